@@ -1,0 +1,60 @@
+# One static library per module folder: api/public and api/protected are its interface, src/ its code,
+# tests/ one GoogleTest binary, bench/ one Google Benchmark binary.
+#
+# Classes register themselves with the type manager during static initialisation and nothing may refer
+# to them by symbol, so every module is linked whole into whatever uses it.
+
+function(mx_link_modules TARGET VISIBILITY)
+    foreach(dep IN LISTS ARGN)
+        if(TARGET ${dep} AND NOT dep MATCHES "::")
+            get_target_property(kind ${dep} TYPE)
+        else()
+            set(kind "")
+        endif()
+        if(kind STREQUAL "STATIC_LIBRARY")
+            target_link_libraries(${TARGET} ${VISIBILITY} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
+        else()
+            target_link_libraries(${TARGET} ${VISIBILITY} ${dep})
+        endif()
+    endforeach()
+endfunction()
+
+# mx_module(NAME [DEPS module...] [LIBS external...] [TEST_LIBS external...])
+function(mx_module NAME)
+    cmake_parse_arguments(M "" "" "DEPS;LIBS;TEST_LIBS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.h
+        ${CMAKE_CURRENT_SOURCE_DIR}/api/*.h)
+    add_library(${NAME} STATIC ${sources})
+    target_include_directories(${NAME} PUBLIC
+        $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/api/public>
+        $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/api/protected>
+        PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    mx_link_modules(${NAME} PUBLIC ${M_DEPS})
+    target_link_libraries(${NAME} PUBLIC ${M_LIBS} Threads::Threads)
+
+    if(MX_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+        file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+        if(tests)
+            add_executable(${NAME}_tests ${tests})
+            target_include_directories(${NAME}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
+                ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+            mx_link_modules(${NAME}_tests PRIVATE ${NAME})
+            target_link_libraries(${NAME}_tests PRIVATE GTest::gtest GTest::gmock ${M_TEST_LIBS})
+            target_compile_definitions(${NAME}_tests PRIVATE
+                MX_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MX_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+            gtest_discover_tests(${NAME}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                PROPERTIES ENVIRONMENT "MX_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+        endif()
+    endif()
+
+    if(MX_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench)
+        file(GLOB_RECURSE benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
+        if(benches)
+            add_executable(${NAME}_bench ${benches})
+            target_include_directories(${NAME}_bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+            mx_link_modules(${NAME}_bench PRIVATE ${NAME})
+            target_link_libraries(${NAME}_bench PRIVATE benchmark::benchmark benchmark::benchmark_main)
+        endif()
+    endif()
+endfunction()

@@ -1,0 +1,39 @@
+#include "PlatformSDL/MXFatalErrorBox_SDL.h"
+
+#include "Foundation/MXError.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+bool IsSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value && std::strcmp(value, "0") != 0;
+}
+
+void ShowFatalErrorBox(const char* caption, const char* text)
+{
+    std::fprintf(stderr, "%s\n%s\n", caption, text);
+    if (MXAreFatalDialogsAllowed())
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+}
+} // namespace
+
+bool MXAreFatalDialogsAllowed()
+{
+    if (IsSet("KELVARAN_NO_DIALOGS") || IsSet("CI"))
+        return false;
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+        return false;
+    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+}
+
+void MXInstallFatalErrorBox_SDL()
+{
+    MXSetFatalErrorPresenter(&ShowFatalErrorBox);
+}

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the program and the tests need. Idempotent and quiet when all
+# is already there; safe to run on every build.
+set -euo pipefail
+
+PACKAGES=(
+    # toolchain
+    cmake ninja-build g++ ccache pkg-config
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev gzip
+    # libraries
+    zlib1g-dev librapidxml-dev uuid-dev libsdl2-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if ((${#missing[@]})); then
+    echo "setup: installing ${missing[*]}"
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "setup: run as root to install packages" >&2
+        exit 1
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The compiler cache lives outside the clone so a fresh clone still builds warm.
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/kelvaran-ccache}"
+mkdir -p "$CCACHE_DIR"
+ccache --max-size=5G >/dev/null 2>&1 || true
