@@ -40,7 +40,7 @@ function(mx_module NAME)
             target_include_directories(${NAME}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                 ${CMAKE_CURRENT_SOURCE_DIR}/tests)
             mx_link_modules(${NAME}_tests PRIVATE ${NAME})
-            target_link_libraries(${NAME}_tests PRIVATE GTest::gtest GTest::gmock ${M_TEST_LIBS})
+            target_link_libraries(${NAME}_tests PRIVATE GTest::gtest_main GTest::gmock ${M_TEST_LIBS})
             target_compile_definitions(${NAME}_tests PRIVATE
                 MX_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MX_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
             gtest_discover_tests(${NAME}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
