@@ -34,9 +34,16 @@ function(mx_module NAME)
     target_link_libraries(${NAME} PUBLIC ${M_LIBS} Threads::Threads)
 
     if(MX_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-        file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+        file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+        # tests/fixtures/ is a static library linked like a module: code only reachable by registration.
+        file(GLOB fixtures CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures/*.cpp)
         if(tests)
             add_executable(${NAME}_tests ${tests})
+            if(fixtures)
+                add_library(${NAME}_test_fixtures STATIC ${fixtures})
+                mx_link_modules(${NAME}_test_fixtures PUBLIC ${NAME})
+                mx_link_modules(${NAME}_tests PRIVATE ${NAME}_test_fixtures)
+            endif()
             target_include_directories(${NAME}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                 ${CMAKE_CURRENT_SOURCE_DIR}/tests)
             mx_link_modules(${NAME}_tests PRIVATE ${NAME})

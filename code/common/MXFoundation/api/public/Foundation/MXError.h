@@ -127,7 +127,7 @@ inline constexpr bool kIsFormatArgument =
 }
 
 template <typename... Args>
-[[noreturn]] void MXFatalOn(const char* channel, MXSourceFormat format, const Args&... args)
+[[noreturn]] void MXFatalOn(const char* channel, MXSourceFormat format, Args... args)
 {
     static_assert((mx_detail::kIsFormatArgument<Args> && ...), "pass c_str(), not string objects");
     MXMessageText text;
@@ -136,13 +136,13 @@ template <typename... Args>
 }
 
 template <typename... Args>
-[[noreturn]] void MXFatal(MXSourceFormat format, const Args&... args)
+[[noreturn]] void MXFatal(MXSourceFormat format, Args... args)
 {
     MXFatalOn("Default", format, args...);
 }
 
 template <typename... Args>
-void MXWarningOn(const char* channel, MXSourceFormat format, const Args&... args)
+void MXWarningOn(const char* channel, MXSourceFormat format, Args... args)
 {
     static_assert((mx_detail::kIsFormatArgument<Args> && ...), "pass c_str(), not string objects");
     MXMessageText text;
@@ -151,7 +151,7 @@ void MXWarningOn(const char* channel, MXSourceFormat format, const Args&... args
 }
 
 template <typename... Args>
-void MXWarning(MXSourceFormat format, const Args&... args)
+void MXWarning(MXSourceFormat format, Args... args)
 {
     MXWarningOn("Default", format, args...);
 }
@@ -161,7 +161,7 @@ void MXLogInfo(const char* channel, const char* format, ...) __attribute__((form
 
 // Contract check: fatal with the given text when the condition does not hold.
 template <typename... Args>
-void MXCheck(bool condition, MXSourceFormat format, const Args&... args)
+void MXCheck(bool condition, MXSourceFormat format, Args... args)
 {
     if (!condition) [[unlikely]]
         MXFatal(format, args...);

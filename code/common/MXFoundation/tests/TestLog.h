@@ -1,0 +1,50 @@
+// Captures what reaches the log container during a test.
+#pragma once
+
+#include "Foundation/MXError.h"
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct tLoggedMessage
+{
+    std::string m_strChannel;
+    uint32_t m_ulLevel;
+    std::string m_strText;
+};
+
+class MXTestLogInterface : public MXLogInterface
+{
+public:
+    MXTestLogInterface()
+    {
+        MXEnsureLogContainer();
+        MXGetLogContainer()->m_apInterfaces.push_back(this);
+    }
+    ~MXTestLogInterface() override
+    {
+        auto& list = MXGetLogContainer()->m_apInterfaces;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    }
+    void OnInstalled() override {}
+    // Worker threads log too.
+    void Log(const char* channel, uint32_t level, const char* message) override
+    {
+        std::lock_guard lock(m_Lock);
+        m_aMessages.push_back({channel, level, message});
+    }
+    void AddListener(const void*, MXLogListener*) override {}
+    void RemoveListener(const void*, MXLogListener*) override {}
+
+    bool Contains(const std::string& part)
+    {
+        std::lock_guard lock(m_Lock);
+        return std::any_of(m_aMessages.begin(), m_aMessages.end(),
+                           [&](const tLoggedMessage& m) { return m.m_strText.find(part) != std::string::npos; });
+    }
+
+    std::mutex m_Lock;
+    std::vector<tLoggedMessage> m_aMessages;
+};
