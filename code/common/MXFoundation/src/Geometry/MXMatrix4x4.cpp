@@ -66,7 +66,8 @@ void MXMatrix4x4::InvertOrthonormal()
     m_af[3][3] = 1.0f;
 }
 
-void MXMatrix4x4LookAt(MXMatrix4x4& mOut, const MXVector3& vEye, const MXVector3& vTarget, const MXVector3& vUp)
+void MXMatrix4x4LookAt(MXMatrix4x4& mOut, const MXVector3& vEye, const MXVector3& vTarget,
+                       const MXVector3& vUp)
 {
     MXVector3 f = vTarget - vEye;
     f.Normalize();

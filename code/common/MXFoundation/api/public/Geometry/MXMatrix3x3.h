@@ -26,7 +26,8 @@ struct MXMatrix3x3
         MXMatrix3x3 r;
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
-                r.m_af[i][j] = m_af[i][0] * o.m_af[0][j] + m_af[i][1] * o.m_af[1][j] + m_af[i][2] * o.m_af[2][j];
+                r.m_af[i][j] =
+                    m_af[i][0] * o.m_af[0][j] + m_af[i][1] * o.m_af[1][j] + m_af[i][2] * o.m_af[2][j];
         return r;
     }
     MXMatrix3x3& operator*=(const MXMatrix3x3& o) { return *this = *this * o; }

@@ -9,8 +9,10 @@
 struct MXMatrix4x4
 {
     // Identity when default-constructed.
-    float m_af[4][4] = {
-        {1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+    float m_af[4][4] = {{1.0f, 0.0f, 0.0f, 0.0f},
+                        {0.0f, 1.0f, 0.0f, 0.0f},
+                        {0.0f, 0.0f, 1.0f, 0.0f},
+                        {0.0f, 0.0f, 0.0f, 1.0f}};
 
     float* operator[](int iRow) { return m_af[iRow]; }
     const float* operator[](int iRow) const { return m_af[iRow]; }
@@ -22,8 +24,8 @@ struct MXMatrix4x4
         MXMatrix4x4 r;
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j)
-                r.m_af[i][j] = m_af[i][0] * o.m_af[0][j] + m_af[i][1] * o.m_af[1][j] + m_af[i][2] * o.m_af[2][j] +
-                               m_af[i][3] * o.m_af[3][j];
+                r.m_af[i][j] = m_af[i][0] * o.m_af[0][j] + m_af[i][1] * o.m_af[1][j] +
+                               m_af[i][2] * o.m_af[2][j] + m_af[i][3] * o.m_af[3][j];
         return r;
     }
     MXMatrix4x4& operator*=(const MXMatrix4x4& o) { return *this = *this * o; }
@@ -68,4 +70,5 @@ struct MXMatrix4x4
 static_assert(sizeof(MXMatrix4x4) == 16 * sizeof(float), "stored as sixteen floats row by row");
 
 // View matrix of a camera at eye looking at target (left-handed: the view direction becomes +z).
-void MXMatrix4x4LookAt(MXMatrix4x4& mOut, const MXVector3& vEye, const MXVector3& vTarget, const MXVector3& vUp);
+void MXMatrix4x4LookAt(MXMatrix4x4& mOut, const MXVector3& vEye, const MXVector3& vTarget,
+                       const MXVector3& vUp);
