@@ -223,8 +223,10 @@ std::string MXGetQualifiedFunctionName(const char* prettyFunction)
         const std::size_t close = pretty.rfind(']');
         if (eq != std::string::npos && close != std::string::npos && close > eq)
         {
-            const std::string param = "<" + pretty.substr(with + 6, eq - with - 6) + ">";
-            const std::string arg = "<" + pretty.substr(eq + 3, close - eq - 3) + ">";
+            std::string param(1, '<');
+            param.append(pretty, with + 6, eq - with - 6).push_back('>');
+            std::string arg(1, '<');
+            arg.append(pretty, eq + 3, close - eq - 3).push_back('>');
             const std::size_t at = name.find(param);
             if (at != std::string::npos)
                 name.replace(at, param.size(), arg);
