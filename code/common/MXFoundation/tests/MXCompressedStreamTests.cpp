@@ -9,6 +9,7 @@
 #include <functional>
 #include <random>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -242,6 +243,58 @@ TEST_F(CompressedStream, DamagedFilesFailCleanly)
         EXPECT_TRUE(warnings.Contains("Damaged compressed file"))
             << ::testing::PrintToString(warnings.Messages());
         stream->Close();
+    }
+}
+
+TEST(CompressedStreamLimits, ContentOf4GiBOrMoreIsStoredPlain)
+{
+    // The stored size has 32 bits: such content could never be read back compressed.
+    struct tCountingStream : MXIOStream_MemoryDynamic
+    {
+        int64_t Write(const void*, uint64_t length) override
+        {
+            m_uqWritten += length;
+            return int64_t(length);
+        }
+        int64_t Tell() override { return 0; }
+        uint64_t m_uqWritten = 0;
+    };
+    const uint64_t length = (4ull << 30) + 65536;
+    // Untouched zero pages: nothing of this is ever committed.
+    void* content = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(content, MAP_FAILED);
+    MXRefPtr<tCountingStream> inner = new tCountingStream;
+    MXRefPtr<MXIOStream_CompressedZLib> stream = new MXIOStream_CompressedZLib(inner.get());
+    EXPECT_EQ(stream->Write(content, length), int64_t(length));
+    EXPECT_EQ(inner->m_uqWritten, length);
+    EXPECT_TRUE(stream->IsPassThrough());
+    munmap(content, length);
+}
+
+TEST(CompressedStreamLimits, ShortMemberNeverSeeksBeforeItsStart)
+{
+    struct tSeekRecorder : MXIOStream_MemoryDynamic
+    {
+        void Seek(uint64_t position) override
+        {
+            m_aSeeks.push_back(position);
+            MXIOStream_MemoryDynamic::Seek(position);
+        }
+        std::vector<uint64_t> m_aSeeks;
+    };
+    for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{0x1F, 0x8B, 0x08},
+                                              std::vector<uint8_t>{0x1F, 0x8B, 0x08, 0, 0, 0, 0, 0, 0, 3}})
+    {
+        MXRefPtr<tSeekRecorder> inner = new tSeekRecorder;
+        inner->Write(bytes.data(), bytes.size());
+        inner->Seek(0);
+        MXRefPtr<MXIOStream_CompressedZLib> stream = new MXIOStream_CompressedZLib(inner.get());
+        tWarningRecorder warnings;
+        ASSERT_TRUE(stream->Open("short", MXIOStream::OPEN_READ));
+        EXPECT_EQ(stream->GetSize(), -1);
+        for (uint64_t position : inner->m_aSeeks)
+            EXPECT_LE(position, bytes.size());
+        EXPECT_TRUE(warnings.Contains("shorter than a gzip member"));
     }
 }
 

@@ -202,6 +202,8 @@ public:
     void Seek(uint64_t position) override { m_uqPosition = position; }
     int64_t Read(void* buffer, uint64_t length) override
     {
+        if (m_bFailReads)
+            return -1;
         ++m_iReads;
         m_aReadStarts.push_back(m_uqPosition);
         uint64_t count = m_uqPosition < kSize ? std::min(length, kSize - m_uqPosition) : 0;
@@ -216,6 +218,7 @@ public:
     int64_t Tell() override { return int64_t(m_uqPosition); }
     std::string GetName() override { return "pattern"; }
 
+    bool m_bFailReads = false;
     int m_iReads = 0;
     int m_iCloses = 0;
     std::vector<uint64_t> m_aReadStarts;
@@ -256,6 +259,12 @@ TEST(CachedReader, ServesSmallReadsFromOneWindow)
     reader.Seek(start - 1);
     ASSERT_EQ(reader.Read(bytes.data(), 1), 1);
     EXPECT_EQ(wrapped.m_aReadStarts.back(), start - 1);
+
+    // A refill that fails holds nothing: the old window's bytes must not come back as these.
+    wrapped.m_bFailReads = true;
+    reader.Seek(start + 1000);
+    EXPECT_EQ(reader.Read(bytes.data(), 10), 0);
+    EXPECT_EQ(reader.Tell(), int64_t(start + 1000));
 }
 
 TEST(CachedReader, ReadsOfTheWindowSizeOrMoreBypassIt)
