@@ -1,5 +1,6 @@
 # One static library per module folder: api/public and api/protected are its interface, src/ its code,
-# tests/ one GoogleTest binary, bench/ one Google Benchmark binary.
+# tests/ one GoogleTest binary, bench/ one Google Benchmark binary, and with MX_FUZZ each fuzz/<stem>.cpp a
+# libFuzzer binary <Module>_fuzz_<stem> (seed inputs in fuzz/corpus/<stem>/).
 #
 # Classes register themselves with the type manager during static initialisation and nothing may refer
 # to them by symbol, so every module is linked whole into whatever uses it.
@@ -63,5 +64,27 @@ function(mx_module NAME)
             mx_link_modules(${NAME}_bench PRIVATE ${NAME})
             target_link_libraries(${NAME}_bench PRIVATE benchmark::benchmark benchmark::benchmark_main)
         endif()
+    endif()
+
+    if(MX_FUZZ)
+        # Coverage and sanitizers in the library itself, so the fuzzer sees and checks the code under test.
+        target_compile_options(${NAME} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+            -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+        target_link_options(${NAME} INTERFACE -fsanitize=address,undefined)
+        file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+        foreach(source IN LISTS fuzzers)
+            get_filename_component(stem ${source} NAME_WE)
+            set(fuzzer ${NAME}_fuzz_${stem})
+            add_executable(${fuzzer} ${source})
+            target_include_directories(${fuzzer} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+            target_compile_options(${fuzzer} PRIVATE -fsanitize=fuzzer,address,undefined
+                -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+            target_link_options(${fuzzer} PRIVATE -fsanitize=fuzzer,address,undefined)
+            mx_link_modules(${fuzzer} PRIVATE ${NAME})
+            add_dependencies(mx_fuzz_all ${fuzzer})
+            # Line 1: the executable; line 2: its seed corpus.
+            file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets/${fuzzer}
+                CONTENT "$<TARGET_FILE:${fuzzer}>\n${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${stem}\n")
+        endforeach()
     endif()
 endfunction()

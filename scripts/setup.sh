@@ -8,6 +8,8 @@ PACKAGES=(
     cmake ninja-build g++ ccache pkg-config
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev gzip
+    # fuzz targets: libFuzzer with a clang that has std::source_location
+    clang-16 libclang-rt-16-dev
     # libraries
     zlib1g-dev librapidxml-dev uuid-dev libsdl2-dev
 )

@@ -9,6 +9,32 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMX_SANITIZE=ON 
 cmake --build "$BUILD" -j "$JOBS"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Fuzz targets, built apart with clang: a bounded run of each from its seed corpus. A crash, a sanitizer
+# report or a fatal stop fails the script.
+# clang 16 is the first whose std::source_location works with Debian's libstdc++.
+if command -v clang-16 >/dev/null && command -v clang++-16 >/dev/null; then
+    FUZZ="$ROOT/build/fuzz"
+    CC=clang-16 CXX=clang++-16 cmake -S "$ROOT" -B "$FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMX_FUZZ=ON \
+        -DMX_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$FUZZ" -j "$JOBS" --target mx_fuzz_all
+    for description in "$FUZZ"/fuzz-targets/*; do
+        [ -f "$description" ] || continue
+        { read -r fuzzer; read -r seeds; } <"$description"
+        name="$(basename "$description")"
+        # The fuzzer adds what it finds to its first corpus folder: keep the checked-in seeds untouched.
+        corpus="$FUZZ/corpus/$name"
+        rm -rf "$corpus" && mkdir -p "$corpus" "$FUZZ/artifacts"
+        if [ -d "$seeds" ]; then cp -R "$seeds"/. "$corpus"/; fi
+        echo "fuzz: $name"
+        if ! "$fuzzer" -runs=100000 -max_total_time=60 -timeout=10 -max_len=4096 \
+            -artifact_prefix="$FUZZ/artifacts/$name-" "$corpus" >"$FUZZ/$name.log" 2>&1; then
+            tail -n 60 "$FUZZ/$name.log"
+            echo "fuzz: $name found a failure (input in $FUZZ/artifacts/)" >&2
+            exit 1
+        fi
+    done
+fi
+
 # Tests never open a window or a dialog.
 export SDL_VIDEODRIVER=offscreen
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
