@@ -7,7 +7,7 @@ PACKAGES=(
     # toolchain
     cmake ninja-build g++ ccache pkg-config
     # tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev gzip
+    libgtest-dev libgmock-dev libbenchmark-dev gzip
     # fuzz targets: libFuzzer with a clang that has std::source_location
     clang-16 libclang-rt-16-dev
     # libraries
