@@ -248,6 +248,8 @@ TEST(Logging, LocationNames)
          "MXObjectFactory<MXMessage>::MXObjectFactory"},
         {"static std::map<int, int> A::B(std::function<void(int)>)", "A::B"},
         {"int main(int, char**)", "main"},
+        {"void MXMessageDelegate<R, M>::Invoke(R*, M*) [with R = MXInput; M = MXPadMessage]",
+         "MXMessageDelegate<MXInput, MXPadMessage>::Invoke"},
     };
     for (const tCase& c : functions)
         EXPECT_EQ(MXGetQualifiedFunctionName(c.m_szIn), c.m_szOut);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace
 {
@@ -215,22 +216,41 @@ std::string MXGetQualifiedFunctionName(const char* prettyFunction)
             break;
         }
     }
+    // Put the template arguments in place of the parameter names: "[with R = X; M = Y]".
     const std::size_t with = pretty.find("[with ");
-    if (with != std::string::npos && pretty.find(';', with) == std::string::npos)
+    const std::size_t close = pretty.rfind(']');
+    const std::size_t open = name.find('<');
+    const std::size_t shut = name.find('>', open == std::string::npos ? 0 : open);
+    if (with != std::string::npos && close != std::string::npos && close > with && open != std::string::npos &&
+        shut != std::string::npos)
     {
-        // One template parameter: put its argument in place of its name.
-        const std::size_t eq = pretty.find(" = ", with);
-        const std::size_t close = pretty.rfind(']');
-        if (eq != std::string::npos && close != std::string::npos && close > eq)
+        std::map<std::string, std::string> bindings;
+        std::size_t at = with + 6;
+        while (at < close)
         {
-            std::string param(1, '<');
-            param.append(pretty, with + 6, eq - with - 6).push_back('>');
-            std::string arg(1, '<');
-            arg.append(pretty, eq + 3, close - eq - 3).push_back('>');
-            const std::size_t at = name.find(param);
-            if (at != std::string::npos)
-                name.replace(at, param.size(), arg);
+            std::size_t next = pretty.find("; ", at);
+            if (next == std::string::npos || next > close)
+                next = close;
+            const std::size_t eq = pretty.find(" = ", at);
+            if (eq != std::string::npos && eq < next)
+                bindings[pretty.substr(at, eq - at)] = pretty.substr(eq + 3, next - eq - 3);
+            at = next + 2;
         }
+        std::string args;
+        std::size_t from = open + 1;
+        while (from <= shut)
+        {
+            std::size_t comma = name.find(", ", from);
+            if (comma == std::string::npos || comma > shut)
+                comma = shut;
+            const std::string param = name.substr(from, comma - from);
+            auto found = bindings.find(param);
+            if (!args.empty())
+                args += ", ";
+            args += found != bindings.end() ? found->second : param;
+            from = comma + 2;
+        }
+        name.replace(open + 1, shut - open - 1, args);
     }
     return name;
 }
