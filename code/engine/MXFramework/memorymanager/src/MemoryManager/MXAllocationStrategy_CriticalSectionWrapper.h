@@ -2,9 +2,8 @@
 // run under one lock; statistics, IsEmpty and Owns are read without it.
 #pragma once
 
+#include "Foundation/MXCriticalSection.h"
 #include "MemoryManager/MXAllocationStrategy.h"
-
-#include <mutex>
 
 class MXAllocationStrategy_CriticalSectionWrapper final : public MXAllocationStrategy
 {
@@ -13,32 +12,32 @@ public:
 
     void* Alloc(uint32_t size, uint32_t alignment) override
     {
-        std::lock_guard lock(m_Lock);
+        MXScopedLock lock(m_Lock);
         return m_pWrapped->Alloc(size, alignment);
     }
     bool Free(void* pointer) override
     {
-        std::lock_guard lock(m_Lock);
+        MXScopedLock lock(m_Lock);
         return m_pWrapped->Free(pointer);
     }
     uint32_t GetBlockSize(const void* pointer) override
     {
-        std::lock_guard lock(m_Lock);
+        MXScopedLock lock(m_Lock);
         return m_pWrapped->GetBlockSize(pointer);
     }
     void Validate() override
     {
-        std::lock_guard lock(m_Lock);
+        MXScopedLock lock(m_Lock);
         m_pWrapped->Validate();
     }
     void EnsureComitted() override
     {
-        std::lock_guard lock(m_Lock);
+        MXScopedLock lock(m_Lock);
         m_pWrapped->EnsureComitted();
     }
     void EnsureDecomitted() override
     {
-        std::lock_guard lock(m_Lock);
+        MXScopedLock lock(m_Lock);
         m_pWrapped->EnsureDecomitted();
     }
     void PrintStatistics(float& position) override { m_pWrapped->PrintStatistics(position); }
@@ -52,5 +51,5 @@ public:
 
 private:
     MXAllocationStrategy* m_pWrapped;
-    std::recursive_mutex m_Lock;
+    MXCriticalSection m_Lock;
 };
