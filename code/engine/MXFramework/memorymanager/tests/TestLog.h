@@ -35,9 +35,9 @@ public:
     {
         std::lock_guard lock(m_Lock);
         const std::string prefix = std::to_string(level) + ":";
-        return std::any_of(m_aMessages.begin(), m_aMessages.end(), [&](const std::string& m) {
-            return m.rfind(prefix, 0) == 0 && m.find(part) != std::string::npos;
-        });
+        return std::any_of(m_aMessages.begin(), m_aMessages.end(),
+                           [&](const std::string& m)
+                           { return m.rfind(prefix, 0) == 0 && m.find(part) != std::string::npos; });
     }
 
 private:

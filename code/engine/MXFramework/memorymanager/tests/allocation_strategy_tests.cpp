@@ -23,7 +23,8 @@ struct FreelistFixture
 {
     explicit FreelistFixture(uint32_t size = 64 * 1024)
         : m_pMemory(static_cast<uint8_t*>(std::aligned_alloc(64, size))),
-          m_Area(m_pMemory, m_pMemory + size, "TestArea", kAreaId, 0, size), m_Freelist(m_pMemory, size, &m_Area)
+          m_Area(m_pMemory, m_pMemory + size, "TestArea", kAreaId, 0, size),
+          m_Freelist(m_pMemory, size, &m_Area)
     {
         m_Area.SetAllocationStrategy(&m_Freelist);
     }
@@ -47,8 +48,9 @@ TEST(ShearFreelist, SizeClasses)
     const struct
     {
         uint32_t m_ulRequest, m_ulClass;
-    } cases[] = {{0, 8},     {1, 8},     {8, 8},     {9, 12},     {12, 12},     {13, 16},       {256, 256},
-                 {257, 288}, {272, 288}, {1000, 1024}, {1025, 1152}, {4097, 4608}, {100000, 106496}};
+    } cases[] = {{0, 8},       {1, 8},       {8, 8},          {9, 12},    {12, 12},
+                 {13, 16},     {256, 256},   {257, 288},      {272, 288}, {1000, 1024},
+                 {1025, 1152}, {4097, 4608}, {100000, 106496}};
     for (const auto& c : cases)
     {
         EXPECT_EQ(Freelist::GetClassSize(c.m_ulRequest), c.m_ulClass) << c.m_ulRequest;
@@ -56,8 +58,8 @@ TEST(ShearFreelist, SizeClasses)
         void* block = fixture.m_Freelist.Alloc(c.m_ulRequest, 4);
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(fixture.m_Freelist.GetBlockSize(block), c.m_ulClass) << c.m_ulRequest;
-        EXPECT_EQ(Freelist::ReadHeader(block), Freelist::kAllocatedBit | (kAreaId << 8) |
-                                                   Freelist::GetClassCode(c.m_ulClass));
+        EXPECT_EQ(Freelist::ReadHeader(block),
+                  Freelist::kAllocatedBit | (kAreaId << 8) | Freelist::GetClassCode(c.m_ulClass));
     }
     // Every class has its own code below 256, and decoding gives the class back.
     uint32_t previousCode = 0;
@@ -153,7 +155,8 @@ TEST(ShearFreelistDeathTest, DoubleFreeNamesTheBlock)
                 dup2(2, 1);
                 fixture.m_Freelist.Free(block);
             },
-            testing::ExitedWithCode(255), "MemoryManager::.*Tried to free memory block " + PointerText(block) + " twice!");
+            testing::ExitedWithCode(255),
+            "MemoryManager::.*Tried to free memory block " + PointerText(block) + " twice!");
     }
 }
 
@@ -224,11 +227,13 @@ TEST(ShearFreelist, DecommitDropsPagesAndCommitAllowsAllocationAgain)
     auto* block = static_cast<uint8_t*>(area.Alloc(128 * 1024, 16));
     std::memset(block, 0xAB, 128 * 1024);
     area.EnsureDecomitted(); // a live block: only a warning, contents stay
-    EXPECT_TRUE(log.Contains(MX_LOG_WARNING, "No page reference count table was present! Unable to decommit memory!"));
+    EXPECT_TRUE(log.Contains(MX_LOG_WARNING,
+                             "No page reference count table was present! Unable to decommit memory!"));
     EXPECT_EQ(block[64 * 1024], 0xAB);
     area.EnsureComitted();
     area.EnsureComitted();
-    EXPECT_TRUE(log.Contains(MX_LOG_WARNING, "No page reference count table was present but memory was already committed!"));
+    EXPECT_TRUE(log.Contains(MX_LOG_WARNING,
+                             "No page reference count table was present but memory was already committed!"));
 
     area.Free(block);
     area.EnsureDecomitted();
@@ -251,16 +256,18 @@ TEST(CriticalSectionWrapper, SerialisesThreadsOnOneFreelist)
     std::vector<std::thread> threads;
     std::atomic<int> corrupted{0};
     for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < kRounds; ++i)
+        threads.emplace_back(
+            [&, t]
             {
-                auto* block = static_cast<uint8_t*>(fixture.m_Area.Alloc(24 + (i % 5) * 8, 8));
-                std::memset(block, t, 24);
-                if (fixture.m_Area.GetBlockSize(block) < 24 || block[23] != t)
-                    ++corrupted;
-                fixture.m_Area.Free(block);
-            }
-        });
+                for (int i = 0; i < kRounds; ++i)
+                {
+                    auto* block = static_cast<uint8_t*>(fixture.m_Area.Alloc(24 + (i % 5) * 8, 8));
+                    std::memset(block, t, 24);
+                    if (fixture.m_Area.GetBlockSize(block) < 24 || block[23] != t)
+                        ++corrupted;
+                    fixture.m_Area.Free(block);
+                }
+            });
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(corrupted, 0);

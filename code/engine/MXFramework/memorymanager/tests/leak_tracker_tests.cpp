@@ -21,10 +21,11 @@ constexpr int32_t kCpu = MXMemoryManager::ALLOC_CPU;
 
 uint32_t EnsureOverheadArea()
 {
-    static const uint32_t s_ulId = [] {
+    static const uint32_t s_ulId = []
+    {
         constexpr uint32_t kSize = 1024 * 1024;
-        return MXMemoryManager::Init()->CreateMemoryArea("MemLeakTrackerOverhead", std::aligned_alloc(64, kSize), kSize,
-                                                         kCpu, false, false);
+        return MXMemoryManager::Init()->CreateMemoryArea(
+            "MemLeakTrackerOverhead", std::aligned_alloc(64, kSize), kSize, kCpu, false, false);
     }();
     return s_ulId;
 }
@@ -35,8 +36,8 @@ struct TrackedArea
     {
         EnsureOverheadArea();
         constexpr uint32_t kSize = 64 * 1024;
-        const uint32_t id = MXMemoryManager::Init()->CreateMemoryArea("Tracked", std::aligned_alloc(64, kSize), kSize,
-                                                                      kCpu, false, true);
+        const uint32_t id = MXMemoryManager::Init()->CreateMemoryArea(
+            "Tracked", std::aligned_alloc(64, kSize), kSize, kCpu, false, true);
         m_pArea = static_cast<MXMemoryAreaImpl*>(MXMemoryManager::GetInstance()->GetMemoryArea(id));
         m_pTracker = dynamic_cast<Tracker*>(m_pArea->GetAllocationStrategy());
     }
@@ -158,7 +159,8 @@ TEST(LeakTracker, DumpNamesAllocatingFunctions)
     EXPECT_EQ(text.rfind("ALLOCATION 0 : \n\t\t", 0), 0u) << text;
     EXPECT_NE(text.find("\nALLOCATION 2 : \n"), std::string::npos) << text;
     EXPECT_EQ(text.find("ALLOCATION 1 "), std::string::npos) << text; // freed
-    EXPECT_NE(text.find("\t\tLeakTracker_DumpNamesAllocatingFunctions_Test::TestBody()\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t\tLeakTracker_DumpNamesAllocatingFunctions_Test::TestBody()\n"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("\t\tLeakTestOuter(MXMemoryArea*)\n"), std::string::npos) << text;
     // The skipped frames: the tracker, the area and the two innermost callers.
     EXPECT_EQ(text.find("LeakTestInner"), std::string::npos) << text;
@@ -206,7 +208,8 @@ TEST(LeakTrackerDeathTest, MissingOverheadAreaIsFatal)
             static uint8_t memory[256];
             MXMemoryManager::Init()->CreateMemoryArea("Tracked", memory, sizeof(memory), kCpu, false, true);
         },
-        testing::ExitedWithCode(255), "Default::.*Failed to find memory area called 'MemLeakTrackerOverhead'");
+        testing::ExitedWithCode(255),
+        "Default::.*Failed to find memory area called 'MemLeakTrackerOverhead'");
     GTEST_FLAG_SET(death_test_style, style);
 }
 

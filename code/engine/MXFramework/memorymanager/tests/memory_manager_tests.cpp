@@ -32,8 +32,7 @@ uint32_t CreateArea(const char* name, uint32_t size = 4096, bool threadSafe = fa
     return Manager()->CreateMemoryArea(name, AreaMemory(size), size, kCpu, threadSafe, false);
 }
 
-template <typename F>
-void OnNewThread(F&& body)
+template <typename F> void OnNewThread(F&& body)
 {
     std::thread thread(std::forward<F>(body));
     thread.join();
@@ -43,7 +42,10 @@ void OnNewThread(F&& body)
 class FreshProcessScope
 {
 public:
-    FreshProcessScope() : m_strStyle(GTEST_FLAG_GET(death_test_style)) { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+    FreshProcessScope() : m_strStyle(GTEST_FLAG_GET(death_test_style))
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+    }
     ~FreshProcessScope() { GTEST_FLAG_SET(death_test_style, m_strStyle); }
 
 private:
@@ -80,7 +82,8 @@ TEST(MemoryManagerDeathTest, AreasGetIdsInOrderAndOnlyWithMemory)
     EXPECT_EXIT(
         {
             MXMemoryManager* manager = Manager();
-            bool ok = manager->CreateMemoryArea("GameLogic-World", nullptr, 0x15400000, kCpu, true, true) == kNoArea;
+            bool ok = manager->CreateMemoryArea("GameLogic-World", nullptr, 0x15400000, kCpu, true, true) ==
+                      kNoArea;
             int32_t ids[8];
             ok &= manager->GetMemoryAreaIds(ids, 8) == 1 && ids[0] == 0;
             ok &= manager->GetMemoryAreaByName("GameLogic-World", kAnyType) == kNoArea;
@@ -103,7 +106,8 @@ TEST(MemoryManagerDeathTest, The256thAreaIsFatal)
             dup2(2, 1);
             static uint8_t memory[64];
             for (int i = 1; i < 256; ++i)
-                Manager()->CreateMemoryArea(("Area" + std::to_string(i)).c_str(), memory, 64, kCpu, false, false);
+                Manager()->CreateMemoryArea(("Area" + std::to_string(i)).c_str(), memory, 64, kCpu, false,
+                                            false);
             Manager()->CreateMemoryArea("OneTooMany", memory, 64, kCpu, false, false);
         },
         testing::ExitedWithCode(255),
@@ -119,7 +123,10 @@ TEST(MemoryManager, LookupByNameAndAlias)
         int32_t m_iType;
         uint32_t m_ulExpected;
     } cases[] = {
-        {"[ROOT]", kAnyType, 0}, {"[ROOT]", kCpu, 0}, {"[root]", kAnyType, kNoArea}, {"NoSuchArea", kCpu, kNoArea},
+        {"[ROOT]", kAnyType, 0},
+        {"[ROOT]", kCpu, 0},
+        {"[root]", kAnyType, kNoArea},
+        {"NoSuchArea", kCpu, kNoArea},
     };
     for (const auto& c : cases)
         EXPECT_EQ(manager->GetMemoryAreaByName(c.m_szName, c.m_iType), c.m_ulExpected) << c.m_szName;
@@ -143,10 +150,13 @@ TEST(MemoryManagerDeathTest, LookupAndAliasErrors)
     } cases[] = {
         {[] { Manager()->GetMemoryAreaByName("[ROOT]", 2); },
          "Default::.*Found memory area '\\[ROOT\\]' of type 'ALLOC_CPU', but expected type '\\[ERROR\\]'"},
-        {[] { Manager()->GetMemoryAreaByName("", kAnyType); }, "Requested memory area but no name was specified"},
-        {[] { Manager()->GetMemoryAreaByName(nullptr, kAnyType); }, "Requested memory area but no name was specified"},
+        {[] { Manager()->GetMemoryAreaByName("", kAnyType); },
+         "Requested memory area but no name was specified"},
+        {[] { Manager()->GetMemoryAreaByName(nullptr, kAnyType); },
+         "Requested memory area but no name was specified"},
         {[] { Manager()->CreateMemoryAreaAlias(nullptr, 3); }, "Default::.*No alias specified"},
-        {[] { Manager()->CreateMemoryAreaAlias("Root", 0); }, "Default::.*Invalid memory area specified for alias 'Root'"},
+        {[] { Manager()->CreateMemoryAreaAlias("Root", 0); },
+         "Default::.*Invalid memory area specified for alias 'Root'"},
         {[] { Manager()->CreateMemoryArea(nullptr, AreaMemory(64), 64, kCpu, false, false); },
          "MemoryManager::.*No name specified for memory area!"},
     };
@@ -162,42 +172,45 @@ TEST(MemoryManagerDeathTest, LookupAndAliasErrors)
 TEST(MemoryManager, OverrideStackPerThread)
 {
     Manager(); // created here, not on the thread below
-    OnNewThread([] {
-        MXMemoryManager* manager = Manager();
-        EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), kNoArea);
-        manager->PushMemoryAreaOverride(kCpu, 7);
-        EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), 7u);
-        manager->PopMemoryAreaOverride(kCpu, 7);
-        EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), 0u); // the root, pushed with the thread's data
+    OnNewThread(
+        []
         {
-            MXMemoryManager::AreaOverride scope(kCpu, 12);
-            EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), 12u);
-            MXMemoryManager::AreaOverride none(kCpu, kNoArea);
-            EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), 12u);
-        }
-        EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), 0u);
+            MXMemoryManager* manager = Manager();
+            EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), kNoArea);
+            manager->PushMemoryAreaOverride(kCpu, 7);
+            EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), 7u);
+            manager->PopMemoryAreaOverride(kCpu, 7);
+            EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), 0u); // the root, pushed with the thread's data
+            {
+                MXMemoryManager::AreaOverride scope(kCpu, 12);
+                EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), 12u);
+                MXMemoryManager::AreaOverride none(kCpu, kNoArea);
+                EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), 12u);
+            }
+            EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), 0u);
 
-        // Deeper than the stack's room in place.
-        for (uint32_t id = 1; id <= 600; ++id)
-            manager->PushMemoryAreaOverride(kCpu, id);
-        for (uint32_t id = 600; id >= 1; --id)
-        {
-            ASSERT_EQ(manager->GetMemoryAreaOverride(kCpu), id);
-            manager->PopMemoryAreaOverride(kCpu, id);
-        }
-        EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), 0u);
+            // Deeper than the stack's room in place.
+            for (uint32_t id = 1; id <= 600; ++id)
+                manager->PushMemoryAreaOverride(kCpu, id);
+            for (uint32_t id = 600; id >= 1; --id)
+            {
+                ASSERT_EQ(manager->GetMemoryAreaOverride(kCpu), id);
+                manager->PopMemoryAreaOverride(kCpu, id);
+            }
+            EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), 0u);
 
-        manager->ReleaseThreadData();
-        EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), kNoArea);
-        manager->ReleaseThreadData(); // nothing left to release
-        void* memory = manager->AllocateSystem(100, 64);
-        EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), 0u); // system allocation gives the thread its data
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(memory) % 64, 0u);
-        EXPECT_TRUE(manager->FreeSystem(memory));
-        EXPECT_TRUE(manager->FreeSystem(nullptr));
-        EXPECT_EQ(manager->AllocateSystem(100, 24), nullptr);
-        manager->ReleaseThreadData();
-    });
+            manager->ReleaseThreadData();
+            EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), kNoArea);
+            manager->ReleaseThreadData(); // nothing left to release
+            void* memory = manager->AllocateSystem(100, 64);
+            EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu),
+                      0u); // system allocation gives the thread its data
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(memory) % 64, 0u);
+            EXPECT_TRUE(manager->FreeSystem(memory));
+            EXPECT_TRUE(manager->FreeSystem(nullptr));
+            EXPECT_EQ(manager->AllocateSystem(100, 24), nullptr);
+            manager->ReleaseThreadData();
+        });
     // The thread that created the manager has the root pushed.
     EXPECT_EQ(Manager()->GetMemoryAreaOverride(kCpu), 0u);
 }
@@ -209,13 +222,16 @@ TEST(MemoryManagerDeathTest, InconsistentPopsAreFatal)
         void (*m_pAction)();
         const char* m_szExpected;
     } cases[] = {
-        {[] {
+        {[]
+         {
              Manager()->PushMemoryAreaOverride(kCpu, 4);
              Manager()->PopMemoryAreaOverride(kCpu, 5);
          },
-         "MemoryManager::.*Tried to remove memory override for \\(0,5\\), but memory area id \\(4\\) was found - "
+         "MemoryManager::.*Tried to remove memory override for \\(0,5\\), but memory area id \\(4\\) was "
+         "found - "
          "inconsistent stack!"},
-        {[] {
+        {[]
+         {
              Manager()->PushMemoryAreaOverride(kCpu, 3);
              Manager()->PopMemoryAreaOverride(kCpu, 3);
              Manager()->PopMemoryAreaOverride(kCpu, 0);
@@ -263,16 +279,19 @@ TEST(MemoryManager, ThreadSafeAreaIsSharedByThreads)
     MXMemoryManager* manager = Manager();
     const uint32_t id = CreateArea("Shared", 256 * 1024, true);
     auto* area = static_cast<MXMemoryAreaImpl*>(manager->GetMemoryArea(id));
-    EXPECT_NE(dynamic_cast<MXAllocationStrategy_CriticalSectionWrapper*>(area->GetAllocationStrategy()), nullptr);
+    EXPECT_NE(dynamic_cast<MXAllocationStrategy_CriticalSectionWrapper*>(area->GetAllocationStrategy()),
+              nullptr);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([area] {
-            for (int i = 0; i < 2000; ++i)
-                area->Free(area->Alloc(32 + i % 64, 16));
-            // Threads' own bookkeeping comes from the locked root area.
-            MXMemoryManager::GetInstance()->PushMemoryAreaOverride(kCpu, 1);
-            MXMemoryManager::GetInstance()->ReleaseThreadData();
-        });
+        threads.emplace_back(
+            [area]
+            {
+                for (int i = 0; i < 2000; ++i)
+                    area->Free(area->Alloc(32 + i % 64, 16));
+                // Threads' own bookkeeping comes from the locked root area.
+                MXMemoryManager::GetInstance()->PushMemoryAreaOverride(kCpu, 1);
+                MXMemoryManager::GetInstance()->ReleaseThreadData();
+            });
     for (auto& thread : threads)
         thread.join();
     EXPECT_TRUE(area->AssertEmpty(false));

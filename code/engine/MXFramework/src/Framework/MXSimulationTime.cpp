@@ -5,7 +5,8 @@
 
 MXSimulationTime::tTimeData* MXSimulationTime::GetTimeData()
 {
-    static auto* s_pCell = new MXSharedMemoryPtr<tTimeData>(tTimeData::kCellTypeKey, tTimeData::kCellGroupKey);
+    static auto* s_pCell =
+        new MXSharedMemoryPtr<tTimeData>(tTimeData::kCellTypeKey, tTimeData::kCellGroupKey);
     if (!s_pCell->Get())
         s_pCell->Set(new tTimeData{1.0f, 1.0f, 1.0f, 1.0f, 0.0f});
     return s_pCell->Get();

@@ -79,7 +79,8 @@ void MXTime::InitTimeData(tTimeData& data)
 tTimeData* MXTime::GetTimeData()
 {
     // Held for the life of the process: a cell without holders would be found empty again.
-    static auto* s_pCell = new MXSharedMemoryPtr<tTimeData>(tTimeData::kCellTypeKey, tTimeData::kCellGroupKey);
+    static auto* s_pCell =
+        new MXSharedMemoryPtr<tTimeData>(tTimeData::kCellTypeKey, tTimeData::kCellGroupKey);
     return s_pCell->Get();
 }
 

@@ -13,9 +13,9 @@ public:
 
         float m_fTargetScale;
         float m_fCurrentScale;
-        float m_fScaleRate;   // scale units per second of frame time
+        float m_fScaleRate; // scale units per second of frame time
         float m_fFactor;
-        float m_fTotal;       // simulated seconds
+        float m_fTotal; // simulated seconds
     };
 
     static tTimeData* GetTimeData();

@@ -30,14 +30,14 @@ struct tTimeData
     static constexpr const char* kCellTypeKey = "MXTime";
     static constexpr const char* kCellGroupKey = "instance";
 
-    float m_fDelta;       // seconds, scaled duration of the last frame
-    float m_fTotal;       // seconds, sum of all deltas
+    float m_fDelta; // seconds, scaled duration of the last frame
+    float m_fTotal; // seconds, sum of all deltas
     MXTimer m_Timer;
-    float m_fFixedDelta;  // 0: measure real time
-    float m_fMinStep;     // processes update once this much time has gathered; 0: every frame
+    float m_fFixedDelta; // 0: measure real time
+    float m_fMinStep;    // processes update once this much time has gathered; 0: every frame
     float m_fMaxStep;
     float m_fAccumulator;
-    uint8_t m_bTick;      // the processes update this frame
+    uint8_t m_bTick; // the processes update this frame
     float m_fTimeScale;
 };
 

@@ -8,7 +8,9 @@
 class MXAllocationStrategy_CriticalSectionWrapper final : public MXAllocationStrategy
 {
 public:
-    explicit MXAllocationStrategy_CriticalSectionWrapper(MXAllocationStrategy* wrapped) : m_pWrapped(wrapped) {}
+    explicit MXAllocationStrategy_CriticalSectionWrapper(MXAllocationStrategy* wrapped) : m_pWrapped(wrapped)
+    {
+    }
 
     void* Alloc(uint32_t size, uint32_t alignment) override
     {

@@ -34,8 +34,7 @@ bool ResolveSymbol(uint64_t address, std::string& name)
 std::atomic<int> s_iDumpCounter{0};
 } // namespace
 
-template <typename T>
-void MXAllocationStrategy_MemLeakTrackerWrapper::tAreaArray<T>::Push(const T& value)
+template <typename T> void MXAllocationStrategy_MemLeakTrackerWrapper::tAreaArray<T>::Push(const T& value)
 {
     if (m_ulCount == m_ulCapacity)
     {
@@ -57,8 +56,7 @@ void MXAllocationStrategy_MemLeakTrackerWrapper::tAreaArray<T>::Push(const T& va
     m_pData[m_ulCount++] = value;
 }
 
-template <typename T>
-void MXAllocationStrategy_MemLeakTrackerWrapper::tAreaArray<T>::Release()
+template <typename T> void MXAllocationStrategy_MemLeakTrackerWrapper::tAreaArray<T>::Release()
 {
     if (MXMemoryArea* area = MXMemoryManager::GetInstance()->GetMemoryArea(m_ulAreaId))
         area->Free(m_pData);
@@ -66,11 +64,12 @@ void MXAllocationStrategy_MemLeakTrackerWrapper::tAreaArray<T>::Release()
     m_ulCapacity = 0;
 }
 
-MXAllocationStrategy_MemLeakTrackerWrapper::MXAllocationStrategy_MemLeakTrackerWrapper(MXAllocationStrategy* wrapped)
+MXAllocationStrategy_MemLeakTrackerWrapper::MXAllocationStrategy_MemLeakTrackerWrapper(
+    MXAllocationStrategy* wrapped)
     : m_pWrapped(wrapped)
 {
-    m_ulOverheadAreaId =
-        MXMemoryManager::GetInstance()->GetMemoryAreaByName("MemLeakTrackerOverhead", MXMemoryManager::kAllocTypeCount);
+    m_ulOverheadAreaId = MXMemoryManager::GetInstance()->GetMemoryAreaByName(
+        "MemLeakTrackerOverhead", MXMemoryManager::kAllocTypeCount);
     if (m_ulOverheadAreaId == MXMemoryManager::kNoArea)
         MXFatal("Failed to find memory area called 'MemLeakTrackerOverhead'");
 }
@@ -84,7 +83,8 @@ MXAllocationStrategy_MemLeakTrackerWrapper::~MXAllocationStrategy_MemLeakTracker
 uint32_t MXAllocationStrategy_MemLeakTrackerWrapper::GetRecordIndex(const void* block)
 {
     uint32_t index;
-    std::memcpy(&index, static_cast<const uint8_t*>(block) + m_pWrapped->GetBlockSize(block) - 4, sizeof(index));
+    std::memcpy(&index, static_cast<const uint8_t*>(block) + m_pWrapped->GetBlockSize(block) - 4,
+                sizeof(index));
     return index;
 }
 

@@ -40,8 +40,7 @@ public:
 
 private:
     // A growable array whose storage comes from the thread's current override area.
-    template <typename T>
-    struct tAreaArray
+    template <typename T> struct tAreaArray
     {
         T* m_pData = nullptr;
         uint32_t m_ulCount = 0;

@@ -62,7 +62,8 @@ private:
     std::atomic<uint8_t>& m_rFlag;
 };
 
-MXAllocationStrategy_ShearFreelist::MXAllocationStrategy_ShearFreelist(void* memory, uint32_t size, MXMemoryArea* area)
+MXAllocationStrategy_ShearFreelist::MXAllocationStrategy_ShearFreelist(void* memory, uint32_t size,
+                                                                       MXMemoryArea* area)
     : m_pArea(area), m_pMemoryStart(static_cast<uint8_t*>(memory) + 4), m_ulCapacity(size > 4 ? size - 4 : 0)
 {
 }
@@ -190,7 +191,8 @@ void MXAllocationStrategy_ShearFreelist::Validate()
                 MXFatalOn("MemoryManager", "Pointer in free list wasn't marked as free!");
             const uint32_t blockArea = (header >> 8) & kAreaIdMask;
             if (blockArea != (areaId & kAreaIdMask))
-                MXFatalOn("MemoryManager", "Pointer in free list belonged to a different memory area! %i vs %i",
+                MXFatalOn("MemoryManager",
+                          "Pointer in free list belonged to a different memory area! %i vs %i",
                           int(blockArea), int(areaId));
         }
     }
@@ -215,7 +217,8 @@ void MXAllocationStrategy_ShearFreelist::EnsureComitted()
 {
     if (m_bCommitted)
     {
-        MXWarningOn("MemoryManager", "No page reference count table was present but memory was already committed!");
+        MXWarningOn("MemoryManager",
+                    "No page reference count table was present but memory was already committed!");
         return;
     }
     m_bCommitted = 1;
@@ -225,12 +228,14 @@ void MXAllocationStrategy_ShearFreelist::EnsureComitted()
 void MXAllocationStrategy_ShearFreelist::PrintStatistics(float& position)
 {
     const uint32_t untouched = m_ulCapacity > m_ulBumpOffset ? m_ulCapacity - m_ulBumpOffset : 0;
-    std::printf("%s  %i alloc   %i unalloc  %i free list    %i total free\n", m_pArea->GetName(), int(m_ulLiveBytes),
-                int(untouched), int(m_ulFreeListedBytes), int(m_ulFreeListedBytes + untouched));
+    std::printf("%s  %i alloc   %i unalloc  %i free list    %i total free\n", m_pArea->GetName(),
+                int(m_ulLiveBytes), int(untouched), int(m_ulFreeListedBytes),
+                int(m_ulFreeListedBytes + untouched));
     position += 20.0f;
 }
 
 void MXAllocationStrategy_ShearFreelist::DescribeUsage(std::string& text)
 {
-    text = m_ulLiveBytes > 511 ? MXStringFormat("%s %i", m_pArea->GetName(), int(m_ulLiveBytes)) : std::string();
+    text =
+        m_ulLiveBytes > 511 ? MXStringFormat("%s %i", m_pArea->GetName(), int(m_ulLiveBytes)) : std::string();
 }

@@ -22,7 +22,8 @@ constexpr uint32_t AlignUp(uint32_t value, uint32_t alignment)
 }
 
 constexpr uint32_t kRootAreaOffset = AlignUp(sizeof(MXMemoryManagerImpl), kBookkeepingAlignment);
-constexpr uint32_t kRootStrategyOffset = kRootAreaOffset + AlignUp(sizeof(MXMemoryAreaImpl), kBookkeepingAlignment);
+constexpr uint32_t kRootStrategyOffset =
+    kRootAreaOffset + AlignUp(sizeof(MXMemoryAreaImpl), kBookkeepingAlignment);
 constexpr uint32_t kRootMemoryOffset =
     kRootStrategyOffset + AlignUp(sizeof(MXAllocationStrategy_ShearFreelist), kBookkeepingAlignment);
 
@@ -103,8 +104,8 @@ size_t MXFnv1Hash::operator()(const std::string& text) const
 MXMemoryManager* MXMemoryManager::Init()
 {
     // Kept for the life of the process: a cell without holders would be re-created empty.
-    static auto* s_pCell =
-        new MXSharedMemoryPtr<MXMemoryManagerImpl>(MXMemoryManagerImpl::kCellTypeKey, MXMemoryManagerImpl::kCellGroupKey);
+    static auto* s_pCell = new MXSharedMemoryPtr<MXMemoryManagerImpl>(MXMemoryManagerImpl::kCellTypeKey,
+                                                                      MXMemoryManagerImpl::kCellGroupKey);
     if (MXMemoryManagerImpl* manager = s_pCell->Get())
         return manager;
 
@@ -132,11 +133,12 @@ MXMemoryManagerImpl::MXMemoryManagerImpl(void* block, uint32_t blockSize)
     const uint32_t rootSize = blockSize - kRootMemoryOffset;
     m_pRootArea = new (base + kRootAreaOffset)
         MXMemoryAreaImpl(rootMemory, base + blockSize, "[ROOT]", kRootArea, ALLOC_CPU, rootSize);
-    m_pRootArea->SetAllocationStrategy(
-        new (base + kRootStrategyOffset) MXAllocationStrategy_ShearFreelist(rootMemory, rootSize, m_pRootArea));
+    m_pRootArea->SetAllocationStrategy(new (base + kRootStrategyOffset) MXAllocationStrategy_ShearFreelist(
+        rootMemory, rootSize, m_pRootArea));
     m_apAreas[kRootArea] = m_pRootArea;
 
-    t_pThreadData = new (AllocFromRoot(sizeof(tMemoryManagerThreadData), "thread data")) tMemoryManagerThreadData(1);
+    t_pThreadData =
+        new (AllocFromRoot(sizeof(tMemoryManagerThreadData), "thread data")) tMemoryManagerThreadData(1);
 }
 
 MXMemoryManagerImpl::~MXMemoryManagerImpl() = default;
@@ -204,13 +206,15 @@ uint32_t MXMemoryManagerImpl::GetAllocationSize(const void* pointer, bool search
     return owner ? owner->GetBlockSize(pointer) : 0;
 }
 
-// --- Overrides -----------------------------------------------------------------------------------------------
+// --- Overrides
+// -----------------------------------------------------------------------------------------------
 
 tMemoryManagerThreadData* MXMemoryManagerImpl::EnsureThreadData()
 {
     if (!t_pThreadData)
     {
-        t_pThreadData = new (AllocFromRoot(sizeof(tMemoryManagerThreadData), "thread data")) tMemoryManagerThreadData(0);
+        t_pThreadData =
+            new (AllocFromRoot(sizeof(tMemoryManagerThreadData), "thread data")) tMemoryManagerThreadData(0);
         for (MXOverrideStack& stack : t_pThreadData->m_aStacks)
             stack.Push(kRootArea);
     }
@@ -234,11 +238,13 @@ void MXMemoryManagerImpl::PopMemoryAreaOverride(int32_t allocType, uint32_t area
         MXFatalOn("MemoryManager", "Missing thread data for memory manager");
     MXOverrideStack& stack = t_pThreadData->m_aStacks[allocType];
     if (stack.IsEmpty())
-        MXFatalOn("MemoryManager", "Tried to remove memory override for (%i,%i), but no overrides were present",
-                  allocType, int(areaId));
+        MXFatalOn("MemoryManager",
+                  "Tried to remove memory override for (%i,%i), but no overrides were present", allocType,
+                  int(areaId));
     if (stack.Top() != areaId)
         MXFatalOn("MemoryManager",
-                  "Tried to remove memory override for (%i,%i), but memory area id (%i) was found - inconsistent stack!",
+                  "Tried to remove memory override for (%i,%i), but memory area id (%i) was found - "
+                  "inconsistent stack!",
                   allocType, int(areaId), int(stack.Top()));
     stack.Pop();
 }
@@ -261,22 +267,24 @@ void MXMemoryManagerImpl::ReleaseThreadData()
     m_pRootArea->Free(data);
 }
 
-// --- Areas ---------------------------------------------------------------------------------------------------
+// --- Areas
+// ---------------------------------------------------------------------------------------------------
 
 MXMemoryArea* MXMemoryManagerImpl::GetMemoryArea(uint32_t areaId)
 {
     return areaId < kMaxAreas ? m_apAreas[areaId] : nullptr;
 }
 
-uint32_t MXMemoryManagerImpl::CreateMemoryArea(const char* name, void* memory, uint32_t size, int32_t allocType,
-                                               bool threadSafe, bool trackLeaks)
+uint32_t MXMemoryManagerImpl::CreateMemoryArea(const char* name, void* memory, uint32_t size,
+                                               int32_t allocType, bool threadSafe, bool trackLeaks)
 {
     if (!memory)
         return kNoArea;
     if (!name)
         MXFatalOn("MemoryManager", "No name specified for memory area!");
     if (m_ulFreeIdCount == 0)
-        MXFatalOn("MemoryManager", "No free slots left for memory areas while creating memory area '%s'!", name);
+        MXFatalOn("MemoryManager", "No free slots left for memory areas while creating memory area '%s'!",
+                  name);
     const uint32_t id = m_aulFreeIds[--m_ulFreeIdCount];
 
     const size_t nameLength = std::strlen(name);
@@ -287,10 +295,12 @@ uint32_t MXMemoryManagerImpl::CreateMemoryArea(const char* name, void* memory, u
         MXMemoryAreaImpl(memory, static_cast<uint8_t*>(memory) + size, nameCopy, id, allocType, size);
     m_apAreas[id] = area;
 
-    void* strategyMemory = m_pRootArea->Alloc(sizeof(MXAllocationStrategy_ShearFreelist), kBookkeepingAlignment);
+    void* strategyMemory =
+        m_pRootArea->Alloc(sizeof(MXAllocationStrategy_ShearFreelist), kBookkeepingAlignment);
     if (!strategyMemory)
         MXFatalOn("MemoryManager", "No allocation strategy selected for memory area '%s'", name);
-    MXAllocationStrategy* strategy = new (strategyMemory) MXAllocationStrategy_ShearFreelist(memory, size, area);
+    MXAllocationStrategy* strategy =
+        new (strategyMemory) MXAllocationStrategy_ShearFreelist(memory, size, area);
     area->SetAllocationStrategy(strategy);
     if (trackLeaks)
     {
@@ -357,7 +367,8 @@ int32_t MXMemoryManagerImpl::GetMemoryAreaIds(int32_t* ids, int32_t capacity)
     return count;
 }
 
-// --- Scopes --------------------------------------------------------------------------------------------------
+// --- Scopes
+// --------------------------------------------------------------------------------------------------
 
 MXMemoryManager::AreaOverride::AreaOverride(int32_t allocType, uint32_t areaId)
     : m_iAllocType(allocType), m_ulAreaId(areaId)
@@ -374,7 +385,8 @@ MXMemoryManager::AreaOverride::~AreaOverride()
 
 MXMemoryManager::AreaOverrideTempAllocator::AreaOverrideTempAllocator()
 {
-    static const uint32_t s_ulTempAreaId = [] {
+    static const uint32_t s_ulTempAreaId = []
+    {
         const uint32_t id = GetInstance()->GetMemoryAreaByName("TempAllocator", kAllocTypeCount);
         if (id == kNoArea)
             MXFatal("Failed to find temp allocator pool '%s'", "TempAllocator");

@@ -40,8 +40,8 @@ public:
     void PopMemoryAreaOverride(int32_t allocType, uint32_t areaId) override;
     uint32_t GetMemoryAreaOverride(int32_t allocType) override;
     MXMemoryArea* GetMemoryArea(uint32_t areaId) override;
-    uint32_t CreateMemoryArea(const char* name, void* memory, uint32_t size, int32_t allocType, bool threadSafe,
-                              bool trackLeaks) override;
+    uint32_t CreateMemoryArea(const char* name, void* memory, uint32_t size, int32_t allocType,
+                              bool threadSafe, bool trackLeaks) override;
     void CreateMemoryAreaAlias(const char* alias, uint32_t areaId) override;
     uint32_t GetMemoryAreaByName(const char* name, int32_t allocType) override;
     void PrintAreaStatistics() override;

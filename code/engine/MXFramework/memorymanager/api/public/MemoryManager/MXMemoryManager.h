@@ -68,7 +68,8 @@ public:
     virtual uint32_t CreateMemoryArea(const char* name, void* memory, uint32_t size, int32_t allocType,
                                       bool threadSafe, bool trackLeaks) = 0;
     virtual void CreateMemoryAreaAlias(const char* alias, uint32_t areaId) = 0;
-    // Areas first (exact name), then aliases; -1 when neither knows the name. kAllocTypeCount matches any type.
+    // Areas first (exact name), then aliases; -1 when neither knows the name. kAllocTypeCount matches any
+    // type.
     virtual uint32_t GetMemoryAreaByName(const char* name, int32_t allocType) = 0;
     virtual void PrintAreaStatistics() = 0;
     virtual int32_t GetMemoryAreaIds(int32_t* ids, int32_t capacity) = 0;
