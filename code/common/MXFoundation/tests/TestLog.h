@@ -45,6 +45,16 @@ public:
                            [&](const tLoggedMessage& m) { return m.m_strText.find(part) != std::string::npos; });
     }
 
+    // Warnings on the "Default" channel that contain the text.
+    int Count(const std::string& part)
+    {
+        std::lock_guard lock(m_Lock);
+        return static_cast<int>(std::count_if(m_aMessages.begin(), m_aMessages.end(), [&](const tLoggedMessage& m) {
+            return m.m_ulLevel == MX_LOG_WARNING && m.m_strChannel == "Default" &&
+                   m.m_strText.find(part) != std::string::npos;
+        }));
+    }
+
     std::mutex m_Lock;
     std::vector<tLoggedMessage> m_aMessages;
 };

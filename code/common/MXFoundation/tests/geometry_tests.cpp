@@ -14,6 +14,8 @@
 #include "Geometry/MXVector3.h"
 #include "Geometry/MXVector4.h"
 
+#include "TestLog.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,38 +40,6 @@ float Rad(float fDegrees)
     return fDegrees * kPi / 180.0f;
 }
 
-// Collects the warnings logged while it lives.
-class MXGeometryTestLog : public MXLogInterface
-{
-public:
-    MXGeometryTestLog()
-    {
-        MXEnsureLogContainer();
-        MXGetLogContainer()->m_apInterfaces.push_back(this);
-    }
-    ~MXGeometryTestLog() override
-    {
-        auto& list = MXGetLogContainer()->m_apInterfaces;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    }
-    void OnInstalled() override {}
-    void Log(const char* channel, uint32_t level, const char* message) override
-    {
-        if (level == MX_LOG_WARNING && std::string(channel) == "Default")
-            m_astrWarnings.push_back(message);
-    }
-    void AddListener(const void*, MXLogListener*) override {}
-    void RemoveListener(const void*, MXLogListener*) override {}
-
-    int Count(const std::string& part) const
-    {
-        return static_cast<int>(std::count_if(m_astrWarnings.begin(), m_astrWarnings.end(),
-                                              [&](const std::string& s)
-                                              { return s.find(part) != std::string::npos; }));
-    }
-
-    std::vector<std::string> m_astrWarnings;
-};
 
 testing::AssertionResult Near(const MXVector3& a, const MXVector3& b, float fTolerance)
 {
@@ -340,7 +310,7 @@ TEST(GeometryMatrices, ProductsAndInverses)
     for (const tRow3& row : rows3)
     {
         SCOPED_TRACE(row.m_szName);
-        MXGeometryTestLog log;
+        MXTestLogInterface log;
         MXMatrix3x3 mInverse = row.m;
         mInverse.Invert();
         EXPECT_EQ(log.Count("A singular matrix can't be inverted"), row.m_bFallsBackToIdentity ? 1 : 0);
@@ -628,7 +598,7 @@ TEST(GeometryFrustum, BoxClassification)
 
 TEST(GeometryPlanes, NormalizeAndPlaneSpace)
 {
-    MXGeometryTestLog log;
+    MXTestLogInterface log;
     MXPlane plane(0, 3, 4, 10);
     plane.Normalize();
     EXPECT_NEAR(plane.b, 0.6f, 1e-6f);
@@ -892,7 +862,7 @@ TEST(GeometrySplines, EvalPointSmooth)
     for (const tRow& row : rows)
     {
         SCOPED_TRACE(row.m_szName);
-        MXGeometryTestLog log;
+        MXTestLogInterface log;
         float fLocalT = -1.0f;
         int32_t iSegment = -2;
         MXVector3 vPoint(-1, -1, -1);
@@ -938,7 +908,7 @@ TEST(GeometrySplines, DegenerateSplines)
         SCOPED_TRACE(row.m_szName);
         MXSpline3 spline;
         spline.SetControlPoints(StraightPath(row.m_avPositions), row.m_bLooped);
-        MXGeometryTestLog log;
+        MXTestLogInterface log;
         EXPECT_EQ(spline.GetLength(), 0.0f);
         EXPECT_EQ(log.Count("Invalid spline length"), row.m_bLengthWarns ? 1 : 0);
 
