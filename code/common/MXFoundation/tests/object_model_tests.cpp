@@ -238,6 +238,7 @@ TEST(Logging, LocationNames)
         {"code/common/MXFoundation/src/MessageSystem/MXMessageSystem.cpp", "MXFoundation/src/MessageSystem/MXMessageSystem"},
         {"code/common/MXFoundation/api/public/Foundation/MXRefCounter.h", "MXFoundation/api/public/Foundation/MXRefCounter"},
         {"main/main.cpp", "main/main"},
+        {"../../code/engine/MXFramework/src/Framework/MXFrameworkImpl.cpp", "MXFramework/src/Framework/MXFrameworkImpl"},
     };
     for (const tCase& c : files)
         EXPECT_EQ(MXGetSourceFileName(c.m_szIn), c.m_szOut);

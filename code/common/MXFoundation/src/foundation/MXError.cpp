@@ -164,7 +164,10 @@ void MXRaiseFatalError(const char* channel, const char* message)
 std::string MXGetSourceFileName(const char* path)
 {
     std::string file = path ? path : "";
-    // Sources are compiled with the tree's root mapped away; drop the code group folder as well.
+    // Sources are compiled with the tree's root mapped away, or relative to the build folder when the
+    // compiler cache rewrites paths; drop the climb and the code group folder as well.
+    while (file.rfind("../", 0) == 0 || file.rfind("./", 0) == 0)
+        file.erase(0, file.find('/') + 1);
     if (file.rfind("code/", 0) == 0)
     {
         const std::size_t group = file.find('/', 5);
