@@ -13,9 +13,3 @@ bool MXTypedObject::IsA(const MXTypeInfo* type) const
     const MXTypeInfo* own = GetType();
     return own && own->IsDerivedFrom(type);
 }
-
-// Until the versioned archive exists, the base serialize has nothing to exchange.
-int MXTypedObject::Serialize(MXArchive&)
-{
-    return 1;
-}

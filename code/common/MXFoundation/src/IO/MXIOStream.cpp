@@ -1,0 +1,3 @@
+#include "IO/MXIOStream.h"
+
+MX_IMPLEMENT_ABSTRACT_TYPE(MXIOStream, MXTypedObject)

@@ -1,0 +1,79 @@
+#include "Toolbox/MXToolbox.h"
+
+#include "Foundation/MXError.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+// Parses on this thread that turn a syntax error into a failed load.
+thread_local int t_iGuardedParses = 0;
+
+struct tParseFailure
+{
+    std::string m_strWhat;
+    std::string m_strExcerpt;
+};
+
+int32_t ReadInt(const rapidxml::xml_attribute<char>& attribute)
+{
+    // strtol with a wrapping conversion reads like atoi, without atoi's undefined out-of-range result.
+    const std::string value(attribute.value(), attribute.value_size());
+    return static_cast<int32_t>(std::strtol(value.c_str(), nullptr, 10));
+}
+} // namespace
+
+namespace rapidxml
+{
+void parse_error_handler(const char* what, void* where)
+{
+    const char* at = static_cast<const char*>(where);
+    std::string excerpt = at ? std::string(at, strnlen(at, 30)) : std::string();
+    if (t_iGuardedParses > 0)
+        throw tParseFailure{what ? what : "", std::move(excerpt)};
+    MXFatal("Parse error : %s with '%s'", what, excerpt.c_str());
+}
+} // namespace rapidxml
+
+bool MXToolbox::detail::ParseGuarded(tParseFunction parse, rapidxml::xml_document<char>& document, char* text)
+{
+    struct tGuard
+    {
+        tGuard() { ++t_iGuardedParses; }
+        ~tGuard() { --t_iGuardedParses; }
+    };
+    try
+    {
+        tGuard guard;
+        parse(document, text);
+        return true;
+    }
+    catch (const tParseFailure& failure)
+    {
+        document.clear(); // no half-built tree for the caller
+        MXWarning("Parse error : %s with '%s'", failure.m_strWhat.c_str(), failure.m_strExcerpt.c_str());
+        return false;
+    }
+}
+
+bool MXToolbox::LoadVector(const rapidxml::xml_node<char>* node, int32_t (&vector)[2])
+{
+    vector[0] = vector[1] = 0;
+    if (!node)
+    {
+        MXWarning("Node for vector not found.");
+        return false;
+    }
+    const rapidxml::xml_attribute<char>* x = node->first_attribute("x");
+    const rapidxml::xml_attribute<char>* y = node->first_attribute("y");
+    if (!x || !y)
+    {
+        MXWarning("Incomplete read vector.");
+        return false;
+    }
+    vector[0] = ReadInt(*x);
+    vector[1] = ReadInt(*y);
+    return true;
+}
