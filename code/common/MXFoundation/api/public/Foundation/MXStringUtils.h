@@ -1,0 +1,69 @@
+// Text helpers the whole program relies on: conversions between 8-bit, UTF-16 and UTF-8 text, the path
+// helpers, the parser of unsigned numbers and the hash of string keys.
+//
+// Engine paths use '\' as separator; where a helper looks for a separator, it takes the last '\' and,
+// only when the text has none, the last '/'.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// --- Text conversion ----------------------------------------------------------------------------------
+
+// Each byte becomes one unit of the same value; nothing is decoded.
+std::u16string MXWidenString(std::string_view text);
+
+// Unit by unit: 1, 2 or 3 bytes per unit. Surrogate halves are not combined, each takes three bytes.
+std::string MXWideToUtf8(const char16_t* text);
+std::string MXWideStringToUtf8(std::u16string_view text);
+
+// Sequences of 1 to 3 bytes, each giving one unit; overlong forms are accepted. Text that cannot be
+// represented (a stray continuation byte, a lead byte of 0xF0 and above, a bad or missing continuation
+// byte) fails: the result is false and out is left empty, so a cut-off path never reaches a file call.
+[[nodiscard]] bool MXUtf8ToWide(const char* text, std::u16string& out);
+[[nodiscard]] bool MXUtf8StringToWide(std::string_view text, std::u16string& out);
+
+// --- Paths --------------------------------------------------------------------------------------------
+
+// The text after the separator; the whole path when there is none.
+std::string MXGetPathFileName(std::string_view path);
+// The text before the separator; the whole path when there is none.
+std::string MXGetPathDirectory(std::string_view path);
+// The text before the separator; empty when there is none.
+std::string MXGetPathDirectoryOrEmpty(std::string_view path);
+// The text after the last '.' of the whole path (a '.' in a folder name counts); empty without a '.'.
+std::string MXGetPathExtension(std::string_view path);
+// Erases from the last '.' to the end.
+void MXRemovePathExtension(std::string& path);
+// 'A' to 'Z' only; bytes of 0x80 and above stay as they are.
+void MXStringToLower(std::string& text);
+// Lower-cases, then folds each "folder\..\" and a trailing "folder\.." away. A step at the start of the
+// path or without a folder before it is kept; a name that merely begins with ".." is not a step.
+void MXNormalizePath(std::string& path);
+
+// --- Numbers ------------------------------------------------------------------------------------------
+
+// Decimal digits after one optional '+'; 0 for empty text, a leading '-' or a value past 4294967295.
+// A '.' after the digits reads the whole text as a floating-point number rounded half up (0 when out of
+// range); any other character ends the number.
+uint32_t MXStringToUInt32(const char* text);
+
+// --- Hashing ------------------------------------------------------------------------------------------
+
+// 32-bit FNV-1: from 0x811C9DC5, for each byte multiply by 16777619, then XOR the byte.
+constexpr uint32_t MXHashStringFNV1(std::string_view text)
+{
+    uint32_t hash = 0x811C9DC5u;
+    for (char c : text)
+        hash = (hash * 16777619u) ^ static_cast<uint8_t>(c);
+    return hash;
+}
+
+// Hash of string keys in hash maps: std::unordered_map<std::string, T, MXStringHash, std::equal_to<>>.
+struct MXStringHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return MXHashStringFNV1(text); }
+};
