@@ -83,7 +83,8 @@ TEST(Thread, RunsItsRunnableWithTheGivenAffinityStackAndName)
     };
     std::vector<tCase> cases = {
         {-1, -1, nullptr, 0x40000, "", &all},
-        {first < 31 ? int32_t(1) << first : INT32_MIN, 0x100000, "[UNNAMED]", 0x100000, "[UNNAMED]", &onlyFirst},
+        {first < 31 ? int32_t(1) << first : INT32_MIN, 0x100000, "[UNNAMED]", 0x100000, "[UNNAMED]",
+         &onlyFirst},
         {-1, 102400, "[MX:UNNNAMED]", 102400, "[MX:UNNNAMED]", &all},
         {-1, 0x8000, "MX_LOADER(0)", 0x8000, "MX_LOADER(0)", &all}, // raised to the minimum
         {0, -1, "empty mask", 0x40000, "empty mask", &all},         // refused by the system: unpinned
@@ -123,10 +124,11 @@ TEST(Thread, RunsItsRunnableWithTheGivenAffinityStackAndName)
         EXPECT_TRUE(ran);
         EXPECT_EQ(origin, 0);
         EXPECT_TRUE(CPU_EQUAL(&seen, c.m_pExpectedProcessors));
-        const std::size_t expected =
-            std::max<std::size_t>(static_cast<std::size_t>(c.m_iStoredStackSize), MXThread::GetMinimumStackSize());
+        const std::size_t expected = std::max<std::size_t>(static_cast<std::size_t>(c.m_iStoredStackSize),
+                                                           MXThread::GetMinimumStackSize());
         EXPECT_GE(stack, expected);
-        EXPECT_LT(stack, expected + 0x10000);
+        // The C library may hand out a cached stack of up to four times the size; never its 8 MiB default.
+        EXPECT_LE(stack, 4 * expected);
     }
 }
 

@@ -89,7 +89,8 @@ MXThread::~MXThread()
 std::size_t MXThread::GetMinimumStackSize()
 {
     const long systemMinimum = sysconf(_SC_THREAD_STACK_MIN);
-    const std::size_t minimum = systemMinimum > 0 ? static_cast<std::size_t>(systemMinimum) : PTHREAD_STACK_MIN;
+    const std::size_t minimum =
+        systemMinimum > 0 ? static_cast<std::size_t>(systemMinimum) : PTHREAD_STACK_MIN;
     return PageRoundUp(std::max(minimum, kStackFloor));
 }
 
@@ -106,7 +107,8 @@ void MXThread::Start(Runnable* runnable)
         MXFatal("CreateThread failed!");
     bool ok = true;
     if (requested != 0) // 0 asks for the system's default stack
-        ok = pthread_attr_setstacksize(&attributes, PageRoundUp(std::max(requested, GetMinimumStackSize()))) == 0;
+        ok = pthread_attr_setstacksize(&attributes,
+                                       PageRoundUp(std::max(requested, GetMinimumStackSize()))) == 0;
 
     // Everything the new thread reads is in place before it exists.
     m_pRecord->m_pRunnable.store(runnable, std::memory_order_relaxed);

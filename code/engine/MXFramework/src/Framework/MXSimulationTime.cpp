@@ -1,0 +1,49 @@
+#include "Framework/MXSimulationTime.h"
+
+#include "Foundation/MXSharedMemoryPtr.h"
+#include "Framework/MXTime.h"
+
+MXSimulationTime::tTimeData* MXSimulationTime::GetTimeData()
+{
+    static auto* s_pCell =
+        new MXSharedMemoryPtr<tTimeData>(tTimeData::kCellTypeKey, tTimeData::kCellGroupKey);
+    if (!s_pCell->Get())
+        s_pCell->Set(new tTimeData{1.0f, 1.0f, 1.0f, 1.0f, 0.0f});
+    return s_pCell->Get();
+}
+
+void MXSimulationTime::Update()
+{
+    tTimeData& data = *GetTimeData();
+    const float frameDelta = MXTime::GetDeltaTime();
+    data.m_fTotal += frameDelta * data.m_fCurrentScale * data.m_fFactor;
+    // The scale moves with real frame time, not with itself.
+    const float step = frameDelta * data.m_fScaleRate;
+    if (data.m_fCurrentScale > data.m_fTargetScale)
+    {
+        data.m_fCurrentScale -= step;
+        if (data.m_fCurrentScale < data.m_fTargetScale)
+            data.m_fCurrentScale = data.m_fTargetScale;
+    }
+    else if (data.m_fCurrentScale < data.m_fTargetScale)
+    {
+        data.m_fCurrentScale += step;
+        if (data.m_fCurrentScale > data.m_fTargetScale)
+            data.m_fCurrentScale = data.m_fTargetScale;
+    }
+}
+
+float MXSimulationTime::GetDeltaTime()
+{
+    const tTimeData& data = *GetTimeData();
+    return MXTime::GetClampedDeltaTime() * data.m_fCurrentScale * data.m_fFactor;
+}
+
+void MXSimulationTime::SetTimeScale(float scale)
+{
+    if (scale <= 0.001f)
+        scale = 0.0f;
+    tTimeData& data = *GetTimeData();
+    data.m_fCurrentScale = scale;
+    data.m_fTargetScale = scale;
+}

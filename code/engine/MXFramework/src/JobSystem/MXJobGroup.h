@@ -1,0 +1,49 @@
+// One job group: the count of its jobs not yet counted off, and the list of its finished jobs waiting
+// for release. The list's head word doubles as a spin lock (all ones = locked).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class MXJob;
+
+class MXJobGroup
+{
+public:
+    static constexpr uint32_t kPreallocatedNodes = 32768;
+
+    MXJobGroup();
+    // Fatal while jobs are pending; releases the finished jobs that nobody released.
+    ~MXJobGroup();
+    MXJobGroup(const MXJobGroup&) = delete;
+    MXJobGroup& operator=(const MXJobGroup&) = delete;
+
+    void AddPending() { m_iPendingCount.fetch_add(1, std::memory_order_seq_cst); }
+    int32_t GetPendingCount() const { return m_iPendingCount.load(std::memory_order_seq_cst); }
+    int32_t GetFinishedCount() const { return m_iFinishedCount.load(std::memory_order_relaxed); }
+    // Counts a finished job off and keeps it for release.
+    void AddFinished(MXJob* job);
+    // Drops the job system's reference to every finished job.
+    void ReleaseFinishedJobs();
+
+private:
+    struct tNode
+    {
+        MXJob* m_pJob;
+        tNode* m_pNext;
+    };
+
+    tNode* Lock();
+    void Unlock(tNode* head);
+    // Both under the spin lock.
+    tNode* TakeNode();
+    void ReturnNode(tNode* node);
+
+    std::atomic<int32_t> m_iPendingCount{0};
+    std::atomic<tNode*> m_pHead{nullptr};
+    std::unique_ptr<tNode[]> m_aNodes;
+    uint32_t m_ulNodeCursor = 0;
+    tNode* m_pFreeNodes = nullptr;
+    std::atomic<int32_t> m_iFinishedCount{0};
+};

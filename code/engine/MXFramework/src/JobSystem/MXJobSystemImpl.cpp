@@ -1,0 +1,344 @@
+#include "JobSystem/MXJobSystemImpl.h"
+
+#include "Foundation/MXError.h"
+#include "JobSystem/MXJob.h"
+
+#include <unistd.h>
+
+namespace
+{
+thread_local const MXJobRunner* t_pCurrentRunner = nullptr;
+
+constexpr int32_t kAnyRunner = -1;
+
+int32_t GetRunnerForHint(int32_t hint)
+{
+    if (hint >= 1 && hint <= 4)
+        return 0;
+    if (hint >= 6 && hint <= 9)
+        return 1;
+    return kAnyRunner;
+}
+} // namespace
+
+// --- Queue
+// ---------------------------------------------------------------------------------------------------
+
+MXJobQueue_Locked::MXJobQueue_Locked(MXJobQueue_Locked* parent) : m_pParent(parent)
+{
+    m_Sentinel.m_pNext = m_Sentinel.m_pPrevious = &m_Sentinel;
+    m_Sentinel.m_pJob = nullptr;
+}
+
+MXJobQueue_Locked::~MXJobQueue_Locked()
+{
+    while (PopOwn())
+    {
+    }
+    // Heap nodes that went back to the free list.
+    while (tNode* node = m_pFreeNodes)
+    {
+        m_pFreeNodes = node->m_pNext;
+        if (node < m_aPool || node >= m_aPool + kPoolSize)
+            delete node;
+    }
+}
+
+MXJobQueue_Locked::tNode* MXJobQueue_Locked::TakeNode()
+{
+    if (tNode* node = m_pFreeNodes)
+    {
+        m_pFreeNodes = node->m_pNext;
+        return node;
+    }
+    if (m_ulPoolCursor < kPoolSize)
+        return &m_aPool[m_ulPoolCursor++];
+    return new tNode;
+}
+
+void MXJobQueue_Locked::ReturnNode(tNode* node)
+{
+    if (node >= m_aPool && node < m_aPool + kPoolSize)
+    {
+        node->m_pNext = m_pFreeNodes;
+        m_pFreeNodes = node;
+    }
+    else
+    {
+        delete node;
+    }
+}
+
+void MXJobQueue_Locked::Push(MXJob* job)
+{
+    MXScopedLock lock(m_Lock);
+    tNode* node = TakeNode();
+    node->m_pJob = job;
+    node->m_pNext = &m_Sentinel;
+    node->m_pPrevious = m_Sentinel.m_pPrevious;
+    m_Sentinel.m_pPrevious->m_pNext = node;
+    m_Sentinel.m_pPrevious = node;
+    ++m_ulCount;
+}
+
+MXJob* MXJobQueue_Locked::PopOwn()
+{
+    MXScopedLock lock(m_Lock);
+    tNode* node = m_Sentinel.m_pNext;
+    if (node == &m_Sentinel)
+        return nullptr;
+    m_Sentinel.m_pNext = node->m_pNext;
+    node->m_pNext->m_pPrevious = &m_Sentinel;
+    MXJob* job = node->m_pJob;
+    ReturnNode(node);
+    --m_ulCount;
+    return job;
+}
+
+MXJob* MXJobQueue_Locked::Pop()
+{
+    if (MXJob* job = PopOwn())
+        return job;
+    return m_pParent ? m_pParent->Pop() : nullptr;
+}
+
+uint32_t MXJobQueue_Locked::GetCount()
+{
+    MXScopedLock lock(m_Lock);
+    return m_ulCount;
+}
+
+// --- Runner
+// --------------------------------------------------------------------------------------------------
+
+MXJobRunner::MXJobRunner(int32_t processorIndex, MXJobQueue_Locked* finishedQueue,
+                         MXJobQueue_Locked* ownQueue, MXJobFinishedSignal* finishedSignal)
+    : m_iProcessorIndex(processorIndex),
+      m_Thread(processorIndex >= 0 ? int32_t(1u << processorIndex) : -1, kStackSize, "[UNNAMED]"),
+      m_pOwnQueue(ownQueue), m_pFinishedQueue(finishedQueue), m_pFinishedSignal(finishedSignal)
+{
+    m_Thread.Start(this);
+}
+
+MXJobRunner::~MXJobRunner()
+{
+    m_bRunning.store(0, std::memory_order_seq_cst);
+    m_WakeSemaphore.Signal();
+    m_Thread.Join();
+    // Jobs pinned here would otherwise vanish with the queue and leave their groups pending.
+    if (MXJobQueue_Locked* parent = m_pOwnQueue->GetParent())
+        while (MXJob* job = m_pOwnQueue->PopOwn())
+            parent->Push(job);
+}
+
+const MXJobRunner* MXJobRunner::GetCurrent()
+{
+    return t_pCurrentRunner;
+}
+
+void MXJobRunner::Run()
+{
+    t_pCurrentRunner = this;
+    MXJob* job = nullptr;
+    for (;;)
+    {
+        // Idle workers sleep; every wake-up drains both queues.
+        while (!job)
+        {
+            if (!m_bRunning.load(std::memory_order_seq_cst))
+                return;
+            m_WakeSemaphore.Wait();
+            job = m_pOwnQueue->Pop();
+        }
+        // A job in hand always runs, also when stopping: dropped, its group would stay pending for good.
+        job->Run();
+        m_pFinishedQueue->Push(job);
+        m_pFinishedSignal->NotifyWaiters();
+        job = m_bRunning.load(std::memory_order_seq_cst) ? m_pOwnQueue->Pop() : nullptr;
+    }
+}
+
+// --- Job system
+// ----------------------------------------------------------------------------------------------
+
+MXJobSystemImpl::MXJobSystemImpl()
+{
+    for (uint32_t id = 1; id < kGroupCount; ++id)
+        m_aulFreeGroupIds[m_ulFreeGroupCount++] = id;
+    // Processor 0 is left to the main thread when there are enough.
+    const bool pin = sysconf(_SC_NPROCESSORS_ONLN) > 2;
+    for (uint32_t index = 0; index < kRunnerCount; ++index)
+        m_apRunners.push_back(std::make_unique<MXJobRunner>(pin ? int32_t(index + 1) : -1, &m_FinishedQueue,
+                                                            new MXJobQueue_Locked(&m_SharedQueue),
+                                                            &m_FinishedSignal));
+}
+
+MXJobSystemImpl::~MXJobSystemImpl()
+{
+    while (AnyGroupPending())
+    {
+        CountOffFinishedJobs();
+        WaitForFinishedJob(nullptr);
+    }
+    m_apRunners.clear();
+}
+
+void MXJobSystemImpl::CountOff(MXJob* job)
+{
+    m_aGroups[job->GetJobGroupId()].AddFinished(job);
+    // A waiter may be waiting for exactly this group.
+    m_FinishedSignal.NotifyWaiters();
+}
+
+void MXJobSystemImpl::CountOffFinishedJobs()
+{
+    while (MXJob* job = m_FinishedQueue.Pop())
+        CountOff(job);
+}
+
+bool MXJobSystemImpl::AnyGroupPending()
+{
+    for (const MXJobGroup& group : m_aGroups)
+        if (group.GetPendingCount() != 0)
+            return true;
+    return false;
+}
+
+void MXJobSystemImpl::WaitForFinishedJob(const MXJobGroup* group)
+{
+    // Registered before looking, so a job finishing in between wakes us (see NotifyWaiters).
+    m_FinishedSignal.AddWaiter();
+    MXJob* job = m_FinishedQueue.Pop();
+    const bool pending = group ? group->GetPendingCount() != 0 : AnyGroupPending();
+    if (!job && pending)
+        m_FinishedSignal.Wait();
+    m_FinishedSignal.RemoveWaiter();
+    if (job)
+        CountOff(job);
+}
+
+void MXJobSystemImpl::WakeRunners()
+{
+    for (auto& runner : m_apRunners)
+        runner->Wake();
+}
+
+bool MXJobSystemImpl::WaitForGroups(uint32_t groupMask, MXThread::Runnable* idle, bool helpWithJobs)
+{
+    const bool allGroups = (groupMask & 1) != 0;
+    for (uint32_t groupId = 0; groupId < kGroupCount; ++groupId)
+    {
+        if (!allGroups && !(groupMask & (1u << groupId)))
+            continue;
+        MXJobGroup& group = m_aGroups[groupId];
+        while (group.GetPendingCount() != 0)
+        {
+            bool ranJob = false;
+            if (helpWithJobs)
+            {
+                if (MXJob* job = m_SharedQueue.Pop())
+                {
+                    job->Run();
+                    CountOff(job);
+                    ranJob = true;
+                }
+            }
+            if (MXJob* job = m_FinishedQueue.Pop())
+            {
+                CountOff(job);
+                continue;
+            }
+            if (ranJob)
+                continue;
+            if (idle)
+            {
+                idle->Run();
+                // The idle work is the caller's; between its calls give the workers the processor.
+                sched_yield();
+                continue;
+            }
+            // Jobs queued without a wake-up must not keep a helping waiter asleep.
+            if (helpWithJobs)
+                WakeRunners();
+            WaitForFinishedJob(&group);
+        }
+        group.ReleaseFinishedJobs();
+    }
+    return allGroups;
+}
+
+bool MXJobSystemImpl::AreGroupsIdle(uint32_t groupMask)
+{
+    for (uint32_t groupId = 0; groupId < kGroupCount; ++groupId)
+    {
+        if ((groupMask & (1u << groupId)) && m_aGroups[groupId].GetPendingCount() != 0)
+        {
+            CountOffFinishedJobs();
+            return false;
+        }
+    }
+    return true;
+}
+
+void MXJobSystemImpl::ReleaseFinishedJobs(uint32_t groupMask)
+{
+    CountOffFinishedJobs();
+    for (uint32_t groupId = 0; groupId < kGroupCount; ++groupId)
+        if (groupMask & (1u << groupId))
+            m_aGroups[groupId].ReleaseFinishedJobs();
+}
+
+void MXJobSystemImpl::Update()
+{
+    ReleaseFinishedJobs(1u << kDefaultGroup);
+    WakeRunners();
+}
+
+void MXJobSystemImpl::Shutdown()
+{
+    WaitForGroups(0xFFFFFFFFu, nullptr, false);
+    m_apRunners.clear();
+}
+
+uint32_t MXJobSystemImpl::AcquireJobGroup()
+{
+    if (m_ulFreeGroupCount == 0)
+        MXFatal("Tried to get free job group - none were available - contact a programmer!");
+    return m_aulFreeGroupIds[--m_ulFreeGroupCount];
+}
+
+void MXJobSystemImpl::ReleaseJobGroup(uint32_t groupId)
+{
+    if (groupId == kDefaultGroup)
+        MXFatal("default job group cannot be acquired or released.");
+    if (groupId >= kGroupCount)
+        MXFatal("Invalid job group id %i. Max of %i job groups", int(groupId), int(kGroupCount));
+    WaitForGroups(1u << groupId, nullptr, false);
+    m_aulFreeGroupIds[m_ulFreeGroupCount++] = groupId;
+}
+
+void MXJobSystemImpl::AddJob(MXJob* job, bool wakeWorkers)
+{
+    const int32_t runner = GetRunnerForHint(job->GetThreadHint());
+    const uint32_t groupId = job->GetJobGroupId();
+    if (groupId >= kGroupCount)
+        MXFatal("Invalid job group id %i. Max of %i job groups", int(groupId), int(kGroupCount));
+    if (runner != kAnyRunner && uint32_t(runner) >= m_apRunners.size())
+        MXFatal("Invalid thread ID. Only %i worker threads are present", int(m_apRunners.size()));
+
+    m_aGroups[groupId].AddPending();
+    job->AddRef(); // the job system's own reference, dropped when its group's finished jobs are released
+
+    if (runner == kAnyRunner)
+        m_SharedQueue.Push(job);
+    else
+        m_apRunners[runner]->GetQueue().Push(job);
+
+    if (wakeWorkers)
+    {
+        if (runner == kAnyRunner)
+            WakeRunners();
+        else
+            m_apRunners[runner]->Wake();
+    }
+}
