@@ -35,9 +35,11 @@ public:
     {
         std::lock_guard lock(m_Lock);
         const std::string prefix = std::to_string(level) + ":";
-        return static_cast<int>(std::count_if(m_aMessages.begin(), m_aMessages.end(), [&](const std::string& m) {
-            return m.rfind(prefix, 0) == 0 && m.find(part) != std::string::npos;
-        }));
+        return static_cast<int>(std::count_if(m_aMessages.begin(), m_aMessages.end(),
+                                              [&](const std::string& m) {
+                                                  return m.rfind(prefix, 0) == 0 &&
+                                                         m.find(part) != std::string::npos;
+                                              }));
     }
 
 private:

@@ -20,8 +20,7 @@ enum eDeclTestMode : int32_t
 };
 } // namespace
 
-template <>
-struct MXEnumDeclaration<eDeclTestMode>
+template <> struct MXEnumDeclaration<eDeclTestMode>
 {
     static constexpr int32_t kCount = 3;
     static void Declare(MXEnumConverterBase& table)
@@ -255,14 +254,16 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXDeclTest_IndexKeyOnly, declaration)
 
 namespace
 {
-template <typename T, typename M>
-uint32_t OffsetIn(const T& object, const M& member)
+template <typename T, typename M> uint32_t OffsetIn(const T& object, const M& member)
 {
-    return static_cast<uint32_t>(reinterpret_cast<const char*>(&member) - reinterpret_cast<const char*>(&object));
+    return static_cast<uint32_t>(reinterpret_cast<const char*>(&member) -
+                                 reinterpret_cast<const char*>(&object));
 }
 
 MXReflectionInterface* Reflection()
 {
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
     return MXReflectionInterface::GetInstance();
 }
 
@@ -346,7 +347,8 @@ TEST(ReflectedDeclaration, MembersRecordCodesOffsetsAndWidthsInDeclarationOrder)
         EXPECT_EQ(member->m_pPointerType, expected[i].m_pType);
     }
     // An enumeration with a name table carries it.
-    const MXReflectedPrimitive* mode = type->GetMemberInfo(static_cast<uint32_t>(type->FindMemberIndex("m_eMode")));
+    const MXReflectedPrimitive* mode =
+        type->GetMemberInfo(static_cast<uint32_t>(type->FindMemberIndex("m_eMode")));
     ASSERT_NE(mode->m_pEnumConverter, nullptr);
     EXPECT_STREQ(mode->m_pEnumConverter->GetString(DECLTEST_B), "DECLTEST_B");
 }
@@ -367,7 +369,8 @@ TEST(ReflectedDeclaration, WidthTableFollowsTheCodes)
     EXPECT_EQ(MXGetReflectedMemberWidth(REFLECTED_NESTED, 0, inner), sizeof(MXDeclTest_Inner));
     EXPECT_EQ(MXGetReflectedMemberWidth(REFLECTED_NESTED, 0, nullptr), 0u);
     EXPECT_EQ(MXGetReflectedMemberWidth(REFLECTED_SIZED_AS_CHILD, REFLECTED_VECTOR3, nullptr), 12u);
-    EXPECT_EQ(MXGetReflectedMemberWidth(REFLECTED_SIZED_AS_CHILD, REFLECTED_NESTED, inner), sizeof(MXDeclTest_Inner));
+    EXPECT_EQ(MXGetReflectedMemberWidth(REFLECTED_SIZED_AS_CHILD, REFLECTED_NESTED, inner),
+              sizeof(MXDeclTest_Inner));
     EXPECT_EQ(MXGetReflectedMemberWidth(REFLECTED_NONE, 0, nullptr), 0u);
     EXPECT_EQ(MXGetReflectedMemberWidth(0, 0, nullptr), 0u);
     EXPECT_EQ(MXGetReflectedMemberWidth(-3, 0, nullptr), 0u);
@@ -377,7 +380,8 @@ TEST(ReflectedDeclaration, NestedMemberAtOffsetZeroWarns)
 {
     MXTestLog log;
     MXDeclTest_NestedFirst::GetReflectedDataType();
-    EXPECT_EQ(log.Count(MX_LOG_WARNING, "Member m_Inner of type MXDeclTest_NestedFirst may not get serialized correctly"),
+    EXPECT_EQ(log.Count(MX_LOG_WARNING,
+                        "Member m_Inner of type MXDeclTest_NestedFirst may not get serialized correctly"),
               1);
 }
 
@@ -386,8 +390,9 @@ TEST(ReflectedDeclaration, SealedTypeTakesNothingMoreAndDeletesWhatItIsHanded)
     MXReflectedDataType* type = MXDeclTest_Printed::GetReflectedDataType();
     const uint32_t members = type->GetMemberCount();
     {
-        MXReflectedDataTypeBuilder builder("MXDeclTest_Printed", sizeof(MXDeclTest_Printed),
-                                           new MXReflectedDataTypeBuilder::ObjectConstructor<MXDeclTest_Printed>());
+        MXReflectedDataTypeBuilder builder(
+            "MXDeclTest_Printed", sizeof(MXDeclTest_Printed),
+            new MXReflectedDataTypeBuilder::ObjectConstructor<MXDeclTest_Printed>());
         EXPECT_TRUE(builder.IsDeclarationSealed());
         EXPECT_EQ(builder.FetchDataType(), type);
         builder.AddMemberFloat("m_fOther", 0, 4);
@@ -534,8 +539,9 @@ TEST(ReflectedDeclaration, DefaultObjectValidationNamesUninitialisedPointers)
 {
     std::string errors;
     EXPECT_FALSE(MXDeclTest_Pointers::GetReflectedDataType()->ValidateDefaultObject(errors));
-    EXPECT_EQ(errors, "Pointer member 'MXDeclTest_Pointers.m_pUnset' was not correctly initialized. This will cause "
-                      "crashes when importing resources.\n");
+    EXPECT_EQ(errors,
+              "Pointer member 'MXDeclTest_Pointers.m_pUnset' was not correctly initialized. This will cause "
+              "crashes when importing resources.\n");
     errors.clear();
     EXPECT_TRUE(MXDeclTest_Everything::GetReflectedDataType()->ValidateDefaultObject(errors));
     EXPECT_TRUE(errors.empty());
@@ -588,12 +594,13 @@ TEST(ReflectedDeclaration, CoreTypesDescribeTypeAndMemberRecords)
         {"m_apMembers", REFLECTED_POINTER_ARRAY, 32, member},
     };
     const tExpected memberMembers[] = {
-        {"m_strName", REFLECTED_STRING, 32, nullptr},  {"m_ulMemberSize", REFLECTED_UINT32, 4, nullptr},
-        {"m_eType", REFLECTED_ENUM, 4, nullptr},       {"m_eChildType", REFLECTED_ENUM, 4, nullptr},
-        {"m_ulOffset", REFLECTED_UINT32, 4, nullptr},  {"m_ulMemberIndex", REFLECTED_UINT32, 4, nullptr},
+        {"m_strName", REFLECTED_STRING, 32, nullptr},   {"m_ulMemberSize", REFLECTED_UINT32, 4, nullptr},
+        {"m_eType", REFLECTED_ENUM, 4, nullptr},        {"m_eChildType", REFLECTED_ENUM, 4, nullptr},
+        {"m_ulOffset", REFLECTED_UINT32, 4, nullptr},   {"m_ulMemberIndex", REFLECTED_UINT32, 4, nullptr},
         {"m_pPointerType", REFLECTED_POINTER, 8, core},
     };
-    auto check = [](MXReflectedDataType* type, const auto& expected) {
+    auto check = [](MXReflectedDataType* type, const auto& expected)
+    {
         ASSERT_EQ(type->GetMemberCount(), std::size(expected));
         for (uint32_t i = 0; i < std::size(expected); ++i)
         {
@@ -625,13 +632,15 @@ TEST(ReflectedDeclarationDeathTest, BrokenDeclarationsStopTheProgram)
     };
     const tCase cases[] = {
         {"wrong width", [] { MXDeclTest_WrongWidth::GetReflectedDataType(); },
-         "Reflection system - Member 'MXDeclTest_WrongWidth::m_dValue' of type '5' expected to be size 8 bytes but "
+         "Reflection system - Member 'MXDeclTest_WrongWidth::m_dValue' of type '5' expected to be size 8 "
+         "bytes but "
          "system would allocate 4 bytes"},
         {"enumeration of one byte", [] { MXDeclTest_SmallEnum::GetReflectedDataType(); },
          "Member 'MXDeclTest_SmallEnum::m_eSmall' of type '4' expected to be size 1 bytes but system would "
          "allocate 4 bytes"},
         {"nested type known by name only",
-         [] {
+         []
+         {
              MXReflectedDataType* forward = MXForwardDeclareReflectedDataType("MXDeclTest_NotYet");
              MXReflectedDataTypeBuilder builder("MXDeclTest_NotYetOwner", 16, nullptr);
              builder.FetchDataType();
@@ -646,28 +655,33 @@ TEST(ReflectedDeclarationDeathTest, BrokenDeclarationsStopTheProgram)
          [] { MXReflectedDataTypeBuilder builder("MXDeclTest_Unfetched", 4, nullptr); },
          "Reflected data type 'MXDeclTest_Unfetched' has been constructed, but never fetched'"},
         {"null pointee",
-         [] {
+         []
+         {
              MXReflectedDataTypeBuilder builder("MXDeclTest_NullPointee", 8, nullptr);
              builder.FetchDataType();
              builder.AddMemberPointer(nullptr, "m_pWhat", 0, 8);
          },
-         "Reflection system - Member 'MXDeclTest_NullPointee::m_pWhat' requires valid pointer reflection type."},
+         "Reflection system - Member 'MXDeclTest_NullPointee::m_pWhat' requires valid pointer reflection "
+         "type."},
         {"null pointee of an array",
-         [] {
+         []
+         {
              MXReflectedDataTypeBuilder builder("MXDeclTest_NullArrayPointee", 32, nullptr);
              builder.FetchDataType();
              builder.AddMemberArrayPointer(nullptr, "m_apWhat", 0, 32);
          },
          "Member 'MXDeclTest_NullArrayPointee::m_apWhat' requires valid pointer reflection type."},
         {"dynamic pointer before its type member",
-         [] {
+         []
+         {
              MXReflectedDataTypeBuilder builder("MXDeclTest_Dynamic", 16, nullptr);
              builder.FetchDataType();
              builder.AddMemberDynamicRefTypePointer("m_pData", "m_pDataType", 0);
          },
          "Failed to find ref type member 'm_pDataType' for dynamic refpointer 'MXDeclTest_Dynamic::m_pData'"},
         {"attribute for no member",
-         [] {
+         []
+         {
              MXReflectedDataTypeBuilder builder("MXDeclTest_NoMember", 8, nullptr);
              builder.FetchDataType();
              builder.AddMemberFloat("m_fA", 0, 4);
@@ -676,14 +690,16 @@ TEST(ReflectedDeclarationDeathTest, BrokenDeclarationsStopTheProgram)
          "Reflection system - Member 'MXDeclTest_NoMember::m_fB' not found and attribute of type "
          "'MXAttribute_ReadOnly' could not yet be added."},
         {"null member attribute",
-         [] {
+         []
+         {
              MXReflectedDataTypeBuilder builder("MXDeclTest_NullAttribute", 8, nullptr);
              builder.FetchDataType();
              builder.AddAttributeMember("m_fA", 0, nullptr);
          },
          "Reflection system - Member 'MXDeclTest_NullAttribute::m_fA' requires valid attribute object."},
         {"null type attribute",
-         [] {
+         []
+         {
              MXReflectedDataTypeBuilder builder("MXDeclTest_NullTypeAttribute", 8, nullptr);
              builder.FetchDataType();
              builder.AddAttributeType(nullptr);
@@ -692,7 +708,8 @@ TEST(ReflectedDeclarationDeathTest, BrokenDeclarationsStopTheProgram)
         {"member index out of range", [] { MXDeclTest_Inner::GetReflectedDataType()->GetMemberInfo(2); },
          "Specified invalid member index '2' for reflected data type 'MXDeclTest_Inner'"},
         {"XRef index without key",
-         [] {
+         []
+         {
              MXDeclTest_Inner inner;
              MXDeclTest_Inner::GetReflectedDataType()->SetXRefIndex(&inner, 0);
          },

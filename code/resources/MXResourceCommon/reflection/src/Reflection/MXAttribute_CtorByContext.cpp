@@ -11,12 +11,14 @@ MXAttribute_CtorByContext::MXAttribute_CtorByContext(const char* label, tContext
         MXFatal("Cannot construct a reflected data type with constructor context without a valid function to "
                 "retrieve the constructor context for the constructor.");
     if (!objectCtor)
-        MXFatal("Cannot construct a reflected data type with constructor context without a valid object constructor "
+        MXFatal("Cannot construct a reflected data type with constructor context without a valid object "
+                "constructor "
                 "for the reflected data type.");
 }
 
 MXAttribute_CtorByContext::MXAttribute_CtorByContext(const char* label, tContextFunction contextFunction,
-                                                     ObjectCtorBase* objectCtor, MXReflectedObjCtorContext* boundContext)
+                                                     ObjectCtorBase* objectCtor,
+                                                     MXReflectedObjCtorContext* boundContext)
     : MXAttribute_ConstructorBase(label), m_pfnContextFunction(contextFunction), m_pObjectCtor(objectCtor),
       m_pBoundContext(boundContext)
 {
@@ -46,7 +48,8 @@ void MXAttribute_CtorByContext::GetCtorAttribs(std::vector<MXRefPtr<MXAttribute_
 void* MXAttribute_CtorByContext::CreateObject(void*, void* argument0, void* argument1)
 {
     if (!m_pBoundContext)
-        MXFatal("Cannot construct the reflected object without a constructor context. This means that no constructor "
+        MXFatal("Cannot construct the reflected object without a constructor context. This means that no "
+                "constructor "
                 "context was provided to this attribute.");
     return m_pObjectCtor->Create(m_pBoundContext, argument0, argument1);
 }

@@ -3,15 +3,18 @@
 #include "Foundation/MXError.h"
 #include "TypeManager/MXTypeManager.h"
 
-MXAttribute_CtorByTypeInheritance::MXAttribute_CtorByTypeInheritance(const char* label, const char* baseClassName,
+MXAttribute_CtorByTypeInheritance::MXAttribute_CtorByTypeInheritance(const char* label,
+                                                                     const char* baseClassName,
                                                                      ObjectCtorBase* objectCtor)
     : MXAttribute_ConstructorBase(label), m_pObjectCtor(objectCtor)
 {
     if (!baseClassName)
-        MXFatal("Cannot construct a reflected data type with by the typed object inheritance without a valid typed "
+        MXFatal("Cannot construct a reflected data type with by the typed object inheritance without a valid "
+                "typed "
                 "object info to work from.");
     if (!objectCtor)
-        MXFatal("Cannot construct a reflected data type with by the typed object inheritance without a valid object "
+        MXFatal("Cannot construct a reflected data type with by the typed object inheritance without a valid "
+                "object "
                 "constructor for the reflected data type.");
     m_strBaseClassName = baseClassName;
 }
@@ -32,8 +35,8 @@ MXAttribute_CtorByTypeInheritance::~MXAttribute_CtorByTypeInheritance()
         delete m_pObjectCtor;
 }
 
-void MXAttribute_CtorByTypeInheritance::GetCtorAttribs(std::vector<MXRefPtr<MXAttribute_ConstructorBase>>& out,
-                                                       void*, void*, void*)
+void MXAttribute_CtorByTypeInheritance::GetCtorAttribs(
+    std::vector<MXRefPtr<MXAttribute_ConstructorBase>>& out, void*, void*, void*)
 {
     MXTypeManagerImpl* typeManager = MXTypeManagerImpl::GetInstance();
     MXTypeInfo* base = typeManager->FindTypeByName(m_strBaseClassName.c_str());
@@ -47,19 +50,20 @@ void MXAttribute_CtorByTypeInheritance::GetCtorAttribs(std::vector<MXRefPtr<MXAt
     for (const MXTypeInfo* type : derived)
     {
         if (!type->m_bAbstract)
-            out.emplace_back(new MXAttribute_CtorByTypeInheritance(type->m_strName.c_str(), m_strBaseClassName,
-                                                                   m_pObjectCtor, type));
+            out.emplace_back(new MXAttribute_CtorByTypeInheritance(type->m_strName.c_str(),
+                                                                   m_strBaseClassName, m_pObjectCtor, type));
     }
     if (out.empty())
-        out.emplace_back(
-            new MXAttribute_CtorByTypeInheritance(base->m_strName.c_str(), m_strBaseClassName, m_pObjectCtor, base));
+        out.emplace_back(new MXAttribute_CtorByTypeInheritance(base->m_strName.c_str(), m_strBaseClassName,
+                                                               m_pObjectCtor, base));
 }
 
 void* MXAttribute_CtorByTypeInheritance::CreateObject(void*, void* argument0, void* argument1)
 {
     if (!m_pBoundType)
-        MXFatal("Cannot construct the reflected object without a concrete typed object info. This means that no "
-                "concrete typed objects was found as inherited from the given type '%s'",
-                m_strBaseClassName.c_str());
+        MXFatal(
+            "Cannot construct the reflected object without a concrete typed object info. This means that no "
+            "concrete typed objects was found as inherited from the given type '%s'",
+            m_strBaseClassName.c_str());
     return m_pObjectCtor->Create(m_pBoundType, argument0, argument1);
 }

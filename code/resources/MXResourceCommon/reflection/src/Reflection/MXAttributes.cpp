@@ -69,7 +69,8 @@ MXAttribute_Event_AfterDragDrop::MXAttribute_Event_AfterDragDrop(tCallback callb
         MXFatal("The attribute requires a valid function delegate to be passed to the constructor.");
 }
 
-void MXAttribute_Icon::GetIcon(std::vector<std::string>& out, const MXReflectedDataType* type, const void* object)
+void MXAttribute_Icon::GetIcon(std::vector<std::string>& out, const MXReflectedDataType* type,
+                               const void* object)
 {
     if (m_pfnIcon)
         m_pfnIcon(out, type, object);
@@ -102,7 +103,8 @@ void MXAttributeRegistration::InitializeReferences()
         {MXAttribute_CtorByTypeInheritance::GetStaticType(), "MXAttribute_CtorByTypeInheritance"},
         {MXAttribute_CtorByContext::GetStaticType(), "MXAttribute_CtorByContext"},
         {MXAttribute_Event_ParentChanged::GetStaticType(), "MXAttribute_Event_ParentChanged"},
-        {MXAttribute_Event_ParentHierarchyChanged::GetStaticType(), "MXAttribute_Event_ParentHierarchyChanged"},
+        {MXAttribute_Event_ParentHierarchyChanged::GetStaticType(),
+         "MXAttribute_Event_ParentHierarchyChanged"},
         {MXAttributeEventArgs_DragDrop::GetStaticType(), "MXAttributeEventArgs_DragDrop"},
         {MXAttribute_Event_AfterDragDrop::GetStaticType(), "MXAttribute_Event_AfterDragDrop"},
         {MXAttribute_SetFromResourceName::GetStaticType(), "MXAttribute_SetFromResourceName"},

@@ -8,8 +8,8 @@
 
 #include <string_view>
 
-MXReflectedDataTypeBuilder::MXReflectedDataTypeBuilder(const char* typeName, uint32_t objectSize,
-                                                       MXReflectedDataType::ObjectConstructorBase* objectConstructor)
+MXReflectedDataTypeBuilder::MXReflectedDataTypeBuilder(
+    const char* typeName, uint32_t objectSize, MXReflectedDataType::ObjectConstructorBase* objectConstructor)
 {
     if (!MXReflectionInterface::GetInstance())
         MXReflectionInterface::DoOneTimeInit();
@@ -69,10 +69,11 @@ void MXReflectedDataTypeBuilder::AddMember(int32_t type, int32_t childType, MXRe
         MXWarning("Member %s of type %s may not get serialized correctly", name, m_pType->GetName());
     const uint32_t computed = MXGetReflectedMemberWidth(type, childType, nestedType);
     if (computed != width)
-        MXFatal("Reflection system - Member '%s::%s' of type '%i' expected to be size %i bytes but system would "
-                "allocate %i bytes",
-                m_pType->GetName(), name, static_cast<int>(type), static_cast<int>(width),
-                static_cast<int>(computed));
+        MXFatal(
+            "Reflection system - Member '%s::%s' of type '%i' expected to be size %i bytes but system would "
+            "allocate %i bytes",
+            m_pType->GetName(), name, static_cast<int>(type), static_cast<int>(width),
+            static_cast<int>(computed));
     auto* member = new MXReflectedPrimitive();
     member->m_strName = name;
     member->m_eType = static_cast<eReflectedType>(type);
@@ -91,8 +92,8 @@ void MXReflectedDataTypeBuilder::AddMemberPointer(MXReflectedDataType* pointeeTy
     if (IsDeclarationSealed())
         return;
     if (!pointeeType)
-        MXFatal("Reflection system - Member '%s::%s' requires valid pointer reflection type.", m_pType->GetName(),
-                name);
+        MXFatal("Reflection system - Member '%s::%s' requires valid pointer reflection type.",
+                m_pType->GetName(), name);
     AddMember(REFLECTED_POINTER, 1, pointeeType, name, offset, width, nullptr);
     LastMember()->m_ulMemberSize = width;
     LastMember()->m_pPointerType = pointeeType;
@@ -127,8 +128,8 @@ void MXReflectedDataTypeBuilder::AddMemberArrayPointer(MXReflectedDataType* poin
     if (IsDeclarationSealed())
         return;
     if (!pointeeType)
-        MXFatal("Reflection system - Member '%s::%s' requires valid pointer reflection type.", m_pType->GetName(),
-                name);
+        MXFatal("Reflection system - Member '%s::%s' requires valid pointer reflection type.",
+                m_pType->GetName(), name);
     AddMember(REFLECTED_POINTER_ARRAY, 1, pointeeType, name, offset, width, nullptr);
     LastMember()->m_ulMemberSize = width;
     LastMember()->m_pPointerType = pointeeType;
@@ -143,7 +144,8 @@ void MXReflectedDataTypeBuilder::AddMemberArray(int32_t elementType, MXReflected
     LastMember()->m_ulMemberSize = width;
 }
 
-void MXReflectedDataTypeBuilder::AddAttributeMember(const char* memberName, uint32_t offset, MXAttribute* attribute)
+void MXReflectedDataTypeBuilder::AddAttributeMember(const char* memberName, uint32_t offset,
+                                                    MXAttribute* attribute)
 {
     if (IsDeclarationSealed())
     {
@@ -162,8 +164,9 @@ void MXReflectedDataTypeBuilder::AddAttributeMember(const char* memberName, uint
         }
     }
     const MXTypeInfo* attributeType = attribute->GetType();
-    MXFatal("Reflection system - Member '%s::%s' not found and attribute of type '%s' could not yet be added.",
-            m_pType->GetName(), memberName, attributeType ? attributeType->m_strName.c_str() : "");
+    MXFatal(
+        "Reflection system - Member '%s::%s' not found and attribute of type '%s' could not yet be added.",
+        m_pType->GetName(), memberName, attributeType ? attributeType->m_strName.c_str() : "");
 }
 
 void MXReflectedDataTypeBuilder::AddAttributeType(MXAttribute* attribute)

@@ -55,10 +55,19 @@ MXAttribute* FindAttribute(const std::vector<MXAttribute*>& attributes, const MX
     return nullptr;
 }
 
-template <typename A>
-bool Carries(const MXReflectedPrimitive* member)
+template <typename A> bool Carries(const MXReflectedPrimitive* member)
 {
     return member->HasAttribute<A>();
+}
+
+const MXReflectedPrimitive* ScanFirstKey(const MXArray<MXReflectedPrimitive*>& members, eReflectedType type)
+{
+    for (const MXReflectedPrimitive* member : members)
+    {
+        if (member->m_eType == type && Carries<MXAttribute_XRefKey>(member))
+            return member;
+    }
+    return nullptr;
 }
 
 bool IsFillPattern(const std::byte* bytes, std::size_t count)
@@ -72,7 +81,8 @@ uint32_t MXGetReflectedMemberWidth(int32_t type, int32_t childType, const MXRefl
     if (type == REFLECTED_NESTED)
         return nestedType ? nestedType->GetSize() : 0;
     if (type == REFLECTED_SIZED_AS_CHILD)
-        return childType == REFLECTED_SIZED_AS_CHILD ? 0 : MXGetReflectedMemberWidth(childType, 0, nestedType);
+        return childType == REFLECTED_SIZED_AS_CHILD ? 0
+                                                     : MXGetReflectedMemberWidth(childType, 0, nestedType);
     if (type < 1 || type >= REFLECTED_NONE)
         return 0;
     return kFixedWidths[type];
@@ -125,8 +135,10 @@ MXReflectedDataType::~MXReflectedDataType()
 void MXReflectedDataType::SetXRefIndex(void* object, int32_t index) const
 {
     if (m_iLocalIndexOffset < 0)
-        MXFatal("Tried to instantiate an XREF object '%s', but no index was specified.\nThis is probably caused by "
-                "someone declaring an object as an XREF, but didn't register an xref key.\nEither remove the XREF "
+        MXFatal("Tried to instantiate an XREF object '%s', but no index was specified.\nThis is probably "
+                "caused by "
+                "someone declaring an object as an XREF, but didn't register an xref key.\nEither remove the "
+                "XREF "
                 "deriviation or add the members to the reflection system",
                 GetName());
     std::memcpy(static_cast<std::byte*>(object) + m_iLocalIndexOffset, &index, sizeof(index));
@@ -164,7 +176,8 @@ bool MXReflectedDataType::CompareMembers(const void* first, const void* second) 
             break;
         case REFLECTED_STRING:
             // Like the arrays: two strings count as unchanged only while both hold no text.
-            if (!reinterpret_cast<const std::string*>(a)->empty() || !reinterpret_cast<const std::string*>(b)->empty())
+            if (!reinterpret_cast<const std::string*>(a)->empty() ||
+                !reinterpret_cast<const std::string*>(b)->empty())
                 return false;
             break;
         case REFLECTED_WIDE_STRING:
@@ -244,8 +257,11 @@ void MXReflectedDataTypeImpl::SealDeclaration()
             }
         }
     }
+    m_pFirstNameKey = ScanFirstKey(m_apMembers, REFLECTED_STRING);
+    m_pFirstGUIDKey = ScanFirstKey(m_apMembers, REFLECTED_GUID);
     if (m_bXRefType && !guidKey && !indexKey)
-        MXFatal("XRef data type '%s' didn't have a member of type 'MXGuid' tagged with 'MXAttribute_XRefKey' - Check "
+        MXFatal("XRef data type '%s' didn't have a member of type 'MXGuid' tagged with 'MXAttribute_XRefKey' "
+                "- Check "
                 "the reflection system registration",
                 m_strName.c_str());
 }
@@ -291,30 +307,25 @@ void MXReflectedDataTypeImpl::GetDisplayName(std::string& out, const void* objec
     }
 }
 
+const MXReflectedPrimitive* MXReflectedDataTypeImpl::FirstKey(eReflectedType type) const
+{
+    if (m_bSealed)
+        return type == REFLECTED_STRING ? m_pFirstNameKey : m_pFirstGUIDKey;
+    return ScanFirstKey(m_apMembers, type);
+}
+
 const char* MXReflectedDataTypeImpl::GetXRefName(const void* object) const
 {
-    if (!object)
-        return "";
-    for (const MXReflectedPrimitive* member : m_apMembers)
-    {
-        if (member->m_eType == REFLECTED_STRING && Carries<MXAttribute_XRefKey>(member))
-            return reinterpret_cast<const std::string*>(member->GetAddress(object))->c_str();
-    }
-    return "";
+    const MXReflectedPrimitive* key = object ? FirstKey(REFLECTED_STRING) : nullptr;
+    return key ? reinterpret_cast<const std::string*>(key->GetAddress(object))->c_str() : "";
 }
 
 bool MXReflectedDataTypeImpl::GetXRefGUID(MXGuid& out, const void* object) const
 {
     if (!object)
         return false;
-    for (const MXReflectedPrimitive* member : m_apMembers)
-    {
-        if (member->m_eType == REFLECTED_GUID && Carries<MXAttribute_XRefKey>(member))
-        {
-            std::memcpy(&out, member->GetAddress(object), sizeof(MXGuid));
-            break;
-        }
-    }
+    if (const MXReflectedPrimitive* key = FirstKey(REFLECTED_GUID))
+        std::memcpy(&out, key->GetAddress(object), sizeof(MXGuid));
     return true;
 }
 
@@ -333,9 +344,9 @@ bool MXReflectedDataTypeImpl::ValidateDefaultObject(std::string& errorText) cons
         std::byte* pointer = member->GetAddress(object);
         if (!IsFillPattern(pointer, sizeof(void*)))
             continue;
-        errorText += MXStringFormat(
-            "Pointer member '%s.%s' was not correctly initialized. This will cause crashes when importing resources.\n",
-            m_strName.c_str(), member->m_strName.c_str());
+        errorText += MXStringFormat("Pointer member '%s.%s' was not correctly initialized. This will cause "
+                                    "crashes when importing resources.\n",
+                                    m_strName.c_str(), member->m_strName.c_str());
         valid = false;
         // The destructor may free what the member points at: never hand it the fill pattern.
         std::memset(pointer, 0, sizeof(void*));

@@ -31,4 +31,10 @@ class MXReflectedDataTypeImpl final : public MXReflectedDataType
     const char* GetXRefName(const void* object) const override;
     bool GetXRefGUID(MXGuid& out, const void* object) const override;
     bool ValidateDefaultObject(std::string& errorText) const override;
+
+private:
+    // The first key members of each kind (lookups read them per object); found again while unsealed.
+    const MXReflectedPrimitive* FirstKey(eReflectedType type) const;
+    const MXReflectedPrimitive* m_pFirstNameKey = nullptr;
+    const MXReflectedPrimitive* m_pFirstGUIDKey = nullptr;
 };

@@ -49,7 +49,8 @@ MXXRefContainer::WriteScope::WriteScope(MXXRefContainer& container) : m_Containe
 
 uint32_t MXXRefContainer::CountObjects() const
 {
-    return static_cast<uint32_t>(std::count_if(m_apObjects.begin(), m_apObjects.end(), [](void* o) { return o; }));
+    return static_cast<uint32_t>(
+        std::count_if(m_apObjects.begin(), m_apObjects.end(), [](void* o) { return o; }));
 }
 
 // --- Lifetime ------------------------------------------------------------------------------------------
@@ -130,10 +131,12 @@ MXXRefContainer* MXReflectionSystem::RegisterDataType(MXReflectedDataType* type)
 {
     if (!m_bNetworkTypeRegistrationAllowed && type->GetAttribute<MXAttribute_Network>() &&
         FindDataType(type->GetName()))
-        MXFatal("Tried to register networked type '%s' but system has explicitly disallowed registration (presumably "
-                "because a networking session has already started). Please ensure that type is registered in the "
-                "DLLMAIN.CPP of the appropriate project.",
-                type->GetName());
+        MXFatal(
+            "Tried to register networked type '%s' but system has explicitly disallowed registration "
+            "(presumably "
+            "because a networking session has already started). Please ensure that type is registered in the "
+            "DLLMAIN.CPP of the appropriate project.",
+            type->GetName());
     m_Registry.insert_or_assign(std::string(type->GetName()), type);
     MXTypeManagerImpl::GetInstance()->BindTypeSlot(type, type->GetName());
     return GetXRefContainer(type);
@@ -151,8 +154,8 @@ void MXReflectionSystem::RemoveDataType(MXReflectedDataType* type)
             active = container->CountObjects();
         }
         if (active)
-            MXFatal("Tried to remove data type '%s', but there were still '%i' XREFs still active", type->GetName(),
-                    static_cast<int>(active));
+            MXFatal("Tried to remove data type '%s', but there were still '%i' XREFs still active",
+                    type->GetName(), static_cast<int>(active));
         const uint32_t position = static_cast<uint32_t>(type->m_iXRefTableIndex);
         m_apContainers[position].reset();
         m_aulFreeContainers.push_back(position);
@@ -333,7 +336,8 @@ void* MXReflectionSystem::FindXRefObjectByName(const char* name, MXReflectedData
     return nullptr;
 }
 
-void MXReflectionSystem::GetXRefObjectsOfType(std::vector<void*>& out, MXReflectedDataType* type, bool sortByGUID)
+void MXReflectionSystem::GetXRefObjectsOfType(std::vector<void*>& out, MXReflectedDataType* type,
+                                              bool sortByGUID)
 {
     MXXRefContainer* container = FindXRefContainer(type);
     if (!container)
@@ -348,13 +352,12 @@ void MXReflectionSystem::GetXRefObjectsOfType(std::vector<void*>& out, MXReflect
         }
     }
     if (sortByGUID && type->GetXRefGUIDMember())
-        std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(), [type](void* a, void* b) {
-            return ReadXRefGUID(type, b) < ReadXRefGUID(type, a);
-        });
+        std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                         [type](void* a, void* b) { return ReadXRefGUID(type, b) < ReadXRefGUID(type, a); });
 }
 
-void MXReflectionSystem::CollectXRefObjects(std::map<MXReflectedDataType*, std::vector<void*>>& out, void* object,
-                                            MXReflectedDataType* type)
+void MXReflectionSystem::CollectXRefObjects(std::map<MXReflectedDataType*, std::vector<void*>>& out,
+                                            void* object, MXReflectedDataType* type)
 {
     std::vector<std::pair<MXReflectedDataType*, void*>> work{{type, object}};
     std::set<const void*> visited;
@@ -388,14 +391,16 @@ void MXReflectionSystem::CollectXRefObjects(std::map<MXReflectedDataType*, std::
                 MXArrayBase& array = ArrayAt(address);
                 const std::size_t count = array.GetByteSize() / elementType->GetSize();
                 for (std::size_t i = 0; i < count; ++i)
-                    work.emplace_back(elementType, static_cast<std::byte*>(array.GetData()) + i * elementType->GetSize());
+                    work.emplace_back(elementType,
+                                      static_cast<std::byte*>(array.GetData()) + i * elementType->GetSize());
                 break;
             }
             case REFLECTED_POINTER_ARRAY:
             {
                 MXArrayBase& array = ArrayAt(address);
                 for (std::size_t i = 0; i < array.GetCount(); ++i)
-                    work.emplace_back(member->m_pPointerType, PointerAt(static_cast<std::byte*>(array.GetElement(i))));
+                    work.emplace_back(member->m_pPointerType,
+                                      PointerAt(static_cast<std::byte*>(array.GetElement(i))));
                 break;
             }
             default:
@@ -407,7 +412,8 @@ void MXReflectionSystem::CollectXRefObjects(std::map<MXReflectedDataType*, std::
 
 // --- Pending references and dummies --------------------------------------------------------------------
 
-void MXReflectionSystem::QueuePendingXRef(void** slot, const char* name, const MXGuid& guid, MXReflectedDataType* type)
+void MXReflectionSystem::QueuePendingXRef(void** slot, const char* name, const MXGuid& guid,
+                                          MXReflectedDataType* type)
 {
     MXScopedLock lock(GetPendingLock());
     MXRootAreaScope area;
@@ -418,7 +424,8 @@ void MXReflectionSystem::QueuePendingXRef(void** slot, const char* name, const M
     record.m_Guid = guid;
 }
 
-void MXReflectionSystem::QueuePostLoads(void* const* objects, MXReflectedDataType* const* types, uint32_t count)
+void MXReflectionSystem::QueuePostLoads(void* const* objects, MXReflectedDataType* const* types,
+                                        uint32_t count)
 {
     MXScopedLock lock(*m_pPostLoadLock);
     MXRootAreaScope area;
@@ -455,16 +462,19 @@ void MXReflectionSystem::ResolvePendingXRefs(bool createDummies)
                 indexed.push_back(container);
                 MXXRefContainer::WriteScope scope(*container);
                 container->m_bNameIndex = 1;
+                container->m_NameIndex.reserve(container->m_apObjects.size());
+                container->m_GUIDIndex.reserve(container->m_apObjects.size());
                 // A later entry replaces an earlier one with the same key; free positions count as a
                 // null object with the empty name and the zero GUID.
                 for (void* object : container->m_apObjects)
                 {
-                    container->m_NameIndex.insert_or_assign(std::string(object ? type->GetXRefName(object) : ""),
-                                                            object);
+                    container->m_NameIndex.insert_or_assign(
+                        std::string(object ? type->GetXRefName(object) : ""), object);
                     container->m_GUIDIndex.insert_or_assign(ReadXRefGUID(type, object), object);
                 }
             }
-            if (const auto it = container->m_GUIDIndex.find(record.m_Guid); it != container->m_GUIDIndex.end())
+            if (const auto it = container->m_GUIDIndex.find(record.m_Guid);
+                it != container->m_GUIDIndex.end())
                 result = it->second;
             if (!result)
             {
@@ -756,7 +766,8 @@ void MXReflectionSystem::ReleaseOwnedPointees(void* object, MXReflectedDataType*
             if (pointee && !IsCoreType(pointee) && pointee->GetObjectConstructor())
             {
                 for (std::size_t i = 0; i < array.GetCount(); ++i)
-                    pointee->GetObjectConstructor()->Destroy(PointerAt(static_cast<std::byte*>(array.GetElement(i))));
+                    pointee->GetObjectConstructor()->Destroy(
+                        PointerAt(static_cast<std::byte*>(array.GetElement(i))));
             }
             array.ClearElements();
         }

@@ -16,7 +16,10 @@ public:
     ~MXReflectionSystem() override;
 
     void DoOneTimeDeinit() override;
-    void SetNetworkTypeRegistrationAllowed(bool allowed) override { m_bNetworkTypeRegistrationAllowed = allowed; }
+    void SetNetworkTypeRegistrationAllowed(bool allowed) override
+    {
+        m_bNetworkTypeRegistrationAllowed = allowed;
+    }
     void GetAllDataTypes(std::vector<MXReflectedDataType*>& out) const override;
     void GetDataTypesWithAttribute(std::vector<MXReflectedDataType*>& out,
                                    const MXTypeInfo* attributeClass) const override;
@@ -40,7 +43,8 @@ public:
     void* FindXRefObjectByName(const char* name, MXReflectedDataType* type) override;
     void GetXRefObjectsOfType(std::vector<void*>& out, MXReflectedDataType* type, bool sortByGUID) override;
 
-    void QueuePendingXRef(void** slot, const char* name, const MXGuid& guid, MXReflectedDataType* type) override;
+    void QueuePendingXRef(void** slot, const char* name, const MXGuid& guid,
+                          MXReflectedDataType* type) override;
     void QueuePostLoads(void* const* objects, MXReflectedDataType* const* types, uint32_t count) override;
     void ResolvePendingXRefs(bool createDummies) override;
     void RunPendingPostLoads() override;

@@ -33,8 +33,7 @@ struct tArrayElementOps
 
 namespace mx_detail
 {
-template <typename T>
-struct tArrayOpsOf
+template <typename T> struct tArrayOpsOf
 {
     static void Construct(void* destination, std::size_t count)
     {
@@ -42,7 +41,10 @@ struct tArrayOpsOf
         for (std::size_t i = 0; i < count; ++i)
             ::new (static_cast<void*>(out + i)) T();
     }
-    static void Destroy(void* elements, std::size_t count) { std::destroy_n(static_cast<T*>(elements), count); }
+    static void Destroy(void* elements, std::size_t count)
+    {
+        std::destroy_n(static_cast<T*>(elements), count);
+    }
     static void Relocate(void* destination, void* source, std::size_t count)
     {
         T* out = static_cast<T*>(destination);
@@ -62,14 +64,30 @@ struct tArrayOpsOf
         std::copy_n(static_cast<const T*>(source), count, static_cast<T*>(destination));
     }
 
+    // Null for element classes that cannot be copied; the copy routines are then never instantiated.
+    static constexpr auto CopyConstructOrNull()
+    {
+        if constexpr (std::is_copy_constructible_v<T>)
+            return &CopyConstruct;
+        else
+            return static_cast<decltype(&CopyConstruct)>(nullptr);
+    }
+    static constexpr auto CopyAssignOrNull()
+    {
+        if constexpr (std::is_copy_assignable_v<T>)
+            return &CopyAssign;
+        else
+            return static_cast<decltype(&CopyAssign)>(nullptr);
+    }
+
     static constexpr tArrayElementOps kOps = {
         static_cast<uint32_t>(sizeof(T)),
         static_cast<uint32_t>(alignof(T)),
         &Construct,
         &Destroy,
         &Relocate,
-        std::is_copy_constructible_v<T> ? &CopyConstruct : nullptr,
-        std::is_copy_assignable_v<T> ? &CopyAssign : nullptr,
+        CopyConstructOrNull(),
+        CopyAssignOrNull(),
     };
 };
 } // namespace mx_detail
@@ -82,7 +100,10 @@ public:
 
     const tArrayElementOps* GetElementOps() const { return m_pOps; }
     uint32_t GetElementSize() const { return m_pOps->m_ulElementSize; }
-    std::size_t GetCount() const { return static_cast<std::size_t>(m_pEnd - m_pBegin) / m_pOps->m_ulElementSize; }
+    std::size_t GetCount() const
+    {
+        return static_cast<std::size_t>(m_pEnd - m_pBegin) / m_pOps->m_ulElementSize;
+    }
     std::size_t GetByteSize() const { return static_cast<std::size_t>(m_pEnd - m_pBegin); }
     std::size_t GetCapacity() const
     {
@@ -184,8 +205,7 @@ protected:
 
 static_assert(sizeof(MXArrayBase) == 32, "reflected arrays occupy 32 bytes");
 
-template <typename T>
-class MXArray : public MXArrayBase
+template <typename T> class MXArray : public MXArrayBase
 {
 public:
     using value_type = T;
@@ -200,9 +220,12 @@ public:
         for (const T& value : values)
             push_back(value);
     }
-    MXArray(const MXArray& other) : MXArray() { AssignElements(other); }
+    MXArray(const MXArray& other) requires std::is_copy_constructible_v<T> : MXArray()
+    {
+        AssignElements(other);
+    }
     MXArray(MXArray&& other) noexcept : MXArray() { SwapStorage(other); }
-    MXArray& operator=(const MXArray& other)
+    MXArray& operator=(const MXArray& other) requires std::is_copy_assignable_v<T>
     {
         AssignElements(other);
         return *this;
@@ -237,8 +260,7 @@ public:
     void resize(size_type count) { ResizeElements(count); }
     void clear() { ClearElements(); }
 
-    template <typename... Args>
-    T& emplace_back(Args&&... args)
+    template <typename... Args> T& emplace_back(Args&&... args)
     {
         if (m_pEnd == m_pCapacity)
         {

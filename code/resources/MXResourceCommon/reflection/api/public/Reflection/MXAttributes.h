@@ -59,8 +59,8 @@ MX_DECLARE_FLAG_ATTRIBUTE(MXAttribute_NoParticialUpdateCheck)
     class Class final : public MXAttribute                                                                   \
     {                                                                                                        \
         MX_DECLARE_TYPE(Class)                                                                               \
-        explicit Class(const char* text = "") : m_strText(text ? text : "") {}                              \
-        const char* GetText() const { return m_strText.c_str(); }                                           \
+        explicit Class(const char* text = "") : m_strText(text ? text : "") {}                               \
+        const char* GetText() const { return m_strText.c_str(); }                                            \
                                                                                                              \
     private:                                                                                                 \
         std::string m_strText;                                                                               \
@@ -83,8 +83,8 @@ class MXAttribute_ColumnDropDownEditor final : public MXAttribute
     MX_DECLARE_TYPE(MXAttribute_ColumnDropDownEditor)
     explicit MXAttribute_ColumnDropDownEditor(const char* column = "", const char* first = "",
                                               const char* second = "", int32_t flag = 0)
-        : m_strColumn(column ? column : ""), m_strFirst(first ? first : ""), m_strSecond(second ? second : ""),
-          m_iFlag(flag)
+        : m_strColumn(column ? column : ""), m_strFirst(first ? first : ""),
+          m_strSecond(second ? second : ""), m_iFlag(flag)
     {
     }
     const char* GetColumn() const { return m_strColumn.c_str(); }
@@ -129,8 +129,7 @@ class MXAttribute_CtorByTypeInheritance final : public MXAttribute_ConstructorBa
         virtual void* Create(const MXTypeInfo* typeInfo, void* argument0, void* argument1) = 0;
     };
     // Creates the chosen class by name; T is the reflected class the objects are seen as.
-    template <typename T>
-    class ObjectCtor final : public ObjectCtorBase
+    template <typename T> class ObjectCtor final : public ObjectCtorBase
     {
     public:
         void* Create(const MXTypeInfo* typeInfo, void*, void*) override
@@ -147,8 +146,8 @@ class MXAttribute_CtorByTypeInheritance final : public MXAttribute_ConstructorBa
                                                ObjectCtorBase* objectCtor = nullptr);
     ~MXAttribute_CtorByTypeInheritance() override;
 
-    void GetCtorAttribs(std::vector<MXRefPtr<MXAttribute_ConstructorBase>>& out, void* argument0, void* argument1,
-                        void* argument2) override;
+    void GetCtorAttribs(std::vector<MXRefPtr<MXAttribute_ConstructorBase>>& out, void* argument0,
+                        void* argument1, void* argument2) override;
     void* CreateObject(void* object, void* argument0, void* argument1) override;
 
     const char* GetBaseClassName() const { return m_strBaseClassName.c_str(); }
@@ -179,8 +178,7 @@ class MXAttribute_CtorByContext final : public MXAttribute_ConstructorBase
         virtual void* Create(MXReflectedObjCtorContext* context, void* argument0, void* argument1) = 0;
     };
     // T is built by its context constructor.
-    template <typename T>
-    class ObjectCtor final : public ObjectCtorBase
+    template <typename T> class ObjectCtor final : public ObjectCtorBase
     {
     public:
         void* Create(MXReflectedObjCtorContext* context, void*, void*) override { return new T(*context); }
@@ -190,8 +188,8 @@ class MXAttribute_CtorByContext final : public MXAttribute_ConstructorBase
                                        ObjectCtorBase* objectCtor = nullptr);
     ~MXAttribute_CtorByContext() override;
 
-    void GetCtorAttribs(std::vector<MXRefPtr<MXAttribute_ConstructorBase>>& out, void* argument0, void* argument1,
-                        void* argument2) override;
+    void GetCtorAttribs(std::vector<MXRefPtr<MXAttribute_ConstructorBase>>& out, void* argument0,
+                        void* argument1, void* argument2) override;
     void* CreateObject(void* object, void* argument0, void* argument1) override;
 
     const MXReflectedObjCtorContext* GetBoundContext() const { return m_pBoundContext; }
@@ -201,7 +199,7 @@ private:
                               MXReflectedObjCtorContext* boundContext);
 
     tContextFunction m_pfnContextFunction;
-    ObjectCtorBase* m_pObjectCtor;                       // owned by the declared attribute
+    ObjectCtorBase* m_pObjectCtor;                        // owned by the declared attribute
     MXReflectedObjCtorContext* m_pBoundContext = nullptr; // owned by a bound attribute
 };
 
@@ -211,8 +209,8 @@ class MXAttribute_Event_ParentChanged final : public MXAttribute
 {
     MX_DECLARE_TYPE(MXAttribute_Event_ParentChanged)
     // (new parent's type, new parent, the parent's member that now holds the object, the object)
-    using tCallback = void (*)(MXReflectedDataType* parentType, void* parent, const MXReflectedPrimitive* member,
-                               void* object);
+    using tCallback = void (*)(MXReflectedDataType* parentType, void* parent,
+                               const MXReflectedPrimitive* member, void* object);
     explicit MXAttribute_Event_ParentChanged(tCallback callback = nullptr);
     tCallback GetCallback() const { return m_pfnCallback; }
 

@@ -18,8 +18,7 @@ class MXAttribute;
 class MXTypeInfo;
 class MXEnumConverterBase;
 class MXReflectedDataType;
-template <typename T>
-class MXReflectedTypeDeclaration;
+template <typename T> class MXReflectedTypeDeclaration;
 
 // In a reflected class: its declaration function and the member-declaring routine that a .cpp defines
 // with MX_IMPLEMENT_REFLECTED_TYPE (MXReflectionDeclaration.h). Leaves access public.
@@ -32,18 +31,18 @@ public:                                                                         
 // Primitive type codes of members; the width of each is fixed by MXGetReflectedMemberWidth.
 enum eReflectedType : int32_t
 {
-    REFLECTED_NESTED = 1,          // embedded object of the nested type
-    REFLECTED_STRING = 2,          // std::string
-    REFLECTED_STATIC_STRING = 3,   // char[8], NUL-terminated
-    REFLECTED_ENUM = 4,            // 32-bit enumerator
+    REFLECTED_NESTED = 1,        // embedded object of the nested type
+    REFLECTED_STRING = 2,        // std::string
+    REFLECTED_STATIC_STRING = 3, // char[8], NUL-terminated
+    REFLECTED_ENUM = 4,          // 32-bit enumerator
     REFLECTED_FLOAT = 5,
     REFLECTED_DOUBLE = 6,
-    REFLECTED_VECTOR2 = 7,         // 2 floats
-    REFLECTED_VECTOR3 = 8,         // 3 floats
-    REFLECTED_VECTOR4 = 9,         // 4 floats
-    REFLECTED_COLOR = 10,          // 4 unsigned bytes
+    REFLECTED_VECTOR2 = 7, // 2 floats
+    REFLECTED_VECTOR3 = 8, // 3 floats
+    REFLECTED_VECTOR4 = 9, // 4 floats
+    REFLECTED_COLOR = 10,  // 4 unsigned bytes
     REFLECTED_INT8 = 11,
-    REFLECTED_UINT8 = 12,          // also every bool
+    REFLECTED_UINT8 = 12, // also every bool
     REFLECTED_INT16 = 13,
     REFLECTED_UINT16 = 14,
     REFLECTED_INT32 = 15,
@@ -67,8 +66,7 @@ static_assert(sizeof(MXGuid) == 16 && sizeof(void*) == 8 && sizeof(eReflectedTyp
 
 // Byte offset of a data member of C (a member of a base class of C included). The Itanium C++ ABI, which
 // every compiler of this platform follows, represents a data member pointer as exactly that offset.
-template <typename C, typename U, typename B>
-std::ptrdiff_t MXGetMemberOffset(U B::*member)
+template <typename C, typename U, typename B> std::ptrdiff_t MXGetMemberOffset(U B::*member)
 {
     U C::*inClass = member;
     static_assert(sizeof(inClass) == sizeof(std::ptrdiff_t));
@@ -102,16 +100,11 @@ class MXReflectedPrimitive
 
     // First attribute, in attachment order, of this class or a class derived from it.
     MXAttribute* GetAttribute(const MXTypeInfo* attributeClass) const;
-    template <typename A>
-    A* GetAttribute() const
+    template <typename A> A* GetAttribute() const
     {
         return static_cast<A*>(GetAttribute(*A::GetStaticType()));
     }
-    template <typename A>
-    bool HasAttribute() const
-    {
-        return GetAttribute(*A::GetStaticType()) != nullptr;
-    }
+    template <typename A> bool HasAttribute() const { return GetAttribute(*A::GetStaticType()) != nullptr; }
     void AddAttribute(MXAttribute* attribute);
     const std::vector<MXAttribute*>& GetAttributes() const { return m_apAttributes; }
 
@@ -173,8 +166,7 @@ public:
     virtual bool GetXRefGUID(MXGuid& out, const void* object) const = 0;
     virtual bool ValidateDefaultObject(std::string& errorText) const = 0;
 
-    template <typename A>
-    A* GetAttribute() const
+    template <typename A> A* GetAttribute() const
     {
         return static_cast<A*>(GetAttribute(*A::GetStaticType()));
     }
@@ -207,7 +199,7 @@ protected:
     std::vector<MXAttribute*> m_apTypeAttributes; // owned
     uint32_t m_ulSize = 0;
     std::string m_strName;
-    MXArray<MXReflectedPrimitive*> m_apMembers; // owned
+    MXArray<MXReflectedPrimitive*> m_apMembers;            // owned
     ObjectConstructorBase* m_pObjectConstructor = nullptr; // owned
     int32_t m_iXRefTableIndex = -1;
     uint8_t m_bSealed = 0;

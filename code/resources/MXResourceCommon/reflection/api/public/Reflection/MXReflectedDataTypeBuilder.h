@@ -12,10 +12,8 @@
 class MXReflectedDataTypeBuilder
 {
 public:
-    template <typename T>
-    class ObjectConstructor;
-    template <typename T>
-    class ObjectConstructorWithPost;
+    template <typename T> class ObjectConstructor;
+    template <typename T> class ObjectConstructorWithPost;
 
     // Takes the constructor: the type adopts it when it has none yet, otherwise it is deleted.
     MXReflectedDataTypeBuilder(const char* typeName, uint32_t objectSize,
@@ -31,7 +29,8 @@ public:
     // The add operations do nothing on a sealed type; an attribute handed to them is then deleted.
     void AddMember(int32_t type, int32_t childType, MXReflectedDataType* nestedType, const char* name,
                    uint32_t offset, uint32_t width, const MXEnumConverterBase* enumConverter);
-    void AddMemberPointer(MXReflectedDataType* pointeeType, const char* name, uint32_t offset, uint32_t width);
+    void AddMemberPointer(MXReflectedDataType* pointeeType, const char* name, uint32_t offset,
+                          uint32_t width);
     // The pointee's type is read per object from the earlier member `typeMemberName` (code 19 or 23).
     void AddMemberDynamicRefTypePointer(const char* name, const char* typeMemberName, uint32_t offset);
     void AddMemberArrayPointer(MXReflectedDataType* pointeeType, const char* name, uint32_t offset,
@@ -64,8 +63,7 @@ namespace mx_detail
 {
 // New storage for T with every byte set to `fill`, then T default-initialised in it, so members the
 // constructor leaves alone keep the fill.
-template <typename T>
-void* CreateReflectedObject(int fill)
+template <typename T> void* CreateReflectedObject(int fill)
 {
     if constexpr (std::is_abstract_v<T>)
     {
@@ -109,7 +107,8 @@ public:
 
 // For classes with their own `void PostLoad()`, run after loading and reference patching.
 template <typename T>
-class MXReflectedDataTypeBuilder::ObjectConstructorWithPost : public MXReflectedDataTypeBuilder::ObjectConstructor<T>
+class MXReflectedDataTypeBuilder::ObjectConstructorWithPost
+    : public MXReflectedDataTypeBuilder::ObjectConstructor<T>
 {
 public:
     void PostLoad(void* object) override

@@ -17,9 +17,9 @@
 //
 // Offsets come from member pointers and widths from the members' C++ sizes; the type code is deduced
 // from the member's class (numbers, bool, enums, std::string, std::u16string, MXGuid, MXVector2/3/4,
-// reflected classes, pointers to them and MXArray of any of these). Other members name their code explicitly, and the
-// builder then checks the member's size against that code's width: a mismatch is fatal and names both.
-// An enumeration member takes its name table from MXEnumDeclaration when the enumeration has one.
+// reflected classes, pointers to them and MXArray of any of these). Other members name their code explicitly,
+// and the builder then checks the member's size against that code's width: a mismatch is fatal and names
+// both. An enumeration member takes its name table from MXEnumDeclaration when the enumeration has one.
 #pragma once
 
 #include "Foundation/MXEnumConverter.h"
@@ -38,22 +38,23 @@
 
 // A class with its own reflected declaration (a subclass that inherits its parent's does not count).
 template <typename U>
-concept MXReflectedClass = requires {
+concept MXReflectedClass = requires
+{
     typename U::tReflectedSelf;
     requires std::same_as<typename U::tReflectedSelf, U>;
-    { U::GetReflectedDataType() } -> std::convertible_to<MXReflectedDataType*>;
+    {
+        U::GetReflectedDataType()
+        } -> std::convertible_to<MXReflectedDataType*>;
 };
 
 namespace mx_detail
 {
-template <typename U>
-struct tPlainCode
+template <typename U> struct tPlainCode
 {
     static constexpr int32_t kType = 0;
 };
 #define MX_PLAIN_CODE(Class, Code)                                                                           \
-    template <>                                                                                              \
-    struct tPlainCode<Class>                                                                                 \
+    template <> struct tPlainCode<Class>                                                                     \
     {                                                                                                        \
         static constexpr int32_t kType = Code;                                                               \
     };
@@ -80,15 +81,14 @@ MX_PLAIN_CODE(MXVector4, REFLECTED_VECTOR4)
 MX_PLAIN_CODE(std::u16string, REFLECTED_WIDE_STRING)
 #undef MX_PLAIN_CODE
 template <typename U>
-    requires std::is_enum_v<U>
+requires std::is_enum_v<U>
 struct tPlainCode<U>
 {
     static constexpr int32_t kType = REFLECTED_ENUM;
 };
 
 // The name table of an enumeration that declares one (MXEnumDeclaration), else null.
-template <typename E>
-const MXEnumConverterBase* EnumConverterOf()
+template <typename E> const MXEnumConverterBase* EnumConverterOf()
 {
     if constexpr (requires { MXEnumDeclaration<E>::kCount; })
         return &MXEnumConverter<E>::Get();
@@ -97,43 +97,37 @@ const MXEnumConverterBase* EnumConverterOf()
 }
 
 // Type code, child code and nested, element or pointee type of a member of class U.
-template <typename U>
-struct tMemberKind
+template <typename U> struct tMemberKind
 {
     static constexpr int32_t kType = tPlainCode<U>::kType;
     static constexpr int32_t kChild = 0;
     static MXReflectedDataType* GetType() { return nullptr; }
 };
-template <MXReflectedClass U>
-struct tMemberKind<U>
+template <MXReflectedClass U> struct tMemberKind<U>
 {
     static constexpr int32_t kType = REFLECTED_NESTED;
     static constexpr int32_t kChild = 0;
     static MXReflectedDataType* GetType() { return U::GetReflectedDataType(); }
 };
-template <MXReflectedClass U>
-struct tMemberKind<U*>
+template <MXReflectedClass U> struct tMemberKind<U*>
 {
     static constexpr int32_t kType = REFLECTED_POINTER;
     static constexpr int32_t kChild = 1;
     static MXReflectedDataType* GetType() { return U::GetReflectedDataType(); }
 };
-template <typename E>
-struct tMemberKind<MXArray<E>>
+template <typename E> struct tMemberKind<MXArray<E>>
 {
     static constexpr int32_t kType = tPlainCode<E>::kType ? REFLECTED_ARRAY : 0;
     static constexpr int32_t kChild = tPlainCode<E>::kType;
     static MXReflectedDataType* GetType() { return nullptr; }
 };
-template <MXReflectedClass E>
-struct tMemberKind<MXArray<E>>
+template <MXReflectedClass E> struct tMemberKind<MXArray<E>>
 {
     static constexpr int32_t kType = REFLECTED_ARRAY;
     static constexpr int32_t kChild = REFLECTED_NESTED;
     static MXReflectedDataType* GetType() { return E::GetReflectedDataType(); }
 };
-template <MXReflectedClass E>
-struct tMemberKind<MXArray<E*>>
+template <MXReflectedClass E> struct tMemberKind<MXArray<E*>>
 {
     static constexpr int32_t kType = REFLECTED_POINTER_ARRAY;
     static constexpr int32_t kChild = 1;
@@ -154,8 +148,7 @@ public:
         m_Builder.AddAttributeMember(m_szName, m_ulOffset, attribute);
         return *this;
     }
-    template <typename A, typename... Args>
-    MXMemberDeclaration& With(Args&&... args)
+    template <typename A, typename... Args> MXMemberDeclaration& With(Args&&... args)
     {
         return With(new A(std::forward<Args>(args)...));
     }
@@ -167,8 +160,7 @@ private:
     uint32_t m_ulOffset;
 };
 
-template <typename T>
-class MXReflectedTypeDeclaration
+template <typename T> class MXReflectedTypeDeclaration
 {
 public:
     using tClass = T;
@@ -177,8 +169,7 @@ public:
     MXReflectedDataTypeBuilder& GetBuilder() { return m_Builder; }
 
     // A member whose code follows from its class.
-    template <typename U, typename C>
-    MXMemberDeclaration Member(U C::*member, const char* name)
+    template <typename U, typename C> MXMemberDeclaration Member(U C::*member, const char* name)
     {
         using tKind = mx_detail::tMemberKind<U>;
         static_assert(tKind::kType != 0, "no type code follows from this member's class: name it explicitly");
@@ -191,7 +182,8 @@ public:
         else if constexpr (tKind::kType == REFLECTED_ARRAY)
             m_Builder.AddMemberArray(tKind::kChild, tKind::GetType(), name, offset, width);
         else if constexpr (std::is_enum_v<U>)
-            m_Builder.AddMember(REFLECTED_ENUM, 0, nullptr, name, offset, width, mx_detail::EnumConverterOf<U>());
+            m_Builder.AddMember(REFLECTED_ENUM, 0, nullptr, name, offset, width,
+                                mx_detail::EnumConverterOf<U>());
         else
             m_Builder.AddMember(tKind::kType, tKind::kChild, tKind::GetType(), name, offset, width, nullptr);
         return MXMemberDeclaration(m_Builder, name, offset);
@@ -203,8 +195,8 @@ public:
     {
         if (type == REFLECTED_NESTED || type == REFLECTED_POINTER || type == REFLECTED_SIZED_AS_CHILD ||
             type == REFLECTED_ARRAY || type == REFLECTED_POINTER_ARRAY)
-            MXFatal("Member '%s' of type '%i' needs its nested, element or pointee type declared with it", name,
-                    static_cast<int>(type));
+            MXFatal("Member '%s' of type '%i' needs its nested, element or pointee type declared with it",
+                    name, static_cast<int>(type));
         const uint32_t offset = Offset(member);
         m_Builder.AddMember(type, 0, nullptr, name, offset, sizeof(U), nullptr);
         return MXMemberDeclaration(m_Builder, name, offset);
@@ -212,8 +204,8 @@ public:
 
     // An enumeration whose names come from its converter.
     template <typename E, typename C>
-        requires std::is_enum_v<E>
-    MXMemberDeclaration Member(E C::*member, const char* name, const MXEnumConverterBase* converter)
+    requires std::is_enum_v<E> MXMemberDeclaration Member(E C::*member, const char* name,
+                                                          const MXEnumConverterBase* converter)
     {
         const uint32_t offset = Offset(member);
         m_Builder.AddMember(REFLECTED_ENUM, 0, nullptr, name, offset, sizeof(E), converter);
@@ -237,7 +229,8 @@ public:
         return MXMemberDeclaration(m_Builder, name, offset);
     }
     template <typename U, typename C>
-    MXMemberDeclaration PointerArray(MXArray<U*> C::*member, const char* name, MXReflectedDataType* pointeeType)
+    MXMemberDeclaration PointerArray(MXArray<U*> C::*member, const char* name,
+                                     MXReflectedDataType* pointeeType)
     {
         const uint32_t offset = Offset(member);
         m_Builder.AddMemberArrayPointer(pointeeType, name, offset, sizeof(MXArray<U*>));
@@ -253,10 +246,11 @@ public:
         // The elements' own size must match the element code as well.
         const uint32_t elementWidth = MXGetReflectedMemberWidth(elementType, 0, elementNestedType);
         if (!m_Builder.IsDeclarationSealed() && elementWidth != sizeof(E))
-            MXFatal("Reflection system - Elements of member '%s' of type '%i' expected to be size %i bytes but "
-                    "system would allocate %i bytes",
-                    name, static_cast<int>(elementType), static_cast<int>(sizeof(E)),
-                    static_cast<int>(elementWidth));
+            MXFatal(
+                "Reflection system - Elements of member '%s' of type '%i' expected to be size %i bytes but "
+                "system would allocate %i bytes",
+                name, static_cast<int>(elementType), static_cast<int>(sizeof(E)),
+                static_cast<int>(elementWidth));
         return MXMemberDeclaration(m_Builder, name, offset);
     }
     // A pointer whose pointee type is read, object by object, from the earlier member `typeMemberName`.
@@ -281,17 +275,16 @@ public:
     }
 
     void TypeAttribute(MXAttribute* attribute) { m_Builder.AddAttributeType(attribute); }
-    template <typename A, typename... Args>
-    void TypeAttribute(Args&&... args)
+    template <typename A, typename... Args> void TypeAttribute(Args&&... args)
     {
         TypeAttribute(new A(std::forward<Args>(args)...));
     }
 
 private:
-    template <typename U, typename C>
-    static uint32_t Offset(U C::*member)
+    template <typename U, typename C> static uint32_t Offset(U C::*member)
     {
-        static_assert(std::is_base_of_v<C, T>, "the member must belong to the declared class or a base of it");
+        static_assert(std::is_base_of_v<C, T>,
+                      "the member must belong to the declared class or a base of it");
         return static_cast<uint32_t>(MXGetMemberOffset<T>(member));
     }
 
@@ -328,7 +321,8 @@ MXReflectedDataType* MXForwardDeclareReflectedDataType(const char* name);
     MXReflectedDataType* Class::GetReflectedDataType()                                                       \
     {                                                                                                        \
         static MXReflectedDataType* s_pType = nullptr;                                                       \
-        return MXDeclareReflectedDataType<Class, Constructor>(s_pType, Name, &Class::DeclareReflectedMembers); \
+        return MXDeclareReflectedDataType<Class, Constructor>(s_pType, Name,                                 \
+                                                              &Class::DeclareReflectedMembers);              \
     }                                                                                                        \
     void Class::DeclareReflectedMembers([[maybe_unused]] MXReflectedTypeDeclaration<Class>& declaration)
 
@@ -337,10 +331,11 @@ MXReflectedDataType* MXForwardDeclareReflectedDataType(const char* name);
                                       declaration)
 // For classes with their own `void PostLoad()`.
 #define MX_IMPLEMENT_REFLECTED_TYPE_WITH_POSTLOAD(Class, declaration)                                        \
-    MX_IMPLEMENT_REFLECTED_TYPE_NAMED(Class, #Class,                                                         \
-                                      MXReflectedDataTypeBuilder::ObjectConstructorWithPost<Class>, declaration)
+    MX_IMPLEMENT_REFLECTED_TYPE_NAMED(                                                                       \
+        Class, #Class, MXReflectedDataTypeBuilder::ObjectConstructorWithPost<Class>, declaration)
 
 // Declares a member under its own name: MX_MEMBER(declaration, m_fRadius [, explicit code or converter]).
 #define MX_MEMBER(declaration, member, ...)                                                                  \
-    (declaration).Member(&std::remove_reference_t<decltype(declaration)>::tClass::member,                   \
-                         #member __VA_OPT__(, ) __VA_ARGS__)
+    (declaration)                                                                                            \
+        .Member(&std::remove_reference_t<decltype(declaration)>::tClass::member,                             \
+                #member __VA_OPT__(, ) __VA_ARGS__)

@@ -133,9 +133,11 @@ public:
     virtual void GetXRefContainerTypes(std::vector<MXReflectedDataType*>& out) const = 0;
     virtual void* FindXRefObjectByGUID(const MXGuid& guid, MXReflectedDataType* type) = 0;
     virtual void* FindXRefObjectByName(const char* name, MXReflectedDataType* type) = 0;
-    virtual void GetXRefObjectsOfType(std::vector<void*>& out, MXReflectedDataType* type, bool sortByGUID) = 0;
+    virtual void GetXRefObjectsOfType(std::vector<void*>& out, MXReflectedDataType* type,
+                                      bool sortByGUID) = 0;
 
-    virtual void QueuePendingXRef(void** slot, const char* name, const MXGuid& guid, MXReflectedDataType* type) = 0;
+    virtual void QueuePendingXRef(void** slot, const char* name, const MXGuid& guid,
+                                  MXReflectedDataType* type) = 0;
     virtual void QueuePostLoads(void* const* objects, MXReflectedDataType* const* types, uint32_t count) = 0;
     // Resolves every pending reference GUID first, then by name, else to null or a dummy.
     virtual void ResolvePendingXRefs(bool createDummies) = 0;
@@ -147,15 +149,18 @@ public:
 };
 
 // Base of every XRef object of class T: registers the object with T's container from construction to
-// destruction. T declares its keys with DeclareXRefKeys (T's own m_strName, and the two keys here).
-template <typename T>
-class MXXRefObject
+// destruction. T declares its keys with XRefKeys() (T's own m_strName and the two keys here). The object is
+// registered by this base's constructor, before T's own members exist: a name lookup of T on another thread
+// must not run while T objects are being constructed.
+template <typename T> class MXXRefObject
 {
 public:
     MXXRefObject()
     {
         MXGuid::GenerateNew(m_XRefGUID);
-        MXReflectionInterface::GetInstance()->RegisterXRefObject(GetObject(), T::GetReflectedDataType());
+        // The first declaration may create the reflection system: ask for the type first.
+        MXReflectedDataType* type = T::GetReflectedDataType();
+        MXReflectionInterface::GetInstance()->RegisterXRefObject(GetObject(), type);
     }
     MXXRefObject(const MXXRefObject&) : MXXRefObject() {}
     MXXRefObject& operator=(const MXXRefObject&) { return *this; }
@@ -167,7 +172,8 @@ public:
 
     static T* FindByName(const char* name)
     {
-        return static_cast<T*>(MXReflectionInterface::GetInstance()->FindXRefObjectByName(name, T::GetReflectedDataType()));
+        MXReflectedDataType* type = T::GetReflectedDataType();
+        return static_cast<T*>(MXReflectionInterface::GetInstance()->FindXRefObjectByName(name, type));
     }
 
     MXGuid m_XRefGUID;
@@ -179,8 +185,7 @@ private:
     void* GetObject();
 };
 
-template <typename T>
-void* MXXRefObject<T>::GetObject()
+template <typename T> void* MXXRefObject<T>::GetObject()
 {
     const std::ptrdiff_t inObject = MXGetMemberOffset<T>(&MXXRefObject<T>::m_XRefGUID);
     const std::ptrdiff_t inBase = MXGetMemberOffset<MXXRefObject<T>>(&MXXRefObject<T>::m_XRefGUID);
