@@ -11,6 +11,7 @@
 #include "MessageSystem/MXMessageDelegate.h"
 #include "MessageSystem/MXMessageRecipient.h"
 #include "MessageSystem/MXMessageSystem.h"
+#include "TestLog.h"
 #include "TypeManager/MXTypeManager.h"
 
 #include <gmock/gmock.h>
@@ -203,6 +204,19 @@ TEST_F(FrameworkTest, AnInstanceActivatedTwiceIsListedTwiceAndLeavesOneOccurrenc
     m_pFramework->DeactivateInstance(twice);
     EXPECT_THAT(m_pFramework->GetActiveInstances(), ElementsAre(other));
     EXPECT_FALSE(a->IsActive());
+}
+
+TEST_F(FrameworkTest, AnEmptyProcessEntryInConfigurationDataIsSkippedWithAWarning)
+{
+    MXTestLog log;
+    auto* instance = AddInstance("Gappy", {"MXTestProcessA", "MXTestProcessB"});
+    instance->m_pConfig->m_apProcess.insert(instance->m_pConfig->m_apProcess.begin() + 1, nullptr);
+    m_pFramework->ActivateInstance("Gappy", nullptr);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "Framework instance 'Gappy' lists an empty process entry"), 1);
+    EXPECT_THAT(Names(Processes()), ElementsAre("MXTestProcessA", "MXTestProcessB"));
+    m_pFramework->ReloadCodeLibraries();
+    m_pFramework->DeactivateInstance(instance);
+    EXPECT_FALSE(Process<MXTestProcess>(1)->IsActive());
 }
 
 TEST_F(FrameworkTest, TheMinimumStepAndTheAccumulatorDecideWhichFramesUpdate)
