@@ -1,5 +1,11 @@
 #include "JobSystem/MXJob.h"
 #include "JobSystem/MXJobSystemImpl.h"
+#include "MessageSystem/MXMessage.h"
+#include "MessageSystem/MXMessageDelegate.h"
+#include "MessageSystem/MXMessageInterface.h"
+#include "MessageSystem/MXMessageRecipient.h"
+#include "MessageSystem/MXMessageSystem.h"
+#include "TypeManager/MXObjectFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +96,31 @@ public:
         MXCountingJob::Run();
     }
     MXGate& m_rGate;
+};
+
+class MXJobTestMessage : public MXMessage
+{
+    MX_DECLARE_TYPE(MXJobTestMessage)
+};
+
+class MXJobTestRecipient : public MXTypedObject, public MXMessageRecipient
+{
+    MX_DECLARE_TYPE(MXJobTestRecipient)
+    MXJobTestRecipient() : MXMessageRecipient(*GetStaticType()) {}
+    void OnMessage(MXJobTestMessage*) { ++m_iReceived; }
+    int m_iReceived = 0;
+};
+
+MX_IMPLEMENT_TYPE(MXJobTestMessage, MXMessage)
+MX_IMPLEMENT_TYPE(MXJobTestRecipient, MXTypedObject)
+const bool g_bDelegateRegistered = MXMessageSystem::RegisterMessageCallback(
+    *MXJobTestRecipient::GetStaticType(),
+    new MXMessageDelegate<MXJobTestRecipient, MXJobTestMessage>(&MXJobTestRecipient::OnMessage));
+
+class MXBroadcastJob : public MXJob
+{
+public:
+    void Run() override { (new MXJobTestMessage)->Broadcast(false); }
 };
 
 double ProcessCpuSeconds()
@@ -252,6 +283,26 @@ TEST(JobSystem, HelpingAndIdleWaiters)
     system.WaitForGroups(1, &opener, false);
     EXPECT_GE(opener.m_iCalls, 1);
     EXPECT_EQ(stats.m_iRuns, 4);
+}
+
+TEST(JobSystem, WorkerFlushesJobBroadcastsAtItsNextWakeUp)
+{
+    MXJobSystemImpl system;
+    MXJobTestRecipient recipient; // on the main thread
+    MXMessageInterface* messages = MXMessageInterface::GetInterface();
+    MXRefPtr<MXJob> broadcaster(new MXBroadcastJob);
+    broadcaster->SetJobGroupId(0);
+    system.AddJob(broadcaster.get(), true);
+    system.WaitForGroups(1, nullptr, false);
+    messages->ProcessIncomingMessages();
+    EXPECT_EQ(recipient.m_iReceived, 0); // still queued on the worker
+
+    // The next job on the same worker runs after a wake-up, which flushes first.
+    tJobStats stats;
+    system.AddJob(MXRefPtr<MXJob>(new MXCountingJob(stats, 0, 1)).get(), true);
+    system.WaitForGroups(1, nullptr, false);
+    messages->ProcessIncomingMessages();
+    EXPECT_EQ(recipient.m_iReceived, 1);
 }
 
 TEST(JobSystem, IdleWorkersAndWaitersUseNoProcessor)

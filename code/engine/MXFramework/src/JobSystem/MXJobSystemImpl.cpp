@@ -2,6 +2,7 @@
 
 #include "Foundation/MXError.h"
 #include "JobSystem/MXJob.h"
+#include "MessageSystem/MXMessageInterface.h"
 
 #include <unistd.h>
 
@@ -148,6 +149,10 @@ void MXJobRunner::Run()
             if (!m_bRunning.load(std::memory_order_seq_cst))
                 return;
             m_WakeSemaphore.Wait();
+            // Broadcasts of earlier jobs leave now; messages sent to this thread are handled here.
+            MXMessageInterface* messages = MXMessageInterface::GetInterface();
+            messages->FlushOutgoingMessages();
+            messages->ProcessIncomingMessages();
             job = m_pOwnQueue->Pop();
         }
         // A job in hand always runs, also when stopping: dropped, its group would stay pending for good.

@@ -78,8 +78,9 @@ private:
     MXSemaphore m_Semaphore;
 };
 
-// One worker: sleeps on its semaphore, then runs jobs from its own queue (falling back to the shared one)
-// until both are empty.
+// One worker: sleeps on its semaphore; each wake-up flushes and drains the thread's messages (a message
+// system must exist), then runs jobs from its own queue (falling back to the shared one) until both are
+// empty.
 class MXJobRunner final : public MXThread::Runnable
 {
 public:
