@@ -2,10 +2,12 @@
 // framework instances built in code.
 #pragma once
 
+#include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXPluginInitContext.h"
 #include "Framework/MXTime.h"
 #include "MessageSystem/MXMessageInterface.h"
+#include "MessageSystem/MXMessageSystem.h"
 #include "ProcessManager/MXProcess.h"
 #include "ProcessManager/MXProcessManagerImpl.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
@@ -67,7 +69,7 @@ public:
             MXReflectionInterface::DoOneTimeInit();
         s_iFakeCounter = 1'000'000'000;
         MXSetPerformanceCounterSource(&FakeCounter);
-        MXMessageInterface::CreateMessageSystem();
+        EnsureMessageSystem();
         m_Context.m_pReflection = MXReflectionInterface::GetInstance();
         // Never dereferenced: only shows which context the processes received.
         m_Context.m_pImport = reinterpret_cast<MXResourceImportInterface*>(&m_Context);
@@ -79,10 +81,31 @@ public:
     void TearDown() override
     {
         if (m_pFramework)
-            m_pFramework->Shutdown();
+            ShutdownFramework();
+        // Leave the process as the other tests expect it.
+        EnsureMessageSystem();
         m_apInstances.clear();
         MXSetPerformanceCounterSource(nullptr);
         MXSetResourceUpdateFunction(nullptr);
+    }
+
+    // Shutdown deletes the message system and with it the delegates registered during static
+    // initialisation, which happens once per process: keep them for the tests that follow.
+    void ShutdownFramework()
+    {
+        auto& registry = MXMessageSystem::tStaticData::EnsureInstancePointer();
+        auto* registrations = registry.Get();
+        registry.Set(nullptr);
+        m_pFramework->Shutdown();
+        m_pFramework = nullptr;
+        registry.Set(registrations);
+    }
+
+    // The program creates it before the framework; a shutdown deletes it.
+    static void EnsureMessageSystem()
+    {
+        if (!MXSharedMemoryPtr<MXMessageInterface>("MXMessageInterface", "CORE_FRAMEWORK").Get())
+            MXMessageInterface::CreateMessageSystem();
     }
 
     static tTimeData& Time() { return *MXTime::GetTimeData(); }

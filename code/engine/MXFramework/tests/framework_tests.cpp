@@ -44,18 +44,10 @@ class MXFrameworkTestRecipient : public MXTypedObject, public MXMessageRecipient
 MX_IMPLEMENT_TYPE(MXFrameworkTestMessage, MXMessage)
 MX_IMPLEMENT_TYPE(MXFrameworkTestRecipient, MXTypedObject)
 
-// The delegate registry goes with the message system, which every framework shutdown deletes: register
-// again when an earlier test of this process took it along.
-void EnsureDelegateRegistered()
-{
-    const MXTypeInfo* recipientClass = *MXFrameworkTestRecipient::GetStaticType();
-    auto* registry = MXMessageSystem::tStaticData::GetInstance();
-    if (registry && registry->m_Entries.count(recipientClass))
-        return;
-    MXMessageSystem::RegisterMessageCallback(
-        recipientClass, new MXMessageDelegate<MXFrameworkTestRecipient, MXFrameworkTestMessage>(
-                            &MXFrameworkTestRecipient::OnMessage));
-}
+const bool g_bDelegateRegistered = MXMessageSystem::RegisterMessageCallback(
+    *MXFrameworkTestRecipient::GetStaticType(),
+    new MXMessageDelegate<MXFrameworkTestRecipient, MXFrameworkTestMessage>(
+        &MXFrameworkTestRecipient::OnMessage));
 
 // --- Many process classes: one process per class, so the list only grows with classes -------------------
 
@@ -264,7 +256,6 @@ TEST_F(FrameworkTest, MessagesForTheMainThreadAreDispatchedEvenOnFramesWithoutUp
 {
     AddInstance("Messages", {"MXTestProcessA"});
     m_pFramework->ActivateInstance("Messages", nullptr);
-    EnsureDelegateRegistered();
     MXFrameworkTestRecipient recipient;
     std::thread sender(
         []
@@ -361,8 +352,8 @@ TEST_F(FrameworkTest, FrameworkEventsReachTheirListenersInOrder)
 TEST_F(FrameworkTest, TheRunLoopUpdatesTheResourceSystemBeforeEveryFrameUntilStopped)
 {
     // The context is copied at construction: start again with a resource system in it.
-    m_pFramework->Shutdown();
-    MXMessageInterface::CreateMessageSystem();
+    ShutdownFramework();
+    EnsureMessageSystem();
     m_Context.m_pResourceQuery = reinterpret_cast<MXResourceQueryInterface*>(&m_Context);
     m_pFramework = new MXFrameworkImpl(m_Context);
     Time().m_fMinStep = 0.0f;
@@ -408,8 +399,7 @@ TEST_F(FrameworkTest, TheFrameworkPublishesWhatItOwnsUntilShutdown)
     EXPECT_EQ(m_pFramework->GetActionManager()->GetUndoCount(), 0u);
     EXPECT_EQ(m_pFramework->GetActionManager()->Undo(), nullptr);
 
-    m_pFramework->Shutdown();
-    m_pFramework = nullptr;
+    ShutdownFramework();
     EXPECT_EQ(MXFrameworkImpl::GetInstance(), nullptr);
     EXPECT_EQ(MXStatistics::GetInstance(), nullptr);
     EXPECT_EQ(globalData.Get(), nullptr);
@@ -485,7 +475,7 @@ TEST_F(FrameworkTest, BrokenContractsAreFatalAndSayWhatIsWrong)
          [](FrameworkTest& test)
          {
              test.m_pFramework->Shutdown();
-             MXMessageInterface::CreateMessageSystem();
+             EnsureMessageSystem();
              test.m_Context.m_pResourceQuery = reinterpret_cast<MXResourceQueryInterface*>(&test.m_Context);
              test.m_pFramework = new MXFrameworkImpl(test.m_Context);
              test.m_pFramework->RunLoop();
