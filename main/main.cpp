@@ -1,18 +1,90 @@
-// The program's entry.
+// The program's entry: builds the engine, activates the framework instance "Kelvaran" and runs the frame
+// loop until SIGINT or SIGTERM (or, for bounded runs, KELVARAN_FRAME_LIMIT frames), then exits with 0.
 #include "Foundation/MXError.h"
+#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXPluginInitContext.h"
+#include "MXBootstrap.h"
+#include "MessageSystem/MXMessageInterface.h"
 #include "PlatformSDL/MXFatalErrorBox_SDL.h"
-#include "TypeManager/MXTypeManager.h"
+#include "Reflection/MXReflectionInterface.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+std::atomic<MXFrameworkImpl*> g_pFramework{nullptr};
+volatile std::sig_atomic_t g_bStopRequested = 0;
+
+void OnStopSignal(int)
+{
+    g_bStopRequested = 1;
+    if (MXFrameworkImpl* framework = g_pFramework.load())
+        framework->RequestStop();
+}
+
+void InstallStopSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = &OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// Warnings and fatal texts reach standard error: nothing fails silently.
+class MXStandardErrorLogListener final : public MXLogListener
+{
+public:
+    void OnLog(const char* channel, uint32_t level, const char* message) override
+    {
+        if (level >= MX_LOG_WARNING)
+            std::fprintf(stderr, "%s::%s\n", channel, message);
+    }
+};
+
+// 0: no limit.
+uint64_t ReadFrameLimit()
+{
+    const char* text = std::getenv("KELVARAN_FRAME_LIMIT");
+    if (!text || !*text)
+        return 0;
+    char* end = nullptr;
+    const unsigned long long frames = std::strtoull(text, &end, 10);
+    if (*end || text[0] == '-')
+        MXFatal("KELVARAN_FRAME_LIMIT must be a number of frames, not '%s'", text);
+    return frames;
+}
+} // namespace
 
 int main(int, char**)
 {
+    InstallStopSignals();
     MXInstallFatalErrorBox_SDL();
+    MXInstallDefaultLogInterface();
+    static MXStandardErrorLogListener s_Listener;
+    MXGetLogContainer()->m_apInterfaces.front()->AddListener(&s_Listener);
+    const uint64_t frameLimit = ReadFrameLimit();
 
-    MXTypeManagerImpl* types = MXTypeManagerImpl::GetInstance();
-    types->Validate();
-    std::printf("Kelvaran: %u registered types\n", types->GetTypeCount());
-    for (uint32_t i = 0; i < types->GetTypeCount(); ++i)
-        std::printf("  %s\n", types->GetTypeByIndex(i)->m_strName.c_str());
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    MXPluginInitContext context;
+    context.m_pReflection = MXReflectionInterface::GetInstance();
+    MXMessageInterface::CreateMessageSystem();
+    MXFrameworkImpl* framework = CreateFramework(context);
+
+    g_pFramework.store(framework);
+    if (g_bStopRequested)
+        framework->RequestStop();
+    framework->SetFrameLimit(frameLimit);
+    // What start-up printed is visible before the first frame.
+    std::fflush(stdout);
+    framework->RunLoop();
+
+    g_pFramework.store(nullptr);
+    framework->Shutdown();
     return 0;
 }

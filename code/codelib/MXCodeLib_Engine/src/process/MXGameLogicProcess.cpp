@@ -1,0 +1,3 @@
+#include "process/MXGameLogicProcess.h"
+
+MX_IMPLEMENT_TYPE(MXGameLogicProcess, MXProcess)

@@ -1,0 +1,58 @@
+#include "ProjectData/MXProjectData_Core_RenderConfig.h"
+
+#include "Reflection/MXAttributes.h"
+#include "Reflection/MXReflectionDeclaration.h"
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_RenderConfig_Action, declaration)
+{
+    MX_MEMBER(declaration, m_strName).With<MXAttribute_DisplayNameFromMember>("%s");
+    MX_MEMBER(declaration, m_strValue);
+    MX_MEMBER(declaration, m_fValue);
+    MX_MEMBER(declaration, m_bValue);
+    MX_MEMBER(declaration, m_slValue);
+    MX_MEMBER(declaration, m_ulValue);
+}
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_RenderConfig, declaration)
+{
+    MX_MEMBER(declaration, m_strName).With<MXAttribute_DisplayNameFromMember>("%s");
+    MX_MEMBER(declaration, m_strDisplayStringId);
+    MX_MEMBER(declaration, m_bIsDefault);
+    MX_MEMBER(declaration, m_ulOrder);
+    MX_MEMBER(declaration, m_apActions)
+        .With<MXAttribute_DisplayName>("Actions")
+        .With<MXAttribute_CategoryName>("Actions")
+        .With<MXAttribute_Description>("");
+}
+
+MXProjectData_Core_RenderConfig::~MXProjectData_Core_RenderConfig()
+{
+    for (MXProjectData_Core_RenderConfig_Action* action : m_apActions)
+        delete action;
+}
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_RenderConfigSet, declaration)
+{
+    declaration.XRefKeys();
+    // Stored twice (archives carry the name twice); the attribute lands on the first record.
+    MX_MEMBER(declaration, m_strName).With<MXAttribute_DisplayNameFromMember>("Config Set: %s");
+    MX_MEMBER(declaration, m_apConfigs)
+        .With<MXAttribute_DisplayName>("Config")
+        .With<MXAttribute_CategoryName>("Config")
+        .With<MXAttribute_Description>("");
+}
+
+MXProjectData_Core_RenderConfigSet::~MXProjectData_Core_RenderConfigSet()
+{
+    for (MXProjectData_Core_RenderConfig* config : m_apConfigs)
+        delete config;
+}
+
+void MXProjectData_Core_RenderConfigSet::SelectConfig(int32_t value)
+{
+    for (MXProjectData_Core_RenderConfig* config : m_apConfigs)
+    {
+        if (config && config->m_ulOrder == static_cast<uint32_t>(value))
+            m_pActiveConfig = config;
+    }
+}

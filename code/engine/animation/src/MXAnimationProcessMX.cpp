@@ -1,0 +1,3 @@
+#include "Animation/MXAnimationProcessMX.h"
+
+MX_IMPLEMENT_TYPE(MXAnimationProcessMX, MXProcess)

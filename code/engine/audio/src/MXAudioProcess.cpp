@@ -1,0 +1,3 @@
+#include "Audio/MXAudioProcess.h"
+
+MX_IMPLEMENT_TYPE(MXAudioProcess, MXProcess)

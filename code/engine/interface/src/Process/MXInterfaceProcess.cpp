@@ -1,0 +1,3 @@
+#include "Interface/MXInterfaceProcess.h"
+
+MX_IMPLEMENT_TYPE(MXInterfaceProcess, MXProcess)

@@ -1,0 +1,3 @@
+#include "Input/MXInputProcess.h"
+
+MX_IMPLEMENT_TYPE(MXInputProcess, MXProcess)

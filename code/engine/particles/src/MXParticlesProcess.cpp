@@ -1,0 +1,3 @@
+#include "Particles/MXParticlesProcess.h"
+
+MX_IMPLEMENT_TYPE(MXParticlesProcess, MXProcess)

@@ -1,0 +1,3 @@
+#include "Physics/MXPhysicsProcessBullet.h"
+
+MX_IMPLEMENT_TYPE(MXPhysicsProcessBullet, MXProcess)

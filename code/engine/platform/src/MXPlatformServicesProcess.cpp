@@ -1,0 +1,3 @@
+#include "Platform/MXPlatformServicesProcess.h"
+
+MX_IMPLEMENT_TYPE(MXPlatformServicesProcess, MXProcess)

@@ -1,0 +1,3 @@
+#include "Rendering/MXRendererProcess.h"
+
+MX_IMPLEMENT_TYPE(MXRendererProcess, MXProcess)

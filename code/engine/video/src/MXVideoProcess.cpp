@@ -1,0 +1,3 @@
+#include "Video/MXVideoProcess.h"
+
+MX_IMPLEMENT_TYPE(MXVideoProcess, MXProcess)

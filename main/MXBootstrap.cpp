@@ -1,0 +1,80 @@
+#include "MXBootstrap.h"
+
+#include "Foundation/MXSharedMemoryPtr.h"
+#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXGlobalInfo.h"
+#include "ProjectData/MXProjectData_Core_Framework.h"
+
+namespace
+{
+MXProjectData_Core_CodeLibrary* MakeCodeLibrary(const char* name, const char* projectFile,
+                                                const char* dllName)
+{
+    auto* library = new MXProjectData_Core_CodeLibrary;
+    library->m_strName = name;
+    library->m_strProjectFile = projectFile;
+    library->m_strDLLName = dllName;
+    return library;
+}
+
+MXProjectData_Core_FrameworkInstance* MakeKelvaranInstance()
+{
+    auto* instance = new MXProjectData_Core_FrameworkInstance;
+    instance->m_strName = "Kelvaran";
+    instance->m_bShippingVersion = false;
+
+    MXProjectData_Core_GameInfo& game = *instance->m_pGame;
+    game.m_strAppName = "Kelvaran";
+    game.m_strInfo = "Internal";
+    game.m_ulIconId = 0xFFFFFFFF;
+    game.m_strGameTitle = "Kelvaran";
+    game.m_aLibraries.push_back(MakeCodeLibrary(
+        "Engine Code Library", "$(EngineCode)\\codelib\\MXCodeLib_Engine\\src\\CMakeLists.txt",
+        "MXCodeLib_Engine.dll"));
+    game.m_aLibraries.push_back(MakeCodeLibrary(
+        "Tolmere Code Library", "$(EngineCode)\\codelib\\GHCodeLib\\src\\CMakeLists.txt", "GHCodeLib.dll"));
+
+    // Creation order is update order.
+    MXProjectData_Core_ProcessConfig& config = *instance->m_pConfig;
+    config.m_strName = "debug";
+    for (const char* processType :
+         {"MXInputProcess", "MXPlatformServicesProcess", "MXGameLogicProcess", "MXParticlesProcess",
+          "MXAnimationProcessMX", "MXPhysicsProcessBullet", "MXInterfaceProcess", "MXAudioProcess",
+          "MXVideoProcess", "MXRendererProcess"})
+    {
+        auto* process = new MXProjectData_Core_ProcessInstance;
+        process->m_strProcessTypeName = processType;
+        config.m_apProcess.push_back(process);
+    }
+    return instance;
+}
+
+void PublishGlobalInfo()
+{
+    // Held for the life of the process: the record is read through its cell by every code library.
+    static auto* s_pCell =
+        new MXSharedMemoryPtr<tGlobalInfo>(tGlobalInfo::kCellTypeKey, tGlobalInfo::kCellGroupKey);
+    tGlobalInfo* info = s_pCell->Get();
+    if (!info)
+    {
+        info = new tGlobalInfo;
+        info->m_bFlag = 0;
+        s_pCell->Set(info);
+    }
+    info->m_bFlag = 0;
+}
+} // namespace
+
+MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context)
+{
+    // Never freed while the program runs: activation keeps pointers into it. A second start-up (tests)
+    // replaces it, so only one instance answers to the name.
+    static MXProjectData_Core_FrameworkInstance* s_pInstance = nullptr;
+    delete s_pInstance;
+    s_pInstance = MakeKelvaranInstance();
+
+    PublishGlobalInfo();
+    auto* framework = new MXFrameworkImpl(context);
+    framework->ActivateInstance("Kelvaran", nullptr);
+    return framework;
+}

@@ -1,0 +1,11 @@
+// Start-up of the engine: the framework and the framework instance the program always runs, built in
+// code. The program's entry and the integration tests share it.
+#pragma once
+
+struct MXPluginInitContext;
+class MXFrameworkImpl;
+
+// Builds the instance "Kelvaran" (the engine's processes in update order), publishes the global
+// information record, constructs and publishes the framework and activates "Kelvaran". The instance
+// lives until the next call; the caller owns the framework (Shutdown ends it).
+MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context);

@@ -1,0 +1,245 @@
+// Start-up end to end: the framework instance "Kelvaran" with the engine's real process classes, a
+// second instance activated behind it, and the program itself stopped by a bound or by a signal.
+#include "Foundation/MXSharedMemoryPtr.h"
+#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXGlobalInfo.h"
+#include "Framework/MXPluginInitContext.h"
+#include "Framework/MXTime.h"
+#include "MXBootstrap.h"
+#include "MessageSystem/MXMessageInterface.h"
+#include "ProcessManager/MXProcess.h"
+#include "ProcessManager/MXProcessManagerImpl.h"
+#include "ProjectData/MXProjectData_Core_Framework.h"
+#include "Reflection/MXReflectionInterface.h"
+#include "TypeManager/MXTypeInfo.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+using testing::ElementsAre;
+
+namespace
+{
+std::vector<std::string> g_aUpdates;
+
+// Listed by a second instance; records where in the frame it runs.
+class MXIntegrationProbeProcess : public MXProcess
+{
+    MX_DECLARE_TYPE(MXIntegrationProbeProcess)
+    void Update() override { g_aUpdates.push_back("probe"); }
+};
+MX_IMPLEMENT_TYPE(MXIntegrationProbeProcess, MXProcess)
+
+class StartupTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_aUpdates.clear();
+        if (!MXReflectionInterface::GetInstance())
+            MXReflectionInterface::DoOneTimeInit();
+        m_Context.m_pReflection = MXReflectionInterface::GetInstance();
+        MXMessageInterface::CreateMessageSystem();
+        m_pFramework = CreateFramework(m_Context);
+    }
+    void TearDown() override
+    {
+        m_pFramework->Shutdown();
+        delete m_pProbe;
+    }
+
+    MXProcessManagerImpl& Processes()
+    {
+        return *static_cast<MXProcessManagerImpl*>(m_pFramework->GetProcessManager());
+    }
+    std::vector<std::string> ProcessNames()
+    {
+        std::vector<std::string> names;
+        for (uint32_t index = 0; index < Processes().GetProcessCount(); ++index)
+            names.push_back(Processes().GetProcess(index)->GetType()->m_strName);
+        return names;
+    }
+
+    MXPluginInitContext m_Context;
+    MXFrameworkImpl* m_pFramework = nullptr;
+    MXProjectData_Core_FrameworkInstance* m_pProbe = nullptr;
+};
+
+// Runs the program in the data folder the way the run command does, offscreen, with its standard output
+// on a pipe.
+class MXProgram
+{
+public:
+    explicit MXProgram(const std::vector<std::string>& extraEnvironment)
+    {
+        std::vector<std::string> environment;
+        for (char** variable = environ; *variable; ++variable)
+        {
+            if (std::strncmp(*variable, "KELVARAN_FRAME_LIMIT=", 21) != 0)
+                environment.emplace_back(*variable);
+        }
+        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        environment.emplace_back("SDL_VIDEODRIVER=offscreen");
+        environment.emplace_back("KELVARAN_NO_DIALOGS=1");
+        std::vector<char*> envp;
+        for (std::string& variable : environment)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+
+        int output[2];
+        if (pipe(output) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, output[0]);
+        posix_spawn_file_actions_addchdir_np(&actions, MX_DATA_DIR);
+        char program[] = MX_KELVARAN_EXECUTABLE;
+        char* argv[] = {program, nullptr};
+        if (posix_spawn(&m_iPid, program, &actions, nullptr, argv, envp.data()) != 0)
+            m_iPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(output[1]);
+        m_iOutput = output[0];
+    }
+    ~MXProgram()
+    {
+        if (m_iPid > 0)
+        {
+            kill(m_iPid, SIGKILL);
+            waitpid(m_iPid, nullptr, 0);
+        }
+        if (m_iOutput >= 0)
+            close(m_iOutput);
+    }
+
+    bool IsRunning() const { return m_iPid > 0; }
+    // Reads standard output until the line appears; false at its end.
+    bool WaitForLine(const std::string& line)
+    {
+        char buffer[4096];
+        for (;;)
+        {
+            const ssize_t count = read(m_iOutput, buffer, sizeof(buffer));
+            if (count <= 0)
+                return false;
+            m_strOutput.append(buffer, static_cast<size_t>(count));
+            if (m_strOutput.find("\n" + line + "\n") != std::string::npos ||
+                m_strOutput.rfind(line + "\n", 0) == 0)
+                return true;
+        }
+    }
+    int Wait()
+    {
+        int status = 0;
+        waitpid(m_iPid, &status, 0);
+        m_iPid = -1;
+        return status;
+    }
+    void Signal(int signal) { kill(m_iPid, signal); }
+    const std::string& GetOutput() const { return m_strOutput; }
+
+private:
+    pid_t m_iPid = -1;
+    int m_iOutput = -1;
+    std::string m_strOutput;
+};
+} // namespace
+
+TEST_F(StartupTest, KelvaranCreatesTheEnginesProcessesInUpdateOrder)
+{
+    ASSERT_EQ(m_pFramework->GetActiveInstances().size(), 1u);
+    MXProjectData_Core_FrameworkInstance* kelvaran = m_pFramework->GetActiveInstances()[0];
+    EXPECT_EQ(kelvaran->m_strName, "Kelvaran");
+    EXPECT_THAT(ProcessNames(),
+                ElementsAre("MXInputProcess", "MXPlatformServicesProcess", "MXGameLogicProcess",
+                            "MXParticlesProcess", "MXAnimationProcessMX", "MXPhysicsProcessBullet",
+                            "MXInterfaceProcess", "MXAudioProcess", "MXVideoProcess", "MXRendererProcess"));
+    for (uint32_t index = 0; index < Processes().GetProcessCount(); ++index)
+    {
+        EXPECT_EQ(Processes().GetProcess(index)->GetAttachCount(), 1u);
+        EXPECT_EQ(kelvaran->m_pConfig->m_apProcess[index]->m_pProcess, Processes().GetProcess(index));
+    }
+    // The code libraries are linked in: their module names are never loaded.
+    ASSERT_EQ(kelvaran->m_pGame->m_aLibraries.size(), 2u);
+    for (const MXProjectData_Core_CodeLibrary* library : kelvaran->m_pGame->m_aLibraries)
+        EXPECT_EQ(library->m_pModule, nullptr) << library->m_strDLLName;
+
+    MXSharedMemoryPtr<tGlobalInfo> globalInfo(tGlobalInfo::kCellTypeKey, tGlobalInfo::kCellGroupKey);
+    ASSERT_NE(globalInfo.Get(), nullptr);
+    EXPECT_EQ(globalInfo.Get()->m_bFlag, 0);
+}
+
+TEST_F(StartupTest, ASecondInstanceSharesTheEnginesProcessesAndRunsAfterThem)
+{
+    m_pProbe = new MXProjectData_Core_FrameworkInstance;
+    m_pProbe->m_strName = "IntegrationProbe";
+    // A module name in data is never loaded, whatever it names.
+    auto* library = new MXProjectData_Core_CodeLibrary;
+    library->m_strDLLName = "libc.so.6";
+    m_pProbe->m_pGame->m_aLibraries.push_back(library);
+    for (const char* type : {"MXRendererProcess", "MXIntegrationProbeProcess", "MXInputProcess"})
+    {
+        auto* process = new MXProjectData_Core_ProcessInstance;
+        process->m_strProcessTypeName = type;
+        m_pProbe->m_pConfig->m_apProcess.push_back(process);
+    }
+    m_pFramework->ActivateInstance("IntegrationProbe", nullptr);
+    m_pFramework->ReloadCodeLibraries();
+    EXPECT_EQ(library->m_pModule, nullptr);
+
+    const std::vector<std::string> names = ProcessNames();
+    ASSERT_EQ(names.size(), 11u);
+    EXPECT_EQ(names.front(), "MXInputProcess");
+    EXPECT_EQ(names[9], "MXRendererProcess");
+    EXPECT_EQ(names.back(), "MXIntegrationProbeProcess");
+    EXPECT_EQ(Processes().GetProcess(0)->GetAttachCount(), 2u);
+    EXPECT_EQ(Processes().GetProcess(9)->GetAttachCount(), 2u);
+
+    MXTime::GetTimeData()->m_fMinStep = 0.0f;
+    for (int frame = 0; frame < 5; ++frame)
+        m_pFramework->RunFrame();
+    EXPECT_EQ(g_aUpdates.size(), 5u);
+
+    m_pFramework->DeactivateInstance(m_pProbe);
+    EXPECT_EQ(Processes().GetProcess(0)->GetAttachCount(), 1u);
+    EXPECT_FALSE(Processes().GetProcess(10)->IsActive());
+}
+
+TEST(ProgramTest, StopsWithExitCodeZeroOnSignals)
+{
+    for (int signal : {SIGTERM, SIGINT})
+    {
+        SCOPED_TRACE(strsignal(signal));
+        MXProgram program({});
+        ASSERT_TRUE(program.IsRunning());
+        // Printed while the framework instance is built, after the signal handlers are in place.
+        ASSERT_TRUE(program.WaitForLine("MXProjectData_Core_FrameworkInstance")) << program.GetOutput();
+        program.Signal(signal);
+        const int status = program.Wait();
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
+TEST(ProgramTest, RefusesAFrameLimitThatIsNoNumber)
+{
+    MXProgram program({"KELVARAN_FRAME_LIMIT=many"});
+    ASSERT_TRUE(program.IsRunning());
+    EXPECT_FALSE(program.WaitForLine("never printed"));
+    const int status = program.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_THAT(program.GetOutput(),
+                testing::HasSubstr("KELVARAN_FRAME_LIMIT must be a number of frames, not 'many'"));
+}
