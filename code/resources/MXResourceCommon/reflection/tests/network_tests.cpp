@@ -220,7 +220,14 @@ void DestroyReceived(void* object, MXReflectedDataType* type)
 }
 } // namespace
 
-TEST(NetworkSerialization, HostAndJoinerExchangeASparseDatagram)
+// The network type table is process-wide: each test leaves it empty.
+class NetworkSerialization : public testing::Test
+{
+protected:
+    void TearDown() override { Reflection()->SetNetworkTypeTable({}); }
+};
+
+TEST_F(NetworkSerialization, HostAndJoinerExchangeASparseDatagram)
 {
     MXTestLog log;
     // The host's objects; nothing else of this type exists.
@@ -292,7 +299,7 @@ TEST(NetworkSerialization, HostAndJoinerExchangeASparseDatagram)
     DestroyReceived(received, type);
 }
 
-TEST(NetworkSerialization, SparseMasksBySize)
+TEST_F(NetworkSerialization, SparseMasksBySize)
 {
     Reflection()->SetNetworkTypeTable(HostTable());
     const struct
@@ -322,7 +329,7 @@ TEST(NetworkSerialization, SparseMasksBySize)
     }
 }
 
-TEST(NetworkSerialization, DirtyMaskMemberForcesAndReceivesTheMask)
+TEST_F(NetworkSerialization, DirtyMaskMemberForcesAndReceivesTheMask)
 {
     Reflection()->SetNetworkTypeTable(HostTable());
     MXReflectedDataType* statusType = MXNetTest_Status::GetReflectedDataType();
@@ -356,7 +363,7 @@ TEST(NetworkSerialization, DirtyMaskMemberForcesAndReceivesTheMask)
     EXPECT_EQ(Receive({0xFF, 0xFF}), nullptr);
 }
 
-TEST(NetworkSerialization, ReceivedObjectsReplaceAndDestroyWhatPointersHeld)
+TEST_F(NetworkSerialization, ReceivedObjectsReplaceAndDestroyWhatPointersHeld)
 {
     Reflection()->SetNetworkTypeTable(HostTable());
     MXNetTest_Packet source;
@@ -376,7 +383,7 @@ TEST(NetworkSerialization, ReceivedObjectsReplaceAndDestroyWhatPointersHeld)
     EXPECT_EQ(MXNetTest_Item::s_iLive, before + 1 + 2);
 }
 
-TEST(NetworkSerialization, MalformedDatagramsAreDropped)
+TEST_F(NetworkSerialization, MalformedDatagramsAreDropped)
 {
     Reflection()->SetNetworkTypeTable(HostTable());
     MXNetTest_Actor actor("Echo");
@@ -456,7 +463,7 @@ TEST(NetworkSerialization, MalformedDatagramsAreDropped)
     DestroyReceived(received, type);
 }
 
-TEST(NetworkSerialization, EveryTruncationAndByteCorruptionIsDroppedOrDecodedSafely)
+TEST_F(NetworkSerialization, EveryTruncationAndByteCorruptionIsDroppedOrDecodedSafely)
 {
     MXNetTest_Actor actor("Foxtrot");
     Reflection()->SetNetworkTypeTable(HostTable());
