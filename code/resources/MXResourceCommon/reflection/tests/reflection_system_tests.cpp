@@ -576,13 +576,21 @@ TEST(PendingXRefs, DetachToPendingNeverDestroysALiveObject)
 TEST(PendingXRefs, DummiesLeftOverAreDestroyedWithTheirType)
 {
     MXReflectedDataType* type = DeclareRecordType("MXSysTest_Transient");
+    MXSysTest_Record first;
+    first.m_strName = "First";
+    MXGuid::GenerateNew(first.m_Guid);
+    System()->RegisterXRefObject(&first, type);
     const int live = MXSysTest_Record::s_iLive;
     void* slot = nullptr;
     System()->QueuePendingXRef(&slot, "Missing", MXGuid{}, type);
     System()->ResolvePendingXRefs(true);
     ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(static_cast<MXSysTest_Record*>(slot)->m_ulIndex, 0xFFFFFFFFu);
     EXPECT_EQ(MXSysTest_Record::s_iLive, live + 1);
+    // The dummy is registered by nobody and leaves the live object's position alone.
+    EXPECT_EQ(static_cast<MXSysTest_Record*>(slot)->m_ulIndex, 0xFFFFFFFFu);
+    EXPECT_EQ(first.m_ulIndex, 0u);
+    EXPECT_EQ(System()->FindXRefObjectByName("First", type), &first);
+    System()->UnregisterXRefObject(&first, type);
 
     System()->RemoveDataType(type);
     System()->DestroyRemovedDataTypes();

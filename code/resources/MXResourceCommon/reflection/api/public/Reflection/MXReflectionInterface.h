@@ -170,7 +170,9 @@ public:
 };
 
 // Base of every XRef object of class T: registers the object with T's container from construction to
-// destruction. T declares its keys with DeclareXRefKeys (T's own m_strName, and the two keys here).
+// destruction. T declares its keys with XRefKeys() (T's own m_strName and the two keys here). The object is
+// registered by this base's constructor, before T's own members exist: a name lookup of T on another thread
+// must not run while T objects are being constructed.
 template <typename T> class MXXRefObject
 {
 public:
