@@ -514,6 +514,18 @@ TEST(ReflectionArchive, DamagedFieldsAreRefusedOrBoundToSafeValues)
              EXPECT_EQ(box->m_Inner.m_strLabel, "") << "the box record must not land in the leaf's storage";
              EXPECT_EQ(box->m_pNext, nullptr);
          }},
+        {"object read for a pointer that refuses it",
+         [&](auto& b)
+         {
+             Set<uint32_t>(b, root + kLeafIndex, 4);
+             Set<uint32_t>(b, root + rootSize - 4, 0xFFFFFFFFu);
+         },
+         [](MXArcTest_Box* box)
+         {
+             // The second box is read, reached by nothing, and destroyed: the leak check at exit sees it.
+             EXPECT_EQ(box->m_pLeaf, nullptr);
+             EXPECT_EQ(box->m_pNext, nullptr);
+         }},
         {"embedded member naming the root", [&](auto& b) { Set<uint32_t>(b, root + kInnerIndex, 0); },
          [](MXArcTest_Box* box) { EXPECT_EQ(box->m_Inner.m_strLabel, ""); }},
         {"array count beyond the record", [&](auto& b) { Set<uint32_t>(b, root + kArrayCount, 0x40000000); },

@@ -118,6 +118,18 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXNetTest_Packet, declaration)
     declaration.TypeAttribute<MXAttribute_SparseNetwork>();
 }
 
+// Pointer values in a plain array: what a peer sends there would point anywhere.
+struct MXNetTest_RawPointers
+{
+    MX_DECLARE_REFLECTED_TYPE(MXNetTest_RawPointers)
+    MXArray<void*> m_apRaw;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXNetTest_RawPointers, declaration)
+{
+    declaration.Array(&MXNetTest_RawPointers::m_apRaw, "m_apRaw", REFLECTED_OPAQUE_POINTER);
+    declaration.TypeAttribute<MXAttribute_Network>();
+}
+
 // A sparse type with few members and a dirty-mask member.
 struct MXNetTest_Status
 {
@@ -175,7 +187,7 @@ std::vector<tNetworkTypeRecord> HostTable()
     for (MXReflectedDataType* type :
          {PacketType(), MXNetTest_Item::GetReflectedDataType(), MXNetTest_Actor::GetReflectedDataType(),
           MXNetTest_Other::GetReflectedDataType(), MXNetTest_Status::GetReflectedDataType(), ByteType<16>(),
-          ByteType<17>(), ByteType<32>(), ByteType<33>()})
+          ByteType<17>(), ByteType<32>(), ByteType<33>(), MXNetTest_RawPointers::GetReflectedDataType()})
     {
         tNetworkTypeRecord& record = records.emplace_back();
         record.m_pType = type;
@@ -418,6 +430,9 @@ TEST_F(NetworkSerialization, MalformedDatagramsAreDropped)
     }
     deep.push_back(0xFF);
     deep.push_back(0xFF);
+    MXNetTest_RawPointers raw;
+    raw.m_apRaw = {&raw};
+    const std::vector<uint8_t> rawPointers = Send(&raw, MXNetTest_RawPointers::GetReflectedDataType());
 
     const struct
     {
@@ -439,6 +454,7 @@ TEST_F(NetworkSerialization, MalformedDatagramsAreDropped)
         {"byte length that splits an element", packetWith(floatsBit, {3, 0, 0, 0, 1, 2, 3}), "whole number"},
         {"text without its end", packetWith(textBit, {'a', 'b'}), "text without its end"},
         {"owned objects nested without end", deep, "nested too deeply"},
+        {"pointer values from a peer", rawPointers, "cannot be received"},
     };
     for (const auto& c : cases)
     {
