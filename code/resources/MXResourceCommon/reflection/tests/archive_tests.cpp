@@ -403,6 +403,7 @@ struct MXArcTest_Box
     MXArray<float> m_afValues;
     std::string m_strText;
     MXArcTest_Target* m_pRef = nullptr;
+    MXArcTest_Target* m_pOwnedRef = nullptr;
     MXArcTest_Box* m_pNext = nullptr;
 };
 
@@ -449,6 +450,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXArcTest_Box, declaration)
     MX_MEMBER(declaration, m_afValues);
     MX_MEMBER(declaration, m_strText);
     MX_MEMBER(declaration, m_pRef).With<MXAttribute_XRef>();
+    MX_MEMBER(declaration, m_pOwnedRef);
     MX_MEMBER(declaration, m_pNext);
 }
 
@@ -569,6 +571,43 @@ TEST(ReflectionArchive, DamagedFieldsAreRefusedOrBoundToSafeValues)
         c.m_Check(box);
         DestroyGraph(box, BoxType(), {&boxes.target});
     }
+}
+
+TEST(ReflectionArchive, CrossReferenceFindsAnObjectOfTheSameReadOnlyWhileItIsKept)
+{
+    // The cross-reference and the owned target are two objects of one name; when the archive is read
+    // neither is registered any more, so the name leads to the owned target's copy.
+    MXArcTest_Leaf leaf;
+    auto twin = std::make_unique<MXArcTest_Target>("twin");
+    auto owned = std::make_unique<MXArcTest_Target>("twin");
+    MXArcTest_Box box;
+    box.m_pLeaf = &leaf;
+    box.m_pRef = twin.get();
+    box.m_pOwnedRef = owned.get();
+    const std::vector<uint8_t> valid = Write(&box, BoxType());
+    twin.reset();
+    owned.reset();
+    const tLayout layout = ReadLayout(valid);
+    const std::size_t root = static_cast<std::size_t>(layout.Start(valid, 0));
+    const std::size_t rootEnd = root + static_cast<std::size_t>(Get<uint64_t>(valid, layout.m_SizesAt));
+    ASSERT_EQ(Get<uint32_t>(valid, rootEnd - 8), 4u) << "the owned target is object 4";
+
+    auto* intact = static_cast<MXArcTest_Box*>(Read(valid));
+    ASSERT_NE(intact, nullptr);
+    ASSERT_NE(intact->m_pOwnedRef, nullptr);
+    EXPECT_EQ(intact->m_pRef, intact->m_pOwnedRef);
+    DestroyGraph(intact, BoxType());
+
+    // Damaged: the owned target is read for a leaf pointer, which refuses it, and nothing else keeps it.
+    std::vector<uint8_t> damaged = valid;
+    Set<uint32_t>(damaged, root + kLeafIndex, 4);
+    Set<uint32_t>(damaged, rootEnd - 8, 0xFFFFFFFFu);
+    auto* read = static_cast<MXArcTest_Box*>(Read(damaged));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->m_pLeaf, nullptr);
+    EXPECT_EQ(read->m_pOwnedRef, nullptr);
+    EXPECT_EQ(read->m_pRef, nullptr) << "the object it found was destroyed with what refused it";
+    DestroyGraph(read, BoxType());
 }
 
 TEST(ReflectionArchive, EveryTruncationAndByteCorruptionIsRefusedOrLoadedSafely)

@@ -235,8 +235,9 @@ private:
     std::unordered_map<uint32_t, tPendingXRef> m_PendingXRefs;
     std::vector<std::pair<void*, MXReflectedDataType*>> m_PostLoads;
     std::vector<uint32_t> m_aulPostLoadOwners;
-    std::vector<uint32_t> m_aulHeapObjects;  // indices of the objects this read created
-    std::vector<uint32_t> m_aulOwnedObjects; // indices of descriptor and member records
+    std::vector<uint32_t> m_aulHeapObjects;                  // indices of the objects this read created
+    std::vector<uint32_t> m_aulOwnedObjects;                 // indices of descriptor and member records
+    std::unordered_map<const void*, uint32_t> m_ReadObjects; // object → index, for objects this read made
     std::vector<std::pair<void*, MXReflectedDataType*>> m_DynamicTypeFixups; // type member, type
     std::vector<uint8_t> m_aucApplied; // per live member of the record being read
     MXReflectedDataType* m_pTopLevelType = nullptr;

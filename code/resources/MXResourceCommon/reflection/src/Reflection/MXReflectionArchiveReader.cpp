@@ -436,6 +436,7 @@ bool MXReflectedArchiveContext::ReadObject(const tReadEntry& entry, tObjectEntry
     object.m_pObject = instance;
     object.m_pType = live;
     object.m_ulOwner = owner;
+    m_ReadObjects.try_emplace(instance, index);
     if (index == 0)
         m_pTopLevelType = live;
 
@@ -755,6 +756,13 @@ bool MXReflectedArchiveContext::ProcessLoadingXRef()
                 entry.m_pObject = found;
                 entry.m_pType = live;
                 entry.m_eKind = OBJECT_XREF;
+                // XRef objects register themselves, so this may be an object of this very read: it then
+                // stands only while the object it lives in is kept.
+                if (const auto it = m_ReadObjects.find(found); it != m_ReadObjects.end())
+                {
+                    const tObjectEntry& read = m_Objects[it->second];
+                    entry.m_ulOwner = read.m_eKind == OBJECT_EMBEDDED ? read.m_ulOwner : it->second;
+                }
                 continue;
             }
         }
@@ -803,9 +811,14 @@ MXReflectedArchiveContext::tPatchResult MXReflectedArchiveContext::DecidePatch(c
         type = m_pCoreMemberType;
         value = target.m_pObject;
         break;
+    case OBJECT_XREF:
+        if (target.m_ulOwner != kNone && m_Objects[target.m_ulOwner].m_bDestroyed)
+            return result;
+        type = target.m_pType;
+        value = target.m_pObject;
+        break;
     case OBJECT_HEAP:
     case OBJECT_EMBEDDED:
-    case OBJECT_XREF:
         type = target.m_pType;
         value = target.m_pObject;
         break;
