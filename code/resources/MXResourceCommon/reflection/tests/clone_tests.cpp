@@ -92,3 +92,18 @@ TEST(ReflectionClone, CrossReferenceToAnUnregisteredObjectWaitsForResolution)
     EXPECT_EQ(copy->m_pTarget, &arrived);
     DestroyGraph(copy, NodeType());
 }
+
+TEST(ReflectionClone, ClonedCrossReferencedObjectIsANewRegisteredObject)
+{
+    MXReflectedDataType* targetType = MXArcTest_Target::GetReflectedDataType();
+    MXArcTest_Target original("original");
+    original.m_fWeight = 3.0f;
+    auto* copy = static_cast<MXArcTest_Target*>(Reflection()->Clone(&original, targetType));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_strName, "original");
+    EXPECT_EQ(copy->m_fWeight, 3.0f);
+    EXPECT_NE(copy->m_XRefGUID, original.m_XRefGUID);
+    EXPECT_NE(copy->m_ulLocalIndex, original.m_ulLocalIndex);
+    EXPECT_EQ(Reflection()->FindXRefObjectByGUID(copy->m_XRefGUID, targetType), copy);
+    targetType->GetObjectConstructor()->Destroy(copy);
+}
