@@ -18,6 +18,9 @@ namespace archive_test
 {
 inline MXReflectionInterface* Reflection()
 {
+    // Each test may run alone in its process, before any declaration has created the system.
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
     return MXReflectionInterface::GetInstance();
 }
 

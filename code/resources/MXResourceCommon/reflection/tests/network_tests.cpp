@@ -17,6 +17,9 @@ namespace
 {
 MXReflectionInterface* Reflection()
 {
+    // Each test may run alone in its process, before any declaration has created the system.
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
     return MXReflectionInterface::GetInstance();
 }
 } // namespace
