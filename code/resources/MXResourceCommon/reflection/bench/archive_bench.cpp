@@ -147,8 +147,9 @@ static void BM_ArchiveRead(benchmark::State& state)
     {
         MXIOStream_Memory stream(bytes.data(), bytes.size());
         MXReflectedDataType* type = MXBench_Level::GetReflectedDataType();
-        auto* read =
-            static_cast<MXBench_Level*>(Reflection()->Deserialize(&stream, &type, true, false, true));
+        // Argument 1 regenerates every GUID, as Clone does.
+        auto* read = static_cast<MXBench_Level*>(
+            Reflection()->Deserialize(&stream, &type, true, state.range(0) != 0, true));
         benchmark::DoNotOptimize(read);
         state.PauseTiming();
         delete read;
@@ -156,7 +157,7 @@ static void BM_ArchiveRead(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(BM_ArchiveRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The same number of bytes copied as one block: the ceiling for any format.
 static void BM_MemcpyArchiveBytes(benchmark::State& state)

@@ -436,7 +436,8 @@ bool MXReflectedArchiveContext::ReadObject(const tReadEntry& entry, tObjectEntry
     object.m_pObject = instance;
     object.m_pType = live;
     object.m_ulOwner = owner;
-    m_ReadObjects.try_emplace(instance, index);
+    if (live->IsXRefType())
+        m_ReadObjects.try_emplace(instance, index); // only these can be found through the registry
     if (index == 0)
         m_pTopLevelType = live;
 
