@@ -122,10 +122,10 @@ public:
     virtual MXReflectedDataType* GetCoreType() = 0;
     virtual MXReflectedDataType* GetCoreMemberType() = 0;
 
-    // Archives (MXReflectionArchiveWriter.cpp, MXReflectionArchiveReader.cpp, MXClone.cpp). Serialize writes one
-    // archive whose root is the object; typeList, when given, receives the data types used. Deserialize returns
-    // the root, or null for an empty, unknown-rooted or damaged archive (damage is logged); *expectedType, when
-    // set, must be the root's type, and receives it.
+    // Archives (MXReflectionArchiveWriter.cpp, MXReflectionArchiveReader.cpp, MXClone.cpp). Serialize
+    // writes one archive whose root is the object; typeList, when given, receives the data types used.
+    // Deserialize returns the root, or null for an empty, unknown-rooted or damaged archive (damage is
+    // logged); *expectedType, when set, must be the root's type, and receives it.
     virtual void Serialize(MXIOStream* stream, const void* object, MXReflectedDataType* type,
                            std::vector<MXReflectedDataType*>* typeList, bool withDescriptors) = 0;
     virtual void* Deserialize(MXIOStream* stream, MXReflectedDataType** expectedType, bool readDescriptors,
@@ -149,8 +149,8 @@ public:
     virtual void GetXRefObjectsOfType(std::vector<void*>& out, MXReflectedDataType* type,
                                       bool sortByGUID) = 0;
 
-    // The network encoding (MXNetworkSerialization.cpp); both peers need identical declarations. A datagram
-    // that does not decode is dropped with a warning: DeserializeNetwork then returns null.
+    // The network encoding (MXNetworkSerialization.cpp); both peers need identical declarations. A
+    // datagram that does not decode is dropped with a warning: DeserializeNetwork then returns null.
     virtual void SerializeNetwork(MXIOStream* stream, const void* object, MXReflectedDataType* type,
                                   bool withHeader) = 0;
     virtual void* DeserializeNetwork(MXIOStream* stream, void* target, MXReflectedDataType* type,
