@@ -31,6 +31,12 @@ public:
     MXReflectedDataType* GetCoreType() override;
     MXReflectedDataType* GetCoreMemberType() override;
 
+    void Serialize(MXIOStream* stream, const void* object, MXReflectedDataType* type,
+                   std::vector<MXReflectedDataType*>* typeList, bool withDescriptors) override;
+    void* Deserialize(MXIOStream* stream, MXReflectedDataType** expectedType, bool readDescriptors,
+                      bool regenerateGUIDs, bool resolveNow) override;
+    void* Clone(const void* object, MXReflectedDataType* type) override;
+
     void* CopyAsType(const void* object, MXReflectedDataType* type) override;
 
     void RegisterXRefObject(void* object, MXReflectedDataType* type) override;
@@ -42,6 +48,12 @@ public:
     void* FindXRefObjectByGUID(const MXGuid& guid, MXReflectedDataType* type) override;
     void* FindXRefObjectByName(const char* name, MXReflectedDataType* type) override;
     void GetXRefObjectsOfType(std::vector<void*>& out, MXReflectedDataType* type, bool sortByGUID) override;
+
+    void SerializeNetwork(MXIOStream* stream, const void* object, MXReflectedDataType* type,
+                          bool withHeader) override;
+    void* DeserializeNetwork(MXIOStream* stream, void* target, MXReflectedDataType* type,
+                             MXReflectedDataType** outType, bool withHeader) override;
+    void SetNetworkTypeTable(const std::vector<tNetworkTypeRecord>& records) override;
 
     void QueuePendingXRef(void** slot, const char* name, const MXGuid& guid,
                           MXReflectedDataType* type) override;

@@ -18,6 +18,11 @@ class MXAttribute;
 class MXTypeInfo;
 class MXEnumConverterBase;
 class MXReflectedDataType;
+class MXReflectedArchiveContext;
+struct MXArchiveReadCursor;
+struct MXVector2;
+struct MXVector3;
+struct MXVector4;
 template <typename T> class MXReflectedTypeDeclaration;
 
 // In a reflected class: its declaration function and the member-declaring routine that a .cpp defines
@@ -107,6 +112,34 @@ class MXReflectedPrimitive
     template <typename A> bool HasAttribute() const { return GetAttribute(*A::GetStaticType()) != nullptr; }
     void AddAttribute(MXAttribute* attribute);
     const std::vector<MXAttribute*>& GetAttributes() const { return m_apAttributes; }
+
+    // Value conversions (MXRelfectedDataTypeConverter.cpp). `value` points at a value of this member's own
+    // code. When that code already has the requested form the value itself is returned (and copied into
+    // `out` when given); otherwise null is returned and the converted value written into `out`, if any.
+    // A code without a defined conversion is fatal.
+    const std::string* GetAsDynamicString(const void* value, std::string* out) const;
+    const char* GetAsStaticString(const void* value, char* out) const;
+    const std::u16string* GetAsDynamicWString(const void* value, std::u16string* out) const;
+    const char16_t* GetAsStaticWString(const void* value) const;
+    const float* GetAsFloat(const void* value, float* out) const;
+    const double* GetAsDouble(const void* value, double* out) const;
+    const MXVector2* GetAsVector2(const void* value, MXVector2* out) const;
+    const MXVector3* GetAsVector3(const void* value, MXVector3* out) const;
+    const MXVector4* GetAsVector4(const void* value, MXVector4* out) const;
+    // Four bytes: red, green, blue, alpha.
+    const uint8_t* GetAsColor(const void* value, uint8_t* out) const;
+    const int8_t* GetAsSignedInt8(const void* value, int8_t* out) const;
+    const uint8_t* GetAsUnsignedInt8(const void* value, uint8_t* out) const;
+    const int16_t* GetAsSignedInt16(const void* value, int16_t* out) const;
+    const uint16_t* GetAsUnsignedInt16(const void* value, uint16_t* out) const;
+    const int32_t* GetAsSignedInt32(const void* value, int32_t* out) const;
+    const uint32_t* GetAsUnsignedInt32(const void* value, uint32_t* out) const;
+    const int64_t* GetAsSignedInt64(const void* value, int64_t* out) const;
+    const uint64_t* GetAsUnsignedInt64(const void* value, uint64_t* out) const;
+    const MXGuid* GetAsGuid(const void* value, MXGuid* out) const;
+    // Decodes this stored member's next value from an archive record (MXReflectionArchiveReader.cpp).
+    const void* CreateNativeObjectFromArchive(MXReflectedArchiveContext& context, MXArchiveReadCursor& cursor,
+                                              bool skipWholeArrays) const;
 
     std::string m_strName;
     eReflectedType m_eType = REFLECTED_NONE;

@@ -22,6 +22,8 @@
 #include <vector>
 
 class MXTypeInfo;
+class MXIOStream;
+struct tNetworkTypeRecord;
 
 struct MXGuidHash
 {
@@ -120,6 +122,17 @@ public:
     virtual MXReflectedDataType* GetCoreType() = 0;
     virtual MXReflectedDataType* GetCoreMemberType() = 0;
 
+    // Archives (MXReflectionArchiveWriter.cpp, MXReflectionArchiveReader.cpp, MXClone.cpp). Serialize
+    // writes one archive whose root is the object; typeList, when given, receives the data types used.
+    // Deserialize returns the root, or null for an empty, unknown-rooted or damaged archive (damage is
+    // logged); *expectedType, when set, must be the root's type, and receives it.
+    virtual void Serialize(MXIOStream* stream, const void* object, MXReflectedDataType* type,
+                           std::vector<MXReflectedDataType*>* typeList, bool withDescriptors) = 0;
+    virtual void* Deserialize(MXIOStream* stream, MXReflectedDataType** expectedType, bool readDescriptors,
+                              bool regenerateGUIDs, bool resolveNow) = 0;
+    // A deep copy through an in-memory archive: copied objects get fresh GUIDs, cross-references are shared.
+    virtual void* Clone(const void* object, MXReflectedDataType* type) = 0;
+
     // A new object of the type with every stored member copied from `object`, which must share the
     // type's layout; XRef pointers are shared, owned pointees are copied.
     virtual void* CopyAsType(const void* object, MXReflectedDataType* type) = 0;
@@ -135,6 +148,14 @@ public:
     virtual void* FindXRefObjectByName(const char* name, MXReflectedDataType* type) = 0;
     virtual void GetXRefObjectsOfType(std::vector<void*>& out, MXReflectedDataType* type,
                                       bool sortByGUID) = 0;
+
+    // The network encoding (MXNetworkSerialization.cpp); both peers need identical declarations. A
+    // datagram that does not decode is dropped with a warning: DeserializeNetwork then returns null.
+    virtual void SerializeNetwork(MXIOStream* stream, const void* object, MXReflectedDataType* type,
+                                  bool withHeader) = 0;
+    virtual void* DeserializeNetwork(MXIOStream* stream, void* target, MXReflectedDataType* type,
+                                     MXReflectedDataType** outType, bool withHeader) = 0;
+    virtual void SetNetworkTypeTable(const std::vector<tNetworkTypeRecord>& records) = 0;
 
     virtual void QueuePendingXRef(void** slot, const char* name, const MXGuid& guid,
                                   MXReflectedDataType* type) = 0;

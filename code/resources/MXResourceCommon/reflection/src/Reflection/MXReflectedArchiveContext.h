@@ -1,0 +1,245 @@
+// The state of one archive write or read (Serialize / Deserialize). The archive stores a graph of reflected
+// objects as records (u32 type id + every member's value), an object table, a data type table naming the
+// descriptor object of each type, and a cross-reference table; see MXReflectionArchiveWriter.cpp and
+// MXReflectionArchiveReader.cpp.
+//
+// The reader treats the bytes as untrusted: every index, count, length and type id is bounded by the
+// record or the file, a record is read into an owner's storage only when its type is the member's type, a
+// pointer receives only an object of its pointee type, and a damaged archive is refused as a whole (the
+// objects read so far are destroyed) with a warning. Objects that no accepted pointer reaches from the
+// root are destroyed as well, so nothing the reader created leaks or is handed out twice.
+#pragma once
+
+#include "Foundation/MXGuid.h"
+#include "Reflection/MXReflectedDataType.h"
+#include "Reflection/MXRelfectedDataTypeConverter.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class MXIOStream;
+class MXReflectionSystem;
+
+// A bounded view over the bytes of one record or table. A read past the end marks the cursor damaged and
+// reads nothing.
+struct MXArchiveReadCursor
+{
+    const uint8_t* m_pPosition = nullptr;
+    const uint8_t* m_pEnd = nullptr;
+    bool m_bDamaged = false;
+
+    std::size_t Remaining() const { return static_cast<std::size_t>(m_pEnd - m_pPosition); }
+    const uint8_t* Take(uint64_t count)
+    {
+        if (m_bDamaged || count > Remaining())
+        {
+            m_bDamaged = true;
+            return nullptr;
+        }
+        const uint8_t* bytes = m_pPosition;
+        m_pPosition += count;
+        return bytes;
+    }
+    template <typename T> bool Read(T& value)
+    {
+        const uint8_t* bytes = Take(sizeof(T));
+        if (!bytes)
+            return false;
+        std::memcpy(&value, bytes, sizeof(T));
+        return true;
+    }
+    // True when `count` elements of at least `bytesEach` bytes can still follow.
+    bool CanHold(uint64_t count, uint64_t bytesEach)
+    {
+        if (m_bDamaged || (bytesEach && count > Remaining() / bytesEach) ||
+            (!bytesEach && count > Remaining()))
+        {
+            m_bDamaged = true;
+            return false;
+        }
+        return true;
+    }
+};
+
+class MXReflectedArchiveContext
+{
+public:
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+    MXReflectedArchiveContext(MXReflectionSystem& system, MXIOStream* stream);
+    ~MXReflectedArchiveContext();
+    MXReflectedArchiveContext(const MXReflectedArchiveContext&) = delete;
+    MXReflectedArchiveContext& operator=(const MXReflectedArchiveContext&) = delete;
+
+    // --- Writing ---------------------------------------------------------------------------------------
+    void InitializeSaving();
+    // True when the object is new and not a cross-reference: the caller then queues it for writing.
+    bool RegisterObject(const void* object, MXReflectedDataType* type, bool writeIndex, bool isXRef);
+    uint32_t GetArchiveTypeId(MXReflectedDataType* type);
+    void StorePointerOffset(const void* object, MXReflectedDataType* type);
+    void ProcessWriteQueue();
+    void FinalizeSaving(bool withDescriptors);
+    void CollectDatatypes();
+    void QueueDatatypeDescriptors();
+    void StoreObjectTable();
+    void StoreDatatypeTable(bool withDescriptors);
+    void StoreXRefTable();
+    void FlushToStream();
+
+    void PushWrite(const void* object, MXReflectedDataType* type) { m_WriteQueue.emplace_back(object, type); }
+
+    std::vector<MXReflectedDataType*>* m_pTypeList = nullptr;
+
+    // --- Reading ---------------------------------------------------------------------------------------
+    // The whole read; null (with a warning for damage) when nothing usable was read.
+    void* Load(MXReflectedDataType** expectedType);
+
+    bool m_bRegenerateGUIDs = false;
+    bool m_bResolveNow = false;
+
+    // Scratch for one decoded value; valid until the next decode.
+    struct tValueBuffer
+    {
+        alignas(16) uint8_t m_aucScalar[16] = {};
+        uint64_t m_uqIndex = 0;
+        uint32_t m_ulCount = 0;
+        std::string m_strText;
+        std::string m_strStatic;
+    } m_Value;
+
+private:
+    void WriteMember(const void* object, MXReflectedDataType* type, const MXReflectedPrimitive& member);
+    void WriteValueArray(const void* object, MXReflectedDataType* type, const MXReflectedPrimitive& member);
+    void PutBytes(const void* bytes, std::size_t count)
+    {
+        m_aOutput.insert(m_aOutput.end(), static_cast<const uint8_t*>(bytes),
+                         static_cast<const uint8_t*>(bytes) + count);
+    }
+    template <typename T> void Put(T value)
+    {
+        uint8_t bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        m_aOutput.insert(m_aOutput.end(), bytes, bytes + sizeof(T));
+    }
+    void PutString(const std::string& text);
+
+    // What an object index stands for while reading.
+    enum eObjectKind : uint8_t
+    {
+        OBJECT_NONE,       // not read (yet), unknown type, or only a cross-reference
+        OBJECT_HEAP,       // created by this read, handed to the caller when reachable from the root
+        OBJECT_EMBEDDED,   // read into its owner's storage
+        OBJECT_DESCRIPTOR, // a stored data type, owned by the context
+        OBJECT_MEMBER,     // a stored member record, owned by the context
+        OBJECT_TYPE,       // stands for the running program's data type of a type table entry
+        OBJECT_XREF,       // a registered object found through the cross-reference table
+    };
+    struct tObjectEntry
+    {
+        uint64_t m_uqStart = 0;
+        uint64_t m_uqSize = 0;
+        void* m_pObject = nullptr;
+        MXReflectedDataType* m_pType = nullptr; // live type
+        uint32_t m_ulOwner = kNone;             // heap object whose storage holds this one
+        eObjectKind m_eKind = OBJECT_NONE;
+        uint8_t m_bDestroyed = 0;
+    };
+    struct tReadEntry
+    {
+        void* m_pTarget; // embedded: the storage to read into; null: a heap object
+        uint32_t m_ulIndex;
+        MXReflectedDataType* m_pExpectedType; // embedded: the member's nested type
+        uint32_t m_ulOwner;
+    };
+    struct tPatch
+    {
+        void** m_ppSlot;
+        uint32_t m_ulIndex;
+        const MXReflectedPrimitive* m_pMember; // declared pointee type, dynamic type member
+        void* m_pOwnerObject;                  // the object holding the member
+        uint32_t m_ulOwner;
+    };
+    struct tPendingXRef
+    {
+        MXReflectedDataType* m_pType;
+        std::string m_strName;
+        MXGuid m_Guid;
+    };
+    // What a pointer slot receives.
+    struct tPatchResult
+    {
+        void* m_pValue = nullptr;
+        MXReflectedDataType* m_pType = nullptr; // the value's type (for dynamic type members)
+        const tPendingXRef* m_pPending = nullptr;
+    };
+
+    bool Refuse(const char* reason);
+    bool ReadHeader();
+    bool ReadDatatypeTable();
+    bool ValidateStoredTypes();
+    bool ReadRootObject();
+    bool ProcessReadQueue(bool descriptorPhase);
+    bool ReadObject(const tReadEntry& entry, tObjectEntry& object, uint32_t typeId);
+    bool TransferMember(const void* value, const MXReflectedPrimitive& stored,
+                        const MXReflectedPrimitive& live, void* object, MXArchiveReadCursor& cursor,
+                        uint32_t owner);
+    bool TransferArray(const MXReflectedPrimitive& stored, const MXReflectedPrimitive& live, void* object,
+                       MXArchiveReadCursor& cursor, uint32_t owner);
+    bool TransferPointerArray(const MXReflectedPrimitive& live, void* object, MXArchiveReadCursor& cursor,
+                              uint32_t owner);
+    tPatchResult DecidePatch(const tPatch& patch, bool descriptorPhase) const;
+    void ProcessPointerPatchList(bool descriptorPhase);
+    void DestroyUnreachableObjects();
+    bool ProcessLoadingXRef();
+    void FinishLoading();
+    void DestroyReadObjects(bool includeHeapObjects);
+    const MXRelfectedDataTypeConverter& GetConverter(uint32_t typeId);
+
+    MXReflectionSystem& m_System;
+    MXIOStream* m_pStream;
+    MXReflectedDataType* m_pCoreType;
+    MXReflectedDataType* m_pCoreMemberType;
+
+    // Writing.
+    std::vector<uint8_t> m_aOutput;
+    std::vector<uint64_t> m_auqStarts;
+    std::vector<uint64_t> m_auqSizes;
+    std::vector<std::pair<const void*, MXReflectedDataType*>> m_WriteQueue;
+    std::unordered_map<const MXReflectedDataType*, uint32_t> m_TypeIds;
+    std::vector<MXReflectedDataType*> m_apTypesById;
+    std::unordered_map<const void*, uint32_t> m_ObjectMap;
+    uint32_t m_ulObjectCount = 0;
+    std::vector<std::pair<const void*, MXReflectedDataType*>> m_XRefs; // in order of first encounter
+    int64_t m_iCurrentIndex = -1;
+
+    // Reading.
+    std::vector<uint8_t> m_aInput;
+    uint64_t m_uqBase = 0; // stream position of the archive's first byte
+    uint64_t m_uqEnd = 0;  // archive bytes consumed, for the stream position afterwards
+    int64_t m_iVersion = 0;
+    uint64_t m_uqHeaderSize = 0;
+    uint64_t m_uqTableOffset = 0;
+    uint64_t m_uqXRefTablePosition = 0;
+    std::vector<tObjectEntry> m_Objects;
+    std::vector<tReadEntry> m_ReadQueue;
+    std::vector<tPatch> m_Patches;
+    std::vector<uint32_t> m_aulTypeTable; // archive type id → descriptor's object index
+    std::vector<MXReflectedDataType*> m_apStoredTypes;
+    std::vector<MXReflectedDataType*> m_apLiveTypes;
+    std::vector<std::unique_ptr<MXRelfectedDataTypeConverter>> m_apConverters;
+    std::unordered_map<uint32_t, tPendingXRef> m_PendingXRefs;
+    std::vector<std::pair<void*, MXReflectedDataType*>> m_PostLoads;
+    std::vector<uint32_t> m_aulPostLoadOwners;
+    std::vector<uint32_t> m_aulHeapObjects;                  // indices of the objects this read created
+    std::vector<uint32_t> m_aulOwnedObjects;                 // indices of descriptor and member records
+    std::unordered_map<const void*, uint32_t> m_ReadObjects; // object → index, for objects this read made
+    std::vector<std::pair<void*, MXReflectedDataType*>> m_DynamicTypeFixups; // type member, type
+    std::vector<uint8_t> m_aucApplied; // per live member of the record being read
+    MXReflectedDataType* m_pTopLevelType = nullptr;
+    std::string m_strRefusal;
+};

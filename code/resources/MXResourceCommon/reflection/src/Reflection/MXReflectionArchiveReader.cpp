@@ -1,0 +1,995 @@
+// Reading reflection archives of versions 0 (no header, records from offset 8, no cross-reference table),
+// 1 (cross-references without GUIDs) and 2. Stored members are matched to the running program's members by
+// exact name and stored types to its types by name; values whose code changed are converted.
+#include "Foundation/MXError.h"
+#include "IO/MXIOStream.h"
+#include "Reflection/MXAttributes.h"
+#include "Reflection/MXReflectedArchiveContext.h"
+#include "Reflection/MXReflectionSystem.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr uint64_t kReadChunk = 64 * 1024;
+constexpr std::size_t kMaxXRefName = 4094;
+
+MXArrayBase& ArrayAt(void* address)
+{
+    return *static_cast<MXArrayBase*>(address);
+}
+
+void*& PointerAt(void* address)
+{
+    return *static_cast<void**>(address);
+}
+
+// Stored bytes of one element of a code-21 array: fixed widths, and the least a variable one takes.
+uint32_t StoredElementWidth(int32_t child)
+{
+    switch (child)
+    {
+    case REFLECTED_NESTED:
+        return 4; // u32 object index
+    case REFLECTED_STRING:
+        return 4; // u32 length, then the characters
+    case REFLECTED_ENUM:
+    case REFLECTED_FLOAT:
+    case REFLECTED_COLOR:
+    case REFLECTED_INT32:
+    case REFLECTED_UINT32:
+    case REFLECTED_DOUBLE:
+    case REFLECTED_INT64:
+    case REFLECTED_UINT64:
+    case REFLECTED_VECTOR2:
+    case REFLECTED_VECTOR3:
+    case REFLECTED_VECTOR4:
+    case REFLECTED_INT8:
+    case REFLECTED_UINT8:
+    case REFLECTED_INT16:
+    case REFLECTED_UINT16:
+    case REFLECTED_GUID:
+        return MXGetReflectedMemberWidth(child, 0, nullptr);
+    default:
+        return 0; // outside the format: nothing was stored for such arrays
+    }
+}
+
+bool IsPlainCode(int32_t code)
+{
+    return (code >= REFLECTED_ENUM && code <= REFLECTED_UINT64) || code == REFLECTED_GUID;
+}
+
+bool IsArchivableCode(int32_t code)
+{
+    return code >= REFLECTED_NESTED && code <= REFLECTED_GUID && code != REFLECTED_SIZED_AS_CHILD;
+}
+
+bool IsObjectIndexCode(int32_t code)
+{
+    return code == REFLECTED_NESTED || code == REFLECTED_POINTER;
+}
+
+// A member record that describes one array element at offset 0.
+void MakeElementRecord(MXReflectedPrimitive& element, const MXReflectedPrimitive& array, int32_t code,
+                       uint32_t width)
+{
+    element.m_eType = static_cast<eReflectedType>(code);
+    element.m_eChildType = REFLECTED_NONE;
+    element.m_ulOffset = 0;
+    element.m_ulMemberSize = width;
+    element.m_ulMemberIndex = array.m_ulMemberIndex;
+    element.m_pEnumConverter = array.m_pEnumConverter;
+    element.m_bSerialized = array.m_bSerialized;
+    element.m_iDirtyIndex = array.m_iDirtyIndex;
+    element.m_pPointerType = array.m_pPointerType;
+}
+} // namespace
+
+// --- Decoding one stored value -------------------------------------------------------------------------
+
+const void* MXReflectedPrimitive::CreateNativeObjectFromArchive(MXReflectedArchiveContext& context,
+                                                                MXArchiveReadCursor& cursor,
+                                                                bool skipWholeArrays) const
+{
+    MXReflectedArchiveContext::tValueBuffer& value = context.m_Value;
+    switch (m_eType)
+    {
+    case REFLECTED_NESTED:
+    case REFLECTED_POINTER:
+    {
+        uint32_t index = 0;
+        if (!cursor.Read(index))
+            return nullptr;
+        value.m_uqIndex = index;
+        return &value.m_uqIndex;
+    }
+    case REFLECTED_STRING:
+    {
+        uint32_t length = 0;
+        if (!cursor.Read(length))
+            return nullptr;
+        const uint8_t* bytes = cursor.Take(length);
+        if (!bytes)
+            return nullptr;
+        const char* text = reinterpret_cast<const char*>(bytes);
+        value.m_strText.assign(text, strnlen(text, length));
+        return &value.m_strText;
+    }
+    case REFLECTED_STATIC_STRING:
+    {
+        uint32_t length = 0;
+        if (!cursor.Read(length))
+            return nullptr;
+        const uint8_t* bytes = cursor.Take(length);
+        if (!bytes)
+            return nullptr;
+        value.m_strStatic.assign(reinterpret_cast<const char*>(bytes), length);
+        return value.m_strStatic.c_str();
+    }
+    case REFLECTED_ARRAY:
+    {
+        const uint32_t width = StoredElementWidth(m_eChildType);
+        if (!width)
+            return nullptr;
+        if (!cursor.Read(value.m_ulCount))
+            return nullptr;
+        if (!skipWholeArrays)
+            return nullptr;
+        if (m_eChildType != REFLECTED_STRING)
+        {
+            if (cursor.CanHold(value.m_ulCount, width))
+                cursor.Take(static_cast<uint64_t>(value.m_ulCount) * width);
+            return nullptr;
+        }
+        if (!cursor.CanHold(value.m_ulCount, 4))
+            return nullptr;
+        for (uint32_t i = 0; i < value.m_ulCount; ++i)
+        {
+            uint32_t length = 0;
+            if (!cursor.Read(length) || !cursor.Take(length))
+                return nullptr;
+        }
+        return nullptr;
+    }
+    case REFLECTED_POINTER_ARRAY:
+        if (!cursor.Read(value.m_ulCount))
+            return nullptr;
+        if (skipWholeArrays && cursor.CanHold(value.m_ulCount, 4))
+            cursor.Take(static_cast<uint64_t>(value.m_ulCount) * 4);
+        return nullptr;
+    case REFLECTED_OPAQUE_POINTER:
+        return nullptr;
+    default:
+    {
+        if (!IsPlainCode(m_eType))
+            MXFatal("Unknown type to convert for property %s", GetName());
+        // The stored width was checked against the code when the archive's types were read.
+        const uint8_t* bytes = cursor.Take(m_ulMemberSize);
+        if (!bytes)
+            return nullptr;
+        std::memcpy(value.m_aucScalar, bytes, m_ulMemberSize);
+        return value.m_aucScalar;
+    }
+    }
+}
+
+// --- The read --------------------------------------------------------------------------------------------
+
+MXReflectedArchiveContext::~MXReflectedArchiveContext()
+{
+    DestroyReadObjects(false);
+}
+
+bool MXReflectedArchiveContext::Refuse(const char* reason)
+{
+    if (m_strRefusal.empty())
+        m_strRefusal = reason;
+    return false;
+}
+
+void* MXReflectedArchiveContext::Load(MXReflectedDataType** expectedType)
+{
+    MXReflectedDataType* expected = expectedType ? *expectedType : nullptr;
+    if (expectedType)
+        *expectedType = nullptr;
+
+    bool ok = ReadHeader() && ReadDatatypeTable() && ReadRootObject();
+    if (ok && expected && m_pTopLevelType && expected != m_pTopLevelType)
+        ok = Refuse(MXStringFormat("expected type '%s', but got '%s' as a top level node instead",
+                                   expected->GetName(), m_pTopLevelType->GetName())
+                        .c_str());
+    ok = ok && ProcessLoadingXRef();
+    if (!ok)
+    {
+        MXWarning("Refused reflection archive '%s': %s", m_pStream->GetName().c_str(), m_strRefusal.c_str());
+        DestroyReadObjects(true);
+        return nullptr;
+    }
+    FinishLoading();
+    m_pStream->Seek(m_uqBase + m_uqEnd);
+    if (m_Objects.empty() || m_Objects[0].m_eKind != OBJECT_HEAP)
+        return nullptr;
+    if (expectedType)
+        *expectedType = m_pTopLevelType;
+    return m_Objects[0].m_pObject;
+}
+
+bool MXReflectedArchiveContext::ReadHeader()
+{
+    m_uqBase = static_cast<uint64_t>(std::max<int64_t>(m_pStream->Tell(), 0));
+    // Only what the stream really holds is kept: no size from the stream or the file decides an allocation.
+    for (;;)
+    {
+        const std::size_t used = m_aInput.size();
+        m_aInput.resize(used + kReadChunk);
+        const int64_t got = m_pStream->Read(m_aInput.data() + used, kReadChunk);
+        m_aInput.resize(used + static_cast<std::size_t>(std::max<int64_t>(got, 0)));
+        if (got < static_cast<int64_t>(kReadChunk))
+            break;
+    }
+    MXArchiveReadCursor cursor{m_aInput.data(), m_aInput.data() + m_aInput.size()};
+    int64_t first = 0;
+    if (!cursor.Read(first))
+        return Refuse("no header");
+    if (first == -1)
+    {
+        if (!cursor.Read(m_iVersion) || !cursor.Read(m_uqTableOffset))
+            return Refuse("no header");
+        if (m_iVersion < 0 || m_iVersion > 2)
+            return Refuse("unknown version");
+        m_uqHeaderSize = 24;
+    }
+    else
+    {
+        m_iVersion = 0;
+        m_uqTableOffset = static_cast<uint64_t>(first);
+        m_uqHeaderSize = 8;
+    }
+    if (m_uqTableOffset < m_uqHeaderSize || m_uqTableOffset > m_aInput.size())
+        return Refuse("table offset outside the archive");
+    cursor.m_pPosition = m_aInput.data() + m_uqTableOffset;
+    uint32_t count = 0;
+    if (!cursor.Read(count) || !cursor.CanHold(count, 16))
+        return Refuse("object table larger than the archive");
+    m_Objects.resize(count);
+    for (tObjectEntry& object : m_Objects)
+        cursor.Read(object.m_uqStart);
+    for (tObjectEntry& object : m_Objects)
+        cursor.Read(object.m_uqSize);
+    m_uqXRefTablePosition = static_cast<uint64_t>(cursor.m_pPosition - m_aInput.data());
+    return true;
+}
+
+bool MXReflectedArchiveContext::ReadDatatypeTable()
+{
+    MXArchiveReadCursor cursor{m_aInput.data() + m_uqXRefTablePosition, m_aInput.data() + m_aInput.size()};
+    uint32_t count = 0;
+    if (!cursor.Read(count) || !cursor.CanHold(count, 8))
+        return Refuse("data type table larger than the archive");
+    m_aulTypeTable.assign(count, kNone);
+    m_apStoredTypes.assign(count, nullptr);
+    m_apLiveTypes.assign(count, nullptr);
+    m_apConverters.resize(count);
+    // The two core types are the running program's own; their stored descriptors are never read.
+    for (uint32_t id = 0; id < count && id < 2; ++id)
+    {
+        m_apStoredTypes[id] = m_apLiveTypes[id] = id == 0 ? m_pCoreType : m_pCoreMemberType;
+    }
+    std::vector<uint32_t> order;
+    order.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint32_t id = 0;
+        uint32_t descriptor = 0;
+        cursor.Read(id);
+        cursor.Read(descriptor);
+        if (id >= count || m_aulTypeTable[id] != kNone)
+            return Refuse("bad data type id");
+        m_aulTypeTable[id] = descriptor;
+        order.push_back(id);
+    }
+    m_uqXRefTablePosition = static_cast<uint64_t>(cursor.m_pPosition - m_aInput.data());
+    m_uqEnd = m_uqXRefTablePosition;
+
+    for (uint32_t id : order)
+    {
+        if (id < 2)
+            continue;
+        const uint32_t descriptor = m_aulTypeTable[id];
+        m_ReadQueue.push_back({nullptr, descriptor, nullptr, kNone});
+        if (!ProcessReadQueue(true))
+            return false;
+        if (descriptor < m_Objects.size() && m_Objects[descriptor].m_eKind == OBJECT_DESCRIPTOR)
+            m_apStoredTypes[id] = static_cast<MXReflectedDataType*>(m_Objects[descriptor].m_pObject);
+    }
+    ProcessPointerPatchList(true);
+    if (!ValidateStoredTypes())
+        return false;
+    for (uint32_t id = 2; id < count; ++id)
+    {
+        if (m_apStoredTypes[id])
+            m_apLiveTypes[id] = m_System.FindDataType(m_apStoredTypes[id]->GetName());
+    }
+    return true;
+}
+
+bool MXReflectedArchiveContext::ValidateStoredTypes()
+{
+    // Decoding trusts the stored codes and widths from here on.
+    for (std::size_t id = 2; id < m_apStoredTypes.size(); ++id)
+    {
+        const MXReflectedDataType* type = m_apStoredTypes[id];
+        if (!type)
+            continue;
+        for (const MXReflectedPrimitive* member : type->GetMembers())
+        {
+            if (!member || !IsArchivableCode(member->m_eType))
+                return Refuse("stored type with an unusable member");
+            if (IsPlainCode(member->m_eType) &&
+                member->m_ulMemberSize != MXGetReflectedMemberWidth(member->m_eType, 0, nullptr))
+                return Refuse("stored member width does not match its code");
+        }
+    }
+    return true;
+}
+
+bool MXReflectedArchiveContext::ReadRootObject()
+{
+    if (m_Objects.empty())
+        return true;
+    m_ReadQueue.push_back({nullptr, 0, nullptr, kNone});
+    if (!ProcessReadQueue(false))
+        return false;
+    // Data that points at a stored type ends up pointing at the running program's type of that name.
+    for (std::size_t id = 0; id < m_aulTypeTable.size(); ++id)
+    {
+        const uint32_t descriptor = m_aulTypeTable[id];
+        if (descriptor >= m_Objects.size())
+            continue;
+        tObjectEntry& entry = m_Objects[descriptor];
+        if (entry.m_eKind != OBJECT_NONE && entry.m_eKind != OBJECT_DESCRIPTOR)
+            continue;
+        entry.m_eKind = entry.m_eKind == OBJECT_DESCRIPTOR ? OBJECT_DESCRIPTOR : OBJECT_TYPE;
+        entry.m_pType = m_apLiveTypes[id];
+        if (entry.m_eKind == OBJECT_TYPE)
+            entry.m_pObject = m_apLiveTypes[id];
+    }
+    return true;
+}
+
+const MXRelfectedDataTypeConverter& MXReflectedArchiveContext::GetConverter(uint32_t typeId)
+{
+    std::unique_ptr<MXRelfectedDataTypeConverter>& converter = m_apConverters[typeId];
+    if (!converter)
+        converter =
+            std::make_unique<MXRelfectedDataTypeConverter>(m_apStoredTypes[typeId], m_apLiveTypes[typeId]);
+    return *converter;
+}
+
+bool MXReflectedArchiveContext::ProcessReadQueue(bool descriptorPhase)
+{
+    while (!m_ReadQueue.empty())
+    {
+        const tReadEntry entry = m_ReadQueue.back();
+        m_ReadQueue.pop_back();
+        if (entry.m_ulIndex >= m_Objects.size())
+            continue;
+        tObjectEntry& object = m_Objects[entry.m_ulIndex];
+        if (object.m_pObject || object.m_eKind != OBJECT_NONE ||
+            (object.m_uqStart == 0 && object.m_uqSize == 0))
+            continue;
+        if (object.m_uqSize < 4 || object.m_uqStart < m_uqHeaderSize || object.m_uqStart > m_uqTableOffset ||
+            object.m_uqSize > m_uqTableOffset - object.m_uqStart)
+            return Refuse("record outside the archive's record area");
+        uint32_t typeId = 0;
+        std::memcpy(&typeId, m_aInput.data() + object.m_uqStart, sizeof(typeId));
+        if (typeId >= m_apStoredTypes.size())
+            return Refuse("record of an unknown type id");
+        // Descriptors reach only descriptors; data records wait until every type is known.
+        if (descriptorPhase && typeId > 1)
+            continue;
+        if (!m_apStoredTypes[typeId])
+            return Refuse("record of a type without descriptor");
+        if (!m_apLiveTypes[typeId])
+            continue; // a type this program no longer has: the object stays null
+        if (!ReadObject(entry, object, typeId))
+            return false;
+    }
+    return true;
+}
+
+bool MXReflectedArchiveContext::ReadObject(const tReadEntry& entry, tObjectEntry& object, uint32_t typeId)
+{
+    MXReflectedDataType* live = m_apLiveTypes[typeId];
+    const uint32_t index = entry.m_ulIndex;
+    void* instance = nullptr;
+    uint32_t owner = index;
+    if (entry.m_pTarget)
+    {
+        // Only a record of the member's own type may be read into the owner's storage.
+        if (typeId < 2 || live != entry.m_pExpectedType)
+        {
+            MXWarning("Archive record %u of type '%s' does not fit an embedded member of type '%s'", index,
+                      live->GetName(), entry.m_pExpectedType ? entry.m_pExpectedType->GetName() : "");
+            return true;
+        }
+        instance = entry.m_pTarget;
+        owner = entry.m_ulOwner;
+        object.m_eKind = OBJECT_EMBEDDED;
+    }
+    else
+    {
+        if (live->GetSize() == 0)
+            MXFatal("Data type '%s' had a size of 0 bytes - possibly caused by having a forward declared "
+                    "reftype that "
+                    "was never properly defined - or type was declared as REFONLY",
+                    live->GetName());
+        MXReflectedDataType::ObjectConstructorBase* constructor = live->GetObjectConstructor();
+        instance = constructor ? constructor->CreateZeroed() : nullptr;
+        if (!instance)
+            return true;
+        object.m_eKind = typeId == 0 ? OBJECT_DESCRIPTOR : typeId == 1 ? OBJECT_MEMBER : OBJECT_HEAP;
+        (object.m_eKind == OBJECT_HEAP ? m_aulHeapObjects : m_aulOwnedObjects).push_back(index);
+    }
+    object.m_pObject = instance;
+    object.m_pType = live;
+    object.m_ulOwner = owner;
+    if (live->IsXRefType())
+        m_ReadObjects.try_emplace(instance, index); // only these can be found through the registry
+    if (index == 0)
+        m_pTopLevelType = live;
+
+    const MXRelfectedDataTypeConverter& map = GetConverter(typeId);
+    const MXReflectedDataType* stored = m_apStoredTypes[typeId];
+    MXArchiveReadCursor cursor{m_aInput.data() + object.m_uqStart + 4,
+                               m_aInput.data() + object.m_uqStart + object.m_uqSize};
+    // Each live member takes at most one stored value: a second one (a damaged descriptor repeating a
+    // name) must not resize an array whose elements are already queued.
+    m_aucApplied.assign(live->GetMemberCount(), 0);
+    const uint32_t storedCount = stored->GetMemberCount();
+    for (uint32_t i = 0; i < storedCount; ++i)
+    {
+        const MXReflectedPrimitive& storedMember = *stored->GetMembers()[i];
+        const int32_t liveIndex = map.GetTargetIndex(i);
+        const MXReflectedPrimitive* liveMember =
+            liveIndex >= 0 && !m_aucApplied[static_cast<uint32_t>(liveIndex)] ? live->GetMembers()[liveIndex]
+                                                                              : nullptr;
+        const bool apply = liveMember && liveMember->m_bSerialized;
+        const bool takesElements =
+            apply && ((storedMember.m_eType == REFLECTED_ARRAY && liveMember->m_eType == REFLECTED_ARRAY) ||
+                      (storedMember.m_eType == REFLECTED_POINTER_ARRAY &&
+                       liveMember->m_eType == REFLECTED_POINTER_ARRAY));
+        const void* value = storedMember.CreateNativeObjectFromArchive(*this, cursor, !takesElements);
+        if (cursor.m_bDamaged)
+            return Refuse("value runs past its record");
+        if (!apply)
+            continue;
+        m_aucApplied[static_cast<uint32_t>(liveIndex)] = 1;
+        if (!TransferMember(value, storedMember, *liveMember, instance, cursor, owner))
+            return false;
+    }
+    if (typeId > 1 && live->GetObjectConstructor() && live->GetObjectConstructor()->HasPostLoad())
+    {
+        m_PostLoads.emplace_back(instance, live);
+        m_aulPostLoadOwners.push_back(owner);
+    }
+    return true;
+}
+
+bool MXReflectedArchiveContext::TransferMember(const void* value, const MXReflectedPrimitive& stored,
+                                               const MXReflectedPrimitive& live, void* object,
+                                               MXArchiveReadCursor& cursor, uint32_t owner)
+{
+    std::byte* address = live.GetAddress(object);
+    const int32_t storedCode = stored.m_eType;
+    switch (live.m_eType)
+    {
+    case REFLECTED_NESTED:
+    {
+        if (!IsObjectIndexCode(storedCode) || !value)
+            return true;
+        const uint64_t index = *static_cast<const uint64_t*>(value);
+        if (index != kNone)
+            m_ReadQueue.push_back({address, static_cast<uint32_t>(index), live.m_pPointerType, owner});
+        return true;
+    }
+    case REFLECTED_POINTER:
+    {
+        if (!IsObjectIndexCode(storedCode) || !value)
+            return true;
+        void*& slot = PointerAt(address);
+        if (slot && !live.HasAttribute<MXAttribute_XRef>())
+        {
+            // What the constructor put there is replaced, not leaked.
+            MXReflectedDataType* pointee = live.GetPointerType(object);
+            void* previous = slot;
+            slot = nullptr;
+            if (pointee && pointee->GetObjectConstructor())
+                pointee->GetObjectConstructor()->Destroy(previous);
+        }
+        slot = nullptr;
+        const uint64_t index = *static_cast<const uint64_t*>(value);
+        if (index != kNone)
+        {
+            m_ReadQueue.push_back({nullptr, static_cast<uint32_t>(index), nullptr, kNone});
+            m_Patches.push_back({&slot, static_cast<uint32_t>(index), &live, object, owner});
+        }
+        return true;
+    }
+    case REFLECTED_ARRAY:
+        if (storedCode != REFLECTED_ARRAY)
+            return true;
+        return TransferArray(stored, live, object, cursor, owner);
+    case REFLECTED_POINTER_ARRAY:
+        if (storedCode != REFLECTED_POINTER_ARRAY)
+            return true;
+        return TransferPointerArray(live, object, cursor, owner);
+    case REFLECTED_GUID:
+        if (m_bRegenerateGUIDs)
+            MXGuid::GenerateNew(*reinterpret_cast<MXGuid*>(address));
+        else if (value)
+            stored.GetAsGuid(value, reinterpret_cast<MXGuid*>(address));
+        return true;
+    case REFLECTED_OPAQUE_POINTER:
+    case REFLECTED_SIZED_AS_CHILD:
+    case REFLECTED_PLAIN8:
+        return true;
+    default:
+        break;
+    }
+    // Arrays and opaque pointers decode to nothing a scalar could take; static text has no wide form.
+    if (!value || (storedCode == REFLECTED_STATIC_STRING && live.m_eType == REFLECTED_WIDE_STRING))
+        return true;
+    if (storedCode == live.m_eType && IsPlainCode(storedCode))
+    {
+        std::memcpy(address, value, live.m_ulMemberSize);
+        return true;
+    }
+    switch (live.m_eType)
+    {
+    case REFLECTED_STRING:
+        if (storedCode == REFLECTED_STRING)
+            reinterpret_cast<std::string*>(address)->swap(m_Value.m_strText);
+        else
+            stored.GetAsDynamicString(value, reinterpret_cast<std::string*>(address));
+        break;
+    case REFLECTED_STATIC_STRING:
+        if (const char* text = stored.GetAsStaticString(value, nullptr); text && live.m_ulMemberSize)
+        {
+            const std::size_t length = strnlen(text, live.m_ulMemberSize - 1);
+            std::memcpy(address, text, length);
+            address[length] = std::byte{0};
+        }
+        break;
+    case REFLECTED_ENUM:
+    case REFLECTED_UINT32:
+        stored.GetAsUnsignedInt32(value, reinterpret_cast<uint32_t*>(address));
+        break;
+    case REFLECTED_FLOAT:
+        stored.GetAsFloat(value, reinterpret_cast<float*>(address));
+        break;
+    case REFLECTED_DOUBLE:
+        stored.GetAsDouble(value, reinterpret_cast<double*>(address));
+        break;
+    case REFLECTED_VECTOR2:
+        stored.GetAsVector2(value, reinterpret_cast<MXVector2*>(address));
+        break;
+    case REFLECTED_VECTOR3:
+        stored.GetAsVector3(value, reinterpret_cast<MXVector3*>(address));
+        break;
+    case REFLECTED_VECTOR4:
+        stored.GetAsVector4(value, reinterpret_cast<MXVector4*>(address));
+        break;
+    case REFLECTED_COLOR:
+        stored.GetAsColor(value, reinterpret_cast<uint8_t*>(address));
+        break;
+    case REFLECTED_INT8:
+        stored.GetAsSignedInt8(value, reinterpret_cast<int8_t*>(address));
+        break;
+    case REFLECTED_UINT8:
+        stored.GetAsUnsignedInt8(value, reinterpret_cast<uint8_t*>(address));
+        break;
+    case REFLECTED_INT16:
+        stored.GetAsSignedInt16(value, reinterpret_cast<int16_t*>(address));
+        break;
+    case REFLECTED_UINT16:
+        stored.GetAsUnsignedInt16(value, reinterpret_cast<uint16_t*>(address));
+        break;
+    case REFLECTED_INT32:
+        stored.GetAsSignedInt32(value, reinterpret_cast<int32_t*>(address));
+        break;
+    case REFLECTED_INT64:
+        stored.GetAsSignedInt64(value, reinterpret_cast<int64_t*>(address));
+        break;
+    case REFLECTED_UINT64:
+        stored.GetAsUnsignedInt64(value, reinterpret_cast<uint64_t*>(address));
+        break;
+    case REFLECTED_WIDE_STRING:
+        stored.GetAsDynamicWString(value, reinterpret_cast<std::u16string*>(address));
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool MXReflectedArchiveContext::TransferArray(const MXReflectedPrimitive& stored,
+                                              const MXReflectedPrimitive& live, void* object,
+                                              MXArchiveReadCursor& cursor, uint32_t owner)
+{
+    const int32_t storedChild = stored.m_eChildType;
+    const uint32_t storedWidth = StoredElementWidth(storedChild);
+    if (!storedWidth)
+        return true; // nothing was stored, not even a count
+    const uint32_t count = m_Value.m_ulCount;
+    if (!cursor.CanHold(count, storedWidth))
+        return Refuse("array larger than its record");
+
+    const int32_t liveChild = live.m_eChildType;
+    // Elements are values: embedded objects, text or plain values (pointers in such arrays are not stored).
+    const bool liveUsable = liveChild == REFLECTED_NESTED || liveChild == REFLECTED_STRING ||
+                            liveChild == REFLECTED_STATIC_STRING || IsPlainCode(liveChild) ||
+                            liveChild == REFLECTED_WIDE_STRING;
+    const uint32_t liveWidth = liveUsable ? GetChildMemberSize(live) : 0;
+    MXArrayBase& array = ArrayAt(live.GetAddress(object));
+    MXReflectedPrimitive storedElement;
+    MakeElementRecord(storedElement, stored, storedChild,
+                      storedChild == REFLECTED_NESTED ? 4
+                                                      : MXGetReflectedMemberWidth(storedChild, 0, nullptr));
+    if (!liveWidth || array.GetElementSize() != liveWidth)
+    {
+        // Nothing here can take the elements: step over them.
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            storedElement.CreateNativeObjectFromArchive(*this, cursor, true);
+            if (cursor.m_bDamaged)
+                return Refuse("array larger than its record");
+        }
+        return true;
+    }
+    // Fresh elements: what the constructor put in the array is destroyed, not overwritten.
+    array.ClearElements();
+    array.ResizeElements(count);
+    if (storedChild == liveChild && IsPlainCode(liveChild) && storedWidth == liveWidth)
+    {
+        const uint8_t* bytes = cursor.Take(static_cast<uint64_t>(count) * liveWidth);
+        if (count)
+            std::memcpy(array.GetData(), bytes, static_cast<std::size_t>(count) * liveWidth);
+        return true;
+    }
+    MXReflectedPrimitive liveElement;
+    MakeElementRecord(liveElement, live, liveChild, liveWidth);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const void* value = storedElement.CreateNativeObjectFromArchive(*this, cursor, true);
+        if (cursor.m_bDamaged)
+            return Refuse("array larger than its record");
+        if (!TransferMember(value, storedElement, liveElement, array.GetElement(i), cursor, owner))
+            return false;
+    }
+    return true;
+}
+
+bool MXReflectedArchiveContext::TransferPointerArray(const MXReflectedPrimitive& live, void* object,
+                                                     MXArchiveReadCursor& cursor, uint32_t owner)
+{
+    const uint32_t count = m_Value.m_ulCount;
+    if (!cursor.CanHold(count, 4))
+        return Refuse("array larger than its record");
+    MXArrayBase& array = ArrayAt(live.GetAddress(object));
+    if (!live.HasAttribute<MXAttribute_XRef>())
+    {
+        MXReflectedDataType* pointee = live.m_pPointerType;
+        for (std::size_t i = 0; i < array.GetCount(); ++i)
+        {
+            void*& element = PointerAt(array.GetElement(i));
+            void* previous = element;
+            element = nullptr;
+            if (previous && pointee && pointee->GetObjectConstructor())
+                pointee->GetObjectConstructor()->Destroy(previous);
+        }
+    }
+    array.ClearElements();
+    array.ResizeElements(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint32_t index = 0;
+        cursor.Read(index);
+        if (index == kNone)
+            continue;
+        m_ReadQueue.push_back({nullptr, index, nullptr, kNone});
+        m_Patches.push_back({static_cast<void**>(array.GetElement(i)), index, &live, object, owner});
+    }
+    return true;
+}
+
+bool MXReflectedArchiveContext::ProcessLoadingXRef()
+{
+    if (m_iVersion == 0)
+        return true;
+    MXArchiveReadCursor cursor{m_aInput.data() + m_uqXRefTablePosition, m_aInput.data() + m_aInput.size()};
+    uint32_t count = 0;
+    const uint64_t entryBytes = m_iVersion >= 2 ? 28 : 12;
+    if (!cursor.Read(count) || !cursor.CanHold(count, entryBytes))
+        return Refuse("cross-reference table larger than the archive");
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        uint32_t index = 0;
+        uint32_t typeId = 0;
+        uint32_t length = 0;
+        cursor.Read(index);
+        cursor.Read(typeId);
+        cursor.Read(length);
+        const uint8_t* nameBytes = cursor.Take(length);
+        MXGuid guid;
+        if (m_iVersion >= 2)
+        {
+            cursor.Read(guid.m_uqData1);
+            cursor.Read(guid.m_uqData2);
+        }
+        if (cursor.m_bDamaged)
+            return Refuse("cross-reference table larger than the archive");
+        if (index >= m_Objects.size() || m_Objects[index].m_pObject ||
+            m_Objects[index].m_eKind != OBJECT_NONE)
+            continue;
+        if (typeId >= m_apStoredTypes.size() || !m_apStoredTypes[typeId])
+            return Refuse(
+                MXStringFormat("No load type found for xref '%.*s' - check whether plugin is missing",
+                               static_cast<int>(std::min<std::size_t>(length, kMaxXRefName)), nameBytes)
+                    .c_str());
+        MXReflectedDataType* live = m_apLiveTypes[typeId];
+        if (!live || typeId < 2)
+            continue;
+        std::string name(reinterpret_cast<const char*>(nameBytes),
+                         std::min<std::size_t>(length, kMaxXRefName));
+        name.resize(strnlen(name.c_str(), name.size()));
+        const bool zeroGuid = guid.m_uqData1 == 0 && guid.m_uqData2 == 0;
+        if (m_bResolveNow)
+        {
+            void* found = zeroGuid ? nullptr : m_System.FindXRefObjectByGUID(guid, live);
+            if (!found)
+                found = m_System.FindXRefObjectByName(name.c_str(), live);
+            if (found)
+            {
+                tObjectEntry& entry = m_Objects[index];
+                entry.m_pObject = found;
+                entry.m_pType = live;
+                entry.m_eKind = OBJECT_XREF;
+                // XRef objects register themselves, so this may be an object of this very read: it then
+                // stands only while the object it lives in is kept.
+                if (const auto it = m_ReadObjects.find(found); it != m_ReadObjects.end())
+                {
+                    const tObjectEntry& read = m_Objects[it->second];
+                    entry.m_ulOwner = read.m_eKind == OBJECT_EMBEDDED ? read.m_ulOwner : it->second;
+                }
+                continue;
+            }
+        }
+        if (zeroGuid && name.empty())
+            continue;
+        m_PendingXRefs[index] = {live, std::move(name), guid};
+    }
+    m_uqEnd = static_cast<uint64_t>(cursor.m_pPosition - m_aInput.data());
+    return true;
+}
+
+MXReflectedArchiveContext::tPatchResult MXReflectedArchiveContext::DecidePatch(const tPatch& patch,
+                                                                               bool descriptorPhase) const
+{
+    tPatchResult result;
+    if (patch.m_ulIndex >= m_Objects.size())
+        return result;
+    const tObjectEntry& target = m_Objects[patch.m_ulIndex];
+    if (target.m_bDestroyed)
+        return result;
+    // A dynamic pointer takes any type and records it; any other pointer takes only its pointee type.
+    const bool anyType =
+        patch.m_pMember->m_eType == REFLECTED_POINTER && patch.m_pMember->m_pDynamicTypeMember;
+    const MXReflectedDataType* expected = patch.m_pMember->m_pPointerType;
+    MXReflectedDataType* type = nullptr;
+    void* value = nullptr;
+    switch (target.m_eKind)
+    {
+    case OBJECT_DESCRIPTOR:
+    case OBJECT_TYPE:
+        // A stored type stands for the running program's type of the same name.
+        type = m_pCoreType;
+        if (target.m_eKind == OBJECT_TYPE)
+            value = target.m_pObject;
+        else
+        {
+            std::string name;
+            m_pCoreType->GetDisplayName(name, target.m_pObject);
+            value = m_System.FindDataType(name.c_str());
+        }
+        break;
+    case OBJECT_MEMBER:
+        // Member records die with the context: only the stored types themselves may keep them.
+        if (!descriptorPhase)
+            return result;
+        type = m_pCoreMemberType;
+        value = target.m_pObject;
+        break;
+    case OBJECT_XREF:
+        if (target.m_ulOwner != kNone && m_Objects[target.m_ulOwner].m_bDestroyed)
+            return result;
+        type = target.m_pType;
+        value = target.m_pObject;
+        break;
+    case OBJECT_HEAP:
+    case OBJECT_EMBEDDED:
+        type = target.m_pType;
+        value = target.m_pObject;
+        break;
+    case OBJECT_NONE:
+    {
+        const auto it = m_PendingXRefs.find(patch.m_ulIndex);
+        if (it == m_PendingXRefs.end())
+            return result;
+        type = it->second.m_pType;
+        if (anyType || type == expected)
+        {
+            result.m_pType = type;
+            result.m_pPending = &it->second;
+        }
+        return result;
+    }
+    }
+    if (!anyType && type != expected)
+        return result;
+    result.m_pValue = value;
+    result.m_pType = type;
+    return result;
+}
+
+void MXReflectedArchiveContext::ProcessPointerPatchList(bool descriptorPhase)
+{
+    for (const tPatch& patch : m_Patches)
+    {
+        if (patch.m_ulOwner != kNone && m_Objects[patch.m_ulOwner].m_bDestroyed)
+            continue;
+        const tPatchResult result = DecidePatch(patch, descriptorPhase);
+        if (!result.m_pValue && !result.m_pPending && patch.m_ulIndex < m_Objects.size() &&
+            m_Objects[patch.m_ulIndex].m_pObject)
+            MXWarning("Archive pointer '%s' refused object %u of another type", patch.m_pMember->GetName(),
+                      patch.m_ulIndex);
+        *patch.m_ppSlot = result.m_pValue;
+        if (result.m_pPending)
+            m_System.QueuePendingXRef(patch.m_ppSlot, result.m_pPending->m_strName.c_str(),
+                                      result.m_pPending->m_Guid, result.m_pPending->m_pType);
+        const MXReflectedPrimitive* typeMember = patch.m_pMember->m_pDynamicTypeMember;
+        if (typeMember && patch.m_pMember->m_eType == REFLECTED_POINTER && result.m_pType &&
+            (typeMember->m_eType == REFLECTED_POINTER || typeMember->m_eType == REFLECTED_OPAQUE_POINTER))
+            m_DynamicTypeFixups.emplace_back(typeMember->GetAddress(patch.m_pOwnerObject), result.m_pType);
+    }
+    m_Patches.clear();
+    // After every patch, so a type member's own stored value cannot undo it.
+    for (const auto& [slot, type] : m_DynamicTypeFixups)
+        std::memcpy(slot, &type, sizeof(type));
+    m_DynamicTypeFixups.clear();
+}
+
+void MXReflectedArchiveContext::DestroyUnreachableObjects()
+{
+    if (m_aulHeapObjects.empty())
+        return;
+    // Which objects the accepted pointers of each heap object reach.
+    std::vector<uint32_t> order(m_Patches.size());
+    for (uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](uint32_t a, uint32_t b)
+                     { return m_Patches[a].m_ulOwner < m_Patches[b].m_ulOwner; });
+    std::vector<uint8_t> reached(m_Objects.size(), 0);
+    std::vector<uint32_t> work;
+    const auto reach = [&](uint32_t index)
+    {
+        // An embedded object lives as long as the heap object holding it.
+        if (index < m_Objects.size() && m_Objects[index].m_eKind == OBJECT_EMBEDDED)
+            index = m_Objects[index].m_ulOwner;
+        if (index < m_Objects.size() && m_Objects[index].m_eKind == OBJECT_HEAP && !reached[index])
+        {
+            reached[index] = 1;
+            work.push_back(index);
+        }
+    };
+    reach(0);
+    while (!work.empty())
+    {
+        const uint32_t owner = work.back();
+        work.pop_back();
+        auto it = std::lower_bound(order.begin(), order.end(), owner,
+                                   [this](uint32_t patch, uint32_t value)
+                                   { return m_Patches[patch].m_ulOwner < value; });
+        for (; it != order.end() && m_Patches[*it].m_ulOwner == owner; ++it)
+        {
+            const tPatch& patch = m_Patches[*it];
+            if (DecidePatch(patch, false).m_pValue)
+                reach(patch.m_ulIndex);
+        }
+    }
+    for (uint32_t index : m_aulHeapObjects)
+    {
+        tObjectEntry& entry = m_Objects[index];
+        if (reached[index] || entry.m_bDestroyed)
+            continue;
+        entry.m_bDestroyed = 1;
+        entry.m_pType->GetObjectConstructor()->Destroy(entry.m_pObject);
+        entry.m_pObject = nullptr;
+    }
+}
+
+void MXReflectedArchiveContext::FinishLoading()
+{
+    DestroyUnreachableObjects();
+    ProcessPointerPatchList(false);
+    std::vector<void*> objects;
+    std::vector<MXReflectedDataType*> types;
+    for (std::size_t i = 0; i < m_PostLoads.size(); ++i)
+    {
+        if (m_Objects[m_aulPostLoadOwners[i]].m_bDestroyed)
+            continue;
+        objects.push_back(m_PostLoads[i].first);
+        types.push_back(m_PostLoads[i].second);
+    }
+    if (m_bResolveNow)
+    {
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            types[i]->GetObjectConstructor()->PostLoad(objects[i]);
+    }
+    else if (!objects.empty())
+        m_System.QueuePostLoads(objects.data(), types.data(), static_cast<uint32_t>(objects.size()));
+}
+
+void MXReflectedArchiveContext::DestroyReadObjects(bool includeHeapObjects)
+{
+    if (includeHeapObjects)
+    {
+        // Nothing was patched yet: each object holds only what its constructor and the scalar members gave
+        // it.
+        for (uint32_t index : m_aulHeapObjects)
+        {
+            tObjectEntry& entry = m_Objects[index];
+            if (entry.m_bDestroyed)
+                continue;
+            entry.m_bDestroyed = 1;
+            entry.m_pType->GetObjectConstructor()->Destroy(entry.m_pObject);
+            entry.m_pObject = nullptr;
+        }
+        m_aulHeapObjects.clear();
+    }
+    // Stored types own their member records by the type's own rules; here the context owns both, and a
+    // damaged archive may list one member record under two types, so the lists are emptied first.
+    const MXReflectedPrimitive* membersMember = nullptr;
+    if (!m_aulOwnedObjects.empty())
+    {
+        const int32_t found = m_pCoreType->FindMemberIndex("m_apMembers");
+        membersMember = found >= 0 ? m_pCoreType->GetMembers()[found] : nullptr;
+    }
+    for (uint32_t index : m_aulOwnedObjects)
+    {
+        const tObjectEntry& entry = m_Objects[index];
+        if (entry.m_eKind == OBJECT_DESCRIPTOR && membersMember)
+            ArrayAt(membersMember->GetAddress(entry.m_pObject)).ClearElements();
+    }
+    for (uint32_t index : m_aulOwnedObjects)
+    {
+        tObjectEntry& entry = m_Objects[index];
+        MXReflectedDataType* coreType = entry.m_eKind == OBJECT_DESCRIPTOR ? m_pCoreType : m_pCoreMemberType;
+        coreType->GetObjectConstructor()->Destroy(entry.m_pObject);
+        entry.m_pObject = nullptr;
+    }
+    m_aulOwnedObjects.clear();
+}
+
+void* MXReflectionSystem::Deserialize(MXIOStream* stream, MXReflectedDataType** expectedType, bool,
+                                      bool regenerateGUIDs, bool resolveNow)
+{
+    // Archives are always read through their stored descriptors: type addresses from a file are never used.
+    MXReflectedArchiveContext context(*this, stream);
+    context.m_bRegenerateGUIDs = regenerateGUIDs;
+    context.m_bResolveNow = resolveNow;
+    return context.Load(expectedType);
+}

@@ -1,0 +1,368 @@
+// Writing reflection archives. Layout, all little-endian:
+//   header      int64 -1, int64 version (2), u64 offset of the tables (patched last)
+//   records     per object: u32 archive type id, then every member in declaration order (no names, no
+//   padding) tables      objects: u32 N, N u64 starts, N u64 sizes; data types: u32 count, (u32 id, u32
+//   descriptor
+//               object index) each; cross-references: u32 count, (u32 index, u32 type id, u32 length + name,
+//               u64 + u64 GUID) each
+// Ids 0 and 1 are the core type and the core member type; the data types used are written as objects of
+// those two, so a reader can match stored members to its own by name.
+#include "Foundation/MXError.h"
+#include "IO/MXIOStream.h"
+#include "Reflection/MXAttributes.h"
+#include "Reflection/MXReflectedArchiveContext.h"
+#include "Reflection/MXReflectionSystem.h"
+
+#include <bit>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "member bytes are stored as they are in memory");
+
+namespace
+{
+constexpr int64_t kArchiveMarker = -1;
+constexpr int64_t kArchiveVersion = 2;
+constexpr std::size_t kTableOffsetPosition = 16;
+
+const MXArrayBase& ArrayAt(const std::byte* address)
+{
+    return *reinterpret_cast<const MXArrayBase*>(address);
+}
+
+const void* PointerAt(const std::byte* address)
+{
+    const void* pointer = nullptr;
+    std::memcpy(&pointer, address, sizeof(pointer));
+    return pointer;
+}
+
+// Stored width of a plain value, 0 for codes that are not plain values.
+uint32_t PlainWidth(int32_t code)
+{
+    switch (code)
+    {
+    case REFLECTED_ENUM:
+    case REFLECTED_FLOAT:
+    case REFLECTED_COLOR:
+    case REFLECTED_INT32:
+    case REFLECTED_UINT32:
+    case REFLECTED_DOUBLE:
+    case REFLECTED_INT64:
+    case REFLECTED_UINT64:
+    case REFLECTED_VECTOR2:
+    case REFLECTED_VECTOR3:
+    case REFLECTED_VECTOR4:
+    case REFLECTED_INT8:
+    case REFLECTED_UINT8:
+    case REFLECTED_INT16:
+    case REFLECTED_UINT16:
+    case REFLECTED_GUID:
+        return MXGetReflectedMemberWidth(code, 0, nullptr);
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+MXReflectedArchiveContext::MXReflectedArchiveContext(MXReflectionSystem& system, MXIOStream* stream)
+    : m_System(system), m_pStream(stream), m_pCoreType(system.GetCoreType()),
+      m_pCoreMemberType(system.GetCoreMemberType())
+{
+}
+
+void MXReflectedArchiveContext::InitializeSaving()
+{
+    m_aOutput.reserve(4096);
+    Put<int64_t>(kArchiveMarker);
+    Put<int64_t>(kArchiveVersion);
+    Put<uint64_t>(0);
+    m_iCurrentIndex = -1;
+    if (GetArchiveTypeId(m_pCoreType) != 0)
+        MXFatal("Internal validation error - expected core type to have id 0");
+    if (GetArchiveTypeId(m_pCoreMemberType) != 1)
+        MXFatal("Internal validation error - expected core member type to have id 1");
+}
+
+uint32_t MXReflectedArchiveContext::GetArchiveTypeId(MXReflectedDataType* type)
+{
+    const auto [it, inserted] = m_TypeIds.try_emplace(type, static_cast<uint32_t>(m_apTypesById.size()));
+    if (inserted)
+        m_apTypesById.push_back(type);
+    return it->second;
+}
+
+bool MXReflectedArchiveContext::RegisterObject(const void* object, MXReflectedDataType* type, bool writeIndex,
+                                               bool isXRef)
+{
+    if (!object)
+    {
+        if (writeIndex)
+            Put<uint32_t>(kNone);
+        return false;
+    }
+    const auto [it, inserted] = m_ObjectMap.try_emplace(object, m_ulObjectCount);
+    if (inserted)
+    {
+        if (!type)
+            MXFatal("No type supplied");
+        ++m_ulObjectCount;
+        GetArchiveTypeId(type);
+        if (isXRef)
+            m_XRefs.emplace_back(object, type);
+    }
+    if (writeIndex)
+        Put<uint32_t>(it->second);
+    return inserted && !isXRef;
+}
+
+void MXReflectedArchiveContext::StorePointerOffset(const void* object, MXReflectedDataType* type)
+{
+    const auto it = m_ObjectMap.find(object);
+    if (it == m_ObjectMap.end())
+        MXFatal("Failed to find pointer in table during saving");
+    const uint32_t index = it->second;
+    m_auqStarts.resize(m_ulObjectCount);
+    m_auqSizes.resize(m_ulObjectCount);
+    const uint64_t position = m_aOutput.size();
+    m_auqStarts[index] = position;
+    if (m_iCurrentIndex != -1)
+        m_auqSizes[static_cast<std::size_t>(m_iCurrentIndex)] =
+            position - m_auqStarts[static_cast<std::size_t>(m_iCurrentIndex)];
+    m_iCurrentIndex = index;
+    Put<uint32_t>(GetArchiveTypeId(type));
+}
+
+void MXReflectedArchiveContext::ProcessWriteQueue()
+{
+    while (!m_WriteQueue.empty())
+    {
+        const auto [object, type] = m_WriteQueue.back();
+        m_WriteQueue.pop_back();
+        StorePointerOffset(object, type);
+        for (const MXReflectedPrimitive* member : type->GetMembers())
+            WriteMember(object, type, *member);
+    }
+}
+
+void MXReflectedArchiveContext::PutString(const std::string& text)
+{
+    Put<uint32_t>(static_cast<uint32_t>(text.size() + 1));
+    PutBytes(text.data(), text.size());
+    Put<uint8_t>(0);
+}
+
+void MXReflectedArchiveContext::WriteMember(const void* object, MXReflectedDataType* type,
+                                            const MXReflectedPrimitive& member)
+{
+    const std::byte* address = member.GetAddress(object);
+    const int32_t code = member.m_eType;
+    if (const uint32_t width = PlainWidth(code))
+    {
+        PutBytes(address, width);
+        return;
+    }
+    switch (code)
+    {
+    case REFLECTED_NESTED:
+        if (!member.m_pPointerType)
+            MXFatal("No type supplied");
+        if (RegisterObject(address, member.m_pPointerType, true, false))
+            PushWrite(address, member.m_pPointerType);
+        break;
+    case REFLECTED_STRING:
+        PutString(*reinterpret_cast<const std::string*>(address));
+        break;
+    case REFLECTED_STATIC_STRING:
+    {
+        const char* text = reinterpret_cast<const char*>(address);
+        const uint32_t length = static_cast<uint32_t>(strnlen(text, member.m_ulMemberSize));
+        Put<uint32_t>(length);
+        PutBytes(text, length);
+        break;
+    }
+    case REFLECTED_POINTER:
+    {
+        MXReflectedDataType* pointee = member.GetPointerType(object);
+        const void* target = PointerAt(address);
+        if (RegisterObject(target, pointee, true, member.HasAttribute<MXAttribute_XRef>()))
+            PushWrite(target, pointee);
+        break;
+    }
+    case REFLECTED_ARRAY:
+        WriteValueArray(object, type, member);
+        break;
+    case REFLECTED_POINTER_ARRAY:
+    {
+        const MXArrayBase& array = ArrayAt(address);
+        const std::size_t count = array.GetCount();
+        const bool isXRef = member.HasAttribute<MXAttribute_XRef>();
+        Put<uint32_t>(static_cast<uint32_t>(count));
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const void* element = PointerAt(static_cast<const std::byte*>(array.GetElement(i)));
+            MXReflectedDataType* pointee = member.GetPointerType(element);
+            if (element && !pointee)
+                MXFatal("Couldn't write pointer owner member '%s::%s' due to missing pointer ref type",
+                        type->GetName(), member.GetName());
+            if (RegisterObject(element, pointee, true, isXRef))
+                PushWrite(element, pointee);
+        }
+        break;
+    }
+    case REFLECTED_OPAQUE_POINTER:
+        break;
+    default:
+        MXFatal("Couldn't write member '%s::%s' due to unsupported type '%i'", type->GetName(),
+                member.GetName(), code);
+    }
+}
+
+void MXReflectedArchiveContext::WriteValueArray(const void* object, MXReflectedDataType* type,
+                                                const MXReflectedPrimitive& member)
+{
+    const MXArrayBase& array = ArrayAt(member.GetAddress(object));
+    const int32_t child = member.m_eChildType;
+    if (child == REFLECTED_NESTED)
+    {
+        MXReflectedDataType* elementType = member.m_pPointerType;
+        if (!elementType)
+            MXFatal("No type supplied");
+        const uint32_t size = elementType->GetSize();
+        if (size == 0 || array.GetByteSize() % size != 0)
+            MXFatal("Invalid size for type '%s' found size in member '%s::%s'", elementType->GetName(),
+                    type->GetName(), member.GetName());
+        const std::size_t count = array.GetByteSize() / size;
+        Put<uint32_t>(static_cast<uint32_t>(count));
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const void* element = static_cast<const std::byte*>(array.GetData()) + i * size;
+            if (RegisterObject(element, elementType, true, false))
+                PushWrite(element, elementType);
+        }
+        return;
+    }
+    if (child == REFLECTED_STRING)
+    {
+        const std::size_t count = array.GetCount();
+        Put<uint32_t>(static_cast<uint32_t>(count));
+        for (std::size_t i = 0; i < count; ++i)
+            PutString(*static_cast<const std::string*>(array.GetElement(i)));
+        return;
+    }
+    const uint32_t width = PlainWidth(child);
+    // Arrays of other children are outside the format: nothing at all is written for them.
+    if (!width)
+        return;
+    if (array.GetElementSize() != width)
+        MXFatal("Invalid size for type '%i' found size in member '%s::%s'", child, type->GetName(),
+                member.GetName());
+    const std::size_t count = array.GetCount();
+    Put<uint32_t>(static_cast<uint32_t>(count));
+    PutBytes(array.GetData(), count * width);
+}
+
+void MXReflectedArchiveContext::CollectDatatypes()
+{
+    if (!m_pTypeList)
+        return;
+    m_pTypeList->reserve(m_pTypeList->size() + m_apTypesById.size());
+    m_pTypeList->insert(m_pTypeList->end(), m_apTypesById.begin(), m_apTypesById.end());
+}
+
+void MXReflectedArchiveContext::QueueDatatypeDescriptors()
+{
+    // Writing descriptors adds no data types but the two core types, which are already there.
+    const std::size_t count = m_apTypesById.size();
+    for (std::size_t id = 0; id < count; ++id)
+    {
+        MXReflectedDataType* type = m_apTypesById[id];
+        if (RegisterObject(type, m_pCoreType, false, false))
+            PushWrite(type, m_pCoreType);
+    }
+    ProcessWriteQueue();
+}
+
+void MXReflectedArchiveContext::FinalizeSaving(bool withDescriptors)
+{
+    CollectDatatypes();
+    // Only the descriptor form is written: the address form would hand this process's type addresses to
+    // whoever reads the archive.
+    QueueDatatypeDescriptors();
+    const uint64_t position = m_aOutput.size();
+    if (m_iCurrentIndex != -1)
+        m_auqSizes[static_cast<std::size_t>(m_iCurrentIndex)] =
+            position - m_auqStarts[static_cast<std::size_t>(m_iCurrentIndex)];
+    if (!m_WriteQueue.empty())
+        MXFatal("Tried to finalize reflection serialization with objects still in write queue");
+    const uint64_t tableOffset = position;
+    StoreObjectTable();
+    StoreDatatypeTable(withDescriptors);
+    StoreXRefTable();
+    std::memcpy(m_aOutput.data() + kTableOffsetPosition, &tableOffset, sizeof(tableOffset));
+}
+
+void MXReflectedArchiveContext::StoreObjectTable()
+{
+    m_auqStarts.resize(m_ulObjectCount);
+    m_auqSizes.resize(m_ulObjectCount);
+    Put<uint32_t>(m_ulObjectCount);
+    for (uint64_t start : m_auqStarts)
+        Put<uint64_t>(start);
+    for (uint64_t size : m_auqSizes)
+        Put<uint64_t>(size);
+}
+
+void MXReflectedArchiveContext::StoreDatatypeTable(bool)
+{
+    Put<uint32_t>(static_cast<uint32_t>(m_apTypesById.size()));
+    for (std::size_t id = 0; id < m_apTypesById.size(); ++id)
+    {
+        const auto it = m_ObjectMap.find(m_apTypesById[id]);
+        if (it == m_ObjectMap.end())
+            MXFatal("Failed to find data type '%s' in system during serialization finalization",
+                    m_apTypesById[id]->GetName());
+        Put<uint32_t>(static_cast<uint32_t>(id));
+        Put<uint32_t>(it->second);
+    }
+}
+
+void MXReflectedArchiveContext::StoreXRefTable()
+{
+    Put<uint32_t>(static_cast<uint32_t>(m_XRefs.size()));
+    for (const auto& [object, type] : m_XRefs)
+    {
+        if (!type)
+            MXFatal("XRef pointer found in list, but XREF flag was set to false - check whether someone "
+                    "overwrote "
+                    "the flag");
+        Put<uint32_t>(m_ObjectMap.at(object));
+        Put<uint32_t>(m_TypeIds.at(type));
+        const char* name = type->GetXRefName(object);
+        const uint32_t length = static_cast<uint32_t>(std::strlen(name));
+        Put<uint32_t>(length);
+        PutBytes(name, length);
+        MXGuid guid;
+        type->GetXRefGUID(guid, object);
+        Put<uint64_t>(guid.m_uqData1);
+        Put<uint64_t>(guid.m_uqData2);
+    }
+}
+
+void MXReflectedArchiveContext::FlushToStream()
+{
+    if (!m_aOutput.empty())
+        m_pStream->Write(m_aOutput.data(), m_aOutput.size());
+}
+
+void MXReflectionSystem::Serialize(MXIOStream* stream, const void* object, MXReflectedDataType* type,
+                                   std::vector<MXReflectedDataType*>* typeList, bool withDescriptors)
+{
+    MXReflectedArchiveContext context(*this, stream);
+    context.m_pTypeList = typeList;
+    context.InitializeSaving();
+    if (context.RegisterObject(object, type, false, false))
+        context.PushWrite(object, type);
+    context.ProcessWriteQueue();
+    context.FinalizeSaving(withDescriptors);
+    context.FlushToStream();
+}

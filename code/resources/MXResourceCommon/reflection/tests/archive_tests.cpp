@@ -1,0 +1,648 @@
+// The reflection archive: round trips of object graphs, archives of older declarations and versions,
+// cross-references, and damaged archives, which must be refused or loaded safely.
+#include "ArchiveTestSupport.h"
+#include "ArchiveTestTypes.h"
+#include "TestLog.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using namespace archive_test;
+
+namespace
+{
+MXReflectedDataType* NodeType()
+{
+    return MXArcTest_Node::GetReflectedDataType();
+}
+
+// A node graph and the registered targets it refers to; frees what it built.
+struct tSourceGraph
+{
+    tSourceGraph()
+    {
+        node.m_ulId = 7;
+        node.m_strName = "root";
+        std::strcpy(node.m_szTag, "tag");
+        node.m_eKind = ARCKIND_TREE;
+        node.m_sSmall = -1234;
+        node.m_ucFlags = 0xA5;
+        node.m_dPrecise = 1.0 / 3.0;
+        node.m_iqBig = -(int64_t(1) << 40);
+        node.m_vPosition = MXVector3(1.5f, -2.0f, 3.25f);
+        node.m_ulColour = 0x80402010u;
+        node.m_Guid = MXGuid{0x1122334455667788ull, 0x99AABBCCDDEEFF00ull};
+        node.m_ulNotStored = 99;
+        node.m_Embedded.m_strLabel = "embedded";
+        node.m_Embedded.m_afSamples = {1.0f, 2.0f};
+        shared.m_strLabel = "shared";
+        shared.m_iValue = 42;
+        other.m_strLabel = "other";
+        node.m_pShared = &shared;
+        node.m_pSharedAgain = &shared;
+        node.m_apLeaves = {&shared, nullptr, &other};
+        node.m_aInline.resize(2);
+        node.m_aInline[0].m_strLabel = "inline0";
+        node.m_aInline[1].m_iValue = -5;
+        node.m_aInline[1].m_afSamples = {0.5f};
+        node.m_astrTags = {"a", "", "longer tag text"};
+        node.m_avPoints = {MXVector3(1, 2, 3), MXVector3(4, 5, 6)};
+        node.m_aucBytes = {0, 255, 7};
+        node.m_pTarget = &alpha;
+        node.m_apTargets = {&beta, nullptr, &alpha};
+        node.m_pChild = &child;
+        node.m_pOpaque = &node;
+        child.m_ulId = 8;
+        child.m_strName = "child";
+        child.m_pShared = &other;
+    }
+
+    MXArcTest_Target alpha{"alpha"};
+    MXArcTest_Target beta{"beta"};
+    MXArcTest_Leaf shared;
+    MXArcTest_Leaf other;
+    MXArcTest_Node child;
+    MXArcTest_Node node;
+};
+} // namespace
+
+TEST(ReflectionArchive, GraphRoundTripsWithSharingArraysTextAndCrossReferences)
+{
+    tSourceGraph source;
+    std::vector<MXReflectedDataType*> types;
+    MXIOStream_MemoryDynamic stream;
+    Reflection()->Serialize(&stream, &source.node, NodeType(), &types, true);
+    EXPECT_EQ(types.front(), Reflection()->GetCoreType());
+    EXPECT_EQ(types[1], Reflection()->GetCoreMemberType());
+    EXPECT_NE(std::find(types.begin(), types.end(), MXArcTest_Leaf::GetReflectedDataType()), types.end());
+    EXPECT_NE(std::find(types.begin(), types.end(), MXArcTest_Target::GetReflectedDataType()), types.end());
+
+    stream.Seek(0);
+    MXReflectedDataType* type = nullptr;
+    auto* copy = static_cast<MXArcTest_Node*>(Reflection()->Deserialize(&stream, &type, true, false, true));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(type, NodeType());
+    EXPECT_EQ(stream.Tell(), stream.GetSize());
+
+    EXPECT_EQ(copy->m_ulId, 7u);
+    EXPECT_EQ(copy->m_strName, "root");
+    EXPECT_STREQ(copy->m_szTag, "tag");
+    EXPECT_EQ(copy->m_eKind, ARCKIND_TREE);
+    EXPECT_EQ(copy->m_sSmall, -1234);
+    EXPECT_EQ(copy->m_ucFlags, 0xA5);
+    EXPECT_EQ(copy->m_dPrecise, 1.0 / 3.0);
+    EXPECT_EQ(copy->m_iqBig, -(int64_t(1) << 40));
+    EXPECT_EQ(copy->m_vPosition.z, 3.25f);
+    EXPECT_EQ(copy->m_ulColour, 0x80402010u);
+    EXPECT_EQ(copy->m_Guid, source.node.m_Guid);
+    EXPECT_EQ(copy->m_ulNotStored, 5u) << "written, but not applied";
+    EXPECT_EQ(copy->m_pOpaque, nullptr) << "never stored";
+
+    EXPECT_EQ(copy->m_Embedded.m_strLabel, "embedded");
+    EXPECT_EQ(copy->m_Embedded.m_afSamples, (MXArray<float>{1.0f, 2.0f}));
+    ASSERT_NE(copy->m_pShared, nullptr);
+    EXPECT_NE(copy->m_pShared, &source.shared);
+    EXPECT_EQ(copy->m_pShared->m_iValue, 42);
+    EXPECT_EQ(copy->m_pSharedAgain, copy->m_pShared) << "one record, both pointers at it";
+    ASSERT_EQ(copy->m_apLeaves.size(), 3u);
+    EXPECT_EQ(copy->m_apLeaves[0], copy->m_pShared);
+    EXPECT_EQ(copy->m_apLeaves[1], nullptr);
+    EXPECT_EQ(copy->m_apLeaves[2]->m_strLabel, "other");
+    ASSERT_EQ(copy->m_aInline.size(), 2u);
+    EXPECT_EQ(copy->m_aInline[0].m_strLabel, "inline0");
+    EXPECT_EQ(copy->m_aInline[1].m_iValue, -5);
+    EXPECT_EQ(copy->m_aInline[1].m_afSamples, (MXArray<float>{0.5f}));
+    EXPECT_EQ(copy->m_astrTags, (MXArray<std::string>{"a", "", "longer tag text"}));
+    ASSERT_EQ(copy->m_avPoints.size(), 2u);
+    EXPECT_EQ(copy->m_avPoints[1].y, 5.0f);
+    EXPECT_EQ(copy->m_aucBytes, (MXArray<uint8_t>{0, 255, 7}));
+
+    // Cross-references point at the registered objects themselves.
+    EXPECT_EQ(copy->m_pTarget, &source.alpha);
+    EXPECT_EQ(copy->m_apTargets, (MXArray<MXArcTest_Target*>{&source.beta, nullptr, &source.alpha}));
+
+    ASSERT_NE(copy->m_pChild, nullptr);
+    EXPECT_EQ(copy->m_pChild->m_strName, "child");
+    EXPECT_EQ(copy->m_pChild->m_pShared, copy->m_apLeaves[2]);
+
+    // Post-loads ran once for every leaf read, embedded ones included.
+    EXPECT_EQ(copy->m_pShared->m_iPostLoads, 1);
+    EXPECT_EQ(copy->m_Embedded.m_iPostLoads, 1);
+    EXPECT_EQ(copy->m_aInline[1].m_iPostLoads, 1);
+
+    DestroyGraph(copy, NodeType(), {&source.alpha, &source.beta});
+}
+
+TEST(ReflectionArchive, OwningPointersAndCrossReferencesToTheSameObject)
+{
+    tSourceGraph source;
+    // First reached through a cross-reference: stored by key only, so the owning pointer finds it again.
+    source.node.m_pOwnedTarget = &source.alpha;
+    source.node.m_apTargets.clear();
+    auto* viaXRef = static_cast<MXArcTest_Node*>(Read(Write(&source.node, NodeType())));
+    ASSERT_NE(viaXRef, nullptr);
+    EXPECT_EQ(viaXRef->m_pTarget, &source.alpha);
+    EXPECT_EQ(viaXRef->m_pOwnedTarget, &source.alpha);
+    DestroyGraph(viaXRef, NodeType(), {&source.alpha, &source.beta});
+
+    // First reached through the owning pointer: a record of its own, and the later cross-reference
+    // points at the copy.
+    MXArcTest_Target gamma("gamma");
+    gamma.m_fWeight = 2.5f;
+    source.node.m_pTarget = nullptr;
+    source.node.m_pOwnedTarget = &gamma;
+    source.node.m_apTargets = {&gamma};
+    auto* viaOwner = static_cast<MXArcTest_Node*>(Read(Write(&source.node, NodeType())));
+    ASSERT_NE(viaOwner, nullptr);
+    ASSERT_NE(viaOwner->m_pOwnedTarget, nullptr);
+    EXPECT_NE(viaOwner->m_pOwnedTarget, &gamma);
+    EXPECT_EQ(viaOwner->m_pOwnedTarget->m_fWeight, 2.5f);
+    EXPECT_EQ(viaOwner->m_pOwnedTarget->m_XRefGUID, gamma.m_XRefGUID);
+    EXPECT_NE(viaOwner->m_pOwnedTarget->m_ulLocalIndex, gamma.m_ulLocalIndex) << "registered on its own";
+    EXPECT_EQ(viaOwner->m_apTargets[0], viaOwner->m_pOwnedTarget);
+    DestroyGraph(viaOwner, NodeType(), {&source.alpha, &source.beta});
+}
+
+TEST(ReflectionArchive, CrossReferencesResolveByGuidThenByNameOrWait)
+{
+    MXArcTest_Node node;
+    auto original = std::make_unique<MXArcTest_Target>("alpha");
+    node.m_pTarget = original.get();
+    const std::vector<uint8_t> bytes = Write(&node, NodeType());
+
+    // Same GUID, other name: found by GUID.
+    original->m_strName = "renamed";
+    auto* byGuid = static_cast<MXArcTest_Node*>(Read(bytes));
+    EXPECT_EQ(byGuid->m_pTarget, original.get());
+    DestroyGraph(byGuid, NodeType());
+
+    // Gone; another object carries the name: found by name.
+    original.reset();
+    MXArcTest_Target sameName("alpha");
+    auto* byName = static_cast<MXArcTest_Node*>(Read(bytes));
+    EXPECT_EQ(byName->m_pTarget, &sameName);
+    DestroyGraph(byName, NodeType());
+
+    // Loaded before the target exists: a pending reference, filled when references are resolved.
+    sameName.m_strName = "elsewhere";
+    auto* waiting = static_cast<MXArcTest_Node*>(Read(bytes));
+    EXPECT_EQ(waiting->m_pTarget, nullptr);
+    MXArcTest_Target late("alpha");
+    Reflection()->ResolvePendingXRefs(false);
+    EXPECT_EQ(waiting->m_pTarget, &late);
+    DestroyGraph(waiting, NodeType());
+}
+
+TEST(ReflectionArchive, OlderVersionsOfTheFormat)
+{
+    MXArcTest_Node node;
+    node.m_strName = "versioned";
+    MXArcTest_Target byGuidTarget("alpha");
+    node.m_pTarget = &byGuidTarget;
+    const std::vector<uint8_t> v2 = Write(&node, NodeType());
+    const tLayout layout = ReadLayout(v2);
+    // The name now leads to another object than the GUID does.
+    byGuidTarget.m_strName = "old alpha";
+    MXArcTest_Target byNameTarget("alpha");
+
+    // Version 1: the cross-reference entries carry no GUIDs.
+    std::vector<uint8_t> v1(v2.begin(), v2.begin() + static_cast<std::ptrdiff_t>(layout.m_XRefTableAt));
+    Set<int64_t>(v1, 8, 1);
+    const uint32_t xrefs = Get<uint32_t>(v2, layout.m_XRefTableAt);
+    v1.insert(v1.end(), v2.begin() + static_cast<std::ptrdiff_t>(layout.m_XRefTableAt),
+              v2.begin() + static_cast<std::ptrdiff_t>(layout.m_XRefTableAt) + 4);
+    std::size_t at = layout.m_XRefTableAt + 4;
+    for (uint32_t i = 0; i < xrefs; ++i)
+    {
+        const uint32_t length = Get<uint32_t>(v2, at + 8);
+        v1.insert(v1.end(), v2.begin() + static_cast<std::ptrdiff_t>(at),
+                  v2.begin() + static_cast<std::ptrdiff_t>(at + 12 + length));
+        at += 12 + length + 16;
+    }
+
+    // Version 0: no marker and version, records from offset 8, the cross-reference table is not read.
+    std::vector<uint8_t> v0(v2.begin() + 16, v2.end());
+    Set<uint64_t>(v0, 0, layout.m_uqTableOffset - 16);
+    for (uint32_t i = 0; i < layout.m_ulObjects; ++i)
+    {
+        const std::size_t startAt = layout.m_StartsAt - 16 + i * 8u;
+        if (const uint64_t start = Get<uint64_t>(v0, startAt))
+            Set<uint64_t>(v0, startAt, start - 16);
+    }
+
+    const struct
+    {
+        const char* m_szName;
+        const std::vector<uint8_t>& m_aBytes;
+        MXArcTest_Target* m_pExpected;
+    } cases[] = {
+        {"version 2", v2, &byGuidTarget},
+        {"version 1", v1, &byNameTarget},
+        {"version 0", v0, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        auto* read = static_cast<MXArcTest_Node*>(Read(c.m_aBytes));
+        ASSERT_NE(read, nullptr) << c.m_szName;
+        EXPECT_EQ(read->m_strName, "versioned") << c.m_szName;
+        EXPECT_EQ(read->m_pTarget, c.m_pExpected) << c.m_szName;
+        DestroyGraph(read, NodeType());
+    }
+}
+
+// --- Older declarations ----------------------------------------------------------------------------------
+
+// The same class before and after a change; the old one is stored under a name of the same length and
+// then renamed in the archive's bytes.
+struct MXArcTest_VerOld
+{
+    MX_DECLARE_REFLECTED_TYPE(MXArcTest_VerOld)
+    std::string m_strName;
+    float m_fSpeed = 0.0f;
+    uint32_t m_ulRemoved = 0;
+    MXArray<std::string> m_astrRemoved;
+    MXArray<MXArcTest_Leaf> m_aRemovedLeaves;
+    int32_t m_iCount = 0;
+    float m_fBecameArray = 0.0f;
+    MXArray<float> m_afBecameScalar;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXArcTest_VerOld, declaration)
+{
+    MX_MEMBER(declaration, m_strName);
+    MX_MEMBER(declaration, m_fSpeed);
+    MX_MEMBER(declaration, m_ulRemoved);
+    MX_MEMBER(declaration, m_astrRemoved);
+    MX_MEMBER(declaration, m_aRemovedLeaves);
+    MX_MEMBER(declaration, m_iCount);
+    MX_MEMBER(declaration, m_fBecameArray);
+    MX_MEMBER(declaration, m_afBecameScalar);
+}
+
+struct MXArcTest_VerNew
+{
+    MX_DECLARE_REFLECTED_TYPE(MXArcTest_VerNew)
+    uint32_t m_ulAdded = 77;
+    int64_t m_iqCount = 0;
+    uint32_t m_ulSpeed = 0;
+    std::string m_strName;
+    MXArray<float> m_afBecameArray{9.0f};
+    float m_fBecameScalar = 4.0f;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXArcTest_VerNew, declaration)
+{
+    MX_MEMBER(declaration, m_ulAdded);
+    declaration.Member(&MXArcTest_VerNew::m_iqCount, "m_iCount");
+    // A float member that is now an unsigned 32-bit one.
+    declaration.Member(&MXArcTest_VerNew::m_ulSpeed, "m_fSpeed");
+    MX_MEMBER(declaration, m_strName);
+    declaration.Member(&MXArcTest_VerNew::m_afBecameArray, "m_fBecameArray");
+    declaration.Member(&MXArcTest_VerNew::m_fBecameScalar, "m_afBecameScalar");
+}
+
+TEST(ReflectionArchive, OlderDeclarationLoadsByMemberName)
+{
+    MXArcTest_VerOld old;
+    old.m_strName = "veteran";
+    old.m_fSpeed = 3.7f;
+    old.m_ulRemoved = 5;
+    old.m_astrRemoved = {"gone", "too"};
+    old.m_aRemovedLeaves.resize(3);
+    old.m_iCount = -9;
+    old.m_fBecameArray = 1.0f;
+    old.m_afBecameScalar = {1.0f, 2.0f};
+    std::vector<uint8_t> bytes = Write(&old, MXArcTest_VerOld::GetReflectedDataType());
+    RenameInPlace(bytes, "MXArcTest_VerOld", "MXArcTest_VerNew");
+
+    MXReflectedDataType* type = MXArcTest_VerNew::GetReflectedDataType();
+    auto* loaded = static_cast<MXArcTest_VerNew*>(Read(bytes, &type));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(type, MXArcTest_VerNew::GetReflectedDataType());
+    EXPECT_EQ(loaded->m_strName, "veteran");
+    EXPECT_EQ(loaded->m_ulSpeed, 3u) << "converted from the stored float";
+    EXPECT_EQ(loaded->m_iqCount, -9);
+    EXPECT_EQ(loaded->m_ulAdded, 77u) << "added member keeps its constructor's value";
+    EXPECT_EQ(loaded->m_afBecameArray, MXArray<float>{9.0f}) << "stored scalar does not fill an array";
+    EXPECT_EQ(loaded->m_fBecameScalar, 4.0f) << "stored array does not fill a scalar";
+    DestroyGraph(loaded, type);
+}
+
+TEST(ReflectionArchive, RootsOfUnknownOrUnexpectedTypesReadAsNull)
+{
+    MXTestLog log;
+    MXArcTest_Leaf leaf;
+    std::vector<uint8_t> bytes = Write(&leaf, MXArcTest_Leaf::GetReflectedDataType());
+
+    MXReflectedDataType* expected = NodeType();
+    EXPECT_EQ(Read(bytes, &expected), nullptr);
+    EXPECT_EQ(expected, nullptr);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "expected type 'MXArcTest_Node', but got 'MXArcTest_Leaf'"), 1);
+
+    RenameInPlace(bytes, "MXArcTest_Leaf", "MXArcTest_Lost");
+    MXReflectedDataType* type = MXArcTest_Leaf::GetReflectedDataType();
+    EXPECT_EQ(Read(bytes, &type), nullptr);
+    EXPECT_EQ(type, nullptr);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "Refused"), 1) << "an unknown type is not damage";
+
+    // Nothing written but the descriptors: an empty archive.
+    EXPECT_EQ(Read(Write(nullptr, NodeType())), nullptr);
+}
+
+TEST(ReflectionArchive, RegeneratedGuidsOnRead)
+{
+    tSourceGraph source;
+    source.node.m_pOwnedTarget = &source.beta;
+    source.node.m_pTarget = nullptr;
+    source.node.m_apTargets.clear();
+    auto* read = static_cast<MXArcTest_Node*>(Read(Write(&source.node, NodeType()), nullptr, true));
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(read->m_Guid, source.node.m_Guid);
+    ASSERT_NE(read->m_pOwnedTarget, nullptr);
+    EXPECT_NE(read->m_pOwnedTarget->m_XRefGUID, source.beta.m_XRefGUID);
+    EXPECT_NE(read->m_pOwnedTarget->m_XRefGUID, MXGuid());
+    DestroyGraph(read, NodeType(), {&source.alpha, &source.beta});
+}
+
+struct MXArcTest_Phantoz
+{
+    MX_DECLARE_REFLECTED_TYPE(MXArcTest_Phantoz)
+    uint32_t m_ulValue = 0;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXArcTest_Phantoz, declaration)
+{
+    MX_MEMBER(declaration, m_ulValue);
+}
+
+TEST(ReflectionArchiveDeathTest, RecordOfAForwardDeclaredTypeStops)
+{
+    MXArcTest_Phantoz phantom;
+    std::vector<uint8_t> bytes = Write(&phantom, MXArcTest_Phantoz::GetReflectedDataType());
+    RenameInPlace(bytes, "MXArcTest_Phantoz", "MXArcTest_Phantom");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            MXForwardDeclareReflectedDataType("MXArcTest_Phantom");
+            Read(bytes);
+        },
+        testing::ExitedWithCode(255), "Data type 'MXArcTest_Phantom' had a size of 0 bytes");
+}
+
+// --- Damaged archives ------------------------------------------------------------------------------------
+
+namespace
+{
+struct MXArcTest_Box
+{
+    MX_DECLARE_REFLECTED_TYPE(MXArcTest_Box)
+    uint32_t m_ulMagic = 0;
+    MXArcTest_Leaf m_Inner;
+    MXArcTest_Leaf* m_pLeaf = nullptr;
+    MXArray<float> m_afValues;
+    std::string m_strText;
+    MXArcTest_Target* m_pRef = nullptr;
+    MXArcTest_Target* m_pOwnedRef = nullptr;
+    MXArcTest_Box* m_pNext = nullptr;
+};
+
+MXReflectedDataType* BoxType()
+{
+    return MXArcTest_Box::GetReflectedDataType();
+}
+
+// Two boxes: the root (index 0) holds an embedded leaf (1), an owned leaf (2), a cross-reference (3)
+// and the next box (4), which holds its own embedded leaf (5).
+struct tBoxes
+{
+    tBoxes()
+    {
+        first.m_ulMagic = 0xB0B0B0B0u;
+        first.m_Inner.m_strLabel = "inner";
+        first.m_pLeaf = &leaf;
+        first.m_afValues = {1.0f, 2.0f, 3.0f};
+        first.m_strText = "text";
+        first.m_pRef = &target;
+        first.m_pNext = &second;
+        second.m_ulMagic = 2;
+        second.m_Inner.m_iValue = 11;
+        leaf.m_strLabel = "leaf";
+    }
+    MXArcTest_Target target{"box target"};
+    MXArcTest_Leaf leaf;
+    MXArcTest_Box second;
+    MXArcTest_Box first;
+};
+
+// Record offsets of the root box's fields.
+constexpr std::size_t kInnerIndex = 8;
+constexpr std::size_t kLeafIndex = 12;
+constexpr std::size_t kArrayCount = 16;
+constexpr std::size_t kTextLength = 16 + 4 + 3 * 4;
+} // namespace
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXArcTest_Box, declaration)
+{
+    MX_MEMBER(declaration, m_ulMagic);
+    MX_MEMBER(declaration, m_Inner);
+    MX_MEMBER(declaration, m_pLeaf);
+    MX_MEMBER(declaration, m_afValues);
+    MX_MEMBER(declaration, m_strText);
+    MX_MEMBER(declaration, m_pRef).With<MXAttribute_XRef>();
+    MX_MEMBER(declaration, m_pOwnedRef);
+    MX_MEMBER(declaration, m_pNext);
+}
+
+TEST(ReflectionArchive, DamagedFieldsAreRefusedOrBoundToSafeValues)
+{
+    tBoxes boxes;
+    const std::vector<uint8_t> valid = Write(&boxes.first, BoxType());
+    const tLayout layout = ReadLayout(valid);
+    const std::size_t root = static_cast<std::size_t>(layout.Start(valid, 0));
+    ASSERT_EQ(Get<uint32_t>(valid, root + 4), 0xB0B0B0B0u);
+    ASSERT_EQ(Get<uint32_t>(valid, root + kLeafIndex), 2u);
+    const std::size_t rootSize = static_cast<std::size_t>(Get<uint64_t>(valid, layout.m_SizesAt));
+    ASSERT_EQ(Get<uint32_t>(valid, root + rootSize - 4), 4u) << "the root's last field is the next box";
+    ASSERT_EQ(layout.TypeIdOf(valid, 4), layout.TypeIdOf(valid, 0)) << "index 4 is the second box";
+    const uint32_t memberRecord = [&]
+    {
+        for (uint32_t i = 0; i < layout.m_ulObjects; ++i)
+            if (layout.Start(valid, i) && layout.TypeIdOf(valid, i) == 1)
+                return i;
+        return 0u;
+    }();
+    const auto memberCodeAt = [&](const char* name)
+    {
+        const std::string key = std::string(name) + '\0';
+        const auto it = std::search(valid.begin(), valid.end(), key.begin(), key.end());
+        return static_cast<std::size_t>(it - valid.begin()) + key.size() +
+               4; // after the name: width, then code
+    };
+
+    using tMutation = std::function<void(std::vector<uint8_t>&)>;
+    using tCheck = std::function<void(MXArcTest_Box*)>;
+    const struct
+    {
+        const char* m_szName;
+        tMutation m_Mutate;
+        tCheck m_Check; // null: the archive is refused
+    } cases[] = {
+        {"record type id beyond the type table", [&](auto& b) { Set<uint32_t>(b, root, 999); }, nullptr},
+        {"pointer index beyond the object table",
+         [&](auto& b) { Set<uint32_t>(b, root + kLeafIndex, 0x7FFFFFFF); },
+         [](MXArcTest_Box* box)
+         {
+             EXPECT_EQ(box->m_pLeaf, nullptr);
+             EXPECT_NE(box->m_pNext, nullptr);
+         }},
+        {"pointer to an object of another type", [&](auto& b) { Set<uint32_t>(b, root + kLeafIndex, 4); },
+         [](MXArcTest_Box* box)
+         {
+             EXPECT_EQ(box->m_pLeaf, nullptr);
+             EXPECT_EQ(box->m_pNext->m_ulMagic, 2u);
+         }},
+        {"pointer to a stored member record",
+         [&](auto& b) { Set<uint32_t>(b, root + kLeafIndex, memberRecord); },
+         [](MXArcTest_Box* box) { EXPECT_EQ(box->m_pLeaf, nullptr); }},
+        {"embedded member naming a record of another type",
+         [&](auto& b)
+         {
+             Set<uint32_t>(b, root + kInnerIndex, 4);
+             Set<uint32_t>(b, root + rootSize - 4, 0xFFFFFFFFu); // nothing else reads the second box first
+         },
+         [](MXArcTest_Box* box)
+         {
+             EXPECT_EQ(box->m_Inner.m_strLabel, "") << "the box record must not land in the leaf's storage";
+             EXPECT_EQ(box->m_pNext, nullptr);
+         }},
+        {"object read for a pointer that refuses it",
+         [&](auto& b)
+         {
+             Set<uint32_t>(b, root + kLeafIndex, 4);
+             Set<uint32_t>(b, root + rootSize - 4, 0xFFFFFFFFu);
+         },
+         [](MXArcTest_Box* box)
+         {
+             // The second box is read, reached by nothing, and destroyed: the leak check at exit sees it.
+             EXPECT_EQ(box->m_pLeaf, nullptr);
+             EXPECT_EQ(box->m_pNext, nullptr);
+         }},
+        {"embedded member naming the root", [&](auto& b) { Set<uint32_t>(b, root + kInnerIndex, 0); },
+         [](MXArcTest_Box* box) { EXPECT_EQ(box->m_Inner.m_strLabel, ""); }},
+        {"array count beyond the record", [&](auto& b) { Set<uint32_t>(b, root + kArrayCount, 0x40000000); },
+         nullptr},
+        {"text length beyond the record", [&](auto& b) { Set<uint32_t>(b, root + kTextLength, 0xFFFFFFF0u); },
+         nullptr},
+        {"record size beyond the records",
+         [&](auto& b) { Set<uint64_t>(b, layout.m_SizesAt, layout.m_uqTableOffset); }, nullptr},
+        {"record starting inside the header", [&](auto& b) { Set<uint64_t>(b, layout.m_StartsAt, 4); },
+         nullptr},
+        {"object count beyond the file",
+         [&](auto& b) { Set<uint32_t>(b, layout.m_uqTableOffset, 0x10000000); }, nullptr},
+        {"table offset beyond the file", [&](auto& b) { Set<uint64_t>(b, 16, b.size() + 1); }, nullptr},
+        {"unknown version", [&](auto& b) { Set<int64_t>(b, 8, 3); }, nullptr},
+        {"type id repeated in the type table",
+         [&](auto& b)
+         { Set<uint32_t>(b, layout.m_TypeTableAt + 12, Get<uint32_t>(b, layout.m_TypeTableAt + 4)); },
+         nullptr},
+        {"cross-reference of a type id without descriptor",
+         [&](auto& b) { Set<uint32_t>(b, layout.m_XRefTableAt + 8, 999); }, nullptr},
+        {"stored member of a code outside the format",
+         [&](auto& b) { Set<uint32_t>(b, memberCodeAt("m_afValues"), 20); }, nullptr},
+        {"stored member width that does not fit its code",
+         [&](auto& b) { Set<uint32_t>(b, memberCodeAt("m_ulMagic"), REFLECTED_INT64); }, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        MXTestLog log;
+        std::vector<uint8_t> bytes = valid;
+        c.m_Mutate(bytes);
+        auto* box = static_cast<MXArcTest_Box*>(Read(bytes));
+        if (!c.m_Check)
+        {
+            EXPECT_EQ(box, nullptr);
+            EXPECT_EQ(log.Count(MX_LOG_WARNING, "Refused reflection archive"), 1);
+            continue;
+        }
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->m_ulMagic, 0xB0B0B0B0u);
+        c.m_Check(box);
+        DestroyGraph(box, BoxType(), {&boxes.target});
+    }
+}
+
+TEST(ReflectionArchive, CrossReferenceFindsAnObjectOfTheSameReadOnlyWhileItIsKept)
+{
+    // The cross-reference and the owned target are two objects of one name; when the archive is read
+    // neither is registered any more, so the name leads to the owned target's copy.
+    MXArcTest_Leaf leaf;
+    auto twin = std::make_unique<MXArcTest_Target>("twin");
+    auto owned = std::make_unique<MXArcTest_Target>("twin");
+    MXArcTest_Box box;
+    box.m_pLeaf = &leaf;
+    box.m_pRef = twin.get();
+    box.m_pOwnedRef = owned.get();
+    const std::vector<uint8_t> valid = Write(&box, BoxType());
+    twin.reset();
+    owned.reset();
+    const tLayout layout = ReadLayout(valid);
+    const std::size_t root = static_cast<std::size_t>(layout.Start(valid, 0));
+    const std::size_t rootEnd = root + static_cast<std::size_t>(Get<uint64_t>(valid, layout.m_SizesAt));
+    ASSERT_EQ(Get<uint32_t>(valid, rootEnd - 8), 4u) << "the owned target is object 4";
+
+    auto* intact = static_cast<MXArcTest_Box*>(Read(valid));
+    ASSERT_NE(intact, nullptr);
+    ASSERT_NE(intact->m_pOwnedRef, nullptr);
+    EXPECT_EQ(intact->m_pRef, intact->m_pOwnedRef);
+    DestroyGraph(intact, BoxType());
+
+    // Damaged: the owned target is read for a leaf pointer, which refuses it, and nothing else keeps it.
+    std::vector<uint8_t> damaged = valid;
+    Set<uint32_t>(damaged, root + kLeafIndex, 4);
+    Set<uint32_t>(damaged, rootEnd - 8, 0xFFFFFFFFu);
+    auto* read = static_cast<MXArcTest_Box*>(Read(damaged));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->m_pLeaf, nullptr);
+    EXPECT_EQ(read->m_pOwnedRef, nullptr);
+    EXPECT_EQ(read->m_pRef, nullptr) << "the object it found was destroyed with what refused it";
+    DestroyGraph(read, BoxType());
+}
+
+TEST(ReflectionArchive, EveryTruncationAndByteCorruptionIsRefusedOrLoadedSafely)
+{
+    tBoxes boxes;
+    MXArcTest_Target sameName("box target"); // lets damaged GUIDs still resolve by name
+    const std::vector<uint8_t> valid = Write(&boxes.first, BoxType());
+    const std::set<const void*> keep{&boxes.target, &sameName};
+    int loaded = 0;
+    int refused = 0;
+    const auto attempt = [&](const std::vector<uint8_t>& bytes)
+    {
+        MXReflectedDataType* type = BoxType();
+        void* root = Read(bytes, &type);
+        // Unresolved references point into the graph: settle them before it goes.
+        Reflection()->ResolvePendingXRefs(false);
+        (root ? loaded : refused) += 1;
+        DestroyGraph(root, type, keep);
+    };
+    for (std::size_t length = 0; length < valid.size(); ++length)
+        attempt(std::vector<uint8_t>(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(length)));
+    for (std::size_t position = 0; position < valid.size(); ++position)
+    {
+        const uint8_t original = valid[position];
+        for (uint8_t replacement : {uint8_t(0x00), uint8_t(0xFF), uint8_t(original ^ 0x01),
+                                    uint8_t(original ^ 0x80), uint8_t(original + 4)})
+        {
+            if (replacement == original)
+                continue;
+            std::vector<uint8_t> bytes = valid;
+            bytes[position] = replacement;
+            attempt(bytes);
+        }
+    }
+    // Both outcomes occur; the sanitizers judge the rest.
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(refused, 0);
+}

@@ -1,0 +1,529 @@
+// The network encoding: type tables of host and joiner, sparse masks, cross-references between peers, and
+// datagrams that must be dropped (never fatal, never leaking, never reading past the bytes received).
+#include "IO/MXIOStream_Memory.h"
+#include "IO/MXIOStream_MemoryDynamic.h"
+#include "Reflection/MXNetworkTypeTable.h"
+#include "Reflection/MXReflectionDeclaration.h"
+#include "TestLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+MXReflectionInterface* Reflection()
+{
+    // Each test may run alone in its process, before any declaration has created the system.
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    return MXReflectionInterface::GetInstance();
+}
+} // namespace
+
+class MXNetTest_Actor : public MXXRefObject<MXNetTest_Actor>
+{
+    MX_DECLARE_REFLECTED_TYPE(MXNetTest_Actor)
+    explicit MXNetTest_Actor(const char* name = "") : m_strName(name) {}
+    std::string m_strName;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXNetTest_Actor, declaration)
+{
+    declaration.XRefKeys();
+    declaration.TypeAttribute<MXAttribute_Network>();
+}
+
+struct MXNetTest_Item
+{
+    MX_DECLARE_REFLECTED_TYPE(MXNetTest_Item)
+    MXNetTest_Item() { ++s_iLive; }
+    MXNetTest_Item(const MXNetTest_Item& other) : m_strLabel(other.m_strLabel), m_iCount(other.m_iCount)
+    {
+        ++s_iLive;
+    }
+    MXNetTest_Item& operator=(const MXNetTest_Item&) = default;
+    ~MXNetTest_Item() { --s_iLive; }
+    std::string m_strLabel;
+    int32_t m_iCount = 0;
+    static inline int s_iLive = 0;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXNetTest_Item, declaration)
+{
+    MX_MEMBER(declaration, m_strLabel);
+    MX_MEMBER(declaration, m_iCount);
+    declaration.TypeAttribute<MXAttribute_Network>();
+}
+
+struct MXNetTest_Other
+{
+    MX_DECLARE_REFLECTED_TYPE(MXNetTest_Other)
+    uint64_t m_uqValue = 0;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXNetTest_Other, declaration)
+{
+    MX_MEMBER(declaration, m_uqValue);
+    declaration.TypeAttribute<MXAttribute_Network>();
+}
+
+// Owns its pointees, as objects received over the network do.
+struct MXNetTest_Packet
+{
+    MX_DECLARE_REFLECTED_TYPE(MXNetTest_Packet)
+    MXNetTest_Packet() = default;
+    MXNetTest_Packet(const MXNetTest_Packet&) = delete;
+    MXNetTest_Packet& operator=(const MXNetTest_Packet&) = delete;
+    ~MXNetTest_Packet()
+    {
+        delete m_pOwned;
+        for (MXNetTest_Item* item : m_apOwned)
+            delete item;
+        delete m_pNext;
+    }
+    uint32_t m_ulSequence = 0;
+    float m_fHealth = 100.0f;
+    std::string m_strText;
+    std::u16string m_wstrWide;
+    MXVector3 m_vPosition;
+    MXNetTest_Item m_Embedded;
+    MXNetTest_Item* m_pOwned = nullptr;
+    MXArray<MXNetTest_Item*> m_apOwned;
+    MXArray<MXNetTest_Item> m_aInline;
+    MXArray<std::string> m_astrWords;
+    MXArray<std::u16string> m_awstrWide;
+    MXArray<float> m_afValues;
+    MXNetTest_Actor* m_pActor = nullptr;
+    MXArray<MXNetTest_Actor*> m_apActors;
+    MXNetTest_Packet* m_pNext = nullptr;
+    void* m_pOpaque = nullptr;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXNetTest_Packet, declaration)
+{
+    MX_MEMBER(declaration, m_ulSequence);
+    MX_MEMBER(declaration, m_fHealth);
+    MX_MEMBER(declaration, m_strText);
+    MX_MEMBER(declaration, m_wstrWide);
+    MX_MEMBER(declaration, m_vPosition);
+    MX_MEMBER(declaration, m_Embedded);
+    MX_MEMBER(declaration, m_pOwned);
+    MX_MEMBER(declaration, m_apOwned);
+    MX_MEMBER(declaration, m_aInline);
+    MX_MEMBER(declaration, m_astrWords);
+    MX_MEMBER(declaration, m_awstrWide);
+    MX_MEMBER(declaration, m_afValues);
+    MX_MEMBER(declaration, m_pActor).With<MXAttribute_XRef>();
+    MX_MEMBER(declaration, m_apActors).With<MXAttribute_XRef>();
+    MX_MEMBER(declaration, m_pNext);
+    MX_MEMBER(declaration, m_pOpaque, REFLECTED_OPAQUE_POINTER);
+    declaration.TypeAttribute<MXAttribute_Network>();
+    declaration.TypeAttribute<MXAttribute_SparseNetwork>();
+}
+
+// Pointer values in a plain array: what a peer sends there would point anywhere.
+struct MXNetTest_RawPointers
+{
+    MX_DECLARE_REFLECTED_TYPE(MXNetTest_RawPointers)
+    MXArray<void*> m_apRaw;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXNetTest_RawPointers, declaration)
+{
+    declaration.Array(&MXNetTest_RawPointers::m_apRaw, "m_apRaw", REFLECTED_OPAQUE_POINTER);
+    declaration.TypeAttribute<MXAttribute_Network>();
+}
+
+// A sparse type with few members and a dirty-mask member.
+struct MXNetTest_Status
+{
+    MX_DECLARE_REFLECTED_TYPE(MXNetTest_Status)
+    uint32_t m_ulDirty = 0;
+    uint32_t m_ulScore = 0;
+    float m_fSpeed = 1.5f;
+    std::string m_strMood;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXNetTest_Status, declaration)
+{
+    MX_MEMBER(declaration, m_ulDirty).With<MXAttribute_DirtyMaskMember>();
+    MX_MEMBER(declaration, m_ulScore);
+    MX_MEMBER(declaration, m_fSpeed);
+    MX_MEMBER(declaration, m_strMood);
+    declaration.TypeAttribute<MXAttribute_Network>();
+    declaration.TypeAttribute<MXAttribute_SparseNetwork>();
+}
+
+namespace
+{
+// A sparse type of N one-byte members, declared through the builder.
+template <int N> struct tByteObject
+{
+    uint8_t m_aucBytes[N] = {};
+};
+
+template <int N> MXReflectedDataType* ByteType()
+{
+    static MXReflectedDataType* s_pType = nullptr;
+    if (s_pType)
+        return s_pType;
+    const std::string name = "MXNetTest_Bytes" + std::to_string(N);
+    MXReflectedDataTypeBuilder builder(name.c_str(), N,
+                                       new MXReflectedDataTypeBuilder::ObjectConstructor<tByteObject<N>>());
+    s_pType = builder.FetchDataType();
+    for (int i = 0; i < N; ++i)
+        builder.AddMember(REFLECTED_UINT8, 0, nullptr, ("m_ucByte" + std::to_string(i)).c_str(),
+                          static_cast<uint32_t>(i), 1, nullptr);
+    builder.AddAttributeType(new MXAttribute_SparseNetwork());
+    builder.SealDeclaration();
+    Reflection()->RegisterDataType(s_pType);
+    return s_pType;
+}
+
+MXReflectedDataType* PacketType()
+{
+    return MXNetTest_Packet::GetReflectedDataType();
+}
+
+// The host's list: every networked type, and for the XRef type its objects in local-index order.
+std::vector<tNetworkTypeRecord> HostTable()
+{
+    std::vector<tNetworkTypeRecord> records;
+    for (MXReflectedDataType* type :
+         {PacketType(), MXNetTest_Item::GetReflectedDataType(), MXNetTest_Actor::GetReflectedDataType(),
+          MXNetTest_Other::GetReflectedDataType(), MXNetTest_Status::GetReflectedDataType(), ByteType<16>(),
+          ByteType<17>(), ByteType<32>(), ByteType<33>(), MXNetTest_RawPointers::GetReflectedDataType()})
+    {
+        tNetworkTypeRecord& record = records.emplace_back();
+        record.m_pType = type;
+        std::vector<void*> objects;
+        Reflection()->GetXRefObjectsOfType(objects, type, false);
+        for (void* object : objects)
+        {
+            tNetworkXRefRecord& xref = record.m_aXRefs.emplace_back();
+            xref.m_strName = type->GetXRefName(object);
+            type->GetXRefGUID(xref.m_Guid, object);
+            xref.m_usNetworkIndex = static_cast<uint16_t>(type->GetXRefIndex(object));
+        }
+    }
+    return records;
+}
+
+std::vector<uint8_t> Send(const void* object, MXReflectedDataType* type, bool withHeader = true)
+{
+    MXIOStream_MemoryDynamic stream;
+    Reflection()->SerializeNetwork(&stream, object, type, withHeader);
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(stream.GetSize()));
+    if (!bytes.empty())
+    {
+        stream.Seek(0);
+        stream.Read(bytes.data(), bytes.size());
+    }
+    return bytes;
+}
+
+void* Receive(std::vector<uint8_t> bytes, MXReflectedDataType** type = nullptr, void* target = nullptr,
+              MXReflectedDataType* given = nullptr, bool withHeader = true)
+{
+    uint8_t empty = 0;
+    MXIOStream_Memory stream(bytes.empty() ? &empty : bytes.data(), bytes.size());
+    return Reflection()->DeserializeNetwork(&stream, target, given, type, withHeader);
+}
+
+void DestroyReceived(void* object, MXReflectedDataType* type)
+{
+    if (object)
+        type->GetObjectConstructor()->Destroy(object);
+}
+} // namespace
+
+// The network type table is process-wide: each test leaves it empty.
+class NetworkSerialization : public testing::Test
+{
+protected:
+    void TearDown() override { Reflection()->SetNetworkTypeTable({}); }
+};
+
+TEST_F(NetworkSerialization, HostAndJoinerExchangeASparseDatagram)
+{
+    MXTestLog log;
+    // The host's objects; nothing else of this type exists.
+    auto alpha = std::make_unique<MXNetTest_Actor>("Alpha");
+    auto bravo = std::make_unique<MXNetTest_Actor>("Bravo");
+    auto charlie = std::make_unique<MXNetTest_Actor>("Charlie");
+    const std::vector<tNetworkTypeRecord> hostTable = HostTable();
+    Reflection()->SetNetworkTypeTable(hostTable);
+    EXPECT_EQ(log.Count(0, "NETWORKPREPARE: Type MXNetTest_Actor - 3 xref instances\n"), 1);
+    EXPECT_EQ(PacketType()->GetNetworkTypeIndex(), 0);
+
+    auto packet = std::make_unique<MXNetTest_Packet>();
+    packet->m_ulSequence = 12;
+    packet->m_strText = "hello";
+    packet->m_wstrWide = u"w\u00E9de";
+    packet->m_Embedded.m_iCount = 3;
+    packet->m_pOwned = new MXNetTest_Item();
+    packet->m_pOwned->m_strLabel = "owned";
+    packet->m_apOwned = {new MXNetTest_Item(), nullptr};
+    packet->m_aInline.resize(2);
+    packet->m_aInline[1].m_strLabel = "second";
+    packet->m_astrWords = {"one", "", "three"};
+    packet->m_awstrWide = {u"\u4E2D"};
+    packet->m_afValues = {0.25f, -1.0f};
+    packet->m_pActor = bravo.get();
+    packet->m_apActors = {charlie.get(), alpha.get(), nullptr};
+    packet->m_pOpaque = packet.get();
+    const std::vector<uint8_t> datagram = Send(packet.get(), PacketType());
+    // Unchanged members cost nothing: health and position keep their defaults and are not sent.
+    const std::vector<uint8_t> defaults = Send(std::make_unique<MXNetTest_Packet>().get(), PacketType());
+    EXPECT_EQ(defaults.size(), 2u + 2u);
+
+    // The joiner has other objects: Bravo under another name (same GUID), Charlie under its name in other
+    // letter case (another GUID), no Alpha, and Delta, which the host does not know.
+    const MXGuid bravoGuid = bravo->m_XRefGUID;
+    alpha.reset();
+    bravo.reset();
+    charlie.reset();
+    MXNetTest_Actor delta("Delta");
+    MXNetTest_Actor joinerCharlie("CHARLIE");
+    MXNetTest_Actor joinerBravo("renamed");
+    joinerBravo.m_XRefGUID = bravoGuid;
+    Reflection()->SetNetworkTypeTable(hostTable);
+
+    MXReflectedDataType* type = nullptr;
+    auto* received = static_cast<MXNetTest_Packet*>(Receive(datagram, &type));
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(type, PacketType());
+    EXPECT_EQ(received->m_ulSequence, 12u);
+    EXPECT_EQ(received->m_fHealth, 100.0f);
+    EXPECT_EQ(received->m_strText, "hello");
+    EXPECT_EQ(received->m_wstrWide, u"w\u00E9de");
+    EXPECT_EQ(received->m_Embedded.m_iCount, 3);
+    ASSERT_NE(received->m_pOwned, nullptr);
+    EXPECT_EQ(received->m_pOwned->m_strLabel, "owned");
+    ASSERT_EQ(received->m_apOwned.size(), 2u);
+    EXPECT_NE(received->m_apOwned[0], nullptr);
+    EXPECT_EQ(received->m_apOwned[1], nullptr);
+    ASSERT_EQ(received->m_aInline.size(), 2u);
+    EXPECT_EQ(received->m_aInline[1].m_strLabel, "second");
+    EXPECT_EQ(received->m_astrWords, (MXArray<std::string>{"one", "", "three"}));
+    EXPECT_EQ(received->m_awstrWide, (MXArray<std::u16string>{u"\u4E2D"}));
+    EXPECT_EQ(received->m_afValues, (MXArray<float>{0.25f, -1.0f}));
+    EXPECT_EQ(received->m_pActor, &joinerBravo) << "by GUID";
+    EXPECT_EQ(received->m_apActors, (MXArray<MXNetTest_Actor*>{&joinerCharlie, nullptr, nullptr}))
+        << "by name without regard to case; an object the joiner lacks is null";
+    EXPECT_EQ(received->m_pOpaque, nullptr);
+    EXPECT_EQ(received->m_pNext, nullptr);
+    DestroyReceived(received, type);
+}
+
+TEST_F(NetworkSerialization, SparseMasksBySize)
+{
+    Reflection()->SetNetworkTypeTable(HostTable());
+    const struct
+    {
+        MXReflectedDataType* m_pType;
+        std::size_t m_ulBytes; // header, mask and the one changed byte
+    } cases[] = {
+        {ByteType<16>(), 2 + 2 + 1},
+        {ByteType<17>(), 2 + 4 + 1},
+        {ByteType<32>(), 2 + 4 + 1},
+        {ByteType<33>(), 2 + 33}, // too many members: not sparse, everything is sent
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_pType->GetName());
+        void* object = c.m_pType->GetObjectConstructor()->CreateZeroed();
+        static_cast<uint8_t*>(object)[3] = 9;
+        const std::vector<uint8_t> bytes = Send(object, c.m_pType);
+        EXPECT_EQ(bytes.size(), c.m_ulBytes);
+        MXReflectedDataType* type = nullptr;
+        void* received = Receive(bytes, &type);
+        ASSERT_NE(received, nullptr);
+        EXPECT_EQ(type, c.m_pType);
+        EXPECT_EQ(std::memcmp(received, object, c.m_pType->GetSize()), 0);
+        DestroyReceived(received, type);
+        DestroyReceived(object, c.m_pType);
+    }
+}
+
+TEST_F(NetworkSerialization, DirtyMaskMemberForcesAndReceivesTheMask)
+{
+    Reflection()->SetNetworkTypeTable(HostTable());
+    MXReflectedDataType* statusType = MXNetTest_Status::GetReflectedDataType();
+    MXNetTest_Status status;
+    const struct
+    {
+        uint32_t m_ulDirty;
+        uint32_t m_ulScore;
+        std::size_t m_ulBytes;
+        uint32_t m_ulReceivedMask;
+    } cases[] = {
+        {0, 0, 4, 0},                            // equal to a default object: header and a zero mask
+        {0, 5, 8, 0x1},                          // only the score
+        {0xFFFFFFFFu, 0, 4 + 4 + 4 + 1, 0xFFFF}, // everything, the mask travels as u16
+    };
+    for (const auto& c : cases)
+    {
+        status.m_ulDirty = c.m_ulDirty;
+        status.m_ulScore = c.m_ulScore;
+        const std::vector<uint8_t> bytes = Send(&status, statusType);
+        EXPECT_EQ(bytes.size(), c.m_ulBytes) << c.m_ulDirty;
+        MXNetTest_Status target;
+        target.m_fSpeed = 7.0f;
+        ASSERT_EQ(Receive(bytes, nullptr, &target), &target);
+        EXPECT_EQ(target.m_ulDirty, c.m_ulReceivedMask);
+        EXPECT_EQ(target.m_ulScore, c.m_ulScore);
+        EXPECT_EQ(target.m_fSpeed, c.m_ulDirty ? 1.5f : 7.0f) << "unsent members keep the receiver's values";
+    }
+    // Null objects and types outside the table travel as the bare header.
+    EXPECT_EQ(Send(nullptr, statusType), (std::vector<uint8_t>{0xFF, 0xFF}));
+    EXPECT_EQ(Receive({0xFF, 0xFF}), nullptr);
+}
+
+TEST_F(NetworkSerialization, ReceivedObjectsReplaceAndDestroyWhatPointersHeld)
+{
+    Reflection()->SetNetworkTypeTable(HostTable());
+    MXNetTest_Packet source;
+    source.m_pOwned = new MXNetTest_Item();
+    source.m_pOwned->m_iCount = 4;
+    source.m_apOwned = {new MXNetTest_Item()};
+    const std::vector<uint8_t> bytes = Send(&source, PacketType());
+
+    const int before = MXNetTest_Item::s_iLive;
+    MXNetTest_Packet target;
+    target.m_pOwned = new MXNetTest_Item();
+    target.m_apOwned = {new MXNetTest_Item(), new MXNetTest_Item()};
+    ASSERT_EQ(Receive(bytes, nullptr, &target), &target);
+    EXPECT_EQ(target.m_pOwned->m_iCount, 4);
+    EXPECT_EQ(target.m_apOwned.size(), 1u);
+    // The target's own embedded item and the two received ones: the three it held before are gone.
+    EXPECT_EQ(MXNetTest_Item::s_iLive, before + 1 + 2);
+}
+
+TEST_F(NetworkSerialization, MalformedDatagramsAreDropped)
+{
+    Reflection()->SetNetworkTypeTable(HostTable());
+    MXNetTest_Actor actor("Echo");
+    Reflection()->SetNetworkTypeTable(HostTable());
+    MXNetTest_Packet source;
+    source.m_ulSequence = 1;
+    source.m_strText = "abc";
+    source.m_pOwned = new MXNetTest_Item();
+    source.m_afValues = {1.0f};
+    source.m_pActor = &actor;
+    const std::vector<uint8_t> valid = Send(&source, PacketType());
+    const uint16_t otherIndex = MXNetTest_Other::GetReflectedDataType()->GetNetworkTypeIndex();
+
+    // Datagrams built field by field: header 0 (packet), u16 mask (16 members), then the members it names.
+    const auto packetWith = [](uint32_t mask, std::vector<uint8_t> members)
+    {
+        std::vector<uint8_t> bytes = {0, 0, static_cast<uint8_t>(mask), static_cast<uint8_t>(mask >> 8)};
+        bytes.insert(bytes.end(), members.begin(), members.end());
+        return bytes;
+    };
+    const uint32_t ownedBit = 1u << 6;
+    const uint32_t ownedArrayBit = 1u << 7;
+    const uint32_t floatsBit = 1u << 11;
+    const uint32_t textBit = 1u << 2;
+    const uint32_t actorBit = 1u << 12;
+    const uint32_t nextBit = 1u << 14;
+    std::vector<uint8_t> deep;
+    for (int i = 0; i < 300; ++i)
+    {
+        const std::vector<uint8_t> level = packetWith(nextBit, {});
+        deep.insert(deep.end(), level.begin(), level.end());
+    }
+    deep.push_back(0xFF);
+    deep.push_back(0xFF);
+    MXNetTest_RawPointers raw;
+    raw.m_apRaw = {&raw};
+    const std::vector<uint8_t> rawPointers = Send(&raw, MXNetTest_RawPointers::GetReflectedDataType());
+
+    const struct
+    {
+        const char* m_szName;
+        std::vector<uint8_t> m_aBytes;
+        const char* m_szWarning;
+    } cases[] = {
+        {"type index beyond the table", {0x00, 0x7F}, "Invalid reflected data type index '32512'"},
+        {"truncated", std::vector<uint8_t>(valid.begin(), valid.end() - 3), "Dropped"},
+        {"object of another type for an owned pointer",
+         packetWith(ownedBit, {static_cast<uint8_t>(otherIndex), 0, 1, 2, 3, 4, 5, 6, 7, 8}),
+         "was sent for a pointer"},
+        {"object of another type in an owned array",
+         packetWith(ownedArrayBit, {1, 0, 0, 0, static_cast<uint8_t>(otherIndex), 0, 1, 2, 3, 4, 5, 6, 7, 8}),
+         "was sent for a pointer"},
+        {"element count beyond the datagram", packetWith(ownedArrayBit, {0xFF, 0xFF, 0xFF, 0x7F, 0, 0}),
+         "count larger"},
+        {"byte length beyond the datagram", packetWith(floatsBit, {0xFF, 0xFF, 0xFF, 0xFF}), "count larger"},
+        {"byte length that splits an element", packetWith(floatsBit, {3, 0, 0, 0, 1, 2, 3}), "whole number"},
+        {"text without its end", packetWith(textBit, {'a', 'b'}), "text without its end"},
+        {"owned objects nested without end", deep, "nested too deeply"},
+        {"pointer values from a peer", rawPointers, "cannot be received"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        MXTestLog log;
+        const int items = MXNetTest_Item::s_iLive;
+        MXReflectedDataType* type = PacketType();
+        EXPECT_EQ(Receive(c.m_aBytes, &type), nullptr);
+        EXPECT_EQ(type, nullptr);
+        EXPECT_EQ(log.Count(MX_LOG_WARNING, c.m_szWarning), 1);
+        EXPECT_EQ(MXNetTest_Item::s_iLive, items) << "nothing created for a dropped datagram survives";
+    }
+
+    // A cross-reference index the joiner's table does not have arrives as null; the datagram stands.
+    MXTestLog log;
+    std::vector<uint8_t> unknownActor = packetWith(actorBit, {0x34, 0x12});
+    MXReflectedDataType* type = nullptr;
+    auto* received = static_cast<MXNetTest_Packet*>(Receive(unknownActor, &type));
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->m_pActor, nullptr);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "Error in pContainer->m_ausServerToLocal"), 1);
+    DestroyReceived(received, type);
+}
+
+TEST_F(NetworkSerialization, EveryTruncationAndByteCorruptionIsDroppedOrDecodedSafely)
+{
+    MXNetTest_Actor actor("Foxtrot");
+    Reflection()->SetNetworkTypeTable(HostTable());
+    MXNetTest_Packet source;
+    source.m_ulSequence = 3;
+    source.m_strText = "text";
+    source.m_wstrWide = u"wide";
+    source.m_Embedded.m_strLabel = "embedded";
+    source.m_pOwned = new MXNetTest_Item();
+    source.m_apOwned = {new MXNetTest_Item()};
+    source.m_aInline.resize(1);
+    source.m_astrWords = {"w"};
+    source.m_awstrWide = {u"x"};
+    source.m_afValues = {2.0f};
+    source.m_pActor = &actor;
+    source.m_apActors = {&actor};
+    const std::vector<uint8_t> valid = Send(&source, PacketType());
+    int decoded = 0;
+    int dropped = 0;
+    const auto attempt = [&](const std::vector<uint8_t>& bytes)
+    {
+        MXReflectedDataType* type = nullptr;
+        void* object = Receive(bytes, &type);
+        (object ? decoded : dropped) += 1;
+        DestroyReceived(object, type);
+    };
+    for (std::size_t length = 0; length < valid.size(); ++length)
+        attempt(std::vector<uint8_t>(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(length)));
+    for (std::size_t position = 0; position < valid.size(); ++position)
+    {
+        const uint8_t original = valid[position];
+        for (uint8_t replacement : {uint8_t(0x00), uint8_t(0xFF), uint8_t(original ^ 0x01),
+                                    uint8_t(original ^ 0x80), uint8_t(original + 4)})
+        {
+            if (replacement == original)
+                continue;
+            std::vector<uint8_t> bytes = valid;
+            bytes[position] = replacement;
+            attempt(bytes);
+        }
+    }
+    EXPECT_GT(decoded, 0);
+    EXPECT_GT(dropped, 0);
+}
