@@ -11,7 +11,7 @@ PACKAGES=(
     # fuzz targets: libFuzzer with a clang that has std::source_location
     clang-16 libclang-rt-16-dev
     # libraries
-    zlib1g-dev librapidxml-dev uuid-dev libsdl2-dev
+    zlib1g-dev librapidxml-dev libsdl2-dev
 )
 
 missing=()

@@ -1,53 +1,76 @@
 #include "Foundation/MXGuid.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <ctime>
 #include <random>
-#include <uuid/uuid.h>
 
+// Time-based identifiers (version 1) made in process. libuuid's time-based generator asks for a uuidd
+// daemon over a socket on every call, which made each identifier cost several microseconds of system
+// calls; the layout it produces is the same as this one.
 namespace
 {
-// One random node per thread: libuuid keeps its clock state per thread, so distinct nodes keep two
-// threads that hit the same clock tick from producing the same identifier.
-const std::array<uint8_t, 6>& GetThreadNode()
+// 100 ns intervals between 1582-10-15 and 1970-01-01.
+constexpr uint64_t kGregorianOffset = 0x01B21DD213814000ull;
+
+struct tGeneratorState
 {
-    thread_local const std::array<uint8_t, 6> s_Node = []
+    std::array<uint8_t, 6> m_Node{};
+    uint16_t m_uClockSequence = 0;
+};
+
+const tGeneratorState& GetState()
+{
+    static const tGeneratorState s_State = []
     {
         std::random_device entropy;
-        std::array<uint8_t, 6> node{};
-        for (uint8_t& byte : node)
+        tGeneratorState state;
+        for (uint8_t& byte : state.m_Node)
             byte = static_cast<uint8_t>(entropy());
-        node[0] |= 0x01; // multicast bit: cannot collide with a real adapter address
-        return node;
+        state.m_Node[0] |= 0x01; // multicast bit: never a real adapter address, never the MAC
+        state.m_uClockSequence = static_cast<uint16_t>(entropy() & 0x3FFF);
+        return state;
     }();
-    return s_Node;
+    return s_State;
 }
 
-uint64_t ReadLittleEndian64(const uint8_t* bytes)
+// Strictly increasing across the process, so no two calls share a timestamp.
+uint64_t NextTimestamp()
 {
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = (value << 8) | bytes[i];
-    return value;
+    static std::atomic<uint64_t> s_uqLast{0};
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const uint64_t ticks = static_cast<uint64_t>(now.tv_sec) * 10000000ull +
+                           static_cast<uint64_t>(now.tv_nsec) / 100u + kGregorianOffset;
+    uint64_t last = s_uqLast.load(std::memory_order_relaxed);
+    uint64_t next;
+    do
+    {
+        next = ticks > last ? ticks : last + 1;
+    } while (!s_uqLast.compare_exchange_weak(last, next, std::memory_order_relaxed));
+    return next;
 }
 } // namespace
 
 void MXGuid::GenerateNew(MXGuid& destination)
 {
-    uuid_t id;
-    uuid_generate_time(id);
+    const tGeneratorState& state = GetState();
+    const uint64_t timestamp = NextTimestamp() & 0x0FFFFFFFFFFFFFFFull;
+    const uint32_t timeLow = static_cast<uint32_t>(timestamp);
+    const uint16_t timeMid = static_cast<uint16_t>(timestamp >> 32);
+    const uint16_t timeHighAndVersion = static_cast<uint16_t>((timestamp >> 48) | 0x1000);
 
-    // libuuid stores the time fields big-endian; the GUID layout keeps them little-endian.
-    uint8_t bytes[16];
-    std::memcpy(bytes, id, sizeof(bytes));
-    std::swap(bytes[0], bytes[3]);
-    std::swap(bytes[1], bytes[2]);
-    std::swap(bytes[4], bytes[5]);
-    std::swap(bytes[6], bytes[7]);
-
-    const std::array<uint8_t, 6>& node = GetThreadNode();
-    std::memcpy(bytes + 10, node.data(), node.size());
-
-    destination.m_uqData1 = ReadLittleEndian64(bytes);
-    destination.m_uqData2 = ReadLittleEndian64(bytes + 8);
+    // GUID layout: the three time fields little-endian, then clock sequence (variant 10) and node in
+    // byte order.
+    destination.m_uqData1 = timeLow | (static_cast<uint64_t>(timeMid) << 32) |
+                            (static_cast<uint64_t>(timeHighAndVersion) << 48);
+    uint8_t tail[8];
+    tail[0] = static_cast<uint8_t>(0x80 | (state.m_uClockSequence >> 8));
+    tail[1] = static_cast<uint8_t>(state.m_uClockSequence);
+    std::memcpy(tail + 2, state.m_Node.data(), state.m_Node.size());
+    uint64_t data2 = 0;
+    for (int i = 7; i >= 0; --i)
+        data2 = (data2 << 8) | tail[i];
+    destination.m_uqData2 = data2;
 }
