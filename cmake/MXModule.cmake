@@ -46,7 +46,7 @@ function(mx_module NAME)
                 mx_link_modules(${NAME}_tests PRIVATE ${NAME}_test_fixtures)
             endif()
             target_include_directories(${NAME}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
-                ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+                ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/support)
             mx_link_modules(${NAME}_tests PRIVATE ${NAME})
             target_link_libraries(${NAME}_tests PRIVATE GTest::gtest_main GTest::gmock ${M_TEST_LIBS})
             target_compile_definitions(${NAME}_tests PRIVATE

@@ -1,4 +1,4 @@
-// Captures what reaches the log container during a test.
+// Captures what reaches the log container while it lives. Shared by every module's tests.
 #pragma once
 
 #include "Foundation/MXError.h"
@@ -38,23 +38,32 @@ public:
     void AddListener(const void*, MXLogListener*) override {}
     void RemoveListener(const void*, MXLogListener*) override {}
 
-    bool Contains(const std::string& part)
+    // Messages of any level that contain the text.
+    bool Contains(const std::string& part) { return CountIf([&](const tLoggedMessage& m) { return Has(m, part); }) > 0; }
+    // Messages of that level that contain the text.
+    bool Contains(uint32_t level, const std::string& part) { return Count(level, part) > 0; }
+    int Count(uint32_t level, const std::string& part)
     {
-        std::lock_guard lock(m_Lock);
-        return std::any_of(m_aMessages.begin(), m_aMessages.end(),
-                           [&](const tLoggedMessage& m) { return m.m_strText.find(part) != std::string::npos; });
+        return CountIf([&](const tLoggedMessage& m) { return m.m_ulLevel == level && Has(m, part); });
     }
-
     // Warnings on the "Default" channel that contain the text.
     int Count(const std::string& part)
     {
-        std::lock_guard lock(m_Lock);
-        return static_cast<int>(std::count_if(m_aMessages.begin(), m_aMessages.end(), [&](const tLoggedMessage& m) {
-            return m.m_ulLevel == MX_LOG_WARNING && m.m_strChannel == "Default" &&
-                   m.m_strText.find(part) != std::string::npos;
-        }));
+        return CountIf([&](const tLoggedMessage& m)
+                       { return m.m_ulLevel == MX_LOG_WARNING && m.m_strChannel == "Default" && Has(m, part); });
     }
 
     std::mutex m_Lock;
     std::vector<tLoggedMessage> m_aMessages;
+
+private:
+    static bool Has(const tLoggedMessage& m, const std::string& part) { return m.m_strText.find(part) != std::string::npos; }
+    template <typename Predicate>
+    int CountIf(Predicate predicate)
+    {
+        std::lock_guard lock(m_Lock);
+        return static_cast<int>(std::count_if(m_aMessages.begin(), m_aMessages.end(), predicate));
+    }
 };
+
+using MXTestLog = MXTestLogInterface;
