@@ -25,7 +25,11 @@ struct MXThread::tThreadRecord
 
 namespace
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_THREAD__)
+// The race detector keeps its large per-thread state in the thread's TLS block, carved from the stack,
+// and silently raises smaller stacks to that size plus 128 KiB.
+constexpr std::size_t kStackFloor = 0x100000;
+#elif defined(__SANITIZE_ADDRESS__)
 // Instrumented frames carry red zones and run several times larger.
 constexpr std::size_t kStackFloor = 0x40000;
 #else

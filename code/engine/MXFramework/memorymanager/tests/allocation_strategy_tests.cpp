@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -255,6 +257,7 @@ TEST(CriticalSectionWrapper, SerialisesThreadsOnOneFreelist)
     constexpr int kRounds = 5000;
     std::vector<std::thread> threads;
     std::atomic<int> corrupted{0};
+    std::atomic<int> running{kThreads};
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back(
             [&, t]
@@ -267,10 +270,24 @@ TEST(CriticalSectionWrapper, SerialisesThreadsOnOneFreelist)
                         ++corrupted;
                     fixture.m_Area.Free(block);
                 }
+                --running;
             });
+    // The statistics read without the lock meanwhile: each thread holds one block of at most 64 bytes.
+    uint32_t mostLive = 0;
+    int usageShown = 0;
+    std::string usage;
+    while (running > 0)
+    {
+        wrapper.IsEmpty();
+        mostLive = std::max(mostLive, fixture.m_Freelist.GetLiveBlocks());
+        wrapper.DescribeUsage(usage);
+        usageShown += !usage.empty();
+    }
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(corrupted, 0);
+    EXPECT_LE(mostLive, uint32_t(kThreads));
+    EXPECT_EQ(usageShown, 0);
     EXPECT_TRUE(wrapper.IsEmpty());
     EXPECT_FALSE(wrapper.DumpAllocations());
 }

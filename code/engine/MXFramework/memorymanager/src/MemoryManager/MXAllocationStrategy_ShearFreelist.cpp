@@ -169,7 +169,10 @@ bool MXAllocationStrategy_ShearFreelist::Free(void* pointer)
 void MXAllocationStrategy_ShearFreelist::Reset()
 {
     m_ulBumpOffset = 0;
-    m_ulLiveBlocks = m_ulLiveBytes = m_ulFreeListedBlocks = m_ulFreeListedBytes = 0;
+    m_ulLiveBlocks = 0;
+    m_ulLiveBytes = 0;
+    m_ulFreeListedBlocks = 0;
+    m_ulFreeListedBytes = 0;
     std::memset(m_apFreeLists, 0, sizeof(m_apFreeLists));
     m_bCommitted = 1;
 }
@@ -227,15 +230,18 @@ void MXAllocationStrategy_ShearFreelist::EnsureComitted()
 
 void MXAllocationStrategy_ShearFreelist::PrintStatistics(float& position)
 {
-    const uint32_t untouched = m_ulCapacity > m_ulBumpOffset ? m_ulCapacity - m_ulBumpOffset : 0;
+    // Each counter is read once: another thread may change them meanwhile.
+    const uint32_t bumpOffset = m_ulBumpOffset;
+    const uint32_t freeListedBytes = m_ulFreeListedBytes;
+    const uint32_t untouched = m_ulCapacity > bumpOffset ? m_ulCapacity - bumpOffset : 0;
     std::printf("%s  %i alloc   %i unalloc  %i free list    %i total free\n", m_pArea->GetName(),
-                int(m_ulLiveBytes), int(untouched), int(m_ulFreeListedBytes),
-                int(m_ulFreeListedBytes + untouched));
+                int(uint32_t(m_ulLiveBytes)), int(untouched), int(freeListedBytes),
+                int(freeListedBytes + untouched));
     position += 20.0f;
 }
 
 void MXAllocationStrategy_ShearFreelist::DescribeUsage(std::string& text)
 {
-    text =
-        m_ulLiveBytes > 511 ? MXStringFormat("%s %i", m_pArea->GetName(), int(m_ulLiveBytes)) : std::string();
+    const uint32_t liveBytes = m_ulLiveBytes;
+    text = liveBytes > 511 ? MXStringFormat("%s %i", m_pArea->GetName(), int(liveBytes)) : std::string();
 }

@@ -50,17 +50,41 @@ public:
 private:
     class BusyScope;
 
+    // Changed only inside Alloc and Free, read without the area's lock by IsEmpty and the statistics:
+    // relaxed atomics make those reads defined and cost what plain loads and stores cost.
+    class RelaxedCounter
+    {
+    public:
+        constexpr explicit RelaxedCounter(uint32_t value = 0) : m_ulValue(value) {}
+        RelaxedCounter(const RelaxedCounter&) = delete;
+        RelaxedCounter& operator=(const RelaxedCounter&) = delete;
+
+        operator uint32_t() const { return m_ulValue.load(std::memory_order_relaxed); }
+        RelaxedCounter& operator=(uint32_t value)
+        {
+            m_ulValue.store(value, std::memory_order_relaxed);
+            return *this;
+        }
+        RelaxedCounter& operator+=(uint32_t delta) { return *this = *this + delta; }
+        RelaxedCounter& operator-=(uint32_t delta) { return *this = *this - delta; }
+        RelaxedCounter& operator++() { return *this += 1; }
+        RelaxedCounter& operator--() { return *this -= 1; }
+
+    private:
+        std::atomic<uint32_t> m_ulValue;
+    };
+
     void Reset();
 
     MXMemoryArea* m_pArea;
     uint8_t* m_pMemoryStart;
     uint32_t m_ulCapacity;
-    uint32_t m_ulBumpOffset = 4;
+    RelaxedCounter m_ulBumpOffset{4};
     uint8_t* m_apFreeLists[kClassCount] = {};
-    uint32_t m_ulLiveBlocks = 0;
-    uint32_t m_ulLiveBytes = 0;
-    uint32_t m_ulFreeListedBlocks = 0;
-    uint32_t m_ulFreeListedBytes = 0;
+    RelaxedCounter m_ulLiveBlocks;
+    RelaxedCounter m_ulLiveBytes;
+    RelaxedCounter m_ulFreeListedBlocks;
+    RelaxedCounter m_ulFreeListedBytes;
     // A plain flag between full barriers: a best-effort check, not a lock.
     std::atomic<uint8_t> m_bBusy{0};
     uint8_t m_bCommitted = 1;
