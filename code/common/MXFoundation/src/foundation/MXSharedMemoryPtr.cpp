@@ -51,6 +51,9 @@ std::unique_ptr<MXMemoryMappedFile_SharedMemory> MXMemoryMappedFile_SharedMemory
     if (inserted)
         it->second = new tSharedMemorySlot;
     const bool created = it->second->m_ulHolders++ == 0;
+    // Zeroed under the lock: a second opener may publish as soon as the lock is left.
+    if (created)
+        it->second->m_pValue.store(nullptr, std::memory_order_release);
     return std::unique_ptr<MXMemoryMappedFile_SharedMemory>(new MXMemoryMappedFile_SharedMemory(it->second, created));
 }
 
@@ -74,8 +77,6 @@ std::atomic<void*>& MXMemoryMappedFile_SharedMemory::GetCell() const
 MXSharedMemoryPtrBase::MXSharedMemoryPtrBase(const char* typeKey, const char* groupKey)
     : m_pMapping(MXMemoryMappedFile_SharedMemory::OpenOrCreate(MXFormatSharedMemoryName(typeKey, groupKey).c_str()))
 {
-    if (m_pMapping->WasCreated())
-        SetRaw(nullptr);
 }
 
 MXSharedMemoryPtrBase::~MXSharedMemoryPtrBase() = default;
