@@ -25,6 +25,33 @@
 class MXIOStream;
 class MXReflectionSystem;
 
+// Stored width of a plain value (fixed-width numbers, vectors, colours, GUIDs), 0 for every other code.
+inline uint32_t MXArchivePlainWidth(int32_t code)
+{
+    switch (code)
+    {
+    case REFLECTED_ENUM:
+    case REFLECTED_FLOAT:
+    case REFLECTED_COLOR:
+    case REFLECTED_INT32:
+    case REFLECTED_UINT32:
+    case REFLECTED_DOUBLE:
+    case REFLECTED_INT64:
+    case REFLECTED_UINT64:
+    case REFLECTED_VECTOR2:
+    case REFLECTED_VECTOR3:
+    case REFLECTED_VECTOR4:
+    case REFLECTED_INT8:
+    case REFLECTED_UINT8:
+    case REFLECTED_INT16:
+    case REFLECTED_UINT16:
+    case REFLECTED_GUID:
+        return MXGetReflectedMemberWidth(code, 0, nullptr);
+    default:
+        return 0;
+    }
+}
+
 // A bounded view over the bytes of one record or table. A read past the end marks the cursor damaged and
 // reads nothing.
 struct MXArchiveReadCursor

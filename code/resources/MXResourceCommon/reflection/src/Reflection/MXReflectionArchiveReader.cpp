@@ -34,25 +34,8 @@ uint32_t StoredElementWidth(int32_t child)
         return 4; // u32 object index
     case REFLECTED_STRING:
         return 4; // u32 length, then the characters
-    case REFLECTED_ENUM:
-    case REFLECTED_FLOAT:
-    case REFLECTED_COLOR:
-    case REFLECTED_INT32:
-    case REFLECTED_UINT32:
-    case REFLECTED_DOUBLE:
-    case REFLECTED_INT64:
-    case REFLECTED_UINT64:
-    case REFLECTED_VECTOR2:
-    case REFLECTED_VECTOR3:
-    case REFLECTED_VECTOR4:
-    case REFLECTED_INT8:
-    case REFLECTED_UINT8:
-    case REFLECTED_INT16:
-    case REFLECTED_UINT16:
-    case REFLECTED_GUID:
-        return MXGetReflectedMemberWidth(child, 0, nullptr);
     default:
-        return 0; // outside the format: nothing was stored for such arrays
+        return MXArchivePlainWidth(child); // 0 outside the format: nothing was stored for such arrays
     }
 }
 

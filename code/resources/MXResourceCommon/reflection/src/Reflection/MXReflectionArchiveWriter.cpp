@@ -36,32 +36,6 @@ const void* PointerAt(const std::byte* address)
     return pointer;
 }
 
-// Stored width of a plain value, 0 for codes that are not plain values.
-uint32_t PlainWidth(int32_t code)
-{
-    switch (code)
-    {
-    case REFLECTED_ENUM:
-    case REFLECTED_FLOAT:
-    case REFLECTED_COLOR:
-    case REFLECTED_INT32:
-    case REFLECTED_UINT32:
-    case REFLECTED_DOUBLE:
-    case REFLECTED_INT64:
-    case REFLECTED_UINT64:
-    case REFLECTED_VECTOR2:
-    case REFLECTED_VECTOR3:
-    case REFLECTED_VECTOR4:
-    case REFLECTED_INT8:
-    case REFLECTED_UINT8:
-    case REFLECTED_INT16:
-    case REFLECTED_UINT16:
-    case REFLECTED_GUID:
-        return MXGetReflectedMemberWidth(code, 0, nullptr);
-    default:
-        return 0;
-    }
-}
 } // namespace
 
 MXReflectedArchiveContext::MXReflectedArchiveContext(MXReflectionSystem& system, MXIOStream* stream)
@@ -156,7 +130,7 @@ void MXReflectedArchiveContext::WriteMember(const void* object, MXReflectedDataT
 {
     const std::byte* address = member.GetAddress(object);
     const int32_t code = member.m_eType;
-    if (const uint32_t width = PlainWidth(code))
+    if (const uint32_t width = MXArchivePlainWidth(code))
     {
         PutBytes(address, width);
         return;
@@ -249,7 +223,7 @@ void MXReflectedArchiveContext::WriteValueArray(const void* object, MXReflectedD
             PutString(*static_cast<const std::string*>(array.GetElement(i)));
         return;
     }
-    const uint32_t width = PlainWidth(child);
+    const uint32_t width = MXArchivePlainWidth(child);
     // Arrays of other children are outside the format: nothing at all is written for them.
     if (!width)
         return;
