@@ -1,5 +1,6 @@
 // The reflection archive: round trips of object graphs, archives of older declarations and versions,
 // cross-references, and damaged archives, which must be refused or loaded safely.
+#include "DamageSweep.h"
 #include "ArchiveTestSupport.h"
 #include "ArchiveTestTypes.h"
 #include "TestLog.h"
@@ -627,21 +628,7 @@ TEST(ReflectionArchive, EveryTruncationAndByteCorruptionIsRefusedOrLoadedSafely)
         (root ? loaded : refused) += 1;
         DestroyGraph(root, type, keep);
     };
-    for (std::size_t length = 0; length < valid.size(); ++length)
-        attempt(std::vector<uint8_t>(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(length)));
-    for (std::size_t position = 0; position < valid.size(); ++position)
-    {
-        const uint8_t original = valid[position];
-        for (uint8_t replacement : {uint8_t(0x00), uint8_t(0xFF), uint8_t(original ^ 0x01),
-                                    uint8_t(original ^ 0x80), uint8_t(original + 4)})
-        {
-            if (replacement == original)
-                continue;
-            std::vector<uint8_t> bytes = valid;
-            bytes[position] = replacement;
-            attempt(bytes);
-        }
-    }
+    MXForEachDamagedCopy(valid, attempt);
     // Both outcomes occur; the sanitizers judge the rest.
     EXPECT_GT(loaded, 0);
     EXPECT_GT(refused, 0);

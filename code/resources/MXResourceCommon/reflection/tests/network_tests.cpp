@@ -1,5 +1,6 @@
 // The network encoding: type tables of host and joiner, sparse masks, cross-references between peers, and
 // datagrams that must be dropped (never fatal, never leaking, never reading past the bytes received).
+#include "DamageSweep.h"
 #include "IO/MXIOStream_Memory.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "Reflection/MXNetworkTypeTable.h"
@@ -509,21 +510,7 @@ TEST_F(NetworkSerialization, EveryTruncationAndByteCorruptionIsDroppedOrDecodedS
         (object ? decoded : dropped) += 1;
         DestroyReceived(object, type);
     };
-    for (std::size_t length = 0; length < valid.size(); ++length)
-        attempt(std::vector<uint8_t>(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(length)));
-    for (std::size_t position = 0; position < valid.size(); ++position)
-    {
-        const uint8_t original = valid[position];
-        for (uint8_t replacement : {uint8_t(0x00), uint8_t(0xFF), uint8_t(original ^ 0x01),
-                                    uint8_t(original ^ 0x80), uint8_t(original + 4)})
-        {
-            if (replacement == original)
-                continue;
-            std::vector<uint8_t> bytes = valid;
-            bytes[position] = replacement;
-            attempt(bytes);
-        }
-    }
+    MXForEachDamagedCopy(valid, attempt);
     EXPECT_GT(decoded, 0);
     EXPECT_GT(dropped, 0);
 }
