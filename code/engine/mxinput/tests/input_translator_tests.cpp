@@ -1,12 +1,16 @@
+#include "IO/MXIOStream_Memory.h"
 #include "InputTestSupport.h"
 #include "ProjectData/MXProjectData_Core_Raw_InputTranslator.h"
 #include "State/MXInputStateImpl.h"
 #include "TestLog.h"
 #include "Translator/MXInputTranslatorImpl.h"
+#include "importers/MXResourceImporter_InputTranslator.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace
 {
@@ -262,4 +266,118 @@ TEST_F(TranslatorTest, ConfigDestroyedFirstIsCaughtWithoutReadingIt)
     EXPECT_EQ(m_pTranslator->GetConfig(), nullptr);
     EXPECT_DEATH(m_pTranslator->OnStartInput(&m_State), "Input config used after being deleted");
     m_pTranslator.reset(); // and the translator still goes away cleanly
+}
+
+// The sample game's two configurations, through the importer and a translator over the game's commands.
+namespace
+{
+enum eSampleCommand : int32_t
+{
+    SAMPLE_NONE,
+    SAMPLE_MOVELEFT,
+    SAMPLE_MOVERIGHT,
+    SAMPLE_MOVEUP,
+    SAMPLE_MOVEDOWN,
+    SAMPLE_JUMP,
+    SAMPLE_DASH,
+    SAMPLE_OVERDRIVE,
+    SAMPLE_SHOOT,
+    SAMPLE_BACK,
+    SAMPLE_AIMUP,
+    SAMPLE_AIMDOWN,
+    SAMPLE_AIMLEFT,
+    SAMPLE_AIMRIGHT,
+    SAMPLE_SECONDWEAPON,
+    SAMPLE_COOLDOWNABIL,
+    SAMPLE_SHOOTSECONDWEAPON,
+    SAMPLE_INTERACT,
+    SAMPLE_DOWNTHROUGH,
+    SAMPLE_OPENTUTORIAL,
+    SAMPLE_COUNT,
+};
+} // namespace
+
+template <> struct MXEnumDeclaration<eSampleCommand>
+{
+    static constexpr int32_t kCount = SAMPLE_COUNT;
+    static void Declare(MXEnumConverterBase& table)
+    {
+        const char* names[] = {"MoveLeft",  "MoveRight", "MoveUp",       "MoveDown",     "Jump",
+                               "Dash",      "Overdrive", "Shoot",        "Back",         "AimUp",
+                               "AimDown",   "AimLeft",   "AimRight",     "SecondWeapon", "CooldownAbil",
+                               "ShootSecondWeapon", "Interact", "DownThrough", "OpenTutorial"};
+        for (uint32_t i = 0; i < 19; ++i)
+            table.AddString(i + 1, names[i]);
+    }
+};
+
+namespace
+{
+std::unique_ptr<MXProjectData_Core_Raw_InputTranslator> ImportSample(const char* name)
+{
+    std::ifstream file(std::string(MX_TEST_SOURCE_DIR) + "/data/import/input/" + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string bytes = text.str();
+    EXPECT_FALSE(bytes.empty()) << name;
+    MXIOStream_Memory stream(bytes.data(), bytes.size());
+    MXResourceImporter_InputTranslator importer;
+    return std::unique_ptr<MXProjectData_Core_Raw_InputTranslator>(importer.ConvertToRaw(&stream));
+}
+} // namespace
+
+TEST(SampleTranslators, EveryCommandIsBoundAndChordsWork)
+{
+    MXTestLog log;
+    auto keyboardConfig = ImportSample("default.xml");
+    auto gamepadConfig = ImportSample("gamepad1.xml");
+    ASSERT_NE(keyboardConfig, nullptr);
+    ASSERT_NE(gamepadConfig, nullptr);
+    EXPECT_TRUE(log.m_aMessages.empty());
+    const MXEnumConverterBase* commands = &MXEnumConverter<eSampleCommand>::Get();
+    MXInputTranslatorImpl keyboardTranslator(keyboardConfig.get(), commands);
+    MXInputTranslatorImpl gamepadTranslator(gamepadConfig.get(), commands);
+    for (uint32_t id = SAMPLE_MOVELEFT; id < SAMPLE_COUNT; ++id)
+    {
+        EXPECT_GT(keyboardTranslator.GetCommandNumMappedInputs(id), 0) << commands->GetString(id);
+        EXPECT_GT(gamepadTranslator.GetCommandNumMappedInputs(id), 0) << commands->GetString(id);
+    }
+
+    MXInputStateImpl state;
+    auto keyboard = MakeController(1, MX_CONTROLLER_KIND_KEYBOARD_MOUSE);
+    auto pad = MakeController(2, MX_CONTROLLER_KIND_GAMEPAD);
+    state.RegisterController(keyboard.get());
+    state.RegisterController(pad.get());
+    auto frame = [&]
+    {
+        state.SetFrameInfo(1.0f / 60.0f, 0);
+        keyboardTranslator.OnStartInput(&state);
+        gamepadTranslator.OnStartInput(&state);
+    };
+    auto endFrame = [&]
+    {
+        state.AdvanceFrame();
+        keyboardTranslator.OnEndInput(&state);
+        gamepadTranslator.OnEndInput(&state);
+    };
+    frame();
+    endFrame();
+    // Space alone jumps; with "down" held it drops through instead.
+    state.SetKey(keyboard.get(), INPUTKEY_SPACE, true);
+    frame();
+    EXPECT_EQ(keyboardTranslator.GetCommandState(keyboard.get(), SAMPLE_JUMP), 3);
+    EXPECT_EQ(keyboardTranslator.GetCommandState(keyboard.get(), SAMPLE_DOWNTHROUGH), 0);
+    endFrame();
+    state.SetKey(keyboard.get(), static_cast<tInputKey>(31), true); // s
+    frame();
+    EXPECT_EQ(keyboardTranslator.GetCommandState(keyboard.get(), SAMPLE_JUMP), 1);
+    EXPECT_EQ(keyboardTranslator.GetCommandState(keyboard.get(), SAMPLE_DOWNTHROUGH), 3);
+    endFrame();
+    // The left stick pushed left moves left on the gamepad configuration, with its value.
+    state.SetAnalogValue(pad.get(), ANALOGCONTROL_LEFT_THUMB_X, -0.8f, false);
+    frame();
+    EXPECT_EQ(gamepadTranslator.GetCommandState(pad.get(), SAMPLE_MOVELEFT), 3);
+    EXPECT_FLOAT_EQ(gamepadTranslator.GetAnalogControlByCommand(pad.get(), SAMPLE_MOVELEFT), -0.8f);
+    EXPECT_EQ(gamepadTranslator.GetCommandState(pad.get(), SAMPLE_MOVERIGHT), 0);
+    endFrame();
 }
