@@ -36,6 +36,16 @@ void MXSDLEventDispatcher::AddListener(MXSDLEventListener* listener)
 void MXSDLEventDispatcher::RemoveListener(MXSDLEventListener* listener)
 {
     m_apListeners.erase(std::remove(m_apListeners.begin(), m_apListeners.end(), listener), m_apListeners.end());
+    if (m_pPumpingClient == listener)
+        m_pPumpingClient = nullptr;
+}
+
+void MXSDLEventDispatcher::PumpFor(const void* client)
+{
+    if (!m_pPumpingClient)
+        m_pPumpingClient = client;
+    if (client == m_pPumpingClient)
+        Pump();
 }
 
 void MXSDLEventDispatcher::Pump()

@@ -123,6 +123,7 @@ MXInputProcess::~MXInputProcess()
     if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
         framework->GetJobSystem()->ReleaseJobGroup(m_ulJobGroup);
     m_pKeyboardProvider = nullptr;
+    m_pJobObject.reset();
     m_pInputThread.reset();
     for (MXInputProvider* provider : m_apProviders)
         delete provider;
@@ -157,7 +158,13 @@ void MXInputProcess::SpawnInputJob()
 {
     if (HasPendingJob())
         return;
-    auto* job = new MXInputJob(m_pInputThread.get(), m_iJobMemoryArea);
+    // One job object serves every frame: the previous frame's job was waited for and released.
+    MXInputJob* job = m_pJobObject.get();
+    if (!job || job->GetRefCount() != 1)
+    {
+        job = new MXInputJob(m_pInputThread.get(), m_iJobMemoryArea);
+        m_pJobObject = job;
+    }
     job->SetThreadHint(0);
     job->SetJobGroupId(m_ulJobGroup);
     job->AddRef();

@@ -252,7 +252,7 @@ void MXInputProvider_SDLGameController::Rescan()
 
 void MXInputProvider_SDLGameController::RefreshOnMainThread()
 {
-    MXSDLEventDispatcher::Get().Pump();
+    MXSDLEventDispatcher::Get().PumpFor(static_cast<MXSDLEventListener*>(this));
     if (m_bRescanPending)
         Rescan();
     std::lock_guard lock(m_Lock);
@@ -602,7 +602,7 @@ void MXInputProvider_SDLJoystick::TakeSnapshot()
 
 void MXInputProvider_SDLJoystick::RefreshOnMainThread()
 {
-    MXSDLEventDispatcher::Get().Pump();
+    MXSDLEventDispatcher::Get().PumpFor(static_cast<MXSDLEventListener*>(this));
     if (m_bRefreshPending)
         RefreshGamepads();
     TakeSnapshot();

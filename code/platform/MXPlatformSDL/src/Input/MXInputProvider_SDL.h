@@ -9,6 +9,7 @@
 
 #include "Input/MXInputEvent.h"
 #include "Input/MXInputProvider.h"
+#include "Input/MXInputRecycler.h"
 #include "MessageSystem/MXMessage.h"
 #include "MessageSystem/MXMessageRecipient.h"
 #include "Platform/MXPlatformServiceInput.h"
@@ -23,7 +24,7 @@
 struct _SDL_GameController;
 struct _SDL_Joystick;
 
-class MXSDLGameControllerMessage : public MXMessage
+class MXSDLGameControllerMessage : public MXMessage, public MXInputRecycled<MXSDLGameControllerMessage>
 {
     MX_DECLARE_TYPE(MXSDLGameControllerMessage)
 
@@ -32,7 +33,7 @@ class MXSDLGameControllerMessage : public MXMessage
     tInputGamepadState m_Gamepad;
 };
 
-class MXSDLJoystickMessage : public MXMessage
+class MXSDLJoystickMessage : public MXMessage, public MXInputRecycled<MXSDLJoystickMessage>
 {
     MX_DECLARE_TYPE(MXSDLJoystickMessage)
 

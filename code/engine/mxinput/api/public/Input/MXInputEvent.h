@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Foundation/MXRefCounter.h"
+#include "Input/MXInputRecycler.h"
 #include "Input/MXInputTypes.h"
 
 #include <cstdint>
@@ -85,7 +86,8 @@ private:
 };
 
 // A standard pad's reading.
-class MXInputEvent_SDLGameControllerState final : public MXInputEvent
+class MXInputEvent_SDLGameControllerState final : public MXInputEvent,
+                                                  public MXInputRecycled<MXInputEvent_SDLGameControllerState>
 {
 public:
     MXInputEvent_SDLGameControllerState(uint32_t timeStamp, MXPlatform_Controller* controller,
@@ -101,7 +103,8 @@ private:
 };
 
 // A keyboard-and-mouse reading or another pad's reading in gamepad form.
-class MXInputEvent_SDLJoystickState final : public MXInputEvent
+class MXInputEvent_SDLJoystickState final : public MXInputEvent,
+                                            public MXInputRecycled<MXInputEvent_SDLJoystickState>
 {
 public:
     // keys: INPUTKEY_COUNT bytes, non-zero = down.

@@ -30,12 +30,16 @@ public:
     void RemoveListener(MXSDLEventListener* listener);
     // Dispatches everything SDL has queued; fatal off the pumping thread.
     void Pump();
+    // For clients that each refresh once per frame: only the first client that asked pumps, so a frame
+    // pumps once however many of them refresh.
+    void PumpFor(const void* client);
     uint64_t GetPumpCount() const { return m_uqPumps; }
 
 private:
     MXSDLEventDispatcher() = default;
 
     std::vector<MXSDLEventListener*> m_apListeners;
+    const void* m_pPumpingClient = nullptr;
     std::thread::id m_MainThread;
     bool m_bInitialized = false;
     bool m_bVideo = false;
