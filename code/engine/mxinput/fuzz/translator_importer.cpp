@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::unique_ptr<MXProjectData_Core_Raw_InputTranslator> config(importer.ConvertToRaw(&stream));
     if (!config)
         return 0;
-    static MXRefPtr<MXPlatformController_SDL> s_pKeyboard(
-        new MXPlatformController_SDL(1, MX_CONTROLLER_KIND_KEYBOARD_MOUSE, MX_CONTROLLER_PROVIDER_SDLJOYSTICK, 0, true, -1));
+    static MXRefPtr<MXPlatformController_SDL> s_pKeyboard(new MXPlatformController_SDL(
+        1, MX_CONTROLLER_KIND_KEYBOARD_MOUSE, MX_CONTROLLER_PROVIDER_SDLJOYSTICK, 0, true, -1));
     MXInputStateImpl state;
     state.RegisterController(s_pKeyboard.get());
     MXInputTranslatorImpl translator(config.get(), &MXEnumConverter<eFuzzCommand>::Get());

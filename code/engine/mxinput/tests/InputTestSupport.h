@@ -30,7 +30,8 @@ inline MXRefPtr<MXPlatformController_SDL> MakeController(uint64_t id, uint32_t k
 {
     return MXRefPtr<MXPlatformController_SDL>(new MXPlatformController_SDL(
         id, static_cast<int32_t>(kind),
-        kind == MX_CONTROLLER_KIND_GAMEPAD ? MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER : MX_CONTROLLER_PROVIDER_SDLJOYSTICK,
+        kind == MX_CONTROLLER_KIND_GAMEPAD ? MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER
+                                           : MX_CONTROLLER_PROVIDER_SDLJOYSTICK,
         0, true, -1));
 }
 
@@ -80,8 +81,9 @@ public:
                 mouse.m_iX = reading.m_iMouseX;
                 const int32_t zero[2] = {0, 0};
                 const float zeroF[2] = {0.0f, 0.0f};
-                queue->AddEvent(new MXInputEvent_SDLJoystickState(stamp, m_pKeyboard, mouse, zero, zero, zeroF,
-                                                                  reading.m_aucKeys, tInputGamepadState(), false));
+                queue->AddEvent(new MXInputEvent_SDLJoystickState(stamp, m_pKeyboard, mouse, zero, zero,
+                                                                  zeroF, reading.m_aucKeys,
+                                                                  tInputGamepadState(), false));
                 ++count;
             }
             if (m_pPad)

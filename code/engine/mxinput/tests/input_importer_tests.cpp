@@ -28,11 +28,15 @@ const char kSample[] = R"(<InputTranslator>
   <Controller><Button name="BUTTON_X" button_index="9"/></Controller>
 </InputTranslator>)";
 
-std::unique_ptr<MXProjectData_Core_Raw_InputTranslator> Import(const std::string& text, const char* name = "sample.xml")
+std::unique_ptr<MXProjectData_Core_Raw_InputTranslator> Import(const std::string& text,
+                                                               const char* name = "sample.xml")
 {
     struct tNamedStream final : MXIOStream_Memory
     {
-        tNamedStream(std::string& text, const char* name) : MXIOStream_Memory(text.data(), text.size()), m_szName(name) {}
+        tNamedStream(std::string& text, const char* name)
+            : MXIOStream_Memory(text.data(), text.size()), m_szName(name)
+        {
+        }
         std::string GetName() override { return m_szName; }
         const char* m_szName;
     };
@@ -100,14 +104,16 @@ TEST(InputTranslatorImporter, SampleRoundTripsThroughAnArchive)
     MXReflectionInterface::GetInstance()->Serialize(&stream, config.get(), type, nullptr, true);
     stream.Seek(0);
     MXReflectedDataType* expected = type;
-    std::unique_ptr<MXProjectData_Core_Raw_InputTranslator> copy(static_cast<MXProjectData_Core_Raw_InputTranslator*>(
-        MXReflectionInterface::GetInstance()->Deserialize(&stream, &expected, true, true, true)));
+    std::unique_ptr<MXProjectData_Core_Raw_InputTranslator> copy(
+        static_cast<MXProjectData_Core_Raw_InputTranslator*>(
+            MXReflectionInterface::GetInstance()->Deserialize(&stream, &expected, true, true, true)));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->m_strName, "round_trip");
     ExpectSample(*copy);
     // And a clone, as the player's settings make one.
     std::unique_ptr<MXProjectData_Core_Raw_InputTranslator> clone(
-        static_cast<MXProjectData_Core_Raw_InputTranslator*>(MXReflectionInterface::GetInstance()->Clone(copy.get(), type)));
+        static_cast<MXProjectData_Core_Raw_InputTranslator*>(
+            MXReflectionInterface::GetInstance()->Clone(copy.get(), type)));
     ASSERT_NE(clone, nullptr);
     ExpectSample(*clone);
 }
@@ -122,8 +128,10 @@ TEST(InputTranslatorImporter, BadFilesGiveAWarningNamingTheFileAndNoRecord)
     const tCase cases[] = {
         {"<R><ElementSet name=\"s\"><Element type=\"Button\"/></ElementSet></R>",
          "Invalid input element type 'Button' in file 'bad.xml'"},
-        {"<R><ElementSet name=\"s\"><Element/></ElementSet></R>", "Invalid input element type '' in file 'bad.xml'"},
-        {"<R><Input name=\"Shoot\"><Set name=\"missing\"/></Input></R>", "Failed to find element set 'missing' in 'bad.xml'"},
+        {"<R><ElementSet name=\"s\"><Element/></ElementSet></R>",
+         "Invalid input element type '' in file 'bad.xml'"},
+        {"<R><Input name=\"Shoot\"><Set name=\"missing\"/></Input></R>",
+         "Failed to find element set 'missing' in 'bad.xml'"},
         {"", "Empty input translator config file 'bad.xml'"},
         {"<R><unclosed></R>", "bad.xml"},
     };

@@ -76,7 +76,8 @@ TEST(InputState, ScriptedPadReadingsGiveEdgeStates)
     down.m_usButtons = GAMEPAD_A;
     tInputGamepadState up;
     std::vector<uint32_t> seen;
-    for (const tInputGamepadState* reading : std::initializer_list<const tInputGamepadState*>{&down, &down, &up, &up})
+    for (const tInputGamepadState* reading :
+         std::initializer_list<const tInputGamepadState*>{&down, &down, &up, &up})
     {
         pad.Read(*reading);
         seen.push_back(pad.m_State.GetButtonState(pad.m_pPad.get(), BUTTON_A));
@@ -92,8 +93,10 @@ TEST(InputState, SticksAndTriggersThroughDeadZones)
         int16_t m_sX, m_sY;
         float m_fX, m_fY;
     };
-    const tCase sticks[] = {
-        {7849, 0, 0.0f, 0.0f}, {32767, 0, 1.0f, 0.0f}, {32767, 32767, 0.70710677f, 0.70710677f}, {0, -32768, 0.0f, -1.0f}};
+    const tCase sticks[] = {{7849, 0, 0.0f, 0.0f},
+                            {32767, 0, 1.0f, 0.0f},
+                            {32767, 32767, 0.70710677f, 0.70710677f},
+                            {0, -32768, 0.0f, -1.0f}};
     for (const tCase& c : sticks)
     {
         tPadFixture pad;
@@ -101,8 +104,10 @@ TEST(InputState, SticksAndTriggersThroughDeadZones)
         reading.m_sThumbLX = c.m_sX;
         reading.m_sThumbLY = c.m_sY;
         pad.Read(reading);
-        EXPECT_NEAR(pad.m_State.GetAnalogValue(pad.m_pPad.get(), ANALOGCONTROL_LEFT_THUMB_X), c.m_fX, 1e-4f) << c.m_sX;
-        EXPECT_NEAR(pad.m_State.GetAnalogValue(pad.m_pPad.get(), ANALOGCONTROL_LEFT_THUMB_Y), c.m_fY, 1e-4f) << c.m_sY;
+        EXPECT_NEAR(pad.m_State.GetAnalogValue(pad.m_pPad.get(), ANALOGCONTROL_LEFT_THUMB_X), c.m_fX, 1e-4f)
+            << c.m_sX;
+        EXPECT_NEAR(pad.m_State.GetAnalogValue(pad.m_pPad.get(), ANALOGCONTROL_LEFT_THUMB_Y), c.m_fY, 1e-4f)
+            << c.m_sY;
     }
     struct tTrigger
     {
@@ -110,16 +115,20 @@ TEST(InputState, SticksAndTriggersThroughDeadZones)
         uint32_t m_ulButton;
         float m_fValue;
     };
-    const tTrigger triggers[] = {{29, INPUTSTATE_UP, 0.0f}, {30, INPUTSTATE_PRESSED, 0.0f},
-                                 {31, INPUTSTATE_PRESSED, 1.0f / 225.0f}, {255, INPUTSTATE_PRESSED, 1.0f}};
+    const tTrigger triggers[] = {{29, INPUTSTATE_UP, 0.0f},
+                                 {30, INPUTSTATE_PRESSED, 0.0f},
+                                 {31, INPUTSTATE_PRESSED, 1.0f / 225.0f},
+                                 {255, INPUTSTATE_PRESSED, 1.0f}};
     for (const tTrigger& t : triggers)
     {
         tPadFixture pad;
         tInputGamepadState reading;
         reading.m_ucRightTrigger = t.m_ucValue;
         pad.Read(reading);
-        EXPECT_EQ(pad.m_State.GetButtonState(pad.m_pPad.get(), BUTTON_RIGHT_TRIGGER), t.m_ulButton) << int(t.m_ucValue);
-        EXPECT_FLOAT_EQ(pad.m_State.GetAnalogValue(pad.m_pPad.get(), ANALOGCONTROL_RIGHT_TRIGGER), t.m_fValue);
+        EXPECT_EQ(pad.m_State.GetButtonState(pad.m_pPad.get(), BUTTON_RIGHT_TRIGGER), t.m_ulButton)
+            << int(t.m_ucValue);
+        EXPECT_FLOAT_EQ(pad.m_State.GetAnalogValue(pad.m_pPad.get(), ANALOGCONTROL_RIGHT_TRIGGER),
+                        t.m_fValue);
     }
     EXPECT_FLOAT_EQ(MXApplyAxialDeadZone(32767, 7849), 1.0f);
     EXPECT_FLOAT_EQ(MXApplyAxialDeadZone(-32768, 7849), -(32768.0f - 7849.0f) / (32767.0f - 7849.0f));
@@ -257,10 +266,20 @@ TEST(InputKeys, CodesVirtualKeysAndNames)
         int32_t m_iKey;
         const char* m_szName;
     };
-    const tName names[] = {{0, "str_none"},       {42, "str_shift_left"}, {145, "str_backspace"}, {14, "str_backspace"},
-                           {117, "str_print"},    {160, "str_any_key"},   {59, "str_F1"},         {161, ""},
-                           {162, ""},             {100000, ""},           {-1, ""},               {16, "Q"},
-                           {2, "1"},              {39, ";"}};
+    const tName names[] = {{0, "str_none"},
+                           {42, "str_shift_left"},
+                           {145, "str_backspace"},
+                           {14, "str_backspace"},
+                           {117, "str_print"},
+                           {160, "str_any_key"},
+                           {59, "str_F1"},
+                           {161, ""},
+                           {162, ""},
+                           {100000, ""},
+                           {-1, ""},
+                           {16, "Q"},
+                           {2, "1"},
+                           {39, ";"}};
     std::string text;
     for (const tName& n : names)
     {

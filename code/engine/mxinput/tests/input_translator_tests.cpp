@@ -77,9 +77,9 @@ public:
         Frame(); // controllers join the translator at the end of a frame
     }
 
-    MXProjectData_Core_Raw_InputCommand* AddCommand(const char* name,
-                                                    std::initializer_list<MXProjectData_Core_Raw_InputElement> elements,
-                                                    bool typematic)
+    MXProjectData_Core_Raw_InputCommand*
+    AddCommand(const char* name, std::initializer_list<MXProjectData_Core_Raw_InputElement> elements,
+               bool typematic)
     {
         auto* set = new MXProjectData_Core_Raw_InputElementSet;
         set->m_strName = name;
@@ -106,7 +106,8 @@ public:
     {
         m_State.SetFrameInfo(1.0f / 60.0f, 0);
         m_pTranslator->OnStartInput(&m_State);
-        const int32_t seen = m_pTranslator->GetCommandState(controller ? controller : m_pKeyboard.get(), command);
+        const int32_t seen =
+            m_pTranslator->GetCommandState(controller ? controller : m_pKeyboard.get(), command);
         m_State.AdvanceFrame();
         m_pTranslator->OnEndInput(&m_State);
         return seen;
@@ -165,7 +166,8 @@ TEST_F(TranslatorTest, AnalogThresholdsAndValues)
         m_pTranslator->ResetCommandStates();
         m_State.SetAnalogValue(m_pPad.get(), ANALOGCONTROL_LEFT_THUMB_X, c.m_fValue, false);
         EXPECT_EQ(Frame(TESTCOMMAND_AIM, m_pPad.get()), c.m_iState) << c.m_fTrigger << " " << c.m_fValue;
-        EXPECT_FLOAT_EQ(m_pTranslator->GetAnalogControlByCommand(m_pPad.get(), TESTCOMMAND_AIM), c.m_fReported);
+        EXPECT_FLOAT_EQ(m_pTranslator->GetAnalogControlByCommand(m_pPad.get(), TESTCOMMAND_AIM),
+                        c.m_fReported);
     }
 }
 
@@ -211,7 +213,8 @@ TEST_F(TranslatorTest, SwapAndRebindShowOnTheNextFrame)
     int32_t type = -1;
     EXPECT_EQ(m_pTranslator->GetCommandMappedInput(0, TESTCOMMAND_AIM, type), ANALOGCONTROL_RIGHT_THUMB_X);
     EXPECT_EQ(type, INPUTELEMENT_ANALOG);
-    m_pTranslator->SetCommandMappedInput(0, TESTCOMMAND_AIM, INPUTELEMENT_ANALOG, ANALOGCONTROL_RIGHT_THUMB_X, 0.5f);
+    m_pTranslator->SetCommandMappedInput(0, TESTCOMMAND_AIM, INPUTELEMENT_ANALOG, ANALOGCONTROL_RIGHT_THUMB_X,
+                                         0.5f);
     EXPECT_EQ(m_pConfig->m_apElementSets[2]->m_aElements[0].m_eAnalogControl, ANALOGCONTROL_RIGHT_THUMB_X);
     m_pTranslator->SetSticksSwapped(false);
 
@@ -302,10 +305,11 @@ template <> struct MXEnumDeclaration<eSampleCommand>
     static constexpr int32_t kCount = SAMPLE_COUNT;
     static void Declare(MXEnumConverterBase& table)
     {
-        const char* names[] = {"MoveLeft",  "MoveRight", "MoveUp",       "MoveDown",     "Jump",
-                               "Dash",      "Overdrive", "Shoot",        "Back",         "AimUp",
-                               "AimDown",   "AimLeft",   "AimRight",     "SecondWeapon", "CooldownAbil",
-                               "ShootSecondWeapon", "Interact", "DownThrough", "OpenTutorial"};
+        const char* names[] = {"MoveLeft", "MoveRight",    "MoveUp",       "MoveDown",
+                               "Jump",     "Dash",         "Overdrive",    "Shoot",
+                               "Back",     "AimUp",        "AimDown",      "AimLeft",
+                               "AimRight", "SecondWeapon", "CooldownAbil", "ShootSecondWeapon",
+                               "Interact", "DownThrough",  "OpenTutorial"};
         for (uint32_t i = 0; i < 19; ++i)
             table.AddString(i + 1, names[i]);
     }

@@ -125,7 +125,8 @@ tWorld& World()
 void Script(tWorld& world, int64_t frame)
 {
     SDL_JoystickSetVirtualButton(world.m_pPad, SDL_CONTROLLER_BUTTON_A, (frame & 8) != 0);
-    SDL_JoystickSetVirtualAxis(world.m_pPad, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>((frame * 997) & 0x7FFF));
+    SDL_JoystickSetVirtualAxis(world.m_pPad, SDL_CONTROLLER_AXIS_LEFTX,
+                               static_cast<Sint16>((frame * 997) & 0x7FFF));
     SDL_JoystickSetVirtualHat(world.m_pStick, 0, (frame & 4) ? SDL_HAT_UP : SDL_HAT_CENTERED);
 }
 
@@ -172,9 +173,11 @@ void BM_Floor_ReadDevicesByHand(benchmark::State& state)
         while (SDL_PollEvent(&event) == 1)
             benchmark::DoNotOptimize(event);
         for (int axis = 0; axis < SDL_CONTROLLER_AXIS_MAX; ++axis)
-            axes[axis] = SDL_GameControllerGetAxis(world.m_pFloorController, static_cast<SDL_GameControllerAxis>(axis));
+            axes[axis] = SDL_GameControllerGetAxis(world.m_pFloorController,
+                                                   static_cast<SDL_GameControllerAxis>(axis));
         for (int button = 0; button < 15; ++button)
-            buttons[button] = SDL_GameControllerGetButton(world.m_pFloorController, static_cast<SDL_GameControllerButton>(button));
+            buttons[button] = SDL_GameControllerGetButton(world.m_pFloorController,
+                                                          static_cast<SDL_GameControllerButton>(button));
         for (int axis = 0; axis < 5; ++axis)
             axes[6 + axis] = SDL_JoystickGetAxis(world.m_pStick, axis);
         for (int button = 0; button < 10; ++button)

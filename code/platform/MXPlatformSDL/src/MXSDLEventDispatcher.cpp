@@ -35,7 +35,8 @@ void MXSDLEventDispatcher::AddListener(MXSDLEventListener* listener)
 
 void MXSDLEventDispatcher::RemoveListener(MXSDLEventListener* listener)
 {
-    m_apListeners.erase(std::remove(m_apListeners.begin(), m_apListeners.end(), listener), m_apListeners.end());
+    m_apListeners.erase(std::remove(m_apListeners.begin(), m_apListeners.end(), listener),
+                        m_apListeners.end());
     if (m_pPumpingClient == listener)
         m_pPumpingClient = nullptr;
 }

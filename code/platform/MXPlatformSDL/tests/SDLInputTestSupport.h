@@ -35,7 +35,8 @@ public:
     {
         int count = 0;
         for (const auto& entry : m_aEntries)
-            count += entry.m_iProvider == provider && entry.m_iIndex == index && entry.m_bConnected == connected;
+            count +=
+                entry.m_iProvider == provider && entry.m_iIndex == index && entry.m_bConnected == connected;
         return count;
     }
     struct tEntry

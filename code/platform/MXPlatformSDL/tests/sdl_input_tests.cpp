@@ -208,8 +208,12 @@ TEST(SDLInputMath, FullscreenCursorScalesToTheMode)
         uint8_t m_ucHat;
         uint16_t m_usBits;
     };
-    for (const tHat& h : {tHat{SDL_HAT_CENTERED, 0}, {SDL_HAT_UP, 0x1}, {SDL_HAT_RIGHTUP, 0x9}, {SDL_HAT_RIGHTDOWN, 0xA},
-                          {SDL_HAT_LEFTUP, 0x5}, {SDL_HAT_LEFTDOWN, 0x6}})
+    for (const tHat& h : {tHat{SDL_HAT_CENTERED, 0},
+                          {SDL_HAT_UP, 0x1},
+                          {SDL_HAT_RIGHTUP, 0x9},
+                          {SDL_HAT_RIGHTDOWN, 0xA},
+                          {SDL_HAT_LEFTUP, 0x5},
+                          {SDL_HAT_LEFTDOWN, 0x6}})
         EXPECT_EQ(MXHatToDpad(h.m_ucHat), h.m_usBits) << int(h.m_ucHat);
 }
 
@@ -239,5 +243,6 @@ TEST(SDLEventDispatcher, ListenersGetEventsInOrderOnlyOnTheMainThread)
     dispatcher.Pump();
     dispatcher.RemoveListener(&listener);
     EXPECT_EQ(listener.m_aiCodes, (std::vector<int32_t>{1, 2, 3}));
-    EXPECT_DEATH(std::thread([&] { dispatcher.Pump(); }).join(), "must be pumped on the thread that initialised SDL");
+    EXPECT_DEATH(std::thread([&] { dispatcher.Pump(); }).join(),
+                 "must be pumped on the thread that initialised SDL");
 }

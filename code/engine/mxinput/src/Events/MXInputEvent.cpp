@@ -36,7 +36,8 @@ constexpr tButtonBit kButtonBits[] = {
 
 float TriggerValue(uint8_t trigger)
 {
-    return trigger > MX_TRIGGER_THRESHOLD ? static_cast<float>(trigger - MX_TRIGGER_THRESHOLD) / 225.0f : 0.0f;
+    return trigger > MX_TRIGGER_THRESHOLD ? static_cast<float>(trigger - MX_TRIGGER_THRESHOLD) / 225.0f
+                                          : 0.0f;
 }
 
 void ApplyGamepadButtonsAndTriggers(MXInputState* state, const MXPlatform_Controller* controller,
@@ -51,8 +52,10 @@ void ApplyGamepadButtonsAndTriggers(MXInputState* state, const MXPlatform_Contro
 void ApplyTriggerValues(MXInputState* state, const MXPlatform_Controller* controller,
                         const tInputGamepadState& gamepad)
 {
-    state->SetAnalogValue(controller, ANALOGCONTROL_LEFT_TRIGGER, TriggerValue(gamepad.m_ucLeftTrigger), false);
-    state->SetAnalogValue(controller, ANALOGCONTROL_RIGHT_TRIGGER, TriggerValue(gamepad.m_ucRightTrigger), false);
+    state->SetAnalogValue(controller, ANALOGCONTROL_LEFT_TRIGGER, TriggerValue(gamepad.m_ucLeftTrigger),
+                          false);
+    state->SetAnalogValue(controller, ANALOGCONTROL_RIGHT_TRIGGER, TriggerValue(gamepad.m_ucRightTrigger),
+                          false);
 }
 } // namespace
 
@@ -118,11 +121,10 @@ void MXInputEvent_SDLGameControllerState::ApplyEvent(MXInputState* state)
     ApplyTriggerValues(state, m_pController, m_Gamepad);
 }
 
-MXInputEvent_SDLJoystickState::MXInputEvent_SDLJoystickState(uint32_t timeStamp, MXPlatform_Controller* controller,
-                                                             const tInputMouseState& mouse, const int32_t cursor[2],
-                                                             const int32_t screen[2], const float normalized[2],
-                                                             const uint8_t* keys, const tInputGamepadState& gamepad,
-                                                             bool isGamepad)
+MXInputEvent_SDLJoystickState::MXInputEvent_SDLJoystickState(
+    uint32_t timeStamp, MXPlatform_Controller* controller, const tInputMouseState& mouse,
+    const int32_t cursor[2], const int32_t screen[2], const float normalized[2], const uint8_t* keys,
+    const tInputGamepadState& gamepad, bool isGamepad)
     : MXInputEvent(timeStamp), m_pController(controller), m_Mouse(mouse), m_aiCursor{cursor[0], cursor[1]},
       m_aiScreen{screen[0], screen[1]}, m_afNormalized{normalized[0], normalized[1]}, m_Gamepad(gamepad),
       m_bIsGamepad(isGamepad)
@@ -154,7 +156,8 @@ void MXInputEvent_SDLJoystickState::ApplyEvent(MXInputState* state)
         return;
     }
     for (int32_t i = 0; i < 4; ++i)
-        state->SetButton(controller, static_cast<eInputButton>(BUTTON_LMB + i), (m_Mouse.m_aucButtons[i] & 0x80) != 0);
+        state->SetButton(controller, static_cast<eInputButton>(BUTTON_LMB + i),
+                         (m_Mouse.m_aucButtons[i] & 0x80) != 0);
     for (int32_t key = 0; key < INPUTKEY_COUNT; ++key)
         state->SetKey(controller, static_cast<tInputKey>(key), m_aucKeys[key] != 0);
     state->SetAnalogValue(controller, ANALOGCONTROL_MOUSE_X, static_cast<float>(m_Mouse.m_iX), false);
@@ -162,8 +165,10 @@ void MXInputEvent_SDLJoystickState::ApplyEvent(MXInputState* state)
     state->SetAnalogValue(controller, ANALOGCONTROL_MOUSE_WHEEL, static_cast<float>(m_Mouse.m_iZ), false);
     state->SetAnalogValue(controller, ANALOGCONTROL_ABS_MOUSE_X, static_cast<float>(m_aiCursor[0]), false);
     state->SetAnalogValue(controller, ANALOGCONTROL_ABS_MOUSE_Y, static_cast<float>(m_aiCursor[1]), false);
-    state->SetAnalogValue(controller, ANALOGCONTROL_DESKTOP_MOUSE_X, static_cast<float>(m_aiScreen[0]), false);
-    state->SetAnalogValue(controller, ANALOGCONTROL_DESKTOP_MOUSE_Y, static_cast<float>(m_aiScreen[1]), false);
+    state->SetAnalogValue(controller, ANALOGCONTROL_DESKTOP_MOUSE_X, static_cast<float>(m_aiScreen[0]),
+                          false);
+    state->SetAnalogValue(controller, ANALOGCONTROL_DESKTOP_MOUSE_Y, static_cast<float>(m_aiScreen[1]),
+                          false);
     state->SetAnalogValue(controller, ANALOGCONTROL_REL_MOUSE_X, m_afNormalized[0], false);
     state->SetAnalogValue(controller, ANALOGCONTROL_REL_MOUSE_Y, m_afNormalized[1], false);
 }
@@ -194,5 +199,6 @@ void MXInputEventQueueImpl::Sort()
 {
     // Not stable: equal stamps come out in no defined order. std::sort needs no buffer.
     std::sort(m_apEvents.begin(), m_apEvents.end(),
-                     [](const MXInputEvent* a, const MXInputEvent* b) { return a->GetTimeStamp() < b->GetTimeStamp(); });
+              [](const MXInputEvent* a, const MXInputEvent* b)
+              { return a->GetTimeStamp() < b->GetTimeStamp(); });
 }

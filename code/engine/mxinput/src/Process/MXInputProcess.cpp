@@ -43,7 +43,8 @@ MXJobSystem* GetJobSystem()
 
 uint64_t PackOffset(int32_t x, int32_t y)
 {
-    return static_cast<uint64_t>(static_cast<uint32_t>(x)) | (static_cast<uint64_t>(static_cast<uint32_t>(y)) << 32);
+    return static_cast<uint64_t>(static_cast<uint32_t>(x)) |
+           (static_cast<uint64_t>(static_cast<uint32_t>(y)) << 32);
 }
 } // namespace
 
@@ -111,7 +112,8 @@ MXInputProcess::MXInputProcess()
             m_pKeyboardProvider = provider;
     }
     m_pInputThread = std::make_unique<MXInputThread>(m_apProviders);
-    m_iJobMemoryArea = static_cast<int32_t>(MXMemoryManager::GetInstance()->GetMemoryAreaOverride(MXMemoryManager::ALLOC_CPU));
+    m_iJobMemoryArea = static_cast<int32_t>(
+        MXMemoryManager::GetInstance()->GetMemoryAreaOverride(MXMemoryManager::ALLOC_CPU));
     m_ulJobGroup = GetJobSystem()->AcquireJobGroup();
     m_apControllerScratch.reserve(16);
 }
@@ -139,18 +141,20 @@ void MXInputProcess::Update()
 {
     if (HasPendingJob())
         WaitForInputJob();
-    for (MXInputProvider* provider : m_apProviders)
-        provider->RefreshOnMainThread();
-    if (!HasPendingJob())
-        SpawnInputJob();
-    if (!HasPendingJob())
-        MXFatal("No input job was spawned!");
+    // The previous job's messages become events before the next job starts, so a reading always reaches
+    // the game exactly one frame after its poll, never in the same frame when the worker is quick.
     MXMessageInterface::GetInterface()->ProcessIncomingMessages();
     uint32_t eventCount = 0;
     for (MXInputProvider* provider : m_apProviders)
         eventCount += provider->TakeEvents(m_pEventQueue.get());
     if (eventCount != 0)
         m_pEventQueue->Sort();
+    for (MXInputProvider* provider : m_apProviders)
+        provider->RefreshOnMainThread();
+    if (!HasPendingJob())
+        SpawnInputJob();
+    if (!HasPendingJob())
+        MXFatal("No input job was spawned!");
     ApplyEvents();
 }
 
@@ -230,7 +234,8 @@ MXInputTranslator* MXInputProcess::CreateInputTranslator(MXProjectData_Core_Raw_
 MXInputTranslator* MXInputProcess::CreateInputTranslator(const char* configName, void*,
                                                          const MXEnumConverterBase* commandEnum)
 {
-    MXProjectData_Core_Raw_InputTranslator* config = MXProjectData_Core_Raw_InputTranslator::FindByName(configName);
+    MXProjectData_Core_Raw_InputTranslator* config =
+        MXProjectData_Core_Raw_InputTranslator::FindByName(configName);
     if (!config)
         MXFatal("Input translator config file '%s' not loaded!", configName ? configName : "");
     return CreateInputTranslator(config, commandEnum);

@@ -21,10 +21,14 @@ bool MXProjectData_Core_Raw_InputElement::IsValid() const
 {
     switch (m_eType)
     {
-    case INPUTELEMENT_BUTTON: return MXIsValidInputButton(m_eButton);
-    case INPUTELEMENT_KEY: return MXIsValidInputKey(m_eKey);
-    case INPUTELEMENT_ANALOG: return MXIsValidAnalogControl(m_eAnalogControl);
-    default: return false;
+    case INPUTELEMENT_BUTTON:
+        return MXIsValidInputButton(m_eButton);
+    case INPUTELEMENT_KEY:
+        return MXIsValidInputKey(m_eKey);
+    case INPUTELEMENT_ANALOG:
+        return MXIsValidAnalogControl(m_eAnalogControl);
+    default:
+        return false;
     }
 }
 
@@ -45,9 +49,8 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_InputTypematicRateInfo, decla
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_InputCommand, declaration)
 {
-    declaration.TypeAttribute<MXAttribute_Icon>(
-        [](std::vector<std::string>& out, const MXReflectedDataType*, const void*)
-        { out.emplace_back("icon_input_command"); });
+    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
+                                                   const void*) { out.emplace_back("icon_input_command"); });
     MX_MEMBER(declaration, m_strName).With<MXAttribute_DisplayNameFromMember>("Input Command %s");
     MX_MEMBER(declaration, m_apElementSet);
     MX_MEMBER(declaration, m_pTypematicInfo);
@@ -110,12 +113,13 @@ bool MXProjectData_Core_Raw_InputTranslator::Validate() const
         {
             if (element.IsValid())
                 continue;
-            MXWarningOn("Input",
-                        "Input element of set '%s' in config '%s' has an invalid binding (type %i, button %i, key "
-                        "%i, analog %i); it never matches",
-                        set->m_strName.c_str(), m_strName.c_str(), static_cast<int>(element.m_eType),
-                        static_cast<int>(element.m_eButton), static_cast<int>(element.m_eKey),
-                        static_cast<int>(element.m_eAnalogControl));
+            MXWarningOn(
+                "Input",
+                "Input element of set '%s' in config '%s' has an invalid binding (type %i, button %i, key "
+                "%i, analog %i); it never matches",
+                set->m_strName.c_str(), m_strName.c_str(), static_cast<int>(element.m_eType),
+                static_cast<int>(element.m_eButton), static_cast<int>(element.m_eKey),
+                static_cast<int>(element.m_eAnalogControl));
             valid = false;
         }
     }

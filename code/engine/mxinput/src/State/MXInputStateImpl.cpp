@@ -76,7 +76,8 @@ uint32_t MXInputStateImpl::GetButtonState(const MXPlatform_Controller* controlle
     return slot.m_aulButtons[button];
 }
 
-float MXInputStateImpl::GetAnalogValue(const MXPlatform_Controller* controller, eInputAnalogControl control) const
+float MXInputStateImpl::GetAnalogValue(const MXPlatform_Controller* controller,
+                                       eInputAnalogControl control) const
 {
     if (!MXIsValidAnalogControl(control))
         return 0.0f;
@@ -275,7 +276,8 @@ void MXInputStateImpl::RegisterController(MXPlatform_Controller* controller)
     MXLogInfo("Input", "Register controller '%" PRIu64 "' at %u", id, freeSlot);
     if (freeSlot == kUnregisteredSlot)
     {
-        MXWarningOn("Input", "Cannot handle more than %i controllers right now", static_cast<int>(kSlotCount));
+        MXWarningOn("Input", "Cannot handle more than %i controllers right now",
+                    static_cast<int>(kSlotCount));
         return;
     }
     m_apControllers[freeSlot] = controller;

@@ -24,7 +24,10 @@ private:
 class MXInputJob final : public MXJob
 {
 public:
-    MXInputJob(MXThread::Runnable* runnable, int32_t memoryArea) : m_pRunnable(runnable), m_iMemoryArea(memoryArea) {}
+    MXInputJob(MXThread::Runnable* runnable, int32_t memoryArea)
+        : m_pRunnable(runnable), m_iMemoryArea(memoryArea)
+    {
+    }
     void Run() override;
     const char* GetName() const override { return "MXInputJob"; }
 

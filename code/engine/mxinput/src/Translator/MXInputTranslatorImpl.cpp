@@ -64,11 +64,16 @@ eInputAnalogControl MXInputTranslatorImpl::SwapStickControl(eInputAnalogControl 
 {
     switch (control)
     {
-    case ANALOGCONTROL_LEFT_THUMB_X: return ANALOGCONTROL_RIGHT_THUMB_X;
-    case ANALOGCONTROL_LEFT_THUMB_Y: return ANALOGCONTROL_RIGHT_THUMB_Y;
-    case ANALOGCONTROL_RIGHT_THUMB_X: return ANALOGCONTROL_LEFT_THUMB_X;
-    case ANALOGCONTROL_RIGHT_THUMB_Y: return ANALOGCONTROL_LEFT_THUMB_Y;
-    default: return control;
+    case ANALOGCONTROL_LEFT_THUMB_X:
+        return ANALOGCONTROL_RIGHT_THUMB_X;
+    case ANALOGCONTROL_LEFT_THUMB_Y:
+        return ANALOGCONTROL_RIGHT_THUMB_Y;
+    case ANALOGCONTROL_RIGHT_THUMB_X:
+        return ANALOGCONTROL_LEFT_THUMB_X;
+    case ANALOGCONTROL_RIGHT_THUMB_Y:
+        return ANALOGCONTROL_LEFT_THUMB_Y;
+    default:
+        return control;
     }
 }
 
@@ -83,16 +88,18 @@ uint32_t MXInputTranslatorImpl::MapCommand(uint32_t commandId) const
 }
 
 bool MXInputTranslatorImpl::IsElementActive(const MXPlatform_Controller* controller,
-                                            const MXProjectData_Core_Raw_InputElement& element, MXInputState* state,
-                                            bool& valid) const
+                                            const MXProjectData_Core_Raw_InputElement& element,
+                                            MXInputState* state, bool& valid) const
 {
     valid = element.IsValid();
     if (!valid)
         return false;
     switch (element.m_eType)
     {
-    case INPUTELEMENT_BUTTON: return MXIsInputStateDown(state->GetButtonState(controller, element.m_eButton));
-    case INPUTELEMENT_KEY: return MXIsInputStateDown(state->GetKeyState(controller, element.m_eKey));
+    case INPUTELEMENT_BUTTON:
+        return MXIsInputStateDown(state->GetButtonState(controller, element.m_eButton));
+    case INPUTELEMENT_KEY:
+        return MXIsInputStateDown(state->GetKeyState(controller, element.m_eKey));
     default:
     {
         const eInputAnalogControl control =
@@ -146,7 +153,8 @@ float MXInputTranslatorImpl::GetElementSetAnalogValue(const MXPlatform_Controlle
 void MXInputTranslatorImpl::OnStartInput(MXInputState* state)
 {
     if (m_bConfigDestroyed)
-        MXFatal("Input config used after being deleted. Please check config settings construction/destruction.");
+        MXFatal(
+            "Input config used after being deleted. Please check config settings construction/destruction.");
     const float delta = state->GetDeltaTime();
     const size_t commandCount = GetCommandCount();
     for (size_t c = 0; c < commandCount; ++c)
@@ -281,7 +289,8 @@ int32_t MXInputTranslatorImpl::GetCommandState(const MXPlatform_Controller* cont
     return entry->m_aStates[mapped].m_iState;
 }
 
-float MXInputTranslatorImpl::GetAnalogControlByCommand(const MXPlatform_Controller* controller, uint32_t commandId)
+float MXInputTranslatorImpl::GetAnalogControlByCommand(const MXPlatform_Controller* controller,
+                                                       uint32_t commandId)
 {
     const uint32_t mapped = MapCommand(commandId);
     tControllerEntry* entry = controller ? FindEntry(controller->GetId()) : nullptr;
@@ -298,8 +307,8 @@ int32_t MXInputTranslatorImpl::GetCommandNumMappedInputs(uint32_t commandId)
     return static_cast<int32_t>(m_pConfig->m_apCommands[mapped]->m_apElementSet.size());
 }
 
-int32_t MXInputTranslatorImpl::GetCommandMappedInput(uint32_t mappingIndex, uint32_t commandId, int32_t& elementType,
-                                                     float& triggerValue)
+int32_t MXInputTranslatorImpl::GetCommandMappedInput(uint32_t mappingIndex, uint32_t commandId,
+                                                     int32_t& elementType, float& triggerValue)
 {
     const uint32_t mapped = MapCommand(commandId);
     if (mapped >= GetCommandCount() || !m_pConfig->m_apCommands[mapped])
@@ -314,25 +323,29 @@ int32_t MXInputTranslatorImpl::GetCommandMappedInput(uint32_t mappingIndex, uint
     elementType = element.m_eType;
     switch (element.m_eType)
     {
-    case INPUTELEMENT_BUTTON: return element.m_eButton;
-    case INPUTELEMENT_KEY: return element.m_eKey;
+    case INPUTELEMENT_BUTTON:
+        return element.m_eButton;
+    case INPUTELEMENT_KEY:
+        return element.m_eKey;
     case INPUTELEMENT_ANALOG:
         if (m_bSticksSwapped)
             return SwapStickControl(element.m_eAnalogControl);
         triggerValue = element.m_fTriggerValue;
         return element.m_eAnalogControl;
-    default: return -1;
+    default:
+        return -1;
     }
 }
 
-int32_t MXInputTranslatorImpl::GetCommandMappedInput(uint32_t mappingIndex, uint32_t commandId, int32_t& elementType)
+int32_t MXInputTranslatorImpl::GetCommandMappedInput(uint32_t mappingIndex, uint32_t commandId,
+                                                     int32_t& elementType)
 {
     float triggerValue = 0.0f;
     return GetCommandMappedInput(mappingIndex, commandId, elementType, triggerValue);
 }
 
-void MXInputTranslatorImpl::SetCommandMappedInput(uint32_t mappingIndex, uint32_t commandId, int32_t elementType,
-                                                  int32_t value, float triggerValue)
+void MXInputTranslatorImpl::SetCommandMappedInput(uint32_t mappingIndex, uint32_t commandId,
+                                                  int32_t elementType, int32_t value, float triggerValue)
 {
     const uint32_t mapped = MapCommand(commandId);
     if (mapped >= GetCommandCount() || !m_pConfig->m_apCommands[mapped])
@@ -358,8 +371,12 @@ void MXInputTranslatorImpl::SetCommandMappedInput(uint32_t mappingIndex, uint32_
         element.m_eType = static_cast<eInputElementType>(elementType);
         switch (element.m_eType)
         {
-        case INPUTELEMENT_BUTTON: element.m_eButton = static_cast<eInputButton>(value); break;
-        case INPUTELEMENT_KEY: element.m_eKey = static_cast<tInputKey>(value); break;
+        case INPUTELEMENT_BUTTON:
+            element.m_eButton = static_cast<eInputButton>(value);
+            break;
+        case INPUTELEMENT_KEY:
+            element.m_eKey = static_cast<tInputKey>(value);
+            break;
         default:
             element.m_eAnalogControl = static_cast<eInputAnalogControl>(value);
             element.m_fTriggerValue = triggerValue;

@@ -23,7 +23,8 @@ public:
         float m_fRepeatTimer = 0.0f; // seconds; one per controller, so players do not share repeats
     };
 
-    MXInputTranslatorImpl(MXProjectData_Core_Raw_InputTranslator* config, const MXEnumConverterBase* commandEnum);
+    MXInputTranslatorImpl(MXProjectData_Core_Raw_InputTranslator* config,
+                          const MXEnumConverterBase* commandEnum);
     ~MXInputTranslatorImpl() override;
 
     void OnStartInput(MXInputState* state) override;
@@ -37,7 +38,8 @@ public:
     int32_t GetCommandNumMappedInputs(uint32_t commandId) override;
     void SetSticksSwapped(bool swapped) override { m_bSticksSwapped = swapped; }
     bool AreSticksSwapped() override { return m_bSticksSwapped; }
-    float GetAnalogControl(const MXPlatform_Controller* controller, MXInputState* state, int32_t control) override;
+    float GetAnalogControl(const MXPlatform_Controller* controller, MXInputState* state,
+                           int32_t control) override;
     float GetAnalogControlByCommand(const MXPlatform_Controller* controller, uint32_t commandId) override;
     void ResetCommandStates() override;
     MXProjectData_Core_Raw_InputTranslator* GetConfig() override { return m_pConfig; }
@@ -58,12 +60,14 @@ private:
     // Maps a command id to its configuration command; 0xFFFFFFFF for none (also for an invalid id, with a
     // warning).
     uint32_t MapCommand(uint32_t commandId) const;
-    bool IsElementSetActive(const MXPlatform_Controller* controller, const MXProjectData_Core_Raw_InputElementSet* set,
-                            MXInputState* state) const;
+    bool IsElementSetActive(const MXPlatform_Controller* controller,
+                            const MXProjectData_Core_Raw_InputElementSet* set, MXInputState* state) const;
     float GetElementSetAnalogValue(const MXPlatform_Controller* controller,
-                                   const MXProjectData_Core_Raw_InputElementSet* set, MXInputState* state) const;
-    bool IsElementActive(const MXPlatform_Controller* controller, const MXProjectData_Core_Raw_InputElement& element,
-                         MXInputState* state, bool& valid) const;
+                                   const MXProjectData_Core_Raw_InputElementSet* set,
+                                   MXInputState* state) const;
+    bool IsElementActive(const MXPlatform_Controller* controller,
+                         const MXProjectData_Core_Raw_InputElement& element, MXInputState* state,
+                         bool& valid) const;
     void SyncControllers(MXInputState* state);
     void AddController(MXPlatform_Controller* controller);
     tControllerEntry* FindEntry(uint64_t id);

@@ -124,7 +124,8 @@ MXProjectData_Core_Raw_InputTranslator* MXResourceImporter_InputTranslator::Conv
         return nullptr;
     }
 
-    std::unique_ptr<MXProjectData_Core_Raw_InputTranslator> config(new MXProjectData_Core_Raw_InputTranslator);
+    std::unique_ptr<MXProjectData_Core_Raw_InputTranslator> config(
+        new MXProjectData_Core_Raw_InputTranslator);
     std::unordered_map<std::string, MXProjectData_Core_Raw_InputElementSet*> sets;
     for (const tNode* node = root->first_node("ElementSet"); node; node = node->next_sibling("ElementSet"))
     {
@@ -163,7 +164,8 @@ MXProjectData_Core_Raw_InputTranslator* MXResourceImporter_InputTranslator::Conv
             const auto it = sets.find(name ? name : "");
             if (it == sets.end())
             {
-                MXWarning("Failed to find element set '%s' in '%s'", name ? name : "", m_strSourceName.c_str());
+                MXWarning("Failed to find element set '%s' in '%s'", name ? name : "",
+                          m_strSourceName.c_str());
                 return nullptr;
             }
             command->m_apElementSet.push_back(it->second);
@@ -180,7 +182,8 @@ MXProjectData_Core_Raw_InputTranslator* MXResourceImporter_InputTranslator::Conv
         }
         for (const tNode* child = node->first_node("Axis"); child; child = child->next_sibling("Axis"))
         {
-            descriptor->m_aFromAnalog.push_back(MXFindInputEnumValue<eInputAnalogControl>(Attribute(child, "name")));
+            descriptor->m_aFromAnalog.push_back(
+                MXFindInputEnumValue<eInputAnalogControl>(Attribute(child, "name")));
             descriptor->m_aToAnalog.push_back(ReadIndex(Attribute(child, "axis_index")));
         }
     }

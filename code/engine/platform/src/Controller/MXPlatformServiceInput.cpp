@@ -35,7 +35,8 @@ void MXPlatformServiceInputSDL::AddCallback(MXPlatfromServiceInput_Callback* cal
 
 void MXPlatformServiceInputSDL::RemoveCallback(MXPlatfromServiceInput_Callback* callback)
 {
-    m_apCallbacks.erase(std::remove(m_apCallbacks.begin(), m_apCallbacks.end(), callback), m_apCallbacks.end());
+    m_apCallbacks.erase(std::remove(m_apCallbacks.begin(), m_apCallbacks.end(), callback),
+                        m_apCallbacks.end());
 }
 
 void MXPlatformServiceInputSDL::OnAddController(MXPlatformServiceInputSDL_AddControllerMsg* message)

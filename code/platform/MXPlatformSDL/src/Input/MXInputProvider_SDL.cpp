@@ -40,7 +40,8 @@ void BroadcastControllerMessage(bool add, int32_t kind, int32_t provider, int32_
 {
     if (add)
     {
-        MXRefPtr<MXPlatformServiceInputSDL_AddControllerMsg> message(new MXPlatformServiceInputSDL_AddControllerMsg);
+        MXRefPtr<MXPlatformServiceInputSDL_AddControllerMsg> message(
+            new MXPlatformServiceInputSDL_AddControllerMsg);
         message->m_iKind = kind;
         message->m_iProvider = provider;
         message->m_iIndex = index;
@@ -103,7 +104,8 @@ void MXComputeFullscreenCursor(int32_t screenX, int32_t screenY, int32_t desktop
 {
     // A zero-sized desktop (no display) gives 0 rather than a division by zero.
     normalized[0] = desktopWidth > 0 ? static_cast<float>(screenX) / static_cast<float>(desktopWidth) : 0.0f;
-    normalized[1] = desktopHeight > 0 ? static_cast<float>(screenY) / static_cast<float>(desktopHeight) : 0.0f;
+    normalized[1] =
+        desktopHeight > 0 ? static_cast<float>(screenY) / static_cast<float>(desktopHeight) : 0.0f;
     cursor[0] = static_cast<int32_t>(static_cast<float>(modeWidth) * normalized[0]);
     cursor[1] = static_cast<int32_t>(static_cast<float>(modeHeight) * normalized[1]);
 }
@@ -159,8 +161,10 @@ tInputGamepadState MXReadGameControllerState(SDL_GameController* controller)
         if (SDL_GameControllerGetButton(controller, button.m_eButton))
             gamepad.m_usButtons |= button.m_usBit;
     }
-    gamepad.m_ucLeftTrigger = TriggerByte(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
-    gamepad.m_ucRightTrigger = TriggerByte(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+    gamepad.m_ucLeftTrigger =
+        TriggerByte(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+    gamepad.m_ucRightTrigger =
+        TriggerByte(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
     gamepad.m_sThumbLX = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
     gamepad.m_sThumbLY = InvertAxis(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY));
     gamepad.m_sThumbRX = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_RIGHTX);
@@ -200,8 +204,11 @@ void MXInputProvider_SDLGameController::OnSDLEvent(const SDL_Event& event)
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
     case SDL_JOYDEVICEADDED:
-    case SDL_JOYDEVICEREMOVED: m_bRescanPending = true; break;
-    default: break;
+    case SDL_JOYDEVICEREMOVED:
+        m_bRescanPending = true;
+        break;
+    default:
+        break;
     }
 }
 
@@ -229,11 +236,13 @@ void MXInputProvider_SDLGameController::Rescan()
         const std::string key = DeviceKey(index);
         // The device's own slot first, then a slot never used, then any free one.
         auto free = [](const tDevice& device) { return device.m_pHandle == nullptr; };
-        auto slot = std::find_if(m_aDevices.begin(), m_aDevices.end(),
-                                 [&](const tDevice& device) { return free(device) && device.m_strKey == key; });
+        auto slot =
+            std::find_if(m_aDevices.begin(), m_aDevices.end(),
+                         [&](const tDevice& device) { return free(device) && device.m_strKey == key; });
         if (slot == m_aDevices.end())
-            slot = std::find_if(m_aDevices.begin(), m_aDevices.end(),
-                                [&](const tDevice& device) { return free(device) && device.m_strKey.empty(); });
+            slot =
+                std::find_if(m_aDevices.begin(), m_aDevices.end(),
+                             [&](const tDevice& device) { return free(device) && device.m_strKey.empty(); });
         if (slot == m_aDevices.end())
             slot = std::find_if(m_aDevices.begin(), m_aDevices.end(), free);
         if (slot == m_aDevices.end())
@@ -241,7 +250,8 @@ void MXInputProvider_SDLGameController::Rescan()
         SDL_GameController* handle = SDL_GameControllerOpen(index);
         if (!handle)
         {
-            MXWarningOn("Input", "Cannot open game controller %i: %s", static_cast<int>(index), SDL_GetError());
+            MXWarningOn("Input", "Cannot open game controller %i: %s", static_cast<int>(index),
+                        SDL_GetError());
             continue;
         }
         slot->m_pHandle = handle;
@@ -279,8 +289,8 @@ void MXInputProvider_SDLGameController::Poll()
         const bool now = m_aSnapshot[i].m_bAttached;
         m_abConnected[i] = now;
         if (was != now)
-            BroadcastControllerMessage(false, MX_CONTROLLER_KIND_GAMEPAD, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, i,
-                                       now, false);
+            BroadcastControllerMessage(false, MX_CONTROLLER_KIND_GAMEPAD,
+                                       MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, i, now, false);
         MXPlatform_Controller* controller = m_apControllers[i].load();
         if (now && controller)
         {
@@ -310,16 +320,16 @@ uint32_t MXInputProvider_SDLGameController::TakeEvents(MXInputEventQueue* queue)
         m_bAnnouncePending = false;
         std::lock_guard lock(m_Lock);
         for (int32_t i = 0; i < kSlotCount; ++i)
-            BroadcastControllerMessage(true, MX_CONTROLLER_KIND_GAMEPAD, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, i,
-                                       m_abConnected[i], false);
+            BroadcastControllerMessage(true, MX_CONTROLLER_KIND_GAMEPAD,
+                                       MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, i, m_abConnected[i], false);
     }
     return count;
 }
 
 void MXInputProvider_SDLGameController::OnSDLGameControllerMessage(MXSDLGameControllerMessage* message)
 {
-    m_apPendingEvents.push_back(
-        new MXInputEvent_SDLGameControllerState(message->m_ulTimeStamp, message->m_pController, message->m_Gamepad));
+    m_apPendingEvents.push_back(new MXInputEvent_SDLGameControllerState(
+        message->m_ulTimeStamp, message->m_pController, message->m_Gamepad));
 }
 
 void MXInputProvider_SDLGameController::OnControllerConnected(MXPlatform_Controller* controller)
@@ -329,7 +339,8 @@ void MXInputProvider_SDLGameController::OnControllerConnected(MXPlatform_Control
         sdl->GetIndex() >= kSlotCount)
         return;
     m_apControllers[sdl->GetIndex()].store(controller);
-    m_apPendingEvents.push_back(new MXInputEvent_Common_ConnectionEvent(kConnectionStampLast, true, controller));
+    m_apPendingEvents.push_back(
+        new MXInputEvent_Common_ConnectionEvent(kConnectionStampLast, true, controller));
 }
 
 void MXInputProvider_SDLGameController::OnControllerDisconnected(MXPlatform_Controller* controller)
@@ -339,7 +350,8 @@ void MXInputProvider_SDLGameController::OnControllerDisconnected(MXPlatform_Cont
         sdl->GetIndex() >= kSlotCount)
         return;
     m_apControllers[sdl->GetIndex()].store(nullptr);
-    m_apPendingEvents.push_back(new MXInputEvent_Common_ConnectionEvent(kConnectionStampLast, false, controller));
+    m_apPendingEvents.push_back(
+        new MXInputEvent_Common_ConnectionEvent(kConnectionStampLast, false, controller));
 }
 
 // --- Keyboard, mouse and other pads ---------------------------------------------------------------------
@@ -360,8 +372,8 @@ MXInputProvider_SDLJoystick::MXInputProvider_SDLJoystick(MXTimeStampProvider* ti
             m_ulFocusWindow = SDL_GetWindowID(focus);
     }
     // Announced whatever the devices can do: without it every keyboard reading would name no controller.
-    BroadcastControllerMessage(true, MX_CONTROLLER_KIND_KEYBOARD_MOUSE, MX_CONTROLLER_PROVIDER_SDLJOYSTICK, 0, true,
-                               true);
+    BroadcastControllerMessage(true, MX_CONTROLLER_KIND_KEYBOARD_MOUSE, MX_CONTROLLER_PROVIDER_SDLJOYSTICK, 0,
+                               true, true);
     RefreshGamepads();
 }
 
@@ -407,26 +419,40 @@ void MXInputProvider_SDLJoystick::OnSDLEvent(const SDL_Event& event)
         m_aiWindowCursor[1] = event.motion.y;
         m_ulCursorWindow = event.motion.windowID;
         break;
-    case SDL_MOUSEWHEEL: m_aiMotion[2] += event.wheel.y; break;
+    case SDL_MOUSEWHEEL:
+        m_aiMotion[2] += event.wheel.y;
+        break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     {
         int32_t index = -1;
         switch (event.button.button)
         {
-        case SDL_BUTTON_LEFT: index = 0; break;
-        case SDL_BUTTON_RIGHT: index = 1; break;
-        case SDL_BUTTON_MIDDLE: index = 2; break;
-        case SDL_BUTTON_X1: index = 3; break;
-        default: break;
+        case SDL_BUTTON_LEFT:
+            index = 0;
+            break;
+        case SDL_BUTTON_RIGHT:
+            index = 1;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            index = 2;
+            break;
+        case SDL_BUTTON_X1:
+            index = 3;
+            break;
+        default:
+            break;
         }
         if (index >= 0)
             m_aucButtons[index] = event.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
         break;
     }
     case SDL_JOYDEVICEADDED:
-    case SDL_JOYDEVICEREMOVED: m_bRefreshPending = true; break;
-    default: break;
+    case SDL_JOYDEVICEREMOVED:
+        m_bRefreshPending = true;
+        break;
+    default:
+        break;
     }
 }
 
@@ -451,7 +477,8 @@ void MXInputProvider_SDLJoystick::RefreshGamepads()
     for (const tFound& device : found)
     {
         auto slot = std::find_if(m_aGamepads.begin(), m_aGamepads.end(),
-                                 [&](const tGamepad& pad) { return pad.m_strKey == device.m_strKey && !pad.m_bSeen; });
+                                 [&](const tGamepad& pad)
+                                 { return pad.m_strKey == device.m_strKey && !pad.m_bSeen; });
         if (slot != m_aGamepads.end())
         {
             slot->m_bSeen = true;
@@ -477,8 +504,8 @@ void MXInputProvider_SDLJoystick::RefreshGamepads()
             // A slot announced before comes back as the same controller rather than as a second one.
             const bool add = !slot->m_bEverAnnounced;
             slot->m_bEverAnnounced = true;
-            BroadcastControllerMessage(add, MX_CONTROLLER_KIND_GAMEPAD, MX_CONTROLLER_PROVIDER_SDLJOYSTICK, index, true,
-                                       true);
+            BroadcastControllerMessage(add, MX_CONTROLLER_KIND_GAMEPAD, MX_CONTROLLER_PROVIDER_SDLJOYSTICK,
+                                       index, true, true);
         }
     }
     // One vanished pad per refresh; a second one goes at the next.
@@ -526,9 +553,15 @@ tInputGamepadState MXInputProvider_SDLJoystick::ReadGamepad(const tGamepad& pad)
     else if (axes == 3)
         MXZAxisToTriggers(axis(2), gamepad);
 
-    static constexpr uint16_t kButtonBits[] = {GAMEPAD_A,     GAMEPAD_B,          GAMEPAD_X,
-                                               GAMEPAD_Y,     GAMEPAD_LEFT_SHOULDER, GAMEPAD_RIGHT_SHOULDER,
-                                               GAMEPAD_BACK,  GAMEPAD_START,      GAMEPAD_LEFT_THUMB,
+    static constexpr uint16_t kButtonBits[] = {GAMEPAD_A,
+                                               GAMEPAD_B,
+                                               GAMEPAD_X,
+                                               GAMEPAD_Y,
+                                               GAMEPAD_LEFT_SHOULDER,
+                                               GAMEPAD_RIGHT_SHOULDER,
+                                               GAMEPAD_BACK,
+                                               GAMEPAD_START,
+                                               GAMEPAD_LEFT_THUMB,
                                                GAMEPAD_RIGHT_THUMB};
     const int32_t buttons = SDL_JoystickNumButtons(device);
     for (int32_t i = 0; i < 10 && i < buttons; ++i)
@@ -564,8 +597,8 @@ void MXInputProvider_SDLJoystick::TakeSnapshot()
         SDL_DisplayMode desktop{};
         if (SDL_GetDesktopDisplayMode(std::max(SDL_GetWindowDisplayIndex(window), 0), &desktop) != 0)
             desktop.w = desktop.h = 0;
-        MXComputeFullscreenCursor(snapshot.m_aiDesktop[0], snapshot.m_aiDesktop[1], desktop.w, desktop.h, size[0],
-                                  size[1], snapshot.m_aiCursor, snapshot.m_afNormalized);
+        MXComputeFullscreenCursor(snapshot.m_aiDesktop[0], snapshot.m_aiDesktop[1], desktop.w, desktop.h,
+                                  size[0], size[1], snapshot.m_aiCursor, snapshot.m_afNormalized);
     }
     else
     {
@@ -696,7 +729,8 @@ void MXInputProvider_SDLJoystick::OnControllerConnected(MXPlatform_Controller* c
         m_aGamepads[static_cast<std::size_t>(index)].m_pController = controller;
         m_aGamepads[static_cast<std::size_t>(index)].m_bAnnounced = true;
     }
-    m_apPendingEvents.push_back(new MXInputEvent_Common_ConnectionEvent(kConnectionStampFirst, true, controller));
+    m_apPendingEvents.push_back(
+        new MXInputEvent_Common_ConnectionEvent(kConnectionStampFirst, true, controller));
 }
 
 void MXInputProvider_SDLJoystick::OnControllerDisconnected(MXPlatform_Controller* controller)

@@ -40,9 +40,9 @@ class MXSDLJoystickMessage : public MXMessage, public MXInputRecycled<MXSDLJoyst
     MXPlatform_Controller* m_pController = nullptr; // no reference
     uint32_t m_ulTimeStamp = 0;
     tInputMouseState m_MouseState;
-    int32_t m_aiCursor[2] = {};     // client coordinates, or scaled to the full-screen mode
-    int32_t m_aiScreen[2] = {};     // desktop coordinates plus the cursor offset
-    float m_afNormalized[2] = {};   // relative to the window (or desktop) size
+    int32_t m_aiCursor[2] = {};       // client coordinates, or scaled to the full-screen mode
+    int32_t m_aiScreen[2] = {};       // desktop coordinates plus the cursor offset
+    float m_afNormalized[2] = {};     // relative to the window (or desktop) size
     uint8_t m_aucKeyStates[256] = {}; // by input key; non-zero = down
     tInputGamepadState m_Gamepad;
     bool m_bIsGamepad = false;

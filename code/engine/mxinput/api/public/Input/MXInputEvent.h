@@ -76,7 +76,8 @@ protected:
 class MXInputEvent_Common_ConnectionEvent final : public MXInputEvent
 {
 public:
-    MXInputEvent_Common_ConnectionEvent(uint32_t timeStamp, bool connected, MXPlatform_Controller* controller);
+    MXInputEvent_Common_ConnectionEvent(uint32_t timeStamp, bool connected,
+                                        MXPlatform_Controller* controller);
     ~MXInputEvent_Common_ConnectionEvent() override;
     void ApplyEvent(MXInputState* state) override;
 
@@ -109,9 +110,9 @@ class MXInputEvent_SDLJoystickState final : public MXInputEvent,
 public:
     // keys: INPUTKEY_COUNT bytes, non-zero = down.
     MXInputEvent_SDLJoystickState(uint32_t timeStamp, MXPlatform_Controller* controller,
-                                  const tInputMouseState& mouse, const int32_t cursor[2], const int32_t screen[2],
-                                  const float normalized[2], const uint8_t* keys, const tInputGamepadState& gamepad,
-                                  bool isGamepad);
+                                  const tInputMouseState& mouse, const int32_t cursor[2],
+                                  const int32_t screen[2], const float normalized[2], const uint8_t* keys,
+                                  const tInputGamepadState& gamepad, bool isGamepad);
     void ApplyEvent(MXInputState* state) override;
 
 private:

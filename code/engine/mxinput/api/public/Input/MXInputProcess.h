@@ -86,8 +86,8 @@ private:
     bool m_bInputSuppressed = false;
     std::atomic<uint64_t> m_uqCursorOffset{0}; // x in the low half, y in the high half: read as one pair
     std::atomic<MXInputJob*> m_pPendingJob{nullptr}; // holds one reference
-    MXRefPtr<MXInputJob> m_pJobObject; // reused once the job system has let go of it
-    int32_t m_iJobMemoryArea = -1; // the area current at construction; pushed by the job
+    MXRefPtr<MXInputJob> m_pJobObject;               // reused once the job system has let go of it
+    int32_t m_iJobMemoryArea = -1;                   // the area current at construction; pushed by the job
     MXPlatform_Controller* m_pExclusiveController = nullptr; // not counted
     MXPlatform_Controller* m_pActiveController = nullptr;    // not counted
     int32_t m_iActiveDeviceKind = 0;

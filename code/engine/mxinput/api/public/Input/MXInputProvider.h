@@ -23,7 +23,9 @@ public:
 class MXInputProvider
 {
 public:
-    explicit MXInputProvider(MXTimeStampProvider* timeStampProvider) : m_pTimeStampProvider(timeStampProvider) {}
+    explicit MXInputProvider(MXTimeStampProvider* timeStampProvider) : m_pTimeStampProvider(timeStampProvider)
+    {
+    }
     // Main thread: hands over the pending events (the queue owns them) and answers how many.
     virtual uint32_t TakeEvents(MXInputEventQueue* queue) = 0;
     // The input job's worker.

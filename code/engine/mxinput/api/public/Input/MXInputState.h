@@ -4,8 +4,8 @@
 // Main thread only.
 #pragma once
 
-#include "Input/MXInputTypes.h"
 #include "Foundation/MXRefCounter.h"
+#include "Input/MXInputTypes.h"
 
 #include <cstdint>
 #include <vector>
@@ -30,15 +30,16 @@ public:
     // Everything up, analog values 0, delta 0, time stamp 0xFFFFFFFF; the controller table stays.
     virtual void Reset() = 0;
     virtual uint32_t GetButtonState(const MXPlatform_Controller* controller, eInputButton button) const = 0;
-    virtual float GetAnalogValue(const MXPlatform_Controller* controller, eInputAnalogControl control) const = 0;
+    virtual float GetAnalogValue(const MXPlatform_Controller* controller,
+                                 eInputAnalogControl control) const = 0;
     virtual float GetDeltaTime() const = 0;
     virtual uint32_t GetTimeStamp() const = 0;
     virtual void SetFrameInfo(float delta, uint32_t timeStamp) = 0;
     // Edges of this frame become steady states.
     virtual void AdvanceFrame() = 0;
     virtual void SetButton(const MXPlatform_Controller* controller, eInputButton button, bool down) = 0;
-    virtual void SetAnalogValue(const MXPlatform_Controller* controller, eInputAnalogControl control, float value,
-                                bool accumulate) = 0;
+    virtual void SetAnalogValue(const MXPlatform_Controller* controller, eInputAnalogControl control,
+                                float value, bool accumulate) = 0;
     // Null asks about every slot.
     virtual bool HasInput(const MXPlatform_Controller* controller) const = 0;
     virtual void SetKey(const MXPlatform_Controller* controller, tInputKey key, bool down) = 0;

@@ -27,14 +27,16 @@ public:
     // type and, for analog elements, its trigger value.
     virtual int32_t GetCommandMappedInput(uint32_t mappingIndex, uint32_t commandId, int32_t& elementType,
                                           float& triggerValue) = 0;
-    virtual int32_t GetCommandMappedInput(uint32_t mappingIndex, uint32_t commandId, int32_t& elementType) = 0;
+    virtual int32_t GetCommandMappedInput(uint32_t mappingIndex, uint32_t commandId,
+                                          int32_t& elementType) = 0;
     // Rebinds every element of the mapping; writes into the configuration.
-    virtual void SetCommandMappedInput(uint32_t mappingIndex, uint32_t commandId, int32_t elementType, int32_t value,
-                                       float triggerValue) = 0;
+    virtual void SetCommandMappedInput(uint32_t mappingIndex, uint32_t commandId, int32_t elementType,
+                                       int32_t value, float triggerValue) = 0;
     virtual int32_t GetCommandNumMappedInputs(uint32_t commandId) = 0;
     virtual void SetSticksSwapped(bool swapped) = 0;
     virtual bool AreSticksSwapped() = 0;
-    virtual float GetAnalogControl(const MXPlatform_Controller* controller, MXInputState* state, int32_t control) = 0;
+    virtual float GetAnalogControl(const MXPlatform_Controller* controller, MXInputState* state,
+                                   int32_t control) = 0;
     virtual float GetAnalogControlByCommand(const MXPlatform_Controller* controller, uint32_t commandId) = 0;
     virtual void ResetCommandStates() = 0;
     virtual MXProjectData_Core_Raw_InputTranslator* GetConfig() = 0;

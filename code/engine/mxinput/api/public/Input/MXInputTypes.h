@@ -338,7 +338,8 @@ template <> struct MXEnumDeclaration<tInputKey>
         table.AddString(157, "right arrow");
         table.AddString(158, "down arrow");
         table.AddString(159, "page down");
-        table.AddString(160, "any key");    }
+        table.AddString(160, "any key");
+    }
 };
 
 // Value by exact name; 0 for an unknown or missing name (also the value of the first entry).

@@ -55,8 +55,9 @@ class MXProjectData_Core_Raw_InputCommand
     MXProjectData_Core_Raw_InputCommand& operator=(const MXProjectData_Core_Raw_InputCommand&) = delete;
 
     std::string m_strName; // a value name of the game's command enum
-    MXArray<MXProjectData_Core_Raw_InputElementSet*> m_apElementSet;   // the configuration's sets, shared
-    MXProjectData_Core_Raw_InputTypematicRateInfo* m_pTypematicInfo = nullptr; // the configuration's; null: no repeat
+    MXArray<MXProjectData_Core_Raw_InputElementSet*> m_apElementSet; // the configuration's sets, shared
+    MXProjectData_Core_Raw_InputTypematicRateInfo* m_pTypematicInfo =
+        nullptr; // the configuration's; null: no repeat
 };
 
 // Read from the source and kept; nothing uses it.
