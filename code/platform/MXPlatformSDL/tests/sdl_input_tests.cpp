@@ -1,3 +1,4 @@
+#include "Input/MXInputReceiver.h"
 #include "SDLInputTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -151,17 +152,22 @@ TEST_F(SDLInputTest, KeyboardFollowsTheFocus)
     MXPlatform_Controller* keyboard = keyboards[0].get();
     MXInputState* state = m_pProcess->GetInputState();
 
+    // What the game sees of key 30 ("a") while each frame's input is handed over.
+    struct tReceiver final : MXInputReceiver
+    {
+        bool HandleInput(MXInputState* input) override
+        {
+            m_aulSeen.push_back(input->GetKeyStateAnyController(INPUTKEY_A));
+            return true;
+        }
+        std::vector<uint32_t> m_aulSeen;
+    } receiver;
     PushFocus(m_pWindow, true);
     PushKey(SDL_SCANCODE_A, true);
     PushKey(SDL_SCANCODE_BACKSPACE, true);
     PushMotion(m_pWindow, 160, 50, 4, -2);
-    std::vector<uint32_t> seen;
-    for (int i = 0; i < 3; ++i)
-    {
-        Frame();
-        seen.push_back(state->GetKeyState(keyboard, INPUTKEY_A));
-    }
-    EXPECT_EQ(seen, (std::vector<uint32_t>{3, 1, 1})); // pressed in frame 2, seen held once the frame ended
+    Frame(3);
+    EXPECT_EQ(receiver.m_aulSeen, (std::vector<uint32_t>{3, 0, 1})); // read by the poll of frame 1
     EXPECT_EQ(state->GetKeyState(keyboard, INPUTKEY_BACKSPACE), state->GetKeyState(keyboard, INPUTKEY_BACK));
     EXPECT_TRUE(MXIsInputStateDown(state->GetKeyState(keyboard, INPUTKEY_BACK)));
     EXPECT_EQ(state->GetAnalogValue(keyboard, ANALOGCONTROL_ABS_MOUSE_X), 160.0f);
