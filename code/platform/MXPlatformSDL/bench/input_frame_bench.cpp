@@ -25,14 +25,27 @@
 #include <memory>
 #include <thread>
 
-extern "C" void* __libc_malloc(size_t size);
-extern "C" void* __libc_calloc(size_t count, size_t size);
-extern "C" void* __libc_realloc(void* pointer, size_t size);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers own malloc: no counting there (allocs_per_frame reads -1).
+#define MX_BENCH_COUNTS_ALLOCATIONS 0
+#else
+#define MX_BENCH_COUNTS_ALLOCATIONS 1
+#endif
 
 namespace
 {
 std::atomic<uint64_t> g_uqAllocations{0};
+
+double AllocationsPerFrame(uint64_t allocations)
+{
+    return MX_BENCH_COUNTS_ALLOCATIONS ? static_cast<double>(allocations) : -1.0;
 }
+} // namespace
+
+#if MX_BENCH_COUNTS_ALLOCATIONS
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
+extern "C" void* __libc_realloc(void* pointer, size_t size);
 
 // Every heap allocation of the process, C++ ones included (operator new allocates through malloc).
 extern "C" void* malloc(size_t size)
@@ -50,6 +63,7 @@ extern "C" void* realloc(void* pointer, size_t size)
     g_uqAllocations.fetch_add(1, std::memory_order_relaxed);
     return __libc_realloc(pointer, size);
 }
+#endif
 
 namespace
 {
@@ -150,7 +164,7 @@ void BM_InputUpdate_MainThread(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(AllocationsPerFrame(allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_InputUpdate_MainThread)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -193,7 +207,7 @@ void BM_Floor_ReadDevicesByHand(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(AllocationsPerFrame(allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Floor_ReadDevicesByHand)->UseManualTime()->Unit(benchmark::kMicrosecond);
 } // namespace
