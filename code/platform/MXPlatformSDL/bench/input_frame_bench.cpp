@@ -36,9 +36,11 @@ namespace
 {
 std::atomic<uint64_t> g_uqAllocations{0};
 
-double AllocationsPerFrame(uint64_t allocations)
+benchmark::Counter AllocationsPerFrame(uint64_t allocations)
 {
-    return MX_BENCH_COUNTS_ALLOCATIONS ? static_cast<double>(allocations) : -1.0;
+    if (!MX_BENCH_COUNTS_ALLOCATIONS)
+        return benchmark::Counter(-1.0);
+    return benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 } // namespace
 
@@ -163,8 +165,7 @@ void BM_InputUpdate_MainThread(benchmark::State& state)
         allocations += g_uqAllocations.load() - before;
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(AllocationsPerFrame(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocs_per_frame"] = AllocationsPerFrame(allocations);
 }
 BENCHMARK(BM_InputUpdate_MainThread)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -206,8 +207,7 @@ void BM_Floor_ReadDevicesByHand(benchmark::State& state)
         allocations += g_uqAllocations.load() - before;
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(AllocationsPerFrame(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["allocs_per_frame"] = AllocationsPerFrame(allocations);
 }
 BENCHMARK(BM_Floor_ReadDevicesByHand)->UseManualTime()->Unit(benchmark::kMicrosecond);
 } // namespace
