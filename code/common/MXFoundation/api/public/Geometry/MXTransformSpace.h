@@ -8,9 +8,6 @@
 
 #include <cstdint>
 
-inline constexpr float MX_DEG_TO_RAD = 0.017453292f;
-inline constexpr float MX_RAD_TO_DEG = 57.29578f;
-
 struct MXTransformSpace
 {
     MXVector3 m_vPosition;
