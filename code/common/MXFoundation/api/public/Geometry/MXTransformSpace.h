@@ -8,8 +8,20 @@
 
 #include <cstdint>
 
+class MXReflectedDataType;
+template <typename T> class MXReflectedTypeDeclaration;
+
+// The reflected declarations of both records live with the actor data types, above the foundation:
+// only code that links them asks for the types.
+#define MX_FOUNDATION_REFLECTED_RECORD(Class)                                                                \
+    using tReflectedSelf = Class;                                                                            \
+    static MXReflectedDataType* GetReflectedDataType();                                                      \
+    static void DeclareReflectedMembers(MXReflectedTypeDeclaration<Class>& declaration);
+
 struct MXTransformSpace
 {
+    MX_FOUNDATION_REFLECTED_RECORD(MXTransformSpace)
+
     MXVector3 m_vPosition;
     MXVector3 m_vYPR; // yaw, pitch, roll in degrees
     MXVector3 m_vScale{1.0f, 1.0f, 1.0f};
@@ -26,6 +38,8 @@ struct MXTransformSpace
 class MXProjectData_Core_Raw_MXObjectTransform
 {
 public:
+    MX_FOUNDATION_REFLECTED_RECORD(MXProjectData_Core_Raw_MXObjectTransform)
+
     // Owns a fresh local and world space; no parent.
     MXProjectData_Core_Raw_MXObjectTransform();
     ~MXProjectData_Core_Raw_MXObjectTransform();
