@@ -1,6 +1,7 @@
 // The game-logic process: entering the "initial" state, the frame order, pause and single step, world
 // activation by name, and the singleton.
 #include "GameLogicTestSupport.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "TestLog.h"
 #include "process/MXGameLogicProcess.h"
@@ -208,4 +209,35 @@ TEST_F(GameLogicProcessTest, AttachingWhileStatesRunIsFatal)
     process.Update();
     EXPECT_DEATH(Attach(), "Tried to attach framework instance, but gamestate manager was already running - "
                            "caused by trying to run several game instances at the same time");
+}
+
+TEST_F(GameLogicProcessTest, ActivatingAWorldByNameKeepsReplacesOrEndsIt)
+{
+    MXTestLog log;
+    auto harbour = std::make_unique<MXProjectData_Core_Raw_ActorWorld>();
+    harbour->m_strName = "worlds\\harbour";
+    auto forest = std::make_unique<MXProjectData_Core_Raw_ActorWorld>();
+    forest->m_strName = "worlds\\forest";
+    MXGameLogicProcess& process = Attach();
+
+    MXWorld* world = process.ActivateWorld("worlds\\harbour", nullptr);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->GetWorldData(), harbour.get());
+    EXPECT_EQ(process.GetWorld(), world);
+    // The same name keeps the same world object.
+    EXPECT_EQ(process.ActivateWorld("worlds\\harbour", nullptr), world);
+    // The name is compared exactly.
+    MXWorld* other = process.ActivateWorld("worlds\\Forest", nullptr);
+    EXPECT_EQ(other, nullptr);
+    EXPECT_EQ(process.GetWorld(), nullptr);
+    EXPECT_EQ(log.Count("Tried to activate world 'worlds\\Forest'"), 1);
+
+    ASSERT_NE(process.ActivateWorld("worlds\\forest", nullptr), nullptr);
+    EXPECT_EQ(process.GetWorld()->GetWorldData(), forest.get());
+    // A state's update can end the world; the process's own end deletes a world still active (the
+    // sanitizers report a leak otherwise).
+    EXPECT_EQ(process.ActivateWorld(nullptr, nullptr), nullptr);
+    EXPECT_EQ(process.GetWorld(), nullptr);
+    process.ActivateWorld("worlds\\harbour", nullptr);
+    m_pProcess.reset();
 }

@@ -1,6 +1,7 @@
 #include "process/MXGameLogicProcess.h"
 
 #include "Framework/MXSimulationTime.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "TypeManager/MXTypeManager.h"
@@ -8,20 +9,12 @@
 #include "process/MXCachedXRefLookup.h"
 #include "world/MXWorldImpl.h"
 
-#include <cstring>
-
 MX_IMPLEMENT_TYPE(MXGameLogicProcess, MXProcess)
 
 namespace
 {
 constexpr const char* kChannel = "GameLogic";
 constexpr const char* kInitialStateName = "initial";
-
-// The world records are declared by the resource plug-in that loads them.
-MXReflectedDataType* GetWorldDataType()
-{
-    return MXReflectionInterface::GetInstance()->FindDataType("MXProjectData_Core_Raw_ActorWorld");
-}
 
 // A clone of the definition's state object, or null (with a warning) when the definition does not hold
 // a game state: the data type comes from loaded data and must name a class derived from MXGameState.
@@ -125,10 +118,9 @@ MXWorld*
 MXGameLogicProcess::ActivateWorld(const char* name,
                                   const MXArray<MXProjectData_Core_Raw_ActorWorldCode*>* extraWorldCodes)
 {
-    MXReflectedDataType* worldType = GetWorldDataType();
     if (m_pWorld)
     {
-        if (name && worldType && std::strcmp(name, worldType->GetXRefName(m_pWorld->GetWorldData())) == 0)
+        if (name && m_pWorld->GetWorldData()->m_strName == name)
             return m_pWorld;
         delete m_pWorld;
         m_pWorld = nullptr;
@@ -136,8 +128,7 @@ MXGameLogicProcess::ActivateWorld(const char* name,
     if (!name)
         return nullptr;
 
-    void* worldData =
-        worldType ? MXReflectionInterface::GetInstance()->FindXRefObjectByName(name, worldType) : nullptr;
+    MXProjectData_Core_Raw_ActorWorld* worldData = MXProjectData_Core_Raw_ActorWorld::FindByName(name);
     if (!worldData)
     {
         MXWarning(
@@ -146,6 +137,6 @@ MXGameLogicProcess::ActivateWorld(const char* name,
             name);
         return nullptr;
     }
-    m_pWorld = new MXWorldImpl(static_cast<MXProjectData_Core_Raw_ActorWorld*>(worldData), extraWorldCodes);
+    m_pWorld = new MXWorldImpl(worldData, extraWorldCodes);
     return m_pWorld;
 }
