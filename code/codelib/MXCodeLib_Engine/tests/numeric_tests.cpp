@@ -18,6 +18,7 @@ TEST(NetworkTransform, RotationPacksIntoTurnFractionBytes)
     };
     const tRow rows[] = {
         {"identity", {0, 0, 0}, {0, 0, 0}},
+        {"just below a full turn", {-0.001f, 0, 0}, {126, 0, 0}},
         {"negative yaw wraps", {-kPi / 2, 0, 0}, {95, 0, 0}},
         {"half turn of yaw", {kPi, 0, 0}, {63, 0, 0}},
         {"pitch carries its own sign", {0, 0.5f, 0}, {0, 10, 0}},

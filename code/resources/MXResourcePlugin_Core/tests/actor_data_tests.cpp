@@ -1,7 +1,10 @@
 // The actor data records: what archives carry, defaults, ownership, a nested prefab through an archive,
 // the "By Prefab" construction, layer check boxes, and the refusal of graphs that must not be trusted.
+#include "DamageSweep.h"
+#include "IO/MXIOStream_Memory.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "IO/MXReflectedObjCtorContext.h"
+#include "ProjectData/MXProjectDataHelpers.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
@@ -348,11 +351,29 @@ TEST_F(ActorDataTest, GraphsThatMustNotBeTrustedAreRefusedWithTheResourceName)
          "actor entry 'barrel' has a transform that is not finite"},
         {"an entry owned twice",
          [](auto& prefab, auto&) { prefab.m_apActors.push_back(prefab.m_apActors[0]->m_apChildren[0]); },
-         "actor entry 'barrel' is held more than once"},
+         "1 references to objects that are owned elsewhere"},
         {"an entry owning its ancestor",
          [](auto& prefab, auto&)
          { prefab.m_apActors[0]->m_apChildren[0]->m_apChildren.push_back(prefab.m_apActors[0]); },
-         "actor entry 'tent' is held more than once"},
+         "1 references to objects that are owned elsewhere"},
+        {"a record's data that is the prefab itself",
+         [](auto& prefab, auto&)
+         {
+             auto* record = new MXProjectData_Core_Raw_ActorComponent;
+             record->m_pDataType = MXProjectData_Core_Raw_ActorPrefab::GetReflectedDataType();
+             record->m_pData = &prefab;
+             prefab.m_apActors[0]->m_apComponents.push_back(record);
+         },
+         "1 references to objects that are owned elsewhere"},
+        {"two entries sharing one transform space",
+         [](auto& prefab, auto&)
+         {
+             MXProjectData_Core_Raw_MXObjectTransform* second =
+                 prefab.m_apActors[0]->m_apChildren[0]->m_pTransform;
+             delete second->m_LocalTransform;
+             second->m_LocalTransform = prefab.m_apActors[0]->m_pTransform->m_LocalTransform;
+         },
+         "1 references to objects that are owned elsewhere"},
     };
     for (const tCase& test : cases)
     {
@@ -377,4 +398,78 @@ TEST_F(ActorDataTest, GraphsThatMustNotBeTrustedAreRefusedWithTheResourceName)
         // Whatever was refused is destroyed once (the sanitizers watch).
         prefab.reset();
     }
+}
+
+TEST_F(ActorDataTest, DamagedPrefabArchivesAreRefusedOrReadIntoGraphsThatAreSafeToDestroy)
+{
+    MXProjectData_Core_Raw_ActorPrefab source;
+    source.m_strName = "damage";
+    MXProjectData_Core_Raw_ActorEntry* top = NewEntry("a");
+    NewEntry("c", NewEntry("b", top));
+    NewEntry("d", top);
+    source.m_apActors.push_back(top);
+    source.m_apComponents.push_back(NewRecord<MXProjectData_Core_Raw_ActorComponent>(1));
+    MXIOStream_MemoryDynamic stream;
+    Reflection()->Serialize(&stream, &source, MXProjectData_Core_Raw_ActorPrefab::GetReflectedDataType(),
+                            nullptr, true);
+    std::vector<uint8_t> valid(static_cast<std::size_t>(stream.GetSize()));
+    stream.Seek(0);
+    ASSERT_EQ(stream.Read(valid.data(), valid.size()), static_cast<int64_t>(valid.size()));
+
+    MXTestLog quiet;
+    int read = 0;
+    MXForEachDamagedCopy(valid,
+                         [&](std::vector<uint8_t> bytes)
+                         {
+                             if (bytes.empty())
+                                 return; // a stream needs a buffer
+                             MXIOStream_Memory input(bytes.data(), bytes.size());
+                             MXReflectedDataType* type =
+                                 MXProjectData_Core_Raw_ActorPrefab::GetReflectedDataType();
+                             auto* prefab = static_cast<MXProjectData_Core_Raw_ActorPrefab*>(
+                                 Reflection()->Deserialize(&input, &type, true, true, true));
+                             if (!prefab)
+                                 return;
+                             ++read;
+                             MXValidateActorPrefab(*prefab, "damage");
+                             delete prefab;
+                         });
+    EXPECT_GT(read, 0);
+}
+
+TEST_F(ActorDataTest, DataToolHelpers)
+{
+    struct tCase
+    {
+        const char* m_szA;
+        const char* m_szB;
+        std::size_t m_uLength;
+        int m_iExpected;
+    };
+    const tCase cases[] = {
+        {"Props\\Barrel", "props\\barrel", 12, 0},
+        {"abc", "abd", 3, -1},
+        {"abd", "ABC", 3, 1},
+        {"abX", "abY", 2, 0},      // only the given length
+        {"\xC4x", "\xE4x", 2, -1}, // no folding beyond ASCII
+        {"[", "a", 1, -1},         // '[' (0x5B) stays below the folded letters
+    };
+    for (const tCase& test : cases)
+        EXPECT_EQ(MXCompareNoCase(test.m_szA, test.m_szB, test.m_uLength), test.m_iExpected) << test.m_szA;
+
+    MXTestActorData::GetReflectedDataType(); // declared, so it can be found by name
+    MXReflectedDataType* type = nullptr;
+    std::unique_ptr<MXTestActorData> data(
+        static_cast<MXTestActorData*>(MXCreateReflectedObject(type, "MXTestActorData")));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(type, MXTestActorData::GetReflectedDataType());
+    EXPECT_EQ(MXCreateReflectedObject(type, "MXNoSuchType"), nullptr);
+    EXPECT_EQ(type, nullptr);
+
+    MXArray<MXProjectData_Core_Raw_ActorComponent*> list;
+    list.push_back(NewRecord<MXProjectData_Core_Raw_ActorComponent>(1));
+    list.push_back(nullptr);
+    MXDeleteAllAndClear(list);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(g_iDataDestroyed, 1);
 }

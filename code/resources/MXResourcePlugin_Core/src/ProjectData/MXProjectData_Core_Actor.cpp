@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <set>
+#include <utility>
+#include <vector>
 
 // The editor's attributes of prefabs, entries and their records (icons, display names, native actions,
 // parent and drop handlers) come with the editor behaviour that supplies their functions.
@@ -457,29 +460,119 @@ bool IsFinite(const MXProjectData_Core_Raw_MXObjectTransform* transform)
     return !transform || (IsFinite(transform->m_LocalTransform) && IsFinite(transform->m_WorldTransform));
 }
 
+// Loaded pointers are not trusted to form a tree of owners: a damaged archive can make an owned pointer
+// refer to an object that is already owned elsewhere, or to one of its own owners, and destroying such a
+// graph would free an object twice or never end. Every owned pointer reachable from the root is walked
+// through the reflected members; a second reference to an object is cut (set to null).
+uint32_t CutSharedOwnership(void* root, MXReflectedDataType* rootType)
+{
+    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
+    const MXReflectedDataType* coreType = reflection->GetCoreType();
+    const MXReflectedDataType* coreMemberType = reflection->GetCoreMemberType();
+    // An owned pointer (slot) or an embedded object; walked depth first in member order, so the first
+    // holder in that order keeps the object.
+    struct tItem
+    {
+        void** m_ppSlot;
+        void* m_pObject;
+        MXReflectedDataType* m_pType;
+    };
+    std::set<const void*> owned{root};
+    std::vector<tItem> work{{nullptr, root, rootType}};
+    std::vector<tItem> children;
+    uint32_t cuts = 0;
+    while (!work.empty())
+    {
+        const tItem item = work.back();
+        work.pop_back();
+        void* object = item.m_pObject;
+        if (item.m_ppSlot)
+        {
+            object = *item.m_ppSlot;
+            if (!object)
+                continue;
+            if (!owned.insert(object).second)
+            {
+                *item.m_ppSlot = nullptr;
+                ++cuts;
+                continue;
+            }
+        }
+        if (!item.m_pType)
+            continue;
+        children.clear();
+        for (const MXReflectedPrimitive* member : item.m_pType->GetMembers())
+        {
+            if (member->HasAttribute<MXAttribute_XRef>() ||
+                member->HasAttribute<MXAttribute_MemberDataNotOwned>())
+                continue;
+            std::byte* address = member->GetAddress(object);
+            MXReflectedDataType* pointee = member->GetPointerType(object);
+            if (pointee == coreType || pointee == coreMemberType)
+            {
+                // Types belong to the reflection system. A type member names one; an owned data pointer
+                // that was patched to a type would destroy it.
+                if (member->m_pDynamicTypeMember && member->m_eType == REFLECTED_POINTER)
+                {
+                    void*& slot = *reinterpret_cast<void**>(address);
+                    if (slot)
+                    {
+                        slot = nullptr;
+                        ++cuts;
+                    }
+                }
+                continue;
+            }
+            switch (member->m_eType)
+            {
+            case REFLECTED_POINTER:
+                children.push_back({reinterpret_cast<void**>(address), nullptr, pointee});
+                break;
+            case REFLECTED_POINTER_ARRAY:
+            {
+                auto& list = *reinterpret_cast<MXArrayBase*>(address);
+                for (std::size_t i = 0; i < list.GetCount(); ++i)
+                    children.push_back({static_cast<void**>(list.GetElement(i)), nullptr, pointee});
+                break;
+            }
+            case REFLECTED_NESTED:
+                children.push_back({nullptr, address, member->m_pPointerType});
+                break;
+            case REFLECTED_ARRAY:
+                if (member->m_eChildType == REFLECTED_NESTED)
+                {
+                    auto& list = *reinterpret_cast<MXArrayBase*>(address);
+                    for (std::size_t i = 0; i < list.GetCount(); ++i)
+                        children.push_back({nullptr, list.GetElement(i), member->m_pPointerType});
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        work.insert(work.end(), children.rbegin(), children.rend());
+    }
+    return cuts;
+}
+
 class tGraphCheck
 {
 public:
-    explicit tGraphCheck(const char* resourceName) : m_szResource(resourceName ? resourceName : "") {}
+    tGraphCheck(const char* resourceName, void* root, MXReflectedDataType* rootType)
+        : m_szResource(resourceName ? resourceName : "")
+    {
+        if (const uint32_t cuts = CutSharedOwnership(root, rootType))
+            Refuse("%u references to objects that are owned elsewhere", cuts);
+    }
 
     // Walks a list of owned entries under their parent (null for top-level entries).
     void Entries(MXArray<MXProjectData_Core_Raw_ActorEntry*>& list, MXProjectData_Core_Raw_ActorEntry* parent)
     {
-        for (uint32_t i = 0; i < list.size();)
+        for (MXProjectData_Core_Raw_ActorEntry* entry : list)
         {
-            MXProjectData_Core_Raw_ActorEntry* entry = list[i];
-            if (entry && !m_Seen.insert(entry).second)
-            {
-                // Owned twice (or by its own subtree): the second holder lets go.
-                Refuse("actor entry '%s' is held more than once", entry->m_strName.c_str());
-                list.erase(list.begin() + i);
-                continue;
-            }
-            ++i;
             if (!entry)
                 continue;
-            if (entry->m_pParentActor != parent)
-                entry->m_pParentActor = parent; // the owning list is the truth
+            entry->m_pParentActor = parent; // the owning list is the truth
             entry->PostLoad();
             if (!IsFinite(entry->m_pTransform))
                 Refuse("actor entry '%s' has a transform that is not finite", entry->m_strName.c_str());
@@ -505,7 +598,6 @@ public:
 
 private:
     const char* m_szResource;
-    std::set<const MXProjectData_Core_Raw_ActorEntry*> m_Seen;
     bool m_bRefused = false;
 };
 
@@ -544,7 +636,7 @@ bool Instances(const MXProjectData_Core_Raw_ActorPrefab* from,
 
 bool MXValidateActorPrefab(MXProjectData_Core_Raw_ActorPrefab& prefab, const char* resourceName)
 {
-    tGraphCheck check(resourceName);
+    tGraphCheck check(resourceName, &prefab, MXProjectData_Core_Raw_ActorPrefab::GetReflectedDataType());
     check.Entries(prefab.m_apActors, nullptr);
     std::set<const MXProjectData_Core_Raw_ActorPrefab*> visited;
     if (Instances(&prefab, &prefab, visited))
@@ -554,15 +646,15 @@ bool MXValidateActorPrefab(MXProjectData_Core_Raw_ActorPrefab& prefab, const cha
 
 bool MXValidateActorLayer(MXProjectData_Core_Raw_ActorLayer& layer, const char* resourceName)
 {
-    tGraphCheck check(resourceName);
+    tGraphCheck check(resourceName, &layer, MXProjectData_Core_Raw_ActorLayer::GetReflectedDataType());
     check.Entries(layer.m_apActors, nullptr);
     return !check.IsRefused();
 }
 
 bool MXValidateActorWorld(MXProjectData_Core_Raw_ActorWorld& world, const char* resourceName)
 {
+    tGraphCheck check(resourceName, &world, MXProjectData_Core_Raw_ActorWorld::GetReflectedDataType());
     world.PostLoad();
-    tGraphCheck check(resourceName);
     check.Transform(world.m_pTransform, "the world");
     check.Entries(world.m_pDefaultLayer->m_apActors, nullptr);
     return !check.IsRefused();
