@@ -2,6 +2,7 @@
 #include "GameLogicTestSupport.h"
 #include "TestLog.h"
 #include "process/MXCachedXRefLookup.h"
+#include "process/MXGameLogicProcess.h"
 
 #include <memory>
 
@@ -86,5 +87,26 @@ TEST_F(GameLogicTest, CachedLookupResolvesAnEnumOnceAndAgainAfterAClear)
     EXPECT_EQ(cache.Lookup(table, type1, TEST_EFFECT_COUNT), nullptr);
     EXPECT_EQ(cache.Lookup(table, type1, 0xFFFFFFFFu), nullptr);
     EXPECT_EQ(log.Count("outside the 3 values of its table"), 2);
+    cache.Clear();
+}
+
+TEST_F(GameLogicTest, AttachingAndDetachingTheGameLogicProcessEmptiesTheCache)
+{
+    MXCachedXRefLookup& cache = *MXCachedXRefLookup::GetInstance();
+    const MXEnumConverterBase* table = &MXEnumConverter<eTestEffect>::Get();
+    MXReflectedDataType* type = MXTestLookupEffect::GetReflectedDataType();
+    MXTestLog quiet; // no initial state
+    auto process = std::make_unique<MXGameLogicProcess>();
+    process->OnAttachInstance(nullptr, nullptr);
+    EXPECT_EQ(cache.Lookup(table, type, TEST_EFFECT_SPARK), nullptr);
+    auto spark = Make<MXTestLookupEffect>("spark");
+    EXPECT_EQ(cache.Lookup(table, type, TEST_EFFECT_SPARK), nullptr);
+
+    process->OnDetachInstance(nullptr);
+    EXPECT_EQ(cache.Lookup(table, type, TEST_EFFECT_SPARK), spark.get());
+    spark.reset();
+    process->OnAttachInstance(nullptr, nullptr);
+    EXPECT_EQ(cache.Lookup(table, type, TEST_EFFECT_SPARK), nullptr); // never the object of an earlier run
+    process->OnDetachInstance(nullptr);
     cache.Clear();
 }
