@@ -437,6 +437,45 @@ TEST_F(ActorDataTest, DamagedPrefabArchivesAreRefusedOrReadIntoGraphsThatAreSafe
     EXPECT_GT(read, 0);
 }
 
+TEST_F(ActorDataTest, DamagedWorldArchivesAreRefusedOrReadIntoGraphsThatAreSafeToDestroy)
+{
+    MXProjectData_Core_Raw_ActorWorld source;
+    source.m_strName = "damaged_world";
+    source.m_apWorldCode.push_back(NewRecord<MXProjectData_Core_Raw_ActorWorldCode>(1));
+    source.m_apLayers.push_back(new MXProjectData_Core_Raw_ActorLayerRef{nullptr, true});
+    MXProjectData_Core_Raw_ActorEntry* top = NewEntry("a");
+    NewEntry("b", top)->m_apComponents.push_back(NewRecord<MXProjectData_Core_Raw_ActorComponent>(2));
+    source.m_pDefaultLayer->m_apActors.push_back(top);
+    MXIOStream_MemoryDynamic stream;
+    Reflection()->Serialize(&stream, &source, MXProjectData_Core_Raw_ActorWorld::GetReflectedDataType(),
+                            nullptr, true);
+    std::vector<uint8_t> valid(static_cast<std::size_t>(stream.GetSize()));
+    stream.Seek(0);
+    ASSERT_EQ(stream.Read(valid.data(), valid.size()), static_cast<int64_t>(valid.size()));
+
+    MXTestLog quiet;
+    int read = 0;
+    MXForEachDamagedCopy(valid,
+                         [&](std::vector<uint8_t> bytes)
+                         {
+                             if (bytes.empty())
+                                 return; // a stream needs a buffer
+                             MXIOStream_Memory input(bytes.data(), bytes.size());
+                             MXReflectedDataType* type =
+                                 MXProjectData_Core_Raw_ActorWorld::GetReflectedDataType();
+                             auto* world = static_cast<MXProjectData_Core_Raw_ActorWorld*>(
+                                 Reflection()->Deserialize(&input, &type, true, true, true));
+                             if (!world)
+                                 return;
+                             ++read;
+                             MXValidateActorWorld(*world, "damaged_world");
+                             // A loaded world's pawn follows the world's own transform.
+                             EXPECT_EQ(world->m_pEditorPawn->m_pTransform, world->m_pTransform);
+                             delete world;
+                         });
+    EXPECT_GT(read, 0);
+}
+
 TEST_F(ActorDataTest, DataToolHelpers)
 {
     struct tCase
