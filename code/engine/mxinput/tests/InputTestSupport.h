@@ -124,6 +124,7 @@ private:
 class MXRecordingReceiver final : public MXInputReceiver
 {
 public:
+    MXRecordingReceiver() { MXInstallInputReceiver(this); }
     bool HandleInput(MXInputState* state) override
     {
         m_aulKeyA.push_back(state->GetKeyStateAnyController(INPUTKEY_A));

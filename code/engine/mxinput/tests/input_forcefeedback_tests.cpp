@@ -14,28 +14,15 @@ TEST(ForceFeedback, ANewRecordRunsBothMotorsAtHalfForTwoSeconds)
     EXPECT_EQ(record.m_fCurveMultiplier_Small, 1.0f);
     ASSERT_NE(record.m_pMotorCurve_Small, nullptr);
     ASSERT_NE(record.m_pMotorCurve_Big, nullptr);
-    for (float t : {0.0f, 0.25f, 0.5f, 1.0f, 7.0f, -1.0f})
+    for (const MXCurve* curve : {record.m_pMotorCurve_Small, record.m_pMotorCurve_Big})
     {
-        EXPECT_FLOAT_EQ(record.m_pMotorCurve_Small->Evaluate(t).y, 0.5f) << t;
-        EXPECT_FLOAT_EQ(record.m_pMotorCurve_Big->Evaluate(t).y, 0.5f) << t;
+        ASSERT_EQ(curve->m_avPoints.size(), 2u);
+        EXPECT_EQ(curve->m_avPoints[0].m_vPoint.x, 0.0f);
+        EXPECT_EQ(curve->m_avPoints[0].m_vPoint.y, 0.5f);
+        EXPECT_EQ(curve->m_avPoints[1].m_vPoint.x, 1.0f);
+        EXPECT_EQ(curve->m_avPoints[1].m_vPoint.y, 0.5f);
+        EXPECT_EQ(curve->m_avPoints[1].m_vTangentIn.y, 0.0f);
     }
-}
-
-TEST(ForceFeedback, CurvesEvaluateThroughTheirKeys)
-{
-    EXPECT_EQ(MXCurve().Evaluate(0.3f).y, 0.0f);
-    MXCurve one(1);
-    one.m_aKeys[0].m_vPoint = MXVector2(0.5f, 0.8f);
-    EXPECT_EQ(one.Evaluate(0.0f).y, 0.8f);
-    // A ramp with zero tangents: the keys themselves, and the eased midpoint between them.
-    MXCurve ramp(3);
-    ramp.m_aKeys[0].m_vPoint = MXVector2(0.0f, 0.0f);
-    ramp.m_aKeys[1].m_vPoint = MXVector2(0.5f, 1.0f);
-    ramp.m_aKeys[2].m_vPoint = MXVector2(1.0f, 0.0f);
-    EXPECT_FLOAT_EQ(ramp.Evaluate(0.0f).y, 0.0f);
-    EXPECT_FLOAT_EQ(ramp.Evaluate(0.5f).y, 1.0f);
-    EXPECT_FLOAT_EQ(ramp.Evaluate(0.25f).y, 0.5f);
-    EXPECT_FLOAT_EQ(ramp.Evaluate(2.0f).y, 0.0f); // clamped to the last key
 }
 
 TEST(ForceFeedback, LibraryRoundTripsThroughAnArchive)
@@ -45,7 +32,7 @@ TEST(ForceFeedback, LibraryRoundTripsThroughAnArchive)
     record->m_strName = "explosion_rumble";
     record->m_fDuration = 0.75f;
     record->m_fFadeOutTime = 0.25f;
-    record->m_pMotorCurve_Big->m_aKeys[1].m_vPoint = MXVector2(1.0f, 0.9f);
+    record->m_pMotorCurve_Big->m_avPoints[1].m_vPoint = MXVector2(1.0f, 0.9f);
     library.m_apForceFeedbacks.push_back(record);
     MXReflectedDataType* type = MXProjectData_Core_ForceFeedbackLibrary::GetReflectedDataType();
     MXIOStream_MemoryDynamic stream;
@@ -61,5 +48,6 @@ TEST(ForceFeedback, LibraryRoundTripsThroughAnArchive)
     EXPECT_EQ(back.m_fDuration, 0.75f);
     EXPECT_EQ(back.m_fFadeOutTime, 0.25f);
     ASSERT_NE(back.m_pMotorCurve_Big, nullptr);
-    EXPECT_FLOAT_EQ(back.m_pMotorCurve_Big->Evaluate(1.0f).y, 0.9f);
+    ASSERT_EQ(back.m_pMotorCurve_Big->m_avPoints.size(), 2u);
+    EXPECT_EQ(back.m_pMotorCurve_Big->m_avPoints[1].m_vPoint.y, 0.9f);
 }

@@ -155,6 +155,7 @@ TEST_F(SDLInputTest, KeyboardFollowsTheFocus)
     // What the game sees of key 30 ("a") while each frame's input is handed over.
     struct tReceiver final : MXInputReceiver
     {
+        tReceiver() { MXInstallInputReceiver(this); }
         bool HandleInput(MXInputState* input) override
         {
             m_aulSeen.push_back(input->GetKeyStateAnyController(INPUTKEY_A));

@@ -73,12 +73,12 @@ MXInputProviderFactory MXGetInputProviderFactory()
     return g_pfnProviderFactory;
 }
 
-MXInputReceiver::MXInputReceiver()
+void MXInstallInputReceiver(MXInputReceiver* receiver)
 {
     if (MXInputProcess* process = MXInputProcess::GetInstance())
-        process->SetReceiver(this);
+        process->SetReceiver(receiver);
     else
-        PendingReceiverCell().Set(this);
+        PendingReceiverCell().Set(receiver);
 }
 
 MXInputReceiver::~MXInputReceiver()

@@ -62,7 +62,7 @@ class MXInputProcess : public MXProcess, public MXInputInterface
     void GetCursorOffset(int32_t& x, int32_t& y) override;
     void OnDevicesChanged() override;
 
-    // Written by receivers only (MXInputReceiver).
+    // Written through MXInstallInputReceiver and by a destroyed receiver.
     void SetReceiver(MXInputReceiver* receiver) { m_pReceiver = receiver; }
     MXInputReceiver* GetReceiver() const { return m_pReceiver; }
     const std::vector<MXInputProvider*>& GetProviders() const { return m_apProviders; }

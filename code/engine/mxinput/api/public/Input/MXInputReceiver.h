@@ -1,6 +1,7 @@
-// The one object that takes the frame's input. Constructing a receiver installs it in the input process
-// (or, before the process exists, in the pending cell the process reads at construction); the last one
-// constructed wins. A destroyed receiver uninstalls itself.
+// Interface of everything that takes the frame's input: the game-state manager, game states, the world,
+// actor codes and the game session. The input process hands its state to the one installed receiver; the
+// object that wants the input installs itself (the last one installed wins), and a destroyed receiver is
+// never called again.
 #pragma once
 
 class MXInputState;
@@ -8,11 +9,16 @@ class MXInputState;
 class MXInputReceiver
 {
 public:
-    MXInputReceiver();
+    MXInputReceiver() = default;
+    // Uninstalls the receiver if it is the installed one.
     virtual ~MXInputReceiver();
-    MXInputReceiver(const MXInputReceiver&) = delete;
-    MXInputReceiver& operator=(const MXInputReceiver&) = delete;
+    MXInputReceiver(const MXInputReceiver&) = default;
+    MXInputReceiver& operator=(const MXInputReceiver&) = default;
 
-    // True means consumed; the input process ignores the answer.
-    virtual bool HandleInput(MXInputState* state) = 0;
+    // True when the input was handled; the input process ignores the answer.
+    virtual bool HandleInput(MXInputState* input) = 0;
 };
+
+// Makes the receiver the input process's, or, before the process exists, leaves it in the pending cell the
+// process reads when it is made. Main thread.
+void MXInstallInputReceiver(MXInputReceiver* receiver);

@@ -1,39 +1,15 @@
 // Force-feedback records: one controller rumble (duration, a strength curve per motor over the normalised
 // play time, a closing fade), kept in libraries that are resources of their own. The world's force-feedback
-// component plays them; no input provider drives motors.
+// component plays them; no input provider drives motors. The curves are the shared MXCurve records.
 #pragma once
 
-#include "Geometry/MXVector2.h"
+#include "ProjectData/MXProjectData_Core_CameraShake.h" // MXCurve
 #include "Reflection/MXArray.h"
 #include "Reflection/MXReflectedDataType.h"
 #include "Reflection/MXReflectionInterface.h"
 
 #include <cstdint>
 #include <string>
-
-// One key of a curve; tangents are offsets from the key's point.
-struct MXCurvePoint
-{
-    MX_DECLARE_REFLECTED_TYPE(MXCurvePoint)
-
-    MXVector2 m_vPoint;
-    MXVector2 m_vTangentIn;
-    MXVector2 m_vTangentOut;
-};
-
-// A 2D curve through its keys, ordered by x; each segment is a cubic Bezier curve.
-class MXCurve
-{
-    MX_DECLARE_REFLECTED_TYPE(MXCurve)
-
-    explicit MXCurve(uint32_t keyCount = 0);
-
-    // No keys: (0, 0); one key: its point. Otherwise x is clamped to [0, last key's x] and the point of the
-    // segment that ends at the first key at or past x is returned.
-    MXVector2 Evaluate(float x) const;
-
-    MXArray<MXCurvePoint> m_aKeys;
-};
 
 class MXProjectData_Core_ForceFeedback : public MXXRefObject<MXProjectData_Core_ForceFeedback>
 {
