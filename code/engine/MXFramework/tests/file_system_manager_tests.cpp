@@ -2,6 +2,8 @@
 // case-blind lookups, search paths with the packs they mount, enumeration and paths from outside.
 #include "FileManager/MXFileSystemManager.h"
 #include "IO/MXIOStream_Memory.h"
+#include "IO/MXPackFile.h"
+#include "MXPackWriter.h"
 #include "TestLog.h"
 
 #include <gmock/gmock.h>
@@ -13,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 using testing::ElementsAre;
@@ -398,5 +401,45 @@ TEST_F(FileSystemManager, PathsFromOutsideStayInsideTheDataFolders)
         << "never relative to the working folder";
     EXPECT_EQ(Open("loose.txt"), "working folder") << "our own callers may";
     fs::current_path(before);
+}
+
+TEST(FileSystemManagerPacks, ToolMadePacksInTheDataFolderComeFirstAndMayHoldCompressedFiles)
+{
+    tScratch scratch;
+    tScopedEnv xdg("XDG_DATA_HOME", (scratch.Path() / "xdg").c_str());
+    const fs::path data = scratch.Path() / "Data";
+    WriteText(data / "textures" / "a.dds", "loose");
+
+    // A gzip member, as the compressed stream reads it.
+    const std::string text(5000, 'k');
+    std::vector<uint8_t> gz(compressBound(uLong(text.size())) + 64);
+    z_stream deflater{};
+    ASSERT_EQ(deflateInit2(&deflater, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    deflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    deflater.avail_in = uInt(text.size());
+    deflater.next_out = gz.data();
+    deflater.avail_out = uInt(gz.size());
+    ASSERT_EQ(deflate(&deflater, Z_FINISH), Z_STREAM_END);
+    gz.resize(deflater.total_out);
+    deflateEnd(&deflater);
+
+    MXPackWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.AddMember("Textures/A.dds", {'p', 'a', 'c', 'k'}, error));
+    ASSERT_TRUE(writer.AddMember("text/big.txt", gz, error));
+    ASSERT_TRUE(writer.WriteFile((data / "Game.PAK").string(), {}, error)) << error;
+
+    const int32_t mountedBefore = MXPackFile::GetMountedCount();
+    {
+        // Packs stay mounted when the manager goes, as at process end.
+        MXFileSystemManager manager;
+        manager.SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, data.c_str());
+        ASSERT_TRUE(manager.AddSearchPath(".\\", MXFileSystemInterface::FLAG_ALL));
+        EXPECT_EQ(MXPackFile::GetMountedCount(), mountedBefore + 1);
+        EXPECT_EQ(ReadAll(manager.OpenFile("TEXTURES\\a.DDS", MXFileSystemInterface::FLAG_ALL).get()),
+                  "pack");
+        EXPECT_EQ(ReadAll(manager.OpenFile("textures/a.dds", 0).get()), "loose");
+        EXPECT_EQ(ReadAll(manager.OpenFile("Text/Big.txt", MXFileSystemInterface::FLAG_ALL).get()), text);
+    }
 }
 } // namespace
