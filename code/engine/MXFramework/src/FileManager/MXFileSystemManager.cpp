@@ -5,6 +5,7 @@
 #include "IO/MXFileSystem.h"
 #include "IO/MXIOStream_CompressedZLib.h"
 #include "IO/MXIOStream_File.h"
+#include "IO/MXIOStream_NetworkFile.h"
 #include "MXCaseBlindPath.h"
 #include "MXFileSystemPackSource.h"
 
@@ -180,6 +181,17 @@ MXRefPtr<MXIOStream> MXFileSystemManager::OpenFileFrom(std::string path, uint32_
     if (path.empty())
         return nullptr;
     const bool absolute = IsAbsolute(path);
+
+    if ((flags & FLAG_NETWORK) && m_bNetworkEnabled)
+    {
+        const std::vector<tSearchEntry>& entries = m_aLocations[LOCATION_NETWORK].m_aEntries;
+        for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+        {
+            MXRefPtr<MXIOStream> remote = new MXIOStream_NetworkFile();
+            if (remote->Open((entry->m_strPath + path).c_str(), MXIOStream::OPEN_READ))
+                return remote;
+        }
+    }
 
     if ((flags & FLAG_PACKS) && !absolute)
         if (MXRefPtr<MXIOStream> member = OpenFromPacks(path))
