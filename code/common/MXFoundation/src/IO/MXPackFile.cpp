@@ -111,6 +111,25 @@ std::string NormalizePackPath(std::string path)
     return path;
 }
 
+// 32 bytes at a time: a byte loop over two pointers of one type is not vectorised at -O2.
+void UndoScramble(uint8_t* destination, const uint8_t* source, uint64_t length, uint8_t key)
+{
+    typedef uint8_t tBlock __attribute__((vector_size(32)));
+    tBlock wide;
+    for (int i = 0; i < 32; ++i)
+        wide[i] = key;
+    uint64_t i = 0;
+    for (; i + 32 <= length; i += 32)
+    {
+        tBlock block;
+        std::memcpy(&block, source + i, 32);
+        block ^= wide;
+        std::memcpy(destination + i, &block, 32);
+    }
+    for (; i < length; ++i)
+        destination[i] = source[i] ^ key;
+}
+
 // Reads from the pack's file, undoing the data scramble on the way. The pack's lock is held.
 uint64_t ReadScrambled(tPackRecord& pack, uint64_t fileOffset, uint8_t* destination, uint64_t length,
                        uint8_t key)
@@ -124,10 +143,9 @@ uint64_t ReadScrambled(tPackRecord& pack, uint64_t fileOffset, uint8_t* destinat
     while (count < length)
     {
         const uint64_t chunk = std::min<uint64_t>(length - count, kScratchSize);
-        const int64_t got = std::max<int64_t>(pack.m_pFile->Read(scratch, chunk), 0);
-        for (int64_t i = 0; i < got; ++i)
-            destination[count + i] = scratch[i] ^ key;
-        count += static_cast<uint64_t>(got);
+        const uint64_t got = static_cast<uint64_t>(std::max<int64_t>(pack.m_pFile->Read(scratch, chunk), 0));
+        UndoScramble(destination + count, scratch, got, key);
+        count += got;
         if (static_cast<uint64_t>(got) < chunk)
             break;
     }
