@@ -7,6 +7,7 @@
 #include "MXOSPath.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <sys/stat.h>
 #include <zlib.h>
@@ -51,7 +52,8 @@ struct tPackRecord
     int32_t m_iId = -1;
     std::vector<tEntry> m_aDirectory;
     std::vector<uint8_t> m_aNames;
-    int32_t m_iCurrentHint = 0;
+    // Lookups on several threads may overwrite it; it steers the search, never its result.
+    std::atomic<int32_t> m_iCurrentHint{0};
     std::string m_strPath;   // normalised, as it is reported
     std::string m_strOSPath; // as opened: the folders keep their case
     int32_t m_iEntryCount = 0;
@@ -267,7 +269,7 @@ int32_t FindInPack(tPackRecord& pack, const std::string& path, uint16_t hash)
     const int32_t count = pack.m_iEntryCount;
     if (count == 0)
         return -1;
-    const int32_t hint = pack.SaneHint(pack.m_iCurrentHint);
+    const int32_t hint = pack.SaneHint(pack.m_iCurrentHint.load(std::memory_order_relaxed));
     int32_t lo = 0, hi = count - 1, probe = hint, found = -1;
     while (hi - lo > 1)
     {
@@ -373,7 +375,7 @@ std::unique_ptr<MXPackFile::tMemberHandle> MXPackFile::OpenMember(const std::str
         const int32_t entry = FindInPack(pack, normalised, hash);
         if (entry < 0)
             continue;
-        pack.m_iCurrentHint = pack.SaneHint(pack.m_aDirectory[entry].Hint());
+        pack.m_iCurrentHint.store(pack.SaneHint(pack.m_aDirectory[entry].Hint()), std::memory_order_relaxed);
         auto handle = std::make_unique<tMemberHandle>();
         *handle = {static_cast<int32_t>(index), pack.m_iId, entry, 0};
         return handle;
