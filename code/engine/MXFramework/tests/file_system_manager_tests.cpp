@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -195,6 +196,8 @@ TEST(FileSystemManagerSetup, UserFolderComesFromXdgDataHomeOrHome)
 
 TEST(FileSystemManagerSetup, StartupRootIsTheWorkingFolderAndTheInstanceIsPublishedOnce)
 {
+    tScratch scratch;
+    tScopedEnv xdg("XDG_DATA_HOME", scratch.Path().c_str());
     std::string root;
     {
         MXFileSystemManager first;
@@ -211,6 +214,8 @@ TEST(FileSystemManagerSetup, StartupRootIsTheWorkingFolderAndTheInstanceIsPublis
 
 TEST(FileSystemManagerDeathTest, SecondOneTimeInitIsFatal)
 {
+    tScratch scratch;
+    tScopedEnv xdg("XDG_DATA_HOME", scratch.Path().c_str());
     EXPECT_EXIT(
         {
             dup2(2, 1);
@@ -441,5 +446,24 @@ TEST(FileSystemManagerPacks, ToolMadePacksInTheDataFolderComeFirstAndMayHoldComp
         EXPECT_EQ(ReadAll(manager.OpenFile("textures/a.dds", 0).get()), "loose");
         EXPECT_EQ(ReadAll(manager.OpenFile("Text/Big.txt", MXFileSystemInterface::FLAG_ALL).get()), text);
     }
+}
+
+TEST_F(FileSystemManager, CaseBlindLookupsSeeFolderChanges)
+{
+    // Folder listings are kept while a folder is unchanged; back-dated folders make them kept at once.
+    const fs::path folder = Data() / "Sounds";
+    WriteText(folder / "Boom.WAV", "boom");
+    const auto backDate = [&](int minutes)
+    { fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::minutes(minutes)); };
+    backDate(10);
+    ASSERT_TRUE(m_pManager->AddSearchPath(".\\", MXFileSystemInterface::FLAG_ALL));
+    EXPECT_EQ(Open("sounds/boom.wav"), "boom");
+    EXPECT_EQ(Open("sounds/bang.wav"), "<none>");
+
+    WriteText(folder / "BANG.wav", "bang");
+    fs::rename(folder / "Boom.WAV", folder / "bOOm.wav");
+    backDate(5);
+    EXPECT_EQ(Open("sounds/bang.wav"), "bang");
+    EXPECT_EQ(Open("sounds/boom.wav"), "boom");
 }
 } // namespace
