@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -123,8 +124,9 @@ MXFileSystemManager::MXFileSystemManager() : m_pPackSource(MXCreateDefaultPackSo
         user.m_strRoot = ToEnginePath(base) + '\\' + m_strApplicationName + '\\';
         user.m_bDirect = 1;
         MXCreateDirectory(user.m_strRoot, true);
-        if (MXResolveCaseBlind(ToOSPath(user.m_strRoot), eCaseBlindKind::DIRECTORY) ==
-            ToOSPath(user.m_strRoot))
+        // Created now or there already: either way the folder must be there to be used.
+        struct stat info;
+        if (stat(ToOSPath(user.m_strRoot).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
             m_ulLocationMask |= 1u << LOCATION_USER;
     }
 
