@@ -9,12 +9,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -465,5 +467,47 @@ TEST_F(FileSystemManager, CaseBlindLookupsSeeFolderChanges)
     backDate(5);
     EXPECT_EQ(Open("sounds/bang.wav"), "bang");
     EXPECT_EQ(Open("sounds/boom.wav"), "boom");
+}
+
+TEST(FileSystemManagerPacks, LoaderThreadsOpenFilesTogether)
+{
+    tScratch scratch;
+    tScopedEnv xdg("XDG_DATA_HOME", (scratch.Path() / "xdg").c_str());
+    const fs::path data = scratch.Path() / "data";
+    for (int i = 0; i < 8; ++i)
+        WriteText(data / "Loose" / ("File" + std::to_string(i) + ".TXT"), "loose " + std::to_string(i));
+    fs::last_write_time(data / "Loose", fs::file_time_type::clock::now() - std::chrono::minutes(1));
+    MXPackWriter writer;
+    std::string error;
+    for (int i = 0; i < 8; ++i)
+    {
+        const std::string text = "packed " + std::to_string(i);
+        ASSERT_TRUE(writer.AddMember("packed/p" + std::to_string(i), {text.begin(), text.end()}, error));
+    }
+    ASSERT_TRUE(writer.WriteFile((data / "threads.pak").string(), {}, error)) << error;
+
+    MXFileSystemManager manager;
+    manager.SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, data.c_str());
+    ASSERT_TRUE(manager.AddSearchPath(".\\", MXFileSystemInterface::FLAG_ALL));
+    std::atomic<int> wrong{0};
+    auto load = [&](int seed)
+    {
+        for (int round = 0; round < 200; ++round)
+        {
+            const int i = (seed + round) % 8;
+            const bool packed = (round & 1) != 0;
+            const std::string path =
+                packed ? "Packed\\P" + std::to_string(i) : "loose/file" + std::to_string(i) + ".txt";
+            const std::string expected = (packed ? "packed " : "loose ") + std::to_string(i);
+            wrong +=
+                ReadAll(manager.OpenFile(path.c_str(), MXFileSystemInterface::FLAG_ALL).get()) != expected;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int seed = 0; seed < 4; ++seed)
+        threads.emplace_back(load, seed);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 } // namespace
