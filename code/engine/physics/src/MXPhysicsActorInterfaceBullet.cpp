@@ -25,20 +25,6 @@ float BoxMargin(const btVector3& halfExtents)
 
 bool IsFinite(const MXVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-void ActivateTouching(btCollisionWorld& world, const btCollisionObject* object)
-{
-    btDispatcher* dispatcher = world.getDispatcher();
-    for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
-    {
-        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
-        const btCollisionObject* other = manifold->getBody0() == object   ? manifold->getBody1()
-                                         : manifold->getBody1() == object ? manifold->getBody0()
-                                                                          : nullptr;
-        if (other && manifold->getNumContacts() > 0)
-            const_cast<btCollisionObject*>(other)->activate(true);
-    }
-}
-
 // Collects the owners of enabled triggers the probe overlaps, each once.
 struct tTriggerOverlapCallback final : btCollisionWorld::ContactResultCallback
 {
@@ -511,7 +497,7 @@ void MXPhysicsActorInterfaceBullet::RemoveActor(MXPhysicsActor* actorInterface)
     body->setUserPointer(nullptr);
     btDiscreteDynamicsWorld& world = actor->GetScene().GetWorld();
     // What rested on the body must not hang in the air once it is gone.
-    ActivateTouching(world, body);
+    actor->GetScene().WakeTouching(body);
     world.removeRigidBody(body);
     actor->Release();
 }

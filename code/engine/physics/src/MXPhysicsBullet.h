@@ -84,8 +84,11 @@ public:
     btDiscreteDynamicsWorld& GetWorld() { return *m_pWorld; }
     MXPhysicsQueryBullet& GetQuery() { return *m_pQuery; }
     void SetGravity(const MXVector3& gravity);
-    // After a change of group: drops the object's pairs so that they are filtered again.
+    // After a change of group or shape: drops the object's pairs so that they are filtered again, and
+    // wakes what touched it.
     void RefilterObject(btCollisionObject* object);
+    // Wakes every body in contact with the object.
+    void WakeTouching(const btCollisionObject* object);
 
 private:
     uint32_t m_ulId;

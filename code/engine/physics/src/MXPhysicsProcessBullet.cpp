@@ -185,9 +185,23 @@ void MXPhysicsSceneBullet::RefilterObject(btCollisionObject* object)
 {
     if (!object->getBroadphaseHandle())
         return;
-    m_pBroadphase->getOverlappingPairCache()->cleanProxyFromPairs(object->getBroadphaseHandle(), m_pDispatcher.get());
-    m_pWorld->updateSingleAabb(object);
+    WakeTouching(object);
+    // A new proxy: its pairs go through the filter again.
+    m_pWorld->refreshBroadphaseProxy(object);
     object->activate(true);
+}
+
+void MXPhysicsSceneBullet::WakeTouching(const btCollisionObject* object)
+{
+    for (int i = 0; i < m_pDispatcher->getNumManifolds(); ++i)
+    {
+        btPersistentManifold* manifold = m_pDispatcher->getManifoldByIndexInternal(i);
+        const btCollisionObject* other = manifold->getBody0() == object   ? manifold->getBody1()
+                                         : manifold->getBody1() == object ? manifold->getBody0()
+                                                                          : nullptr;
+        if (other && manifold->getNumContacts() > 0)
+            const_cast<btCollisionObject*>(other)->activate(true);
+    }
 }
 
 // --- The process --------------------------------------------------------------------------------------
