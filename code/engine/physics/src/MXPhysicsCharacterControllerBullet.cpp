@@ -281,6 +281,12 @@ bool MXPhysicsCharacterControllerBullet::Slide(const btVector3& displacement, bo
             break;
         if (IsWalkable(sweep, start))
         {
+            // The round bottom clears an edge before the axis reaches it: what it lands on may be no
+            // higher than the step offset above the foot.
+            const float foot = m_vCentre.z() - (m_Descriptor.m_fHalfHeight + m_Descriptor.m_fRadius +
+                                                m_Descriptor.m_fContactOffset) * kToBullet;
+            if (stepUp && raised > kMinDistance && sweep.m_vPoint.z() - foot > stepOffset + kMinDistance)
+                return false;
             Report(sweep, motion);
             flags |= PHYSICS_CONTROLLER_COLLISION_DOWN;
             m_usGroundGroup = static_cast<uint16_t>(GetGroup(sweep.m_pObject));
