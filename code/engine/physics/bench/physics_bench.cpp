@@ -163,7 +163,10 @@ struct tBareWorld
                                                                  m_afVertices.data(), 3 * sizeof(float));
         m_pLevelShape = std::make_unique<btBvhTriangleMeshShape>(m_pArray.get(), true, true);
         m_World.setGravity(btVector3(0, 0, -9.8f));
-        m_apBodies.push_back(std::make_unique<btRigidBody>(0.0f, nullptr, m_pLevelShape.get()));
+        btRigidBody::btRigidBodyConstructionInfo levelInfo(0.0f, nullptr, m_pLevelShape.get());
+        levelInfo.m_friction = std::sqrt(0.1f);
+        levelInfo.m_restitution = std::sqrt(0.5f);
+        m_apBodies.push_back(std::make_unique<btRigidBody>(levelInfo));
         m_World.addRigidBody(m_apBodies.back().get());
         btVector3 inertia;
         m_Box.calculateLocalInertia(64000.0f, inertia);
@@ -173,6 +176,9 @@ struct tBareWorld
             const MXVector3 p = BodyPosition(i);
             info.m_startWorldTransform.setIdentity();
             info.m_startWorldTransform.setOrigin(btVector3(p.x, p.y, p.z) * 0.01f);
+            // The engine's one material.
+            info.m_friction = std::sqrt(0.1f);
+            info.m_restitution = std::sqrt(0.5f);
             m_apBodies.push_back(std::make_unique<btRigidBody>(info));
             m_World.addRigidBody(m_apBodies.back().get());
         }
