@@ -234,7 +234,8 @@ void BM_ControllerMoves(benchmark::State& state)
 }
 BENCHMARK(BM_ControllerMoves);
 
-// Floor of a move: one bare capsule sweep over the same level (a move makes up to three passes).
+// Floor of a move: one bare capsule sweep of the same walk, resting on the same level (a move makes up to
+// three passes: up, side, down).
 void BM_BareCapsuleSweeps(benchmark::State& state)
 {
     tBareWorld world;
@@ -242,13 +243,16 @@ void BM_BareCapsuleSweeps(benchmark::State& state)
     int i = 0;
     for (auto _ : state)
     {
-        const float a = 0.05f * (i++);
-        const btVector3 from(25.0f + 2.0f * (i % 8), 2.0f * (i / 8 % 5), 1.5f);
-        btCollisionWorld::ClosestConvexResultCallback callback(from, from);
+        const int c = i % kControllers;
+        const float a = 0.05f * (i / kControllers) + static_cast<float>(c);
+        ++i;
+        const float x = 2500.0f + 200.0f * (c % 8), y = 200.0f * (c / 8);
+        const float ground = 30.0f * std::sin(x * 0.003f) * std::cos(y * 0.002f);
+        const btVector3 from(x * 0.01f, y * 0.01f, (ground + 75.15f + 0.2f) * 0.01f);
+        const btVector3 to = from + btVector3(0.05f * std::cos(a), 0.05f * std::sin(a), -0.03f);
+        btCollisionWorld::ClosestConvexResultCallback callback(from, to);
         world.m_World.convexSweepTest(&capsule, btTransform(btQuaternion::getIdentity(), from),
-                                      btTransform(btQuaternion::getIdentity(),
-                                                  from + btVector3(0.05f * std::cos(a), 0.05f * std::sin(a), -0.03f)),
-                                      callback);
+                                      btTransform(btQuaternion::getIdentity(), to), callback);
         benchmark::DoNotOptimize(callback.m_closestHitFraction);
     }
     state.SetItemsProcessed(state.iterations());
