@@ -195,26 +195,33 @@ struct tBareWorld
 void BM_PhysicsFrame(benchmark::State& state)
 {
     tScene scene;
-    uint64_t allocations = 0, steps = 0;
+    uint64_t allocations = 0, bulletAllocations = 0, steps = 0;
     for (auto _ : state)
     {
         const uint64_t before = Allocations();
+        const uint64_t bulletBefore = MXPhysicsBullet::GetAllocationCount();
         scene.m_pProcess->UpdateWithDelta(1.0f / 60.0f);
         allocations += Allocations() - before;
+        bulletAllocations += MXPhysicsBullet::GetAllocationCount() - bulletBefore;
         steps += scene.m_pProcess->GetLastSubStepCount();
     }
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(steps);
+    state.counters["of_them_bullet"] = static_cast<double>(bulletAllocations) / static_cast<double>(steps);
 }
 BENCHMARK(BM_PhysicsFrame)->Unit(benchmark::kMillisecond);
 
 void BM_BareBulletFrame(benchmark::State& state)
 {
     tBareWorld world;
+    uint64_t allocations = 0;
     for (auto _ : state)
     {
+        const uint64_t before = Allocations();
         world.m_World.stepSimulation(1.0f / 120.0f, 0, 1.0f / 120.0f);
         world.m_World.stepSimulation(1.0f / 120.0f, 0, 1.0f / 120.0f);
+        allocations += Allocations() - before;
     }
+    state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(2 * state.iterations());
 }
 BENCHMARK(BM_BareBulletFrame)->Unit(benchmark::kMillisecond);
 
