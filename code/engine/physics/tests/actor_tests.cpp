@@ -162,6 +162,32 @@ TEST_F(PhysicsTest, MeshShapesCollideAndScale)
     EXPECT_NEAR(Position(box).z, 10.0f, 1.0f);
 }
 
+TEST_F(PhysicsTest, TransformListenerGetsPositionAndRotationMatrix)
+{
+    struct tListener : MXPhysicsTransformListener
+    {
+        void SetPosition(const MXVector3& position) override { m_vPosition = position; }
+        void SetRotation(const MXMatrix3x3& rotation) override { m_Rotation = rotation; }
+        MXVector3 m_vPosition;
+        MXMatrix3x3 m_Rotation;
+    };
+    MXRefPtr<tListener> listener(new tListener);
+    MXPhysicsActorDescriptor descriptor;
+    descriptor.m_iKind = 1;
+    descriptor.m_apShapes.emplace_back(new MXPhysicsShapeBox);
+    descriptor.m_pTransformListener = listener.get();
+    MXPhysicsActor* actor = Actors().CreateActor(descriptor);
+    m_apActors.push_back(actor);
+    const float h = std::sqrt(0.5f);
+    actor->UpdateTransformListener({1, 2, 3}, MXQuaternion(0, 0, h, h)); // 90 degrees about z
+    EXPECT_EQ(listener->m_vPosition, MXVector3(1, 2, 3));
+    MXMatrix3x3 expected;
+    MXQuaternion(0, 0, h, h).GetMatrix3x3(expected);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_FLOAT_EQ(listener->m_Rotation[r][c], expected[r][c]);
+}
+
 // --- Joints -------------------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, JointWrapperKeepsItsDescriptor)
