@@ -25,7 +25,10 @@ constexpr int kTriggers = 300;
 constexpr uint32_t kWalkMask = 1u | (1u << PHYSICSGROUP_DYNAMIC);
 
 // Bullet's own allocations go through the memory manager and are counted apart.
-uint64_t Allocations() { return MXBenchHeapAllocations() + MXPhysicsBullet::GetAllocationCount(); }
+uint64_t Allocations()
+{
+    return MXBenchHeapAllocations() + MXPhysicsBullet::GetAllocationCount();
+}
 
 // A gently rolling level.
 class LevelMesh final : public MXPhysicsMeshSource
@@ -45,7 +48,8 @@ public:
             for (uint32_t x = 0; x < kCells; ++x)
             {
                 const uint32_t a = y * (kCells + 1) + x;
-                m_aulIndices.insert(m_aulIndices.end(), {a, a + 1, a + kCells + 1, a + 1, a + kCells + 2, a + kCells + 1});
+                m_aulIndices.insert(m_aulIndices.end(),
+                                    {a, a + 1, a + kCells + 1, a + 1, a + kCells + 2, a + kCells + 1});
             }
         m_aSubMeshes.push_back({0, static_cast<uint32_t>(m_aulIndices.size())});
         m_Geometry = {m_afPositions, m_aulIndices, m_aSubMeshes};
@@ -62,7 +66,10 @@ public:
     tPhysicsMeshGeometry m_Geometry;
 };
 
-MXVector3 BodyPosition(int i) { return {-2000.0f + 300.0f * (i % 14), -2000.0f + 300.0f * (i / 14), 200.0f + 7.0f * i}; }
+MXVector3 BodyPosition(int i)
+{
+    return {-2000.0f + 300.0f * (i % 14), -2000.0f + 300.0f * (i / 14), 200.0f + 7.0f * i};
+}
 
 struct tScene
 {
@@ -103,7 +110,8 @@ struct tScene
             MXPhysicsTriggerDescriptor trigger;
             trigger.m_fRadius = 60.0f;
             // Pairs that touch, spread over the level.
-            trigger.m_vPosition = {-4000.0f + 100.0f * (i % 2) + 250.0f * (i / 2 % 30), 3000.0f + 250.0f * (i / 60), 100};
+            trigger.m_vPosition = {-4000.0f + 100.0f * (i % 2) + 250.0f * (i / 2 % 30),
+                                   3000.0f + 250.0f * (i / 60), 100};
             trigger.m_aulContactTags = {static_cast<uint32_t>(i % 4)};
             m_apTriggers.push_back(actors.CreateTrigger(trigger));
         }
@@ -158,9 +166,9 @@ struct tBareWorld
             for (int k = 0; k < 3; ++k)
                 m_afVertices.push_back(m_Level.m_afPositions[i + k] * 0.01f);
         m_aiIndices.assign(m_Level.m_aulIndices.begin(), m_Level.m_aulIndices.end());
-        m_pArray = std::make_unique<btTriangleIndexVertexArray>(static_cast<int>(m_aiIndices.size() / 3), m_aiIndices.data(),
-                                                                 3 * sizeof(int), static_cast<int>(m_afVertices.size() / 3),
-                                                                 m_afVertices.data(), 3 * sizeof(float));
+        m_pArray = std::make_unique<btTriangleIndexVertexArray>(
+            static_cast<int>(m_aiIndices.size() / 3), m_aiIndices.data(), 3 * sizeof(int),
+            static_cast<int>(m_afVertices.size() / 3), m_afVertices.data(), 3 * sizeof(float));
         m_pLevelShape = std::make_unique<btBvhTriangleMeshShape>(m_pArray.get(), true, true);
         m_World.setGravity(btVector3(0, 0, -9.8f));
         btRigidBody::btRigidBodyConstructionInfo levelInfo(0.0f, nullptr, m_pLevelShape.get());
@@ -221,7 +229,8 @@ void BM_BareBulletFrame(benchmark::State& state)
         world.m_World.stepSimulation(1.0f / 120.0f, 0, 1.0f / 120.0f);
         allocations += Allocations() - before;
     }
-    state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(2 * state.iterations());
+    state.counters["allocs_per_step"] =
+        static_cast<double>(allocations) / static_cast<double>(2 * state.iterations());
 }
 BENCHMARK(BM_BareBulletFrame)->Unit(benchmark::kMillisecond);
 
@@ -276,7 +285,8 @@ void BM_RaycastNearest(benchmark::State& state)
     {
         const MXVector3 origin(-5000.0f + 37.0f * (i % 270), -5000.0f + 41.0f * (i / 270 % 240), 500.0f);
         ++i;
-        benchmark::DoNotOptimize(query.RaycastNearest(origin, {0.1f, 0.0f, -1.0f}, 1000.0f, 0xFFFFFFFFu, &hit));
+        benchmark::DoNotOptimize(
+            query.RaycastNearest(origin, {0.1f, 0.0f, -1.0f}, 1000.0f, 0xFFFFFFFFu, &hit));
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -23,7 +23,10 @@ float BoxMargin(const btVector3& halfExtents)
     return std::min(0.04f, 0.5f * halfExtents[halfExtents.minAxis()]);
 }
 
-bool IsFinite(const MXVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFinite(const MXVector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // Collects the owners of enabled triggers the probe overlaps, each once.
 struct tTriggerOverlapCallback final : btCollisionWorld::ContactResultCallback
@@ -49,7 +52,8 @@ struct tTriggerOverlapCallback final : btCollisionWorld::ContactResultCallback
         if (std::find(m_apSeen.begin(), m_apSeen.end(), object) != m_apSeen.end())
             return 0.0f;
         m_apSeen.push_back(object);
-        m_Owners.push_back(static_cast<MXPhysicsTriggerBullet*>(object->getUserPointer())->m_Descriptor.m_pOwner);
+        m_Owners.push_back(
+            static_cast<MXPhysicsTriggerBullet*>(object->getUserPointer())->m_Descriptor.m_pOwner);
         ++m_ulCount;
         return 0.0f;
     }
@@ -98,9 +102,10 @@ void MXPhysicsActorBullet::GetPhysicsTransform(MXVector3& position, MXQuaternion
 void MXPhysicsActorBullet::SetPhysicsTransform(const MXVector3& position, const MXQuaternion& rotation,
                                                bool kinematicTarget)
 {
-    auto check = [&] {
-        const float length = std::sqrt(rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z +
-                                       rotation.w * rotation.w);
+    auto check = [&]
+    {
+        const float length = std::sqrt(rotation.x * rotation.x + rotation.y * rotation.y +
+                                       rotation.z * rotation.z + rotation.w * rotation.w);
         if (!IsFinite(position) || !std::isfinite(rotation.x) || !std::isfinite(rotation.y) ||
             !std::isfinite(rotation.z) || !std::isfinite(rotation.w) || !(std::fabs(length - 1.0f) < 0.01f))
             MXFatal("Insane physics transform found...");
@@ -164,9 +169,8 @@ void MXPhysicsActorBullet::SetMovementType(int32_t movementType)
         MXWarning("Changing a PhysX actor's movement type to static is not recommended/possible!");
         return;
     }
-    if (!m_bRigidDynamic ||
-        (movementType != MXPhysicsActorDescriptor::MOVEMENT_KINEMATIC &&
-         movementType != MXPhysicsActorDescriptor::MOVEMENT_DYNAMIC))
+    if (!m_bRigidDynamic || (movementType != MXPhysicsActorDescriptor::MOVEMENT_KINEMATIC &&
+                             movementType != MXPhysicsActorDescriptor::MOVEMENT_DYNAMIC))
         return;
     const bool kinematic = movementType == MXPhysicsActorDescriptor::MOVEMENT_KINEMATIC;
     if (kinematic == m_pBody->isKinematicObject())
@@ -229,7 +233,8 @@ void MXPhysicsActorBullet::UpdateTransformListener(const MXVector3& position, co
 // --- Triggers -----------------------------------------------------------------------------------------
 
 MXPhysicsTriggerBullet::MXPhysicsTriggerBullet(const MXPhysicsTriggerDescriptor& descriptor,
-                                               MXPhysicsActorInterfaceBullet& owner, MXPhysicsSceneBullet& scene)
+                                               MXPhysicsActorInterfaceBullet& owner,
+                                               MXPhysicsSceneBullet& scene)
     : m_Descriptor(descriptor), m_Owner(owner), m_Scene(scene)
 {
 }
@@ -385,8 +390,9 @@ btRigidBody* MXPhysicsActorInterfaceBullet::CreateBody(const MXPhysicsActorDescr
                 break;
             }
             MXPhysicsCookedMesh* mesh =
-                meshShape->m_bConvex ? m_Data.GetCookedConvexMesh(meshShape->m_pMesh, meshShape->m_uqSubMeshMask)
-                                     : m_Data.GetCookedTriangleMesh(meshShape->m_pMesh, meshShape->m_uqSubMeshMask);
+                meshShape->m_bConvex
+                    ? m_Data.GetCookedConvexMesh(meshShape->m_pMesh, meshShape->m_uqSubMeshMask)
+                    : m_Data.GetCookedTriangleMesh(meshShape->m_pMesh, meshShape->m_uqSubMeshMask);
             if (!mesh)
                 break;
             std::unique_ptr<btCollisionShape> instance;
@@ -435,8 +441,8 @@ btRigidBody* MXPhysicsActorInterfaceBullet::CreateBody(const MXPhysicsActorDescr
         body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         body->setActivationState(DISABLE_DEACTIVATION);
     }
-    actor = std::make_unique<MXPhysicsActorBullet>(descriptor, body, scene,
-                                                   type != MXPhysicsActorDescriptor::MOVEMENT_STATIC, mass, inertia);
+    actor = std::make_unique<MXPhysicsActorBullet>(
+        descriptor, body, scene, type != MXPhysicsActorDescriptor::MOVEMENT_STATIC, mass, inertia);
     actor->m_apOwnedShapes = std::move(owned);
     actor->m_apMeshes = std::move(meshes);
     if (parts.empty())
@@ -489,7 +495,8 @@ void MXPhysicsActorInterfaceBullet::RemoveActor(MXPhysicsActor* actorInterface)
     if (!actorInterface)
         MXFatal("Tried to remove actor, but no actor was specified");
     if (actorInterface->GetRefCount() != 1)
-        MXFatal("Tried to remove physics actor, but actor still had %i references!", actorInterface->GetRefCount());
+        MXFatal("Tried to remove physics actor, but actor still had %i references!",
+                actorInterface->GetRefCount());
     auto* actor = static_cast<MXPhysicsActorBullet*>(actorInterface);
     btRigidBody* body = actor->GetBody();
     if (!body)
@@ -507,14 +514,15 @@ MXPhysicsCharacterController* MXPhysicsActorInterfaceBullet::CreateCharacterCont
 {
     const MXPhysicsCharacterControllerDescriptor& d = descriptor;
     const float height = 2.0f * d.m_fHalfHeight;
-    const bool valid = std::isfinite(d.m_fRadius) && d.m_fRadius > 0.0f && std::isfinite(height) && height > 0.0f &&
-                       std::isfinite(d.m_fStepOffset) && d.m_fStepOffset >= 0.0f &&
+    const bool valid = std::isfinite(d.m_fRadius) && d.m_fRadius > 0.0f && std::isfinite(height) &&
+                       height > 0.0f && std::isfinite(d.m_fStepOffset) && d.m_fStepOffset >= 0.0f &&
                        d.m_fStepOffset <= height + 2.0f * d.m_fRadius && std::isfinite(d.m_fContactOffset) &&
-                       d.m_fContactOffset > 0.0f && std::isfinite(d.m_fSlopeLimit) && d.m_fSlopeLimit >= 0.0f &&
-                       d.m_fSlopeLimit < 90.0f && IsFinite(d.m_vPosition);
+                       d.m_fContactOffset > 0.0f && std::isfinite(d.m_fSlopeLimit) &&
+                       d.m_fSlopeLimit >= 0.0f && d.m_fSlopeLimit < 90.0f && IsFinite(d.m_vPosition);
     if (!valid)
     {
-        MXWarning("Failed to create character controller - have a programmer check the 'desc.isValid()' call");
+        MXWarning(
+            "Failed to create character controller - have a programmer check the 'desc.isValid()' call");
         return nullptr;
     }
     // The low 16 bits are the group; they must name one of the 32.
@@ -576,8 +584,9 @@ MXPhysicsTrigger* MXPhysicsActorInterfaceBullet::CreateTrigger(const MXPhysicsTr
                         if (IsFinite(p))
                             radius = std::max(radius, p.Length());
                 }
-                MXWarning("The trigger's convex hull could not be made; it falls back to a sphere of radius %f",
-                          radius);
+                MXWarning(
+                    "The trigger's convex hull could not be made; it falls back to a sphere of radius %f",
+                    radius);
             }
             trigger->m_pShape = std::make_unique<btSphereShape>(std::max(radius, 0.0f) * kToBullet);
         }
@@ -593,7 +602,8 @@ MXPhysicsTrigger* MXPhysicsActorInterfaceBullet::CreateTrigger(const MXPhysicsTr
     btCollisionObject* object = trigger->GetObject();
     object->setCollisionShape(shape);
     object->setWorldTransform(ToBulletTransform(descriptor.m_vPosition, descriptor.m_qRotation));
-    object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
+    object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                              btCollisionObject::CF_KINEMATIC_OBJECT);
     object->setActivationState(DISABLE_DEACTIVATION);
     Tag(object, OBJECT_TRIGGER, PHYSICSGROUP_TRIGGER_VOLUME, trigger.get());
     object->setUserIndex3(static_cast<int>(NewSerial()));
@@ -636,7 +646,8 @@ void MXPhysicsActorInterfaceBullet::FinishTriggerRemoval(MXPhysicsTriggerBullet*
     auto& touching = m_TouchingPairs[sceneId];
     for (const auto& [first, second] : touching)
         if (first == serial || second == serial)
-            m_aRemovedPartners.push_back({first == serial ? second : first, trigger->m_Descriptor.m_pActorEntry, sceneId});
+            m_aRemovedPartners.push_back(
+                {first == serial ? second : first, trigger->m_Descriptor.m_pActorEntry, sceneId});
     std::erase_if(touching, [serial](const std::pair<uint32_t, uint32_t>& pair)
                   { return pair.first == serial || pair.second == serial; });
     trigger->GetObject()->setUserPointer(trigger->m_Descriptor.m_pActorEntry);
@@ -652,9 +663,11 @@ MXPhysicsTriggerBullet* MXPhysicsActorInterfaceBullet::FindTrigger(uint32_t seri
 }
 
 MXPhysicsJoint* MXPhysicsActorInterfaceBullet::AddJoint(std::unique_ptr<btTypedConstraint> constraint,
-                                                        const MXPhysicsJointDescriptor& descriptor, uint32_t sceneId)
+                                                        const MXPhysicsJointDescriptor& descriptor,
+                                                        uint32_t sceneId)
 {
-    auto* joint = new MXPhysicsJointBullet(std::move(constraint), descriptor, m_Process.GetScene(sceneId)->GetWorld());
+    auto* joint =
+        new MXPhysicsJointBullet(std::move(constraint), descriptor, m_Process.GetScene(sceneId)->GetWorld());
     joint->AddRef();
     return joint;
 }
@@ -664,7 +677,8 @@ void MXPhysicsActorInterfaceBullet::RemoveJoint(MXPhysicsJoint* jointInterface)
     if (!jointInterface)
         MXFatal("a joint must be specified");
     if (jointInterface->GetRefCount() != 1)
-        MXFatal("tried to remove physics joint but joint still had %i references!", jointInterface->GetRefCount());
+        MXFatal("tried to remove physics joint but joint still had %i references!",
+                jointInterface->GetRefCount());
     auto* joint = static_cast<MXPhysicsJointBullet*>(jointInterface);
     if (!joint->HasConstraint())
         MXFatal("the mx joint must contain an nx joint");
@@ -744,7 +758,8 @@ uint32_t MXPhysicsActorInterfaceBullet::OverlapSphere(std::vector<void*>& owners
     return Overlap(owners, probe, *m_Process.GetScene(sceneId));
 }
 
-uint32_t MXPhysicsActorInterfaceBullet::OverlapBox(std::vector<void*>& owners, const MXAABB& box, uint32_t sceneId)
+uint32_t MXPhysicsActorInterfaceBullet::OverlapBox(std::vector<void*>& owners, const MXAABB& box,
+                                                   uint32_t sceneId)
 {
     const MXVector3 half = (box.m_vMax - box.m_vMin) * 0.5f;
     if (!IsFinite(half) || !(half.x >= 0.0f && half.y >= 0.0f && half.z >= 0.0f))
@@ -754,12 +769,13 @@ uint32_t MXPhysicsActorInterfaceBullet::OverlapBox(std::vector<void*>& owners, c
     shape.setMargin(std::min(0.04f, 0.5f * halfBullet[halfBullet.minAxis()]));
     btCollisionObject probe;
     probe.setCollisionShape(&shape);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBulletPoint((box.m_vMin + box.m_vMax) * 0.5f)));
+    probe.setWorldTransform(
+        btTransform(btQuaternion::getIdentity(), ToBulletPoint((box.m_vMin + box.m_vMax) * 0.5f)));
     return Overlap(owners, probe, *m_Process.GetScene(sceneId));
 }
 
-uint32_t MXPhysicsActorInterfaceBullet::OverlapTrigger(std::vector<void*>& owners, MXPhysicsTrigger* triggerInterface,
-                                                       uint32_t sceneId)
+uint32_t MXPhysicsActorInterfaceBullet::OverlapTrigger(std::vector<void*>& owners,
+                                                       MXPhysicsTrigger* triggerInterface, uint32_t sceneId)
 {
     if (!triggerInterface)
         return 0;
@@ -809,7 +825,8 @@ void MXPhysicsActorInterfaceBullet::CollectTriggerPairs(MXPhysicsSceneBullet& sc
         for (int c = 0; c < manifold->getNumContacts() && !touching; ++c)
             touching = manifold->getContactPoint(c).getDistance() <= 0.0f;
         if (touching)
-            m_aCurrentPairs.emplace_back(std::min(GetSerial(a), GetSerial(b)), std::max(GetSerial(a), GetSerial(b)));
+            m_aCurrentPairs.emplace_back(std::min(GetSerial(a), GetSerial(b)),
+                                         std::max(GetSerial(a), GetSerial(b)));
     }
     std::sort(m_aCurrentPairs.begin(), m_aCurrentPairs.end());
     m_aCurrentPairs.erase(std::unique(m_aCurrentPairs.begin(), m_aCurrentPairs.end()), m_aCurrentPairs.end());
@@ -839,7 +856,8 @@ void MXPhysicsActorInterfaceBullet::CollectTriggerPairs(MXPhysicsSceneBullet& sc
 
 void MXPhysicsActorInterfaceBullet::DispatchTriggerEvents()
 {
-    auto removePending = [this] {
+    auto removePending = [this]
+    {
         // A removal may add no pending entry (not dispatching), so the set is drained by value.
         while (!m_PendingRemovals.empty())
         {
@@ -851,7 +869,8 @@ void MXPhysicsActorInterfaceBullet::DispatchTriggerEvents()
     };
     removePending();
     m_bDispatching = true;
-    auto usable = [this](uint32_t serial) -> MXPhysicsTriggerBullet* {
+    auto usable = [this](uint32_t serial) -> MXPhysicsTriggerBullet*
+    {
         if (m_PendingRemovals.count(serial))
             return nullptr;
         return FindTrigger(serial);
@@ -873,7 +892,8 @@ void MXPhysicsActorInterfaceBullet::DispatchTriggerEvents()
         if (!a || !b)
             continue;
         if (MXPhysicsTriggerCallback* callback = a->m_Descriptor.m_pCallback)
-            enter ? callback->OnTriggerEnter(b->m_Descriptor.m_pOwner) : callback->OnTriggerLeave(b->m_Descriptor.m_pOwner);
+            enter ? callback->OnTriggerEnter(b->m_Descriptor.m_pOwner)
+                  : callback->OnTriggerLeave(b->m_Descriptor.m_pOwner);
     }
     m_aBufferedPairs.clear();
     m_bDispatching = false;

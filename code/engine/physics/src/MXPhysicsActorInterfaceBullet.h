@@ -23,13 +23,15 @@ class MXPhysicsActorInterfaceBullet;
 class MXPhysicsActorBullet final : public MXPhysicsActor
 {
 public:
-    MXPhysicsActorBullet(const MXPhysicsActorDescriptor& descriptor, btRigidBody* body, MXPhysicsSceneBullet& scene,
-                         bool rigidDynamic, float mass, const btVector3& inertia);
+    MXPhysicsActorBullet(const MXPhysicsActorDescriptor& descriptor, btRigidBody* body,
+                         MXPhysicsSceneBullet& scene, bool rigidDynamic, float mass,
+                         const btVector3& inertia);
     ~MXPhysicsActorBullet() override;
 
     const MXPhysicsActorDescriptor* GetDescriptor() const override { return &m_Descriptor; }
     void GetPhysicsTransform(MXVector3& position, MXQuaternion& rotation) const override;
-    void SetPhysicsTransform(const MXVector3& position, const MXQuaternion& rotation, bool kinematicTarget) override;
+    void SetPhysicsTransform(const MXVector3& position, const MXQuaternion& rotation,
+                             bool kinematicTarget) override;
     void SetLinearVelocity(const MXVector3& velocity) override;
     void SetAngularVelocity(const MXVector3& velocity) override;
     void GetLinearVelocity(MXVector3& velocity) const override;
@@ -96,8 +98,8 @@ private:
 class MXPhysicsJointBullet final : public MXPhysicsJoint
 {
 public:
-    MXPhysicsJointBullet(std::unique_ptr<btTypedConstraint> constraint, const MXPhysicsJointDescriptor& descriptor,
-                         btDynamicsWorld& world);
+    MXPhysicsJointBullet(std::unique_ptr<btTypedConstraint> constraint,
+                         const MXPhysicsJointDescriptor& descriptor, btDynamicsWorld& world);
     ~MXPhysicsJointBullet() override;
 
     void SetJointFlag(bool flag) override { m_Descriptor.m_bFlag = flag; }
@@ -127,8 +129,8 @@ public:
     MXPhysicsActor* CreateActor(const MXPhysicsActorDescriptor& descriptor) override;
     void CreateJoint() override;
     void CreatePhantom() override;
-    MXPhysicsCharacterController* CreateCharacterController(
-        const MXPhysicsCharacterControllerDescriptor& descriptor) override;
+    MXPhysicsCharacterController*
+    CreateCharacterController(const MXPhysicsCharacterControllerDescriptor& descriptor) override;
     MXPhysicsTrigger* CreateTrigger(const MXPhysicsTriggerDescriptor& descriptor) override;
     void RemoveActor(MXPhysicsActor* actor) override;
     void RemoveJoint(MXPhysicsJoint* joint) override;
@@ -144,8 +146,8 @@ public:
 
     // A joint over a constraint the caller built between two actors of the scene; one reference held
     // by the caller.
-    MXPhysicsJoint* AddJoint(std::unique_ptr<btTypedConstraint> constraint, const MXPhysicsJointDescriptor& descriptor,
-                             uint32_t sceneId);
+    MXPhysicsJoint* AddJoint(std::unique_ptr<btTypedConstraint> constraint,
+                             const MXPhysicsJointDescriptor& descriptor, uint32_t sceneId);
 
     // kNoEntry (with a warning) for a tag beyond the registry's bound.
     uint32_t RegisterContactTagOwner(void* owner, uint32_t contactTag);

@@ -27,15 +27,30 @@ namespace MXPhysicsBullet
 inline constexpr float kToBullet = 0.01f;
 inline constexpr float kFromBullet = 100.0f;
 
-inline btVector3 ToBulletPoint(const MXVector3& v) { return btVector3(v.x, v.y, v.z) * kToBullet; }
-inline btVector3 ToBulletVector(const MXVector3& v) { return btVector3(v.x, v.y, v.z); }
+inline btVector3 ToBulletPoint(const MXVector3& v)
+{
+    return btVector3(v.x, v.y, v.z) * kToBullet;
+}
+inline btVector3 ToBulletVector(const MXVector3& v)
+{
+    return btVector3(v.x, v.y, v.z);
+}
 inline MXVector3 FromBulletPoint(const btVector3& v)
 {
     return {v.x() * kFromBullet, v.y() * kFromBullet, v.z() * kFromBullet};
 }
-inline MXVector3 FromBulletVector(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion ToBullet(const MXQuaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline MXQuaternion FromBullet(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline MXVector3 FromBulletVector(const btVector3& v)
+{
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBullet(const MXQuaternion& q)
+{
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline MXQuaternion FromBullet(const btQuaternion& q)
+{
+    return {q.x(), q.y(), q.z(), q.w()};
+}
 inline btTransform ToBulletTransform(const MXVector3& position, const MXQuaternion& rotation)
 {
     return btTransform(ToBullet(rotation), ToBulletPoint(position));
@@ -49,9 +64,18 @@ enum tObjectKind : int
     OBJECT_CONTROLLER = 3,
 };
 
-inline uint32_t GetGroup(const btCollisionObject* object) { return static_cast<uint32_t>(object->getUserIndex()) & 31u; }
-inline tObjectKind GetKind(const btCollisionObject* object) { return static_cast<tObjectKind>(object->getUserIndex2()); }
-inline uint32_t GetSerial(const btCollisionObject* object) { return static_cast<uint32_t>(object->getUserIndex3()); }
+inline uint32_t GetGroup(const btCollisionObject* object)
+{
+    return static_cast<uint32_t>(object->getUserIndex()) & 31u;
+}
+inline tObjectKind GetKind(const btCollisionObject* object)
+{
+    return static_cast<tObjectKind>(object->getUserIndex2());
+}
+inline uint32_t GetSerial(const btCollisionObject* object)
+{
+    return static_cast<uint32_t>(object->getUserIndex3());
+}
 // Groups are checked where they enter; a broken one here is our own fault.
 void SetGroup(btCollisionObject* object, int32_t group);
 void Tag(btCollisionObject* object, tObjectKind kind, int32_t group, void* userPointer);

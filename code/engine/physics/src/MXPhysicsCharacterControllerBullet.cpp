@@ -23,7 +23,10 @@ bool IsPermeable(uint32_t group)
 // and permeable actors are passed or block as the controller's state says.
 struct tControllerSweepCallback final : btCollisionWorld::ConvexResultCallback
 {
-    explicit tControllerSweepCallback(MXPhysicsCharacterControllerBullet& controller) : m_Controller(controller) {}
+    explicit tControllerSweepCallback(MXPhysicsCharacterControllerBullet& controller)
+        : m_Controller(controller)
+    {
+    }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
@@ -83,7 +86,10 @@ struct tGroundRayCallback final : btCollisionWorld::ClosestRayResultCallback
         : ClosestRayResultCallback(from, to), m_pObject(object)
     {
     }
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return proxy->m_clientObject == m_pObject; }
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        return proxy->m_clientObject == m_pObject;
+    }
     const btCollisionObject* m_pObject;
 };
 } // namespace
@@ -218,7 +224,8 @@ void MXPhysicsCharacterControllerBullet::Report(const tSweep& sweep, const btVec
             const float length = motion.length() * kFromBullet;
             if (length > 0.0f)
             {
-                const btVector3 impulse = motion.normalized() * (10.0f * (1.0f / body->getInvMass()) * length);
+                const btVector3 impulse =
+                    motion.normalized() * (10.0f * (1.0f / body->getInvMass()) * length);
                 m_aPushes.push_back({const_cast<btRigidBody*>(body), impulse * kToBullet});
             }
         }
@@ -284,7 +291,8 @@ bool MXPhysicsCharacterControllerBullet::Slide(const btVector3& displacement, bo
             // The round bottom clears an edge before the axis reaches it: what it lands on may be no
             // higher than the step offset above the foot.
             const float foot = m_vCentre.z() - (m_Descriptor.m_fHalfHeight + m_Descriptor.m_fRadius +
-                                                m_Descriptor.m_fContactOffset) * kToBullet;
+                                                m_Descriptor.m_fContactOffset) *
+                                                   kToBullet;
             if (stepUp && raised > kMinDistance && sweep.m_vPoint.z() - foot > stepOffset + kMinDistance)
                 return false;
             Report(sweep, motion);
@@ -307,12 +315,13 @@ bool MXPhysicsCharacterControllerBullet::Slide(const btVector3& displacement, bo
     return true;
 }
 
-uint32_t MXPhysicsCharacterControllerBullet::Move(const MXVector3& targetFoot, bool move, int32_t, uint32_t groupMask,
-                                                  bool forceSliding)
+uint32_t MXPhysicsCharacterControllerBullet::Move(const MXVector3& targetFoot, bool move, int32_t,
+                                                  uint32_t groupMask, bool forceSliding)
 {
     m_ulGroupMask = groupMask;
     m_aContacts.clear();
-    const double lift = double(m_Descriptor.m_fHalfHeight) + m_Descriptor.m_fRadius + m_Descriptor.m_fContactOffset;
+    const double lift =
+        double(m_Descriptor.m_fHalfHeight) + m_Descriptor.m_fRadius + m_Descriptor.m_fContactOffset;
     const MXVector3 centreTarget(targetFoot.x, targetFoot.y, static_cast<float>(double(targetFoot.z) + lift));
     if (!move)
     {
@@ -380,9 +389,11 @@ bool MXPhysicsCharacterControllerBullet::CollectPermeablesBelow()
     std::vector<MXPhysicsSweepHit> hits;
     m_Scene.GetQuery().SweepNearest(hits, 256, MXAABB({-100.0f, -100.0f, -100.0f}, {100.0f, 100.0f, 100.0f}),
                                     MXMatrix3x3(), foot, MXVector3(0.0f, 0.0f, -1.0f),
-                                    (1u << PHYSICSGROUP_PERMEABLE) | (1u << PHYSICSGROUP_DRAG_HERO_PERMEABLE), 0);
+                                    (1u << PHYSICSGROUP_PERMEABLE) | (1u << PHYSICSGROUP_DRAG_HERO_PERMEABLE),
+                                    0);
     for (const MXPhysicsSweepHit& hit : hits)
-        if (auto* actor = static_cast<MXPhysicsActorBullet*>(static_cast<MXPhysicsActor*>(hit.m_pPhysicsObject)))
+        if (auto* actor =
+                static_cast<MXPhysicsActorBullet*>(static_cast<MXPhysicsActor*>(hit.m_pPhysicsObject)))
         {
             m_PassThrough.insert(GetSerial(actor->GetBody()));
             found = true;

@@ -58,7 +58,8 @@ private:
     void Report(const tSweep& sweep, const btVector3& motion);
     // One try of the three passes from the current centre; false when a step-up climbed onto ground too
     // steep to stand on.
-    bool Slide(const btVector3& displacement, bool stepUp, bool forceSliding, btVector3& end, uint32_t& flags);
+    bool Slide(const btVector3& displacement, bool stepUp, bool forceSliding, btVector3& end,
+               uint32_t& flags);
     void PlaceCapsule();
 
     friend struct tControllerSweepCallback;

@@ -35,7 +35,10 @@ float GetF32(const uint8_t* p)
     std::memcpy(&value, &bits, 4);
     return value;
 }
-bool IsFinite(const MXVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFinite(const MXVector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 void WriteBlob(std::vector<uint8_t>& out, uint32_t kind, std::span<const MXVector3> vertices,
                std::span<const uint32_t> indices)
@@ -58,7 +61,8 @@ void WriteBlob(std::vector<uint8_t>& out, uint32_t kind, std::span<const MXVecto
 }
 
 // Hull vertices and triangulated faces; false when the points span no volume.
-bool ComputeHull(std::span<const MXVector3> points, std::vector<MXVector3>& vertices, std::vector<uint32_t>& triangles)
+bool ComputeHull(std::span<const MXVector3> points, std::vector<MXVector3>& vertices,
+                 std::vector<uint32_t>& triangles)
 {
     btConvexHullComputer hull;
     hull.compute(&points[0].x, sizeof(MXVector3), static_cast<int>(points.size()), 0.0f, 0.0f);
@@ -112,8 +116,8 @@ std::vector<MXVector3> ReducePoints(std::span<const MXVector3> points, uint32_t 
 }
 } // namespace
 
-bool MXPhysicsCookedMesh::CookTriangles(std::span<const MXVector3> vertices, std::span<const uint32_t> indices,
-                                        std::vector<uint8_t>& out)
+bool MXPhysicsCookedMesh::CookTriangles(std::span<const MXVector3> vertices,
+                                        std::span<const uint32_t> indices, std::vector<uint8_t>& out)
 {
     if (vertices.size() < 3 || vertices.size() > kMaxVertices)
     {
@@ -134,7 +138,8 @@ bool MXPhysicsCookedMesh::CookTriangles(std::span<const MXVector3> vertices, std
     for (uint32_t index : indices)
         if (index >= vertices.size())
         {
-            MXWarning("Triangle index %u is beyond the %u vertices", index, static_cast<uint32_t>(vertices.size()));
+            MXWarning("Triangle index %u is beyond the %u vertices", index,
+                      static_cast<uint32_t>(vertices.size()));
             return false;
         }
     WriteBlob(out, KIND_TRIANGLES, vertices, indices);
@@ -194,10 +199,12 @@ MXRefPtr<MXPhysicsCookedMesh> MXPhysicsCookedMesh::Create(std::span<const uint8_
     if (vertexCount < (kind == KIND_CONVEX ? 4u : 3u) || vertexCount > maxVertices || triangleCount == 0 ||
         triangleCount > kMaxTriangles)
     {
-        MXWarning("Cooked mesh with %u vertices and %u triangles is out of range", vertexCount, triangleCount);
+        MXWarning("Cooked mesh with %u vertices and %u triangles is out of range", vertexCount,
+                  triangleCount);
         return nullptr;
     }
-    const uint64_t expected = uint64_t(kHeaderSize) + uint64_t(vertexCount) * 12 + uint64_t(triangleCount) * 12;
+    const uint64_t expected =
+        uint64_t(kHeaderSize) + uint64_t(vertexCount) * 12 + uint64_t(triangleCount) * 12;
     if (bytes.size() != expected)
     {
         MXWarning("Cooked mesh holds %u bytes where its counts need %u", static_cast<uint32_t>(bytes.size()),
@@ -261,11 +268,12 @@ MXRefPtr<MXPhysicsCookedMesh> MXPhysicsCookedMesh::Create(std::span<const uint8_
             const MXVector3 b = points[mesh->m_aiIndices[t + 1]] - o;
             const MXVector3 c = points[mesh->m_aiIndices[t + 2]] - o;
             volume += (double(a.x) * (b.y * c.z - b.z * c.y) - double(a.y) * (b.x * c.z - b.z * c.x) +
-                       double(a.z) * (b.x * c.y - b.y * c.x)) / 6.0;
+                       double(a.z) * (b.x * c.y - b.y * c.x)) /
+                      6.0;
         }
         mesh->m_fVolume = static_cast<float>(std::fabs(volume));
-        mesh->m_pHullShape = std::make_unique<btConvexHullShape>(mesh->m_afVertices.data(),
-                                                                 static_cast<int>(vertexCount), sizeof(btScalar) * 3);
+        mesh->m_pHullShape = std::make_unique<btConvexHullShape>(
+            mesh->m_afVertices.data(), static_cast<int>(vertexCount), sizeof(btScalar) * 3);
         mesh->m_pHullShape->setMargin(kHullMargin);
         mesh->m_pHullShape->recalcLocalAabb();
     }
@@ -289,7 +297,8 @@ btCollisionShape* MXPhysicsCookedMesh::CreateScaledShape(const MXVector3& scale,
         owned = std::make_unique<btScaledBvhTriangleMeshShape>(m_pTriangleShape.get(), ToBulletVector(scale));
     else
     {
-        auto hull = std::make_unique<btConvexHullShape>(m_afVertices.data(), GetVertexCount(), sizeof(btScalar) * 3);
+        auto hull =
+            std::make_unique<btConvexHullShape>(m_afVertices.data(), GetVertexCount(), sizeof(btScalar) * 3);
         hull->setLocalScaling(ToBulletVector(scale));
         hull->setMargin(kHullMargin);
         hull->recalcLocalAabb();

@@ -35,8 +35,8 @@ public:
 
     // Checks the geometry (finite positions, indices in range, at least one triangle) and writes the
     // cooked bytes; false with a warning otherwise.
-    [[nodiscard]] static bool CookTriangles(std::span<const MXVector3> vertices, std::span<const uint32_t> indices,
-                                            std::vector<uint8_t>& out);
+    [[nodiscard]] static bool CookTriangles(std::span<const MXVector3> vertices,
+                                            std::span<const uint32_t> indices, std::vector<uint8_t>& out);
     // The convex hull of the points, reduced to at most 256 vertices; false with a warning for non-finite
     // or degenerate (flat, too few) points.
     [[nodiscard]] static bool CookConvex(std::span<const MXVector3> points, std::vector<uint8_t>& out);
@@ -53,7 +53,8 @@ public:
     // The shared shape; never scaled.
     btCollisionShape* GetShape() const;
     // A shape of this mesh with the scale; the shared shape itself (not owned) for scale 1.
-    btCollisionShape* CreateScaledShape(const MXVector3& scale, std::unique_ptr<btCollisionShape>& owned) const;
+    btCollisionShape* CreateScaledShape(const MXVector3& scale,
+                                        std::unique_ptr<btCollisionShape>& owned) const;
 
 private:
     MXPhysicsCookedMesh() = default;

@@ -23,9 +23,9 @@ uint32_t MXPhysicsDataBullet::CreatePhysicsHeightfield(const tPhysicsHeightfield
     const uint32_t rows = std::max<uint32_t>(source.m_ulRows, 2);
     const uint32_t columns = std::max<uint32_t>(source.m_ulColumns, 2);
     field->m_afHeights.assign(size_t(rows) * columns, 0.0f);
-    field->m_pShape = std::make_unique<btHeightfieldTerrainShape>(static_cast<int>(columns), static_cast<int>(rows),
-                                                                  field->m_afHeights.data(), 1.0f, -0.5f, 0.5f, 2,
-                                                                  PHY_FLOAT, false);
+    field->m_pShape = std::make_unique<btHeightfieldTerrainShape>(
+        static_cast<int>(columns), static_cast<int>(rows), field->m_afHeights.data(), 1.0f, -0.5f, 0.5f, 2,
+        PHY_FLOAT, false);
     if (!m_aulFreeHeightfieldIds.empty())
     {
         const uint32_t id = m_aulFreeHeightfieldIds.back();
@@ -104,7 +104,8 @@ const tPhysicsMeshGeometry* MXPhysicsDataBullet::WaitForGeometry(MXPhysicsMeshSo
     if (announce && !mesh->GetGeometry())
         std::printf("Load Mesh: %s \n", mesh->GetName());
     // Bounded: a load that fails or never ends gives no shape rather than a hung thread.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kGeometryWaitSeconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(kGeometryWaitSeconds);
     while (!mesh->GetGeometry())
     {
         if (!mesh->UpdateLoading())
@@ -121,7 +122,8 @@ const tPhysicsMeshGeometry* MXPhysicsDataBullet::WaitForGeometry(MXPhysicsMeshSo
     return mesh->GetGeometry();
 }
 
-MXPhysicsCookedMesh* MXPhysicsDataBullet::GetCookedTriangleMesh(MXPhysicsMeshSource* mesh, uint64_t subMeshMask)
+MXPhysicsCookedMesh* MXPhysicsDataBullet::GetCookedTriangleMesh(MXPhysicsMeshSource* mesh,
+                                                                uint64_t subMeshMask)
 {
     return GetCooked(m_TriangleCache, mesh, subMeshMask, false);
 }
@@ -132,7 +134,8 @@ MXPhysicsCookedMesh* MXPhysicsDataBullet::GetCookedConvexMesh(MXPhysicsMeshSourc
 }
 
 MXPhysicsCookedMesh* MXPhysicsDataBullet::GetCooked(std::map<tCacheKey, MXRefPtr<MXPhysicsCookedMesh>>& cache,
-                                                    MXPhysicsMeshSource* mesh, uint64_t subMeshMask, bool convex)
+                                                    MXPhysicsMeshSource* mesh, uint64_t subMeshMask,
+                                                    bool convex)
 {
     if (!mesh)
         return nullptr;
@@ -177,7 +180,8 @@ MXPhysicsCookedMesh* MXPhysicsDataBullet::GetCooked(std::map<tCacheKey, MXRefPtr
                 return nullptr;
             }
             indices.insert(indices.end(), geometry->m_aulIndices.begin() + range.m_ulIndexRange_Start,
-                           geometry->m_aulIndices.begin() + range.m_ulIndexRange_Start + range.m_ulIndexCount);
+                           geometry->m_aulIndices.begin() + range.m_ulIndexRange_Start +
+                               range.m_ulIndexCount);
         }
     }
 
@@ -217,7 +221,8 @@ MXPhysicsCookedMesh* MXPhysicsDataBullet::GetCooked(std::map<tCacheKey, MXRefPtr
     return pointer;
 }
 
-MXRefPtr<MXPhysicsCookedMesh> MXPhysicsDataBullet::CookConvexMeshFromPoints(const std::vector<MXVector3>& points)
+MXRefPtr<MXPhysicsCookedMesh>
+MXPhysicsDataBullet::CookConvexMeshFromPoints(const std::vector<MXVector3>& points)
 {
     std::vector<uint8_t> cooked;
     if (!MXPhysicsCookedMesh::CookConvex(points, cooked))

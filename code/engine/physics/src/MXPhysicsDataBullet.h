@@ -37,7 +37,10 @@ public:
     // Not cached: every call cooks anew.
     MXRefPtr<MXPhysicsCookedMesh> CookConvexMeshFromPoints(const std::vector<MXVector3>& points);
 
-    uint32_t GetCachedMeshCount() const { return static_cast<uint32_t>(m_TriangleCache.size() + m_ConvexCache.size()); }
+    uint32_t GetCachedMeshCount() const
+    {
+        return static_cast<uint32_t>(m_TriangleCache.size() + m_ConvexCache.size());
+    }
 
 private:
     using tCacheKey = std::pair<MXGuid, uint64_t>;

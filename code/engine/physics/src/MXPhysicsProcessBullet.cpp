@@ -30,7 +30,8 @@ std::atomic<uint64_t> g_uqAllocations{0};
 void* AllocateForBullet(size_t size, int alignment)
 {
     g_uqAllocations.fetch_add(1, std::memory_order_relaxed);
-    void* memory = MXMemoryManager::GetInstance()->AllocateSystem(static_cast<uint32_t>(size), std::max(alignment, 16));
+    void* memory =
+        MXMemoryManager::GetInstance()->AllocateSystem(static_cast<uint32_t>(size), std::max(alignment, 16));
     if (!memory)
         MXFatal("Failed to allocate memory for PhysX");
     if ((reinterpret_cast<uintptr_t>(memory) & 15) != 0)
@@ -45,7 +46,8 @@ void FreeForBullet(void* memory)
 }
 
 // Before any Bullet object exists, and never undone: a block must go back to the allocator it came from.
-const bool g_bAllocatorInstalled = [] {
+const bool g_bAllocatorInstalled = []
+{
     btAlignedAllocSetCustomAligned(&AllocateForBullet, &FreeForBullet);
     return true;
 }();
@@ -135,7 +137,8 @@ void MXPhysicsFilterBuilder::BuildDefaultMatrix(FilterInterface& filter)
     filter.SetCollisionStatus(18, 18, false);
 }
 
-bool MXPhysicsPairFilterBullet::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const
+bool MXPhysicsPairFilterBullet::needBroadphaseCollision(btBroadphaseProxy* proxy0,
+                                                        btBroadphaseProxy* proxy1) const
 {
     const auto* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
@@ -159,8 +162,8 @@ MXPhysicsSceneBullet::MXPhysicsSceneBullet(MXPhysicsProcessBullet& process, uint
     m_pSolver = std::make_unique<btSequentialImpulseConstraintSolver>();
     m_pFilter = std::make_unique<MXPhysicsPairFilterBullet>(process);
     m_pBroadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_pFilter.get());
-    m_pWorld = std::make_unique<btDiscreteDynamicsWorld>(m_pDispatcher.get(), m_pBroadphase.get(), m_pSolver.get(),
-                                                         m_pConfiguration.get());
+    m_pWorld = std::make_unique<btDiscreteDynamicsWorld>(m_pDispatcher.get(), m_pBroadphase.get(),
+                                                         m_pSolver.get(), m_pConfiguration.get());
     // Contacts reach the narrow phase from the filtered pairs only; no built-in group masks apply.
     m_pWorld->getDispatchInfo().m_allowedCcdPenetration = 0.0001f;
     SetGravity(gravity);
@@ -331,7 +334,8 @@ void MXPhysicsProcessBullet::StepScenes(float deltaSeconds)
     for (auto& [id, scene] : m_apScenes)
         for (uint32_t i = 0; i < steps; ++i)
         {
-            scene->GetWorld().stepSimulation(static_cast<btScalar>(kFixedStep), 0, static_cast<btScalar>(kFixedStep));
+            scene->GetWorld().stepSimulation(static_cast<btScalar>(kFixedStep), 0,
+                                             static_cast<btScalar>(kFixedStep));
             m_pActorInterface->CollectTriggerPairs(*scene);
         }
 }

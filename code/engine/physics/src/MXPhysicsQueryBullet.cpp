@@ -20,7 +20,8 @@ bool AcceptsObject(const btCollisionObject* object, uint32_t groupMask)
 }
 
 // A ray over the engine's distance, in Bullet units; false for a zero direction.
-bool MakeRay(const MXVector3& origin, const MXVector3& direction, float distance, btVector3& from, btVector3& to)
+bool MakeRay(const MXVector3& origin, const MXVector3& direction, float distance, btVector3& from,
+             btVector3& to)
 {
     if (direction.IsZero() || !(distance >= 0.0f) || !std::isfinite(distance))
         return false;
@@ -79,14 +80,15 @@ struct tRayAllCallback final : btCollisionWorld::RayResultCallback
         if (m_pHits)
         {
             MXPhysicsRaycastHit& hit = m_pHits->emplace_back();
-            const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
-                                                        : result.m_collisionObject->getWorldTransform().getBasis() *
-                                                              result.m_hitNormalLocal;
+            const btVector3 normal =
+                normalInWorldSpace
+                    ? result.m_hitNormalLocal
+                    : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
             hit.m_vPosition = FromBulletPoint(m_From.lerp(m_To, result.m_hitFraction));
             hit.m_vNormal = FromBulletVector(normal.normalized());
             hit.m_fDistance = result.m_hitFraction * m_fDistance;
-            MXPhysicsQueryBullet::DescribeObject(result.m_collisionObject, hit.m_pPhysicsObject, hit.m_pActorEntry,
-                                                 hit.m_pComponent);
+            MXPhysicsQueryBullet::DescribeObject(result.m_collisionObject, hit.m_pPhysicsObject,
+                                                 hit.m_pActorEntry, hit.m_pComponent);
         }
         // Every hit: the clipping fraction stays at 1.
         return m_closestHitFraction;
@@ -112,16 +114,16 @@ struct tOverlapCallback final : btCollisionWorld::ContactResultCallback
     {
         if (point.getDistance() > -1.0e-4f)
             return 0.0f;
-        const btCollisionObject* other =
-            wrap0->getCollisionObject() == m_pSelf ? wrap1->getCollisionObject() : wrap0->getCollisionObject();
+        const btCollisionObject* other = wrap0->getCollisionObject() == m_pSelf ? wrap1->getCollisionObject()
+                                                                                : wrap0->getCollisionObject();
         for (uint32_t i = 0; i < m_ulCount; ++i)
             if (m_apObjects[i] == other)
                 return 0.0f;
         if (m_ulCount < kMaxOverlaps)
         {
             m_apObjects[m_ulCount] = other;
-            m_avNormals[m_ulCount] = other == wrap1->getCollisionObject() ? point.m_normalWorldOnB
-                                                                         : -point.m_normalWorldOnB;
+            m_avNormals[m_ulCount] =
+                other == wrap1->getCollisionObject() ? point.m_normalWorldOnB : -point.m_normalWorldOnB;
             ++m_ulCount;
         }
         return 0.0f;
@@ -144,7 +146,9 @@ struct tSweepHit
 
 struct tSweepAllCallback final : btCollisionWorld::ConvexResultCallback
 {
-    tSweepAllCallback(uint32_t mask, const tOverlapCallback& overlaps) : m_ulMask(mask), m_Overlaps(overlaps) {}
+    tSweepAllCallback(uint32_t mask, const tOverlapCallback& overlaps) : m_ulMask(mask), m_Overlaps(overlaps)
+    {
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -159,9 +163,10 @@ struct tSweepAllCallback final : btCollisionWorld::ConvexResultCallback
     {
         if (m_ulCount < kMaxHits)
         {
-            const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
-                                                        : result.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                                              result.m_hitNormalLocal;
+            const btVector3 normal =
+                normalInWorldSpace
+                    ? result.m_hitNormalLocal
+                    : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
             m_aHits[m_ulCount++] = {result.m_hitCollisionObject, result.m_hitPointLocal, normal,
                                     static_cast<float>(result.m_hitFraction)};
         }
@@ -196,8 +201,8 @@ void MXPhysicsQueryBullet::DescribeObject(const btCollisionObject* object, void*
 }
 
 int MXPhysicsQueryBullet::LinearCapsuleSweep(std::vector<MXPhysicsSweepHit>& hits, int32_t maxHits,
-                                             const MXVector3&, float, const MXVector3&, const MXVector3& motion,
-                                             uint32_t, uint32_t flags)
+                                             const MXVector3&, float, const MXVector3&,
+                                             const MXVector3& motion, uint32_t, uint32_t flags)
 {
     if (motion.IsZero())
     {
@@ -224,30 +229,35 @@ int MXPhysicsQueryBullet::LinearCapsuleSweep(std::vector<MXPhysicsSweepHit>& hit
 
 int MXPhysicsQueryBullet::LinearCapsuleSweepZeroOffset(std::vector<MXPhysicsSweepHit>& hits, int32_t maxHits,
                                                        float radius, const MXVector3& position,
-                                                       const MXVector3& motion, uint32_t flags, uint32_t groupMask)
+                                                       const MXVector3& motion, uint32_t flags,
+                                                       uint32_t groupMask)
 {
     return LinearCapsuleSweep(hits, maxHits, MXVector3(), radius, position, motion, groupMask, flags);
 }
 
 uint32_t MXPhysicsQueryBullet::SweepNearest(std::vector<MXPhysicsSweepHit>& hits, uint32_t maxHits,
                                             const MXAABB& localBox, const MXMatrix3x3& rotation,
-                                            const MXVector3& position, const MXVector3& motion, uint32_t groupMask,
-                                            uint32_t)
+                                            const MXVector3& position, const MXVector3& motion,
+                                            uint32_t groupMask, uint32_t)
 {
     const MXVector3 halfExtents = (localBox.m_vMax - localBox.m_vMin) * 0.5f;
     const MXVector3 localCentre = (localBox.m_vMin + localBox.m_vMax) * 0.5f;
-    const MXVector3 worldCentre{
-        localCentre.x * rotation[0][0] + localCentre.y * rotation[1][0] + localCentre.z * rotation[2][0] + position.x,
-        localCentre.x * rotation[0][1] + localCentre.y * rotation[1][1] + localCentre.z * rotation[2][1] + position.y,
-        localCentre.x * rotation[0][2] + localCentre.y * rotation[1][2] + localCentre.z * rotation[2][2] + position.z};
-    if (maxHits == 0 || groupMask == 0 || !(halfExtents.x > 0.0f && halfExtents.y > 0.0f && halfExtents.z > 0.0f))
+    const MXVector3 worldCentre{localCentre.x * rotation[0][0] + localCentre.y * rotation[1][0] +
+                                    localCentre.z * rotation[2][0] + position.x,
+                                localCentre.x * rotation[0][1] + localCentre.y * rotation[1][1] +
+                                    localCentre.z * rotation[2][1] + position.y,
+                                localCentre.x * rotation[0][2] + localCentre.y * rotation[1][2] +
+                                    localCentre.z * rotation[2][2] + position.z};
+    if (maxHits == 0 || groupMask == 0 ||
+        !(halfExtents.x > 0.0f && halfExtents.y > 0.0f && halfExtents.z > 0.0f))
         return static_cast<uint32_t>(hits.size());
     MXQuaternion orientation;
     orientation.SetFromMatrix3x3(rotation);
     const btTransform start(ToBullet(orientation), ToBulletPoint(worldCentre));
     btBoxShape box(ToBulletPoint(halfExtents));
     // A margin inside the box keeps its outline exact.
-    box.setMargin(std::min(0.04f, 0.5f * std::min({halfExtents.x, halfExtents.y, halfExtents.z}) * kToBullet));
+    box.setMargin(
+        std::min(0.04f, 0.5f * std::min({halfExtents.x, halfExtents.y, halfExtents.z}) * kToBullet));
 
     btCollisionObject probe;
     probe.setCollisionShape(&box);
@@ -265,7 +275,8 @@ uint32_t MXPhysicsQueryBullet::SweepNearest(std::vector<MXPhysicsSweepHit>& hits
         m_pWorld->convexSweepTest(&box, start, end, *sweep);
     }
 
-    auto appendOverlap = [&](uint32_t i) {
+    auto appendOverlap = [&](uint32_t i)
+    {
         MXPhysicsSweepHit& hit = hits.emplace_back();
         hit.m_vPosition = position;
         hit.m_vNormal = FromBulletVector(overlaps.m_avNormals[i]);
@@ -273,7 +284,8 @@ uint32_t MXPhysicsQueryBullet::SweepNearest(std::vector<MXPhysicsSweepHit>& hits
         void* component;
         DescribeObject(overlaps.m_apObjects[i], hit.m_pPhysicsObject, hit.m_pActorEntry, component);
     };
-    auto appendSweep = [&](const tSweepHit& source) {
+    auto appendSweep = [&](const tSweepHit& source)
+    {
         MXPhysicsSweepHit& hit = hits.emplace_back();
         hit.m_fDistance = source.m_fFraction * length;
         hit.m_vPosition = hit.m_fDistance <= 0.0f ? position : FromBulletPoint(source.m_vPoint);
@@ -326,7 +338,8 @@ bool MXPhysicsQueryBullet::RaycastNearest(const MXVector3& origin, const MXVecto
         hit->m_vPosition = FromBulletPoint(callback.m_hitPointWorld);
         hit->m_vNormal = FromBulletVector(callback.m_hitNormalWorld.normalized());
         hit->m_fDistance = callback.m_closestHitFraction * distance;
-        DescribeObject(callback.m_collisionObject, hit->m_pPhysicsObject, hit->m_pActorEntry, hit->m_pComponent);
+        DescribeObject(callback.m_collisionObject, hit->m_pPhysicsObject, hit->m_pActorEntry,
+                       hit->m_pComponent);
     }
     return true;
 }
@@ -343,7 +356,8 @@ bool MXPhysicsQueryBullet::RaycastAny(const MXVector3& origin, const MXVector3& 
 }
 
 bool MXPhysicsQueryBullet::RaycastAll(const MXVector3& origin, const MXVector3& direction, float distance,
-                                      uint32_t groupMask, std::vector<MXPhysicsRaycastHit>* hits, bool sortByDistance)
+                                      uint32_t groupMask, std::vector<MXPhysicsRaycastHit>* hits,
+                                      bool sortByDistance)
 {
     btVector3 from, to;
     if (!MakeRay(origin, direction, distance, from, to))

@@ -34,7 +34,8 @@ inline std::string FatalText(const std::function<void()>& call)
     *globals = saved;
     return text;
 }
-#define EXPECT_FATAL(call, part) EXPECT_NE(FatalText([&] { call; }).find(part), std::string::npos) << "expected fatal: " << part
+#define EXPECT_FATAL(call, part)                                                                             \
+    EXPECT_NE(FatalText([&] { call; }).find(part), std::string::npos) << "expected fatal: " << part
 
 class PhysicsTest : public testing::Test
 {
@@ -66,8 +67,9 @@ public:
     }
 
     // A box actor of the given half extents, kept until the test ends.
-    MXPhysicsActor* AddBox(const MXVector3& centre, const MXVector3& halfExtents, int32_t movement, int32_t group,
-                           MXActorEntry* entry = nullptr, const MXQuaternion& rotation = MXQuaternion())
+    MXPhysicsActor* AddBox(const MXVector3& centre, const MXVector3& halfExtents, int32_t movement,
+                           int32_t group, MXActorEntry* entry = nullptr,
+                           const MXQuaternion& rotation = MXQuaternion())
     {
         MXPhysicsActorDescriptor descriptor;
         descriptor.m_iKind = 1;
@@ -86,8 +88,8 @@ public:
     }
     MXPhysicsActor* AddFloor(float topZ = 0.0f, int32_t group = PHYSICSGROUP_WORLDGEOM)
     {
-        return AddBox({0.0f, 0.0f, topZ - 50.0f}, {5000.0f, 5000.0f, 50.0f}, MXPhysicsActorDescriptor::MOVEMENT_STATIC,
-                      group);
+        return AddBox({0.0f, 0.0f, topZ - 50.0f}, {5000.0f, 5000.0f, 50.0f},
+                      MXPhysicsActorDescriptor::MOVEMENT_STATIC, group);
     }
     // Takes the actor out of the test's list and removes it.
     void Remove(MXPhysicsActor* actor)
@@ -98,7 +100,8 @@ public:
         Actors().RemoveActor(actor);
     }
 
-    MXPhysicsCharacterController* AddController(const MXVector3& foot, float stepOffset = 25.0f, float slope = 60.0f)
+    MXPhysicsCharacterController* AddController(const MXVector3& foot, float stepOffset = 25.0f,
+                                                float slope = 60.0f)
     {
         MXPhysicsCharacterControllerDescriptor descriptor;
         descriptor.m_fStepOffset = stepOffset;
@@ -159,7 +162,8 @@ public:
             m_bLoaded = true;
         return true;
     }
-    void SetGeometry(std::vector<float> positions, std::vector<uint32_t> indices, std::vector<tPhysicsSubMeshRange> subMeshes)
+    void SetGeometry(std::vector<float> positions, std::vector<uint32_t> indices,
+                     std::vector<tPhysicsSubMeshRange> subMeshes)
     {
         m_afPositions = std::move(positions);
         m_aulIndices = std::move(indices);

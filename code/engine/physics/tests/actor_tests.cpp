@@ -113,7 +113,8 @@ TEST_F(PhysicsTest, ActorCreationAndRemovalContracts)
     EXPECT_FATAL(kindTwo->GetAabbInfos(), "Not yet implemented for Nx");
 
     kindTwo->AddRef();
-    EXPECT_FATAL(Actors().RemoveActor(kindTwo), "Tried to remove physics actor, but actor still had 2 references!");
+    EXPECT_FATAL(Actors().RemoveActor(kindTwo),
+                 "Tried to remove physics actor, but actor still had 2 references!");
     kindTwo->Release();
     EXPECT_FATAL(Actors().RemoveActor(nullptr), "Tried to remove actor, but no actor was specified");
 
@@ -216,7 +217,8 @@ TEST_F(PhysicsTest, JointWrapperKeepsItsDescriptor)
     EXPECT_NEAR(Position(b).z, 450.0f, 1.0f); // the constraint itself is unchanged
 
     joint->AddRef();
-    EXPECT_FATAL(Actors().RemoveJoint(joint), "tried to remove physics joint but joint still had 2 references!");
+    EXPECT_FATAL(Actors().RemoveJoint(joint),
+                 "tried to remove physics joint but joint still had 2 references!");
     joint->Release();
     Actors().RemoveJoint(joint);
     EXPECT_EQ(c->GetRefCount(), 1);

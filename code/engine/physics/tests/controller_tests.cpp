@@ -4,7 +4,8 @@
 
 namespace
 {
-constexpr uint32_t kWalkMask = (1u << PHYSICSGROUP_WORLDGEOM) | (1u << PHYSICSGROUP_WORLDGEOM_CHARACTER_BLOCKER) |
+constexpr uint32_t kWalkMask = (1u << PHYSICSGROUP_WORLDGEOM) |
+                               (1u << PHYSICSGROUP_WORLDGEOM_CHARACTER_BLOCKER) |
                                (1u << PHYSICSGROUP_ACTOR_SHAPES) | (1u << PHYSICSGROUP_DYNAMIC);
 
 MXVector3 Foot(MXPhysicsCharacterController* controller)
@@ -53,7 +54,10 @@ TEST_F(PhysicsTest, ControllerDescriptionIsChecked)
         bad.*c.m_pField = c.m_fValue;
         EXPECT_EQ(Actors().CreateCharacterController(bad), nullptr);
     }
-    EXPECT_EQ(log.Count("Failed to create character controller - have a programmer check the 'desc.isValid()' call"), 5);
+    EXPECT_EQ(
+        log.Count(
+            "Failed to create character controller - have a programmer check the 'desc.isValid()' call"),
+        5);
 
     controller->AddRef();
     EXPECT_FATAL(Actors().RemoveCharacterController(controller),
@@ -112,7 +116,8 @@ TEST_F(PhysicsTest, ControllerClimbsStepsUpToItsOffset)
         TearDown();
         SetUp();
         AddFloor();
-        AddBox({300, 0, c.m_fStep / 2}, {100, 500, c.m_fStep / 2}, MXPhysicsActorDescriptor::MOVEMENT_STATIC, 0);
+        AddBox({300, 0, c.m_fStep / 2}, {100, 500, c.m_fStep / 2}, MXPhysicsActorDescriptor::MOVEMENT_STATIC,
+               0);
         MXPhysicsCharacterController* controller = AddController({0, 0, 0});
         for (int i = 0; i < 35; ++i)
             Walk(controller, {10, 0, 0});
@@ -178,8 +183,8 @@ TEST_F(PhysicsTest, ControllerSlidesOnSteepSlopesAndWalksGentleOnes)
 TEST_F(PhysicsTest, PermeablePlatformsPassFromBelowAndHoldFromAbove)
 {
     AddFloor();
-    MXPhysicsActor* platform = AddBox({0, 0, 305}, {200, 200, 5}, MXPhysicsActorDescriptor::MOVEMENT_STATIC,
-                                      PHYSICSGROUP_PERMEABLE);
+    MXPhysicsActor* platform =
+        AddBox({0, 0, 305}, {200, 200, 5}, MXPhysicsActorDescriptor::MOVEMENT_STATIC, PHYSICSGROUP_PERMEABLE);
     MXPhysicsCharacterController* controller = AddController({0, 0, 0});
     // A slow rise is blocked; a fast one passes.
     EXPECT_EQ(controller->Move(Foot(controller) + MXVector3(0, 0, 4), true, 0, kWalkMask, true) &

@@ -65,13 +65,15 @@ TEST(CookedMesh, DamagedBytesAreRefusedOrReadSafely)
 {
     MXTestLog log;
     int accepted = 0;
-    MXForEachDamagedCopy(GoldenTriangle(), [&](const std::vector<uint8_t>& bytes) {
-        if (MXRefPtr<MXPhysicsCookedMesh> mesh = MXPhysicsCookedMesh::Create(bytes))
-        {
-            ++accepted;
-            EXPECT_LT(mesh->GetTriangleCount(), 2u);
-        }
-    });
+    MXForEachDamagedCopy(GoldenTriangle(),
+                         [&](const std::vector<uint8_t>& bytes)
+                         {
+                             if (MXRefPtr<MXPhysicsCookedMesh> mesh = MXPhysicsCookedMesh::Create(bytes))
+                             {
+                                 ++accepted;
+                                 EXPECT_LT(mesh->GetTriangleCount(), 2u);
+                             }
+                         });
     // Changed coordinates still make a valid triangle; nothing else may pass.
     EXPECT_GT(accepted, 0);
     std::vector<uint8_t> bad = GoldenTriangle();
@@ -141,11 +143,13 @@ TEST_F(PhysicsTest, MeshGeometryThatCannotArrive)
         bool m_bShape;
     };
     // Waits while the load progresses; no resource, or a failed load, gives no shape and no cache entry.
-    for (const tCase& c : {tCase{true, false, 5, true}, tCase{false, false, 1, false}, tCase{true, true, 1, false}})
+    for (const tCase& c :
+         {tCase{true, false, 5, true}, tCase{false, false, 1, false}, tCase{true, true, 1, false}})
     {
         MXTestMeshSource mesh;
         MakeThreeSubMeshes(mesh);
-        mesh.m_Guid = MXGuid{uint64_t(10 + c.m_iUpdatesUntilLoaded), uint64_t(c.m_bHasResource) * 2 + c.m_bLoadFails};
+        mesh.m_Guid =
+            MXGuid{uint64_t(10 + c.m_iUpdatesUntilLoaded), uint64_t(c.m_bHasResource) * 2 + c.m_bLoadFails};
         mesh.m_bLoaded = false;
         mesh.m_bHasResource = c.m_bHasResource;
         mesh.m_bLoadFails = c.m_bLoadFails;

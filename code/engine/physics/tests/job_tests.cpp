@@ -11,7 +11,10 @@
 namespace
 {
 int64_t g_iFakeCounter = 1'000'000'000;
-int64_t FakeCounter() { return g_iFakeCounter; }
+int64_t FakeCounter()
+{
+    return g_iFakeCounter;
+}
 } // namespace
 
 // With the framework's job system: the step runs as a job on a worker, the frame's update waits for it,

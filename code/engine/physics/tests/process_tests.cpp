@@ -25,8 +25,9 @@ TEST_F(PhysicsTest, SubStepsOfSingleFrames)
         uint32_t m_ulSteps;
     };
     // Exact 1/60 s: two steps and nothing carried; a hitch: four steps, the rest dropped.
-    for (const tCase& c : {tCase{1.0f / 60.0f, 2}, tCase{1.0f / 60.0f, 2}, tCase{1.0f / 120.0f, 1}, tCase{0.004f, 0},
-                           tCase{0.005f, 1}, tCase{1.0f, 4}, tCase{0.0f, 0}, tCase{-1.0f, 0}})
+    for (const tCase& c :
+         {tCase{1.0f / 60.0f, 2}, tCase{1.0f / 60.0f, 2}, tCase{1.0f / 120.0f, 1}, tCase{0.004f, 0},
+          tCase{0.005f, 1}, tCase{1.0f, 4}, tCase{0.0f, 0}, tCase{-1.0f, 0}})
     {
         m_pProcess->UpdateWithDelta(c.m_fDelta);
         EXPECT_EQ(m_pProcess->GetLastSubStepCount(), c.m_ulSteps) << c.m_fDelta;
@@ -140,8 +141,9 @@ TEST_F(PhysicsTest, GroupRulesDecideWhatBodiesMeet)
         int32_t m_iObstacle; // -1: a controller capsule (group 4)
         bool m_bBlocked;
     };
-    for (const tCase& c : {tCase{3, -1, false}, tCase{6, -1, true}, tCase{3, 0, true}, tCase{17, 0, true},
-                           tCase{17, -1, true}, tCase{17, 6, false}, tCase{17, 3, false}, tCase{17, 12, false}})
+    for (const tCase& c :
+         {tCase{3, -1, false}, tCase{6, -1, true}, tCase{3, 0, true}, tCase{17, 0, true}, tCase{17, -1, true},
+          tCase{17, 6, false}, tCase{17, 3, false}, tCase{17, 12, false}})
     {
         TearDown();
         SetUp();
@@ -149,9 +151,10 @@ TEST_F(PhysicsTest, GroupRulesDecideWhatBodiesMeet)
             ASSERT_NE(AddController({0, 0, 0}), nullptr);
         else
             AddBox({0, 0, 50}, {100, 100, 50}, MXPhysicsActorDescriptor::MOVEMENT_STATIC, c.m_iObstacle);
-        MXPhysicsActor* body = AddBox({0, 0, 300}, {20, 20, 20}, MXPhysicsActorDescriptor::MOVEMENT_DYNAMIC, c.m_iBody);
+        MXPhysicsActor* body =
+            AddBox({0, 0, 300}, {20, 20, 20}, MXPhysicsActorDescriptor::MOVEMENT_DYNAMIC, c.m_iBody);
         Frames(90);
-        EXPECT_EQ(Position(body).z > 100.0f, c.m_bBlocked) << c.m_iBody << " on " << c.m_iObstacle << " at "
-                                                           << Position(body).z;
+        EXPECT_EQ(Position(body).z > 100.0f, c.m_bBlocked)
+            << c.m_iBody << " on " << c.m_iObstacle << " at " << Position(body).z;
     }
 }

@@ -4,7 +4,10 @@
 
 namespace
 {
-MXActorEntry* Entry(uintptr_t id) { return reinterpret_cast<MXActorEntry*>(id); }
+MXActorEntry* Entry(uintptr_t id)
+{
+    return reinterpret_cast<MXActorEntry*>(id);
+}
 const MXVector3 kDown{0, 0, -1};
 } // namespace
 
@@ -15,8 +18,8 @@ public:
     {
         PhysicsTest::SetUp();
         m_pFloor = AddFloor(0.0f);
-        m_pCrate = AddBox({0, 0, 50}, {50, 50, 50}, MXPhysicsActorDescriptor::MOVEMENT_STATIC, PHYSICSGROUP_DYNAMIC,
-                          Entry(0x30));
+        m_pCrate = AddBox({0, 0, 50}, {50, 50, 50}, MXPhysicsActorDescriptor::MOVEMENT_STATIC,
+                          PHYSICSGROUP_DYNAMIC, Entry(0x30));
         MXPhysicsTriggerDescriptor trigger;
         trigger.m_fRadius = 40.0f;
         trigger.m_vPosition = {0, 0, 200};
@@ -146,10 +149,11 @@ TEST_F(QueryTest, LinearCapsuleSweepOnlyChecksItsArguments)
 TEST_F(QueryTest, RaysFromWorkersUnderTheLockMatchTheMainThread)
 {
     for (int i = 0; i < 20; ++i)
-        AddBox({-500.0f + 50.0f * i, 200, 100.0f + 10.0f * i}, {20, 20, 20}, MXPhysicsActorDescriptor::MOVEMENT_STATIC,
-               PHYSICSGROUP_CUSTOM_1);
+        AddBox({-500.0f + 50.0f * i, 200, 100.0f + 10.0f * i}, {20, 20, 20},
+               MXPhysicsActorDescriptor::MOVEMENT_STATIC, PHYSICSGROUP_CUSTOM_1);
     AddBox({0, 0, 800}, {20, 20, 20}, MXPhysicsActorDescriptor::MOVEMENT_DYNAMIC, PHYSICSGROUP_DYNAMIC);
-    auto cast = [this](int i, MXPhysicsRaycastHit& hit) {
+    auto cast = [this](int i, MXPhysicsRaycastHit& hit)
+    {
         // Never on a box's edge, where either answer is right.
         const MXVector3 origin{-517.5f + 5.0f * i, 200, 600};
         return Query().RaycastNearest(origin, kDown, 1000, 1u << PHYSICSGROUP_CUSTOM_1 | 1u, &hit);
@@ -164,16 +168,18 @@ TEST_F(QueryTest, RaysFromWorkersUnderTheLockMatchTheMainThread)
     std::atomic<bool> stop{false};
     std::vector<std::thread> workers;
     for (int w = 0; w < 2; ++w)
-        workers.emplace_back([&, w] {
-            results[w].resize(200);
-            resultHit[w].resize(200);
-            for (int i = 0; i < 200; ++i)
+        workers.emplace_back(
+            [&, w]
             {
-                m_pProcess->EnterCriticalSection();
-                resultHit[w][i] = cast(i, results[w][i]);
-                m_pProcess->LeaveCriticalSection();
-            }
-        });
+                results[w].resize(200);
+                resultHit[w].resize(200);
+                for (int i = 0; i < 200; ++i)
+                {
+                    m_pProcess->EnterCriticalSection();
+                    resultHit[w][i] = cast(i, results[w][i]);
+                    m_pProcess->LeaveCriticalSection();
+                }
+            });
     for (int frame = 0; frame < 20; ++frame)
         Frames(1);
     for (std::thread& worker : workers)

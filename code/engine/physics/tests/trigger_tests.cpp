@@ -8,7 +8,10 @@ namespace
 class RecordingCallback : public MXPhysicsTriggerCallback
 {
 public:
-    RecordingCallback(std::string name, std::vector<std::string>& log) : m_strName(std::move(name)), m_Log(log) {}
+    RecordingCallback(std::string name, std::vector<std::string>& log)
+        : m_strName(std::move(name)), m_Log(log)
+    {
+    }
     void OnTriggerEnter(void* other) override { Record("enter", other); }
     void OnTriggerLeave(void* other) override { Record("leave", other); }
     void TriggerCallbackHook3(void* removedEntry) override { Record("removed", removedEntry); }
@@ -74,7 +77,8 @@ TEST_F(PhysicsTest, RemovalInsideACallbackIsDeferred)
     AddTrigger(Sphere("c", &c, {0, 50, 0}));
     // B's first enter removes A: A hears nothing more, and B's own removal waits for the delivery's end.
     bool removed = false;
-    b.m_OnEnter = [&] {
+    b.m_OnEnter = [&]
+    {
         if (removed)
             return;
         removed = true;
@@ -129,7 +133,8 @@ TEST_F(PhysicsTest, TriggerShapes)
         float m_fRadius;
         int m_iShapeType;
     };
-    for (const tCase& c : {tCase{{0, 0, 0}, 40, SPHERE_SHAPE_PROXYTYPE}, tCase{{0, 0, 1}, 40, BOX_SHAPE_PROXYTYPE}})
+    for (const tCase& c :
+         {tCase{{0, 0, 0}, 40, SPHERE_SHAPE_PROXYTYPE}, tCase{{0, 0, 1}, 40, BOX_SHAPE_PROXYTYPE}})
     {
         MXPhysicsTriggerDescriptor descriptor = Sphere("t", nullptr, {0, 0, 0}, c.m_fRadius);
         descriptor.m_vHalfExtents = c.m_vHalfExtents;

@@ -106,24 +106,26 @@ class MXPhysicsQueryInterface
 public:
     virtual ~MXPhysicsQueryInterface() = default;
     // Checks its arguments only; no sweep is made.
-    virtual int LinearCapsuleSweep(std::vector<MXPhysicsSweepHit>& hits, int32_t maxHits, const MXVector3& offset,
-                                   float radius, const MXVector3& position, const MXVector3& motion,
-                                   uint32_t groupMask, uint32_t flags) = 0;
-    virtual int LinearCapsuleSweepZeroOffset(std::vector<MXPhysicsSweepHit>& hits, int32_t maxHits, float radius,
-                                             const MXVector3& position, const MXVector3& motion, uint32_t flags,
-                                             uint32_t groupMask) = 0;
+    virtual int LinearCapsuleSweep(std::vector<MXPhysicsSweepHit>& hits, int32_t maxHits,
+                                   const MXVector3& offset, float radius, const MXVector3& position,
+                                   const MXVector3& motion, uint32_t groupMask, uint32_t flags) = 0;
+    virtual int LinearCapsuleSweepZeroOffset(std::vector<MXPhysicsSweepHit>& hits, int32_t maxHits,
+                                             float radius, const MXVector3& position, const MXVector3& motion,
+                                             uint32_t flags, uint32_t groupMask) = 0;
     // Sweeps an oriented box; appends at most maxHits records (the nearest alone for 1) and answers the
     // list's size.
-    virtual uint32_t SweepNearest(std::vector<MXPhysicsSweepHit>& hits, uint32_t maxHits, const MXAABB& localBox,
-                                  const MXMatrix3x3& rotation, const MXVector3& position, const MXVector3& motion,
-                                  uint32_t groupMask, uint32_t unused) = 0;
+    virtual uint32_t SweepNearest(std::vector<MXPhysicsSweepHit>& hits, uint32_t maxHits,
+                                  const MXAABB& localBox, const MXMatrix3x3& rotation,
+                                  const MXVector3& position, const MXVector3& motion, uint32_t groupMask,
+                                  uint32_t unused) = 0;
     virtual bool RaycastNearest(const MXVector3& origin, const MXVector3& direction, float distance,
                                 uint32_t groupMask, MXPhysicsRaycastHit* hit) = 0;
     virtual bool RaycastAny(const MXVector3& origin, const MXVector3& direction, float distance,
                             uint32_t groupMask) = 0;
     // Replaces the list's content with every accepted hit.
-    virtual bool RaycastAll(const MXVector3& origin, const MXVector3& direction, float distance, uint32_t groupMask,
-                            std::vector<MXPhysicsRaycastHit>* hits, bool sortByDistance) = 0;
+    virtual bool RaycastAll(const MXVector3& origin, const MXVector3& direction, float distance,
+                            uint32_t groupMask, std::vector<MXPhysicsRaycastHit>* hits,
+                            bool sortByDistance) = 0;
 };
 
 class MXPhysicsActorInterface
@@ -133,8 +135,8 @@ public:
     virtual void CreateJoint() = 0;
     virtual void CreatePhantom() = 0;
     // Null (with a warning) for a description the controller cannot be built from.
-    virtual MXPhysicsCharacterController* CreateCharacterController(
-        const MXPhysicsCharacterControllerDescriptor& descriptor) = 0;
+    virtual MXPhysicsCharacterController*
+    CreateCharacterController(const MXPhysicsCharacterControllerDescriptor& descriptor) = 0;
     virtual MXPhysicsTrigger* CreateTrigger(const MXPhysicsTriggerDescriptor& descriptor) = 0;
     virtual void RemoveActor(MXPhysicsActor* actor) = 0;
     virtual void RemoveJoint(MXPhysicsJoint* joint) = 0;
@@ -145,7 +147,8 @@ public:
     virtual void CalcFilterInfo() = 0;
     virtual uint32_t GetContactTagOwners(std::vector<void*>& owners, uint32_t contactTag) = 0;
     // Overlap queries see enabled trigger volumes only; they append trigger owners.
-    virtual uint32_t OverlapTrigger(std::vector<void*>& owners, MXPhysicsTrigger* trigger, uint32_t sceneId) = 0;
+    virtual uint32_t OverlapTrigger(std::vector<void*>& owners, MXPhysicsTrigger* trigger,
+                                    uint32_t sceneId) = 0;
     virtual uint32_t OverlapSphere(std::vector<void*>& owners, const MXVector3& centre, float radius,
                                    uint32_t sceneId) = 0;
     virtual uint32_t OverlapBox(std::vector<void*>& owners, const MXAABB& box, uint32_t sceneId) = 0;
