@@ -167,6 +167,33 @@ TEST_F(PhysicsTest, TriggerShapes)
     EXPECT_TRUE(log.Contains("falls back to a sphere"));
 }
 
+// A trigger on a mesh takes the whole mesh, the sub-meshes beyond the 32nd included.
+TEST_F(PhysicsTest, MeshTriggerTakesEverySubMesh)
+{
+    MXTestMeshSource mesh;
+    std::vector<float> positions;
+    std::vector<uint32_t> indices;
+    std::vector<tPhysicsSubMeshRange> subMeshes;
+    for (uint32_t i = 0; i < 34; ++i)
+    {
+        // A small tetrahedron per sub-mesh, the last one far out along x.
+        const float x = i == 33 ? 1000.0f : 10.0f * i;
+        const uint32_t base = static_cast<uint32_t>(positions.size() / 4);
+        for (const MXVector3& p :
+             {MXVector3(x, 0, 0), MXVector3(x + 5, 0, 0), MXVector3(x, 5, 0), MXVector3(x, 0, 5)})
+            positions.insert(positions.end(), {p.x, p.y, p.z, 1.0f});
+        subMeshes.push_back({static_cast<uint32_t>(indices.size()), 3});
+        indices.insert(indices.end(), {base, base + 1, base + 2});
+    }
+    mesh.SetGeometry(positions, indices, subMeshes);
+    MXPhysicsTriggerDescriptor descriptor = Sphere("mesh", nullptr, {0, 0, 0});
+    descriptor.m_pConvexMeshSource = &mesh;
+    auto* trigger = static_cast<MXPhysicsTriggerBullet*>(AddTrigger(descriptor));
+    EXPECT_TRUE(trigger->IsConvex());
+    std::vector<void*> owners;
+    EXPECT_EQ(Actors().OverlapSphere(owners, {995, 1, 1}, 2, 0), 1u);
+}
+
 TEST_F(PhysicsTest, ContactTagsAreReusedAndBounded)
 {
     MXTestLog log;
