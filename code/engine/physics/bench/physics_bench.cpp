@@ -292,6 +292,30 @@ void BM_RaycastNearest(benchmark::State& state)
 }
 BENCHMARK(BM_RaycastNearest);
 
+// Workers querying at once take the scene lock for every ray.
+std::unique_ptr<tScene> g_pSharedScene;
+void BM_RaycastNearestWorkersUnderLock(benchmark::State& state)
+{
+    if (state.thread_index() == 0)
+        g_pSharedScene = std::make_unique<tScene>();
+    int i = state.thread_index() * 1000;
+    MXPhysicsRaycastHit hit;
+    for (auto _ : state)
+    {
+        MXPhysicsProcessBullet& process = *g_pSharedScene->m_pProcess;
+        const MXVector3 origin(-5000.0f + 37.0f * (i % 270), -5000.0f + 41.0f * (i / 270 % 240), 500.0f);
+        ++i;
+        process.EnterCriticalSection();
+        benchmark::DoNotOptimize(
+            process.CreateQuery(0)->RaycastNearest(origin, {0.1f, 0.0f, -1.0f}, 1000.0f, 0xFFFFFFFFu, &hit));
+        process.LeaveCriticalSection();
+    }
+    state.SetItemsProcessed(state.iterations());
+    if (state.thread_index() == 0)
+        g_pSharedScene.reset();
+}
+BENCHMARK(BM_RaycastNearestWorkersUnderLock)->Threads(2)->UseRealTime();
+
 void BM_BareRaycast(benchmark::State& state)
 {
     tBareWorld world;
