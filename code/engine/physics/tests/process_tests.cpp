@@ -158,3 +158,73 @@ TEST_F(PhysicsTest, GroupRulesDecideWhatBodiesMeet)
             << c.m_iBody << " on " << c.m_iObstacle << " at " << Position(body).z;
     }
 }
+
+// The same scene run twice gives the same poses and the same trigger events, bit for bit: nothing
+// depends on where objects happen to sit in memory.
+TEST_F(PhysicsTest, RunsAreRepeatable)
+{
+    struct tCounter : MXPhysicsTriggerCallback
+    {
+        void OnTriggerEnter(void* other) override { m_aEvents.push_back(reinterpret_cast<uintptr_t>(other)); }
+        void OnTriggerLeave(void* other) override
+        {
+            m_aEvents.push_back(~reinterpret_cast<uintptr_t>(other));
+        }
+        void TriggerCallbackHook3(void*) override {}
+        std::vector<uintptr_t> m_aEvents;
+    };
+    auto run = [this]
+    {
+        TearDown();
+        SetUp();
+        // Allocations in between move the next run's objects to other addresses.
+        std::vector<std::unique_ptr<char[]>> shuffle;
+        for (int i = 0; i < 37; ++i)
+            shuffle.emplace_back(new char[64 + 16 * i]);
+        tCounter counter;
+        AddFloor();
+        std::vector<MXPhysicsActor*> boxes;
+        for (int i = 0; i < 20; ++i)
+            boxes.push_back(AddBox({float(i % 5) * 30.0f, float(i / 5) * 30.0f, 100.0f + 25.0f * i},
+                                   {10, 10, 10}, MXPhysicsActorDescriptor::MOVEMENT_DYNAMIC,
+                                   PHYSICSGROUP_ACTOR_SHAPES));
+        std::vector<MXPhysicsTrigger*> triggers;
+        for (int i = 0; i < 10; ++i)
+        {
+            MXPhysicsTriggerDescriptor trigger;
+            trigger.m_pOwner = reinterpret_cast<void*>(uintptr_t(i + 1));
+            trigger.m_pCallback = &counter;
+            trigger.m_fRadius = 30.0f;
+            trigger.m_vPosition = {50.0f * i, 0, 50};
+            triggers.push_back(AddTrigger(trigger));
+        }
+        MXPhysicsCharacterController* controller = AddController({-100, 60, 0});
+        std::vector<float> state;
+        for (int frame = 0; frame < 120; ++frame)
+        {
+            MXVector3 foot;
+            controller->GetFootPosition(foot);
+            controller->Move(foot + MXVector3(4, 0, -3), true, 0, 1u | (1u << PHYSICSGROUP_ACTOR_SHAPES),
+                             true);
+            triggers[frame % 10]->SetTransform({50.0f * (frame % 10) + (frame % 3) * 20.0f, 0, 50},
+                                               MXQuaternion());
+            Frames(1);
+        }
+        for (MXPhysicsActor* box : boxes)
+        {
+            const MXVector3 p = Position(box);
+            state.insert(state.end(), {p.x, p.y, p.z});
+        }
+        MXVector3 foot;
+        controller->GetFootPosition(foot);
+        state.insert(state.end(), {foot.x, foot.y, foot.z});
+        TearDown();
+        SetUp();
+        return std::make_pair(state, counter.m_aEvents);
+    };
+    const auto first = run();
+    const auto second = run();
+    EXPECT_EQ(first.first, second.first);
+    EXPECT_EQ(first.second, second.second);
+    EXPECT_FALSE(first.second.empty());
+}
