@@ -263,7 +263,6 @@ TEST_F(PhysicsTest, ProbeGroundLeavesTheControllerWhereItWas)
     AddFloor();
     MXPhysicsCharacterController* controller = AddController({0, 0, 5});
     Walk(controller, {0, 0, 0}, 0); // mask 0: it only falls 2
-    const MXVector3 before = Foot(controller);
     EXPECT_EQ(controller->ProbeGround(), 0u); // the stored mask has no floor
     Walk(controller, {0, 0, 0});
     const MXVector3 standing = Foot(controller);
@@ -272,5 +271,4 @@ TEST_F(PhysicsTest, ProbeGroundLeavesTheControllerWhereItWas)
     std::vector<tPhysicsControllerContact> contacts;
     controller->GetContacts(contacts);
     EXPECT_TRUE(contacts.empty());
-    (void)before;
 }
