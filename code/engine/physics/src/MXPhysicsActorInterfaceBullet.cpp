@@ -14,7 +14,7 @@ using namespace MXPhysicsBullet;
 namespace
 {
 // The one material: friction 0.1 and restitution 0.5 for every pair. Bullet multiplies the two sides'
-// values where the original averaged them, hence the roots.
+// values, so each side holds the root.
 const float kFriction = std::sqrt(0.1f);
 const float kRestitution = std::sqrt(0.5f);
 

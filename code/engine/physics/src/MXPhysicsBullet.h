@@ -1,4 +1,4 @@
-// The Bullet layer's shared pieces: unit conversion, what the layer keeps on every collision object, and
+// The Bullet layer's shared helpers: unit conversion, what the layer keeps on every collision object, and
 // one scene (a dynamics world with its broadphase, dispatcher and pair filter).
 //
 // The engine speaks centimetres; Bullet's tolerances (margins, contact breaking, sleeping) assume
