@@ -29,12 +29,20 @@ public:
     void DrawBox(const MXAABB&, float, uint32_t) override {}
     void DrawRect2D(const MXRectF&, float, uint32_t) override {}
     void DrawCircle(const MXVector3&, float, float, uint32_t, float, uint32_t, bool) override {}
-    void DrawHalfCircle(const MXVector3&, const MXVector2&, float, float, uint32_t, float, uint32_t) override {}
+    void DrawHalfCircle(const MXVector3&, const MXVector2&, float, float, uint32_t, float, uint32_t) override
+    {
+    }
     void DrawDisc(const MXVector3&, float, float, uint32_t, float, uint32_t) override {}
     void DrawSolidSphere(const MXVector3&, float, float, uint32_t, uint32_t) override {}
     void DrawWireSphere(const MXVector3&, float, float, uint32_t, uint32_t) override {}
-    void DrawSolidCapsule(const MXVector3&, const MXQuaternion&, float, float, float, uint32_t, uint32_t) override {}
-    void DrawWireCapsule(const MXVector3&, const MXQuaternion&, float, float, float, uint32_t, uint32_t) override {}
+    void DrawSolidCapsule(const MXVector3&, const MXQuaternion&, float, float, float, uint32_t,
+                          uint32_t) override
+    {
+    }
+    void DrawWireCapsule(const MXVector3&, const MXQuaternion&, float, float, float, uint32_t,
+                         uint32_t) override
+    {
+    }
     void DrawTriangle(const MXVector3&, const MXVector3&, const MXVector3&, float, uint32_t) override {}
     void DrawPolygon(const MXPolygon2&, float, float, uint32_t, bool) override {}
     void DrawSpline(MXSpline3&, float, uint32_t) override {}

@@ -37,14 +37,15 @@ MXConstantBufferBuilder::MXConstantBufferBuilder(int32_t iBufferType) : m_iBuffe
     std::memset(m_aucWritten, 0, sizeof(m_aucWritten));
 }
 
-int32_t MXConstantBufferBuilder::SearchAndAddParameter(const MXCompiledShaderPass* pLayoutSource, int32_t iBufferType,
-                                                       const char* szName, const void* pValues,
-                                                       int32_t iRegisterCount)
+int32_t MXConstantBufferBuilder::SearchAndAddParameter(const MXCompiledShaderPass* pLayoutSource,
+                                                       int32_t iBufferType, const char* szName,
+                                                       const void* pValues, int32_t iRegisterCount)
 {
     if (!pLayoutSource)
         MXFatalOn("Renderer", "Invalid parameter");
     const MXConstantBufferDescriptor* layout =
-        iBufferType >= 0 ? pLayoutSource->GetConstantBufferDescriptor(static_cast<uint32_t>(iBufferType)) : nullptr;
+        iBufferType >= 0 ? pLayoutSource->GetConstantBufferDescriptor(static_cast<uint32_t>(iBufferType))
+                         : nullptr;
     const int32_t offset = layout ? layout->FindEntry(szName) : -1;
     if (offset < 0)
         return -1;
@@ -81,8 +82,8 @@ MXCompiledTechniqueImpl::MXCompiledTechniqueImpl(MXCompiledShaderPass* pPass)
 
 MXCompiledShaderPass* MXCompiledTechniqueImpl::GetPass(uint32_t ulIndex) const
 {
-    MXCheck(ulIndex < m_apPasses.size(), "Pass %u of technique '%s' requested, it has %u", ulIndex, m_strName.c_str(),
-            GetPassCount());
+    MXCheck(ulIndex < m_apPasses.size(), "Pass %u of technique '%s' requested, it has %u", ulIndex,
+            m_strName.c_str(), GetPassCount());
     return m_apPasses[ulIndex].get();
 }
 

@@ -52,7 +52,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_RenderPass, declaration)
     NameKey(declaration).With<MXAttribute_DisplayNameFromMember>("Render Pass: %s");
     MXReflectedDataType* shaderPass = MXForwardDeclareReflectedDataType("MXCompiledShaderPass_Ref");
     // The skinned alpha-test variant is stored before the plain skinned one.
-    const std::pair<MXCompiledShaderPass_Ref* tClass::*, const char*> shaders[] = {
+    const std::pair<MXCompiledShaderPass_Ref * tClass::*, const char*> shaders[] = {
         {&tClass::m_pShader, "m_pShader"},
         {&tClass::m_pShader_AlphaTest, "m_pShader_AlphaTest"},
         {&tClass::m_pShader_Skinned_AlphaTest, "m_pShader_Skinned_AlphaTest"},
@@ -141,8 +141,8 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_RenderNodePin, declaration)
         .With<MXAttribute_Description>("");
 }
 
-void MXProjectData_Core_RenderNodePin::GetPinContexts(std::vector<MXReflectedObjCtorContext*>& out, void* argument0,
-                                                      void* argument1, void* argument2)
+void MXProjectData_Core_RenderNodePin::GetPinContexts(std::vector<MXReflectedObjCtorContext*>& out,
+                                                      void* argument0, void* argument1, void* argument2)
 {
     struct tChoice
     {
@@ -151,10 +151,12 @@ void MXProjectData_Core_RenderNodePin::GetPinContexts(std::vector<MXReflectedObj
         eRenderNodePinType m_eKind;
     };
     const tChoice choices[] = {
-        {"Texture", MXProjectData_Core_RenderNodePinData_Texture::GetReflectedDataType(), RENDERNODEPIN_TEXTURE},
+        {"Texture", MXProjectData_Core_RenderNodePinData_Texture::GetReflectedDataType(),
+         RENDERNODEPIN_TEXTURE},
         {"Render Target", MXProjectData_Core_RenderNodePinData_Texture::GetReflectedDataType(),
          RENDERNODEPIN_RENDERTARGET},
-        {"Swap Chain", MXProjectData_Core_RenderNodePinData_SwapChain::GetReflectedDataType(), RENDERNODEPIN_SWAPCHAIN},
+        {"Swap Chain", MXProjectData_Core_RenderNodePinData_SwapChain::GetReflectedDataType(),
+         RENDERNODEPIN_SWAPCHAIN},
         {"Shader", MXProjectData_Core_RenderNodePinData_Shader::GetReflectedDataType(), RENDERNODEPIN_SHADER},
         {"Float", MXProjectData_Core_RenderNodePinData_Float::GetReflectedDataType(), RENDERNODEPIN_FLOAT},
         {"Float2", MXProjectData_Core_RenderNodePinData_Float2::GetReflectedDataType(), RENDERNODEPIN_FLOAT2},
@@ -240,7 +242,8 @@ MXProjectData_Core_RenderNode::MXProjectData_Core_RenderNode(const char* szHandl
     m_pOutputNodeDataType = reflection->FindDataType((m_strNodeType + "_Output").c_str());
     auto create = [](MXReflectedDataType* type) -> void*
     {
-        MXReflectedDataType::ObjectConstructorBase* constructor = type ? type->GetObjectConstructor() : nullptr;
+        MXReflectedDataType::ObjectConstructorBase* constructor =
+            type ? type->GetObjectConstructor() : nullptr;
         return constructor ? constructor->CreateZeroed() : nullptr;
     };
     m_pNodeInputData = create(m_pInputNodeDataType);
@@ -263,8 +266,8 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_RenderBuffer, declaration)
     MX_MEMBER(declaration, m_vDebugDrawSize);
 }
 
-MXProjectData_Core_RenderBuffer::tSizeKey MXProjectData_Core_RenderBuffer::GetTargetSize(uint32_t ulAppWidth,
-                                                                                         uint32_t ulAppHeight) const
+MXProjectData_Core_RenderBuffer::tSizeKey
+MXProjectData_Core_RenderBuffer::GetTargetSize(uint32_t ulAppWidth, uint32_t ulAppHeight) const
 {
     const uint32_t width = m_bGetResolutionFromAppResolution ? ulAppWidth : m_ulWidth;
     const uint32_t height = m_bGetResolutionFromAppResolution ? ulAppHeight : m_ulHeight;
@@ -282,7 +285,8 @@ void* MXProjectData_Core_RenderBuffer::AcquireTarget(const tSizeKey& key,
     return shared.m_pRenderTexture;
 }
 
-void MXProjectData_Core_RenderBuffer::ReleaseTarget(const tSizeKey& key, const std::function<void(void*)>& destroy)
+void MXProjectData_Core_RenderBuffer::ReleaseTarget(const tSizeKey& key,
+                                                    const std::function<void(void*)>& destroy)
 {
     auto found = m_SharedTargets.find(key);
     if (found == m_SharedTargets.end())
@@ -364,7 +368,8 @@ class tReachedRecords
 public:
     void Add(void* record, MXReflectedDataType* type)
     {
-        if (record && type && type != CoreType() && type->GetObjectConstructor() && m_Seen.insert(record).second)
+        if (record && type && type != CoreType() && type->GetObjectConstructor() &&
+            m_Seen.insert(record).second)
             m_aRecords.emplace_back(record, type);
     }
     // The record and the pin data its own pointers reach (cross-references excluded).

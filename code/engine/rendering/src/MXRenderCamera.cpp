@@ -92,13 +92,14 @@ float MXRenderCameraImpl::SetProjection(float fHorizontalFov, float fVerticalFov
     if (fVerticalFov != 0.0f)
     {
         m_fVerticalFov = fVerticalFov;
-        m_fHorizontalFov =
-            2.0f * std::atan(std::tan(fVerticalFov * 0.5f * kDegreesToRadians) * m_fAspectRatio) / kDegreesToRadians;
+        m_fHorizontalFov = 2.0f *
+                           std::atan(std::tan(fVerticalFov * 0.5f * kDegreesToRadians) * m_fAspectRatio) /
+                           kDegreesToRadians;
         return m_fHorizontalFov;
     }
     m_fHorizontalFov = fHorizontalFov;
-    m_fVerticalFov =
-        2.0f * std::atan(std::tan(fHorizontalFov * 0.5f * kDegreesToRadians) / m_fAspectRatio) / kDegreesToRadians;
+    m_fVerticalFov = 2.0f * std::atan(std::tan(fHorizontalFov * 0.5f * kDegreesToRadians) / m_fAspectRatio) /
+                     kDegreesToRadians;
     return m_fVerticalFov;
 }
 

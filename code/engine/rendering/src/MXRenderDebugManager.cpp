@@ -95,7 +95,8 @@ void MXRenderDebugManager::DrawLine2D(const MXVector2& vStart, const MXVector2& 
     m_Lines2D.PushBack(record);
 }
 
-void MXRenderDebugManager::DrawLine(const MXVector3& vStart, const MXVector3& vEnd, float fLifetime, uint32_t ulColor)
+void MXRenderDebugManager::DrawLine(const MXVector3& vStart, const MXVector3& vEnd, float fLifetime,
+                                    uint32_t ulColor)
 {
     MX_DEBUG_ADD_SCOPE();
     Line record;
@@ -133,7 +134,8 @@ void MXRenderDebugManager::DrawText2D(const char* szText, const MXVector2& vScre
     m_Texts.PushBack(record);
 }
 
-void MXRenderDebugManager::DrawText3D(const char* szText, const MXVector3& vWorld, float fLifetime, uint32_t ulColor)
+void MXRenderDebugManager::DrawText3D(const char* szText, const MXVector3& vWorld, float fLifetime,
+                                      uint32_t ulColor)
 {
     MX_DEBUG_ADD_SCOPE();
     Text record;
@@ -146,7 +148,8 @@ void MXRenderDebugManager::DrawText3D(const char* szText, const MXVector3& vWorl
     m_Texts.PushBack(record);
 }
 
-void MXRenderDebugManager::DrawText2DAt(const char* szText, float fX, float fY, float fLifetime, uint32_t ulColor)
+void MXRenderDebugManager::DrawText2DAt(const char* szText, float fX, float fY, float fLifetime,
+                                        uint32_t ulColor)
 {
     DrawText2D(szText, {fX, fY}, fLifetime, ulColor);
 }
@@ -162,8 +165,8 @@ void MXRenderDebugManager::AddLogText(const char* szText, uint32_t ulColor)
         m_LogTexts.PopFront();
 }
 
-void MXRenderDebugManager::DrawAxesQuat(const MXVector3& vPosition, const MXQuaternion& qRotation, float fLength,
-                                        float fLifetime)
+void MXRenderDebugManager::DrawAxesQuat(const MXVector3& vPosition, const MXQuaternion& qRotation,
+                                        float fLength, float fLifetime)
 {
     MXMatrix3x3 rotation;
     qRotation.GetMatrix3x3(rotation);
@@ -178,16 +181,16 @@ void MXRenderDebugManager::DrawAxes(const MXVector3& vPosition, const MXMatrix3x
         DrawLine(vPosition, vPosition + mRotation.GetRow(axis) * fLength, fLifetime, kAxisColors[axis]);
 }
 
-void MXRenderDebugManager::DrawBasisQuat(const MXVector3& vPosition, const MXQuaternion& qRotation, float fLifetime,
-                                         float fSize, uint32_t ulColor)
+void MXRenderDebugManager::DrawBasisQuat(const MXVector3& vPosition, const MXQuaternion& qRotation,
+                                         float fLifetime, float fSize, uint32_t ulColor)
 {
     MXMatrix3x3 rotation;
     qRotation.GetMatrix3x3(rotation);
     DrawBasis(vPosition, rotation, fLifetime, fSize, ulColor);
 }
 
-void MXRenderDebugManager::DrawBasis(const MXVector3& vPosition, const MXMatrix3x3& mRotation, float fLifetime,
-                                     float fSize, uint32_t ulColor)
+void MXRenderDebugManager::DrawBasis(const MXVector3& vPosition, const MXMatrix3x3& mRotation,
+                                     float fLifetime, float fSize, uint32_t ulColor)
 {
     MX_DEBUG_ADD_SCOPE();
     Basis record;
@@ -200,8 +203,8 @@ void MXRenderDebugManager::DrawBasis(const MXVector3& vPosition, const MXMatrix3
     m_Bases.PushBack(record);
 }
 
-void MXRenderDebugManager::DrawBoxTransformed(const MXAABB& box, const MXMatrix4x4& mTransform, float fLifetime,
-                                              uint32_t ulColor)
+void MXRenderDebugManager::DrawBoxTransformed(const MXAABB& box, const MXMatrix4x4& mTransform,
+                                              float fLifetime, uint32_t ulColor)
 {
     MX_DEBUG_ADD_SCOPE();
     Box record;
@@ -237,8 +240,9 @@ void MXRenderDebugManager::DrawRect2D(const MXRectF& rect, float fLifetime, uint
     DrawLine2D(bottomLeft, topLeft, fLifetime, ulColor);
 }
 
-void MXRenderDebugManager::DrawCircle(const MXVector3& vCentre, float fRadius, float fLifetime, uint32_t ulColor,
-                                      float fHeightOffset, uint32_t ulSegments, bool bVertical)
+void MXRenderDebugManager::DrawCircle(const MXVector3& vCentre, float fRadius, float fLifetime,
+                                      uint32_t ulColor, float fHeightOffset, uint32_t ulSegments,
+                                      bool bVertical)
 {
     if (!HasSegments(ulSegments, 1, "circle"))
         return;
@@ -256,8 +260,9 @@ void MXRenderDebugManager::DrawCircle(const MXVector3& vCentre, float fRadius, f
     DrawPolygon(polygon, vCentre.z + fHeightOffset, fLifetime, ulColor, bVertical);
 }
 
-void MXRenderDebugManager::DrawHalfCircle(const MXVector3& vCentre, const MXVector2& vDirection, float fRadius,
-                                          float fLifetime, uint32_t ulColor, float fHeightOffset, uint32_t ulSegments)
+void MXRenderDebugManager::DrawHalfCircle(const MXVector3& vCentre, const MXVector2& vDirection,
+                                          float fRadius, float fLifetime, uint32_t ulColor,
+                                          float fHeightOffset, uint32_t ulSegments)
 {
     if (!HasSegments(ulSegments, 1, "half circle"))
         return;
@@ -281,8 +286,8 @@ void MXRenderDebugManager::DrawHalfCircle(const MXVector3& vCentre, const MXVect
     DrawPolygon(polygon, vCentre.z + fHeightOffset, fLifetime, ulColor, false);
 }
 
-void MXRenderDebugManager::DrawDisc(const MXVector3& vCentre, float fRadius, float fLifetime, uint32_t ulColor,
-                                    float fHeightOffset, uint32_t ulSegments)
+void MXRenderDebugManager::DrawDisc(const MXVector3& vCentre, float fRadius, float fLifetime,
+                                    uint32_t ulColor, float fHeightOffset, uint32_t ulSegments)
 {
     if (!HasSegments(ulSegments, 1, "disc"))
         return;
@@ -299,8 +304,8 @@ void MXRenderDebugManager::DrawDisc(const MXVector3& vCentre, float fRadius, flo
     }
 }
 
-void MXRenderDebugManager::AddQuad(const MXVector3& a, const MXVector3& b, const MXVector3& c, const MXVector3& d,
-                                   float fLifetime, uint32_t ulColor, bool bSolid)
+void MXRenderDebugManager::AddQuad(const MXVector3& a, const MXVector3& b, const MXVector3& c,
+                                   const MXVector3& d, float fLifetime, uint32_t ulColor, bool bSolid)
 {
     if (bSolid)
     {
@@ -314,8 +319,8 @@ void MXRenderDebugManager::AddQuad(const MXVector3& a, const MXVector3& b, const
     DrawLine(d, a, fLifetime, ulColor);
 }
 
-void MXRenderDebugManager::DrawSphere(const MXVector3& vCentre, float fRadius, float fLifetime, uint32_t ulColor,
-                                      uint32_t ulSegments, bool bSolid)
+void MXRenderDebugManager::DrawSphere(const MXVector3& vCentre, float fRadius, float fLifetime,
+                                      uint32_t ulColor, uint32_t ulSegments, bool bSolid)
 {
     // n parallels from pole to pole need n - 1 steps.
     if (!HasSegments(ulSegments, 2, "sphere"))
@@ -327,32 +332,34 @@ void MXRenderDebugManager::DrawSphere(const MXVector3& vCentre, float fRadius, f
     {
         const float theta = parallelStep * static_cast<float>(parallel);
         const float phi = meridianStep * static_cast<float>(meridian % meridians);
-        return vCentre + MXVector3(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)) *
-                             fRadius;
+        return vCentre +
+               MXVector3(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)) *
+                   fRadius;
     };
     for (uint32_t parallel = 0; parallel + 1 < ulSegments; ++parallel)
     {
         for (uint32_t meridian = 0; meridian < meridians; ++meridian)
-            AddQuad(point(parallel, meridian), point(parallel, meridian + 1), point(parallel + 1, meridian + 1),
-                    point(parallel + 1, meridian), fLifetime, ulColor, bSolid);
+            AddQuad(point(parallel, meridian), point(parallel, meridian + 1),
+                    point(parallel + 1, meridian + 1), point(parallel + 1, meridian), fLifetime, ulColor,
+                    bSolid);
     }
 }
 
-void MXRenderDebugManager::DrawSolidSphere(const MXVector3& vCentre, float fRadius, float fLifetime, uint32_t ulColor,
-                                           uint32_t ulSegments)
+void MXRenderDebugManager::DrawSolidSphere(const MXVector3& vCentre, float fRadius, float fLifetime,
+                                           uint32_t ulColor, uint32_t ulSegments)
 {
     DrawSphere(vCentre, fRadius, fLifetime, ulColor, ulSegments, true);
 }
 
-void MXRenderDebugManager::DrawWireSphere(const MXVector3& vCentre, float fRadius, float fLifetime, uint32_t ulColor,
-                                          uint32_t ulSegments)
+void MXRenderDebugManager::DrawWireSphere(const MXVector3& vCentre, float fRadius, float fLifetime,
+                                          uint32_t ulColor, uint32_t ulSegments)
 {
     DrawSphere(vCentre, fRadius, fLifetime, ulColor, ulSegments, false);
 }
 
 void MXRenderDebugManager::DrawCapsule(const MXVector3& vCentre, const MXQuaternion& qRotation, float fRadius,
-                                       float fHalfHeight, float fLifetime, uint32_t ulColor, uint32_t ulSegments,
-                                       bool bSolid)
+                                       float fHalfHeight, float fLifetime, uint32_t ulColor,
+                                       uint32_t ulSegments, bool bSolid)
 {
     if (!HasSegments(ulSegments, 1, "capsule"))
         return;
@@ -369,25 +376,27 @@ void MXRenderDebugManager::DrawCapsule(const MXVector3& vCentre, const MXQuatern
     for (uint32_t angle = 0; angle < ulSegments; ++angle)
     {
         for (int level = 0; level < 3; ++level)
-            AddQuad(point(angle, level), point(angle + 1, level), point(angle + 1, level + 1), point(angle, level + 1),
-                    fLifetime, ulColor, bSolid);
+            AddQuad(point(angle, level), point(angle + 1, level), point(angle + 1, level + 1),
+                    point(angle, level + 1), fLifetime, ulColor, bSolid);
     }
 }
 
-void MXRenderDebugManager::DrawSolidCapsule(const MXVector3& vCentre, const MXQuaternion& qRotation, float fRadius,
-                                            float fHalfHeight, float fLifetime, uint32_t ulColor, uint32_t ulSegments)
+void MXRenderDebugManager::DrawSolidCapsule(const MXVector3& vCentre, const MXQuaternion& qRotation,
+                                            float fRadius, float fHalfHeight, float fLifetime,
+                                            uint32_t ulColor, uint32_t ulSegments)
 {
     DrawCapsule(vCentre, qRotation, fRadius, fHalfHeight, fLifetime, ulColor, ulSegments, true);
 }
 
-void MXRenderDebugManager::DrawWireCapsule(const MXVector3& vCentre, const MXQuaternion& qRotation, float fRadius,
-                                           float fHalfHeight, float fLifetime, uint32_t ulColor, uint32_t ulSegments)
+void MXRenderDebugManager::DrawWireCapsule(const MXVector3& vCentre, const MXQuaternion& qRotation,
+                                           float fRadius, float fHalfHeight, float fLifetime,
+                                           uint32_t ulColor, uint32_t ulSegments)
 {
     DrawCapsule(vCentre, qRotation, fRadius, fHalfHeight, fLifetime, ulColor, ulSegments, false);
 }
 
-void MXRenderDebugManager::DrawTriangle(const MXVector3& vA, const MXVector3& vB, const MXVector3& vC, float fLifetime,
-                                        uint32_t ulColor)
+void MXRenderDebugManager::DrawTriangle(const MXVector3& vA, const MXVector3& vB, const MXVector3& vC,
+                                        float fLifetime, uint32_t ulColor)
 {
     MX_DEBUG_ADD_SCOPE();
     Triangle record;
@@ -400,8 +409,8 @@ void MXRenderDebugManager::DrawTriangle(const MXVector3& vA, const MXVector3& vB
     m_Triangles.PushBack(record);
 }
 
-void MXRenderDebugManager::DrawPolygon(const MXPolygon2& polygon, float fHeight, float fLifetime, uint32_t ulColor,
-                                       bool bVertical)
+void MXRenderDebugManager::DrawPolygon(const MXPolygon2& polygon, float fHeight, float fLifetime,
+                                       uint32_t ulColor, bool bVertical)
 {
     const std::vector<MXVector2>& points = polygon.GetPoints();
     if (points.empty())
@@ -480,7 +489,8 @@ void MXRenderDebugManager::DrawStatistics()
     uint32_t index = 0;
     for (const auto& [name, statistic] : statistics->m_Statistics)
     {
-        const uint32_t r = colors.NextValue() % 255, g = colors.NextValue() % 255, b = colors.NextValue() % 255;
+        const uint32_t r = colors.NextValue() % 255, g = colors.NextValue() % 255,
+                       b = colors.NextValue() % 255;
         const uint32_t color = r | (g << 8) | (b << 16) | 0xFF000000u;
         const uint32_t samples = statistic ? statistic->GetSampleCount() : 0;
         auto height = [](float sample) { return 600.0f - sample / 0.04f * 50.0f; };

@@ -75,8 +75,10 @@ void MXShaderSystemImpl::RegisterShaderProvider(MXShaderProvider* pProvider)
     {
         const uint32_t id = pass->m_ucRenderPassId;
         if (id >= kMaxRenderPasses)
-            MXFatalOn("Renderer", "Render pass had ID %d, which is larger than the max number supported render passes (%d)",
-                      static_cast<int>(id), static_cast<int>(kMaxRenderPasses));
+            MXFatalOn(
+                "Renderer",
+                "Render pass had ID %d, which is larger than the max number supported render passes (%d)",
+                static_cast<int>(id), static_cast<int>(kMaxRenderPasses));
         m_apProviders[id].push_back(pProvider);
     }
 }

@@ -139,8 +139,8 @@ uint32_t HashStoredMembers(const void* group, const MXReflectedDataType* type)
 {
     uint32_t hash = 0;
     for (const MXReflectedPrimitive* member : type->GetMembers())
-        hash = MXStateGroupHash(reinterpret_cast<const uint8_t*>(member->GetAddress(group)), member->m_ulMemberSize,
-                                hash);
+        hash = MXStateGroupHash(reinterpret_cast<const uint8_t*>(member->GetAddress(group)),
+                                member->m_ulMemberSize, hash);
     return hash;
 }
 

@@ -6,7 +6,8 @@
 
 uint32_t MXGetVertexElementSize(int32_t format)
 {
-    static constexpr uint32_t s_aulSizes[kVertexElementFormatCount] = {4, 4, 4, 4, 16, 12, 8, 4, 4, 4, 4, 0, 8, 4};
+    static constexpr uint32_t s_aulSizes[kVertexElementFormatCount] = {4, 4, 4, 4, 16, 12, 8,
+                                                                       4, 4, 4, 4, 0,  8,  4};
     return format >= 0 && format < kVertexElementFormatCount ? s_aulSizes[format] : 0;
 }
 
@@ -64,17 +65,18 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXVertexBufferSource_tVertexDeclaration, declaration
                                                                 "m_uv[4]", "m_uv[5]", "m_uv[6]", "m_uv[7]"};
     const uint32_t firstUV = static_cast<uint32_t>(MXGetMemberOffset<tClass>(&tClass::m_uv));
     for (uint32_t set = 0; set < kVertexUVSetCount; ++set)
-        declaration.GetBuilder().AddMember(REFLECTED_NESTED, 0, component, kUVNames[set],
-                                           firstUV + set * static_cast<uint32_t>(sizeof(MXVertexBufferSource_tVertexComponent)),
-                                           sizeof(MXVertexBufferSource_tVertexComponent), nullptr);
+        declaration.GetBuilder().AddMember(
+            REFLECTED_NESTED, 0, component, kUVNames[set],
+            firstUV + set * static_cast<uint32_t>(sizeof(MXVertexBufferSource_tVertexComponent)),
+            sizeof(MXVertexBufferSource_tVertexComponent), nullptr);
     MX_MEMBER(declaration, m_normal);
     MX_MEMBER(declaration, m_tangent);
     MX_MEMBER(declaration, m_bitangent);
     MX_MEMBER(declaration, m_color);
 }
 
-const MXVertexBufferSource_tVertexComponent* MXVertexBufferSource_tVertexDeclaration::GetStreamComponent(
-    uint32_t ulBit) const
+const MXVertexBufferSource_tVertexComponent*
+MXVertexBufferSource_tVertexDeclaration::GetStreamComponent(uint32_t ulBit) const
 {
     switch (ulBit)
     {
@@ -98,12 +100,14 @@ const MXVertexBufferSource_tVertexComponent* MXVertexBufferSource_tVertexDeclara
     }
 }
 
-MXVertexBufferSource_tVertexComponent* MXVertexBufferSource_tVertexDeclaration::GetStreamComponent(uint32_t ulBit)
+MXVertexBufferSource_tVertexComponent*
+MXVertexBufferSource_tVertexDeclaration::GetStreamComponent(uint32_t ulBit)
 {
     return const_cast<MXVertexBufferSource_tVertexComponent*>(std::as_const(*this).GetStreamComponent(ulBit));
 }
 
-uint32_t MXVertexBufferSource_tVertexDeclaration::GetBoundStreams(uint32_t ulRequested, uint32_t ulPassStreamMask) const
+uint32_t MXVertexBufferSource_tVertexDeclaration::GetBoundStreams(uint32_t ulRequested,
+                                                                  uint32_t ulPassStreamMask) const
 {
     uint32_t bound = 0;
     for (uint32_t bit = 0; bit < kVertexStreamCount; ++bit)

@@ -28,7 +28,10 @@ struct tMember
     std::string m_strName;
     int32_t m_iType;
     bool operator==(const tMember&) const = default;
-    friend std::ostream& operator<<(std::ostream& out, const tMember& m) { return out << m.m_strName << "/" << m.m_iType; }
+    friend std::ostream& operator<<(std::ostream& out, const tMember& m)
+    {
+        return out << m.m_strName << "/" << m.m_iType;
+    }
 };
 
 inline std::vector<tMember> Members(const MXReflectedDataType* type)

@@ -52,7 +52,7 @@ TEST(RenderCamera, FieldOfViewRule)
         {90.0f, 0.0f, 1.0f, 90.0f, 90.0f, 1.0f, 90.0f},
         {0.0f, 60.0f, 2.0f, derivedH, 60.0f, 2.0f, derivedH},
         {90.0f, 0.0f, 0.0f, 90.0f, derivedV, 1.7777778f, derivedV}, // aspect 0 means 16:9
-        {70.0f, 40.0f, 1.5f, 70.0f, 40.0f, 1.5f, 0.0f},            // both given: stored, 0 returned
+        {70.0f, 40.0f, 1.5f, 70.0f, 40.0f, 1.5f, 0.0f},             // both given: stored, 0 returned
     };
     for (const tCase& test : cases)
     {
@@ -161,8 +161,8 @@ TEST(LightExclusion, IdsRunOnAndListInOrder)
     {
         MXLightExclusionManager manager;
         ASSERT_EQ(MXLightExclusionInterface::GetInstance(), &manager);
-        const MXAABB boxes[4] = {{{0, 0, 0}, {1, 1, 1}}, {{1, 1, 1}, {2, 2, 2}}, {{2, 2, 2}, {3, 3, 3}},
-                                 {{3, 3, 3}, {4, 4, 4}}};
+        const MXAABB boxes[4] = {
+            {{0, 0, 0}, {1, 1, 1}}, {{1, 1, 1}, {2, 2, 2}}, {{2, 2, 2}, {3, 3, 3}}, {{3, 3, 3}, {4, 4, 4}}};
         EXPECT_EQ(manager.AddVolume(boxes[0]), 0u);
         EXPECT_EQ(manager.AddVolume(boxes[1]), 1u);
         EXPECT_EQ(manager.AddVolume(boxes[2]), 2u);
@@ -178,7 +178,8 @@ TEST(LightExclusion, IdsRunOnAndListInOrder)
 
         manager.Clear();
         EXPECT_EQ(manager.AddVolume(boxes[0]), 0u);
-        ExpectFatal([] { MXLightExclusionManager second; }, "Default", "Tried to instantiate singleton more than once");
+        ExpectFatal([] { MXLightExclusionManager second; }, "Default",
+                    "Tried to instantiate singleton more than once");
     }
     EXPECT_EQ(MXLightExclusionInterface::GetInstance(), nullptr);
 }

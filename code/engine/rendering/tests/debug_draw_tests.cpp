@@ -1,10 +1,10 @@
 // The debug-draw manager: lifetimes and the hand-over, tags, the log, shape tessellation, statistics and
 // concurrent drawing.
-#include "RenderTestSupport.h"
 #include "Foundation/MXRandom.h"
 #include "Framework/MXStatistics.h"
 #include "Geometry/MXPolyLine2.h"
 #include "Geometry/MXSpline3.h"
+#include "RenderTestSupport.h"
 #include "Rendering/MXRenderDebugManager.h"
 
 #include <gtest/gtest.h>
@@ -140,16 +140,30 @@ TEST(DebugDraw, ShapesBecomeTheirPrimitives)
     const MXQuaternion identity;
     const tCase cases[] = {
         {"axes", [&] { manager.DrawAxesQuat({}, identity, 10.0f, 0.0f); }, 3, 0, 0},
-        {"line with tick", [&] { manager.DrawLineWithTick({0, 0, 0}, {10, 0, 0}, 0.0f, 1); }, 2, 0, 0},
-        {"rect", [&] { manager.DrawRect2D({0, 0, 10, 5}, 0.0f, 1); }, 0, 0, 4},
+        {"line with tick",
+         [&] {
+             manager.DrawLineWithTick({0, 0, 0}, {10, 0, 0}, 0.0f, 1);
+         },
+         2, 0, 0},
+        {"rect",
+         [&] {
+             manager.DrawRect2D({0, 0, 10, 5}, 0.0f, 1);
+         },
+         0, 0, 4},
         {"circle", [&] { manager.DrawCircle({}, 5.0f, 0.0f, 1, 0.0f, 12, false); }, 12, 0, 0},
-        {"half circle", [&] { manager.DrawHalfCircle({}, {1, 0}, 5.0f, 0.0f, 1, 0.0f, 6); }, 6, 0, 0},
+        {"half circle",
+         [&] {
+             manager.DrawHalfCircle({}, {1, 0}, 5.0f, 0.0f, 1, 0.0f, 6);
+         },
+         6, 0, 0},
         {"disc", [&] { manager.DrawDisc({}, 5.0f, 0.0f, 1, 0.0f, 8); }, 0, 8, 0},
         // n + 1 meridians, n parallels: (n + 1)(n - 1) cells.
         {"solid sphere 4", [&] { manager.DrawSolidSphere({}, 5.0f, 0.0f, 1, 4); }, 0, 2 * 5 * 3, 0},
         {"wire sphere 2", [&] { manager.DrawWireSphere({}, 5.0f, 0.0f, 1, 2); }, 4 * 3 * 1, 0, 0},
-        {"solid capsule", [&] { manager.DrawSolidCapsule({}, identity, 2.0f, 6.0f, 0.0f, 1, 8); }, 0, 2 * 3 * 8, 0},
-        {"wire capsule", [&] { manager.DrawWireCapsule({}, identity, 2.0f, 6.0f, 0.0f, 1, 8); }, 4 * 3 * 8, 0, 0},
+        {"solid capsule", [&] { manager.DrawSolidCapsule({}, identity, 2.0f, 6.0f, 0.0f, 1, 8); }, 0,
+         2 * 3 * 8, 0},
+        {"wire capsule", [&] { manager.DrawWireCapsule({}, identity, 2.0f, 6.0f, 0.0f, 1, 8); }, 4 * 3 * 8, 0,
+         0},
         // One segment would divide by zero: refused with a warning.
         {"sphere 1", [&] { manager.DrawSolidSphere({}, 5.0f, 0.0f, 1, 1); }, 0, 0, 0},
         {"circle 0", [&] { manager.DrawCircle({}, 5.0f, 0.0f, 1, 0.0f, 0, false); }, 0, 0, 0},
@@ -169,7 +183,8 @@ TEST(DebugDraw, ShapesBecomeTheirPrimitives)
     manager.DrawRect2D({1, 2, 11, 7}, 0.0f, 1);
     manager.HandOver(lists, 1.0f);
     std::vector<MXVector2> starts;
-    lists.m_Lines2D.ForEach([&](const MXRenderDebugManager::Line2D& line) { starts.push_back(line.m_vStart); });
+    lists.m_Lines2D.ForEach([&](const MXRenderDebugManager::Line2D& line)
+                            { starts.push_back(line.m_vStart); });
     EXPECT_EQ(starts, (std::vector<MXVector2>{{1, 2}, {11, 2}, {11, 7}, {1, 7}}));
 
     // The axes are red, green and blue along the rotation's rows.
@@ -197,7 +212,8 @@ TEST(DebugDraw, ShortSplineIsOneLineFromItsFirstPointToItsEnd)
 {
     MXRenderDebugManager manager;
     MXSpline3 spline;
-    spline.SetControlPoints({{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {{300, 0, 0}, {300, 0, 0}, {300, 0, 0}}}, false);
+    spline.SetControlPoints({{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {{300, 0, 0}, {300, 0, 0}, {300, 0, 0}}},
+                            false);
     ASSERT_LT(spline.GetLength(), 400.0f);
     manager.DrawSpline(spline, 0.0f, 1);
     tLists lists;
@@ -208,7 +224,8 @@ TEST(DebugDraw, ShortSplineIsOneLineFromItsFirstPointToItsEnd)
     EXPECT_NEAR(lines[0].m_vEnd.x, 300.0f, 1e-3f);
 
     MXSpline3 longer;
-    longer.SetControlPoints({{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {{1000, 0, 0}, {1000, 0, 0}, {1000, 0, 0}}}, false);
+    longer.SetControlPoints({{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {{1000, 0, 0}, {1000, 0, 0}, {1000, 0, 0}}},
+                            false);
     manager.DrawSpline(longer, 0.0f, 1);
     manager.HandOver(lists, 1.0f);
     EXPECT_EQ(lists.m_Lines.GetCount(), 5u) << "length 1000: five steps of 200";

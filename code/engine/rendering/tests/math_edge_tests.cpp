@@ -1,9 +1,9 @@
 // The vector and quaternion edge rules that cameras, debug drawing and skinning rely on.
-#include "RenderTestSupport.h"
 #include "Geometry/MXQuaternion.h"
 #include "Geometry/MXSpline3.h"
 #include "Geometry/MXVector2.h"
 #include "Geometry/MXVector4.h"
+#include "RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 

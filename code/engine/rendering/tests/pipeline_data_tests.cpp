@@ -1,8 +1,8 @@
 // Pipeline data: stored member order, nodes and pins made by type, shared pin data through saving,
 // loading and cloning, ownership, render passes' frame slots, render buffers and config sets.
-#include "RenderTestSupport.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
+#include "RenderTestSupport.h"
 #include "Rendering/MXProjectData_Core_RenderPipeline.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,8 @@ protected:
     }
 };
 
-MXProjectData_Core_RenderConfigSet* MakeSet(const char* name, std::initializer_list<std::pair<uint32_t, bool>> configs)
+MXProjectData_Core_RenderConfigSet* MakeSet(const char* name,
+                                            std::initializer_list<std::pair<uint32_t, bool>> configs)
 {
     auto* set = new MXProjectData_Core_RenderConfigSet;
     set->m_strName = name;
@@ -59,9 +60,9 @@ MXProjectData_Core_RenderPipeline* MakePipeline(const char* name, MXProjectData_
     pipeline->m_strName = name;
     auto* node = new MXProjectData_Core_RenderNode("MXTestShadowHandler");
     node->m_pRenderPass = pass;
-    auto* pin = new MXProjectData_Core_RenderNodePin(
-        MXReflectedObjCtorContext("shadow_target", 0, 0, 0, MXProjectData_Core_RenderNodePinData_Texture::GetReflectedDataType(),
-                                  RENDERNODEPIN_RENDERTARGET));
+    auto* pin = new MXProjectData_Core_RenderNodePin(MXReflectedObjCtorContext(
+        "shadow_target", 0, 0, 0, MXProjectData_Core_RenderNodePinData_Texture::GetReflectedDataType(),
+        RENDERNODEPIN_RENDERTARGET));
     auto* input = static_cast<MXTestShadowHandler_Input*>(node->m_pNodeInputData);
     input->m_pTarget = static_cast<MXProjectData_Core_RenderNodePinData_Texture*>(pin->m_pPinData);
     input->m_pStrength = new MXProjectData_Core_RenderNodePinData_Float;
@@ -89,20 +90,37 @@ TEST_F(PipelineDataTest, MembersAreStoredInDeclarationOrder)
     };
     const tCase cases[] = {
         {MXProjectData_Core_Raw_RenderPass::GetReflectedDataType(),
-         with({{"m_pShader", 19}, {"m_pShader_AlphaTest", 19}, {"m_pShader_Skinned_AlphaTest", 19},
-               {"m_pShader_Skinned", 19}, {"m_bAddParticlesToVisible", 12}, {"m_bDebugPrimitivesToVisible", 12},
-               {"m_bLightPrimitivesToVisible", 12}, {"m_bShadowCastersToVisible", 12}})},
+         with({{"m_pShader", 19},
+               {"m_pShader_AlphaTest", 19},
+               {"m_pShader_Skinned_AlphaTest", 19},
+               {"m_pShader_Skinned", 19},
+               {"m_bAddParticlesToVisible", 12},
+               {"m_bDebugPrimitivesToVisible", 12},
+               {"m_bLightPrimitivesToVisible", 12},
+               {"m_bShadowCastersToVisible", 12}})},
         {MXProjectData_Core_RenderNodePin::GetReflectedDataType(),
          {{"m_strPinName", 2}, {"m_eType", 4}, {"m_pDataType", 19}, {"m_pPinData", 19}}},
         {MXProjectData_Core_RenderNode::GetReflectedDataType(),
-         {{"m_strNodeType", 2}, {"m_strDisplayName", 2}, {"m_pInputNodeDataType", 19}, {"m_pNodeInputData", 19},
-          {"m_pOutputNodeDataType", 19}, {"m_pNodeOutputData", 19}, {"m_pRenderPass", 19}}},
+         {{"m_strNodeType", 2},
+          {"m_strDisplayName", 2},
+          {"m_pInputNodeDataType", 19},
+          {"m_pNodeInputData", 19},
+          {"m_pOutputNodeDataType", 19},
+          {"m_pNodeOutputData", 19},
+          {"m_pRenderPass", 19}}},
         {MXProjectData_Core_RenderPipeline::GetReflectedDataType(),
          with({{"m_apNodes", 22}, {"m_apGlobalPins", 22}, {"m_apConfigSets", 22}, {"m_apBufferSets", 22}})},
         {MXProjectData_Core_RenderBuffer::GetReflectedDataType(),
-         {{"m_strName", 2}, {"m_ulWidth", 16}, {"m_ulHeight", 16}, {"m_eFormat", 4},
-          {"m_bGetResolutionFromAppResolution", 12}, {"m_fResolutionMult", 5}, {"m_bUpdatedFromCPU", 12},
-          {"m_bDrawDebug", 12}, {"m_vDebugDrawPos", 7}, {"m_vDebugDrawSize", 7}}},
+         {{"m_strName", 2},
+          {"m_ulWidth", 16},
+          {"m_ulHeight", 16},
+          {"m_eFormat", 4},
+          {"m_bGetResolutionFromAppResolution", 12},
+          {"m_fResolutionMult", 5},
+          {"m_bUpdatedFromCPU", 12},
+          {"m_bDrawDebug", 12},
+          {"m_vDebugDrawPos", 7},
+          {"m_vDebugDrawSize", 7}}},
         {MXProjectData_Core_RenderBufferSet::GetReflectedDataType(), with({{"m_apRenderBuffer", 22}})},
         {MXProjectData_Core_RenderBufferSetRef::GetReflectedDataType(), {{"m_pBufferSet", 19}}},
         {MXProjectData_Core_RenderPipeline_TopLevel::GetReflectedDataType(),
@@ -129,7 +147,8 @@ TEST_F(PipelineDataTest, MembersAreStoredInDeclarationOrder)
     EXPECT_TRUE(Member(pipeline, "m_apBufferSets")->GetAttributes().empty());
     EXPECT_STREQ(Member(pipeline, "m_apNodes")->GetAttribute<MXAttribute_DisplayName>()->GetText(), "Nodes");
     EXPECT_STREQ(pipeline->GetAttribute<MXAttribute_Editor>()->GetText(), "MXToolComponent_RenderPipeline");
-    EXPECT_NE(MXProjectData_Core_RenderNode::GetReflectedDataType()->GetAttribute<MXAttribute_CtorByTypeInheritance>(),
+    EXPECT_NE(MXProjectData_Core_RenderNode::GetReflectedDataType()
+                  ->GetAttribute<MXAttribute_CtorByTypeInheritance>(),
               nullptr);
 }
 
@@ -151,16 +170,24 @@ TEST_F(PipelineDataTest, NodesAndPinsAreMadeByType)
     std::vector<std::pair<std::string, uint64_t>> choices;
     for (MXReflectedObjCtorContext* context : contexts)
         choices.emplace_back(context->m_strName, context->m_uqValue4);
-    EXPECT_EQ(choices, (std::vector<std::pair<std::string, uint64_t>>{
-                           {"Texture", 0}, {"Render Target", 13}, {"Swap Chain", 8}, {"Shader", 1}, {"Float", 9},
-                           {"Float2", 10}, {"Float3", 11}, {"Float4", 12}, {"Camera", 7}, {"Bool", 14}}));
+    EXPECT_EQ(choices, (std::vector<std::pair<std::string, uint64_t>>{{"Texture", 0},
+                                                                      {"Render Target", 13},
+                                                                      {"Swap Chain", 8},
+                                                                      {"Shader", 1},
+                                                                      {"Float", 9},
+                                                                      {"Float2", 10},
+                                                                      {"Float3", 11},
+                                                                      {"Float4", 12},
+                                                                      {"Camera", 7},
+                                                                      {"Bool", 14}}));
 
     MXProjectData_Core_RenderNodePin target(*contexts[1]);
     EXPECT_EQ(target.m_strPinName, "Render Target");
     EXPECT_EQ(target.m_eType, RENDERNODEPIN_RENDERTARGET);
     EXPECT_EQ(target.m_pDataType, MXProjectData_Core_RenderNodePinData_Texture::GetReflectedDataType());
     ASSERT_NE(target.m_pPinData, nullptr);
-    EXPECT_EQ(static_cast<MXProjectData_Core_RenderNodePinData_Texture*>(target.m_pPinData)->m_pTexture, nullptr);
+    EXPECT_EQ(static_cast<MXProjectData_Core_RenderNodePinData_Texture*>(target.m_pPinData)->m_pTexture,
+              nullptr);
     delete static_cast<MXProjectData_Core_RenderNodePinData_Texture*>(target.m_pPinData);
     for (MXReflectedObjCtorContext* context : contexts)
         delete context;
@@ -170,8 +197,10 @@ TEST_F(PipelineDataTest, NodesAndPinsAreMadeByType)
     EXPECT_TRUE(plain.m_strPinName.empty());
     EXPECT_EQ(plain.m_pPinData, nullptr);
 
-    ExpectFatal([] { MXProjectData_Core_RenderNodePin(MXReflectedObjCtorContext("Broken", 0, 0, 0, nullptr, 9)); },
-                "Default", "Render Node constructor by context expected a valid payload, that is the pin data layout.");
+    ExpectFatal(
+        [] { MXProjectData_Core_RenderNodePin(MXReflectedObjCtorContext("Broken", 0, 0, 0, nullptr, 9)); },
+        "Default",
+        "Render Node constructor by context expected a valid payload, that is the pin data layout.");
 }
 
 TEST_F(PipelineDataTest, SharedPinDataStaysOneRecordThroughSaveLoadAndClone)
@@ -183,10 +212,12 @@ TEST_F(PipelineDataTest, SharedPinDataStaysOneRecordThroughSaveLoadAndClone)
     {
         ASSERT_EQ(copy.m_apNodes.size(), 1u) << how;
         ASSERT_EQ(copy.m_apGlobalPins.size(), 1u) << how;
-        const auto* input = static_cast<const MXTestShadowHandler_Input*>(copy.m_apNodes[0]->m_pNodeInputData);
+        const auto* input =
+            static_cast<const MXTestShadowHandler_Input*>(copy.m_apNodes[0]->m_pNodeInputData);
         ASSERT_NE(input, nullptr) << how;
         EXPECT_EQ(input->m_pTarget, copy.m_apGlobalPins[0]->m_pPinData) << how << ": one shared record";
-        EXPECT_NE(input->m_pTarget, pipeline->m_apGlobalPins[0]->m_pPinData) << how << ": a record of its own";
+        EXPECT_NE(input->m_pTarget, pipeline->m_apGlobalPins[0]->m_pPinData)
+            << how << ": a record of its own";
         EXPECT_FLOAT_EQ(input->m_pStrength->m_fData, 0.75f) << how;
         EXPECT_EQ(copy.m_apNodes[0]->m_pRenderPass, pass) << how << ": passes stay the registered ones";
         EXPECT_TRUE(copy.m_apNodes[0]->m_bNewCommandBuffer) << how;
@@ -195,7 +226,8 @@ TEST_F(PipelineDataTest, SharedPinDataStaysOneRecordThroughSaveLoadAndClone)
         EXPECT_EQ(copy.m_apConfigSets[0]->GetActiveConfig(), nullptr) << how << ": no selection is stored";
     };
 
-    const std::vector<uint8_t> bytes = Save(pipeline.get(), MXProjectData_Core_RenderPipeline::GetReflectedDataType());
+    const std::vector<uint8_t> bytes =
+        Save(pipeline.get(), MXProjectData_Core_RenderPipeline::GetReflectedDataType());
     std::unique_ptr<MXProjectData_Core_RenderPipeline> loaded(Load<MXProjectData_Core_RenderPipeline>(bytes));
     ASSERT_NE(loaded, nullptr);
     check(*loaded, "loaded");
@@ -232,15 +264,19 @@ TEST_F(PipelineDataTest, LoadedTemplatesAreFoundByNameUntilTheirRecordGoes)
     EXPECT_EQ(set->m_strName, "[DEFAULT]");
     set->m_strName = "lookup_buffers";
 
-    const std::vector<uint8_t> bytes = Save(top, MXProjectData_Core_RenderPipeline_TopLevel::GetReflectedDataType());
+    const std::vector<uint8_t> bytes =
+        Save(top, MXProjectData_Core_RenderPipeline_TopLevel::GetReflectedDataType());
     delete top;
     EXPECT_EQ(MXProjectData_Core_RenderPipeline::FindByName("deferred_pipeline_test"), nullptr);
 
-    MXProjectData_Core_RenderPipeline_TopLevel* loaded = Load<MXProjectData_Core_RenderPipeline_TopLevel>(bytes);
+    MXProjectData_Core_RenderPipeline_TopLevel* loaded =
+        Load<MXProjectData_Core_RenderPipeline_TopLevel>(bytes);
     ASSERT_NE(loaded, nullptr);
-    MXProjectData_Core_RenderPipeline* found = MXProjectData_Core_RenderPipeline::FindByName("deferred_pipeline_test");
+    MXProjectData_Core_RenderPipeline* found =
+        MXProjectData_Core_RenderPipeline::FindByName("deferred_pipeline_test");
     ASSERT_NE(found, nullptr);
-    MXProjectData_Core_Raw_RenderPass* foundPass = MXProjectData_Core_Raw_RenderPass::FindByName("gbuffer_lookup");
+    MXProjectData_Core_Raw_RenderPass* foundPass =
+        MXProjectData_Core_Raw_RenderPass::FindByName("gbuffer_lookup");
     ASSERT_NE(foundPass, nullptr);
     EXPECT_TRUE(foundPass->m_bShadowCastersToVisible);
     EXPECT_EQ(found->m_apNodes[0]->m_pRenderPass, foundPass) << "cross-references resolve into the same read";
@@ -321,7 +357,8 @@ TEST_F(PipelineDataTest, BuffersOfOneSizeShareOneTarget)
 
 TEST_F(PipelineDataTest, ConfigSelectionByOrderAndDefault)
 {
-    std::unique_ptr<MXProjectData_Core_RenderConfigSet> set(MakeSet("SSAO_test", {{0, false}, {1, false}, {2, true}}));
+    std::unique_ptr<MXProjectData_Core_RenderConfigSet> set(
+        MakeSet("SSAO_test", {{0, false}, {1, false}, {2, true}}));
     EXPECT_EQ(set->GetDefaultConfigOrder(), 2u);
     EXPECT_EQ(set->GetActiveConfig(), set->m_apConfigs[2]) << "the default becomes current";
     set->SelectConfigByOrder(0);
@@ -333,7 +370,8 @@ TEST_F(PipelineDataTest, ConfigSelectionByOrderAndDefault)
     EXPECT_EQ(none->GetDefaultConfigOrder(), 0u);
     EXPECT_EQ(none->GetActiveConfig(), nullptr);
 
-    std::unique_ptr<MXProjectData_Core_RenderConfigSet> twice(MakeSet("twice_test", {{1, false}, {0, false}, {1, false}}));
+    std::unique_ptr<MXProjectData_Core_RenderConfigSet> twice(
+        MakeSet("twice_test", {{1, false}, {0, false}, {1, false}}));
     twice->SelectConfigByOrder(1);
     EXPECT_EQ(twice->GetActiveConfig(), twice->m_apConfigs[2]) << "the last match wins";
 }
@@ -341,10 +379,12 @@ TEST_F(PipelineDataTest, ConfigSelectionByOrderAndDefault)
 TEST_F(PipelineDataTest, SavedConfigSetHoldsItsNameTwice)
 {
     std::unique_ptr<MXProjectData_Core_RenderConfigSet> set(MakeSet("QualitySetNameX", {{0, true}}));
-    const std::vector<uint8_t> bytes = Save(set.get(), MXProjectData_Core_RenderConfigSet::GetReflectedDataType());
+    const std::vector<uint8_t> bytes =
+        Save(set.get(), MXProjectData_Core_RenderConfigSet::GetReflectedDataType());
     EXPECT_EQ(CountOccurrences(bytes, "QualitySetNameX"), 2);
     set.reset();
-    std::unique_ptr<MXProjectData_Core_RenderConfigSet> loaded(Load<MXProjectData_Core_RenderConfigSet>(bytes));
+    std::unique_ptr<MXProjectData_Core_RenderConfigSet> loaded(
+        Load<MXProjectData_Core_RenderConfigSet>(bytes));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->m_strName, "QualitySetNameX");
     EXPECT_EQ(loaded->GetDefaultConfigOrder(), 0u);

@@ -99,11 +99,13 @@ TEST(ConstantBuffers, ParametersAreFoundByNameInThePassLayout)
 
     auto untouched = std::make_unique<MXConstantBufferBuilder>(1);
     EXPECT_EQ(untouched->SearchAndAddParameter(&pass, 1, "g_vMissing", &tint, 1), -1);
-    EXPECT_EQ(untouched->SearchAndAddParameter(&pass, 7, "g_vTint", &tint, 1), -1) << "no layout for that table";
+    EXPECT_EQ(untouched->SearchAndAddParameter(&pass, 7, "g_vTint", &tint, 1), -1)
+        << "no layout for that table";
     EXPECT_FALSE(untouched->HasWritten());
     ExpectFatal([&] { untouched->SearchAndAddParameter(nullptr, 1, "g_vTint", &tint, 1); }, "Renderer",
                 "Invalid parameter");
-    EXPECT_STREQ(MXEnumConverter<MXRenderInterface::tConstantBufferType>::Get().GetString(9), "g_GameLogicExposed");
+    EXPECT_STREQ(MXEnumConverter<MXRenderInterface::tConstantBufferType>::Get().GetString(9),
+                 "g_GameLogicExposed");
     EXPECT_STREQ(MXEnumConverter<MXRenderInterface::tConstantBufferType>::Get().GetString(10), "[NONE]");
 }
 
@@ -123,7 +125,10 @@ TEST(CompiledTechniques, UpdateFromTakesOverPassesInPlace)
     {
     public:
         uint32_t GetPassCount() const override { return 2; }
-        MXCompiledShaderPass* GetPass(uint32_t index) const override { return index ? m_pSecond.get() : m_pFirst.get(); }
+        MXCompiledShaderPass* GetPass(uint32_t index) const override
+        {
+            return index ? m_pSecond.get() : m_pFirst.get();
+        }
         const char* GetName() const override { return "lit"; }
         bool UpdateFrom(const MXCompiledTechnique&) override { return true; }
         MXRefPtr<MXCompiledShaderPass> m_pFirst{new TestPass("lit", 0x10)};
@@ -204,7 +209,8 @@ TEST_F(ShaderSystemTest, ProvidersAreCalledForTheirPassesOnly)
     MXTestLogInterface log;
     Provider none(std::vector<tShaderRenderPass>{});
     m_pSystem->RegisterShaderProvider(&none);
-    EXPECT_TRUE(log.Contains(MX_LOG_WARNING, "A shader provider was registered, but no render passes were specified."));
+    EXPECT_TRUE(log.Contains(MX_LOG_WARNING,
+                             "A shader provider was registered, but no render passes were specified."));
 
     Provider tooHigh(std::vector<tShaderRenderPass>{{255}});
     ExpectFatal([&] { m_pSystem->RegisterShaderProvider(&tooHigh); }, "Renderer",

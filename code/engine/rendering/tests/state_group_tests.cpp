@@ -18,8 +18,9 @@ TEST(StateGroups, NewGroupsCarryTheirDefaults)
     EXPECT_FALSE(depth.m_bStencil || depth.m_bTwoSidedStencil);
     EXPECT_EQ(depth.m_ucStencilReadMask, 0xFF);
     EXPECT_EQ(depth.m_ucStencilWriteMask, 0xFF);
-    for (eStencilOp op : {depth.m_eStencilFailOp_Front, depth.m_eStencilFailOp_Back, depth.m_eStencilDepthFailOp_Front,
-                          depth.m_eStencilDepthFailOp_Back, depth.m_eStencilPassOp_Front, depth.m_eStencilPassOp_Back})
+    for (eStencilOp op :
+         {depth.m_eStencilFailOp_Front, depth.m_eStencilFailOp_Back, depth.m_eStencilDepthFailOp_Front,
+          depth.m_eStencilDepthFailOp_Back, depth.m_eStencilPassOp_Front, depth.m_eStencilPassOp_Back})
         EXPECT_EQ(op, STENCIL_OP_KEEP);
     EXPECT_EQ(depth.m_eStencilComparisonFunc_Back, COMPARISON_GREATER);
     EXPECT_EQ(depth.GetHash(), 0u);
@@ -79,7 +80,8 @@ TEST(StateGroups, NameTablesFollowTheValues)
             EXPECT_EQ(value, test.m_ulValue) << test.m_szName;
     }
     // The back-face stencil pass operation is stored with the stencil table.
-    const MXReflectedPrimitive* passBack = Member(MXStateGroupDepthStencil::GetReflectedDataType(), "m_eStencilPassOp_Back");
+    const MXReflectedPrimitive* passBack =
+        Member(MXStateGroupDepthStencil::GetReflectedDataType(), "m_eStencilPassOp_Back");
     ASSERT_NE(passBack, nullptr);
     EXPECT_EQ(passBack->m_pEnumConverter, &MXEnumConverter<eStencilOp>::Get());
     uint32_t value = 0;
@@ -91,20 +93,36 @@ TEST(StateGroups, MembersAreDeclaredInStoredOrder)
 {
     Reflection();
     EXPECT_EQ(Members(MXStateGroupBlend::GetReflectedDataType()),
-              (std::vector<tMember>{{"m_ucBlendMask", 12}, {"m_bSeparateAlphaBlend", 12}, {"m_eBlendOp", 4},
-                                    {"m_eSrcBlend", 4}, {"m_eDestBlend", 4}, {"m_eBlendOpAlpha", 4},
-                                    {"m_eSrcBlendAlpha", 4}, {"m_eDestBlendAlpha", 4}, {"m_ulColorWriteMask", 16}}));
+              (std::vector<tMember>{{"m_ucBlendMask", 12},
+                                    {"m_bSeparateAlphaBlend", 12},
+                                    {"m_eBlendOp", 4},
+                                    {"m_eSrcBlend", 4},
+                                    {"m_eDestBlend", 4},
+                                    {"m_eBlendOpAlpha", 4},
+                                    {"m_eSrcBlendAlpha", 4},
+                                    {"m_eDestBlendAlpha", 4},
+                                    {"m_ulColorWriteMask", 16}}));
     EXPECT_EQ(Members(MXStateGroupRasterizer::GetReflectedDataType()),
-              (std::vector<tMember>{{"m_eFillMode", 4}, {"m_eCullMode", 4}, {"m_iDepthBias", 15},
-                                    {"m_fDepthBiasClamp", 5}, {"m_fSlopeScaledDepthBias", 5}, {"m_bFlag_CCW", 12},
-                                    {"m_bFlag_DepthClip", 12}, {"m_bFlag_Multisample", 12},
+              (std::vector<tMember>{{"m_eFillMode", 4},
+                                    {"m_eCullMode", 4},
+                                    {"m_iDepthBias", 15},
+                                    {"m_fDepthBiasClamp", 5},
+                                    {"m_fSlopeScaledDepthBias", 5},
+                                    {"m_bFlag_CCW", 12},
+                                    {"m_bFlag_DepthClip", 12},
+                                    {"m_bFlag_Multisample", 12},
                                     {"m_bFlag_ScissorTest", 12}}));
     EXPECT_EQ(Members(MXStateGroupSampler::GetReflectedDataType()),
-              (std::vector<tMember>{{"m_eFilter", 4}, {"m_eTextureAddressMode_U", 4}, {"m_eTextureAddressMode_V", 4},
-                                    {"m_eTextureAddressMode_W", 4}, {"m_fMipLodBias", 5}, {"m_ulMaxAni", 16},
+              (std::vector<tMember>{{"m_eFilter", 4},
+                                    {"m_eTextureAddressMode_U", 4},
+                                    {"m_eTextureAddressMode_V", 4},
+                                    {"m_eTextureAddressMode_W", 4},
+                                    {"m_fMipLodBias", 5},
+                                    {"m_ulMaxAni", 16},
                                     {"m_eComparisonFunc", 4}}));
     EXPECT_EQ(MXStateGroupDepthStencil::GetReflectedDataType()->GetMemberCount(), 16u);
-    EXPECT_EQ(Members(MXStateGroupTexture::GetReflectedDataType()), (std::vector<tMember>{{"m_eTextureType", 4}}));
+    EXPECT_EQ(Members(MXStateGroupTexture::GetReflectedDataType()),
+              (std::vector<tMember>{{"m_eTextureType", 4}}));
     EXPECT_EQ(MXStateGroupTesselation::GetReflectedDataType()->GetMemberCount(), 0u);
 }
 
@@ -228,8 +246,9 @@ TEST(VertexDeclarations, StoredWithBracketedSetNamesAndRoundTrip)
     font.m_position = {0, VERTEX_FORMAT_FLOAT32x3};
     font.m_uv[0] = {12, VERTEX_FORMAT_FLOAT32x2};
     font.m_color = {20, VERTEX_FORMAT_UNORM8x4};
-    std::unique_ptr<MXVertexBufferSource_tVertexDeclaration> copy(Load<MXVertexBufferSource_tVertexDeclaration>(
-        Save(&font, MXVertexBufferSource_tVertexDeclaration::GetReflectedDataType())));
+    std::unique_ptr<MXVertexBufferSource_tVertexDeclaration> copy(
+        Load<MXVertexBufferSource_tVertexDeclaration>(
+            Save(&font, MXVertexBufferSource_tVertexDeclaration::GetReflectedDataType())));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->m_usVertexStride, 24);
     EXPECT_EQ(copy->m_uv[0].m_usOffset, 12);

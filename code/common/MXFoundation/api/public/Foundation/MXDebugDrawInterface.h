@@ -37,13 +37,17 @@ public:
     static void Publish(MXDebugDrawInterface* implementation);
 
     virtual void DrawLineSegment(const tSegment& segment, float fLifetime, uint32_t ulColor) = 0;
-    virtual void DrawLine2D(const MXVector2& vStart, const MXVector2& vEnd, float fLifetime, uint32_t ulColor) = 0;
-    virtual void DrawLine(const MXVector3& vStart, const MXVector3& vEnd, float fLifetime, uint32_t ulColor) = 0;
+    virtual void DrawLine2D(const MXVector2& vStart, const MXVector2& vEnd, float fLifetime,
+                            uint32_t ulColor) = 0;
+    virtual void DrawLine(const MXVector3& vStart, const MXVector3& vEnd, float fLifetime,
+                          uint32_t ulColor) = 0;
     // The line plus a tick of length 15 from its midpoint.
     virtual void DrawLineWithTick(const MXVector3& vStart, const MXVector3& vEnd, float fLifetime,
                                   uint32_t ulColor) = 0;
-    virtual void DrawText2D(const char* szText, const MXVector2& vScreen, float fLifetime, uint32_t ulColor) = 0;
-    virtual void DrawText3D(const char* szText, const MXVector3& vWorld, float fLifetime, uint32_t ulColor) = 0;
+    virtual void DrawText2D(const char* szText, const MXVector2& vScreen, float fLifetime,
+                            uint32_t ulColor) = 0;
+    virtual void DrawText3D(const char* szText, const MXVector3& vWorld, float fLifetime,
+                            uint32_t ulColor) = 0;
     virtual void DrawText2DAt(const char* szText, float fX, float fY, float fLifetime, uint32_t ulColor) = 0;
     // Keeps the 16 newest lines until ClearLogText. Any thread.
     virtual void AddLogText(const char* szText, uint32_t ulColor) = 0;
@@ -53,8 +57,8 @@ public:
                           float fLifetime) = 0;
     virtual void DrawBasisQuat(const MXVector3& vPosition, const MXQuaternion& qRotation, float fLifetime,
                                float fSize, uint32_t ulColor) = 0;
-    virtual void DrawBasis(const MXVector3& vPosition, const MXMatrix3x3& mRotation, float fLifetime, float fSize,
-                           uint32_t ulColor) = 0;
+    virtual void DrawBasis(const MXVector3& vPosition, const MXMatrix3x3& mRotation, float fLifetime,
+                           float fSize, uint32_t ulColor) = 0;
     virtual void DrawBoxTransformed(const MXAABB& box, const MXMatrix4x4& mTransform, float fLifetime,
                                     uint32_t ulColor) = 0;
     virtual void DrawBoxOriented(const MXAABB& box, const MXVector3& vPosition, const MXMatrix3x3& mRotation,
@@ -65,7 +69,8 @@ public:
     virtual void DrawCircle(const MXVector3& vCentre, float fRadius, float fLifetime, uint32_t ulColor,
                             float fHeightOffset, uint32_t ulSegments, bool bVertical) = 0;
     virtual void DrawHalfCircle(const MXVector3& vCentre, const MXVector2& vDirection, float fRadius,
-                                float fLifetime, uint32_t ulColor, float fHeightOffset, uint32_t ulSegments) = 0;
+                                float fLifetime, uint32_t ulColor, float fHeightOffset,
+                                uint32_t ulSegments) = 0;
     virtual void DrawDisc(const MXVector3& vCentre, float fRadius, float fLifetime, uint32_t ulColor,
                           float fHeightOffset, uint32_t ulSegments) = 0;
     // Spheres need at least 2 segments.
@@ -74,9 +79,11 @@ public:
     virtual void DrawWireSphere(const MXVector3& vCentre, float fRadius, float fLifetime, uint32_t ulColor,
                                 uint32_t ulSegments) = 0;
     virtual void DrawSolidCapsule(const MXVector3& vCentre, const MXQuaternion& qRotation, float fRadius,
-                                  float fHalfHeight, float fLifetime, uint32_t ulColor, uint32_t ulSegments) = 0;
+                                  float fHalfHeight, float fLifetime, uint32_t ulColor,
+                                  uint32_t ulSegments) = 0;
     virtual void DrawWireCapsule(const MXVector3& vCentre, const MXQuaternion& qRotation, float fRadius,
-                                 float fHalfHeight, float fLifetime, uint32_t ulColor, uint32_t ulSegments) = 0;
+                                 float fHalfHeight, float fLifetime, uint32_t ulColor,
+                                 uint32_t ulSegments) = 0;
     virtual void DrawTriangle(const MXVector3& vA, const MXVector3& vB, const MXVector3& vC, float fLifetime,
                               uint32_t ulColor) = 0;
     // Each point (x, y) at (x, y, height), or at (x, 0, height + y) when vertical.
@@ -113,14 +120,18 @@ public:
     void DrawBox(const MXAABB&, float, uint32_t) override {}
     void DrawRect2D(const MXRectF&, float, uint32_t) override {}
     void DrawCircle(const MXVector3&, float, float, uint32_t, float, uint32_t, bool) override {}
-    void DrawHalfCircle(const MXVector3&, const MXVector2&, float, float, uint32_t, float, uint32_t) override {}
+    void DrawHalfCircle(const MXVector3&, const MXVector2&, float, float, uint32_t, float, uint32_t) override
+    {
+    }
     void DrawDisc(const MXVector3&, float, float, uint32_t, float, uint32_t) override {}
     void DrawSolidSphere(const MXVector3&, float, float, uint32_t, uint32_t) override {}
     void DrawWireSphere(const MXVector3&, float, float, uint32_t, uint32_t) override {}
-    void DrawSolidCapsule(const MXVector3&, const MXQuaternion&, float, float, float, uint32_t, uint32_t) override
+    void DrawSolidCapsule(const MXVector3&, const MXQuaternion&, float, float, float, uint32_t,
+                          uint32_t) override
     {
     }
-    void DrawWireCapsule(const MXVector3&, const MXQuaternion&, float, float, float, uint32_t, uint32_t) override
+    void DrawWireCapsule(const MXVector3&, const MXQuaternion&, float, float, float, uint32_t,
+                         uint32_t) override
     {
     }
     void DrawTriangle(const MXVector3&, const MXVector3&, const MXVector3&, float, uint32_t) override {}

@@ -48,7 +48,10 @@ public:
     }
     virtual void CreateSamplerStates() {}
     virtual uint32_t GetSamplerCount(uint32_t /*ulTable*/) const { return 0; }
-    virtual const MXStateGroupTexture* GetTexture(uint32_t /*ulTable*/, uint32_t /*ulIndex*/) const { return nullptr; }
+    virtual const MXStateGroupTexture* GetTexture(uint32_t /*ulTable*/, uint32_t /*ulIndex*/) const
+    {
+        return nullptr;
+    }
 
     MXStateGroupBlend m_Blend;
     MXStateGroupDepthStencil m_DepthStencil;

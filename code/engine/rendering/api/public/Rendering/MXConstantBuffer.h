@@ -51,8 +51,8 @@ struct MXConstantBufferBuilder
 
     // Writes the named parameter of the pass's layout for the buffer type into its register; returns the
     // register, or -1 (nothing written) when the layout has no such parameter. A null pass is fatal.
-    int32_t SearchAndAddParameter(const MXCompiledShaderPass* pLayoutSource, int32_t iBufferType, const char* szName,
-                                  const void* pValues, int32_t iRegisterCount);
+    int32_t SearchAndAddParameter(const MXCompiledShaderPass* pLayoutSource, int32_t iBufferType,
+                                  const char* szName, const void* pValues, int32_t iRegisterCount);
     // Copies iCount registers of 16 bytes from pValues (when given) into the registers from iIndex on and
     // grows the written range. An index outside 0..1023 or a range past register 1024 is fatal.
     void InternalSetParameter(int32_t iIndex, const void* pValues, int32_t iCount);

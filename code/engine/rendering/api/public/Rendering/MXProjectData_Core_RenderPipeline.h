@@ -76,7 +76,8 @@ class MXProjectData_Core_Raw_RenderPass : public MXXRefObject<MXProjectData_Core
     uint32_t GetFrameSlotIndex() const { return m_ulFrameSlot; }
 
     std::string m_strName;
-    // Drawing passes pick by skinning and alpha test; a missing alpha-test variant falls back to the plain one.
+    // Drawing passes pick by skinning and alpha test; a missing alpha-test variant falls back to the plain
+    // one.
     MXCompiledShaderPass_Ref* m_pShader = nullptr;
     MXCompiledShaderPass_Ref* m_pShader_AlphaTest = nullptr;
     MXCompiledShaderPass_Ref* m_pShader_Skinned = nullptr;
@@ -303,7 +304,8 @@ class MXProjectData_Core_RenderPipeline_TopLevel
     // Destroys the pipelines, then the buffer sets, then the render passes.
     ~MXProjectData_Core_RenderPipeline_TopLevel();
     MXProjectData_Core_RenderPipeline_TopLevel(const MXProjectData_Core_RenderPipeline_TopLevel&) = delete;
-    MXProjectData_Core_RenderPipeline_TopLevel& operator=(const MXProjectData_Core_RenderPipeline_TopLevel&) = delete;
+    MXProjectData_Core_RenderPipeline_TopLevel&
+    operator=(const MXProjectData_Core_RenderPipeline_TopLevel&) = delete;
 
     MXArray<MXProjectData_Core_RenderBufferSet*> m_apRenderBuffetSets;
     MXArray<MXProjectData_Core_RenderPipeline*> m_apPipelines;

@@ -196,40 +196,43 @@ public:
     void HandOver(tDrawLists& out, float fDelta);
 
     void DrawLineSegment(const tSegment& segment, float fLifetime, uint32_t ulColor) override;
-    void DrawLine2D(const MXVector2& vStart, const MXVector2& vEnd, float fLifetime, uint32_t ulColor) override;
+    void DrawLine2D(const MXVector2& vStart, const MXVector2& vEnd, float fLifetime,
+                    uint32_t ulColor) override;
     void DrawLine(const MXVector3& vStart, const MXVector3& vEnd, float fLifetime, uint32_t ulColor) override;
-    void DrawLineWithTick(const MXVector3& vStart, const MXVector3& vEnd, float fLifetime, uint32_t ulColor) override;
+    void DrawLineWithTick(const MXVector3& vStart, const MXVector3& vEnd, float fLifetime,
+                          uint32_t ulColor) override;
     void DrawText2D(const char* szText, const MXVector2& vScreen, float fLifetime, uint32_t ulColor) override;
     void DrawText3D(const char* szText, const MXVector3& vWorld, float fLifetime, uint32_t ulColor) override;
     void DrawText2DAt(const char* szText, float fX, float fY, float fLifetime, uint32_t ulColor) override;
     void AddLogText(const char* szText, uint32_t ulColor) override;
     void DrawAxesQuat(const MXVector3& vPosition, const MXQuaternion& qRotation, float fLength,
                       float fLifetime) override;
-    void DrawAxes(const MXVector3& vPosition, const MXMatrix3x3& mRotation, float fLength, float fLifetime) override;
-    void DrawBasisQuat(const MXVector3& vPosition, const MXQuaternion& qRotation, float fLifetime, float fSize,
-                       uint32_t ulColor) override;
+    void DrawAxes(const MXVector3& vPosition, const MXMatrix3x3& mRotation, float fLength,
+                  float fLifetime) override;
+    void DrawBasisQuat(const MXVector3& vPosition, const MXQuaternion& qRotation, float fLifetime,
+                       float fSize, uint32_t ulColor) override;
     void DrawBasis(const MXVector3& vPosition, const MXMatrix3x3& mRotation, float fLifetime, float fSize,
                    uint32_t ulColor) override;
     void DrawBoxTransformed(const MXAABB& box, const MXMatrix4x4& mTransform, float fLifetime,
                             uint32_t ulColor) override;
-    void DrawBoxOriented(const MXAABB& box, const MXVector3& vPosition, const MXMatrix3x3& mRotation, float fLifetime,
-                         uint32_t ulColor) override;
+    void DrawBoxOriented(const MXAABB& box, const MXVector3& vPosition, const MXMatrix3x3& mRotation,
+                         float fLifetime, uint32_t ulColor) override;
     void DrawBox(const MXAABB& box, float fLifetime, uint32_t ulColor) override;
     void DrawRect2D(const MXRectF& rect, float fLifetime, uint32_t ulColor) override;
-    void DrawCircle(const MXVector3& vCentre, float fRadius, float fLifetime, uint32_t ulColor, float fHeightOffset,
-                    uint32_t ulSegments, bool bVertical) override;
+    void DrawCircle(const MXVector3& vCentre, float fRadius, float fLifetime, uint32_t ulColor,
+                    float fHeightOffset, uint32_t ulSegments, bool bVertical) override;
     void DrawHalfCircle(const MXVector3& vCentre, const MXVector2& vDirection, float fRadius, float fLifetime,
                         uint32_t ulColor, float fHeightOffset, uint32_t ulSegments) override;
-    void DrawDisc(const MXVector3& vCentre, float fRadius, float fLifetime, uint32_t ulColor, float fHeightOffset,
-                  uint32_t ulSegments) override;
+    void DrawDisc(const MXVector3& vCentre, float fRadius, float fLifetime, uint32_t ulColor,
+                  float fHeightOffset, uint32_t ulSegments) override;
     void DrawSolidSphere(const MXVector3& vCentre, float fRadius, float fLifetime, uint32_t ulColor,
                          uint32_t ulSegments) override;
     void DrawWireSphere(const MXVector3& vCentre, float fRadius, float fLifetime, uint32_t ulColor,
                         uint32_t ulSegments) override;
-    void DrawSolidCapsule(const MXVector3& vCentre, const MXQuaternion& qRotation, float fRadius, float fHalfHeight,
-                          float fLifetime, uint32_t ulColor, uint32_t ulSegments) override;
-    void DrawWireCapsule(const MXVector3& vCentre, const MXQuaternion& qRotation, float fRadius, float fHalfHeight,
-                         float fLifetime, uint32_t ulColor, uint32_t ulSegments) override;
+    void DrawSolidCapsule(const MXVector3& vCentre, const MXQuaternion& qRotation, float fRadius,
+                          float fHalfHeight, float fLifetime, uint32_t ulColor, uint32_t ulSegments) override;
+    void DrawWireCapsule(const MXVector3& vCentre, const MXQuaternion& qRotation, float fRadius,
+                         float fHalfHeight, float fLifetime, uint32_t ulColor, uint32_t ulSegments) override;
     void DrawTriangle(const MXVector3& vA, const MXVector3& vB, const MXVector3& vC, float fLifetime,
                       uint32_t ulColor) override;
     void DrawPolygon(const MXPolygon2& polygon, float fHeight, float fLifetime, uint32_t ulColor,
@@ -249,12 +252,12 @@ public:
 
 private:
     // Quad grids of spheres and capsules, as triangles or as four lines per cell.
-    void AddQuad(const MXVector3& a, const MXVector3& b, const MXVector3& c, const MXVector3& d, float fLifetime,
-                 uint32_t ulColor, bool bSolid);
-    void DrawSphere(const MXVector3& vCentre, float fRadius, float fLifetime, uint32_t ulColor, uint32_t ulSegments,
-                    bool bSolid);
-    void DrawCapsule(const MXVector3& vCentre, const MXQuaternion& qRotation, float fRadius, float fHalfHeight,
-                     float fLifetime, uint32_t ulColor, uint32_t ulSegments, bool bSolid);
+    void AddQuad(const MXVector3& a, const MXVector3& b, const MXVector3& c, const MXVector3& d,
+                 float fLifetime, uint32_t ulColor, bool bSolid);
+    void DrawSphere(const MXVector3& vCentre, float fRadius, float fLifetime, uint32_t ulColor,
+                    uint32_t ulSegments, bool bSolid);
+    void DrawCapsule(const MXVector3& vCentre, const MXQuaternion& qRotation, float fRadius,
+                     float fHalfHeight, float fLifetime, uint32_t ulColor, uint32_t ulSegments, bool bSolid);
 
     int32_t m_iCurrentTag = 0;
     int32_t m_iTagDepth = 0;

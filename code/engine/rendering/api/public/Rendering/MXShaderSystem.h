@@ -27,8 +27,8 @@ public:
     virtual ~MXShaderProvider() = default;
     virtual void GetRenderPasses(std::vector<const tShaderRenderPass*>& out) = 0;
     virtual void Reserved() {}
-    virtual void UpdateParameters(void* pContext, const tShaderRenderPass* pRenderPass, MXCompiledShaderPass* pShaderPass,
-                                  void* pValue) = 0;
+    virtual void UpdateParameters(void* pContext, const tShaderRenderPass* pRenderPass,
+                                  MXCompiledShaderPass* pShaderPass, void* pValue) = 0;
 };
 
 class MXShaderSystemInterface
@@ -66,8 +66,8 @@ public:
     void RegisterTechnique(MXCompiledTechnique* pTechnique) override;
     void RegisterShaderProvider(MXShaderProvider* pProvider) override;
     MXCompiledShaderPass* FindShaderPass(const char* szName) override;
-    void UpdateParameters(void* pContext, const tShaderRenderPass* pRenderPass, MXCompiledShaderPass* pShaderPass,
-                          void* pValue) override;
+    void UpdateParameters(void* pContext, const tShaderRenderPass* pRenderPass,
+                          MXCompiledShaderPass* pShaderPass, void* pValue) override;
     // The first technique registered under the name, or null.
     MXCompiledTechnique* FindTechnique(const char* szName);
 
@@ -80,6 +80,7 @@ private:
     };
 
     std::vector<MXShaderProvider*> m_apProviders[kMaxRenderPasses];
-    std::unordered_map<std::string, std::vector<MXRefPtr<MXCompiledTechnique>>, tNameHash, std::equal_to<>> m_Techniques;
+    std::unordered_map<std::string, std::vector<MXRefPtr<MXCompiledTechnique>>, tNameHash, std::equal_to<>>
+        m_Techniques;
     mutable std::shared_mutex m_Lock;
 };

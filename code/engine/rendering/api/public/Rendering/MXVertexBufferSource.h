@@ -65,7 +65,7 @@ class MXVertexBufferSource_tVertexComponent
 
     bool IsPresent() const { return m_usOffset != kAbsent; }
 
-    uint16_t m_usOffset = kAbsent; // bytes from the start of the vertex; 0 is a valid offset
+    uint16_t m_usOffset = kAbsent;            // bytes from the start of the vertex; 0 is a valid offset
     int32_t m_size = VERTEX_FORMAT_FLOAT32x4; // an eVertexElementFormat code
 };
 
