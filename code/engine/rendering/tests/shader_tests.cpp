@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <thread>
 
 using namespace render_test;
 
@@ -198,7 +201,7 @@ TEST_F(ShaderSystemTest, ProvidersAreCalledForTheirPassesOnly)
     m_pSystem->RegisterShaderProvider(&both);
     m_pSystem->RegisterShaderProvider(&seventh);
     TestPass pass("p");
-    for (uint8_t id : {1, 3, 7, 254})
+    for (uint8_t id : {1, 3, 7, 254, 255})
     {
         const tShaderRenderPass renderPass{id};
         m_pSystem->UpdateParameters(nullptr, &renderPass, &pass, nullptr);
@@ -220,4 +223,28 @@ TEST_F(ShaderSystemTest, ProvidersAreCalledForTheirPassesOnly)
     const tShaderRenderPass renderPass{3};
     ExpectFatal([&] { m_pSystem->UpdateParameters(nullptr, &renderPass, nullptr, nullptr); }, "Default",
                 "No shader pass specified");
+}
+
+TEST_F(ShaderSystemTest, BindersRegisterWhileTheRenderJobLooksUp)
+{
+    // Registration grows and rehashes the map while another thread reads it.
+    m_pSystem->RegisterTechnique(new MXCompiledTechniqueImpl(new TestPass("MXInterface_Default", 0x1)));
+    std::atomic<bool> done{false};
+    std::atomic<int> misses{0};
+    std::thread reader(
+        [&]
+        {
+            while (!done.load())
+            {
+                if (!m_pSystem->FindShaderPass("MXInterface_Default"))
+                    ++misses;
+            }
+        });
+    for (int i = 0; i < 3000; ++i)
+        m_pSystem->RegisterTechnique(
+            new MXCompiledTechniqueImpl(new TestPass(("pass_" + std::to_string(i)).c_str(), 0x1)));
+    done = true;
+    reader.join();
+    EXPECT_EQ(misses.load(), 0);
+    EXPECT_NE(m_pSystem->FindShaderPass("pass_2999"), nullptr);
 }
