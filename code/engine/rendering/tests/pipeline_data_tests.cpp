@@ -192,6 +192,23 @@ TEST_F(PipelineDataTest, NodesAndPinsAreMadeByType)
     for (MXReflectedObjCtorContext* context : contexts)
         delete context;
 
+    // The editor's "By Type" attribute offers the same choices and builds pins from them.
+    auto* byType =
+        MXProjectData_Core_RenderNodePin::GetReflectedDataType()->GetAttribute<MXAttribute_CtorByContext>();
+    ASSERT_NE(byType, nullptr);
+    EXPECT_STREQ(byType->GetLabel(), "By Type");
+    std::vector<MXRefPtr<MXAttribute_ConstructorBase>> constructors;
+    byType->GetCtorAttribs(constructors, nullptr, nullptr, nullptr);
+    ASSERT_EQ(constructors.size(), 10u);
+    EXPECT_STREQ(constructors[8]->GetLabel(), "Camera");
+    std::unique_ptr<MXProjectData_Core_RenderNodePin> camera(static_cast<MXProjectData_Core_RenderNodePin*>(
+        constructors[8]->CreateObject(nullptr, nullptr, nullptr)));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->m_eType, RENDERNODEPIN_CAMERA);
+    EXPECT_EQ(camera->m_strPinName, "Camera");
+    EXPECT_EQ(camera->m_pDataType, MXProjectData_Core_RenderNodePinData_Camera::GetReflectedDataType());
+    delete static_cast<MXProjectData_Core_RenderNodePinData_Camera*>(camera->m_pPinData);
+
     MXProjectData_Core_RenderNodePin plain;
     EXPECT_EQ(plain.m_eType, RENDERNODEPIN_NONE);
     EXPECT_TRUE(plain.m_strPinName.empty());
