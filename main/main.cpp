@@ -7,6 +7,7 @@
 #include "MessageSystem/MXMessageInterface.h"
 #include "PlatformSDL/MXFatalErrorBox_SDL.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "ResourceSystem/MXResourceSystem_Impl.h"
 
 #include <atomic>
 #include <csignal>
@@ -73,6 +74,8 @@ int main(int, char**)
         MXReflectionInterface::DoOneTimeInit();
     MXPluginInitContext context;
     context.m_pReflection = MXReflectionInterface::GetInstance();
+    MXResourceSystem_Impl* resources = CreateResourceSystem(context);
+    context.AssertValid();
     MXMessageInterface::CreateMessageSystem();
     MXFrameworkImpl* framework = CreateFramework(context);
 
@@ -86,5 +89,6 @@ int main(int, char**)
 
     g_pFramework.store(nullptr);
     framework->Shutdown();
+    delete resources;
     return 0;
 }

@@ -83,6 +83,9 @@ TEST(ResourcePaths, DataRootFromTheStartUpFolder)
         {"\\Home\\Ann\\Data\\Exe\\", "\\Home\\Ann\\Data\\"},
         {"\\Home\\Ann\\Kelvaran\\Data\\", "\\Home\\Ann\\Kelvaran\\Data\\"},
         {"\\srv\\HEAD\\tools\\", "\\srv\\HEAD\\data\\"},
+        // Below a machine folder of the same name, the game's own folder counts.
+        {"\\data\\ci\\game\\data\\", "\\data\\ci\\game\\data\\"},
+        {"\\data\\ci\\game\\data\\exe\\", "\\data\\ci\\game\\data\\"},
     };
     for (const auto& [folder, root] : cases)
         EXPECT_EQ(MXDeriveDataRoot(folder), root) << folder;

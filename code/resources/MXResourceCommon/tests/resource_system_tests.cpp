@@ -273,10 +273,14 @@ TEST_F(ResourceSystemTest, ResourceForFileName)
 {
     MXResourceSystem_Impl& system = Start();
     const std::pair<const char*, const char*> cases[] = {
-        {"menu.rawtestthing", "menu"},      {"menu.rawTESTTHING", "menu"},  // the short name is compared
-                                                                            // ignoring case
-        {"door.cookedTestThing", "door"},   {"MENU.RAWTESTTHING", nullptr}, // "raw" and "cooked" are not
-        {"menu.payloadtestthing", nullptr}, {"menu.rawother", nullptr},     {"menu", nullptr},
+        {"menu.rawtestthing", "menu"},
+        {"menu.rawTESTTHING", "menu"}, // the short name is compared
+                                       // ignoring case
+        {"door.cookedTestThing", "door"},
+        {"MENU.RAWTESTTHING", nullptr}, // "raw" and "cooked" are not
+        {"menu.payloadtestthing", nullptr},
+        {"menu.rawother", nullptr},
+        {"menu", nullptr},
     };
     for (const auto& [file, name] : cases)
     {

@@ -88,11 +88,12 @@ std::string MXDeriveDataRoot(std::string_view startupFolder)
     std::string root(startupFolder);
     std::string lower(startupFolder);
     MXStringToLower(lower);
-    if (const std::size_t at = lower.find("data\\exe\\"); at != std::string::npos)
+    // The innermost match: a machine may keep the whole game below a folder of the same name ("/data/").
+    if (const std::size_t at = lower.rfind("data\\exe\\"); at != std::string::npos)
         return root.substr(0, at + 5);
-    if (const std::size_t at = lower.find("head\\"); at != std::string::npos)
+    if (const std::size_t at = lower.rfind("head\\"); at != std::string::npos)
         return root.substr(0, at + 5) + "data\\";
-    if (const std::size_t at = lower.find("\\data\\"); at != std::string::npos)
+    if (const std::size_t at = lower.rfind("\\data\\"); at != std::string::npos)
         return root.substr(0, at + 6);
     return root;
 }

@@ -193,6 +193,12 @@ void MXResourceSystem_Impl::CreatePlatformsAndRenderApis()
     }
 }
 
+bool MXResourceSystem_Impl::Update()
+{
+    // Nothing is queued yet: loads and unloads are requested through the loading operations.
+    return false;
+}
+
 // --- Types and resources ---------------------------------------------------------------------------------
 
 void MXResourceSystem_Impl::RegisterDescriptor(MXResourceDescriptor* descriptor)

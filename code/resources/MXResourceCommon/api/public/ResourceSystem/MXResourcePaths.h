@@ -30,7 +30,8 @@ void MXLowerCaseAfter(std::string& text, std::size_t keep);
 
 // The data root for a start-up folder (an engine path ending in '\'): a folder inside "data\exe\" runs
 // on that "data\"; inside a "head\" on "head\data\"; inside a "\data\" on that folder; any other is
-// the data root itself. The folder keys are matched ignoring ASCII case; the root keeps its case.
+// the data root itself. The innermost match counts; the folder keys are matched ignoring ASCII case and the
+// root keeps its case.
 std::string MXDeriveDataRoot(std::string_view startupFolder);
 
 // A path is absolute when it names a drive (':') or starts at the file-system root.

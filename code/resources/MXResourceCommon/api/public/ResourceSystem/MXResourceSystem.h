@@ -20,6 +20,8 @@ class MXResourceQueryInterface
 {
 public:
     virtual ~MXResourceQueryInterface() = default;
+    // Runs the queued work; called once before every frame. True while work remains.
+    virtual bool Update() = 0;
     // By exact name (case-sensitive); with create, a missing resource is made. Null for a type without a
     // group.
     virtual MXResource* GetResourceByName(MXResourceDescriptor* descriptor, const char* name,

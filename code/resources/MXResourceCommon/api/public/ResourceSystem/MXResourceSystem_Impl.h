@@ -25,6 +25,7 @@ public:
     ~MXResourceSystem_Impl() override;
 
     // Query view.
+    bool Update() override;
     MXResource* GetResourceByName(MXResourceDescriptor* descriptor, const char* name, bool create) override;
     MXResource* GetResourceForRawFilePath(const char* path) override;
     bool IsCookedResourceReady(MXResource* resource) override;
