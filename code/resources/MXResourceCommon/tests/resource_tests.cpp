@@ -2,6 +2,7 @@
 // resource keeps up to date in its raw data, renaming and the code-library reload cache.
 #include "IO/MXIOStream_Memory.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
+#include "Reflection/MXReflectionDeclaration.h"
 #include "ResourceSystem/MXResourceBinder.h"
 #include "ResourceSystem/MXResourceSystemTypes.h"
 #include "ResourceTestSupport.h"
@@ -380,4 +381,46 @@ TEST(ResourceDeathTest, BrokenContractsAreFatal)
         SCOPED_TRACE(test.m_szName);
         MX_EXPECT_FATAL(test.m_fnRun(), test.m_szExpected);
     }
+}
+
+TEST(Resource, CrossReferenceSuspensionOnlyWhileTheRawPartIsLoaded)
+{
+    tResourcePtr unloaded = MakeThing();
+    unloaded->SetXRefSuspended(true);
+    EXPECT_EQ(unloaded->m_bXRefSuspended, 0);
+
+    tResourcePtr loaded = MakeThing();
+    loaded->BindRawData(NewThing(1), nullptr, false);
+    loaded->SetXRefSuspended(true);
+    EXPECT_EQ(loaded->m_bXRefSuspended, 1);
+    loaded->SetXRefSuspended(false);
+    EXPECT_EQ(loaded->m_bXRefSuspended, 0);
+    EXPECT_EQ(static_cast<tThing*>(loaded->GetCommonRawData())->m_ulValue, 1u);
+}
+
+// Declared only for the reload test, which marks it removed.
+struct MXProjectData_Core_Raw_FromUnloadedLibrary
+{
+    MX_DECLARE_REFLECTED_TYPE(MXProjectData_Core_Raw_FromUnloadedLibrary)
+    uint32_t m_ulValue = 0;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_FromUnloadedLibrary, declaration)
+{
+    MX_MEMBER(declaration, m_ulValue);
+}
+
+TEST(Resource, CodeLibReloadCachesRawDataThatUsesARemovedType)
+{
+    tResourcePtr resource = MakeThing();
+    auto* entry = new MXResource::tDataEntry;
+    entry->m_pType = MXProjectData_Core_Raw_FromUnloadedLibrary::GetReflectedDataType();
+    entry->m_pData = new MXProjectData_Core_Raw_FromUnloadedLibrary;
+    resource->GetRawDataTable()->m_apData.push_back(entry);
+    resource->SetPartState(RESOURCE_PART_RAW, RESOURCE_STATE_LOADED);
+    // As when the code library that declares the type is unloaded.
+    entry->m_pType->MarkRemoved();
+    EXPECT_TRUE(resource->PreCodeLibReload());
+    EXPECT_NE(resource->m_pReloadCache, nullptr);
+    resource->PostCodeLibReload();
+    EXPECT_EQ(resource->m_pReloadCache, nullptr);
 }
