@@ -12,14 +12,17 @@
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourceFileTable.h"
 #include "ResourceSystem/MXResourceImporter.h"
+#include "ResourceSystem/MXResourceLoader.h"
 #include "ResourceSystem/MXResourcePaths.h"
 #include "TypeManager/MXTypeInfo.h"
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <strings.h>
 #include <sys/stat.h>
+#include <thread>
 #include <utime.h>
 
 MXResourceSystem_RefImpl* MXResourceSystem_RefImpl::GetInstance()
@@ -44,6 +47,16 @@ std::string ToOSPath(std::string path)
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }
+
+// One Update at a time in the process: the main thread and the start-up updater thread share it.
+MXCriticalSection& GetUpdateLock()
+{
+    static MXCriticalSection s_Lock;
+    return s_Lock;
+}
+
+// The main loader's buffer: the largest resource file that loads.
+constexpr uint64_t kMainLoaderBufferSize = 64'000'000;
 
 // The data folder becomes a search entry once per file system, whatever number of systems is made.
 MXFileSystemInterface* g_pSearchPathAddedTo = nullptr;
@@ -80,6 +93,8 @@ MXResourceSystem_Impl::MXResourceSystem_Impl(const char* platformName, const cha
         m_pCurrentRenderApi = FindRenderApi(renderApiName);
     else if (!m_pCurrentPlatform->m_apRenderApis.empty())
         m_pCurrentRenderApi = m_pCurrentPlatform->m_apRenderApis.front();
+
+    m_pMainLoader = std::make_unique<MXResourceLoader>(this, this, kMainLoaderBufferSize, true);
 
     MXFileSystemInterface* files = MXFileSystemInterface::GetInstance();
     if (!files)
@@ -123,6 +138,7 @@ MXResourceSystem_Impl::MXResourceSystem_Impl(const char* platformName, const cha
 
 MXResourceSystem_Impl::~MXResourceSystem_Impl()
 {
+    m_pMainLoader.reset();
     for (MXResourceGroup* group : m_apGroups)
     {
         for (MXResource* resource : group->m_apResources)
@@ -193,10 +209,318 @@ void MXResourceSystem_Impl::CreatePlatformsAndRenderApis()
     }
 }
 
+// --- Requests and update -------------------------------------------------------------------------------
+
+void MXResourceSystem_Impl::RequestResourceLoad(MXResource* resource, bool raw, bool cooked, bool payload)
+{
+    MXScopedLock lock(m_RequestLock);
+    // Engine threads never touch the main queue: their requests wait for the next Update.
+    const bool mainThread = t_bOutsideMXThread != 0;
+    std::deque<MXResourceRequest>& queue = mainThread ? m_MainQueue : m_SideQueue;
+    if (mainThread && m_pAccessGuard)
+        m_pAccessGuard->Enter();
+    if (!resource)
+        MXFatal("Requested to load asset, but no resource was passed");
+    if (raw && resource->GetPartState(RESOURCE_PART_RAW) == RESOURCE_STATE_UNLOADED)
+    {
+        queue.push_back({std::string(), resource, RESOURCE_PART_RAW, 1});
+        resource->SetPartState(RESOURCE_PART_RAW, RESOURCE_STATE_LOADING);
+    }
+    // Cooking is not part of this program's start-up (it starts with cooking disabled), so the cooked
+    // file is read as it is.
+    if (cooked && resource->GetPartState(RESOURCE_PART_COOKED) == RESOURCE_STATE_UNLOADED)
+    {
+        queue.push_back({std::string(), resource, RESOURCE_PART_COOKED, 1});
+        resource->SetPartState(RESOURCE_PART_COOKED, RESOURCE_STATE_LOADING);
+    }
+    if (payload && resource->GetDescriptor()->HasPayloadPart() &&
+        resource->GetPartState(RESOURCE_PART_PAYLOAD) == RESOURCE_STATE_UNLOADED)
+    {
+        queue.push_back({std::string(), resource, RESOURCE_PART_PAYLOAD, 1});
+        resource->SetPartState(RESOURCE_PART_PAYLOAD, RESOURCE_STATE_LOADING);
+    }
+    if (mainThread && m_pAccessGuard)
+        m_pAccessGuard->Leave();
+}
+
+void MXResourceSystem_Impl::RequestResourceLoadFromRawFile(MXResource* resource, const char* path,
+                                                           bool updateRawMembers)
+{
+    if (!resource)
+        MXFatal("Requested to load asset, but no resource was passed");
+    if (resource->GetPartState(RESOURCE_PART_RAW) != RESOURCE_STATE_UNLOADED)
+        return;
+    m_MainQueue.push_back({path ? path : "", resource, RESOURCE_PART_RAW, updateRawMembers ? 1 : 0});
+    resource->SetPartState(RESOURCE_PART_RAW, RESOURCE_STATE_LOADING);
+}
+
+void MXResourceSystem_Impl::RequestResourceUnload(MXResource* resource, bool raw, bool cooked, bool payload)
+{
+    if (!resource)
+        MXFatal("Requested to load asset, but no resource was passed");
+    const std::pair<bool, int32_t> parts[] = {
+        {raw, RESOURCE_PART_RAW}, {cooked, RESOURCE_PART_COOKED}, {payload, RESOURCE_PART_PAYLOAD}};
+    for (const auto& [asked, part] : parts)
+    {
+        if (asked && resource->GetPartState(part) == RESOURCE_STATE_LOADED)
+            m_UnloadQueue.push_back({std::string(), resource, part, 0});
+    }
+    Update();
+}
+
+bool MXResourceSystem_Impl::StartNextLoad()
+{
+    while (!m_MainQueue.empty())
+    {
+        MXResourceRequest request = std::move(m_MainQueue.front());
+        m_MainQueue.pop_front();
+        MXResource* resource = request.m_pResource;
+        if (!resource)
+            MXFatal("NULL resource found in load queue");
+        // Loaded or unloaded meanwhile: nothing to do.
+        if (resource->GetPartState(request.m_iPart) != RESOURCE_STATE_LOADING)
+            continue;
+        std::string path = request.m_strFilePath;
+        if (path.empty())
+        {
+            GetResourceFilePath(path, resource, m_pCurrentPlatform, request.m_iPart, true, false);
+            if (request.m_iPart == RESOURCE_PART_COOKED && resource->GetDescriptor()->CooksPerRenderApi() &&
+                m_pCurrentRenderApi)
+                path += m_pCurrentRenderApi->m_strShortName;
+        }
+        m_pMainLoader->LoadResource(resource, request.m_iPart, path.c_str(),
+                                    request.m_iUpdateRawMembers != 0);
+        return true;
+    }
+    return false;
+}
+
+void MXResourceSystem_Impl::RunUnloads()
+{
+    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
+    // Taken first: an unload phase may queue further requests.
+    std::deque<MXResourceRequest> unloads;
+    unloads.swap(m_UnloadQueue);
+    for (const MXResourceRequest& request : unloads)
+    {
+        MXResource* resource = request.m_pResource;
+        MXResourceUnloadContext context;
+        context.m_pBinder = GetResourceBinder(resource->GetDescriptor());
+        context.m_iPart = request.m_iPart;
+        context.m_iPhase = 0;
+        context.m_pPlatform = m_pCurrentPlatform;
+        context.m_pReflection = reflection;
+        for (int32_t calls = 1;; ++calls)
+        {
+            const int32_t next = resource->OnUnloadPhase(&context);
+            if (calls == 1000)
+                MXFatal("Deadlock detected unloading resource '%s'", resource->GetName().c_str());
+            if (next == kUnloadComplete || next == PHASE_LOAD_COMPLETE)
+                break;
+            context.m_iPhase = next;
+        }
+        resource->SetPartState(request.m_iPart, RESOURCE_STATE_UNLOADED);
+    }
+}
+
 bool MXResourceSystem_Impl::Update()
 {
-    // Nothing is queued yet: loads and unloads are requested through the loading operations.
-    return false;
+    MXScopedLock updateLock(GetUpdateLock());
+    {
+        MXScopedLock lock(m_RequestLock);
+        m_MainQueue.insert(m_MainQueue.end(), std::make_move_iterator(m_SideQueue.begin()),
+                           std::make_move_iterator(m_SideQueue.end()));
+        m_SideQueue.clear();
+    }
+    for (int32_t budget = 10000;; --budget)
+    {
+        const int32_t stateBefore = m_pMainLoader->GetState();
+        m_pMainLoader->Update();
+        bool started = false;
+        if (!m_pMainLoader->IsBusy())
+            started = StartNextLoad();
+        if (!m_pMainLoader->IsBusy() && !m_UnloadQueue.empty())
+            RunUnloads();
+        if (budget == 0 || !m_pMainLoader->IsBusy())
+            break;
+        // The loader waits for its read or its thread: the frame goes on, the next Update looks again.
+        if (!started && m_pMainLoader->GetState() == stateBefore)
+            break;
+    }
+    return m_pMainLoader->IsBusy() || !m_MainQueue.empty();
+}
+
+bool MXResourceSystem_Impl::IsLoaderIdle(uint32_t& pending)
+{
+    if (m_pMainLoader->IsBusy())
+    {
+        pending = static_cast<uint32_t>(m_MainQueue.size());
+        return false;
+    }
+    pending = 0;
+    return true;
+}
+
+bool MXResourceSystem_Impl::GetOwnFilePaths(MXResource* resource, std::string& raw, std::string& payload)
+{
+    // The name decides where files are deleted or moved: it must stay below the type's raw folder.
+    if (!MXFileSystemInterface::IsOutsidePathAllowed(resource->GetName()))
+    {
+        MXWarning("Resource name '%s' leads outside the data folder: its files are left alone",
+                  resource->GetName().c_str());
+        return false;
+    }
+    GetResourceFilePath(raw, resource, nullptr, RESOURCE_PART_RAW, false, false);
+    GetResourceFilePath(payload, resource, nullptr, RESOURCE_PART_PAYLOAD, false, false);
+    return true;
+}
+
+namespace
+{
+// Makes a read-only file writable, then removes it; a missing file is no error.
+void DeleteFile(const std::string& path)
+{
+    const std::string osPath = ToOSPath(path);
+    struct stat status;
+    if (stat(osPath.c_str(), &status) != 0)
+        return;
+    chmod(osPath.c_str(), status.st_mode | S_IWUSR);
+    std::remove(osPath.c_str());
+}
+
+void MoveFile(const std::string& from, const std::string& to)
+{
+    std::error_code error;
+    std::filesystem::rename(ToOSPath(from), ToOSPath(to), error);
+    if (error == std::errc::cross_device_link)
+    {
+        std::filesystem::copy_file(ToOSPath(from), ToOSPath(to),
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        if (!error)
+            std::filesystem::remove(ToOSPath(from), error);
+    }
+}
+} // namespace
+
+void MXResourceSystem_Impl::DeleteResource(MXResource* resource)
+{
+    DeleteResources({resource});
+}
+
+void MXResourceSystem_Impl::DeleteResources(const std::vector<MXResource*>& resources)
+{
+    UpdateAllXRef(true);
+    for (MXResource* resource : resources)
+    {
+        MXResourceDescriptor* descriptor = resource ? resource->GetDescriptor() : nullptr;
+        MXResourceGroup* group =
+            descriptor && descriptor->m_iTypeIndex != -1 ? GetGroupFor(descriptor) : nullptr;
+        if (!group)
+            continue;
+        // Parts still loading are waited for and unloaded too: nothing may keep the resource after this.
+        auto busyWithIt = [&]
+        {
+            for (int32_t part = RESOURCE_PART_RAW; part <= RESOURCE_PART_COOKED; ++part)
+                if (resource->GetPartState(part) != RESOURCE_STATE_UNLOADED)
+                    return true;
+            return false;
+        };
+        while (busyWithIt())
+        {
+            RequestResourceUnload(resource, true, true, true);
+            const bool queued =
+                std::any_of(m_MainQueue.begin(), m_MainQueue.end(),
+                            [&](const MXResourceRequest& r) { return r.m_pResource == resource; });
+            bool loaded = false;
+            for (int32_t part = RESOURCE_PART_RAW; part <= RESOURCE_PART_COOKED; ++part)
+                loaded = loaded || resource->GetPartState(part) == RESOURCE_STATE_LOADED;
+            if (!m_pMainLoader->IsBusy() && !queued && !loaded)
+                break;
+            std::this_thread::yield();
+        }
+        m_MainQueue.erase(std::remove_if(m_MainQueue.begin(), m_MainQueue.end(),
+                                         [&](const MXResourceRequest& r)
+                                         { return r.m_pResource == resource; }),
+                          m_MainQueue.end());
+        {
+            MXScopedLock lock(m_RequestLock);
+            m_SideQueue.erase(std::remove_if(m_SideQueue.begin(), m_SideQueue.end(),
+                                             [&](const MXResourceRequest& r)
+                                             { return r.m_pResource == resource; }),
+                              m_SideQueue.end());
+        }
+        auto found = std::find(group->m_apResources.begin(), group->m_apResources.end(), resource);
+        if (found != group->m_apResources.end())
+            group->m_apResources.erase(found);
+        std::string raw;
+        std::string payload;
+        if (GetOwnFilePaths(resource, raw, payload))
+        {
+            DeleteFile(raw);
+            DeleteFile(payload);
+        }
+        delete resource;
+    }
+    UpdateAllXRef(false);
+}
+
+void MXResourceSystem_Impl::RenameResource(MXResource* resource, const char* newName)
+{
+    MXResourceDescriptor* descriptor = resource->GetDescriptor();
+    if (!descriptor || descriptor->m_iTypeIndex == -1 || !GetGroupFor(descriptor))
+        return;
+    if (GetResourceByName(descriptor, newName, false))
+        return;
+    if (!MXFileSystemInterface::IsOutsidePathAllowed(newName ? newName : ""))
+    {
+        MXWarning("Refused to rename resource '%s' to '%s': the name leads outside the data folder",
+                  resource->GetName().c_str(), newName ? newName : "");
+        return;
+    }
+    std::string oldRaw;
+    std::string oldPayload;
+    const bool oldFilesKnown = GetOwnFilePaths(resource, oldRaw, oldPayload);
+    resource->SetName(newName);
+    std::string newRaw;
+    std::string newPayload;
+    GetOwnFilePaths(resource, newRaw, newPayload);
+    MXCreateDirectory(MXGetPathDirectory(newRaw), true);
+    if (oldFilesKnown)
+    {
+        MoveFile(oldRaw, newRaw);
+        MoveFile(oldPayload, newPayload);
+    }
+    const std::string osRaw = ToOSPath(newRaw);
+    struct stat status;
+    if (stat(osRaw.c_str(), &status) == 0)
+        chmod(osRaw.c_str(), status.st_mode | S_IWUSR);
+    SaveResource(resource);
+}
+
+void MXResourceSystem_Impl::UpdateAllXRef(bool suspend)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (MXResourceGroup* group : m_apGroups)
+        for (MXResource* resource : group->m_apResources)
+            if (resource->GetPartState(RESOURCE_PART_RAW) != RESOURCE_STATE_UNLOADED)
+                resource->SetXRefSuspended(suspend);
+    MXReflectionInterface::GetInstance()->ResolvePendingXRefs(true);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    MXLogInfo("Default", "Update XREF took %f seconds", seconds);
+}
+
+void MXResourceSystem_Impl::OnBeforeCodeLibReload()
+{
+    for (MXResourceGroup* group : m_apGroups)
+        for (MXResource* resource : group->m_apResources)
+            if (resource->PreCodeLibReload())
+                RequestResourceUnload(resource, false, true, true);
+    while (!m_UnloadQueue.empty())
+    {
+        Update();
+        if (!m_UnloadQueue.empty())
+            std::this_thread::yield();
+    }
 }
 
 // --- Types and resources ---------------------------------------------------------------------------------

@@ -20,8 +20,23 @@ class MXResourceQueryInterface
 {
 public:
     virtual ~MXResourceQueryInterface() = default;
-    // Runs the queued work; called once before every frame. True while work remains.
+    // Queues the asked parts that are unloaded (a payload only for types with one). On engine threads the
+    // requests wait in a side queue until the next Update.
+    virtual void RequestResourceLoad(MXResource* resource, bool raw, bool cooked, bool payload) = 0;
+    // Queues the raw part from a file of the caller's choice. Main thread.
+    virtual void RequestResourceLoadFromRawFile(MXResource* resource, const char* path,
+                                                bool updateRawMembers) = 0;
+    // Queues the asked parts that are loaded, then runs one Update.
+    virtual void RequestResourceUnload(MXResource* resource, bool raw, bool cooked, bool payload) = 0;
+    // Steps the loader, starts queued loads and runs unloads; called once before every frame. Never waits
+    // for a read in progress. True while the loader is busy or loads are queued.
     virtual bool Update() = 0;
+    // Unloads the resources, deletes their raw and payload files and destroys them.
+    virtual void DeleteResource(MXResource* resource) = 0;
+    virtual void DeleteResources(const std::vector<MXResource*>& resources) = 0;
+    // Moves the raw and payload files to the new name and saves; nothing when the type has a resource of
+    // that name already.
+    virtual void RenameResource(MXResource* resource, const char* newName) = 0;
     // By exact name (case-sensitive); with create, a missing resource is made. Null for a type without a
     // group.
     virtual MXResource* GetResourceByName(MXResourceDescriptor* descriptor, const char* name,
@@ -101,6 +116,8 @@ public:
 class MXResourceCodeLibInterface
 {
 public:
+    // Unloads the payload and cooked parts of resources whose raw data uses a type of the library.
+    virtual void OnBeforeCodeLibReload() = 0;
     virtual void OnAfterCodeLibReload() = 0;
     virtual ~MXResourceCodeLibInterface() = default;
 };
@@ -127,7 +144,11 @@ public:
     virtual void GetImportFolderPath(std::string& out, MXResourceDescriptor* descriptor) = 0;
     // Absolute, ending in '\'.
     virtual void GetDataRoot(std::string& out) = 0;
+    // False while the main loader is busy; pending is then the number of queued loads (0 when idle).
+    virtual bool IsLoaderIdle(uint32_t& pending) = 0;
     virtual void EmptyHook() {}
+    // Suspends (true) or resumes the cross-references inside every loaded raw data.
+    virtual void UpdateAllXRef(bool suspend) = 0;
     // The current render API's short name, or "" without one.
     virtual const char* GetRenderApiName() = 0;
 };

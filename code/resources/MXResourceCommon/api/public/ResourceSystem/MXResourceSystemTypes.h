@@ -53,6 +53,15 @@ public:
     uint64_t m_uqMinimumCookingStamp = 0;
 };
 
+// One queued load or unload of one part.
+struct MXResourceRequest
+{
+    std::string m_strFilePath; // empty: the part's own file, found when the load starts
+    MXResource* m_pResource = nullptr;
+    int32_t m_iPart = 0;
+    int32_t m_iUpdateRawMembers = 0; // the loader applies the name-derived raw members after the load
+};
+
 // Implemented by a caller that must know when resource files are written (an editor's source control).
 class MXResourceAccessGuard
 {

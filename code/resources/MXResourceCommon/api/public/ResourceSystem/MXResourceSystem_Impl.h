@@ -7,13 +7,17 @@
 #include "Foundation/MXStringUtils.h"
 #include "ResourceSystem/MXResourceSystem.h"
 
+#include "Foundation/MXCriticalSection.h"
+
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 class MXProjectConfig;
+class MXResourceLoader;
 
 class MXResourceSystem_Impl final : public MXResourceSystem_RefImpl
 {
@@ -25,7 +29,14 @@ public:
     ~MXResourceSystem_Impl() override;
 
     // Query view.
+    void RequestResourceLoad(MXResource* resource, bool raw, bool cooked, bool payload) override;
+    void RequestResourceLoadFromRawFile(MXResource* resource, const char* path,
+                                        bool updateRawMembers) override;
+    void RequestResourceUnload(MXResource* resource, bool raw, bool cooked, bool payload) override;
     bool Update() override;
+    void DeleteResource(MXResource* resource) override;
+    void DeleteResources(const std::vector<MXResource*>& resources) override;
+    void RenameResource(MXResource* resource, const char* newName) override;
     MXResource* GetResourceByName(MXResourceDescriptor* descriptor, const char* name, bool create) override;
     MXResource* GetResourceForRawFilePath(const char* path) override;
     bool IsCookedResourceReady(MXResource* resource) override;
@@ -59,7 +70,10 @@ public:
     MXPlatformInfo* FindPlatform(const char* shortName) override;
     MXRenderApiInfo* FindRenderApi(const char* shortName) override;
 
+    void OnBeforeCodeLibReload() override;
     void OnAfterCodeLibReload() override;
+    bool IsLoaderIdle(uint32_t& pending) override;
+    void UpdateAllXRef(bool suspend) override;
 
     void GetImportFolderPath(std::string& out, MXResourceDescriptor* descriptor) override;
     void GetDataRoot(std::string& out) override;
@@ -103,6 +117,11 @@ private:
 
     void CreatePlatformsAndRenderApis();
     void ScanImportSource(std::string path);
+    bool StartNextLoad();
+    void RunUnloads();
+    // The raw and payload files of a resource, or false (with a warning) when its name would lead outside
+    // the type's raw folder.
+    bool GetOwnFilePaths(MXResource* resource, std::string& raw, std::string& payload);
     MXResourceGroup* FindGroupByShortName(std::string_view shortName);
 
     uint8_t m_bRunningFromPackFiles = 0;
@@ -119,6 +138,11 @@ private:
     std::vector<std::string> m_astrImportTypeList;
     MXResourceAccessGuard* m_pAccessGuard = nullptr; // not owned
     std::unique_ptr<MXProjectConfig> m_pProjectConfig;
+    std::deque<MXResourceRequest> m_MainQueue;
+    std::deque<MXResourceRequest> m_UnloadQueue;
+    std::deque<MXResourceRequest> m_SideQueue; // loads asked for on engine threads
+    MXCriticalSection m_RequestLock;
+    std::unique_ptr<MXResourceLoader> m_pMainLoader;
 
     MXSharedMemoryPtr<MXResourceSystem_RefImpl> m_SystemCell{kCellTypeKey, kCellGroupKey};
     std::unique_ptr<MXSharedMemoryPtr<MXProjectConfig>> m_pConfigCell;
