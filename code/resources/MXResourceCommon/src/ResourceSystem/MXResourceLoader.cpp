@@ -202,6 +202,7 @@ void MXResourceLoader::Finish()
 void MXResourceLoader::Update()
 {
     MXScopedLock lock(GetLoaderLock());
+    ++m_uqStepCount;
     m_pBackgroundLoader->Update();
     for (;;)
     {

@@ -98,6 +98,9 @@ public:
     MXPlatformInfo* GetCurrentPlatform() { return m_pCurrentPlatform; }
     const std::vector<MXPlatformInfo*>& GetPlatforms() const { return m_apPlatforms; }
     const std::vector<std::string>& GetFileList() const { return m_astrFileList; }
+    MXResourceLoader* GetMainLoader() const { return m_pMainLoader.get(); }
+    // Loads waiting in the main queue (not those of engine threads waiting for the next Update).
+    uint32_t GetQueuedLoadCount() const { return static_cast<uint32_t>(m_MainQueue.size()); }
     bool IsRunningFromPackFiles() const { return m_bRunningFromPackFiles != 0; }
     // Given by the caller of the start-up phases; the saving operations tell it what they write.
     void SetAccessGuard(MXResourceAccessGuard* guard) { m_pAccessGuard = guard; }
