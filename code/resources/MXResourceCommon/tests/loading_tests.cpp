@@ -684,3 +684,40 @@ TEST_F(LoadingTest, LoadingOnABusyLoaderIsFatalAndNamesResourceAndFile)
                   "loader was already busy.");
     }
 }
+
+// Declared only for the code-library reload test, which marks it removed.
+struct MXProjectData_Core_Raw_FromReloadedLibrary
+{
+    MX_DECLARE_REFLECTED_TYPE(MXProjectData_Core_Raw_FromReloadedLibrary)
+    uint32_t m_ulValue = 0;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_FromReloadedLibrary, declaration)
+{
+    MX_MEMBER(declaration, m_ulValue);
+}
+
+TEST_F(LoadingTest, CodeLibReloadUnloadsPayloadAndCookedPartsOfAffectedResourcesOnly)
+{
+    MXResourceSystem_Impl& system = Start();
+    MXResource* affected = system.GetResourceByName(Thing(), "affected", true);
+    MXResource* untouched = system.GetResourceByName(Thing(), "untouched", true);
+    for (MXResource* resource : {affected, untouched})
+    {
+        resource->BindRawData(NewThing(1), nullptr, false);
+        resource->BindPayloadData(new tPayload, nullptr);
+    }
+    auto* entry = new MXResource::tDataEntry;
+    entry->m_pType = MXProjectData_Core_Raw_FromReloadedLibrary::GetReflectedDataType();
+    entry->m_pData = new MXProjectData_Core_Raw_FromReloadedLibrary;
+    affected->GetRawDataTable()->m_apData.push_back(entry);
+    entry->m_pType->MarkRemoved();
+
+    system.OnBeforeCodeLibReload();
+    EXPECT_EQ(affected->GetPartState(RESOURCE_PART_PAYLOAD), RESOURCE_STATE_UNLOADED);
+    EXPECT_NE(affected->m_pReloadCache, nullptr);
+    EXPECT_EQ(untouched->GetPartState(RESOURCE_PART_PAYLOAD), RESOURCE_STATE_LOADED);
+    EXPECT_EQ(untouched->m_pReloadCache, nullptr);
+    system.OnAfterCodeLibReload();
+    EXPECT_EQ(affected->m_pReloadCache, nullptr);
+    EXPECT_EQ(affected->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_LOADED);
+}
