@@ -2,17 +2,23 @@
 // case-blind lookups, search paths with the packs they mount, enumeration and paths from outside.
 #include "FileManager/MXFileSystemManager.h"
 #include "IO/MXIOStream_Memory.h"
+#include "IO/MXPackFile.h"
+#include "MXPackWriter.h"
 #include "TestLog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <thread>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 using testing::ElementsAre;
@@ -192,6 +198,8 @@ TEST(FileSystemManagerSetup, UserFolderComesFromXdgDataHomeOrHome)
 
 TEST(FileSystemManagerSetup, StartupRootIsTheWorkingFolderAndTheInstanceIsPublishedOnce)
 {
+    tScratch scratch;
+    tScopedEnv xdg("XDG_DATA_HOME", scratch.Path().c_str());
     std::string root;
     {
         MXFileSystemManager first;
@@ -208,6 +216,8 @@ TEST(FileSystemManagerSetup, StartupRootIsTheWorkingFolderAndTheInstanceIsPublis
 
 TEST(FileSystemManagerDeathTest, SecondOneTimeInitIsFatal)
 {
+    tScratch scratch;
+    tScopedEnv xdg("XDG_DATA_HOME", scratch.Path().c_str());
     EXPECT_EXIT(
         {
             dup2(2, 1);
@@ -398,5 +408,106 @@ TEST_F(FileSystemManager, PathsFromOutsideStayInsideTheDataFolders)
         << "never relative to the working folder";
     EXPECT_EQ(Open("loose.txt"), "working folder") << "our own callers may";
     fs::current_path(before);
+}
+
+TEST(FileSystemManagerPacks, ToolMadePacksInTheDataFolderComeFirstAndMayHoldCompressedFiles)
+{
+    tScratch scratch;
+    tScopedEnv xdg("XDG_DATA_HOME", (scratch.Path() / "xdg").c_str());
+    const fs::path data = scratch.Path() / "Data";
+    WriteText(data / "textures" / "a.dds", "loose");
+
+    // A gzip member, as the compressed stream reads it.
+    const std::string text(5000, 'k');
+    std::vector<uint8_t> gz(compressBound(uLong(text.size())) + 64);
+    z_stream deflater{};
+    ASSERT_EQ(deflateInit2(&deflater, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    deflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    deflater.avail_in = uInt(text.size());
+    deflater.next_out = gz.data();
+    deflater.avail_out = uInt(gz.size());
+    ASSERT_EQ(deflate(&deflater, Z_FINISH), Z_STREAM_END);
+    gz.resize(deflater.total_out);
+    deflateEnd(&deflater);
+
+    MXPackWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.AddMember("Textures/A.dds", {'p', 'a', 'c', 'k'}, error));
+    ASSERT_TRUE(writer.AddMember("text/big.txt", gz, error));
+    ASSERT_TRUE(writer.WriteFile((data / "Game.PAK").string(), {}, error)) << error;
+
+    const int32_t mountedBefore = MXPackFile::GetMountedCount();
+    {
+        // Packs stay mounted when the manager goes, as at process end.
+        MXFileSystemManager manager;
+        manager.SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, data.c_str());
+        ASSERT_TRUE(manager.AddSearchPath(".\\", MXFileSystemInterface::FLAG_ALL));
+        EXPECT_EQ(MXPackFile::GetMountedCount(), mountedBefore + 1);
+        EXPECT_EQ(ReadAll(manager.OpenFile("TEXTURES\\a.DDS", MXFileSystemInterface::FLAG_ALL).get()),
+                  "pack");
+        EXPECT_EQ(ReadAll(manager.OpenFile("textures/a.dds", 0).get()), "loose");
+        EXPECT_EQ(ReadAll(manager.OpenFile("Text/Big.txt", MXFileSystemInterface::FLAG_ALL).get()), text);
+    }
+}
+
+TEST_F(FileSystemManager, CaseBlindLookupsSeeFolderChanges)
+{
+    // Folder listings are kept while a folder is unchanged; back-dated folders make them kept at once.
+    const fs::path folder = Data() / "Sounds";
+    WriteText(folder / "Boom.WAV", "boom");
+    const auto backDate = [&](int minutes)
+    { fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::minutes(minutes)); };
+    backDate(10);
+    ASSERT_TRUE(m_pManager->AddSearchPath(".\\", MXFileSystemInterface::FLAG_ALL));
+    EXPECT_EQ(Open("sounds/boom.wav"), "boom");
+    EXPECT_EQ(Open("sounds/bang.wav"), "<none>");
+
+    WriteText(folder / "BANG.wav", "bang");
+    fs::rename(folder / "Boom.WAV", folder / "bOOm.wav");
+    backDate(5);
+    EXPECT_EQ(Open("sounds/bang.wav"), "bang");
+    EXPECT_EQ(Open("sounds/boom.wav"), "boom");
+}
+
+TEST(FileSystemManagerPacks, LoaderThreadsOpenFilesTogether)
+{
+    tScratch scratch;
+    tScopedEnv xdg("XDG_DATA_HOME", (scratch.Path() / "xdg").c_str());
+    const fs::path data = scratch.Path() / "data";
+    for (int i = 0; i < 8; ++i)
+        WriteText(data / "Loose" / ("File" + std::to_string(i) + ".TXT"), "loose " + std::to_string(i));
+    fs::last_write_time(data / "Loose", fs::file_time_type::clock::now() - std::chrono::minutes(1));
+    MXPackWriter writer;
+    std::string error;
+    for (int i = 0; i < 8; ++i)
+    {
+        const std::string text = "packed " + std::to_string(i);
+        ASSERT_TRUE(writer.AddMember("packed/p" + std::to_string(i), {text.begin(), text.end()}, error));
+    }
+    ASSERT_TRUE(writer.WriteFile((data / "threads.pak").string(), {}, error)) << error;
+
+    MXFileSystemManager manager;
+    manager.SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, data.c_str());
+    ASSERT_TRUE(manager.AddSearchPath(".\\", MXFileSystemInterface::FLAG_ALL));
+    std::atomic<int> wrong{0};
+    auto load = [&](int seed)
+    {
+        for (int round = 0; round < 200; ++round)
+        {
+            const int i = (seed + round) % 8;
+            const bool packed = (round & 1) != 0;
+            const std::string path =
+                packed ? "Packed\\P" + std::to_string(i) : "loose/file" + std::to_string(i) + ".txt";
+            const std::string expected = (packed ? "packed " : "loose ") + std::to_string(i);
+            wrong +=
+                ReadAll(manager.OpenFile(path.c_str(), MXFileSystemInterface::FLAG_ALL).get()) != expected;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int seed = 0; seed < 4; ++seed)
+        threads.emplace_back(load, seed);
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 } // namespace

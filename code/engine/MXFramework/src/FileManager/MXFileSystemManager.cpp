@@ -5,11 +5,13 @@
 #include "IO/MXFileSystem.h"
 #include "IO/MXIOStream_CompressedZLib.h"
 #include "IO/MXIOStream_File.h"
+#include "IO/MXIOStream_NetworkFile.h"
 #include "MXCaseBlindPath.h"
 #include "MXFileSystemPackSource.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -122,8 +124,9 @@ MXFileSystemManager::MXFileSystemManager() : m_pPackSource(MXCreateDefaultPackSo
         user.m_strRoot = ToEnginePath(base) + '\\' + m_strApplicationName + '\\';
         user.m_bDirect = 1;
         MXCreateDirectory(user.m_strRoot, true);
-        if (MXResolveCaseBlind(ToOSPath(user.m_strRoot), eCaseBlindKind::DIRECTORY) ==
-            ToOSPath(user.m_strRoot))
+        // Created now or there already: either way the folder must be there to be used.
+        struct stat info;
+        if (stat(ToOSPath(user.m_strRoot).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
             m_ulLocationMask |= 1u << LOCATION_USER;
     }
 
@@ -180,6 +183,17 @@ MXRefPtr<MXIOStream> MXFileSystemManager::OpenFileFrom(std::string path, uint32_
     if (path.empty())
         return nullptr;
     const bool absolute = IsAbsolute(path);
+
+    if ((flags & FLAG_NETWORK) && m_bNetworkEnabled)
+    {
+        const std::vector<tSearchEntry>& entries = m_aLocations[LOCATION_NETWORK].m_aEntries;
+        for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+        {
+            MXRefPtr<MXIOStream> remote = new MXIOStream_NetworkFile();
+            if (remote->Open((entry->m_strPath + path).c_str(), MXIOStream::OPEN_READ))
+                return remote;
+        }
+    }
 
     if ((flags & FLAG_PACKS) && !absolute)
         if (MXRefPtr<MXIOStream> member = OpenFromPacks(path))
