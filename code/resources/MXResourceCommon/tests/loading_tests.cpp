@@ -4,6 +4,8 @@
 #include "Foundation/MXThread.h"
 #include "IO/MXIOStream_File.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
+#include "IO/MXPackFile.h"
+#include "MXPackWriter.h"
 #include "Reflection/MXReflectionDeclaration.h"
 #include "ResourceSystem/MXResourceBinder.h"
 #include "ResourceSystem/MXResourceLoader.h"
@@ -720,4 +722,42 @@ TEST_F(LoadingTest, CodeLibReloadUnloadsPayloadAndCookedPartsOfAffectedResources
     system.OnAfterCodeLibReload();
     EXPECT_EQ(affected->m_pReloadCache, nullptr);
     EXPECT_EQ(affected->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_LOADED);
+}
+
+TEST_F(LoadingTest, AGameInPacksLoadsFromThePackAndScansNothing)
+{
+    MXTestLogInterface log;
+    tThing packed;
+    packed.m_ulValue = 31;
+    MXResource::tDataTable table;
+    auto* entry = new MXResource::tDataEntry;
+    entry->m_pType = tThing::GetReflectedDataType();
+    entry->m_pData = NewThing(31);
+    table.m_apData.push_back(entry);
+    MXPackWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.AddMember("raw/testthing/packed.rawTestThing",
+                                 ArchiveOf(&table, MXResource::tDataTable::GetReflectedDataType()), error));
+    std::filesystem::create_directories(m_Folder.Path() / m_strGame / "Data");
+    ASSERT_TRUE(writer.WriteFile((m_Folder.Path() / m_strGame / "Data/game.pak").string(), {}, error))
+        << error;
+    WriteFile("Data/raw/testthing/loose.rawTestThing");
+
+    MXResourceSystem_Impl& system = Start();
+    EXPECT_TRUE(system.IsRunningFromPackFiles());
+    EXPECT_TRUE(system.GetFileList().empty());
+    system.PopulateResourceTable(true);
+    EXPECT_EQ(system.GetResourceCount(Thing()), 0u);
+
+    MXResource* resource = system.GetResourceByName(Thing(), "packed", true);
+    system.RequestResourceLoad(resource, true, false, false);
+    ASSERT_TRUE(RunUntilIdle());
+    ASSERT_NE(resource->GetCommonRawData(), nullptr);
+    EXPECT_EQ(static_cast<tThing*>(resource->GetCommonRawData())->m_ulValue, 31u);
+    // Packs stay mounted with the process: take them down for the tests that follow in this process. Ids
+    // are handed out in order, so every pack mounted so far has an id below a new one.
+    const int32_t next = MXPackFile::Mount((m_Folder.Path() / m_strGame / "Data/game.pak").string());
+    for (int32_t id = next; id >= 0 && MXPackFile::GetMountedCount() > 0; --id)
+        MXPackFile::Unmount(id);
+    EXPECT_EQ(MXPackFile::GetMountedCount(), 0);
 }

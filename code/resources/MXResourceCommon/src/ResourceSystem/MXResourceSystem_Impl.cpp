@@ -6,6 +6,7 @@
 #include "IO/MXFileSystem.h"
 #include "IO/MXIOStream_File.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
+#include "IO/MXPackFile.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "ResourceSystem/MXProjectConfig.h"
 #include "ResourceSystem/MXResource.h"
@@ -61,11 +62,10 @@ constexpr uint64_t kMainLoaderBufferSize = 64'000'000;
 // The data folder becomes a search entry once per file system, whatever number of systems is made.
 MXFileSystemInterface* g_pSearchPathAddedTo = nullptr;
 
-// No pack reader is linked into the program yet, so nothing is ever mounted: the program always runs
-// from loose files.
+// Packs hold the data of a shipped game: then nothing is scanned, imported or cooked.
 bool AnyPackFileMounted()
 {
-    return false;
+    return MXPackFile::GetMountedCount() > 0;
 }
 } // namespace
 
