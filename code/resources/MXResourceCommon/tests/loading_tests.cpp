@@ -761,3 +761,16 @@ TEST_F(LoadingTest, AGameInPacksLoadsFromThePackAndScansNothing)
         MXPackFile::Unmount(id);
     EXPECT_EQ(MXPackFile::GetMountedCount(), 0);
 }
+
+TEST_F(LoadingTest, DestroyingALoaderWaitsForTheReadIntoItsBuffer)
+{
+    MXResourceSystem_Impl& system = Start();
+    WriteFile("Data/raw/testthing/big.rawTestThing", std::string(4 << 20, 'z'));
+    MXResource* big = system.GetResourceByName(Thing(), "big", true);
+    {
+        auto loader = std::make_unique<MXResourceLoader>(&system, &system, 8 << 20, true);
+        loader->LoadResource(big, RESOURCE_PART_RAW, "raw\\testthing\\big.rawTestThing", false);
+        // Destroyed at once: the reader must not be left writing into freed memory (ASan watches).
+    }
+    MXBackgroundLoaderInterface::GetInstance()->Update();
+}

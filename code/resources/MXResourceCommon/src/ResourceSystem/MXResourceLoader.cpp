@@ -8,6 +8,7 @@
 #include "ResourceSystem/MXResourceSystem.h"
 
 #include <cinttypes>
+#include <thread>
 
 namespace
 {
@@ -49,7 +50,12 @@ MXResourceLoader::~MXResourceLoader()
 {
     Stop();
     if (m_pTransferHandle)
+    {
+        // The reader writes into this loader's buffer until the transfer is done.
+        while (!m_pTransferHandle->IsDone())
+            std::this_thread::yield();
         m_pTransferHandle->Release();
+    }
 }
 
 void MXResourceLoader::Stop()
