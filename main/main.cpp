@@ -5,7 +5,9 @@
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
 #include "MessageSystem/MXMessageInterface.h"
+#include "Platform/MXPlatformServiceInput.h"
 #include "PlatformSDL/MXFatalErrorBox_SDL.h"
+#include "PlatformSDL/MXInputProviders_SDL.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 
@@ -77,6 +79,11 @@ int main(int, char**)
     MXResourceSystem_Impl* resources = CreateResourceSystem(context);
     context.AssertValid();
     MXMessageInterface::CreateMessageSystem();
+    // Before the input process: its providers announce the devices to the platform services. Kept for the
+    // program's life.
+    static MXPlatformServices* s_pPlatformServices = new MXPlatformServices;
+    (void)s_pPlatformServices;
+    MXInstallInputProviders_SDL();
     MXFrameworkImpl* framework = CreateFramework(context);
 
     g_pFramework.store(framework);
