@@ -1,9 +1,11 @@
 #include "MXBootstrap.h"
 
+#include "FileManager/MXFileSystemInterface.h"
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXGlobalInfo.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
+#include "ResourceSystem/MXResourceSystem_Impl.h"
 
 namespace
 {
@@ -64,6 +66,21 @@ void PublishGlobalInfo()
     info->m_bFlag = 0;
 }
 } // namespace
+
+MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context)
+{
+    if (!MXFileSystemInterface::GetInstance())
+        MXFileSystemInterface::DoOneTimeInit();
+    auto* system = new MXResourceSystem_Impl("linux", "ogl", "..\\project.xml");
+    context.m_pRegistration = system;
+    context.m_pImport = system;
+    context.m_pCooking = system;
+    context.m_pBinding = system;
+    context.m_pCodeLib = system;
+    context.m_pResourceQuery = system;
+    MXSetResourceUpdateFunction([](MXResourceQueryInterface* resources) { return resources->Update(); });
+    return system;
+}
 
 MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context)
 {

@@ -9,6 +9,7 @@
 #include "PlatformSDL/MXFatalErrorBox_SDL.h"
 #include "PlatformSDL/MXInputProviders_SDL.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "ResourceSystem/MXResourceSystem_Impl.h"
 
 #include <atomic>
 #include <csignal>
@@ -75,6 +76,8 @@ int main(int, char**)
         MXReflectionInterface::DoOneTimeInit();
     MXPluginInitContext context;
     context.m_pReflection = MXReflectionInterface::GetInstance();
+    MXResourceSystem_Impl* resources = CreateResourceSystem(context);
+    context.AssertValid();
     MXMessageInterface::CreateMessageSystem();
     // Before the input process: its providers announce the devices to the platform services. Kept for the
     // program's life.
@@ -93,5 +96,6 @@ int main(int, char**)
 
     g_pFramework.store(nullptr);
     framework->Shutdown();
+    delete resources;
     return 0;
 }

@@ -11,11 +11,14 @@
 #include "ProcessManager/MXProcessManagerImpl.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "ResourceSystem/MXProjectConfig.h"
+#include "ResourceSystem/MXResourceSystem_Impl.h"
 #include "TypeManager/MXTypeInfo.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <spawn.h>
@@ -214,6 +217,39 @@ TEST_F(StartupTest, ASecondInstanceSharesTheEnginesProcessesAndRunsAfterThem)
     m_pFramework->DeactivateInstance(m_pProbe);
     EXPECT_EQ(Processes().GetProcess(0)->GetAttachCount(), 1u);
     EXPECT_FALSE(Processes().GetProcess(10)->IsActive());
+}
+
+// Start-up in the data folder, as the run command starts the program: the resource system takes that
+// folder as its data root, reads the project file above it and is updated by the frame loop.
+TEST(StartupResourcesTest, ResourceSystemRunsOnTheBundledProject)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    MXPluginInitContext context;
+    context.m_pReflection = MXReflectionInterface::GetInstance();
+    MXResourceSystem_Impl* resources = CreateResourceSystem(context);
+    context.AssertValid();
+    EXPECT_EQ(MXResourceSystem_RefImpl::GetInstance(), resources);
+
+    std::string expected = MX_DATA_DIR "/";
+    std::replace(expected.begin(), expected.end(), '/', '\\');
+    std::string root;
+    resources->GetDataRoot(root);
+    EXPECT_EQ(root, expected);
+    EXPECT_STREQ(resources->GetRenderApiName(), "ogl");
+    EXPECT_EQ(resources->GetCurrentPlatform()->m_strShortName, "linux");
+    ASSERT_NE(MXProjectConfig::GetInstance(), nullptr);
+    EXPECT_THAT(MXProjectConfig::GetInstance()->m_astrCodeLibraries,
+                ElementsAre("MXCodeLib_Engine", "GHCodeLib"));
+
+    MXMessageInterface::CreateMessageSystem();
+    MXFrameworkImpl* framework = CreateFramework(context);
+    framework->SetFrameLimit(3);
+    framework->RunLoop();
+    framework->Shutdown();
+    delete resources;
+    EXPECT_EQ(MXResourceSystem_RefImpl::GetInstance(), nullptr);
 }
 
 TEST(ProgramTest, StopsWithExitCodeZeroOnSignals)

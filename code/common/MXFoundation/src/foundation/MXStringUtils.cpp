@@ -147,6 +147,11 @@ void MXStringToLower(std::string& text)
 void MXNormalizePath(std::string& path)
 {
     MXStringToLower(path);
+    MXFoldPathSteps(path);
+}
+
+void MXFoldPathSteps(std::string& path)
+{
     std::size_t from = 0;
     while (path.size() >= 3)
     {

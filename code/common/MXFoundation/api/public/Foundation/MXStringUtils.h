@@ -42,6 +42,8 @@ void MXStringToLower(std::string& text);
 // Lower-cases, then folds each "folder\..\" and a trailing "folder\.." away. A step at the start of the
 // path or without a folder before it is kept; a name that merely begins with ".." is not a step.
 void MXNormalizePath(std::string& path);
+// The folding of MXNormalizePath alone: the case is kept (folders outside the data, such as its root).
+void MXFoldPathSteps(std::string& path);
 
 // --- Numbers ------------------------------------------------------------------------------------------
 
