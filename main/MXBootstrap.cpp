@@ -5,6 +5,7 @@
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXGlobalInfo.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
+#include "Rendering/MXResourcePlugin_Core_RenderPipeline.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 
 namespace
@@ -72,6 +73,8 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context)
     if (!MXFileSystemInterface::GetInstance())
         MXFileSystemInterface::DoOneTimeInit();
     auto* system = new MXResourceSystem_Impl("linux", "ogl", "..\\project.xml");
+    // The core types' registration, until the core plug-in takes it over.
+    system->RegisterDescriptor(MXResourceDescriptor_Core_RenderPipeline::GetInstance());
     context.m_pRegistration = system;
     context.m_pImport = system;
     context.m_pCooking = system;
