@@ -1,3 +1,4 @@
+#include "FatalSetting.h"
 #include "Foundation/MXAutoSingleton_ProcessShared.h"
 #include "Foundation/MXError.h"
 #include "Foundation/MXTypedObject.h"
@@ -80,15 +81,17 @@ TEST(RefCounting, ConcurrentReassignmentNeitherLeaksNorDoubleFrees)
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t)
         {
-            threads.emplace_back([&pool, t] {
-                MXRefPtr<MXTestCounted> mine[3];
-                for (int r = 0; r < kRounds; ++r)
+            threads.emplace_back(
+                [&pool, t]
                 {
-                    mine[r % 3] = pool[(r * 7 + t) % kObjects];
-                    MXRefPtr<MXTestCounted> copy = mine[(r + 1) % 3];
-                    mine[(r + 2) % 3] = std::move(copy);
-                }
-            });
+                    MXRefPtr<MXTestCounted> mine[3];
+                    for (int r = 0; r < kRounds; ++r)
+                    {
+                        mine[r % 3] = pool[(r * 7 + t) % kObjects];
+                        MXRefPtr<MXTestCounted> copy = mine[(r + 1) % 3];
+                        mine[(r + 2) % 3] = std::move(copy);
+                    }
+                });
         }
         for (auto& thread : threads)
             thread.join();
@@ -116,7 +119,16 @@ TEST(RefCountingDeathTest, MisuseIsFatal)
             MXTestCounted object;
             object.Release();
         },
-        ::testing::ExitedWithCode(255), "Tried to release reference on object without any active references!");
+        ::testing::ExitedWithCode(255),
+        "Tried to release reference on object without any active references!");
+    // The destructor of every counted object stays non-throwing; its fatal error still ends the process.
+    MX_EXPECT_FATAL_EXIT_DESPITE_SETTING(
+        {
+            auto* object = new MXTestCounted;
+            object->AddRef();
+            delete object;
+        },
+        "Default::.*\n\tReference count was not null when destroyed!");
 }
 
 // --- Fatal errors and logging --------------------------------------------------------------------------
@@ -235,10 +247,13 @@ TEST(Logging, LocationNames)
         const char* m_szOut;
     };
     const tCase files[] = {
-        {"code/common/MXFoundation/src/MessageSystem/MXMessageSystem.cpp", "MXFoundation/src/MessageSystem/MXMessageSystem"},
-        {"code/common/MXFoundation/api/public/Foundation/MXRefCounter.h", "MXFoundation/api/public/Foundation/MXRefCounter"},
+        {"code/common/MXFoundation/src/MessageSystem/MXMessageSystem.cpp",
+         "MXFoundation/src/MessageSystem/MXMessageSystem"},
+        {"code/common/MXFoundation/api/public/Foundation/MXRefCounter.h",
+         "MXFoundation/api/public/Foundation/MXRefCounter"},
         {"main/main.cpp", "main/main"},
-        {"../../code/engine/MXFramework/src/Framework/MXFrameworkImpl.cpp", "MXFramework/src/Framework/MXFrameworkImpl"},
+        {"../../code/engine/MXFramework/src/Framework/MXFrameworkImpl.cpp",
+         "MXFramework/src/Framework/MXFrameworkImpl"},
     };
     for (const tCase& c : files)
         EXPECT_EQ(MXGetSourceFileName(c.m_szIn), c.m_szOut);

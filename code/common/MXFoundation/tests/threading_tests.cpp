@@ -1,3 +1,4 @@
+#include "FatalSetting.h"
 #include "Foundation/MXCriticalSection.h"
 #include "Foundation/MXError.h"
 #include "Foundation/MXSemaphore.h"
@@ -214,6 +215,38 @@ TEST(ThreadDeathTest, StartingWithoutRunnableIsFatal)
             thread.Start(nullptr);
         },
         ::testing::ExitedWithCode(255), "No runnable thread specified");
+}
+
+TEST(ThreadDeathTest, FatalErrorsOfDestructorsEndTheProcessWithTheExceptionSettingOn)
+{
+    // An exception cannot leave these destructors: the report must still end the process, not terminate.
+    MX_EXPECT_FATAL_EXIT_DESPITE_SETTING(
+        {
+            MXSemaphore never;
+            MXTestRunnable body([&] { never.Wait(); });
+            auto* thread = new MXThread;
+            thread->Start(&body);
+            delete thread;
+        },
+        "Default::.*MXThread::~MXThread\\([0-9]+\\)\n\tThread is still running!");
+    MX_EXPECT_FATAL_EXIT_DESPITE_SETTING(
+        {
+            auto* lock = new MXCriticalSection;
+            MXSemaphore held;
+            MXSemaphore never;
+            MXTestRunnable holder(
+                [&]
+                {
+                    lock->Enter();
+                    held.Signal();
+                    never.Wait();
+                });
+            MXThread thread;
+            thread.Start(&holder);
+            held.Wait();
+            delete lock;
+        },
+        "Default::.*\n\tCannot delete MXCriticalSection which is in use!");
 }
 
 // --- Critical sections ---------------------------------------------------------------------------------
