@@ -25,6 +25,7 @@ MXSharedMemoryPtr<tGlobals>& GetGlobalsCell()
 }
 
 MXFatalErrorPresenter g_pPresenter = nullptr;
+std::FILE* g_pFatalOutput = nullptr; // standard output
 
 // Open MXFatalErrorInDestructorScopes of this thread.
 thread_local int t_iDestructorScopes = 0;
@@ -130,6 +131,11 @@ void MXSetFatalErrorPresenter(MXFatalErrorPresenter presenter)
     g_pPresenter = presenter;
 }
 
+void MXSetFatalErrorOutput(std::FILE* stream)
+{
+    g_pFatalOutput = stream;
+}
+
 void MXLog(const char* channel, uint32_t level, const char* message)
 {
     MXLogInterfaceContainer* container = MXGetLogContainer();
@@ -170,8 +176,10 @@ void MXRaiseFatalError(const char* channel, const char* message)
         throw MXFatalErrorException(message);
 
     BreakIntoDebugger();
-    std::printf("%s::%s", channel, message);
-    std::fflush(stdout);
+    // Ended with a newline so that whatever is printed next starts on a line of its own.
+    std::FILE* output = g_pFatalOutput ? g_pFatalOutput : stdout;
+    std::fprintf(output, "%s::%s\n", channel, message);
+    std::fflush(output);
     BreakIntoDebugger();
     std::exit(-1);
 }

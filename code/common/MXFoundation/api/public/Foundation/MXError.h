@@ -10,6 +10,7 @@
 #include "Foundation/MXStringFormat.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <source_location>
 #include <string>
 #include <type_traits>
@@ -105,6 +106,11 @@ public:
 // of the program; without one the text goes to standard error.
 using MXFatalErrorPresenter = void (*)(const char* caption, const char* text);
 void MXSetFatalErrorPresenter(MXFatalErrorPresenter presenter);
+
+// Where the fatal path prints "channel::text" as its last report before the process ends: standard output
+// unless the program chooses another stream (the program keeps its standard output for what it reports
+// on purpose and puts errors on standard error).
+void MXSetFatalErrorOutput(std::FILE* stream);
 
 void MXLog(const char* channel, uint32_t level, const char* message);
 // With the raise-exception setting on, throws MXFatalErrorException, except inside an
