@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -137,12 +138,19 @@ public:
     }
 
     bool IsRunning() const { return m_iPid > 0; }
-    // Reads standard output until the line appears; false at its end.
+    // Reads standard output until the line appears; false at its end, or when nothing more came for a
+    // minute (TimedOut() tells).
     bool WaitForLine(const std::string& line)
     {
         char buffer[4096];
         for (;;)
         {
+            pollfd ready = {m_iOutput, POLLIN, 0};
+            if (poll(&ready, 1, 60000) <= 0)
+            {
+                m_bTimedOut = true;
+                return false;
+            }
             const ssize_t count = read(m_iOutput, buffer, sizeof(buffer));
             if (count <= 0)
                 return false;
@@ -161,6 +169,7 @@ public:
     }
     void Signal(int signal) { kill(m_iPid, signal); }
     const std::string& GetOutput() const { return m_strOutput; }
+    bool TimedOut() const { return m_bTimedOut; }
     // Everything the program wrote to standard error; call once it has ended.
     std::string ReadErrors()
     {
@@ -177,6 +186,7 @@ private:
     int m_iOutput = -1;
     int m_iErrors = -1;
     std::string m_strOutput;
+    bool m_bTimedOut = false;
 };
 
 int CountOf(const std::string& text, const std::string& part)
@@ -273,6 +283,7 @@ TEST(ProgramTest, RefusesAFrameLimitThatIsNotAPlainNumberThatFits)
         MXProgram program({std::string("KELVARAN_FRAME_LIMIT=") + limit});
         ASSERT_TRUE(program.IsRunning());
         EXPECT_FALSE(program.WaitForLine("never printed"));
+        ASSERT_FALSE(program.TimedOut()) << "taken as a frame limit: the program kept running";
         const int status = program.Wait();
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 255);
