@@ -246,3 +246,30 @@ TEST_F(WorldTest, CameraAreasClampAgainstTheNearestArea)
     world.ClearAreas();
     EXPECT_EQ(world.FindAreaIndex(0, 0), MXWorldImpl::kNoArea);
 }
+
+TEST_F(WorldTest, ChildrenUpdateAfterTheirParentAndFrozenActorsNotAtAll)
+{
+    MXWorldImpl& world = BuildWorld();
+    MXActorEntry* child = Spawn("child", {});
+    MXActorEntry* parent = Spawn("parent", {});
+    child->SetParent(parent, nullptr, nullptr, false, nullptr);
+    std::vector<MXActorEntry*> built;
+    MXProjectData_Core_Raw_ActorPrefab* prefab = NewPrefab("statue", "statue");
+    m_pWorld->CreateActorHierarchy(built, prefab, nullptr, nullptr, false, nullptr, true);
+    ASSERT_EQ(built.size(), 1u);
+    MXActorEntry* frozen = built[0];
+    EXPECT_TRUE(frozen->m_bFrozen);
+    for (MXActorComponentCode* component : parent->GetComponents())
+        static_cast<MXTestComponent*>(component)->m_bLogUpdates = true;
+    for (MXActorComponentCode* component : child->GetComponents())
+        static_cast<MXTestComponent*>(component)->m_bLogUpdates = true;
+
+    g_aWorldLog.clear();
+    world.Update(0.25f);
+    world.Update(0.25f);
+    EXPECT_THAT(g_aWorldLog, ElementsAre("parent:update", "child:update", "parent:update", "child:update"));
+    EXPECT_THAT(child->GetActorCode<MXTestCode>()->m_aUpdates, ElementsAre(0.25f, 0.25f));
+    EXPECT_THAT(child->GetComponent<MXTestComponent>()->m_aUpdates, ElementsAre(0.25f, 0.25f));
+    EXPECT_TRUE(frozen->GetActorCode<MXTestCode>()->m_aUpdates.empty());
+    EXPECT_TRUE(frozen->GetComponent<MXTestComponent>()->m_aUpdates.empty());
+}

@@ -948,7 +948,8 @@ void MXWorldImpl::UpdateComponents(std::vector<MXActorEntry*>& list, std::vector
             continue;
         if (actor->IsReplica())
         {
-            // Interpolation from the replication records comes with the replication layer.
+            // Interpolation from the replication records comes with the replication layer; it must skip
+            // frames with dt <= 0, since the replica's velocity divides by dt.
             if (!actor->m_pParent)
                 actor->UpdateComponents(static_cast<float>(actor->m_uiFramesSinceUpdate) * dt);
             actor->m_uiFramesSinceUpdate = 0;
