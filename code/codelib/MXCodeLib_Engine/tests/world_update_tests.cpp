@@ -93,6 +93,15 @@ TEST_F(WorldTest, UpdateWindowsMaskPointsInclusivelyAndReuseFreedIndices)
     world.ClampToUpdateWindows(point);
     EXPECT_FLOAT_EQ(point.x, 1.0f);
     EXPECT_FLOAT_EQ(point.z, 99.0f);
+
+    // Window 64 shares bit 0 and is named in a warning.
+    while (world.AddUpdateWindow(Box(-10, -5)) < 64)
+    {
+    }
+    MXTestLog log;
+    world.SetActiveUpdateRegion(Box(-7, -6));
+    EXPECT_EQ(log.Count(3, "World update cannot distinguish update windows as needed. We have 65 windows active."), 1);
+    EXPECT_EQ(world.GetUpdateRegionMask({-7, 0, 0}) & 1, 1u);
 }
 
 TEST_F(WorldTest, ActorsOutsideTheActiveWindowsSleepAndWakeWithAtLeastTwoFramesOfTime)
