@@ -3,12 +3,14 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
+#include "actorcomponents/MXActorComponentCode.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorld.h"
 
 #include <string>
 
-MX_IMPLEMENT_TYPE(MXGameStatePreview, MXGameState)
+// The reflected type is declared before the class registers, so definitions can carry the state.
+MX_IMPLEMENT_ACTOR_TYPE(MXGameStatePreview, "MXGameState")
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXGameStatePreview, declaration)
 {

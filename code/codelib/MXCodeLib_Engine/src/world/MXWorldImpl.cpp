@@ -348,9 +348,10 @@ MXActorEntry* MXWorldImpl::RecursivelyCreateActor(std::vector<MXActorEntry*>& ou
 
     const bool partial = (prefab && prefab->m_bPartialReplication) || (entry && entry->m_bPartialReplication);
     int32_t mode = ACTOR_NETWORK_LOCAL;
+    const bool hasComponents =
+        (entry && !entry->m_apComponents.empty()) || (prefab && !prefab->m_apComponents.empty());
     if (m_ulReplicationSuppressionDepth == 0 && replicate && (!prefab || prefab->m_bRequiresNetworkReplication) &&
-        (!entry || entry->m_bRequiresNetworkReplication) && !partial &&
-        (HasRecords(entry) || HasRecords(prefab) || (!entry && !prefab)))
+        (!entry || entry->m_bRequiresNetworkReplication) && !partial && (hasComponents || (!entry && !prefab)))
         mode = ACTOR_NETWORK_AUTHORITY;
     if (modeOverride)
         mode = *modeOverride;
@@ -486,10 +487,14 @@ uint16_t MXWorldImpl::RemoveActorEntry(MXActorEntry* entry)
 
 bool MXWorldImpl::HandleInput(MXInputState* input)
 {
+    // By index: a code may leave the list while it handles the input.
     bool handled = false;
-    for (MXActorEntry* entry : m_apInputList)
-        for (MXActorCode* code : entry->m_apActorCodes)
-            handled |= code->HandleInput(input);
+    for (size_t i = 0; i < m_apInputList.size(); ++i)
+    {
+        MXActorEntry* entry = m_apInputList[i];
+        for (size_t c = 0; c < entry->m_apActorCodes.size(); ++c)
+            handled |= entry->m_apActorCodes[c]->HandleInput(input);
+    }
     return handled;
 }
 
