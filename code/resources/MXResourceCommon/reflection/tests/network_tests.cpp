@@ -1,5 +1,6 @@
 // The network encoding: type tables of host and joiner, sparse masks, cross-references between peers, and
 // datagrams that must be dropped (never fatal, never leaking, never reading past the bytes received).
+#include "ArchiveTestSupport.h"
 #include "DamageSweep.h"
 #include "IO/MXIOStream_Memory.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
@@ -153,6 +154,29 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXNetTest_Status, declaration)
     declaration.TypeAttribute<MXAttribute_SparseNetwork>();
 }
 
+// A cross-referenced type that is not networked, and a networked type that refers to it: no datagram can
+// carry such a reference, and one that claims to must not stop the receiver.
+class MXNetTest_Stranger : public MXXRefObject<MXNetTest_Stranger>
+{
+    MX_DECLARE_REFLECTED_TYPE(MXNetTest_Stranger)
+    std::string m_strName;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXNetTest_Stranger, declaration)
+{
+    declaration.XRefKeys();
+}
+
+struct MXNetTest_Link
+{
+    MX_DECLARE_REFLECTED_TYPE(MXNetTest_Link)
+    MXNetTest_Stranger* m_pStranger = nullptr;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXNetTest_Link, declaration)
+{
+    MX_MEMBER(declaration, m_pStranger).With<MXAttribute_XRef>();
+    declaration.TypeAttribute<MXAttribute_Network>();
+}
+
 namespace
 {
 // A sparse type of N one-byte members, declared through the builder.
@@ -191,7 +215,8 @@ std::vector<tNetworkTypeRecord> HostTable()
     for (MXReflectedDataType* type :
          {PacketType(), MXNetTest_Item::GetReflectedDataType(), MXNetTest_Actor::GetReflectedDataType(),
           MXNetTest_Other::GetReflectedDataType(), MXNetTest_Status::GetReflectedDataType(), ByteType<16>(),
-          ByteType<17>(), ByteType<32>(), ByteType<33>(), MXNetTest_RawPointers::GetReflectedDataType()})
+          ByteType<17>(), ByteType<32>(), ByteType<33>(), MXNetTest_RawPointers::GetReflectedDataType(),
+          MXNetTest_Link::GetReflectedDataType()})
     {
         tNetworkTypeRecord& record = records.emplace_back();
         record.m_pType = type;
@@ -412,6 +437,7 @@ TEST_F(NetworkSerialization, MalformedDatagramsAreDropped)
     source.m_pActor = &actor;
     const std::vector<uint8_t> valid = Send(&source, PacketType());
     const uint16_t otherIndex = MXNetTest_Other::GetReflectedDataType()->GetNetworkTypeIndex();
+    const uint16_t linkIndex = MXNetTest_Link::GetReflectedDataType()->GetNetworkTypeIndex();
 
     // Datagrams built field by field: header 0 (packet), u16 mask (16 members), then the members it names.
     const auto packetWith = [](uint32_t mask, std::vector<uint8_t> members)
@@ -459,6 +485,9 @@ TEST_F(NetworkSerialization, MalformedDatagramsAreDropped)
         {"text without its end", packetWith(textBit, {'a', 'b'}), "text without its end"},
         {"owned objects nested without end", deep, "nested too deeply"},
         {"pointer values from a peer", rawPointers, "cannot be received"},
+        {"cross-reference to a type without network index",
+         {static_cast<uint8_t>(linkIndex), static_cast<uint8_t>(linkIndex >> 8), 0, 0},
+         "Type 'MXNetTest_Stranger' needs to be tagged as network relevant"},
     };
     for (const auto& c : cases)
     {
@@ -480,6 +509,41 @@ TEST_F(NetworkSerialization, MalformedDatagramsAreDropped)
     ASSERT_NE(received, nullptr);
     EXPECT_EQ(received->m_pActor, nullptr);
     EXPECT_EQ(log.Count(MX_LOG_WARNING, "Error in pContainer->m_ausServerToLocal"), 1);
+    DestroyReceived(received, type);
+
+    // A caller that names the type it expects gets nothing decoded into its object from another type.
+    MXNetTest_Other other;
+    other.m_uqValue = 0x0102030405060708ull;
+    MXNetTest_Packet into;
+    into.m_ulSequence = 77;
+    type = nullptr;
+    EXPECT_EQ(Receive(Send(&other, MXNetTest_Other::GetReflectedDataType()), &type, &into, PacketType()),
+              nullptr);
+    EXPECT_EQ(type, nullptr);
+    EXPECT_EQ(into.m_ulSequence, 77u);
+    EXPECT_EQ(
+        log.Count(MX_LOG_WARNING, "a 'MXNetTest_Other' was sent where a 'MXNetTest_Packet' was expected"), 1);
+}
+
+TEST_F(NetworkSerialization, DecoderTakesOnlyTheBytesTheDatagramCovers)
+{
+    Reflection()->SetNetworkTypeTable(HostTable());
+    MXNetTest_Packet source;
+    source.m_strText = "text";
+    source.m_wstrWide = u"wide";
+    source.m_astrWords = {"one", "two"};
+    source.m_afValues = {1.0f, 2.0f};
+    const std::vector<uint8_t> datagram = Send(&source, PacketType());
+    std::vector<uint8_t> bytes = datagram;
+    bytes.resize(datagram.size() + (1u << 20), 0xAB); // the next datagrams, or anything else
+    archive_test::tCountingStream stream(bytes);
+    MXReflectedDataType* type = nullptr;
+    auto* received = static_cast<MXNetTest_Packet*>(
+        Reflection()->DeserializeNetwork(&stream, nullptr, nullptr, &type, true));
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->m_astrWords, (MXArray<std::string>{"one", "two"}));
+    EXPECT_EQ(stream.m_uqBytesRead, datagram.size());
+    EXPECT_EQ(static_cast<std::size_t>(stream.Tell()), datagram.size());
     DestroyReceived(received, type);
 }
 
@@ -511,6 +575,8 @@ TEST_F(NetworkSerialization, EveryTruncationAndByteCorruptionIsDroppedOrDecodedS
         DestroyReceived(object, type);
     };
     MXForEachDamagedCopy(valid, attempt);
+    MXNetTest_Link link;
+    MXForEachDamagedCopy(Send(&link, MXNetTest_Link::GetReflectedDataType()), attempt);
     EXPECT_GT(decoded, 0);
     EXPECT_GT(dropped, 0);
 }

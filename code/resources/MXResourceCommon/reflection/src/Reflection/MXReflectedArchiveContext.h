@@ -13,10 +13,12 @@
 #include "Foundation/MXGuid.h"
 #include "Reflection/MXReflectedDataType.h"
 #include "Reflection/MXRelfectedDataTypeConverter.h"
+#include "Reflection/MXStreamWindow.h"
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -245,7 +247,9 @@ private:
     int64_t m_iCurrentIndex = -1;
 
     // Reading.
-    std::vector<uint8_t> m_aInput;
+    std::optional<MXStreamWindow> m_Window;
+    const uint8_t* m_pInput = nullptr; // the archive's bytes, m_uqInputSize of them
+    uint64_t m_uqInputSize = 0;
     uint64_t m_uqBase = 0; // stream position of the archive's first byte
     uint64_t m_uqEnd = 0;  // archive bytes consumed, for the stream position afterwards
     int64_t m_iVersion = 0;

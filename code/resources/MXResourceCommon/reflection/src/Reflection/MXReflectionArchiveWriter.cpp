@@ -13,6 +13,7 @@
 #include "Reflection/MXReflectedArchiveContext.h"
 #include "Reflection/MXReflectionSystem.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -47,6 +48,8 @@ MXReflectedArchiveContext::MXReflectedArchiveContext(MXReflectionSystem& system,
 void MXReflectedArchiveContext::InitializeSaving()
 {
     m_aOutput.reserve(4096);
+    // Record starts and the table offset are stream positions, also after bytes written before.
+    m_uqBase = static_cast<uint64_t>(std::max<int64_t>(m_pStream->Tell(), 0));
     Put<int64_t>(kArchiveMarker);
     Put<int64_t>(kArchiveVersion);
     Put<uint64_t>(0);
@@ -97,7 +100,7 @@ void MXReflectedArchiveContext::StorePointerOffset(const void* object, MXReflect
     const uint32_t index = it->second;
     m_auqStarts.resize(m_ulObjectCount);
     m_auqSizes.resize(m_ulObjectCount);
-    const uint64_t position = m_aOutput.size();
+    const uint64_t position = m_uqBase + m_aOutput.size();
     m_auqStarts[index] = position;
     if (m_iCurrentIndex != -1)
         m_auqSizes[static_cast<std::size_t>(m_iCurrentIndex)] =
@@ -262,7 +265,7 @@ void MXReflectedArchiveContext::FinalizeSaving(bool withDescriptors)
     // Only the descriptor form is written: the address form would hand this process's type addresses to
     // whoever reads the archive.
     QueueDatatypeDescriptors();
-    const uint64_t position = m_aOutput.size();
+    const uint64_t position = m_uqBase + m_aOutput.size();
     if (m_iCurrentIndex != -1)
         m_auqSizes[static_cast<std::size_t>(m_iCurrentIndex)] =
             position - m_auqStarts[static_cast<std::size_t>(m_iCurrentIndex)];
