@@ -297,12 +297,23 @@ TEST(JobSystem, WorkerFlushesJobBroadcastsAtItsNextWakeUp)
     messages->ProcessIncomingMessages();
     EXPECT_EQ(recipient.m_iReceived, 0); // still queued on the worker
 
-    // The next job on the same worker runs after a wake-up, which flushes first.
+    // The next job on the same worker runs after a wake-up, or straight after the last one while the
+    // worker is busy; either way the broadcast leaves first.
     tJobStats stats;
     system.AddJob(MXRefPtr<MXJob>(new MXCountingJob(stats, 0, 1)).get(), true);
     system.WaitForGroups(1, nullptr, false);
     messages->ProcessIncomingMessages();
     EXPECT_EQ(recipient.m_iReceived, 1);
+
+    // A worker kept busy passes no wake-up between its jobs.
+    MXGate gate;
+    system.AddJob(MXRefPtr<MXJob>(new MXGateJob(stats, gate, 0, 1)).get(), true);
+    system.AddJob(broadcaster.get(), false);
+    system.AddJob(MXRefPtr<MXJob>(new MXCountingJob(stats, 0, 1)).get(), false);
+    gate.Open();
+    system.WaitForGroups(1, nullptr, false);
+    messages->ProcessIncomingMessages();
+    EXPECT_EQ(recipient.m_iReceived, 2);
 }
 
 TEST(JobSystem, IdleWorkersAndWaitersUseNoProcessor)

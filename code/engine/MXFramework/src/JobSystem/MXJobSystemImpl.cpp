@@ -160,6 +160,10 @@ void MXJobRunner::Run()
         m_pFinishedQueue->Push(job);
         m_pFinishedSignal->NotifyWaiters();
         job = m_bRunning.load(std::memory_order_seq_cst) ? m_pOwnQueue->Pop() : nullptr;
+        // A worker kept busy never passes its wake-up: the broadcasts of the jobs it ran leave before the
+        // next job starts.
+        if (job)
+            MXMessageInterface::GetInterface()->FlushOutgoingMessages();
     }
 }
 
