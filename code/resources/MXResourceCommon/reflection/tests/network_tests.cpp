@@ -580,3 +580,204 @@ TEST_F(NetworkSerialization, EveryTruncationAndByteCorruptionIsDroppedOrDecodedS
     EXPECT_GT(decoded, 0);
     EXPECT_GT(dropped, 0);
 }
+
+TEST_F(NetworkSerialization, DatagramsOfEveryShapeMatchTheirBytes)
+{
+    MXNetTest_Actor actor("Golf");
+    Reflection()->SetNetworkTypeTable(HostTable());
+    // The host's own table maps each local index to itself.
+    const uint16_t actorIndex =
+        static_cast<uint16_t>(MXNetTest_Actor::GetReflectedDataType()->GetXRefIndex(&actor));
+    const uint8_t a0 = static_cast<uint8_t>(actorIndex);
+    const uint8_t a1 = static_cast<uint8_t>(actorIndex >> 8);
+
+    // Every member kind of a sparse type with a two-byte mask; unchanged members (health, position, next)
+    // are left out, the opaque pointer is announced but carries nothing.
+    MXNetTest_Packet packet;
+    packet.m_ulSequence = 0x11223344u;
+    packet.m_strText = "hi";
+    packet.m_wstrWide = u"A";
+    packet.m_Embedded.m_strLabel = "e";
+    packet.m_Embedded.m_iCount = 2;
+    packet.m_pOwned = new MXNetTest_Item();
+    packet.m_pOwned->m_strLabel = "o";
+    packet.m_pOwned->m_iCount = 3;
+    packet.m_apOwned = {new MXNetTest_Item()};
+    packet.m_apOwned[0]->m_iCount = -1;
+    packet.m_aInline.resize(1);
+    packet.m_aInline[0].m_strLabel = "i";
+    packet.m_aInline[0].m_iCount = 4;
+    packet.m_astrWords = {"a", "bc"};
+    packet.m_awstrWide = {u"z"};
+    packet.m_afValues = {1.0f};
+    packet.m_pActor = &actor;
+    packet.m_apActors = {&actor, nullptr};
+    packet.m_pOpaque = &packet;
+    const uint16_t mask = (1u << 0) | (1u << 2) | (1u << 3) | (1u << 5) | (1u << 6) | (1u << 7) | (1u << 8) |
+                          (1u << 9) | (1u << 10) | (1u << 11) | (1u << 12) | (1u << 13) | (1u << 15);
+    const std::vector<uint8_t> packetBytes = {
+        0x00,
+        0x00, // type index 0
+        uint8_t(mask),
+        uint8_t(mask >> 8), // u16 mask
+        0x44,
+        0x33,
+        0x22,
+        0x11, // sequence
+        'h',
+        'i',
+        0, // text
+        'A',
+        0,
+        0,
+        0, // wide text
+        'e',
+        0,
+        2,
+        0,
+        0,
+        0, // embedded item, no header
+        0x01,
+        0x00,
+        'o',
+        0,
+        3,
+        0,
+        0,
+        0, // owned item with header
+        1,
+        0,
+        0,
+        0,
+        0x01,
+        0x00,
+        0,
+        0xFF,
+        0xFF,
+        0xFF,
+        0xFF, // owned array: count, items with header
+        1,
+        0,
+        0,
+        0,
+        'i',
+        0,
+        4,
+        0,
+        0,
+        0, // inline array: count, items without header
+        2,
+        0,
+        0,
+        0,
+        'a',
+        0,
+        'b',
+        'c',
+        0, // text array
+        1,
+        0,
+        0,
+        0,
+        'z',
+        0,
+        0,
+        0, // wide text array
+        4,
+        0,
+        0,
+        0,
+        0x00,
+        0x00,
+        0x80,
+        0x3F, // plain array: byte length, bytes
+        a0,
+        a1, // cross-reference
+        2,
+        0,
+        0,
+        0,
+        a0,
+        a1,
+        0xFF,
+        0xFF, // cross-reference array
+    };
+    EXPECT_EQ(Send(&packet, PacketType()), packetBytes);
+    MXReflectedDataType* type = nullptr;
+    auto* received = static_cast<MXNetTest_Packet*>(Receive(packetBytes, &type));
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->m_ulSequence, 0x11223344u);
+    EXPECT_EQ(received->m_fHealth, 100.0f);
+    EXPECT_EQ(received->m_strText, "hi");
+    EXPECT_EQ(received->m_wstrWide, u"A");
+    EXPECT_EQ(received->m_Embedded.m_iCount, 2);
+    ASSERT_NE(received->m_pOwned, nullptr);
+    EXPECT_EQ(received->m_pOwned->m_strLabel, "o");
+    ASSERT_EQ(received->m_apOwned.size(), 1u);
+    EXPECT_EQ(received->m_apOwned[0]->m_iCount, -1);
+    ASSERT_EQ(received->m_aInline.size(), 1u);
+    EXPECT_EQ(received->m_aInline[0].m_iCount, 4);
+    EXPECT_EQ(received->m_astrWords, (MXArray<std::string>{"a", "bc"}));
+    EXPECT_EQ(received->m_awstrWide, (MXArray<std::u16string>{u"z"}));
+    EXPECT_EQ(received->m_afValues, (MXArray<float>{1.0f}));
+    EXPECT_EQ(received->m_pActor, &actor);
+    EXPECT_EQ(received->m_apActors, (MXArray<MXNetTest_Actor*>{&actor, nullptr}));
+    EXPECT_EQ(received->m_pOpaque, nullptr);
+    DestroyReceived(received, type);
+
+    // A dirty-mask member of all bits sends every member; the receiver keeps the mask as it travelled.
+    MXNetTest_Status status;
+    status.m_ulDirty = 0xFFFFFFFFu;
+    status.m_ulScore = 7;
+    status.m_strMood = "ok";
+    const std::vector<uint8_t> statusBytes = {4,    0,    0xFF, 0xFF, 7,   0,   0, 0,
+                                              0x00, 0x00, 0xC0, 0x3F, 'o', 'k', 0};
+    EXPECT_EQ(Send(&status, MXNetTest_Status::GetReflectedDataType()), statusBytes);
+    auto* receivedStatus = static_cast<MXNetTest_Status*>(Receive(statusBytes, &type));
+    ASSERT_NE(receivedStatus, nullptr);
+    EXPECT_EQ(receivedStatus->m_ulDirty, 0x0000FFFFu);
+    EXPECT_EQ(receivedStatus->m_ulScore, 7u);
+    EXPECT_EQ(receivedStatus->m_strMood, "ok");
+    DestroyReceived(receivedStatus, type);
+
+    // The other shapes; what is received encodes to the same bytes again.
+    MXNetTest_Item item;
+    item.m_strLabel = "L";
+    item.m_iCount = 5;
+    tByteObject<17> seventeen;
+    seventeen.m_aucBytes[16] = 9;
+    tByteObject<33> thirtyThree;
+    thirtyThree.m_aucBytes[0] = 1;
+    std::vector<uint8_t> noMask = {8, 0, 1};
+    noMask.resize(2 + 33, 0);
+    const struct
+    {
+        const char* m_szName;
+        const void* m_pObject;
+        MXReflectedDataType* m_pType;
+        bool m_bWithHeader;
+        std::vector<uint8_t> m_aBytes;
+    } cases[] = {
+        {"null object", nullptr, PacketType(), true, {0xFF, 0xFF}},
+        {"type that is not sparse",
+         &item,
+         MXNetTest_Item::GetReflectedDataType(),
+         true,
+         {1, 0, 'L', 0, 5, 0, 0, 0}},
+        {"without header", &item, MXNetTest_Item::GetReflectedDataType(), false, {'L', 0, 5, 0, 0, 0}},
+        {"four-byte mask", &seventeen, ByteType<17>(), true, {6, 0, 0, 0, 1, 0, 9}},
+        {"too many members for a mask", &thirtyThree, ByteType<33>(), true, noMask},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        EXPECT_EQ(Send(c.m_pObject, c.m_pType, c.m_bWithHeader), c.m_aBytes);
+        MXReflectedDataType* given = c.m_bWithHeader ? nullptr : c.m_pType;
+        type = nullptr;
+        void* object = Receive(c.m_aBytes, &type, nullptr, given, c.m_bWithHeader);
+        EXPECT_EQ(object == nullptr, c.m_pObject == nullptr);
+        if (object)
+            EXPECT_EQ(Send(object, type, c.m_bWithHeader), c.m_aBytes);
+        DestroyReceived(object, type);
+    }
+}
