@@ -161,6 +161,7 @@ const void* MXReflectedPrimitive::CreateNativeObjectFromArchive(MXReflectedArchi
 
 MXReflectedArchiveContext::~MXReflectedArchiveContext()
 {
+    ReleaseWriteScratch();
     DestroyReadObjects(false);
 }
 
