@@ -274,6 +274,10 @@ bool MXReflectedArchiveContext::ReadHeader()
     m_uqInputSize = at;
 
     m_Objects.resize(objectCount);
+    // Bounded by the table, which the archive's bytes hold: one growth each instead of many.
+    m_ReadQueue.reserve(objectCount);
+    m_Patches.reserve(objectCount);
+    m_aulHeapObjects.reserve(objectCount);
     for (uint32_t index = 0; index < objectCount; ++index)
     {
         tObjectEntry& object = m_Objects[index];
@@ -483,6 +487,35 @@ bool MXReflectedArchiveContext::ReadObject(const tReadEntry& entry, tObjectEntry
             liveIndex >= 0 && !m_aucApplied[static_cast<uint32_t>(liveIndex)] ? live->GetMembers()[liveIndex]
                                                                               : nullptr;
         const bool apply = liveMember && liveMember->m_bSerialized;
+        // Values stored as the member is declared now go straight into the object.
+        const int32_t storedCode = storedMember.m_eType;
+        if (apply && storedCode == liveMember->m_eType &&
+            storedMember.m_ulMemberSize == liveMember->m_ulMemberSize &&
+            (IsPlainCode(storedCode) || storedCode == REFLECTED_STRING))
+        {
+            std::byte* address = liveMember->GetAddress(instance);
+            if (storedCode == REFLECTED_STRING)
+            {
+                uint32_t length = 0;
+                const uint8_t* text = cursor.Read(length) ? cursor.Take(length) : nullptr;
+                if (!text)
+                    return Refuse("value runs past its record");
+                const char* chars = reinterpret_cast<const char*>(text);
+                reinterpret_cast<std::string*>(address)->assign(chars, strnlen(chars, length));
+            }
+            else
+            {
+                const uint8_t* bytes = cursor.Take(storedMember.m_ulMemberSize);
+                if (!bytes)
+                    return Refuse("value runs past its record");
+                if (storedCode == REFLECTED_GUID && m_bRegenerateGUIDs)
+                    MXGuid::GenerateNew(*reinterpret_cast<MXGuid*>(address));
+                else
+                    std::memcpy(address, bytes, storedMember.m_ulMemberSize);
+            }
+            m_aucApplied[static_cast<uint32_t>(liveIndex)] = 1;
+            continue;
+        }
         const bool takesElements =
             apply && ((storedMember.m_eType == REFLECTED_ARRAY && liveMember->m_eType == REFLECTED_ARRAY) ||
                       (storedMember.m_eType == REFLECTED_POINTER_ARRAY &&
@@ -899,6 +932,20 @@ void MXReflectedArchiveContext::ProcessPointerPatchList(bool descriptorPhase)
 void MXReflectedArchiveContext::DestroyUnreachableObjects()
 {
     if (m_aulHeapObjects.empty())
+        return;
+    // Every object after the root was read for a pointer of an object read before it: when every pointer
+    // keeps what it was read for, all of them hang from the root.
+    bool allKept = true;
+    for (const tPatch& patch : m_Patches)
+    {
+        if (patch.m_ulIndex < m_Objects.size() && m_Objects[patch.m_ulIndex].m_eKind == OBJECT_HEAP &&
+            !DecidePatch(patch, false).m_pValue)
+        {
+            allKept = false;
+            break;
+        }
+    }
+    if (allKept)
         return;
     // Which objects the accepted pointers of each heap object reach.
     std::vector<uint32_t> order(m_Patches.size());
