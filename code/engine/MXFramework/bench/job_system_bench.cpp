@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace
@@ -123,8 +124,11 @@ static void BM_TbbEnqueueToRun(benchmark::State& state)
                 ranAt = Clock::now();
                 ran.store(true, std::memory_order_release);
             });
-        while (!ran.load(std::memory_order_acquire))
+        // Spins, then lets the workers have the processor, as WaitForGroups does.
+        for (int spins = 0; !ran.load(std::memory_order_acquire); ++spins)
         {
+            if (spins > 1000)
+                std::this_thread::yield();
         }
         state.SetIterationTime(std::chrono::duration<double>(ranAt - submitted).count());
     }
