@@ -216,6 +216,7 @@ public:
     std::vector<MXReflectedDataType*>* m_pTypeList = nullptr;
 
     // --- Reading ---------------------------------------------------------------------------------------
+    struct tReadScratch;
     // The whole read; null (with a warning for damage) when nothing usable was read.
     void* Load(MXReflectedDataType** expectedType);
 
@@ -303,6 +304,7 @@ private:
         const tPendingXRef* m_pPending = nullptr;
     };
 
+    void AcquireReadScratch();
     bool Refuse(const char* reason);
     bool ReadHeader();
     bool ReadDatatypeTable();
@@ -346,6 +348,7 @@ private:
 
     // Reading.
     std::optional<MXStreamWindow> m_Window;
+    bool m_bReadScratch = false;
     const uint8_t* m_pInput = nullptr; // the archive's bytes, m_uqInputSize of them
     uint64_t m_uqInputSize = 0;
     uint64_t m_uqEnd = 0; // archive bytes consumed, for the stream position afterwards

@@ -159,10 +159,52 @@ const void* MXReflectedPrimitive::CreateNativeObjectFromArchive(MXReflectedArchi
 
 // --- The read --------------------------------------------------------------------------------------------
 
+struct MXReflectedArchiveContext::tReadScratch
+{
+    std::vector<tObjectEntry> m_Objects;
+    std::vector<tReadEntry> m_ReadQueue;
+    std::vector<tPatch> m_Patches;
+    std::vector<uint32_t> m_aulHeapObjects;
+    bool m_bInUse = false;
+
+    void Exchange(MXReflectedArchiveContext& context)
+    {
+        m_Objects.swap(context.m_Objects);
+        m_ReadQueue.swap(context.m_ReadQueue);
+        m_Patches.swap(context.m_Patches);
+        m_aulHeapObjects.swap(context.m_aulHeapObjects);
+    }
+};
+
+namespace
+{
+// The tables of one read, kept per thread between reads: reading neither depends on nor disturbs the
+// heap once the first read has sized them. A read inside a read (a post-load that clones) uses its own.
+thread_local MXReflectedArchiveContext::tReadScratch t_ReadScratch;
+} // namespace
+
+void MXReflectedArchiveContext::AcquireReadScratch()
+{
+    if (t_ReadScratch.m_bInUse)
+        return;
+    t_ReadScratch.m_bInUse = true;
+    t_ReadScratch.Exchange(*this);
+    m_bReadScratch = true;
+}
+
 MXReflectedArchiveContext::~MXReflectedArchiveContext()
 {
     ReleaseWriteScratch();
     DestroyReadObjects(false);
+    if (m_bReadScratch)
+    {
+        m_Objects.clear();
+        m_ReadQueue.clear();
+        m_Patches.clear();
+        m_aulHeapObjects.clear();
+        t_ReadScratch.Exchange(*this);
+        t_ReadScratch.m_bInUse = false;
+    }
 }
 
 bool MXReflectedArchiveContext::Refuse(const char* reason)
@@ -202,6 +244,7 @@ void* MXReflectedArchiveContext::Load(MXReflectedDataType** expectedType)
 bool MXReflectedArchiveContext::ReadHeader()
 {
     // Offsets in the archive are stream positions; only the bytes its own header and tables cover are read.
+    AcquireReadScratch();
     m_Window.emplace(m_pStream);
     MXStreamWindow& window = *m_Window;
     m_uqBase = window.GetStart();
@@ -693,6 +736,17 @@ bool MXReflectedArchiveContext::TransferArray(const MXReflectedPrimitive& stored
                             liveChild == REFLECTED_WIDE_STRING;
     const uint32_t liveWidth = liveUsable ? GetChildMemberSize(live) : 0;
     MXArrayBase& array = ArrayAt(live.GetAddress(object));
+    if (storedChild == liveChild && IsPlainCode(liveChild) && storedWidth == liveWidth &&
+        array.GetElementSize() == liveWidth)
+    {
+        // Fresh elements: what the constructor put in the array is destroyed, not overwritten.
+        array.ClearElements();
+        array.ResizeElements(count);
+        const uint8_t* bytes = cursor.Take(static_cast<uint64_t>(count) * liveWidth);
+        if (count)
+            std::memcpy(array.GetData(), bytes, static_cast<std::size_t>(count) * liveWidth);
+        return true;
+    }
     MXReflectedPrimitive storedElement;
     MakeElementRecord(storedElement, stored, storedChild,
                       storedChild == REFLECTED_NESTED ? 4
@@ -708,16 +762,8 @@ bool MXReflectedArchiveContext::TransferArray(const MXReflectedPrimitive& stored
         }
         return true;
     }
-    // Fresh elements: what the constructor put in the array is destroyed, not overwritten.
     array.ClearElements();
     array.ResizeElements(count);
-    if (storedChild == liveChild && IsPlainCode(liveChild) && storedWidth == liveWidth)
-    {
-        const uint8_t* bytes = cursor.Take(static_cast<uint64_t>(count) * liveWidth);
-        if (count)
-            std::memcpy(array.GetData(), bytes, static_cast<std::size_t>(count) * liveWidth);
-        return true;
-    }
     MXReflectedPrimitive liveElement;
     MakeElementRecord(liveElement, live, liveChild, liveWidth);
     for (uint32_t i = 0; i < count; ++i)
