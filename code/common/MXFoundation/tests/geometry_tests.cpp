@@ -235,6 +235,49 @@ TEST(GeometryMatrices, YawPitchRollRoundTrip)
     EXPECT_FALSE(std::isnan(fYaw));
 }
 
+// Angles of data made outside the engine: a, b, c in degrees, read back as the engine's yaw/pitch/roll.
+TEST(GeometryMatrices, EulerDegreesFromOutsideData)
+{
+    struct tRow
+    {
+        const char* m_szName;
+        float m_afABC[3];
+        MXMatrix3x3 m_mExpected;
+    };
+    const float s30 = 0.5f, c30 = std::sqrt(3.0f) / 2.0f;
+    const tRow rows[] = {
+        {"zero", {0, 0, 0}, MXMatrix3x3()},
+        {"b quarter turn", {0, 90, 0}, {{{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}}},
+        {"a only", {30, 0, 0}, {{{c30, s30, 0}, {-s30, c30, 0}, {0, 0, 1}}}},
+        {"c only", {0, 0, 30}, {{{1, 0, 0}, {0, c30, s30}, {0, -s30, c30}}}},
+    };
+    for (const tRow& row : rows)
+    {
+        SCOPED_TRACE(row.m_szName);
+        MXMatrix3x3 m;
+        m.SetFromEulerDegrees(row.m_afABC[0], row.m_afABC[1], row.m_afABC[2]);
+        EXPECT_TRUE(Near(m, row.m_mExpected, 1e-6f));
+    }
+
+    // The read-back in degrees rebuilds the same rotation through the engine's own construction.
+    MXMatrix3x3 m;
+    m.SetFromEulerDegrees(25.0f, -40.0f, 70.0f);
+    float fYaw, fPitch, fRoll;
+    m.GetYawPitchRollDegrees(fYaw, fPitch, fRoll);
+    float afRadians[3];
+    m.GetYawPitchRoll(afRadians[0], afRadians[1], afRadians[2]);
+    EXPECT_FLOAT_EQ(fYaw, afRadians[0] * 57.29578f);
+    EXPECT_FLOAT_EQ(fPitch, afRadians[1] * 57.29578f);
+    EXPECT_FLOAT_EQ(fRoll, afRadians[2] * 57.29578f);
+    EXPECT_TRUE(Near(FromYawPitchRollDegrees(fYaw, fPitch, fRoll), m, 1e-5f));
+
+    // Three rows of four floats: the fourth column is skipped.
+    const float afRows[12] = {1, 2, 3, 99, 4, 5, 6, 99, 7, 8, 9, 99};
+    MXMatrix3x3 mRows;
+    mRows.FromRows3x4(afRows);
+    EXPECT_TRUE(Near(mRows, {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}}, 0.0f));
+}
+
 TEST(GeometryMatrices, ProductsAndInverses)
 {
     // A × B applies A first.
@@ -1085,6 +1128,15 @@ TEST(GeometryHalfFloat, NotableValues)
         {"tie above the next rounds up to even", 1.0f + 3 * std::ldexp(1.0f, -11), 0x3C02,
          1.0f + std::ldexp(1.0f, -9)},
         {"float denormal", 1e-45f, 0x0000, 0.0f},
+        {"minus one", -1.0f, 0xBC00, -1.0f},
+        {"half", 0.5f, 0x3800, 0.5f},
+        {"largest that saturates by rounding", 131039.9921875f, 0x7FFF, 131008.0f},
+        // Below 2^-24 the bits shifted out before rounding take no part in it.
+        {"2^-25 ties to even zero", std::ldexp(1.0f, -25), 0x0000, 0.0f},
+        {"just above 2^-25 still zero", 1.0001f * std::ldexp(1.0f, -25), 0x0000, 0.0f},
+        {"further above 2^-25 rounds up", 1.001f * std::ldexp(1.0f, -25), 0x0001, fSmallestDenormal},
+        {"1e-14", 1e-14f, 0x0000, 0.0f},
+        {"-1e-15 keeps its sign", -1e-15f, 0x8000, -0.0f},
     };
     for (const tRow& row : rows)
     {

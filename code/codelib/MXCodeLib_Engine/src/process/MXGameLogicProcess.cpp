@@ -1,3 +1,142 @@
 #include "process/MXGameLogicProcess.h"
 
+#include "Framework/MXSimulationTime.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "ProjectData/MXProjectData_Core_GameState.h"
+#include "Reflection/MXReflectionInterface.h"
+#include "TypeManager/MXTypeManager.h"
+#include "gamestates/MXGameStateManagerImpl.h"
+#include "process/MXCachedXRefLookup.h"
+#include "world/MXWorldImpl.h"
+
 MX_IMPLEMENT_TYPE(MXGameLogicProcess, MXProcess)
+
+namespace
+{
+constexpr const char* kChannel = "GameLogic";
+constexpr const char* kInitialStateName = "initial";
+
+// A clone of the definition's state object, or null (with a warning) when the definition does not hold
+// a game state: the data type comes from loaded data and must name a class derived from MXGameState.
+MXGameState* CloneState(const MXProjectData_Core_GameState& definition)
+{
+    if (!definition.m_pDataType || !definition.m_pData)
+    {
+        MXWarningOn(kChannel, "Gamestate def '%s' holds no gamestate", definition.m_strName.c_str());
+        return nullptr;
+    }
+    const MXTypeInfo* stateClass =
+        MXTypeManagerImpl::GetInstance()->FindTypeByName(definition.m_pDataType->GetName());
+    if (!stateClass || !stateClass->IsDerivedFrom(*MXGameState::GetStaticType()))
+    {
+        MXWarningOn(kChannel, "Gamestate def '%s' names '%s', which is no gamestate class",
+                    definition.m_strName.c_str(), definition.m_pDataType->GetName());
+        return nullptr;
+    }
+    // A state class derives from MXGameState first, so the object and its state part share the address.
+    return static_cast<MXGameState*>(
+        MXReflectionInterface::GetInstance()->Clone(definition.m_pData, definition.m_pDataType));
+}
+} // namespace
+
+MXGameLogicProcess::MXGameLogicProcess() : m_pGameStateManager(new MXGameStateManagerImpl) {}
+
+MXGameLogicProcess::~MXGameLogicProcess()
+{
+    delete m_pGameStateManager;
+    m_pGameStateManager = nullptr;
+    // Destroying the process ends the world it owns.
+    delete m_pWorld;
+    m_pWorld = nullptr;
+}
+
+MXGameStateManager* MXGameLogicProcess::GetGameStateManager()
+{
+    return m_pGameStateManager;
+}
+
+void MXGameLogicProcess::OnAttachInstance(MXProjectData_Core_FrameworkInstance* instance, void* argument)
+{
+    const char* worldName = static_cast<const char*>(argument);
+    m_strActiveWorldName = worldName ? worldName : "";
+    // Objects of an earlier run must never be handed out.
+    MXCachedXRefLookup::GetInstance()->Clear();
+    m_bPaused = false;
+    m_bSingleStep = false;
+    MXProcess::OnAttachInstance(instance, argument);
+
+    if (!m_pGameStateManager)
+        MXFatalOn(kChannel, "Tried to attach framework instance, but no gamestate manager found - possibly "
+                            "caused by someone trying to use a destroyed gamelogic process");
+    if (m_pGameStateManager->GetTopState())
+        MXFatalOn(kChannel, "Tried to attach framework instance, but gamestate manager was already running - "
+                            "caused by trying to run several game instances at the same time");
+
+    MXProjectData_Core_GameState* definition = MXProjectData_Core_GameState::FindByName(kInitialStateName);
+    if (!definition)
+    {
+        MXWarningOn(
+            kChannel,
+            "Failed to find initial gamestate def '%s' - possibly caused by gamestate library not being "
+            "loaded, or not having the initial state",
+            kInitialStateName);
+        return;
+    }
+    if (MXGameState* state = CloneState(*definition))
+        m_pGameStateManager->AddStateToStack(state, true);
+}
+
+bool MXGameLogicProcess::OnDetachInstance(MXProjectData_Core_FrameworkInstance* instance)
+{
+    MXCachedXRefLookup::GetInstance()->Clear();
+    m_bPaused = false;
+    m_bSingleStep = false;
+    m_pGameStateManager->PopUntil(nullptr);
+    return MXProcess::OnDetachInstance(instance);
+}
+
+void MXGameLogicProcess::Update()
+{
+    if (!IsActive())
+        return;
+    if (m_bPaused)
+    {
+        if (!m_bSingleStep)
+            return;
+        m_bSingleStep = false;
+    }
+    const float dt = MXSimulationTime::GetDeltaTime();
+    m_pGameStateManager->Update(dt);
+    // Read after the states' update: a world activated by a state this frame updates this frame.
+    if (m_pWorld)
+        m_pWorld->Update(dt);
+    m_pGameStateManager->UpdatePostWorld(dt);
+    ++m_ulUpdateCount;
+}
+
+MXWorld*
+MXGameLogicProcess::ActivateWorld(const char* name,
+                                  const MXArray<MXProjectData_Core_Raw_ActorWorldCode*>* extraWorldCodes)
+{
+    if (m_pWorld)
+    {
+        if (name && m_pWorld->GetWorldData()->m_strName == name)
+            return m_pWorld;
+        delete m_pWorld;
+        m_pWorld = nullptr;
+    }
+    if (!name)
+        return nullptr;
+
+    MXProjectData_Core_Raw_ActorWorld* worldData = MXProjectData_Core_Raw_ActorWorld::FindByName(name);
+    if (!worldData)
+    {
+        MXWarning(
+            "Tried to activate world '%s', but no such world was found - possibly caused by missing world "
+            "resource",
+            name);
+        return nullptr;
+    }
+    m_pWorld = new MXWorldImpl(worldData, extraWorldCodes);
+    return m_pWorld;
+}

@@ -66,6 +66,37 @@ void MXMatrix3x3::GetYawPitchRoll(float& fYaw, float& fPitch, float& fRoll) cons
     }
 }
 
+void MXMatrix3x3::GetYawPitchRollDegrees(float& fYaw, float& fPitch, float& fRoll) const
+{
+    GetYawPitchRoll(fYaw, fPitch, fRoll);
+    fYaw *= MX_RAD_TO_DEG;
+    fPitch *= MX_RAD_TO_DEG;
+    fRoll *= MX_RAD_TO_DEG;
+}
+
+void MXMatrix3x3::SetFromEulerDegrees(float fA, float fB, float fC)
+{
+    const float c1 = std::cos(fA * MX_DEG_TO_RAD), s1 = std::sin(fA * MX_DEG_TO_RAD);
+    const float c2 = std::cos(fB * MX_DEG_TO_RAD), s2 = std::sin(fB * MX_DEG_TO_RAD);
+    const float c3 = std::cos(fC * MX_DEG_TO_RAD), s3 = std::sin(fC * MX_DEG_TO_RAD);
+    m_af[0][0] = c1 * c2;
+    m_af[0][1] = s1 * c2;
+    m_af[0][2] = -s2;
+    m_af[1][0] = s3 * s2 * c1 - s1 * c3;
+    m_af[1][1] = s1 * s2 * s3 + c1 * c3;
+    m_af[1][2] = s3 * c2;
+    m_af[2][0] = c1 * c3 * s2 + s1 * s3;
+    m_af[2][1] = s1 * c3 * s2 - s3 * c1;
+    m_af[2][2] = c2 * c3;
+}
+
+void MXMatrix3x3::FromRows3x4(const float* pfRows)
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            m_af[i][j] = pfRows[4 * i + j];
+}
+
 void MXMatrix3x3::SetFromZAxisAndUp(const MXVector3& vDirection, const MXVector3& vUp)
 {
     MXVector3 d = vDirection;

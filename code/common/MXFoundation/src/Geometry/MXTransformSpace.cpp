@@ -34,8 +34,8 @@ static void SetScaledMatrix(MXMatrix4x4& mScaled, const MXMatrix4x4& mRigid, con
 static MXVector3 GetYawPitchRollDegrees(const MXMatrix4x4& m)
 {
     MXVector3 vYPR;
-    m.GetMatrix3x3().GetYawPitchRoll(vYPR.x, vYPR.y, vYPR.z);
-    return vYPR * MX_RAD_TO_DEG;
+    m.GetMatrix3x3().GetYawPitchRollDegrees(vYPR.x, vYPR.y, vYPR.z);
+    return vYPR;
 }
 
 void MXProjectData_Core_Raw_MXObjectTransform::UpdateTransforms()

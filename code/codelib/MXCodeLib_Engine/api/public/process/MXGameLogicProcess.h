@@ -1,12 +1,47 @@
-// The game-logic process. Its per-frame work arrives with the game-logic subsystem; until then it only takes
-// part in the frame.
+// The game-logic process: each frame it advances the game-state stack and the active world. It owns the
+// game-state manager and the world, and activates worlds by name.
 #pragma once
 
 #include "ProcessManager/MXProcess.h"
+#include "process/MXGameLogicInterface.h"
 
-class MXGameLogicProcess : public MXProcess
+#include <string>
+
+class MXGameStateManagerImpl;
+
+class MXGameLogicProcess : public MXGameLogicInterface, public MXProcess
 {
     MX_DECLARE_TYPE(MXGameLogicProcess)
 
-    void Update() override {}
+    MXGameLogicProcess();
+    // Pops every state and deletes the active world.
+    ~MXGameLogicProcess() override;
+    MXGameLogicProcess(const MXGameLogicProcess&) = delete;
+    MXGameLogicProcess& operator=(const MXGameLogicProcess&) = delete;
+
+    MXWorld* GetWorld() override { return m_pWorld; }
+    MXWorld* ActivateWorld(const char* name,
+                           const MXArray<MXProjectData_Core_Raw_ActorWorldCode*>* extraWorldCodes) override;
+    MXGameStateManager* GetGameStateManager() override;
+    void SetPaused(bool paused) override { m_bPaused = paused; }
+    bool IsPaused() override { return m_bPaused; }
+    uint32_t GetUpdateCount() override { return m_ulUpdateCount; }
+    void StepOneFrame() override { m_bSingleStep = true; }
+    const char* GetActiveWorldName() override { return m_strActiveWorldName.c_str(); }
+
+    // The argument is the world name (const char*, may be null). Queues a clone of the game-state
+    // definition "initial".
+    void OnAttachInstance(MXProjectData_Core_FrameworkInstance* instance, void* argument) override;
+    // Pops every state.
+    bool OnDetachInstance(MXProjectData_Core_FrameworkInstance* instance) override;
+    // Game states, then the world, then the top state's post-world step.
+    void Update() override;
+
+private:
+    MXGameStateManagerImpl* m_pGameStateManager; // owned, never null
+    MXWorld* m_pWorld = nullptr;                 // owned
+    bool m_bPaused = false;
+    bool m_bSingleStep = false;
+    uint32_t m_ulUpdateCount = 0;
+    std::string m_strActiveWorldName;
 };

@@ -4,6 +4,10 @@
 
 #include "Geometry/MXVector3.h"
 
+// The engine's fixed conversion factors: peers and stored data use exactly these.
+inline constexpr float MX_DEG_TO_RAD = 0.017453292f;
+inline constexpr float MX_RAD_TO_DEG = 57.29578f;
+
 struct MXMatrix3x3
 {
     // Identity when default-constructed.
@@ -39,6 +43,15 @@ struct MXMatrix3x3
     void SetFromYawPitchRoll(float fYaw, float fPitch, float fRoll);
     // Reads the angles back; near pitch ±90° (|cos pitch| <= 0.005) roll is 0 and yaw takes the rest.
     void GetYawPitchRoll(float& fYaw, float& fPitch, float& fRoll) const;
+    // The same angles in degrees.
+    void GetYawPitchRollDegrees(float& fYaw, float& fPitch, float& fRoll) const;
+    // Rotation from three angles in degrees in the convention of data made outside the engine (rows:
+    // (C1 C2, S1 C2, -S2), (S3 S2 C1 - S1 C3, S1 S2 S3 + C1 C3, S3 C2), (C1 C3 S2 + S1 S3, S1 C3 S2 - S3 C1,
+    // C2 C3) for the cosines C and sines S of a, b, c). Read back with GetYawPitchRollDegrees to get
+    // the engine's angles.
+    void SetFromEulerDegrees(float fA, float fB, float fC);
+    // The rotation held in three rows of four floats: elements 0-2, 4-6 and 8-10.
+    void FromRows3x4(const float* pfRows);
 
     // Basis with the given direction as row 2 (z axis), row 0 from up × direction.
     void SetFromZAxisAndUp(const MXVector3& vDirection, const MXVector3& vUp);

@@ -8,11 +8,20 @@
 
 #include <cstdint>
 
-inline constexpr float MX_DEG_TO_RAD = 0.017453292f;
-inline constexpr float MX_RAD_TO_DEG = 57.29578f;
+class MXReflectedDataType;
+template <typename T> class MXReflectedTypeDeclaration;
+
+// The reflected declarations of both records live with the actor data types, above the foundation:
+// only code that links them asks for the types.
+#define MX_FOUNDATION_REFLECTED_RECORD(Class)                                                                \
+    using tReflectedSelf = Class;                                                                            \
+    static MXReflectedDataType* GetReflectedDataType();                                                      \
+    static void DeclareReflectedMembers(MXReflectedTypeDeclaration<Class>& declaration);
 
 struct MXTransformSpace
 {
+    MX_FOUNDATION_REFLECTED_RECORD(MXTransformSpace)
+
     MXVector3 m_vPosition;
     MXVector3 m_vYPR; // yaw, pitch, roll in degrees
     MXVector3 m_vScale{1.0f, 1.0f, 1.0f};
@@ -29,6 +38,8 @@ struct MXTransformSpace
 class MXProjectData_Core_Raw_MXObjectTransform
 {
 public:
+    MX_FOUNDATION_REFLECTED_RECORD(MXProjectData_Core_Raw_MXObjectTransform)
+
     // Owns a fresh local and world space; no parent.
     MXProjectData_Core_Raw_MXObjectTransform();
     ~MXProjectData_Core_Raw_MXObjectTransform();

@@ -1,0 +1,33 @@
+// The small interfaces through which actors, codes and components watch each other.
+#pragma once
+
+class MXActorEntry;
+class MXReflectedDataType;
+
+// The listener type of actor triggers.
+class MXActorReactionHandler
+{
+public:
+    virtual ~MXActorReactionHandler() = default;
+    // The payload object and its reflected type; listeners tell events apart by the type.
+    virtual void HandleTrigger(void*, MXReflectedDataType*) {}
+};
+
+// Told of each actor an actor creation builds, right after it was built; the root comes last.
+class MXActorCreateCallback
+{
+public:
+    virtual ~MXActorCreateCallback() = default;
+    virtual void OnActorCreated(MXActorEntry* entry) = 0;
+};
+
+// Told when a watched actor is torn down.
+class MXActorDestroyCallback
+{
+public:
+    virtual ~MXActorDestroyCallback() = default;
+    virtual void OnActorDestroyed(MXActorEntry* entry) = 0;
+    // The actor that owns this callback object; null for owners outside actors (world codes, the
+    // session), whose callbacks an actor's teardown therefore never drops.
+    virtual MXActorEntry* GetOwnerActor() { return nullptr; }
+};

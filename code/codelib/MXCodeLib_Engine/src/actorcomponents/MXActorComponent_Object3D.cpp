@@ -1,0 +1,49 @@
+#include "actorcomponents/MXActorComponent_Object3D.h"
+
+#include "Geometry/MXTransformSpace.h"
+#include "Reflection/MXAttributes.h"
+#include "Reflection/MXReflectionDeclaration.h"
+#include "actor/MXActorEntry.h"
+
+MX_IMPLEMENT_ACTOR_COMPONENT(MXActorComponent_Object3D)
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_Object3D, declaration)
+{
+    using tClass = MXActorComponent_Object3D;
+    declaration.TypeAttribute<MXAttribute_Network>();
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
+                                                   const void*) { out.emplace_back("icon_object3d"); });
+    MX_MEMBER(declaration, m_vPosition);
+    // The mesh-shape component declares itself; until then the pointer names its type.
+    MXReflectedDataType* meshShape =
+        MXReflectionInterface::GetInstance()->FindDataType("MXActorComponent_MeshShape");
+    if (!meshShape)
+        meshShape = MXForwardDeclareReflectedDataType("MXActorComponent_MeshShape");
+    declaration.Pointer(&tClass::m_pComponent_MeshShape, "m_pComponent_MeshShape", meshShape)
+        .With<MXAttribute_HideInPropertyGrid>()
+        .With<MXAttribute_HideVirtualNode>()
+        .With<MXAttribute_XRef>();
+    MX_MEMBER(declaration, m_vRotationAroundObject);
+}
+
+void MXActorComponent_Object3D::Init(MXProjectData_Core_Raw_ActorComponent*,
+                                     MXProjectData_Core_Raw_ActorEntry*, MXProjectData_Core_Raw_ActorPrefab*,
+                                     MXProjectData_Core_Raw_MXObjectTransform* transform)
+{
+    const MXTransformSpace& world = *transform->m_WorldTransform;
+    m_vPosition = world.m_vPosition;
+    m_mRotation = world.m_mRigid.GetMatrix3x3();
+    m_vScale = world.m_vScale;
+    m_vRotationAroundObject = MXVector4(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+void MXActorComponent_Object3D::Update(float)
+{
+    if (m_pComponent_MeshShape)
+    {
+        m_uiComponentFlags = 0;
+        return;
+    }
+    m_pActorEntry->SetBounds(MXAABB(m_vPosition, m_vPosition));
+}

@@ -1,0 +1,36 @@
+#include "actorcomponents/MXActorTypeRegistration.h"
+
+#include "actorcomponents/MXActorComponent_Object3D.h"
+
+#include <cstdio>
+
+namespace
+{
+struct tRegistrationEntry
+{
+    const char* m_szPrintedName; // null: nothing printed
+    MXTypeInfo** (*m_pfnGetStaticType)();
+};
+
+// In the fixed order of the engine's registration list.
+constexpr tRegistrationEntry kRegistrationList[] = {
+    {nullptr, &MXActorComponent_Object3D::GetStaticType},
+};
+
+// Every class is known to the type manager by name before main.
+[[maybe_unused]] const bool s_bRegisteredAtStart = (MXActorComponent_Object3D::GetStaticType(), true);
+} // namespace
+
+void MXRegisterActorAndRenderNodeTypes()
+{
+    for (const tRegistrationEntry& entry : kRegistrationList)
+    {
+        if (entry.m_szPrintedName)
+        {
+            std::fputs(entry.m_szPrintedName, stdout);
+            std::fputs("\n", stdout);
+        }
+        if (entry.m_pfnGetStaticType)
+            entry.m_pfnGetStaticType();
+    }
+}

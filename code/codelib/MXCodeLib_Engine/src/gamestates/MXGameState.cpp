@@ -1,0 +1,3 @@
+#include "gamestates/MXGameState.h"
+
+MX_IMPLEMENT_ABSTRACT_TYPE(MXGameState, MXTypedObject)

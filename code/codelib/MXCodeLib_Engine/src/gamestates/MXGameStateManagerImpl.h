@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Foundation/MXRefCounter.h"
+#include "gamestates/MXGameStateManager.h"
+
+#include <list>
+#include <vector>
+
+class MXGameStateManagerImpl final : public MXGameStateManager
+{
+public:
+    MXGameStateManagerImpl() = default;
+    // Pops every state; queued states are released without being entered.
+    ~MXGameStateManagerImpl() override;
+    MXGameStateManagerImpl(const MXGameStateManagerImpl&) = delete;
+    MXGameStateManagerImpl& operator=(const MXGameStateManagerImpl&) = delete;
+
+    bool HandleInput(MXInputState* input) override;
+    void ManagerHook2(bool duplicateChecks) override { m_bDuplicateChecks = duplicateChecks; }
+    void Update(float dt) override;
+    void UpdatePostWorld(float dt) override;
+    MXGameState* GetTopState() override;
+    MXGameState* GetPreviousState() override;
+    MXGameState* GetBottomState() override;
+    void AddStateToStack(MXGameState* state, bool keepBelow) override;
+    void PopAllStates() override { PopUntil(nullptr); }
+    void PopUntil(MXGameState* state) override;
+    MXGameState* FindState(const MXTypeInfo* type, bool pending) override;
+    void AddListener(MXGameStateCallback* listener) override;
+    void RemoveListener(MXGameStateCallback* listener) override;
+
+private:
+    struct tPendingState
+    {
+        MXRefPtr<MXGameState> m_pState; // may be null
+        bool m_bKeepBelow;
+    };
+
+    void Pop();
+    void NotifyListeners();
+
+    std::vector<MXRefPtr<MXGameState>> m_apStack; // bottom first
+    std::list<tPendingState> m_PendingStates;     // in request order
+    bool m_bDuplicateChecks = false;
+    std::vector<MXGameStateCallback*> m_apListeners; // not owned, in registration order
+};

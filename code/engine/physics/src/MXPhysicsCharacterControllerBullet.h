@@ -1,0 +1,87 @@
+// Our own capsule character controller on Bullet's convex sweeps: collide and slide in an up pass (step
+// offset), a side pass (horizontal only, so steep faces and edges above the step height block) and a
+// down pass (ground, slope limit, sliding on steep ground). A kinematic capsule of the controller's group
+// stays in the world so that rays and bodies meet it; controllers never meet each other.
+//
+// Permeable actors (groups 15 and 20) block unless the controller passes them: on a fast upward move,
+// after meeting them side-on, or once CollectPermeablesBelow listed them. A passed actor is ignored for
+// the rest of that move; nothing is moved out of the way.
+#pragma once
+
+#include "MXPhysicsBullet.h"
+#include "Physics/MXPhysicsInterface.h"
+
+#include <set>
+#include <vector>
+
+class MXPhysicsCharacterControllerBullet final : public MXPhysicsCharacterController
+{
+public:
+    MXPhysicsCharacterControllerBullet(const MXPhysicsCharacterControllerDescriptor& descriptor,
+                                       MXPhysicsSceneBullet& scene, int32_t group, uint32_t serial);
+    ~MXPhysicsCharacterControllerBullet() override;
+
+    void GetFootPosition(MXVector3& foot) const override;
+    uint32_t Move(const MXVector3& targetFoot, bool move, int32_t unused, uint32_t groupMask,
+                  bool forceSliding) override;
+    bool GetLastContactNormal(MXVector3& normal, bool& flag) const override;
+    int32_t GetGroundState() const override { return m_iGroundState; }
+    bool CollectPermeablesBelow() override;
+    uint32_t ProbeGround() override;
+    void GetContacts(std::vector<tPhysicsControllerContact>& contacts) const override;
+    uint16_t GetGroundGroup() const override { return m_usGroundGroup; }
+    void* GetGroundUserData() const override { return m_pGroundUserData; }
+    void SetIgnorePermeables(bool ignore) override { m_bIgnorePermeables = ignore; }
+
+    bool IsPassingThrough(uint32_t serial) const { return m_PassThrough.count(serial) != 0; }
+    const btCollisionObject* GetCapsuleObject() const { return &m_Object; }
+
+    struct tSweep
+    {
+        bool m_bHit = false;
+        float m_fFraction = 1.0f;
+        btVector3 m_vNormal{0, 0, 1};
+        btVector3 m_vPoint{0, 0, 0};
+        const btCollisionObject* m_pObject = nullptr;
+        btVector3 m_vEnd{0, 0, 0}; // where the capsule stops, its skin short of the hit
+    };
+
+private:
+    struct tPush
+    {
+        btRigidBody* m_pBody;
+        btVector3 m_vImpulse;
+    };
+
+    tSweep Sweep(const btVector3& from, const btVector3& to);
+    bool IsWalkable(const tSweep& sweep, const btVector3& centre);
+    void Report(const tSweep& sweep, const btVector3& motion);
+    // One try of the three passes from the current centre; false when a step-up climbed onto ground too
+    // steep to stand on.
+    bool Slide(const btVector3& displacement, bool stepUp, bool forceSliding, btVector3& end,
+               uint32_t& flags);
+    void PlaceCapsule();
+
+    friend struct tControllerSweepCallback;
+
+    MXPhysicsCharacterControllerDescriptor m_Descriptor;
+    MXPhysicsSceneBullet& m_Scene;
+    btCapsuleShapeZ m_Shape;
+    btCollisionObject m_Object;
+    btVector3 m_vCentre; // Bullet units
+    float m_fSlopeCos;
+    MXVector3 m_vLastContactNormal{0.0f, 0.0f, 1.0f};
+    bool m_bLastContactFlag = false;
+    int32_t m_iGroundState = 0;
+    uint16_t m_usGroundGroup = PHYSICSGROUP_NOCOLLISION;
+    uint32_t m_ulGroundSerial = 0;
+    void* m_pGroundUserData = nullptr;
+    std::set<uint32_t> m_PassThrough; // serials
+    std::set<uint32_t> m_Touched;
+    std::vector<uint32_t> m_aulPassedThisMove;
+    std::vector<tPhysicsControllerContact> m_aContacts;
+    std::vector<tPush> m_aPushes;
+    uint32_t m_ulGroupMask = 0;
+    MXVector3 m_vLastDisplacement;
+    bool m_bIgnorePermeables = false;
+};

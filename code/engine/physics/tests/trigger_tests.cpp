@@ -1,0 +1,222 @@
+#include "PhysicsTestSupport.h"
+
+#include <string>
+
+namespace
+{
+// Records every call as "<name>:<event>:<other>".
+class RecordingCallback : public MXPhysicsTriggerCallback
+{
+public:
+    RecordingCallback(std::string name, std::vector<std::string>& log)
+        : m_strName(std::move(name)), m_Log(log)
+    {
+    }
+    void OnTriggerEnter(void* other) override { Record("enter", other); }
+    void OnTriggerLeave(void* other) override { Record("leave", other); }
+    void TriggerCallbackHook3(void* removedEntry) override { Record("removed", removedEntry); }
+
+    std::function<void()> m_OnEnter;
+
+private:
+    void Record(const char* event, void* other)
+    {
+        m_Log.push_back(m_strName + ":" + event + ":" + (other ? static_cast<const char*>(other) : "null"));
+        if (std::string(event) == "enter" && m_OnEnter)
+            m_OnEnter();
+    }
+    std::string m_strName;
+    std::vector<std::string>& m_Log;
+};
+
+MXPhysicsTriggerDescriptor Sphere(const char* owner, MXPhysicsTriggerCallback* callback, const MXVector3& at,
+                                  float radius = 40.0f)
+{
+    MXPhysicsTriggerDescriptor descriptor;
+    descriptor.m_pOwner = const_cast<char*>(owner);
+    descriptor.m_pActorEntry = reinterpret_cast<MXActorEntry*>(const_cast<char*>(owner));
+    descriptor.m_pCallback = callback;
+    descriptor.m_fRadius = radius;
+    descriptor.m_vPosition = at;
+    return descriptor;
+}
+} // namespace
+
+TEST_F(PhysicsTest, TwoTriggersEachGetOneEnterAndOneLeave)
+{
+    std::vector<std::string> log;
+    RecordingCallback a("A", log), b("B", log);
+    MXPhysicsTrigger* ta = AddTrigger(Sphere("a", &a, {0, 0, 0}));
+    AddTrigger(Sphere("b", &b, {500, 0, 0}));
+    Frames(2);
+    EXPECT_TRUE(log.empty());
+    ta->SetTransform({450, 0, 0}, MXQuaternion());
+    Frames(5);
+    EXPECT_EQ(log, (std::vector<std::string>{"B:enter:a", "A:enter:b"}));
+    ta->SetTransform({0, 0, 0}, MXQuaternion());
+    Frames(5);
+    EXPECT_EQ(log, (std::vector<std::string>{"B:enter:a", "A:enter:b", "B:leave:a", "A:leave:b"}));
+
+    // A disabled trigger takes part in no pair.
+    log.clear();
+    ta->SetTriggerEnabled(false);
+    ta->SetTransform({450, 0, 0}, MXQuaternion());
+    Frames(5);
+    EXPECT_TRUE(log.empty());
+    ta->SetTriggerEnabled(true);
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"B:enter:a", "A:enter:b"}));
+}
+
+TEST_F(PhysicsTest, RemovalInsideACallbackIsDeferred)
+{
+    std::vector<std::string> log;
+    RecordingCallback a("A", log), b("B", log), c("C", log);
+    MXPhysicsTrigger* ta = AddTrigger(Sphere("a", &a, {0, 0, 0}));
+    MXPhysicsTrigger* tb = AddTrigger(Sphere("b", &b, {50, 0, 0}));
+    AddTrigger(Sphere("c", &c, {0, 50, 0}));
+    // B's first enter removes A: A hears nothing more, and B's own removal waits for the delivery's end.
+    bool removed = false;
+    b.m_OnEnter = [&]
+    {
+        if (removed)
+            return;
+        removed = true;
+        Actors().RemoveTrigger(ta);
+        Forget(ta);
+        EXPECT_TRUE(Actors().IsDispatching());
+    };
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"B:enter:a", "C:enter:b", "B:enter:c"}));
+    std::vector<void*> owners;
+    EXPECT_EQ(Actors().OverlapSphere(owners, {-40, 0, 0}, 5, 0), 0u); // a is gone
+    ASSERT_EQ(Actors().OverlapSphere(owners, {0, 60, 0}, 5, 0), 1u);
+    EXPECT_STREQ(static_cast<const char*>(owners[0]), "c");
+
+    // Outside a delivery removal is immediate; partners hear of it, with the removed trigger's actor
+    // entry, in the next step: c touched both.
+    log.clear();
+    Actors().RemoveTrigger(tb);
+    Forget(tb);
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"C:removed:a", "C:removed:b"}));
+}
+
+TEST_F(PhysicsTest, OverlapQueriesSeeEnabledTriggersOnly)
+{
+    std::vector<std::string> log;
+    RecordingCallback a("A", log);
+    AddBox({0, 0, 0}, {50, 50, 50}, MXPhysicsActorDescriptor::MOVEMENT_DYNAMIC, 3);
+    std::vector<void*> owners;
+    EXPECT_EQ(Actors().OverlapSphere(owners, {0, 0, 0}, 100, 0), 0u);
+    MXPhysicsTriggerDescriptor box = Sphere("box", &a, {300, 0, 0});
+    box.m_vHalfExtents = {10, 10, 10};
+    MXPhysicsTrigger* tbox = AddTrigger(box);
+    MXPhysicsTrigger* tsphere = AddTrigger(Sphere("sphere", &a, {0, 0, 0}, 40));
+    EXPECT_EQ(Actors().OverlapSphere(owners, {0, 0, 0}, 100, 0), 1u);
+    EXPECT_EQ(Actors().OverlapBox(owners, MXAABB({250, -50, -50}, {350, 50, 50}), 0), 1u);
+    EXPECT_EQ(owners, (std::vector<void*>{const_cast<char*>("sphere"), const_cast<char*>("box")}));
+    owners.clear();
+    EXPECT_EQ(Actors().OverlapTrigger(owners, tbox, 0), 0u); // not itself
+    tbox->SetTransform({45, 0, 0}, MXQuaternion());
+    EXPECT_EQ(Actors().OverlapTrigger(owners, tbox, 0), 1u);
+    tsphere->SetTriggerEnabled(false);
+    EXPECT_EQ(Actors().OverlapSphere(owners, {0, 0, 0}, 100, 0), 1u); // box only
+}
+
+TEST_F(PhysicsTest, TriggerShapes)
+{
+    MXTestLog log;
+    struct tCase
+    {
+        MXVector3 m_vHalfExtents;
+        float m_fRadius;
+        int m_iShapeType;
+    };
+    for (const tCase& c :
+         {tCase{{0, 0, 0}, 40, SPHERE_SHAPE_PROXYTYPE}, tCase{{0, 0, 1}, 40, BOX_SHAPE_PROXYTYPE}})
+    {
+        MXPhysicsTriggerDescriptor descriptor = Sphere("t", nullptr, {0, 0, 0}, c.m_fRadius);
+        descriptor.m_vHalfExtents = c.m_vHalfExtents;
+        auto* trigger = static_cast<MXPhysicsTriggerBullet*>(AddTrigger(descriptor));
+        EXPECT_EQ(trigger->GetObject()->getCollisionShape()->getShapeType(), c.m_iShapeType);
+        trigger->UpdateShape({{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10}});
+    }
+    EXPECT_EQ(log.Count("Cannot set convex hull on trigger shape that was not created as a convex hull"), 2);
+
+    // A hull trigger reshapes; points that give no hull leave it as it was.
+    MXPhysicsTriggerDescriptor hull = Sphere("hull", nullptr, {1000, 0, 0});
+    hull.m_avHullPoints = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
+    auto* trigger = static_cast<MXPhysicsTriggerBullet*>(AddTrigger(hull));
+    EXPECT_EQ(trigger->GetObject()->getCollisionShape()->getShapeType(), CONVEX_HULL_SHAPE_PROXYTYPE);
+    std::vector<void*> owners;
+    EXPECT_EQ(Actors().OverlapSphere(owners, {1080, 0, 0}, 5, 0), 0u);
+    const std::vector<MXVector3> bigger = {{0, 0, 0}, {100, 0, 0}, {0, 100, 0}, {0, 0, 100}};
+    trigger->UpdateShape(bigger);
+    EXPECT_EQ(trigger->GetDescriptor()->m_avHullPoints, bigger);
+    EXPECT_EQ(Actors().OverlapSphere(owners, {1020, 5, 5}, 5, 0), 1u);
+    trigger->UpdateShape({{0, 0, 0}, {1, 0, 0}});
+    EXPECT_EQ(trigger->GetDescriptor()->m_avHullPoints, bigger);
+    EXPECT_TRUE(log.Contains("the trigger keeps its shape"));
+
+    // No hull at all: a sphere rather than a trigger without shape.
+    MXPhysicsTriggerDescriptor flat = Sphere("flat", nullptr, {0, 0, 0}, 0);
+    flat.m_avHullPoints = {{0, 0, 0}, {30, 0, 0}, {0, 30, 0}, {30, 30, 0}};
+    auto* fallback = static_cast<MXPhysicsTriggerBullet*>(AddTrigger(flat));
+    EXPECT_EQ(fallback->GetObject()->getCollisionShape()->getShapeType(), SPHERE_SHAPE_PROXYTYPE);
+    EXPECT_TRUE(log.Contains("falls back to a sphere"));
+}
+
+// A trigger on a mesh takes the whole mesh, the sub-meshes beyond the 32nd included.
+TEST_F(PhysicsTest, MeshTriggerTakesEverySubMesh)
+{
+    MXTestMeshSource mesh;
+    std::vector<float> positions;
+    std::vector<uint32_t> indices;
+    std::vector<tPhysicsSubMeshRange> subMeshes;
+    for (uint32_t i = 0; i < 34; ++i)
+    {
+        // A small tetrahedron per sub-mesh, the last one far out along x.
+        const float x = i == 33 ? 1000.0f : 10.0f * i;
+        const uint32_t base = static_cast<uint32_t>(positions.size() / 4);
+        for (const MXVector3& p :
+             {MXVector3(x, 0, 0), MXVector3(x + 5, 0, 0), MXVector3(x, 5, 0), MXVector3(x, 0, 5)})
+            positions.insert(positions.end(), {p.x, p.y, p.z, 1.0f});
+        subMeshes.push_back({static_cast<uint32_t>(indices.size()), 3});
+        indices.insert(indices.end(), {base, base + 1, base + 2});
+    }
+    mesh.SetGeometry(positions, indices, subMeshes);
+    MXPhysicsTriggerDescriptor descriptor = Sphere("mesh", nullptr, {0, 0, 0});
+    descriptor.m_pConvexMeshSource = &mesh;
+    auto* trigger = static_cast<MXPhysicsTriggerBullet*>(AddTrigger(descriptor));
+    EXPECT_TRUE(trigger->IsConvex());
+    std::vector<void*> owners;
+    EXPECT_EQ(Actors().OverlapSphere(owners, {995, 1, 1}, 2, 0), 1u);
+}
+
+TEST_F(PhysicsTest, ContactTagsAreReusedAndBounded)
+{
+    MXTestLog log;
+    MXPhysicsTriggerDescriptor first = Sphere("first", nullptr, {0, 0, 0});
+    first.m_aulContactTags = {3, 0xFFFFFFFFu};
+    MXPhysicsTrigger* a = AddTrigger(first);
+    MXPhysicsTriggerDescriptor second = Sphere("second", nullptr, {0, 0, 0});
+    second.m_aulContactTags = {3};
+    AddTrigger(second);
+    EXPECT_TRUE(log.Contains("Contact tag 4294967295 is beyond"));
+    std::vector<void*> owners;
+    EXPECT_EQ(Actors().GetContactTagOwners(owners, 3), 2u);
+    EXPECT_EQ(Actors().GetContactTagOwners(owners, 2), 0u);
+    EXPECT_EQ(Actors().GetContactTagOwners(owners, 99), 0u);
+    Actors().RemoveTrigger(a);
+    Forget(a);
+    owners.clear();
+    EXPECT_EQ(Actors().GetContactTagOwners(owners, 3), 1u);
+    EXPECT_STREQ(static_cast<const char*>(owners[0]), "second");
+    // The freed entry is taken again.
+    EXPECT_EQ(Actors().RegisterContactTagOwner(const_cast<char*>("third"), 3), 0u);
+    Actors().UnregisterContactTagOwner(3, 0);
+    Actors().UnregisterContactTagOwner(3, 0);
+    Actors().UnregisterContactTagOwner(70, 0);
+    EXPECT_EQ(log.Count("has no entry"), 2);
+}
