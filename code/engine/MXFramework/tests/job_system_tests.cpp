@@ -557,9 +557,13 @@ TEST(JobSystem, WorkersArePinnedOnlyWithinTheProcessorsTheProcessMayUse)
             {
                 const int expected = ExpectedProcessor(set, runner);
                 if (expected >= 0)
+                {
                     EXPECT_EQ(job->m_iProcessor.load(), expected);
+                }
                 else
+                {
                     EXPECT_NE(std::find(set.begin(), set.end(), job->m_iProcessor.load()), set.end());
+                }
             }
         }
         AllowProcessors(original);

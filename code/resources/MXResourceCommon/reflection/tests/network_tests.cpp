@@ -777,7 +777,9 @@ TEST_F(NetworkSerialization, DatagramsOfEveryShapeMatchTheirBytes)
         void* object = Receive(c.m_aBytes, &type, nullptr, given, c.m_bWithHeader);
         EXPECT_EQ(object == nullptr, c.m_pObject == nullptr);
         if (object)
+        {
             EXPECT_EQ(Send(object, type, c.m_bWithHeader), c.m_aBytes);
+        }
         DestroyReceived(object, type);
     }
 }
