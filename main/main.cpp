@@ -5,7 +5,9 @@
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
 #include "MessageSystem/MXMessageInterface.h"
+#include "Platform/MXPlatformServiceInput.h"
 #include "PlatformSDL/MXFatalErrorBox_SDL.h"
+#include "PlatformSDL/MXInputProviders_SDL.h"
 #include "Reflection/MXReflectionInterface.h"
 
 #include <atomic>
@@ -74,6 +76,11 @@ int main(int, char**)
     MXPluginInitContext context;
     context.m_pReflection = MXReflectionInterface::GetInstance();
     MXMessageInterface::CreateMessageSystem();
+    // Before the input process: its providers announce the devices to the platform services. Kept for the
+    // program's life.
+    static MXPlatformServices* s_pPlatformServices = new MXPlatformServices;
+    (void)s_pPlatformServices;
+    MXInstallInputProviders_SDL();
     MXFrameworkImpl* framework = CreateFramework(context);
 
     g_pFramework.store(framework);

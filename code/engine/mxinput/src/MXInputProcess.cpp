@@ -1,3 +1,0 @@
-#include "Input/MXInputProcess.h"
-
-MX_IMPLEMENT_TYPE(MXInputProcess, MXProcess)

@@ -1,0 +1,65 @@
+#include "PlatformSDL/MXSDLEventDispatcher.h"
+
+#include "Foundation/MXError.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+MXSDLEventDispatcher& MXSDLEventDispatcher::Get()
+{
+    static MXSDLEventDispatcher s_Dispatcher;
+    return s_Dispatcher;
+}
+
+void MXSDLEventDispatcher::Initialize()
+{
+    if (m_bInitialized)
+        return;
+    m_bInitialized = true;
+    m_MainThread = std::this_thread::get_id();
+    // Pads are read whether or not a window of ours has the focus, as the system pad interface does.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0)
+        MXWarningOn("Input", "SDL input could not start: %s", SDL_GetError());
+    // Without a display the keyboard and mouse stay silent; pads still work.
+    m_bVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!m_bVideo)
+        MXLogInfo("Input", "No SDL video: keyboard and mouse read nothing (%s)", SDL_GetError());
+}
+
+void MXSDLEventDispatcher::AddListener(MXSDLEventListener* listener)
+{
+    m_apListeners.push_back(listener);
+}
+
+void MXSDLEventDispatcher::RemoveListener(MXSDLEventListener* listener)
+{
+    m_apListeners.erase(std::remove(m_apListeners.begin(), m_apListeners.end(), listener),
+                        m_apListeners.end());
+    if (m_pPumpingClient == listener)
+        m_pPumpingClient = nullptr;
+}
+
+void MXSDLEventDispatcher::PumpFor(const void* client)
+{
+    if (!m_pPumpingClient)
+        m_pPumpingClient = client;
+    if (client == m_pPumpingClient)
+        Pump();
+}
+
+void MXSDLEventDispatcher::Pump()
+{
+    if (!m_bInitialized)
+        Initialize();
+    if (std::this_thread::get_id() != m_MainThread)
+        MXFatal("SDL events must be pumped on the thread that initialised SDL");
+    ++m_uqPumps;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1)
+    {
+        for (std::size_t i = 0; i < m_apListeners.size(); ++i)
+            m_apListeners[i]->OnSDLEvent(event);
+    }
+}
