@@ -1,9 +1,11 @@
 #include "MXBootstrap.h"
 
+#include "FileManager/MXFileSystemInterface.h"
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXGlobalInfo.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
+#include "ResourceSystem/MXResourceSystem_Impl.h"
 
 namespace
 {
@@ -65,6 +67,21 @@ void PublishGlobalInfo()
 }
 } // namespace
 
+MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context)
+{
+    if (!MXFileSystemInterface::GetInstance())
+        MXFileSystemInterface::DoOneTimeInit();
+    auto* system = new MXResourceSystem_Impl("linux", "ogl", "..\\project.xml");
+    context.m_pRegistration = system;
+    context.m_pImport = system;
+    context.m_pCooking = system;
+    context.m_pBinding = system;
+    context.m_pCodeLib = system;
+    context.m_pResourceQuery = system;
+    MXSetResourceUpdateFunction([](MXResourceQueryInterface* resources) { return resources->Update(); });
+    return system;
+}
+
 MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context)
 {
     // Never freed while the program runs: activation keeps pointers into it. A second start-up (tests)
@@ -77,4 +94,22 @@ MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context)
     auto* framework = new MXFrameworkImpl(context);
     framework->ActivateInstance("Kelvaran", nullptr);
     return framework;
+}
+
+bool MXParseFrameLimit(const char* text, uint64_t& frames)
+{
+    if (!text || !*text)
+        return false;
+    uint64_t value = 0;
+    for (const char* c = text; *c; ++c)
+    {
+        if (*c < '0' || *c > '9')
+            return false;
+        const uint64_t digit = static_cast<uint64_t>(*c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return false; // would not fit
+        value = value * 10 + digit;
+    }
+    frames = value;
+    return true;
 }

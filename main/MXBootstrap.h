@@ -2,10 +2,22 @@
 // code. The program's entry and the integration tests share it.
 #pragma once
 
+#include <cstdint>
+
 struct MXPluginInitContext;
 class MXFrameworkImpl;
+class MXResourceSystem_Impl;
+
+// The file system manager (made once per process) and the resource system on the project file
+// "..\project.xml" beside the data folder, for platform "linux" and render API "ogl". Fills the context's
+// resource views and lets the frame loop update the system. The caller owns the system.
+MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context);
 
 // Builds the instance "Kelvaran" (the engine's processes in update order), publishes the global
 // information record, constructs and publishes the framework and activates "Kelvaran". The instance
 // lives until the next call; the caller owns the framework (Shutdown ends it).
 MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context);
+
+// Reads the value of KELVARAN_FRAME_LIMIT: a plain decimal number of frames (digits only, no sign, space or
+// other character) that fits 64 bits; 0 means no limit. False for anything else, frames then unchanged.
+[[nodiscard]] bool MXParseFrameLimit(const char* text, uint64_t& frames);

@@ -50,9 +50,30 @@ MXProjectData_Core_RenderConfigSet::~MXProjectData_Core_RenderConfigSet()
 
 void MXProjectData_Core_RenderConfigSet::SelectConfig(int32_t value)
 {
+    SelectConfigByOrder(static_cast<uint32_t>(value));
+}
+
+void MXProjectData_Core_RenderConfigSet::SelectConfigByOrder(uint32_t order)
+{
     for (MXProjectData_Core_RenderConfig* config : m_apConfigs)
     {
-        if (config && config->m_ulOrder == static_cast<uint32_t>(value))
+        if (config && config->m_ulOrder == order)
             m_pActiveConfig = config;
     }
+}
+
+uint32_t MXProjectData_Core_RenderConfigSet::GetDefaultConfigOrder()
+{
+    if (!m_pActiveConfig)
+    {
+        for (MXProjectData_Core_RenderConfig* config : m_apConfigs)
+        {
+            if (config && config->m_bIsDefault)
+            {
+                m_pActiveConfig = config;
+                break;
+            }
+        }
+    }
+    return m_pActiveConfig ? m_pActiveConfig->m_ulOrder : 0;
 }

@@ -15,6 +15,9 @@ class MXStatistic
 {
 public:
     virtual ~MXStatistic() = default;
+    // The recorded samples, oldest first, as the debug drawing graphs them.
+    virtual uint32_t GetSampleCount() const { return 0; }
+    virtual float GetSample(uint32_t /*ulIndex*/) const { return 0.0f; }
 };
 
 class MXStatistics

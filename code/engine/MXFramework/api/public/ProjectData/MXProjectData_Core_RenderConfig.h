@@ -53,6 +53,11 @@ class MXProjectData_Core_RenderConfigSet : public MXXRefObject<MXProjectData_Cor
     // Activates the configs whose order equals the value, first to last, so the last match wins; without
     // a match the active config stays.
     void SelectConfig(int32_t value);
+    // The same walk for an order the options and the pipelines pass around.
+    void SelectConfigByOrder(uint32_t order);
+    // The active config's order; with none active the first config flagged default becomes active first.
+    // 0, with nothing made active, when no config is flagged.
+    uint32_t GetDefaultConfigOrder();
     MXProjectData_Core_RenderConfig* GetActiveConfig() const { return m_pActiveConfig; }
 
     std::string m_strName;

@@ -1,0 +1,152 @@
+// The one resource system of the process: the registered types (one group per descriptor) and their
+// resources, the platforms and render APIs, the data root and the file table of everything below it.
+// Start-up constructs it after the file system manager and registers the plug-ins' descriptors.
+#pragma once
+
+#include "Foundation/MXSharedMemoryPtr.h"
+#include "Foundation/MXStringUtils.h"
+#include "ResourceSystem/MXResourceSystem.h"
+
+#include "Foundation/MXCriticalSection.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class MXProjectConfig;
+class MXResourceLoader;
+
+class MXResourceSystem_Impl final : public MXResourceSystem_RefImpl
+{
+public:
+    // An empty platform name selects "win", an empty render-API name the platform's first one. An
+    // unknown platform is fatal; an unknown render API leaves none current. Reads the project file
+    // (relative paths are below the data root) and, unless running from packs, builds the file table.
+    MXResourceSystem_Impl(const char* platformName, const char* renderApiName, const char* projectFile);
+    ~MXResourceSystem_Impl() override;
+
+    // Query view.
+    void RequestResourceLoad(MXResource* resource, bool raw, bool cooked, bool payload) override;
+    void RequestResourceLoadFromRawFile(MXResource* resource, const char* path,
+                                        bool updateRawMembers) override;
+    void RequestResourceUnload(MXResource* resource, bool raw, bool cooked, bool payload) override;
+    bool Update() override;
+    void DeleteResource(MXResource* resource) override;
+    void DeleteResources(const std::vector<MXResource*>& resources) override;
+    void RenameResource(MXResource* resource, const char* newName) override;
+    MXResource* GetResourceByName(MXResourceDescriptor* descriptor, const char* name, bool create) override;
+    MXResource* GetResourceForRawFilePath(const char* path) override;
+    bool IsCookedResourceReady(MXResource* resource) override;
+    uint32_t GetTypeCount() override;
+    MXResourceDescriptor* GetTypeByIndex(uint32_t index) override;
+    MXResourceDescriptor* FindTypeByName(const char* name) override;
+    uint32_t GetResourceCount(MXResourceDescriptor* descriptor) override;
+    MXResource* GetResourceByIndex(MXResourceDescriptor* descriptor, uint32_t index) override;
+    void GetResourcePath(std::string& out, MXResource* resource, MXPlatformInfo* platform,
+                         int32_t part) override;
+    MXResource* GetResourceForFileName(const char* fileName) override;
+
+    // Cooking view: saving.
+    void AddCookingEntry(const char* entry) override;
+    bool SaveResourceRaw(MXResource* resource, const char* path) override;
+    bool SaveResource(MXResource* resource) override;
+    bool SaveAll(bool force, MXResourceProgress* progress) override;
+
+    void RegisterDescriptor(MXResourceDescriptor* descriptor) override;
+    int32_t OnResourcePartLoaded(MXResource* resource, int32_t part) override;
+    void RegisterImporter(MXResourceImporter* importer) override;
+    void GetImporters(MXResourceDescriptor* descriptor, std::vector<MXResourceImporter*>& out) override;
+
+    // Binding view.
+    void BindResourceBinder(MXResourceDescriptor* descriptor, MXPlatformInfo* platform,
+                            MXRenderApiInfo* renderApi, MXResourceBinder* binder) override;
+    MXResourceBinder* GetResourceBinder(MXResourceDescriptor* descriptor) override;
+    MXRenderInterfaceFactory* GetInterfaceFactory() override;
+    MXRenderApiInfo* GetCurrentRenderApi() override;
+    void BindInterfaceFactory(MXRenderApiInfo* renderApi, MXRenderInterfaceFactory* factory) override;
+    MXPlatformInfo* FindPlatform(const char* shortName) override;
+    MXRenderApiInfo* FindRenderApi(const char* shortName) override;
+
+    void OnBeforeCodeLibReload() override;
+    void OnAfterCodeLibReload() override;
+    bool IsLoaderIdle(uint32_t& pending) override;
+    void UpdateAllXRef(bool suspend) override;
+
+    void GetImportFolderPath(std::string& out, MXResourceDescriptor* descriptor) override;
+    void GetDataRoot(std::string& out) override;
+    const char* GetRenderApiName() override;
+
+    // Folders and files of parts below this system's data root.
+    void ConstructPathFor(std::string& out, MXResourceDescriptor* descriptor, MXPlatformInfo* platform,
+                          int32_t part, bool relative, bool keepCase);
+    void GetResourceFilePath(std::string& out, MXResource* resource, MXPlatformInfo* platform, int32_t part,
+                             bool relative, bool keepCase);
+
+    // Rebuilds the file list and the process's file table from the file system manager.
+    void GetFileTable();
+    // The stamp of a file below the data root as the last file table saw it; false when it is not listed.
+    bool LookupFileStamp(uint64_t& stamp, const char* path);
+    // Creates the resources of the raw files listed in the file table and, with import, those of the
+    // import sources of the types in the import type list.
+    void PopulateResourceTable(bool import);
+
+    // The group of a registered descriptor; fatal for an unregistered one.
+    MXResourceGroup* GetGroupFor(MXResourceDescriptor* descriptor);
+    MXPlatformInfo* GetCurrentPlatform() { return m_pCurrentPlatform; }
+    const std::vector<MXPlatformInfo*>& GetPlatforms() const { return m_apPlatforms; }
+    const std::vector<std::string>& GetFileList() const { return m_astrFileList; }
+    MXResourceLoader* GetMainLoader() const { return m_pMainLoader.get(); }
+    // Loads waiting in the main queue (not those of engine threads waiting for the next Update).
+    uint32_t GetQueuedLoadCount() const { return static_cast<uint32_t>(m_MainQueue.size()); }
+    bool IsRunningFromPackFiles() const { return m_bRunningFromPackFiles != 0; }
+    // Given by the caller of the start-up phases; the saving operations tell it what they write.
+    void SetAccessGuard(MXResourceAccessGuard* guard) { m_pAccessGuard = guard; }
+    // Short names of the types whose sources make resources at a scan; ASCII case is ignored.
+    void SetImportTypeList(std::vector<std::string> shortNames)
+    {
+        m_astrImportTypeList = std::move(shortNames);
+    }
+
+    // Writes one part (raw or payload) to its file; a payload save without payload data only touches an
+    // existing file.
+    bool SaveResourcePart(MXResource* resource, int32_t part);
+    bool SaveResourceHelper_SaveToFile(int32_t part, MXResource* resource, const char* path);
+
+private:
+    using tFolderMap = std::unordered_map<std::string, MXResourceGroup*, MXStringHash, std::equal_to<>>;
+
+    void CreatePlatformsAndRenderApis();
+    void ScanImportSource(std::string path);
+    bool StartNextLoad();
+    void RunUnloads();
+    // The raw and payload files of a resource, or false (with a warning) when its name would lead outside
+    // the type's raw folder.
+    bool GetOwnFilePaths(MXResource* resource, std::string& raw, std::string& payload);
+    MXResourceGroup* FindGroupByShortName(std::string_view shortName);
+
+    uint8_t m_bRunningFromPackFiles = 0;
+    std::vector<MXRenderApiInfo*> m_apRenderApis; // owned
+    std::vector<MXPlatformInfo*> m_apPlatforms;   // owned; entry 0 is always null
+    MXPlatformInfo* m_pCurrentPlatform = nullptr;
+    MXRenderApiInfo* m_pCurrentRenderApi = nullptr;
+    std::vector<MXResourceGroup*> m_apGroups; // owned, at their descriptors' type index
+    std::vector<const char*> m_aszCookingList;
+    std::vector<std::string> m_astrFileList; // relative to the data root, lower-case
+    std::string m_strDataRoot;               // absolute, ending in '\', case kept
+    tFolderMap m_RawFolderMap;               // absolute raw folder + '\' -> group
+    tFolderMap m_ImportFolderMap;            // absolute common import folder + '\' -> group
+    std::vector<std::string> m_astrImportTypeList;
+    MXResourceAccessGuard* m_pAccessGuard = nullptr; // not owned
+    std::unique_ptr<MXProjectConfig> m_pProjectConfig;
+    std::deque<MXResourceRequest> m_MainQueue;
+    std::deque<MXResourceRequest> m_UnloadQueue;
+    std::deque<MXResourceRequest> m_SideQueue; // loads asked for on engine threads
+    MXCriticalSection m_RequestLock;
+    std::unique_ptr<MXResourceLoader> m_pMainLoader;
+
+    MXSharedMemoryPtr<MXResourceSystem_RefImpl> m_SystemCell{kCellTypeKey, kCellGroupKey};
+    std::unique_ptr<MXSharedMemoryPtr<MXProjectConfig>> m_pConfigCell;
+};

@@ -1,0 +1,7 @@
+#include "ResourceSystem/MXResourceFileTable.h"
+
+MXResourceFileTable& MXGetResourceFileTable()
+{
+    static MXResourceFileTable s_Table;
+    return s_Table;
+}
