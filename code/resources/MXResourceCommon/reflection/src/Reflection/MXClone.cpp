@@ -141,7 +141,10 @@ private:
         // what only they reach unread.
         if (type->GetSize() == 0 || (kind == KIND_OWNED && !type->GetObjectConstructor()))
             m_bExotic = true;
-        m_aEntries.push_back({object, type, nullptr, kind});
+        tEntry& entry = m_aEntries.emplace_back();
+        entry.m_pSource = object;
+        entry.m_pType = type;
+        entry.m_eKind = kind;
         if (kind != KIND_XREF)
             m_aStack.push_back(index);
         return index;
