@@ -20,9 +20,9 @@ function(mx_link_modules TARGET VISIBILITY)
     endforeach()
 endfunction()
 
-# mx_module(NAME [DEPS module...] [LIBS external...] [TEST_LIBS external...])
+# mx_module(NAME [DEPS module...] [LIBS external...] [TEST_LIBS external...] [BENCH_LIBS external...])
 function(mx_module NAME)
-    cmake_parse_arguments(M "" "" "DEPS;LIBS;TEST_LIBS" ${ARGN})
+    cmake_parse_arguments(M "" "" "DEPS;LIBS;TEST_LIBS;BENCH_LIBS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.h
         ${CMAKE_CURRENT_SOURCE_DIR}/api/*.h)
@@ -62,7 +62,8 @@ function(mx_module NAME)
             add_executable(${NAME}_bench ${benches})
             target_include_directories(${NAME}_bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
             mx_link_modules(${NAME}_bench PRIVATE ${NAME})
-            target_link_libraries(${NAME}_bench PRIVATE benchmark::benchmark benchmark::benchmark_main)
+            target_link_libraries(${NAME}_bench PRIVATE benchmark::benchmark benchmark::benchmark_main
+                ${M_BENCH_LIBS})
         endif()
     endif()
 

@@ -98,3 +98,21 @@ MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context)
     framework->ActivateInstance("Kelvaran", nullptr);
     return framework;
 }
+
+bool MXParseFrameLimit(const char* text, uint64_t& frames)
+{
+    if (!text || !*text)
+        return false;
+    uint64_t value = 0;
+    for (const char* c = text; *c; ++c)
+    {
+        if (*c < '0' || *c > '9')
+            return false;
+        const uint64_t digit = static_cast<uint64_t>(*c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return false; // would not fit
+        value = value * 10 + digit;
+    }
+    frames = value;
+    return true;
+}

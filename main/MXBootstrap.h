@@ -2,6 +2,8 @@
 // code. The program's entry and the integration tests share it.
 #pragma once
 
+#include <cstdint>
+
 struct MXPluginInitContext;
 class MXFrameworkImpl;
 class MXResourceSystem_Impl;
@@ -15,3 +17,7 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context);
 // information record, constructs and publishes the framework and activates "Kelvaran". The instance
 // lives until the next call; the caller owns the framework (Shutdown ends it).
 MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context);
+
+// Reads the value of KELVARAN_FRAME_LIMIT: a plain decimal number of frames (digits only, no sign, space or
+// other character) that fits 64 bits; 0 means no limit. False for anything else, frames then unchanged.
+[[nodiscard]] bool MXParseFrameLimit(const char* text, uint64_t& frames);

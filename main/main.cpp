@@ -15,7 +15,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace
 {
@@ -38,13 +37,14 @@ void InstallStopSignals()
     sigaction(SIGTERM, &action, nullptr);
 }
 
-// Warnings and fatal texts reach standard error: nothing fails silently.
+// Warnings reach standard error: nothing fails silently. A fatal text is printed there by the fatal path
+// itself, once.
 class MXStandardErrorLogListener final : public MXLogListener
 {
 public:
     void OnLog(const char* channel, uint32_t level, const char* message) override
     {
-        if (level >= MX_LOG_WARNING)
+        if (level == MX_LOG_WARNING)
             std::fprintf(stderr, "%s::%s\n", channel, message);
     }
 };
@@ -54,10 +54,9 @@ uint64_t ReadFrameLimit()
 {
     const char* text = std::getenv("KELVARAN_FRAME_LIMIT");
     if (!text || !*text)
-        return 0;
-    char* end = nullptr;
-    const unsigned long long frames = std::strtoull(text, &end, 10);
-    if (*end || text[0] == '-')
+        return 0; // set but empty: as unset
+    uint64_t frames = 0;
+    if (!MXParseFrameLimit(text, frames))
         MXFatal("KELVARAN_FRAME_LIMIT must be a number of frames, not '%s'", text);
     return frames;
 }
@@ -66,6 +65,7 @@ uint64_t ReadFrameLimit()
 int main(int, char**)
 {
     InstallStopSignals();
+    MXSetFatalErrorOutput(stderr);
     MXInstallFatalErrorBox_SDL();
     MXInstallDefaultLogInterface();
     static MXStandardErrorLogListener s_Listener;

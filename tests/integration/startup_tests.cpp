@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -79,7 +80,7 @@ protected:
 };
 
 // Runs the program in the data folder the way the run command does, offscreen, with its standard output
-// on a pipe.
+// and standard error on pipes.
 class MXProgram
 {
 public:
@@ -100,12 +101,21 @@ public:
         envp.push_back(nullptr);
 
         int output[2];
+        int errors[2];
         if (pipe(output) != 0)
             return;
+        if (pipe(errors) != 0)
+        {
+            close(output[0]);
+            close(output[1]);
+            return;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
         posix_spawn_file_actions_addclose(&actions, output[0]);
+        posix_spawn_file_actions_addclose(&actions, errors[0]);
         posix_spawn_file_actions_addchdir_np(&actions, MX_DATA_DIR);
         char program[] = MX_KELVARAN_EXECUTABLE;
         char* argv[] = {program, nullptr};
@@ -113,7 +123,9 @@ public:
             m_iPid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(output[1]);
+        close(errors[1]);
         m_iOutput = output[0];
+        m_iErrors = errors[0];
     }
     ~MXProgram()
     {
@@ -124,15 +136,24 @@ public:
         }
         if (m_iOutput >= 0)
             close(m_iOutput);
+        if (m_iErrors >= 0)
+            close(m_iErrors);
     }
 
     bool IsRunning() const { return m_iPid > 0; }
-    // Reads standard output until the line appears; false at its end.
+    // Reads standard output until the line appears; false at its end, or when nothing more came for a
+    // minute (TimedOut() tells).
     bool WaitForLine(const std::string& line)
     {
         char buffer[4096];
         for (;;)
         {
+            pollfd ready = {m_iOutput, POLLIN, 0};
+            if (poll(&ready, 1, 60000) <= 0)
+            {
+                m_bTimedOut = true;
+                return false;
+            }
             const ssize_t count = read(m_iOutput, buffer, sizeof(buffer));
             if (count <= 0)
                 return false;
@@ -151,12 +172,33 @@ public:
     }
     void Signal(int signal) { kill(m_iPid, signal); }
     const std::string& GetOutput() const { return m_strOutput; }
+    bool TimedOut() const { return m_bTimedOut; }
+    // Everything the program wrote to standard error; call once it has ended.
+    std::string ReadErrors()
+    {
+        std::string errors;
+        char buffer[4096];
+        ssize_t count;
+        while ((count = read(m_iErrors, buffer, sizeof(buffer))) > 0)
+            errors.append(buffer, static_cast<size_t>(count));
+        return errors;
+    }
 
 private:
     pid_t m_iPid = -1;
     int m_iOutput = -1;
+    int m_iErrors = -1;
     std::string m_strOutput;
+    bool m_bTimedOut = false;
 };
+
+int CountOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
 } // namespace
 
 TEST_F(StartupTest, KelvaranCreatesTheEnginesProcessesInUpdateOrder)
@@ -268,14 +310,61 @@ TEST(ProgramTest, StopsWithExitCodeZeroOnSignals)
     }
 }
 
-TEST(ProgramTest, RefusesAFrameLimitThatIsNoNumber)
+TEST(ProgramTest, RefusesAFrameLimitThatIsNotAPlainNumberThatFits)
 {
-    MXProgram program({"KELVARAN_FRAME_LIMIT=many"});
-    ASSERT_TRUE(program.IsRunning());
-    EXPECT_FALSE(program.WaitForLine("never printed"));
-    const int status = program.Wait();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 255);
-    EXPECT_THAT(program.GetOutput(),
-                testing::HasSubstr("KELVARAN_FRAME_LIMIT must be a number of frames, not 'many'"));
+    for (const char* limit :
+         {"many", " -1", "-1", "99999999999999999999", "18446744073709551616", "+5", "5 ", "0x10"})
+    {
+        SCOPED_TRACE(limit);
+        MXProgram program({std::string("KELVARAN_FRAME_LIMIT=") + limit});
+        ASSERT_TRUE(program.IsRunning());
+        EXPECT_FALSE(program.WaitForLine("never printed"));
+        ASSERT_FALSE(program.TimedOut()) << "taken as a frame limit: the program kept running";
+        const int status = program.Wait();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 255);
+        // The text once, on standard error, as one line; nothing of it on standard output.
+        const std::string text =
+            std::string("KELVARAN_FRAME_LIMIT must be a number of frames, not '") + limit + "'";
+        const std::string errors = program.ReadErrors();
+        EXPECT_EQ(CountOf(errors, text), 1) << errors;
+        EXPECT_EQ(CountOf(errors, text + "\n"), 1) << errors;
+        EXPECT_EQ(CountOf(program.GetOutput(), "KELVARAN_FRAME_LIMIT"), 0) << program.GetOutput();
+    }
+}
+
+TEST(ProgramTest, FrameLimitIsAPlainDecimalThatFits)
+{
+    struct tCase
+    {
+        const char* m_szText;
+        bool m_bAccepted;
+        uint64_t m_uqFrames;
+    };
+    const tCase cases[] = {
+        {"100", true, 100},
+        {"0", true, 0},
+        {"007", true, 7},
+        {"18446744073709551615", true, UINT64_MAX},
+        {"18446744073709551616", false, 0},
+        {"99999999999999999999", false, 0},
+        {"", false, 0},
+        {" 1", false, 0},
+        {"1 ", false, 0},
+        {"-1", false, 0},
+        {" -1", false, 0},
+        {"+1", false, 0},
+        {"1e3", false, 0},
+        {"0x10", false, 0},
+        {"1.5", false, 0},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_szText);
+        uint64_t frames = 42;
+        EXPECT_EQ(MXParseFrameLimit(c.m_szText, frames), c.m_bAccepted);
+        EXPECT_EQ(frames, c.m_bAccepted ? c.m_uqFrames : 42u) << "unchanged when refused";
+    }
+    uint64_t frames = 42;
+    EXPECT_FALSE(MXParseFrameLimit(nullptr, frames));
 }

@@ -94,12 +94,12 @@ protected:
 TEST_F(CompressedStream, EngineFilesOpenWithGzip)
 {
     const std::vector<uint8_t> content = Compressible(100000);
-    const int64_t written = WriteCompressed("engine.bin", content);
-    EXPECT_GT(written, 0);
-    EXPECT_LT(written, int64_t(content.size()) / 4);
+    // Write answers the bytes it took, not the smaller count it stored.
+    EXPECT_EQ(WriteCompressed("engine.bin", content), int64_t(content.size()));
 
     const std::vector<uint8_t> stored = ReadWholeFile(m_Folder / "engine.bin");
     ASSERT_GE(stored.size(), 18u);
+    EXPECT_LT(stored.size(), content.size() / 4);
     EXPECT_THAT(std::vector<uint8_t>(stored.begin(), stored.begin() + 3),
                 ::testing::ElementsAre(0x1F, 0x8B, 0x08));
     ASSERT_EQ(RunGzip({"-d", "-c", m_Folder / "engine.bin"}, m_Folder / "engine.out"), 0);
@@ -153,6 +153,44 @@ TEST_F(CompressedStream, IncompressibleDataStaysPlain)
     }
 }
 
+TEST_F(CompressedStream, ContentBeginningWithTheSignatureReadsBackAsWritten)
+{
+    std::vector<uint8_t> gzipFile = Compressible(3000);
+    WriteWholeFile(m_Folder / "inner.txt", gzipFile);
+    ASSERT_EQ(RunGzip({"-c", m_Folder / "inner.txt"}, m_Folder / "inner.gz"), 0);
+    gzipFile = ReadWholeFile(m_Folder / "inner.gz");
+
+    auto signed_ = [](std::vector<uint8_t> rest)
+    {
+        rest.insert(rest.begin(), {0x1F, 0x8B, 0x08});
+        return rest;
+    };
+    struct tCase
+    {
+        const char* m_szName;
+        std::vector<uint8_t> m_aContent;
+    };
+    const tCase cases[] = {
+        {"the signature alone", signed_({})},
+        {"the signature and a flag byte", signed_({0})},
+        {"the signature and random bytes", signed_(Random(5000, 7))},
+        {"the signature and compressible bytes", signed_(Compressible(5000))},
+        {"a whole gzip file", gzipFile},
+        {"random bytes over several stored blocks", signed_(Random(200000, 9))},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        EXPECT_EQ(WriteCompressed("signed.bin", c.m_aContent), int64_t(c.m_aContent.size()));
+        int64_t result = -2;
+        EXPECT_EQ(ReadBack("signed.bin", &result), c.m_aContent);
+        EXPECT_EQ(result, int64_t(c.m_aContent.size()));
+        // Still one ordinary gzip member for the tools.
+        ASSERT_EQ(RunGzip({"-d", "-c", m_Folder / "signed.bin"}, m_Folder / "signed.out"), 0);
+        EXPECT_EQ(ReadWholeFile(m_Folder / "signed.out"), c.m_aContent);
+    }
+}
+
 TEST_F(CompressedStream, ThousandZerosStoreTheirSize)
 {
     const std::vector<uint8_t> zeros(1000, 0);
@@ -180,6 +218,9 @@ TEST_F(CompressedStream, DamagedFilesFailCleanly)
     WriteCompressed("good.gz", content);
     const std::vector<uint8_t> good = ReadWholeFile(m_Folder / "good.gz");
     ASSERT_GT(good.size(), 40u);
+    WriteWholeFile(m_Folder / "empty.txt", {});
+    ASSERT_EQ(RunGzip({"-c", m_Folder / "empty.txt"}, m_Folder / "empty.gz"), 0);
+    const std::vector<uint8_t> empty = ReadWholeFile(m_Folder / "empty.gz");
 
     auto with = [&](std::function<void(std::vector<uint8_t>&)> damage)
     {
@@ -208,11 +249,20 @@ TEST_F(CompressedStream, DamagedFilesFailCleanly)
         {"corrupted deflate data", with([](auto& b) { b[b.size() / 2] ^= 0x5A; }), false},
         {"corrupted checksum", with([](auto& b) { b[b.size() - 8] ^= 1; }), false},
         {"stored size off by one", with([&](auto& b) { setSize(b, uint32_t(content.size() + 1)); }), false},
-        {"data behind the member",
+        // What follows the member makes the last four bytes claim an empty content.
+        {"zero padding behind the member", with([](auto& b) { b.insert(b.end(), 4, 0); }), true},
+        {"longer zero padding", with([](auto& b) { b.insert(b.end(), 512, 0); }), true},
+        {"an empty second member", with([&](auto& b) { b.insert(b.end(), empty.begin(), empty.end()); }),
+         true},
+        {"an empty member, then padding",
          with(
-             [](auto& b) {
-                 b.insert(b.end(), {0, 0, 0, 0});
+             [&](auto& b)
+             {
+                 b.assign(empty.begin(), empty.end());
+                 b.insert(b.end(), 4, 0);
              }),
+         true},
+        {"a second member with content", with([&](auto& b) { b.insert(b.end(), good.begin(), good.end()); }),
          false},
     };
     for (const tCase& c : cases)

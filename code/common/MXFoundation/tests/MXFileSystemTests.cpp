@@ -36,7 +36,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(MXCreateDirectory(m_Folder.EnginePrefix() + "data\\Sub.dir", true));
-        for (const char* name : {"data/b.pak", "data/A.PAK", "data/c.txt", "data/Sub.dir/d.pak"})
+        for (const char* name : {"data/b.pak", "data/A.PAK", "data/c.txt", "data/Sub.dir/d.pak",
+                                 "data/lvl[1].pak", "data/lvl1.pak", "data/lvl\\2.pak"})
             WriteWholeFile(m_Folder / name, {1, 2, 3});
         m_strRoot = m_Folder.EnginePrefix();
     }
@@ -54,11 +55,21 @@ TEST_F(FindFiles, ListsMatchingEntriesOfRealFolders)
         std::vector<std::string> m_aExpected;
     };
     const tCase cases[] = {
-        {"*.pak", false, true, {"A.PAK", "b.pak"}}, // case-blind, in name order
-        {"*", true, false, {"Sub.dir"}},            // never "." or ".."
-        {"*.*", true, true, {"A.PAK", "Sub.dir", "b.pak", "c.txt"}},
+        // Case-blind, in name order.
+        {"*.pak", false, true, {"A.PAK", "b.pak", "lvl1.pak", "lvl[1].pak", "lvl\\2.pak"}},
+        {"*", true, false, {"Sub.dir"}}, // never "." or ".."
+        {"*.*", true, true, {"A.PAK", "Sub.dir", "b.pak", "c.txt", "lvl1.pak", "lvl[1].pak", "lvl\\2.pak"}},
         {"*", false, false, {}},
         {"?.txt", false, true, {"c.txt"}},
+        {"?.*", false, true, {"A.PAK", "b.pak", "c.txt"}},
+        {"*.PAK*", false, true, {"A.PAK", "b.pak", "lvl1.pak", "lvl[1].pak", "lvl\\2.pak"}},
+        // Brackets and backslashes in names are characters, not classes or escapes.
+        {"lvl[1].pak", false, true, {"lvl[1].pak"}},
+        {"lvl[12].pak", false, true, {}},
+        {"*[*", false, true, {"lvl[1].pak"}},
+        {"lvl?2.pak", false, true, {"lvl\\2.pak"}},
+        {"*b*a*", false, true, {"b.pak"}},
+        {"c.txt?", false, true, {}},
     };
     for (const tCase& c : cases)
     {

@@ -170,16 +170,21 @@ TEST(FileStream, OpenModesAndPaths)
     EXPECT_FALSE(file.Open((folder.EnginePrefix() + "missing\\x.bin").c_str(), MXIOStream::OPEN_READ));
     EXPECT_EQ(file.GetSize(), 0);
 
+    // A stream being written is not at its end: writing only ever moves the end further.
     ASSERT_TRUE(file.Open(path.c_str(), MXIOStream::OPEN_WRITE));
     EXPECT_EQ(file.GetName(), path);
+    EXPECT_FALSE(file.IsEOF());
     EXPECT_EQ(file.Write("abcd", 4), 4);
+    EXPECT_FALSE(file.IsEOF());
     file.Close();
     EXPECT_EQ(file.GetName(), "");
 
     // Any mode but read and write appends; the measured size is the existing length.
     ASSERT_TRUE(file.Open(path.c_str(), 7));
     EXPECT_EQ(file.GetSize(), 4);
+    EXPECT_FALSE(file.IsEOF());
     EXPECT_EQ(file.Write("ef", 2), 2);
+    EXPECT_FALSE(file.IsEOF());
     file.Close();
     EXPECT_EQ(ReadWholeFile(folder / "log.txt"), (std::vector<uint8_t>{'a', 'b', 'c', 'd', 'e', 'f'}));
 

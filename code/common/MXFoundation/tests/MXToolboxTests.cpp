@@ -66,6 +66,13 @@ TEST(ParseXml, MalformedTextIsAWarningWithAnExcerpt)
         {"<a><b></a>", "Parse error : .* with '.*'"},
         {"<a>&#xZZ;</a>", "Parse error : .* with '.*'"},
         {"<a", "Parse error : .* with ''"},
+        {"<a><b></c></a>", "Parse error : invalid closing tag name with '></a>'$"},
+        {"<a><b></b></B>", "Parse error : invalid closing tag name with '>'$"},
+        {"<a/><b x=\"1\"/>", "Parse error : expected only one root element with 'b'$"},
+        {"<a/>\n<!-- c --><a/>", "Parse error : expected only one root element with 'a'$"},
+        {"", "Parse error : expected a root element with ''$"},
+        {" \r\n ", "Parse error : expected a root element with ''$"},
+        {"<?xml version=\"1.0\"?><!-- cut off here -->", "Parse error : expected a root element with ''$"},
     };
     for (const tCase& c : cases)
     {
@@ -93,6 +100,22 @@ TEST(ParseXml, MalformedTextIsAWarningWithAnExcerpt)
     std::string good = "<ok/>";
     EXPECT_TRUE(MXToolbox::ParseXml(document, good.data()));
     EXPECT_STREQ(document.first_node()->name(), "ok");
+}
+
+TEST(ParseXml, OneRootBesideDeclarationAndCommentsIsADocument)
+{
+    constexpr int kFlags = rapidxml::parse_declaration_node | rapidxml::parse_comment_nodes;
+    for (const char* xml :
+         {"<?xml version=\"1.0\"?>\n<!-- c -->\n<root><a></a></root>\n<!-- end -->", "<root/>"})
+    {
+        SCOPED_TRACE(xml);
+        std::string text = xml;
+        rapidxml::xml_document<char> document;
+        tWarningRecorder warnings;
+        EXPECT_TRUE(MXToolbox::ParseXml<kFlags>(document, text.data()));
+        ASSERT_NE(document.first_node("root"), nullptr);
+        EXPECT_TRUE(warnings.Messages().empty());
+    }
 }
 
 TEST(ParseXmlDeathTest, AParseOutsideTheToolboxStops)

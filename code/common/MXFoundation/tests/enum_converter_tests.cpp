@@ -143,32 +143,42 @@ TEST(EnumConverter, NamesRoundTripAndGapsShowNone)
 
 using EnumConverterDeathTest = ::testing::Test;
 
-TEST(EnumConverterDeathTest, BrokenTablesAreFatalWithoutLocation)
+TEST(EnumConverterDeathTest, BrokenTablesAreFatalWithTheirLocation)
 {
-    // "Default::" directly followed by the text: no "file::function(line)" prefix.
+    // The program-wide "file::function(line)" prefix, then the table's own text.
+    const std::string addString = "Default::MXFoundation/src/foundation/"
+                                  "MXEnumConverter::MXEnumConverterBase::AddString\\([0-9]+\\)\n\t";
+    const std::string constructor = "Default::MXFoundation/api/public/Foundation/MXEnumConverter::"
+                                    "MXEnumConverter<[^>]*%s>::MXEnumConverter\\([0-9]+\\)\n\t"
+                                    "Failed to declare all strings in enum table";
+    auto inConstructorOf = [&](const char* name)
+    {
+        std::string text = constructor;
+        return text.replace(text.find("%s"), 2, name);
+    };
     EXPECT_EXIT(
         {
             dup2(2, 1);
             MXEnumConverter<eOneTwice> table;
         },
-        ::testing::ExitedWithCode(255), "Default::String 1 \\(AGAIN\\) already defined as NAME");
+        ::testing::ExitedWithCode(255), addString + "String 1 \\(AGAIN\\) already defined as NAME");
     EXPECT_EXIT(
         {
             dup2(2, 1);
             MXEnumConverter<eTwoMissing> table;
         },
-        ::testing::ExitedWithCode(255), "Default::Failed to declare all strings in enum table");
+        ::testing::ExitedWithCode(255), inConstructorOf("eTwoMissing"));
     EXPECT_EXIT(
         {
             dup2(2, 1);
             MXEnumConverter<eLastTwice> table;
         },
-        ::testing::ExitedWithCode(255), "Default::Failed to declare all strings in enum table");
+        ::testing::ExitedWithCode(255), inConstructorOf("eLastTwice"));
     // The count comes out right here, yet value 2 has no name.
     EXPECT_EXIT(
         {
             dup2(2, 1);
             MXEnumConverter<eZeroTwiceTwoMissing> table;
         },
-        ::testing::ExitedWithCode(255), "Default::Failed to declare all strings in enum table");
+        ::testing::ExitedWithCode(255), inConstructorOf("eZeroTwiceTwoMissing"));
 }

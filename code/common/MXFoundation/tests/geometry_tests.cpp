@@ -24,6 +24,7 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -39,7 +40,6 @@ float Rad(float fDegrees)
 {
     return fDegrees * kPi / 180.0f;
 }
-
 
 testing::AssertionResult Near(const MXVector3& a, const MXVector3& b, float fTolerance)
 {
@@ -623,7 +623,13 @@ TEST(GeometryFrustum, BoxClassification)
         {"straddling a plane", &cube, {{0.4f, 0, 0}, {0.6f, 0.1f, 0.1f}}, 0},
         {"touching a plane from outside", &cube, {{0.5f, 0, 0}, {1, 0.1f, 0.1f}}, 1u << 0},
         {"beyond a corner", &cube, {{1, 1, 0}, {2, 2, 0.1f}}, (1u << 0) | (1u << 3)},
-        {"empty box", &cube, MXAABB(), 0x3Fu},
+        // Corners on both sides of every plane: "no bounds yet" is never culled.
+        {"empty box", &cube, MXAABB(), 0},
+        {"empty box before a camera", &camera, MXAABB(), 0},
+        // An inverted box has the same eight corners as the box it inverts.
+        {"inverted, inside", &cube, {{0.1f, 0.1f, 0.1f}, {-0.1f, -0.1f, -0.1f}}, 0},
+        {"inverted, beyond right", &cube, {{2, 0.1f, 0.1f}, {1, 0, 0}}, 1u << 0},
+        {"inverted on one axis, beyond left", &cube, {{-1, 0, 0}, {-2, 0.1f, 0.1f}}, 1u << 1},
         {"in view", &camera, {{-1, -1, -1}, {1, 1, 1}}, 0},
         {"beyond the far plane", &camera, {{-1, -1, 95}, {1, 1, 96}}, 1u << 4},
         {"right of the view", &camera, {{20, -1, -1}, {21, 1, 1}}, 1u << 0},
@@ -637,6 +643,47 @@ TEST(GeometryFrustum, BoxClassification)
         EXPECT_EQ(MXFrustumAABBRejectMask(row.m_pFrustum->m_aPlanes, row.m_Box), row.m_ulMask);
         EXPECT_EQ(MXFrustumOverlapsAABB(row.m_pFrustum->m_aPlanes, row.m_Box), row.m_ulMask == 0);
     }
+}
+
+TEST(GeometryFrustum, AgreesWithTheEightCornerTest)
+{
+    // Any box, proper, flat, inverted on some axes or empty, against planes of every orientation.
+    auto eightCorners = [](const MXPlane& p, const MXAABB& box)
+    {
+        for (int corner = 0; corner < 8; ++corner)
+        {
+            const float x = corner & 1 ? box.m_vMax.x : box.m_vMin.x;
+            const float y = corner & 2 ? box.m_vMax.y : box.m_vMin.y;
+            const float z = corner & 4 ? box.m_vMax.z : box.m_vMin.z;
+            if (!(p.a * x + p.b * y + p.c * z + p.d <= 0.0f))
+                return false;
+        }
+        return true;
+    };
+    std::mt19937 generator(5);
+    std::uniform_real_distribution<float> coordinate(-3.0f, 3.0f);
+    int rejected = 0;
+    for (int round = 0; round < 20000; ++round)
+    {
+        MXPlane planes[6];
+        for (MXPlane& plane : planes)
+        {
+            plane = MXPlane(coordinate(generator), coordinate(generator), coordinate(generator),
+                            coordinate(generator));
+            plane.Normalize();
+        }
+        MXAABB box({coordinate(generator), coordinate(generator), coordinate(generator)},
+                   {coordinate(generator), coordinate(generator), coordinate(generator)});
+        if (round % 10 == 0)
+            box = MXAABB();
+        uint32_t expected = 0;
+        for (uint32_t i = 0; i < 6; ++i)
+            expected |= uint32_t(eightCorners(planes[i], box)) << i;
+        ASSERT_EQ(MXFrustumAABBRejectMask(planes, box), expected) << "round " << round;
+        ASSERT_EQ(MXFrustumOverlapsAABB(planes, box), expected == 0) << "round " << round;
+        rejected += expected != 0;
+    }
+    EXPECT_GT(rejected, 1000); // both answers are exercised
 }
 
 TEST(GeometryPlanes, NormalizeAndPlaneSpace)

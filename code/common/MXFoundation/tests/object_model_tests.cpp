@@ -1,3 +1,4 @@
+#include "FatalSetting.h"
 #include "Foundation/MXAutoSingleton_ProcessShared.h"
 #include "Foundation/MXError.h"
 #include "Foundation/MXTypedObject.h"
@@ -80,15 +81,17 @@ TEST(RefCounting, ConcurrentReassignmentNeitherLeaksNorDoubleFrees)
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t)
         {
-            threads.emplace_back([&pool, t] {
-                MXRefPtr<MXTestCounted> mine[3];
-                for (int r = 0; r < kRounds; ++r)
+            threads.emplace_back(
+                [&pool, t]
                 {
-                    mine[r % 3] = pool[(r * 7 + t) % kObjects];
-                    MXRefPtr<MXTestCounted> copy = mine[(r + 1) % 3];
-                    mine[(r + 2) % 3] = std::move(copy);
-                }
-            });
+                    MXRefPtr<MXTestCounted> mine[3];
+                    for (int r = 0; r < kRounds; ++r)
+                    {
+                        mine[r % 3] = pool[(r * 7 + t) % kObjects];
+                        MXRefPtr<MXTestCounted> copy = mine[(r + 1) % 3];
+                        mine[(r + 2) % 3] = std::move(copy);
+                    }
+                });
         }
         for (auto& thread : threads)
             thread.join();
@@ -116,7 +119,16 @@ TEST(RefCountingDeathTest, MisuseIsFatal)
             MXTestCounted object;
             object.Release();
         },
-        ::testing::ExitedWithCode(255), "Tried to release reference on object without any active references!");
+        ::testing::ExitedWithCode(255),
+        "Tried to release reference on object without any active references!");
+    // The destructor of every counted object stays non-throwing; its fatal error still ends the process.
+    MX_EXPECT_FATAL_EXIT_DESPITE_SETTING(
+        {
+            auto* object = new MXTestCounted;
+            object->AddRef();
+            delete object;
+        },
+        "Default::.*\n\tReference count was not null when destroyed!");
 }
 
 // --- Fatal errors and logging --------------------------------------------------------------------------
@@ -180,26 +192,46 @@ TEST(Logging, LongWarningReachesEveryInterfaceWhole)
     }
 }
 
-TEST(Logging, DefaultInterfaceKeepsListenersUnique)
+TEST(Logging, DefaultInterfaceAsksListenersWhetherTheyAreTheSame)
 {
-    struct MXListener : MXLogListener
+    // Listeners with a key: one that says it is the same as another with the key is that listener, even
+    // at another address; one that never says so is added every time, even at the same address.
+    struct MXKeyedListener : MXLogListener
     {
+        explicit MXKeyedListener(int key) : m_iKey(key) {}
+        int m_iKey;
         int m_iCalls = 0;
         void OnLog(const char*, uint32_t, const char*) override { ++m_iCalls; }
+        bool IsSameListener(const MXLogListener* other) const override
+        {
+            const auto* keyed = dynamic_cast<const MXKeyedListener*>(other);
+            return m_iKey >= 0 && keyed && keyed->m_iKey == m_iKey;
+        }
     };
     MXLogInterface_Default log;
-    MXListener a, b;
-    log.AddListener(&a);
-    log.AddListener(&a);
-    log.AddListener(nullptr, &b);
-    log.RemoveListener(static_cast<MXLogListener*>(nullptr));
+    MXKeyedListener first(1), twin(1), other(2), loner(-1);
+    log.AddListener(&first);
+    log.AddListener(&twin); // the same as first: not added
+    log.AddListener(nullptr, &other);
+    log.AddListener(&loner);
+    log.AddListener(&loner); // never the same, not even as itself: added again
+    EXPECT_EQ(log.GetListeners(), (std::vector<MXLogListener*>{&first, &other, &loner, &loner}));
     log.Log("Default", 0, "hello");
-    EXPECT_EQ(a.m_iCalls, 1);
-    EXPECT_EQ(b.m_iCalls, 1);
-    log.RemoveListener(&a);
+    EXPECT_EQ(first.m_iCalls, 1);
+    EXPECT_EQ(twin.m_iCalls, 0);
+    EXPECT_EQ(loner.m_iCalls, 2);
+
+    // Removal goes by address only, first entry first, keeping the order of the rest.
+    log.RemoveListener(&twin);
+    log.RemoveListener(static_cast<MXLogListener*>(nullptr));
+    EXPECT_EQ(log.GetListeners(), (std::vector<MXLogListener*>{&first, &other, &loner, &loner}));
+    log.RemoveListener(&loner);
+    log.RemoveListener(nullptr, &first);
+    EXPECT_EQ(log.GetListeners(), (std::vector<MXLogListener*>{&other, &loner}));
     log.Log("Default", 0, "again");
-    EXPECT_EQ(a.m_iCalls, 1);
-    EXPECT_EQ(b.m_iCalls, 2);
+    EXPECT_EQ(first.m_iCalls, 1);
+    EXPECT_EQ(other.m_iCalls, 2);
+    EXPECT_EQ(loner.m_iCalls, 3);
 }
 
 TEST(LoggingDeathTest, DefaultInterfaceIsInstalledOnce)
@@ -235,10 +267,13 @@ TEST(Logging, LocationNames)
         const char* m_szOut;
     };
     const tCase files[] = {
-        {"code/common/MXFoundation/src/MessageSystem/MXMessageSystem.cpp", "MXFoundation/src/MessageSystem/MXMessageSystem"},
-        {"code/common/MXFoundation/api/public/Foundation/MXRefCounter.h", "MXFoundation/api/public/Foundation/MXRefCounter"},
+        {"code/common/MXFoundation/src/MessageSystem/MXMessageSystem.cpp",
+         "MXFoundation/src/MessageSystem/MXMessageSystem"},
+        {"code/common/MXFoundation/api/public/Foundation/MXRefCounter.h",
+         "MXFoundation/api/public/Foundation/MXRefCounter"},
         {"main/main.cpp", "main/main"},
-        {"../../code/engine/MXFramework/src/Framework/MXFrameworkImpl.cpp", "MXFramework/src/Framework/MXFrameworkImpl"},
+        {"../../code/engine/MXFramework/src/Framework/MXFrameworkImpl.cpp",
+         "MXFramework/src/Framework/MXFrameworkImpl"},
     };
     for (const tCase& c : files)
         EXPECT_EQ(MXGetSourceFileName(c.m_szIn), c.m_szOut);

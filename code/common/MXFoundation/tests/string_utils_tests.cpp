@@ -79,15 +79,29 @@ TEST(TextConversion, Utf8ToWide)
         {"\x41\xC3\xA9\x42", true, Units({0x41, 0xE9, 0x42})},
         {"\xE2\x82\xAC", true, Units({0x20AC})},
         {"", true, Units({})},
-        {"\xC1\xBF", true, Units({0x7F})},       // overlong forms are accepted
-        {"\xED\xA0\xBD", true, Units({0xD83D})}, // so is a lone surrogate half
+        {"\xF0\x9F\x98\x80", true, Units({0xD83D, 0xDE00})}, // outside the basic plane: a pair
+        {"\xF4\x8F\xBF\xBF", true, Units({0xDBFF, 0xDFFF})}, // U+10FFFF, the last character
+        {"\xEF\xBF\xBF", true, Units({0xFFFF})},
         {"\x41\xFF\x42", false, {}},
-        {"\x41\x80\x42", false, {}},     // continuation byte without lead
-        {"\xF0\x9F\x98\x80", false, {}}, // four-byte sequence: not one unit
-        {"\x41\xC3", false, {}},         // text ends inside a sequence
+        {"\x41\x80\x42", false, {}}, // continuation byte without lead
+        {"\x41\xC3", false, {}},     // text ends inside a sequence
         {"\xE2\x82", false, {}},
+        {"\xF0\x9F\x98", false, {}},
         {"\xC3\x41", false, {}}, // bad continuation byte
         {"\xE2\xC3\xA9", false, {}},
+        // Overlong forms: each would turn into a character that a check on the bytes never saw.
+        {"..\xC0\xAF", false, {}},   // '/'
+        {"\xE0\x80\xAF", false, {}}, // '/'
+        {"\xC1\x9C", false, {}},     // '\'
+        {"a\xC0\x80"
+         "b",
+         false,
+         {}},                                    // an embedded NUL
+        {"\xF0\x82\x82\xAC", false, {}},         // the euro sign in four bytes
+        {"\xED\xA0\x80", false, {}},             // an encoded surrogate half
+        {"\xED\xA0\xBD\xED\xB8\x80", false, {}}, // a pair encoded half by half
+        {"\xF4\x90\x80\x80", false, {}},         // above U+10FFFF
+        {"\xF8\x88\x80\x80\x80", false, {}},
     };
     for (const tCase& c : cases)
     {
@@ -102,33 +116,64 @@ TEST(TextConversion, Utf8ToWide)
     }
 }
 
-TEST(TextConversion, WideToUtf8AndBack)
+TEST(TextConversion, WideToUtf8)
 {
     struct tCase
     {
         std::u16string m_strUnits;
+        bool m_bConverts;
         std::string m_strBytes;
     };
     const tCase cases[] = {
-        {Units({0x20AC}), "\xE2\x82\xAC"},
-        {Units({0x41, 0x7F}), "\x41\x7F"},
-        {Units({0x80, 0x7FF}), "\xC2\x80\xDF\xBF"},
-        {Units({0x800, 0xFFFF}), "\xE0\xA0\x80\xEF\xBF\xBF"},
-        {Units({0xD83D, 0xDE00}), "\xED\xA0\xBD\xED\xB8\x80"}, // halves are not combined
-        {Units({}), ""},
+        {Units({0x20AC}), true, "\xE2\x82\xAC"},
+        {Units({0x41, 0x7F}), true, "\x41\x7F"},
+        {Units({0x80, 0x7FF}), true, "\xC2\x80\xDF\xBF"},
+        {Units({0x800, 0xFFFF}), true, "\xE0\xA0\x80\xEF\xBF\xBF"},
+        {Units({0xD83D, 0xDE00}), true, "\xF0\x9F\x98\x80"}, // a pair is one four-byte character
+        {Units({0xD800, 0xDC00, 0x41}), true, "\xF0\x90\x80\x80\x41"},
+        {Units({}), true, ""},
+        {Units({0xD83D}), false, ""},         // lone high half at the end
+        {Units({0xD83D, 0x41}), false, ""},   // high half before another character
+        {Units({0x41, 0xDE00}), false, ""},   // lone low half
+        {Units({0xDE00, 0xD83D}), false, ""}, // halves in the wrong order
     };
     for (const tCase& c : cases)
     {
-        EXPECT_EQ(MXWideToUtf8(c.m_strUnits.c_str()), c.m_strBytes);
-        EXPECT_EQ(MXWideStringToUtf8(c.m_strUnits), c.m_strBytes);
+        SCOPED_TRACE(::testing::PrintToString(c.m_strBytes));
+        std::string fromText = "stale";
+        std::string fromString = "stale";
+        EXPECT_EQ(MXWideToUtf8(c.m_strUnits.c_str(), fromText), c.m_bConverts);
+        EXPECT_EQ(MXWideStringToUtf8(c.m_strUnits, fromString), c.m_bConverts);
+        EXPECT_EQ(fromText, c.m_strBytes);
+        EXPECT_EQ(fromString, c.m_strBytes);
     }
-    EXPECT_EQ(MXWideToUtf8(nullptr), "");
+    std::string none = "stale";
+    EXPECT_TRUE(MXWideToUtf8(nullptr, none));
+    EXPECT_EQ(none, "");
+}
 
+TEST(TextConversion, EveryCharacterSurvivesBothWays)
+{
+    // Every character of the basic plane and, as pairs, of all others; the surrogate range holds none.
     std::u16string every;
-    for (uint32_t unit = 1; unit <= 0xFFFF; ++unit)
-        every.push_back(static_cast<char16_t>(unit));
+    for (uint32_t code = 1; code <= 0x10FFFF; ++code)
+    {
+        if (code >= 0xD800 && code <= 0xDFFF)
+            continue;
+        if (code < 0x10000)
+        {
+            every.push_back(static_cast<char16_t>(code));
+        }
+        else
+        {
+            every.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
+            every.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+        }
+    }
+    std::string utf8;
+    ASSERT_TRUE(MXWideStringToUtf8(every, utf8));
     std::u16string back;
-    ASSERT_TRUE(MXUtf8ToWide(MXWideToUtf8(every.c_str()).c_str(), back));
+    ASSERT_TRUE(MXUtf8StringToWide(utf8, back));
     EXPECT_EQ(back, every);
 }
 

@@ -1,3 +1,4 @@
+#include "FatalSetting.h"
 #include "Foundation/MXCriticalSection.h"
 #include "Foundation/MXError.h"
 #include "Foundation/MXSemaphore.h"
@@ -7,10 +8,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <pthread.h>
 #include <sched.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -171,19 +174,59 @@ TEST(Thread, StartingAgainWaitsForTheEarlierRun)
     EXPECT_TRUE(firstEndedWhenSecondBegan);
 }
 
-TEST(Thread, IdleAndFinishedObjectsAreDestroyedQuietly)
+// True once the system thread with this id has ended (it is gone from the process's task list).
+bool WaitUntilSystemThreadEnded(pid_t tid)
 {
+    const std::string task = "/proc/self/task/" + std::to_string(tid);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (access(task.c_str(), F_OK) == 0)
     {
-        MXThread idle;
-        idle.Join(); // nothing started: nothing to wait for
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        sched_yield();
     }
-    auto* finished = new MXThread;
-    MXSemaphore done;
-    MXTestRunnable body([&] { done.Signal(); });
-    finished->Start(&body);
-    done.Wait();
-    finished->Join();
-    delete finished;
+    return true;
+}
+
+using ThreadDestructionDeathTest = ::testing::Test;
+
+TEST(ThreadDestructionDeathTest, IdleAndFinishedObjectsAreDestroyedQuietly)
+{
+    // In a child that must end normally and silently: a wrong "still running" report would end it with
+    // 255 and the text.
+    EXPECT_EXIT(
+        {
+            delete new MXThread; // never started
+
+            // Finished but never joined: the destructor itself must see that the thread has ended.
+            auto* finished = new MXThread;
+            std::atomic<pid_t> tid{0};
+            MXSemaphore ran;
+            MXTestRunnable body(
+                [&]
+                {
+                    tid = gettid();
+                    ran.Signal();
+                });
+            finished->Start(&body);
+            ran.Wait();
+            if (!WaitUntilSystemThreadEnded(tid))
+                std::_Exit(2);
+            delete finished;
+
+            // Started again after a joined run, then destroyed once the second run ended too.
+            auto* reused = new MXThread;
+            reused->Start(&body);
+            ran.Wait();
+            reused->Join();
+            reused->Start(&body);
+            ran.Wait();
+            if (!WaitUntilSystemThreadEnded(tid))
+                std::_Exit(2);
+            delete reused;
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^$");
 }
 
 using ThreadDeathTest = ::testing::Test;
@@ -214,6 +257,38 @@ TEST(ThreadDeathTest, StartingWithoutRunnableIsFatal)
             thread.Start(nullptr);
         },
         ::testing::ExitedWithCode(255), "No runnable thread specified");
+}
+
+TEST(ThreadDeathTest, FatalErrorsOfDestructorsEndTheProcessWithTheExceptionSettingOn)
+{
+    // An exception cannot leave these destructors: the report must still end the process, not terminate.
+    MX_EXPECT_FATAL_EXIT_DESPITE_SETTING(
+        {
+            MXSemaphore never;
+            MXTestRunnable body([&] { never.Wait(); });
+            auto* thread = new MXThread;
+            thread->Start(&body);
+            delete thread;
+        },
+        "Default::.*MXThread::~MXThread\\([0-9]+\\)\n\tThread is still running!");
+    MX_EXPECT_FATAL_EXIT_DESPITE_SETTING(
+        {
+            auto* lock = new MXCriticalSection;
+            MXSemaphore held;
+            MXSemaphore never;
+            MXTestRunnable holder(
+                [&]
+                {
+                    lock->Enter();
+                    held.Signal();
+                    never.Wait();
+                });
+            MXThread thread;
+            thread.Start(&holder);
+            held.Wait();
+            delete lock;
+        },
+        "Default::.*\n\tCannot delete MXCriticalSection which is in use!");
 }
 
 // --- Critical sections ---------------------------------------------------------------------------------
@@ -250,15 +325,24 @@ TEST(CriticalSection, OwnerReentersAndOthersWaitForTheLastLeave)
     EXPECT_TRUE(otherCanEnter());
 }
 
-TEST(CriticalSection, HolderMayDestroyIt)
-{
-    auto* lock = new MXCriticalSection;
-    lock->Enter();
-    lock->Enter();
-    delete lock;
-}
-
 using CriticalSectionDeathTest = ::testing::Test;
+
+TEST(CriticalSectionDeathTest, HolderMayDestroyIt)
+{
+    // In a child that must end normally and silently: a wrong "in use" report would end it with 255.
+    EXPECT_EXIT(
+        {
+            for (int entries : {0, 1, 3})
+            {
+                auto* lock = new MXCriticalSection;
+                for (int i = 0; i < entries; ++i)
+                    lock->Enter();
+                delete lock;
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^$");
+}
 
 TEST(CriticalSectionDeathTest, DestroyingOneHeldByAnotherThreadIsFatal)
 {

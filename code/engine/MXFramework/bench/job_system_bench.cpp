@@ -1,12 +1,17 @@
+// The job system against oneTBB doing the same work in the same run: submit-to-run latency against an
+// arena's enqueue, and a frame of 10,000 tiny jobs against a task group. Both use two workers.
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "JobSystem/MXJob.h"
 #include "JobSystem/MXJobSystemImpl.h"
 #include "MessageSystem/MXMessageInterface.h"
 
 #include <benchmark/benchmark.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 namespace
@@ -100,3 +105,53 @@ static void BM_TenThousandTinyJobsPerFrame(benchmark::State& state)
     system.ReleaseJobGroup(group);
 }
 BENCHMARK(BM_TenThousandTinyJobsPerFrame)->Arg(0)->Arg(1)->ArgName("help")->Unit(benchmark::kMillisecond);
+
+// --- Peers ----------------------------------------------------------------------------------------------
+
+// From enqueue to the start of the task on one of the arena's two workers (the main thread only waits).
+static void BM_TbbEnqueueToRun(benchmark::State& state)
+{
+    tbb::task_arena arena(2, 0);
+    std::atomic<bool> ran{false};
+    Clock::time_point ranAt;
+    for (auto _ : state)
+    {
+        ran.store(false, std::memory_order_relaxed);
+        const Clock::time_point submitted = Clock::now();
+        arena.enqueue(
+            [&]
+            {
+                ranAt = Clock::now();
+                ran.store(true, std::memory_order_release);
+            });
+        // Spins, then lets the workers have the processor, as WaitForGroups does.
+        for (int spins = 0; !ran.load(std::memory_order_acquire); ++spins)
+        {
+            if (spins > 1000)
+                std::this_thread::yield();
+        }
+        state.SetIterationTime(std::chrono::duration<double>(ranAt - submitted).count());
+    }
+}
+BENCHMARK(BM_TbbEnqueueToRun)->UseManualTime();
+
+// 10,000 tiny tasks in a group; the calling thread helps in wait(), as a helping WaitForGroups does.
+static void BM_TbbTaskGroupTenThousandTinyTasks(benchmark::State& state)
+{
+    constexpr int kJobs = 10000;
+    tbb::task_arena arena(3, 1); // two workers and the calling thread
+    std::atomic<int> value{0};
+    for (auto _ : state)
+    {
+        arena.execute(
+            [&]
+            {
+                tbb::task_group group;
+                for (int i = 0; i < kJobs; ++i)
+                    group.run([&value] { value.fetch_add(1, std::memory_order_relaxed); });
+                group.wait();
+            });
+    }
+    state.SetItemsProcessed(state.iterations() * kJobs);
+}
+BENCHMARK(BM_TbbTaskGroupTenThousandTinyTasks)->Unit(benchmark::kMillisecond);

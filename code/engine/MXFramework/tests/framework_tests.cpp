@@ -1,6 +1,7 @@
 // Framework instances, the process list and the frame: activation and attach counts, update order, the
 // minimum step, memory areas, message draining, code-library hooks, events, the run loop, shutdown and
 // the fatal paths.
+#include "FatalSetting.h"
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXActionManagerImpl.h"
 #include "Framework/MXStatistics.h"
@@ -492,6 +493,13 @@ TEST_F(FrameworkTest, BrokenContractsAreFatalAndSayWhatIsWrong)
             },
             testing::ExitedWithCode(255), test.m_szExpected);
     }
+}
+
+TEST_F(FrameworkTest, DeletingAFrameworkNotShutDownThrowsToTheCallerWithTheExceptionSettingOn)
+{
+    MXFreshProcessDeathTests freshProcesses;
+    MX_EXPECT_FATAL_THROWN(delete m_pFramework,
+                           "Tried to deinit framework, but process manager was still present!");
 }
 
 TEST(PluginInitContextTest, AssertValidNamesTheFirstMissingService)

@@ -8,7 +8,10 @@
 #include "TypeManager/MXObjectFactory.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +19,7 @@
 #include <thread>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -130,6 +134,47 @@ double ProcessCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// The processors this thread may run on, in order.
+std::vector<int> AllowedProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    pthread_getaffinity_np(pthread_self(), sizeof(set), &set);
+    std::vector<int> processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set))
+            processors.push_back(cpu);
+    return processors;
+}
+
+void AllowProcessors(const std::vector<int>& processors)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int cpu : processors)
+        CPU_SET(cpu, &set);
+    ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof(set), &set), 0);
+}
+
+// Workers take the second and third allowed processor, the first staying with the main thread; with
+// fewer than three they are not pinned.
+int ExpectedProcessor(const std::vector<int>& allowed, uint32_t runner)
+{
+    return allowed.size() > 2 && allowed[2] < 32 ? allowed[1 + runner] : -1;
+}
+
+class MXProcessorJob : public MXJob
+{
+public:
+    explicit MXProcessorJob(int32_t hint)
+    {
+        SetJobGroupId(0);
+        SetThreadHint(hint);
+    }
+    void Run() override { m_iProcessor = sched_getcpu(); }
+    std::atomic<int> m_iProcessor{-1};
+};
+
 constexpr double kIdleCpuMargin = 0.05; // seconds of CPU over a 0.3 s wait
 } // namespace
 
@@ -161,7 +206,7 @@ TEST(JobSystem, TenThousandJobsOfAnAcquiredGroupRunAndAreReleased)
 
 TEST(JobSystem, ThreadHintsChooseTheQueue)
 {
-    const bool pinned = sysconf(_SC_NPROCESSORS_ONLN) > 2;
+    const std::vector<int> allowed = AllowedProcessors();
     const struct
     {
         int32_t m_iHint;
@@ -173,8 +218,8 @@ TEST(JobSystem, ThreadHintsChooseTheQueue)
         SCOPED_TRACE(c.m_iHint);
         tJobStats stats;
         MXJobSystemImpl system; // fresh: its workers have never been woken
-        EXPECT_EQ(system.GetRunner(0).GetProcessorIndex(), pinned ? 1 : -1);
-        EXPECT_EQ(system.GetRunner(1).GetProcessorIndex(), pinned ? 2 : -1);
+        EXPECT_EQ(system.GetRunner(0).GetProcessorIndex(), ExpectedProcessor(allowed, 0));
+        EXPECT_EQ(system.GetRunner(1).GetProcessorIndex(), ExpectedProcessor(allowed, 1));
         MXRefPtr<MXCountingJob> job(new MXCountingJob(stats, 0, c.m_iHint));
         system.AddJob(job.get(), false);
         EXPECT_EQ(system.GetSharedQueue().GetCount(), c.m_iRunner == -1 ? 1u : 0u);
@@ -297,12 +342,23 @@ TEST(JobSystem, WorkerFlushesJobBroadcastsAtItsNextWakeUp)
     messages->ProcessIncomingMessages();
     EXPECT_EQ(recipient.m_iReceived, 0); // still queued on the worker
 
-    // The next job on the same worker runs after a wake-up, which flushes first.
+    // The next job on the same worker runs after a wake-up, or straight after the last one while the
+    // worker is busy; either way the broadcast leaves first.
     tJobStats stats;
     system.AddJob(MXRefPtr<MXJob>(new MXCountingJob(stats, 0, 1)).get(), true);
     system.WaitForGroups(1, nullptr, false);
     messages->ProcessIncomingMessages();
     EXPECT_EQ(recipient.m_iReceived, 1);
+
+    // A worker kept busy passes no wake-up between its jobs.
+    MXGate gate;
+    system.AddJob(MXRefPtr<MXJob>(new MXGateJob(stats, gate, 0, 1)).get(), true);
+    system.AddJob(broadcaster.get(), false);
+    system.AddJob(MXRefPtr<MXJob>(new MXCountingJob(stats, 0, 1)).get(), false);
+    gate.Open();
+    system.WaitForGroups(1, nullptr, false);
+    messages->ProcessIncomingMessages();
+    EXPECT_EQ(recipient.m_iReceived, 2);
 }
 
 TEST(JobSystem, IdleWorkersAndWaitersUseNoProcessor)
@@ -473,4 +529,63 @@ TEST(JobSystem, JobDefaults)
     EXPECT_STREQ(job.GetName(), "[UNNAMED]");
     EXPECT_EQ(job.GetThreadHint(), 1);
     EXPECT_EQ(job.GetJobGroupId(), 0xFFFFFFFFu);
+}
+
+TEST(JobSystem, WorkersArePinnedOnlyWithinTheProcessorsTheProcessMayUse)
+{
+    const std::vector<int> original = AllowedProcessors();
+    std::vector<std::vector<int>> sets = {{original.front()}};
+    if (original.size() >= 2)
+        sets.push_back({original[0], original[1]});
+    if (original.size() >= 3)
+        sets.push_back(std::vector<int>(original.end() - 3, original.end())); // not starting at 0
+    for (const std::vector<int>& set : sets)
+    {
+        SCOPED_TRACE(set.size());
+        AllowProcessors(set);
+        {
+            MXJobSystemImpl system;
+            EXPECT_EQ(system.GetRunner(0).GetProcessorIndex(), ExpectedProcessor(set, 0));
+            EXPECT_EQ(system.GetRunner(1).GetProcessorIndex(), ExpectedProcessor(set, 1));
+            MXRefPtr<MXProcessorJob> first(new MXProcessorJob(1));
+            MXRefPtr<MXProcessorJob> second(new MXProcessorJob(6));
+            system.AddJob(first.get(), true);
+            system.AddJob(second.get(), true);
+            system.WaitForGroups(1, nullptr, false);
+            // Pinned or not, a worker runs only where the process may run.
+            for (const auto& [job, runner] : {std::pair{first.get(), 0u}, std::pair{second.get(), 1u}})
+            {
+                const int expected = ExpectedProcessor(set, runner);
+                if (expected >= 0)
+                {
+                    EXPECT_EQ(job->m_iProcessor.load(), expected);
+                }
+                else
+                {
+                    EXPECT_NE(std::find(set.begin(), set.end(), job->m_iProcessor.load()), set.end());
+                }
+            }
+        }
+        AllowProcessors(original);
+    }
+}
+
+TEST(JobSystem, OnlyWorkersWithQueuedJobsAreWoken)
+{
+    MXJobSystemImpl system;
+    for (int frame = 0; frame < 50; ++frame)
+        system.Update();
+    system.WaitForGroups(1, nullptr, true);
+    EXPECT_EQ(system.GetRunner(0).GetWakeCount(), 0u);
+    EXPECT_EQ(system.GetRunner(1).GetWakeCount(), 0u);
+
+    // A job for runner 1, added without a wake-up: the next frame wakes that worker alone.
+    tJobStats stats;
+    MXRefPtr<MXCountingJob> job(new MXCountingJob(stats, 0, 7));
+    system.AddJob(job.get(), false);
+    system.Update();
+    system.WaitForGroups(1, nullptr, false);
+    EXPECT_TRUE(job->m_bRan);
+    EXPECT_EQ(system.GetRunner(0).GetWakeCount(), 0u);
+    EXPECT_EQ(system.GetRunner(1).GetWakeCount(), 1u);
 }

@@ -1,5 +1,6 @@
 // The framework configuration types: member layout (what archives rely on), construction and ownership,
 // lookup by name, game-state definitions built for a class, and render-config selection.
+#include "IO/MXIOStream_MemoryDynamic.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"
@@ -10,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -260,4 +262,49 @@ TEST_F(ProjectDataTest, SelectConfigMakesTheLastConfigOfThatOrderActive)
     EXPECT_EQ(set.GetActiveConfig(), set.m_apConfigs[1]);
     set.SelectConfig(-1);
     EXPECT_EQ(set.GetActiveConfig(), set.m_apConfigs[1]) << "no match keeps the active config";
+}
+
+TEST_F(ProjectDataTest, RenderConfigSetKeepsBothNameMembersThroughAnArchive)
+{
+    MXProjectData_Core_RenderConfigSet set;
+    set.m_strName = "Quality";
+    auto* config = new MXProjectData_Core_RenderConfig;
+    config->m_strName = "High";
+    config->m_ulOrder = 2;
+    auto* action = new MXProjectData_Core_RenderConfig_Action;
+    action->m_strName = "MipSkip";
+    action->m_ulValue = 1;
+    config->m_apActions.push_back(action);
+    set.m_apConfigs.push_back(config);
+
+    MXReflectedDataType* type = MXProjectData_Core_RenderConfigSet::GetReflectedDataType();
+    MXIOStream_MemoryDynamic stream;
+    MXReflectionInterface::GetInstance()->Serialize(&stream, &set, type, nullptr, true);
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(stream.GetSize()));
+    stream.Seek(0);
+    stream.Read(bytes.data(), bytes.size());
+
+    // The root record follows the header: type id, name, GUID, local index, then the name once more.
+    const std::vector<uint8_t> name = {8, 0, 0, 0, 'Q', 'u', 'a', 'l', 'i', 't', 'y', 0};
+    const std::size_t first = 24 + 4;
+    const std::size_t second = first + name.size() + 16 + 4;
+    ASSERT_GE(bytes.size(), second + name.size());
+    EXPECT_TRUE(std::equal(name.begin(), name.end(), bytes.begin() + first));
+    EXPECT_TRUE(std::equal(name.begin(), name.end(), bytes.begin() + second));
+
+    stream.Seek(0);
+    MXReflectedDataType* readType = type;
+    auto* read = static_cast<MXProjectData_Core_RenderConfigSet*>(
+        MXReflectionInterface::GetInstance()->Deserialize(&stream, &readType, true, true, true));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->m_strName, "Quality");
+    EXPECT_EQ(read->GetActiveConfig(), nullptr);
+    ASSERT_EQ(read->m_apConfigs.size(), 1u);
+    EXPECT_EQ(read->m_apConfigs[0]->m_strName, "High");
+    ASSERT_EQ(read->m_apConfigs[0]->m_apActions.size(), 1u);
+    EXPECT_EQ(read->m_apConfigs[0]->m_apActions[0]->m_strName, "MipSkip");
+    EXPECT_EQ(read->m_apConfigs[0]->m_apActions[0]->m_ulValue, 1u);
+    read->SelectConfig(2);
+    EXPECT_EQ(read->GetActiveConfig(), read->m_apConfigs[0]);
+    delete read;
 }

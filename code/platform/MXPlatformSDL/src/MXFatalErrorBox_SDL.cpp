@@ -3,7 +3,6 @@
 #include "Foundation/MXError.h"
 
 #include <SDL.h>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,9 +14,9 @@ bool IsSet(const char* name)
     return value && *value && std::strcmp(value, "0") != 0;
 }
 
+// The text itself is printed by the fatal path after the box: here only the dialog, where allowed.
 void ShowFatalErrorBox(const char* caption, const char* text)
 {
-    std::fprintf(stderr, "%s\n%s\n", caption, text);
     if (MXAreFatalDialogsAllowed())
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
 }

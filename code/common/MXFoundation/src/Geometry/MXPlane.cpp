@@ -41,14 +41,25 @@ void MXFrustumFromViewProjection(tFrustum& out, const MXMatrix4x4& mView, const 
                        -(t.x * mView[0][2] + t.y * mView[1][2] + t.z * mView[2][2])};
 }
 
-// The corner farthest along the plane's normal has the largest distance of all eight, so one corner
-// per plane decides whether the whole box lies on the non-positive side.
+namespace
+{
+// The larger of two products; NaN wins, as a NaN corner is never on the non-positive side.
+inline float Farther(float p, float q)
+{
+    return (p > q || p != p) ? p : q;
+}
+} // namespace
+
+// The corner farthest along the plane's normal has the largest distance of all eight, so one corner per
+// plane decides whether the whole box lies on the non-positive side. The corner is chosen by comparing
+// both ends of each axis, not by assuming minimum <= maximum: an empty box (minimum +FLT_MAX, maximum
+// -FLT_MAX) or an inverted one has corners on both sides of every plane and is never rejected.
 static inline bool IsBoxBehindPlane(const MXPlane& p, const MXAABB& box)
 {
-    const float x = p.a > 0.0f ? box.m_vMax.x : box.m_vMin.x;
-    const float y = p.b > 0.0f ? box.m_vMax.y : box.m_vMin.y;
-    const float z = p.c > 0.0f ? box.m_vMax.z : box.m_vMin.z;
-    return p.a * x + p.b * y + p.c * z + p.d <= 0.0f;
+    const float x = Farther(p.a * box.m_vMin.x, p.a * box.m_vMax.x);
+    const float y = Farther(p.b * box.m_vMin.y, p.b * box.m_vMax.y);
+    const float z = Farther(p.c * box.m_vMin.z, p.c * box.m_vMax.z);
+    return x + y + z + p.d <= 0.0f;
 }
 
 bool MXFrustumOverlapsAABB(const MXPlane aPlanes[6], const MXAABB& box)

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <utility>
 
@@ -31,6 +31,44 @@ bool IsDirectory(const std::string& osPath)
 {
     struct stat info;
     return stat(osPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+char FoldCase(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// '*' stands for any run of characters, '?' for one; every other character, '[' and ']' included, only
+// for itself (case-blind). A file name is data: "lvl[1].pak" names that file, not a class of names.
+bool MatchesPattern(std::string_view pattern, std::string_view name)
+{
+    std::size_t p = 0, n = 0;
+    std::size_t starAt = std::string_view::npos, resumeAt = 0;
+    while (n < name.size())
+    {
+        if (p < pattern.size() && pattern[p] == '*')
+        {
+            starAt = p++;
+            resumeAt = n;
+        }
+        else if (p < pattern.size() && (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n])))
+        {
+            ++p;
+            ++n;
+        }
+        else if (starAt != std::string_view::npos)
+        {
+            p = starAt + 1; // let the last '*' take one more character
+            n = ++resumeAt;
+        }
+        else
+        {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
 }
 
 struct tFoundEntry
@@ -64,7 +102,7 @@ bool MXFindFiles(const std::string& root, std::vector<std::string>& names, const
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        if (fnmatch(namePattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0)
+        if (!MatchesPattern(namePattern, name))
             continue;
         struct stat info;
         if (fstatat(directoryFd, entry->d_name, &info, 0) != 0)

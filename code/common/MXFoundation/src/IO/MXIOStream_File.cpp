@@ -20,6 +20,7 @@ bool MXIOStream_File::Open(const char* path, int32_t mode)
     m_pFile = std::fopen(MXToOSPath(m_strPath).c_str(), fileMode);
     if (!m_pFile)
         return false;
+    m_bReading = mode == OPEN_READ;
     fseeko(m_pFile, 0, SEEK_END);
     m_iSize = ftello(m_pFile);
     if (m_iSize < 0)
@@ -48,9 +49,10 @@ std::FILE* MXIOStream_File::RequireHandle() const
 
 bool MXIOStream_File::IsEOF()
 {
-    // Also at the end when the last read stopped exactly there, as for the memory streams.
+    // Also at the end when the last read stopped exactly there, as for the memory streams. A stream
+    // opened for writing grows past the size measured at opening: only a failed read ends it.
     std::FILE* file = RequireHandle();
-    return std::feof(file) || ftello(file) >= m_iSize;
+    return std::feof(file) || (m_bReading && ftello(file) >= m_iSize);
 }
 
 void MXIOStream_File::Seek(uint64_t position)

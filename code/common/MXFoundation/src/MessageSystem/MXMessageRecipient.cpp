@@ -14,6 +14,7 @@ MXMessageRecipient::MXMessageRecipient(const MXTypeInfo* recipientClass) : m_bPr
 
 MXMessageRecipient::~MXMessageRecipient()
 {
+    MXFatalErrorInDestructorScope scope;
     MXMessageInterface::GetInterface()->RemoveMessageRecipient(this, m_pRecipientClass, m_bPromiscuous != 0);
 }
 

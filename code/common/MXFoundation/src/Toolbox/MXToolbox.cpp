@@ -44,10 +44,23 @@ bool MXToolbox::detail::ParseGuarded(tParseFunction parse, rapidxml::xml_documen
         tGuard() { ++t_iGuardedParses; }
         ~tGuard() { --t_iGuardedParses; }
     };
+    // The text is cut up while it is parsed: remember where it ends for the excerpt of a missing root.
+    const char* end = text ? text + std::strlen(text) : nullptr;
     try
     {
         tGuard guard;
         parse(document, text);
+        const rapidxml::xml_node<char>* second = nullptr;
+        int roots = 0;
+        for (const rapidxml::xml_node<char>* node = document.first_node(); node; node = node->next_sibling())
+        {
+            if (node->type() == rapidxml::node_element && ++roots == 2)
+                second = node;
+        }
+        if (roots == 0)
+            rapidxml::parse_error_handler("expected a root element", const_cast<char*>(end));
+        if (second)
+            rapidxml::parse_error_handler("expected only one root element", second->name());
         return true;
     }
     catch (const tParseFailure& failure)

@@ -19,17 +19,12 @@ void MXEnumConverterBase::AddString(uint32_t index, const char* name)
     const char*& entry = m_apNames[index];
     // Redeclaring count - 1 is let through as well as 0: the closing entry is count, not count - 1.
     if (entry && index != 0 && static_cast<int64_t>(index) != static_cast<int64_t>(m_iCount) - 1)
-    {
-        // Table errors carry no source location.
-        MXMessageText text;
-        text.Format("String %i (%s) already defined as %s", static_cast<int>(index), name, entry);
-        MXRaiseFatalError("Default", text.c_str());
-    }
+        MXFatal("String %i (%s) already defined as %s", static_cast<int>(index), name, entry);
     entry = name;
     ++m_iDeclarations;
 }
 
-void MXEnumConverterBase::FinishDeclarations()
+void MXEnumConverterBase::FinishDeclarations(const std::source_location& location)
 {
     if (!m_apNames.front())
         AddString(0, "[NONE]");
@@ -38,7 +33,7 @@ void MXEnumConverterBase::FinishDeclarations()
     // The count alone lets a value go unnamed when value 0 or count - 1 was named twice.
     const bool allNamed = std::find(m_apNames.begin(), m_apNames.end(), nullptr) == m_apNames.end();
     if (m_iDeclarations != m_iCount + 1 || !allNamed)
-        MXRaiseFatalError("Default", "Failed to declare all strings in enum table");
+        MXFatal(MXSourceFormat("Failed to declare all strings in enum table", location));
 }
 
 const char* MXEnumConverterBase::GetString(uint32_t value) const

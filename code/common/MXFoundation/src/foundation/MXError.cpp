@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 
 namespace
@@ -24,6 +25,10 @@ MXSharedMemoryPtr<tGlobals>& GetGlobalsCell()
 }
 
 MXFatalErrorPresenter g_pPresenter = nullptr;
+std::FILE* g_pFatalOutput = nullptr; // standard output
+
+// Open MXFatalErrorInDestructorScopes of this thread.
+thread_local int t_iDestructorScopes = 0;
 
 // The log container and error settings exist from static initialisation on.
 const bool g_bLogContainerReady = (MXEnsureLogContainer(), true);
@@ -111,9 +116,24 @@ void MXInstallDefaultLogInterface(MXLogInterface* logInterface)
         list.push_back(logInterface);
 }
 
+MXFatalErrorInDestructorScope::MXFatalErrorInDestructorScope()
+{
+    ++t_iDestructorScopes;
+}
+
+MXFatalErrorInDestructorScope::~MXFatalErrorInDestructorScope()
+{
+    --t_iDestructorScopes;
+}
+
 void MXSetFatalErrorPresenter(MXFatalErrorPresenter presenter)
 {
     g_pPresenter = presenter;
+}
+
+void MXSetFatalErrorOutput(std::FILE* stream)
+{
+    g_pFatalOutput = stream;
 }
 
 void MXLog(const char* channel, uint32_t level, const char* message)
@@ -150,12 +170,16 @@ void MXRaiseFatalError(const char* channel, const char* message)
         else
             std::fprintf(stderr, "Fatal error!\n%s\n", message);
     }
-    if (globals && globals->m_bRaiseException)
+    // An exception thrown here could not leave a non-throwing destructor or pass one that is unwinding:
+    // std::terminate would end the process without the rest of the report.
+    if (globals && globals->m_bRaiseException && t_iDestructorScopes == 0 && std::uncaught_exceptions() == 0)
         throw MXFatalErrorException(message);
 
     BreakIntoDebugger();
-    std::printf("%s::%s", channel, message);
-    std::fflush(stdout);
+    // Ended with a newline so that whatever is printed next starts on a line of its own.
+    std::FILE* output = g_pFatalOutput ? g_pFatalOutput : stdout;
+    std::fprintf(output, "%s::%s\n", channel, message);
+    std::fflush(output);
     BreakIntoDebugger();
     std::exit(-1);
 }
@@ -221,8 +245,8 @@ std::string MXGetQualifiedFunctionName(const char* prettyFunction)
     const std::size_t close = pretty.rfind(']');
     const std::size_t open = name.find('<');
     const std::size_t shut = name.find('>', open == std::string::npos ? 0 : open);
-    if (with != std::string::npos && close != std::string::npos && close > with && open != std::string::npos &&
-        shut != std::string::npos)
+    if (with != std::string::npos && close != std::string::npos && close > with &&
+        open != std::string::npos && shut != std::string::npos)
     {
         std::map<std::string, std::string> bindings;
         std::size_t at = with + 6;

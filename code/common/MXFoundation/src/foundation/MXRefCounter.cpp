@@ -4,6 +4,7 @@
 
 MXRefCounter::~MXRefCounter()
 {
+    MXFatalErrorInDestructorScope scope;
     if (m_iRefCount.load(std::memory_order_relaxed) != 0)
         MXFatal("Reference count was not null when destroyed!");
 }

@@ -14,34 +14,61 @@ std::u16string MXWidenString(std::string_view text)
     return wide;
 }
 
-std::string MXWideStringToUtf8(std::u16string_view text)
+namespace
 {
+bool IsHighSurrogate(uint32_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(uint32_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+} // namespace
+
+bool MXWideStringToUtf8(std::u16string_view text, std::string& out)
+{
+    out.clear();
     std::string utf8;
     utf8.reserve(text.size());
-    for (char16_t unit : text)
+    for (std::size_t i = 0; i < text.size(); ++i)
     {
-        if (unit < 0x80)
+        uint32_t code = text[i];
+        if (IsHighSurrogate(code) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00u);
+        else if (IsHighSurrogate(code) || IsLowSurrogate(code))
+            return false; // a half without its partner is no character
+
+        if (code < 0x80)
         {
-            utf8.push_back(static_cast<char>(unit));
+            utf8.push_back(static_cast<char>(code));
         }
-        else if (unit < 0x800)
+        else if (code < 0x800)
         {
-            utf8.push_back(static_cast<char>(0xC0 | (unit >> 6)));
-            utf8.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+            utf8.push_back(static_cast<char>(0xC0 | (code >> 6)));
+            utf8.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+        else if (code < 0x10000)
+        {
+            utf8.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            utf8.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | (code & 0x3F)));
         }
         else
         {
-            utf8.push_back(static_cast<char>(0xE0 | (unit >> 12)));
-            utf8.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
-            utf8.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+            utf8.push_back(static_cast<char>(0xF0 | (code >> 18)));
+            utf8.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | (code & 0x3F)));
         }
     }
-    return utf8;
+    out = std::move(utf8);
+    return true;
 }
 
-std::string MXWideToUtf8(const char16_t* text)
+bool MXWideToUtf8(const char16_t* text, std::string& out)
 {
-    return text ? MXWideStringToUtf8(std::u16string_view(text)) : std::string();
+    return MXWideStringToUtf8(text ? std::u16string_view(text) : std::u16string_view(), out);
 }
 
 bool MXUtf8StringToWide(std::string_view text, std::u16string& out)
@@ -53,21 +80,30 @@ bool MXUtf8StringToWide(std::string_view text, std::u16string& out)
     {
         const uint8_t lead = static_cast<uint8_t>(text[i++]);
         int continuations;
-        uint32_t value;
+        uint32_t code;
+        uint32_t smallest; // below it the form is overlong
         if (lead < 0x80)
         {
-            continuations = 0;
-            value = lead;
+            wide.push_back(lead);
+            continue;
         }
-        else if (lead >= 0xC0 && lead <= 0xDF)
+        if (lead >= 0xC2 && lead <= 0xDF) // C0 and C1 only start overlong forms
         {
             continuations = 1;
-            value = lead & 0x1F;
+            code = lead & 0x1F;
+            smallest = 0x80;
         }
         else if (lead >= 0xE0 && lead <= 0xEF)
         {
             continuations = 2;
-            value = lead & 0x1F;
+            code = lead & 0x0F;
+            smallest = 0x800;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            continuations = 3;
+            code = lead & 0x07;
+            smallest = 0x10000;
         }
         else
         {
@@ -80,9 +116,21 @@ bool MXUtf8StringToWide(std::string_view text, std::u16string& out)
             const uint8_t next = static_cast<uint8_t>(text[i++]);
             if (next < 0x80 || next > 0xBF)
                 return false;
-            value = (value << 6) | (next & 0x3F);
+            code = (code << 6) | (next & 0x3F);
         }
-        wide.push_back(static_cast<char16_t>(value & 0xFFFF));
+        // An overlong form would let "\xC0\xAF" pass a check made on the bytes and become '/' here.
+        if (code < smallest || code > 0x10FFFF || IsHighSurrogate(code) || IsLowSurrogate(code))
+            return false;
+        if (code < 0x10000)
+        {
+            wide.push_back(static_cast<char16_t>(code));
+        }
+        else
+        {
+            code -= 0x10000;
+            wide.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            wide.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        }
     }
     out = std::move(wide);
     return true;

@@ -13,6 +13,7 @@ MXCriticalSection::MXCriticalSection() : m_pMutex(new (std::nothrow) std::recurs
 
 MXCriticalSection::~MXCriticalSection()
 {
+    MXFatalErrorInDestructorScope scope;
     if (!m_pMutex)
         return;
     if (!TryEnter())

@@ -82,6 +82,7 @@ MXThread::MXThread(int32_t affinityMask, int32_t stackSize, const char* name)
 
 MXThread::~MXThread()
 {
+    MXFatalErrorInDestructorScope scope;
     if (!m_pRecord->m_bHasHandle)
         return;
     const int result = pthread_tryjoin_np(m_pRecord->m_Handle, nullptr);

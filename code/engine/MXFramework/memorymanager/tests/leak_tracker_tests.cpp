@@ -113,7 +113,6 @@ TEST(LeakTracker, RecordsAreReusedAndChargedToTheOverheadArea)
     TrackedArea tracked;
     ASSERT_NE(tracked.m_pTracker, nullptr);
     MXMemoryArea* overhead = MXMemoryManager::GetInstance()->GetMemoryArea(EnsureOverheadArea());
-    const bool overheadWasEmpty = overhead->AssertEmpty(true);
 
     void* blocks[3];
     for (uint32_t i = 0; i < 3; ++i)
@@ -122,7 +121,9 @@ TEST(LeakTracker, RecordsAreReusedAndChargedToTheOverheadArea)
         EXPECT_EQ(tracked.m_pTracker->GetRecordIndex(blocks[i]), i);
         EXPECT_EQ(tracked.m_pArea->GetBlockSize(blocks[i]), 32u); // 4 more bytes for the index
     }
-    EXPECT_FALSE(overhead->AssertEmpty(true) && overheadWasEmpty);
+    // The records live in the overhead area, not in the tracked one or wherever the caller allocates.
+    EXPECT_TRUE(overhead->Owns(&tracked.m_pTracker->GetRecord(0)));
+    EXPECT_FALSE(tracked.m_pArea->Owns(&tracked.m_pTracker->GetRecord(0)));
     EXPECT_EQ(MXMemoryManager::GetInstance()->GetMemoryAreaOverride(kCpu), 0u); // scope closed again
 
     EXPECT_TRUE(tracked.m_pArea->Free(blocks[1]));
@@ -141,6 +142,7 @@ TEST(LeakTracker, RecordsAreReusedAndChargedToTheOverheadArea)
         many.push_back(tracked.m_pArea->Alloc(8, 8));
     EXPECT_EQ(tracked.m_pTracker->GetRecordIndex(many.back()), 302u);
     EXPECT_NE(tracked.m_pTracker->GetRecord(2).m_auqAddresses[0], 0u); // survived the growth
+    EXPECT_TRUE(overhead->Owns(&tracked.m_pTracker->GetRecord(302)));
 }
 
 TEST(LeakTracker, DumpNamesAllocatingFunctions)

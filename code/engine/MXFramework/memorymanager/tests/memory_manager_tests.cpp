@@ -1,3 +1,4 @@
+#include "FatalSetting.h"
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "MemoryManager/MXAllocationStrategy_CriticalSectionWrapper.h"
 #include "MemoryManager/MXMemoryAreaImpl.h"
@@ -248,6 +249,18 @@ TEST(MemoryManagerDeathTest, InconsistentPopsAreFatal)
                 OnNewThread(c.m_pAction);
             },
             testing::ExitedWithCode(255), c.m_szExpected);
+}
+
+TEST(MemoryManagerDeathTest, AnOverrideScopeThrowsToItsCallerWithTheExceptionSettingOn)
+{
+    Manager();
+    MX_EXPECT_FATAL_THROWN(
+        {
+            MXMemoryManager::AreaOverride scope(kCpu, 9);
+            Manager()->PopMemoryAreaOverride(kCpu, 9);
+            Manager()->PushMemoryAreaOverride(kCpu, 4);
+        },
+        "Tried to remove memory override for \\(0,9\\), but memory area id \\(4\\) was found");
 }
 
 TEST(MemoryManager, AllocationSizeByHeaderAndByRange)

@@ -63,7 +63,7 @@ MXFrameworkImpl::MXFrameworkImpl(const MXPluginInitContext& context) : m_Context
     m_pActionManager = new MXActionManagerImpl;
 }
 
-MXFrameworkImpl::~MXFrameworkImpl()
+MXFrameworkImpl::~MXFrameworkImpl() noexcept(false)
 {
     if (m_pProcessManager)
         MXFatal("Tried to deinit framework, but process manager was still present!");

@@ -4,13 +4,61 @@
 #include "JobSystem/MXJob.h"
 #include "MessageSystem/MXMessageInterface.h"
 
-#include <unistd.h>
+#include <sched.h>
+
+#include <chrono>
+#include <mutex>
+#include <vector>
 
 namespace
 {
 thread_local const MXJobRunner* t_pCurrentRunner = nullptr;
 
 constexpr int32_t kAnyRunner = -1;
+// How long a worker that ran out of jobs, or a waiter, watches before it sleeps: far below a frame, far
+// above a wake-up.
+constexpr auto kSpinTime = std::chrono::microseconds(50);
+
+void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Spins until `ready` holds or the spin time is up; true when it held.
+template <typename Ready> bool SpinUntil(Ready&& ready)
+{
+    const auto until = std::chrono::steady_clock::now() + kSpinTime;
+    for (uint32_t round = 0;; ++round)
+    {
+        if (ready())
+            return true;
+        CpuRelax();
+        if ((round & 63) == 63 && std::chrono::steady_clock::now() >= until)
+            return false;
+    }
+}
+
+// The processors the workers may be pinned to: the second and third of those this process may use, so
+// the first stays with the main thread. None when the process has fewer than three, or when one of them
+// does not fit the 32-bit affinity mask.
+std::vector<int32_t> ChooseWorkerProcessors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+        return {};
+    std::vector<int32_t> processors;
+    for (int32_t cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    {
+        if (CPU_ISSET(cpu, &allowed))
+            processors.push_back(cpu);
+    }
+    if (processors.size() <= MXJobSystemImpl::kRunnerCount || processors[MXJobSystemImpl::kRunnerCount] >= 32)
+        return {};
+    return {processors.begin() + 1, processors.begin() + 1 + MXJobSystemImpl::kRunnerCount};
+}
 
 int32_t GetRunnerForHint(int32_t hint)
 {
@@ -59,32 +107,27 @@ MXJobQueue_Locked::tNode* MXJobQueue_Locked::TakeNode()
 
 void MXJobQueue_Locked::ReturnNode(tNode* node)
 {
-    if (node >= m_aPool && node < m_aPool + kPoolSize)
-    {
-        node->m_pNext = m_pFreeNodes;
-        m_pFreeNodes = node;
-    }
-    else
-    {
-        delete node;
-    }
+    // Heap nodes stay on the free list until the queue goes: a frame that queues more than the pool holds
+    // would otherwise allocate and free every node again, inside the lock.
+    node->m_pNext = m_pFreeNodes;
+    m_pFreeNodes = node;
 }
 
 void MXJobQueue_Locked::Push(MXJob* job)
 {
-    MXScopedLock lock(m_Lock);
+    std::lock_guard lock(m_Lock);
     tNode* node = TakeNode();
     node->m_pJob = job;
     node->m_pNext = &m_Sentinel;
     node->m_pPrevious = m_Sentinel.m_pPrevious;
     m_Sentinel.m_pPrevious->m_pNext = node;
     m_Sentinel.m_pPrevious = node;
-    ++m_ulCount;
+    m_ulCount.store(m_ulCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 MXJob* MXJobQueue_Locked::PopOwn()
 {
-    MXScopedLock lock(m_Lock);
+    std::lock_guard lock(m_Lock);
     tNode* node = m_Sentinel.m_pNext;
     if (node == &m_Sentinel)
         return nullptr;
@@ -92,8 +135,38 @@ MXJob* MXJobQueue_Locked::PopOwn()
     node->m_pNext->m_pPrevious = &m_Sentinel;
     MXJob* job = node->m_pJob;
     ReturnNode(node);
-    --m_ulCount;
+    m_ulCount.store(m_ulCount.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     return job;
+}
+
+void MXJobQueue_Locked::PushMany(MXJob* const* jobs, uint32_t count)
+{
+    std::lock_guard lock(m_Lock);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        tNode* node = TakeNode();
+        node->m_pJob = jobs[i];
+        node->m_pNext = &m_Sentinel;
+        node->m_pPrevious = m_Sentinel.m_pPrevious;
+        m_Sentinel.m_pPrevious->m_pNext = node;
+        m_Sentinel.m_pPrevious = node;
+    }
+    m_ulCount.store(m_ulCount.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
+}
+
+uint32_t MXJobQueue_Locked::PopOwnMany(MXJob** jobs, uint32_t capacity)
+{
+    std::lock_guard lock(m_Lock);
+    uint32_t count = 0;
+    for (tNode* node = m_Sentinel.m_pNext; node != &m_Sentinel && count < capacity; node = m_Sentinel.m_pNext)
+    {
+        m_Sentinel.m_pNext = node->m_pNext;
+        node->m_pNext->m_pPrevious = &m_Sentinel;
+        jobs[count++] = node->m_pJob;
+        ReturnNode(node);
+    }
+    m_ulCount.store(m_ulCount.load(std::memory_order_relaxed) - count, std::memory_order_relaxed);
+    return count;
 }
 
 MXJob* MXJobQueue_Locked::Pop()
@@ -105,8 +178,8 @@ MXJob* MXJobQueue_Locked::Pop()
 
 uint32_t MXJobQueue_Locked::GetCount()
 {
-    MXScopedLock lock(m_Lock);
-    return m_ulCount;
+    std::lock_guard lock(m_Lock);
+    return m_ulCount.load(std::memory_order_relaxed);
 }
 
 // --- Runner
@@ -137,29 +210,87 @@ const MXJobRunner* MXJobRunner::GetCurrent()
     return t_pCurrentRunner;
 }
 
+bool MXJobRunner::HasQueuedJob() const
+{
+    return !m_pOwnQueue->LooksEmpty() ||
+           (m_pOwnQueue->GetParent() && !m_pOwnQueue->GetParent()->LooksEmpty());
+}
+
+MXJob* MXJobRunner::SpinForJob()
+{
+    MXJob* job = nullptr;
+    SpinUntil(
+        [&]
+        {
+            if (!m_bRunning.load(std::memory_order_relaxed))
+                return true;
+            return HasQueuedJob() && (job = m_pOwnQueue->Pop()) != nullptr;
+        });
+    return job;
+}
+
 void MXJobRunner::Run()
 {
     t_pCurrentRunner = this;
     MXJob* job = nullptr;
+    bool justWorked = false; // a fresh worker sleeps at once: only jobs asked for with a wake-up wake it
+    constexpr uint32_t kFinishedBatch = 32;
+    MXJob* finished[kFinishedBatch];
+    uint32_t finishedCount = 0;
     for (;;)
     {
-        // Idle workers sleep; every wake-up drains both queues.
         while (!job)
         {
             if (!m_bRunning.load(std::memory_order_seq_cst))
                 return;
+            if (justWorked)
+            {
+                justWorked = false;
+                job = SpinForJob();
+                // Going to sleep: the flag goes up before the last look, so whoever queues a job after that
+                // look finds it up and signals. A job queued while it was down sent no signal: take it.
+                while (!job)
+                {
+                    m_bSleeping.store(1, std::memory_order_seq_cst);
+                    if (!HasQueuedJob() || !m_bRunning.load(std::memory_order_seq_cst))
+                        break;
+                    if (!m_bSleeping.exchange(0, std::memory_order_seq_cst))
+                        break; // someone took the flag: its signal is on the way
+                    job = m_pOwnQueue->Pop();
+                }
+                if (job)
+                {
+                    MXMessageInterface::GetInterface()->FlushOutgoingMessages();
+                    break;
+                }
+            }
+            // Idle workers sleep; a fresh worker starts here with its flag up.
             m_WakeSemaphore.Wait();
+            m_bSleeping.store(0, std::memory_order_seq_cst);
+            m_ulWakeCount.fetch_add(1, std::memory_order_relaxed);
             // Broadcasts of earlier jobs leave now; messages sent to this thread are handled here.
             MXMessageInterface* messages = MXMessageInterface::GetInterface();
             messages->FlushOutgoingMessages();
             messages->ProcessIncomingMessages();
             job = m_pOwnQueue->Pop();
+            justWorked = job == nullptr; // woken for a job another took: watch before sleeping again
         }
         // A job in hand always runs, also when stopping: dropped, its group would stay pending for good.
         job->Run();
-        m_pFinishedQueue->Push(job);
-        m_pFinishedSignal->NotifyWaiters();
+        // Handed back in batches while more jobs follow: one lock of the shared finished queue per batch.
+        finished[finishedCount++] = job;
         job = m_bRunning.load(std::memory_order_seq_cst) ? m_pOwnQueue->Pop() : nullptr;
+        if (!job || finishedCount == kFinishedBatch)
+        {
+            m_pFinishedQueue->PushMany(finished, finishedCount);
+            finishedCount = 0;
+            m_pFinishedSignal->NotifyWaiters();
+        }
+        // A worker kept busy never passes its wake-up: the broadcasts of the jobs it ran leave before the
+        // next job starts.
+        if (job)
+            MXMessageInterface::GetInterface()->FlushOutgoingMessages();
+        justWorked = true;
     }
 }
 
@@ -170,12 +301,11 @@ MXJobSystemImpl::MXJobSystemImpl()
 {
     for (uint32_t id = 1; id < kGroupCount; ++id)
         m_aulFreeGroupIds[m_ulFreeGroupCount++] = id;
-    // Processor 0 is left to the main thread when there are enough.
-    const bool pin = sysconf(_SC_NPROCESSORS_ONLN) > 2;
+    const std::vector<int32_t> processors = ChooseWorkerProcessors();
     for (uint32_t index = 0; index < kRunnerCount; ++index)
-        m_apRunners.push_back(std::make_unique<MXJobRunner>(pin ? int32_t(index + 1) : -1, &m_FinishedQueue,
-                                                            new MXJobQueue_Locked(&m_SharedQueue),
-                                                            &m_FinishedSignal));
+        m_apRunners.push_back(
+            std::make_unique<MXJobRunner>(processors.empty() ? -1 : processors[index], &m_FinishedQueue,
+                                          new MXJobQueue_Locked(&m_SharedQueue), &m_FinishedSignal));
 }
 
 MXJobSystemImpl::~MXJobSystemImpl()
@@ -197,8 +327,13 @@ void MXJobSystemImpl::CountOff(MXJob* job)
 
 void MXJobSystemImpl::CountOffFinishedJobs()
 {
-    while (MXJob* job = m_FinishedQueue.Pop())
-        CountOff(job);
+    MXJob* jobs[64];
+    while (const uint32_t count = m_FinishedQueue.PopOwnMany(jobs, 64))
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            m_aGroups[jobs[i]->GetJobGroupId()].AddFinished(jobs[i]);
+        m_FinishedSignal.NotifyWaiters();
+    }
 }
 
 bool MXJobSystemImpl::AnyGroupPending()
@@ -211,6 +346,14 @@ bool MXJobSystemImpl::AnyGroupPending()
 
 void MXJobSystemImpl::WaitForFinishedJob(const MXJobGroup* group)
 {
+    const auto ready = [&]
+    { return !m_FinishedQueue.LooksEmpty() || (group ? group->GetPendingCount() == 0 : !AnyGroupPending()); };
+    if (SpinUntil(ready))
+    {
+        if (MXJob* job = m_FinishedQueue.Pop())
+            CountOff(job);
+        return;
+    }
     // Registered before looking, so a job finishing in between wakes us (see NotifyWaiters).
     m_FinishedSignal.AddWaiter();
     MXJob* job = m_FinishedQueue.Pop();
@@ -225,7 +368,10 @@ void MXJobSystemImpl::WaitForFinishedJob(const MXJobGroup* group)
 void MXJobSystemImpl::WakeRunners()
 {
     for (auto& runner : m_apRunners)
-        runner->Wake();
+    {
+        if (runner->HasQueuedJob())
+            runner->Wake();
+    }
 }
 
 bool MXJobSystemImpl::WaitForGroups(uint32_t groupMask, MXThread::Runnable* idle, bool helpWithJobs)
@@ -248,9 +394,9 @@ bool MXJobSystemImpl::WaitForGroups(uint32_t groupMask, MXThread::Runnable* idle
                     ranJob = true;
                 }
             }
-            if (MXJob* job = m_FinishedQueue.Pop())
+            if (!m_FinishedQueue.LooksEmpty())
             {
-                CountOff(job);
+                CountOffFinishedJobs();
                 continue;
             }
             if (ranJob)

@@ -8,6 +8,8 @@
 #include "JobSystem/MXJobGroup.h"
 #include "JobSystem/MXJobSystem.h"
 
+#include <sched.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -22,8 +24,39 @@ public:
     virtual MXJob* Pop() = 0;
 };
 
+// The queues' lock: held for a few instructions by three threads at most, so waiting for it spins (and
+// yields the processor after a while, for a holder that lost its own) instead of sleeping in the kernel.
+class MXJobQueueLock
+{
+public:
+    void lock()
+    {
+        while (m_bLocked.exchange(true, std::memory_order_acquire))
+        {
+            for (uint32_t spins = 0; m_bLocked.load(std::memory_order_relaxed); ++spins)
+            {
+                if (spins < 256)
+                    Relax();
+                else
+                    sched_yield();
+            }
+        }
+    }
+    void unlock() { m_bLocked.store(false, std::memory_order_release); }
+
+private:
+    static void Relax()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    std::atomic<bool> m_bLocked{false};
+};
+
 // FIFO under its own lock; Pop falls back to the parent queue (after releasing this one's lock, so at
-// most one queue lock is held at a time). 256 nodes live in the object; more come from the heap.
+// most one queue lock is held at a time). 256 nodes live in the object; more come from the heap and are
+// kept for reuse until the queue is destroyed.
 class MXJobQueue_Locked final : public MXJobQueue
 {
 public:
@@ -34,7 +67,13 @@ public:
     MXJob* Pop() override;
     // This queue only, without the parent.
     MXJob* PopOwn();
+    // The jobs in order, under one lock.
+    void PushMany(MXJob* const* jobs, uint32_t count);
+    // Up to `capacity` jobs of this queue only, in order, under one lock; how many.
+    uint32_t PopOwnMany(MXJob** jobs, uint32_t capacity);
     uint32_t GetCount();
+    // Without the lock: a hint for spinning workers, exact only while nobody pushes or pops.
+    bool LooksEmpty() const { return m_ulCount.load(std::memory_order_relaxed) == 0; }
     MXJobQueue_Locked* GetParent() const { return m_pParent; }
 
 private:
@@ -51,9 +90,9 @@ private:
     void ReturnNode(tNode* node);
 
     MXJobQueue_Locked* m_pParent;
-    MXCriticalSection m_Lock;
+    MXJobQueueLock m_Lock;
     tNode m_Sentinel;
-    uint32_t m_ulCount = 0;
+    std::atomic<uint32_t> m_ulCount{0};
     tNode m_aPool[kPoolSize];
     uint32_t m_ulPoolCursor = 0;
     tNode* m_pFreeNodes = nullptr;
@@ -78,9 +117,9 @@ private:
     MXSemaphore m_Semaphore;
 };
 
-// One worker: sleeps on its semaphore; each wake-up flushes and drains the thread's messages (a message
-// system must exist), then runs jobs from its own queue (falling back to the shared one) until both are
-// empty.
+// One worker: runs jobs from its own queue (falling back to the shared one) until both are empty, watches
+// them a little longer (a job queued right after starts at once), then sleeps on its semaphore. Each
+// wake-up flushes and drains the thread's messages (a message system must exist); between jobs it flushes.
 class MXJobRunner final : public MXThread::Runnable
 {
 public:
@@ -93,9 +132,19 @@ public:
     ~MXJobRunner() override;
 
     void Run() override;
-    void Wake() { m_WakeSemaphore.Signal(); }
+    // Signals the semaphore only when the worker sleeps (or is about to): a spinning or busy worker finds
+    // the job itself, and a wake-up nobody waits for would only cost a later empty round.
+    void Wake()
+    {
+        if (m_bSleeping.load(std::memory_order_seq_cst) && m_bSleeping.exchange(0, std::memory_order_seq_cst))
+            m_WakeSemaphore.Signal();
+    }
+    // Whether a job waits in its own queue or the shared one.
+    bool HasQueuedJob() const;
     MXJobQueue_Locked& GetQueue() { return *m_pOwnQueue; }
     int32_t GetProcessorIndex() const { return m_iProcessorIndex; }
+    // How often the worker came back from its semaphore.
+    uint32_t GetWakeCount() const { return m_ulWakeCount.load(std::memory_order_relaxed); }
     // The runner whose thread calls this, or null.
     static const MXJobRunner* GetCurrent();
 
@@ -105,8 +154,13 @@ private:
     std::unique_ptr<MXJobQueue_Locked> m_pOwnQueue;
     MXJobQueue_Locked* m_pFinishedQueue;
     MXJobFinishedSignal* m_pFinishedSignal;
+    // The next job from the queues, looking for a short while before giving up.
+    MXJob* SpinForJob();
+
     MXSemaphore m_WakeSemaphore;
     std::atomic<uint8_t> m_bRunning{1};
+    std::atomic<uint8_t> m_bSleeping{1};
+    std::atomic<uint32_t> m_ulWakeCount{0}; // up while asleep or about to be: wake-ups then signal
 };
 
 class MXJobSystemImpl final : public MXJobSystem
@@ -137,8 +191,9 @@ private:
     void CountOff(MXJob* job);
     bool AnyGroupPending();
     // Sleeps until a job finishes or is counted off, unless one is ready now or the group (any group
-    // for null) has nothing pending.
+    // for null) has nothing pending; looks a short while first, as finished jobs mostly follow quickly.
     void WaitForFinishedJob(const MXJobGroup* group);
+    // Wakes the sleeping workers that have a job queued for them.
     void WakeRunners();
 
     MXJobGroup m_aGroups[kGroupCount];

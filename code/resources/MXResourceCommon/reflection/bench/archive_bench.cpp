@@ -1,12 +1,16 @@
-// Archive throughput against a plain copy of the same bytes, and the cost of one clone of a typical
-// template graph (a level of nodes with names, transforms, sample arrays, embedded and owned leaves).
+// Archive write and read against cereal's binary archive of the same graph, clone against a hand-written
+// deep copy, both measured in the same run: the figures that matter are the ratios. The graph is a level of
+// nodes with names, transforms, sample arrays, embedded and owned leaves.
 #include "IO/MXIOStream_Memory.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "Reflection/MXReflectionDeclaration.h"
 
 #include <benchmark/benchmark.h>
+#include <cereal/archives/binary.hpp>
+#include <cereal/types/string.hpp>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -175,7 +179,7 @@ static void BM_MemcpyArchiveBytes(benchmark::State& state)
 }
 BENCHMARK(BM_MemcpyArchiveBytes);
 
-// A template as game code clones it: a level of 20 nodes, each with its leaves.
+// A template as game code clones it: a level of 1, 20 or 200 nodes, each with its leaves.
 static void BM_CloneTypicalGraph(benchmark::State& state)
 {
     MXBench_Level* level = MakeLevel(static_cast<int>(state.range(0)));
@@ -188,4 +192,167 @@ static void BM_CloneTypicalGraph(benchmark::State& state)
     }
     delete level;
 }
-BENCHMARK(BM_CloneTypicalGraph)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CloneTypicalGraph)->Arg(1)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// --- Peers ----------------------------------------------------------------------------------------------
+
+// cereal serialisation of the same classes; owned pointers as a presence flag and the object, which is
+// all this graph needs (cereal refuses raw pointers).
+template <class Archive, typename T> void SaveArray(Archive& archive, const MXArray<T>& array)
+{
+    archive(cereal::make_size_tag(static_cast<cereal::size_type>(array.size())));
+    archive(cereal::binary_data(array.data(), array.size() * sizeof(T)));
+}
+template <class Archive, typename T> void LoadArray(Archive& archive, MXArray<T>& array)
+{
+    cereal::size_type count = 0;
+    archive(cereal::make_size_tag(count));
+    array.resize(static_cast<std::size_t>(count));
+    archive(cereal::binary_data(array.data(), array.size() * sizeof(T)));
+}
+template <class Archive> void serialize(Archive& archive, MXVector3& vector)
+{
+    archive(vector.x, vector.y, vector.z);
+}
+template <class Archive> void serialize(Archive& archive, MXGuid& guid)
+{
+    archive(guid.m_uqData1, guid.m_uqData2);
+}
+template <class Archive> void save(Archive& archive, const MXBench_Leaf& leaf)
+{
+    archive(leaf.m_strLabel, leaf.m_iValue);
+    SaveArray(archive, leaf.m_afWeights);
+}
+template <class Archive> void load(Archive& archive, MXBench_Leaf& leaf)
+{
+    archive(leaf.m_strLabel, leaf.m_iValue);
+    LoadArray(archive, leaf.m_afWeights);
+}
+template <class Archive> void save(Archive& archive, const MXBench_Node& node)
+{
+    archive(node.m_ulId, node.m_strName, node.m_vPosition, node.m_vRotation, node.m_vScale, node.m_Guid);
+    SaveArray(archive, node.m_afSamples);
+    archive(node.m_Embedded, node.m_pOwned != nullptr);
+    if (node.m_pOwned)
+        archive(*node.m_pOwned);
+}
+template <class Archive> void load(Archive& archive, MXBench_Node& node)
+{
+    archive(node.m_ulId, node.m_strName, node.m_vPosition, node.m_vRotation, node.m_vScale, node.m_Guid);
+    LoadArray(archive, node.m_afSamples);
+    bool owned = false;
+    archive(node.m_Embedded, owned);
+    if (owned)
+    {
+        node.m_pOwned = new MXBench_Leaf();
+        archive(*node.m_pOwned);
+    }
+}
+template <class Archive> void save(Archive& archive, const MXBench_Level& level)
+{
+    archive(level.m_strName, cereal::make_size_tag(static_cast<cereal::size_type>(level.m_apNodes.size())));
+    for (const MXBench_Node* node : level.m_apNodes)
+        archive(*node);
+}
+template <class Archive> void load(Archive& archive, MXBench_Level& level)
+{
+    cereal::size_type count = 0;
+    archive(level.m_strName, cereal::make_size_tag(count));
+    for (cereal::size_type i = 0; i < count; ++i)
+    {
+        auto* node = new MXBench_Node();
+        archive(*node);
+        level.m_apNodes.push_back(node);
+    }
+}
+
+static void BM_CerealBinaryWrite(benchmark::State& state)
+{
+    MXBench_Level* level = MakeLevel(kLevelNodes);
+    std::size_t bytes = 0;
+    for (auto _ : state)
+    {
+        std::ostringstream stream;
+        {
+            cereal::BinaryOutputArchive archive(stream);
+            archive(*level);
+        }
+        bytes = static_cast<std::size_t>(stream.tellp());
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["archive_bytes"] = static_cast<double>(bytes);
+    delete level;
+}
+BENCHMARK(BM_CerealBinaryWrite)->Unit(benchmark::kMillisecond);
+
+static void BM_CerealBinaryRead(benchmark::State& state)
+{
+    MXBench_Level* level = MakeLevel(kLevelNodes);
+    std::ostringstream out;
+    {
+        cereal::BinaryOutputArchive archive(out);
+        archive(*level);
+    }
+    delete level;
+    const std::string bytes = out.str();
+    for (auto _ : state)
+    {
+        std::istringstream stream(bytes);
+        auto* read = new MXBench_Level();
+        {
+            cereal::BinaryInputArchive archive(stream);
+            archive(*read);
+        }
+        benchmark::DoNotOptimize(read);
+        state.PauseTiming();
+        delete read;
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_CerealBinaryRead)->Unit(benchmark::kMillisecond);
+
+// What a programmer writes by hand for one clone: every owned object copied, every GUID fresh.
+MXBench_Level* HandCopy(const MXBench_Level& source)
+{
+    auto* level = new MXBench_Level();
+    level->m_strName = source.m_strName;
+    level->m_apNodes.reserve(source.m_apNodes.size());
+    for (const MXBench_Node* from : source.m_apNodes)
+    {
+        auto* node = new MXBench_Node();
+        node->m_ulId = from->m_ulId;
+        node->m_strName = from->m_strName;
+        node->m_vPosition = from->m_vPosition;
+        node->m_vRotation = from->m_vRotation;
+        node->m_vScale = from->m_vScale;
+        MXGuid::GenerateNew(node->m_Guid);
+        node->m_afSamples = from->m_afSamples;
+        node->m_Embedded.m_strLabel = from->m_Embedded.m_strLabel;
+        node->m_Embedded.m_iValue = from->m_Embedded.m_iValue;
+        node->m_Embedded.m_afWeights = from->m_Embedded.m_afWeights;
+        if (from->m_pOwned)
+        {
+            node->m_pOwned = new MXBench_Leaf();
+            node->m_pOwned->m_strLabel = from->m_pOwned->m_strLabel;
+            node->m_pOwned->m_iValue = from->m_pOwned->m_iValue;
+            node->m_pOwned->m_afWeights = from->m_pOwned->m_afWeights;
+        }
+        level->m_apNodes.push_back(node);
+    }
+    return level;
+}
+
+static void BM_HandWrittenDeepCopy(benchmark::State& state)
+{
+    MXBench_Level* level = MakeLevel(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        MXBench_Level* copy = HandCopy(*level);
+        benchmark::DoNotOptimize(copy);
+        delete copy;
+    }
+    delete level;
+}
+BENCHMARK(BM_HandWrittenDeepCopy)->Arg(1)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);

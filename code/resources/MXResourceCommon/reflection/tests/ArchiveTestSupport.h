@@ -7,6 +7,7 @@
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionInterface.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -143,6 +144,38 @@ inline tLayout ReadLayout(const std::vector<uint8_t>& bytes)
     layout.m_XRefTableAt = layout.m_TypeTableAt + 4 + Get<uint32_t>(bytes, layout.m_TypeTableAt) * 8u;
     return layout;
 }
+
+// A stream over bytes the test holds that is not a memory stream (so readers cannot use its buffer in
+// place) and counts the bytes it hands out.
+class tCountingStream : public MXIOStream
+{
+public:
+    explicit tCountingStream(std::vector<uint8_t> bytes) : m_aBytes(std::move(bytes)) {}
+    bool Open(const char*, int32_t) override { return true; }
+    void Close() override {}
+    bool IsEOF() override { return m_uqPosition >= m_aBytes.size(); }
+    void Seek(uint64_t position) override { m_uqPosition = position; }
+    int64_t Read(void* buffer, uint64_t length) override
+    {
+        const uint64_t count =
+            m_uqPosition < m_aBytes.size() ? std::min<uint64_t>(length, m_aBytes.size() - m_uqPosition) : 0;
+        if (count)
+            std::memcpy(buffer, m_aBytes.data() + m_uqPosition, count);
+        m_uqPosition += count;
+        m_uqBytesRead += count;
+        return int64_t(count);
+    }
+    int64_t Write(const void*, uint64_t) override { return 0; }
+    int64_t GetSize() override { return int64_t(m_aBytes.size()); }
+    int64_t Tell() override { return int64_t(m_uqPosition); }
+    std::string GetName() override { return "counting"; }
+
+    uint64_t m_uqBytesRead = 0;
+
+private:
+    std::vector<uint8_t> m_aBytes;
+    uint64_t m_uqPosition = 0;
+};
 
 // Every occurrence of `from` replaced by `to` (same length): how a test stores a type under another name.
 inline void RenameInPlace(std::vector<uint8_t>& bytes, const std::string& from, const std::string& to)

@@ -1,12 +1,11 @@
 // The reflection archive: round trips of object graphs, archives of older declarations and versions,
 // cross-references, and damaged archives, which must be refused or loaded safely.
-#include "DamageSweep.h"
 #include "ArchiveTestSupport.h"
 #include "ArchiveTestTypes.h"
+#include "DamageSweep.h"
 #include "TestLog.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -377,18 +376,81 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXArcTest_Phantoz, declaration)
     MX_MEMBER(declaration, m_ulValue);
 }
 
-TEST(ReflectionArchiveDeathTest, RecordOfAForwardDeclaredTypeStops)
+TEST(ReflectionArchive, RecordOfAForwardDeclaredTypeIsRefused)
 {
+    // A save or resource file is outside input: a type only known by name refuses it, it never stops us.
+    MXTestLog log;
     MXArcTest_Phantoz phantom;
     std::vector<uint8_t> bytes = Write(&phantom, MXArcTest_Phantoz::GetReflectedDataType());
     RenameInPlace(bytes, "MXArcTest_Phantoz", "MXArcTest_Phantom");
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);
-            MXForwardDeclareReflectedDataType("MXArcTest_Phantom");
-            Read(bytes);
-        },
-        testing::ExitedWithCode(255), "Data type 'MXArcTest_Phantom' had a size of 0 bytes");
+    MXForwardDeclareReflectedDataType("MXArcTest_Phantom");
+    EXPECT_EQ(Read(bytes), nullptr);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "Data type 'MXArcTest_Phantom' had a size of 0 bytes"), 1);
+}
+
+// --- Archives inside longer streams ----------------------------------------------------------------------
+
+TEST(ReflectionArchive, ArchiveAfterOtherBytesCarriesStreamPositionsAndReadsBackFromThere)
+{
+    tSourceGraph source;
+    const std::vector<uint8_t> atStart = Write(&source.node, NodeType());
+    const std::string prefix = "other bytes";
+    MXIOStream_MemoryDynamic stream;
+    stream.Write(prefix.data(), prefix.size());
+    Reflection()->Serialize(&stream, &source.node, NodeType(), nullptr, true);
+    const uint64_t second = static_cast<uint64_t>(stream.Tell());
+    Reflection()->Serialize(&stream, &source.shared, MXArcTest_Leaf::GetReflectedDataType(), nullptr, true);
+    std::vector<uint8_t> all(static_cast<std::size_t>(stream.GetSize()));
+    stream.Seek(0);
+    stream.Read(all.data(), all.size());
+
+    // The same archive, with the table offset and every record start moved by the prefix.
+    std::vector<uint8_t> expected = atStart;
+    const tLayout layout = ReadLayout(atStart);
+    Set<uint64_t>(expected, 16, layout.m_uqTableOffset + prefix.size());
+    for (uint32_t i = 0; i < layout.m_ulObjects; ++i)
+    {
+        if (const uint64_t start = layout.Start(atStart, i))
+            Set<uint64_t>(expected, layout.m_StartsAt + i * 8u, start + prefix.size());
+    }
+    ASSERT_EQ(second, prefix.size() + atStart.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(),
+                           all.begin() + static_cast<std::ptrdiff_t>(prefix.size())));
+
+    // Read back in order from where each archive starts; each read leaves the stream after its archive.
+    stream.Seek(prefix.size());
+    auto* node = static_cast<MXArcTest_Node*>(Reflection()->Deserialize(&stream, nullptr, true, false, true));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->m_strName, "root");
+    EXPECT_EQ(node->m_pChild->m_strName, "child");
+    EXPECT_EQ(static_cast<uint64_t>(stream.Tell()), second);
+    auto* leaf = static_cast<MXArcTest_Leaf*>(Reflection()->Deserialize(&stream, nullptr, true, false, true));
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->m_iValue, 42);
+    EXPECT_EQ(stream.Tell(), stream.GetSize());
+    DestroyGraph(leaf, MXArcTest_Leaf::GetReflectedDataType());
+    DestroyGraph(node, NodeType(), {&source.alpha, &source.beta});
+
+    // Read at the start of the stream, the moved offsets do not fit: refused, not misread.
+    MXTestLog log;
+    std::vector<uint8_t> moved(all.begin() + static_cast<std::ptrdiff_t>(prefix.size()), all.end());
+    EXPECT_EQ(Read(moved), nullptr);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "Refused"), 1);
+}
+
+TEST(ReflectionArchive, ReaderTakesOnlyTheBytesTheArchiveCovers)
+{
+    tSourceGraph source;
+    const std::vector<uint8_t> archive = Write(&source.node, NodeType());
+    std::vector<uint8_t> bytes = archive;
+    bytes.resize(archive.size() + (1u << 20), 0xAB); // whatever the stream holds after it
+    tCountingStream stream(bytes);
+    auto* read = static_cast<MXArcTest_Node*>(Reflection()->Deserialize(&stream, nullptr, true, false, true));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->m_strName, "root");
+    EXPECT_EQ(stream.m_uqBytesRead, archive.size());
+    EXPECT_EQ(static_cast<std::size_t>(stream.Tell()), archive.size());
+    DestroyGraph(read, NodeType(), {&source.alpha, &source.beta});
 }
 
 // --- Damaged archives ------------------------------------------------------------------------------------

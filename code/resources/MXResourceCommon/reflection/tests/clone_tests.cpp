@@ -1,8 +1,13 @@
-// Clone: deep copies through an in-memory archive.
+// Clone: deep copies with the archive's rules, made directly or through an in-memory archive.
 #include "ArchiveTestSupport.h"
 #include "ArchiveTestTypes.h"
+#include "Reflection/MXReflectionSystem.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
 
 using namespace archive_test;
 
@@ -106,4 +111,187 @@ TEST(ReflectionClone, ClonedCrossReferencedObjectIsANewRegisteredObject)
     EXPECT_NE(copy->m_ulLocalIndex, original.m_ulLocalIndex);
     EXPECT_EQ(Reflection()->FindXRefObjectByGUID(copy->m_XRefGUID, targetType), copy);
     targetType->GetObjectConstructor()->Destroy(copy);
+}
+
+namespace
+{
+// Walks two copies side by side and reports the first difference: values, text and arrays equal, GUIDs
+// fresh in both, pointers with the same sharing, cross-references at the same objects.
+class tGraphComparer
+{
+public:
+    std::string Compare(const void* a, const void* b, MXReflectedDataType* type)
+    {
+        m_Pairs.clear();
+        ComparePointer(a, b, type, "root");
+        return m_strDifference;
+    }
+
+private:
+    void Differ(const std::string& where)
+    {
+        if (m_strDifference.empty())
+            m_strDifference = where;
+    }
+    void ComparePointer(const void* a, const void* b, MXReflectedDataType* type, const std::string& where)
+    {
+        if (!a || !b)
+        {
+            if (a != b)
+                Differ(where + ": null in one copy only");
+            return;
+        }
+        if (const auto it = m_Pairs.find(a); it != m_Pairs.end())
+        {
+            if (it->second != b)
+                Differ(where + ": shared differently");
+            return;
+        }
+        m_Pairs[a] = b;
+        if (a == b)
+            return; // the same object outside the copies (a cross-reference target)
+        if (!type)
+            return Differ(where + ": no type");
+        CompareObject(a, b, type, where);
+    }
+    void CompareObject(const void* a, const void* b, MXReflectedDataType* type, const std::string& where)
+    {
+        for (const MXReflectedPrimitive* member : type->GetMembers())
+        {
+            const std::string at = where + "." + member->GetName();
+            const std::byte* x = member->GetAddress(a);
+            const std::byte* y = member->GetAddress(b);
+            if (!member->m_bSerialized || member->m_eType == REFLECTED_OPAQUE_POINTER)
+                continue; // constructor values (local indices differ by design)
+            switch (member->m_eType)
+            {
+            case REFLECTED_GUID:
+                if (std::memcmp(x, y, sizeof(MXGuid)) == 0)
+                    Differ(at + ": both copies got the same GUID");
+                break;
+            case REFLECTED_NESTED:
+                CompareObject(x, y, member->m_pPointerType, at);
+                break;
+            case REFLECTED_STRING:
+                if (*reinterpret_cast<const std::string*>(x) != *reinterpret_cast<const std::string*>(y))
+                    Differ(at);
+                break;
+            case REFLECTED_POINTER:
+                ComparePointer(*reinterpret_cast<void* const*>(x), *reinterpret_cast<void* const*>(y),
+                               member->GetPointerType(a), at);
+                break;
+            case REFLECTED_ARRAY:
+            case REFLECTED_POINTER_ARRAY:
+            {
+                const auto& ax = *reinterpret_cast<const MXArrayBase*>(x);
+                const auto& ay = *reinterpret_cast<const MXArrayBase*>(y);
+                if (ax.GetCount() != ay.GetCount())
+                {
+                    Differ(at + ": counts");
+                    break;
+                }
+                for (std::size_t i = 0; i < ax.GetCount(); ++i)
+                {
+                    const std::string element = at + "[" + std::to_string(i) + "]";
+                    if (member->m_eType == REFLECTED_POINTER_ARRAY)
+                        ComparePointer(*static_cast<void* const*>(ax.GetElement(i)),
+                                       *static_cast<void* const*>(ay.GetElement(i)), member->m_pPointerType,
+                                       element);
+                    else if (member->m_eChildType == REFLECTED_NESTED)
+                        CompareObject(ax.GetElement(i), ay.GetElement(i), member->m_pPointerType, element);
+                    else if (member->m_eChildType == REFLECTED_STRING)
+                    {
+                        if (*static_cast<const std::string*>(ax.GetElement(i)) !=
+                            *static_cast<const std::string*>(ay.GetElement(i)))
+                            Differ(element);
+                    }
+                    else if (std::memcmp(ax.GetElement(i), ay.GetElement(i), ax.GetElementSize()) != 0)
+                        Differ(element);
+                }
+                break;
+            }
+            default:
+                if (std::memcmp(x, y, member->m_ulMemberSize) != 0)
+                    Differ(at);
+                break;
+            }
+        }
+    }
+
+    std::map<const void*, const void*> m_Pairs;
+    std::string m_strDifference;
+};
+} // namespace
+
+TEST(ReflectionClone, DirectCopyEqualsTheArchiveRoundTrip)
+{
+    MXReflectedDataType* targetType = MXArcTest_Target::GetReflectedDataType();
+    MXArcTest_Target registered("registered");
+    MXArcTest_Target sharedTarget("shared target"); // reached first as a cross-reference, then owned
+    MXArcTest_Target owned("owned");                // reached first as owned, then as a cross-reference
+    MXArcTest_Target placeholder("not yet there");
+    Reflection()->UnregisterXRefObject(&placeholder, targetType);
+    MXArcTest_Leaf shared;
+    shared.m_strLabel = "shared";
+    shared.m_afSamples = {1.0f, 2.0f};
+    MXArcTest_Leaf other;
+    other.m_iValue = -3;
+    MXArcTest_Node grandchild;
+    grandchild.m_strName = "grandchild";
+    grandchild.m_pShared = &shared;
+    grandchild.m_apTargets = {&owned};
+    MXArcTest_Node child;
+    child.m_strName = std::string("cut\0off", 7);
+    child.m_pOwnedTarget = &owned;
+    child.m_pChild = &grandchild;
+    child.m_pTarget = &placeholder;
+    MXArcTest_Node node;
+    node.m_ulId = 1;
+    node.m_strName = "varied";
+    std::strcpy(node.m_szTag, "1234567");
+    node.m_eKind = ARCKIND_ROCK;
+    node.m_sSmall = -7;
+    node.m_dPrecise = 2.5;
+    node.m_vPosition = MXVector3(1, 2, 3);
+    MXGuid::GenerateNew(node.m_Guid);
+    node.m_ulNotStored = 42;
+    node.m_Embedded.m_strLabel = "embedded";
+    node.m_Embedded.m_afSamples = {3.0f};
+    node.m_pShared = &shared;
+    node.m_pSharedAgain = &shared;
+    node.m_apLeaves = {&other, nullptr, &shared};
+    node.m_aInline.resize(2);
+    node.m_aInline[1].m_strLabel = "inline";
+    node.m_astrTags = {"x", ""};
+    node.m_avPoints = {MXVector3(4, 5, 6)};
+    node.m_aucBytes = {1, 2, 3};
+    node.m_pTarget = &sharedTarget;
+    node.m_pOwnedTarget = &sharedTarget;
+    node.m_apTargets = {&registered, nullptr, &placeholder};
+    node.m_pChild = &child;
+    node.m_pOpaque = &node;
+
+    void* direct = nullptr;
+    ASSERT_TRUE(static_cast<MXReflectionSystem*>(Reflection())->CloneDirectly(&node, NodeType(), direct));
+    void* archived = static_cast<MXReflectionSystem*>(Reflection())->CloneThroughArchive(&node, NodeType());
+    ASSERT_NE(direct, nullptr);
+    ASSERT_NE(archived, nullptr);
+    tGraphComparer comparer;
+    EXPECT_EQ(comparer.Compare(direct, archived, NodeType()), "");
+    auto* copy = static_cast<MXArcTest_Node*>(direct);
+    EXPECT_EQ(copy->m_pOwnedTarget, &sharedTarget) << "reached first as a cross-reference: not copied";
+    EXPECT_EQ(copy->m_pChild->m_strName, "cut") << "text ends at its first 0 byte, as in an archive";
+    EXPECT_EQ(copy->m_apTargets[2], nullptr);
+    EXPECT_NE(copy->m_Guid, node.m_Guid);
+    EXPECT_NE(copy->m_pChild->m_pOwnedTarget->m_XRefGUID, owned.m_XRefGUID);
+
+    // Both wait for the same missing object.
+    MXArcTest_Target arrived("not yet there");
+    Reflection()->ResolvePendingXRefs(false);
+    EXPECT_EQ(comparer.Compare(direct, archived, NodeType()), "");
+    EXPECT_EQ(copy->m_apTargets[2], &arrived);
+    EXPECT_EQ(copy->m_pChild->m_pTarget, &arrived);
+    const std::set<const void*> keep{&registered, &sharedTarget, &arrived};
+    DestroyGraph(direct, NodeType(), keep);
+    DestroyGraph(archived, NodeType(), keep);
 }

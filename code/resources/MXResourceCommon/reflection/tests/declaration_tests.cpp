@@ -1,5 +1,6 @@
 // Declaring types: member records, widths, sealing, forward declarations, object constructors and the
 // reads a type performs on its objects.
+#include "FatalSetting.h"
 #include "Reflection/MXReflectionDeclaration.h"
 #include "TestLog.h"
 
@@ -726,4 +727,11 @@ TEST(ReflectedDeclarationDeathTest, BrokenDeclarationsStopTheProgram)
             },
             testing::ExitedWithCode(255), testing::HasSubstr(c.m_szMessage));
     }
+}
+
+TEST(DeclarationDeathTest, AnUnfetchedBuilderThrowsToItsCallerWithTheExceptionSettingOn)
+{
+    MX_EXPECT_FATAL_THROWN(
+        { MXReflectedDataTypeBuilder builder("MXDeclTest_UnfetchedThrown", 4, nullptr); },
+        "Reflected data type 'MXDeclTest_UnfetchedThrown' has been constructed, but never fetched");
 }

@@ -1,5 +1,6 @@
 // The network encoding: type tables of host and joiner, sparse masks, cross-references between peers, and
 // datagrams that must be dropped (never fatal, never leaking, never reading past the bytes received).
+#include "ArchiveTestSupport.h"
 #include "DamageSweep.h"
 #include "IO/MXIOStream_Memory.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
@@ -153,6 +154,29 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXNetTest_Status, declaration)
     declaration.TypeAttribute<MXAttribute_SparseNetwork>();
 }
 
+// A cross-referenced type that is not networked, and a networked type that refers to it: no datagram can
+// carry such a reference, and one that claims to must not stop the receiver.
+class MXNetTest_Stranger : public MXXRefObject<MXNetTest_Stranger>
+{
+    MX_DECLARE_REFLECTED_TYPE(MXNetTest_Stranger)
+    std::string m_strName;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXNetTest_Stranger, declaration)
+{
+    declaration.XRefKeys();
+}
+
+struct MXNetTest_Link
+{
+    MX_DECLARE_REFLECTED_TYPE(MXNetTest_Link)
+    MXNetTest_Stranger* m_pStranger = nullptr;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXNetTest_Link, declaration)
+{
+    MX_MEMBER(declaration, m_pStranger).With<MXAttribute_XRef>();
+    declaration.TypeAttribute<MXAttribute_Network>();
+}
+
 namespace
 {
 // A sparse type of N one-byte members, declared through the builder.
@@ -191,7 +215,8 @@ std::vector<tNetworkTypeRecord> HostTable()
     for (MXReflectedDataType* type :
          {PacketType(), MXNetTest_Item::GetReflectedDataType(), MXNetTest_Actor::GetReflectedDataType(),
           MXNetTest_Other::GetReflectedDataType(), MXNetTest_Status::GetReflectedDataType(), ByteType<16>(),
-          ByteType<17>(), ByteType<32>(), ByteType<33>(), MXNetTest_RawPointers::GetReflectedDataType()})
+          ByteType<17>(), ByteType<32>(), ByteType<33>(), MXNetTest_RawPointers::GetReflectedDataType(),
+          MXNetTest_Link::GetReflectedDataType()})
     {
         tNetworkTypeRecord& record = records.emplace_back();
         record.m_pType = type;
@@ -412,6 +437,7 @@ TEST_F(NetworkSerialization, MalformedDatagramsAreDropped)
     source.m_pActor = &actor;
     const std::vector<uint8_t> valid = Send(&source, PacketType());
     const uint16_t otherIndex = MXNetTest_Other::GetReflectedDataType()->GetNetworkTypeIndex();
+    const uint16_t linkIndex = MXNetTest_Link::GetReflectedDataType()->GetNetworkTypeIndex();
 
     // Datagrams built field by field: header 0 (packet), u16 mask (16 members), then the members it names.
     const auto packetWith = [](uint32_t mask, std::vector<uint8_t> members)
@@ -459,6 +485,9 @@ TEST_F(NetworkSerialization, MalformedDatagramsAreDropped)
         {"text without its end", packetWith(textBit, {'a', 'b'}), "text without its end"},
         {"owned objects nested without end", deep, "nested too deeply"},
         {"pointer values from a peer", rawPointers, "cannot be received"},
+        {"cross-reference to a type without network index",
+         {static_cast<uint8_t>(linkIndex), static_cast<uint8_t>(linkIndex >> 8), 0, 0},
+         "Type 'MXNetTest_Stranger' needs to be tagged as network relevant"},
     };
     for (const auto& c : cases)
     {
@@ -480,6 +509,41 @@ TEST_F(NetworkSerialization, MalformedDatagramsAreDropped)
     ASSERT_NE(received, nullptr);
     EXPECT_EQ(received->m_pActor, nullptr);
     EXPECT_EQ(log.Count(MX_LOG_WARNING, "Error in pContainer->m_ausServerToLocal"), 1);
+    DestroyReceived(received, type);
+
+    // A caller that names the type it expects gets nothing decoded into its object from another type.
+    MXNetTest_Other other;
+    other.m_uqValue = 0x0102030405060708ull;
+    MXNetTest_Packet into;
+    into.m_ulSequence = 77;
+    type = nullptr;
+    EXPECT_EQ(Receive(Send(&other, MXNetTest_Other::GetReflectedDataType()), &type, &into, PacketType()),
+              nullptr);
+    EXPECT_EQ(type, nullptr);
+    EXPECT_EQ(into.m_ulSequence, 77u);
+    EXPECT_EQ(
+        log.Count(MX_LOG_WARNING, "a 'MXNetTest_Other' was sent where a 'MXNetTest_Packet' was expected"), 1);
+}
+
+TEST_F(NetworkSerialization, DecoderTakesOnlyTheBytesTheDatagramCovers)
+{
+    Reflection()->SetNetworkTypeTable(HostTable());
+    MXNetTest_Packet source;
+    source.m_strText = "text";
+    source.m_wstrWide = u"wide";
+    source.m_astrWords = {"one", "two"};
+    source.m_afValues = {1.0f, 2.0f};
+    const std::vector<uint8_t> datagram = Send(&source, PacketType());
+    std::vector<uint8_t> bytes = datagram;
+    bytes.resize(datagram.size() + (1u << 20), 0xAB); // the next datagrams, or anything else
+    archive_test::tCountingStream stream(bytes);
+    MXReflectedDataType* type = nullptr;
+    auto* received = static_cast<MXNetTest_Packet*>(
+        Reflection()->DeserializeNetwork(&stream, nullptr, nullptr, &type, true));
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->m_astrWords, (MXArray<std::string>{"one", "two"}));
+    EXPECT_EQ(stream.m_uqBytesRead, datagram.size());
+    EXPECT_EQ(static_cast<std::size_t>(stream.Tell()), datagram.size());
     DestroyReceived(received, type);
 }
 
@@ -511,6 +575,211 @@ TEST_F(NetworkSerialization, EveryTruncationAndByteCorruptionIsDroppedOrDecodedS
         DestroyReceived(object, type);
     };
     MXForEachDamagedCopy(valid, attempt);
+    MXNetTest_Link link;
+    MXForEachDamagedCopy(Send(&link, MXNetTest_Link::GetReflectedDataType()), attempt);
     EXPECT_GT(decoded, 0);
     EXPECT_GT(dropped, 0);
+}
+
+TEST_F(NetworkSerialization, DatagramsOfEveryShapeMatchTheirBytes)
+{
+    MXNetTest_Actor actor("Golf");
+    Reflection()->SetNetworkTypeTable(HostTable());
+    // The host's own table maps each local index to itself.
+    const uint16_t actorIndex =
+        static_cast<uint16_t>(MXNetTest_Actor::GetReflectedDataType()->GetXRefIndex(&actor));
+    const uint8_t a0 = static_cast<uint8_t>(actorIndex);
+    const uint8_t a1 = static_cast<uint8_t>(actorIndex >> 8);
+
+    // Every member kind of a sparse type with a two-byte mask; unchanged members (health, position, next)
+    // are left out, the opaque pointer is announced but carries nothing.
+    MXNetTest_Packet packet;
+    packet.m_ulSequence = 0x11223344u;
+    packet.m_strText = "hi";
+    packet.m_wstrWide = u"A";
+    packet.m_Embedded.m_strLabel = "e";
+    packet.m_Embedded.m_iCount = 2;
+    packet.m_pOwned = new MXNetTest_Item();
+    packet.m_pOwned->m_strLabel = "o";
+    packet.m_pOwned->m_iCount = 3;
+    packet.m_apOwned = {new MXNetTest_Item()};
+    packet.m_apOwned[0]->m_iCount = -1;
+    packet.m_aInline.resize(1);
+    packet.m_aInline[0].m_strLabel = "i";
+    packet.m_aInline[0].m_iCount = 4;
+    packet.m_astrWords = {"a", "bc"};
+    packet.m_awstrWide = {u"z"};
+    packet.m_afValues = {1.0f};
+    packet.m_pActor = &actor;
+    packet.m_apActors = {&actor, nullptr};
+    packet.m_pOpaque = &packet;
+    const uint16_t mask = (1u << 0) | (1u << 2) | (1u << 3) | (1u << 5) | (1u << 6) | (1u << 7) | (1u << 8) |
+                          (1u << 9) | (1u << 10) | (1u << 11) | (1u << 12) | (1u << 13) | (1u << 15);
+    const std::vector<uint8_t> packetBytes = {
+        0x00,
+        0x00, // type index 0
+        uint8_t(mask),
+        uint8_t(mask >> 8), // u16 mask
+        0x44,
+        0x33,
+        0x22,
+        0x11, // sequence
+        'h',
+        'i',
+        0, // text
+        'A',
+        0,
+        0,
+        0, // wide text
+        'e',
+        0,
+        2,
+        0,
+        0,
+        0, // embedded item, no header
+        0x01,
+        0x00,
+        'o',
+        0,
+        3,
+        0,
+        0,
+        0, // owned item with header
+        1,
+        0,
+        0,
+        0,
+        0x01,
+        0x00,
+        0,
+        0xFF,
+        0xFF,
+        0xFF,
+        0xFF, // owned array: count, items with header
+        1,
+        0,
+        0,
+        0,
+        'i',
+        0,
+        4,
+        0,
+        0,
+        0, // inline array: count, items without header
+        2,
+        0,
+        0,
+        0,
+        'a',
+        0,
+        'b',
+        'c',
+        0, // text array
+        1,
+        0,
+        0,
+        0,
+        'z',
+        0,
+        0,
+        0, // wide text array
+        4,
+        0,
+        0,
+        0,
+        0x00,
+        0x00,
+        0x80,
+        0x3F, // plain array: byte length, bytes
+        a0,
+        a1, // cross-reference
+        2,
+        0,
+        0,
+        0,
+        a0,
+        a1,
+        0xFF,
+        0xFF, // cross-reference array
+    };
+    EXPECT_EQ(Send(&packet, PacketType()), packetBytes);
+    MXReflectedDataType* type = nullptr;
+    auto* received = static_cast<MXNetTest_Packet*>(Receive(packetBytes, &type));
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->m_ulSequence, 0x11223344u);
+    EXPECT_EQ(received->m_fHealth, 100.0f);
+    EXPECT_EQ(received->m_strText, "hi");
+    EXPECT_EQ(received->m_wstrWide, u"A");
+    EXPECT_EQ(received->m_Embedded.m_iCount, 2);
+    ASSERT_NE(received->m_pOwned, nullptr);
+    EXPECT_EQ(received->m_pOwned->m_strLabel, "o");
+    ASSERT_EQ(received->m_apOwned.size(), 1u);
+    EXPECT_EQ(received->m_apOwned[0]->m_iCount, -1);
+    ASSERT_EQ(received->m_aInline.size(), 1u);
+    EXPECT_EQ(received->m_aInline[0].m_iCount, 4);
+    EXPECT_EQ(received->m_astrWords, (MXArray<std::string>{"a", "bc"}));
+    EXPECT_EQ(received->m_awstrWide, (MXArray<std::u16string>{u"z"}));
+    EXPECT_EQ(received->m_afValues, (MXArray<float>{1.0f}));
+    EXPECT_EQ(received->m_pActor, &actor);
+    EXPECT_EQ(received->m_apActors, (MXArray<MXNetTest_Actor*>{&actor, nullptr}));
+    EXPECT_EQ(received->m_pOpaque, nullptr);
+    DestroyReceived(received, type);
+
+    // A dirty-mask member of all bits sends every member; the receiver keeps the mask as it travelled.
+    MXNetTest_Status status;
+    status.m_ulDirty = 0xFFFFFFFFu;
+    status.m_ulScore = 7;
+    status.m_strMood = "ok";
+    const std::vector<uint8_t> statusBytes = {4,    0,    0xFF, 0xFF, 7,   0,   0, 0,
+                                              0x00, 0x00, 0xC0, 0x3F, 'o', 'k', 0};
+    EXPECT_EQ(Send(&status, MXNetTest_Status::GetReflectedDataType()), statusBytes);
+    auto* receivedStatus = static_cast<MXNetTest_Status*>(Receive(statusBytes, &type));
+    ASSERT_NE(receivedStatus, nullptr);
+    EXPECT_EQ(receivedStatus->m_ulDirty, 0x0000FFFFu);
+    EXPECT_EQ(receivedStatus->m_ulScore, 7u);
+    EXPECT_EQ(receivedStatus->m_strMood, "ok");
+    DestroyReceived(receivedStatus, type);
+
+    // The other shapes; what is received encodes to the same bytes again.
+    MXNetTest_Item item;
+    item.m_strLabel = "L";
+    item.m_iCount = 5;
+    tByteObject<17> seventeen;
+    seventeen.m_aucBytes[16] = 9;
+    tByteObject<33> thirtyThree;
+    thirtyThree.m_aucBytes[0] = 1;
+    std::vector<uint8_t> noMask = {8, 0, 1};
+    noMask.resize(2 + 33, 0);
+    const struct
+    {
+        const char* m_szName;
+        const void* m_pObject;
+        MXReflectedDataType* m_pType;
+        bool m_bWithHeader;
+        std::vector<uint8_t> m_aBytes;
+    } cases[] = {
+        {"null object", nullptr, PacketType(), true, {0xFF, 0xFF}},
+        {"type that is not sparse",
+         &item,
+         MXNetTest_Item::GetReflectedDataType(),
+         true,
+         {1, 0, 'L', 0, 5, 0, 0, 0}},
+        {"without header", &item, MXNetTest_Item::GetReflectedDataType(), false, {'L', 0, 5, 0, 0, 0}},
+        {"four-byte mask", &seventeen, ByteType<17>(), true, {6, 0, 0, 0, 1, 0, 9}},
+        {"too many members for a mask", &thirtyThree, ByteType<33>(), true, noMask},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        EXPECT_EQ(Send(c.m_pObject, c.m_pType, c.m_bWithHeader), c.m_aBytes);
+        MXReflectedDataType* given = c.m_bWithHeader ? nullptr : c.m_pType;
+        type = nullptr;
+        void* object = Receive(c.m_aBytes, &type, nullptr, given, c.m_bWithHeader);
+        EXPECT_EQ(object == nullptr, c.m_pObject == nullptr);
+        if (object)
+        {
+            EXPECT_EQ(Send(object, type, c.m_bWithHeader), c.m_aBytes);
+        }
+        DestroyReceived(object, type);
+    }
 }

@@ -1,18 +1,53 @@
-// An actor in the world: its actor codes and components (owned, in build order) and its bounds. Main
-// thread only.
+// An actor in the world: its actor codes and components (owned, in build order), its place in the actor
+// hierarchy, its network identity, its update-region mask and its hibernation and scheduling state. The
+// world builds, registers, tears down and deletes it. Main thread only, except that the scheduling job
+// writes m_uiUpdateInterval of actors updated in the frame.
 #pragma once
 
 #include "Geometry/MXAABB.h"
+#include "Geometry/MXVector3.h"
 #include "TypeManager/MXTypeInfo.h"
 #include "actorcomponents/MXActorComponentCode.h"
 
+#include <cstdint>
 #include <vector>
+
+class MXWorldImpl;
+class MXReflectedDataType;
+class MXProjectData_Core_Raw_ActorEntry;
+class MXProjectData_Core_Raw_ActorPrefab;
+class MXProjectData_Core_Raw_MXObjectTransform;
+
+enum eActorNetworkMode : int32_t
+{
+    ACTOR_NETWORK_LOCAL = 0,
+    ACTOR_NETWORK_AUTHORITY = 1,
+    ACTOR_NETWORK_REPLICA = 2,
+    ACTOR_NETWORK_EFFECT_NETWORKED = 3,
+    ACTOR_NETWORK_EFFECT_LOCAL = 4,
+    // A child sharing the network id of a partially replicated prefab root.
+    ACTOR_NETWORK_PARTIAL_CHILD = 5,
+};
 
 class MXActorEntry
 {
 public:
+    static constexpr uint16_t kNoNetworkId = 0xFFFF;
+
+    struct tHibernationSlot
+    {
+        uint8_t m_ucWindow;
+        uint16_t m_usSlot;
+    };
+
+    // A bare actor outside any world: only for assembling components by hand.
     MXActorEntry() = default;
-    // Codes go before components.
+    // Builds codes and components from the records of the entry data and the prefab (either may be
+    // null). The transform's world part must be current.
+    MXActorEntry(MXWorldImpl* world, MXProjectData_Core_Raw_ActorEntry* entryData,
+                 MXProjectData_Core_Raw_ActorPrefab* prefab, MXProjectData_Core_Raw_MXObjectTransform* transform,
+                 int32_t networkMode);
+    // Tears down what Teardown has not yet released.
     ~MXActorEntry();
     MXActorEntry(const MXActorEntry&) = delete;
     MXActorEntry& operator=(const MXActorEntry&) = delete;
@@ -21,7 +56,7 @@ public:
     template <typename T> T* GetComponent() const
     {
         const MXTypeInfo* type = *T::GetStaticType();
-        for (MXActorComponentCode* component : m_apComponents)
+        for (MXActorComponentCode* component : m_apComponentCodes)
             if (component->GetType() == type)
                 return static_cast<T*>(component);
         return nullptr;
@@ -40,14 +75,57 @@ public:
     void AddComponent(MXActorComponentCode* component);
     void AddActorCode(MXActorCode* code);
 
+    // Releases codes, components and links; children become roots. The caller deletes the entry.
+    void Teardown();
+    void UpdateActorCodes(float dt);
+    void UpdateComponents(float dt);
+    void SetPosition(const MXVector3& position, bool force);
+    void SetHibernating(bool on);
+    // The scheduling rule: frames to skip, from the distance to the world's scheduling region.
+    void ComputeUpdateInterval();
+    // The value b is kept as the attachment value; a, b and p go to the new parent's components.
+    void SetParent(MXActorEntry* newParent, const void* a, const void* b, bool notify, const MXMatrix4x4* p);
+    void AddChild(MXActorEntry* child);
+    void RemoveChild(MXActorEntry* child, bool notify);
+    void AddDestroyCallback(MXActorDestroyCallback* callback);
+    void RemoveDestroyCallback(MXActorDestroyCallback* callback);
+
     const MXAABB& GetBounds() const { return m_Bounds; }
     void SetBounds(const MXAABB& bounds) { m_Bounds = bounds; }
-
-    const std::vector<MXActorComponentCode*>& GetComponents() const { return m_apComponents; }
+    const std::vector<MXActorComponentCode*>& GetComponents() const { return m_apComponentCodes; }
     const std::vector<MXActorCode*>& GetActorCodes() const { return m_apActorCodes; }
+    bool IsReplica() const { return m_eNetworkMode == ACTOR_NETWORK_REPLICA; }
+
+    std::vector<MXActorEntry*> m_apChildEntries; // not owned
+    uint32_t m_uiReplicationPass = 0;
+    uint32_t m_uiUpdateInterval = 0;
+    uint32_t m_uiFramesSinceUpdate = 0;
+    MXAABB m_Bounds;
+    uint64_t m_ulUpdateRegionMask = 0;
+    MXVector3 m_vPosition;
+    MXProjectData_Core_Raw_ActorEntry* m_pEntryData = nullptr;
+    std::vector<MXActorCode*> m_apActorCodes;              // owned
+    std::vector<MXActorComponentCode*> m_apComponentCodes; // owned
+    MXWorldImpl* m_pWorld = nullptr;
+    MXProjectData_Core_Raw_ActorPrefab* m_pPrefab = nullptr;
+    int32_t m_eNetworkMode = ACTOR_NETWORK_LOCAL;
+    uint16_t m_usNetworkId = kNoNetworkId;
+    bool m_bDestructionQueued = false;
+    uint16_t m_usRegionChangeCount = 0;
+    MXActorEntry* m_pParent = nullptr;
+    std::vector<MXActorDestroyCallback*> m_apDestroyCallbacks; // not owned
+    int32_t m_iLastUpdateFrame = -1;
+    MXProjectData_Core_Raw_MXObjectTransform* m_pOwnedTransform = nullptr; // owned
+    uint64_t m_ulAttachmentValue = 0;
+    bool m_bNoUpdateRegion = false;
+    int32_t m_iLastKeyframe = -1;
+    bool m_bHibernating = false;
+    uint32_t m_uiSerial = 0;
+    bool m_bFrozen = false;
+    uint32_t m_bBuiltFromNetwork = 0;
+    std::vector<tHibernationSlot> m_aHibernationSlots;
 
 private:
-    std::vector<MXActorCode*> m_apActorCodes;          // owned
-    std::vector<MXActorComponentCode*> m_apComponents; // owned
-    MXAABB m_Bounds;
+    // Every pointer member of the object that names the type of a sibling becomes that live sibling.
+    void ResolveDataReferences(void* object, MXReflectedDataType* dataType);
 };

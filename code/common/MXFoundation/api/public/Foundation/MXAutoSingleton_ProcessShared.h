@@ -11,14 +11,14 @@
 #include "Foundation/MXError.h"
 #include "Foundation/MXSharedMemoryPtr.h"
 
-template <typename T>
-class MXAutoSingleton_ProcessShared
+template <typename T> class MXAutoSingleton_ProcessShared
 {
 public:
     // Binds this module's holder of T's cell on first use.
     static MXSharedMemoryPtr<MXAutoSingleton_ProcessShared<T>>& EnsureInstancePointer()
     {
-        static MXSharedMemoryPtr<MXAutoSingleton_ProcessShared<T>> s_Holder(T::kCellTypeKey, T::kCellGroupKey);
+        static MXSharedMemoryPtr<MXAutoSingleton_ProcessShared<T>> s_Holder(T::kCellTypeKey,
+                                                                            T::kCellGroupKey);
         return s_Holder;
     }
     static T* GetInstance() { return static_cast<T*>(EnsureInstancePointer().Get()); }
@@ -33,6 +33,7 @@ protected:
     }
     virtual ~MXAutoSingleton_ProcessShared()
     {
+        MXFatalErrorInDestructorScope scope;
         auto& holder = EnsureInstancePointer();
         if (!holder.Get())
             MXFatal("Tried to destroy singleton more than once");
@@ -40,8 +41,7 @@ protected:
     }
 };
 
-template <typename T>
-class MXSingleton_ProcessShared
+template <typename T> class MXSingleton_ProcessShared
 {
 public:
     static MXSharedMemoryPtr<T>& EnsureInstancePointer()
@@ -59,8 +59,7 @@ public:
     virtual ~MXSingleton_ProcessShared() = default;
 };
 
-template <typename T>
-class MXAutoSingleton
+template <typename T> class MXAutoSingleton
 {
 public:
     static T* GetInstance() { return static_cast<T*>(s_pInstance); }
@@ -75,6 +74,7 @@ protected:
     }
     virtual ~MXAutoSingleton()
     {
+        MXFatalErrorInDestructorScope scope;
         if (!s_pInstance)
             MXFatal("Tried to destroy singleton more than once");
         s_pInstance = nullptr;

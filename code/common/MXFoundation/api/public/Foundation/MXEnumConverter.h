@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <source_location>
 #include <vector>
 
 class MXEnumConverterBase
@@ -39,7 +40,8 @@ public:
 protected:
     explicit MXEnumConverterBase(int32_t count);
     // Fills value 0 and the closing entry when still unnamed and checks that every entry was declared.
-    void FinishDeclarations();
+    // A failure is reported at the location of the table's constructor.
+    void FinishDeclarations(const std::source_location& location);
 
 private:
     std::vector<const char*> m_apNames;
@@ -55,7 +57,7 @@ public:
     MXEnumConverter() : MXEnumConverterBase(MXEnumDeclaration<E>::kCount)
     {
         MXEnumDeclaration<E>::Declare(*this);
-        FinishDeclarations();
+        FinishDeclarations(std::source_location::current());
     }
 
     // E's one table. Any use of it anywhere makes the table be built during static initialisation.

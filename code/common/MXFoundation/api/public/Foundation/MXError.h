@@ -10,6 +10,7 @@
 #include "Foundation/MXStringFormat.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <source_location>
 #include <string>
 #include <type_traits>
@@ -88,12 +89,33 @@ private:
     std::string m_strText;
 };
 
+// Opened at the top of a destructor whose checks can raise a fatal error (directly or in what it calls),
+// when the destructor stays non-throwing: the classes that hold or derive from such an object (locks,
+// threads, counted objects, singletons) have non-throwing destructors of their own. Destructors of objects
+// nothing holds or derives from are noexcept(false) instead, so the exception reaches their caller.
+class MXFatalErrorInDestructorScope
+{
+public:
+    MXFatalErrorInDestructorScope();
+    ~MXFatalErrorInDestructorScope();
+    MXFatalErrorInDestructorScope(const MXFatalErrorInDestructorScope&) = delete;
+    MXFatalErrorInDestructorScope& operator=(const MXFatalErrorInDestructorScope&) = delete;
+};
+
 // Shows a fatal text to the user and waits until it is acknowledged. Installed by the platform layer
 // of the program; without one the text goes to standard error.
 using MXFatalErrorPresenter = void (*)(const char* caption, const char* text);
 void MXSetFatalErrorPresenter(MXFatalErrorPresenter presenter);
 
+// Where the fatal path prints "channel::text" as its last report before the process ends: standard output
+// unless the program chooses another stream (the program keeps its standard output for what it reports
+// on purpose and puts errors on standard error).
+void MXSetFatalErrorOutput(std::FILE* stream);
+
 void MXLog(const char* channel, uint32_t level, const char* message);
+// With the raise-exception setting on, throws MXFatalErrorException, except inside an
+// MXFatalErrorInDestructorScope or while another exception unwinds the stack: an exception could not
+// leave there, so the process ends as it does without the setting (text printed, exit code -1).
 [[noreturn]] void MXRaiseFatalError(const char* channel, const char* message);
 void MXEnsureLogContainer();
 void MXInstallDefaultLogInterface(MXLogInterface* logInterface = nullptr);
@@ -135,14 +157,12 @@ template <typename... Args>
     MXRaiseFatalError(channel, text.c_str());
 }
 
-template <typename... Args>
-[[noreturn]] void MXFatal(MXSourceFormat format, Args... args)
+template <typename... Args> [[noreturn]] void MXFatal(MXSourceFormat format, Args... args)
 {
     MXFatalOn("Default", format, args...);
 }
 
-template <typename... Args>
-void MXWarningOn(const char* channel, MXSourceFormat format, Args... args)
+template <typename... Args> void MXWarningOn(const char* channel, MXSourceFormat format, Args... args)
 {
     static_assert((mx_detail::kIsFormatArgument<Args> && ...), "pass c_str(), not string objects");
     MXMessageText text;
@@ -150,8 +170,7 @@ void MXWarningOn(const char* channel, MXSourceFormat format, Args... args)
     MXLog(channel, MX_LOG_WARNING, text.c_str());
 }
 
-template <typename... Args>
-void MXWarning(MXSourceFormat format, Args... args)
+template <typename... Args> void MXWarning(MXSourceFormat format, Args... args)
 {
     MXWarningOn("Default", format, args...);
 }
@@ -160,8 +179,7 @@ void MXWarning(MXSourceFormat format, Args... args)
 void MXLogInfo(const char* channel, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Contract check: fatal with the given text when the condition does not hold.
-template <typename... Args>
-void MXCheck(bool condition, MXSourceFormat format, Args... args)
+template <typename... Args> void MXCheck(bool condition, MXSourceFormat format, Args... args)
 {
     if (!condition) [[unlikely]]
         MXFatal(format, args...);

@@ -15,13 +15,14 @@
 // Each byte becomes one unit of the same value; nothing is decoded.
 std::u16string MXWidenString(std::string_view text);
 
-// Unit by unit: 1, 2 or 3 bytes per unit. Surrogate halves are not combined, each takes three bytes.
-std::string MXWideToUtf8(const char16_t* text);
-std::string MXWideStringToUtf8(std::u16string_view text);
-
-// Sequences of 1 to 3 bytes, each giving one unit; overlong forms are accepted. Text that cannot be
-// represented (a stray continuation byte, a lead byte of 0xF0 and above, a bad or missing continuation
-// byte) fails: the result is false and out is left empty, so a cut-off path never reaches a file call.
+// Strict conversions between UTF-16 and UTF-8: a surrogate pair is one character of four bytes and back.
+// Text that is not valid in its form fails: the result is false and out is left empty, so a cut-off or
+// altered text never reaches a caller such as a file call.
+// - UTF-16 to UTF-8 fails on a surrogate half without its partner.
+// - UTF-8 to UTF-16 fails on a stray continuation byte, a bad or missing continuation byte, an overlong
+//   form ("C0 AF" is not '/'), an encoded surrogate ("ED A0 80") and anything above U+10FFFF.
+[[nodiscard]] bool MXWideToUtf8(const char16_t* text, std::string& out);
+[[nodiscard]] bool MXWideStringToUtf8(std::u16string_view text, std::string& out);
 [[nodiscard]] bool MXUtf8ToWide(const char* text, std::u16string& out);
 [[nodiscard]] bool MXUtf8StringToWide(std::string_view text, std::u16string& out);
 

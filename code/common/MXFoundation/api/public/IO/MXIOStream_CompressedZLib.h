@@ -1,10 +1,13 @@
 // Stores the whole content of another stream as one gzip member, or passes it through unchanged when the
 // stream does not begin with the gzip signature 1F 8B 08. Transfers are whole-stream only: one Write of
-// everything at position 0, or GetSize followed by one Read of exactly that many bytes. Content that does
-// not get smaller (or is 4 GiB or more) is stored plain, so writing never makes a file larger.
+// everything at position 0, or GetSize followed by one Read of exactly that many bytes. Write answers the
+// count of content bytes taken, however many bytes were stored. Content that does not get smaller (or is
+// 4 GiB or more) is stored plain, so writing never makes a file larger, except content that itself begins
+// with the signature: it goes into a member of stored blocks, so that it reads back as written.
 //
 // Compressed input is untrusted: a damaged member (too short, a stored size the data cannot hold, a bad
-// checksum) is a warning, GetSize answers -1 and Read answers 0; nothing is allocated from its stored size.
+// checksum, anything behind the one member) is a warning, GetSize answers -1 or Read answers 0; nothing is
+// allocated from its stored size.
 #pragma once
 
 #include "Foundation/MXRefCounter.h"
@@ -31,6 +34,10 @@ public:
 
 private:
     void ReportDamaged(const char* reason);
+    // Inflates the wrapped stream from its start into output; true only for one whole member of exactly
+    // length bytes with nothing behind it. problem names what was wrong otherwise.
+    bool InflateMember(void* output, uint64_t length, const char*& problem);
+    int64_t WriteMember(const void* member, uint64_t size, uint64_t length);
 
     MXRefPtr<MXIOStream> m_pWrapped;
     bool m_bPassThrough = true;

@@ -29,4 +29,5 @@ private:
     std::string m_strPath;
     std::FILE* m_pFile = nullptr;
     int64_t m_iSize = 0;
+    bool m_bReading = false;
 };

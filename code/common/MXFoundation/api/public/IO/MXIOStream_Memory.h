@@ -27,6 +27,8 @@ class MXIOStream_Memory : public MXIOStream
     void SetBuffer(void* buffer) { m_pBuffer = static_cast<uint8_t*>(buffer); }
     // The valid length of the current buffer.
     void SetSize(uint64_t size) { m_uqSize = size; }
+    // Lets decoders work on the bytes in place; GetSize() bytes are valid.
+    const uint8_t* GetBuffer() const { return m_pBuffer; }
 
 private:
     uint64_t Available() const { return m_uqPosition < m_uqSize ? m_uqSize - m_uqPosition : 0; }

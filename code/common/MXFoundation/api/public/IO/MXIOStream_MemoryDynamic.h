@@ -24,6 +24,9 @@ class MXIOStream_MemoryDynamic : public MXIOStream
     int64_t Tell() override { return static_cast<int64_t>(m_uqPosition); }
     std::string GetName() override { return "MXIOStream_MemoryDynamic"; }
 
+    // Lets decoders work on the bytes in place; GetSize() bytes are valid until the next write.
+    const uint8_t* GetBuffer() const { return m_aBuffer.data(); }
+
 private:
     uint64_t m_uqPosition = 0;
     uint64_t m_uqSize = 0;

@@ -21,11 +21,14 @@ using tParseFunction = void (*)(rapidxml::xml_document<char>& document, char* te
 bool ParseGuarded(tParseFunction parse, rapidxml::xml_document<char>& document, char* text);
 } // namespace detail
 
-// Parses the zero-terminated text in place. On a syntax error: the warning "Parse error : <what> with
-// '<at most 30 characters from the error on>'", an empty document and false.
+// Parses the zero-terminated text in place. Closing tags must name the element they close, and the
+// document must hold exactly one root element (an empty or cut-off file holds none). On any of these
+// errors: the warning "Parse error : <what> with '<at most 30 characters from the error on>'", an empty
+// document and false.
 template <int Flags = 0> [[nodiscard]] bool ParseXml(rapidxml::xml_document<char>& document, char* text)
 {
-    return detail::ParseGuarded([](rapidxml::xml_document<char>& d, char* t) { d.template parse<Flags>(t); },
+    return detail::ParseGuarded([](rapidxml::xml_document<char>& d, char* t)
+                                { d.template parse<Flags | rapidxml::parse_validate_closing_tags>(t); },
                                 document, text);
 }
 

@@ -44,5 +44,6 @@ public:
     virtual void ReloadCodeLibraries() = 0;
     // The resource system's update and one frame, until the program is told to stop.
     virtual void RunLoop() = 0;
-    virtual ~MXFramework() = default;
+    // May throw: see MXFrameworkImpl.
+    virtual ~MXFramework() noexcept(false) = default;
 };

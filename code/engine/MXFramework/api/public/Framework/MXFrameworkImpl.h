@@ -32,8 +32,9 @@ public:
 
     // Starts the job system's workers. One framework per process.
     explicit MXFrameworkImpl(const MXPluginInitContext& context);
-    // Only after Shutdown released what the framework owns.
-    ~MXFrameworkImpl() override;
+    // Only after Shutdown released what the framework owns; with the exception setting on, the fatal error
+    // of a framework destroyed too early reaches the caller.
+    ~MXFrameworkImpl() noexcept(false) override;
 
     // The published framework, or null.
     static MXFrameworkImpl* GetInstance();

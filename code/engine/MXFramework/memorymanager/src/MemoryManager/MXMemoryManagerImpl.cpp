@@ -377,7 +377,7 @@ MXMemoryManager::AreaOverride::AreaOverride(int32_t allocType, uint32_t areaId)
         GetInstance()->PushMemoryAreaOverride(allocType, areaId);
 }
 
-MXMemoryManager::AreaOverride::~AreaOverride()
+MXMemoryManager::AreaOverride::~AreaOverride() noexcept(false)
 {
     if (m_ulAreaId != kNoArea)
         GetInstance()->PopMemoryAreaOverride(m_iAllocType, m_ulAreaId);
@@ -396,7 +396,7 @@ MXMemoryManager::AreaOverrideTempAllocator::AreaOverrideTempAllocator()
     GetInstance()->PushMemoryAreaOverride(ALLOC_CPU, m_ulAreaId);
 }
 
-MXMemoryManager::AreaOverrideTempAllocator::~AreaOverrideTempAllocator()
+MXMemoryManager::AreaOverrideTempAllocator::~AreaOverrideTempAllocator() noexcept(false)
 {
     GetInstance()->PopMemoryAreaOverride(ALLOC_CPU, m_ulAreaId);
 }

@@ -1,14 +1,490 @@
-// Deep copies go through an in-memory archive, so they follow the archive's rules exactly: owned objects
-// are copied once each, cross-references keep pointing at the registered objects, every GUID is new.
+// Deep copies follow the archive's rules exactly: owned objects are copied once each (in the order and with
+// the types the writer would give them), cross-references point at the registered objects found again by
+// GUID and then by name (or wait for resolution), every GUID member gets a new GUID, members the archive
+// does not apply keep their constructor values, post-loads run before the copy is handed out.
+//
+// The copy is made member by member, without the bytes of an archive in between. Graphs the direct copy
+// does not reproduce exactly (a pointer into an object embedded elsewhere, members the archive cannot
+// hold, objects reached only through members it does not apply) take the archive round trip itself.
 #include "IO/MXIOStream_MemoryDynamic.h"
+#include "Reflection/MXAttributes.h"
+#include "Reflection/MXReflectedArchiveContext.h"
 #include "Reflection/MXReflectionSystem.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr std::size_t kMaxXRefName = 4094;
+
+MXArrayBase& ArrayAt(void* address)
+{
+    return *static_cast<MXArrayBase*>(address);
+}
+
+const MXArrayBase& ArrayAt(const void* address)
+{
+    return *static_cast<const MXArrayBase*>(address);
+}
+
+void* PointerAt(const void* address)
+{
+    void* pointer = nullptr;
+    std::memcpy(&pointer, address, sizeof(pointer));
+    return pointer;
+}
+
+bool IsPlainCode(int32_t code)
+{
+    return (code >= REFLECTED_ENUM && code <= REFLECTED_UINT64) || code == REFLECTED_GUID;
+}
+
+class MXCloneContext
+{
+public:
+    explicit MXCloneContext(MXReflectionSystem& system)
+        : m_System(system), m_pCoreType(system.GetCoreType()), m_pCoreMemberType(system.GetCoreMemberType())
+    {
+        m_Map.Reset();
+    }
+
+    // False when the graph needs the archive round trip; nothing has been created then.
+    bool Plan(const void* root, MXReflectedDataType* type)
+    {
+        if (!type || IsCore(type))
+            return false;
+        Register(root, type, KIND_OWNED, kNone);
+        while (!m_aStack.empty() && !m_bExotic)
+        {
+            // The writer takes the last object queued first.
+            const uint32_t index = m_aStack.back();
+            m_aStack.pop_back();
+            Visit(index);
+        }
+        return !m_bExotic;
+    }
+
+    void* Copy()
+    {
+        for (uint32_t index = 0; index < m_aEntries.size(); ++index)
+        {
+            tEntry& entry = m_aEntries[index];
+            if (entry.m_eKind == KIND_OWNED)
+            {
+                MXReflectedDataType::ObjectConstructorBase* constructor =
+                    entry.m_pType->GetObjectConstructor();
+                entry.m_pCopy = constructor ? constructor->CreateZeroed() : nullptr;
+            }
+            if (entry.m_pCopy && entry.m_eKind != KIND_XREF)
+                CopyMembers(entry);
+        }
+        ResolveCrossReferences();
+        Patch();
+        for (const tEntry& entry : m_aEntries)
+        {
+            if (entry.m_pCopy && entry.m_eKind != KIND_XREF)
+            {
+                MXReflectedDataType::ObjectConstructorBase* constructor =
+                    entry.m_pType->GetObjectConstructor();
+                if (constructor && constructor->HasPostLoad())
+                    constructor->PostLoad(entry.m_pCopy);
+            }
+        }
+        return m_aEntries.empty() ? nullptr : m_aEntries[0].m_pCopy;
+    }
+
+private:
+    bool IsCore(const MXReflectedDataType* type) const
+    {
+        return type == m_pCoreType || type == m_pCoreMemberType;
+    }
+
+    enum eKind : uint8_t
+    {
+        KIND_OWNED,    // a new object of its own
+        KIND_EMBEDDED, // storage inside the copy of its owner
+        KIND_XREF,     // reached first through a cross-reference: found again, never copied
+    };
+    struct tEntry
+    {
+        const void* m_pSource;
+        MXReflectedDataType* m_pType;
+        void* m_pCopy = nullptr;
+        eKind m_eKind;
+        bool m_bPending = false;
+        std::string m_strName; // cross-references: how to find the object again
+        MXGuid m_Guid;
+    };
+    struct tPatch
+    {
+        void** m_ppSlot;
+        uint32_t m_ulEntry;
+        const MXReflectedPrimitive* m_pMember;
+        void* m_pOwnerCopy;
+    };
+
+    // The object's entry; new ones are queued unless they are cross-references.
+    uint32_t Register(const void* object, MXReflectedDataType* type, eKind kind, uint32_t)
+    {
+        const auto [index, inserted] = m_Map.Insert(object, static_cast<uint32_t>(m_aEntries.size()));
+        if (!inserted)
+        {
+            // The copy of an embedded object and a pointer to it would depend on the reader's order.
+            const eKind known = m_aEntries[index].m_eKind;
+            if ((known == KIND_EMBEDDED) != (kind == KIND_EMBEDDED))
+                m_bExotic = true;
+            return index;
+        }
+        // The archive refuses a type known only by name, with its warning; objects it cannot create leave
+        // what only they reach unread.
+        if (type->GetSize() == 0 || (kind == KIND_OWNED && !type->GetObjectConstructor()))
+            m_bExotic = true;
+        tEntry& entry = m_aEntries.emplace_back();
+        entry.m_pSource = object;
+        entry.m_pType = type;
+        entry.m_eKind = kind;
+        if (kind != KIND_XREF)
+            m_aStack.push_back(index);
+        return index;
+    }
+
+    void Visit(uint32_t index)
+    {
+        const void* object = m_aEntries[index].m_pSource;
+        MXReflectedDataType* type = m_aEntries[index].m_pType;
+        for (const MXReflectedPrimitive* member : type->GetMembers())
+        {
+            const std::byte* address = member->GetAddress(object);
+            const int32_t code = member->m_eType;
+            // What the reader does not apply it does not follow either.
+            const bool followed = member->m_bSerialized != 0;
+            switch (code)
+            {
+            case REFLECTED_NESTED:
+                if (!member->m_pPointerType || IsCore(member->m_pPointerType) || !followed)
+                {
+                    m_bExotic = true;
+                    return;
+                }
+                Register(address, member->m_pPointerType, KIND_EMBEDDED, index);
+                break;
+            case REFLECTED_POINTER:
+            {
+                const void* target = PointerAt(address);
+                if (!target)
+                    break;
+                MXReflectedDataType* pointee = member->GetPointerType(object);
+                if (!pointee || !followed)
+                {
+                    m_bExotic = true;
+                    return;
+                }
+                if (!IsCore(pointee))
+                    Register(target, pointee,
+                             member->HasAttribute<MXAttribute_XRef>() ? KIND_XREF : KIND_OWNED, index);
+                break;
+            }
+            case REFLECTED_ARRAY:
+            {
+                const MXArrayBase& array = ArrayAt(address);
+                const int32_t child = member->m_eChildType;
+                if (child == REFLECTED_NESTED)
+                {
+                    MXReflectedDataType* elementType = member->m_pPointerType;
+                    const uint32_t size = elementType ? elementType->GetSize() : 0;
+                    if (!size || array.GetByteSize() % size != 0 || IsCore(elementType) ||
+                        array.GetElementSize() != size || (!followed && !array.IsEmpty()))
+                    {
+                        m_bExotic = true;
+                        return;
+                    }
+                    for (std::size_t i = 0; i < array.GetCount(); ++i)
+                        Register(array.GetElement(i), elementType, KIND_EMBEDDED, index);
+                }
+                else if (const uint32_t width = MXArchivePlainWidth(child);
+                         width && array.GetElementSize() != width)
+                {
+                    m_bExotic = true;
+                    return;
+                }
+                break;
+            }
+            case REFLECTED_POINTER_ARRAY:
+            {
+                const MXArrayBase& array = ArrayAt(address);
+                if (!followed && !array.IsEmpty())
+                {
+                    m_bExotic = true;
+                    return;
+                }
+                const bool xref = member->HasAttribute<MXAttribute_XRef>();
+                for (std::size_t i = 0; i < array.GetCount(); ++i)
+                {
+                    const void* element = PointerAt(array.GetElement(i));
+                    if (!element)
+                        continue;
+                    MXReflectedDataType* pointee = member->GetPointerType(element);
+                    if (!pointee)
+                    {
+                        m_bExotic = true;
+                        return;
+                    }
+                    if (!IsCore(pointee))
+                        Register(element, pointee, xref ? KIND_XREF : KIND_OWNED, index);
+                }
+                break;
+            }
+            case REFLECTED_OPAQUE_POINTER:
+            case REFLECTED_STRING:
+            case REFLECTED_STATIC_STRING:
+                break;
+            default:
+                // Codes the archive cannot hold stop the writer: the round trip reports them.
+                if (!IsPlainCode(code))
+                {
+                    m_bExotic = true;
+                    return;
+                }
+                break;
+            }
+        }
+    }
+
+    // Text as the archive keeps it: up to the first 0 byte.
+    static void AssignText(std::string& to, const std::string& from)
+    {
+        to.assign(from.c_str(), strnlen(from.c_str(), from.size()));
+    }
+
+    // The target's entry for a pointer slot of the copy, or -1; pointers to core records are settled here.
+    uint32_t PointerEntry(const void* target, MXReflectedDataType* pointee, void** slot)
+    {
+        *slot = nullptr;
+        if (!target)
+            return kNone;
+        if (pointee == m_pCoreType)
+        {
+            // A stored type stands for the running program's type of that name.
+            *slot = m_System.FindDataType(static_cast<const MXReflectedDataType*>(target)->GetName());
+            return kNone;
+        }
+        if (pointee == m_pCoreMemberType)
+            return kNone; // member records live only as long as an archive's read
+        const uint32_t* index = m_Map.Find(target);
+        return index ? *index : kNone;
+    }
+
+    void CopyMembers(tEntry& entry)
+    {
+        const void* source = entry.m_pSource;
+        void* copy = entry.m_pCopy;
+        for (const MXReflectedPrimitive* member : entry.m_pType->GetMembers())
+        {
+            if (!member->m_bSerialized)
+                continue;
+            const std::byte* from = member->GetAddress(source);
+            std::byte* to = member->GetAddress(copy);
+            const int32_t code = member->m_eType;
+            if (code == REFLECTED_GUID)
+            {
+                MXGuid::GenerateNew(*reinterpret_cast<MXGuid*>(to));
+                continue;
+            }
+            if (IsPlainCode(code))
+            {
+                std::memcpy(to, from, member->m_ulMemberSize);
+                continue;
+            }
+            switch (code)
+            {
+            case REFLECTED_NESTED:
+                m_aEntries[*m_Map.Find(from)].m_pCopy = to;
+                break;
+            case REFLECTED_STRING:
+                AssignText(*reinterpret_cast<std::string*>(to), *reinterpret_cast<const std::string*>(from));
+                break;
+            case REFLECTED_STATIC_STRING:
+                if (member->m_ulMemberSize)
+                {
+                    const char* text = reinterpret_cast<const char*>(from);
+                    const std::size_t length = std::min<std::size_t>(strnlen(text, member->m_ulMemberSize),
+                                                                     member->m_ulMemberSize - 1);
+                    std::memcpy(to, text, length);
+                    to[length] = std::byte{0};
+                }
+                break;
+            case REFLECTED_POINTER:
+            {
+                void*& slot = *reinterpret_cast<void**>(to);
+                const bool xref = member->HasAttribute<MXAttribute_XRef>();
+                if (slot && !xref)
+                {
+                    // What the constructor put there is replaced, not leaked.
+                    MXReflectedDataType* pointee = member->GetPointerType(copy);
+                    void* previous = slot;
+                    slot = nullptr;
+                    if (pointee && pointee->GetObjectConstructor())
+                        pointee->GetObjectConstructor()->Destroy(previous);
+                }
+                const void* target = PointerAt(from);
+                const uint32_t index = PointerEntry(target, member->GetPointerType(source), &slot);
+                if (index != kNone)
+                    m_aPatches.push_back({&slot, index, member, copy});
+                else if (slot && member->m_pDynamicTypeMember &&
+                         (member->m_pDynamicTypeMember->m_eType == REFLECTED_POINTER ||
+                          member->m_pDynamicTypeMember->m_eType == REFLECTED_OPAQUE_POINTER))
+                    m_aTypeFixups.emplace_back(member->m_pDynamicTypeMember->GetAddress(copy), m_pCoreType);
+                break;
+            }
+            case REFLECTED_ARRAY:
+                CopyArray(*member, from, to);
+                break;
+            case REFLECTED_POINTER_ARRAY:
+            {
+                MXArrayBase& toArray = ArrayAt(to);
+                const MXArrayBase& fromArray = ArrayAt(from);
+                if (!member->HasAttribute<MXAttribute_XRef>())
+                {
+                    MXReflectedDataType* pointee = member->m_pPointerType;
+                    for (std::size_t i = 0; i < toArray.GetCount(); ++i)
+                    {
+                        void*& element = *static_cast<void**>(toArray.GetElement(i));
+                        void* previous = element;
+                        element = nullptr;
+                        if (previous && pointee && pointee->GetObjectConstructor())
+                            pointee->GetObjectConstructor()->Destroy(previous);
+                    }
+                }
+                toArray.ClearElements();
+                toArray.ResizeElements(fromArray.GetCount());
+                for (std::size_t i = 0; i < fromArray.GetCount(); ++i)
+                {
+                    const void* element = PointerAt(fromArray.GetElement(i));
+                    void** slot = static_cast<void**>(toArray.GetElement(i));
+                    const uint32_t index =
+                        PointerEntry(element, element ? member->GetPointerType(element) : nullptr, slot);
+                    if (index != kNone)
+                        m_aPatches.push_back({slot, index, member, copy});
+                }
+                break;
+            }
+            default:
+                break; // opaque pointers keep what the constructor gave them
+            }
+        }
+    }
+
+    void CopyArray(const MXReflectedPrimitive& member, const std::byte* from, std::byte* to)
+    {
+        const MXArrayBase& fromArray = ArrayAt(from);
+        MXArrayBase& toArray = ArrayAt(to);
+        const int32_t child = member.m_eChildType;
+        const uint32_t width = MXArchivePlainWidth(child);
+        if (child != REFLECTED_NESTED && child != REFLECTED_STRING && !width)
+            return; // arrays the archive does not hold keep what the constructor gave them
+        // Fresh elements: what the constructor put in the array is destroyed, not overwritten.
+        toArray.ClearElements();
+        if (child == REFLECTED_NESTED)
+        {
+            const std::size_t count = fromArray.GetByteSize() / member.m_pPointerType->GetSize();
+            toArray.ResizeElements(count);
+            for (std::size_t i = 0; i < count; ++i)
+                m_aEntries[*m_Map.Find(fromArray.GetElement(i))].m_pCopy = toArray.GetElement(i);
+        }
+        else if (child == REFLECTED_STRING)
+        {
+            toArray.ResizeElements(fromArray.GetCount());
+            for (std::size_t i = 0; i < fromArray.GetCount(); ++i)
+                AssignText(*static_cast<std::string*>(toArray.GetElement(i)),
+                           *static_cast<const std::string*>(fromArray.GetElement(i)));
+        }
+        else
+        {
+            toArray.ResizeElements(fromArray.GetCount());
+            if (fromArray.GetCount())
+                std::memcpy(toArray.GetData(), fromArray.GetData(), fromArray.GetCount() * width);
+        }
+    }
+
+    void ResolveCrossReferences()
+    {
+        for (tEntry& entry : m_aEntries)
+        {
+            if (entry.m_eKind != KIND_XREF)
+                continue;
+            entry.m_pType->GetXRefGUID(entry.m_Guid, entry.m_pSource);
+            const char* name = entry.m_pType->GetXRefName(entry.m_pSource);
+            entry.m_strName.assign(name, strnlen(name, kMaxXRefName));
+            const bool zeroGuid = entry.m_Guid.m_uqData1 == 0 && entry.m_Guid.m_uqData2 == 0;
+            void* found = zeroGuid ? nullptr : m_System.FindXRefObjectByGUID(entry.m_Guid, entry.m_pType);
+            if (!found)
+                found = m_System.FindXRefObjectByName(entry.m_strName.c_str(), entry.m_pType);
+            entry.m_pCopy = found;
+            entry.m_bPending = !found && !(zeroGuid && entry.m_strName.empty());
+        }
+    }
+
+    void Patch()
+    {
+        for (const tPatch& patch : m_aPatches)
+        {
+            const tEntry& target = m_aEntries[patch.m_ulEntry];
+            // A dynamic pointer takes any type and records it; any other pointer takes only its pointee type.
+            const bool anyType =
+                patch.m_pMember->m_eType == REFLECTED_POINTER && patch.m_pMember->m_pDynamicTypeMember;
+            if (!anyType && target.m_pType != patch.m_pMember->m_pPointerType)
+                continue;
+            *patch.m_ppSlot = target.m_pCopy;
+            if (!target.m_pCopy && target.m_bPending)
+                m_System.QueuePendingXRef(patch.m_ppSlot, target.m_strName.c_str(), target.m_Guid,
+                                          target.m_pType);
+            const MXReflectedPrimitive* typeMember = patch.m_pMember->m_pDynamicTypeMember;
+            if (typeMember && patch.m_pMember->m_eType == REFLECTED_POINTER &&
+                (target.m_pCopy || target.m_bPending) &&
+                (typeMember->m_eType == REFLECTED_POINTER || typeMember->m_eType == REFLECTED_OPAQUE_POINTER))
+                m_aTypeFixups.emplace_back(typeMember->GetAddress(patch.m_pOwnerCopy), target.m_pType);
+        }
+        // After every patch, so a type member's own copied value cannot undo it.
+        for (const auto& [slot, type] : m_aTypeFixups)
+            std::memcpy(slot, &type, sizeof(type));
+    }
+
+    MXReflectionSystem& m_System;
+    MXReflectedDataType* m_pCoreType;
+    MXReflectedDataType* m_pCoreMemberType;
+    MXAddressIndexMap m_Map;
+    std::vector<tEntry> m_aEntries;
+    std::vector<uint32_t> m_aStack;
+    std::vector<tPatch> m_aPatches;
+    std::vector<std::pair<void*, MXReflectedDataType*>> m_aTypeFixups;
+    bool m_bExotic = false;
+};
+} // namespace
+
+void* MXReflectionSystem::CloneThroughArchive(const void* object, MXReflectedDataType* type)
+{
+    MXIOStream_MemoryDynamic stream;
+    Serialize(&stream, object, type, nullptr, true);
+    stream.Seek(0);
+    return Deserialize(&stream, nullptr, true, true, true);
+}
+
+bool MXReflectionSystem::CloneDirectly(const void* object, MXReflectedDataType* type, void*& copy)
+{
+    copy = nullptr;
+    MXCloneContext context(*this);
+    if (!context.Plan(object, type))
+        return false;
+    copy = context.Copy();
+    return true;
+}
 
 void* MXReflectionSystem::Clone(const void* object, MXReflectedDataType* type)
 {
     if (!object)
         return nullptr;
-    MXIOStream_MemoryDynamic stream;
-    Serialize(&stream, object, type, nullptr, true);
-    stream.Seek(0);
-    return Deserialize(&stream, nullptr, true, true, true);
+    void* copy = nullptr;
+    return CloneDirectly(object, type, copy) ? copy : CloneThroughArchive(object, type);
 }

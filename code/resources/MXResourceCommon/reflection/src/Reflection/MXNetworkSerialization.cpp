@@ -13,6 +13,7 @@
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXNetworkTypeTable.h"
 #include "Reflection/MXReflectionSystem.h"
+#include "Reflection/MXStreamWindow.h"
 
 #include <algorithm>
 #include <bit>
@@ -298,8 +299,7 @@ private:
 class MXNetworkReader
 {
 public:
-    MXNetworkReader(MXReflectionSystem& system, const uint8_t* bytes, std::size_t size)
-        : m_System(system), m_pPosition(bytes), m_pEnd(bytes + size)
+    MXNetworkReader(MXReflectionSystem& system, MXStreamWindow& window) : m_System(system), m_Window(window)
     {
     }
 
@@ -320,7 +320,7 @@ public:
 
     bool Failed() const { return m_bFailed; }
     const std::string& GetReason() const { return m_strReason; }
-    std::size_t Consumed(const uint8_t* start) const { return static_cast<std::size_t>(m_pPosition - start); }
+    uint64_t Consumed() const { return m_uqPosition; }
 
 private:
     bool Fail(std::string reason)
@@ -332,16 +332,17 @@ private:
         }
         return false;
     }
-    std::size_t Remaining() const { return static_cast<std::size_t>(m_pEnd - m_pPosition); }
+    uint64_t Remaining() const { return m_Window.Available(m_uqPosition); }
+    // Valid until the next Take.
     const uint8_t* Take(uint64_t count)
     {
-        if (m_bFailed || count > Remaining())
+        const uint8_t* bytes = m_bFailed ? nullptr : m_Window.Get(m_uqPosition, count);
+        if (!bytes)
         {
             Fail("datagram ends inside a value");
             return nullptr;
         }
-        const uint8_t* bytes = m_pPosition;
-        m_pPosition += count;
+        m_uqPosition += count;
         return bytes;
     }
     template <typename T> bool Get(T& value)
@@ -356,7 +357,7 @@ private:
     {
         if (!Get(count))
             return false;
-        if (count > Remaining() / std::max<uint32_t>(bytesEach, 1))
+        if (count > Remaining() / std::max<uint32_t>(bytesEach, 1u))
             return Fail("count larger than the datagram");
         return true;
     }
@@ -364,12 +365,14 @@ private:
     {
         if (m_bFailed)
             return false;
-        const void* terminator = std::memchr(m_pPosition, 0, Remaining());
-        if (!terminator)
+        const int64_t terminator = m_Window.FindZero(m_uqPosition);
+        if (terminator < 0)
             return Fail("text without its end");
-        const uint8_t* end = static_cast<const uint8_t*>(terminator);
-        out.assign(reinterpret_cast<const char*>(m_pPosition), static_cast<std::size_t>(end - m_pPosition));
-        m_pPosition = end + 1;
+        const uint64_t length = static_cast<uint64_t>(terminator) - m_uqPosition;
+        const uint8_t* text = Take(length + 1);
+        if (!text)
+            return false;
+        out.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length));
         return true;
     }
     bool GetWideText(std::u16string& out)
@@ -406,15 +409,22 @@ private:
             uint16_t index = 0;
             if (!Get(index) || index == kNoIndex)
                 return nullptr;
-            if (!type)
-                type = m_System.GetNetworkDataType(index);
-            if (!type)
+            MXReflectedDataType* sent = m_System.GetNetworkDataType(index);
+            if (!sent)
             {
                 Fail(MXStringFormat(
                     "Invalid reflected data type index '%i', system only had '%i' network types", index,
                     static_cast<int>(CountNetworkTypes())));
                 return nullptr;
             }
+            // A caller that names the type gets only that type, never another one decoded into its object.
+            if (type && sent != type)
+            {
+                Fail(MXStringFormat("a '%s' was sent where a '%s' was expected", sent->GetName(),
+                                    type->GetName()));
+                return nullptr;
+            }
+            type = sent;
         }
         if (!type)
         {
@@ -481,8 +491,13 @@ private:
         uint16_t index = 0;
         if (!Get(index) || index == kNoIndex)
             return nullptr;
+        // A peer's datagram never stops the program: a cross-reference this side cannot look up is dropped.
         if (!type || type->GetNetworkTypeIndex() == kNoIndex)
-            MXFatal("Type '%s' needs to be tagged as network relevant", type ? type->GetName() : "");
+        {
+            Fail(MXStringFormat("Type '%s' needs to be tagged as network relevant",
+                                type ? type->GetName() : ""));
+            return nullptr;
+        }
         MXXRefContainer* container = m_System.GetXRefContainer(const_cast<MXReflectedDataType*>(type));
         if (index >= container->m_ausServerToLocal.size())
         {
@@ -713,8 +728,8 @@ private:
     }
 
     MXReflectionSystem& m_System;
-    const uint8_t* m_pPosition;
-    const uint8_t* m_pEnd;
+    MXStreamWindow& m_Window;
+    uint64_t m_uqPosition = 0;
     bool m_bFailed = false;
     std::string m_strReason;
     int32_t m_iDepth = 0;
@@ -736,21 +751,17 @@ void MXReflectionSystem::SerializeNetwork(MXIOStream* stream, const void* object
 void* MXReflectionSystem::DeserializeNetwork(MXIOStream* stream, void* target, MXReflectedDataType* type,
                                              MXReflectedDataType** outType, bool withHeader)
 {
-    const int64_t start = std::max<int64_t>(stream->Tell(), 0);
-    const int64_t size = std::max<int64_t>(stream->GetSize() - start, 0);
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-    const int64_t got = size ? std::max<int64_t>(stream->Read(bytes.data(), bytes.size()), 0) : 0;
-    MXNetworkReader reader(*this, bytes.data(), static_cast<std::size_t>(got));
+    MXStreamWindow window(stream);
+    MXNetworkReader reader(*this, window);
     void* object = reader.Read(target, type, outType, withHeader);
+    window.SeekPast(reader.Consumed());
     if (reader.Failed())
     {
         MXWarning("Dropped a network datagram: %s", reader.GetReason().c_str());
         if (outType)
             *outType = nullptr;
-        stream->Seek(static_cast<uint64_t>(start + got));
         return nullptr;
     }
-    stream->Seek(static_cast<uint64_t>(start) + reader.Consumed(bytes.data()));
     return object;
 }
 

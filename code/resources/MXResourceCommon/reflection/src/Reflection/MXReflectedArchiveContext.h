@@ -13,10 +13,12 @@
 #include "Foundation/MXGuid.h"
 #include "Reflection/MXReflectedDataType.h"
 #include "Reflection/MXRelfectedDataTypeConverter.h"
+#include "Reflection/MXStreamWindow.h"
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -93,6 +95,92 @@ struct MXArchiveReadCursor
     }
 };
 
+// Object address → object index for one write: open addressing, cleared by moving to a new generation so a
+// retained table costs nothing to reuse.
+class MXAddressIndexMap
+{
+public:
+    void Reset()
+    {
+        if (m_aSlots.empty())
+            m_aSlots.resize(1024);
+        if (++m_ulGeneration == 0)
+        {
+            for (tSlot& slot : m_aSlots)
+                slot.m_ulGeneration = 0;
+            m_ulGeneration = 1;
+        }
+        m_Count = 0;
+    }
+    // The index of the address, entering `value` when it is new; second: whether it was new.
+    std::pair<uint32_t, bool> Insert(const void* key, uint32_t value)
+    {
+        if ((m_Count + 1) * 2 > m_aSlots.size())
+            Grow();
+        tSlot& slot = Probe(m_aSlots, key, m_ulGeneration);
+        if (slot.m_ulGeneration == m_ulGeneration)
+            return {slot.m_ulValue, false};
+        slot = {key, value, m_ulGeneration};
+        ++m_Count;
+        return {value, true};
+    }
+    const uint32_t* Find(const void* key) const
+    {
+        const tSlot& slot = Probe(const_cast<std::vector<tSlot>&>(m_aSlots), key, m_ulGeneration);
+        return slot.m_ulGeneration == m_ulGeneration ? &slot.m_ulValue : nullptr;
+    }
+    std::size_t GetCapacity() const { return m_aSlots.size(); }
+
+private:
+    struct tSlot
+    {
+        const void* m_pKey = nullptr;
+        uint32_t m_ulValue = 0;
+        uint32_t m_ulGeneration = 0;
+    };
+    // The slot holding the key, or the free slot where it belongs.
+    static tSlot& Probe(std::vector<tSlot>& slots, const void* key, uint32_t generation)
+    {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t at =
+            static_cast<std::size_t>((reinterpret_cast<uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull >> 20) &
+            mask;
+        for (;; at = (at + 1) & mask)
+        {
+            tSlot& slot = slots[at];
+            if (slot.m_ulGeneration != generation || slot.m_pKey == key)
+                return slot;
+        }
+    }
+    void Grow()
+    {
+        std::vector<tSlot> larger(m_aSlots.size() * 2);
+        for (const tSlot& slot : m_aSlots)
+        {
+            if (slot.m_ulGeneration == m_ulGeneration)
+                Probe(larger, slot.m_pKey, m_ulGeneration) = slot;
+        }
+        m_aSlots.swap(larger);
+    }
+
+    std::vector<tSlot> m_aSlots;
+    uint32_t m_ulGeneration = 0;
+    std::size_t m_Count = 0;
+};
+
+// What one write needs besides the objects: kept per thread between writes, so writing an archive neither
+// depends on nor disturbs the heap once the first write has sized it.
+struct tArchiveWriteScratch
+{
+    std::unique_ptr<uint8_t[]> m_pOutput;
+    std::size_t m_OutputCapacity = 0;
+    MXAddressIndexMap m_ObjectMap;
+    std::vector<uint64_t> m_auqStarts;
+    std::vector<uint64_t> m_auqSizes;
+    std::vector<std::pair<const void*, MXReflectedDataType*>> m_WriteQueue;
+    bool m_bInUse = false;
+};
+
 class MXReflectedArchiveContext
 {
 public:
@@ -117,12 +205,18 @@ public:
     void StoreDatatypeTable(bool withDescriptors);
     void StoreXRefTable();
     void FlushToStream();
+    // Hands the thread's scratch back; the destructor does it as well.
+    void ReleaseWriteScratch();
 
-    void PushWrite(const void* object, MXReflectedDataType* type) { m_WriteQueue.emplace_back(object, type); }
+    void PushWrite(const void* object, MXReflectedDataType* type)
+    {
+        m_pScratch->m_WriteQueue.emplace_back(object, type);
+    }
 
     std::vector<MXReflectedDataType*>* m_pTypeList = nullptr;
 
     // --- Reading ---------------------------------------------------------------------------------------
+    struct tReadScratch;
     // The whole read; null (with a warning for damage) when nothing usable was read.
     void* Load(MXReflectedDataType** expectedType);
 
@@ -142,16 +236,21 @@ public:
 private:
     void WriteMember(const void* object, MXReflectedDataType* type, const MXReflectedPrimitive& member);
     void WriteValueArray(const void* object, MXReflectedDataType* type, const MXReflectedPrimitive& member);
+    void GrowOutput(std::size_t count);
     void PutBytes(const void* bytes, std::size_t count)
     {
-        m_aOutput.insert(m_aOutput.end(), static_cast<const uint8_t*>(bytes),
-                         static_cast<const uint8_t*>(bytes) + count);
+        if (count > m_OutputCapacity - m_OutputUsed)
+            GrowOutput(count);
+        if (count)
+            std::memcpy(m_pOutput + m_OutputUsed, bytes, count);
+        m_OutputUsed += count;
     }
     template <typename T> void Put(T value)
     {
-        uint8_t bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        m_aOutput.insert(m_aOutput.end(), bytes, bytes + sizeof(T));
+        if (sizeof(T) > m_OutputCapacity - m_OutputUsed)
+            GrowOutput(sizeof(T));
+        std::memcpy(m_pOutput + m_OutputUsed, &value, sizeof(T));
+        m_OutputUsed += sizeof(T);
     }
     void PutString(const std::string& text);
 
@@ -205,6 +304,7 @@ private:
         const tPendingXRef* m_pPending = nullptr;
     };
 
+    void AcquireReadScratch();
     bool Refuse(const char* reason);
     bool ReadHeader();
     bool ReadDatatypeTable();
@@ -233,21 +333,25 @@ private:
     MXReflectedDataType* m_pCoreMemberType;
 
     // Writing.
-    std::vector<uint8_t> m_aOutput;
-    std::vector<uint64_t> m_auqStarts;
-    std::vector<uint64_t> m_auqSizes;
-    std::vector<std::pair<const void*, MXReflectedDataType*>> m_WriteQueue;
-    std::unordered_map<const MXReflectedDataType*, uint32_t> m_TypeIds;
+    tArchiveWriteScratch* m_pScratch = nullptr;
+    std::unique_ptr<tArchiveWriteScratch> m_pOwnScratch; // when the thread's one is taken
+    uint8_t* m_pOutput = nullptr;
+    std::size_t m_OutputUsed = 0;
+    std::size_t m_OutputCapacity = 0;
+    uint64_t m_uqBase = 0; // stream position of the archive's first byte
     std::vector<MXReflectedDataType*> m_apTypesById;
-    std::unordered_map<const void*, uint32_t> m_ObjectMap;
+    const MXReflectedDataType* m_pLastType = nullptr;
+    uint32_t m_ulLastTypeId = 0;
     uint32_t m_ulObjectCount = 0;
     std::vector<std::pair<const void*, MXReflectedDataType*>> m_XRefs; // in order of first encounter
     int64_t m_iCurrentIndex = -1;
 
     // Reading.
-    std::vector<uint8_t> m_aInput;
-    uint64_t m_uqBase = 0; // stream position of the archive's first byte
-    uint64_t m_uqEnd = 0;  // archive bytes consumed, for the stream position afterwards
+    std::optional<MXStreamWindow> m_Window;
+    bool m_bReadScratch = false;
+    const uint8_t* m_pInput = nullptr; // the archive's bytes, m_uqInputSize of them
+    uint64_t m_uqInputSize = 0;
+    uint64_t m_uqEnd = 0; // archive bytes consumed, for the stream position afterwards
     int64_t m_iVersion = 0;
     uint64_t m_uqHeaderSize = 0;
     uint64_t m_uqTableOffset = 0;

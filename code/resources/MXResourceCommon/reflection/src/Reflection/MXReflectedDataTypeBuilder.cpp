@@ -35,7 +35,7 @@ MXReflectedDataTypeBuilder::MXReflectedDataTypeBuilder(
     }
 }
 
-MXReflectedDataTypeBuilder::~MXReflectedDataTypeBuilder()
+MXReflectedDataTypeBuilder::~MXReflectedDataTypeBuilder() noexcept(false)
 {
     if (!m_bFetched)
         MXFatal("Reflected data type '%s' has been constructed, but never fetched'", m_pType->GetName());

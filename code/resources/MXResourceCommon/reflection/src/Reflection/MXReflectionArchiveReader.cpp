@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr uint64_t kReadChunk = 64 * 1024;
 constexpr std::size_t kMaxXRefName = 4094;
 
 MXArrayBase& ArrayAt(void* address)
@@ -160,9 +159,52 @@ const void* MXReflectedPrimitive::CreateNativeObjectFromArchive(MXReflectedArchi
 
 // --- The read --------------------------------------------------------------------------------------------
 
+struct MXReflectedArchiveContext::tReadScratch
+{
+    std::vector<tObjectEntry> m_Objects;
+    std::vector<tReadEntry> m_ReadQueue;
+    std::vector<tPatch> m_Patches;
+    std::vector<uint32_t> m_aulHeapObjects;
+    bool m_bInUse = false;
+
+    void Exchange(MXReflectedArchiveContext& context)
+    {
+        m_Objects.swap(context.m_Objects);
+        m_ReadQueue.swap(context.m_ReadQueue);
+        m_Patches.swap(context.m_Patches);
+        m_aulHeapObjects.swap(context.m_aulHeapObjects);
+    }
+};
+
+namespace
+{
+// The tables of one read, kept per thread between reads: reading neither depends on nor disturbs the
+// heap once the first read has sized them. A read inside a read (a post-load that clones) uses its own.
+thread_local MXReflectedArchiveContext::tReadScratch t_ReadScratch;
+} // namespace
+
+void MXReflectedArchiveContext::AcquireReadScratch()
+{
+    if (t_ReadScratch.m_bInUse)
+        return;
+    t_ReadScratch.m_bInUse = true;
+    t_ReadScratch.Exchange(*this);
+    m_bReadScratch = true;
+}
+
 MXReflectedArchiveContext::~MXReflectedArchiveContext()
 {
+    ReleaseWriteScratch();
     DestroyReadObjects(false);
+    if (m_bReadScratch)
+    {
+        m_Objects.clear();
+        m_ReadQueue.clear();
+        m_Patches.clear();
+        m_aulHeapObjects.clear();
+        t_ReadScratch.Exchange(*this);
+        t_ReadScratch.m_bInUse = false;
+    }
 }
 
 bool MXReflectedArchiveContext::Refuse(const char* reason)
@@ -201,25 +243,23 @@ void* MXReflectedArchiveContext::Load(MXReflectedDataType** expectedType)
 
 bool MXReflectedArchiveContext::ReadHeader()
 {
-    m_uqBase = static_cast<uint64_t>(std::max<int64_t>(m_pStream->Tell(), 0));
-    // Only what the stream really holds is kept: no size from the stream or the file decides an allocation.
-    for (;;)
-    {
-        const std::size_t used = m_aInput.size();
-        m_aInput.resize(used + kReadChunk);
-        const int64_t got = m_pStream->Read(m_aInput.data() + used, kReadChunk);
-        m_aInput.resize(used + static_cast<std::size_t>(std::max<int64_t>(got, 0)));
-        if (got < static_cast<int64_t>(kReadChunk))
-            break;
-    }
-    MXArchiveReadCursor cursor{m_aInput.data(), m_aInput.data() + m_aInput.size()};
-    int64_t first = 0;
-    if (!cursor.Read(first))
+    // Offsets in the archive are stream positions; only the bytes its own header and tables cover are read.
+    AcquireReadScratch();
+    m_Window.emplace(m_pStream);
+    MXStreamWindow& window = *m_Window;
+    m_uqBase = window.GetStart();
+    const uint8_t* bytes = window.Get(0, 8);
+    if (!bytes)
         return Refuse("no header");
+    int64_t first = 0;
+    std::memcpy(&first, bytes, sizeof(first));
+    uint64_t tableOffset = 0;
     if (first == -1)
     {
-        if (!cursor.Read(m_iVersion) || !cursor.Read(m_uqTableOffset))
+        if (!(bytes = window.Get(8, 16)))
             return Refuse("no header");
+        std::memcpy(&m_iVersion, bytes, sizeof(m_iVersion));
+        std::memcpy(&tableOffset, bytes + 8, sizeof(tableOffset));
         if (m_iVersion < 0 || m_iVersion > 2)
             return Refuse("unknown version");
         m_uqHeaderSize = 24;
@@ -227,27 +267,76 @@ bool MXReflectedArchiveContext::ReadHeader()
     else
     {
         m_iVersion = 0;
-        m_uqTableOffset = static_cast<uint64_t>(first);
+        tableOffset = static_cast<uint64_t>(first);
         m_uqHeaderSize = 8;
     }
-    if (m_uqTableOffset < m_uqHeaderSize || m_uqTableOffset > m_aInput.size())
+    if (tableOffset < m_uqBase || tableOffset - m_uqBase < m_uqHeaderSize)
         return Refuse("table offset outside the archive");
-    cursor.m_pPosition = m_aInput.data() + m_uqTableOffset;
+    m_uqTableOffset = tableOffset - m_uqBase;
+
+    // Walk the three tables once to learn where the archive ends.
     uint32_t count = 0;
-    if (!cursor.Read(count) || !cursor.CanHold(count, 16))
+    uint64_t at = m_uqTableOffset;
+    const auto readCount = [&](uint32_t& value)
+    {
+        const uint8_t* field = window.Get(at, 4);
+        if (field)
+        {
+            std::memcpy(&value, field, 4);
+            at += 4;
+        }
+        return field != nullptr;
+    };
+    if (!readCount(count) || !window.Get(at, uint64_t(count) * 16))
         return Refuse("object table larger than the archive");
-    m_Objects.resize(count);
-    for (tObjectEntry& object : m_Objects)
-        cursor.Read(object.m_uqStart);
-    for (tObjectEntry& object : m_Objects)
-        cursor.Read(object.m_uqSize);
-    m_uqXRefTablePosition = static_cast<uint64_t>(cursor.m_pPosition - m_aInput.data());
+    at += uint64_t(count) * 16;
+    const uint64_t objectTable = m_uqTableOffset;
+    const uint32_t objectCount = count;
+    m_uqXRefTablePosition = at; // the data type table, for ReadDatatypeTable
+    if (!readCount(count) || !window.Get(at, uint64_t(count) * 8))
+        return Refuse("data type table larger than the archive");
+    at += uint64_t(count) * 8;
+    if (m_iVersion >= 1)
+    {
+        const uint64_t guidBytes = m_iVersion >= 2 ? 16 : 0;
+        if (!readCount(count))
+            return Refuse("cross-reference table larger than the archive");
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const uint8_t* entry = window.Get(at, 12);
+            uint32_t length = 0;
+            if (entry)
+                std::memcpy(&length, entry + 8, sizeof(length));
+            if (!entry || !window.Get(at + 12, length + guidBytes))
+                return Refuse("cross-reference table larger than the archive");
+            at += 12 + length + guidBytes;
+        }
+    }
+    m_uqEnd = at;
+    m_pInput = window.Get(0, at);
+    m_uqInputSize = at;
+
+    m_Objects.resize(objectCount);
+    // Bounded by the table, which the archive's bytes hold: one growth each instead of many.
+    m_ReadQueue.reserve(objectCount);
+    m_Patches.reserve(objectCount);
+    m_aulHeapObjects.reserve(objectCount);
+    for (uint32_t index = 0; index < objectCount; ++index)
+    {
+        tObjectEntry& object = m_Objects[index];
+        std::memcpy(&object.m_uqStart, m_pInput + objectTable + 4 + index * 8ull, 8);
+        std::memcpy(&object.m_uqSize, m_pInput + objectTable + 4 + (objectCount + index) * 8ull, 8);
+        if (object.m_uqStart == 0 && object.m_uqSize == 0)
+            continue; // no record: reached only as a cross-reference
+        // A start before the archive can never be a record of it.
+        object.m_uqStart = object.m_uqStart >= m_uqBase ? object.m_uqStart - m_uqBase : UINT64_MAX;
+    }
     return true;
 }
 
 bool MXReflectedArchiveContext::ReadDatatypeTable()
 {
-    MXArchiveReadCursor cursor{m_aInput.data() + m_uqXRefTablePosition, m_aInput.data() + m_aInput.size()};
+    MXArchiveReadCursor cursor{m_pInput + m_uqXRefTablePosition, m_pInput + m_uqInputSize};
     uint32_t count = 0;
     if (!cursor.Read(count) || !cursor.CanHold(count, 8))
         return Refuse("data type table larger than the archive");
@@ -273,8 +362,7 @@ bool MXReflectedArchiveContext::ReadDatatypeTable()
         m_aulTypeTable[id] = descriptor;
         order.push_back(id);
     }
-    m_uqXRefTablePosition = static_cast<uint64_t>(cursor.m_pPosition - m_aInput.data());
-    m_uqEnd = m_uqXRefTablePosition;
+    m_uqXRefTablePosition = static_cast<uint64_t>(cursor.m_pPosition - m_pInput);
 
     for (uint32_t id : order)
     {
@@ -367,7 +455,7 @@ bool MXReflectedArchiveContext::ProcessReadQueue(bool descriptorPhase)
             object.m_uqSize > m_uqTableOffset - object.m_uqStart)
             return Refuse("record outside the archive's record area");
         uint32_t typeId = 0;
-        std::memcpy(&typeId, m_aInput.data() + object.m_uqStart, sizeof(typeId));
+        std::memcpy(&typeId, m_pInput + object.m_uqStart, sizeof(typeId));
         if (typeId >= m_apStoredTypes.size())
             return Refuse("record of an unknown type id");
         // Descriptors reach only descriptors; data records wait until every type is known.
@@ -404,11 +492,13 @@ bool MXReflectedArchiveContext::ReadObject(const tReadEntry& entry, tObjectEntry
     }
     else
     {
+        // Archives are outside input: a type this program only knows by name refuses the archive.
         if (live->GetSize() == 0)
-            MXFatal("Data type '%s' had a size of 0 bytes - possibly caused by having a forward declared "
-                    "reftype that "
-                    "was never properly defined - or type was declared as REFONLY",
-                    live->GetName());
+            return Refuse(MXStringFormat("Data type '%s' had a size of 0 bytes - possibly caused by having a "
+                                         "forward declared reftype that was never properly defined - or type "
+                                         "was declared as REFONLY",
+                                         live->GetName())
+                              .c_str());
         MXReflectedDataType::ObjectConstructorBase* constructor = live->GetObjectConstructor();
         instance = constructor ? constructor->CreateZeroed() : nullptr;
         if (!instance)
@@ -426,8 +516,8 @@ bool MXReflectedArchiveContext::ReadObject(const tReadEntry& entry, tObjectEntry
 
     const MXRelfectedDataTypeConverter& map = GetConverter(typeId);
     const MXReflectedDataType* stored = m_apStoredTypes[typeId];
-    MXArchiveReadCursor cursor{m_aInput.data() + object.m_uqStart + 4,
-                               m_aInput.data() + object.m_uqStart + object.m_uqSize};
+    MXArchiveReadCursor cursor{m_pInput + object.m_uqStart + 4,
+                               m_pInput + object.m_uqStart + object.m_uqSize};
     // Each live member takes at most one stored value: a second one (a damaged descriptor repeating a
     // name) must not resize an array whose elements are already queued.
     m_aucApplied.assign(live->GetMemberCount(), 0);
@@ -440,6 +530,35 @@ bool MXReflectedArchiveContext::ReadObject(const tReadEntry& entry, tObjectEntry
             liveIndex >= 0 && !m_aucApplied[static_cast<uint32_t>(liveIndex)] ? live->GetMembers()[liveIndex]
                                                                               : nullptr;
         const bool apply = liveMember && liveMember->m_bSerialized;
+        // Values stored as the member is declared now go straight into the object.
+        const int32_t storedCode = storedMember.m_eType;
+        if (apply && storedCode == liveMember->m_eType &&
+            storedMember.m_ulMemberSize == liveMember->m_ulMemberSize &&
+            (IsPlainCode(storedCode) || storedCode == REFLECTED_STRING))
+        {
+            std::byte* address = liveMember->GetAddress(instance);
+            if (storedCode == REFLECTED_STRING)
+            {
+                uint32_t length = 0;
+                const uint8_t* text = cursor.Read(length) ? cursor.Take(length) : nullptr;
+                if (!text)
+                    return Refuse("value runs past its record");
+                const char* chars = reinterpret_cast<const char*>(text);
+                reinterpret_cast<std::string*>(address)->assign(chars, strnlen(chars, length));
+            }
+            else
+            {
+                const uint8_t* bytes = cursor.Take(storedMember.m_ulMemberSize);
+                if (!bytes)
+                    return Refuse("value runs past its record");
+                if (storedCode == REFLECTED_GUID && m_bRegenerateGUIDs)
+                    MXGuid::GenerateNew(*reinterpret_cast<MXGuid*>(address));
+                else
+                    std::memcpy(address, bytes, storedMember.m_ulMemberSize);
+            }
+            m_aucApplied[static_cast<uint32_t>(liveIndex)] = 1;
+            continue;
+        }
         const bool takesElements =
             apply && ((storedMember.m_eType == REFLECTED_ARRAY && liveMember->m_eType == REFLECTED_ARRAY) ||
                       (storedMember.m_eType == REFLECTED_POINTER_ARRAY &&
@@ -617,6 +736,17 @@ bool MXReflectedArchiveContext::TransferArray(const MXReflectedPrimitive& stored
                             liveChild == REFLECTED_WIDE_STRING;
     const uint32_t liveWidth = liveUsable ? GetChildMemberSize(live) : 0;
     MXArrayBase& array = ArrayAt(live.GetAddress(object));
+    if (storedChild == liveChild && IsPlainCode(liveChild) && storedWidth == liveWidth &&
+        array.GetElementSize() == liveWidth)
+    {
+        // Fresh elements: what the constructor put in the array is destroyed, not overwritten.
+        array.ClearElements();
+        array.ResizeElements(count);
+        const uint8_t* bytes = cursor.Take(static_cast<uint64_t>(count) * liveWidth);
+        if (count)
+            std::memcpy(array.GetData(), bytes, static_cast<std::size_t>(count) * liveWidth);
+        return true;
+    }
     MXReflectedPrimitive storedElement;
     MakeElementRecord(storedElement, stored, storedChild,
                       storedChild == REFLECTED_NESTED ? 4
@@ -632,16 +762,8 @@ bool MXReflectedArchiveContext::TransferArray(const MXReflectedPrimitive& stored
         }
         return true;
     }
-    // Fresh elements: what the constructor put in the array is destroyed, not overwritten.
     array.ClearElements();
     array.ResizeElements(count);
-    if (storedChild == liveChild && IsPlainCode(liveChild) && storedWidth == liveWidth)
-    {
-        const uint8_t* bytes = cursor.Take(static_cast<uint64_t>(count) * liveWidth);
-        if (count)
-            std::memcpy(array.GetData(), bytes, static_cast<std::size_t>(count) * liveWidth);
-        return true;
-    }
     MXReflectedPrimitive liveElement;
     MakeElementRecord(liveElement, live, liveChild, liveWidth);
     for (uint32_t i = 0; i < count; ++i)
@@ -692,7 +814,7 @@ bool MXReflectedArchiveContext::ProcessLoadingXRef()
 {
     if (m_iVersion == 0)
         return true;
-    MXArchiveReadCursor cursor{m_aInput.data() + m_uqXRefTablePosition, m_aInput.data() + m_aInput.size()};
+    MXArchiveReadCursor cursor{m_pInput + m_uqXRefTablePosition, m_pInput + m_uqInputSize};
     uint32_t count = 0;
     const uint64_t entryBytes = m_iVersion >= 2 ? 28 : 12;
     if (!cursor.Read(count) || !cursor.CanHold(count, entryBytes))
@@ -754,7 +876,6 @@ bool MXReflectedArchiveContext::ProcessLoadingXRef()
             continue;
         m_PendingXRefs[index] = {live, std::move(name), guid};
     }
-    m_uqEnd = static_cast<uint64_t>(cursor.m_pPosition - m_aInput.data());
     return true;
 }
 
@@ -857,6 +978,20 @@ void MXReflectedArchiveContext::ProcessPointerPatchList(bool descriptorPhase)
 void MXReflectedArchiveContext::DestroyUnreachableObjects()
 {
     if (m_aulHeapObjects.empty())
+        return;
+    // Every object after the root was read for a pointer of an object read before it: when every pointer
+    // keeps what it was read for, all of them hang from the root.
+    bool allKept = true;
+    for (const tPatch& patch : m_Patches)
+    {
+        if (patch.m_ulIndex < m_Objects.size() && m_Objects[patch.m_ulIndex].m_eKind == OBJECT_HEAP &&
+            !DecidePatch(patch, false).m_pValue)
+        {
+            allKept = false;
+            break;
+        }
+    }
+    if (allKept)
         return;
     // Which objects the accepted pointers of each heap object reach.
     std::vector<uint32_t> order(m_Patches.size());

@@ -13,6 +13,7 @@
 #include "Reflection/MXReflectedArchiveContext.h"
 #include "Reflection/MXReflectionSystem.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -44,9 +45,48 @@ MXReflectedArchiveContext::MXReflectedArchiveContext(MXReflectionSystem& system,
 {
 }
 
+namespace
+{
+thread_local tArchiveWriteScratch t_WriteScratch;
+// A thread keeps at most this much output buffer between writes.
+constexpr std::size_t kRetainedOutput = 16u << 20;
+} // namespace
+
+void MXReflectedArchiveContext::GrowOutput(std::size_t count)
+{
+    std::size_t capacity = std::max<std::size_t>(m_OutputCapacity, 64 * 1024);
+    while (capacity - m_OutputUsed < count)
+        capacity *= 2;
+    auto grown = std::make_unique<uint8_t[]>(capacity);
+    if (m_OutputUsed)
+        std::memcpy(grown.get(), m_pOutput, m_OutputUsed);
+    m_pScratch->m_pOutput = std::move(grown);
+    m_pScratch->m_OutputCapacity = capacity;
+    m_pOutput = m_pScratch->m_pOutput.get();
+    m_OutputCapacity = capacity;
+}
+
 void MXReflectedArchiveContext::InitializeSaving()
 {
-    m_aOutput.reserve(4096);
+    if (!t_WriteScratch.m_bInUse)
+    {
+        m_pScratch = &t_WriteScratch;
+        m_pScratch->m_bInUse = true;
+    }
+    else
+    {
+        m_pOwnScratch = std::make_unique<tArchiveWriteScratch>();
+        m_pScratch = m_pOwnScratch.get();
+    }
+    m_pScratch->m_ObjectMap.Reset();
+    m_pScratch->m_WriteQueue.clear();
+    m_pScratch->m_auqStarts.clear();
+    m_pScratch->m_auqSizes.clear();
+    m_pOutput = m_pScratch->m_pOutput.get();
+    m_OutputCapacity = m_pScratch->m_OutputCapacity;
+    m_OutputUsed = 0;
+    // Record starts and the table offset are stream positions, also after bytes written before.
+    m_uqBase = static_cast<uint64_t>(std::max<int64_t>(m_pStream->Tell(), 0));
     Put<int64_t>(kArchiveMarker);
     Put<int64_t>(kArchiveVersion);
     Put<uint64_t>(0);
@@ -59,10 +99,17 @@ void MXReflectedArchiveContext::InitializeSaving()
 
 uint32_t MXReflectedArchiveContext::GetArchiveTypeId(MXReflectedDataType* type)
 {
-    const auto [it, inserted] = m_TypeIds.try_emplace(type, static_cast<uint32_t>(m_apTypesById.size()));
-    if (inserted)
+    // An archive uses few types, and mostly the one it used last.
+    if (type == m_pLastType)
+        return m_ulLastTypeId;
+    uint32_t id = 0;
+    while (id < m_apTypesById.size() && m_apTypesById[id] != type)
+        ++id;
+    if (id == m_apTypesById.size())
         m_apTypesById.push_back(type);
-    return it->second;
+    m_pLastType = type;
+    m_ulLastTypeId = id;
+    return id;
 }
 
 bool MXReflectedArchiveContext::RegisterObject(const void* object, MXReflectedDataType* type, bool writeIndex,
@@ -74,7 +121,7 @@ bool MXReflectedArchiveContext::RegisterObject(const void* object, MXReflectedDa
             Put<uint32_t>(kNone);
         return false;
     }
-    const auto [it, inserted] = m_ObjectMap.try_emplace(object, m_ulObjectCount);
+    const auto [index, inserted] = m_pScratch->m_ObjectMap.Insert(object, m_ulObjectCount);
     if (inserted)
     {
         if (!type)
@@ -85,33 +132,39 @@ bool MXReflectedArchiveContext::RegisterObject(const void* object, MXReflectedDa
             m_XRefs.emplace_back(object, type);
     }
     if (writeIndex)
-        Put<uint32_t>(it->second);
+        Put<uint32_t>(index);
     return inserted && !isXRef;
 }
 
 void MXReflectedArchiveContext::StorePointerOffset(const void* object, MXReflectedDataType* type)
 {
-    const auto it = m_ObjectMap.find(object);
-    if (it == m_ObjectMap.end())
+    const uint32_t* found = m_pScratch->m_ObjectMap.Find(object);
+    if (!found)
         MXFatal("Failed to find pointer in table during saving");
-    const uint32_t index = it->second;
-    m_auqStarts.resize(m_ulObjectCount);
-    m_auqSizes.resize(m_ulObjectCount);
-    const uint64_t position = m_aOutput.size();
-    m_auqStarts[index] = position;
+    const uint32_t index = *found;
+    std::vector<uint64_t>& starts = m_pScratch->m_auqStarts;
+    std::vector<uint64_t>& sizes = m_pScratch->m_auqSizes;
+    if (starts.size() < m_ulObjectCount)
+    {
+        starts.resize(m_ulObjectCount);
+        sizes.resize(m_ulObjectCount);
+    }
+    const uint64_t position = m_uqBase + m_OutputUsed;
+    starts[index] = position;
     if (m_iCurrentIndex != -1)
-        m_auqSizes[static_cast<std::size_t>(m_iCurrentIndex)] =
-            position - m_auqStarts[static_cast<std::size_t>(m_iCurrentIndex)];
+        sizes[static_cast<std::size_t>(m_iCurrentIndex)] =
+            position - starts[static_cast<std::size_t>(m_iCurrentIndex)];
     m_iCurrentIndex = index;
     Put<uint32_t>(GetArchiveTypeId(type));
 }
 
 void MXReflectedArchiveContext::ProcessWriteQueue()
 {
-    while (!m_WriteQueue.empty())
+    std::vector<std::pair<const void*, MXReflectedDataType*>>& queue = m_pScratch->m_WriteQueue;
+    while (!queue.empty())
     {
-        const auto [object, type] = m_WriteQueue.back();
-        m_WriteQueue.pop_back();
+        const auto [object, type] = queue.back();
+        queue.pop_back();
         StorePointerOffset(object, type);
         for (const MXReflectedPrimitive* member : type->GetMembers())
             WriteMember(object, type, *member);
@@ -262,28 +315,28 @@ void MXReflectedArchiveContext::FinalizeSaving(bool withDescriptors)
     // Only the descriptor form is written: the address form would hand this process's type addresses to
     // whoever reads the archive.
     QueueDatatypeDescriptors();
-    const uint64_t position = m_aOutput.size();
+    const uint64_t position = m_uqBase + m_OutputUsed;
     if (m_iCurrentIndex != -1)
-        m_auqSizes[static_cast<std::size_t>(m_iCurrentIndex)] =
-            position - m_auqStarts[static_cast<std::size_t>(m_iCurrentIndex)];
-    if (!m_WriteQueue.empty())
+        m_pScratch->m_auqSizes[static_cast<std::size_t>(m_iCurrentIndex)] =
+            position - m_pScratch->m_auqStarts[static_cast<std::size_t>(m_iCurrentIndex)];
+    if (!m_pScratch->m_WriteQueue.empty())
         MXFatal("Tried to finalize reflection serialization with objects still in write queue");
     const uint64_t tableOffset = position;
     StoreObjectTable();
     StoreDatatypeTable(withDescriptors);
     StoreXRefTable();
-    std::memcpy(m_aOutput.data() + kTableOffsetPosition, &tableOffset, sizeof(tableOffset));
+    std::memcpy(m_pOutput + kTableOffsetPosition, &tableOffset, sizeof(tableOffset));
 }
 
 void MXReflectedArchiveContext::StoreObjectTable()
 {
-    m_auqStarts.resize(m_ulObjectCount);
-    m_auqSizes.resize(m_ulObjectCount);
+    std::vector<uint64_t>& starts = m_pScratch->m_auqStarts;
+    std::vector<uint64_t>& sizes = m_pScratch->m_auqSizes;
+    starts.resize(m_ulObjectCount);
+    sizes.resize(m_ulObjectCount);
     Put<uint32_t>(m_ulObjectCount);
-    for (uint64_t start : m_auqStarts)
-        Put<uint64_t>(start);
-    for (uint64_t size : m_auqSizes)
-        Put<uint64_t>(size);
+    PutBytes(starts.data(), starts.size() * sizeof(uint64_t));
+    PutBytes(sizes.data(), sizes.size() * sizeof(uint64_t));
 }
 
 void MXReflectedArchiveContext::StoreDatatypeTable(bool)
@@ -291,12 +344,12 @@ void MXReflectedArchiveContext::StoreDatatypeTable(bool)
     Put<uint32_t>(static_cast<uint32_t>(m_apTypesById.size()));
     for (std::size_t id = 0; id < m_apTypesById.size(); ++id)
     {
-        const auto it = m_ObjectMap.find(m_apTypesById[id]);
-        if (it == m_ObjectMap.end())
+        const uint32_t* descriptor = m_pScratch->m_ObjectMap.Find(m_apTypesById[id]);
+        if (!descriptor)
             MXFatal("Failed to find data type '%s' in system during serialization finalization",
                     m_apTypesById[id]->GetName());
         Put<uint32_t>(static_cast<uint32_t>(id));
-        Put<uint32_t>(it->second);
+        Put<uint32_t>(*descriptor);
     }
 }
 
@@ -309,8 +362,8 @@ void MXReflectedArchiveContext::StoreXRefTable()
             MXFatal("XRef pointer found in list, but XREF flag was set to false - check whether someone "
                     "overwrote "
                     "the flag");
-        Put<uint32_t>(m_ObjectMap.at(object));
-        Put<uint32_t>(m_TypeIds.at(type));
+        Put<uint32_t>(*m_pScratch->m_ObjectMap.Find(object));
+        Put<uint32_t>(GetArchiveTypeId(type));
         const char* name = type->GetXRefName(object);
         const uint32_t length = static_cast<uint32_t>(std::strlen(name));
         Put<uint32_t>(length);
@@ -324,8 +377,23 @@ void MXReflectedArchiveContext::StoreXRefTable()
 
 void MXReflectedArchiveContext::FlushToStream()
 {
-    if (!m_aOutput.empty())
-        m_pStream->Write(m_aOutput.data(), m_aOutput.size());
+    // One write of the finished archive: streams that cannot seek back (compressed files) take it as well.
+    if (m_OutputUsed)
+        m_pStream->Write(m_pOutput, m_OutputUsed);
+}
+
+void MXReflectedArchiveContext::ReleaseWriteScratch()
+{
+    if (!m_pScratch)
+        return;
+    if (m_pScratch->m_OutputCapacity > kRetainedOutput)
+    {
+        m_pScratch->m_pOutput.reset();
+        m_pScratch->m_OutputCapacity = 0;
+    }
+    m_pScratch->m_bInUse = false;
+    m_pScratch = nullptr;
+    m_pOutput = nullptr;
 }
 
 void MXReflectionSystem::Serialize(MXIOStream* stream, const void* object, MXReflectedDataType* type,

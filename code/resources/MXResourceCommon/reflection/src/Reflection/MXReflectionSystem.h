@@ -36,6 +36,11 @@ public:
     void* Deserialize(MXIOStream* stream, MXReflectedDataType** expectedType, bool readDescriptors,
                       bool regenerateGUIDs, bool resolveNow) override;
     void* Clone(const void* object, MXReflectedDataType* type) override;
+    // Clone by writing an archive and reading it back: what Clone does for graphs its direct copy does not
+    // reproduce exactly.
+    void* CloneThroughArchive(const void* object, MXReflectedDataType* type);
+    // The direct copy alone: false (and no copy) for graphs that need the round trip.
+    bool CloneDirectly(const void* object, MXReflectedDataType* type, void*& copy);
 
     void* CopyAsType(const void* object, MXReflectedDataType* type) override;
 

@@ -26,12 +26,13 @@ public:
     static MXMemoryManager* Init();
     static MXMemoryManager* GetInstance() { return Init(); }
 
-    // Pushes the area as the thread's override for the scope; the id -1 does nothing.
+    // Pushes the area as the thread's override for the scope; the id -1 does nothing. Leaving the scope with
+    // another override on top is fatal; with the exception setting on, that reaches the scope's owner.
     class AreaOverride
     {
     public:
         AreaOverride(int32_t allocType, uint32_t areaId);
-        ~AreaOverride();
+        ~AreaOverride() noexcept(false);
         AreaOverride(const AreaOverride&) = delete;
         AreaOverride& operator=(const AreaOverride&) = delete;
 
@@ -45,7 +46,7 @@ public:
     {
     public:
         AreaOverrideTempAllocator();
-        ~AreaOverrideTempAllocator();
+        ~AreaOverrideTempAllocator() noexcept(false);
         AreaOverrideTempAllocator(const AreaOverrideTempAllocator&) = delete;
         AreaOverrideTempAllocator& operator=(const AreaOverrideTempAllocator&) = delete;
 

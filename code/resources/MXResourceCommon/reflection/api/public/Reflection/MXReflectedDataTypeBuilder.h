@@ -18,8 +18,9 @@ public:
     // Takes the constructor: the type adopts it when it has none yet, otherwise it is deleted.
     MXReflectedDataTypeBuilder(const char* typeName, uint32_t objectSize,
                                MXReflectedDataType::ObjectConstructorBase* objectConstructor);
-    // Fatal for a type this builder created and nobody fetched.
-    ~MXReflectedDataTypeBuilder();
+    // Fatal for a type this builder created and nobody fetched (thrown to the caller with the exception
+    // setting on).
+    ~MXReflectedDataTypeBuilder() noexcept(false);
     MXReflectedDataTypeBuilder(const MXReflectedDataTypeBuilder&) = delete;
     MXReflectedDataTypeBuilder& operator=(const MXReflectedDataTypeBuilder&) = delete;
 

@@ -1,0 +1,29 @@
+// Shows one world and nothing else: the world named at attach time, else the one its data names. The
+// world lives while the state is on the stack; popping the state ends it.
+#pragma once
+
+#include "Reflection/MXReflectedDataType.h"
+#include "gamestates/MXGameState.h"
+
+class MXProjectData_Core_Raw_ActorWorld;
+class MXWorld;
+
+class MXGameStatePreview : public MXGameState
+{
+    MX_DECLARE_TYPE(MXGameStatePreview)
+    MX_DECLARE_REFLECTED_TYPE(MXGameStatePreview)
+
+    // Input goes to the world; it is never consumed here.
+    bool HandleInput(MXInputState* input) override;
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate(float) override {}
+    void OnUpdatePostWorld(float) override {}
+    void GameStateHook6(MXGameState*) override {}
+    void OnStatePopped(MXGameState*) override {}
+
+    MXWorld* GetPreviewWorld() const { return m_pWorld; }
+
+    MXProjectData_Core_Raw_ActorWorld* m_pWorldDesc = nullptr; // XRef
+    MXWorld* m_pWorld = nullptr;                               // not owned
+};

@@ -1,0 +1,67 @@
+// The preview state shows the world named at attach time, else the one its data names.
+#include "GameLogicTestSupport.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "TestLog.h"
+#include "gamestates/MXGameStatePreview.h"
+#include "process/MXGameLogicProcess.h"
+#include "world/MXWorld.h"
+
+#include <memory>
+
+TEST_F(GameLogicTest, ThePreviewStateShowsTheNamedWorld)
+{
+    auto harbour = std::make_unique<MXProjectData_Core_Raw_ActorWorld>();
+    harbour->m_strName = "worlds\\harbour";
+    auto forest = std::make_unique<MXProjectData_Core_Raw_ActorWorld>();
+    forest->m_strName = "worlds\\forest";
+
+    const struct
+    {
+        const char* name;
+        const char* attachName;
+        MXProjectData_Core_Raw_ActorWorld* desc;
+        const char* shown; // null: no world
+        const char* warning;
+    } cases[] = {
+        {"the attach-time name", "worlds\\harbour", nullptr, "worlds\\harbour", nullptr},
+        {"the state's own world", nullptr, forest.get(), "worlds\\forest", nullptr},
+        {"the attach-time name wins", "worlds\\harbour", forest.get(), "worlds\\harbour", nullptr},
+        {"no world at all", nullptr, nullptr, nullptr,
+         "No world was specified - please set a world to be spawned on preview"},
+        {"an unknown world", "worlds\\nowhere", nullptr, nullptr, "Tried to activate world 'worlds\\nowhere'"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MXTestLog log;
+        MXGameLogicProcess process;
+        process.OnAttachInstance(nullptr, const_cast<char*>(c.attachName));
+        MXGameStatePreview preview;
+        preview.m_pWorldDesc = c.desc;
+        preview.OnEnter();
+        if (c.shown)
+        {
+            ASSERT_NE(preview.GetPreviewWorld(), nullptr);
+            EXPECT_EQ(process.GetWorld(), preview.GetPreviewWorld());
+            EXPECT_STREQ(process.GetWorld()->GetWorldName(), c.shown);
+            // Entering again keeps the same world.
+            MXWorld* shown = preview.GetPreviewWorld();
+            preview.OnEnter();
+            EXPECT_EQ(preview.GetPreviewWorld(), shown);
+        }
+        else
+        {
+            EXPECT_EQ(preview.GetPreviewWorld(), nullptr);
+            EXPECT_EQ(process.GetWorld(), nullptr);
+            EXPECT_EQ(log.Count(3, c.warning), 1);
+        }
+        EXPECT_FALSE(preview.HandleInput(nullptr));
+        preview.OnExit();
+        EXPECT_EQ(process.GetWorld(), nullptr);
+    }
+    // The state's reflected world reference is what a game-state definition stores.
+    MXReflectedDataType* type = MXGameStatePreview::GetReflectedDataType();
+    ASSERT_NE(type, nullptr);
+    ASSERT_EQ(type->GetMemberCount(), 1u);
+    EXPECT_STREQ(type->GetMemberInfo(0)->GetName(), "m_pWorldDesc");
+}

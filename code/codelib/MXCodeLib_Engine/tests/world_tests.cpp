@@ -1,0 +1,273 @@
+// The world: building layers and prefabs into actors, world codes, registration, the input list and the
+// destruction queue.
+#include "TestLog.h"
+#include "WorldTestSupport.h"
+
+#include <gmock/gmock.h>
+
+using testing::ElementsAre;
+
+namespace
+{
+class RecordingCallback : public MXActorCreateCallback, public MXActorDestroyCallback
+{
+public:
+    void OnActorCreated(MXActorEntry* entry) override { m_apCreated.push_back(entry); }
+    void OnActorDestroyed(MXActorEntry* entry) override
+    {
+        m_apDestroyed.push_back(entry);
+        if (m_pRequeue)
+            entry->m_pWorld->QueueActorDestruction(m_pRequeue);
+    }
+    std::vector<MXActorEntry*> m_apCreated;
+    std::vector<MXActorEntry*> m_apDestroyed;
+    MXActorEntry* m_pRequeue = nullptr;
+};
+} // namespace
+
+TEST_F(WorldTest, ActivatingAWorldBuildsItsLayerActorsInTheSpecifiedCallOrder)
+{
+    // Two layers: the referenced one first (entries last to first), then the default layer.
+    auto& layer = m_apLayers.emplace_back(std::make_unique<MXProjectData_Core_Raw_ActorLayer>());
+    layer->m_apActors.push_back(NewEntry("a", {1, 0, 0}, "A"));
+    layer->m_apActors.push_back(NewEntry("b", {2, 0, 0}, "B"));
+    layer->m_bIsActiveLayer = false; // not consulted
+    auto* layerRef = new MXProjectData_Core_Raw_ActorLayerRef;
+    layerRef->m_pLayerRef = layer.get();
+    m_pWorldData->m_apLayers.push_back(layerRef);
+    m_pWorldData->m_pDefaultLayer->m_apActors.push_back(NewEntry("c", {0, 0, 7}, "C"));
+    // An entry with nothing of its own builds no actor, but its children are built.
+    MXProjectData_Core_Raw_ActorEntry* empty = NewEntry("empty", {}, nullptr);
+    empty->m_apChildren.push_back(NewEntry("d", {0, 3, 0}, "D"));
+    m_pWorldData->m_pDefaultLayer->m_apActors.push_back(empty);
+    m_pWorldData->m_apWorldCode.push_back(NewWorldCodeRecord(*MXTestWorldCode::GetStaticType(), "W"));
+    m_pWorldData->m_pTransform->m_LocalTransform->m_vPosition = {100, 0, 0};
+
+    MXWorldImpl& world = BuildWorld();
+    EXPECT_THAT(g_aWorldLog,
+                ElementsAre("world W:init", "B:pre", "B:init", "B:post", "B:reset", "A:pre", "A:init", "A:post",
+                            "A:reset", "D:pre", "D:init", "D:post", "C:pre", "C:init", "C:post", "C:reset"));
+    ASSERT_EQ(world.GetAllActors().size(), 4u);
+    EXPECT_EQ(world.GetActorCount(), 4);
+    std::vector<std::string> names;
+    for (MXActorEntry* actor : world.GetAllActors())
+    {
+        names.push_back(actor->m_pEntryData->m_strName);
+        EXPECT_EQ(actor->m_uiSerial, names.size() - 1);
+        // Layer actors replicate by default.
+        EXPECT_EQ(actor->m_eNetworkMode, ACTOR_NETWORK_AUTHORITY);
+        EXPECT_EQ(world.GetActorByNetworkId(actor->m_usNetworkId), actor);
+    }
+    EXPECT_THAT(names, ElementsAre("b", "a", "d", "c"));
+    // Placed under the world's transform; the bounds grew by each creation position.
+    EXPECT_FLOAT_EQ(world.GetAllActors()[0]->m_vPosition.x, 102.0f);
+    EXPECT_FLOAT_EQ(world.GetWorldBounds().m_vMax.z, 7.0f);
+}
+
+TEST_F(WorldTest, AQueuedActorGoesAtTheNextUpdateExactlyOnceAndLeavesTheInputList)
+{
+    MXWorldImpl& world = BuildWorld();
+    MXActorEntry* first = Spawn("first", {});
+    MXActorEntry* second = Spawn("second", {});
+    RecordingCallback watcher;
+    first->AddDestroyCallback(&watcher);
+    first->AddDestroyCallback(&watcher); // once only
+    second->AddDestroyCallback(&watcher);
+    world.AddToInputList(first);
+    world.AddToInputList(second);
+
+    world.QueueActorDestruction(first);
+    world.QueueActorDestruction(first);
+    world.QueueActorDestruction(nullptr);
+    EXPECT_TRUE(watcher.m_apDestroyed.empty());
+    // Queued while the queue is processed: waits for the following update.
+    watcher.m_pRequeue = second;
+    world.Update(0.1f);
+    EXPECT_THAT(watcher.m_apDestroyed, ElementsAre(first));
+    EXPECT_THAT(world.GetAllActors(), ElementsAre(second));
+    // The input list no longer holds the deleted actor (the sanitizer reports a use after free otherwise).
+    EXPECT_THAT(world.GetInputList(), ElementsAre(second));
+    g_aWorldLog.clear();
+    EXPECT_FALSE(world.HandleInput(nullptr));
+    EXPECT_THAT(g_aWorldLog, ElementsAre("second:input"));
+
+    watcher.m_pRequeue = nullptr;
+    world.Update(0.1f);
+    EXPECT_THAT(watcher.m_apDestroyed, ElementsAre(first, second));
+    EXPECT_TRUE(world.GetAllActors().empty());
+    EXPECT_TRUE(world.GetInputList().empty());
+    EXPECT_EQ(world.GetActorCount(), 0);
+    world.Update(0.1f);
+    EXPECT_EQ(watcher.m_apDestroyed.size(), 2u);
+}
+
+TEST_F(WorldTest, TheInputListWarnsOnRepeatsAndEveryCodeHearsTheInput)
+{
+    MXWorldImpl& world = BuildWorld();
+    EXPECT_FALSE(world.HandleInput(nullptr));
+    MXActorEntry* first = Spawn("first", {});
+    MXActorEntry* second = Spawn("second", {});
+    first->GetActorCode<MXTestCode>()->m_bConsumeInput = true;
+    MXTestLog log;
+    world.AddToInputList(first);
+    world.AddToInputList(second);
+    world.AddToInputList(first);
+    EXPECT_EQ(log.Count(3, "tried to add itself multiple times to the input list"), 1);
+    world.RemoveFromInputList(nullptr);
+    EXPECT_THAT(world.GetInputList(), ElementsAre(first, second));
+    g_aWorldLog.clear();
+    EXPECT_TRUE(world.HandleInput(nullptr));
+    EXPECT_THAT(g_aWorldLog, ElementsAre("first:input", "second:input"));
+}
+
+TEST_F(WorldTest, ASelfNestingPrefabGivesNullAtDepth101WithItsWarnings)
+{
+    BuildWorld();
+    MXProjectData_Core_Raw_ActorPrefab* loop = NewPrefab("props\\loop", "L");
+    MXProjectData_Core_Raw_ActorEntry* inner = NewEntry("inner", {}, nullptr);
+    inner->m_pPrefab = loop;
+    loop->m_apActors.push_back(inner);
+
+    MXTestLog log;
+    std::vector<MXActorEntry*> built;
+    MXActorEntry* root = m_pWorld->CreateActorHierarchy(built, loop, nullptr, nullptr, false, nullptr, false);
+    ASSERT_NE(root, nullptr);
+    // Depths 1 to 100 each built one actor; the out list ends with the root.
+    EXPECT_EQ(built.size(), 100u);
+    EXPECT_EQ(built.back(), root);
+    EXPECT_EQ(log.Count(3, "The end is nigh - creating prefab'props\\loop'/actor'inner'"), 11);
+    EXPECT_EQ(log.Count(3, "Possibly caused by prefab 'props\\loop' or actor 'inner'"), 1);
+    EXPECT_EQ(m_pWorld->GetActorUnderConstruction(), nullptr);
+    // The world goes on working.
+    EXPECT_EQ(m_pWorld->CreateActor(nullptr, nullptr, nullptr, true, nullptr, false), nullptr);
+    m_pWorld->Update(0.1f);
+}
+
+TEST_F(WorldTest, ReplicationFollowsTheFlagsAndAPartialRootChildSharesTheRootsId)
+{
+    BuildWorld();
+    // replicate = false: nothing becomes an authority.
+    MXActorEntry* local = Spawn("local", {});
+    EXPECT_EQ(local->m_eNetworkMode, ACTOR_NETWORK_LOCAL);
+    EXPECT_EQ(local->m_usNetworkId, MXActorEntry::kNoNetworkId);
+
+    MXProjectData_Core_Raw_ActorPrefab* prefab = NewPrefab("hero", "R");
+    MXProjectData_Core_Raw_ActorEntry* child = NewEntry("hand", {}, "H");
+    child->m_bPartialPrefabRoot = true;
+    prefab->m_apActors.push_back(child);
+    const int32_t authority = ACTOR_NETWORK_AUTHORITY;
+    std::vector<MXActorEntry*> built;
+    RecordingCallback callback;
+    MXActorEntry* root = m_pWorld->CreateActorHierarchy(built, prefab, nullptr, &callback, true, &authority, false);
+    ASSERT_EQ(built.size(), 2u);
+    MXActorEntry* hand = built[0];
+    EXPECT_EQ(built[1], root);
+    EXPECT_THAT(callback.m_apCreated, ElementsAre(hand, root));
+    EXPECT_EQ(hand->m_eNetworkMode, ACTOR_NETWORK_PARTIAL_CHILD);
+    EXPECT_EQ(hand->m_usNetworkId, root->m_usNetworkId);
+    EXPECT_EQ(m_pWorld->GetActorByNetworkId(root->m_usNetworkId), root);
+
+    // Removing the child must not end the root's registration.
+    m_pWorld->QueueActorDestruction(hand);
+    m_pWorld->Update(0.1f);
+    EXPECT_EQ(m_pWorld->GetActorByNetworkId(root->m_usNetworkId), root);
+    EXPECT_EQ(m_pWorld->RemoveActorEntry(local), MXActorEntry::kNoNetworkId);
+    EXPECT_EQ(m_pWorld->RemoveActorEntry(root), root->m_usNetworkId);
+    EXPECT_EQ(m_pWorld->GetActorByNetworkId(root->m_usNetworkId), nullptr);
+    delete local;
+    delete root;
+}
+
+TEST_F(WorldTest, WorldCodesAreMadeOncePerTypeAndRunTheirPhasesInOrder)
+{
+    m_pWorldData->m_apWorldCode.push_back(NewWorldCodeRecord(*MXTestWorldCode::GetStaticType(), "data"));
+    m_pWorldData->m_apWorldCode.push_back(new MXProjectData_Core_Raw_ActorWorldCode); // incomplete: skipped
+    MXArray<MXProjectData_Core_Raw_ActorWorldCode*> extra;
+    extra.push_back(NewWorldCodeRecord(*MXTestWorldCode::GetStaticType(), "extra")); // type present
+    extra.push_back(NewWorldCodeRecord(*MXTestOtherWorldCode::GetStaticType(), nullptr));
+    extra.push_back(NewWorldCodeRecord(*MXTestOtherWorldCode::GetStaticType(), nullptr)); // twice
+    extra.push_back(nullptr);
+    MXTestLog log;
+    MXWorldImpl& world = BuildWorld(&extra);
+    EXPECT_EQ(log.Count(3, "Encountered NULL entry in additional world components"), 1);
+    ASSERT_EQ(world.GetWorldCodes().size(), 2u);
+    auto* code = static_cast<MXTestWorldCode*>(world.GetWorldCode(*MXTestWorldCode::GetStaticType()));
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->m_strTag, "data");
+    EXPECT_EQ(code->GetWorld(), &world);
+    EXPECT_NE(world.GetWorldCode(*MXTestOtherWorldCode::GetStaticType()), nullptr);
+    // Exact type only.
+    EXPECT_EQ(world.GetWorldCode(*MXWorldCode::GetStaticType()), nullptr);
+
+    Spawn("A", {});
+    g_aWorldLog.clear();
+    world.Update(0.5f);
+    EXPECT_THAT(g_aWorldLog, ElementsAre("world data:pre", "world data:update", "world data:post"));
+    for (auto* record : extra)
+        delete record;
+}
+
+TEST_F(WorldTest, ActorEntriesBuildFromTheirOwnRecordsAndResolveSiblings)
+{
+    MXWorldImpl& world = BuildWorld();
+    MXProjectData_Core_Raw_ActorPrefab* prefab = NewPrefab("props\\crate", nullptr);
+    // A code record without data: a warning; the next code still builds.
+    auto* broken = new MXProjectData_Core_Raw_ActorEntryCode;
+    broken->m_strName = "Missing";
+    prefab->m_apActorCode.push_back(broken);
+    prefab->m_apActorCode.push_back(NewCodeRecord("code"));
+    // A component record without data between two valid ones.
+    prefab->m_apComponents.push_back(NewComponentRecord("first"));
+    prefab->m_apComponents.push_back(new MXProjectData_Core_Raw_ActorComponent);
+    MXProjectData_Core_Raw_ActorComponent* third = NewComponentRecord("third");
+    prefab->m_apComponents.push_back(third);
+    auto* peerRecord = new MXProjectData_Core_Raw_ActorComponent(*MXTestPeerComponent::GetStaticType());
+    prefab->m_apComponents.push_back(peerRecord);
+    // The stored reference names the peer's type; the actor's own peer replaces it.
+    static_cast<MXTestComponent*>(third->m_pData)->m_pPeer = static_cast<MXTestPeerComponent*>(peerRecord->m_pData);
+
+    MXTestLog log;
+    MXActorEntry* actor = world.CreateActor(prefab, nullptr, nullptr, false, nullptr, false);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(log.Count(3, "ACTOR CODE DATA FAILURE! Did not find data or data type 'Missing' for actor '' or "
+                           "prefab 'props\\crate'"),
+              1);
+    ASSERT_EQ(actor->GetActorCodes().size(), 1u);
+    ASSERT_EQ(actor->GetComponents().size(), 3u);
+    auto* built = static_cast<MXTestComponent*>(actor->GetComponents()[1]);
+    EXPECT_EQ(built->m_strTag, "third");
+    EXPECT_EQ(built->m_pInitRecord, third);
+    EXPECT_EQ(built->m_pPeer, actor->GetComponent<MXTestPeerComponent>());
+    EXPECT_EQ(actor->GetActorCodes()[0]->GetActorEntry(), actor);
+}
+
+TEST_F(WorldTest, ParentsAndTeardownLeaveChildrenAsRoots)
+{
+    BuildWorld();
+    MXActorEntry* parent = Spawn("parent", {});
+    MXActorEntry* child = Spawn("child", {});
+    parent->SetParent(parent, nullptr, nullptr, true, nullptr);
+    EXPECT_EQ(parent->m_pParent, nullptr);
+    const int value = 0;
+    child->SetParent(parent, nullptr, &value, true, nullptr);
+    EXPECT_EQ(child->m_pParent, parent);
+    EXPECT_EQ(child->m_ulAttachmentValue, reinterpret_cast<uint64_t>(&value));
+    EXPECT_THAT(parent->m_apChildEntries, ElementsAre(child));
+    child->SetParent(nullptr, nullptr, nullptr, true, nullptr);
+    EXPECT_TRUE(parent->m_apChildEntries.empty());
+    EXPECT_EQ(child->m_ulAttachmentValue, 0u);
+
+    child->SetParent(parent, nullptr, nullptr, true, nullptr);
+    m_pWorld->QueueActorDestruction(parent);
+    m_pWorld->Update(0.1f);
+    EXPECT_EQ(child->m_pParent, nullptr);
+    EXPECT_THAT(m_pWorld->GetAllActors(), ElementsAre(child));
+
+    // A replica's region changes are never counted.
+    child->m_eNetworkMode = ACTOR_NETWORK_REPLICA;
+    child->SetPosition({5, 0, 0}, true);
+    EXPECT_EQ(child->m_usRegionChangeCount, 0);
+    child->m_eNetworkMode = ACTOR_NETWORK_LOCAL;
+    child->SetPosition({5, 0, 0}, true);
+    EXPECT_EQ(child->m_usRegionChangeCount, 1);
+}

@@ -1,0 +1,270 @@
+// Archives of every version built byte by byte from the format's description, not by our writer: the
+// reader must take them, and the writer must produce the current version's bytes exactly. A round trip
+// alone cannot see a writer and reader that are wrong the same way.
+#include "ArchiveTestSupport.h"
+#include "Reflection/MXReflectionDeclaration.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace archive_test;
+
+class MXGoldTest_Target : public MXXRefObject<MXGoldTest_Target>
+{
+    MX_DECLARE_REFLECTED_TYPE(MXGoldTest_Target)
+    explicit MXGoldTest_Target(const char* name = "") : m_strName(name) {}
+    std::string m_strName;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXGoldTest_Target, declaration)
+{
+    declaration.XRefKeys();
+}
+
+struct MXGoldTest_Item
+{
+    MX_DECLARE_REFLECTED_TYPE(MXGoldTest_Item)
+    uint32_t m_ulCount = 0;
+    std::string m_strLabel;
+    MXGoldTest_Target* m_pTarget = nullptr;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXGoldTest_Item, declaration)
+{
+    MX_MEMBER(declaration, m_ulCount);
+    MX_MEMBER(declaration, m_strLabel);
+    MX_MEMBER(declaration, m_pTarget).With<MXAttribute_XRef>();
+}
+
+namespace
+{
+constexpr uint32_t kNull = 0xFFFFFFFFu;
+
+struct tBytes
+{
+    std::vector<uint8_t> m_aBytes;
+
+    template <typename T> tBytes& Put(T value)
+    {
+        uint8_t raw[sizeof(T)];
+        std::memcpy(raw, &value, sizeof(T));
+        m_aBytes.insert(m_aBytes.end(), raw, raw + sizeof(T));
+        return *this;
+    }
+    tBytes& U32(uint32_t value) { return Put(value); }
+    tBytes& U64(uint64_t value) { return Put(value); }
+    // A dynamic string: u32 length + 1, the characters, a 0 byte.
+    tBytes& Text(const std::string& text)
+    {
+        U32(static_cast<uint32_t>(text.size() + 1));
+        m_aBytes.insert(m_aBytes.end(), text.begin(), text.end());
+        m_aBytes.push_back(0);
+        return *this;
+    }
+    // Characters without terminator (cross-reference names).
+    tBytes& Chars(const std::string& text)
+    {
+        m_aBytes.insert(m_aBytes.end(), text.begin(), text.end());
+        return *this;
+    }
+};
+
+// The layout-dependent fields of a member descriptor (offset, width, child code) are this build's own;
+// everything else comes from the format: names, codes, order, indices.
+struct tMemberInfo
+{
+    const char* m_szName;
+    int32_t m_eCode;
+    uint32_t m_ulPointerType; // object index of the pointee's descriptor, or kNull
+};
+
+std::vector<uint8_t> MemberRecord(const MXReflectedDataType* type, uint32_t index, const tMemberInfo& info,
+                                  int32_t storedCode, uint32_t storedWidth)
+{
+    const MXReflectedPrimitive* live = type->GetMembers()[index];
+    tBytes record;
+    record.U32(1).Text(info.m_szName).U32(storedWidth).U32(static_cast<uint32_t>(storedCode));
+    record.U32(static_cast<uint32_t>(live->m_eChildType)).U32(live->m_ulOffset).U32(index);
+    record.U32(info.m_ulPointerType);
+    return record.m_aBytes;
+}
+
+std::vector<uint8_t> DescriptorRecord(const MXReflectedDataType* type, const char* name,
+                                      const std::vector<uint32_t>& members)
+{
+    tBytes record;
+    record.U32(0).U32(type->GetSize()).Text(name).U32(static_cast<uint32_t>(members.size()));
+    for (uint32_t member : members)
+        record.U32(member);
+    return record.m_aBytes;
+}
+
+struct tRecord
+{
+    uint32_t m_ulIndex;
+    std::vector<uint8_t> m_aBytes;
+};
+
+struct tXRefEntry
+{
+    uint32_t m_ulIndex;
+    uint32_t m_ulTypeId;
+    std::string m_strName;
+    MXGuid m_Guid;
+};
+
+// Header, records in the given order, then the object, data type and cross-reference tables.
+std::vector<uint8_t> Assemble(int64_t version, const std::vector<tRecord>& records, uint32_t objectCount,
+                              const std::vector<std::pair<uint32_t, uint32_t>>& typeTable,
+                              const std::vector<tXRefEntry>& xrefs)
+{
+    tBytes archive;
+    if (version > 0)
+        archive.Put<int64_t>(-1).Put<int64_t>(version).U64(0);
+    else
+        archive.U64(0);
+    std::vector<uint64_t> starts(objectCount, 0);
+    std::vector<uint64_t> sizes(objectCount, 0);
+    for (std::size_t i = 0; i < records.size(); ++i)
+    {
+        starts[records[i].m_ulIndex] = archive.m_aBytes.size();
+        archive.m_aBytes.insert(archive.m_aBytes.end(), records[i].m_aBytes.begin(),
+                                records[i].m_aBytes.end());
+        sizes[records[i].m_ulIndex] = records[i].m_aBytes.size();
+    }
+    const uint64_t tableOffset = archive.m_aBytes.size();
+    std::memcpy(archive.m_aBytes.data() + (version > 0 ? 16 : 0), &tableOffset, sizeof(tableOffset));
+    archive.U32(objectCount);
+    for (uint64_t start : starts)
+        archive.U64(start);
+    for (uint64_t size : sizes)
+        archive.U64(size);
+    archive.U32(static_cast<uint32_t>(typeTable.size()));
+    for (const auto& [id, descriptor] : typeTable)
+        archive.U32(id).U32(descriptor);
+    if (version > 0)
+    {
+        archive.U32(static_cast<uint32_t>(xrefs.size()));
+        for (const tXRefEntry& xref : xrefs)
+        {
+            archive.U32(xref.m_ulIndex)
+                .U32(xref.m_ulTypeId)
+                .U32(static_cast<uint32_t>(xref.m_strName.size()));
+            archive.Chars(xref.m_strName);
+            if (version >= 2)
+                archive.U64(xref.m_Guid.m_uqData1).U64(xref.m_Guid.m_uqData2);
+        }
+    }
+    return archive.m_aBytes;
+}
+
+// One item whose target is reached only as a cross-reference, with the descriptors of every type used,
+// in the order the writer takes objects from its queue (last queued first):
+//   0 the item (type id 2)            1 its target (type id 3, no record)
+//   2..5 descriptors of type ids 0..3 6..8 the target's members   9..11 the item's members
+//   12..18 the core member type's members                        19..21 the core type's members
+// `count` is the item's first member as stored: its code, width and value bytes.
+std::vector<uint8_t> ItemArchive(int64_t version, int32_t countCode, uint32_t countWidth,
+                                 const std::vector<uint8_t>& countBytes, const std::string& targetName,
+                                 const MXGuid& targetGuid)
+{
+    MXReflectedDataType* core = Reflection()->GetCoreType();
+    MXReflectedDataType* coreMember = Reflection()->GetCoreMemberType();
+    MXReflectedDataType* item = MXGoldTest_Item::GetReflectedDataType();
+    MXReflectedDataType* target = MXGoldTest_Target::GetReflectedDataType();
+    const auto member = [](const MXReflectedDataType* type, uint32_t index, tMemberInfo info)
+    { return MemberRecord(type, index, info, info.m_eCode, type->GetMembers()[index]->m_ulMemberSize); };
+
+    tBytes root;
+    root.U32(2);
+    root.m_aBytes.insert(root.m_aBytes.end(), countBytes.begin(), countBytes.end());
+    root.Text("gold").U32(1);
+
+    std::vector<tRecord> records;
+    records.push_back({0, root.m_aBytes});
+    records.push_back({5, DescriptorRecord(target, "MXGoldTest_Target", {6, 7, 8})});
+    records.push_back({8, member(target, 2, {"m_ulLocalIndex", 16, kNull})});
+    records.push_back({7, member(target, 1, {"m_XRefGUID", 24, kNull})});
+    records.push_back({6, member(target, 0, {"m_strName", 2, kNull})});
+    records.push_back({4, DescriptorRecord(item, "MXGoldTest_Item", {9, 10, 11})});
+    records.push_back({11, member(item, 2, {"m_pTarget", 19, 5})});
+    records.push_back({10, member(item, 1, {"m_strLabel", 2, kNull})});
+    records.push_back({9, MemberRecord(item, 0, {"m_ulCount", countCode, kNull}, countCode, countWidth)});
+    records.push_back(
+        {3, DescriptorRecord(coreMember, "MXReflectedPrimitive", {12, 13, 14, 15, 16, 17, 18})});
+    const tMemberInfo primitive[] = {{"m_strName", 2, kNull},   {"m_ulMemberSize", 16, kNull},
+                                     {"m_eType", 4, kNull},     {"m_eChildType", 4, kNull},
+                                     {"m_ulOffset", 16, kNull}, {"m_ulMemberIndex", 16, kNull},
+                                     {"m_pPointerType", 19, 2}};
+    for (uint32_t i = 7; i-- > 0;)
+        records.push_back({12 + i, member(coreMember, i, primitive[i])});
+    records.push_back({2, DescriptorRecord(core, "MXReflectedDataTypeImpl", {19, 20, 21})});
+    const tMemberInfo dataType[] = {{"m_ulSize", 16, kNull}, {"m_strName", 2, kNull}, {"m_apMembers", 22, 3}};
+    for (uint32_t i = 3; i-- > 0;)
+        records.push_back({19 + i, member(core, i, dataType[i])});
+    return Assemble(version, records, 22, {{0, 2}, {1, 3}, {2, 4}, {3, 5}}, {{1, 3, targetName, targetGuid}});
+}
+
+template <typename T> std::vector<uint8_t> BytesOf(T value)
+{
+    std::vector<uint8_t> bytes(sizeof(T));
+    std::memcpy(bytes.data(), &value, sizeof(T));
+    return bytes;
+}
+} // namespace
+
+TEST(ReflectionArchiveGolden, CurrentVersionIsWrittenAndReadExactly)
+{
+    MXGoldTest_Target anchor("Anchor");
+    MXGoldTest_Item item;
+    item.m_ulCount = 3;
+    item.m_strLabel = "gold";
+    item.m_pTarget = &anchor;
+    const std::vector<uint8_t> golden =
+        ItemArchive(2, 16, 4, BytesOf<uint32_t>(3), "Anchor", anchor.m_XRefGUID);
+    EXPECT_EQ(Write(&item, MXGoldTest_Item::GetReflectedDataType()), golden);
+
+    // Another object of the same name: the GUID decides.
+    MXGoldTest_Target sameName("Anchor");
+    MXReflectedDataType* type = MXGoldTest_Item::GetReflectedDataType();
+    auto* read = static_cast<MXGoldTest_Item*>(Read(golden, &type));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->m_ulCount, 3u);
+    EXPECT_EQ(read->m_strLabel, "gold");
+    EXPECT_EQ(read->m_pTarget, &anchor);
+    delete read;
+}
+
+TEST(ReflectionArchiveGolden, OlderVersionsAndMembersStoredAsAnotherType)
+{
+    MXGoldTest_Target anchor("Anchor");
+    // A GUID nobody has: version 2 falls back to the name; version 1 has only the name.
+    const MXGuid unknown{0x0123456789ABCDEFull, 0x0FEDCBA987654321ull};
+    const struct
+    {
+        const char* m_szName;
+        std::vector<uint8_t> m_aBytes;
+        uint32_t m_ulCount;
+        MXGoldTest_Target* m_pTarget;
+    } cases[] = {
+        // Stored as a float, read into the unsigned member by conversion; cross-reference by name.
+        {"version 2, float", ItemArchive(2, 5, 4, BytesOf<float>(3.75f), "Anchor", unknown), 3, &anchor},
+        {"version 1, float", ItemArchive(1, 5, 4, BytesOf<float>(7.5f), "Anchor", unknown), 7, &anchor},
+        // No header, records from offset 8, no cross-reference table: the target stays null.
+        {"version 0, uint16", ItemArchive(0, 14, 2, BytesOf<uint16_t>(515), "Anchor", unknown), 515, nullptr},
+        {"version 0, int64", ItemArchive(0, 17, 8, BytesOf<int64_t>(40000), "", unknown), 40000, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        MXReflectedDataType* type = MXGoldTest_Item::GetReflectedDataType();
+        auto* read = static_cast<MXGoldTest_Item*>(Read(c.m_aBytes, &type));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(type, MXGoldTest_Item::GetReflectedDataType());
+        EXPECT_EQ(read->m_ulCount, c.m_ulCount);
+        EXPECT_EQ(read->m_strLabel, "gold");
+        EXPECT_EQ(read->m_pTarget, c.m_pTarget);
+        delete read;
+    }
+}

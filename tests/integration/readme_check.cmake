@@ -1,0 +1,17 @@
+# The README describes the tree as it is: every folder it names in backticks exists, and its set-up
+# section gives exactly the two commands a new user runs. Run with -DROOT=<source folder>.
+file(READ "${ROOT}/README.md" readme)
+string(REGEX MATCHALL "`[^`]+`" quoted "${readme}")
+foreach(item IN LISTS quoted)
+    string(REGEX REPLACE "^`|`$" "" path "${item}")
+    if(path MATCHES "^(code|main|tests|data|scripts)(/|$)" AND NOT path MATCHES "[*<>]")
+        if(NOT EXISTS "${ROOT}/${path}")
+            message(FATAL_ERROR "README names '${path}', which does not exist")
+        endif()
+    endif()
+endforeach()
+string(REGEX MATCHALL "\n    [^\n]+" commands "${readme}")
+set(expected "\n    bash scripts/play.sh;\n    bash scripts/test.sh")
+if(NOT "${commands}" STREQUAL "${expected}")
+    message(FATAL_ERROR "README set-up commands are '${commands}', expected the two scripts")
+endif()
