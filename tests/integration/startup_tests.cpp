@@ -5,11 +5,14 @@
 #include "Framework/MXGlobalInfo.h"
 #include "Framework/MXPluginInitContext.h"
 #include "Framework/MXTime.h"
+#include "Input/MXInputProcess.h"
 #include "MXBootstrap.h"
 #include "MessageSystem/MXMessageInterface.h"
 #include "ProcessManager/MXProcess.h"
 #include "ProcessManager/MXProcessManagerImpl.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
+#include "gamestates/MXGameStateManager.h"
+#include "process/MXGameLogicInterface.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "ResourceSystem/MXProjectConfig.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
@@ -223,6 +226,15 @@ TEST_F(StartupTest, KelvaranCreatesTheEnginesProcessesInUpdateOrder)
     MXSharedMemoryPtr<tGlobalInfo> globalInfo(tGlobalInfo::kCellTypeKey, tGlobalInfo::kCellGroupKey);
     ASSERT_NE(globalInfo.Get(), nullptr);
     EXPECT_EQ(globalInfo.Get()->m_bFlag, 0);
+}
+
+TEST_F(StartupTest, TheGameStateStackReceivesTheFramesInput)
+{
+    MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
+    ASSERT_NE(gameLogic, nullptr);
+    ASSERT_NE(MXInputProcess::GetInstance(), nullptr);
+    EXPECT_EQ(MXInputProcess::GetInstance()->GetReceiver(),
+              static_cast<MXInputReceiver*>(gameLogic->GetGameStateManager()));
 }
 
 TEST_F(StartupTest, ASecondInstanceSharesTheEnginesProcessesAndRunsAfterThem)

@@ -5,6 +5,11 @@
 
 #include <algorithm>
 
+MXGameStateManagerImpl::MXGameStateManagerImpl()
+{
+    MXInstallInputReceiver(this);
+}
+
 MXGameStateManagerImpl::~MXGameStateManagerImpl()
 {
     PopUntil(nullptr);

@@ -9,7 +9,8 @@
 class MXGameStateManagerImpl final : public MXGameStateManager
 {
 public:
-    MXGameStateManagerImpl() = default;
+    // Becomes the input process's receiver (or the pending one until the process exists).
+    MXGameStateManagerImpl();
     // Pops every state; queued states are released without being entered.
     ~MXGameStateManagerImpl() override;
     MXGameStateManagerImpl(const MXGameStateManagerImpl&) = delete;

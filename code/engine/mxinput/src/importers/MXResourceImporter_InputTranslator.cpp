@@ -5,6 +5,8 @@
 #include "ProjectData/MXProjectData_Core_Raw_InputTranslator.h"
 #include "Toolbox/MXToolbox.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
@@ -109,6 +111,13 @@ MXProjectData_Core_Raw_InputTranslator* MXResourceImporter_InputTranslator::Conv
     if (size > 0 && source->Read(text.data(), static_cast<uint64_t>(size)) != size)
     {
         MXWarning("Cannot read input translator config file '%s'", m_strSourceName.c_str());
+        return nullptr;
+    }
+    // The XML toolbox refuses a document without a root; a file with no element at all has its own warning.
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return c == '\0' || std::isspace(static_cast<unsigned char>(c)); }))
+    {
+        MXWarning("Empty input translator config file '%s'", m_strSourceName.c_str());
         return nullptr;
     }
     rapidxml::xml_document<char> document;
