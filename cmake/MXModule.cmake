@@ -60,7 +60,7 @@ function(mx_module NAME)
         file(GLOB_RECURSE benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
         if(benches)
             add_executable(${NAME}_bench ${benches})
-            target_include_directories(${NAME}_bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+            target_include_directories(${NAME}_bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests/support)
             mx_link_modules(${NAME}_bench PRIVATE ${NAME})
             target_link_libraries(${NAME}_bench PRIVATE benchmark::benchmark benchmark::benchmark_main
                 ${M_BENCH_LIBS})

@@ -1,5 +1,6 @@
 // World update of 300 actors that carry the transform component, against a floor that updates the same
 // components directly: milliseconds per frame and heap allocations per frame (counted over every thread).
+#include "HeapAllocationCounter.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "MessageSystem/MXMessageInterface.h"
 #include "MessageSystem/MXMessageSystem.h"
@@ -16,66 +17,6 @@
 #include <memory>
 #include <new>
 
-namespace
-{
-std::atomic<uint64_t> g_uqAllocations{0};
-}
-
-// Every plain form is replaced, so each release matches its allocation (the aligned forms stay stock).
-// All out of line: inlined, GCC would see malloc paired with delete and warn of a mismatch.
-namespace
-{
-void* CountedAllocate(std::size_t size)
-{
-    g_uqAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-} // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    if (void* p = CountedAllocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size)
-{
-    if (void* p = CountedAllocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return CountedAllocate(size);
-}
-[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return CountedAllocate(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -126,7 +67,7 @@ struct tBenchWorld
 void Report(benchmark::State& state, uint64_t allocationsBefore)
 {
     const double frames = double(state.iterations());
-    state.counters["allocs_per_frame"] = double(g_uqAllocations.load() - allocationsBefore) / frames;
+    state.counters["allocs_per_frame"] = double(MXBenchHeapAllocations() - allocationsBefore) / frames;
     state.counters["frame_ms"] =
         benchmark::Counter(frames * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -138,7 +79,7 @@ static void BM_WorldUpdate300TransformActors(benchmark::State& state)
     // Steady state: the lists have grown to their size.
     for (int i = 0; i < 10; ++i)
         bench.m_pWorld->Update(1.0f / 60.0f);
-    const uint64_t before = g_uqAllocations.load();
+    const uint64_t before = MXBenchHeapAllocations();
     for (auto _ : state)
         bench.m_pWorld->Update(1.0f / 60.0f);
     Report(state, before);
@@ -149,7 +90,7 @@ BENCHMARK(BM_WorldUpdate300TransformActors);
 static void BM_Floor300TransformComponents(benchmark::State& state)
 {
     tBenchWorld bench;
-    const uint64_t before = g_uqAllocations.load();
+    const uint64_t before = MXBenchHeapAllocations();
     for (auto _ : state)
         for (MXActorEntry* actor : bench.m_pWorld->GetAllActors())
             actor->UpdateComponents(1.0f / 60.0f);

@@ -1,5 +1,6 @@
 // Cross-thread message throughput: this thread broadcasts, an engine thread drains and handles.
 // Allocations are counted over every thread of the process while the benchmark runs.
+#include "HeapAllocationCounter.h"
 #include "Foundation/MXSemaphore.h"
 #include "Foundation/MXThread.h"
 #include "MessageSystem/MXMessage.h"
@@ -14,66 +15,6 @@
 #include <cstdlib>
 #include <new>
 
-namespace
-{
-std::atomic<uint64_t> g_uqAllocations{0};
-}
-
-// Every plain form is replaced, so each release matches its allocation (the aligned forms stay stock).
-// All out of line: inlined, GCC would see malloc paired with delete and warn of a mismatch.
-namespace
-{
-void* CountedAllocate(std::size_t size)
-{
-    g_uqAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-} // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    if (void* p = CountedAllocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size)
-{
-    if (void* p = CountedAllocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return CountedAllocate(size);
-}
-[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return CountedAllocate(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -172,7 +113,7 @@ template <bool kNewMessages> void RunCrossThread(benchmark::State& state)
     WaitUntilReceived(system, consumer, sent);
 
     const uint64_t warm = sent;
-    const uint64_t allocations = g_uqAllocations.load(std::memory_order_relaxed);
+    const uint64_t allocations = MXBenchHeapAllocations();
     for (auto _ : state)
         sent = Send<kNewMessages>(system, consumer, reused.get(), sent);
     WaitUntilReceived(system, consumer, sent);
@@ -180,7 +121,7 @@ template <bool kNewMessages> void RunCrossThread(benchmark::State& state)
 
     state.counters["msgs/s"] = benchmark::Counter(measured, benchmark::Counter::kIsRate);
     state.counters["allocs/msg"] =
-        static_cast<double>(g_uqAllocations.load(std::memory_order_relaxed) - allocations) / measured;
+        static_cast<double>(MXBenchHeapAllocations() - allocations) / measured;
 }
 
 void BM_CrossThread_SameMessage(benchmark::State& state)

@@ -2,6 +2,7 @@
 // per-bone work (two keys, lerp and slerp, blend into the result): actors x 60 bones x 3 clips per frame.
 // Heap allocations per frame are counted through the replaced global allocation functions (goal: 0; the
 // temporary poses of each blend take their pages from the page cache).
+#include "HeapAllocationCounter.h"
 #include "Animation/MXAnimationClip.h"
 #include "Animation/MXAnimationData.h"
 #include "Animation/MXSkeleton.h"
@@ -17,61 +18,6 @@
 #include <new>
 #include <vector>
 
-namespace
-{
-std::atomic<uint64_t> g_uqAllocations{0};
-void* CountedAllocate(std::size_t size)
-{
-    g_uqAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-} // namespace
-
-// Every plain form is replaced, so each release matches its allocation (the aligned forms stay stock).
-[[gnu::noinline]] void* operator new(std::size_t size)
-{
-    if (void* p = CountedAllocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size)
-{
-    if (void* p = CountedAllocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return CountedAllocate(size);
-}
-[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return CountedAllocate(size);
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
 
 namespace
 {
@@ -143,7 +89,7 @@ void BM_SampleThreeClipsPerActor(benchmark::State& state)
     }
     float time = 0.0f;
     uint64_t frames = 0;
-    const uint64_t allocationsBefore = g_uqAllocations.load();
+    const uint64_t allocationsBefore = MXBenchHeapAllocations();
     for (auto _ : state)
     {
         time = std::fmod(time + 0.0167f, 1.0f);
@@ -164,7 +110,7 @@ void BM_SampleThreeClipsPerActor(benchmark::State& state)
         }
         ++frames;
     }
-    const uint64_t allocations = g_uqAllocations.load() - allocationsBefore;
+    const uint64_t allocations = MXBenchHeapAllocations() - allocationsBefore;
     state.counters["bones/ms"] = benchmark::Counter(
         static_cast<double>(frames) * actors * kBones * kClips / 1000.0, benchmark::Counter::kIsRate);
     state.counters["allocs/frame"] =
