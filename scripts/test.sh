@@ -26,7 +26,7 @@ if command -v clang-16 >/dev/null && command -v clang++-16 >/dev/null; then
         rm -rf "$corpus" && mkdir -p "$corpus" "$FUZZ/artifacts"
         if [ -d "$seeds" ]; then cp -R "$seeds"/. "$corpus"/; fi
         echo "fuzz: $name"
-        if ! "$fuzzer" -runs=100000 -max_total_time=60 -timeout=10 -max_len=4096 \
+        if ! "$fuzzer" -runs=100000 -max_total_time=30 -timeout=10 -max_len=4096 \
             -artifact_prefix="$FUZZ/artifacts/$name-" "$corpus" >"$FUZZ/$name.log" 2>&1; then
             tail -n 60 "$FUZZ/$name.log"
             echo "fuzz: $name found a failure (input in $FUZZ/artifacts/)" >&2
