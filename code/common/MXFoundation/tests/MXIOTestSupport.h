@@ -2,6 +2,7 @@
 // and a recorder of warnings.
 #pragma once
 
+#include "ScratchFolder.h"
 #include "Foundation/MXError.h"
 
 #include <gtest/gtest.h>
@@ -13,37 +14,6 @@
 #include <unistd.h>
 #include <vector>
 
-// A fresh folder under $MX_TEST_TMP (or gtest's temp folder), removed with the object.
-class tScratchFolder
-{
-public:
-    tScratchFolder()
-    {
-        const char* base = std::getenv("MX_TEST_TMP");
-        std::filesystem::path root = base && *base ? base : ::testing::TempDir();
-        std::filesystem::create_directories(root);
-        std::string pattern = (root / "mxio-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            ADD_FAILURE() << "cannot create a scratch folder under " << root;
-        m_Path = pattern;
-    }
-    ~tScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Path, ignored);
-    }
-    tScratchFolder(const tScratchFolder&) = delete;
-    tScratchFolder& operator=(const tScratchFolder&) = delete;
-
-    // OS path of a file in the folder.
-    std::string operator/(const std::string& name) const { return (m_Path / name).string(); }
-    // The folder as an engine path prefix ending in '\'.
-    std::string EnginePrefix() const { return m_Path.string() + "\\"; }
-    const std::filesystem::path& Path() const { return m_Path; }
-
-private:
-    std::filesystem::path m_Path;
-};
 
 inline std::vector<uint8_t> ReadWholeFile(const std::string& path)
 {
