@@ -27,8 +27,8 @@ struct tDDSFile
         file.m_ulFlags = kFourCC, file.m_szFourCC = fourCC;
         return file;
     }
-    static tDDSFile Rgb(uint32_t width, uint32_t height, uint32_t mips, bool alpha, uint32_t red, uint32_t green,
-                        uint32_t blue, uint32_t alphaMask)
+    static tDDSFile Rgb(uint32_t width, uint32_t height, uint32_t mips, bool alpha, uint32_t red,
+                        uint32_t green, uint32_t blue, uint32_t alphaMask)
     {
         tDDSFile file;
         file.m_ulWidth = width, file.m_ulHeight = height, file.m_ulMipCount = mips;

@@ -17,7 +17,8 @@ namespace
 {
 using tEntries = std::vector<std::pair<std::string, std::string>>;
 
-std::unique_ptr<MXProjectData_Core_Raw_i18nStringTable> ImportTable(const std::string& name, const std::string& bytes)
+std::unique_ptr<MXProjectData_Core_Raw_i18nStringTable> ImportTable(const std::string& name,
+                                                                    const std::string& bytes)
 {
     if (!MXReflectionInterface::GetInstance())
         MXReflectionInterface::DoOneTimeInit();
@@ -77,8 +78,12 @@ TEST(i18nImporter, LinesBecomeEntries)
 TEST(i18nImporter, TheLanguageComesFromTheName)
 {
     const std::pair<const char*, tLocale> cases[] = {
-        {"pc_de_de", LOCALE_DE_DE}, {"pc_zh_cnt", LOCALE_ZH_CNT}, {"pc_zh_cn", LOCALE_ZH_CN},
-        {"menu_nl_nl_extra", LOCALE_NL_NL}, {"pc_DE_DE", LOCALE_EN_US}, {"strings", LOCALE_EN_US},
+        {"pc_de_de", LOCALE_DE_DE},
+        {"pc_zh_cnt", LOCALE_ZH_CNT},
+        {"pc_zh_cn", LOCALE_ZH_CN},
+        {"menu_nl_nl_extra", LOCALE_NL_NL},
+        {"pc_DE_DE", LOCALE_EN_US},
+        {"strings", LOCALE_EN_US},
         // The first code in the test order wins, not the first in the name.
         {"ru_ru_ja_ja", LOCALE_JA_JA},
     };
@@ -124,9 +129,11 @@ TEST(i18nTable, StoredLayout)
     if (!MXReflectionInterface::GetInstance())
         MXReflectionInterface::DoOneTimeInit();
     std::vector<std::string> names;
-    for (const MXReflectedPrimitive* member : MXProjectData_Core_Raw_i18nStringTable::GetReflectedDataType()->GetMembers())
+    for (const MXReflectedPrimitive* member :
+         MXProjectData_Core_Raw_i18nStringTable::GetReflectedDataType()->GetMembers())
         names.push_back(member->m_strName);
-    EXPECT_EQ(names, (std::vector<std::string>{"m_strName", "m_XRefGUID", "m_ulLocalIndex", "m_eLocale", "m_apEntries"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"m_strName", "m_XRefGUID", "m_ulLocalIndex", "m_eLocale",
+                                               "m_apEntries"}));
     MXResourceDescriptor* descriptor = MXResourceDescriptor_Core_i18nStringTable::GetInstance();
     EXPECT_STREQ(descriptor->GetTypeName(), "LocalizationStringTable");
     EXPECT_STREQ(descriptor->GetImportFolder(), "i18n");

@@ -47,8 +47,8 @@ tImported Import(MXResourceImporter& importer, std::vector<uint8_t> bytes, const
     }
     void* payload = nullptr;
     tImported result;
-    result.m_pTexture.reset(
-        static_cast<MXProjectData_Core_Raw_Texture*>(importer.ConvertToRaw(payload, &NamedResource(name), &stream, nullptr)));
+    result.m_pTexture.reset(static_cast<MXProjectData_Core_Raw_Texture*>(
+        importer.ConvertToRaw(payload, &NamedResource(name), &stream, nullptr)));
     result.m_pPayload.reset(static_cast<MXProjectData_Core_Raw_Texture_Payload*>(payload));
     return result;
 }
@@ -86,19 +86,37 @@ TEST(DDSImporter, MipChainsHaveTheTabledSizes)
         tTextureFormat m_eFormat;
     };
     const tCase cases[] = {
-        {"DXT1 256 with 9 mips", tDDSFile::Compressed("DXT1", 256, 256, 9),
-         {32768, 8192, 2048, 512, 128, 32, 8, 8, 8}, FORMAT_DXT1},
+        {"DXT1 256 with 9 mips",
+         tDDSFile::Compressed("DXT1", 256, 256, 9),
+         {32768, 8192, 2048, 512, 128, 32, 8, 8, 8},
+         FORMAT_DXT1},
         {"DXT3 keeps its own format", tDDSFile::Compressed("DXT3", 16, 16, 3), {256, 64, 16}, FORMAT_DXT3},
         {"DXT5", tDDSFile::Compressed("DXT5", 8, 8, 2), {64, 16}, FORMAT_DXT5},
         {"zero mips read as one", tDDSFile::Compressed("DXT1", 8, 8, 0), {32}, FORMAT_DXT1},
         // More mips than a chain has would shift sizes past the 1x1 mip (and past 64 bits from 32 on).
         {"mip count clamped to the chain", tDDSFile::Compressed("DXT1", 4, 4, 40), {8, 8, 8}, FORMAT_DXT1},
-        {"luminance", [] { tDDSFile f; f.m_ulFlags = tDDSFile::kLuminance; f.m_ulMipCount = 2; return f; }(),
-         {16, 4}, FORMAT_R8},
+        {"luminance",
+         []
+         {
+             tDDSFile f;
+             f.m_ulFlags = tDDSFile::kLuminance;
+             f.m_ulMipCount = 2;
+             return f;
+         }(),
+         {16, 4},
+         FORMAT_R8},
         {"luminance with alpha",
-         [] { tDDSFile f; f.m_ulFlags = tDDSFile::kLuminance | tDDSFile::kAlphaPixels; return f; }(), {32},
+         []
+         {
+             tDDSFile f;
+             f.m_ulFlags = tDDSFile::kLuminance | tDDSFile::kAlphaPixels;
+             return f;
+         }(),
+         {32},
          FORMAT_G8R8},
-        {"RGBA in stored order", tDDSFile::Rgb(4, 2, 2, true, 0xFF, 0xFF00, 0xFF0000, 0xFF000000), {32, 8},
+        {"RGBA in stored order",
+         tDDSFile::Rgb(4, 2, 2, true, 0xFF, 0xFF00, 0xFF0000, 0xFF000000),
+         {32, 8},
          FORMAT_RGBA},
         {"RGB in stored order", tDDSFile::Rgb(4, 4, 1, false, 0xFF, 0xFF00, 0xFF0000, 0), {48}, FORMAT_RGB},
     };
@@ -145,7 +163,8 @@ TEST(DDSImporter, SwappedChannelMasksAreReorderedInEveryMip)
         const auto& data = mips[mip].m_aPixelData;
         ASSERT_EQ(data.size(), uint64_t(256 >> mip) * (256 >> mip) * 4) << "mip " << mip;
         for (std::size_t at = 0; at < data.size(); at += 4)
-            ASSERT_TRUE(data[at] == 0x33 && data[at + 1] == 0x22 && data[at + 2] == 0x11 && data[at + 3] == 0x44)
+            ASSERT_TRUE(data[at] == 0x33 && data[at + 1] == 0x22 && data[at + 2] == 0x11 &&
+                        data[at + 3] == 0x44)
                 << "mip " << mip << " byte " << at;
     }
 }
@@ -167,7 +186,8 @@ TEST(DDSImporter, ReorderedThreeBytePixelsBecomeOpaqueFourBytePixels)
     for (int pixel = 0; pixel < 4; ++pixel)
     {
         const uint8_t* p = mips[0].m_aPixelData.data() + pixel * 4;
-        EXPECT_EQ(std::vector<uint8_t>(p, p + 4), (std::vector<uint8_t>{0x30, 0x20, uint8_t(0x10 + pixel), 0xFF}));
+        EXPECT_EQ(std::vector<uint8_t>(p, p + 4),
+                  (std::vector<uint8_t>{0x30, 0x20, uint8_t(0x10 + pixel), 0xFF}));
     }
     EXPECT_EQ(std::vector<uint8_t>(mips[1].m_aPixelData.begin(), mips[1].m_aPixelData.end()),
               (std::vector<uint8_t>{0x30, 0x20, 0x14, 0xFF}));
@@ -207,9 +227,16 @@ TEST(DDSImporter, UnhandledAndDamagedFilesAreRefused)
     tDDSFile huge = tDDSFile::Compressed("DXT1", 0xFFFFFFFF, 0xFFFFFFFF, 32);
     tDDSFile hugeRgb = tDDSFile::Rgb(0x80000000, 0x80000000, 1, true, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
     const tCase cases[] = {
-        {"unknown FourCC", tDDSFile::Compressed("ATI2", 4, 4, 1).WithData(16), "Texture format not handled for file"},
+        {"unknown FourCC", tDDSFile::Compressed("ATI2", 4, 4, 1).WithData(16),
+         "Texture format not handled for file"},
         {"no pixel-format flag", noFlags.WithData(64), "Texture format not handled for file"},
-        {"header cut short", [] { auto b = tDDSFile::Compressed("DXT1", 4, 4, 1).Header(); b.resize(100); return b; }(),
+        {"header cut short",
+         []
+         {
+             auto b = tDDSFile::Compressed("DXT1", 4, 4, 1).Header();
+             b.resize(100);
+             return b;
+         }(),
          "shorter than a DDS header"},
         {"data cut short", tDDSFile::Compressed("DXT1", 8, 8, 2).WithData(39), "fewer bytes than its header"},
         {"sides whose product overflows", huge.WithData(64), "fewer bytes than its header"},
@@ -232,7 +259,8 @@ TEST(DDSImporter, InterfaceTexturesUseTheirOwnType)
     EXPECT_EQ(importer.GetDescriptor(), MXResourceDescriptor_Core_Texture_Scaleform::GetInstance());
     EXPECT_STREQ(importer.GetDescriptor()->GetImportFolder(), "interface");
     EXPECT_STREQ(importer.GetDescriptor()->GetShortName(), "scaleform_texture");
-    EXPECT_EQ(importer.GetDescriptor()->GetRawDataType(), MXResourceDescriptor_Core_Texture::GetInstance()->GetRawDataType());
+    EXPECT_EQ(importer.GetDescriptor()->GetRawDataType(),
+              MXResourceDescriptor_Core_Texture::GetInstance()->GetRawDataType());
     tImported imported = Import(importer, tDDSFile::Compressed("DXT1", 4, 4, 1).WithData(8));
     ASSERT_TRUE(imported.m_pTexture);
     EXPECT_EQ(imported.m_pTexture->m_eFormat, FORMAT_DXT1);
@@ -246,7 +274,8 @@ protected:
     TexArrayImporter()
     {
         m_pFiles = std::make_unique<MXFileSystemManager>();
-        m_pFiles->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, (m_Scratch.Path().string() + "/").c_str());
+        m_pFiles->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP,
+                                  (m_Scratch.Path().string() + "/").c_str());
         EXPECT_TRUE(m_pFiles->AddSearchPath(".\\", MXFileSystemInterface::FLAG_ALL));
     }
     void WriteLayer(const std::string& name, const std::vector<uint8_t>& bytes)
@@ -269,10 +298,11 @@ TEST_F(TexArrayImporter, AMissingLayerLeavesTheLastLevelEmpty)
     WriteLayer("first.dds", tDDSFile::Compressed("DXT1", 8, 8, 2).WithData(64, 1));
     WriteLayer("third.dds", tDDSFile::Compressed("DXT1", 8, 8, 2).WithData(64, 3));
     MXTestLogInterface log;
-    tImported imported =
-        ImportText("<array><layer>first.dds</layer><layer>second.dds</layer><layer>third.dds</layer></array>");
+    tImported imported = ImportText(
+        "<array><layer>first.dds</layer><layer>second.dds</layer><layer>third.dds</layer></array>");
     ASSERT_TRUE(imported.m_pTexture);
-    EXPECT_EQ(log.Count("Failed to load texture 'import\\common\\texture\\second.dds' for texarray 'array'"), 1);
+    EXPECT_EQ(log.Count("Failed to load texture 'import\\common\\texture\\second.dds' for texarray 'array'"),
+              1);
     EXPECT_EQ(imported.m_pTexture->m_ulDepth, 3u);
     EXPECT_EQ(imported.m_pTexture->m_eFormat, FORMAT_DXT1);
     EXPECT_EQ(imported.m_pTexture->m_ulWidth, 8u);
@@ -350,7 +380,8 @@ std::unique_ptr<MXProjectData_Core_Font> ImportFont(const std::string& text)
     return std::unique_ptr<MXProjectData_Core_Font>(font);
 }
 
-std::string FontText(const std::string& chars, const char* count = "2", const char* common = "scaleW=\"256\" scaleH=\"128\"")
+std::string FontText(const std::string& chars, const char* count = "2",
+                     const char* common = "scaleW=\"256\" scaleH=\"128\"")
 {
     return std::string("<font><info size=\"32\"/><common ") + common +
            "/><pages><page id=\"0\" file=\"debug_0.dds\"/></pages><chars count=\"" + count + "\">" + chars +
@@ -360,10 +391,11 @@ std::string FontText(const std::string& chars, const char* count = "2", const ch
 
 TEST(FontImporter, CharactersGetTheirCellsAndTextureCoordinates)
 {
-    auto font = ImportFont(FontText(
-        "<char id=\"65\" x=\"10\" y=\"20\" width=\"8\" height=\"12\" xoffset=\"-2\" yoffset=\"3\" xadvance=\"9\" page=\"0\"/>"
-        "<char id=\"300\" x=\"1\" y=\"1\" width=\"1\" height=\"1\" xadvance=\"50\"/>"
-        "<char id=\"66\" x=\"30\" y=\"0\" width=\"4\" height=\"4\"/>"));
+    auto font =
+        ImportFont(FontText("<char id=\"65\" x=\"10\" y=\"20\" width=\"8\" height=\"12\" xoffset=\"-2\" "
+                            "yoffset=\"3\" xadvance=\"9\" page=\"0\"/>"
+                            "<char id=\"300\" x=\"1\" y=\"1\" width=\"1\" height=\"1\" xadvance=\"50\"/>"
+                            "<char id=\"66\" x=\"30\" y=\"0\" width=\"4\" height=\"4\"/>"));
     ASSERT_TRUE(font);
     EXPECT_EQ(font->m_strName, "debug");
     EXPECT_EQ(font->m_ulFontSize, 32u);
@@ -423,7 +455,8 @@ TEST(FontImporterDeathTest, BrokenDescriptionsAreFatal)
         {FontText("", "1", "scaleW=\"0\" scaleH=\"128\""), "Bad font size"},
         {FontText("", "1", "scaleH=\"128\""), "Bad font size"},
         {"<font><common scaleW=\"1\" scaleH=\"1\"/></font>", "missing 'info' tag"},
-        {"<font><info/><common scaleW=\"1\" scaleH=\"1\"/><pages/></font>", "No font page was present for debug font"},
+        {"<font><info/><common scaleW=\"1\" scaleH=\"1\"/><pages/></font>",
+         "No font page was present for debug font"},
         {FontText("", "0"), "No font characters were present"},
     };
     for (const tCase& c : cases)
