@@ -7,6 +7,7 @@
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "Importers/MXCoreImporters.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
+#include "Reflection/MXReflectionDeclaration.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "ResourceSystem/MXResource.h"
 #include "ScratchFolder.h"
@@ -482,4 +483,53 @@ TEST(InterfaceImporter, TheWholeMovieIsKept)
     EXPECT_EQ(payload, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(raw->m_acBin.begin(), raw->m_acBin.end()), movie);
     EXPECT_STREQ(importer.GetSourceExtension(), "gfx");
+}
+
+// --- Stored layouts -------------------------------------------------------------------------------------
+
+namespace
+{
+std::vector<std::string> MemberNames(const MXReflectedDataType* type)
+{
+    std::vector<std::string> names;
+    for (const MXReflectedPrimitive* member : type->GetMembers())
+        names.push_back(member->m_strName);
+    return names;
+}
+} // namespace
+
+TEST(TextureData, StoredLayoutAndDefaults)
+{
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    // Render data name the raw texture before its declaration runs; the declaration completes that type.
+    MXReflectedDataType* named = MXForwardDeclareReflectedDataType("MXProjectData_Core_Raw_Texture");
+    EXPECT_EQ(MXProjectData_Core_Raw_Texture::GetReflectedDataType(), named);
+    EXPECT_EQ(MemberNames(named),
+              (std::vector<std::string>{"m_bIsStatic", "m_strName", "m_XRefGUID", "m_ulLocalIndex",
+                                        "m_ulWidth", "m_ulHeight", "m_eFormat", "m_eDims", "m_ulDepth",
+                                        "m_pRunResource", "m_bAllowMipSkip"}));
+    EXPECT_EQ(MemberNames(MXProjectData_Core_Raw_Texture_Payload::GetReflectedDataType()),
+              std::vector<std::string>{"m_aLevels"});
+    EXPECT_EQ(MemberNames(MXProjectData_Core_Font::GetReflectedDataType()),
+              (std::vector<std::string>{"m_strName", "m_XRefGUID", "m_ulLocalIndex", "m_apCharacters",
+                                        "m_ulFontSize", "m_strFontPage"}));
+    EXPECT_EQ(MemberNames(MXProjectData_Core_Raw_Interface::GetReflectedDataType()),
+              (std::vector<std::string>{"m_acBin", "m_strName", "m_XRefGUID", "m_ulLocalIndex"}));
+
+    MXProjectData_Core_Raw_Texture texture;
+    EXPECT_FALSE(texture.m_bIsStatic);
+    EXPECT_EQ(texture.m_ulDepth, 1u);
+    EXPECT_TRUE(texture.m_bAllowMipSkip);
+    texture.m_strName = "stone";
+    EXPECT_EQ(MXProjectData_Core_Raw_Texture::FindByName("stone"), &texture);
+
+    MXResourceDescriptor* plain = MXResourceDescriptor_Core_Texture::GetInstance();
+    MXResourceDescriptor* movie = MXResourceDescriptor_Core_Texture_Scaleform::GetInstance();
+    EXPECT_STREQ(plain->GetTypeName(), "Rendering_Texture");
+    EXPECT_STREQ(plain->GetImportFolder(), "texture");
+    EXPECT_FALSE(plain->ImportsAtStartup());
+    EXPECT_TRUE(movie->ImportsAtStartup());
+    EXPECT_EQ(movie->GetPayloadDataType(), plain->GetPayloadDataType());
+    EXPECT_NE(movie->GetResourceType(), plain->GetResourceType());
 }
