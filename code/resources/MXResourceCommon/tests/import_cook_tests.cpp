@@ -436,3 +436,24 @@ TEST_F(ImportCookTest, RegisteringForAnUnregisteredTypeIsFatal)
     MX_EXPECT_FATAL(system.RegisterCooker(&cooker),
                     "Failed to find cooking resource group for resource 'Testing_Bad");
 }
+
+TEST_F(ImportCookTest, SaveAndCookAllCooksEveryResourceOfTypesWithCookers)
+{
+    WriteFile("Data/import/common/things/alpha.num", "1");
+    WriteFile("Data/import/common/things/beta.num", "2");
+    MXResourceSystem_Impl& system = StartAndImport();
+    system.SetCookingEnabled(true);
+    auto* cooker = new MXValueCooker;
+    system.RegisterCooker(cooker);
+    EXPECT_TRUE(system.SaveAndCookAll(false, nullptr));
+    EXPECT_THAT(cooker->m_astrCooked, UnorderedElementsAre("alpha/linux/ogl", "beta/linux/ogl"));
+
+    struct tCancelling : MXResourceProgress
+    {
+        bool IsCancelled() override { return true; }
+        void ReportProgress(float, const char*) override {}
+    } cancelling;
+    cooker->m_astrCooked.clear();
+    EXPECT_FALSE(system.SaveAndCookAll(true, &cancelling));
+    EXPECT_THAT(cooker->m_astrCooked, ElementsAre());
+}
