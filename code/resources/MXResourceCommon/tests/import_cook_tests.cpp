@@ -15,11 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 using testing::ElementsAre;
@@ -34,7 +34,10 @@ using tThingPayload = MXProjectData_Core_Raw_TestThing_Payload;
 class MXNumberImporter : public MXResourceImporter
 {
 public:
-    MXResourceDescriptor* GetDescriptor() const override { return MXResourceDescriptor_Core_TestThing::GetInstance(); }
+    MXResourceDescriptor* GetDescriptor() const override
+    {
+        return MXResourceDescriptor_Core_TestThing::GetInstance();
+    }
     const char* GetSourceExtension() const override { return "num"; }
     void* ConvertToRaw(void*& payload, MXResource* resource, MXIOStream* source, void*) override
     {
@@ -61,7 +64,8 @@ public:
 class MXValueCooker : public MXResourceCooker
 {
 public:
-    explicit MXValueCooker(std::vector<std::string> renderApis = {}, MXResourceDescriptor* descriptor = nullptr)
+    explicit MXValueCooker(std::vector<std::string> renderApis = {},
+                           MXResourceDescriptor* descriptor = nullptr)
         : m_astrRenderApis(std::move(renderApis)),
           m_pDescriptor(descriptor ? descriptor : MXResourceDescriptor_Core_TestThing::GetInstance())
     {
@@ -178,8 +182,8 @@ TEST_F(ImportCookTest, TheRebuildMarkerForcesReimportWhileItIsNewer)
     WriteFile("Data/import/common/things/alpha.num", "1");
     WriteFile("Data/import/common/things/beta.num", "2");
     StartAndImport();
-    for (const char* file : {"alpha.rawTestThing", "alpha.payloadTestThing", "beta.rawTestThing",
-                             "beta.payloadTestThing"})
+    for (const char* file :
+         {"alpha.rawTestThing", "alpha.payloadTestThing", "beta.rawTestThing", "beta.payloadTestThing"})
         SetAge(GameFile(std::string("Data/raw/testthing/") + file), 100);
     StartAndImport();
     EXPECT_THAT(m_pImporter->m_astrImported, ElementsAre());
@@ -190,8 +194,8 @@ TEST_F(ImportCookTest, TheRebuildMarkerForcesReimportWhileItIsNewer)
     EXPECT_THAT(m_pImporter->m_astrImported, UnorderedElementsAre("alpha=1", "beta=2"));
 
     std::filesystem::remove(GameFile("Data/raw/testthing/force_rebuild.txt"));
-    for (const char* file : {"alpha.rawTestThing", "alpha.payloadTestThing", "beta.rawTestThing",
-                             "beta.payloadTestThing"})
+    for (const char* file :
+         {"alpha.rawTestThing", "alpha.payloadTestThing", "beta.rawTestThing", "beta.payloadTestThing"})
         SetAge(GameFile(std::string("Data/raw/testthing/") + file), 300);
     StartAndImport();
     EXPECT_THAT(m_pImporter->m_astrImported, ElementsAre());
@@ -378,7 +382,8 @@ TEST_F(ImportCookTest, FailedCooksAnswerFalseAndWarnOnlyForRealFailures)
         MXTestLog log;
         cooker->m_iResult = c.m_iResult;
         EXPECT_FALSE(system.EnsureCooked(alpha, true)) << c.m_iResult;
-        EXPECT_EQ(log.Count("Failed to cook resource 'alpha' (Linux/OpenGL)\nthe cooker says no"), c.m_iWarnings)
+        EXPECT_EQ(log.Count("Failed to cook resource 'alpha' (Linux/OpenGL)\nthe cooker says no"),
+                  c.m_iWarnings)
             << c.m_iResult;
         EXPECT_FALSE(Exists("Data/cooked/linux/testthing/alpha.cookedTestThingogl"));
     }

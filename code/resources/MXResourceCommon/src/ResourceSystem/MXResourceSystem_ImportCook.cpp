@@ -76,13 +76,13 @@ void MXResourceSystem_Impl::ImportListedTypes(bool unloadAfterImport)
         if (group->m_apImporters.empty())
             continue;
         const std::string_view shortName = group->m_pDescriptor->GetShortName();
-        const bool listed = std::any_of(m_astrImportTypeList.begin(), m_astrImportTypeList.end(),
-                                        [&](const std::string& entry)
-                                        {
-                                            return entry.size() == shortName.size() &&
-                                                   strncasecmp(entry.data(), shortName.data(),
-                                                               shortName.size()) == 0;
-                                        });
+        const bool listed =
+            std::any_of(m_astrImportTypeList.begin(), m_astrImportTypeList.end(),
+                        [&](const std::string& entry)
+                        {
+                            return entry.size() == shortName.size() &&
+                                   strncasecmp(entry.data(), shortName.data(), shortName.size()) == 0;
+                        });
         if (!listed)
             continue;
         // An import may add resources to the group (extra resources): walk a copy.
