@@ -149,7 +149,9 @@ TEST_F(ImportCookTest, ANewSourceIsImportedAtStartAndThenCountsAsCurrent)
 {
     WriteFile("Data/import/common/things/Alpha.num", "7");
     WriteFile("Data/import/common/things/broken.num", "bad");
+    MXTestLog log;
     MXResourceSystem_Impl& system = StartAndImport();
+    EXPECT_EQ(log.Count("is missing or empty"), 0) << "a first import has no raw file to read";
     EXPECT_THAT(m_pImporter->m_astrImported, UnorderedElementsAre("alpha=7", "broken=bad"));
     ASSERT_TRUE(Exists("Data/raw/testthing/alpha.rawTestThing"));
     ASSERT_TRUE(Exists("Data/raw/testthing/alpha.payloadTestThing"));
