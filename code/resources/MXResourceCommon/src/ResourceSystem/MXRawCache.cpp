@@ -6,6 +6,7 @@
 #include "IO/MXFileSystem.h"
 #include "IO/MXIOStream_CachedReader.h"
 #include "IO/MXIOStream_File.h"
+#include "Foundation/MXRefCounter.h"
 #include "MXLoadThread.h"
 #include "MemoryManager/MXMemoryManager.h"
 #include "ResourceSystem/MXRawCache.h"
@@ -32,20 +33,23 @@ double SecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The whole raw file, or false when it cannot be read or would not fit a 32-bit length.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
+// The whole raw file (found case-blind, unpacked when stored compressed), or false when it cannot be read
+// or would not fit a 32-bit length.
+bool ReadWholeFile(const std::string& relativePath, std::vector<uint8_t>& bytes)
 {
-    MXIOStream_File file;
-    if (!file.Open(path.c_str(), MXIOStream::OPEN_READ))
+    MXFileSystemInterface* files = MXFileSystemInterface::GetInstance();
+    MXRefPtr<MXIOStream> file = files ? files->OpenFile(relativePath.c_str(), MXFileSystemInterface::FLAG_ALL)
+                                      : MXRefPtr<MXIOStream>();
+    if (!file)
         return false;
-    const int64_t size = file.GetSize();
+    const int64_t size = file->GetSize();
     bool read = size >= 0 && static_cast<uint64_t>(size) <= UINT32_MAX;
     if (read)
     {
         bytes.resize(static_cast<std::size_t>(size));
-        read = size == 0 || file.Read(bytes.data(), bytes.size()) == size;
+        read = size == 0 || file->Read(bytes.data(), bytes.size()) == size;
     }
-    file.Close();
+    file->Close();
     return read;
 }
 } // namespace
@@ -84,13 +88,15 @@ void MXResourceSystem_Impl::RegenerateRawCache()
         MXResource* resource = request.m_pResource;
         std::string rawPath;
         GetResourceFilePath(rawPath, resource, nullptr, RESOURCE_PART_RAW, false, false);
+        std::string relativePath;
+        GetResourceFilePath(relativePath, resource, nullptr, RESOURCE_PART_RAW, true, false);
         uint64_t stamp = 0;
         if (!LookupFileStamp(stamp, rawPath.c_str()))
             stamp = 0;
         // A resource known only by its cooked or import file has no raw file: its entry is empty, and
         // loads as the slow path loads a missing file.
         bytes.clear();
-        if (!ReadWholeFile(rawPath, bytes))
+        if (!ReadWholeFile(relativePath, bytes))
         {
             MXWarning("Failed to open file '%s'", rawPath.c_str());
             bytes.clear();
@@ -284,8 +290,7 @@ void MXResourceSystem_Impl::LoadFromCacheIfPossible()
             queuedCheck ^= MXRawCacheNameHash(request.m_pResource->GetName());
         valid = queuedCheck == storedCheck;
     }
-    window.Close();
-    source->Close();
+    window.Close(); // closes the file under it too
 
     if (!valid && regenerationAllowed)
     {

@@ -88,7 +88,10 @@ bool MXRawCacheReader::ReadEntryCount(uint32_t& count)
     if (!ReadU32(count))
         return false;
     if (count > (Remaining() < kTrailerSize ? 0 : (Remaining() - kTrailerSize) / kSmallestEntry))
+    {
+        count = 0; // never a size to reserve
         return !(m_bFailed = true);
+    }
     return true;
 }
 

@@ -79,8 +79,9 @@ void MXResourceSystem_Impl::Initialize(const MXResourceInitOptions& options)
                 MXResourceDescriptor* type = FindTypeByName(typeName.c_str());
                 if (!type)
                 {
-                    MXWarning("Start-up resource '%s' names no resource type '%s': skipped", name.c_str(),
-                              typeName.c_str());
+                    if (pass == 0)
+                        MXWarning("Start-up resource '%s' names no resource type '%s': skipped", name.c_str(),
+                                  typeName.c_str());
                     continue;
                 }
                 MXResource* resource = GetResourceByName(type, name.c_str(), true);

@@ -43,7 +43,7 @@ public:
 
     // False for an unreadable size or a file too short for its header.
     bool ReadVersion(uint32_t& version);
-    // The count is refused when the entries could not fit in the bytes left.
+    // The count is refused (and set to 0) when the entries could not fit in the bytes left.
     bool ReadEntryCount(uint32_t& count);
     bool ReadEntry(MXRawCacheEntry& entry);
     // The name check, then the end marker, which must be the file's last bytes.
