@@ -564,9 +564,10 @@ TEST_F(RawCacheTest, WithoutAnyCacheTheRawPartsLoadOneByOneWithProgressAtHundred
     // passes over depends on how fast the files arrive): never at 150.
     for (const std::string& text : texts)
     {
-        if (text.rfind("Loading raw resources - ", 0) == 0)
-            EXPECT_THAT(text, testing::AnyOf("Loading raw resources - 100 entries remaining",
-                                             "Loading raw resources - 0 entries remaining"));
+        if (text.rfind("Loading raw resources - ", 0) != 0)
+            continue;
+        EXPECT_THAT(text, testing::AnyOf("Loading raw resources - 100 entries remaining",
+                                         "Loading raw resources - 0 entries remaining"));
     }
     EXPECT_THAT(std::vector<std::string>(texts.begin(), texts.begin() + 3),
                 ElementsAre("Loading Raw resources", "Regenerating raw cache if needed ", "Loading raw cache file "));
@@ -752,4 +753,16 @@ TEST_F(RawCacheTest, IdleLoaderThreadsAndTheUpdaterWaitInsteadOfSpinning)
         EXPECT_EQ(raw->m_ulValue, static_cast<uint32_t>(50 + i));
         EXPECT_EQ(entries[i]->m_pData, nullptr) << "released once loaded";
     }
+}
+
+TEST_F(RawCacheTest, ARescanFindsResourcesAddedWhileRunning)
+{
+    WriteItems(2);
+    MXResourceSystem_Impl& system = StartAndInitialize();
+    WriteRaw("late", 9);
+    system.RescanResources(true, nullptr);
+    MXResource* late = system.GetResourceByName(tCached::GetInstance(), "late", false);
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_UNLOADED) << "found, loaded on demand";
+    EXPECT_EQ(system.GetResourceCount(tCached::GetInstance()), 3u);
 }

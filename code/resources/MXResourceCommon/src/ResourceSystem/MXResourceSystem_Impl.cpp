@@ -11,6 +11,7 @@
 #include "Reflection/MXReflectionInterface.h"
 #include "ResourceSystem/MXProjectConfig.h"
 #include "ResourceSystem/MXResource.h"
+#include "ResourceSystem/MXResourceCooker.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourceFileTable.h"
 #include "ResourceSystem/MXResourceImporter.h"
@@ -126,7 +127,9 @@ MXResourceSystem_Impl::MXResourceSystem_Impl(const char* platformName, const cha
     if (m_strDataRoot.empty() || m_strDataRoot.back() != '\\')
         m_strDataRoot += '\\';
 
-    if (g_pSearchPathAddedTo != files)
+    // A start-up root other than the data root means a file system this code has not set up yet, even
+    // when a new one was made at the address of one that is gone.
+    if (g_pSearchPathAddedTo != files || startupFolder != m_strDataRoot)
     {
         g_pSearchPathAddedTo = files;
         files->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, m_strDataRoot.c_str());
@@ -147,6 +150,8 @@ MXResourceSystem_Impl::~MXResourceSystem_Impl()
             delete resource;
         for (MXResourceImporter* importer : group->m_apImporters)
             delete importer;
+        for (MXResourceCooker* cooker : group->m_apCookers)
+            delete cooker;
         if (group->m_pDescriptor)
             group->m_pDescriptor->m_iTypeIndex = -1;
         delete group;
@@ -215,6 +220,10 @@ void MXResourceSystem_Impl::CreatePlatformsAndRenderApis()
 
 void MXResourceSystem_Impl::RequestResourceLoad(MXResource* resource, bool raw, bool cooked, bool payload)
 {
+    // Cooked files are made current before the request is queued. Outside the request lock: cooking runs
+    // Update, which takes the update lock before the request lock.
+    if (resource && cooked && resource->GetPartState(RESOURCE_PART_COOKED) == RESOURCE_STATE_UNLOADED)
+        EnsureCooked(resource, false);
     MXScopedLock lock(m_RequestLock);
     // Engine threads never touch the main queue: their requests wait for the next Update.
     const bool mainThread = t_bOutsideMXThread != 0;
@@ -228,8 +237,6 @@ void MXResourceSystem_Impl::RequestResourceLoad(MXResource* resource, bool raw, 
         queue.push_back({std::string(), resource, RESOURCE_PART_RAW, 1});
         resource->SetPartState(RESOURCE_PART_RAW, RESOURCE_STATE_LOADING);
     }
-    // Cooking is not part of this program's start-up (it starts with cooking disabled), so the cooked
-    // file is read as it is.
     if (cooked && resource->GetPartState(RESOURCE_PART_COOKED) == RESOURCE_STATE_UNLOADED)
     {
         queue.push_back({std::string(), resource, RESOURCE_PART_COOKED, 1});

@@ -100,8 +100,12 @@ void MXResourceSystem_Impl::Initialize(const MXResourceInitOptions& options)
     m_astrImportTypeList = options.m_astrImportTypeList;
     // A shipped game neither imports nor cooks.
     const bool import = options.m_bImport && !IsRunningFromPackFiles();
+    const bool cook = options.m_bCook && !IsRunningFromPackFiles();
+    SetCookingEnabled(cook);
 
     PopulateResourceTable(import);
+    if (import)
+        ImportListedTypes(true);
 
     if (options.m_bRefreshRawCache)
     {
@@ -114,11 +118,26 @@ void MXResourceSystem_Impl::Initialize(const MXResourceInitOptions& options)
             request.m_pResource->SetPartState(request.m_iPart, RESOURCE_STATE_UNLOADED);
         m_MainQueue.clear();
     }
+    if (cook)
+        SaveAndCookAll(false, nullptr);
     if (options.m_bLoadRawAndCritical)
         EnsureAllRawDataLoaded(true);
     if (options.m_bLoadStatic)
         EnsureAllStaticDataLoaded();
     m_bInitialized = 1;
+}
+
+void MXResourceSystem_Impl::RescanResources(bool suspendXRefs, const std::vector<std::string>* importTypeList)
+{
+    if (suspendXRefs)
+        UpdateAllXRef(true);
+    if (importTypeList)
+        m_astrImportTypeList = *importTypeList;
+    GetFileTable();
+    PopulateResourceTable(true);
+    ImportListedTypes(false);
+    if (suspendXRefs)
+        UpdateAllXRef(false);
 }
 
 void MXResourceSystem_Impl::EnsureAllRawDataLoaded(bool alsoCritical)
