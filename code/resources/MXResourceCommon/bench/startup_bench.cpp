@@ -151,7 +151,8 @@ private:
         std::vector<char> buffer(static_cast<std::size_t>(stream.GetSize()));
         stream.Seek(0);
         stream.Read(buffer.data(), buffer.size());
-        std::ofstream(path, std::ios::binary).write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     }
 
     std::filesystem::path m_Root;

@@ -166,7 +166,8 @@ void MXResourceSystem_Impl::EnsureAllCriticalDataLoaded()
     for (MXResourceGroup* group : m_apGroups)
     {
         MXResourceDescriptor* descriptor = group->m_pDescriptor;
-        if (!descriptor->HasPayloadPart() || !descriptor->IsCritical() || !descriptor->LoadsPayloadAtStartup())
+        if (!descriptor->HasPayloadPart() || !descriptor->IsCritical() ||
+            !descriptor->LoadsPayloadAtStartup())
             continue;
         for (MXResource* resource : group->m_apResources)
             RequestResourceLoad(resource, false, false, true);
