@@ -45,10 +45,8 @@ void MXResourceSystem_Impl::WaitForQueuedLoads(const char* progressFormat)
             std::snprintf(text, sizeof(text), progressFormat, static_cast<int>(queued));
             SendProgressText(text);
         }
-        const uint64_t steps = m_pMainLoader->GetStepCount();
-        Update();
-        // The loader waits for a read or a phase elsewhere: let that thread run rather than spin.
-        if (m_pMainLoader->GetStepCount() == steps + 1 && m_pMainLoader->IsBusy())
+        // Still busy: a read or a phase runs on another thread; let it have the processor.
+        if (Update())
             std::this_thread::yield();
     }
 }
