@@ -8,6 +8,7 @@
 #include "Animation/MXAnimationProcessMX.h"
 #include "Animation/MXResourcePlugin_Core_AnimationClip.h"
 #include "Rendering/MXResourcePlugin_Core_RenderPipeline.h"
+#include "ResourceSystem/MXResourceDescriptor.h"
 #include "codelib/MXCodeLib_Engine_Registration.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 
@@ -91,6 +92,23 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context)
     MXSetResourceUpdateFunction([](MXResourceQueryInterface* resources) { return resources->Update(); });
     MXCodeLib_Engine_RegisterTypes(context);
     return system;
+}
+
+void InitializeResources(MXResourceSystem_Impl* resources)
+{
+    MXResourceInitOptions options;
+    options.m_bImport = 1;
+    options.m_bCook = 0;
+    options.m_bLoadRawAndCritical = 1;
+    options.m_bLoadStatic = 1;
+    options.m_bRefreshRawCache = 0;
+    for (uint32_t i = 0; i < resources->GetTypeCount(); ++i)
+    {
+        MXResourceDescriptor* descriptor = resources->GetTypeByIndex(i);
+        if (descriptor->ImportsAtStartup())
+            options.m_astrImportTypeList.push_back(descriptor->GetShortName());
+    }
+    resources->Initialize(options);
 }
 
 MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context)
