@@ -7,6 +7,7 @@
 #include "ProjectData/MXProjectData_Core_Framework.h"
 #include "Animation/MXAnimationProcessMX.h"
 #include "Animation/MXResourcePlugin_Core_AnimationClip.h"
+#include "RenderGL/MXRenderer_GL.h"
 #include "Rendering/MXResourcePlugin_Core_RenderPipeline.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "codelib/MXCodeLib_Engine_Registration.h"
@@ -109,6 +110,14 @@ void InitializeResources(MXResourceSystem_Impl* resources)
             options.m_astrImportTypeList.push_back(descriptor->GetShortName());
     }
     resources->Initialize(options);
+}
+
+MXRenderer_GL* CreateRenderer(const MXPluginInitContext& context)
+{
+    auto* renderer = new MXRenderer_GL;
+    renderer->RegisterPlugin(context);
+    renderer->Initialize(true);
+    return renderer;
 }
 
 MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context)
