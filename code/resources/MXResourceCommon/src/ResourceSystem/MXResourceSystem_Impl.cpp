@@ -10,6 +10,7 @@
 #include "Reflection/MXReflectionInterface.h"
 #include "ResourceSystem/MXProjectConfig.h"
 #include "ResourceSystem/MXResource.h"
+#include "ResourceSystem/MXResourceCooker.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourceFileTable.h"
 #include "ResourceSystem/MXResourceImporter.h"
@@ -145,6 +146,8 @@ MXResourceSystem_Impl::~MXResourceSystem_Impl()
             delete resource;
         for (MXResourceImporter* importer : group->m_apImporters)
             delete importer;
+        for (MXResourceCooker* cooker : group->m_apCookers)
+            delete cooker;
         if (group->m_pDescriptor)
             group->m_pDescriptor->m_iTypeIndex = -1;
         delete group;
@@ -213,6 +216,10 @@ void MXResourceSystem_Impl::CreatePlatformsAndRenderApis()
 
 void MXResourceSystem_Impl::RequestResourceLoad(MXResource* resource, bool raw, bool cooked, bool payload)
 {
+    // Cooked files are made current before the request is queued. Outside the request lock: cooking runs
+    // Update, which takes the update lock before the request lock.
+    if (resource && cooked && resource->GetPartState(RESOURCE_PART_COOKED) == RESOURCE_STATE_UNLOADED)
+        EnsureCooked(resource, false);
     MXScopedLock lock(m_RequestLock);
     // Engine threads never touch the main queue: their requests wait for the next Update.
     const bool mainThread = t_bOutsideMXThread != 0;
@@ -226,8 +233,6 @@ void MXResourceSystem_Impl::RequestResourceLoad(MXResource* resource, bool raw, 
         queue.push_back({std::string(), resource, RESOURCE_PART_RAW, 1});
         resource->SetPartState(RESOURCE_PART_RAW, RESOURCE_STATE_LOADING);
     }
-    // Cooking is not part of this program's start-up (it starts with cooking disabled), so the cooked
-    // file is read as it is.
     if (cooked && resource->GetPartState(RESOURCE_PART_COOKED) == RESOURCE_STATE_UNLOADED)
     {
         queue.push_back({std::string(), resource, RESOURCE_PART_COOKED, 1});

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+class MXIOStream_MemoryDynamic;
 class MXProjectConfig;
 class MXResourceLoader;
 
@@ -49,15 +50,19 @@ public:
                          int32_t part) override;
     MXResource* GetResourceForFileName(const char* fileName) override;
 
-    // Cooking view: saving.
+    // Cooking view.
+    void RegisterCooker(MXResourceCooker* cooker) override;
     void AddCookingEntry(const char* entry) override;
+    bool EnsureCooked(MXResource* resource, bool force) override;
     bool SaveResourceRaw(MXResource* resource, const char* path) override;
     bool SaveResource(MXResource* resource) override;
+    bool SaveAndCookAll(bool force, MXResourceProgress* progress) override;
     bool SaveAll(bool force, MXResourceProgress* progress) override;
 
     void RegisterDescriptor(MXResourceDescriptor* descriptor) override;
     int32_t OnResourcePartLoaded(MXResource* resource, int32_t part) override;
     void RegisterImporter(MXResourceImporter* importer) override;
+    void EnsureImported(MXResource* resource, bool force, bool unloadAfterImport) override;
     void GetImporters(MXResourceDescriptor* descriptor, std::vector<MXResourceImporter*>& out) override;
 
     // Binding view.
@@ -110,6 +115,13 @@ public:
         m_astrImportTypeList = std::move(shortNames);
     }
 
+    // Runs EnsureImported over every resource of the types in the import type list that have importers.
+    // Start-up unloads what it imported; a rescan keeps it and cooks it again.
+    void ImportListedTypes(bool unloadAfterImport);
+    // Off until start-up asks to cook; packs never cook.
+    void SetCookingEnabled(bool enabled) { m_bCookingEnabled = enabled ? 1 : 0; }
+    bool IsCookingEnabled() const { return m_bCookingEnabled != 0; }
+
     // Writes one part (raw or payload) to its file; a payload save without payload data only touches an
     // existing file.
     bool SaveResourcePart(MXResource* resource, int32_t part);
@@ -126,8 +138,13 @@ private:
     // the type's raw folder.
     bool GetOwnFilePaths(MXResource* resource, std::string& raw, std::string& payload);
     MXResourceGroup* FindGroupByShortName(std::string_view shortName);
+    // Runs Update until the part is no longer queued or loading.
+    void WaitForPart(MXResource* resource, int32_t part);
+    // Creates missing folders; a failed or short write leaves no file and warns.
+    bool WriteCookedFile(const std::string& path, MXIOStream_MemoryDynamic& cooked);
 
     uint8_t m_bRunningFromPackFiles = 0;
+    uint8_t m_bCookingEnabled = 0;
     std::vector<MXRenderApiInfo*> m_apRenderApis; // owned
     std::vector<MXPlatformInfo*> m_apPlatforms;   // owned; entry 0 is always null
     MXPlatformInfo* m_pCurrentPlatform = nullptr;
