@@ -242,6 +242,8 @@ void MXResource::BindPayloadData(void* object, MXPlatformInfo* key)
     m_pPayloadData->m_pKey = key;
     m_pPayloadData->m_pData = object;
     m_pPayloadData->m_pType = type;
+    // The old payload is gone: handles to it in the raw data must follow.
+    UpdateRawMembers();
 }
 
 void MXResource::UpdateRawMembers()
