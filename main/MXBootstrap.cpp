@@ -5,7 +5,7 @@
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXGlobalInfo.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
-#include "Rendering/MXResourcePlugin_Core_RenderPipeline.h"
+#include "ResourcePlugin/MXResourcePlugin_Core.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 
@@ -74,14 +74,15 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context)
     if (!MXFileSystemInterface::GetInstance())
         MXFileSystemInterface::DoOneTimeInit();
     auto* system = new MXResourceSystem_Impl("linux", "ogl", "..\\project.xml");
-    // The core types' registration, until the core plug-in takes it over.
-    system->RegisterDescriptor(MXResourceDescriptor_Core_RenderPipeline::GetInstance());
     context.m_pRegistration = system;
     context.m_pImport = system;
     context.m_pCooking = system;
     context.m_pBinding = system;
     context.m_pCodeLib = system;
     context.m_pResourceQuery = system;
+    // The engine's own resource types, in their fixed order.
+    MXResourcePlugin_Core corePlugin;
+    corePlugin.Initialize(context);
     MXSetResourceUpdateFunction([](MXResourceQueryInterface* resources) { return resources->Update(); });
     return system;
 }
