@@ -89,8 +89,14 @@ public:
         MXResourceInitOptions options;
         options.m_bLoadRawAndCritical = 1;
         system->Initialize(options);
-        benchmark::DoNotOptimize(system->GetResourceCount(MXResourceDescriptor_Core_StartItem::GetInstance()));
+        MXResourceDescriptor* type = MXResourceDescriptor_Core_StartItem::GetInstance();
+        m_ulLoaded = 0;
+        for (uint32_t i = 0; i < system->GetResourceCount(type); ++i)
+            if (system->GetResourceByIndex(type, i)->GetCommonRawData())
+                ++m_ulLoaded;
     }
+    // Resources with raw data after the last start: every one, or the figures mean nothing.
+    uint32_t m_ulLoaded = 0;
 
 private:
     tStartupProjects()
@@ -145,7 +151,8 @@ private:
         std::vector<char> buffer(static_cast<std::size_t>(stream.GetSize()));
         stream.Seek(0);
         stream.Read(buffer.data(), buffer.size());
-        std::ofstream(path, std::ios::binary).write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     }
 
     std::filesystem::path m_Root;
@@ -165,6 +172,8 @@ void BM_StartupFromTheRawCache(benchmark::State& state)
     tStartupProjects& projects = tStartupProjects::Get();
     for (auto _ : state)
         projects.Start(true);
+    if (projects.m_ulLoaded != kResourceCount)
+        state.SkipWithError("not every resource was loaded");
     state.SetItemsProcessed(state.iterations() * kResourceCount);
 }
 BENCHMARK(BM_StartupFromTheRawCache)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -175,6 +184,8 @@ void BM_StartupFromLooseFiles(benchmark::State& state)
     tStartupProjects& projects = tStartupProjects::Get();
     for (auto _ : state)
         projects.Start(false);
+    if (projects.m_ulLoaded != kResourceCount)
+        state.SkipWithError("not every resource was loaded");
     state.SetItemsProcessed(state.iterations() * kResourceCount);
 }
 BENCHMARK(BM_StartupFromLooseFiles)->Unit(benchmark::kMillisecond)->UseRealTime();

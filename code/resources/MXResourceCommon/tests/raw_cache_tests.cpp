@@ -5,9 +5,9 @@
 #include "IO/MXIOStream_Memory.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "IO/MXPackFile.h"
-#include "ResourceSystem/MXLoadThread.h"
 #include "MXPackWriter.h"
 #include "Reflection/MXReflectionDeclaration.h"
+#include "ResourceSystem/MXLoadThread.h"
 #include "ResourceSystem/MXQueue_LockFree.h"
 #include "ResourceSystem/MXRawCache.h"
 #include "ResourceSystem/MXResourceLoader.h"
@@ -21,12 +21,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -57,7 +57,8 @@ class MXResourcePlugin_Core_Cached : public MXResource
             g_aLoadedNames.insert(GetName());
             g_LoadArrived.notify_all();
             if (g_bFourThreadBarrier)
-                g_LoadArrived.wait_for(lock, std::chrono::seconds(20), [] { return g_aLoadThreads.size() >= 4; });
+                g_LoadArrived.wait_for(lock, std::chrono::seconds(20),
+                                       [] { return g_aLoadThreads.size() >= 4; });
         }
         return MXResource::OnLoadPhase(context);
     }
@@ -65,7 +66,8 @@ class MXResourcePlugin_Core_Cached : public MXResource
 MX_IMPLEMENT_TYPE(MXResourcePlugin_Core_Cached, MXResource)
 
 // A type of each raw-load priority; they share the raw data type of the test type.
-template <int32_t Priority> class MXResourceDescriptor_Core_Cached : public MXResourceDescriptor_Core_TestThing
+template <int32_t Priority>
+class MXResourceDescriptor_Core_Cached : public MXResourceDescriptor_Core_TestThing
 {
 public:
     static MXResourceDescriptor_Core_Cached* GetInstance()
@@ -76,7 +78,10 @@ public:
     }
     const char* GetTypeName() const override { return kNames[Priority]; }
     const char* GetShortName() const override { return kShortNames[Priority]; }
-    const MXTypeInfo* GetResourceType() const override { return *MXResourcePlugin_Core_Cached::GetStaticType(); }
+    const MXTypeInfo* GetResourceType() const override
+    {
+        return *MXResourcePlugin_Core_Cached::GetStaticType();
+    }
     int32_t GetRawLoadPriority() const override { return Priority; }
 
 private:
@@ -103,7 +108,8 @@ std::vector<uint8_t> RawArchive(uint32_t value)
     MXResource::tDataTable table;
     auto* entry = new MXResource::tDataEntry;
     entry->m_pType = tThing::GetReflectedDataType();
-    auto* thing = static_cast<tThing*>(tThing::GetReflectedDataType()->GetObjectConstructor()->CreateZeroed());
+    auto* thing =
+        static_cast<tThing*>(tThing::GetReflectedDataType()->GetObjectConstructor()->CreateZeroed());
     thing->m_ulValue = value;
     entry->m_pData = thing;
     table.m_apData.push_back(entry);
@@ -209,7 +215,10 @@ public:
 
     std::string DataFolder() { return (m_Folder.Path() / m_strGame / "Data").string(); }
     std::string CacheFile() { return DataFolder() + "/tmp/rawcache.dat"; }
-    std::string RawFile(const std::string& name) { return DataFolder() + "/raw/cached/" + name + ".rawcached"; }
+    std::string RawFile(const std::string& name)
+    {
+        return DataFolder() + "/raw/cached/" + name + ".rawcached";
+    }
 
     void WriteRaw(const std::string& name, uint32_t value)
     {
@@ -248,7 +257,8 @@ public:
         for (uint32_t i = 0; i < m_pSystem->GetResourceCount(tCached::GetInstance()); ++i)
         {
             MXResource* resource = m_pSystem->GetResourceByIndex(tCached::GetInstance(), i);
-            EXPECT_EQ(resource->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_LOADED) << resource->GetName();
+            EXPECT_EQ(resource->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_LOADED)
+                << resource->GetName();
             auto* raw = static_cast<tThing*>(resource->GetCommonRawData());
             values[resource->GetName()] = raw ? raw->m_ulValue : 0xDEAD;
         }
@@ -278,9 +288,8 @@ TEST(RawCacheFormat, NameHashFollowsTheFormula)
 
 TEST(RawCacheFormat, ReaderTakesHandWrittenBytesAndRefusesEveryTruncation)
 {
-    const std::vector<uint8_t> valid =
-        HandWrittenCache({{"crate", "Testing_Cached", 0x0102030405060708ull, {1, 2, 3}},
-                          {"Ab", "Testing_Thing", 7, {}}});
+    const std::vector<uint8_t> valid = HandWrittenCache(
+        {{"crate", "Testing_Cached", 0x0102030405060708ull, {1, 2, 3}}, {"Ab", "Testing_Thing", 7, {}}});
     const tReadResult read = ReadAll(valid);
     ASSERT_TRUE(read.m_bAccepted);
     ASSERT_EQ(read.m_aEntries.size(), 2u);
@@ -316,7 +325,7 @@ TEST(RawCacheFormat, LengthsBeyondTheFileAreRefusedBeforeAnythingIsAllocated)
     };
     // Layout: version 0, count 4, name length 8, name 12, type length 13, type 17, data length 18.
     const tCase cases[] = {
-        {"entry count", 4, 0xFFFFFFFF},  {"entry count", 4, 2},          {"name length", 8, 0xFFFFFFF0},
+        {"entry count", 4, 0xFFFFFFFF},  {"entry count", 4, 2},           {"name length", 8, 0xFFFFFFF0},
         {"type length", 13, 0x7FFFFFFF}, {"data length", 18, 0xFFFFFFFF}, {"data length", 18, 3},
     };
     const std::vector<uint8_t> valid = HandWrittenCache({{"n", "t", 1, {5, 6}}});
@@ -564,12 +573,14 @@ TEST_F(RawCacheTest, WithoutAnyCacheTheRawPartsLoadOneByOneWithProgressAtHundred
     // passes over depends on how fast the files arrive): never at 150.
     for (const std::string& text : texts)
     {
-        if (text.rfind("Loading raw resources - ", 0) == 0)
-            EXPECT_THAT(text, testing::AnyOf("Loading raw resources - 100 entries remaining",
-                                             "Loading raw resources - 0 entries remaining"));
+        if (text.rfind("Loading raw resources - ", 0) != 0)
+            continue;
+        EXPECT_THAT(text, testing::AnyOf("Loading raw resources - 100 entries remaining",
+                                         "Loading raw resources - 0 entries remaining"));
     }
-    EXPECT_THAT(std::vector<std::string>(texts.begin(), texts.begin() + 3),
-                ElementsAre("Loading Raw resources", "Regenerating raw cache if needed ", "Loading raw cache file "));
+    EXPECT_THAT(
+        std::vector<std::string>(texts.begin(), texts.begin() + 3),
+        ElementsAre("Loading Raw resources", "Regenerating raw cache if needed ", "Loading raw cache file "));
 }
 
 TEST_F(RawCacheTest, RawRequestsAndCacheEntriesFollowPriorityThenRegistrationThenCreation)
@@ -725,7 +736,8 @@ TEST_F(RawCacheTest, IdleLoaderThreadsAndTheUpdaterWaitInsteadOfSpinning)
     {
         auto entry = std::make_unique<MXRawCacheEntry>();
         entry->m_strName = "item" + std::to_string(i);
-        entry->m_pResource = system.GetResourceByName(tCached::GetInstance(), entry->m_strName.c_str(), false);
+        entry->m_pResource =
+            system.GetResourceByName(tCached::GetInstance(), entry->m_strName.c_str(), false);
         ASSERT_NE(entry->m_pResource, nullptr);
         const std::vector<uint8_t> data = RawArchive(static_cast<uint32_t>(50 + i));
         entry->m_ulDataLength = static_cast<uint32_t>(data.size());
@@ -752,4 +764,16 @@ TEST_F(RawCacheTest, IdleLoaderThreadsAndTheUpdaterWaitInsteadOfSpinning)
         EXPECT_EQ(raw->m_ulValue, static_cast<uint32_t>(50 + i));
         EXPECT_EQ(entries[i]->m_pData, nullptr) << "released once loaded";
     }
+}
+
+TEST_F(RawCacheTest, ARescanFindsResourcesAddedWhileRunning)
+{
+    WriteItems(2);
+    MXResourceSystem_Impl& system = StartAndInitialize();
+    WriteRaw("late", 9);
+    system.RescanResources(true, nullptr);
+    MXResource* late = system.GetResourceByName(tCached::GetInstance(), "late", false);
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_UNLOADED) << "found, loaded on demand";
+    EXPECT_EQ(system.GetResourceCount(tCached::GetInstance()), 3u);
 }

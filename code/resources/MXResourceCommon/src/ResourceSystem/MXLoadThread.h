@@ -44,8 +44,8 @@ class MXLoadThread final : public MXLoadThreadBase
 {
 public:
     // areaId: the memory area the thread allocates from, -1 for its default one.
-    MXLoadThread(MXResourceSystem_Impl* system, std::unique_ptr<MXResourceLoader> loader, MXRawCacheFeed* feed,
-                 uint32_t areaId);
+    MXLoadThread(MXResourceSystem_Impl* system, std::unique_ptr<MXResourceLoader> loader,
+                 MXRawCacheFeed* feed, uint32_t areaId);
     ~MXLoadThread() override;
     void Run() override;
 

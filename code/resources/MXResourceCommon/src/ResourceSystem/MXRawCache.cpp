@@ -1,15 +1,15 @@
 // The raw-data cache of the resource system: writing it from the queued raw requests, the freshness
 // check, and the reader that hands its entries to the loader threads.
+#include "ResourceSystem/MXRawCache.h"
 #include "FileManager/MXFileSystemInterface.h"
 #include "Foundation/MXError.h"
+#include "Foundation/MXRefCounter.h"
 #include "Foundation/MXStringUtils.h"
 #include "IO/MXFileSystem.h"
 #include "IO/MXIOStream_CachedReader.h"
 #include "IO/MXIOStream_File.h"
-#include "Foundation/MXRefCounter.h"
 #include "MXLoadThread.h"
 #include "MemoryManager/MXMemoryManager.h"
-#include "ResourceSystem/MXRawCache.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourceLoader.h"
@@ -144,8 +144,8 @@ void MXResourceSystem_Impl::CheckRawCacheFreshness()
             cacheStamp = times.front();
     }
 
-    bool usable = readable && cacheStamp != 0 && asU32(first) == kRawCacheVersion &&
-                  asU32(last) == kRawCacheEndMarker;
+    bool usable =
+        readable && cacheStamp != 0 && asU32(first) == kRawCacheVersion && asU32(last) == kRawCacheEndMarker;
     if (usable)
     {
         MXScopedLock lock(m_RequestLock);
@@ -197,7 +197,8 @@ void MXResourceSystem_Impl::LoadFromCacheIfPossible()
     }
     if (!source)
     {
-        MXWarning("Failed to load any prepared cache file - falling back to older single threaded loading system");
+        MXWarning(
+            "Failed to load any prepared cache file - falling back to older single threaded loading system");
         --m_iCacheLoadDepth;
         return;
     }
@@ -352,8 +353,8 @@ void MXResourceSystem_Impl::StartLoaderThreads(MXRawCacheFeed& feed)
         char name[32];
         std::snprintf(name, sizeof(name), "MX_LOADER(%i)", static_cast<int>(i));
         m_apLoaderThreads.push_back(std::make_unique<MXThread>(-1, -1, name));
-        const uint32_t area =
-            memory->CreateMemoryArea("RAW_RESOURCES", nullptr, kRawAreaSize, MXMemoryManager::ALLOC_CPU, false, false);
+        const uint32_t area = memory->CreateMemoryArea("RAW_RESOURCES", nullptr, kRawAreaSize,
+                                                       MXMemoryManager::ALLOC_CPU, false, false);
         m_apLoaderRunnables.push_back(std::make_unique<MXLoadThread>(
             this, std::make_unique<MXResourceLoader>(this, this, kLoaderBufferSize, false), &feed, area));
         m_apLoaderThreads.back()->Start(m_apLoaderRunnables.back().get());
@@ -389,8 +390,7 @@ void MXResourceSystem_Impl::DropServedRequests(const std::vector<MXResource*>& s
     const std::unordered_set<MXResource*> set(served.begin(), served.end());
     MXScopedLock lock(m_RequestLock);
     m_MainQueue.erase(std::remove_if(m_MainQueue.begin(), m_MainQueue.end(),
-                                     [&](const MXResourceRequest& request)
-                                     {
+                                     [&](const MXResourceRequest& request) {
                                          return request.m_iPart == RESOURCE_PART_RAW &&
                                                 set.count(request.m_pResource) != 0;
                                      }),

@@ -9,7 +9,8 @@ constexpr uint64_t kTrailerSize = 8;
 
 void WriteU32(MXIOStream& stream, uint32_t value)
 {
-    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    const uint8_t bytes[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
+                              uint8_t(value >> 24)};
     stream.Write(bytes, 4);
 }
 
@@ -50,7 +51,8 @@ bool MXRawCacheReader::ReadU32(uint32_t& value)
     if (m_bFailed || Remaining() < 4 || m_pStream->Read(bytes, 4) != 4)
         return !(m_bFailed = true);
     m_uqPosition += 4;
-    value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    value =
+        uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
     return true;
 }
 
@@ -104,8 +106,8 @@ bool MXRawCacheReader::ReadEntry(MXRawCacheEntry& entry)
     if (entry.m_ulDataLength > Remaining())
         return !(m_bFailed = true);
     entry.m_pData = std::make_unique<uint8_t[]>(entry.m_ulDataLength ? entry.m_ulDataLength : 1);
-    if (entry.m_ulDataLength &&
-        m_pStream->Read(entry.m_pData.get(), entry.m_ulDataLength) != static_cast<int64_t>(entry.m_ulDataLength))
+    if (entry.m_ulDataLength && m_pStream->Read(entry.m_pData.get(), entry.m_ulDataLength) !=
+                                    static_cast<int64_t>(entry.m_ulDataLength))
         return !(m_bFailed = true);
     m_uqPosition += entry.m_ulDataLength;
     return true;

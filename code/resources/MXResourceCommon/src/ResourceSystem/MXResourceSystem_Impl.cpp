@@ -127,7 +127,9 @@ MXResourceSystem_Impl::MXResourceSystem_Impl(const char* platformName, const cha
     if (m_strDataRoot.empty() || m_strDataRoot.back() != '\\')
         m_strDataRoot += '\\';
 
-    if (g_pSearchPathAddedTo != files)
+    // A start-up root other than the data root means a file system this code has not set up yet, even
+    // when a new one was made at the address of one that is gone.
+    if (g_pSearchPathAddedTo != files || startupFolder != m_strDataRoot)
     {
         g_pSearchPathAddedTo = files;
         files->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, m_strDataRoot.c_str());

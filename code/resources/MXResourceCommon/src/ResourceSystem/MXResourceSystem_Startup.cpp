@@ -100,7 +100,8 @@ void MXResourceSystem_Impl::Initialize(const MXResourceInitOptions& options)
     m_astrImportTypeList = options.m_astrImportTypeList;
     // A shipped game neither imports nor cooks.
     const bool import = options.m_bImport && !IsRunningFromPackFiles();
-    SetCookingEnabled(options.m_bCook && !IsRunningFromPackFiles());
+    const bool cook = options.m_bCook && !IsRunningFromPackFiles();
+    SetCookingEnabled(cook);
 
     PopulateResourceTable(import);
     if (import)
@@ -117,11 +118,26 @@ void MXResourceSystem_Impl::Initialize(const MXResourceInitOptions& options)
             request.m_pResource->SetPartState(request.m_iPart, RESOURCE_STATE_UNLOADED);
         m_MainQueue.clear();
     }
+    if (cook)
+        SaveAndCookAll(false, nullptr);
     if (options.m_bLoadRawAndCritical)
         EnsureAllRawDataLoaded(true);
     if (options.m_bLoadStatic)
         EnsureAllStaticDataLoaded();
     m_bInitialized = 1;
+}
+
+void MXResourceSystem_Impl::RescanResources(bool suspendXRefs, const std::vector<std::string>* importTypeList)
+{
+    if (suspendXRefs)
+        UpdateAllXRef(true);
+    if (importTypeList)
+        m_astrImportTypeList = *importTypeList;
+    GetFileTable();
+    PopulateResourceTable(true);
+    ImportListedTypes(false);
+    if (suspendXRefs)
+        UpdateAllXRef(false);
 }
 
 void MXResourceSystem_Impl::EnsureAllRawDataLoaded(bool alsoCritical)
@@ -150,7 +166,8 @@ void MXResourceSystem_Impl::EnsureAllCriticalDataLoaded()
     for (MXResourceGroup* group : m_apGroups)
     {
         MXResourceDescriptor* descriptor = group->m_pDescriptor;
-        if (!descriptor->HasPayloadPart() || !descriptor->IsCritical() || !descriptor->LoadsPayloadAtStartup())
+        if (!descriptor->HasPayloadPart() || !descriptor->IsCritical() ||
+            !descriptor->LoadsPayloadAtStartup())
             continue;
         for (MXResource* resource : group->m_apResources)
             RequestResourceLoad(resource, false, false, true);

@@ -103,7 +103,8 @@ class MXResource : public MXTypedObject
     // own hand-over orders the data.
     int32_t GetPartState(int32_t part) const
     {
-        return std::atomic_ref<int32_t>(const_cast<int32_t&>(m_aiPartState[part])).load(std::memory_order_relaxed);
+        return std::atomic_ref<int32_t>(const_cast<int32_t&>(m_aiPartState[part]))
+            .load(std::memory_order_relaxed);
     }
     void SetPartState(int32_t part, int32_t state)
     {

@@ -124,12 +124,6 @@ public:
         m_astrImportTypeList = std::move(shortNames);
     }
 
-    // Runs EnsureImported over every resource of the types in the import type list that have importers.
-    // Start-up unloads what it imported; a rescan keeps it and cooks it again.
-    void ImportListedTypes(bool unloadAfterImport);
-    // Off until start-up asks to cook; packs never cook.
-    void SetCookingEnabled(bool enabled) { m_bCookingEnabled = enabled ? 1 : 0; }
-    bool IsCookingEnabled() const { return m_bCookingEnabled != 0; }
     // Start-up: the resource table, import, then the raw data of every resource (from the raw-data cache
     // on four loader threads when it can), then the critical and static phases. Main thread, once the
     // types are registered.
@@ -156,6 +150,16 @@ public:
     {
         m_ProgressText = std::move(handler);
     }
+    // A rescan while running: the file table and resource table again, then import without unloading.
+    // With suspend, cross-references are taken down around it. A given list replaces the import list.
+    void RescanResources(bool suspendXRefs, const std::vector<std::string>* importTypeList);
+
+    // Runs EnsureImported over every resource of the types in the import type list that have importers.
+    // Start-up unloads what it imported; a rescan keeps it and cooks it again.
+    void ImportListedTypes(bool unloadAfterImport);
+    // Off until start-up asks to cook; packs never cook.
+    void SetCookingEnabled(bool enabled) { m_bCookingEnabled = enabled ? 1 : 0; }
+    bool IsCookingEnabled() const { return m_bCookingEnabled != 0; }
 
     // Writes one part (raw or payload) to its file; a payload save without payload data only touches an
     // existing file.
