@@ -362,6 +362,13 @@ TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
     const auto* preview = static_cast<const MXGameStatePreview*>(initial->m_pData);
     ASSERT_NE(preview->m_pWorldDesc, nullptr);
     EXPECT_EQ(preview->m_pWorldDesc, MXProjectData_Core_Raw_ActorWorld::FindByName("sample"));
+    // Cross-references between the resources resolve: world -> layer -> entry -> prefab.
+    const MXProjectData_Core_Raw_ActorWorld& world = *preview->m_pWorldDesc;
+    ASSERT_EQ(world.m_apLayers.size(), 1u);
+    const MXProjectData_Core_Raw_ActorLayer* layer = world.m_apLayers[0]->m_pLayerRef;
+    ASSERT_EQ(layer, MXProjectData_Core_Raw_ActorLayer::FindByName("start"));
+    ASSERT_EQ(layer->m_apActors.size(), 1u);
+    EXPECT_EQ(layer->m_apActors[0]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("marker"));
 
     // The instance attached before the data came in: attached again, it starts in the sample world.
     framework->DeactivateInstance(framework->GetActiveInstances().at(0));
