@@ -206,12 +206,18 @@ TEST(DataBuilderTest, BuildsTheGameFolderAndRebuildsOnlyAChangedSource)
                 });
     EXPECT_NE(ReadFile(cache), cacheBefore) << "the raw cache was not written again";
 
-    // A removed source takes its raw file along.
+    // A removed source takes its files along, and the raw file the engine imported from it.
+    ASSERT_TRUE(fs::exists(game / "data/raw/input/keys.rawinput"));
     fs::remove(sources / "objects/actorworld/north.xml");
+    fs::remove(sources / "import/common/input/keys.xml");
     tBuildRun removed = RunBuilder(scratch, sources, game);
     ASSERT_EQ(removed.m_iExitCode, 0) << removed.m_strErrors;
     EXPECT_FALSE(fs::exists(game / "data/raw/actorworld/north.rawactorworld"));
+    EXPECT_FALSE(fs::exists(game / "data/import/common/input/keys.xml"));
+    EXPECT_FALSE(fs::exists(game / "data/raw/input/keys.rawinput"));
+    EXPECT_TRUE(fs::exists(game / "data/raw/gamestatelibrary/states.rawgamestatelibrary"));
     EXPECT_THAT(ReadFile(game / "databuild.list"), testing::Not(HasSubstr("north")));
+    EXPECT_THAT(ReadFile(game / "databuild.list"), testing::Not(HasSubstr("keys")));
 }
 
 TEST(DataBuilderTest, ABadSourceStopsTheBuilderNamingFileLineAndMember)

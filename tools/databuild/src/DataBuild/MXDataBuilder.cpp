@@ -240,18 +240,46 @@ void MXDataBuilder::RemoveStaleFiles()
     std::string previous;
     if (!ReadWholeFile(m_Game / kListFileName, previous))
         return;
-    const std::set<std::string> current(m_astrFiles.begin(), m_astrFiles.end());
+    const std::set<std::string> files(m_astrFiles.begin(), m_astrFiles.end());
+    const std::set<std::string> resources(m_astrResources.begin(), m_astrResources.end());
     std::istringstream lines(previous);
     std::string kind;
-    std::string path;
-    while (lines >> kind && std::getline(lines >> std::ws, path))
+    std::string rest;
+    while (lines >> kind && std::getline(lines >> std::ws, rest))
     {
-        // Only what an earlier build listed, and only below the data root.
-        if (kind != "file" || current.contains(path) || path.find("..") != std::string::npos ||
-            path.empty() || path.front() == '/')
-            continue;
         std::error_code code;
-        fs::remove(m_DataRoot / path, code);
+        if (kind == "file" && !files.contains(rest))
+        {
+            // Only what an earlier build listed, and only below the data root.
+            if (!rest.empty() && rest.front() != '/' && rest.find("..") == std::string::npos)
+                fs::remove(m_DataRoot / rest, code);
+        }
+        else if (kind == "resource" && !resources.contains(rest))
+        {
+            // A resource whose source is gone: the raw and payload files the engine's import made for it
+            // would keep it alive.
+            const std::size_t space = rest.find(' ');
+            if (space == std::string::npos)
+                continue;
+            const std::string shortName = rest.substr(0, space);
+            const std::string name = rest.substr(space + 1);
+            for (uint32_t index = 0; index < m_Resources.GetTypeCount(); ++index)
+            {
+                MXResourceDescriptor* descriptor = m_Resources.GetTypeByIndex(index);
+                if (!descriptor || !EqualIgnoringCase(descriptor->GetShortName(), shortName))
+                    continue;
+                MXResource* resource = m_Resources.GetResourceByName(descriptor, name.c_str(), true);
+                for (int32_t part : {RESOURCE_PART_RAW, RESOURCE_PART_PAYLOAD})
+                {
+                    std::string path;
+                    m_Resources.GetResourceFilePath(path, resource, nullptr, part, true, false);
+                    path = ToGeneric(path);
+                    if (path.find("..") == std::string::npos)
+                        fs::remove(m_DataRoot / path, code);
+                }
+                break;
+            }
+        }
     }
 }
 
