@@ -60,8 +60,8 @@ uint32_t Get32(const std::vector<uint8_t>& bytes, std::size_t at)
 }
 
 // A canonical PCM WAVE file: RIFF header, 16-byte format chunk, data chunk.
-std::vector<uint8_t> PcmWave(uint16_t channels, uint32_t rate, uint16_t bits, const std::vector<uint8_t>& data,
-                             uint16_t tag = 1)
+std::vector<uint8_t> PcmWave(uint16_t channels, uint32_t rate, uint16_t bits,
+                             const std::vector<uint8_t>& data, uint16_t tag = 1)
 {
     std::vector<uint8_t> out;
     PutId(out, "RIFF");
@@ -173,8 +173,9 @@ tDecoded DecodeMsAdpcm(const std::vector<uint8_t>& file)
             {
                 const int c = channel;
                 channel = (channel + 1) % channels;
-                const int prediction =
-                    (sample1[c] * coefficients[predictor[c]][0] + sample2[c] * coefficients[predictor[c]][1]) >> 8;
+                const int prediction = (sample1[c] * coefficients[predictor[c]][0] +
+                                        sample2[c] * coefficients[predictor[c]][1]) >>
+                                       8;
                 const int signedNibble = nibble >= 8 ? nibble - 16 : nibble;
                 const int value = std::clamp(prediction + signedNibble * delta[c], -32768, 32767);
                 out.m_aiSamples.push_back(static_cast<int16_t>(value));
@@ -217,7 +218,10 @@ public:
             m_strOld = old;
         setenv(name, value.c_str(), 1);
     }
-    ~tScopedEnv() { m_strOld ? setenv(m_strName.c_str(), m_strOld->c_str(), 1) : unsetenv(m_strName.c_str()); }
+    ~tScopedEnv()
+    {
+        m_strOld ? setenv(m_strName.c_str(), m_strOld->c_str(), 1) : unsetenv(m_strName.c_str());
+    }
 
 private:
     std::string m_strName;
@@ -273,8 +277,10 @@ TEST(WaveFileTest, TheMsAdpcmTestReadsTheFirstFormatChunkWithinTheBytes)
         }
         return body;
     };
-    const std::vector<uint8_t> adpcmGuid = {0x02, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
-    const std::vector<uint8_t> pcmGuid = {0x01, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    const std::vector<uint8_t> adpcmGuid = {0x02, 0, 0, 0,    0, 0,    0x10, 0,
+                                            0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    const std::vector<uint8_t> pcmGuid = {0x01, 0, 0, 0,    0, 0,    0x10, 0,
+                                          0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
     auto riff = [](std::vector<std::vector<uint8_t>> chunks)
     {
         std::vector<uint8_t> out;
@@ -304,7 +310,8 @@ TEST(WaveFileTest, TheMsAdpcmTestReadsTheFirstFormatChunkWithinTheBytes)
         {"only the first format counts", riff({chunk("fmt ", format(1)), chunk("fmt ", format(2))}), false},
         {"no RIFF header", chunk("fmt ", format(2)), true},
         {"no format chunk", riff({chunk("data", {1, 2, 3, 4})}), false},
-        {"a chunk longer than the file hides the rest", riff({chunk("junk", {1, 2}, 0xFFFFFFF0u), chunk("fmt ", format(2))}), false},
+        {"a chunk longer than the file hides the rest",
+         riff({chunk("junk", {1, 2}, 0xFFFFFFF0u), chunk("fmt ", format(2))}), false},
         {"a format chunk cut before its tag", riff({chunk("fmt ", {2}, 16)}), false},
         {"a cut header", {'R', 'I', 'F', 'F', 0, 0}, false},
         {"nothing", {}, false},
@@ -451,8 +458,8 @@ TEST(AudioSampleTypeTest, MembersAreStoredInTheirOrderAndTheLocalIndexNever)
     const uint32_t registered = sample.m_ulLocalIndex;
     sample.m_ulLocalIndex = 1234;
     MXIOStream_MemoryDynamic stream;
-    Reflection()->Serialize(&stream, &sample, MXProjectData_Core_Raw_AudioSample::GetReflectedDataType(), nullptr,
-                            true);
+    Reflection()->Serialize(&stream, &sample, MXProjectData_Core_Raw_AudioSample::GetReflectedDataType(),
+                            nullptr, true);
     sample.m_ulLocalIndex = registered;
     const auto read = ReadArchive<MXProjectData_Core_Raw_AudioSample>(stream);
     ASSERT_TRUE(read);
@@ -473,8 +480,8 @@ TEST(AudioSampleImporterTest, KeepsTheWholeWaveAndRefusesOtherFiles)
     MXIOStream_Memory source(wave.data(), wave.size());
     MXProjectData_Core_Raw_AudioSample current;
     void* payload = nullptr;
-    std::unique_ptr<MXProjectData_Core_Raw_AudioSample> raw(
-        static_cast<MXProjectData_Core_Raw_AudioSample*>(importer.ConvertToRaw(payload, resource.get(), &source, &current)));
+    std::unique_ptr<MXProjectData_Core_Raw_AudioSample> raw(static_cast<MXProjectData_Core_Raw_AudioSample*>(
+        importer.ConvertToRaw(payload, resource.get(), &source, &current)));
     std::unique_ptr<MXProjectData_Core_Raw_AudioSample_Payload> data(
         static_cast<MXProjectData_Core_Raw_AudioSample_Payload*>(payload));
     ASSERT_TRUE(raw && data);
@@ -495,8 +502,8 @@ TEST(AudioSampleCookerTest, PcmIsEncodedAndMsAdpcmCopiedInProcess)
 {
     MXResourceCooker_Audio cooker;
     MXRenderApiInfo api;
-    for (const auto& [name, supported] :
-         std::vector<std::pair<const char*, bool>>{{"dx11", true}, {"ogl", true}, {"gnm", false}, {"durango", false}})
+    for (const auto& [name, supported] : std::vector<std::pair<const char*, bool>>{
+             {"dx11", true}, {"ogl", true}, {"gnm", false}, {"durango", false}})
     {
         api.m_strShortName = name;
         EXPECT_EQ(cooker.SupportsRenderApi(&api), supported) << name;
@@ -506,10 +513,12 @@ TEST(AudioSampleCookerTest, PcmIsEncodedAndMsAdpcmCopiedInProcess)
     MXPlatformInfo platform;
     api.m_strShortName = "ogl";
     MXIOStream_MemoryDynamic nothing;
-    EXPECT_EQ(cooker.CookData(&nothing, resource.get(), &platform, &api), MXResourceCooker::COOK_FAILED) << "no raw";
+    EXPECT_EQ(cooker.CookData(&nothing, resource.get(), &platform, &api), MXResourceCooker::COOK_FAILED)
+        << "no raw";
     auto* raw = new MXProjectData_Core_Raw_AudioSample;
     resource->BindRawData(raw, nullptr, true);
-    EXPECT_EQ(cooker.CookData(&nothing, resource.get(), &platform, &api), MXResourceCooker::COOK_FAILED) << "no payload";
+    EXPECT_EQ(cooker.CookData(&nothing, resource.get(), &platform, &api), MXResourceCooker::COOK_FAILED)
+        << "no payload";
 
     const std::vector<int16_t> input = Tones(3000, 2, 22050);
     const std::vector<uint8_t> pcm = Pcm16Wave(2, 22050, input);
@@ -581,7 +590,8 @@ TEST(AudioSamplePipelineTest, AWaveSourceIsImportedCookedBoundAndUnbound)
     folder.Write("Game/Data/import/common/audiosamples/Boom.wav", std::string(wave.begin(), wave.end()));
 
     auto files = std::make_unique<MXFileSystemManager>();
-    files->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, (folder.EnginePath() + "Game\\Data\\exe\\").c_str());
+    files->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP,
+                           (folder.EnginePath() + "Game\\Data\\exe\\").c_str());
     auto system = std::make_unique<MXResourceSystem_Impl>("linux", "", "..\\project.xml");
     MXResourceDescriptor* descriptor = MXResourceDescriptor_Core_AudioSample::GetInstance();
     system->RegisterDescriptor(descriptor);
@@ -595,7 +605,8 @@ TEST(AudioSamplePipelineTest, AWaveSourceIsImportedCookedBoundAndUnbound)
     MXResource* boom = system->GetResourceByName(descriptor, "boom", false);
     ASSERT_NE(boom, nullptr);
     EXPECT_TRUE(std::filesystem::exists(folder.Path() / "Game/Data/raw/audiosamples/boom.rawaudiosamples"));
-    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "Game/Data/raw/audiosamples/boom.payloadaudiosamples"));
+    EXPECT_TRUE(
+        std::filesystem::exists(folder.Path() / "Game/Data/raw/audiosamples/boom.payloadaudiosamples"));
 
     system->SetCookingEnabled(true);
     system->RequestResourceLoad(boom, true, false, false);
@@ -609,7 +620,8 @@ TEST(AudioSamplePipelineTest, AWaveSourceIsImportedCookedBoundAndUnbound)
     while (system->Update())
     {
     }
-    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "Game/Data/cooked/linux/audiosamples/boom.cookedaudiosamples"));
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() /
+                                        "Game/Data/cooked/linux/audiosamples/boom.cookedaudiosamples"));
     ASSERT_EQ(boom->GetPartState(RESOURCE_PART_COOKED), RESOURCE_STATE_LOADED);
     auto* raw = static_cast<MXProjectData_Core_Raw_AudioSample*>(boom->GetCommonRawData());
     ASSERT_NE(raw, nullptr);
