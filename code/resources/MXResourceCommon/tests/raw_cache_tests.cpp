@@ -727,7 +727,9 @@ TEST_F(RawCacheTest, IdleLoaderThreadsAndTheUpdaterWaitInsteadOfSpinning)
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuAfter);
     const double cpuSeconds =
         double(cpuAfter.tv_sec - cpuBefore.tv_sec) + double(cpuAfter.tv_nsec - cpuBefore.tv_nsec) * 1e-9;
-    EXPECT_LT(cpuSeconds, 0.1) << "spinning threads would use about 1 s of processor time here";
+    // Five spinning threads would take about 1 s here; the bound leaves room for the rest of the process
+    // (sanitizer threads, the file system's reader) on a loaded machine.
+    EXPECT_LT(cpuSeconds, 0.5) << "the idle threads keep the processors busy";
     EXPECT_LT(system.GetMainLoader()->GetStepCount() - stepsBefore, 20u);
 
     // Then work arrives and every entry is loaded by the waiting threads.

@@ -32,8 +32,9 @@ MXLoadThread::~MXLoadThread() = default;
 
 void MXLoadThread::Run()
 {
-    MXMemoryManager* memory = MXMemoryManager::GetInstance();
-    const bool ownArea = memory && m_ulAreaId != UINT32_MAX;
+    // Only with an area: the manager's first-use set-up is not safe to race from several threads.
+    const bool ownArea = m_ulAreaId != UINT32_MAX;
+    MXMemoryManager* memory = ownArea ? MXMemoryManager::GetInstance() : nullptr;
     if (ownArea)
         memory->PushMemoryAreaOverride(MXMemoryManager::ALLOC_CPU, m_ulAreaId);
     for (;;)
