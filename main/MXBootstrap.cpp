@@ -5,8 +5,9 @@
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXGlobalInfo.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
-#include "Rendering/MXResourcePlugin_Core_RenderPipeline.h"
+#include "ResourcePlugin/MXResourcePlugin_Core.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "registration/MXCodeLib_Engine_RegisterTypes.h"
 
 namespace
 {
@@ -73,14 +74,19 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context)
     if (!MXFileSystemInterface::GetInstance())
         MXFileSystemInterface::DoOneTimeInit();
     auto* system = new MXResourceSystem_Impl("linux", "ogl", "..\\project.xml");
-    // The core types' registration, until the core plug-in takes it over.
-    system->RegisterDescriptor(MXResourceDescriptor_Core_RenderPipeline::GetInstance());
     context.m_pRegistration = system;
     context.m_pImport = system;
     context.m_pCooking = system;
     context.m_pBinding = system;
     context.m_pCodeLib = system;
     context.m_pResourceQuery = system;
+    // The core types first: their registration order is their type index. What it registers stays with
+    // the system; the plug-in object itself is needed no longer.
+    {
+        MXResourcePlugin_Core core;
+        core.Initialize(context);
+    }
+    MXCodeLib_Engine_RegisterTypes(context);
     MXSetResourceUpdateFunction([](MXResourceQueryInterface* resources) { return resources->Update(); });
     return system;
 }

@@ -10,7 +10,8 @@ class MXResourceSystem_Impl;
 
 // The file system manager (made once per process) and the resource system on the project file
 // "..\project.xml" beside the data folder, for platform "linux" and render API "ogl". Fills the context's
-// resource views and lets the frame loop update the system. The caller owns the system.
+// resource views, registers the core resource types (core plug-in first) and the engine code library's,
+// and lets the frame loop update the system. The caller owns the system.
 MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context);
 
 // Builds the instance "Kelvaran" (the engine's processes in update order), publishes the global

@@ -1,0 +1,12 @@
+#include "registration/MXCodeLib_Engine_RegisterTypes.h"
+
+#include "Framework/MXPluginInitContext.h"
+#include "ProjectData/MXProjectData_ContactTags.h"
+#include "ResourceSystem/MXResourceSystem.h"
+#include "actorcomponents/MXActorTypeRegistration.h"
+
+void MXCodeLib_Engine_RegisterTypes(const MXPluginInitContext& context)
+{
+    context.m_pRegistration->RegisterDescriptor(MXResourceDescriptor_ContactTags::GetInstance());
+    MXRegisterActorAndRenderNodeTypes();
+}
