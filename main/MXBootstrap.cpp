@@ -6,6 +6,7 @@
 #include "Framework/MXGlobalInfo.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
 #include "ResourcePlugin/MXResourcePlugin_Core.h"
+#include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 #include "registration/MXCodeLib_Engine_RegisterTypes.h"
 
@@ -89,6 +90,23 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context)
     MXCodeLib_Engine_RegisterTypes(context);
     MXSetResourceUpdateFunction([](MXResourceQueryInterface* resources) { return resources->Update(); });
     return system;
+}
+
+void InitializeResources(MXResourceSystem_Impl* resources)
+{
+    MXResourceInitOptions options;
+    options.m_bImport = 1;
+    options.m_bCook = 0;
+    options.m_bLoadRawAndCritical = 1;
+    options.m_bLoadStatic = 1;
+    options.m_bRefreshRawCache = 0;
+    for (uint32_t i = 0; i < resources->GetTypeCount(); ++i)
+    {
+        MXResourceDescriptor* descriptor = resources->GetTypeByIndex(i);
+        if (descriptor->ImportsAtStartup())
+            options.m_astrImportTypeList.push_back(descriptor->GetShortName());
+    }
+    resources->Initialize(options);
 }
 
 MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context)

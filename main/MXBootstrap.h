@@ -14,6 +14,11 @@ class MXResourceSystem_Impl;
 // and lets the frame loop update the system. The caller owns the system.
 MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context);
 
+// Brings the project's data into memory through the resource system's start-up phases: the resource table,
+// import of the types that import at start-up, the raw data of every resource (through the raw-data cache)
+// and the critical and static data. Call once every type is registered.
+void InitializeResources(MXResourceSystem_Impl* resources);
+
 // Builds the instance "Kelvaran" (the engine's processes in update order), publishes the global
 // information record, constructs and publishes the framework and activates "Kelvaran". The instance
 // lives until the next call; the caller owns the framework (Shutdown ends it).

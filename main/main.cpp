@@ -85,6 +85,7 @@ int main(int, char**)
     (void)s_pPlatformServices;
     MXInstallInputProviders_SDL();
     MXFrameworkImpl* framework = CreateFramework(context);
+    InitializeResources(resources);
 
     g_pFramework.store(framework);
     if (g_bStopRequested)

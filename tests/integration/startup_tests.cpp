@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <cstring>
 #include <poll.h>
 #include <spawn.h>
@@ -304,6 +305,10 @@ TEST(StartupResourcesTest, ResourceSystemRunsOnTheBundledProject)
 
     MXMessageInterface::CreateMessageSystem();
     MXFrameworkImpl* framework = CreateFramework(context);
+    // The program's data comes in through the start-up phases, which keep the raw-data cache current.
+    InitializeResources(resources);
+    EXPECT_TRUE(resources->IsInitialized());
+    EXPECT_TRUE(std::filesystem::is_regular_file(MX_DATA_DIR "/tmp/rawcache.dat"));
     framework->SetFrameLimit(3);
     framework->RunLoop();
     framework->Shutdown();

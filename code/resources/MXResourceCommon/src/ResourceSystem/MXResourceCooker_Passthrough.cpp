@@ -4,8 +4,8 @@
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
 
-int32_t MXResourceCooker_Passthrough::CookData(MXIOStream* out, MXResource* resource, MXPlatformInfo* platform,
-                                               MXRenderApiInfo*)
+int32_t MXResourceCooker_Passthrough::CookData(MXIOStream* out, MXResource* resource,
+                                               MXPlatformInfo* platform, MXRenderApiInfo*)
 {
     void* raw = nullptr;
     for (MXResource::tDataEntry* entry : resource->GetRawDataTable()->m_apData)
@@ -19,6 +19,7 @@ int32_t MXResourceCooker_Passthrough::CookData(MXIOStream* out, MXResource* reso
     if (!raw)
         raw = resource->GetCommonRawData();
     if (raw)
-        MXReflectionInterface::GetInstance()->Serialize(out, raw, m_pDescriptor->GetRawDataType(), nullptr, true);
+        MXReflectionInterface::GetInstance()->Serialize(out, raw, m_pDescriptor->GetRawDataType(), nullptr,
+                                                        true);
     return COOK_OK;
 }

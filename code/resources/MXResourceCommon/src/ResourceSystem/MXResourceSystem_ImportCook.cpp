@@ -76,13 +76,13 @@ void MXResourceSystem_Impl::ImportListedTypes(bool unloadAfterImport)
         if (group->m_apImporters.empty())
             continue;
         const std::string_view shortName = group->m_pDescriptor->GetShortName();
-        const bool listed = std::any_of(m_astrImportTypeList.begin(), m_astrImportTypeList.end(),
-                                        [&](const std::string& entry)
-                                        {
-                                            return entry.size() == shortName.size() &&
-                                                   strncasecmp(entry.data(), shortName.data(),
-                                                               shortName.size()) == 0;
-                                        });
+        const bool listed =
+            std::any_of(m_astrImportTypeList.begin(), m_astrImportTypeList.end(),
+                        [&](const std::string& entry)
+                        {
+                            return entry.size() == shortName.size() &&
+                                   strncasecmp(entry.data(), shortName.data(), shortName.size()) == 0;
+                        });
         if (!listed)
             continue;
         // An import may add resources to the group (extra resources): walk a copy.
@@ -101,17 +101,22 @@ void MXResourceSystem_Impl::EnsureImported(MXResource* resource, bool force, boo
         return;
 
     // The resource's files as the file table saw them; the older of raw and payload counts.
-    std::string path;
+    std::string rawPath;
     uint64_t outputStamp = 0;
-    GetResourceFilePath(path, resource, nullptr, RESOURCE_PART_RAW, false, false);
-    if (!LookupFileStamp(outputStamp, path.c_str()))
+    GetResourceFilePath(rawPath, resource, nullptr, RESOURCE_PART_RAW, false, false);
+    if (!LookupFileStamp(outputStamp, rawPath.c_str()))
         outputStamp = 0;
     if (descriptor->HasPayloadPart())
     {
+        std::string payloadPath;
         uint64_t payloadStamp = 0;
-        GetResourceFilePath(path, resource, nullptr, RESOURCE_PART_PAYLOAD, false, false);
-        outputStamp = LookupFileStamp(payloadStamp, path.c_str()) ? std::min(outputStamp, payloadStamp) : 0;
+        GetResourceFilePath(payloadPath, resource, nullptr, RESOURCE_PART_PAYLOAD, false, false);
+        outputStamp =
+            LookupFileStamp(payloadStamp, payloadPath.c_str()) ? std::min(outputStamp, payloadStamp) : 0;
     }
+    uint64_t unused = 0;
+    // Asked of the disk: the file table may predate an earlier save in this run.
+    const bool rawFileExists = GetModificationTime(rawPath, unused);
     std::string rawFolder;
     ConstructPathFor(rawFolder, descriptor, nullptr, RESOURCE_PART_RAW, false, false);
     uint64_t markerStamp = 0;
@@ -162,7 +167,12 @@ void MXResourceSystem_Impl::EnsureImported(MXResource* resource, bool force, boo
             if (!outOfDate)
                 continue;
 
-            if (resource->GetPartState(RESOURCE_PART_RAW) != RESOURCE_STATE_LOADED)
+            if (resource->GetPartState(RESOURCE_PART_RAW) == RESOURCE_STATE_UNLOADED && !rawFileExists)
+            {
+                // A first import has no raw file to read: the raw part starts empty.
+                resource->SetPartState(RESOURCE_PART_RAW, RESOURCE_STATE_LOADED);
+            }
+            else if (resource->GetPartState(RESOURCE_PART_RAW) != RESOURCE_STATE_LOADED)
             {
                 RequestResourceLoad(resource, true, false, false);
                 WaitForPart(resource, RESOURCE_PART_RAW);

@@ -139,7 +139,8 @@ int32_t MXResourceCooker_Audio::CookData(MXIOStream* out, MXResource* resource, 
         return COOK_FAILED;
     }
     MXResource::tDataEntry* payloadEntry = resource->GetPayloadEntry();
-    auto* payload = payloadEntry && payloadEntry->m_pType == MXProjectData_Core_Raw_AudioSample_Payload::GetReflectedDataType()
+    auto* payload = payloadEntry && payloadEntry->m_pType ==
+                                        MXProjectData_Core_Raw_AudioSample_Payload::GetReflectedDataType()
                         ? static_cast<MXProjectData_Core_Raw_AudioSample_Payload*>(payloadEntry->m_pData)
                         : nullptr;
     if (!payload)
@@ -167,9 +168,8 @@ int32_t MXResourceCooker_Audio::CookData(MXIOStream* out, MXResource* resource, 
         if (!encoded.empty())
             std::memcpy(cooked.m_acData.data(), encoded.data(), encoded.size());
     }
-    MXReflectionInterface::GetInstance()->Serialize(out, &cooked,
-                                                    MXProjectData_Core_Cooked_AudioSample::GetReflectedDataType(),
-                                                    nullptr, true);
+    MXReflectionInterface::GetInstance()->Serialize(
+        out, &cooked, MXProjectData_Core_Cooked_AudioSample::GetReflectedDataType(), nullptr, true);
     return COOK_OK;
 }
 

@@ -39,7 +39,7 @@ uint16_t SubFormatTag(const uint8_t* guid)
 struct tChunk
 {
     const uint8_t* m_pId;
-    std::size_t m_uqBody;     // offset of the chunk data
+    std::size_t m_uqBody;      // offset of the chunk data
     std::size_t m_uqAvailable; // data bytes present (at most the declared size)
     uint32_t m_ulDeclared;
 };
@@ -81,14 +81,14 @@ void SetError(std::string* error, const char* text)
 
 constexpr int32_t kAdaptationTable[16] = {230, 230, 230, 230, 307, 409, 512, 614,
                                           768, 614, 512, 409, 307, 230, 230, 230};
-constexpr int16_t kCoefficients[7][2] = {{256, 0},    {512, -256}, {0, 0},     {192, 64},
-                                         {240, 0},    {460, -208}, {392, -232}};
+constexpr int16_t kCoefficients[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
+                                         {240, 0}, {460, -208}, {392, -232}};
 constexpr int32_t kMinimumDelta = 16;
 
 int16_t Clamp16(int32_t value)
 {
-    return static_cast<int16_t>(std::clamp<int32_t>(value, std::numeric_limits<int16_t>::min(),
-                                                    std::numeric_limits<int16_t>::max()));
+    return static_cast<int16_t>(
+        std::clamp<int32_t>(value, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
 }
 
 // One channel of one block, encoded the way a decoder will follow it.
@@ -198,7 +198,8 @@ bool MXReadWaveInfo(const uint8_t* bytes, std::size_t length, tWaveInfo& info, s
                        info.m_ulByteRate = ReadU32(body + 8);
                        info.m_uBlockAlign = ReadU16(body + 12);
                        info.m_uBitsPerSample = ReadU16(body + 14);
-                       if (info.m_uFormatTag == WAVE_FORMAT_EXTENSIBLE && chunk.m_uqAvailable >= kExtensibleFormatSize)
+                       if (info.m_uFormatTag == WAVE_FORMAT_EXTENSIBLE &&
+                           chunk.m_uqAvailable >= kExtensibleFormatSize)
                            info.m_uSubFormatTag = SubFormatTag(body + kExtensibleGuidOffset);
                        if (info.m_uFormatTag == WAVE_FORMAT_MSADPCM && chunk.m_uqAvailable >= 22)
                        {
@@ -206,7 +207,8 @@ bool MXReadWaveInfo(const uint8_t* bytes, std::size_t length, tWaveInfo& info, s
                            const std::size_t coefficientCount =
                                std::min<std::size_t>(ReadU16(body + 20), (chunk.m_uqAvailable - 22) / 4);
                            for (std::size_t i = 0; i < coefficientCount * 2; ++i)
-                               info.m_aiCoefficients.push_back(static_cast<int16_t>(ReadU16(body + 22 + i * 2)));
+                               info.m_aiCoefficients.push_back(
+                                   static_cast<int16_t>(ReadU16(body + 22 + i * 2)));
                        }
                    }
                    else if (IsChunk(chunk.m_pId, "data") && !info.m_bHasData)
@@ -337,7 +339,8 @@ bool MXEncodeWaveToMSADPCM(const uint8_t* bytes, std::size_t length, std::vector
     PutU16(out, WAVE_FORMAT_MSADPCM);
     PutU16(out, static_cast<uint16_t>(channels));
     PutU32(out, info.m_ulSampleRate);
-    PutU32(out, static_cast<uint32_t>(static_cast<uint64_t>(info.m_ulSampleRate) * blockAlign / samplesPerBlock));
+    PutU32(out,
+           static_cast<uint32_t>(static_cast<uint64_t>(info.m_ulSampleRate) * blockAlign / samplesPerBlock));
     PutU16(out, static_cast<uint16_t>(blockAlign));
     PutU16(out, 4);
     PutU16(out, 32); // extra format bytes

@@ -20,7 +20,7 @@ public:
     {
         COOK_OK = 0,
         COOK_FAILED = 1,
-        COOK_SKIPPED = 2,             // no warning
+        COOK_SKIPPED = 2,                // no warning
         COOK_RENDER_API_UNSUPPORTED = 3, // no warning
     };
 
