@@ -85,7 +85,8 @@ MXResourceDescriptor* MXResourceImporter_TexArray::GetDescriptor() const
     return MXResourceDescriptor_Core_Texture::GetInstance();
 }
 
-void* MXResourceImporter_TexArray::ConvertToRaw(void*& payload, MXResource* resource, MXIOStream* source, void*)
+void* MXResourceImporter_TexArray::ConvertToRaw(void*& payload, MXResource* resource, MXIOStream* source,
+                                                void*)
 {
     std::vector<char> text = ReadText(source);
     rapidxml::xml_document<char> document;
@@ -124,7 +125,8 @@ void* MXResourceImporter_TexArray::ConvertToRaw(void*& payload, MXResource* reso
             file = files->OpenFile(path.c_str(), MXFileSystemInterface::FLAG_ALL);
         if (!file)
         {
-            MXWarning("Failed to load texture '%s' for texarray '%s'", path.c_str(), texture->m_strName.c_str());
+            MXWarning("Failed to load texture '%s' for texarray '%s'", path.c_str(),
+                      texture->m_strName.c_str());
             continue;
         }
 
@@ -209,7 +211,8 @@ void* MXResourceImporter_Font::ConvertToRaw(void*&, MXResource* resource, MXIOSt
         const char* text = Attribute(node, name);
         return text ? static_cast<float>(std::atof(text)) : 0.0f;
     };
-    for (const rapidxml::xml_node<char>* node = chars->first_node("char"); node; node = node->next_sibling("char"))
+    for (const rapidxml::xml_node<char>* node = chars->first_node("char"); node;
+         node = node->next_sibling("char"))
     {
         readInteger(node, "id", id);
         if (id >= MXProjectData_Core_Font::kCharacterCount)

@@ -158,7 +158,8 @@ bool MXReadDDSHeader(MXIOStream* stream, tDDSHeader& header)
         header.m_ulFaces = 6;
     }
     // A chain ends at 1x1: more mips than that would shift the sizes past their width.
-    const uint32_t fullChain = static_cast<uint32_t>(std::bit_width(std::max(header.m_ulWidth, header.m_ulHeight)));
+    const uint32_t fullChain =
+        static_cast<uint32_t>(std::bit_width(std::max(header.m_ulWidth, header.m_ulHeight)));
     header.m_ulMipCount = std::clamp<uint32_t>(mipCount, 1, std::max<uint32_t>(fullChain, 1));
     return true;
 }

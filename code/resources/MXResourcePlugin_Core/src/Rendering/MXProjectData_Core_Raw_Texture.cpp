@@ -49,7 +49,9 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_Texture_Mip, declaration)
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_Texture_Level, declaration)
 {
-    MX_MEMBER(declaration, m_aMips).With<MXAttribute_HideInPropertyGrid>().With<MXAttribute_HideVirtualNode>();
+    MX_MEMBER(declaration, m_aMips)
+        .With<MXAttribute_HideInPropertyGrid>()
+        .With<MXAttribute_HideVirtualNode>();
 }
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_Texture_Payload, declaration)

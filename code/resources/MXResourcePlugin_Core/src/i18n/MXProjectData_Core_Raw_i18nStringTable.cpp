@@ -14,10 +14,10 @@ struct tLocaleName
     const char* m_szCode;
 };
 constexpr tLocaleName kLocales[] = {
-    {LOCALE_EN_US, "en_US", "en_us"},  {LOCALE_FR_FR, "fr_FR", "fr_fr"}, {LOCALE_IT_IT, "it_IT", "it_it"},
-    {LOCALE_DE_DE, "de_DE", "de_de"},  {LOCALE_ES_ES, "es_ES", "es_es"}, {LOCALE_PL_PL, "pl_PL", "pl_pl"},
-    {LOCALE_RU_RU, "ru_RU", "ru_ru"},  {LOCALE_JA_JA, "ja_JA", "ja_ja"}, {LOCALE_ZH_CN, "zh_CN", "zh_cn"},
-    {LOCALE_PT_BR, "pt_BR", "pt_br"},  {LOCALE_PT_PT, "pt_PT", "pt_pt"}, {LOCALE_TR_TR, "tr_TR", "tr_tr"},
+    {LOCALE_EN_US, "en_US", "en_us"},    {LOCALE_FR_FR, "fr_FR", "fr_fr"}, {LOCALE_IT_IT, "it_IT", "it_it"},
+    {LOCALE_DE_DE, "de_DE", "de_de"},    {LOCALE_ES_ES, "es_ES", "es_es"}, {LOCALE_PL_PL, "pl_PL", "pl_pl"},
+    {LOCALE_RU_RU, "ru_RU", "ru_ru"},    {LOCALE_JA_JA, "ja_JA", "ja_ja"}, {LOCALE_ZH_CN, "zh_CN", "zh_cn"},
+    {LOCALE_PT_BR, "pt_BR", "pt_br"},    {LOCALE_PT_PT, "pt_PT", "pt_pt"}, {LOCALE_TR_TR, "tr_TR", "tr_tr"},
     {LOCALE_ZH_CNT, "zh_CNT", "zh_cnt"}, {LOCALE_NL_NL, "nl_NL", "nl_nl"},
 };
 static_assert(std::size(kLocales) + 1 == MXEnumDeclaration<tLocale>::kCount, "one name per language");

@@ -17,8 +17,8 @@ constexpr struct
     const char* m_szCode;
     tLocale m_eLocale;
 } kNameCodes[] = {
-    {"en_us", LOCALE_EN_US}, {"fr_fr", LOCALE_FR_FR}, {"it_it", LOCALE_IT_IT},   {"de_de", LOCALE_DE_DE},
-    {"es_es", LOCALE_ES_ES}, {"ja_ja", LOCALE_JA_JA}, {"pt_br", LOCALE_PT_BR},   {"pt_pt", LOCALE_PT_PT},
+    {"en_us", LOCALE_EN_US}, {"fr_fr", LOCALE_FR_FR},   {"it_it", LOCALE_IT_IT}, {"de_de", LOCALE_DE_DE},
+    {"es_es", LOCALE_ES_ES}, {"ja_ja", LOCALE_JA_JA},   {"pt_br", LOCALE_PT_BR}, {"pt_pt", LOCALE_PT_PT},
     {"ru_ru", LOCALE_RU_RU}, {"zh_cnt", LOCALE_ZH_CNT}, {"zh_cn", LOCALE_ZH_CN}, {"tr_tr", LOCALE_TR_TR},
     {"pl_pl", LOCALE_PL_PL}, {"nl_nl", LOCALE_NL_NL},
 };
@@ -73,11 +73,13 @@ void* MXResourceImporter_i18n::ConvertToRaw(void*&, MXResource* resource, MXIOSt
         at += 3;
     while (at < end)
     {
-        const char* equals = static_cast<const char*>(std::memchr(at, '=', static_cast<std::size_t>(end - at)));
+        const char* equals =
+            static_cast<const char*>(std::memchr(at, '=', static_cast<std::size_t>(end - at)));
         if (!equals)
             break;
         const char* text = equals + 1;
-        const char* cr = static_cast<const char*>(std::memchr(text, '\r', static_cast<std::size_t>(end - text)));
+        const char* cr =
+            static_cast<const char*>(std::memchr(text, '\r', static_cast<std::size_t>(end - text)));
         if (!cr)
             break;
         auto* entry = new MXProjectData_Core_Raw_i18nStringTable_Entry();

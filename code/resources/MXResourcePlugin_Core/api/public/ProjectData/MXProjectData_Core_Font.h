@@ -80,7 +80,10 @@ public:
 
     const char* GetTypeName() const override { return "Rendering_Font"; }
     const char* GetShortName() const override { return "font"; }
-    const MXTypeInfo* GetResourceType() const override { return *MXResourcePlugin_Core_Font::GetStaticType(); }
+    const MXTypeInfo* GetResourceType() const override
+    {
+        return *MXResourcePlugin_Core_Font::GetStaticType();
+    }
     MXReflectedDataType* GetRawDataType() const override { return m_pRawDataType; }
     MXReflectedDataType* GetPayloadDataType() const override { return nullptr; }
     bool CooksPerRenderApi() const override { return false; }

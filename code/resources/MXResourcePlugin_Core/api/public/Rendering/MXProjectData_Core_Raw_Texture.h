@@ -31,9 +31,9 @@ class MXProjectData_Core_Raw_Texture : public MXXRefObject<MXProjectData_Core_Ra
     uint32_t m_ulHeight = 0; // of the largest mip, in pixels
     tTextureFormat m_eFormat = FORMAT_RGB;
     eTextureDims m_eDims = TEXTUREDIMS_2D;
-    uint32_t m_ulDepth = 1;            // payload levels: 6 for a cube map, the layers of an array
-    void* m_pRunResource = nullptr;    // the owning resource, set by the resource system
-    bool m_bAllowMipSkip = true;       // takes part in mip skipping by texture quality
+    uint32_t m_ulDepth = 1;         // payload levels: 6 for a cube map, the layers of an array
+    void* m_pRunResource = nullptr; // the owning resource, set by the resource system
+    bool m_bAllowMipSkip = true;    // takes part in mip skipping by texture quality
 };
 
 struct MXProjectData_Core_Raw_Texture_Mip
@@ -74,7 +74,10 @@ public:
 
     const char* GetTypeName() const override { return "Rendering_Texture"; }
     const char* GetShortName() const override { return "texture"; }
-    const MXTypeInfo* GetResourceType() const override { return *MXResourcePlugin_Core_Texture::GetStaticType(); }
+    const MXTypeInfo* GetResourceType() const override
+    {
+        return *MXResourcePlugin_Core_Texture::GetStaticType();
+    }
     MXReflectedDataType* GetRawDataType() const override { return m_pRawDataType; }
     MXReflectedDataType* GetPayloadDataType() const override
     {

@@ -74,7 +74,8 @@ class MXProjectData_Core_Raw_i18nStringTable : public MXXRefObject<MXProjectData
     MXArray<MXProjectData_Core_Raw_i18nStringTable_Entry*> m_apEntries; // owned, in file order
 
 private:
-    std::unordered_map<std::string, MXProjectData_Core_Raw_i18nStringTable_Entry*, MXStringHash, std::equal_to<>>
+    std::unordered_map<std::string, MXProjectData_Core_Raw_i18nStringTable_Entry*, MXStringHash,
+                       std::equal_to<>>
         m_LookupMap;
 };
 
