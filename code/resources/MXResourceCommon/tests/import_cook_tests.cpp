@@ -55,9 +55,25 @@ public:
         return raw;
     }
     void GetExtraStampFile(std::string& out) override { out = m_strExtraStampFile; }
+    // With extras on, each import also makes "<name>_copy" and one loose object.
+    void TakeCreatedObjects(std::vector<std::pair<void*, MXReflectedDataType*>>& out) override
+    {
+        if (m_bExtras)
+            out.emplace_back(new tThingPayload, tThingPayload::GetReflectedDataType());
+    }
+    uint32_t GetExtraResourceCount() override { return m_bExtras ? 1 : 0; }
+    void GetExtraResource(uint32_t, std::string& name, void*& raw, void*& payload) override
+    {
+        name = m_astrImported.back().substr(0, m_astrImported.back().find('=')) + "_copy";
+        auto* thing = new tThing;
+        thing->m_ulValue = 99;
+        raw = thing;
+        payload = new tThingPayload;
+    }
 
     std::vector<std::string> m_astrImported;
     std::string m_strExtraStampFile;
+    bool m_bExtras = false;
 };
 
 // Writes "value:<raw value>" for the render APIs it is given.
@@ -463,4 +479,65 @@ TEST_F(ImportCookTest, SaveAndCookAllCooksEveryResourceOfTypesWithCookers)
     cooker->m_astrCooked.clear();
     EXPECT_FALSE(system.SaveAndCookAll(true, &cancelling));
     EXPECT_THAT(cooker->m_astrCooked, ElementsAre());
+}
+
+TEST_F(ImportCookTest, ExtraResourcesAreSavedAndLetGoAndCreatedObjectsFreed)
+{
+    WriteFile("Data/import/common/things/alpha.num", "1");
+    MXResourceSystem_Impl& system = Start();
+    auto* importer = new MXNumberImporter;
+    importer->m_bExtras = true;
+    system.RegisterImporter(importer);
+    system.SetImportTypeList({"testthing"});
+    system.PopulateResourceTable(true);
+    // Leak checking shows the created object is destroyed with unload after import.
+    system.ImportListedTypes(true);
+    MXResource* copy = Resource("alpha_copy");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(Exists("Data/raw/testthing/alpha_copy.rawTestThing"));
+    EXPECT_TRUE(Exists("Data/raw/testthing/alpha_copy.payloadTestThing"));
+    EXPECT_EQ(copy->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_UNLOADED);
+    EXPECT_EQ(copy->GetPartState(RESOURCE_PART_PAYLOAD), RESOURCE_STATE_UNLOADED);
+    system.RequestResourceLoad(copy, true, false, false);
+    while (system.Update())
+    {
+    }
+    ASSERT_NE(copy->GetCommonRawData(), nullptr);
+    EXPECT_EQ(static_cast<tThing*>(copy->GetCommonRawData())->m_ulValue, 99u);
+}
+
+TEST_F(ImportCookTest, StartUpImportsNewSourcesAndCooksWhenAsked)
+{
+    WriteFile("Data/import/common/things/alpha.num", "1");
+    auto startUp = [this]
+    {
+        MXResourceSystem_Impl& system = Start();
+        m_pImporter = new MXNumberImporter;
+        system.RegisterImporter(m_pImporter);
+        auto* cooker = new MXValueCooker;
+        system.RegisterCooker(cooker);
+        MXResourceInitOptions options;
+        options.m_bImport = 1;
+        options.m_bCook = 1;
+        options.m_astrImportTypeList = {"testthing"};
+        system.Initialize(options);
+        return cooker;
+    };
+    MXValueCooker* cooker = startUp();
+    EXPECT_THAT(m_pImporter->m_astrImported, ElementsAre("alpha=1"));
+    EXPECT_THAT(cooker->m_astrCooked, ElementsAre("alpha/linux/ogl"));
+    EXPECT_EQ(ReadText(GameFile("Data/cooked/linux/testthing/alpha.cookedTestThingogl")), "value:1");
+
+    // The next start finds everything current, then a new source appears.
+    SetAge(GameFile("Data/raw/testthing/alpha.rawTestThing"), 100);
+    SetAge(GameFile("Data/raw/testthing/alpha.payloadTestThing"), 100);
+    SetAge(GameFile("Data/cooked/linux/testthing/alpha.cookedTestThingogl"), 200);
+    cooker = startUp();
+    EXPECT_THAT(m_pImporter->m_astrImported, ElementsAre());
+    EXPECT_THAT(cooker->m_astrCooked, ElementsAre());
+
+    WriteFile("Data/import/common/things/gamma.num", "3");
+    cooker = startUp();
+    EXPECT_THAT(m_pImporter->m_astrImported, ElementsAre("gamma=3"));
+    EXPECT_THAT(cooker->m_astrCooked, ElementsAre("gamma/linux/ogl"));
 }
