@@ -54,8 +54,8 @@ TEST(ResourceSystemData, ConfigurationAndStateLibrariesReadBackWhatTheyHold)
     config.m_apFrameworkInstances.push_back(instance);
 
     MXIOStream_MemoryDynamic stream;
-    Reflection()->Serialize(&stream, &config, MXProjectData_Core_FrameworkConfig_TopLevel::GetReflectedDataType(),
-                            nullptr, true);
+    Reflection()->Serialize(
+        &stream, &config, MXProjectData_Core_FrameworkConfig_TopLevel::GetReflectedDataType(), nullptr, true);
     stream.Seek(0);
     delete config.m_apFrameworkInstances[0]; // the copy must not meet its original by name
     config.m_apFrameworkInstances.clear();

@@ -80,7 +80,8 @@ void MXResourcePlugin_Core::Initialize(const tInitContext& context)
     import->RegisterImporter(new MXResourceImporter_DDS_Scaleform);
     import->RegisterImporter(new MXResourceImporter_TexArray);
 
-    cooking->RegisterCooker(new MXResourceCooker_Passthrough(MXResourceDescriptor_Core_FrameworkConfig::GetInstance()));
+    cooking->RegisterCooker(
+        new MXResourceCooker_Passthrough(MXResourceDescriptor_Core_FrameworkConfig::GetInstance()));
 
     registration->RegisterDescriptor(MXResourceDescriptor_Core_InputTranslator::GetInstance());
     import->RegisterImporter(new MXResourceImporter_InputTranslator);

@@ -81,18 +81,31 @@ protected:
 };
 
 // Every core type in registration order; the type index is the position.
-constexpr const char* kCoreTypeOrder[] = {
-    "GameState Library", "interface", "Rendering_Font", "Rendering_ParticleSystem", "Rendering_Texture",
-    "Scaleform_Texture", "Rendering_Shader", "Rendering_Pipeline", "Framework Config", "Rendering_Mesh",
-    "Rendering_Material", "Rendering_RenderShapes", "Animation_Definition", "actor_prefab", "actor_layer",
-    "actor_world", "InputTranslator", "LocalizationStringTable", "AudioDatabase", "AudioSamples",
-    "attachmenttemplates", "effectbank", "Terrain_Info", "Terrain_Data", "Camera_Shake", "Force_Feedback"};
+constexpr const char* kCoreTypeOrder[] = {"GameState Library",    "interface",
+                                          "Rendering_Font",       "Rendering_ParticleSystem",
+                                          "Rendering_Texture",    "Scaleform_Texture",
+                                          "Rendering_Shader",     "Rendering_Pipeline",
+                                          "Framework Config",     "Rendering_Mesh",
+                                          "Rendering_Material",   "Rendering_RenderShapes",
+                                          "Animation_Definition", "actor_prefab",
+                                          "actor_layer",          "actor_world",
+                                          "InputTranslator",      "LocalizationStringTable",
+                                          "AudioDatabase",        "AudioSamples",
+                                          "attachmenttemplates",  "effectbank",
+                                          "Terrain_Info",         "Terrain_Data",
+                                          "Camera_Shake",         "Force_Feedback"};
 
 // Types whose data belongs to subsystems not built yet; each registers, in its place, when it lands.
-const std::set<std::string> kPendingTypes = {
-    "Rendering_ParticleSystem", "Rendering_Shader", "Rendering_Mesh", "Rendering_Material",
-    "Rendering_RenderShapes", "Animation_Definition", "AudioDatabase", "effectbank", "Terrain_Info",
-    "Terrain_Data"};
+const std::set<std::string> kPendingTypes = {"Rendering_ParticleSystem",
+                                             "Rendering_Shader",
+                                             "Rendering_Mesh",
+                                             "Rendering_Material",
+                                             "Rendering_RenderShapes",
+                                             "Animation_Definition",
+                                             "AudioDatabase",
+                                             "effectbank",
+                                             "Terrain_Info",
+                                             "Terrain_Data"};
 } // namespace
 
 TEST_F(CorePluginTest, CoreTypesRegisterInTheirOrder)
@@ -136,13 +149,13 @@ TEST_F(CorePluginTest, EveryTypeAnswersItsTable)
          MXProjectData_Core_GameStateLibrary::GetReflectedDataType(), nullptr, false, false, false, 3, true,
          false, false, true},
         {"interface", "interface", nullptr, "MXResourcePlugin_Core_Interface",
-         MXProjectData_Core_Raw_Interface::GetReflectedDataType(), nullptr, true, false, false, 0, true, false,
-         false, true},
+         MXProjectData_Core_Raw_Interface::GetReflectedDataType(), nullptr, true, false, false, 0, true,
+         false, false, true},
         {"Rendering_Font", "font", nullptr, "MXResourcePlugin_Core_Font",
          MXProjectData_Core_Font::GetReflectedDataType(), nullptr, false, false, false, 3, true, false, false,
          true},
-        {"Rendering_Texture", "texture", nullptr, "MXResourcePlugin_Core_Texture", texture, texturePayload, true,
-         true, true, 0, false, false, false, true},
+        {"Rendering_Texture", "texture", nullptr, "MXResourcePlugin_Core_Texture", texture, texturePayload,
+         true, true, true, 0, false, false, false, true},
         {"Scaleform_Texture", "scaleform_texture", "interface", "MXResourcePlugin_Core_Texture_Scaleform",
          texture, texturePayload, true, true, true, 0, false, false, true, true},
         {"Rendering_Pipeline", "renderpipeline", nullptr, "MXResourcePlugin_Core_RenderPipeline",
@@ -155,22 +168,22 @@ TEST_F(CorePluginTest, EveryTypeAnswersItsTable)
          MXProjectData_Core_Raw_ActorPrefab::GetReflectedDataType(), nullptr, false, false, false, 3, true,
          false, false, true},
         {"actor_layer", "actorlayer", nullptr, "MXResourcePlugin_Core_ActorLayer",
-         MXProjectData_Core_Raw_ActorLayer::GetReflectedDataType(), nullptr, false, false, false, 3, true, false,
-         false, true},
+         MXProjectData_Core_Raw_ActorLayer::GetReflectedDataType(), nullptr, false, false, false, 3, true,
+         false, false, true},
         {"actor_world", "actorworld", nullptr, "MXResourcePlugin_Core_ActorWorld",
-         MXProjectData_Core_Raw_ActorWorld::GetReflectedDataType(), nullptr, false, false, false, 3, true, false,
-         false, true},
+         MXProjectData_Core_Raw_ActorWorld::GetReflectedDataType(), nullptr, false, false, false, 3, true,
+         false, false, true},
         {"InputTranslator", "input", nullptr, "MXResourcePlugin_Core_InputTranslator",
          MXProjectData_Core_Raw_InputTranslator::GetReflectedDataType(), nullptr, true, false, false, 3, true,
          false, true, true},
         {"LocalizationStringTable", "i18n", nullptr, "MXResourcePlugin_Core_i18nStringTable",
-         MXProjectData_Core_Raw_i18nStringTable::GetReflectedDataType(), nullptr, false, false, false, 1, true,
-         false, false, true},
+         MXProjectData_Core_Raw_i18nStringTable::GetReflectedDataType(), nullptr, false, false, false, 1,
+         true, false, false, true},
         // The only core type whose payload waits until it is asked for.
         {"AudioSamples", "audiosamples", nullptr, "MXResourcePlugin_Core_AudioSample",
          MXProjectData_Core_Raw_AudioSample::GetReflectedDataType(),
-         MXProjectData_Core_Raw_AudioSample_Payload::GetReflectedDataType(), false, true, true, 3, true, false,
-         false, false},
+         MXProjectData_Core_Raw_AudioSample_Payload::GetReflectedDataType(), false, true, true, 3, true,
+         false, false, false},
         {"attachmenttemplates", "attachtemplates", nullptr, "MXResourcePlugin_AttachmentTemplates",
          MXProjectData_MXProjectData_AttachmentTemplateTopLevel::GetReflectedDataType(), nullptr, true, false,
          false, 0, true, false, false, true},
@@ -178,24 +191,26 @@ TEST_F(CorePluginTest, EveryTypeAnswersItsTable)
          MXProjectData_Core_CameraShakeLibrary::GetReflectedDataType(), nullptr, true, false, false, 3, true,
          false, false, true},
         {"Force_Feedback", "forcefeedback", nullptr, "MXResourcePlugin_Core_ForceFeedback",
-         MXProjectData_Core_ForceFeedbackLibrary::GetReflectedDataType(), nullptr, true, false, false, 3, true,
-         false, false, true},
+         MXProjectData_Core_ForceFeedbackLibrary::GetReflectedDataType(), nullptr, true, false, false, 3,
+         true, false, false, true},
         {"mxcontacttags", "mx_contacttags", nullptr, "MXResourcePlugin_ContactTags",
-         MXProjectData_ContactTagTopLevel::GetReflectedDataType(), nullptr, true, false, false, 0, true, false,
-         false, true},
+         MXProjectData_ContactTagTopLevel::GetReflectedDataType(), nullptr, true, false, false, 0, true,
+         false, false, true},
     };
     ASSERT_EQ(std::size(cases), m_pSystem->GetTypeCount()) << "every registered type has its row";
     for (const tCase& row : cases)
     {
         SCOPED_TRACE(row.m_szTypeName);
         std::string lower = row.m_szTypeName;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         MXResourceDescriptor* descriptor = m_pSystem->FindTypeByName(lower.c_str());
         ASSERT_NE(descriptor, nullptr);
         EXPECT_STREQ(descriptor->GetTypeName(), row.m_szTypeName);
         EXPECT_STREQ(descriptor->GetShortName(), row.m_szShortName);
         EXPECT_STREQ(descriptor->GetFileTypeName(), row.m_szShortName);
-        EXPECT_STREQ(descriptor->GetImportFolder(), row.m_szImportFolder ? row.m_szImportFolder : row.m_szShortName);
+        EXPECT_STREQ(descriptor->GetImportFolder(),
+                     row.m_szImportFolder ? row.m_szImportFolder : row.m_szShortName);
         ASSERT_NE(descriptor->GetResourceType(), nullptr);
         EXPECT_STREQ(descriptor->GetResourceType()->m_strName.c_str(), row.m_szResourceClass);
         ASSERT_NE(descriptor->GetResourceType()->m_pParent, nullptr);
