@@ -5,10 +5,12 @@
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXGlobalInfo.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
+#include "Animation/MXAnimationProcessMX.h"
+#include "Animation/MXResourcePlugin_Core_AnimationClip.h"
 #include "ResourcePlugin/MXResourcePlugin_Core.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
-#include "registration/MXCodeLib_Engine_RegisterTypes.h"
+#include "codelib/MXCodeLib_Engine_Registration.h"
 
 namespace
 {
@@ -74,6 +76,8 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context)
 {
     if (!MXFileSystemInterface::GetInstance())
         MXFileSystemInterface::DoOneTimeInit();
+    // The engine's forced registrations come before any resource type.
+    MXRegisterAnimationTypes();
     auto* system = new MXResourceSystem_Impl("linux", "ogl", "..\\project.xml");
     context.m_pRegistration = system;
     context.m_pImport = system;
@@ -87,8 +91,10 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context)
         MXResourcePlugin_Core core;
         core.Initialize(context);
     }
-    MXCodeLib_Engine_RegisterTypes(context);
+    // Right after the core types.
+    system->RegisterDescriptor(MXResourceDescriptor_Core_AnimationClip::GetInstance());
     MXSetResourceUpdateFunction([](MXResourceQueryInterface* resources) { return resources->Update(); });
+    MXCodeLib_Engine_RegisterTypes(context);
     return system;
 }
 

@@ -1,4 +1,4 @@
-#include "registration/MXCodeLib_Engine_RegisterTypes.h"
+#include "codelib/MXCodeLib_Engine_Registration.h"
 
 #include "Framework/MXPluginInitContext.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
@@ -8,5 +8,6 @@
 void MXCodeLib_Engine_RegisterTypes(const MXPluginInitContext& context)
 {
     context.m_pRegistration->RegisterDescriptor(MXResourceDescriptor_ContactTags::GetInstance());
+    // The actor and render-node list is always the last one.
     MXRegisterActorAndRenderNodeTypes();
 }
