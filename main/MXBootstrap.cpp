@@ -10,8 +10,8 @@
 #include "RenderGL/MXRenderer_GL.h"
 #include "ResourcePlugin/MXResourcePlugin_Core.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
-#include "codelib/MXCodeLib_Engine_Registration.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "codelib/MXCodeLib_Engine_Registration.h"
 
 namespace
 {
@@ -86,9 +86,12 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context)
     context.m_pBinding = system;
     context.m_pCodeLib = system;
     context.m_pResourceQuery = system;
-    // The engine's own resource types, in their fixed order.
-    MXResourcePlugin_Core corePlugin;
-    corePlugin.Initialize(context);
+    // The core types first: their registration order is their type index. What it registers stays with
+    // the system; the plug-in object itself is needed no longer.
+    {
+        MXResourcePlugin_Core core;
+        core.Initialize(context);
+    }
     // Right after the core types.
     system->RegisterDescriptor(MXResourceDescriptor_Core_AnimationClip::GetInstance());
     MXSetResourceUpdateFunction([](MXResourceQueryInterface* resources) { return resources->Update(); });

@@ -11,8 +11,8 @@ class MXRenderer_GL;
 
 // The file system manager (made once per process) and the resource system on the project file
 // "..\project.xml" beside the data folder, for platform "linux" and render API "ogl". Fills the context's
-// resource views, registers the engine's resource types through the core plug-in and lets the frame loop
-// update the system. The caller owns the system.
+// resource views, registers the core resource types (core plug-in first) and the engine code library's,
+// and lets the frame loop update the system. The caller owns the system.
 MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context);
 
 // Brings the project's data into memory through the resource system's start-up phases: the resource table,

@@ -293,6 +293,10 @@ TEST(StartupResourcesTest, ResourceSystemRunsOnTheBundledProject)
     MXResourceSystem_Impl* resources = CreateResourceSystem(context);
     context.AssertValid();
     EXPECT_EQ(MXResourceSystem_RefImpl::GetInstance(), resources);
+    // The core plug-in's types come first, the engine code library's contact tags after them.
+    ASSERT_GT(resources->GetTypeCount(), 1u);
+    EXPECT_STREQ(resources->GetTypeByIndex(0)->GetTypeName(), "GameState Library");
+    EXPECT_STREQ(resources->GetTypeByIndex(resources->GetTypeCount() - 1)->GetTypeName(), "mxcontacttags");
 
     std::string expected = MX_DATA_DIR "/";
     std::replace(expected.begin(), expected.end(), '/', '\\');

@@ -1,34 +1,48 @@
 #include "ResourcePlugin/MXResourcePlugin_Core.h"
 
+#include "Audio/MXProjectData_Core_AudioSample.h"
+#include "Audio/MXResourceAudioSample.h"
+#include "Importers/MXCoreImporters.h"
+#include "ProjectData/MXProjectData_Core_Font.h"
 #include "ProjectData/MXProjectData_Core_ResourceSystem.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "Rendering/MXResourcePlugin_Core_RenderPipeline.h"
 #include "ResourceSystem/MXResource.h"
+#include "ResourceSystem/MXResourceCooker_Passthrough.h"
 #include "ResourceSystem/MXResourceSystem.h"
 #include "ResourceTypes/MXEditorTypes.h"
 #include "ResourceTypes/MXResourceTypes_Core.h"
 #include "ResourceTypes/MXResourceTypes_Input.h"
+#include "i18n/MXProjectData_Core_Raw_i18nStringTable.h"
+#include "i18n/MXResourceImporter_i18n.h"
 #include "importers/MXResourceImporter_InputTranslator.h"
 
 namespace
 {
-// Makes sure every core data type and resource class is known before any resource is read. The declaration
-// of each reflected type prints its name.
+// Makes sure every core data type and resource class is known before any resource is read. Declaring a
+// reflected type prints its name.
 void DeclareCoreTypes()
 {
     MXProjectData_Core_GameStateLibrary::GetReflectedDataType();
     MXProjectData_Core_FrameworkConfig_TopLevel::GetReflectedDataType();
 
+    MXResourcePlugin_Core_AudioSample::GetStaticType();
     MXResourcePlugin_Core_CameraShake::GetStaticType();
+    MXResourcePlugin_Core_i18nStringTable::GetStaticType();
     MXResourcePlugin_Core_ForceFeedback::GetStaticType();
     MXResourcePlugin_Core_InputTranslator::GetStaticType();
+    MXResourcePlugin_Core_Interface::GetStaticType();
     MXEditorPawnCallbackHandler::GetStaticType();
     MXEditorPhysicsEntry::GetStaticType();
+    MXResourcePlugin_Core_Font::GetStaticType();
     MXResourcePlugin_Core_FrameworkConfig::GetStaticType();
     MXResourcePlugin_Core_GameStateLibrary::GetStaticType();
     MXResourcePlugin_Core_RenderPipeline::GetStaticType();
+    MXResourcePlugin_Core_Texture::GetStaticType();
     MXResourcePlugin_Core_ActorPrefab::GetStaticType();
     MXResourcePlugin_Core_ActorLayer::GetStaticType();
     MXResourcePlugin_Core_ActorWorld::GetStaticType();
+    MXResourcePlugin_Core_Texture_Scaleform::GetStaticType();
     MXResourcePlugin_AttachmentTemplates::GetStaticType();
 }
 } // namespace
@@ -37,6 +51,8 @@ void MXResourcePlugin_Core::Initialize(const tInitContext& context)
 {
     MXResourceRegistrationInterface* registration = context.m_pRegistration;
     MXResourceImportInterface* import = context.m_pImport;
+    MXResourceCookingInterface* cooking = context.m_pCooking;
+    MXResourceBindingInterface* binding = context.m_pBinding;
 
     MXResource::GetReflectedDataType();
     MXResource::tDataTable::GetReflectedDataType();
@@ -44,21 +60,49 @@ void MXResourcePlugin_Core::Initialize(const tInitContext& context)
     MXEditorPawnCallbackHandler::GetStaticType();
     MXEditorPhysicsEntry::GetStaticType();
 
+    // Every descriptor is registered before its importers and cookers: they find their group through it.
     registration->RegisterDescriptor(MXResourceDescriptor_Core_GameStateLibrary::GetInstance());
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_Interface::GetInstance());
+    import->RegisterImporter(new MXResourceImporter_Interface);
 
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_Font::GetInstance());
+
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_Texture::GetInstance());
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_Texture_Scaleform::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_RenderPipeline::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_FrameworkConfig::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ActorPrefab::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ActorLayer::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ActorWorld::GetInstance());
 
+    import->RegisterImporter(new MXResourceImporter_Font);
+    import->RegisterImporter(new MXResourceImporter_DDS);
+    import->RegisterImporter(new MXResourceImporter_DDS_Scaleform);
+    import->RegisterImporter(new MXResourceImporter_TexArray);
+
+    cooking->RegisterCooker(
+        new MXResourceCooker_Passthrough(MXResourceDescriptor_Core_FrameworkConfig::GetInstance()));
+
     registration->RegisterDescriptor(MXResourceDescriptor_Core_InputTranslator::GetInstance());
     import->RegisterImporter(new MXResourceImporter_InputTranslator);
+
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_i18nStringTable::GetInstance());
+    import->RegisterImporter(new MXResourceImporter_i18n);
+
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_AudioSample::GetInstance());
+    import->RegisterImporter(new MXResourceImporter_ADPCM);
 
     registration->RegisterDescriptor(MXResourceDescriptor_AttachmentTemplates::GetInstance());
 
     registration->RegisterDescriptor(MXResourceDescriptor_Core_CameraShake::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ForceFeedback::GetInstance());
+
+    MXProjectData_Core_Cooked_AudioSample::GetReflectedDataType();
+    // The resource system does not own binders: one stateless binder serves every system of the process.
+    static MXResourceBinder_AudioSample s_AudioSampleBinder;
+    binding->BindResourceBinder(MXResourceDescriptor_Core_AudioSample::GetInstance(), nullptr, nullptr,
+                                &s_AudioSampleBinder);
+    cooking->RegisterCooker(new MXResourceCooker_Audio);
 
     MXProjectData_Core_Raw_EditorCollection::GetReflectedDataType();
     MXProjectData_Core_Raw_EditorEntry::GetReflectedDataType();

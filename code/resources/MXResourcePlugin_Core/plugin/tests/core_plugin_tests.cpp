@@ -1,14 +1,17 @@
 // The core plug-in: the types it registers, in their order, with every descriptor's answers; the importer
 // it registers for input translators.
+#include "Audio/MXProjectData_Core_AudioSample.h"
 #include "FileManager/MXFileSystemManager.h"
 #include "Framework/MXPluginInitContext.h"
 #include "ProjectData/MXAttachmentTemplates.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_CameraShake.h"
+#include "ProjectData/MXProjectData_Core_Font.h"
 #include "ProjectData/MXProjectData_Core_ForceFeedback.h"
 #include "ProjectData/MXProjectData_Core_Raw_InputTranslator.h"
 #include "ProjectData/MXProjectData_Core_ResourceSystem.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "Rendering/MXProjectData_Core_RenderPipeline.h"
 #include "ResourcePlugin/MXResourcePlugin_Core.h"
 #include "ResourceSystem/MXResourceImporter.h"
@@ -16,6 +19,7 @@
 #include "ScratchFolder.h"
 #include "TypeManager/MXTypeInfo.h"
 #include "TypeManager/MXTypeManager.h"
+#include "i18n/MXProjectData_Core_Raw_i18nStringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -77,19 +81,31 @@ protected:
 };
 
 // Every core type in registration order; the type index is the position.
-constexpr const char* kCoreTypeOrder[] = {
-    "GameState Library", "interface", "Rendering_Font", "Rendering_ParticleSystem", "Rendering_Texture",
-    "Scaleform_Texture", "Rendering_Shader", "Rendering_Pipeline", "Framework Config", "Rendering_Mesh",
-    "Rendering_Material", "Rendering_RenderShapes", "Animation_Definition", "actor_prefab", "actor_layer",
-    "actor_world", "InputTranslator", "LocalizationStringTable", "AudioDatabase", "AudioSamples",
-    "attachmenttemplates", "effectbank", "Terrain_Info", "Terrain_Data", "Camera_Shake", "Force_Feedback"};
+constexpr const char* kCoreTypeOrder[] = {"GameState Library",    "interface",
+                                          "Rendering_Font",       "Rendering_ParticleSystem",
+                                          "Rendering_Texture",    "Scaleform_Texture",
+                                          "Rendering_Shader",     "Rendering_Pipeline",
+                                          "Framework Config",     "Rendering_Mesh",
+                                          "Rendering_Material",   "Rendering_RenderShapes",
+                                          "Animation_Definition", "actor_prefab",
+                                          "actor_layer",          "actor_world",
+                                          "InputTranslator",      "LocalizationStringTable",
+                                          "AudioDatabase",        "AudioSamples",
+                                          "attachmenttemplates",  "effectbank",
+                                          "Terrain_Info",         "Terrain_Data",
+                                          "Camera_Shake",         "Force_Feedback"};
 
 // Types whose data belongs to subsystems not built yet; each registers, in its place, when it lands.
-const std::set<std::string> kPendingTypes = {
-    "interface", "Rendering_Font", "Rendering_ParticleSystem", "Rendering_Texture", "Scaleform_Texture",
-    "Rendering_Shader", "Rendering_Mesh", "Rendering_Material", "Rendering_RenderShapes",
-    "Animation_Definition", "LocalizationStringTable", "AudioDatabase", "AudioSamples", "effectbank",
-    "Terrain_Info", "Terrain_Data"};
+const std::set<std::string> kPendingTypes = {"Rendering_ParticleSystem",
+                                             "Rendering_Shader",
+                                             "Rendering_Mesh",
+                                             "Rendering_Material",
+                                             "Rendering_RenderShapes",
+                                             "Animation_Definition",
+                                             "AudioDatabase",
+                                             "effectbank",
+                                             "Terrain_Info",
+                                             "Terrain_Data"};
 } // namespace
 
 TEST_F(CorePluginTest, CoreTypesRegisterInTheirOrder)
@@ -117,66 +133,90 @@ TEST_F(CorePluginTest, EveryTypeAnswersItsTable)
     struct tCase
     {
         const char* m_szTypeName;
-        const char* m_szShortName; // also the file-type name and import folder
+        const char* m_szShortName;    // also the file-type name
+        const char* m_szImportFolder; // null: the short name
         const char* m_szResourceClass;
         MXReflectedDataType* m_pRawType;
+        MXReflectedDataType* m_pPayloadType;
         bool m_bCooksPerRenderApi, m_bPayload, m_bCooked;
         int32_t m_iPriority;
         bool m_bStatic, m_bCritical, m_bImportsAtStartup, m_bPayloadAtStartup;
     };
+    MXReflectedDataType* texture = MXProjectData_Core_Raw_Texture::GetReflectedDataType();
+    MXReflectedDataType* texturePayload = MXProjectData_Core_Raw_Texture_Payload::GetReflectedDataType();
     const tCase cases[] = {
-        {"GameState Library", "gamestatelibrary", "MXResourcePlugin_Core_GameStateLibrary",
-         MXProjectData_Core_GameStateLibrary::GetReflectedDataType(), false, false, false, 3, true, false, false,
-         true},
-        {"Rendering_Pipeline", "renderpipeline", "MXResourcePlugin_Core_RenderPipeline",
-         MXProjectData_Core_RenderPipeline_TopLevel::GetReflectedDataType(), false, false, false, 3, true, true,
-         false, true},
-        {"Framework Config", "frameworkconfig", "MXResourcePlugin_Core_FrameworkConfig",
-         MXProjectData_Core_FrameworkConfig_TopLevel::GetReflectedDataType(), false, false, false, 3, true,
+        {"GameState Library", "gamestatelibrary", nullptr, "MXResourcePlugin_Core_GameStateLibrary",
+         MXProjectData_Core_GameStateLibrary::GetReflectedDataType(), nullptr, false, false, false, 3, true,
          false, false, true},
-        {"actor_prefab", "actorprefab", "MXResourcePlugin_Core_ActorPrefab",
-         MXProjectData_Core_Raw_ActorPrefab::GetReflectedDataType(), false, false, false, 3, true, false, false,
+        {"interface", "interface", nullptr, "MXResourcePlugin_Core_Interface",
+         MXProjectData_Core_Raw_Interface::GetReflectedDataType(), nullptr, true, false, false, 0, true,
+         false, false, true},
+        {"Rendering_Font", "font", nullptr, "MXResourcePlugin_Core_Font",
+         MXProjectData_Core_Font::GetReflectedDataType(), nullptr, false, false, false, 3, true, false, false,
          true},
-        {"actor_layer", "actorlayer", "MXResourcePlugin_Core_ActorLayer",
-         MXProjectData_Core_Raw_ActorLayer::GetReflectedDataType(), false, false, false, 3, true, false, false,
-         true},
-        {"actor_world", "actorworld", "MXResourcePlugin_Core_ActorWorld",
-         MXProjectData_Core_Raw_ActorWorld::GetReflectedDataType(), false, false, false, 3, true, false, false,
-         true},
-        {"InputTranslator", "input", "MXResourcePlugin_Core_InputTranslator",
-         MXProjectData_Core_Raw_InputTranslator::GetReflectedDataType(), true, false, false, 3, true, false,
-         true, true},
-        {"attachmenttemplates", "attachtemplates", "MXResourcePlugin_AttachmentTemplates",
-         MXProjectData_MXProjectData_AttachmentTemplateTopLevel::GetReflectedDataType(), true, false, false, 0,
+        {"Rendering_Texture", "texture", nullptr, "MXResourcePlugin_Core_Texture", texture, texturePayload,
+         true, true, true, 0, false, false, false, true},
+        {"Scaleform_Texture", "scaleform_texture", "interface", "MXResourcePlugin_Core_Texture_Scaleform",
+         texture, texturePayload, true, true, true, 0, false, false, true, true},
+        {"Rendering_Pipeline", "renderpipeline", nullptr, "MXResourcePlugin_Core_RenderPipeline",
+         MXProjectData_Core_RenderPipeline_TopLevel::GetReflectedDataType(), nullptr, false, false, false, 3,
+         true, true, false, true},
+        {"Framework Config", "frameworkconfig", nullptr, "MXResourcePlugin_Core_FrameworkConfig",
+         MXProjectData_Core_FrameworkConfig_TopLevel::GetReflectedDataType(), nullptr, false, false, false, 3,
          true, false, false, true},
-        {"Camera_Shake", "camerashake", "MXResourcePlugin_Core_CameraShake",
-         MXProjectData_Core_CameraShakeLibrary::GetReflectedDataType(), true, false, false, 3, true, false,
-         false, true},
-        {"Force_Feedback", "forcefeedback", "MXResourcePlugin_Core_ForceFeedback",
-         MXProjectData_Core_ForceFeedbackLibrary::GetReflectedDataType(), true, false, false, 3, true, false,
-         false, true},
-        {"mxcontacttags", "mx_contacttags", "MXResourcePlugin_ContactTags",
-         MXProjectData_ContactTagTopLevel::GetReflectedDataType(), true, false, false, 0, true, false, false,
-         true},
+        {"actor_prefab", "actorprefab", nullptr, "MXResourcePlugin_Core_ActorPrefab",
+         MXProjectData_Core_Raw_ActorPrefab::GetReflectedDataType(), nullptr, false, false, false, 3, true,
+         false, false, true},
+        {"actor_layer", "actorlayer", nullptr, "MXResourcePlugin_Core_ActorLayer",
+         MXProjectData_Core_Raw_ActorLayer::GetReflectedDataType(), nullptr, false, false, false, 3, true,
+         false, false, true},
+        {"actor_world", "actorworld", nullptr, "MXResourcePlugin_Core_ActorWorld",
+         MXProjectData_Core_Raw_ActorWorld::GetReflectedDataType(), nullptr, false, false, false, 3, true,
+         false, false, true},
+        {"InputTranslator", "input", nullptr, "MXResourcePlugin_Core_InputTranslator",
+         MXProjectData_Core_Raw_InputTranslator::GetReflectedDataType(), nullptr, true, false, false, 3, true,
+         false, true, true},
+        {"LocalizationStringTable", "i18n", nullptr, "MXResourcePlugin_Core_i18nStringTable",
+         MXProjectData_Core_Raw_i18nStringTable::GetReflectedDataType(), nullptr, false, false, false, 1,
+         true, false, false, true},
+        // The only core type whose payload waits until it is asked for.
+        {"AudioSamples", "audiosamples", nullptr, "MXResourcePlugin_Core_AudioSample",
+         MXProjectData_Core_Raw_AudioSample::GetReflectedDataType(),
+         MXProjectData_Core_Raw_AudioSample_Payload::GetReflectedDataType(), false, true, true, 3, true,
+         false, false, false},
+        {"attachmenttemplates", "attachtemplates", nullptr, "MXResourcePlugin_AttachmentTemplates",
+         MXProjectData_MXProjectData_AttachmentTemplateTopLevel::GetReflectedDataType(), nullptr, true, false,
+         false, 0, true, false, false, true},
+        {"Camera_Shake", "camerashake", nullptr, "MXResourcePlugin_Core_CameraShake",
+         MXProjectData_Core_CameraShakeLibrary::GetReflectedDataType(), nullptr, true, false, false, 3, true,
+         false, false, true},
+        {"Force_Feedback", "forcefeedback", nullptr, "MXResourcePlugin_Core_ForceFeedback",
+         MXProjectData_Core_ForceFeedbackLibrary::GetReflectedDataType(), nullptr, true, false, false, 3,
+         true, false, false, true},
+        {"mxcontacttags", "mx_contacttags", nullptr, "MXResourcePlugin_ContactTags",
+         MXProjectData_ContactTagTopLevel::GetReflectedDataType(), nullptr, true, false, false, 0, true,
+         false, false, true},
     };
     ASSERT_EQ(std::size(cases), m_pSystem->GetTypeCount()) << "every registered type has its row";
     for (const tCase& row : cases)
     {
         SCOPED_TRACE(row.m_szTypeName);
         std::string lower = row.m_szTypeName;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         MXResourceDescriptor* descriptor = m_pSystem->FindTypeByName(lower.c_str());
         ASSERT_NE(descriptor, nullptr);
         EXPECT_STREQ(descriptor->GetTypeName(), row.m_szTypeName);
         EXPECT_STREQ(descriptor->GetShortName(), row.m_szShortName);
         EXPECT_STREQ(descriptor->GetFileTypeName(), row.m_szShortName);
-        EXPECT_STREQ(descriptor->GetImportFolder(), row.m_szShortName);
+        EXPECT_STREQ(descriptor->GetImportFolder(),
+                     row.m_szImportFolder ? row.m_szImportFolder : row.m_szShortName);
         ASSERT_NE(descriptor->GetResourceType(), nullptr);
         EXPECT_STREQ(descriptor->GetResourceType()->m_strName.c_str(), row.m_szResourceClass);
         ASSERT_NE(descriptor->GetResourceType()->m_pParent, nullptr);
         EXPECT_EQ(descriptor->GetResourceType()->m_pParent->m_strName, "MXResource");
         EXPECT_EQ(descriptor->GetRawDataType(), row.m_pRawType);
-        EXPECT_EQ(descriptor->GetPayloadDataType(), nullptr);
+        EXPECT_EQ(descriptor->GetPayloadDataType(), row.m_pPayloadType);
         EXPECT_EQ(descriptor->CooksPerRenderApi(), row.m_bCooksPerRenderApi);
         EXPECT_EQ(descriptor->HasPayloadPart(), row.m_bPayload);
         EXPECT_EQ(descriptor->HasCookedPart(), row.m_bCooked);
@@ -189,19 +229,40 @@ TEST_F(CorePluginTest, EveryTypeAnswersItsTable)
     }
 }
 
-TEST_F(CorePluginTest, InputTranslatorsImportFromXmlSources)
+TEST_F(CorePluginTest, ImportersBelongToTheirTypesInTheirOrder)
 {
-    MXResourceDescriptor* translator = m_pSystem->FindTypeByName("InputTranslator");
-    ASSERT_NE(translator, nullptr);
-    std::vector<MXResourceImporter*> importers;
-    m_pSystem->GetImporters(translator, importers);
-    ASSERT_EQ(importers.size(), 1u);
-    EXPECT_EQ(importers[0]->GetDescriptor(), translator);
-    EXPECT_STREQ(importers[0]->GetSourceExtension(), "xml");
-    for (const char* name : {"Framework Config", "actor_prefab", "Force_Feedback"})
+    struct tCase
     {
-        importers.clear();
-        m_pSystem->GetImporters(m_pSystem->FindTypeByName(name), importers);
-        EXPECT_TRUE(importers.empty()) << name;
+        const char* m_szTypeName;
+        std::vector<std::string> m_aImporterExtensions; // in registration order
+    };
+    const tCase cases[] = {
+        {"interface", {"gfx"}},
+        {"Rendering_Font", {"fnt"}},
+        {"Rendering_Texture", {"dds", "texarray"}},
+        {"Scaleform_Texture", {"dds"}},
+        {"Framework Config", {}},
+        {"actor_prefab", {}},
+        {"InputTranslator", {"xml"}},
+        {"LocalizationStringTable", {"i18n"}},
+        {"AudioSamples", {"wav"}},
+        {"Force_Feedback", {}},
+    };
+    for (const tCase& row : cases)
+    {
+        SCOPED_TRACE(row.m_szTypeName);
+        MXResourceDescriptor* descriptor = m_pSystem->FindTypeByName(row.m_szTypeName);
+        ASSERT_NE(descriptor, nullptr);
+        std::vector<MXResourceImporter*> importers;
+        m_pSystem->GetImporters(descriptor, importers);
+        std::vector<std::string> extensions;
+        for (MXResourceImporter* importer : importers)
+        {
+            EXPECT_EQ(importer->GetDescriptor(), descriptor);
+            extensions.push_back(importer->GetSourceExtension());
+        }
+        EXPECT_EQ(extensions, row.m_aImporterExtensions);
     }
+    // Cooked audio finds its binder for this platform and render API.
+    EXPECT_NE(m_pSystem->GetResourceBinder(m_pSystem->FindTypeByName("AudioSamples")), nullptr);
 }

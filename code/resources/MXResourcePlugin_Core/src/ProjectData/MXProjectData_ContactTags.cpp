@@ -53,7 +53,8 @@ MXResourceDescriptor_ContactTags* MXResourceDescriptor_ContactTags::GetInstance(
     return &s_Instance;
 }
 
-MXResourceDescriptor_ContactTags::MXResourceDescriptor_ContactTags() : MXResourceDescriptor_CoreType(kContactTags)
+MXResourceDescriptor_ContactTags::MXResourceDescriptor_ContactTags()
+    : MXResourceDescriptor_CoreType(kContactTags)
 {
     if (!MXReflectionInterface::GetInstance())
         MXReflectionInterface::DoOneTimeInit();

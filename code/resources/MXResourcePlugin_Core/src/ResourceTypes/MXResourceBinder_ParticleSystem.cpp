@@ -2,7 +2,8 @@
 
 #include "ResourceSystem/MXResourceContexts.h"
 
-int32_t MXResourceBinder_ParticleSystem::BindData(MXResource*, int32_t, void* cookedObject, MXReflectedDataType*)
+int32_t MXResourceBinder_ParticleSystem::BindData(MXResource*, int32_t, void* cookedObject,
+                                                  MXReflectedDataType*)
 {
     auto* cooked = static_cast<MXProjectData_Core_Cooked_ParticleSystem*>(cookedObject);
     if (cooked && cooked->m_pTarget)

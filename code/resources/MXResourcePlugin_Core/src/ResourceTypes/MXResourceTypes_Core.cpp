@@ -28,16 +28,16 @@ constexpr tCoreTypeSettings kGameStateLibrary = {
     "GameState Library", "gamestatelibrary", nullptr, false, false, false, 3, true, false, false, true};
 constexpr tCoreTypeSettings kFrameworkConfig = {
     "Framework Config", "frameworkconfig", nullptr, false, false, false, 3, true, false, false, true};
-constexpr tCoreTypeSettings kActorPrefab = {
-    "actor_prefab", "actorprefab", nullptr, false, false, false, 3, true, false, false, true};
-constexpr tCoreTypeSettings kActorLayer = {
-    "actor_layer", "actorlayer", nullptr, false, false, false, 3, true, false, false, true};
-constexpr tCoreTypeSettings kActorWorld = {
-    "actor_world", "actorworld", nullptr, false, false, false, 3, true, false, false, true};
+constexpr tCoreTypeSettings kActorPrefab = {"actor_prefab", "actorprefab", nullptr, false, false, false, 3,
+                                            true,           false,         false,   true};
+constexpr tCoreTypeSettings kActorLayer = {"actor_layer", "actorlayer", nullptr, false, false, false, 3,
+                                           true,          false,        false,   true};
+constexpr tCoreTypeSettings kActorWorld = {"actor_world", "actorworld", nullptr, false, false, false, 3,
+                                           true,          false,        false,   true};
 constexpr tCoreTypeSettings kAttachmentTemplates = {
     "attachmenttemplates", "attachtemplates", nullptr, true, false, false, 0, true, false, false, true};
-constexpr tCoreTypeSettings kCameraShake = {
-    "Camera_Shake", "camerashake", nullptr, true, false, false, 3, true, false, false, true};
+constexpr tCoreTypeSettings kCameraShake = {"Camera_Shake", "camerashake", nullptr, true, false, false, 3,
+                                            true,           false,         false,   true};
 } // namespace
 
 #define MX_IMPLEMENT_DESCRIPTOR_INSTANCE(Descriptor)                                                         \
@@ -171,7 +171,8 @@ void MXResource_CheckedRaw::BindRawData(void* object, MXPlatformInfo* key, bool 
 
 bool MXResourcePlugin_Core_ActorPrefab::CheckRawObject(void* object)
 {
-    return MXValidateActorPrefab(*static_cast<MXProjectData_Core_Raw_ActorPrefab*>(object), m_strName.c_str());
+    return MXValidateActorPrefab(*static_cast<MXProjectData_Core_Raw_ActorPrefab*>(object),
+                                 m_strName.c_str());
 }
 
 bool MXResourcePlugin_Core_ActorLayer::CheckRawObject(void* object)

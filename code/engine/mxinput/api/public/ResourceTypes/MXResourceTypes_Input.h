@@ -4,5 +4,6 @@
 
 #include "ResourceTypes/MXResourceDescriptor_CoreType.h"
 
-MX_DECLARE_CORE_RESOURCE_TYPE(MXResourceDescriptor_Core_InputTranslator, MXResourcePlugin_Core_InputTranslator)
+MX_DECLARE_CORE_RESOURCE_TYPE(MXResourceDescriptor_Core_InputTranslator,
+                              MXResourcePlugin_Core_InputTranslator)
 MX_DECLARE_CORE_RESOURCE_TYPE(MXResourceDescriptor_Core_ForceFeedback, MXResourcePlugin_Core_ForceFeedback)

@@ -80,7 +80,8 @@ class MXProjectData_Core_Raw_EditorCollection
     MXProjectData_Core_Raw_EditorCollection() = default;
     ~MXProjectData_Core_Raw_EditorCollection() { Clear(); }
     MXProjectData_Core_Raw_EditorCollection(const MXProjectData_Core_Raw_EditorCollection&) = delete;
-    MXProjectData_Core_Raw_EditorCollection& operator=(const MXProjectData_Core_Raw_EditorCollection&) = delete;
+    MXProjectData_Core_Raw_EditorCollection&
+    operator=(const MXProjectData_Core_Raw_EditorCollection&) = delete;
 
     // Destroys every entry with its object and every resource entry.
     void Clear();

@@ -10,8 +10,10 @@
 #include "ResourceSystem/MXResource.h"
 #include "ResourceTypes/MXResourceDescriptor_CoreType.h"
 
-MX_DECLARE_CORE_RESOURCE_TYPE(MXResourceDescriptor_Core_GameStateLibrary, MXResourcePlugin_Core_GameStateLibrary)
-MX_DECLARE_CORE_RESOURCE_TYPE(MXResourceDescriptor_Core_FrameworkConfig, MXResourcePlugin_Core_FrameworkConfig)
+MX_DECLARE_CORE_RESOURCE_TYPE(MXResourceDescriptor_Core_GameStateLibrary,
+                              MXResourcePlugin_Core_GameStateLibrary)
+MX_DECLARE_CORE_RESOURCE_TYPE(MXResourceDescriptor_Core_FrameworkConfig,
+                              MXResourcePlugin_Core_FrameworkConfig)
 MX_DECLARE_CORE_RESOURCE_TYPE(MXResourceDescriptor_AttachmentTemplates, MXResourcePlugin_AttachmentTemplates)
 MX_DECLARE_CORE_RESOURCE_TYPE(MXResourceDescriptor_Core_CameraShake, MXResourcePlugin_Core_CameraShake)
 
