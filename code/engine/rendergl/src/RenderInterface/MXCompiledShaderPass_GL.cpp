@@ -173,9 +173,9 @@ void MXStateGroupRasterizer_GL::CreateDeviceState()
     state->m_uPolygonMode = m_eFillMode == FILL_SOLID ? GL_FILL : GL_LINE;
     state->m_bCull = m_eCullMode == CULL_FRONT || m_eCullMode == CULL_BACK;
     state->m_uCullFace = m_eCullMode == CULL_FRONT ? GL_FRONT : GL_BACK;
-    // The flag false makes counter-clockwise faces the front ones as the image shows them; the upper-left
-    // clip origin mirrors the winding GL measures, so GL is told the opposite.
-    state->m_uFrontFace = m_bFlag_CCW ? GL_CCW : GL_CW;
+    // The flag false makes faces that run counter-clockwise in the image the front ones. With the clip
+    // origin upper left GL measures winding as the image shows it, so the flag maps inverted.
+    state->m_uFrontFace = m_bFlag_CCW ? GL_CW : GL_CCW;
     state->m_fDepthBias = static_cast<float>(m_iDepthBias);
     state->m_fDepthBiasClamp = m_fDepthBiasClamp;
     state->m_fSlopeScaledDepthBias = m_fSlopeScaledDepthBias;
