@@ -344,3 +344,67 @@ TEST_F(RenderInterfaceTest, BrokenCallsAreFatalWithTheirTexts)
     ExpectFatal([&] { m_pInterface->DrawPrimitive(MXRenderInterface::PRIMITIVE_TRIANGLE_LIST_ADJ, 0, 1); },
                 "Primitive type not handled");
 }
+
+TEST_F(RenderInterfaceTest, ScreenQuadsPlaceTheTextureInViewportPixels)
+{
+    const char* texturedVertex = R"(#version 450
+layout(location = 0) in vec3 inPosition;
+layout(location = 1) in vec4 inColor;
+layout(location = 2) in vec2 inUV;
+layout(location = 0) out vec4 vColor;
+layout(location = 1) out vec2 vUV;
+out gl_PerVertex { vec4 gl_Position; };
+void main() { gl_Position = vec4(inPosition, 1.0); vColor = inColor; vUV = inUV; }
+)";
+    const char* texturedPixel = R"(#version 450
+layout(binding = 0) uniform sampler2D diffuse;
+layout(location = 0) in vec4 vColor;
+layout(location = 1) in vec2 vUV;
+layout(location = 0) out vec4 outColor;
+void main() { outColor = texture(diffuse, vUV) * vColor; }
+)";
+    MXRefPtr<MXCookedShaderPass> cooked = CookedPass("textured", texturedVertex, texturedPixel);
+    cooked->m_PixelShader.m_aSamplers.resize(1);
+    cooked->m_PixelShader.m_aSamplers[0].m_eFilter = FILTER_MIN_MAG_MIP_POINT;
+    cooked->m_PixelShader.m_aTextures.resize(1);
+    auto pass = Compile(cooked.get());
+    // Rows top first: red, green / blue, white.
+    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    MXTextureDesc desc;
+    desc.m_ulWidth = 2;
+    desc.m_ulHeight = 2;
+    desc.m_bImmutable = true;
+    desc.m_pData = texels;
+    MXTexture texture(desc, "checker");
+
+    auto target = Target(16, 16);
+    m_pInterface->SetRenderTarget(0, target.get(), true);
+    ClearColor(1, kBlack);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    m_pInterface->DrawScreenQuad(&texture, pass.get(), white, {4, 4}, {12, 12}, {0, 0}, {1, 1}, false, 0.0f);
+    std::vector<tPixel> pixels = ReadPixels(*target);
+    EXPECT_EQ(PixelAt(pixels, 16, 5, 5), kRed);
+    EXPECT_EQ(PixelAt(pixels, 16, 10, 5), kGreen);
+    EXPECT_EQ(PixelAt(pixels, 16, 5, 10), kBlue);
+    EXPECT_EQ(PixelAt(pixels, 16, 10, 10), (tPixel{255, 255, 255, 255}));
+    EXPECT_EQ(PixelAt(pixels, 16, 3, 3), kBlack);
+    EXPECT_EQ(PixelAt(pixels, 16, 12, 12), kBlack);
+
+    // A quarter turn about the centre moves the red corner to the top right.
+    ClearColor(1, kBlack);
+    m_pInterface->DrawScreenQuad(&texture, pass.get(), white, {4, 4}, {12, 12}, {0, 0}, {1, 1}, false, 1.5707964f);
+    pixels = ReadPixels(*target);
+    EXPECT_EQ(PixelAt(pixels, 16, 10, 5), kRed);
+
+    // The whole viewport, tinted by the colour bytes.
+    const uint8_t half[4] = {255, 255, 255, 128};
+    m_pInterface->DrawFullscreenQuad(&texture, pass.get(), half);
+    pixels = ReadPixels(*target);
+    EXPECT_EQ(PixelAt(pixels, 16, 0, 0), (tPixel{255, 0, 0, 128}));
+    EXPECT_EQ(PixelAt(pixels, 16, 15, 15), (tPixel{255, 255, 255, 128}));
+
+    // No pass and no default interface pass: nothing is drawn.
+    ClearColor(1, kBlack);
+    m_pInterface->DrawFullscreenQuad(&texture, nullptr, white);
+    EXPECT_EQ(ReadPixels(*target)[0], kBlack);
+}

@@ -1,6 +1,10 @@
 #include "Rendering/MXRenderInterface.h"
 
+#include "Rendering/MXCompiledShaderPass.h"
 #include "Rendering/MXRenderCamera.h"
+#include "Rendering/MXShaderSystem.h"
+
+#include <cmath>
 
 namespace
 {
@@ -137,4 +141,98 @@ void MXRenderInterface::ClearAllTextures()
     SetVertexTextures(0, none, kTextureSlots);
     SetTextures(0, none, kTextureSlots);
     SetGeometryTextures(0, none, kTextureSlots);
+}
+
+void MXRenderInterface::DrawFullscreenQuad(MXTextureSource* pTexture, MXCompiledShaderPass* pPass,
+                                           const uint8_t aucColor[4])
+{
+    MXRectI viewport{0, 0, 0, 0};
+    GetViewports(&viewport, 1);
+    DrawScreenQuad(pTexture, pPass, aucColor, {0.0f, 0.0f},
+                   {static_cast<float>(viewport.x1 - viewport.x0), static_cast<float>(viewport.y1 - viewport.y0)},
+                   {0.0f, 0.0f}, {1.0f, 1.0f}, false, 0.0f);
+}
+
+void MXRenderInterface::DrawScreenQuad(MXTextureSource* pTexture, MXCompiledShaderPass* pPass,
+                                       const uint8_t aucColor[4], const MXVector2& vTopLeft,
+                                       const MXVector2& vBottomRight, const MXVector2& vUVTopLeft,
+                                       const MXVector2& vUVBottomRight, bool bKeepPassTextures, float fRotation)
+{
+    if (!pPass)
+    {
+        MXShaderSystemImpl* shaders = MXShaderSystemImpl::Get();
+        pPass = shaders ? shaders->FindShaderPass("MXInterface_Default") : nullptr;
+    }
+    if (!pPass || !m_pQuadVertices)
+        return;
+    SetShaderPass(pPass);
+    MXRectI viewport{0, 0, 0, 0};
+    GetViewports(&viewport, 1);
+    const float vw = static_cast<float>(viewport.x1 - viewport.x0);
+    const float vh = static_cast<float>(viewport.y1 - viewport.y0);
+    if (vw <= 0.0f || vh <= 0.0f)
+        return;
+
+    // Corners in strip order: top left, top right, bottom left, bottom right.
+    const MXVector2 corners[4] = {vTopLeft, {vBottomRight.x, vTopLeft.y}, {vTopLeft.x, vBottomRight.y}, vBottomRight};
+    const MXVector2 uvs[4] = {vUVTopLeft, {vUVBottomRight.x, vUVTopLeft.y}, {vUVTopLeft.x, vUVBottomRight.y},
+                              vUVBottomRight};
+    const MXVector2 centre = {(vTopLeft.x + vBottomRight.x) * 0.5f, (vTopLeft.y + vBottomRight.y) * 0.5f};
+    const float c = std::cos(fRotation);
+    const float s = std::sin(fRotation);
+    auto* vertices = static_cast<float*>(m_pQuadVertices->LockData(this));
+    if (vertices)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            // Rotation happens in pixels, so a square stays square on a wide viewport.
+            float x = corners[i].x;
+            float y = corners[i].y;
+            if (fRotation != 0.0f)
+            {
+                const float dx = x - centre.x;
+                const float dy = y - centre.y;
+                x = centre.x + dx * c - dy * s;
+                y = centre.y + dx * s + dy * c;
+            }
+            float* v = vertices + 9 * i;
+            v[0] = x / vw * 2.0f - 1.0f;
+            v[1] = (1.0f - y / vh) * 2.0f - 1.0f;
+            v[2] = 0.0f;
+            v[3] = uvs[i].x;
+            v[4] = uvs[i].y;
+            for (int k = 0; k < 4; ++k)
+                v[5 + k] = aucColor[k] / 255.0f;
+        }
+    }
+    m_pQuadVertices->UnlockData(this);
+    ResetVertexStreams();
+    SetVertexBufferStreams(0, m_pQuadVertices, 0xFFFFFFFFu, 0);
+
+    if (!bKeepPassTextures)
+    {
+        const uint32_t count = pPass->GetSamplerCount(MXCompiledShaderPass::CONSTANT_TABLE_PIXEL);
+        for (uint32_t i = 0; i < count && i < kTextureSlots; ++i)
+        {
+            const MXStateGroupTexture* binding = pPass->GetTexture(MXCompiledShaderPass::CONSTANT_TABLE_PIXEL, i);
+            MXTextureSource* own = binding ? static_cast<MXTextureSource*>(binding->m_pTexture) : nullptr;
+            SetTexture(i, own ? own : pTexture);
+        }
+    }
+
+    const MXMatrix4x4 projection = m_amMatrices[MATRIX_PROJECTION];
+    const MXMatrix4x4 view = m_amMatrices[MATRIX_VIEW];
+    const MXMatrix4x4 world = m_amMatrices[MATRIX_WORLD];
+    const MXMatrix4x4 identity;
+    SetViewMatrix(identity);
+    SetProjectionMatrix(identity);
+    SetWorldMatrix(identity);
+    MXMatrix4x4 inverse = view * projection;
+    inverse.Invert();
+    SetInverseViewMatrix(inverse);
+    DrawPrimitive(PRIMITIVE_TRIANGLE_STRIP, 0, 2);
+    SetViewMatrix(view);
+    SetProjectionMatrix(projection);
+    SetWorldMatrix(world);
+    SetTexture(0, nullptr);
 }

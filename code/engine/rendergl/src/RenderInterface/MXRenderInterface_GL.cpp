@@ -96,6 +96,7 @@ MXRenderInterface_GL::MXRenderInterface_GL(bool bPumpMessages) : m_bPumpMessages
     quad.m_uv[0] = {12, VERTEX_FORMAT_FLOAT32x2};
     quad.m_color = {20, VERTEX_FORMAT_FLOAT32x4};
     m_pQuadBuffer.reset(new MXVertexBuffer(quad, 4, nullptr, false, "RI_QuadBuffer", 1));
+    m_pQuadVertices = m_pQuadBuffer.get();
     ResetState();
 }
 

@@ -7,6 +7,7 @@
 #include "Foundation/MXRefCounter.h"
 #include "Geometry/MXMatrix4x4.h"
 #include "Geometry/MXRect.h"
+#include "Geometry/MXVector2.h"
 #include "Geometry/MXVector4.h"
 #include "Rendering/MXTextureFormat.h"
 
@@ -247,6 +248,15 @@ public:
     void SetFogRange(float fStart, float fEnd);           // frame register 19
     void SetAmbientFadingRange(float fStart, float fEnd); // frame register 23
     void ClearAllTextures();
+    // The texture over the first viewport with texture coordinates 0 to 1; a null pass means the default
+    // interface pass.
+    void DrawFullscreenQuad(MXTextureSource* pTexture, MXCompiledShaderPass* pPass, const uint8_t aucColor[4]);
+    // A rectangle in viewport pixels (row 0 on top), rotated by fRotation radians about its centre. Unless
+    // bKeepPassTextures, each pixel texture slot of the pass gets its own texture or else pTexture. Nothing
+    // is drawn without a pass and without "MXInterface_Default".
+    void DrawScreenQuad(MXTextureSource* pTexture, MXCompiledShaderPass* pPass, const uint8_t aucColor[4],
+                        const MXVector2& vTopLeft, const MXVector2& vBottomRight, const MXVector2& vUVTopLeft,
+                        const MXVector2& vUVBottomRight, bool bKeepPassTextures, float fRotation);
 
     const MXMatrix4x4& GetMatrix(eMatrix e) const { return m_amMatrices[e]; }
     bool IsMatrixCurrent(eMatrix e) const { return m_abCurrent[e]; }
@@ -257,4 +267,6 @@ protected:
     MXVector4 m_vFrameColor;
     MXVector4 m_vLightDirection;
     MXVector4 m_vLightColor;
+    // The back end's "RI_QuadBuffer": four vertices of position (3 floats), texture coordinate (2), colour (4).
+    MXVertexBufferSource* m_pQuadVertices = nullptr;
 };
