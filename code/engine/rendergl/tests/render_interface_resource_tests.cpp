@@ -1,9 +1,11 @@
 // Buffers, constant buffers and textures of the render interface, checked on the device.
+#include "RenderGL/MXGLDevice.h"
 #include "RenderGL/MXTextureFormat_GL.h"
 #include "RenderInterfaceTestSupport.h"
 #include "Rendering/MXConstantBuffer.h"
 
 #include <cstring>
+#include <thread>
 
 using namespace gl_test;
 
@@ -354,4 +356,49 @@ void main() { outColor = vec4(texture(diffuse, vec2(0.5)).rgb, 1.0); }
     auto quad = Quad(FullQuad(1, 1, 1, 1));
     DrawQuad(pass.get(), quad.get());
     EXPECT_EQ(ReadPixels(*colour)[0], (tPixel{0, 0, 0, 255}));
+}
+
+TEST_F(RenderInterfaceTest, TextureMadeOnALoaderThreadSamplesOnTheRenderThreadAfterItsFence)
+{
+    std::vector<uint8_t> texels(4 * 4 * 4);
+    for (size_t i = 0; i < texels.size(); i += 4)
+    {
+        texels[i] = 0;
+        texels[i + 1] = 200;
+        texels[i + 2] = 0;
+        texels[i + 3] = 255;
+    }
+    MXCookedTextureData cooked;
+    cooked.m_ulWidth = 4;
+    cooked.m_ulHeight = 4;
+    cooked.m_aPayload = {{{texels.data(), static_cast<uint32_t>(texels.size())}}};
+    std::unique_ptr<MXTexture> texture;
+    bool current = false;
+    std::thread loader(
+        [&]
+        {
+            MXGLLoaderContextScope scope;
+            current = scope.IsCurrent();
+            if (!current)
+                return;
+            texture = std::make_unique<MXTexture>(cooked, "loaded");
+            MXGLDevice::FenceAndWait();
+        });
+    loader.join();
+    ASSERT_TRUE(current);
+    ASSERT_TRUE(texture->IsValid());
+
+    auto colour = Target(4, 4);
+    m_pInterface->SetRenderTarget(0, colour.get(), true);
+    auto pass = Compile(CookedPass("sample", kColorVertexShader, R"(#version 450
+layout(binding = 0) uniform sampler2D diffuse;
+layout(location = 0) out vec4 outColor;
+void main() { outColor = texture(diffuse, vec2(0.5)); }
+)")
+                            .get());
+    m_pInterface->SetShaderPass(pass.get());
+    m_pInterface->SetTexture(0, texture.get());
+    auto quad = Quad(FullQuad(1, 1, 1, 1));
+    DrawQuad(pass.get(), quad.get());
+    EXPECT_EQ(ReadPixels(*colour)[0], (tPixel{0, 200, 0, 255}));
 }
