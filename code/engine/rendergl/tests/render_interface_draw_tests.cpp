@@ -408,3 +408,35 @@ void main() { outColor = texture(diffuse, vUV) * vColor; }
     m_pInterface->DrawFullscreenQuad(&texture, nullptr, white);
     EXPECT_EQ(ReadPixels(*target)[0], kBlack);
 }
+
+TEST_F(RenderInterfaceTest, IndexedDrawsTakeTheIndexSizeStartAndBaseVertex)
+{
+    auto target = Target(8, 8);
+    auto pass = Compile(CookedPass("colour").get());
+    // Two quads in one buffer: red at vertices 0-3, green at 4-7.
+    std::array<tColorVertex, 8> vertices;
+    const auto red = FullQuad(1, 0, 0, 1);
+    const auto green = FullQuad(0, 1, 0, 1);
+    std::copy(red.begin(), red.end(), vertices.begin());
+    std::copy(green.begin(), green.end(), vertices.begin() + 4);
+    std::unique_ptr<MXVertexBufferSource> buffer(
+        m_pInterface->CreateVertexBuffer(ColorVertexDeclaration(), 8, vertices.data(), true, "two_quads", 1));
+    const uint16_t shortIndices[6] = {0, 1, 2, 2, 1, 3};
+    const uint32_t longIndices[9] = {7, 7, 7, 0, 1, 2, 2, 1, 3};
+    std::unique_ptr<MXIndexBufferSource> shorts(m_pInterface->CreateIndexBuffer(6, 2, shortIndices, true, "u16", 1, 0));
+    std::unique_ptr<MXIndexBufferSource> longs(m_pInterface->CreateIndexBuffer(9, 4, longIndices, true, "u32", 2, 5));
+    EXPECT_EQ(longs->GetTag(), 5u);
+    m_pInterface->SetRenderTarget(0, target.get(), true);
+    m_pInterface->SetShaderPass(pass.get());
+    m_pInterface->SetVertexBufferStreams(0, buffer.get(), 0xFFFFFFFF, 0);
+
+    ClearColor(1, kBlack);
+    m_pInterface->SetIndexBuffer(shorts.get());
+    m_pInterface->DrawIndexedPrimitive(MXRenderInterface::PRIMITIVE_TRIANGLE_LIST, 0, 0, 2);
+    EXPECT_EQ(ReadPixels(*target)[63], kRed);
+
+    // 32-bit indices from index 3, moved to the second quad by the base vertex.
+    m_pInterface->SetIndexBuffer(longs.get());
+    m_pInterface->DrawIndexedPrimitive(MXRenderInterface::PRIMITIVE_TRIANGLE_LIST, 4, 3, 2);
+    EXPECT_EQ(ReadPixels(*target)[63], kGreen);
+}

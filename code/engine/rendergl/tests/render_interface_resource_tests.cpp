@@ -100,6 +100,58 @@ TEST_F(RenderInterfaceTest, CreateTextureScalesAndPicksTextureOrTarget)
     EXPECT_NE(dynamic_cast<MXTexture*>(plain.get()), nullptr);
 }
 
+TEST_F(RenderInterfaceTest, RenderBufferWrapsAnotherOwnersTexture)
+{
+    GLuint texture = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+    glTextureStorage2D(texture, 1, GL_RGBA8, 24, 12);
+    {
+        MXRenderBuffer backBuffer(texture, "back_buffer");
+        EXPECT_EQ(backBuffer.GetWidth(), 24u);
+        EXPECT_EQ(backBuffer.GetHeight(), 12u);
+        EXPECT_TRUE(backBuffer.HasRenderTargetView());
+        EXPECT_EQ(backBuffer.GetShaderResourceView(), texture);
+    }
+    EXPECT_TRUE(glIsTexture(texture)) << "the owner keeps its texture";
+    glDeleteTextures(1, &texture);
+    GLuint cube = 0;
+    glCreateTextures(GL_TEXTURE_CUBE_MAP, 1, &cube);
+    glTextureStorage2D(cube, 1, GL_RGBA8, 4, 4);
+    ExpectFatal([&] { MXRenderBuffer wrong(cube, "cube"); }, "Invalid texture type specified");
+    glDeleteTextures(1, &cube);
+}
+
+TEST_F(RenderInterfaceTest, OneDimensionalAndCubeTexturesTakeTheirData)
+{
+    const uint8_t line[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    MXTextureDesc desc;
+    desc.m_ulType = TEXTURE_DIMENSION_1D;
+    desc.m_ulWidth = 2;
+    desc.m_ulHeight = 1;
+    MXTexture texture1D(desc, "line");
+    EXPECT_EQ(texture1D.GetTarget(), static_cast<uint32_t>(GL_TEXTURE_1D));
+    texture1D.UploadMipData(0, line, 8, MXTextureSource::kKeepFormat);
+    uint8_t back[8] = {};
+    glGetTextureImage(texture1D.GetResource(), 0, GL_RGBA, GL_UNSIGNED_BYTE, sizeof(back), back);
+    EXPECT_EQ(std::memcmp(back, line, 8), 0);
+
+    // Six faces of 2x2, each filled with its index.
+    std::vector<uint8_t> faces(6 * 16);
+    for (size_t i = 0; i < faces.size(); ++i)
+        faces[i] = static_cast<uint8_t>(i / 16);
+    desc.m_ulType = TEXTURE_DIMENSION_CUBE;
+    desc.m_ulHeight = 2;
+    desc.m_ulSlices = 6;
+    desc.m_bImmutable = true;
+    desc.m_pData = faces.data();
+    MXTexture cube(desc, "cube");
+    EXPECT_EQ(cube.GetTarget(), static_cast<uint32_t>(GL_TEXTURE_CUBE_MAP));
+    uint8_t face[16] = {};
+    glGetTextureSubImage(cube.GetResource(), 0, 0, 0, 4, 2, 2, 1, GL_RGBA, GL_UNSIGNED_BYTE, sizeof(face), face);
+    EXPECT_EQ(face[0], 4);
+    EXPECT_NE(cube.GetShaderResourceView(), 0u);
+}
+
 TEST_F(RenderInterfaceTest, NewConstantBufferHoldsTheBuildersRegistersOnTheGPU)
 {
     auto builder = std::make_unique<MXConstantBufferBuilder>(MXRenderInterface::g_ConstantBufferMaterial);
