@@ -93,7 +93,8 @@ struct tScene
         declaration.m_uv[0] = {12, VERTEX_FORMAT_FLOAT32x2};
         // A quad of a twentieth of the screen's width, moved by the world matrix.
         const float s = 0.1f;
-        const float vertices[4][5] = {{-s, s, 0.5f, 0, 0}, {s, s, 0.5f, 1, 0}, {-s, -s, 0.5f, 0, 1}, {s, -s, 0.5f, 1, 1}};
+        const float vertices[4][5] = {
+            {-s, s, 0.5f, 0, 0}, {s, s, 0.5f, 1, 0}, {-s, -s, 0.5f, 0, 1}, {s, -s, 0.5f, 1, 1}};
         m_pQuad.reset(m_pInterface->CreateVertexBuffer(declaration, 4, vertices, true, "bench_quad", 1));
         // The software rasteriser compiles code for each new state on first use: keep that out of the timing.
         for (int i = 0; i < 3; ++i)
@@ -126,8 +127,8 @@ struct tScene
                 m_pInterface->SetVertexBufferStreams(0, m_pQuad.get(), 0xFFFFFFFF, 0);
             }
             m_pInterface->SetTexture(0, m_apTextures[(d / 25) % kTextures].get());
-            world.SetTranslation({-0.95f + 0.1f * static_cast<float>(d % 20), 0.95f - 0.08f * static_cast<float>(d / 20),
-                                  0.0f});
+            world.SetTranslation({-0.95f + 0.1f * static_cast<float>(d % 20),
+                                  0.95f - 0.08f * static_cast<float>(d / 20), 0.0f});
             m_pInterface->SetWorldMatrix(world);
             m_pInterface->DrawPrimitive(MXRenderInterface::PRIMITIVE_TRIANGLE_STRIP, 0, 2);
         }
@@ -183,8 +184,10 @@ void BM_FrameOf500Draws(benchmark::State& state)
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["gl_calls_per_frame"] = static_cast<double>(total.m_ullGLCalls) / frames;
-    state.counters["skipped_state_changes_per_frame"] = static_cast<double>(total.m_ullSkippedStateChanges) / frames;
-    state.counters["constant_bytes_per_frame"] = static_cast<double>(total.m_ullConstantBytesUploaded) / frames;
+    state.counters["skipped_state_changes_per_frame"] =
+        static_cast<double>(total.m_ullSkippedStateChanges) / frames;
+    state.counters["constant_bytes_per_frame"] =
+        static_cast<double>(total.m_ullConstantBytesUploaded) / frames;
 }
 BENCHMARK(BM_FrameOf500Draws)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

@@ -88,8 +88,8 @@ inline std::vector<tPixel> ReadPixels(const MXTexture& target)
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, static_cast<GLsizei>(target.GetWidth()), static_cast<GLsizei>(target.GetHeight()), GL_RGBA,
-                 GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, static_cast<GLsizei>(target.GetWidth()), static_cast<GLsizei>(target.GetHeight()),
+                 GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
     glDeleteFramebuffers(1, &framebuffer);
     return pixels;
@@ -146,18 +146,20 @@ protected:
     void TearDown() override { m_pInterface.reset(); }
 
     // A colour target of the interface.
-    std::unique_ptr<MXRenderBuffer> Target(uint32_t width, uint32_t height, tTextureFormat format = FORMAT_RGBA,
-                                           const char* name = "target")
+    std::unique_ptr<MXRenderBuffer> Target(uint32_t width, uint32_t height,
+                                           tTextureFormat format = FORMAT_RGBA, const char* name = "target")
     {
         MXRenderTargetDesc desc;
         desc.m_strName = name;
         desc.m_ulWidth = width;
         desc.m_ulHeight = height;
         desc.m_eFormat = format;
-        return std::unique_ptr<MXRenderBuffer>(static_cast<MXRenderBuffer*>(m_pInterface->CreateTexture(desc)));
+        return std::unique_ptr<MXRenderBuffer>(
+            static_cast<MXRenderBuffer*>(m_pInterface->CreateTexture(desc)));
     }
 
-    std::unique_ptr<MXVertexBuffer> Quad(const std::array<tColorVertex, 4>& vertices, const char* name = "quad")
+    std::unique_ptr<MXVertexBuffer> Quad(const std::array<tColorVertex, 4>& vertices,
+                                         const char* name = "quad")
     {
         return std::unique_ptr<MXVertexBuffer>(static_cast<MXVertexBuffer*>(
             m_pInterface->CreateVertexBuffer(ColorVertexDeclaration(), 4, vertices.data(), true, name, 1)));
@@ -172,10 +174,7 @@ protected:
         m_pInterface->DrawPrimitive(MXRenderInterface::PRIMITIVE_TRIANGLE_STRIP, 0, 2);
     }
 
-    void ClearColor(uint32_t flags, tPixel color)
-    {
-        m_pInterface->Clear(flags, color.data(), 1.0f, 0);
-    }
+    void ClearColor(uint32_t flags, tPixel color) { m_pInterface->Clear(flags, color.data(), 1.0f, 0); }
 
     static inline MXGLDevice* s_pDevice = nullptr;
     static inline std::string s_strError;

@@ -23,7 +23,8 @@ bool Near(tPixel a, tPixel b, int tolerance = 1)
 
 std::string Text(tPixel p)
 {
-    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," + std::to_string(p[3]);
+    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," +
+           std::to_string(p[3]);
 }
 } // namespace
 
@@ -49,7 +50,10 @@ TEST_F(RenderInterfaceTest, UpperRowsOfTheImageAreTheTopOfClipSpace)
     auto target = Target(16, 16);
     auto pass = Compile(CookedPass("colour").get());
     // The upper half of clip space only.
-    auto quad = Quad({{{-1, 1, 0.5f, 0, 1, 0, 1}, {1, 1, 0.5f, 0, 1, 0, 1}, {-1, 0, 0.5f, 0, 1, 0, 1}, {1, 0, 0.5f, 0, 1, 0, 1}}});
+    auto quad = Quad({{{-1, 1, 0.5f, 0, 1, 0, 1},
+                       {1, 1, 0.5f, 0, 1, 0, 1},
+                       {-1, 0, 0.5f, 0, 1, 0, 1},
+                       {1, 0, 0.5f, 0, 1, 0, 1}}});
     m_pInterface->SetRenderTarget(0, target.get(), true);
     ClearColor(1, kBlack);
     DrawQuad(pass.get(), quad.get());
@@ -189,7 +193,8 @@ TEST_F(RenderInterfaceTest, StencilAbove255WarnsAndClearsItsLowByte)
     MXRenderBuffer depth(desc, "depth");
     m_pInterface->SetDepthBuffer(&depth, true);
     MXTestLogInterface log;
-    m_pInterface->Clear(MXRenderInterface::kClearDepth | MXRenderInterface::kClearStencil, kBlack.data(), 0.5f, 300);
+    m_pInterface->Clear(MXRenderInterface::kClearDepth | MXRenderInterface::kClearStencil, kBlack.data(),
+                        0.5f, 300);
     EXPECT_EQ(log.Count("Invalid stencil value of 300 (>255)"), 1);
     uint32_t packed = 0;
     glGetTextureSubImage(depth.GetResource(), 0, 0, 0, 0, 1, 1, 1, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
@@ -214,7 +219,7 @@ TEST_F(RenderInterfaceTest, ScissorCoversItsRectangleAndAReversedOneTheWholeTarg
     };
     const tCase cases[] = {
         {{10, 10, 15, 15}, {10, 10, 15, 15}},
-        {{10, 10, 5, 5}, {0, 0, 32, 32}},   // left past right: the whole target
+        {{10, 10, 5, 5}, {0, 0, 32, 32}},    // left past right: the whole target
         {{-1, 0, 100, 100}, {0, 0, 32, 32}}, // left taken unsigned: past right too
         {{5, -3, 50, -2}, {0, 0, 0, 0}},     // clamped to (5, 0, 50, 0): nothing
     };
@@ -234,8 +239,8 @@ TEST_F(RenderInterfaceTest, ScissorCoversItsRectangleAndAReversedOneTheWholeTarg
                 wrong += PixelAt(pixels, 32, x, y) != (inside ? kRed : kBlack);
             }
         }
-        EXPECT_EQ(wrong, 0) << "scissor " << c.m_aiRect[0] << "," << c.m_aiRect[1] << "," << c.m_aiRect[2] << ","
-                            << c.m_aiRect[3];
+        EXPECT_EQ(wrong, 0) << "scissor " << c.m_aiRect[0] << "," << c.m_aiRect[1] << "," << c.m_aiRect[2]
+                            << "," << c.m_aiRect[3];
     }
 }
 
@@ -249,7 +254,8 @@ TEST_F(RenderInterfaceTest, RepeatedStreamsMakeOneVertexArrayAndNoFurtherCalls)
     DrawQuad(pass.get(), quad.get());
     const uint64_t callsAfterFirst = m_pInterface->GetStats().m_ullGLCalls;
     m_pInterface->DrawPrimitive(MXRenderInterface::PRIMITIVE_TRIANGLE_STRIP, 0, 2);
-    EXPECT_EQ(m_pInterface->GetStats().m_ullGLCalls, callsAfterFirst + 1) << "only the draw reaches the device";
+    EXPECT_EQ(m_pInterface->GetStats().m_ullGLCalls, callsAfterFirst + 1)
+        << "only the draw reaches the device";
     DrawQuad(pass.get(), quad.get());
     // Another pass reading the same semantics at the same places shares the vertex array.
     DrawQuad(other.get(), quad.get());
@@ -267,7 +273,7 @@ layout(location = 2) in vec2 inUV;
 out gl_PerVertex { vec4 gl_Position; };
 void main() { gl_Position = vec4(inPosition + vec3(inUV, 0.0), 1.0); }
 )",
-                                        R"(#version 450
+                                   R"(#version 450
 layout(location = 0) out vec4 outColor;
 void main() { outColor = vec4(1.0); }
 )")
@@ -276,9 +282,10 @@ void main() { outColor = vec4(1.0); }
     m_pInterface->SetRenderTarget(0, target.get(), true);
     MXTestLogInterface log;
     DrawQuad(pass.get(), quad.get());
-    EXPECT_EQ(log.Count("Error creating input layout, please make sure the vertex format is compatible with the "
-                        "shader needs_uv"),
-              1);
+    EXPECT_EQ(
+        log.Count("Error creating input layout, please make sure the vertex format is compatible with the "
+                  "shader needs_uv"),
+        1);
     EXPECT_EQ(m_pInterface->GetStats().m_ullVertexArraysCreated, 0u);
     // The layout stays dirty, so the next draw tries again.
     m_pInterface->DrawPrimitive(MXRenderInterface::PRIMITIVE_TRIANGLE_STRIP, 0, 2);
@@ -392,7 +399,8 @@ void main() { outColor = texture(diffuse, vUV) * vColor; }
 
     // A quarter turn about the centre moves the red corner to the top right.
     ClearColor(1, kBlack);
-    m_pInterface->DrawScreenQuad(&texture, pass.get(), white, {4, 4}, {12, 12}, {0, 0}, {1, 1}, false, 1.5707964f);
+    m_pInterface->DrawScreenQuad(&texture, pass.get(), white, {4, 4}, {12, 12}, {0, 0}, {1, 1}, false,
+                                 1.5707964f);
     pixels = ReadPixels(*target);
     EXPECT_EQ(PixelAt(pixels, 16, 10, 5), kRed);
 
@@ -423,8 +431,10 @@ TEST_F(RenderInterfaceTest, IndexedDrawsTakeTheIndexSizeStartAndBaseVertex)
         m_pInterface->CreateVertexBuffer(ColorVertexDeclaration(), 8, vertices.data(), true, "two_quads", 1));
     const uint16_t shortIndices[6] = {0, 1, 2, 2, 1, 3};
     const uint32_t longIndices[9] = {7, 7, 7, 0, 1, 2, 2, 1, 3};
-    std::unique_ptr<MXIndexBufferSource> shorts(m_pInterface->CreateIndexBuffer(6, 2, shortIndices, true, "u16", 1, 0));
-    std::unique_ptr<MXIndexBufferSource> longs(m_pInterface->CreateIndexBuffer(9, 4, longIndices, true, "u32", 2, 5));
+    std::unique_ptr<MXIndexBufferSource> shorts(
+        m_pInterface->CreateIndexBuffer(6, 2, shortIndices, true, "u16", 1, 0));
+    std::unique_ptr<MXIndexBufferSource> longs(
+        m_pInterface->CreateIndexBuffer(9, 4, longIndices, true, "u32", 2, 5));
     EXPECT_EQ(longs->GetTag(), 5u);
     m_pInterface->SetRenderTarget(0, target.get(), true);
     m_pInterface->SetShaderPass(pass.get());

@@ -61,9 +61,12 @@ TEST_F(RenderInterfaceTest, BufferContractsAreFatalWithTheirTexts)
     const std::array<tColorVertex, 4> vertices = FullQuad(1, 1, 1, 1);
     std::unique_ptr<MXVertexBufferSource> fixed(
         m_pInterface->CreateVertexBuffer(ColorVertexDeclaration(), 4, vertices.data(), true, "fixed", 1));
-    ExpectFatal([&] { fixed->LockData(m_pInterface.get()); }, "Tried to lock an immutable vertex buffer 'fixed'");
-    ExpectFatal([&] { fixed->UnlockData(m_pInterface.get()); }, "Tried to lock an immutable vertex buffer 'fixed'");
-    ExpectFatal([&] { m_pInterface->CreateVertexBuffer(ColorVertexDeclaration(), 4, nullptr, true, "empty", 1); },
+    ExpectFatal([&] { fixed->LockData(m_pInterface.get()); },
+                "Tried to lock an immutable vertex buffer 'fixed'");
+    ExpectFatal([&] { fixed->UnlockData(m_pInterface.get()); },
+                "Tried to lock an immutable vertex buffer 'fixed'");
+    ExpectFatal([&]
+                { m_pInterface->CreateVertexBuffer(ColorVertexDeclaration(), 4, nullptr, true, "empty", 1); },
                 "Resource was flagged as immutable, but no data was provided for buffer 'empty'");
     ExpectFatal([&] { m_pInterface->CreateVertexBuffer(ColorVertexDeclaration(), 4, nullptr, false, "", 1); },
                 "No name specified for vertex buffer");
@@ -147,7 +150,8 @@ TEST_F(RenderInterfaceTest, OneDimensionalAndCubeTexturesTakeTheirData)
     MXTexture cube(desc, "cube");
     EXPECT_EQ(cube.GetTarget(), static_cast<uint32_t>(GL_TEXTURE_CUBE_MAP));
     uint8_t face[16] = {};
-    glGetTextureSubImage(cube.GetResource(), 0, 0, 0, 4, 2, 2, 1, GL_RGBA, GL_UNSIGNED_BYTE, sizeof(face), face);
+    glGetTextureSubImage(cube.GetResource(), 0, 0, 0, 4, 2, 2, 1, GL_RGBA, GL_UNSIGNED_BYTE, sizeof(face),
+                         face);
     EXPECT_EQ(face[0], 4);
     EXPECT_NE(cube.GetShaderResourceView(), 0u);
 }
@@ -173,8 +177,8 @@ TEST_F(RenderInterfaceTest, NewConstantBufferHoldsTheBuildersRegistersOnTheGPU)
     full->InternalSetParameter(1023, values, 1);
     std::unique_ptr<MXConstantBuffer> largest(m_pInterface->CreateConstantBuffer(*full));
     EXPECT_EQ(largest->m_ulRegisterCount, 1024u);
-    glGetNamedBufferParameteri64v(static_cast<MXConstantBuffer_GL*>(largest.get())->GetBuffer(), GL_BUFFER_SIZE,
-                                  &size);
+    glGetNamedBufferParameteri64v(static_cast<MXConstantBuffer_GL*>(largest.get())->GetBuffer(),
+                                  GL_BUFFER_SIZE, &size);
     EXPECT_EQ(size, 1024 * 16);
 
     // Binding puts it at its type's binding point.
@@ -203,11 +207,13 @@ TEST_F(RenderInterfaceTest, PartialUploadOfTheShapeAndGameBuffersKeepsTheOtherRe
         EXPECT_EQ(m_pInterface->GetStats().m_ullConstantBytesUploaded, 16u) << "only the written register";
 
         const std::vector<uint8_t> gpu = BufferBytes(m_pInterface->GetGlobalBuffer(buffer), 0, 11 * 16);
-        EXPECT_EQ(std::memcmp(gpu.data(), first, sizeof(first)), 0) << "buffer " << buffer << " lost registers 0-3";
+        EXPECT_EQ(std::memcmp(gpu.data(), first, sizeof(first)), 0)
+            << "buffer " << buffer << " lost registers 0-3";
         EXPECT_EQ(std::memcmp(gpu.data() + 160, &later, 16), 0);
     }
     const float registers[4] = {};
-    ExpectFatal([&] { m_pInterface->SetGlobalBufferRegisters(1, 0, registers, 1); }, "Wrong constant buffer type");
+    ExpectFatal([&] { m_pInterface->SetGlobalBufferRegisters(1, 0, registers, 1); },
+                "Wrong constant buffer type");
 }
 
 TEST_F(RenderInterfaceTest, GlobalBuffersUploadWhenDirtyAndCarryTheCombinedMatrices)
@@ -278,7 +284,8 @@ TEST_F(RenderInterfaceTest, CookedTexturesDropTopMipsUnlessTooSmallOrParticles)
         EXPECT_EQ(static_cast<uint32_t>(levels), c.m_ulMips);
         const uint32_t top = 10 - c.m_ulMips;
         std::vector<uint8_t> bytes(mips[top].size());
-        glGetCompressedTextureImage(texture.GetResource(), 0, static_cast<GLsizei>(bytes.size()), bytes.data());
+        glGetCompressedTextureImage(texture.GetResource(), 0, static_cast<GLsizei>(bytes.size()),
+                                    bytes.data());
         EXPECT_EQ(bytes, mips[top]) << "level 0 holds cooked mip " << top;
     }
     MXTextureQuality::SetTextureMipSkip(0);
@@ -367,7 +374,8 @@ TEST_F(RenderInterfaceTest, D24S8IsADepthTargetAndASampledTexture)
     auto quad = Quad(FullQuad(1, 0, 0, 1, 0.25f));
     m_pInterface->SetRenderTarget(0, colour.get(), false);
     m_pInterface->SetDepthBuffer(&depth, true);
-    m_pInterface->Clear(0x10 | MXRenderInterface::kClearDepth, std::array<uint8_t, 4>{0, 0, 0, 255}.data(), 1.0f, 0);
+    m_pInterface->Clear(0x10 | MXRenderInterface::kClearDepth, std::array<uint8_t, 4>{0, 0, 0, 255}.data(),
+                        1.0f, 0);
     DrawQuad(writePass.get(), quad.get());
 
     // Sampled: unbind it as a target and read it as depth in a pixel shader.
@@ -388,9 +396,10 @@ TEST_F(RenderInterfaceTest, CookedTextureWithoutPayloadWarnsAndDrawsBlack)
     cooked.m_bHasPayload = false;
     MXTestLogInterface log;
     MXTexture texture(cooked, "old");
-    EXPECT_EQ(log.Count("Payload resource not found for resource 'old' - possibly caused by trying to use too old "
-                        "raw files"),
-              1);
+    EXPECT_EQ(
+        log.Count("Payload resource not found for resource 'old' - possibly caused by trying to use too old "
+                  "raw files"),
+        1);
     EXPECT_FALSE(texture.IsValid());
     EXPECT_EQ(texture.GetShaderResourceView(), 0u);
 

@@ -20,7 +20,8 @@ TEST_F(RenderInterfaceTest, PassSamplersLandOnPixelUnitsAndThePixelStageWinsOver
     GLint bound = 0;
     glGetIntegeri_v(GL_SAMPLER_BINDING, 0, &bound);
     const GLuint unit0 = static_cast<GLuint>(bound);
-    EXPECT_EQ(unit0, pass->GetStage(MXCompiledShaderPass_GL::kTablePixel).m_apSamplers[0]->GetSamplerObject());
+    EXPECT_EQ(unit0,
+              pass->GetStage(MXCompiledShaderPass_GL::kTablePixel).m_apSamplers[0]->GetSamplerObject());
     GLint wrap = 0;
     glGetSamplerParameteriv(unit0, GL_TEXTURE_WRAP_S, &wrap);
     EXPECT_EQ(wrap, GL_MIRROR_CLAMP_TO_EDGE);

@@ -148,15 +148,17 @@ void MXRenderInterface::DrawFullscreenQuad(MXTextureSource* pTexture, MXCompiled
 {
     MXRectI viewport{0, 0, 0, 0};
     GetViewports(&viewport, 1);
-    DrawScreenQuad(pTexture, pPass, aucColor, {0.0f, 0.0f},
-                   {static_cast<float>(viewport.x1 - viewport.x0), static_cast<float>(viewport.y1 - viewport.y0)},
-                   {0.0f, 0.0f}, {1.0f, 1.0f}, false, 0.0f);
+    DrawScreenQuad(
+        pTexture, pPass, aucColor, {0.0f, 0.0f},
+        {static_cast<float>(viewport.x1 - viewport.x0), static_cast<float>(viewport.y1 - viewport.y0)},
+        {0.0f, 0.0f}, {1.0f, 1.0f}, false, 0.0f);
 }
 
 void MXRenderInterface::DrawScreenQuad(MXTextureSource* pTexture, MXCompiledShaderPass* pPass,
                                        const uint8_t aucColor[4], const MXVector2& vTopLeft,
                                        const MXVector2& vBottomRight, const MXVector2& vUVTopLeft,
-                                       const MXVector2& vUVBottomRight, bool bKeepPassTextures, float fRotation)
+                                       const MXVector2& vUVBottomRight, bool bKeepPassTextures,
+                                       float fRotation)
 {
     if (!pPass)
     {
@@ -174,9 +176,10 @@ void MXRenderInterface::DrawScreenQuad(MXTextureSource* pTexture, MXCompiledShad
         return;
 
     // Corners in strip order: top left, top right, bottom left, bottom right.
-    const MXVector2 corners[4] = {vTopLeft, {vBottomRight.x, vTopLeft.y}, {vTopLeft.x, vBottomRight.y}, vBottomRight};
-    const MXVector2 uvs[4] = {vUVTopLeft, {vUVBottomRight.x, vUVTopLeft.y}, {vUVTopLeft.x, vUVBottomRight.y},
-                              vUVBottomRight};
+    const MXVector2 corners[4] = {
+        vTopLeft, {vBottomRight.x, vTopLeft.y}, {vTopLeft.x, vBottomRight.y}, vBottomRight};
+    const MXVector2 uvs[4] = {
+        vUVTopLeft, {vUVBottomRight.x, vUVTopLeft.y}, {vUVTopLeft.x, vUVBottomRight.y}, vUVBottomRight};
     const MXVector2 centre = {(vTopLeft.x + vBottomRight.x) * 0.5f, (vTopLeft.y + vBottomRight.y) * 0.5f};
     const float c = std::cos(fRotation);
     const float s = std::sin(fRotation);
@@ -214,7 +217,8 @@ void MXRenderInterface::DrawScreenQuad(MXTextureSource* pTexture, MXCompiledShad
         const uint32_t count = pPass->GetSamplerCount(MXCompiledShaderPass::CONSTANT_TABLE_PIXEL);
         for (uint32_t i = 0; i < count && i < kTextureSlots; ++i)
         {
-            const MXStateGroupTexture* binding = pPass->GetTexture(MXCompiledShaderPass::CONSTANT_TABLE_PIXEL, i);
+            const MXStateGroupTexture* binding =
+                pPass->GetTexture(MXCompiledShaderPass::CONSTANT_TABLE_PIXEL, i);
             MXTextureSource* own = binding ? static_cast<MXTextureSource*>(binding->m_pTexture) : nullptr;
             SetTexture(i, own ? own : pTexture);
         }

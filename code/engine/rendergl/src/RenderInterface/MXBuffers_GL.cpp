@@ -39,8 +39,9 @@ GLuint CreateBuffer(size_t size, const void* pData, bool bImmutable, GLenum& err
 }
 } // namespace
 
-MXVertexBuffer::MXVertexBuffer(const MXVertexBufferSource_tVertexDeclaration& declaration, uint32_t ulVertexCount,
-                               const void* pData, bool bImmutable, const char* szName, uint32_t ulBufferCount)
+MXVertexBuffer::MXVertexBuffer(const MXVertexBufferSource_tVertexDeclaration& declaration,
+                               uint32_t ulVertexCount, const void* pData, bool bImmutable, const char* szName,
+                               uint32_t ulBufferCount)
     : m_bImmutable(bImmutable), m_Declaration(declaration), m_ulVertexCount(ulVertexCount)
 {
     if (!szName || !*szName)
@@ -89,13 +90,15 @@ void MXVertexBuffer::FillWithData(MXRenderInterface* pInterface, const void* pDa
         MXFatal("Failed to provide input data for vertex buffer '%s'", m_strName.c_str());
     void* destination = LockData(pInterface);
     if (destination)
-        std::memcpy(destination, pData, static_cast<size_t>(m_ulVertexCount) * m_Declaration.m_usVertexStride);
+        std::memcpy(destination, pData,
+                    static_cast<size_t>(m_ulVertexCount) * m_Declaration.m_usVertexStride);
     UnlockData(pInterface);
 }
 
-MXIndexBuffer::MXIndexBuffer(uint32_t ulIndexCount, uint32_t ulBytesPerIndex, const void* pData, bool bImmutable,
-                             const char* szName, bool bDoubleBuffered, uint32_t ulTag)
-    : m_bImmutable(bImmutable), m_ulBytesPerIndex(ulBytesPerIndex), m_ulIndexCount(ulIndexCount), m_ulTag(ulTag)
+MXIndexBuffer::MXIndexBuffer(uint32_t ulIndexCount, uint32_t ulBytesPerIndex, const void* pData,
+                             bool bImmutable, const char* szName, bool bDoubleBuffered, uint32_t ulTag)
+    : m_bImmutable(bImmutable), m_ulBytesPerIndex(ulBytesPerIndex), m_ulIndexCount(ulIndexCount),
+      m_ulTag(ulTag)
 {
     if (!szName || !*szName)
         MXFatal("No name specified for index buffer");
@@ -144,8 +147,8 @@ void MXConstantBuffer_GL::Upload(MXRenderInterface* pInterface)
 {
     if (!m_bDirty || !m_uBuffer)
         return;
-    const uint32_t end = std::min<uint32_t>(m_ulFirstRegister + m_ulRegisterCount,
-                                            static_cast<uint32_t>(m_aRegisters.size()));
+    const uint32_t end =
+        std::min<uint32_t>(m_ulFirstRegister + m_ulRegisterCount, static_cast<uint32_t>(m_aRegisters.size()));
     if (end > m_ulFirstRegister)
     {
         const uint32_t bytes = (end - m_ulFirstRegister) * sizeof(tRegister);

@@ -1,8 +1,8 @@
 #include "RenderGL/MXCompiledShaderPass_GL.h"
 
 #include "Foundation/MXError.h"
-#include "RenderGL/MXTexture.h"
 #include "Reflection/MXReflectedDataType.h"
+#include "RenderGL/MXTexture.h"
 
 #include <epoxy/gl.h>
 
@@ -38,28 +38,28 @@ GLenum BlendFactor(eBlendMode e)
 GLenum BlendOp(eBlendOp e)
 {
     static constexpr GLenum kTable[] = {GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT,
-                                        GL_MIN, GL_MAX};
+                                        GL_MIN,      GL_MAX};
     return e >= 0 && e < static_cast<int32_t>(std::size(kTable)) ? kTable[e] : GL_FUNC_ADD;
 }
 
 GLenum Comparison(eComparisonFunc e)
 {
-    static constexpr GLenum kTable[] = {GL_NEVER, GL_NEVER,  GL_LESS,   GL_EQUAL, GL_LEQUAL,
+    static constexpr GLenum kTable[] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                                         GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
     return e >= 0 && e < static_cast<int32_t>(std::size(kTable)) ? kTable[e] : GL_NEVER;
 }
 
 GLenum StencilOp(eStencilOp e)
 {
-    static constexpr GLenum kTable[] = {GL_KEEP, GL_KEEP,   GL_ZERO, GL_REPLACE, GL_INCR,
+    static constexpr GLenum kTable[] = {GL_KEEP, GL_KEEP,   GL_ZERO,      GL_REPLACE,  GL_INCR,
                                         GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
     return e >= 0 && e < static_cast<int32_t>(std::size(kTable)) ? kTable[e] : GL_KEEP;
 }
 
 GLenum AddressMode(eTextureAddressMode e)
 {
-    static constexpr GLenum kTable[] = {GL_REPEAT,          GL_REPEAT,          GL_MIRRORED_REPEAT,
-                                        GL_CLAMP_TO_EDGE,   GL_CLAMP_TO_BORDER, GL_MIRROR_CLAMP_TO_EDGE};
+    static constexpr GLenum kTable[] = {GL_REPEAT,        GL_REPEAT,          GL_MIRRORED_REPEAT,
+                                        GL_CLAMP_TO_EDGE, GL_CLAMP_TO_BORDER, GL_MIRROR_CLAMP_TO_EDGE};
     return e >= 0 && e < static_cast<int32_t>(std::size(kTable)) ? kTable[e] : GL_REPEAT;
 }
 
@@ -98,8 +98,8 @@ tFilterGL Filter(eFilterMode e)
 uint32_t HashMembers(const void* group, const MXReflectedDataType* type, uint32_t hash)
 {
     for (const MXReflectedPrimitive* member : type->GetMembers())
-        hash = MXStateGroupHash(reinterpret_cast<const uint8_t*>(member->GetAddress(group)), member->m_ulMemberSize,
-                                hash);
+        hash = MXStateGroupHash(reinterpret_cast<const uint8_t*>(member->GetAddress(group)),
+                                member->m_ulMemberSize, hash);
     return hash;
 }
 
@@ -280,7 +280,8 @@ MXCompiledShaderPass_GL::MXCompiledShaderPass_GL(MXCookedShaderPass* pCooked) : 
     MXRefPtr<tPrograms> programs(new tPrograms);
     programs->m_uVertex = MakeProgram(GL_VERTEX_SHADER, pCooked->m_VertexShader.m_acBytecode, m_strName);
     programs->m_uPixel = MakeProgram(GL_FRAGMENT_SHADER, pCooked->m_PixelShader.m_acBytecode, m_strName);
-    programs->m_uGeometry = MakeProgram(GL_GEOMETRY_SHADER, pCooked->m_GeometryShader.m_acBytecode, m_strName);
+    programs->m_uGeometry =
+        MakeProgram(GL_GEOMETRY_SHADER, pCooked->m_GeometryShader.m_acBytecode, m_strName);
     glCreateProgramPipelines(1, &programs->m_uPipeline);
     if (programs->m_uVertex)
     {
@@ -291,8 +292,8 @@ MXCompiledShaderPass_GL::MXCompiledShaderPass_GL(MXCookedShaderPass* pCooked) : 
         {
             const GLenum property = GL_LOCATION;
             GLint location = -1;
-            glGetProgramResourceiv(programs->m_uVertex, GL_PROGRAM_INPUT, static_cast<GLuint>(i), 1, &property, 1,
-                                   nullptr, &location);
+            glGetProgramResourceiv(programs->m_uVertex, GL_PROGRAM_INPUT, static_cast<GLuint>(i), 1,
+                                   &property, 1, nullptr, &location);
             // Built-ins such as gl_VertexID have no location.
             if (location >= 0)
                 programs->m_aulActiveInputs.push_back(static_cast<uint32_t>(location));
@@ -384,7 +385,8 @@ int32_t MXCompiledShaderPass_GL::FindInputLocation(const char* szSemantic, uint3
         return -1;
     for (const MXShaderInputLocation& input : m_aStages[kTableVertex].m_pShader->m_aInputLocations)
     {
-        if (input.m_ulSemanticIndex == ulSemanticIndex && strcasecmp(input.m_strSemantic.c_str(), szSemantic) == 0)
+        if (input.m_ulSemanticIndex == ulSemanticIndex &&
+            strcasecmp(input.m_strSemantic.c_str(), szSemantic) == 0)
             return static_cast<int32_t>(input.m_ulLocation);
     }
     return -1;

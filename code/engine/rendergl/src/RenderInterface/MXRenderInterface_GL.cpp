@@ -32,11 +32,13 @@ struct tAttributeFormat
 bool AttributeFormat(int32_t iCode, tAttributeFormat& out)
 {
     static constexpr tAttributeFormat kTable[] = {
-        {4, GL_BYTE, false, true},          {4, GL_UNSIGNED_BYTE, false, true}, {4, GL_BYTE, true, false},
-        {4, GL_UNSIGNED_BYTE, true, false}, {4, GL_FLOAT, false, false},        {3, GL_FLOAT, false, false},
-        {2, GL_FLOAT, false, false},        {1, GL_FLOAT, false, false},        {2, GL_SHORT, true, false},
-        {2, GL_UNSIGNED_SHORT, false, true}, {2, GL_HALF_FLOAT, false, false},  {0, 0, false, false},
-        {4, GL_HALF_FLOAT, false, false},   {3, GL_UNSIGNED_INT_10F_11F_11F_REV, false, false},
+        {4, GL_BYTE, false, true},        {4, GL_UNSIGNED_BYTE, false, true},
+        {4, GL_BYTE, true, false},        {4, GL_UNSIGNED_BYTE, true, false},
+        {4, GL_FLOAT, false, false},      {3, GL_FLOAT, false, false},
+        {2, GL_FLOAT, false, false},      {1, GL_FLOAT, false, false},
+        {2, GL_SHORT, true, false},       {2, GL_UNSIGNED_SHORT, false, true},
+        {2, GL_HALF_FLOAT, false, false}, {0, 0, false, false},
+        {4, GL_HALF_FLOAT, false, false}, {3, GL_UNSIGNED_INT_10F_11F_11F_REV, false, false},
     };
     if (iCode < 0 || iCode >= static_cast<int32_t>(std::size(kTable)) || kTable[iCode].m_iSize == 0)
         return false;
@@ -44,8 +46,8 @@ bool AttributeFormat(int32_t iCode, tAttributeFormat& out)
     return true;
 }
 
-const MXVertexBufferSource_tVertexComponent* ComponentOfSlot(const MXVertexBufferSource_tVertexDeclaration& decl,
-                                                             uint32_t ulSlot)
+const MXVertexBufferSource_tVertexComponent*
+ComponentOfSlot(const MXVertexBufferSource_tVertexDeclaration& decl, uint32_t ulSlot)
 {
     return decl.GetStreamComponent(1u << ulSlot);
 }
@@ -53,7 +55,8 @@ const MXVertexBufferSource_tVertexComponent* ComponentOfSlot(const MXVertexBuffe
 uint32_t ListHash(const std::vector<MXRenderInterface_GL::tInputElement>& list)
 {
     uint32_t hash = static_cast<uint32_t>(list.size());
-    const uint32_t words = static_cast<uint32_t>(list.size() * sizeof(MXRenderInterface_GL::tInputElement) / 4);
+    const uint32_t words =
+        static_cast<uint32_t>(list.size() * sizeof(MXRenderInterface_GL::tInputElement) / 4);
     for (uint32_t j = 0; j < words; ++j)
     {
         uint32_t word = 0;
@@ -87,7 +90,8 @@ MXRenderInterface_GL::MXRenderInterface_GL(bool bPumpMessages) : m_bPumpMessages
         if (!kGlobalBufferBytes[slot])
             continue;
         glCreateBuffers(1, &m_auGlobalBuffers[slot]);
-        glNamedBufferStorage(m_auGlobalBuffers[slot], kGlobalBufferBytes[slot], nullptr, GL_DYNAMIC_STORAGE_BIT);
+        glNamedBufferStorage(m_auGlobalBuffers[slot], kGlobalBufferBytes[slot], nullptr,
+                             GL_DYNAMIC_STORAGE_BIT);
         m_auConstantBuffers[slot] = m_auGlobalBuffers[slot];
     }
     MXVertexBufferSource_tVertexDeclaration quad;
@@ -119,18 +123,21 @@ MXRenderInterface_GL::~MXRenderInterface_GL()
 
 // --- Resources -----------------------------------------------------------------------------------------
 
-MXVertexBufferSource* MXRenderInterface_GL::CreateVertexBuffer(const MXVertexBufferSource_tVertexDeclaration& declaration,
-                                                               uint32_t ulVertexCount, const void* pData, bool bImmutable,
-                                                               const char* szName, uint32_t ulBufferCount)
+MXVertexBufferSource*
+MXRenderInterface_GL::CreateVertexBuffer(const MXVertexBufferSource_tVertexDeclaration& declaration,
+                                         uint32_t ulVertexCount, const void* pData, bool bImmutable,
+                                         const char* szName, uint32_t ulBufferCount)
 {
     return new MXVertexBuffer(declaration, ulVertexCount, pData, bImmutable, szName, ulBufferCount);
 }
 
 MXIndexBufferSource* MXRenderInterface_GL::CreateIndexBuffer(uint32_t ulIndexCount, uint32_t ulBytesPerIndex,
-                                                             const void* pData, bool bImmutable, const char* szName,
-                                                             uint32_t ulBufferCount, uint32_t ulTag)
+                                                             const void* pData, bool bImmutable,
+                                                             const char* szName, uint32_t ulBufferCount,
+                                                             uint32_t ulTag)
 {
-    return new MXIndexBuffer(ulIndexCount, ulBytesPerIndex, pData, bImmutable, szName, ulBufferCount > 1, ulTag);
+    return new MXIndexBuffer(ulIndexCount, ulBytesPerIndex, pData, bImmutable, szName, ulBufferCount > 1,
+                             ulTag);
 }
 
 MXTextureSource* MXRenderInterface_GL::CreateTexture(const MXRenderTargetDesc& desc)
@@ -153,8 +160,10 @@ MXTextureSource* MXRenderInterface_GL::CreateTexture(const MXRenderTargetDesc& d
 MXConstantBuffer* MXRenderInterface_GL::CreateConstantBuffer(const MXConstantBufferBuilder& builder)
 {
     // The builder's end register is one past the last written, so that is the register count.
-    const uint32_t count = static_cast<uint32_t>(std::clamp(builder.m_iEndRegister, 0, MXConstantBufferBuilder::kRegisterCount));
-    auto* buffer = new MXConstantBuffer_GL(static_cast<uint32_t>(builder.m_iBufferType), count, builder.m_aRegisters);
+    const uint32_t count =
+        static_cast<uint32_t>(std::clamp(builder.m_iEndRegister, 0, MXConstantBufferBuilder::kRegisterCount));
+    auto* buffer =
+        new MXConstantBuffer_GL(static_cast<uint32_t>(builder.m_iBufferType), count, builder.m_aRegisters);
     buffer->Upload(this);
     return buffer;
 }
@@ -268,9 +277,7 @@ void MXRenderInterface_GL::Present(MXRenderWindow* /*pWindow*/)
     // The window's swap chain presents; the plug-in that owns windows calls it (nothing offscreen).
 }
 
-void MXRenderInterface_GL::PumpWindowMessages(MXRenderWindow* /*pWindow*/)
-{
-}
+void MXRenderInterface_GL::PumpWindowMessages(MXRenderWindow* /*pWindow*/) {}
 
 // --- Viewports, scissor, clears ------------------------------------------------------------------------
 
@@ -300,8 +307,8 @@ void MXRenderInterface_GL::SetViewports(const MXRectI* pRects, uint32_t ulCount)
     for (uint32_t i = 0; i < ulCount; ++i)
     {
         const MXRectI& r = pRects[i];
-        glViewportIndexedf(i, static_cast<float>(r.x0), static_cast<float>(r.y0), static_cast<float>(r.x1 - r.x0),
-                           static_cast<float>(r.y1 - r.y0));
+        glViewportIndexedf(i, static_cast<float>(r.x0), static_cast<float>(r.y0),
+                           static_cast<float>(r.x1 - r.x0), static_cast<float>(r.y1 - r.y0));
         glDepthRangeIndexed(i, 0.0, 1.0);
         m_aViewports[i] = r;
     }
@@ -317,9 +324,11 @@ uint32_t MXRenderInterface_GL::GetViewports(MXRectI* pRects, uint32_t ulCapacity
     return count;
 }
 
-void MXRenderInterface_GL::Clear(uint32_t ulFlags, const uint8_t aucColor[4], float fDepth, uint32_t ulStencil)
+void MXRenderInterface_GL::Clear(uint32_t ulFlags, const uint8_t aucColor[4], float fDepth,
+                                 uint32_t ulStencil)
 {
-    const float color[4] = {aucColor[0] / 255.0f, aucColor[1] / 255.0f, aucColor[2] / 255.0f, aucColor[3] / 255.0f};
+    const float color[4] = {aucColor[0] / 255.0f, aucColor[1] / 255.0f, aucColor[2] / 255.0f,
+                            aucColor[3] / 255.0f};
     // The device's clears obey scissor and write masks; ours clear the whole target.
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -398,20 +407,20 @@ void MXRenderInterface_GL::SetShaderConstantF(int32_t iBuffer, uint32_t ulFirstR
     m_abDirty[iBuffer] = true;
 }
 
-void MXRenderInterface_GL::SetVertexShaderConstantF(int32_t iBuffer, uint32_t ulFirstRegister, const void* pData,
-                                                    uint32_t ulRegisterCount)
+void MXRenderInterface_GL::SetVertexShaderConstantF(int32_t iBuffer, uint32_t ulFirstRegister,
+                                                    const void* pData, uint32_t ulRegisterCount)
 {
     SetShaderConstantF(iBuffer, ulFirstRegister, pData, ulRegisterCount);
 }
 
-void MXRenderInterface_GL::SetPixelShaderConstantF(int32_t iBuffer, uint32_t ulFirstRegister, const void* pData,
-                                                   uint32_t ulRegisterCount)
+void MXRenderInterface_GL::SetPixelShaderConstantF(int32_t iBuffer, uint32_t ulFirstRegister,
+                                                   const void* pData, uint32_t ulRegisterCount)
 {
     SetShaderConstantF(iBuffer, ulFirstRegister, pData, ulRegisterCount);
 }
 
-void MXRenderInterface_GL::SetGlobalBufferRegisters(int32_t iBuffer, uint32_t ulFirstRegister, const void* pData,
-                                                    uint32_t ulRegisterCount)
+void MXRenderInterface_GL::SetGlobalBufferRegisters(int32_t iBuffer, uint32_t ulFirstRegister,
+                                                    const void* pData, uint32_t ulRegisterCount)
 {
     if (iBuffer != g_ConstantBufferShape && iBuffer != g_ConstantBufferGame)
         MXFatal("Wrong constant buffer type");
@@ -450,7 +459,8 @@ void MXRenderInterface_GL::UploadGlobalBuffer(uint32_t ulSlot)
     }
     if (bytes)
     {
-        glNamedBufferSubData(m_auGlobalBuffers[ulSlot], offset, bytes, m_aucShadow + kShadowOffset[ulSlot] + offset);
+        glNamedBufferSubData(m_auGlobalBuffers[ulSlot], offset, bytes,
+                             m_aucShadow + kShadowOffset[ulSlot] + offset);
         CountGLCalls();
         CountConstantBytes(bytes);
     }
@@ -470,8 +480,10 @@ void MXRenderInterface_GL::BindConstantBuffers()
     }
     if (!m_abCurrent[MATRIX_WORLD_VIEW_PROJECTION])
     {
-        m_amMatrices[MATRIX_WORLD_VIEW_PROJECTION] = m_amMatrices[MATRIX_WORLD_VIEW] * m_amMatrices[MATRIX_PROJECTION];
-        SetVertexShaderConstantF(g_GlobalConstantBufferObject, 4, &m_amMatrices[MATRIX_WORLD_VIEW_PROJECTION], 4);
+        m_amMatrices[MATRIX_WORLD_VIEW_PROJECTION] =
+            m_amMatrices[MATRIX_WORLD_VIEW] * m_amMatrices[MATRIX_PROJECTION];
+        SetVertexShaderConstantF(g_GlobalConstantBufferObject, 4, &m_amMatrices[MATRIX_WORLD_VIEW_PROJECTION],
+                                 4);
         m_abCurrent[MATRIX_WORLD_VIEW_PROJECTION] = true;
     }
     for (uint32_t slot : kUploadOrder)
@@ -500,8 +512,8 @@ void MXRenderInterface_GL::BindConstantBuffer(MXConstantBuffer* pBuffer)
 
 // --- Textures and samplers -----------------------------------------------------------------------------
 
-void MXRenderInterface_GL::SetTexturesOfStage(uint32_t ulStage, uint32_t ulFirst, MXTextureSource* const* ppTextures,
-                                              uint32_t ulCount)
+void MXRenderInterface_GL::SetTexturesOfStage(uint32_t ulStage, uint32_t ulFirst,
+                                              MXTextureSource* const* ppTextures, uint32_t ulCount)
 {
     MXCheck(ulFirst + ulCount <= kTextureSlots, "Texture slots %u..%u past the %u of a stage", ulFirst,
             ulFirst + ulCount, kTextureSlots);
@@ -531,7 +543,8 @@ void MXRenderInterface_GL::SetTextures(uint32_t ulFirst, MXTextureSource* const*
     SetTexturesOfStage(kStagePixel, ulFirst, ppTextures, ulCount);
 }
 
-void MXRenderInterface_GL::SetVertexTextures(uint32_t ulFirst, MXTextureSource* const* ppTextures, uint32_t ulCount)
+void MXRenderInterface_GL::SetVertexTextures(uint32_t ulFirst, MXTextureSource* const* ppTextures,
+                                             uint32_t ulCount)
 {
     SetTexturesOfStage(kStageVertex, ulFirst, ppTextures, ulCount);
 }
@@ -659,7 +672,8 @@ void MXRenderInterface_GL::SetDepthStencilState(MXStateGroupDepthStencil* pState
         return;
     }
     m_ulDepthStencilHash = hash;
-    if (MXRefPtr<tDepthStencilStateGL> device = static_cast<MXStateGroupDepthStencil_GL*>(pState)->GetDeviceState())
+    if (MXRefPtr<tDepthStencilStateGL> device =
+            static_cast<MXStateGroupDepthStencil_GL*>(pState)->GetDeviceState())
     {
         m_pDepthStencilState = device;
         m_ulStencilRef = pState->m_ulStencilRef;
@@ -715,7 +729,10 @@ bool MXRenderInterface_GL::SetShaderPass(MXCompiledShaderPass* pPass)
     {
         const auto& samplers = pass->GetStage(table).m_apSamplers;
         for (uint32_t i = 0; i < samplers.size(); ++i)
-            SetSamplers(i, samplers[i].get(), table == MXCompiledShaderPass_GL::kTableVertex ? 0 : table == 2 ? 1 : 2);
+            SetSamplers(i, samplers[i].get(),
+                        table == MXCompiledShaderPass_GL::kTableVertex ? 0
+                        : table == 2                                   ? 1
+                                                                       : 2);
     }
     return false;
 }
@@ -730,8 +747,8 @@ void MXRenderInterface_GL::ResetVertexStreams()
     m_bLayoutDirty = true;
 }
 
-void MXRenderInterface_GL::SetVertexBufferStreams(uint32_t ulStream, MXVertexBufferSource* pBuffer, uint32_t ulMask,
-                                                  uint32_t ulOffset)
+void MXRenderInterface_GL::SetVertexBufferStreams(uint32_t ulStream, MXVertexBufferSource* pBuffer,
+                                                  uint32_t ulMask, uint32_t ulOffset)
 {
     if (!pBuffer)
         return;
@@ -743,7 +760,8 @@ void MXRenderInterface_GL::SetVertexBufferStreams(uint32_t ulStream, MXVertexBuf
     {
         const uint32_t bit = 1u << slot;
         const MXVertexBufferSource_tVertexComponent* component = ComponentOfSlot(declaration, slot);
-        if (!(ulMask & bit) || !(m_pCurrentPass->m_ulStreamMask & bit) || !component || !component->IsPresent())
+        if (!(ulMask & bit) || !(m_pCurrentPass->m_ulStreamMask & bit) || !component ||
+            !component->IsPresent())
             continue;
         const tVertexStreamSemantic semantic = MXGetVertexStreamSemantic(slot);
         tInputElement element;
@@ -843,9 +861,10 @@ void MXRenderInterface_GL::EnsureStreamSet()
         }
         if (!compatible)
         {
-            MXWarning("Error creating input layout, please make sure the vertex format is compatible with the "
-                      "shader %s",
-                      m_pCurrentPass->m_strName.c_str());
+            MXWarning(
+                "Error creating input layout, please make sure the vertex format is compatible with the "
+                "shader %s",
+                m_pCurrentPass->m_strName.c_str());
             return;
         }
         auto entry = std::make_unique<tVertexArray>();
@@ -878,7 +897,8 @@ void MXRenderInterface_GL::EnsureStreamSet()
     m_aiCurrentLocations = std::move(locations);
     m_ulCurrentHash = hash;
     m_pCurrentVertexArray = (real != 0 && m_pCurrentPass) ? found : nullptr;
-    const GLuint vertexArray = m_pCurrentVertexArray ? m_pCurrentVertexArray->m_uVertexArray : m_uEmptyVertexArray;
+    const GLuint vertexArray =
+        m_pCurrentVertexArray ? m_pCurrentVertexArray->m_uVertexArray : m_uEmptyVertexArray;
     if (vertexArray != m_uBoundVertexArray)
     {
         glBindVertexArray(vertexArray);
@@ -952,9 +972,9 @@ void MXRenderInterface_GL::DrawIndexedPrimitive(int32_t iType, int32_t iBaseVert
     if (!Topology(iType, ulPrimitiveCount, mode, count))
         MXFatalOn("Renderer_GL", "Primitive type not handled");
     BindStreamsAndIndices();
-    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), m_uIndexType,
-                             reinterpret_cast<const void*>(static_cast<uintptr_t>(ulStartIndex) * m_ulIndexBytes),
-                             iBaseVertex);
+    glDrawElementsBaseVertex(
+        mode, static_cast<GLsizei>(count), m_uIndexType,
+        reinterpret_cast<const void*>(static_cast<uintptr_t>(ulStartIndex) * m_ulIndexBytes), iBaseVertex);
     CountGLCalls();
     ++m_Stats.m_ullDraws;
 }
@@ -1072,13 +1092,14 @@ void MXRenderInterface_GL::EnsureRenderTargetsBound()
     const MXRenderBuffer* sized = colorCount ? m_apTargets[0] : depth;
     if (sized)
     {
-        const MXRectI viewport{0, 0, static_cast<int32_t>(sized->GetWidth()), static_cast<int32_t>(sized->GetHeight())};
+        const MXRectI viewport{0, 0, static_cast<int32_t>(sized->GetWidth()),
+                               static_cast<int32_t>(sized->GetHeight())};
         SetViewports(&viewport, 1);
     }
 }
 
-void MXRenderInterface_GL::CopyTexture(MXTextureSource* pSource, MXTextureSource* pDestination, const MXRectI* pRect,
-                                       const MXPointI* pPoint)
+void MXRenderInterface_GL::CopyTexture(MXTextureSource* pSource, MXTextureSource* pDestination,
+                                       const MXRectI* pRect, const MXPointI* pPoint)
 {
     const auto* source = static_cast<const MXTexture*>(pSource);
     const auto* destination = static_cast<const MXTexture*>(pDestination);

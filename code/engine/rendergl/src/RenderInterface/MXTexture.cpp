@@ -161,7 +161,8 @@ bool MXTexture::CreateStorage(const char* szFailureFormat)
     return true;
 }
 
-void MXTexture::Init(const MXTextureDesc& desc, const char* szName, bool bRenderTarget, bool bNoShaderResource)
+void MXTexture::Init(const MXTextureDesc& desc, const char* szName, bool bRenderTarget,
+                     bool bNoShaderResource)
 {
     m_strName = szName ? szName : "";
     m_ulType = desc.m_ulType;
@@ -216,7 +217,8 @@ MXTexture::MXTexture(const MXCookedTextureData& cooked, const char* szName)
     if (!cooked.m_bHasPayload)
     {
         // Old raw files: the asset draws black instead of ending the program.
-        MXWarning("Payload resource not found for resource '%s' - possibly caused by trying to use too old raw files",
+        MXWarning("Payload resource not found for resource '%s' - possibly caused by trying to use too old "
+                  "raw files",
                   m_strName.c_str());
         m_bValid = false;
         return;
@@ -268,8 +270,8 @@ void MXTexture::UploadSubresource(uint32_t ulSlice, uint32_t ulMip, const void* 
         const uint32_t needed = ((width + 3) / 4) * ((height + 3) / 4) * format.m_ulBytesPerTexel;
         const GLsizei size = static_cast<GLsizei>(std::min(needed, ulSize));
         if (m_uTarget == GL_TEXTURE_2D)
-            glCompressedTextureSubImage2D(m_uResource, mip, 0, 0, width, height, format.m_uInternalFormat, size,
-                                          pData);
+            glCompressedTextureSubImage2D(m_uResource, mip, 0, 0, width, height, format.m_uInternalFormat,
+                                          size, pData);
         else
             glCompressedTextureSubImage3D(m_uResource, mip, 0, 0, slice, width, height, 1,
                                           format.m_uInternalFormat, size, pData);
@@ -300,9 +302,10 @@ void MXTexture::CreateShaderResourceView()
 {
     if (!m_uResource)
     {
-        MXWarning("Failed to create shader resource view for texture '%s' - failed to create d3d texture - wrong "
-                  "format?",
-                  m_strName.c_str());
+        MXWarning(
+            "Failed to create shader resource view for texture '%s' - failed to create d3d texture - wrong "
+            "format?",
+            m_strName.c_str());
         m_bShaderView = false;
         return;
     }
@@ -316,7 +319,8 @@ void MXTexture::UploadMipData(uint32_t ulMip, const void* pData, uint32_t ulRowL
     if (!m_uResource || !pData)
         return;
     if (m_bImmutable)
-        MXFatal("Tried to upload mipmap data to texture '%s', but texture was flagged as immutable", m_strName.c_str());
+        MXFatal("Tried to upload mipmap data to texture '%s', but texture was flagged as immutable",
+                m_strName.c_str());
     const uint32_t w = m_ulWidth >> ulMip;
     const uint32_t h = m_ulHeight >> ulMip;
     if (iSourceFormat == m_eFormat)
@@ -333,7 +337,7 @@ void MXTexture::UploadMipData(uint32_t ulMip, const void* pData, uint32_t ulRowL
     const uint32_t pitch = MXGetTextureRowPitch(m_eFormat, m_ulWidth, ulMip);
     std::vector<uint8_t> staging(static_cast<size_t>(pitch) * h);
     MXRefPtr<MXTextureJob_ConvertRGB_to_RGBA> halves[2] = {new MXTextureJob_ConvertRGB_to_RGBA,
-                                                          new MXTextureJob_ConvertRGB_to_RGBA};
+                                                           new MXTextureJob_ConvertRGB_to_RGBA};
     for (uint32_t i = 0; i < 2; ++i)
     {
         MXTextureJob_ConvertRGB_to_RGBA& job = *halves[i];
@@ -410,7 +414,7 @@ void MXRenderBuffer::CreateDepthStencilView()
 {
     const bool ok = m_uResource && m_uTarget == GL_TEXTURE_2D;
     if (!ok)
-        MXWarning("Failed to create depth stencil view view for texture '%s' - error code %i", m_strName.c_str(),
-                  static_cast<int32_t>(GL_INVALID_OPERATION));
+        MXWarning("Failed to create depth stencil view view for texture '%s' - error code %i",
+                  m_strName.c_str(), static_cast<int32_t>(GL_INVALID_OPERATION));
     m_bDepthView.store(ok, std::memory_order_release);
 }

@@ -29,7 +29,8 @@ public:
     // Sizes of the global constant buffers, 0 where none is made.
     static constexpr uint32_t kGlobalBufferBytes[kConstantBufferTypeCount] = {464, 368, 0, 2048, 256,
                                                                               352, 128, 0, 0,    0};
-    static constexpr uint32_t kShadowOffset[kConstantBufferTypeCount] = {0, 464, 832, 1984, 4160, 4416, 4032, 0, 0, 0};
+    static constexpr uint32_t kShadowOffset[kConstantBufferTypeCount] = {0,    464,  832, 1984, 4160,
+                                                                         4416, 4032, 0,   0,    0};
     static constexpr uint32_t kShadowBytes = 4768;
     static constexpr uint32_t kInputSlots = 13;
     static constexpr uint32_t kStreams = 16;

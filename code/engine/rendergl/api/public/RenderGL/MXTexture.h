@@ -76,7 +76,8 @@ public:
 
     uint32_t GetWidth() const override { return m_ulWidth; }
     uint32_t GetHeight() const override { return m_ulHeight; }
-    void UploadMipData(uint32_t ulMip, const void* pData, uint32_t ulRowLength, int32_t iSourceFormat) override;
+    void UploadMipData(uint32_t ulMip, const void* pData, uint32_t ulRowLength,
+                       int32_t iSourceFormat) override;
 
     // The GL texture name, 0 when none was made.
     uint32_t GetResource() const { return m_uResource; }

@@ -35,7 +35,8 @@ public:
     virtual uint32_t GetWidth() const = 0;
     virtual uint32_t GetHeight() const = 0;
     // Row length in bytes of the source rows; kKeepFormat takes the texture's own format.
-    virtual void UploadMipData(uint32_t ulMip, const void* pData, uint32_t ulRowLength, int32_t iSourceFormat) = 0;
+    virtual void UploadMipData(uint32_t ulMip, const void* pData, uint32_t ulRowLength,
+                               int32_t iSourceFormat) = 0;
     virtual void Reserved() {}
 
     static constexpr int32_t kKeepFormat = 39;
@@ -154,9 +155,9 @@ public:
     MXRenderInterface& operator=(const MXRenderInterface&) = delete;
 
     // --- Resources. The caller owns what it gets.
-    virtual MXVertexBufferSource* CreateVertexBuffer(const MXVertexBufferSource_tVertexDeclaration& declaration,
-                                                     uint32_t ulVertexCount, const void* pData, bool bImmutable,
-                                                     const char* szName, uint32_t ulBufferCount) = 0;
+    virtual MXVertexBufferSource*
+    CreateVertexBuffer(const MXVertexBufferSource_tVertexDeclaration& declaration, uint32_t ulVertexCount,
+                       const void* pData, bool bImmutable, const char* szName, uint32_t ulBufferCount) = 0;
     virtual MXIndexBufferSource* CreateIndexBuffer(uint32_t ulIndexCount, uint32_t ulBytesPerIndex,
                                                    const void* pData, bool bImmutable, const char* szName,
                                                    uint32_t ulBufferCount, uint32_t ulTag) = 0;
@@ -179,9 +180,11 @@ public:
     void SetTexture(uint32_t ulSlot, MXTextureSource* pTexture);
     virtual void SetTextures(uint32_t ulFirst, MXTextureSource* const* ppTextures, uint32_t ulCount) = 0;
     void SetVertexTexture(uint32_t ulSlot, MXTextureSource* pTexture);
-    virtual void SetVertexTextures(uint32_t ulFirst, MXTextureSource* const* ppTextures, uint32_t ulCount) = 0;
+    virtual void SetVertexTextures(uint32_t ulFirst, MXTextureSource* const* ppTextures,
+                                   uint32_t ulCount) = 0;
     void SetGeometryTexture(uint32_t ulSlot, MXTextureSource* pTexture);
-    virtual void SetGeometryTextures(uint32_t ulFirst, MXTextureSource* const* ppTextures, uint32_t ulCount) = 0;
+    virtual void SetGeometryTextures(uint32_t ulFirst, MXTextureSource* const* ppTextures,
+                                     uint32_t ulCount) = 0;
     virtual void ResetVertexStreams() = 0;
     virtual void SetVertexBufferStreams(uint32_t ulStream, MXVertexBufferSource* pBuffer, uint32_t ulMask,
                                         uint32_t ulOffset) = 0;
@@ -250,7 +253,8 @@ public:
     void ClearAllTextures();
     // The texture over the first viewport with texture coordinates 0 to 1; a null pass means the default
     // interface pass.
-    void DrawFullscreenQuad(MXTextureSource* pTexture, MXCompiledShaderPass* pPass, const uint8_t aucColor[4]);
+    void DrawFullscreenQuad(MXTextureSource* pTexture, MXCompiledShaderPass* pPass,
+                            const uint8_t aucColor[4]);
     // A rectangle in viewport pixels (row 0 on top), rotated by fRotation radians about its centre. Unless
     // bKeepPassTextures, each pixel texture slot of the pass gets its own texture or else pTexture. Nothing
     // is drawn without a pass and without "MXInterface_Default".
@@ -267,6 +271,7 @@ protected:
     MXVector4 m_vFrameColor;
     MXVector4 m_vLightDirection;
     MXVector4 m_vLightColor;
-    // The back end's "RI_QuadBuffer": four vertices of position (3 floats), texture coordinate (2), colour (4).
+    // The back end's "RI_QuadBuffer": four vertices of position (3 floats), texture coordinate (2), colour
+    // (4).
     MXVertexBufferSource* m_pQuadVertices = nullptr;
 };
