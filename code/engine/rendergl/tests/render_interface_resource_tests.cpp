@@ -206,7 +206,9 @@ TEST_F(RenderInterfaceTest, PartialUploadOfTheShapeAndGameBuffersKeepsTheOtherRe
         m_pInterface->BindConstantBuffers();
         EXPECT_EQ(m_pInterface->GetStats().m_ullConstantBytesUploaded, 16u) << "only the written register";
 
-        const std::vector<uint8_t> gpu = BufferBytes(m_pInterface->GetGlobalBuffer(buffer), 0, 11 * 16);
+        uint32_t start = 0;
+        const uint32_t name = m_pInterface->GetConstantBinding(static_cast<uint32_t>(buffer), start);
+        const std::vector<uint8_t> gpu = BufferBytes(name, start, 11 * 16);
         EXPECT_EQ(std::memcmp(gpu.data(), first, sizeof(first)), 0)
             << "buffer " << buffer << " lost registers 0-3";
         EXPECT_EQ(std::memcmp(gpu.data() + 160, &later, 16), 0);
@@ -230,7 +232,12 @@ TEST_F(RenderInterfaceTest, GlobalBuffersUploadWhenDirtyAndCarryTheCombinedMatri
 
     m_pInterface->SetShaderPass(pass.get());
     m_pInterface->BindConstantBuffers();
-    const std::vector<uint8_t> object = BufferBytes(m_pInterface->GetGlobalBuffer(1), 0, 64);
+    GLint bound = 0;
+    GLint64 start = 0;
+    glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 1, &bound);
+    glGetInteger64i_v(GL_UNIFORM_BUFFER_START, 1, &start);
+    const std::vector<uint8_t> object =
+        BufferBytes(static_cast<uint32_t>(bound), static_cast<uint32_t>(start), 64);
     MXMatrix4x4 worldView;
     std::memcpy(&worldView, object.data(), 64);
     EXPECT_FLOAT_EQ(worldView[3][0], 11.0f);
@@ -239,6 +246,33 @@ TEST_F(RenderInterfaceTest, GlobalBuffersUploadWhenDirtyAndCarryTheCombinedMatri
     m_pInterface->ResetStats();
     m_pInterface->BindConstantBuffers();
     EXPECT_EQ(m_pInterface->GetStats().m_ullConstantBytesUploaded, 0u) << "clean buffers stay on the GPU";
+}
+
+TEST_F(RenderInterfaceTest, StreamedConstantsStayRightAfterTheRingWrapsAround)
+{
+    // The pixel colour comes from frame register 21, written once; object uploads stream past it.
+    auto pass = Compile(CookedPass("frame_colour", kColorVertexShader, R"(#version 450
+layout(std140, binding = 0) uniform g_GlobalConstantBufferFrame { vec4 registers[29]; };
+layout(location = 0) out vec4 outColor;
+void main() { outColor = registers[21]; }
+)")
+                            .get());
+    auto target = Target(4, 4);
+    m_pInterface->SetRenderTarget(0, target.get(), true);
+    m_pInterface->SetShaderPass(pass.get());
+    m_pInterface->SetFrameColor({0.0f, 1.0f, 0.0f, 1.0f});
+    auto quad = Quad(FullQuad(1, 1, 1, 1));
+    DrawQuad(pass.get(), quad.get());
+    MXMatrix4x4 world;
+    // Past twice the ring's size.
+    for (uint32_t i = 0; i < 2 * MXRenderInterface_GL::kStreamBytes / 368 + 100; ++i)
+    {
+        world.SetTranslation({static_cast<float>(i), 0, 0});
+        m_pInterface->SetWorldMatrix(world);
+        m_pInterface->BindConstantBuffers();
+    }
+    DrawQuad(pass.get(), quad.get());
+    EXPECT_EQ(ReadPixels(*target)[0], (tPixel{0, 255, 0, 255}));
 }
 
 TEST_F(RenderInterfaceTest, CookedTexturesDropTopMipsUnlessTooSmallOrParticles)

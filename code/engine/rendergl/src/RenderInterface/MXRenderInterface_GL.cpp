@@ -85,15 +85,21 @@ MXRenderInterface_GL::MXRenderInterface_GL(bool bPumpMessages) : m_bPumpMessages
     // D3D's conventions: row 0 on top, depth 0 to 1.
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glCreateVertexArrays(1, &m_uEmptyVertexArray);
-    for (uint32_t slot = 0; slot < kConstantBufferTypeCount; ++slot)
+    // The shape and game buffers take partial uploads in place; the others stream whole.
+    for (uint32_t slot : {g_ConstantBufferShape, g_ConstantBufferGame})
     {
-        if (!kGlobalBufferBytes[slot])
-            continue;
         glCreateBuffers(1, &m_auGlobalBuffers[slot]);
         glNamedBufferStorage(m_auGlobalBuffers[slot], kGlobalBufferBytes[slot], nullptr,
                              GL_DYNAMIC_STORAGE_BIT);
-        m_auConstantBuffers[slot] = m_auGlobalBuffers[slot];
+        m_aConstantBuffers[slot] = {m_auGlobalBuffers[slot], 0, 0};
     }
+    GLint alignment = 256;
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &alignment);
+    m_ulStreamAlignment = static_cast<uint32_t>(std::max(alignment, 16));
+    const GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    glCreateBuffers(1, &m_uStreamBuffer);
+    glNamedBufferStorage(m_uStreamBuffer, kStreamBytes, nullptr, flags);
+    m_pStreamMapping = static_cast<uint8_t*>(glMapNamedBufferRange(m_uStreamBuffer, 0, kStreamBytes, flags));
     MXVertexBufferSource_tVertexDeclaration quad;
     quad.m_usVertexStride = 36;
     quad.m_position = {0, VERTEX_FORMAT_FLOAT32x3};
@@ -118,6 +124,16 @@ MXRenderInterface_GL::~MXRenderInterface_GL()
     {
         if (buffer)
             glDeleteBuffers(1, &buffer);
+    }
+    for (void* fence : m_apStreamFences)
+    {
+        if (fence)
+            glDeleteSync(static_cast<GLsync>(fence));
+    }
+    if (m_uStreamBuffer)
+    {
+        glUnmapNamedBuffer(m_uStreamBuffer);
+        glDeleteBuffers(1, &m_uStreamBuffer);
     }
 }
 
@@ -229,7 +245,7 @@ void MXRenderInterface_GL::ClearDeviceState()
     glBindTextures(0, 3 * kTextureSlots, nullptr);
     glBindSamplers(0, kTextureSlots, nullptr);
     glBindBuffersBase(GL_UNIFORM_BUFFER, 0, kConstantBufferTypeCount, nullptr);
-    std::fill(std::begin(m_auBoundUniformBuffers), std::end(m_auBoundUniformBuffers), 0u);
+    std::fill(std::begin(m_aBoundUniformBuffers), std::end(m_aBoundUniformBuffers), tUniformBinding{});
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
@@ -442,10 +458,54 @@ void MXRenderInterface_GL::SetGlobalBufferRegisters(int32_t iBuffer, uint32_t ul
     m_abDirty[iBuffer] = true;
 }
 
+uint32_t MXRenderInterface_GL::AllocateStream(uint32_t ulBytes)
+{
+    const uint32_t segmentBytes = kStreamBytes / kStreamSegments;
+    uint32_t offset =
+        (m_ulStreamOffset + m_ulStreamAlignment - 1) / m_ulStreamAlignment * m_ulStreamAlignment;
+    if (offset + ulBytes > kStreamBytes)
+        offset = 0;
+    const uint32_t from = m_ulStreamOffset / segmentBytes;
+    const uint32_t to = offset / segmentBytes;
+    if (from != to)
+    {
+        // Leaving a quarter: fence it; entering one: wait until the GPU is done with what it held before.
+        if (m_apStreamFences[from])
+            glDeleteSync(static_cast<GLsync>(m_apStreamFences[from]));
+        m_apStreamFences[from] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        if (GLsync fence = static_cast<GLsync>(m_apStreamFences[to]))
+        {
+            glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 10'000'000'000ull);
+            glDeleteSync(fence);
+            m_apStreamFences[to] = nullptr;
+        }
+        CountGLCalls(3);
+        // The fence covers every draw that read the quarter left behind only if no binding stays there:
+        // every streamed buffer moves to the new quarter before the next draw.
+        for (uint32_t slot : {g_GlobalConstantBufferFrame, g_GlobalConstantBufferObject,
+                              g_GlobalConstantDynLight, g_GlobalConstantShadowData})
+            m_abDirty[slot] = true;
+        m_bStreamCrossed = true;
+    }
+    m_ulStreamOffset = offset + ulBytes;
+    return offset;
+}
+
 void MXRenderInterface_GL::UploadGlobalBuffer(uint32_t ulSlot)
 {
-    if (!m_abDirty[ulSlot] || !m_auGlobalBuffers[ulSlot])
+    if (!m_abDirty[ulSlot] || !kGlobalBufferBytes[ulSlot])
         return;
+    if (ulSlot != g_ConstantBufferShape && ulSlot != g_ConstantBufferGame)
+    {
+        const uint32_t bytes = kGlobalBufferBytes[ulSlot];
+        const uint32_t offset = AllocateStream(bytes);
+        std::memcpy(m_pStreamMapping + offset, m_aucShadow + kShadowOffset[ulSlot], bytes);
+        // A buffer bound to this slot by BindConstantBuffer stays until the next upload of the global one.
+        m_aConstantBuffers[ulSlot] = {m_uStreamBuffer, offset, bytes};
+        CountConstantBytes(bytes);
+        m_abDirty[ulSlot] = false;
+        return;
+    }
     uint32_t offset = 0;
     uint32_t bytes = kGlobalBufferBytes[ulSlot];
     if (ulSlot == g_ConstantBufferShape || ulSlot == g_ConstantBufferGame)
@@ -486,18 +546,26 @@ void MXRenderInterface_GL::BindConstantBuffers()
                                  4);
         m_abCurrent[MATRIX_WORLD_VIEW_PROJECTION] = true;
     }
-    for (uint32_t slot : kUploadOrder)
-        UploadGlobalBuffer(slot);
+    do
+    {
+        m_bStreamCrossed = false;
+        for (uint32_t slot : kUploadOrder)
+            UploadGlobalBuffer(slot);
+    } while (m_bStreamCrossed);
     // One binding namespace for every stage: the buffer types are the binding points.
     for (uint32_t slot = 0; slot < kConstantBufferTypeCount; ++slot)
     {
-        if (m_auBoundUniformBuffers[slot] == m_auConstantBuffers[slot])
+        const tUniformBinding& wanted = m_aConstantBuffers[slot];
+        if (m_aBoundUniformBuffers[slot] == wanted)
         {
             ++m_Stats.m_ullSkippedStateChanges;
             continue;
         }
-        glBindBufferBase(GL_UNIFORM_BUFFER, slot, m_auConstantBuffers[slot]);
-        m_auBoundUniformBuffers[slot] = m_auConstantBuffers[slot];
+        if (wanted.m_ulSize)
+            glBindBufferRange(GL_UNIFORM_BUFFER, slot, wanted.m_uBuffer, wanted.m_ulOffset, wanted.m_ulSize);
+        else
+            glBindBufferBase(GL_UNIFORM_BUFFER, slot, wanted.m_uBuffer);
+        m_aBoundUniformBuffers[slot] = wanted;
         CountGLCalls();
     }
 }
@@ -507,7 +575,7 @@ void MXRenderInterface_GL::BindConstantBuffer(MXConstantBuffer* pBuffer)
     if (!pBuffer || pBuffer->m_ulRegisterCount == 0 || pBuffer->m_ulSlot >= kConstantBufferTypeCount)
         return;
     pBuffer->Upload(this);
-    m_auConstantBuffers[pBuffer->m_ulSlot] = static_cast<MXConstantBuffer_GL*>(pBuffer)->GetBuffer();
+    m_aConstantBuffers[pBuffer->m_ulSlot] = {static_cast<MXConstantBuffer_GL*>(pBuffer)->GetBuffer(), 0, 0};
 }
 
 // --- Textures and samplers -----------------------------------------------------------------------------

@@ -33,6 +33,9 @@ public:
                                                                          4416, 4032, 0,   0,    0};
     static constexpr uint32_t kShadowBytes = 4768;
     static constexpr uint32_t kInputSlots = 13;
+    // The ring the whole-buffer constant uploads stream into, fenced by quarters.
+    static constexpr uint32_t kStreamBytes = 4u << 20;
+    static constexpr uint32_t kStreamSegments = 4;
     static constexpr uint32_t kStreams = 16;
 
     // One input element as the layout hash sees it: eight 32-bit words.
@@ -139,7 +142,12 @@ public:
 
     MXVertexBuffer* GetQuadBuffer() const { return m_pQuadBuffer.get(); }
     const uint8_t* GetConstantShadow() const { return m_aucShadow; }
-    uint32_t GetGlobalBuffer(uint32_t ulSlot) const { return m_auGlobalBuffers[ulSlot]; }
+    // The buffer behind a binding point and where its range starts.
+    uint32_t GetConstantBinding(uint32_t ulSlot, uint32_t& ulOffset) const
+    {
+        ulOffset = m_aConstantBuffers[ulSlot].m_ulOffset;
+        return m_aConstantBuffers[ulSlot].m_uBuffer;
+    }
     uint32_t GetCurrentFramebuffer() const { return m_uBoundFramebuffer; }
 
 private:
@@ -217,8 +225,25 @@ private:
     uint32_t m_aulDirtyCount[kConstantBufferTypeCount] = {};
     bool m_abDirty[kConstantBufferTypeCount] = {};
     uint32_t m_auGlobalBuffers[kConstantBufferTypeCount] = {};
-    uint32_t m_auConstantBuffers[kConstantBufferTypeCount] = {};
-    uint32_t m_auBoundUniformBuffers[kConstantBufferTypeCount] = {};
+    // What each binding point gets: a buffer, and a range of it when the size is not 0.
+    struct tUniformBinding
+    {
+        uint32_t m_uBuffer = 0;
+        uint32_t m_ulOffset = 0;
+        uint32_t m_ulSize = 0;
+        bool operator==(const tUniformBinding&) const = default;
+    };
+    tUniformBinding m_aConstantBuffers[kConstantBufferTypeCount] = {};
+    tUniformBinding m_aBoundUniformBuffers[kConstantBufferTypeCount] = {};
+    // Whole-buffer uploads go to fresh places of one persistently mapped ring: rewriting a buffer the GPU
+    // may still read would make the driver wait for it. Each quarter is fenced before it is reused.
+    uint32_t m_uStreamBuffer = 0;
+    uint8_t* m_pStreamMapping = nullptr;
+    uint32_t m_ulStreamOffset = 0;
+    uint32_t m_ulStreamAlignment = 256;
+    void* m_apStreamFences[kStreamSegments] = {};
+    bool m_bStreamCrossed = false;
+    uint32_t AllocateStream(uint32_t ulBytes);
 
     // Targets and resources.
     MXRenderBuffer* m_apTargets[4] = {};
