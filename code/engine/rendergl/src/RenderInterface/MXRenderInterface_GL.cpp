@@ -1173,6 +1173,22 @@ void MXRenderInterface_GL::CopyTexture(MXTextureSource* pSource, MXTextureSource
     const auto* destination = static_cast<const MXTexture*>(pDestination);
     if (!source || !destination || !source->GetResource() || !destination->GetResource())
         return;
+    if (!pRect && !pPoint)
+    {
+        // The whole resource: every mip and slice both have.
+        const uint32_t mips = std::max(1u, std::min(source->GetMipLevels(), destination->GetMipLevels()));
+        const uint32_t slices = std::min(source->GetSlices(), destination->GetSlices());
+        for (uint32_t m = 0; m < mips; ++m)
+        {
+            glCopyImageSubData(source->GetResource(), source->GetTarget(), static_cast<GLint>(m), 0, 0, 0,
+                               destination->GetResource(), destination->GetTarget(), static_cast<GLint>(m), 0,
+                               0, 0, static_cast<GLsizei>(std::max(1u, source->GetWidth() >> m)),
+                               static_cast<GLsizei>(std::max(1u, source->GetHeight() >> m)),
+                               static_cast<GLsizei>(slices));
+        }
+        CountGLCalls(mips);
+        return;
+    }
     int32_t x = 0;
     int32_t y = 0;
     int32_t width = static_cast<int32_t>(source->GetWidth());
