@@ -5,6 +5,7 @@
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXGlobalInfo.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
+#include "RenderGL/MXRenderer_GL.h"
 #include "Rendering/MXResourcePlugin_Core_RenderPipeline.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 
@@ -83,6 +84,14 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context)
     context.m_pResourceQuery = system;
     MXSetResourceUpdateFunction([](MXResourceQueryInterface* resources) { return resources->Update(); });
     return system;
+}
+
+MXRenderer_GL* CreateRenderer(const MXPluginInitContext& context)
+{
+    auto* renderer = new MXRenderer_GL;
+    renderer->RegisterPlugin(context);
+    renderer->Initialize(true);
+    return renderer;
 }
 
 MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context)

@@ -161,9 +161,3 @@ TEST_P(GLDeviceTest, LoaderThreadUploadIsCompleteForTheDeviceAfterItsFence)
 
 INSTANTIATE_TEST_SUITE_P(Backends, GLDeviceTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "SDL" : "EGL"; });
-
-namespace
-{
-[[maybe_unused]] ::testing::Environment* const g_pSDLEnvironment =
-    ::testing::AddGlobalTestEnvironment(new rendergl_test::tSDLEnvironment);
-}
