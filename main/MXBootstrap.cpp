@@ -5,8 +5,11 @@
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXGlobalInfo.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
+#include "Animation/MXAnimationProcessMX.h"
+#include "Animation/MXResourcePlugin_Core_AnimationClip.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "Rendering/MXResourcePlugin_Core_RenderPipeline.h"
+#include "codelib/MXCodeLib_Engine_Registration.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 
 namespace
@@ -73,9 +76,13 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context)
 {
     if (!MXFileSystemInterface::GetInstance())
         MXFileSystemInterface::DoOneTimeInit();
+    // The engine's forced registrations come before any resource type.
+    MXRegisterAnimationTypes();
     auto* system = new MXResourceSystem_Impl("linux", "ogl", "..\\project.xml");
     // The core types' registration, until the core plug-in takes it over.
     system->RegisterDescriptor(MXResourceDescriptor_Core_RenderPipeline::GetInstance());
+    // Right after the core types.
+    system->RegisterDescriptor(MXResourceDescriptor_Core_AnimationClip::GetInstance());
     context.m_pRegistration = system;
     context.m_pImport = system;
     context.m_pCooking = system;
@@ -83,6 +90,7 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context)
     context.m_pCodeLib = system;
     context.m_pResourceQuery = system;
     MXSetResourceUpdateFunction([](MXResourceQueryInterface* resources) { return resources->Update(); });
+    MXCodeLib_Engine_RegisterTypes(context);
     return system;
 }
 

@@ -292,6 +292,7 @@ TEST(StartupResourcesTest, ResourceSystemRunsOnTheBundledProject)
     resources->GetDataRoot(root);
     EXPECT_EQ(root, expected);
     EXPECT_STREQ(resources->GetRenderApiName(), "ogl");
+    EXPECT_NE(resources->FindTypeByName("animation_clip"), nullptr) << "registered right after the core types";
     EXPECT_EQ(resources->GetCurrentPlatform()->m_strShortName, "linux");
     ASSERT_NE(MXProjectConfig::GetInstance(), nullptr);
     EXPECT_THAT(MXProjectConfig::GetInstance()->m_astrCodeLibraries,
