@@ -4,6 +4,8 @@
 #include "Foundation/MXError.h"
 #include "RenderGL/MXTextureFormat_GL.h"
 #include "Rendering/MXConstantBuffer.h"
+#include "Rendering/MXRenderInterfaceProvider.h"
+#include "ResourceSystem/MXResourceSystem.h"
 
 #include <epoxy/gl.h>
 
@@ -232,9 +234,25 @@ void MXRenderInterface_GL::EndFrame()
     EndGPUProfilerFrame();
 }
 
-void MXRenderInterface_GL::Present(MXRenderWindow* /*pWindow*/)
+MXRenderInterfaceProvider* MXRenderInterface_GL::GetInterfaceProvider()
 {
-    // The window's swap chain presents; the plug-in that owns windows calls it (nothing offscreen).
+    if (m_pProvider)
+        return m_pProvider;
+    MXResourceSystem_RefImpl* system = MXResourceSystem_RefImpl::GetInstance();
+    return system ? dynamic_cast<MXRenderInterfaceProvider*>(system->GetInterfaceFactory()) : nullptr;
 }
 
-void MXRenderInterface_GL::PumpWindowMessages(MXRenderWindow* /*pWindow*/) {}
+void MXRenderInterface_GL::Present(MXRenderWindow* pWindow)
+{
+    // The plug-in owns windows and their swap chains; offscreen it shows nothing.
+    if (!pWindow)
+        return;
+    if (auto* presenter = dynamic_cast<MXRenderWindowPresenter*>(GetInterfaceProvider()))
+        presenter->Present(pWindow);
+}
+
+void MXRenderInterface_GL::PumpWindowMessages(MXRenderWindow* pWindow)
+{
+    if (auto* presenter = dynamic_cast<MXRenderWindowPresenter*>(GetInterfaceProvider()))
+        presenter->PumpWindowMessages(pWindow);
+}

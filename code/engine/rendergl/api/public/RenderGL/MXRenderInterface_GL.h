@@ -123,7 +123,8 @@ public:
                      const MXPointI* pPoint) override;
     void Present(MXRenderWindow* pWindow) override;
     void PumpWindowMessages(MXRenderWindow* pWindow) override;
-    MXRenderInterfaceProvider* GetInterfaceProvider() override { return m_pProvider; }
+    // The one set by the plug-in, else the render API's plug-in the resource system knows, or null.
+    MXRenderInterfaceProvider* GetInterfaceProvider() override;
     void FreeMemory(void** ppBlock) override;
 
     // Writes registers of the shape (3) or game (5) buffer; only the range written since the last upload
