@@ -76,10 +76,11 @@ TEST(WindowedProgram, OpensItsWindowAndPresentsEachFrameAtTheDisplayRate)
     SDL_GetWindowDisplayMode(window->m_pWindow, &mode);
     // A figure for the report, not a check: a busy loop would show frames far above the display's rate
     // and a CPU share near one core per thread.
-    std::printf("windowed idle loop: %llu frames in %.3f s = %.1f frames/s (display %d Hz); process CPU %.3f s "
-                "= %.1f %% of one core\n",
-                static_cast<unsigned long long>(kFrames), wall, static_cast<double>(kFrames) / wall,
-                mode.refresh_rate, cpu, 100.0 * cpu / wall);
+    std::printf(
+        "windowed idle loop: %llu frames in %.3f s = %.1f frames/s (display %d Hz); process CPU %.3f s "
+        "= %.1f %% of one core\n",
+        static_cast<unsigned long long>(kFrames), wall, static_cast<double>(kFrames) / wall,
+        mode.refresh_rate, cpu, 100.0 * cpu / wall);
     RecordProperty("frames_per_second", std::to_string(static_cast<double>(kFrames) / wall));
     RecordProperty("cpu_share_of_one_core", std::to_string(cpu / wall));
 
