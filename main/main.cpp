@@ -88,6 +88,7 @@ int main(int, char**)
     static MXRenderer_GL* s_pRenderer = CreateRenderer(context);
     (void)s_pRenderer;
     MXFrameworkImpl* framework = CreateFramework(context);
+    InitializeResources(resources);
 
     g_pFramework.store(framework);
     if (g_bStopRequested)
