@@ -6,6 +6,7 @@
 #include "MemoryManager/MXMemoryManager.h"
 #include "RenderGL/MXGLDevice.h"
 #include "RenderGL/MXRenderInterfaceSeam_GL.h"
+#include "Rendering/MXRenderInterface.h"
 #include "Rendering/MXRendererProcess.h"
 
 #include <SDL.h>
@@ -53,6 +54,9 @@ MXRenderApp::~MXRenderApp()
         MXSDLEventDispatcher::Get().RemoveListener(this);
     if (g_pApp.load() == this)
         g_pApp.store(nullptr);
+    // Its GL objects go while the device's context still exists.
+    delete m_pRenderInterface;
+    m_pRenderInterface = nullptr;
 }
 
 MXRenderApp* MXRenderApp::GetInstance()

@@ -6,30 +6,11 @@
 #include "Foundation/MXEnumConverter.h"
 #include "Foundation/MXRefCounter.h"
 #include "Rendering/MXCompiledShaderPass.h"
+#include "Rendering/MXRenderInterface.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-class MXRenderInterface
-{
-public:
-    // The constant-buffer slots shaders and the render interface share.
-    enum tConstantBufferType : int32_t
-    {
-        g_GlobalConstantBufferFrame = 0,
-        g_GlobalConstantBufferObject = 1,
-        g_ConstantBufferCustom = 2,
-        g_ConstantBufferShape = 3,
-        g_GlobalConstantDynLight = 4,
-        g_ConstantBufferGame = 5,
-        g_GlobalConstantShadowData = 6,
-        g_ConstantBufferMaterial = 7,
-        g_GlobalSkinning = 8,
-        g_GameLogicExposed = 9,
-    };
-    static constexpr int32_t kConstantBufferTypeCount = 10;
-};
 
 template <> struct MXEnumDeclaration<MXRenderInterface::tConstantBufferType>
 {

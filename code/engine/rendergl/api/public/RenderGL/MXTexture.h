@@ -1,0 +1,139 @@
+// Device textures: cooked texture assets, textures described at run time, and render buffers (colour and
+// depth targets, swap-chain back buffers). On GL the texture object is its own shader view; a render
+// buffer's target view is its attachability to a framebuffer.
+// Creation runs on the thread that holds a GL context (the device's, or a loader thread's shared one).
+#pragma once
+
+#include "Rendering/MXRenderInterface.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum eTextureDimension : uint32_t
+{
+    TEXTURE_DIMENSION_1D = 0,
+    TEXTURE_DIMENSION_2D = 1,
+    TEXTURE_DIMENSION_3D = 2,
+    TEXTURE_DIMENSION_CUBE = 3,
+};
+
+struct MXTextureDesc
+{
+    uint32_t m_ulType = TEXTURE_DIMENSION_2D;
+    int32_t m_eFormat = FORMAT_RGBA;
+    uint32_t m_ulWidth = 0;
+    uint32_t m_ulHeight = 0;
+    uint32_t m_ulSlices = 1;
+    uint32_t m_ulMipLevels = 1;
+    const void* m_pData = nullptr; // all slices, each slice its mips in order
+    bool m_bCreateOnDevice = true;
+    bool m_bImmutable = false;
+    int32_t m_iReserved = -1;
+    bool m_bRenderTarget = false;
+    bool m_bNoShaderResource = false; // render buffers only
+};
+
+// What the texture binder hands over from a cooked texture: the record's fields and its payload, per
+// slice the data of each mip. No payload at all (old raw files) is told apart from an empty one.
+struct MXCookedTextureData
+{
+    struct tMip
+    {
+        const void* m_pData = nullptr;
+        uint32_t m_ulSize = 0;
+    };
+
+    uint32_t m_ulType = TEXTURE_DIMENSION_2D;
+    int32_t m_eFormat = FORMAT_RGBA;
+    uint32_t m_ulWidth = 0;
+    uint32_t m_ulHeight = 0;
+    uint32_t m_ulSlices = 1;
+    bool m_bHasPayload = true;
+    std::vector<std::vector<tMip>> m_aPayload;
+};
+
+// Quality settings the renderer hands down: top mips cooked textures drop, and the anisotropy level of
+// default-filtered samplers (0: off).
+struct MXTextureQuality
+{
+    static void SetTextureMipSkip(uint32_t ulSkip);
+    static uint32_t GetTextureMipSkip();
+    static void SetAnisotropy(uint32_t ulLevel);
+    static uint32_t GetAnisotropy();
+};
+
+class MXTexture : public MXTextureSource
+{
+public:
+    // A run-time texture (plain, not a render target).
+    MXTexture(const MXTextureDesc& desc, const char* szName);
+    // A cooked texture, with the top mips dropped by the quality setting. Without payload it warns and
+    // stays without device texture: it binds as none and samples black, and IsValid tells the binder.
+    MXTexture(const MXCookedTextureData& cooked, const char* szName);
+    ~MXTexture() override;
+
+    uint32_t GetWidth() const override { return m_ulWidth; }
+    uint32_t GetHeight() const override { return m_ulHeight; }
+    void UploadMipData(uint32_t ulMip, const void* pData, uint32_t ulRowLength,
+                       int32_t iSourceFormat) override;
+
+    // The GL texture name, 0 when none was made.
+    uint32_t GetResource() const { return m_uResource; }
+    // The name to bind for sampling, 0 when there is no view.
+    uint32_t GetShaderResourceView() const { return m_bShaderView ? m_uResource : 0; }
+    uint32_t GetTarget() const { return m_uTarget; }
+    bool IsValid() const { return m_bValid; }
+    int32_t GetFormat() const { return m_eFormat; }
+    uint32_t GetType() const { return m_ulType; }
+    uint32_t GetMipLevels() const { return m_ulMipLevels; }
+    uint32_t GetSlices() const { return m_ulSlices; }
+    bool IsImmutable() const { return m_bImmutable; }
+    const std::string& GetName() const { return m_strName; }
+
+protected:
+    MXTexture() = default;
+    void Init(const MXTextureDesc& desc, const char* szName, bool bRenderTarget, bool bNoShaderResource);
+    // Storage of the current size, format, mips and slices; false (with a warning) when the device refused.
+    bool CreateStorage(const char* szFailureFormat);
+    void CreateShaderResourceView();
+    void UploadSubresource(uint32_t ulSlice, uint32_t ulMip, const void* pData, uint32_t ulRowPitch,
+                           uint32_t ulSize, int32_t iFormat);
+
+    std::string m_strName;
+    uint32_t m_ulType = TEXTURE_DIMENSION_2D;
+    int32_t m_eFormat = FORMAT_RGBA;
+    uint32_t m_ulWidth = 0;
+    uint32_t m_ulHeight = 0;
+    uint32_t m_ulSlices = 1;
+    uint32_t m_ulMipLevels = 1;
+    const void* m_pData = nullptr;
+    bool m_bCreateOnDevice = true;
+    bool m_bImmutable = false;
+    int32_t m_iReserved = -1;
+    uint32_t m_uResource = 0;
+    uint32_t m_uTarget = 0;
+    bool m_bOwnsResource = true;
+    bool m_bShaderView = false;
+    bool m_bValid = true;
+};
+
+class MXRenderBuffer final : public MXTexture
+{
+public:
+    // A colour target, or a depth buffer for the depth formats.
+    MXRenderBuffer(const MXTextureDesc& desc, const char* szName);
+    // Wraps a 2D texture another owner keeps (a swap chain's back buffer); a name of another kind is fatal.
+    MXRenderBuffer(uint32_t uTexture, const char* szName);
+
+    bool HasRenderTargetView() const { return m_bTargetView.load(std::memory_order_acquire); }
+    bool HasDepthStencilView() const { return m_bDepthView.load(std::memory_order_acquire); }
+
+private:
+    void CreateRenderTargetView();
+    void CreateDepthStencilView();
+
+    std::atomic<bool> m_bTargetView{false};
+    std::atomic<bool> m_bDepthView{false};
+};

@@ -1,0 +1,162 @@
+#include "RenderGL/MXBuffers_GL.h"
+
+#include "Foundation/MXError.h"
+#include "RenderGL/MXRenderInterface_GL.h"
+
+#include <epoxy/gl.h>
+
+#include <cstring>
+
+namespace
+{
+void Count(MXRenderInterface* pInterface, uint32_t ulCalls)
+{
+    if (auto* gl = dynamic_cast<MXRenderInterface_GL*>(pInterface))
+        gl->CountGLCalls(ulCalls);
+}
+
+GLenum TakeError()
+{
+    GLenum first = GL_NO_ERROR;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())
+    {
+        if (first == GL_NO_ERROR)
+            first = error;
+    }
+    return first;
+}
+
+// Immutable buffers take their data once and no CPU access; dynamic ones are written through mappings.
+GLuint CreateBuffer(size_t size, const void* pData, bool bImmutable, GLenum& error)
+{
+    TakeError();
+    GLuint buffer = 0;
+    glCreateBuffers(1, &buffer);
+    glNamedBufferStorage(buffer, static_cast<GLsizeiptr>(size), pData,
+                         bImmutable ? 0 : GL_MAP_WRITE_BIT | GL_DYNAMIC_STORAGE_BIT);
+    error = TakeError();
+    return buffer;
+}
+} // namespace
+
+MXVertexBuffer::MXVertexBuffer(const MXVertexBufferSource_tVertexDeclaration& declaration,
+                               uint32_t ulVertexCount, const void* pData, bool bImmutable, const char* szName,
+                               uint32_t ulBufferCount)
+    : m_bImmutable(bImmutable), m_Declaration(declaration), m_ulVertexCount(ulVertexCount)
+{
+    if (!szName || !*szName)
+        MXFatal("No name specified for vertex buffer");
+    m_strName = szName;
+    if (bImmutable && !pData)
+        MXFatal("Resource was flagged as immutable, but no data was provided for buffer '%s'", szName);
+    const size_t size = static_cast<size_t>(ulVertexCount) * declaration.m_usVertexStride;
+    for (uint32_t i = 0; i < std::max(1u, ulBufferCount); ++i)
+    {
+        GLenum error = GL_NO_ERROR;
+        const GLuint buffer = CreateBuffer(size, pData, bImmutable, error);
+        if (error != GL_NO_ERROR)
+            MXFatal("Failed to create vertex buffer - %s - %x", szName, static_cast<uint32_t>(error));
+        m_auBuffers.push_back(buffer);
+    }
+}
+
+MXVertexBuffer::~MXVertexBuffer()
+{
+    glDeleteBuffers(static_cast<GLsizei>(m_auBuffers.size()), m_auBuffers.data());
+}
+
+void* MXVertexBuffer::LockData(MXRenderInterface* pInterface)
+{
+    if (m_bImmutable)
+        MXFatal("Tried to lock an immutable vertex buffer '%s'", m_strName.c_str());
+    m_ulCurrent = (m_ulCurrent + 1) % static_cast<uint32_t>(m_auBuffers.size());
+    Count(pInterface, 1);
+    const size_t size = static_cast<size_t>(m_ulVertexCount) * m_Declaration.m_usVertexStride;
+    return glMapNamedBufferRange(m_auBuffers[m_ulCurrent], 0, static_cast<GLsizeiptr>(size),
+                                 GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+}
+
+void MXVertexBuffer::UnlockData(MXRenderInterface* pInterface)
+{
+    if (m_bImmutable)
+        MXFatal("Tried to lock an immutable vertex buffer '%s'", m_strName.c_str());
+    Count(pInterface, 1);
+    glUnmapNamedBuffer(m_auBuffers[m_ulCurrent]);
+}
+
+void MXVertexBuffer::FillWithData(MXRenderInterface* pInterface, const void* pData)
+{
+    if (!pData)
+        MXFatal("Failed to provide input data for vertex buffer '%s'", m_strName.c_str());
+    void* destination = LockData(pInterface);
+    if (destination)
+        std::memcpy(destination, pData,
+                    static_cast<size_t>(m_ulVertexCount) * m_Declaration.m_usVertexStride);
+    UnlockData(pInterface);
+}
+
+MXIndexBuffer::MXIndexBuffer(uint32_t ulIndexCount, uint32_t ulBytesPerIndex, const void* pData,
+                             bool bImmutable, const char* szName, bool bDoubleBuffered, uint32_t ulTag)
+    : m_bImmutable(bImmutable), m_ulBytesPerIndex(ulBytesPerIndex), m_ulIndexCount(ulIndexCount),
+      m_ulTag(ulTag)
+{
+    if (!szName || !*szName)
+        MXFatal("No name specified for index buffer");
+    m_strName = szName;
+    if (bImmutable && !pData)
+        MXFatal("Resource was flagged as immutable, but no data was provided for buffer '%s'", szName);
+    const size_t size = static_cast<size_t>(ulIndexCount) * ulBytesPerIndex;
+    for (uint32_t i = 0; i < (bDoubleBuffered ? 2u : 1u); ++i)
+    {
+        GLenum error = GL_NO_ERROR;
+        const GLuint buffer = CreateBuffer(size, pData, bImmutable, error);
+        if (error != GL_NO_ERROR)
+            MXFatal("Failed to create index buffer - %s - %x", szName, static_cast<uint32_t>(error));
+        m_auBuffers.push_back(buffer);
+    }
+}
+
+MXIndexBuffer::~MXIndexBuffer()
+{
+    glDeleteBuffers(static_cast<GLsizei>(m_auBuffers.size()), m_auBuffers.data());
+}
+
+MXConstantBuffer_GL::MXConstantBuffer_GL(uint32_t ulSlot, uint32_t ulRegisterCount, const void* pInitial)
+{
+    m_ulSlot = ulSlot;
+    m_ulFirstRegister = 0;
+    m_ulRegisterCount = ulRegisterCount;
+    m_aRegisters.resize(ulRegisterCount);
+    if (pInitial && ulRegisterCount)
+        std::memcpy(m_aRegisters.data(), pInitial, ulRegisterCount * sizeof(tRegister));
+    if (ulRegisterCount)
+    {
+        glCreateBuffers(1, &m_uBuffer);
+        glNamedBufferStorage(m_uBuffer, ulRegisterCount * sizeof(tRegister), nullptr, GL_DYNAMIC_STORAGE_BIT);
+    }
+    m_bDirty = true;
+}
+
+MXConstantBuffer_GL::~MXConstantBuffer_GL()
+{
+    if (m_uBuffer)
+        glDeleteBuffers(1, &m_uBuffer);
+}
+
+void MXConstantBuffer_GL::Upload(MXRenderInterface* pInterface)
+{
+    if (!m_bDirty || !m_uBuffer)
+        return;
+    const uint32_t end =
+        std::min<uint32_t>(m_ulFirstRegister + m_ulRegisterCount, static_cast<uint32_t>(m_aRegisters.size()));
+    if (end > m_ulFirstRegister)
+    {
+        const uint32_t bytes = (end - m_ulFirstRegister) * sizeof(tRegister);
+        glNamedBufferSubData(m_uBuffer, m_ulFirstRegister * sizeof(tRegister), bytes,
+                             &m_aRegisters[m_ulFirstRegister]);
+        Count(pInterface, 1);
+        if (auto* gl = dynamic_cast<MXRenderInterface_GL*>(pInterface))
+            gl->CountConstantBytes(bytes);
+    }
+    m_bDirty = false;
+}

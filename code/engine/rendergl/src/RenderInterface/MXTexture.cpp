@@ -1,0 +1,420 @@
+#include "RenderGL/MXTexture.h"
+
+#include "Foundation/MXEnumConverter.h"
+#include "Foundation/MXError.h"
+#include "Framework/MXFrameworkImpl.h"
+#include "JobSystem/MXJob.h"
+#include "JobSystem/MXJobSystem.h"
+#include "RenderGL/MXTextureFormat_GL.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <sched.h>
+#include <vector>
+
+namespace
+{
+std::atomic<uint32_t> s_ulMipSkip{0};
+std::atomic<uint32_t> s_ulAnisotropy{0};
+
+const char* FormatName(int32_t iFormat)
+{
+    return MXEnumConverter<tTextureFormat>::Get().GetString(iFormat);
+}
+
+// Drains the error queue; the first error, or GL_NO_ERROR.
+GLenum TakeError()
+{
+    GLenum first = GL_NO_ERROR;
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())
+    {
+        if (first == GL_NO_ERROR)
+            first = error;
+    }
+    return first;
+}
+
+GLenum TargetOf(uint32_t ulType, uint32_t ulSlices)
+{
+    switch (ulType)
+    {
+    case TEXTURE_DIMENSION_1D:
+        return ulSlices > 1 ? GL_TEXTURE_1D_ARRAY : GL_TEXTURE_1D;
+    case TEXTURE_DIMENSION_2D:
+        return ulSlices > 1 ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
+    case TEXTURE_DIMENSION_CUBE:
+        return ulSlices > 6 ? GL_TEXTURE_CUBE_MAP_ARRAY : GL_TEXTURE_CUBE_MAP;
+    default:
+        return 0; // no 3D textures on this path
+    }
+}
+
+// Widens 24-bit rows to 32-bit ones with opaque alpha.
+class MXTextureJob_ConvertRGB_to_RGBA final : public MXJob
+{
+public:
+    const char* GetName() const override { return "ConvertRGB_to_RGBA"; }
+    void Run() override
+    {
+        for (uint32_t r = m_ulFirstRow; r < m_ulEndRow; ++r)
+        {
+            const uint8_t* source = m_pSource + static_cast<size_t>(r) * m_ulSourceRowLength;
+            uint8_t* destination = m_pDestination + static_cast<size_t>(r) * m_ulRowPitch;
+            for (uint32_t x = 0; x < m_ulWidth; ++x)
+            {
+                uint8_t* texel = destination + static_cast<size_t>(x) * m_ulDestinationBytes;
+                texel[0] = source[3 * x];
+                texel[1] = source[3 * x + 1];
+                texel[2] = source[3 * x + 2];
+                texel[3] = 0xFF;
+            }
+        }
+        m_bDone.store(true, std::memory_order_seq_cst);
+    }
+
+    uint32_t m_ulFirstRow = 0;
+    uint32_t m_ulEndRow = 0;
+    uint32_t m_ulWidth = 0;
+    int32_t m_iSourceFormat = FORMAT_RGB;
+    int32_t m_iDestinationFormat = FORMAT_RGBA;
+    uint32_t m_ulDestinationBytes = 4;
+    uint8_t* m_pDestination = nullptr;
+    uint32_t m_ulRowPitch = 0;
+    const uint8_t* m_pSource = nullptr;
+    uint32_t m_ulSourceRowLength = 0;
+    std::atomic<bool> m_bDone{false};
+};
+} // namespace
+
+void MXTextureQuality::SetTextureMipSkip(uint32_t ulSkip)
+{
+    s_ulMipSkip.store(ulSkip);
+}
+
+uint32_t MXTextureQuality::GetTextureMipSkip()
+{
+    return s_ulMipSkip.load();
+}
+
+void MXTextureQuality::SetAnisotropy(uint32_t ulLevel)
+{
+    s_ulAnisotropy.store(ulLevel);
+}
+
+uint32_t MXTextureQuality::GetAnisotropy()
+{
+    return s_ulAnisotropy.load();
+}
+
+MXTexture::MXTexture(const MXTextureDesc& desc, const char* szName)
+{
+    Init(desc, szName, false, false);
+}
+
+MXTexture::~MXTexture()
+{
+    if (m_uResource && m_bOwnsResource)
+        glDeleteTextures(1, &m_uResource);
+}
+
+bool MXTexture::CreateStorage(const char* szFailureFormat)
+{
+    const tTextureFormatGL& format = MXGetTextureFormatGL(m_eFormat);
+    m_uTarget = TargetOf(m_ulType, m_ulSlices);
+    if (!m_uTarget)
+        return false;
+    TakeError();
+    glCreateTextures(m_uTarget, 1, &m_uResource);
+    const GLsizei mips = static_cast<GLsizei>(std::max(1u, m_ulMipLevels));
+    const GLsizei width = static_cast<GLsizei>(m_ulWidth);
+    const GLsizei height = static_cast<GLsizei>(m_ulHeight);
+    const GLsizei slices = static_cast<GLsizei>(m_ulSlices);
+    switch (m_uTarget)
+    {
+    case GL_TEXTURE_1D:
+        glTextureStorage1D(m_uResource, mips, format.m_uInternalFormat, width);
+        break;
+    case GL_TEXTURE_1D_ARRAY:
+        glTextureStorage2D(m_uResource, mips, format.m_uInternalFormat, width, slices);
+        break;
+    case GL_TEXTURE_2D:
+    case GL_TEXTURE_CUBE_MAP:
+        glTextureStorage2D(m_uResource, mips, format.m_uInternalFormat, width, height);
+        break;
+    default:
+        glTextureStorage3D(m_uResource, mips, format.m_uInternalFormat, width, height, slices);
+        break;
+    }
+    const GLenum error = TakeError();
+    if (error != GL_NO_ERROR)
+    {
+        MXWarning(szFailureFormat, m_strName.c_str(), static_cast<uint32_t>(error));
+        glDeleteTextures(1, &m_uResource);
+        m_uResource = 0;
+        return false;
+    }
+    if (format.m_bDepth)
+        glTextureParameteri(m_uResource, GL_DEPTH_STENCIL_TEXTURE_MODE, GL_DEPTH_COMPONENT);
+    return true;
+}
+
+void MXTexture::Init(const MXTextureDesc& desc, const char* szName, bool bRenderTarget,
+                     bool bNoShaderResource)
+{
+    m_strName = szName ? szName : "";
+    m_ulType = desc.m_ulType;
+    m_eFormat = desc.m_eFormat;
+    m_ulWidth = desc.m_ulWidth;
+    m_ulHeight = desc.m_ulHeight;
+    m_ulSlices = std::max(1u, desc.m_ulSlices);
+    m_ulMipLevels = desc.m_ulMipLevels;
+    m_pData = desc.m_pData;
+    m_bCreateOnDevice = desc.m_bCreateOnDevice;
+    m_bImmutable = desc.m_bImmutable && !bRenderTarget;
+    m_iReserved = desc.m_iReserved;
+    if (!m_bCreateOnDevice)
+        return;
+    if (!MXGetTextureFormatGL(m_eFormat).m_uInternalFormat)
+    {
+        const char* name = FormatName(m_eFormat);
+        MXFatal("Wrong texture format %s", name ? name : "[ERROR]");
+    }
+    if (m_ulType != TEXTURE_DIMENSION_3D && CreateStorage("Failed to create texture '%s' - error %x") &&
+        m_pData && m_ulType != TEXTURE_DIMENSION_1D)
+    {
+        // Slices follow each other, each with its mips in order.
+        const uint8_t* slice = static_cast<const uint8_t*>(m_pData);
+        for (uint32_t s = 0; s < m_ulSlices; ++s)
+        {
+            const uint8_t* mip = slice;
+            for (uint32_t m = 0; m < std::max(1u, m_ulMipLevels); ++m)
+            {
+                const uint32_t pitch = MXGetTextureRowPitch(m_eFormat, m_ulWidth, m);
+                const uint32_t size = pitch * MXGetTextureRowCount(m_eFormat, m_ulHeight, m);
+                UploadSubresource(s, m, mip, pitch, size, m_eFormat);
+                mip += size;
+            }
+            slice = mip;
+        }
+    }
+    if (!bNoShaderResource)
+        CreateShaderResourceView();
+}
+
+MXTexture::MXTexture(const MXCookedTextureData& cooked, const char* szName)
+{
+    m_strName = szName ? szName : "";
+    m_ulType = cooked.m_ulType;
+    m_eFormat = cooked.m_eFormat;
+    m_ulWidth = cooked.m_ulWidth;
+    m_ulHeight = cooked.m_ulHeight;
+    m_ulSlices = std::max(1u, cooked.m_ulSlices);
+    m_ulMipLevels = cooked.m_aPayload.empty() ? 0 : static_cast<uint32_t>(cooked.m_aPayload[0].size());
+    m_bImmutable = true;
+    if (!cooked.m_bHasPayload)
+    {
+        // Old raw files: the asset draws black instead of ending the program.
+        MXWarning("Payload resource not found for resource '%s' - possibly caused by trying to use too old "
+                  "raw files",
+                  m_strName.c_str());
+        m_bValid = false;
+        return;
+    }
+    if (!MXGetTextureFormatGL(m_eFormat).m_uInternalFormat)
+    {
+        const char* name = FormatName(m_eFormat);
+        MXFatal("Wrong texture format %s", name ? name : "[ERROR]");
+    }
+
+    uint32_t skip = MXTextureQuality::GetTextureMipSkip();
+    if (m_strName.size() >= 10 && m_strName.find("particles\\") != std::string::npos)
+        skip = 0;
+    if (skip >= m_ulMipLevels || (m_ulWidth >> skip) < 4 || (m_ulHeight >> skip) < 4)
+        skip = 0;
+    const uint32_t fullWidth = m_ulWidth;
+    m_ulWidth >>= skip;
+    m_ulHeight >>= skip;
+    m_ulMipLevels -= skip;
+    if (m_ulType == TEXTURE_DIMENSION_3D || !CreateStorage("Failed to create texture '%s' - error %x"))
+    {
+        CreateShaderResourceView();
+        return;
+    }
+    for (uint32_t s = 0; s < m_ulSlices && s < cooked.m_aPayload.size(); ++s)
+    {
+        const std::vector<MXCookedTextureData::tMip>& mips = cooked.m_aPayload[s];
+        for (uint32_t m = skip; m < mips.size() && m - skip < m_ulMipLevels; ++m)
+            UploadSubresource(s, m - skip, mips[m].m_pData, MXGetTextureRowPitch(m_eFormat, fullWidth, m),
+                              mips[m].m_ulSize, m_eFormat);
+    }
+    CreateShaderResourceView();
+}
+
+void MXTexture::UploadSubresource(uint32_t ulSlice, uint32_t ulMip, const void* pData, uint32_t ulRowPitch,
+                                  uint32_t ulSize, int32_t iFormat)
+{
+    if (!pData || !m_uResource)
+        return;
+    const tTextureFormatGL& format = MXGetTextureFormatGL(iFormat);
+    const GLint mip = static_cast<GLint>(ulMip);
+    const GLsizei width = static_cast<GLsizei>(std::max(1u, m_ulWidth >> ulMip));
+    const GLsizei height = static_cast<GLsizei>(std::max(1u, m_ulHeight >> ulMip));
+    const GLint slice = static_cast<GLint>(ulSlice);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (format.m_bCompressed)
+    {
+        // Blocks of 4x4: the device wants exactly the bytes of the mip's block rows.
+        const uint32_t needed = ((width + 3) / 4) * ((height + 3) / 4) * format.m_ulBytesPerTexel;
+        const GLsizei size = static_cast<GLsizei>(std::min(needed, ulSize));
+        if (m_uTarget == GL_TEXTURE_2D)
+            glCompressedTextureSubImage2D(m_uResource, mip, 0, 0, width, height, format.m_uInternalFormat,
+                                          size, pData);
+        else
+            glCompressedTextureSubImage3D(m_uResource, mip, 0, 0, slice, width, height, 1,
+                                          format.m_uInternalFormat, size, pData);
+        return;
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH,
+                  format.m_ulBytesPerTexel ? static_cast<GLint>(ulRowPitch / format.m_ulBytesPerTexel) : 0);
+    switch (m_uTarget)
+    {
+    case GL_TEXTURE_1D:
+        glTextureSubImage1D(m_uResource, mip, 0, width, format.m_uFormat, format.m_uType, pData);
+        break;
+    case GL_TEXTURE_1D_ARRAY:
+        glTextureSubImage2D(m_uResource, mip, 0, slice, width, 1, format.m_uFormat, format.m_uType, pData);
+        break;
+    case GL_TEXTURE_2D:
+        glTextureSubImage2D(m_uResource, mip, 0, 0, width, height, format.m_uFormat, format.m_uType, pData);
+        break;
+    default: // arrays and cube faces are layers
+        glTextureSubImage3D(m_uResource, mip, 0, 0, slice, width, height, 1, format.m_uFormat, format.m_uType,
+                            pData);
+        break;
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+void MXTexture::CreateShaderResourceView()
+{
+    if (!m_uResource)
+    {
+        MXWarning(
+            "Failed to create shader resource view for texture '%s' - failed to create d3d texture - wrong "
+            "format?",
+            m_strName.c_str());
+        m_bShaderView = false;
+        return;
+    }
+    m_bShaderView = true;
+}
+
+void MXTexture::UploadMipData(uint32_t ulMip, const void* pData, uint32_t ulRowLength, int32_t iSourceFormat)
+{
+    if (iSourceFormat == kKeepFormat)
+        iSourceFormat = m_eFormat;
+    if (!m_uResource || !pData)
+        return;
+    if (m_bImmutable)
+        MXFatal("Tried to upload mipmap data to texture '%s', but texture was flagged as immutable",
+                m_strName.c_str());
+    const uint32_t w = m_ulWidth >> ulMip;
+    const uint32_t h = m_ulHeight >> ulMip;
+    if (iSourceFormat == m_eFormat)
+    {
+        const uint32_t rows = MXGetTextureRowCount(m_eFormat, m_ulHeight, ulMip);
+        UploadSubresource(0, ulMip, pData, ulRowLength, ulRowLength * rows, m_eFormat);
+        return;
+    }
+    const tTextureFormatGL& format = MXGetTextureFormatGL(m_eFormat);
+    if (format.m_bCompressed)
+        MXFatal("Realtime compression of DXT textures not supported '%s'", m_strName.c_str());
+
+    // The device takes the widened rows from a staging copy, converted in two halves side by side.
+    const uint32_t pitch = MXGetTextureRowPitch(m_eFormat, m_ulWidth, ulMip);
+    std::vector<uint8_t> staging(static_cast<size_t>(pitch) * h);
+    MXRefPtr<MXTextureJob_ConvertRGB_to_RGBA> halves[2] = {new MXTextureJob_ConvertRGB_to_RGBA,
+                                                           new MXTextureJob_ConvertRGB_to_RGBA};
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        MXTextureJob_ConvertRGB_to_RGBA& job = *halves[i];
+        job.m_ulFirstRow = i == 0 ? 0 : h / 2;
+        job.m_ulEndRow = i == 0 ? h / 2 : h;
+        job.m_ulWidth = w;
+        job.m_iSourceFormat = iSourceFormat;
+        job.m_iDestinationFormat = m_eFormat;
+        job.m_ulDestinationBytes = format.m_ulBytesPerTexel;
+        job.m_pDestination = staging.data();
+        job.m_ulRowPitch = pitch;
+        job.m_pSource = static_cast<const uint8_t*>(pData);
+        job.m_ulSourceRowLength = ulRowLength;
+    }
+    MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance();
+    MXJobSystem* jobs = framework ? framework->GetJobSystem() : nullptr;
+    if (jobs)
+    {
+        halves[1]->SetThreadHint(0);
+        jobs->AddJob(halves[1].get(), true);
+    }
+    else
+        halves[1]->Run();
+    halves[0]->Run();
+    while (!halves[1]->m_bDone.load(std::memory_order_seq_cst))
+        sched_yield();
+    UploadSubresource(0, ulMip, staging.data(), pitch, static_cast<uint32_t>(staging.size()), m_eFormat);
+}
+
+MXRenderBuffer::MXRenderBuffer(const MXTextureDesc& desc, const char* szName)
+{
+    Init(desc, szName, true, desc.m_bNoShaderResource);
+    if (MXIsDepthFormat(m_eFormat))
+        CreateDepthStencilView();
+    else
+        CreateRenderTargetView();
+}
+
+MXRenderBuffer::MXRenderBuffer(uint32_t uTexture, const char* szName)
+{
+    m_strName = szName ? szName : "";
+    GLint target = 0;
+    if (uTexture && glIsTexture(uTexture))
+        glGetTextureParameteriv(uTexture, GL_TEXTURE_TARGET, &target);
+    if (target != GL_TEXTURE_2D)
+        MXFatal("Invalid texture type specified");
+    GLint width = 0;
+    GLint height = 0;
+    glGetTextureLevelParameteriv(uTexture, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTextureLevelParameteriv(uTexture, 0, GL_TEXTURE_HEIGHT, &height);
+    m_ulWidth = static_cast<uint32_t>(width);
+    m_ulHeight = static_cast<uint32_t>(height);
+    m_ulType = TEXTURE_DIMENSION_2D;
+    m_eFormat = FORMAT_RGBA;
+    m_ulMipLevels = 1;
+    m_uResource = uTexture;
+    m_uTarget = GL_TEXTURE_2D;
+    m_bOwnsResource = false;
+    CreateRenderTargetView();
+    CreateShaderResourceView();
+}
+
+void MXRenderBuffer::CreateRenderTargetView()
+{
+    const tTextureFormatGL& format = MXGetTextureFormatGL(m_eFormat);
+    const bool ok = m_uResource && m_uTarget == GL_TEXTURE_2D && !format.m_bCompressed && !format.m_bDepth;
+    if (!ok)
+        MXWarning("Failed to create render target view for texture '%s' - error code %i", m_strName.c_str(),
+                  static_cast<int32_t>(GL_INVALID_OPERATION));
+    m_bTargetView.store(ok, std::memory_order_release);
+}
+
+void MXRenderBuffer::CreateDepthStencilView()
+{
+    const bool ok = m_uResource && m_uTarget == GL_TEXTURE_2D;
+    if (!ok)
+        MXWarning("Failed to create depth stencil view view for texture '%s' - error code %i",
+                  m_strName.c_str(), static_cast<int32_t>(GL_INVALID_OPERATION));
+    m_bDepthView.store(ok, std::memory_order_release);
+}

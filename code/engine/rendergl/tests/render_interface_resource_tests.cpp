@@ -1,0 +1,499 @@
+// Buffers, constant buffers and textures of the render interface, checked on the device.
+#include "RenderGL/MXGLDevice.h"
+#include "RenderGL/MXTextureFormat_GL.h"
+#include "RenderInterfaceTestSupport.h"
+#include "Rendering/MXConstantBuffer.h"
+
+#include <cstring>
+#include <thread>
+
+using namespace gl_test;
+
+namespace
+{
+std::vector<uint8_t> BufferBytes(uint32_t buffer, uint32_t offset, uint32_t size)
+{
+    std::vector<uint8_t> bytes(size);
+    glGetNamedBufferSubData(buffer, offset, size, bytes.data());
+    return bytes;
+}
+
+MXConstantBuffer::tRegister Register(uint32_t value)
+{
+    return {{value, value + 1, value + 2, value + 3}};
+}
+
+// A pass that shows the depth texture bound to pixel unit 0 as grey.
+const char* kDepthToGreyPixelShader = R"(#version 450
+layout(binding = 0) uniform sampler2D depthTexture;
+layout(location = 0) out vec4 outColor;
+void main() { outColor = vec4(texelFetch(depthTexture, ivec2(gl_FragCoord.xy), 0).rrr, 1.0); }
+)";
+} // namespace
+
+TEST_F(RenderInterfaceTest, VertexRingLocksEachBufferInTurn)
+{
+    std::unique_ptr<MXVertexBuffer> ring(static_cast<MXVertexBuffer*>(
+        m_pInterface->CreateVertexBuffer(ColorVertexDeclaration(), 4, nullptr, false, "ring", 3)));
+    std::vector<uint32_t> order;
+    std::vector<uint32_t> buffers;
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NE(ring->LockData(m_pInterface.get()), nullptr);
+        ring->UnlockData(m_pInterface.get());
+        order.push_back(ring->GetCurrentIndex());
+        buffers.push_back(ring->GetBuffer());
+    }
+    EXPECT_EQ(order, (std::vector<uint32_t>{1, 2, 0, 1}));
+    EXPECT_EQ(buffers[0], buffers[3]);
+    EXPECT_NE(buffers[0], buffers[1]);
+
+    // What a fill writes is what the buffer locked last holds.
+    const std::array<tColorVertex, 4> vertices = FullQuad(0.5f, 0.25f, 0.125f, 1.0f);
+    ring->FillWithData(m_pInterface.get(), vertices.data());
+    EXPECT_EQ(ring->GetCurrentIndex(), 2u);
+    const std::vector<uint8_t> stored = BufferBytes(ring->GetBuffer(), 0, sizeof(vertices));
+    EXPECT_EQ(std::memcmp(stored.data(), vertices.data(), sizeof(vertices)), 0);
+}
+
+TEST_F(RenderInterfaceTest, BufferContractsAreFatalWithTheirTexts)
+{
+    const std::array<tColorVertex, 4> vertices = FullQuad(1, 1, 1, 1);
+    std::unique_ptr<MXVertexBufferSource> fixed(
+        m_pInterface->CreateVertexBuffer(ColorVertexDeclaration(), 4, vertices.data(), true, "fixed", 1));
+    ExpectFatal([&] { fixed->LockData(m_pInterface.get()); },
+                "Tried to lock an immutable vertex buffer 'fixed'");
+    ExpectFatal([&] { fixed->UnlockData(m_pInterface.get()); },
+                "Tried to lock an immutable vertex buffer 'fixed'");
+    ExpectFatal([&]
+                { m_pInterface->CreateVertexBuffer(ColorVertexDeclaration(), 4, nullptr, true, "empty", 1); },
+                "Resource was flagged as immutable, but no data was provided for buffer 'empty'");
+    ExpectFatal([&] { m_pInterface->CreateVertexBuffer(ColorVertexDeclaration(), 4, nullptr, false, "", 1); },
+                "No name specified for vertex buffer");
+    ExpectFatal([&] { m_pInterface->CreateIndexBuffer(6, 2, nullptr, false, nullptr, 1, 0); },
+                "No name specified for index buffer");
+    std::unique_ptr<MXVertexBufferSource> dynamic(
+        m_pInterface->CreateVertexBuffer(ColorVertexDeclaration(), 4, nullptr, false, "dynamic", 1));
+    ExpectFatal([&] { dynamic->FillWithData(m_pInterface.get(), nullptr); },
+                "Failed to provide input data for vertex buffer 'dynamic'");
+}
+
+TEST_F(RenderInterfaceTest, CreateTextureScalesAndPicksTextureOrTarget)
+{
+    MXRenderTargetDesc desc;
+    desc.m_strName = "half";
+    desc.m_ulWidth = 1280;
+    desc.m_ulHeight = 720;
+    desc.m_fResolutionMult = 0.5f;
+    std::unique_ptr<MXTextureSource> target(m_pInterface->CreateTexture(desc));
+    ASSERT_NE(dynamic_cast<MXRenderBuffer*>(target.get()), nullptr);
+    EXPECT_EQ(target->GetWidth(), 640u);
+    EXPECT_EQ(target->GetHeight(), 360u);
+    GLint width = 0;
+    GLint height = 0;
+    const GLuint texture = static_cast<MXTexture*>(target.get())->GetResource();
+    glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTextureLevelParameteriv(texture, 0, GL_TEXTURE_HEIGHT, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 360);
+
+    desc.m_bUpdatedFromCPU = true;
+    std::unique_ptr<MXTextureSource> plain(m_pInterface->CreateTexture(desc));
+    EXPECT_EQ(dynamic_cast<MXRenderBuffer*>(plain.get()), nullptr);
+    EXPECT_NE(dynamic_cast<MXTexture*>(plain.get()), nullptr);
+}
+
+TEST_F(RenderInterfaceTest, RenderBufferWrapsAnotherOwnersTexture)
+{
+    GLuint texture = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+    glTextureStorage2D(texture, 1, GL_RGBA8, 24, 12);
+    {
+        MXRenderBuffer backBuffer(texture, "back_buffer");
+        EXPECT_EQ(backBuffer.GetWidth(), 24u);
+        EXPECT_EQ(backBuffer.GetHeight(), 12u);
+        EXPECT_TRUE(backBuffer.HasRenderTargetView());
+        EXPECT_EQ(backBuffer.GetShaderResourceView(), texture);
+    }
+    EXPECT_TRUE(glIsTexture(texture)) << "the owner keeps its texture";
+    glDeleteTextures(1, &texture);
+    GLuint cube = 0;
+    glCreateTextures(GL_TEXTURE_CUBE_MAP, 1, &cube);
+    glTextureStorage2D(cube, 1, GL_RGBA8, 4, 4);
+    ExpectFatal([&] { MXRenderBuffer wrong(cube, "cube"); }, "Invalid texture type specified");
+    glDeleteTextures(1, &cube);
+}
+
+TEST_F(RenderInterfaceTest, OneDimensionalAndCubeTexturesTakeTheirData)
+{
+    const uint8_t line[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    MXTextureDesc desc;
+    desc.m_ulType = TEXTURE_DIMENSION_1D;
+    desc.m_ulWidth = 2;
+    desc.m_ulHeight = 1;
+    MXTexture texture1D(desc, "line");
+    EXPECT_EQ(texture1D.GetTarget(), static_cast<uint32_t>(GL_TEXTURE_1D));
+    texture1D.UploadMipData(0, line, 8, MXTextureSource::kKeepFormat);
+    uint8_t back[8] = {};
+    glGetTextureImage(texture1D.GetResource(), 0, GL_RGBA, GL_UNSIGNED_BYTE, sizeof(back), back);
+    EXPECT_EQ(std::memcmp(back, line, 8), 0);
+
+    // Six faces of 2x2, each filled with its index.
+    std::vector<uint8_t> faces(6 * 16);
+    for (size_t i = 0; i < faces.size(); ++i)
+        faces[i] = static_cast<uint8_t>(i / 16);
+    desc.m_ulType = TEXTURE_DIMENSION_CUBE;
+    desc.m_ulHeight = 2;
+    desc.m_ulSlices = 6;
+    desc.m_bImmutable = true;
+    desc.m_pData = faces.data();
+    MXTexture cube(desc, "cube");
+    EXPECT_EQ(cube.GetTarget(), static_cast<uint32_t>(GL_TEXTURE_CUBE_MAP));
+    uint8_t face[16] = {};
+    glGetTextureSubImage(cube.GetResource(), 0, 0, 0, 4, 2, 2, 1, GL_RGBA, GL_UNSIGNED_BYTE, sizeof(face),
+                         face);
+    EXPECT_EQ(face[0], 4);
+    EXPECT_NE(cube.GetShaderResourceView(), 0u);
+}
+
+TEST_F(RenderInterfaceTest, NewConstantBufferHoldsTheBuildersRegistersOnTheGPU)
+{
+    auto builder = std::make_unique<MXConstantBufferBuilder>(MXRenderInterface::g_ConstantBufferMaterial);
+    const MXConstantBuffer::tRegister values[4] = {Register(10), Register(20), Register(30), Register(40)};
+    builder->InternalSetParameter(0, values, 4);
+    std::unique_ptr<MXConstantBuffer> buffer(m_pInterface->CreateConstantBuffer(*builder));
+    EXPECT_EQ(buffer->m_ulRegisterCount, 4u) << "the end register is one past the last written";
+    EXPECT_EQ(buffer->m_ulSlot, 7u);
+    const uint32_t name = static_cast<MXConstantBuffer_GL*>(buffer.get())->GetBuffer();
+    GLint64 size = 0;
+    glGetNamedBufferParameteri64v(name, GL_BUFFER_SIZE, &size);
+    EXPECT_EQ(size, 64);
+    const std::vector<uint8_t> bytes = BufferBytes(name, 0, 64);
+    EXPECT_EQ(std::memcmp(bytes.data(), values, 64), 0);
+    EXPECT_FALSE(buffer->m_bDirty);
+
+    // A builder written up to its last register makes exactly 1024 registers.
+    auto full = std::make_unique<MXConstantBufferBuilder>(MXRenderInterface::g_ConstantBufferMaterial);
+    full->InternalSetParameter(1023, values, 1);
+    std::unique_ptr<MXConstantBuffer> largest(m_pInterface->CreateConstantBuffer(*full));
+    EXPECT_EQ(largest->m_ulRegisterCount, 1024u);
+    glGetNamedBufferParameteri64v(static_cast<MXConstantBuffer_GL*>(largest.get())->GetBuffer(),
+                                  GL_BUFFER_SIZE, &size);
+    EXPECT_EQ(size, 1024 * 16);
+
+    // Binding puts it at its type's binding point.
+    auto pass = Compile(CookedPass("colour").get());
+    m_pInterface->SetShaderPass(pass.get());
+    m_pInterface->BindConstantBuffer(buffer.get());
+    m_pInterface->BindConstantBuffers();
+    GLint bound = 0;
+    glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 7, &bound);
+    EXPECT_EQ(static_cast<uint32_t>(bound), name);
+}
+
+TEST_F(RenderInterfaceTest, PartialUploadOfTheShapeAndGameBuffersKeepsTheOtherRegisters)
+{
+    auto pass = Compile(CookedPass("colour").get());
+    m_pInterface->SetShaderPass(pass.get());
+    for (int32_t buffer : {MXRenderInterface::g_ConstantBufferShape, MXRenderInterface::g_ConstantBufferGame})
+    {
+        const MXConstantBuffer::tRegister first[4] = {Register(1), Register(2), Register(3), Register(4)};
+        m_pInterface->SetGlobalBufferRegisters(buffer, 0, first, 4);
+        m_pInterface->BindConstantBuffers();
+        const MXConstantBuffer::tRegister later = Register(99);
+        m_pInterface->ResetStats();
+        m_pInterface->SetGlobalBufferRegisters(buffer, 10, &later, 1);
+        m_pInterface->BindConstantBuffers();
+        EXPECT_EQ(m_pInterface->GetStats().m_ullConstantBytesUploaded, 16u) << "only the written register";
+
+        uint32_t start = 0;
+        const uint32_t name = m_pInterface->GetConstantBinding(static_cast<uint32_t>(buffer), start);
+        const std::vector<uint8_t> gpu = BufferBytes(name, start, 11 * 16);
+        EXPECT_EQ(std::memcmp(gpu.data(), first, sizeof(first)), 0)
+            << "buffer " << buffer << " lost registers 0-3";
+        EXPECT_EQ(std::memcmp(gpu.data() + 160, &later, 16), 0);
+    }
+    const float registers[4] = {};
+    ExpectFatal([&] { m_pInterface->SetGlobalBufferRegisters(1, 0, registers, 1); },
+                "Wrong constant buffer type");
+}
+
+TEST_F(RenderInterfaceTest, GlobalBuffersUploadWhenDirtyAndCarryTheCombinedMatrices)
+{
+    auto pass = Compile(CookedPass("colour").get());
+    MXMatrix4x4 world;
+    world.SetTranslation({1, 2, 3});
+    MXMatrix4x4 view;
+    view.SetTranslation({10, 0, 0});
+    m_pInterface->SetWorldMatrix(world);
+    m_pInterface->SetViewMatrix(view);
+    m_pInterface->BindConstantBuffers();
+    EXPECT_EQ(m_pInterface->GetStats().m_ullConstantBytesUploaded, 0u) << "nothing before a pass is bound";
+
+    m_pInterface->SetShaderPass(pass.get());
+    m_pInterface->BindConstantBuffers();
+    GLint bound = 0;
+    GLint64 start = 0;
+    glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 1, &bound);
+    glGetInteger64i_v(GL_UNIFORM_BUFFER_START, 1, &start);
+    const std::vector<uint8_t> object =
+        BufferBytes(static_cast<uint32_t>(bound), static_cast<uint32_t>(start), 64);
+    MXMatrix4x4 worldView;
+    std::memcpy(&worldView, object.data(), 64);
+    EXPECT_FLOAT_EQ(worldView[3][0], 11.0f);
+    EXPECT_FLOAT_EQ(worldView[3][1], 2.0f);
+
+    m_pInterface->ResetStats();
+    m_pInterface->BindConstantBuffers();
+    EXPECT_EQ(m_pInterface->GetStats().m_ullConstantBytesUploaded, 0u) << "clean buffers stay on the GPU";
+}
+
+TEST_F(RenderInterfaceTest, StreamedConstantsStayRightAfterTheRingWrapsAround)
+{
+    // The pixel colour comes from frame register 21, written once; object uploads stream past it.
+    auto pass = Compile(CookedPass("frame_colour", kColorVertexShader, R"(#version 450
+layout(std140, binding = 0) uniform g_GlobalConstantBufferFrame { vec4 registers[29]; };
+layout(location = 0) out vec4 outColor;
+void main() { outColor = registers[21]; }
+)")
+                            .get());
+    auto target = Target(4, 4);
+    m_pInterface->SetRenderTarget(0, target.get(), true);
+    m_pInterface->SetShaderPass(pass.get());
+    m_pInterface->SetFrameColor({0.0f, 1.0f, 0.0f, 1.0f});
+    auto quad = Quad(FullQuad(1, 1, 1, 1));
+    DrawQuad(pass.get(), quad.get());
+    MXMatrix4x4 world;
+    // Past twice the ring's size.
+    for (uint32_t i = 0; i < 2 * MXRenderInterface_GL::kStreamBytes / 368 + 100; ++i)
+    {
+        world.SetTranslation({static_cast<float>(i), 0, 0});
+        m_pInterface->SetWorldMatrix(world);
+        m_pInterface->BindConstantBuffers();
+    }
+    DrawQuad(pass.get(), quad.get());
+    EXPECT_EQ(ReadPixels(*target)[0], (tPixel{0, 255, 0, 255}));
+}
+
+TEST_F(RenderInterfaceTest, CookedTexturesDropTopMipsUnlessTooSmallOrParticles)
+{
+    // 512x512 BC1 with 10 mips; each mip is filled with its own index so the kept top can be recognised.
+    std::vector<std::vector<uint8_t>> mips;
+    MXCookedTextureData cooked;
+    cooked.m_eFormat = FORMAT_DXT1;
+    cooked.m_ulWidth = 512;
+    cooked.m_ulHeight = 512;
+    cooked.m_aPayload.resize(1);
+    for (uint32_t m = 0; m < 10; ++m)
+    {
+        const uint32_t side = std::max(1u, (512u >> m) / 4);
+        mips.emplace_back(static_cast<size_t>(side) * side * 8, static_cast<uint8_t>(m + 1));
+    }
+    for (const std::vector<uint8_t>& mip : mips)
+        cooked.m_aPayload[0].push_back({mip.data(), static_cast<uint32_t>(mip.size())});
+
+    struct tCase
+    {
+        uint32_t m_ulSkip;
+        const char* m_szName;
+        uint32_t m_ulSide;
+        uint32_t m_ulMips;
+    };
+    const tCase cases[] = {
+        {2, "textures\\rock.dds", 128, 8},
+        {8, "textures\\rock.dds", 512, 10},  // 512 >> 8 is below 4
+        {10, "textures\\rock.dds", 512, 10}, // not below the mip count
+        {2, "effects\\particles\\spark.dds", 512, 10},
+    };
+    for (const tCase& c : cases)
+    {
+        MXTextureQuality::SetTextureMipSkip(c.m_ulSkip);
+        MXTexture texture(cooked, c.m_szName);
+        EXPECT_EQ(texture.GetWidth(), c.m_ulSide) << c.m_szName << " skip " << c.m_ulSkip;
+        GLint width = 0;
+        GLint levels = 0;
+        glGetTextureLevelParameteriv(texture.GetResource(), 0, GL_TEXTURE_WIDTH, &width);
+        glGetTextureParameteriv(texture.GetResource(), GL_TEXTURE_IMMUTABLE_LEVELS, &levels);
+        EXPECT_EQ(static_cast<uint32_t>(width), c.m_ulSide);
+        EXPECT_EQ(static_cast<uint32_t>(levels), c.m_ulMips);
+        const uint32_t top = 10 - c.m_ulMips;
+        std::vector<uint8_t> bytes(mips[top].size());
+        glGetCompressedTextureImage(texture.GetResource(), 0, static_cast<GLsizei>(bytes.size()),
+                                    bytes.data());
+        EXPECT_EQ(bytes, mips[top]) << "level 0 holds cooked mip " << top;
+    }
+    MXTextureQuality::SetTextureMipSkip(0);
+}
+
+TEST_F(RenderInterfaceTest, RowPitchesFollowTheFormat)
+{
+    EXPECT_EQ(MXGetTextureRowPitch(FORMAT_DXT1, 13, 0), 32u);
+    EXPECT_EQ(MXGetTextureRowPitch(FORMAT_DXT1, 13, 3), 8u);
+    EXPECT_EQ(MXGetTextureRowPitch(FORMAT_DXT5, 13, 0), 64u);
+    EXPECT_EQ(MXGetTextureRowPitch(FORMAT_RGBA32F, 5, 1), 32u);
+    EXPECT_EQ(MXGetTextureRowCount(FORMAT_DXT1, 16, 0), 4u);
+    EXPECT_EQ(MXGetTextureRowCount(FORMAT_DXT1, 16, 3), 1u);
+    // The UINT formats are integer textures; formats without a device form have no entry.
+    EXPECT_TRUE(MXGetTextureFormatGL(FORMAT_RGBA32).m_bInteger);
+    EXPECT_FALSE(MXGetTextureFormatGL(FORMAT_RGBA32F).m_bInteger);
+    EXPECT_EQ(MXGetTextureFormatGL(FORMAT_RGB565).m_uInternalFormat, 0u);
+    EXPECT_EQ(MXGetTextureFormatGL(FORMAT_A2R10G10B10).m_uInternalFormat, 0u);
+}
+
+TEST_F(RenderInterfaceTest, RGBUploadWidensToOpaqueRGBA)
+{
+    MXTextureDesc desc;
+    desc.m_eFormat = FORMAT_RGBA;
+    desc.m_ulWidth = 3;
+    desc.m_ulHeight = 5;
+    MXTexture texture(desc, "dynamic");
+    std::vector<uint8_t> rgb(3 * 3 * 5);
+    for (size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = static_cast<uint8_t>(i);
+    texture.UploadMipData(0, rgb.data(), 9, FORMAT_RGB);
+    std::vector<uint8_t> rgba(4 * 3 * 5);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTextureImage(texture.GetResource(), 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(rgba.size()),
+                      rgba.data());
+    int wrong = 0;
+    for (size_t texel = 0; texel < 15; ++texel)
+    {
+        for (size_t c = 0; c < 3; ++c)
+            wrong += rgba[4 * texel + c] != rgb[3 * texel + c];
+        wrong += rgba[4 * texel + 3] != 255;
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // Same format: rows copied as given.
+    const uint8_t red[4 * 3 * 5] = {255, 0, 0, 7};
+    texture.UploadMipData(0, red, 12, MXTextureSource::kKeepFormat);
+    glGetTextureImage(texture.GetResource(), 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(rgba.size()),
+                      rgba.data());
+    EXPECT_EQ(rgba[3], 7);
+
+    MXTextureDesc compressed = desc;
+    compressed.m_eFormat = FORMAT_DXT1;
+    compressed.m_ulWidth = 4;
+    compressed.m_ulHeight = 4;
+    MXTexture dxt(compressed, "dxt");
+    ExpectFatal([&] { dxt.UploadMipData(0, rgb.data(), 12, FORMAT_RGB); },
+                "Realtime compression of DXT textures not supported 'dxt'");
+    MXTextureDesc fixedDesc = desc;
+    fixedDesc.m_bImmutable = true;
+    fixedDesc.m_pData = red;
+    MXTexture fixed(fixedDesc, "fixed");
+    ExpectFatal([&] { fixed.UploadMipData(0, red, 12, MXTextureSource::kKeepFormat); },
+                "Tried to upload mipmap data to texture 'fixed', but texture was flagged as immutable");
+    MXTextureDesc wrongFormat = desc;
+    wrongFormat.m_eFormat = FORMAT_RGB565;
+    ExpectFatal([&] { MXTexture texture565(wrongFormat, "565"); }, "Wrong texture format FORMAT_RGB565");
+}
+
+TEST_F(RenderInterfaceTest, D24S8IsADepthTargetAndASampledTexture)
+{
+    auto colour = Target(8, 8);
+    MXTextureDesc desc;
+    desc.m_eFormat = FORMAT_D24S8;
+    desc.m_ulWidth = 8;
+    desc.m_ulHeight = 8;
+    MXRenderBuffer depth(desc, "depth");
+    EXPECT_TRUE(depth.HasDepthStencilView());
+    EXPECT_FALSE(depth.HasRenderTargetView());
+    EXPECT_NE(depth.GetShaderResourceView(), 0u);
+
+    // Depth target: a quad at 0.25 writes its depth.
+    MXRefPtr<MXCookedShaderPass> writes = CookedPass("writes_depth");
+    writes->m_DepthStencil = MXStateGroupDepthStencil();
+    auto writePass = Compile(writes.get());
+    auto quad = Quad(FullQuad(1, 0, 0, 1, 0.25f));
+    m_pInterface->SetRenderTarget(0, colour.get(), false);
+    m_pInterface->SetDepthBuffer(&depth, true);
+    m_pInterface->Clear(0x10 | MXRenderInterface::kClearDepth, std::array<uint8_t, 4>{0, 0, 0, 255}.data(),
+                        1.0f, 0);
+    DrawQuad(writePass.get(), quad.get());
+
+    // Sampled: unbind it as a target and read it as depth in a pixel shader.
+    m_pInterface->SetDepthBuffer(nullptr, true);
+    auto readPass = Compile(CookedPass("reads_depth", kColorVertexShader, kDepthToGreyPixelShader).get());
+    m_pInterface->SetShaderPass(readPass.get());
+    m_pInterface->SetTexture(0, &depth);
+    DrawQuad(readPass.get(), quad.get());
+    const tPixel p = ReadPixels(*colour)[0];
+    EXPECT_NEAR(p[0], 64, 1) << "depth 0.25 read back as grey";
+}
+
+TEST_F(RenderInterfaceTest, CookedTextureWithoutPayloadWarnsAndDrawsBlack)
+{
+    MXCookedTextureData cooked;
+    cooked.m_ulWidth = 4;
+    cooked.m_ulHeight = 4;
+    cooked.m_bHasPayload = false;
+    MXTestLogInterface log;
+    MXTexture texture(cooked, "old");
+    EXPECT_EQ(
+        log.Count("Payload resource not found for resource 'old' - possibly caused by trying to use too old "
+                  "raw files"),
+        1);
+    EXPECT_FALSE(texture.IsValid());
+    EXPECT_EQ(texture.GetShaderResourceView(), 0u);
+
+    auto colour = Target(8, 8);
+    m_pInterface->SetRenderTarget(0, colour.get(), true);
+    ClearColor(1, {255, 255, 255, 255});
+    auto pass = Compile(CookedPass("sample", kColorVertexShader, R"(#version 450
+layout(binding = 0) uniform sampler2D diffuse;
+layout(location = 0) out vec4 outColor;
+void main() { outColor = vec4(texture(diffuse, vec2(0.5)).rgb, 1.0); }
+)")
+                            .get());
+    m_pInterface->SetShaderPass(pass.get());
+    m_pInterface->SetTexture(0, &texture);
+    auto quad = Quad(FullQuad(1, 1, 1, 1));
+    DrawQuad(pass.get(), quad.get());
+    EXPECT_EQ(ReadPixels(*colour)[0], (tPixel{0, 0, 0, 255}));
+}
+
+TEST_F(RenderInterfaceTest, TextureMadeOnALoaderThreadSamplesOnTheRenderThreadAfterItsFence)
+{
+    std::vector<uint8_t> texels(4 * 4 * 4);
+    for (size_t i = 0; i < texels.size(); i += 4)
+    {
+        texels[i] = 0;
+        texels[i + 1] = 200;
+        texels[i + 2] = 0;
+        texels[i + 3] = 255;
+    }
+    MXCookedTextureData cooked;
+    cooked.m_ulWidth = 4;
+    cooked.m_ulHeight = 4;
+    cooked.m_aPayload = {{{texels.data(), static_cast<uint32_t>(texels.size())}}};
+    std::unique_ptr<MXTexture> texture;
+    bool current = false;
+    std::thread loader(
+        [&]
+        {
+            MXGLLoaderContextScope scope;
+            current = scope.IsCurrent();
+            if (!current)
+                return;
+            texture = std::make_unique<MXTexture>(cooked, "loaded");
+            MXGLDevice::FenceAndWait();
+        });
+    loader.join();
+    ASSERT_TRUE(current);
+    ASSERT_TRUE(texture->IsValid());
+
+    auto colour = Target(4, 4);
+    m_pInterface->SetRenderTarget(0, colour.get(), true);
+    auto pass = Compile(CookedPass("sample", kColorVertexShader, R"(#version 450
+layout(binding = 0) uniform sampler2D diffuse;
+layout(location = 0) out vec4 outColor;
+void main() { outColor = texture(diffuse, vec2(0.5)); }
+)")
+                            .get());
+    m_pInterface->SetShaderPass(pass.get());
+    m_pInterface->SetTexture(0, texture.get());
+    auto quad = Quad(FullQuad(1, 1, 1, 1));
+    DrawQuad(pass.get(), quad.get());
+    EXPECT_EQ(ReadPixels(*colour)[0], (tPixel{0, 200, 0, 255}));
+}

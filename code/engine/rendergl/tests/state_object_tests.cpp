@@ -1,0 +1,126 @@
+// State groups on the device and how a compiled pass binds them: samplers, independent blending, the
+// hash that skips repeated binds, copies between targets.
+#include "RenderInterfaceTestSupport.h"
+
+using namespace gl_test;
+
+TEST_F(RenderInterfaceTest, PassSamplersLandOnPixelUnitsAndThePixelStageWinsOverlaps)
+{
+    MXRefPtr<MXCookedShaderPass> cooked = CookedPass("samplers");
+    cooked->m_VertexShader.m_aSamplers.resize(1);
+    cooked->m_VertexShader.m_aSamplers[0].m_eTextureAddressMode_U = TEXTURE_ADDRESS_CLAMP;
+    cooked->m_PixelShader.m_aSamplers.resize(2);
+    cooked->m_PixelShader.m_aSamplers[0].m_eTextureAddressMode_U = TEXTURE_ADDRESS_MIRROR_ONCE;
+    cooked->m_PixelShader.m_aSamplers[1].m_eFilter = FILTER_COMPARISON_MIN_MAG_MIP_POINT;
+    MXTextureQuality::SetAnisotropy(8);
+    auto pass = Compile(cooked.get());
+    MXTextureQuality::SetAnisotropy(0);
+    m_pInterface->SetShaderPass(pass.get());
+
+    GLint bound = 0;
+    glGetIntegeri_v(GL_SAMPLER_BINDING, 0, &bound);
+    const GLuint unit0 = static_cast<GLuint>(bound);
+    EXPECT_EQ(unit0,
+              pass->GetStage(MXCompiledShaderPass_GL::kTablePixel).m_apSamplers[0]->GetSamplerObject());
+    GLint wrap = 0;
+    glGetSamplerParameteriv(unit0, GL_TEXTURE_WRAP_S, &wrap);
+    EXPECT_EQ(wrap, GL_MIRROR_CLAMP_TO_EDGE);
+    // The default filter takes the renderer's anisotropy, never the stored one.
+    GLfloat anisotropy = 0;
+    glGetSamplerParameterfv(unit0, GL_TEXTURE_MAX_ANISOTROPY, &anisotropy);
+    EXPECT_EQ(anisotropy, 8.0f);
+    glGetIntegeri_v(GL_SAMPLER_BINDING, 1, &bound);
+    GLint compare = 0;
+    glGetSamplerParameteriv(static_cast<GLuint>(bound), GL_TEXTURE_COMPARE_MODE, &compare);
+    EXPECT_EQ(compare, GL_COMPARE_REF_TO_TEXTURE);
+
+    EXPECT_EQ(pass->GetSamplerCount(MXCompiledShaderPass_GL::kTableVertex), 1u);
+    EXPECT_EQ(pass->GetSamplerCount(3), 0u);
+    MXTestLogInterface log;
+    EXPECT_EQ(pass->GetTexture(MXCompiledShaderPass_GL::kTableVertex, 3), nullptr);
+    EXPECT_EQ(log.Count("Invalid index '3' specified, shader only had 1 samplers for table 0"), 1);
+}
+
+TEST_F(RenderInterfaceTest, BlendGroupTurnsIndependentBlendingOnWhenTargetsDiffer)
+{
+    struct tCase
+    {
+        uint8_t m_ucBlendMask;
+        uint32_t m_ulWriteMask;
+        bool m_bIndependent;
+    };
+    const tCase cases[] = {
+        {0x01, 0xFFFFFFFF, true}, // targets 1 to 7 do not blend
+        {0xFF, 0xFFFFFFFF, false},
+        {0x00, 0xFFFFFFFF, false},
+        {0x00, 0xFFFFFFF0, true}, // target 0 writes nothing
+    };
+    for (const tCase& c : cases)
+    {
+        MXStateGroupBlend_GL blend;
+        blend.m_ucBlendMask = c.m_ucBlendMask;
+        blend.m_ulColorWriteMask = c.m_ulWriteMask;
+        blend.Commit();
+        EXPECT_EQ(blend.GetDeviceState()->m_bIndependent, c.m_bIndependent)
+            << int(c.m_ucBlendMask) << " " << c.m_ulWriteMask;
+    }
+}
+
+TEST_F(RenderInterfaceTest, EqualStateHashesSkipTheDeviceUntilTheFrameEnds)
+{
+    auto first = Compile(CookedPass("first").get());
+    auto twin = Compile(CookedPass("twin").get());
+    m_pInterface->SetShaderPass(first.get());
+    m_pInterface->ResetStats();
+    // Same descriptions: blend, depth-stencil and rasterizer all skipped, only the program changes.
+    m_pInterface->SetShaderPass(twin.get());
+    EXPECT_EQ(m_pInterface->GetStats().m_ullSkippedStateChanges, 3u);
+    EXPECT_EQ(m_pInterface->GetStats().m_ullGLCalls, 1u);
+    EXPECT_TRUE(m_pInterface->SetShaderPass(twin.get())) << "bound already";
+
+    m_pInterface->EndFrame();
+    m_pInterface->ResetStats();
+    m_pInterface->SetShaderPass(twin.get());
+    EXPECT_EQ(m_pInterface->GetStats().m_ullSkippedStateChanges, 0u) << "a new frame binds everything again";
+}
+
+TEST_F(RenderInterfaceTest, CopyTextureTakesTheWholeTargetOrARectangleToAPoint)
+{
+    auto source = Target(8, 8);
+    auto destination = Target(8, 8);
+    m_pInterface->SetRenderTarget(0, source.get(), true);
+    ClearColor(1, {255, 0, 0, 255});
+    m_pInterface->SetRenderTarget(0, destination.get(), true);
+    ClearColor(1, {0, 0, 0, 255});
+    const MXRectI rect{0, 0, 2, 2};
+    const MXPointI point{5, 6};
+    m_pInterface->CopyTexture(source.get(), destination.get(), &rect, &point);
+    std::vector<tPixel> pixels = ReadPixels(*destination);
+    EXPECT_EQ(PixelAt(pixels, 8, 5, 6), (tPixel{255, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(pixels, 8, 6, 7), (tPixel{255, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(pixels, 8, 4, 6), (tPixel{0, 0, 0, 255}));
+    m_pInterface->CopyTexture(source.get(), destination.get(), nullptr, nullptr);
+    pixels = ReadPixels(*destination);
+    EXPECT_EQ(PixelAt(pixels, 8, 0, 0), (tPixel{255, 0, 0, 255}));
+}
+
+TEST_F(RenderInterfaceTest, ViewportsComeBackAsRectanglesAndTargetsSetTheirOwn)
+{
+    auto target = Target(40, 30);
+    m_pInterface->SetRenderTarget(0, target.get(), true);
+    MXRectI viewports[3];
+    EXPECT_EQ(m_pInterface->GetViewports(viewports, 3), 1u);
+    EXPECT_EQ(viewports[0].x1, 40);
+    EXPECT_EQ(viewports[0].y1, 30);
+    EXPECT_EQ(viewports[1].x1, 0) << "the caller's other entries are zeroed";
+
+    const MXRectI two[2] = {{0, 0, 10, 10}, {10, 5, 30, 25}};
+    m_pInterface->SetViewports(two, 2);
+    EXPECT_EQ(m_pInterface->GetViewports(viewports, 3), 2u);
+    EXPECT_EQ(viewports[1].x0, 10);
+    EXPECT_EQ(viewports[1].y1, 25);
+    GLfloat device[4] = {};
+    glGetFloati_v(GL_VIEWPORT, 1, device);
+    EXPECT_EQ(device[2], 20.0f);
+    EXPECT_EQ(device[3], 20.0f);
+}
