@@ -304,12 +304,15 @@ private:
         READ_GUID,        // the same, or a fresh GUID
         READ_STRING,      // text stored as declared
         READ_PLAIN_ARRAY, // an array of plain values stored as declared
+        READ_NESTED,      // an object index read into the member's own storage
+        READ_POINTER,     // an object index whose object the pointer receives
         READ_CONVERT,     // decoded, then converted or resolved member by member
     };
     struct tReadStep
     {
         eReadAction m_eAction;
         bool m_bTakesElements; // READ_CONVERT: the live member takes the stored array's elements
+        bool m_bOwns;          // READ_POINTER: what the constructor put in the pointer is destroyed
         uint32_t m_ulOffset;   // of the live member
         uint32_t m_ulWidth;    // plain bytes, or of one plain element
         const MXReflectedPrimitive* m_pStored;
@@ -354,7 +357,12 @@ private:
     bool ProcessLoadingXRef();
     void FinishLoading();
     void DestroyReadObjects(bool includeHeapObjects);
-    const tReadPlan& GetReadPlan(uint32_t typeId);
+    const tReadPlan& GetReadPlan(uint32_t typeId)
+    {
+        const tReadPlan& plan = m_aPlans[typeId];
+        return plan.m_bBuilt ? plan : BuildReadPlan(typeId);
+    }
+    const tReadPlan& BuildReadPlan(uint32_t typeId);
 
     MXReflectionSystem& m_System;
     MXIOStream* m_pStream;

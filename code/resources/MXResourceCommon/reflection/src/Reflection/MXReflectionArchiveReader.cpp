@@ -430,11 +430,9 @@ bool MXReflectedArchiveContext::ReadRootObject()
     return true;
 }
 
-const MXReflectedArchiveContext::tReadPlan& MXReflectedArchiveContext::GetReadPlan(uint32_t typeId)
+const MXReflectedArchiveContext::tReadPlan& MXReflectedArchiveContext::BuildReadPlan(uint32_t typeId)
 {
     tReadPlan& plan = m_aPlans[typeId];
-    if (plan.m_bBuilt)
-        return plan;
     plan.m_bBuilt = true;
     const MXReflectedDataType* stored = m_apStoredTypes[typeId];
     MXReflectedDataType* live = m_apLiveTypes[typeId];
@@ -455,7 +453,7 @@ const MXReflectedArchiveContext::tReadPlan& MXReflectedArchiveContext::GetReadPl
         const int32_t liveIndex = map.GetTargetIndex(i);
         const MXReflectedPrimitive* liveMember =
             liveIndex >= 0 && !applied[static_cast<uint32_t>(liveIndex)] ? live->GetMembers()[liveIndex] : nullptr;
-        tReadStep step{READ_SKIP, false, 0, 0, &storedMember, liveMember};
+        tReadStep step{READ_SKIP, false, false, 0, 0, &storedMember, liveMember};
         if (!liveMember || !liveMember->m_bSerialized)
         {
             plan.m_Steps.push_back(step);
@@ -480,6 +478,12 @@ const MXReflectedArchiveContext::tReadPlan& MXReflectedArchiveContext::GetReadPl
         {
             step.m_eAction = READ_PLAIN_ARRAY;
             step.m_ulWidth = StoredElementWidth(storedChild);
+        }
+        else if (IsObjectIndexCode(storedCode) &&
+                 (liveMember->m_eType == REFLECTED_NESTED || liveMember->m_eType == REFLECTED_POINTER))
+        {
+            step.m_eAction = liveMember->m_eType == REFLECTED_NESTED ? READ_NESTED : READ_POINTER;
+            step.m_bOwns = !liveMember->HasAttribute<MXAttribute_XRef>();
         }
         else
         {
@@ -621,6 +625,38 @@ bool MXReflectedArchiveContext::ReadObject(const tReadEntry& entry, tObjectEntry
             const uint8_t* bytes = cursor.Take(static_cast<uint64_t>(count) * step.m_ulWidth);
             if (count)
                 std::memcpy(array.GetData(), bytes, static_cast<std::size_t>(count) * step.m_ulWidth);
+            break;
+        }
+        case READ_NESTED:
+        {
+            uint32_t index = 0;
+            if (!cursor.Read(index))
+                return Refuse("value runs past its record");
+            if (index != kNone)
+                m_ReadQueue.push_back({base + step.m_ulOffset, index, step.m_pLive->m_pPointerType, owner});
+            break;
+        }
+        case READ_POINTER:
+        {
+            uint32_t index = 0;
+            if (!cursor.Read(index))
+                return Refuse("value runs past its record");
+            void*& slot = PointerAt(base + step.m_ulOffset);
+            if (slot && step.m_bOwns)
+            {
+                // What the constructor put there is replaced, not leaked.
+                MXReflectedDataType* pointee = step.m_pLive->GetPointerType(instance);
+                void* previous = slot;
+                slot = nullptr;
+                if (pointee && pointee->GetObjectConstructor())
+                    pointee->GetObjectConstructor()->Destroy(previous);
+            }
+            slot = nullptr;
+            if (index != kNone)
+            {
+                m_ReadQueue.push_back({nullptr, index, nullptr, kNone});
+                m_Patches.push_back({&slot, index, step.m_pLive, instance, owner});
+            }
             break;
         }
         case READ_SKIP:
