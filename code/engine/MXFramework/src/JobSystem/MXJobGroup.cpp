@@ -70,7 +70,9 @@ void MXJobGroup::AddFinished(MXJob* const* jobs, uint32_t count)
         node->m_pNext = head;
         head = node;
     }
-    m_iFinishedCount.fetch_add(int32_t(count), std::memory_order_relaxed);
+    // Changed only under the lock: no locked add needed.
+    m_iFinishedCount.store(m_iFinishedCount.load(std::memory_order_relaxed) + int32_t(count),
+                           std::memory_order_relaxed);
     Unlock(head);
 }
 
@@ -79,19 +81,16 @@ void MXJobGroup::ReleaseFinishedJobs()
     // The whole list is taken under one lock, the jobs released outside it (a job's destructor may run
     // here), and the nodes given back under one more.
     tNode* head = Lock();
+    m_iFinishedCount.store(0, std::memory_order_relaxed);
     Unlock(nullptr);
     if (!head)
         return;
     tNode* last = head;
-    int32_t count = 0;
     for (tNode* node = head; node; node = node->m_pNext)
     {
-        last = node;
-        ++count;
-    }
-    m_iFinishedCount.fetch_sub(count, std::memory_order_relaxed);
-    for (tNode* node = head; node; node = node->m_pNext)
         node->m_pJob->Release();
+        last = node;
+    }
     tNode* current = Lock();
     last->m_pNext = m_pFreeNodes;
     m_pFreeNodes = head;

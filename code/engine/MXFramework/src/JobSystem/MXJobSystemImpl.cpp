@@ -231,9 +231,8 @@ MXJob* MXJobRunner::TakeJob()
         return m_apBatch[m_ulBatchNext++];
     m_ulBatchNext = 0;
     m_ulBatchCount = m_pOwnQueue->PopOwnMany(m_apBatch, kBatchSize);
-    // The shared jobs are split between both workers and a helping waiter.
     if (m_ulBatchCount == 0 && m_pOwnQueue->GetParent())
-        m_ulBatchCount = m_pOwnQueue->GetParent()->PopOwnShare(m_apBatch, kBatchSize, 3);
+        m_ulBatchCount = m_pOwnQueue->GetParent()->PopOwnShare(m_apBatch, kBatchSize, kTakers);
     return m_ulBatchCount ? m_apBatch[m_ulBatchNext++] : nullptr;
 }
 
@@ -345,10 +344,17 @@ MXJobSystemImpl::~MXJobSystemImpl()
     m_apRunners.clear();
 }
 
-void MXJobSystemImpl::CountOff(MXJob* job)
+void MXJobSystemImpl::CountOff(MXJob* const* jobs, uint32_t count)
 {
-    m_aGroups[job->GetJobGroupId()].AddFinished(job);
-    // A waiter may be waiting for exactly this group.
+    // Jobs of one group mostly finish together: each run of them is counted off under one lock.
+    for (uint32_t first = 0, end = 1; first < count; first = end++)
+    {
+        const uint32_t groupId = jobs[first]->GetJobGroupId();
+        while (end < count && jobs[end]->GetJobGroupId() == groupId)
+            ++end;
+        m_aGroups[groupId].AddFinished(jobs + first, end - first);
+    }
+    // A waiter may be waiting for exactly these groups.
     m_FinishedSignal.NotifyWaiters();
 }
 
@@ -356,17 +362,7 @@ void MXJobSystemImpl::CountOffFinishedJobs()
 {
     MXJob* jobs[64];
     while (const uint32_t count = m_FinishedQueue.PopOwnMany(jobs, 64))
-    {
-        // Jobs of one group mostly finish together: each run of them is counted off under one lock.
-        for (uint32_t first = 0, end = 1; first < count; first = end++)
-        {
-            const uint32_t groupId = jobs[first]->GetJobGroupId();
-            while (end < count && jobs[end]->GetJobGroupId() == groupId)
-                ++end;
-            m_aGroups[groupId].AddFinished(jobs + first, end - first);
-        }
-        m_FinishedSignal.NotifyWaiters();
-    }
+        CountOff(jobs, count);
 }
 
 bool MXJobSystemImpl::AnyGroupPending()
@@ -384,7 +380,7 @@ void MXJobSystemImpl::WaitForFinishedJob(const MXJobGroup* group)
     if (SpinUntil(ready))
     {
         if (MXJob* job = m_FinishedQueue.Pop())
-            CountOff(job);
+            CountOff(&job, 1);
         return;
     }
     // Registered before looking, so a job finishing in between wakes us (see NotifyWaiters).
@@ -395,7 +391,7 @@ void MXJobSystemImpl::WaitForFinishedJob(const MXJobGroup* group)
         m_FinishedSignal.Wait();
     m_FinishedSignal.RemoveWaiter();
     if (job)
-        CountOff(job);
+        CountOff(&job, 1);
 }
 
 void MXJobSystemImpl::WakeRunners()
@@ -420,10 +416,15 @@ bool MXJobSystemImpl::WaitForGroups(uint32_t groupMask, MXThread::Runnable* idle
             bool ranJob = false;
             if (helpWithJobs)
             {
-                if (MXJob* job = m_SharedQueue.Pop())
+                // A share of the shared jobs at a time, counted off together.
+                MXJob* jobs[MXJobRunner::kBatchSize];
+                const uint32_t count =
+                    m_SharedQueue.PopOwnShare(jobs, MXJobRunner::kBatchSize, MXJobRunner::kTakers);
+                for (uint32_t i = 0; i < count; ++i)
+                    jobs[i]->Run();
+                if (count)
                 {
-                    job->Run();
-                    CountOff(job);
+                    CountOff(jobs, count);
                     ranJob = true;
                 }
             }

@@ -128,6 +128,10 @@ class MXJobRunner final : public MXThread::Runnable
 {
 public:
     static constexpr int32_t kStackSize = 0x100000;
+    // Jobs a worker (or a helping waiter) takes from the queues at once.
+    static constexpr uint32_t kBatchSize = 16;
+    // Threads that take from the shared queue: both workers and a helping waiter.
+    static constexpr uint32_t kTakers = 3;
 
     // processorIndex: pinned to that processor, or -1. Owns ownQueue. Starts its thread at once.
     MXJobRunner(int32_t processorIndex, MXJobQueue_Locked* finishedQueue, MXJobQueue_Locked* ownQueue,
@@ -168,7 +172,6 @@ private:
 
     // Taken from the queues under one lock, run by this worker before it looks again; handed back to the
     // shared queue if it stops first.
-    static constexpr uint32_t kBatchSize = 16;
     MXJob* m_apBatch[kBatchSize];
     uint32_t m_ulBatchCount = 0;
     uint32_t m_ulBatchNext = 0;
@@ -204,7 +207,8 @@ public:
 private:
     // Moves every finished job onto its group's finished list.
     void CountOffFinishedJobs();
-    void CountOff(MXJob* job);
+    // Counts the jobs off against their groups and tells the waiters.
+    void CountOff(MXJob* const* jobs, uint32_t count);
     bool AnyGroupPending();
     // Sleeps until a job finishes or is counted off, unless one is ready now or the group (any group
     // for null) has nothing pending; looks a short while first, as finished jobs mostly follow quickly.

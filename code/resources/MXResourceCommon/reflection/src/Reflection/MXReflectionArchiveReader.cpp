@@ -451,8 +451,9 @@ const MXReflectedArchiveContext::tReadPlan& MXReflectedArchiveContext::BuildRead
     {
         const MXReflectedPrimitive& storedMember = *stored->GetMembers()[i];
         const int32_t liveIndex = map.GetTargetIndex(i);
-        const MXReflectedPrimitive* liveMember =
-            liveIndex >= 0 && !applied[static_cast<uint32_t>(liveIndex)] ? live->GetMembers()[liveIndex] : nullptr;
+        const MXReflectedPrimitive* liveMember = liveIndex >= 0 && !applied[static_cast<uint32_t>(liveIndex)]
+                                                     ? live->GetMembers()[liveIndex]
+                                                     : nullptr;
         tReadStep step{READ_SKIP, false, false, 0, 0, &storedMember, liveMember};
         if (!liveMember || !liveMember->m_bSerialized)
         {
@@ -488,9 +489,9 @@ const MXReflectedArchiveContext::tReadPlan& MXReflectedArchiveContext::BuildRead
         else
         {
             step.m_eAction = READ_CONVERT;
-            step.m_bTakesElements = (storedCode == REFLECTED_ARRAY && liveMember->m_eType == REFLECTED_ARRAY) ||
-                                    (storedCode == REFLECTED_POINTER_ARRAY &&
-                                     liveMember->m_eType == REFLECTED_POINTER_ARRAY);
+            step.m_bTakesElements =
+                (storedCode == REFLECTED_ARRAY && liveMember->m_eType == REFLECTED_ARRAY) ||
+                (storedCode == REFLECTED_POINTER_ARRAY && liveMember->m_eType == REFLECTED_POINTER_ARRAY);
         }
         plan.m_Steps.push_back(step);
     }
@@ -666,7 +667,8 @@ bool MXReflectedArchiveContext::ReadObject(const tReadEntry& entry, tObjectEntry
             break;
         case READ_CONVERT:
         {
-            const void* value = step.m_pStored->CreateNativeObjectFromArchive(*this, cursor, !step.m_bTakesElements);
+            const void* value =
+                step.m_pStored->CreateNativeObjectFromArchive(*this, cursor, !step.m_bTakesElements);
             if (cursor.m_bDamaged)
                 return Refuse("value runs past its record");
             if (!TransferMember(value, *step.m_pStored, *step.m_pLive, instance, cursor, owner))
