@@ -5,7 +5,12 @@
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXGlobalInfo.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
-#include "Rendering/MXResourcePlugin_Core_RenderPipeline.h"
+#include "Animation/MXAnimationProcessMX.h"
+#include "Animation/MXResourcePlugin_Core_AnimationClip.h"
+#include "RenderGL/MXRenderer_GL.h"
+#include "ResourcePlugin/MXResourcePlugin_Core.h"
+#include "ResourceSystem/MXResourceDescriptor.h"
+#include "codelib/MXCodeLib_Engine_Registration.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 
 namespace
@@ -72,17 +77,48 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context)
 {
     if (!MXFileSystemInterface::GetInstance())
         MXFileSystemInterface::DoOneTimeInit();
+    // The engine's forced registrations come before any resource type.
+    MXRegisterAnimationTypes();
     auto* system = new MXResourceSystem_Impl("linux", "ogl", "..\\project.xml");
-    // The core types' registration, until the core plug-in takes it over.
-    system->RegisterDescriptor(MXResourceDescriptor_Core_RenderPipeline::GetInstance());
     context.m_pRegistration = system;
     context.m_pImport = system;
     context.m_pCooking = system;
     context.m_pBinding = system;
     context.m_pCodeLib = system;
     context.m_pResourceQuery = system;
+    // The engine's own resource types, in their fixed order.
+    MXResourcePlugin_Core corePlugin;
+    corePlugin.Initialize(context);
+    // Right after the core types.
+    system->RegisterDescriptor(MXResourceDescriptor_Core_AnimationClip::GetInstance());
     MXSetResourceUpdateFunction([](MXResourceQueryInterface* resources) { return resources->Update(); });
+    MXCodeLib_Engine_RegisterTypes(context);
     return system;
+}
+
+void InitializeResources(MXResourceSystem_Impl* resources)
+{
+    MXResourceInitOptions options;
+    options.m_bImport = 1;
+    options.m_bCook = 0;
+    options.m_bLoadRawAndCritical = 1;
+    options.m_bLoadStatic = 1;
+    options.m_bRefreshRawCache = 0;
+    for (uint32_t i = 0; i < resources->GetTypeCount(); ++i)
+    {
+        MXResourceDescriptor* descriptor = resources->GetTypeByIndex(i);
+        if (descriptor->ImportsAtStartup())
+            options.m_astrImportTypeList.push_back(descriptor->GetShortName());
+    }
+    resources->Initialize(options);
+}
+
+MXRenderer_GL* CreateRenderer(const MXPluginInitContext& context)
+{
+    auto* renderer = new MXRenderer_GL;
+    renderer->RegisterPlugin(context);
+    renderer->Initialize(true);
+    return renderer;
 }
 
 MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context)

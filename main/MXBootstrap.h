@@ -7,11 +7,23 @@
 struct MXPluginInitContext;
 class MXFrameworkImpl;
 class MXResourceSystem_Impl;
+class MXRenderer_GL;
 
 // The file system manager (made once per process) and the resource system on the project file
 // "..\project.xml" beside the data folder, for platform "linux" and render API "ogl". Fills the context's
-// resource views and lets the frame loop update the system. The caller owns the system.
+// resource views, registers the engine's resource types through the core plug-in and lets the frame loop
+// update the system. The caller owns the system.
 MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context);
+
+// Brings the project's data into memory through the resource system's start-up phases: the resource table,
+// import of the types that import at start-up, the raw data of every resource (through the raw-data cache)
+// and the critical and static data. Call once every type is registered.
+void InitializeResources(MXResourceSystem_Impl* resources);
+
+// The GL renderer plug-in: bound to "ogl" in the context's resource system, then initialised (device,
+// render interface, default textures) on the calling thread, which renders from then on. Before
+// CreateFramework, so the renderer process finds it. Lives until the process ends.
+MXRenderer_GL* CreateRenderer(const MXPluginInitContext& context);
 
 // Builds the instance "Kelvaran" (the engine's processes in update order), publishes the global
 // information record, constructs and publishes the framework and activates "Kelvaran". The instance

@@ -84,7 +84,11 @@ int main(int, char**)
     static MXPlatformServices* s_pPlatformServices = new MXPlatformServices;
     (void)s_pPlatformServices;
     MXInstallInputProviders_SDL();
+    // Opens the window (or the offscreen target) the renderer process presents each frame.
+    static MXRenderer_GL* s_pRenderer = CreateRenderer(context);
+    (void)s_pRenderer;
     MXFrameworkImpl* framework = CreateFramework(context);
+    InitializeResources(resources);
 
     g_pFramework.store(framework);
     if (g_bStopRequested)

@@ -10,13 +10,18 @@
 #include "MessageSystem/MXMessageInterface.h"
 #include "ProcessManager/MXProcess.h"
 #include "ProcessManager/MXProcessManagerImpl.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
-#include "gamestates/MXGameStateManager.h"
-#include "process/MXGameLogicInterface.h"
+#include "ProjectData/MXProjectData_Core_GameState.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "ResourceSystem/MXProjectConfig.h"
+#include "ResourceSystem/MXResource.h"
+#include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 #include "TypeManager/MXTypeInfo.h"
+#include "gamestates/MXGameStateManager.h"
+#include "gamestates/MXGameStatePreview.h"
+#include "process/MXGameLogicInterface.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,7 +29,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
+#include <set>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -292,6 +300,7 @@ TEST(StartupResourcesTest, ResourceSystemRunsOnTheBundledProject)
     resources->GetDataRoot(root);
     EXPECT_EQ(root, expected);
     EXPECT_STREQ(resources->GetRenderApiName(), "ogl");
+    EXPECT_NE(resources->FindTypeByName("animation_clip"), nullptr) << "registered right after the core types";
     EXPECT_EQ(resources->GetCurrentPlatform()->m_strShortName, "linux");
     ASSERT_NE(MXProjectConfig::GetInstance(), nullptr);
     EXPECT_THAT(MXProjectConfig::GetInstance()->m_astrCodeLibraries,
@@ -299,11 +308,85 @@ TEST(StartupResourcesTest, ResourceSystemRunsOnTheBundledProject)
 
     MXMessageInterface::CreateMessageSystem();
     MXFrameworkImpl* framework = CreateFramework(context);
+    // The program's data comes in through the start-up phases, which keep the raw-data cache current.
+    InitializeResources(resources);
+    EXPECT_TRUE(resources->IsInitialized());
+    EXPECT_TRUE(std::filesystem::is_regular_file(MX_DATA_DIR "/tmp/rawcache.dat"));
     framework->SetFrameLimit(3);
     framework->RunLoop();
     framework->Shutdown();
     delete resources;
     EXPECT_EQ(MXResourceSystem_RefImpl::GetInstance(), nullptr);
+}
+
+// The game folder the build makes from the sources: the program's start-up imports and loads every
+// resource the data builder put there, and nothing else; the sample's initial state shows its world.
+TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
+{
+    std::set<std::string> written;
+    std::ifstream list(MX_GAME_DIR "/databuild.list");
+    for (std::string line; std::getline(list, line);)
+        if (line.rfind("resource ", 0) == 0)
+            written.insert(line.substr(9));
+    ASSERT_FALSE(written.empty()) << "no resources listed by the data builder";
+
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    MXPluginInitContext context;
+    context.m_pReflection = MXReflectionInterface::GetInstance();
+    MXResourceSystem_Impl* resources = CreateResourceSystem(context);
+    MXMessageInterface::CreateMessageSystem();
+    MXFrameworkImpl* framework = CreateFramework(context);
+    InitializeResources(resources);
+
+    std::set<std::string> loaded;
+    std::set<std::string> present;
+    for (uint32_t type = 0; type < resources->GetTypeCount(); ++type)
+    {
+        MXResourceDescriptor* descriptor = resources->GetTypeByIndex(type);
+        for (uint32_t index = 0; index < resources->GetResourceCount(descriptor); ++index)
+        {
+            MXResource* resource = resources->GetResourceByIndex(descriptor, index);
+            const std::string name = std::string(descriptor->GetShortName()) + " " + resource->GetName();
+            present.insert(name);
+            if (resource->GetPartState(RESOURCE_PART_RAW) == RESOURCE_STATE_LOADED)
+                loaded.insert(name);
+        }
+    }
+    EXPECT_EQ(loaded, written);
+    EXPECT_EQ(present, written);
+
+    const MXProjectData_Core_GameState* initial = MXProjectData_Core_GameState::FindByName("initial");
+    ASSERT_NE(initial, nullptr);
+    ASSERT_EQ(initial->m_pDataType, MXGameStatePreview::GetReflectedDataType());
+    const auto* preview = static_cast<const MXGameStatePreview*>(initial->m_pData);
+    ASSERT_NE(preview->m_pWorldDesc, nullptr);
+    EXPECT_EQ(preview->m_pWorldDesc, MXProjectData_Core_Raw_ActorWorld::FindByName("sample"));
+    // Cross-references between the resources resolve: world -> layer -> entry -> prefab.
+    const MXProjectData_Core_Raw_ActorWorld& world = *preview->m_pWorldDesc;
+    ASSERT_EQ(world.m_apLayers.size(), 1u);
+    const MXProjectData_Core_Raw_ActorLayer* layer = world.m_apLayers[0]->m_pLayerRef;
+    ASSERT_EQ(layer, MXProjectData_Core_Raw_ActorLayer::FindByName("start"));
+    ASSERT_EQ(layer->m_apActors.size(), 1u);
+    EXPECT_EQ(layer->m_apActors[0]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("marker"));
+
+    // The instance attached before the data came in: attached again, it starts in the sample world.
+    framework->DeactivateInstance(framework->GetActiveInstances().at(0));
+    framework->ActivateInstance("Kelvaran", nullptr);
+    MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
+    ASSERT_NE(gameLogic, nullptr);
+    // Stack changes apply at the next update.
+    MXTime::GetTimeData()->m_fMinStep = 0.0f;
+    framework->RunFrame();
+    MXGameState* top = gameLogic->GetGameStateManager()->GetTopState();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->GetType(), *MXGameStatePreview::GetStaticType());
+    ASSERT_NE(gameLogic->GetWorld(), nullptr);
+    framework->SetFrameLimit(3);
+    framework->RunLoop();
+    framework->Shutdown();
+    delete resources;
 }
 
 TEST(ProgramTest, StopsWithExitCodeZeroOnSignals)

@@ -2,6 +2,7 @@
 #include "GameLogicTestSupport.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "TestLog.h"
+#include "TypeManager/MXTypeManager.h"
 #include "gamestates/MXGameStatePreview.h"
 #include "process/MXGameLogicProcess.h"
 #include "world/MXWorld.h"
@@ -64,4 +65,14 @@ TEST_F(GameLogicTest, ThePreviewStateShowsTheNamedWorld)
     ASSERT_NE(type, nullptr);
     ASSERT_EQ(type->GetMemberCount(), 1u);
     EXPECT_STREQ(type->GetMemberInfo(0)->GetName(), "m_pWorldDesc");
+}
+
+// Definitions in data name the state by its reflected type: both it and the class are known from the
+// start, before any code asks for them.
+TEST(PreviewStateRegistration, ThePreviewStateIsKnownByNameBeforeAnyUse)
+{
+    MXReflectedDataType* type = MXReflectionInterface::GetInstance()->FindDataType("MXGameStatePreview");
+    ASSERT_NE(type, nullptr);
+    EXPECT_NE(type->FindMemberIndex("m_pWorldDesc"), -1);
+    EXPECT_NE(MXTypeManagerImpl::GetInstance()->FindTypeByName("MXGameStatePreview"), nullptr);
 }

@@ -102,6 +102,32 @@ TEST(ParseXml, MalformedTextIsAWarningWithAnExcerpt)
     EXPECT_STREQ(document.first_node()->name(), "ok");
 }
 
+TEST(ParseXml, AFailureAskedForGoesToTheCallerWithItsOffsetInsteadOfAWarning)
+{
+    struct tCase
+    {
+        std::string m_strXml;
+        std::size_t m_ulOffset;
+    };
+    const tCase cases[] = {
+        {"<a>\n  <b x=1/>\n</a>", 11},
+        {"<a>\n<b></c></a>", 10},
+        {"", 0},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_strXml);
+        std::string text = c.m_strXml;
+        rapidxml::xml_document<char> document;
+        tWarningRecorder warnings;
+        MXToolbox::tXmlParseError error;
+        EXPECT_FALSE(MXToolbox::ParseXml(document, text.data(), &error));
+        EXPECT_TRUE(warnings.Messages().empty());
+        EXPECT_FALSE(error.m_strWhat.empty());
+        EXPECT_EQ(error.m_ulOffset, c.m_ulOffset);
+    }
+}
+
 TEST(ParseXml, OneRootBesideDeclarationAndCommentsIsADocument)
 {
     constexpr int kFlags = rapidxml::parse_declaration_node | rapidxml::parse_comment_nodes;

@@ -319,7 +319,7 @@ namespace
 {
 std::unique_ptr<MXProjectData_Core_Raw_InputTranslator> ImportSample(const char* name)
 {
-    std::ifstream file(std::string(MX_TEST_SOURCE_DIR) + "/data/import/input/" + name);
+    std::ifstream file(std::string(MX_TEST_SOURCE_DIR) + "/data/import/common/input/" + name);
     std::stringstream text;
     text << file.rdbuf();
     std::string bytes = text.str();

@@ -1,6 +1,7 @@
 #include "actorcomponents/MXActorTypeRegistration.h"
 
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "gamestates/MXGameStatePreview.h"
 
 #include <cstdio>
 
@@ -15,10 +16,13 @@ struct tRegistrationEntry
 // In the fixed order of the engine's registration list.
 constexpr tRegistrationEntry kRegistrationList[] = {
     {nullptr, &MXActorComponent_Object3D::GetStaticType},
+    {nullptr, &MXGameStatePreview::GetStaticType},
 };
 
-// Every class is known to the type manager by name before main.
-[[maybe_unused]] const bool s_bRegisteredAtStart = (MXActorComponent_Object3D::GetStaticType(), true);
+// Every class is known to the type manager by name before main; game-state definitions in data name the
+// preview state's reflected type, declared with it.
+[[maybe_unused]] const bool s_bRegisteredAtStart =
+    (MXActorComponent_Object3D::GetStaticType(), MXGameStatePreview::GetStaticType(), true);
 } // namespace
 
 void MXRegisterActorAndRenderNodeTypes()

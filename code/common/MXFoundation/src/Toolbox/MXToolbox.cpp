@@ -15,6 +15,7 @@ struct tParseFailure
 {
     std::string m_strWhat;
     std::string m_strExcerpt;
+    const char* m_pWhere;
 };
 
 int32_t ReadInt(const rapidxml::xml_attribute<char>& attribute)
@@ -32,12 +33,13 @@ void parse_error_handler(const char* what, void* where)
     const char* at = static_cast<const char*>(where);
     std::string excerpt = at ? std::string(at, strnlen(at, 30)) : std::string();
     if (t_iGuardedParses > 0)
-        throw tParseFailure{what ? what : "", std::move(excerpt)};
+        throw tParseFailure{what ? what : "", std::move(excerpt), at};
     MXFatal("Parse error : %s with '%s'", what, excerpt.c_str());
 }
 } // namespace rapidxml
 
-bool MXToolbox::detail::ParseGuarded(tParseFunction parse, rapidxml::xml_document<char>& document, char* text)
+bool MXToolbox::detail::ParseGuarded(tParseFunction parse, rapidxml::xml_document<char>& document, char* text,
+                                     tXmlParseError* error)
 {
     struct tGuard
     {
@@ -66,6 +68,14 @@ bool MXToolbox::detail::ParseGuarded(tParseFunction parse, rapidxml::xml_documen
     catch (const tParseFailure& failure)
     {
         document.clear(); // no half-built tree for the caller
+        if (error)
+        {
+            error->m_strWhat = failure.m_strWhat;
+            error->m_ulOffset = failure.m_pWhere && failure.m_pWhere >= text && failure.m_pWhere <= end
+                                    ? static_cast<std::size_t>(failure.m_pWhere - text)
+                                    : 0;
+            return false;
+        }
         MXWarning("Parse error : %s with '%s'", failure.m_strWhat.c_str(), failure.m_strExcerpt.c_str());
         return false;
     }

@@ -3,6 +3,7 @@
 #include "Foundation/MXError.h"
 #include "IO/MXIOStream.h"
 #include "ProjectData/MXProjectData_Core_Raw_InputTranslator.h"
+#include "ResourceTypes/MXResourceTypes_Input.h"
 #include "Toolbox/MXToolbox.h"
 
 #include <algorithm>
@@ -95,6 +96,17 @@ bool LoadElementSet(MXProjectData_Core_Raw_InputElementSet& set, const tNode* no
     return true;
 }
 } // namespace
+
+MXResourceDescriptor* MXResourceImporter_InputTranslator::GetDescriptor() const
+{
+    return MXResourceDescriptor_Core_InputTranslator::GetInstance();
+}
+
+void* MXResourceImporter_InputTranslator::ConvertToRaw(void*& payload, MXResource*, MXIOStream* source, void*)
+{
+    payload = nullptr;
+    return ConvertToRaw(source);
+}
 
 MXProjectData_Core_Raw_InputTranslator* MXResourceImporter_InputTranslator::ConvertToRaw(MXIOStream* source)
 {

@@ -214,7 +214,7 @@ void MXResource::BindRawData(void* object, MXPlatformInfo* key, bool destroyOld)
         UpdateRawMembers();
         return;
     }
-    m_aiPartState[RESOURCE_PART_RAW] = RESOURCE_STATE_LOADED;
+    SetPartState(RESOURCE_PART_RAW, RESOURCE_STATE_LOADED);
     MXReflectedDataType* type = m_pDescriptor ? m_pDescriptor->GetRawDataType() : nullptr;
     if (!type || !type->GetObjectConstructor())
         MXFatal("No constructor found for '%s'", type ? type->GetName() : "(no raw data type)");
@@ -228,7 +228,7 @@ void MXResource::BindRawData(void* object, MXPlatformInfo* key, bool destroyOld)
 
 void MXResource::BindPayloadData(void* object, MXPlatformInfo* key)
 {
-    m_aiPartState[RESOURCE_PART_PAYLOAD] = RESOURCE_STATE_LOADED;
+    SetPartState(RESOURCE_PART_PAYLOAD, RESOURCE_STATE_LOADED);
     delete m_pPayloadData;
     m_pPayloadData = new tDataEntry;
     MXReflectedDataType* type = m_pDescriptor ? m_pDescriptor->GetPayloadDataType() : nullptr;
@@ -242,6 +242,8 @@ void MXResource::BindPayloadData(void* object, MXPlatformInfo* key)
     m_pPayloadData->m_pKey = key;
     m_pPayloadData->m_pData = object;
     m_pPayloadData->m_pType = type;
+    // The old payload is gone: handles to it in the raw data must follow.
+    UpdateRawMembers();
 }
 
 void MXResource::UpdateRawMembers()
@@ -312,7 +314,7 @@ void MXResource::SetName(const char* name)
 
 void MXResource::SetXRefSuspended(bool suspend)
 {
-    if (m_aiPartState[RESOURCE_PART_RAW] != RESOURCE_STATE_LOADED)
+    if (GetPartState(RESOURCE_PART_RAW) != RESOURCE_STATE_LOADED)
         return;
     MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
     // A resume always follows a suspend, so the registrations it restores exist.
@@ -324,7 +326,7 @@ void MXResource::SetXRefSuspended(bool suspend)
 
 bool MXResource::PreCodeLibReload()
 {
-    if (m_aiPartState[RESOURCE_PART_RAW] != RESOURCE_STATE_LOADED)
+    if (GetPartState(RESOURCE_PART_RAW) != RESOURCE_STATE_LOADED)
         return false;
     if (!m_pRawData)
         MXFatal("No raw data was present for resource '%s' - %" PRIu64, m_strName.c_str(), Identity(this));

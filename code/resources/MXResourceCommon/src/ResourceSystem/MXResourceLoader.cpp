@@ -208,7 +208,7 @@ void MXResourceLoader::Finish()
 void MXResourceLoader::Update()
 {
     MXScopedLock lock(GetLoaderLock());
-    ++m_uqStepCount;
+    m_uqStepCount.fetch_add(1, std::memory_order_relaxed);
     m_pBackgroundLoader->Update();
     for (;;)
     {

@@ -7,9 +7,11 @@
 #include "IO/MXIOStream_File.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "IO/MXPackFile.h"
+#include "MXLoadThread.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "ResourceSystem/MXProjectConfig.h"
 #include "ResourceSystem/MXResource.h"
+#include "ResourceSystem/MXResourceCooker.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourceFileTable.h"
 #include "ResourceSystem/MXResourceImporter.h"
@@ -125,7 +127,9 @@ MXResourceSystem_Impl::MXResourceSystem_Impl(const char* platformName, const cha
     if (m_strDataRoot.empty() || m_strDataRoot.back() != '\\')
         m_strDataRoot += '\\';
 
-    if (g_pSearchPathAddedTo != files)
+    // A start-up root other than the data root means a file system this code has not set up yet, even
+    // when a new one was made at the address of one that is gone.
+    if (g_pSearchPathAddedTo != files || startupFolder != m_strDataRoot)
     {
         g_pSearchPathAddedTo = files;
         files->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, m_strDataRoot.c_str());
@@ -138,6 +142,7 @@ MXResourceSystem_Impl::MXResourceSystem_Impl(const char* platformName, const cha
 
 MXResourceSystem_Impl::~MXResourceSystem_Impl()
 {
+    StopResourceUpdater();
     m_pMainLoader.reset();
     for (MXResourceGroup* group : m_apGroups)
     {
@@ -145,6 +150,8 @@ MXResourceSystem_Impl::~MXResourceSystem_Impl()
             delete resource;
         for (MXResourceImporter* importer : group->m_apImporters)
             delete importer;
+        for (MXResourceCooker* cooker : group->m_apCookers)
+            delete cooker;
         if (group->m_pDescriptor)
             group->m_pDescriptor->m_iTypeIndex = -1;
         delete group;
@@ -213,6 +220,10 @@ void MXResourceSystem_Impl::CreatePlatformsAndRenderApis()
 
 void MXResourceSystem_Impl::RequestResourceLoad(MXResource* resource, bool raw, bool cooked, bool payload)
 {
+    // Cooked files are made current before the request is queued. Outside the request lock: cooking runs
+    // Update, which takes the update lock before the request lock.
+    if (resource && cooked && resource->GetPartState(RESOURCE_PART_COOKED) == RESOURCE_STATE_UNLOADED)
+        EnsureCooked(resource, false);
     MXScopedLock lock(m_RequestLock);
     // Engine threads never touch the main queue: their requests wait for the next Update.
     const bool mainThread = t_bOutsideMXThread != 0;
@@ -226,8 +237,6 @@ void MXResourceSystem_Impl::RequestResourceLoad(MXResource* resource, bool raw, 
         queue.push_back({std::string(), resource, RESOURCE_PART_RAW, 1});
         resource->SetPartState(RESOURCE_PART_RAW, RESOURCE_STATE_LOADING);
     }
-    // Cooking is not part of this program's start-up (it starts with cooking disabled), so the cooked
-    // file is read as it is.
     if (cooked && resource->GetPartState(RESOURCE_PART_COOKED) == RESOURCE_STATE_UNLOADED)
     {
         queue.push_back({std::string(), resource, RESOURCE_PART_COOKED, 1});
@@ -241,6 +250,9 @@ void MXResourceSystem_Impl::RequestResourceLoad(MXResource* resource, bool raw, 
     }
     if (mainThread && m_pAccessGuard)
         m_pAccessGuard->Leave();
+    std::lock_guard updaterLock(m_UpdaterLock);
+    if (m_pUpdater)
+        m_pUpdater->Wake();
 }
 
 void MXResourceSystem_Impl::RequestResourceLoadFromRawFile(MXResource* resource, const char* path,
@@ -250,6 +262,7 @@ void MXResourceSystem_Impl::RequestResourceLoadFromRawFile(MXResource* resource,
         MXFatal("Requested to load asset, but no resource was passed");
     if (resource->GetPartState(RESOURCE_PART_RAW) != RESOURCE_STATE_UNLOADED)
         return;
+    MXScopedLock lock(m_RequestLock);
     m_MainQueue.push_back({path ? path : "", resource, RESOURCE_PART_RAW, updateRawMembers ? 1 : 0});
     resource->SetPartState(RESOURCE_PART_RAW, RESOURCE_STATE_LOADING);
 }
@@ -270,10 +283,17 @@ void MXResourceSystem_Impl::RequestResourceUnload(MXResource* resource, bool raw
 
 bool MXResourceSystem_Impl::StartNextLoad()
 {
-    while (!m_MainQueue.empty())
+    for (;;)
     {
-        MXResourceRequest request = std::move(m_MainQueue.front());
-        m_MainQueue.pop_front();
+        MXResourceRequest request;
+        {
+            // The start-up updater thread and the main thread may both queue and take requests.
+            MXScopedLock lock(m_RequestLock);
+            if (m_MainQueue.empty())
+                return false;
+            request = std::move(m_MainQueue.front());
+            m_MainQueue.pop_front();
+        }
         MXResource* resource = request.m_pResource;
         if (!resource)
             MXFatal("NULL resource found in load queue");
@@ -292,7 +312,6 @@ bool MXResourceSystem_Impl::StartNextLoad()
                                     request.m_iUpdateRawMembers != 0);
         return true;
     }
-    return false;
 }
 
 void MXResourceSystem_Impl::RunUnloads()
@@ -347,7 +366,16 @@ bool MXResourceSystem_Impl::Update()
         if (!started && m_pMainLoader->GetState() == stateBefore)
             break;
     }
+    MXScopedLock lock(m_RequestLock);
     return m_pMainLoader->IsBusy() || !m_MainQueue.empty();
+}
+
+bool MXResourceSystem_Impl::HasPendingLoads(uint32_t& queued)
+{
+    MXScopedLock updateLock(GetUpdateLock());
+    MXScopedLock lock(m_RequestLock);
+    queued = static_cast<uint32_t>(m_MainQueue.size());
+    return m_pMainLoader->IsBusy() || queued != 0 || !m_SideQueue.empty();
 }
 
 bool MXResourceSystem_Impl::IsLoaderIdle(uint32_t& pending)

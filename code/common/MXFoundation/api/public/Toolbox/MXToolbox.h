@@ -11,25 +11,37 @@
 #endif
 #include <rapidxml/rapidxml.hpp>
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace MXToolbox
 {
+// Where and why a parse failed: the offset into the parsed text, for callers that name the line.
+struct tXmlParseError
+{
+    std::string m_strWhat;
+    std::size_t m_ulOffset = 0;
+};
+
 namespace detail
 {
 using tParseFunction = void (*)(rapidxml::xml_document<char>& document, char* text);
-bool ParseGuarded(tParseFunction parse, rapidxml::xml_document<char>& document, char* text);
+bool ParseGuarded(tParseFunction parse, rapidxml::xml_document<char>& document, char* text,
+                  tXmlParseError* error);
 } // namespace detail
 
 // Parses the zero-terminated text in place. Closing tags must name the element they close, and the
 // document must hold exactly one root element (an empty or cut-off file holds none). On any of these
 // errors: the warning "Parse error : <what> with '<at most 30 characters from the error on>'", an empty
-// document and false.
-template <int Flags = 0> [[nodiscard]] bool ParseXml(rapidxml::xml_document<char>& document, char* text)
+// document and false. With `error` given, the failure goes there instead of the warning.
+template <int Flags = 0>
+[[nodiscard]] bool ParseXml(rapidxml::xml_document<char>& document, char* text,
+                            tXmlParseError* error = nullptr)
 {
     return detail::ParseGuarded([](rapidxml::xml_document<char>& d, char* t)
                                 { d.template parse<Flags | rapidxml::parse_validate_closing_tags>(t); },
-                                document, text);
+                                document, text, error);
 }
 
 // Reads the attributes "x" and "y" of the node with atoi's rules. A null node or a missing attribute is a

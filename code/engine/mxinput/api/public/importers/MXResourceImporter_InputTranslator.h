@@ -7,15 +7,21 @@
 // button_index) and Axis (name, axis_index) children.
 #pragma once
 
+#include "ResourceSystem/MXResourceImporter.h"
+
 #include <string>
 
 class MXIOStream;
 class MXProjectData_Core_Raw_InputTranslator;
 
-class MXResourceImporter_InputTranslator
+class MXResourceImporter_InputTranslator final : public MXResourceImporter
 {
 public:
-    const char* GetSourceExtension() const { return "xml"; }
+    // The "InputTranslator" type.
+    MXResourceDescriptor* GetDescriptor() const override;
+    const char* GetSourceExtension() const override { return "xml"; }
+    // The import pass's entry: no payload; the configuration record of the source, or null.
+    void* ConvertToRaw(void*& payload, MXResource* resource, MXIOStream* source, void* currentRaw) override;
     // A new record, or null (with a warning naming the source) for an empty, malformed or invalid file.
     MXProjectData_Core_Raw_InputTranslator* ConvertToRaw(MXIOStream* source);
 

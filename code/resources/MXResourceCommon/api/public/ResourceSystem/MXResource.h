@@ -13,6 +13,7 @@
 #include "ResourceSystem/MXResourceContexts.h"
 #include "TypeManager/MXObjectFactory.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -98,8 +99,17 @@ class MXResource : public MXTypedObject
     // The object of the first raw entry with no platform key, or null.
     void* GetCommonRawData() const;
 
-    int32_t GetPartState(int32_t part) const { return m_aiPartState[part]; }
-    void SetPartState(int32_t part, int32_t state) { m_aiPartState[part] = state; }
+    // Loader threads write the states that the main thread reads: relaxed atomic access, as the loads'
+    // own hand-over orders the data.
+    int32_t GetPartState(int32_t part) const
+    {
+        return std::atomic_ref<int32_t>(const_cast<int32_t&>(m_aiPartState[part]))
+            .load(std::memory_order_relaxed);
+    }
+    void SetPartState(int32_t part, int32_t state)
+    {
+        std::atomic_ref<int32_t>(m_aiPartState[part]).store(state, std::memory_order_relaxed);
+    }
     MXResourceDescriptor* GetDescriptor() const { return m_pDescriptor; }
     void SetDescriptor(MXResourceDescriptor* descriptor) { m_pDescriptor = descriptor; }
     const std::string& GetName() const { return m_strName; }

@@ -57,7 +57,7 @@ public:
     bool IsBusy() const { return m_iState.load(std::memory_order_acquire) != STATE_IDLE; }
     int32_t GetState() const { return m_iState.load(std::memory_order_acquire); }
     // How often Update ran: shows that a caller does not spin on a read in progress.
-    uint64_t GetStepCount() const { return m_uqStepCount; }
+    uint64_t GetStepCount() const { return m_uqStepCount.load(std::memory_order_relaxed); }
     // Ends the loader's thread: state 7, wake-up, join.
     void Stop();
 
@@ -85,5 +85,5 @@ private:
     std::atomic<bool> m_bRun{true};
     MXIOStream_Memory m_DataStream;
     MXResourceBindingInterface* m_pBinding = nullptr;
-    uint64_t m_uqStepCount = 0;
+    std::atomic<uint64_t> m_uqStepCount{0}; // read by other threads than the one stepping
 };

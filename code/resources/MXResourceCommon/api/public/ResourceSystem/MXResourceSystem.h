@@ -13,6 +13,7 @@
 
 class MXResource;
 class MXResourceBinder;
+class MXResourceCooker;
 class MXResourceDescriptor;
 class MXResourceImporter;
 
@@ -61,11 +62,18 @@ class MXResourceCookingInterface
 {
 public:
     virtual ~MXResourceCookingInterface() = default;
+    // Fatal for a type that is not registered.
+    virtual void RegisterCooker(MXResourceCooker* cooker) = 0;
     virtual void AddCookingEntry(const char* entry) = 0;
+    // Cooks every target whose cooked file is older than the raw file or the type's cooking marker (all
+    // with force). True when every attempted cook succeeded, and at once while cooking is disabled.
+    virtual bool EnsureCooked(MXResource* resource, bool force) = 0;
     // To the given path, or to the raw file (clearing the dirty flag on success) when it is null.
     virtual bool SaveResourceRaw(MXResource* resource, const char* path) = 0;
     // The raw file, and the payload file when the payload is loaded.
     virtual bool SaveResource(MXResource* resource) = 0;
+    // SaveAll, then EnsureCooked for every resource of every type with a cooker.
+    virtual bool SaveAndCookAll(bool force, MXResourceProgress* progress) = 0;
     // Every dirty resource (every resource with force); false when anything failed or was cancelled.
     virtual bool SaveAll(bool force, MXResourceProgress* progress) = 0;
 };
@@ -91,6 +99,9 @@ class MXResourceImportInterface
 public:
     virtual ~MXResourceImportInterface() = default;
     virtual void RegisterImporter(MXResourceImporter* importer) = 0;
+    // Imports the resource from each source (common, then per platform) that is newer than its raw file,
+    // or from every source with force. Main thread.
+    virtual void EnsureImported(MXResource* resource, bool force, bool unloadAfterImport) = 0;
     virtual void GetImporters(MXResourceDescriptor* descriptor, std::vector<MXResourceImporter*>& out) = 0;
 };
 

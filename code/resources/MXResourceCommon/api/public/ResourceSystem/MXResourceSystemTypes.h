@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class MXResource;
@@ -79,4 +80,19 @@ public:
     virtual ~MXResourceProgress() = default;
     virtual bool IsCancelled() = 0;
     virtual void ReportProgress(float fraction, const char* resourceName) = 0;
+};
+
+// What the caller of the start-up phases asks for.
+struct MXResourceInitOptions
+{
+    uint8_t m_bImport = 0;
+    uint8_t m_bCook = 0;
+    uint8_t m_bLoadRawAndCritical = 0;
+    uint8_t m_bLoadStatic = 0;
+    uint8_t m_bRefreshRawCache = 0;
+    MXResourceAccessGuard* m_pAccessGuard = nullptr; // not owned
+    std::vector<std::string> m_astrImportTypeList;   // short names
+    std::string m_strFullscreenSplashName;           // a render pipeline name
+    void* m_pFullscreenSplashDevice = nullptr;       // a native window; none: no start-up list
+    std::vector<std::pair<std::string, std::string>> m_aStartupList; // (resource name, type name)
 };

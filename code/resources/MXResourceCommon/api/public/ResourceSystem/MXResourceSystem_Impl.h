@@ -11,13 +11,20 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+class MXIOStream_MemoryDynamic;
+class MXLoadThread;
 class MXProjectConfig;
 class MXResourceLoader;
+class MXResourceUpdater;
+class MXThread;
+struct MXRawCacheFeed;
 
 class MXResourceSystem_Impl final : public MXResourceSystem_RefImpl
 {
@@ -49,15 +56,19 @@ public:
                          int32_t part) override;
     MXResource* GetResourceForFileName(const char* fileName) override;
 
-    // Cooking view: saving.
+    // Cooking view.
+    void RegisterCooker(MXResourceCooker* cooker) override;
     void AddCookingEntry(const char* entry) override;
+    bool EnsureCooked(MXResource* resource, bool force) override;
     bool SaveResourceRaw(MXResource* resource, const char* path) override;
     bool SaveResource(MXResource* resource) override;
+    bool SaveAndCookAll(bool force, MXResourceProgress* progress) override;
     bool SaveAll(bool force, MXResourceProgress* progress) override;
 
     void RegisterDescriptor(MXResourceDescriptor* descriptor) override;
     int32_t OnResourcePartLoaded(MXResource* resource, int32_t part) override;
     void RegisterImporter(MXResourceImporter* importer) override;
+    void EnsureImported(MXResource* resource, bool force, bool unloadAfterImport) override;
     void GetImporters(MXResourceDescriptor* descriptor, std::vector<MXResourceImporter*>& out) override;
 
     // Binding view.
@@ -99,6 +110,9 @@ public:
     const std::vector<MXPlatformInfo*>& GetPlatforms() const { return m_apPlatforms; }
     const std::vector<std::string>& GetFileList() const { return m_astrFileList; }
     MXResourceLoader* GetMainLoader() const { return m_pMainLoader.get(); }
+    // True while the main loader is busy or loads wait in either queue; queued is then the main queue's
+    // count. Taken under the update lock, so a concurrent Update is never seen half done.
+    bool HasPendingLoads(uint32_t& queued);
     // Loads waiting in the main queue (not those of engine threads waiting for the next Update).
     uint32_t GetQueuedLoadCount() const { return static_cast<uint32_t>(m_MainQueue.size()); }
     bool IsRunningFromPackFiles() const { return m_bRunningFromPackFiles != 0; }
@@ -110,12 +124,60 @@ public:
         m_astrImportTypeList = std::move(shortNames);
     }
 
+    // Start-up: the resource table, import, then the raw data of every resource (from the raw-data cache
+    // on four loader threads when it can), then the critical and static phases. Main thread, once the
+    // types are registered.
+    void Initialize(const MXResourceInitOptions& options);
+    void EnsureAllRawDataLoaded(bool alsoCritical);
+    void EnsureAllCriticalDataLoaded();
+    void EnsureAllStaticDataLoaded();
+    bool IsInitialized() const { return m_bInitialized != 0; }
+
+    // The raw-data cache: the working one below the data root's "tmp\", the shipped one in "raw\".
+    void GetRawCachePath(std::string& out, bool absolute, bool working);
+    // Writes the working cache from the raw requests in the main queue.
+    void RegenerateRawCache();
+    // Rewrites the working cache when it is missing, malformed or older than a queued raw file.
+    void CheckRawCacheFreshness();
+    // Loads the raw parts of the queued raw requests from a cache on four loader threads; the requests
+    // it serves leave the main queue, the others stay queued for Update.
+    void LoadFromCacheIfPossible();
+    // True while the start-up updater thread runs.
+    bool HasResourceUpdater() const { return m_pUpdaterThread != nullptr; }
+
+    // Where progress texts go: the current splash's text line. None: they are dropped.
+    void SetProgressTextHandler(std::function<void(const char*)> handler)
+    {
+        m_ProgressText = std::move(handler);
+    }
+    // A rescan while running: the file table and resource table again, then import without unloading.
+    // With suspend, cross-references are taken down around it. A given list replaces the import list.
+    void RescanResources(bool suspendXRefs, const std::vector<std::string>* importTypeList);
+
+    // Runs EnsureImported over every resource of the types in the import type list that have importers.
+    // Start-up unloads what it imported; a rescan keeps it and cooks it again.
+    void ImportListedTypes(bool unloadAfterImport);
+    // Off until start-up asks to cook; packs never cook.
+    void SetCookingEnabled(bool enabled) { m_bCookingEnabled = enabled ? 1 : 0; }
+    bool IsCookingEnabled() const { return m_bCookingEnabled != 0; }
+
     // Writes one part (raw or payload) to its file; a payload save without payload data only touches an
     // existing file.
     bool SaveResourcePart(MXResource* resource, int32_t part);
     bool SaveResourceHelper_SaveToFile(int32_t part, MXResource* resource, const char* path);
 
 private:
+    // Start-up helpers.
+    void SendProgressText(const char* text);
+    void RequestAllRawParts();
+    // Calls Update until the loader is idle and the main queue empty; progress text takes the count.
+    void WaitForQueuedLoads(const char* progressFormat);
+    void StartLoaderThreads(MXRawCacheFeed& feed);
+    void StopLoaderThreads(MXRawCacheFeed& feed);
+    void StopResourceUpdater();
+    // The queued raw requests whose resources the cache served leave the main queue.
+    void DropServedRequests(const std::vector<MXResource*>& served);
+
     using tFolderMap = std::unordered_map<std::string, MXResourceGroup*, MXStringHash, std::equal_to<>>;
 
     void CreatePlatformsAndRenderApis();
@@ -126,8 +188,13 @@ private:
     // the type's raw folder.
     bool GetOwnFilePaths(MXResource* resource, std::string& raw, std::string& payload);
     MXResourceGroup* FindGroupByShortName(std::string_view shortName);
+    // Runs Update until the part is no longer queued or loading.
+    void WaitForPart(MXResource* resource, int32_t part);
+    // Creates missing folders; a failed or short write leaves no file and warns.
+    bool WriteCookedFile(const std::string& path, MXIOStream_MemoryDynamic& cooked);
 
     uint8_t m_bRunningFromPackFiles = 0;
+    uint8_t m_bCookingEnabled = 0;
     std::vector<MXRenderApiInfo*> m_apRenderApis; // owned
     std::vector<MXPlatformInfo*> m_apPlatforms;   // owned; entry 0 is always null
     MXPlatformInfo* m_pCurrentPlatform = nullptr;
@@ -146,6 +213,15 @@ private:
     std::deque<MXResourceRequest> m_SideQueue; // loads asked for on engine threads
     MXCriticalSection m_RequestLock;
     std::unique_ptr<MXResourceLoader> m_pMainLoader;
+
+    uint8_t m_bInitialized = 0;
+    int32_t m_iCacheLoadDepth = 0; // one regeneration per load
+    std::function<void(const char*)> m_ProgressText;
+    std::vector<std::unique_ptr<MXThread>> m_apLoaderThreads;
+    std::vector<std::unique_ptr<MXLoadThread>> m_apLoaderRunnables;
+    std::unique_ptr<MXThread> m_pUpdaterThread;
+    std::unique_ptr<MXResourceUpdater> m_pUpdater;
+    std::mutex m_UpdaterLock; // guards m_pUpdater against RequestResourceLoad's wake-up
 
     MXSharedMemoryPtr<MXResourceSystem_RefImpl> m_SystemCell{kCellTypeKey, kCellGroupKey};
     std::unique_ptr<MXSharedMemoryPtr<MXProjectConfig>> m_pConfigCell;

@@ -1,0 +1,88 @@
+// The GL device: the process's one GL 4.5 core context and the shared contexts of the loader threads.
+//
+// With SDL video (a display, or SDL's offscreen driver) the context lives on a hidden 1x1 SDL window and is
+// made current on an output window to present; without video it is an EGL context on Mesa's surfaceless
+// platform, which renders only into framebuffer textures. Either way the context keeps D3D's conventions:
+// clip origin upper left, depth 0 to 1.
+//
+// Threads: a GL context is current on one thread at a time. The device's own context belongs to the thread
+// that created it (the main thread). Loader threads take a shared context with MXGLLoaderContextScope and
+// call FenceAndWait before anything they created is reported ready; VAOs and FBOs are not shared, so only
+// the device's context makes them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+class MXGLDevice
+{
+public:
+    enum class eBackend : uint8_t
+    {
+        SDL, // SDL window context (x11, wayland or the offscreen driver)
+        EGL, // EGL surfaceless, no window system at all
+    };
+    static constexpr uint32_t kLoaderContexts = 4;
+
+    // Null with the reason in `error` when no GL 4.5 core context can be made. `allowSDL` false forces EGL.
+    static std::unique_ptr<MXGLDevice> Create(bool allowSDL, std::string& error);
+    ~MXGLDevice();
+    MXGLDevice(const MXGLDevice&) = delete;
+    MXGLDevice& operator=(const MXGLDevice&) = delete;
+
+    // The device of the process, or null before one exists.
+    static MXGLDevice* GetInstance();
+
+    eBackend GetBackend() const { return m_eBackend; }
+    // True when presenting shows nothing: EGL, or SDL's offscreen driver.
+    bool IsOffscreen() const { return m_bOffscreen; }
+    // GL major * 10 + minor, e.g. 45.
+    uint32_t GetVersion() const { return m_ulVersion; }
+    const std::string& GetRendererName() const { return m_strRenderer; }
+
+    // Makes the device context current on this thread on its own surface.
+    bool MakeCurrent();
+    // Makes the device context current on an output window (SDL only; made with SDL_WINDOW_OPENGL).
+    bool MakeCurrentOnWindow(SDL_Window* window);
+    // Shows the window's default framebuffer; SDL only.
+    void SwapWindow(SDL_Window* window);
+    // Sets the swap interval of the window current now; false when the driver refuses it.
+    bool SetSwapInterval(int32_t interval);
+
+    // Blocks until every GL command issued on this thread's context so far has completed (a fence, not a
+    // pipeline drain of other contexts): after it, objects made here are complete for every shared context.
+    static bool FenceAndWait(uint64_t timeoutNanoseconds = 5'000'000'000ull);
+
+    struct tImpl;
+
+private:
+    friend class MXGLLoaderContextScope;
+    MXGLDevice() = default;
+    // Index of a loader context now current on this thread, or -1 when all are taken or binding failed.
+    int32_t BindLoaderContext();
+    void ReleaseLoaderContext(int32_t index);
+
+    std::unique_ptr<tImpl> m_pImpl;
+    eBackend m_eBackend = eBackend::EGL;
+    bool m_bOffscreen = true;
+    uint32_t m_ulVersion = 0;
+    std::string m_strRenderer;
+};
+
+// A loader context current on the calling thread while the scope lives. Any thread but the device's own.
+class MXGLLoaderContextScope
+{
+public:
+    MXGLLoaderContextScope();
+    ~MXGLLoaderContextScope();
+    MXGLLoaderContextScope(const MXGLLoaderContextScope&) = delete;
+    MXGLLoaderContextScope& operator=(const MXGLLoaderContextScope&) = delete;
+    // False when no device exists or every loader context is in use: make no GL calls then.
+    bool IsCurrent() const { return m_iIndex >= 0; }
+
+private:
+    int32_t m_iIndex = -1;
+};

@@ -1,0 +1,126 @@
+// The GL render API plug-in. As a resource plug-in it binds itself as the interface factory of the render
+// API "ogl"; as the render interface provider it gives the renderer process the render interface, output
+// windows with their swap chains, window and display-mode changes, default and dynamic textures and
+// cursors. Published as a process-wide singleton ("MXRenderer_GL"/"instance"). Main thread only.
+//
+// A swap chain here is the window's back-buffer texture: everything draws into framebuffer textures, and
+// presenting copies the back buffer upside down into the window's default framebuffer and swaps with
+// interval 1, so a window's frame loop runs at the display's rate. Offscreen, presenting draws nothing.
+#pragma once
+
+#include "Foundation/MXAutoSingleton_ProcessShared.h"
+#include "Rendering/MXRenderInterfaceProvider.h"
+#include "ResourceSystem/MXResourcePlugin.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Cursor;
+class MXRenderApp;
+class MXRenderBuffer;
+
+class MXRenderWindow
+{
+public:
+    std::string m_strName;                   // also the back buffer's name
+    MXRenderBuffer* m_pBackBuffer = nullptr; // wraps the back-buffer texture; replaced on every resize
+    SDL_Window* m_pWindow = nullptr;         // null offscreen
+    bool m_bFullscreen = false;              // true while in mode 0
+
+    // The swap chain.
+    int32_t m_iMode = 1;
+    uint32_t m_ulWidth = 0;
+    uint32_t m_ulHeight = 0;
+    uint32_t m_ulBufferCount = 0; // 2 when made, 1 after a resize
+    uint32_t m_uBackBufferTexture = 0;
+    uint32_t m_uBackBufferFramebuffer = 0; // reads the back buffer for the present copy
+    bool m_bCursorClipped = false;
+    uint64_t m_uqPresents = 0;
+    uint64_t m_uqLastPresentNs = 0;
+};
+
+class MXRenderer_GL final : public MXResourcePlugin,
+                            public MXRenderInterfaceProvider,
+                            public MXRenderWindowPresenter,
+                            public MXAutoSingleton_ProcessShared<MXRenderer_GL>
+{
+public:
+    static constexpr const char* kCellTypeKey = "MXRenderer_GL";
+    static constexpr const char* kCellGroupKey = "instance";
+    static constexpr const char* kRenderApiName = "ogl";
+
+    // `allowWindowSystem` false keeps the device offscreen (EGL) even where a display exists.
+    explicit MXRenderer_GL(bool allowWindowSystem = true);
+    ~MXRenderer_GL() override;
+
+    // Resource plug-in: binds this provider to "ogl" and puts the arrow in the cursor cache.
+    void Initialize(const tInitContext& context) override;
+    void RegisterPlugin(const tInitContext& context) { Initialize(context); }
+
+    bool SupportsDriverCommandLists() override;
+    bool CanRenderOnJobThread() override;
+    bool SupportsGeometryShaders() override { return true; }
+    uint32_t ProviderValue4() override { return 0; }
+    MXRenderInterface* GetRenderInterface() override;
+    uint32_t ProviderValue6() override { return 0; }
+    void GetDisplayModes(std::vector<MXDisplayMode>& modes) override;
+    void ResizeSwapchain(MXRenderWindow* window, const MXDisplayMode& mode, int32_t windowMode) override;
+    void EnterFullscreen(MXRenderWindow* window) override;
+    void ResizeBuffers(MXRenderWindow* window, uint32_t width, uint32_t height, bool moveWindow) override;
+    MXTexture* CreateDynamicTexture(const char* name, uint32_t width, uint32_t height,
+                                    tTextureFormat format) override;
+    MXTexture* GetWhiteTexture() override;
+    MXTexture* GetBlackTexture() override;
+    MXTexture* GetNeutralNormalMap() override;
+    void SetCursor(MXRenderWindow* window, const char* name) override;
+    void SetCursorVisible(MXRenderWindow*, bool visible) override { m_bCursorVisible = visible; }
+    void GetDesktopSize(uint32_t& width, uint32_t& height) override;
+    MXRenderWindow* CreateRenderWindow(uint32_t width, uint32_t height, uint32_t refreshNumerator,
+                                       uint32_t refreshDenominator, int32_t windowMode, const char* name,
+                                       void* existingWindow, void* parentWindow) override;
+    void DestroyRenderWindow(MXRenderWindow* window) override;
+    void SetWindowPosition(MXRenderWindow* window, int32_t x, int32_t y) override;
+    void Initialize(bool pumpMessages) override;
+
+    void* GetNativeWindow(MXRenderWindow* window) override;
+    void PumpWindowMessages(MXRenderWindow* window) override;
+    // Copies the back buffer into the window flipped and swaps; waits for the display's next refresh
+    // where the driver's swap does not.
+    void Present(MXRenderWindow* window) override;
+
+    MXRenderApp* GetApp() const { return m_pApp.get(); }
+    bool IsInitialized() const { return m_bInitialized; }
+    bool GetCursorVisible() const { return m_bCursorVisible; }
+    // The cursor cached under a name ("" is the arrow), or null.
+    SDL_Cursor* FindCachedCursor(const char* name) const;
+
+    // The display-mode rule on SDL's list: sorted ascending (width, height, rate), then a mode is dropped
+    // when its size equals that of the mode appended last and its whole-number rate does too.
+    static void AppendDisplayModes(std::vector<MXDisplayMode> source, std::vector<MXDisplayMode>& modes);
+    // A cursor name names a file in the data's "res" folder: a plain file name, nothing that reaches
+    // another folder.
+    static bool IsPlainCursorName(const char* name);
+
+private:
+    void CreateSwapChain(uint32_t width, uint32_t height, uint32_t refreshNumerator,
+                         uint32_t refreshDenominator, int32_t mode, MXRenderWindow* window);
+    // (Re)makes the back-buffer texture at the window's size; false with GL's error code.
+    bool AllocateBackBuffer(MXRenderWindow* window, uint32_t& errorCode);
+    void ReleaseBackBuffer(MXRenderWindow* window);
+    void ApplyWindowMode(MXRenderWindow* window, int32_t mode, uint32_t width, uint32_t height,
+                         uint32_t refreshNumerator, uint32_t refreshDenominator);
+    void ClipCursor(MXRenderWindow* window, bool clip);
+    SDL_Cursor* LoadCursorFile(const char* name);
+
+    bool m_bAllowWindowSystem = true;
+    bool m_bCursorVisible = false;
+    bool m_bInitialized = false;
+    std::unordered_map<std::string, SDL_Cursor*> m_CursorCache;
+    std::vector<SDL_Cursor*> m_apOwnedCursors;
+    std::unique_ptr<MXRenderApp> m_pApp;
+    std::string m_strDataRoot;
+};

@@ -1,0 +1,377 @@
+#include "RenderGL/MXGLDevice.h"
+
+#include "Foundation/MXError.h"
+#include "PlatformSDL/MXSDLEventDispatcher.h"
+
+#include <SDL.h>
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct MXGLDevice::tImpl
+{
+    // SDL
+    SDL_Window* m_pHiddenWindow = nullptr;
+    SDL_GLContext m_Context = nullptr;
+    std::vector<SDL_Window*> m_apLoaderWindows;
+    std::vector<SDL_GLContext> m_aLoaderContexts;
+    // EGL
+    EGLDisplay m_Display = EGL_NO_DISPLAY;
+    EGLConfig m_Config = nullptr;
+    EGLContext m_EGLContext = EGL_NO_CONTEXT;
+    std::vector<EGLContext> m_aEGLLoaderContexts;
+
+    std::mutex m_LoaderLock;
+    std::vector<bool> m_abLoaderInUse;
+};
+
+namespace
+{
+std::atomic<MXGLDevice*> g_pDevice{nullptr};
+
+#ifdef NDEBUG
+constexpr bool kDebugContext = false;
+#else
+constexpr bool kDebugContext = true;
+#endif
+
+void GLAPIENTRY OnDebugMessage(GLenum, GLenum type, GLuint id, GLenum severity, GLsizei,
+                               const GLchar* message, const void*)
+{
+    // Errors and undefined behaviour only: performance chatter of the driver is noise.
+    if (type == GL_DEBUG_TYPE_ERROR || type == GL_DEBUG_TYPE_UNDEFINED_BEHAVIOR ||
+        severity == GL_DEBUG_SEVERITY_HIGH)
+        MXWarningOn("Renderer_GL", "GL error 0x%x: %s", id, message);
+}
+
+// What every context of ours needs before its first draw.
+void SetUpContext()
+{
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    if (kDebugContext && epoxy_has_gl_extension("GL_KHR_debug"))
+    {
+        glEnable(GL_DEBUG_OUTPUT);
+        glDebugMessageCallback(&OnDebugMessage, nullptr);
+    }
+}
+
+uint32_t ReadVersion()
+{
+    GLint major = 0;
+    GLint minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    return static_cast<uint32_t>(major * 10 + minor);
+}
+
+void SetSDLContextAttributes(bool share)
+{
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    if (kDebugContext)
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    // Drawing goes into framebuffer textures; the window only receives the presented copy.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, share ? 1 : 0);
+}
+
+SDL_Window* CreateHiddenWindow()
+{
+    return SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+}
+
+const EGLint kEGLContextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                        4,
+                                        EGL_CONTEXT_MINOR_VERSION,
+                                        5,
+                                        EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                        EGL_CONTEXT_OPENGL_DEBUG,
+                                        kDebugContext ? EGL_TRUE : EGL_FALSE,
+                                        EGL_NONE};
+} // namespace
+
+std::unique_ptr<MXGLDevice> MXGLDevice::Create(bool allowSDL, std::string& error)
+{
+    if (g_pDevice.load())
+    {
+        error = "a GL device already exists";
+        return nullptr;
+    }
+    std::unique_ptr<MXGLDevice> device(new MXGLDevice);
+    device->m_pImpl = std::make_unique<tImpl>();
+    tImpl& impl = *device->m_pImpl;
+
+    bool made = false;
+    if (allowSDL)
+    {
+        MXSDLEventDispatcher& dispatcher = MXSDLEventDispatcher::Get();
+        dispatcher.Initialize();
+        if (dispatcher.IsVideoAvailable())
+        {
+            SetSDLContextAttributes(false);
+            impl.m_pHiddenWindow = CreateHiddenWindow();
+            if (impl.m_pHiddenWindow)
+                impl.m_Context = SDL_GL_CreateContext(impl.m_pHiddenWindow);
+            if (impl.m_Context && SDL_GL_MakeCurrent(impl.m_pHiddenWindow, impl.m_Context) == 0 &&
+                ReadVersion() >= 45)
+            {
+                made = true;
+                device->m_eBackend = eBackend::SDL;
+                const char* driver = SDL_GetCurrentVideoDriver();
+                device->m_bOffscreen =
+                    driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+                // Loader contexts share with the device context, which is current now. Each needs a
+                // surface of its own: a context cannot be current on a window another thread holds.
+                SetSDLContextAttributes(true);
+                for (uint32_t i = 0; i < kLoaderContexts; ++i)
+                {
+                    SDL_Window* window = CreateHiddenWindow();
+                    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+                    if (context)
+                    {
+                        SetUpContext();
+                        impl.m_apLoaderWindows.push_back(window);
+                        impl.m_aLoaderContexts.push_back(context);
+                    }
+                    else if (window)
+                        SDL_DestroyWindow(window);
+                    SDL_GL_MakeCurrent(impl.m_pHiddenWindow, impl.m_Context);
+                }
+                SetSDLContextAttributes(false);
+            }
+            else
+            {
+                error = std::string("SDL GL 4.5 core context: ") + SDL_GetError();
+                if (impl.m_Context)
+                    SDL_GL_DeleteContext(impl.m_Context);
+                if (impl.m_pHiddenWindow)
+                    SDL_DestroyWindow(impl.m_pHiddenWindow);
+                impl.m_Context = nullptr;
+                impl.m_pHiddenWindow = nullptr;
+            }
+        }
+    }
+
+    if (!made)
+    {
+        impl.m_Display =
+            epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless")
+                ? eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
+                : EGL_NO_DISPLAY;
+        EGLint major = 0;
+        EGLint minor = 0;
+        if (impl.m_Display == EGL_NO_DISPLAY || !eglInitialize(impl.m_Display, &major, &minor) ||
+            !eglBindAPI(EGL_OPENGL_API))
+        {
+            error += (error.empty() ? "" : "; ") + std::string("no EGL surfaceless display");
+            return nullptr;
+        }
+        const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                           EGL_PBUFFER_BIT,
+                                           EGL_RENDERABLE_TYPE,
+                                           EGL_OPENGL_BIT,
+                                           EGL_RED_SIZE,
+                                           8,
+                                           EGL_GREEN_SIZE,
+                                           8,
+                                           EGL_BLUE_SIZE,
+                                           8,
+                                           EGL_ALPHA_SIZE,
+                                           8,
+                                           EGL_NONE};
+        EGLint count = 0;
+        if (!eglChooseConfig(impl.m_Display, configAttributes, &impl.m_Config, 1, &count) || count < 1)
+        {
+            error += "; no EGL config for GL";
+            eglTerminate(impl.m_Display);
+            return nullptr;
+        }
+        impl.m_EGLContext =
+            eglCreateContext(impl.m_Display, impl.m_Config, EGL_NO_CONTEXT, kEGLContextAttributes);
+        if (impl.m_EGLContext == EGL_NO_CONTEXT ||
+            !eglMakeCurrent(impl.m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, impl.m_EGLContext) ||
+            ReadVersion() < 45)
+        {
+            error += "; no EGL GL 4.5 core context";
+            if (impl.m_EGLContext != EGL_NO_CONTEXT)
+                eglDestroyContext(impl.m_Display, impl.m_EGLContext);
+            eglTerminate(impl.m_Display);
+            return nullptr;
+        }
+        device->m_eBackend = eBackend::EGL;
+        device->m_bOffscreen = true;
+        for (uint32_t i = 0; i < kLoaderContexts; ++i)
+        {
+            EGLContext context =
+                eglCreateContext(impl.m_Display, impl.m_Config, impl.m_EGLContext, kEGLContextAttributes);
+            if (context != EGL_NO_CONTEXT)
+                impl.m_aEGLLoaderContexts.push_back(context);
+        }
+    }
+
+    SetUpContext();
+    device->m_ulVersion = ReadVersion();
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    device->m_strRenderer = renderer ? reinterpret_cast<const char*>(renderer) : "";
+    const size_t loaders = device->m_eBackend == eBackend::SDL ? impl.m_aLoaderContexts.size()
+                                                               : impl.m_aEGLLoaderContexts.size();
+    impl.m_abLoaderInUse.assign(loaders, false);
+    error.clear();
+    g_pDevice.store(device.get());
+    return device;
+}
+
+MXGLDevice::~MXGLDevice()
+{
+    tImpl& impl = *m_pImpl;
+    if (g_pDevice.load() == this)
+        g_pDevice.store(nullptr);
+    if (m_eBackend == eBackend::SDL)
+    {
+        SDL_GL_MakeCurrent(nullptr, nullptr);
+        for (SDL_GLContext context : impl.m_aLoaderContexts)
+            SDL_GL_DeleteContext(context);
+        for (SDL_Window* window : impl.m_apLoaderWindows)
+            SDL_DestroyWindow(window);
+        if (impl.m_Context)
+            SDL_GL_DeleteContext(impl.m_Context);
+        if (impl.m_pHiddenWindow)
+            SDL_DestroyWindow(impl.m_pHiddenWindow);
+    }
+    else if (impl.m_Display != EGL_NO_DISPLAY)
+    {
+        eglMakeCurrent(impl.m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        for (EGLContext context : impl.m_aEGLLoaderContexts)
+            eglDestroyContext(impl.m_Display, context);
+        eglDestroyContext(impl.m_Display, impl.m_EGLContext);
+        eglReleaseThread();
+        // The display stays initialised: Mesa's surfaceless display is shared by the process and a second
+        // device in the same process (tests) initialises it again cheaply.
+    }
+}
+
+MXGLDevice* MXGLDevice::GetInstance()
+{
+    return g_pDevice.load();
+}
+
+bool MXGLDevice::MakeCurrent()
+{
+    if (m_eBackend == eBackend::SDL)
+        return SDL_GL_MakeCurrent(m_pImpl->m_pHiddenWindow, m_pImpl->m_Context) == 0;
+    return eglMakeCurrent(m_pImpl->m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_pImpl->m_EGLContext) ==
+           EGL_TRUE;
+}
+
+bool MXGLDevice::MakeCurrentOnWindow(SDL_Window* window)
+{
+    if (m_eBackend != eBackend::SDL || !window)
+        return false;
+    if (SDL_GL_GetCurrentWindow() == window && SDL_GL_GetCurrentContext() == m_pImpl->m_Context)
+        return true;
+    return SDL_GL_MakeCurrent(window, m_pImpl->m_Context) == 0;
+}
+
+void MXGLDevice::SwapWindow(SDL_Window* window)
+{
+    if (m_eBackend == eBackend::SDL && window)
+        SDL_GL_SwapWindow(window);
+}
+
+bool MXGLDevice::SetSwapInterval(int32_t interval)
+{
+    if (m_eBackend != eBackend::SDL)
+        return false;
+    return SDL_GL_SetSwapInterval(interval) == 0;
+}
+
+bool MXGLDevice::FenceAndWait(uint64_t timeoutNanoseconds)
+{
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (!fence)
+        return false;
+    const GLenum result = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, timeoutNanoseconds);
+    glDeleteSync(fence);
+    return result == GL_ALREADY_SIGNALED || result == GL_CONDITION_SATISFIED;
+}
+
+int32_t MXGLDevice::BindLoaderContext()
+{
+    tImpl& impl = *m_pImpl;
+    int32_t index = -1;
+    {
+        std::lock_guard lock(impl.m_LoaderLock);
+        for (size_t i = 0; i < impl.m_abLoaderInUse.size(); ++i)
+        {
+            if (!impl.m_abLoaderInUse[i])
+            {
+                impl.m_abLoaderInUse[i] = true;
+                index = static_cast<int32_t>(i);
+                break;
+            }
+        }
+    }
+    if (index < 0)
+        return -1;
+    const bool current =
+        m_eBackend == eBackend::SDL
+            ? SDL_GL_MakeCurrent(impl.m_apLoaderWindows[index], impl.m_aLoaderContexts[index]) == 0
+            : eglMakeCurrent(impl.m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE,
+                             impl.m_aEGLLoaderContexts[index]) == EGL_TRUE;
+    if (!current)
+    {
+        std::lock_guard lock(impl.m_LoaderLock);
+        impl.m_abLoaderInUse[index] = false;
+        return -1;
+    }
+    if (m_eBackend == eBackend::EGL)
+        SetUpContext(); // the EGL loader contexts were never current before
+    return index;
+}
+
+void MXGLDevice::ReleaseLoaderContext(int32_t index)
+{
+    tImpl& impl = *m_pImpl;
+    glFlush();
+    if (m_eBackend == eBackend::SDL)
+        SDL_GL_MakeCurrent(impl.m_apLoaderWindows[index], nullptr);
+    else
+    {
+        eglMakeCurrent(impl.m_Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglReleaseThread();
+    }
+    std::lock_guard lock(impl.m_LoaderLock);
+    impl.m_abLoaderInUse[index] = false;
+}
+
+MXGLLoaderContextScope::MXGLLoaderContextScope()
+{
+    MXGLDevice* device = MXGLDevice::GetInstance();
+    if (!device)
+        return;
+    m_iIndex = device->BindLoaderContext();
+    if (m_iIndex < 0)
+        MXWarningOn("Renderer_GL", "No GL loader context free for this thread");
+}
+
+MXGLLoaderContextScope::~MXGLLoaderContextScope()
+{
+    if (m_iIndex < 0)
+        return;
+    if (MXGLDevice* device = MXGLDevice::GetInstance())
+        device->ReleaseLoaderContext(m_iIndex);
+}

@@ -1,0 +1,323 @@
+#include "PlatformSDL/MXSplashScreen_SDL.h"
+
+#include "Foundation/MXError.h"
+#include "PlatformSDL/MXSDLEventDispatcher.h"
+
+#include <SDL.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kTextAreaHeight = 40;
+constexpr uint32_t kTextPixelSize = 16;
+
+std::string ToOSPath(const char* path)
+{
+    std::string out = path ? path : "";
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
+// Code points of UTF-8 text; a broken sequence gives U+FFFD and resumes at the next byte.
+std::vector<uint32_t> DecodeUTF8(const std::string& text)
+{
+    std::vector<uint32_t> points;
+    for (std::size_t at = 0; at < text.size();)
+    {
+        const uint8_t lead = static_cast<uint8_t>(text[at]);
+        const int length = lead < 0x80           ? 1
+                           : (lead >> 5) == 0x6  ? 2
+                           : (lead >> 4) == 0xE  ? 3
+                           : (lead >> 3) == 0x1E ? 4
+                                                 : 0;
+        uint32_t point = length == 1   ? lead
+                         : length == 2 ? lead & 0x1F
+                         : length == 3 ? lead & 0x0F
+                                       : lead & 0x07;
+        bool valid = length > 0 && at + length <= text.size();
+        for (int i = 1; valid && i < length; ++i)
+        {
+            const uint8_t next = static_cast<uint8_t>(text[at + i]);
+            valid = (next & 0xC0) == 0x80;
+            point = point << 6 | (next & 0x3F);
+        }
+        points.push_back(valid ? point : 0xFFFD);
+        at += valid ? static_cast<std::size_t>(length) : 1;
+    }
+    return points;
+}
+
+// The file of the system's sans-serif face, looked up once. Fontconfig keeps its caches until FcFini; the
+// splash is its only user, so the lookup releases everything again.
+std::string FindSansSerifFont()
+{
+    static const std::string s_strFile = []
+    {
+        std::string file;
+        if (!FcInit())
+            return file;
+        if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")))
+        {
+            FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            if (FcPattern* match = FcFontMatch(nullptr, pattern, &result))
+            {
+                FcChar8* path = nullptr;
+                if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+                    file = reinterpret_cast<const char*>(path);
+                FcPatternDestroy(match);
+            }
+            FcPatternDestroy(pattern);
+        }
+        FcFini();
+        return file;
+    }();
+    return s_strFile;
+}
+
+void PutGray(SDL_Surface* surface, int32_t x, int32_t y, uint8_t value)
+{
+    const SDL_PixelFormat* format = surface->format;
+    const Uint32 mapped = SDL_MapRGB(format, value, value, value);
+    uint8_t* pixel = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch + x * format->BytesPerPixel;
+    std::memcpy(pixel, &mapped, format->BytesPerPixel);
+}
+} // namespace
+
+// The system's sans-serif face at a fixed pixel size; empty when fontconfig or FreeType finds none.
+class MXSplashScreenPCWindow::tTextRenderer
+{
+public:
+    tTextRenderer()
+    {
+        if (FT_Init_FreeType(&m_pLibrary) != 0)
+        {
+            m_pLibrary = nullptr;
+            return;
+        }
+        const std::string file = FindSansSerifFont();
+        if (!file.empty() && FT_New_Face(m_pLibrary, file.c_str(), 0, &m_pFace) != 0)
+            m_pFace = nullptr;
+        if (m_pFace && FT_Set_Pixel_Sizes(m_pFace, 0, kTextPixelSize) != 0)
+        {
+            FT_Done_Face(m_pFace);
+            m_pFace = nullptr;
+        }
+    }
+    ~tTextRenderer()
+    {
+        if (m_pFace)
+            FT_Done_Face(m_pFace);
+        if (m_pLibrary)
+            FT_Done_FreeType(m_pLibrary);
+    }
+    tTextRenderer(const tTextRenderer&) = delete;
+    tTextRenderer& operator=(const tTextRenderer&) = delete;
+
+    // One line centred at the top of the box: white glyphs on a black band as wide as the text.
+    void Draw(SDL_Surface* surface, const SDL_Rect& box, const std::string& text)
+    {
+        if (!m_pFace || text.empty())
+            return;
+        const std::vector<uint32_t> points = DecodeUTF8(text);
+        int32_t width = 0;
+        for (uint32_t point : points)
+            if (FT_Load_Char(m_pFace, point, FT_LOAD_DEFAULT) == 0)
+                width += static_cast<int32_t>(m_pFace->glyph->advance.x >> 6);
+        const int32_t lineHeight = static_cast<int32_t>(m_pFace->size->metrics.height >> 6);
+        const int32_t ascender = static_cast<int32_t>(m_pFace->size->metrics.ascender >> 6);
+        const int32_t left = box.x + (box.w - width) / 2;
+
+        SDL_Rect band = {left, box.y, width, lineHeight};
+        SDL_Rect clipped;
+        if (SDL_IntersectRect(&band, &box, &clipped))
+            SDL_FillRect(surface, &clipped, SDL_MapRGB(surface->format, 0, 0, 0));
+
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+            return;
+        int32_t pen = left;
+        for (uint32_t point : points)
+        {
+            if (FT_Load_Char(m_pFace, point, FT_LOAD_RENDER) != 0)
+                continue;
+            const FT_GlyphSlot glyph = m_pFace->glyph;
+            const FT_Bitmap& bitmap = glyph->bitmap;
+            for (uint32_t row = 0; row < bitmap.rows; ++row)
+                for (uint32_t column = 0; column < bitmap.width; ++column)
+                {
+                    const uint8_t coverage =
+                        bitmap.buffer[row * static_cast<uint32_t>(bitmap.pitch) + column];
+                    const int32_t x = pen + glyph->bitmap_left + static_cast<int32_t>(column);
+                    const int32_t y = box.y + ascender - glyph->bitmap_top + static_cast<int32_t>(row);
+                    if (coverage && x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h &&
+                        x < surface->w && y < surface->h && x >= 0 && y >= 0)
+                        PutGray(surface, x, y, coverage);
+                }
+            pen += static_cast<int32_t>(glyph->advance.x >> 6);
+        }
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+    }
+
+private:
+    FT_Library m_pLibrary = nullptr;
+    FT_Face m_pFace = nullptr;
+};
+
+namespace
+{
+MXSplashScreen* CreateWindowSplash(const char* bitmapPath, const char* iconPath)
+{
+    return new MXSplashScreenPCWindow(bitmapPath, iconPath);
+}
+// The resource system makes its window splash through this once the layer is linked in.
+const bool s_bFactoryInstalled = (MXSetWindowSplashFactory(&CreateWindowSplash), true);
+} // namespace
+
+MXSplashScreenPCWindow::MXSplashScreenPCWindow(const char* bitmapPath, const char* iconPath)
+{
+    MXSDLEventDispatcher::Get().Initialize();
+    if (MXSDLEventDispatcher::Get().IsVideoAvailable())
+    {
+        m_pBitmap = SDL_LoadBMP(ToOSPath(bitmapPath).c_str());
+        if (m_pBitmap)
+        {
+            m_iBitmapWidth = m_pBitmap->w;
+            m_iBitmapHeight = m_pBitmap->h;
+        }
+        m_pText = std::make_unique<tTextRenderer>();
+    }
+    // SDL reads no icon files; a borderless splash shows none anyway.
+    m_strIconPath = iconPath ? iconPath : "";
+    Hide();
+    CreateSplashWindow();
+}
+
+MXSplashScreenPCWindow::~MXSplashScreenPCWindow()
+{
+    Hide();
+    if (m_pBitmap)
+        SDL_FreeSurface(m_pBitmap);
+}
+
+void MXSplashScreenPCWindow::GetCentredPosition(const SDL_Rect& area, int32_t width, int32_t height,
+                                                int32_t& x, int32_t& y)
+{
+    x = area.x + std::max(0, (area.w - width) / 2);
+    y = area.y + std::max(0, (area.h - height) / 2);
+}
+
+bool MXSplashScreenPCWindow::CreateSplashWindow()
+{
+    if (!MXSDLEventDispatcher::Get().IsVideoAvailable())
+        return false;
+    SDL_Rect area = {0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &area) != 0)
+        SDL_GetDisplayBounds(0, &area);
+    int32_t x = 0, y = 0;
+    GetCentredPosition(area, m_iBitmapWidth, m_iBitmapHeight, x, y);
+    // A bitmap and a line of text need no GPU: the driver's own framebuffer keeps the GL stack unloaded.
+    // The hint counts when the window's surface is made (the first paint); other windows keep theirs.
+    const char* previous = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    const std::string kept = previous ? previous : "";
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    m_pWindow = SDL_CreateWindow(m_strClassName.c_str(), x, y, m_iBitmapWidth, m_iBitmapHeight,
+                                 SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN | SDL_WINDOW_SKIP_TASKBAR);
+    if (m_pWindow)
+        Paint();
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, previous ? kept.c_str() : nullptr);
+    MXGetErrorGlobals()->m_pSplashWindow = m_pWindow;
+    return m_pWindow != nullptr;
+}
+
+bool MXSplashScreenPCWindow::Show()
+{
+    Hide();
+    return CreateSplashWindow();
+}
+
+bool MXSplashScreenPCWindow::Hide()
+{
+    if (!m_pWindow)
+        return false;
+    // The fatal-error path must never see a destroyed window.
+    if (MXGetErrorGlobals()->m_pSplashWindow == m_pWindow)
+        MXGetErrorGlobals()->m_pSplashWindow = nullptr;
+    SDL_DestroyWindow(m_pWindow);
+    m_pWindow = nullptr;
+    return true;
+}
+
+void MXSplashScreenPCWindow::Paint()
+{
+    SDL_Surface* surface = m_pWindow ? SDL_GetWindowSurface(m_pWindow) : nullptr;
+    if (!surface)
+        return;
+    if (m_pBitmap)
+    {
+        SDL_Rect at = {0, 0, m_iBitmapWidth, m_iBitmapHeight};
+        SDL_BlitSurface(m_pBitmap, nullptr, surface, &at);
+    }
+    if (m_pText)
+    {
+        const SDL_Rect box = {0, m_iBitmapHeight - kTextAreaHeight, m_iBitmapWidth, kTextAreaHeight};
+        m_pText->Draw(surface, box, m_strProgressText);
+    }
+    SDL_UpdateWindowSurface(m_pWindow);
+}
+
+void MXSplashScreenPCWindow::SetProgressText(const char* text)
+{
+    m_strProgressText = text ? text : "";
+    if (!m_pWindow)
+        return;
+    Paint();
+    // Take only the splash window's events off the queue; the main window's stay for its own pump.
+    SDL_PumpEvents();
+    struct tFilter
+    {
+        Uint32 m_ulWindowId;
+        bool m_bExposed;
+    } filter = {SDL_GetWindowID(m_pWindow), false};
+    SDL_FilterEvents(
+        [](void* data, SDL_Event* event) -> int
+        {
+            auto* state = static_cast<tFilter*>(data);
+            Uint32 windowId = 0;
+            switch (event->type)
+            {
+            case SDL_WINDOWEVENT:
+                windowId = event->window.windowID;
+                if (windowId == state->m_ulWindowId && event->window.event == SDL_WINDOWEVENT_EXPOSED)
+                    state->m_bExposed = true;
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                windowId = event->key.windowID;
+                break;
+            case SDL_MOUSEMOTION:
+                windowId = event->motion.windowID;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                windowId = event->button.windowID;
+                break;
+            case SDL_MOUSEWHEEL:
+                windowId = event->wheel.windowID;
+                break;
+            default:
+                return 1;
+            }
+            return windowId == state->m_ulWindowId ? 0 : 1;
+        },
+        &filter);
+    if (filter.m_bExposed)
+        Paint();
+}

@@ -1,0 +1,227 @@
+// The resource system's start-up: the phases of Initialize and the waits between them.
+#include "Foundation/MXError.h"
+#include "MXLoadThread.h"
+#include "Reflection/MXReflectionInterface.h"
+#include "ResourceSystem/MXResource.h"
+#include "ResourceSystem/MXResourceDescriptor.h"
+#include "ResourceSystem/MXResourceLoader.h"
+#include "ResourceSystem/MXResourceSystem_Impl.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace
+{
+constexpr int32_t kRawLoadPriorityCount = 5;
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool IsStatic(const MXResource* resource)
+{
+    return resource->m_bStatic != 0 || resource->GetDescriptor()->IsStaticByDefault();
+}
+} // namespace
+
+void MXResourceSystem_Impl::SendProgressText(const char* text)
+{
+    if (m_ProgressText)
+        m_ProgressText(text);
+}
+
+void MXResourceSystem_Impl::WaitForQueuedLoads(const char* progressFormat)
+{
+    for (;;)
+    {
+        uint32_t queued = 0;
+        if (!HasPendingLoads(queued))
+            return;
+        if (m_ProgressText && queued % 100 == 0)
+        {
+            char text[128];
+            std::snprintf(text, sizeof(text), progressFormat, static_cast<int>(queued));
+            SendProgressText(text);
+        }
+        // Still busy: a read or a phase runs on another thread; let it have the processor.
+        if (Update())
+            std::this_thread::yield();
+    }
+}
+
+void MXResourceSystem_Impl::RequestAllRawParts()
+{
+    for (int32_t priority = 0; priority < kRawLoadPriorityCount; ++priority)
+    {
+        for (MXResourceGroup* group : m_apGroups)
+        {
+            if (group->m_pDescriptor->GetRawLoadPriority() != priority)
+                continue;
+            for (MXResource* resource : group->m_apResources)
+                RequestResourceLoad(resource, true, false, false);
+        }
+    }
+}
+
+void MXResourceSystem_Impl::Initialize(const MXResourceInitOptions& options)
+{
+    if (options.m_pFullscreenSplashDevice)
+    {
+        // The start-up list: shown before anything else, so its raw and cooked parts load first.
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            for (const auto& [name, typeName] : options.m_aStartupList)
+            {
+                MXResourceDescriptor* type = FindTypeByName(typeName.c_str());
+                if (!type)
+                {
+                    if (pass == 0)
+                        MXWarning("Start-up resource '%s' names no resource type '%s': skipped", name.c_str(),
+                                  typeName.c_str());
+                    continue;
+                }
+                MXResource* resource = GetResourceByName(type, name.c_str(), true);
+                if (!resource)
+                    continue;
+                resource->m_bStartup = 1;
+                RequestResourceLoad(resource, pass == 0, pass == 1, false);
+            }
+            while (Update())
+                std::this_thread::yield();
+        }
+        MXReflectionInterface::GetInstance()->ResolvePendingXRefs(true);
+    }
+
+    m_pAccessGuard = options.m_pAccessGuard;
+    m_astrImportTypeList = options.m_astrImportTypeList;
+    // A shipped game neither imports nor cooks.
+    const bool import = options.m_bImport && !IsRunningFromPackFiles();
+    const bool cook = options.m_bCook && !IsRunningFromPackFiles();
+    SetCookingEnabled(cook);
+
+    PopulateResourceTable(import);
+    if (import)
+        ImportListedTypes(true);
+
+    if (options.m_bRefreshRawCache)
+    {
+        SendProgressText("Unloading imported resources");
+        Update();
+        RequestAllRawParts();
+        CheckRawCacheFreshness();
+        MXScopedLock lock(m_RequestLock);
+        for (const MXResourceRequest& request : m_MainQueue)
+            request.m_pResource->SetPartState(request.m_iPart, RESOURCE_STATE_UNLOADED);
+        m_MainQueue.clear();
+    }
+    if (cook)
+        SaveAndCookAll(false, nullptr);
+    if (options.m_bLoadRawAndCritical)
+        EnsureAllRawDataLoaded(true);
+    if (options.m_bLoadStatic)
+        EnsureAllStaticDataLoaded();
+    m_bInitialized = 1;
+}
+
+void MXResourceSystem_Impl::RescanResources(bool suspendXRefs, const std::vector<std::string>* importTypeList)
+{
+    if (suspendXRefs)
+        UpdateAllXRef(true);
+    if (importTypeList)
+        m_astrImportTypeList = *importTypeList;
+    GetFileTable();
+    PopulateResourceTable(true);
+    ImportListedTypes(false);
+    if (suspendXRefs)
+        UpdateAllXRef(false);
+}
+
+void MXResourceSystem_Impl::EnsureAllRawDataLoaded(bool alsoCritical)
+{
+    SendProgressText("Loading Raw resources");
+    RequestAllRawParts();
+    SendProgressText("Regenerating raw cache if needed ");
+    if (!IsRunningFromPackFiles())
+        CheckRawCacheFreshness();
+    SendProgressText("Loading raw cache file ");
+    LoadFromCacheIfPossible();
+
+    const auto start = std::chrono::steady_clock::now();
+    MXLogInfo("Default", "Start loading all raw data");
+    WaitForQueuedLoads("Loading raw resources - %i entries remaining");
+    MXReflectionInterface::GetInstance()->ResolvePendingXRefs(true);
+    StopResourceUpdater();
+    MXLogInfo("Default", "Finished loading raw resources - %f seconds", SecondsSince(start));
+    if (alsoCritical)
+        EnsureAllCriticalDataLoaded();
+}
+
+void MXResourceSystem_Impl::EnsureAllCriticalDataLoaded()
+{
+    SendProgressText("Loading critical payload resources");
+    for (MXResourceGroup* group : m_apGroups)
+    {
+        MXResourceDescriptor* descriptor = group->m_pDescriptor;
+        if (!descriptor->HasPayloadPart() || !descriptor->IsCritical() ||
+            !descriptor->LoadsPayloadAtStartup())
+            continue;
+        for (MXResource* resource : group->m_apResources)
+            RequestResourceLoad(resource, false, false, true);
+    }
+    Update();
+    MXLogInfo("Default", "Start loading critical payload data");
+    auto start = std::chrono::steady_clock::now();
+    WaitForQueuedLoads("Loading critical payload resources - %i entries remaining");
+    MXLogInfo("Default", "Finished loading critical payload resources - %f seconds", SecondsSince(start));
+
+    SendProgressText("Loading critical cooked resources");
+    for (MXResourceGroup* group : m_apGroups)
+    {
+        MXResourceDescriptor* descriptor = group->m_pDescriptor;
+        if (!descriptor->HasCookedPart() || !descriptor->IsCritical())
+            continue;
+        for (MXResource* resource : group->m_apResources)
+            RequestResourceLoad(resource, false, true, false);
+    }
+    Update();
+    MXLogInfo("Default", "Start loading critical cooked data");
+    start = std::chrono::steady_clock::now();
+    WaitForQueuedLoads("Loading critical cooked resources - %i entries remaining");
+    MXLogInfo("Default", "Finished loading critical cooked resources - %f seconds", SecondsSince(start));
+}
+
+void MXResourceSystem_Impl::EnsureAllStaticDataLoaded()
+{
+    SendProgressText("Loading static payload resources");
+    for (MXResourceGroup* group : m_apGroups)
+    {
+        MXResourceDescriptor* descriptor = group->m_pDescriptor;
+        if (!descriptor->HasPayloadPart() || !descriptor->LoadsPayloadAtStartup())
+            continue;
+        for (MXResource* resource : group->m_apResources)
+            if (IsStatic(resource))
+                RequestResourceLoad(resource, false, false, true);
+    }
+    Update();
+    MXLogInfo("Default", "Start loading static payload data");
+    auto start = std::chrono::steady_clock::now();
+    WaitForQueuedLoads("Loading static payload resources - %i entries remaining");
+    MXLogInfo("Default", "Finished loading static payload resources - %f seconds", SecondsSince(start));
+
+    SendProgressText("Loading static cooked resources");
+    for (MXResourceGroup* group : m_apGroups)
+    {
+        if (!group->m_pDescriptor->HasCookedPart())
+            continue;
+        for (MXResource* resource : group->m_apResources)
+            if (IsStatic(resource))
+                RequestResourceLoad(resource, false, true, false);
+    }
+    Update();
+    MXLogInfo("Default", "Start loading static cooked data");
+    start = std::chrono::steady_clock::now();
+    WaitForQueuedLoads("Loading static cooked resources - %i entries remaining");
+    MXLogInfo("Default", "Finished loading static cooked resources - %f seconds", SecondsSince(start));
+}

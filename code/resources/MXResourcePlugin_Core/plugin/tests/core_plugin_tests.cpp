@@ -1,0 +1,207 @@
+// The core plug-in: the types it registers, in their order, with every descriptor's answers; the importer
+// it registers for input translators.
+#include "FileManager/MXFileSystemManager.h"
+#include "Framework/MXPluginInitContext.h"
+#include "ProjectData/MXAttachmentTemplates.h"
+#include "ProjectData/MXProjectData_ContactTags.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "ProjectData/MXProjectData_Core_CameraShake.h"
+#include "ProjectData/MXProjectData_Core_ForceFeedback.h"
+#include "ProjectData/MXProjectData_Core_Raw_InputTranslator.h"
+#include "ProjectData/MXProjectData_Core_ResourceSystem.h"
+#include "Rendering/MXProjectData_Core_RenderPipeline.h"
+#include "ResourcePlugin/MXResourcePlugin_Core.h"
+#include "ResourceSystem/MXResourceImporter.h"
+#include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "ScratchFolder.h"
+#include "TypeManager/MXTypeInfo.h"
+#include "TypeManager/MXTypeManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+MXReflectionInterface* Reflection()
+{
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    return MXReflectionInterface::GetInstance();
+}
+
+class CorePluginTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Reflection();
+        std::filesystem::create_directories(m_Folder.Path() / "Data/exe");
+        m_pFiles = std::make_unique<MXFileSystemManager>();
+        m_pFiles->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP,
+                                  (m_Folder.EnginePath() + "Data\\exe\\").c_str());
+        m_pSystem = std::make_unique<MXResourceSystem_Impl>("linux", "", "..\\project.xml");
+        m_Context.m_pReflection = Reflection();
+        m_Context.m_pRegistration = m_pSystem.get();
+        m_Context.m_pImport = m_pSystem.get();
+        m_Context.m_pCooking = m_pSystem.get();
+        m_Context.m_pBinding = m_pSystem.get();
+        m_Context.m_pCodeLib = m_pSystem.get();
+        m_Context.m_pResourceQuery = m_pSystem.get();
+        MXResourcePlugin_Core plugin;
+        plugin.Initialize(m_Context);
+    }
+    void TearDown() override
+    {
+        m_pSystem.reset();
+        m_pFiles.reset();
+    }
+
+    std::vector<std::string> RegisteredTypeNames()
+    {
+        std::vector<std::string> names;
+        for (uint32_t i = 0; i < m_pSystem->GetTypeCount(); ++i)
+            names.push_back(m_pSystem->GetTypeByIndex(i)->GetTypeName());
+        return names;
+    }
+
+    tScratchFolder m_Folder;
+    std::unique_ptr<MXFileSystemManager> m_pFiles;
+    std::unique_ptr<MXResourceSystem_Impl> m_pSystem;
+    MXPluginInitContext m_Context;
+};
+
+// Every core type in registration order; the type index is the position.
+constexpr const char* kCoreTypeOrder[] = {
+    "GameState Library", "interface", "Rendering_Font", "Rendering_ParticleSystem", "Rendering_Texture",
+    "Scaleform_Texture", "Rendering_Shader", "Rendering_Pipeline", "Framework Config", "Rendering_Mesh",
+    "Rendering_Material", "Rendering_RenderShapes", "Animation_Definition", "actor_prefab", "actor_layer",
+    "actor_world", "InputTranslator", "LocalizationStringTable", "AudioDatabase", "AudioSamples",
+    "attachmenttemplates", "effectbank", "Terrain_Info", "Terrain_Data", "Camera_Shake", "Force_Feedback"};
+
+// Types whose data belongs to subsystems not built yet; each registers, in its place, when it lands.
+const std::set<std::string> kPendingTypes = {
+    "interface", "Rendering_Font", "Rendering_ParticleSystem", "Rendering_Texture", "Scaleform_Texture",
+    "Rendering_Shader", "Rendering_Mesh", "Rendering_Material", "Rendering_RenderShapes",
+    "Animation_Definition", "LocalizationStringTable", "AudioDatabase", "AudioSamples", "effectbank",
+    "Terrain_Info", "Terrain_Data"};
+} // namespace
+
+TEST_F(CorePluginTest, CoreTypesRegisterInTheirOrder)
+{
+    std::vector<std::string> expected;
+    for (const char* name : kCoreTypeOrder)
+    {
+        if (!kPendingTypes.count(name))
+            expected.push_back(name);
+    }
+    EXPECT_EQ(RegisteredTypeNames(), expected);
+    EXPECT_EQ(m_pSystem->GetTypeByIndex(0)->GetTypeName(), std::string("GameState Library"));
+    EXPECT_EQ(m_pSystem->GetTypeByIndex(m_pSystem->GetTypeCount() - 1)->GetTypeName(),
+              std::string("Force_Feedback"));
+    // The editor classes are known to the type manager by name.
+    for (const char* name : {"MXEditorPawnCallbackHandler", "MXEditorPhysicsEntry"})
+        EXPECT_NE(MXTypeManagerImpl::GetInstance()->FindTypeByName(name), nullptr) << name;
+}
+
+TEST_F(CorePluginTest, EveryTypeAnswersItsTable)
+{
+    // Registered by the engine code library, not the plug-in; answers like the others.
+    m_pSystem->RegisterDescriptor(MXResourceDescriptor_ContactTags::GetInstance());
+
+    struct tCase
+    {
+        const char* m_szTypeName;
+        const char* m_szShortName; // also the file-type name and import folder
+        const char* m_szResourceClass;
+        MXReflectedDataType* m_pRawType;
+        bool m_bCooksPerRenderApi, m_bPayload, m_bCooked;
+        int32_t m_iPriority;
+        bool m_bStatic, m_bCritical, m_bImportsAtStartup, m_bPayloadAtStartup;
+    };
+    const tCase cases[] = {
+        {"GameState Library", "gamestatelibrary", "MXResourcePlugin_Core_GameStateLibrary",
+         MXProjectData_Core_GameStateLibrary::GetReflectedDataType(), false, false, false, 3, true, false, false,
+         true},
+        {"Rendering_Pipeline", "renderpipeline", "MXResourcePlugin_Core_RenderPipeline",
+         MXProjectData_Core_RenderPipeline_TopLevel::GetReflectedDataType(), false, false, false, 3, true, true,
+         false, true},
+        {"Framework Config", "frameworkconfig", "MXResourcePlugin_Core_FrameworkConfig",
+         MXProjectData_Core_FrameworkConfig_TopLevel::GetReflectedDataType(), false, false, false, 3, true,
+         false, false, true},
+        {"actor_prefab", "actorprefab", "MXResourcePlugin_Core_ActorPrefab",
+         MXProjectData_Core_Raw_ActorPrefab::GetReflectedDataType(), false, false, false, 3, true, false, false,
+         true},
+        {"actor_layer", "actorlayer", "MXResourcePlugin_Core_ActorLayer",
+         MXProjectData_Core_Raw_ActorLayer::GetReflectedDataType(), false, false, false, 3, true, false, false,
+         true},
+        {"actor_world", "actorworld", "MXResourcePlugin_Core_ActorWorld",
+         MXProjectData_Core_Raw_ActorWorld::GetReflectedDataType(), false, false, false, 3, true, false, false,
+         true},
+        {"InputTranslator", "input", "MXResourcePlugin_Core_InputTranslator",
+         MXProjectData_Core_Raw_InputTranslator::GetReflectedDataType(), true, false, false, 3, true, false,
+         true, true},
+        {"attachmenttemplates", "attachtemplates", "MXResourcePlugin_AttachmentTemplates",
+         MXProjectData_MXProjectData_AttachmentTemplateTopLevel::GetReflectedDataType(), true, false, false, 0,
+         true, false, false, true},
+        {"Camera_Shake", "camerashake", "MXResourcePlugin_Core_CameraShake",
+         MXProjectData_Core_CameraShakeLibrary::GetReflectedDataType(), true, false, false, 3, true, false,
+         false, true},
+        {"Force_Feedback", "forcefeedback", "MXResourcePlugin_Core_ForceFeedback",
+         MXProjectData_Core_ForceFeedbackLibrary::GetReflectedDataType(), true, false, false, 3, true, false,
+         false, true},
+        {"mxcontacttags", "mx_contacttags", "MXResourcePlugin_ContactTags",
+         MXProjectData_ContactTagTopLevel::GetReflectedDataType(), true, false, false, 0, true, false, false,
+         true},
+    };
+    ASSERT_EQ(std::size(cases), m_pSystem->GetTypeCount()) << "every registered type has its row";
+    for (const tCase& row : cases)
+    {
+        SCOPED_TRACE(row.m_szTypeName);
+        std::string lower = row.m_szTypeName;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        MXResourceDescriptor* descriptor = m_pSystem->FindTypeByName(lower.c_str());
+        ASSERT_NE(descriptor, nullptr);
+        EXPECT_STREQ(descriptor->GetTypeName(), row.m_szTypeName);
+        EXPECT_STREQ(descriptor->GetShortName(), row.m_szShortName);
+        EXPECT_STREQ(descriptor->GetFileTypeName(), row.m_szShortName);
+        EXPECT_STREQ(descriptor->GetImportFolder(), row.m_szShortName);
+        ASSERT_NE(descriptor->GetResourceType(), nullptr);
+        EXPECT_STREQ(descriptor->GetResourceType()->m_strName.c_str(), row.m_szResourceClass);
+        ASSERT_NE(descriptor->GetResourceType()->m_pParent, nullptr);
+        EXPECT_EQ(descriptor->GetResourceType()->m_pParent->m_strName, "MXResource");
+        EXPECT_EQ(descriptor->GetRawDataType(), row.m_pRawType);
+        EXPECT_EQ(descriptor->GetPayloadDataType(), nullptr);
+        EXPECT_EQ(descriptor->CooksPerRenderApi(), row.m_bCooksPerRenderApi);
+        EXPECT_EQ(descriptor->HasPayloadPart(), row.m_bPayload);
+        EXPECT_EQ(descriptor->HasCookedPart(), row.m_bCooked);
+        EXPECT_EQ(descriptor->GetRawLoadPriority(), row.m_iPriority);
+        EXPECT_EQ(descriptor->GetAuxiliarySetting(), 2);
+        EXPECT_EQ(descriptor->IsStaticByDefault(), row.m_bStatic);
+        EXPECT_EQ(descriptor->IsCritical(), row.m_bCritical);
+        EXPECT_EQ(descriptor->ImportsAtStartup(), row.m_bImportsAtStartup);
+        EXPECT_EQ(descriptor->LoadsPayloadAtStartup(), row.m_bPayloadAtStartup);
+    }
+}
+
+TEST_F(CorePluginTest, InputTranslatorsImportFromXmlSources)
+{
+    MXResourceDescriptor* translator = m_pSystem->FindTypeByName("InputTranslator");
+    ASSERT_NE(translator, nullptr);
+    std::vector<MXResourceImporter*> importers;
+    m_pSystem->GetImporters(translator, importers);
+    ASSERT_EQ(importers.size(), 1u);
+    EXPECT_EQ(importers[0]->GetDescriptor(), translator);
+    EXPECT_STREQ(importers[0]->GetSourceExtension(), "xml");
+    for (const char* name : {"Framework Config", "actor_prefab", "Force_Feedback"})
+    {
+        importers.clear();
+        m_pSystem->GetImporters(m_pSystem->FindTypeByName(name), importers);
+        EXPECT_TRUE(importers.empty()) << name;
+    }
+}

@@ -1,0 +1,160 @@
+// Prefab, layer and world resources refuse a stored record graph that must not be trusted, whether it
+// arrives from a raw file or from an importer, and keep a sound one.
+#include "IO/MXIOStream_MemoryDynamic.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "ResourceTypes/MXResourceTypes_Core.h"
+#include "TestLog.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+
+namespace
+{
+MXReflectionInterface* Reflection()
+{
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    return MXReflectionInterface::GetInstance();
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+MXProjectData_Core_Raw_ActorEntry* NewTent(bool damaged)
+{
+    auto* entry = new MXProjectData_Core_Raw_ActorEntry;
+    entry->m_strName = "tent";
+    if (damaged)
+        entry->m_pTransform->m_LocalTransform->m_vPosition.y = kNaN;
+    return entry;
+}
+
+struct tCase
+{
+    const char* m_szName;
+    MXResourceDescriptor* m_pDescriptor;
+    std::function<MXResource*()> m_fnCreate;
+    std::function<void*(bool damaged)> m_fnMakeRaw;
+};
+
+const tCase* Cases()
+{
+    static const tCase s_aCases[] = {
+        {"prefab", MXResourceDescriptor_Core_ActorPrefab::GetInstance(),
+         [] { return new MXResourcePlugin_Core_ActorPrefab; },
+         [](bool damaged) -> void*
+         {
+             auto* prefab = new MXProjectData_Core_Raw_ActorPrefab;
+             prefab->m_strName = "camp";
+             prefab->m_apActors.push_back(NewTent(damaged));
+             return prefab;
+         }},
+        {"layer", MXResourceDescriptor_Core_ActorLayer::GetInstance(),
+         [] { return new MXResourcePlugin_Core_ActorLayer; },
+         [](bool damaged) -> void*
+         {
+             auto* layer = new MXProjectData_Core_Raw_ActorLayer;
+             layer->m_strName = "camp";
+             layer->m_apActors.push_back(NewTent(damaged));
+             return layer;
+         }},
+        {"world", MXResourceDescriptor_Core_ActorWorld::GetInstance(),
+         [] { return new MXResourcePlugin_Core_ActorWorld; },
+         [](bool damaged) -> void*
+         {
+             auto* world = new MXProjectData_Core_Raw_ActorWorld;
+             world->m_strName = "camp";
+             if (damaged)
+                 world->m_pTransform->m_LocalTransform->m_vPosition.x = kNaN;
+             return world;
+         }},
+    };
+    return s_aCases;
+}
+constexpr int kCaseCount = 3;
+
+std::unique_ptr<MXResource> NewResource(const tCase& test)
+{
+    std::unique_ptr<MXResource> resource(test.m_fnCreate());
+    resource->SetDescriptor(test.m_pDescriptor);
+    resource->SetName("camp");
+    return resource;
+}
+
+// The bytes of a raw file holding the object as its common entry.
+void WriteRawFile(MXIOStream_MemoryDynamic& stream, MXReflectedDataType* type, void* object)
+{
+    MXResource::tDataTable table;
+    auto* entry = new MXResource::tDataEntry;
+    entry->m_pType = type;
+    entry->m_pData = object;
+    table.m_apData.push_back(entry);
+    Reflection()->Serialize(&stream, &table, MXResource::tDataTable::GetReflectedDataType(), nullptr, true);
+    stream.Seek(0);
+}
+} // namespace
+
+TEST(ActorResources, AGraphFromARawFileIsCheckedBeforeItIsKept)
+{
+    Reflection();
+    for (int i = 0; i < kCaseCount; ++i)
+    {
+        const tCase& test = Cases()[i];
+        for (const bool damaged : {false, true})
+        {
+            SCOPED_TRACE(std::string(test.m_szName) + (damaged ? " damaged" : " sound"));
+            MXTestLog log;
+            std::unique_ptr<MXResource> resource = NewResource(test);
+            MXIOStream_MemoryDynamic stream;
+            WriteRawFile(stream, test.m_pDescriptor->GetRawDataType(), test.m_fnMakeRaw(damaged));
+
+            MXResourceLoadContext context;
+            context.m_iPart = RESOURCE_PART_RAW;
+            context.m_pStream = &stream;
+            context.m_pReflection = Reflection();
+            EXPECT_EQ(resource->OnLoadPhase(&context), PHASE_LOAD_COMPLETE);
+            EXPECT_EQ(resource->GetCommonRawData() == nullptr, damaged);
+            EXPECT_EQ(log.Count("Refused the raw data of resource 'camp'"), damaged ? 1 : 0);
+            EXPECT_EQ(log.Count("Actor data 'camp' refused"), damaged ? 1 : 0);
+        }
+    }
+}
+
+TEST(ActorResources, AGraphFromAnImporterIsCheckedBeforeItIsBound)
+{
+    Reflection();
+    for (int i = 0; i < kCaseCount; ++i)
+    {
+        const tCase& test = Cases()[i];
+        SCOPED_TRACE(test.m_szName);
+        MXTestLog log;
+        std::unique_ptr<MXResource> resource = NewResource(test);
+        void* sound = test.m_fnMakeRaw(false);
+        resource->BindRawData(sound, nullptr, true);
+        EXPECT_EQ(resource->GetCommonRawData(), sound);
+
+        // A refused replacement is destroyed (the sanitizers watch); the bound object stays.
+        resource->BindRawData(test.m_fnMakeRaw(true), nullptr, true);
+        EXPECT_EQ(log.Count("Refused the raw data of resource 'camp'"), 1);
+        EXPECT_EQ(resource->GetCommonRawData(), sound);
+    }
+}
+
+TEST(ActorResources, APrefabThatNestsItselfIsRefusedWhenBound)
+{
+    Reflection();
+    MXTestLog log;
+    auto resource = std::make_unique<MXResourcePlugin_Core_ActorPrefab>();
+    resource->SetDescriptor(MXResourceDescriptor_Core_ActorPrefab::GetInstance());
+    resource->SetName("camp");
+    auto* prefab = new MXProjectData_Core_Raw_ActorPrefab;
+    prefab->m_strName = "camp";
+    prefab->m_apActors.push_back(NewTent(false));
+    prefab->m_apActors[0]->m_pPrefab = prefab;
+    resource->BindRawData(prefab, nullptr, true);
+    EXPECT_EQ(resource->GetCommonRawData(), nullptr);
+    EXPECT_EQ(log.Count("Actor data 'camp' refused: prefab 'camp' instances itself"), 1);
+}

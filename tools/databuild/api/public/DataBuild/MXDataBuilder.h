@@ -1,0 +1,61 @@
+// Builds the game folder the program runs on from the readable sources of the project.
+//
+// Sources (a folder of the project)           Game folder
+//   project.xml                           ->  project.xml (the project file, one level above the data root)
+//   import/<platform>/<folder>/<file>     ->  data/import/<platform>/<folder>/<file>, copied: the engine's
+//                                             importers read them when the program starts
+//   objects/<short name>/<name>.xml       ->  data/raw/<short name>/<name>.raw<short name>: the raw part of
+//                                             resource <name> of the type with that short name, one
+//                                             reflected object written as XML (MXReflectedXmlReader),
+//                                             saved through the resource system
+// and the empty folders data/cooked and data/tmp the engine fills. A new resource of an existing type is a
+// new source file; nothing here knows a type.
+//
+// Builds are incremental: a raw file is written again only when its source, or the builder itself, is newer.
+// The list "databuild.list" in the game folder remembers what the builder put there, so files of removed
+// sources are removed, and names every resource the folder holds ("resource <short name> <name>" lines).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class MXResourceSystem_Impl;
+
+class MXDataBuilder
+{
+public:
+    static constexpr const char* kListFileName = "databuild.list";
+
+    // The resource system must run on the game folder's data root (data/), with every type registered.
+    MXDataBuilder(MXResourceSystem_Impl& resources, std::filesystem::path sources,
+                  std::filesystem::path game);
+
+    // Stops at the first bad source: false, with the file, line and reason in `error`.
+    [[nodiscard]] bool Build(std::string& error);
+
+    // Paths below the data root, '/'-separated, of the raw files written by the last Build.
+    const std::vector<std::string>& GetBuiltFiles() const { return m_astrBuilt; }
+    uint32_t GetUpToDateCount() const { return m_ulUpToDate; }
+    // Warnings that did not stop the build (an import source that no type imports at start-up).
+    const std::vector<std::string>& GetNotes() const { return m_astrNotes; }
+
+private:
+    bool CopyProjectFile(std::string& error);
+    bool CopyImportSources(std::string& error);
+    bool BuildObjects(std::string& error);
+    void RemoveStaleFiles();
+    bool WriteList(std::string& error);
+
+    MXResourceSystem_Impl& m_Resources;
+    std::filesystem::path m_Sources;
+    std::filesystem::path m_Game;
+    std::filesystem::path m_DataRoot;
+    std::filesystem::file_time_type m_BuilderTime;
+    std::vector<std::string> m_astrFiles;     // below the data root, written or kept this build
+    std::vector<std::string> m_astrResources; // "<short name> <name>"
+    std::vector<std::string> m_astrBuilt;
+    std::vector<std::string> m_astrNotes;
+    uint32_t m_ulUpToDate = 0;
+};

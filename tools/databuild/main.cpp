@@ -1,0 +1,72 @@
+// mxdatabuild <sources folder> <game folder>: builds the game folder the program runs on (see
+// DataBuild/MXDataBuilder.h). Exit code 0 when the folder is complete, 1 on the first bad source.
+#include "DataBuild/MXDataBuilder.h"
+#include "Foundation/MXError.h"
+#include "Framework/MXPluginInitContext.h"
+#include "MXBootstrap.h"
+#include "Reflection/MXReflectionInterface.h"
+#include "ResourceSystem/MXResourceSystem_Impl.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+class MXStandardErrorLogListener final : public MXLogListener
+{
+public:
+    void OnLog(const char* channel, uint32_t level, const char* message) override
+    {
+        if (level == MX_LOG_WARNING)
+            std::fprintf(stderr, "%s::%s\n", channel, message);
+    }
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: %s <sources folder> <game folder>\n", argv[0]);
+        return 2;
+    }
+    std::error_code code;
+    const std::filesystem::path sources = std::filesystem::absolute(argv[1], code);
+    const std::filesystem::path game = std::filesystem::absolute(argv[2], code);
+    std::filesystem::create_directories(game / "data", code);
+    // The engine takes the folder it starts in as its data root, as the program does.
+    if (code || chdir((game / "data").c_str()) != 0)
+    {
+        std::fprintf(stderr, "databuild: error: cannot make the game folder '%s'\n", game.c_str());
+        return 1;
+    }
+
+    MXSetFatalErrorOutput(stderr);
+    MXInstallDefaultLogInterface();
+    static MXStandardErrorLogListener s_Listener;
+    MXGetLogContainer()->m_apInterfaces.front()->AddListener(&s_Listener);
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    MXPluginInitContext context;
+    context.m_pReflection = MXReflectionInterface::GetInstance();
+    MXResourceSystem_Impl* resources = CreateResourceSystem(context);
+
+    MXDataBuilder builder(*resources, sources, game);
+    std::string error;
+    const bool built = builder.Build(error);
+    for (const std::string& note : builder.GetNotes())
+        std::fprintf(stderr, "databuild: note: %s\n", note.c_str());
+    for (const std::string& file : builder.GetBuiltFiles())
+        std::printf("databuild: built %s\n", file.c_str());
+    if (!built)
+    {
+        std::fprintf(stderr, "databuild: error: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("databuild: %zu built, %u up to date\n", builder.GetBuiltFiles().size(),
+                builder.GetUpToDateCount());
+    delete resources;
+    return 0;
+}

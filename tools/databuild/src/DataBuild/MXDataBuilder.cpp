@@ -1,0 +1,294 @@
+#include "DataBuild/MXDataBuilder.h"
+
+#include "DataBuild/MXReflectedXmlReader.h"
+#include "Foundation/MXStringUtils.h"
+#include "ResourceSystem/MXResource.h"
+#include "ResourceSystem/MXResourceDescriptor.h"
+#include "ResourceSystem/MXResourceImporter.h"
+#include "ResourceSystem/MXResourceSystem_Impl.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+bool ReadWholeFile(const fs::path& path, std::string& out)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
+
+// Writes only when the content changes, so the engine's stamps move only for real changes.
+bool WriteIfChanged(const fs::path& path, const std::string& content, std::string& error)
+{
+    std::string current;
+    if (ReadWholeFile(path, current) && current == content)
+        return true;
+    std::error_code code;
+    fs::create_directories(path.parent_path(), code);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(content.data(), static_cast<std::streamsize>(content.size()));
+    file.close();
+    if (!file)
+    {
+        error = path.string() + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+std::string Lower(std::string text)
+{
+    MXStringToLower(text);
+    return text;
+}
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b)
+{
+    return Lower(a) == Lower(b);
+}
+
+std::string ToGeneric(std::string enginePath)
+{
+    std::replace(enginePath.begin(), enginePath.end(), '\\', '/');
+    return enginePath;
+}
+
+std::vector<fs::path> SortedFilesBelow(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    std::error_code code;
+    if (!fs::is_directory(folder, code))
+        return files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder, code))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+fs::file_time_type BuilderTime()
+{
+    std::error_code code;
+    const fs::path self = fs::read_symlink("/proc/self/exe", code);
+    const fs::file_time_type time = code ? fs::file_time_type::min() : fs::last_write_time(self, code);
+    return code ? fs::file_time_type::min() : time;
+}
+} // namespace
+
+MXDataBuilder::MXDataBuilder(MXResourceSystem_Impl& resources, fs::path sources, fs::path game)
+    : m_Resources(resources), m_Sources(std::move(sources)), m_Game(std::move(game)),
+      m_DataRoot(m_Game / "data"), m_BuilderTime(BuilderTime())
+{
+}
+
+bool MXDataBuilder::Build(std::string& error)
+{
+    m_astrFiles.clear();
+    m_astrResources.clear();
+    m_astrBuilt.clear();
+    m_astrNotes.clear();
+    m_ulUpToDate = 0;
+    std::error_code code;
+    for (const char* folder : {"import", "raw", "cooked", "tmp"})
+        fs::create_directories(m_DataRoot / folder, code);
+    if (!CopyProjectFile(error) || !CopyImportSources(error) || !BuildObjects(error))
+        return false;
+    RemoveStaleFiles();
+    return WriteList(error);
+}
+
+bool MXDataBuilder::CopyProjectFile(std::string& error)
+{
+    const fs::path source = m_Sources / "project.xml";
+    std::string content;
+    if (!ReadWholeFile(source, content))
+    {
+        error = source.string() + ": the project file is missing";
+        return false;
+    }
+    return WriteIfChanged(m_Game / "project.xml", content, error);
+}
+
+bool MXDataBuilder::CopyImportSources(std::string& error)
+{
+    const fs::path folder = m_Sources / "import";
+    for (const fs::path& source : SortedFilesBelow(folder))
+    {
+        const fs::path relative = fs::relative(source, folder);
+        std::string content;
+        if (!ReadWholeFile(source, content))
+        {
+            error = source.string() + ": cannot be read";
+            return false;
+        }
+        if (!WriteIfChanged(m_DataRoot / "import" / relative, content, error))
+            return false;
+        m_astrFiles.push_back("import/" + relative.generic_string());
+
+        // import/common/<folder>/<name>.<extension>: the resources start-up imports from it.
+        std::vector<std::string> parts;
+        for (const fs::path& part : relative)
+            parts.push_back(part.string());
+        std::string extension = source.extension().string();
+        extension = extension.empty() ? "" : extension.substr(1);
+        const std::string name = Lower(source.stem().string());
+        bool imported = false;
+        if (parts.size() == 3 && parts[0] == "common")
+        {
+            for (uint32_t index = 0; index < m_Resources.GetTypeCount(); ++index)
+            {
+                MXResourceDescriptor* descriptor = m_Resources.GetTypeByIndex(index);
+                if (!descriptor || !descriptor->ImportsAtStartup() ||
+                    !EqualIgnoringCase(descriptor->GetImportFolder(), parts[1]))
+                    continue;
+                std::vector<MXResourceImporter*> importers;
+                m_Resources.GetImporters(descriptor, importers);
+                for (MXResourceImporter* importer : importers)
+                {
+                    std::string accepted = name;
+                    if (EqualIgnoringCase(importer->GetSourceExtension(), extension) &&
+                        importer->CreatesResourcesAtStartup() && importer->AcceptSourceName(accepted))
+                    {
+                        m_astrResources.push_back(std::string(descriptor->GetShortName()) + " " + accepted);
+                        imported = true;
+                        break;
+                    }
+                }
+            }
+        }
+        if (!imported)
+            m_astrNotes.push_back(source.string() + ": no resource type imports this file at start-up");
+    }
+    return true;
+}
+
+bool MXDataBuilder::BuildObjects(std::string& error)
+{
+    MXReflectedXmlReader reader;
+    const fs::path folder = m_Sources / "objects";
+    for (const fs::path& source : SortedFilesBelow(folder))
+    {
+        const fs::path relative = fs::relative(source, folder);
+        const std::string shortName = relative.begin()->string();
+        if (std::distance(relative.begin(), relative.end()) != 2 || source.extension() != ".xml")
+        {
+            error = source.string() + ":1: sources of objects are objects/<short name>/<name>.xml";
+            return false;
+        }
+        MXResourceDescriptor* descriptor = nullptr;
+        for (uint32_t index = 0; index < m_Resources.GetTypeCount() && !descriptor; ++index)
+        {
+            MXResourceDescriptor* candidate = m_Resources.GetTypeByIndex(index);
+            if (candidate && EqualIgnoringCase(candidate->GetShortName(), shortName))
+                descriptor = candidate;
+        }
+        if (!descriptor)
+        {
+            error = source.string() + ":1: no resource type has the short name '" + shortName + "'";
+            return false;
+        }
+
+        const std::string name = Lower(source.stem().string());
+        MXResource* resource = m_Resources.GetResourceByName(descriptor, name.c_str(), true);
+        std::string rawPath;
+        m_Resources.GetResourceFilePath(rawPath, resource, nullptr, RESOURCE_PART_RAW, true, false);
+        rawPath = ToGeneric(rawPath);
+        m_astrFiles.push_back(rawPath);
+        m_astrResources.push_back(std::string(descriptor->GetShortName()) + " " + name);
+
+        std::error_code code;
+        const fs::file_time_type built = fs::last_write_time(m_DataRoot / rawPath, code);
+        if (!code && built >= fs::last_write_time(source) && built >= m_BuilderTime)
+        {
+            ++m_ulUpToDate;
+            continue;
+        }
+
+        std::string text;
+        if (!ReadWholeFile(source, text))
+        {
+            error = source.string() + ": cannot be read";
+            return false;
+        }
+        MXReflectedDataType* type = nullptr;
+        void* object = reader.Read(source.string(), text, descriptor->GetRawDataType(), type, error);
+        if (!object)
+            return false;
+        resource->BindRawData(object, nullptr, true);
+        if (!m_Resources.SaveResource(resource))
+        {
+            error = source.string() + ": the raw file '" + rawPath + "' could not be written";
+            return false;
+        }
+        m_astrBuilt.push_back(rawPath);
+    }
+    return true;
+}
+
+void MXDataBuilder::RemoveStaleFiles()
+{
+    std::string previous;
+    if (!ReadWholeFile(m_Game / kListFileName, previous))
+        return;
+    const std::set<std::string> files(m_astrFiles.begin(), m_astrFiles.end());
+    const std::set<std::string> resources(m_astrResources.begin(), m_astrResources.end());
+    std::istringstream lines(previous);
+    std::string kind;
+    std::string rest;
+    while (lines >> kind && std::getline(lines >> std::ws, rest))
+    {
+        std::error_code code;
+        if (kind == "file" && !files.contains(rest))
+        {
+            // Only what an earlier build listed, and only below the data root.
+            if (!rest.empty() && rest.front() != '/' && rest.find("..") == std::string::npos)
+                fs::remove(m_DataRoot / rest, code);
+        }
+        else if (kind == "resource" && !resources.contains(rest))
+        {
+            // A resource whose source is gone: the raw and payload files the engine's import made for it
+            // would keep it alive.
+            const std::size_t space = rest.find(' ');
+            if (space == std::string::npos)
+                continue;
+            const std::string shortName = rest.substr(0, space);
+            const std::string name = rest.substr(space + 1);
+            for (uint32_t index = 0; index < m_Resources.GetTypeCount(); ++index)
+            {
+                MXResourceDescriptor* descriptor = m_Resources.GetTypeByIndex(index);
+                if (!descriptor || !EqualIgnoringCase(descriptor->GetShortName(), shortName))
+                    continue;
+                MXResource* resource = m_Resources.GetResourceByName(descriptor, name.c_str(), true);
+                for (int32_t part : {RESOURCE_PART_RAW, RESOURCE_PART_PAYLOAD})
+                {
+                    std::string path;
+                    m_Resources.GetResourceFilePath(path, resource, nullptr, part, true, false);
+                    path = ToGeneric(path);
+                    if (path.find("..") == std::string::npos)
+                        fs::remove(m_DataRoot / path, code);
+                }
+                break;
+            }
+        }
+    }
+}
+
+bool MXDataBuilder::WriteList(std::string& error)
+{
+    std::string list;
+    for (const std::string& file : m_astrFiles)
+        list += "file " + file + "\n";
+    for (const std::string& resource : m_astrResources)
+        list += "resource " + resource + "\n";
+    return WriteIfChanged(m_Game / kListFileName, list, error);
+}

@@ -1,0 +1,268 @@
+// The data builder as the build runs it (the executable on a sources folder and a game folder), and the
+// engine started on what it wrote.
+#include "Framework/MXPluginInitContext.h"
+#include "MXBootstrap.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "ProjectData/MXProjectData_Core_GameState.h"
+#include "Reflection/MXReflectionInterface.h"
+#include "ResourceSystem/MXResource.h"
+#include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "ScratchFolder.h"
+#include "gamestates/MXGameStatePreview.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+namespace
+{
+struct tBuildRun
+{
+    int m_iExitCode = -1;
+    std::string m_strOutput;
+    std::string m_strErrors;
+};
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+tBuildRun RunBuilder(const tScratchFolder& scratch, const fs::path& sources, const fs::path& game)
+{
+    const std::string output = scratch / "build.out";
+    const std::string errors = scratch / "build.err";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::string program = MX_DATABUILD_EXECUTABLE;
+    std::string sourcesArgument = sources.string();
+    std::string gameArgument = game.string();
+    char* argv[] = {program.data(), sourcesArgument.data(), gameArgument.data(), nullptr};
+    tBuildRun run;
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0)
+    {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.m_iExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.m_strOutput = ReadFile(output);
+    run.m_strErrors = ReadFile(errors);
+    return run;
+}
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// Moves a file's time a little into the future: the edit is newer than anything built before it, however
+// coarse the file system's clock.
+void Touch(const fs::path& path)
+{
+    fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::seconds(2));
+}
+
+std::string GameStates(const char* world)
+{
+    return std::string(R"(<MXProjectData_Core_GameStateLibrary>
+    <m_apStates>
+        <MXProjectData_Core_GameState m_strName="probe">
+            <m_pData><MXGameStatePreview m_pWorldDesc=")") +
+           world + R"("/></m_pData>
+        </MXProjectData_Core_GameState>
+    </m_apStates>
+</MXProjectData_Core_GameStateLibrary>
+)";
+}
+
+// A small sources folder: the project file, one import source and two objects.
+void WriteSources(const fs::path& sources)
+{
+    WriteFile(sources / "project.xml", "<project><codelib name=\"MXCodeLib_Engine\"/></project>\n");
+    WriteFile(sources / "import/common/input/keys.xml",
+              ReadFile(fs::path(MX_SOURCES_DIR) / "import/common/input/default.xml"));
+    WriteFile(sources / "objects/actorworld/north.xml", "<MXProjectData_Core_Raw_ActorWorld/>\n");
+    WriteFile(sources / "objects/gamestatelibrary/states.xml", GameStates("north"));
+}
+
+// The raw files the builder lists as its own, with their times (the engine's imports write raw files too).
+std::map<std::string, fs::file_time_type> RawFileTimes(const fs::path& game)
+{
+    std::map<std::string, fs::file_time_type> times;
+    std::istringstream list(ReadFile(game / "databuild.list"));
+    std::string line;
+    while (std::getline(list, line))
+        if (line.rfind("file raw/", 0) == 0)
+            times[line.substr(5)] = fs::last_write_time(game / "data" / line.substr(5));
+    return times;
+}
+
+// The engine on the game folder as the program starts it; `check` sees it after the start-up phases.
+template <typename F> void StartEngine(const fs::path& data, F check)
+{
+    ASSERT_EQ(chdir(data.c_str()), 0);
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    MXPluginInitContext context;
+    context.m_pReflection = MXReflectionInterface::GetInstance();
+    MXResourceSystem_Impl* resources = CreateResourceSystem(context);
+    InitializeResources(resources);
+    check(*resources);
+    delete resources;
+}
+
+const MXGameStatePreview* ProbeState()
+{
+    const MXProjectData_Core_GameState* definition = MXProjectData_Core_GameState::FindByName("probe");
+    return definition ? static_cast<const MXGameStatePreview*>(definition->m_pData) : nullptr;
+}
+
+TEST(DataBuilderTest, BuildsTheGameFolderAndRebuildsOnlyAChangedSource)
+{
+    tScratchFolder scratch;
+    const fs::path sources = scratch.Path() / "sources";
+    const fs::path game = scratch.Path() / "game";
+    WriteSources(sources);
+
+    tBuildRun first = RunBuilder(scratch, sources, game);
+    ASSERT_EQ(first.m_iExitCode, 0) << first.m_strErrors;
+    EXPECT_THAT(first.m_strOutput, HasSubstr("databuild: 2 built, 0 up to date"));
+    EXPECT_EQ(ReadFile(game / "project.xml"), ReadFile(sources / "project.xml"));
+    for (const char* folder : {"import", "raw", "cooked", "tmp"})
+        EXPECT_TRUE(fs::is_directory(game / "data" / folder)) << folder;
+    EXPECT_EQ(ReadFile(game / "data/import/common/input/keys.xml"),
+              ReadFile(sources / "import/common/input/keys.xml"));
+    const std::map<std::string, fs::file_time_type> built = RawFileTimes(game);
+    ASSERT_THAT(built, testing::ElementsAre(testing::Key("raw/actorworld/north.rawactorworld"),
+                                            testing::Key("raw/gamestatelibrary/states.rawgamestatelibrary")));
+    const std::string list = ReadFile(game / "databuild.list");
+    EXPECT_THAT(list, HasSubstr("resource input keys\n"));
+    EXPECT_THAT(list, HasSubstr("resource actorworld north\n"));
+    EXPECT_THAT(list, HasSubstr("resource gamestatelibrary states\n"));
+
+    // The engine imports, loads and caches the folder; the definition refers to the world by name.
+    StartEngine(game / "data",
+                [](MXResourceSystem_Impl&)
+                {
+                    const MXGameStatePreview* state = ProbeState();
+                    ASSERT_NE(state, nullptr);
+                    EXPECT_EQ(state->m_pWorldDesc, MXProjectData_Core_Raw_ActorWorld::FindByName("north"));
+                });
+    const fs::path cache = game / "data/tmp/rawcache.dat";
+    ASSERT_TRUE(fs::exists(cache));
+    const std::string cacheBefore = ReadFile(cache);
+
+    tBuildRun again = RunBuilder(scratch, sources, game);
+    ASSERT_EQ(again.m_iExitCode, 0) << again.m_strErrors;
+    EXPECT_THAT(again.m_strOutput, HasSubstr("databuild: 0 built, 2 up to date"));
+    EXPECT_EQ(RawFileTimes(game), built) << "nothing is written again";
+
+    // One edited source: only its resource is written, and the next start sees the new data.
+    WriteFile(sources / "objects/gamestatelibrary/states.xml", GameStates("south"));
+    Touch(sources / "objects/gamestatelibrary/states.xml");
+    tBuildRun edited = RunBuilder(scratch, sources, game);
+    ASSERT_EQ(edited.m_iExitCode, 0) << edited.m_strErrors;
+    EXPECT_THAT(edited.m_strOutput,
+                HasSubstr("databuild: built raw/gamestatelibrary/states.rawgamestatelibrary\n"));
+    EXPECT_THAT(edited.m_strOutput, HasSubstr("databuild: 1 built, 1 up to date"));
+    const std::map<std::string, fs::file_time_type> rebuilt = RawFileTimes(game);
+    EXPECT_EQ(rebuilt.at("raw/actorworld/north.rawactorworld"),
+              built.at("raw/actorworld/north.rawactorworld"));
+    EXPECT_GT(rebuilt.at("raw/gamestatelibrary/states.rawgamestatelibrary"),
+              built.at("raw/gamestatelibrary/states.rawgamestatelibrary"));
+
+    StartEngine(game / "data",
+                [](MXResourceSystem_Impl&)
+                {
+                    const MXGameStatePreview* state = ProbeState();
+                    ASSERT_NE(state, nullptr);
+                    ASSERT_NE(state->m_pWorldDesc, nullptr);
+                    EXPECT_EQ(state->m_pWorldDesc->m_strName, "south") << "the raw cache served stale data";
+                });
+    EXPECT_NE(ReadFile(cache), cacheBefore) << "the raw cache was not written again";
+
+    // A removed source takes its files along, and the raw file the engine imported from it.
+    ASSERT_TRUE(fs::exists(game / "data/raw/input/keys.rawinput"));
+    fs::remove(sources / "objects/actorworld/north.xml");
+    fs::remove(sources / "import/common/input/keys.xml");
+    tBuildRun removed = RunBuilder(scratch, sources, game);
+    ASSERT_EQ(removed.m_iExitCode, 0) << removed.m_strErrors;
+    EXPECT_FALSE(fs::exists(game / "data/raw/actorworld/north.rawactorworld"));
+    EXPECT_FALSE(fs::exists(game / "data/import/common/input/keys.xml"));
+    EXPECT_FALSE(fs::exists(game / "data/raw/input/keys.rawinput"));
+    EXPECT_TRUE(fs::exists(game / "data/raw/gamestatelibrary/states.rawgamestatelibrary"));
+    EXPECT_THAT(ReadFile(game / "databuild.list"), testing::Not(HasSubstr("north")));
+    EXPECT_THAT(ReadFile(game / "databuild.list"), testing::Not(HasSubstr("keys")));
+}
+
+TEST(DataBuilderTest, ABadSourceStopsTheBuilderNamingFileLineAndMember)
+{
+    struct tCase
+    {
+        const char* m_szFile;
+        const char* m_szText;
+        const char* m_szError;
+    };
+    const tCase cases[] = {
+        {"objects/gamestatelibrary/states.xml",
+         "<MXProjectData_Core_GameStateLibrary>\n<m_apStates>\n<MXProjectData_Core_GameStat/>\n</"
+         "m_apStates>\n"
+         "</MXProjectData_Core_GameStateLibrary>\n",
+         "objects/gamestatelibrary/states.xml:3: unknown type 'MXProjectData_Core_GameStat'"},
+        {"objects/gamestatelibrary/states.xml",
+         "<MXProjectData_Core_GameStateLibrary>\n<m_apStates>\n<MXProjectData_Core_GameState\n "
+         "m_strNam=\"x\"/>\n"
+         "</m_apStates>\n</MXProjectData_Core_GameStateLibrary>\n",
+         "objects/gamestatelibrary/states.xml:4: unknown member 'm_strNam' of type "
+         "'MXProjectData_Core_GameState'"},
+        {"objects/gamestatelibrary/states.xml",
+         "<MXProjectData_Core_GameStateLibrary>\n<m_apStates>\n<MXProjectData_Core_GameState "
+         "m_XRefGUID=\"1\"/>\n"
+         "</m_apStates>\n</MXProjectData_Core_GameStateLibrary>\n",
+         "objects/gamestatelibrary/states.xml:3: member 'm_XRefGUID' has the malformed value '1'"},
+        {"objects/actorworld/north.xml", "<MXProjectData_Core_GameStateLibrary/>\n",
+         "objects/actorworld/north.xml:1: element 'MXProjectData_Core_GameStateLibrary' must be an object of "
+         "type "
+         "'MXProjectData_Core_Raw_ActorWorld'"},
+        {"objects/no_such_type/thing.xml", "<x/>\n",
+         "objects/no_such_type/thing.xml:1: no resource type has the short name"},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_szFile);
+        tScratchFolder scratch;
+        const fs::path sources = scratch.Path() / "sources";
+        WriteSources(sources);
+        WriteFile(sources / c.m_szFile, c.m_szText);
+        const tBuildRun run = RunBuilder(scratch, sources, scratch.Path() / "game");
+        EXPECT_EQ(run.m_iExitCode, 1);
+        EXPECT_THAT(run.m_strErrors, HasSubstr("databuild: error: " + (sources / c.m_szError).string()));
+        EXPECT_FALSE(fs::exists(scratch.Path() / "game/databuild.list")) << "a failed build lists nothing";
+    }
+}
+} // namespace

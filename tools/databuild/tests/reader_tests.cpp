@@ -1,0 +1,362 @@
+// The readable form of reflected objects: every member kind read from its text form, and every way a
+// source can be wrong stopping the read with the file, the line and the member.
+#include "DataBuild/MXReflectedXmlReader.h"
+#include "Foundation/MXEnumConverter.h"
+#include "Geometry/MXVector2.h"
+#include "Geometry/MXVector3.h"
+#include "Geometry/MXVector4.h"
+#include "Reflection/MXArray.h"
+#include "Reflection/MXAttributes.h"
+#include "Reflection/MXReflectionDeclaration.h"
+#include "Reflection/MXReflectionInterface.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+enum eDBTestShape : uint32_t
+{
+    DBTEST_SHAPE_BOX,
+    DBTEST_SHAPE_CAPSULE,
+    DBTEST_SHAPE_COUNT,
+};
+} // namespace
+
+template <> struct MXEnumDeclaration<eDBTestShape>
+{
+    static constexpr int32_t kCount = DBTEST_SHAPE_COUNT;
+    static void Declare(MXEnumConverterBase& table)
+    {
+        table.AddString(DBTEST_SHAPE_BOX, "box");
+        table.AddString(DBTEST_SHAPE_CAPSULE, "capsule");
+    }
+};
+
+namespace
+{
+struct MXDBTest_Named : public MXXRefObject<MXDBTest_Named>
+{
+    MX_DECLARE_REFLECTED_TYPE(MXDBTest_Named)
+    std::string m_strName;
+};
+
+struct MXDBTest_Leaf
+{
+    MX_DECLARE_REFLECTED_TYPE(MXDBTest_Leaf)
+    int32_t m_slValue = 0;
+    std::string m_strLabel;
+};
+
+struct MXDBTest_Other
+{
+    MX_DECLARE_REFLECTED_TYPE(MXDBTest_Other)
+    float m_fScale = 0.0f;
+};
+
+struct MXDBTest_All
+{
+    MX_DECLARE_REFLECTED_TYPE(MXDBTest_All)
+    MXDBTest_All() : m_pOwned(new MXDBTest_Leaf) { m_pOwned->m_slValue = 99; }
+    ~MXDBTest_All()
+    {
+        delete m_pOwned;
+        for (MXDBTest_Leaf* leaf : m_apLeaves)
+            delete leaf;
+        if (m_pAny && m_pAnyType)
+            m_pAnyType->GetObjectConstructor()->Destroy(m_pAny);
+    }
+    MXDBTest_All(const MXDBTest_All&) = delete;
+    MXDBTest_All& operator=(const MXDBTest_All&) = delete;
+
+    std::string m_strText;
+    std::u16string m_wstrText;
+    eDBTestShape m_eShape = DBTEST_SHAPE_BOX;
+    float m_fValue = 0.0f;
+    double m_dValue = 0.0;
+    MXVector2 m_vPair;
+    MXVector3 m_vPosition;
+    MXVector4 m_vPlane;
+    uint8_t m_acColor[4] = {};
+    int8_t m_cSmall = 0;
+    uint8_t m_bFlag = 0;
+    int16_t m_sShort = 0;
+    uint16_t m_usShort = 0;
+    int32_t m_slValue = 0;
+    uint32_t m_ulValue = 0;
+    int64_t m_sqValue = 0;
+    uint64_t m_uqValue = 0;
+    MXGuid m_Guid;
+    MXDBTest_Leaf m_Nested;
+    MXDBTest_Leaf* m_pOwned = nullptr;
+    MXDBTest_Named* m_pNamed = nullptr;
+    MXArray<MXDBTest_Leaf*> m_apLeaves;
+    MXArray<MXDBTest_Named*> m_apNamed;
+    MXArray<uint32_t> m_aulNumbers;
+    MXArray<std::string> m_astrWords;
+    MXArray<MXDBTest_Leaf> m_aInline;
+    MXReflectedDataType* m_pAnyType = nullptr;
+    void* m_pAny = nullptr;
+    uint32_t m_ulHidden = 0;
+    void* m_pRuntime = nullptr;
+};
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXDBTest_Named, declaration)
+{
+    declaration.XRefKeys();
+}
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXDBTest_Leaf, declaration)
+{
+    MX_MEMBER(declaration, m_slValue);
+    MX_MEMBER(declaration, m_strLabel);
+}
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXDBTest_Other, declaration)
+{
+    MX_MEMBER(declaration, m_fScale);
+}
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXDBTest_All, declaration)
+{
+    using T = MXDBTest_All;
+    MX_MEMBER(declaration, m_strText);
+    MX_MEMBER(declaration, m_wstrText);
+    MX_MEMBER(declaration, m_eShape);
+    MX_MEMBER(declaration, m_fValue);
+    MX_MEMBER(declaration, m_dValue);
+    MX_MEMBER(declaration, m_vPair);
+    MX_MEMBER(declaration, m_vPosition);
+    MX_MEMBER(declaration, m_vPlane);
+    declaration.Member(&T::m_acColor, "m_acColor", REFLECTED_COLOR);
+    MX_MEMBER(declaration, m_cSmall);
+    MX_MEMBER(declaration, m_bFlag);
+    MX_MEMBER(declaration, m_sShort);
+    MX_MEMBER(declaration, m_usShort);
+    MX_MEMBER(declaration, m_slValue);
+    MX_MEMBER(declaration, m_ulValue);
+    MX_MEMBER(declaration, m_sqValue);
+    MX_MEMBER(declaration, m_uqValue);
+    MX_MEMBER(declaration, m_Guid);
+    declaration.Nested(&T::m_Nested, "m_Nested", MXDBTest_Leaf::GetReflectedDataType());
+    declaration.Pointer(&T::m_pOwned, "m_pOwned", MXDBTest_Leaf::GetReflectedDataType());
+    declaration.Pointer(&T::m_pNamed, "m_pNamed", MXDBTest_Named::GetReflectedDataType())
+        .With<MXAttribute_XRef>();
+    declaration.PointerArray(&T::m_apLeaves, "m_apLeaves", MXDBTest_Leaf::GetReflectedDataType());
+    declaration.PointerArray(&T::m_apNamed, "m_apNamed", MXDBTest_Named::GetReflectedDataType())
+        .With<MXAttribute_XRef>();
+    declaration.Array(&T::m_aulNumbers, "m_aulNumbers", REFLECTED_UINT32);
+    declaration.Array(&T::m_astrWords, "m_astrWords", REFLECTED_STRING);
+    declaration.Array(&T::m_aInline, "m_aInline", REFLECTED_NESTED, MXDBTest_Leaf::GetReflectedDataType());
+    declaration.Pointer(&T::m_pAnyType, "m_pAnyType", MXReflectionInterface::GetInstance()->GetCoreType());
+    declaration.DynamicPointer(&T::m_pAny, "m_pAny", "m_pAnyType");
+    MX_MEMBER(declaration, m_ulHidden).With<MXAttribute_NoSerialize>();
+    declaration.Member(&T::m_pRuntime, "m_pRuntime", REFLECTED_OPAQUE_POINTER);
+}
+
+class ReflectedXmlReaderTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!MXReflectionInterface::GetInstance())
+            MXReflectionInterface::DoOneTimeInit();
+        MXDBTest_All::GetReflectedDataType();
+        MXDBTest_Other::GetReflectedDataType();
+    }
+    void TearDown() override
+    {
+        if (m_pObject)
+            m_pType->GetObjectConstructor()->Destroy(m_pObject);
+    }
+
+    MXDBTest_All* Read(const std::string& text)
+    {
+        m_pObject = m_Reader.Read("all.xml", text, MXDBTest_All::GetReflectedDataType(), m_pType, m_strError);
+        return static_cast<MXDBTest_All*>(m_pObject);
+    }
+
+    MXReflectedXmlReader m_Reader;
+    void* m_pObject = nullptr;
+    MXReflectedDataType* m_pType = nullptr;
+    std::string m_strError;
+};
+
+TEST_F(ReflectedXmlReaderTest, EveryMemberKindReadsFromItsTextForm)
+{
+    MXDBTest_Named target;
+    target.m_strName = "north";
+    const MXDBTest_All* all = Read(R"(<?xml version="1.0"?>
+<!-- every kind a source can hold -->
+<MXDBTest_All m_strText="a &amp; b" m_wstrText="grüße" m_eShape="capsule" m_fValue="1.5" m_dValue="-2.25e3"
+              m_vPair="1,2" m_vPosition="1.000000,-2.5,3" m_vPlane="0,0,1,-4" m_acColor="10,20,30,255"
+              m_cSmall="-128" m_bFlag="1" m_sShort="-300" m_usShort="65535" m_slValue="-2147483648"
+              m_ulValue="4294967295" m_sqValue="-9223372036854775808" m_uqValue="18446744073709551615"
+              m_Guid="12345678901234567890,42" m_pNamed="north" m_pAnyType="">
+    <m_Nested><MXDBTest_Leaf m_slValue="7" m_strLabel="inner"/></m_Nested>
+    <m_pOwned><MXDBTest_Leaf m_slValue="8"/></m_pOwned>
+    <m_apLeaves>
+        <MXDBTest_Leaf m_slValue="1"/>
+        <MXDBTest_Leaf m_slValue="2"/>
+    </m_apLeaves>
+    <m_apNamed><value>north</value><value>south</value><value>south</value></m_apNamed>
+    <m_aulNumbers><value>3</value><value>0</value></m_aulNumbers>
+    <m_astrWords><value>one</value><value/></m_astrWords>
+    <m_aInline><MXDBTest_Leaf m_slValue="5" m_strLabel="x"/></m_aInline>
+    <m_pAny><MXDBTest_Other m_fScale="0.5"/></m_pAny>
+</MXDBTest_All>
+)");
+    ASSERT_NE(all, nullptr) << m_strError;
+    EXPECT_EQ(m_pType, MXDBTest_All::GetReflectedDataType());
+    EXPECT_EQ(all->m_strText, "a & b");
+    EXPECT_EQ(all->m_wstrText, u"grüße");
+    EXPECT_EQ(all->m_eShape, DBTEST_SHAPE_CAPSULE);
+    EXPECT_EQ(all->m_fValue, 1.5f);
+    EXPECT_EQ(all->m_dValue, -2250.0);
+    EXPECT_EQ(all->m_vPair.x, 1.0f);
+    EXPECT_EQ(all->m_vPair.y, 2.0f);
+    EXPECT_EQ(all->m_vPosition.y, -2.5f);
+    EXPECT_EQ(all->m_vPosition.z, 3.0f);
+    EXPECT_EQ(all->m_vPlane.w, -4.0f);
+    EXPECT_THAT(all->m_acColor, testing::ElementsAre(10, 20, 30, 255));
+    EXPECT_EQ(all->m_cSmall, -128);
+    EXPECT_EQ(all->m_bFlag, 1);
+    EXPECT_EQ(all->m_sShort, -300);
+    EXPECT_EQ(all->m_usShort, 65535);
+    EXPECT_EQ(all->m_slValue, INT32_MIN);
+    EXPECT_EQ(all->m_ulValue, UINT32_MAX);
+    EXPECT_EQ(all->m_sqValue, INT64_MIN);
+    EXPECT_EQ(all->m_uqValue, UINT64_MAX);
+    EXPECT_EQ(all->m_Guid.m_uqData1, 12345678901234567890ull);
+    EXPECT_EQ(all->m_Guid.m_uqData2, 42u);
+    EXPECT_EQ(all->m_Nested.m_slValue, 7);
+    EXPECT_EQ(all->m_Nested.m_strLabel, "inner");
+    ASSERT_NE(all->m_pOwned, nullptr);
+    EXPECT_EQ(all->m_pOwned->m_slValue, 8) << "the object the constructor made is replaced";
+    ASSERT_EQ(all->m_apLeaves.size(), 2u);
+    EXPECT_EQ(all->m_apLeaves[1]->m_slValue, 2);
+    EXPECT_THAT(all->m_aulNumbers, testing::ElementsAre(3u, 0u));
+    EXPECT_THAT(all->m_astrWords, testing::ElementsAre("one", ""));
+    ASSERT_EQ(all->m_aInline.size(), 1u);
+    EXPECT_EQ(all->m_aInline[0].m_strLabel, "x");
+    ASSERT_EQ(all->m_pAnyType, MXDBTest_Other::GetReflectedDataType())
+        << "a dynamic pointer records its type";
+    EXPECT_EQ(static_cast<MXDBTest_Other*>(all->m_pAny)->m_fScale, 0.5f);
+
+    // A cross-reference finds the object in memory; one that is not stands in by its name alone.
+    EXPECT_EQ(all->m_pNamed, &target);
+    ASSERT_EQ(all->m_apNamed.size(), 3u);
+    EXPECT_EQ(all->m_apNamed[0], &target);
+    ASSERT_NE(all->m_apNamed[1], nullptr);
+    EXPECT_EQ(all->m_apNamed[1]->m_strName, "south");
+    EXPECT_EQ(all->m_apNamed[1], all->m_apNamed[2]) << "one stand-in per name";
+    EXPECT_EQ(all->m_apNamed[1]->m_XRefGUID, MXGuid()) << "found by name when loaded";
+    EXPECT_EQ(MXDBTest_Named::FindByName("south"), nullptr) << "a stand-in is never found";
+}
+
+TEST_F(ReflectedXmlReaderTest, EnumeratorsAndPointersTakeTheirOtherForms)
+{
+    const MXDBTest_All* all = Read(R"(<MXDBTest_All m_eShape="1" m_pAnyType="MXDBTest_Other" m_pNamed="">
+    <m_pOwned/>
+</MXDBTest_All>)");
+    ASSERT_NE(all, nullptr) << m_strError;
+    EXPECT_EQ(all->m_eShape, DBTEST_SHAPE_CAPSULE);
+    EXPECT_EQ(all->m_pAnyType, MXDBTest_Other::GetReflectedDataType());
+    EXPECT_EQ(all->m_pAny, nullptr);
+    EXPECT_EQ(all->m_pNamed, nullptr);
+    EXPECT_EQ(all->m_pOwned, nullptr) << "an empty member element makes the pointer null";
+}
+
+TEST_F(ReflectedXmlReaderTest, ABadSourceStopsWithFileLineAndMember)
+{
+    struct tCase
+    {
+        const char* m_szXml;
+        const char* m_szError;
+    };
+    const tCase cases[] = {
+        // Unknown types and members.
+        {"<MXDBTest_Al/>", "all.xml:1: unknown type 'MXDBTest_Al'"},
+        {"<MXDBTest_Other/>", "all.xml:1: element 'MXDBTest_Other' must be an object of type 'MXDBTest_All'"},
+        {"<MXDBTest_All\n m_fValue=\"1\"\n m_fValeu=\"2\"/>",
+         "all.xml:3: unknown member 'm_fValeu' of type 'MXDBTest_All'"},
+        {"<MXDBTest_All>\n<m_Nested><MXDBTest_Leaf\n m_slValeu=\"1\"/></m_Nested></MXDBTest_All>",
+         "all.xml:3: unknown member 'm_slValeu' of type 'MXDBTest_Leaf'"},
+        {"<MXDBTest_All>\n\n<m_apLeaves><MXDBTest_Lef/></m_apLeaves></MXDBTest_All>",
+         "all.xml:3: unknown type 'MXDBTest_Lef'"},
+        {"<MXDBTest_All>\n<m_apLeaves><MXDBTest_Other/></m_apLeaves></MXDBTest_All>",
+         "all.xml:2: element 'MXDBTest_Other' must be an object of type 'MXDBTest_Leaf'"},
+        {"<MXDBTest_All m_pAnyType=\"MXDBTest_Othr\"/>",
+         "all.xml:1: member 'm_pAnyType' names unknown type 'MXDBTest_Othr'"},
+        {"<MXDBTest_All m_pAnyType=\"MXDBTest_Leaf\">\n<m_pAny><MXDBTest_Other/></m_pAny></MXDBTest_All>",
+         "all.xml:2: member 'm_pAnyType' names type 'MXDBTest_Leaf', not 'MXDBTest_Other'"},
+        // Members in the wrong form or not stored.
+        {"<MXDBTest_All m_ulHidden=\"1\"/>",
+         "all.xml:1: member 'm_ulHidden' of type 'MXDBTest_All' is not stored in resources"},
+        {"<MXDBTest_All m_pRuntime=\"1\"/>",
+         "all.xml:1: member 'm_pRuntime' of type 'MXDBTest_All' is not stored in resources"},
+        {"<MXDBTest_All m_fValue=\"1\" m_fValue=\"2\"/>", "all.xml:1: member 'm_fValue' is given twice"},
+        {"<MXDBTest_All m_aulNumbers=\"1\"/>",
+         "all.xml:1: member 'm_aulNumbers' holds objects or several values"},
+        {"<MXDBTest_All>\n<m_fValue>1</m_fValue></MXDBTest_All>",
+         "all.xml:2: member 'm_fValue' holds one value"},
+        {"<MXDBTest_All>\n<m_aulNumbers><item>1</item></m_aulNumbers></MXDBTest_All>",
+         "all.xml:2: member 'm_aulNumbers' holds <value> elements, not 'item'"},
+        {"<MXDBTest_All>\n<m_Nested/></MXDBTest_All>",
+         "all.xml:2: member 'm_Nested' holds exactly one object"},
+        {"<MXDBTest_All>\n<m_pOwned><MXDBTest_Leaf/>\n<MXDBTest_Leaf/></m_pOwned></MXDBTest_All>",
+         "all.xml:3: member 'm_pOwned' holds at most one object"},
+        {"<MXDBTest_All>\n text</MXDBTest_All>", "all.xml:2: object 'MXDBTest_All' holds text"},
+        // Malformed values, each against its member's text form.
+        {"<MXDBTest_All\n m_fValue=\"1.5f\"/>",
+         "all.xml:2: member 'm_fValue' has the malformed value '1.5f'"},
+        {"<MXDBTest_All m_fValue=\"nan\"/>", "member 'm_fValue' has the malformed value 'nan'"},
+        {"<MXDBTest_All m_fValue=\"1e39\"/>", "member 'm_fValue' has the malformed value '1e39'"},
+        {"<MXDBTest_All m_fValue=\"\"/>", "member 'm_fValue' has the malformed value ''"},
+        {"<MXDBTest_All m_dValue=\"inf\"/>", "member 'm_dValue' has the malformed value 'inf'"},
+        {"<MXDBTest_All m_ulValue=\"-1\"/>", "member 'm_ulValue' has the malformed value '-1'"},
+        {"<MXDBTest_All m_ulValue=\"4294967296\"/>",
+         "member 'm_ulValue' has the malformed value '4294967296'"},
+        {"<MXDBTest_All m_ulValue=\"3.6\"/>", "member 'm_ulValue' has the malformed value '3.6'"},
+        {"<MXDBTest_All m_ulValue=\"+1\"/>", "member 'm_ulValue' has the malformed value '+1'"},
+        {"<MXDBTest_All m_ulValue=\" 1\"/>", "member 'm_ulValue' has the malformed value ' 1'"},
+        {"<MXDBTest_All m_ulValue=\"0x10\"/>", "member 'm_ulValue' has the malformed value '0x10'"},
+        {"<MXDBTest_All m_bFlag=\"true\"/>", "member 'm_bFlag' has the malformed value 'true'"},
+        {"<MXDBTest_All m_bFlag=\"256\"/>", "member 'm_bFlag' has the malformed value '256'"},
+        {"<MXDBTest_All m_cSmall=\"-129\"/>", "member 'm_cSmall' has the malformed value '-129'"},
+        {"<MXDBTest_All m_sShort=\"32768\"/>", "member 'm_sShort' has the malformed value '32768'"},
+        {"<MXDBTest_All m_vPosition=\"1,2\"/>", "member 'm_vPosition' has the malformed value '1,2'"},
+        {"<MXDBTest_All m_vPosition=\"1, 2,3\"/>", "member 'm_vPosition' has the malformed value '1, 2,3'"},
+        {"<MXDBTest_All m_vPair=\"1,2,3\"/>", "member 'm_vPair' has the malformed value '1,2,3'"},
+        {"<MXDBTest_All m_acColor=\"10,20,30\"/>", "member 'm_acColor' has the malformed value '10,20,30'"},
+        {"<MXDBTest_All m_acColor=\"10,20,30,256\"/>",
+         "member 'm_acColor' has the malformed value '10,20,30,256'"},
+        {"<MXDBTest_All m_acColor=\"010,20,30,40\"/>",
+         "member 'm_acColor' has the malformed value '010,20,30,40'"},
+        {"<MXDBTest_All m_Guid=\"1\"/>", "member 'm_Guid' has the malformed value '1'"},
+        {"<MXDBTest_All m_eShape=\"sphere\"/>", "member 'm_eShape' has the malformed value 'sphere'"},
+        {"<MXDBTest_All m_eShape=\"2\"/>", "member 'm_eShape' has the malformed value '2'"},
+        {"<MXDBTest_All m_wstrText=\"&#xFFFF;&#x10FFFF;\xff\"/>",
+         "member 'm_wstrText' has the malformed value"},
+        {"<MXDBTest_All>\n<m_aulNumbers><value>1</value>\n<value>x</value></m_aulNumbers></MXDBTest_All>",
+         "all.xml:3: member 'm_aulNumbers' has the malformed value 'x'"},
+        // Text that is no XML.
+        {"<MXDBTest_All>\n\n<m_Nested></MXDBTest_All>", "all.xml:3: invalid closing tag name"},
+        {"<MXDBTest_All m_fValue=1/>", "all.xml:1: expected ' or \""},
+        {"", "all.xml:1: expected a root element"},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_szXml);
+        MXReflectedXmlReader reader;
+        MXReflectedDataType* type = nullptr;
+        std::string error;
+        EXPECT_EQ(reader.Read("all.xml", c.m_szXml, MXDBTest_All::GetReflectedDataType(), type, error),
+                  nullptr);
+        EXPECT_EQ(type, nullptr);
+        EXPECT_THAT(error, testing::HasSubstr(c.m_szError));
+    }
+}
+} // namespace
