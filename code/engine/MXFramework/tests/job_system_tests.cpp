@@ -589,3 +589,53 @@ TEST(JobSystem, OnlyWorkersWithQueuedJobsAreWoken)
     EXPECT_EQ(system.GetRunner(0).GetWakeCount(), 0u);
     EXPECT_EQ(system.GetRunner(1).GetWakeCount(), 1u);
 }
+
+TEST(JobSystem, AJobQueuedAsItsWorkerFallsAsleepStillWakesIt)
+{
+    // Jobs arrive at every moment of the worker's way back to sleep (it watches its queue for a while
+    // first). A lost wake-up leaves the job queued with the worker asleep: the waiter notices after a
+    // second and wakes it through the frame update instead of hanging.
+    MXJobSystemImpl system;
+    const uint32_t group = system.AcquireJobGroup();
+    struct MXStampJob : MXJob
+    {
+        void Run() override { m_RanAt = std::chrono::steady_clock::now(); }
+        std::chrono::steady_clock::time_point m_RanAt;
+    };
+    MXRefPtr<MXStampJob> job(new MXStampJob);
+    job->SetJobGroupId(group);
+    job->SetThreadHint(2);
+    struct MXRescue : MXThread::Runnable
+    {
+        MXJobSystemImpl* m_pSystem;
+        std::chrono::steady_clock::time_point m_Deadline;
+        int m_iRescues = 0;
+        void Run() override
+        {
+            if (std::chrono::steady_clock::now() < m_Deadline)
+                return;
+            ++m_iRescues;
+            m_pSystem->Update();
+            m_Deadline = std::chrono::steady_clock::time_point::max();
+        }
+    } rescue;
+    rescue.m_pSystem = &system;
+    system.AddJob(job.get(), true);
+    system.WaitForGroups(1u << group, nullptr, false);
+    uint32_t seed = 12345;
+    for (int round = 0; round < 4000; ++round)
+    {
+        // 45 to 60 microseconds after the last job ran: around the end of the worker's watch, when it
+        // raises its sleep flag and looks at its queue one last time.
+        seed = seed * 1664525u + 1013904223u;
+        const auto at = job->m_RanAt + std::chrono::nanoseconds(45000 + (seed >> 8) % 15000);
+        while (std::chrono::steady_clock::now() < at)
+        {
+        }
+        system.AddJob(job.get(), true);
+        rescue.m_Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        system.WaitForGroups(1u << group, &rescue, false);
+    }
+    EXPECT_EQ(rescue.m_iRescues, 0);
+    system.ReleaseJobGroup(group);
+}

@@ -57,35 +57,42 @@ void MXJobGroup::ReturnNode(tNode* node)
     m_pFreeNodes = node;
 }
 
-void MXJobGroup::AddFinished(MXJob* job)
+void MXJobGroup::AddFinished(MXJob* const* jobs, uint32_t count)
 {
-    if (GetPendingCount() == 0)
+    if (GetPendingCount() < int32_t(count))
         MXFatal("Tried to flag a job as finished, but no pending jobs were present!");
-    m_iPendingCount.fetch_sub(1, std::memory_order_seq_cst);
+    m_iPendingCount.fetch_sub(int32_t(count), std::memory_order_seq_cst);
     tNode* head = Lock();
-    tNode* node = TakeNode();
-    node->m_pJob = job;
-    node->m_pNext = head;
-    m_iFinishedCount.fetch_add(1, std::memory_order_relaxed);
-    Unlock(node);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        tNode* node = TakeNode();
+        node->m_pJob = jobs[i];
+        node->m_pNext = head;
+        head = node;
+    }
+    // Changed only under the lock: no locked add needed.
+    m_iFinishedCount.store(m_iFinishedCount.load(std::memory_order_relaxed) + int32_t(count),
+                           std::memory_order_relaxed);
+    Unlock(head);
 }
 
 void MXJobGroup::ReleaseFinishedJobs()
 {
-    for (;;)
+    // The whole list is taken under one lock, the jobs released outside it (a job's destructor may run
+    // here), and the nodes given back under one more.
+    tNode* head = Lock();
+    m_iFinishedCount.store(0, std::memory_order_relaxed);
+    Unlock(nullptr);
+    if (!head)
+        return;
+    tNode* last = head;
+    for (tNode* node = head; node; node = node->m_pNext)
     {
-        tNode* head = Lock();
-        if (!head)
-        {
-            Unlock(nullptr);
-            return;
-        }
-        MXJob* job = head->m_pJob;
-        tNode* next = head->m_pNext;
-        ReturnNode(head);
-        m_iFinishedCount.fetch_sub(1, std::memory_order_relaxed);
-        Unlock(next);
-        // Outside the lock: the job's destructor may run here.
-        job->Release();
+        node->m_pJob->Release();
+        last = node;
     }
+    tNode* current = Lock();
+    last->m_pNext = m_pFreeNodes;
+    m_pFreeNodes = head;
+    Unlock(current);
 }

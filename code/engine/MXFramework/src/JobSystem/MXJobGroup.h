@@ -23,7 +23,9 @@ public:
     int32_t GetPendingCount() const { return m_iPendingCount.load(std::memory_order_seq_cst); }
     int32_t GetFinishedCount() const { return m_iFinishedCount.load(std::memory_order_relaxed); }
     // Counts a finished job off and keeps it for release.
-    void AddFinished(MXJob* job);
+    void AddFinished(MXJob* job) { AddFinished(&job, 1); }
+    // The same for `count` jobs of this group, under one lock.
+    void AddFinished(MXJob* const* jobs, uint32_t count);
     // Drops the job system's reference to every finished job.
     void ReleaseFinishedJobs();
 

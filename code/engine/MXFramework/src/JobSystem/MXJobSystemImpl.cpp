@@ -35,8 +35,12 @@ template <typename Ready> bool SpinUntil(Ready&& ready)
         if (ready())
             return true;
         CpuRelax();
-        if ((round & 63) == 63 && std::chrono::steady_clock::now() >= until)
-            return false;
+        if ((round & 63) == 63)
+        {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            sched_yield();
+        }
     }
 }
 
@@ -169,6 +173,14 @@ uint32_t MXJobQueue_Locked::PopOwnMany(MXJob** jobs, uint32_t capacity)
     return count;
 }
 
+uint32_t MXJobQueue_Locked::PopOwnShare(MXJob** jobs, uint32_t capacity, uint32_t takers)
+{
+    // The count may be stale: the pop under the lock takes only what is there.
+    const uint32_t queued = m_ulCount.load(std::memory_order_relaxed);
+    const uint32_t share = queued / takers;
+    return PopOwnMany(jobs, share == 0 ? 1 : share < capacity ? share : capacity);
+}
+
 MXJob* MXJobQueue_Locked::Pop()
 {
     if (MXJob* job = PopOwn())
@@ -199,15 +211,29 @@ MXJobRunner::~MXJobRunner()
     m_bRunning.store(0, std::memory_order_seq_cst);
     m_WakeSemaphore.Signal();
     m_Thread.Join();
-    // Jobs pinned here would otherwise vanish with the queue and leave their groups pending.
+    // Jobs taken or pinned here would otherwise vanish with the worker and leave their groups pending.
     if (MXJobQueue_Locked* parent = m_pOwnQueue->GetParent())
+    {
+        parent->PushMany(m_apBatch + m_ulBatchNext, m_ulBatchCount - m_ulBatchNext);
         while (MXJob* job = m_pOwnQueue->PopOwn())
             parent->Push(job);
+    }
 }
 
 const MXJobRunner* MXJobRunner::GetCurrent()
 {
     return t_pCurrentRunner;
+}
+
+MXJob* MXJobRunner::TakeJob()
+{
+    if (m_ulBatchNext < m_ulBatchCount)
+        return m_apBatch[m_ulBatchNext++];
+    m_ulBatchNext = 0;
+    m_ulBatchCount = m_pOwnQueue->PopOwnMany(m_apBatch, kBatchSize);
+    if (m_ulBatchCount == 0 && m_pOwnQueue->GetParent())
+        m_ulBatchCount = m_pOwnQueue->GetParent()->PopOwnShare(m_apBatch, kBatchSize, kTakers);
+    return m_ulBatchCount ? m_apBatch[m_ulBatchNext++] : nullptr;
 }
 
 bool MXJobRunner::HasQueuedJob() const
@@ -224,7 +250,7 @@ MXJob* MXJobRunner::SpinForJob()
         {
             if (!m_bRunning.load(std::memory_order_relaxed))
                 return true;
-            return HasQueuedJob() && (job = m_pOwnQueue->Pop()) != nullptr;
+            return HasQueuedJob() && (job = TakeJob()) != nullptr;
         });
     return job;
 }
@@ -256,7 +282,7 @@ void MXJobRunner::Run()
                         break;
                     if (!m_bSleeping.exchange(0, std::memory_order_seq_cst))
                         break; // someone took the flag: its signal is on the way
-                    job = m_pOwnQueue->Pop();
+                    job = TakeJob();
                 }
                 if (job)
                 {
@@ -272,14 +298,14 @@ void MXJobRunner::Run()
             MXMessageInterface* messages = MXMessageInterface::GetInterface();
             messages->FlushOutgoingMessages();
             messages->ProcessIncomingMessages();
-            job = m_pOwnQueue->Pop();
+            job = TakeJob();
             justWorked = job == nullptr; // woken for a job another took: watch before sleeping again
         }
         // A job in hand always runs, also when stopping: dropped, its group would stay pending for good.
         job->Run();
         // Handed back in batches while more jobs follow: one lock of the shared finished queue per batch.
         finished[finishedCount++] = job;
-        job = m_bRunning.load(std::memory_order_seq_cst) ? m_pOwnQueue->Pop() : nullptr;
+        job = m_bRunning.load(std::memory_order_seq_cst) ? TakeJob() : nullptr;
         if (!job || finishedCount == kFinishedBatch)
         {
             m_pFinishedQueue->PushMany(finished, finishedCount);
@@ -318,10 +344,17 @@ MXJobSystemImpl::~MXJobSystemImpl()
     m_apRunners.clear();
 }
 
-void MXJobSystemImpl::CountOff(MXJob* job)
+void MXJobSystemImpl::CountOff(MXJob* const* jobs, uint32_t count)
 {
-    m_aGroups[job->GetJobGroupId()].AddFinished(job);
-    // A waiter may be waiting for exactly this group.
+    // Jobs of one group mostly finish together: each run of them is counted off under one lock.
+    for (uint32_t first = 0, end = 1; first < count; first = end++)
+    {
+        const uint32_t groupId = jobs[first]->GetJobGroupId();
+        while (end < count && jobs[end]->GetJobGroupId() == groupId)
+            ++end;
+        m_aGroups[groupId].AddFinished(jobs + first, end - first);
+    }
+    // A waiter may be waiting for exactly these groups.
     m_FinishedSignal.NotifyWaiters();
 }
 
@@ -329,11 +362,7 @@ void MXJobSystemImpl::CountOffFinishedJobs()
 {
     MXJob* jobs[64];
     while (const uint32_t count = m_FinishedQueue.PopOwnMany(jobs, 64))
-    {
-        for (uint32_t i = 0; i < count; ++i)
-            m_aGroups[jobs[i]->GetJobGroupId()].AddFinished(jobs[i]);
-        m_FinishedSignal.NotifyWaiters();
-    }
+        CountOff(jobs, count);
 }
 
 bool MXJobSystemImpl::AnyGroupPending()
@@ -351,7 +380,7 @@ void MXJobSystemImpl::WaitForFinishedJob(const MXJobGroup* group)
     if (SpinUntil(ready))
     {
         if (MXJob* job = m_FinishedQueue.Pop())
-            CountOff(job);
+            CountOff(&job, 1);
         return;
     }
     // Registered before looking, so a job finishing in between wakes us (see NotifyWaiters).
@@ -362,7 +391,7 @@ void MXJobSystemImpl::WaitForFinishedJob(const MXJobGroup* group)
         m_FinishedSignal.Wait();
     m_FinishedSignal.RemoveWaiter();
     if (job)
-        CountOff(job);
+        CountOff(&job, 1);
 }
 
 void MXJobSystemImpl::WakeRunners()
@@ -387,10 +416,15 @@ bool MXJobSystemImpl::WaitForGroups(uint32_t groupMask, MXThread::Runnable* idle
             bool ranJob = false;
             if (helpWithJobs)
             {
-                if (MXJob* job = m_SharedQueue.Pop())
+                // A share of the shared jobs at a time, counted off together.
+                MXJob* jobs[MXJobRunner::kBatchSize];
+                const uint32_t count =
+                    m_SharedQueue.PopOwnShare(jobs, MXJobRunner::kBatchSize, MXJobRunner::kTakers);
+                for (uint32_t i = 0; i < count; ++i)
+                    jobs[i]->Run();
+                if (count)
                 {
-                    job->Run();
-                    CountOff(job);
+                    CountOff(jobs, count);
                     ranJob = true;
                 }
             }
@@ -401,6 +435,12 @@ bool MXJobSystemImpl::WaitForGroups(uint32_t groupMask, MXThread::Runnable* idle
             }
             if (ranJob)
                 continue;
+            // While the last jobs run elsewhere, what the group has finished is released already.
+            if (group.GetFinishedCount() != 0)
+            {
+                group.ReleaseFinishedJobs();
+                continue;
+            }
             if (idle)
             {
                 idle->Run();

@@ -71,6 +71,9 @@ public:
     void PushMany(MXJob* const* jobs, uint32_t count);
     // Up to `capacity` jobs of this queue only, in order, under one lock; how many.
     uint32_t PopOwnMany(MXJob** jobs, uint32_t capacity);
+    // The same, but at most one in `takers` of the jobs queued (at least one): a queue several threads
+    // take from is not emptied by the first.
+    uint32_t PopOwnShare(MXJob** jobs, uint32_t capacity, uint32_t takers);
     uint32_t GetCount();
     // Without the lock: a hint for spinning workers, exact only while nobody pushes or pops.
     bool LooksEmpty() const { return m_ulCount.load(std::memory_order_relaxed) == 0; }
@@ -90,9 +93,10 @@ private:
     void ReturnNode(tNode* node);
 
     MXJobQueue_Locked* m_pParent;
-    MXJobQueueLock m_Lock;
+    // Lock and count on lines of their own: spinning workers read the count while others push and pop.
+    alignas(64) MXJobQueueLock m_Lock;
     tNode m_Sentinel;
-    std::atomic<uint32_t> m_ulCount{0};
+    alignas(64) std::atomic<uint32_t> m_ulCount{0};
     tNode m_aPool[kPoolSize];
     uint32_t m_ulPoolCursor = 0;
     tNode* m_pFreeNodes = nullptr;
@@ -124,6 +128,10 @@ class MXJobRunner final : public MXThread::Runnable
 {
 public:
     static constexpr int32_t kStackSize = 0x100000;
+    // Jobs a worker (or a helping waiter) takes from the queues at once.
+    static constexpr uint32_t kBatchSize = 16;
+    // Threads that take from the shared queue: both workers and a helping waiter.
+    static constexpr uint32_t kTakers = 3;
 
     // processorIndex: pinned to that processor, or -1. Owns ownQueue. Starts its thread at once.
     MXJobRunner(int32_t processorIndex, MXJobQueue_Locked* finishedQueue, MXJobQueue_Locked* ownQueue,
@@ -136,6 +144,9 @@ public:
     // the job itself, and a wake-up nobody waits for would only cost a later empty round.
     void Wake()
     {
+        // The job was published by a plain store: without the fence the flag could be read before that
+        // store is visible, while the worker raises the flag and still finds no job; both would wait.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
         if (m_bSleeping.load(std::memory_order_seq_cst) && m_bSleeping.exchange(0, std::memory_order_seq_cst))
             m_WakeSemaphore.Signal();
     }
@@ -156,6 +167,14 @@ private:
     MXJobFinishedSignal* m_pFinishedSignal;
     // The next job from the queues, looking for a short while before giving up.
     MXJob* SpinForJob();
+    // The next job: from the jobs taken at once from the own queue (or a share of the shared one).
+    MXJob* TakeJob();
+
+    // Taken from the queues under one lock, run by this worker before it looks again; handed back to the
+    // shared queue if it stops first.
+    MXJob* m_apBatch[kBatchSize];
+    uint32_t m_ulBatchCount = 0;
+    uint32_t m_ulBatchNext = 0;
 
     MXSemaphore m_WakeSemaphore;
     std::atomic<uint8_t> m_bRunning{1};
@@ -188,7 +207,8 @@ public:
 private:
     // Moves every finished job onto its group's finished list.
     void CountOffFinishedJobs();
-    void CountOff(MXJob* job);
+    // Counts the jobs off against their groups and tells the waiters.
+    void CountOff(MXJob* const* jobs, uint32_t count);
     bool AnyGroupPending();
     // Sleeps until a job finishes or is counted off, unless one is ready now or the group (any group
     // for null) has nothing pending; looks a short while first, as finished jobs mostly follow quickly.

@@ -296,6 +296,38 @@ private:
         std::string m_strName;
         MXGuid m_Guid;
     };
+    // How one stored member of a record is read, decided once per type and read.
+    enum eReadAction : uint8_t
+    {
+        READ_SKIP,        // no live member takes it: step over the value
+        READ_PLAIN,       // stored as declared: the bytes go straight into the object
+        READ_GUID,        // the same, or a fresh GUID
+        READ_STRING,      // text stored as declared
+        READ_PLAIN_ARRAY, // an array of plain values stored as declared
+        READ_NESTED,      // an object index read into the member's own storage
+        READ_POINTER,     // an object index whose object the pointer receives
+        READ_CONVERT,     // decoded, then converted or resolved member by member
+    };
+    struct tReadStep
+    {
+        eReadAction m_eAction;
+        bool m_bTakesElements; // READ_CONVERT: the live member takes the stored array's elements
+        bool m_bOwns;          // READ_POINTER: what the constructor put in the pointer is destroyed
+        uint32_t m_ulOffset;   // of the live member
+        uint32_t m_ulWidth;    // plain bytes, or of one plain element
+        const MXReflectedPrimitive* m_pStored;
+        const MXReflectedPrimitive* m_pLive;
+    };
+    struct tReadPlan
+    {
+        bool m_bBuilt = false;
+        bool m_bPostLoad = false;
+        bool m_bXRef = false;
+        bool m_bSized = false;
+        MXReflectedDataType::ObjectConstructorBase* m_pConstructor = nullptr;
+        std::vector<tReadStep> m_Steps;
+    };
+
     // What a pointer slot receives.
     struct tPatchResult
     {
@@ -325,7 +357,12 @@ private:
     bool ProcessLoadingXRef();
     void FinishLoading();
     void DestroyReadObjects(bool includeHeapObjects);
-    const MXRelfectedDataTypeConverter& GetConverter(uint32_t typeId);
+    const tReadPlan& GetReadPlan(uint32_t typeId)
+    {
+        const tReadPlan& plan = m_aPlans[typeId];
+        return plan.m_bBuilt ? plan : BuildReadPlan(typeId);
+    }
+    const tReadPlan& BuildReadPlan(uint32_t typeId);
 
     MXReflectionSystem& m_System;
     MXIOStream* m_pStream;
@@ -362,7 +399,7 @@ private:
     std::vector<uint32_t> m_aulTypeTable; // archive type id → descriptor's object index
     std::vector<MXReflectedDataType*> m_apStoredTypes;
     std::vector<MXReflectedDataType*> m_apLiveTypes;
-    std::vector<std::unique_ptr<MXRelfectedDataTypeConverter>> m_apConverters;
+    std::vector<tReadPlan> m_aPlans; // by archive type id
     std::unordered_map<uint32_t, tPendingXRef> m_PendingXRefs;
     std::vector<std::pair<void*, MXReflectedDataType*>> m_PostLoads;
     std::vector<uint32_t> m_aulPostLoadOwners;
@@ -370,7 +407,6 @@ private:
     std::vector<uint32_t> m_aulOwnedObjects;                 // indices of descriptor and member records
     std::unordered_map<const void*, uint32_t> m_ReadObjects; // object → index, for objects this read made
     std::vector<std::pair<void*, MXReflectedDataType*>> m_DynamicTypeFixups; // type member, type
-    std::vector<uint8_t> m_aucApplied; // per live member of the record being read
     MXReflectedDataType* m_pTopLevelType = nullptr;
     std::string m_strRefusal;
 };

@@ -343,7 +343,7 @@ bool MXReflectedArchiveContext::ReadDatatypeTable()
     m_aulTypeTable.assign(count, kNone);
     m_apStoredTypes.assign(count, nullptr);
     m_apLiveTypes.assign(count, nullptr);
-    m_apConverters.resize(count);
+    m_aPlans.resize(count);
     // The two core types are the running program's own; their stored descriptors are never read.
     for (uint32_t id = 0; id < count && id < 2; ++id)
     {
@@ -430,13 +430,72 @@ bool MXReflectedArchiveContext::ReadRootObject()
     return true;
 }
 
-const MXRelfectedDataTypeConverter& MXReflectedArchiveContext::GetConverter(uint32_t typeId)
+const MXReflectedArchiveContext::tReadPlan& MXReflectedArchiveContext::BuildReadPlan(uint32_t typeId)
 {
-    std::unique_ptr<MXRelfectedDataTypeConverter>& converter = m_apConverters[typeId];
-    if (!converter)
-        converter =
-            std::make_unique<MXRelfectedDataTypeConverter>(m_apStoredTypes[typeId], m_apLiveTypes[typeId]);
-    return *converter;
+    tReadPlan& plan = m_aPlans[typeId];
+    plan.m_bBuilt = true;
+    const MXReflectedDataType* stored = m_apStoredTypes[typeId];
+    MXReflectedDataType* live = m_apLiveTypes[typeId];
+    const MXRelfectedDataTypeConverter map(stored, live);
+    MXReflectedDataType::ObjectConstructorBase* constructor = live->GetObjectConstructor();
+    plan.m_bPostLoad = typeId > 1 && constructor && constructor->HasPostLoad();
+    plan.m_bXRef = live->IsXRefType();
+    plan.m_bSized = live->GetSize() != 0;
+    plan.m_pConstructor = constructor;
+    // Each live member takes at most one stored value: a second one (a damaged descriptor repeating a
+    // name) must not resize an array whose elements are already queued.
+    std::vector<uint8_t> applied(live->GetMemberCount(), 0);
+    const uint32_t storedCount = stored->GetMemberCount();
+    plan.m_Steps.reserve(storedCount);
+    for (uint32_t i = 0; i < storedCount; ++i)
+    {
+        const MXReflectedPrimitive& storedMember = *stored->GetMembers()[i];
+        const int32_t liveIndex = map.GetTargetIndex(i);
+        const MXReflectedPrimitive* liveMember = liveIndex >= 0 && !applied[static_cast<uint32_t>(liveIndex)]
+                                                     ? live->GetMembers()[liveIndex]
+                                                     : nullptr;
+        tReadStep step{READ_SKIP, false, false, 0, 0, &storedMember, liveMember};
+        if (!liveMember || !liveMember->m_bSerialized)
+        {
+            plan.m_Steps.push_back(step);
+            continue;
+        }
+        applied[static_cast<uint32_t>(liveIndex)] = 1;
+        step.m_ulOffset = liveMember->m_ulOffset;
+        const int32_t storedCode = storedMember.m_eType;
+        const int32_t storedChild = storedMember.m_eChildType;
+        if (storedCode == liveMember->m_eType && storedMember.m_ulMemberSize == liveMember->m_ulMemberSize &&
+            (IsPlainCode(storedCode) || storedCode == REFLECTED_STRING))
+        {
+            // Values stored as the member is declared now go straight into the object.
+            step.m_eAction = storedCode == REFLECTED_STRING ? READ_STRING
+                             : storedCode == REFLECTED_GUID ? READ_GUID
+                                                            : READ_PLAIN;
+            step.m_ulWidth = storedMember.m_ulMemberSize;
+        }
+        else if (storedCode == REFLECTED_ARRAY && liveMember->m_eType == REFLECTED_ARRAY &&
+                 storedChild == liveMember->m_eChildType && IsPlainCode(storedChild) &&
+                 StoredElementWidth(storedChild) == GetChildMemberSize(*liveMember))
+        {
+            step.m_eAction = READ_PLAIN_ARRAY;
+            step.m_ulWidth = StoredElementWidth(storedChild);
+        }
+        else if (IsObjectIndexCode(storedCode) &&
+                 (liveMember->m_eType == REFLECTED_NESTED || liveMember->m_eType == REFLECTED_POINTER))
+        {
+            step.m_eAction = liveMember->m_eType == REFLECTED_NESTED ? READ_NESTED : READ_POINTER;
+            step.m_bOwns = !liveMember->HasAttribute<MXAttribute_XRef>();
+        }
+        else
+        {
+            step.m_eAction = READ_CONVERT;
+            step.m_bTakesElements =
+                (storedCode == REFLECTED_ARRAY && liveMember->m_eType == REFLECTED_ARRAY) ||
+                (storedCode == REFLECTED_POINTER_ARRAY && liveMember->m_eType == REFLECTED_POINTER_ARRAY);
+        }
+        plan.m_Steps.push_back(step);
+    }
+    return plan;
 }
 
 bool MXReflectedArchiveContext::ProcessReadQueue(bool descriptorPhase)
@@ -474,6 +533,7 @@ bool MXReflectedArchiveContext::ProcessReadQueue(bool descriptorPhase)
 bool MXReflectedArchiveContext::ReadObject(const tReadEntry& entry, tObjectEntry& object, uint32_t typeId)
 {
     MXReflectedDataType* live = m_apLiveTypes[typeId];
+    const tReadPlan& plan = GetReadPlan(typeId);
     const uint32_t index = entry.m_ulIndex;
     void* instance = nullptr;
     uint32_t owner = index;
@@ -493,14 +553,13 @@ bool MXReflectedArchiveContext::ReadObject(const tReadEntry& entry, tObjectEntry
     else
     {
         // Archives are outside input: a type this program only knows by name refuses the archive.
-        if (live->GetSize() == 0)
+        if (!plan.m_bSized)
             return Refuse(MXStringFormat("Data type '%s' had a size of 0 bytes - possibly caused by having a "
                                          "forward declared reftype that was never properly defined - or type "
                                          "was declared as REFONLY",
                                          live->GetName())
                               .c_str());
-        MXReflectedDataType::ObjectConstructorBase* constructor = live->GetObjectConstructor();
-        instance = constructor ? constructor->CreateZeroed() : nullptr;
+        instance = plan.m_pConstructor ? plan.m_pConstructor->CreateZeroed() : nullptr;
         if (!instance)
             return true;
         object.m_eKind = typeId == 0 ? OBJECT_DESCRIPTOR : typeId == 1 ? OBJECT_MEMBER : OBJECT_HEAP;
@@ -509,70 +568,116 @@ bool MXReflectedArchiveContext::ReadObject(const tReadEntry& entry, tObjectEntry
     object.m_pObject = instance;
     object.m_pType = live;
     object.m_ulOwner = owner;
-    if (live->IsXRefType())
+    if (plan.m_bXRef)
         m_ReadObjects.try_emplace(instance, index); // only these can be found through the registry
     if (index == 0)
         m_pTopLevelType = live;
 
-    const MXRelfectedDataTypeConverter& map = GetConverter(typeId);
-    const MXReflectedDataType* stored = m_apStoredTypes[typeId];
     MXArchiveReadCursor cursor{m_pInput + object.m_uqStart + 4,
                                m_pInput + object.m_uqStart + object.m_uqSize};
-    // Each live member takes at most one stored value: a second one (a damaged descriptor repeating a
-    // name) must not resize an array whose elements are already queued.
-    m_aucApplied.assign(live->GetMemberCount(), 0);
-    const uint32_t storedCount = stored->GetMemberCount();
-    for (uint32_t i = 0; i < storedCount; ++i)
+    std::byte* const base = static_cast<std::byte*>(instance);
+    for (const tReadStep& step : plan.m_Steps)
     {
-        const MXReflectedPrimitive& storedMember = *stored->GetMembers()[i];
-        const int32_t liveIndex = map.GetTargetIndex(i);
-        const MXReflectedPrimitive* liveMember =
-            liveIndex >= 0 && !m_aucApplied[static_cast<uint32_t>(liveIndex)] ? live->GetMembers()[liveIndex]
-                                                                              : nullptr;
-        const bool apply = liveMember && liveMember->m_bSerialized;
-        // Values stored as the member is declared now go straight into the object.
-        const int32_t storedCode = storedMember.m_eType;
-        if (apply && storedCode == liveMember->m_eType &&
-            storedMember.m_ulMemberSize == liveMember->m_ulMemberSize &&
-            (IsPlainCode(storedCode) || storedCode == REFLECTED_STRING))
+        switch (step.m_eAction)
         {
-            std::byte* address = liveMember->GetAddress(instance);
-            if (storedCode == REFLECTED_STRING)
-            {
-                uint32_t length = 0;
-                const uint8_t* text = cursor.Read(length) ? cursor.Take(length) : nullptr;
-                if (!text)
-                    return Refuse("value runs past its record");
-                const char* chars = reinterpret_cast<const char*>(text);
-                reinterpret_cast<std::string*>(address)->assign(chars, strnlen(chars, length));
-            }
-            else
-            {
-                const uint8_t* bytes = cursor.Take(storedMember.m_ulMemberSize);
-                if (!bytes)
-                    return Refuse("value runs past its record");
-                if (storedCode == REFLECTED_GUID && m_bRegenerateGUIDs)
-                    MXGuid::GenerateNew(*reinterpret_cast<MXGuid*>(address));
-                else
-                    std::memcpy(address, bytes, storedMember.m_ulMemberSize);
-            }
-            m_aucApplied[static_cast<uint32_t>(liveIndex)] = 1;
-            continue;
+        case READ_PLAIN:
+        {
+            const uint8_t* bytes = cursor.Take(step.m_ulWidth);
+            if (!bytes)
+                return Refuse("value runs past its record");
+            std::memcpy(base + step.m_ulOffset, bytes, step.m_ulWidth);
+            break;
         }
-        const bool takesElements =
-            apply && ((storedMember.m_eType == REFLECTED_ARRAY && liveMember->m_eType == REFLECTED_ARRAY) ||
-                      (storedMember.m_eType == REFLECTED_POINTER_ARRAY &&
-                       liveMember->m_eType == REFLECTED_POINTER_ARRAY));
-        const void* value = storedMember.CreateNativeObjectFromArchive(*this, cursor, !takesElements);
-        if (cursor.m_bDamaged)
-            return Refuse("value runs past its record");
-        if (!apply)
-            continue;
-        m_aucApplied[static_cast<uint32_t>(liveIndex)] = 1;
-        if (!TransferMember(value, storedMember, *liveMember, instance, cursor, owner))
-            return false;
+        case READ_GUID:
+        {
+            const uint8_t* bytes = cursor.Take(step.m_ulWidth);
+            if (!bytes)
+                return Refuse("value runs past its record");
+            if (m_bRegenerateGUIDs)
+                MXGuid::GenerateNew(*reinterpret_cast<MXGuid*>(base + step.m_ulOffset));
+            else
+                std::memcpy(base + step.m_ulOffset, bytes, step.m_ulWidth);
+            break;
+        }
+        case READ_STRING:
+        {
+            uint32_t length = 0;
+            const uint8_t* text = cursor.Read(length) ? cursor.Take(length) : nullptr;
+            if (!text)
+                return Refuse("value runs past its record");
+            const char* chars = reinterpret_cast<const char*>(text);
+            reinterpret_cast<std::string*>(base + step.m_ulOffset)->assign(chars, strnlen(chars, length));
+            break;
+        }
+        case READ_PLAIN_ARRAY:
+        {
+            uint32_t count = 0;
+            if (!cursor.Read(count) || !cursor.CanHold(count, step.m_ulWidth))
+                return Refuse("array larger than its record");
+            MXArrayBase& array = ArrayAt(base + step.m_ulOffset);
+            if (array.GetElementSize() != step.m_ulWidth)
+            {
+                cursor.Take(static_cast<uint64_t>(count) * step.m_ulWidth); // nothing here can take them
+                break;
+            }
+            // Fresh elements: what the constructor put in the array is destroyed, not overwritten.
+            array.ClearElements();
+            array.ResizeElements(count);
+            const uint8_t* bytes = cursor.Take(static_cast<uint64_t>(count) * step.m_ulWidth);
+            if (count)
+                std::memcpy(array.GetData(), bytes, static_cast<std::size_t>(count) * step.m_ulWidth);
+            break;
+        }
+        case READ_NESTED:
+        {
+            uint32_t index = 0;
+            if (!cursor.Read(index))
+                return Refuse("value runs past its record");
+            if (index != kNone)
+                m_ReadQueue.push_back({base + step.m_ulOffset, index, step.m_pLive->m_pPointerType, owner});
+            break;
+        }
+        case READ_POINTER:
+        {
+            uint32_t index = 0;
+            if (!cursor.Read(index))
+                return Refuse("value runs past its record");
+            void*& slot = PointerAt(base + step.m_ulOffset);
+            if (slot && step.m_bOwns)
+            {
+                // What the constructor put there is replaced, not leaked.
+                MXReflectedDataType* pointee = step.m_pLive->GetPointerType(instance);
+                void* previous = slot;
+                slot = nullptr;
+                if (pointee && pointee->GetObjectConstructor())
+                    pointee->GetObjectConstructor()->Destroy(previous);
+            }
+            slot = nullptr;
+            if (index != kNone)
+            {
+                m_ReadQueue.push_back({nullptr, index, nullptr, kNone});
+                m_Patches.push_back({&slot, index, step.m_pLive, instance, owner});
+            }
+            break;
+        }
+        case READ_SKIP:
+            step.m_pStored->CreateNativeObjectFromArchive(*this, cursor, true);
+            if (cursor.m_bDamaged)
+                return Refuse("value runs past its record");
+            break;
+        case READ_CONVERT:
+        {
+            const void* value =
+                step.m_pStored->CreateNativeObjectFromArchive(*this, cursor, !step.m_bTakesElements);
+            if (cursor.m_bDamaged)
+                return Refuse("value runs past its record");
+            if (!TransferMember(value, *step.m_pStored, *step.m_pLive, instance, cursor, owner))
+                return false;
+            break;
+        }
+        }
     }
-    if (typeId > 1 && live->GetObjectConstructor() && live->GetObjectConstructor()->HasPostLoad())
+    if (plan.m_bPostLoad)
     {
         m_PostLoads.emplace_back(instance, live);
         m_aulPostLoadOwners.push_back(owner);
