@@ -293,6 +293,8 @@ TEST(StartupResourcesTest, ResourceSystemRunsOnTheBundledProject)
     MXResourceSystem_Impl* resources = CreateResourceSystem(context);
     context.AssertValid();
     EXPECT_EQ(MXResourceSystem_RefImpl::GetInstance(), resources);
+    // The splash stands from the resource system's construction to the end of its start-up phases.
+    EXPECT_NE(resources->GetSplashScreen(), nullptr);
     // The core plug-in's types come first, the engine code library's contact tags after them.
     ASSERT_GT(resources->GetTypeCount(), 1u);
     EXPECT_STREQ(resources->GetTypeByIndex(0)->GetTypeName(), "GameState Library");
@@ -315,6 +317,7 @@ TEST(StartupResourcesTest, ResourceSystemRunsOnTheBundledProject)
     // The program's data comes in through the start-up phases, which keep the raw-data cache current.
     InitializeResources(resources);
     EXPECT_TRUE(resources->IsInitialized());
+    EXPECT_EQ(resources->GetSplashScreen(), nullptr);
     EXPECT_TRUE(std::filesystem::is_regular_file(MX_DATA_DIR "/tmp/rawcache.dat"));
     framework->SetFrameLimit(3);
     framework->RunLoop();

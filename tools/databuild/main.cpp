@@ -8,6 +8,7 @@
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -32,6 +33,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <sources folder> <game folder>\n", argv[0]);
         return 2;
     }
+    // A build step shows no window: the resource system's start-up splash goes to SDL's offscreen driver.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     std::error_code code;
     const std::filesystem::path sources = std::filesystem::absolute(argv[1], code);
     const std::filesystem::path game = std::filesystem::absolute(argv[2], code);

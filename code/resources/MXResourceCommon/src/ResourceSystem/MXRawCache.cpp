@@ -319,7 +319,7 @@ void MXResourceSystem_Impl::LoadFromCacheIfPossible()
         while (feed->m_ulRemaining.load(std::memory_order_acquire) != 0)
         {
             if (feed->m_Drained.wait_for(lock, std::chrono::milliseconds(100)) == std::cv_status::timeout &&
-                m_ProgressText)
+                HasProgressTarget())
             {
                 char text[96];
                 std::snprintf(text, sizeof(text), "Loading cached raw resources - %i entries remaining",

@@ -71,6 +71,16 @@ bool AnyPackFileMounted()
 }
 } // namespace
 
+namespace
+{
+// Null without a display layer.
+MXSplashScreen* MakeWindowSplash(const std::string& dataRoot)
+{
+    return MXCreateWindowSplash((dataRoot + "res\\splash.bmp").c_str(),
+                                (dataRoot + "res\\splash.ico").c_str());
+}
+} // namespace
+
 MXResourceSystem_Impl::MXResourceSystem_Impl(const char* platformName, const char* renderApiName,
                                              const char* projectFile)
 {
@@ -136,8 +146,21 @@ MXResourceSystem_Impl::MXResourceSystem_Impl(const char* platformName, const cha
         files->AddSearchPath(".\\", MXFileSystemInterface::FLAG_ALL);
     }
 
+    m_pSplash.reset(MakeWindowSplash(m_strDataRoot));
     m_bRunningFromPackFiles = AnyPackFileMounted() ? 1 : 0;
     GetFileTable();
+}
+
+bool MXResourceSystem_Impl::ShowSplashScreen()
+{
+    m_pSplash.reset();
+    m_pSplash.reset(MakeWindowSplash(m_strDataRoot));
+    return m_pSplash && m_pSplash->Show();
+}
+
+void MXResourceSystem_Impl::CloseSplashScreen()
+{
+    m_pSplash.reset();
 }
 
 MXResourceSystem_Impl::~MXResourceSystem_Impl()

@@ -5,6 +5,7 @@
 
 #include "FileManager/MXFileSystemInterface.h"
 #include "Foundation/MXError.h"
+#include "Foundation/MXStringFormat.h"
 #include "Foundation/MXStringUtils.h"
 #include "Foundation/MXThread.h"
 #include "IO/MXFileSystem.h"
@@ -71,6 +72,8 @@ void MXResourceSystem_Impl::WaitForPart(MXResource* resource, int32_t part)
 
 void MXResourceSystem_Impl::ImportListedTypes(bool unloadAfterImport)
 {
+    if (m_pSplash)
+        SendProgressText("Importing resources..");
     for (MXResourceGroup* group : m_apGroups)
     {
         if (group->m_apImporters.empty())
@@ -166,6 +169,8 @@ void MXResourceSystem_Impl::EnsureImported(MXResource* resource, bool force, boo
                 force || (triggerStamp != 0 && triggerStamp > outputStamp) || sourceStamp >= outputStamp;
             if (!outOfDate)
                 continue;
+            if (m_pSplash)
+                SendProgressText(MXStringFormat("Importing '%s' ", resource->GetName().c_str()).c_str());
 
             if (resource->GetPartState(RESOURCE_PART_RAW) == RESOURCE_STATE_UNLOADED && !rawFileExists)
             {
@@ -313,6 +318,8 @@ bool MXResourceSystem_Impl::EnsureCooked(MXResource* resource, bool force)
                     break;
                 }
 
+                if (m_pSplash)
+                    SendProgressText(MXStringFormat("Cooking '%s' ", resource->GetName().c_str()).c_str());
                 if (!loadedForCooking)
                 {
                     loadedForCooking = true;

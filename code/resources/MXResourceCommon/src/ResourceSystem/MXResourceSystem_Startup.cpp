@@ -30,6 +30,8 @@ void MXResourceSystem_Impl::SendProgressText(const char* text)
 {
     if (m_ProgressText)
         m_ProgressText(text);
+    else if (m_pSplash)
+        m_pSplash->SetProgressText(text);
 }
 
 void MXResourceSystem_Impl::WaitForQueuedLoads(const char* progressFormat)
@@ -39,7 +41,7 @@ void MXResourceSystem_Impl::WaitForQueuedLoads(const char* progressFormat)
         uint32_t queued = 0;
         if (!HasPendingLoads(queued))
             return;
-        if (m_ProgressText && queued % 100 == 0)
+        if (HasProgressTarget() && queued % 100 == 0)
         {
             char text[128];
             std::snprintf(text, sizeof(text), progressFormat, static_cast<int>(queued));
@@ -122,6 +124,7 @@ void MXResourceSystem_Impl::Initialize(const MXResourceInitOptions& options)
         EnsureAllRawDataLoaded(true);
     if (options.m_bLoadStatic)
         EnsureAllStaticDataLoaded();
+    CloseSplashScreen();
     m_bInitialized = 1;
 }
 

@@ -6,6 +6,7 @@
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Foundation/MXStringUtils.h"
 #include "ResourceSystem/MXResourceSystem.h"
+#include "ResourceSystem/MXSplashScreen.h"
 
 #include "Foundation/MXCriticalSection.h"
 
@@ -145,7 +146,13 @@ public:
     // True while the start-up updater thread runs.
     bool HasResourceUpdater() const { return m_pUpdaterThread != nullptr; }
 
-    // Where progress texts go: the current splash's text line. None: they are dropped.
+    // Replaces the current splash with a window splash of the data folder's "res\splash.bmp" and answers
+    // whether it shows. Without a display layer or a display there is no splash and the answer is false.
+    bool ShowSplashScreen();
+    void CloseSplashScreen();
+    MXSplashScreen* GetSplashScreen() const { return m_pSplash.get(); }
+
+    // Where progress texts go instead of the current splash's text line.
     void SetProgressTextHandler(std::function<void(const char*)> handler)
     {
         m_ProgressText = std::move(handler);
@@ -169,6 +176,7 @@ public:
 private:
     // Start-up helpers.
     void SendProgressText(const char* text);
+    bool HasProgressTarget() const { return m_ProgressText || m_pSplash; }
     void RequestAllRawParts();
     // Calls Update until the loader is idle and the main queue empty; progress text takes the count.
     void WaitForQueuedLoads(const char* progressFormat);
@@ -217,6 +225,7 @@ private:
     uint8_t m_bInitialized = 0;
     int32_t m_iCacheLoadDepth = 0; // one regeneration per load
     std::function<void(const char*)> m_ProgressText;
+    std::unique_ptr<MXSplashScreen> m_pSplash;
     std::vector<std::unique_ptr<MXThread>> m_apLoaderThreads;
     std::vector<std::unique_ptr<MXLoadThread>> m_apLoaderRunnables;
     std::unique_ptr<MXThread> m_pUpdaterThread;
