@@ -263,12 +263,18 @@ TEST_F(ShaderCookTest, AFailedStageIsReportedAndTheOtherPassesAreStillCooked)
     MXProjectData_Core_Raw_Shader raw;
     AddPass(raw, "Test_Good", kColorVertexHLSL, kColorPixelHLSL);
     AddPass(raw, "Test_Broken", kColorVertexHLSL, "float4 ps_main() : SV_Target { return undefined_name; }");
+    // Read or not, a declared input counts: BLENDWEIGHT has no stream.
     AddPass(raw, "Test_Unknown",
-            "float4 vs_main(float4 p : POSITION, float w : BLENDWEIGHT) : SV_Position { return p * w; }",
+            "float4 vs_main(float4 p : POSITION, float w : BLENDWEIGHT) : SV_Position { return p; }",
+            kColorPixelHLSL);
+    AddPass(raw, "Test_Unread",
+            "float4 vs_main(float4 p : POSITION, float3 n : NORMAL, float2 t : TEXCOORD1) : SV_Position { "
+            "return p; }",
             kColorPixelHLSL);
     MXTestLogInterface log;
     std::unique_ptr<MXProjectData_Core_Cooked_Shader> cooked = Cook(raw, MXResourceCooker::COOK_FAILED);
-    ASSERT_EQ(cooked->m_apShaders.size(), 3u);
+    ASSERT_EQ(cooked->m_apShaders.size(), 4u);
+    EXPECT_EQ(cooked->m_apShaders[3]->m_ulStreamMask, 0x43u) << "unread inputs are streams all the same";
     EXPECT_FALSE(cooked->m_apShaders[0]->m_PixelShader.IsEmpty());
     EXPECT_FALSE(cooked->m_apShaders[1]->m_VertexShader.IsEmpty());
     EXPECT_TRUE(cooked->m_apShaders[1]->m_PixelShader.IsEmpty()) << "the failed stage stays empty";
@@ -280,7 +286,7 @@ TEST_F(ShaderCookTest, AFailedStageIsReportedAndTheOtherPassesAreStillCooked)
 
     // The resource's cooked file holds the good passes too.
     std::unique_ptr<MXProjectData_Core_Cooked_Shader> stored = Store(*cooked);
-    ASSERT_EQ(stored->m_apShaders.size(), 3u);
+    ASSERT_EQ(stored->m_apShaders.size(), 4u);
     EXPECT_EQ(stored->m_apShaders[0]->m_strName, "Test_Good");
 }
 

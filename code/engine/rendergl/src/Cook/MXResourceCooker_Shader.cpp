@@ -19,7 +19,7 @@
 namespace
 {
 // Changes whenever the compiled form changes, so older cached stages are not taken.
-constexpr char kCacheVersion[] = "mx-glsl450-1";
+constexpr char kCacheVersion[] = "mx-glsl450-2";
 constexpr uint32_t kCacheMagic = 0x4353584Du; // "MXSC"
 
 // The raw entry of the platform, else the last common one.

@@ -315,8 +315,6 @@ bool Cross(const tShaderStageSource& source, std::vector<uint32_t>&& spirv, tCom
     // Stage interfaces by semantic.
     if (source.m_eType == VERTEX_SHADER)
     {
-        if (!StreamMask(compiler, resources, out.m_ulStreamMask, error))
-            return false;
         for (const spirv_cross::Resource& input : resources.stage_inputs)
         {
             std::string name;
@@ -461,7 +459,22 @@ bool MXCompileShaderStage_GL(const tShaderStageSource& source, tCompiledShaderSt
         times->m_uqGlslang += end - start;
     if (!parsed)
         return false;
-    start = end;
+    // The streams are those the entry point declares, read or not: legalisation drops unread inputs.
+    if (source.m_eType == VERTEX_SHADER)
+    {
+        try
+        {
+            const spirv_cross::Compiler declared(spirv);
+            if (!StreamMask(declared, declared.get_shader_resources(), out.m_ulStreamMask, error))
+                return false;
+        }
+        catch (const spirv_cross::CompilerError& e)
+        {
+            error = e.what();
+            return false;
+        }
+    }
+    start = Now();
     const bool legal = Legalise(spirv, source.m_bOptimized, error);
     end = Now();
     if (times)
