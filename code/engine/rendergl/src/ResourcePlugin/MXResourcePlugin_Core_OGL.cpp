@@ -2,6 +2,7 @@
 
 #include "Foundation/MXError.h"
 #include "RenderGL/MXProjectData_Core_Cooked_Texture_GL.h"
+#include "RenderGL/MXResourceCooker_Shader.h"
 #include "RenderGL/MXResourceCooker_Texture.h"
 #include "ResourceSystem/MXResourceSystem.h"
 #include "ResourceSystem/MXResourceSystemTypes.h"
@@ -24,6 +25,7 @@ void MXResourcePlugin_Core_OGL::Initialize(const tInitContext& context)
 
     MXProjectData_Core_Cooked_Texture_GL::GetReflectedDataType();
     cooking->RegisterCooker(new MXResourceCooker_Texture);
+    cooking->RegisterCooker(new MXResourceCooker_Shader);
 
     std::fputs("MXProjectData_Core_Cooked_Texture_GL\n", stdout);
 }
