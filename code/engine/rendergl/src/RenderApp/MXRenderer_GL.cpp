@@ -5,6 +5,8 @@
 #include "RenderGL/MXGLDevice.h"
 #include "RenderGL/MXRenderApp.h"
 #include "RenderGL/MXRenderInterfaceSeam_GL.h"
+#include "RenderGL/MXResourceBinder_Texture.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "ResourceSystem/MXResourceSystem.h"
 #include "ResourceSystem/MXResourceSystemTypes.h"
 
@@ -70,6 +72,10 @@ void MXRenderer_GL::Initialize(const tInitContext& context)
         if (!api)
             MXFatal("Render API '%s' is not known to the resource system", kRenderApiName);
         context.m_pBinding->BindInterfaceFactory(api, static_cast<MXRenderInterfaceProvider*>(this));
+        // Stateless, so one serves every resource system of the process; the system does not own it.
+        static MXResourceBinder_Texture s_TextureBinder;
+        context.m_pBinding->BindResourceBinder(MXResourceDescriptor_Core_Texture::GetInstance(), nullptr, api,
+                                               &s_TextureBinder);
     }
     if (auto* system = dynamic_cast<MXResourceSystem_RefImpl*>(context.m_pResourceQuery))
         system->GetDataRoot(m_strDataRoot);

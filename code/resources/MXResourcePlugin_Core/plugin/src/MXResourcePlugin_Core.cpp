@@ -5,6 +5,8 @@
 #include "Importers/MXCoreImporters.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
 #include "ProjectData/MXProjectData_Core_ResourceSystem.h"
+#include "Rendering/MXProjectData_Core_Material.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "Rendering/MXResourcePlugin_Core_RenderPipeline.h"
 #include "ResourceSystem/MXResource.h"
@@ -37,6 +39,8 @@ void DeclareCoreTypes()
     MXResourcePlugin_Core_Font::GetStaticType();
     MXResourcePlugin_Core_FrameworkConfig::GetStaticType();
     MXResourcePlugin_Core_GameStateLibrary::GetStaticType();
+    MXResourcePlugin_Core_Material::GetStaticType();
+    MXResourcePlugin_Core_Mesh::GetStaticType();
     MXResourcePlugin_Core_RenderPipeline::GetStaticType();
     MXResourcePlugin_Core_Texture::GetStaticType();
     MXResourcePlugin_Core_ActorPrefab::GetStaticType();
@@ -71,6 +75,8 @@ void MXResourcePlugin_Core::Initialize(const tInitContext& context)
     registration->RegisterDescriptor(MXResourceDescriptor_Core_Texture_Scaleform::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_RenderPipeline::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_FrameworkConfig::GetInstance());
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_Mesh::GetInstance());
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_Material::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ActorPrefab::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ActorLayer::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ActorWorld::GetInstance());
