@@ -5,7 +5,9 @@
 #include "RenderGL/MXGLDevice.h"
 #include "RenderGL/MXRenderApp.h"
 #include "RenderGL/MXRenderInterfaceSeam_GL.h"
+#include "RenderGL/MXResourceBinder_Mesh.h"
 #include "RenderGL/MXResourceBinder_Texture.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "ResourceSystem/MXResourceSystem.h"
 #include "ResourceSystem/MXResourceSystemTypes.h"
@@ -76,6 +78,15 @@ void MXRenderer_GL::Initialize(const tInitContext& context)
         static MXResourceBinder_Texture s_TextureBinder;
         context.m_pBinding->BindResourceBinder(MXResourceDescriptor_Core_Texture::GetInstance(), nullptr, api,
                                                &s_TextureBinder);
+        // Makes its buffers with the interface of whichever renderer is alive when a mesh binds.
+        static MXResourceBinder_Mesh s_MeshBinder(
+            []() -> MXRenderInterface*
+            {
+                MXRenderer_GL* renderer = MXRenderer_GL::GetInstance();
+                return renderer ? renderer->GetRenderInterface() : nullptr;
+            });
+        context.m_pBinding->BindResourceBinder(MXResourceDescriptor_Core_Mesh::GetInstance(), nullptr, api,
+                                               &s_MeshBinder);
     }
     if (auto* system = dynamic_cast<MXResourceSystem_RefImpl*>(context.m_pResourceQuery))
         system->GetDataRoot(m_strDataRoot);

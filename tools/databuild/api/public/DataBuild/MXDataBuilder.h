@@ -8,6 +8,10 @@
 //                                             resource <name> of the type with that short name, one
 //                                             reflected object written as XML (MXReflectedXmlReader),
 //                                             saved through the resource system
+//   procedural/mesh/<name>.xml            ->  data/raw/mesh/<name>.rawmesh and .payloadmesh: a mesh made in
+//                                             code from the shape the source names (<cube halfsize="50"/>),
+//                                             and its cooked part when a cooker for the render API is
+//                                             registered
 // and the empty folders data/cooked and data/tmp the engine fills. A new resource of an existing type is a
 // new source file; nothing here knows a type.
 //
@@ -45,6 +49,7 @@ private:
     bool CopyProjectFile(std::string& error);
     bool CopyImportSources(std::string& error);
     bool BuildObjects(std::string& error);
+    bool BuildProceduralMeshes(std::string& error);
     void RemoveStaleFiles();
     bool WriteList(std::string& error);
 
