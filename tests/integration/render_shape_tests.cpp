@@ -32,29 +32,33 @@ TEST(SampleRenderShapes, TheLibraryLoadsWithTheStaticDataOverTheSampleCube)
     MXFrameworkImpl* framework = CreateFramework(context);
     InitializeResources(resources);
 
-    MXResource* library = resources->GetResourceByName(MXResourceDescriptor_Core_RenderShapeLibrary::GetInstance(),
-                                                       "sample_shapes", false);
+    MXResource* library = resources->GetResourceByName(
+        MXResourceDescriptor_Core_RenderShapeLibrary::GetInstance(), "sample_shapes", false);
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(library->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_LOADED);
-    MXResource* cube = resources->GetResourceByName(MXResourceDescriptor_Core_Mesh::GetInstance(), "sample_cube", false);
+    MXResource* cube =
+        resources->GetResourceByName(MXResourceDescriptor_Core_Mesh::GetInstance(), "sample_cube", false);
     ASSERT_NE(cube, nullptr);
     auto* mesh = static_cast<MXProjectData_Core_Raw_Mesh*>(cube->GetCommonRawData());
     ASSERT_NE(mesh, nullptr);
 
-    const MXProjectData_Core_Raw_RenderShapeMesh* shape = MXProjectData_Core_Raw_RenderShapeMesh::FindByName("sample_cube");
+    const MXProjectData_Core_Raw_RenderShapeMesh* shape =
+        MXProjectData_Core_Raw_RenderShapeMesh::FindByName("sample_cube");
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->GetFirstMesh(), mesh); // the loaded mesh itself, not a stand-in of its name
     EXPECT_EQ(shape->m_pCollisionMesh, mesh);
     ASSERT_EQ(shape->m_apLods.size(), 1u);
     ASSERT_EQ(shape->m_apLods[0]->m_apLayers.size(), 1u);
-    EXPECT_EQ(shape->m_apLods[0]->m_apLayers[0]->m_pMaterial, MXProjectData_Core_Raw_Material::FindByName("sample_cube"));
+    EXPECT_EQ(shape->m_apLods[0]->m_apLayers[0]->m_pMaterial,
+              MXProjectData_Core_Raw_Material::FindByName("sample_cube"));
     EXPECT_NE(shape->m_apLods[0]->m_apLayers[0]->m_pMaterial, nullptr);
     EXPECT_EQ(shape->GetBounds().m_vMin, mesh->m_boundingBox.m_vMin);
     EXPECT_EQ(shape->GetBounds().m_vMax, mesh->m_boundingBox.m_vMax);
     EXPECT_LT(shape->GetBounds().m_vMin.x, shape->GetBounds().m_vMax.x);
 
     // The sample world's marker names the shape as its prefab's editor shape.
-    const MXProjectData_Core_Raw_ActorPrefab* marker = MXProjectData_Core_Raw_ActorPrefab::FindByName("marker");
+    const MXProjectData_Core_Raw_ActorPrefab* marker =
+        MXProjectData_Core_Raw_ActorPrefab::FindByName("marker");
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(marker->m_pDefaultEditorShape, shape);
 

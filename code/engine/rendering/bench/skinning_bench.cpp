@@ -193,7 +193,8 @@ static void BM_SkinningFloor_SingleThreadLoop(benchmark::State& state)
         {
             const MXSkeletonBone* data = scene.m_pSkeleton->GetBoneByIndex(i);
             const MXVector4& inv = *data->GetInvObjOrientation();
-            bones[i].m_vTranslation = bones[i].m_vTranslation + bones[i].m_qRotation.RotateVector(*data->GetInvObjTranslation());
+            bones[i].m_vTranslation =
+                bones[i].m_vTranslation + bones[i].m_qRotation.RotateVector(*data->GetInvObjTranslation());
             bones[i].m_qRotation = bones[i].m_qRotation * MXQuaternion(inv.x, inv.y, inv.z, inv.w);
         }
         MXVector3* out = positions.data();
@@ -205,7 +206,8 @@ static void BM_SkinningFloor_SingleThreadLoop(benchmark::State& state)
                 const MXVector4& p = payload.m_aPositionStream[v];
                 const tBone& bone = bones[static_cast<uint32_t>(payload.m_aBoneIndexStream[v].x)];
                 *out++ = scene.m_mWorld.TransformPoint(
-                    (bone.m_vTranslation + bone.m_qRotation.RotateVector(MXVector3(p.x, p.y, p.z))) * bone.m_fScale);
+                    (bone.m_vTranslation + bone.m_qRotation.RotateVector(MXVector3(p.x, p.y, p.z))) *
+                    bone.m_fScale);
             }
         }
         benchmark::DoNotOptimize(positions.data());

@@ -54,13 +54,14 @@ MXCompiledShaderPass_Ref* MXFindShaderPassRef(const char* name)
 {
     MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
     MXReflectedDataType* type = reflection ? reflection->FindDataType("MXCompiledShaderPass_Ref") : nullptr;
-    return type ? static_cast<MXCompiledShaderPass_Ref*>(reflection->FindXRefObjectByName(name, type)) : nullptr;
+    return type ? static_cast<MXCompiledShaderPass_Ref*>(reflection->FindXRefObjectByName(name, type))
+                : nullptr;
 }
 
 // --- Binding actions ------------------------------------------------------------------------------------
 
-MXNativeAction_Mesh_ShaderBindingBase::MXNativeAction_Mesh_ShaderBindingBase(const char* displayName,
-                                                                             MXProjectData_Core_Raw_Mesh* mesh)
+MXNativeAction_Mesh_ShaderBindingBase::MXNativeAction_Mesh_ShaderBindingBase(
+    const char* displayName, MXProjectData_Core_Raw_Mesh* mesh)
     : m_strDescription(displayName ? displayName : ""), m_pMesh(mesh)
 {
 }
@@ -150,7 +151,8 @@ void MXNativeAction_Mesh_OverrideShaderBinding::Do()
 MXNativeAction_Mesh_RevertShaderBinding::MXNativeAction_Mesh_RevertShaderBinding(
     const char* displayName, MXProjectData_Core_Raw_Mesh* mesh, MXProjectData_Core_Raw_RenderPass* firstPass,
     MXProjectData_Core_Raw_RenderPass* secondPass)
-    : MXNativeAction_Mesh_ShaderBindingBase(displayName, mesh), m_pFirstPass(firstPass), m_pSecondPass(secondPass)
+    : MXNativeAction_Mesh_ShaderBindingBase(displayName, mesh), m_pFirstPass(firstPass),
+      m_pSecondPass(secondPass)
 {
 }
 
@@ -166,7 +168,8 @@ void MXNativeAction_Mesh_RevertShaderBinding::Do()
         MXArray<tBinding*> kept;
         for (tBinding* binding : material->m_apBindings)
         {
-            if (binding && (binding->m_pRenderPass == m_pFirstPass || binding->m_pRenderPass == m_pSecondPass))
+            if (binding &&
+                (binding->m_pRenderPass == m_pFirstPass || binding->m_pRenderPass == m_pSecondPass))
                 delete binding;
             else
                 kept.push_back(binding);
@@ -177,8 +180,8 @@ void MXNativeAction_Mesh_RevertShaderBinding::Do()
 
 // --- Mesh decals ----------------------------------------------------------------------------------------
 
-MXNativeAction_Mesh_SetMeshDecalBindings::MXNativeAction_Mesh_SetMeshDecalBindings(const char* displayName,
-                                                                                   MXProjectData_Core_Raw_Mesh* mesh)
+MXNativeAction_Mesh_SetMeshDecalBindings::MXNativeAction_Mesh_SetMeshDecalBindings(
+    const char* displayName, MXProjectData_Core_Raw_Mesh* mesh)
     : m_strDescription(displayName ? displayName : ""), m_pMesh(mesh),
       m_pShaderAlphaTest(MXFindShaderPassRef("GH_Door_GBuffer_AlphaTest")),
       m_pShaderAlpha(MXFindShaderPassRef("GH_Door_GBuffer_Alpha")),
@@ -214,7 +217,8 @@ void MXNativeAction_Mesh_SetMeshDecalBindings::Do()
         const std::string name = material ? Lower(material->m_strName) : std::string("cull");
         if (name.find("cull") != std::string::npos)
             continue;
-        MXProjectData_Core_Raw_Material*& role = name.find("_alpha") != std::string::npos ? exterior : interior;
+        MXProjectData_Core_Raw_Material*& role =
+            name.find("_alpha") != std::string::npos ? exterior : interior;
         if (!role)
             role = material;
     }
@@ -240,13 +244,16 @@ void MXNativeAction_Mesh_SetMeshDecalBindings::Do()
         return material;
     };
     MXProjectData_Core_Raw_Material* interiorCopy = copy(interior, "_meshdecal_interior", m_pShaderAlphaTest);
-    MXProjectData_Core_Raw_Material* exteriorAlphaTest = copy(exterior, "_meshdecal_exterior_at", m_pShaderAlphaTest);
+    MXProjectData_Core_Raw_Material* exteriorAlphaTest =
+        copy(exterior, "_meshdecal_exterior_at", m_pShaderAlphaTest);
     MXProjectData_Core_Raw_Material* exteriorCopy = copy(exterior, "_meshdecal_exterior", m_pShaderAlpha);
 
-    auto* shape = new MXProjectData_Core_Raw_RenderShapeMesh(static_cast<MXProjectData_Core_Raw_Mesh*>(nullptr));
+    auto* shape =
+        new MXProjectData_Core_Raw_RenderShapeMesh(static_cast<MXProjectData_Core_Raw_Mesh*>(nullptr));
     shape->m_strName = m_pMesh->m_strName;
     shape->m_bDontImport = true;
-    auto* lod = new MXProjectData_Core_Raw_RenderShapeMeshLod(static_cast<const MXProjectData_Core_Raw_Mesh*>(nullptr));
+    auto* lod = new MXProjectData_Core_Raw_RenderShapeMeshLod(
+        static_cast<const MXProjectData_Core_Raw_Mesh*>(nullptr));
     const std::pair<uint32_t, MXProjectData_Core_Raw_Material*> layers[] = {
         {2, m_pStencilTag}, {2, m_pCull}, {0, interiorCopy}, {1, exteriorAlphaTest}, {1, exteriorCopy},
     };
@@ -271,7 +278,8 @@ void MXNativeAction_Mesh_SetMeshDecalBindings::Undo()
     MXArray<MXProjectData_Core_Raw_Material*>& materials = m_pMesh->m_apMaterials;
     for (MXProjectData_Core_Raw_Material* added : m_apAdded)
     {
-        materials.resize(static_cast<std::size_t>(std::remove(materials.begin(), materials.end(), added) - materials.begin()));
+        materials.resize(static_cast<std::size_t>(std::remove(materials.begin(), materials.end(), added) -
+                                                  materials.begin()));
         delete added;
     }
     for (MXProjectData_Core_Raw_Material* removed : m_apRemoved)
@@ -309,9 +317,11 @@ void MXProjectData_Core_Raw_Mesh::GetRenderingActions(std::vector<MXRefPtr<MXNat
 {
     auto* mesh = static_cast<MXProjectData_Core_Raw_Mesh*>(object);
     MXProjectData_Core_Raw_RenderPass* gbuffer = MXProjectData_Core_Raw_RenderPass::FindByName("gbuffer");
-    MXProjectData_Core_Raw_RenderPass* noSSAO = MXProjectData_Core_Raw_RenderPass::FindByName("gbuffer_noSSAO");
+    MXProjectData_Core_Raw_RenderPass* noSSAO =
+        MXProjectData_Core_Raw_RenderPass::FindByName("gbuffer_noSSAO");
     if (!gbuffer || !noSSAO)
-        MXFatal("RenderPasses no longer match hardcodeed native actions changed. Please update native actions");
+        MXFatal(
+            "RenderPasses no longer match hardcodeed native actions changed. Please update native actions");
 
     MXCompiledShaderPass_Ref* shaders[7];
     const char* const names[7] = {
@@ -328,7 +338,8 @@ void MXProjectData_Core_Raw_Mesh::GetRenderingActions(std::vector<MXRefPtr<MXNat
         shaders[i] = MXFindShaderPassRef(names[i]);
         // The last alternate-light shader may be missing: its action then sets no shader.
         if (!shaders[i] && i < 6)
-            MXFatal("Shaders no longer match hardcodeed native actions changed. Please update native actions");
+            MXFatal(
+                "Shaders no longer match hardcodeed native actions changed. Please update native actions");
     }
 
     const char* const displayNames[7] = {
@@ -341,8 +352,8 @@ void MXProjectData_Core_Raw_Mesh::GetRenderingActions(std::vector<MXRefPtr<MXNat
         "Override nonSSAO AlternateLight Skinned AlphaTested",
     };
     for (int i = 0; i < 7; ++i)
-        actions.emplace_back(
-            new MXNativeAction_Mesh_OverrideShaderBinding(displayNames[i], mesh, shaders[i], noSSAO, gbuffer));
+        actions.emplace_back(new MXNativeAction_Mesh_OverrideShaderBinding(displayNames[i], mesh, shaders[i],
+                                                                           noSSAO, gbuffer));
     actions.emplace_back(new MXNativeAction_Mesh_SetMeshDecalBindings("Set MeshDecal bindings", mesh));
     actions.emplace_back(
         new MXNativeAction_Mesh_RevertShaderBinding("Revert Shader Override", mesh, noSSAO, gbuffer));

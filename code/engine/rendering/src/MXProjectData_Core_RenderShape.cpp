@@ -22,7 +22,8 @@ MXReflectedDataType* TypeByName(const char* name)
     return type ? type : MXForwardDeclareReflectedDataType(name);
 }
 
-template <const char* Icon> void AddIcon(std::vector<std::string>& out, const MXReflectedDataType*, const void*)
+template <const char* Icon>
+void AddIcon(std::vector<std::string>& out, const MXReflectedDataType*, const void*)
 {
     out.emplace_back(Icon);
 }
@@ -76,7 +77,8 @@ MXProjectData_Core_Raw_RenderShapeMeshLod::MXProjectData_Core_Raw_RenderShapeMes
 
 MXProjectData_Core_Raw_RenderShapeMeshLod::MXProjectData_Core_Raw_RenderShapeMeshLod(
     const MXReflectedObjCtorContext& context)
-    : MXProjectData_Core_Raw_RenderShapeMeshLod(MXProjectData_Core_Raw_RenderShapeMesh::GetContextMesh(context))
+    : MXProjectData_Core_Raw_RenderShapeMeshLod(
+          MXProjectData_Core_Raw_RenderShapeMesh::GetContextMesh(context))
 {
 }
 
@@ -98,7 +100,8 @@ MXProjectData_Core_Raw_RenderShapeMeshLod::MXProjectData_Core_Raw_RenderShapeMes
             const std::string& name = mesh->m_aMaterials[slot].m_strName;
             layer->m_pMaterial = MXProjectData_Core_Raw_Material::FindByName(name.c_str());
             if (!layer->m_pMaterial)
-                MXWarning("Failed to find material '%s' for mesh '%s'", name.c_str(), mesh->m_strName.c_str());
+                MXWarning("Failed to find material '%s' for mesh '%s'", name.c_str(),
+                          mesh->m_strName.c_str());
         }
         m_apLayers.push_back(layer);
     }
@@ -143,7 +146,8 @@ MX_IMPLEMENT_REFLECTED_TYPE_WITH_POSTLOAD(MXProjectData_Core_Raw_RenderShapeMesh
             .With<MXAttribute_XRef>();
     MX_MEMBER(declaration, m_iLodCategory);
     MX_MEMBER(declaration, m_apLods).With<MXAttribute_DisplayName>("Lods");
-    declaration.PointerArray(&tClass::m_apAttachmentSlots, "m_apAttachmentSlots", TypeByName("MXAttachmentSlot"));
+    declaration.PointerArray(&tClass::m_apAttachmentSlots, "m_apAttachmentSlots",
+                             TypeByName("MXAttachmentSlot"));
     MX_MEMBER(declaration, m_vLocalCollisionScale);
     MX_MEMBER(declaration, m_vCollisionOffset);
     MX_MEMBER(declaration, m_bDontImport);
@@ -157,7 +161,8 @@ MXProjectData_Core_Raw_RenderShapeMesh::MXProjectData_Core_Raw_RenderShapeMesh(
 {
 }
 
-MXProjectData_Core_Raw_RenderShapeMesh::MXProjectData_Core_Raw_RenderShapeMesh(MXProjectData_Core_Raw_Mesh* mesh)
+MXProjectData_Core_Raw_RenderShapeMesh::MXProjectData_Core_Raw_RenderShapeMesh(
+    MXProjectData_Core_Raw_Mesh* mesh)
 {
     if (!mesh)
         return;
@@ -173,7 +178,8 @@ MXProjectData_Core_Raw_RenderShapeMesh::~MXProjectData_Core_Raw_RenderShapeMesh(
 }
 
 void MXProjectData_Core_Raw_RenderShapeMesh::GetMeshContexts(std::vector<MXReflectedObjCtorContext*>& out,
-                                                             void* argument0, void* argument1, void* argument2)
+                                                             void* argument0, void* argument1,
+                                                             void* argument2)
 {
     const auto context = [&](std::string name, MXReflectedDataType* type, const void* mesh)
     {
@@ -193,13 +199,14 @@ void MXProjectData_Core_Raw_RenderShapeMesh::GetMeshContexts(std::vector<MXRefle
     }
 }
 
-MXProjectData_Core_Raw_Mesh* MXProjectData_Core_Raw_RenderShapeMesh::GetContextMesh(
-    const MXReflectedObjCtorContext& context)
+MXProjectData_Core_Raw_Mesh*
+MXProjectData_Core_Raw_RenderShapeMesh::GetContextMesh(const MXReflectedObjCtorContext& context)
 {
     void* mesh = reinterpret_cast<void*>(context.m_uqValue4);
     MXReflectedDataType* type = MXProjectData_Core_Raw_Mesh::GetReflectedDataType();
     // The editor may build from a list it fetched before the mesh went away.
-    if (!mesh || context.m_pDataType != type || !MXReflectionInterface::GetInstance()->IsXRefObjectRegistered(mesh, type))
+    if (!mesh || context.m_pDataType != type ||
+        !MXReflectionInterface::GetInstance()->IsXRefObjectRegistered(mesh, type))
         return nullptr;
     return static_cast<MXProjectData_Core_Raw_Mesh*>(mesh);
 }

@@ -67,7 +67,8 @@ void MXSkinnedMeshResult::CopyPose(MXSkeletonPose* pose, const MXProjectData_Cor
     m_ulBoneCount = skeleton->GetBoneCount();
     // The mesh's bone indices must mean this skeleton's bones.
     const MXProjectData_Core_Raw_AnimationSkeleton* meshSkeleton = mesh->m_pSkeleton;
-    m_bPoseAcceptsMesh = m_ulBoneCount > 0 && (!meshSkeleton || meshSkeleton->m_apBones.size() == m_ulBoneCount);
+    m_bPoseAcceptsMesh =
+        m_ulBoneCount > 0 && (!meshSkeleton || meshSkeleton->m_apBones.size() == m_ulBoneCount);
     if (!m_bPoseAcceptsMesh)
         return;
     const uint32_t copied = std::min(m_ulBoneCount, kMaxBones);
@@ -137,8 +138,8 @@ void MXSkinnedMeshResult::BeginDisplacements(std::size_t vertexCount, bool& hasP
     m_aPositions.resize(vertexCount);
 }
 
-void MXSkinnedMeshResult::Skin(const MXVector4* vertices, std::size_t vertexCount, const MXVector4* boneIndices,
-                               std::size_t boneIndexCount)
+void MXSkinnedMeshResult::Skin(const MXVector4* vertices, std::size_t vertexCount,
+                               const MXVector4* boneIndices, std::size_t boneIndexCount)
 {
     // Private to the call: two results may be skinned on two workers at once.
     tBoneTransform skin[kMaxBones];
@@ -157,7 +158,8 @@ void MXSkinnedMeshResult::Skin(const MXVector4* vertices, std::size_t vertexCoun
         {
             // The parent's scale does not scale the child's offset.
             const tBoneTransform& parent = skin[local.m_iParent];
-            global.m_vTranslation = parent.m_vTranslation + parent.m_qRotation.RotateVector(local.m_vTranslation);
+            global.m_vTranslation =
+                parent.m_vTranslation + parent.m_qRotation.RotateVector(local.m_vTranslation);
             global.m_qRotation = parent.m_qRotation * local.m_qRotation;
             global.m_fScale = parent.m_fScale * local.m_fScale;
         }
@@ -166,7 +168,8 @@ void MXSkinnedMeshResult::Skin(const MXVector4* vertices, std::size_t vertexCoun
     for (uint32_t i = 0; i < boneCount; ++i)
     {
         tBoneTransform& bone = skin[i];
-        bone.m_vTranslation = bone.m_vTranslation + bone.m_qRotation.RotateVector(m_aBones[i].m_vInvBindTranslation);
+        bone.m_vTranslation =
+            bone.m_vTranslation + bone.m_qRotation.RotateVector(m_aBones[i].m_vInvBindTranslation);
         bone.m_qRotation = bone.m_qRotation * m_aBones[i].m_qInvBindRotation;
     }
 
@@ -185,8 +188,8 @@ void MXSkinnedMeshResult::Skin(const MXVector4* vertices, std::size_t vertexCoun
             continue;
         }
         const tBoneTransform& bone = skin[static_cast<uint32_t>(index)];
-        const MXVector3 position =
-            m_mWorld.TransformPoint((bone.m_vTranslation + bone.m_qRotation.RotateVector(vertex)) * bone.m_fScale);
+        const MXVector3 position = m_mWorld.TransformPoint(
+            (bone.m_vTranslation + bone.m_qRotation.RotateVector(vertex)) * bone.m_fScale);
         m_aPositions[i] = position;
         if (hasPrevious)
             m_aDisplacements[i] = position - m_aDisplacements[i];

@@ -58,10 +58,14 @@ protected:
             m_pMesh->m_aSubMesh.push_back(subMesh);
         }
     }
-    MXProjectData_Core_Raw_Material* Material(const char* name) { return MXProjectData_Core_Raw_Material::FindByName(name); }
+    MXProjectData_Core_Raw_Material* Material(const char* name)
+    {
+        return MXProjectData_Core_Raw_Material::FindByName(name);
+    }
 
     // What the editor offers under "By Mesh" for the type, built from the choice that holds the mesh.
-    template <typename T> T* BuildByMesh(const MXProjectData_Core_Raw_Mesh* mesh, std::vector<std::string>* labels = nullptr)
+    template <typename T>
+    T* BuildByMesh(const MXProjectData_Core_Raw_Mesh* mesh, std::vector<std::string>* labels = nullptr)
     {
         auto* attribute = T::GetReflectedDataType()->template GetAttribute<MXAttribute_CtorByContext>();
         EXPECT_NE(attribute, nullptr);
@@ -212,19 +216,18 @@ TEST(RenderShapeFormat, StoredMembersInOrder)
     EXPECT_THAT(Members(MXProjectData_Core_Raw_RenderShapeMeshLod::GetReflectedDataType()),
                 ElementsAre(tMember{"m_apLayers", REFLECTED_POINTER_ARRAY},
                             tMember{"m_pSkeleton", REFLECTED_POINTER}));
-    EXPECT_THAT(Members(MXProjectData_Core_Raw_RenderShapeMesh::GetReflectedDataType()),
-                ElementsAre(tMember{"m_strName", REFLECTED_STRING}, tMember{"m_XRefGUID", REFLECTED_GUID},
-                            tMember{"m_ulLocalIndex", REFLECTED_UINT32},
-                            tMember{"m_pCollisionMesh", REFLECTED_POINTER},
-                            tMember{"m_pCollisionMesh_Fallback", REFLECTED_POINTER},
-                            tMember{"m_pSkinningResultMesh", REFLECTED_POINTER},
-                            tMember{"m_pAnimationSkeleton", REFLECTED_POINTER},
-                            tMember{"m_iLodCategory", REFLECTED_UINT32},
-                            tMember{"m_apLods", REFLECTED_POINTER_ARRAY},
-                            tMember{"m_apAttachmentSlots", REFLECTED_POINTER_ARRAY},
-                            tMember{"m_vLocalCollisionScale", REFLECTED_VECTOR3},
-                            tMember{"m_vCollisionOffset", REFLECTED_VECTOR3},
-                            tMember{"m_bDontImport", REFLECTED_UINT8}));
+    EXPECT_THAT(
+        Members(MXProjectData_Core_Raw_RenderShapeMesh::GetReflectedDataType()),
+        ElementsAre(
+            tMember{"m_strName", REFLECTED_STRING}, tMember{"m_XRefGUID", REFLECTED_GUID},
+            tMember{"m_ulLocalIndex", REFLECTED_UINT32}, tMember{"m_pCollisionMesh", REFLECTED_POINTER},
+            tMember{"m_pCollisionMesh_Fallback", REFLECTED_POINTER},
+            tMember{"m_pSkinningResultMesh", REFLECTED_POINTER},
+            tMember{"m_pAnimationSkeleton", REFLECTED_POINTER}, tMember{"m_iLodCategory", REFLECTED_UINT32},
+            tMember{"m_apLods", REFLECTED_POINTER_ARRAY},
+            tMember{"m_apAttachmentSlots", REFLECTED_POINTER_ARRAY},
+            tMember{"m_vLocalCollisionScale", REFLECTED_VECTOR3},
+            tMember{"m_vCollisionOffset", REFLECTED_VECTOR3}, tMember{"m_bDontImport", REFLECTED_UINT8}));
     EXPECT_THAT(Members(MXProjectData_Core_RenderShapeLibrary_TopLevel::GetReflectedDataType()),
                 ElementsAre(tMember{"m_apMeshShapes", REFLECTED_POINTER_ARRAY}));
     // The layer's and the shape's mesh references are cross-references, never copies.

@@ -120,7 +120,10 @@ public:
     // Results skinned from this pose add and remove themselves; main thread. Adding twice keeps one entry.
     void AddSkinnedMeshResult(MXSkeletonPoseListener* result);
     void RemoveSkinnedMeshResult(MXSkeletonPoseListener* result);
-    const std::vector<MXSkeletonPoseListener*>& GetSkinnedMeshResults() const { return m_apSkinnedMeshResults; }
+    const std::vector<MXSkeletonPoseListener*>& GetSkinnedMeshResults() const
+    {
+        return m_apSkinnedMeshResults;
+    }
 
     uint32_t ResetToBindPose() override;
     void GetBoneTransform(uint32_t boneIndex, eTransformSpace space, MXVector3& position,

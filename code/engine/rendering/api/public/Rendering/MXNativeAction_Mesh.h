@@ -36,7 +36,8 @@ public:
     MXProjectData_Core_Raw_Mesh* GetMesh() const { return m_pMesh; }
 
 protected:
-    MXNativeAction_Mesh_ShaderBindingBase(const char* displayName = "", MXProjectData_Core_Raw_Mesh* mesh = nullptr);
+    MXNativeAction_Mesh_ShaderBindingBase(const char* displayName = "",
+                                          MXProjectData_Core_Raw_Mesh* mesh = nullptr);
     // Copies the bindings of every material of the mesh (dropping copies of an earlier Do).
     void KeepBindings();
 

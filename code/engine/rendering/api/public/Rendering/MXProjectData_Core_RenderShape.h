@@ -86,8 +86,8 @@ class MXProjectData_Core_Raw_RenderShapeMesh : public MXXRefObject<MXProjectData
     MXProjectData_Core_Raw_RenderShapeMesh& operator=(const MXProjectData_Core_Raw_RenderShapeMesh&) = delete;
 
     // "NONE", then one context per registered raw mesh, named with its display name.
-    static void GetMeshContexts(std::vector<MXReflectedObjCtorContext*>& out, void* argument0, void* argument1,
-                                void* argument2);
+    static void GetMeshContexts(std::vector<MXReflectedObjCtorContext*>& out, void* argument0,
+                                void* argument1, void* argument2);
     // The mesh a context offered, or null for "NONE" or a mesh that has gone since.
     static MXProjectData_Core_Raw_Mesh* GetContextMesh(const MXReflectedObjCtorContext& context);
 
