@@ -1,8 +1,14 @@
 // The "ogl" resource plug-in, the texture cooker and binder on a real resource system, and how render
 // code reaches a texture through its raw data.
 #include "FileManager/MXFileSystemManager.h"
+#include "Foundation/MXSharedMemoryPtr.h"
+#include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXPluginInitContext.h"
 #include "Importers/MXCoreImporters.h"
+#include "JobSystem/MXJob.h"
+#include "JobSystem/MXJobSystem.h"
+#include "MessageSystem/MXMessageInterface.h"
+#include "MessageSystem/MXMessageSystem.h"
 #include "RenderGL/MXProjectData_Core_Cooked_Texture_GL.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXResourceCooker_Texture.h"
@@ -20,10 +26,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace gl_test;
@@ -303,6 +312,61 @@ TEST_F(TextureBindTest, UnbindingTurnsTheTextureBlackAndAsksForItAgain)
     EXPECT_EQ(rock->GetPartState(RESOURCE_PART_COOKED), RESOURCE_STATE_LOADING);
     Pump();
     EXPECT_EQ(DrawWith(raw->GetRenderTexture()), (tPixel{10, 200, 30, 255})) << "bound again";
+}
+
+// Stands for the render job: reads the texture through its raw data many times, as draws do.
+class tReadTextureJob final : public MXJob
+{
+public:
+    explicit tReadTextureJob(MXProjectData_Core_Raw_Texture* raw) : m_pRaw(raw) {}
+    void Run() override
+    {
+        m_bStarted.store(true);
+        for (uint32_t i = 0; i < 200000; ++i)
+            m_ulWidths += m_pRaw->GetRenderTexture()->GetWidth();
+        m_bDone.store(true);
+    }
+
+    MXProjectData_Core_Raw_Texture* m_pRaw;
+    uint64_t m_ulWidths = 0;
+    std::atomic<bool> m_bStarted{false};
+    std::atomic<bool> m_bDone{false};
+};
+
+TEST_F(TextureBindTest, UnbindingWaitsForARenderJobStillReadingTheTexture)
+{
+    MXProjectData_Core_Raw_Texture* raw = ImportRock();
+    ASSERT_NE(raw, nullptr);
+    raw->GetRenderTexture();
+    Pump();
+    ASSERT_NE(raw->GetCookedHandle(), nullptr);
+
+    if (!MXSharedMemoryPtr<MXMessageInterface>("MXMessageInterface", "CORE_FRAMEWORK").Get())
+        MXMessageInterface::CreateMessageSystem();
+    MXPluginInitContext context;
+    context.m_pReflection = Reflection();
+    auto* framework = new MXFrameworkImpl(context);
+    MXRefPtr<tReadTextureJob> job(new tReadTextureJob(raw));
+    job->SetThreadHint(0);
+    job->SetJobGroupId(MXJobSystem::kDefaultGroup);
+    framework->GetJobSystem()->AddJob(job.get(), true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!job->m_bStarted.load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(job->m_bStarted.load());
+
+    m_pSystem->RequestResourceUnload(Resource("rock"), false, true, false);
+    EXPECT_TRUE(job->m_bDone.load()) << "the texture was destroyed while a job could still read it";
+    EXPECT_EQ(raw->GetCookedHandle(), nullptr);
+
+    // Shutdown deletes the message system with the registrations made at static initialisation.
+    auto& registry = MXMessageSystem::tStaticData::EnsureInstancePointer();
+    auto* registrations = registry.Get();
+    registry.Set(nullptr);
+    framework->Shutdown();
+    registry.Set(registrations);
+    if (!MXSharedMemoryPtr<MXMessageInterface>("MXMessageInterface", "CORE_FRAMEWORK").Get())
+        MXMessageInterface::CreateMessageSystem();
 }
 
 TEST_F(TextureBindTest, DamagedCookedTexturesBindNothingAndDrawBlack)

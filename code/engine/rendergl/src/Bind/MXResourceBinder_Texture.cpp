@@ -50,7 +50,8 @@ int32_t MakeTexture(MXResource* resource, MXProjectData_Core_Cooked_Texture_GL& 
     // The mips live on the device from here on.
     delete cooked.m_pPayload;
     cooked.m_pPayload = nullptr;
-    if (!texture->IsValid())
+    // Refused data or a device that refused the texture (both warned): it stays black.
+    if (!texture->IsValid() || !texture->GetShaderResourceView())
         return MXResourceBinder_Texture::kBindFailed;
 
     auto* handle = new MXProjectData_Core_Cooked_TextureHandle;

@@ -2,6 +2,8 @@
 
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
+#include "RenderGL/MXGLDevice.h"
+#include "RenderGL/MXTexture.h"
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Cooked_Texture_GL, declaration)
 {
@@ -19,4 +21,10 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Cooked_Texture_GL, declaration)
 MXProjectData_Core_Cooked_Texture_GL::~MXProjectData_Core_Cooked_Texture_GL()
 {
     delete m_pPayload;
+    // Unbinding frees these first; a record destroyed while bound (its resource system going away with
+    // the raw texture) frees them here. Without a GL context the device memory stays.
+    MXGLDevice* device = MXGLDevice::GetInstance();
+    if (m_pTexture && device && device->HasCurrentContext())
+        m_pTexture->Release();
+    delete m_pHandle;
 }

@@ -4,6 +4,7 @@
 #include "RenderGL/MXProjectData_Core_Cooked_Mesh_GL.h"
 #include "RenderGL/MXProjectData_Core_Cooked_Texture_GL.h"
 #include "RenderGL/MXResourceCooker_Mesh.h"
+#include "RenderGL/MXResourceCooker_Shader.h"
 #include "RenderGL/MXResourceCooker_Texture.h"
 #include "ResourceSystem/MXResourceSystem.h"
 #include "ResourceSystem/MXResourceSystemTypes.h"
@@ -26,6 +27,7 @@ void MXResourcePlugin_Core_OGL::Initialize(const tInitContext& context)
 
     MXProjectData_Core_Cooked_Texture_GL::GetReflectedDataType();
     cooking->RegisterCooker(new MXResourceCooker_Texture);
+    cooking->RegisterCooker(new MXResourceCooker_Shader);
     auto* meshCooker = new MXResourceCooker_Mesh;
     MXProjectData_Core_Cooked_Mesh_GL::GetReflectedDataType();
     cooking->RegisterCooker(meshCooker);

@@ -10,6 +10,7 @@
 #include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "Rendering/MXProjectData_Core_RenderShape.h"
+#include "Rendering/MXProjectData_Core_Shader.h"
 #include "Rendering/MXResourcePlugin_Core_RenderPipeline.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceCooker_Passthrough.h"
@@ -49,6 +50,7 @@ void DeclareCoreTypes()
     MXResourcePlugin_Core_Mesh::GetStaticType();
     MXResourcePlugin_Core_RenderPipeline::GetStaticType();
     MXResourcePlugin_Core_RenderShapeLibrary::GetStaticType();
+    MXResourcePlugin_Core_Shader::GetStaticType();
     MXResourcePlugin_Core_Texture::GetStaticType();
     MXResourcePlugin_Core_ActorPrefab::GetStaticType();
     MXResourcePlugin_Core_ActorLayer::GetStaticType();
@@ -80,6 +82,7 @@ void MXResourcePlugin_Core::Initialize(const tInitContext& context)
 
     registration->RegisterDescriptor(MXResourceDescriptor_Core_Texture::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_Texture_Scaleform::GetInstance());
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_Shader::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_RenderPipeline::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_FrameworkConfig::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_Mesh::GetInstance());

@@ -14,6 +14,7 @@
 #include "Rendering/MXProjectData_Core_Material.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
+#include "Rendering/MXProjectData_Core_Shader.h"
 #include "Rendering/MXProjectData_Core_RenderPipeline.h"
 #include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "ResourcePlugin/MXResourcePlugin_Core.h"
@@ -100,7 +101,6 @@ constexpr const char* kCoreTypeOrder[] = {"GameState Library",    "interface",
 
 // Types whose data belongs to subsystems not built yet; each registers, in its place, when it lands.
 const std::set<std::string> kPendingTypes = {"Rendering_ParticleSystem",
-                                             "Rendering_Shader",
                                              "Animation_Definition",
                                              "AudioDatabase",
                                              "effectbank",
@@ -158,6 +158,9 @@ TEST_F(CorePluginTest, EveryTypeAnswersItsTable)
          true, true, true, 0, false, false, false, true},
         {"Scaleform_Texture", "scaleform_texture", "interface", "MXResourcePlugin_Core_Texture_Scaleform",
          texture, texturePayload, true, true, true, 0, false, false, true, true},
+        {"Rendering_Shader", "shader", nullptr, "MXResourcePlugin_Core_Shader",
+         MXProjectData_Core_Raw_Shader::GetReflectedDataType(), nullptr, true, false, true, 3, true, true, false,
+         true},
         {"Rendering_Pipeline", "renderpipeline", nullptr, "MXResourcePlugin_Core_RenderPipeline",
          MXProjectData_Core_RenderPipeline_TopLevel::GetReflectedDataType(), nullptr, false, false, false, 3,
          true, true, false, true},

@@ -15,7 +15,7 @@ class MXProjectData_Core_Cooked_Texture_GL : public MXXRefObject<MXProjectData_C
     MX_DECLARE_REFLECTED_TYPE(MXProjectData_Core_Cooked_Texture_GL)
 
     MXProjectData_Core_Cooked_Texture_GL() = default;
-    // Frees the payload it holds; the texture and its handle belong to the binder.
+    // Frees the payload it holds, and the texture and handle when it is destroyed while still bound.
     ~MXProjectData_Core_Cooked_Texture_GL() override;
     MXProjectData_Core_Cooked_Texture_GL(const MXProjectData_Core_Cooked_Texture_GL&) = delete;
     MXProjectData_Core_Cooked_Texture_GL& operator=(const MXProjectData_Core_Cooked_Texture_GL&) = delete;
@@ -24,7 +24,7 @@ class MXProjectData_Core_Cooked_Texture_GL : public MXXRefObject<MXProjectData_C
     MXProjectData_Core_Raw_Texture_Payload* m_pPayload = nullptr; // owned; null once uploaded
     std::string m_strName;
 
-    // Not reflected: made by the binder while bound.
+    // Not reflected: made by the binder while bound; the texture holds one reference for the record.
     MXTexture* m_pTexture = nullptr;
     MXProjectData_Core_Cooked_TextureHandle* m_pHandle = nullptr;
     bool m_bBindFailed = false; // no texture could be made: the texture draws black
