@@ -343,17 +343,6 @@ bool MXDataBuilder::BuildProceduralMeshes(std::string& error)
             }
             m_astrBuilt.push_back(rawPath);
         }
-
-        // Cooked here, where a render API's cooker is registered, so the program only loads it.
-        const bool cooking = m_Resources.IsCookingEnabled();
-        m_Resources.SetCookingEnabled(true);
-        const bool cooked = m_Resources.EnsureCooked(resource, false);
-        m_Resources.SetCookingEnabled(cooking);
-        if (!cooked)
-        {
-            error = source.string() + ": the mesh '" + name + "' could not be cooked";
-            return false;
-        }
     }
     return true;
 }

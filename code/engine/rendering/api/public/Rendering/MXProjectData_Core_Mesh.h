@@ -95,7 +95,10 @@ public:
     MXVertexBufferSource* GetVertexBuffer() const { return m_pVertexBuffer; }
     MXIndexBufferSource* GetIndexBuffer() const { return m_pIndexBuffer; }
     uint32_t GetSubMeshCount() const { return static_cast<uint32_t>(m_aSubMeshes.size()); }
-    const MXProjectData_Core_Cooked_SubMeshInfo& GetSubMesh(uint32_t index) const { return m_aSubMeshes[index]; }
+    const MXProjectData_Core_Cooked_SubMeshInfo& GetSubMesh(uint32_t index) const
+    {
+        return m_aSubMeshes[index];
+    }
 
 private:
     MXVertexBufferSource* m_pVertexBuffer;
@@ -157,10 +160,10 @@ class MXProjectData_Core_Raw_Mesh : public MXXRefObject<MXProjectData_Core_Raw_M
     MXArray<MXProjectData_Core_SubMesh> m_aSubMesh;
     MXAABB m_boundingBox;
     MXArray<MXProjectData_Core_Raw_MaterialInfo> m_aMaterials;
-    MXArray<MXProjectData_Core_Raw_Material*> m_apMaterials; // owned
-    void* m_pRunResource = nullptr;                          // the owning MXResource
-    void* m_pPayloadData = nullptr;                          // an MXProjectData_Core_Mesh_Payload
-    MXProjectData_Core_Raw_AnimationSkeleton* m_pSkeleton = nullptr; // not owned
+    MXArray<MXProjectData_Core_Raw_Material*> m_apMaterials;          // owned
+    void* m_pRunResource = nullptr;                                   // the owning MXResource
+    void* m_pPayloadData = nullptr;                                   // an MXProjectData_Core_Mesh_Payload
+    MXProjectData_Core_Raw_AnimationSkeleton* m_pSkeleton = nullptr;  // not owned
     MXProjectData_Core_Raw_RenderShapeMesh* m_pRenderShape = nullptr; // owned
 
 private:
@@ -182,7 +185,10 @@ public:
 
     const char* GetTypeName() const override { return "Rendering_Mesh"; }
     const char* GetShortName() const override { return "mesh"; }
-    const MXTypeInfo* GetResourceType() const override { return *MXResourcePlugin_Core_Mesh::GetStaticType(); }
+    const MXTypeInfo* GetResourceType() const override
+    {
+        return *MXResourcePlugin_Core_Mesh::GetStaticType();
+    }
     MXReflectedDataType* GetRawDataType() const override { return m_pRawDataType; }
     MXReflectedDataType* GetPayloadDataType() const override
     {
