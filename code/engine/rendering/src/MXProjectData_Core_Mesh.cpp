@@ -104,6 +104,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_Mesh, declaration)
     using tClass = MXProjectData_Core_Raw_Mesh;
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_Editor>("MXToolComponent_RenderView");
+    declaration.TypeAttribute<MXAttribute_NativeAction>("Rendering", &tClass::GetRenderingActions);
     declaration.TypeAttribute<MXAttribute_Icon>(&IconOf<kIconMesh>);
     declaration.XRefKeys();
     MX_MEMBER(declaration, m_aSubMesh).With<MXAttribute_HideInPropertyGrid>();

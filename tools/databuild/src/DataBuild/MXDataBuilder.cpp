@@ -331,6 +331,8 @@ bool MXDataBuilder::BuildProceduralMeshes(std::string& error)
             auto* raw = new MXProjectData_Core_Raw_Mesh;
             auto* payload = new MXProjectData_Core_Mesh_Payload;
             MXBuildCubeMesh(halfSize, *raw, *payload);
+            // Shapes and other data refer to the mesh by this name.
+            raw->m_strName = name;
             raw->m_aMaterials.emplace_back().m_strName = name;
             resource->BindRawData(raw, nullptr, true);
             resource->BindPayloadData(payload, nullptr);

@@ -20,8 +20,10 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class MXIndexBufferSource;
+class MXNativeAction;
 class MXProjectData_Core_Raw_AnimationSkeleton;
 class MXProjectData_Core_Raw_Material;
 class MXProjectData_Core_Raw_RenderShapeMesh;
@@ -135,6 +137,12 @@ class MXProjectData_Core_Raw_Mesh : public MXXRefObject<MXProjectData_Core_Raw_M
     ~MXProjectData_Core_Raw_Mesh() override;
     MXProjectData_Core_Raw_Mesh(const MXProjectData_Core_Raw_Mesh&) = delete;
     MXProjectData_Core_Raw_Mesh& operator=(const MXProjectData_Core_Raw_Mesh&) = delete;
+
+    // The editor's "Rendering" actions on the mesh (the last argument): the geometry-pass overrides, the
+    // mesh-decal set-up and the revert, in that order. Fatal when the deferred pipeline's passes or the
+    // required shaders are not registered.
+    static void GetRenderingActions(std::vector<MXRefPtr<MXNativeAction>>& actions, void* context0,
+                                    void* context1, void* context2, void* context3, void* object);
 
     // The loaded payload, or null.
     const MXProjectData_Core_Mesh_Payload* GetPayload() const
