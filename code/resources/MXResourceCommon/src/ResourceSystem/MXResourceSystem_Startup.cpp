@@ -94,6 +94,10 @@ void MXResourceSystem_Impl::Initialize(const MXResourceInitOptions& options)
                 std::this_thread::yield();
         }
         MXReflectionInterface::GetInstance()->ResolvePendingXRefs(true);
+        // What the list loaded is shown for the rest of the start-up.
+        m_strFullscreenSplashName = options.m_strFullscreenSplashName;
+        m_pFullscreenSplashDevice = options.m_pFullscreenSplashDevice;
+        ShowSplashScreen();
     }
 
     m_pAccessGuard = options.m_pAccessGuard;
