@@ -1,4 +1,5 @@
 #include "Rendering/MXProjectData_Core_RenderPipeline.h"
+#include "Rendering/MXRenderNodeHandlerRegistration.h"
 
 #include "Foundation/MXError.h"
 #include "Reflection/MXAttributes.h"
@@ -482,4 +483,5 @@ void MXDeclareRenderPipelineTypes()
     MXProjectData_Core_RenderNodePinData_Shader::GetReflectedDataType();
     MXProjectData_Core_RenderNodePinData_Texture::GetReflectedDataType();
     MXProjectData_Core_RenderNodePinData_Camera::GetReflectedDataType();
+    MXDeclareRenderNodeHandlerTypes();
 }
