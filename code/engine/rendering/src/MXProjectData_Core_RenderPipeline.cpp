@@ -1,5 +1,6 @@
 #include "Rendering/MXProjectData_Core_RenderPipeline.h"
 #include "Reflection/MXLayoutView.h"
+#include "Rendering/MXRenderNodeHandlerRegistration.h"
 
 #include "Foundation/MXError.h"
 #include "Reflection/MXAttributes.h"
@@ -488,4 +489,5 @@ void MXDeclareRenderPipelineTypes()
     // Drawing nodes read the swap chain's back buffer through their texture pins.
     MXDeclareLayoutView(MXProjectData_Core_RenderNodePinData_SwapChain::GetReflectedDataType(),
                         MXProjectData_Core_RenderNodePinData_Texture::GetReflectedDataType());
+    MXDeclareRenderNodeHandlerTypes();
 }
