@@ -8,6 +8,7 @@
 #include "Animation/MXAnimationProcessMX.h"
 #include "Animation/MXResourcePlugin_Core_AnimationClip.h"
 #include "RenderGL/MXRenderer_GL.h"
+#include "RenderGL/MXResourcePlugin_Core_OGL.h"
 #include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "Rendering/MXRendererInterface.h"
@@ -97,6 +98,11 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context)
     }
     // Right after the core types.
     system->RegisterDescriptor(MXResourceDescriptor_Core_AnimationClip::GetInstance());
+    // The cookers of the render API: GL data is made from raw render data when it is stale.
+    {
+        MXResourcePlugin_Core_OGL renderApi;
+        renderApi.Initialize(context);
+    }
     MXSetResourceUpdateFunction([](MXResourceQueryInterface* resources) { return resources->Update(); });
     MXCodeLib_Engine_RegisterTypes(context);
     return system;
@@ -106,7 +112,8 @@ void InitializeResources(MXResourceSystem_Impl* resources)
 {
     MXResourceInitOptions options;
     options.m_bImport = 1;
-    options.m_bCook = 0;
+    // Stale cooked data (shaders compiled for GL among them) is remade before anything loads.
+    options.m_bCook = 1;
     options.m_bLoadRawAndCritical = 1;
     options.m_bLoadStatic = 1;
     options.m_bRefreshRawCache = 0;

@@ -6,7 +6,9 @@
 #include "RenderGL/MXRenderApp.h"
 #include "RenderGL/MXRenderInterfaceSeam_GL.h"
 #include "RenderGL/MXRenderInterface_GL.h"
+#include "RenderGL/MXResourceBinder_Shader.h"
 #include "RenderGL/MXTexture.h"
+#include "Rendering/MXProjectData_Core_Shader.h"
 #include "ResourceSystem/MXResourceSystem.h"
 #include "ResourceSystem/MXResourceSystemTypes.h"
 
@@ -72,6 +74,11 @@ void MXRenderer_GL::Initialize(const tInitContext& context)
         if (!api)
             MXFatal("Render API '%s' is not known to the resource system", kRenderApiName);
         context.m_pBinding->BindInterfaceFactory(api, static_cast<MXRenderInterfaceProvider*>(this));
+        // The resource system does not own binders: one serves every system of the process.
+        static MXResourceBinder_Shader s_ShaderBinder;
+        if (MXResourceDescriptor_Core_Shader::GetInstance()->m_iTypeIndex != -1)
+            context.m_pBinding->BindResourceBinder(MXResourceDescriptor_Core_Shader::GetInstance(), nullptr,
+                                                   api, &s_ShaderBinder);
     }
     if (auto* system = dynamic_cast<MXResourceSystem_RefImpl*>(context.m_pResourceQuery))
         system->GetDataRoot(m_strDataRoot);
