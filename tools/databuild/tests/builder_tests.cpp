@@ -142,6 +142,36 @@ const MXGameStatePreview* ProbeState()
     return definition ? static_cast<const MXGameStatePreview*>(definition->m_pData) : nullptr;
 }
 
+// Textures are not imported by the program and nothing is cooked there: the builder does both, and a
+// removed source takes every file made from it along.
+TEST(DataBuilderTest, ImportsAndCooksWhatTheProgramDoesNotAndRemovesItWithItsSource)
+{
+    tScratchFolder scratch;
+    const fs::path sources = scratch.Path() / "sources";
+    const fs::path game = scratch.Path() / "game";
+    WriteSources(sources);
+    WriteFile(sources / "import/common/texture/stone.dds",
+              ReadFile(fs::path(MX_SOURCES_DIR) / "import/common/texture/checker.dds"));
+    WriteFile(sources / "res/splash.bmp", "BM");
+
+    tBuildRun first = RunBuilder(scratch, sources, game);
+    ASSERT_EQ(first.m_iExitCode, 0) << first.m_strErrors;
+    EXPECT_THAT(first.m_strErrors, testing::Not(HasSubstr("no resource type imports")));
+    EXPECT_THAT(ReadFile(game / "databuild.list"), HasSubstr("resource texture stone\n"));
+    EXPECT_EQ(ReadFile(game / "data/res/splash.bmp"), "BM");
+    const fs::path made[] = {game / "data/raw/texture/stone.rawtexture",
+                             game / "data/raw/texture/stone.payloadtexture",
+                             game / "data/cooked/linux/texture/stone.cookedtextureogl"};
+    for (const fs::path& file : made)
+        EXPECT_TRUE(fs::is_regular_file(file)) << file;
+
+    fs::remove(sources / "import/common/texture/stone.dds");
+    tBuildRun removed = RunBuilder(scratch, sources, game);
+    ASSERT_EQ(removed.m_iExitCode, 0) << removed.m_strErrors;
+    for (const fs::path& file : made)
+        EXPECT_FALSE(fs::exists(file)) << file;
+}
+
 TEST(DataBuilderTest, BuildsTheGameFolderAndRebuildsOnlyAChangedSource)
 {
     tScratchFolder scratch;

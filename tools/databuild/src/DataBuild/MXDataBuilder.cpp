@@ -101,7 +101,8 @@ bool MXDataBuilder::Build(std::string& error)
     std::error_code code;
     for (const char* folder : {"import", "raw", "cooked", "tmp"})
         fs::create_directories(m_DataRoot / folder, code);
-    if (!CopyProjectFile(error) || !CopyImportSources(error) || !BuildObjects(error))
+    if (!CopyProjectFile(error) || !CopyImportSources(error) || !CopyFolder("res", error) ||
+        !BuildObjects(error) || !ImportAndCook(error))
         return false;
     RemoveStaleFiles();
     return WriteList(error);
@@ -148,8 +149,7 @@ bool MXDataBuilder::CopyImportSources(std::string& error)
             for (uint32_t index = 0; index < m_Resources.GetTypeCount(); ++index)
             {
                 MXResourceDescriptor* descriptor = m_Resources.GetTypeByIndex(index);
-                if (!descriptor || !descriptor->ImportsAtStartup() ||
-                    !EqualIgnoringCase(descriptor->GetImportFolder(), parts[1]))
+                if (!descriptor || !EqualIgnoringCase(descriptor->GetImportFolder(), parts[1]))
                     continue;
                 std::vector<MXResourceImporter*> importers;
                 m_Resources.GetImporters(descriptor, importers);
@@ -167,7 +167,50 @@ bool MXDataBuilder::CopyImportSources(std::string& error)
             }
         }
         if (!imported)
-            m_astrNotes.push_back(source.string() + ": no resource type imports this file at start-up");
+            m_astrNotes.push_back(source.string() + ": no resource type imports this file");
+    }
+    return true;
+}
+
+bool MXDataBuilder::CopyFolder(const char* name, std::string& error)
+{
+    const fs::path folder = m_Sources / name;
+    for (const fs::path& source : SortedFilesBelow(folder))
+    {
+        const fs::path relative = fs::path(name) / fs::relative(source, folder);
+        std::string content;
+        if (!ReadWholeFile(source, content))
+        {
+            error = source.string() + ": cannot be read";
+            return false;
+        }
+        if (!WriteIfChanged(m_DataRoot / relative, content, error))
+            return false;
+        m_astrFiles.push_back(relative.generic_string());
+    }
+    return true;
+}
+
+bool MXDataBuilder::ImportAndCook(std::string& error)
+{
+    // The program imports only the types marked for start-up and cooks nothing: every source is imported
+    // here, and every type with a cooker is cooked for the program's platform and render API.
+    std::vector<std::string> importedTypes;
+    for (uint32_t index = 0; index < m_Resources.GetTypeCount(); ++index)
+    {
+        MXResourceDescriptor* descriptor = m_Resources.GetTypeByIndex(index);
+        std::vector<MXResourceImporter*> importers;
+        if (descriptor)
+            m_Resources.GetImporters(descriptor, importers);
+        if (!importers.empty())
+            importedTypes.emplace_back(descriptor->GetShortName());
+    }
+    m_Resources.SetCookingEnabled(true);
+    m_Resources.RescanResources(false, &importedTypes);
+    if (!m_Resources.SaveAndCookAll(false, nullptr))
+    {
+        error = "the sources did not all save and cook (see the warnings)";
+        return false;
     }
     return true;
 }
@@ -256,8 +299,8 @@ void MXDataBuilder::RemoveStaleFiles()
         }
         else if (kind == "resource" && !resources.contains(rest))
         {
-            // A resource whose source is gone: the raw and payload files the engine's import made for it
-            // would keep it alive.
+            // A resource whose source is gone: the raw, payload and cooked files made from it would keep
+            // it alive.
             const std::size_t space = rest.find(' ');
             if (space == std::string::npos)
                 continue;
@@ -269,10 +312,14 @@ void MXDataBuilder::RemoveStaleFiles()
                 if (!descriptor || !EqualIgnoringCase(descriptor->GetShortName(), shortName))
                     continue;
                 MXResource* resource = m_Resources.GetResourceByName(descriptor, name.c_str(), true);
-                for (int32_t part : {RESOURCE_PART_RAW, RESOURCE_PART_PAYLOAD})
+                for (int32_t part : {RESOURCE_PART_RAW, RESOURCE_PART_PAYLOAD, RESOURCE_PART_COOKED})
                 {
                     std::string path;
-                    m_Resources.GetResourceFilePath(path, resource, nullptr, part, true, false);
+                    MXPlatformInfo* platform =
+                        part == RESOURCE_PART_COOKED ? m_Resources.GetCurrentPlatform() : nullptr;
+                    m_Resources.GetResourceFilePath(path, resource, platform, part, true, false);
+                    if (part == RESOURCE_PART_COOKED && descriptor->CooksPerRenderApi())
+                        path += m_Resources.GetRenderApiName();
                     path = ToGeneric(path);
                     if (path.find("..") == std::string::npos)
                         fs::remove(m_DataRoot / path, code);

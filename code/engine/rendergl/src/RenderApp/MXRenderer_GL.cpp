@@ -7,7 +7,9 @@
 #include "RenderGL/MXRenderInterfaceSeam_GL.h"
 #include "RenderGL/MXRenderInterface_GL.h"
 #include "RenderGL/MXResourceBinder_Shader.h"
+#include "RenderGL/MXResourceBinder_Texture.h"
 #include "RenderGL/MXTexture.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "Rendering/MXProjectData_Core_Shader.h"
 #include "ResourceSystem/MXResourceSystem.h"
 #include "ResourceSystem/MXResourceSystemTypes.h"
@@ -79,6 +81,9 @@ void MXRenderer_GL::Initialize(const tInitContext& context)
         if (MXResourceDescriptor_Core_Shader::GetInstance()->m_iTypeIndex != -1)
             context.m_pBinding->BindResourceBinder(MXResourceDescriptor_Core_Shader::GetInstance(), nullptr,
                                                    api, &s_ShaderBinder);
+        static MXResourceBinder_Texture s_TextureBinder;
+        context.m_pBinding->BindResourceBinder(MXResourceDescriptor_Core_Texture::GetInstance(), nullptr, api,
+                                               &s_TextureBinder);
     }
     if (auto* system = dynamic_cast<MXResourceSystem_RefImpl*>(context.m_pResourceQuery))
         system->GetDataRoot(m_strDataRoot);
