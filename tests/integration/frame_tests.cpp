@@ -19,9 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
-
 
 TEST(FrameTest, StartUpRendersTheSamplePipelineOffscreenForAHundredFrames)
 {
@@ -60,15 +60,21 @@ TEST(FrameTest, StartUpRendersTheSamplePipelineOffscreenForAHundredFrames)
     EXPECT_EQ(swapChain->m_uqPresents, 100u);
     EXPECT_EQ(log.Count(MX_LOG_WARNING, ""), 0) << "the frames rendered with warnings";
 
-    // What the sample pipeline draws: its first node clears the back buffer to the clear colour.
+    // What the sample pipeline draws: the backdrop colour over the whole back buffer, with letterbox bars
+    // over the top and bottom tenth of the rows (72 of 720); the fade at 1 leaves it.
     std::vector<uint8_t> texels(1280u * 720u * 4u);
     glGetTextureImage(swapChain->m_uBackBufferTexture, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                       static_cast<GLsizei>(texels.size()), texels.data());
-    for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{640u, 360u}, std::pair{1279u, 719u}})
+    const std::vector<uint8_t> bar = {0, 0, 0, 255};
+    const std::vector<uint8_t> backdrop = {48, 96, 160, 255};
+    const std::tuple<uint32_t, uint32_t, const std::vector<uint8_t>*> expected[] = {
+        {0, 0, &bar},           {1279, 71, &bar}, {0, 72, &backdrop}, {640, 360, &backdrop},
+        {1279, 647, &backdrop}, {0, 648, &bar},   {1279, 719, &bar},
+    };
+    for (const auto& [x, y, pixel] : expected)
     {
         const uint8_t* texel = &texels[(static_cast<size_t>(y) * 1280u + x) * 4u];
-        EXPECT_EQ(std::vector<uint8_t>(texel, texel + 4), (std::vector<uint8_t>{0, 0, 0, 255}))
-            << "at " << x << "," << y;
+        EXPECT_EQ(std::vector<uint8_t>(texel, texel + 4), *pixel) << "at " << x << "," << y;
     }
 
     framework->Shutdown();
