@@ -84,6 +84,9 @@ void MXResourceSystem_Impl::Initialize(const MXResourceInitOptions& options)
                                   typeName.c_str());
                     continue;
                 }
+                // A type without cooked data (render pipelines) has no file to ask for in the second pass.
+                if (pass == 1 && !type->HasCookedPart())
+                    continue;
                 MXResource* resource = GetResourceByName(type, name.c_str(), true);
                 if (!resource)
                     continue;
