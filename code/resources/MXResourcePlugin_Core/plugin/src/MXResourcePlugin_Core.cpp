@@ -5,6 +5,8 @@
 #include "Importers/MXCoreImporters.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
 #include "ProjectData/MXProjectData_Core_ResourceSystem.h"
+#include "Rendering/MXProjectData_Core_Material.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "Rendering/MXProjectData_Core_Shader.h"
 #include "Rendering/MXResourcePlugin_Core_RenderPipeline.h"
@@ -38,6 +40,8 @@ void DeclareCoreTypes()
     MXResourcePlugin_Core_Font::GetStaticType();
     MXResourcePlugin_Core_FrameworkConfig::GetStaticType();
     MXResourcePlugin_Core_GameStateLibrary::GetStaticType();
+    MXResourcePlugin_Core_Material::GetStaticType();
+    MXResourcePlugin_Core_Mesh::GetStaticType();
     MXResourcePlugin_Core_RenderPipeline::GetStaticType();
     MXResourcePlugin_Core_Shader::GetStaticType();
     MXResourcePlugin_Core_Texture::GetStaticType();
@@ -74,6 +78,8 @@ void MXResourcePlugin_Core::Initialize(const tInitContext& context)
     registration->RegisterDescriptor(MXResourceDescriptor_Core_Shader::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_RenderPipeline::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_FrameworkConfig::GetInstance());
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_Mesh::GetInstance());
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_Material::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ActorPrefab::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ActorLayer::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ActorWorld::GetInstance());
