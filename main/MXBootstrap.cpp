@@ -10,6 +10,9 @@
 #include "ProjectData/MXProjectData_Core_Framework.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXResourcePlugin_Core_OGL.h"
+#include "Rendering/MXRenderCamera.h"
+#include "Rendering/MXRenderPipeline.h"
+#include "Rendering/MXRendererInterface.h"
 #include "ResourcePlugin/MXResourcePlugin_Core.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourcePlugin.h"
@@ -141,10 +144,40 @@ void InitializeResources(MXResourceSystem_Impl* resources)
 
 MXRenderer_GL* CreateRenderer(const MXPluginInitContext& context)
 {
-    auto* renderer = new MXRenderer_GL;
-    renderer->RegisterPlugin(context);
-    renderer->Initialize(true);
-    return renderer;
+    static MXRenderer_GL* s_pRenderer = nullptr;
+    if (s_pRenderer)
+    {
+        s_pRenderer->RegisterPlugin(context);
+        return s_pRenderer;
+    }
+    s_pRenderer = new MXRenderer_GL;
+    s_pRenderer->RegisterPlugin(context);
+    s_pRenderer->Initialize(true);
+    return s_pRenderer;
+}
+
+MXRenderPipeline* InitializeRendering()
+{
+    MXRendererInterface* renderer = MXRendererInterface::GetInstance();
+    if (!renderer)
+        return nullptr;
+    // No player settings exist yet: the quality sets keep their default configs and the window its
+    // default size.
+    constexpr uint32_t kWidth = 1280;
+    constexpr uint32_t kHeight = 720;
+    constexpr int32_t kCaptionedWindow = 1;
+    MXRenderWindow* swapChain =
+        renderer->CreateRenderWindow(kWidth, kHeight, kCaptionedWindow, "Main Swap Chain", nullptr, nullptr);
+    MXRenderPipeline* pipeline = renderer->CreatePipeline("deferred_pipeline");
+    pipeline->SetSwapChain(swapChain, "SwapChain");
+    // The pipeline renders from it for the program's life; never freed at exit, where the camera ids it
+    // gives back are gone already. A second start-up (tests) replaces it.
+    static MXRenderCamera* s_pCamera = nullptr;
+    delete s_pCamera;
+    s_pCamera = renderer->CreateCamera();
+    pipeline->SetCamera(s_pCamera, "Camera");
+    pipeline->SetInitialized(true);
+    return pipeline;
 }
 
 MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context)

@@ -8,6 +8,7 @@ struct MXPluginInitContext;
 class MXFrameworkImpl;
 class MXResourceSystem_Impl;
 class MXRenderer_GL;
+class MXRenderPipeline;
 
 // The file system manager (made once per process) and the resource system on the project file
 // "..\project.xml" beside the data folder, for platform "linux" and render API "ogl". Fills the context's
@@ -22,8 +23,15 @@ void InitializeResources(MXResourceSystem_Impl* resources);
 
 // The GL renderer plug-in: bound to "ogl" in the context's resource system, then initialised (device,
 // render interface, default textures) on the calling thread, which renders from then on. Before
-// CreateFramework, so the renderer process finds it. Lives until the process ends.
+// CreateFramework, so the renderer process finds it. One per process, living until the process ends: a
+// second start-up (tests) binds the same plug-in to its own resource system.
 MXRenderer_GL* CreateRenderer(const MXPluginInitContext& context);
+
+// The picture: the main swap chain "Main Swap Chain" (a 1280x720 captioned window, or an offscreen target)
+// bound to the pin "SwapChain" of the render pipeline "deferred_pipeline", the renderer's camera to its pin
+// "Camera", and the pipeline initialised. After CreateFramework and InitializeResources, so the template
+// and the quality sets are loaded. Returns the pipeline (owned by the renderer), or null without renderer.
+MXRenderPipeline* InitializeRendering();
 
 // Builds the instance "Kelvaran" (the engine's processes in update order), publishes the global
 // information record, constructs and publishes the framework and activates "Kelvaran". The instance

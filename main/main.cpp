@@ -84,11 +84,12 @@ int main(int, char**)
     static MXPlatformServices* s_pPlatformServices = new MXPlatformServices;
     (void)s_pPlatformServices;
     MXInstallInputProviders_SDL();
-    // Opens the window (or the offscreen target) the renderer process presents each frame.
-    static MXRenderer_GL* s_pRenderer = CreateRenderer(context);
-    (void)s_pRenderer;
+    // The device the renderer process draws with; the window comes with the pipeline.
+    CreateRenderer(context);
     MXFrameworkImpl* framework = CreateFramework(context);
     InitializeResources(resources);
+    // The window (or the offscreen target) the pipeline draws into and presents each frame.
+    InitializeRendering();
 
     g_pFramework.store(framework);
     if (g_bStopRequested)

@@ -322,6 +322,8 @@ TEST(StartupResourcesTest, ResourceSystemRunsOnTheBundledProject)
                 ElementsAre("MXCodeLib_Engine", "GHCodeLib"));
 
     MXMessageInterface::CreateMessageSystem();
+    // The renderer process needs the render API's plug-in bound before the framework is made.
+    CreateRenderer(context);
     MXFrameworkImpl* framework = CreateFramework(context);
     // The program's data comes in through the start-up phases, which keep the raw-data cache current.
     InitializeResources(resources);
@@ -353,6 +355,7 @@ TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
     context.m_pReflection = MXReflectionInterface::GetInstance();
     MXResourceSystem_Impl* resources = CreateResourceSystem(context);
     MXMessageInterface::CreateMessageSystem();
+    CreateRenderer(context);
     MXFrameworkImpl* framework = CreateFramework(context);
     InitializeResources(resources);
 

@@ -154,7 +154,10 @@ MXResourceSystem_Impl::MXResourceSystem_Impl(const char* platformName, const cha
 bool MXResourceSystem_Impl::ShowSplashScreen()
 {
     m_pSplash.reset();
-    m_pSplash.reset(MakeWindowSplash(m_strDataRoot));
+    if (m_pFullscreenSplashDevice)
+        m_pSplash.reset(MXCreateFullscreenSplash(m_strFullscreenSplashName.c_str(), m_pFullscreenSplashDevice));
+    else
+        m_pSplash.reset(MakeWindowSplash(m_strDataRoot));
     return m_pSplash && m_pSplash->Show();
 }
 
