@@ -62,6 +62,12 @@ struct tScene
             m_apClipData.push_back(std::move(clip));
         }
     }
+    ~tScene()
+    {
+        // The clips share one skeleton, which they would each free.
+        for (auto& clip : m_apClipData)
+            clip->m_pSkeleton = nullptr;
+    }
     std::unique_ptr<MXProjectData_Core_Raw_AnimationSkeleton> m_pSkeletonData;
     std::vector<std::unique_ptr<MXProjectData_Core_Raw_AnimationClip_Payload>> m_apPayloads;
     std::vector<std::unique_ptr<MXProjectData_Core_Raw_AnimationClip>> m_apClipData;

@@ -8,6 +8,8 @@
 //                                             resource <name> of the type with that short name, one
 //                                             reflected object written as XML (MXReflectedXmlReader),
 //                                             saved through the resource system
+//   procedural/<short name>/<name>.xml    ->  data/raw/... and the payload of resource <name>, made by the
+//                                             generator the source names (DataBuild/MXProceduralData.h)
 // and the empty folders data/cooked and data/tmp the engine fills. A new resource of an existing type is a
 // new source file; nothing here knows a type.
 //
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+class MXResourceDescriptor;
 class MXResourceSystem_Impl;
 
 class MXDataBuilder
@@ -35,7 +38,7 @@ public:
     // Stops at the first bad source: false, with the file, line and reason in `error`.
     [[nodiscard]] bool Build(std::string& error);
 
-    // Paths below the data root, '/'-separated, of the raw files written by the last Build.
+    // Paths below the data root, '/'-separated, of the raw (and payload) files written by the last Build.
     const std::vector<std::string>& GetBuiltFiles() const { return m_astrBuilt; }
     uint32_t GetUpToDateCount() const { return m_ulUpToDate; }
     // Warnings that did not stop the build (an import source that no type imports at start-up).
@@ -44,7 +47,10 @@ public:
 private:
     bool CopyProjectFile(std::string& error);
     bool CopyImportSources(std::string& error);
+    // The registered type with that short name (any letter case), or null.
+    MXResourceDescriptor* FindType(const std::string& shortName) const;
     bool BuildObjects(std::string& error);
+    bool BuildProcedural(std::string& error);
     void RemoveStaleFiles();
     bool WriteList(std::string& error);
 
