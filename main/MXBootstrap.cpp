@@ -160,7 +160,8 @@ void StartGame(MXResourceSystem_Impl* resources, MXFrameworkImpl* framework)
                 "\"Kelvaran\" must be active");
     // Without its first state the game cannot start: a definition that holds no game state counts as none
     // (its own warning says why).
-    const MXProjectData_Core_GameState* definition = MXProjectData_Core_GameState::FindByName(kStartStateName);
+    const MXProjectData_Core_GameState* definition =
+        MXProjectData_Core_GameState::FindByName(kStartStateName);
     MXGameState* state = definition ? MXCloneGameState(*definition) : nullptr;
     if (!state)
         MXFatal("Failed to find initial gamestate def '%s' - possibly caused by gamestate library not being "

@@ -5,6 +5,7 @@
 #include "Animation/MXAnimationInterface.h"
 #include "Animation/MXSkeleton.h"
 #include "Animation/MXSkeletonPose.h"
+#include "FatalSetting.h"
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXGlobalInfo.h"
@@ -23,12 +24,11 @@
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "TestLog.h"
 #include "TypeManager/MXTypeInfo.h"
+#include "actorcomponents/MXActorComponent_Object3D.h"
 #include "gamestates/MXGameStateManager.h"
 #include "gamestates/MXGameStatePreview.h"
-#include "FatalSetting.h"
-#include "TestLog.h"
-#include "actorcomponents/MXActorComponent_Object3D.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorldImpl.h"
 
@@ -335,7 +335,8 @@ TEST(StartupResourcesTest, ResourceSystemRunsOnTheBundledProject)
     resources->GetDataRoot(root);
     EXPECT_EQ(root, expected);
     EXPECT_STREQ(resources->GetRenderApiName(), "ogl");
-    EXPECT_NE(resources->FindTypeByName("animation_clip"), nullptr) << "registered right after the core types";
+    EXPECT_NE(resources->FindTypeByName("animation_clip"), nullptr)
+        << "registered right after the core types";
     EXPECT_EQ(resources->GetCurrentPlatform()->m_strShortName, "linux");
     ASSERT_NE(MXProjectConfig::GetInstance(), nullptr);
     EXPECT_THAT(MXProjectConfig::GetInstance()->m_astrCodeLibraries,
@@ -462,9 +463,10 @@ TEST(GameStartTest, TheStartStateShowsTheSampleWorldAndItsActorUpdatesEveryFrame
     for (const tLoggedMessage& message : log.m_aMessages)
         if (message.m_ulLevel == MX_LOG_WARNING)
             warnings.push_back(message.m_strChannel + ": " + message.m_strText);
-    EXPECT_THAT(warnings, ElementsAre(testing::AllOf(testing::StartsWith("GameLogic: "),
-                                                     testing::HasSubstr("Failed to find initial gamestate def "
-                                                                        "'initial'"))));
+    EXPECT_THAT(warnings,
+                ElementsAre(testing::AllOf(testing::StartsWith("GameLogic: "),
+                                           testing::HasSubstr("Failed to find initial gamestate def "
+                                                              "'initial'"))));
     framework->Shutdown();
     delete resources;
 }
@@ -490,14 +492,16 @@ TEST(SampleClipTest, TheStartUpLoadsTheSwayingChainAndItSamplesAsBaked)
     ASSERT_NE(data->m_pPayloadData, nullptr) << "the frames load at start-up";
     ASSERT_EQ(data->m_pPayloadData->m_aKeysFrame.size(), 60u); // 2 s at 30 frames per second
     ASSERT_NE(MXAnimationInterface::GetInstance(), nullptr);
-    std::unique_ptr<MXAnimationClip> clip(MXAnimationInterface::GetInstance()->CreateAnimationClipByName("sway"));
+    std::unique_ptr<MXAnimationClip> clip(
+        MXAnimationInterface::GetInstance()->CreateAnimationClipByName("sway"));
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->GetLength(), 2.0f);
     ASSERT_EQ(clip->GetSkeleton()->GetBoneCount(), 3u);
     EXPECT_EQ(clip->GetSkeleton()->FindBoneIndex("link2"), 2);
 
     // Frame k turns each link by 20 degrees x sin(2 pi k / 60) about x; frames are 1/30 s apart.
-    const auto lean = [](float frame) { return 20.0f * std::sin(2.0f * std::numbers::pi_v<float> * frame / 60.0f); };
+    const auto lean = [](float frame)
+    { return 20.0f * std::sin(2.0f * std::numbers::pi_v<float> * frame / 60.0f); };
     const auto aboutX = [](float degrees)
     {
         const float half = degrees * std::numbers::pi_v<float> / 360.0f;
@@ -510,9 +514,9 @@ TEST(SampleClipTest, TheStartUpLoadsTheSwayingChainAndItSamplesAsBaked)
     };
     const tCase cases[] = {
         {0.0f, 0.0f},
-        {0.5f, lean(15.0f)},                             // exactly frame 15, the widest lean
+        {0.5f, lean(15.0f)},                              // exactly frame 15, the widest lean
         {15.5f / 30.0f, (lean(15.0f) + lean(16.0f)) / 2}, // halfway between two frames
-        {1.99f, lean(59.0f)},                            // the last frame holds the last 1/60
+        {1.99f, lean(59.0f)},                             // the last frame holds the last 1/60
         {5.0f, lean(59.0f)},
     };
     MXSkeletonPose pose(clip->GetSkeleton());

@@ -111,16 +111,20 @@ TEST(ProceduralDataTest, BadSourcesAreRefusedNamingFileLineAndWhat)
         std::string m_strText;
         const char* m_szError;
     };
-    const char* good = "skeleton=\"s\" bones=\"2\" boneLength=\"1\" seconds=\"1\" framerate=\"30\" degrees=\"5\"";
+    const char* good =
+        "skeleton=\"s\" bones=\"2\" boneLength=\"1\" seconds=\"1\" framerate=\"30\" degrees=\"5\"";
     const std::string swaying = std::string("<SwayingChain ") + good;
     const tCase cases[] = {
         {"<Swaying/>", "sway.xml:1: no generator is called 'Swaying'"},
         {"\n\n<SwayingChain bones=\"2\"/>", "sway.xml:3: the attribute 'skeleton' is missing"},
         {swaying + " colour=\"red\"/>", "sway.xml:1: unknown attribute 'colour'"},
-        {"<SwayingChain skeleton=\"s\" bones=\"513\"/>", "'bones' must be a whole number from 1 to 512, not '513'"},
+        {"<SwayingChain skeleton=\"s\" bones=\"513\"/>",
+         "'bones' must be a whole number from 1 to 512, not '513'"},
         {"<SwayingChain skeleton=\"s\" bones=\"-1\"/>", "'bones' must be a whole number from 1 to 512"},
-        {"<SwayingChain skeleton=\"s\" bones=\"2\" boneLength=\"0\"/>", "'boneLength' must be a decimal number above 0"},
-        {"<SwayingChain skeleton=\"s\" bones=\"2\" boneLength=\"nan\"/>", "'boneLength' must be a decimal number"},
+        {"<SwayingChain skeleton=\"s\" bones=\"2\" boneLength=\"0\"/>",
+         "'boneLength' must be a decimal number above 0"},
+        {"<SwayingChain skeleton=\"s\" bones=\"2\" boneLength=\"nan\"/>",
+         "'boneLength' must be a decimal number"},
         {"<SwayingChain skeleton=\"s\" bones=\"2\" boneLength=\"1\" seconds=\"0.01\" framerate=\"30\" "
          "degrees=\"5\"/>",
          "'seconds' times 'framerate' gives no frame"},

@@ -2,11 +2,11 @@
 // per-bone work (two keys, lerp and slerp, blend into the result): actors x 60 bones x 3 clips per frame.
 // Heap allocations per frame are counted through the replaced global allocation functions (goal: 0; the
 // temporary poses of each blend take their pages from the page cache).
-#include "HeapAllocationCounter.h"
 #include "Animation/MXAnimationClip.h"
 #include "Animation/MXAnimationData.h"
 #include "Animation/MXSkeleton.h"
 #include "Animation/MXSkeletonPose.h"
+#include "HeapAllocationCounter.h"
 #include "Reflection/MXReflectionInterface.h"
 
 #include <benchmark/benchmark.h>
@@ -17,7 +17,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-
 
 namespace
 {

@@ -1,7 +1,7 @@
 // Arbitrary bytes as an animation archive, read the way the clip binder reads them: the first byte picks
-// the root (keyframe payload, clip with its skeleton, skeleton alone), the rest is the archive. Whatever is read must be
-// refused by the load checks or be safe to sample and destroy: no crash, leak, sanitizer report or fatal
-// stop.
+// the root (keyframe payload, clip with its skeleton, skeleton alone), the rest is the archive. Whatever is
+// read must be refused by the load checks or be safe to sample and destroy: no crash, leak, sanitizer report
+// or fatal stop.
 #include "Animation/MXAnimationClip.h"
 #include "Animation/MXAnimationData.h"
 #include "Animation/MXSkeleton.h"

@@ -29,7 +29,8 @@ class tAttributes
 public:
     explicit tAttributes(const tNode& node)
     {
-        for (const auto* attribute = node.first_attribute(); attribute; attribute = attribute->next_attribute())
+        for (const auto* attribute = node.first_attribute(); attribute;
+             attribute = attribute->next_attribute())
             m_Values[std::string(attribute->name(), attribute->name_size())] =
                 std::string(attribute->value(), attribute->value_size());
     }
@@ -68,14 +69,15 @@ public:
         std::string text;
         if (!Text(name, text, error))
             return false;
-        const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), out,
-                                                   std::chars_format::fixed);
-        const bool inRange = std::isfinite(out) && out <= maximum && (aboveMinimum ? out > minimum : out >= minimum);
+        const auto [end, result] =
+            std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::fixed);
+        const bool inRange =
+            std::isfinite(out) && out <= maximum && (aboveMinimum ? out > minimum : out >= minimum);
         if (result != std::errc() || end != text.data() + text.size() || !inRange)
         {
-            error = "'" + std::string(name) + "' must be a decimal number " + (aboveMinimum ? "above " : "from ") +
-                    std::to_string(minimum) + (aboveMinimum ? " up to " : " to ") + std::to_string(maximum) +
-                    ", not '" + text + "'";
+            error = "'" + std::string(name) + "' must be a decimal number " +
+                    (aboveMinimum ? "above " : "from ") + std::to_string(minimum) +
+                    (aboveMinimum ? " up to " : " to ") + std::to_string(maximum) + ", not '" + text + "'";
             return false;
         }
         return true;
@@ -145,8 +147,8 @@ uint32_t tSwayingChain::GetFrameCount() const
     return frames < 1.0 ? 0u : static_cast<uint32_t>(frames);
 }
 
-MXProjectData_Core_Raw_AnimationClip* MXMakeSwayingChain(const tSwayingChain& chain,
-                                                         MXProjectData_Core_Raw_AnimationClip_Payload*& payload)
+MXProjectData_Core_Raw_AnimationClip*
+MXMakeSwayingChain(const tSwayingChain& chain, MXProjectData_Core_Raw_AnimationClip_Payload*& payload)
 {
     auto* skeleton = new MXProjectData_Core_Raw_AnimationSkeleton;
     skeleton->m_strName = chain.m_strSkeleton;
@@ -174,7 +176,8 @@ MXProjectData_Core_Raw_AnimationClip* MXMakeSwayingChain(const tSwayingChain& ch
     const float amplitude = chain.m_fDegrees * std::numbers::pi_v<float> / 180.0f;
     for (uint32_t k = 0; k < frames; ++k)
     {
-        const float phase = 2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / static_cast<float>(frames);
+        const float phase =
+            2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / static_cast<float>(frames);
         const MXQuaternion turn = AboutX(amplitude * std::sin(phase));
         auto* keyframe = new MXProjectData_Core_Raw_AnimationClip_Keyframe;
         // The bones' model-space places in this frame bound the clip.
@@ -195,8 +198,8 @@ MXProjectData_Core_Raw_AnimationClip* MXMakeSwayingChain(const tSwayingChain& ch
     return clip;
 }
 
-bool MXMakeProceduralResource(const std::string& fileName, const std::string& text, const std::string& shortName,
-                              tProceduralResource& out, std::string& error)
+bool MXMakeProceduralResource(const std::string& fileName, const std::string& text,
+                              const std::string& shortName, tProceduralResource& out, std::string& error)
 {
     out = {};
     std::vector<char> buffer(text.begin(), text.end());
@@ -205,14 +208,16 @@ bool MXMakeProceduralResource(const std::string& fileName, const std::string& te
     MXToolbox::tXmlParseError parseError;
     if (!MXToolbox::ParseXml(document, buffer.data(), &parseError))
     {
-        error = fileName + ":" + std::to_string(LineAt(text, parseError.m_ulOffset)) + ": " + parseError.m_strWhat;
+        error = fileName + ":" + std::to_string(LineAt(text, parseError.m_ulOffset)) + ": " +
+                parseError.m_strWhat;
         return false;
     }
     const tNode* root = document.first_node();
     while (root && root->type() != rapidxml::node_element)
         root = root->next_sibling();
     const std::string where =
-        fileName + ":" + std::to_string(LineAt(text, static_cast<std::size_t>(root->name() - buffer.data()))) + ": ";
+        fileName + ":" +
+        std::to_string(LineAt(text, static_cast<std::size_t>(root->name() - buffer.data()))) + ": ";
     const std::string element(root->name(), root->name_size());
     for (const tGenerator& generator : kGenerators)
     {

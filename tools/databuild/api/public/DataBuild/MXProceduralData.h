@@ -23,17 +23,17 @@ struct MXProjectData_Core_Raw_AnimationClip_Payload;
 struct tSwayingChain
 {
     std::string m_strSkeleton;
-    uint32_t m_ulBones = 1;       // 1 to 512
-    float m_fBoneLength = 1.0f;   // above 0
-    float m_fSeconds = 1.0f;      // above 0
-    uint32_t m_ulFramerate = 30;  // frames per second, 1 to 1000
-    float m_fDegrees = 0.0f;      // amplitude, -180 to 180
+    uint32_t m_ulBones = 1;      // 1 to 512
+    float m_fBoneLength = 1.0f;  // above 0
+    float m_fSeconds = 1.0f;     // above 0
+    uint32_t m_ulFramerate = 30; // frames per second, 1 to 1000
+    float m_fDegrees = 0.0f;     // amplitude, -180 to 180
     uint32_t GetFrameCount() const;
 };
 
 // The clip (with its skeleton) and its keyframes; the caller owns both.
-MXProjectData_Core_Raw_AnimationClip* MXMakeSwayingChain(const tSwayingChain& chain,
-                                                         MXProjectData_Core_Raw_AnimationClip_Payload*& payload);
+MXProjectData_Core_Raw_AnimationClip*
+MXMakeSwayingChain(const tSwayingChain& chain, MXProjectData_Core_Raw_AnimationClip_Payload*& payload);
 
 struct tProceduralResource
 {
