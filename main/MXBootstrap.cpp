@@ -7,7 +7,10 @@
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXGlobalInfo.h"
+#include "Framework/MXTime.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
+#include "ProjectData/MXProjectData_Core_GameState.h"
+#include "Reflection/MXReflectionInterface.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXResourcePlugin_Core_OGL.h"
 #include "Rendering/MXRenderCamera.h"
@@ -20,6 +23,11 @@
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 #include "TypeManager/MXTypeManager.h"
 #include "codelib/MXCodeLib_Engine_Registration.h"
+#include "gamestates/MXGameState.h"
+#include "gamestates/MXGameStateManager.h"
+#include "process/MXGameLogicInterface.h"
+
+#include <vector>
 
 namespace
 {
@@ -192,6 +200,37 @@ MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context)
     auto* framework = new MXFrameworkImpl(context);
     framework->ActivateInstance("Kelvaran", nullptr);
     return framework;
+}
+
+void StartGame(MXResourceSystem_Impl* resources, MXFrameworkImpl* framework)
+{
+    constexpr const char* kStartStateName = "Morvane_Start";
+    std::vector<MXReflectedDataType*> dataTypes;
+    MXReflectionInterface::GetInstance()->GetAllDataTypes(dataTypes);
+    MXTypeManagerImpl::GetInstance()->BindTypeSlots(dataTypes);
+
+    MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
+    if (!gameLogic)
+        MXFatal("Tried to start the game, but no gamelogic process exists - the framework instance "
+                "\"Kelvaran\" must be active");
+    // Without its first state the game cannot start: a definition that holds no game state counts as none
+    // (its own warning says why).
+    const MXProjectData_Core_GameState* definition =
+        MXProjectData_Core_GameState::FindByName(kStartStateName);
+    MXGameState* state = definition ? MXCloneGameState(*definition) : nullptr;
+    if (!state)
+        MXFatal("Failed to find initial gamestate def '%s' - possibly caused by gamestate library not being "
+                "loaded, or not having the initial state",
+                kStartStateName);
+    gameLogic->GetGameStateManager()->AddStateToStack(state, true);
+    resources->CloseSplashScreen();
+
+    // From here on every frame updates every process.
+    tTimeData* clock = MXTime::GetTimeData();
+    clock->m_fAccumulator = 0.0f;
+    clock->m_fMinStep = 0.0f;
+    clock->m_fMaxStep = 1.0f;
+    framework->RunLoop();
 }
 
 bool MXParseFrameLimit(const char* text, uint64_t& frames)

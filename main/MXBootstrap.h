@@ -38,6 +38,12 @@ MXRenderPipeline* InitializeRendering();
 // lives until the next call; the caller owns the framework (Shutdown ends it).
 MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context);
 
+// Ends the start-up once the data is in: binds the reflected types to their classes, queues a clone of the
+// start state "Morvane_Start" on the game-state stack (fatal without it), closes the splash, lets every
+// frame update the processes and runs the frame loop. Returns when the loop stops (a frame limit or a stop
+// request); the first frame enters the start state.
+void StartGame(MXResourceSystem_Impl* resources, MXFrameworkImpl* framework);
+
 // Reads the value of KELVARAN_FRAME_LIMIT: a plain decimal number of frames (digits only, no sign, space or
 // other character) that fits 64 bits; 0 means no limit. False for anything else, frames then unchanged.
 [[nodiscard]] bool MXParseFrameLimit(const char* text, uint64_t& frames);

@@ -1,5 +1,6 @@
-// The program's entry: builds the engine, activates the framework instance "Kelvaran" and runs the frame
-// loop until SIGINT or SIGTERM (or, for bounded runs, KELVARAN_FRAME_LIMIT frames), then exits with 0.
+// The program's entry: builds the engine, activates the framework instance "Kelvaran", brings the data in,
+// pushes the start state and runs the frame loop until SIGINT or SIGTERM (or, for bounded runs,
+// KELVARAN_FRAME_LIMIT frames), then exits with 0.
 #include "Foundation/MXError.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXPluginInitContext.h"
@@ -97,7 +98,7 @@ int main(int, char**)
     framework->SetFrameLimit(frameLimit);
     // What start-up printed is visible before the first frame.
     std::fflush(stdout);
-    framework->RunLoop();
+    StartGame(resources, framework);
 
     g_pFramework.store(nullptr);
     framework->Shutdown();
