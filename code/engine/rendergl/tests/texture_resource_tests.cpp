@@ -291,6 +291,16 @@ TEST_F(TextureBindTest, AnImportedDdsDrawsBlackUntilCookedThenItsTexels)
     EXPECT_EQ(DrawWith(texture), (tPixel{10, 200, 30, 255}));
 }
 
+TEST_F(TextureBindTest, ARawTextureNoResourceOwnsIsAlwaysBlack)
+{
+    MXProjectData_Core_Raw_Texture made;
+    EXPECT_EQ(made.m_ulDepth, 1u);
+    EXPECT_TRUE(made.m_bAllowMipSkip);
+    EXPECT_EQ(made.GetCookedHandle(), nullptr);
+    EXPECT_EQ(made.GetRenderTexture(), m_pRenderer->GetBlackTexture());
+    EXPECT_EQ(made.GetRenderTexture(), m_pRenderer->GetBlackTexture());
+}
+
 TEST_F(TextureBindTest, UnbindingTurnsTheTextureBlackAndAsksForItAgain)
 {
     MXProjectData_Core_Raw_Texture* raw = ImportRock();
