@@ -9,6 +9,7 @@
 #include "Framework/MXGlobalInfo.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
 #include "RenderGL/MXRenderer_GL.h"
+#include "RenderGL/MXResourcePlugin_Core_OGL.h"
 #include "ResourcePlugin/MXResourcePlugin_Core.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourcePlugin.h"
@@ -124,7 +125,8 @@ void InitializeResources(MXResourceSystem_Impl* resources)
 {
     MXResourceInitOptions options;
     options.m_bImport = 1;
-    options.m_bCook = 0;
+    // Stale cooked data (shaders compiled for GL among them) is remade before anything loads.
+    options.m_bCook = 1;
     options.m_bLoadRawAndCritical = 1;
     options.m_bLoadStatic = 1;
     options.m_bRefreshRawCache = 0;

@@ -413,7 +413,7 @@ TEST_F(RenderInterfaceTest, D24S8IsADepthTargetAndASampledTexture)
     EXPECT_NE(depth.GetShaderResourceView(), 0u);
 
     // Depth target: a quad at 0.25 writes its depth.
-    MXRefPtr<MXCookedShaderPass> writes = CookedPass("writes_depth");
+    MXRefPtr<MXCompiledShaderPass> writes = CookedPass("writes_depth");
     writes->m_DepthStencil = MXStateGroupDepthStencil();
     auto writePass = Compile(writes.get());
     auto quad = Quad(FullQuad(1, 0, 0, 1, 0.25f));

@@ -13,6 +13,7 @@
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXResourceCooker_Texture.h"
 #include "RenderGL/MXResourcePlugin_Core_OGL.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
 #include "RenderGL/MXTexture.h"
 #include "RenderInterfaceTestSupport.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
@@ -65,6 +66,8 @@ protected:
         m_Context.m_pCodeLib = m_pSystem.get();
         m_Context.m_pResourceQuery = m_pSystem.get();
         m_pSystem->RegisterDescriptor(MXResourceDescriptor_Core_Texture::GetInstance());
+        // The plug-in cooks meshes too: their type is registered before it, as the core plug-in does.
+        m_pSystem->RegisterDescriptor(MXResourceDescriptor_Core_Mesh::GetInstance());
         // As start-up makes it: by the plug-in name the resource system keeps for the render API.
         MXRefPtr<MXTypedObject> plugin = MXTypeManagerImpl::GetInstance()->CreateObject(
             m_pSystem->GetCurrentRenderApi()->m_strPluginTypeName.c_str());
@@ -168,6 +171,8 @@ protected:
         context.m_pCodeLib = m_pSystem.get();
         context.m_pResourceQuery = m_pSystem.get();
         m_pSystem->RegisterDescriptor(MXResourceDescriptor_Core_Texture::GetInstance());
+        // The plug-in cooks meshes too: their type is registered before it, as the core plug-in does.
+        m_pSystem->RegisterDescriptor(MXResourceDescriptor_Core_Mesh::GetInstance());
         m_pSystem->RegisterImporter(new MXResourceImporter_DDS);
         MXResourcePlugin_Core_OGL plugin;
         plugin.Initialize(context);

@@ -1,6 +1,8 @@
 #include "DataBuild/MXDataBuilder.h"
 
+#include "DataBuild/MXProceduralMeshes.h"
 #include "DataBuild/MXReflectedXmlReader.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Foundation/MXStringUtils.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
@@ -102,7 +104,7 @@ bool MXDataBuilder::Build(std::string& error)
     for (const char* folder : {"import", "raw", "cooked", "tmp"})
         fs::create_directories(m_DataRoot / folder, code);
     if (!CopyProjectFile(error) || !CopyImportSources(error) || !CopyFolder("res", error) ||
-        !BuildObjects(error) || !ImportAndCook(error))
+        !BuildObjects(error) || !BuildProceduralMeshes(error) || !ImportAndCook(error))
         return false;
     RemoveStaleFiles();
     return WriteList(error);
@@ -274,6 +276,82 @@ bool MXDataBuilder::BuildObjects(std::string& error)
             return false;
         }
         m_astrBuilt.push_back(rawPath);
+    }
+    return true;
+}
+
+bool MXDataBuilder::BuildProceduralMeshes(std::string& error)
+{
+    MXResourceDescriptor* descriptor = MXResourceDescriptor_Core_Mesh::GetInstance();
+    const fs::path folder = m_Sources / "procedural" / "mesh";
+    for (const fs::path& source : SortedFilesBelow(folder))
+    {
+        if (source.parent_path() != folder || source.extension() != ".xml")
+        {
+            error = source.string() + ":1: procedural meshes are procedural/mesh/<name>.xml";
+            return false;
+        }
+        if (descriptor->m_iTypeIndex == -1)
+        {
+            error = source.string() + ":1: the resource system has no mesh type";
+            return false;
+        }
+        std::string text;
+        if (!ReadWholeFile(source, text))
+        {
+            error = source.string() + ": cannot be read";
+            return false;
+        }
+        float halfSize = 0.0f;
+        if (!MXReadCubeSource(text, halfSize, error))
+        {
+            error = source.string() + ":" + error;
+            return false;
+        }
+
+        const std::string name = Lower(source.stem().string());
+        MXResource* resource = m_Resources.GetResourceByName(descriptor, name.c_str(), true);
+        m_astrResources.push_back(std::string(descriptor->GetShortName()) + " " + name);
+        std::string rawPath;
+        std::string payloadPath;
+        m_Resources.GetResourceFilePath(rawPath, resource, nullptr, RESOURCE_PART_RAW, true, false);
+        m_Resources.GetResourceFilePath(payloadPath, resource, nullptr, RESOURCE_PART_PAYLOAD, true, false);
+        rawPath = ToGeneric(rawPath);
+        payloadPath = ToGeneric(payloadPath);
+        m_astrFiles.push_back(rawPath);
+        m_astrFiles.push_back(payloadPath);
+
+        std::error_code code;
+        const fs::file_time_type built = fs::last_write_time(m_DataRoot / payloadPath, code);
+        if (!code && fs::exists(m_DataRoot / rawPath, code) && built >= fs::last_write_time(source) &&
+            built >= m_BuilderTime)
+            ++m_ulUpToDate;
+        else
+        {
+            auto* raw = new MXProjectData_Core_Raw_Mesh;
+            auto* payload = new MXProjectData_Core_Mesh_Payload;
+            MXBuildCubeMesh(halfSize, *raw, *payload);
+            raw->m_aMaterials.emplace_back().m_strName = name;
+            resource->BindRawData(raw, nullptr, true);
+            resource->BindPayloadData(payload, nullptr);
+            if (!m_Resources.SaveResource(resource))
+            {
+                error = source.string() + ": the mesh '" + rawPath + "' could not be written";
+                return false;
+            }
+            m_astrBuilt.push_back(rawPath);
+        }
+
+        // Cooked here, where a render API's cooker is registered, so the program only loads it.
+        const bool cooking = m_Resources.IsCookingEnabled();
+        m_Resources.SetCookingEnabled(true);
+        const bool cooked = m_Resources.EnsureCooked(resource, false);
+        m_Resources.SetCookingEnabled(cooking);
+        if (!cooked)
+        {
+            error = source.string() + ": the mesh '" + name + "' could not be cooked";
+            return false;
+        }
     }
     return true;
 }

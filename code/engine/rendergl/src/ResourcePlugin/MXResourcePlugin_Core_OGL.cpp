@@ -1,7 +1,10 @@
 #include "RenderGL/MXResourcePlugin_Core_OGL.h"
 
 #include "Foundation/MXError.h"
+#include "RenderGL/MXProjectData_Core_Cooked_Mesh_GL.h"
 #include "RenderGL/MXProjectData_Core_Cooked_Texture_GL.h"
+#include "RenderGL/MXResourceCooker_Mesh.h"
+#include "RenderGL/MXResourceCooker_Shader.h"
 #include "RenderGL/MXResourceCooker_Texture.h"
 #include "ResourceSystem/MXResourceSystem.h"
 #include "ResourceSystem/MXResourceSystemTypes.h"
@@ -24,6 +27,11 @@ void MXResourcePlugin_Core_OGL::Initialize(const tInitContext& context)
 
     MXProjectData_Core_Cooked_Texture_GL::GetReflectedDataType();
     cooking->RegisterCooker(new MXResourceCooker_Texture);
+    cooking->RegisterCooker(new MXResourceCooker_Shader);
+    auto* meshCooker = new MXResourceCooker_Mesh;
+    MXProjectData_Core_Cooked_Mesh_GL::GetReflectedDataType();
+    cooking->RegisterCooker(meshCooker);
 
+    std::fputs("MXProjectData_Core_Cooked_Mesh_GL\n", stdout);
     std::fputs("MXProjectData_Core_Cooked_Texture_GL\n", stdout);
 }

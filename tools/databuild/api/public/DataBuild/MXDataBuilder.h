@@ -9,6 +9,10 @@
 //                                             resource <name> of the type with that short name, one
 //                                             reflected object written as XML (MXReflectedXmlReader),
 //                                             saved through the resource system
+//   procedural/mesh/<name>.xml            ->  data/raw/mesh/<name>.rawmesh and .payloadmesh: a mesh made in
+//                                             code from the shape the source names (<cube halfsize="50"/>),
+//                                             and its cooked part when a cooker for the render API is
+//                                             registered
 // Then the engine's importers turn every import source into its raw and payload files, and every type
 // with a cooker is cooked into data/cooked/<platform>/ for the program's render API: the program itself
 // imports only the types marked for start-up and cooks nothing.
@@ -51,6 +55,7 @@ private:
     bool CopyFolder(const char* name, std::string& error);
     bool ImportAndCook(std::string& error);
     bool BuildObjects(std::string& error);
+    bool BuildProceduralMeshes(std::string& error);
     void RemoveStaleFiles();
     bool WriteList(std::string& error);
 
