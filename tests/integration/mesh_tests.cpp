@@ -175,12 +175,13 @@ TEST_F(SampleMeshTest, CookedSampleMeshBindsAndDraws)
     EXPECT_EQ(mesh->GetVertexBuffer()->GetDeclaration().m_usVertexStride, 48);
     EXPECT_EQ(mesh->GetIndexBuffer()->GetBytesPerIndex(), 2u);
 
-    MXRefPtr<MXCookedShaderPass> cooked(new MXCookedShaderPass);
+    MXRefPtr<MXCompiledShaderPass> cooked(new MXCompiledShaderPass);
     cooked->m_strName = "sample_mesh_normals";
     cooked->m_ulStreamMask = VERTEX_STREAM_POSITION | VERTEX_STREAM_NORMAL;
-    cooked->m_VertexShader.m_acBytecode = kVertexShader;
-    cooked->m_VertexShader.m_aInputLocations = {{"POSITION", 0, 0}, {"NORMAL", 0, 1}};
-    cooked->m_PixelShader.m_acBytecode = kPixelShader;
+    for (const char* c = kVertexShader; *c; ++c)
+        cooked->m_VertexShader.m_acBytecode.push_back(static_cast<uint8_t>(*c));
+    for (const char* c = kPixelShader; *c; ++c)
+        cooked->m_PixelShader.m_acBytecode.push_back(static_cast<uint8_t>(*c));
     cooked->m_Rasterizer.m_eCullMode = CULL_NONE;
     cooked->m_DepthStencil.m_bDepth = false;
     MXRefPtr<MXCompiledShaderPass_GL> pass(new MXCompiledShaderPass_GL(cooked.get()));

@@ -285,11 +285,11 @@ TEST(MeshCooker, CookDataAnswersAndWritesTheRecord)
 
 namespace
 {
-// Position and normal as the cooked layout gives them, uv at location 2: colour = (u, v, normal.z < 0).
+// Position, normal and uv at their stream bits as the cooked layout gives them: colour = (u, v, normal.z < 0).
 const char* kMeshVertexShader = R"(#version 450
 layout(location = 0) in vec4 inPosition;
 layout(location = 1) in vec3 inNormal;
-layout(location = 2) in vec2 inUV;
+layout(location = 5) in vec2 inUV;
 layout(location = 0) out vec4 vColor;
 out gl_PerVertex { vec4 gl_Position; };
 void main()
@@ -299,11 +299,10 @@ void main()
 }
 )";
 
-MXRefPtr<MXCookedShaderPass> MeshPass()
+MXRefPtr<MXCompiledShaderPass> MeshPass()
 {
-    MXRefPtr<MXCookedShaderPass> cooked = CookedPass("mesh", kMeshVertexShader);
+    MXRefPtr<MXCompiledShaderPass> cooked = CookedPass("mesh", kMeshVertexShader);
     cooked->m_ulStreamMask = VERTEX_STREAM_POSITION | VERTEX_STREAM_NORMAL | VERTEX_STREAM_UV0;
-    cooked->m_VertexShader.m_aInputLocations = {{"POSITION", 0, 0}, {"NORMAL", 0, 1}, {"TEXCOORD", 0, 2}};
     return cooked;
 }
 
