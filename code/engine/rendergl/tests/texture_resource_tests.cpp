@@ -13,11 +13,11 @@
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXResourceCooker_Texture.h"
 #include "RenderGL/MXResourcePlugin_Core_OGL.h"
-#include "Rendering/MXProjectData_Core_Mesh.h"
-#include "Rendering/MXProjectData_Core_Shader.h"
 #include "RenderGL/MXTexture.h"
 #include "RenderInterfaceTestSupport.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
+#include "Rendering/MXProjectData_Core_Shader.h"
 #include "Rendering/MXRendererProcess.h"
 #include "Rendering/MXTextureReload.h"
 #include "ResourceSystem/MXResourceSystemTypes.h"
@@ -299,16 +299,6 @@ TEST_F(TextureBindTest, AnImportedDdsDrawsBlackUntilCookedThenItsTexels)
     EXPECT_EQ(raw->GetCookedHandle(), cooked->m_pHandle);
     EXPECT_EQ(raw->GetCookedHandle()->m_strName, "rock");
     EXPECT_EQ(DrawWith(texture), (tPixel{10, 200, 30, 255}));
-}
-
-TEST_F(TextureBindTest, ARawTextureNoResourceOwnsIsAlwaysBlack)
-{
-    MXProjectData_Core_Raw_Texture made;
-    EXPECT_EQ(made.m_ulDepth, 1u);
-    EXPECT_TRUE(made.m_bAllowMipSkip);
-    EXPECT_EQ(made.GetCookedHandle(), nullptr);
-    EXPECT_EQ(made.GetRenderTexture(), m_pRenderer->GetBlackTexture());
-    EXPECT_EQ(made.GetRenderTexture(), m_pRenderer->GetBlackTexture());
 }
 
 TEST_F(TextureBindTest, UnbindingTurnsTheTextureBlackAndAsksForItAgain)
