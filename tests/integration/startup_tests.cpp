@@ -44,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -606,11 +607,16 @@ TEST(GameFolderTest, TheSampleMediaLoadAndServeTheEngine)
     ASSERT_NE(checker, nullptr);
     EXPECT_EQ(checker->GetRenderTexture(), renderer->GetBlackTexture()) << "drawn black until bound";
     // The program's frames: each updates the resource system, then runs the processes.
+    // The loader thread reads and binds beside the frames: wait for it with a bound in time, not frames.
     framework->SetFrameLimit(1);
-    for (int frame = 0; frame < 1000 && !checker->GetCookedHandle(); ++frame)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!checker->GetCookedHandle() && std::chrono::steady_clock::now() < deadline)
         framework->RunLoop();
     MXTexture* texture = checker->GetRenderTexture();
-    ASSERT_NE(texture, renderer->GetBlackTexture()) << "the cooked texture was not bound";
+    ASSERT_NE(checker->m_pRunResource, nullptr);
+    ASSERT_NE(texture, renderer->GetBlackTexture())
+        << "the cooked texture was not bound; cooked part state "
+        << static_cast<MXResource*>(checker->m_pRunResource)->GetPartState(RESOURCE_PART_COOKED);
     EXPECT_EQ(texture->GetName(), "checker");
     EXPECT_EQ(texture->GetWidth(), 16u);
     EXPECT_TRUE(texture->IsValid());
