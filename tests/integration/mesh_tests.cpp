@@ -5,10 +5,11 @@
 #include "MXBootstrap.h"
 #include "MessageSystem/MXMessageInterface.h"
 #include "Physics/MXPhysicsInterface.h"
+#include "Reflection/MXReflectionInterface.h"
 #include "RenderGL/MXCompiledShaderPass_GL.h"
+#include "Rendering/MXCompiledShaderPass.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXTexture.h"
-#include "Reflection/MXReflectionInterface.h"
 #include "Rendering/MXPhysicsMeshSource_RawMesh.h"
 #include "Rendering/MXProjectData_Core_Material.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
@@ -58,7 +59,8 @@ protected:
 
     MXResource* SampleCube()
     {
-        return m_pResources->GetResourceByName(MXResourceDescriptor_Core_Mesh::GetInstance(), "sample_cube", false);
+        return m_pResources->GetResourceByName(MXResourceDescriptor_Core_Mesh::GetInstance(), "sample_cube",
+                                               false);
     }
 
     MXPluginInitContext m_Context;
@@ -141,7 +143,8 @@ TEST_F(SampleMeshTest, PhysicsBuildsAMeshShapeFromTheSampleMesh)
 
 TEST_F(SampleMeshTest, SampleMaterialLoadsWithTheStaticData)
 {
-    const MXProjectData_Core_Raw_Material* material = MXProjectData_Core_Raw_Material::FindByName("sample_cube");
+    const MXProjectData_Core_Raw_Material* material =
+        MXProjectData_Core_Raw_Material::FindByName("sample_cube");
     ASSERT_NE(material, nullptr);
     ASSERT_EQ(material->m_apTextureSlots.size(), 1u);
     EXPECT_EQ(material->m_apTextureSlots[0]->m_strSlotName, "diffuse");
@@ -175,12 +178,14 @@ TEST_F(SampleMeshTest, CookedSampleMeshBindsAndDraws)
     EXPECT_EQ(mesh->GetVertexBuffer()->GetDeclaration().m_usVertexStride, 48);
     EXPECT_EQ(mesh->GetIndexBuffer()->GetBytesPerIndex(), 2u);
 
-    MXRefPtr<MXCookedShaderPass> cooked(new MXCookedShaderPass);
+    // Vertex inputs sit at their stream bits: position 0, normal 1.
+    MXRefPtr<MXCompiledShaderPass> cooked(new MXCompiledShaderPass);
     cooked->m_strName = "sample_mesh_normals";
     cooked->m_ulStreamMask = VERTEX_STREAM_POSITION | VERTEX_STREAM_NORMAL;
-    cooked->m_VertexShader.m_acBytecode = kVertexShader;
-    cooked->m_VertexShader.m_aInputLocations = {{"POSITION", 0, 0}, {"NORMAL", 0, 1}};
-    cooked->m_PixelShader.m_acBytecode = kPixelShader;
+    for (const char* c = kVertexShader; *c; ++c)
+        cooked->m_VertexShader.m_acBytecode.push_back(static_cast<uint8_t>(*c));
+    for (const char* c = kPixelShader; *c; ++c)
+        cooked->m_PixelShader.m_acBytecode.push_back(static_cast<uint8_t>(*c));
     cooked->m_Rasterizer.m_eCullMode = CULL_NONE;
     cooked->m_DepthStencil.m_bDepth = false;
     MXRefPtr<MXCompiledShaderPass_GL> pass(new MXCompiledShaderPass_GL(cooked.get()));
@@ -200,7 +205,8 @@ TEST_F(SampleMeshTest, CookedSampleMeshBindsAndDraws)
     renderInterface->SetVertexBufferStreams(0, mesh->GetVertexBuffer(), 0xFFFFFFFF, 0);
     renderInterface->SetIndexBuffer(mesh->GetIndexBuffer());
     renderInterface->DrawIndexedPrimitive(MXRenderInterface::PRIMITIVE_TRIANGLE_LIST, 0,
-                                          mesh->GetSubMesh(0).m_ulIndexRange_Start, mesh->GetSubMesh(0).m_ulPrimCount);
+                                          mesh->GetSubMesh(0).m_ulIndexRange_Start,
+                                          mesh->GetSubMesh(0).m_ulPrimCount);
     renderInterface->ResetRenderTargets();
 
     // Seen along z the side faces are edges: the square in the middle is the last face drawn, the bottom

@@ -1,10 +1,10 @@
 // Meshes for GL: the cooked vertex and index images, the payloads the cooker refuses, binding a cooked
 // record to device buffers and drawing them.
-#include "RenderGL/MXResourceBinder_Mesh.h"
-#include "RenderGL/MXResourceCooker_Mesh.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "RenderGL/MXBuffers_GL.h"
 #include "RenderGL/MXProjectData_Core_Cooked_Mesh_GL.h"
+#include "RenderGL/MXResourceBinder_Mesh.h"
+#include "RenderGL/MXResourceCooker_Mesh.h"
 #include "RenderInterfaceTestSupport.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
 #include "ResourceSystem/MXResourceSystemTypes.h"
@@ -38,11 +38,13 @@ void MakeQuad(MXProjectData_Core_Raw_Mesh& raw, MXProjectData_Core_Mesh_Payload&
     subMesh.m_ulIndexCount = 6;
 }
 
-template <size_t N> std::array<float, N> FloatsAt(const MXProjectData_Core_Cooked_MeshHandle& handle, size_t vertex,
-                                                  size_t offset)
+template <size_t N>
+std::array<float, N> FloatsAt(const MXProjectData_Core_Cooked_MeshHandle& handle, size_t vertex,
+                              size_t offset)
 {
     std::array<float, N> values;
-    std::memcpy(values.data(), handle.m_acVertexData.data() + vertex * handle.m_pDecl->m_usVertexStride + offset,
+    std::memcpy(values.data(),
+                handle.m_acVertexData.data() + vertex * handle.m_pDecl->m_usVertexStride + offset,
                 sizeof(values));
     return values;
 }
@@ -144,10 +146,7 @@ TEST(MeshCooker, IndexWidthFollowsCountAndLargestIndex)
         uint32_t m_ulLargestIndex;
         uint32_t m_ulStride;
     } cases[] = {
-        {65535, 2, 2},
-        {65536, 2, 4},
-        {6, 65535, 2},
-        {6, 65536, 4}, // few indices, but one needs 32 bits
+        {65535, 2, 2}, {65536, 2, 4}, {6, 65535, 2}, {6, 65536, 4}, // few indices, but one needs 32 bits
     };
     for (const auto& entry : cases)
     {
@@ -162,7 +161,8 @@ TEST(MeshCooker, IndexWidthFollowsCountAndLargestIndex)
         payload.m_aulIndices[entry.m_ulIndexCount - 1] = entry.m_ulLargestIndex;
         auto handle = Cook(raw, payload);
         ASSERT_TRUE(handle);
-        EXPECT_EQ(handle->m_ulIndexStride, entry.m_ulStride) << entry.m_ulIndexCount << " / " << entry.m_ulLargestIndex;
+        EXPECT_EQ(handle->m_ulIndexStride, entry.m_ulStride)
+            << entry.m_ulIndexCount << " / " << entry.m_ulLargestIndex;
         EXPECT_EQ(handle->m_acIndexData.size(), size_t(entry.m_ulIndexCount) * entry.m_ulStride);
         uint32_t last = 0;
         std::memcpy(&last, handle->m_acIndexData.data() + (entry.m_ulIndexCount - 1) * entry.m_ulStride,
@@ -281,15 +281,16 @@ TEST(MeshCooker, CookDataAnswersAndWritesTheRecord)
     EXPECT_EQ(nothing.GetSize(), 0);
 }
 
-// --- Binding and drawing ------------------------------------------------------------------------------------
+// --- Binding and drawing
+// ------------------------------------------------------------------------------------
 
 namespace
 {
-// Position and normal as the cooked layout gives them, uv at location 2: colour = (u, v, normal.z < 0).
+// Inputs at their stream bits (position 0, normal 1, uv 5): colour = (u, v, normal.z < 0).
 const char* kMeshVertexShader = R"(#version 450
 layout(location = 0) in vec4 inPosition;
 layout(location = 1) in vec3 inNormal;
-layout(location = 2) in vec2 inUV;
+layout(location = 5) in vec2 inUV;
 layout(location = 0) out vec4 vColor;
 out gl_PerVertex { vec4 gl_Position; };
 void main()
@@ -299,11 +300,10 @@ void main()
 }
 )";
 
-MXRefPtr<MXCookedShaderPass> MeshPass()
+MXRefPtr<MXCompiledShaderPass> MeshPass()
 {
-    MXRefPtr<MXCookedShaderPass> cooked = CookedPass("mesh", kMeshVertexShader);
+    MXRefPtr<MXCompiledShaderPass> cooked = CookedPass("mesh", kMeshVertexShader);
     cooked->m_ulStreamMask = VERTEX_STREAM_POSITION | VERTEX_STREAM_NORMAL | VERTEX_STREAM_UV0;
-    cooked->m_VertexShader.m_aInputLocations = {{"POSITION", 0, 0}, {"NORMAL", 0, 1}, {"TEXCOORD", 0, 2}};
     return cooked;
 }
 
@@ -330,7 +330,8 @@ TEST_F(RenderInterfaceTest, BoundMeshDrawsFromItsCookedBuffers)
     MXResourceBinder_Mesh binder([this] { return static_cast<MXRenderInterface*>(m_pInterface.get()); });
     MXReflectedDataType* type = MXProjectData_Core_Cooked_Mesh_GL::GetReflectedDataType();
     EXPECT_EQ(binder.BindData(&resource.m_Resource, 0, record.get(), type), 3); // to the main thread
-    EXPECT_EQ(binder.BindData(&resource.m_Resource, 3, record.get(), type), MXResourceBinder_Mesh::kStateBound);
+    EXPECT_EQ(binder.BindData(&resource.m_Resource, 3, record.get(), type),
+              MXResourceBinder_Mesh::kStateBound);
     EXPECT_EQ(resource.m_pRaw->GetCookedMesh(), record->m_pHandle);
     EXPECT_TRUE(record->m_pHandle->m_acVertexData.empty()); // the CPU images are released
     EXPECT_TRUE(record->m_pHandle->m_acIndexData.empty());
@@ -349,8 +350,8 @@ TEST_F(RenderInterfaceTest, BoundMeshDrawsFromItsCookedBuffers)
     m_pInterface->SetVertexBufferStreams(0, mesh->GetVertexBuffer(), 0xFFFFFFFF, 0);
     m_pInterface->SetIndexBuffer(mesh->GetIndexBuffer());
     const MXProjectData_Core_Cooked_SubMeshInfo& subMesh = mesh->GetSubMesh(0);
-    m_pInterface->DrawIndexedPrimitive(MXRenderInterface::PRIMITIVE_TRIANGLE_LIST, 0, subMesh.m_ulIndexRange_Start,
-                                       subMesh.m_ulPrimCount);
+    m_pInterface->DrawIndexedPrimitive(MXRenderInterface::PRIMITIVE_TRIANGLE_LIST, 0,
+                                       subMesh.m_ulIndexRange_Start, subMesh.m_ulPrimCount);
 
     // The quad covers the middle half of the target; uvs run across it, the normal faces -z.
     const std::vector<tPixel> pixels = ReadPixels(*target);
@@ -362,7 +363,8 @@ TEST_F(RenderInterfaceTest, BoundMeshDrawsFromItsCookedBuffers)
     EXPECT_EQ(PixelAt(pixels, 32, 2, 2), (tPixel{0, 0, 0, 255}));             // outside the quad
 
     // Unbinding unlinks the raw mesh; a draw that holds the device mesh keeps valid buffers.
-    EXPECT_EQ(binder.UnbindData(&resource.m_Resource, 0, record.get(), type), MXResourceBinder_Mesh::kStateUnbound);
+    EXPECT_EQ(binder.UnbindData(&resource.m_Resource, 0, record.get(), type),
+              MXResourceBinder_Mesh::kStateUnbound);
     EXPECT_EQ(resource.m_pRaw->GetCookedMesh(), nullptr);
     EXPECT_FALSE(resource.m_pRaw->AcquireDeviceMesh());
     record.reset(); // the resource destroys the cooked part after unbinding
@@ -381,7 +383,8 @@ TEST_F(RenderInterfaceTest, MeshWithoutRawDataFailsToBindButKeepsItsBuffers)
     EXPECT_EQ(binder.BindData(&rawless.m_Resource, 3, record.get(),
                               MXProjectData_Core_Cooked_Mesh_GL::GetReflectedDataType()),
               MXResourceBinder_Mesh::kStateFailed);
-    EXPECT_EQ(log.Count("Couldn't find Raw data for quad. This is likely due to someone renaming files in P4"), 1);
+    EXPECT_EQ(
+        log.Count("Couldn't find Raw data for quad. This is likely due to someone renaming files in P4"), 1);
     EXPECT_TRUE(record->m_pHandle->m_pDevice);
 
     // A cooked record whose images do not match their counts is refused before any buffer is made.

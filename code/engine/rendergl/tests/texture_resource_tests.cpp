@@ -13,10 +13,11 @@
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXResourceCooker_Texture.h"
 #include "RenderGL/MXResourcePlugin_Core_OGL.h"
-#include "Rendering/MXProjectData_Core_Mesh.h"
 #include "RenderGL/MXTexture.h"
 #include "RenderInterfaceTestSupport.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
+#include "Rendering/MXProjectData_Core_Shader.h"
 #include "Rendering/MXRendererProcess.h"
 #include "Rendering/MXTextureReload.h"
 #include "ResourceSystem/MXResourceSystemTypes.h"
@@ -66,8 +67,10 @@ protected:
         m_Context.m_pCodeLib = m_pSystem.get();
         m_Context.m_pResourceQuery = m_pSystem.get();
         m_pSystem->RegisterDescriptor(MXResourceDescriptor_Core_Texture::GetInstance());
-        // The plug-in cooks meshes too: their type is registered before it, as the core plug-in does.
+        // The plug-in cooks meshes and shaders too: their types are registered before it, as the core
+        // plug-in does.
         m_pSystem->RegisterDescriptor(MXResourceDescriptor_Core_Mesh::GetInstance());
+        m_pSystem->RegisterDescriptor(MXResourceDescriptor_Core_Shader::GetInstance());
         // As start-up makes it: by the plug-in name the resource system keeps for the render API.
         MXRefPtr<MXTypedObject> plugin = MXTypeManagerImpl::GetInstance()->CreateObject(
             m_pSystem->GetCurrentRenderApi()->m_strPluginTypeName.c_str());
@@ -171,8 +174,10 @@ protected:
         context.m_pCodeLib = m_pSystem.get();
         context.m_pResourceQuery = m_pSystem.get();
         m_pSystem->RegisterDescriptor(MXResourceDescriptor_Core_Texture::GetInstance());
-        // The plug-in cooks meshes too: their type is registered before it, as the core plug-in does.
+        // The plug-in cooks meshes and shaders too: their types are registered before it, as the core
+        // plug-in does.
         m_pSystem->RegisterDescriptor(MXResourceDescriptor_Core_Mesh::GetInstance());
+        m_pSystem->RegisterDescriptor(MXResourceDescriptor_Core_Shader::GetInstance());
         m_pSystem->RegisterImporter(new MXResourceImporter_DDS);
         MXResourcePlugin_Core_OGL plugin;
         plugin.Initialize(context);

@@ -19,15 +19,16 @@ MXReflectedDataType* TypeNamed(const char* name)
     return MXForwardDeclareReflectedDataType(name);
 }
 
-template <const char* Icon> void IconOf(std::vector<std::string>& out, const MXReflectedDataType*, const void*)
+template <const char* Icon>
+void IconOf(std::vector<std::string>& out, const MXReflectedDataType*, const void*)
 {
     out.emplace_back(Icon);
 }
 constexpr char kIconSlots[] = "icon_materialslots";
 constexpr char kIconMaterial[] = "icon_material";
 
-template <typename T> MXMemberDeclaration Existing(MXReflectedTypeDeclaration<T>& declaration, const char* name,
-                                                   uint32_t offset)
+template <typename T>
+MXMemberDeclaration Existing(MXReflectedTypeDeclaration<T>& declaration, const char* name, uint32_t offset)
 {
     return MXMemberDeclaration(declaration.GetBuilder(), name, offset);
 }
@@ -54,7 +55,8 @@ MX_IMPLEMENT_REFLECTED_TYPE_WITH_POSTLOAD(MXProjectData_Core_Raw_MaterialTexture
     declaration.TypeAttribute<MXAttribute_Icon>(&IconOf<kIconSlots>);
     MX_MEMBER(declaration, m_strSlotName);
     MX_MEMBER(declaration, m_strDefaultTexture);
-    declaration.Pointer(&tClass::m_pTexture, "m_pTexture", MXProjectData_Core_Raw_Texture::GetReflectedDataType())
+    declaration
+        .Pointer(&tClass::m_pTexture, "m_pTexture", MXProjectData_Core_Raw_Texture::GetReflectedDataType())
         .With<MXAttribute_XRef>()
         .With<MXAttribute_HideVirtualNode>()
         .With(DropDown());
@@ -108,7 +110,8 @@ void MXProjectData_Core_Raw_MaterialTextureSlot::PostLoad()
 {
     if (m_strDefaultTexture.empty() || m_pTexture)
         return;
-    m_pTexture = MXProjectData_Core_Raw_Texture::FindByName(ResolveDefaultTextureName(m_strDefaultTexture).c_str());
+    m_pTexture =
+        MXProjectData_Core_Raw_Texture::FindByName(ResolveDefaultTextureName(m_strDefaultTexture).c_str());
 }
 
 // --- Materials ------------------------------------------------------------------------------------------

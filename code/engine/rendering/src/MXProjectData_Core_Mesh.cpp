@@ -22,7 +22,8 @@ template <typename T> void DeclareBox(MXReflectedTypeDeclaration<T>& declaration
                                        sizeof(MXVector3), nullptr);
 }
 
-template <const char* Icon> void IconOf(std::vector<std::string>& out, const MXReflectedDataType*, const void*)
+template <const char* Icon>
+void IconOf(std::vector<std::string>& out, const MXReflectedDataType*, const void*)
 {
     out.emplace_back(Icon);
 }
@@ -75,7 +76,8 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Mesh_Payload, declaration)
         const uint32_t offset = first + set * static_cast<uint32_t>(sizeof(MXArray<MXVector2>));
         declaration.GetBuilder().AddMemberArray(REFLECTED_VECTOR2, nullptr, kUVNames[set], offset,
                                                 sizeof(MXArray<MXVector2>));
-        MXMemberDeclaration(declaration.GetBuilder(), kUVNames[set], offset).With<MXAttribute_HideInPropertyGrid>();
+        MXMemberDeclaration(declaration.GetBuilder(), kUVNames[set], offset)
+            .With<MXAttribute_HideInPropertyGrid>();
     }
 }
 
@@ -102,6 +104,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_Mesh, declaration)
     using tClass = MXProjectData_Core_Raw_Mesh;
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_Editor>("MXToolComponent_RenderView");
+    declaration.TypeAttribute<MXAttribute_NativeAction>("Rendering", &tClass::GetRenderingActions);
     declaration.TypeAttribute<MXAttribute_Icon>(&IconOf<kIconMesh>);
     declaration.XRefKeys();
     MX_MEMBER(declaration, m_aSubMesh).With<MXAttribute_HideInPropertyGrid>();
@@ -112,7 +115,8 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_Mesh, declaration)
         .With<MXAttribute_SetResourceHandle>();
     declaration.Member(&tClass::m_pPayloadData, "m_pPayloadData", REFLECTED_OPAQUE_POINTER)
         .With<MXAttribute_SetPayloadHandle>();
-    declaration.Pointer(&tClass::m_pSkeleton, "m_pSkeleton", TypeNamed("MXProjectData_Core_Raw_AnimationSkeleton"));
+    declaration.Pointer(&tClass::m_pSkeleton, "m_pSkeleton",
+                        TypeNamed("MXProjectData_Core_Raw_AnimationSkeleton"));
     declaration.Pointer(&tClass::m_pRenderShape, "m_pRenderShape",
                         TypeNamed("MXProjectData_Core_Raw_RenderShapeMesh"));
 }
@@ -142,7 +146,8 @@ MXProjectData_Core_Raw_Mesh::~MXProjectData_Core_Raw_Mesh()
     {
         // The shape's class belongs to the render-shape library: destroy it through its declared type.
         MXReflectedDataType* type = GetReflectedDataType();
-        MXReflectedDataType* shapeType = type->GetMemberInfo(type->FindMemberIndex("m_pRenderShape"))->m_pPointerType;
+        MXReflectedDataType* shapeType =
+            type->GetMemberInfo(type->FindMemberIndex("m_pRenderShape"))->m_pPointerType;
         if (shapeType && shapeType->GetObjectConstructor())
             shapeType->GetObjectConstructor()->Destroy(m_pRenderShape);
         m_pRenderShape = nullptr;

@@ -28,12 +28,18 @@ TEST(MeshData, StoredMembersKeepTheirNamesAndOrder)
     Reflection();
     MXResourceDescriptor_Core_Mesh::GetInstance();
     const std::vector<tMember> raw = {
-        {"m_strName", REFLECTED_STRING},       {"m_XRefGUID", REFLECTED_GUID},
-        {"m_ulLocalIndex", REFLECTED_UINT32},  {"m_aSubMesh", REFLECTED_ARRAY},
-        {"m_boundingBox.m_vMin", REFLECTED_VECTOR3}, {"m_boundingBox.m_vMax", REFLECTED_VECTOR3},
-        {"m_aMaterials", REFLECTED_ARRAY},     {"m_apMaterials", REFLECTED_POINTER_ARRAY},
-        {"m_pRunResource", REFLECTED_OPAQUE_POINTER}, {"m_pPayloadData", REFLECTED_OPAQUE_POINTER},
-        {"m_pSkeleton", REFLECTED_POINTER},    {"m_pRenderShape", REFLECTED_POINTER},
+        {"m_strName", REFLECTED_STRING},
+        {"m_XRefGUID", REFLECTED_GUID},
+        {"m_ulLocalIndex", REFLECTED_UINT32},
+        {"m_aSubMesh", REFLECTED_ARRAY},
+        {"m_boundingBox.m_vMin", REFLECTED_VECTOR3},
+        {"m_boundingBox.m_vMax", REFLECTED_VECTOR3},
+        {"m_aMaterials", REFLECTED_ARRAY},
+        {"m_apMaterials", REFLECTED_POINTER_ARRAY},
+        {"m_pRunResource", REFLECTED_OPAQUE_POINTER},
+        {"m_pPayloadData", REFLECTED_OPAQUE_POINTER},
+        {"m_pSkeleton", REFLECTED_POINTER},
+        {"m_pRenderShape", REFLECTED_POINTER},
     };
     EXPECT_EQ(Members(MXProjectData_Core_Raw_Mesh::GetReflectedDataType()), raw);
 
@@ -109,10 +115,10 @@ TEST(MaterialData, DefaultTextureNames)
         const char* m_szResolved;
     } cases[] = {
         {"u:\\data\\texture\\rocks\\wall01", "rocks\\wall01"},
-        {"rocks\\wall01", "rocks\\wall01"},                    // already a texture name
+        {"rocks\\wall01", "rocks\\wall01"},                       // already a texture name
         {"u:\\data\\models\\wall01", "u:\\data\\models\\wall01"}, // no texture folder: unchanged
-        {"c:\\texture\\wall01", "c:\\texture\\wall01"},         // only "u:\" paths are cut
-        {"u:\\texture\\a\\texture\\b", "a\\texture\\b"},        // behind the first folder
+        {"c:\\texture\\wall01", "c:\\texture\\wall01"},           // only "u:\" paths are cut
+        {"u:\\texture\\a\\texture\\b", "a\\texture\\b"},          // behind the first folder
     };
     for (const auto& entry : cases)
         EXPECT_EQ(MXProjectData_Core_Raw_MaterialTextureSlot::ResolveDefaultTextureName(entry.m_szStored),
@@ -192,7 +198,8 @@ TEST(MaterialData, ParametersStartAtTheirDefaultsAndStoreInTableOrder)
         EXPECT_EQ(params->m_vRimParams.w, 0.0f);
         EXPECT_EQ(params->m_bAlphaTest, 0);
     }
-    const std::vector<tMember> order = Members(MXProjectData_Core_Raw_Material_Params::GetReflectedDataType());
+    const std::vector<tMember> order =
+        Members(MXProjectData_Core_Raw_Material_Params::GetReflectedDataType());
     ASSERT_EQ(order.size(), 9u);
     EXPECT_EQ(order[2], (tMember{"m_colMaterialAmbient", REFLECTED_COLOR}));
     EXPECT_EQ(order[3].m_strName, "m_fAlphaTestThreshold");

@@ -331,6 +331,8 @@ bool MXDataBuilder::BuildProceduralMeshes(std::string& error)
             auto* raw = new MXProjectData_Core_Raw_Mesh;
             auto* payload = new MXProjectData_Core_Mesh_Payload;
             MXBuildCubeMesh(halfSize, *raw, *payload);
+            // Shapes and other data refer to the mesh by this name.
+            raw->m_strName = name;
             raw->m_aMaterials.emplace_back().m_strName = name;
             resource->BindRawData(raw, nullptr, true);
             resource->BindPayloadData(payload, nullptr);
@@ -340,17 +342,6 @@ bool MXDataBuilder::BuildProceduralMeshes(std::string& error)
                 return false;
             }
             m_astrBuilt.push_back(rawPath);
-        }
-
-        // Cooked here, where a render API's cooker is registered, so the program only loads it.
-        const bool cooking = m_Resources.IsCookingEnabled();
-        m_Resources.SetCookingEnabled(true);
-        const bool cooked = m_Resources.EnsureCooked(resource, false);
-        m_Resources.SetCookingEnabled(cooking);
-        if (!cooked)
-        {
-            error = source.string() + ": the mesh '" + name + "' could not be cooked";
-            return false;
         }
     }
     return true;

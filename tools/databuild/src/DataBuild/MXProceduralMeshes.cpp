@@ -16,7 +16,8 @@ MXVector3 Cross(const MXVector3& a, const MXVector3& b)
 }
 } // namespace
 
-void MXBuildCubeMesh(float halfSize, MXProjectData_Core_Raw_Mesh& raw, MXProjectData_Core_Mesh_Payload& payload)
+void MXBuildCubeMesh(float halfSize, MXProjectData_Core_Raw_Mesh& raw,
+                     MXProjectData_Core_Mesh_Payload& payload)
 {
     // Each face: its outward normal and the direction its u runs along; v runs along normal x tangent, so
     // the bitangent sign is +1 throughout.

@@ -36,7 +36,8 @@ bool IsConsistent(const MXProjectData_Core_Cooked_MeshHandle& handle)
     if (!handle.m_pDecl || handle.m_pDecl->m_usVertexStride == 0 || handle.m_ulNumVertices == 0 ||
         handle.m_ulNumIndices == 0 || (handle.m_ulIndexStride != 2 && handle.m_ulIndexStride != 4))
         return false;
-    return handle.m_acVertexData.size() == uint64_t(handle.m_ulNumVertices) * handle.m_pDecl->m_usVertexStride &&
+    return handle.m_acVertexData.size() ==
+               uint64_t(handle.m_ulNumVertices) * handle.m_pDecl->m_usVertexStride &&
            handle.m_acIndexData.size() == uint64_t(handle.m_ulNumIndices) * handle.m_ulIndexStride;
 }
 } // namespace
@@ -73,12 +74,10 @@ int32_t MXResourceBinder_Mesh::BindData(MXResource* resource, int32_t phase, voi
             MXWarning("No render interface to bind mesh %s to.", name);
             return kStateFailed;
         }
-        MXVertexBufferSource* vertices =
-            renderInterface->CreateVertexBuffer(*handle->m_pDecl, handle->m_ulNumVertices,
-                                                handle->m_acVertexData.data(), true, name, 1);
-        MXIndexBufferSource* indices =
-            renderInterface->CreateIndexBuffer(handle->m_ulNumIndices, handle->m_ulIndexStride,
-                                               handle->m_acIndexData.data(), true, name, 1, 0);
+        MXVertexBufferSource* vertices = renderInterface->CreateVertexBuffer(
+            *handle->m_pDecl, handle->m_ulNumVertices, handle->m_acVertexData.data(), true, name, 1);
+        MXIndexBufferSource* indices = renderInterface->CreateIndexBuffer(
+            handle->m_ulNumIndices, handle->m_ulIndexStride, handle->m_acIndexData.data(), true, name, 1, 0);
         handle->m_pDevice = new MXCookedMeshDevice(vertices, indices, handle->m_aSubmesh);
         handle->m_acVertexData = MXArray<uint8_t>();
         handle->m_acIndexData = MXArray<uint8_t>();

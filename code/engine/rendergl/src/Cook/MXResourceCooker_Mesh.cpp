@@ -69,10 +69,9 @@ bool MXResourceCooker_Mesh::SupportsRenderApi(MXRenderApiInfo* renderApi)
     return renderApi && renderApi->m_strShortName == "ogl";
 }
 
-MXProjectData_Core_Cooked_MeshHandle* MXResourceCooker_Mesh::BuildHandle(const char* name,
-                                                                         const MXProjectData_Core_Raw_Mesh& raw,
-                                                                         const MXProjectData_Core_Mesh_Payload& payload,
-                                                                         std::string& error)
+MXProjectData_Core_Cooked_MeshHandle*
+MXResourceCooker_Mesh::BuildHandle(const char* name, const MXProjectData_Core_Raw_Mesh& raw,
+                                   const MXProjectData_Core_Mesh_Payload& payload, std::string& error)
 {
     const size_t vertexCount = payload.m_aPositionStream.size();
     const size_t indexCount = payload.m_aulIndices.size();
@@ -102,7 +101,8 @@ MXProjectData_Core_Cooked_MeshHandle* MXResourceCooker_Mesh::BuildHandle(const c
         largestIndex = std::max(largestIndex, index);
     if (indexCount != 0 && largestIndex >= vertexCount)
     {
-        error = MXStringFormat("Mesh '%s' has an index %u past its %zu vertices", name, largestIndex, vertexCount);
+        error = MXStringFormat("Mesh '%s' has an index %u past its %zu vertices", name, largestIndex,
+                               vertexCount);
         return nullptr;
     }
     for (size_t i = 0; i < raw.m_aSubMesh.size(); ++i)
@@ -110,8 +110,8 @@ MXProjectData_Core_Cooked_MeshHandle* MXResourceCooker_Mesh::BuildHandle(const c
         const MXProjectData_Core_SubMesh& subMesh = raw.m_aSubMesh[i];
         if (uint64_t(subMesh.m_ulIndexRange_Start) + subMesh.m_ulIndexCount > indexCount)
         {
-            error = MXStringFormat("Sub-mesh %zu of mesh '%s' (indices %u to %u) lies past its %zu indices", i,
-                                   name, subMesh.m_ulIndexRange_Start,
+            error = MXStringFormat("Sub-mesh %zu of mesh '%s' (indices %u to %u) lies past its %zu indices",
+                                   i, name, subMesh.m_ulIndexRange_Start,
                                    subMesh.m_ulIndexRange_Start + subMesh.m_ulIndexCount, indexCount);
             return nullptr;
         }
@@ -226,8 +226,7 @@ int32_t MXResourceCooker_Mesh::CookData(MXIOStream* out, MXResource* resource, M
 
     MXProjectData_Core_Cooked_Mesh_GL record;
     record.m_pHandle = handle; // freed with the record
-    MXReflectionInterface::GetInstance()->Serialize(out, &record,
-                                                    MXProjectData_Core_Cooked_Mesh_GL::GetReflectedDataType(),
-                                                    nullptr, true);
+    MXReflectionInterface::GetInstance()->Serialize(
+        out, &record, MXProjectData_Core_Cooked_Mesh_GL::GetReflectedDataType(), nullptr, true);
     return COOK_OK;
 }

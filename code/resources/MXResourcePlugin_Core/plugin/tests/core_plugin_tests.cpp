@@ -16,6 +16,7 @@
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "Rendering/MXProjectData_Core_Shader.h"
 #include "Rendering/MXProjectData_Core_RenderPipeline.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "ResourcePlugin/MXResourcePlugin_Core.h"
 #include "ResourceSystem/MXResourceImporter.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
@@ -100,7 +101,6 @@ constexpr const char* kCoreTypeOrder[] = {"GameState Library",    "interface",
 
 // Types whose data belongs to subsystems not built yet; each registers, in its place, when it lands.
 const std::set<std::string> kPendingTypes = {"Rendering_ParticleSystem",
-                                             "Rendering_RenderShapes",
                                              "Animation_Definition",
                                              "AudioDatabase",
                                              "effectbank",
@@ -173,6 +173,9 @@ TEST_F(CorePluginTest, EveryTypeAnswersItsTable)
         {"Rendering_Material", "material", nullptr, "MXResourcePlugin_Core_Material",
          MXProjectData_Core_Raw_Material::GetReflectedDataType(), nullptr, false, false, false, 0, true, false,
          false, true},
+        {"Rendering_RenderShapes", "rendershapelibrary", nullptr, "MXResourcePlugin_Core_RenderShapeLibrary",
+         MXProjectData_Core_RenderShapeLibrary_TopLevel::GetReflectedDataType(), nullptr, false, false, false,
+         1, true, false, false, true},
         {"actor_prefab", "actorprefab", nullptr, "MXResourcePlugin_Core_ActorPrefab",
          MXProjectData_Core_Raw_ActorPrefab::GetReflectedDataType(), nullptr, false, false, false, 3, true,
          false, false, true},

@@ -10,9 +10,7 @@
 //                                             reflected object written as XML (MXReflectedXmlReader),
 //                                             saved through the resource system
 //   procedural/mesh/<name>.xml            ->  data/raw/mesh/<name>.rawmesh and .payloadmesh: a mesh made in
-//                                             code from the shape the source names (<cube halfsize="50"/>),
-//                                             and its cooked part when a cooker for the render API is
-//                                             registered
+//                                             code from the shape the source names (<cube halfsize="50"/>)
 // Then the engine's importers turn every import source into its raw and payload files, and every type
 // with a cooker is cooked into data/cooked/<platform>/ for the program's render API: the program itself
 // imports only the types marked for start-up and cooks nothing.

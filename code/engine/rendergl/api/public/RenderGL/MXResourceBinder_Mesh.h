@@ -25,7 +25,8 @@ public:
 
     // Phase 0 hands over to the main thread; the final phase binds and returns 4, or 5 when the mesh cannot
     // be bound (the buffers are still made when only the raw mesh is missing).
-    int32_t BindData(MXResource* resource, int32_t phase, void* cookedObject, MXReflectedDataType* cookedType) override;
+    int32_t BindData(MXResource* resource, int32_t phase, void* cookedObject,
+                     MXReflectedDataType* cookedType) override;
     int32_t UnbindData(MXResource* resource, int32_t phase, void* cookedObject,
                        MXReflectedDataType* cookedType) override;
 

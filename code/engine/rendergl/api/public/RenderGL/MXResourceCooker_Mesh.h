@@ -33,7 +33,8 @@ public:
 
     // The handle for a raw mesh and payload, named `name`; null with the reason in `error` when the payload
     // does not fit the mesh. The caller owns the handle.
-    static MXProjectData_Core_Cooked_MeshHandle* BuildHandle(const char* name, const MXProjectData_Core_Raw_Mesh& raw,
+    static MXProjectData_Core_Cooked_MeshHandle* BuildHandle(const char* name,
+                                                             const MXProjectData_Core_Raw_Mesh& raw,
                                                              const MXProjectData_Core_Mesh_Payload& payload,
                                                              std::string& error);
 

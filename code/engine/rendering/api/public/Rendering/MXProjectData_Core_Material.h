@@ -95,7 +95,8 @@ class MXProjectData_Core_Raw_Material : public MXXRefObject<MXProjectData_Core_R
     MXProjectData_Core_Raw_Material& operator=(const MXProjectData_Core_Raw_Material&) = delete;
 
     // The first binding for the pass, or null; later bindings for the same pass do not count.
-    MXProjectData_Core_Raw_MaterialPassBinding* FindBinding(const MXProjectData_Core_Raw_RenderPass* pass) const;
+    MXProjectData_Core_Raw_MaterialPassBinding*
+    FindBinding(const MXProjectData_Core_Raw_RenderPass* pass) const;
     ePassChoice ChoosePass(const MXProjectData_Core_Raw_RenderPass* pass,
                            MXProjectData_Core_Raw_MaterialPassBinding** binding) const;
 

@@ -20,8 +20,10 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class MXIndexBufferSource;
+class MXNativeAction;
 class MXProjectData_Core_Raw_AnimationSkeleton;
 class MXProjectData_Core_Raw_Material;
 class MXProjectData_Core_Raw_RenderShapeMesh;
@@ -93,7 +95,10 @@ public:
     MXVertexBufferSource* GetVertexBuffer() const { return m_pVertexBuffer; }
     MXIndexBufferSource* GetIndexBuffer() const { return m_pIndexBuffer; }
     uint32_t GetSubMeshCount() const { return static_cast<uint32_t>(m_aSubMeshes.size()); }
-    const MXProjectData_Core_Cooked_SubMeshInfo& GetSubMesh(uint32_t index) const { return m_aSubMeshes[index]; }
+    const MXProjectData_Core_Cooked_SubMeshInfo& GetSubMesh(uint32_t index) const
+    {
+        return m_aSubMeshes[index];
+    }
 
 private:
     MXVertexBufferSource* m_pVertexBuffer;
@@ -133,6 +138,12 @@ class MXProjectData_Core_Raw_Mesh : public MXXRefObject<MXProjectData_Core_Raw_M
     MXProjectData_Core_Raw_Mesh(const MXProjectData_Core_Raw_Mesh&) = delete;
     MXProjectData_Core_Raw_Mesh& operator=(const MXProjectData_Core_Raw_Mesh&) = delete;
 
+    // The editor's "Rendering" actions on the mesh (the last argument): the geometry-pass overrides, the
+    // mesh-decal set-up and the revert, in that order. Fatal when the deferred pipeline's passes or the
+    // required shaders are not registered.
+    static void GetRenderingActions(std::vector<MXRefPtr<MXNativeAction>>& actions, void* context0,
+                                    void* context1, void* context2, void* context3, void* object);
+
     // The loaded payload, or null.
     const MXProjectData_Core_Mesh_Payload* GetPayload() const
     {
@@ -149,10 +160,10 @@ class MXProjectData_Core_Raw_Mesh : public MXXRefObject<MXProjectData_Core_Raw_M
     MXArray<MXProjectData_Core_SubMesh> m_aSubMesh;
     MXAABB m_boundingBox;
     MXArray<MXProjectData_Core_Raw_MaterialInfo> m_aMaterials;
-    MXArray<MXProjectData_Core_Raw_Material*> m_apMaterials; // owned
-    void* m_pRunResource = nullptr;                          // the owning MXResource
-    void* m_pPayloadData = nullptr;                          // an MXProjectData_Core_Mesh_Payload
-    MXProjectData_Core_Raw_AnimationSkeleton* m_pSkeleton = nullptr; // not owned
+    MXArray<MXProjectData_Core_Raw_Material*> m_apMaterials;          // owned
+    void* m_pRunResource = nullptr;                                   // the owning MXResource
+    void* m_pPayloadData = nullptr;                                   // an MXProjectData_Core_Mesh_Payload
+    MXProjectData_Core_Raw_AnimationSkeleton* m_pSkeleton = nullptr;  // not owned
     MXProjectData_Core_Raw_RenderShapeMesh* m_pRenderShape = nullptr; // owned
 
 private:
@@ -174,7 +185,10 @@ public:
 
     const char* GetTypeName() const override { return "Rendering_Mesh"; }
     const char* GetShortName() const override { return "mesh"; }
-    const MXTypeInfo* GetResourceType() const override { return *MXResourcePlugin_Core_Mesh::GetStaticType(); }
+    const MXTypeInfo* GetResourceType() const override
+    {
+        return *MXResourcePlugin_Core_Mesh::GetStaticType();
+    }
     MXReflectedDataType* GetRawDataType() const override { return m_pRawDataType; }
     MXReflectedDataType* GetPayloadDataType() const override
     {
