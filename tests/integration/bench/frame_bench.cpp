@@ -14,10 +14,12 @@
 #include "Rendering/MXRenderInterface.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "StandInPipeline.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <memory>
 #include <unistd.h>
 
 namespace
@@ -27,12 +29,14 @@ struct tSampleScene
     MXRenderPipelineImpl* m_pPipeline = nullptr;
     MXRenderInterface* m_pInterface = nullptr;
     MXPipelineTask_GenerateCommandBuffer* m_pTask = nullptr;
+    std::unique_ptr<MXProjectData_Core_RenderPipeline> m_pStandIn; // while the sample data has none
 
     tSampleScene()
     {
         if (chdir(MX_DATA_DIR) != 0)
             return;
-        MXReflectionInterface::DoOneTimeInit();
+        if (!MXReflectionInterface::GetInstance())
+            MXReflectionInterface::DoOneTimeInit();
         MXPluginInitContext context;
         context.m_pReflection = MXReflectionInterface::GetInstance();
         MXResourceSystem_Impl* resources = CreateResourceSystem(context);
@@ -40,6 +44,8 @@ struct tSampleScene
         MXRenderer_GL* renderer = CreateRenderer(context);
         CreateFramework(context);
         InitializeResources(resources);
+        if (!MXProjectData_Core_RenderPipeline::FindByName("deferred_pipeline"))
+            m_pStandIn = MakeStandInPipeline();
         m_pPipeline = static_cast<MXRenderPipelineImpl*>(InitializeRendering());
         m_pInterface = renderer->GetRenderInterface();
         // The pipeline alone, driven step by step as the renderer's update drives it.
@@ -58,7 +64,7 @@ bool Ready(benchmark::State& state)
 {
     if (Scene().m_pPipeline && Scene().m_pPipeline->GetInstance())
         return true;
-    state.SkipWithError("no sample pipeline: build the game folder (kelvaran_game) first");
+    state.SkipWithError("no pipeline: the game folder (kelvaran_game) is missing");
     return false;
 }
 

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -454,4 +455,53 @@ TEST_F(FrameSpineTest, AMissingTemplateWarnsAndLeavesAnEmptyPipeline)
     m_pProcess->Update();
     gl_test::ExpectFatal([&] { m_pProcess->CreatePipeline(""); },
                          "Tried to create pipeline instance, but no name was passed");
+}
+
+TEST_F(FrameSpineTest, DisplayChangesApplyOnceAtTheNextUpdateAndTheBackBufferSizeIsRecorded)
+{
+    tTemplate data("spine_display");
+    data.AddLoggingNode("A");
+    data.AddPresentNode();
+    MXRenderWindow* swapChain = nullptr;
+    MXRenderPipelineImpl* pipeline = Start("spine_display", &swapChain);
+    m_pProcess->Update();
+    int32_t width = 0;
+    int32_t height = 0;
+    EXPECT_FALSE(m_pProcess->GetBackBufferInfo(width, height));
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 48);
+
+    // Two mode changes before an update: the second is applied, once; regaining the foreground while
+    // that reset is pending adds no second one.
+    g_aCalls.clear();
+    MXDisplayMode first;
+    first.m_ulWidth = 100;
+    first.m_ulHeight = 50;
+    MXDisplayMode second;
+    second.m_ulWidth = 80;
+    second.m_ulHeight = 40;
+    m_pProcess->SetDisplayMode(first, 1);
+    m_pProcess->SetDisplayMode(second, 1);
+    SDL_Window* none = nullptr;
+    m_pProcess->OnFrameworkEvent(FRAMEWORK_EVENT_APP_ACTIVATED, &none);
+    m_pProcess->Update();
+    EXPECT_EQ(std::count(g_aCalls.begin(), g_aCalls.end(), "A:init"), 1);
+    EXPECT_EQ(swapChain->m_ulWidth, 80u);
+    pipeline->GetResolution(width, height);
+    EXPECT_EQ(width, 80);
+    EXPECT_EQ(height, 40);
+    m_pProcess->GetBackBufferInfo(width, height);
+    EXPECT_EQ(width, 80);
+    g_aCalls.clear();
+    m_pProcess->Update();
+    EXPECT_EQ(std::count(g_aCalls.begin(), g_aCalls.end(), "A:init"), 0);
+
+    // Without a provider nothing is made and the thread hooks answer 0.
+    MXRenderInterfaceProvider* provider = m_pProcess->GetProvider();
+    m_pProcess->SetProvider(nullptr);
+    EXPECT_EQ(m_pProcess->CreateRenderWindow(8, 8, 1, "none", nullptr, nullptr), nullptr);
+    EXPECT_EQ(m_pProcess->BeginRenderThreadAccess(), 0);
+    m_pProcess->SetProvider(provider);
+    EXPECT_EQ(m_pProcess->BeginRenderThreadAccess(), 1);
+    EXPECT_EQ(m_pProcess->EndRenderThreadAccess(), 1);
 }

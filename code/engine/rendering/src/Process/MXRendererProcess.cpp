@@ -71,6 +71,9 @@ MXRendererProcess::MXRendererProcess()
 MXRendererProcess::~MXRendererProcess()
 {
     MXFatalErrorInDestructorScope scope;
+    // Pipelines wait for the job group when they go: release it after them.
+    while (!m_apPipelines.empty())
+        DestroyPipeline(m_apPipelines.back());
     if (m_ulJobGroup != 0)
     {
         if (MXJobSystem* jobs = Jobs())
@@ -84,8 +87,6 @@ MXRendererProcess::~MXRendererProcess()
                 framework->RemoveEventListener(event, this);
         }
     }
-    while (!m_apPipelines.empty())
-        DestroyPipeline(m_apPipelines.back());
     m_pGenerateTask.reset();
     if (m_InstanceCell.Get() == this)
         m_InstanceCell.Set(nullptr);
