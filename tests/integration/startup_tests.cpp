@@ -435,6 +435,7 @@ TEST(GameStartTest, TheStartStateShowsTheSampleWorldAndItsActorUpdatesEveryFrame
     context.m_pReflection = MXReflectionInterface::GetInstance();
     MXResourceSystem_Impl* resources = CreateResourceSystem(context);
     MXMessageInterface::CreateMessageSystem();
+    CreateRenderer(context);
     MXFrameworkImpl* framework = CreateFramework(context);
     InitializeResources(resources);
     MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
@@ -494,6 +495,7 @@ TEST(SampleClipTest, TheStartUpLoadsTheSwayingChainAndItSamplesAsBaked)
     context.m_pReflection = MXReflectionInterface::GetInstance();
     MXResourceSystem_Impl* resources = CreateResourceSystem(context);
     MXMessageInterface::CreateMessageSystem();
+    CreateRenderer(context);
     MXFrameworkImpl* framework = CreateFramework(context);
     InitializeResources(resources);
 
