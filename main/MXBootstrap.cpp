@@ -1,16 +1,21 @@
 #include "MXBootstrap.h"
 
+#include "Animation/MXAnimationProcessMX.h"
+#include "Animation/MXResourcePlugin_Core_AnimationClip.h"
 #include "FileManager/MXFileSystemInterface.h"
+#include "Foundation/MXError.h"
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXGlobalInfo.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
-#include "Animation/MXAnimationProcessMX.h"
-#include "Animation/MXResourcePlugin_Core_AnimationClip.h"
 #include "RenderGL/MXRenderer_GL.h"
+#include "RenderGL/MXResourcePlugin_Core_OGL.h"
 #include "ResourcePlugin/MXResourcePlugin_Core.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
+#include "ResourceSystem/MXResourcePlugin.h"
+#include "ResourceSystem/MXResourceSystemTypes.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "TypeManager/MXTypeManager.h"
 #include "codelib/MXCodeLib_Engine_Registration.h"
 
 namespace
@@ -57,6 +62,22 @@ MXProjectData_Core_FrameworkInstance* MakeKelvaranInstance()
     return instance;
 }
 
+// The render API's own data types and cookers: its plug-in is the class the resource system names for the
+// current render API. Like the core plug-in, it is needed only while it registers.
+void InitializeRenderApiPlugin(MXResourceSystem_Impl& system, const MXPluginInitContext& context)
+{
+    MXRenderApiInfo* api = system.GetCurrentRenderApi();
+    if (!api)
+        MXFatal("No render API is current: its resource plug-in cannot be made");
+    MXRefPtr<MXTypedObject> object =
+        MXTypeManagerImpl::GetInstance()->CreateObject(api->m_strPluginTypeName.c_str());
+    auto* plugin = dynamic_cast<MXResourcePlugin*>(object.get());
+    if (!plugin)
+        MXFatal("No resource plug-in '%s' exists for the render API '%s'", api->m_strPluginTypeName.c_str(),
+                api->m_strShortName.c_str());
+    plugin->Initialize(context);
+}
+
 void PublishGlobalInfo()
 {
     // Held for the life of the process: the record is read through its cell by every code library.
@@ -94,6 +115,7 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context)
     }
     // Right after the core types.
     system->RegisterDescriptor(MXResourceDescriptor_Core_AnimationClip::GetInstance());
+    InitializeRenderApiPlugin(*system, context);
     MXSetResourceUpdateFunction([](MXResourceQueryInterface* resources) { return resources->Update(); });
     MXCodeLib_Engine_RegisterTypes(context);
     return system;
@@ -103,7 +125,8 @@ void InitializeResources(MXResourceSystem_Impl* resources)
 {
     MXResourceInitOptions options;
     options.m_bImport = 1;
-    options.m_bCook = 0;
+    // Stale cooked data (shaders compiled for GL among them) is remade before anything loads.
+    options.m_bCook = 1;
     options.m_bLoadRawAndCritical = 1;
     options.m_bLoadStatic = 1;
     options.m_bRefreshRawCache = 0;

@@ -14,7 +14,7 @@ PACKAGES=(
     zlib1g-dev librapidxml-dev libsdl2-dev
     # rendering: GL 4.5 through libepoxy, EGL offscreen on Mesa's software rasteriser, shader cooking
     libepoxy-dev libegl-dev libgl1-mesa-dri libegl-mesa0 glslang-dev glslang-tools spirv-cross
-    libspirv-cross-c-shared-dev libfontconfig-dev libfreetype-dev
+    libspirv-cross-c-shared-dev spirv-tools libfontconfig-dev libfreetype-dev
     # physics
     libbullet-dev
     # a display for the windowed tests

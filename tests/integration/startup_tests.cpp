@@ -1,5 +1,6 @@
 // Start-up end to end: the framework instance "Kelvaran" with the engine's real process classes, a
 // second instance activated behind it, and the program itself stopped by a bound or by a signal.
+#include "Audio/MXProjectData_Core_AudioSample.h"
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXGlobalInfo.h"
@@ -8,12 +9,17 @@
 #include "Input/MXInputProcess.h"
 #include "MXBootstrap.h"
 #include "MessageSystem/MXMessageInterface.h"
+#include "PlatformSDL/MXSplashScreen_SDL.h"
 #include "ProcessManager/MXProcess.h"
 #include "ProcessManager/MXProcessManagerImpl.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "ProjectData/MXProjectData_Core_Font.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "RenderGL/MXRenderer_GL.h"
+#include "RenderGL/MXTexture.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "ResourceSystem/MXProjectConfig.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
@@ -21,8 +27,10 @@
 #include "TypeManager/MXTypeInfo.h"
 #include "gamestates/MXGameStateManager.h"
 #include "gamestates/MXGameStatePreview.h"
+#include "i18n/MXProjectData_Core_Raw_i18nStringTable.h"
 #include "process/MXGameLogicInterface.h"
 
+#include <SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -306,7 +314,8 @@ TEST(StartupResourcesTest, ResourceSystemRunsOnTheBundledProject)
     resources->GetDataRoot(root);
     EXPECT_EQ(root, expected);
     EXPECT_STREQ(resources->GetRenderApiName(), "ogl");
-    EXPECT_NE(resources->FindTypeByName("animation_clip"), nullptr) << "registered right after the core types";
+    EXPECT_NE(resources->FindTypeByName("animation_clip"), nullptr)
+        << "registered right after the core types";
     EXPECT_EQ(resources->GetCurrentPlatform()->m_strShortName, "linux");
     ASSERT_NE(MXProjectConfig::GetInstance(), nullptr);
     EXPECT_THAT(MXProjectConfig::GetInstance()->m_astrCodeLibraries,
@@ -394,6 +403,71 @@ TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
     framework->RunLoop();
     framework->Shutdown();
     delete resources;
+}
+
+// The sample's textures, font, string table, sound and splash bitmap, as the started program has them:
+// the splash shows the bitmap at its size, the sound is bound at start-up, and the texture, cooked by the
+// builder, resolves to its own device texture once render code has asked for it.
+TEST(GameFolderTest, TheSampleMediaLoadAndServeTheEngine)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    MXPluginInitContext context;
+    context.m_pReflection = MXReflectionInterface::GetInstance();
+    MXResourceSystem_Impl* resources = CreateResourceSystem(context);
+    auto* splash = dynamic_cast<MXSplashScreenPCWindow*>(resources->GetSplashScreen());
+    ASSERT_NE(splash, nullptr);
+    ASSERT_NE(splash->GetWindow(), nullptr);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(splash->GetWindow(), &width, &height);
+    EXPECT_EQ(width, 240) << "res\\splash.bmp";
+    EXPECT_EQ(height, 96);
+
+    MXMessageInterface::CreateMessageSystem();
+    std::unique_ptr<MXRenderer_GL> renderer(CreateRenderer(context));
+    MXFrameworkImpl* framework = CreateFramework(context);
+    InitializeResources(resources);
+
+    MXProjectData_Core_Raw_AudioSample* tone = MXProjectData_Core_Raw_AudioSample::FindByName("tone");
+    ASSERT_NE(tone, nullptr);
+    ASSERT_NE(tone->m_pPlayback, nullptr) << "static sounds are bound at start-up";
+    EXPECT_GT(tone->m_pPlayback->m_pData->size(), 44u);
+
+    MXProjectData_Core_Raw_i18nStringTable* strings =
+        MXProjectData_Core_Raw_i18nStringTable::FindForLocale(LOCALE_EN_US);
+    ASSERT_NE(strings, nullptr);
+    strings->FillLookupMap();
+    ASSERT_NE(strings->FindText("menu_start"), nullptr);
+    EXPECT_EQ(*strings->FindText("menu_start"), "Start");
+    EXPECT_EQ(*strings->FindText("loading_tip"), "Hold together.\nStay close.");
+
+    const MXProjectData_Core_Font* font = MXProjectData_Core_Font::FindByName("sample");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->m_strFontPage, "font_page.dds");
+    EXPECT_NE(MXProjectData_Core_Raw_Texture::FindByName("font_page"), nullptr) << "the page is a texture";
+    EXPECT_FLOAT_EQ(font->m_apCharacters['B'].m_vUV.m_vMin.x, 0.25f);
+    EXPECT_FLOAT_EQ(font->m_apCharacters['B'].m_vUV.m_vMax.y, 0.25f);
+
+    MXProjectData_Core_Raw_Texture* checker = MXProjectData_Core_Raw_Texture::FindByName("checker");
+    ASSERT_NE(checker, nullptr);
+    EXPECT_EQ(checker->GetRenderTexture(), renderer->GetBlackTexture()) << "drawn black until bound";
+    // The program's frames: each updates the resource system, then runs the processes.
+    framework->SetFrameLimit(1);
+    for (int frame = 0; frame < 1000 && !checker->GetCookedHandle(); ++frame)
+        framework->RunLoop();
+    MXTexture* texture = checker->GetRenderTexture();
+    ASSERT_NE(texture, renderer->GetBlackTexture()) << "the cooked texture was not bound";
+    EXPECT_EQ(texture->GetName(), "checker");
+    EXPECT_EQ(texture->GetWidth(), 16u);
+    EXPECT_TRUE(texture->IsValid());
+
+    framework->SetFrameLimit(3);
+    framework->RunLoop();
+    framework->Shutdown();
+    delete resources;
+    renderer.reset();
 }
 
 TEST(ProgramTest, StopsWithExitCodeZeroOnSignals)

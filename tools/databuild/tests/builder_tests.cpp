@@ -5,6 +5,7 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 #include "ScratchFolder.h"
@@ -142,6 +143,36 @@ const MXGameStatePreview* ProbeState()
     return definition ? static_cast<const MXGameStatePreview*>(definition->m_pData) : nullptr;
 }
 
+// Textures are not imported by the program and nothing is cooked there: the builder does both, and a
+// removed source takes every file made from it along.
+TEST(DataBuilderTest, ImportsAndCooksWhatTheProgramDoesNotAndRemovesItWithItsSource)
+{
+    tScratchFolder scratch;
+    const fs::path sources = scratch.Path() / "sources";
+    const fs::path game = scratch.Path() / "game";
+    WriteSources(sources);
+    WriteFile(sources / "import/common/texture/stone.dds",
+              ReadFile(fs::path(MX_SOURCES_DIR) / "import/common/texture/checker.dds"));
+    WriteFile(sources / "res/splash.bmp", "BM");
+
+    tBuildRun first = RunBuilder(scratch, sources, game);
+    ASSERT_EQ(first.m_iExitCode, 0) << first.m_strErrors;
+    EXPECT_THAT(first.m_strErrors, testing::Not(HasSubstr("no resource type imports")));
+    EXPECT_THAT(ReadFile(game / "databuild.list"), HasSubstr("resource texture stone\n"));
+    EXPECT_EQ(ReadFile(game / "data/res/splash.bmp"), "BM");
+    const fs::path made[] = {game / "data/raw/texture/stone.rawtexture",
+                             game / "data/raw/texture/stone.payloadtexture",
+                             game / "data/cooked/linux/texture/stone.cookedtextureogl"};
+    for (const fs::path& file : made)
+        EXPECT_TRUE(fs::is_regular_file(file)) << file;
+
+    fs::remove(sources / "import/common/texture/stone.dds");
+    tBuildRun removed = RunBuilder(scratch, sources, game);
+    ASSERT_EQ(removed.m_iExitCode, 0) << removed.m_strErrors;
+    for (const fs::path& file : made)
+        EXPECT_FALSE(fs::exists(file)) << file;
+}
+
 TEST(DataBuilderTest, BuildsTheGameFolderAndRebuildsOnlyAChangedSource)
 {
     tScratchFolder scratch;
@@ -220,6 +251,51 @@ TEST(DataBuilderTest, BuildsTheGameFolderAndRebuildsOnlyAChangedSource)
     EXPECT_THAT(ReadFile(game / "databuild.list"), testing::Not(HasSubstr("keys")));
 }
 
+// A mesh made in code: raw and payload files, the cooked part for the render API, and the engine loads it.
+TEST(DataBuilderTest, ProceduralMeshIsBuiltWithItsPayloadAndCookedPart)
+{
+    tScratchFolder scratch;
+    const fs::path sources = scratch.Path() / "sources";
+    const fs::path game = scratch.Path() / "game";
+    WriteSources(sources);
+    WriteFile(sources / "procedural/mesh/Box.xml", "<cube halfsize=\"10\"/>\n");
+
+    tBuildRun first = RunBuilder(scratch, sources, game);
+    ASSERT_EQ(first.m_iExitCode, 0) << first.m_strErrors;
+    EXPECT_THAT(first.m_strOutput, HasSubstr("databuild: built raw/mesh/box.rawmesh\n"));
+    EXPECT_TRUE(fs::is_regular_file(game / "data/raw/mesh/box.payloadmesh"));
+    EXPECT_TRUE(fs::is_regular_file(game / "data/cooked/linux/mesh/box.cookedmeshogl"));
+    EXPECT_THAT(ReadFile(game / "databuild.list"), HasSubstr("resource mesh box\n"));
+    tBuildRun again = RunBuilder(scratch, sources, game);
+    EXPECT_THAT(again.m_strOutput, HasSubstr("databuild: 0 built, 3 up to date"));
+
+    StartEngine(game / "data",
+                [](MXResourceSystem_Impl& resources)
+                {
+                    MXResource* box =
+                        resources.GetResourceByName(MXResourceDescriptor_Core_Mesh::GetInstance(), "box", false);
+                    ASSERT_NE(box, nullptr);
+                    auto* raw = static_cast<MXProjectData_Core_Raw_Mesh*>(box->GetCommonRawData());
+                    ASSERT_NE(raw, nullptr);
+                    ASSERT_EQ(raw->m_aSubMesh.size(), 1u);
+                    EXPECT_EQ(raw->m_aSubMesh[0].m_ulIndexCount, 36u);
+                    EXPECT_EQ(raw->m_boundingBox.m_vMax.z, 10.0f);
+                    resources.RequestResourceLoad(box, false, false, true);
+                    while (resources.Update())
+                    {
+                    }
+                    ASSERT_NE(raw->GetPayload(), nullptr);
+                    EXPECT_EQ(raw->GetPayload()->GetVertexCount(), 24u);
+                    EXPECT_EQ(raw->GetPayload()->m_aTangentStream.size(), 24u);
+                });
+
+    // Its source removed, the mesh's files go too.
+    fs::remove(sources / "procedural/mesh/Box.xml");
+    ASSERT_EQ(RunBuilder(scratch, sources, game).m_iExitCode, 0);
+    EXPECT_FALSE(fs::exists(game / "data/raw/mesh/box.rawmesh"));
+    EXPECT_FALSE(fs::exists(game / "data/raw/mesh/box.payloadmesh"));
+}
+
 TEST(DataBuilderTest, ABadSourceStopsTheBuilderNamingFileLineAndMember)
 {
     struct tCase
@@ -251,6 +327,10 @@ TEST(DataBuilderTest, ABadSourceStopsTheBuilderNamingFileLineAndMember)
          "'MXProjectData_Core_Raw_ActorWorld'"},
         {"objects/no_such_type/thing.xml", "<x/>\n",
          "objects/no_such_type/thing.xml:1: no resource type has the short name"},
+        {"procedural/mesh/box.xml", "<cube halfsize=\"-1\"/>\n",
+         "procedural/mesh/box.xml:1: 'halfsize' must be a positive number"},
+        {"procedural/mesh/box.xml", "<sphere radius=\"1\"/>\n",
+         "procedural/mesh/box.xml:1: the source must be one <cube"},
     };
     for (const tCase& c : cases)
     {

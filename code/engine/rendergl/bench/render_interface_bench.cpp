@@ -23,7 +23,7 @@ constexpr uint32_t kTextures = 8;
 const char* kVertexShader = R"(#version 450
 layout(std140, binding = 1) uniform g_GlobalConstantBufferObject { mat4 worldView; mat4 worldViewProjection; mat4 world; };
 layout(location = 0) in vec3 inPosition;
-layout(location = 2) in vec2 inUV;
+layout(location = 5) in vec2 inUV;
 layout(location = 0) out vec2 vUV;
 out gl_PerVertex { vec4 gl_Position; };
 void main() { gl_Position = world * vec4(inPosition, 1.0); vUV = inUV; }
@@ -42,7 +42,7 @@ struct tScene
     std::unique_ptr<MXRenderInterface_GL> m_pInterface;
     std::unique_ptr<MXRenderBuffer> m_pTarget;
     std::unique_ptr<MXRenderBuffer> m_pDepth;
-    std::vector<MXRefPtr<MXCookedShaderPass>> m_apCooked;
+    std::vector<MXRefPtr<MXCompiledShaderPass>> m_apCooked;
     std::vector<MXRefPtr<MXCompiledShaderPass_GL>> m_apPasses;
     std::vector<std::unique_ptr<MXTexture>> m_apTextures;
     std::unique_ptr<MXVertexBufferSource> m_pQuad;
@@ -62,12 +62,13 @@ struct tScene
         m_pDepth = std::make_unique<MXRenderBuffer>(desc, "depth");
         for (uint32_t i = 0; i < kPasses; ++i)
         {
-            MXRefPtr<MXCookedShaderPass> cooked(new MXCookedShaderPass);
+            MXRefPtr<MXCompiledShaderPass> cooked(new MXCompiledShaderPass);
             cooked->m_strName = "bench" + std::to_string(i);
             cooked->m_ulStreamMask = VERTEX_STREAM_POSITION | VERTEX_STREAM_UV0;
-            cooked->m_VertexShader.m_acBytecode = kVertexShader;
-            cooked->m_VertexShader.m_aInputLocations = {{"POSITION", 0, 0}, {"TEXCOORD", 0, 2}};
-            cooked->m_PixelShader.m_acBytecode = kPixelShader;
+            for (const char* c = kVertexShader; *c; ++c)
+                cooked->m_VertexShader.m_acBytecode.push_back(static_cast<uint8_t>(*c));
+            for (const char* c = kPixelShader; *c; ++c)
+                cooked->m_PixelShader.m_acBytecode.push_back(static_cast<uint8_t>(*c));
             cooked->m_PixelShader.m_aSamplers.resize(1);
             cooked->m_Rasterizer.m_eCullMode = CULL_NONE;
             cooked->m_Blend.m_ucBlendMask = i & 1;

@@ -44,7 +44,7 @@ inline std::array<tColorVertex, 4> FullQuad(float r, float g, float b, float a, 
 
 inline const char* kColorVertexShader = R"(#version 450
 layout(location = 0) in vec3 inPosition;
-layout(location = 1) in vec4 inColor;
+layout(location = 4) in vec4 inColor;
 layout(location = 0) out vec4 vColor;
 out gl_PerVertex { vec4 gl_Position; };
 void main() { gl_Position = vec4(inPosition, 1.0); vColor = inColor; }
@@ -56,22 +56,30 @@ layout(location = 0) out vec4 outColor;
 void main() { outColor = vColor; }
 )";
 
-inline MXRefPtr<MXCookedShaderPass> CookedPass(const char* name, const char* vertex = kColorVertexShader,
-                                               const char* pixel = kColorPixelShader)
+// Program text as a stage's bytecode.
+inline void SetCode(MXArray<uint8_t>& bytecode, const char* text)
 {
-    MXRefPtr<MXCookedShaderPass> cooked(new MXCookedShaderPass);
+    bytecode.clear();
+    for (const char* c = text; *c; ++c)
+        bytecode.push_back(static_cast<uint8_t>(*c));
+}
+
+// Vertex inputs sit at their stream bit: position 0, colour 4, texture coordinate 0 at 5.
+inline MXRefPtr<MXCompiledShaderPass> CookedPass(const char* name, const char* vertex = kColorVertexShader,
+                                                 const char* pixel = kColorPixelShader)
+{
+    MXRefPtr<MXCompiledShaderPass> cooked(new MXCompiledShaderPass);
     cooked->m_strName = name;
     cooked->m_ulStreamMask = VERTEX_STREAM_POSITION | VERTEX_STREAM_COLOR | VERTEX_STREAM_UV0;
-    cooked->m_VertexShader.m_acBytecode = vertex;
-    cooked->m_VertexShader.m_aInputLocations = {{"POSITION", 0, 0}, {"COLOR", 0, 1}, {"TEXCOORD", 0, 2}};
-    cooked->m_PixelShader.m_acBytecode = pixel;
+    SetCode(cooked->m_VertexShader.m_acBytecode, vertex);
+    SetCode(cooked->m_PixelShader.m_acBytecode, pixel);
     // Drawn quads face either way unless a test culls.
     cooked->m_Rasterizer.m_eCullMode = CULL_NONE;
     cooked->m_DepthStencil.m_bDepth = false;
     return cooked;
 }
 
-inline MXRefPtr<MXCompiledShaderPass_GL> Compile(MXCookedShaderPass* cooked)
+inline MXRefPtr<MXCompiledShaderPass_GL> Compile(MXCompiledShaderPass* cooked)
 {
     return MXRefPtr<MXCompiledShaderPass_GL>(new MXCompiledShaderPass_GL(cooked));
 }

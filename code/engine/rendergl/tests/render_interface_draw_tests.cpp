@@ -65,7 +65,7 @@ TEST_F(RenderInterfaceTest, UpperRowsOfTheImageAreTheTopOfClipSpace)
 TEST_F(RenderInterfaceTest, BlendStateOfThePassMixesWithTheTarget)
 {
     auto target = Target(8, 8);
-    MXRefPtr<MXCookedShaderPass> cooked = CookedPass("blend");
+    MXRefPtr<MXCompiledShaderPass> cooked = CookedPass("blend");
     cooked->m_Blend.m_ucBlendMask = 1;
     cooked->m_Blend.m_eSrcBlend = BLEND_SRC_ALPHA;
     cooked->m_Blend.m_eDestBlend = BLEND_INV_SRC_ALPHA;
@@ -97,7 +97,7 @@ TEST_F(RenderInterfaceTest, DepthStateOfThePassRejectsFartherQuads)
     depthDesc.m_ulWidth = 8;
     depthDesc.m_ulHeight = 8;
     MXRenderBuffer depth(depthDesc, "depth");
-    MXRefPtr<MXCookedShaderPass> cooked = CookedPass("depth");
+    MXRefPtr<MXCompiledShaderPass> cooked = CookedPass("depth");
     cooked->m_DepthStencil = MXStateGroupDepthStencil(); // test on, writes on, less-equal
     auto pass = Compile(cooked.get());
     auto nearQuad = Quad(FullQuad(1, 0, 0, 1, 0.25f), "near");
@@ -140,7 +140,7 @@ TEST_F(RenderInterfaceTest, CullStateFollowsTheWindingAsTheImageShowsIt)
     m_pInterface->SetRenderTarget(0, target.get(), true);
     for (const tCase& c : cases)
     {
-        MXRefPtr<MXCookedShaderPass> cooked = CookedPass("cull");
+        MXRefPtr<MXCompiledShaderPass> cooked = CookedPass("cull");
         cooked->m_Rasterizer.m_bFlag_CCW = c.m_bFlagCCW;
         cooked->m_Rasterizer.m_eCullMode = c.m_eCull;
         auto pass = Compile(cooked.get());
@@ -161,7 +161,7 @@ TEST_F(RenderInterfaceTest, ClearIgnoresScissorAndWriteMasksAndReachesEveryTarge
     for (uint32_t i = 0; i < 4; ++i)
         m_pInterface->SetRenderTarget(i, targets[i].get(), i == 3);
     // A pass that scissors everything away and writes no colour must not hold a clear back.
-    MXRefPtr<MXCookedShaderPass> cooked = CookedPass("closed");
+    MXRefPtr<MXCompiledShaderPass> cooked = CookedPass("closed");
     cooked->m_Rasterizer.m_bFlag_ScissorTest = true;
     cooked->m_Blend.m_ulColorWriteMask = 0;
     auto closed = Compile(cooked.get());
@@ -206,7 +206,7 @@ TEST_F(RenderInterfaceTest, StencilAbove255WarnsAndClearsItsLowByte)
 TEST_F(RenderInterfaceTest, ScissorCoversItsRectangleAndAReversedOneTheWholeTarget)
 {
     auto target = Target(32, 32);
-    MXRefPtr<MXCookedShaderPass> cooked = CookedPass("scissor");
+    MXRefPtr<MXCompiledShaderPass> cooked = CookedPass("scissor");
     cooked->m_Rasterizer.m_bFlag_ScissorTest = true;
     auto pass = Compile(cooked.get());
     auto quad = Quad(FullQuad(1, 0, 0, 1));
@@ -269,7 +269,7 @@ TEST_F(RenderInterfaceTest, StreamsTheShaderCannotReadFailTheLayoutWithAWarning)
     // The vertex shader reads a texture coordinate the buffer does not have.
     auto pass = Compile(CookedPass("needs_uv", R"(#version 450
 layout(location = 0) in vec3 inPosition;
-layout(location = 2) in vec2 inUV;
+layout(location = 5) in vec2 inUV;
 out gl_PerVertex { vec4 gl_Position; };
 void main() { gl_Position = vec4(inPosition + vec3(inUV, 0.0), 1.0); }
 )",
@@ -356,8 +356,8 @@ TEST_F(RenderInterfaceTest, ScreenQuadsPlaceTheTextureInViewportPixels)
 {
     const char* texturedVertex = R"(#version 450
 layout(location = 0) in vec3 inPosition;
-layout(location = 1) in vec4 inColor;
-layout(location = 2) in vec2 inUV;
+layout(location = 4) in vec4 inColor;
+layout(location = 5) in vec2 inUV;
 layout(location = 0) out vec4 vColor;
 layout(location = 1) out vec2 vUV;
 out gl_PerVertex { vec4 gl_Position; };
@@ -370,7 +370,7 @@ layout(location = 1) in vec2 vUV;
 layout(location = 0) out vec4 outColor;
 void main() { outColor = texture(diffuse, vUV) * vColor; }
 )";
-    MXRefPtr<MXCookedShaderPass> cooked = CookedPass("textured", texturedVertex, texturedPixel);
+    MXRefPtr<MXCompiledShaderPass> cooked = CookedPass("textured", texturedVertex, texturedPixel);
     cooked->m_PixelShader.m_aSamplers.resize(1);
     cooked->m_PixelShader.m_aSamplers[0].m_eFilter = FILTER_MIN_MAG_MIP_POINT;
     cooked->m_PixelShader.m_aTextures.resize(1);

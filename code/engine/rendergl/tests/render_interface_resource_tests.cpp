@@ -3,9 +3,20 @@
 #include "RenderGL/MXTextureFormat_GL.h"
 #include "RenderInterfaceTestSupport.h"
 #include "Rendering/MXConstantBuffer.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
 
 #include <cstring>
 #include <thread>
+
+namespace
+{
+void SetBytes(MXArray<uint8_t>& out, const std::vector<uint8_t>& bytes)
+{
+    out.resize(bytes.size());
+    if (!bytes.empty())
+        std::memcpy(out.data(), bytes.data(), bytes.size());
+}
+} // namespace
 
 using namespace gl_test;
 
@@ -279,18 +290,18 @@ TEST_F(RenderInterfaceTest, CookedTexturesDropTopMipsUnlessTooSmallOrParticles)
 {
     // 512x512 BC1 with 10 mips; each mip is filled with its own index so the kept top can be recognised.
     std::vector<std::vector<uint8_t>> mips;
-    MXCookedTextureData cooked;
-    cooked.m_eFormat = FORMAT_DXT1;
-    cooked.m_ulWidth = 512;
-    cooked.m_ulHeight = 512;
-    cooked.m_aPayload.resize(1);
+    MXProjectData_Core_Raw_Texture description;
+    description.m_eFormat = FORMAT_DXT1;
+    description.m_ulWidth = 512;
+    description.m_ulHeight = 512;
+    MXProjectData_Core_Raw_Texture_Payload payload;
+    payload.m_aLevels.resize(1);
     for (uint32_t m = 0; m < 10; ++m)
     {
         const uint32_t side = std::max(1u, (512u >> m) / 4);
         mips.emplace_back(static_cast<size_t>(side) * side * 8, static_cast<uint8_t>(m + 1));
+        SetBytes(payload.m_aLevels[0].m_aMips.emplace_back().m_aPixelData, mips.back());
     }
-    for (const std::vector<uint8_t>& mip : mips)
-        cooked.m_aPayload[0].push_back({mip.data(), static_cast<uint32_t>(mip.size())});
 
     struct tCase
     {
@@ -308,7 +319,7 @@ TEST_F(RenderInterfaceTest, CookedTexturesDropTopMipsUnlessTooSmallOrParticles)
     for (const tCase& c : cases)
     {
         MXTextureQuality::SetTextureMipSkip(c.m_ulSkip);
-        MXTexture texture(cooked, c.m_szName);
+        MXTexture texture(description, &payload, c.m_szName);
         EXPECT_EQ(texture.GetWidth(), c.m_ulSide) << c.m_szName << " skip " << c.m_ulSkip;
         GLint width = 0;
         GLint levels = 0;
@@ -402,7 +413,7 @@ TEST_F(RenderInterfaceTest, D24S8IsADepthTargetAndASampledTexture)
     EXPECT_NE(depth.GetShaderResourceView(), 0u);
 
     // Depth target: a quad at 0.25 writes its depth.
-    MXRefPtr<MXCookedShaderPass> writes = CookedPass("writes_depth");
+    MXRefPtr<MXCompiledShaderPass> writes = CookedPass("writes_depth");
     writes->m_DepthStencil = MXStateGroupDepthStencil();
     auto writePass = Compile(writes.get());
     auto quad = Quad(FullQuad(1, 0, 0, 1, 0.25f));
@@ -424,12 +435,12 @@ TEST_F(RenderInterfaceTest, D24S8IsADepthTargetAndASampledTexture)
 
 TEST_F(RenderInterfaceTest, CookedTextureWithoutPayloadWarnsAndDrawsBlack)
 {
-    MXCookedTextureData cooked;
-    cooked.m_ulWidth = 4;
-    cooked.m_ulHeight = 4;
-    cooked.m_bHasPayload = false;
+    MXProjectData_Core_Raw_Texture description;
+    description.m_eFormat = FORMAT_RGBA;
+    description.m_ulWidth = 4;
+    description.m_ulHeight = 4;
     MXTestLogInterface log;
-    MXTexture texture(cooked, "old");
+    MXTexture texture(description, nullptr, "old");
     EXPECT_EQ(
         log.Count("Payload resource not found for resource 'old' - possibly caused by trying to use too old "
                   "raw files"),
@@ -463,10 +474,13 @@ TEST_F(RenderInterfaceTest, TextureMadeOnALoaderThreadSamplesOnTheRenderThreadAf
         texels[i + 2] = 0;
         texels[i + 3] = 255;
     }
-    MXCookedTextureData cooked;
-    cooked.m_ulWidth = 4;
-    cooked.m_ulHeight = 4;
-    cooked.m_aPayload = {{{texels.data(), static_cast<uint32_t>(texels.size())}}};
+    MXProjectData_Core_Raw_Texture description;
+    description.m_eFormat = FORMAT_RGBA;
+    description.m_ulWidth = 4;
+    description.m_ulHeight = 4;
+    MXProjectData_Core_Raw_Texture_Payload payload;
+    payload.m_aLevels.resize(1);
+    SetBytes(payload.m_aLevels[0].m_aMips.emplace_back().m_aPixelData, texels);
     std::unique_ptr<MXTexture> texture;
     bool current = false;
     std::thread loader(
@@ -476,7 +490,7 @@ TEST_F(RenderInterfaceTest, TextureMadeOnALoaderThreadSamplesOnTheRenderThreadAf
             current = scope.IsCurrent();
             if (!current)
                 return;
-            texture = std::make_unique<MXTexture>(cooked, "loaded");
+            texture = std::make_unique<MXTexture>(description, &payload, "loaded");
             MXGLDevice::FenceAndWait();
         });
     loader.join();

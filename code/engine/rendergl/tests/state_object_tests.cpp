@@ -6,7 +6,7 @@ using namespace gl_test;
 
 TEST_F(RenderInterfaceTest, PassSamplersLandOnPixelUnitsAndThePixelStageWinsOverlaps)
 {
-    MXRefPtr<MXCookedShaderPass> cooked = CookedPass("samplers");
+    MXRefPtr<MXCompiledShaderPass> cooked = CookedPass("samplers");
     cooked->m_VertexShader.m_aSamplers.resize(1);
     cooked->m_VertexShader.m_aSamplers[0].m_eTextureAddressMode_U = TEXTURE_ADDRESS_CLAMP;
     cooked->m_PixelShader.m_aSamplers.resize(2);

@@ -1,6 +1,7 @@
 #include "Rendering/MXShaderSystem.h"
 
 #include "Foundation/MXError.h"
+#include "Rendering/MXProjectData_Core_Shader.h"
 
 #include <cstring>
 #include <mutex>
@@ -111,4 +112,19 @@ void MXShaderSystemImpl::UpdateParameters(void* pContext, const tShaderRenderPas
     std::shared_lock lock(m_Lock);
     for (MXShaderProvider* provider : m_apProviders[id])
         provider->UpdateParameters(pContext, pRenderPass, pShaderPass, pValue);
+}
+
+void MXShaderSystemImpl::ReinitializeCompiledPasses()
+{
+    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
+    if (!reflection)
+        return;
+    std::vector<void*> references;
+    reflection->GetXRefObjectsOfType(references, MXCompiledShaderPass_Ref::GetReflectedDataType(), false);
+    for (void* object : references)
+    {
+        if (MXRefPtr<MXCompiledShaderPass> pass =
+                static_cast<MXCompiledShaderPass_Ref*>(object)->PeekCompiledPass())
+            pass->CreateSamplerStates();
+    }
 }

@@ -32,6 +32,12 @@ bool MXFindVertexStreamBit(const char* szSemantic, uint32_t ulSemanticIndex, uin
         return false;
     if (strcasecmp(szSemantic, "SV_VertexID") == 0)
         return true;
+    // Shaders name the bitangent either way; both must reach the one stream.
+    if (strcasecmp(szSemantic, "BINORMAL") == 0)
+    {
+        ulMask = VERTEX_STREAM_BITANGENT;
+        return true;
+    }
     for (uint32_t bit = 0; bit < kFirstUVBit; ++bit)
     {
         if (strcasecmp(szSemantic, kStreamSemantics[bit]) == 0)

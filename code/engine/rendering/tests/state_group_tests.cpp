@@ -222,6 +222,9 @@ TEST(VertexDeclarations, CookerAndBindingNameEveryStreamAlike)
     }
     EXPECT_STREQ(MXGetVertexStreamSemantic(3).m_szSemantic, "BITANGENT");
     uint32_t mask = 99;
+    // Shaders written either way read the bitangent stream.
+    EXPECT_TRUE(MXFindVertexStreamBit("binormal", 0, mask));
+    EXPECT_EQ(mask, static_cast<uint32_t>(VERTEX_STREAM_BITANGENT));
     EXPECT_TRUE(MXFindVertexStreamBit("SV_VertexID", 0, mask));
     EXPECT_EQ(mask, 0u);
     EXPECT_FALSE(MXFindVertexStreamBit("BLENDWEIGHT", 0, mask));

@@ -1,6 +1,8 @@
 #include "DataBuild/MXDataBuilder.h"
 
+#include "DataBuild/MXProceduralMeshes.h"
 #include "DataBuild/MXReflectedXmlReader.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Foundation/MXStringUtils.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
@@ -101,7 +103,8 @@ bool MXDataBuilder::Build(std::string& error)
     std::error_code code;
     for (const char* folder : {"import", "raw", "cooked", "tmp"})
         fs::create_directories(m_DataRoot / folder, code);
-    if (!CopyProjectFile(error) || !CopyImportSources(error) || !BuildObjects(error))
+    if (!CopyProjectFile(error) || !CopyImportSources(error) || !CopyFolder("res", error) ||
+        !BuildObjects(error) || !BuildProceduralMeshes(error) || !ImportAndCook(error))
         return false;
     RemoveStaleFiles();
     return WriteList(error);
@@ -148,8 +151,7 @@ bool MXDataBuilder::CopyImportSources(std::string& error)
             for (uint32_t index = 0; index < m_Resources.GetTypeCount(); ++index)
             {
                 MXResourceDescriptor* descriptor = m_Resources.GetTypeByIndex(index);
-                if (!descriptor || !descriptor->ImportsAtStartup() ||
-                    !EqualIgnoringCase(descriptor->GetImportFolder(), parts[1]))
+                if (!descriptor || !EqualIgnoringCase(descriptor->GetImportFolder(), parts[1]))
                     continue;
                 std::vector<MXResourceImporter*> importers;
                 m_Resources.GetImporters(descriptor, importers);
@@ -167,7 +169,50 @@ bool MXDataBuilder::CopyImportSources(std::string& error)
             }
         }
         if (!imported)
-            m_astrNotes.push_back(source.string() + ": no resource type imports this file at start-up");
+            m_astrNotes.push_back(source.string() + ": no resource type imports this file");
+    }
+    return true;
+}
+
+bool MXDataBuilder::CopyFolder(const char* name, std::string& error)
+{
+    const fs::path folder = m_Sources / name;
+    for (const fs::path& source : SortedFilesBelow(folder))
+    {
+        const fs::path relative = fs::path(name) / fs::relative(source, folder);
+        std::string content;
+        if (!ReadWholeFile(source, content))
+        {
+            error = source.string() + ": cannot be read";
+            return false;
+        }
+        if (!WriteIfChanged(m_DataRoot / relative, content, error))
+            return false;
+        m_astrFiles.push_back(relative.generic_string());
+    }
+    return true;
+}
+
+bool MXDataBuilder::ImportAndCook(std::string& error)
+{
+    // The program imports only the types marked for start-up and cooks nothing: every source is imported
+    // here, and every type with a cooker is cooked for the program's platform and render API.
+    std::vector<std::string> importedTypes;
+    for (uint32_t index = 0; index < m_Resources.GetTypeCount(); ++index)
+    {
+        MXResourceDescriptor* descriptor = m_Resources.GetTypeByIndex(index);
+        std::vector<MXResourceImporter*> importers;
+        if (descriptor)
+            m_Resources.GetImporters(descriptor, importers);
+        if (!importers.empty())
+            importedTypes.emplace_back(descriptor->GetShortName());
+    }
+    m_Resources.SetCookingEnabled(true);
+    m_Resources.RescanResources(false, &importedTypes);
+    if (!m_Resources.SaveAndCookAll(false, nullptr))
+    {
+        error = "the sources did not all save and cook (see the warnings)";
+        return false;
     }
     return true;
 }
@@ -235,6 +280,73 @@ bool MXDataBuilder::BuildObjects(std::string& error)
     return true;
 }
 
+bool MXDataBuilder::BuildProceduralMeshes(std::string& error)
+{
+    MXResourceDescriptor* descriptor = MXResourceDescriptor_Core_Mesh::GetInstance();
+    const fs::path folder = m_Sources / "procedural" / "mesh";
+    for (const fs::path& source : SortedFilesBelow(folder))
+    {
+        if (source.parent_path() != folder || source.extension() != ".xml")
+        {
+            error = source.string() + ":1: procedural meshes are procedural/mesh/<name>.xml";
+            return false;
+        }
+        if (descriptor->m_iTypeIndex == -1)
+        {
+            error = source.string() + ":1: the resource system has no mesh type";
+            return false;
+        }
+        std::string text;
+        if (!ReadWholeFile(source, text))
+        {
+            error = source.string() + ": cannot be read";
+            return false;
+        }
+        float halfSize = 0.0f;
+        if (!MXReadCubeSource(text, halfSize, error))
+        {
+            error = source.string() + ":" + error;
+            return false;
+        }
+
+        const std::string name = Lower(source.stem().string());
+        MXResource* resource = m_Resources.GetResourceByName(descriptor, name.c_str(), true);
+        m_astrResources.push_back(std::string(descriptor->GetShortName()) + " " + name);
+        std::string rawPath;
+        std::string payloadPath;
+        m_Resources.GetResourceFilePath(rawPath, resource, nullptr, RESOURCE_PART_RAW, true, false);
+        m_Resources.GetResourceFilePath(payloadPath, resource, nullptr, RESOURCE_PART_PAYLOAD, true, false);
+        rawPath = ToGeneric(rawPath);
+        payloadPath = ToGeneric(payloadPath);
+        m_astrFiles.push_back(rawPath);
+        m_astrFiles.push_back(payloadPath);
+
+        std::error_code code;
+        const fs::file_time_type built = fs::last_write_time(m_DataRoot / payloadPath, code);
+        if (!code && fs::exists(m_DataRoot / rawPath, code) && built >= fs::last_write_time(source) &&
+            built >= m_BuilderTime)
+            ++m_ulUpToDate;
+        else
+        {
+            auto* raw = new MXProjectData_Core_Raw_Mesh;
+            auto* payload = new MXProjectData_Core_Mesh_Payload;
+            MXBuildCubeMesh(halfSize, *raw, *payload);
+            // Shapes and other data refer to the mesh by this name.
+            raw->m_strName = name;
+            raw->m_aMaterials.emplace_back().m_strName = name;
+            resource->BindRawData(raw, nullptr, true);
+            resource->BindPayloadData(payload, nullptr);
+            if (!m_Resources.SaveResource(resource))
+            {
+                error = source.string() + ": the mesh '" + rawPath + "' could not be written";
+                return false;
+            }
+            m_astrBuilt.push_back(rawPath);
+        }
+    }
+    return true;
+}
+
 void MXDataBuilder::RemoveStaleFiles()
 {
     std::string previous;
@@ -256,8 +368,8 @@ void MXDataBuilder::RemoveStaleFiles()
         }
         else if (kind == "resource" && !resources.contains(rest))
         {
-            // A resource whose source is gone: the raw and payload files the engine's import made for it
-            // would keep it alive.
+            // A resource whose source is gone: the raw, payload and cooked files made from it would keep
+            // it alive.
             const std::size_t space = rest.find(' ');
             if (space == std::string::npos)
                 continue;
@@ -269,10 +381,14 @@ void MXDataBuilder::RemoveStaleFiles()
                 if (!descriptor || !EqualIgnoringCase(descriptor->GetShortName(), shortName))
                     continue;
                 MXResource* resource = m_Resources.GetResourceByName(descriptor, name.c_str(), true);
-                for (int32_t part : {RESOURCE_PART_RAW, RESOURCE_PART_PAYLOAD})
+                for (int32_t part : {RESOURCE_PART_RAW, RESOURCE_PART_PAYLOAD, RESOURCE_PART_COOKED})
                 {
                     std::string path;
-                    m_Resources.GetResourceFilePath(path, resource, nullptr, part, true, false);
+                    MXPlatformInfo* platform =
+                        part == RESOURCE_PART_COOKED ? m_Resources.GetCurrentPlatform() : nullptr;
+                    m_Resources.GetResourceFilePath(path, resource, platform, part, true, false);
+                    if (part == RESOURCE_PART_COOKED && descriptor->CooksPerRenderApi())
+                        path += m_Resources.GetRenderApiName();
                     path = ToGeneric(path);
                     if (path.find("..") == std::string::npos)
                         fs::remove(m_DataRoot / path, code);

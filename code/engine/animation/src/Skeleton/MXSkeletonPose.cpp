@@ -154,7 +154,26 @@ MXSkeletonPose::MXSkeletonPose(const MXSkeleton* skeleton, MXSkeletonPoseInterfa
 
 MXSkeletonPose::~MXSkeletonPose()
 {
+    // Each result drops its link, so it never reads a freed pose.
+    for (MXSkeletonPoseListener* result : m_apSkinnedMeshResults)
+    {
+        MXWarning("Skeleton pose was deleted while skinned mesh results are still active");
+        result->OnSkeletonPoseDestroyed(this);
+    }
+    m_apSkinnedMeshResults.clear();
     FreePages();
+}
+
+void MXSkeletonPose::AddSkinnedMeshResult(MXSkeletonPoseListener* result)
+{
+    if (result && std::find(m_apSkinnedMeshResults.begin(), m_apSkinnedMeshResults.end(), result) ==
+                      m_apSkinnedMeshResults.end())
+        m_apSkinnedMeshResults.push_back(result);
+}
+
+void MXSkeletonPose::RemoveSkinnedMeshResult(MXSkeletonPoseListener* result)
+{
+    std::erase(m_apSkinnedMeshResults, result);
 }
 
 void MXSkeletonPose::EnsurePages()

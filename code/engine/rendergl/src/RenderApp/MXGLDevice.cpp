@@ -269,6 +269,13 @@ MXGLDevice* MXGLDevice::GetInstance()
     return g_pDevice.load();
 }
 
+bool MXGLDevice::HasCurrentContext() const
+{
+    if (m_eBackend == eBackend::SDL)
+        return SDL_GL_GetCurrentContext() != nullptr;
+    return eglGetCurrentContext() != EGL_NO_CONTEXT;
+}
+
 bool MXGLDevice::MakeCurrent()
 {
     if (m_eBackend == eBackend::SDL)

@@ -5,6 +5,12 @@
 #include "RenderGL/MXGLDevice.h"
 #include "RenderGL/MXRenderApp.h"
 #include "RenderGL/MXRenderInterfaceSeam_GL.h"
+#include "RenderGL/MXResourceBinder_Mesh.h"
+#include "RenderGL/MXResourceBinder_Texture.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
+#include "RenderGL/MXResourceBinder_Shader.h"
+#include "Rendering/MXProjectData_Core_Shader.h"
 #include "ResourceSystem/MXResourceSystem.h"
 #include "ResourceSystem/MXResourceSystemTypes.h"
 
@@ -70,6 +76,24 @@ void MXRenderer_GL::Initialize(const tInitContext& context)
         if (!api)
             MXFatal("Render API '%s' is not known to the resource system", kRenderApiName);
         context.m_pBinding->BindInterfaceFactory(api, static_cast<MXRenderInterfaceProvider*>(this));
+        // Binders are stateless, so one serves every resource system of the process; the system does not
+        // own them.
+        static MXResourceBinder_Texture s_TextureBinder;
+        context.m_pBinding->BindResourceBinder(MXResourceDescriptor_Core_Texture::GetInstance(), nullptr, api,
+                                               &s_TextureBinder);
+        static MXResourceBinder_Shader s_ShaderBinder;
+        if (MXResourceDescriptor_Core_Shader::GetInstance()->m_iTypeIndex != -1)
+            context.m_pBinding->BindResourceBinder(MXResourceDescriptor_Core_Shader::GetInstance(), nullptr,
+                                                   api, &s_ShaderBinder);
+        // Makes its buffers with the interface of whichever renderer is alive when a mesh binds.
+        static MXResourceBinder_Mesh s_MeshBinder(
+            []() -> MXRenderInterface*
+            {
+                MXRenderer_GL* renderer = MXRenderer_GL::GetInstance();
+                return renderer ? renderer->GetRenderInterface() : nullptr;
+            });
+        context.m_pBinding->BindResourceBinder(MXResourceDescriptor_Core_Mesh::GetInstance(), nullptr, api,
+                                               &s_MeshBinder);
     }
     if (auto* system = dynamic_cast<MXResourceSystem_RefImpl*>(context.m_pResourceQuery))
         system->GetDataRoot(m_strDataRoot);

@@ -3,11 +3,12 @@
 #include "Foundation/MXError.h"
 #include "Reflection/MXReflectedDataType.h"
 #include "RenderGL/MXTexture.h"
+#include "Rendering/MXVertexBufferSource.h"
 
 #include <epoxy/gl.h>
 
+#include <bit>
 #include <cfloat>
-#include <strings.h>
 
 namespace
 {
@@ -103,10 +104,11 @@ uint32_t HashMembers(const void* group, const MXReflectedDataType* type, uint32_
     return hash;
 }
 
-GLuint MakeProgram(GLenum stage, const std::string& source, const std::string& passName)
+GLuint MakeProgram(GLenum stage, const MXArray<uint8_t>& bytecode, const std::string& passName)
 {
-    if (source.empty())
+    if (bytecode.empty())
         return 0;
+    const std::string source(reinterpret_cast<const char*>(bytecode.data()), bytecode.size());
     const char* text = source.c_str();
     const GLuint program = glCreateShaderProgramv(stage, 1, &text);
     GLint linked = GL_FALSE;
@@ -255,20 +257,20 @@ MXCompiledShaderPass_GL::tPrograms::~tPrograms()
     }
 }
 
-MXCompiledShaderPass_GL::MXCompiledShaderPass_GL(MXCookedShaderPass* pCooked) : m_pCooked(pCooked)
+MXCompiledShaderPass_GL::MXCompiledShaderPass_GL(MXCompiledShaderPass* pCooked) : m_pCooked(pCooked)
 {
     MXCheck(pCooked != nullptr, "A compiled pass needs its cooked pass");
     m_strName = pCooked->m_strName;
     m_ulStreamMask = pCooked->m_ulStreamMask;
 
     static_cast<MXStateGroupBlend&>(m_BlendGL) = pCooked->m_Blend;
-    m_BlendGL.SetHash(pCooked->m_ulBlendHash);
+    m_BlendGL.SetHash(pCooked->m_Blend.GetHash());
     m_BlendGL.Commit();
     static_cast<MXStateGroupDepthStencil&>(m_DepthStencilGL) = pCooked->m_DepthStencil;
-    m_DepthStencilGL.SetHash(pCooked->m_ulDepthStencilHash);
+    m_DepthStencilGL.SetHash(pCooked->m_DepthStencil.GetHash());
     m_DepthStencilGL.Commit();
     static_cast<MXStateGroupRasterizer&>(m_RasterizerGL) = pCooked->m_Rasterizer;
-    m_RasterizerGL.SetHash(pCooked->m_ulRasterizerHash);
+    m_RasterizerGL.SetHash(0);
     m_RasterizerGL.ComputeAndStoreHash();
     m_RasterizerGL.CreateDeviceState();
     m_Blend = m_BlendGL;
@@ -305,9 +307,9 @@ MXCompiledShaderPass_GL::MXCompiledShaderPass_GL(MXCookedShaderPass* pCooked) : 
         glUseProgramStages(programs->m_uPipeline, GL_GEOMETRY_SHADER_BIT, programs->m_uGeometry);
     m_pPrograms = programs;
 
-    m_pDescriptor[CONSTANT_TABLE_VERTEX] = &pCooked->m_VertexShader.m_Descriptor;
-    m_pDescriptor[CONSTANT_TABLE_PIXEL] = &pCooked->m_PixelShader.m_Descriptor;
-    m_pDescriptor[CONSTANT_TABLE_GEOMETRY] = &pCooked->m_GeometryShader.m_Descriptor;
+    m_pDescriptor[CONSTANT_TABLE_VERTEX] = pCooked->m_VertexShader.m_pDescriptor;
+    m_pDescriptor[CONSTANT_TABLE_PIXEL] = pCooked->m_PixelShader.m_pDescriptor;
+    m_pDescriptor[CONSTANT_TABLE_GEOMETRY] = pCooked->m_GeometryShader.m_pDescriptor;
 }
 
 MXCompiledShaderPass_GL::~MXCompiledShaderPass_GL() = default;
@@ -375,19 +377,28 @@ const MXStateGroupTexture* MXCompiledShaderPass_GL::GetTexture(uint32_t ulTable,
                   static_cast<int32_t>(ulIndex), static_cast<int32_t>(count), static_cast<int32_t>(ulTable));
         return nullptr;
     }
-    const std::vector<MXStateGroupTexture>& textures = m_aStages[ulTable].m_pShader->m_aTextures;
+    const MXArray<MXStateGroupTexture>& textures = m_aStages[ulTable].m_pShader->m_aTextures;
     return ulIndex < textures.size() ? &textures[ulIndex] : nullptr;
+}
+
+int32_t MXGetVertexInputLocation(const char* szSemantic, uint32_t ulSemanticIndex)
+{
+    uint32_t mask = 0;
+    if (!MXFindVertexStreamBit(szSemantic, ulSemanticIndex, mask) || mask == 0)
+        return -1;
+    return static_cast<int32_t>(std::countr_zero(mask));
 }
 
 int32_t MXCompiledShaderPass_GL::FindInputLocation(const char* szSemantic, uint32_t ulSemanticIndex) const
 {
-    if (!m_aStages[kTableVertex].m_pShader)
+    const int32_t location = MXGetVertexInputLocation(szSemantic, ulSemanticIndex);
+    const MXRefPtr<tPrograms> programs = m_pPrograms;
+    if (location < 0 || !programs)
         return -1;
-    for (const MXShaderInputLocation& input : m_aStages[kTableVertex].m_pShader->m_aInputLocations)
+    for (uint32_t input : programs->m_aulActiveInputs)
     {
-        if (input.m_ulSemanticIndex == ulSemanticIndex &&
-            strcasecmp(input.m_strSemantic.c_str(), szSemantic) == 0)
-            return static_cast<int32_t>(input.m_ulLocation);
+        if (input == static_cast<uint32_t>(location))
+            return location;
     }
     return -1;
 }

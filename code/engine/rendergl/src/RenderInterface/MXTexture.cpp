@@ -6,11 +6,13 @@
 #include "JobSystem/MXJob.h"
 #include "JobSystem/MXJobSystem.h"
 #include "RenderGL/MXTextureFormat_GL.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
 
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cinttypes>
 #include <cstring>
 #include <sched.h>
 #include <vector>
@@ -204,17 +206,20 @@ void MXTexture::Init(const MXTextureDesc& desc, const char* szName, bool bRender
         CreateShaderResourceView();
 }
 
-MXTexture::MXTexture(const MXCookedTextureData& cooked, const char* szName)
+MXTexture::MXTexture(const MXProjectData_Core_Raw_Texture& description,
+                     const MXProjectData_Core_Raw_Texture_Payload* payload, const char* szName)
 {
     m_strName = szName ? szName : "";
-    m_ulType = cooked.m_ulType;
-    m_eFormat = cooked.m_eFormat;
-    m_ulWidth = cooked.m_ulWidth;
-    m_ulHeight = cooked.m_ulHeight;
-    m_ulSlices = std::max(1u, cooked.m_ulSlices);
-    m_ulMipLevels = cooked.m_aPayload.empty() ? 0 : static_cast<uint32_t>(cooked.m_aPayload[0].size());
+    m_ulType = static_cast<uint32_t>(description.m_eDims);
+    m_eFormat = description.m_eFormat;
+    m_ulWidth = description.m_ulWidth;
+    m_ulHeight = description.m_ulHeight;
+    m_ulSlices = std::max(1u, description.m_ulDepth);
+    m_ulMipLevels = payload && !payload->m_aLevels.empty()
+                        ? static_cast<uint32_t>(payload->m_aLevels[0].m_aMips.size())
+                        : 0;
     m_bImmutable = true;
-    if (!cooked.m_bHasPayload)
+    if (!payload)
     {
         // Old raw files: the asset draws black instead of ending the program.
         MXWarning("Payload resource not found for resource '%s' - possibly caused by trying to use too old "
@@ -223,10 +228,10 @@ MXTexture::MXTexture(const MXCookedTextureData& cooked, const char* szName)
         m_bValid = false;
         return;
     }
-    if (!MXGetTextureFormatGL(m_eFormat).m_uInternalFormat)
+    if (!CheckCookedPayload(*payload))
     {
-        const char* name = FormatName(m_eFormat);
-        MXFatal("Wrong texture format %s", name ? name : "[ERROR]");
+        m_bValid = false;
+        return;
     }
 
     uint32_t skip = MXTextureQuality::GetTextureMipSkip();
@@ -243,14 +248,57 @@ MXTexture::MXTexture(const MXCookedTextureData& cooked, const char* szName)
         CreateShaderResourceView();
         return;
     }
-    for (uint32_t s = 0; s < m_ulSlices && s < cooked.m_aPayload.size(); ++s)
+    for (uint32_t s = 0; s < m_ulSlices; ++s)
     {
-        const std::vector<MXCookedTextureData::tMip>& mips = cooked.m_aPayload[s];
-        for (uint32_t m = skip; m < mips.size() && m - skip < m_ulMipLevels; ++m)
-            UploadSubresource(s, m - skip, mips[m].m_pData, MXGetTextureRowPitch(m_eFormat, fullWidth, m),
-                              mips[m].m_ulSize, m_eFormat);
+        const auto& mips = payload->m_aLevels[s].m_aMips;
+        for (uint32_t m = skip; m - skip < m_ulMipLevels; ++m)
+            UploadSubresource(s, m - skip, mips[m].m_aPixelData.data(),
+                              MXGetTextureRowPitch(m_eFormat, fullWidth, m),
+                              static_cast<uint32_t>(mips[m].m_aPixelData.size()), m_eFormat);
     }
     CreateShaderResourceView();
+}
+
+bool MXTexture::CheckCookedPayload(const MXProjectData_Core_Raw_Texture_Payload& payload) const
+{
+    // Cooked files are outside input: every level and mip must hold what the description says before
+    // the device reads it.
+    if (!MXGetTextureFormatGL(m_eFormat).m_uInternalFormat)
+    {
+        const char* name = FormatName(m_eFormat);
+        MXWarning("Texture '%s' has a format this renderer cannot use (%s)", m_strName.c_str(),
+                  name ? name : "[ERROR]");
+        return false;
+    }
+    if (m_ulWidth == 0 || m_ulHeight == 0 || m_ulMipLevels == 0 || payload.m_aLevels.size() < m_ulSlices)
+    {
+        MXWarning("Texture '%s' has no pixel data for its %ux%u size and %u levels", m_strName.c_str(),
+                  m_ulWidth, m_ulHeight, m_ulSlices);
+        return false;
+    }
+    for (uint32_t s = 0; s < m_ulSlices; ++s)
+    {
+        const auto& mips = payload.m_aLevels[s].m_aMips;
+        if (mips.size() != m_ulMipLevels)
+        {
+            MXWarning("Texture '%s' has %u mips in level %u and %u in level 0", m_strName.c_str(),
+                      static_cast<uint32_t>(mips.size()), s, m_ulMipLevels);
+            return false;
+        }
+        for (uint32_t m = 0; m < m_ulMipLevels; ++m)
+        {
+            const uint64_t needed = static_cast<uint64_t>(MXGetTextureRowPitch(m_eFormat, m_ulWidth, m)) *
+                                    MXGetTextureRowCount(m_eFormat, m_ulHeight, m);
+            if (mips[m].m_aPixelData.size() < needed)
+            {
+                MXWarning("Texture '%s' holds %u bytes for mip %u of level %u, which needs %" PRIu64,
+                          m_strName.c_str(), static_cast<uint32_t>(mips[m].m_aPixelData.size()), m, s,
+                          needed);
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 void MXTexture::UploadSubresource(uint32_t ulSlice, uint32_t ulMip, const void* pData, uint32_t ulRowPitch,

@@ -5,7 +5,12 @@
 #include "Importers/MXCoreImporters.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
 #include "ProjectData/MXProjectData_Core_ResourceSystem.h"
+#include "Rendering/MXNativeAction_Mesh.h"
+#include "Rendering/MXProjectData_Core_Material.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
+#include "Rendering/MXProjectData_Core_Shader.h"
 #include "Rendering/MXResourcePlugin_Core_RenderPipeline.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceCooker_Passthrough.h"
@@ -26,6 +31,10 @@ void DeclareCoreTypes()
     MXProjectData_Core_GameStateLibrary::GetReflectedDataType();
     MXProjectData_Core_FrameworkConfig_TopLevel::GetReflectedDataType();
 
+    MXNativeAction_Mesh_OverrideShaderBinding::GetStaticType();
+    MXNativeAction_Mesh_RevertShaderBinding::GetStaticType();
+    MXNativeAction_Mesh_SetMeshDecalBindings::GetStaticType();
+
     MXResourcePlugin_Core_AudioSample::GetStaticType();
     MXResourcePlugin_Core_CameraShake::GetStaticType();
     MXResourcePlugin_Core_i18nStringTable::GetStaticType();
@@ -37,7 +46,11 @@ void DeclareCoreTypes()
     MXResourcePlugin_Core_Font::GetStaticType();
     MXResourcePlugin_Core_FrameworkConfig::GetStaticType();
     MXResourcePlugin_Core_GameStateLibrary::GetStaticType();
+    MXResourcePlugin_Core_Material::GetStaticType();
+    MXResourcePlugin_Core_Mesh::GetStaticType();
     MXResourcePlugin_Core_RenderPipeline::GetStaticType();
+    MXResourcePlugin_Core_RenderShapeLibrary::GetStaticType();
+    MXResourcePlugin_Core_Shader::GetStaticType();
     MXResourcePlugin_Core_Texture::GetStaticType();
     MXResourcePlugin_Core_ActorPrefab::GetStaticType();
     MXResourcePlugin_Core_ActorLayer::GetStaticType();
@@ -69,8 +82,12 @@ void MXResourcePlugin_Core::Initialize(const tInitContext& context)
 
     registration->RegisterDescriptor(MXResourceDescriptor_Core_Texture::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_Texture_Scaleform::GetInstance());
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_Shader::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_RenderPipeline::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_FrameworkConfig::GetInstance());
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_Mesh::GetInstance());
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_Material::GetInstance());
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_RenderShapeLibrary::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ActorPrefab::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ActorLayer::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ActorWorld::GetInstance());

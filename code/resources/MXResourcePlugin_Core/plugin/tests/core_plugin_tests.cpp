@@ -11,8 +11,12 @@
 #include "ProjectData/MXProjectData_Core_ForceFeedback.h"
 #include "ProjectData/MXProjectData_Core_Raw_InputTranslator.h"
 #include "ProjectData/MXProjectData_Core_ResourceSystem.h"
+#include "Rendering/MXProjectData_Core_Material.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
+#include "Rendering/MXProjectData_Core_Shader.h"
 #include "Rendering/MXProjectData_Core_RenderPipeline.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "ResourcePlugin/MXResourcePlugin_Core.h"
 #include "ResourceSystem/MXResourceImporter.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
@@ -97,10 +101,6 @@ constexpr const char* kCoreTypeOrder[] = {"GameState Library",    "interface",
 
 // Types whose data belongs to subsystems not built yet; each registers, in its place, when it lands.
 const std::set<std::string> kPendingTypes = {"Rendering_ParticleSystem",
-                                             "Rendering_Shader",
-                                             "Rendering_Mesh",
-                                             "Rendering_Material",
-                                             "Rendering_RenderShapes",
                                              "Animation_Definition",
                                              "AudioDatabase",
                                              "effectbank",
@@ -158,12 +158,24 @@ TEST_F(CorePluginTest, EveryTypeAnswersItsTable)
          true, true, true, 0, false, false, false, true},
         {"Scaleform_Texture", "scaleform_texture", "interface", "MXResourcePlugin_Core_Texture_Scaleform",
          texture, texturePayload, true, true, true, 0, false, false, true, true},
+        {"Rendering_Shader", "shader", nullptr, "MXResourcePlugin_Core_Shader",
+         MXProjectData_Core_Raw_Shader::GetReflectedDataType(), nullptr, true, false, true, 3, true, true, false,
+         true},
         {"Rendering_Pipeline", "renderpipeline", nullptr, "MXResourcePlugin_Core_RenderPipeline",
          MXProjectData_Core_RenderPipeline_TopLevel::GetReflectedDataType(), nullptr, false, false, false, 3,
          true, true, false, true},
         {"Framework Config", "frameworkconfig", nullptr, "MXResourcePlugin_Core_FrameworkConfig",
          MXProjectData_Core_FrameworkConfig_TopLevel::GetReflectedDataType(), nullptr, false, false, false, 3,
          true, false, false, true},
+        {"Rendering_Mesh", "mesh", nullptr, "MXResourcePlugin_Core_Mesh",
+         MXProjectData_Core_Raw_Mesh::GetReflectedDataType(),
+         MXProjectData_Core_Mesh_Payload::GetReflectedDataType(), true, true, true, 0, false, false, false, true},
+        {"Rendering_Material", "material", nullptr, "MXResourcePlugin_Core_Material",
+         MXProjectData_Core_Raw_Material::GetReflectedDataType(), nullptr, false, false, false, 0, true, false,
+         false, true},
+        {"Rendering_RenderShapes", "rendershapelibrary", nullptr, "MXResourcePlugin_Core_RenderShapeLibrary",
+         MXProjectData_Core_RenderShapeLibrary_TopLevel::GetReflectedDataType(), nullptr, false, false, false,
+         1, true, false, false, true},
         {"actor_prefab", "actorprefab", nullptr, "MXResourcePlugin_Core_ActorPrefab",
          MXProjectData_Core_Raw_ActorPrefab::GetReflectedDataType(), nullptr, false, false, false, 3, true,
          false, false, true},

@@ -60,38 +60,59 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_Texture_Payload, declaration)
     MX_MEMBER(declaration, m_aLevels).With<MXAttribute_HideInPropertyGrid>();
 }
 
+MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Cooked_TextureHandle, declaration)
+{
+    MX_MEMBER(declaration, m_strName).With<MXAttribute_XRefKey>();
+    MX_MEMBER(declaration, m_XRefGUID).With<MXAttribute_XRefKey>();
+    MX_MEMBER(declaration, m_ulLocalIndex)
+        .With<MXAttribute_XRefKey>()
+        .With<MXAttribute_NoSerialize>()
+        .With<MXAttribute_ReadOnly>()
+        .With<MXAttribute_HideInPropertyGrid>();
+}
+
 MX_IMPLEMENT_TYPE(MXResourcePlugin_Core_Texture, MXResource)
 MX_IMPLEMENT_TYPE(MXResourcePlugin_Core_Texture_Scaleform, MXResource)
 
 namespace
 {
+// Type name, short name, import folder, then per render API, payload, cooked, raw load priority, static,
+// critical, start-up import, payload at start-up.
+constexpr tCoreTypeSettings kTexture = {
+    "Rendering_Texture", "texture", nullptr, true, true, true, 0, false, false, false, true};
+constexpr tCoreTypeSettings kTextureScaleform = {
+    "Scaleform_Texture", "scaleform_texture", "interface", true, true, true, 0, false, false, true, true};
+
 void DeclareTextureTypes(MXResourceDescriptor& descriptor)
 {
     if (!MXReflectionInterface::GetInstance())
         MXReflectionInterface::DoOneTimeInit();
     descriptor.m_pRawDataType = MXProjectData_Core_Raw_Texture::GetReflectedDataType();
+    MXProjectData_Core_Cooked_TextureHandle::GetReflectedDataType();
     MXProjectData_Core_Raw_Texture_Payload::GetReflectedDataType();
 }
 } // namespace
 
+MXResourceDescriptor_Core_Texture::MXResourceDescriptor_Core_Texture()
+    : MXResourceDescriptor_CoreType(kTexture)
+{
+    DeclareTextureTypes(*this);
+}
+
+MXResourceDescriptor_Core_Texture_Scaleform::MXResourceDescriptor_Core_Texture_Scaleform()
+    : MXResourceDescriptor_CoreType(kTextureScaleform)
+{
+    DeclareTextureTypes(*this);
+}
+
 MXResourceDescriptor_Core_Texture* MXResourceDescriptor_Core_Texture::GetInstance()
 {
-    static MXResourceDescriptor_Core_Texture* s_pInstance = []
-    {
-        static MXResourceDescriptor_Core_Texture s_Descriptor;
-        DeclareTextureTypes(s_Descriptor);
-        return &s_Descriptor;
-    }();
-    return s_pInstance;
+    static MXResourceDescriptor_Core_Texture s_Instance;
+    return &s_Instance;
 }
 
 MXResourceDescriptor_Core_Texture_Scaleform* MXResourceDescriptor_Core_Texture_Scaleform::GetInstance()
 {
-    static MXResourceDescriptor_Core_Texture_Scaleform* s_pInstance = []
-    {
-        static MXResourceDescriptor_Core_Texture_Scaleform s_Descriptor;
-        DeclareTextureTypes(s_Descriptor);
-        return &s_Descriptor;
-    }();
-    return s_pInstance;
+    static MXResourceDescriptor_Core_Texture_Scaleform s_Instance;
+    return &s_Instance;
 }

@@ -4,10 +4,16 @@
 //   project.xml                           ->  project.xml (the project file, one level above the data root)
 //   import/<platform>/<folder>/<file>     ->  data/import/<platform>/<folder>/<file>, copied: the engine's
 //                                             importers read them when the program starts
+//   res/<file>                            ->  data/res/<file>, copied (the splash bitmap)
 //   objects/<short name>/<name>.xml       ->  data/raw/<short name>/<name>.raw<short name>: the raw part of
 //                                             resource <name> of the type with that short name, one
 //                                             reflected object written as XML (MXReflectedXmlReader),
 //                                             saved through the resource system
+//   procedural/mesh/<name>.xml            ->  data/raw/mesh/<name>.rawmesh and .payloadmesh: a mesh made in
+//                                             code from the shape the source names (<cube halfsize="50"/>)
+// Then the engine's importers turn every import source into its raw and payload files, and every type
+// with a cooker is cooked into data/cooked/<platform>/ for the program's render API: the program itself
+// imports only the types marked for start-up and cooks nothing.
 // and the empty folders data/cooked and data/tmp the engine fills. A new resource of an existing type is a
 // new source file; nothing here knows a type.
 //
@@ -44,7 +50,10 @@ public:
 private:
     bool CopyProjectFile(std::string& error);
     bool CopyImportSources(std::string& error);
+    bool CopyFolder(const char* name, std::string& error);
+    bool ImportAndCook(std::string& error);
     bool BuildObjects(std::string& error);
+    bool BuildProceduralMeshes(std::string& error);
     void RemoveStaleFiles();
     bool WriteList(std::string& error);
 

@@ -11,9 +11,21 @@
 #include "Geometry/MXVector4.h"
 
 #include <cstdint>
+#include <vector>
 
 class MXSkeleton;
 class MXSkeletonPose;
+
+// The side of a skinned-mesh result (a renderer object, above this module) that the pose it is skinned from
+// sees: a pose that goes first tells each result still attached to it. Main thread.
+class MXSkeletonPoseListener
+{
+public:
+    virtual void OnSkeletonPoseDestroyed(MXSkeletonPose* pose) = 0;
+
+protected:
+    ~MXSkeletonPoseListener() = default;
+};
 
 enum eTransformSpace : int32_t
 {
@@ -105,6 +117,14 @@ public:
     MXSkeletonPose(const MXSkeletonPose&) = delete;
     MXSkeletonPose& operator=(const MXSkeletonPose&) = delete;
 
+    // Results skinned from this pose add and remove themselves; main thread. Adding twice keeps one entry.
+    void AddSkinnedMeshResult(MXSkeletonPoseListener* result);
+    void RemoveSkinnedMeshResult(MXSkeletonPoseListener* result);
+    const std::vector<MXSkeletonPoseListener*>& GetSkinnedMeshResults() const
+    {
+        return m_apSkinnedMeshResults;
+    }
+
     uint32_t ResetToBindPose() override;
     void GetBoneTransform(uint32_t boneIndex, eTransformSpace space, MXVector3& position,
                           MXQuaternion& rotation, float& scale) override;
@@ -147,6 +167,7 @@ private:
     // Bone i of the other pose's local space, walking down base poses while the bone is not held.
     static const MXSkeletalTransform& HeldLocal(MXSkeletonPose& other, uint32_t boneIndex);
 
+    std::vector<MXSkeletonPoseListener*> m_apSkinnedMeshResults;
     bool m_bPagesAllocated = false;
     MXSkeletonPoseInterface* m_pBasePose;
     tSpace m_aSpaces[2];

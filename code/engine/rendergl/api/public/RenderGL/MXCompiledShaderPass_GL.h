@@ -113,40 +113,9 @@ private:
     MXRefPtr<tSamplerGL> m_pDevice;
 };
 
-// Where a vertex input the shader reads sits: its semantic and the attribute location.
-struct MXShaderInputLocation
-{
-    std::string m_strSemantic; // upper case, as the cooker writes it
-    uint32_t m_ulSemanticIndex = 0;
-    uint32_t m_ulLocation = 0;
-};
-
-// One stage of cooked shader data: GLSL 450 text, the samplers and texture slots it declares, its constant
-// layout and, for the vertex stage, where each input semantic is read.
-struct MXShader
-{
-    std::string m_acBytecode; // empty: no shader for the stage
-    std::vector<MXStateGroupSampler> m_aSamplers;
-    std::vector<MXStateGroupTexture> m_aTextures;
-    MXConstantBufferDescriptor m_Descriptor;
-    std::vector<MXShaderInputLocation> m_aInputLocations;
-};
-
-// A cooked pass: the state descriptions with their stored hashes and the three stages.
-struct MXCookedShaderPass : MXRefCounter
-{
-    std::string m_strName;
-    uint32_t m_ulStreamMask = 0;
-    MXStateGroupBlend m_Blend;
-    MXStateGroupDepthStencil m_DepthStencil;
-    MXStateGroupRasterizer m_Rasterizer;
-    uint32_t m_ulBlendHash = 0;
-    uint32_t m_ulDepthStencilHash = 0;
-    uint32_t m_ulRasterizerHash = 0;
-    MXShader m_VertexShader;
-    MXShader m_GeometryShader;
-    MXShader m_PixelShader;
-};
+// Vertex inputs sit at the attribute location of their stream bit (POSITION 0, NORMAL 1, ... TEXCOORDn 5 +
+// n): the cooker places them there and vertex arrays bind them there.
+[[nodiscard]] int32_t MXGetVertexInputLocation(const char* szSemantic, uint32_t ulSemanticIndex);
 
 class MXCompiledShaderPass_GL final : public MXCompiledShaderPass
 {
@@ -169,12 +138,13 @@ public:
 
     struct tStage
     {
-        const MXShader* m_pShader = nullptr; // in the cooked pass
+        const MXShader* m_pShader = nullptr; // in the cooked pass; never null once built
         std::vector<std::shared_ptr<MXStateGroupSampler_GL>> m_apSamplers;
         uint32_t m_ulStreamMask = 0;
     };
 
-    explicit MXCompiledShaderPass_GL(MXCookedShaderPass* pCooked);
+    // Builds the programs, states and samplers of a cooked pass, which it keeps a reference on.
+    explicit MXCompiledShaderPass_GL(MXCompiledShaderPass* pCooked);
     ~MXCompiledShaderPass_GL() override;
 
     void CopyFrom(const MXCompiledShaderPass& other) override;
@@ -196,7 +166,7 @@ public:
 private:
     void BuildStages();
 
-    MXRefPtr<MXCookedShaderPass> m_pCooked;
+    MXRefPtr<MXCompiledShaderPass> m_pCooked;
     MXStateGroupBlend_GL m_BlendGL;
     MXStateGroupDepthStencil_GL m_DepthStencilGL;
     MXStateGroupRasterizer_GL m_RasterizerGL;

@@ -43,6 +43,8 @@ public:
     uint32_t GetVersion() const { return m_ulVersion; }
     const std::string& GetRendererName() const { return m_strRenderer; }
 
+    // Whether this thread has a GL context current now: the device's, or a loader context.
+    bool HasCurrentContext() const;
     // Makes the device context current on this thread on its own surface.
     bool MakeCurrent();
     // Makes the device context current on an output window (SDL only; made with SDL_WINDOW_OPENGL).

@@ -57,7 +57,8 @@ public:
     explicit MXRenderer_GL(bool allowWindowSystem = true);
     ~MXRenderer_GL() override;
 
-    // Resource plug-in: binds this provider to "ogl" and puts the arrow in the cursor cache.
+    // Resource plug-in: binds this provider to "ogl", binds the texture binder for "ogl" and puts the
+    // arrow in the cursor cache.
     void Initialize(const tInitContext& context) override;
     void RegisterPlugin(const tInitContext& context) { Initialize(context); }
 

@@ -6,6 +6,9 @@
 
 #include "Rendering/MXRenderInterface.h"
 
+class MXProjectData_Core_Raw_Texture;
+struct MXProjectData_Core_Raw_Texture_Payload;
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -35,25 +38,6 @@ struct MXTextureDesc
     bool m_bNoShaderResource = false; // render buffers only
 };
 
-// What the texture binder hands over from a cooked texture: the record's fields and its payload, per
-// slice the data of each mip. No payload at all (old raw files) is told apart from an empty one.
-struct MXCookedTextureData
-{
-    struct tMip
-    {
-        const void* m_pData = nullptr;
-        uint32_t m_ulSize = 0;
-    };
-
-    uint32_t m_ulType = TEXTURE_DIMENSION_2D;
-    int32_t m_eFormat = FORMAT_RGBA;
-    uint32_t m_ulWidth = 0;
-    uint32_t m_ulHeight = 0;
-    uint32_t m_ulSlices = 1;
-    bool m_bHasPayload = true;
-    std::vector<std::vector<tMip>> m_aPayload;
-};
-
 // Quality settings the renderer hands down: top mips cooked textures drop, and the anisotropy level of
 // default-filtered samplers (0: off).
 struct MXTextureQuality
@@ -69,9 +53,12 @@ class MXTexture : public MXTextureSource
 public:
     // A run-time texture (plain, not a render target).
     MXTexture(const MXTextureDesc& desc, const char* szName);
-    // A cooked texture, with the top mips dropped by the quality setting. Without payload it warns and
-    // stays without device texture: it binds as none and samples black, and IsValid tells the binder.
-    MXTexture(const MXCookedTextureData& cooked, const char* szName);
+    // A cooked texture: the raw texture's size, format, shape and depth, the payload's mips, with the top
+    // mips dropped by the quality setting. Without payload, or with a payload that does not hold what the
+    // description promises, it warns and stays without device texture: it binds as none and samples
+    // black, and IsValid tells the binder.
+    MXTexture(const MXProjectData_Core_Raw_Texture& description,
+              const MXProjectData_Core_Raw_Texture_Payload* payload, const char* szName);
     ~MXTexture() override;
 
     uint32_t GetWidth() const override { return m_ulWidth; }
@@ -98,6 +85,8 @@ protected:
     // Storage of the current size, format, mips and slices; false (with a warning) when the device refused.
     bool CreateStorage(const char* szFailureFormat);
     void CreateShaderResourceView();
+    // Whether the payload holds every level and mip of the description, in a usable format; warns if not.
+    bool CheckCookedPayload(const MXProjectData_Core_Raw_Texture_Payload& payload) const;
     void UploadSubresource(uint32_t ulSlice, uint32_t ulMip, const void* pData, uint32_t ulRowPitch,
                            uint32_t ulSize, int32_t iFormat);
 

@@ -1,35 +1,58 @@
-// A compiled shader pass as render code sees it: its state groups, vertex streams and the constant-buffer
-// layout of each stage. The target platform derives its device pass from it; the stored form of shader
-// data and its stages come with the shader resource.
+// A compiled shader pass as stored in cooked shader data and as render code sees it: its state groups, the
+// vertex streams it reads and, per stage, the compiled code, the sampler and texture tables and the
+// constant-buffer layout. The target platform derives its device pass from it.
 #pragma once
 
 #include "Foundation/MXRefCounter.h"
+#include "Reflection/MXArray.h"
+#include "Reflection/MXReflectedDataType.h"
 #include "Rendering/MXStateGroups.h"
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 // The names a stage's constants and textures are set by.
 class MXConstantBufferDescriptor
 {
-public:
+    MX_DECLARE_REFLECTED_TYPE(MXConstantBufferDescriptor)
+
     struct tEntry
     {
-        uint32_t m_ulIndex = 0; // texture bind point, or byte offset of a constant
+        MX_DECLARE_REFLECTED_TYPE(tEntry)
+
+        uint32_t m_ulIndex = 0; // texture bind point, or byte offset of a constant in its buffer
         std::string m_strName;
     };
 
     // The index of the constant whose name matches without regard to case, or -1.
     int32_t FindEntry(const char* szName) const;
 
-    std::vector<tEntry> m_aSamplers;
-    std::vector<tEntry> m_aRegister;
+    MXArray<tEntry> m_aSamplers;
+    MXArray<tEntry> m_aRegister;
+};
+
+// One compiled stage. Owns its descriptor; the bytecode is the target platform's program text.
+class MXShader
+{
+    MX_DECLARE_REFLECTED_TYPE(MXShader)
+
+    MXShader() = default;
+    ~MXShader();
+    MXShader(const MXShader&) = delete;
+    MXShader& operator=(const MXShader&) = delete;
+
+    bool IsEmpty() const { return m_acBytecode.empty(); }
+
+    MXArray<MXStateGroupSampler> m_aSamplers; // per texture bind point
+    MXArray<MXStateGroupTexture> m_aTextures; // per texture bind point
+    MXArray<uint8_t> m_acBytecode;
+    MXConstantBufferDescriptor* m_pDescriptor = nullptr;
 };
 
 class MXCompiledShaderPass : public MXRefCounter
 {
-public:
+    MX_DECLARE_REFLECTED_TYPE(MXCompiledShaderPass)
+
     enum eConstantTable : uint32_t
     {
         CONSTANT_TABLE_VERTEX = 0,
@@ -38,7 +61,10 @@ public:
     };
     static constexpr uint32_t kConstantTableCount = 3;
 
+    MXCompiledShaderPass() = default;
+    // Frees the three stages (and with them their descriptors).
     ~MXCompiledShaderPass() override = default;
+
     // The device pass takes over the other pass's content; the base has nothing to take.
     virtual void CopyFrom(const MXCompiledShaderPass& /*other*/) {}
     // Null for a table without a layout, and for tables past the three stages.
@@ -58,5 +84,9 @@ public:
     MXStateGroupRasterizer m_Rasterizer;
     std::string m_strName;
     uint32_t m_ulStreamMask = 0;
-    MXConstantBufferDescriptor* m_pDescriptor[kConstantTableCount] = {nullptr, nullptr, nullptr}; // not owned
+    MXShader m_VertexShader;
+    MXShader m_GeometryShader;
+    MXShader m_PixelShader;
+    // Indexed by constant table; the stages' own descriptors, not owned here.
+    MXConstantBufferDescriptor* m_pDescriptor[kConstantTableCount] = {nullptr, nullptr, nullptr};
 };

@@ -46,6 +46,8 @@ public:
     // Calls every provider of the render pass, in registration order.
     virtual void UpdateParameters(void* pContext, const tShaderRenderPass* pRenderPass,
                                   MXCompiledShaderPass* pShaderPass, void* pValue) = 0;
+    // Every bound pass of every known pass reference rebuilds its samplers (the anisotropy changed).
+    virtual void ReinitializeCompiledPasses() = 0;
 };
 
 class MXShaderSystemImpl final : public MXShaderSystemInterface
@@ -68,6 +70,7 @@ public:
     MXCompiledShaderPass* FindShaderPass(const char* szName) override;
     void UpdateParameters(void* pContext, const tShaderRenderPass* pRenderPass,
                           MXCompiledShaderPass* pShaderPass, void* pValue) override;
+    void ReinitializeCompiledPasses() override;
     // The first technique registered under the name, or null.
     MXCompiledTechnique* FindTechnique(const char* szName);
 

@@ -53,7 +53,8 @@ struct tVertexStreamSemantic
     uint32_t m_ulSemanticIndex;
 };
 tVertexStreamSemantic MXGetVertexStreamSemantic(uint32_t ulBit);
-// The stream bit of an input semantic (case-blind, as shader semantics are); 0 for "SV_VertexID" and
+// The stream bit of an input semantic (case-blind, as shader semantics are; "BINORMAL" is the bitangent
+// too); 0 for "SV_VertexID" and
 // false for a semantic that no stream has.
 [[nodiscard]] bool MXFindVertexStreamBit(const char* szSemantic, uint32_t ulSemanticIndex, uint32_t& ulMask);
 

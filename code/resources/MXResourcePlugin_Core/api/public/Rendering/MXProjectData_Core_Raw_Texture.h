@@ -1,7 +1,8 @@
 // Textures as stored data: the raw part describes the image (name, size, format, shape, mip skipping), the
 // payload part holds its pixels as levels (one per cube face or array layer) of mip chains, largest mip
 // first. Both the ordinary texture type and the interface texture type use these records; the importers
-// fill them from DDS sources.
+// fill them from DDS sources. While the render API's cooked data is bound, the raw texture holds a cooked
+// handle that carries the device texture; render code draws with GetRenderTexture.
 #pragma once
 
 #include "Reflection/MXArray.h"
@@ -10,9 +11,14 @@
 #include "Rendering/MXTextureFormat.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
+#include "ResourceTypes/MXResourceDescriptor_CoreType.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+
+class MXTexture;
+class MXProjectData_Core_Cooked_TextureHandle;
 
 // Stored as 4 bytes; no name table.
 enum eTextureDims : int32_t
@@ -34,6 +40,24 @@ class MXProjectData_Core_Raw_Texture : public MXXRefObject<MXProjectData_Core_Ra
     uint32_t m_ulDepth = 1;         // payload levels: 6 for a cube map, the layers of an array
     void* m_pRunResource = nullptr; // the owning resource, set by the resource system
     bool m_bAllowMipSkip = true;    // takes part in mip skipping by texture quality
+
+    // The texture to draw with, never null: the bound device texture, or the renderer's black default
+    // while the cooked part is not bound (then the cooked part's load is requested). Needs the renderer
+    // process; defined with the renderer. Any thread.
+    MXTexture* GetRenderTexture();
+
+    // Not reflected: set and cleared by the render API's binder; not owned.
+    MXProjectData_Core_Cooked_TextureHandle* GetCookedHandle() const
+    {
+        return m_pCookedHandle.load(std::memory_order_acquire);
+    }
+    void SetCookedHandle(MXProjectData_Core_Cooked_TextureHandle* handle)
+    {
+        m_pCookedHandle.store(handle, std::memory_order_release);
+    }
+
+private:
+    std::atomic<MXProjectData_Core_Cooked_TextureHandle*> m_pCookedHandle{nullptr};
 };
 
 struct MXProjectData_Core_Raw_Texture_Mip
@@ -57,6 +81,16 @@ struct MXProjectData_Core_Raw_Texture_Payload
     MXArray<MXProjectData_Core_Raw_Texture_Level> m_aLevels;
 };
 
+// The cooked texture as render code holds it: the name and the device texture made by the binder.
+class MXProjectData_Core_Cooked_TextureHandle : public MXXRefObject<MXProjectData_Core_Cooked_TextureHandle>
+{
+    MX_DECLARE_REFLECTED_TYPE(MXProjectData_Core_Cooked_TextureHandle)
+
+    std::string m_strName;
+    // Not reflected: the device texture; owned by whoever made the handle.
+    MXTexture* m_pRenderTexture = nullptr;
+};
+
 class MXResourcePlugin_Core_Texture : public MXResource
 {
     MX_DECLARE_TYPE(MXResourcePlugin_Core_Texture)
@@ -67,45 +101,41 @@ class MXResourcePlugin_Core_Texture_Scaleform : public MXResource
     MX_DECLARE_TYPE(MXResourcePlugin_Core_Texture_Scaleform)
 };
 
-class MXResourceDescriptor_Core_Texture : public MXResourceDescriptor
+// Both texture types keep the raw texture and its payload; only their names, folders and start-up import
+// differ.
+class MXResourceDescriptor_Core_Texture final : public MXResourceDescriptor_CoreType
 {
 public:
     static MXResourceDescriptor_Core_Texture* GetInstance();
 
-    const char* GetTypeName() const override { return "Rendering_Texture"; }
-    const char* GetShortName() const override { return "texture"; }
     const MXTypeInfo* GetResourceType() const override
     {
         return *MXResourcePlugin_Core_Texture::GetStaticType();
     }
-    MXReflectedDataType* GetRawDataType() const override { return m_pRawDataType; }
     MXReflectedDataType* GetPayloadDataType() const override
     {
         return MXProjectData_Core_Raw_Texture_Payload::GetReflectedDataType();
     }
-    bool CooksPerRenderApi() const override { return true; }
-    bool HasPayloadPart() const override { return true; }
-    bool HasCookedPart() const override { return true; }
-    int32_t GetRawLoadPriority() const override { return 0; }
-    int32_t GetAuxiliarySetting() const override { return 2; }
-    bool IsStaticByDefault() const override { return false; }
-    bool IsCritical() const override { return false; }
-    bool ImportsAtStartup() const override { return false; }
-    bool LoadsPayloadAtStartup() const override { return true; }
+
+private:
+    MXResourceDescriptor_Core_Texture();
 };
 
-// Interface textures: the texture's data, its own folders, imported from the movies' folder at start-up.
-class MXResourceDescriptor_Core_Texture_Scaleform final : public MXResourceDescriptor_Core_Texture
+// Interface textures: imported from the movies' folder at start-up.
+class MXResourceDescriptor_Core_Texture_Scaleform final : public MXResourceDescriptor_CoreType
 {
 public:
     static MXResourceDescriptor_Core_Texture_Scaleform* GetInstance();
 
-    const char* GetTypeName() const override { return "Scaleform_Texture"; }
-    const char* GetShortName() const override { return "scaleform_texture"; }
-    const char* GetImportFolder() const override { return "interface"; }
     const MXTypeInfo* GetResourceType() const override
     {
         return *MXResourcePlugin_Core_Texture_Scaleform::GetStaticType();
     }
-    bool ImportsAtStartup() const override { return true; }
+    MXReflectedDataType* GetPayloadDataType() const override
+    {
+        return MXProjectData_Core_Raw_Texture_Payload::GetReflectedDataType();
+    }
+
+private:
+    MXResourceDescriptor_Core_Texture_Scaleform();
 };

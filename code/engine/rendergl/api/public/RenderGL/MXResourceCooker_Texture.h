@@ -1,0 +1,16 @@
+// Cooks a texture for "ogl": the record names the raw texture and carries the payload as it is; pixel
+// formats are turned into device textures when the cooked part is bound, not here.
+#pragma once
+
+#include "ResourceSystem/MXResourceCooker.h"
+
+class MXResourceCooker_Texture final : public MXResourceCooker
+{
+public:
+    MXResourceDescriptor* GetDescriptor() const override;
+    // Writes a record even without raw texture or payload; 3 and nothing written for another render API.
+    int32_t CookData(MXIOStream* out, MXResource* resource, MXPlatformInfo* platform,
+                     MXRenderApiInfo* renderApi) override;
+    void GetLastError(std::string&) override {}
+    bool SupportsRenderApi(MXRenderApiInfo* renderApi) override;
+};

@@ -1,0 +1,30 @@
+#include "RenderGL/MXProjectData_Core_Cooked_Texture_GL.h"
+
+#include "Reflection/MXAttributes.h"
+#include "Reflection/MXReflectionDeclaration.h"
+#include "RenderGL/MXGLDevice.h"
+#include "RenderGL/MXTexture.h"
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Cooked_Texture_GL, declaration)
+{
+    MX_MEMBER(declaration, m_XRefGUID).With<MXAttribute_XRefKey>();
+    MX_MEMBER(declaration, m_ulLocalIndex)
+        .With<MXAttribute_XRefKey>()
+        .With<MXAttribute_NoSerialize>()
+        .With<MXAttribute_ReadOnly>()
+        .With<MXAttribute_HideInPropertyGrid>();
+    MX_MEMBER(declaration, m_pRawData).With<MXAttribute_XRef>();
+    MX_MEMBER(declaration, m_pPayload);
+    MX_MEMBER(declaration, m_strName).With<MXAttribute_XRefKey>();
+}
+
+MXProjectData_Core_Cooked_Texture_GL::~MXProjectData_Core_Cooked_Texture_GL()
+{
+    delete m_pPayload;
+    // Unbinding frees these first; a record destroyed while bound (its resource system going away with
+    // the raw texture) frees them here. Without a GL context the device memory stays.
+    MXGLDevice* device = MXGLDevice::GetInstance();
+    if (m_pTexture && device && device->HasCurrentContext())
+        m_pTexture->Release();
+    delete m_pHandle;
+}

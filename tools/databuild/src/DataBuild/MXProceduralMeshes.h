@@ -1,0 +1,17 @@
+// Meshes the builder makes in code rather than reading from a source: the sample game's meshes have no
+// modelling tool behind them.
+#pragma once
+
+#include <string>
+
+class MXProjectData_Core_Raw_Mesh;
+struct MXProjectData_Core_Mesh_Payload;
+
+// A cube of the given half size around the origin: 24 vertices (four per face, so each face has its own
+// normal, tangent and uvs), 36 indices, one sub-mesh using material slot 0.
+void MXBuildCubeMesh(float halfSize, MXProjectData_Core_Raw_Mesh& raw,
+                     MXProjectData_Core_Mesh_Payload& payload);
+
+// Reads a procedural mesh source: one element <cube halfsize="..."/> with a finite positive size. False with
+// "<line>: <what>" in `error`.
+bool MXReadCubeSource(const std::string& text, float& halfSize, std::string& error);
