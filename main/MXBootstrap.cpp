@@ -7,9 +7,15 @@
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXGlobalInfo.h"
+#include "Framework/MXTime.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
+#include "ProjectData/MXProjectData_Core_GameState.h"
+#include "Reflection/MXReflectionInterface.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXResourcePlugin_Core_OGL.h"
+#include "Rendering/MXRenderCamera.h"
+#include "Rendering/MXRenderPipeline.h"
+#include "Rendering/MXRendererInterface.h"
 #include "ResourcePlugin/MXResourcePlugin_Core.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourcePlugin.h"
@@ -17,6 +23,11 @@
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 #include "TypeManager/MXTypeManager.h"
 #include "codelib/MXCodeLib_Engine_Registration.h"
+#include "gamestates/MXGameState.h"
+#include "gamestates/MXGameStateManager.h"
+#include "process/MXGameLogicInterface.h"
+
+#include <vector>
 
 namespace
 {
@@ -141,10 +152,40 @@ void InitializeResources(MXResourceSystem_Impl* resources)
 
 MXRenderer_GL* CreateRenderer(const MXPluginInitContext& context)
 {
-    auto* renderer = new MXRenderer_GL;
-    renderer->RegisterPlugin(context);
-    renderer->Initialize(true);
-    return renderer;
+    static MXRenderer_GL* s_pRenderer = nullptr;
+    if (s_pRenderer)
+    {
+        s_pRenderer->RegisterPlugin(context);
+        return s_pRenderer;
+    }
+    s_pRenderer = new MXRenderer_GL;
+    s_pRenderer->RegisterPlugin(context);
+    s_pRenderer->Initialize(true);
+    return s_pRenderer;
+}
+
+MXRenderPipeline* InitializeRendering()
+{
+    MXRendererInterface* renderer = MXRendererInterface::GetInstance();
+    if (!renderer)
+        return nullptr;
+    // No player settings exist yet: the quality sets keep their default configs and the window its
+    // default size.
+    constexpr uint32_t kWidth = 1280;
+    constexpr uint32_t kHeight = 720;
+    constexpr int32_t kCaptionedWindow = 1;
+    MXRenderWindow* swapChain =
+        renderer->CreateRenderWindow(kWidth, kHeight, kCaptionedWindow, "Main Swap Chain", nullptr, nullptr);
+    MXRenderPipeline* pipeline = renderer->CreatePipeline("deferred_pipeline");
+    pipeline->SetSwapChain(swapChain, "SwapChain");
+    // The pipeline renders from it for the program's life; never freed at exit, where the camera ids it
+    // gives back are gone already. A second start-up (tests) replaces it.
+    static MXRenderCamera* s_pCamera = nullptr;
+    delete s_pCamera;
+    s_pCamera = renderer->CreateCamera();
+    pipeline->SetCamera(s_pCamera, "Camera");
+    pipeline->SetInitialized(true);
+    return pipeline;
 }
 
 MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context)
@@ -159,6 +200,37 @@ MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context)
     auto* framework = new MXFrameworkImpl(context);
     framework->ActivateInstance("Kelvaran", nullptr);
     return framework;
+}
+
+void StartGame(MXResourceSystem_Impl* resources, MXFrameworkImpl* framework)
+{
+    constexpr const char* kStartStateName = "Morvane_Start";
+    std::vector<MXReflectedDataType*> dataTypes;
+    MXReflectionInterface::GetInstance()->GetAllDataTypes(dataTypes);
+    MXTypeManagerImpl::GetInstance()->BindTypeSlots(dataTypes);
+
+    MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
+    if (!gameLogic)
+        MXFatal("Tried to start the game, but no gamelogic process exists - the framework instance "
+                "\"Kelvaran\" must be active");
+    // Without its first state the game cannot start: a definition that holds no game state counts as none
+    // (its own warning says why).
+    const MXProjectData_Core_GameState* definition =
+        MXProjectData_Core_GameState::FindByName(kStartStateName);
+    MXGameState* state = definition ? MXCloneGameState(*definition) : nullptr;
+    if (!state)
+        MXFatal("Failed to find initial gamestate def '%s' - possibly caused by gamestate library not being "
+                "loaded, or not having the initial state",
+                kStartStateName);
+    gameLogic->GetGameStateManager()->AddStateToStack(state, true);
+    resources->CloseSplashScreen();
+
+    // From here on every frame updates every process.
+    tTimeData* clock = MXTime::GetTimeData();
+    clock->m_fAccumulator = 0.0f;
+    clock->m_fMinStep = 0.0f;
+    clock->m_fMaxStep = 1.0f;
+    framework->RunLoop();
 }
 
 bool MXParseFrameLimit(const char* text, uint64_t& frames)

@@ -8,6 +8,7 @@ struct MXPluginInitContext;
 class MXFrameworkImpl;
 class MXResourceSystem_Impl;
 class MXRenderer_GL;
+class MXRenderPipeline;
 
 // The file system manager (made once per process) and the resource system on the project file
 // "..\project.xml" beside the data folder, for platform "linux" and render API "ogl". Fills the context's
@@ -22,13 +23,26 @@ void InitializeResources(MXResourceSystem_Impl* resources);
 
 // The GL renderer plug-in: bound to "ogl" in the context's resource system, then initialised (device,
 // render interface, default textures) on the calling thread, which renders from then on. Before
-// CreateFramework, so the renderer process finds it. Lives until the process ends.
+// CreateFramework, so the renderer process finds it. One per process, living until the process ends: a
+// second start-up (tests) binds the same plug-in to its own resource system.
 MXRenderer_GL* CreateRenderer(const MXPluginInitContext& context);
+
+// The picture: the main swap chain "Main Swap Chain" (a 1280x720 captioned window, or an offscreen target)
+// bound to the pin "SwapChain" of the render pipeline "deferred_pipeline", the renderer's camera to its pin
+// "Camera", and the pipeline initialised. After CreateFramework and InitializeResources, so the template
+// and the quality sets are loaded. Returns the pipeline (owned by the renderer), or null without renderer.
+MXRenderPipeline* InitializeRendering();
 
 // Builds the instance "Kelvaran" (the engine's processes in update order), publishes the global
 // information record, constructs and publishes the framework and activates "Kelvaran". The instance
 // lives until the next call; the caller owns the framework (Shutdown ends it).
 MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context);
+
+// Ends the start-up once the data is in: binds the reflected types to their classes, queues a clone of the
+// start state "Morvane_Start" on the game-state stack (fatal without it), closes the splash, lets every
+// frame update the processes and runs the frame loop. Returns when the loop stops (a frame limit or a stop
+// request); the first frame enters the start state.
+void StartGame(MXResourceSystem_Impl* resources, MXFrameworkImpl* framework);
 
 // Reads the value of KELVARAN_FRAME_LIMIT: a plain decimal number of frames (digits only, no sign, space or
 // other character) that fits 64 bits; 0 means no limit. False for anything else, frames then unchanged.

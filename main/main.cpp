@@ -1,5 +1,6 @@
-// The program's entry: builds the engine, activates the framework instance "Kelvaran" and runs the frame
-// loop until SIGINT or SIGTERM (or, for bounded runs, KELVARAN_FRAME_LIMIT frames), then exits with 0.
+// The program's entry: builds the engine, activates the framework instance "Kelvaran", brings the data in,
+// pushes the start state and runs the frame loop until SIGINT or SIGTERM (or, for bounded runs,
+// KELVARAN_FRAME_LIMIT frames), then exits with 0.
 #include "Foundation/MXError.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXPluginInitContext.h"
@@ -84,11 +85,12 @@ int main(int, char**)
     static MXPlatformServices* s_pPlatformServices = new MXPlatformServices;
     (void)s_pPlatformServices;
     MXInstallInputProviders_SDL();
-    // Opens the window (or the offscreen target) the renderer process presents each frame.
-    static MXRenderer_GL* s_pRenderer = CreateRenderer(context);
-    (void)s_pRenderer;
+    // The device the renderer process draws with; the window comes with the pipeline.
+    CreateRenderer(context);
     MXFrameworkImpl* framework = CreateFramework(context);
     InitializeResources(resources);
+    // The window (or the offscreen target) the pipeline draws into and presents each frame.
+    InitializeRendering();
 
     g_pFramework.store(framework);
     if (g_bStopRequested)
@@ -96,7 +98,7 @@ int main(int, char**)
     framework->SetFrameLimit(frameLimit);
     // What start-up printed is visible before the first frame.
     std::fflush(stdout);
-    framework->RunLoop();
+    StartGame(resources, framework);
 
     g_pFramework.store(nullptr);
     framework->Shutdown();

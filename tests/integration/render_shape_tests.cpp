@@ -29,6 +29,8 @@ TEST(SampleRenderShapes, TheLibraryLoadsWithTheStaticDataOverTheSampleCube)
     context.m_pReflection = MXReflectionInterface::GetInstance();
     MXResourceSystem_Impl* resources = CreateResourceSystem(context);
     MXMessageInterface::CreateMessageSystem();
+    // The renderer process needs the render API's plug-in bound before the framework is made.
+    CreateRenderer(context);
     MXFrameworkImpl* framework = CreateFramework(context);
     InitializeResources(resources);
 

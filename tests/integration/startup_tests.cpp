@@ -1,6 +1,12 @@
 // Start-up end to end: the framework instance "Kelvaran" with the engine's real process classes, a
 // second instance activated behind it, and the program itself stopped by a bound or by a signal.
+#include "Animation/MXAnimationClip.h"
+#include "Animation/MXAnimationData.h"
+#include "Animation/MXAnimationInterface.h"
+#include "Animation/MXSkeleton.h"
+#include "Animation/MXSkeletonPose.h"
 #include "Audio/MXProjectData_Core_AudioSample.h"
+#include "FatalSetting.h"
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXGlobalInfo.h"
@@ -24,21 +30,28 @@
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "TestLog.h"
 #include "TypeManager/MXTypeInfo.h"
+#include "actorcomponents/MXActorComponent_Object3D.h"
 #include "gamestates/MXGameStateManager.h"
 #include "gamestates/MXGameStatePreview.h"
 #include "i18n/MXProjectData_Core_Raw_i18nStringTable.h"
 #include "process/MXGameLogicInterface.h"
+#include "world/MXWorldImpl.h"
 
 #include <SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <numbers>
 #include <poll.h>
 #include <set>
 #include <spawn.h>
@@ -253,6 +266,23 @@ TEST_F(StartupTest, TheGameStateStackReceivesTheFramesInput)
               static_cast<MXInputReceiver*>(gameLogic->GetGameStateManager()));
 }
 
+TEST_F(StartupTest, StartingTheGameWithoutItsStartStateIsFatal)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // the framework's workers run
+    const char* text = "Failed to find initial gamestate def 'Morvane_Start' - possibly caused by gamestate "
+                       "library not being loaded, or not having the initial state";
+    MX_EXPECT_FATAL_THROWN(StartGame(nullptr, m_pFramework), text);
+    // A definition of that name whose object is no game state counts as none.
+    auto* definition = new MXProjectData_Core_GameState;
+    definition->m_strName = "Morvane_Start";
+    definition->m_pDataType = MXProjectData_Core_Raw_ActorWorld::GetReflectedDataType();
+    definition->m_pData = new MXProjectData_Core_Raw_ActorWorld;
+    MX_EXPECT_FATAL_THROWN(StartGame(nullptr, m_pFramework), text);
+    delete definition;
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
 TEST_F(StartupTest, ASecondInstanceSharesTheEnginesProcessesAndRunsAfterThem)
 {
     m_pProbe = new MXProjectData_Core_FrameworkInstance;
@@ -322,6 +352,8 @@ TEST(StartupResourcesTest, ResourceSystemRunsOnTheBundledProject)
                 ElementsAre("MXCodeLib_Engine", "GHCodeLib"));
 
     MXMessageInterface::CreateMessageSystem();
+    // The renderer process needs the render API's plug-in bound before the framework is made.
+    CreateRenderer(context);
     MXFrameworkImpl* framework = CreateFramework(context);
     // The program's data comes in through the start-up phases, which keep the raw-data cache current.
     InitializeResources(resources);
@@ -336,7 +368,7 @@ TEST(StartupResourcesTest, ResourceSystemRunsOnTheBundledProject)
 }
 
 // The game folder the build makes from the sources: the program's start-up imports and loads every
-// resource the data builder put there, and nothing else; the sample's initial state shows its world.
+// resource the data builder put there, and nothing else; the sample's start state shows its world.
 TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
 {
     std::set<std::string> written;
@@ -353,6 +385,7 @@ TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
     context.m_pReflection = MXReflectionInterface::GetInstance();
     MXResourceSystem_Impl* resources = CreateResourceSystem(context);
     MXMessageInterface::CreateMessageSystem();
+    CreateRenderer(context);
     MXFrameworkImpl* framework = CreateFramework(context);
     InitializeResources(resources);
 
@@ -373,10 +406,10 @@ TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
     EXPECT_EQ(loaded, written);
     EXPECT_EQ(present, written);
 
-    const MXProjectData_Core_GameState* initial = MXProjectData_Core_GameState::FindByName("initial");
-    ASSERT_NE(initial, nullptr);
-    ASSERT_EQ(initial->m_pDataType, MXGameStatePreview::GetReflectedDataType());
-    const auto* preview = static_cast<const MXGameStatePreview*>(initial->m_pData);
+    const MXProjectData_Core_GameState* start = MXProjectData_Core_GameState::FindByName("Morvane_Start");
+    ASSERT_NE(start, nullptr);
+    ASSERT_EQ(start->m_pDataType, MXGameStatePreview::GetReflectedDataType());
+    const auto* preview = static_cast<const MXGameStatePreview*>(start->m_pData);
     ASSERT_NE(preview->m_pWorldDesc, nullptr);
     EXPECT_EQ(preview->m_pWorldDesc, MXProjectData_Core_Raw_ActorWorld::FindByName("sample"));
     // Cross-references between the resources resolve: world -> layer -> entry -> prefab.
@@ -386,21 +419,141 @@ TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
     ASSERT_EQ(layer, MXProjectData_Core_Raw_ActorLayer::FindByName("start"));
     ASSERT_EQ(layer->m_apActors.size(), 1u);
     EXPECT_EQ(layer->m_apActors[0]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("marker"));
+    framework->Shutdown();
+    delete resources;
+}
 
-    // The instance attached before the data came in: attached again, it starts in the sample world.
-    framework->DeactivateInstance(framework->GetActiveInstances().at(0));
-    framework->ActivateInstance("Kelvaran", nullptr);
+// The program's start-up on the sample data, as main runs it: the start state is pushed once the data is
+// in, shows the sample world, and the world's actor is updated in every frame.
+TEST(GameStartTest, TheStartStateShowsTheSampleWorldAndItsActorUpdatesEveryFrame)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    MXTestLog log;
+    MXPluginInitContext context;
+    context.m_pReflection = MXReflectionInterface::GetInstance();
+    MXResourceSystem_Impl* resources = CreateResourceSystem(context);
+    MXMessageInterface::CreateMessageSystem();
+    MXFrameworkImpl* framework = CreateFramework(context);
+    InitializeResources(resources);
     MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
     ASSERT_NE(gameLogic, nullptr);
-    // Stack changes apply at the next update.
-    MXTime::GetTimeData()->m_fMinStep = 0.0f;
-    framework->RunFrame();
+    EXPECT_EQ(gameLogic->GetGameStateManager()->GetTopState(), nullptr) << "no frame has run yet";
+
+    framework->SetFrameLimit(2);
+    StartGame(resources, framework);
+    EXPECT_EQ(resources->GetSplashScreen(), nullptr);
     MXGameState* top = gameLogic->GetGameStateManager()->GetTopState();
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(top->GetType(), *MXGameStatePreview::GetStaticType());
-    ASSERT_NE(gameLogic->GetWorld(), nullptr);
-    framework->SetFrameLimit(3);
-    framework->RunLoop();
+    ASSERT_EQ(top->GetType(), *MXGameStatePreview::GetStaticType());
+    auto* world = static_cast<MXWorldImpl*>(gameLogic->GetWorld());
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(static_cast<MXGameStatePreview*>(top)->GetPreviewWorld(), world);
+    EXPECT_STREQ(world->GetWorldName(), "sample");
+    EXPECT_EQ(world->GetUpdateCounter(), 2u) << "the world runs from the first frame on";
+    ASSERT_EQ(world->GetAllActors().size(), 1u);
+    MXActorEntry* marker = world->GetAllActors()[0];
+    ASSERT_NE(marker->GetComponent<MXActorComponent_Object3D>(), nullptr);
+
+    // The transform component keeps the actor's bounds at its place each time it updates.
+    for (uint32_t frame = 0; frame < 3; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        marker->SetBounds(MXAABB());
+        framework->RunFrame();
+        EXPECT_EQ(world->GetUpdateCounter(), 3u + frame);
+        EXPECT_FALSE(marker->m_bHibernating);
+        EXPECT_EQ(marker->m_uiFramesSinceUpdate, 0u);
+        EXPECT_EQ(marker->GetBounds().m_vMin, MXVector3(0.0f, 0.0f, 100.0f));
+        EXPECT_EQ(marker->GetBounds().m_vMax, MXVector3(0.0f, 0.0f, 100.0f));
+    }
+
+    // Attached before the data came in, the game-logic process found no "initial" definition, as it
+    // should; nothing else warned on the way.
+    std::vector<std::string> warnings;
+    for (const tLoggedMessage& message : log.m_aMessages)
+        if (message.m_ulLevel == MX_LOG_WARNING)
+            warnings.push_back(message.m_strChannel + ": " + message.m_strText);
+    EXPECT_THAT(warnings,
+                ElementsAre(testing::AllOf(testing::StartsWith("GameLogic: "),
+                                           testing::HasSubstr("Failed to find initial gamestate def "
+                                                              "'initial'"))));
+    framework->Shutdown();
+    delete resources;
+}
+
+// The sample data's procedural clip, as the program loads it: the clip carries its skeleton, its frames are
+// in after start-up, and a clip instance samples what the data builder baked.
+TEST(SampleClipTest, TheStartUpLoadsTheSwayingChainAndItSamplesAsBaked)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    MXPluginInitContext context;
+    context.m_pReflection = MXReflectionInterface::GetInstance();
+    MXResourceSystem_Impl* resources = CreateResourceSystem(context);
+    MXMessageInterface::CreateMessageSystem();
+    MXFrameworkImpl* framework = CreateFramework(context);
+    InitializeResources(resources);
+
+    const auto* data = MXProjectData_Core_Raw_AnimationClip::FindByName("sway");
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->m_pSkeleton, nullptr);
+    EXPECT_EQ(data->m_pSkeleton->m_strName, "sample_chain");
+    ASSERT_NE(data->m_pPayloadData, nullptr) << "the frames load at start-up";
+    ASSERT_EQ(data->m_pPayloadData->m_aKeysFrame.size(), 60u); // 2 s at 30 frames per second
+    ASSERT_NE(MXAnimationInterface::GetInstance(), nullptr);
+    std::unique_ptr<MXAnimationClip> clip(
+        MXAnimationInterface::GetInstance()->CreateAnimationClipByName("sway"));
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->GetLength(), 2.0f);
+    ASSERT_EQ(clip->GetSkeleton()->GetBoneCount(), 3u);
+    EXPECT_EQ(clip->GetSkeleton()->FindBoneIndex("link2"), 2);
+
+    // Frame k turns each link by 20 degrees x sin(2 pi k / 60) about x; frames are 1/30 s apart.
+    const auto lean = [](float frame)
+    { return 20.0f * std::sin(2.0f * std::numbers::pi_v<float> * frame / 60.0f); };
+    const auto aboutX = [](float degrees)
+    {
+        const float half = degrees * std::numbers::pi_v<float> / 360.0f;
+        return MXQuaternion(std::sin(half), 0.0f, 0.0f, std::cos(half));
+    };
+    struct tCase
+    {
+        float m_fTime;
+        float m_fLean; // degrees of Link1 about x
+    };
+    const tCase cases[] = {
+        {0.0f, 0.0f},
+        {0.5f, lean(15.0f)},                              // exactly frame 15, the widest lean
+        {15.5f / 30.0f, (lean(15.0f) + lean(16.0f)) / 2}, // halfway between two frames
+        {1.99f, lean(59.0f)},                             // the last frame holds the last 1/60
+        {5.0f, lean(59.0f)},
+    };
+    MXSkeletonPose pose(clip->GetSkeleton());
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_fTime);
+        clip->Sample(pose, c.m_fTime);
+        MXVector3 position;
+        MXQuaternion rotation;
+        float scale = 0.0f;
+        pose.GetBoneTransform(1, TRANSFORMSPACE_LOCAL, position, rotation, scale);
+        EXPECT_NEAR(2.0f * std::atan2(rotation.x, rotation.w) * 180.0f / std::numbers::pi_v<float>, c.m_fLean,
+                    1e-3f);
+        EXPECT_NEAR(rotation.y, 0.0f, 1e-6f);
+        EXPECT_EQ(position, MXVector3(0.0f, 0.0f, 40.0f));
+        EXPECT_EQ(scale, 1.0f);
+        // The chain's tip in model space: two links, each turned by the lean of the ones below it.
+        const MXQuaternion turn = aboutX(c.m_fLean);
+        const MXVector3 tip = MXVector3(0.0f, 0.0f, 40.0f) + turn.RotateVector(MXVector3(0.0f, 0.0f, 40.0f));
+        pose.GetBoneTransform(2, TRANSFORMSPACE_MODEL, position, rotation, scale);
+        EXPECT_NEAR(position.x, tip.x, 1e-3f);
+        EXPECT_NEAR(position.y, tip.y, 1e-3f);
+        EXPECT_NEAR(position.z, tip.z, 1e-3f);
+    }
+    clip.reset();
     framework->Shutdown();
     delete resources;
 }
@@ -454,11 +607,16 @@ TEST(GameFolderTest, TheSampleMediaLoadAndServeTheEngine)
     ASSERT_NE(checker, nullptr);
     EXPECT_EQ(checker->GetRenderTexture(), renderer->GetBlackTexture()) << "drawn black until bound";
     // The program's frames: each updates the resource system, then runs the processes.
+    // The loader thread reads and binds beside the frames: wait for it with a bound in time, not frames.
     framework->SetFrameLimit(1);
-    for (int frame = 0; frame < 1000 && !checker->GetCookedHandle(); ++frame)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!checker->GetCookedHandle() && std::chrono::steady_clock::now() < deadline)
         framework->RunLoop();
     MXTexture* texture = checker->GetRenderTexture();
-    ASSERT_NE(texture, renderer->GetBlackTexture()) << "the cooked texture was not bound";
+    ASSERT_NE(checker->m_pRunResource, nullptr);
+    ASSERT_NE(texture, renderer->GetBlackTexture())
+        << "the cooked texture was not bound; cooked part state "
+        << static_cast<MXResource*>(checker->m_pRunResource)->GetPartState(RESOURCE_PART_COOKED);
     EXPECT_EQ(texture->GetName(), "checker");
     EXPECT_EQ(texture->GetWidth(), 16u);
     EXPECT_TRUE(texture->IsValid());

@@ -1,5 +1,6 @@
-// The program's start-up with a display: it opens its window and presents every frame, paced by the
-// display. Runs only where CTest starts it under Xvfb (KELVARAN_TEST_WINDOWED=1, SDL's x11 driver).
+// The program's start-up with a display: it opens its window, presents every frame, paced by the display,
+// and closing the window ends the frame loop. Runs only where CTest starts it under Xvfb
+// (KELVARAN_TEST_WINDOWED=1, SDL's x11 driver).
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
@@ -8,7 +9,10 @@
 #include "RenderGL/MXGLDevice.h"
 #include "RenderGL/MXRenderApp.h"
 #include "RenderGL/MXRenderer_GL.h"
+#include "Rendering/MXRenderPipeline.h"
 #include "Rendering/MXRendererProcess.h"
+#include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "StandInPipeline.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -17,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <unistd.h>
 
 namespace
 {
@@ -28,40 +34,42 @@ double Seconds(clockid_t clock)
 }
 } // namespace
 
-TEST(WindowedProgram, OpensItsWindowAndPresentsEachFrameAtTheDisplayRate)
+TEST(WindowedProgram, OpensItsWindowPresentsEachFrameAtTheDisplayRateAndEndsWhenItCloses)
 {
     const char* windowed = std::getenv("KELVARAN_TEST_WINDOWED");
     if (!windowed || std::strcmp(windowed, "1") != 0)
         GTEST_SKIP() << "runs under Xvfb only (see tests/integration/CMakeLists.txt)";
 
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     if (!MXReflectionInterface::GetInstance())
         MXReflectionInterface::DoOneTimeInit();
     MXPluginInitContext context;
     context.m_pReflection = MXReflectionInterface::GetInstance();
+    MXResourceSystem_Impl* resources = CreateResourceSystem(context);
     MXMessageInterface::CreateMessageSystem();
-    // Lives until the process ends, as in the program.
-    static MXRenderer_GL* const renderer = CreateRenderer(context);
+    MXRenderer_GL* renderer = CreateRenderer(context);
     MXFrameworkImpl* framework = CreateFramework(context);
-    MXRendererProcess* process = MXRendererProcess::GetInstance();
-    ASSERT_NE(process, nullptr);
-    // Without a resource system nothing binds the plug-in to "ogl": hand it over as the binding would.
-    process->SetProvider(renderer);
+    InitializeResources(resources);
+    std::unique_ptr<MXProjectData_Core_RenderPipeline> standIn;
+    if (!MXProjectData_Core_RenderPipeline::FindByName("deferred_pipeline"))
+        standIn = MakeStandInPipeline();
+    MXRenderPipeline* pipeline = InitializeRendering();
+    ASSERT_NE(pipeline, nullptr);
 
     MXGLDevice* device = renderer->GetApp()->GetDevice();
     ASSERT_EQ(device->GetBackend(), MXGLDevice::eBackend::SDL);
     EXPECT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
     EXPECT_FALSE(device->IsOffscreen());
-
-    // A first frame opens the window; then an idle frame loop of a known length.
-    framework->SetFrameLimit(1);
-    framework->RunLoop();
-    ASSERT_EQ(process->GetWindows().size(), 1u);
-    MXRenderWindow* window = process->GetWindows()[0];
+    MXRenderWindow* window = pipeline->GetSwapChain();
+    ASSERT_NE(window, nullptr);
     ASSERT_NE(window->m_pWindow, nullptr);
     EXPECT_TRUE(SDL_GetWindowFlags(window->m_pWindow) & SDL_WINDOW_SHOWN);
-    EXPECT_EQ(window->m_ulWidth, MXRendererProcess::kDefaultWidth);
-    EXPECT_EQ(window->m_ulHeight, MXRendererProcess::kDefaultHeight);
+    EXPECT_EQ(window->m_ulWidth, 1280u);
+    EXPECT_EQ(window->m_ulHeight, 720u);
 
+    // An idle frame loop of a known length.
+    framework->SetFrameLimit(1);
+    framework->RunLoop();
     constexpr uint64_t kFrames = 120;
     const uint64_t presentsBefore = window->m_uqPresents;
     const double wallStart = Seconds(CLOCK_MONOTONIC);
@@ -84,5 +92,21 @@ TEST(WindowedProgram, OpensItsWindowAndPresentsEachFrameAtTheDisplayRate)
     RecordProperty("frames_per_second", std::to_string(static_cast<double>(kFrames) / wall));
     RecordProperty("cpu_share_of_one_core", std::to_string(cpu / wall));
 
+    // Closing the last window ends the loop (the program then returns 0 from main); the frame limit only
+    // guards the test.
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.windowID = SDL_GetWindowID(window->m_pWindow);
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    ASSERT_EQ(SDL_PushEvent(&close), 1) << SDL_GetError();
+    framework->SetFrameLimit(1000);
+    framework->RunLoop();
+    std::vector<MXRenderPipeline*> pipelines;
+    MXRendererProcess::GetInstance()->GetPipelines(pipelines);
+    EXPECT_TRUE(pipelines.empty());
+    EXPECT_LT(MXRendererProcess::GetInstance()->GetFrameCount(), kFrames + 1 + 10);
+
     framework->Shutdown();
+    standIn.reset();
+    delete resources;
 }

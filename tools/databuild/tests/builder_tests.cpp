@@ -1,5 +1,6 @@
 // The data builder as the build runs it (the executable on a sources folder and a game folder), and the
 // engine started on what it wrote.
+#include "Animation/MXAnimationData.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -296,6 +297,50 @@ TEST(DataBuilderTest, ProceduralMeshIsBuiltWithItsPayloadAndCookedPart)
     EXPECT_FALSE(fs::exists(game / "data/raw/mesh/box.payloadmesh"));
 }
 
+TEST(DataBuilderTest, AProceduralSourceBecomesARawFileAndAPayloadThatTheEngineLoads)
+{
+    tScratchFolder scratch;
+    const fs::path sources = scratch.Path() / "sources";
+    const fs::path game = scratch.Path() / "game";
+    WriteSources(sources);
+    WriteFile(sources / "procedural/animclip/Wave.xml",
+              "<SwayingChain skeleton=\"wave_chain\" bones=\"2\" boneLength=\"5\" seconds=\"1\" "
+              "framerate=\"10\" degrees=\"45\"/>\n");
+
+    tBuildRun first = RunBuilder(scratch, sources, game);
+    ASSERT_EQ(first.m_iExitCode, 0) << first.m_strErrors;
+    EXPECT_THAT(first.m_strOutput, HasSubstr("databuild: built raw/animclip/wave.rawanimclip\n"));
+    EXPECT_THAT(first.m_strOutput, HasSubstr("databuild: built raw/animclip/wave.payloadanimclip\n"));
+    const std::string list = ReadFile(game / "databuild.list");
+    EXPECT_THAT(list, HasSubstr("file raw/animclip/wave.rawanimclip\n"));
+    EXPECT_THAT(list, HasSubstr("file raw/animclip/wave.payloadanimclip\n"));
+    EXPECT_THAT(list, HasSubstr("resource animclip wave\n"));
+
+    // The start-up loads the clip with the skeleton it carries, and its frames.
+    StartEngine(game / "data",
+                [](MXResourceSystem_Impl&)
+                {
+                    const auto* clip = MXProjectData_Core_Raw_AnimationClip::FindByName("wave");
+                    ASSERT_NE(clip, nullptr);
+                    ASSERT_NE(clip->m_pSkeleton, nullptr);
+                    EXPECT_EQ(clip->m_pSkeleton->m_strName, "wave_chain");
+                    EXPECT_EQ(clip->m_pSkeleton->m_apBones.size(), 2u);
+                    ASSERT_NE(clip->m_pPayloadData, nullptr);
+                    EXPECT_EQ(clip->m_pPayloadData->m_aKeysFrame.size(), 10u);
+                });
+
+    tBuildRun again = RunBuilder(scratch, sources, game);
+    ASSERT_EQ(again.m_iExitCode, 0) << again.m_strErrors;
+    EXPECT_THAT(again.m_strOutput, HasSubstr("databuild: 0 built, 3 up to date"));
+    EXPECT_EQ(ReadFile(game / "databuild.list"), list);
+
+    fs::remove(sources / "procedural/animclip/Wave.xml");
+    tBuildRun removed = RunBuilder(scratch, sources, game);
+    ASSERT_EQ(removed.m_iExitCode, 0) << removed.m_strErrors;
+    EXPECT_FALSE(fs::exists(game / "data/raw/animclip/wave.rawanimclip"));
+    EXPECT_FALSE(fs::exists(game / "data/raw/animclip/wave.payloadanimclip"));
+}
+
 TEST(DataBuilderTest, ABadSourceStopsTheBuilderNamingFileLineAndMember)
 {
     struct tCase
@@ -327,6 +372,8 @@ TEST(DataBuilderTest, ABadSourceStopsTheBuilderNamingFileLineAndMember)
          "'MXProjectData_Core_Raw_ActorWorld'"},
         {"objects/no_such_type/thing.xml", "<x/>\n",
          "objects/no_such_type/thing.xml:1: no resource type has the short name"},
+        {"procedural/animclip/thing.xml", "<SwayingChain skeleton=\"s\"/>\n",
+         "procedural/animclip/thing.xml:1: the attribute 'bones' is missing"},
         {"procedural/mesh/box.xml", "<cube halfsize=\"-1\"/>\n",
          "procedural/mesh/box.xml:1: 'halfsize' must be a positive number"},
         {"procedural/mesh/box.xml", "<sphere radius=\"1\"/>\n",

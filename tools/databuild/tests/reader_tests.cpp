@@ -156,6 +156,49 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXDBTest_All, declaration)
     declaration.Member(&T::m_pRuntime, "m_pRuntime", REFLECTED_OPAQUE_POINTER);
 }
 
+// Holds pointers to objects that its owner owns: a pipeline node's pins.
+struct MXDBTest_User
+{
+    MX_DECLARE_REFLECTED_TYPE(MXDBTest_User)
+    MXDBTest_Leaf* m_pLeaf = nullptr;
+    MXDBTest_Other* m_pOther = nullptr;
+    MXReflectedDataType* m_pAnyType = nullptr;
+    void* m_pAny = nullptr;
+};
+
+// Owns its leaves and users; the users' pointers are not owned.
+struct MXDBTest_Shares
+{
+    MX_DECLARE_REFLECTED_TYPE(MXDBTest_Shares)
+    MXDBTest_Shares() = default;
+    ~MXDBTest_Shares()
+    {
+        for (MXDBTest_Leaf* leaf : m_apLeaves)
+            delete leaf;
+        for (MXDBTest_User* user : m_apUsers)
+            delete user;
+    }
+    MXDBTest_Shares(const MXDBTest_Shares&) = delete;
+    MXDBTest_Shares& operator=(const MXDBTest_Shares&) = delete;
+    MXArray<MXDBTest_Leaf*> m_apLeaves;
+    MXArray<MXDBTest_User*> m_apUsers;
+};
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXDBTest_User, declaration)
+{
+    MX_MEMBER(declaration, m_pLeaf);
+    MX_MEMBER(declaration, m_pOther);
+    declaration.Pointer(&MXDBTest_User::m_pAnyType, "m_pAnyType",
+                        MXReflectionInterface::GetInstance()->GetCoreType());
+    declaration.DynamicPointer(&MXDBTest_User::m_pAny, "m_pAny", "m_pAnyType");
+}
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXDBTest_Shares, declaration)
+{
+    MX_MEMBER(declaration, m_apLeaves);
+    MX_MEMBER(declaration, m_apUsers);
+}
+
 class ReflectedXmlReaderTest : public testing::Test
 {
 protected:
@@ -165,6 +208,7 @@ protected:
             MXReflectionInterface::DoOneTimeInit();
         MXDBTest_All::GetReflectedDataType();
         MXDBTest_Other::GetReflectedDataType();
+        MXDBTest_Shares::GetReflectedDataType();
     }
     void TearDown() override
     {
@@ -269,6 +313,63 @@ TEST_F(ReflectedXmlReaderTest, EnumeratorsAndPointersTakeTheirOtherForms)
     EXPECT_EQ(all->m_pOwned, nullptr) << "an empty member element makes the pointer null";
 }
 
+// One object, many owners' pointers: named where it is read, referred to by name after it.
+TEST_F(ReflectedXmlReaderTest, SharedObjectsAreReadOnceAndReferredToByName)
+{
+    MXReflectedDataType* type = nullptr;
+    void* read = m_Reader.Read("shares.xml", R"(<MXDBTest_Shares>
+    <m_apLeaves><MXDBTest_Leaf mx.share="fade" m_slValue="3"/><MXDBTest_Leaf m_slValue="4"/></m_apLeaves>
+    <m_apUsers>
+        <MXDBTest_User m_pLeaf="#fade" m_pAny="#fade"/>
+        <MXDBTest_User m_pLeaf="#fade" m_pAnyType="MXDBTest_Leaf" m_pAny="#fade"/>
+    </m_apUsers>
+</MXDBTest_Shares>)",
+                               MXDBTest_Shares::GetReflectedDataType(), type, m_strError);
+    ASSERT_NE(read, nullptr) << m_strError;
+    auto* shares = static_cast<MXDBTest_Shares*>(read);
+    ASSERT_EQ(shares->m_apUsers.size(), 2u);
+    for (MXDBTest_User* user : shares->m_apUsers)
+    {
+        EXPECT_EQ(user->m_pLeaf, shares->m_apLeaves[0]);
+        EXPECT_EQ(user->m_pAny, shares->m_apLeaves[0]);
+        EXPECT_EQ(user->m_pAnyType, MXDBTest_Leaf::GetReflectedDataType())
+            << "a dynamic pointer takes its type";
+    }
+    delete shares;
+
+    struct tCase
+    {
+        const char* m_szXml;
+        const char* m_szError;
+    };
+    const tCase cases[] = {
+        {"<MXDBTest_Shares><m_apUsers>\n<MXDBTest_User m_pLeaf=\"#fade\"/></m_apUsers>"
+         "<m_apLeaves><MXDBTest_Leaf mx.share=\"fade\"/></m_apLeaves></MXDBTest_Shares>",
+         "shares.xml:2: member 'm_pLeaf' refers to shared object 'fade', which no earlier object is named"},
+        {"<MXDBTest_Shares><m_apLeaves><MXDBTest_Leaf mx.share=\"fade\"/>\n<MXDBTest_Leaf mx.share=\"fade\"/>"
+         "</m_apLeaves></MXDBTest_Shares>",
+         "shares.xml:2: shared object name 'fade' is empty or given twice"},
+        {"<MXDBTest_Shares><m_apLeaves><MXDBTest_Leaf mx.share=\"\"/></m_apLeaves></MXDBTest_Shares>",
+         "shared object name '' is empty or given twice"},
+        {"<MXDBTest_Shares><m_apLeaves><MXDBTest_Leaf mx.share=\"fade\"/></m_apLeaves>"
+         "<m_apUsers><MXDBTest_User m_pOther=\"#fade\"/></m_apUsers></MXDBTest_Shares>",
+         "member 'm_pOther' holds an object of type 'MXDBTest_Other', not the 'MXDBTest_Leaf' shared as "
+         "'fade'"},
+        {"<MXDBTest_Shares><m_apLeaves><MXDBTest_Leaf mx.share=\"fade\"/></m_apLeaves><m_apUsers>"
+         "<MXDBTest_User m_pAnyType=\"MXDBTest_Other\" m_pAny=\"#fade\"/></m_apUsers></MXDBTest_Shares>",
+         "member 'm_pAnyType' names type 'MXDBTest_Other', not 'MXDBTest_Leaf'"},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_szXml);
+        MXReflectedXmlReader reader;
+        std::string error;
+        EXPECT_EQ(reader.Read("shares.xml", c.m_szXml, MXDBTest_Shares::GetReflectedDataType(), type, error),
+                  nullptr);
+        EXPECT_THAT(error, testing::HasSubstr(c.m_szError));
+    }
+}
+
 TEST_F(ReflectedXmlReaderTest, ABadSourceStopsWithFileLineAndMember)
 {
     struct tCase
@@ -309,6 +410,8 @@ TEST_F(ReflectedXmlReaderTest, ABadSourceStopsWithFileLineAndMember)
         {"<MXDBTest_All>\n<m_pOwned><MXDBTest_Leaf/>\n<MXDBTest_Leaf/></m_pOwned></MXDBTest_All>",
          "all.xml:3: member 'm_pOwned' holds at most one object"},
         {"<MXDBTest_All>\n text</MXDBTest_All>", "all.xml:2: object 'MXDBTest_All' holds text"},
+        {"<MXDBTest_All>\n<m_Nested><MXDBTest_Leaf mx.share=\"x\"/></m_Nested></MXDBTest_All>",
+         "all.xml:2: an embedded object of type 'MXDBTest_Leaf' cannot be shared"},
         // Malformed values, each against its member's text form.
         {"<MXDBTest_All\n m_fValue=\"1.5f\"/>",
          "all.xml:2: member 'm_fValue' has the malformed value '1.5f'"},

@@ -2,11 +2,11 @@
 // per-bone work (two keys, lerp and slerp, blend into the result): actors x 60 bones x 3 clips per frame.
 // Heap allocations per frame are counted through the replaced global allocation functions (goal: 0; the
 // temporary poses of each blend take their pages from the page cache).
-#include "HeapAllocationCounter.h"
 #include "Animation/MXAnimationClip.h"
 #include "Animation/MXAnimationData.h"
 #include "Animation/MXSkeleton.h"
 #include "Animation/MXSkeletonPose.h"
+#include "HeapAllocationCounter.h"
 #include "Reflection/MXReflectionInterface.h"
 
 #include <benchmark/benchmark.h>
@@ -17,7 +17,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-
 
 namespace
 {
@@ -61,6 +60,12 @@ struct tScene
             m_apPayloads.push_back(std::move(payload));
             m_apClipData.push_back(std::move(clip));
         }
+    }
+    ~tScene()
+    {
+        // The clips share one skeleton, which they would each free.
+        for (auto& clip : m_apClipData)
+            clip->m_pSkeleton = nullptr;
     }
     std::unique_ptr<MXProjectData_Core_Raw_AnimationSkeleton> m_pSkeletonData;
     std::vector<std::unique_ptr<MXProjectData_Core_Raw_AnimationClip_Payload>> m_apPayloads;

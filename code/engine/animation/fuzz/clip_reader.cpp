@@ -1,7 +1,7 @@
-// Arbitrary bytes as an animation archive, read the way the clip and skeleton binders read them: the first
-// byte picks the root (keyframe payload, clip, skeleton), the rest is the archive. Whatever is read must be
-// refused by the load checks or be safe to sample and destroy: no crash, leak, sanitizer report or fatal
-// stop.
+// Arbitrary bytes as an animation archive, read the way the clip binder reads them: the first byte picks
+// the root (keyframe payload, clip with its skeleton, skeleton alone), the rest is the archive. Whatever is
+// read must be refused by the load checks or be safe to sample and destroy: no crash, leak, sanitizer report
+// or fatal stop.
 #include "Animation/MXAnimationClip.h"
 #include "Animation/MXAnimationData.h"
 #include "Animation/MXSkeleton.h"
@@ -99,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             clip.m_pPayloadData = payload;
             SampleEverywhere(clip);
         }
+        clip.m_pSkeleton = nullptr; // lent, not the clip's own
         delete payload;
     }
     else if (root == 1)

@@ -79,11 +79,22 @@ inline std::unique_ptr<MXProjectData_Core_Raw_AnimationClip_Payload> MakePayload
     return payload;
 }
 
-inline std::unique_ptr<MXProjectData_Core_Raw_AnimationClip>
-MakeClip(const char* name, MXProjectData_Core_Raw_AnimationSkeleton* skeleton, float length)
+// A clip owns its skeleton; clips made here borrow the test's and hand it back before they go, so one
+// skeleton serves several clips.
+struct tReturnSkeleton
+{
+    void operator()(MXProjectData_Core_Raw_AnimationClip* clip) const
+    {
+        clip->m_pSkeleton = nullptr;
+        delete clip;
+    }
+};
+using tTestClip = std::unique_ptr<MXProjectData_Core_Raw_AnimationClip, tReturnSkeleton>;
+
+inline tTestClip MakeClip(const char* name, MXProjectData_Core_Raw_AnimationSkeleton* skeleton, float length)
 {
     EnsureReflection();
-    auto clip = std::make_unique<MXProjectData_Core_Raw_AnimationClip>();
+    tTestClip clip(new MXProjectData_Core_Raw_AnimationClip);
     clip->m_strName = name;
     clip->m_pSkeleton = skeleton;
     clip->m_fAnimLength = length;

@@ -64,7 +64,7 @@ protected:
     }
 
     std::unique_ptr<MXProjectData_Core_Raw_AnimationSkeleton> m_pSkeletonData;
-    std::unique_ptr<MXProjectData_Core_Raw_AnimationClip> m_pClip;
+    tTestClip m_pClip;
     std::unique_ptr<MXProjectData_Core_Raw_AnimationClip_Payload> m_pPayload;
 };
 } // namespace

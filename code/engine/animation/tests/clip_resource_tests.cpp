@@ -29,15 +29,15 @@ protected:
         ASSERT_TRUE(RunUntilIdle());
         MXReflectionInterface::GetInstance()->ResolvePendingXRefs(true);
     }
-    // Saves a clip of the skeleton with the given frames through the resource system's own saving.
-    void SaveClip(const char* name, MXProjectData_Core_Raw_AnimationSkeleton* skeleton,
+    // Saves a clip carrying the skeleton, with the given frames, through the resource system's own saving.
+    void SaveClip(const char* name, std::unique_ptr<MXProjectData_Core_Raw_AnimationSkeleton> skeleton,
                   std::unique_ptr<MXProjectData_Core_Raw_AnimationClip_Payload> payload)
     {
         MXResource* resource = m_pSystem->GetResourceByName(Descriptor(), name, true);
         ASSERT_NE(resource, nullptr);
         auto* clip = new MXProjectData_Core_Raw_AnimationClip;
         clip->m_strName = name;
-        clip->m_pSkeleton = skeleton;
+        clip->m_pSkeleton = skeleton.release();
         clip->m_fAnimLength = 1.0f;
         resource->BindRawData(clip, nullptr, true);
         resource->BindPayloadData(payload.release(), nullptr);
@@ -72,8 +72,7 @@ TEST_F(ClipResourceTest, DescriptorAnswers)
 
 TEST_F(ClipResourceTest, SamplingAsksForTheSavedPayloadAndGetsItBack)
 {
-    auto skeleton = MakeSkeleton({{"Root", -1}, {"Spine", 0}});
-    SaveClip("walk", skeleton.get(), MakePayload(2, 4));
+    SaveClip("walk", MakeSkeleton({{"Root", -1}, {"Spine", 0, {0, 0, 7}}}), MakePayload(2, 4));
     Restart(); // a fresh start: the clip only exists in its files
     MXResource* resource = m_pSystem->GetResourceByName(Descriptor(), "walk", true);
     ASSERT_NE(resource, nullptr);
@@ -81,7 +80,12 @@ TEST_F(ClipResourceTest, SamplingAsksForTheSavedPayloadAndGetsItBack)
     LoadRaw(resource);
     auto* clip = static_cast<MXProjectData_Core_Raw_AnimationClip*>(resource->GetCommonRawData());
     ASSERT_NE(clip, nullptr);
-    EXPECT_EQ(clip->m_pSkeleton, skeleton.get()) << "the skeleton reference comes back as the live skeleton";
+    // The clip's archive carries its skeleton.
+    ASSERT_NE(clip->m_pSkeleton, nullptr);
+    ASSERT_EQ(clip->m_pSkeleton->m_apBones.size(), 2u);
+    EXPECT_EQ(clip->m_pSkeleton->m_apBones[1]->m_strName, "Spine");
+    EXPECT_EQ(clip->m_pSkeleton->m_apBones[1]->m_pParentBone, clip->m_pSkeleton->m_apBones[0]);
+    EXPECT_EQ(clip->m_pSkeleton->m_apBones[1]->m_vLocalTranslation.z, 7.0f);
     EXPECT_EQ(clip->m_pRunResource, resource);
     EXPECT_EQ(clip->m_pPayloadData, nullptr);
 
@@ -94,8 +98,7 @@ TEST_F(ClipResourceTest, SamplingAsksForTheSavedPayloadAndGetsItBack)
 
 TEST_F(ClipResourceTest, APayloadWiderThanItsSkeletonIsDroppedWithAWarning)
 {
-    auto skeleton = MakeSkeleton({{"Root", -1}});
-    SaveClip("broken", skeleton.get(), MakePayload(3, 2)); // three bones' tracks for one bone
+    SaveClip("broken", MakeSkeleton({{"Root", -1}}), MakePayload(3, 2)); // three bones' tracks for one bone
     Restart();
     MXResource* resource = m_pSystem->GetResourceByName(Descriptor(), "broken", true);
     ASSERT_NE(resource, nullptr);
@@ -107,4 +110,18 @@ TEST_F(ClipResourceTest, APayloadWiderThanItsSkeletonIsDroppedWithAWarning)
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->m_pPayloadData, nullptr);
     EXPECT_TRUE(log.Contains(MX_LOG_WARNING, "broken"));
+}
+
+TEST_F(ClipResourceTest, AClipWhoseSkeletonIsMalformedIsDroppedAtLoadWithAWarning)
+{
+    auto skeleton = MakeSkeleton({{"Root", -1}, {"Spine", 0}});
+    skeleton->m_apBones[0]->m_pParentBone = skeleton->m_apBones[1]; // a child before its parent
+    SaveClip("tangled", std::move(skeleton), MakePayload(2, 2));
+    Restart();
+    MXResource* resource = m_pSystem->GetResourceByName(Descriptor(), "tangled", true);
+    ASSERT_NE(resource, nullptr);
+    MXTestLog log;
+    LoadRaw(resource);
+    EXPECT_EQ(resource->GetCommonRawData(), nullptr);
+    EXPECT_TRUE(log.Contains(MX_LOG_WARNING, "'tangled' refused"));
 }

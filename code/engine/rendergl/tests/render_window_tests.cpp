@@ -10,6 +10,7 @@
 #include "RenderGL/MXRenderApp.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGLTestSupport.h"
+#include "Rendering/MXRenderPipeline.h"
 #include "Rendering/MXRendererProcess.h"
 #include "TestLog.h"
 
@@ -106,12 +107,16 @@ TEST_F(RenderWindowTest, WindowEventsReachTheFrameworkAndTheRendererProcess)
 {
     MXTestLogInterface log;
     StartRenderer();
-    MXRenderWindow* window = m_pProcess->CreateRenderWindow(320, 240, 1, "Main");
+    MXRenderWindow* window = m_pProcess->CreateRenderWindow(320, 240, 1, "Main", nullptr, nullptr);
     ASSERT_NE(window, nullptr);
+    // The window belongs to a pipeline, as at start-up; no template is needed for its events.
+    MXRenderPipeline* pipeline = m_pProcess->CreatePipeline("window_test_pipeline");
+    pipeline->SetSwapChain(window, "SwapChain");
+    pipeline->SetInitialized(true);
     ASSERT_NE(window->m_pWindow, nullptr);
     EXPECT_EQ(window->m_strName, "Main");
     EXPECT_TRUE(log.Contains(MX_LOG_INFO, "MXRenderApp - Using feature level 45056"));
-    m_pProcess->Update(); // registers the process for the window events
+    m_pProcess->Update();
     m_Recorder.m_aEvents.clear();
 
     // Another window's events are not ours: nothing is raised for them.
@@ -154,7 +159,7 @@ TEST_F(RenderWindowTest, WindowEventsReachTheFrameworkAndTheRendererProcess)
     EXPECT_EQ(height, 360);
     (void)before;
 
-    // Closing raises event 2; the process drops its last window and stops the frame loop.
+    // Closing raises event 2; the process drops the window's pipeline, its last, and stops the frame loop.
     SDL_Window* handle = window->m_pWindow;
     m_Recorder.m_aEvents.clear();
     PushWindowEvent(handle, SDL_WINDOWEVENT_CLOSE);
@@ -162,7 +167,9 @@ TEST_F(RenderWindowTest, WindowEventsReachTheFrameworkAndTheRendererProcess)
     ASSERT_EQ(m_Recorder.m_aEvents.size(), 1u);
     EXPECT_EQ(m_Recorder.m_aEvents[0].m_ulEvent, 2u);
     EXPECT_EQ(m_Recorder.m_aEvents[0].m_pWindow, handle);
-    EXPECT_TRUE(m_pProcess->GetWindows().empty());
+    std::vector<MXRenderPipeline*> pipelines;
+    m_pProcess->GetPipelines(pipelines);
+    EXPECT_TRUE(pipelines.empty());
     // The stop was requested: RunLoop returns before running a frame (the limit only guards the test).
     tTimeData& time = *MXTime::GetTimeData();
     time.m_fFixedDelta = 1.0f;
@@ -237,7 +244,7 @@ TEST_F(RenderWindowTest, WithoutWindowSystemTheSwapChainIsAnOffscreenTarget)
 {
     StartRenderer(false);
     ASSERT_EQ(m_pRenderer->GetApp()->GetDevice()->GetBackend(), MXGLDevice::eBackend::EGL);
-    MXRenderWindow* window = m_pProcess->CreateRenderWindow(64, 48, 1, "Offscreen");
+    MXRenderWindow* window = m_pProcess->CreateRenderWindow(64, 48, 1, "Offscreen", nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->m_pWindow, nullptr);
     ASSERT_NE(window->m_uBackBufferTexture, 0u);
@@ -246,13 +253,13 @@ TEST_F(RenderWindowTest, WithoutWindowSystemTheSwapChainIsAnOffscreenTarget)
     const float colour[4] = {0.0f, 1.0f, 0.0f, 1.0f};
     glClearNamedFramebufferfv(window->m_uBackBufferFramebuffer, GL_COLOR, 0, colour);
     for (int frame = 0; frame < 3; ++frame)
-        m_pProcess->Update();
+        m_pRenderer->Present(window);
     EXPECT_EQ(window->m_uqPresents, 3u);
-    EXPECT_EQ(m_pProcess->GetPresentCount(), 3u);
     const std::vector<uint8_t> texels = ReadTexture(window->m_uBackBufferTexture, 64, 48);
     EXPECT_EQ(texels[0], 0);
     EXPECT_EQ(texels[1], 255);
     EXPECT_EQ(texels[(47 * 64 + 63) * 4 + 1], 255);
+    m_pRenderer->DestroyRenderWindow(window);
 }
 
 TEST(DisplayModes, SortedAscendingThenEqualSizesWithEqualWholeRatesCollapse)

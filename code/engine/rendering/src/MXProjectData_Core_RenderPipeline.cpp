@@ -1,4 +1,6 @@
 #include "Rendering/MXProjectData_Core_RenderPipeline.h"
+#include "Reflection/MXLayoutView.h"
+#include "Rendering/MXRenderNodeHandlerRegistration.h"
 
 #include "Foundation/MXError.h"
 #include "Reflection/MXAttributes.h"
@@ -408,7 +410,16 @@ private:
 MXProjectData_Core_RenderPipeline::~MXProjectData_Core_RenderPipeline()
 {
     // Shared input, output and pin data must go exactly once, after every holder is gone.
+    // Pins first: a pin knows its data's own type, while a node's texture member may reach swap-chain data
+    // by its texture layout.
     tReachedRecords reached;
+    for (MXProjectData_Core_RenderNodePin* pin : m_apGlobalPins)
+    {
+        if (!pin)
+            continue;
+        reached.Add(pin->m_pPinData, pin->m_pDataType);
+        delete pin;
+    }
     for (MXProjectData_Core_RenderNode* node : m_apNodes)
     {
         if (!node)
@@ -416,13 +427,6 @@ MXProjectData_Core_RenderPipeline::~MXProjectData_Core_RenderPipeline()
         reached.AddWithPointees(node->m_pNodeInputData, node->m_pInputNodeDataType);
         reached.AddWithPointees(node->m_pNodeOutputData, node->m_pOutputNodeDataType);
         delete node;
-    }
-    for (MXProjectData_Core_RenderNodePin* pin : m_apGlobalPins)
-    {
-        if (!pin)
-            continue;
-        reached.Add(pin->m_pPinData, pin->m_pDataType);
-        delete pin;
     }
     for (MXProjectData_Core_RenderBufferSetRef* reference : m_apBufferSets)
         delete reference;
@@ -482,4 +486,8 @@ void MXDeclareRenderPipelineTypes()
     MXProjectData_Core_RenderNodePinData_Shader::GetReflectedDataType();
     MXProjectData_Core_RenderNodePinData_Texture::GetReflectedDataType();
     MXProjectData_Core_RenderNodePinData_Camera::GetReflectedDataType();
+    // Drawing nodes read the swap chain's back buffer through their texture pins.
+    MXDeclareLayoutView(MXProjectData_Core_RenderNodePinData_SwapChain::GetReflectedDataType(),
+                        MXProjectData_Core_RenderNodePinData_Texture::GetReflectedDataType());
+    MXDeclareRenderNodeHandlerTypes();
 }

@@ -3,8 +3,11 @@
 #include "Rendering/MXCompiledShaderPass.h"
 #include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXShaderSystem.h"
+#include "Framework/MXSimulationTime.h"
+#include "Framework/MXTime.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -19,7 +22,18 @@ constexpr uint32_t kRegFrameColor = 21;
 constexpr uint32_t kRegAmbientFading = 23;
 constexpr uint32_t kRegLightDirection = 24;
 constexpr uint32_t kRegLightColor = 25;
-constexpr uint32_t kRegWorld = 8; // object buffer
+constexpr uint32_t kRegTime = 16;
+constexpr uint32_t kRegFramePixelColor = 26;
+// Object-buffer registers.
+constexpr uint32_t kRegWorld = 8;
+constexpr uint32_t kRegObjectVector = 12;
+constexpr uint32_t kRegObjectPixelVector = 16;
+constexpr uint32_t kRegObjectPixelBlock = 17;
+
+MXVector4 ColorFromBytes(const uint8_t aucColor[4])
+{
+    return {aucColor[0] / 255.0f, aucColor[1] / 255.0f, aucColor[2] / 255.0f, aucColor[3] / 255.0f};
+}
 
 MXVector4 Range(float fStart, float fEnd)
 {
@@ -46,6 +60,8 @@ void MXRenderInterface::SetGeometryTexture(uint32_t ulSlot, MXTextureSource* pTe
 
 void MXRenderInterface::SetCamera(MXRenderCamera& camera)
 {
+    m_vObjectVector = {-1.0f, -1.0f, -1.0f, 0.0f};
+    m_ulInputLayoutKey = 0xFFFFFFFFu;
     MXVector3 position;
     camera.GetPosition(position);
     const MXVector4 cameraPosition(position, 1.0f);
@@ -60,6 +76,81 @@ void MXRenderInterface::SetCamera(MXRenderCamera& camera)
     camera.GetNearFar(fNear, fFar);
     const MXVector4 depth(fNear, fFar, 1.0f / (fFar - fNear), fFar - fNear);
     SetVertexShaderConstantF(g_GlobalConstantBufferFrame, kRegDepthRange, &depth, 1);
+    const tTimeData* frameTime = MXTime::GetTimeData();
+    const MXSimulationTime::tTimeData* simulationTime = MXSimulationTime::GetTimeData();
+    const MXVector4 time(frameTime ? frameTime->m_fTotal : 0.0f, simulationTime ? simulationTime->m_fTotal : 0.0f,
+                         0.0f, 0.0f);
+    SetShaderConstantF(g_GlobalConstantBufferFrame, kRegTime, &time, 1);
+}
+
+void MXRenderInterface::SetWorldTransform(const float afRows[4][3])
+{
+    MXMatrix4x4 world;
+    for (int row = 0; row < 4; ++row)
+    {
+        for (int column = 0; column < 3; ++column)
+            world.m_af[row][column] = afRows[row][column];
+        world.m_af[row][3] = row == 3 ? 1.0f : 0.0f;
+    }
+    SetWorldMatrix(world);
+}
+
+void MXRenderInterface::SetObjectVector(const MXVector4& v)
+{
+    m_vObjectVector = v;
+    SetVertexShaderConstantF(g_GlobalConstantBufferObject, kRegObjectVector, &v, 1);
+}
+
+void MXRenderInterface::SetObjectPixelVector(const MXVector4& v)
+{
+    SetPixelShaderConstantF(g_GlobalConstantBufferObject, kRegObjectPixelVector, &v, 1);
+}
+
+void MXRenderInterface::SetObjectPixelBlock(const MXVector4 av[6])
+{
+    SetPixelShaderConstantF(g_GlobalConstantBufferObject, kRegObjectPixelBlock, av, 6);
+}
+
+void MXRenderInterface::SetFramePixelColor(const uint8_t aucColor[4])
+{
+    const MXVector4 colour = ColorFromBytes(aucColor);
+    SetPixelShaderConstantF(g_GlobalConstantBufferFrame, kRegFramePixelColor, &colour, 1);
+}
+
+void MXRenderInterface::SetFrameColorFromBytes(const uint8_t aucColor[4])
+{
+    SetFrameColor(ColorFromBytes(aucColor));
+}
+
+void MXRenderInterface::SetFramePixelScalar(float fValue)
+{
+    const MXVector4 value(fValue, 0.0f, 0.0f, 0.0f);
+    SetPixelShaderConstantF(g_GlobalConstantBufferFrame, kRegTime, &value, 1);
+}
+
+void MXRenderInterface::SetFogRangeWithValue(float fStart, float fEnd, uint32_t ulValue)
+{
+    if (fStart == fEnd && fStart == 0.0f)
+    {
+        fStart = std::numeric_limits<float>::max();
+        fEnd = std::numeric_limits<float>::max();
+    }
+    m_ulRangeValue = ulValue;
+    SetFogRange(fStart, fEnd);
+}
+
+void MXRenderInterface::GetFogRange(float& fStart, float& fEnd, uint32_t& ulValue) const
+{
+    fStart = m_fFogStart;
+    fEnd = m_fFogEnd;
+    ulValue = m_ulRangeValue;
+}
+
+void MXRenderInterface::SetTextureOverride(bool bEnable, uint32_t ulValue)
+{
+    m_ulTextureOverride = bEnable ? ulValue : 0;
+    MXTextureSource* none[kTextureSlots] = {};
+    SetTextures(0, none, kTextureSlots);
 }
 
 void MXRenderInterface::SetProjectionMatrix(const MXMatrix4x4& m)
@@ -125,6 +216,8 @@ void MXRenderInterface::SetFrameColor(const MXVector4& v)
 
 void MXRenderInterface::SetFogRange(float fStart, float fEnd)
 {
+    m_fFogStart = fStart;
+    m_fFogEnd = fEnd;
     const MXVector4 range = Range(fStart, fEnd);
     SetVertexShaderConstantF(g_GlobalConstantBufferFrame, kRegFogRange, &range, 1);
 }

@@ -1,6 +1,7 @@
 // Pipeline data: stored member order, nodes and pins made by type, shared pin data through saving,
 // loading and cloning, ownership, render passes' frame slots, render buffers and config sets.
 #include "Reflection/MXAttributes.h"
+#include "Reflection/MXLayoutView.h"
 #include "Reflection/MXReflectionDeclaration.h"
 #include "RenderTestSupport.h"
 #include "Rendering/MXProjectData_Core_RenderPipeline.h"
@@ -260,6 +261,46 @@ TEST_F(PipelineDataTest, SharedPinDataStaysOneRecordThroughSaveLoadAndClone)
     loaded.reset();
     pipeline.reset();
     delete pass;
+}
+
+// A drawing node's texture pin shares the swap-chain pin's data to draw into the back buffer; the record
+// keeps its own type, so the swap chain still fits in it after saving, loading and cloning.
+TEST_F(PipelineDataTest, TexturePinsShareTheSwapChainPinThroughSaveLoadAndClone)
+{
+    auto pipeline = std::make_unique<MXProjectData_Core_RenderPipeline>();
+    pipeline->m_strName = "backbuffer_pipeline";
+    auto* node = new MXProjectData_Core_RenderNode("MXTestShadowHandler");
+    auto* pin = new MXProjectData_Core_RenderNodePin(MXReflectedObjCtorContext(
+        "SwapChain", 0, 0, 0, MXProjectData_Core_RenderNodePinData_SwapChain::GetReflectedDataType(),
+        RENDERNODEPIN_SWAPCHAIN));
+    static_cast<MXTestShadowHandler_Input*>(node->m_pNodeInputData)->m_pTarget =
+        static_cast<MXProjectData_Core_RenderNodePinData_Texture*>(pin->m_pPinData);
+    pipeline->m_apNodes.push_back(node);
+    pipeline->m_apGlobalPins.push_back(pin);
+
+    MXTestLogInterface log;
+    const std::vector<uint8_t> bytes =
+        Save(pipeline.get(), MXProjectData_Core_RenderPipeline::GetReflectedDataType());
+    std::unique_ptr<MXProjectData_Core_RenderPipeline> loaded(Load<MXProjectData_Core_RenderPipeline>(bytes));
+    std::unique_ptr<MXProjectData_Core_RenderPipeline> clone(static_cast<MXProjectData_Core_RenderPipeline*>(
+        Reflection()->Clone(pipeline.get(), MXProjectData_Core_RenderPipeline::GetReflectedDataType())));
+    for (const MXProjectData_Core_RenderPipeline* copy : {loaded.get(), clone.get()})
+    {
+        SCOPED_TRACE(copy == loaded.get() ? "loaded" : "cloned");
+        ASSERT_NE(copy, nullptr);
+        const MXProjectData_Core_RenderNodePin& swapPin = *copy->m_apGlobalPins[0];
+        EXPECT_EQ(swapPin.m_pDataType,
+                  MXProjectData_Core_RenderNodePinData_SwapChain::GetReflectedDataType());
+        EXPECT_EQ(
+            static_cast<const MXTestShadowHandler_Input*>(copy->m_apNodes[0]->m_pNodeInputData)->m_pTarget,
+            swapPin.m_pPinData);
+    }
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, ""), 0) << "no pointer was refused";
+    for (const tLoggedMessage& message : log.m_aMessages)
+        ADD_FAILURE() << message.m_strText;
+    // Another type is still refused.
+    EXPECT_FALSE(MXIsLayoutView(MXProjectData_Core_RenderNodePinData_Float::GetReflectedDataType(),
+                                MXProjectData_Core_RenderNodePinData_Texture::GetReflectedDataType()));
 }
 
 TEST_F(PipelineDataTest, LoadedTemplatesAreFoundByNameUntilTheirRecordGoes)

@@ -47,6 +47,8 @@ public:
     }
     // Resources with raw data after the last start: every one, or the figures mean nothing.
     uint32_t m_ulLoaded = 0;
+    // Where a start-up on the cached project starts.
+    std::string GetCachedStartupFolder() const { return EnginePath(m_Cached / "exe"); }
 
 private:
     tStartupProjects()
@@ -116,4 +118,42 @@ void BM_StartupLooseToCacheRatio(benchmark::State& state)
     state.counters["loose_per_cache"] = cached > 0.0 ? loose / cached : 0.0;
 }
 BENCHMARK(BM_StartupLooseToCacheRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// Building the table of one type as start-up does: each name looked up and made, then found again. Seconds
+// per resource.
+double TableSecondsPerResource(int count)
+{
+    auto files = std::make_unique<MXFileSystemManager>();
+    files->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP,
+                           tStartupProjects::Get().GetCachedStartupFolder().c_str());
+    auto system = std::make_unique<MXResourceSystem_Impl>("linux", "ogl", "..\\project.xml");
+    MXResourceDescriptor* type = MXResourceDescriptor_Core_StartItem::GetInstance();
+    system->RegisterDescriptor(MXResourceDescriptor_Core_StartItem::GetInstance());
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back("table_entry_" + std::to_string(i));
+    const auto begin = std::chrono::steady_clock::now();
+    for (const std::string& name : names)
+        benchmark::DoNotOptimize(system->GetResourceByName(type, name.c_str(), true));
+    for (const std::string& name : names)
+        benchmark::DoNotOptimize(system->GetResourceByName(type, name.c_str(), false));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() / count;
+}
+
+// The cost per resource must not grow with the table: "per_resource_growth" is the cost per resource of a
+// table of 8,000 over one of 1,000 (a lookup that walks the table gives about 8).
+void BM_ResourceTableGrowth(benchmark::State& state)
+{
+    double small = 0.0;
+    double large = 0.0;
+    for (auto _ : state)
+    {
+        small += TableSecondsPerResource(1000);
+        large += TableSecondsPerResource(8000);
+    }
+    state.counters["ns_per_resource_1000"] = 1e9 * small / double(state.iterations());
+    state.counters["ns_per_resource_8000"] = 1e9 * large / double(state.iterations());
+    state.counters["per_resource_growth"] = small > 0.0 ? large / small : 0.0;
+}
+BENCHMARK(BM_ResourceTableGrowth)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 } // namespace

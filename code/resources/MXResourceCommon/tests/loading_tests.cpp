@@ -594,6 +594,10 @@ TEST_F(LoadingTest, RenameMovesTheFilesAndSaves)
     EXPECT_TRUE(std::filesystem::exists(folder / "sub/box.payloadTestThing"));
     EXPECT_EQ(static_cast<tThing*>(crate->GetCommonRawData())->m_strName, "sub\\box");
     EXPECT_NE(other, crate);
+    // Found by its new name only.
+    EXPECT_EQ(system.GetResourceByName(Thing(), "sub\\box", false), crate);
+    EXPECT_EQ(system.GetResourceByName(Thing(), "crate", false), nullptr);
+    EXPECT_EQ(system.GetResourceByName(Thing(), "other", false), other);
 }
 
 TEST_F(LoadingTest, DeleteAndRenameStayInsideTheDataFolder)

@@ -639,8 +639,32 @@ TEST_F(RawCacheTest, AResourceWithoutARawFileLoadsEmptyWithAWarningNotAFatalStop
     EXPECT_EQ(log.Count("Resource file of resource 'orphan' is missing or empty"), 1);
 }
 
+namespace
+{
+// Stands in for the renderer's fullscreen splash: records what it was made with and whether it lives.
+struct tFakeFullscreenSplash final : MXSplashScreen
+{
+    static inline std::string s_strPipeline;
+    static inline void* s_pWindow = nullptr;
+    static inline int s_iLive = 0;
+    static inline int s_iShown = 0;
+    static MXSplashScreen* Create(const char* pipeline, void* window)
+    {
+        s_strPipeline = pipeline;
+        s_pWindow = window;
+        return new tFakeFullscreenSplash;
+    }
+    tFakeFullscreenSplash() { ++s_iLive; }
+    ~tFakeFullscreenSplash() override { --s_iLive; }
+    bool Show() override { return ++s_iShown > 0; }
+    bool Hide() override { return false; }
+    void SetProgressText(const char*) override {}
+};
+} // namespace
+
 TEST_F(RawCacheTest, AStartupListResourceIsLoadedFirstAndNeverAgainFromTheCache)
 {
+    MXSetFullscreenSplashFactory(&tFakeFullscreenSplash::Create);
     WriteItems(3);
     StartAndInitialize(); // a cache that holds item1 too
     MoveCacheAhead();
@@ -650,9 +674,17 @@ TEST_F(RawCacheTest, AStartupListResourceIsLoadedFirstAndNeverAgainFromTheCache)
     MXResourceInitOptions options;
     options.m_pFullscreenSplashDevice = &device;
     options.m_aStartupList = {{"item1", "testing_cached"}, {"ghost", "No_Such_Type"}};
+    options.m_strFullscreenSplashName = "splash_pipeline";
     options.m_bLoadRawAndCritical = 1;
     MXTestLogInterface log;
     system.Initialize(options);
+    MXSetFullscreenSplashFactory(nullptr);
+    // What the list loaded is shown on the window from then to the end of the start-up.
+    EXPECT_EQ(tFakeFullscreenSplash::s_strPipeline, "splash_pipeline");
+    EXPECT_EQ(tFakeFullscreenSplash::s_pWindow, &device);
+    EXPECT_EQ(tFakeFullscreenSplash::s_iShown, 1);
+    EXPECT_EQ(tFakeFullscreenSplash::s_iLive, 0);
+    EXPECT_EQ(system.GetSplashScreen(), nullptr);
     EXPECT_EQ(log.Count("Start-up resource 'ghost' names no resource type 'No_Such_Type'"), 1);
     MXResource* first = system.GetResourceByName(tCached::GetInstance(), "item1", false);
     ASSERT_NE(first, nullptr);

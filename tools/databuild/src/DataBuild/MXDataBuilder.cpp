@@ -1,5 +1,6 @@
 #include "DataBuild/MXDataBuilder.h"
 
+#include "DataBuild/MXProceduralData.h"
 #include "DataBuild/MXProceduralMeshes.h"
 #include "DataBuild/MXReflectedXmlReader.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
@@ -104,7 +105,8 @@ bool MXDataBuilder::Build(std::string& error)
     for (const char* folder : {"import", "raw", "cooked", "tmp"})
         fs::create_directories(m_DataRoot / folder, code);
     if (!CopyProjectFile(error) || !CopyImportSources(error) || !CopyFolder("res", error) ||
-        !BuildObjects(error) || !BuildProceduralMeshes(error) || !ImportAndCook(error))
+        !BuildObjects(error) || !BuildProceduralMeshes(error) || !BuildProcedural(error) ||
+        !ImportAndCook(error))
         return false;
     RemoveStaleFiles();
     return WriteList(error);
@@ -217,6 +219,17 @@ bool MXDataBuilder::ImportAndCook(std::string& error)
     return true;
 }
 
+MXResourceDescriptor* MXDataBuilder::FindType(const std::string& shortName) const
+{
+    for (uint32_t index = 0; index < m_Resources.GetTypeCount(); ++index)
+    {
+        MXResourceDescriptor* descriptor = m_Resources.GetTypeByIndex(index);
+        if (descriptor && EqualIgnoringCase(descriptor->GetShortName(), shortName))
+            return descriptor;
+    }
+    return nullptr;
+}
+
 bool MXDataBuilder::BuildObjects(std::string& error)
 {
     MXReflectedXmlReader reader;
@@ -230,13 +243,7 @@ bool MXDataBuilder::BuildObjects(std::string& error)
             error = source.string() + ":1: sources of objects are objects/<short name>/<name>.xml";
             return false;
         }
-        MXResourceDescriptor* descriptor = nullptr;
-        for (uint32_t index = 0; index < m_Resources.GetTypeCount() && !descriptor; ++index)
-        {
-            MXResourceDescriptor* candidate = m_Resources.GetTypeByIndex(index);
-            if (candidate && EqualIgnoringCase(candidate->GetShortName(), shortName))
-                descriptor = candidate;
-        }
+        MXResourceDescriptor* descriptor = FindType(shortName);
         if (!descriptor)
         {
             error = source.string() + ":1: no resource type has the short name '" + shortName + "'";
@@ -347,6 +354,87 @@ bool MXDataBuilder::BuildProceduralMeshes(std::string& error)
     return true;
 }
 
+bool MXDataBuilder::BuildProcedural(std::string& error)
+{
+    const fs::path folder = m_Sources / "procedural";
+    for (const fs::path& source : SortedFilesBelow(folder))
+    {
+        const fs::path relative = fs::relative(source, folder);
+        const std::string shortName = relative.begin()->string();
+        if (EqualIgnoringCase(shortName, "mesh"))
+            continue; // BuildProceduralMeshes makes and cooks these
+        if (std::distance(relative.begin(), relative.end()) != 2 || source.extension() != ".xml")
+        {
+            error = source.string() + ":1: procedural sources are procedural/<short name>/<name>.xml";
+            return false;
+        }
+        MXResourceDescriptor* descriptor = FindType(shortName);
+        if (!descriptor)
+        {
+            error = source.string() + ":1: no resource type has the short name '" + shortName + "'";
+            return false;
+        }
+
+        const std::string name = Lower(source.stem().string());
+        MXResource* resource = m_Resources.GetResourceByName(descriptor, name.c_str(), true);
+        std::string rawPath;
+        std::string payloadPath;
+        m_Resources.GetResourceFilePath(rawPath, resource, nullptr, RESOURCE_PART_RAW, true, false);
+        m_Resources.GetResourceFilePath(payloadPath, resource, nullptr, RESOURCE_PART_PAYLOAD, true, false);
+        rawPath = ToGeneric(rawPath);
+        payloadPath = ToGeneric(payloadPath);
+        m_astrResources.push_back(std::string(descriptor->GetShortName()) + " " + name);
+
+        std::error_code code;
+        const fs::file_time_type built = fs::last_write_time(m_DataRoot / rawPath, code);
+        const bool hasPayload = descriptor->HasPayloadPart() && fs::is_regular_file(m_DataRoot / payloadPath);
+        if (!code && built >= fs::last_write_time(source) && built >= m_BuilderTime)
+        {
+            m_astrFiles.push_back(rawPath);
+            if (hasPayload)
+                m_astrFiles.push_back(payloadPath);
+            ++m_ulUpToDate;
+            continue;
+        }
+
+        std::string text;
+        if (!ReadWholeFile(source, text))
+        {
+            error = source.string() + ": cannot be read";
+            return false;
+        }
+        tProceduralResource data;
+        if (!MXMakeProceduralResource(source.string(), text, Lower(descriptor->GetShortName()), data, error))
+            return false;
+        if (data.m_pRawType != descriptor->GetRawDataType() ||
+            (data.m_pPayload && data.m_pPayloadType != descriptor->GetPayloadDataType()))
+        {
+            MXFatal("The generator of '%s' made data of other types than '%s' holds", source.c_str(),
+                    descriptor->GetTypeName());
+        }
+        resource->BindRawData(data.m_pRaw, nullptr, true);
+        resource->SetPartState(RESOURCE_PART_RAW, RESOURCE_STATE_LOADED);
+        if (data.m_pPayload)
+        {
+            resource->BindPayloadData(data.m_pPayload, nullptr);
+            resource->SetPartState(RESOURCE_PART_PAYLOAD, RESOURCE_STATE_LOADED);
+        }
+        if (!m_Resources.SaveResource(resource))
+        {
+            error = source.string() + ": the files of '" + rawPath + "' could not be written";
+            return false;
+        }
+        m_astrFiles.push_back(rawPath);
+        m_astrBuilt.push_back(rawPath);
+        if (data.m_pPayload)
+        {
+            m_astrFiles.push_back(payloadPath);
+            m_astrBuilt.push_back(payloadPath);
+        }
+    }
+    return true;
+}
+
 void MXDataBuilder::RemoveStaleFiles()
 {
     std::string previous;
@@ -375,25 +463,21 @@ void MXDataBuilder::RemoveStaleFiles()
                 continue;
             const std::string shortName = rest.substr(0, space);
             const std::string name = rest.substr(space + 1);
-            for (uint32_t index = 0; index < m_Resources.GetTypeCount(); ++index)
+            MXResourceDescriptor* descriptor = FindType(shortName);
+            if (!descriptor)
+                continue;
+            MXResource* resource = m_Resources.GetResourceByName(descriptor, name.c_str(), true);
+            for (int32_t part : {RESOURCE_PART_RAW, RESOURCE_PART_PAYLOAD, RESOURCE_PART_COOKED})
             {
-                MXResourceDescriptor* descriptor = m_Resources.GetTypeByIndex(index);
-                if (!descriptor || !EqualIgnoringCase(descriptor->GetShortName(), shortName))
-                    continue;
-                MXResource* resource = m_Resources.GetResourceByName(descriptor, name.c_str(), true);
-                for (int32_t part : {RESOURCE_PART_RAW, RESOURCE_PART_PAYLOAD, RESOURCE_PART_COOKED})
-                {
-                    std::string path;
-                    MXPlatformInfo* platform =
-                        part == RESOURCE_PART_COOKED ? m_Resources.GetCurrentPlatform() : nullptr;
-                    m_Resources.GetResourceFilePath(path, resource, platform, part, true, false);
-                    if (part == RESOURCE_PART_COOKED && descriptor->CooksPerRenderApi())
-                        path += m_Resources.GetRenderApiName();
-                    path = ToGeneric(path);
-                    if (path.find("..") == std::string::npos)
-                        fs::remove(m_DataRoot / path, code);
-                }
-                break;
+                std::string path;
+                MXPlatformInfo* platform =
+                    part == RESOURCE_PART_COOKED ? m_Resources.GetCurrentPlatform() : nullptr;
+                m_Resources.GetResourceFilePath(path, resource, platform, part, true, false);
+                if (part == RESOURCE_PART_COOKED && descriptor->CooksPerRenderApi())
+                    path += m_Resources.GetRenderApiName();
+                path = ToGeneric(path);
+                if (path.find("..") == std::string::npos)
+                    fs::remove(m_DataRoot / path, code);
             }
         }
     }

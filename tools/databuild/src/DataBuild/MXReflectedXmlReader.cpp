@@ -1,4 +1,5 @@
 #include "DataBuild/MXReflectedXmlReader.h"
+#include "Reflection/MXLayoutView.h"
 
 #include "Foundation/MXEnumConverter.h"
 #include "Foundation/MXStringUtils.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 #include <string_view>
@@ -24,6 +26,9 @@ namespace
 {
 using tNode = rapidxml::xml_node<char>;
 using tAttribute = rapidxml::xml_attribute<char>;
+
+// Names an object so that owned pointers elsewhere in the file can refer to it ("#name").
+constexpr const char* kShareNameAttribute = "mx.share";
 
 // Unwinds a read to Read(), which turns it into the reported text.
 struct tReadError
@@ -190,17 +195,31 @@ public:
         if (!constructor)
             Fail(element.name(), "type '" + Name(element) + "' cannot be created");
         tOwnedObject object(constructor->CreateZeroed(), type);
-        ReadMembers(element, object.Get(), type);
+        if (const tAttribute* shareName = element.first_attribute(kShareNameAttribute))
+        {
+            const std::string name(shareName->value(), shareName->value_size());
+            if (name.empty() || !m_Shared.emplace(name, tShared{object.Get(), type}).second)
+                Fail(shareName->name(), "shared object name '" + name + "' is empty or given twice");
+        }
+        ReadMembers(element, object.Get(), type, true);
         return object.Release();
     }
 
     // Fills the members of an existing object from the element's attributes and children.
-    void ReadMembers(const tNode& element, void* object, MXReflectedDataType* type)
+    void ReadMembers(const tNode& element, void* object, MXReflectedDataType* type, bool mayBeShared = false)
     {
         std::set<std::string_view> given;
         for (const tAttribute* attribute = element.first_attribute(); attribute;
              attribute = attribute->next_attribute())
         {
+            if (std::string_view(attribute->name(), attribute->name_size()) == kShareNameAttribute)
+            {
+                // Only objects of their own (pointees) can be shared; an embedded one lives in its owner.
+                if (!mayBeShared)
+                    Fail(attribute->name(), "an embedded object of type '" + std::string(type->GetName()) +
+                                                "' cannot be shared");
+                continue;
+            }
             const MXReflectedPrimitive& member = FindMember(attribute->name(), type);
             if (!given.insert(member.GetName()).second)
                 Fail(attribute->name(), "member '" + std::string(member.GetName()) + "' is given twice");
@@ -275,6 +294,11 @@ private:
 
     void ReadAttributeMember(const tAttribute& attribute, const MXReflectedPrimitive& member, void* object)
     {
+        if (IsSharedReference(attribute, member))
+        {
+            ReadSharedReference(attribute, member, object);
+            return;
+        }
         if (!IsAttributeMember(member))
             Fail(attribute.name(), "member '" + std::string(member.GetName()) +
                                        "' holds objects or several values: give it as a child element");
@@ -289,6 +313,47 @@ private:
             return;
         }
         ReadValue(attribute.name(), member, member.m_eType, text, member.GetAddress(object));
+    }
+
+    // An owned pointer given as "#name": the object shared under that name, read earlier in the file.
+    bool IsSharedReference(const tAttribute& attribute, const MXReflectedPrimitive& member) const
+    {
+        return member.m_eType == REFLECTED_POINTER && !IsXRef(member) && !IsTypeReference(member) &&
+               attribute.value_size() > 0 && attribute.value()[0] == '#';
+    }
+
+    void ReadSharedReference(const tAttribute& attribute, const MXReflectedPrimitive& member, void* object)
+    {
+        const std::string name(attribute.value() + 1, attribute.value_size() - 1);
+        const auto found = m_Shared.find(name);
+        if (found == m_Shared.end())
+            Fail(attribute.name(), "member '" + std::string(member.GetName()) +
+                                       "' refers to shared object '" + name +
+                                       "', which no earlier object is named");
+        const tShared& shared = found->second;
+        void** slot = reinterpret_cast<void**>(member.GetAddress(object));
+        if (member.m_pDynamicTypeMember)
+        {
+            auto** typeSlot = reinterpret_cast<MXReflectedDataType**>(
+                const_cast<std::byte*>(member.m_pDynamicTypeMember->GetAddress(object)));
+            if (*typeSlot && *typeSlot != shared.m_pType)
+                Fail(attribute.name(), "member '" + std::string(member.m_pDynamicTypeMember->GetName()) +
+                                           "' names type '" + (*typeSlot)->GetName() + "', not '" +
+                                           shared.m_pType->GetName() + "'");
+            DestroyPointee(*slot, *typeSlot);
+            *typeSlot = shared.m_pType;
+        }
+        else
+        {
+            // Loading refuses a pointer to an object of another type: refuse it here, with the line.
+            if (!MXIsLayoutView(shared.m_pType, member.m_pPointerType))
+                Fail(attribute.name(), "member '" + std::string(member.GetName()) +
+                                           "' holds an object of type '" + member.m_pPointerType->GetName() +
+                                           "', not the '" + shared.m_pType->GetName() + "' shared as '" +
+                                           name + "'");
+            DestroyPointee(*slot, member.m_pPointerType);
+        }
+        *slot = shared.m_pObject;
     }
 
     void ReadElementMember(const tNode& element, const MXReflectedPrimitive& member, void* object)
@@ -625,6 +690,12 @@ private:
     }
 
     std::vector<std::pair<void*, MXReflectedDataType*>>& m_aStandIns;
+    struct tShared
+    {
+        void* m_pObject;
+        MXReflectedDataType* m_pType;
+    };
+    std::map<std::string, tShared> m_Shared; // owned by where they were read
 };
 
 uint32_t LineAt(const std::string& text, std::size_t offset)

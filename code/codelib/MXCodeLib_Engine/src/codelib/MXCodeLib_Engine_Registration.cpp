@@ -1,13 +1,28 @@
 #include "codelib/MXCodeLib_Engine_Registration.h"
 
 #include "Framework/MXPluginInitContext.h"
+#include "ProjectData/MXAttachmentTemplates.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "ProjectData/MXProjectData_Core_ResourceSystem.h"
+#include "Rendering/Handlers/MXRenderNodeHandlerRecords.h"
 #include "ResourceSystem/MXResourceSystem.h"
 #include "actorcomponents/MXActorTypeRegistration.h"
 
-void MXCodeLib_Engine_RegisterTypes(const MXPluginInitContext& context)
+void MXRegisterEngineTypeList(const MXPluginInitContext& context)
 {
     context.m_pRegistration->RegisterDescriptor(MXResourceDescriptor_ContactTags::GetInstance());
+    // Types whose subsystems are not built yet keep their places empty.
+    MXProjectData_Core_GameStateLibrary::GetReflectedDataType();
+    MXDeclareRenderNodeRecordTypes();
+    MXProjectData_Core_Raw_ActorWorldRef::GetReflectedDataType();
+    MXProjectData_Core_Raw_ActorWorld::GetReflectedDataType();
+    MXAttachmentSlotTemplate::GetReflectedDataType();
     // The actor and render-node list is always the last one.
     MXRegisterActorAndRenderNodeTypes();
+}
+
+void MXCodeLib_Engine_RegisterTypes(const MXPluginInitContext& context)
+{
+    MXRegisterEngineTypeList(context);
 }

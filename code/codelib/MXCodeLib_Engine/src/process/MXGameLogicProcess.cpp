@@ -3,8 +3,6 @@
 #include "Framework/MXSimulationTime.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
-#include "Reflection/MXReflectionInterface.h"
-#include "TypeManager/MXTypeManager.h"
 #include "gamestates/MXGameStateManagerImpl.h"
 #include "process/MXCachedXRefLookup.h"
 #include "world/MXWorldImpl.h"
@@ -15,28 +13,6 @@ namespace
 {
 constexpr const char* kChannel = "GameLogic";
 constexpr const char* kInitialStateName = "initial";
-
-// A clone of the definition's state object, or null (with a warning) when the definition does not hold
-// a game state: the data type comes from loaded data and must name a class derived from MXGameState.
-MXGameState* CloneState(const MXProjectData_Core_GameState& definition)
-{
-    if (!definition.m_pDataType || !definition.m_pData)
-    {
-        MXWarningOn(kChannel, "Gamestate def '%s' holds no gamestate", definition.m_strName.c_str());
-        return nullptr;
-    }
-    const MXTypeInfo* stateClass =
-        MXTypeManagerImpl::GetInstance()->FindTypeByName(definition.m_pDataType->GetName());
-    if (!stateClass || !stateClass->IsDerivedFrom(*MXGameState::GetStaticType()))
-    {
-        MXWarningOn(kChannel, "Gamestate def '%s' names '%s', which is no gamestate class",
-                    definition.m_strName.c_str(), definition.m_pDataType->GetName());
-        return nullptr;
-    }
-    // A state class derives from MXGameState first, so the object and its state part share the address.
-    return static_cast<MXGameState*>(
-        MXReflectionInterface::GetInstance()->Clone(definition.m_pData, definition.m_pDataType));
-}
 } // namespace
 
 MXGameLogicProcess::MXGameLogicProcess() : m_pGameStateManager(new MXGameStateManagerImpl) {}
@@ -82,7 +58,7 @@ void MXGameLogicProcess::OnAttachInstance(MXProjectData_Core_FrameworkInstance* 
             kInitialStateName);
         return;
     }
-    if (MXGameState* state = CloneState(*definition))
+    if (MXGameState* state = MXCloneGameState(*definition))
         m_pGameStateManager->AddStateToStack(state, true);
 }
 

@@ -143,8 +143,8 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AnimationClip, declaration)
         .With<MXAttribute_NoSerialize>()
         .With<MXAttribute_ReadOnly>()
         .With<MXAttribute_HideInPropertyGrid>();
-    // A reference, not ownership: the skeleton is data of its own (shared by every clip baked for it).
-    MX_MEMBER(declaration, m_pSkeleton).With<MXAttribute_XRef>();
+    // Owned: a clip's archive carries the skeleton it was baked for.
+    MX_MEMBER(declaration, m_pSkeleton);
     DeclareBox(declaration);
     MX_MEMBER(declaration, m_fAnimLength);
     declaration.Member(&tClass::m_pPayloadData, "m_pPayloadData", REFLECTED_OPAQUE_POINTER)
@@ -165,6 +165,7 @@ MXProjectData_Core_Raw_AnimationClip::~MXProjectData_Core_Raw_AnimationClip()
 {
     if (MXAnimationInterface* animation = MXAnimationInterface::GetInstance())
         animation->OnClipDataDestroyed(this);
+    delete m_pSkeleton;
 }
 
 // Parents that are not bones of the skeleton came with the archive and belong to no one (a parent pointer
@@ -231,6 +232,9 @@ bool MXValidateAnimationSkeleton(MXProjectData_Core_Raw_AnimationSkeleton& skele
 bool MXValidateAnimationClip(MXProjectData_Core_Raw_AnimationClip& clip, const char* resourceName)
 {
     tRefusal check("Animation clip", resourceName);
+    // The skeleton's own checks name the resource; a refused one is not kept.
+    if (clip.m_pSkeleton && !MXValidateAnimationSkeleton(*clip.m_pSkeleton, resourceName))
+        return false;
     if (!std::isfinite(clip.m_fAnimLength))
         return check.Refuse("its length is not finite");
     if (!std::isfinite(clip.m_fPreviewSpeed))

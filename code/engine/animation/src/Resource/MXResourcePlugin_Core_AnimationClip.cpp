@@ -30,8 +30,7 @@ MXProjectData_Core_Raw_AnimationClip* CommonClip(const MXResource& resource)
             entry->m_pType == MXProjectData_Core_Raw_AnimationClip::GetReflectedDataType())
         {
             auto* clip = static_cast<MXProjectData_Core_Raw_AnimationClip*>(entry->m_pData);
-            // A skeleton still waiting for its cross-reference has no bones yet: it bounds nothing.
-            return clip && clip->m_pSkeleton && !clip->m_pSkeleton->m_apBones.empty() ? clip : nullptr;
+            return clip && clip->m_pSkeleton ? clip : nullptr;
         }
     return nullptr;
 }

@@ -162,8 +162,8 @@ void MXRenderApp::WindowProcedure(SDL_Window* window, const SDL_Event& event)
         if (SDL_Cursor* cursor = GetCurrentCursor())
             SDL_SetCursor(cursor);
         if (MXRendererProcess* renderer = MXRendererProcess::GetInstance())
-            renderer->RequestResize(window, static_cast<uint32_t>(std::max(event.window.data1, 0)),
-                                    static_cast<uint32_t>(std::max(event.window.data2, 0)), false);
+            renderer->RequestWindowResize(window, std::max(event.window.data1, 0),
+                                          std::max(event.window.data2, 0), 0);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         RaiseWindowEvent(FRAMEWORK_EVENT_APP_DEACTIVATED, window);

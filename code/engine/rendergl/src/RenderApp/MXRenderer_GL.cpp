@@ -5,11 +5,13 @@
 #include "RenderGL/MXGLDevice.h"
 #include "RenderGL/MXRenderApp.h"
 #include "RenderGL/MXRenderInterfaceSeam_GL.h"
+#include "RenderGL/MXRenderInterface_GL.h"
 #include "RenderGL/MXResourceBinder_Mesh.h"
+#include "RenderGL/MXResourceBinder_Shader.h"
 #include "RenderGL/MXResourceBinder_Texture.h"
+#include "RenderGL/MXTexture.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
-#include "RenderGL/MXResourceBinder_Shader.h"
 #include "Rendering/MXProjectData_Core_Shader.h"
 #include "ResourceSystem/MXResourceSystem.h"
 #include "ResourceSystem/MXResourceSystemTypes.h"
@@ -129,6 +131,9 @@ void MXRenderer_GL::Initialize(bool pumpMessages)
     desc.m_pfnWindowProcedure = &MXRenderApp::WindowProcedure;
     desc.m_usIconId = 101;
     m_pApp = std::make_unique<MXRenderApp>(desc, pumpMessages, m_bAllowWindowSystem);
+    // Its interface presents and pumps through this plug-in, also where no resource system binds it.
+    if (auto* renderInterface = dynamic_cast<MXRenderInterface_GL*>(m_pApp->GetRenderInterface()))
+        renderInterface->SetInterfaceProvider(this);
     GetWhiteTexture();
     GetBlackTexture();
     GetNeutralNormalMap();
@@ -406,6 +411,26 @@ void MXRenderer_GL::PumpWindowMessages(MXRenderWindow* window)
 {
     if (m_pApp)
         m_pApp->PumpWindowMessages(window);
+}
+
+MXTextureSource* MXRenderer_GL::GetBackBuffer(MXRenderWindow* window)
+{
+    return window ? window->m_pBackBuffer : nullptr;
+}
+
+bool MXRenderer_GL::GetWindowRect(MXRenderWindow* window, int32_t& left, int32_t& top, int32_t& right,
+                                  int32_t& bottom)
+{
+    if (!window || !window->m_pWindow)
+        return false;
+    int x = 0, y = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(window->m_pWindow, &x, &y);
+    SDL_GetWindowSize(window->m_pWindow, &width, &height);
+    left = x;
+    top = y;
+    right = x + width;
+    bottom = y + height;
+    return true;
 }
 
 void MXRenderer_GL::Present(MXRenderWindow* window)

@@ -154,7 +154,10 @@ MXResourceSystem_Impl::MXResourceSystem_Impl(const char* platformName, const cha
 bool MXResourceSystem_Impl::ShowSplashScreen()
 {
     m_pSplash.reset();
-    m_pSplash.reset(MakeWindowSplash(m_strDataRoot));
+    if (m_pFullscreenSplashDevice)
+        m_pSplash.reset(MXCreateFullscreenSplash(m_strFullscreenSplashName.c_str(), m_pFullscreenSplashDevice));
+    else
+        m_pSplash.reset(MakeWindowSplash(m_strDataRoot));
     return m_pSplash && m_pSplash->Show();
 }
 
@@ -503,6 +506,9 @@ void MXResourceSystem_Impl::DeleteResources(const std::vector<MXResource*>& reso
         auto found = std::find(group->m_apResources.begin(), group->m_apResources.end(), resource);
         if (found != group->m_apResources.end())
             group->m_apResources.erase(found);
+        if (const auto named = group->m_ResourcesByName.find(resource->GetName());
+            named != group->m_ResourcesByName.end() && named->second == resource)
+            group->m_ResourcesByName.erase(named);
         std::string raw;
         std::string payload;
         if (GetOwnFilePaths(resource, raw, payload))
@@ -531,7 +537,12 @@ void MXResourceSystem_Impl::RenameResource(MXResource* resource, const char* new
     std::string oldRaw;
     std::string oldPayload;
     const bool oldFilesKnown = GetOwnFilePaths(resource, oldRaw, oldPayload);
+    MXResourceGroup* group = GetGroupFor(descriptor);
+    if (const auto named = group->m_ResourcesByName.find(resource->GetName());
+        named != group->m_ResourcesByName.end() && named->second == resource)
+        group->m_ResourcesByName.erase(named);
     resource->SetName(newName);
+    group->m_ResourcesByName.emplace(resource->GetName(), resource);
     std::string newRaw;
     std::string newPayload;
     GetOwnFilePaths(resource, newRaw, newPayload);
@@ -607,12 +618,9 @@ MXResource* MXResourceSystem_Impl::GetResourceByName(MXResourceDescriptor* descr
     MXResourceGroup* group = descriptor ? GetGroupFor(descriptor) : nullptr;
     if (!group)
         return nullptr;
-    const std::string_view wanted = name ? name : "";
-    for (MXResource* resource : group->m_apResources)
-    {
-        if (resource->GetName() == wanted)
-            return resource;
-    }
+    const std::string wanted = name ? name : "";
+    if (const auto found = group->m_ResourcesByName.find(wanted); found != group->m_ResourcesByName.end())
+        return found->second;
     if (!create)
         return nullptr;
 
@@ -633,6 +641,7 @@ MXResource* MXResourceSystem_Impl::GetResourceByName(MXResourceDescriptor* descr
     resource->SetDescriptor(descriptor);
     resource->SetOwner(this);
     group->m_apResources.push_back(resource);
+    group->m_ResourcesByName.emplace(wanted, resource);
     return resource;
 }
 

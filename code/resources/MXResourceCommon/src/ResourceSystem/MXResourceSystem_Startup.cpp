@@ -84,6 +84,9 @@ void MXResourceSystem_Impl::Initialize(const MXResourceInitOptions& options)
                                   typeName.c_str());
                     continue;
                 }
+                // A type without cooked data (render pipelines) has no file to ask for in the second pass.
+                if (pass == 1 && !type->HasCookedPart())
+                    continue;
                 MXResource* resource = GetResourceByName(type, name.c_str(), true);
                 if (!resource)
                     continue;
@@ -94,6 +97,10 @@ void MXResourceSystem_Impl::Initialize(const MXResourceInitOptions& options)
                 std::this_thread::yield();
         }
         MXReflectionInterface::GetInstance()->ResolvePendingXRefs(true);
+        // What the list loaded is shown for the rest of the start-up.
+        m_strFullscreenSplashName = options.m_strFullscreenSplashName;
+        m_pFullscreenSplashDevice = options.m_pFullscreenSplashDevice;
+        ShowSplashScreen();
     }
 
     m_pAccessGuard = options.m_pAccessGuard;

@@ -14,6 +14,9 @@
 // Then the engine's importers turn every import source into its raw and payload files, and every type
 // with a cooker is cooked into data/cooked/<platform>/ for the program's render API: the program itself
 // imports only the types marked for start-up and cooks nothing.
+//   procedural/<short name>/<name>.xml    ->  data/raw/... and the payload of resource <name> of another
+//                                             type, made by the generator the source names
+//                                             (DataBuild/MXProceduralData.h)
 // and the empty folders data/cooked and data/tmp the engine fills. A new resource of an existing type is a
 // new source file; nothing here knows a type.
 //
@@ -27,6 +30,7 @@
 #include <string>
 #include <vector>
 
+class MXResourceDescriptor;
 class MXResourceSystem_Impl;
 
 class MXDataBuilder
@@ -41,7 +45,7 @@ public:
     // Stops at the first bad source: false, with the file, line and reason in `error`.
     [[nodiscard]] bool Build(std::string& error);
 
-    // Paths below the data root, '/'-separated, of the raw files written by the last Build.
+    // Paths below the data root, '/'-separated, of the raw (and payload) files written by the last Build.
     const std::vector<std::string>& GetBuiltFiles() const { return m_astrBuilt; }
     uint32_t GetUpToDateCount() const { return m_ulUpToDate; }
     // Warnings that did not stop the build (an import source that no type imports at start-up).
@@ -52,8 +56,11 @@ private:
     bool CopyImportSources(std::string& error);
     bool CopyFolder(const char* name, std::string& error);
     bool ImportAndCook(std::string& error);
+    // The registered type with that short name (any letter case), or null.
+    MXResourceDescriptor* FindType(const std::string& shortName) const;
     bool BuildObjects(std::string& error);
     bool BuildProceduralMeshes(std::string& error);
+    bool BuildProcedural(std::string& error);
     void RemoveStaleFiles();
     bool WriteList(std::string& error);
 

@@ -8,6 +8,10 @@
 // owned pointer's object, or the elements of an array) or, for arrays of values and cross-references, one
 // <value> element per entry.
 //
+// Objects that several owners share (a pipeline's pin data) are written once: the object element takes
+// the attribute mx.share="name", and every other pointer to it is the attribute "#name", after it in the
+// file. The pointer must take the shared object's type.
+//
 // Nothing is guessed: an element or attribute that the reflection does not declare, a member given in the
 // wrong form, and a value that is not exactly a text form of the member's code stop the read with an error
 // naming the file, the line and the member.

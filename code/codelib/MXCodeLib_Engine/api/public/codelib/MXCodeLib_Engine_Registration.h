@@ -5,4 +5,9 @@
 
 struct MXPluginInitContext;
 
+// The engine's type list: the contact-tag descriptor, then the engine's reflected types in their fixed
+// order (networked types get their ids from this order, so it is part of what peers must agree on), and
+// last the actor and render-node classes.
+void MXRegisterEngineTypeList(const MXPluginInitContext& context);
+
 void MXCodeLib_Engine_RegisterTypes(const MXPluginInitContext& context);

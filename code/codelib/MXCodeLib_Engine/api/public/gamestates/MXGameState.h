@@ -9,6 +9,7 @@
 
 class MXGameState;
 class MXGameStateManager;
+class MXProjectData_Core_GameState;
 
 class MXGameStateCallback
 {
@@ -50,3 +51,7 @@ protected:
     MXGameStateManager* m_pManager = nullptr; // not owned
     bool m_bFinished = false;
 };
+
+// A new state cloned from the definition's state object, or null with a warning (channel "GameLogic") when
+// the definition holds no object of a class derived from MXGameState: definitions come from loaded data.
+MXGameState* MXCloneGameState(const MXProjectData_Core_GameState& definition);

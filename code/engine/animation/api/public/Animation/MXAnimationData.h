@@ -82,13 +82,13 @@ class MXProjectData_Core_Raw_AnimationClip : public MXXRefObject<MXProjectData_C
     MX_DECLARE_REFLECTED_TYPE(MXProjectData_Core_Raw_AnimationClip)
 
     MXProjectData_Core_Raw_AnimationClip() = default;
-    // Tells the animation service, whose name cache may point here.
+    // Tells the animation service, whose name cache may point here, and frees the skeleton.
     ~MXProjectData_Core_Raw_AnimationClip() override;
     MXProjectData_Core_Raw_AnimationClip(const MXProjectData_Core_Raw_AnimationClip&) = delete;
     MXProjectData_Core_Raw_AnimationClip& operator=(const MXProjectData_Core_Raw_AnimationClip&) = delete;
 
     std::string m_strName; // a path: folders and the file part separated by '\'
-    MXProjectData_Core_Raw_AnimationSkeleton* m_pSkeleton = nullptr;
+    MXProjectData_Core_Raw_AnimationSkeleton* m_pSkeleton = nullptr; // owned: the skeleton baked for
     MXAABB m_bbox;
     float m_fAnimLength = 0.0f; // seconds
     // Handles the resource system fills: the loaded payload (null until loaded) and the owning resource.
@@ -106,6 +106,7 @@ class MXProjectData_Core_Raw_AnimationClip : public MXXRefObject<MXProjectData_C
 // archives: a bone shared with other data in memory would be freed.
 [[nodiscard]] bool MXValidateAnimationSkeleton(MXProjectData_Core_Raw_AnimationSkeleton& skeleton,
                                                const char* resourceName);
+// A clip is checked with its skeleton.
 [[nodiscard]] bool MXValidateAnimationClip(MXProjectData_Core_Raw_AnimationClip& clip,
                                            const char* resourceName);
 // The clip, when given, supplies the skeleton whose bone count bounds the tracks.

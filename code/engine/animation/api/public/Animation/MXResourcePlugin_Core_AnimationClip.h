@@ -1,6 +1,7 @@
-// The animation-clip resource type: the raw clip (an XRef object found by name) and its baked keyframes
-// as the payload, loaded on demand. Both parts are checked when they load: a clip that does not fit its
-// skeleton is dropped with a warning instead of being sampled out of bounds.
+// The animation-clip resource type: the raw clip (an XRef object found by name, carrying the skeleton it
+// was baked for) and its baked keyframes as the payload, loaded on demand. Both parts are checked when they
+// load: a clip or skeleton that is malformed, or a payload that does not fit its skeleton, is dropped with
+// a warning instead of being sampled out of bounds.
 #pragma once
 
 #include "ResourceSystem/MXResource.h"

@@ -92,6 +92,10 @@ public:
     // Copies the back buffer into the window flipped and swaps; waits for the display's next refresh
     // where the driver's swap does not.
     void Present(MXRenderWindow* window) override;
+    MXTextureSource* GetBackBuffer(MXRenderWindow* window) override;
+    bool IsFullscreen(MXRenderWindow* window) override { return window && window->m_bFullscreen; }
+    bool GetWindowRect(MXRenderWindow* window, int32_t& left, int32_t& top, int32_t& right,
+                       int32_t& bottom) override;
 
     MXRenderApp* GetApp() const { return m_pApp.get(); }
     bool IsInitialized() const { return m_bInitialized; }

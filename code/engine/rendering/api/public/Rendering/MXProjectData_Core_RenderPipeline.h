@@ -21,6 +21,7 @@
 #include "Reflection/MXReflectionInterface.h"
 #include "Rendering/MXTextureFormat.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -116,6 +117,8 @@ class MXProjectData_Core_RenderNodePinData_Texture
     void* m_pRenderTexture = nullptr; // the texture's, or for a render-target pin the buffer's target
     MXProjectData_Core_Raw_Texture* m_pTexture = nullptr;
 };
+// Begins with the layout of texture pin data (back buffer, no texture asset), so the texture pins of
+// drawing nodes can share it to draw into the back buffer.
 class MXProjectData_Core_RenderNodePinData_SwapChain
 {
     MX_DECLARE_REFLECTED_TYPE(MXProjectData_Core_RenderNodePinData_SwapChain)
@@ -123,6 +126,11 @@ class MXProjectData_Core_RenderNodePinData_SwapChain
     void* m_pUnused = nullptr;
     void* m_pSwapChain = nullptr;
 };
+static_assert(offsetof(MXProjectData_Core_RenderNodePinData_SwapChain, m_pRenderTarget) ==
+                  offsetof(MXProjectData_Core_RenderNodePinData_Texture, m_pRenderTexture) &&
+              offsetof(MXProjectData_Core_RenderNodePinData_SwapChain, m_pUnused) ==
+                  offsetof(MXProjectData_Core_RenderNodePinData_Texture, m_pTexture),
+              "texture pins read swap-chain pin data");
 class MXProjectData_Core_RenderNodePinData_Shader
 {
     MX_DECLARE_REFLECTED_TYPE(MXProjectData_Core_RenderNodePinData_Shader)

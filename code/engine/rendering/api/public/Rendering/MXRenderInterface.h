@@ -238,11 +238,15 @@ public:
     virtual void* FinishCommandList() { return nullptr; }
 
     // --- Base operations: matrices and fixed registers, written through the operations above.
+    // Frame registers 0-12, 16 (frame and simulation time) and 17 (camera position); forgets the cached
+    // object vector and input layout.
     void SetCamera(MXRenderCamera& camera);
     void SetProjectionMatrix(const MXMatrix4x4& m);
     void SetViewMatrix(const MXMatrix4x4& m);
     void SetInverseViewMatrix(const MXMatrix4x4& m);
     void SetWorldMatrix(const MXMatrix4x4& m);
+    // Rows 0-2 rotation and scale, row 3 translation.
+    void SetWorldTransform(const float afRows[4][3]);
     void InvalidateMatrices();
     void SetLightDirection(float fX, float fY, float fZ); // frame register 24
     void SetLightColor(const MXVector4& v);               // frame register 25
@@ -250,6 +254,27 @@ public:
     const MXVector4& GetFrameColor() const { return m_vFrameColor; }
     void SetFogRange(float fStart, float fEnd);           // frame register 19
     void SetAmbientFadingRange(float fStart, float fEnd); // frame register 23
+    const MXVector4& GetLightDirection() const { return m_vLightDirection; }
+    const MXVector4& GetLightColor() const { return m_vLightColor; }
+    void SetObjectVector(const MXVector4& v);                  // object register 12, vertex stage
+    const MXVector4& GetObjectVector() const { return m_vObjectVector; }
+    void SetObjectPixelVector(const MXVector4& v);             // object register 16, pixel stage
+    void SetObjectPixelBlock(const MXVector4 av[6]);           // object registers 17-22, pixel stage
+    void SetFramePixelColor(const uint8_t aucColor[4]);        // frame register 26 as bytes / 255
+    void SetFrameColorFromBytes(const uint8_t aucColor[4]);    // frame register 21 as bytes / 255
+    void SetFramePixelScalar(float fValue);                    // frame register 16, pixel stage
+    // A fog range of (0, 0) means none: both ends become the largest float. The value rides along.
+    void SetFogRangeWithValue(float fStart, float fEnd, uint32_t ulValue);
+    void SetFogRangeValue(uint32_t ulValue) { m_ulRangeValue = ulValue; }
+    void GetFogRange(float& fStart, float& fEnd, uint32_t& ulValue) const;
+    uint32_t GetInputLayoutKey() const { return m_ulInputLayoutKey; }
+    void SetStreamValue(int32_t iValue) { m_iStreamValue = iValue; }
+    int32_t GetStreamValue() const { return m_iStreamValue; }
+    // Unbinds every pixel texture; the value is 0 unless enabled.
+    void SetTextureOverride(bool bEnable, uint32_t ulValue);
+    uint32_t GetTextureOverride() const { return m_ulTextureOverride; }
+    virtual uint32_t RenderInterfaceValue81() { return 0; }
+    virtual void RenderInterfaceHook83() {}
     void ClearAllTextures();
     // The texture over the first viewport with texture coordinates 0 to 1; a null pass means the default
     // interface pass.
@@ -271,6 +296,13 @@ protected:
     MXVector4 m_vFrameColor;
     MXVector4 m_vLightDirection;
     MXVector4 m_vLightColor;
+    MXVector4 m_vObjectVector{-1.0f, -1.0f, -1.0f, 0.0f};
+    float m_fFogStart = 0.0f;
+    float m_fFogEnd = 0.0f;
+    uint32_t m_ulRangeValue = 0;
+    uint32_t m_ulInputLayoutKey = 0xFFFFFFFFu;
+    int32_t m_iStreamValue = 0;
+    uint32_t m_ulTextureOverride = 0;
     // The back end's "RI_QuadBuffer": four vertices of position (3 floats), texture coordinate (2), colour
     // (4).
     MXVertexBufferSource* m_pQuadVertices = nullptr;

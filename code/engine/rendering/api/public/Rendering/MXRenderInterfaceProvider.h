@@ -12,6 +12,7 @@
 class MXRenderInterface;
 class MXRenderWindow;
 class MXTexture;
+class MXTextureSource;
 
 // The resource system keeps one per render API; the API's plug-in is one.
 class MXRenderInterfaceFactory
@@ -70,8 +71,8 @@ public:
     virtual void Initialize(bool pumpMessages) = 0;
 };
 
-// Pumping and presenting an output window, until the render interface and the present pass take them
-// over. The GL plug-in implements it beside the provider.
+// What the render interface and the pipelines read of an output window and its swap chain. The GL plug-in
+// implements it beside the provider.
 class MXRenderWindowPresenter
 {
 public:
@@ -80,4 +81,10 @@ public:
     virtual void* GetNativeWindow(MXRenderWindow* window) = 0;
     virtual void PumpWindowMessages(MXRenderWindow* window) = 0;
     virtual void Present(MXRenderWindow* window) = 0;
+    // The swap chain's back-buffer texture (replaced by resizes), or null.
+    virtual MXTextureSource* GetBackBuffer(MXRenderWindow* window) = 0;
+    virtual bool IsFullscreen(MXRenderWindow* window) = 0;
+    // The window's screen rectangle; false offscreen.
+    virtual bool GetWindowRect(MXRenderWindow* window, int32_t& left, int32_t& top, int32_t& right,
+                               int32_t& bottom) = 0;
 };

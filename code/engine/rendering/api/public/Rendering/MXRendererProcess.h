@@ -1,68 +1,140 @@
-// The renderer process. Until render pipelines arrive it keeps one output window of the bound render API
-// and presents it once per frame; it already answers the window's framework events (0 releases nothing
-// here, 1 records the foreground, 2 removes the window and stops the frame loop when none is left) and
-// applies recorded resizes. Published in the cell "MXRendererProcess"/"instance". Main thread.
+// The renderer process: the last process of the frame. It owns the render pipelines, the one frame job
+// that renders them, the shader system and the debug-draw manager, binds the render interface provider
+// of the bound render API, and answers window events. Published in the cell "MXRendererProcess" /
+// "CORE_RENDER". Its update runs on the main thread: it prepares every pipeline (waiting for its previous
+// generation), starts the frame job (inline when the back end cannot render on a worker) and pumps window
+// messages until the job's first phase is over.
 #pragma once
 
+#include "Foundation/MXCriticalSection.h"
+#include "Foundation/MXRefCounter.h"
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXFramework.h"
 #include "ProcessManager/MXProcess.h"
+#include "Rendering/MXRendererInterface.h"
 
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <vector>
 
+class MXPipelineTask_GenerateCommandBuffer;
+class MXRenderDebugManager;
 class MXRenderInterfaceProvider;
-class MXRenderWindow;
+class MXRenderPipelineImpl;
+class MXShaderSystemImpl;
 
-class MXRendererProcess : public MXProcess, public MXFrameworkEventCallback
+class MXRendererProcess : public MXProcess,
+                          public MXRendererInterface,
+                          public MXFrameworkEventCallback,
+                          public MXParticleRenderBinding
 {
     MX_DECLARE_TYPE(MXRendererProcess)
 
     static constexpr const char* kCellTypeKey = "MXRendererProcess";
-    static constexpr const char* kCellGroupKey = "instance";
-    static constexpr uint32_t kDefaultWidth = 1280;
-    static constexpr uint32_t kDefaultHeight = 720;
+    static constexpr const char* kCellGroupKey = "CORE_RENDER";
 
     MXRendererProcess();
     ~MXRendererProcess() override;
     // The published process, or null.
     static MXRendererProcess* GetInstance();
 
+    // MXProcess.
     void SetResourceContext(const MXPluginInitContext& context) override;
     void Update() override;
+    void OnBeforeCodeLibReload() override;
+    void OnAfterCodeLibReload() override;
     void OnFrameworkEvent(uint32_t eventIndex, void* argument) override;
 
-    // The provider of the current render API; found through the resource system's binding, or set here.
-    void SetProvider(MXRenderInterfaceProvider* provider) { m_pProvider = provider; }
-    MXRenderInterfaceProvider* GetProvider() const { return m_pProvider; }
-    // Forwards to the provider with refresh rate 60/1; null without a provider.
-    MXRenderWindow* CreateRenderWindow(uint32_t width, uint32_t height, int32_t windowMode, const char* name);
-    // Records one pending resize of the window with that native handle; the next update applies it.
-    void RequestResize(void* nativeWindow, uint32_t width, uint32_t height, bool moveWindow);
+    // MXRendererInterface.
+    MXRenderPipeline* CreatePipeline(const char* szTemplateName) override;
+    void DestroyPipeline(MXRenderPipeline* pPipeline) override;
+    MXRenderCamera* CreateCamera() override;
+    MXRenderCamera* FindCameraById(uint32_t ulId) override;
+    void CollectCameras(std::vector<MXRenderCamera*>& cameras) override;
+    void GetPipelines(std::vector<MXRenderPipeline*>& pipelines) override;
+    void SetMissionActive(bool bActive) override;
+    bool GetStateFlag() override { return m_bStateFlag; }
+    void* FindWindowAtPoint(int32_t iX, int32_t iY) override;
+    void EnumerateDisplayModes(std::vector<MXDisplayMode>& modes) override;
+    void SetDisplayMode(const MXDisplayMode& mode, int32_t iWindowStyle) override;
+    void RequestDeviceReset() override { m_bResetPending = true; }
+    bool IsRenderWindow(void* pNativeWindow) override;
+    void ReloadTextures(const char* szExclusionFilter) override;
+    void SetTextureMipSkip(int32_t iSkip) override { m_iTextureMipSkip = iSkip; }
+    int32_t GetTextureMipSkip() override { return m_iTextureMipSkip; }
+    void SetAnisotropy(int32_t iLevel) override;
+    int32_t GetAnisotropy() override { return m_iAnisotropy; }
+    bool GetBackBufferInfo(int32_t& iWidth, int32_t& iHeight) override;
+    void RequestWindowResize(void* pNativeWindow, int32_t iWidth, int32_t iHeight, int32_t iFlag) override;
+    MXTexture* CreateTexture(const char* szName, uint32_t ulWidth, uint32_t ulHeight,
+                             tTextureFormat eFormat) override;
+    MXTexture* GetWhiteTexture() override;
+    MXTexture* GetBlackTexture() override;
+    MXTexture* GetNeutralNormalMap() override;
+    void SetActiveCursor(const char* szName) override;
+    void ShowActiveCursor(bool bShow) override;
+    void GetDesktopSize(uint32_t& ulWidth, uint32_t& ulHeight) override;
+    int32_t BeginRenderThreadAccess() override;
+    int32_t EndRenderThreadAccess() override;
+    void* GetRenderAPI() override { return m_pRenderAPI; }
+    MXRenderWindow* CreateRenderWindow(uint32_t ulWidth, uint32_t ulHeight, int32_t iWindowStyle,
+                                       const char* szName, void* pExistingWindow, void* pParentWindow) override;
+    void DestroyRenderWindow(MXRenderWindow* pWindow) override;
+    void SuspendPipelines(uint32_t ulEvent, void* pArgument, uint32_t ulExtra) override;
+    void ResumePipelines(uint32_t ulEvent, void* pArgument, uint32_t ulExtra) override;
+    void CallRenderInterfaceHook49() override;
+    void LockRendering(bool bLock) override;
 
-    const std::vector<MXRenderWindow*>& GetWindows() const { return m_apWindows; }
+    // The provider of the bound render API; SetResourceContext finds it, tests hand one over.
+    void SetProvider(MXRenderInterfaceProvider* pProvider);
+    MXRenderInterfaceProvider* GetProvider() const { return m_pProvider; }
     bool HasForeground() const { return m_bForeground; }
-    uint64_t GetPresentCount() const { return m_uqPresents; }
+    uint32_t GetJobGroup() const { return m_ulJobGroup; }
+    uint64_t GetFrameCount() const { return m_uqFrames; }
 
 private:
-    struct tResize
+    struct tPendingResize
     {
-        void* m_pNativeWindow;
-        uint32_t m_ulWidth;
-        uint32_t m_ulHeight;
-        bool m_bMove;
+        void* m_pWindow = nullptr;
+        int32_t m_iWidth = 0;
+        int32_t m_iHeight = 0;
+        int32_t m_iFlag = 0;
     };
-    void ApplyResizes();
-    void RemoveWindow(void* nativeWindow);
 
+    MXRenderPipelineImpl* FindPipelineByWindow(void* pNativeWindow) const;
+    void OnWindowDestroyed(void* pNativeWindow);
+    void ApplyPendingChanges();
+    void RecordBackBufferInfo();
+    void WaitForAllJobs(uint32_t ulMask);
+
+    bool m_bStateFlag = false;
+    std::vector<MXRenderPipelineImpl*> m_apPipelines; // owned, creation order
     MXRenderInterfaceProvider* m_pProvider = nullptr;
-    std::vector<MXRenderWindow*> m_apWindows;
-    bool m_bWindowMade = false;
+    std::unique_ptr<MXShaderSystemImpl> m_pShaderSystem;
+    std::unique_ptr<MXRenderDebugManager> m_pDebugManager;
     bool m_bForeground = true;
+    bool m_bResetPending = false;
+    bool m_bRefocusPending = false;
+    bool m_bModeChangePending = false;
+    MXDisplayMode m_PendingMode;
+    int32_t m_iPendingWindowStyle = 0;
+    void* m_pRenderAPI = nullptr;
+    MXCriticalSection m_BackBufferLock;
+    MXCriticalSection m_RenderingLock;
+    bool m_bBackBufferFullscreen = false;
+    int32_t m_iBackBufferWidth = 0;
+    int32_t m_iBackBufferHeight = 0;
+    int32_t m_iTextureMipSkip = 0;
+    int32_t m_iAnisotropy = 2;
+    int32_t m_iRequestedAnisotropy = 2;
+    MXRefPtr<MXPipelineTask_GenerateCommandBuffer> m_pGenerateTask;
+    uint32_t m_ulJobGroup = 0;
+    MXCriticalSection m_ResizeLock;
+    tPendingResize m_Resize;
     bool m_bListening = false;
-    uint64_t m_uqPresents = 0;
-    std::mutex m_Lock; // pending resizes
-    std::vector<tResize> m_aPendingResizes;
+    // Windows closed while a frame was in progress (pumping can close one): handled when it ends.
+    bool m_bInUpdate = false;
+    std::vector<void*> m_apClosedWindows;
+    uint64_t m_uqFrames = 0;
     MXSharedMemoryPtr<MXRendererProcess> m_InstanceCell{kCellTypeKey, kCellGroupKey};
 };

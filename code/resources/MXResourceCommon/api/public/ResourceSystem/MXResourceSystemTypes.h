@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,9 @@ class MXResourceGroup
 public:
     MXResourceDescriptor* m_pDescriptor = nullptr;
     std::vector<MXResource*> m_apResources; // in creation order
+    // The same resources by name (case-sensitive): building the table of a large project looks every name
+    // up once, which a walk of the list makes quadratic.
+    std::unordered_map<std::string, MXResource*> m_ResourcesByName;
     std::vector<MXResourceImporter*> m_apImporters;
     std::vector<MXResourceCooker*> m_apCookers;
     std::vector<MXResourceBinderEntry> m_aBinders;

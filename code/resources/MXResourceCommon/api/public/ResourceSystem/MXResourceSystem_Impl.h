@@ -146,8 +146,10 @@ public:
     // True while the start-up updater thread runs.
     bool HasResourceUpdater() const { return m_pUpdaterThread != nullptr; }
 
-    // Replaces the current splash with a window splash of the data folder's "res\splash.bmp" and answers
-    // whether it shows. Without a display layer or a display there is no splash and the answer is false.
+    // Replaces the current splash and answers whether the new one shows: the fullscreen splash of the
+    // pipeline and window `Initialize` was given, else a window splash of the data folder's
+    // "res\splash.bmp". Without a renderer or display layer, or without a display, there is no splash and
+    // the answer is false.
     bool ShowSplashScreen();
     void CloseSplashScreen();
     MXSplashScreen* GetSplashScreen() const { return m_pSplash.get(); }
@@ -226,6 +228,8 @@ private:
     int32_t m_iCacheLoadDepth = 0; // one regeneration per load
     std::function<void(const char*)> m_ProgressText;
     std::unique_ptr<MXSplashScreen> m_pSplash;
+    std::string m_strFullscreenSplashName;     // a render pipeline; from Initialize
+    void* m_pFullscreenSplashDevice = nullptr; // a native window; none: window splash
     std::vector<std::unique_ptr<MXThread>> m_apLoaderThreads;
     std::vector<std::unique_ptr<MXLoadThread>> m_apLoaderRunnables;
     std::unique_ptr<MXThread> m_pUpdaterThread;

@@ -8,6 +8,7 @@
 // hold, objects reached only through members it does not apply) take the archive round trip itself.
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "Reflection/MXAttributes.h"
+#include "Reflection/MXLayoutView.h"
 #include "Reflection/MXReflectedArchiveContext.h"
 #include "Reflection/MXReflectionSystem.h"
 
@@ -431,10 +432,11 @@ private:
         for (const tPatch& patch : m_aPatches)
         {
             const tEntry& target = m_aEntries[patch.m_ulEntry];
-            // A dynamic pointer takes any type and records it; any other pointer takes only its pointee type.
+            // A dynamic pointer takes any type and records it; any other pointer takes only its pointee type
+            // or a type laid out like it.
             const bool anyType =
                 patch.m_pMember->m_eType == REFLECTED_POINTER && patch.m_pMember->m_pDynamicTypeMember;
-            if (!anyType && target.m_pType != patch.m_pMember->m_pPointerType)
+            if (!anyType && !MXIsLayoutView(target.m_pType, patch.m_pMember->m_pPointerType))
                 continue;
             *patch.m_ppSlot = target.m_pCopy;
             if (!target.m_pCopy && target.m_bPending)

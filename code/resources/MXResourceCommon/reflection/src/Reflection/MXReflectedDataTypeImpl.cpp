@@ -1,4 +1,5 @@
 #include "Reflection/MXReflectedDataTypeImpl.h"
+#include "Reflection/MXLayoutView.h"
 
 #include "Foundation/MXError.h"
 #include "Foundation/MXStringFormat.h"
@@ -8,6 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <shared_mutex>
+#include <utility>
 
 namespace
 {
@@ -374,4 +378,34 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXReflectedPrimitive, declaration)
     MX_MEMBER(declaration, m_ulMemberIndex);
     declaration.Pointer(&MXReflectedPrimitive::m_pPointerType, "m_pPointerType",
                         MXReflectedDataTypeImpl::GetReflectedDataType());
+}
+
+namespace
+{
+struct tLayoutViews
+{
+    std::shared_mutex m_Lock;
+    std::set<std::pair<const MXReflectedDataType*, const MXReflectedDataType*>> m_Pairs;
+};
+tLayoutViews& LayoutViews()
+{
+    static tLayoutViews s_Views;
+    return s_Views;
+}
+} // namespace
+
+void MXDeclareLayoutView(const MXReflectedDataType* type, const MXReflectedDataType* view)
+{
+    tLayoutViews& views = LayoutViews();
+    std::unique_lock lock(views.m_Lock);
+    views.m_Pairs.emplace(type, view);
+}
+
+bool MXIsLayoutView(const MXReflectedDataType* type, const MXReflectedDataType* view)
+{
+    if (type == view)
+        return true;
+    tLayoutViews& views = LayoutViews();
+    std::shared_lock lock(views.m_Lock);
+    return views.m_Pairs.contains({type, view});
 }

@@ -4,6 +4,7 @@
 #include "Foundation/MXError.h"
 #include "IO/MXIOStream.h"
 #include "Reflection/MXAttributes.h"
+#include "Reflection/MXLayoutView.h"
 #include "Reflection/MXReflectedArchiveContext.h"
 #include "Reflection/MXReflectionSystem.h"
 
@@ -993,7 +994,8 @@ MXReflectedArchiveContext::tPatchResult MXReflectedArchiveContext::DecidePatch(c
     const tObjectEntry& target = m_Objects[patch.m_ulIndex];
     if (target.m_bDestroyed)
         return result;
-    // A dynamic pointer takes any type and records it; any other pointer takes only its pointee type.
+    // A dynamic pointer takes any type and records it; any other pointer takes only its pointee type or a
+    // type laid out like it.
     const bool anyType =
         patch.m_pMember->m_eType == REFLECTED_POINTER && patch.m_pMember->m_pDynamicTypeMember;
     const MXReflectedDataType* expected = patch.m_pMember->m_pPointerType;
@@ -1038,7 +1040,7 @@ MXReflectedArchiveContext::tPatchResult MXReflectedArchiveContext::DecidePatch(c
         if (it == m_PendingXRefs.end())
             return result;
         type = it->second.m_pType;
-        if (anyType || type == expected)
+        if (anyType || MXIsLayoutView(type, expected))
         {
             result.m_pType = type;
             result.m_pPending = &it->second;
@@ -1046,7 +1048,7 @@ MXReflectedArchiveContext::tPatchResult MXReflectedArchiveContext::DecidePatch(c
         return result;
     }
     }
-    if (!anyType && type != expected)
+    if (!anyType && !MXIsLayoutView(type, expected))
         return result;
     result.m_pValue = value;
     result.m_pType = type;

@@ -1,0 +1,325 @@
+// The full-screen quad passes drawn offscreen with the sample data's own HLSL (quad.hlsl), read back: the
+// fade by its amount, the letterbox bars by their height and fade time, the splash by its fade-in time.
+#include "Foundation/MXSharedMemoryPtr.h"
+#include "Framework/MXSimulationTime.h"
+#include "Framework/MXTime.h"
+#include "RenderGL/MXResourceBinder_Shader.h"
+#include "RenderGL/MXResourceCooker_Shader.h"
+#include "RenderInterfaceTestSupport.h"
+#include "Rendering/Handlers/MXRenderNodeHandlers_FullscreenQuad.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
+#include "Rendering/MXProjectData_Core_Shader.h"
+#include "Rendering/MXShaderSystem.h"
+#include "ResourceSystem/MXResourceSystemTypes.h"
+#include "ScratchFolder.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace gl_test;
+
+namespace
+{
+std::string ReadSource(const char* name)
+{
+    std::ifstream file(std::string(MX_TEST_SOURCE_DIR "/data/import/common/shader/") + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A texture asset that is loaded: one texel of the colour.
+struct tLoadedTexture
+{
+    explicit tLoadedTexture(tPixel color) : m_Color(color)
+    {
+        MXTextureDesc desc;
+        desc.m_ulWidth = 1;
+        desc.m_ulHeight = 1;
+        desc.m_bImmutable = true;
+        desc.m_pData = m_Color.data();
+        m_pTexture = std::make_unique<MXTexture>(desc, "texel");
+        m_Handle.m_pRenderTexture = m_pTexture.get();
+        m_Raw.SetCookedHandle(&m_Handle);
+    }
+    ~tLoadedTexture() { m_Raw.SetCookedHandle(nullptr); }
+    tPixel m_Color;
+    std::unique_ptr<MXTexture> m_pTexture;
+    MXProjectData_Core_Cooked_TextureHandle m_Handle;
+    MXProjectData_Core_Raw_Texture m_Raw;
+};
+
+class QuadPassTest : public RenderInterfaceTest
+{
+protected:
+    static constexpr tPixel kImage = {0, 200, 0, 255};
+
+    void SetUp() override
+    {
+        if (!MXReflectionInterface::GetInstance())
+            MXReflectionInterface::DoOneTimeInit();
+        MXResourceDescriptor_Core_Shader::GetInstance();
+        MXDeclareRenderPipelineTypes();
+        RenderInterfaceTest::SetUp();
+        for (const char* name : {"common.hlsl", "quad.hlsl"})
+            std::ofstream(m_Folder.Path() / name) << ReadSource(name);
+
+        // The sample's passes, cooked, stored and bound by name; the plain one stands in for the interface
+        // pass the letterbox draws with.
+        auto addPass = [&](const char* name, const char* code)
+        {
+            auto* pass = new MXCompiledShaderPass_Ref;
+            pass->m_strName = name;
+            for (eShaderStageType type : {VERTEX_SHADER, PIXEL_SHADER})
+            {
+                auto* stage = new MXProjectData_Core_Raw_Shader_Stage;
+                stage->m_eType = type;
+                stage->m_strCode = code;
+                pass->m_apStages.push_back(stage);
+            }
+            pass->m_pRasterizer->m_eCullMode = CULL_NONE;
+            pass->m_pDepthStencil->m_bDepth = false;
+            pass->m_pDepthStencil->m_bDepthWrite = false;
+            pass->m_pBlend->m_ucBlendMask = 1;
+            pass->m_pBlend->m_eSrcBlend = BLEND_SRC_ALPHA;
+            pass->m_pBlend->m_eDestBlend = BLEND_INV_SRC_ALPHA;
+            m_Raw.m_apShaders.push_back(pass);
+            return pass;
+        };
+        m_pFadePass = addPass("Quad_Fade", "#define MX_QUAD_FADE 1\n#include \"quad.hlsl\"\n");
+        m_pSplashPass = addPass("Quad_Splash", "#include \"quad.hlsl\"\n");
+        addPass("MXInterface_Default", "#include \"quad.hlsl\"\n");
+        MXTestLogInterface log;
+        ASSERT_EQ(m_Cooker.CookShader(m_Raw, m_Folder.EnginePath(), m_Cooked), MXResourceCooker::COOK_OK);
+        MXReflectedDataType* type = MXProjectData_Core_Cooked_Shader::GetReflectedDataType();
+        ASSERT_EQ(m_Binder.BindData(nullptr, PHASE_LOAD_INITIAL_OFFTHREAD, &m_Cooked, type),
+                  PHASE_LOAD_FINAL_MAINTHREAD);
+        ASSERT_EQ(m_Binder.BindData(nullptr, PHASE_LOAD_FINAL_MAINTHREAD, &m_Cooked, type),
+                  PHASE_LOAD_COMPLETE);
+        ASSERT_NE(m_Shaders.FindShaderPass("MXInterface_Default"), nullptr);
+
+        // The frame clock the passes step by.
+        MXTime::InitTimeData(m_Time);
+        m_Time.m_fDelta = 1.0f / 60.0f;
+        m_Time.m_fMinStep = 0.0f;
+        m_TimeCell.Set(&m_Time);
+    }
+    void TearDown() override
+    {
+        m_TimeCell.Set(nullptr);
+        MXReflectedDataType* type = MXProjectData_Core_Cooked_Shader::GetReflectedDataType();
+        m_Binder.UnbindData(nullptr, 0, &m_Cooked, type);
+        RenderInterfaceTest::TearDown();
+    }
+
+    // A target filled with the image colour, as its pin.
+    tPinTexture* ImageTarget(uint32_t width, uint32_t height)
+    {
+        m_pTarget = Target(width, height);
+        m_pInterface->SetRenderTarget(0, m_pTarget.get(), true);
+        ClearColor(MXRenderInterface::kClearAllTargets, kImage);
+        m_TargetPin.m_pRenderTexture = static_cast<MXTextureSource*>(m_pTarget.get());
+        return &m_TargetPin;
+    }
+    std::vector<tPixel> Pixels() { return ReadPixels(*m_pTarget); }
+
+    tScratchFolder m_Folder;
+    MXShaderSystemImpl m_Shaders;
+    MXResourceCooker_Shader m_Cooker;
+    MXResourceBinder_Shader m_Binder;
+    MXProjectData_Core_Raw_Shader m_Raw;
+    MXProjectData_Core_Cooked_Shader m_Cooked;
+    MXCompiledShaderPass_Ref* m_pFadePass = nullptr;
+    MXCompiledShaderPass_Ref* m_pSplashPass = nullptr;
+    tTimeData m_Time{};
+    MXSharedMemoryPtr<tTimeData> m_TimeCell{tTimeData::kCellTypeKey, tTimeData::kCellGroupKey};
+    std::unique_ptr<MXRenderBuffer> m_pTarget;
+    tPinTexture m_TargetPin;
+};
+
+// Colour channels only: what blending leaves in alpha is the blend state's business.
+void ExpectNear(tPixel actual, tPixel expected, int tolerance = 2)
+{
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(actual[i], expected[i], tolerance) << "channel " << i;
+}
+} // namespace
+
+// 0 covers the image with the fade texture, 1 leaves it; amounts outside 0..1 are held at the nearer end
+// instead of wrapping the alpha byte (1.5 would otherwise show a half-covered screen).
+TEST_F(QuadPassTest, FadeCoversTheImageByItsClampedAmount)
+{
+    tLoadedTexture black({0, 0, 0, 255});
+    const std::pair<float, tPixel> cases[] = {
+        {0.0f, {0, 0, 0, 255}}, {1.0f, kImage},          {0.5f, {0, 100, 0, 255}},
+        {1.5f, kImage},         {-0.5f, {0, 0, 0, 255}}, {NAN, {0, 0, 0, 255}},
+    };
+    for (const auto& [amount, expected] : cases)
+    {
+        SCOPED_TRACE(amount);
+        MXRenderNodeHandler_Fade_Input input;
+        MXProjectData_Core_RenderNodePinData_Float fade;
+        fade.m_fData = amount;
+        input.m_pfFadeAmount = &fade;
+        input.m_pRenderTarget = ImageTarget(16, 16);
+        input.m_pTexture = &black.m_Raw;
+        input.m_pShader = m_pFadePass;
+        MXRefPtr<MXRenderNodeHandler_Fade> handler(new MXRenderNodeHandler_Fade);
+        handler->Setup(&input, nullptr, nullptr, m_pInterface.get(), nullptr);
+        handler->OnTask_GenerateCommandBuffer(m_pInterface.get());
+        const std::vector<tPixel> pixels = Pixels();
+        ExpectNear(PixelAt(pixels, 16, 0, 0), expected);
+        ExpectNear(PixelAt(pixels, 16, 15, 15), expected);
+    }
+}
+
+// Height 0.1 at full amount: the top and bottom tenth of the rows are black. With a fade time the bars
+// grow one step of simulation time per frame, ease in quadratically, and shrink back from where they are.
+TEST_F(QuadPassTest, LetterboxBarsCoverTheirShareOfTheRowsAfterTheFadeTime)
+{
+    tLoadedTexture texture({255, 255, 255, 255});
+    MXProjectData_Core_RenderNodePinData_Bool active;
+    active.m_bData = true;
+    MXRenderNodeHandler_Letterbox_Input input;
+    input.m_pbActive = &active;
+    input.m_pRenderTarget = ImageTarget(8, 100);
+    input.m_pTexture = &texture.m_Raw;
+    input.m_fFadeTime = 0.0f; // one frame of 1 ms or more
+    MXRefPtr<MXRenderNodeHandler_Letterbox> handler(new MXRenderNodeHandler_Letterbox);
+    handler->Setup(&input, nullptr, nullptr, m_pInterface.get(), nullptr);
+    handler->OnTask_GenerateCommandBuffer(m_pInterface.get());
+    EXPECT_EQ(handler->GetAmount(), 1.0f);
+    std::vector<tPixel> pixels = Pixels();
+    for (uint32_t row = 0; row < 100; ++row)
+    {
+        const bool bar = row < 10 || row >= 90;
+        const tPixel expected = bar ? tPixel{0, 0, 0, 255} : kImage;
+        EXPECT_EQ(PixelAt(pixels, 8, 4, row), expected) << "row " << row;
+    }
+
+    // A rebuilt pipeline starts hidden; 0.25 s at 60 frames a second is 15 frames.
+    input.m_fFadeTime = 0.25f;
+    handler->Setup(&input, nullptr, nullptr, m_pInterface.get(), nullptr);
+    EXPECT_EQ(handler->GetAmount(), 0.0f);
+    for (int frame = 0; frame < 8; ++frame)
+        handler->OnTask_GenerateCommandBuffer(m_pInterface.get());
+    EXPECT_NEAR(handler->GetAmount(), 8.0f / 15.0f, 1e-4f);
+    active.m_bData = false;
+    handler->OnTask_GenerateCommandBuffer(m_pInterface.get());
+    EXPECT_NEAR(handler->GetAmount(), 7.0f / 15.0f, 1e-4f) << "shrinks from where it is";
+    active.m_bData = true;
+    for (int frame = 0; frame < 20; ++frame)
+        handler->OnTask_GenerateCommandBuffer(m_pInterface.get());
+    EXPECT_EQ(handler->GetAmount(), 1.0f);
+
+    // Half way the bars cover 0.1 x 0.5 x 0.5 = 2.5 % each.
+    input.m_fFadeTime = 0.001f;
+    m_Time.m_fDelta = 0.0005f;
+    handler->Setup(&input, nullptr, nullptr, m_pInterface.get(), nullptr);
+    input.m_pRenderTarget = ImageTarget(8, 400);
+    handler->OnTask_GenerateCommandBuffer(m_pInterface.get());
+    pixels = Pixels();
+    EXPECT_EQ(PixelAt(pixels, 8, 4, 9), (tPixel{0, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(pixels, 8, 4, 10), kImage);
+    EXPECT_EQ(PixelAt(pixels, 8, 4, 389), kImage);
+    EXPECT_EQ(PixelAt(pixels, 8, 4, 390), (tPixel{0, 0, 0, 255}));
+}
+
+// The background fades in from transparent over the fade-in time of drawn frames (the first drawn frame
+// counts no time), then stays opaque; the spinner turns by its speed. No fade-in time shows it at once.
+TEST_F(QuadPassTest, SplashFadesInOverItsFadeInTime)
+{
+    tLoadedTexture background({255, 255, 255, 255});
+    tLoadedTexture spinner({255, 0, 0, 255});
+    MXRenderNodeHandler_DrawFullscreenSplashScreen_Input input;
+    input.m_pBackgroundTexture = &background.m_Raw;
+    input.m_pSpinnerTexture = &spinner.m_Raw;
+    input.m_pShader = m_pSplashPass;
+    input.m_pRenderTarget = ImageTarget(32, 32);
+    input.m_vSpinnerSize = {8.0f, 8.0f};
+    input.m_fSpinnerSpeed = 2.0f;
+    input.m_fFadeInTime = 2.0f;
+    m_Time.m_fDelta = 0.5f;
+    MXRefPtr<MXRenderNodeHandler_DrawFullscreenSplashScreen> splash(
+        new MXRenderNodeHandler_DrawFullscreenSplashScreen);
+    splash->Setup(&input, nullptr, nullptr, m_pInterface.get(), nullptr);
+    EXPECT_EQ(splash->GetState(), MXRenderNodeHandler_DrawFullscreenSplashScreen::STATE_FADING_IN);
+
+    // Each frame clears to transparent black and draws the background at the frame's alpha.
+    const uint8_t expected[] = {0, 63, 127, 191, 255, 255};
+    for (size_t frame = 0; frame < std::size(expected); ++frame)
+    {
+        SCOPED_TRACE(frame);
+        splash->OnTask_GenerateCommandBuffer(m_pInterface.get());
+        const uint8_t alpha = expected[frame];
+        const std::vector<tPixel> pixels = Pixels();
+        ExpectNear(PixelAt(pixels, 32, 0, 0),
+                   {alpha, alpha, alpha, static_cast<uint8_t>(alpha * alpha / 255)});
+        EXPECT_FLOAT_EQ(splash->GetSpinnerAngle(), 2.0f * 0.5f * static_cast<float>(frame));
+    }
+    EXPECT_EQ(splash->GetState(), MXRenderNodeHandler_DrawFullscreenSplashScreen::STATE_SHOWN);
+    ExpectNear(PixelAt(Pixels(), 32, 16, 16), {255, 0, 0, 255}); // the spinner in the middle
+
+    // A fade-in of 0 or less would divide by zero: shown opaque on its first frame.
+    for (float fadeIn : {0.0f, -1.0f})
+    {
+        input.m_fFadeInTime = fadeIn;
+        splash->Setup(&input, nullptr, nullptr, m_pInterface.get(), nullptr);
+        splash->OnTask_GenerateCommandBuffer(m_pInterface.get());
+        EXPECT_EQ(splash->GetState(), MXRenderNodeHandler_DrawFullscreenSplashScreen::STATE_SHOWN);
+        ExpectNear(PixelAt(Pixels(), 32, 0, 0), {255, 255, 255, 255});
+    }
+}
+
+// A quad whose pass is still loading draws its texture with the interface pass; a copy copies the whole
+// source; the four-texture quad binds its textures by the fixed sampler names.
+TEST_F(QuadPassTest, QuadAndCopyDrawTheirTexturesIntoTheTarget)
+{
+    tLoadedTexture blue({0, 0, 255, 255});
+    tPinTexture source;
+    source.m_pTexture = &blue.m_Raw;  // reaches the asset through the pin
+    MXCompiledShaderPass_Ref loading; // no resource: never bound
+    MXRenderNodeHandler_DrawFullscreenQuad_Input input;
+    input.m_pTexture = &source;
+    input.m_pRenderTarget = ImageTarget(8, 8);
+    input.m_pShader = &loading;
+    MXRefPtr<MXRenderNodeHandler_DrawFullscreenQuad> quad(new MXRenderNodeHandler_DrawFullscreenQuad);
+    quad->Setup(&input, nullptr, nullptr, m_pInterface.get(), nullptr);
+    quad->OnTask_GenerateCommandBuffer(m_pInterface.get());
+    EXPECT_EQ(PixelAt(Pixels(), 8, 3, 3), (tPixel{0, 0, 255, 255}));
+
+    // Copied over a target of another colour.
+    tPinTexture* filled = input.m_pRenderTarget;
+    std::unique_ptr<MXRenderBuffer> copyTarget = std::move(m_pTarget);
+    tPinTexture copyPin;
+    copyPin.m_pRenderTexture = static_cast<MXTextureSource*>(copyTarget.get());
+    ImageTarget(8, 8);
+    MXRenderNodeHandler_CopyRenderTarget_Input copy;
+    copy.m_pSource = &copyPin;
+    copy.m_pTarget = filled;
+    MXRefPtr<MXRenderNodeHandler_CopyRenderTarget> copier(new MXRenderNodeHandler_CopyRenderTarget);
+    copier->Setup(&copy, nullptr, nullptr, m_pInterface.get(), nullptr);
+    copier->OnTask_GenerateCommandBuffer(m_pInterface.get());
+    EXPECT_EQ(PixelAt(Pixels(), 8, 7, 7), (tPixel{0, 0, 255, 255}));
+    copy.m_pSource = nullptr; // a copy without its source does nothing
+    ImageTarget(8, 8);
+    copier->OnTask_GenerateCommandBuffer(m_pInterface.get());
+    EXPECT_EQ(PixelAt(Pixels(), 8, 7, 7), kImage);
+
+    // The composition shader's names are fixed at Init; the fourth keeps its data value.
+    MXRenderNodeHandler_DrawFullscreenQuad_4Sampler_Input four;
+    four.m_pstrSamplerName[3] = "g_tQuad";
+    four.m_pTexture[3] = &source;
+    four.m_pRenderTarget = ImageTarget(8, 8);
+    four.m_pShader = m_pSplashPass;
+    MXRefPtr<MXRenderNodeHandler_DrawFullscreenQuad_4Sampler> composer(
+        new MXRenderNodeHandler_DrawFullscreenQuad_4Sampler);
+    composer->Setup(&four, nullptr, nullptr, m_pInterface.get(), nullptr);
+    EXPECT_EQ(four.m_pstrSamplerName[0], "BaseTexture");
+    EXPECT_EQ(four.m_pstrSamplerName[1], "ParticleResult");
+    EXPECT_EQ(four.m_pstrSamplerName[2], "Distortion");
+    composer->OnTask_GenerateCommandBuffer(m_pInterface.get());
+    EXPECT_EQ(PixelAt(Pixels(), 8, 3, 3), (tPixel{0, 0, 255, 255})) << "texture 3 bound to its named slot";
+}

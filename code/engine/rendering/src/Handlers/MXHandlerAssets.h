@@ -1,0 +1,32 @@
+// What the handlers need of shader passes, texture assets and texture pins, in one place: every asset
+// lookup here is non-blocking (a missing part is requested from the resource system and the caller skips
+// or draws a default that frame).
+#pragma once
+
+#include "Rendering/Handlers/MXRenderNodeHandlerRecords.h"
+
+#include <cstdint>
+
+class MXCompiledShaderPass;
+class MXTextureSource;
+
+namespace MXHandlerAssets
+{
+// The bound pass, or null after requesting the reference's cooked data.
+MXCompiledShaderPass* RequestPass(MXCompiledShaderPass_Ref* pRef);
+// The bound pass without requesting anything.
+MXCompiledShaderPass* BoundPass(MXCompiledShaderPass_Ref* pRef);
+// The asset's render texture when its cooked data is bound; otherwise the load is requested and the
+// renderer's black default comes back.
+MXTextureSource* AssetTexture(MXProjectData_Core_Raw_Texture* pTexture);
+// True when the asset's cooked data is bound.
+bool IsAssetTextureLoaded(const MXProjectData_Core_Raw_Texture* pTexture);
+// True when the asset belongs to a resource that can load it.
+bool CanLoadAssetTexture(const MXProjectData_Core_Raw_Texture* pTexture);
+// The texture the pipeline bound to a pin; for a pin naming a texture asset and bound to nothing, the
+// asset's render texture (kept as the pin's once the asset is loaded). Null for an unconnected pin.
+MXTextureSource* PinTexture(tPinTexture* pPin);
+// Points pixel-stage texture slot ulIndex of the pass at the texture; nothing when the pass has no such
+// slot. Slots are shared by every user of the pass and keep the texture until overwritten.
+bool AssignPixelTexture(MXCompiledShaderPass* pPass, uint32_t ulIndex, MXTextureSource* pTexture);
+} // namespace MXHandlerAssets

@@ -1,0 +1,83 @@
+// The program's frame end to end, offscreen: the real start-up on the sample game folder creates the
+// renderer from the sample data's "deferred_pipeline", renders and presents each frame, and what it
+// presented is read back from the swap chain's back buffer.
+#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXPluginInitContext.h"
+#include "Framework/MXTime.h"
+#include "MXBootstrap.h"
+#include "MessageSystem/MXMessageInterface.h"
+#include "Reflection/MXReflectionInterface.h"
+#include "RenderGL/MXRenderer_GL.h"
+#include "Rendering/MXRenderNode.h"
+#include "Rendering/MXRenderPipeline.h"
+#include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "TestLog.h"
+
+#include "StandInPipeline.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+TEST(FrameTest, StartUpRendersTheSamplePipelineOffscreenForAHundredFrames)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    MXPluginInitContext context;
+    context.m_pReflection = MXReflectionInterface::GetInstance();
+    MXResourceSystem_Impl* resources = CreateResourceSystem(context);
+    MXMessageInterface::CreateMessageSystem();
+    CreateRenderer(context);
+    MXFrameworkImpl* framework = CreateFramework(context);
+    InitializeResources(resources);
+
+    std::unique_ptr<MXProjectData_Core_RenderPipeline> standIn;
+    if (!MXProjectData_Core_RenderPipeline::FindByName("deferred_pipeline"))
+        standIn = MakeStandInPipeline();
+    MXTestLogInterface log;
+    auto* pipeline = static_cast<MXRenderPipelineImpl*>(InitializeRendering());
+    ASSERT_NE(pipeline, nullptr);
+    ASSERT_NE(pipeline->GetInstance(), nullptr) << "the sample data has no \"deferred_pipeline\"";
+    for (MXRenderNodeImpl* node : pipeline->GetActiveNodes())
+        EXPECT_NE(node->GetHandler(), nullptr) << node->GetNodeType();
+    MXRenderWindow* swapChain = pipeline->GetSwapChain();
+    ASSERT_NE(swapChain, nullptr);
+    EXPECT_EQ(swapChain->m_ulWidth, 1280u);
+    EXPECT_EQ(swapChain->m_ulHeight, 720u);
+
+    // Every frame a tick of the processes, as at the display's rate.
+    tTimeData& time = *MXTime::GetTimeData();
+    const float fixedDelta = time.m_fFixedDelta;
+    time.m_fFixedDelta = 1.0f / 60.0f;
+    framework->SetFrameLimit(100);
+    framework->RunLoop();
+    time.m_fFixedDelta = fixedDelta;
+    EXPECT_EQ(swapChain->m_uqPresents, 100u);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, ""), 0) << "the frames rendered with warnings";
+
+    // What the sample pipeline draws: the backdrop colour over the whole back buffer, with letterbox bars
+    // over the top and bottom tenth of the rows (72 of 720); the fade at 1 leaves it.
+    std::vector<uint8_t> texels(1280u * 720u * 4u);
+    glGetTextureImage(swapChain->m_uBackBufferTexture, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                      static_cast<GLsizei>(texels.size()), texels.data());
+    const std::vector<uint8_t> bar = {0, 0, 0, 255};
+    const std::vector<uint8_t> backdrop = {48, 96, 160, 255};
+    const std::tuple<uint32_t, uint32_t, const std::vector<uint8_t>*> expected[] = {
+        {0, 0, &bar},           {1279, 71, &bar}, {0, 72, &backdrop}, {640, 360, &backdrop},
+        {1279, 647, &backdrop}, {0, 648, &bar},   {1279, 719, &bar},
+    };
+    for (const auto& [x, y, pixel] : expected)
+    {
+        const uint8_t* texel = &texels[(static_cast<size_t>(y) * 1280u + x) * 4u];
+        EXPECT_EQ(std::vector<uint8_t>(texel, texel + 4), *pixel) << "at " << x << "," << y;
+    }
+
+    framework->Shutdown();
+    standIn.reset();
+    delete resources;
+}

@@ -1,0 +1,51 @@
+// Procedural sources of the data builder: resources made by code from a few numbers, for data that no
+// importer makes from a file.
+//
+//   procedural/<short name>/<name>.xml  ->  the raw part and the payload of resource <name>. The root element
+//                                           names the generator, its attributes are the generator's numbers;
+//                                           nothing else may appear.
+//
+// Generators:
+//   <SwayingChain skeleton="..." bones="..." boneLength="..." seconds="..." framerate="..." degrees="..."/>
+//       short name "animclip": an animation clip carrying its skeleton, a chain of `bones` bones standing
+//       up along +z, each `boneLength` above its parent; bone 0 is "Root", bone j "Link<j>". The clip lasts
+//       `seconds` and has n = seconds x framerate frames; in frame k every bone but the root is turned about
+//       its x axis by degrees x sin(2 pi k / n), so the clip loops.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class MXReflectedDataType;
+class MXProjectData_Core_Raw_AnimationClip;
+struct MXProjectData_Core_Raw_AnimationClip_Payload;
+
+struct tSwayingChain
+{
+    std::string m_strSkeleton;
+    uint32_t m_ulBones = 1;      // 1 to 512
+    float m_fBoneLength = 1.0f;  // above 0
+    float m_fSeconds = 1.0f;     // above 0
+    uint32_t m_ulFramerate = 30; // frames per second, 1 to 1000
+    float m_fDegrees = 0.0f;     // amplitude, -180 to 180
+    uint32_t GetFrameCount() const;
+};
+
+// The clip (with its skeleton) and its keyframes; the caller owns both.
+MXProjectData_Core_Raw_AnimationClip*
+MXMakeSwayingChain(const tSwayingChain& chain, MXProjectData_Core_Raw_AnimationClip_Payload*& payload);
+
+struct tProceduralResource
+{
+    void* m_pRaw = nullptr;
+    MXReflectedDataType* m_pRawType = nullptr;
+    void* m_pPayload = nullptr; // null when the generator makes no payload
+    MXReflectedDataType* m_pPayloadType = nullptr;
+};
+
+// Makes the data a procedural source describes for a resource of the type with that short name. False with
+// "<file>:<line>: <what>" in `error` for an unknown generator, one of another type, an unknown, missing or
+// malformed attribute, or a number out of its range; the caller owns what `out` holds.
+[[nodiscard]] bool MXMakeProceduralResource(const std::string& fileName, const std::string& text,
+                                            const std::string& shortName, tProceduralResource& out,
+                                            std::string& error);

@@ -1,0 +1,246 @@
+#include "DataBuild/MXProceduralData.h"
+
+#include "Animation/MXAnimationData.h"
+#include "Geometry/MXQuaternion.h"
+#include "Toolbox/MXToolbox.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+using tNode = rapidxml::xml_node<char>;
+
+uint32_t LineAt(const std::string& text, std::size_t offset)
+{
+    offset = std::min(offset, text.size());
+    return 1 + static_cast<uint32_t>(
+                   std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
+// The attributes of one element, each to be taken exactly once; what is left over is an error.
+class tAttributes
+{
+public:
+    explicit tAttributes(const tNode& node)
+    {
+        for (const auto* attribute = node.first_attribute(); attribute;
+             attribute = attribute->next_attribute())
+            m_Values[std::string(attribute->name(), attribute->name_size())] =
+                std::string(attribute->value(), attribute->value_size());
+    }
+
+    bool Text(const char* name, std::string& out, std::string& error)
+    {
+        const auto found = m_Values.find(name);
+        if (found == m_Values.end() || found->second.empty())
+        {
+            error = std::string("the attribute '") + name + "' is missing";
+            return false;
+        }
+        out = found->second;
+        m_Values.erase(found);
+        return true;
+    }
+    // Plain decimals in [minimum, maximum].
+    bool Unsigned(const char* name, uint32_t minimum, uint32_t maximum, uint32_t& out, std::string& error)
+    {
+        std::string text;
+        if (!Text(name, text, error))
+            return false;
+        const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), out);
+        if (result != std::errc() || end != text.data() + text.size() || out < minimum || out > maximum)
+        {
+            error = "'" + std::string(name) + "' must be a whole number from " + std::to_string(minimum) +
+                    " to " + std::to_string(maximum) + ", not '" + text + "'";
+            return false;
+        }
+        return true;
+    }
+    // Finite decimals in [minimum, maximum], the minimum itself excluded when `aboveMinimum`.
+    bool Float(const char* name, float minimum, float maximum, bool aboveMinimum, float& out,
+               std::string& error)
+    {
+        std::string text;
+        if (!Text(name, text, error))
+            return false;
+        const auto [end, result] =
+            std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::fixed);
+        const bool inRange =
+            std::isfinite(out) && out <= maximum && (aboveMinimum ? out > minimum : out >= minimum);
+        if (result != std::errc() || end != text.data() + text.size() || !inRange)
+        {
+            error = "'" + std::string(name) + "' must be a decimal number " +
+                    (aboveMinimum ? "above " : "from ") + std::to_string(minimum) +
+                    (aboveMinimum ? " up to " : " to ") + std::to_string(maximum) + ", not '" + text + "'";
+            return false;
+        }
+        return true;
+    }
+    bool NothingLeft(std::string& error) const
+    {
+        if (m_Values.empty())
+            return true;
+        error = "unknown attribute '" + m_Values.begin()->first + "'";
+        return false;
+    }
+
+private:
+    std::map<std::string, std::string> m_Values;
+};
+
+MXQuaternion AboutX(float radians)
+{
+    return {std::sin(radians * 0.5f), 0.0f, 0.0f, std::cos(radians * 0.5f)};
+}
+
+MXVector4 ToVector4(const MXQuaternion& q)
+{
+    return {q.x, q.y, q.z, q.w};
+}
+
+bool ReadSwayingChain(const tNode& node, tProceduralResource& out, std::string& error)
+{
+    tAttributes attributes(node);
+    tSwayingChain chain;
+    if (!attributes.Text("skeleton", chain.m_strSkeleton, error) ||
+        !attributes.Unsigned("bones", 1, MX_MAX_SKELETON_BONES, chain.m_ulBones, error) ||
+        !attributes.Float("boneLength", 0.0f, 1.0e6f, true, chain.m_fBoneLength, error) ||
+        !attributes.Float("seconds", 0.0f, 3600.0f, true, chain.m_fSeconds, error) ||
+        !attributes.Unsigned("framerate", 1, 1000, chain.m_ulFramerate, error) ||
+        !attributes.Float("degrees", -180.0f, 180.0f, false, chain.m_fDegrees, error) ||
+        !attributes.NothingLeft(error))
+        return false;
+    if (chain.GetFrameCount() == 0)
+    {
+        error = "'seconds' times 'framerate' gives no frame";
+        return false;
+    }
+    MXProjectData_Core_Raw_AnimationClip_Payload* payload = nullptr;
+    out.m_pRaw = MXMakeSwayingChain(chain, payload);
+    out.m_pRawType = MXProjectData_Core_Raw_AnimationClip::GetReflectedDataType();
+    out.m_pPayload = payload;
+    out.m_pPayloadType = MXProjectData_Core_Raw_AnimationClip_Payload::GetReflectedDataType();
+    return true;
+}
+
+struct tGenerator
+{
+    const char* m_szElement;
+    const char* m_szShortName;
+    bool (*m_pfnRead)(const tNode&, tProceduralResource&, std::string&);
+};
+
+constexpr tGenerator kGenerators[] = {
+    {"SwayingChain", "animclip", &ReadSwayingChain},
+};
+} // namespace
+
+uint32_t tSwayingChain::GetFrameCount() const
+{
+    const double frames = std::round(static_cast<double>(m_fSeconds) * m_ulFramerate);
+    return frames < 1.0 ? 0u : static_cast<uint32_t>(frames);
+}
+
+MXProjectData_Core_Raw_AnimationClip*
+MXMakeSwayingChain(const tSwayingChain& chain, MXProjectData_Core_Raw_AnimationClip_Payload*& payload)
+{
+    auto* skeleton = new MXProjectData_Core_Raw_AnimationSkeleton;
+    skeleton->m_strName = chain.m_strSkeleton;
+    const MXVector3 link(0.0f, 0.0f, chain.m_fBoneLength);
+    for (uint32_t j = 0; j < chain.m_ulBones; ++j)
+    {
+        auto* bone = new MXProjectData_Core_Raw_AnimationSkeletonBone;
+        bone->m_strName = j == 0 ? std::string("Root") : "Link" + std::to_string(j);
+        bone->m_ulBoneIndex = j;
+        bone->m_vLocalTranslation = j == 0 ? MXVector3() : link;
+        // Standing straight, each bone sits j lengths up in model space.
+        const MXVector3 bind(0.0f, 0.0f, chain.m_fBoneLength * static_cast<float>(j));
+        bone->m_vInvObjTranslation = MXVector3(-bind.x, -bind.y, -bind.z);
+        bone->m_pParentBone = j == 0 ? nullptr : skeleton->m_apBones[j - 1];
+        skeleton->m_apBones.push_back(bone);
+        skeleton->m_bbox.AddPoint(bind);
+    }
+
+    auto* clip = new MXProjectData_Core_Raw_AnimationClip;
+    clip->m_pSkeleton = skeleton;
+    clip->m_fAnimLength = chain.m_fSeconds;
+    payload = new MXProjectData_Core_Raw_AnimationClip_Payload;
+    payload->m_ulBakedFramerate = chain.m_ulFramerate;
+    const uint32_t frames = chain.GetFrameCount();
+    const float amplitude = chain.m_fDegrees * std::numbers::pi_v<float> / 180.0f;
+    for (uint32_t k = 0; k < frames; ++k)
+    {
+        const float phase =
+            2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / static_cast<float>(frames);
+        const MXQuaternion turn = AboutX(amplitude * std::sin(phase));
+        auto* keyframe = new MXProjectData_Core_Raw_AnimationClip_Keyframe;
+        // The bones' model-space places in this frame bound the clip.
+        MXQuaternion rotation;
+        MXVector3 position;
+        for (uint32_t j = 0; j < chain.m_ulBones; ++j)
+        {
+            const MXVector3& local = skeleton->m_apBones[j]->m_vLocalTranslation;
+            const MXQuaternion localRotation = j == 0 ? MXQuaternion() : turn;
+            keyframe->m_aLocalPositionTrack.push_back(MXVector4(local.x, local.y, local.z, 0.0f));
+            keyframe->m_aLocalOrienationTrack.push_back(ToVector4(localRotation));
+            position = position + rotation.RotateVector(local);
+            rotation = rotation * localRotation;
+            clip->m_bbox.AddPoint(position);
+        }
+        payload->m_aKeysFrame.push_back(keyframe);
+    }
+    return clip;
+}
+
+bool MXMakeProceduralResource(const std::string& fileName, const std::string& text,
+                              const std::string& shortName, tProceduralResource& out, std::string& error)
+{
+    out = {};
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    rapidxml::xml_document<char> document;
+    MXToolbox::tXmlParseError parseError;
+    if (!MXToolbox::ParseXml(document, buffer.data(), &parseError))
+    {
+        error = fileName + ":" + std::to_string(LineAt(text, parseError.m_ulOffset)) + ": " +
+                parseError.m_strWhat;
+        return false;
+    }
+    const tNode* root = document.first_node();
+    while (root && root->type() != rapidxml::node_element)
+        root = root->next_sibling();
+    const std::string where =
+        fileName + ":" +
+        std::to_string(LineAt(text, static_cast<std::size_t>(root->name() - buffer.data()))) + ": ";
+    const std::string element(root->name(), root->name_size());
+    for (const tGenerator& generator : kGenerators)
+    {
+        if (element != generator.m_szElement)
+            continue;
+        if (shortName != generator.m_szShortName)
+        {
+            error = where + "'" + element + "' makes resources of the type '" + generator.m_szShortName +
+                    "', not '" + shortName + "'";
+            return false;
+        }
+        if (root->first_node())
+        {
+            error = where + "'" + element + "' takes attributes only";
+            return false;
+        }
+        if (!generator.m_pfnRead(*root, out, error))
+        {
+            error = where + error;
+            return false;
+        }
+        return true;
+    }
+    error = where + "no generator is called '" + element + "'";
+    return false;
+}
