@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -48,7 +49,7 @@ public:
     // Resources with raw data after the last start: every one, or the figures mean nothing.
     uint32_t m_ulLoaded = 0;
     // Where a start-up on the cached project starts.
-    std::string GetCachedStartupFolder() const { return EnginePath(m_Cached / "exe"); }
+    std::string GetCachedStartupFolder() const { return BenchEnginePath(m_Cached / "exe"); }
 
 private:
     tStartupProjects()
@@ -127,8 +128,8 @@ double TableSecondsPerResource(int count)
     files->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP,
                            tStartupProjects::Get().GetCachedStartupFolder().c_str());
     auto system = std::make_unique<MXResourceSystem_Impl>("linux", "ogl", "..\\project.xml");
-    MXResourceDescriptor* type = MXResourceDescriptor_Core_StartItem::GetInstance();
-    system->RegisterDescriptor(MXResourceDescriptor_Core_StartItem::GetInstance());
+    MXResourceDescriptor* type = MXResourceDescriptor_Core_BenchItem::GetInstance();
+    system->RegisterDescriptor(MXResourceDescriptor_Core_BenchItem::GetInstance());
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i)
         names.push_back("table_entry_" + std::to_string(i));
