@@ -4,6 +4,7 @@
 #include "IO/MXIOStream_Memory.h"
 #include "IO/MXPackFile.h"
 #include "MXPackWriter.h"
+#include "ScopedEnv.h"
 #include "TestLog.h"
 
 #include <gmock/gmock.h>
@@ -66,26 +67,6 @@ std::string ReadAll(MXIOStream* stream)
     stream->Close();
     return text;
 }
-
-// Sets (or clears) an environment variable for the length of a scope.
-class tScopedEnv
-{
-public:
-    tScopedEnv(const char* name, const char* value) : m_strName(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_strOld = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~tScopedEnv()
-    {
-        m_strOld ? setenv(m_strName.c_str(), m_strOld->c_str(), 1) : unsetenv(m_strName.c_str());
-    }
-
-private:
-    std::string m_strName;
-    std::optional<std::string> m_strOld;
-};
 
 // A stand-in for pack files: a ".pak" file holds lines "member path<TAB>content". Records mounts.
 class MXTextPackSource : public MXFileSystemPackSource

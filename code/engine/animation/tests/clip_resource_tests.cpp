@@ -2,56 +2,25 @@
 // system with its payload loaded when sampling asks for it, and damaged parts dropped at load.
 #include "Animation/MXResourcePlugin_Core_AnimationClip.h"
 #include "AnimationFixtures.h"
-#include "FileManager/MXFileSystemManager.h"
-#include "ResourceSystem/MXResourceSystem_Impl.h"
-#include "ScratchFolder.h"
+#include "ResourceSystemScratch.h"
 #include "TestLog.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 namespace
 {
-// <game>\project.xml beside <game>\Data\, started in Data\exe\.
-class ClipResourceTest : public testing::Test
+class ClipResourceTest : public ResourceSystemScratchTest
 {
 protected:
     void SetUp() override
     {
-        EnsureReflection();
-        std::filesystem::create_directories(m_Folder.Path() / "Data/exe");
-        m_pFiles = std::make_unique<MXFileSystemManager>();
-        m_pFiles->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP,
-                                  (m_Folder.EnginePath() + "Data\\exe\\").c_str());
+        ResourceSystemScratchTest::SetUp();
         Restart();
     }
-    void TearDown() override
-    {
-        m_pSystem.reset();
-        m_pFiles.reset();
-    }
-    void Restart()
-    {
-        m_pSystem.reset();
-        m_pSystem = std::make_unique<MXResourceSystem_Impl>("linux", "", "..\\project.xml");
-        m_pSystem->RegisterDescriptor(Descriptor());
-    }
+    void Restart() { ResourceSystemScratchTest::Restart({Descriptor()}); }
     static MXResourceDescriptor_Core_AnimationClip* Descriptor()
     {
         return MXResourceDescriptor_Core_AnimationClip::GetInstance();
-    }
-    bool RunUntilIdle()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (m_pSystem->Update())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
     }
     // As start-up does: raw data first, then its cross-references are linked.
     void LoadRaw(MXResource* resource)
@@ -78,10 +47,6 @@ protected:
         m_pSystem->RequestResourceUnload(resource, true, false, true);
         ASSERT_TRUE(RunUntilIdle());
     }
-
-    tScratchFolder m_Folder;
-    std::unique_ptr<MXFileSystemManager> m_pFiles;
-    std::unique_ptr<MXResourceSystem_Impl> m_pSystem;
 };
 } // namespace
 

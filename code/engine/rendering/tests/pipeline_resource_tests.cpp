@@ -1,52 +1,27 @@
 // The render-pipeline resource type: its descriptor's answers, and a pipeline template that is found by
 // name once its raw file loads and is gone after the unload.
-#include "FileManager/MXFileSystemManager.h"
 #include "RenderTestSupport.h"
 #include "Rendering/MXProjectData_Core_RenderPipeline.h"
 #include "Rendering/MXResourcePlugin_Core_RenderPipeline.h"
-#include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "ResourceSystemScratch.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <thread>
 
 using namespace render_test;
 
 namespace
 {
-// A project folder as the game ships it: <game>\project.xml beside <game>\Data\, started in Data\exe\.
-class PipelineResourceTest : public testing::Test
+class PipelineResourceTest : public ResourceSystemScratchTest
 {
 protected:
     void SetUp() override
     {
         Reflection();
-        const char* base = std::getenv("MX_TEST_TMP");
-        std::filesystem::path root = base && *base ? base : testing::TempDir();
-        std::filesystem::create_directories(root);
-        std::string pattern = (root / "mxpipe-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_Folder = pattern;
-        std::filesystem::create_directories(m_Folder / "Data/exe");
-        std::string data = (m_Folder / "Data/exe/").string();
-        for (char& c : data)
-            c = c == '/' ? '\\' : c;
-        m_pFiles = std::make_unique<MXFileSystemManager>();
-        m_pFiles->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, data.c_str());
-        m_pSystem = std::make_unique<MXResourceSystem_Impl>("linux", "", "..\\project.xml");
-        m_pSystem->RegisterDescriptor(MXResourceDescriptor_Core_RenderPipeline::GetInstance());
-    }
-    void TearDown() override
-    {
-        m_pSystem.reset();
-        m_pFiles.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Folder, ignored);
+        ResourceSystemScratchTest::SetUp();
+        Restart({MXResourceDescriptor_Core_RenderPipeline::GetInstance()});
     }
     void WriteRaw(const char* name, MXProjectData_Core_RenderPipeline_TopLevel* top)
     {
@@ -57,26 +32,11 @@ protected:
         table.m_apData.push_back(entry);
         const std::vector<uint8_t> bytes = Save(&table, MXResource::tDataTable::GetReflectedDataType());
         const std::filesystem::path path =
-            m_Folder / "Data/raw/renderpipeline" / (std::string(name) + ".rawrenderpipeline");
+            DataFile("raw/renderpipeline/" + std::string(name) + ".rawrenderpipeline");
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    bool RunUntilIdle()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (m_pSystem->Update())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::yield();
-        }
-        return true;
-    }
-
-    std::filesystem::path m_Folder;
-    std::unique_ptr<MXFileSystemManager> m_pFiles;
-    std::unique_ptr<MXResourceSystem_Impl> m_pSystem;
 };
 } // namespace
 

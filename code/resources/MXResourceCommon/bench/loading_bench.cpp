@@ -2,68 +2,19 @@
 // - many small raw resources through RequestResourceLoad and Update, against reading and decoding the same
 //   files directly on one thread;
 // - the time of one frame's Update while a large file loads, against an Update with nothing to do.
+#include "BenchProject.h"
 #include "FileManager/MXFileSystemManager.h"
 #include "IO/MXIOStream_File.h"
-#include "IO/MXIOStream_MemoryDynamic.h"
-#include "Reflection/MXReflectionDeclaration.h"
-#include "ResourceSystem/MXResource.h"
-#include "ResourceSystem/MXResourceDescriptor.h"
+#include "Reflection/MXReflectionInterface.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-struct MXProjectData_Core_Raw_BenchItem
-{
-    MX_DECLARE_REFLECTED_TYPE(MXProjectData_Core_Raw_BenchItem)
-    uint32_t m_ulValue = 0;
-    MXArray<uint8_t> m_aBytes;
-};
-MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_BenchItem, declaration)
-{
-    MX_MEMBER(declaration, m_ulValue);
-    MX_MEMBER(declaration, m_aBytes);
-}
-
-class MXResourcePlugin_Core_BenchItem : public MXResource
-{
-    MX_DECLARE_TYPE(MXResourcePlugin_Core_BenchItem)
-};
-MX_IMPLEMENT_TYPE(MXResourcePlugin_Core_BenchItem, MXResource)
-
-class MXResourceDescriptor_Core_BenchItem : public MXResourceDescriptor
-{
-public:
-    static MXResourceDescriptor_Core_BenchItem* GetInstance()
-    {
-        static MXResourceDescriptor_Core_BenchItem s_Descriptor;
-        s_Descriptor.m_pRawDataType = MXProjectData_Core_Raw_BenchItem::GetReflectedDataType();
-        return &s_Descriptor;
-    }
-    const char* GetTypeName() const override { return "Bench_Item"; }
-    const char* GetShortName() const override { return "item"; }
-    const MXTypeInfo* GetResourceType() const override
-    {
-        return *MXResourcePlugin_Core_BenchItem::GetStaticType();
-    }
-    MXReflectedDataType* GetRawDataType() const override { return m_pRawDataType; }
-    MXReflectedDataType* GetPayloadDataType() const override { return nullptr; }
-    bool CooksPerRenderApi() const override { return false; }
-    bool HasPayloadPart() const override { return false; }
-    bool HasCookedPart() const override { return false; }
-    int32_t GetAuxiliarySetting() const override { return 2; }
-    bool IsStaticByDefault() const override { return false; }
-    bool IsCritical() const override { return false; }
-    bool ImportsAtStartup() const override { return false; }
-};
 
 namespace
 {
@@ -88,28 +39,17 @@ public:
 private:
     tBenchProject()
     {
-        if (!MXReflectionInterface::GetInstance())
-            MXReflectionInterface::DoOneTimeInit();
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/mxbench-XXXXXX";
-        m_Root = mkdtemp(pattern.data());
-        const std::filesystem::path data = m_Root / "data";
-        std::filesystem::create_directories(data / "raw/item");
+        const std::filesystem::path data = m_Folder.Path() / "data";
         for (int i = 0; i < kSmallCount; ++i)
         {
-            const std::string path =
-                (data / "raw/item" / ("small" + std::to_string(i) + ".rawitem")).string();
-            WriteItem(path, static_cast<uint32_t>(i), 256);
-            m_astrSmallFiles.push_back(path);
+            const std::filesystem::path path = data / "raw/item" / ("small" + std::to_string(i) + ".rawitem");
+            WriteBenchItem(path, static_cast<uint32_t>(i), 256);
+            m_astrSmallFiles.push_back(path.string());
         }
-        WriteItem((data / "raw/item/large.rawitem").string(), 1, kLargeBytes);
+        WriteBenchItem(data / "raw/item/large.rawitem", 1, kLargeBytes);
 
         m_pFiles = std::make_unique<MXFileSystemManager>();
-        std::string root = data.string() + "/";
-        for (char& c : root)
-            if (c == '/')
-                c = '\\';
-        m_pFiles->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, root.c_str());
+        m_pFiles->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, BenchEnginePath(data).c_str());
         m_pSystem = std::make_unique<MXResourceSystem_Impl>("linux", "ogl", "..\\project.xml");
         MXResourceDescriptor* item = MXResourceDescriptor_Core_BenchItem::GetInstance();
         m_pSystem->RegisterDescriptor(item);
@@ -118,35 +58,8 @@ private:
                 m_pSystem->GetResourceByName(item, ("small" + std::to_string(i)).c_str(), true));
         m_pLarge = m_pSystem->GetResourceByName(item, "large", true);
     }
-    ~tBenchProject()
-    {
-        m_pSystem.reset();
-        m_pFiles.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Root, ignored);
-    }
-
-    static void WriteItem(const std::string& path, uint32_t value, std::size_t bytes)
-    {
-        MXResource::tDataTable table;
-        auto* entry = new MXResource::tDataEntry;
-        auto* item = new MXProjectData_Core_Raw_BenchItem;
-        item->m_ulValue = value;
-        item->m_aBytes.resize(bytes);
-        entry->m_pType = MXProjectData_Core_Raw_BenchItem::GetReflectedDataType();
-        entry->m_pData = item;
-        table.m_apData.push_back(entry);
-        MXIOStream_MemoryDynamic stream;
-        MXReflectionInterface::GetInstance()->Serialize(
-            &stream, &table, MXResource::tDataTable::GetReflectedDataType(), nullptr, true);
-        std::vector<char> buffer(static_cast<std::size_t>(stream.GetSize()));
-        stream.Seek(0);
-        stream.Read(buffer.data(), buffer.size());
-        std::ofstream(path, std::ios::binary)
-            .write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    }
-
-    std::filesystem::path m_Root;
+    // Destroyed in reverse: the resource system, its file system, then the folder.
+    tBenchFolder m_Folder;
     std::unique_ptr<MXFileSystemManager> m_pFiles;
     std::unique_ptr<MXResourceSystem_Impl> m_pSystem;
 };

@@ -1,67 +1,18 @@
 // Start-up of a project of 2,000 small resources: the raw phase served by the raw-data cache (one file,
 // four loader threads) against the same resources loaded one file at a time, in the same run. The
 // combined benchmark reports the ratio of the two medians' worth as "loose_per_cache".
+#include "BenchProject.h"
 #include "FileManager/MXFileSystemManager.h"
-#include "IO/MXIOStream_MemoryDynamic.h"
-#include "Reflection/MXReflectionDeclaration.h"
-#include "ResourceSystem/MXResource.h"
-#include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
-
-struct MXProjectData_Core_Raw_StartItem
-{
-    MX_DECLARE_REFLECTED_TYPE(MXProjectData_Core_Raw_StartItem)
-    uint32_t m_ulValue = 0;
-    MXArray<uint8_t> m_aBytes;
-};
-MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_StartItem, declaration)
-{
-    MX_MEMBER(declaration, m_ulValue);
-    MX_MEMBER(declaration, m_aBytes);
-}
-
-class MXResourcePlugin_Core_StartItem : public MXResource
-{
-    MX_DECLARE_TYPE(MXResourcePlugin_Core_StartItem)
-};
-MX_IMPLEMENT_TYPE(MXResourcePlugin_Core_StartItem, MXResource)
-
-class MXResourceDescriptor_Core_StartItem : public MXResourceDescriptor
-{
-public:
-    static MXResourceDescriptor_Core_StartItem* GetInstance()
-    {
-        static MXResourceDescriptor_Core_StartItem s_Descriptor;
-        s_Descriptor.m_pRawDataType = MXProjectData_Core_Raw_StartItem::GetReflectedDataType();
-        return &s_Descriptor;
-    }
-    const char* GetTypeName() const override { return "Bench_StartItem"; }
-    const char* GetShortName() const override { return "startitem"; }
-    const MXTypeInfo* GetResourceType() const override
-    {
-        return *MXResourcePlugin_Core_StartItem::GetStaticType();
-    }
-    MXReflectedDataType* GetRawDataType() const override { return m_pRawDataType; }
-    MXReflectedDataType* GetPayloadDataType() const override { return nullptr; }
-    bool CooksPerRenderApi() const override { return false; }
-    bool HasPayloadPart() const override { return false; }
-    bool HasCookedPart() const override { return false; }
-    int32_t GetAuxiliarySetting() const override { return 2; }
-    bool IsStaticByDefault() const override { return false; }
-    bool IsCritical() const override { return false; }
-    bool ImportsAtStartup() const override { return false; }
-};
 
 namespace
 {
@@ -83,13 +34,13 @@ public:
     {
         auto files = std::make_unique<MXFileSystemManager>();
         files->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP,
-                               EnginePath((cached ? m_Cached : m_Loose) / "exe").c_str());
+                               BenchEnginePath((cached ? m_Cached : m_Loose) / "exe").c_str());
         auto system = std::make_unique<MXResourceSystem_Impl>("linux", "ogl", "..\\project.xml");
-        system->RegisterDescriptor(MXResourceDescriptor_Core_StartItem::GetInstance());
+        system->RegisterDescriptor(MXResourceDescriptor_Core_BenchItem::GetInstance());
         MXResourceInitOptions options;
         options.m_bLoadRawAndCritical = 1;
         system->Initialize(options);
-        MXResourceDescriptor* type = MXResourceDescriptor_Core_StartItem::GetInstance();
+        MXResourceDescriptor* type = MXResourceDescriptor_Core_BenchItem::GetInstance();
         m_ulLoaded = 0;
         for (uint32_t i = 0; i < system->GetResourceCount(type); ++i)
             if (system->GetResourceByIndex(type, i)->GetCommonRawData())
@@ -98,66 +49,26 @@ public:
     // Resources with raw data after the last start: every one, or the figures mean nothing.
     uint32_t m_ulLoaded = 0;
     // Where a start-up on the cached project starts.
-    std::string GetCachedStartupFolder() const { return EnginePath(m_Cached / "exe"); }
+    std::string GetCachedStartupFolder() const { return BenchEnginePath(m_Cached / "exe"); }
 
 private:
     tStartupProjects()
     {
-        if (!MXReflectionInterface::GetInstance())
-            MXReflectionInterface::DoOneTimeInit();
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/mxstartup-XXXXXX";
-        m_Root = mkdtemp(pattern.data());
-        m_Cached = m_Root / "cached/data";
-        m_Loose = m_Root / "loose/data";
+        m_Cached = m_Folder.Path() / "cached/data";
+        m_Loose = m_Folder.Path() / "loose/data";
         for (const std::filesystem::path& data : {m_Cached, m_Loose})
         {
-            std::filesystem::create_directories(data / "raw/startitem");
             std::filesystem::create_directories(data / "exe");
             for (int i = 0; i < kResourceCount; ++i)
-                WriteItem((data / "raw/startitem" / ("item" + std::to_string(i) + ".rawstartitem")).string(),
-                          static_cast<uint32_t>(i));
+                WriteBenchItem(data / "raw/item" / ("item" + std::to_string(i) + ".rawitem"),
+                               static_cast<uint32_t>(i), 200);
         }
         std::ofstream(m_Loose / "tmp") << "not a folder";
         // The first start writes the cache; later ones find it current.
         Start(true);
     }
-    ~tStartupProjects()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Root, ignored);
-    }
 
-    static std::string EnginePath(const std::filesystem::path& folder)
-    {
-        std::string path = folder.string() + "/";
-        for (char& c : path)
-            if (c == '/')
-                c = '\\';
-        return path;
-    }
-
-    static void WriteItem(const std::string& path, uint32_t value)
-    {
-        MXResource::tDataTable table;
-        auto* entry = new MXResource::tDataEntry;
-        auto* item = new MXProjectData_Core_Raw_StartItem;
-        item->m_ulValue = value;
-        item->m_aBytes.resize(200);
-        entry->m_pType = MXProjectData_Core_Raw_StartItem::GetReflectedDataType();
-        entry->m_pData = item;
-        table.m_apData.push_back(entry);
-        MXIOStream_MemoryDynamic stream;
-        MXReflectionInterface::GetInstance()->Serialize(
-            &stream, &table, MXResource::tDataTable::GetReflectedDataType(), nullptr, true);
-        std::vector<char> buffer(static_cast<std::size_t>(stream.GetSize()));
-        stream.Seek(0);
-        stream.Read(buffer.data(), buffer.size());
-        std::ofstream(path, std::ios::binary)
-            .write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    }
-
-    std::filesystem::path m_Root;
+    tBenchFolder m_Folder;
     std::filesystem::path m_Cached;
     std::filesystem::path m_Loose;
 };
@@ -217,8 +128,8 @@ double TableSecondsPerResource(int count)
     files->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP,
                            tStartupProjects::Get().GetCachedStartupFolder().c_str());
     auto system = std::make_unique<MXResourceSystem_Impl>("linux", "ogl", "..\\project.xml");
-    MXResourceDescriptor* type = MXResourceDescriptor_Core_StartItem::GetInstance();
-    system->RegisterDescriptor(MXResourceDescriptor_Core_StartItem::GetInstance());
+    MXResourceDescriptor* type = MXResourceDescriptor_Core_BenchItem::GetInstance();
+    system->RegisterDescriptor(MXResourceDescriptor_Core_BenchItem::GetInstance());
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i)
         names.push_back("table_entry_" + std::to_string(i));

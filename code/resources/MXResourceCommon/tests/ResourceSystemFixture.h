@@ -5,6 +5,7 @@
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 #include "ResourceTestSupport.h"
+#include "ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +15,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-// Sets an environment variable for the length of a scope.
-class tScopedEnv
-{
-public:
-    tScopedEnv(const char* name, const std::string& value) : m_strName(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_strOld = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~tScopedEnv()
-    {
-        m_strOld ? setenv(m_strName.c_str(), m_strOld->c_str(), 1) : unsetenv(m_strName.c_str());
-    }
-
-private:
-    std::string m_strName;
-    std::optional<std::string> m_strOld;
-};
 
 // A project laid out as the game ships it: <game>\project.xml beside <game>\Data\, started in
 // <game>\Data\exe\. The game folder's names repeat the test type's short name and import folder, which

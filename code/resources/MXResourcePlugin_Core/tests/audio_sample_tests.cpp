@@ -10,6 +10,7 @@
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "Reflection/MXReflectionDeclaration.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "ScopedEnv.h"
 #include "ScratchFolder.h"
 #include "TestLog.h"
 
@@ -207,26 +208,6 @@ template <typename T> std::unique_ptr<T> ReadArchive(MXIOStream_MemoryDynamic& s
     MXReflectedDataType* type = T::GetReflectedDataType();
     return std::unique_ptr<T>(static_cast<T*>(Reflection()->Deserialize(&stream, &type, true, false, true)));
 }
-
-// Sets an environment variable for the length of a scope.
-class tScopedEnv
-{
-public:
-    tScopedEnv(const char* name, const std::string& value) : m_strName(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_strOld = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~tScopedEnv()
-    {
-        m_strOld ? setenv(m_strName.c_str(), m_strOld->c_str(), 1) : unsetenv(m_strName.c_str());
-    }
-
-private:
-    std::string m_strName;
-    std::optional<std::string> m_strOld;
-};
 
 MXResource* NewSampleResource(const char* name)
 {

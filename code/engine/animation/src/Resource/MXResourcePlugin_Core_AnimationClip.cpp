@@ -7,6 +7,11 @@ MX_IMPLEMENT_TYPE(MXResourcePlugin_Core_AnimationClip, MXResource)
 
 namespace
 {
+// Type name, short name, import folder, then per render API, payload, cooked, raw load priority, static,
+// critical, start-up import, payload at start-up.
+constexpr tCoreTypeSettings kAnimationClip = {
+    "Animation_Clip", "animclip", nullptr, true, true, false, 0, true, false, false, true};
+
 void RequestPayload(void* runResource)
 {
     auto* resource = static_cast<MXResource*>(runResource);
@@ -79,16 +84,16 @@ int32_t MXResourcePlugin_Core_AnimationClip::OnLoadPhase(MXResourceLoadContext* 
 
 MXResourceDescriptor_Core_AnimationClip* MXResourceDescriptor_Core_AnimationClip::GetInstance()
 {
-    static MXResourceDescriptor_Core_AnimationClip* s_pInstance = []
-    {
-        static MXResourceDescriptor_Core_AnimationClip s_Descriptor;
-        if (!MXReflectionInterface::GetInstance())
-            MXReflectionInterface::DoOneTimeInit();
-        s_Descriptor.m_pPayloadDataType =
-            MXProjectData_Core_Raw_AnimationClip_Payload::GetReflectedDataType();
-        s_Descriptor.m_pRawDataType = MXProjectData_Core_Raw_AnimationClip::GetReflectedDataType();
-        MXSetAnimationPayloadRequest(&RequestPayload);
-        return &s_Descriptor;
-    }();
-    return s_pInstance;
+    static MXResourceDescriptor_Core_AnimationClip s_Instance;
+    return &s_Instance;
+}
+
+MXResourceDescriptor_Core_AnimationClip::MXResourceDescriptor_Core_AnimationClip()
+    : MXResourceDescriptor_CoreType(kAnimationClip)
+{
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    m_pPayloadDataType = MXProjectData_Core_Raw_AnimationClip_Payload::GetReflectedDataType();
+    m_pRawDataType = MXProjectData_Core_Raw_AnimationClip::GetReflectedDataType();
+    MXSetAnimationPayloadRequest(&RequestPayload);
 }

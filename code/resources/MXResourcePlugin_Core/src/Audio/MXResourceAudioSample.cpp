@@ -49,22 +49,26 @@ void* FindRawObject(MXResource* resource, MXPlatformInfo* platform)
 
 // --- Descriptor ------------------------------------------------------------------------------------------
 
+namespace
+{
+// Type name, short name, import folder, then per render API, payload, cooked, raw load priority, static,
+// critical, start-up import, payload at start-up.
+constexpr tCoreTypeSettings kAudioSample = {"AudioSamples", "audiosamples", nullptr, false, true, true, 3,
+                                            true,           false,          false,   false};
+} // namespace
+
 MXResourceDescriptor_Core_AudioSample* MXResourceDescriptor_Core_AudioSample::GetInstance()
 {
-    static MXResourceDescriptor_Core_AudioSample* s_pInstance = []
-    {
-        static MXResourceDescriptor_Core_AudioSample s_Descriptor;
-        s_Descriptor.m_pRawDataType = MXProjectData_Core_Raw_AudioSample::GetReflectedDataType();
-        MXProjectData_Core_Raw_AudioSample_Payload::GetReflectedDataType();
-        MXProjectData_Core_Cooked_AudioSample::GetReflectedDataType();
-        return &s_Descriptor;
-    }();
-    return s_pInstance;
+    static MXResourceDescriptor_Core_AudioSample s_Instance;
+    return &s_Instance;
 }
 
-MXReflectedDataType* MXResourceDescriptor_Core_AudioSample::GetPayloadDataType() const
+MXResourceDescriptor_Core_AudioSample::MXResourceDescriptor_Core_AudioSample()
+    : MXResourceDescriptor_CoreType(kAudioSample)
 {
-    return MXProjectData_Core_Raw_AudioSample_Payload::GetReflectedDataType();
+    m_pRawDataType = MXProjectData_Core_Raw_AudioSample::GetReflectedDataType();
+    m_pPayloadDataType = MXProjectData_Core_Raw_AudioSample_Payload::GetReflectedDataType();
+    MXProjectData_Core_Cooked_AudioSample::GetReflectedDataType();
 }
 
 // --- Importer --------------------------------------------------------------------------------------------

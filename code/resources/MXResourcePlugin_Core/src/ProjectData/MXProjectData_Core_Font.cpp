@@ -43,28 +43,43 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_Interface, declaration)
 MX_IMPLEMENT_TYPE(MXResourcePlugin_Core_Font, MXResource)
 MX_IMPLEMENT_TYPE(MXResourcePlugin_Core_Interface, MXResource)
 
+namespace
+{
+// Type name, short name, import folder, then per render API, payload, cooked, raw load priority, static,
+// critical, start-up import, payload at start-up.
+constexpr tCoreTypeSettings kFont = {
+    "Rendering_Font", "font", nullptr, false, false, false, 3, true, false, false, true};
+constexpr tCoreTypeSettings kInterface = {"interface", "interface", nullptr, true,  false, false,
+                                          0,           true,        false,   false, true};
+
+void EnsureReflection()
+{
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+}
+} // namespace
+
 MXResourceDescriptor_Core_Font* MXResourceDescriptor_Core_Font::GetInstance()
 {
-    static MXResourceDescriptor_Core_Font* s_pInstance = []
-    {
-        static MXResourceDescriptor_Core_Font s_Descriptor;
-        if (!MXReflectionInterface::GetInstance())
-            MXReflectionInterface::DoOneTimeInit();
-        s_Descriptor.m_pRawDataType = MXProjectData_Core_Font::GetReflectedDataType();
-        return &s_Descriptor;
-    }();
-    return s_pInstance;
+    static MXResourceDescriptor_Core_Font s_Instance;
+    return &s_Instance;
+}
+
+MXResourceDescriptor_Core_Font::MXResourceDescriptor_Core_Font() : MXResourceDescriptor_CoreType(kFont)
+{
+    EnsureReflection();
+    m_pRawDataType = MXProjectData_Core_Font::GetReflectedDataType();
 }
 
 MXResourceDescriptor_Core_Interface* MXResourceDescriptor_Core_Interface::GetInstance()
 {
-    static MXResourceDescriptor_Core_Interface* s_pInstance = []
-    {
-        static MXResourceDescriptor_Core_Interface s_Descriptor;
-        if (!MXReflectionInterface::GetInstance())
-            MXReflectionInterface::DoOneTimeInit();
-        s_Descriptor.m_pRawDataType = MXProjectData_Core_Raw_Interface::GetReflectedDataType();
-        return &s_Descriptor;
-    }();
-    return s_pInstance;
+    static MXResourceDescriptor_Core_Interface s_Instance;
+    return &s_Instance;
+}
+
+MXResourceDescriptor_Core_Interface::MXResourceDescriptor_Core_Interface()
+    : MXResourceDescriptor_CoreType(kInterface)
+{
+    EnsureReflection();
+    m_pRawDataType = MXProjectData_Core_Raw_Interface::GetReflectedDataType();
 }

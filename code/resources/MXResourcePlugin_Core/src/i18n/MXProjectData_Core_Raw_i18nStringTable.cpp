@@ -116,15 +116,24 @@ std::string MXi18nLookup::Translate(const char* id)
 
 MX_IMPLEMENT_TYPE(MXResourcePlugin_Core_i18nStringTable, MXResource)
 
+namespace
+{
+// Type name, short name, import folder, then per render API, payload, cooked, raw load priority, static,
+// critical, start-up import, payload at start-up.
+constexpr tCoreTypeSettings kStringTable = {
+    "LocalizationStringTable", "i18n", nullptr, false, false, false, 1, true, false, false, true};
+} // namespace
+
 MXResourceDescriptor_Core_i18nStringTable* MXResourceDescriptor_Core_i18nStringTable::GetInstance()
 {
-    static MXResourceDescriptor_Core_i18nStringTable* s_pInstance = []
-    {
-        static MXResourceDescriptor_Core_i18nStringTable s_Descriptor;
-        if (!MXReflectionInterface::GetInstance())
-            MXReflectionInterface::DoOneTimeInit();
-        s_Descriptor.m_pRawDataType = MXProjectData_Core_Raw_i18nStringTable::GetReflectedDataType();
-        return &s_Descriptor;
-    }();
-    return s_pInstance;
+    static MXResourceDescriptor_Core_i18nStringTable s_Instance;
+    return &s_Instance;
+}
+
+MXResourceDescriptor_Core_i18nStringTable::MXResourceDescriptor_Core_i18nStringTable()
+    : MXResourceDescriptor_CoreType(kStringTable)
+{
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    m_pRawDataType = MXProjectData_Core_Raw_i18nStringTable::GetReflectedDataType();
 }

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ResourceSystem/MXResource.h"
-#include "ResourceSystem/MXResourceDescriptor.h"
+#include "ResourceTypes/MXResourceDescriptor_CoreType.h"
 
 class MXResourcePlugin_Core_AnimationClip : public MXResource
 {
@@ -15,31 +15,17 @@ public:
     int32_t OnLoadPhase(MXResourceLoadContext* context) override;
 };
 
-class MXResourceDescriptor_Core_AnimationClip final : public MXResourceDescriptor
+class MXResourceDescriptor_Core_AnimationClip final : public MXResourceDescriptor_CoreType
 {
 public:
     // The one descriptor; the first call declares the clip types and installs the payload request that
     // sampling uses for a clip whose frames are not loaded.
     static MXResourceDescriptor_Core_AnimationClip* GetInstance();
-
-    const char* GetTypeName() const override { return "Animation_Clip"; }
-    const char* GetShortName() const override { return "animclip"; }
     const MXTypeInfo* GetResourceType() const override
     {
         return *MXResourcePlugin_Core_AnimationClip::GetStaticType();
     }
-    MXReflectedDataType* GetRawDataType() const override { return m_pRawDataType; }
-    MXReflectedDataType* GetPayloadDataType() const override { return m_pPayloadDataType; }
-    bool CooksPerRenderApi() const override { return true; }
-    bool HasPayloadPart() const override { return true; }
-    bool HasCookedPart() const override { return false; }
-    int32_t GetRawLoadPriority() const override { return 0; }
-    int32_t GetAuxiliarySetting() const override { return 2; }
-    bool IsStaticByDefault() const override { return true; }
-    bool IsCritical() const override { return false; }
-    bool ImportsAtStartup() const override { return false; }
-    bool LoadsPayloadAtStartup() const override { return true; }
 
 private:
-    MXReflectedDataType* m_pPayloadDataType = nullptr;
+    MXResourceDescriptor_Core_AnimationClip();
 };

@@ -3,35 +3,7 @@
 // the renderer finds "deferred_pipeline" and the visibility pass finds every render pass.
 #pragma once
 
-#include "ResourceSystem/MXResource.h"
-#include "ResourceSystem/MXResourceDescriptor.h"
+#include "ResourceTypes/MXResourceDescriptor_CoreType.h"
 
-class MXResourcePlugin_Core_RenderPipeline : public MXResource
-{
-    MX_DECLARE_TYPE(MXResourcePlugin_Core_RenderPipeline)
-};
-
-class MXResourceDescriptor_Core_RenderPipeline final : public MXResourceDescriptor
-{
-public:
-    // The one descriptor; the first call declares every pipeline type.
-    static MXResourceDescriptor_Core_RenderPipeline* GetInstance();
-
-    const char* GetTypeName() const override { return "Rendering_Pipeline"; }
-    const char* GetShortName() const override { return "renderpipeline"; }
-    const MXTypeInfo* GetResourceType() const override
-    {
-        return *MXResourcePlugin_Core_RenderPipeline::GetStaticType();
-    }
-    MXReflectedDataType* GetRawDataType() const override { return m_pRawDataType; }
-    MXReflectedDataType* GetPayloadDataType() const override { return nullptr; }
-    bool CooksPerRenderApi() const override { return false; }
-    bool HasPayloadPart() const override { return false; }
-    bool HasCookedPart() const override { return false; }
-    int32_t GetRawLoadPriority() const override { return 3; }
-    int32_t GetAuxiliarySetting() const override { return 2; }
-    bool IsStaticByDefault() const override { return true; }
-    bool IsCritical() const override { return true; }
-    bool ImportsAtStartup() const override { return false; }
-    bool LoadsPayloadAtStartup() const override { return true; }
-};
+// The descriptor's first GetInstance declares every pipeline type.
+MX_DECLARE_CORE_RESOURCE_TYPE(MXResourceDescriptor_Core_RenderPipeline, MXResourcePlugin_Core_RenderPipeline)

@@ -6,46 +6,16 @@
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceBinder.h"
 #include "ResourceSystem/MXResourceCooker.h"
-#include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourceImporter.h"
+#include "ResourceTypes/MXResourceDescriptor_CoreType.h"
 
 #include <string>
 
 struct MXProjectData_Core_Cooked_AudioSample;
 
-class MXResourcePlugin_Core_AudioSample : public MXResource
-{
-    MX_DECLARE_TYPE(MXResourcePlugin_Core_AudioSample)
-};
-
 // "AudioSamples" / "audiosamples": payload and cooked parts, static, neither imported nor given its payload
 // at start-up.
-class MXResourceDescriptor_Core_AudioSample final : public MXResourceDescriptor
-{
-public:
-    static MXResourceDescriptor_Core_AudioSample* GetInstance();
-
-    const char* GetTypeName() const override { return "AudioSamples"; }
-    const char* GetShortName() const override { return "audiosamples"; }
-    const MXTypeInfo* GetResourceType() const override
-    {
-        return *MXResourcePlugin_Core_AudioSample::GetStaticType();
-    }
-    MXReflectedDataType* GetRawDataType() const override { return m_pRawDataType; }
-    MXReflectedDataType* GetPayloadDataType() const override;
-    bool CooksPerRenderApi() const override { return false; }
-    bool HasPayloadPart() const override { return true; }
-    bool HasCookedPart() const override { return true; }
-    int32_t GetRawLoadPriority() const override { return 3; }
-    int32_t GetAuxiliarySetting() const override { return 2; }
-    bool IsStaticByDefault() const override { return true; }
-    bool IsCritical() const override { return false; }
-    bool ImportsAtStartup() const override { return false; }
-    bool LoadsPayloadAtStartup() const override { return false; }
-
-private:
-    MXResourceDescriptor_Core_AudioSample() = default;
-};
+MX_DECLARE_CORE_RESOURCE_TYPE(MXResourceDescriptor_Core_AudioSample, MXResourcePlugin_Core_AudioSample)
 
 // "wav" sources: the raw sample and, as payload, the whole file. A source that is not a WAVE file with a
 // format and a data chunk is refused with a warning.

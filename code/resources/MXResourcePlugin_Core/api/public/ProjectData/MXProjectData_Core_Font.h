@@ -7,8 +7,7 @@
 #include "Reflection/MXArray.h"
 #include "Reflection/MXReflectedDataType.h"
 #include "Reflection/MXReflectionInterface.h"
-#include "ResourceSystem/MXResource.h"
-#include "ResourceSystem/MXResourceDescriptor.h"
+#include "ResourceTypes/MXResourceDescriptor_CoreType.h"
 
 #include <cstdint>
 #include <string>
@@ -63,60 +62,5 @@ class MXProjectData_Core_Raw_Interface : public MXXRefObject<MXProjectData_Core_
     std::string m_strName;
 };
 
-class MXResourcePlugin_Core_Font : public MXResource
-{
-    MX_DECLARE_TYPE(MXResourcePlugin_Core_Font)
-};
-
-class MXResourcePlugin_Core_Interface : public MXResource
-{
-    MX_DECLARE_TYPE(MXResourcePlugin_Core_Interface)
-};
-
-class MXResourceDescriptor_Core_Font final : public MXResourceDescriptor
-{
-public:
-    static MXResourceDescriptor_Core_Font* GetInstance();
-
-    const char* GetTypeName() const override { return "Rendering_Font"; }
-    const char* GetShortName() const override { return "font"; }
-    const MXTypeInfo* GetResourceType() const override
-    {
-        return *MXResourcePlugin_Core_Font::GetStaticType();
-    }
-    MXReflectedDataType* GetRawDataType() const override { return m_pRawDataType; }
-    MXReflectedDataType* GetPayloadDataType() const override { return nullptr; }
-    bool CooksPerRenderApi() const override { return false; }
-    bool HasPayloadPart() const override { return false; }
-    bool HasCookedPart() const override { return false; }
-    int32_t GetRawLoadPriority() const override { return 3; }
-    int32_t GetAuxiliarySetting() const override { return 2; }
-    bool IsStaticByDefault() const override { return true; }
-    bool IsCritical() const override { return false; }
-    bool ImportsAtStartup() const override { return false; }
-    bool LoadsPayloadAtStartup() const override { return true; }
-};
-
-class MXResourceDescriptor_Core_Interface final : public MXResourceDescriptor
-{
-public:
-    static MXResourceDescriptor_Core_Interface* GetInstance();
-
-    const char* GetTypeName() const override { return "interface"; }
-    const char* GetShortName() const override { return "interface"; }
-    const MXTypeInfo* GetResourceType() const override
-    {
-        return *MXResourcePlugin_Core_Interface::GetStaticType();
-    }
-    MXReflectedDataType* GetRawDataType() const override { return m_pRawDataType; }
-    MXReflectedDataType* GetPayloadDataType() const override { return nullptr; }
-    bool CooksPerRenderApi() const override { return true; }
-    bool HasPayloadPart() const override { return false; }
-    bool HasCookedPart() const override { return false; }
-    int32_t GetRawLoadPriority() const override { return 0; }
-    int32_t GetAuxiliarySetting() const override { return 2; }
-    bool IsStaticByDefault() const override { return true; }
-    bool IsCritical() const override { return false; }
-    bool ImportsAtStartup() const override { return false; }
-    bool LoadsPayloadAtStartup() const override { return true; }
-};
+MX_DECLARE_CORE_RESOURCE_TYPE(MXResourceDescriptor_Core_Font, MXResourcePlugin_Core_Font)
+MX_DECLARE_CORE_RESOURCE_TYPE(MXResourceDescriptor_Core_Interface, MXResourcePlugin_Core_Interface)

@@ -1,5 +1,6 @@
 // The common shape of the engine's own resource types: every answer but the data types comes from one
-// row of settings, so each type's descriptor only names its resource class and data types.
+// row of settings, so each type's descriptor only names its resource class and data types (the payload
+// type stays null for types without a payload part).
 #pragma once
 
 #include "ResourceSystem/MXResource.h"
@@ -32,7 +33,7 @@ public:
         return m_Settings.m_szImportFolder ? m_Settings.m_szImportFolder : GetShortName();
     }
     MXReflectedDataType* GetRawDataType() const override { return m_pRawDataType; }
-    MXReflectedDataType* GetPayloadDataType() const override { return nullptr; }
+    MXReflectedDataType* GetPayloadDataType() const override { return m_pPayloadDataType; }
     bool CooksPerRenderApi() const override { return m_Settings.m_bCooksPerRenderApi; }
     bool HasPayloadPart() const override { return m_Settings.m_bHasPayloadPart; }
     bool HasCookedPart() const override { return m_Settings.m_bHasCookedPart; }
@@ -45,6 +46,9 @@ public:
 
 protected:
     explicit MXResourceDescriptor_CoreType(const tCoreTypeSettings& settings) : m_Settings(settings) {}
+
+    // Set by the type's constructor.
+    MXReflectedDataType* m_pPayloadDataType = nullptr;
 
 private:
     tCoreTypeSettings m_Settings;

@@ -8,8 +8,7 @@
 #include "Reflection/MXArray.h"
 #include "Reflection/MXReflectedDataType.h"
 #include "Reflection/MXReflectionInterface.h"
-#include "ResourceSystem/MXResource.h"
-#include "ResourceSystem/MXResourceDescriptor.h"
+#include "ResourceTypes/MXResourceDescriptor_CoreType.h"
 
 #include <cstdint>
 #include <string>
@@ -95,31 +94,5 @@ private:
     MXProjectData_Core_Raw_i18nStringTable* m_pTable = nullptr; // not owned
 };
 
-class MXResourcePlugin_Core_i18nStringTable : public MXResource
-{
-    MX_DECLARE_TYPE(MXResourcePlugin_Core_i18nStringTable)
-};
-
-class MXResourceDescriptor_Core_i18nStringTable final : public MXResourceDescriptor
-{
-public:
-    static MXResourceDescriptor_Core_i18nStringTable* GetInstance();
-
-    const char* GetTypeName() const override { return "LocalizationStringTable"; }
-    const char* GetShortName() const override { return "i18n"; }
-    const MXTypeInfo* GetResourceType() const override
-    {
-        return *MXResourcePlugin_Core_i18nStringTable::GetStaticType();
-    }
-    MXReflectedDataType* GetRawDataType() const override { return m_pRawDataType; }
-    MXReflectedDataType* GetPayloadDataType() const override { return nullptr; }
-    bool CooksPerRenderApi() const override { return false; }
-    bool HasPayloadPart() const override { return false; }
-    bool HasCookedPart() const override { return false; }
-    int32_t GetRawLoadPriority() const override { return 1; }
-    int32_t GetAuxiliarySetting() const override { return 2; }
-    bool IsStaticByDefault() const override { return true; }
-    bool IsCritical() const override { return false; }
-    bool ImportsAtStartup() const override { return false; }
-    bool LoadsPayloadAtStartup() const override { return true; }
-};
+MX_DECLARE_CORE_RESOURCE_TYPE(MXResourceDescriptor_Core_i18nStringTable,
+                              MXResourcePlugin_Core_i18nStringTable)
