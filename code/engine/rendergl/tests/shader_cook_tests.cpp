@@ -326,7 +326,9 @@ TEST_F(ShaderCookTest, RenderApiListsChooseThePasses)
         EXPECT_EQ(cooked->m_apShaders.size(), c.m_bCooked ? 1u : 0u)
             << c.m_aWhite.size() << c.m_aBlack.size();
         if (c.m_szMessage)
+        {
             EXPECT_TRUE(log.Contains(c.m_szMessage));
+        }
     }
 }
 

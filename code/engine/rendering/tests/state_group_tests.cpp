@@ -77,7 +77,9 @@ TEST(StateGroups, NameTablesFollowTheValues)
         uint32_t value = 99;
         ASSERT_TRUE(test.m_Table.GetValue(test.m_szName, value)) << test.m_szName;
         if (std::string(test.m_szName) != "[NONE]")
+        {
             EXPECT_EQ(value, test.m_ulValue) << test.m_szName;
+        }
     }
     // The back-face stencil pass operation is stored with the stencil table.
     const MXReflectedPrimitive* passBack =

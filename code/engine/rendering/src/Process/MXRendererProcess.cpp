@@ -11,15 +11,13 @@
 #include "Rendering/MXRenderInterfaceProvider.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "Rendering/MXShaderSystem.h"
+#include "Rendering/MXTextureReload.h"
 #include "ResourceSystem/MXResourceSystem.h"
 #include "ResourceSystem/MXResourceSystemTypes.h"
-#include "Reflection/MXReflectionInterface.h"
-#include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceContexts.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 MX_IMPLEMENT_TYPE(MXRendererProcess, MXProcess)
@@ -369,40 +367,7 @@ void MXRendererProcess::LockRendering(bool bLock)
 void MXRendererProcess::ReloadTextures(const char* szExclusionFilter)
 {
     // Textures come back with the current mip skip when their cooked data is bound again.
-    MXResourceSystem_RefImpl* resources = MXResourceSystem_RefImpl::GetInstance();
-    const std::string filter = szExclusionFilter ? szExclusionFilter : "";
-    std::vector<MXResource*> unloaded;
-    if (resources)
-    {
-        std::vector<void*> textures;
-        MXReflectionInterface::GetInstance()->GetXRefObjectsOfType(
-            textures, MXProjectData_Core_Raw_Texture::GetReflectedDataType(), false);
-        for (void* object : textures)
-        {
-            auto* texture = static_cast<MXProjectData_Core_Raw_Texture*>(object);
-            auto* resource = static_cast<MXResource*>(texture->m_pRunResource);
-            if (!texture->m_bAllowMipSkip || !resource ||
-                resource->GetPartState(RESOURCE_PART_COOKED) != RESOURCE_STATE_LOADED)
-                continue;
-            std::string name = texture->m_strName;
-            for (char& c : name)
-            {
-                if (static_cast<unsigned char>(c) < 128)
-                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            }
-            if (!filter.empty() && name.find(filter) != std::string::npos)
-                continue;
-            resources->RequestResourceUnload(resource, false, true, false);
-            unloaded.push_back(resource);
-        }
-    }
-    Update();
-    for (MXResource* resource : unloaded)
-    {
-        if (resource->GetPartState(RESOURCE_PART_COOKED) == RESOURCE_STATE_UNLOADED)
-            resources->RequestResourceLoad(resource, false, true, false);
-    }
-    Update();
+    MXReloadTextures(szExclusionFilter, [this] { Update(); });
 }
 
 // --- Events ---------------------------------------------------------------------------------------------
