@@ -198,7 +198,8 @@ void MXRenderInterface_GL::EnsureStreamSet()
         {
             if (locations[i] < 0)
                 continue;
-            tAttributeFormat format;
+            // Known to succeed: the check above refused the layout otherwise.
+            tAttributeFormat format{};
             AttributeFormat(list[i].m_iFormat, format);
             const GLuint location = static_cast<GLuint>(locations[i]);
             glEnableVertexArrayAttrib(entry->m_uVertexArray, location);
