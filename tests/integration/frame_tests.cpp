@@ -16,6 +16,8 @@
 #include "StandInPipeline.h"
 
 #include <epoxy/gl.h>
+#include "SampleEngine.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,15 +28,9 @@
 TEST(FrameTest, StartUpRendersTheSamplePipelineOffscreenForAHundredFrames)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    if (!MXReflectionInterface::GetInstance())
-        MXReflectionInterface::DoOneTimeInit();
-    MXPluginInitContext context;
-    context.m_pReflection = MXReflectionInterface::GetInstance();
-    MXResourceSystem_Impl* resources = CreateResourceSystem(context);
-    MXMessageInterface::CreateMessageSystem();
-    CreateRenderer(context);
-    MXFrameworkImpl* framework = CreateFramework(context);
-    InitializeResources(resources);
+    tSampleEngine engine = BootSampleEngine();
+    MXResourceSystem_Impl* resources = engine.m_pResources;
+    MXFrameworkImpl* framework = engine.m_pFramework;
 
     std::unique_ptr<MXProjectData_Core_RenderPipeline> standIn;
     if (!MXProjectData_Core_RenderPipeline::FindByName("deferred_pipeline"))

@@ -14,6 +14,8 @@
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 
+#include "SampleEngine.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,16 +25,9 @@
 TEST(SampleRenderShapes, TheLibraryLoadsWithTheStaticDataOverTheSampleCube)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    if (!MXReflectionInterface::GetInstance())
-        MXReflectionInterface::DoOneTimeInit();
-    MXPluginInitContext context;
-    context.m_pReflection = MXReflectionInterface::GetInstance();
-    MXResourceSystem_Impl* resources = CreateResourceSystem(context);
-    MXMessageInterface::CreateMessageSystem();
-    // The renderer process needs the render API's plug-in bound before the framework is made.
-    CreateRenderer(context);
-    MXFrameworkImpl* framework = CreateFramework(context);
-    InitializeResources(resources);
+    tSampleEngine engine = BootSampleEngine();
+    MXResourceSystem_Impl* resources = engine.m_pResources;
+    MXFrameworkImpl* framework = engine.m_pFramework;
 
     MXResource* library = resources->GetResourceByName(
         MXResourceDescriptor_Core_RenderShapeLibrary::GetInstance(), "sample_shapes", false);

@@ -41,6 +41,8 @@
 
 #include <SDL.h>
 #include <gmock/gmock.h>
+#include "SampleEngine.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -379,15 +381,9 @@ TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
     ASSERT_FALSE(written.empty()) << "no resources listed by the data builder";
 
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    if (!MXReflectionInterface::GetInstance())
-        MXReflectionInterface::DoOneTimeInit();
-    MXPluginInitContext context;
-    context.m_pReflection = MXReflectionInterface::GetInstance();
-    MXResourceSystem_Impl* resources = CreateResourceSystem(context);
-    MXMessageInterface::CreateMessageSystem();
-    CreateRenderer(context);
-    MXFrameworkImpl* framework = CreateFramework(context);
-    InitializeResources(resources);
+    tSampleEngine engine = BootSampleEngine();
+    MXResourceSystem_Impl* resources = engine.m_pResources;
+    MXFrameworkImpl* framework = engine.m_pFramework;
 
     std::set<std::string> loaded;
     std::set<std::string> present;
@@ -428,16 +424,10 @@ TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
 TEST(GameStartTest, TheStartStateShowsTheSampleWorldAndItsActorUpdatesEveryFrame)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    if (!MXReflectionInterface::GetInstance())
-        MXReflectionInterface::DoOneTimeInit();
     MXTestLog log;
-    MXPluginInitContext context;
-    context.m_pReflection = MXReflectionInterface::GetInstance();
-    MXResourceSystem_Impl* resources = CreateResourceSystem(context);
-    MXMessageInterface::CreateMessageSystem();
-    CreateRenderer(context);
-    MXFrameworkImpl* framework = CreateFramework(context);
-    InitializeResources(resources);
+    tSampleEngine engine = BootSampleEngine();
+    MXResourceSystem_Impl* resources = engine.m_pResources;
+    MXFrameworkImpl* framework = engine.m_pFramework;
     MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
     ASSERT_NE(gameLogic, nullptr);
     EXPECT_EQ(gameLogic->GetGameStateManager()->GetTopState(), nullptr) << "no frame has run yet";
@@ -489,15 +479,9 @@ TEST(GameStartTest, TheStartStateShowsTheSampleWorldAndItsActorUpdatesEveryFrame
 TEST(SampleClipTest, TheStartUpLoadsTheSwayingChainAndItSamplesAsBaked)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    if (!MXReflectionInterface::GetInstance())
-        MXReflectionInterface::DoOneTimeInit();
-    MXPluginInitContext context;
-    context.m_pReflection = MXReflectionInterface::GetInstance();
-    MXResourceSystem_Impl* resources = CreateResourceSystem(context);
-    MXMessageInterface::CreateMessageSystem();
-    CreateRenderer(context);
-    MXFrameworkImpl* framework = CreateFramework(context);
-    InitializeResources(resources);
+    tSampleEngine engine = BootSampleEngine();
+    MXResourceSystem_Impl* resources = engine.m_pResources;
+    MXFrameworkImpl* framework = engine.m_pFramework;
 
     const auto* data = MXProjectData_Core_Raw_AnimationClip::FindByName("sway");
     ASSERT_NE(data, nullptr);
