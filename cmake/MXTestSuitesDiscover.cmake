@@ -8,6 +8,12 @@ if(NOT result EQUAL 0)
     string(APPEND script "add_test([==[${MX_SUITES_PREFIX}.listing]==] [==[${MX_SUITES_EXECUTABLE}]==] "
         "--gtest_list_tests)\n")
 else()
+    # Start-up code may print before gtest's main does: only what follows its banner is the listing.
+    string(FIND "${listing}" "Running main() from" banner)
+    if(banner GREATER_EQUAL 0)
+        string(SUBSTRING "${listing}" ${banner} -1 listing)
+        string(REGEX REPLACE "^Running main\\(\\) from[^\n]*" "" listing "${listing}")
+    endif()
     # Suite lines start in the first column and end in '.', perhaps followed by "  # TypeParam = ...";
     # parameterised and typed suites carry a '/' in their names.
     string(REGEX MATCHALL "(^|\n)[^ \n][^\n]*" lines "${listing}")
