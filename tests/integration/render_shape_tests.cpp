@@ -23,8 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <unistd.h>
 
 TEST(SampleRenderShapes, TheLibraryLoadsWithTheStaticDataOverTheSampleCube)
@@ -71,13 +69,8 @@ TEST(SampleRenderShapes, TheLibraryLoadsWithTheStaticDataOverTheSampleCube)
     world.SetTranslation({0.0f, 0.0f, 100.0f});
     result->SetSource(nullptr, mesh, world);
     result->EnsureReady();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!mesh->GetPayload() && std::chrono::steady_clock::now() < deadline)
-    {
-        resources->Update();
-        std::this_thread::yield();
-    }
-    ASSERT_NE(mesh->GetPayload(), nullptr) << "the mesh's vertex data never arrived";
+    ASSERT_TRUE(UpdateResourcesUntil(resources, [&] { return mesh->GetPayload() != nullptr; }))
+        << "the mesh's vertex data never arrived";
     result->EnsureReady();
     ASSERT_EQ(result->GetPositions().size(), mesh->GetPayload()->m_aPositionStream.size());
     ASSERT_FALSE(result->GetPositions().empty());
@@ -87,23 +80,6 @@ TEST(SampleRenderShapes, TheLibraryLoadsWithTheStaticDataOverTheSampleCube)
     framework->Shutdown();
     delete resources;
 }
-
-namespace
-{
-// Runs the resource system until the check holds; false after 30 seconds.
-template <typename Check> bool UpdateUntil(MXResourceSystem_Impl* resources, Check check)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!check())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        resources->Update();
-        std::this_thread::yield();
-    }
-    return true;
-}
-} // namespace
 
 TEST(SampleRenderShapes, ANewWorldAsksForTheDeviceDataOfWhatItsRenderInstancesShow)
 {
@@ -144,7 +120,7 @@ TEST(SampleRenderShapes, ANewWorldAsksForTheDeviceDataOfWhatItsRenderInstancesSh
         SCOPED_TRACE(test.m_szName);
         resources->RequestResourceUnload(meshResource, false, true, false);
         resources->RequestResourceUnload(textureResource, false, true, false);
-        ASSERT_TRUE(UpdateUntil(resources, [&] {
+        ASSERT_TRUE(UpdateResourcesUntil(resources, [&] {
             return meshResource->GetPartState(RESOURCE_PART_COOKED) == RESOURCE_STATE_UNLOADED &&
                    textureResource->GetPartState(RESOURCE_PART_COOKED) == RESOURCE_STATE_UNLOADED;
         }));
@@ -175,7 +151,7 @@ TEST(SampleRenderShapes, ANewWorldAsksForTheDeviceDataOfWhatItsRenderInstancesSh
             resources->RequestResourceLoad(meshResource, false, true, false);
             resources->RequestResourceLoad(textureResource, false, true, false);
         }
-        ASSERT_TRUE(UpdateUntil(resources, [&] {
+        ASSERT_TRUE(UpdateResourcesUntil(resources, [&] {
             return meshResource->GetPartState(RESOURCE_PART_COOKED) == RESOURCE_STATE_LOADED &&
                    textureResource->GetPartState(RESOURCE_PART_COOKED) == RESOURCE_STATE_LOADED;
         })) << "the device data never arrived";
