@@ -565,7 +565,8 @@ TEST(GameFolderTest, TheSampleMediaLoadAndServeTheEngine)
     EXPECT_EQ(height, 96);
 
     MXMessageInterface::CreateMessageSystem();
-    std::unique_ptr<MXRenderer_GL> renderer(CreateRenderer(context));
+    // The program's renderer lives as long as the process.
+    MXRenderer_GL* renderer = CreateRenderer(context);
     MXFrameworkImpl* framework = CreateFramework(context);
     InitializeResources(resources);
 
@@ -611,7 +612,6 @@ TEST(GameFolderTest, TheSampleMediaLoadAndServeTheEngine)
     framework->RunLoop();
     framework->Shutdown();
     delete resources;
-    renderer.reset();
 }
 
 TEST(ProgramTest, StopsWithExitCodeZeroOnSignals)
