@@ -9,6 +9,9 @@
 #include "Reflection/MXReflectionInterface.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 
+#include <chrono>
+#include <thread>
+
 struct tSampleEngine
 {
     MXPluginInitContext m_Context;
@@ -30,4 +33,18 @@ inline tSampleEngine BootSampleEngine()
     engine.m_pFramework = CreateFramework(engine.m_Context);
     InitializeResources(engine.m_pResources);
     return engine;
+}
+
+// Updates the resource system until the check holds (the loader works beside it); false after 30 seconds.
+template <typename Check> bool UpdateResourcesUntil(MXResourceSystem_Impl* resources, Check check)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!check())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        resources->Update();
+        std::this_thread::yield();
+    }
+    return true;
 }

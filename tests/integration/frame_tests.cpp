@@ -7,7 +7,10 @@
 #include "MXBootstrap.h"
 #include "MessageSystem/MXMessageInterface.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "RenderGL/MXCompiledShaderPass_GL.h"
 #include "RenderGL/MXRenderer_GL.h"
+#include "Rendering/MXProjectData_Core_Shader.h"
+#include "Rendering/MXRendererInterface.h"
 #include "Rendering/MXRenderNode.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
@@ -18,6 +21,7 @@
 #include <epoxy/gl.h>
 #include "SampleEngine.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -76,4 +80,61 @@ TEST(FrameTest, StartUpRendersTheSamplePipelineOffscreenForAHundredFrames)
     framework->Shutdown();
     standIn.reset();
     delete resources;
+}
+
+namespace
+{
+// The anisotropy of every default-filtered sampler of the bound shader passes.
+std::vector<float> BoundDefaultSamplerAnisotropy()
+{
+    std::vector<void*> references;
+    MXReflectionInterface::GetInstance()->GetXRefObjectsOfType(
+        references, MXCompiledShaderPass_Ref::GetReflectedDataType(), false);
+    std::vector<float> levels;
+    for (void* object : references)
+    {
+        MXRefPtr<MXCompiledShaderPass> pass = static_cast<MXCompiledShaderPass_Ref*>(object)->PeekCompiledPass();
+        if (!pass)
+            continue;
+        const auto& gl = static_cast<const MXCompiledShaderPass_GL&>(*pass);
+        for (uint32_t table : {MXCompiledShaderPass_GL::kTableVertex, MXCompiledShaderPass_GL::kTablePixel})
+            for (const auto& sampler : gl.GetStage(table).m_apSamplers)
+            {
+                if (!sampler || sampler->m_eFilter != FILTER_DEFAULT)
+                    continue;
+                GLfloat level = 0.0f;
+                glGetSamplerParameterfv(sampler->GetSamplerObject(), GL_TEXTURE_MAX_ANISOTROPY, &level);
+                levels.push_back(level);
+            }
+    }
+    return levels;
+}
+} // namespace
+
+// A changed anisotropy is adopted at the next frame and reaches the samplers of every bound pass.
+TEST(FrameTest, AChangedAnisotropyReachesTheBoundPassesSamplersAtTheNextFrame)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tSampleEngine engine = BootSampleEngine();
+    MXFrameworkImpl* framework = engine.m_pFramework;
+    ASSERT_NE(InitializeRendering(), nullptr);
+    framework->RunFrame();
+    MXRendererInterface* renderer = MXRendererInterface::GetInstance();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetAnisotropy(), 2);
+    const std::vector<float> before = BoundDefaultSamplerAnisotropy();
+    ASSERT_FALSE(before.empty()) << "the sample's passes sample nothing with the default filter";
+    EXPECT_THAT(before, testing::Each(2.0f));
+
+    renderer->SetAnisotropy(8);
+    EXPECT_EQ(renderer->GetAnisotropy(), 2) << "adopted only at the next update";
+    EXPECT_THAT(BoundDefaultSamplerAnisotropy(), testing::Each(2.0f));
+    framework->RunFrame();
+    EXPECT_EQ(renderer->GetAnisotropy(), 8);
+    const std::vector<float> after = BoundDefaultSamplerAnisotropy();
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_THAT(after, testing::Each(8.0f));
+
+    framework->Shutdown();
+    delete engine.m_pResources;
 }

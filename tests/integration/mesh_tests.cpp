@@ -16,13 +16,12 @@
 #include "Rendering/MXVertexBufferSource.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "SampleEngine.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -163,14 +162,8 @@ TEST_F(SampleMeshTest, CookedSampleMeshBindsAndDraws)
     // The data builder cooked it; loading the cooked part binds it on the main thread.
     m_pResources->RequestResourceLoad(resource, false, true, false);
     // The read runs in the background: update until it lands, within a bound.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (resource->GetPartState(RESOURCE_PART_COOKED) != RESOURCE_STATE_LOADED &&
-           std::chrono::steady_clock::now() < deadline)
-    {
-        m_pResources->Update();
-        std::this_thread::yield();
-    }
-    ASSERT_EQ(resource->GetPartState(RESOURCE_PART_COOKED), RESOURCE_STATE_LOADED);
+    ASSERT_TRUE(UpdateResourcesUntil(
+        m_pResources, [&] { return resource->GetPartState(RESOURCE_PART_COOKED) == RESOURCE_STATE_LOADED; }));
     MXRefPtr<MXCookedMeshDevice> mesh = raw->AcquireDeviceMesh();
     ASSERT_TRUE(mesh);
     ASSERT_EQ(mesh->GetSubMeshCount(), 1u);

@@ -1,6 +1,7 @@
 // The sample game's render-shape library in the running engine: loaded at start-up over the procedural
 // cube and its material, bounded by the cube, named by the sample world's prefab, and skinned (the cube
-// has no bones: placed by the world transform) from its loaded vertex data.
+// has no bones: placed by the world transform) from its loaded vertex data. A new world asks for the
+// device data of what the render instances show.
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
@@ -10,16 +11,18 @@
 #include "Rendering/MXProjectData_Core_Material.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Rendering/MXProjectData_Core_RenderShape.h"
+#include "Foundation/MXSharedMemoryPtr.h"
+#include "Framework/MXGlobalInfo.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "Rendering/MXSkinnedMeshResult.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "world/MXWorldImpl.h"
 
 #include "SampleEngine.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <unistd.h>
 
 TEST(SampleRenderShapes, TheLibraryLoadsWithTheStaticDataOverTheSampleCube)
@@ -66,13 +69,8 @@ TEST(SampleRenderShapes, TheLibraryLoadsWithTheStaticDataOverTheSampleCube)
     world.SetTranslation({0.0f, 0.0f, 100.0f});
     result->SetSource(nullptr, mesh, world);
     result->EnsureReady();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!mesh->GetPayload() && std::chrono::steady_clock::now() < deadline)
-    {
-        resources->Update();
-        std::this_thread::yield();
-    }
-    ASSERT_NE(mesh->GetPayload(), nullptr) << "the mesh's vertex data never arrived";
+    ASSERT_TRUE(UpdateResourcesUntil(resources, [&] { return mesh->GetPayload() != nullptr; }))
+        << "the mesh's vertex data never arrived";
     result->EnsureReady();
     ASSERT_EQ(result->GetPositions().size(), mesh->GetPayload()->m_aPositionStream.size());
     ASSERT_FALSE(result->GetPositions().empty());
@@ -80,5 +78,87 @@ TEST(SampleRenderShapes, TheLibraryLoadsWithTheStaticDataOverTheSampleCube)
         EXPECT_NEAR(position.z, 100.0f, 50.0f + 1e-3f);
 
     framework->Shutdown();
+    delete resources;
+}
+
+TEST(SampleRenderShapes, ANewWorldAsksForTheDeviceDataOfWhatItsRenderInstancesShow)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tSampleEngine engine = BootSampleEngine();
+    MXResourceSystem_Impl* resources = engine.m_pResources;
+    MXProjectData_Core_Raw_RenderShapeMesh* shape = MXProjectData_Core_Raw_RenderShapeMesh::FindByName("sample_cube");
+    ASSERT_NE(shape, nullptr);
+    MXProjectData_Core_Raw_Mesh* mesh = shape->GetFirstMesh();
+    ASSERT_NE(mesh, nullptr);
+    const MXProjectData_Core_Raw_Material* material = shape->m_apLods[0]->m_apLayers[0]->m_pMaterial;
+    ASSERT_NE(material, nullptr);
+    ASSERT_EQ(material->m_apTextureSlots.size(), 1u);
+    MXProjectData_Core_Raw_Texture* texture = material->m_apTextureSlots[0]->m_pTexture;
+    ASSERT_NE(texture, nullptr);
+    auto* meshResource = static_cast<MXResource*>(mesh->m_pRunResource);
+    auto* textureResource = static_cast<MXResource*>(texture->m_pRunResource);
+    ASSERT_NE(meshResource, nullptr);
+    ASSERT_NE(textureResource, nullptr);
+    MXSharedMemoryPtr<tGlobalInfo> globalInfo(tGlobalInfo::kCellTypeKey, tGlobalInfo::kCellGroupKey);
+    ASSERT_NE(globalInfo.Get(), nullptr);
+
+    struct tCase
+    {
+        const char* m_szName;
+        uint8_t m_ucSubMesh;
+        uint8_t m_bEditor;
+        bool m_bAsked;
+    };
+    const tCase cases[] = {
+        {"every part", 255, 0, true},
+        {"the only part", 0, 0, true},
+        {"a part past the shape's layers", 1, 0, false},
+        {"in the editor", 255, 1, false},
+    };
+    for (const tCase& test : cases)
+    {
+        SCOPED_TRACE(test.m_szName);
+        resources->RequestResourceUnload(meshResource, false, true, false);
+        resources->RequestResourceUnload(textureResource, false, true, false);
+        ASSERT_TRUE(UpdateResourcesUntil(resources, [&] {
+            return meshResource->GetPartState(RESOURCE_PART_COOKED) == RESOURCE_STATE_UNLOADED &&
+                   textureResource->GetPartState(RESOURCE_PART_COOKED) == RESOURCE_STATE_UNLOADED;
+        }));
+        ASSERT_EQ(mesh->GetCookedMesh(), nullptr);
+        ASSERT_EQ(texture->GetCookedHandle(), nullptr);
+
+        // A render instance as a mesh-shape component makes it: it reads the shape through its owner's member.
+        MXProjectData_Core_Raw_RenderShapeMesh* shown = shape;
+        auto* pawn = new MXProjectData_Core_Raw_EditorPawn;
+        pawn->m_ppMesh = &shown;
+        pawn->m_ucSubMesh = test.m_ucSubMesh;
+        pawn->m_ulEditorPawn = 0;
+        globalInfo.Get()->m_bFlag = test.m_bEditor;
+        auto* worldData = new MXProjectData_Core_Raw_ActorWorld;
+        auto* world = new MXWorldImpl(worldData, nullptr);
+        globalInfo.Get()->m_bFlag = 0;
+
+        const uint32_t expected = test.m_bAsked ? RESOURCE_STATE_LOADING : RESOURCE_STATE_UNLOADED;
+        EXPECT_EQ(meshResource->GetPartState(RESOURCE_PART_COOKED), expected);
+        EXPECT_EQ(textureResource->GetPartState(RESOURCE_PART_COOKED), expected);
+        delete world;
+        delete worldData;
+        delete pawn;
+
+        // Asked for: it arrives with no other request. Otherwise it is brought back for the next case.
+        if (!test.m_bAsked)
+        {
+            resources->RequestResourceLoad(meshResource, false, true, false);
+            resources->RequestResourceLoad(textureResource, false, true, false);
+        }
+        ASSERT_TRUE(UpdateResourcesUntil(resources, [&] {
+            return meshResource->GetPartState(RESOURCE_PART_COOKED) == RESOURCE_STATE_LOADED &&
+                   textureResource->GetPartState(RESOURCE_PART_COOKED) == RESOURCE_STATE_LOADED;
+        })) << "the device data never arrived";
+        EXPECT_NE(mesh->GetCookedMesh(), nullptr);
+        EXPECT_NE(texture->GetCookedHandle(), nullptr);
+    }
+
+    engine.m_pFramework->Shutdown();
     delete resources;
 }

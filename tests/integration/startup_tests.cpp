@@ -565,7 +565,7 @@ TEST(GameFolderTest, TheSampleMediaLoadAndServeTheEngine)
     EXPECT_EQ(height, 96);
 
     MXMessageInterface::CreateMessageSystem();
-    // The process's one renderer: later start-ups in this process use it too.
+    // The program's renderer lives as long as the process.
     MXRenderer_GL* renderer = CreateRenderer(context);
     MXFrameworkImpl* framework = CreateFramework(context);
     InitializeResources(resources);

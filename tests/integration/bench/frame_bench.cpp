@@ -54,6 +54,10 @@ struct tSampleScene
     }
 };
 
+// The frame steps around a timed part run paused: with the iteration count left to the library, a short
+// timed part would take the run through tens of thousands of whole frames.
+constexpr int kPausedIterations = 300;
+
 tSampleScene& Scene()
 {
     static tSampleScene s_Scene;
@@ -84,7 +88,7 @@ void BM_SampleFrame_Prepare_And_Present(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SampleFrame_Prepare_And_Present)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleFrame_Prepare_And_Present)->Unit(benchmark::kMillisecond)->Iterations(kPausedIterations);
 
 void BM_SampleFrame_PhaseOne_Update(benchmark::State& state)
 {
@@ -105,7 +109,7 @@ void BM_SampleFrame_PhaseOne_Update(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SampleFrame_PhaseOne_Update)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleFrame_PhaseOne_Update)->Unit(benchmark::kMillisecond)->Iterations(kPausedIterations);
 
 void BM_SampleFrame_PhaseTwo_Generate(benchmark::State& state)
 {
@@ -123,7 +127,7 @@ void BM_SampleFrame_PhaseTwo_Generate(benchmark::State& state)
         glFinish();
     }
 }
-BENCHMARK(BM_SampleFrame_PhaseTwo_Generate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleFrame_PhaseTwo_Generate)->Unit(benchmark::kMillisecond)->Iterations(kPausedIterations);
 
 // The floor: one full-screen clear of the same back buffer.
 void BM_BareFullScreenClear(benchmark::State& state)

@@ -380,9 +380,9 @@ TEST(DataBuilderTest, ABadSourceStopsTheBuilderNamingFileLineAndMember)
         {"procedural/animclip/thing.xml", "<SwayingChain skeleton=\"s\"/>\n",
          "procedural/animclip/thing.xml:1: the attribute 'bones' is missing"},
         {"procedural/mesh/box.xml", "<cube halfsize=\"-1\"/>\n",
-         "procedural/mesh/box.xml:1: 'halfsize' must be a positive number"},
+         "procedural/mesh/box.xml:1: 'halfsize' must be a decimal number above 0"},
         {"procedural/mesh/box.xml", "<sphere radius=\"1\"/>\n",
-         "procedural/mesh/box.xml:1: the source must be one <cube"},
+         "procedural/mesh/box.xml:1: no generator is called 'sphere'"},
     };
     for (const tCase& c : cases)
     {

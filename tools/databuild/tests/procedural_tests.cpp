@@ -32,7 +32,7 @@ tMade Make(const std::string& text, std::string& error)
     EnsureReflection();
     tProceduralResource data;
     tMade made;
-    if (MXMakeProceduralResource("sway.xml", text, "animclip", data, error))
+    if (MXMakeProceduralResource("sway.xml", text, "animclip", "sway", data, error))
     {
         EXPECT_EQ(data.m_pRawType, MXProjectData_Core_Raw_AnimationClip::GetReflectedDataType());
         EXPECT_EQ(data.m_pPayloadType, MXProjectData_Core_Raw_AnimationClip_Payload::GetReflectedDataType());
@@ -146,7 +146,7 @@ TEST(ProceduralDataTest, BadSourcesAreRefusedNamingFileLineAndWhat)
     // A generator makes one type only.
     tProceduralResource data;
     std::string error;
-    EXPECT_FALSE(MXMakeProceduralResource("sway.xml", swaying + "/>", "mesh", data, error));
+    EXPECT_FALSE(MXMakeProceduralResource("sway.xml", swaying + "/>", "mesh", "sway", data, error));
     EXPECT_EQ(error, "sway.xml:1: 'SwayingChain' makes resources of the type 'animclip', not 'mesh'");
     EXPECT_EQ(data.m_pRaw, nullptr);
 }

@@ -186,11 +186,9 @@ protected:
         m_pProcess = std::make_unique<MXRendererProcess>();
         m_pProcess->SetProvider(m_pRenderer.get());
         m_pSystem->SetCookingEnabled(true);
-        MXTextureQuality::SetTextureMipSkip(0);
     }
     void TearDown() override
     {
-        MXTextureQuality::SetTextureMipSkip(0);
         m_pSystem.reset();
         m_pProcess.reset();
         m_pRenderer.reset();
@@ -428,7 +426,8 @@ TEST_F(TextureBindTest, MipSkipReloadsSmallerTexturesButNotParticlesOrFixedOnes)
     for (MXProjectData_Core_Raw_Texture* raw : raws)
         ASSERT_EQ(raw->GetRenderTexture()->GetWidth(), 16u) << raw->m_strName;
 
-    MXTextureQuality::SetTextureMipSkip(2);
+    // The device's texture creation reads the renderer's setting.
+    m_pProcess->SetTextureMipSkip(2);
     EXPECT_EQ(MXReloadTextures("particles\\", [this] { Pump(); }), 1u);
     for (size_t i = 0; i < raws.size(); ++i)
     {

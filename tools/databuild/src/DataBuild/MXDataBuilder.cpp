@@ -1,9 +1,7 @@
 #include "DataBuild/MXDataBuilder.h"
 
 #include "DataBuild/MXProceduralData.h"
-#include "DataBuild/MXProceduralMeshes.h"
 #include "DataBuild/MXReflectedXmlReader.h"
-#include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Foundation/MXStringUtils.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
@@ -105,7 +103,7 @@ bool MXDataBuilder::Build(std::string& error)
     for (const char* folder : {"import", "raw", "cooked", "tmp"})
         fs::create_directories(m_DataRoot / folder, code);
     if (!CopyProjectFile(error) || !CopyImportSources(error) || !CopyFolder("res", error) ||
-        !BuildObjects(error) || !BuildProceduralMeshes(error) || !BuildProcedural(error) ||
+        !BuildObjects(error) || !BuildProcedural(error) ||
         !ImportAndCook(error))
         return false;
     RemoveStaleFiles();
@@ -287,73 +285,6 @@ bool MXDataBuilder::BuildObjects(std::string& error)
     return true;
 }
 
-bool MXDataBuilder::BuildProceduralMeshes(std::string& error)
-{
-    MXResourceDescriptor* descriptor = MXResourceDescriptor_Core_Mesh::GetInstance();
-    const fs::path folder = m_Sources / "procedural" / "mesh";
-    for (const fs::path& source : SortedFilesBelow(folder))
-    {
-        if (source.parent_path() != folder || source.extension() != ".xml")
-        {
-            error = source.string() + ":1: procedural meshes are procedural/mesh/<name>.xml";
-            return false;
-        }
-        if (descriptor->m_iTypeIndex == -1)
-        {
-            error = source.string() + ":1: the resource system has no mesh type";
-            return false;
-        }
-        std::string text;
-        if (!ReadWholeFile(source, text))
-        {
-            error = source.string() + ": cannot be read";
-            return false;
-        }
-        float halfSize = 0.0f;
-        if (!MXReadCubeSource(text, halfSize, error))
-        {
-            error = source.string() + ":" + error;
-            return false;
-        }
-
-        const std::string name = Lower(source.stem().string());
-        MXResource* resource = m_Resources.GetResourceByName(descriptor, name.c_str(), true);
-        m_astrResources.push_back(std::string(descriptor->GetShortName()) + " " + name);
-        std::string rawPath;
-        std::string payloadPath;
-        m_Resources.GetResourceFilePath(rawPath, resource, nullptr, RESOURCE_PART_RAW, true, false);
-        m_Resources.GetResourceFilePath(payloadPath, resource, nullptr, RESOURCE_PART_PAYLOAD, true, false);
-        rawPath = ToGeneric(rawPath);
-        payloadPath = ToGeneric(payloadPath);
-        m_astrFiles.push_back(rawPath);
-        m_astrFiles.push_back(payloadPath);
-
-        std::error_code code;
-        const fs::file_time_type built = fs::last_write_time(m_DataRoot / payloadPath, code);
-        if (!code && fs::exists(m_DataRoot / rawPath, code) && built >= fs::last_write_time(source) &&
-            built >= m_BuilderTime)
-            ++m_ulUpToDate;
-        else
-        {
-            auto* raw = new MXProjectData_Core_Raw_Mesh;
-            auto* payload = new MXProjectData_Core_Mesh_Payload;
-            MXBuildCubeMesh(halfSize, *raw, *payload);
-            // Shapes and other data refer to the mesh by this name.
-            raw->m_strName = name;
-            raw->m_aMaterials.emplace_back().m_strName = name;
-            resource->BindRawData(raw, nullptr, true);
-            resource->BindPayloadData(payload, nullptr);
-            if (!m_Resources.SaveResource(resource))
-            {
-                error = source.string() + ": the mesh '" + rawPath + "' could not be written";
-                return false;
-            }
-            m_astrBuilt.push_back(rawPath);
-        }
-    }
-    return true;
-}
-
 bool MXDataBuilder::BuildProcedural(std::string& error)
 {
     const fs::path folder = m_Sources / "procedural";
@@ -361,8 +292,6 @@ bool MXDataBuilder::BuildProcedural(std::string& error)
     {
         const fs::path relative = fs::relative(source, folder);
         const std::string shortName = relative.begin()->string();
-        if (EqualIgnoringCase(shortName, "mesh"))
-            continue; // BuildProceduralMeshes makes and cooks these
         if (std::distance(relative.begin(), relative.end()) != 2 || source.extension() != ".xml")
         {
             error = source.string() + ":1: procedural sources are procedural/<short name>/<name>.xml";
@@ -404,7 +333,8 @@ bool MXDataBuilder::BuildProcedural(std::string& error)
             return false;
         }
         tProceduralResource data;
-        if (!MXMakeProceduralResource(source.string(), text, Lower(descriptor->GetShortName()), data, error))
+        if (!MXMakeProceduralResource(source.string(), text, Lower(descriptor->GetShortName()), name, data,
+                                      error))
             return false;
         if (data.m_pRawType != descriptor->GetRawDataType() ||
             (data.m_pPayload && data.m_pPayloadType != descriptor->GetPayloadDataType()))

@@ -1,7 +1,9 @@
 #include "DataBuild/MXProceduralData.h"
 
 #include "Animation/MXAnimationData.h"
+#include "DataBuild/MXProceduralMeshes.h"
 #include "Geometry/MXQuaternion.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Toolbox/MXToolbox.h"
 
 #include <algorithm>
@@ -104,7 +106,27 @@ MXVector4 ToVector4(const MXQuaternion& q)
     return {q.x, q.y, q.z, q.w};
 }
 
-bool ReadSwayingChain(const tNode& node, tProceduralResource& out, std::string& error)
+bool ReadCube(const tNode& node, const std::string& name, tProceduralResource& out, std::string& error)
+{
+    tAttributes attributes(node);
+    float halfSize = 0.0f;
+    if (!attributes.Float("halfsize", 0.0f, 1.0e6f, true, halfSize, error) || !attributes.NothingLeft(error))
+        return false;
+    auto* raw = new MXProjectData_Core_Raw_Mesh;
+    auto* payload = new MXProjectData_Core_Mesh_Payload;
+    MXBuildCubeMesh(halfSize, *raw, *payload);
+    // Shapes and other data refer to the mesh by its name; its one material slot names the material of the
+    // same name.
+    raw->m_strName = name;
+    raw->m_aMaterials.emplace_back().m_strName = name;
+    out.m_pRaw = raw;
+    out.m_pRawType = MXProjectData_Core_Raw_Mesh::GetReflectedDataType();
+    out.m_pPayload = payload;
+    out.m_pPayloadType = MXProjectData_Core_Mesh_Payload::GetReflectedDataType();
+    return true;
+}
+
+bool ReadSwayingChain(const tNode& node, const std::string&, tProceduralResource& out, std::string& error)
 {
     tAttributes attributes(node);
     tSwayingChain chain;
@@ -133,10 +155,11 @@ struct tGenerator
 {
     const char* m_szElement;
     const char* m_szShortName;
-    bool (*m_pfnRead)(const tNode&, tProceduralResource&, std::string&);
+    bool (*m_pfnRead)(const tNode&, const std::string& name, tProceduralResource&, std::string&);
 };
 
 constexpr tGenerator kGenerators[] = {
+    {"cube", "mesh", &ReadCube},
     {"SwayingChain", "animclip", &ReadSwayingChain},
 };
 } // namespace
@@ -199,7 +222,8 @@ MXMakeSwayingChain(const tSwayingChain& chain, MXProjectData_Core_Raw_AnimationC
 }
 
 bool MXMakeProceduralResource(const std::string& fileName, const std::string& text,
-                              const std::string& shortName, tProceduralResource& out, std::string& error)
+                              const std::string& shortName, const std::string& name, tProceduralResource& out,
+                              std::string& error)
 {
     out = {};
     std::vector<char> buffer(text.begin(), text.end());
@@ -234,7 +258,7 @@ bool MXMakeProceduralResource(const std::string& fileName, const std::string& te
             error = where + "'" + element + "' takes attributes only";
             return false;
         }
-        if (!generator.m_pfnRead(*root, out, error))
+        if (!generator.m_pfnRead(*root, name, out, error))
         {
             error = where + error;
             return false;

@@ -60,32 +60,3 @@ void MXBuildCubeMesh(float halfSize, MXProjectData_Core_Raw_Mesh& raw,
     subMesh.m_ulMaterialIndex = 0;
     subMesh.m_boundingBox = raw.m_boundingBox;
 }
-
-bool MXReadCubeSource(const std::string& text, float& halfSize, std::string& error)
-{
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
-    rapidxml::xml_document<char> document;
-    MXToolbox::tXmlParseError parseError;
-    if (!MXToolbox::ParseXml(document, buffer.data(), &parseError))
-    {
-        error = "1: " + parseError.m_strWhat;
-        return false;
-    }
-    const rapidxml::xml_node<char>* root = document.first_node();
-    if (!root || std::strcmp(root->name(), "cube") != 0)
-    {
-        error = "1: the source must be one <cube halfsize=\"...\"/> element";
-        return false;
-    }
-    const rapidxml::xml_attribute<char>* size = root->first_attribute("halfsize");
-    char* end = nullptr;
-    const float value = size ? std::strtof(size->value(), &end) : 0.0f;
-    if (!size || end == size->value() || *end != '\0' || !std::isfinite(value) || value <= 0.0f)
-    {
-        error = "1: 'halfsize' must be a positive number";
-        return false;
-    }
-    halfSize = value;
-    return true;
-}

@@ -2,8 +2,6 @@
 // modelling tool behind them.
 #pragma once
 
-#include <string>
-
 class MXProjectData_Core_Raw_Mesh;
 struct MXProjectData_Core_Mesh_Payload;
 
@@ -11,7 +9,3 @@ struct MXProjectData_Core_Mesh_Payload;
 // normal, tangent and uvs), 36 indices, one sub-mesh using material slot 0.
 void MXBuildCubeMesh(float halfSize, MXProjectData_Core_Raw_Mesh& raw,
                      MXProjectData_Core_Mesh_Payload& payload);
-
-// Reads a procedural mesh source: one element <cube halfsize="..."/> with a finite positive size. False with
-// "<line>: <what>" in `error`.
-bool MXReadCubeSource(const std::string& text, float& halfSize, std::string& error);

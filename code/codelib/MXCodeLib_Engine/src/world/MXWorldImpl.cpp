@@ -6,8 +6,16 @@
 #include "JobSystem/MXJob.h"
 #include "JobSystem/MXJobSystem.h"
 #include "MemoryManager/MXMemoryManager.h"
+#include "Foundation/MXSharedMemoryPtr.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "Rendering/MXProjectData_Core_Material.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
+#include "Rendering/MXRendererInterface.h"
+#include "ResourceSystem/MXResource.h"
+#include "ResourceSystem/MXResourceSystem.h"
 #include "TypeManager/MXTypeManager.h"
 #include "actor/MXActorEntry.h"
 #include "world/MXWorldCode.h"
@@ -16,9 +24,32 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <memory>
 
 MX_IMPLEMENT_ABSTRACT_TYPE(MXWorldCode, MXTypedObject)
+
+// Long loops over actors give the renderer its tick every interval. (Heartbeats to peers join this once
+// network sessions exist.)
+class tLongOperationTick
+{
+public:
+    explicit tLongOperationTick(double seconds) : m_Interval(seconds) {}
+
+    void operator()()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_Start <= m_Interval)
+            return;
+        if (MXRendererInterface* renderer = MXRendererInterface::GetInstance())
+            renderer->CallRenderInterfaceHook49();
+        m_Start = now;
+    }
+
+private:
+    std::chrono::duration<double> m_Interval;
+    std::chrono::steady_clock::time_point m_Start = std::chrono::steady_clock::now();
+};
 
 namespace
 {
@@ -46,6 +77,14 @@ uint32_t EnsureWorldMemoryArea()
                                          MXMemoryManager::ALLOC_CPU, true, false);
     }();
     return s_ulArea;
+}
+
+// Queues the load of a resource's cooked part; the resource system drops a request already served.
+void RequestCookedPart(void* runResource)
+{
+    auto* resource = static_cast<MXResource*>(runResource);
+    if (MXResourceQueryInterface* owner = resource ? resource->GetOwner() : nullptr)
+        owner->RequestResourceLoad(resource, false, true, false);
 }
 
 // The running job system, or null when no framework runs (the scheduling then runs on this thread).
@@ -223,10 +262,12 @@ MXWorldImpl::~MXWorldImpl()
     // The scheduling job reads this world's actors.
     WaitForSchedulingJob();
     MXMemoryManager::AreaOverride area(MXMemoryManager::ALLOC_CPU, EnsureWorldMemoryArea());
+    tLongOperationTick tick(2.0);
     for (MXActorEntry* entry : m_apAllActors)
     {
         entry->Teardown();
         delete entry;
+        tick();
     }
     m_apAllActors.clear();
     m_apAwakeActors.clear();
@@ -252,20 +293,67 @@ void MXWorldImpl::Populate()
 {
     MXMemoryManager::AreaOverride area(MXMemoryManager::ALLOC_CPU, EnsureWorldMemoryArea());
     m_bPopulating = true;
+    tLongOperationTick tick(1.0);
     if (m_pWorldData->m_pTransform)
         m_pWorldData->m_pTransform->UpdateTransforms();
     for (MXProjectData_Core_Raw_ActorLayerRef* layerRef : m_pWorldData->m_apLayers)
         if (layerRef && layerRef->m_pLayerRef)
-            PopulateLayer(layerRef->m_pLayerRef);
+            PopulateLayer(layerRef->m_pLayerRef, nullptr);
     if (m_pWorldData->m_pDefaultLayer)
-        PopulateLayer(m_pWorldData->m_pDefaultLayer);
+        PopulateLayer(m_pWorldData->m_pDefaultLayer, &tick);
     for (MXActorEntry* actor : m_apAwakeActors)
         if (actor->m_ulUpdateRegionMask == 0)
             actor->m_ulUpdateRegionMask = GetUpdateRegionMask(actor->m_vPosition);
     m_bPopulating = false;
+    if (!MXGetGlobalInfoFlag())
+        RequestPawnData();
 }
 
-void MXWorldImpl::PopulateLayer(MXProjectData_Core_Raw_ActorLayer* layer)
+// What the render instances show is asked for now, so that it is there by the first frames that draw it.
+void MXWorldImpl::RequestPawnData()
+{
+    std::vector<void*> pawns;
+    MXReflectionInterface::GetInstance()->GetXRefObjectsOfType(
+        pawns, MXProjectData_Core_Raw_EditorPawn::GetReflectedDataType(), false);
+    MXRendererInterface* renderer = MXRendererInterface::GetInstance();
+    for (void* object : pawns)
+    {
+        const auto* pawn = static_cast<const MXProjectData_Core_Raw_EditorPawn*>(object);
+        const MXProjectData_Core_Raw_RenderShapeMesh* shape = pawn->m_ppMesh ? *pawn->m_ppMesh : nullptr;
+        if (!shape || shape->m_apLods.empty() || !shape->m_apLods[0])
+            continue;
+        const auto& layers = shape->m_apLods[0]->m_apLayers;
+        size_t first = 0;
+        size_t end = layers.size();
+        if (pawn->m_ucSubMesh != 255)
+        {
+            // A selection past the layers shows nothing.
+            first = std::min<size_t>(pawn->m_ucSubMesh, layers.size());
+            end = std::min(first + 1, layers.size());
+        }
+        for (size_t i = first; i < end; ++i)
+        {
+            const MXProjectData_Core_Raw_RenderShapeMeshLayer* layer = layers[i];
+            if (!layer || !layer->m_pMesh)
+                continue;
+            if (!layer->m_pMesh->GetCookedMesh())
+                RequestCookedPart(layer->m_pMesh->m_pRunResource);
+            if (!layer->m_pMaterial)
+                continue;
+            for (const MXProjectData_Core_Raw_MaterialTextureSlot* slot : layer->m_pMaterial->m_apTextureSlots)
+            {
+                MXProjectData_Core_Raw_Texture* texture = slot ? slot->m_pTexture : nullptr;
+                if (!texture || texture->GetCookedHandle())
+                    continue;
+                RequestCookedPart(texture->m_pRunResource);
+                if (renderer)
+                    renderer->GetBlackTexture();
+            }
+        }
+    }
+}
+
+void MXWorldImpl::PopulateLayer(MXProjectData_Core_Raw_ActorLayer* layer, tLongOperationTick* tick)
 {
     std::vector<MXActorEntry*> built;
     for (size_t i = layer->m_apActors.size(); i-- > 0;)
@@ -282,6 +370,8 @@ void MXWorldImpl::PopulateLayer(MXProjectData_Core_Raw_ActorLayer* layer)
         RecursivelyCreateActor(built, record, record->m_pPrefab, transform.get(), nullptr, true, nullptr, false,
                                false);
         built.clear();
+        if (tick)
+            (*tick)();
     }
 }
 

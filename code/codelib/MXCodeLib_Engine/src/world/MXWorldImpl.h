@@ -15,6 +15,7 @@ class MXActorSchedule_Job;
 class MXProjectData_Core_Raw_ActorEntry;
 class MXProjectData_Core_Raw_ActorLayer;
 class MXProjectData_Core_Raw_ActorWorldCode;
+class tLongOperationTick;
 
 class MXWorldImpl final : public MXWorld
 {
@@ -108,7 +109,9 @@ private:
 
     void CreateWorldCode(MXProjectData_Core_Raw_ActorWorldCode& record);
     void Populate();
-    void PopulateLayer(MXProjectData_Core_Raw_ActorLayer* layer);
+    // Calls tick after each top-level actor when given.
+    void PopulateLayer(MXProjectData_Core_Raw_ActorLayer* layer, tLongOperationTick* tick);
+    void RequestPawnData();
     void ProcessDestructionQueue();
     void CheckForActorWakeup();
     void Hibernate(MXActorEntry* actor, uint64_t mask);

@@ -7,6 +7,7 @@
 #include "JobSystem/MXJobSystem.h"
 #include "RenderGL/MXTextureFormat_GL.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
+#include "Rendering/MXRendererInterface.h"
 
 #include <epoxy/gl.h>
 
@@ -98,6 +99,8 @@ void MXTextureQuality::SetTextureMipSkip(uint32_t ulSkip)
 
 uint32_t MXTextureQuality::GetTextureMipSkip()
 {
+    if (MXRendererInterface* renderer = MXRendererInterface::GetInstance())
+        return static_cast<uint32_t>(std::max(0, renderer->GetTextureMipSkip()));
     return s_ulMipSkip.load();
 }
 
@@ -108,6 +111,8 @@ void MXTextureQuality::SetAnisotropy(uint32_t ulLevel)
 
 uint32_t MXTextureQuality::GetAnisotropy()
 {
+    if (MXRendererInterface* renderer = MXRendererInterface::GetInstance())
+        return static_cast<uint32_t>(std::max(0, renderer->GetAnisotropy()));
     return s_ulAnisotropy.load();
 }
 

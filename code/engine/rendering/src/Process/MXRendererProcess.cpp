@@ -436,6 +436,8 @@ void MXRendererProcess::ApplyPendingChanges()
     {
         m_iAnisotropy = m_iRequestedAnisotropy;
         WaitForAllJobs(kAllGroups);
+        if (MXShaderSystemImpl* shaders = MXShaderSystemImpl::Get())
+            shaders->ReinitializeCompiledPasses();
     }
     if (m_bResetPending)
     {

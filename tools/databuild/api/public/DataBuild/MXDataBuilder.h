@@ -9,15 +9,13 @@
 //                                             resource <name> of the type with that short name, one
 //                                             reflected object written as XML (MXReflectedXmlReader),
 //                                             saved through the resource system
-//   procedural/mesh/<name>.xml            ->  data/raw/mesh/<name>.rawmesh and .payloadmesh: a mesh made in
-//                                             code from the shape the source names (<cube halfsize="50"/>)
+//   procedural/<short name>/<name>.xml    ->  data/raw/... and the payload of resource <name> of the type
+//                                             with that short name, made in code by the generator the
+//                                             source names (DataBuild/MXProceduralData.h: meshes, clips)
 // Then the engine's importers turn every import source into its raw and payload files, and every type
 // with a cooker is cooked into data/cooked/<platform>/ for the program's render API: the program itself
-// imports only the types marked for start-up and cooks nothing.
-//   procedural/<short name>/<name>.xml    ->  data/raw/... and the payload of resource <name> of another
-//                                             type, made by the generator the source names
-//                                             (DataBuild/MXProceduralData.h)
-// and the empty folders data/cooked and data/tmp the engine fills. A new resource of an existing type is a
+// imports only the types marked for start-up and cooks nothing. The engine fills the folders data/cooked and
+// data/tmp. A new resource of an existing type is a
 // new source file; nothing here knows a type.
 //
 // Builds are incremental: a raw file is written again only when its source, or the builder itself, is newer.
@@ -59,7 +57,6 @@ private:
     // The registered type with that short name (any letter case), or null.
     MXResourceDescriptor* FindType(const std::string& shortName) const;
     bool BuildObjects(std::string& error);
-    bool BuildProceduralMeshes(std::string& error);
     bool BuildProcedural(std::string& error);
     void RemoveStaleFiles();
     bool WriteList(std::string& error);

@@ -6,6 +6,10 @@
 //                                           nothing else may appear.
 //
 // Generators:
+//   <cube halfsize="..."/>
+//       short name "mesh": a cube of that half size around the origin (24 vertices, four per face, 36
+//       indices, one sub-mesh), named after the resource; its one material slot names the material of the
+//       same name.
 //   <SwayingChain skeleton="..." bones="..." boneLength="..." seconds="..." framerate="..." degrees="..."/>
 //       short name "animclip": an animation clip carrying its skeleton, a chain of `bones` bones standing
 //       up along +z, each `boneLength` above its parent; bone 0 is "Root", bone j "Link<j>". The clip lasts
@@ -43,9 +47,9 @@ struct tProceduralResource
     MXReflectedDataType* m_pPayloadType = nullptr;
 };
 
-// Makes the data a procedural source describes for a resource of the type with that short name. False with
+// Makes the data a procedural source describes for resource `name` of the type with that short name. False with
 // "<file>:<line>: <what>" in `error` for an unknown generator, one of another type, an unknown, missing or
 // malformed attribute, or a number out of its range; the caller owns what `out` holds.
 [[nodiscard]] bool MXMakeProceduralResource(const std::string& fileName, const std::string& text,
-                                            const std::string& shortName, tProceduralResource& out,
-                                            std::string& error);
+                                            const std::string& shortName, const std::string& name,
+                                            tProceduralResource& out, std::string& error);

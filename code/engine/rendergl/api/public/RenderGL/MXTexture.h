@@ -39,7 +39,8 @@ struct MXTextureDesc
 };
 
 // Quality settings the renderer hands down: top mips cooked textures drop, and the anisotropy level of
-// default-filtered samplers (0: off).
+// default-filtered samplers (0: off). While a renderer process lives its settings are read; the values set
+// here serve the device without one (tools, device tests).
 struct MXTextureQuality
 {
     static void SetTextureMipSkip(uint32_t ulSkip);
