@@ -1,6 +1,7 @@
 // The preview state shows the world named at attach time, else the one its data names.
 #include "GameLogicTestSupport.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "ProjectData/MXProjectData_Core_GameState.h"
 #include "TestLog.h"
 #include "TypeManager/MXTypeManager.h"
 #include "gamestates/MXGameStatePreview.h"
@@ -75,4 +76,29 @@ TEST(PreviewStateRegistration, ThePreviewStateIsKnownByNameBeforeAnyUse)
     ASSERT_NE(type, nullptr);
     EXPECT_NE(type->FindMemberIndex("m_pWorldDesc"), -1);
     EXPECT_NE(MXTypeManagerImpl::GetInstance()->FindTypeByName("MXGameStatePreview"), nullptr);
+}
+
+// A state cloned from a definition whose world is not loaded waits for that reference to resolve; popped
+// and released before it does, it takes the wait with it.
+TEST(PreviewStateClone, AStateReleasedBeforeItsWorldResolvesLeavesNothingQueued)
+{
+    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
+    ASSERT_NE(reflection, nullptr);
+    void* absent = nullptr;
+    MXGuid unknown;
+    MXGuid::GenerateNew(unknown);
+    reflection->QueuePendingXRef(&absent, "worlds\\not_loaded", unknown,
+                                 MXProjectData_Core_Raw_ActorWorld::GetReflectedDataType());
+    reflection->ResolvePendingXRefs(true);
+    ASSERT_NE(absent, nullptr) << "a stand-in for the absent world";
+
+    MXProjectData_Core_GameState definition(*MXGameStatePreview::GetStaticType());
+    ASSERT_NE(definition.m_pData, nullptr);
+    static_cast<MXGameStatePreview*>(definition.m_pData)->m_pWorldDesc =
+        static_cast<MXProjectData_Core_Raw_ActorWorld*>(absent);
+    MXRefPtr<MXGameState> state(MXCloneGameState(definition));
+    ASSERT_NE(state.get(), nullptr);
+    state = nullptr;
+    // Writes into the freed state unless its waiting reference went with it (AddressSanitizer).
+    reflection->ResolvePendingXRefs(false);
 }

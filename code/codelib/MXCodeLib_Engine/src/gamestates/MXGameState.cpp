@@ -26,3 +26,14 @@ MXGameState* MXCloneGameState(const MXProjectData_Core_GameState& definition)
     return static_cast<MXGameState*>(
         MXReflectionInterface::GetInstance()->Clone(definition.m_pData, definition.m_pDataType));
 }
+
+void MXGameState::DestroyReleased() const
+{
+    // The state's reflected settings share its address (the state class derives from MXGameState first).
+    if (MXReflectionInterface* reflection = MXReflectionInterface::GetInstance())
+    {
+        if (MXReflectedDataType* type = reflection->FindDataType(GetType()->m_strName.c_str()))
+            reflection->DropPendingOf(const_cast<MXGameState*>(this), type);
+    }
+    delete this;
+}

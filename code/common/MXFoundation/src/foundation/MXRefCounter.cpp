@@ -14,5 +14,5 @@ void MXRefCounter::Release() const
     if (m_iRefCount.load(std::memory_order_relaxed) <= 0)
         MXFatal("Tried to release reference on object without any active references!");
     if (m_iRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete this;
+        DestroyReleased();
 }

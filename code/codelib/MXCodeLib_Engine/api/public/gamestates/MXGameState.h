@@ -48,6 +48,9 @@ class MXGameState : public MXInputReceiver, public MXTypedObject
 protected:
     friend class MXGameStateManagerImpl;
 
+    // A state cloned from a definition may hold references still waiting to be resolved: they go with it.
+    void DestroyReleased() const override;
+
     MXGameStateManager* m_pManager = nullptr; // not owned
     bool m_bFinished = false;
 };

@@ -19,6 +19,10 @@ public:
     void Release() const;
     int32_t GetRefCount() const { return m_iRefCount.load(std::memory_order_relaxed); }
 
+protected:
+    // Called once the last reference is released; deletes the object.
+    virtual void DestroyReleased() const { delete this; }
+
 private:
     mutable std::atomic<int32_t> m_iRefCount{0};
 };
