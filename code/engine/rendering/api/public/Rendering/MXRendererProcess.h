@@ -13,6 +13,7 @@
 #include "ProcessManager/MXProcess.h"
 #include "Rendering/MXRendererInterface.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -124,8 +125,9 @@ private:
     bool m_bBackBufferFullscreen = false;
     int32_t m_iBackBufferWidth = 0;
     int32_t m_iBackBufferHeight = 0;
-    int32_t m_iTextureMipSkip = 0;
-    int32_t m_iAnisotropy = 2;
+    // Read by texture and sampler creation on any thread.
+    std::atomic<int32_t> m_iTextureMipSkip{0};
+    std::atomic<int32_t> m_iAnisotropy{2};
     int32_t m_iRequestedAnisotropy = 2;
     MXRefPtr<MXPipelineTask_GenerateCommandBuffer> m_pGenerateTask;
     uint32_t m_ulJobGroup = 0;
