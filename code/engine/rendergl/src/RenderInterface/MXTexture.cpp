@@ -5,6 +5,7 @@
 #include "Framework/MXFrameworkImpl.h"
 #include "JobSystem/MXJob.h"
 #include "JobSystem/MXJobSystem.h"
+#include "RenderGL/MXRenderInterface_GL.h"
 #include "RenderGL/MXTextureFormat_GL.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "Rendering/MXRendererInterface.h"
@@ -123,6 +124,8 @@ MXTexture::MXTexture(const MXTextureDesc& desc, const char* szName)
 
 MXTexture::~MXTexture()
 {
+    // Also a texture of another owner: that owner deletes the name next.
+    MXRenderInterface_GL::ForgetTexture(m_uResource);
     if (m_uResource && m_bOwnsResource)
         glDeleteTextures(1, &m_uResource);
 }
