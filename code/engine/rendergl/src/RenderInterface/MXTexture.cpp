@@ -245,7 +245,7 @@ MXTexture::MXTexture(const MXProjectData_Core_Raw_Texture& description,
     uint32_t skip = MXTextureQuality::GetTextureMipSkip();
     if (m_strName.size() >= 10 && m_strName.find("particles\\") != std::string::npos)
         skip = 0;
-    if (skip >= m_ulMipLevels || (m_ulWidth >> skip) < 4 || (m_ulHeight >> skip) < 4)
+    if (skip >= m_ulMipLevels || skip >= 32 || (m_ulWidth >> skip) < 4 || (m_ulHeight >> skip) < 4)
         skip = 0;
     const uint32_t fullWidth = m_ulWidth;
     m_ulWidth >>= skip;
