@@ -5,6 +5,8 @@
 # Classes register themselves with the type manager during static initialisation and nothing may refer
 # to them by symbol, so every module is linked whole into whatever uses it.
 
+include(${CMAKE_CURRENT_LIST_DIR}/MXTestSuites.cmake)
+
 function(mx_link_modules TARGET VISIBILITY)
     foreach(dep IN LISTS ARGN)
         if(TARGET ${dep} AND NOT dep MATCHES "::")
@@ -53,8 +55,7 @@ function(mx_module NAME)
             target_link_libraries(${NAME}_tests PRIVATE GTest::gtest_main GTest::gmock ${M_TEST_LIBS})
             target_compile_definitions(${NAME}_tests PRIVATE
                 MX_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MX_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
-            gtest_discover_tests(${NAME}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                PROPERTIES ENVIRONMENT "MX_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
+            mx_test_suites(${NAME}_tests ${NAME}_tests ENVIRONMENT "MX_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
         endif()
     endif()
 

@@ -17,8 +17,9 @@ if command -v clang-16 >/dev/null && command -v clang++-16 >/dev/null; then
     CC=clang-16 CXX=clang++-16 cmake -S "$ROOT" -B "$FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMX_FUZZ=ON \
         -DMX_BUILD_TESTS=OFF >/dev/null
     cmake --build "$FUZZ" -j "$JOBS" --target mx_fuzz_all
-    for description in "$FUZZ"/fuzz-targets/*; do
-        [ -f "$description" ] || continue
+    # Each run is one process on one core: as many run at once as there are jobs.
+    fuzz_one() {
+        local description=$1 fuzzer seeds name corpus
         { read -r fuzzer; read -r seeds; } <"$description"
         name="$(basename "$description")"
         # The fuzzer adds what it finds to its first corpus folder: keep the checked-in seeds untouched.
@@ -30,9 +31,17 @@ if command -v clang-16 >/dev/null && command -v clang++-16 >/dev/null; then
             -artifact_prefix="$FUZZ/artifacts/$name-" "$corpus" >"$FUZZ/$name.log" 2>&1; then
             tail -n 60 "$FUZZ/$name.log"
             echo "fuzz: $name found a failure (input in $FUZZ/artifacts/)" >&2
-            exit 1
+            return 1
         fi
+    }
+    failed=0
+    for description in "$FUZZ"/fuzz-targets/*; do
+        [ -f "$description" ] || continue
+        while (($(jobs -rp | wc -l) >= JOBS)); do wait -n || failed=1; done
+        fuzz_one "$description" &
     done
+    while (($(jobs -rp | wc -l) > 0)); do wait -n || failed=1; done
+    if ((failed)); then exit 1; fi
 fi
 
 # Tests never open a window or a dialog.

@@ -1,6 +1,7 @@
 // The data builder as the build runs it (the executable on a sources folder and a game folder), and the
 // engine started on what it wrote.
 #include "Animation/MXAnimationData.h"
+#include "FileManager/MXFileSystemInterface.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -128,6 +129,10 @@ std::map<std::string, fs::file_time_type> RawFileTimes(const fs::path& game)
 template <typename F> void StartEngine(const fs::path& data, F check)
 {
     ASSERT_EQ(chdir(data.c_str()), 0);
+    // The file system takes its data folder from the working folder when it is made: a start-up earlier in
+    // the process made it on another game folder.
+    if (MXFileSystemInterface* files = MXFileSystemInterface::GetInstance())
+        files->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, data.c_str());
     if (!MXReflectionInterface::GetInstance())
         MXReflectionInterface::DoOneTimeInit();
     MXPluginInitContext context;
@@ -273,8 +278,8 @@ TEST(DataBuilderTest, ProceduralMeshIsBuiltWithItsPayloadAndCookedPart)
     StartEngine(game / "data",
                 [](MXResourceSystem_Impl& resources)
                 {
-                    MXResource* box =
-                        resources.GetResourceByName(MXResourceDescriptor_Core_Mesh::GetInstance(), "box", false);
+                    MXResource* box = resources.GetResourceByName(
+                        MXResourceDescriptor_Core_Mesh::GetInstance(), "box", false);
                     ASSERT_NE(box, nullptr);
                     auto* raw = static_cast<MXProjectData_Core_Raw_Mesh*>(box->GetCommonRawData());
                     ASSERT_NE(raw, nullptr);

@@ -104,11 +104,13 @@ protected:
         MXTime::InitTimeData(m_Time);
         m_Time.m_fDelta = 1.0f / 60.0f;
         m_Time.m_fMinStep = 0.0f;
+        // A framework made earlier in the process owns the record there now: it comes back afterwards.
+        m_pProcessTime = m_TimeCell.Get();
         m_TimeCell.Set(&m_Time);
     }
     void TearDown() override
     {
-        m_TimeCell.Set(nullptr);
+        m_TimeCell.Set(m_pProcessTime);
         MXReflectedDataType* type = MXProjectData_Core_Cooked_Shader::GetReflectedDataType();
         m_Binder.UnbindData(nullptr, 0, &m_Cooked, type);
         RenderInterfaceTest::TearDown();
@@ -134,6 +136,7 @@ protected:
     MXCompiledShaderPass_Ref* m_pFadePass = nullptr;
     MXCompiledShaderPass_Ref* m_pSplashPass = nullptr;
     tTimeData m_Time{};
+    tTimeData* m_pProcessTime = nullptr;
     MXSharedMemoryPtr<tTimeData> m_TimeCell{tTimeData::kCellTypeKey, tTimeData::kCellGroupKey};
     std::unique_ptr<MXRenderBuffer> m_pTarget;
     tPinTexture m_TargetPin;

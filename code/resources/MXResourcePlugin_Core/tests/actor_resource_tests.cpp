@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -121,6 +122,45 @@ TEST(ActorResources, AGraphFromARawFileIsCheckedBeforeItIsKept)
             EXPECT_EQ(log.Count("Actor data 'camp' refused"), damaged ? 1 : 0);
         }
     }
+}
+
+TEST(ActorResources, RawDataGoneBeforeReferencesResolveLeavesNothingQueued)
+{
+    // Raw data waits for the next resolution of references for its post-loads. A resource whose raw data
+    // is refused, unloaded or destroyed before that must take its share out of the queue.
+    Reflection();
+    MXTestLog log;
+    std::vector<std::unique_ptr<MXResource>> kept;
+    for (int i = 0; i < kCaseCount; ++i)
+    {
+        const tCase& test = Cases()[i];
+        SCOPED_TRACE(test.m_szName);
+        for (int fate = 0; fate < 4; ++fate)
+        {
+            std::unique_ptr<MXResource> resource = NewResource(test);
+            MXIOStream_MemoryDynamic stream;
+            WriteRawFile(stream, test.m_pDescriptor->GetRawDataType(), test.m_fnMakeRaw(fate == 1));
+            MXResourceLoadContext context;
+            context.m_iPart = RESOURCE_PART_RAW;
+            context.m_pStream = &stream;
+            context.m_pReflection = Reflection();
+            EXPECT_EQ(resource->OnLoadPhase(&context), PHASE_LOAD_COMPLETE);
+            if (fate == 2)
+            {
+                MXResourceUnloadContext unload;
+                unload.m_iPart = RESOURCE_PART_RAW;
+                unload.m_pReflection = Reflection();
+                resource->OnUnloadPhase(&unload);
+            }
+            // fate 3: the resource itself goes
+            if (fate == 0)
+                kept.push_back(std::move(resource));
+        }
+    }
+    EXPECT_EQ(log.Count("Refused the raw data of resource 'camp'"), kCaseCount);
+    Reflection()->ResolvePendingXRefs(false);
+    for (const auto& resource : kept)
+        EXPECT_NE(resource->GetCommonRawData(), nullptr);
 }
 
 TEST(ActorResources, AGraphFromAnImporterIsCheckedBeforeItIsBound)

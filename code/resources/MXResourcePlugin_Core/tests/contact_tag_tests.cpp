@@ -26,11 +26,23 @@ template <typename T> void Write(MXIOStream_MemoryDynamic& stream, const T& obje
     stream.Seek(0);
 }
 
+// A reference not found while reading waits in the reflection system's queue: the owner takes it out
+// before freeing the object.
+template <typename T> struct tReadDeleter
+{
+    void operator()(T* object) const
+    {
+        Reflection()->DropPendingOf(object, T::GetReflectedDataType());
+        delete object;
+    }
+};
+
 // As a resource's raw file is read: stored GUIDs kept, references resolved at once.
-template <typename T> std::unique_ptr<T> Read(MXIOStream_MemoryDynamic& stream)
+template <typename T> std::unique_ptr<T, tReadDeleter<T>> Read(MXIOStream_MemoryDynamic& stream)
 {
     MXReflectedDataType* type = T::GetReflectedDataType();
-    return std::unique_ptr<T>(static_cast<T*>(Reflection()->Deserialize(&stream, &type, true, false, true)));
+    return std::unique_ptr<T, tReadDeleter<T>>(
+        static_cast<T*>(Reflection()->Deserialize(&stream, &type, true, false, true)));
 }
 
 MXProjectData_ContactTag* NewTag(MXProjectData_ContactTagTopLevel& top, const char* name)

@@ -197,6 +197,51 @@ TEST(ReflectionArchive, CrossReferencesResolveByGuidThenByNameOrWait)
     DestroyGraph(waiting, NodeType());
 }
 
+TEST(ReflectionArchive, AGraphDroppedBeforeResolutionLeavesNoQueuedWorkBehind)
+{
+    // Post-loading leaves embedded, inline, owned and in a child, and references to a target not there yet.
+    auto target = std::make_unique<MXArcTest_Target>("later");
+    MXArcTest_Leaf owned;
+    MXArcTest_Node child;
+    child.m_pTarget = target.get();
+    MXArcTest_Node node;
+    node.m_aInline.resize(2);
+    node.m_pShared = &owned;
+    node.m_pTarget = target.get();
+    node.m_apTargets = {target.get()};
+    node.m_pChild = &child;
+    const std::vector<uint8_t> bytes = Write(&node, NodeType());
+    target.reset();
+
+    // Read the way raw data is: post-loads and references wait for the next resolution.
+    auto* dropped = static_cast<MXArcTest_Node*>(Read(bytes, nullptr, false, false));
+    auto* kept = static_cast<MXArcTest_Node*>(Read(bytes, nullptr, false, false));
+    ASSERT_NE(dropped, nullptr);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->m_Embedded.m_iPostLoads, 0);
+    Reflection()->DropPendingOf(dropped, NodeType());
+    DestroyGraph(dropped, NodeType());
+
+    // Only the kept graph is patched and post-loaded, once (the sanitizers watch the freed one).
+    MXArcTest_Target late("later");
+    Reflection()->ResolvePendingXRefs(false);
+    EXPECT_EQ(kept->m_pTarget, &late);
+    ASSERT_EQ(kept->m_apTargets.size(), 1u);
+    EXPECT_EQ(kept->m_apTargets[0], &late);
+    ASSERT_NE(kept->m_pChild, nullptr);
+    EXPECT_EQ(kept->m_pChild->m_pTarget, &late);
+    const MXArcTest_Leaf* leaves[] = {&kept->m_Embedded, &kept->m_aInline[0], &kept->m_aInline[1],
+                                      kept->m_pShared, &kept->m_pChild->m_Embedded};
+    for (const MXArcTest_Leaf* leaf : leaves)
+    {
+        ASSERT_NE(leaf, nullptr);
+        EXPECT_EQ(leaf->m_iPostLoads, 1);
+    }
+    Reflection()->RunPendingPostLoads();
+    EXPECT_EQ(kept->m_Embedded.m_iPostLoads, 1);
+    DestroyGraph(kept, NodeType());
+}
+
 TEST(ReflectionArchive, OlderVersionsOfTheFormat)
 {
     MXArcTest_Node node;

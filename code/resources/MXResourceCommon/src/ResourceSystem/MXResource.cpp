@@ -57,6 +57,10 @@ MXReflectedDataType* EntryType()
 
 MXResource::tDataEntry::~tDataEntry()
 {
+    // Raw data waits for the next ResolvePendingXRefs for its post-loads and references; an entry dropped
+    // before that (an unload, a reload, a failed load) takes them out of the queues.
+    if (MXReflectionInterface* reflection = MXReflectionInterface::GetInstance())
+        reflection->DropPendingOf(this, GetReflectedDataType());
     if (m_pData && m_pType)
         m_pType->GetObjectConstructor()->Destroy(m_pData);
 }
@@ -209,7 +213,10 @@ void MXResource::BindRawData(void* object, MXPlatformInfo* key, bool destroyOld)
         if (entry->m_pKey != key)
             continue;
         if (entry->m_pData && destroyOld && entry->m_pType)
+        {
+            MXReflectionInterface::GetInstance()->DropPendingOf(entry->m_pData, entry->m_pType);
             entry->m_pType->GetObjectConstructor()->Destroy(entry->m_pData);
+        }
         entry->m_pData = object;
         UpdateRawMembers();
         return;

@@ -49,7 +49,10 @@ void DestroyObjects(tCreatedObjects& objects)
     for (auto& [object, type] : objects)
     {
         if (object && type && type->GetObjectConstructor())
+        {
+            MXReflectionInterface::GetInstance()->DropPendingOf(object, type);
             type->GetObjectConstructor()->Destroy(object);
+        }
     }
     objects.clear();
 }

@@ -5,6 +5,7 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_CameraShake.h"
 #include "ProjectData/MXProjectData_Core_ResourceSystem.h"
+#include "Reflection/MXReflectionInterface.h"
 
 MX_IMPLEMENT_TYPE(MXResourcePlugin_Core_GameStateLibrary, MXResource)
 MX_IMPLEMENT_TYPE(MXResourcePlugin_Core_FrameworkConfig, MXResource)
@@ -166,6 +167,7 @@ void MXResource_CheckedRaw::BindRawData(void* object, MXPlatformInfo* key, bool 
             return;
         }
     }
+    MXReflectionInterface::GetInstance()->DropPendingOf(object, type);
     type->GetObjectConstructor()->Destroy(object);
 }
 

@@ -728,6 +728,92 @@ void MXReflectionSystem::RegenerateXRefGUIDs(void* object, MXReflectedDataType* 
     }
 }
 
+void MXReflectionSystem::DropPendingOf(void* object, MXReflectedDataType* type)
+{
+    if (!object || !type)
+        return;
+    // Nothing queued is the common case: no walk then. The locks are never held together here.
+    bool queued = false;
+    {
+        MXScopedLock postLock(*m_pPostLoadLock);
+        queued = !m_PendingPostLoads.empty();
+    }
+    if (!queued && m_pPendingLock)
+    {
+        MXScopedLock pendingLock(*m_pPendingLock);
+        queued = !m_PendingXRefs.empty();
+    }
+    if (!queued)
+        return;
+    // Every object of the graph (post-loads name them) and every pointer slot in it (pending references
+    // name those). An object nested at offset 0 shares its holder's address, so a visit is per type too.
+    std::set<const void*> objects;
+    std::set<const void*> slots;
+    std::set<std::pair<const void*, const MXReflectedDataType*>> visited;
+    std::vector<std::pair<MXReflectedDataType*, void*>> work{{type, object}};
+    while (!work.empty())
+    {
+        const auto [currentType, current] = work.back();
+        work.pop_back();
+        if (!current || !currentType || IsCoreType(currentType) ||
+            !visited.emplace(current, currentType).second)
+            continue;
+        objects.insert(current);
+        for (const MXReflectedPrimitive* member : currentType->GetMembers())
+        {
+            std::byte* address = member->GetAddress(current);
+            // Pointers the graph does not own still have their slots in it.
+            const bool follow = !member->HasAttribute<MXAttribute_MemberDataNotOwned>() &&
+                                !member->HasAttribute<MXAttribute_XRef>();
+            switch (member->m_eType)
+            {
+            case REFLECTED_NESTED:
+                work.emplace_back(member->GetPointerType(current), address);
+                break;
+            case REFLECTED_POINTER:
+                slots.insert(address);
+                if (follow && PointerAt(address))
+                    work.emplace_back(member->GetPointerType(current), PointerAt(address));
+                break;
+            case REFLECTED_ARRAY:
+            {
+                MXReflectedDataType* elementType = member->m_pPointerType;
+                if (member->m_eChildType != REFLECTED_NESTED || !elementType || elementType->GetSize() == 0)
+                    break;
+                MXArrayBase& array = ArrayAt(address);
+                const std::size_t count = array.GetByteSize() / elementType->GetSize();
+                for (std::size_t i = 0; i < count; ++i)
+                    work.emplace_back(elementType,
+                                      static_cast<std::byte*>(array.GetData()) + i * elementType->GetSize());
+                break;
+            }
+            case REFLECTED_POINTER_ARRAY:
+            {
+                MXArrayBase& array = ArrayAt(address);
+                for (std::size_t i = 0; i < array.GetCount(); ++i)
+                {
+                    std::byte* slot = static_cast<std::byte*>(array.GetElement(i));
+                    slots.insert(slot);
+                    if (follow && PointerAt(slot))
+                        work.emplace_back(member->GetPointerType(current), PointerAt(slot));
+                }
+                break;
+            }
+            default:
+                break;
+            }
+        }
+    }
+    if (m_pPendingLock)
+    {
+        MXScopedLock pendingLock(*m_pPendingLock);
+        std::erase_if(m_PendingXRefs,
+                      [&](const MXPendingXRef& record) { return slots.contains(record.m_ppSlot); });
+    }
+    MXScopedLock postLock(*m_pPostLoadLock);
+    std::erase_if(m_PendingPostLoads, [&](const auto& postLoad) { return objects.contains(postLoad.first); });
+}
+
 // --- Copy ----------------------------------------------------------------------------------------------
 
 void* MXReflectionSystem::CopyAsType(const void* object, MXReflectedDataType* type)

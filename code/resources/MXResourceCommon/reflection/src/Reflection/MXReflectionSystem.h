@@ -67,6 +67,7 @@ public:
     void RunPendingPostLoads() override;
     void DetachXRefs(void* object, MXReflectedDataType* type, bool toDummies) override;
     void RegenerateXRefGUIDs(void* object, MXReflectedDataType* type) override;
+    void DropPendingOf(void* object, MXReflectedDataType* type) override;
 
     // The type's container, created at the next free position when it has none.
     MXXRefContainer* GetXRefContainer(MXReflectedDataType* type);

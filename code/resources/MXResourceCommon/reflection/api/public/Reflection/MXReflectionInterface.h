@@ -167,6 +167,10 @@ public:
     // dummies, into pending references.
     virtual void DetachXRefs(void* object, MXReflectedDataType* type, bool toDummies) = 0;
     virtual void RegenerateXRefGUIDs(void* object, MXReflectedDataType* type) = 0;
+    // Forgets the pending references whose slots, and the pending post-loads whose objects, lie in the
+    // object's owned graph. Whoever destroys data that may still have queued entries (raw data read
+    // without resolving, a clone, a detached graph) calls it first: the queues then never reach freed memory.
+    virtual void DropPendingOf(void* object, MXReflectedDataType* type) = 0;
 };
 
 // Base of every XRef object of class T: registers the object with T's container from construction to

@@ -1,0 +1,33 @@
+# ctest runs a GoogleTest binary one suite per process rather than one test per process: a sanitizer
+# build pays its start-up, and a suite that shares a device or a scratch project sets it up, once per
+# suite. The suites are listed when ctest starts, from the built binary, so a new test or suite needs no
+# configure step.
+#
+# mx_test_suites(TARGET PREFIX [ENVIRONMENT var=value...] [RESOURCE_LOCK name])
+# adds the tests <PREFIX>.<Suite>, each running `<TARGET> --gtest_filter=<Suite>.*`. A suite whose tests
+# were all skipped or disabled shows as skipped; gtest's own output names every test that ran, failed or
+# was skipped.
+
+set(MX_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/MXTestSuitesDiscover.cmake)
+
+function(mx_test_suites TARGET PREFIX)
+    cmake_parse_arguments(S "" "RESOURCE_LOCK" "ENVIRONMENT" ${ARGN})
+    set(base ${CMAKE_CURRENT_BINARY_DIR}/${TARGET})
+    file(GENERATE OUTPUT ${base}_suites_include.cmake CONTENT
+"set(MX_SUITES_EXECUTABLE [==[$<TARGET_FILE:${TARGET}>]==])
+set(MX_SUITES_PREFIX [==[${PREFIX}]==])
+set(MX_SUITES_FILE [==[${base}_suites.cmake]==])
+set(MX_SUITES_ENVIRONMENT [==[${S_ENVIRONMENT}]==])
+set(MX_SUITES_RESOURCE_LOCK [==[${S_RESOURCE_LOCK}]==])
+if(NOT EXISTS \"\${MX_SUITES_EXECUTABLE}\")
+    add_test([==[${TARGET}_NOT_BUILT]==] [==[${TARGET}_NOT_BUILT]==])
+    return()
+endif()
+if(NOT EXISTS \"\${MX_SUITES_FILE}\" OR NOT \"\${MX_SUITES_FILE}\" IS_NEWER_THAN \"\${MX_SUITES_EXECUTABLE}\"
+   OR NOT \"\${MX_SUITES_FILE}\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
+    include([==[${MX_TEST_SUITES_SCRIPT}]==])
+endif()
+include(\"\${MX_SUITES_FILE}\")
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_suites_include.cmake)
+endfunction()

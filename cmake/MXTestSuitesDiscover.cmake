@@ -1,0 +1,42 @@
+# Included by ctest (see MXTestSuites.cmake) with MX_SUITES_EXECUTABLE, _PREFIX, _FILE, _ENVIRONMENT and
+# _RESOURCE_LOCK set: writes one add_test per suite the binary lists into MX_SUITES_FILE.
+execute_process(COMMAND "${MX_SUITES_EXECUTABLE}" --gtest_list_tests
+    OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 60)
+set(script "")
+if(NOT result EQUAL 0)
+    # A binary that cannot list its tests fails as one test, with its output.
+    string(APPEND script "add_test([==[${MX_SUITES_PREFIX}.listing]==] [==[${MX_SUITES_EXECUTABLE}]==] "
+        "--gtest_list_tests)\n")
+else()
+    # Start-up code may print before gtest's main does: only what follows its banner is the listing.
+    string(FIND "${listing}" "Running main() from" banner)
+    if(banner GREATER_EQUAL 0)
+        string(SUBSTRING "${listing}" ${banner} -1 listing)
+        string(REGEX REPLACE "^Running main\\(\\) from[^\n]*" "" listing "${listing}")
+    endif()
+    # Suite lines start in the first column and end in '.', perhaps followed by "  # TypeParam = ...";
+    # parameterised and typed suites carry a '/' in their names.
+    string(REGEX MATCHALL "(^|\n)[^ \n][^\n]*" lines "${listing}")
+    foreach(line IN LISTS lines)
+        string(STRIP "${line}" line)
+        string(REGEX REPLACE "[ ]+#.*$" "" line "${line}")
+        if(NOT line MATCHES "^[A-Za-z0-9_/]+\\.$")
+            continue()
+        endif()
+        string(REGEX REPLACE "\\.$" "" suite "${line}")
+        set(name "${MX_SUITES_PREFIX}.${suite}")
+        string(APPEND script "add_test([==[${name}]==] [==[${MX_SUITES_EXECUTABLE}]==] "
+            "[==[--gtest_filter=${suite}.*]==])\n")
+        # gtest reports "0 tests" passed when every test of the filter was skipped or disabled.
+        string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES "
+            "SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==]")
+        if(MX_SUITES_ENVIRONMENT)
+            string(APPEND script " ENVIRONMENT [==[${MX_SUITES_ENVIRONMENT}]==]")
+        endif()
+        if(MX_SUITES_RESOURCE_LOCK)
+            string(APPEND script " RESOURCE_LOCK [==[${MX_SUITES_RESOURCE_LOCK}]==]")
+        endif()
+        string(APPEND script ")\n")
+    endforeach()
+endif()
+file(WRITE "${MX_SUITES_FILE}" "${script}")
