@@ -505,3 +505,29 @@ TEST_F(FrameSpineTest, DisplayChangesApplyOnceAtTheNextUpdateAndTheBackBufferSiz
     EXPECT_EQ(m_pProcess->BeginRenderThreadAccess(), 1);
     EXPECT_EQ(m_pProcess->EndRenderThreadAccess(), 1);
 }
+
+// A pipeline's copy of its template may hold references still waiting to be resolved (here to a buffer
+// set not loaded yet); a pipeline gone before they resolve takes them out of the queue.
+TEST_F(FrameSpineTest, APipelineGoneBeforeItsReferencesResolveLeavesNothingQueued)
+{
+    tTemplate made("unresolved");
+    made.AddPresentNode();
+    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
+    void* absent = nullptr;
+    MXGuid unknown;
+    MXGuid::GenerateNew(unknown);
+    reflection->QueuePendingXRef(&absent, "not_loaded_buffers", unknown,
+                                 MXProjectData_Core_RenderBufferSet::GetReflectedDataType());
+    reflection->ResolvePendingXRefs(true);
+    ASSERT_NE(absent, nullptr) << "a stand-in for the absent buffer set";
+    auto* reference = new MXProjectData_Core_RenderBufferSetRef;
+    reference->m_pBufferSet = static_cast<MXProjectData_Core_RenderBufferSet*>(absent);
+    made.m_pPipeline->m_apBufferSets.push_back(reference);
+
+    MXRenderPipelineImpl* pipeline = Start("unresolved");
+    m_pProcess->Update();
+    m_pProcess->DestroyPipeline(pipeline);
+    m_pProcess->Update();
+    // Writes into the freed copy unless its pending references went with it (AddressSanitizer).
+    reflection->ResolvePendingXRefs(false);
+}

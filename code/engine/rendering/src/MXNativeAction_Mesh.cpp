@@ -42,6 +42,15 @@ MXProjectData_Core_Raw_Material* CopyMaterial(const MXProjectData_Core_Raw_Mater
     return copy;
 }
 
+// Material copies are clones: references still waiting to be resolved go with them.
+void DeleteMaterial(MXProjectData_Core_Raw_Material* material)
+{
+    if (material)
+        MXReflectionInterface::GetInstance()->DropPendingOf(material,
+                                                            MXProjectData_Core_Raw_Material::GetReflectedDataType());
+    delete material;
+}
+
 std::string Lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -197,7 +206,7 @@ MXNativeAction_Mesh_SetMeshDecalBindings::~MXNativeAction_Mesh_SetMeshDecalBindi
         return;
     delete m_pOldShape;
     for (MXProjectData_Core_Raw_Material* material : m_apRemoved)
-        delete material;
+        DeleteMaterial(material);
 }
 
 void MXNativeAction_Mesh_SetMeshDecalBindings::Do()
@@ -280,7 +289,7 @@ void MXNativeAction_Mesh_SetMeshDecalBindings::Undo()
     {
         materials.resize(static_cast<std::size_t>(std::remove(materials.begin(), materials.end(), added) -
                                                   materials.begin()));
-        delete added;
+        DeleteMaterial(added);
     }
     for (MXProjectData_Core_Raw_Material* removed : m_apRemoved)
         materials.push_back(removed);

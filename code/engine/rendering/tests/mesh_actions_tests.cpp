@@ -5,6 +5,7 @@
 #include "Rendering/MXNativeAction_Mesh.h"
 #include "Rendering/MXProjectData_Core_Material.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "Rendering/MXProjectData_Core_RenderPipeline.h"
 #include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "Rendering/MXProjectData_Core_Shader.h"
@@ -221,6 +222,21 @@ TEST_F(MeshActionsTest, MeshDecalsNeedThreeMaterialsAndUndoPutsTheMeshBack) {
     m_pMesh->m_apMaterials.back()->m_strName = name;
   }
   MXProjectData_Core_Raw_Material *spare = m_pMesh->m_apMaterials[4];
+  // The frame's texture is not loaded: the copies made from it wait for it to
+  // resolve.
+  MXReflectionInterface *reflection = MXReflectionInterface::GetInstance();
+  void *absent = nullptr;
+  MXGuid unknown;
+  MXGuid::GenerateNew(unknown);
+  reflection->QueuePendingXRef(
+      &absent, "not_loaded", unknown,
+      MXProjectData_Core_Raw_Texture::GetReflectedDataType());
+  reflection->ResolvePendingXRefs(true);
+  ASSERT_NE(absent, nullptr);
+  auto *slot = new MXProjectData_Core_Raw_MaterialTextureSlot;
+  slot->m_strSlotName = "diffuse";
+  slot->m_pTexture = static_cast<MXProjectData_Core_Raw_Texture *>(absent);
+  m_pMesh->m_apMaterials[0]->m_apTextureSlots.push_back(slot);
   actions = Offer();
   actions[7]->Do();
   // The first three stay ("door_frame" interior, "door_panel" interior too,
@@ -252,4 +268,7 @@ TEST_F(MeshActionsTest, MeshDecalsNeedThreeMaterialsAndUndoPutsTheMeshBack) {
   EXPECT_EQ(m_pMesh->m_pRenderShape, nullptr);
   ASSERT_EQ(m_pMesh->m_apMaterials.size(), 5u);
   EXPECT_EQ(m_pMesh->m_apMaterials[4], spare);
+  // The undone copies took their waiting references with them
+  // (AddressSanitizer).
+  reflection->ResolvePendingXRefs(false);
 }

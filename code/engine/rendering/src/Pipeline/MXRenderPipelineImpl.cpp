@@ -212,6 +212,10 @@ void MXRenderPipelineImpl::ReleaseInternals()
     DestroyNodes();
     m_apScreenMasks.clear();
     DeleteCameraCopies();
+    // The clone may hold references still waiting to be resolved.
+    if (m_pInstance)
+        MXReflectionInterface::GetInstance()->DropPendingOf(m_pInstance,
+                                                            MXProjectData_Core_RenderPipeline::GetReflectedDataType());
     delete m_pInstance;
     m_pInstance = nullptr;
 }
