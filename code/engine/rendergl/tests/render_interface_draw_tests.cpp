@@ -340,6 +340,43 @@ void main() { out0 = vColor; out2 = vColor; }
     EXPECT_EQ(ReadPixels(*third)[0], kBlack);
 }
 
+// Pipelines free their targets and make new ones on every re-initialisation. A deleted texture's storage
+// lives on while an unbound framebuffer still holds it.
+TEST_F(RenderInterfaceTest, AFreedTargetIsHeldByNoFramebufferOfTheInterface)
+{
+    auto kept = Target(8, 8, FORMAT_RGBA, "kept");
+    for (const bool depth : {false, true})
+    {
+        SCOPED_TRACE(depth ? "colour and depth" : "colour");
+        auto freed = Target(8, 8);
+        auto freedDepth = depth ? Target(8, 8, FORMAT_D24S8, "depth") : nullptr;
+        m_pInterface->SetDepthBuffer(freedDepth.get(), false);
+        m_pInterface->SetRenderTarget(0, freed.get(), true);
+        ClearColor(1, kBlue);
+        GLint framebuffer = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+        ASSERT_NE(framebuffer, 0);
+
+        m_pInterface->SetDepthBuffer(nullptr, false);
+        m_pInterface->SetRenderTarget(0, kept.get(), true);
+        freed.reset();
+        freedDepth.reset();
+        m_pInterface->SetRenderTarget(0, kept.get(), true);
+        ClearColor(1, kGreen);
+        EXPECT_EQ(ReadPixels(*kept)[0], kGreen);
+
+        if (!glIsFramebuffer(static_cast<GLuint>(framebuffer)))
+            continue;
+        for (const GLenum attachment : {GL_COLOR_ATTACHMENT0, GL_DEPTH_ATTACHMENT})
+        {
+            GLint type = GL_NONE;
+            glGetNamedFramebufferAttachmentParameteriv(static_cast<GLuint>(framebuffer), attachment,
+                                                       GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+            EXPECT_EQ(type, GL_NONE) << "attachment " << std::hex << attachment;
+        }
+    }
+}
+
 TEST_F(RenderInterfaceTest, BrokenCallsAreFatalWithTheirTexts)
 {
     auto quad = Quad(FullQuad(1, 0, 0, 1));

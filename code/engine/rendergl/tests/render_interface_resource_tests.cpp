@@ -433,6 +433,29 @@ TEST_F(RenderInterfaceTest, D24S8IsADepthTargetAndASampledTexture)
     EXPECT_NEAR(p[0], 64, 1) << "depth 0.25 read back as grey";
 }
 
+// The mip count comes from the cooked file: past the 32nd a mip's size cannot be computed by shifting.
+TEST_F(RenderInterfaceTest, CookedTextureWithMoreMipsThanASideHasBitsIsRefusedByTheDevice)
+{
+    MXProjectData_Core_Raw_Texture description;
+    description.m_eFormat = FORMAT_RGBA;
+    description.m_ulWidth = 4;
+    description.m_ulHeight = 4;
+    MXProjectData_Core_Raw_Texture_Payload payload;
+    payload.m_aLevels.resize(1);
+    for (uint32_t m = 0; m < 40; ++m)
+        payload.m_aLevels[0].m_aMips.emplace_back().m_aPixelData.resize(64);
+    // Also with a mip skip that only so many mips let through.
+    for (const uint32_t skip : {0u, 35u})
+    {
+        MXTextureQuality::SetTextureMipSkip(skip);
+        MXTestLogInterface log;
+        MXTexture texture(description, &payload, "deep");
+        EXPECT_EQ(texture.GetShaderResourceView(), 0u) << "skip " << skip;
+        EXPECT_EQ(log.Count("Failed to create texture 'deep'"), 1) << "skip " << skip;
+    }
+    MXTextureQuality::SetTextureMipSkip(0);
+}
+
 TEST_F(RenderInterfaceTest, CookedTextureWithoutPayloadWarnsAndDrawsBlack)
 {
     MXProjectData_Core_Raw_Texture description;

@@ -8,6 +8,7 @@
 #include "Reflection/MXReflectionInterface.h"
 #include "RenderGL/MXGLDevice.h"
 #include "RenderGL/MXRenderApp.h"
+#include "RenderGL/MXRenderInterface_GL.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGLTestSupport.h"
 #include "Rendering/MXRenderPipeline.h"
@@ -259,6 +260,35 @@ TEST_F(RenderWindowTest, WithoutWindowSystemTheSwapChainIsAnOffscreenTarget)
     EXPECT_EQ(texels[0], 0);
     EXPECT_EQ(texels[1], 255);
     EXPECT_EQ(texels[(47 * 64 + 63) * 4 + 1], 255);
+    m_pRenderer->DestroyRenderWindow(window);
+}
+
+// The renderer deletes the old back buffer's texture on a resize, also while a holder keeps its wrapper;
+// a framebuffer still holding the texture would keep its storage.
+TEST_F(RenderWindowTest, AResizedBackBufferIsHeldByNoFramebufferOfTheInterface)
+{
+    StartRenderer(false);
+    auto* renderInterface = static_cast<MXRenderInterface_GL*>(m_pRenderer->GetRenderInterface());
+    MXRenderWindow* window = m_pProcess->CreateRenderWindow(64, 48, 1, "Offscreen", nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    MXRenderBuffer* old = window->m_pBackBuffer;
+    old->AddRef();
+    renderInterface->SetRenderTarget(0, old, true);
+    const GLuint framebuffer = renderInterface->GetCurrentFramebuffer();
+    ASSERT_NE(framebuffer, 0u);
+    renderInterface->ResetRenderTargets();
+
+    m_pRenderer->ResizeBuffers(window, 32, 24, false);
+    renderInterface->SetRenderTarget(0, window->m_pBackBuffer, true);
+    if (glIsFramebuffer(framebuffer))
+    {
+        GLint type = GL_NONE;
+        glGetNamedFramebufferAttachmentParameteriv(framebuffer, GL_COLOR_ATTACHMENT0,
+                                                   GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+        EXPECT_EQ(type, GL_NONE);
+    }
+    renderInterface->ResetRenderTargets();
+    old->Release();
     m_pRenderer->DestroyRenderWindow(window);
 }
 

@@ -394,6 +394,64 @@ TEST_F(ShaderCookTest, UnchangedStagesComeFromTheCache)
     EXPECT_EQ(fresh.GetCompileCount(), 1u);
 }
 
+// Cache files sit in the data folder: a damaged one is compiled over, never trusted.
+TEST_F(ShaderCookTest, ACacheFileWithAnImpossibleTextureSlotIsCompiledOver)
+{
+    MXProjectData_Core_Raw_Shader raw;
+    AddPass(raw, "Test_Damaged", kTintedVertex, kTintedPixel);
+    const std::string cacheFolder = m_strIncludeFolder + "cache\\";
+    MXProjectData_Core_Cooked_Shader first;
+    ASSERT_EQ(m_Cooker.CookShader(raw, m_strIncludeFolder, first, cacheFolder), MXResourceCooker::COOK_OK);
+
+    // A stage file: magic, stream mask, GLSL, then lists of (slot, name): registers, then textures.
+    const auto u32At = [](const std::string& data, size_t at)
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= static_cast<uint32_t>(static_cast<uint8_t>(data[at + i])) << (8 * i);
+        return value;
+    };
+    std::filesystem::path pixelFile;
+    std::string pristine;
+    size_t textureSlotAt = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Folder.Path() / "cache"))
+    {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t at = 8;
+        at += 4 + u32At(data, at);
+        const uint32_t registers = u32At(data, at);
+        at += 4;
+        for (uint32_t i = 0; i < registers; ++i)
+            at += 8 + u32At(data, at + 4);
+        if (u32At(data, at) != 0)
+        {
+            pixelFile = entry.path();
+            pristine = data;
+            textureSlotAt = at + 4;
+        }
+    }
+    ASSERT_FALSE(pixelFile.empty()) << "the pixel stage samples a texture";
+
+    // One past the last slot wraps to nothing; a large one would ask for gigabytes.
+    for (const uint32_t slot : {0xFFFFFFFFu, 0x40000000u, 4096u})
+    {
+        SCOPED_TRACE(slot);
+        std::string damaged = pristine;
+        for (int i = 0; i < 4; ++i)
+            damaged[textureSlotAt + i] = static_cast<char>(slot >> (8 * i));
+        std::ofstream(pixelFile, std::ios::binary | std::ios::trunc) << damaged;
+
+        MXResourceCooker_Shader fresh;
+        MXProjectData_Core_Cooked_Shader cooked;
+        ASSERT_EQ(fresh.CookShader(raw, m_strIncludeFolder, cooked, cacheFolder), MXResourceCooker::COOK_OK);
+        EXPECT_EQ(fresh.GetCompileCount(), 1u) << "only the damaged stage is compiled again";
+        const MXShader& pixel = cooked.m_apShaders[0]->m_PixelShader;
+        EXPECT_EQ(pixel.m_aSamplers.size(), 1u);
+        EXPECT_EQ(pixel.m_aTextures.size(), 1u);
+    }
+}
+
 TEST(ShaderIncludes, OnlyRelativeNamesBelowTheFolderAreRead)
 {
     tScratchFolder folder;

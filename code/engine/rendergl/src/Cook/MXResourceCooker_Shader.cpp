@@ -6,6 +6,7 @@
 #include "IO/MXIOStream.h"
 #include "IO/MXIOStream_File.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "Rendering/MXRenderInterface.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceContexts.h"
 #include "ResourceSystem/MXResourceSystem.h"
@@ -144,6 +145,12 @@ bool Decode(const std::string& data, tCompiledShaderStage& stage)
             if (!in.U32(binding.m_ulIndex) || !in.String(binding.m_strName))
                 return false;
         }
+    }
+    // A texture's slot sizes the stage's sampler table: only slots a stage has.
+    for (const tCompiledShaderStage::tBinding& texture : stage.m_aTextures)
+    {
+        if (texture.m_ulIndex >= MXRenderInterface::kTextureSlots)
+            return false;
     }
     uint32_t count = 0;
     if (!in.U32(count) || count > data.size())

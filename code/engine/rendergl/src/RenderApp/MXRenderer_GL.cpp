@@ -269,7 +269,11 @@ void MXRenderer_GL::ReleaseBackBuffer(MXRenderWindow* window)
     if (window->m_uBackBufferFramebuffer)
         glDeleteFramebuffers(1, &window->m_uBackBufferFramebuffer);
     if (window->m_uBackBufferTexture)
+    {
+        // A pipeline may still hold the wrapper: the name goes now.
+        MXRenderInterface_GL::ForgetTexture(window->m_uBackBufferTexture);
         glDeleteTextures(1, &window->m_uBackBufferTexture);
+    }
     window->m_uBackBufferFramebuffer = 0;
     window->m_uBackBufferTexture = 0;
 }

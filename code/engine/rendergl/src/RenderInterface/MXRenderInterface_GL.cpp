@@ -12,11 +12,69 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+
+namespace
+{
+// Interfaces that textures freed on any thread tell about. Never destroyed: textures may go at exit.
+struct tLiveInterfaces
+{
+    std::mutex m_Lock;
+    std::vector<MXRenderInterface_GL*> m_apInterfaces;
+};
+tLiveInterfaces& Live()
+{
+    static auto* s_pLive = new tLiveInterfaces;
+    return *s_pLive;
+}
+} // namespace
+
+void MXRenderInterface_GL::ForgetTexture(uint32_t uTexture)
+{
+    if (!uTexture)
+        return;
+    std::lock_guard lock(Live().m_Lock);
+    for (MXRenderInterface_GL* renderInterface : Live().m_apInterfaces)
+        renderInterface->m_auForgottenTextures.push_back(uTexture);
+}
+
+void MXRenderInterface_GL::DropFramebuffersOfForgottenTextures()
+{
+    std::vector<uint32_t> forgotten;
+    {
+        std::lock_guard lock(Live().m_Lock);
+        forgotten.swap(m_auForgottenTextures);
+    }
+    if (forgotten.empty())
+        return;
+    for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
+    {
+        const auto& attachments = it->first.m_auAttachments;
+        const bool holds = std::any_of(attachments.begin(), attachments.end(), [&](uint32_t texture)
+                                       { return texture && std::ranges::count(forgotten, texture) != 0; });
+        if (!holds)
+        {
+            ++it;
+            continue;
+        }
+        const GLuint framebuffer = it->second;
+        glDeleteFramebuffers(1, &framebuffer);
+        CountGLCalls();
+        // Deleting the bound one binds the default framebuffer.
+        if (m_uBoundFramebuffer == framebuffer)
+            m_uBoundFramebuffer = 0;
+        it = m_Framebuffers.erase(it);
+    }
+}
 
 MXRenderInterface_GL::MXRenderInterface_GL(bool bPumpMessages) : m_bPumpMessages(bPumpMessages)
 {
     if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 45)
         MXFatal("Could find main D3D interface");
+    {
+        std::lock_guard lock(Live().m_Lock);
+        Live().m_apInterfaces.push_back(this);
+    }
     for (uint32_t i = 0; i < MATRIX_COUNT; ++i)
     {
         m_amMatrices[i].SetIdentity();
@@ -58,6 +116,10 @@ MXRenderInterface_GL::MXRenderInterface_GL(bool bPumpMessages) : m_bPumpMessages
 
 MXRenderInterface_GL::~MXRenderInterface_GL()
 {
+    {
+        std::lock_guard lock(Live().m_Lock);
+        std::erase(Live().m_apInterfaces, this);
+    }
     for (auto& [hash, entries] : m_VertexArrays)
     {
         for (auto& entry : entries)

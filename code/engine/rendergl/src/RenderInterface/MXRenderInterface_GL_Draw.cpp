@@ -321,6 +321,7 @@ void MXRenderInterface_GL::DrawPrimitive(int32_t iType, uint32_t ulStartVertex, 
 
 uint32_t MXRenderInterface_GL::GetFramebuffer(const tFramebufferKey& key, uint32_t ulColorCount)
 {
+    DropFramebuffersOfForgottenTextures();
     auto found = m_Framebuffers.find(key);
     if (found != m_Framebuffers.end())
         return found->second;

@@ -5,6 +5,7 @@
 #include "Framework/MXFrameworkImpl.h"
 #include "JobSystem/MXJob.h"
 #include "JobSystem/MXJobSystem.h"
+#include "RenderGL/MXRenderInterface_GL.h"
 #include "RenderGL/MXTextureFormat_GL.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "Rendering/MXRendererInterface.h"
@@ -123,6 +124,8 @@ MXTexture::MXTexture(const MXTextureDesc& desc, const char* szName)
 
 MXTexture::~MXTexture()
 {
+    // Also a texture of another owner: that owner deletes the name next.
+    MXRenderInterface_GL::ForgetTexture(m_uResource);
     if (m_uResource && m_bOwnsResource)
         glDeleteTextures(1, &m_uResource);
 }
@@ -242,7 +245,7 @@ MXTexture::MXTexture(const MXProjectData_Core_Raw_Texture& description,
     uint32_t skip = MXTextureQuality::GetTextureMipSkip();
     if (m_strName.size() >= 10 && m_strName.find("particles\\") != std::string::npos)
         skip = 0;
-    if (skip >= m_ulMipLevels || (m_ulWidth >> skip) < 4 || (m_ulHeight >> skip) < 4)
+    if (skip >= m_ulMipLevels || skip >= 32 || (m_ulWidth >> skip) < 4 || (m_ulHeight >> skip) < 4)
         skip = 0;
     const uint32_t fullWidth = m_ulWidth;
     m_ulWidth >>= skip;

@@ -64,9 +64,18 @@ bool MXIsDepthFormat(int32_t iFormat)
     return iFormat >= FORMAT_D24S8 && iFormat <= FORMAT_D32F;
 }
 
+namespace
+{
+// A mip's side; mips past the 32nd (only a damaged mip count asks for them) are one texel.
+uint32_t MipSide(uint32_t ulSide, uint32_t ulMip)
+{
+    return std::max(1u, ulMip < 32 ? ulSide >> ulMip : 0u);
+}
+} // namespace
+
 uint32_t MXGetTextureRowPitch(int32_t iFormat, uint32_t ulWidth, uint32_t ulMip)
 {
-    const uint32_t v = std::max(1u, ulWidth >> ulMip);
+    const uint32_t v = MipSide(ulWidth, ulMip);
     if (iFormat == FORMAT_DXT1)
         return std::max(8u, (v + 3) / 4 * 8);
     if (iFormat == FORMAT_DXT3 || iFormat == FORMAT_DXT5)
@@ -78,7 +87,7 @@ uint32_t MXGetTextureRowPitch(int32_t iFormat, uint32_t ulWidth, uint32_t ulMip)
 
 uint32_t MXGetTextureRowCount(int32_t iFormat, uint32_t ulHeight, uint32_t ulMip)
 {
-    const uint32_t rows = std::max(1u, ulHeight >> ulMip);
+    const uint32_t rows = MipSide(ulHeight, ulMip);
     if (iFormat >= FORMAT_DXT1 && iFormat <= FORMAT_DXT5)
         return std::max(1u, rows / 4);
     return rows;

@@ -1,6 +1,7 @@
 #include "Rendering/MXRenderNode.h"
 
 #include "Foundation/MXError.h"
+#include "Reflection/MXReflectionInterface.h"
 #include "Rendering/MXProjectData_Core_RenderPipeline.h"
 #include "Rendering/MXRenderInterface.h"
 #include "Rendering/MXRenderNodeHandler.h"
@@ -24,6 +25,13 @@ void MXRenderNodeImpl::InitializeHandlers(MXRenderInterface* pInterface, MXRende
         return;
     MXTypeManagerImpl* types = MXTypeManagerImpl::GetInstance();
     const MXTypeInfo* type = types->FindTypeByName(m_pNodeData->m_strNodeType.c_str());
+    if (type && !HasRecordsOfItsHandler())
+    {
+        MXWarning("Render node '%s' holds input or output records of other types than its handler '%s' reads: "
+                  "it stays without a handler",
+                  GetDisplayName(), GetNodeType());
+        return;
+    }
     MXTypedObject* created = type && type->IsDerivedFrom(*MXRenderNodeHandler::GetStaticType())
                                  ? type->Create()
                                  : nullptr;
@@ -38,6 +46,18 @@ void MXRenderNodeImpl::InitializeHandlers(MXRenderInterface* pInterface, MXRende
     m_pHandler->AddRef();
     m_pHandler->Setup(m_pNodeData->m_pNodeInputData, m_pNodeData->m_pNodeOutputData, this, pInterface,
                       pPipeline);
+}
+
+bool MXRenderNodeImpl::HasRecordsOfItsHandler() const
+{
+    // A handler reads its records as "<class>_Input" and "<class>_Output", the types new nodes are made
+    // with; pipeline files may say otherwise.
+    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
+    const std::string& name = m_pNodeData->m_strNodeType;
+    MXReflectedDataType* input = reflection ? reflection->FindDataType((name + "_Input").c_str()) : nullptr;
+    MXReflectedDataType* output = reflection ? reflection->FindDataType((name + "_Output").c_str()) : nullptr;
+    return m_pNodeData->m_pInputNodeDataType == input && (!input || m_pNodeData->m_pNodeInputData) &&
+           m_pNodeData->m_pOutputNodeDataType == output && (!output || m_pNodeData->m_pNodeOutputData);
 }
 
 void MXRenderNodeImpl::ShutdownHandler()

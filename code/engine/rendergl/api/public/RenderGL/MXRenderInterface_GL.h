@@ -151,6 +151,11 @@ public:
     }
     uint32_t GetCurrentFramebuffer() const { return m_uBoundFramebuffer; }
 
+    // Called before a texture's name is deleted, from any thread. A deleted texture's storage lives on while
+    // a framebuffer that is not bound holds it, and its name may come back for a new texture: every
+    // interface drops its framebuffers holding it before it next binds targets.
+    static void ForgetTexture(uint32_t uTexture);
+
 private:
     struct tStreamBinding
     {
@@ -250,6 +255,8 @@ private:
     MXRenderBuffer* m_apTargets[4] = {};
     MXRenderBuffer* m_pDepthTarget = nullptr;
     std::map<tFramebufferKey, uint32_t> m_Framebuffers;
+    std::vector<uint32_t> m_auForgottenTextures; // under the lock of the live interfaces
+    void DropFramebuffersOfForgottenTextures();
     uint32_t m_uBoundFramebuffer = 0;
     std::array<uint32_t, 3 * kTextureSlots> m_auBoundTextures{};
     std::array<MXRectI, kMaxViewports> m_aViewports{};

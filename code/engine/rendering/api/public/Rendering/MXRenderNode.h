@@ -45,8 +45,9 @@ public:
     explicit MXRenderNodeImpl(MXProjectData_Core_RenderNode* pNodeData);
     ~MXRenderNodeImpl() override;
 
-    // Creates a new handler of the data's class (a warning and no handler when the class is unknown) and
-    // sets it up with the node's input and output records.
+    // Creates a new handler of the data's class (a warning and no handler when the class is unknown, or
+    // when the records are not of the types the handler reads) and sets it up with the node's input and
+    // output records.
     void InitializeHandlers(MXRenderInterface* pInterface, MXRenderPipelineImpl* pPipeline) override;
     void ShutdownHandler() override;
     const char* GetNodeType() const override;
@@ -65,6 +66,8 @@ public:
     void AddDependency(MXRenderNode* pNode) { m_apDependencies.push_back(pNode); }
 
 private:
+    bool HasRecordsOfItsHandler() const;
+
     uint32_t m_ulLastFrameId = 0xFFFFFFFFu;
     MXRenderNodeHandler* m_pHandler = nullptr; // one reference, owned
     MXProjectData_Core_RenderNode* m_pNodeData = nullptr;
