@@ -356,31 +356,37 @@ void MXReflectionSystem::GetXRefObjectsOfType(std::vector<void*>& out, MXReflect
                          [type](void* a, void* b) { return ReadXRefGUID(type, b) < ReadXRefGUID(type, a); });
 }
 
-void MXReflectionSystem::CollectXRefObjects(std::map<MXReflectedDataType*, std::vector<void*>>& out,
-                                            void* object, MXReflectedDataType* type)
+void MXReflectionSystem::WalkOwnedGraph(void* object, MXReflectedDataType* type,
+                                        const std::function<void(MXReflectedDataType*, void*)>& onObject,
+                                        const std::function<void(const void*)>& onPointerSlot) const
 {
+    // An object nested at offset 0 shares its holder's address, so a visit is per type too.
+    std::set<std::pair<const void*, const MXReflectedDataType*>> visited;
     std::vector<std::pair<MXReflectedDataType*, void*>> work{{type, object}};
-    std::set<const void*> visited;
     while (!work.empty())
     {
         const auto [currentType, current] = work.back();
         work.pop_back();
-        if (!current || !currentType || !visited.insert(current).second)
+        if (!current || !currentType || IsCoreType(currentType) ||
+            !visited.emplace(current, currentType).second)
             continue;
-        if (currentType->IsXRefType())
-            out[currentType].push_back(current);
+        onObject(currentType, current);
         for (const MXReflectedPrimitive* member : currentType->GetMembers())
         {
-            if (member->HasAttribute<MXAttribute_MemberDataNotOwned>())
-                continue;
             std::byte* address = member->GetAddress(current);
+            // Pointers the graph does not own, and references, are not followed; their slots are still
+            // in it.
+            const bool follow = !member->HasAttribute<MXAttribute_MemberDataNotOwned>() &&
+                                !member->HasAttribute<MXAttribute_XRef>();
             switch (member->m_eType)
             {
             case REFLECTED_NESTED:
                 work.emplace_back(member->GetPointerType(current), address);
                 break;
             case REFLECTED_POINTER:
-                if (PointerAt(address) && !member->HasAttribute<MXAttribute_XRef>())
+                if (onPointerSlot)
+                    onPointerSlot(address);
+                if (follow && PointerAt(address))
                     work.emplace_back(member->GetPointerType(current), PointerAt(address));
                 break;
             case REFLECTED_ARRAY:
@@ -399,8 +405,13 @@ void MXReflectionSystem::CollectXRefObjects(std::map<MXReflectedDataType*, std::
             {
                 MXArrayBase& array = ArrayAt(address);
                 for (std::size_t i = 0; i < array.GetCount(); ++i)
-                    work.emplace_back(member->m_pPointerType,
-                                      PointerAt(static_cast<std::byte*>(array.GetElement(i))));
+                {
+                    std::byte* slot = static_cast<std::byte*>(array.GetElement(i));
+                    if (onPointerSlot)
+                        onPointerSlot(slot);
+                    if (follow && PointerAt(slot))
+                        work.emplace_back(member->GetPointerType(current), PointerAt(slot));
+                }
                 break;
             }
             default:
@@ -408,6 +419,20 @@ void MXReflectionSystem::CollectXRefObjects(std::map<MXReflectedDataType*, std::
             }
         }
     }
+}
+
+void MXReflectionSystem::CollectXRefObjects(std::map<MXReflectedDataType*, std::vector<void*>>& out,
+                                            void* object, MXReflectedDataType* type)
+{
+    std::set<const void*> collected;
+    WalkOwnedGraph(
+        object, type,
+        [&](MXReflectedDataType* currentType, void* current)
+        {
+            if (currentType->IsXRefType() && collected.insert(current).second)
+                out[currentType].push_back(current);
+        },
+        nullptr);
 }
 
 // --- Pending references and dummies --------------------------------------------------------------------
@@ -746,64 +771,12 @@ void MXReflectionSystem::DropPendingOf(void* object, MXReflectedDataType* type)
     if (!queued)
         return;
     // Every object of the graph (post-loads name them) and every pointer slot in it (pending references
-    // name those). An object nested at offset 0 shares its holder's address, so a visit is per type too.
+    // name those).
     std::set<const void*> objects;
     std::set<const void*> slots;
-    std::set<std::pair<const void*, const MXReflectedDataType*>> visited;
-    std::vector<std::pair<MXReflectedDataType*, void*>> work{{type, object}};
-    while (!work.empty())
-    {
-        const auto [currentType, current] = work.back();
-        work.pop_back();
-        if (!current || !currentType || IsCoreType(currentType) ||
-            !visited.emplace(current, currentType).second)
-            continue;
-        objects.insert(current);
-        for (const MXReflectedPrimitive* member : currentType->GetMembers())
-        {
-            std::byte* address = member->GetAddress(current);
-            // Pointers the graph does not own still have their slots in it.
-            const bool follow = !member->HasAttribute<MXAttribute_MemberDataNotOwned>() &&
-                                !member->HasAttribute<MXAttribute_XRef>();
-            switch (member->m_eType)
-            {
-            case REFLECTED_NESTED:
-                work.emplace_back(member->GetPointerType(current), address);
-                break;
-            case REFLECTED_POINTER:
-                slots.insert(address);
-                if (follow && PointerAt(address))
-                    work.emplace_back(member->GetPointerType(current), PointerAt(address));
-                break;
-            case REFLECTED_ARRAY:
-            {
-                MXReflectedDataType* elementType = member->m_pPointerType;
-                if (member->m_eChildType != REFLECTED_NESTED || !elementType || elementType->GetSize() == 0)
-                    break;
-                MXArrayBase& array = ArrayAt(address);
-                const std::size_t count = array.GetByteSize() / elementType->GetSize();
-                for (std::size_t i = 0; i < count; ++i)
-                    work.emplace_back(elementType,
-                                      static_cast<std::byte*>(array.GetData()) + i * elementType->GetSize());
-                break;
-            }
-            case REFLECTED_POINTER_ARRAY:
-            {
-                MXArrayBase& array = ArrayAt(address);
-                for (std::size_t i = 0; i < array.GetCount(); ++i)
-                {
-                    std::byte* slot = static_cast<std::byte*>(array.GetElement(i));
-                    slots.insert(slot);
-                    if (follow && PointerAt(slot))
-                        work.emplace_back(member->GetPointerType(current), PointerAt(slot));
-                }
-                break;
-            }
-            default:
-                break;
-            }
-        }
-    }
+    WalkOwnedGraph(
+        object, type, [&](MXReflectedDataType*, void* current) { objects.insert(current); },
+        [&](const void* slot) { slots.insert(slot); });
     if (m_pPendingLock)
     {
         MXScopedLock pendingLock(*m_pPendingLock);

@@ -3,6 +3,7 @@
 
 #include "Reflection/MXReflectionInterface.h"
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -81,6 +82,11 @@ private:
     MXXRefContainer* FindXRefContainer(const MXReflectedDataType* type) const;
     MXCriticalSection& GetPendingLock();
     bool IsCoreType(const MXReflectedDataType* type) const;
+    // Every object of the graph the object owns, once per type (core records excluded), and when asked every
+    // pointer slot in it; references and pointers the graph does not own are not followed.
+    void WalkOwnedGraph(void* object, MXReflectedDataType* type,
+                        const std::function<void(MXReflectedDataType*, void*)>& onObject,
+                        const std::function<void(const void*)>& onPointerSlot) const;
     // Takes a dummy back from the system; false when the object is not one.
     bool ReleaseDummy(void* object, MXReflectedDataType** type);
     void DestroyDummiesOfType(const MXReflectedDataType* type);
