@@ -4,11 +4,12 @@
 # configure step.
 #
 # mx_test_suites(TARGET PREFIX [ENVIRONMENT var=value...] [RESOURCE_LOCK name])
-# adds the tests <PREFIX>.<Suite>, each running `<TARGET> --gtest_filter=<Suite>.*`. A suite whose tests
-# were all skipped or disabled shows as skipped; gtest's own output names every test that ran, failed or
+# adds the tests <PREFIX>.<Suite>, each running `<TARGET> --gtest_filter=<Suite>.*` through MXRunSuite.cmake.
+# A suite whose tests were all skipped or disabled shows as skipped, a failing one always as failed; gtest's own output names every test that ran, failed or
 # was skipped.
 
 set(MX_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/MXTestSuitesDiscover.cmake)
+set(MX_TEST_SUITES_RUNNER ${CMAKE_CURRENT_LIST_DIR}/MXRunSuite.cmake)
 
 function(mx_test_suites TARGET PREFIX)
     cmake_parse_arguments(S "" "RESOURCE_LOCK" "ENVIRONMENT" ${ARGN})
@@ -19,6 +20,9 @@ set(MX_SUITES_PREFIX [==[${PREFIX}]==])
 set(MX_SUITES_FILE [==[${base}_suites.cmake]==])
 set(MX_SUITES_ENVIRONMENT [==[${S_ENVIRONMENT}]==])
 set(MX_SUITES_RESOURCE_LOCK [==[${S_RESOURCE_LOCK}]==])
+set(MX_SUITES_RUNNER [==[${MX_TEST_SUITES_RUNNER}]==])
+set(MX_SUITES_CMAKE [==[${CMAKE_COMMAND}]==])
+set(MX_SUITES_LOG_DIR [==[${base}_suite_logs]==])
 if(NOT EXISTS \"\${MX_SUITES_EXECUTABLE}\")
     add_test([==[${TARGET}_NOT_BUILT]==] [==[${TARGET}_NOT_BUILT]==])
     return()

@@ -1,8 +1,9 @@
-# Included by ctest (see MXTestSuites.cmake) with MX_SUITES_EXECUTABLE, _PREFIX, _FILE, _ENVIRONMENT and
-# _RESOURCE_LOCK set: writes one add_test per suite the binary lists into MX_SUITES_FILE.
+# Included by ctest (see MXTestSuites.cmake) with MX_SUITES_EXECUTABLE, _PREFIX, _FILE, _ENVIRONMENT,
+# _RESOURCE_LOCK, _RUNNER, _LOG_DIR and _CMAKE set: writes one add_test per suite the binary lists into MX_SUITES_FILE.
 execute_process(COMMAND "${MX_SUITES_EXECUTABLE}" --gtest_list_tests
     OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 60)
 set(script "")
+file(MAKE_DIRECTORY "${MX_SUITES_LOG_DIR}")
 if(NOT result EQUAL 0)
     # A binary that cannot list its tests fails as one test, with its output.
     string(APPEND script "add_test([==[${MX_SUITES_PREFIX}.listing]==] [==[${MX_SUITES_EXECUTABLE}]==] "
@@ -25,11 +26,13 @@ else()
         endif()
         string(REGEX REPLACE "\\.$" "" suite "${line}")
         set(name "${MX_SUITES_PREFIX}.${suite}")
-        string(APPEND script "add_test([==[${name}]==] [==[${MX_SUITES_EXECUTABLE}]==] "
-            "[==[--gtest_filter=${suite}.*]==])\n")
-        # gtest reports "0 tests" passed when every test of the filter was skipped or disabled.
+        string(MAKE_C_IDENTIFIER "${name}" logName)
+        string(APPEND script "add_test([==[${name}]==] [==[${MX_SUITES_CMAKE}]==] "
+            "[==[-DMX_EXE=${MX_SUITES_EXECUTABLE}]==] [==[-DMX_SUITE=${suite}]==] "
+            "[==[-DMX_LOG=${MX_SUITES_LOG_DIR}/${logName}.log]==] -P [==[${MX_SUITES_RUNNER}]==])\n")
+        # The runner prints this only for a passing run whose tests were all skipped or disabled.
         string(APPEND script "set_tests_properties([==[${name}]==] PROPERTIES "
-            "SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==]")
+            "SKIP_REGULAR_EXPRESSION [==[MX_SUITE_SKIPPED]==]")
         if(MX_SUITES_ENVIRONMENT)
             string(APPEND script " ENVIRONMENT [==[${MX_SUITES_ENVIRONMENT}]==]")
         endif()
