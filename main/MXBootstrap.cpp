@@ -112,12 +112,7 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context)
     // The engine's forced registrations come before any resource type.
     MXRegisterAnimationTypes();
     auto* system = new MXResourceSystem_Impl("linux", "ogl", "..\\project.xml");
-    context.m_pRegistration = system;
-    context.m_pImport = system;
-    context.m_pCooking = system;
-    context.m_pBinding = system;
-    context.m_pCodeLib = system;
-    context.m_pResourceQuery = system;
+    system->FillPluginContext(context);
     // The core types first: their registration order is their type index. What it registers stays with
     // the system; the plug-in object itself is needed no longer.
     {

@@ -63,7 +63,7 @@ protected:
         MXResourceDescriptor_Core_Shader::GetInstance();
         MXDeclareRenderPipelineTypes();
         RenderInterfaceTest::SetUp();
-        for (const char* name : {"common.hlsl", "quad.hlsl"})
+        for (const char* name : {"common.hlsl", "quad_vertex.hlsl", "quad.hlsl"})
             std::ofstream(m_Folder.Path() / name) << ReadSource(name);
 
         // The sample's passes, cooked, stored and bound by name; the plain one stands in for the interface

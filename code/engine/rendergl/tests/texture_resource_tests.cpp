@@ -60,12 +60,7 @@ protected:
                                   (m_Folder.EnginePath() + "Data\\exe\\").c_str());
         m_pSystem = std::make_unique<MXResourceSystem_Impl>("linux", "ogl", "..\\project.xml");
         m_Context.m_pReflection = Reflection();
-        m_Context.m_pRegistration = m_pSystem.get();
-        m_Context.m_pImport = m_pSystem.get();
-        m_Context.m_pCooking = m_pSystem.get();
-        m_Context.m_pBinding = m_pSystem.get();
-        m_Context.m_pCodeLib = m_pSystem.get();
-        m_Context.m_pResourceQuery = m_pSystem.get();
+        m_pSystem->FillPluginContext(m_Context);
         m_pSystem->RegisterDescriptor(MXResourceDescriptor_Core_Texture::GetInstance());
         // The plug-in cooks meshes and shaders too: their types are registered before it, as the core
         // plug-in does.
@@ -167,12 +162,7 @@ protected:
         m_pSystem = std::make_unique<MXResourceSystem_Impl>("linux", "ogl", "..\\project.xml");
         MXPluginInitContext context;
         context.m_pReflection = Reflection();
-        context.m_pRegistration = m_pSystem.get();
-        context.m_pImport = m_pSystem.get();
-        context.m_pCooking = m_pSystem.get();
-        context.m_pBinding = m_pSystem.get();
-        context.m_pCodeLib = m_pSystem.get();
-        context.m_pResourceQuery = m_pSystem.get();
+        m_pSystem->FillPluginContext(context);
         m_pSystem->RegisterDescriptor(MXResourceDescriptor_Core_Texture::GetInstance());
         // The plug-in cooks meshes and shaders too: their types are registered before it, as the core
         // plug-in does.

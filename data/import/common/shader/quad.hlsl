@@ -1,32 +1,9 @@
 // Screen quads of the fade and splash passes ("RI_QuadBuffer": position, uv, colour): the texture tinted by
 // the vertex colour and blended by the colour's alpha.
-#include "common.hlsl"
+#include "quad_vertex.hlsl"
 
 Texture2D g_tQuad : register(t0);
 SamplerState g_sQuad : register(s0);
-
-struct VS_IN
-{
-    float3 position : POSITION;
-    float2 uv : TEXCOORD0;
-    float4 color : COLOR0;
-};
-
-struct VS_OUT
-{
-    float4 position : SV_Position;
-    float2 uv : TEXCOORD0;
-    float4 color : COLOR0;
-};
-
-VS_OUT vs_main(VS_IN input)
-{
-    VS_OUT output;
-    output.position = mul(float4(input.position, 1.0), g_mWorldViewProjection);
-    output.uv = input.uv;
-    output.color = input.color;
-    return output;
-}
 
 float4 ps_main(VS_OUT input) : SV_Target
 {

@@ -228,25 +228,32 @@ MXResourceDescriptor* MXDataBuilder::FindType(const std::string& shortName) cons
     return nullptr;
 }
 
+MXResourceDescriptor* MXDataBuilder::SourceType(const fs::path& folder, const fs::path& source,
+                                               const char* layout, std::string& error) const
+{
+    const fs::path relative = fs::relative(source, folder);
+    const std::string shortName = relative.begin()->string();
+    if (std::distance(relative.begin(), relative.end()) != 2 || source.extension() != ".xml")
+    {
+        error = source.string() + ":1: " + layout;
+        return nullptr;
+    }
+    MXResourceDescriptor* descriptor = FindType(shortName);
+    if (!descriptor)
+        error = source.string() + ":1: no resource type has the short name '" + shortName + "'";
+    return descriptor;
+}
+
 bool MXDataBuilder::BuildObjects(std::string& error)
 {
     MXReflectedXmlReader reader;
     const fs::path folder = m_Sources / "objects";
     for (const fs::path& source : SortedFilesBelow(folder))
     {
-        const fs::path relative = fs::relative(source, folder);
-        const std::string shortName = relative.begin()->string();
-        if (std::distance(relative.begin(), relative.end()) != 2 || source.extension() != ".xml")
-        {
-            error = source.string() + ":1: sources of objects are objects/<short name>/<name>.xml";
-            return false;
-        }
-        MXResourceDescriptor* descriptor = FindType(shortName);
+        MXResourceDescriptor* descriptor =
+            SourceType(folder, source, "sources of objects are objects/<short name>/<name>.xml", error);
         if (!descriptor)
-        {
-            error = source.string() + ":1: no resource type has the short name '" + shortName + "'";
             return false;
-        }
 
         const std::string name = Lower(source.stem().string());
         MXResource* resource = m_Resources.GetResourceByName(descriptor, name.c_str(), true);
@@ -290,19 +297,10 @@ bool MXDataBuilder::BuildProcedural(std::string& error)
     const fs::path folder = m_Sources / "procedural";
     for (const fs::path& source : SortedFilesBelow(folder))
     {
-        const fs::path relative = fs::relative(source, folder);
-        const std::string shortName = relative.begin()->string();
-        if (std::distance(relative.begin(), relative.end()) != 2 || source.extension() != ".xml")
-        {
-            error = source.string() + ":1: procedural sources are procedural/<short name>/<name>.xml";
-            return false;
-        }
-        MXResourceDescriptor* descriptor = FindType(shortName);
+        MXResourceDescriptor* descriptor =
+            SourceType(folder, source, "procedural sources are procedural/<short name>/<name>.xml", error);
         if (!descriptor)
-        {
-            error = source.string() + ":1: no resource type has the short name '" + shortName + "'";
             return false;
-        }
 
         const std::string name = Lower(source.stem().string());
         MXResource* resource = m_Resources.GetResourceByName(descriptor, name.c_str(), true);

@@ -1,6 +1,7 @@
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 
 #include "FileManager/MXFileSystemInterface.h"
+#include "Framework/MXPluginInitContext.h"
 #include "Foundation/MXError.h"
 #include "Foundation/MXStringUtils.h"
 #include "IO/MXFileSystem.h"
@@ -243,6 +244,16 @@ void MXResourceSystem_Impl::CreatePlatformsAndRenderApis()
 }
 
 // --- Requests and update -------------------------------------------------------------------------------
+
+void MXResourceSystem_Impl::FillPluginContext(MXPluginInitContext& context)
+{
+    context.m_pRegistration = this;
+    context.m_pImport = this;
+    context.m_pCooking = this;
+    context.m_pBinding = this;
+    context.m_pCodeLib = this;
+    context.m_pResourceQuery = this;
+}
 
 void MXResourceSystem_Impl::RequestResourceLoad(MXResource* resource, bool raw, bool cooked, bool payload)
 {

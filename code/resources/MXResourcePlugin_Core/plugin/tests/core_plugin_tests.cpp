@@ -55,12 +55,7 @@ protected:
                                   (m_Folder.EnginePath() + "Data\\exe\\").c_str());
         m_pSystem = std::make_unique<MXResourceSystem_Impl>("linux", "", "..\\project.xml");
         m_Context.m_pReflection = Reflection();
-        m_Context.m_pRegistration = m_pSystem.get();
-        m_Context.m_pImport = m_pSystem.get();
-        m_Context.m_pCooking = m_pSystem.get();
-        m_Context.m_pBinding = m_pSystem.get();
-        m_Context.m_pCodeLib = m_pSystem.get();
-        m_Context.m_pResourceQuery = m_pSystem.get();
+        m_pSystem->FillPluginContext(m_Context);
         MXResourcePlugin_Core plugin;
         plugin.Initialize(m_Context);
     }

@@ -27,6 +27,8 @@ class MXResourceUpdater;
 class MXThread;
 struct MXRawCacheFeed;
 
+struct MXPluginInitContext;
+
 class MXResourceSystem_Impl final : public MXResourceSystem_RefImpl
 {
 public:
@@ -35,6 +37,10 @@ public:
     // (relative paths are below the data root) and, unless running from packs, builds the file table.
     MXResourceSystem_Impl(const char* platformName, const char* renderApiName, const char* projectFile);
     ~MXResourceSystem_Impl() override;
+
+    // Points the context's resource services (registration, import, cooking, binding, code library, query)
+    // at this system; the reflection and log entries stay as they are.
+    void FillPluginContext(MXPluginInitContext& context);
 
     // Query view.
     void RequestResourceLoad(MXResource* resource, bool raw, bool cooked, bool payload) override;
