@@ -5,9 +5,12 @@
 #include "FileManager/MXFileSystemInterface.h"
 #include "Foundation/MXError.h"
 #include "Foundation/MXSharedMemoryPtr.h"
+#include "Foundation/MXStringUtils.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXGlobalInfo.h"
 #include "Framework/MXTime.h"
+#include "Platform/MXPlatformServiceLan.h"
+#include "Platform/MXPlatformServiceUser.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "Reflection/MXReflectionInterface.h"
@@ -27,6 +30,8 @@
 #include "gamestates/MXGameStateManager.h"
 #include "process/MXGameLogicInterface.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <vector>
 
 namespace
@@ -104,6 +109,21 @@ void PublishGlobalInfo()
     info->m_bFlag = 0;
 }
 } // namespace
+
+MXPlatformServiceLan* CreatePlatformServices(const char* commandLine)
+{
+    if (MXPlatformServiceLan* services = MXPlatformServiceLan::GetInstance())
+        return services;
+    auto* services = new MXPlatformServiceLan;
+    services->Initialize(commandLine);
+    MXPlatform_User* user = services->GetUserService()->GetLocalUser();
+    std::string name;
+    if (!MXWideStringToUtf8(user->GetDisplayName(), name))
+        name = "?";
+    std::printf("Platform user '%s' (%" PRIu64 "), language %s\n", name.c_str(), user->GetUserId(),
+                MXEnumConverter<tLocale>::Get().GetString(static_cast<uint32_t>(services->GetLanguage())));
+    return services;
+}
 
 MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context)
 {

@@ -9,6 +9,7 @@ class MXFrameworkImpl;
 class MXResourceSystem_Impl;
 class MXRenderer_GL;
 class MXRenderPipeline;
+class MXPlatformServiceLan;
 
 // The file system manager (made once per process) and the resource system on the project file
 // "..\project.xml" beside the data folder, for platform "linux" and render API "ogl". Fills the context's
@@ -32,6 +33,11 @@ MXRenderer_GL* CreateRenderer(const MXPluginInitContext& context);
 // "Camera", and the pipeline initialised. After CreateFramework and InitializeResources, so the template
 // and the quality sets are loaded. Returns the pipeline (owned by the renderer), or null without renderer.
 MXRenderPipeline* InitializeRendering();
+
+// The platform services, initialised with the program's command line (the arguments joined by spaces),
+// before the input providers announce their devices. Prints the user's name and language. One per process,
+// living until the process ends: a second start-up (tests) gets the same services.
+MXPlatformServiceLan* CreatePlatformServices(const char* commandLine);
 
 // Builds the instance "Kelvaran" (the engine's processes in update order), publishes the global
 // information record, constructs and publishes the framework and activates "Kelvaran". The instance

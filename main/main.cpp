@@ -6,7 +6,6 @@
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
 #include "MessageSystem/MXMessageInterface.h"
-#include "Platform/MXPlatformServiceInput.h"
 #include "PlatformSDL/MXFatalErrorBox_SDL.h"
 #include "PlatformSDL/MXInputProviders_SDL.h"
 #include "Reflection/MXReflectionInterface.h"
@@ -16,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -63,7 +63,7 @@ uint64_t ReadFrameLimit()
 }
 } // namespace
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
     InstallStopSignals();
     MXSetFatalErrorOutput(stderr);
@@ -82,8 +82,10 @@ int main(int, char**)
     MXMessageInterface::CreateMessageSystem();
     // Before the input process: its providers announce the devices to the platform services. Kept for the
     // program's life.
-    static MXPlatformServices* s_pPlatformServices = new MXPlatformServices;
-    (void)s_pPlatformServices;
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i)
+        commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+    CreatePlatformServices(commandLine.c_str());
     MXInstallInputProviders_SDL();
     // The device the renderer process draws with; the window comes with the pipeline.
     CreateRenderer(context);

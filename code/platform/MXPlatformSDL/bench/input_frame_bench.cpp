@@ -9,6 +9,7 @@
 #include "JobSystem/MXJobSystem.h"
 #include "MessageSystem/MXMessageInterface.h"
 #include "Platform/MXPlatformServiceInput.h"
+#include "Platform/MXPlatformServiceLan.h"
 #include "PlatformSDL/MXInputProviders_SDL.h"
 #include "PlatformSDL/MXSDLEventDispatcher.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
@@ -100,7 +101,11 @@ tWorld& World()
         if (!MXReflectionInterface::GetInstance())
             MXReflectionInterface::DoOneTimeInit();
         MXMessageInterface::CreateMessageSystem();
-        new MXPlatformServices;
+        // The platform's user lives in a scratch folder, not in the user's own.
+        static char s_szUserFolder[] = "/tmp/kelvaran-bench-XXXXXX";
+        if (mkdtemp(s_szUserFolder))
+            setenv("XDG_DATA_HOME", s_szUserFolder, 1);
+        (new MXPlatformServiceLan)->Initialize("");
         MXSDLEventDispatcher::Get().Initialize();
         world.m_pWindow = SDL_CreateWindow("bench", 0, 0, 640, 360, SDL_WINDOW_HIDDEN);
         const int32_t pad = Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, 15, 0);

@@ -12,10 +12,13 @@
 #include "MessageSystem/MXMessageInterface.h"
 #include "MessageSystem/MXMessageSystem.h"
 #include "Platform/MXPlatformServiceInput.h"
+#include "Platform/MXPlatformServiceLan.h"
 #include "PlatformSDL/MXInputProviders_SDL.h"
 #include "PlatformSDL/MXSDLEventDispatcher.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "ScopedEnv.h"
+#include "ScratchFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -69,8 +72,9 @@ public:
         MXSetPerformanceCounterSource(&FakeCounter);
         if (!MXSharedMemoryPtr<MXMessageInterface>("MXMessageInterface", "CORE_FRAMEWORK").Get())
             MXMessageInterface::CreateMessageSystem();
-        m_pServices = std::make_unique<MXPlatformServices>();
-        m_pServices->GetInputService()->AddCallback(&m_Callback);
+        m_pServices = std::make_unique<MXPlatformServiceLan>();
+        m_pServices->Initialize("");
+        m_pServices->GetInputService()->AddControllerListener(&m_Callback);
         MXSDLEventDispatcher::Get().Initialize();
         // Whatever earlier tests left queued is not this test's input.
         MXSDLEventDispatcher::Get().Pump();
@@ -108,7 +112,7 @@ public:
         registry.Set(registrations);
         if (!MXSharedMemoryPtr<MXMessageInterface>("MXMessageInterface", "CORE_FRAMEWORK").Get())
             MXMessageInterface::CreateMessageSystem();
-        m_pServices->GetInputService()->RemoveCallback(&m_Callback);
+        m_pServices->GetInputService()->RemoveControllerListener(&m_Callback);
         m_pServices.reset();
         MXSetInputProviderFactory(nullptr);
         MXSetPerformanceCounterSource(nullptr);
@@ -156,7 +160,7 @@ public:
         m_pProcess->GetInputState()->GetControllers(all);
         for (auto& controller : all)
         {
-            if (controller->GetKind() == kind)
+            if (controller->GetDeviceKind() == kind)
                 out.push_back(controller);
         }
         return out;
@@ -166,7 +170,9 @@ public:
     MXPluginInitContext m_Context;
     MXFrameworkImpl* m_pFramework = nullptr;
     MXProjectData_Core_FrameworkInstance m_Instance;
-    std::unique_ptr<MXPlatformServices> m_pServices;
+    tScratchFolder m_UserFolder;
+    tScopedEnv m_UserData{"XDG_DATA_HOME", m_UserFolder.Path().string()};
+    std::unique_ptr<MXPlatformServiceLan> m_pServices;
     MXCountingCallback m_Callback;
     MXInputProcess* m_pProcess = nullptr;
     SDL_Window* m_pWindow = nullptr;

@@ -50,8 +50,15 @@ std::string AsFolder(std::string folder)
     return folder;
 }
 
-// The base of per-user data: $XDG_DATA_HOME when absolute, else $HOME/.local/share; empty when unknown.
-std::string GetUserDataBase()
+
+bool TryOpen(MXIOStream& stream, const std::string& enginePath)
+{
+    const std::optional<std::string> found = MXResolveCaseBlind(ToOSPath(enginePath), eCaseBlindKind::FILE);
+    return found && stream.Open(ToEnginePath(*found).c_str(), MXIOStream::OPEN_READ);
+}
+} // namespace
+
+std::string MXGetUserDataBase()
 {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     std::string base;
@@ -63,13 +70,6 @@ std::string GetUserDataBase()
         base.pop_back();
     return base;
 }
-
-bool TryOpen(MXIOStream& stream, const std::string& enginePath)
-{
-    const std::optional<std::string> found = MXResolveCaseBlind(ToOSPath(enginePath), eCaseBlindKind::FILE);
-    return found && stream.Open(ToEnginePath(*found).c_str(), MXIOStream::OPEN_READ);
-}
-} // namespace
 
 // --- Interface ----------------------------------------------------------------------------------------
 
@@ -117,7 +117,7 @@ MXFileSystemManager::MXFileSystemManager() : m_pPackSource(MXCreateDefaultPackSo
         m_aLocations[LOCATION_STARTUP].m_strRoot = AsFolder(ToEnginePath(current));
     }
 
-    const std::string base = GetUserDataBase();
+    const std::string base = MXGetUserDataBase();
     if (!base.empty())
     {
         tLocation& user = m_aLocations[LOCATION_USER];

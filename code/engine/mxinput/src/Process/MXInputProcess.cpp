@@ -263,9 +263,9 @@ void MXInputProcess::DeriveDeviceKind()
 {
     if (!m_pActiveController)
         m_iActiveDeviceKind = 0;
-    else if (m_pActiveController->GetKind() == MX_CONTROLLER_KIND_KEYBOARD_MOUSE)
+    else if (m_pActiveController->GetDeviceKind() == MX_CONTROLLER_KIND_KEYBOARD_MOUSE)
         m_iActiveDeviceKind = 1;
-    else if (m_pActiveController->GetKind() == MX_CONTROLLER_KIND_GAMEPAD)
+    else if (m_pActiveController->GetDeviceKind() == MX_CONTROLLER_KIND_GAMEPAD)
         m_iActiveDeviceKind = 2;
 }
 

@@ -138,8 +138,8 @@ bool MXInputStateImpl::SlotHasInput(uint32_t slotIndex) const
     }
     // An empty slot has no kind: only its mouse buttons count.
     const MXPlatform_Controller* controller = m_apControllers[slotIndex].get();
-    const bool gamepad = controller && controller->GetKind() == MX_CONTROLLER_KIND_GAMEPAD;
-    const bool keyboard = controller && controller->GetKind() == MX_CONTROLLER_KIND_KEYBOARD_MOUSE;
+    const bool gamepad = controller && controller->GetDeviceKind() == MX_CONTROLLER_KIND_GAMEPAD;
+    const bool keyboard = controller && controller->GetDeviceKind() == MX_CONTROLLER_KIND_KEYBOARD_MOUSE;
     for (uint32_t i = 0; i < BUTTON_COUNT; ++i)
     {
         if ((gamepad || IsMouseButton(i)) && MXIsInputStateDown(slot.m_aulButtons[i]))
@@ -173,7 +173,7 @@ bool MXInputStateImpl::SlotTakesKeys(uint32_t slot) const
     if (slot == kUnregisteredSlot)
         return true;
     const MXPlatform_Controller* controller = m_apControllers[slot].get();
-    return controller && controller->GetKind() == MX_CONTROLLER_KIND_KEYBOARD_MOUSE;
+    return controller && controller->GetDeviceKind() == MX_CONTROLLER_KIND_KEYBOARD_MOUSE;
 }
 
 void MXInputStateImpl::SetKey(const MXPlatform_Controller* controller, tInputKey key, bool down)
@@ -229,7 +229,7 @@ bool MXInputStateImpl::GetMousePosition(float out[2], const MXInputWindow* windo
     for (uint32_t i = 0; i < kUnregisteredSlot; ++i)
     {
         const MXPlatform_Controller* controller = m_apControllers[i].get();
-        if (!controller || controller->GetKind() != MX_CONTROLLER_KIND_KEYBOARD_MOUSE)
+        if (!controller || controller->GetDeviceKind() != MX_CONTROLLER_KIND_KEYBOARD_MOUSE)
             continue;
         const tSlot& slot = m_aSlots[i];
         out[0] = slot.m_afAnalog[desktop ? ANALOGCONTROL_DESKTOP_MOUSE_X : ANALOGCONTROL_ABS_MOUSE_X];

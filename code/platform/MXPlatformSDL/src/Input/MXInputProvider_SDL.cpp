@@ -7,6 +7,7 @@
 #include "MessageSystem/MXMessageDelegate.h"
 #include "MessageSystem/MXMessageInterface.h"
 #include "MessageSystem/MXMessageSystem.h"
+#include "Platform/MXPlatformServices.h"
 #include "PlatformSDL/MXInputProviders_SDL.h"
 
 #include <SDL.h>
@@ -187,7 +188,7 @@ MXInputProvider_SDLGameController::~MXInputProvider_SDLGameController()
 {
     MXSDLEventDispatcher::Get().RemoveListener(this);
     if (m_pCallbackService && GetInputService() == m_pCallbackService)
-        m_pCallbackService->RemoveCallback(this);
+        m_pCallbackService->RemoveControllerListener(this);
     for (tDevice& device : m_aDevices)
     {
         if (device.m_pHandle)
@@ -313,7 +314,7 @@ uint32_t MXInputProvider_SDLGameController::TakeEvents(MXInputEventQueue* queue)
     {
         m_bRegisterCallbackPending = false;
         if ((m_pCallbackService = GetInputService()))
-            m_pCallbackService->AddCallback(this);
+            m_pCallbackService->AddControllerListener(this);
     }
     if (m_bAnnouncePending)
     {
@@ -362,7 +363,7 @@ MXInputProvider_SDLJoystick::MXInputProvider_SDLJoystick(MXTimeStampProvider* ti
     m_apPendingEvents.reserve(1024);
     m_aGamepads.reserve(kMaxGamepads);
     if ((m_pCallbackService = GetInputService()))
-        m_pCallbackService->AddCallback(this);
+        m_pCallbackService->AddControllerListener(this);
     MXSDLEventDispatcher& dispatcher = MXSDLEventDispatcher::Get();
     dispatcher.Initialize();
     dispatcher.AddListener(this);
@@ -381,7 +382,7 @@ MXInputProvider_SDLJoystick::~MXInputProvider_SDLJoystick()
 {
     MXSDLEventDispatcher::Get().RemoveListener(this);
     if (m_pCallbackService && GetInputService() == m_pCallbackService)
-        m_pCallbackService->RemoveCallback(this);
+        m_pCallbackService->RemoveControllerListener(this);
     for (tGamepad& pad : m_aGamepads)
     {
         if (pad.m_pDevice)
@@ -719,9 +720,9 @@ void MXInputProvider_SDLJoystick::OnControllerConnected(MXPlatform_Controller* c
     MXPlatformController_SDL* sdl = AsSDLController(controller);
     if (!sdl || sdl->GetProvider() != MX_CONTROLLER_PROVIDER_SDLJOYSTICK)
         return;
-    if (sdl->GetKind() == MX_CONTROLLER_KIND_KEYBOARD_MOUSE)
+    if (sdl->GetDeviceKind() == MX_CONTROLLER_KIND_KEYBOARD_MOUSE)
         m_pKeyboardMouseController.store(controller);
-    else if (sdl->GetKind() == MX_CONTROLLER_KIND_GAMEPAD)
+    else if (sdl->GetDeviceKind() == MX_CONTROLLER_KIND_GAMEPAD)
     {
         const int32_t index = sdl->GetIndex();
         if (index < 0 || static_cast<std::size_t>(index) >= m_aGamepads.size())
@@ -740,7 +741,7 @@ void MXInputProvider_SDLJoystick::OnControllerDisconnected(MXPlatform_Controller
         return;
     if (controller == m_pKeyboardMouseController.load())
         m_pKeyboardMouseController.store(nullptr);
-    if (sdl->GetKind() == MX_CONTROLLER_KIND_GAMEPAD)
+    if (sdl->GetDeviceKind() == MX_CONTROLLER_KIND_GAMEPAD)
     {
         const int32_t index = sdl->GetIndex();
         if (index >= 0 && static_cast<std::size_t>(index) < m_aGamepads.size())

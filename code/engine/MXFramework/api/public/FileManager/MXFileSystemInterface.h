@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+// The base of per-user data as an OS path: $XDG_DATA_HOME when absolute, else $HOME/.local/share; empty
+// when neither is known. The program's own folder is "Kelvaran" below it.
+std::string MXGetUserDataBase();
+
 class MXFileSystemInterface
 {
 public:

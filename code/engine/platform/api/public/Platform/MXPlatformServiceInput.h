@@ -1,9 +1,8 @@
 // The platform input service: keeps one controller object per device the input providers announce, for the
-// rest of the run, and tells its callbacks when a controller connects or disconnects. Providers announce
+// rest of the run, and tells its listeners when a controller connects or disconnects. Providers announce
 // devices by broadcasting the two messages below; the service receives them on the main thread.
 #pragma once
 
-#include "Foundation/MXAutoSingleton_ProcessShared.h"
 #include "Foundation/MXRefCounter.h"
 #include "MessageSystem/MXMessage.h"
 #include "MessageSystem/MXMessageRecipient.h"
@@ -47,50 +46,44 @@ class MXPlatformServiceInput
 {
 public:
     virtual ~MXPlatformServiceInput() = default;
-    // No duplicate check: a callback added twice is called twice.
-    virtual void AddCallback(MXPlatfromServiceInput_Callback* callback) = 0;
-    virtual void RemoveCallback(MXPlatfromServiceInput_Callback* callback) = 0;
+    virtual void Update() = 0;
+    // Appends every controller, each with a new reference; answers how many the service holds.
+    virtual uint32_t GetControllers(std::vector<MXRefPtr<MXPlatform_Controller>>& out) = 0;
+    // No reference is added; null when no controller has the id.
+    virtual MXPlatform_Controller* FindController(uint64_t id) = 0;
+    // Fatal: no platform makes remote controllers any more.
+    virtual void CreateRemoteController() = 0;
+    // No duplicate check: a listener added twice is called twice.
+    virtual void AddControllerListener(MXPlatfromServiceInput_Callback* listener) = 0;
+    virtual void RemoveControllerListener(MXPlatfromServiceInput_Callback* listener) = 0;
+    virtual void InputHookLate() = 0;
 };
 
 // Lives on the main thread, which must construct it.
-class MXPlatformServiceInputSDL final : public MXTypedObject,
+class MXPlatformServiceInputLan final : public MXPlatformServiceInput,
                                         public MXMessageRecipient,
-                                        public MXPlatformServiceInput
+                                        public MXTypedObject
 {
-    MX_DECLARE_TYPE(MXPlatformServiceInputSDL)
+    MX_DECLARE_TYPE(MXPlatformServiceInputLan)
 
-    MXPlatformServiceInputSDL();
-    ~MXPlatformServiceInputSDL() override;
+    MXPlatformServiceInputLan();
+    ~MXPlatformServiceInputLan() override;
 
-    void AddCallback(MXPlatfromServiceInput_Callback* callback) override;
-    void RemoveCallback(MXPlatfromServiceInput_Callback* callback) override;
+    void Update() override {}
+    uint32_t GetControllers(std::vector<MXRefPtr<MXPlatform_Controller>>& out) override;
+    MXPlatform_Controller* FindController(uint64_t id) override;
+    void CreateRemoteController() override;
+    void AddControllerListener(MXPlatfromServiceInput_Callback* listener) override;
+    void RemoveControllerListener(MXPlatfromServiceInput_Callback* listener) override;
+    void InputHookLate() override {}
 
     void OnAddController(MXPlatformServiceInputSDL_AddControllerMsg* message);
     void OnControllerStatusChanged(MXPlatformServiceInputSDL_ControllerStatusChangedMsg* message);
 
-    const std::vector<MXRefPtr<MXPlatformController_SDL>>& GetControllers() const { return m_apControllers; }
-
 private:
-    void Notify(MXPlatformController_SDL* controller, bool connected);
+    void Notify(MXPlatformController_SDL* controller);
 
-    std::vector<MXPlatfromServiceInput_Callback*> m_apCallbacks;
-    std::vector<MXRefPtr<MXPlatformController_SDL>> m_apControllers;
-    uint64_t m_uqNextId = 1;
-};
-
-// The platform services as far as input needs them; published in "MXPlatformServices"/"instance".
-class MXPlatformServices : public MXAutoSingleton_ProcessShared<MXPlatformServices>
-{
-public:
-    static constexpr const char* kCellTypeKey = "MXPlatformServices";
-    static constexpr const char* kCellGroupKey = "instance";
-
-    // On the main thread, before the input process.
-    MXPlatformServices();
-    ~MXPlatformServices() override;
-
-    MXPlatformServiceInput* GetInputService() { return m_pInput; }
-
-private:
-    MXPlatformServiceInputSDL* m_pInput;
+    uint64_t m_uqNextId = 0;
+    std::vector<MXRefPtr<MXPlatformController_SDL>> m_apControllers; // never shrinks
+    std::vector<MXPlatfromServiceInput_Callback*> m_apListeners;
 };

@@ -1,12 +1,19 @@
-// The platform-services process. Its per-frame work arrives with the platform-services subsystem; until then
-// it only takes part in the frame.
+// The platform-services process: runs the platform services' per-frame update (their pending results
+// first, then the sub-services) once per frame on the main thread.
 #pragma once
 
 #include "ProcessManager/MXProcess.h"
+
+#include <cstdint>
 
 class MXPlatformServicesProcess : public MXProcess
 {
     MX_DECLARE_TYPE(MXPlatformServicesProcess)
 
-    void Update() override {}
+    MXPlatformServicesProcess();
+    ~MXPlatformServicesProcess() override;
+    void Update() override;
+
+private:
+    uint32_t m_ulJobGroup = 0;
 };

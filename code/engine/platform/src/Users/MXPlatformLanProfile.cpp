@@ -1,0 +1,229 @@
+#include "Platform/MXPlatformLanProfile.h"
+
+#include "FileManager/MXFileSystemInterface.h"
+#include "Foundation/MXError.h"
+#include "Platform/MXPlatformFiles.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <sstream>
+#include <sys/random.h>
+#include <vector>
+
+namespace
+{
+constexpr size_t kMaxNameBytes = 128;
+constexpr size_t kMaxPersonaBytes = 32;
+
+uint64_t MakeUserId()
+{
+    uint64_t id = 0;
+    while (id == 0)
+    {
+        if (getrandom(&id, sizeof(id), 0) != static_cast<ssize_t>(sizeof(id)))
+            MXFatal("No random bytes for a new user id");
+    }
+    return id;
+}
+
+std::string DefaultPersonaName()
+{
+    const char* login = std::getenv("USER");
+    std::string name = login && *login ? login : "Player";
+    if (name.size() > kMaxPersonaBytes || !MXPlatformLanProfile::IsStorableName(name))
+        name = "Player";
+    return name;
+}
+
+bool ParseUnsigned64(const std::string& text, uint64_t& value)
+{
+    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long parsed = std::strtoull(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0')
+        return false;
+    value = parsed;
+    return true;
+}
+
+bool ParseInt32(const std::string& text, int32_t& value)
+{
+    if (text.empty() || text.size() > 11 || text.find_first_not_of("-0123456789") != std::string::npos)
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX)
+        return false;
+    value = static_cast<int32_t>(parsed);
+    return true;
+}
+
+// Lines of "key=value" (user file) split at the first '='.
+std::vector<std::pair<std::string, std::string>> ReadKeyValues(const std::vector<uint8_t>& bytes)
+{
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::istringstream input(std::string(bytes.begin(), bytes.end()));
+    for (std::string line; std::getline(input, line);)
+    {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            lines.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+    }
+    return lines;
+}
+} // namespace
+
+MXPlatformLanProfile::MXPlatformLanProfile()
+{
+    const std::string base = MXGetUserDataBase();
+    if (base.empty())
+        MXWarning("No user folder ($XDG_DATA_HOME or $HOME): the user, saves and statistics are not kept");
+    LoadUser(base);
+    if (!base.empty())
+    {
+        m_strUserFolder = base + "/Kelvaran/" + std::to_string(m_uqUserId);
+        if (!MXMakeFolders(m_strUserFolder))
+        {
+            MXWarning("Cannot make the user folder '%s'", m_strUserFolder.c_str());
+            m_strUserFolder.clear();
+        }
+    }
+    LoadStats();
+}
+
+bool MXPlatformLanProfile::IsStorableName(const std::string& name)
+{
+    if (name.empty() || name.size() > kMaxNameBytes)
+        return false;
+    for (const char c : name)
+    {
+        if (static_cast<unsigned char>(c) <= ' ' || c == '=' || c == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+void MXPlatformLanProfile::LoadUser(const std::string& base)
+{
+    const std::string folder = base + "/Kelvaran";
+    const std::string path = folder + "/user.txt";
+    std::vector<uint8_t> bytes;
+    if (!base.empty() && MXReadWholeFile(path, bytes))
+    {
+        for (const auto& [key, value] : ReadKeyValues(bytes))
+        {
+            if (key == "id" && !ParseUnsigned64(value, m_uqUserId))
+                MXWarning("'%s': the user id '%s' is not a number", path.c_str(), value.c_str());
+            else if (key == "name" && !value.empty() && value.size() <= kMaxPersonaBytes)
+                m_strPersonaName = value;
+            else if (key == "language" && IsStorableName(value) && value.size() <= 64)
+                m_strLanguage = value;
+        }
+    }
+    if (m_uqUserId != 0 && !m_strPersonaName.empty())
+        return;
+    if (m_uqUserId == 0)
+    {
+        if (!bytes.empty())
+            MXWarning("'%s' holds no user id: a new user is made", path.c_str());
+        m_uqUserId = MakeUserId();
+    }
+    if (m_strPersonaName.empty())
+        m_strPersonaName = DefaultPersonaName();
+    if (base.empty())
+        return;
+    std::string text = "id=" + std::to_string(m_uqUserId) + "\nname=" + m_strPersonaName + "\n";
+    if (!m_strLanguage.empty())
+        text += "language=" + m_strLanguage + "\n";
+    if (!MXMakeFolders(folder) || !MXWriteFileAtomic(path, text.data(), text.size()))
+        MXWarning("Cannot save the user in '%s'", path.c_str());
+}
+
+void MXPlatformLanProfile::LoadStats()
+{
+    if (m_strUserFolder.empty())
+        return;
+    const std::string path = m_strUserFolder + "/stats.txt";
+    std::vector<uint8_t> bytes;
+    if (!MXReadWholeFile(path, bytes))
+        return;
+    std::istringstream input(std::string(bytes.begin(), bytes.end()));
+    uint32_t lineNumber = 0;
+    for (std::string line; std::getline(input, line);)
+    {
+        ++lineNumber;
+        std::istringstream fields(line);
+        std::string kind, name, value, rest;
+        fields >> kind >> name >> value >> rest;
+        int32_t number = 0;
+        const bool valid = IsStorableName(name) && rest.empty();
+        if (valid && kind == "stat" && ParseInt32(value, number))
+            m_aStats[name] = number;
+        else if (valid && kind == "score" && ParseInt32(value, number))
+            m_aScores[name] = number;
+        else if (valid && kind == "achievement" && value.empty())
+            m_aAchievements.insert(name);
+        else if (!line.empty())
+            MXWarning("'%s' line %u is not a statistic, score or achievement: skipped", path.c_str(), lineNumber);
+    }
+}
+
+bool MXPlatformLanProfile::GetStat(const std::string& name, int32_t& value) const
+{
+    const auto found = m_aStats.find(name);
+    if (found == m_aStats.end())
+        return false;
+    value = found->second;
+    return true;
+}
+
+bool MXPlatformLanProfile::SetStat(const std::string& name, int32_t value)
+{
+    if (!IsStorableName(name))
+        return false;
+    m_aStats[name] = value;
+    return true;
+}
+
+bool MXPlatformLanProfile::SetAchievement(const std::string& name)
+{
+    if (!IsStorableName(name))
+        return false;
+    m_aAchievements.insert(name);
+    return true;
+}
+
+bool MXPlatformLanProfile::GetScore(const std::string& leaderboard, int32_t& score) const
+{
+    const auto found = m_aScores.find(leaderboard);
+    if (found == m_aScores.end())
+        return false;
+    score = found->second;
+    return true;
+}
+
+bool MXPlatformLanProfile::SetScore(const std::string& leaderboard, int32_t score)
+{
+    if (!IsStorableName(leaderboard))
+        return false;
+    m_aScores[leaderboard] = score;
+    return true;
+}
+
+bool MXPlatformLanProfile::StoreStats() const
+{
+    if (m_strUserFolder.empty())
+        return false;
+    std::string text;
+    for (const auto& [name, value] : m_aStats)
+        text += "stat " + name + " " + std::to_string(value) + "\n";
+    for (const std::string& name : m_aAchievements)
+        text += "achievement " + name + "\n";
+    for (const auto& [name, value] : m_aScores)
+        text += "score " + name + " " + std::to_string(value) + "\n";
+    return MXWriteFileAtomic(m_strUserFolder + "/stats.txt", text.data(), text.size());
+}

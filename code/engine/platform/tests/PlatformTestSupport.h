@@ -1,0 +1,75 @@
+// The LAN platform services on a scratch user folder, with the framework's job system for storage.
+#pragma once
+
+#include "Foundation/MXSharedMemoryPtr.h"
+#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXPluginInitContext.h"
+#include "JobSystem/MXJobSystem.h"
+#include "MessageSystem/MXMessageInterface.h"
+#include "Platform/MXPlatformLanProfile.h"
+#include "Platform/MXPlatformServiceLan.h"
+#include "Reflection/MXReflectionInterface.h"
+#include "ScopedEnv.h"
+#include "ScratchFolder.h"
+#include "TestLog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+// One framework for the binary: its workers run the storage jobs. Lives until the process ends.
+inline MXFrameworkImpl* MXTestFramework()
+{
+    static MXFrameworkImpl* s_pFramework = []
+    {
+        if (!MXReflectionInterface::GetInstance())
+            MXReflectionInterface::DoOneTimeInit();
+        if (!MXSharedMemoryPtr<MXMessageInterface>("MXMessageInterface", "CORE_FRAMEWORK").Get())
+            MXMessageInterface::CreateMessageSystem();
+        static MXPluginInitContext s_Context;
+        s_Context.m_pReflection = MXReflectionInterface::GetInstance();
+        return new MXFrameworkImpl(s_Context);
+    }();
+    return s_pFramework;
+}
+
+class PlatformTest : public testing::Test
+{
+public:
+    void SetUp() override
+    {
+        MXTestFramework();
+        m_pServices = std::make_unique<MXPlatformServiceLan>();
+    }
+    void TearDown() override
+    {
+        WaitForJobs();
+        m_pServices.reset();
+    }
+
+    MXPlatformServiceLan& Initialize(const char* commandLine = "")
+    {
+        m_pServices->Initialize(commandLine);
+        return *m_pServices;
+    }
+    static void WaitForJobs() { MXTestFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true); }
+    std::filesystem::path UserFolder() const { return m_pServices->GetProfile()->GetUserFolder(); }
+    static std::string ReadText(const std::filesystem::path& path)
+    {
+        std::ifstream input(path, std::ios::binary);
+        std::stringstream text;
+        text << input.rdbuf();
+        return text.str();
+    }
+
+    tScratchFolder m_Scratch;
+    tScopedEnv m_UserData{"XDG_DATA_HOME", m_Scratch.Path().string()};
+    tScopedEnv m_Lang{"LANG", "C"};
+    tScopedEnv m_LcAll{"LC_ALL", nullptr};
+    tScopedEnv m_LcMessages{"LC_MESSAGES", nullptr};
+    MXTestLogInterface m_Log;
+    std::unique_ptr<MXPlatformServiceLan> m_pServices;
+};

@@ -1,0 +1,263 @@
+#include "FatalSetting.h"
+#include "Platform/MXPlatformServiceInput.h"
+#include "Platform/MXPlatformServiceUser.h"
+#include "PlatformTestSupport.h"
+
+#include <memory>
+
+namespace
+{
+class MXRecordingListener final : public MXPlatfromServiceInput_Callback
+{
+public:
+    void OnControllerConnected(MXPlatform_Controller* controller) override
+    {
+        m_aEvents.emplace_back(controller->GetId(), true);
+    }
+    void OnControllerDisconnected(MXPlatform_Controller* controller) override
+    {
+        m_aEvents.emplace_back(controller->GetId(), false);
+    }
+    std::vector<std::pair<uint64_t, bool>> m_aEvents;
+};
+
+// A controller made by hand, as the input service would make it.
+MXRefPtr<MXPlatform_Controller> Pad(uint64_t id, bool connected, uint32_t kind = MX_CONTROLLER_KIND_GAMEPAD)
+{
+    return MXRefPtr<MXPlatform_Controller>(new MXPlatformController_SDL(
+        id, static_cast<int32_t>(kind), MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, 0, connected,
+        MX_CONTROLLER_NO_USER));
+}
+} // namespace
+
+class PlatformInputTest : public PlatformTest
+{
+public:
+    void SetUp() override
+    {
+        PlatformTest::SetUp();
+        Initialize();
+        m_pInput = static_cast<MXPlatformServiceInputLan*>(m_pServices->GetInputService());
+        m_pInput->AddControllerListener(&m_Listener);
+    }
+    void Add(int32_t kind, int32_t provider, int32_t index, bool connected)
+    {
+        MXPlatformServiceInputSDL_AddControllerMsg message;
+        message.m_iKind = kind;
+        message.m_iProvider = provider;
+        message.m_iIndex = index;
+        message.m_bConnected = connected;
+        m_pInput->OnAddController(&message);
+    }
+    void Status(int32_t kind, int32_t provider, int32_t index, bool connected)
+    {
+        MXPlatformServiceInputSDL_ControllerStatusChangedMsg message;
+        message.m_iKind = kind;
+        message.m_iProvider = provider;
+        message.m_iIndex = index;
+        message.m_bConnected = connected;
+        m_pInput->OnControllerStatusChanged(&message);
+    }
+
+    MXPlatformServiceInputLan* m_pInput = nullptr;
+    MXRecordingListener m_Listener;
+};
+
+TEST_F(PlatformInputTest, ControllersKeepTheirIdsAcrossReplugging)
+{
+    std::vector<MXRefPtr<MXPlatform_Controller>> none;
+    EXPECT_EQ(m_pInput->GetControllers(none), 0u);
+    EXPECT_TRUE(none.empty());
+
+    Add(0, MX_CONTROLLER_PROVIDER_SDLJOYSTICK, 0, true);
+    Add(1, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, 0, false);
+    Add(1, MX_CONTROLLER_PROVIDER_SDLJOYSTICK, 0, true); // same kind and index, other device value
+    using tEvents = std::vector<std::pair<uint64_t, bool>>;
+    EXPECT_EQ(m_Listener.m_aEvents, (tEvents{{0, true}, {1, false}, {2, true}}));
+
+    // The pad arrives, leaves and comes back: the same controller each time.
+    m_Listener.m_aEvents.clear();
+    Status(1, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, 0, true);
+    Status(1, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, 0, false);
+    Status(1, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, 0, true);
+    Status(1, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, 3, true); // never announced: ignored
+    EXPECT_EQ(m_Listener.m_aEvents, (tEvents{{1, true}, {1, false}, {1, true}}));
+    EXPECT_TRUE(m_pInput->FindController(1)->IsConnected());
+    EXPECT_EQ(m_pInput->FindController(2)->GetDeviceKind(), MX_CONTROLLER_KIND_GAMEPAD);
+    EXPECT_EQ(m_pInput->FindController(9), nullptr);
+
+    // Announced twice: two controllers, and a status change reaches the first.
+    Add(1, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, 0, true);
+    Status(1, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, 0, false);
+    EXPECT_FALSE(m_pInput->FindController(1)->IsConnected());
+    EXPECT_TRUE(m_pInput->FindController(3)->IsConnected());
+
+    std::vector<MXRefPtr<MXPlatform_Controller>> all;
+    EXPECT_EQ(m_pInput->GetControllers(all), 4u);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[3]->GetId(), 3u);
+    EXPECT_EQ(all[0]->GetUser(), nullptr); // nobody is engaged on it
+    EXPECT_FALSE(all[0]->ControllerQueryFirst());
+    EXPECT_TRUE(all[0]->ControllerQueryFourth());
+    MX_EXPECT_FATAL_THROWN(m_pInput->CreateRemoteController(), "Deprecated");
+}
+
+TEST_F(PlatformInputTest, AListenerMayRemoveItselfWhileItIsCalled)
+{
+    struct tLeaving final : MXPlatfromServiceInput_Callback
+    {
+        MXPlatformServiceInput* m_pInput = nullptr;
+        int m_iCalls = 0;
+        void OnControllerConnected(MXPlatform_Controller*) override
+        {
+            ++m_iCalls;
+            m_pInput->RemoveControllerListener(this);
+        }
+        void OnControllerDisconnected(MXPlatform_Controller*) override { ++m_iCalls; }
+    } leaving;
+    leaving.m_pInput = m_pInput;
+    m_pInput->AddControllerListener(&leaving);
+    Add(1, 1, 0, true);
+    Add(1, 1, 1, true);
+    EXPECT_EQ(leaving.m_iCalls, 1);
+    EXPECT_EQ(m_Listener.m_aEvents.size(), 2u);
+}
+
+TEST_F(PlatformInputTest, TheFirstUpdateHandsTheControllersToTheUsersOnce)
+{
+    MXPlatformServiceUser* users = m_pServices->GetUserService();
+    MXPlatform_User* remote = users->CreateRemoteUser(99, u"Bo");
+    Add(0, 0, 0, true);
+    Add(1, 1, 0, true);
+    std::vector<MXRefPtr<MXPlatform_Controller>> held;
+    users->GetLocalUser()->GetControllers(held);
+    EXPECT_TRUE(held.empty());
+
+    m_pServices->Update();
+    users->GetLocalUser()->GetControllers(held);
+    EXPECT_EQ(held.size(), 2u);
+    held.clear();
+    remote->GetControllers(held);
+    EXPECT_EQ(held.size(), 2u);
+
+    Add(1, 1, 1, true);
+    m_pServices->Update();
+    held.clear();
+    users->GetLocalUser()->GetControllers(held);
+    EXPECT_EQ(held.size(), 2u);
+}
+
+TEST_F(PlatformTest, TheLocalUserIsMadeOnceAndKept)
+{
+    tScopedEnv login("USER", "ann");
+    Initialize();
+    MXPlatform_User* user = m_pServices->GetUserService()->GetLocalUser();
+    const uint64_t id = user->GetUserId();
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(user->GetDisplayName(), u"ann");
+    EXPECT_EQ(user->GetOnlineId(), u"[NOT SUPPORTED]");
+    EXPECT_EQ(user->GetSignInState(), MX_SIGNIN_STATE_SIGNED_IN);
+    EXPECT_FALSE(user->IsRemoteUser());
+    std::vector<MXPlatform_User*> friends;
+    user->GetFriends(friends);
+    EXPECT_TRUE(friends.empty());
+    EXPECT_EQ(UserFolder(), m_Scratch.Path() / "Kelvaran" / std::to_string(id));
+
+    // The next run is the same user, under any login.
+    tScopedEnv other("USER", "bob");
+    m_pServices.reset();
+    m_pServices = std::make_unique<MXPlatformServiceLan>();
+    Initialize();
+    EXPECT_EQ(m_pServices->GetUserService()->GetLocalUser()->GetUserId(), id);
+    EXPECT_EQ(m_pServices->GetUserService()->GetLocalUser()->GetDisplayName(), u"ann");
+}
+
+TEST_F(PlatformTest, AUserFileWrittenByHandIsReadAndABadOneReplaced)
+{
+    m_Scratch.Write("Kelvaran/user.txt", "name=Åsa\nid=18446744073709551615\nunknown=1\n");
+    Initialize();
+    MXPlatform_User* user = m_pServices->GetUserService()->GetLocalUser();
+    EXPECT_EQ(user->GetUserId(), 18446744073709551615u);
+    EXPECT_EQ(user->GetDisplayName(), u"Åsa");
+
+    for (const char* bad : {"id=-5\nname=x\n", "id=18446744073709551616\n", "id=12ab\n", "\x01\x02garbage"})
+    {
+        SCOPED_TRACE(bad);
+        m_Scratch.Write("Kelvaran/user.txt", bad);
+        m_pServices.reset();
+        m_pServices = std::make_unique<MXPlatformServiceLan>();
+        Initialize();
+        const uint64_t made = m_pServices->GetUserService()->GetLocalUser()->GetUserId();
+        EXPECT_NE(made, 0u);
+        // The new user is kept.
+        EXPECT_NE(ReadText(m_Scratch.Path() / "Kelvaran/user.txt").find("id=" + std::to_string(made)),
+                  std::string::npos);
+    }
+}
+
+TEST_F(PlatformTest, PlayersBindUsersToControllers)
+{
+    Initialize();
+    MXPlatformServiceUser* users = m_pServices->GetUserService();
+    MXPlatform_User* local = users->GetLocalUser();
+    const MXRefPtr<MXPlatform_Controller> x = Pad(10, false);
+    const MXRefPtr<MXPlatform_Controller> y = Pad(11, true);
+
+    EXPECT_EQ(users->GetFirstActivePlayer(), nullptr);
+    users->RemoveFirstActivePlayer(); // nothing to remove
+    EXPECT_EQ(users->CreatePlayer(nullptr, x.get()), nullptr);
+    EXPECT_EQ(users->CreatePlayer(local, nullptr), nullptr);
+    EXPECT_TRUE(m_Log.Contains(MX_LOG_WARNING, "cannot create a new platform player without a user"));
+
+    std::unique_ptr<MXPlatform_Player> first(users->CreatePlayer(local, x.get()));
+    MXPlatform_User* remote = users->CreateRemoteUser(5, u"Bo");
+    std::unique_ptr<MXPlatform_Player> second(users->CreatePlayer(remote, y.get()));
+    EXPECT_EQ(first->IsActive(), 1);
+    EXPECT_EQ(second->IsActive(), 0);
+    EXPECT_EQ(users->GetFirstActivePlayer(), first.get());
+    EXPECT_EQ(users->FindPlayerForUser(remote), second.get());
+
+    // A connected controller is preferred; with none connected, the first.
+    first->AddController(y.get());
+    EXPECT_EQ(first->GetActiveController(), y.get());
+    EXPECT_TRUE(first->HasConnectedController());
+    first->RemoveController(Pad(11, false).get()); // another object with the same id
+    EXPECT_EQ(first->GetActiveController(), x.get());
+    EXPECT_FALSE(first->HasConnectedController());
+    const MXRefPtr<MXPlatform_Controller> keyboard = Pad(12, true, MX_CONTROLLER_KIND_KEYBOARD_MOUSE);
+    first->AddController(keyboard.get());
+    EXPECT_EQ(first->GetActiveController(), keyboard.get());
+    EXPECT_EQ(first->GetActiveControllerOfKind(MX_CONTROLLER_KIND_GAMEPAD), x.get());
+    first->ClearControllers();
+    EXPECT_EQ(first->GetActiveController(), nullptr);
+    EXPECT_TRUE(first->HasSignedInUser());
+
+    users->RemoveFirstActivePlayer();
+    std::vector<MXPlatform_Player*> players;
+    users->GetPlayers(players);
+    EXPECT_EQ(players, std::vector<MXPlatform_Player*>{second.get()});
+    // The next player while none is active is primary again.
+    std::unique_ptr<MXPlatform_Player> third(users->CreatePlayer(local, x.get()));
+    EXPECT_EQ(third->IsActive(), 1);
+    users->RemovePlayer(third.get());
+    users->RemovePlayer(second.get());
+}
+
+TEST_F(PlatformTest, RemoteUsersAreReusedByIdAndListedAfterTheLocalUser)
+{
+    Initialize();
+    MXPlatformServiceUser* users = m_pServices->GetUserService();
+    MXPlatform_User* bo = users->CreateRemoteUser(5, u"Bo");
+    EXPECT_EQ(users->CreateRemoteUser(5, u"Bo"), bo);
+    MXPlatform_User* cy = users->CreateRemoteUser(6, u"Cy");
+    EXPECT_TRUE(bo->IsRemoteUser());
+    EXPECT_EQ(bo->GetUserStatAsSINT32("anything"), 0);
+    std::vector<MXRefPtr<MXPlatform_User>> all;
+    users->GetUsers(all);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].get(), users->GetLocalUser());
+    EXPECT_EQ(all[1].get(), bo);
+    EXPECT_EQ(all[2].get(), cy);
+    MX_EXPECT_FATAL_THROWN(users->RegisterUserStat(), "The method or operation is not implemented.");
+    MX_EXPECT_FATAL_THROWN(bo->IsAgeRestrictionActive(), "The method or operation is not implemented.");
+}
