@@ -30,6 +30,7 @@
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "ScratchFolder.h"
 #include "TestLog.h"
 #include "TypeManager/MXTypeInfo.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
@@ -39,9 +40,9 @@
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorldImpl.h"
 
+#include "SampleEngine.h"
 #include <SDL.h>
 #include <gmock/gmock.h>
-#include "SampleEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -118,12 +119,18 @@ protected:
 class MXProgram
 {
 public:
-    explicit MXProgram(const std::vector<std::string>& extraEnvironment)
+    explicit MXProgram(const std::vector<std::string>& extraEnvironment,
+                       std::vector<std::string> arguments = {})
     {
         std::vector<std::string> environment;
         for (char** variable = environ; *variable; ++variable)
         {
-            if (std::strncmp(*variable, "KELVARAN_FRAME_LIMIT=", 21) != 0)
+            // The extra settings replace inherited ones of the same name.
+            const std::string name = std::string(*variable).substr(0, std::strcspn(*variable, "=") + 1);
+            bool replaced = false;
+            for (const std::string& extra : extraEnvironment)
+                replaced = replaced || extra.rfind(name, 0) == 0;
+            if (!replaced && name != "KELVARAN_FRAME_LIMIT=")
                 environment.emplace_back(*variable);
         }
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
@@ -152,8 +159,11 @@ public:
         posix_spawn_file_actions_addclose(&actions, errors[0]);
         posix_spawn_file_actions_addchdir_np(&actions, MX_DATA_DIR);
         char program[] = MX_KELVARAN_EXECUTABLE;
-        char* argv[] = {program, nullptr};
-        if (posix_spawn(&m_iPid, program, &actions, nullptr, argv, envp.data()) != 0)
+        std::vector<char*> argv = {program};
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_iPid, program, &actions, nullptr, argv.data(), envp.data()) != 0)
             m_iPid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(output[1]);
@@ -628,6 +638,20 @@ TEST(ProgramTest, StopsWithExitCodeZeroOnSignals)
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
+}
+
+TEST(ProgramTest, StartsWithThePlatformUserAndTheLanguageOfItsCommandLine)
+{
+    tScratchFolder userData;
+    userData.Write("Kelvaran/user.txt", "id=4242\nname=Tester\n");
+    MXProgram program({"XDG_DATA_HOME=" + userData.Path().string(), "KELVARAN_FRAME_LIMIT=2"},
+                      {"/language", "german"});
+    ASSERT_TRUE(program.IsRunning());
+    EXPECT_TRUE(program.WaitForLine("Platform user 'Tester' (4242), language de_DE")) << program.GetOutput();
+    const int status = program.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << program.ReadErrors();
+    EXPECT_TRUE(std::filesystem::is_directory(userData.Path() / "Kelvaran" / "4242"));
 }
 
 TEST(ProgramTest, RefusesAFrameLimitThatIsNotAPlainNumberThatFits)

@@ -51,20 +51,26 @@ TEST_F(PlatformTest, TheCommandLineSwitchesTakeEffectOnlyAtItsStart)
 TEST(PlatformLanguage, WordsAndLocaleNamesMapToTheLanguages)
 {
     const std::pair<const char*, tLocale> words[] = {
-        {"english", LOCALE_EN_US},    {"german", LOCALE_DE_DE},    {"french", LOCALE_FR_FR},
-        {"italian", LOCALE_IT_IT},    {"spanish", LOCALE_ES_ES},   {"russian", LOCALE_RU_RU},
-        {"japanese", LOCALE_JA_JA},   {"schinese", LOCALE_ZH_CN},  {"brazilian", LOCALE_PT_BR},
-        {"portuguese", LOCALE_PT_PT}, {"turkish", LOCALE_TR_TR},   {"tchinese", LOCALE_ZH_CNT},
-        {"dutch", LOCALE_NL_NL},      {"polish", LOCALE_PL_PL},    {"German", LOCALE_EN_US},
+        {"english", LOCALE_EN_US},    {"german", LOCALE_DE_DE},   {"french", LOCALE_FR_FR},
+        {"italian", LOCALE_IT_IT},    {"spanish", LOCALE_ES_ES},  {"russian", LOCALE_RU_RU},
+        {"japanese", LOCALE_JA_JA},   {"schinese", LOCALE_ZH_CN}, {"brazilian", LOCALE_PT_BR},
+        {"portuguese", LOCALE_PT_PT}, {"turkish", LOCALE_TR_TR},  {"tchinese", LOCALE_ZH_CNT},
+        {"dutch", LOCALE_NL_NL},      {"polish", LOCALE_PL_PL},   {"German", LOCALE_EN_US},
         {"german ", LOCALE_EN_US},    {"", LOCALE_EN_US},
     };
     for (const auto& [word, locale] : words)
         EXPECT_EQ(MXPlatformServiceLan::LocaleFromLanguage(word), locale) << word;
 
     const std::pair<const char*, const char*> names[] = {
-        {"de_DE.UTF-8", "german"}, {"pt_BR", "brazilian"},   {"pt_PT.UTF-8", "portuguese"},
-        {"zh_TW.UTF-8", "tchinese"}, {"zh_CN", "schinese"},  {"nl_NL@euro", "dutch"},
-        {"C", "english"},          {"POSIX", "english"},     {"den_XX", "english"},
+        {"de_DE.UTF-8", "german"},
+        {"pt_BR", "brazilian"},
+        {"pt_PT.UTF-8", "portuguese"},
+        {"zh_TW.UTF-8", "tchinese"},
+        {"zh_CN", "schinese"},
+        {"nl_NL@euro", "dutch"},
+        {"C", "english"},
+        {"POSIX", "english"},
+        {"den_XX", "english"},
         {"", "english"},
     };
     for (const auto& [name, word] : names)
@@ -118,7 +124,8 @@ TEST_F(PlatformTest, ASecondOwnerAndTheUnimplementedQueriesAreFatal)
 {
     MX_EXPECT_FATAL_THROWN(MXPlatformServiceLan second, "Tried to instantiate singleton more than once");
     Initialize();
-    MX_EXPECT_FATAL_THROWN(m_pServices->RequiresHealthWarning(), "The method or operation is not implemented.");
+    MX_EXPECT_FATAL_THROWN(m_pServices->RequiresHealthWarning(),
+                           "The method or operation is not implemented.");
     MX_EXPECT_FATAL_THROWN(m_pServices->GetApplicationVersionNumber(),
                            "The method or operation is not implemented.");
 }
@@ -168,7 +175,8 @@ TEST_F(CrashReportTest, AFatalSignalLeavesAReportAndStillEndsTheProcess)
 TEST_F(CrashReportTest, AReportThatCannotBeWrittenIsSkipped)
 {
     Initialize();
-    std::filesystem::permissions(UserFolder(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(UserFolder(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_EXIT(std::raise(SIGABRT), testing::KilledBySignal(SIGABRT), "");
     std::filesystem::permissions(UserFolder(), std::filesystem::perms::owner_all);
     if (geteuid() != 0) // root writes anyway
@@ -193,8 +201,8 @@ TEST(PlatformLocale, NameTablesHoldTheExactNames)
 
     const auto& regions = MXEnumConverter<tRegion>::Get();
     EXPECT_EQ(regions.GetNumStrings(), 6u);
-    const char* regionNames[] = {"[NONE]", "REGION_NORTH_AMERICA", "REGION_EUROPE", "REGION_ASIA",
-                                 "REGION_REST_OF_WORLD", "[NONE]"};
+    const char* regionNames[] = {"[NONE]",      "REGION_NORTH_AMERICA", "REGION_EUROPE",
+                                 "REGION_ASIA", "REGION_REST_OF_WORLD", "[NONE]"};
     for (uint32_t i = 0; i < 6; ++i)
         EXPECT_STREQ(regions.GetString(i), regionNames[i]);
 

@@ -34,11 +34,14 @@ public:
         std::string text = "query " + std::to_string(queryId) + " board " + std::to_string(leaderboardIndex) +
                            " total " + std::to_string(total) + " last " + std::to_string(lastRank);
         for (int32_t i = 0; i < count; ++i)
-            text += " [" + std::to_string(entries[i].m_iRank) + " " + std::to_string(entries[i].m_iScore) + " " +
-                    entries[i].m_szName + "]";
+            text += " [" + std::to_string(entries[i].m_iRank) + " " + std::to_string(entries[i].m_iScore) +
+                    " " + entries[i].m_szName + "]";
         m_aEvents.push_back(text);
     }
-    void OnLeaderboardWritten(int32_t writeId) override { m_aEvents.push_back("written " + std::to_string(writeId)); }
+    void OnLeaderboardWritten(int32_t writeId) override
+    {
+        m_aEvents.push_back("written " + std::to_string(writeId));
+    }
     std::vector<std::string> Take() { return std::exchange(m_aEvents, {}); }
 
     std::vector<std::string> m_aEvents;
@@ -77,7 +80,8 @@ TEST_F(PlatformStatsTest, LeaderboardResultsArriveOnlyInsideUpdate)
     m_pServices->Update(); // the upload
     EXPECT_EQ(m_Recorder.Take(), (tEvents{"written 5"}));
 
-    m_pBoards->QueryLeaderboardAsync(8, 0, 5, LEADERBOARD_FILTER_AROUND_USER, BOARD_KILLS, Table(), &m_Recorder);
+    m_pBoards->QueryLeaderboardAsync(8, 0, 5, LEADERBOARD_FILTER_AROUND_USER, BOARD_KILLS, Table(),
+                                     &m_Recorder);
     m_pServices->Update();
     EXPECT_TRUE(m_Recorder.Take().empty());
     m_pServices->Update();
@@ -89,20 +93,26 @@ TEST_F(PlatformStatsTest, QueriesNumberTheirEntriesByMode)
     m_pBoards->WriteLeaderboardAsync(1, nullptr, BOARD_SPEEDRUN, Table(), 77, &m_Recorder);
     Settle();
     m_Recorder.Take();
-    m_pBoards->QueryLeaderboardAsync(1, 1, 10, LEADERBOARD_FILTER_FRIENDS, BOARD_SPEEDRUN, Table(), &m_Recorder);
+    m_pBoards->QueryLeaderboardAsync(1, 1, 10, LEADERBOARD_FILTER_FRIENDS, BOARD_SPEEDRUN, Table(),
+                                     &m_Recorder);
     Settle();
-    m_pBoards->QueryLeaderboardAsync(2, 4, 10, LEADERBOARD_FILTER_FRIENDS, BOARD_SPEEDRUN, Table(), &m_Recorder);
+    m_pBoards->QueryLeaderboardAsync(2, 4, 10, LEADERBOARD_FILTER_FRIENDS, BOARD_SPEEDRUN, Table(),
+                                     &m_Recorder);
     Settle();
-    m_pBoards->QueryLeaderboardAsync(3, 1, 3, LEADERBOARD_FILTER_GLOBAL, BOARD_SPEEDRUN, Table(), &m_Recorder);
+    m_pBoards->QueryLeaderboardAsync(3, 1, 3, LEADERBOARD_FILTER_GLOBAL, BOARD_SPEEDRUN, Table(),
+                                     &m_Recorder);
     Settle();
-    m_pBoards->QueryLeaderboardAsync(4, 2, 3, LEADERBOARD_FILTER_GLOBAL, BOARD_SPEEDRUN, Table(), &m_Recorder);
+    m_pBoards->QueryLeaderboardAsync(4, 2, 3, LEADERBOARD_FILTER_GLOBAL, BOARD_SPEEDRUN, Table(),
+                                     &m_Recorder);
     Settle();
-    m_pBoards->QueryLeaderboardAsync(5, 0, 3, LEADERBOARD_FILTER_AROUND_USER, BOARD_KILLS, Table(), &m_Recorder);
+    m_pBoards->QueryLeaderboardAsync(5, 0, 3, LEADERBOARD_FILTER_AROUND_USER, BOARD_KILLS, Table(),
+                                     &m_Recorder);
     Settle();
-    EXPECT_EQ(m_Recorder.Take(), (tEvents{"query 1 board 1 total 1 last 1 [1 77 ann]",
-                                          "query 2 board 1 total 1 last 4 [4 77 ann]",
-                                          "query 3 board 1 total 1 last 1 [1 77 ann]",
-                                          "query 4 board 1 total 1 last 1", "query 5 board 2 total 0 last 0"}));
+    EXPECT_EQ(
+        m_Recorder.Take(),
+        (tEvents{"query 1 board 1 total 1 last 1 [1 77 ann]", "query 2 board 1 total 1 last 4 [4 77 ann]",
+                 "query 3 board 1 total 1 last 1 [1 77 ann]", "query 4 board 1 total 1 last 1",
+                 "query 5 board 2 total 0 last 0"}));
     EXPECT_TRUE(m_Log.Contains(MX_LOG_WARNING, "leaderboard has no entries"));
 }
 
@@ -110,7 +120,8 @@ TEST_F(PlatformStatsTest, QueriesNumberTheirEntriesByMode)
 TEST_F(PlatformStatsTest, AQueryAndAWriteInFlightTogetherBothFinish)
 {
     m_pBoards->WriteLeaderboardAsync(1, nullptr, BOARD_KILLS, Table(), 9, &m_Recorder);
-    m_pBoards->QueryLeaderboardAsync(2, 1, 5, LEADERBOARD_FILTER_GLOBAL, BOARD_SPEEDRUN, Table(), &m_Recorder);
+    m_pBoards->QueryLeaderboardAsync(2, 1, 5, LEADERBOARD_FILTER_GLOBAL, BOARD_SPEEDRUN, Table(),
+                                     &m_Recorder);
     Settle();
     EXPECT_EQ(m_Recorder.Take(), (tEvents{"written 1", "query 2 board 1 total 0 last 0"}));
     // Both slots are free again.
@@ -123,7 +134,8 @@ TEST_F(PlatformStatsTest, AQueryAndAWriteInFlightTogetherBothFinish)
 TEST_F(PlatformStatsTest, PendingRequestsRefuseSecondsAndCancelledOnesCallNobody)
 {
     m_pBoards->QueryLeaderboardAsync(1, 1, 5, LEADERBOARD_FILTER_GLOBAL, BOARD_KILLS, Table(), &m_Recorder);
-    m_pBoards->QueryLeaderboardAsync(2, 1, 5, LEADERBOARD_FILTER_GLOBAL, BOARD_SPEEDRUN, Table(), &m_Recorder);
+    m_pBoards->QueryLeaderboardAsync(2, 1, 5, LEADERBOARD_FILTER_GLOBAL, BOARD_SPEEDRUN, Table(),
+                                     &m_Recorder);
     EXPECT_TRUE(m_Log.Contains(MX_LOG_WARNING, "a leaderboard query is already in progress"));
     m_pBoards->WriteLeaderboardAsync(3, nullptr, BOARD_KILLS, Table(), 1, &m_Recorder);
     m_pBoards->WriteLeaderboardAsync(4, nullptr, BOARD_KILLS, Table(), 2, &m_Recorder);

@@ -90,7 +90,8 @@ TEST_F(PlatformStorageTest, ContainersAreWrittenAndReadWholeOnTheWorker)
     EXPECT_EQ(m_Recorder.Take(), (tEvents{"read error 0 1"}));
 
     const MXRefPtr<MXIOStream> profile = Stream(std::string("level\0seven", 11));
-    EXPECT_TRUE(m_pStorage->RequestDataWriteAsync(nullptr, 0, "savegamev2", 0, profile.get(), &m_Recorder, false));
+    EXPECT_TRUE(
+        m_pStorage->RequestDataWriteAsync(nullptr, 0, "savegamev2", 0, profile.get(), &m_Recorder, false));
     EXPECT_TRUE(m_pStorage->RequestDataReadAsync(nullptr, 0, "savegamev2", 0, &m_Recorder));
     WaitForJobs();
     EXPECT_EQ(m_Recorder.Take(), (tEvents{"written 0", std::string("read 0 level\0seven", 18)}));
@@ -99,7 +100,8 @@ TEST_F(PlatformStorageTest, ContainersAreWrittenAndReadWholeOnTheWorker)
 
     // An empty stream makes an empty file, which reads as no data.
     const MXRefPtr<MXIOStream> empty = Stream("");
-    EXPECT_TRUE(m_pStorage->RequestDataWriteAsync(nullptr, 1, "settingsv5", 1, empty.get(), &m_Recorder, false));
+    EXPECT_TRUE(
+        m_pStorage->RequestDataWriteAsync(nullptr, 1, "settingsv5", 1, empty.get(), &m_Recorder, false));
     EXPECT_TRUE(m_pStorage->RequestDataReadAsync(nullptr, 1, "settingsv5", 1, &m_Recorder));
     // Without callbacks the work is done and nobody hears of it.
     EXPECT_TRUE(m_pStorage->RequestDataWriteAsync(nullptr, 0, "quiet", 4, profile.get(), nullptr, false));
@@ -131,10 +133,11 @@ TEST_F(PlatformStorageTest, NamesThatLeaveTheUserFolderAreRefused)
 TEST_F(PlatformStorageTest, LocalSettingsAreFatalBeforeAnyJob)
 {
     const MXRefPtr<MXIOStream> bytes = Stream("x");
-    MX_EXPECT_FATAL_THROWN(m_pStorage->RequestDataReadAsync(nullptr, STORAGE_DATA_TYPE__LOCALSETTINGS, "a", 0, nullptr),
-                           "STORAGE_DATA_TYPE__LOCALSETTINGS not yet supported on this platform");
-    MX_EXPECT_FATAL_THROWN(m_pStorage->RequestDataWriteAsync(nullptr, STORAGE_DATA_TYPE__LOCALSETTINGS, "a", 0,
-                                                             bytes.get(), nullptr, false),
+    MX_EXPECT_FATAL_THROWN(
+        m_pStorage->RequestDataReadAsync(nullptr, STORAGE_DATA_TYPE__LOCALSETTINGS, "a", 0, nullptr),
+        "STORAGE_DATA_TYPE__LOCALSETTINGS not yet supported on this platform");
+    MX_EXPECT_FATAL_THROWN(m_pStorage->RequestDataWriteAsync(nullptr, STORAGE_DATA_TYPE__LOCALSETTINGS, "a",
+                                                             0, bytes.get(), nullptr, false),
                            "STORAGE_DATA_TYPE__LOCALSETTINGS not yet supported on this platform");
 }
 

@@ -24,9 +24,9 @@ public:
 // A controller made by hand, as the input service would make it.
 MXRefPtr<MXPlatform_Controller> Pad(uint64_t id, bool connected, uint32_t kind = MX_CONTROLLER_KIND_GAMEPAD)
 {
-    return MXRefPtr<MXPlatform_Controller>(new MXPlatformController_SDL(
-        id, static_cast<int32_t>(kind), MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, 0, connected,
-        MX_CONTROLLER_NO_USER));
+    return MXRefPtr<MXPlatform_Controller>(
+        new MXPlatformController_SDL(id, static_cast<int32_t>(kind), MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER,
+                                     0, connected, MX_CONTROLLER_NO_USER));
 }
 } // namespace
 

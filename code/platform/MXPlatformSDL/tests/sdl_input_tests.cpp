@@ -94,6 +94,16 @@ TEST_F(SDLInputTest, AVirtualControllerConnectsReadsAndKeepsItsSlot)
     pads = Registered(MX_CONTROLLER_KIND_GAMEPAD);
     ASSERT_EQ(pads.size(), 1u);
     EXPECT_EQ(pads[0]->GetId(), id);
+    // One notice each way, both about the same controller.
+    EXPECT_EQ(m_Callback.Count(MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, 0, true), 2);
+    EXPECT_EQ(m_Callback.Count(MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, 0, false), 2);
+    for (const MXCountingCallback::tEntry& entry : m_Callback.m_aEntries)
+    {
+        if (entry.m_iProvider == MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER && entry.m_iIndex == 0)
+        {
+            EXPECT_EQ(entry.m_uqId, id);
+        }
+    }
     EXPECT_GE(GameControllers()->GetSlotInstance(0), 0);
     EXPECT_EQ(GameControllers()->GetSlotInstance(1), -1);
 }

@@ -50,7 +50,6 @@ std::string AsFolder(std::string folder)
     return folder;
 }
 
-
 bool TryOpen(MXIOStream& stream, const std::string& enginePath)
 {
     const std::optional<std::string> found = MXResolveCaseBlind(ToOSPath(enginePath), eCaseBlindKind::FILE);

@@ -3,8 +3,8 @@
 #include "Foundation/MXError.h"
 #include "MessageSystem/MXMessageDelegate.h"
 #include "MessageSystem/MXMessageSystem.h"
-#include "Platform/MXPlatformServices.h"
 #include "Platform/MXPlatformServiceUser.h"
+#include "Platform/MXPlatformServices.h"
 
 #include <algorithm>
 
@@ -81,9 +81,9 @@ void MXPlatformServiceInputLan::RemoveControllerListener(MXPlatfromServiceInput_
 
 void MXPlatformServiceInputLan::OnAddController(MXPlatformServiceInputSDL_AddControllerMsg* message)
 {
-    auto* controller = new MXPlatformController_SDL(m_uqNextId++, message->m_iKind, message->m_iProvider,
-                                                    message->m_iIndex, message->m_bConnected,
-                                                    MX_CONTROLLER_NO_USER);
+    auto* controller =
+        new MXPlatformController_SDL(m_uqNextId++, message->m_iKind, message->m_iProvider, message->m_iIndex,
+                                     message->m_bConnected, MX_CONTROLLER_NO_USER);
     m_apControllers.emplace_back(controller);
     Notify(controller);
 }

@@ -45,7 +45,8 @@ void WriteNumber(int fd, long value)
     *end = '\0';
     char* at = end;
     const bool negative = value < 0;
-    unsigned long magnitude = negative ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    unsigned long magnitude =
+        negative ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
     do
     {
         *--at = static_cast<char>('0' + magnitude % 10);

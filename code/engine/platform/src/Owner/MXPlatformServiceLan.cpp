@@ -23,10 +23,10 @@ struct tLanguageWord
     tLocale m_eLocale;
 };
 constexpr tLanguageWord kLanguages[] = {
-    {"english", LOCALE_EN_US},    {"german", LOCALE_DE_DE},  {"french", LOCALE_FR_FR},
-    {"italian", LOCALE_IT_IT},    {"spanish", LOCALE_ES_ES}, {"russian", LOCALE_RU_RU},
+    {"english", LOCALE_EN_US},    {"german", LOCALE_DE_DE},   {"french", LOCALE_FR_FR},
+    {"italian", LOCALE_IT_IT},    {"spanish", LOCALE_ES_ES},  {"russian", LOCALE_RU_RU},
     {"japanese", LOCALE_JA_JA},   {"schinese", LOCALE_ZH_CN}, {"brazilian", LOCALE_PT_BR},
-    {"portuguese", LOCALE_PT_PT}, {"turkish", LOCALE_TR_TR}, {"tchinese", LOCALE_ZH_CNT},
+    {"portuguese", LOCALE_PT_PT}, {"turkish", LOCALE_TR_TR},  {"tchinese", LOCALE_ZH_CNT},
     {"dutch", LOCALE_NL_NL},      {"polish", LOCALE_PL_PL},
 };
 static_assert(std::size(kLanguages) + 1 == MXEnumDeclaration<tLocale>::kCount, "one word per language");
@@ -38,9 +38,9 @@ struct tLocalePrefix
     const char* m_szWord;
 };
 constexpr tLocalePrefix kLocalePrefixes[] = {
-    {"zh_TW", "tchinese"}, {"zh_HK", "tchinese"}, {"zh", "schinese"},   {"pt_BR", "brazilian"},
-    {"pt", "portuguese"},  {"en", "english"},     {"de", "german"},     {"fr", "french"},
-    {"it", "italian"},     {"es", "spanish"},     {"ru", "russian"},    {"ja", "japanese"},
+    {"zh_TW", "tchinese"}, {"zh_HK", "tchinese"}, {"zh", "schinese"}, {"pt_BR", "brazilian"},
+    {"pt", "portuguese"},  {"en", "english"},     {"de", "german"},   {"fr", "french"},
+    {"it", "italian"},     {"es", "spanish"},     {"ru", "russian"},  {"ja", "japanese"},
     {"tr", "turkish"},     {"nl", "dutch"},       {"pl", "polish"},
 };
 } // namespace

@@ -76,10 +76,9 @@ uint64_t MXPlatformServiceLeaderboardLan::FindLeaderboard(const std::string& nam
     return leaderboard == 0 ? 0 : (request << 32 | leaderboard);
 }
 
-void MXPlatformServiceLeaderboardLan::QueryLeaderboardAsync(int32_t queryId, int32_t offset, int32_t count,
-                                                            int32_t filterMode, uint32_t leaderboardIndex,
-                                                            const MXEnumConverterBase* table,
-                                                            MXPlatformServiceLeaderboard_QueryCallback* callback)
+void MXPlatformServiceLeaderboardLan::QueryLeaderboardAsync(
+    int32_t queryId, int32_t offset, int32_t count, int32_t filterMode, uint32_t leaderboardIndex,
+    const MXEnumConverterBase* table, MXPlatformServiceLeaderboard_QueryCallback* callback)
 {
     if (!table)
         MXFatal("a table converter must be set");
@@ -112,7 +111,8 @@ void MXPlatformServiceLeaderboardLan::QueryLeaderboardAsync(int32_t queryId, int
     m_pCallbacks->Post([this, handle] { OnFindLeaderboard_Query(handle, handle & 0xFFFFFFFFu, true); });
 }
 
-void MXPlatformServiceLeaderboardLan::OnFindLeaderboard_Query(uint64_t request, uint64_t leaderboard, bool found)
+void MXPlatformServiceLeaderboardLan::OnFindLeaderboard_Query(uint64_t request, uint64_t leaderboard,
+                                                              bool found)
 {
     if (request != m_uqQueryFind)
         return;
@@ -146,7 +146,8 @@ void MXPlatformServiceLeaderboardLan::OnLeaderboardDownloaded(uint64_t request, 
     const int32_t total = hasScore ? 1 : 0;
     bool inRange = hasScore;
     if (m_iFilterMode == LEADERBOARD_FILTER_GLOBAL)
-        inRange = hasScore && m_iQueryOffset <= 1 && static_cast<int64_t>(m_iQueryOffset) + m_iQueryCount - 1 >= 1;
+        inRange =
+            hasScore && m_iQueryOffset <= 1 && static_cast<int64_t>(m_iQueryOffset) + m_iQueryCount - 1 >= 1;
 
     m_aEntries.clear();
     if (inRange)
@@ -166,16 +167,15 @@ void MXPlatformServiceLeaderboardLan::OnLeaderboardDownloaded(uint64_t request, 
     {
         const int32_t lastRank =
             m_iFilterMode == LEADERBOARD_FILTER_FRIENDS ? m_iQueryOffset + entryCount - 1 : total;
-        m_pQueryCallback->OnLeaderboardQueryDone(m_iQueryId, static_cast<int32_t>(m_ulLeaderboardIndex), total,
-                                                 lastRank, entryCount, m_aEntries.data());
+        m_pQueryCallback->OnLeaderboardQueryDone(m_iQueryId, static_cast<int32_t>(m_ulLeaderboardIndex),
+                                                 total, lastRank, entryCount, m_aEntries.data());
     }
     ResetQuery();
 }
 
-void MXPlatformServiceLeaderboardLan::WriteLeaderboardAsync(int32_t writeId, MXPlatform_Player*,
-                                                            uint32_t leaderboardIndex,
-                                                            const MXEnumConverterBase* table, int32_t score,
-                                                            MXPlatformServiceLeaderboard_WriteCallback* callback)
+void MXPlatformServiceLeaderboardLan::WriteLeaderboardAsync(
+    int32_t writeId, MXPlatform_Player*, uint32_t leaderboardIndex, const MXEnumConverterBase* table,
+    int32_t score, MXPlatformServiceLeaderboard_WriteCallback* callback)
 {
     if (!table)
         MXFatal("a table converter must be set");
@@ -201,7 +201,8 @@ void MXPlatformServiceLeaderboardLan::WriteLeaderboardAsync(int32_t writeId, MXP
     m_pCallbacks->Post([this, handle] { OnFindLeaderboard_Write(handle, handle & 0xFFFFFFFFu, true); });
 }
 
-void MXPlatformServiceLeaderboardLan::OnFindLeaderboard_Write(uint64_t request, uint64_t leaderboard, bool found)
+void MXPlatformServiceLeaderboardLan::OnFindLeaderboard_Write(uint64_t request, uint64_t leaderboard,
+                                                              bool found)
 {
     if (request != m_uqWriteFind)
         return;
@@ -213,7 +214,8 @@ void MXPlatformServiceLeaderboardLan::OnFindLeaderboard_Write(uint64_t request, 
         return;
     }
     // Forced update: the new score replaces the old one, better or not.
-    const bool stored = m_pProfile->SetScore(m_astrLeaderboards[leaderboard - 1], m_iScore) && m_pProfile->StoreStats();
+    const bool stored =
+        m_pProfile->SetScore(m_astrLeaderboards[leaderboard - 1], m_iScore) && m_pProfile->StoreStats();
     const uint64_t upload = NextRequest();
     m_uqUpload = upload;
     m_pCallbacks->Post([this, upload, stored] { OnLeaderboardUploaded(upload, stored); });

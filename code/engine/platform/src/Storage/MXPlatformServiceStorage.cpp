@@ -143,9 +143,11 @@ void MXPlatformServiceStorageLan::RemoveStorageListener(MXPlatformServiceStorage
         m_apListeners.erase(found);
 }
 
-bool MXPlatformServiceStorageLan::RequestDataWriteAsync(MXPlatform_Player*, int32_t dataType, const char* container,
-                                                        uint32_t callerId, MXIOStream* stream,
-                                                        MXPlatformServiceStorage_WriteCallback* callback, bool)
+bool MXPlatformServiceStorageLan::RequestDataWriteAsync(MXPlatform_Player*, int32_t dataType,
+                                                        const char* container, uint32_t callerId,
+                                                        MXIOStream* stream,
+                                                        MXPlatformServiceStorage_WriteCallback* callback,
+                                                        bool)
 {
     CheckDataType(dataType);
     const std::string path = GetContainerPath(container);
@@ -156,8 +158,9 @@ bool MXPlatformServiceStorageLan::RequestDataWriteAsync(MXPlatform_Player*, int3
     return true;
 }
 
-bool MXPlatformServiceStorageLan::RequestDataReadAsync(MXPlatform_Player*, int32_t dataType, const char* container,
-                                                       uint32_t callerId, MXPlatformServiceStorage_ReadCallback* callback)
+bool MXPlatformServiceStorageLan::RequestDataReadAsync(MXPlatform_Player*, int32_t dataType,
+                                                       const char* container, uint32_t callerId,
+                                                       MXPlatformServiceStorage_ReadCallback* callback)
 {
     CheckDataType(dataType);
     const std::string path = GetContainerPath(container);
@@ -168,7 +171,8 @@ bool MXPlatformServiceStorageLan::RequestDataReadAsync(MXPlatform_Player*, int32
     return true;
 }
 
-bool MXPlatformServiceStorageLan::RequestDataQueryAsync(MXPlatform_Player*, int32_t, const char*, uint32_t callerId,
+bool MXPlatformServiceStorageLan::RequestDataQueryAsync(MXPlatform_Player*, int32_t, const char*,
+                                                        uint32_t callerId,
                                                         MXPlatformServiceStorage_ReadCallback* callback)
 {
     if (callback)

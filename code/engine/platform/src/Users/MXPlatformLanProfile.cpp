@@ -168,7 +168,8 @@ void MXPlatformLanProfile::LoadStats()
         else if (valid && kind == "achievement" && value.empty())
             m_aAchievements.insert(name);
         else if (!line.empty())
-            MXWarning("'%s' line %u is not a statistic, score or achievement: skipped", path.c_str(), lineNumber);
+            MXWarning("'%s' line %u is not a statistic, score or achievement: skipped", path.c_str(),
+                      lineNumber);
     }
 }
 

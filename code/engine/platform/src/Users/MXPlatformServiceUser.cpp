@@ -49,12 +49,14 @@ MXPlatform_Player* MXPlatformServiceUserLan::GetFirstActivePlayer()
     return nullptr;
 }
 
-MXPlatform_Player* MXPlatformServiceUserLan::CreatePlayer(MXPlatform_User* user, MXPlatform_Controller* controller)
+MXPlatform_Player* MXPlatformServiceUserLan::CreatePlayer(MXPlatform_User* user,
+                                                          MXPlatform_Controller* controller)
 {
     if (!user || !controller)
     {
-        MXWarningOn("PLATFORM_SERVICE", "Platform Services cannot create a new platform player without a user "
-                                        "or an active controller that the user was engaged on.");
+        MXWarningOn("PLATFORM_SERVICE",
+                    "Platform Services cannot create a new platform player without a user "
+                    "or an active controller that the user was engaged on.");
         return nullptr;
     }
     const bool primary = !IsAnyPlayerActive();
@@ -110,7 +112,8 @@ void MXPlatformServiceUserLan::RemoveCallback(MXPlatformServiceUser_Callback* ca
     EraseFirst(m_apCallbacks, callback);
 }
 
-MXPlatform_User* MXPlatformServiceUserLan::CreateRemoteUser(uint64_t userId, const std::u16string& displayName)
+MXPlatform_User* MXPlatformServiceUserLan::CreateRemoteUser(uint64_t userId,
+                                                            const std::u16string& displayName)
 {
     // Every peer that joins again would otherwise add a user that lives as long as the program.
     for (const MXRefPtr<MXPlatformLan_RemoteUser>& user : m_apRemoteUsers)

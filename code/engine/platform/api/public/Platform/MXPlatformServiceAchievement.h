@@ -30,7 +30,8 @@ public:
     virtual ~MXPlatformServiceLeaderboard_QueryCallback() = default;
     // The entries stay valid until the next download.
     virtual void OnLeaderboardQueryDone(int32_t queryId, int32_t leaderboardIndex, int32_t totalEntries,
-                                        int32_t lastRank, int32_t entryCount, const tLeaderboardEntry* entries) = 0;
+                                        int32_t lastRank, int32_t entryCount,
+                                        const tLeaderboardEntry* entries) = 0;
 };
 
 class MXPlatformServiceLeaderboard_WriteCallback
@@ -45,7 +46,8 @@ class MXPlatformServiceAchievement
 public:
     virtual ~MXPlatformServiceAchievement() = default;
     virtual void Update() = 0;
-    virtual void PostUserStatistic(MXPlatform_Player* player, uint32_t statistic, uint32_t value, float amount) = 0;
+    virtual void PostUserStatistic(MXPlatform_Player* player, uint32_t statistic, uint32_t value,
+                                   float amount) = 0;
     virtual void AchievementHookSecond() {}
     virtual void UnlockAchievementByIndex(MXPlatform_Player* player, uint32_t index,
                                           const MXEnumConverterBase* table) = 0;
@@ -86,7 +88,8 @@ public:
 
     void Update() override {}
     void PostUserStatistic(MXPlatform_Player*, uint32_t, uint32_t, float) override {}
-    void UnlockAchievementByIndex(MXPlatform_Player* player, uint32_t index, const MXEnumConverterBase* table) override;
+    void UnlockAchievementByIndex(MXPlatform_Player* player, uint32_t index,
+                                  const MXEnumConverterBase* table) override;
     void UnlockAchievement(MXPlatform_Player* player, uint32_t index, const char* name) override;
 
 private:
@@ -124,8 +127,8 @@ private:
     void ResetWrite();
     uint64_t NextRequest() { return ++m_uqLastRequest; }
 
-    MXPlatformLanProfile* m_pProfile;     // not owned
-    MXPlatformLanCallbacks* m_pCallbacks; // not owned
+    MXPlatformLanProfile* m_pProfile;            // not owned
+    MXPlatformLanCallbacks* m_pCallbacks;        // not owned
     std::vector<std::string> m_astrLeaderboards; // handle = position + 1
     uint64_t m_uqLastRequest = 0;
     uint64_t m_uqQueryFind = 0; // pending request handles; 0 when none

@@ -48,6 +48,8 @@ public:
 class MXPlatformServiceLan final : public MXPlatformServices, public MXAutoSingleton<MXPlatformServiceLan>
 {
 public:
+    using MXAutoSingleton<MXPlatformServiceLan>::GetInstance;
+
     MXPlatformServiceLan();
     ~MXPlatformServiceLan() override;
 

@@ -80,7 +80,8 @@ public:
                                       uint32_t callerId, MXPlatformServiceStorage_ReadCallback* callback) = 0;
     // Answers at once with no stream and false.
     virtual bool RequestDataQueryAsync(MXPlatform_Player* player, int32_t dataType, const char* container,
-                                       uint32_t callerId, MXPlatformServiceStorage_ReadCallback* callback) = 0;
+                                       uint32_t callerId,
+                                       MXPlatformServiceStorage_ReadCallback* callback) = 0;
     // The listeners hear of it in the next Update.
     virtual bool RequestStorageRefresh() = 0;
     virtual bool StorageQueryDisabled() { return false; }
@@ -98,10 +99,10 @@ class MXPlatformServiceStorageLan final : public MXPlatformServiceStorage, publi
     void AddStorageListener(MXPlatformServiceStorage_Listener* listener) override;
     void RemoveStorageListener(MXPlatformServiceStorage_Listener* listener) override;
     bool RequestDataWriteAsync(MXPlatform_Player* player, int32_t dataType, const char* container,
-                               uint32_t callerId, MXIOStream* stream, MXPlatformServiceStorage_WriteCallback* callback,
-                               bool flag) override;
-    bool RequestDataReadAsync(MXPlatform_Player* player, int32_t dataType, const char* container, uint32_t callerId,
-                              MXPlatformServiceStorage_ReadCallback* callback) override;
+                               uint32_t callerId, MXIOStream* stream,
+                               MXPlatformServiceStorage_WriteCallback* callback, bool flag) override;
+    bool RequestDataReadAsync(MXPlatform_Player* player, int32_t dataType, const char* container,
+                              uint32_t callerId, MXPlatformServiceStorage_ReadCallback* callback) override;
     bool RequestDataQueryAsync(MXPlatform_Player* player, int32_t dataType, const char* container,
                                uint32_t callerId, MXPlatformServiceStorage_ReadCallback* callback) override;
     bool RequestStorageRefresh() override;

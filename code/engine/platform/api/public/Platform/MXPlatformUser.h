@@ -119,7 +119,10 @@ public:
     MXPlatform_User* GetUser() const override { return m_pUser.get(); }
     void GetControllers(std::vector<MXRefPtr<MXPlatform_Controller>>& out) const override;
     void ClearControllers() override { m_apControllers.clear(); }
-    void AddController(MXPlatform_Controller* controller) override { m_apControllers.emplace_back(controller); }
+    void AddController(MXPlatform_Controller* controller) override
+    {
+        m_apControllers.emplace_back(controller);
+    }
     void RemoveController(MXPlatform_Controller* controller) override;
     MXPlatform_Controller* GetActiveController() const override;
     MXPlatform_Controller* GetActiveControllerOfKind(uint32_t kind) const override;
