@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 MX_IMPLEMENT_ABSTRACT_TYPE(MXPlatformServiceStorageLan, MXTypedObject)
 MX_IMPLEMENT_ABSTRACT_TYPE(MXPlatformServiceStorageNULL_WriteDoneMsg, MXMessage)
@@ -80,16 +81,16 @@ public:
 
     void Run() override
     {
-        std::vector<uint8_t> bytes;
         const int64_t size = m_pStream ? m_pStream->GetSize() : 0;
         bool ok = !m_strPath.empty() && size >= 0;
+        // Filled by the read at once: no need to clear it first.
+        std::unique_ptr<uint8_t[]> bytes(new uint8_t[ok && size > 0 ? static_cast<size_t>(size) : 1]);
         if (ok && size > 0)
         {
-            bytes.resize(static_cast<size_t>(size));
             m_pStream->Seek(0);
-            ok = m_pStream->Read(bytes.data(), bytes.size()) == size;
+            ok = m_pStream->Read(bytes.get(), static_cast<uint64_t>(size)) == size;
         }
-        ok = ok && MXWriteFileAtomic(m_strPath, bytes.data(), bytes.size());
+        ok = ok && MXWriteFileAtomic(m_strPath, bytes.get(), static_cast<size_t>(size));
         if (!m_pCallback)
             return;
         if (ok)
