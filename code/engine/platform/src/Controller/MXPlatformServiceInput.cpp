@@ -1,12 +1,11 @@
 #include "Platform/MXPlatformServiceInput.h"
 
 #include "Foundation/MXError.h"
+#include "MXPlatformLists.h"
 #include "MessageSystem/MXMessageDelegate.h"
 #include "MessageSystem/MXMessageSystem.h"
 #include "Platform/MXPlatformServiceUser.h"
 #include "Platform/MXPlatformServices.h"
-
-#include <algorithm>
 
 MX_IMPLEMENT_TYPE(MXPlatformServiceInputSDL_AddControllerMsg, MXMessage)
 MX_IMPLEMENT_TYPE(MXPlatformServiceInputSDL_ControllerStatusChangedMsg, MXMessage)
@@ -74,9 +73,7 @@ void MXPlatformServiceInputLan::AddControllerListener(MXPlatfromServiceInput_Cal
 
 void MXPlatformServiceInputLan::RemoveControllerListener(MXPlatfromServiceInput_Callback* listener)
 {
-    const auto found = std::find(m_apListeners.begin(), m_apListeners.end(), listener);
-    if (found != m_apListeners.end())
-        m_apListeners.erase(found);
+    MXEraseFirst(m_apListeners, listener);
 }
 
 void MXPlatformServiceInputLan::OnAddController(MXPlatformServiceInputSDL_AddControllerMsg* message)

@@ -5,10 +5,10 @@
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "JobSystem/MXJob.h"
 #include "JobSystem/MXJobSystem.h"
+#include "MXPlatformLists.h"
 #include "Platform/MXPlatformFiles.h"
 #include "Platform/MXPlatformLanProfile.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -139,9 +139,7 @@ void MXPlatformServiceStorageLan::AddStorageListener(MXPlatformServiceStorage_Li
 
 void MXPlatformServiceStorageLan::RemoveStorageListener(MXPlatformServiceStorage_Listener* listener)
 {
-    const auto found = std::find(m_apListeners.begin(), m_apListeners.end(), listener);
-    if (found != m_apListeners.end())
-        m_apListeners.erase(found);
+    MXEraseFirst(m_apListeners, listener);
 }
 
 bool MXPlatformServiceStorageLan::RequestDataWriteAsync(MXPlatform_Player*, int32_t dataType,

@@ -62,6 +62,23 @@ bool ParseInt32(const std::string& text, int32_t& value)
     return true;
 }
 
+bool FindValue(const std::map<std::string, int32_t>& values, const std::string& name, int32_t& value)
+{
+    const auto found = values.find(name);
+    if (found == values.end())
+        return false;
+    value = found->second;
+    return true;
+}
+
+bool StoreValue(std::map<std::string, int32_t>& values, const std::string& name, int32_t value)
+{
+    if (!MXPlatformLanProfile::IsStorableName(name))
+        return false;
+    values[name] = value;
+    return true;
+}
+
 // Lines of "key=value" (user file) split at the first '='.
 std::vector<std::pair<std::string, std::string>> ReadKeyValues(const std::vector<uint8_t>& bytes)
 {
@@ -175,19 +192,12 @@ void MXPlatformLanProfile::LoadStats()
 
 bool MXPlatformLanProfile::GetStat(const std::string& name, int32_t& value) const
 {
-    const auto found = m_aStats.find(name);
-    if (found == m_aStats.end())
-        return false;
-    value = found->second;
-    return true;
+    return FindValue(m_aStats, name, value);
 }
 
 bool MXPlatformLanProfile::SetStat(const std::string& name, int32_t value)
 {
-    if (!IsStorableName(name))
-        return false;
-    m_aStats[name] = value;
-    return true;
+    return StoreValue(m_aStats, name, value);
 }
 
 bool MXPlatformLanProfile::SetAchievement(const std::string& name)
@@ -200,19 +210,12 @@ bool MXPlatformLanProfile::SetAchievement(const std::string& name)
 
 bool MXPlatformLanProfile::GetScore(const std::string& leaderboard, int32_t& score) const
 {
-    const auto found = m_aScores.find(leaderboard);
-    if (found == m_aScores.end())
-        return false;
-    score = found->second;
-    return true;
+    return FindValue(m_aScores, leaderboard, score);
 }
 
 bool MXPlatformLanProfile::SetScore(const std::string& leaderboard, int32_t score)
 {
-    if (!IsStorableName(leaderboard))
-        return false;
-    m_aScores[leaderboard] = score;
-    return true;
+    return StoreValue(m_aScores, leaderboard, score);
 }
 
 bool MXPlatformLanProfile::StoreStats() const

@@ -3,17 +3,7 @@
 #include "Foundation/MXError.h"
 #include "Platform/MXPlatformServices.h"
 
-#include <algorithm>
-
-namespace
-{
-template <typename T> void EraseFirst(std::vector<T*>& list, T* item)
-{
-    const auto found = std::find(list.begin(), list.end(), item);
-    if (found != list.end())
-        list.erase(found);
-}
-} // namespace
+#include "MXPlatformLists.h"
 
 MXPlatformServiceUserLan::MXPlatformServiceUserLan(MXPlatformLanProfile* profile)
     : m_pLocalUser(new MXPlatformLan_User(profile))
@@ -67,7 +57,7 @@ MXPlatform_Player* MXPlatformServiceUserLan::CreatePlayer(MXPlatform_User* user,
 
 void MXPlatformServiceUserLan::RemovePlayer(MXPlatform_Player* player)
 {
-    EraseFirst(m_apPlayers, player);
+    MXEraseFirst(m_apPlayers, player);
 }
 
 void MXPlatformServiceUserLan::RemoveFirstActivePlayer()
@@ -109,7 +99,7 @@ void MXPlatformServiceUserLan::AddCallback(MXPlatformServiceUser_Callback* callb
 
 void MXPlatformServiceUserLan::RemoveCallback(MXPlatformServiceUser_Callback* callback)
 {
-    EraseFirst(m_apCallbacks, callback);
+    MXEraseFirst(m_apCallbacks, callback);
 }
 
 MXPlatform_User* MXPlatformServiceUserLan::CreateRemoteUser(uint64_t userId,
