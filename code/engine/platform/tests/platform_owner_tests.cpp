@@ -6,6 +6,7 @@
 #include "PlatformTestSupport.h"
 
 #include <csignal>
+#include <sys/wait.h>
 
 namespace
 {
@@ -132,6 +133,12 @@ TEST_F(PlatformTest, ASecondOwnerAndTheUnimplementedQueriesAreFatal)
 
 // --- Crash reports ------------------------------------------------------------------------------------
 
+// The signal goes on to whoever handled it before (a sanitizer reports and exits; else the default kills).
+bool EndedByTheEarlierHandler(int status)
+{
+    return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+}
+
 class CrashReportTest : public PlatformTest
 {
 public:
@@ -166,7 +173,7 @@ TEST_F(CrashReportTest, AFatalErrorLeavesAReportWithItsText)
 TEST_F(CrashReportTest, AFatalSignalLeavesAReportAndStillEndsTheProcess)
 {
     Initialize();
-    EXPECT_EXIT(std::raise(SIGSEGV), testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_EXIT(std::raise(SIGSEGV), EndedByTheEarlierHandler, "");
     const std::string report = Report();
     EXPECT_NE(report.find("General Exception"), std::string::npos) << report;
     EXPECT_NE(report.find("signal: 11"), std::string::npos) << report;
@@ -177,7 +184,7 @@ TEST_F(CrashReportTest, AReportThatCannotBeWrittenIsSkipped)
     Initialize();
     std::filesystem::permissions(UserFolder(),
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    EXPECT_EXIT(std::raise(SIGABRT), testing::KilledBySignal(SIGABRT), "");
+    EXPECT_EXIT(std::raise(SIGABRT), EndedByTheEarlierHandler, "");
     std::filesystem::permissions(UserFolder(), std::filesystem::perms::owner_all);
     if (geteuid() != 0) // root writes anyway
     {

@@ -86,7 +86,13 @@ void WriteReport(const char* comment, int signal)
 void OnFatalSignal(int signal)
 {
     WriteReport("General Exception", signal);
-    // SA_RESETHAND put the default action back: the signal ends the process as it would have.
+    // The earlier handler (a sanitizer's, or the default action) gets the signal next and ends the
+    // process as it would have without the report.
+    for (size_t i = 0; i < kFatalSignals.size(); ++i)
+    {
+        if (kFatalSignals[i] == signal)
+            ::sigaction(signal, &g_aPreviousActions[i], nullptr);
+    }
     ::raise(signal);
 }
 
@@ -133,7 +139,7 @@ void MXInstallCrashReport(const std::string& folder)
     ::sigaltstack(&stack, nullptr);
     struct sigaction action = {};
     action.sa_handler = &OnFatalSignal;
-    action.sa_flags = SA_RESETHAND | SA_ONSTACK;
+    action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (size_t i = 0; i < kFatalSignals.size(); ++i)
         ::sigaction(kFatalSignals[i], &action, &g_aPreviousActions[i]);
