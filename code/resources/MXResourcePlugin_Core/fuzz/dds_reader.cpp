@@ -1,7 +1,7 @@
 // Arbitrary bytes as a DDS texture source: every input must end in a texture whose payload matches its
 // header, or in a refusal with a warning; never in a crash, a sanitizer report, a fatal stop or an
 // allocation the file cannot back.
-#include "IO/MXIOStream_Memory.h"
+#include "ImporterFuzzInput.h"
 #include "Importers/MXCoreImporters.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
 
@@ -9,20 +9,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0; // a memory stream needs a buffer
-    if (!MXReflectionInterface::GetInstance())
-        MXReflectionInterface::DoOneTimeInit();
-    std::vector<uint8_t> bytes(data, data + size);
-    MXIOStream_Memory stream(bytes.data(), bytes.size());
     MXResourceImporter_DDS importer;
     void* payload = nullptr;
-    std::unique_ptr<MXProjectData_Core_Raw_Texture> texture(static_cast<MXProjectData_Core_Raw_Texture*>(
-        importer.ConvertToRaw(payload, nullptr, &stream, nullptr)));
+    std::unique_ptr<MXProjectData_Core_Raw_Texture> texture(
+        static_cast<MXProjectData_Core_Raw_Texture*>(ConvertFuzzInput(importer, data, size, payload)));
     std::unique_ptr<MXProjectData_Core_Raw_Texture_Payload> levels(
         static_cast<MXProjectData_Core_Raw_Texture_Payload*>(payload));
     if (!texture != !levels)

@@ -1,6 +1,6 @@
 // Arbitrary bytes as a string-table source: every input ends in a table whose entries come from the file
 // (never more text than it held); never in a crash or a sanitizer report.
-#include "IO/MXIOStream_Memory.h"
+#include "ImporterFuzzInput.h"
 #include "i18n/MXProjectData_Core_Raw_i18nStringTable.h"
 #include "i18n/MXResourceImporter_i18n.h"
 
@@ -8,21 +8,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0; // a memory stream needs a buffer
-    if (!MXReflectionInterface::GetInstance())
-        MXReflectionInterface::DoOneTimeInit();
-    std::vector<uint8_t> bytes(data, data + size);
-    MXIOStream_Memory stream(bytes.data(), bytes.size());
     MXResourceImporter_i18n importer;
     void* payload = nullptr;
     std::unique_ptr<MXProjectData_Core_Raw_i18nStringTable> table(
         static_cast<MXProjectData_Core_Raw_i18nStringTable*>(
-            importer.ConvertToRaw(payload, nullptr, &stream, nullptr)));
+            ConvertFuzzInput(importer, data, size, payload)));
     if (!table || payload)
         std::abort();
     // Each entry takes its id, its '=' and at least one line-end byte from the file.

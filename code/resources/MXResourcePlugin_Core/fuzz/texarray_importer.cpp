@@ -3,7 +3,7 @@
 // refusal with a warning; never in a crash, a sanitizer report, a fatal stop or a file opened outside the
 // texture folder.
 #include "FileManager/MXFileSystemManager.h"
-#include "IO/MXIOStream_Memory.h"
+#include "ImporterFuzzInput.h"
 #include "Importers/MXCoreImporters.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
 
@@ -89,15 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0; // a memory stream needs a buffer
-    if (!MXReflectionInterface::GetInstance())
-        MXReflectionInterface::DoOneTimeInit();
     static tLayerFolder s_Folder;
-    std::vector<uint8_t> bytes(data, data + size);
-    MXIOStream_Memory stream(bytes.data(), bytes.size());
     MXResourceImporter_TexArray importer;
     void* payload = nullptr;
-    std::unique_ptr<MXProjectData_Core_Raw_Texture> texture(static_cast<MXProjectData_Core_Raw_Texture*>(
-        importer.ConvertToRaw(payload, nullptr, &stream, nullptr)));
+    std::unique_ptr<MXProjectData_Core_Raw_Texture> texture(
+        static_cast<MXProjectData_Core_Raw_Texture*>(ConvertFuzzInput(importer, data, size, payload)));
     std::unique_ptr<MXProjectData_Core_Raw_Texture_Payload> levels(
         static_cast<MXProjectData_Core_Raw_Texture_Payload*>(payload));
     if (!texture != !levels)
