@@ -5,7 +5,6 @@
 #include "FileManager/MXFileSystemManager.h"
 #include "ImporterFuzzInput.h"
 #include "Importers/MXCoreImporters.h"
-#include "Rendering/MXProjectData_Core_Raw_Texture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -91,14 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0; // a memory stream needs a buffer
     static tLayerFolder s_Folder;
     MXResourceImporter_TexArray importer;
-    void* payload = nullptr;
-    std::unique_ptr<MXProjectData_Core_Raw_Texture> texture(
-        static_cast<MXProjectData_Core_Raw_Texture*>(ConvertFuzzInput(importer, data, size, payload)));
-    std::unique_ptr<MXProjectData_Core_Raw_Texture_Payload> levels(
-        static_cast<MXProjectData_Core_Raw_Texture_Payload*>(payload));
-    if (!texture != !levels)
-        std::abort();
-    if (texture && levels->m_aLevels.size() != texture->m_ulDepth)
-        std::abort();
+    const tFuzzedTexture imported(importer, data, size);
     return 0;
 }
