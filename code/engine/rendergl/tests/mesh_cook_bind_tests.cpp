@@ -397,3 +397,45 @@ TEST_F(RenderInterfaceTest, MeshWithoutRawDataFailsToBindButKeepsItsBuffers)
     EXPECT_FALSE(broken->m_pHandle->m_pDevice);
     EXPECT_EQ(cooked.m_pRaw->GetCookedMesh(), nullptr);
 }
+
+// Draws read the device buffers unchecked: an index naming a vertex past the mesh, or a sub-mesh running
+// past the index list, refuses the cooked record before any buffer is made.
+TEST_F(RenderInterfaceTest, MeshWhoseIndicesOrSubMeshesLeaveItIsRefused)
+{
+    tMeshResource cooked;
+    struct tCase
+    {
+        const char* m_szName;
+        void (*m_pDamage)(MXProjectData_Core_Cooked_MeshHandle&);
+        const char* m_szWarning;
+    };
+    const tCase cases[] = {
+        {"index past the vertices",
+         [](MXProjectData_Core_Cooked_MeshHandle& h) { h.m_acIndexData[2] = 4; }, // the quad has 4 vertices
+         "Cooked mesh quad: index 1 names a vertex past its 4 vertices."},
+        {"high byte of an index", [](MXProjectData_Core_Cooked_MeshHandle& h) { h.m_acIndexData[11] = 1; },
+         "Cooked mesh quad: index 5 names a vertex past its 4 vertices."},
+        {"sub-mesh past the indices",
+         [](MXProjectData_Core_Cooked_MeshHandle& h) { h.m_aSubmesh[0].m_ulPrimCount = 3; },
+         "Cooked mesh quad: sub-mesh 0 runs past its 6 indices."},
+        {"sub-mesh start past the indices",
+         [](MXProjectData_Core_Cooked_MeshHandle& h) { h.m_aSubmesh[0].m_ulIndexRange_Start = 0xFFFFFFFE; },
+         "Cooked mesh quad: sub-mesh 0 runs past its 6 indices."},
+    };
+    MXResourceBinder_Mesh binder([this] { return static_cast<MXRenderInterface*>(m_pInterface.get()); });
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        std::unique_ptr<MXProjectData_Core_Cooked_Mesh_GL> record(CookRecord(cooked.m_Resource));
+        ASSERT_TRUE(record);
+        ASSERT_EQ(record->m_pHandle->m_ulIndexStride, 2u);
+        c.m_pDamage(*record->m_pHandle);
+        MXTestLogInterface log;
+        EXPECT_EQ(binder.BindData(&cooked.m_Resource, 3, record.get(),
+                                  MXProjectData_Core_Cooked_Mesh_GL::GetReflectedDataType()),
+                  MXResourceBinder_Mesh::kStateFailed);
+        EXPECT_EQ(log.Count(c.m_szWarning), 1);
+        EXPECT_FALSE(record->m_pHandle->m_pDevice);
+        EXPECT_EQ(cooked.m_pRaw->GetCookedMesh(), nullptr);
+    }
+}

@@ -292,6 +292,7 @@ TEST_F(QuadPassTest, QuadAndCopyDrawTheirTexturesIntoTheTarget)
     quad->Setup(&input, nullptr, nullptr, m_pInterface.get(), nullptr);
     quad->OnTask_GenerateCommandBuffer(m_pInterface.get());
     EXPECT_EQ(PixelAt(Pixels(), 8, 3, 3), (tPixel{0, 0, 255, 255}));
+    EXPECT_EQ(source.m_pRenderTexture, nullptr) << "the shared pin keeps no asset texture that may go";
 
     // Copied over a target of another colour.
     tPinTexture* filled = input.m_pRenderTarget;
@@ -325,4 +326,55 @@ TEST_F(QuadPassTest, QuadAndCopyDrawTheirTexturesIntoTheTarget)
     EXPECT_EQ(four.m_pstrSamplerName[2], "Distortion");
     composer->OnTask_GenerateCommandBuffer(m_pInterface.get());
     EXPECT_EQ(PixelAt(Pixels(), 8, 3, 3), (tPixel{0, 0, 255, 255})) << "texture 3 bound to its named slot";
+}
+
+// The composition quads hand their textures to their own draw: another node drawing with the same pass
+// samples its own texture, not one a composition drew with earlier (which may be gone by then).
+TEST_F(QuadPassTest, CompositionQuadsLeaveNoTexturesInTheSharedPass)
+{
+    tLoadedTexture blue({0, 0, 255, 255});
+    tLoadedTexture red({255, 0, 0, 255});
+    tPinTexture bluePin;
+    bluePin.m_pTexture = &blue.m_Raw;
+    tPinTexture redPin;
+    redPin.m_pTexture = &red.m_Raw;
+
+    MXRenderNodeHandler_DrawFullscreenQuad_4Sampler_Input four;
+    four.m_pstrSamplerName[3] = "g_tQuad";
+    four.m_pTexture[3] = &bluePin;
+    MXRefPtr<MXRenderNodeHandler_DrawFullscreenQuad_4Sampler> composer4(
+        new MXRenderNodeHandler_DrawFullscreenQuad_4Sampler);
+    MXRenderNodeHandler_DrawFullscreenQuad_8Sampler_Input eight;
+    eight.m_pTexture[0] = &bluePin;
+    MXRefPtr<MXRenderNodeHandler_DrawFullscreenQuad_8Sampler> composer8(
+        new MXRenderNodeHandler_DrawFullscreenQuad_8Sampler);
+
+    for (int composer = 0; composer < 2; ++composer)
+    {
+        SCOPED_TRACE(composer == 0 ? "4 samplers" : "8 samplers");
+        if (composer == 0)
+        {
+            four.m_pRenderTarget = ImageTarget(8, 8);
+            four.m_pShader = m_pSplashPass;
+            composer4->Setup(&four, nullptr, nullptr, m_pInterface.get(), nullptr);
+            composer4->OnTask_GenerateCommandBuffer(m_pInterface.get());
+        }
+        else
+        {
+            eight.m_pRenderTarget = ImageTarget(8, 8);
+            eight.m_pShader = m_pSplashPass;
+            composer8->Setup(&eight, nullptr, nullptr, m_pInterface.get(), nullptr);
+            composer8->OnTask_GenerateCommandBuffer(m_pInterface.get());
+        }
+        EXPECT_EQ(PixelAt(Pixels(), 8, 3, 3), (tPixel{0, 0, 255, 255})) << "the composition's own texture";
+
+        MXRenderNodeHandler_DrawFullscreenQuad_Input input;
+        input.m_pTexture = &redPin;
+        input.m_pRenderTarget = ImageTarget(8, 8);
+        input.m_pShader = m_pSplashPass;
+        MXRefPtr<MXRenderNodeHandler_DrawFullscreenQuad> quad(new MXRenderNodeHandler_DrawFullscreenQuad);
+        quad->Setup(&input, nullptr, nullptr, m_pInterface.get(), nullptr);
+        quad->OnTask_GenerateCommandBuffer(m_pInterface.get());
+        EXPECT_EQ(PixelAt(Pixels(), 8, 3, 3), (tPixel{255, 0, 0, 255})) << "the next node's own texture";
+    }
 }

@@ -1,12 +1,15 @@
 // Buffers, constant buffers and textures of the render interface, checked on the device.
+#include "RenderGL/MXBuffers_GL.h"
 #include "RenderGL/MXGLDevice.h"
 #include "RenderGL/MXTextureFormat_GL.h"
 #include "RenderInterfaceTestSupport.h"
 #include "Rendering/MXConstantBuffer.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
 
+#include <array>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -344,6 +347,11 @@ TEST_F(RenderInterfaceTest, RowPitchesFollowTheFormat)
     EXPECT_EQ(MXGetTextureRowPitch(FORMAT_RGBA32F, 5, 1), 32u);
     EXPECT_EQ(MXGetTextureRowCount(FORMAT_DXT1, 16, 0), 4u);
     EXPECT_EQ(MXGetTextureRowCount(FORMAT_DXT1, 16, 3), 1u);
+    // Whole block rows for sides that are not multiples of 4.
+    EXPECT_EQ(MXGetTextureRowCount(FORMAT_DXT1, 27, 0), 7u);
+    EXPECT_EQ(MXGetTextureRowCount(FORMAT_DXT5, 27, 1), 4u);
+    EXPECT_EQ(MXGetTextureRowCount(FORMAT_DXT1, 6, 0), 2u);
+    EXPECT_EQ(MXGetTextureRowCount(FORMAT_RGBA, 27, 1), 13u);
     // The UINT formats are integer textures; formats without a device form have no entry.
     EXPECT_TRUE(MXGetTextureFormatGL(FORMAT_RGBA32).m_bInteger);
     EXPECT_FALSE(MXGetTextureFormatGL(FORMAT_RGBA32F).m_bInteger);
@@ -533,4 +541,146 @@ void main() { outColor = texture(diffuse, vec2(0.5)); }
     auto quad = Quad(FullQuad(1, 1, 1, 1));
     DrawQuad(pass.get(), quad.get());
     EXPECT_EQ(ReadPixels(*colour)[0], (tPixel{0, 200, 0, 255}));
+}
+
+namespace
+{
+// A 72x27 DXT1 with its 7 mips (18x7, 9x4, 5x2, 3x1 and three single blocks), each mip filled with its
+// own number.
+struct tOddDXT1
+{
+    tOddDXT1()
+    {
+        m_Description.m_eFormat = FORMAT_DXT1;
+        m_Description.m_ulWidth = 72;
+        m_Description.m_ulHeight = 27;
+        m_Payload.m_aLevels.resize(1);
+        for (uint32_t blocks : {126u, 36u, 10u, 3u, 1u, 1u, 1u})
+        {
+            const uint8_t mark = static_cast<uint8_t>(m_aMips.size() + 1);
+            m_aMips.emplace_back(blocks * 8u, mark);
+            SetBytes(m_Payload.m_aLevels[0].m_aMips.emplace_back().m_aPixelData, m_aMips.back());
+        }
+    }
+    MXProjectData_Core_Raw_Texture m_Description;
+    MXProjectData_Core_Raw_Texture_Payload m_Payload;
+    std::vector<std::vector<uint8_t>> m_aMips;
+};
+} // namespace
+
+// Every mip reaches the device whole; a mip one block row short (27 rows counted as 6 block rows) is
+// refused before anything is uploaded, not drawn half-filled.
+TEST_F(RenderInterfaceTest, CookedDXT1WithSidesNotMultiplesOfFourUploadsWholeBlocks)
+{
+    tOddDXT1 odd;
+    {
+        MXTestLogInterface log;
+        MXTexture texture(odd.m_Description, &odd.m_Payload, "odd");
+        ASSERT_TRUE(texture.IsValid());
+        ASSERT_NE(texture.GetShaderResourceView(), 0u);
+        EXPECT_EQ(log.Count(MX_LOG_WARNING, ""), 0);
+        for (uint32_t mip = 0; mip < odd.m_aMips.size(); ++mip)
+        {
+            std::vector<uint8_t> bytes(odd.m_aMips[mip].size());
+            glGetCompressedTextureImage(texture.GetResource(), static_cast<GLint>(mip),
+                                        static_cast<GLsizei>(bytes.size()), bytes.data());
+            EXPECT_EQ(bytes, odd.m_aMips[mip]) << "mip " << mip;
+        }
+    }
+    odd.m_Payload.m_aLevels[0].m_aMips[0].m_aPixelData.resize(18 * 6 * 8);
+    MXTestLogInterface log;
+    MXTexture shortTexture(odd.m_Description, &odd.m_Payload, "short");
+    EXPECT_FALSE(shortTexture.IsValid());
+    EXPECT_EQ(shortTexture.GetShaderResourceView(), 0u);
+    EXPECT_EQ(log.Count("Texture 'short' holds 864 bytes for mip 0 of level 0, which needs 1008"), 1);
+}
+
+// The device refusing an upload (here: a pixel-unpack buffer left bound makes every upload read past it)
+// refuses the texture with a warning instead of drawing what half arrived.
+TEST_F(RenderInterfaceTest, AnUploadTheDeviceRefusesRefusesTheTexture)
+{
+    tOddDXT1 odd;
+    MXProjectData_Core_Raw_Texture rgba;
+    rgba.m_eFormat = FORMAT_RGBA;
+    rgba.m_ulWidth = 4;
+    rgba.m_ulHeight = 4;
+    MXProjectData_Core_Raw_Texture_Payload rgbaPayload;
+    rgbaPayload.m_aLevels.resize(1);
+    SetBytes(rgbaPayload.m_aLevels[0].m_aMips.emplace_back().m_aPixelData, std::vector<uint8_t>(64, 0x7F));
+
+    GLuint unpack = 0;
+    glCreateBuffers(1, &unpack);
+    glNamedBufferStorage(unpack, 4, nullptr, 0);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, unpack);
+    const std::pair<MXProjectData_Core_Raw_Texture*, MXProjectData_Core_Raw_Texture_Payload*> cases[] = {
+        {&rgba, &rgbaPayload}, {&odd.m_Description, &odd.m_Payload}};
+    for (const auto& [description, payload] : cases)
+    {
+        MXTestLogInterface log;
+        MXTexture texture(*description, payload, "refused");
+        EXPECT_FALSE(texture.IsValid());
+        EXPECT_EQ(texture.GetResource(), 0u);
+        EXPECT_EQ(texture.GetShaderResourceView(), 0u);
+        EXPECT_EQ(log.Count("Failed to upload texture 'refused'"), 1);
+    }
+    // A run-time texture's later upload keeps the texture and says so.
+    MXTextureDesc desc;
+    desc.m_ulWidth = 4;
+    desc.m_ulHeight = 4;
+    MXTexture dynamic(desc, "dynamic");
+    {
+        MXTestLogInterface log;
+        const std::vector<uint8_t> texels(64, 0x10);
+        dynamic.UploadMipData(0, texels.data(), 16, MXTextureSource::kKeepFormat);
+        EXPECT_EQ(log.Count("Failed to upload mip 0 of texture 'dynamic'"), 1);
+    }
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glDeleteBuffers(1, &unpack);
+    EXPECT_NE(dynamic.GetResource(), 0u);
+}
+
+// A fence that cannot be waited for is said, and what it covered is finished anyway.
+TEST_F(RenderInterfaceTest, AFenceWaitThatFailsFinishesTheWorkInstead)
+{
+    MXTestLogInterface log;
+    int notAFence = 0;
+    EXPECT_FALSE(MXGLDevice::WaitForFence(&notAFence, 1'000'000));
+    EXPECT_FALSE(MXGLDevice::WaitForFence(nullptr, 1'000'000));
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "GL fence wait failed: finishing every command instead"), 2);
+    EXPECT_TRUE(MXGLDevice::FenceAndWait());
+}
+
+// The last reference to a mesh's buffers or a texture may go on a loader thread without a GL context: the
+// names are handed to the device's thread and deleted at its next frame, not leaked.
+TEST_F(RenderInterfaceTest, BuffersAndTexturesFreedWithoutAContextAreDeletedAtTheNextFrame)
+{
+    MXTextureDesc desc;
+    desc.m_ulWidth = 4;
+    desc.m_ulHeight = 4;
+    auto* texture = new MXTexture(desc, "handed");
+    texture->AddRef();
+    const GLuint textureName = texture->GetResource();
+    const std::array<tColorVertex, 4> quad = FullQuad(1, 0, 0, 1);
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    auto* vertices =
+        m_pInterface->CreateVertexBuffer(ColorVertexDeclaration(), 4, quad.data(), true, "handed", 1);
+    auto* index = m_pInterface->CreateIndexBuffer(6, 2, indices, true, "handed", 1, 0);
+    const GLuint vertexName = static_cast<MXVertexBuffer*>(vertices)->GetBuffer();
+    const GLuint indexName = static_cast<MXIndexBuffer*>(index)->GetBuffer();
+    std::thread(
+        [&]
+        {
+            delete vertices;
+            delete index;
+            texture->Release();
+        })
+        .join();
+    EXPECT_TRUE(glIsBuffer(vertexName)) << "still there until the device's thread takes it";
+    EXPECT_TRUE(glIsTexture(textureName));
+    m_pInterface->BeginFrame();
+    m_pInterface->EndFrame();
+    EXPECT_FALSE(glIsBuffer(vertexName));
+    EXPECT_FALSE(glIsBuffer(indexName));
+    EXPECT_FALSE(glIsTexture(textureName));
+    EXPECT_EQ(MXGLDevice::GetInstance()->DeleteHandedOverObjects(), 0u);
 }

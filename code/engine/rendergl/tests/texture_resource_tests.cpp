@@ -289,6 +289,38 @@ TEST_F(TextureBindTest, AnImportedDdsDrawsBlackUntilCookedThenItsTexels)
     EXPECT_EQ(DrawWith(texture), (tPixel{10, 200, 30, 255}));
 }
 
+// Sides that are not powers of two, end to end: a complete 100x100 chain of 7 mips (100 to 1) imports,
+// cooks, binds and draws its texels.
+class OddTextureBindTest : public TextureBindTest
+{
+protected:
+    void SetUp() override
+    {
+        m_Folder.Write("Data/import/common/texture/hundred.dds", SolidDds(100, 7, {40, 80, 120, 255}));
+        TextureBindTest::SetUp();
+    }
+};
+
+TEST_F(OddTextureBindTest, AChainOfSidesNotPowersOfTwoDrawsItsTexels)
+{
+    ASSERT_NE(ImportRock(), nullptr);
+    MXResource* hundred = Resource("hundred");
+    ASSERT_NE(hundred, nullptr);
+    m_pSystem->RequestResourceLoad(hundred, true, false, false);
+    Pump();
+    auto* raw = static_cast<MXProjectData_Core_Raw_Texture*>(hundred->GetCommonRawData());
+    ASSERT_NE(raw, nullptr);
+    MXTestLogInterface log;
+    raw->GetRenderTexture();
+    Pump();
+    ASSERT_NE(raw->GetCookedHandle(), nullptr);
+    MXTexture* texture = raw->GetRenderTexture();
+    EXPECT_EQ(texture->GetWidth(), 100u);
+    EXPECT_EQ(texture->GetMipLevels(), 7u);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, ""), 0);
+    EXPECT_EQ(DrawWith(texture), (tPixel{40, 80, 120, 255}));
+}
+
 TEST_F(TextureBindTest, UnbindingTurnsTheTextureBlackAndAsksForItAgain)
 {
     MXProjectData_Core_Raw_Texture* raw = ImportRock();

@@ -1,10 +1,10 @@
 #include "Rendering/MXRenderInterface.h"
 
+#include "Framework/MXSimulationTime.h"
+#include "Framework/MXTime.h"
 #include "Rendering/MXCompiledShaderPass.h"
 #include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXShaderSystem.h"
-#include "Framework/MXSimulationTime.h"
-#include "Framework/MXTime.h"
 
 #include <cmath>
 #include <limits>
@@ -78,8 +78,8 @@ void MXRenderInterface::SetCamera(MXRenderCamera& camera)
     SetVertexShaderConstantF(g_GlobalConstantBufferFrame, kRegDepthRange, &depth, 1);
     const tTimeData* frameTime = MXTime::GetTimeData();
     const MXSimulationTime::tTimeData* simulationTime = MXSimulationTime::GetTimeData();
-    const MXVector4 time(frameTime ? frameTime->m_fTotal : 0.0f, simulationTime ? simulationTime->m_fTotal : 0.0f,
-                         0.0f, 0.0f);
+    const MXVector4 time(frameTime ? frameTime->m_fTotal : 0.0f,
+                         simulationTime ? simulationTime->m_fTotal : 0.0f, 0.0f, 0.0f);
     SetShaderConstantF(g_GlobalConstantBufferFrame, kRegTime, &time, 1);
 }
 
@@ -237,21 +237,23 @@ void MXRenderInterface::ClearAllTextures()
 }
 
 void MXRenderInterface::DrawFullscreenQuad(MXTextureSource* pTexture, MXCompiledShaderPass* pPass,
-                                           const uint8_t aucColor[4])
+                                           const uint8_t aucColor[4], MXTextureSource* const* ppSlotTextures,
+                                           uint32_t ulSlotCount)
 {
     MXRectI viewport{0, 0, 0, 0};
     GetViewports(&viewport, 1);
     DrawScreenQuad(
         pTexture, pPass, aucColor, {0.0f, 0.0f},
         {static_cast<float>(viewport.x1 - viewport.x0), static_cast<float>(viewport.y1 - viewport.y0)},
-        {0.0f, 0.0f}, {1.0f, 1.0f}, false, 0.0f);
+        {0.0f, 0.0f}, {1.0f, 1.0f}, false, 0.0f, ppSlotTextures, ulSlotCount);
 }
 
 void MXRenderInterface::DrawScreenQuad(MXTextureSource* pTexture, MXCompiledShaderPass* pPass,
                                        const uint8_t aucColor[4], const MXVector2& vTopLeft,
                                        const MXVector2& vBottomRight, const MXVector2& vUVTopLeft,
                                        const MXVector2& vUVBottomRight, bool bKeepPassTextures,
-                                       float fRotation)
+                                       float fRotation, MXTextureSource* const* ppSlotTextures,
+                                       uint32_t ulSlotCount)
 {
     if (!pPass)
     {
@@ -312,8 +314,9 @@ void MXRenderInterface::DrawScreenQuad(MXTextureSource* pTexture, MXCompiledShad
         {
             const MXStateGroupTexture* binding =
                 pPass->GetTexture(MXCompiledShaderPass::CONSTANT_TABLE_PIXEL, i);
+            MXTextureSource* given = ppSlotTextures && i < ulSlotCount ? ppSlotTextures[i] : nullptr;
             MXTextureSource* own = binding ? static_cast<MXTextureSource*>(binding->m_pTexture) : nullptr;
-            SetTexture(i, own ? own : pTexture);
+            SetTexture(i, given ? given : own ? own : pTexture);
         }
     }
 

@@ -3,6 +3,7 @@
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "Reflection/MXReflectionDeclaration.h"
 #include "ResourceSystem/MXResource.h"
+#include "TestLog.h"
 #include "i18n/MXProjectData_Core_Raw_i18nStringTable.h"
 #include "i18n/MXResourceImporter_i18n.h"
 
@@ -58,7 +59,10 @@ TEST(i18nImporter, LinesBecomeEntries)
     const tCase cases[] = {
         {"two lines, one line break", "A=x\r\nB=y\\nz\r\n", {{"A", "x"}, {"B", "y\nz"}}},
         {"byte-order mark skipped", "\xEF\xBB\xBFkey=W\xC3\xA4rme\r\n", {{"key", "W\xC3\xA4rme"}}},
-        {"last line without CR dropped", "A=x\r\nB=y", {{"A", "x"}}},
+        {"last line without line end dropped", "A=x\r\nB=y", {{"A", "x"}}},
+        {"LF line ends", "A=x\nB=y\\nz\n", {{"A", "x"}, {"B", "y\nz"}}},
+        {"lone CR line ends", "A=x\rB=y\r", {{"A", "x"}, {"B", "y"}}},
+        {"mixed line ends", "A=x\r\nB=y\nC=z\r\n", {{"A", "x"}, {"B", "y"}, {"C", "z"}}},
         {"blank line joins the next id", "A=x\r\n\r\nB=y\r\n", {{"A", "x"}, {"\r\nB", "y"}}},
         {"text keeps later equals signs", "A=b=c\r\n", {{"A", "b=c"}}},
         {"only backslash-n is an escape", "A=\\t\\\\n\r\n", {{"A", "\\t\\\n"}}},
@@ -72,6 +76,20 @@ TEST(i18nImporter, LinesBecomeEntries)
         ASSERT_TRUE(table);
         EXPECT_EQ(table->m_strName, "pc_en_us");
         EXPECT_EQ(Entries(*table), c.m_aEntries);
+    }
+}
+
+// What cannot be read is said: the rest of a file after its last whole line, not a trailing line end.
+TEST(i18nImporter, TextLeftUnreadIsAWarning)
+{
+    const std::pair<std::string, int> cases[] = {
+        {"A=x\r\nB=y", 1}, {"A=x\nno equals sign\n", 1}, {"A=x\r\n", 0}, {"A=x\n\n", 0}, {"", 0}};
+    for (const auto& [bytes, warnings] : cases)
+    {
+        SCOPED_TRACE(bytes);
+        MXTestLogInterface log;
+        ASSERT_TRUE(ImportTable("pc_en_us", bytes));
+        EXPECT_EQ(log.Count(MX_LOG_WARNING, "String table pc_en_us: the text after entry 1"), warnings);
     }
 }
 

@@ -1,7 +1,6 @@
 // The core importers: DDS textures (sizes, formats, reordering, cube maps, damage), texture arrays, bitmap
 // fonts and interface movies, each fed bytes written by the test.
 #include "DDSTestSupport.h"
-#include "FatalSetting.h"
 #include "FileManager/MXFileSystemManager.h"
 #include "IO/MXIOStream_Memory.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
@@ -140,6 +139,133 @@ TEST(DDSImporter, MipChainsHaveTheTabledSizes)
         // The bytes follow the header in order.
         EXPECT_EQ(imported.m_pPayload->m_aLevels[0].m_aMips[0].m_aPixelData[1], 1);
     }
+}
+
+namespace
+{
+// A header as image encoders write it, field by field in file order (magic, size, flags, height, width,
+// pitch or linear size, depth, mip count, 11 reserved, pixel format of 8 fields, 4 caps, 1 reserved).
+std::vector<uint8_t> EncoderHeader(std::initializer_list<uint32_t> fields)
+{
+    std::vector<uint8_t> bytes;
+    for (uint32_t value : fields)
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<uint8_t>(value >> shift));
+    return bytes;
+}
+
+// `count` bytes numbered from `first`, so each mip's bytes show where in the file they came from.
+void AppendNumbered(std::vector<uint8_t>& bytes, std::size_t count, uint8_t first)
+{
+    for (std::size_t at = 0; at < count; ++at)
+        bytes.push_back(static_cast<uint8_t>(first + at));
+}
+} // namespace
+
+// A 72x27 DXT1 with its full chain as encoders store it: every mip in whole 4x4 blocks of 8 bytes, so
+// 27 rows are 7 block rows and the 4x1 to 1x1 mips are one block each. Every mip holds its own bytes.
+TEST(DDSImporter, DXT1WithSidesNotMultiplesOfFourHasWholeBlocksPerMip)
+{
+    const uint32_t kDDS = 0x20534444, kDXT1 = 0x31545844;
+    std::vector<uint8_t> bytes =
+        EncoderHeader({kDDS, 124, 0x000A1007, 27, 72,  1008,  0, 7, 0, 0, 0, 0,        0, 0, 0, 0,
+                       0,    0,   0,          32, 0x4, kDXT1, 0, 0, 0, 0, 0, 0x401008, 0, 0, 0, 0});
+    ASSERT_EQ(bytes.size(), 128u);
+    // 18x7, 9x4, 5x2, 3x1, 1x1, 1x1 and 1x1 blocks.
+    const std::vector<uint64_t> sizes = {1008, 288, 80, 24, 8, 8, 8};
+    for (std::size_t mip = 0; mip < sizes.size(); ++mip)
+        AppendNumbered(bytes, sizes[mip], static_cast<uint8_t>(16 * mip));
+
+    tImported imported = ImportDDS(bytes);
+    ASSERT_TRUE(imported.m_pTexture);
+    EXPECT_EQ(imported.m_pTexture->m_ulWidth, 72u);
+    EXPECT_EQ(imported.m_pTexture->m_ulHeight, 27u);
+    EXPECT_EQ(imported.m_pTexture->m_eFormat, FORMAT_DXT1);
+    const auto& level = imported.m_pPayload->m_aLevels[0];
+    ASSERT_EQ(MipSizes(level), sizes);
+    for (std::size_t mip = 0; mip < sizes.size(); ++mip)
+    {
+        const auto& data = level.m_aMips[mip].m_aPixelData;
+        EXPECT_EQ(data[0], static_cast<uint8_t>(16 * mip)) << "mip " << mip << " starts at its own bytes";
+        EXPECT_EQ(data[data.size() - 1], static_cast<uint8_t>(16 * mip + sizes[mip] - 1)) << "mip " << mip;
+    }
+}
+
+// A complete 100x100 chain of 7 mips in the BGRA layout encoders write (pitch 400): each mip is its own
+// width x height x 4 bytes (100, 50, 25, 12, 6, 3, 1), none is read short or refused.
+TEST(DDSImporter, UncompressedChainOfSidesNotPowersOfTwoIsSizedPerMip)
+{
+    const uint32_t kDDS = 0x20534444;
+    std::vector<uint8_t> bytes =
+        EncoderHeader({kDDS, 124,        0x0002100F, 100,        100,        400,      0, 7, 0,  0,    0,
+                       0,    0,          0,          0,          0,          0,        0, 0, 32, 0x41, 0,
+                       32,   0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, 0x401008, 0, 0, 0,  0});
+    ASSERT_EQ(bytes.size(), 128u);
+    const std::vector<uint64_t> sizes = {40000, 10000, 2500, 576, 144, 36, 4};
+    for (std::size_t mip = 0; mip < sizes.size(); ++mip)
+        for (uint64_t pixel = 0; pixel < sizes[mip] / 4; ++pixel)
+            bytes.insert(bytes.end(), {0x10, 0x20, static_cast<uint8_t>(mip), 0xFF}); // b, g, r, a
+
+    tImported imported = ImportDDS(bytes);
+    ASSERT_TRUE(imported.m_pTexture);
+    EXPECT_EQ(imported.m_pTexture->m_eFormat, FORMAT_RGBA);
+    const auto& level = imported.m_pPayload->m_aLevels[0];
+    ASSERT_EQ(MipSizes(level), sizes);
+    for (std::size_t mip = 0; mip < sizes.size(); ++mip)
+    {
+        const auto& data = level.m_aMips[mip].m_aPixelData;
+        const std::vector<uint8_t> expected = {static_cast<uint8_t>(mip), 0x20, 0x10, 0xFF};
+        EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.begin() + 4), expected) << "mip " << mip;
+        EXPECT_EQ(std::vector<uint8_t>(data.end() - 4, data.end()), expected) << "mip " << mip;
+    }
+    // One byte less than the chain is refused, not read short.
+    bytes.pop_back();
+    MXTestLogInterface log;
+    EXPECT_FALSE(ImportDDS(bytes).m_pTexture);
+    EXPECT_EQ(log.Count("fewer bytes than its header"), 1);
+}
+
+// Strips, odd sides and single mips: each mip from its own width and height, block formats in whole
+// blocks; a side of 0 has no pixels and is refused.
+TEST(DDSImporter, StripsAndOddSidesHaveTheirEncodersSizes)
+{
+    struct tCase
+    {
+        const char* m_szName;
+        tDDSFile m_File;
+        std::vector<uint64_t> m_aSizes;
+    };
+    auto luminance = [](uint32_t width, uint32_t height, uint32_t mips)
+    {
+        tDDSFile f;
+        f.m_ulWidth = width, f.m_ulHeight = height, f.m_ulMipCount = mips;
+        f.m_ulFlags = tDDSFile::kLuminance;
+        return f;
+    };
+    const uint32_t r = 0xFF, g = 0xFF00, b = 0xFF0000, a = 0xFF000000;
+    const tCase cases[] = {
+        {"RGBA 1x8 strip", tDDSFile::Rgb(1, 8, 4, true, r, g, b, a), {32, 16, 8, 4}},
+        {"RGBA 8x1 strip", tDDSFile::Rgb(8, 1, 4, true, r, g, b, a), {32, 16, 8, 4}},
+        {"RGB 3x5 with 3 mips", tDDSFile::Rgb(3, 5, 3, false, r, g, b, 0), {45, 6, 3}},
+        {"luminance 3x3", luminance(3, 3, 2), {9, 1}},
+        {"DXT5 1x8 strip", tDDSFile::Compressed("DXT5", 1, 8, 4), {32, 16, 16, 16}},
+        {"DXT1 5x5 without mips", tDDSFile::Compressed("DXT1", 5, 5, 1), {32}},
+        {"DXT1 6x6 with mips", tDDSFile::Compressed("DXT1", 6, 6, 3), {32, 8, 8}},
+        {"DXT3 100x60", tDDSFile::Compressed("DXT3", 100, 60, 2), {6000, 1664}},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        tImported imported = ImportDDS(c.m_File.WithData(Sum(c.m_aSizes)));
+        ASSERT_TRUE(imported.m_pTexture);
+        EXPECT_EQ(MipSizes(imported.m_pPayload->m_aLevels[0]), c.m_aSizes);
+        // The last byte of the file ends the last mip: nothing was left unread.
+        const auto& last = imported.m_pPayload->m_aLevels[0].m_aMips.back().m_aPixelData;
+        EXPECT_EQ(last[last.size() - 1], static_cast<uint8_t>(Sum(c.m_aSizes) - 1));
+    }
+    MXTestLogInterface log;
+    EXPECT_FALSE(ImportDDS(tDDSFile::Compressed("DXT1", 0, 8, 1).WithData(8)).m_pTexture);
+    EXPECT_EQ(log.Count("has no pixels (0x8)"), 1);
 }
 
 TEST(DDSImporter, SwappedChannelMasksAreReorderedInEveryMip)
@@ -296,8 +422,8 @@ protected:
 
 TEST_F(TexArrayImporter, AMissingLayerLeavesTheLastLevelEmpty)
 {
-    WriteLayer("first.dds", tDDSFile::Compressed("DXT1", 8, 8, 2).WithData(64, 1));
-    WriteLayer("third.dds", tDDSFile::Compressed("DXT1", 8, 8, 2).WithData(64, 3));
+    WriteLayer("first.dds", tDDSFile::Compressed("DXT1", 6, 6, 2).WithData(40, 1));
+    WriteLayer("third.dds", tDDSFile::Compressed("DXT1", 6, 6, 2).WithData(40, 3));
     MXTestLogInterface log;
     tImported imported = ImportText(
         "<array><layer>first.dds</layer><layer>second.dds</layer><layer>third.dds</layer></array>");
@@ -306,11 +432,12 @@ TEST_F(TexArrayImporter, AMissingLayerLeavesTheLastLevelEmpty)
               1);
     EXPECT_EQ(imported.m_pTexture->m_ulDepth, 3u);
     EXPECT_EQ(imported.m_pTexture->m_eFormat, FORMAT_DXT1);
-    EXPECT_EQ(imported.m_pTexture->m_ulWidth, 8u);
+    EXPECT_EQ(imported.m_pTexture->m_ulWidth, 6u);
     const auto& levels = imported.m_pPayload->m_aLevels;
     ASSERT_EQ(levels.size(), 3u);
-    // No block rule in arrays: the second mip is a quarter of the first.
+    // Layers count whole blocks as single textures do: 6x6 is 2x2 blocks, 3x3 one.
     EXPECT_EQ(MipSizes(levels[0]), (std::vector<uint64_t>{32, 8}));
+    EXPECT_EQ(MipSizes(levels[1]), (std::vector<uint64_t>{32, 8}));
     EXPECT_EQ(levels[0].m_aMips[0].m_aPixelData[0], 1);
     EXPECT_EQ(levels[1].m_aMips[0].m_aPixelData[0], 3);
     EXPECT_TRUE(levels[2].m_aMips.empty());
@@ -445,12 +572,13 @@ TEST(FontImporter, AnEmptyDescriptionIsAWarning)
     EXPECT_EQ(log.Count("Empty debug font file!"), 1);
 }
 
-TEST(FontImporterDeathTest, BrokenDescriptionsAreFatal)
+// Font descriptions are outside data: a broken one is refused with its reason, and the program goes on.
+TEST(FontImporter, BrokenDescriptionsAreRefusedWithAWarning)
 {
     struct tCase
     {
         std::string m_strText;
-        const char* m_szError;
+        const char* m_szWarning;
     };
     const tCase cases[] = {
         {FontText("", "1", "scaleW=\"0\" scaleH=\"128\""), "Bad font size"},
@@ -459,11 +587,15 @@ TEST(FontImporterDeathTest, BrokenDescriptionsAreFatal)
         {"<font><info/><common scaleW=\"1\" scaleH=\"1\"/><pages/></font>",
          "No font page was present for debug font"},
         {FontText("", "0"), "No font characters were present"},
+        {"<font><info/><common scaleW=\"1\" scaleH=\"1\"/><pages><page/></pages></font>",
+         "No font characters were present"},
     };
     for (const tCase& c : cases)
     {
-        SCOPED_TRACE(c.m_szError);
-        MX_EXPECT_FATAL_THROWN(ImportFont(c.m_strText), c.m_szError);
+        SCOPED_TRACE(c.m_szWarning);
+        MXTestLogInterface log;
+        EXPECT_FALSE(ImportFont(c.m_strText));
+        EXPECT_EQ(log.Count(MX_LOG_WARNING, c.m_szWarning), 1);
     }
 }
 

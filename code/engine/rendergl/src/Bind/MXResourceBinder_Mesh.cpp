@@ -8,6 +8,8 @@
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceContexts.h"
 
+#include <cinttypes>
+
 namespace
 {
 MXProjectData_Core_Raw_Mesh* FindRawMesh(MXResource* resource)
@@ -40,6 +42,53 @@ bool IsConsistent(const MXProjectData_Core_Cooked_MeshHandle& handle)
                uint64_t(handle.m_ulNumVertices) * handle.m_pDecl->m_usVertexStride &&
            handle.m_acIndexData.size() == uint64_t(handle.m_ulNumIndices) * handle.m_ulIndexStride;
 }
+
+// The first index that names no vertex, or -1; little-endian 16- or 32-bit indices.
+int64_t FirstIndexPastVertices(const MXProjectData_Core_Cooked_MeshHandle& handle)
+{
+    const uint8_t* bytes = handle.m_acIndexData.data();
+    for (uint32_t i = 0; i < handle.m_ulNumIndices; ++i)
+    {
+        const uint8_t* at = bytes + uint64_t(i) * handle.m_ulIndexStride;
+        uint32_t value = uint32_t(at[0]) | uint32_t(at[1]) << 8;
+        if (handle.m_ulIndexStride == 4)
+            value |= uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+        if (value >= handle.m_ulNumVertices)
+            return i;
+    }
+    return -1;
+}
+
+// The first sub-mesh whose triangles run past the index list, or -1.
+int64_t FirstSubMeshPastIndices(const MXProjectData_Core_Cooked_MeshHandle& handle)
+{
+    for (uint32_t i = 0; i < handle.m_aSubmesh.size(); ++i)
+    {
+        const MXProjectData_Core_Cooked_SubMeshInfo& subMesh = handle.m_aSubmesh[i];
+        if (uint64_t(subMesh.m_ulIndexRange_Start) + uint64_t(subMesh.m_ulPrimCount) * 3 >
+            handle.m_ulNumIndices)
+            return i;
+    }
+    return -1;
+}
+
+// Draws read the device without bounds: every index and every sub-mesh range must lie inside the mesh.
+bool CheckRanges(const MXProjectData_Core_Cooked_MeshHandle& handle, const char* name)
+{
+    if (const int64_t index = FirstIndexPastVertices(handle); index >= 0)
+    {
+        MXWarning("Cooked mesh %s: index %" PRId64 " names a vertex past its %u vertices.", name, index,
+                  handle.m_ulNumVertices);
+        return false;
+    }
+    if (const int64_t subMesh = FirstSubMeshPastIndices(handle); subMesh >= 0)
+    {
+        MXWarning("Cooked mesh %s: sub-mesh %" PRId64 " runs past its %u indices.", name, subMesh,
+                  handle.m_ulNumIndices);
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 MXResourceBinder_Mesh::MXResourceBinder_Mesh(tInterfaceSource interfaceSource)
@@ -68,6 +117,8 @@ int32_t MXResourceBinder_Mesh::BindData(MXResource* resource, int32_t phase, voi
             MXWarning("Cooked mesh %s does not match its vertex and index counts.", name);
             return kStateFailed;
         }
+        if (!CheckRanges(*handle, name))
+            return kStateFailed;
         MXRenderInterface* renderInterface = m_InterfaceSource ? m_InterfaceSource() : nullptr;
         if (!renderInterface)
         {

@@ -139,16 +139,10 @@ int32_t MXResourceBinder_Texture::UnbindData(MXResource* resource, int32_t, void
         if (MXJobSystem* jobs = framework->GetJobSystem())
             jobs->WaitForGroups(1u, nullptr, true);
     }
-    tContextOnThisThread context;
+    // Without a GL context here the device frees the texture on its own thread.
     if (cooked->m_pTexture)
-    {
-        if (!context.m_bCurrent)
-            MXWarning("No GL context to free texture '%s' on: its device memory stays",
-                      resource->GetName().c_str());
-        else
-            cooked->m_pTexture->Release();
-        cooked->m_pTexture = nullptr;
-    }
+        cooked->m_pTexture->Release();
+    cooked->m_pTexture = nullptr;
     delete cooked->m_pHandle;
     cooked->m_pHandle = nullptr;
     return kUnloadComplete;

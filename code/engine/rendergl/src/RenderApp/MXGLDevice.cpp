@@ -28,6 +28,11 @@ struct MXGLDevice::tImpl
 
     std::mutex m_LoaderLock;
     std::vector<bool> m_abLoaderInUse;
+
+    // Names freed on threads without a context, for the device's thread.
+    std::mutex m_HandOverLock;
+    std::vector<uint32_t> m_auHandedOverBuffers;
+    std::vector<uint32_t> m_auHandedOverTextures;
 };
 
 namespace
@@ -276,6 +281,46 @@ bool MXGLDevice::HasCurrentContext() const
     return eglGetCurrentContext() != EGL_NO_CONTEXT;
 }
 
+void MXGLDevice::DeleteBuffers(const uint32_t* names, uint32_t count)
+{
+    DeleteOrHandOver(names, count, m_pImpl->m_auHandedOverBuffers, glDeleteBuffers);
+}
+
+void MXGLDevice::DeleteTextures(const uint32_t* names, uint32_t count)
+{
+    DeleteOrHandOver(names, count, m_pImpl->m_auHandedOverTextures, glDeleteTextures);
+}
+
+void MXGLDevice::DeleteOrHandOver(const uint32_t* names, uint32_t count, std::vector<uint32_t>& handedOver,
+                                  void (*deleteNow)(int32_t, const uint32_t*))
+{
+    if (!names || count == 0)
+        return;
+    if (HasCurrentContext())
+    {
+        deleteNow(static_cast<int32_t>(count), names);
+        return;
+    }
+    std::lock_guard lock(m_pImpl->m_HandOverLock);
+    handedOver.insert(handedOver.end(), names, names + count);
+}
+
+uint32_t MXGLDevice::DeleteHandedOverObjects()
+{
+    std::vector<uint32_t> buffers;
+    std::vector<uint32_t> textures;
+    {
+        std::lock_guard lock(m_pImpl->m_HandOverLock);
+        buffers.swap(m_pImpl->m_auHandedOverBuffers);
+        textures.swap(m_pImpl->m_auHandedOverTextures);
+    }
+    if (!buffers.empty())
+        glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
+    if (!textures.empty())
+        glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+    return static_cast<uint32_t>(buffers.size() + textures.size());
+}
+
 bool MXGLDevice::MakeCurrent()
 {
     if (m_eBackend == eBackend::SDL)
@@ -309,11 +354,24 @@ bool MXGLDevice::SetSwapInterval(int32_t interval)
 bool MXGLDevice::FenceAndWait(uint64_t timeoutNanoseconds)
 {
     GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    if (!fence)
-        return false;
-    const GLenum result = glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, timeoutNanoseconds);
-    glDeleteSync(fence);
-    return result == GL_ALREADY_SIGNALED || result == GL_CONDITION_SATISFIED;
+    const bool signalled = WaitForFence(fence, timeoutNanoseconds);
+    if (fence)
+        glDeleteSync(fence);
+    return signalled;
+}
+
+bool MXGLDevice::WaitForFence(void* fence, uint64_t timeoutNanoseconds)
+{
+    const GLenum result =
+        fence ? glClientWaitSync(static_cast<GLsync>(fence), GL_SYNC_FLUSH_COMMANDS_BIT, timeoutNanoseconds)
+              : GL_WAIT_FAILED;
+    if (result == GL_ALREADY_SIGNALED || result == GL_CONDITION_SATISFIED)
+        return true;
+    // What the caller waits for must be complete when this returns, whatever became of the fence.
+    MXWarningOn("Renderer_GL", "GL fence wait %s: finishing every command instead",
+                result == GL_TIMEOUT_EXPIRED ? "timed out" : "failed");
+    glFinish();
+    return false;
 }
 
 int32_t MXGLDevice::BindLoaderContext()

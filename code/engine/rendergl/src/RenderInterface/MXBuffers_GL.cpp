@@ -1,6 +1,7 @@
 #include "RenderGL/MXBuffers_GL.h"
 
 #include "Foundation/MXError.h"
+#include "RenderGL/MXGLDevice.h"
 #include "RenderGL/MXRenderInterface_GL.h"
 
 #include <epoxy/gl.h>
@@ -13,6 +14,16 @@ void Count(MXRenderInterface* pInterface, uint32_t ulCalls)
 {
     if (auto* gl = dynamic_cast<MXRenderInterface_GL*>(pInterface))
         gl->CountGLCalls(ulCalls);
+}
+
+// Buffers may go on any thread: the last reference to a mesh can be dropped where no context is current.
+void DeleteBufferNames(std::vector<uint32_t>& names)
+{
+    if (MXGLDevice* device = MXGLDevice::GetInstance())
+        device->DeleteBuffers(names.data(), static_cast<uint32_t>(names.size()));
+    else
+        glDeleteBuffers(static_cast<GLsizei>(names.size()), names.data());
+    names.clear();
 }
 
 GLenum TakeError()
@@ -62,7 +73,7 @@ MXVertexBuffer::MXVertexBuffer(const MXVertexBufferSource_tVertexDeclaration& de
 
 MXVertexBuffer::~MXVertexBuffer()
 {
-    glDeleteBuffers(static_cast<GLsizei>(m_auBuffers.size()), m_auBuffers.data());
+    DeleteBufferNames(m_auBuffers);
 }
 
 void* MXVertexBuffer::LockData(MXRenderInterface* pInterface)
@@ -118,7 +129,7 @@ MXIndexBuffer::MXIndexBuffer(uint32_t ulIndexCount, uint32_t ulBytesPerIndex, co
 
 MXIndexBuffer::~MXIndexBuffer()
 {
-    glDeleteBuffers(static_cast<GLsizei>(m_auBuffers.size()), m_auBuffers.data());
+    DeleteBufferNames(m_auBuffers);
 }
 
 MXConstantBuffer_GL::MXConstantBuffer_GL(uint32_t ulSlot, uint32_t ulRegisterCount, const void* pInitial)

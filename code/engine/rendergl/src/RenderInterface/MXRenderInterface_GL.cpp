@@ -2,6 +2,7 @@
 #include "RenderGL/MXRenderInterface_GL.h"
 
 #include "Foundation/MXError.h"
+#include "RenderGL/MXGLDevice.h"
 #include "RenderGL/MXTextureFormat_GL.h"
 #include "Rendering/MXConstantBuffer.h"
 #include "Rendering/MXRenderInterfaceProvider.h"
@@ -50,7 +51,8 @@ void MXRenderInterface_GL::DropFramebuffersOfForgottenTextures()
     for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
     {
         const auto& attachments = it->first.m_auAttachments;
-        const bool holds = std::any_of(attachments.begin(), attachments.end(), [&](uint32_t texture)
+        const bool holds = std::any_of(attachments.begin(), attachments.end(),
+                                       [&](uint32_t texture)
                                        { return texture && std::ranges::count(forgotten, texture) != 0; });
         if (!holds)
         {
@@ -286,6 +288,8 @@ void MXRenderInterface_GL::ResetState()
 
 void MXRenderInterface_GL::BeginFrame()
 {
+    if (MXGLDevice* device = MXGLDevice::GetInstance())
+        device->DeleteHandedOverObjects();
     BeginGPUProfilerFrame();
 }
 

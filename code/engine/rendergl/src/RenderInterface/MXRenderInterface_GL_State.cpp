@@ -2,6 +2,7 @@
 #include "RenderGL/MXRenderInterface_GL.h"
 
 #include "Foundation/MXError.h"
+#include "RenderGL/MXGLDevice.h"
 #include "RenderGL/MXTextureFormat_GL.h"
 #include "Rendering/MXConstantBuffer.h"
 
@@ -202,7 +203,7 @@ uint32_t MXRenderInterface_GL::AllocateStream(uint32_t ulBytes)
         m_apStreamFences[from] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         if (GLsync fence = static_cast<GLsync>(m_apStreamFences[to]))
         {
-            glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 10'000'000'000ull);
+            MXGLDevice::WaitForFence(fence, 10'000'000'000ull);
             glDeleteSync(fence);
             m_apStreamFences[to] = nullptr;
         }

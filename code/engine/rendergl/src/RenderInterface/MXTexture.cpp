@@ -5,6 +5,7 @@
 #include "Framework/MXFrameworkImpl.h"
 #include "JobSystem/MXJob.h"
 #include "JobSystem/MXJobSystem.h"
+#include "RenderGL/MXGLDevice.h"
 #include "RenderGL/MXRenderInterface_GL.h"
 #include "RenderGL/MXTextureFormat_GL.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
@@ -126,7 +127,12 @@ MXTexture::~MXTexture()
 {
     // Also a texture of another owner: that owner deletes the name next.
     MXRenderInterface_GL::ForgetTexture(m_uResource);
-    if (m_uResource && m_bOwnsResource)
+    if (!m_uResource || !m_bOwnsResource)
+        return;
+    // The last reference may go on a thread without a context (a loader unbinding the texture).
+    if (MXGLDevice* device = MXGLDevice::GetInstance())
+        device->DeleteTextures(&m_uResource, 1);
+    else
         glDeleteTextures(1, &m_uResource);
 }
 
@@ -209,6 +215,7 @@ void MXTexture::Init(const MXTextureDesc& desc, const char* szName, bool bRender
             }
             slice = mip;
         }
+        CheckUploads();
     }
     if (!bNoShaderResource)
         CreateShaderResourceView();
@@ -264,7 +271,24 @@ MXTexture::MXTexture(const MXProjectData_Core_Raw_Texture& description,
                               MXGetTextureRowPitch(m_eFormat, fullWidth, m),
                               static_cast<uint32_t>(mips[m].m_aPixelData.size()), m_eFormat);
     }
+    if (!CheckUploads())
+        return;
     CreateShaderResourceView();
+}
+
+bool MXTexture::CheckUploads()
+{
+    const GLenum error = TakeError();
+    if (error == GL_NO_ERROR)
+        return true;
+    // Half-uploaded data is never drawn: the texture goes and its users sample black.
+    MXWarning("Failed to upload texture '%s' - error %x: it is not used", m_strName.c_str(),
+              static_cast<uint32_t>(error));
+    MXRenderInterface_GL::ForgetTexture(m_uResource);
+    glDeleteTextures(1, &m_uResource);
+    m_uResource = 0;
+    m_bValid = false;
+    return false;
 }
 
 bool MXTexture::CheckCookedPayload(const MXProjectData_Core_Raw_Texture_Payload& payload) const
@@ -382,7 +406,9 @@ void MXTexture::UploadMipData(uint32_t ulMip, const void* pData, uint32_t ulRowL
     if (iSourceFormat == m_eFormat)
     {
         const uint32_t rows = MXGetTextureRowCount(m_eFormat, m_ulHeight, ulMip);
+        TakeError();
         UploadSubresource(0, ulMip, pData, ulRowLength, ulRowLength * rows, m_eFormat);
+        WarnOnUploadError(ulMip);
         return;
     }
     const tTextureFormatGL& format = MXGetTextureFormatGL(m_eFormat);
@@ -420,7 +446,17 @@ void MXTexture::UploadMipData(uint32_t ulMip, const void* pData, uint32_t ulRowL
     halves[0]->Run();
     while (!halves[1]->m_bDone.load(std::memory_order_seq_cst))
         sched_yield();
+    TakeError();
     UploadSubresource(0, ulMip, staging.data(), pitch, static_cast<uint32_t>(staging.size()), m_eFormat);
+    WarnOnUploadError(ulMip);
+}
+
+void MXTexture::WarnOnUploadError(uint32_t ulMip) const
+{
+    // The texture keeps its earlier contents for this mip.
+    if (const GLenum error = TakeError(); error != GL_NO_ERROR)
+        MXWarning("Failed to upload mip %u of texture '%s' - error %x", ulMip, m_strName.c_str(),
+                  static_cast<uint32_t>(error));
 }
 
 MXRenderBuffer::MXRenderBuffer(const MXTextureDesc& desc, const char* szName)

@@ -88,7 +88,8 @@ uint32_t MXGetTextureRowPitch(int32_t iFormat, uint32_t ulWidth, uint32_t ulMip)
 uint32_t MXGetTextureRowCount(int32_t iFormat, uint32_t ulHeight, uint32_t ulMip)
 {
     const uint32_t rows = MipSide(ulHeight, ulMip);
+    // Whole block rows: 27 rows are 7 block rows, a 2-row mip is one.
     if (iFormat >= FORMAT_DXT1 && iFormat <= FORMAT_DXT5)
-        return std::max(1u, rows / 4);
+        return (rows + 3) / 4;
     return rows;
 }

@@ -22,9 +22,9 @@ MXProjectData_Core_Cooked_Texture_GL::~MXProjectData_Core_Cooked_Texture_GL()
 {
     delete m_pPayload;
     // Unbinding frees these first; a record destroyed while bound (its resource system going away with
-    // the raw texture) frees them here. Without a GL context the device memory stays.
-    MXGLDevice* device = MXGLDevice::GetInstance();
-    if (m_pTexture && device && device->HasCurrentContext())
+    // the raw texture) frees them here, handing the device texture to the device's thread when this one
+    // has no context. Without a device the texture went with its context.
+    if (m_pTexture && MXGLDevice::GetInstance())
         m_pTexture->Release();
     delete m_pHandle;
 }

@@ -47,25 +47,10 @@ MXTextureSource* PinTexture(tPinTexture* pPin)
 {
     if (!pPin)
         return nullptr;
+    // An asset's texture is asked for at every use and never kept in the shared pin: it goes when the asset
+    // unloads (a texture-quality change reloads every texture), and black stands in while it loads.
     if (!pPin->m_pRenderTexture && pPin->m_pTexture)
-    {
-        // Black while the asset loads; only the loaded texture is kept, so the pin does not stay black.
-        MXTextureSource* texture = AssetTexture(pPin->m_pTexture);
-        if (IsAssetTextureLoaded(pPin->m_pTexture))
-            pPin->m_pRenderTexture = texture;
-        return texture;
-    }
+        return AssetTexture(pPin->m_pTexture);
     return static_cast<MXTextureSource*>(pPin->m_pRenderTexture);
-}
-
-bool AssignPixelTexture(MXCompiledShaderPass* pPass, uint32_t ulIndex, MXTextureSource* pTexture)
-{
-    // Slots are the pass's own storage; callers may point them at another texture.
-    auto* slot = const_cast<MXStateGroupTexture*>(
-        pPass ? pPass->GetTexture(MXCompiledShaderPass::CONSTANT_TABLE_PIXEL, ulIndex) : nullptr);
-    if (!slot)
-        return false;
-    slot->m_pTexture = pTexture;
-    return true;
 }
 } // namespace MXHandlerAssets

@@ -24,9 +24,6 @@ bool IsAssetTextureLoaded(const MXProjectData_Core_Raw_Texture* pTexture);
 // True when the asset belongs to a resource that can load it.
 bool CanLoadAssetTexture(const MXProjectData_Core_Raw_Texture* pTexture);
 // The texture the pipeline bound to a pin; for a pin naming a texture asset and bound to nothing, the
-// asset's render texture (kept as the pin's once the asset is loaded). Null for an unconnected pin.
+// asset's render texture now (valid for this frame's draws only). Null for an unconnected pin.
 MXTextureSource* PinTexture(tPinTexture* pPin);
-// Points pixel-stage texture slot ulIndex of the pass at the texture; nothing when the pass has no such
-// slot. Slots are shared by every user of the pass and keep the texture until overwritten.
-bool AssignPixelTexture(MXCompiledShaderPass* pPass, uint32_t ulIndex, MXTextureSource* pTexture);
 } // namespace MXHandlerAssets

@@ -35,21 +35,24 @@ void MXRenderNodeHandler_DrawFullscreenQuad_4Sampler::OnTask_GenerateCommandBuff
         return;
     const MXConstantBufferDescriptor* descriptor =
         pass->GetConstantBufferDescriptor(MXCompiledShaderPass::CONSTANT_TABLE_PIXEL);
+    // This draw's textures by slot; the pass is shared, so nothing is written into it.
+    MXTextureSource* slots[MXRenderInterface::kTextureSlots] = {};
     for (uint32_t i = 0; i < 4 && descriptor; ++i)
     {
         MXTextureSource* texture = PinTexture(m_pInput->m_pTexture[i]);
         if (!texture)
             continue;
-        // A name the shader does not declare leaves that slot's earlier assignment in place.
         for (const MXConstantBufferDescriptor::tEntry& entry : descriptor->m_aSamplers)
         {
             if (entry.m_strName == m_pInput->m_pstrSamplerName[i])
             {
-                AssignPixelTexture(pass, entry.m_ulIndex, texture);
+                if (entry.m_ulIndex < MXRenderInterface::kTextureSlots)
+                    slots[entry.m_ulIndex] = texture;
                 break;
             }
         }
     }
     // Slots without a texture of their own sample texture 0.
-    pInterface->DrawFullscreenQuad(PinTexture(m_pInput->m_pTexture[0]), pass, kWhite);
+    pInterface->DrawFullscreenQuad(PinTexture(m_pInput->m_pTexture[0]), pass, kWhite, slots,
+                                   MXRenderInterface::kTextureSlots);
 }

@@ -32,16 +32,17 @@ void MXRenderNodeHandler_DrawFullscreenQuad_8Sampler::OnTask_GenerateCommandBuff
         return;
     const uint32_t count =
         std::min<uint32_t>(pass->GetSamplerCount(MXCompiledShaderPass::CONSTANT_TABLE_PIXEL), 8);
+    // This draw's textures by slot; the pass is shared, so nothing is written into it.
+    MXTextureSource* slots[8] = {};
     for (uint32_t i = 0; i < count; ++i)
     {
         if (!pass->GetTexture(MXCompiledShaderPass::CONSTANT_TABLE_PIXEL, i))
             continue;
         tPinTexture* pin = m_pInput->m_pTexture[i];
-        MXTextureSource* texture = nullptr;
         if (pin && pin->m_pTexture)
         {
             if (IsAssetTextureLoaded(pin->m_pTexture))
-                texture = AssetTexture(pin->m_pTexture);
+                slots[i] = AssetTexture(pin->m_pTexture);
             else if (CanLoadAssetTexture(pin->m_pTexture))
             {
                 // Drawn once every texture is there; the targets stay bound.
@@ -50,8 +51,7 @@ void MXRenderNodeHandler_DrawFullscreenQuad_8Sampler::OnTask_GenerateCommandBuff
             }
         }
         else if (pin)
-            texture = PinTexture(pin);
-        AssignPixelTexture(pass, i, texture);
+            slots[i] = PinTexture(pin);
     }
-    pInterface->DrawFullscreenQuad(PinTexture(m_pInput->m_pTexture[0]), pass, kWhite);
+    pInterface->DrawFullscreenQuad(PinTexture(m_pInput->m_pTexture[0]), pass, kWhite, slots, count);
 }

@@ -72,7 +72,7 @@ void* MXResourceImporter_DDS::ConvertToRaw(void*& payload, MXResource* resource,
 
     auto levels = std::make_unique<MXProjectData_Core_Raw_Texture_Payload>();
     levels->m_aLevels.resize(header.m_ulFaces);
-    if (!MXReadDDSFaces(source, header, header.m_ulFaces, true, levels->m_aLevels.data()))
+    if (!MXReadDDSFaces(source, header, header.m_ulFaces, levels->m_aLevels.data()))
         return nullptr;
     payload = levels.release();
     return texture.release();
@@ -138,7 +138,7 @@ void* MXResourceImporter_TexArray::ConvertToRaw(void*& payload, MXResource* reso
         }
         ApplyHeader(*texture, header);
         // One face per layer, whatever the file holds.
-        const bool read = MXReadDDSFaces(file.get(), header, 1, false, &levels->m_aLevels[nextLevel]);
+        const bool read = MXReadDDSFaces(file.get(), header, 1, &levels->m_aLevels[nextLevel]);
         file->Close();
         if (!read)
             return nullptr;
@@ -167,25 +167,32 @@ void* MXResourceImporter_Font::ConvertToRaw(void*&, MXResource* resource, MXIOSt
         return nullptr;
     }
 
+    // A font description is outside data: a broken one is refused with a warning naming the source.
+    const std::string sourceName = source ? source->GetName() : std::string();
     const rapidxml::xml_node<char>* common = root->first_node("common");
     const char* scaleWText = Attribute(common, "scaleW");
     const char* scaleHText = Attribute(common, "scaleH");
     const uint32_t scaleW = MXStringToUInt32(scaleWText);
     const uint32_t scaleH = MXStringToUInt32(scaleHText);
-    if (!scaleWText || !scaleHText || scaleW == 0 || scaleH == 0)
-        MXFatal("Bad font size");
-
     const rapidxml::xml_node<char>* info = root->first_node("info");
-    if (!info)
-        MXFatal("missing 'info' tag");
     const rapidxml::xml_node<char>* pages = root->first_node("pages");
     const rapidxml::xml_node<char>* page = pages ? pages->first_node("page") : nullptr;
-    if (!page)
-        MXFatal("No font page was present for debug font");
     const rapidxml::xml_node<char>* chars = root->first_node("chars");
     const char* countText = Attribute(chars, "count");
-    if (!countText || MXStringToUInt32(countText) == 0)
-        MXFatal("No font characters were present");
+    const char* fault = nullptr;
+    if (!scaleWText || !scaleHText || scaleW == 0 || scaleH == 0)
+        fault = "Bad font size";
+    else if (!info)
+        fault = "missing 'info' tag";
+    else if (!page)
+        fault = "No font page was present for debug font";
+    else if (!countText || MXStringToUInt32(countText) == 0)
+        fault = "No font characters were present";
+    if (fault)
+    {
+        MXWarning("%s in font %s", fault, sourceName.c_str());
+        return nullptr;
+    }
 
     auto font = std::make_unique<MXProjectData_Core_Font>();
     font->m_ulFontSize = MXStringToUInt32(Attribute(info, "size"));

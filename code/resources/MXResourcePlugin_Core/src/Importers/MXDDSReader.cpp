@@ -37,38 +37,35 @@ uint8_t Channel(uint32_t value, uint32_t mask)
     return static_cast<uint8_t>((value & mask) >> std::countr_zero(mask));
 }
 
-// Bytes of level 0 as the format tables them (wide: the product of two 32-bit sides times four).
-unsigned __int128 LevelZeroBytes(const tDDSHeader& header)
+uint32_t BytesPerPixel(tTextureFormat format)
 {
-    const unsigned __int128 pixels = static_cast<unsigned __int128>(header.m_ulWidth) * header.m_ulHeight;
-    switch (header.m_eFormat)
+    switch (format)
     {
-    case FORMAT_DXT1:
-        return pixels / 2;
-    case FORMAT_DXT3:
-    case FORMAT_DXT5:
     case FORMAT_R8:
-        return pixels;
+        return 1;
     case FORMAT_G8R8:
-        return pixels * 2;
+        return 2;
     case FORMAT_RGBA:
-        return pixels * 4;
+        return 4;
     default:
-        return pixels * 3;
+        return 3;
     }
 }
 
-unsigned __int128 MipBytes(const tDDSHeader& header, uint32_t mip, bool blockRule)
+// Each mip is sized from its own sides, as encoders write them: block formats in whole 4x4 blocks (a 2x1
+// mip is one block), the others in whole pixels. Wide: two 32-bit sides times four overflow 64 bits.
+unsigned __int128 MipBytes(const tDDSHeader& header, uint32_t mip)
 {
-    if (blockRule && header.m_bBlockCompressed)
+    // mip < 32: the chain is clamped to the larger side's bits.
+    const uint32_t width = std::max<uint32_t>(1, header.m_ulWidth >> mip);
+    const uint32_t height = std::max<uint32_t>(1, header.m_ulHeight >> mip);
+    if (header.m_bBlockCompressed)
     {
-        const unsigned __int128 width = std::max<uint32_t>(4, header.m_ulWidth >> mip);
-        const unsigned __int128 height = std::max<uint32_t>(4, header.m_ulHeight >> mip);
-        const unsigned __int128 bytes = width * height;
-        return header.m_eFormat == FORMAT_DXT1 ? bytes / 2 : bytes;
+        const unsigned __int128 blocks =
+            static_cast<unsigned __int128>((width + 3ull) / 4) * ((height + 3ull) / 4);
+        return blocks * header.m_ulBlockSize;
     }
-    // mip < 32 (the chain is clamped), so the shift stays below 64 bits of a 128-bit value.
-    return std::max<unsigned __int128>(LevelZeroBytes(header) >> (2 * mip), header.m_ulBlockSize);
+    return static_cast<unsigned __int128>(width) * height * BytesPerPixel(header.m_eFormat);
 }
 
 // Rewrites the mip's pixels in red, green, blue(, alpha) byte order; three-byte pixels grow to four.
@@ -119,6 +116,11 @@ bool MXReadDDSHeader(MXIOStream* stream, tDDSHeader& header)
     for (uint32_t channel = 0; channel < 4; ++channel)
         header.m_aulMasks[channel] = ReadU32(bytes, 92 + 4 * channel);
     const uint32_t caps2 = ReadU32(bytes, 112);
+    if (header.m_ulWidth == 0 || header.m_ulHeight == 0)
+    {
+        MXWarning("Texture file %s has no pixels (%ux%u)", name.c_str(), header.m_ulWidth, header.m_ulHeight);
+        return false;
+    }
     const bool withAlpha = (flags & (kFlagAlphaPixels | kFlagAlpha)) != 0;
 
     if (flags & kFlagFourCC)
@@ -164,19 +166,19 @@ bool MXReadDDSHeader(MXIOStream* stream, tDDSHeader& header)
     return true;
 }
 
-uint64_t MXGetDDSMipByteCount(const tDDSHeader& header, uint32_t mip, bool blockRule)
+uint64_t MXGetDDSMipByteCount(const tDDSHeader& header, uint32_t mip)
 {
-    const unsigned __int128 bytes = MipBytes(header, mip, blockRule);
+    const unsigned __int128 bytes = MipBytes(header, mip);
     return bytes > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(bytes);
 }
 
-bool MXReadDDSFaces(MXIOStream* stream, const tDDSHeader& header, uint32_t faceCount, bool blockRule,
+bool MXReadDDSFaces(MXIOStream* stream, const tDDSHeader& header, uint32_t faceCount,
                     MXProjectData_Core_Raw_Texture_Level* levels)
 {
     // The header's sizes are checked against the file before anything is allocated.
     unsigned __int128 needed = 0;
     for (uint32_t mip = 0; mip < header.m_ulMipCount; ++mip)
-        needed += MipBytes(header, mip, blockRule);
+        needed += MipBytes(header, mip);
     needed *= faceCount;
     const int64_t size = stream->GetSize();
     const int64_t position = stream->Tell();
@@ -194,9 +196,15 @@ bool MXReadDDSFaces(MXIOStream* stream, const tDDSHeader& header, uint32_t faceC
         for (uint32_t mip = 0; mip < header.m_ulMipCount; ++mip)
         {
             MXArray<uint8_t>& data = mips[mip].m_aPixelData;
-            const uint64_t bytes = MXGetDDSMipByteCount(header, mip, blockRule);
+            const uint64_t bytes = MXGetDDSMipByteCount(header, mip);
             data.resize(static_cast<std::size_t>(bytes));
-            stream->Read(data.data(), bytes);
+            if (stream->Read(data.data(), bytes) != static_cast<int64_t>(bytes))
+            {
+                MXWarning("Texture file %s could not be read whole", stream->GetName().c_str());
+                for (uint32_t done = 0; done <= face; ++done)
+                    levels[done].m_aMips.clear();
+                return false;
+            }
             if (header.m_bReorder)
                 Reorder(header, data);
         }

@@ -1,9 +1,12 @@
 #include "i18n/MXResourceImporter_i18n.h"
 
+#include "Foundation/MXError.h"
 #include "IO/MXIOStream.h"
 #include "ResourceSystem/MXResource.h"
 #include "i18n/MXProjectData_Core_Raw_i18nStringTable.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -71,25 +74,27 @@ void* MXResourceImporter_i18n::ConvertToRaw(void*&, MXResource* resource, MXIOSt
     const char* const end = buffer.data() + buffer.size();
     if (buffer.size() >= 3 && std::memcmp(at, "\xEF\xBB\xBF", 3) == 0)
         at += 3;
+    // Lines end in CR LF as the format has them, or in a lone LF or CR as other editors write them.
     while (at < end)
     {
         const char* equals =
             static_cast<const char*>(std::memchr(at, '=', static_cast<std::size_t>(end - at)));
-        if (!equals)
-            break;
-        const char* text = equals + 1;
-        const char* cr =
-            static_cast<const char*>(std::memchr(text, '\r', static_cast<std::size_t>(end - text)));
-        if (!cr)
+        const char* text = equals ? equals + 1 : end;
+        const char* lineEnd = std::find_if(text, end, [](char c) { return c == '\r' || c == '\n'; });
+        if (!equals || lineEnd == end)
             break;
         auto* entry = new MXProjectData_Core_Raw_i18nStringTable_Entry();
         entry->m_strStringId.assign(at, equals);
-        entry->m_strLocalizedString = ExpandLineBreaks(text, cr);
+        entry->m_strLocalizedString = ExpandLineBreaks(text, lineEnd);
         table->m_apEntries.push_back(entry);
-        // The byte after CR is taken as the LF without a look.
-        if (end - cr <= 2)
-            break;
-        at = cr + 2;
+        at = lineEnd;
+        if (*at == '\r')
+            ++at;
+        if (at < end && *at == '\n')
+            ++at;
     }
+    if (std::any_of(at, end, [](char c) { return !std::isspace(static_cast<unsigned char>(c)); }))
+        MXWarning("String table %s: the text after entry %u has no '=' or no line end and is not imported",
+                  table->m_strName.c_str(), static_cast<uint32_t>(table->m_apEntries.size()));
     return table;
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -54,9 +55,21 @@ public:
     // Sets the swap interval of the window current now; false when the driver refuses it.
     bool SetSwapInterval(int32_t interval);
 
+    // Delete buffer or texture objects now where this thread has a context; otherwise (a loader thread that
+    // let go of the last reference to a mesh or texture) hand them to the device's thread instead of
+    // leaking them.
+    void DeleteBuffers(const uint32_t* names, uint32_t count);
+    void DeleteTextures(const uint32_t* names, uint32_t count);
+    // Deletes what other threads handed over; the device's thread, every frame. The count deleted.
+    uint32_t DeleteHandedOverObjects();
+
     // Blocks until every GL command issued on this thread's context so far has completed (a fence, not a
     // pipeline drain of other contexts): after it, objects made here are complete for every shared context.
+    // False (warned) when the fence could not be made or waited for: the context was finished instead.
     static bool FenceAndWait(uint64_t timeoutNanoseconds = 5'000'000'000ull);
+    // Waits for a GLsync of this thread's context. A wait that times out or fails is warned and falls back
+    // to finishing every command, so what the fence covers is complete either way; false then.
+    static bool WaitForFence(void* fence, uint64_t timeoutNanoseconds);
 
     struct tImpl;
 
@@ -65,6 +78,8 @@ private:
     MXGLDevice() = default;
     // Index of a loader context now current on this thread, or -1 when all are taken or binding failed.
     int32_t BindLoaderContext();
+    void DeleteOrHandOver(const uint32_t* names, uint32_t count, std::vector<uint32_t>& handedOver,
+                          void (*deleteNow)(int32_t, const uint32_t*));
     void ReleaseLoaderContext(int32_t index);
 
     std::unique_ptr<tImpl> m_pImpl;

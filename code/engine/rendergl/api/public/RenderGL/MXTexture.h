@@ -55,9 +55,9 @@ public:
     // A run-time texture (plain, not a render target).
     MXTexture(const MXTextureDesc& desc, const char* szName);
     // A cooked texture: the raw texture's size, format, shape and depth, the payload's mips, with the top
-    // mips dropped by the quality setting. Without payload, or with a payload that does not hold what the
-    // description promises, it warns and stays without device texture: it binds as none and samples
-    // black, and IsValid tells the binder.
+    // mips dropped by the quality setting. Without payload, with a payload that does not hold what the
+    // description promises, or when the device refuses an upload, it warns and stays without device
+    // texture: it binds as none and samples black, and IsValid tells the binder.
     MXTexture(const MXProjectData_Core_Raw_Texture& description,
               const MXProjectData_Core_Raw_Texture_Payload* payload, const char* szName);
     ~MXTexture() override;
@@ -90,6 +90,9 @@ protected:
     bool CheckCookedPayload(const MXProjectData_Core_Raw_Texture_Payload& payload) const;
     void UploadSubresource(uint32_t ulSlice, uint32_t ulMip, const void* pData, uint32_t ulRowPitch,
                            uint32_t ulSize, int32_t iFormat);
+    // After the initial uploads: on a GL error, warns and drops the device texture (IsValid turns false).
+    bool CheckUploads();
+    void WarnOnUploadError(uint32_t ulMip) const;
 
     std::string m_strName;
     uint32_t m_ulType = TEXTURE_DIMENSION_2D;

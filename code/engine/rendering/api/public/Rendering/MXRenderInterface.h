@@ -256,13 +256,13 @@ public:
     void SetAmbientFadingRange(float fStart, float fEnd); // frame register 23
     const MXVector4& GetLightDirection() const { return m_vLightDirection; }
     const MXVector4& GetLightColor() const { return m_vLightColor; }
-    void SetObjectVector(const MXVector4& v);                  // object register 12, vertex stage
+    void SetObjectVector(const MXVector4& v); // object register 12, vertex stage
     const MXVector4& GetObjectVector() const { return m_vObjectVector; }
-    void SetObjectPixelVector(const MXVector4& v);             // object register 16, pixel stage
-    void SetObjectPixelBlock(const MXVector4 av[6]);           // object registers 17-22, pixel stage
-    void SetFramePixelColor(const uint8_t aucColor[4]);        // frame register 26 as bytes / 255
-    void SetFrameColorFromBytes(const uint8_t aucColor[4]);    // frame register 21 as bytes / 255
-    void SetFramePixelScalar(float fValue);                    // frame register 16, pixel stage
+    void SetObjectPixelVector(const MXVector4& v);          // object register 16, pixel stage
+    void SetObjectPixelBlock(const MXVector4 av[6]);        // object registers 17-22, pixel stage
+    void SetFramePixelColor(const uint8_t aucColor[4]);     // frame register 26 as bytes / 255
+    void SetFrameColorFromBytes(const uint8_t aucColor[4]); // frame register 21 as bytes / 255
+    void SetFramePixelScalar(float fValue);                 // frame register 16, pixel stage
     // A fog range of (0, 0) means none: both ends become the largest float. The value rides along.
     void SetFogRangeWithValue(float fStart, float fEnd, uint32_t ulValue);
     void SetFogRangeValue(uint32_t ulValue) { m_ulRangeValue = ulValue; }
@@ -277,15 +277,17 @@ public:
     virtual void RenderInterfaceHook83() {}
     void ClearAllTextures();
     // The texture over the first viewport with texture coordinates 0 to 1; a null pass means the default
-    // interface pass.
-    void DrawFullscreenQuad(MXTextureSource* pTexture, MXCompiledShaderPass* pPass,
-                            const uint8_t aucColor[4]);
+    // interface pass. ppSlotTextures: see DrawScreenQuad.
+    void DrawFullscreenQuad(MXTextureSource* pTexture, MXCompiledShaderPass* pPass, const uint8_t aucColor[4],
+                            MXTextureSource* const* ppSlotTextures = nullptr, uint32_t ulSlotCount = 0);
     // A rectangle in viewport pixels (row 0 on top), rotated by fRotation radians about its centre. Unless
-    // bKeepPassTextures, each pixel texture slot of the pass gets its own texture or else pTexture. Nothing
-    // is drawn without a pass and without "MXInterface_Default".
+    // bKeepPassTextures, each pixel texture slot i of the pass samples ppSlotTextures[i] when given for this
+    // draw, else the slot's own texture, else pTexture; nothing is written into the pass, which other draws
+    // share. Nothing is drawn without a pass and without "MXInterface_Default".
     void DrawScreenQuad(MXTextureSource* pTexture, MXCompiledShaderPass* pPass, const uint8_t aucColor[4],
                         const MXVector2& vTopLeft, const MXVector2& vBottomRight, const MXVector2& vUVTopLeft,
-                        const MXVector2& vUVBottomRight, bool bKeepPassTextures, float fRotation);
+                        const MXVector2& vUVBottomRight, bool bKeepPassTextures, float fRotation,
+                        MXTextureSource* const* ppSlotTextures = nullptr, uint32_t ulSlotCount = 0);
 
     const MXMatrix4x4& GetMatrix(eMatrix e) const { return m_amMatrices[e]; }
     bool IsMatrixCurrent(eMatrix e) const { return m_abCurrent[e]; }

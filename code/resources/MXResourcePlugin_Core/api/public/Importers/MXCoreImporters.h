@@ -31,7 +31,7 @@ public:
     void* ConvertToRaw(void*& payload, MXResource* resource, MXIOStream* source, void* currentRaw) override;
 };
 
-// A description without "common" sizes, "info", a page or characters stops the program.
+// A description without "common" sizes, "info", a page or characters is refused with a warning.
 class MXResourceImporter_Font final : public MXResourceImporter
 {
 public:

@@ -1,6 +1,7 @@
-// Imports a string table from lines of "id=text" ended by CR LF (an optional UTF-8 byte-order mark first;
-// "\n" in a text stands for a line break). Reading stops at the first line without '=' or CR; a line
-// without '=' becomes the start of the next entry's id. The language follows from the resource's name.
+// Imports a string table from lines of "id=text" ended by CR LF, LF or CR (an optional UTF-8 byte-order
+// mark first; "\n" in a text stands for a line break). Reading stops at the first line without '=' or line
+// end, with a warning when text is left; a line without '=' becomes the start of the next entry's id. The
+// language follows from the resource's name.
 #pragma once
 
 #include "ResourceSystem/MXResourceImporter.h"

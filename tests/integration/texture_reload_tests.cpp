@@ -1,0 +1,81 @@
+// Textures reloaded while the sample pipeline draws with them: a texture-quality change unloads every
+// texture and loads it again; the backdrop quad draws black meanwhile, then its texture again, and never
+// a texture that was freed.
+#include "Framework/MXFrameworkImpl.h"
+#include "RenderGL/MXRenderer_GL.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
+#include "Rendering/MXRenderPipeline.h"
+#include "Rendering/MXRendererInterface.h"
+#include "SampleEngine.h"
+#include "StandInPipeline.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+std::vector<uint8_t> CentreTexel(const MXRenderWindow& swapChain)
+{
+    std::vector<uint8_t> texels(static_cast<size_t>(swapChain.m_ulWidth) * swapChain.m_ulHeight * 4u);
+    glGetTextureImage(swapChain.m_uBackBufferTexture, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                      static_cast<GLsizei>(texels.size()), texels.data());
+    const size_t at =
+        (static_cast<size_t>(swapChain.m_ulHeight / 2) * swapChain.m_ulWidth + swapChain.m_ulWidth / 2) * 4u;
+    return std::vector<uint8_t>(texels.begin() + at, texels.begin() + at + 4);
+}
+} // namespace
+
+TEST(TextureReloadTest, AQualityChangeReloadsTheBackdropWhileThePipelineDrawsIt)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tSampleEngine engine = BootSampleEngine();
+    MXFrameworkImpl* framework = engine.m_pFramework;
+    std::unique_ptr<MXProjectData_Core_RenderPipeline> standIn;
+    if (!MXProjectData_Core_RenderPipeline::FindByName("deferred_pipeline"))
+        standIn = MakeStandInPipeline();
+    auto* pipeline = static_cast<MXRenderPipelineImpl*>(InitializeRendering());
+    ASSERT_NE(pipeline, nullptr);
+    MXRenderWindow* swapChain = pipeline->GetSwapChain();
+    ASSERT_NE(swapChain, nullptr);
+    MXProjectData_Core_Raw_Texture* backdrop = MXProjectData_Core_Raw_Texture::FindByName("backdrop");
+    ASSERT_NE(backdrop, nullptr);
+
+    const std::vector<uint8_t> colour = {48, 96, 160, 255};
+    // The program's frames (each updates the resource system, then draws) until the loader has bound the
+    // texture again, bounded in time; then one more that draws it.
+    framework->SetFrameLimit(1);
+    auto drawUntilLoaded = [&]
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!backdrop->GetCookedHandle() && std::chrono::steady_clock::now() < deadline)
+            framework->RunLoop();
+        framework->RunLoop();
+    };
+    drawUntilLoaded();
+    ASSERT_NE(backdrop->GetCookedHandle(), nullptr);
+    EXPECT_EQ(CentreTexel(*swapChain), colour);
+
+    // Each reload frees the device texture the pipeline drew with the frame before.
+    MXRendererInterface* renderer = MXRendererInterface::GetInstance();
+    ASSERT_NE(renderer, nullptr);
+    for (int32_t skip : {1, 0})
+    {
+        SCOPED_TRACE(skip);
+        renderer->SetTextureMipSkip(skip);
+        framework->RunLoop();
+        renderer->ReloadTextures(nullptr);
+        framework->RunLoop();
+        drawUntilLoaded();
+        ASSERT_NE(backdrop->GetCookedHandle(), nullptr);
+        EXPECT_EQ(CentreTexel(*swapChain), colour);
+    }
+
+    framework->Shutdown();
+    standIn.reset();
+    delete engine.m_pResources;
+}
