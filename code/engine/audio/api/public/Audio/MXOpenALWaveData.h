@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class MXProjectData_Core_Raw_AudioSample;
@@ -64,6 +65,10 @@ struct MXOpenALWaveData
     uint32_t m_ulDataSize = 0;
     // The OpenAL buffer made from the data on the current device; 0 until first played.
     uint32_t m_uBuffer = 0;
+    // The sound bytes, kept by a record the back end loaded: a restart uploads them again even when the
+    // sample's own bytes are gone.
+    std::vector<uint8_t> m_aAudioCopy;
+    std::string m_strSampleName; // for diagnostics: the sample itself may be gone
 
     // Forgets everything but the sample; never frees the image. The OpenAL buffer must be gone already.
     void Release();
