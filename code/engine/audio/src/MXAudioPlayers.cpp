@@ -121,6 +121,12 @@ void MXAudioPlayer3D::SetPosition(const MXVector3& position)
             BackEnd()->Set3DPosition(handle, position);
 }
 
+MXAudioPlayerManager::~MXAudioPlayerManager()
+{
+    for (MXAudioPlayerInterface* player : m_apPlayers)
+        delete player;
+}
+
 MXAudioPlayerInterface* MXAudioPlayerManager::CreateAudioPlayer(const uint64_t& playerId, int32_t type)
 {
     MXAudioPlayerInterface* player = nullptr;
@@ -196,6 +202,8 @@ MXAudioPlayerProxyInterface::MXAudioPlayerProxyInterface(int32_t type)
 MXAudioPlayerProxyInterface::~MXAudioPlayerProxyInterface()
 {
     MXFatalErrorInDestructorScope scope;
+    if (!MXAudioInterface::GetInstance())
+        return;
     Stop();
     MXAudioProcess* process = Process();
     process->GetProxyManager()->OnAudioPlayerProxyDeleted(this);

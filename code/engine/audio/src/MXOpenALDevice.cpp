@@ -15,21 +15,16 @@ constexpr uint32_t kMaxSources = 255;
 
 std::unique_ptr<MXOpenALDevice> MXOpenALDevice::Open(const tOpenALDeviceSettings& settings)
 {
+    // The caller reports a failure once, whatever the reason.
     if (settings.m_bFailOpen)
-    {
-        MXWarningOn("Audio", "Could not open an audio device");
         return nullptr;
-    }
     std::unique_ptr<MXOpenALDevice> device(new MXOpenALDevice);
     device->m_bLoopback = settings.m_bLoopback;
     std::vector<ALCint> attributes;
     if (settings.m_bLoopback)
     {
         if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
-        {
-            MXWarningOn("Audio", "OpenAL has no loopback device (ALC_SOFT_loopback)");
             return nullptr;
-        }
         auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
             alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         device->m_pDevice = open ? open(nullptr) : nullptr;
@@ -51,20 +46,14 @@ std::unique_ptr<MXOpenALDevice> MXOpenALDevice::Open(const tOpenALDeviceSettings
         }
     }
     if (!device->m_pDevice)
-    {
-        MXWarningOn("Audio", "Could not open an audio device");
         return nullptr;
-    }
     device->m_bHasEFX = alcIsExtensionPresent(device->m_pDevice, "ALC_EXT_EFX") == ALC_TRUE;
     if (device->m_bHasEFX)
         attributes.insert(attributes.end(), {ALC_MAX_AUXILIARY_SENDS, 2});
     attributes.push_back(0);
     device->m_pContext = alcCreateContext(device->m_pDevice, attributes.data());
     if (!device->m_pContext || !alcMakeContextCurrent(device->m_pContext))
-    {
-        MXWarningOn("Audio", "Could not create an audio context on the device");
         return nullptr;
-    }
     ALCint rate = 0;
     alcGetIntegerv(device->m_pDevice, ALC_FREQUENCY, 1, &rate);
     if (rate > 0)

@@ -14,7 +14,7 @@
 class MXOpenALDevice
 {
 public:
-    // Null, with a warning, when no device opens.
+    // Null when no device opens; the caller reports it.
     static std::unique_ptr<MXOpenALDevice> Open(const tOpenALDeviceSettings& settings);
     ~MXOpenALDevice();
     MXOpenALDevice(const MXOpenALDevice&) = delete;

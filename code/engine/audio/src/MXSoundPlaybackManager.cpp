@@ -195,7 +195,9 @@ uint32_t MXSoundPlaybackManager::PlaySoundBySoundDesc(MXProjectData_Core_Raw_Aud
         position ? m_pBackEnd->PlaySound3D(sample, *position, params) : m_pBackEnd->PlaySound2D(sample, params);
     if (!handle)
     {
-        MXWarningOn("Audio", "Could not play Sound from Desc %s", entry->m_strName.c_str());
+        // The silent back end fails every play; its one warning was given when it took over.
+        if (!dynamic_cast<MXDummyAudioLibraryWrapper*>(m_pBackEnd))
+            MXWarningOn("Audio", "Could not play Sound from Desc %s", entry->m_strName.c_str());
         return kPlayFailed;
     }
     const uint32_t playId = NextPlayId();

@@ -57,7 +57,8 @@ class MXAudioPlayerProxyInterface : public MXTypedObject
 {
     MX_DECLARE_TYPE(MXAudioPlayerProxyInterface)
 
-    // Stops its sounds, leaves the proxy manager, removes its player and forgets its cooldowns.
+    // Stops its sounds, leaves the proxy manager, removes its player and forgets its cooldowns; after the
+    // audio process is gone there is nothing left to release.
     ~MXAudioPlayerProxyInterface() override;
     MXAudioPlayerProxyInterface(const MXAudioPlayerProxyInterface&) = delete;
     MXAudioPlayerProxyInterface& operator=(const MXAudioPlayerProxyInterface&) = delete;
@@ -101,7 +102,8 @@ class MXAudioPlayerProxy3D final : public MXAudioPlayerProxyInterface
 class MXAudioPlayerManager
 {
 public:
-    virtual ~MXAudioPlayerManager() = default;
+    // Deletes the players still held: their proxies outlived the audio process and can no longer reach them.
+    virtual ~MXAudioPlayerManager();
     // 0: 2D, 1: 3D; another type is fatal.
     MXAudioPlayerInterface* CreateAudioPlayer(const uint64_t& playerId, int32_t type);
     void RemoveAudioPlayer(const uint64_t& playerId);
