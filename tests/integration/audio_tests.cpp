@@ -1,6 +1,6 @@
 // The program's sound end to end: the real start-up on the sample game folder with the audio back end on
 // OpenAL's loopback device, the sample world's marker playing its hum and beep from the audio database,
-// and the mix read back from the device.
+// and the mix read back from the device: silent before the game starts and where nothing is in range.
 #include "Audio/MXAudioInterface.h"
 #include "Audio/MXAudioProcess.h"
 #include "Audio/MXOpenALLibraryWrapper.h"
@@ -51,13 +51,14 @@ TEST(AudioProgramTest, TheSampleWorldIsHeardWhereItPlaysAndSilentWhereNothingDoe
     EXPECT_FALSE(openAL->GetActiveHandles().empty()) << "the sample world started no sound";
     EXPECT_GT(Peak(openAL, 4096), 0.05f);
 
-    // MASTER muted at once: every group below it is silent.
-    ASSERT_TRUE(audio->VolumeGroupFadeOut("MASTER", 0.0f, 0));
+    // The listener far away: the hum is out of range and muted, and once the one-shot beep has played out
+    // (the loopback device advances only as it renders) nothing plays.
+    audio->SetListenerPosition({100000.0f, 0.0f, 0.0f});
     framework->SetFrameLimit(2);
     framework->RunLoop();
-    Peak(openAL, 1024); // the gain change ramps over a short time
+    Peak(openAL, 44100);
     EXPECT_LT(Peak(openAL, 4096), 1e-4f);
-    ASSERT_TRUE(audio->VolumeGroupFadeIn("MASTER", 1.0f, 0.0f, 0));
+    audio->SetListenerPosition({0.0f, 0.0f, 0.0f});
     framework->SetFrameLimit(2);
     framework->RunLoop();
     Peak(openAL, 1024);
