@@ -35,6 +35,8 @@ uint32_t MXSoundPlaybackManager::NextPlayId()
     return s_ulPlayIdCounter;
 }
 
+void MXSoundPlaybackManager::SetPlayIdCounter(uint32_t value) { s_ulPlayIdCounter = value; }
+
 uint32_t MXSoundPlaybackManager::Draw30()
 {
     MXRandomGeneratorCRT& random = MXRandomGeneratorCRT::GetProgramInstance();

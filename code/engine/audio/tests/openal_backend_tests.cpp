@@ -257,3 +257,28 @@ TEST_F(OpenALBackEnd, ReverbHelperMixesItsTwoEffects)
     EXPECT_TRUE(effects->SetInplaceEffectParameter(nullptr, 0, 0, 16));
     EXPECT_FALSE(effects->SetInplaceEffectParameter(nullptr, 1, 0, 16));
 }
+
+TEST_F(OpenALBackEnd, WaveMusicChunksPlayAtTheirOwnRate)
+{
+    // 22,050 Hz stays 22,050 Hz: the rate is not cut down to whole hundreds.
+    const std::vector<uint8_t> image = MakeTone(22050, 2, 0.2f);
+    const uint32_t stream = OpenAL()->CreateMusicStream("STREAM");
+    ASSERT_NE(stream, 0u);
+    ASSERT_TRUE(OpenAL()->UpdateMusicStreamData(stream, image.data(), static_cast<uint32_t>(image.size()), false, 0));
+    // 4,410 frames at 22,050 Hz last 8,820 frames of the 44,100 Hz mix (at 22,000 Hz they would last 8,840).
+    const ALuint source = OpenAL()->GetInstance(stream)->m_uSource;
+    ALint state = 0;
+    EXPECT_GT(Render(2048).Peak(), 0.2f);
+    Render(8810 - 2048);
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_PLAYING);
+    Render(20);
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_STOPPED);
+    // A damaged image is refused, and a stream never ends by itself.
+    EXPECT_FALSE(OpenAL()->UpdateMusicStreamData(stream, image.data(), 20, false, 0));
+    Render(44100);
+    Frame();
+    EXPECT_FALSE(OpenAL()->IsFinished(stream));
+    EXPECT_TRUE(OpenAL()->Stop(stream));
+}

@@ -216,3 +216,13 @@ TEST_F(PlaybackRules, InterfaceBasics)
     EXPECT_EQ(MXAudioInterface::GetInstance(), nullptr);
     m_pProcess = std::make_unique<MXAudioProcess>();
 }
+
+TEST_F(PlaybackRules, PlayIdsSkipTheResultCodesAndZeroWhenTheyWrap)
+{
+    tEntry entry(&m_Sample.m_Sample);
+    const uint64_t owner = 9;
+    MXSoundPlaybackManager::SetPlayIdCounter(0xFFFFFFFCu);
+    EXPECT_EQ(Playback()->PlaySoundBySoundDesc(&entry.m_Entry, owner, nullptr, nullptr, false), 0xFFFFFFFDu);
+    EXPECT_EQ(Playback()->PlaySoundBySoundDesc(&entry.m_Entry, owner, nullptr, nullptr, false), 1u);
+    EXPECT_NE(Playback()->FindSoundHandle(1u), 0u);
+}

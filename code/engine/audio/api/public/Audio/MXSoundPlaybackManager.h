@@ -71,6 +71,8 @@ public:
     MXAudioLibraryWrapperInterface* GetLibraryWrapper() const { return m_pBackEnd; }
     // The 30-bit draw of the program-wide generator.
     static uint32_t Draw30();
+    // Where the program-wide play-id counter stands (the last id handed out); tests set it.
+    static void SetPlayIdCounter(uint32_t value);
 
 private:
     struct tOwner
