@@ -11,6 +11,17 @@
 #include <algorithm>
 #include <cmath>
 
+MX_IMPLEMENT_ABSTRACT_TYPE(MXMusic_TimeOfDayChanged, MXMessage)
+MX_IMPLEMENT_ABSTRACT_TYPE(MXMusic_CombatSeverityChanged, MXMessage)
+MX_IMPLEMENT_ABSTRACT_TYPE(MXMusic_StartManualMusicMode, MXMessage)
+MX_IMPLEMENT_ABSTRACT_TYPE(MXMusic_EndManualMusicMode, MXMessage)
+MX_IMPLEMENT_ABSTRACT_TYPE(MXMusic_ForceMusicTrack, MXMessage)
+MX_IMPLEMENT_ABSTRACT_TYPE(MXMusic_AudioSetSingleShotSystemChangeFactors, MXMessage)
+MX_IMPLEMENT_ABSTRACT_TYPE(MXMusic_SoundFadeOutAllBackgroundStreams, MXMessage)
+MX_IMPLEMENT_ABSTRACT_TYPE(MXMusic_SoundFadeInAllBackgroundStreams, MXMessage)
+MX_IMPLEMENT_ABSTRACT_TYPE(MXMusic_AudioStreamingRegionHasChanged, MXMessage)
+MX_IMPLEMENT_ABSTRACT_TYPE(MXMusic_AudioStreamingPositionUpdate, MXMessage)
+
 namespace
 {
 // Play ids count across playback managers; 0 and the two result codes are never handed out.

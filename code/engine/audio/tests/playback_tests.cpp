@@ -174,6 +174,9 @@ TEST_F(PlaybackRules, OneShotEndClearsPlayingAndProxyDestructionStopsSounds)
 
 TEST_F(PlaybackRules, ProxiesMadeByTheTypeManagerCanBeDestroyed)
 {
+    // Registered by name; the music messages without a create function.
+    EXPECT_NE(MXTypeManagerImpl::GetInstance()->FindTypeByName("MXMusic_ForceMusicTrack"), nullptr);
+    EXPECT_EQ(MXTypeManagerImpl::GetInstance()->CreateObject("MXMusic_ForceMusicTrack"), nullptr);
     MXTypedObject* object = MXTypeManagerImpl::GetInstance()->CreateObject("MXAudioPlayerProxy2D");
     ASSERT_NE(object, nullptr);
     delete object;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Geometry/MXVector3.h"
+#include "MessageSystem/MXMessage.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,24 @@ class MXSoundSampleDatabase;
 class MXProjectData_Core_Raw_AudioSoundEntry;
 class MXProjectData_Core_Raw_AudioSoundVariation;
 class MXProjectData_Core_Raw_AudioVolumeGroup;
+
+// Music messages: registered by name for the music system they belong to; nothing sends or handles them.
+#define MX_DECLARE_MUSIC_MESSAGE(Class)                                                                      \
+    class Class final : public MXMessage                                                                     \
+    {                                                                                                        \
+        MX_DECLARE_TYPE(Class)                                                                               \
+    };
+MX_DECLARE_MUSIC_MESSAGE(MXMusic_TimeOfDayChanged)
+MX_DECLARE_MUSIC_MESSAGE(MXMusic_CombatSeverityChanged)
+MX_DECLARE_MUSIC_MESSAGE(MXMusic_StartManualMusicMode)
+MX_DECLARE_MUSIC_MESSAGE(MXMusic_EndManualMusicMode)
+MX_DECLARE_MUSIC_MESSAGE(MXMusic_ForceMusicTrack)
+MX_DECLARE_MUSIC_MESSAGE(MXMusic_AudioSetSingleShotSystemChangeFactors)
+MX_DECLARE_MUSIC_MESSAGE(MXMusic_SoundFadeOutAllBackgroundStreams)
+MX_DECLARE_MUSIC_MESSAGE(MXMusic_SoundFadeInAllBackgroundStreams)
+MX_DECLARE_MUSIC_MESSAGE(MXMusic_AudioStreamingRegionHasChanged)
+MX_DECLARE_MUSIC_MESSAGE(MXMusic_AudioStreamingPositionUpdate)
+#undef MX_DECLARE_MUSIC_MESSAGE
 
 class MXSoundEntryCooldowns
 {
