@@ -2,6 +2,7 @@
 // request, the sound limit, cooldowns per owner, variations, fades, and proxies following their sounds.
 #include "AudioTestSupport.h"
 #include "Audio/MXAudioPlayers.h"
+#include "Audio/MXEditorPawnCallbackHandler_SoundEntry.h"
 #include "Audio/MXSoundDatabases.h"
 #include "Foundation/MXRandom.h"
 #include "TypeManager/MXTypeManager.h"
@@ -228,4 +229,32 @@ TEST_F(PlaybackRules, PlayIdsSkipTheResultCodesAndZeroWhenTheyWrap)
     EXPECT_EQ(Playback()->PlaySoundBySoundDesc(&entry.m_Entry, owner, nullptr, nullptr, false), 0xFFFFFFFDu);
     EXPECT_EQ(Playback()->PlaySoundBySoundDesc(&entry.m_Entry, owner, nullptr, nullptr, false), 1u);
     EXPECT_NE(Playback()->FindSoundHandle(1u), 0u);
+}
+
+TEST_F(PlaybackRules, TheEditorPreviewPlaysAnEntryOnceAndRetriesARefusal)
+{
+    tSample shortTone(MakeTone(22050, 1, 0.05f));
+    tEntry entry(&shortTone.m_Sample);
+    MXEditorPawnCallbackHandler_SoundEntry other;
+    other.SetHandledObject(MXProjectData_Core_Raw_AudioSample::GetReflectedDataType(), &shortTone.m_Sample);
+    EXPECT_EQ(other.m_pSoundEntry, nullptr);
+    EXPECT_EQ(other.m_pProxy, nullptr);
+
+    MXEditorPawnCallbackHandler_SoundEntry preview;
+    EXPECT_EQ(preview.m_iPreviewState, 2);
+    entry.m_Entry.m_ucProbability = 0;
+    preview.SetHandledObject(MXProjectData_Core_Raw_AudioSoundEntry::GetReflectedDataType(), &entry.m_Entry);
+    ASSERT_NE(preview.m_pProxy, nullptr);
+    preview.OnPawnUpdate({{10.0f, 0.0f, 0.0f}});
+    EXPECT_EQ(preview.m_iPreviewState, 0); // refused: tried again
+    entry.m_Entry.m_ucProbability = 100;
+    preview.OnPawnUpdate({{10.0f, 0.0f, 0.0f}});
+    EXPECT_EQ(preview.m_iPreviewState, 1);
+    Render(4096);
+    Frame();
+    preview.OnPawnUpdate({});
+    EXPECT_EQ(preview.m_iPreviewState, 2);
+    preview.OnPawnUpdate({});
+    EXPECT_EQ(preview.m_iPreviewState, 2); // once only
+    EXPECT_FALSE(preview.m_pProxy->IsPlaying());
 }

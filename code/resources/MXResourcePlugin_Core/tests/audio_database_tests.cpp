@@ -111,3 +111,27 @@ TEST(AudioDatabase, DisplayNames)
     MX_EXPECT_FATAL_THROWN(MXProjectData_Core_Raw_AudioSoundEntryRef::GetDisplayName(text, variationType, &variation),
                            "not supported in 'MXProjectData_Core_Raw_AudioSoundEntryRef.GetDisplayName'");
 }
+
+TEST(AudioDatabase, DebugViewColoursEachVariationOnce)
+{
+    EnsureReflection();
+    MXProjectData_Core_Raw_AudioSoundEntry entry;
+    MXProjectData_Core_Raw_AudioSoundEntry::DrawDebug(&entry, {}, false); // no list: the warning text only
+    EXPECT_TRUE(entry.m_aulDebugColors.empty());
+    MXProjectData_Core_Raw_AudioSample sample;
+    MXProjectData_Core_Raw_AudioSoundVariation a, b, c;
+    a.m_pSample = b.m_pSample = c.m_pSample = &sample;
+    MXProjectData_Core_Raw_AudioSoundVariationList list;
+    list.m_apVariations.push_back(&a);
+    list.m_apVariations.push_back(&b);
+    list.m_apVariations.push_back(&c);
+    entry.m_pVariationList = &list;
+    entry.m_ulLastStartedIndex = 1;
+    MXProjectData_Core_Raw_AudioSoundEntry::DrawDebug(&entry, {10.0f, 20.0f, 30.0f}, true);
+    ASSERT_EQ(entry.m_aulDebugColors.size(), 3u);
+    const std::vector<uint32_t> first = entry.m_aulDebugColors;
+    for (uint32_t color : first)
+        EXPECT_EQ(color >> 24, 0xFFu);
+    MXProjectData_Core_Raw_AudioSoundEntry::DrawDebug(&entry, {10.0f, 20.0f, 30.0f}, false);
+    EXPECT_EQ(entry.m_aulDebugColors, first);
+}

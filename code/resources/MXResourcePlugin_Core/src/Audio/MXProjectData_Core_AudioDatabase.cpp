@@ -1,9 +1,13 @@
 #include "Audio/MXProjectData_Core_AudioDatabase.h"
 
+#include "Foundation/MXDebugDrawInterface.h"
 #include "Foundation/MXError.h"
+#include "Foundation/MXRandom.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
 
+#include <cmath>
+#include <numbers>
 #include <set>
 
 MX_IMPLEMENT_TYPE(MXResourcePlugin_Core_AudioDatabase, MXResource)
@@ -292,6 +296,61 @@ void MXProjectData_Core_Raw_AudioSoundEntryRef::GetDisplayName(std::string& out,
     const auto* reference = static_cast<const MXProjectData_Core_Raw_AudioSoundEntryRef*>(object);
     if (reference->m_pSoundEntry)
         out = "Ref: " + reference->m_pSoundEntry->m_strName;
+}
+
+void MXProjectData_Core_Raw_AudioSoundEntry::DrawDebug(MXProjectData_Core_Raw_AudioSoundEntry* entry,
+                                                       const MXVector3& position, bool playing)
+{
+    constexpr uint32_t kTextColor = 0xFFFFFFFF;
+    constexpr uint32_t kWarningColor = 0xFFFF4040;
+    if (!entry)
+        return;
+    MXDebugDrawInterface* draw = MXDebugDrawInterface::GetInterface();
+    std::string text = "Sound Entry '" + entry->m_strName + "'";
+    draw->DrawText3D(text.c_str(), {position.x - 100.0f, position.y, position.z - 100.0f}, 0.0f, kTextColor);
+    if (!entry->m_pVariationList)
+    {
+        draw->DrawText3D("Missing variation list", position, 0.0f, kWarningColor);
+        return;
+    }
+    const auto& variations = entry->m_pVariationList->m_apVariations;
+    MXRandomGeneratorCRT& random = MXRandomGeneratorCRT::GetProgramInstance();
+    while (entry->m_aulDebugColors.size() < variations.size())
+    {
+        uint32_t color = 0xFF7D7D7D;
+        for (uint32_t shift = 0; shift < 24; shift += 8)
+        {
+            random.NextValue();
+            const uint32_t add = (random.GetState() >> 16) & 0xFF;
+            const uint32_t byte = (((color >> shift) & 0xFF) + add) & 0xFF;
+            color = (color & ~(0xFFu << shift)) | (byte << shift);
+        }
+        entry->m_aulDebugColors.push_back(color);
+    }
+    if (playing)
+    {
+        text = "PLAYING";
+        const uint32_t last = entry->m_ulLastStartedIndex;
+        if (last < variations.size() && variations[last] && variations[last]->m_pSample)
+            text += " (last started " + variations[last]->m_pSample->m_strName + ")";
+        draw->DrawText3D(text.c_str(), {position.x - 100.0f, position.y, position.z - 80.0f}, 0.0f, kTextColor);
+    }
+    const float step = -0.5f * std::numbers::pi_v<float> / static_cast<float>(std::max<std::size_t>(variations.size(), 1));
+    for (std::size_t i = 0; i < variations.size(); ++i)
+    {
+        const MXProjectData_Core_Raw_AudioSoundVariation* variation = variations[i];
+        if (!variation || !variation->m_pSample)
+            continue;
+        const uint32_t color = entry->m_aulDebugColors[i];
+        draw->DrawWireSphere(position, variation->m_fMaxRadius, 0.0f, color, 10);
+        draw->DrawWireSphere(position, variation->m_fZeroRadius, 0.0f, color, 10);
+        const float angle = step * static_cast<float>(i);
+        const float radius = variation->m_fZeroRadius + 5.0f;
+        text = "Sound variation " + std::to_string(i + 1) + " : " + variation->m_pSample->m_strName;
+        draw->DrawText3D(text.c_str(),
+                         {position.x + radius * std::cos(angle), position.y, position.z + radius * std::sin(angle)},
+                         0.0f, color);
+    }
 }
 
 // --- Descriptor ------------------------------------------------------------------------------------------

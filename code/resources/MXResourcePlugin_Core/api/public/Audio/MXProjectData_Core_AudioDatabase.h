@@ -101,8 +101,14 @@ class MXProjectData_Core_Raw_AudioSoundEntry : public MXXRefObject<MXProjectData
     uint8_t m_ucPriority = 50;     // 0..100
     MXProjectData_Core_Raw_AudioSoundVariationList* m_pVariationList = nullptr; // cross-reference
 
-    // Not reflected: the variation started last (-1 before the first start).
+    // The debug view at a world position: the name, "PLAYING" with the sample started last, and per
+    // variation its two radius spheres and a label, each variation in a colour of its own.
+    static void DrawDebug(MXProjectData_Core_Raw_AudioSoundEntry* entry, const MXVector3& position, bool playing);
+
+    // Not reflected: the variation started last (-1 before the first start) and the debug colours, one
+    // per variation, made on the first draw.
     uint32_t m_ulLastStartedIndex = 0xFFFFFFFF;
+    std::vector<uint32_t> m_aulDebugColors;
 };
 
 struct MXProjectData_Core_Raw_AudioSoundEntryRef
