@@ -157,11 +157,13 @@ TEST(ProceduralDataTest, WaveSourcesMakeAPlayableSampleAndBadOnesAreRefused)
     EnsureReflection();
     std::string error;
     tProceduralResource data;
-    ASSERT_TRUE(MXMakeProceduralResource(
-        "beep.xml", "<wave kind=\"tone\" rate=\"22050\" channels=\"2\" seconds=\"0.5\" frequency=\"440\" amplitude=\"0.5\"/>",
-        "audiosamples", "beep", data, error))
+    ASSERT_TRUE(MXMakeProceduralResource("beep.xml",
+                                         "<wave kind=\"tone\" rate=\"22050\" channels=\"2\" seconds=\"0.5\" "
+                                         "frequency=\"440\" amplitude=\"0.5\"/>",
+                                         "audiosamples", "beep", data, error))
         << error;
-    std::unique_ptr<MXProjectData_Core_Raw_AudioSample> raw(static_cast<MXProjectData_Core_Raw_AudioSample*>(data.m_pRaw));
+    std::unique_ptr<MXProjectData_Core_Raw_AudioSample> raw(
+        static_cast<MXProjectData_Core_Raw_AudioSample*>(data.m_pRaw));
     std::unique_ptr<MXProjectData_Core_Raw_AudioSample_Payload> payload(
         static_cast<MXProjectData_Core_Raw_AudioSample_Payload*>(data.m_pPayload));
     EXPECT_EQ(raw->m_strName, "beep");
@@ -188,12 +190,16 @@ TEST(ProceduralDataTest, WaveSourcesMakeAPlayableSampleAndBadOnesAreRefused)
     EXPECT_EQ(a, b);
     EXPECT_LT(std::abs(static_cast<int16_t>(a[a.size() - 2] | (a[a.size() - 1] << 8))), 400);
 
-    for (const char* text : {"<wave kind=\"square\" rate=\"22050\" channels=\"1\" seconds=\"1\" frequency=\"1\" amplitude=\"1\"/>",
-                             "<wave kind=\"tone\" rate=\"22050\" channels=\"3\" seconds=\"1\" frequency=\"1\" amplitude=\"1\"/>",
-                             "<wave kind=\"tone\" rate=\"22050\" channels=\"1\" seconds=\"0\" frequency=\"1\" amplitude=\"1\"/>"})
+    for (const char* text :
+         {"<wave kind=\"square\" rate=\"22050\" channels=\"1\" seconds=\"1\" frequency=\"1\" "
+          "amplitude=\"1\"/>",
+          "<wave kind=\"tone\" rate=\"22050\" channels=\"3\" seconds=\"1\" frequency=\"1\" amplitude=\"1\"/>",
+          "<wave kind=\"tone\" rate=\"22050\" channels=\"1\" seconds=\"0\" frequency=\"1\" "
+          "amplitude=\"1\"/>"})
     {
         tProceduralResource refused;
-        EXPECT_FALSE(MXMakeProceduralResource("bad.xml", text, "audiosamples", "bad", refused, error)) << text;
+        EXPECT_FALSE(MXMakeProceduralResource("bad.xml", text, "audiosamples", "bad", refused, error))
+            << text;
         EXPECT_EQ(refused.m_pRaw, nullptr);
     }
 }

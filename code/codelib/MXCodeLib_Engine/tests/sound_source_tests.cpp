@@ -21,8 +21,9 @@ namespace
 std::vector<uint8_t> Tone(float seconds)
 {
     const uint32_t rate = 22050, frames = static_cast<uint32_t>(rate * seconds);
-    std::vector<uint8_t> out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                                1,   0,   1,   0,   0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a'};
+    std::vector<uint8_t> out = {'R',  'I',  'F', 'F', 0, 0, 0,  0, 'W', 'A', 'V',  'E',  'f', 'm',
+                                't',  ' ',  16,  0,   0, 0, 1,  0, 1,   0,   0x22, 0x56, 0,   0,
+                                0x44, 0xAC, 0,   0,   2, 0, 16, 0, 'd', 'a', 't',  'a'};
     const uint32_t bytes = frames * 2;
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<uint8_t>(bytes >> (8 * i)));
@@ -83,7 +84,10 @@ protected:
         m_Time.m_fTotal += seconds;
         m_pAudio->Update();
     }
-    MXOpenALLibraryWrapper* OpenAL() { return dynamic_cast<MXOpenALLibraryWrapper*>(m_pAudio->GetLibraryWrapper()); }
+    MXOpenALLibraryWrapper* OpenAL()
+    {
+        return dynamic_cast<MXOpenALLibraryWrapper*>(m_pAudio->GetLibraryWrapper());
+    }
 
     tTimeData m_Time{};
     MXSharedMemoryPtr<tTimeData> m_TimeCell{tTimeData::kCellTypeKey, tTimeData::kCellGroupKey};
@@ -106,9 +110,12 @@ TEST_F(SoundSources, A3DSourceFadesALoopInAndOutAndReportsItsEnd)
     m_pPosition->m_vPosition = {300.0f, 0.0f, 0.0f};
     source->Update(0.0f);
     ASSERT_EQ(source->m_iState, MXActorComponent_SoundSource3D::STATE_PLAYING);
-    auto handleOf = [&] {
+    auto handleOf = [&]
+    {
         auto* player = m_pAudio->GetPlayerManager()->FindPlayer(source->m_pProxy->GetPlayerId());
-        return player->m_aulPlayIds.empty() ? 0u : m_pAudio->GetPlaybackManager()->FindSoundHandle(player->m_aulPlayIds[0]);
+        return player->m_aulPlayIds.empty()
+                   ? 0u
+                   : m_pAudio->GetPlaybackManager()->FindSoundHandle(player->m_aulPlayIds[0]);
     };
     const uint32_t handle = handleOf();
     EXPECT_EQ(OpenAL()->GetVolume(handle), 0.0f); // starts silent

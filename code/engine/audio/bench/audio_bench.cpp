@@ -3,10 +3,10 @@
 // floor: the ratio is what the back end's bookkeeping and curves add.
 #include "Audio/MXAudioProcess.h"
 #include "Audio/MXOpenALLibraryWrapper.h"
+#include "Audio/MXOpenALWaveData.h"
 #include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXTime.h"
-#include "Audio/MXOpenALWaveData.h"
 #include "MXOpenALDevice.h"
 
 #include <benchmark/benchmark.h>
@@ -20,8 +20,9 @@ namespace
 std::vector<uint8_t> Tone()
 {
     const uint32_t rate = 22050, frames = rate;
-    std::vector<uint8_t> out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                                1,   0,   1,   0,   0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a'};
+    std::vector<uint8_t> out = {'R',  'I',  'F', 'F', 0, 0, 0,  0, 'W', 'A', 'V',  'E',  'f', 'm',
+                                't',  ' ',  16,  0,   0, 0, 1,  0, 1,   0,   0x22, 0x56, 0,   0,
+                                0x44, 0xAC, 0,   0,   2, 0, 16, 0, 'd', 'a', 't',  'a'};
     const uint32_t bytes = frames * 2;
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<uint8_t>(bytes >> (8 * i)));
@@ -60,7 +61,10 @@ struct tAudio
         m_pProcess.reset();
         m_TimeCell.Set(nullptr);
     }
-    MXOpenALLibraryWrapper* OpenAL() { return static_cast<MXOpenALLibraryWrapper*>(m_pProcess->GetLibraryWrapper()); }
+    MXOpenALLibraryWrapper* OpenAL()
+    {
+        return static_cast<MXOpenALLibraryWrapper*>(m_pProcess->GetLibraryWrapper());
+    }
 };
 
 tAudio& Audio()
@@ -100,7 +104,8 @@ void BM_Update64Sounds3D_DirectOpenAL(benchmark::State& state)
     tAudio& audio = Audio();
     MXOpenALDevice* device = audio.OpenAL()->GetDevice();
     MXOpenALWaveData data;
-    MXOpenALWaveHelper::GetWaveFormatFromMemory(audio.m_Payload.m_aData.data(), audio.m_Payload.m_aData.size(), &data);
+    MXOpenALWaveHelper::GetWaveFormatFromMemory(audio.m_Payload.m_aData.data(),
+                                                audio.m_Payload.m_aData.size(), &data);
     const ALuint buffer = audio.OpenAL()->GetBuffer(data);
     std::vector<ALuint> sources;
     for (int i = 0; i < 64; ++i)
@@ -160,7 +165,8 @@ void BM_StartStop1000Sounds_DirectOpenAL(benchmark::State& state)
     tAudio& audio = Audio();
     MXOpenALDevice* device = audio.OpenAL()->GetDevice();
     MXOpenALWaveData data;
-    MXOpenALWaveHelper::GetWaveFormatFromMemory(audio.m_Payload.m_aData.data(), audio.m_Payload.m_aData.size(), &data);
+    MXOpenALWaveHelper::GetWaveFormatFromMemory(audio.m_Payload.m_aData.data(),
+                                                audio.m_Payload.m_aData.size(), &data);
     const ALuint buffer = audio.OpenAL()->GetBuffer(data);
     std::vector<ALuint> sources(50);
     for (auto _ : state)

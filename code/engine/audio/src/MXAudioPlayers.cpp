@@ -25,8 +25,14 @@ MXAudioProcess* Process()
     return audio->GetAudioProcess();
 }
 
-MXSoundPlaybackManager* Playback() { return Process()->GetPlaybackManager(); }
-MXAudioLibraryWrapperInterface* BackEnd() { return Process()->GetLibraryWrapper(); }
+MXSoundPlaybackManager* Playback()
+{
+    return Process()->GetPlaybackManager();
+}
+MXAudioLibraryWrapperInterface* BackEnd()
+{
+    return Process()->GetLibraryWrapper();
+}
 } // namespace
 
 // --- Players ---------------------------------------------------------------------------------------------
@@ -34,7 +40,8 @@ MXAudioLibraryWrapperInterface* BackEnd() { return Process()->GetLibraryWrapper(
 bool MXAudioPlayerInterface::StartSoundAt(MXProjectData_Core_Raw_AudioSoundEntry* entry, bool randomStart,
                                           const MXVector3* position)
 {
-    const uint32_t playId = Playback()->PlaySoundBySoundDesc(entry, m_uqPlayerId, position, &m_fPitchFactor, randomStart);
+    const uint32_t playId =
+        Playback()->PlaySoundBySoundDesc(entry, m_uqPlayerId, position, &m_fPitchFactor, randomStart);
     if (playId < MXSoundPlaybackManager::kPlayRefused)
     {
         m_aulPlayIds.push_back(playId);
@@ -147,7 +154,8 @@ void MXAudioPlayerManager::RemoveAudioPlayer(const uint64_t& playerId)
                            [&](const MXAudioPlayerInterface* p) { return p->m_uqPlayerId == playerId; });
     if (it == m_apPlayers.end())
     {
-        MXWarningOn("Audio", "could not remove audio player with id %llu", static_cast<unsigned long long>(playerId));
+        MXWarningOn("Audio", "could not remove audio player with id %llu",
+                    static_cast<unsigned long long>(playerId));
         return;
     }
     delete *it;
@@ -232,9 +240,15 @@ void MXAudioPlayerProxyInterface::Stop()
     m_bPlaying = false;
 }
 
-void MXAudioPlayerProxyInterface::Pause() { GetPlayer("MXAudioPlayerProxyInterface::Pause")->Pause(); }
+void MXAudioPlayerProxyInterface::Pause()
+{
+    GetPlayer("MXAudioPlayerProxyInterface::Pause")->Pause();
+}
 
-void MXAudioPlayerProxyInterface::Resume() { GetPlayer("MXAudioPlayerProxyInterface::Resume")->Resume(); }
+void MXAudioPlayerProxyInterface::Resume()
+{
+    GetPlayer("MXAudioPlayerProxyInterface::Resume")->Resume();
+}
 
 void MXAudioPlayerProxyInterface::FadeOut(float seconds)
 {

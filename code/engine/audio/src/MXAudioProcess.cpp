@@ -16,7 +16,8 @@ void MXSoundDatabase::Initialize()
     if (MXReflectionInterface* reflection = MXReflectionInterface::GetInstance())
     {
         std::vector<void*> entries;
-        reflection->GetXRefObjectsOfType(entries, MXProjectData_Core_Raw_AudioSoundEntry::GetReflectedDataType(), false);
+        reflection->GetXRefObjectsOfType(
+            entries, MXProjectData_Core_Raw_AudioSoundEntry::GetReflectedDataType(), false);
         for (void* object : entries)
         {
             auto* entry = static_cast<MXProjectData_Core_Raw_AudioSoundEntry*>(object);
@@ -35,8 +36,8 @@ MXProjectData_Core_Raw_AudioVolumeGroup* MXSoundDatabase::FindVolumeGroup(const 
     return MXProjectData_Core_Raw_AudioVolumeGroup::FindByName(name);
 }
 
-MXProjectData_Core_Raw_AudioSample* MXSoundSampleDatabase::GetSampleOfVariation(
-    const MXProjectData_Core_Raw_AudioSoundVariation* variation) const
+MXProjectData_Core_Raw_AudioSample*
+MXSoundSampleDatabase::GetSampleOfVariation(const MXProjectData_Core_Raw_AudioSoundVariation* variation) const
 {
     return variation ? variation->m_pSample : nullptr;
 }
@@ -62,8 +63,8 @@ MXAudioProcess::MXAudioProcess()
         m_pBackEnd->Shutdown();
         m_pBackEnd = std::make_unique<MXDummyAudioLibraryWrapper>();
         m_pPlaybackManager = std::make_unique<MXSoundPlaybackManager>();
-        m_pPlaybackManager->Initialize(m_pSoundDatabase.get(), m_pSampleDatabase.get(), m_pPlayerManager.get(),
-                                       m_pBackEnd.get());
+        m_pPlaybackManager->Initialize(m_pSoundDatabase.get(), m_pSampleDatabase.get(),
+                                       m_pPlayerManager.get(), m_pBackEnd.get());
         m_pSampleDatabase->SetLibraryWrapper(m_pBackEnd.get());
     }
 }
@@ -90,15 +91,18 @@ void MXAudioProcess::Update()
         m_pBackEnd.reset();
         m_pBackEnd = std::make_unique<MXDummyAudioLibraryWrapper>(MXVector3{});
         m_pPlaybackManager = std::make_unique<MXSoundPlaybackManager>();
-        m_pPlaybackManager->Initialize(m_pSoundDatabase.get(), m_pSampleDatabase.get(), m_pPlayerManager.get(),
-                                       m_pBackEnd.get());
+        m_pPlaybackManager->Initialize(m_pSoundDatabase.get(), m_pSampleDatabase.get(),
+                                       m_pPlayerManager.get(), m_pBackEnd.get());
         m_pSampleDatabase->SetLibraryWrapper(m_pBackEnd.get());
     }
     m_pPlaybackManager->Update();
     m_pPlaybackManager->UpdateBackgroundMusicMute();
 }
 
-bool MXAudioProcess::IsSoundDatabaseInitialized() { return m_pSoundDatabase->IsInitialized(); }
+bool MXAudioProcess::IsSoundDatabaseInitialized()
+{
+    return m_pSoundDatabase->IsInitialized();
+}
 
 MXAudioPlayerProxyInterface* MXAudioProcess::CreateAudioPlayerProxy(int32_t type)
 {
@@ -110,13 +114,34 @@ MXAudioStreamInterface* MXAudioProcess::CreateAudioStream(int32_t sampleRate)
     return new MXOpenALAudioStream(m_pBackEnd.get(), static_cast<uint32_t>(sampleRate));
 }
 
-bool MXAudioProcess::GetLoadSamplesOnDemand() { return m_pBackEnd->m_bLoadSamplesOnDemand; }
-void MXAudioProcess::SetLoadSamplesOnDemand(bool onDemand) { m_pBackEnd->m_bLoadSamplesOnDemand = onDemand; }
-void MXAudioProcess::AudioInterfaceHook7() { m_pSampleDatabase->SampleDatabaseHook5(); }
-MXVector3 MXAudioProcess::GetListenerPosition() { return m_pBackEnd->GetListenerPosition(); }
-void MXAudioProcess::SetListenerPosition(const MXVector3& position) { m_pBackEnd->SetListenerPosition(position); }
-MXVector3 MXAudioProcess::GetListenerVelocity() { return m_pBackEnd->GetListenerVelocity(); }
-void MXAudioProcess::SetListenerVelocity(const MXVector3& velocity) { m_pBackEnd->SetListenerVelocity(velocity); }
+bool MXAudioProcess::GetLoadSamplesOnDemand()
+{
+    return m_pBackEnd->m_bLoadSamplesOnDemand;
+}
+void MXAudioProcess::SetLoadSamplesOnDemand(bool onDemand)
+{
+    m_pBackEnd->m_bLoadSamplesOnDemand = onDemand;
+}
+void MXAudioProcess::AudioInterfaceHook7()
+{
+    m_pSampleDatabase->SampleDatabaseHook5();
+}
+MXVector3 MXAudioProcess::GetListenerPosition()
+{
+    return m_pBackEnd->GetListenerPosition();
+}
+void MXAudioProcess::SetListenerPosition(const MXVector3& position)
+{
+    m_pBackEnd->SetListenerPosition(position);
+}
+MXVector3 MXAudioProcess::GetListenerVelocity()
+{
+    return m_pBackEnd->GetListenerVelocity();
+}
+void MXAudioProcess::SetListenerVelocity(const MXVector3& velocity)
+{
+    m_pBackEnd->SetListenerVelocity(velocity);
+}
 void MXAudioProcess::GetListenerOrientation(MXVector3& front, MXVector3& top)
 {
     m_pBackEnd->GetListenerOrientation(front, top);
@@ -157,4 +182,7 @@ void MXAudioProcess::AddBackgroundMusicVolumeGroup(const char* name)
 {
     m_pPlaybackManager->AddBackgroundMusicVolumeGroup(name);
 }
-bool MXAudioProcess::ForceRestart() { return m_pBackEnd->ForceRestart(); }
+bool MXAudioProcess::ForceRestart()
+{
+    return m_pBackEnd->ForceRestart();
+}

@@ -6,7 +6,10 @@
 
 MX_IMPLEMENT_TYPE(MXEditorPawnCallbackHandler_SoundEntry, MXEditorPawnCallbackHandler)
 
-MXEditorPawnCallbackHandler_SoundEntry::~MXEditorPawnCallbackHandler_SoundEntry() { delete m_pProxy; }
+MXEditorPawnCallbackHandler_SoundEntry::~MXEditorPawnCallbackHandler_SoundEntry()
+{
+    delete m_pProxy;
+}
 
 void MXEditorPawnCallbackHandler_SoundEntry::SetHandledObject(MXReflectedDataType* type, void* object)
 {

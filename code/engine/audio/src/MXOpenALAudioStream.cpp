@@ -32,8 +32,9 @@ void MXOpenALAudioStream::AddSamples(const float* samples, uint32_t count)
         if (queued >= static_cast<ALint>(kMaxQueued))
             return;
     }
-    m_pBackEnd->UpdateMusicStreamData(m_ulHandle, buffer.data(), static_cast<uint32_t>(buffer.size() * sizeof(float)),
-                                      false, m_ulSampleRate);
+    m_pBackEnd->UpdateMusicStreamData(m_ulHandle, buffer.data(),
+                                      static_cast<uint32_t>(buffer.size() * sizeof(float)), false,
+                                      m_ulSampleRate);
     m_ulCurrent = (m_ulCurrent + 1) % kRingSize;
     m_aBuffers[m_ulCurrent].clear();
 }

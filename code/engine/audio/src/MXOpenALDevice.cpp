@@ -6,7 +6,10 @@
 
 namespace
 {
-template <typename T> T Proc(const char* name) { return reinterpret_cast<T>(alGetProcAddress(name)); }
+template <typename T> T Proc(const char* name)
+{
+    return reinterpret_cast<T>(alGetProcAddress(name));
+}
 
 constexpr uint32_t kMaxSampleRate = 44100;
 // OpenAL Soft's default source limit is 256; more stay unused rather than failing mid-game.
@@ -28,11 +31,11 @@ std::unique_ptr<MXOpenALDevice> MXOpenALDevice::Open(const tOpenALDeviceSettings
         auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
             alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         device->m_pDevice = open ? open(nullptr) : nullptr;
-        device->m_pfnRenderSamples =
-            reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(device->m_pDevice, "alcRenderSamplesSOFT"));
+        device->m_pfnRenderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+            alcGetProcAddress(device->m_pDevice, "alcRenderSamplesSOFT"));
         device->m_ulSampleRate = std::min(settings.m_ulLoopbackRate, kMaxSampleRate);
-        attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                      ALC_FREQUENCY, static_cast<ALCint>(device->m_ulSampleRate)};
+        attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                      ALC_FLOAT_SOFT,           ALC_FREQUENCY,   static_cast<ALCint>(device->m_ulSampleRate)};
     }
     else
     {
@@ -90,7 +93,8 @@ std::unique_ptr<MXOpenALDevice> MXOpenALDevice::Open(const tOpenALDeviceSettings
         device->m_pfnFilteri(device->m_uScratchFilter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
     }
     else
-        MXWarningOn("Audio", "OpenAL has no effects extension (ALC_EXT_EFX): no low-pass filtering and no reverb");
+        MXWarningOn("Audio",
+                    "OpenAL has no effects extension (ALC_EXT_EFX): no low-pass filtering and no reverb");
     // Distance, cone and doppler are computed by the back end.
     alDistanceModel(AL_NONE);
     alDopplerFactor(0.0f);

@@ -6,7 +6,10 @@
 
 #include <cstring>
 
-void MXEffectsHelper::AddInplaceEffect() { MXFatalOn("Audio", "AddInplaceEffect: method not implemented"); }
+void MXEffectsHelper::AddInplaceEffect()
+{
+    MXFatalOn("Audio", "AddInplaceEffect: method not implemented");
+}
 
 bool MXEffectsHelper::SetInplaceEffectParameter(const void*, int32_t type, int32_t, uint32_t size)
 {
@@ -48,7 +51,10 @@ void SetReverbProperties(MXOpenALDevice& device, ALuint effect, const EFXEAXREVE
 }
 } // namespace
 
-MXOpenALEffectsHelper::~MXOpenALEffectsHelper() { ReleaseEffects(); }
+MXOpenALEffectsHelper::~MXOpenALEffectsHelper()
+{
+    ReleaseEffects();
+}
 
 bool MXOpenALEffectsHelper::CreateReverb(tEffect& effect)
 {
@@ -132,7 +138,8 @@ bool MXOpenALEffectsHelper::SetEffectParameters(const void* bytes, uint32_t size
             std::memcpy(&properties, bytes, sizeof(properties));
             SetReverbProperties(*m_pDevice, effect.m_uEffect, properties);
             Apply(effect);
-            effect.m_aParameters.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
+            effect.m_aParameters.assign(static_cast<const uint8_t*>(bytes),
+                                        static_cast<const uint8_t*>(bytes) + size);
             return true;
         }
     return false;
@@ -249,7 +256,8 @@ void MXOpenALReverbHelper::SetReverbSends(ALuint source, uint32_t channels, floa
     for (const auto& [index, active] : {std::pair{m_iIndexA, m_bActiveA}, std::pair{m_iIndexB, m_bActiveB}})
     {
         if (active && index >= 0)
-            m_pEffects->GetDevice()->SetSendLowPass(source, m_pEffects->GetSlot(0, index), send, level, gainHF);
+            m_pEffects->GetDevice()->SetSendLowPass(source, m_pEffects->GetSlot(0, index), send, level,
+                                                    gainHF);
         ++send;
     }
 }

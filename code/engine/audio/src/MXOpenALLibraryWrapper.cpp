@@ -31,7 +31,8 @@ void Unlink(MXOpenALWaveData& record)
     MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
     MXProjectData_Core_Raw_AudioSample* sample = record.m_pSample;
     if (sample && reflection &&
-        reflection->IsXRefObjectRegistered(sample, MXProjectData_Core_Raw_AudioSample::GetReflectedDataType()) &&
+        reflection->IsXRefObjectRegistered(sample,
+                                           MXProjectData_Core_Raw_AudioSample::GetReflectedDataType()) &&
         sample->m_pReserved == &record)
         sample->m_pReserved = nullptr;
     record.m_pSample = nullptr;
@@ -48,7 +49,8 @@ void ToAL(const MXVector3& v, ALfloat out[3])
 MXAudioLibraryWrapperInterface::~MXAudioLibraryWrapperInterface() = default;
 
 bool MXAudioLibraryWrapperInterface::Initialize(MXSoundSampleDatabase* sampleDatabase,
-                                                MXSoundPlaybackManager* playbackManager, MXFilterManager* filterManager)
+                                                MXSoundPlaybackManager* playbackManager,
+                                                MXFilterManager* filterManager)
 {
     if (!sampleDatabase)
         MXFatalOn("Audio", "No sample database specified!");
@@ -78,13 +80,20 @@ void MXOpenALLibraryWrapper::SetDeviceSettings(const tOpenALDeviceSettings& sett
     GetDeviceSettings() = settings;
 }
 
-MXOpenALLibraryWrapper* MXOpenALLibraryWrapper::GetActive() { return s_pActive; }
+MXOpenALLibraryWrapper* MXOpenALLibraryWrapper::GetActive()
+{
+    return s_pActive;
+}
 
 MXOpenALLibraryWrapper::MXOpenALLibraryWrapper() = default;
 
-MXOpenALLibraryWrapper::~MXOpenALLibraryWrapper() { Shutdown(); }
+MXOpenALLibraryWrapper::~MXOpenALLibraryWrapper()
+{
+    Shutdown();
+}
 
-bool MXOpenALLibraryWrapper::Initialize(MXSoundSampleDatabase* sampleDatabase, MXSoundPlaybackManager* playbackManager,
+bool MXOpenALLibraryWrapper::Initialize(MXSoundSampleDatabase* sampleDatabase,
+                                        MXSoundPlaybackManager* playbackManager,
                                         MXFilterManager* filterManager)
 {
     if (!MXAudioLibraryWrapperInterface::Initialize(sampleDatabase, playbackManager, filterManager))
@@ -250,7 +259,8 @@ bool MXOpenALLibraryWrapper::CreateNewSound(eKind kind)
         MXWarningOn("Audio", "Too many sound instances");
         return false;
     }
-    m_apInstances.push_back(std::make_unique<MXOpenALSoundInstance>(*this, kind == KIND_3D, kind == KIND_STREAM));
+    m_apInstances.push_back(
+        std::make_unique<MXOpenALSoundInstance>(*this, kind == KIND_3D, kind == KIND_STREAM));
     const uint32_t handle = (index << 16) | 1u;
     (kind == KIND_STREAM ? m_aulFreeStream : kind == KIND_3D ? m_aulFree3D : m_aulFree2D).push_back(handle);
     return true;
@@ -273,8 +283,8 @@ uint32_t MXOpenALLibraryWrapper::GetBuffer(MXOpenALWaveData& data)
     else if (tag == AUDIO_FORMAT_IEEE_FLOAT && format.m_uBitsPerSample == 32 && (mono || stereo) &&
              m_pDevice->m_bHasFloat32)
         alFormat = mono ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32;
-    else if (tag == AUDIO_FORMAT_MSADPCM && (mono || stereo) && m_pDevice->m_bHasMSADPCM && format.m_uBlockAlign &&
-             format.m_uSamples)
+    else if (tag == AUDIO_FORMAT_MSADPCM && (mono || stereo) && m_pDevice->m_bHasMSADPCM &&
+             format.m_uBlockAlign && format.m_uSamples)
     {
         alFormat = mono ? AL_FORMAT_MONO_MSADPCM_SOFT : AL_FORMAT_STEREO_MSADPCM_SOFT;
         blockAlignment = format.m_uSamples;
@@ -287,7 +297,8 @@ uint32_t MXOpenALLibraryWrapper::GetBuffer(MXOpenALWaveData& data)
     }
     if (!alFormat || bytes == 0 || format.m_ulSamplesPerSec == 0)
     {
-        MXWarningOn("Audio", "Could not create voice with format %i, sample rate %i, bits per sample %i, channels %i",
+        MXWarningOn("Audio",
+                    "Could not create voice with format %i, sample rate %i, bits per sample %i, channels %i",
                     static_cast<int>(format.m_uFormatTag), static_cast<int>(format.m_ulSamplesPerSec),
                     static_cast<int>(format.m_uBitsPerSample), static_cast<int>(format.m_uChannels));
         return 0;
@@ -311,8 +322,8 @@ uint32_t MXOpenALLibraryWrapper::GetBuffer(MXOpenALWaveData& data)
     return buffer;
 }
 
-uint32_t MXOpenALLibraryWrapper::PlaySound(MXProjectData_Core_Raw_AudioSample* sample, const MXVector3* position,
-                                           const MXSoundPlayParameters& params)
+uint32_t MXOpenALLibraryWrapper::PlaySound(MXProjectData_Core_Raw_AudioSample* sample,
+                                           const MXVector3* position, const MXSoundPlayParameters& params)
 {
     if (!m_pDevice)
     {
@@ -349,8 +360,8 @@ uint32_t MXOpenALLibraryWrapper::PlaySound2D(MXProjectData_Core_Raw_AudioSample*
     return PlaySound(sample, nullptr, params);
 }
 
-uint32_t MXOpenALLibraryWrapper::PlaySound3D(MXProjectData_Core_Raw_AudioSample* sample, const MXVector3& position,
-                                             const MXSoundPlayParameters& params)
+uint32_t MXOpenALLibraryWrapper::PlaySound3D(MXProjectData_Core_Raw_AudioSample* sample,
+                                             const MXVector3& position, const MXSoundPlayParameters& params)
 {
     return PlaySound(sample, &position, params);
 }
@@ -376,8 +387,8 @@ uint32_t MXOpenALLibraryWrapper::CreateMusicStream(const char*)
     return handle;
 }
 
-bool MXOpenALLibraryWrapper::UpdateMusicStreamData(uint32_t handle, const void* data, uint32_t bytes, bool restart,
-                                                   uint32_t sampleRate)
+bool MXOpenALLibraryWrapper::UpdateMusicStreamData(uint32_t handle, const void* data, uint32_t bytes,
+                                                   bool restart, uint32_t sampleRate)
 {
     if (!m_pDevice)
     {
@@ -388,7 +399,8 @@ bool MXOpenALLibraryWrapper::UpdateMusicStreamData(uint32_t handle, const void* 
     if (!data || !instance || !instance->m_bStream)
         return false;
     if (sampleRate != 0)
-        return instance->AddStreamingBuffer(data, bytes - bytes % 8, AL_FORMAT_STEREO_FLOAT32, sampleRate, restart);
+        return instance->AddStreamingBuffer(data, bytes - bytes % 8, AL_FORMAT_STEREO_FLOAT32, sampleRate,
+                                            restart);
     // A WAVE image plays at its own rate (not rounded down to whole hundreds of Hz).
     MXOpenALWaveData record;
     if (!MXOpenALWaveHelper::GetWaveFormatFromMemory(static_cast<const uint8_t*>(data), bytes, &record))
@@ -402,12 +414,14 @@ bool MXOpenALLibraryWrapper::UpdateMusicStreamData(uint32_t handle, const void* 
         alFormat = format.m_uChannels == 1 ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_STEREO_FLOAT32;
     if (!alFormat || format.m_uBlockAlign == 0)
     {
-        MXWarningOn("Audio", "Could not create voice with format %i, sample rate %i, bits per sample %i, channels %i",
+        MXWarningOn("Audio",
+                    "Could not create voice with format %i, sample rate %i, bits per sample %i, channels %i",
                     static_cast<int>(format.m_uFormatTag), static_cast<int>(format.m_ulSamplesPerSec),
                     static_cast<int>(format.m_uBitsPerSample), static_cast<int>(format.m_uChannels));
         return false;
     }
-    return instance->AddStreamingBuffer(record.m_pAudioData, record.m_ulAudioBytes - record.m_ulAudioBytes % format.m_uBlockAlign,
+    return instance->AddStreamingBuffer(record.m_pAudioData,
+                                        record.m_ulAudioBytes - record.m_ulAudioBytes % format.m_uBlockAlign,
                                         alFormat, format.m_ulSamplesPerSec, restart);
 }
 
@@ -628,7 +642,8 @@ void MXOpenALLibraryWrapper::ReapplyGroup(MXProjectData_Core_Raw_AudioVolumeGrou
     }
 }
 
-bool MXOpenALLibraryWrapper::SetVolumeGroupVolumeMultiplier(MXProjectData_Core_Raw_AudioVolumeGroup* group, float value)
+bool MXOpenALLibraryWrapper::SetVolumeGroupVolumeMultiplier(MXProjectData_Core_Raw_AudioVolumeGroup* group,
+                                                            float value)
 {
     if (!group)
         return false;
@@ -637,7 +652,8 @@ bool MXOpenALLibraryWrapper::SetVolumeGroupVolumeMultiplier(MXProjectData_Core_R
     return true;
 }
 
-bool MXOpenALLibraryWrapper::SetVolumeGroupUserMultiplier(MXProjectData_Core_Raw_AudioVolumeGroup* group, float value)
+bool MXOpenALLibraryWrapper::SetVolumeGroupUserMultiplier(MXProjectData_Core_Raw_AudioVolumeGroup* group,
+                                                          float value)
 {
     if (!group)
         return false;
@@ -656,8 +672,8 @@ void MXOpenALLibraryWrapper::GetSoundDebugInfo(MXSoundDebugInfo& out, uint32_t h
         return;
     }
     auto it = std::find(m_aulActive.begin(), m_aulActive.end(), handle);
-    out.m_ulListPosition = static_cast<uint32_t>(it == m_aulActive.end() ? m_aulActive.size()
-                                                                          : (it - m_aulActive.begin()) + 1);
+    out.m_ulListPosition =
+        static_cast<uint32_t>(it == m_aulActive.end() ? m_aulActive.size() : (it - m_aulActive.begin()) + 1);
     out.m_pVolumeGroup = instance->m_pVolumeGroup;
     out.m_fUserVolume = instance->m_fUserVolume;
     out.m_fPitch = instance->m_fPitch;
@@ -691,9 +707,15 @@ void MXOpenALLibraryWrapper::GetSoundDebugInfo(MXSoundDebugInfo& out, uint32_t h
     out.m_bPlaying = instance->m_bPlaying;
 }
 
-MXReverbHelper* MXOpenALLibraryWrapper::GetReverbHelper() { return m_pReverb.get(); }
+MXReverbHelper* MXOpenALLibraryWrapper::GetReverbHelper()
+{
+    return m_pReverb.get();
+}
 
-MXEffectsHelper* MXOpenALLibraryWrapper::GetEffectsHelper() { return m_pEffects.get(); }
+MXEffectsHelper* MXOpenALLibraryWrapper::GetEffectsHelper()
+{
+    return m_pEffects.get();
+}
 
 void MXOpenALLibraryWrapper::LoadSample(MXProjectData_Core_Raw_AudioSample* sample)
 {
@@ -719,16 +741,18 @@ void MXOpenALLibraryWrapper::LoadSample(MXProjectData_Core_Raw_AudioSample* samp
     if (!parsed && !payload)
     {
         if (sample->m_ulLocalIndex == 0xFFFFFFFF)
-            MXFatal("AudioSample reference encountered that wasn't checked in: '%s'", sample->m_strName.c_str());
+            MXFatal("AudioSample reference encountered that wasn't checked in: '%s'",
+                    sample->m_strName.c_str());
         // The cooked part arrives through the binder later; the next play tries again.
-        if (auto* resource = static_cast<MXResource*>(sample->m_pRunResource); resource && resource->GetOwner())
+        if (auto* resource = static_cast<MXResource*>(sample->m_pRunResource);
+            resource && resource->GetOwner())
             resource->GetOwner()->RequestResourceLoad(resource, false, true, false);
     }
     if (!parsed && payload)
     {
         record->Release();
         parsed = MXOpenALWaveHelper::GetWaveFormatFromMemory(payload->m_aData.data(), payload->m_aData.size(),
-                                                            record.get());
+                                                             record.get());
     }
     if (!parsed)
     {
@@ -751,7 +775,8 @@ void MXOpenALLibraryWrapper::UnloadSample(MXProjectData_Core_Raw_AudioSample* sa
         return;
     }
     MXOpenALWaveData* data = WaveDataOf(sample);
-    auto owned = std::find_if(m_apRecords.begin(), m_apRecords.end(), [data](const auto& r) { return r.get() == data; });
+    auto owned = std::find_if(m_apRecords.begin(), m_apRecords.end(),
+                              [data](const auto& r) { return r.get() == data; });
     if (!data || owned == m_apRecords.end())
     {
         MXWarningOn("Audio", "Sound '%s' already unloaded!", sample->m_strName.c_str());

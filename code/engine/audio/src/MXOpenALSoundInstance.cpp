@@ -2,8 +2,8 @@
 
 #include "Audio/MXAudioEffects.h"
 #include "Audio/MXOpenALWaveData.h"
-#include "Audio/MXSoundPlaybackManager.h"
 #include "Audio/MXProjectData_Core_AudioDatabase.h"
+#include "Audio/MXSoundPlaybackManager.h"
 #include "Foundation/MXError.h"
 #include "MXAudioClock.h"
 #include "MXOpenALEffects.h"
@@ -21,14 +21,18 @@ void ToAL(const MXVector3& v, float out[3])
     out[2] = -v.y;
 }
 
-float LengthSquared(const MXVector3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
+float LengthSquared(const MXVector3& v)
+{
+    return v.x * v.x + v.y * v.y + v.z * v.z;
+}
 
 struct tCurvePoint
 {
     float m_fDistance;
     float m_fValue;
 };
-constexpr tCurvePoint kDirectLowPass[] = {{0.0f, 1.0f}, {0.25f, 1.0f}, {0.5f, 0.65f}, {0.75f, 0.28f}, {1.0f, 0.05f}};
+constexpr tCurvePoint kDirectLowPass[] = {
+    {0.0f, 1.0f}, {0.25f, 1.0f}, {0.5f, 0.65f}, {0.75f, 0.28f}, {1.0f, 0.05f}};
 constexpr tCurvePoint kReverbLevel[] = {{0.0f, 0.5f}, {0.7f, 1.0f}, {1.0f, 0.0f}};
 constexpr tCurvePoint kReverbLowPass[] = {{0.0f, 0.5f},  {0.3f, 0.55f},  {0.45f, 0.85f},
                                           {0.65f, 1.0f}, {0.91f, 0.76f}, {1.0f, 0.0f}};
@@ -41,7 +45,8 @@ template <std::size_t N> float Evaluate(const tCurvePoint (&curve)[N], float dis
     for (std::size_t i = 1; i < N; ++i)
         if (distance <= curve[i].m_fDistance)
         {
-            const float t = (distance - curve[i - 1].m_fDistance) / (curve[i].m_fDistance - curve[i - 1].m_fDistance);
+            const float t =
+                (distance - curve[i - 1].m_fDistance) / (curve[i].m_fDistance - curve[i - 1].m_fDistance);
             return curve[i - 1].m_fValue + t * (curve[i].m_fValue - curve[i - 1].m_fValue);
         }
     return curve[N - 1].m_fValue;
@@ -75,7 +80,10 @@ MXOpenALSoundInstance::MXOpenALSoundInstance(MXOpenALLibraryWrapper& wrapper, bo
         m_p3D = std::make_unique<MXOpenALSound3DState>();
 }
 
-MXOpenALSoundInstance::~MXOpenALSoundInstance() { Stop(); }
+MXOpenALSoundInstance::~MXOpenALSoundInstance()
+{
+    Stop();
+}
 
 bool MXOpenALSoundInstance::IsMusic() const
 {
@@ -141,7 +149,8 @@ bool MXOpenALSoundInstance::StartSound(MXOpenALWaveData& data)
     if (!source)
     {
         MXWarningOn("Audio", "Could not get Voice with channels:%i, SampleRate:%i from the pool",
-                    static_cast<int>(data.m_Format.m_uChannels), static_cast<int>(data.m_Format.m_ulSamplesPerSec));
+                    static_cast<int>(data.m_Format.m_uChannels),
+                    static_cast<int>(data.m_Format.m_ulSamplesPerSec));
         return false;
     }
     m_uSource = source;
@@ -352,7 +361,8 @@ void MXOpenALSoundInstance::SetPitch(float pitch)
     if (!m_uSource)
         return;
     alGetError();
-    alSourcef(m_uSource, AL_PITCH, std::clamp(pitch * (m_p3D ? m_Last3D.m_fDoppler : 1.0f), kMinPitch, kMaxPitch));
+    alSourcef(m_uSource, AL_PITCH,
+              std::clamp(pitch * (m_p3D ? m_Last3D.m_fDoppler : 1.0f), kMinPitch, kMaxPitch));
     // A pitch the library refuses keeps the old one: the sound plays on.
     if (alGetError() != AL_NO_ERROR)
         MXWarningOn("Audio", "Could not change the Frequency of a voice");
@@ -440,8 +450,10 @@ void MXOpenALSoundInstance::Update3D()
         const float jump = LengthSquared(state.m_vEmitterPosition - state.m_vPreviousPosition);
         if (jump > kSplitMinJumpSquared)
         {
-            const float ax = listener.x - state.m_vPreviousPosition.x, ay = listener.y - state.m_vPreviousPosition.y;
-            const float bx = listener.x - state.m_vEmitterPosition.x, by = listener.y - state.m_vEmitterPosition.y;
+            const float ax = listener.x - state.m_vPreviousPosition.x,
+                        ay = listener.y - state.m_vPreviousPosition.y;
+            const float bx = listener.x - state.m_vEmitterPosition.x,
+                        by = listener.y - state.m_vEmitterPosition.y;
             const float angle = std::fabs(std::atan2(ax * by - ay * bx, ax * bx + ay * by));
             if (jump > kSplitAnyAngleSquared || angle > kSplitAngle)
             {
@@ -497,7 +509,8 @@ bool MXOpenALSoundInstance::UpdateSplit()
     MXOpenALSound3DState& state = *m_p3D;
     const float h = LengthSquared(state.m_vTargetAtSplit - state.m_vTarget) +
                     LengthSquared(m_Wrapper.GetListenerPosition() - state.m_vListenerAtSplit);
-    if (h > kSplitEndSquared || LengthSquared(state.m_vSplitPosition - state.m_vEmitterPosition) < kSplitEndSquared)
+    if (h > kSplitEndSquared ||
+        LengthSquared(state.m_vSplitPosition - state.m_vEmitterPosition) < kSplitEndSquared)
     {
         EndSplit();
         return true;
@@ -552,9 +565,10 @@ void MXOpenALSoundInstance::DoUpdate(bool split)
         const float vl = std::min(toListener.x * listenerVelocity.x + toListener.y * listenerVelocity.y +
                                       toListener.z * listenerVelocity.z,
                                   limit);
-        const float ve = std::min(toListener.x * state.m_vEmitterVelocity.x + toListener.y * state.m_vEmitterVelocity.y +
-                                      toListener.z * state.m_vEmitterVelocity.z,
-                                  limit);
+        const float ve =
+            std::min(toListener.x * state.m_vEmitterVelocity.x + toListener.y * state.m_vEmitterVelocity.y +
+                         toListener.z * state.m_vEmitterVelocity.z,
+                     limit);
         const float c = MXOpenALLibraryWrapper::kSpeedOfSound;
         result.m_fDoppler = (c - state.m_fDopplerScaler * vl) / (c - state.m_fDopplerScaler * ve);
     }
@@ -565,8 +579,9 @@ void MXOpenALSoundInstance::DoUpdate(bool split)
     if (split)
     {
         alSourcef(source, AL_GAIN,
-                  state.m_bMuted ? 0.0f : m_fUserVolume * m_fParameterVolume * m_fGroupFactor * (1.0f - m_fFadeFactor) *
-                                              result.m_fDistanceGain);
+                  state.m_bMuted ? 0.0f
+                                 : m_fUserVolume * m_fParameterVolume * m_fGroupFactor *
+                                       (1.0f - m_fFadeFactor) * result.m_fDistanceGain);
     }
     else
     {

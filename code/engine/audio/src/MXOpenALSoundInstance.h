@@ -64,7 +64,10 @@ public:
     // The device went away with every source: forget them.
     void ForgetSources();
     void ApplyVolume();
-    float GetVoiceVolume() const { return m_fUserVolume * m_fParameterVolume * m_fGroupFactor * m_fFadeFactor; }
+    float GetVoiceVolume() const
+    {
+        return m_fUserVolume * m_fParameterVolume * m_fGroupFactor * m_fFadeFactor;
+    }
 
     ALuint m_uSource = 0;
     std::unique_ptr<MXOpenALSound3DState> m_p3D;

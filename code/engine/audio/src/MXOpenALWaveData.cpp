@@ -12,7 +12,10 @@ constexpr uint32_t FourCC(const char (&text)[5])
            (static_cast<uint32_t>(text[2]) << 16) | (static_cast<uint32_t>(text[3]) << 24);
 }
 
-uint16_t Read16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
+uint16_t Read16(const uint8_t* at)
+{
+    return static_cast<uint16_t>(at[0] | (at[1] << 8));
+}
 uint32_t Read32(const uint8_t* at)
 {
     return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
@@ -49,12 +52,13 @@ bool ReadFormat(const uint8_t* payload, uint32_t size, MXOpenALWaveData& record)
     }
     const uint16_t tag = Read16(payload);
     const uint32_t needed = tag == AUDIO_FORMAT_EXTENSIBLE ? kExtensibleFormatBytes
-                            : (tag == AUDIO_FORMAT_WMAUDIO2 || tag == AUDIO_FORMAT_WMAUDIO3) ? kExFormatBytes
-                                                                                           : kPlainFormatBytes;
+                            : (tag == AUDIO_FORMAT_WMAUDIO2 || tag == AUDIO_FORMAT_WMAUDIO3)
+                                ? kExFormatBytes
+                                : kPlainFormatBytes;
     if (size < needed)
     {
-        MXWarningOn("Audio", "The wav-file's format chunk (tag %#x) has %u bytes, at least %u are needed", tag,
-                    size, needed);
+        MXWarningOn("Audio", "The wav-file's format chunk (tag %#x) has %u bytes, at least %u are needed",
+                    tag, size, needed);
         return false;
     }
     if (tag == AUDIO_FORMAT_EXTENSIBLE)
@@ -105,7 +109,8 @@ uint32_t MXOpenALWaveData::GetFrameCount() const
     return 0;
 }
 
-bool MXOpenALWaveHelper::GetWaveFormatFromMemory(const uint8_t* image, std::size_t size, MXOpenALWaveData* record)
+bool MXOpenALWaveHelper::GetWaveFormatFromMemory(const uint8_t* image, std::size_t size,
+                                                 MXOpenALWaveData* record)
 {
     std::size_t position = 0;
     while (position < size && image[position] == 1)
@@ -148,14 +153,15 @@ bool MXOpenALWaveHelper::GetWaveFormatFromMemory(const uint8_t* image, std::size
         {
             if (hasData)
             {
-                MXWarningOn("Audio", "The wav-file had two 'data-chunks'. Such formats are not supported. Please "
-                                     "save the file in a more standard way!'");
+                MXWarningOn("Audio",
+                            "The wav-file had two 'data-chunks'. Such formats are not supported. Please "
+                            "save the file in a more standard way!'");
                 return false;
             }
             if (!fits)
             {
-                MXWarningOn("Audio", "The wav-file's data chunk claims %u bytes, only %u are there", chunkSize,
-                            static_cast<uint32_t>(size - payloadAt));
+                MXWarningOn("Audio", "The wav-file's data chunk claims %u bytes, only %u are there",
+                            chunkSize, static_cast<uint32_t>(size - payloadAt));
                 return false;
             }
             // The pad byte after odd data plays with the sound, when the image holds it.
@@ -189,12 +195,13 @@ bool MXOpenALWaveHelper::GetWaveFormatFromMemory(const uint8_t* image, std::size
         }
         else if (id != FourCC("seek") && id != FourCC("smpl") && id != FourCC("wsmp"))
         {
-            const char text[5] = {static_cast<char>(id), static_cast<char>(id >> 8), static_cast<char>(id >> 16),
-                                  static_cast<char>(id >> 24), 0};
-            MXWarningOn("Audio",
-                        "Not Used RIFF data, fourcc-code: %s, dataLength: %i! ABORT READING! (If this is happening "
-                        "over and over again, probably the music chunks are broken) \n'.",
-                        text, static_cast<int>(chunkSize + (chunkSize & 1u)));
+            const char text[5] = {static_cast<char>(id), static_cast<char>(id >> 8),
+                                  static_cast<char>(id >> 16), static_cast<char>(id >> 24), 0};
+            MXWarningOn(
+                "Audio",
+                "Not Used RIFF data, fourcc-code: %s, dataLength: %i! ABORT READING! (If this is happening "
+                "over and over again, probably the music chunks are broken) \n'.",
+                text, static_cast<int>(chunkSize + (chunkSize & 1u)));
         }
         position = next;
     }

@@ -46,7 +46,10 @@ uint32_t MXSoundPlaybackManager::NextPlayId()
     return s_ulPlayIdCounter;
 }
 
-void MXSoundPlaybackManager::SetPlayIdCounter(uint32_t value) { s_ulPlayIdCounter = value; }
+void MXSoundPlaybackManager::SetPlayIdCounter(uint32_t value)
+{
+    s_ulPlayIdCounter = value;
+}
 
 uint32_t MXSoundPlaybackManager::Draw30()
 {
@@ -56,14 +59,16 @@ uint32_t MXSoundPlaybackManager::Draw30()
     return (high << 15) | low;
 }
 
-bool MXSoundEntryCooldowns::TryStartCooldown(uint64_t owner, const MXProjectData_Core_Raw_AudioSoundEntry* entry)
+bool MXSoundEntryCooldowns::TryStartCooldown(uint64_t owner,
+                                             const MXProjectData_Core_Raw_AudioSoundEntry* entry)
 {
     const float now = MXAudioClock::Now();
     auto& table = m_Owners[owner];
     auto it = table.find(entry);
     if (it != table.end() && now < it->second)
         return false;
-    const float d = MXRandomGeneratorCRT::GetProgramInstance().GetRandom(entry->m_fCoolDownMin, entry->m_fCoolDownMax);
+    const float d =
+        MXRandomGeneratorCRT::GetProgramInstance().GetRandom(entry->m_fCoolDownMin, entry->m_fCoolDownMax);
     table[entry] = now + d;
     return true;
 }
@@ -73,7 +78,8 @@ MXSoundPlaybackManager::MXSoundPlaybackManager() : m_pCooldowns(std::make_unique
 MXSoundPlaybackManager::~MXSoundPlaybackManager() = default;
 
 void MXSoundPlaybackManager::Initialize(MXSoundDatabase* soundDatabase, MXSoundSampleDatabase* sampleDatabase,
-                                        MXAudioPlayerManager* playerManager, MXAudioLibraryWrapperInterface* backEnd)
+                                        MXAudioPlayerManager* playerManager,
+                                        MXAudioLibraryWrapperInterface* backEnd)
 {
     if (!soundDatabase)
         MXFatalOn("Audio", "No sound database specified");
@@ -91,8 +97,8 @@ void MXSoundPlaybackManager::Initialize(MXSoundDatabase* soundDatabase, MXSoundS
     m_fFrameDelta = 0.0f;
 }
 
-MXProjectData_Core_Raw_AudioSoundVariation* MXSoundPlaybackManager::ChooseVariation(
-    MXProjectData_Core_Raw_AudioSoundEntry* entry)
+MXProjectData_Core_Raw_AudioSoundVariation*
+MXSoundPlaybackManager::ChooseVariation(MXProjectData_Core_Raw_AudioSoundEntry* entry)
 {
     const auto& variations = entry->m_pVariationList->m_apVariations;
     const uint32_t n = static_cast<uint32_t>(variations.size());
@@ -117,8 +123,10 @@ MXProjectData_Core_Raw_AudioSoundVariation* MXSoundPlaybackManager::ChooseVariat
     }
     if (!m_pBackEnd->m_bLoadSamplesOnDemand && n > 1)
     {
-        auto loaded = [&](uint32_t i) {
-            return variations[i] && m_pBackEnd->IsSampleLoaded(m_pSampleDatabase->GetSampleOfVariation(variations[i]));
+        auto loaded = [&](uint32_t i)
+        {
+            return variations[i] &&
+                   m_pBackEnd->IsSampleLoaded(m_pSampleDatabase->GetSampleOfVariation(variations[i]));
         };
         if (!loaded(index))
             for (uint32_t d = 1; d < n; ++d)
@@ -163,8 +171,9 @@ uint32_t MXSoundPlaybackManager::PlaySoundBySoundDesc(MXProjectData_Core_Raw_Aud
                 lowestHandle = handle;
             }
         }
-        const float score = MXProjectData_Core_Raw_AudioVolumeGroup::GetEffectiveVolume(entry->m_pVolumeGroup) *
-                            Priority(entry);
+        const float score =
+            MXProjectData_Core_Raw_AudioVolumeGroup::GetEffectiveVolume(entry->m_pVolumeGroup) *
+            Priority(entry);
         if (!(score > lowest))
             return kPlayRefused;
         m_pBackEnd->Stop(lowestHandle);
@@ -177,24 +186,27 @@ uint32_t MXSoundPlaybackManager::PlaySoundBySoundDesc(MXProjectData_Core_Raw_Aud
     MXProjectData_Core_Raw_AudioSoundVariation* variation = ChooseVariation(entry);
     if (!variation)
     {
-        MXWarningOn("Audio", "Failed to find sound descr variation to play for '%s'", entry->m_strName.c_str());
+        MXWarningOn("Audio", "Failed to find sound descr variation to play for '%s'",
+                    entry->m_strName.c_str());
         return kPlayFailed;
     }
     MXProjectData_Core_Raw_AudioSample* sample = m_pSampleDatabase->GetSampleOfVariation(variation);
     if (!sample)
     {
-        MXWarningOn("Audio", "Failed to find sound sample associated to sound descr variation to play for '%s'",
+        MXWarningOn("Audio",
+                    "Failed to find sound sample associated to sound descr variation to play for '%s'",
                     entry->m_strName.c_str());
         return kPlayFailed;
     }
     MXRandomGeneratorCRT& random = MXRandomGeneratorCRT::GetProgramInstance();
     MXSoundPlayParameters params;
     params.m_fPitch = variation->m_fPitchVariation != 0.0f
-                          ? variation->m_fPitch + random.GetRandom(-variation->m_fPitchVariation, variation->m_fPitchVariation)
+                          ? variation->m_fPitch +
+                                random.GetRandom(-variation->m_fPitchVariation, variation->m_fPitchVariation)
                           : variation->m_fPitch;
     params.m_fVolume = variation->m_fVolumeVariation != 0.0f
-                           ? variation->m_fVolume +
-                                 random.GetRandom(-variation->m_fVolumeVariation, variation->m_fVolumeVariation)
+                           ? variation->m_fVolume + random.GetRandom(-variation->m_fVolumeVariation,
+                                                                     variation->m_fVolumeVariation)
                            : variation->m_fVolume;
     if (pitchFactor)
         params.m_fPitch *= *pitchFactor;
@@ -204,8 +216,8 @@ uint32_t MXSoundPlaybackManager::PlaySoundBySoundDesc(MXProjectData_Core_Raw_Aud
     params.m_fPriority = Priority(entry);
     params.m_fSkipForward = (variation->m_fSkipForwardRange != 0.0f || randomStart) ? 1.0f : 0.0f;
     params.m_pVolumeGroup = entry->m_pVolumeGroup;
-    const uint32_t handle =
-        position ? m_pBackEnd->PlaySound3D(sample, *position, params) : m_pBackEnd->PlaySound2D(sample, params);
+    const uint32_t handle = position ? m_pBackEnd->PlaySound3D(sample, *position, params)
+                                     : m_pBackEnd->PlaySound2D(sample, params);
     if (!handle)
     {
         // The silent back end fails every play; its one warning was given when it took over.
@@ -292,7 +304,8 @@ void MXSoundPlaybackManager::SetVolumeGroupVolumeMultiplierByName(const char* na
     MXProjectData_Core_Raw_AudioVolumeGroup* group = m_pSoundDatabase->FindVolumeGroup(name);
     if (!group)
     {
-        MXWarningOn("Audio", "Volume group '%s' is not existing, but someone tried to change its volume!", name);
+        MXWarningOn("Audio", "Volume group '%s' is not existing, but someone tried to change its volume!",
+                    name);
         return;
     }
     if (!(value == group->m_fVolumeMultiplier))
@@ -315,7 +328,8 @@ void MXSoundPlaybackManager::SetVolumeGroupUserSettingVolumeMultiplierByName(con
     MXProjectData_Core_Raw_AudioVolumeGroup* group = m_pSoundDatabase->FindVolumeGroup(name);
     if (!group)
     {
-        MXWarningOn("Audio", "Volume group '%s' is not existing, but someone tried to change its volume!", name);
+        MXWarningOn("Audio", "Volume group '%s' is not existing, but someone tried to change its volume!",
+                    name);
         return;
     }
     m_pBackEnd->SetVolumeGroupUserMultiplier(group, value);
@@ -355,7 +369,8 @@ bool MXSoundPlaybackManager::VolumeGroupFadeOut(const char* name, float seconds,
     return true;
 }
 
-bool MXSoundPlaybackManager::VolumeGroupFadeIn(const char* name, float target, float seconds, int32_t fadeType)
+bool MXSoundPlaybackManager::VolumeGroupFadeIn(const char* name, float target, float seconds,
+                                               int32_t fadeType)
 {
     MXProjectData_Core_Raw_AudioVolumeGroup* group = m_pSoundDatabase->FindVolumeGroup(name);
     if (!group)
@@ -425,8 +440,10 @@ void MXSoundPlaybackManager::Update()
     m_fLastFrameTime = now;
     const float dt = m_fFrameDelta;
     // Returns the new value and whether the record ends.
-    auto step = [dt](float& remaining, float cur, float target, bool fadeOut, float& value) {
-        if (remaining < dt || remaining < 0.00001f || std::fabs(target - cur) < 0.00001f || (fadeOut && cur <= 0.0f))
+    auto step = [dt](float& remaining, float cur, float target, bool fadeOut, float& value)
+    {
+        if (remaining < dt || remaining < 0.00001f || std::fabs(target - cur) < 0.00001f ||
+            (fadeOut && cur <= 0.0f))
         {
             value = target;
             return true;
@@ -447,14 +464,16 @@ void MXSoundPlaybackManager::Update()
         m_pBackEnd->SetVolume(fade.m_ulHandle, value);
         if (ends)
         {
-            EraseIf(m_aSoundFadeOuts, [&](const tSoundFadeOut& f) { return f.m_ulHandle == fade.m_ulHandle; });
+            EraseIf(m_aSoundFadeOuts,
+                    [&](const tSoundFadeOut& f) { return f.m_ulHandle == fade.m_ulHandle; });
             if (m_PlayTable.count(fade.m_ulPlayId))
                 m_pBackEnd->Stop(fade.m_ulHandle);
         }
     }
     for (tSoundFadeIn fade : std::vector<tSoundFadeIn>(m_aSoundFadeIns))
     {
-        const bool ends = step(fade.m_fRemaining, m_pBackEnd->GetVolume(fade.m_ulHandle), fade.m_fTarget, false, value);
+        const bool ends =
+            step(fade.m_fRemaining, m_pBackEnd->GetVolume(fade.m_ulHandle), fade.m_fTarget, false, value);
         for (tSoundFadeIn& stored : m_aSoundFadeIns)
             if (stored.m_ulHandle == fade.m_ulHandle)
                 stored.m_fRemaining = fade.m_fRemaining;

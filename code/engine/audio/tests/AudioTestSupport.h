@@ -30,8 +30,8 @@ inline void Put32(std::vector<uint8_t>& out, uint32_t v)
 }
 
 // A 16-bit PCM WAVE of a sine tone.
-inline std::vector<uint8_t> MakeTone(uint32_t rate, uint16_t channels, float seconds, float frequency = 440.0f,
-                                     float amplitude = 0.5f)
+inline std::vector<uint8_t> MakeTone(uint32_t rate, uint16_t channels, float seconds,
+                                     float frequency = 440.0f, float amplitude = 0.5f)
 {
     const uint32_t frames = static_cast<uint32_t>(rate * seconds);
     const uint32_t dataBytes = frames * channels * 2;
@@ -50,7 +50,8 @@ inline std::vector<uint8_t> MakeTone(uint32_t rate, uint16_t channels, float sec
     Put32(out, dataBytes);
     for (uint32_t i = 0; i < frames; ++i)
     {
-        const auto value = static_cast<int16_t>(32767.0f * amplitude * std::sin(6.2831853f * frequency * i / rate));
+        const auto value =
+            static_cast<int16_t>(32767.0f * amplitude * std::sin(6.2831853f * frequency * i / rate));
         for (uint16_t c = 0; c < channels; ++c)
             Put16(out, static_cast<uint16_t>(value));
     }
@@ -143,9 +144,8 @@ protected:
             levels.m_fLeft = std::max(levels.m_fLeft, std::fabs(buffer[2 * i]));
             levels.m_fRight = std::max(levels.m_fRight, std::fabs(buffer[2 * i + 1]));
             if (i > 0)
-                levels.m_fMaxStep =
-                    std::max({levels.m_fMaxStep, std::fabs(buffer[2 * i] - m_fLastLeft),
-                              std::fabs(buffer[2 * i + 1] - m_fLastRight)});
+                levels.m_fMaxStep = std::max({levels.m_fMaxStep, std::fabs(buffer[2 * i] - m_fLastLeft),
+                                              std::fabs(buffer[2 * i + 1] - m_fLastRight)});
             m_fLastLeft = buffer[2 * i];
             m_fLastRight = buffer[2 * i + 1];
         }

@@ -1,8 +1,8 @@
 // The OpenAL back end on the loopback device: sounds are really mixed, their ends are found by polling,
 // handles go stale, a lost device is restarted (loops and streams survive, one-shots end) and a failed
 // restart leaves the program silent but running.
-#include "AudioTestSupport.h"
 #include "Audio/MXAudioPlayers.h"
+#include "AudioTestSupport.h"
 #include "MXOpenALEffects.h"
 #include "MXOpenALSoundInstance.h"
 #include "TestLog.h"
@@ -264,7 +264,8 @@ TEST_F(OpenALBackEnd, WaveMusicChunksPlayAtTheirOwnRate)
     const std::vector<uint8_t> image = MakeTone(22050, 2, 0.2f);
     const uint32_t stream = OpenAL()->CreateMusicStream("STREAM");
     ASSERT_NE(stream, 0u);
-    ASSERT_TRUE(OpenAL()->UpdateMusicStreamData(stream, image.data(), static_cast<uint32_t>(image.size()), false, 0));
+    ASSERT_TRUE(
+        OpenAL()->UpdateMusicStreamData(stream, image.data(), static_cast<uint32_t>(image.size()), false, 0));
     // 4,410 frames at 22,050 Hz last 8,820 frames of the 44,100 Hz mix (at 22,000 Hz they would last 8,840).
     const ALuint source = OpenAL()->GetInstance(stream)->m_uSource;
     ALint state = 0;

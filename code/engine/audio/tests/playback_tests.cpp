@@ -1,12 +1,12 @@
 // The playback manager and the player proxies over the loopback back end: the rules that refuse a
 // request, the sound limit, cooldowns per owner, variations, fades, and proxies following their sounds.
-#include "AudioTestSupport.h"
 #include "Audio/MXAudioPlayers.h"
 #include "Audio/MXEditorPawnCallbackHandler_SoundEntry.h"
 #include "Audio/MXSoundDatabases.h"
+#include "AudioTestSupport.h"
 #include "Foundation/MXRandom.h"
-#include "TypeManager/MXTypeManager.h"
 #include "TestLog.h"
+#include "TypeManager/MXTypeManager.h"
 
 using namespace audiotest;
 
@@ -73,7 +73,8 @@ TEST_F(PlaybackRules, AtTheLimitALouderRequestEvictsTheQuietest)
     const uint32_t id = Playback()->PlaySoundBySoundDesc(&loud.m_Entry, owner, nullptr, nullptr, false);
     EXPECT_LT(id, 0xFFFFFFFEu);
     EXPECT_EQ(Playback()->GetTrackedCount(), 64u);
-    const auto evicted = std::count_if(ids.begin(), ids.end(), [&](uint32_t p) { return !Playback()->FindSoundHandle(p); });
+    const auto evicted =
+        std::count_if(ids.begin(), ids.end(), [&](uint32_t p) { return !Playback()->FindSoundHandle(p); });
     EXPECT_EQ(evicted, 1);
 }
 
@@ -114,7 +115,8 @@ TEST_F(PlaybackRules, ProxyFadesAndPositions)
     proxy->SetPosition({100.0f, 0.0f, 0.0f});
     ASSERT_TRUE(proxy->StartSound(&entry.m_Entry, false));
     ASSERT_TRUE(proxy->StartSound(&entry.m_Entry, false));
-    auto* player = static_cast<MXAudioPlayer3D*>(m_pProcess->GetPlayerManager()->FindPlayer(proxy->GetPlayerId()));
+    auto* player =
+        static_cast<MXAudioPlayer3D*>(m_pProcess->GetPlayerManager()->FindPlayer(proxy->GetPlayerId()));
     ASSERT_EQ(player->m_aulPlayIds.size(), 2u);
     Frame(1.0f);
     proxy->SetPosition({150.0f, 20.0f, 0.0f});

@@ -20,9 +20,15 @@ struct tImage
         m_aBytes.insert(m_aBytes.end(), bytes);
         return *this;
     }
-    tImage& Id(const char* id) { return Bytes({uint8_t(id[0]), uint8_t(id[1]), uint8_t(id[2]), uint8_t(id[3])}); }
+    tImage& Id(const char* id)
+    {
+        return Bytes({uint8_t(id[0]), uint8_t(id[1]), uint8_t(id[2]), uint8_t(id[3])});
+    }
     tImage& U16(uint32_t v) { return Bytes({uint8_t(v), uint8_t(v >> 8)}); }
-    tImage& U32(uint32_t v) { return Bytes({uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); }
+    tImage& U32(uint32_t v)
+    {
+        return Bytes({uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+    }
     tImage& Riff() { return Id("RIFF").U32(0).Id("WAVE"); }
     // "fmt " of 16-bit PCM: 1 channel, 22050 Hz.
     tImage& PcmFormat() { return Id("fmt ").U32(16).U16(1).U16(1).U32(22050).U32(44100).U16(2).U16(16); }
@@ -90,7 +96,18 @@ TEST(WaveData, LeadingOnesAreSkipped)
 TEST(WaveData, ExtensibleAndXwmaFormatsAreCopied)
 {
     tImage ext;
-    ext.Riff().Id("fmt ").U32(40).U16(0xFFFE).U16(2).U32(44100).U32(352800).U16(8).U16(32).U16(22).U16(32).U32(3)
+    ext.Riff()
+        .Id("fmt ")
+        .U32(40)
+        .U16(0xFFFE)
+        .U16(2)
+        .U32(44100)
+        .U32(352800)
+        .U16(8)
+        .U16(32)
+        .U16(22)
+        .U16(32)
+        .U32(3)
         .Bytes({3, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71})
         .Data(16);
     MXOpenALWaveData record;
@@ -102,8 +119,22 @@ TEST(WaveData, ExtensibleAndXwmaFormatsAreCopied)
     EXPECT_EQ(record.GetFrameCount(), 2u);
 
     tImage wma;
-    wma.Riff().Id("fmt ").U32(18).U16(0x0161).U16(2).U32(44100).U32(6000).U16(2230).U16(16).U16(7)
-        .Id("dpds").U32(12).U32(100).U32(200).U32(300).Data(4);
+    wma.Riff()
+        .Id("fmt ")
+        .U32(18)
+        .U16(0x0161)
+        .U16(2)
+        .U32(44100)
+        .U32(6000)
+        .U16(2230)
+        .U16(16)
+        .U16(7)
+        .Id("dpds")
+        .U32(12)
+        .U32(100)
+        .U32(200)
+        .U32(300)
+        .Data(4);
     MXOpenALWaveData xwma;
     ASSERT_TRUE(wma.Parse(xwma));
     EXPECT_EQ(xwma.m_Format.m_uExtraSize, 0);
@@ -123,17 +154,22 @@ TEST(WaveData, DamagedImagesFail)
     cases.push_back({"two data chunks", tImage().Riff().Data(4).Data(4).PcmFormat(), "two 'data-chunks'"});
     cases.push_back({"no data", tImage().Riff().PcmFormat(), nullptr});
     cases.push_back({"no format", tImage().Riff().Data(4), nullptr});
-    cases.push_back({"short plain format", tImage().Riff().Id("fmt ").U32(14).U16(1).U16(1).U32(8000).U32(8000).U16(1)
-                                               .Data(4),
+    cases.push_back({"short plain format",
+                     tImage().Riff().Id("fmt ").U32(14).U16(1).U16(1).U32(8000).U32(8000).U16(1).Data(4),
                      "at least 16"});
-    cases.push_back({"short xWMA format", tImage().Riff().Id("fmt ").U32(16).U16(0x161).U16(1).U32(8000).U32(8000)
-                                              .U16(1).U16(16).Data(4),
-                     "at least 18"});
-    cases.push_back({"short extensible format", tImage().Riff().Id("fmt ").U32(18).U16(0xFFFE).U16(1).U32(8000)
-                                                    .U32(8000).U16(1).U16(16).U16(0).Data(4),
-                     "at least 40"});
-    cases.push_back({"data past the end", tImage().Riff().PcmFormat().Id("data").U32(100).U32(0), "claims 100"});
-    cases.push_back({"seek table past the end", tImage().Riff().PcmFormat().Id("dpds").U32(64).U32(0), "seek table"});
+    cases.push_back(
+        {"short xWMA format",
+         tImage().Riff().Id("fmt ").U32(16).U16(0x161).U16(1).U32(8000).U32(8000).U16(1).U16(16).Data(4),
+         "at least 18"});
+    cases.push_back(
+        {"short extensible format",
+         tImage().Riff().Id("fmt ").U32(18).U16(0xFFFE).U16(1).U32(8000).U32(8000).U16(1).U16(16).U16(0).Data(
+             4),
+         "at least 40"});
+    cases.push_back(
+        {"data past the end", tImage().Riff().PcmFormat().Id("data").U32(100).U32(0), "claims 100"});
+    cases.push_back(
+        {"seek table past the end", tImage().Riff().PcmFormat().Id("dpds").U32(64).U32(0), "seek table"});
     // A size near 4 GiB would wrap a 32-bit next offset back to the chunk's own start.
     cases.push_back({"huge chunk", tImage().Riff().PcmFormat().Id("junk").U32(0xFFFFFFF8u).Data(4), nullptr});
     cases.push_back({"only ones", tImage().Bytes({1, 1, 1, 1}), nullptr});

@@ -108,8 +108,9 @@ TEST(AudioDatabase, DisplayNames)
     MXProjectData_Core_Raw_AudioSoundEntryRef::GetDisplayName(
         text, MXProjectData_Core_Raw_AudioSoundEntryRef::GetReflectedDataType(), &reference);
     EXPECT_EQ(text, "Ref: door");
-    MX_EXPECT_FATAL_THROWN(MXProjectData_Core_Raw_AudioSoundEntryRef::GetDisplayName(text, variationType, &variation),
-                           "not supported in 'MXProjectData_Core_Raw_AudioSoundEntryRef.GetDisplayName'");
+    MX_EXPECT_FATAL_THROWN(
+        MXProjectData_Core_Raw_AudioSoundEntryRef::GetDisplayName(text, variationType, &variation),
+        "not supported in 'MXProjectData_Core_Raw_AudioSoundEntryRef.GetDisplayName'");
 }
 
 TEST(AudioDatabase, DebugViewColoursEachVariationOnce)

@@ -157,11 +157,13 @@ bool ReadWave(const tNode& node, const std::string& name, tProceduralResource& o
     tAttributes attributes(node);
     tProceduralWave wave;
     std::string kind;
-    if (!attributes.Text("kind", kind, error) || !attributes.Unsigned("rate", 8000, 48000, wave.m_ulRate, error) ||
+    if (!attributes.Text("kind", kind, error) ||
+        !attributes.Unsigned("rate", 8000, 48000, wave.m_ulRate, error) ||
         !attributes.Unsigned("channels", 1, 2, wave.m_ulChannels, error) ||
         !attributes.Float("seconds", 0.0f, 60.0f, true, wave.m_fSeconds, error) ||
         !attributes.Float("frequency", 0.0f, 20000.0f, true, wave.m_fFrequency, error) ||
-        !attributes.Float("amplitude", 0.0f, 1.0f, false, wave.m_fAmplitude, error) || !attributes.NothingLeft(error))
+        !attributes.Float("amplitude", 0.0f, 1.0f, false, wave.m_fAmplitude, error) ||
+        !attributes.NothingLeft(error))
         return false;
     if (kind != "tone" && kind != "noise")
     {
@@ -307,11 +309,13 @@ std::vector<uint8_t> MXMakeProceduralWave(const tProceduralWave& wave)
     const uint32_t blockAlign = 2 * wave.m_ulChannels;
     const uint32_t dataBytes = frames * blockAlign;
     std::vector<uint8_t> out;
-    auto put16 = [&out](uint32_t v) {
+    auto put16 = [&out](uint32_t v)
+    {
         out.push_back(static_cast<uint8_t>(v));
         out.push_back(static_cast<uint8_t>(v >> 8));
     };
-    auto put32 = [&](uint32_t v) {
+    auto put32 = [&](uint32_t v)
+    {
         put16(v & 0xFFFF);
         put16(v >> 16);
     };
@@ -338,7 +342,8 @@ std::vector<uint8_t> MXMakeProceduralWave(const tProceduralWave& wave)
         {
             noise = noise * 1664525u + 1013904223u;
             // Decays to about 1% by the end.
-            value = (static_cast<double>(noise >> 8) / 8388608.0 - 1.0) * std::exp(-4.6 * t / wave.m_fSeconds);
+            value =
+                (static_cast<double>(noise >> 8) / 8388608.0 - 1.0) * std::exp(-4.6 * t / wave.m_fSeconds);
         }
         else
             value = std::sin(2.0 * std::numbers::pi * wave.m_fFrequency * t);

@@ -15,18 +15,23 @@ MX_IMPLEMENT_ACTOR_COMPONENT(MXActorComponent_SoundSource3D)
 
 namespace
 {
-template <typename tDeclaration, typename tClass> void DeclareSoundSource(tDeclaration& declaration, const char* text)
+template <typename tDeclaration, typename tClass>
+void DeclareSoundSource(tDeclaration& declaration, const char* text)
 {
     declaration.template TypeAttribute<MXAttribute_Network>();
     declaration.template TypeAttribute<MXAttribute_NoSkipVirtualNode>();
     declaration.template TypeAttribute<MXAttribute_Icon>(
-        [](std::vector<std::string>& out, const MXReflectedDataType*, const void*) { out.emplace_back("icon_audio"); });
-    declaration.Pointer(&tClass::m_pPositionComponent, "m_pPositionComponent",
-                        MXActorComponent_Object3D::GetReflectedDataType())
+        [](std::vector<std::string>& out, const MXReflectedDataType*, const void*)
+        { out.emplace_back("icon_audio"); });
+    declaration
+        .Pointer(&tClass::m_pPositionComponent, "m_pPositionComponent",
+                 MXActorComponent_Object3D::GetReflectedDataType())
         .template With<MXAttribute_HideInPropertyGrid>()
         .template With<MXAttribute_HideVirtualNode>()
         .template With<MXAttribute_XRef>();
-    declaration.Pointer(&tClass::m_pSample, "m_pSample", MXProjectData_Core_Raw_AudioSoundEntry::GetReflectedDataType())
+    declaration
+        .Pointer(&tClass::m_pSample, "m_pSample",
+                 MXProjectData_Core_Raw_AudioSoundEntry::GetReflectedDataType())
         .template With<MXAttribute_HideVirtualNode>()
         .template With<MXAttribute_XRef>()
         .template With<MXAttribute_DisplayName>("Sample")
@@ -62,8 +67,10 @@ void MXActorComponent_SoundSource2D::DeleteProxy()
     m_pProxy = nullptr;
 }
 
-void MXActorComponent_SoundSource2D::Init(MXProjectData_Core_Raw_ActorComponent*, MXProjectData_Core_Raw_ActorEntry*,
-                                          MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*)
+void MXActorComponent_SoundSource2D::Init(MXProjectData_Core_Raw_ActorComponent*,
+                                          MXProjectData_Core_Raw_ActorEntry*,
+                                          MXProjectData_Core_Raw_ActorPrefab*,
+                                          MXProjectData_Core_Raw_MXObjectTransform*)
 {
     m_bStarted = false;
     DeleteProxy();
@@ -83,7 +90,10 @@ void MXActorComponent_SoundSource2D::Start()
     }
 }
 
-void MXActorComponent_SoundSource2D::Update(float) { Start(); }
+void MXActorComponent_SoundSource2D::Update(float)
+{
+    Start();
+}
 
 void MXActorComponent_SoundSource2D::OnHibernate(bool hibernate)
 {
@@ -108,7 +118,10 @@ void MXActorComponent_SoundSource2D::ApplyReplicatedSample(MXProjectData_Core_Ra
 
 // --- 3D --------------------------------------------------------------------------------------------------
 
-MXActorComponent_SoundSource3D::~MXActorComponent_SoundSource3D() { DeleteProxy(); }
+MXActorComponent_SoundSource3D::~MXActorComponent_SoundSource3D()
+{
+    DeleteProxy();
+}
 
 void MXActorComponent_SoundSource3D::DeleteProxy()
 {
@@ -126,8 +139,10 @@ void MXActorComponent_SoundSource3D::Reset()
         m_pPositionComponent = GetActorEntry()->GetComponent<MXActorComponent_Object3D>();
 }
 
-void MXActorComponent_SoundSource3D::Init(MXProjectData_Core_Raw_ActorComponent*, MXProjectData_Core_Raw_ActorEntry*,
-                                          MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*)
+void MXActorComponent_SoundSource3D::Init(MXProjectData_Core_Raw_ActorComponent*,
+                                          MXProjectData_Core_Raw_ActorEntry*,
+                                          MXProjectData_Core_Raw_ActorPrefab*,
+                                          MXProjectData_Core_Raw_MXObjectTransform*)
 {
     Reset();
 }

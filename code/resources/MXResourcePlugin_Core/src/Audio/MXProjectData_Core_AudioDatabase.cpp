@@ -14,7 +14,8 @@ MX_IMPLEMENT_TYPE(MXResourcePlugin_Core_AudioDatabase, MXResource)
 
 namespace
 {
-template <const char* kIcon> void AddIcon(std::vector<std::string>& out, const MXReflectedDataType*, const void*)
+template <const char* kIcon>
+void AddIcon(std::vector<std::string>& out, const MXReflectedDataType*, const void*)
 {
     out.emplace_back(kIcon);
 }
@@ -41,8 +42,9 @@ bool WalkParents(const MXProjectData_Core_Raw_AudioVolumeGroup* group, const tVi
     for (const auto* current = group; current; current = current->m_pParentGroup)
     {
         if (!passed.insert(current).second)
-            MXFatal("Discovered a circular volume group reference when assigning parent volume groups for '%s'",
-                    group->m_strName.c_str());
+            MXFatal(
+                "Discovered a circular volume group reference when assigning parent volume groups for '%s'",
+                group->m_strName.c_str());
         if (visit(current))
             return true;
     }
@@ -63,14 +65,16 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioVolumeGroup, declaration
         .With<MXAttribute_DisplayName>("Volume")
         .With<MXAttribute_CategoryName>("Members")
         .With<MXAttribute_Description>(
-            "The level design balancing volume constant for this group. The final volume is hierarchial based on "
+            "The level design balancing volume constant for this group. The final volume is hierarchial "
+            "based on "
             "the volume group structure. Thus the final volume = volume() * parent.volume() * "
             "parent.parent.volume() * ...");
     MX_MEMBER(declaration, m_fVolumeUserMultiplier)
         .With<MXAttribute_DisplayName>("Volume Multiplier")
         .With<MXAttribute_CategoryName>("Members")
         .With<MXAttribute_ReadOnly>()
-        .With<MXAttribute_Description>("The user setting volume multiplier that effects the volume this group");
+        .With<MXAttribute_Description>(
+            "The user setting volume multiplier that effects the volume this group");
     MX_MEMBER(declaration, m_fVolumeMultiplier)
         .With<MXAttribute_DisplayName>("Volume Multiplier")
         .With<MXAttribute_CategoryName>("Members")
@@ -79,15 +83,18 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioVolumeGroup, declaration
     MX_MEMBER(declaration, m_ucPriority)
         .With<MXAttribute_DisplayName>("Priority")
         .With<MXAttribute_CategoryName>("Members")
-        .With<MXAttribute_Description>(
-            "The priority of this volume group. Default at 100 that is the highest priority with the minimum at 0. "
-            "The final priority is hierarchial based on the volume group structure. Thus the final priority = "
-            "priority() * parent.priority() * parent.parent.priority() * ...");
+        .With<MXAttribute_Description>("The priority of this volume group. Default at 100 that is the "
+                                       "highest priority with the minimum at 0. "
+                                       "The final priority is hierarchial based on the volume group "
+                                       "structure. Thus the final priority = "
+                                       "priority() * parent.priority() * parent.parent.priority() * ...");
     MX_MEMBER(declaration, m_bAffectedByEffects)
         .With<MXAttribute_DisplayName>("Affected by Effects")
         .With<MXAttribute_CategoryName>("Members")
         .With<MXAttribute_Description>("Indicates if sound in this group is affected by effects");
-    MX_MEMBER(declaration, m_pParentGroup).With<MXAttribute_HideVirtualNode>().With<MXAttribute_MemberDataNotOwned>();
+    MX_MEMBER(declaration, m_pParentGroup)
+        .With<MXAttribute_HideVirtualNode>()
+        .With<MXAttribute_MemberDataNotOwned>();
     // Children are listed by the database too; the child list does not own them.
     MX_MEMBER(declaration, m_apChildren).With<MXAttribute_MemberDataNotOwned>();
     MX_MEMBER(declaration, m_bMuted).With<MXAttribute_ReadOnly>();
@@ -137,8 +144,9 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioSoundVariation, declarat
     MX_MEMBER(declaration, m_fSkipForwardRange)
         .With<MXAttribute_DisplayName>("Forward Skipping Range")
         .With<MXAttribute_CategoryName>("Members")
-        .With<MXAttribute_Description>("The range percentage that indicate a random amount of samples that can be "
-                                       "skipped when the sound is first played. Default at 0 and Max 0.80");
+        .With<MXAttribute_Description>(
+            "The range percentage that indicate a random amount of samples that can be "
+            "skipped when the sound is first played. Default at 0 and Max 0.80");
 }
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioSoundVariationList, declaration)
@@ -146,7 +154,9 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioSoundVariationList, decl
     using tClass = MXProjectData_Core_Raw_AudioSoundVariationList;
     declaration.TypeAttribute<MXAttribute_Editor>("MXToolComponent_RenderView");
     declaration.TypeAttribute<MXAttribute_Icon>(&AddIcon<kListIcon>);
-    MX_MEMBER(declaration, m_strName).With<MXAttribute_XRefKey>().With<MXAttribute_DisplayNameFromMember>("List: %s");
+    MX_MEMBER(declaration, m_strName)
+        .With<MXAttribute_XRefKey>()
+        .With<MXAttribute_DisplayNameFromMember>("List: %s");
     DeclareKeys(declaration, static_cast<tClass*>(nullptr));
     MX_MEMBER(declaration, m_apVariations);
 }
@@ -182,27 +192,31 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioSoundEntry, declaration)
     MX_MEMBER(declaration, m_fCoolDownMin)
         .With<MXAttribute_DisplayName>("Min")
         .With<MXAttribute_CategoryName>("Cooldown")
-        .With<MXAttribute_Description>(
-            "The random minimum cooldown in seconds forced between various instances of this sound being played. "
-            "Triggers at start of sound playback. Cooldowns are tracked based the player proxies created in code. "
-            "Thus different actors or effect events will not share cooldowns.");
+        .With<MXAttribute_Description>("The random minimum cooldown in seconds forced between various "
+                                       "instances of this sound being played. "
+                                       "Triggers at start of sound playback. Cooldowns are tracked based the "
+                                       "player proxies created in code. "
+                                       "Thus different actors or effect events will not share cooldowns.");
     MX_MEMBER(declaration, m_fCoolDownMax)
         .With<MXAttribute_DisplayName>("Max")
         .With<MXAttribute_CategoryName>("Cooldown")
-        .With<MXAttribute_Description>(
-            "The random maximum cooldown in seconds forced between various instances of this sound being played. "
-            "Triggers at start of sound playback. Cooldowns are tracked based the player proxies created in code. "
-            "Thus different actors or effect events will not share cooldowns.");
+        .With<MXAttribute_Description>("The random maximum cooldown in seconds forced between various "
+                                       "instances of this sound being played. "
+                                       "Triggers at start of sound playback. Cooldowns are tracked based the "
+                                       "player proxies created in code. "
+                                       "Thus different actors or effect events will not share cooldowns.");
     MX_MEMBER(declaration, m_ucProbability)
         .With<MXAttribute_DisplayName>("Probability")
         .With<MXAttribute_CategoryName>("Members")
-        .With<MXAttribute_Description>("The probability of this sound being played once it is triggered. Default at "
-                                       "100 that will always play, Min at 0 that will never play. ");
+        .With<MXAttribute_Description>(
+            "The probability of this sound being played once it is triggered. Default at "
+            "100 that will always play, Min at 0 that will never play. ");
     MX_MEMBER(declaration, m_ucPriority)
         .With<MXAttribute_DisplayName>("Priority")
         .With<MXAttribute_CategoryName>("Members")
-        .With<MXAttribute_Description>("The priority of this sound. Default at 50 that is a medium priority sound, "
-                                       "Min at 0 and Max at 100 which is the hightest priority a sound can have.");
+        .With<MXAttribute_Description>(
+            "The priority of this sound. Default at 50 that is a medium priority sound, "
+            "Min at 0 and Max at 100 which is the hightest priority a sound can have.");
     MX_MEMBER(declaration, m_pVariationList)
         .With<MXAttribute_XRef>()
         .With<MXAttribute_HideVirtualNode>()
@@ -240,24 +254,30 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioDatabase, declaration)
     MX_MEMBER(declaration, m_apSoundCollections);
 }
 
-float MXProjectData_Core_Raw_AudioVolumeGroup::GetEffectiveVolume(const MXProjectData_Core_Raw_AudioVolumeGroup* group)
+float MXProjectData_Core_Raw_AudioVolumeGroup::GetEffectiveVolume(
+    const MXProjectData_Core_Raw_AudioVolumeGroup* group)
 {
     if (!group)
         return 1.0f;
     if (group->m_bMuted)
         return 0.0f;
     float volume = 1.0f;
-    WalkParents(group, [&](const MXProjectData_Core_Raw_AudioVolumeGroup* current) {
-        volume *= current->m_fVolumeMultiplier * current->m_fVolumeConstant * current->m_fVolumeUserMultiplier;
-        return false;
-    });
+    WalkParents(group,
+                [&](const MXProjectData_Core_Raw_AudioVolumeGroup* current)
+                {
+                    volume *= current->m_fVolumeMultiplier * current->m_fVolumeConstant *
+                              current->m_fVolumeUserMultiplier;
+                    return false;
+                });
     return volume;
 }
 
-bool MXProjectData_Core_Raw_AudioVolumeGroup::IsAffectedByChangeIn(const MXProjectData_Core_Raw_AudioVolumeGroup* group,
-                                                                   const MXProjectData_Core_Raw_AudioVolumeGroup* other)
+bool MXProjectData_Core_Raw_AudioVolumeGroup::IsAffectedByChangeIn(
+    const MXProjectData_Core_Raw_AudioVolumeGroup* group,
+    const MXProjectData_Core_Raw_AudioVolumeGroup* other)
 {
-    return WalkParents(group, [other](const MXProjectData_Core_Raw_AudioVolumeGroup* current) { return current == other; });
+    return WalkParents(group, [other](const MXProjectData_Core_Raw_AudioVolumeGroup* current)
+                       { return current == other; });
 }
 
 void MXProjectData_Core_Raw_AudioVolumeGroup::OnParentChanged(MXReflectedDataType* parentType, void* parent,
@@ -270,29 +290,33 @@ void MXProjectData_Core_Raw_AudioVolumeGroup::OnParentChanged(MXReflectedDataTyp
         group->m_pParentGroup = static_cast<MXProjectData_Core_Raw_AudioVolumeGroup*>(parent);
 }
 
-void MXProjectData_Core_Raw_AudioSoundVariation::GetDisplayName(std::string& out, const MXReflectedDataType* type,
+void MXProjectData_Core_Raw_AudioSoundVariation::GetDisplayName(std::string& out,
+                                                                const MXReflectedDataType* type,
                                                                 const void* object)
 {
     out = "MXProjectData_Core_Raw_AudioSoundVariation";
     if (!object)
         return;
     if (type != GetReflectedDataType())
-        MXFatal("Data type '%s' not supported in 'MXProjectData_Core_Raw_AudioSoundVariation.GetDisplayName' .",
-                type ? type->GetName() : "");
+        MXFatal(
+            "Data type '%s' not supported in 'MXProjectData_Core_Raw_AudioSoundVariation.GetDisplayName' .",
+            type ? type->GetName() : "");
     const auto* variation = static_cast<const MXProjectData_Core_Raw_AudioSoundVariation*>(object);
     if (variation->m_pSample)
         out = "Variation: " + variation->m_pSample->m_strName;
 }
 
-void MXProjectData_Core_Raw_AudioSoundEntryRef::GetDisplayName(std::string& out, const MXReflectedDataType* type,
+void MXProjectData_Core_Raw_AudioSoundEntryRef::GetDisplayName(std::string& out,
+                                                               const MXReflectedDataType* type,
                                                                const void* object)
 {
     out = "MXProjectData_Core_Raw_AudioSoundEntryRef";
     if (!object)
         return;
     if (type != GetReflectedDataType())
-        MXFatal("Data type '%s' not supported in 'MXProjectData_Core_Raw_AudioSoundEntryRef.GetDisplayName' .",
-                type ? type->GetName() : "");
+        MXFatal(
+            "Data type '%s' not supported in 'MXProjectData_Core_Raw_AudioSoundEntryRef.GetDisplayName' .",
+            type ? type->GetName() : "");
     const auto* reference = static_cast<const MXProjectData_Core_Raw_AudioSoundEntryRef*>(object);
     if (reference->m_pSoundEntry)
         out = "Ref: " + reference->m_pSoundEntry->m_strName;
@@ -333,9 +357,11 @@ void MXProjectData_Core_Raw_AudioSoundEntry::DrawDebug(MXProjectData_Core_Raw_Au
         const uint32_t last = entry->m_ulLastStartedIndex;
         if (last < variations.size() && variations[last] && variations[last]->m_pSample)
             text += " (last started " + variations[last]->m_pSample->m_strName + ")";
-        draw->DrawText3D(text.c_str(), {position.x - 100.0f, position.y, position.z - 80.0f}, 0.0f, kTextColor);
+        draw->DrawText3D(text.c_str(), {position.x - 100.0f, position.y, position.z - 80.0f}, 0.0f,
+                         kTextColor);
     }
-    const float step = -0.5f * std::numbers::pi_v<float> / static_cast<float>(std::max<std::size_t>(variations.size(), 1));
+    const float step =
+        -0.5f * std::numbers::pi_v<float> / static_cast<float>(std::max<std::size_t>(variations.size(), 1));
     for (std::size_t i = 0; i < variations.size(); ++i)
     {
         const MXProjectData_Core_Raw_AudioSoundVariation* variation = variations[i];
@@ -347,9 +373,10 @@ void MXProjectData_Core_Raw_AudioSoundEntry::DrawDebug(MXProjectData_Core_Raw_Au
         const float angle = step * static_cast<float>(i);
         const float radius = variation->m_fZeroRadius + 5.0f;
         text = "Sound variation " + std::to_string(i + 1) + " : " + variation->m_pSample->m_strName;
-        draw->DrawText3D(text.c_str(),
-                         {position.x + radius * std::cos(angle), position.y, position.z + radius * std::sin(angle)},
-                         0.0f, color);
+        draw->DrawText3D(
+            text.c_str(),
+            {position.x + radius * std::cos(angle), position.y, position.z + radius * std::sin(angle)}, 0.0f,
+            color);
     }
 }
 
@@ -357,8 +384,8 @@ void MXProjectData_Core_Raw_AudioSoundEntry::DrawDebug(MXProjectData_Core_Raw_Au
 
 namespace
 {
-constexpr tCoreTypeSettings kAudioDatabase = {"AudioDatabase", "audiodatabase", nullptr, true, false, false, 3,
-                                              true,            false,           false,   true};
+constexpr tCoreTypeSettings kAudioDatabase = {
+    "AudioDatabase", "audiodatabase", nullptr, true, false, false, 3, true, false, false, true};
 } // namespace
 
 MXResourceDescriptor_Core_AudioDatabase* MXResourceDescriptor_Core_AudioDatabase::GetInstance()

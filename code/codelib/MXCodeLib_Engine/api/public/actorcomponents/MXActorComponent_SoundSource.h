@@ -16,8 +16,9 @@ class MXActorComponent_SoundSource2D : public MXActorComponentCode
     MX_DECLARE_ACTOR_TYPE(MXActorComponent_SoundSource2D)
 
     ~MXActorComponent_SoundSource2D() override;
-    void Init(MXProjectData_Core_Raw_ActorComponent* componentData, MXProjectData_Core_Raw_ActorEntry* entryData,
-              MXProjectData_Core_Raw_ActorPrefab* prefab, MXProjectData_Core_Raw_MXObjectTransform* transform) override;
+    void Init(MXProjectData_Core_Raw_ActorComponent* componentData,
+              MXProjectData_Core_Raw_ActorEntry* entryData, MXProjectData_Core_Raw_ActorPrefab* prefab,
+              MXProjectData_Core_Raw_MXObjectTransform* transform) override;
     void Update(float dt) override;
     void OnHibernate(bool hibernate) override;
     // What a replicated update does with the sample it carries. A new sample is armed again, so a replica
@@ -48,8 +49,9 @@ class MXActorComponent_SoundSource3D : public MXActorComponentCode
     };
 
     ~MXActorComponent_SoundSource3D() override;
-    void Init(MXProjectData_Core_Raw_ActorComponent* componentData, MXProjectData_Core_Raw_ActorEntry* entryData,
-              MXProjectData_Core_Raw_ActorPrefab* prefab, MXProjectData_Core_Raw_MXObjectTransform* transform) override;
+    void Init(MXProjectData_Core_Raw_ActorComponent* componentData,
+              MXProjectData_Core_Raw_ActorEntry* entryData, MXProjectData_Core_Raw_ActorPrefab* prefab,
+              MXProjectData_Core_Raw_MXObjectTransform* transform) override;
     void Update(float dt) override;
     void OnHibernate(bool hibernate) override;
 

@@ -73,7 +73,8 @@ public:
     virtual void Shutdown();
     virtual void Update() = 0;
     virtual bool IsAvailable() = 0;
-    virtual uint32_t PlaySound2D(MXProjectData_Core_Raw_AudioSample* sample, const MXSoundPlayParameters& params) = 0;
+    virtual uint32_t PlaySound2D(MXProjectData_Core_Raw_AudioSample* sample,
+                                 const MXSoundPlayParameters& params) = 0;
     virtual uint32_t PlaySound3D(MXProjectData_Core_Raw_AudioSample* sample, const MXVector3& position,
                                  const MXSoundPlayParameters& params) = 0;
     virtual uint32_t CreateMusicStream(const char* name) = 0;
@@ -108,8 +109,10 @@ public:
     virtual bool SetVolumeGroup(uint32_t handle, MXProjectData_Core_Raw_AudioVolumeGroup* group) = 0;
     virtual MXProjectData_Core_Raw_AudioVolumeGroup* GetVolumeGroup(uint32_t handle) = 0;
     // Store the value in the group and re-apply it to every playing sound of the group or below it.
-    virtual bool SetVolumeGroupVolumeMultiplier(MXProjectData_Core_Raw_AudioVolumeGroup* group, float value) = 0;
-    virtual bool SetVolumeGroupUserMultiplier(MXProjectData_Core_Raw_AudioVolumeGroup* group, float value) = 0;
+    virtual bool SetVolumeGroupVolumeMultiplier(MXProjectData_Core_Raw_AudioVolumeGroup* group,
+                                                float value) = 0;
+    virtual bool SetVolumeGroupUserMultiplier(MXProjectData_Core_Raw_AudioVolumeGroup* group,
+                                              float value) = 0;
     virtual void GetSoundDebugInfo(MXSoundDebugInfo& out, uint32_t handle) = 0;
     virtual MXReverbHelper* GetReverbHelper() = 0;
     virtual MXEffectsHelper* GetEffectsHelper() = 0;
@@ -135,12 +138,19 @@ class MXDummyAudioLibraryWrapper final : public MXAudioLibraryWrapperInterface
 {
 public:
     explicit MXDummyAudioLibraryWrapper(const MXVector3& listener = {}) : m_vListenerPosition(listener) {}
-    bool Initialize(MXSoundSampleDatabase*, MXSoundPlaybackManager*, MXFilterManager*) override { return true; }
+    bool Initialize(MXSoundSampleDatabase*, MXSoundPlaybackManager*, MXFilterManager*) override
+    {
+        return true;
+    }
     void Shutdown() override {}
     void Update() override {}
     bool IsAvailable() override { return true; }
-    uint32_t PlaySound2D(MXProjectData_Core_Raw_AudioSample*, const MXSoundPlayParameters&) override { return 0; }
-    uint32_t PlaySound3D(MXProjectData_Core_Raw_AudioSample*, const MXVector3&, const MXSoundPlayParameters&) override
+    uint32_t PlaySound2D(MXProjectData_Core_Raw_AudioSample*, const MXSoundPlayParameters&) override
+    {
+        return 0;
+    }
+    uint32_t PlaySound3D(MXProjectData_Core_Raw_AudioSample*, const MXVector3&,
+                         const MXSoundPlayParameters&) override
     {
         return 0;
     }
@@ -171,8 +181,14 @@ public:
     bool Resume(uint32_t) override { return true; }
     bool SetVolumeGroup(uint32_t, MXProjectData_Core_Raw_AudioVolumeGroup*) override { return true; }
     MXProjectData_Core_Raw_AudioVolumeGroup* GetVolumeGroup(uint32_t) override { return nullptr; }
-    bool SetVolumeGroupVolumeMultiplier(MXProjectData_Core_Raw_AudioVolumeGroup*, float) override { return true; }
-    bool SetVolumeGroupUserMultiplier(MXProjectData_Core_Raw_AudioVolumeGroup*, float) override { return true; }
+    bool SetVolumeGroupVolumeMultiplier(MXProjectData_Core_Raw_AudioVolumeGroup*, float) override
+    {
+        return true;
+    }
+    bool SetVolumeGroupUserMultiplier(MXProjectData_Core_Raw_AudioVolumeGroup*, float) override
+    {
+        return true;
+    }
     void GetSoundDebugInfo(MXSoundDebugInfo& out, uint32_t) override
     {
         out = {};

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "Foundation/MXTypedObject.h"
-#include "TypeManager/MXObjectFactory.h"
 #include "Geometry/MXVector3.h"
+#include "TypeManager/MXObjectFactory.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,7 +35,8 @@ class MXAudioPlayerInterface : public MXTypedObject
     std::vector<uint32_t> m_aulPlayIds;
 
 protected:
-    bool StartSoundAt(MXProjectData_Core_Raw_AudioSoundEntry* entry, bool randomStart, const MXVector3* position);
+    bool StartSoundAt(MXProjectData_Core_Raw_AudioSoundEntry* entry, bool randomStart,
+                      const MXVector3* position);
 };
 
 class MXAudioPlayer2D final : public MXAudioPlayerInterface

@@ -47,7 +47,8 @@ public:
     void Shutdown() override;
     void Update() override;
     bool IsAvailable() override { return true; }
-    uint32_t PlaySound2D(MXProjectData_Core_Raw_AudioSample* sample, const MXSoundPlayParameters& params) override;
+    uint32_t PlaySound2D(MXProjectData_Core_Raw_AudioSample* sample,
+                         const MXSoundPlayParameters& params) override;
     uint32_t PlaySound3D(MXProjectData_Core_Raw_AudioSample* sample, const MXVector3& position,
                          const MXSoundPlayParameters& params) override;
     uint32_t CreateMusicStream(const char* name) override;

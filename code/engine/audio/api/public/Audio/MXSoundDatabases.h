@@ -30,8 +30,8 @@ public:
     virtual void Initialize(MXAudioLibraryWrapperInterface* backEnd) { m_pBackEnd = backEnd; }
     virtual void SampleDatabaseHook2() {}
     virtual void SetLibraryWrapper(MXAudioLibraryWrapperInterface* backEnd) { m_pBackEnd = backEnd; }
-    virtual MXProjectData_Core_Raw_AudioSample* GetSampleOfVariation(
-        const MXProjectData_Core_Raw_AudioSoundVariation* variation) const;
+    virtual MXProjectData_Core_Raw_AudioSample*
+    GetSampleOfVariation(const MXProjectData_Core_Raw_AudioSoundVariation* variation) const;
     virtual void SampleDatabaseHook5() {}
 
     MXAudioLibraryWrapperInterface* GetLibraryWrapper() const { return m_pBackEnd; }

@@ -48,7 +48,8 @@ public:
     void RemoveOwner(uint64_t owner) { m_Owners.erase(owner); }
 
 private:
-    std::unordered_map<uint64_t, std::unordered_map<const MXProjectData_Core_Raw_AudioSoundEntry*, float>> m_Owners;
+    std::unordered_map<uint64_t, std::unordered_map<const MXProjectData_Core_Raw_AudioSoundEntry*, float>>
+        m_Owners;
 };
 
 class MXSoundPlaybackManager
@@ -123,7 +124,8 @@ private:
         float m_fTarget;
     };
 
-    MXProjectData_Core_Raw_AudioSoundVariation* ChooseVariation(MXProjectData_Core_Raw_AudioSoundEntry* entry);
+    MXProjectData_Core_Raw_AudioSoundVariation*
+    ChooseVariation(MXProjectData_Core_Raw_AudioSoundEntry* entry);
     void DropSoundFades(uint32_t handle);
     static uint32_t NextPlayId();
 

@@ -21,7 +21,8 @@ class MXProjectData_Core_Raw_AudioVolumeGroup : public MXXRefObject<MXProjectDat
 
     MXProjectData_Core_Raw_AudioVolumeGroup() = default;
     MXProjectData_Core_Raw_AudioVolumeGroup(const MXProjectData_Core_Raw_AudioVolumeGroup&) = delete;
-    MXProjectData_Core_Raw_AudioVolumeGroup& operator=(const MXProjectData_Core_Raw_AudioVolumeGroup&) = delete;
+    MXProjectData_Core_Raw_AudioVolumeGroup&
+    operator=(const MXProjectData_Core_Raw_AudioVolumeGroup&) = delete;
 
     // 1.0 for no group, 0 when the group itself is muted, else the product of multiplier x constant x user
     // multiplier over the group and its ancestors (an ancestor's mute does not count). A circular parent
@@ -31,8 +32,8 @@ class MXProjectData_Core_Raw_AudioVolumeGroup : public MXXRefObject<MXProjectDat
     static bool IsAffectedByChangeIn(const MXProjectData_Core_Raw_AudioVolumeGroup* group,
                                      const MXProjectData_Core_Raw_AudioVolumeGroup* other);
     // The editor's parent change: only a volume group or null is taken.
-    static void OnParentChanged(MXReflectedDataType* parentType, void* parent, const MXReflectedPrimitive* member,
-                                void* object);
+    static void OnParentChanged(MXReflectedDataType* parentType, void* parent,
+                                const MXReflectedPrimitive* member, void* object);
 
     std::string m_strName = "[UNNAMED]";
     float m_fVolumeConstant = 1.0f;
@@ -46,14 +47,15 @@ class MXProjectData_Core_Raw_AudioVolumeGroup : public MXXRefObject<MXProjectDat
     bool m_bMuted = false; // run time, the background-music rule
 };
 
-class MXProjectData_Core_Raw_AudioSoundVariation : public MXXRefObject<MXProjectData_Core_Raw_AudioSoundVariation>
+class MXProjectData_Core_Raw_AudioSoundVariation
+    : public MXXRefObject<MXProjectData_Core_Raw_AudioSoundVariation>
 {
     MX_DECLARE_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioSoundVariation)
 
     MXProjectData_Core_Raw_AudioSoundVariation() = default;
     MXProjectData_Core_Raw_AudioSoundVariation(const MXProjectData_Core_Raw_AudioSoundVariation&) = delete;
-    MXProjectData_Core_Raw_AudioSoundVariation& operator=(const MXProjectData_Core_Raw_AudioSoundVariation&) =
-        delete;
+    MXProjectData_Core_Raw_AudioSoundVariation&
+    operator=(const MXProjectData_Core_Raw_AudioSoundVariation&) = delete;
 
     // "Variation: <sample>", or the type name without an object or a sample. Another type is fatal.
     static void GetDisplayName(std::string& out, const MXReflectedDataType* type, const void* object);
@@ -75,9 +77,10 @@ class MXProjectData_Core_Raw_AudioSoundVariationList
     MX_DECLARE_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioSoundVariationList)
 
     MXProjectData_Core_Raw_AudioSoundVariationList() = default;
-    MXProjectData_Core_Raw_AudioSoundVariationList(const MXProjectData_Core_Raw_AudioSoundVariationList&) = delete;
-    MXProjectData_Core_Raw_AudioSoundVariationList& operator=(const MXProjectData_Core_Raw_AudioSoundVariationList&) =
+    MXProjectData_Core_Raw_AudioSoundVariationList(const MXProjectData_Core_Raw_AudioSoundVariationList&) =
         delete;
+    MXProjectData_Core_Raw_AudioSoundVariationList&
+    operator=(const MXProjectData_Core_Raw_AudioSoundVariationList&) = delete;
 
     std::string m_strName = "[UNNAMED]";
     MXArray<MXProjectData_Core_Raw_AudioSoundVariation*> m_apVariations;
@@ -97,13 +100,14 @@ class MXProjectData_Core_Raw_AudioSoundEntry : public MXXRefObject<MXProjectData
     float m_fLoopFadeInTime = 0.0f; // seconds; read by the 3D sound source
     float m_fCoolDownMin = 0.0f;    // seconds
     float m_fCoolDownMax = 0.0f;
-    uint8_t m_ucProbability = 100; // percent
-    uint8_t m_ucPriority = 50;     // 0..100
+    uint8_t m_ucProbability = 100;                                              // percent
+    uint8_t m_ucPriority = 50;                                                  // 0..100
     MXProjectData_Core_Raw_AudioSoundVariationList* m_pVariationList = nullptr; // cross-reference
 
     // The debug view at a world position: the name, "PLAYING" with the sample started last, and per
     // variation its two radius spheres and a label, each variation in a colour of its own.
-    static void DrawDebug(MXProjectData_Core_Raw_AudioSoundEntry* entry, const MXVector3& position, bool playing);
+    static void DrawDebug(MXProjectData_Core_Raw_AudioSoundEntry* entry, const MXVector3& position,
+                          bool playing);
 
     // Not reflected: the variation started last (-1 before the first start) and the debug colours, one
     // per variation, made on the first draw.
@@ -127,8 +131,8 @@ class MXProjectData_Core_Raw_AudioSoundEntryCollection
     MX_DECLARE_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioSoundEntryCollection)
 
     MXProjectData_Core_Raw_AudioSoundEntryCollection() = default;
-    MXProjectData_Core_Raw_AudioSoundEntryCollection(const MXProjectData_Core_Raw_AudioSoundEntryCollection&) =
-        delete;
+    MXProjectData_Core_Raw_AudioSoundEntryCollection(
+        const MXProjectData_Core_Raw_AudioSoundEntryCollection&) = delete;
     MXProjectData_Core_Raw_AudioSoundEntryCollection&
     operator=(const MXProjectData_Core_Raw_AudioSoundEntryCollection&) = delete;
 
