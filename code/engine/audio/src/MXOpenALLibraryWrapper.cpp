@@ -428,10 +428,10 @@ bool MXOpenALLibraryWrapper::UpdateMusicStreamData(uint32_t handle, const void* 
 bool MXOpenALLibraryWrapper::FlushCurrentStreamData(uint32_t handle)
 {
     MXOpenALSoundInstance* instance = GetInstance(handle);
-    if (!instance || !instance->m_uSource)
+    if (!instance || !instance->m_uSource || !instance->m_bStream)
         return false;
-    const uint32_t none = 0;
-    return instance->AddStreamingBuffer(&none, 0, AL_FORMAT_STEREO_FLOAT32, 44100, true);
+    instance->FlushStream();
+    return true;
 }
 
 bool MXOpenALLibraryWrapper::IsStream(uint32_t handle)

@@ -216,15 +216,7 @@ bool MXOpenALSoundInstance::AddStreamingBuffer(const void* bytes, uint32_t size,
         ApplyVolume();
     }
     if (flush)
-    {
-        alSourceStop(m_uSource);
-        alSourcei(m_uSource, AL_BUFFER, 0);
-        if (!m_auStreamBuffers.empty())
-            alDeleteBuffers(static_cast<ALsizei>(m_auStreamBuffers.size()), m_auStreamBuffers.data());
-        m_auStreamBuffers.clear();
-        m_bStreamHasData = false;
-        m_bStarted = false;
-    }
+        FlushStream();
     alGetError();
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
@@ -249,6 +241,20 @@ bool MXOpenALSoundInstance::AddStreamingBuffer(const void* bytes, uint32_t size,
     }
     m_bStreamHasData = true;
     return true;
+}
+
+void MXOpenALSoundInstance::FlushStream()
+{
+    if (m_uSource)
+    {
+        alSourceStop(m_uSource);
+        alSourcei(m_uSource, AL_BUFFER, 0);
+    }
+    if (!m_auStreamBuffers.empty())
+        alDeleteBuffers(static_cast<ALsizei>(m_auStreamBuffers.size()), m_auStreamBuffers.data());
+    m_auStreamBuffers.clear();
+    m_bStreamHasData = false;
+    m_bStarted = false;
 }
 
 bool MXOpenALSoundInstance::PollPlaying()

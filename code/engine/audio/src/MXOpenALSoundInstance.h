@@ -52,6 +52,8 @@ public:
     bool StartSound(MXOpenALWaveData& data);
     // Stream data: stereo floats (or a parsed WAVE image) queued on the source.
     bool AddStreamingBuffer(const void* bytes, uint32_t size, ALenum format, uint32_t rate, bool flush);
+    // Stops a stream's source and drops what it had queued.
+    void FlushStream();
     void Stop();
     void Pause();
     void Resume();

@@ -281,5 +281,14 @@ TEST_F(OpenALBackEnd, WaveMusicChunksPlayAtTheirOwnRate)
     Render(44100);
     Frame();
     EXPECT_FALSE(OpenAL()->IsFinished(stream));
+    // Flushed data is gone at once; the next data plays again.
+    ASSERT_TRUE(
+        OpenAL()->UpdateMusicStreamData(stream, image.data(), static_cast<uint32_t>(image.size()), false, 0));
+    EXPECT_TRUE(OpenAL()->FlushCurrentStreamData(stream));
+    EXPECT_LT(Render(1024).Peak(), 1e-4f);
+    ASSERT_TRUE(
+        OpenAL()->UpdateMusicStreamData(stream, image.data(), static_cast<uint32_t>(image.size()), false, 0));
+    Render(256);
+    EXPECT_GT(Render(1024).Peak(), 0.2f);
     EXPECT_TRUE(OpenAL()->Stop(stream));
 }
