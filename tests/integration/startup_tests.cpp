@@ -474,7 +474,9 @@ TEST(GameStartTest, TheStartStateShowsTheSampleWorldAndItsActorUpdatesEveryFrame
     // should; nothing else warned on the way.
     std::vector<std::string> warnings;
     for (const tLoggedMessage& message : log.m_aMessages)
-        if (message.m_ulLevel == MX_LOG_WARNING)
+        // On a machine without a sound device the audio process says so once; that is not a fault here.
+        if (message.m_ulLevel == MX_LOG_WARNING &&
+            message.m_strText.find("No audio device could be opened") == std::string::npos)
             warnings.push_back(message.m_strChannel + ": " + message.m_strText);
     EXPECT_THAT(warnings,
                 ElementsAre(testing::AllOf(testing::StartsWith("GameLogic: "),

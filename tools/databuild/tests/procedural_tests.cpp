@@ -1,5 +1,6 @@
 // Procedural sources: the swaying chain's skeleton and frames, and the sources the builder refuses.
 #include "Animation/MXAnimationData.h"
+#include "Audio/MXProjectData_Core_AudioSample.h"
 #include "DataBuild/MXProceduralData.h"
 #include "Geometry/MXQuaternion.h"
 #include "Reflection/MXReflectionInterface.h"
@@ -149,4 +150,56 @@ TEST(ProceduralDataTest, BadSourcesAreRefusedNamingFileLineAndWhat)
     EXPECT_FALSE(MXMakeProceduralResource("sway.xml", swaying + "/>", "mesh", "sway", data, error));
     EXPECT_EQ(error, "sway.xml:1: 'SwayingChain' makes resources of the type 'animclip', not 'mesh'");
     EXPECT_EQ(data.m_pRaw, nullptr);
+}
+
+TEST(ProceduralDataTest, WaveSourcesMakeAPlayableSampleAndBadOnesAreRefused)
+{
+    EnsureReflection();
+    std::string error;
+    tProceduralResource data;
+    ASSERT_TRUE(MXMakeProceduralResource("beep.xml",
+                                         "<wave kind=\"tone\" rate=\"22050\" channels=\"2\" seconds=\"0.5\" "
+                                         "frequency=\"440\" amplitude=\"0.5\"/>",
+                                         "audiosamples", "beep", data, error))
+        << error;
+    std::unique_ptr<MXProjectData_Core_Raw_AudioSample> raw(
+        static_cast<MXProjectData_Core_Raw_AudioSample*>(data.m_pRaw));
+    std::unique_ptr<MXProjectData_Core_Raw_AudioSample_Payload> payload(
+        static_cast<MXProjectData_Core_Raw_AudioSample_Payload*>(data.m_pPayload));
+    EXPECT_EQ(raw->m_strName, "beep");
+    const MXArray<uint8_t>& bytes = payload->m_aData;
+    ASSERT_EQ(bytes.size(), 44u + 11025u * 4u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()) + 8, 8), "WAVEfmt ");
+    EXPECT_EQ(bytes[22], 2); // channels
+    EXPECT_EQ(bytes[24] | (bytes[25] << 8), 22050);
+    // The tone's peak is half of full scale, in both channels alike.
+    int peak = 0;
+    for (std::size_t i = 44; i + 3 < bytes.size(); i += 4)
+    {
+        const int left = static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8));
+        EXPECT_EQ(left, static_cast<int16_t>(bytes[i + 2] | (bytes[i + 3] << 8)));
+        peak = std::max(peak, std::abs(left));
+    }
+    EXPECT_NEAR(peak, 16384, 10);
+
+    // Noise is the same on every build and fades out.
+    tProceduralWave noise;
+    noise.m_bNoise = true;
+    noise.m_fSeconds = 0.2f;
+    const std::vector<uint8_t> a = MXMakeProceduralWave(noise), b = MXMakeProceduralWave(noise);
+    EXPECT_EQ(a, b);
+    EXPECT_LT(std::abs(static_cast<int16_t>(a[a.size() - 2] | (a[a.size() - 1] << 8))), 400);
+
+    for (const char* text :
+         {"<wave kind=\"square\" rate=\"22050\" channels=\"1\" seconds=\"1\" frequency=\"1\" "
+          "amplitude=\"1\"/>",
+          "<wave kind=\"tone\" rate=\"22050\" channels=\"3\" seconds=\"1\" frequency=\"1\" amplitude=\"1\"/>",
+          "<wave kind=\"tone\" rate=\"22050\" channels=\"1\" seconds=\"0\" frequency=\"1\" "
+          "amplitude=\"1\"/>"})
+    {
+        tProceduralResource refused;
+        EXPECT_FALSE(MXMakeProceduralResource("bad.xml", text, "audiosamples", "bad", refused, error))
+            << text;
+        EXPECT_EQ(refused.m_pRaw, nullptr);
+    }
 }

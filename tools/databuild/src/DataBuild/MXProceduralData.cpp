@@ -1,6 +1,7 @@
 #include "DataBuild/MXProceduralData.h"
 
 #include "Animation/MXAnimationData.h"
+#include "Audio/MXProjectData_Core_AudioSample.h"
 #include "DataBuild/MXProceduralMeshes.h"
 #include "Geometry/MXQuaternion.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
@@ -151,6 +152,38 @@ bool ReadSwayingChain(const tNode& node, const std::string&, tProceduralResource
     return true;
 }
 
+bool ReadWave(const tNode& node, const std::string& name, tProceduralResource& out, std::string& error)
+{
+    tAttributes attributes(node);
+    tProceduralWave wave;
+    std::string kind;
+    if (!attributes.Text("kind", kind, error) ||
+        !attributes.Unsigned("rate", 8000, 48000, wave.m_ulRate, error) ||
+        !attributes.Unsigned("channels", 1, 2, wave.m_ulChannels, error) ||
+        !attributes.Float("seconds", 0.0f, 60.0f, true, wave.m_fSeconds, error) ||
+        !attributes.Float("frequency", 0.0f, 20000.0f, true, wave.m_fFrequency, error) ||
+        !attributes.Float("amplitude", 0.0f, 1.0f, false, wave.m_fAmplitude, error) ||
+        !attributes.NothingLeft(error))
+        return false;
+    if (kind != "tone" && kind != "noise")
+    {
+        error = "'kind' must be 'tone' or 'noise', not '" + kind + "'";
+        return false;
+    }
+    wave.m_bNoise = kind == "noise";
+    const std::vector<uint8_t> bytes = MXMakeProceduralWave(wave);
+    auto* raw = new MXProjectData_Core_Raw_AudioSample;
+    raw->m_strName = name;
+    auto* payload = new MXProjectData_Core_Raw_AudioSample_Payload;
+    payload->m_aData.resize(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), payload->m_aData.begin());
+    out.m_pRaw = raw;
+    out.m_pRawType = MXProjectData_Core_Raw_AudioSample::GetReflectedDataType();
+    out.m_pPayload = payload;
+    out.m_pPayloadType = MXProjectData_Core_Raw_AudioSample_Payload::GetReflectedDataType();
+    return true;
+}
+
 struct tGenerator
 {
     const char* m_szElement;
@@ -161,6 +194,7 @@ struct tGenerator
 constexpr tGenerator kGenerators[] = {
     {"cube", "mesh", &ReadCube},
     {"SwayingChain", "animclip", &ReadSwayingChain},
+    {"wave", "audiosamples", &ReadWave},
 };
 } // namespace
 
@@ -267,4 +301,55 @@ bool MXMakeProceduralResource(const std::string& fileName, const std::string& te
     }
     error = where + "no generator is called '" + element + "'";
     return false;
+}
+
+std::vector<uint8_t> MXMakeProceduralWave(const tProceduralWave& wave)
+{
+    const uint32_t frames = std::max(1u, static_cast<uint32_t>(std::lround(wave.m_fSeconds * wave.m_ulRate)));
+    const uint32_t blockAlign = 2 * wave.m_ulChannels;
+    const uint32_t dataBytes = frames * blockAlign;
+    std::vector<uint8_t> out;
+    auto put16 = [&out](uint32_t v)
+    {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto put32 = [&](uint32_t v)
+    {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    auto id = [&out](const char* text) { out.insert(out.end(), text, text + 4); };
+    id("RIFF");
+    put32(36 + dataBytes);
+    id("WAVE");
+    id("fmt ");
+    put32(16);
+    put16(1);
+    put16(wave.m_ulChannels);
+    put32(wave.m_ulRate);
+    put32(wave.m_ulRate * blockAlign);
+    put16(blockAlign);
+    put16(16);
+    id("data");
+    put32(dataBytes);
+    uint32_t noise = 0x12345678u;
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const double t = static_cast<double>(i) / wave.m_ulRate;
+        double value = 0.0;
+        if (wave.m_bNoise)
+        {
+            noise = noise * 1664525u + 1013904223u;
+            // Decays to about 1% by the end.
+            value =
+                (static_cast<double>(noise >> 8) / 8388608.0 - 1.0) * std::exp(-4.6 * t / wave.m_fSeconds);
+        }
+        else
+            value = std::sin(2.0 * std::numbers::pi * wave.m_fFrequency * t);
+        const auto sample = static_cast<int16_t>(std::lround(32767.0 * wave.m_fAmplitude * value));
+        for (uint32_t c = 0; c < wave.m_ulChannels; ++c)
+            put16(static_cast<uint16_t>(sample));
+    }
+    return out;
 }

@@ -1,6 +1,7 @@
 #include "actorcomponents/MXActorTypeRegistration.h"
 
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actorcomponents/MXActorComponent_SoundSource.h"
 #include "gamestates/MXGameStatePreview.h"
 
 #include <cstdio>
@@ -17,12 +18,15 @@ struct tRegistrationEntry
 constexpr tRegistrationEntry kRegistrationList[] = {
     {nullptr, &MXActorComponent_Object3D::GetStaticType},
     {nullptr, &MXGameStatePreview::GetStaticType},
+    {nullptr, &MXActorComponent_SoundSource2D::GetStaticType},
+    {nullptr, &MXActorComponent_SoundSource3D::GetStaticType},
 };
 
 // Every class is known to the type manager by name before main; game-state definitions in data name the
 // preview state's reflected type, declared with it.
 [[maybe_unused]] const bool s_bRegisteredAtStart =
-    (MXActorComponent_Object3D::GetStaticType(), MXGameStatePreview::GetStaticType(), true);
+    (MXActorComponent_Object3D::GetStaticType(), MXGameStatePreview::GetStaticType(),
+     MXActorComponent_SoundSource2D::GetStaticType(), MXActorComponent_SoundSource3D::GetStaticType(), true);
 } // namespace
 
 void MXRegisterActorAndRenderNodeTypes()

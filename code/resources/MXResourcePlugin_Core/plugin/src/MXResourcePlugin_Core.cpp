@@ -1,5 +1,6 @@
 #include "ResourcePlugin/MXResourcePlugin_Core.h"
 
+#include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "Audio/MXProjectData_Core_AudioSample.h"
 #include "Audio/MXResourceAudioSample.h"
 #include "Importers/MXCoreImporters.h"
@@ -35,6 +36,7 @@ void DeclareCoreTypes()
     MXNativeAction_Mesh_RevertShaderBinding::GetStaticType();
     MXNativeAction_Mesh_SetMeshDecalBindings::GetStaticType();
 
+    MXResourcePlugin_Core_AudioDatabase::GetStaticType();
     MXResourcePlugin_Core_AudioSample::GetStaticType();
     MXResourcePlugin_Core_CameraShake::GetStaticType();
     MXResourcePlugin_Core_i18nStringTable::GetStaticType();
@@ -106,6 +108,7 @@ void MXResourcePlugin_Core::Initialize(const tInitContext& context)
     registration->RegisterDescriptor(MXResourceDescriptor_Core_i18nStringTable::GetInstance());
     import->RegisterImporter(new MXResourceImporter_i18n);
 
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_AudioDatabase::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_AudioSample::GetInstance());
     import->RegisterImporter(new MXResourceImporter_ADPCM);
 

@@ -1,5 +1,6 @@
 // The core plug-in: the types it registers, in their order, with every descriptor's answers; the importer
 // it registers for input translators.
+#include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "Audio/MXProjectData_Core_AudioSample.h"
 #include "FileManager/MXFileSystemManager.h"
 #include "Framework/MXPluginInitContext.h"
@@ -97,7 +98,6 @@ constexpr const char* kCoreTypeOrder[] = {"GameState Library",    "interface",
 // Types whose data belongs to subsystems not built yet; each registers, in its place, when it lands.
 const std::set<std::string> kPendingTypes = {"Rendering_ParticleSystem",
                                              "Animation_Definition",
-                                             "AudioDatabase",
                                              "effectbank",
                                              "Terrain_Info",
                                              "Terrain_Data"};
@@ -186,6 +186,9 @@ TEST_F(CorePluginTest, EveryTypeAnswersItsTable)
         {"LocalizationStringTable", "i18n", nullptr, "MXResourcePlugin_Core_i18nStringTable",
          MXProjectData_Core_Raw_i18nStringTable::GetReflectedDataType(), nullptr, false, false, false, 1,
          true, false, false, true},
+        {"AudioDatabase", "audiodatabase", nullptr, "MXResourcePlugin_Core_AudioDatabase",
+         MXProjectData_Core_Raw_AudioDatabase::GetReflectedDataType(), nullptr, true, false, false, 3, true,
+         false, false, true},
         // The only core type whose payload waits until it is asked for.
         {"AudioSamples", "audiosamples", nullptr, "MXResourcePlugin_Core_AudioSample",
          MXProjectData_Core_Raw_AudioSample::GetReflectedDataType(),

@@ -15,10 +15,15 @@
 //       up along +z, each `boneLength` above its parent; bone 0 is "Root", bone j "Link<j>". The clip lasts
 //       `seconds` and has n = seconds x framerate frames; in frame k every bone but the root is turned about
 //       its x axis by degrees x sin(2 pi k / n), so the clip loops.
+//   <wave kind="tone|noise" rate="..." channels="..." seconds="..." frequency="..." amplitude="..."/>
+//       short name "audiosamples": a sample whose payload is a 16-bit PCM WAVE file of `rate` Hz (8000 to
+//       48000) and 1 or 2 channels lasting `seconds`: a sine tone of `frequency` Hz, or a burst of noise
+//       (the same on every build) that decays to silence; `amplitude` 0 to 1 is its peak.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class MXReflectedDataType;
 class MXProjectData_Core_Raw_AnimationClip;
@@ -38,6 +43,19 @@ struct tSwayingChain
 // The clip (with its skeleton) and its keyframes; the caller owns both.
 MXProjectData_Core_Raw_AnimationClip*
 MXMakeSwayingChain(const tSwayingChain& chain, MXProjectData_Core_Raw_AnimationClip_Payload*& payload);
+
+struct tProceduralWave
+{
+    bool m_bNoise = false;
+    uint32_t m_ulRate = 22050;
+    uint32_t m_ulChannels = 1;
+    float m_fSeconds = 1.0f;
+    float m_fFrequency = 440.0f;
+    float m_fAmplitude = 0.5f;
+};
+
+// The bytes of the WAVE file the generator describes.
+std::vector<uint8_t> MXMakeProceduralWave(const tProceduralWave& wave);
 
 struct tProceduralResource
 {

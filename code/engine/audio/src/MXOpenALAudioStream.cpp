@@ -1,0 +1,40 @@
+#include "MXOpenALAudioStream.h"
+
+#include "Audio/MXOpenALLibraryWrapper.h"
+#include "MXOpenALSoundInstance.h"
+
+MXOpenALAudioStream::MXOpenALAudioStream(MXAudioLibraryWrapperInterface* backEnd, uint32_t sampleRate)
+    : m_ulSampleRate(sampleRate), m_pBackEnd(backEnd)
+{
+    (void)m_fVolume;
+    m_ulHandle = backEnd ? backEnd->CreateMusicStream("STREAM") : 0;
+}
+
+MXOpenALAudioStream::~MXOpenALAudioStream()
+{
+    if (m_pBackEnd && m_ulHandle)
+        m_pBackEnd->Stop(m_ulHandle);
+}
+
+void MXOpenALAudioStream::AddSamples(const float* samples, uint32_t count)
+{
+    std::vector<float>& buffer = m_aBuffers[m_ulCurrent];
+    buffer.insert(buffer.end(), samples, samples + count);
+    auto* openAL = dynamic_cast<MXOpenALLibraryWrapper*>(m_pBackEnd);
+    MXOpenALSoundInstance* instance = openAL ? openAL->GetInstance(m_ulHandle) : nullptr;
+    if (!m_ulHandle || !instance)
+        return;
+    if (instance->m_uSource)
+    {
+        instance->PollPlaying();
+        ALint queued = 0;
+        alGetSourcei(instance->m_uSource, AL_BUFFERS_QUEUED, &queued);
+        if (queued >= static_cast<ALint>(kMaxQueued))
+            return;
+    }
+    m_pBackEnd->UpdateMusicStreamData(m_ulHandle, buffer.data(),
+                                      static_cast<uint32_t>(buffer.size() * sizeof(float)), false,
+                                      m_ulSampleRate);
+    m_ulCurrent = (m_ulCurrent + 1) % kRingSize;
+    m_aBuffers[m_ulCurrent].clear();
+}

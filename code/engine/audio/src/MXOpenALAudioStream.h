@@ -1,0 +1,29 @@
+// Decoded movie sound fed into a stream of the back end: samples gather in a ring of 64 buffers and a
+// buffer is handed over while fewer than 32 are queued, so a buffer is never refilled while it may play.
+#pragma once
+
+#include "Audio/MXAudioLibraryWrapperInterface.h"
+
+#include <array>
+#include <vector>
+
+class MXOpenALAudioStream final : public MXAudioStreamInterface
+{
+public:
+    static constexpr uint32_t kRingSize = 64;
+    static constexpr uint32_t kMaxQueued = 32;
+
+    MXOpenALAudioStream(MXAudioLibraryWrapperInterface* backEnd, uint32_t sampleRate);
+    // Stops the stream.
+    ~MXOpenALAudioStream() override;
+    void AddSamples(const float* samples, uint32_t count) override;
+    uint32_t GetHandle() const { return m_ulHandle; }
+
+private:
+    float m_fVolume = 1.0f;
+    uint32_t m_ulSampleRate;
+    MXAudioLibraryWrapperInterface* m_pBackEnd;
+    uint32_t m_ulHandle = 0;
+    std::array<std::vector<float>, kRingSize> m_aBuffers;
+    uint32_t m_ulCurrent = 0;
+};

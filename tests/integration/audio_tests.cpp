@@ -1,0 +1,71 @@
+// The program's sound end to end: the real start-up on the sample game folder with the audio back end on
+// OpenAL's loopback device, the sample world's marker playing its hum and beep from the audio database,
+// and the mix read back from the device: silent before the game starts and where nothing is in range.
+#include "Audio/MXAudioInterface.h"
+#include "Audio/MXAudioProcess.h"
+#include "Audio/MXOpenALLibraryWrapper.h"
+#include "Framework/MXTime.h"
+#include "SampleEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+float Peak(MXOpenALLibraryWrapper* openAL, uint32_t frames)
+{
+    std::vector<float> mix(2 * frames);
+    EXPECT_TRUE(openAL->RenderLoopback(mix.data(), frames));
+    float peak = 0.0f;
+    for (float sample : mix)
+        peak = std::max(peak, std::fabs(sample));
+    return peak;
+}
+} // namespace
+
+TEST(AudioProgramTest, TheSampleWorldIsHeardWhereItPlaysAndSilentWhereNothingDoes)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    MXOpenALLibraryWrapper::SetDeviceSettings({true, 44100, false});
+    tSampleEngine engine = BootSampleEngine();
+    MXFrameworkImpl* framework = engine.m_pFramework;
+    tTimeData& time = *MXTime::GetTimeData();
+    const float fixedDelta = time.m_fFixedDelta;
+    time.m_fFixedDelta = 1.0f / 60.0f;
+
+    MXAudioInterface* audio = MXAudioInterface::GetInstance();
+    ASSERT_NE(audio, nullptr);
+    auto* openAL = dynamic_cast<MXOpenALLibraryWrapper*>(audio->GetAudioProcess()->GetLibraryWrapper());
+    ASSERT_NE(openAL, nullptr) << "the loopback device did not open";
+    // The database's groups are there by name.
+    EXPECT_EQ(audio->GetVolumeGroupUserSettingVolumeMultiplierByName("MUSIC"), 1.0f);
+
+    // Before the game starts nothing plays.
+    EXPECT_LT(Peak(openAL, 4096), 1e-6f);
+    // The marker hums (fading in over half a second) and beeps once.
+    framework->SetFrameLimit(40);
+    StartGame(engine.m_pResources, framework);
+    EXPECT_FALSE(openAL->GetActiveHandles().empty()) << "the sample world started no sound";
+    EXPECT_GT(Peak(openAL, 4096), 0.05f);
+
+    // The listener far away: the hum is out of range and muted, and once the one-shot beep has played out
+    // (the loopback device advances only as it renders) nothing plays.
+    audio->SetListenerPosition({100000.0f, 0.0f, 0.0f});
+    framework->SetFrameLimit(2);
+    framework->RunLoop();
+    Peak(openAL, 44100);
+    EXPECT_LT(Peak(openAL, 4096), 1e-4f);
+    audio->SetListenerPosition({0.0f, 0.0f, 0.0f});
+    framework->SetFrameLimit(2);
+    framework->RunLoop();
+    Peak(openAL, 1024);
+    EXPECT_GT(Peak(openAL, 4096), 0.05f);
+
+    time.m_fFixedDelta = fixedDelta;
+    framework->Shutdown();
+    MXOpenALLibraryWrapper::SetDeviceSettings({});
+    delete engine.m_pResources;
+}
