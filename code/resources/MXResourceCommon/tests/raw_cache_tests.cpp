@@ -611,7 +611,7 @@ TEST_F(RawCacheTest, RawRequestsAndCacheEntriesFollowPriorityThenRegistrationThe
     EXPECT_EQ(read.m_aEntries.front().m_ulDataLength, 0u) << "no raw file: an empty entry";
 }
 
-TEST_F(RawCacheTest, AResourceWithoutARawFileLoadsEmptyWithAWarningNotAFatalStop)
+TEST_F(RawCacheTest, AResourceWithoutARawFileFailsItsLoadWithAWarningNotAFatalStop)
 {
     WriteItems(2);
     // Made by code (as an import source makes one) and never saved: no raw file exists.
@@ -627,6 +627,9 @@ TEST_F(RawCacheTest, AResourceWithoutARawFileLoadsEmptyWithAWarningNotAFatalStop
         MXTestLogInterface log;
         start();
         EXPECT_EQ(log.Count("Failed to open file"), 1);
+        EXPECT_EQ(m_pSystem->GetResourceByName(tCached::GetInstance(), "orphan", false)
+                      ->GetPartState(RESOURCE_PART_RAW),
+                  RESOURCE_STATE_FAILED);
     }
     MoveCacheAhead();
     MXTestLogInterface log;
@@ -634,7 +637,7 @@ TEST_F(RawCacheTest, AResourceWithoutARawFileLoadsEmptyWithAWarningNotAFatalStop
     EXPECT_EQ(log.Count(0, "Cache File Write Count"), 0);
     MXResource* orphan = m_pSystem->GetResourceByName(tCached::GetInstance(), "orphan", false);
     ASSERT_NE(orphan, nullptr);
-    EXPECT_EQ(orphan->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_LOADED);
+    EXPECT_EQ(orphan->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_FAILED);
     EXPECT_EQ(orphan->GetCommonRawData(), nullptr);
     EXPECT_EQ(log.Count("Resource file of resource 'orphan' is missing or empty"), 1);
 }
