@@ -803,6 +803,40 @@ TEST_F(RawCacheTest, IdleLoaderThreadsAndTheUpdaterWaitInsteadOfSpinning)
     }
 }
 
+// While the start-up updater thread takes requests, the main thread deletes resources and asks for raw
+// files of its choice: both change the queue the updater takes from.
+TEST_F(RawCacheTest, DeletingAndQueueingWhileTheUpdaterTakesRequestsLosesNothing)
+{
+    WriteItems(64);
+    MXResourceSystem_Impl& system = StartCached();
+    system.PopulateResourceTable(false);
+    MXResourceUpdater updater(&system);
+    MXThread updaterThread;
+    updaterThread.Start(&updater);
+    std::vector<MXResource*> doomed;
+    for (int i = 0; i < 64; ++i)
+    {
+        const std::string name = "item" + std::to_string(i);
+        MXResource* resource = system.GetResourceByName(tCached::GetInstance(), name.c_str(), false);
+        ASSERT_NE(resource, nullptr);
+        if (i % 2)
+            doomed.push_back(resource);
+        system.RequestResourceLoadFromRawFile(resource, ("raw\\cached\\" + name + ".rawcached").c_str(), true);
+    }
+    system.DeleteResources(doomed);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    uint32_t queued = 0;
+    while (system.HasPendingLoads(queued) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    updater.Stop();
+    updaterThread.Join();
+    EXPECT_EQ(system.GetResourceCount(tCached::GetInstance()), 32u);
+    std::map<std::string, uint32_t> expected;
+    for (int i = 0; i < 64; i += 2)
+        expected["item" + std::to_string(i)] = static_cast<uint32_t>(i);
+    EXPECT_EQ(LoadedValues(), expected);
+}
+
 TEST_F(RawCacheTest, ARescanFindsResourcesAddedWhileRunning)
 {
     WriteItems(2);
