@@ -445,10 +445,16 @@ TEST_F(RawCacheTest, ACacheIsRewrittenWhenARawFileIsTouchedOrAResourceAdded)
     // Touched: the raw file's stamp equals the cache's (equal counts as stale) and holds a new value.
     WriteRaw("item3", 333);
     SetStamp(RawFile("item3"), cache.st_mtim.tv_sec);
+    const std::vector<uint8_t> old = ReadBytes(CacheFile());
+    std::filesystem::create_hard_link(CacheFile(), CacheFile() + ".old");
     {
         MXTestLogInterface log;
         StartAndInitialize();
         EXPECT_TRUE(log.Contains(0, "Cache File Write Count 6"));
+        // Made whole beside the old one, then put in its place: never written over in place.
+        EXPECT_EQ(ReadBytes(CacheFile() + ".old"), old);
+        EXPECT_NE(ReadBytes(CacheFile()), old);
+        EXPECT_FALSE(std::filesystem::exists(CacheFile() + ".new"));
         std::map<std::string, uint32_t> expected = Expected(6);
         expected["item3"] = 333;
         EXPECT_EQ(LoadedValues(), expected);
@@ -568,6 +574,7 @@ TEST_F(RawCacheTest, WithoutAnyCacheTheRawPartsLoadOneByOneWithProgressAtHundred
     EXPECT_EQ(log.Count("Failed to load any prepared cache file - falling back to older single threaded "
                         "loading system"),
               1);
+    EXPECT_EQ(log.Count("The raw-data cache '" + DataRoot() + "tmp\\rawcache.dat' cannot be written"), 1);
     EXPECT_EQ(LoadedValues(), Expected(150));
     // Sent only while the number still queued is a multiple of 100 (how many of those moments an Update
     // passes over depends on how fast the files arrive): never at 150.

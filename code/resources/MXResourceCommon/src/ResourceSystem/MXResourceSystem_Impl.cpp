@@ -955,6 +955,23 @@ bool MXResourceSystem_Impl::LookupFileStamp(uint64_t& stamp, const char* path)
     return MXGetResourceFileTable().Lookup(key, stamp);
 }
 
+void MXResourceSystem_Impl::RefreshFileStamp(const std::string& path)
+{
+    if (m_bRunningFromPackFiles || !StartsWith(path, m_strDataRoot))
+        return;
+    const std::size_t slash = path.rfind('\\');
+    std::vector<std::string> names;
+    std::vector<uint64_t> stamps;
+    // Stamped as a scan stamps it, so a later scan finds the same value.
+    if (!MXFindFiles(path.substr(0, slash + 1), names, path.substr(slash + 1), false, true, false, "",
+                     &stamps) ||
+        stamps.empty())
+        return;
+    std::string key = path;
+    MXLowerCaseAfter(key, m_strDataRoot.size());
+    MXGetResourceFileTable().Update(std::move(key), stamps.front());
+}
+
 void MXResourceSystem_Impl::PopulateResourceTable(bool import)
 {
     if (m_bRunningFromPackFiles)
@@ -1075,6 +1092,8 @@ bool MXResourceSystem_Impl::SaveResourceHelper_SaveToFile(int32_t part, MXResour
         MXWarning("Failed to write raw resource '%s'", path);
         return false;
     }
+    // Without this the raw-data cache would still pass the old content as current in this run.
+    RefreshFileStamp(path);
     return true;
 }
 
@@ -1098,6 +1117,7 @@ bool MXResourceSystem_Impl::SaveResourcePart(MXResource* resource, int32_t part)
     {
         chmod(osPath.c_str(), status.st_mode | S_IWUSR);
         utime(osPath.c_str(), nullptr);
+        RefreshFileStamp(path);
     }
     return true;
 }

@@ -107,6 +107,9 @@ public:
     void GetFileTable();
     // The stamp of a file below the data root as the last file table saw it; false when it is not listed.
     bool LookupFileStamp(uint64_t& stamp, const char* path);
+    // Reads the stamp of a file below the data root that this process wrote into the file table, so the
+    // raw-data cache and the import pass see the write; a file outside the data root is left alone.
+    void RefreshFileStamp(const std::string& path);
     // Creates the resources of the raw files listed in the file table and, with import, those of the
     // import sources of the types in the import type list.
     void PopulateResourceTable(bool import);
