@@ -175,6 +175,8 @@ public:
     // Runs EnsureImported over every resource of the types in the import type list that have importers.
     // Start-up unloads what it imported; a rescan keeps it and cooks it again.
     void ImportListedTypes(bool unloadAfterImport);
+    // The sources whose importer refused them since the last ImportListedTypes began: "<source>: <why>".
+    const std::vector<std::string>& GetRefusedImports() const { return m_astrRefusedImports; }
     // Off until start-up asks to cook; packs never cook.
     void SetCookingEnabled(bool enabled) { m_bCookingEnabled = enabled ? 1 : 0; }
     bool IsCookingEnabled() const { return m_bCookingEnabled != 0; }
@@ -225,6 +227,7 @@ private:
     tFolderMap m_RawFolderMap;               // absolute raw folder + '\' -> group
     tFolderMap m_ImportFolderMap;            // absolute common import folder + '\' -> group
     std::vector<std::string> m_astrImportTypeList;
+    std::vector<std::string> m_astrRefusedImports;
     MXResourceAccessGuard* m_pAccessGuard = nullptr; // not owned
     std::unique_ptr<MXProjectConfig> m_pProjectConfig;
     std::deque<MXResourceRequest> m_MainQueue;
