@@ -202,7 +202,8 @@ TEST(DataBuilderTest, ARefusedImportSourceFailsTheBuildNamingFileAndReason)
         WriteFile(sources / c.m_szFile, c.m_strBytes);
         const tBuildRun run = RunBuilder(scratch, sources, game);
         EXPECT_EQ(run.m_iExitCode, 1);
-        EXPECT_THAT(run.m_strErrors, HasSubstr("databuild: error: " + (game / "data" / c.m_szFile).string() + ": "));
+        EXPECT_THAT(run.m_strErrors,
+                    HasSubstr("databuild: error: " + (game / "data" / c.m_szFile).string() + ": "));
         EXPECT_THAT(run.m_strErrors, HasSubstr(c.m_szReason));
         EXPECT_THAT(run.m_strOutput, testing::Not(HasSubstr("built, ")));
         EXPECT_FALSE(fs::exists(game / "data/cooked/linux/texture/bad.cookedtextureogl"));

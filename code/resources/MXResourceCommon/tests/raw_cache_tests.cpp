@@ -828,7 +828,8 @@ TEST_F(RawCacheTest, DeletingAndQueueingWhileTheUpdaterTakesRequestsLosesNothing
         ASSERT_NE(resource, nullptr);
         if (i % 2)
             doomed.push_back(resource);
-        system.RequestResourceLoadFromRawFile(resource, ("raw\\cached\\" + name + ".rawcached").c_str(), true);
+        system.RequestResourceLoadFromRawFile(resource, ("raw\\cached\\" + name + ".rawcached").c_str(),
+                                              true);
     }
     system.DeleteResources(doomed);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -517,8 +517,9 @@ TEST(AudioSampleImporterTest, RefusesCutOrInconsistentWavesWithTheReason)
         MXResourceImporter_ADPCM importer;
         MXIOStream_Memory source(const_cast<uint8_t*>(c.m_aBytes.data()), c.m_aBytes.size());
         void* payload = nullptr;
-        std::unique_ptr<MXProjectData_Core_Raw_AudioSample> raw(static_cast<MXProjectData_Core_Raw_AudioSample*>(
-            importer.ConvertToRaw(payload, resource.get(), &source, nullptr)));
+        std::unique_ptr<MXProjectData_Core_Raw_AudioSample> raw(
+            static_cast<MXProjectData_Core_Raw_AudioSample*>(
+                importer.ConvertToRaw(payload, resource.get(), &source, nullptr)));
         std::unique_ptr<MXProjectData_Core_Raw_AudioSample_Payload> data(
             static_cast<MXProjectData_Core_Raw_AudioSample_Payload*>(payload));
         if (!c.m_szReason)

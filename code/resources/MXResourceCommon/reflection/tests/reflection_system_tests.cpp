@@ -496,7 +496,8 @@ TEST(PendingXRefs, ResolveByGUIDFirstThenByNameElseNullOrADummy)
     System()->QueuePendingXRef(&unnamed, "Nobody", unknown, TargetType());
     System()->ResolvePendingXRefs(true);
     // A reference to what does not exist is said, with both names.
-    EXPECT_EQ(log.Count(MX_LOG_WARNING, "MXSysTest_World 'north' refers to " + std::string(TargetType()->GetName()) +
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "MXSysTest_World 'north' refers to " +
+                                            std::string(TargetType()->GetName()) +
                                             " 'Nobody', which does not exist"),
               1);
     EXPECT_EQ(log.Count(MX_LOG_WARNING, "An object refers to"), 1);

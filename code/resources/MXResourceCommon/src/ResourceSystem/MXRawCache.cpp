@@ -81,7 +81,8 @@ void MXResourceSystem_Impl::RegenerateRawCache()
         MXCreateDirectory(MXGetPathDirectory(path), true);
         if (!file.Open(temporary.c_str(), MXIOStream::OPEN_WRITE))
         {
-            MXWarning("The raw-data cache '%s' cannot be written: the raw files load one by one", path.c_str());
+            MXWarning("The raw-data cache '%s' cannot be written: the raw files load one by one",
+                      path.c_str());
             return;
         }
     }

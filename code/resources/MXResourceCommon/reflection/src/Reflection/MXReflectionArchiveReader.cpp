@@ -1091,7 +1091,8 @@ void MXReflectedArchiveContext::ProcessPointerPatchList(bool descriptorPhase)
                 referrerKnown = true;
             }
             m_System.QueuePendingXRef(patch.m_ppSlot, result.m_pPending->m_strName.c_str(),
-                                      result.m_pPending->m_Guid, result.m_pPending->m_pType, referrer.c_str());
+                                      result.m_pPending->m_Guid, result.m_pPending->m_pType,
+                                      referrer.c_str());
         }
         const MXReflectedPrimitive* typeMember = patch.m_pMember->m_pDynamicTypeMember;
         if (typeMember && patch.m_pMember->m_eType == REFLECTED_POINTER && result.m_pType &&

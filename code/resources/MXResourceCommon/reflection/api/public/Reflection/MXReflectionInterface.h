@@ -159,8 +159,8 @@ public:
     virtual void SetNetworkTypeTable(const std::vector<tNetworkTypeRecord>& records) = 0;
 
     // referrer: who holds the reference, for the warning when it resolves to nothing.
-    virtual void QueuePendingXRef(void** slot, const char* name, const MXGuid& guid, MXReflectedDataType* type,
-                                  const char* referrer = nullptr) = 0;
+    virtual void QueuePendingXRef(void** slot, const char* name, const MXGuid& guid,
+                                  MXReflectedDataType* type, const char* referrer = nullptr) = 0;
     virtual void QueuePostLoads(void* const* objects, MXReflectedDataType* const* types, uint32_t count) = 0;
     // Resolves every pending reference GUID first, then by name, else to null or a dummy; a dummy is made
     // with a warning that names the reference and its referrer.
