@@ -179,6 +179,37 @@ TEST(DataBuilderTest, ImportsAndCooksWhatTheProgramDoesNotAndRemovesItWithItsSou
         EXPECT_FALSE(fs::exists(file)) << file;
 }
 
+// A source its importer refuses fails the build naming the file and the reason; no cooked record is made
+// for the resource it would have been.
+TEST(DataBuilderTest, ARefusedImportSourceFailsTheBuildNamingFileAndReason)
+{
+    const struct
+    {
+        const char* m_szFile;
+        std::string m_strBytes;
+        const char* m_szReason;
+    } cases[] = {
+        {"import/common/texture/bad.dds", "DDS " + std::string(40, '\x7F'), "refused by its importer"},
+        {"import/common/audiosamples/bad.wav", "RIFF\x04\0\0\0WAVE", "is not a WAVE file"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szFile);
+        tScratchFolder scratch;
+        const fs::path sources = scratch.Path() / "sources";
+        const fs::path game = scratch.Path() / "game";
+        WriteSources(sources);
+        WriteFile(sources / c.m_szFile, c.m_strBytes);
+        const tBuildRun run = RunBuilder(scratch, sources, game);
+        EXPECT_EQ(run.m_iExitCode, 1);
+        EXPECT_THAT(run.m_strErrors,
+                    HasSubstr("databuild: error: " + (game / "data" / c.m_szFile).string() + ": "));
+        EXPECT_THAT(run.m_strErrors, HasSubstr(c.m_szReason));
+        EXPECT_THAT(run.m_strOutput, testing::Not(HasSubstr("built, ")));
+        EXPECT_FALSE(fs::exists(game / "data/cooked/linux/texture/bad.cookedtextureogl"));
+    }
+}
+
 TEST(DataBuilderTest, BuildsTheGameFolderAndRebuildsOnlyAChangedSource)
 {
     tScratchFolder scratch;

@@ -4,6 +4,7 @@
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXPluginInitContext.h"
+#include "IO/MXIOStream_MemoryDynamic.h"
 #include "Importers/MXCoreImporters.h"
 #include "JobSystem/MXJob.h"
 #include "JobSystem/MXJobSystem.h"
@@ -99,6 +100,22 @@ TEST_F(TextureResourceTest, ThePluginRegistersATextureCookerForOglOnly)
         other.m_strShortName = name;
         EXPECT_FALSE(cooker->SupportsRenderApi(&other)) << '"' << name << '"';
     }
+}
+
+// A texture whose source was refused has no raw data: cooking it fails with the reason and writes nothing
+// that would load as a texture with nothing behind it.
+TEST_F(TextureResourceTest, ATextureWithoutRawDataIsNotCooked)
+{
+    MXResource* refused =
+        m_pSystem->GetResourceByName(MXResourceDescriptor_Core_Texture::GetInstance(), "refused", true);
+    MXResourceCooker_Texture cooker;
+    MXIOStream_MemoryDynamic out;
+    EXPECT_EQ(cooker.CookData(&out, refused, m_pSystem->GetCurrentPlatform(), m_pSystem->FindRenderApi("ogl")),
+              MXResourceCooker::COOK_FAILED);
+    EXPECT_EQ(out.GetSize(), 0);
+    std::string error;
+    cooker.GetLastError(error);
+    EXPECT_NE(error.find("no raw texture data"), std::string::npos) << error;
 }
 
 void PutU32(std::string& bytes, size_t at, uint32_t value)

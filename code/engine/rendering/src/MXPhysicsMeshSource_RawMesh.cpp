@@ -56,7 +56,7 @@ bool MXPhysicsMeshSource_RawMesh::UpdateLoading()
     if (!resource || !m_pResources)
         return false;
     m_pResources->Update();
-    // A payload file that is missing or unreadable still ends the load, with no payload.
+    // A payload file that is missing, unreadable or refused ends the load, with no payload.
     const int32_t state = resource->GetPartState(RESOURCE_PART_PAYLOAD);
-    return !(state == RESOURCE_STATE_LOADED && !m_pMesh->GetPayload()) && state != RESOURCE_STATE_UNLOADED;
+    return state == RESOURCE_STATE_LOADING || (state == RESOURCE_STATE_LOADED && m_pMesh->GetPayload());
 }

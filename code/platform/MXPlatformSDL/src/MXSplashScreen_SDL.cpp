@@ -192,6 +192,12 @@ MXSplashScreenPCWindow::MXSplashScreenPCWindow(const char* bitmapPath, const cha
             m_iBitmapWidth = m_pBitmap->w;
             m_iBitmapHeight = m_pBitmap->h;
         }
+        else
+        {
+            // The window still shows, at its default size, with the text only.
+            MXWarning("Splash bitmap '%s' could not be loaded: %s", bitmapPath ? bitmapPath : "",
+                      SDL_GetError());
+        }
         m_pText = std::make_unique<tTextRenderer>();
     }
     // SDL reads no icon files; a borderless splash shows none anyway.

@@ -4,10 +4,12 @@
 #include "PlatformSDL/MXSDLEventDispatcher.h"
 #include "PlatformSDL/MXSplashScreen_SDL.h"
 #include "ScratchFolder.h"
+#include "TestLog.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -152,10 +154,21 @@ TEST_F(SplashScreen, HideAnswersWhetherAWindowWasTakenDown)
     EXPECT_TRUE(splash.Hide());
 }
 
-TEST_F(SplashScreen, AMissingBitmapStillGivesAWindow)
+TEST_F(SplashScreen, AMissingOrDamagedBitmapStillGivesAWindowAndIsReported)
 {
-    MXSplashScreenPCWindow splash((m_Scratch / "missing.bmp").c_str(), "");
-    EXPECT_TRUE(splash.Hide());
+    const std::string damaged = m_Scratch / "damaged.bmp";
+    std::FILE* file = std::fopen(damaged.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("BM not really a bitmap", file);
+    std::fclose(file);
+    for (const std::string& path : {std::string(m_Scratch / "missing.bmp"), damaged})
+    {
+        SCOPED_TRACE(path);
+        MXTestLogInterface log;
+        MXSplashScreenPCWindow splash(path.c_str(), "");
+        EXPECT_TRUE(splash.Hide());
+        EXPECT_EQ(log.Count(MX_LOG_WARNING, "Splash bitmap '" + path + "' could not be loaded"), 1);
+    }
 }
 
 TEST_F(SplashScreen, ProgressTextLeavesOtherWindowsEventsQueued)

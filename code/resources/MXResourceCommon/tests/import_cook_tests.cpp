@@ -541,3 +541,54 @@ TEST_F(ImportCookTest, StartUpImportsNewSourcesAndCooksWhenAsked)
     EXPECT_THAT(m_pImporter->m_astrImported, ElementsAre("gamma=3"));
     EXPECT_THAT(cooker->m_astrCooked, ElementsAre("gamma/linux/ogl"));
 }
+
+// A source changed since the last start is imported again at start-up: the raw data the start loads is the
+// new one, not the old one from the raw-data cache, and the start after it finds everything current.
+TEST_F(ImportCookTest, ASourceImportedAgainAtStartUpLoadsItsNewDataAndTheNextStartSettles)
+{
+    WriteFile("Data/import/common/things/alpha.num", "1");
+    auto startUp = [this]
+    {
+        MXResourceSystem_Impl& system = Start();
+        m_pImporter = new MXNumberImporter;
+        system.RegisterImporter(m_pImporter);
+        MXResourceInitOptions options;
+        options.m_bImport = 1;
+        options.m_bLoadRawAndCritical = 1;
+        options.m_astrImportTypeList = {"testthing"};
+        system.Initialize(options);
+        auto* raw = static_cast<tThing*>(Resource("alpha")->GetCommonRawData());
+        return raw ? raw->m_ulValue : 0xDEADu;
+    };
+    EXPECT_EQ(startUp(), 1u);
+    WriteFile("Data/import/common/things/alpha.num", "2");
+    EXPECT_EQ(startUp(), 2u);
+    EXPECT_THAT(m_pImporter->m_astrImported, ElementsAre("alpha=2"));
+
+    MXTestLogInterface log;
+    EXPECT_EQ(startUp(), 2u);
+    EXPECT_THAT(m_pImporter->m_astrImported, ElementsAre());
+    EXPECT_EQ(log.Count(0, "Cache File Write Count"), 0) << "settled on the start after the import";
+}
+
+// A new folder: the first start imports and writes the cache, the second uses it as it is.
+TEST_F(ImportCookTest, AFreshFolderSettlesOnItsSecondStart)
+{
+    WriteFile("Data/import/common/things/alpha.num", "5");
+    for (int start = 1; start <= 2; ++start)
+    {
+        SCOPED_TRACE(start);
+        MXTestLogInterface log;
+        MXResourceSystem_Impl& system = Start();
+        m_pImporter = new MXNumberImporter;
+        system.RegisterImporter(m_pImporter);
+        MXResourceInitOptions options;
+        options.m_bImport = 1;
+        options.m_bLoadRawAndCritical = 1;
+        options.m_astrImportTypeList = {"testthing"};
+        system.Initialize(options);
+        EXPECT_EQ(m_pImporter->m_astrImported.size(), start == 1 ? 1u : 0u);
+        EXPECT_EQ(log.Count(0, "Cache File Write Count"), start == 1 ? 1 : 0);
+        EXPECT_EQ(static_cast<tThing*>(Resource("alpha")->GetCommonRawData())->m_ulValue, 5u);
+    }
+}

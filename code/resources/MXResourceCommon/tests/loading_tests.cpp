@@ -272,19 +272,128 @@ TEST_F(LoadingTest, RawPhaseRunsOffTheMainThreadOnly)
     EXPECT_THAT(g_aRecords, ElementsAre(tPhaseRecord{1, 0, false}));
 }
 
-TEST_F(LoadingTest, MissingFileEndsTheRequestLoadedWithAWarning)
+TEST_F(LoadingTest, MissingFileEndsTheRequestFailedWithAWarningUntilUnloaded)
 {
     MXTestLogInterface log;
     MXResourceSystem_Impl& system = Start();
+    MXPhasedBinder binder;
+    system.BindResourceBinder(Thing(), nullptr, nullptr, &binder);
     MXResource* ghost = system.GetResourceByName(Thing(), "ghost", true);
-    system.RequestResourceLoad(ghost, true, false, false);
+    system.RequestResourceLoad(ghost, true, true, true);
     ASSERT_TRUE(RunUntilIdle());
-    EXPECT_EQ(ghost->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_LOADED);
+    for (int32_t part : {RESOURCE_PART_RAW, RESOURCE_PART_PAYLOAD, RESOURCE_PART_COOKED})
+        EXPECT_EQ(ghost->GetPartState(part), RESOURCE_STATE_FAILED) << part;
     EXPECT_TRUE(ghost->GetRawDataTable()->m_apData.empty());
     EXPECT_EQ(
         log.Count(
             "Resource file 'raw\\testthing\\ghost.rawTestThing' of resource 'ghost' is missing or empty"),
         1);
+
+    // A failed part is not read again on every request; an unload clears it without unbinding anything.
+    system.RequestResourceLoad(ghost, true, true, true);
+    EXPECT_EQ(system.GetQueuedLoadCount(), 0u);
+    system.RequestResourceUnload(ghost, true, true, true);
+    for (int32_t part : {RESOURCE_PART_RAW, RESOURCE_PART_PAYLOAD, RESOURCE_PART_COOKED})
+        EXPECT_EQ(ghost->GetPartState(part), RESOURCE_STATE_UNLOADED) << part;
+    EXPECT_EQ(binder.m_iUnbindCalls, 0);
+
+    // Once the file is there, the next request loads it.
+    {
+        MXResource* writer = system.GetResourceByName(Thing(), "ghost", false);
+        writer->BindRawData(NewThing(12), nullptr, false);
+        ASSERT_TRUE(system.SaveResourceRaw(writer, nullptr));
+        system.RequestResourceUnload(writer, true, false, false);
+    }
+    system.RequestResourceLoad(ghost, true, false, false);
+    ASSERT_TRUE(RunUntilIdle());
+    ASSERT_EQ(ghost->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_LOADED);
+    EXPECT_EQ(static_cast<tThing*>(ghost->GetCommonRawData())->m_ulValue, 12u);
+}
+
+TEST_F(LoadingTest, DeletingAResourceWithFailedPartsEndsAndRemovesIt)
+{
+    MXResourceSystem_Impl& system = Start();
+    MXResource* ghost = system.GetResourceByName(Thing(), "ghost", true);
+    system.RequestResourceLoad(ghost, true, true, true);
+    ASSERT_TRUE(RunUntilIdle());
+    ASSERT_EQ(ghost->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_FAILED);
+    system.DeleteResource(ghost);
+    EXPECT_EQ(system.GetResourceByName(Thing(), "ghost", false), nullptr);
+}
+
+namespace
+{
+// A resource whose cooked part holds its initial phase at the gate; its raw data is the test type's.
+class MXResourcePlugin_Core_Watched : public MXResource
+{
+    MX_DECLARE_TYPE(MXResourcePlugin_Core_Watched)
+    int32_t OnLoadPhase(MXResourceLoadContext* context) override
+    {
+        if (context->m_iPart == RESOURCE_PART_COOKED && context->m_iPhase == PHASE_LOAD_INITIAL_OFFTHREAD)
+        {
+            m_bInInitialPhase.store(true);
+            WaitAtGate();
+            return PHASE_LOAD_COMPLETE;
+        }
+        return MXResource::OnLoadPhase(context);
+    }
+
+public:
+    std::atomic<bool> m_bInInitialPhase{false};
+};
+MX_IMPLEMENT_TYPE(MXResourcePlugin_Core_Watched, MXResource)
+
+class MXResourceDescriptor_Core_Watched : public MXResourceDescriptor_Core_TestThing
+{
+public:
+    static MXResourceDescriptor_Core_Watched* GetInstance()
+    {
+        static MXResourceDescriptor_Core_Watched s_Descriptor;
+        s_Descriptor.m_pRawDataType = tThing::GetReflectedDataType();
+        return &s_Descriptor;
+    }
+    const char* GetTypeName() const override { return "Testing_Watched"; }
+    const char* GetShortName() const override { return "watched"; }
+    bool CooksPerRenderApi() const override { return false; }
+    const MXTypeInfo* GetResourceType() const override
+    {
+        return *MXResourcePlugin_Core_Watched::GetStaticType();
+    }
+};
+} // namespace
+
+// Render code reads a texture's raw data (its resource handle) on the main thread while the texture's
+// cooked part loads: the loader thread must not write the raw data's handles meanwhile.
+TEST_F(LoadingTest, RawDataHandlesAreWrittenOnlyByTheThreadThatFinishesTheLoad)
+{
+    MXResourceSystem_Impl& system = Start();
+    system.RegisterDescriptor(MXResourceDescriptor_Core_Watched::GetInstance());
+    tThing cooked;
+    WriteBytes("cooked/linux/watched/lamp.cookedwatched", ArchiveOf(&cooked, tThing::GetReflectedDataType()));
+    auto* lamp = static_cast<MXResourcePlugin_Core_Watched*>(
+        system.GetResourceByName(MXResourceDescriptor_Core_Watched::GetInstance(), "lamp", true));
+    lamp->BindRawData(NewThing(1), nullptr, false);
+    auto* raw = static_cast<tThing*>(lamp->GetCommonRawData());
+    ASSERT_EQ(raw->m_pResource, lamp);
+    // What the main thread last saw; only the main thread may change it.
+    raw->m_pResource = nullptr;
+
+    g_bGateClosed = true;
+    system.RequestResourceLoad(lamp, false, true, false);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!lamp->m_bInInitialPhase.load() && std::chrono::steady_clock::now() < deadline)
+    {
+        system.Update();
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(lamp->m_bInInitialPhase.load());
+    // The loader thread ends its phase while the main thread does not step the loader.
+    OpenGate();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(raw->m_pResource, nullptr) << "written by the loader thread";
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(lamp->GetPartState(RESOURCE_PART_COOKED), RESOURCE_STATE_LOADED);
+    EXPECT_EQ(raw->m_pResource, lamp) << "applied when the load finishes";
 }
 
 TEST_F(LoadingTest, RequestsQueueEachUnloadedPartOnce)
@@ -302,10 +411,11 @@ TEST_F(LoadingTest, RequestsQueueEachUnloadedPartOnce)
     uint32_t pending = 99;
     EXPECT_TRUE(system.IsLoaderIdle(pending)) << "the queue is not looked at while the loader is idle";
     EXPECT_EQ(pending, 0u);
-    // Asked while the part is queued: nothing is queued for unloading, so the load ends loaded.
+    // Asked while the part is queued: nothing is queued for unloading, so the load runs to its end (failed:
+    // crate has no file).
     system.RequestResourceUnload(crate, true, false, false);
     ASSERT_TRUE(RunUntilIdle());
-    EXPECT_EQ(crate->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_LOADED);
+    EXPECT_EQ(crate->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_FAILED);
     EXPECT_FALSE(system.Update()) << "nothing left: false at once";
 }
 
@@ -457,15 +567,16 @@ TEST_F(LoadingTest, LoaderTakesAFileOfExactlyItsBufferAndRefusesOneByteMore)
             std::this_thread::yield();
         }
         ASSERT_FALSE(loader.IsBusy());
-        EXPECT_EQ(resource->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_LOADED);
         auto* thing = static_cast<tThing*>(resource->GetCommonRawData());
         if (bufferSize == size)
         {
+            EXPECT_EQ(resource->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_LOADED);
             ASSERT_NE(thing, nullptr);
             EXPECT_EQ(thing->m_ulValue, 3u);
         }
         else
         {
+            EXPECT_EQ(resource->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_FAILED) << "not loaded";
             EXPECT_EQ(thing, nullptr);
             EXPECT_EQ(log.Count("was too large (" + std::to_string(size) + " bytes) for buffer (" +
                                 std::to_string(bufferSize) + " bytes)"),
@@ -598,6 +709,33 @@ TEST_F(LoadingTest, RenameMovesTheFilesAndSaves)
     EXPECT_EQ(system.GetResourceByName(Thing(), "sub\\box", false), crate);
     EXPECT_EQ(system.GetResourceByName(Thing(), "crate", false), nullptr);
     EXPECT_EQ(system.GetResourceByName(Thing(), "other", false), other);
+}
+
+TEST_F(LoadingTest, RenameOntoAnotherResourcesNameInAnyCaseIsRefused)
+{
+    MXTestLogInterface log;
+    MXResourceSystem_Impl& system = Start();
+    MXResource* a = system.GetResourceByName(Thing(), "a", true);
+    a->BindRawData(NewThing(1), nullptr, false);
+    ASSERT_TRUE(system.SaveResource(a));
+    MXResource* b = system.GetResourceByName(Thing(), "b", true);
+    b->BindRawData(NewThing(2), nullptr, false);
+    ASSERT_TRUE(system.SaveResource(b));
+    const auto folder = m_Folder.Path() / m_strGame / "Data/raw/testthing";
+    const std::vector<uint8_t> bBytes = ReadBytes(folder / "b.rawTestThing");
+
+    system.RenameResource(a, "B");
+    EXPECT_EQ(a->GetName(), "a");
+    EXPECT_EQ(log.Count("Refused to rename resource 'a' to 'B': resource 'b' has that name"), 1);
+    EXPECT_EQ(ReadBytes(folder / "b.rawTestThing"), bBytes) << "b's file is b's";
+    EXPECT_TRUE(std::filesystem::exists(folder / "a.rawTestThing"));
+    EXPECT_EQ(system.GetResourceByName(Thing(), "b", false), b);
+
+    // A resource may change the case of its own name.
+    MXResource* mixed = system.GetResourceByName(Thing(), "Mixed", true);
+    system.RenameResource(mixed, "MIXED");
+    EXPECT_EQ(mixed->GetName(), "mixed");
+    EXPECT_EQ(system.GetResourceByName(Thing(), "mixed", false), mixed);
 }
 
 TEST_F(LoadingTest, DeleteAndRenameStayInsideTheDataFolder)

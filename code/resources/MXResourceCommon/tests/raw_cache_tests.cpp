@@ -445,10 +445,16 @@ TEST_F(RawCacheTest, ACacheIsRewrittenWhenARawFileIsTouchedOrAResourceAdded)
     // Touched: the raw file's stamp equals the cache's (equal counts as stale) and holds a new value.
     WriteRaw("item3", 333);
     SetStamp(RawFile("item3"), cache.st_mtim.tv_sec);
+    const std::vector<uint8_t> old = ReadBytes(CacheFile());
+    std::filesystem::create_hard_link(CacheFile(), CacheFile() + ".old");
     {
         MXTestLogInterface log;
         StartAndInitialize();
         EXPECT_TRUE(log.Contains(0, "Cache File Write Count 6"));
+        // Made whole beside the old one, then put in its place: never written over in place.
+        EXPECT_EQ(ReadBytes(CacheFile() + ".old"), old);
+        EXPECT_NE(ReadBytes(CacheFile()), old);
+        EXPECT_FALSE(std::filesystem::exists(CacheFile() + ".new"));
         std::map<std::string, uint32_t> expected = Expected(6);
         expected["item3"] = 333;
         EXPECT_EQ(LoadedValues(), expected);
@@ -568,6 +574,7 @@ TEST_F(RawCacheTest, WithoutAnyCacheTheRawPartsLoadOneByOneWithProgressAtHundred
     EXPECT_EQ(log.Count("Failed to load any prepared cache file - falling back to older single threaded "
                         "loading system"),
               1);
+    EXPECT_EQ(log.Count("The raw-data cache '" + DataRoot() + "tmp\\rawcache.dat' cannot be written"), 1);
     EXPECT_EQ(LoadedValues(), Expected(150));
     // Sent only while the number still queued is a multiple of 100 (how many of those moments an Update
     // passes over depends on how fast the files arrive): never at 150.
@@ -611,7 +618,7 @@ TEST_F(RawCacheTest, RawRequestsAndCacheEntriesFollowPriorityThenRegistrationThe
     EXPECT_EQ(read.m_aEntries.front().m_ulDataLength, 0u) << "no raw file: an empty entry";
 }
 
-TEST_F(RawCacheTest, AResourceWithoutARawFileLoadsEmptyWithAWarningNotAFatalStop)
+TEST_F(RawCacheTest, AResourceWithoutARawFileFailsItsLoadWithAWarningNotAFatalStop)
 {
     WriteItems(2);
     // Made by code (as an import source makes one) and never saved: no raw file exists.
@@ -627,6 +634,9 @@ TEST_F(RawCacheTest, AResourceWithoutARawFileLoadsEmptyWithAWarningNotAFatalStop
         MXTestLogInterface log;
         start();
         EXPECT_EQ(log.Count("Failed to open file"), 1);
+        EXPECT_EQ(m_pSystem->GetResourceByName(tCached::GetInstance(), "orphan", false)
+                      ->GetPartState(RESOURCE_PART_RAW),
+                  RESOURCE_STATE_FAILED);
     }
     MoveCacheAhead();
     MXTestLogInterface log;
@@ -634,7 +644,7 @@ TEST_F(RawCacheTest, AResourceWithoutARawFileLoadsEmptyWithAWarningNotAFatalStop
     EXPECT_EQ(log.Count(0, "Cache File Write Count"), 0);
     MXResource* orphan = m_pSystem->GetResourceByName(tCached::GetInstance(), "orphan", false);
     ASSERT_NE(orphan, nullptr);
-    EXPECT_EQ(orphan->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_LOADED);
+    EXPECT_EQ(orphan->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_FAILED);
     EXPECT_EQ(orphan->GetCommonRawData(), nullptr);
     EXPECT_EQ(log.Count("Resource file of resource 'orphan' is missing or empty"), 1);
 }
@@ -798,6 +808,41 @@ TEST_F(RawCacheTest, IdleLoaderThreadsAndTheUpdaterWaitInsteadOfSpinning)
         EXPECT_EQ(raw->m_ulValue, static_cast<uint32_t>(50 + i));
         EXPECT_EQ(entries[i]->m_pData, nullptr) << "released once loaded";
     }
+}
+
+// While the start-up updater thread takes requests, the main thread deletes resources and asks for raw
+// files of its choice: both change the queue the updater takes from.
+TEST_F(RawCacheTest, DeletingAndQueueingWhileTheUpdaterTakesRequestsLosesNothing)
+{
+    WriteItems(64);
+    MXResourceSystem_Impl& system = StartCached();
+    system.PopulateResourceTable(false);
+    MXResourceUpdater updater(&system);
+    MXThread updaterThread;
+    updaterThread.Start(&updater);
+    std::vector<MXResource*> doomed;
+    for (int i = 0; i < 64; ++i)
+    {
+        const std::string name = "item" + std::to_string(i);
+        MXResource* resource = system.GetResourceByName(tCached::GetInstance(), name.c_str(), false);
+        ASSERT_NE(resource, nullptr);
+        if (i % 2)
+            doomed.push_back(resource);
+        system.RequestResourceLoadFromRawFile(resource, ("raw\\cached\\" + name + ".rawcached").c_str(),
+                                              true);
+    }
+    system.DeleteResources(doomed);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    uint32_t queued = 0;
+    while (system.HasPendingLoads(queued) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    updater.Stop();
+    updaterThread.Join();
+    EXPECT_EQ(system.GetResourceCount(tCached::GetInstance()), 32u);
+    std::map<std::string, uint32_t> expected;
+    for (int i = 0; i < 64; i += 2)
+        expected["item" + std::to_string(i)] = static_cast<uint32_t>(i);
+    EXPECT_EQ(LoadedValues(), expected);
 }
 
 TEST_F(RawCacheTest, ARescanFindsResourcesAddedWhileRunning)

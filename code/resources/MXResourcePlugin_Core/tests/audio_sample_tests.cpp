@@ -479,6 +479,63 @@ TEST(AudioSampleImporterTest, KeepsTheWholeWaveAndRefusesOtherFiles)
     EXPECT_EQ(log.Count("Audio sample 'boom' is not a WAVE file"), 1);
 }
 
+// Data cut short, a fact chunk counting samples that are not there, or an MS-ADPCM format whose fields do
+// not fit together: refused with the reason, never imported to be played or copied past its end.
+TEST(AudioSampleImporterTest, RefusesCutOrInconsistentWavesWithTheReason)
+{
+    std::unique_ptr<MXResource> resource(NewSampleResource("boom"));
+    const std::vector<uint8_t> pcm = Pcm16Wave(1, 8000, Tones(400, 1, 8000));
+    std::vector<uint8_t> adpcm;
+    ASSERT_TRUE(MXEncodeWaveToMSADPCM(pcm.data(), pcm.size(), adpcm));
+    // Offsets in the encoder's layout: samples per block 38, fact samples 78.
+    ASSERT_EQ(Get32(adpcm, 70), 0x74636166u) << "fact";
+    const auto with = [](std::vector<uint8_t> bytes, std::size_t at, uint32_t value, int width)
+    {
+        for (int i = 0; i < width; ++i)
+            bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+        return bytes;
+    };
+    const struct
+    {
+        const char* m_szName;
+        std::vector<uint8_t> m_aBytes;
+        const char* m_szReason; // null: imported
+    } cases[] = {
+        {"whole PCM", pcm, nullptr},
+        {"whole MS-ADPCM", adpcm, nullptr},
+        {"PCM cut short", std::vector<uint8_t>(pcm.begin(), pcm.end() - 10), "the data chunk is cut short"},
+        {"MS-ADPCM cut short", std::vector<uint8_t>(adpcm.begin(), adpcm.end() - 100),
+         "the data chunk is cut short"},
+        {"fact beyond the data", with(adpcm, 78, 100000, 4), "the fact chunk gives 100000 samples"},
+        {"samples per block beyond the block", with(adpcm, 38, 4000, 2), "samples per block"},
+        {"three MS-ADPCM channels", with(adpcm, 22, 3, 2), "one or two channels"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        MXTestLog log;
+        MXResourceImporter_ADPCM importer;
+        MXIOStream_Memory source(const_cast<uint8_t*>(c.m_aBytes.data()), c.m_aBytes.size());
+        void* payload = nullptr;
+        std::unique_ptr<MXProjectData_Core_Raw_AudioSample> raw(
+            static_cast<MXProjectData_Core_Raw_AudioSample*>(
+                importer.ConvertToRaw(payload, resource.get(), &source, nullptr)));
+        std::unique_ptr<MXProjectData_Core_Raw_AudioSample_Payload> data(
+            static_cast<MXProjectData_Core_Raw_AudioSample_Payload*>(payload));
+        if (!c.m_szReason)
+        {
+            EXPECT_TRUE(raw && data);
+            continue;
+        }
+        EXPECT_EQ(raw, nullptr);
+        EXPECT_EQ(data, nullptr);
+        std::string error;
+        importer.GetLastError(error);
+        EXPECT_NE(error.find(c.m_szReason), std::string::npos) << error;
+        EXPECT_EQ(log.Count(std::string("Audio sample 'boom' is refused: ")), 1);
+    }
+}
+
 TEST(AudioSampleCookerTest, PcmIsEncodedAndMsAdpcmCopiedInProcess)
 {
     MXResourceCooker_Audio cooker;

@@ -209,6 +209,12 @@ bool MXDataBuilder::ImportAndCook(std::string& error)
     }
     m_Resources.SetCookingEnabled(true);
     m_Resources.RescanResources(false, &importedTypes);
+    // A refused source would leave the game without its resource and nothing said at run time.
+    if (!m_Resources.GetRefusedImports().empty())
+    {
+        error = ToGeneric(m_Resources.GetRefusedImports().front());
+        return false;
+    }
     if (!m_Resources.SaveAndCookAll(false, nullptr))
     {
         error = "the sources did not all save and cook (see the warnings)";

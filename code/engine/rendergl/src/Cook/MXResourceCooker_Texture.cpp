@@ -45,11 +45,18 @@ bool MXResourceCooker_Texture::SupportsRenderApi(MXRenderApiInfo* renderApi)
 int32_t MXResourceCooker_Texture::CookData(MXIOStream* out, MXResource* resource, MXPlatformInfo* platform,
                                            MXRenderApiInfo* renderApi)
 {
+    m_strLastError.clear();
     if (!SupportsRenderApi(renderApi))
         return COOK_RENDER_API_UNSUPPORTED;
     MXResource::tDataEntry* payloadEntry = resource->GetPayloadEntry();
     MXProjectData_Core_Cooked_Texture_GL cooked;
     cooked.m_pRawData = PickRawTexture(resource, platform);
+    // A cooked record without raw data would load as a texture with nothing behind it.
+    if (!cooked.m_pRawData)
+    {
+        m_strLastError = "no raw texture data (was the source refused?)";
+        return COOK_FAILED;
+    }
     cooked.m_pPayload = payloadEntry && payloadEntry->m_pType ==
                                             MXProjectData_Core_Raw_Texture_Payload::GetReflectedDataType()
                             ? static_cast<MXProjectData_Core_Raw_Texture_Payload*>(payloadEntry->m_pData)

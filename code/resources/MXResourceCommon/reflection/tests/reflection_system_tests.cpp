@@ -2,6 +2,7 @@
 // walks, post-loads and CopyAsType.
 #include "Reflection/MXReflectionDeclaration.h"
 #include "Reflection/MXReflectionSystem.h"
+#include "TestLog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -489,8 +490,23 @@ TEST(PendingXRefs, ResolveByGUIDFirstThenByNameElseNullOrADummy)
 
     const std::size_t dummiesBefore = System()->GetDummyCount();
     void* slot = nullptr;
-    System()->QueuePendingXRef(&slot, "Nobody", unknown, TargetType());
+    void* unnamed = nullptr;
+    MXTestLog log;
+    System()->QueuePendingXRef(&slot, "Nobody", unknown, TargetType(), "MXSysTest_World 'north'");
+    System()->QueuePendingXRef(&unnamed, "Nobody", unknown, TargetType());
     System()->ResolvePendingXRefs(true);
+    // A reference to what does not exist is said, with both names.
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "MXSysTest_World 'north' refers to " +
+                                            std::string(TargetType()->GetName()) +
+                                            " 'Nobody', which does not exist"),
+              1);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "An object refers to"), 1);
+    {
+        MXSysTest_Holder other;
+        other.m_pRef = static_cast<MXSysTest_Target*>(unnamed);
+        System()->DetachXRefs(&other, MXSysTest_Holder::GetReflectedDataType(), false);
+        System()->ResolvePendingXRefs(false);
+    }
     auto* dummy = static_cast<MXSysTest_Target*>(slot);
     ASSERT_NE(dummy, nullptr);
     EXPECT_EQ(dummy->m_strName, "Nobody");

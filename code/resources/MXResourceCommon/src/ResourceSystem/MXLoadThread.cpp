@@ -51,9 +51,9 @@ void MXLoadThread::Run()
         // The reader pushes no entry of a start-up resource: those were loaded before the splash.
         if (entry->m_ulDataLength == 0)
         {
-            // As for a missing file on the slow path: loaded without data, and said so.
+            // As for a missing file on the slow path: a failed load, and said so.
             MXWarning("Resource file of resource '%s' is missing or empty", entry->m_strName.c_str());
-            m_pSystem->OnResourcePartLoaded(entry->m_pResource, RESOURCE_PART_RAW);
+            entry->m_pResource->SetPartState(RESOURCE_PART_RAW, RESOURCE_STATE_FAILED);
         }
         else
         {

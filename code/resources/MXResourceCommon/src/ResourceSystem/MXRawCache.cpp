@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <filesystem>
 #include <unordered_set>
 
 namespace
@@ -27,6 +28,12 @@ constexpr uint32_t kLoaderThreadCount = 4;
 constexpr uint32_t kCacheReadWindow = 0xA00000;
 constexpr uint32_t kRawAreaSize = 83'886'080;
 constexpr uint64_t kLoaderBufferSize = 1024;
+
+std::string ToOSPath(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -65,12 +72,19 @@ void MXResourceSystem_Impl::RegenerateRawCache()
 {
     std::string path;
     GetRawCachePath(path, true, true);
+    // Written beside the cache and renamed over it: a run stopped part-way or a full disk never leaves a
+    // cut cache behind, and the old one stays until the new one is whole.
+    const std::string temporary = path + ".new";
     MXIOStream_File file;
-    if (!file.Open(path.c_str(), MXIOStream::OPEN_WRITE))
+    if (!file.Open(temporary.c_str(), MXIOStream::OPEN_WRITE))
     {
         MXCreateDirectory(MXGetPathDirectory(path), true);
-        if (!file.Open(path.c_str(), MXIOStream::OPEN_WRITE))
+        if (!file.Open(temporary.c_str(), MXIOStream::OPEN_WRITE))
+        {
+            MXWarning("The raw-data cache '%s' cannot be written: the raw files load one by one",
+                      path.c_str());
             return;
+        }
     }
     std::vector<MXResourceRequest> requests;
     {
@@ -82,6 +96,7 @@ void MXResourceSystem_Impl::RegenerateRawCache()
     MXLogInfo("Default", "Cache File Write Count %u", count);
 
     uint32_t nameCheck = 0;
+    uint64_t expectedSize = 16; // header and trailer
     std::vector<uint8_t> bytes;
     for (const MXResourceRequest& request : requests)
     {
@@ -104,9 +119,21 @@ void MXResourceSystem_Impl::RegenerateRawCache()
         MXWriteRawCacheEntry(file, resource->GetName(), resource->GetDescriptor()->GetTypeName(), stamp,
                              bytes.data(), static_cast<uint32_t>(bytes.size()));
         nameCheck ^= MXRawCacheNameHash(resource->GetName());
+        expectedSize += 20 + resource->GetName().size() +
+                        std::string_view(resource->GetDescriptor()->GetTypeName()).size() + bytes.size();
     }
     MXWriteRawCacheTrailer(file, nameCheck);
     file.Close();
+    // Measured on disk: a full disk shows only once the buffered bytes are flushed.
+    std::error_code error;
+    const bool whole = std::filesystem::file_size(ToOSPath(temporary), error) == expectedSize && !error;
+    if (whole)
+        std::filesystem::rename(ToOSPath(temporary), ToOSPath(path), error);
+    if (!whole || error)
+    {
+        std::filesystem::remove(ToOSPath(temporary), error);
+        MXWarning("The raw-data cache '%s' cannot be written: the raw files load one by one", path.c_str());
+    }
 }
 
 void MXResourceSystem_Impl::CheckRawCacheFreshness()

@@ -131,6 +131,9 @@ void MXResourceLoader::LoadResource(MXResource* resource, const void* bytes, uin
         }
     }
     m_iState.store(STATE_IDLE, std::memory_order_release);
+    if (m_bRawMembersDue)
+        resource->UpdateRawMembers();
+    m_bRawMembersDue = 0;
     m_pCreation->OnResourcePartLoaded(resource, RESOURCE_PART_RAW);
     m_DataStream.SetBuffer(m_pBuffer.get());
     m_DataStream.SetSize(m_uqBufferSize);
@@ -159,8 +162,9 @@ void MXResourceLoader::HandleCreateThread()
         m_iNextState = STATE_FINAL;
         break;
     case PHASE_LOAD_COMPLETE:
-        if (m_bUpdateRawMembers)
-            m_pResource->UpdateRawMembers();
+        // Done by the stepping thread in Finish: other threads read the raw data's handles while this part
+        // loads (a texture's raw data while its cooked part loads), so only that thread may write them.
+        m_bRawMembersDue = m_bUpdateRawMembers;
         m_iNextState = STATE_FINISHED;
         break;
     default:
@@ -202,7 +206,17 @@ void MXResourceLoader::Run()
 void MXResourceLoader::Finish()
 {
     m_iState.store(STATE_IDLE, std::memory_order_release);
+    if (m_bRawMembersDue)
+        m_pResource->UpdateRawMembers();
+    m_bRawMembersDue = 0;
     m_pCreation->OnResourcePartLoaded(m_pResource, m_iPart);
+}
+
+void MXResourceLoader::Fail()
+{
+    m_iState.store(STATE_IDLE, std::memory_order_release);
+    m_bRawMembersDue = 0;
+    m_pResource->SetPartState(m_iPart, RESOURCE_STATE_FAILED);
 }
 
 void MXResourceLoader::Update()
@@ -231,20 +245,20 @@ void MXResourceLoader::Update()
             }
             if (m_iTransferredSize == 0)
             {
-                // Nothing to run phases on; the part counts as loaded, as before, but is not silent.
+                // Nothing to run phases on: a failed load, which callers tell from a loaded part.
                 MXWarning("Resource file '%s' of resource '%s' is missing or empty", m_strPath.c_str(),
                           m_pResource->GetName().c_str());
-                Finish();
+                Fail();
                 return;
             }
             if (m_iTransferredSize < 0 || static_cast<uint64_t>(m_iTransferredSize) > m_uqBufferSize)
             {
                 // Data files are outside input: one that does not fit is refused, never read past the
-                // buffer, and the part ends loaded without data like an empty file.
+                // buffer, and the load fails like one of a missing file.
                 MXWarning("Transfer of resource '%s' was too large (%" PRId64 " bytes) for buffer (%" PRIu64
                           " bytes)",
                           m_pResource->GetName().c_str(), m_iTransferredSize, m_uqBufferSize);
-                Finish();
+                Fail();
                 return;
             }
             m_DataStream.SetSize(static_cast<uint64_t>(m_iTransferredSize));

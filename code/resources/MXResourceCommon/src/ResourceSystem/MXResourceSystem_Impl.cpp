@@ -297,9 +297,10 @@ void MXResourceSystem_Impl::RequestResourceLoadFromRawFile(MXResource* resource,
 {
     if (!resource)
         MXFatal("Requested to load asset, but no resource was passed");
+    // Checked under the lock: an engine thread's request may queue the same part meanwhile.
+    MXScopedLock lock(m_RequestLock);
     if (resource->GetPartState(RESOURCE_PART_RAW) != RESOURCE_STATE_UNLOADED)
         return;
-    MXScopedLock lock(m_RequestLock);
     m_MainQueue.push_back({path ? path : "", resource, RESOURCE_PART_RAW, updateRawMembers ? 1 : 0});
     resource->SetPartState(RESOURCE_PART_RAW, RESOURCE_STATE_LOADING);
 }
@@ -312,7 +313,8 @@ void MXResourceSystem_Impl::RequestResourceUnload(MXResource* resource, bool raw
         {raw, RESOURCE_PART_RAW}, {cooked, RESOURCE_PART_COOKED}, {payload, RESOURCE_PART_PAYLOAD}};
     for (const auto& [asked, part] : parts)
     {
-        if (asked && resource->GetPartState(part) == RESOURCE_STATE_LOADED)
+        const int32_t state = resource->GetPartState(part);
+        if (asked && (state == RESOURCE_STATE_LOADED || state == RESOURCE_STATE_FAILED))
             m_UnloadQueue.push_back({std::string(), resource, part, 0});
     }
     Update();
@@ -360,6 +362,12 @@ void MXResourceSystem_Impl::RunUnloads()
     for (const MXResourceRequest& request : unloads)
     {
         MXResource* resource = request.m_pResource;
+        // A failed load ran no phases and bound nothing: there is nothing to take down.
+        if (resource->GetPartState(request.m_iPart) == RESOURCE_STATE_FAILED)
+        {
+            resource->SetPartState(request.m_iPart, RESOURCE_STATE_UNLOADED);
+            continue;
+        }
         MXResourceUnloadContext context;
         context.m_pBinder = GetResourceBinder(resource->GetDescriptor());
         context.m_iPart = request.m_iPart;
@@ -419,6 +427,7 @@ bool MXResourceSystem_Impl::IsLoaderIdle(uint32_t& pending)
 {
     if (m_pMainLoader->IsBusy())
     {
+        MXScopedLock lock(m_RequestLock);
         pending = static_cast<uint32_t>(m_MainQueue.size());
         return false;
     }
@@ -493,22 +502,27 @@ void MXResourceSystem_Impl::DeleteResources(const std::vector<MXResource*>& reso
         while (busyWithIt())
         {
             RequestResourceUnload(resource, true, true, true);
-            const bool queued =
-                std::any_of(m_MainQueue.begin(), m_MainQueue.end(),
-                            [&](const MXResourceRequest& r) { return r.m_pResource == resource; });
+            bool queued = false;
+            {
+                // The start-up updater thread may be taking requests from the queue meanwhile.
+                MXScopedLock lock(m_RequestLock);
+                queued = std::any_of(m_MainQueue.begin(), m_MainQueue.end(),
+                                     [&](const MXResourceRequest& r) { return r.m_pResource == resource; });
+            }
             bool loaded = false;
             for (int32_t part = RESOURCE_PART_RAW; part <= RESOURCE_PART_COOKED; ++part)
-                loaded = loaded || resource->GetPartState(part) == RESOURCE_STATE_LOADED;
+                loaded = loaded || resource->GetPartState(part) == RESOURCE_STATE_LOADED ||
+                         resource->GetPartState(part) == RESOURCE_STATE_FAILED;
             if (!m_pMainLoader->IsBusy() && !queued && !loaded)
                 break;
             std::this_thread::yield();
         }
-        m_MainQueue.erase(std::remove_if(m_MainQueue.begin(), m_MainQueue.end(),
-                                         [&](const MXResourceRequest& r)
-                                         { return r.m_pResource == resource; }),
-                          m_MainQueue.end());
         {
             MXScopedLock lock(m_RequestLock);
+            m_MainQueue.erase(std::remove_if(m_MainQueue.begin(), m_MainQueue.end(),
+                                             [&](const MXResourceRequest& r)
+                                             { return r.m_pResource == resource; }),
+                              m_MainQueue.end());
             m_SideQueue.erase(std::remove_if(m_SideQueue.begin(), m_SideQueue.end(),
                                              [&](const MXResourceRequest& r)
                                              { return r.m_pResource == resource; }),
@@ -537,8 +551,19 @@ void MXResourceSystem_Impl::RenameResource(MXResource* resource, const char* new
     MXResourceDescriptor* descriptor = resource->GetDescriptor();
     if (!descriptor || descriptor->m_iTypeIndex == -1 || !GetGroupFor(descriptor))
         return;
-    if (GetResourceByName(descriptor, newName, false))
-        return;
+    // The stored name is lower-cased and files are found case-blind: a name differing from another
+    // resource's only in case would take over that resource's files.
+    const std::string_view wanted = newName ? newName : "";
+    MXResourceGroup* owner = GetGroupFor(descriptor);
+    for (MXResource* other : owner->m_apResources)
+    {
+        if (other != resource && EqualsIgnoringCase(other->GetName(), wanted))
+        {
+            MXWarning("Refused to rename resource '%s' to '%s': resource '%s' has that name",
+                      resource->GetName().c_str(), newName, other->GetName().c_str());
+            return;
+        }
+    }
     if (!MXFileSystemInterface::IsOutsidePathAllowed(newName ? newName : ""))
     {
         MXWarning("Refused to rename resource '%s' to '%s': the name leads outside the data folder",
@@ -930,6 +955,23 @@ bool MXResourceSystem_Impl::LookupFileStamp(uint64_t& stamp, const char* path)
     return MXGetResourceFileTable().Lookup(key, stamp);
 }
 
+void MXResourceSystem_Impl::RefreshFileStamp(const std::string& path)
+{
+    if (m_bRunningFromPackFiles || !StartsWith(path, m_strDataRoot))
+        return;
+    const std::size_t slash = path.rfind('\\');
+    std::vector<std::string> names;
+    std::vector<uint64_t> stamps;
+    // Stamped as a scan stamps it, so a later scan finds the same value.
+    if (!MXFindFiles(path.substr(0, slash + 1), names, path.substr(slash + 1), false, true, false, "",
+                     &stamps) ||
+        stamps.empty())
+        return;
+    std::string key = path;
+    MXLowerCaseAfter(key, m_strDataRoot.size());
+    MXGetResourceFileTable().Update(std::move(key), stamps.front());
+}
+
 void MXResourceSystem_Impl::PopulateResourceTable(bool import)
 {
     if (m_bRunningFromPackFiles)
@@ -1050,6 +1092,8 @@ bool MXResourceSystem_Impl::SaveResourceHelper_SaveToFile(int32_t part, MXResour
         MXWarning("Failed to write raw resource '%s'", path);
         return false;
     }
+    // Without this the raw-data cache would still pass the old content as current in this run.
+    RefreshFileStamp(path);
     return true;
 }
 
@@ -1073,6 +1117,7 @@ bool MXResourceSystem_Impl::SaveResourcePart(MXResource* resource, int32_t part)
     {
         chmod(osPath.c_str(), status.st_mode | S_IWUSR);
         utime(osPath.c_str(), nullptr);
+        RefreshFileStamp(path);
     }
     return true;
 }

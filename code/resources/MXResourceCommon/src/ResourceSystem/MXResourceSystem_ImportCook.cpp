@@ -77,6 +77,7 @@ void MXResourceSystem_Impl::ImportListedTypes(bool unloadAfterImport)
 {
     if (m_pSplash)
         SendProgressText("Importing resources..");
+    m_astrRefusedImports.clear();
     for (MXResourceGroup* group : m_apGroups)
     {
         if (group->m_apImporters.empty())
@@ -206,6 +207,16 @@ void MXResourceSystem_Impl::EnsureImported(MXResource* resource, bool force, boo
             void* newRaw = importer->ConvertToRaw(payload, resource, source.get(), currentRaw);
             importer->TakeCreatedObjects(created);
             source->Close();
+            if (!newRaw)
+            {
+                std::string reason;
+                importer->GetLastError(reason);
+                if (reason.empty())
+                    reason = "refused by its importer";
+                MXWarning("Failed to import resource '%s' from '%s': %s", resource->GetName().c_str(),
+                          sourcePath.c_str(), reason.c_str());
+                m_astrRefusedImports.push_back(sourcePath + ": " + reason);
+            }
 
             if (newRaw && newRaw != currentRaw)
             {

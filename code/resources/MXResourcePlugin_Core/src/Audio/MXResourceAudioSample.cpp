@@ -82,17 +82,20 @@ void* MXResourceImporter_ADPCM::ConvertToRaw(void*& payload, MXResource* resourc
                                              void* currentRaw)
 {
     const char* name = resource ? resource->GetName().c_str() : "";
+    m_strLastError.clear();
     const int64_t size = source ? source->GetSize() : -1;
     if (size <= 0)
     {
-        MXWarning("Audio sample '%s': the source is empty or cannot be read", name);
+        m_strLastError = "the source is empty or cannot be read";
+        MXWarning("Audio sample '%s': %s", name, m_strLastError.c_str());
         return nullptr;
     }
     auto* data = new MXProjectData_Core_Raw_AudioSample_Payload;
     data->m_aData.resize(static_cast<std::size_t>(size));
     if (source->Read(data->m_aData.data(), static_cast<uint64_t>(size)) != size)
     {
-        MXWarning("Audio sample '%s': the source could not be read whole", name);
+        m_strLastError = "the source could not be read whole";
+        MXWarning("Audio sample '%s': %s", name, m_strLastError.c_str());
         delete data;
         return nullptr;
     }
@@ -100,8 +103,16 @@ void* MXResourceImporter_ADPCM::ConvertToRaw(void*& payload, MXResource* resourc
     std::string error;
     if (!MXReadWaveInfo(data->m_aData.data(), data->m_aData.size(), info, &error) || !info.m_bHasData)
     {
-        MXWarning("Audio sample '%s' is not a WAVE file: %s", name,
-                  error.empty() ? "no data chunk" : error.c_str());
+        m_strLastError = "is not a WAVE file: " + (error.empty() ? std::string("no data chunk") : error);
+        MXWarning("Audio sample '%s' %s", name, m_strLastError.c_str());
+        delete data;
+        return nullptr;
+    }
+    // A cut file would play (or be copied into the cooked data as MS-ADPCM) past what it holds.
+    if (!MXCheckWaveData(info, &error))
+    {
+        m_strLastError = "is refused: " + error;
+        MXWarning("Audio sample '%s' %s", name, m_strLastError.c_str());
         delete data;
         return nullptr;
     }
@@ -160,6 +171,10 @@ int32_t MXResourceCooker_Audio::CookData(MXIOStream* out, MXResource* resource, 
     const std::size_t length = payload->m_aData.size();
     if (MXIsMSADPCMWave(wave, length))
     {
+        // Copied as it is: only when its data is whole and fits its format (an older import may not be).
+        tWaveInfo info;
+        if (!MXReadWaveInfo(wave, length, info, &m_strLastError) || !MXCheckWaveData(info, &m_strLastError))
+            return COOK_FAILED;
         cooked.m_acData = payload->m_aData;
     }
     else

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace
 {
@@ -235,6 +236,54 @@ bool MXReadWaveInfo(const uint8_t* bytes, std::size_t length, tWaveInfo& info, s
         SetError(error, "no format chunk");
         return false;
     }
+    return true;
+}
+
+bool MXCheckWaveData(const tWaveInfo& info, std::string* error)
+{
+    const auto fail = [&](std::string text)
+    {
+        if (error)
+            *error = std::move(text);
+        return false;
+    };
+    if (!info.m_bHasData)
+        return fail("no data chunk");
+    if (info.m_bDataTruncated)
+        return fail("the data chunk is cut short: " + std::to_string(info.m_uqDataSize) +
+                    " bytes are there of the ones its header gives");
+    uint64_t samples = 0;
+    const uint16_t format = info.GetEffectiveFormat();
+    if (format == WAVE_FORMAT_MSADPCM)
+    {
+        const uint32_t channels = info.m_uChannels;
+        if (channels < 1 || channels > 2)
+            return fail("MS-ADPCM holds one or two channels, not " + std::to_string(channels));
+        if (info.m_uBlockAlign <= 7 * channels)
+            return fail("the MS-ADPCM block size " + std::to_string(info.m_uBlockAlign) +
+                        " cannot hold the block headers");
+        const uint32_t perBlock = (info.m_uBlockAlign - 7 * channels) * 2 / channels + 2;
+        if (info.m_uSamplesPerBlock != perBlock)
+            return fail("the MS-ADPCM format gives " + std::to_string(info.m_uSamplesPerBlock) +
+                        " samples per block where its block size holds " + std::to_string(perBlock));
+        if (info.m_aiCoefficients.empty())
+            return fail("the MS-ADPCM format has no coefficients");
+        // A last block cut short still holds its header and the samples of its whole bytes.
+        const uint64_t whole = info.m_uqDataSize / info.m_uBlockAlign;
+        const uint64_t rest = info.m_uqDataSize % info.m_uBlockAlign;
+        samples = whole * perBlock + (rest > 7 * channels ? (rest - 7 * channels) * 2 / channels + 2 : 0);
+    }
+    else if (format == WAVE_FORMAT_PCM && info.m_uChannels != 0 && info.m_uBitsPerSample >= 8)
+    {
+        samples = info.m_uqDataSize / (static_cast<uint64_t>(info.m_uBitsPerSample / 8) * info.m_uChannels);
+    }
+    else
+    {
+        return true;
+    }
+    if (info.m_bHasFact && info.m_ulFactSamples > samples)
+        return fail("the fact chunk gives " + std::to_string(info.m_ulFactSamples) +
+                    " samples, the data holds " + std::to_string(samples));
     return true;
 }
 

@@ -4,13 +4,19 @@
 
 #include "ResourceSystem/MXResourceCooker.h"
 
+#include <string>
+
 class MXResourceCooker_Texture final : public MXResourceCooker
 {
 public:
     MXResourceDescriptor* GetDescriptor() const override;
-    // Writes a record even without raw texture or payload; 3 and nothing written for another render API.
+    // Writes a record even without a payload; fails without raw texture data (a refused source); 3 and
+    // nothing written for another render API.
     int32_t CookData(MXIOStream* out, MXResource* resource, MXPlatformInfo* platform,
                      MXRenderApiInfo* renderApi) override;
-    void GetLastError(std::string&) override {}
+    void GetLastError(std::string& out) override { out = m_strLastError; }
     bool SupportsRenderApi(MXRenderApiInfo* renderApi) override;
+
+private:
+    std::string m_strLastError;
 };

@@ -23,6 +23,9 @@ enum eResourcePartState : int32_t
 {
     RESOURCE_STATE_UNLOADED = 0,
     RESOURCE_STATE_LOADED = 1,
+    // The file was missing, empty or too big for the loader: no data. Kept until the part is unloaded, so
+    // a missing file is not read again on every request.
+    RESOURCE_STATE_FAILED = 2,
     RESOURCE_STATE_LOADING = 3, // queued or loading
 };
 

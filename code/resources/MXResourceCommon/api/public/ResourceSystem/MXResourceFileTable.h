@@ -16,6 +16,8 @@ public:
     void Clear() { m_Table.clear(); }
     // The first insert of a key wins.
     void Insert(std::string key, uint64_t stamp) { m_Table.emplace(std::move(key), stamp); }
+    // For a file this process wrote: its new stamp replaces what the last scan saw.
+    void Update(std::string key, uint64_t stamp) { m_Table[std::move(key)] = stamp; }
     bool Lookup(std::string_view key, uint64_t& stamp) const
     {
         const auto found = m_Table.find(key);

@@ -31,6 +31,8 @@ public:
     // One more file in the type's raw folder whose stamp forces a new import; empty: none.
     virtual void GetExtraStampFile(std::string& out) { out.clear(); }
     void AddDependency(MXResourceImporter* importer) { m_apDependencies.push_back(importer); }
+    // Why the last ConvertToRaw returned null; may leave the text empty.
+    virtual void GetLastError(std::string& out) { out.clear(); }
     virtual uint32_t GetExtraResourceCount() { return 0; }
     virtual void GetExtraResource(uint32_t, std::string&, void*&, void*&) {}
 

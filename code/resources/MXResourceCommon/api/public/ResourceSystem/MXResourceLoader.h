@@ -66,6 +66,8 @@ private:
     void HandleFillThread();
     int32_t RunPhase(int32_t phase, bool withBinder);
     void Finish();
+    // Ends a load that found no data: the part's state becomes failed.
+    void Fail();
 
     MXBackgroundLoaderInterface* m_pBackgroundLoader = nullptr;
     std::atomic<int32_t> m_iState{STATE_IDLE};
@@ -77,6 +79,7 @@ private:
     MXResource* m_pResource = nullptr;
     int32_t m_iPart = 0;
     uint8_t m_bUpdateRawMembers = 0;
+    uint8_t m_bRawMembersDue = 0; // set by the initial phase, applied by Finish on the stepping thread
     int64_t m_iTransferredSize = 0;
     std::string m_strPath;
     MXDataTransferHandle* m_pTransferHandle = nullptr;

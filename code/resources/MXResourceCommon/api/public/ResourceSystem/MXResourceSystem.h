@@ -35,8 +35,9 @@ public:
     // Unloads the resources, deletes their raw and payload files and destroys them.
     virtual void DeleteResource(MXResource* resource) = 0;
     virtual void DeleteResources(const std::vector<MXResource*>& resources) = 0;
-    // Moves the raw and payload files to the new name and saves; nothing when the type has a resource of
-    // that name already.
+    // Moves the raw and payload files to the new name and saves; nothing (with a warning) when the type
+    // has another resource of that name in any ASCII case: the stored name is lower-cased and files are
+    // found case-blind.
     virtual void RenameResource(MXResource* resource, const char* newName) = 0;
     // By exact name (case-sensitive); with create, a missing resource is made. Null for a type without a
     // group.

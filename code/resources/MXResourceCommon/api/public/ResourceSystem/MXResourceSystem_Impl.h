@@ -107,6 +107,9 @@ public:
     void GetFileTable();
     // The stamp of a file below the data root as the last file table saw it; false when it is not listed.
     bool LookupFileStamp(uint64_t& stamp, const char* path);
+    // Reads the stamp of a file below the data root that this process wrote into the file table, so the
+    // raw-data cache and the import pass see the write; a file outside the data root is left alone.
+    void RefreshFileStamp(const std::string& path);
     // Creates the resources of the raw files listed in the file table and, with import, those of the
     // import sources of the types in the import type list.
     void PopulateResourceTable(bool import);
@@ -172,6 +175,8 @@ public:
     // Runs EnsureImported over every resource of the types in the import type list that have importers.
     // Start-up unloads what it imported; a rescan keeps it and cooks it again.
     void ImportListedTypes(bool unloadAfterImport);
+    // The sources whose importer refused them since the last ImportListedTypes began: "<source>: <why>".
+    const std::vector<std::string>& GetRefusedImports() const { return m_astrRefusedImports; }
     // Off until start-up asks to cook; packs never cook.
     void SetCookingEnabled(bool enabled) { m_bCookingEnabled = enabled ? 1 : 0; }
     bool IsCookingEnabled() const { return m_bCookingEnabled != 0; }
@@ -222,6 +227,7 @@ private:
     tFolderMap m_RawFolderMap;               // absolute raw folder + '\' -> group
     tFolderMap m_ImportFolderMap;            // absolute common import folder + '\' -> group
     std::vector<std::string> m_astrImportTypeList;
+    std::vector<std::string> m_astrRefusedImports;
     MXResourceAccessGuard* m_pAccessGuard = nullptr; // not owned
     std::unique_ptr<MXProjectConfig> m_pProjectConfig;
     std::deque<MXResourceRequest> m_MainQueue;

@@ -353,6 +353,8 @@ private:
                               uint32_t owner);
     tPatchResult DecidePatch(const tPatch& patch, bool descriptorPhase) const;
     void ProcessPointerPatchList(bool descriptorPhase);
+    // Who the archive's pending references belong to, for the warning when one names nothing.
+    std::string GetReferrerName() const;
     void DestroyUnreachableObjects();
     bool ProcessLoadingXRef();
     void FinishLoading();

@@ -1055,8 +1055,24 @@ MXReflectedArchiveContext::tPatchResult MXReflectedArchiveContext::DecidePatch(c
     return result;
 }
 
+std::string MXReflectedArchiveContext::GetReferrerName() const
+{
+    // The archive's first named object: the resource the file holds (a world, a layer, a prefab).
+    for (const tObjectEntry& object : m_Objects)
+    {
+        if (!object.m_pObject || object.m_bDestroyed || !object.m_pType || !object.m_pType->IsXRefType() ||
+            (object.m_eKind != OBJECT_HEAP && object.m_eKind != OBJECT_EMBEDDED))
+            continue;
+        return std::string(object.m_pType->GetName()) + " '" + object.m_pType->GetXRefName(object.m_pObject) +
+               "'";
+    }
+    return m_pStream ? m_pStream->GetName() : std::string();
+}
+
 void MXReflectedArchiveContext::ProcessPointerPatchList(bool descriptorPhase)
 {
+    std::string referrer;
+    bool referrerKnown = false;
     for (const tPatch& patch : m_Patches)
     {
         if (patch.m_ulOwner != kNone && m_Objects[patch.m_ulOwner].m_bDestroyed)
@@ -1068,8 +1084,16 @@ void MXReflectedArchiveContext::ProcessPointerPatchList(bool descriptorPhase)
                       patch.m_ulIndex);
         *patch.m_ppSlot = result.m_pValue;
         if (result.m_pPending)
+        {
+            if (!referrerKnown)
+            {
+                referrer = GetReferrerName();
+                referrerKnown = true;
+            }
             m_System.QueuePendingXRef(patch.m_ppSlot, result.m_pPending->m_strName.c_str(),
-                                      result.m_pPending->m_Guid, result.m_pPending->m_pType);
+                                      result.m_pPending->m_Guid, result.m_pPending->m_pType,
+                                      referrer.c_str());
+        }
         const MXReflectedPrimitive* typeMember = patch.m_pMember->m_pDynamicTypeMember;
         if (typeMember && patch.m_pMember->m_eType == REFLECTED_POINTER && result.m_pType &&
             (typeMember->m_eType == REFLECTED_POINTER || typeMember->m_eType == REFLECTED_OPAQUE_POINTER))

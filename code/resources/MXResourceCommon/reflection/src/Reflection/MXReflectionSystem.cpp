@@ -438,7 +438,7 @@ void MXReflectionSystem::CollectXRefObjects(std::map<MXReflectedDataType*, std::
 // --- Pending references and dummies --------------------------------------------------------------------
 
 void MXReflectionSystem::QueuePendingXRef(void** slot, const char* name, const MXGuid& guid,
-                                          MXReflectedDataType* type)
+                                          MXReflectedDataType* type, const char* referrer)
 {
     MXScopedLock lock(GetPendingLock());
     MXRootAreaScope area;
@@ -447,6 +447,7 @@ void MXReflectionSystem::QueuePendingXRef(void** slot, const char* name, const M
     record.m_strName = name ? name : "";
     record.m_pType = type;
     record.m_Guid = guid;
+    record.m_strReferrer = referrer ? referrer : "";
 }
 
 void MXReflectionSystem::QueuePostLoads(void* const* objects, MXReflectedDataType* const* types,
@@ -508,7 +509,13 @@ void MXReflectionSystem::ResolvePendingXRefs(bool createDummies)
                     result = it->second;
             }
             if (!result && createDummies)
+            {
+                // Its file gone or never there: the referrer goes on with a stand-in, and says so.
+                MXWarning("%s refers to %s '%s', which does not exist",
+                          record.m_strReferrer.empty() ? "An object" : record.m_strReferrer.c_str(),
+                          type->GetName(), record.m_strName.c_str());
                 result = CreateDummy(record);
+            }
         }
         if (record.m_ppSlot)
             *record.m_ppSlot = result;

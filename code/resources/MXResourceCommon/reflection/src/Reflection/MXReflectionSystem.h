@@ -61,8 +61,8 @@ public:
                              MXReflectedDataType** outType, bool withHeader) override;
     void SetNetworkTypeTable(const std::vector<tNetworkTypeRecord>& records) override;
 
-    void QueuePendingXRef(void** slot, const char* name, const MXGuid& guid,
-                          MXReflectedDataType* type) override;
+    void QueuePendingXRef(void** slot, const char* name, const MXGuid& guid, MXReflectedDataType* type,
+                          const char* referrer = nullptr) override;
     void QueuePostLoads(void* const* objects, MXReflectedDataType* const* types, uint32_t count) override;
     void ResolvePendingXRefs(bool createDummies) override;
     void RunPendingPostLoads() override;

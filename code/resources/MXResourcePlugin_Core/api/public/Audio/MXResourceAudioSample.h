@@ -24,7 +24,12 @@ class MXResourceImporter_ADPCM : public MXResourceImporter
 public:
     MXResourceDescriptor* GetDescriptor() const override;
     const char* GetSourceExtension() const override { return "wav"; }
+    // Refuses a source that is not a WAVE file or whose data is cut short or does not fit its format.
     void* ConvertToRaw(void*& payload, MXResource* resource, MXIOStream* source, void* currentRaw) override;
+    void GetLastError(std::string& out) override { out = m_strLastError; }
+
+private:
+    std::string m_strLastError;
 };
 
 class MXResourceCooker_Audio : public MXResourceCooker

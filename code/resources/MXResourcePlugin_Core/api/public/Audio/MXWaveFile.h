@@ -53,6 +53,11 @@ struct tWaveInfo
 bool MXReadWaveInfo(const uint8_t* bytes, std::size_t length, tWaveInfo& info, std::string* error = nullptr);
 
 // Whether the first "fmt " chunk says MS-ADPCM: tag 2, or the extensible tag with the MS-ADPCM sub-format.
+// Whether the data is whole and playable as its headers describe it: the data chunk holds every byte it
+// declares, a fact chunk counts no more samples than the data holds, and an MS-ADPCM format's channels,
+// block size, samples per block and coefficients fit together. False with the reason otherwise.
+bool MXCheckWaveData(const tWaveInfo& info, std::string* error);
+
 bool MXIsMSADPCMWave(const uint8_t* bytes, std::size_t length);
 
 // Encodes a PCM WAVE (8 or 16 bits, one or two channels) as an MS-ADPCM WAVE file with the standard seven

@@ -93,6 +93,7 @@ struct MXPendingXRef
     std::string m_strName;
     MXReflectedDataType* m_pType = nullptr;
     MXGuid m_Guid;
+    std::string m_strReferrer; // the named object whose data holds the reference; may be empty
 };
 
 class MXReflectionInterface : public MXAutoSingleton_ProcessShared<MXReflectionInterface>
@@ -157,10 +158,12 @@ public:
                                      MXReflectedDataType** outType, bool withHeader) = 0;
     virtual void SetNetworkTypeTable(const std::vector<tNetworkTypeRecord>& records) = 0;
 
+    // referrer: who holds the reference, for the warning when it resolves to nothing.
     virtual void QueuePendingXRef(void** slot, const char* name, const MXGuid& guid,
-                                  MXReflectedDataType* type) = 0;
+                                  MXReflectedDataType* type, const char* referrer = nullptr) = 0;
     virtual void QueuePostLoads(void* const* objects, MXReflectedDataType* const* types, uint32_t count) = 0;
-    // Resolves every pending reference GUID first, then by name, else to null or a dummy.
+    // Resolves every pending reference GUID first, then by name, else to null or a dummy; a dummy is made
+    // with a warning that names the reference and its referrer.
     virtual void ResolvePendingXRefs(bool createDummies) = 0;
     virtual void RunPendingPostLoads() = 0;
     // Turns the cross-references reachable from the object into dummies (toDummies) or, destroying
