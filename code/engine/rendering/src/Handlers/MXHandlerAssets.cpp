@@ -4,6 +4,7 @@
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "Rendering/MXProjectData_Core_Shader.h"
 #include "Rendering/MXRenderInterface.h"
+#include "Rendering/MXRendererInterface.h"
 
 namespace
 {
@@ -67,5 +68,14 @@ bool AssignPixelTexture(MXCompiledShaderPass* pPass, uint32_t ulIndex, MXTexture
         return false;
     slot->m_pTexture = pTexture;
     return true;
+}
+} // namespace MXHandlerAssets
+
+namespace MXHandlerAssets
+{
+MXTextureSource* BlackTexture()
+{
+    MXRendererInterface* renderer = MXRendererInterface::GetInstance();
+    return renderer ? AsSource(renderer->GetBlackTexture()) : nullptr;
 }
 } // namespace MXHandlerAssets

@@ -30,3 +30,9 @@ MXTextureSource* PinTexture(tPinTexture* pPin);
 // slot. Slots are shared by every user of the pass and keep the texture until overwritten.
 bool AssignPixelTexture(MXCompiledShaderPass* pPass, uint32_t ulIndex, MXTextureSource* pTexture);
 } // namespace MXHandlerAssets
+
+namespace MXHandlerAssets
+{
+// The renderer's plain black texture; null without a renderer.
+MXTextureSource* BlackTexture();
+} // namespace MXHandlerAssets
