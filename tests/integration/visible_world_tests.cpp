@@ -14,8 +14,8 @@
 #include "Rendering/MXRenderNode.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
-#include "TestLog.h"
 #include "SampleEngine.h"
+#include "TestLog.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -103,7 +103,8 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
     const tImage material = ReadTarget(pipeline->FindRenderBufferTexture("GBuffer_Material"));
     MXRenderWindow* swapChain = pipeline->GetSwapChain();
     ASSERT_NE(swapChain, nullptr);
-    const tImage presented = ReadBack(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth, swapChain->m_ulHeight);
+    const tImage presented =
+        ReadBack(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth, swapChain->m_ulHeight);
 
     // The front corners: a red prop (prop10 at (-600, 400, 50), checker under 230, 40, 30) and a plain cube
     // (prop12 at (600, 400, 50)), nothing between them and the camera. The compose pass samples the albedo
@@ -144,7 +145,8 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
         // (index + 0.5) / 255 in an 8-bit target: the byte rounds to the index or the one above.
         const int32_t byte = material.At(screen.x, screen.y)[0];
         EXPECT_GE(byte, probe.m_pMaterial->m_iMaterialTableIndex) << "the material's table index as a byte";
-        EXPECT_LE(byte, probe.m_pMaterial->m_iMaterialTableIndex + 1) << "the material's table index as a byte";
+        EXPECT_LE(byte, probe.m_pMaterial->m_iMaterialTableIndex + 1)
+            << "the material's table index as a byte";
         const std::array<uint8_t, 4> shown = presented.At(screen.x, screen.y);
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(shown[c], texel[c], 16) << "channel " << c;

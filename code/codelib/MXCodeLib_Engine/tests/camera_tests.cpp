@@ -3,10 +3,10 @@
 #include "Geometry/MXTransformSpace.h"
 #include "ProjectData/MXProjectData_Core_CameraShake.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "WorldTestSupport.h"
 #include "actor/MXActorEntry.h"
 #include "actorcodes/MXActorCode_CameraAxisBounds.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
-#include "WorldTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -152,9 +152,11 @@ using CameraAxisBoundsInWorld = WorldTest;
 
 TEST_F(CameraAxisBoundsInWorld, BoundsActorsWriteTheirSideAndTheLastBuiltWins)
 {
-    m_pWorldData->m_apWorldCode.push_back(new MXProjectData_Core_Raw_ActorWorldCode(*MXWorldComponent_Camera::GetStaticType()));
+    m_pWorldData->m_apWorldCode.push_back(
+        new MXProjectData_Core_Raw_ActorWorldCode(*MXWorldComponent_Camera::GetStaticType()));
     MXWorldImpl& world = BuildWorld();
-    auto* camera = static_cast<MXWorldComponent_Camera*>(world.GetWorldCode(*MXWorldComponent_Camera::GetStaticType()));
+    auto* camera =
+        static_cast<MXWorldComponent_Camera*>(world.GetWorldCode(*MXWorldComponent_Camera::GetStaticType()));
     ASSERT_NE(camera, nullptr);
 
     struct tCase
@@ -170,7 +172,8 @@ TEST_F(CameraAxisBoundsInWorld, BoundsActorsWriteTheirSideAndTheLastBuiltWins)
     for (const tCase& test : cases)
     {
         MXProjectData_Core_Raw_ActorPrefab* prefab = NewPrefab("bounds", nullptr);
-        auto* record = new MXProjectData_Core_Raw_ActorEntryCode(*MXActorCode_CameraAxisBounds::GetStaticType());
+        auto* record =
+            new MXProjectData_Core_Raw_ActorEntryCode(*MXActorCode_CameraAxisBounds::GetStaticType());
         static_cast<MXActorCode_CameraAxisBounds*>(record->m_pData)->m_eType = test.m_eSide;
         prefab->m_apActorCode.push_back(record);
         MXProjectData_Core_Raw_MXObjectTransform transform;

@@ -47,9 +47,9 @@ struct tScene
         {
             auto pawn = std::make_unique<MXProjectData_Core_Raw_EditorPawn>();
             pawn->m_pTransform = new MXProjectData_Core_Raw_MXObjectTransform;
-            pawn->m_pTransform->m_LocalTransform->m_vPosition = {static_cast<float>(i % 100) * 200.0f - 10000.0f,
-                                                                 static_cast<float>(i / 100) * 200.0f - 10000.0f,
-                                                                 3000.0f};
+            pawn->m_pTransform->m_LocalTransform->m_vPosition = {
+                static_cast<float>(i % 100) * 200.0f - 10000.0f,
+                static_cast<float>(i / 100) * 200.0f - 10000.0f, 3000.0f};
             pawn->m_pTransform->UpdateTransforms();
             pawn->m_ppMesh = &m_pShapeSlot;
             pawn->m_ulViewMask = 0xFFFFFFFFu;
@@ -127,7 +127,8 @@ void RunPass(benchmark::State& state, bool threaded)
         allocations += MXBenchHeapAllocations() - before;
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        static_cast<double>(allocations) /
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
 
 void BM_VisiblePawns_Inline(benchmark::State& state)

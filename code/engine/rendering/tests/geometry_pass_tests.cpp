@@ -6,6 +6,7 @@
 #include "Animation/MXSkeletonPose.h"
 #include "Geometry/MXTransformSpace.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "RenderTestSupport.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_Geometry.h"
 #include "Rendering/MXCompiledShaderPass.h"
 #include "Rendering/MXProjectData_Core_Material.h"
@@ -16,22 +17,22 @@
 #include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXRenderInterface.h"
 #include "Rendering/MXSkinningHelper.h"
-#include "RenderTestSupport.h"
 #include "TestLog.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
 using tTexel = MXRenderNodeHandler_LPP_Materials::tTexel;
 
-std::unique_ptr<MXProjectData_Core_Raw_Material> MaterialWith(uint8_t r, uint8_t g, uint8_t b, float multiplier)
+std::unique_ptr<MXProjectData_Core_Raw_Material> MaterialWith(uint8_t r, uint8_t g, uint8_t b,
+                                                              float multiplier)
 {
     render_test::Reflection();
     auto material = std::make_unique<MXProjectData_Core_Raw_Material>();
@@ -78,7 +79,8 @@ public:
     }
     const MXStateGroupTexture* GetTexture(uint32_t ulTable, uint32_t ulIndex) const override
     {
-        return ulTable == CONSTANT_TABLE_PIXEL && ulIndex < m_aTextures.size() ? &m_aTextures[ulIndex] : nullptr;
+        return ulTable == CONSTANT_TABLE_PIXEL && ulIndex < m_aTextures.size() ? &m_aTextures[ulIndex]
+                                                                               : nullptr;
     }
 
 private:
@@ -168,7 +170,8 @@ TEST(DeferredMaterialTable, EntriesPastTheTextureOrTheIndexByteFallBackToTheDefa
         MXRenderNodeHandler_LPP_Materials table;
         EXPECT_EQ(table.BuildTable(materials, test.m_ulTexels), test.m_ulEntries);
         EXPECT_EQ(table.GetTable().size(), 3u * test.m_ulEntries);
-        EXPECT_EQ(owned[test.m_ulEntries - 2]->m_iMaterialTableIndex, static_cast<int32_t>(test.m_ulEntries - 1));
+        EXPECT_EQ(owned[test.m_ulEntries - 2]->m_iMaterialTableIndex,
+                  static_cast<int32_t>(test.m_ulEntries - 1));
         EXPECT_EQ(owned[test.m_ulEntries - 1]->m_iMaterialTableIndex, 0);
         EXPECT_EQ(owned.back()->m_iMaterialTableIndex, 0);
         uint32_t warnings = 0;
@@ -189,8 +192,8 @@ TEST(GeometryPass, MaterialRegistersCarryTheTableIndexAsAByte)
     float registers[6][4];
     MXRenderNodeHandler_Draw_MeshShape_EditorPawns::MakeMaterialRegisters(*material, registers);
     const float expected[6][4] = {
-        {2.0f, 16.0f, 0.0f, 0.0f},   {1.0f, 0.0f, 0.2f, 0.25f},  {0.75f, 7.5f / 255.0f, 0.0f, 0.0f},
-        {0.75f, 0.75f, 0.75f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f},   {1.0f, 2.0f, 3.0f, 4.0f},
+        {2.0f, 16.0f, 0.0f, 0.0f},   {1.0f, 0.0f, 0.2f, 0.25f}, {0.75f, 7.5f / 255.0f, 0.0f, 0.0f},
+        {0.75f, 0.75f, 0.75f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f},  {1.0f, 2.0f, 3.0f, 4.0f},
     };
     for (int r = 0; r < 6; ++r)
         for (int c = 0; c < 4; ++c)
@@ -239,9 +242,9 @@ TEST(GeometryPass, ThePassFollowsSkinningAlphaTestAndTheMaterialsBinding)
 TEST(GeometryPass, TextureSlotsMapByTypeOrBySamplerName)
 {
     render_test::Reflection();
-    MXRefPtr<MXCompiledShaderPass> pass(
-        new MXTestPass({TEXTURE_TYPE_CUSTOM, TEXTURE_TYPE_DIFFUSE, TEXTURE_TYPE_DIFFUSE, TEXTURE_TYPE_SPECULAR},
-                       {{5, "g_tMask"}}));
+    MXRefPtr<MXCompiledShaderPass> pass(new MXTestPass(
+        {TEXTURE_TYPE_CUSTOM, TEXTURE_TYPE_DIFFUSE, TEXTURE_TYPE_DIFFUSE, TEXTURE_TYPE_SPECULAR},
+        {{5, "g_tMask"}}));
     MXArray<MXProjectData_Core_Raw_MaterialTextureSlot*> slots;
     const char* names[] = {"diffuse", "normal", "specular", "g_tMask", "G_TMASK"};
     std::vector<std::unique_ptr<MXProjectData_Core_Raw_MaterialTextureSlot>> owned;
@@ -362,9 +365,9 @@ TEST_F(VisiblePawnsTest, ShadowPassesTakePawnsInTheMarginOrdinaryPassesOnlyThose
     MXProjectData_Core_Raw_EditorPawn* seen = AddPawn({0.0f, 0.0f, 100.0f}, &regions);
     seen->m_ucSubMesh = 3;
     seen->m_vShading1 = {1.0f, 2.0f, 3.0f, 4.0f};
-    AddPawn({0.0f, 0.0f, -500.0f}, &regions);                                   // shadow margin
-    AddPawn({0.0f, 0.0f, 100.0f}, &regions)->m_ulVisibility = 4;                // never casts shadows
-    AddPawn({0.0f, 0.0f, -3000.0f}, &regions);                                  // beyond both
+    AddPawn({0.0f, 0.0f, -500.0f}, &regions);                    // shadow margin
+    AddPawn({0.0f, 0.0f, 100.0f}, &regions)->m_ulVisibility = 4; // never casts shadows
+    AddPawn({0.0f, 0.0f, -3000.0f}, &regions);                   // beyond both
     m_pShapeSlot = m_pShape.get();
 
     MXRenderNodeHandler_CalculateVisiblePawns handler;

@@ -16,7 +16,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorCode_CameraAxisBounds, declaration)
 }
 
 void MXActorCode_CameraAxisBounds::Init_PreComponents(MXProjectData_Core_Raw_ActorEntry*,
-                                                       MXProjectData_Core_Raw_MXObjectTransform* transform)
+                                                      MXProjectData_Core_Raw_MXObjectTransform* transform)
 {
     m_uiCodeFlags &= ~kUpdateFlag;
     MXWorldImpl* world = m_pActorEntry ? m_pActorEntry->m_pWorld : nullptr;

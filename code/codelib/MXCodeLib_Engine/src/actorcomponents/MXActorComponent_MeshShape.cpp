@@ -19,8 +19,9 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_MeshShape, declaration)
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
     declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
                                                    const void*) { out.emplace_back("icon_mesh"); });
-    declaration.Pointer(&tClass::m_pPositionComponent, "m_pPositionComponent",
-                        MXActorComponent_Object3D::GetReflectedDataType())
+    declaration
+        .Pointer(&tClass::m_pPositionComponent, "m_pPositionComponent",
+                 MXActorComponent_Object3D::GetReflectedDataType())
         .With<MXAttribute_HideInPropertyGrid>()
         .With<MXAttribute_HideVirtualNode>()
         .With<MXAttribute_XRef>();
@@ -30,8 +31,8 @@ MXActorComponent_MeshShape::~MXActorComponent_MeshShape()
 {
     // An unregistered pawn must not unregister again on deletion.
     if (m_pPawn && !m_bPawnRegistered)
-        MXReflectionInterface::GetInstance()->RegisterXRefObject(m_pPawn,
-                                                                 MXProjectData_Core_Raw_EditorPawn::GetReflectedDataType());
+        MXReflectionInterface::GetInstance()->RegisterXRefObject(
+            m_pPawn, MXProjectData_Core_Raw_EditorPawn::GetReflectedDataType());
     delete m_pPawn;
 }
 
@@ -112,7 +113,8 @@ void MXActorComponent_MeshShape::OnHibernate(bool hibernating)
     m_bPawnRegistered = !hibernating;
 }
 
-void MXActorComponent_MeshShape::SetMesh(MXProjectData_Core_Raw_RenderShapeMesh* mesh, uint8_t subMeshSelector)
+void MXActorComponent_MeshShape::SetMesh(MXProjectData_Core_Raw_RenderShapeMesh* mesh,
+                                         uint8_t subMeshSelector)
 {
     if (mesh == m_pMesh)
         return;

@@ -1,11 +1,11 @@
 #include "gamestates/MXGameStatePreview.h"
 
+#include "Geometry/MXTransformSpace.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
 #include "actorcomponents/MXActorComponentCode.h"
 #include "process/MXGameLogicInterface.h"
-#include "Geometry/MXTransformSpace.h"
 #include "world/MXWorld.h"
 
 #include <string>
@@ -48,8 +48,8 @@ void MXGameStatePreview::OnEnter()
     auto* camera = m_pWorld ? static_cast<MXWorldComponent_Camera*>(
                                   m_pWorld->GetWorldCode(*MXWorldComponent_Camera::GetStaticType()))
                             : nullptr;
-    const auto* worldData =
-        static_cast<const MXProjectData_Core_Raw_ActorWorld*>(MXReflectionInterface::GetInstance()->FindXRefObjectByName(
+    const auto* worldData = static_cast<const MXProjectData_Core_Raw_ActorWorld*>(
+        MXReflectionInterface::GetInstance()->FindXRefObjectByName(
             name.c_str(), MXProjectData_Core_Raw_ActorWorld::GetReflectedDataType()));
     const MXProjectData_Core_Raw_ActorEntry* entry = worldData ? FindCameraEntry(*worldData) : nullptr;
     if (camera && entry && entry->m_pTransform)

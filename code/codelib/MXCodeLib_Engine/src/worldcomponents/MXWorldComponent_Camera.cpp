@@ -152,8 +152,9 @@ void MXWorldComponent_Camera::GetCameraBounds(MXVector4& bounds)
                        GetBound(CAMERA_BOUND_BOTTOM));
 }
 
-void MXWorldComponent_Camera::GetBlendedCamera(MXVector3& position, MXMatrix3x3& rotation, float& horizontalFov,
-                                               float& verticalFov, float& nearPlane, float& farPlane) const
+void MXWorldComponent_Camera::GetBlendedCamera(MXVector3& position, MXMatrix3x3& rotation,
+                                               float& horizontalFov, float& verticalFov, float& nearPlane,
+                                               float& farPlane) const
 {
     position = m_vFinalPosition;
     rotation = m_mFinalRotation;
@@ -192,8 +193,8 @@ void MXWorldComponent_Camera::Update_PostActorComponents(float dt)
         if (entry.m_pCamera)
         {
             MXMatrix3x3 matrix;
-            entry.m_pCamera->GetCameraState(entry.m_vPosition, matrix, entry.m_fHorizontalFov, entry.m_fVerticalFov,
-                                            entry.m_fNear, entry.m_fFar);
+            entry.m_pCamera->GetCameraState(entry.m_vPosition, matrix, entry.m_fHorizontalFov,
+                                            entry.m_fVerticalFov, entry.m_fNear, entry.m_fFar);
             entry.m_qRotation.SetFromMatrix3x3(matrix);
         }
         const float own[4] = {entry.m_fHorizontalFov, entry.m_fVerticalFov, entry.m_fNear, entry.m_fFar};
@@ -233,8 +234,8 @@ void MXWorldComponent_Camera::Update_PostActorComponents(float dt)
         float pitchTurn = Signed(shake->m_pPitchCurve_Rotation, t) * shake->m_fCurveScale_Rotation;
         if (shake->m_fFadeOutTime != 0.0f)
         {
-            const float fade =
-                std::clamp((shake->m_fShakeDuration - running.m_fElapsed) / shake->m_fFadeOutTime, 0.0f, 1.0f);
+            const float fade = std::clamp(
+                (shake->m_fShakeDuration - running.m_fElapsed) / shake->m_fFadeOutTime, 0.0f, 1.0f);
             pitchMove *= fade;
             yawMove *= fade;
             yawTurn *= fade;

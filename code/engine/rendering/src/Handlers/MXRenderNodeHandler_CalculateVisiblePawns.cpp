@@ -47,7 +47,8 @@ const MXMatrix4x4& WorldMatrixOf(const MXProjectData_Core_Raw_MXObjectTransform*
 
 // Whether the pass draws a shape: a material binding for the pass with a shader, or else any of the
 // pass's own shaders.
-bool PassDrawsShape(const MXProjectData_Core_Raw_RenderPass* pass, const MXProjectData_Core_Raw_RenderShapeMesh* shape)
+bool PassDrawsShape(const MXProjectData_Core_Raw_RenderPass* pass,
+                    const MXProjectData_Core_Raw_RenderShapeMesh* shape)
 {
     for (const MXProjectData_Core_Raw_RenderShapeMeshLayer* layer : shape->m_apLods[0]->m_apLayers)
     {
@@ -57,18 +58,18 @@ bool PassDrawsShape(const MXProjectData_Core_Raw_RenderPass* pass, const MXProje
         if (binding && binding->m_pShader)
             return true;
     }
-    return pass->m_pShader || pass->m_pShader_AlphaTest || pass->m_pShader_Skinned || pass->m_pShader_Skinned_AlphaTest;
+    return pass->m_pShader || pass->m_pShader_AlphaTest || pass->m_pShader_Skinned ||
+           pass->m_pShader_Skinned_AlphaTest;
 }
 } // namespace
 
 // --- Frustum-check job ------------------------------------------------------------------------------------
 
-MXCalculatePawnFrustumCheckJob::MXCalculatePawnFrustumCheckJob(const tFrustum& frustum, uint32_t ulViewIndex,
-                                                               MXProjectData_Core_Raw_EditorPawn* const* ppPawns,
-                                                               int32_t iCount, MXPawnFrustumBatch* pResult,
-                                                               uint64_t uqActiveRegions)
-    : m_Frustum(frustum), m_ulViewIndex(ulViewIndex), m_ppPawns(ppPawns), m_iCount(iCount), m_pResult(pResult),
-      m_uqActiveRegions(uqActiveRegions)
+MXCalculatePawnFrustumCheckJob::MXCalculatePawnFrustumCheckJob(
+    const tFrustum& frustum, uint32_t ulViewIndex, MXProjectData_Core_Raw_EditorPawn* const* ppPawns,
+    int32_t iCount, MXPawnFrustumBatch* pResult, uint64_t uqActiveRegions)
+    : m_Frustum(frustum), m_ulViewIndex(ulViewIndex), m_ppPawns(ppPawns), m_iCount(iCount),
+      m_pResult(pResult), m_uqActiveRegions(uqActiveRegions)
 {
 }
 
@@ -78,8 +79,9 @@ void MXCalculatePawnFrustumCheckJob::Run()
 }
 
 void MXCalculatePawnFrustumCheckJob::CheckPawns(const tFrustum& frustum, uint32_t ulViewIndex,
-                                                MXProjectData_Core_Raw_EditorPawn* const* ppPawns, int32_t iCount,
-                                                MXPawnFrustumBatch* pResult, uint64_t uqActiveRegions)
+                                                MXProjectData_Core_Raw_EditorPawn* const* ppPawns,
+                                                int32_t iCount, MXPawnFrustumBatch* pResult,
+                                                uint64_t uqActiveRegions)
 {
     const MXPlane* planes = frustum.m_aPlanes;
     const uint32_t viewBit = 1u << ulViewIndex;
@@ -148,8 +150,9 @@ void MXRenderNodeHandler_CalculateVisiblePawns::Init(MXRenderInterface*)
 {
     m_bThreadedFrustumChecks = false;
     m_ulFrameStamp = 0;
-    m_pCamera = m_pInput && m_pInput->m_pCamera ? static_cast<MXRenderCamera*>(m_pInput->m_pCamera->m_pRenderCamera)
-                                                : nullptr;
+    m_pCamera = m_pInput && m_pInput->m_pCamera
+                    ? static_cast<MXRenderCamera*>(m_pInput->m_pCamera->m_pRenderCamera)
+                    : nullptr;
     m_apTargetRenderPasses.clear();
     if (m_pNode && m_pNode->GetRenderPass())
         return;
@@ -167,7 +170,8 @@ void MXRenderNodeHandler_CalculateVisiblePawns::HandlerHook4(const std::vector<M
 }
 
 void MXRenderNodeHandler_CalculateVisiblePawns::RunFrustumChecks(
-    const tFrustum& frustum, uint32_t ulViewIndex, const std::vector<MXProjectData_Core_Raw_EditorPawn*>& pawns)
+    const tFrustum& frustum, uint32_t ulViewIndex,
+    const std::vector<MXProjectData_Core_Raw_EditorPawn*>& pawns)
 {
     const uint32_t count = static_cast<uint32_t>(pawns.size());
     if (count == 0)
@@ -187,8 +191,8 @@ void MXRenderNodeHandler_CalculateVisiblePawns::RunFrustumChecks(
     if (!m_bThreadedFrustumChecks || !jobs)
     {
         // One pass over every pawn on this thread; all indices land in the first record.
-        MXCalculatePawnFrustumCheckJob::CheckPawns(frustum, ulViewIndex, pawns.data(), static_cast<int32_t>(count),
-                                                   &m_aBatches[0], regions);
+        MXCalculatePawnFrustumCheckJob::CheckPawns(frustum, ulViewIndex, pawns.data(),
+                                                   static_cast<int32_t>(count), &m_aBatches[0], regions);
         for (uint32_t index : m_aBatches[0].m_aulIndices)
             m_apVisiblePawns.push_back(pawns[index]);
         return;
@@ -219,7 +223,8 @@ void MXRenderNodeHandler_CalculateVisiblePawns::Distribute(uint32_t ulViewIndex)
     const uint32_t viewBit = 1u << ulViewIndex;
     for (MXProjectData_Core_Raw_EditorPawn* pawn : m_apVisiblePawns)
     {
-        const std::vector<MXProjectData_Core_Raw_MXObjectTransform*>& instances = pawn->m_aInstances[ulViewIndex];
+        const std::vector<MXProjectData_Core_Raw_MXObjectTransform*>& instances =
+            pawn->m_aInstances[ulViewIndex];
         for (MXProjectData_Core_Raw_RenderPass* pass : m_apTargetRenderPasses)
         {
             if (pawn->m_ulViewMask & viewBit)
@@ -243,7 +248,8 @@ void MXRenderNodeHandler_CalculateVisiblePawns::Distribute(uint32_t ulViewIndex)
                 entry.m_pShapeMesh = shape;
                 entry.m_ucLayerIndex = pawn->m_ucSubMesh;
                 entry.m_vShapeParams = pawn->m_vShading1;
-                entry.m_ucFlags = static_cast<uint8_t>((pawn->m_bHighlight1 ? 1 : 0) | (pawn->m_bHighlight2 ? 2 : 0));
+                entry.m_ucFlags =
+                    static_cast<uint8_t>((pawn->m_bHighlight1 ? 1 : 0) | (pawn->m_bHighlight2 ? 2 : 0));
             }
         }
     }

@@ -1,5 +1,6 @@
-#include "MXHandlerAssets.h"
+#include "Animation/MXSkeletonPose.h"
 #include "Foundation/MXError.h"
+#include "MXHandlerAssets.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_Geometry.h"
 #include "Rendering/MXCompiledShaderPass.h"
 #include "Rendering/MXConstantBuffer.h"
@@ -11,7 +12,6 @@
 #include "Rendering/MXRenderInterface.h"
 #include "Rendering/MXRenderNode.h"
 #include "Rendering/MXSkinningHelper.h"
-#include "Animation/MXSkeletonPose.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceSystem.h"
 
@@ -24,12 +24,14 @@ MX_IMPLEMENT_RENDER_NODE_HANDLER(MXRenderNodeHandler_Draw_MeshShape_EditorPawns)
 namespace
 {
 constexpr uint8_t kClearColor[4] = {0, 64, 0, 255};
-constexpr uint32_t kClearEverything = 0x0F | MXRenderInterface::kClearDepth | MXRenderInterface::kClearStencil;
+constexpr uint32_t kClearEverything =
+    0x0F | MXRenderInterface::kClearDepth | MXRenderInterface::kClearStencil;
 
 // One lock for every cached slot: slots are rebuilt only when a binding meets a new pass.
 std::mutex g_CachedSlotLock;
 
-MXConstantBuffer* MakeBuffer(MXRenderInterface* pInterface, int32_t iType, const void* pValues, int32_t iCount)
+MXConstantBuffer* MakeBuffer(MXRenderInterface* pInterface, int32_t iType, const void* pValues,
+                             int32_t iCount)
 {
     auto builder = std::make_unique<MXConstantBufferBuilder>(iType);
     builder->InternalSetParameter(0, pValues, iCount);
@@ -56,7 +58,8 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::MakeMaterialRegisters(
 {
     const MXProjectData_Core_Raw_Material_Params& props = material.m_props;
     const float ambient = props.m_fGlobalAmbientMultiplier;
-    const float index = (static_cast<float>(static_cast<uint32_t>(material.m_iMaterialTableIndex)) + 0.5f) / 255.0f;
+    const float index =
+        (static_cast<float>(static_cast<uint32_t>(material.m_iMaterialTableIndex)) + 0.5f) / 255.0f;
     const float rows[kMaterialRegisters][4] = {
         {props.m_fSpecularMultiplier, props.m_fSpecularStrength, 0.0f, 0.0f},
         {props.m_colMaterialAmbient[0] / 255.0f, props.m_colMaterialAmbient[1] / 255.0f,
@@ -100,7 +103,8 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::EnsureShaderCachedSlot(
         {
             for (uint32_t t = 0; t < textures; ++t)
             {
-                const MXStateGroupTexture* texture = pPass->GetTexture(MXCompiledShaderPass::CONSTANT_TABLE_PIXEL, t);
+                const MXStateGroupTexture* texture =
+                    pPass->GetTexture(MXCompiledShaderPass::CONSTANT_TABLE_PIXEL, t);
                 if (texture && static_cast<int32_t>(texture->m_eTextureType) == type)
                 {
                     slot.m_aulSlotToInput[i] = t;
@@ -122,12 +126,14 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::EnsureShaderCachedSlot(
     slot.m_bBusy = 0;
 }
 
-MXCompiledShaderPass* MXRenderNodeHandler_Draw_MeshShape_EditorPawns::ChoosePass(
-    MXProjectData_Core_Raw_RenderPass* pRenderPass, MXProjectData_Core_Raw_Material* pMaterial, bool bSkinned,
-    MXShaderCachedSlot** ppSlot)
+MXCompiledShaderPass*
+MXRenderNodeHandler_Draw_MeshShape_EditorPawns::ChoosePass(MXProjectData_Core_Raw_RenderPass* pRenderPass,
+                                                           MXProjectData_Core_Raw_Material* pMaterial,
+                                                           bool bSkinned, MXShaderCachedSlot** ppSlot)
 {
     *ppSlot = nullptr;
-    MXCompiledShaderPass* pass = RequestPass(bSkinned ? pRenderPass->m_pShader_Skinned : pRenderPass->m_pShader);
+    MXCompiledShaderPass* pass =
+        RequestPass(bSkinned ? pRenderPass->m_pShader_Skinned : pRenderPass->m_pShader);
     if (pMaterial && pMaterial->m_props.m_bAlphaTest)
     {
         if (MXCompiledShaderPass* alphaTest = RequestPass(bSkinned ? pRenderPass->m_pShader_Skinned_AlphaTest
@@ -153,7 +159,8 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::Init(MXRenderInterface* pIn
     m_apTargets[2] = PinTexture(m_pInput->m_pRenderTarget_RT3);
     m_apTargets[3] = PinTexture(m_pInput->m_pRenderTarget_RT4);
     m_pDepth = PinTexture(m_pInput->m_pRenderTarget_Depth);
-    m_pCamera = m_pInput->m_pCamera ? static_cast<MXRenderCamera*>(m_pInput->m_pCamera->m_pRenderCamera) : nullptr;
+    m_pCamera =
+        m_pInput->m_pCamera ? static_cast<MXRenderCamera*>(m_pInput->m_pCamera->m_pRenderCamera) : nullptr;
     if (!pInterface)
         return;
     delete m_pIdentityPalette;
@@ -185,8 +192,8 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::OnTask_Update(MXRenderInter
             auto* buffer = static_cast<MXConstantBuffer*>(material->m_pConstantBuffer);
             if (!buffer)
             {
-                material->m_pConstantBuffer =
-                    MakeBuffer(pInterface, MXRenderInterface::g_ConstantBufferMaterial, registers, kMaterialRegisters);
+                material->m_pConstantBuffer = MakeBuffer(
+                    pInterface, MXRenderInterface::g_ConstantBufferMaterial, registers, kMaterialRegisters);
                 continue;
             }
             if (buffer->m_aRegisters.size() >= kMaterialRegisters &&
@@ -200,7 +207,8 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::OnTask_Update(MXRenderInter
     }
 }
 
-void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::OnTask_GenerateCommandBuffer(MXRenderInterface* pInterface)
+void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::OnTask_GenerateCommandBuffer(
+    MXRenderInterface* pInterface)
 {
     m_ulDrawCount = 0;
     if (!m_pCamera)
@@ -208,8 +216,9 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::OnTask_GenerateCommandBuffe
     MXProjectData_Core_Raw_RenderPass* renderPass = m_pNode ? m_pNode->GetRenderPass() : nullptr;
     if (!renderPass)
     {
-        MXWarning("Render node had no RenderPass associated with it - dead node! - possibly caused by temporary "
-                  "debugging that got checked in, or data corruption");
+        MXWarning(
+            "Render node had no RenderPass associated with it - dead node! - possibly caused by temporary "
+            "debugging that got checked in, or data corruption");
         return;
     }
     pInterface->SetCamera(*m_pCamera);
@@ -269,7 +278,8 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::OnTask_GenerateCommandBuffe
             }
             MXProjectData_Core_Raw_Material* material = layer->m_pMaterial;
             MXShaderCachedSlot* cachedSlot = nullptr;
-            MXCompiledShaderPass* pass = ChoosePass(renderPass, material, entry.m_pSkeletonPose != nullptr, &cachedSlot);
+            MXCompiledShaderPass* pass =
+                ChoosePass(renderPass, material, entry.m_pSkeletonPose != nullptr, &cachedSlot);
             if (!pass)
                 continue;
             pInterface->SetShaderPass(pass);
@@ -280,7 +290,8 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::OnTask_GenerateCommandBuffe
             if (material)
             {
                 if (material->m_pConstantBuffer)
-                    pInterface->BindConstantBuffer(static_cast<MXConstantBuffer*>(material->m_pConstantBuffer));
+                    pInterface->BindConstantBuffer(
+                        static_cast<MXConstantBuffer*>(material->m_pConstantBuffer));
                 if (!material->m_apTextureSlots.empty())
                 {
                     MXShaderCachedSlot temporary;
@@ -289,7 +300,8 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::OnTask_GenerateCommandBuffe
                     for (uint32_t s = 0; s < material->m_apTextureSlots.size() && !cancelled; ++s)
                     {
                         const uint32_t input = slot.m_aulSlotToInput[s];
-                        if (input == MXShaderCachedSlot::kUnbound || input >= MXRenderInterface::kTextureSlots)
+                        if (input == MXShaderCachedSlot::kUnbound ||
+                            input >= MXRenderInterface::kTextureSlots)
                             continue;
                         MXProjectData_Core_Raw_Texture* asset = material->m_apTextureSlots[s]->m_pTexture;
                         MXTextureSource* texture = asset ? AssetTexture(asset) : BlackTexture();
@@ -306,7 +318,8 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::OnTask_GenerateCommandBuffe
             uint32_t triangles = device->GetIndexBuffer()->GetIndexCount() / 3;
             if (layer->m_ulSubMeshIndex < device->GetSubMeshCount())
             {
-                const MXProjectData_Core_Cooked_SubMeshInfo& subMesh = device->GetSubMesh(layer->m_ulSubMeshIndex);
+                const MXProjectData_Core_Cooked_SubMeshInfo& subMesh =
+                    device->GetSubMesh(layer->m_ulSubMeshIndex);
                 start = subMesh.m_ulIndexRange_Start;
                 triangles = subMesh.m_ulPrimCount;
             }

@@ -1,5 +1,5 @@
-#include "MXHandlerAssets.h"
 #include "Foundation/MXError.h"
+#include "MXHandlerAssets.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_Geometry.h"
 #include "Rendering/MXProjectData_Core_Material.h"
 #include "Rendering/MXRenderInterface.h"
@@ -61,8 +61,10 @@ uint32_t MXRenderNodeHandler_LPP_Materials::BuildTable(const std::vector<void*>&
             continue;
         const tEntryKey key = MakeEntry(*material);
         std::vector<tBucketEntry>& bucket = m_Buckets[HashEntry(key)];
-        auto found = std::find_if(bucket.begin(), bucket.end(), [&](const tBucketEntry& entry)
-                                  { return std::memcmp(entry.m_Key.data(), key.data(), sizeof(tEntryKey)) == 0; });
+        auto found =
+            std::find_if(bucket.begin(), bucket.end(),
+                         [&](const tBucketEntry& entry)
+                         { return std::memcmp(entry.m_Key.data(), key.data(), sizeof(tEntryKey)) == 0; });
         if (found != bucket.end())
         {
             material->m_iMaterialTableIndex = static_cast<int32_t>(found->m_ulIndex);

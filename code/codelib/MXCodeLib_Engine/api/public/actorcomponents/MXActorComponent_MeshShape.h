@@ -22,8 +22,9 @@ class MXActorComponent_MeshShape : public MXActorComponentCode
     MXActorComponent_MeshShape& operator=(const MXActorComponent_MeshShape&) = delete;
 
     // Takes the entry's editor shape (else the prefab's) and makes the pawn at the transform's world part.
-    void Init(MXProjectData_Core_Raw_ActorComponent* componentData, MXProjectData_Core_Raw_ActorEntry* entryData,
-              MXProjectData_Core_Raw_ActorPrefab* prefab, MXProjectData_Core_Raw_MXObjectTransform* transform) override;
+    void Init(MXProjectData_Core_Raw_ActorComponent* componentData,
+              MXProjectData_Core_Raw_ActorEntry* entryData, MXProjectData_Core_Raw_ActorPrefab* prefab,
+              MXProjectData_Core_Raw_MXObjectTransform* transform) override;
     // Follows the position component and keeps the actor's box: the mesh's box times the largest scale,
     // moved to the position (never rotated).
     void Update(float dt) override;

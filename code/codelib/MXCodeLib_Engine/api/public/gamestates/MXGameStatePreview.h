@@ -17,7 +17,8 @@ class MXGameStatePreview : public MXGameState
 
     // The camera placed where the world's entry named "camera" stands, registered with the world's camera
     // component; null without either.
-    static const MXProjectData_Core_Raw_ActorEntry* FindCameraEntry(const MXProjectData_Core_Raw_ActorWorld& world);
+    static const MXProjectData_Core_Raw_ActorEntry*
+    FindCameraEntry(const MXProjectData_Core_Raw_ActorWorld& world);
 
     // Input goes to the world; it is never consumed here.
     bool HandleInput(MXInputState* input) override;

@@ -4,12 +4,12 @@
 // keeps the camera bounds that camera-axis-bounds actors register. Main thread only.
 #pragma once
 
+#include "Foundation/MXEnumConverter.h"
 #include "Geometry/MXMatrix3x3.h"
 #include "Geometry/MXPlane.h"
 #include "Geometry/MXQuaternion.h"
 #include "Geometry/MXVector3.h"
 #include "Geometry/MXVector4.h"
-#include "Foundation/MXEnumConverter.h"
 #include "Reflection/MXReflectedDataType.h"
 #include "world/MXWorldCode.h"
 
@@ -44,8 +44,8 @@ public:
         m_pRegistration = registration;
     }
     // Fields of view in degrees; a vertical field of 0 is derived from the horizontal one.
-    virtual void GetCameraState(MXVector3& position, MXMatrix3x3& rotation, float& horizontalFov, float& verticalFov,
-                                float& nearPlane, float& farPlane) = 0;
+    virtual void GetCameraState(MXVector3& position, MXMatrix3x3& rotation, float& horizontalFov,
+                                float& verticalFov, float& nearPlane, float& farPlane) = 0;
     virtual bool IsRegistered() const { return m_pRegistration != nullptr; }
     MXCameraRegistrationInterface* GetRegistrationInterface() const { return m_pRegistration; }
 
@@ -105,8 +105,8 @@ class MXWorldComponent_Camera final : public MXWorldCode, public MXCameraRegistr
     const std::vector<tRunningShake>& GetShakes() const { return m_aShakes; }
     const MXVector3& GetFinalPosition() const { return m_vFinalPosition; }
     // The blended (and shaken) camera of the last frame with a stack.
-    void GetBlendedCamera(MXVector3& position, MXMatrix3x3& rotation, float& horizontalFov, float& verticalFov,
-                          float& nearPlane, float& farPlane) const;
+    void GetBlendedCamera(MXVector3& position, MXMatrix3x3& rotation, float& horizontalFov,
+                          float& verticalFov, float& nearPlane, float& farPlane) const;
     bool WasApplied() const { return m_bApplied; }
     const tFrustum& GetFrustum() const { return m_Frustum; }
 

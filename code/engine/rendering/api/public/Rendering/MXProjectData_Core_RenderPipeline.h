@@ -47,7 +47,7 @@ struct MXVisibleMeshEntry
     uint8_t m_ucLayerIndex = kAllLayers;
     MXVector4 m_vShapeParams{0.0f, 0.0f, 0.0f, 0.0f};
     MXSkeletonPose* m_pSkeletonPose = nullptr; // null: drawn with identity bones
-    uint8_t m_ucFlags = 0;                      // bits 0 and 1: editor highlight
+    uint8_t m_ucFlags = 0;                     // bits 0 and 1: editor highlight
 };
 
 // What the visibility pass puts into a render pass's frame slot; the slot owns it.

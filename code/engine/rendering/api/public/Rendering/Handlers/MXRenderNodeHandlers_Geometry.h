@@ -191,7 +191,10 @@ class MXRenderNodeHandler_CalculateVisiblePawns final
     {
         m_apTargetRenderPasses = std::move(passes);
     }
-    const std::vector<MXProjectData_Core_Raw_EditorPawn*>& GetVisiblePawns() const { return m_apVisiblePawns; }
+    const std::vector<MXProjectData_Core_Raw_EditorPawn*>& GetVisiblePawns() const
+    {
+        return m_apVisiblePawns;
+    }
 
     // Runs the frustum checks of view ulViewIndex over the pawns (inline or on the workers) and appends
     // the listed ones to the visible pawns.
