@@ -4,7 +4,12 @@
 #include "Animation/MXAnimationData.h"
 #include "Animation/MXSkeleton.h"
 #include "Animation/MXSkeletonPose.h"
+#include "Foundation/MXSharedMemoryPtr.h"
+#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXPluginInitContext.h"
 #include "Geometry/MXTransformSpace.h"
+#include "MessageSystem/MXMessageInterface.h"
+#include "MessageSystem/MXMessageSystem.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "RenderTestSupport.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_Geometry.h"
@@ -394,6 +399,39 @@ TEST_F(VisiblePawnsTest, ShadowPassesTakePawnsInTheMarginOrdinaryPassesOnlyThose
     handler.HandlerHook4({});
     handler.HandlerHook4({});
     EXPECT_TRUE(m_Ordinary.GetCurrentSlot().m_aMeshEntries.empty());
+}
+
+TEST_F(VisiblePawnsTest, OnTheWorkers601PawnsMakeTwoBatchesMergedInOrder)
+{
+    if (!MXSharedMemoryPtr<MXMessageInterface>("MXMessageInterface", "CORE_FRAMEWORK").Get())
+        MXMessageInterface::CreateMessageSystem();
+    MXPluginInitContext context;
+    context.m_pReflection = MXReflectionInterface::GetInstance();
+    auto* framework = new MXFrameworkImpl(context);
+    {
+        m_pShapeSlot = m_pShape.get();
+        const uint64_t regions = 1;
+        for (uint32_t i = 0; i < 601; ++i)
+            AddPawn({0.0f, 0.0f, 100.0f + static_cast<float>(i)}, i == 600 ? nullptr : &regions);
+        // One far behind the camera: tested, listed with both bits clear.
+        m_apPawns[599]->m_pTransform->m_LocalTransform->m_vPosition = {0.0f, 0.0f, -3000.0f};
+        m_apPawns[599]->m_pTransform->UpdateTransforms();
+
+        MXRenderNodeHandler_CalculateVisiblePawns handler;
+        handler.SetThreadedFrustumChecks(true);
+        const std::vector<MXProjectData_Core_Raw_EditorPawn*> pawns = Pawns();
+        handler.RunFrustumChecks(m_Camera.GetFrustum(), 0, pawns);
+        EXPECT_EQ(handler.GetVisiblePawns(), pawns);
+        EXPECT_EQ(pawns[599]->m_ulVisibility & 3u, 0u);
+        EXPECT_EQ(pawns[600]->m_ulVisibility & 3u, 3u);
+        for (MXProjectData_Core_Raw_EditorPawn* pawn : pawns)
+            ASSERT_EQ(pawn->m_aInstances[0].size(), 1u);
+    }
+    auto& registry = MXMessageSystem::tStaticData::EnsureInstancePointer();
+    auto* registrations = registry.Get();
+    registry.Set(nullptr);
+    framework->Shutdown();
+    registry.Set(registrations);
 }
 
 TEST_F(VisiblePawnsTest, APassWithoutShadersOrAPawnWithoutAShapeGetsNoEntries)
