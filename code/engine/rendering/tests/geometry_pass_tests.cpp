@@ -205,6 +205,26 @@ TEST(GeometryPass, MaterialRegistersCarryTheTableIndexAsAByte)
             EXPECT_FLOAT_EQ(registers[r][c], expected[r][c]) << r << "," << c;
 }
 
+TEST(GeometryPass, AnEntryDrawsAllLayersOrTheOneOfItsIndexAndNoneBeyond)
+{
+    struct tCase
+    {
+        uint8_t m_ucIndex;
+        uint32_t m_ulFirst;
+        uint32_t m_ulEnd;
+    };
+    const tCase cases[] = {{255, 0, 2}, {0, 0, 1}, {1, 1, 2}, {2, 2, 2}, {3, 3, 3}};
+    for (const tCase& test : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(test.m_ucIndex));
+        uint32_t first = 99;
+        uint32_t end = 99;
+        MXRenderNodeHandler_Draw_MeshShape_EditorPawns::GetLayerRange(test.m_ucIndex, 2, first, end);
+        EXPECT_EQ(first, test.m_ulFirst);
+        EXPECT_EQ(end, test.m_ulEnd);
+    }
+}
+
 TEST(GeometryPass, ThePassFollowsSkinningAlphaTestAndTheMaterialsBinding)
 {
     render_test::Reflection();

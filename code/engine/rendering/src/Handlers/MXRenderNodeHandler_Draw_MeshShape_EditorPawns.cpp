@@ -53,6 +53,20 @@ MXRenderNodeHandler_Draw_MeshShape_EditorPawns::~MXRenderNodeHandler_Draw_MeshSh
     delete m_pObjectConstants;
 }
 
+void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::GetLayerRange(uint8_t ucLayerIndex,
+                                                                   uint32_t ulLayerCount, uint32_t& ulFirst,
+                                                                   uint32_t& ulEnd)
+{
+    if (ucLayerIndex == MXVisibleMeshEntry::kAllLayers)
+    {
+        ulFirst = 0;
+        ulEnd = ulLayerCount;
+        return;
+    }
+    ulFirst = ucLayerIndex;
+    ulEnd = ucLayerIndex < ulLayerCount ? ucLayerIndex + 1u : ucLayerIndex;
+}
+
 void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::MakeMaterialRegisters(
     const MXProjectData_Core_Raw_Material& material, float afOut[kMaterialRegisters][4])
 {
@@ -257,12 +271,8 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::OnTask_GenerateCommandBuffe
         pInterface->SetWorldMatrix(entry.m_mWorld);
         const auto& layers = shape->m_apLods[0]->m_apLayers;
         uint32_t first = 0;
-        uint32_t end = static_cast<uint32_t>(layers.size());
-        if (entry.m_ucLayerIndex != MXVisibleMeshEntry::kAllLayers)
-        {
-            first = entry.m_ucLayerIndex;
-            end = first < end ? first + 1 : first;
-        }
+        uint32_t end = 0;
+        GetLayerRange(entry.m_ucLayerIndex, static_cast<uint32_t>(layers.size()), first, end);
         for (uint32_t l = first; l < end; ++l)
         {
             MXProjectData_Core_Raw_RenderShapeMeshLayer* layer = layers[l];

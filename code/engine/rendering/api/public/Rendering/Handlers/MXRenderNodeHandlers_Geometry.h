@@ -88,6 +88,10 @@ class MXRenderNodeHandler_Draw_MeshShape_EditorPawns final
 
     ~MXRenderNodeHandler_Draw_MeshShape_EditorPawns() override;
 
+    // The layers [first, end) of the first LOD an entry draws: all for 255, else the one of that index,
+    // none when the index is past the layers.
+    static void GetLayerRange(uint8_t ucLayerIndex, uint32_t ulLayerCount, uint32_t& ulFirst,
+                              uint32_t& ulEnd);
     // The six material registers (x, y, z, w each) of a material.
     static void MakeMaterialRegisters(const MXProjectData_Core_Raw_Material& material,
                                       float afOut[kMaterialRegisters][4]);
