@@ -65,17 +65,22 @@ bool PassDrawsShape(const MXProjectData_Core_Raw_RenderPass* pass,
 
 // --- Frustum-check job ------------------------------------------------------------------------------------
 
-MXCalculatePawnFrustumCheckJob::MXCalculatePawnFrustumCheckJob(
-    const tFrustum& frustum, uint32_t ulViewIndex, MXProjectData_Core_Raw_EditorPawn* const* ppPawns,
-    int32_t iCount, MXPawnFrustumBatch* pResult, uint64_t uqActiveRegions)
-    : m_Frustum(frustum), m_ulViewIndex(ulViewIndex), m_ppPawns(ppPawns), m_iCount(iCount),
-      m_pResult(pResult), m_uqActiveRegions(uqActiveRegions)
+void MXCalculatePawnFrustumCheckJob::Set(const tFrustum& frustum, uint32_t ulViewIndex,
+                                         MXProjectData_Core_Raw_EditorPawn* const* ppPawns, int32_t iCount,
+                                         MXPawnFrustumBatch* pResult, uint64_t uqActiveRegions)
 {
+    m_pFrustum = &frustum;
+    m_ulViewIndex = ulViewIndex;
+    m_ppPawns = ppPawns;
+    m_iCount = iCount;
+    m_pResult = pResult;
+    m_uqActiveRegions = uqActiveRegions;
 }
 
 void MXCalculatePawnFrustumCheckJob::Run()
 {
-    CheckPawns(m_Frustum, m_ulViewIndex, m_ppPawns, m_iCount, m_pResult, m_uqActiveRegions);
+    if (m_pFrustum)
+        CheckPawns(*m_pFrustum, m_ulViewIndex, m_ppPawns, m_iCount, m_pResult, m_uqActiveRegions);
 }
 
 void MXCalculatePawnFrustumCheckJob::CheckPawns(const tFrustum& frustum, uint32_t ulViewIndex,
@@ -199,20 +204,21 @@ void MXRenderNodeHandler_CalculateVisiblePawns::RunFrustumChecks(
     }
     if (m_ulJobGroup == 0xFFFFFFFFu)
         m_ulJobGroup = jobs->AcquireJobGroup();
-    m_apJobs.clear();
+    // The job objects are kept from run to run, so a frame allocates none.
+    while (m_apJobs.size() < batches)
+        m_apJobs.emplace_back(new MXCalculatePawnFrustumCheckJob);
     for (uint32_t b = 0; b < batches; ++b)
     {
         const uint32_t first = b * kBatchSize;
         const uint32_t size = std::min(kBatchSize, count - first);
-        MXRefPtr<MXCalculatePawnFrustumCheckJob> job(new MXCalculatePawnFrustumCheckJob(
-            frustum, ulViewIndex, pawns.data() + first, static_cast<int32_t>(size), &m_aBatches[b], regions));
+        MXCalculatePawnFrustumCheckJob* job = m_apJobs[b].get();
+        job->Set(frustum, ulViewIndex, pawns.data() + first, static_cast<int32_t>(size), &m_aBatches[b],
+                 regions);
         job->SetJobGroupId(m_ulJobGroup);
         job->SetThreadHint(0);
-        m_apJobs.push_back(job);
-        jobs->AddJob(job.get(), b + 1 == batches);
+        jobs->AddJob(job, b + 1 == batches);
     }
     jobs->WaitForGroups(1u << m_ulJobGroup, nullptr, true);
-    m_apJobs.clear();
     for (uint32_t b = 0; b < batches; ++b)
         for (uint32_t index : m_aBatches[b].m_aulIndices)
             m_apVisiblePawns.push_back(pawns[b * kBatchSize + index]);

@@ -146,9 +146,10 @@ class MXCalculatePawnFrustumCheckJob final : public MXJob
 public:
     static constexpr float kShadowMargin = 1000.0f;
 
-    MXCalculatePawnFrustumCheckJob(const tFrustum& frustum, uint32_t ulViewIndex,
-                                   MXProjectData_Core_Raw_EditorPawn* const* ppPawns, int32_t iCount,
-                                   MXPawnFrustumBatch* pResult, uint64_t uqActiveRegions);
+    MXCalculatePawnFrustumCheckJob() = default;
+    // Points the job at its slice; a job is set again for every run (the caller waits for it in between).
+    void Set(const tFrustum& frustum, uint32_t ulViewIndex, MXProjectData_Core_Raw_EditorPawn* const* ppPawns,
+             int32_t iCount, MXPawnFrustumBatch* pResult, uint64_t uqActiveRegions);
     void Run() override;
     const char* GetName() const override { return "MXCalculatePawnFrustumCheckJob"; }
     // The work of one job, on the calling thread.
@@ -157,12 +158,12 @@ public:
                            MXPawnFrustumBatch* pResult, uint64_t uqActiveRegions);
 
 private:
-    const tFrustum& m_Frustum;
-    uint32_t m_ulViewIndex;
-    MXProjectData_Core_Raw_EditorPawn* const* m_ppPawns;
-    int32_t m_iCount;
-    MXPawnFrustumBatch* m_pResult;
-    uint64_t m_uqActiveRegions;
+    const tFrustum* m_pFrustum = nullptr;
+    uint32_t m_ulViewIndex = 0;
+    MXProjectData_Core_Raw_EditorPawn* const* m_ppPawns = nullptr;
+    int32_t m_iCount = 0;
+    MXPawnFrustumBatch* m_pResult = nullptr;
+    uint64_t m_uqActiveRegions = 0;
 };
 
 class MXRenderNodeHandler_CalculateVisiblePawns final
@@ -217,5 +218,5 @@ private:
     std::vector<void*> m_apRegistered;
     std::vector<MXProjectData_Core_Raw_EditorPawn*> m_apCandidates;
     std::vector<MXPawnFrustumBatch> m_aBatches;
-    std::vector<MXRefPtr<MXCalculatePawnFrustumCheckJob>> m_apJobs;
+    std::vector<MXRefPtr<MXCalculatePawnFrustumCheckJob>> m_apJobs; // kept and set again each run
 };
