@@ -60,8 +60,8 @@ TEST(FrameTest, StartUpRendersTheSamplePipelineOffscreenForAHundredFrames)
     EXPECT_EQ(swapChain->m_uqPresents, 100u);
     EXPECT_EQ(log.Count(MX_LOG_WARNING, ""), 0) << "the frames rendered with warnings";
 
-    // What the sample pipeline draws: the backdrop colour over the whole back buffer, with letterbox bars
-    // over the top and bottom tenth of the rows (72 of 720); the fade at 1 leaves it.
+    // What the sample pipeline draws without a world: the backdrop colour over the whole back buffer, with
+    // letterbox bars over the top and bottom tenth of the rows (72 of 720); the fade at 1 leaves it.
     std::vector<uint8_t> texels(1280u * 720u * 4u);
     glGetTextureImage(swapChain->m_uBackBufferTexture, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                       static_cast<GLsizei>(texels.size()), texels.data());

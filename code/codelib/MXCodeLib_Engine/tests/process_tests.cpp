@@ -4,6 +4,7 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "TestLog.h"
+#include "Rendering/Handlers/MXRenderNodeHandlers_Geometry.h"
 #include "process/MXGameLogicProcess.h"
 #include "world/MXWorld.h"
 
@@ -240,4 +241,25 @@ TEST_F(GameLogicProcessTest, ActivatingAWorldByNameKeepsReplacesOrEndsIt)
     EXPECT_EQ(process.GetWorld(), nullptr);
     process.ActivateWorld("worlds\\harbour", nullptr);
     m_pProcess.reset();
+}
+
+TEST_F(GameLogicProcessTest, TheVisibilityPassCullsByTheAreasOverlappingTheActiveRegion)
+{
+    auto harbour = std::make_unique<MXProjectData_Core_Raw_ActorWorld>();
+    harbour->m_strName = "worlds\\harbour";
+    MXGameLogicProcess& process = Attach();
+    EXPECT_EQ(MXRenderNodeHandler_CalculateVisiblePawns::GetActiveRegions(), ~uint64_t(0)) << "no world";
+    MXWorld* world = process.ActivateWorld("worlds\\harbour", nullptr);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(MXRenderNodeHandler_CalculateVisiblePawns::GetActiveRegions(), ~uint64_t(0)) << "no areas";
+
+    const uint8_t flags[4] = {0, 0, 0, 0};
+    world->AddArea(MXVector4(0.0f, 0.0f, 100.0f, 100.0f), flags);
+    world->AddArea(MXVector4(200.0f, 0.0f, 300.0f, 100.0f), flags);
+    world->AddArea(MXVector4(100.0f, 0.0f, 200.0f, 100.0f), flags); // touches the region's edge
+    world->SetActiveUpdateRegion(MXAABB({150.0f, 0.0f, 10.0f}, {250.0f, 10.0f, 20.0f}));
+    EXPECT_EQ(MXRenderNodeHandler_CalculateVisiblePawns::GetActiveRegions(), 0b110u);
+
+    process.OnDetachInstance(nullptr);
+    EXPECT_EQ(MXRenderNodeHandler_CalculateVisiblePawns::GetActiveRegions(), ~uint64_t(0));
 }

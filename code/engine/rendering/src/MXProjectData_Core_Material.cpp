@@ -1,4 +1,5 @@
 #include "Rendering/MXProjectData_Core_Material.h"
+#include "Rendering/MXRenderInterface.h"
 
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
@@ -122,6 +123,7 @@ MXProjectData_Core_Raw_Material::~MXProjectData_Core_Raw_Material()
         delete slot;
     for (MXProjectData_Core_Raw_MaterialPassBinding* binding : m_apBindings)
         delete binding;
+    delete static_cast<MXConstantBuffer*>(m_pConstantBuffer);
 }
 
 MXProjectData_Core_Raw_MaterialPassBinding*

@@ -36,6 +36,7 @@ MXReflectedDataType* CoreType()
 void MXProjectData_Core_Raw_RenderPass::tFrameSlot::Clear()
 {
     m_apVisibleItems.clear();
+    m_aMeshEntries.clear();
     m_apLightPrimitives.clear();
     m_aParticles.clear();
     m_aDebugPrimitives.clear();

@@ -1,6 +1,6 @@
 // Cooked meshes (position, normal, uv 0, tangent) drawn with one diffuse texture, a material colour and
 // the frame's light.
-#include "common.hlsl"
+#include "mesh_vertex.hlsl"
 
 cbuffer Material : register(b7)
 {
@@ -9,29 +9,6 @@ cbuffer Material : register(b7)
 
 Texture2D g_tDiffuse : register(t0);
 SamplerState g_sDiffuse : register(s0);
-
-struct VS_IN
-{
-    float4 position : POSITION;
-    float3 normal : NORMAL;
-    float2 uv : TEXCOORD0;
-};
-
-struct VS_OUT
-{
-    float4 position : SV_Position;
-    float2 uv : TEXCOORD0;
-    float3 normal : NORMAL0;
-};
-
-VS_OUT vs_main(VS_IN input)
-{
-    VS_OUT output;
-    output.position = mul(float4(input.position.xyz, 1.0), g_mWorldViewProjection);
-    output.uv = input.uv;
-    output.normal = mul(input.normal, (float3x3)g_mWorld);
-    return output;
-}
 
 float4 ps_main(VS_OUT input) : SV_Target
 {

@@ -1,5 +1,6 @@
 #include "gamestates/MXGameStatePreview.h"
 
+#include "Geometry/MXTransformSpace.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
@@ -44,10 +45,42 @@ void MXGameStatePreview::OnEnter()
         return;
     }
     m_pWorld = gameLogic->ActivateWorld(name.c_str(), nullptr);
+    auto* camera = m_pWorld ? static_cast<MXWorldComponent_Camera*>(
+                                  m_pWorld->GetWorldCode(*MXWorldComponent_Camera::GetStaticType()))
+                            : nullptr;
+    const auto* worldData = static_cast<const MXProjectData_Core_Raw_ActorWorld*>(
+        MXReflectionInterface::GetInstance()->FindXRefObjectByName(
+            name.c_str(), MXProjectData_Core_Raw_ActorWorld::GetReflectedDataType()));
+    const MXProjectData_Core_Raw_ActorEntry* entry = worldData ? FindCameraEntry(*worldData) : nullptr;
+    if (camera && entry && entry->m_pTransform)
+    {
+        entry->m_pTransform->UpdateTransforms();
+        const MXTransformSpace& place = *entry->m_pTransform->m_WorldTransform;
+        m_Camera.m_vPosition = place.m_vPosition;
+        m_Camera.m_mRotation = place.m_mRigid.GetMatrix3x3();
+        camera->RegisterCamera(&m_Camera, 0.0f);
+    }
+}
+
+const MXProjectData_Core_Raw_ActorEntry*
+MXGameStatePreview::FindCameraEntry(const MXProjectData_Core_Raw_ActorWorld& world)
+{
+    for (const MXProjectData_Core_Raw_ActorLayerRef* reference : world.m_apLayers)
+    {
+        const MXProjectData_Core_Raw_ActorLayer* layer = reference ? reference->m_pLayerRef : nullptr;
+        if (!layer)
+            continue;
+        for (const MXProjectData_Core_Raw_ActorEntry* entry : layer->m_apActors)
+            if (entry && entry->m_strName == "camera")
+                return entry;
+    }
+    return nullptr;
 }
 
 void MXGameStatePreview::OnExit()
 {
+    if (MXCameraRegistrationInterface* registration = m_Camera.GetRegistrationInterface())
+        registration->UnregisterCamera(&m_Camera, 0.0f);
     m_pWorld = nullptr;
     if (MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance())
         gameLogic->ActivateWorld(nullptr, nullptr);

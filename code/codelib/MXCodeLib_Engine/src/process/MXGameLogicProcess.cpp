@@ -3,6 +3,7 @@
 #include "Framework/MXSimulationTime.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
+#include "Rendering/Handlers/MXRenderNodeHandlers_Geometry.h"
 #include "gamestates/MXGameStateManagerImpl.h"
 #include "process/MXCachedXRefLookup.h"
 #include "world/MXWorldImpl.h"
@@ -13,12 +14,37 @@ namespace
 {
 constexpr const char* kChannel = "GameLogic";
 constexpr const char* kInitialStateName = "initial";
+
+// Bit k for each area k of the world that overlaps its active update region (all bits without a world
+// or without areas): what the visibility pass culls pawns by. Main thread.
+uint64_t ActiveAreaBits(const MXWorld* world)
+{
+    static std::vector<MXAABB> s_aAreas;
+    s_aAreas.clear();
+    if (world)
+        world->GetAreaBoxes(s_aAreas);
+    if (s_aAreas.empty())
+        return ~uint64_t(0);
+    const MXAABB& active = world->GetActiveUpdateRegion();
+    uint64_t bits = 0;
+    for (size_t k = 0; k < s_aAreas.size(); ++k)
+    {
+        const MXAABB& area = s_aAreas[k];
+        if (area.m_vMin.x <= active.m_vMax.x && area.m_vMax.x >= active.m_vMin.x &&
+            area.m_vMin.y <= active.m_vMax.y && area.m_vMax.y >= active.m_vMin.y &&
+            area.m_vMin.z <= active.m_vMax.z && area.m_vMax.z >= active.m_vMin.z)
+            bits |= uint64_t(1) << (k % 64);
+    }
+    return bits;
+}
 } // namespace
 
 MXGameLogicProcess::MXGameLogicProcess() : m_pGameStateManager(new MXGameStateManagerImpl) {}
 
 MXGameLogicProcess::~MXGameLogicProcess()
 {
+    // The source reads this process's world.
+    MXRenderNodeHandler_CalculateVisiblePawns::SetActiveRegionSource(nullptr);
     delete m_pGameStateManager;
     m_pGameStateManager = nullptr;
     // Destroying the process ends the world it owns.
@@ -40,6 +66,8 @@ void MXGameLogicProcess::OnAttachInstance(MXProjectData_Core_FrameworkInstance* 
     m_bPaused = false;
     m_bSingleStep = false;
     MXProcess::OnAttachInstance(instance, argument);
+    MXRenderNodeHandler_CalculateVisiblePawns::SetActiveRegionSource([this]
+                                                                     { return ActiveAreaBits(m_pWorld); });
 
     if (!m_pGameStateManager)
         MXFatalOn(kChannel, "Tried to attach framework instance, but no gamestate manager found - possibly "
@@ -68,6 +96,7 @@ bool MXGameLogicProcess::OnDetachInstance(MXProjectData_Core_FrameworkInstance* 
     m_bPaused = false;
     m_bSingleStep = false;
     m_pGameStateManager->PopUntil(nullptr);
+    MXRenderNodeHandler_CalculateVisiblePawns::SetActiveRegionSource(nullptr);
     return MXProcess::OnDetachInstance(instance);
 }
 

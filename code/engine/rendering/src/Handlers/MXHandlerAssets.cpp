@@ -4,6 +4,7 @@
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "Rendering/MXProjectData_Core_Shader.h"
 #include "Rendering/MXRenderInterface.h"
+#include "Rendering/MXRendererInterface.h"
 
 namespace
 {
@@ -52,5 +53,14 @@ MXTextureSource* PinTexture(tPinTexture* pPin)
     if (!pPin->m_pRenderTexture && pPin->m_pTexture)
         return AssetTexture(pPin->m_pTexture);
     return static_cast<MXTextureSource*>(pPin->m_pRenderTexture);
+}
+} // namespace MXHandlerAssets
+
+namespace MXHandlerAssets
+{
+MXTextureSource* BlackTexture()
+{
+    MXRendererInterface* renderer = MXRendererInterface::GetInstance();
+    return renderer ? AsSource(renderer->GetBlackTexture()) : nullptr;
 }
 } // namespace MXHandlerAssets

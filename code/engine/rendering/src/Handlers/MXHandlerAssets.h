@@ -27,3 +27,9 @@ bool CanLoadAssetTexture(const MXProjectData_Core_Raw_Texture* pTexture);
 // asset's render texture now (valid for this frame's draws only). Null for an unconnected pin.
 MXTextureSource* PinTexture(tPinTexture* pPin);
 } // namespace MXHandlerAssets
+
+namespace MXHandlerAssets
+{
+// The renderer's plain black texture; null without a renderer.
+MXTextureSource* BlackTexture();
+} // namespace MXHandlerAssets

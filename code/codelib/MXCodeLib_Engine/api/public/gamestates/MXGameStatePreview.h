@@ -4,7 +4,9 @@
 
 #include "Reflection/MXReflectedDataType.h"
 #include "gamestates/MXGameState.h"
+#include "worldcomponents/MXWorldComponent_Camera.h"
 
+class MXProjectData_Core_Raw_ActorEntry;
 class MXProjectData_Core_Raw_ActorWorld;
 class MXWorld;
 
@@ -12,6 +14,11 @@ class MXGameStatePreview : public MXGameState
 {
     MX_DECLARE_TYPE(MXGameStatePreview)
     MX_DECLARE_REFLECTED_TYPE(MXGameStatePreview)
+
+    // The camera placed where the world's entry named "camera" stands, registered with the world's camera
+    // component; null without either.
+    static const MXProjectData_Core_Raw_ActorEntry*
+    FindCameraEntry(const MXProjectData_Core_Raw_ActorWorld& world);
 
     // Input goes to the world; it is never consumed here.
     bool HandleInput(MXInputState* input) override;
@@ -26,4 +33,7 @@ class MXGameStatePreview : public MXGameState
 
     MXProjectData_Core_Raw_ActorWorld* m_pWorldDesc = nullptr; // XRef
     MXWorld* m_pWorld = nullptr;                               // not owned
+
+private:
+    MXGameLogicCamera_Fixed m_Camera;
 };

@@ -31,8 +31,24 @@
 #include <vector>
 
 class MXCompiledShaderPass_Ref;
+class MXProjectData_Core_Raw_RenderShapeMesh;
 class MXProjectData_Core_Raw_Texture;
+class MXSkeletonPose;
 class MXTypeInfo;
+
+// One placement of a mesh shape that a drawing pass draws this frame; copied, so the pawn may change
+// meanwhile.
+struct MXVisibleMeshEntry
+{
+    static constexpr uint8_t kAllLayers = 255;
+
+    MXMatrix4x4 m_mWorld;
+    MXProjectData_Core_Raw_RenderShapeMesh* m_pShapeMesh = nullptr;
+    uint8_t m_ucLayerIndex = kAllLayers;
+    MXVector4 m_vShapeParams{0.0f, 0.0f, 0.0f, 0.0f};
+    MXSkeletonPose* m_pSkeletonPose = nullptr; // null: drawn with identity bones
+    uint8_t m_ucFlags = 0;                     // bits 0 and 1: editor highlight
+};
 
 // What the visibility pass puts into a render pass's frame slot; the slot owns it.
 class MXRenderPassVisibleItem
@@ -59,6 +75,7 @@ class MXProjectData_Core_Raw_RenderPass : public MXXRefObject<MXProjectData_Core
     struct tFrameSlot
     {
         std::vector<std::unique_ptr<MXRenderPassVisibleItem>> m_apVisibleItems;
+        std::vector<MXVisibleMeshEntry> m_aMeshEntries;
         std::vector<const void*> m_apLightPrimitives;
         std::vector<tParticleEntry> m_aParticles;
         std::vector<std::vector<std::string>> m_aDebugPrimitives;

@@ -1,0 +1,54 @@
+// Draws a mesh for its actor: owns the actor's render pawn (registered with the reflection system so the
+// visibility pass finds it), keeps the pawn's world matrix on the actor's transform and the actor's bounds
+// on the mesh's box. Main thread only.
+#pragma once
+
+#include "actorcomponents/MXActorComponentCode.h"
+
+#include <cstdint>
+
+class MXActorComponent_Object3D;
+class MXProjectData_Core_Raw_RenderShapeMesh;
+
+class MXActorComponent_MeshShape : public MXActorComponentCode
+{
+    MX_DECLARE_ACTOR_TYPE(MXActorComponent_MeshShape)
+
+    static constexpr uint8_t kAllSubMeshes = 255;
+
+    MXActorComponent_MeshShape() = default;
+    ~MXActorComponent_MeshShape() override;
+    MXActorComponent_MeshShape(const MXActorComponent_MeshShape&) = delete;
+    MXActorComponent_MeshShape& operator=(const MXActorComponent_MeshShape&) = delete;
+
+    // Takes the entry's editor shape (else the prefab's) and makes the pawn at the transform's world part.
+    void Init(MXProjectData_Core_Raw_ActorComponent* componentData,
+              MXProjectData_Core_Raw_ActorEntry* entryData, MXProjectData_Core_Raw_ActorPrefab* prefab,
+              MXProjectData_Core_Raw_MXObjectTransform* transform) override;
+    // Follows the position component and keeps the actor's box: the mesh's box times the largest scale,
+    // moved to the position (never rotated).
+    void Update(float dt) override;
+    void UpdateReplica(float dt) override { Update(dt); }
+    // A hibernating actor's pawn leaves the registry, so no pass sees it; waking brings it back.
+    void OnHibernate(bool hibernating) override;
+
+    // Nothing when the mesh is the current one (not even the selector).
+    void SetMesh(MXProjectData_Core_Raw_RenderShapeMesh* mesh, uint8_t subMeshSelector);
+    // Multiplies the pawn transform's uniform hierarchy scale and recomputes its matrices.
+    void ScaleMesh(float factor);
+    // The largest of the pawn's three world scales; 1 without a pawn.
+    float GetMaxScale() const;
+
+    MXProjectData_Core_Raw_RenderShapeMesh* GetMesh() const { return m_pMesh; }
+    MXProjectData_Core_Raw_EditorPawn* GetPawn() const { return m_pPawn; }
+
+    MXActorComponent_Object3D* m_pPositionComponent = nullptr; // the live sibling, bound by the actor
+
+private:
+    void CreatePawn(const MXProjectData_Core_Raw_MXObjectTransform& transform, bool excludeFromShadows);
+
+    MXProjectData_Core_Raw_RenderShapeMesh* m_pMesh = nullptr;
+    MXProjectData_Core_Raw_EditorPawn* m_pPawn = nullptr; // owned
+    uint8_t m_ucSubMesh = kAllSubMeshes;
+    bool m_bPawnRegistered = false;
+};

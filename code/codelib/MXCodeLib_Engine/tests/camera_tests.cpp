@@ -1,0 +1,186 @@
+// The camera world component: the camera stack's blending and registration, shakes, and the bounds that
+// camera-axis-bounds actors register.
+#include "Geometry/MXTransformSpace.h"
+#include "ProjectData/MXProjectData_Core_CameraShake.h"
+#include "Reflection/MXReflectionInterface.h"
+#include "WorldTestSupport.h"
+#include "actor/MXActorEntry.h"
+#include "actorcodes/MXActorCode_CameraAxisBounds.h"
+#include "worldcomponents/MXWorldComponent_Camera.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+
+namespace
+{
+MXGameLogicCamera_Fixed CameraAt(const MXVector3& position, float fov)
+{
+    MXGameLogicCamera_Fixed camera;
+    camera.m_vPosition = position;
+    camera.m_fHorizontalFov = fov;
+    return camera;
+}
+
+void Blended(const MXWorldComponent_Camera& component, MXVector3& position, float& fov)
+{
+    MXMatrix3x3 rotation;
+    float vertical = 0.0f;
+    float nearPlane = 0.0f;
+    float farPlane = 0.0f;
+    component.GetBlendedCamera(position, rotation, fov, vertical, nearPlane, farPlane);
+}
+} // namespace
+
+TEST(CameraWorldComponent, ACameraBlendsInOverItsTimeAndUnregisteringWithZeroRemovesAtOnce)
+{
+    MXWorldComponent_Camera component;
+    MXGameLogicCamera_Fixed bottom = CameraAt({0.0f, 0.0f, 0.0f}, 90.0f);
+    MXGameLogicCamera_Fixed top = CameraAt({100.0f, 0.0f, 0.0f}, 50.0f);
+    component.RegisterCamera(&bottom, 0.0f);
+    component.RegisterCamera(&bottom, 0.0f); // once only
+    component.RegisterCamera(&top, 2.0f);
+    ASSERT_EQ(component.GetStack().size(), 2u);
+    EXPECT_TRUE(top.IsRegistered());
+    EXPECT_FLOAT_EQ(component.GetStack()[0].m_fWeight, 1.0f);
+    EXPECT_FLOAT_EQ(component.GetStack()[1].m_fWeight, 0.0f);
+
+    MXVector3 position;
+    float fov = 0.0f;
+    component.Update_PostActorComponents(0.5f);
+    Blended(component, position, fov);
+    EXPECT_FLOAT_EQ(position.x, 25.0f);
+    EXPECT_FLOAT_EQ(fov, 80.0f);
+    for (int frame = 0; frame < 3; ++frame)
+        component.Update_PostActorComponents(0.5f);
+    EXPECT_FLOAT_EQ(component.GetStack()[1].m_fWeight, 1.0f); // 2 s of frames
+    Blended(component, position, fov);
+    EXPECT_FLOAT_EQ(position.x, 100.0f);
+
+    // Fading out keeps the last state while the weight falls, then the entry goes.
+    component.UnregisterCamera(&top, 1.0f);
+    EXPECT_FALSE(top.IsRegistered());
+    top.m_vPosition = {500.0f, 0.0f, 0.0f};
+    component.Update_PostActorComponents(0.5f);
+    Blended(component, position, fov);
+    EXPECT_FLOAT_EQ(position.x, 50.0f);
+    component.Update_PostActorComponents(0.5f);
+    EXPECT_EQ(component.GetStack().size(), 1u);
+
+    component.UnregisterCamera(&bottom, 0.0f);
+    EXPECT_TRUE(component.GetStack().empty());
+    EXPECT_FALSE(bottom.IsRegistered());
+}
+
+TEST(CameraWorldComponent, ADefaultShakeIsStillAndEndsAfterItsDuration)
+{
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    MXWorldComponent_Camera component;
+    MXGameLogicCamera_Fixed camera = CameraAt({10.0f, 20.0f, 30.0f}, 90.0f);
+    component.RegisterCamera(&camera, 0.0f);
+    MXProjectData_Core_CameraShake still;
+    MXProjectData_Core_CameraShake instant;
+    instant.m_fShakeDuration = 0.0f;
+    component.PlayShake(&still);
+    component.PlayShake(&instant);
+    component.Update_PostActorComponents(0.5f);
+    ASSERT_EQ(component.GetShakes().size(), 1u);
+    EXPECT_FLOAT_EQ(component.GetShakes()[0].m_fElapsed, 0.5f);
+    MXVector3 position;
+    MXMatrix3x3 rotation;
+    float lens[4];
+    component.GetBlendedCamera(position, rotation, lens[0], lens[1], lens[2], lens[3]);
+    EXPECT_NEAR(position.x, 10.0f, 1e-3f);
+    EXPECT_NEAR(position.y, 20.0f, 1e-3f);
+    EXPECT_NEAR(position.z, 30.0f, 1e-3f);
+    EXPECT_NEAR(rotation.m_af[0][0], 1.0f, 1e-5f);
+    EXPECT_NEAR(rotation.m_af[2][2], 1.0f, 1e-5f);
+    component.Update_PostActorComponents(1.5f);
+    EXPECT_TRUE(component.GetShakes().empty());
+
+    // With an empty stack the shakes keep their time.
+    component.UnregisterCamera(&camera, 0.0f);
+    component.PlayShake(&still);
+    component.Update_PostActorComponents(0.5f);
+    EXPECT_FLOAT_EQ(component.GetShakes()[0].m_fElapsed, 0.0f);
+}
+
+TEST(CameraWorldComponent, BoundsAreTheRegisteredLimitsOnEverySide)
+{
+    MXWorldComponent_Camera component;
+    MXVector4 bounds;
+    component.GetCameraBounds(bounds);
+    EXPECT_EQ(bounds.x, -FLT_MAX);
+    EXPECT_EQ(bounds.y, FLT_MAX);
+    EXPECT_EQ(bounds.z, FLT_MAX);
+    EXPECT_EQ(bounds.w, -FLT_MAX);
+    component.SetRegisteredLimit(CAMERA_BOUND_LEFT, -300.0f);
+    component.SetRegisteredLimit(CAMERA_BOUND_RIGHT, 700.0f);
+    component.SetRegisteredLimit(CAMERA_BOUND_TOP, 30.0f);
+    component.GetCameraBounds(bounds);
+    // Finite: the unbounded view window does not turn the horizontal sides into inf or NaN.
+    EXPECT_EQ(bounds.x, -300.0f);
+    EXPECT_EQ(bounds.y, 700.0f);
+    EXPECT_EQ(bounds.z, 30.0f);
+    EXPECT_EQ(bounds.w, -FLT_MAX);
+}
+
+TEST(CameraAxisBounds, ATopActorSetsTheTopLimitFromItsHeightAndNoCameraComponentIsSkipped)
+{
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    MXProjectData_Core_Raw_MXObjectTransform transform;
+    transform.m_LocalTransform->m_vPosition = {10.0f, 20.0f, 30.0f};
+    transform.UpdateTransforms();
+
+    // No world, so no camera component: nothing is registered and nothing is dereferenced.
+    MXActorEntry actor;
+    auto* code = new MXActorCode_CameraAxisBounds;
+    code->m_eType = CAMERA_BOUND_TOP;
+    actor.AddActorCode(code);
+    code->Init_PreComponents(nullptr, &transform);
+    EXPECT_EQ(code->m_uiCodeFlags & MXActorCode::kUpdateFlag, 0u);
+    actor.Teardown();
+}
+
+namespace
+{
+using CameraAxisBoundsInWorld = WorldTest;
+}
+
+TEST_F(CameraAxisBoundsInWorld, BoundsActorsWriteTheirSideAndTheLastBuiltWins)
+{
+    m_pWorldData->m_apWorldCode.push_back(
+        new MXProjectData_Core_Raw_ActorWorldCode(*MXWorldComponent_Camera::GetStaticType()));
+    MXWorldImpl& world = BuildWorld();
+    auto* camera =
+        static_cast<MXWorldComponent_Camera*>(world.GetWorldCode(*MXWorldComponent_Camera::GetStaticType()));
+    ASSERT_NE(camera, nullptr);
+
+    struct tCase
+    {
+        eMXCameraBoundType m_eSide;
+        MXVector3 m_vPosition;
+    };
+    const tCase cases[] = {
+        {CAMERA_BOUND_TOP, {10.0f, 20.0f, 30.0f}},
+        {CAMERA_BOUND_LEFT, {-100.0f, 0.0f, 0.0f}},
+        {CAMERA_BOUND_LEFT, {-300.0f, 0.0f, 0.0f}},
+    };
+    for (const tCase& test : cases)
+    {
+        MXProjectData_Core_Raw_ActorPrefab* prefab = NewPrefab("bounds", nullptr);
+        auto* record =
+            new MXProjectData_Core_Raw_ActorEntryCode(*MXActorCode_CameraAxisBounds::GetStaticType());
+        static_cast<MXActorCode_CameraAxisBounds*>(record->m_pData)->m_eType = test.m_eSide;
+        prefab->m_apActorCode.push_back(record);
+        MXProjectData_Core_Raw_MXObjectTransform transform;
+        transform.m_LocalTransform->m_vPosition = test.m_vPosition;
+        transform.UpdateTransforms();
+        ASSERT_NE(world.CreateActor(prefab, &transform, nullptr, false, nullptr, false), nullptr);
+    }
+    EXPECT_EQ(camera->GetBound(CAMERA_BOUND_TOP), 30.0f);
+    EXPECT_EQ(camera->GetBound(CAMERA_BOUND_LEFT), -300.0f);
+}

@@ -1,0 +1,222 @@
+// The handlers that put the world's meshes into the G-buffer: the visibility pass (which pawns each render
+// pass draws this frame, with their world transforms), the deferred material table (one small index per
+// distinct set of lighting parameters, looked up by the lighting passes) and the geometry pass (the meshes
+// of the visible set drawn with their materials). The visibility pass runs on the main thread in
+// HandlerHook7; the other two on the render job.
+#pragma once
+
+#include "Foundation/MXRefCounter.h"
+#include "Geometry/MXPlane.h"
+#include "JobSystem/MXJob.h"
+#include "Rendering/Handlers/MXRenderNodeHandlerRecords.h"
+#include "Rendering/MXRenderNodeHandler.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+class MXConstantBuffer;
+class MXCompiledShaderPass;
+class MXRenderCamera;
+class MXTextureSource;
+class MXProjectData_Core_Raw_EditorPawn;
+class MXProjectData_Core_Raw_Material;
+class MXProjectData_Core_Raw_MaterialTextureSlot;
+class MXProjectData_Core_Raw_RenderPass;
+class MXShaderCachedSlot;
+template <typename T> class MXArray;
+
+// --- Deferred material table --------------------------------------------------------------------------
+
+class MXRenderNodeHandler_LPP_Materials final
+    : public MXRenderNodeHandler_InOut<MXRenderNodeHandler_LPP_Materials_Input>
+{
+    MX_DECLARE_TYPE(MXRenderNodeHandler_LPP_Materials)
+
+    // The G-buffer keeps the index in one byte.
+    static constexpr uint32_t kMaxEntries = 256;
+    static constexpr uint32_t kTexelsPerEntry = 3;
+
+    struct tTexel
+    {
+        float m_af[4];
+    };
+    using tEntryKey = std::array<tTexel, kTexelsPerEntry>;
+    static_assert(sizeof(tEntryKey) == 48, "entries are compared as 48 bytes");
+
+    // Hash of the 48 bytes: h = ((h >> 25) + b) ^ (h * 65), each byte taken as signed.
+    static uint32_t HashEntry(const tEntryKey& key);
+    // The three texels of a material's lighting parameters.
+    static tEntryKey MakeEntry(const MXProjectData_Core_Raw_Material& material);
+
+    // Rebuilds the table into the scratch from the materials (in order) and sets their indices. At most
+    // ulTexelCapacity / 3 entries and kMaxEntries fit; later distinct materials get entry 0 with a warning
+    // (once per build). Returns the number of entries.
+    uint32_t BuildTable(const std::vector<void*>& materials, uint32_t ulTexelCapacity);
+    const std::vector<tTexel>& GetTable() const { return m_aScratch; }
+
+    void Init(MXRenderInterface* pInterface) override;
+    // Rebuilds and uploads the table every frame.
+    void OnTask_Update(MXRenderInterface* pInterface) override;
+    void OnTask_GenerateCommandBuffer(MXRenderInterface*) override {}
+    bool HasCommandBuffer() override { return false; }
+
+private:
+    struct tBucketEntry
+    {
+        tEntryKey m_Key;
+        uint32_t m_ulIndex;
+    };
+
+    MXTextureSource* m_pTable = nullptr;
+    std::vector<tTexel> m_aScratch;
+    std::vector<void*> m_apMaterials;
+    std::unordered_map<uint32_t, std::vector<tBucketEntry>> m_Buckets;
+};
+
+// --- Geometry pass --------------------------------------------------------------------------------------
+
+class MXRenderNodeHandler_Draw_MeshShape_EditorPawns final
+    : public MXRenderNodeHandler_InOut<MXRenderNodeHandler_Draw_MeshShape_EditorPawns_Input>
+{
+    MX_DECLARE_TYPE(MXRenderNodeHandler_Draw_MeshShape_EditorPawns)
+
+    static constexpr uint32_t kMaterialRegisters = 6;
+
+    ~MXRenderNodeHandler_Draw_MeshShape_EditorPawns() override;
+
+    // The layers [first, end) of the first LOD an entry draws: all for 255, else the one of that index,
+    // none when the index is past the layers.
+    static void GetLayerRange(uint8_t ucLayerIndex, uint32_t ulLayerCount, uint32_t& ulFirst,
+                              uint32_t& ulEnd);
+    // The six material registers (x, y, z, w each) of a material.
+    static void MakeMaterialRegisters(const MXProjectData_Core_Raw_Material& material,
+                                      float afOut[kMaterialRegisters][4]);
+    // Maps the material's texture slots to the pass's pixel texture inputs, once per pass. Two recorders
+    // may reach one slot at the same time: the second waits for the first's table.
+    static void EnsureShaderCachedSlot(MXCompiledShaderPass* pPass, MXShaderCachedSlot& slot,
+                                       const MXArray<MXProjectData_Core_Raw_MaterialTextureSlot*>& slots);
+    // The pass a layer of the material is drawn with in the render pass: default or skinned, the
+    // alpha-test variant when the material tests alpha and the pass has one, a binding's own pass; null
+    // draws nothing. Resolving requests the passes that are not loaded yet.
+    static MXCompiledShaderPass* ChoosePass(MXProjectData_Core_Raw_RenderPass* pRenderPass,
+                                            MXProjectData_Core_Raw_Material* pMaterial, bool bSkinned,
+                                            MXShaderCachedSlot** ppSlot);
+
+    void Init(MXRenderInterface* pInterface) override;
+    void OnTask_Update(MXRenderInterface* pInterface) override;
+    void OnTask_GenerateCommandBuffer(MXRenderInterface* pInterface) override;
+    bool HasCommandBuffer() override { return true; }
+
+    uint32_t GetUpdateCount() const { return m_ulUpdateCount; }
+    // Draw calls of the last recording.
+    uint32_t GetDrawCount() const { return m_ulDrawCount; }
+
+private:
+    uint32_t m_ulUpdateCount = 0;
+    uint32_t m_ulDrawCount = 0;
+    MXTextureSource* m_apTargets[4] = {};
+    MXTextureSource* m_pDepth = nullptr;
+    MXRenderCamera* m_pCamera = nullptr;
+    MXConstantBuffer* m_pIdentityPalette = nullptr;
+    MXConstantBuffer* m_pSkinnedPalette = nullptr;
+    MXConstantBuffer* m_pObjectConstants = nullptr;
+};
+
+// --- Visibility -----------------------------------------------------------------------------------------
+
+// Which pawns of one slice passed one view's test: indices within the slice.
+struct MXPawnFrustumBatch
+{
+    MXPawnFrustumBatch() { m_aulIndices.reserve(128); }
+    int32_t m_iTested = 0;
+    int32_t m_iOutsideFrustum = 0;
+    int32_t m_iOutsideBoth = 0;
+    int32_t m_iOutsideRegions = 0;
+    std::vector<uint32_t> m_aulIndices;
+};
+
+// Tests one slice of pawns against a view's six planes and the active update regions; writes only its
+// own batch record and the slice's pawns.
+class MXCalculatePawnFrustumCheckJob final : public MXJob
+{
+public:
+    static constexpr float kShadowMargin = 1000.0f;
+
+    MXCalculatePawnFrustumCheckJob() = default;
+    // Points the job at its slice; a job is set again for every run (the caller waits for it in between).
+    void Set(const tFrustum& frustum, uint32_t ulViewIndex, MXProjectData_Core_Raw_EditorPawn* const* ppPawns,
+             int32_t iCount, MXPawnFrustumBatch* pResult, uint64_t uqActiveRegions);
+    void Run() override;
+    const char* GetName() const override { return "MXCalculatePawnFrustumCheckJob"; }
+    // The work of one job, on the calling thread.
+    static void CheckPawns(const tFrustum& frustum, uint32_t ulViewIndex,
+                           MXProjectData_Core_Raw_EditorPawn* const* ppPawns, int32_t iCount,
+                           MXPawnFrustumBatch* pResult, uint64_t uqActiveRegions);
+
+private:
+    const tFrustum* m_pFrustum = nullptr;
+    uint32_t m_ulViewIndex = 0;
+    MXProjectData_Core_Raw_EditorPawn* const* m_ppPawns = nullptr;
+    int32_t m_iCount = 0;
+    MXPawnFrustumBatch* m_pResult = nullptr;
+    uint64_t m_uqActiveRegions = 0;
+};
+
+class MXRenderNodeHandler_CalculateVisiblePawns final
+    : public MXRenderNodeHandler_InOut<MXRenderNodeHandler_CalculateVisiblePawns_Input,
+                                       MXRenderNodeHandler_CalculateVisiblePawns_Output>
+{
+    MX_DECLARE_TYPE(MXRenderNodeHandler_CalculateVisiblePawns)
+
+    static constexpr uint32_t kBatchSize = 600;
+
+    // The active update regions as a mask of area bits; all bits without a world. The game logic installs
+    // it; main thread.
+    static void SetActiveRegionSource(std::function<uint64_t()> source);
+    static uint64_t GetActiveRegions();
+
+    ~MXRenderNodeHandler_CalculateVisiblePawns() override;
+
+    void Init(MXRenderInterface* pInterface) override;
+    // Empties each target pass's current set and moves it on to the set written last.
+    void HandlerHook4(const std::vector<MXRenderInterface*>& interfaces) override;
+    // Gathers, culls and distributes the next frame's visible sets.
+    void HandlerHook7(MXRenderInterface* pInterface) override;
+    void OnTask_Update(MXRenderInterface*) override {}
+    void OnTask_GenerateCommandBuffer(MXRenderInterface*) override {}
+    bool HasCommandBuffer() override { return false; }
+
+    void SetThreadedFrustumChecks(bool bThreaded) { m_bThreadedFrustumChecks = bThreaded; }
+    void SetCamera(MXRenderCamera* pCamera) { m_pCamera = pCamera; }
+    void SetTargetRenderPasses(std::vector<MXProjectData_Core_Raw_RenderPass*> passes)
+    {
+        m_apTargetRenderPasses = std::move(passes);
+    }
+    const std::vector<MXProjectData_Core_Raw_EditorPawn*>& GetVisiblePawns() const
+    {
+        return m_apVisiblePawns;
+    }
+
+    // Runs the frustum checks of view ulViewIndex over the pawns (inline or on the workers) and appends
+    // the listed ones to the visible pawns.
+    void RunFrustumChecks(const tFrustum& frustum, uint32_t ulViewIndex,
+                          const std::vector<MXProjectData_Core_Raw_EditorPawn*>& pawns);
+    // Writes the visible pawns' mesh entries into the next set of every target pass.
+    void Distribute(uint32_t ulViewIndex);
+
+private:
+    uint32_t m_ulFrameStamp = 0;
+    MXRenderCamera* m_pCamera = nullptr;
+    bool m_bThreadedFrustumChecks = false;
+    uint32_t m_ulJobGroup = 0xFFFFFFFFu;
+    std::vector<MXProjectData_Core_Raw_RenderPass*> m_apTargetRenderPasses;
+    std::vector<MXProjectData_Core_Raw_EditorPawn*> m_apVisiblePawns;
+    std::vector<void*> m_apRegistered;
+    std::vector<MXProjectData_Core_Raw_EditorPawn*> m_apCandidates;
+    std::vector<MXPawnFrustumBatch> m_aBatches;
+    std::vector<MXRefPtr<MXCalculatePawnFrustumCheckJob>> m_apJobs; // kept and set again each run
+};

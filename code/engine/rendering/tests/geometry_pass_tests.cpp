@@ -1,0 +1,558 @@
+// The handlers that fill the G-buffer, without a device: the deferred material table's entries and
+// indices, the material registers, the choice of shader pass and texture inputs, the visibility pass's
+// culling and distribution into render passes, and the skinning bone rows.
+#include "Animation/MXAnimationData.h"
+#include "Animation/MXSkeleton.h"
+#include "Animation/MXSkeletonPose.h"
+#include "Foundation/MXSharedMemoryPtr.h"
+#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXPluginInitContext.h"
+#include "Geometry/MXTransformSpace.h"
+#include "MessageSystem/MXMessageInterface.h"
+#include "MessageSystem/MXMessageSystem.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "RenderTestSupport.h"
+#include "Rendering/Handlers/MXRenderNodeHandlers_Geometry.h"
+#include "Rendering/MXCompiledShaderPass.h"
+#include "Rendering/MXProjectData_Core_Material.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
+#include "Rendering/MXProjectData_Core_RenderPipeline.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
+#include "Rendering/MXProjectData_Core_Shader.h"
+#include "Rendering/MXRenderCamera.h"
+#include "Rendering/MXRenderInterface.h"
+#include "Rendering/MXSkinningHelper.h"
+#include "TestLog.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using tTexel = MXRenderNodeHandler_LPP_Materials::tTexel;
+
+std::unique_ptr<MXProjectData_Core_Raw_Material> MaterialWith(uint8_t r, uint8_t g, uint8_t b,
+                                                              float multiplier)
+{
+    render_test::Reflection();
+    auto material = std::make_unique<MXProjectData_Core_Raw_Material>();
+    material->m_props.m_colMaterialAmbient[0] = r;
+    material->m_props.m_colMaterialAmbient[1] = g;
+    material->m_props.m_colMaterialAmbient[2] = b;
+    material->m_props.m_colMaterialAmbient[3] = 77; // not stored
+    material->m_props.m_fGlobalAmbientMultiplier = multiplier;
+    return material;
+}
+
+void ExpectTexel(const tTexel& texel, float r, float g, float b, float a)
+{
+    EXPECT_FLOAT_EQ(texel.m_af[0], r);
+    EXPECT_FLOAT_EQ(texel.m_af[1], g);
+    EXPECT_FLOAT_EQ(texel.m_af[2], b);
+    EXPECT_FLOAT_EQ(texel.m_af[3], a);
+}
+
+// A compiled pass with a pixel-stage texture table of the given types, and sampler names for them.
+class MXTestPass final : public MXCompiledShaderPass
+{
+public:
+    MXTestPass(std::vector<eTextureType> types, std::vector<std::pair<uint32_t, std::string>> samplers)
+    {
+        for (eTextureType type : types)
+        {
+            MXStateGroupTexture texture;
+            texture.m_eTextureType = type;
+            m_aTextures.push_back(texture);
+        }
+        for (auto& [index, name] : samplers)
+        {
+            MXConstantBufferDescriptor::tEntry entry;
+            entry.m_ulIndex = index;
+            entry.m_strName = name;
+            m_Descriptor.m_aSamplers.push_back(entry);
+        }
+        m_pDescriptor[CONSTANT_TABLE_PIXEL] = &m_Descriptor;
+    }
+    uint32_t GetSamplerCount(uint32_t ulTable) const override
+    {
+        return ulTable == CONSTANT_TABLE_PIXEL ? static_cast<uint32_t>(m_aTextures.size()) : 0;
+    }
+    const MXStateGroupTexture* GetTexture(uint32_t ulTable, uint32_t ulIndex) const override
+    {
+        return ulTable == CONSTANT_TABLE_PIXEL && ulIndex < m_aTextures.size() ? &m_aTextures[ulIndex]
+                                                                               : nullptr;
+    }
+
+private:
+    std::vector<MXStateGroupTexture> m_aTextures;
+    MXConstantBufferDescriptor m_Descriptor;
+};
+
+std::unique_ptr<MXCompiledShaderPass_Ref> BoundRef(MXCompiledShaderPass* pass)
+{
+    auto ref = std::make_unique<MXCompiledShaderPass_Ref>();
+    ref->SetCompiledPass(pass);
+    return ref;
+}
+} // namespace
+
+TEST(DeferredMaterialTable, EqualParametersShareAnEntryAndTheTexelsAreExact)
+{
+    MXRenderNodeHandler_LPP_Materials table;
+    auto orange = MaterialWith(255, 128, 0, 2.0f);
+    auto sameAsOrange = MaterialWith(255, 128, 0, 2.0f);
+    sameAsOrange->m_props.m_colMaterialAmbient[3] = 3; // the ambient alpha is not part of the entry
+    auto grey = MaterialWith(100, 100, 100, 0.5f);
+    auto rimDiffers = MaterialWith(255, 128, 0, 2.0f);
+    rimDiffers->m_props.m_colRimlightColor[3] = 254;
+
+    const std::vector<void*> materials = {orange.get(), grey.get(), sameAsOrange.get(), rimDiffers.get()};
+    EXPECT_EQ(table.BuildTable(materials, 64), 4u);
+    EXPECT_EQ(orange->m_iMaterialTableIndex, 1);
+    EXPECT_EQ(grey->m_iMaterialTableIndex, 2);
+    EXPECT_EQ(sameAsOrange->m_iMaterialTableIndex, 1);
+    EXPECT_EQ(rimDiffers->m_iMaterialTableIndex, 3);
+
+    const std::vector<tTexel>& texels = table.GetTable();
+    ASSERT_EQ(texels.size(), 12u);
+    ExpectTexel(texels[0], 1.0f, 1.0f, 0.0f, 0.25f); // the default entry
+    ExpectTexel(texels[1], 2.0f, 2.0f, 2.0f, 2.0f);
+    ExpectTexel(texels[2], 1.0f, 1.0f, 0.0f, 1.0f);
+    ExpectTexel(texels[3], 1.0f, 128.0f / 255.0f, 0.0f, 2.0f);
+    ExpectTexel(texels[4], 0.0f, 0.0f, 0.0f, 0.0f);
+    ExpectTexel(texels[5], 1.0f, 1.0f, 1.0f, 1.0f);
+    ExpectTexel(texels[11], 1.0f, 1.0f, 1.0f, 254.0f / 255.0f);
+
+    // Rebuilt each frame: the same set in the same order gets the same indices; none gives entry 0 only.
+    EXPECT_EQ(table.BuildTable(materials, 64), 4u);
+    EXPECT_EQ(rimDiffers->m_iMaterialTableIndex, 3);
+    EXPECT_EQ(table.BuildTable({}, 64), 1u);
+    EXPECT_EQ(table.GetTable().size(), 3u);
+}
+
+TEST(DeferredMaterialTable, TheHashFollowsTheSignedByteRecurrence)
+{
+    MXRenderNodeHandler_LPP_Materials::tEntryKey key{};
+    EXPECT_EQ(MXRenderNodeHandler_LPP_Materials::HashEntry(key), 0u);
+    // 1.0f is 00 00 80 3F: bytes 0, 0, -128, 63 then zeros.
+    key[0].m_af[0] = 1.0f;
+    uint32_t h = 0;
+    const int8_t bytes[4] = {0, 0, -128, 63};
+    for (int i = 0; i < 48; ++i)
+        h = ((h >> 25) + static_cast<uint32_t>(static_cast<int32_t>(i < 4 ? bytes[i] : 0))) ^ (h * 65u);
+    EXPECT_EQ(MXRenderNodeHandler_LPP_Materials::HashEntry(key), h);
+}
+
+TEST(DeferredMaterialTable, EntriesPastTheTextureOrTheIndexByteFallBackToTheDefaultWithAWarning)
+{
+    struct tCase
+    {
+        const char* m_szName;
+        uint32_t m_ulTexels;
+        uint32_t m_ulMaterials;
+        uint32_t m_ulEntries;
+    };
+    const tCase cases[] = {
+        {"texture holds three entries", 9, 5, 3},
+        {"index byte holds 256 entries", 3 * 1024, 300, 256},
+    };
+    for (const tCase& test : cases)
+    {
+        SCOPED_TRACE(test.m_szName);
+        std::vector<std::unique_ptr<MXProjectData_Core_Raw_Material>> owned;
+        std::vector<void*> materials;
+        for (uint32_t i = 0; i < test.m_ulMaterials; ++i)
+        {
+            owned.push_back(MaterialWith(static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8), 0, 1.0f));
+            materials.push_back(owned.back().get());
+        }
+        MXTestLogInterface log;
+        MXRenderNodeHandler_LPP_Materials table;
+        EXPECT_EQ(table.BuildTable(materials, test.m_ulTexels), test.m_ulEntries);
+        EXPECT_EQ(table.GetTable().size(), 3u * test.m_ulEntries);
+        EXPECT_EQ(owned[test.m_ulEntries - 2]->m_iMaterialTableIndex,
+                  static_cast<int32_t>(test.m_ulEntries - 1));
+        EXPECT_EQ(owned[test.m_ulEntries - 1]->m_iMaterialTableIndex, 0);
+        EXPECT_EQ(owned.back()->m_iMaterialTableIndex, 0);
+        uint32_t warnings = 0;
+        for (const tLoggedMessage& message : log.m_aMessages)
+            warnings += message.m_strText.find("Deferred material table is full") != std::string::npos;
+        EXPECT_EQ(warnings, 1u);
+    }
+}
+
+TEST(GeometryPass, MaterialRegistersCarryTheTableIndexAsAByte)
+{
+    auto material = MaterialWith(255, 0, 51, 0.75f);
+    material->m_props.m_fSpecularMultiplier = 2.0f;
+    material->m_props.m_fSpecularStrength = 16.0f;
+    material->m_props.m_fAlphaTestThreshold = 0.25f;
+    material->m_props.m_vRimParams = {1.0f, 2.0f, 3.0f, 4.0f};
+    material->m_iMaterialTableIndex = 7;
+    float registers[6][4];
+    MXRenderNodeHandler_Draw_MeshShape_EditorPawns::MakeMaterialRegisters(*material, registers);
+    const float expected[6][4] = {
+        {2.0f, 16.0f, 0.0f, 0.0f},   {1.0f, 0.0f, 0.2f, 0.25f}, {0.75f, 7.5f / 255.0f, 0.0f, 0.0f},
+        {0.75f, 0.75f, 0.75f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f},  {1.0f, 2.0f, 3.0f, 4.0f},
+    };
+    for (int r = 0; r < 6; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_FLOAT_EQ(registers[r][c], expected[r][c]) << r << "," << c;
+}
+
+TEST(GeometryPass, AnEntryDrawsAllLayersOrTheOneOfItsIndexAndNoneBeyond)
+{
+    struct tCase
+    {
+        uint8_t m_ucIndex;
+        uint32_t m_ulFirst;
+        uint32_t m_ulEnd;
+    };
+    const tCase cases[] = {{255, 0, 2}, {0, 0, 1}, {1, 1, 2}, {2, 2, 2}, {3, 3, 3}};
+    for (const tCase& test : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(test.m_ucIndex));
+        uint32_t first = 99;
+        uint32_t end = 99;
+        MXRenderNodeHandler_Draw_MeshShape_EditorPawns::GetLayerRange(test.m_ucIndex, 2, first, end);
+        EXPECT_EQ(first, test.m_ulFirst);
+        EXPECT_EQ(end, test.m_ulEnd);
+    }
+}
+
+TEST(GeometryPass, ThePassFollowsSkinningAlphaTestAndTheMaterialsBinding)
+{
+    render_test::Reflection();
+    MXRefPtr<MXCompiledShaderPass> plain(new MXTestPass({}, {}));
+    MXRefPtr<MXCompiledShaderPass> alpha(new MXTestPass({}, {}));
+    MXRefPtr<MXCompiledShaderPass> skinned(new MXTestPass({}, {}));
+    MXRefPtr<MXCompiledShaderPass> bound(new MXTestPass({}, {}));
+    auto plainRef = BoundRef(plain.get());
+    auto alphaRef = BoundRef(alpha.get());
+    auto skinnedRef = BoundRef(skinned.get());
+    auto boundRef = BoundRef(bound.get());
+
+    MXProjectData_Core_Raw_RenderPass pass;
+    pass.m_pShader = plainRef.get();
+    pass.m_pShader_Skinned = skinnedRef.get();
+    auto material = MaterialWith(1, 2, 3, 1.0f);
+    material->m_props.m_bAlphaTest = 1;
+    MXShaderCachedSlot* slot = nullptr;
+    using tHandler = MXRenderNodeHandler_Draw_MeshShape_EditorPawns;
+
+    // Without an alpha-test variant the plain pass draws; with one, it does.
+    EXPECT_EQ(tHandler::ChoosePass(&pass, material.get(), false, &slot), plain.get());
+    pass.m_pShader_AlphaTest = alphaRef.get();
+    EXPECT_EQ(tHandler::ChoosePass(&pass, material.get(), false, &slot), alpha.get());
+    EXPECT_EQ(tHandler::ChoosePass(&pass, material.get(), true, &slot), skinned.get());
+    EXPECT_EQ(tHandler::ChoosePass(&pass, nullptr, false, &slot), plain.get());
+    EXPECT_EQ(slot, nullptr);
+
+    // A binding for this pass replaces the choice and brings its cached slot.
+    auto* binding = new MXProjectData_Core_Raw_MaterialPassBinding;
+    binding->m_pRenderPass = &pass;
+    binding->m_pShader = boundRef.get();
+    material->m_apBindings.push_back(binding);
+    EXPECT_EQ(tHandler::ChoosePass(&pass, material.get(), false, &slot), bound.get());
+    EXPECT_EQ(slot, binding);
+    binding->m_pShader = nullptr;
+    EXPECT_EQ(tHandler::ChoosePass(&pass, material.get(), false, &slot), nullptr);
+}
+
+TEST(GeometryPass, TextureSlotsMapByTypeOrBySamplerName)
+{
+    render_test::Reflection();
+    MXRefPtr<MXCompiledShaderPass> pass(new MXTestPass(
+        {TEXTURE_TYPE_CUSTOM, TEXTURE_TYPE_DIFFUSE, TEXTURE_TYPE_DIFFUSE, TEXTURE_TYPE_SPECULAR},
+        {{5, "g_tMask"}}));
+    MXArray<MXProjectData_Core_Raw_MaterialTextureSlot*> slots;
+    const char* names[] = {"diffuse", "normal", "specular", "g_tMask", "G_TMASK"};
+    std::vector<std::unique_ptr<MXProjectData_Core_Raw_MaterialTextureSlot>> owned;
+    for (const char* name : names)
+    {
+        owned.push_back(std::make_unique<MXProjectData_Core_Raw_MaterialTextureSlot>());
+        owned.back()->m_strSlotName = name;
+        slots.push_back(owned.back().get());
+    }
+    MXShaderCachedSlot slot;
+    MXRenderNodeHandler_Draw_MeshShape_EditorPawns::EnsureShaderCachedSlot(pass.get(), slot, slots);
+    const uint32_t unbound = MXShaderCachedSlot::kUnbound;
+    EXPECT_EQ(slot.m_aulSlotToInput, (std::vector<uint32_t>{1, unbound, 3, 5, unbound}));
+    EXPECT_TRUE(slot.IsBuiltFor(pass.get()));
+    EXPECT_EQ(slot.m_bBusy, 0);
+
+    // Built once per pass: a second call for the same pass keeps the table.
+    slot.m_aulSlotToInput[0] = 9;
+    MXRenderNodeHandler_Draw_MeshShape_EditorPawns::EnsureShaderCachedSlot(pass.get(), slot, slots);
+    EXPECT_EQ(slot.m_aulSlotToInput[0], 9u);
+}
+
+namespace
+{
+// A camera at the origin looking along +z with a 90 degree view; the box of the test mesh is 2 units wide.
+class VisiblePawnsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        render_test::Reflection();
+        m_Camera.SetProjection(90.0f, 90.0f, 1.0f);
+        m_Camera.SetNearFar(1.0f, 5000.0f);
+        m_pMesh = std::make_unique<MXProjectData_Core_Raw_Mesh>();
+        m_pMesh->m_boundingBox = MXAABB({-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f});
+        m_pShape = std::make_unique<MXProjectData_Core_Raw_RenderShapeMesh>();
+        auto* lod = new MXProjectData_Core_Raw_RenderShapeMeshLod;
+        lod->m_apLayers[0]->m_pMesh = m_pMesh.get();
+        m_pShape->m_apLods.push_back(lod);
+        m_pShape->PostLoad();
+        m_pShaderRef = std::make_unique<MXCompiledShaderPass_Ref>();
+        m_Ordinary.m_pShader = m_pShaderRef.get();
+        m_Shadow.m_pShader = m_pShaderRef.get();
+        m_Shadow.m_bShadowCastersToVisible = true;
+    }
+
+    MXProjectData_Core_Raw_EditorPawn* AddPawn(const MXVector3& position, const uint64_t* regions)
+    {
+        auto pawn = std::make_unique<MXProjectData_Core_Raw_EditorPawn>();
+        pawn->m_pTransform = new MXProjectData_Core_Raw_MXObjectTransform;
+        pawn->m_pTransform->m_LocalTransform->m_vPosition = position;
+        pawn->m_pTransform->UpdateTransforms();
+        pawn->m_ppMesh = &m_pShapeSlot;
+        pawn->m_ulViewMask = 0xFFFFFFFFu;
+        pawn->m_ulEditorPawn = 0;
+        pawn->m_puqUpdateRegionMask = regions;
+        m_apPawns.push_back(std::move(pawn));
+        return m_apPawns.back().get();
+    }
+
+    std::vector<MXProjectData_Core_Raw_EditorPawn*> Pawns() const
+    {
+        std::vector<MXProjectData_Core_Raw_EditorPawn*> pawns;
+        for (const auto& pawn : m_apPawns)
+            pawns.push_back(pawn.get());
+        return pawns;
+    }
+
+    MXRenderCameraImpl m_Camera;
+    std::unique_ptr<MXProjectData_Core_Raw_Mesh> m_pMesh;
+    std::unique_ptr<MXProjectData_Core_Raw_RenderShapeMesh> m_pShape;
+    MXProjectData_Core_Raw_RenderShapeMesh* m_pShapeSlot = nullptr;
+    std::unique_ptr<MXCompiledShaderPass_Ref> m_pShaderRef;
+    MXProjectData_Core_Raw_RenderPass m_Ordinary;
+    MXProjectData_Core_Raw_RenderPass m_Shadow;
+    std::vector<std::unique_ptr<MXProjectData_Core_Raw_EditorPawn>> m_apPawns;
+};
+} // namespace
+
+TEST_F(VisiblePawnsTest, PawnsAreCulledByFrustumShadowMarginAndRegions)
+{
+    m_pShapeSlot = m_pShape.get();
+    const uint64_t active = 0b0101;
+    const uint64_t inActive = 0b0100;
+    const uint64_t elsewhere = 0b1010;
+    MXProjectData_Core_Raw_EditorPawn* seen = AddPawn({0.0f, 0.0f, 100.0f}, &inActive);
+    MXProjectData_Core_Raw_EditorPawn* behind = AddPawn({0.0f, 0.0f, -500.0f}, &inActive);
+    MXProjectData_Core_Raw_EditorPawn* far = AddPawn({0.0f, 0.0f, -3000.0f}, &inActive);
+    MXProjectData_Core_Raw_EditorPawn* otherRegion = AddPawn({0.0f, 0.0f, 100.0f}, &elsewhere);
+    MXProjectData_Core_Raw_EditorPawn* free = AddPawn({0.0f, 0.0f, -3000.0f}, nullptr);
+    MXProjectData_Core_Raw_EditorPawn* otherView = AddPawn({0.0f, 0.0f, 100.0f}, &inActive);
+    otherView->m_ulViewMask = 0;
+
+    MXPawnFrustumBatch batch;
+    const std::vector<MXProjectData_Core_Raw_EditorPawn*> pawns = Pawns();
+    MXCalculatePawnFrustumCheckJob::CheckPawns(m_Camera.GetFrustum(), 0, pawns.data(),
+                                               static_cast<int32_t>(pawns.size()), &batch, active);
+    // Listed: in view, in the shadow margin, beyond both (with both bits clear) and the free pawn.
+    EXPECT_EQ(batch.m_aulIndices, (std::vector<uint32_t>{0, 1, 2, 4}));
+    EXPECT_EQ(seen->m_ulVisibility & 3u, 3u);
+    EXPECT_EQ(behind->m_ulVisibility & 3u, 2u);
+    EXPECT_EQ(far->m_ulVisibility & 3u, 0u);
+    EXPECT_EQ(free->m_ulVisibility & 3u, 3u);
+    EXPECT_EQ(batch.m_iTested, 4);
+    EXPECT_EQ(batch.m_iOutsideRegions, 1);
+    EXPECT_EQ(batch.m_iOutsideFrustum, 2);
+    EXPECT_EQ(batch.m_iOutsideBoth, 1);
+    EXPECT_TRUE(otherRegion->m_aInstances[0].empty());
+    EXPECT_TRUE(otherView->m_aInstances[0].empty());
+    ASSERT_EQ(seen->m_aInstances[0].size(), 1u);
+    EXPECT_EQ(seen->m_aInstances[0][0], seen->m_pTransform);
+}
+
+TEST_F(VisiblePawnsTest, ShadowPassesTakePawnsInTheMarginOrdinaryPassesOnlyThoseInView)
+{
+    m_pShapeSlot = m_pShape.get();
+    const uint64_t regions = 1;
+    MXProjectData_Core_Raw_EditorPawn* seen = AddPawn({0.0f, 0.0f, 100.0f}, &regions);
+    seen->m_ucSubMesh = 3;
+    seen->m_vShading1 = {1.0f, 2.0f, 3.0f, 4.0f};
+    AddPawn({0.0f, 0.0f, -500.0f}, &regions);                    // shadow margin
+    AddPawn({0.0f, 0.0f, 100.0f}, &regions)->m_ulVisibility = 4; // never casts shadows
+    AddPawn({0.0f, 0.0f, -3000.0f}, &regions);                   // beyond both
+    m_pShapeSlot = m_pShape.get();
+
+    MXRenderNodeHandler_CalculateVisiblePawns handler;
+    handler.SetTargetRenderPasses({&m_Ordinary, &m_Shadow});
+    handler.RunFrustumChecks(m_Camera.GetFrustum(), 0, Pawns());
+    EXPECT_EQ(handler.GetVisiblePawns().size(), 4u);
+    handler.Distribute(0);
+
+    const std::vector<MXVisibleMeshEntry>& ordinary = m_Ordinary.GetNextSlot().m_aMeshEntries;
+    const std::vector<MXVisibleMeshEntry>& shadow = m_Shadow.GetNextSlot().m_aMeshEntries;
+    ASSERT_EQ(ordinary.size(), 2u);
+    ASSERT_EQ(shadow.size(), 2u);
+    EXPECT_FLOAT_EQ(ordinary[0].m_mWorld[3][2], 100.0f);
+    EXPECT_EQ(ordinary[0].m_pShapeMesh, m_pShape.get());
+    EXPECT_EQ(ordinary[0].m_ucLayerIndex, 3);
+    EXPECT_FLOAT_EQ(ordinary[0].m_vShapeParams.w, 4.0f);
+    EXPECT_FLOAT_EQ(shadow[0].m_mWorld[3][2], 100.0f);
+    EXPECT_FLOAT_EQ(shadow[1].m_mWorld[3][2], -500.0f);
+    EXPECT_TRUE(m_Ordinary.GetCurrentSlot().m_aMeshEntries.empty());
+
+    // The next frame's hook makes the written set current; the one after empties it.
+    handler.HandlerHook4({});
+    EXPECT_EQ(m_Ordinary.GetCurrentSlot().m_aMeshEntries.size(), 2u);
+    handler.HandlerHook4({});
+    handler.HandlerHook4({});
+    EXPECT_TRUE(m_Ordinary.GetCurrentSlot().m_aMeshEntries.empty());
+}
+
+TEST_F(VisiblePawnsTest, OnTheWorkers601PawnsMakeTwoBatchesMergedInOrder)
+{
+    if (!MXSharedMemoryPtr<MXMessageInterface>("MXMessageInterface", "CORE_FRAMEWORK").Get())
+        MXMessageInterface::CreateMessageSystem();
+    MXPluginInitContext context;
+    context.m_pReflection = MXReflectionInterface::GetInstance();
+    auto* framework = new MXFrameworkImpl(context);
+    {
+        m_pShapeSlot = m_pShape.get();
+        const uint64_t regions = 1;
+        for (uint32_t i = 0; i < 601; ++i)
+            AddPawn({0.0f, 0.0f, 100.0f + static_cast<float>(i)}, i == 600 ? nullptr : &regions);
+        // One far behind the camera: tested, listed with both bits clear.
+        m_apPawns[599]->m_pTransform->m_LocalTransform->m_vPosition = {0.0f, 0.0f, -3000.0f};
+        m_apPawns[599]->m_pTransform->UpdateTransforms();
+
+        MXRenderNodeHandler_CalculateVisiblePawns handler;
+        handler.SetThreadedFrustumChecks(true);
+        const std::vector<MXProjectData_Core_Raw_EditorPawn*> pawns = Pawns();
+        handler.RunFrustumChecks(m_Camera.GetFrustum(), 0, pawns);
+        EXPECT_EQ(handler.GetVisiblePawns(), pawns);
+        EXPECT_EQ(pawns[599]->m_ulVisibility & 3u, 0u);
+        EXPECT_EQ(pawns[600]->m_ulVisibility & 3u, 3u);
+        for (MXProjectData_Core_Raw_EditorPawn* pawn : pawns)
+            ASSERT_EQ(pawn->m_aInstances[0].size(), 1u);
+    }
+    auto& registry = MXMessageSystem::tStaticData::EnsureInstancePointer();
+    auto* registrations = registry.Get();
+    registry.Set(nullptr);
+    framework->Shutdown();
+    registry.Set(registrations);
+}
+
+TEST_F(VisiblePawnsTest, APassWithoutShadersOrAPawnWithoutAShapeGetsNoEntries)
+{
+    AddPawn({0.0f, 0.0f, 100.0f}, nullptr); // always in view; the slot holds no shape yet
+    MXProjectData_Core_Raw_RenderPass bare;
+    MXRenderNodeHandler_CalculateVisiblePawns handler;
+    handler.SetTargetRenderPasses({&m_Ordinary, &bare});
+    handler.RunFrustumChecks(m_Camera.GetFrustum(), 0, Pawns());
+    handler.Distribute(0);
+    EXPECT_TRUE(m_Ordinary.GetNextSlot().m_aMeshEntries.empty());
+
+    m_pShapeSlot = m_pShape.get();
+    handler.Distribute(0);
+    EXPECT_EQ(m_Ordinary.GetNextSlot().m_aMeshEntries.size(), 1u);
+    EXPECT_TRUE(bare.GetNextSlot().m_aMeshEntries.empty());
+}
+
+namespace
+{
+class MXTestBoneBuffer final : public MXConstantBuffer
+{
+public:
+    void Upload(MXRenderInterface*) override { m_bDirty = false; }
+    std::array<float, 4> Row(uint32_t row) const
+    {
+        std::array<float, 4> values;
+        std::memcpy(values.data(), m_aRegisters[row].m_aulValues, sizeof(values));
+        return values;
+    }
+};
+
+// A chain standing up along +z: bone j is 10 above its parent, with the matching inverse bind offset.
+std::unique_ptr<MXProjectData_Core_Raw_AnimationSkeleton> Chain(uint32_t bones)
+{
+    render_test::Reflection();
+    auto skeleton = std::make_unique<MXProjectData_Core_Raw_AnimationSkeleton>();
+    for (uint32_t j = 0; j < bones; ++j)
+    {
+        auto* bone = new MXProjectData_Core_Raw_AnimationSkeletonBone;
+        bone->m_strName = "Link" + std::to_string(j);
+        bone->m_ulBoneIndex = j;
+        bone->m_vLocalTranslation = {0.0f, 0.0f, j ? 10.0f : 0.0f};
+        bone->m_vInvObjTranslation = {0.0f, 0.0f, -10.0f * static_cast<float>(j)};
+        bone->m_pParentBone = j ? skeleton->m_apBones[j - 1] : nullptr;
+        skeleton->m_apBones.push_back(bone);
+    }
+    return skeleton;
+}
+} // namespace
+
+TEST(SkinningBoneBuffer, ABindPoseGivesIdentityRowsAndModelPositions)
+{
+    auto data = Chain(3);
+    MXSkeletonMX skeleton(data.get());
+    MXSkeletonPose pose(&skeleton);
+    pose.ResetToBindPose();
+    MXTestBoneBuffer buffer;
+    MXSkinningHelper::ResetToIdentity(buffer);
+    MXSkinningHelper::UpdateSkinningFor(buffer, &pose);
+    EXPECT_TRUE(buffer.m_bDirty);
+    for (uint32_t j = 0; j < 3; ++j)
+    {
+        SCOPED_TRACE(j);
+        const std::array<float, 4> translation = buffer.Row(j);
+        const std::array<float, 4> rotation = buffer.Row(256 + j);
+        const std::array<float, 4> model = buffer.Row(512 + j);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(translation[c], 0.0f, 1e-4f);
+        EXPECT_NEAR(rotation[3], 1.0f, 1e-6f);
+        EXPECT_NEAR(model[2], 10.0f * static_cast<float>(j), 1e-4f);
+        EXPECT_FLOAT_EQ(model[3], 1.0f);
+    }
+    // Rows past the skeleton stay neutral.
+    EXPECT_EQ(buffer.Row(3), (std::array<float, 4>{0.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(buffer.Row(256 + 3), (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(buffer.Row(512 + 3), (std::array<float, 4>{0.0f, 0.0f, 0.0f, 1.0f}));
+}
+
+TEST(SkinningBoneBuffer, ASkeletonOf256BonesLeavesTheBufferNeutralWithAWarning)
+{
+    MXTestBoneBuffer buffer;
+    MXSkinningHelper::ResetToIdentity(buffer);
+    struct tCase
+    {
+        uint32_t m_ulBones;
+        bool m_bWarned;
+    };
+    for (const tCase& test : {tCase{255, false}, tCase{256, true}})
+    {
+        SCOPED_TRACE(test.m_ulBones);
+        auto data = Chain(test.m_ulBones);
+        MXSkeletonMX skeleton(data.get());
+        MXSkeletonPose pose(&skeleton);
+        pose.ResetToBindPose();
+        MXTestLogInterface log;
+        MXSkinningHelper::UpdateSkinningFor(buffer, &pose);
+        bool warned = false;
+        for (const tLoggedMessage& message : log.m_aMessages)
+            warned |= message.m_strText.find("too many bones") != std::string::npos;
+        EXPECT_EQ(warned, test.m_bWarned);
+        EXPECT_NEAR(buffer.Row(512 + 254)[2], test.m_bWarned ? 0.0f : 2540.0f, 1e-2f);
+    }
+}

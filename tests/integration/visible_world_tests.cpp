@@ -1,0 +1,162 @@
+// The visible world end to end, offscreen: the real start-up on the sample game folder shows the sample
+// world through its camera set-up. The visibility pass gathers the props' mesh pawns, the geometry pass
+// draws them into the G-buffer and the compose pass shows the albedo over the backdrop; what the G-buffer
+// holds and what was presented is read back where the camera puts the props.
+#include "Framework/MXFrameworkImpl.h"
+#include "MXBootstrap.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "RenderGL/MXRenderer_GL.h"
+#include "RenderGL/MXTexture.h"
+#include "Rendering/Handlers/MXRenderNodeHandlers_Geometry.h"
+#include "Rendering/MXProjectData_Core_Material.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
+#include "Rendering/MXRenderCamera.h"
+#include "Rendering/MXRenderNode.h"
+#include "Rendering/MXRenderPipeline.h"
+#include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "SampleEngine.h"
+#include "TestLog.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+struct tImage
+{
+    uint32_t m_ulWidth = 0;
+    uint32_t m_ulHeight = 0;
+    std::vector<uint8_t> m_acTexels;
+
+    // Row 0 of the screen is the top.
+    std::array<uint8_t, 4> At(float fX, float fY) const
+    {
+        const uint32_t x = std::min(static_cast<uint32_t>(fX * m_ulWidth), m_ulWidth - 1);
+        const uint32_t y = std::min(static_cast<uint32_t>(fY * m_ulHeight), m_ulHeight - 1);
+        const uint8_t* texel = &m_acTexels[(static_cast<size_t>(y) * m_ulWidth + x) * 4u];
+        return {texel[0], texel[1], texel[2], texel[3]};
+    }
+};
+
+// The renderer keeps row 0 of its targets at the top of the screen.
+tImage ReadBack(uint32_t glTexture, uint32_t width, uint32_t height)
+{
+    tImage image;
+    image.m_ulWidth = width;
+    image.m_ulHeight = height;
+    image.m_acTexels.resize(static_cast<size_t>(width) * height * 4u);
+    glGetTextureImage(glTexture, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(image.m_acTexels.size()),
+                      image.m_acTexels.data());
+    return image;
+}
+
+tImage ReadTarget(MXTextureSource* target)
+{
+    auto* texture = reinterpret_cast<MXTexture*>(target);
+    return ReadBack(texture->GetResource(), texture->GetWidth(), texture->GetHeight());
+}
+} // namespace
+
+TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tSampleEngine engine = BootSampleEngine();
+    MXResourceSystem_Impl* resources = engine.m_pResources;
+    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXTestLogInterface log;
+    auto* pipeline = static_cast<MXRenderPipelineImpl*>(InitializeRendering());
+    ASSERT_NE(pipeline, nullptr);
+    // The start-up runs the frames: the start state shows the sample world.
+    framework->SetFrameLimit(60);
+    StartGame(resources, framework);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, ""), 0) << "the frames rendered with warnings";
+
+    // The camera the pipeline drew from is the sample's set-up: above the far side, looking back at the
+    // props.
+    std::vector<MXRenderCamera*> cameras;
+    pipeline->CollectCameras(cameras);
+    ASSERT_EQ(cameras.size(), 1u);
+    MXVector3 eye;
+    cameras[0]->GetPosition(eye);
+    EXPECT_EQ(eye, MXVector3(0.0f, 1500.0f, 400.0f));
+
+    // Every prop and the floor were gathered.
+    MXRenderNodeHandler_CalculateVisiblePawns* visibility = nullptr;
+    MXRenderNodeHandler_Draw_MeshShape_EditorPawns* geometry = nullptr;
+    for (MXRenderNodeImpl* node : pipeline->GetActiveNodes())
+    {
+        if (auto* handler = dynamic_cast<MXRenderNodeHandler_CalculateVisiblePawns*>(node->GetHandler()))
+            visibility = handler;
+        if (auto* handler = dynamic_cast<MXRenderNodeHandler_Draw_MeshShape_EditorPawns*>(node->GetHandler()))
+            geometry = handler;
+    }
+    ASSERT_NE(visibility, nullptr);
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(visibility->GetVisiblePawns().size(), 13u);
+    EXPECT_EQ(geometry->GetDrawCount(), 13u);
+
+    const tImage albedo = ReadTarget(pipeline->FindRenderBufferTexture("GBuffer_Albedo"));
+    const tImage material = ReadTarget(pipeline->FindRenderBufferTexture("GBuffer_Material"));
+    MXRenderWindow* swapChain = pipeline->GetSwapChain();
+    ASSERT_NE(swapChain, nullptr);
+    const tImage presented =
+        ReadBack(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth, swapChain->m_ulHeight);
+
+    // The front corners: a red prop (prop10 at (-600, 400, 50), checker under 230, 40, 30) and a plain cube
+    // (prop12 at (600, 400, 50)), nothing between them and the camera. The compose pass samples the albedo
+    // at texel centres, so the presented colour matches it to a few units on the checker's edges.
+    // The materials the shapes' layers draw with (a mesh may own a material of the same name).
+    auto layerMaterial = [](const char* shape) -> const MXProjectData_Core_Raw_Material*
+    {
+        const auto* found = MXProjectData_Core_Raw_RenderShapeMesh::FindByName(shape);
+        return found && !found->m_apLods.empty() ? found->m_apLods[0]->m_apLayers[0]->m_pMaterial : nullptr;
+    };
+    const MXProjectData_Core_Raw_Material* red = layerMaterial("prop_red");
+    const MXProjectData_Core_Raw_Material* plain = layerMaterial("sample_cube");
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_GE(red->m_iMaterialTableIndex, 1);
+    ASSERT_GE(plain->m_iMaterialTableIndex, 1);
+    EXPECT_NE(red->m_iMaterialTableIndex, plain->m_iMaterialTableIndex);
+    struct tProbe
+    {
+        const char* m_szName;
+        MXVector3 m_vWorld;
+        const MXProjectData_Core_Raw_Material* m_pMaterial;
+        bool m_bRed;
+    };
+    const tProbe probes[] = {{"red prop", {-600.0f, 400.0f, 50.0f}, red, true},
+                             {"plain cube", {600.0f, 400.0f, 50.0f}, plain, false}};
+    for (const tProbe& probe : probes)
+    {
+        SCOPED_TRACE(probe.m_szName);
+        MXVector3 screen;
+        ASSERT_TRUE(cameras[0]->WorldToScreen(screen, probe.m_vWorld));
+        const std::array<uint8_t, 4> texel = albedo.At(screen.x, screen.y);
+        EXPECT_EQ(texel[3], 0) << "no geometry drawn there";
+        if (probe.m_bRed)
+            EXPECT_GT(texel[0], texel[1] + 10) << "the red material's colour";
+        else
+            EXPECT_NEAR(texel[0], texel[1], 2) << "the plain cube's grey";
+        // (index + 0.5) / 255 in an 8-bit target: the byte rounds to the index or the one above.
+        const int32_t byte = material.At(screen.x, screen.y)[0];
+        EXPECT_GE(byte, probe.m_pMaterial->m_iMaterialTableIndex) << "the material's table index as a byte";
+        EXPECT_LE(byte, probe.m_pMaterial->m_iMaterialTableIndex + 1)
+            << "the material's table index as a byte";
+        const std::array<uint8_t, 4> shown = presented.At(screen.x, screen.y);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(shown[c], texel[c], 16) << "channel " << c;
+    }
+
+    // Above the horizon nothing was drawn: the G-buffer keeps its clear colour and the backdrop shows.
+    const std::array<uint8_t, 4> sky = albedo.At(0.5f, 0.15f);
+    EXPECT_EQ(sky, (std::array<uint8_t, 4>{0, 64, 0, 255}));
+    EXPECT_EQ(presented.At(0.5f, 0.15f), (std::array<uint8_t, 4>{48, 96, 160, 255}));
+
+    framework->Shutdown();
+    delete resources;
+}
