@@ -1,13 +1,12 @@
-// SDL's video drivers and Mesa (and the D-Bus client SDL starts under X) keep per-window and per-context
-// blocks until the process ends (SDL_Quit does not free them either); in sanitizer builds the leak check
-// reports only what our code keeps. The Mesa driver is pinned so its frames keep a module name the
-// suppressions can match after SDL unloads it.
+// SDL (and the D-Bus client it starts under X) keep a few blocks until the process ends, which SDL_Quit
+// does not free; in sanitizer builds the leak check reports only what our code keeps. Mesa keeps nothing
+// while frames reach it each present; a leak there is a finding, not noise. The Mesa driver is pinned so
+// that a report from it names its module even after the display that loaded it is gone.
 #include <dlfcn.h>
 
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libSDL2\nleak:libEGL_mesa\nleak:libGLX_mesa\nleak:swrast_dri\nleak:libglapi\nleak:"
-           "libX11\nleak:libxcb\nleak:libGLX\nleak:libGLdispatch\nleak:libEGL\nleak:libdbus\n";
+    return "leak:libSDL2\nleak:libdbus\n";
 }
 
 namespace

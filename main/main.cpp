@@ -29,12 +29,17 @@ void OnStopSignal(int)
         framework->RequestStop();
 }
 
-void InstallStopSignals()
+// Before every other static initialiser of the program (they take a while: type registrations, the
+// drivers), so a stop request at any time after loading is honoured at the first frame. An inherited
+// "ignore" on SIGINT (a background job) stays: that shell meant Ctrl+C for someone else.
+__attribute__((constructor(101))) void InstallStopSignals()
 {
     struct sigaction action = {};
     action.sa_handler = &OnStopSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    struct sigaction inherited = {};
+    if (sigaction(SIGINT, nullptr, &inherited) != 0 || inherited.sa_handler != SIG_IGN)
+        sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }
 
@@ -65,7 +70,6 @@ uint64_t ReadFrameLimit()
 
 int main(int argc, char** argv)
 {
-    InstallStopSignals();
     MXSetFatalErrorOutput(stderr);
     MXInstallFatalErrorBox_SDL();
     MXInstallDefaultLogInterface();

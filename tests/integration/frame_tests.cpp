@@ -10,24 +10,31 @@
 #include "RenderGL/MXCompiledShaderPass_GL.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "Rendering/MXProjectData_Core_Shader.h"
-#include "Rendering/MXRendererInterface.h"
 #include "Rendering/MXRenderNode.h"
 #include "Rendering/MXRenderPipeline.h"
+#include "Rendering/MXRendererInterface.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 #include "TestLog.h"
 
 #include "StandInPipeline.h"
 
-#include <epoxy/gl.h>
 #include "SampleEngine.h"
+#include <epoxy/gl.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <malloc.h>
 #include <memory>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own count (gcc ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 TEST(FrameTest, StartUpRendersTheSamplePipelineOffscreenForAHundredFrames)
 {
@@ -93,7 +100,8 @@ std::vector<float> BoundDefaultSamplerAnisotropy()
     std::vector<float> levels;
     for (void* object : references)
     {
-        MXRefPtr<MXCompiledShaderPass> pass = static_cast<MXCompiledShaderPass_Ref*>(object)->PeekCompiledPass();
+        MXRefPtr<MXCompiledShaderPass> pass =
+            static_cast<MXCompiledShaderPass_Ref*>(object)->PeekCompiledPass();
         if (!pass)
             continue;
         const auto& gl = static_cast<const MXCompiledShaderPass_GL&>(*pass);
@@ -136,5 +144,56 @@ TEST(FrameTest, AChangedAnisotropyReachesTheBoundPassesSamplersAtTheNextFrame)
     EXPECT_THAT(after, testing::Each(8.0f));
 
     framework->Shutdown();
+    delete engine.m_pResources;
+}
+
+namespace
+{
+// Bytes the heap hands out now (the driver's allocations too), quarantine and free lists left out.
+std::size_t HeapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
+} // namespace
+
+// Offscreen, every present hands its frame to the driver: a software rasteriser that is never handed one
+// keeps the draws of every frame, and the heap grows frame by frame.
+TEST(FrameTest, OffscreenFramesLeaveTheHeapAsTheyFoundIt)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tSampleEngine engine = BootSampleEngine();
+    MXFrameworkImpl* framework = engine.m_pFramework;
+    std::unique_ptr<MXProjectData_Core_RenderPipeline> standIn;
+    if (!MXProjectData_Core_RenderPipeline::FindByName("deferred_pipeline"))
+        standIn = MakeStandInPipeline();
+    ASSERT_NE(InitializeRendering(), nullptr);
+    MXRenderer_GL* renderer = MXRenderer_GL::GetInstance();
+    ASSERT_NE(renderer, nullptr);
+    const bool paced = renderer->GetPacedPresents();
+    renderer->SetPacedPresents(false);
+
+    // As the program runs: the start state's world, every process every frame. Past the first frames'
+    // pools and caches, the frames of the sample hold nothing more.
+    framework->SetFrameLimit(100);
+    StartGame(engine.m_pResources, framework);
+    const std::size_t before = HeapInUse();
+    constexpr uint64_t kFrames = 150;
+    framework->SetFrameLimit(kFrames);
+    framework->RunLoop();
+    const std::size_t after = HeapInUse();
+    const double growthPerFrame =
+        (static_cast<double>(after) - static_cast<double>(before)) / static_cast<double>(kFrames);
+    // A frame kept by the driver is some 150 KB here; what stays is allocator noise.
+    EXPECT_LT(growthPerFrame, 32768.0)
+        << "bytes per frame; " << before << " bytes in use before, " << after << " after";
+
+    renderer->SetPacedPresents(paced);
+    framework->Shutdown();
+    standIn.reset();
     delete engine.m_pResources;
 }

@@ -56,6 +56,7 @@
 #include <memory>
 #include <numbers>
 #include <poll.h>
+#include <pty.h>
 #include <set>
 #include <spawn.h>
 #include <string>
@@ -119,8 +120,16 @@ protected:
 class MXProgram
 {
 public:
+    struct tOptions
+    {
+        // Standard output on a terminal: line-buffered, so each line shows as soon as it is printed.
+        bool m_bTerminalOutput = false;
+        // Started as a shell starts a background job: SIGINT ignored.
+        bool m_bIgnoreInterrupt = false;
+    };
+
     explicit MXProgram(const std::vector<std::string>& extraEnvironment,
-                       std::vector<std::string> arguments = {})
+                       std::vector<std::string> arguments = {}, const tOptions& options = {})
     {
         std::vector<std::string> environment;
         for (char** variable = environ; *variable; ++variable)
@@ -143,7 +152,8 @@ public:
 
         int output[2];
         int errors[2];
-        if (pipe(output) != 0)
+        if (options.m_bTerminalOutput ? openpty(&output[0], &output[1], nullptr, nullptr, nullptr) != 0
+                                      : pipe(output) != 0)
             return;
         if (pipe(errors) != 0)
         {
@@ -163,8 +173,16 @@ public:
         for (std::string& argument : arguments)
             argv.push_back(argument.data());
         argv.push_back(nullptr);
+        // An ignored signal stays ignored across exec.
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        struct sigaction previous = {};
+        if (options.m_bIgnoreInterrupt)
+            sigaction(SIGINT, &ignore, &previous);
         if (posix_spawn(&m_iPid, program, &actions, nullptr, argv.data(), envp.data()) != 0)
             m_iPid = -1;
+        if (options.m_bIgnoreInterrupt)
+            sigaction(SIGINT, &previous, nullptr);
         posix_spawn_file_actions_destroy(&actions);
         close(output[1]);
         close(errors[1]);
@@ -215,6 +233,15 @@ public:
         return status;
     }
     void Signal(int signal) { kill(m_iPid, signal); }
+    // Waits (up to a minute) for the program's first output.
+    bool WaitForOutput()
+    {
+        pollfd ready = {m_iOutput, POLLIN, 0};
+        return poll(&ready, 1, 60000) > 0 && (ready.revents & POLLIN);
+    }
+    // The signals the program catches or ignores now, as the kernel has them.
+    bool Catches(int signal) const { return HasSignal("SigCgt:", signal); }
+    bool Ignores(int signal) const { return HasSignal("SigIgn:", signal); }
     const std::string& GetOutput() const { return m_strOutput; }
     bool TimedOut() const { return m_bTimedOut; }
     // Everything the program wrote to standard error; call once it has ended.
@@ -229,6 +256,15 @@ public:
     }
 
 private:
+    bool HasSignal(const std::string& field, int signal) const
+    {
+        std::ifstream status("/proc/" + std::to_string(m_iPid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind(field, 0) == 0)
+                return (std::stoull(line.substr(field.size()), nullptr, 16) >> (signal - 1)) & 1u;
+        return false;
+    }
+
     pid_t m_iPid = -1;
     int m_iOutput = -1;
     int m_iErrors = -1;
@@ -659,6 +695,38 @@ TEST(ProgramTest, StartsWithThePlatformUserAndTheLanguageOfItsCommandLine)
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << program.ReadErrors();
     EXPECT_TRUE(std::filesystem::is_directory(userData.Path() / "Kelvaran" / "4242"));
+}
+
+// The first line comes from a static initialiser, long before main: a signal then already stops it.
+TEST(ProgramTest, ASignalDuringItsStaticInitialisationStillStopsItWithExitCodeZero)
+{
+    for (int signal : {SIGTERM, SIGINT})
+    {
+        SCOPED_TRACE(strsignal(signal));
+        MXProgram program({}, {}, {.m_bTerminalOutput = true});
+        ASSERT_TRUE(program.IsRunning());
+        ASSERT_TRUE(program.WaitForOutput());
+        program.Signal(signal);
+        // Read to the end: a full terminal would hold the program up.
+        EXPECT_FALSE(program.WaitForLine("never printed"));
+        const int status = program.Wait();
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+}
+
+TEST(ProgramTest, StartedWithSigintIgnoredItKeepsIgnoringIt)
+{
+    MXProgram program({}, {}, {.m_bIgnoreInterrupt = true});
+    ASSERT_TRUE(program.IsRunning());
+    ASSERT_TRUE(program.WaitForLine("MXProjectData_Core_FrameworkInstance")) << program.GetOutput();
+    EXPECT_TRUE(program.Catches(SIGTERM));
+    EXPECT_TRUE(program.Ignores(SIGINT));
+    EXPECT_FALSE(program.Catches(SIGINT));
+    program.Signal(SIGTERM);
+    const int status = program.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(ProgramTest, RefusesAFrameLimitThatIsNotAPlainNumberThatFits)

@@ -3,6 +3,10 @@
 // previous frame, the render job's first phase (node updates) and its second (draw-call generation), each
 // waited out on the GPU, against a bare full-screen clear of the same back buffer in the same run. Report
 // each as a ratio to the clear.
+//
+// Last, the long run: the program's own frame loop on the sample for 3,000 paced frames, reporting the
+// resident memory at frame 300 and at frame 3,000 (growth as a share of the first), and the processor time
+// per frame against the wall time per frame and the swap chain's period.
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
@@ -19,6 +23,8 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <cstdio>
+#include <ctime>
 #include <memory>
 #include <unistd.h>
 
@@ -31,6 +37,9 @@ struct tSampleScene
     MXPipelineTask_GenerateCommandBuffer* m_pTask = nullptr;
     std::unique_ptr<MXProjectData_Core_RenderPipeline> m_pStandIn; // while the sample data has none
 
+    MXResourceSystem_Impl* m_pResources = nullptr;
+    MXFrameworkImpl* m_pFramework = nullptr;
+
     tSampleScene()
     {
         if (chdir(MX_DATA_DIR) != 0)
@@ -42,7 +51,8 @@ struct tSampleScene
         MXResourceSystem_Impl* resources = CreateResourceSystem(context);
         MXMessageInterface::CreateMessageSystem();
         MXRenderer_GL* renderer = CreateRenderer(context);
-        CreateFramework(context);
+        m_pResources = resources;
+        m_pFramework = CreateFramework(context);
         InitializeResources(resources);
         if (!MXProjectData_Core_RenderPipeline::FindByName("deferred_pipeline"))
             m_pStandIn = MakeStandInPipeline();
@@ -145,4 +155,66 @@ void BM_BareFullScreenClear(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BareFullScreenClear)->Unit(benchmark::kMillisecond);
+} // namespace
+
+namespace
+{
+double ResidentMegabytes()
+{
+    long pages = 0;
+    long resident = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0.0;
+    const int read = std::fscanf(statm, "%ld %ld", &pages, &resident);
+    std::fclose(statm);
+    return read == 2 ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0
+                     : 0.0;
+}
+
+double Seconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The program's run: the start state's world and every process each frame, presents paced to the swap
+// chain's 60 Hz as the program runs them. Runs once: the game, once started, stays started.
+void BM_SampleRun_3000PacedFrames(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    tSampleScene& scene = Scene();
+    auto* renderer = MXRenderer_GL::GetInstance();
+    const bool paced = renderer->GetPacedPresents();
+    renderer->SetPacedPresents(true);
+    constexpr uint64_t kWarmFrames = 300;
+    constexpr uint64_t kFrames = 3000;
+    for (auto _ : state)
+    {
+        scene.m_pFramework->SetFrameLimit(kWarmFrames);
+        StartGame(scene.m_pResources, scene.m_pFramework);
+        const double residentAtWarm = ResidentMegabytes();
+        const double wallStart = Seconds(CLOCK_MONOTONIC);
+        const double cpuStart = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+        scene.m_pFramework->SetFrameLimit(kFrames - kWarmFrames);
+        scene.m_pFramework->RunLoop();
+        const double frames = static_cast<double>(kFrames - kWarmFrames);
+        const double wallPerFrame = (Seconds(CLOCK_MONOTONIC) - wallStart) / frames;
+        const double cpuPerFrame = (Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) / frames;
+        const double residentAtEnd = ResidentMegabytes();
+        state.counters["rss_mb_frame_300"] = residentAtWarm;
+        state.counters["rss_mb_frame_3000"] = residentAtEnd;
+        state.counters["rss_growth_share"] = (residentAtEnd - residentAtWarm) / residentAtWarm;
+        state.counters["cpu_ms_per_frame"] = cpuPerFrame * 1e3;
+        state.counters["wall_ms_per_frame"] = wallPerFrame * 1e3;
+        // Cores busy on average: about the rendering's own work when paced, not a spinning loop.
+        state.counters["cpu_per_wall"] = cpuPerFrame / wallPerFrame;
+        // 1 when each frame fits its refresh; more when a frame takes longer than the period.
+        state.counters["wall_per_period"] = wallPerFrame * 60.0;
+    }
+    renderer->SetPacedPresents(paced);
+}
+BENCHMARK(BM_SampleRun_3000PacedFrames)->Unit(benchmark::kSecond)->Iterations(1);
 } // namespace

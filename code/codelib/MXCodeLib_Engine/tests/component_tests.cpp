@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -71,11 +72,69 @@ TEST(ActorComponents, ComponentsAreCreatedByNameAndTheBasesNever)
         ASSERT_NE(baseType, nullptr);
         EXPECT_EQ(baseType->Create(), nullptr);
     }
+}
 
-    // Running the registration list again registers nothing new.
-    MXRegisterActorAndRenderNodeTypes();
-    MXRegisterActorAndRenderNodeTypes();
-    EXPECT_EQ(types->FindTypeByName("MXActorComponent_Object3D"), type);
+TEST(ActorComponents, TheRegistrationListPrintsItsRecordNamesOnEveryRunAndRegistersNothingNew)
+{
+    // The names it prints, in order; the types it calls print nothing once registered.
+    const std::string expected = "MXActorComponent_ControllerVibration::VibrationEffect\n"
+                                 "MXActorTrigger_TriggerShapeContact_Payload\n"
+                                 "MXActorTrigger_WorldGeomContact_Payload\n"
+                                 "MXRenderNodeHandler_AA_Input\n"
+                                 "MXRenderNodeHandler_CopyRenderTarget_Input\n"
+                                 "MXRenderNodeHandler_Fade_Input\n"
+                                 "MXRenderNodeHandler_Letterbox_Input\n"
+                                 "MXRenderNodeHandler_LPP_LightExclusionVolumes_Input\n"
+                                 "MXRenderNodeHandler_SSAO_Blur_Input\n"
+                                 "MXRenderNodeHandler_UpdateShadowmask_Input\n"
+                                 "MXRenderNodeHandler_CalculateShadowCameras_Input\n"
+                                 "MXRenderNodeHandler_CalculateShadowCameras_Output\n"
+                                 "MXRenderNodeHandler_Draw_MeshShape_EditorShadowPawns_Input\n"
+                                 "MXRenderNodeHandler_LPP_Ambient_Input\n"
+                                 "MXRenderNodeHandler_BindLightingConstants_Input\n"
+                                 "MXRenderNodeHandler_CalculateVisiblePawns_Input\n"
+                                 "MXRenderNodeHandler_CalculateVisiblePawns_Output\n"
+                                 "MXRenderNodeHandler_CubeSky_Input\n"
+                                 "MXRenderNodeHandler_DepthOfField_Input\n"
+                                 "MXRenderNodeHandler_DrawDebug_Input\n"
+                                 "MXRenderNodeHandler_DrawInterface_Input\n"
+                                 "MXRenderNodeHandler_Draw_LightShape_EditorPawns_Input\n"
+                                 "MXRenderNodeHandler_Draw_MeshShape_EditorPawns_Input\n"
+                                 "MXRenderNodeHandler_DrawFullscreenQuad_Input\n"
+                                 "MXRenderNodeHandler_DrawFullscreenQuad_4Sampler_Input\n"
+                                 "MXRenderNodeHandler_DrawFullscreenQuad_8Sampler_Input\n"
+                                 "MXRenderNodeHandler_Draw_ParticleShape_EditorPawns_Input\n"
+                                 "MXRenderNodeHandler_LPP_DirectionalLight_Input\n"
+                                 "MXRenderNodeHandler_LPP_Materials_Input\n"
+                                 "MXRenderNodeHandler_PresentSwapChain_Input\n"
+                                 "MXRenderNodeHandler_SSAO_Input\n"
+                                 "MXRenderNodeHandler_Trails_Input\n"
+                                 "MXProjectData_ContactTag\n"
+                                 "MXProjectData_ContactTagRef\n"
+                                 "MXProjectData_ContactTagTopLevel\n"
+                                 "MXRenderNodeHandler_DrawFullscreenSplashScreen_Input\n"
+                                 "MXWorldComponent_CameraTriggerDatagram_S2P_TriggerEvent\n"
+                                 "MXNetwork_EffectEvent\n"
+                                 "MXNetwork_EffectEvents_P2P\n"
+                                 "MXNetwork_EffectStatus\n"
+                                 "MXNetwork_EffectKeyFrame_Entry\n"
+                                 "MXNetwork_EffectKeyFrame_P2P\n"
+                                 "MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEvent\n"
+                                 "MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEventBatch\n";
+    MXTypeManager* types = MXTypeManagerImpl::GetInstance();
+    const MXTypeInfo* component = types->FindTypeByName("MXActorComponent_Object3D");
+    const MXTypeInfo* handler = types->FindTypeByName("MXRenderNodeHandler_Letterbox");
+    ASSERT_NE(component, nullptr);
+    ASSERT_NE(handler, nullptr);
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        testing::internal::CaptureStdout();
+        MXRegisterActorAndRenderNodeTypes();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+    }
+    EXPECT_EQ(types->FindTypeByName("MXActorComponent_Object3D"), component);
+    EXPECT_EQ(types->FindTypeByName("MXRenderNodeHandler_Letterbox"), handler);
 }
 
 TEST(ActorComponents, TheTransformKeepsPointBoundsUntilAMeshShapeTakesOver)

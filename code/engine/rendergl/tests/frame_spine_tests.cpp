@@ -1,6 +1,7 @@
 // The frame spine on the GL back end, offscreen: the renderer process, pipelines made from templates,
 // their nodes and handlers, shared render targets and the present pass, with pixels read back from the
 // swap chain's back buffer.
+#include "Foundation/MXDebugDrawInterface.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MessageSystem/MXMessageInterface.h"
@@ -60,7 +61,8 @@ class MXTestSpineHandler final : public MXRenderNodeHandler_InOut<MXTestSpineHan
     void OnTask_GenerateCommandBuffer(MXRenderInterface* pInterface) override
     {
         Log("generate");
-        const uint8_t grey = static_cast<uint8_t>(255.0f * (m_pInput->m_pValue ? m_pInput->m_pValue->m_fData : 1.0f));
+        const uint8_t grey =
+            static_cast<uint8_t>(255.0f * (m_pInput->m_pValue ? m_pInput->m_pValue->m_fData : 1.0f));
         const uint8_t colour[4] = {grey, grey, grey, 255};
         for (void* target : {m_pInput->m_pOutput ? m_pInput->m_pOutput->m_pRenderTarget : nullptr,
                              m_pInput->m_pTarget ? m_pInput->m_pTarget->m_pRenderTexture : nullptr})
@@ -98,7 +100,8 @@ public:
         MXTestSpineHandler_Input::GetReflectedDataType();
         m_pPipeline = new MXProjectData_Core_RenderPipeline;
         m_pPipeline->m_strName = name;
-        m_pSwapChain = AddPin<MXProjectData_Core_RenderNodePinData_SwapChain>("SwapChain", RENDERNODEPIN_SWAPCHAIN);
+        m_pSwapChain =
+            AddPin<MXProjectData_Core_RenderNodePinData_SwapChain>("SwapChain", RENDERNODEPIN_SWAPCHAIN);
         AddPin<MXProjectData_Core_RenderNodePinData_Camera>("Camera", RENDERNODEPIN_CAMERA);
         m_pFade = AddPin<MXProjectData_Core_RenderNodePinData_Float>("fade_amount", RENDERNODEPIN_FLOAT);
         m_pFade->m_fData = 1.0f;
@@ -125,14 +128,15 @@ public:
         input->m_pOutput = m_pSwapChain;
         input->m_pValue = m_pFade;
         if (renderBuffer)
-            input->m_pTarget =
-                AddPin<MXProjectData_Core_RenderNodePinData_Texture>(renderBuffer, RENDERNODEPIN_RENDERTARGET);
+            input->m_pTarget = AddPin<MXProjectData_Core_RenderNodePinData_Texture>(
+                renderBuffer, RENDERNODEPIN_RENDERTARGET);
         return input;
     }
     void AddPresentNode()
     {
         auto* node = AddNode("MXRenderNodeHandler_PresentSwapChain", "Present");
-        static_cast<MXRenderNodeHandler_PresentSwapChain_Input*>(node->m_pNodeInputData)->m_pSwapChain = m_pSwapChain;
+        static_cast<MXRenderNodeHandler_PresentSwapChain_Input*>(node->m_pNodeInputData)->m_pSwapChain =
+            m_pSwapChain;
     }
     MXProjectData_Core_RenderNode* AddNode(const char* type, const char* displayName)
     {
@@ -160,7 +164,8 @@ public:
     // A quality set whose default config skips the named node; registered beside the pipeline's copy.
     void SkipNodeByDefault(const char* displayName)
     {
-        for (MXProjectData_Core_RenderConfigSet** set : {&m_pRegisteredConfigs, static_cast<MXProjectData_Core_RenderConfigSet**>(nullptr)})
+        for (MXProjectData_Core_RenderConfigSet** set :
+             {&m_pRegisteredConfigs, static_cast<MXProjectData_Core_RenderConfigSet**>(nullptr)})
         {
             auto* made = new MXProjectData_Core_RenderConfigSet;
             made->m_strName = "DebugInspect";
@@ -263,7 +268,7 @@ TEST_F(FrameSpineTest, APipelineFromATemplateRunsItsHooksInTheirPhasesAndPresent
     g_aCalls.clear();
     m_pProcess->Update();
     m_pProcess->Update();
-    const std::vector<std::string> frame = {"A:hook7", "B:hook7", "A:update", "B:update",
+    const std::vector<std::string> frame = {"A:hook7", "B:hook7", "A:update",   "B:update",
                                             "A:hook4", "B:hook4", "A:generate", "B:generate"};
     std::vector<std::string> twoFrames = frame;
     twoFrames.insert(twoFrames.end(), frame.begin(), frame.end());
@@ -316,7 +321,8 @@ TEST_F(FrameSpineTest, TwoPipelinesShareOneRenderTargetPerSizeFreedAfterBothGo)
     ASSERT_EQ(tiny->GetSharedTargets().size(), 1u);
     EXPECT_EQ(tiny->GetSharedTargets().begin()->first.m_ulWidth, 1u);
     EXPECT_EQ(tiny->GetSharedTargets().begin()->first.m_ulHeight, 1u);
-    EXPECT_EQ(static_cast<MXTexture*>(tiny->GetSharedTargets().begin()->second.m_pRenderTexture)->GetWidth(), 1u);
+    EXPECT_EQ(static_cast<MXTexture*>(tiny->GetSharedTargets().begin()->second.m_pRenderTexture)->GetWidth(),
+              1u);
 
     // The render-target pin of the same name is bound to it, and the node draws into it.
     m_pProcess->Update();
@@ -347,8 +353,9 @@ TEST_F(FrameSpineTest, ASkippedNodeHasNoHandlerAndAnUnknownNodeTypeWarnsOnceWhil
     MXTestLogInterface log;
     MXRenderWindow* swapChain = nullptr;
     MXRenderPipelineImpl* pipeline = Start("spine_skip", &swapChain);
-    EXPECT_EQ(log.Count(MX_LOG_WARNING, "Failed to find render handler 'MXRenderNodeHandler_DoesNotExist' for "
-                                        "render node - are you possibly missing a codelib reference?"),
+    EXPECT_EQ(log.Count(MX_LOG_WARNING,
+                        "Failed to find render handler 'MXRenderNodeHandler_DoesNotExist' for "
+                        "render node - are you possibly missing a codelib reference?"),
               1);
     const std::vector<MXRenderNodeImpl*>& nodes = pipeline->GetActiveNodes();
     ASSERT_EQ(nodes.size(), 4u);
@@ -437,6 +444,29 @@ TEST_F(FrameSpineTest, FinishedGenerationsCountAtMostOnce)
     EXPECT_TRUE(pipeline->GetFrameSemaphore().TryWait());
 }
 
+// Debug drawing lives as long as it was given: every update hands the records over and ages them, so a
+// record of lifetime 0 is drawn in one frame and a tagged one until its tag goes.
+TEST_F(FrameSpineTest, EveryUpdateHandsTheDebugDrawingOverAndLetsItExpire)
+{
+    MXDebugDrawInterface* draw = MXDebugDrawInterface::GetInterface();
+    ASSERT_NE(draw, nullptr);
+    draw->DrawLine({0, 0, 0}, {1, 0, 0}, 0.0f, 0xffffffffu);
+    draw->StartTag(7);
+    draw->DrawLine({0, 0, 0}, {0, 1, 0}, -1.0f, 0xffffffffu);
+    draw->EndTag();
+    const MXRenderDebugManager::tDrawLists& lists = m_pProcess->GetDebugDrawLists();
+    const uint32_t expected[] = {2, 1, 1};
+    for (uint32_t frame = 0; frame < 3; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        m_pProcess->Update();
+        EXPECT_EQ(lists.m_Lines.GetCount(), expected[frame]);
+    }
+    draw->RemoveTagged(7);
+    m_pProcess->Update();
+    EXPECT_EQ(lists.m_Lines.GetCount(), 0u);
+}
+
 TEST_F(FrameSpineTest, AMissingTemplateWarnsAndLeavesAnEmptyPipeline)
 {
     MXTestLogInterface log;
@@ -449,8 +479,9 @@ TEST_F(FrameSpineTest, AMissingTemplateWarnsAndLeavesAnEmptyPipeline)
     std::unique_ptr<MXRenderCamera> camera(m_pProcess->CreateCamera());
     pipeline->SetCamera(camera.get(), "Camera");
     pipeline->SetInitialized(true);
-    EXPECT_EQ(log.Count(MX_LOG_WARNING, "Failed to find global camera pin 'Camera' in pipeline 'no_such_pipeline'"),
-              1);
+    EXPECT_EQ(
+        log.Count(MX_LOG_WARNING, "Failed to find global camera pin 'Camera' in pipeline 'no_such_pipeline'"),
+        1);
     EXPECT_EQ(pipeline->FindCameraById(camera->GetId()), nullptr);
     m_pProcess->Update();
     gl_test::ExpectFatal([&] { m_pProcess->CreatePipeline(""); },

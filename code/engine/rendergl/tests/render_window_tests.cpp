@@ -13,14 +13,17 @@
 #include "RenderGLTestSupport.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "Rendering/MXRendererProcess.h"
+#include "ScopedEnv.h"
 #include "TestLog.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -260,6 +263,48 @@ TEST_F(RenderWindowTest, WithoutWindowSystemTheSwapChainIsAnOffscreenTarget)
     EXPECT_EQ(texels[0], 0);
     EXPECT_EQ(texels[1], 255);
     EXPECT_EQ(texels[(47 * 64 + 63) * 4 + 1], 255);
+    m_pRenderer->DestroyRenderWindow(window);
+}
+
+// Offscreen, the frame loop runs at the swap chain's rate, as a window's runs at its display's.
+TEST_F(RenderWindowTest, AnOffscreenPresentWaitsForTheSwapChainsRate)
+{
+    tScopedEnv paced("KELVARAN_UNPACED", nullptr);
+    StartRenderer(false);
+    ASSERT_TRUE(m_pRenderer->GetPacedPresents());
+    MXRenderWindow* window = m_pRenderer->CreateRenderWindow(64, 48, 30, 1, 1, "Offscreen", nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    // After the first, each present waits for the next refresh of the 30 Hz swap chain.
+    constexpr int kPresents = 4;
+    const auto start = std::chrono::steady_clock::now();
+    for (int present = 0; present < kPresents; ++present)
+        m_pRenderer->Present(window);
+    EXPECT_GE(std::chrono::steady_clock::now() - start,
+              std::chrono::microseconds((kPresents - 1) * 1'000'000 / 30));
+    EXPECT_EQ(window->m_uqPresents, static_cast<uint64_t>(kPresents));
+    m_pRenderer->DestroyRenderWindow(window);
+}
+
+TEST_F(RenderWindowTest, PresentsArePacedUnlessKelvaranUnpacedIsOne)
+{
+    const std::pair<const char*, bool> cases[] = {{nullptr, true}, {"1", false}, {"0", true}, {"", true}};
+    for (const auto& [value, expected] : cases)
+    {
+        SCOPED_TRACE(value ? value : "(unset)");
+        tScopedEnv unpaced("KELVARAN_UNPACED", value);
+        m_pProcess.reset();
+        m_pRenderer.reset();
+        StartRenderer(false);
+        EXPECT_EQ(m_pRenderer->GetPacedPresents(), expected);
+    }
+    // Unpaced, presents leave the pacing clock alone.
+    m_pRenderer->SetPacedPresents(false);
+    MXRenderWindow* window = m_pProcess->CreateRenderWindow(64, 48, 1, "Offscreen", nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    for (int present = 0; present < 3; ++present)
+        m_pRenderer->Present(window);
+    EXPECT_EQ(window->m_uqPresents, 3u);
+    EXPECT_EQ(window->m_uqLastPresentNs, 0u);
     m_pRenderer->DestroyRenderWindow(window);
 }
 

@@ -907,12 +907,43 @@ TEST_F(LoadingTest, AGameInPacksLoadsFromThePackAndScansNothing)
 TEST_F(LoadingTest, DestroyingALoaderWaitsForTheReadIntoItsBuffer)
 {
     MXResourceSystem_Impl& system = Start();
+    // The reader takes its queue in order: with large reads queued ahead, the loader's read is still to
+    // come when the loader goes, and is done only once those are.
+    constexpr int kReadsAhead = 4;
+    constexpr uint64_t kFillerSize = 16u << 20;
+    std::vector<std::unique_ptr<uint8_t[]>> buffers;
+    std::vector<MXDataTransferHandle*> ahead(kReadsAhead, nullptr);
+    MXBackgroundLoaderInterface* background = MXBackgroundLoaderInterface::GetInstance();
+    if (!background)
+        background = MXBackgroundLoaderInterface::DoOneTimeInit();
+    for (int read = 0; read < kReadsAhead; ++read)
+    {
+        const std::string name = "filler" + std::to_string(read) + ".bin";
+        WriteFile("Data/raw/testthing/" + name, std::string(kFillerSize, 'f'));
+        buffers.push_back(std::make_unique<uint8_t[]>(kFillerSize));
+        ASSERT_EQ(background->RequestDataTransfer(&ahead[read], 0xFFFFFFFF,
+                                                  ("raw\\testthing\\" + name).c_str(), buffers.back().get(),
+                                                  kFillerSize, 0, kTransferToEnd, true),
+                  MXBackgroundLoaderInterface::TRANSFER_QUEUED);
+    }
     WriteFile("Data/raw/testthing/big.rawTestThing", std::string(4 << 20, 'z'));
     MXResource* big = system.GetResourceByName(Thing(), "big", true);
     {
         auto loader = std::make_unique<MXResourceLoader>(&system, &system, 8 << 20, true);
         loader->LoadResource(big, RESOURCE_PART_RAW, "raw\\testthing\\big.rawTestThing", false);
-        // Destroyed at once: the reader must not be left writing into freed memory (ASan watches).
     }
-    MXBackgroundLoaderInterface::GetInstance()->Update();
+    for (int read = 0; read < kReadsAhead; ++read)
+    {
+        EXPECT_TRUE(ahead[read]->IsDone()) << "the loader went before the read into its buffer, queued after "
+                                           << read + 1 << " others, was done";
+        EXPECT_EQ(ahead[read]->GetResult(), static_cast<int64_t>(kFillerSize));
+    }
+    // The test's reads go back to the loader; their buffers stay until nothing writes into them.
+    for (MXDataTransferHandle* handle : ahead)
+    {
+        while (!handle->IsDone())
+            std::this_thread::yield();
+        handle->Release();
+    }
+    background->Update();
 }

@@ -658,6 +658,14 @@ struct tFakeFullscreenSplash final : MXSplashScreen
     static inline void* s_pWindow = nullptr;
     static inline int s_iLive = 0;
     static inline int s_iShown = 0;
+    // Each test starts from nothing: the counts must not carry over a repeated run.
+    static void Reset()
+    {
+        s_strPipeline.clear();
+        s_pWindow = nullptr;
+        s_iLive = 0;
+        s_iShown = 0;
+    }
     static MXSplashScreen* Create(const char* pipeline, void* window)
     {
         s_strPipeline = pipeline;
@@ -674,6 +682,7 @@ struct tFakeFullscreenSplash final : MXSplashScreen
 
 TEST_F(RawCacheTest, AStartupListResourceIsLoadedFirstAndNeverAgainFromTheCache)
 {
+    tFakeFullscreenSplash::Reset();
     MXSetFullscreenSplashFactory(&tFakeFullscreenSplash::Create);
     WriteItems(3);
     StartAndInitialize(); // a cache that holds item1 too

@@ -1,5 +1,7 @@
 #include "actorcomponents/MXActorTypeRegistration.h"
 
+#include "Rendering/Handlers/MXRenderNodeHandlers_FullscreenQuad.h"
+#include "Rendering/MXRenderNodeHandler_PresentSwapChain.h"
 #include "actorcodes/MXActorCode_CameraAxisBounds.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
@@ -11,19 +13,69 @@
 
 namespace
 {
+// Prints its name (if any), then calls its getter (if any).
 struct tRegistrationEntry
 {
-    const char* m_szPrintedName; // null: nothing printed
+    const char* m_szPrintedName;
     MXTypeInfo** (*m_pfnGetStaticType)();
 };
 
-// In the fixed order of the engine's registration list.
+// In the fixed order of the engine's registration list. Types whose subsystems are not built yet keep
+// only their printed names.
 constexpr tRegistrationEntry kRegistrationList[] = {
     {nullptr, &MXActorComponent_Object3D::GetStaticType},
+    {"MXActorComponent_ControllerVibration::VibrationEffect", nullptr},
+    {"MXActorTrigger_TriggerShapeContact_Payload", nullptr},
+    {"MXActorTrigger_WorldGeomContact_Payload", nullptr},
+    {nullptr, &MXGameStatePreview::GetStaticType},
+    {"MXRenderNodeHandler_AA_Input", nullptr},
+    {"MXRenderNodeHandler_CopyRenderTarget_Input", &MXRenderNodeHandler_CopyRenderTarget::GetStaticType},
+    {"MXRenderNodeHandler_Fade_Input", &MXRenderNodeHandler_Fade::GetStaticType},
+    {"MXRenderNodeHandler_Letterbox_Input", &MXRenderNodeHandler_Letterbox::GetStaticType},
+    {"MXRenderNodeHandler_LPP_LightExclusionVolumes_Input", nullptr},
+    {"MXRenderNodeHandler_SSAO_Blur_Input", nullptr},
+    {"MXRenderNodeHandler_UpdateShadowmask_Input", nullptr},
+    {"MXRenderNodeHandler_CalculateShadowCameras_Input", nullptr},
+    {"MXRenderNodeHandler_CalculateShadowCameras_Output", nullptr},
+    {"MXRenderNodeHandler_Draw_MeshShape_EditorShadowPawns_Input", nullptr},
+    {"MXRenderNodeHandler_LPP_Ambient_Input", nullptr},
+    {"MXRenderNodeHandler_BindLightingConstants_Input", nullptr},
+    {"MXRenderNodeHandler_CalculateVisiblePawns_Input", nullptr},
+    {"MXRenderNodeHandler_CalculateVisiblePawns_Output", nullptr},
+    {"MXRenderNodeHandler_CubeSky_Input", nullptr},
+    {"MXRenderNodeHandler_DepthOfField_Input", nullptr},
+    {"MXRenderNodeHandler_DrawDebug_Input", nullptr},
+    {"MXRenderNodeHandler_DrawInterface_Input", nullptr},
+    {"MXRenderNodeHandler_Draw_LightShape_EditorPawns_Input", nullptr},
+    {"MXRenderNodeHandler_Draw_MeshShape_EditorPawns_Input", nullptr},
+    {"MXRenderNodeHandler_DrawFullscreenQuad_Input", &MXRenderNodeHandler_DrawFullscreenQuad::GetStaticType},
+    {"MXRenderNodeHandler_DrawFullscreenQuad_4Sampler_Input",
+     &MXRenderNodeHandler_DrawFullscreenQuad_4Sampler::GetStaticType},
+    {"MXRenderNodeHandler_DrawFullscreenQuad_8Sampler_Input",
+     &MXRenderNodeHandler_DrawFullscreenQuad_8Sampler::GetStaticType},
+    {"MXRenderNodeHandler_Draw_ParticleShape_EditorPawns_Input", nullptr},
+    {"MXRenderNodeHandler_LPP_DirectionalLight_Input", nullptr},
+    {"MXRenderNodeHandler_LPP_Materials_Input", nullptr},
+    {"MXRenderNodeHandler_PresentSwapChain_Input", &MXRenderNodeHandler_PresentSwapChain::GetStaticType},
+    {"MXRenderNodeHandler_SSAO_Input", nullptr},
+    {"MXRenderNodeHandler_Trails_Input", nullptr},
+    {"MXProjectData_ContactTag", nullptr},
+    {"MXProjectData_ContactTagRef", nullptr},
+    {"MXProjectData_ContactTagTopLevel", nullptr},
+    {"MXRenderNodeHandler_DrawFullscreenSplashScreen_Input",
+     &MXRenderNodeHandler_DrawFullscreenSplashScreen::GetStaticType},
+    {"MXWorldComponent_CameraTriggerDatagram_S2P_TriggerEvent", nullptr},
+    {"MXNetwork_EffectEvent", nullptr},
+    {"MXNetwork_EffectEvents_P2P", nullptr},
+    {"MXNetwork_EffectStatus", nullptr},
+    {"MXNetwork_EffectKeyFrame_Entry", nullptr},
+    {"MXNetwork_EffectKeyFrame_P2P", nullptr},
+    {"MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEvent", nullptr},
+    {"MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEventBatch", nullptr},
+    // Engine types that print no record name of their own.
     {nullptr, &MXActorComponent_MeshShape::GetStaticType},
     {nullptr, &MXActorCode_CameraAxisBounds::GetStaticType},
     {nullptr, &MXWorldComponent_Camera::GetStaticType},
-    {nullptr, &MXGameStatePreview::GetStaticType},
     {nullptr, &MXActorComponent_SoundSource2D::GetStaticType},
     {nullptr, &MXActorComponent_SoundSource3D::GetStaticType},
 };

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -60,7 +61,13 @@ bool IsToolProcess()
 }
 } // namespace
 
-MXRenderer_GL::MXRenderer_GL(bool allowWindowSystem) : m_bAllowWindowSystem(allowWindowSystem) {}
+MXRenderer_GL::MXRenderer_GL(bool allowWindowSystem) : m_bAllowWindowSystem(allowWindowSystem)
+{
+    // KELVARAN_UNPACED=1 presents every frame as soon as it is drawn, windowed or offscreen: for
+    // benchmarks and tests that count frames. Anything else (or unset) paces presents to the refresh rate.
+    const char* unpaced = std::getenv("KELVARAN_UNPACED");
+    m_bPacedPresents = !(unpaced && std::strcmp(unpaced, "1") == 0);
+}
 
 MXRenderer_GL::~MXRenderer_GL()
 {
@@ -225,6 +232,8 @@ void MXRenderer_GL::CreateSwapChain(uint32_t width, uint32_t height, uint32_t re
     window->m_ulWidth = std::max(width, 1u);
     window->m_ulHeight = std::max(height, 1u);
     window->m_ulBufferCount = 2;
+    window->m_ulRefreshNumerator = refreshNumerator;
+    window->m_ulRefreshDenominator = refreshDenominator;
     uint32_t errorCode = 0;
     if (!AllocateBackBuffer(window, errorCode))
         MXFatal("Failed to create %i,%i (err code %s) swapchain    %x", width, height, ModeWord(mode),
@@ -351,6 +360,11 @@ void MXRenderer_GL::ResizeSwapchain(MXRenderWindow* window, const MXDisplayMode&
     }
     window->m_bFullscreen = windowMode == 0;
     window->m_iMode = windowMode;
+    if (mode.m_ulRefreshNumerator && mode.m_ulRefreshDenominator)
+    {
+        window->m_ulRefreshNumerator = mode.m_ulRefreshNumerator;
+        window->m_ulRefreshDenominator = mode.m_ulRefreshDenominator;
+    }
     window->m_ulWidth = std::max(width, 1u);
     window->m_ulHeight = std::max(height, 1u);
     window->m_ulBufferCount = 1;
@@ -443,33 +457,48 @@ void MXRenderer_GL::Present(MXRenderWindow* window)
         return;
     ++window->m_uqPresents;
     MXGLDevice* device = m_pApp->GetDevice();
-    if (!window->m_pWindow || device->IsOffscreen() || !device->MakeCurrentOnWindow(window->m_pWindow))
-        return;
+    constexpr uint64_t kSecondNs = 1'000'000'000ull;
+    uint64_t period = kSecondNs / 60; // where no rate is known
+    if (window->m_pWindow && !device->IsOffscreen() && device->MakeCurrentOnWindow(window->m_pWindow))
+    {
+        int drawableWidth = 0;
+        int drawableHeight = 0;
+        SDL_GL_GetDrawableSize(window->m_pWindow, &drawableWidth, &drawableHeight);
+        // A blit obeys the scissor test and nothing else of the render state: switch it off around the copy.
+        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        if (scissor)
+            glDisable(GL_SCISSOR_TEST);
+        const bool sameSize = drawableWidth == static_cast<int>(window->m_ulWidth) &&
+                              drawableHeight == static_cast<int>(window->m_ulHeight);
+        // Row 0 of our targets is the top; the window's row 0 is the bottom.
+        glBlitNamedFramebuffer(window->m_uBackBufferFramebuffer, 0, 0, 0,
+                               static_cast<GLint>(window->m_ulWidth), static_cast<GLint>(window->m_ulHeight),
+                               0, drawableHeight, drawableWidth, 0, GL_COLOR_BUFFER_BIT,
+                               sameSize ? GL_NEAREST : GL_LINEAR);
+        if (scissor)
+            glEnable(GL_SCISSOR_TEST);
+        device->SwapWindow(window->m_pWindow);
+        SDL_DisplayMode displayMode{};
+        if (SDL_GetWindowDisplayMode(window->m_pWindow, &displayMode) == 0 && displayMode.refresh_rate > 0)
+            period = kSecondNs / static_cast<uint64_t>(displayMode.refresh_rate);
+    }
+    else
+    {
+        // Nobody sees the frame, but the driver must still be handed it: a software rasteriser keeps
+        // queueing draws (memory, and a stop request waiting behind them) until something flushes.
+        glFlush();
+        // The swap chain's own rate, as a window's display would give it.
+        if (window->m_ulRefreshNumerator && window->m_ulRefreshDenominator)
+            period = kSecondNs * window->m_ulRefreshDenominator / window->m_ulRefreshNumerator;
+    }
+    if (m_bPacedPresents)
+        PaceTo(window, period);
+}
 
-    int drawableWidth = 0;
-    int drawableHeight = 0;
-    SDL_GL_GetDrawableSize(window->m_pWindow, &drawableWidth, &drawableHeight);
-    // A blit obeys the scissor test and nothing else of the render state: switch it off around the copy.
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    if (scissor)
-        glDisable(GL_SCISSOR_TEST);
-    const bool sameSize = drawableWidth == static_cast<int>(window->m_ulWidth) &&
-                          drawableHeight == static_cast<int>(window->m_ulHeight);
-    // Row 0 of our targets is the top; the window's row 0 is the bottom.
-    glBlitNamedFramebuffer(window->m_uBackBufferFramebuffer, 0, 0, 0, static_cast<GLint>(window->m_ulWidth),
-                           static_cast<GLint>(window->m_ulHeight), 0, drawableHeight, drawableWidth, 0,
-                           GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-    if (scissor)
-        glEnable(GL_SCISSOR_TEST);
-    device->SwapWindow(window->m_pWindow);
-
-    // Interval 1: at most one frame per refresh, also where the driver's swap returns at once (software
-    // drivers, virtual displays).
-    int refresh = 0;
-    SDL_DisplayMode displayMode{};
-    if (SDL_GetWindowDisplayMode(window->m_pWindow, &displayMode) == 0)
-        refresh = displayMode.refresh_rate;
-    const uint64_t period = 1'000'000'000ull / static_cast<uint64_t>(refresh > 0 ? refresh : 60);
+void MXRenderer_GL::PaceTo(MXRenderWindow* window, uint64_t period)
+{
+    // At most one frame per period, also where the driver's swap returns at once (software drivers,
+    // virtual displays, offscreen).
     const uint64_t now = NowNs();
     if (window->m_uqLastPresentNs && now < window->m_uqLastPresentNs + period)
     {

@@ -3,6 +3,7 @@
 #include "Foundation/MXError.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXPluginInitContext.h"
+#include "Framework/MXSimulationTime.h"
 #include "JobSystem/MXJobSystem.h"
 #include "Rendering/MXPipelineTask_GenerateCommandBuffer.h"
 #include "Rendering/MXRenderCamera.h"
@@ -12,10 +13,10 @@
 #include "Rendering/MXRenderPipeline.h"
 #include "Rendering/MXShaderSystem.h"
 #include "Rendering/MXTextureReload.h"
-#include "ResourceSystem/MXResourceSystem.h"
-#include "ResourceSystem/MXResourceSystemTypes.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceContexts.h"
+#include "ResourceSystem/MXResourceSystem.h"
+#include "ResourceSystem/MXResourceSystemTypes.h"
 
 #include <algorithm>
 #include <string>
@@ -228,7 +229,8 @@ void MXRendererProcess::SetDisplayMode(const MXDisplayMode& mode, int32_t iWindo
     m_bModeChangePending = true;
 }
 
-void MXRendererProcess::RequestWindowResize(void* pNativeWindow, int32_t iWidth, int32_t iHeight, int32_t iFlag)
+void MXRendererProcess::RequestWindowResize(void* pNativeWindow, int32_t iWidth, int32_t iHeight,
+                                            int32_t iFlag)
 {
     MXScopedLock lock(m_ResizeLock);
     m_Resize = {pNativeWindow, iWidth, iHeight, iFlag};
@@ -312,9 +314,9 @@ int32_t MXRendererProcess::EndRenderThreadAccess()
     return 1;
 }
 
-MXRenderWindow* MXRendererProcess::CreateRenderWindow(uint32_t ulWidth, uint32_t ulHeight, int32_t iWindowStyle,
-                                                      const char* szName, void* pExistingWindow,
-                                                      void* pParentWindow)
+MXRenderWindow* MXRendererProcess::CreateRenderWindow(uint32_t ulWidth, uint32_t ulHeight,
+                                                      int32_t iWindowStyle, const char* szName,
+                                                      void* pExistingWindow, void* pParentWindow)
 {
     if (!m_pProvider)
         return nullptr;
@@ -448,7 +450,8 @@ void MXRendererProcess::ApplyPendingChanges()
             for (MXRenderPipelineImpl* pipeline : m_apPipelines)
             {
                 if (pipeline->GetSwapChain())
-                    m_pProvider->ResizeSwapchain(pipeline->GetSwapChain(), m_PendingMode, m_iPendingWindowStyle);
+                    m_pProvider->ResizeSwapchain(pipeline->GetSwapChain(), m_PendingMode,
+                                                 m_iPendingWindowStyle);
             }
         }
         for (MXRenderPipelineImpl* pipeline : m_apPipelines)
@@ -467,8 +470,9 @@ void MXRendererProcess::ApplyPendingChanges()
         if (MXRenderPipelineImpl* pipeline = FindPipelineByWindow(resize.m_pWindow))
         {
             pipeline->SetInitialized(false);
-            m_pProvider->ResizeBuffers(pipeline->GetSwapChain(), static_cast<uint32_t>(std::max(resize.m_iWidth, 0)),
-                                       static_cast<uint32_t>(std::max(resize.m_iHeight, 0)), resize.m_iFlag != 0);
+            m_pProvider->ResizeBuffers(
+                pipeline->GetSwapChain(), static_cast<uint32_t>(std::max(resize.m_iWidth, 0)),
+                static_cast<uint32_t>(std::max(resize.m_iHeight, 0)), resize.m_iFlag != 0);
             pipeline->SetInitialized(true);
         }
     }
@@ -526,6 +530,8 @@ void MXRendererProcess::Update()
 
     for (MXRenderPipelineImpl* pipeline : m_apPipelines)
         pipeline->PrepareFrame();
+    // Every frame, drawn or not: records expire only as they are handed over.
+    m_pDebugManager->HandOver(m_DebugDrawLists, MXSimulationTime::GetDeltaTime());
 
     MXJobSystem* jobs = Jobs();
     if (m_pProvider && m_pProvider->CanRenderOnJobThread() && jobs)

@@ -5,7 +5,8 @@
 //
 // A swap chain here is the window's back-buffer texture: everything draws into framebuffer textures, and
 // presenting copies the back buffer upside down into the window's default framebuffer and swaps with
-// interval 1, so a window's frame loop runs at the display's rate. Offscreen, presenting draws nothing.
+// interval 1, so a window's frame loop runs at the display's rate. Offscreen, presenting shows nothing but
+// hands the frame to the driver and waits for the swap chain's own rate, as a window would.
 #pragma once
 
 #include "Foundation/MXAutoSingleton_ProcessShared.h"
@@ -39,6 +40,9 @@ public:
     uint32_t m_uBackBufferTexture = 0;
     uint32_t m_uBackBufferFramebuffer = 0; // reads the back buffer for the present copy
     bool m_bCursorClipped = false;
+    // The rate the swap chain was made or last resized for; paces offscreen presents (0: 60 Hz).
+    uint32_t m_ulRefreshNumerator = 0;
+    uint32_t m_ulRefreshDenominator = 0;
     uint64_t m_uqPresents = 0;
     uint64_t m_uqLastPresentNs = 0;
 };
@@ -89,9 +93,13 @@ public:
 
     void* GetNativeWindow(MXRenderWindow* window) override;
     void PumpWindowMessages(MXRenderWindow* window) override;
-    // Copies the back buffer into the window flipped and swaps; waits for the display's next refresh
-    // where the driver's swap does not.
+    // Copies the back buffer into the window flipped and swaps (offscreen: flushes); then, while presents
+    // are paced, waits for the display's next refresh (offscreen: the swap chain's rate) where the
+    // driver's swap does not.
     void Present(MXRenderWindow* window) override;
+    // Paced unless KELVARAN_UNPACED=1 was set when the renderer was made.
+    void SetPacedPresents(bool paced) { m_bPacedPresents = paced; }
+    bool GetPacedPresents() const { return m_bPacedPresents; }
     MXTextureSource* GetBackBuffer(MXRenderWindow* window) override;
     bool IsFullscreen(MXRenderWindow* window) override { return window && window->m_bFullscreen; }
     bool GetWindowRect(MXRenderWindow* window, int32_t& left, int32_t& top, int32_t& right,
@@ -119,11 +127,14 @@ private:
     void ApplyWindowMode(MXRenderWindow* window, int32_t mode, uint32_t width, uint32_t height,
                          uint32_t refreshNumerator, uint32_t refreshDenominator);
     void ClipCursor(MXRenderWindow* window, bool clip);
+    // Sleeps until `period` nanoseconds after the window's previous present.
+    static void PaceTo(MXRenderWindow* window, uint64_t period);
     SDL_Cursor* LoadCursorFile(const char* name);
 
     bool m_bAllowWindowSystem = true;
     bool m_bCursorVisible = false;
     bool m_bInitialized = false;
+    bool m_bPacedPresents = true;
     std::unordered_map<std::string, SDL_Cursor*> m_CursorCache;
     std::vector<SDL_Cursor*> m_apOwnedCursors;
     std::unique_ptr<MXRenderApp> m_pApp;

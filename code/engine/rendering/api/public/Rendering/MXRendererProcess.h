@@ -11,6 +11,7 @@
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXFramework.h"
 #include "ProcessManager/MXProcess.h"
+#include "Rendering/MXRenderDebugManager.h"
 #include "Rendering/MXRendererInterface.h"
 
 #include <atomic>
@@ -19,7 +20,6 @@
 #include <vector>
 
 class MXPipelineTask_GenerateCommandBuffer;
-class MXRenderDebugManager;
 class MXRenderInterfaceProvider;
 class MXRenderPipelineImpl;
 class MXShaderSystemImpl;
@@ -79,7 +79,8 @@ class MXRendererProcess : public MXProcess,
     int32_t EndRenderThreadAccess() override;
     void* GetRenderAPI() override { return m_pRenderAPI; }
     MXRenderWindow* CreateRenderWindow(uint32_t ulWidth, uint32_t ulHeight, int32_t iWindowStyle,
-                                       const char* szName, void* pExistingWindow, void* pParentWindow) override;
+                                       const char* szName, void* pExistingWindow,
+                                       void* pParentWindow) override;
     void DestroyRenderWindow(MXRenderWindow* pWindow) override;
     void SuspendPipelines(uint32_t ulEvent, void* pArgument, uint32_t ulExtra) override;
     void ResumePipelines(uint32_t ulEvent, void* pArgument, uint32_t ulExtra) override;
@@ -92,6 +93,9 @@ class MXRendererProcess : public MXProcess,
     bool HasForeground() const { return m_bForeground; }
     uint32_t GetJobGroup() const { return m_ulJobGroup; }
     uint64_t GetFrameCount() const { return m_uqFrames; }
+    // This frame's debug drawing, handed over by the debug-draw manager at the start of each update (which
+    // ages its records then); what the debug-draw pass draws from.
+    const MXRenderDebugManager::tDrawLists& GetDebugDrawLists() const { return m_DebugDrawLists; }
 
 private:
     struct tPendingResize
@@ -113,6 +117,7 @@ private:
     MXRenderInterfaceProvider* m_pProvider = nullptr;
     std::unique_ptr<MXShaderSystemImpl> m_pShaderSystem;
     std::unique_ptr<MXRenderDebugManager> m_pDebugManager;
+    MXRenderDebugManager::tDrawLists m_DebugDrawLists;
     bool m_bForeground = true;
     bool m_bResetPending = false;
     bool m_bRefocusPending = false;
