@@ -1,6 +1,7 @@
 #include "actorcomponents/MXActorTypeRegistration.h"
 
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actortrigger/MXActorTrigger.h"
 #include "gamestates/MXGameStatePreview.h"
 
 #include <cstdio>
@@ -16,13 +17,15 @@ struct tRegistrationEntry
 // In the fixed order of the engine's registration list.
 constexpr tRegistrationEntry kRegistrationList[] = {
     {nullptr, &MXActorComponent_Object3D::GetStaticType},
+    {nullptr, &MXActorComponent_Trigger::GetStaticType},
     {nullptr, &MXGameStatePreview::GetStaticType},
 };
 
 // Every class is known to the type manager by name before main; game-state definitions in data name the
 // preview state's reflected type, declared with it.
 [[maybe_unused]] const bool s_bRegisteredAtStart =
-    (MXActorComponent_Object3D::GetStaticType(), MXGameStatePreview::GetStaticType(), true);
+    (MXActorComponent_Object3D::GetStaticType(), MXActorComponent_Trigger::GetStaticType(),
+     MXGameStatePreview::GetStaticType(), true);
 } // namespace
 
 void MXRegisterActorAndRenderNodeTypes()
