@@ -41,6 +41,7 @@
 
 #include <SDL.h>
 #include <gmock/gmock.h>
+#include "SampleChecks.h"
 #include "SampleEngine.h"
 
 #include <gtest/gtest.h>
@@ -373,11 +374,7 @@ TEST(StartupResourcesTest, ResourceSystemRunsOnTheBundledProject)
 // resource the data builder put there, and nothing else; the sample's start state shows its world.
 TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
 {
-    std::set<std::string> written;
-    std::ifstream list(MX_GAME_DIR "/databuild.list");
-    for (std::string line; std::getline(list, line);)
-        if (line.rfind("resource ", 0) == 0)
-            written.insert(line.substr(9));
+    const std::set<std::string> written = BuiltResourceNames(MX_GAME_DIR);
     ASSERT_FALSE(written.empty()) << "no resources listed by the data builder";
 
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
@@ -387,18 +384,7 @@ TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
 
     std::set<std::string> loaded;
     std::set<std::string> present;
-    for (uint32_t type = 0; type < resources->GetTypeCount(); ++type)
-    {
-        MXResourceDescriptor* descriptor = resources->GetTypeByIndex(type);
-        for (uint32_t index = 0; index < resources->GetResourceCount(descriptor); ++index)
-        {
-            MXResource* resource = resources->GetResourceByIndex(descriptor, index);
-            const std::string name = std::string(descriptor->GetShortName()) + " " + resource->GetName();
-            present.insert(name);
-            if (resource->GetPartState(RESOURCE_PART_RAW) == RESOURCE_STATE_LOADED)
-                loaded.insert(name);
-        }
-    }
+    ListResources(*resources, present, loaded);
     EXPECT_EQ(loaded, written);
     EXPECT_EQ(present, written);
 

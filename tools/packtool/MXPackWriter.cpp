@@ -52,7 +52,8 @@ bool MXPackWriter::AddMember(const std::string& path, std::vector<uint8_t> data,
     return true;
 }
 
-bool MXPackWriter::AddFolder(const std::string& osFolder, std::string& error)
+bool MXPackWriter::AddFolder(const std::string& osFolder, std::string& error,
+                             const std::function<bool(const std::string&)>& keep)
 {
     namespace fs = std::filesystem;
     std::error_code failure;
@@ -86,7 +87,8 @@ bool MXPackWriter::AddFolder(const std::string& osFolder, std::string& error)
             error = "'" + it->path().string() + "' would be stored outside the packed folder";
             return false;
         }
-        files.push_back(name);
+        if (!keep || keep(name))
+            files.push_back(name);
     }
     std::sort(files.begin(), files.end());
     for (const std::string& file : files)
