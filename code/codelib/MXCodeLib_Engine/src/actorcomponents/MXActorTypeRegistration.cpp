@@ -1,6 +1,7 @@
 #include "actorcomponents/MXActorTypeRegistration.h"
 
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actorcomponents/MXActorComponent_Physics.h"
 #include "actortrigger/MXActorTrigger.h"
 #include "gamestates/MXGameStatePreview.h"
 
@@ -17,6 +18,7 @@ struct tRegistrationEntry
 // In the fixed order of the engine's registration list.
 constexpr tRegistrationEntry kRegistrationList[] = {
     {nullptr, &MXActorComponent_Object3D::GetStaticType},
+    {nullptr, &MXActorComponent_Physics::GetStaticType},
     {nullptr, &MXActorComponent_Trigger::GetStaticType},
     {nullptr, &MXGameStatePreview::GetStaticType},
 };
@@ -24,8 +26,8 @@ constexpr tRegistrationEntry kRegistrationList[] = {
 // Every class is known to the type manager by name before main; game-state definitions in data name the
 // preview state's reflected type, declared with it.
 [[maybe_unused]] const bool s_bRegisteredAtStart =
-    (MXActorComponent_Object3D::GetStaticType(), MXActorComponent_Trigger::GetStaticType(),
-     MXGameStatePreview::GetStaticType(), true);
+    (MXActorComponent_Object3D::GetStaticType(), MXActorComponent_Physics::GetStaticType(),
+     MXActorComponent_Trigger::GetStaticType(), MXGameStatePreview::GetStaticType(), true);
 } // namespace
 
 void MXRegisterActorAndRenderNodeTypes()
