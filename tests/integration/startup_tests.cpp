@@ -39,10 +39,10 @@
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorldImpl.h"
 
-#include <SDL.h>
-#include <gmock/gmock.h>
 #include "SampleChecks.h"
 #include "SampleEngine.h"
+#include <SDL.h>
+#include <gmock/gmock.h>
 
 #include <gtest/gtest.h>
 
@@ -399,8 +399,10 @@ TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
     ASSERT_EQ(world.m_apLayers.size(), 1u);
     const MXProjectData_Core_Raw_ActorLayer* layer = world.m_apLayers[0]->m_pLayerRef;
     ASSERT_EQ(layer, MXProjectData_Core_Raw_ActorLayer::FindByName("start"));
-    ASSERT_EQ(layer->m_apActors.size(), 1u);
+    ASSERT_EQ(layer->m_apActors.size(), 3u);
     EXPECT_EQ(layer->m_apActors[0]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("marker"));
+    EXPECT_EQ(layer->m_apActors[1]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("floor"));
+    EXPECT_EQ(layer->m_apActors[2]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("crate"));
     framework->Shutdown();
     delete resources;
 }
@@ -429,8 +431,12 @@ TEST(GameStartTest, TheStartStateShowsTheSampleWorldAndItsActorUpdatesEveryFrame
     EXPECT_EQ(static_cast<MXGameStatePreview*>(top)->GetPreviewWorld(), world);
     EXPECT_STREQ(world->GetWorldName(), "sample");
     EXPECT_EQ(world->GetUpdateCounter(), 2u) << "the world runs from the first frame on";
-    ASSERT_EQ(world->GetAllActors().size(), 1u);
-    MXActorEntry* marker = world->GetAllActors()[0];
+    ASSERT_EQ(world->GetAllActors().size(), 3u) << "the marker, the floor and the crate";
+    MXActorEntry* marker = nullptr;
+    for (MXActorEntry* actor : world->GetAllActors())
+        if (actor->m_pEntryData && actor->m_pEntryData->m_strName == "marker")
+            marker = actor;
+    ASSERT_NE(marker, nullptr);
     ASSERT_NE(marker->GetComponent<MXActorComponent_Object3D>(), nullptr);
 
     // The transform component keeps the actor's bounds at its place each time it updates.

@@ -1,6 +1,7 @@
 // The physics component: bodies built from the render-shape mesh's collision mesh, the transform pushed
 // into static bodies, debris boxes that drive their actor, and bodies freed on removal.
 #include "Geometry/MXTransformSpace.h"
+#include "Physics/MXPhysicsInterface.h"
 #include "Physics/MXPhysicsProcessBullet.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
@@ -81,7 +82,8 @@ public:
         return static_cast<const MXPhysicsShapeBox&>(*descriptor->m_apShapes[0]);
     }
 
-    MXPhysicsProcessBullet m_Process;
+    std::unique_ptr<MXPhysicsProcessBullet> m_pProcess = std::make_unique<MXPhysicsProcessBullet>();
+    MXPhysicsProcessBullet& m_Process = *m_pProcess;
     tShape m_Floor{MXAABB({-500.0f, -500.0f, -20.0f}, {500.0f, 500.0f, 0.0f})};
     tShape m_Crate{MXAABB({-20.0f, -20.0f, -20.0f}, {20.0f, 20.0f, 20.0f})};
 };
@@ -136,6 +138,20 @@ TEST_F(PhysicsComponent, DestroyingTheActorRemovesItsBody)
     }
     m_Process.UpdateWithDelta(kFrame);
     EXPECT_FALSE(HitsDown({0.0f, 0.0f, 1000.0f}));
+}
+
+// The program ends its processes in reverse order of creation, physics before game logic and its world.
+TEST_F(PhysicsComponent, ABodyOutlivingThePhysicsProcessIsFreedWithItsComponent)
+{
+    tPhysicsActor floor(m_Floor, {0.0f, 0.0f, 0.0f});
+    tPhysicsActor crate(m_Crate, {0.0f, 0.0f, 300.0f}, false);
+    crate.m_pPhysics->MakeDynamicBox(nullptr, MXActorComponent_Physics::kWholeMesh, {}, {});
+    Frames(5, {&floor, &crate});
+    m_pProcess.reset();
+    EXPECT_EQ(MXPhysicsInterface::GetInstance(), nullptr);
+    floor.m_pActor.reset(); // LeakSanitizer sees a body that nobody freed
+    crate.m_pPhysics->RemovePhysicsActor();
+    EXPECT_EQ(crate.m_pPhysics->GetPhysicsActor(), nullptr);
 }
 
 TEST_F(PhysicsComponent, DebrisFallsUnderGravityComesToRestOnTheFloorAndDrivesItsActor)

@@ -151,6 +151,9 @@ void MXActorComponent_Physics::RemovePhysicsActor()
     {
         if (MXPhysicsActorInterface* actors = ActorInterface())
             actors->RemoveActor(m_pPhysicsActor);
+        else
+            // Physics shut down first and let go of its scenes: our reference is the body's last.
+            m_pPhysicsActor->Release();
         m_pPhysicsActor = nullptr;
     }
     m_pMeshSource.reset();
