@@ -2,7 +2,9 @@
 
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_Physics.h"
+#include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "actortrigger/MXActorTrigger.h"
+#include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "gamestates/MXGameStatePreview.h"
 
 #include <cstdio>
@@ -20,6 +22,8 @@ constexpr tRegistrationEntry kRegistrationList[] = {
     {nullptr, &MXActorComponent_Object3D::GetStaticType},
     {nullptr, &MXActorComponent_Physics::GetStaticType},
     {nullptr, &MXActorComponent_Trigger::GetStaticType},
+    {nullptr, &MXActorComponent_TriggerShape::GetStaticType},
+    {nullptr, &MXActorTrigger_TriggerShapeContact::GetStaticType},
     {nullptr, &MXGameStatePreview::GetStaticType},
 };
 
@@ -27,7 +31,8 @@ constexpr tRegistrationEntry kRegistrationList[] = {
 // preview state's reflected type, declared with it.
 [[maybe_unused]] const bool s_bRegisteredAtStart =
     (MXActorComponent_Object3D::GetStaticType(), MXActorComponent_Physics::GetStaticType(),
-     MXActorComponent_Trigger::GetStaticType(), MXGameStatePreview::GetStaticType(), true);
+     MXActorComponent_Trigger::GetStaticType(), MXActorComponent_TriggerShape::GetStaticType(),
+     MXActorTrigger_TriggerShapeContact::GetStaticType(), MXGameStatePreview::GetStaticType(), true);
 } // namespace
 
 void MXRegisterActorAndRenderNodeTypes()
