@@ -399,10 +399,12 @@ TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
     ASSERT_EQ(world.m_apLayers.size(), 1u);
     const MXProjectData_Core_Raw_ActorLayer* layer = world.m_apLayers[0]->m_pLayerRef;
     ASSERT_EQ(layer, MXProjectData_Core_Raw_ActorLayer::FindByName("start"));
-    ASSERT_EQ(layer->m_apActors.size(), 3u);
+    ASSERT_EQ(layer->m_apActors.size(), 4u);
     EXPECT_EQ(layer->m_apActors[0]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("marker"));
     EXPECT_EQ(layer->m_apActors[1]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("floor"));
     EXPECT_EQ(layer->m_apActors[2]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("crate"));
+    EXPECT_EQ(layer->m_apActors[3]->m_pPrefab,
+              MXProjectData_Core_Raw_ActorPrefab::FindByName("trigger_zone"));
     framework->Shutdown();
     delete resources;
 }
@@ -431,7 +433,7 @@ TEST(GameStartTest, TheStartStateShowsTheSampleWorldAndItsActorUpdatesEveryFrame
     EXPECT_EQ(static_cast<MXGameStatePreview*>(top)->GetPreviewWorld(), world);
     EXPECT_STREQ(world->GetWorldName(), "sample");
     EXPECT_EQ(world->GetUpdateCounter(), 2u) << "the world runs from the first frame on";
-    ASSERT_EQ(world->GetAllActors().size(), 3u) << "the marker, the floor and the crate";
+    ASSERT_EQ(world->GetAllActors().size(), 4u) << "the marker, the floor, the crate and the trigger zone";
     MXActorEntry* marker = nullptr;
     for (MXActorEntry* actor : world->GetAllActors())
         if (actor->m_pEntryData && actor->m_pEntryData->m_strName == "marker")

@@ -102,7 +102,8 @@ public:
             actor->m_pShape->Update(kFrame);
     }
 
-    MXPhysicsProcessBullet m_Process;
+    std::unique_ptr<MXPhysicsProcessBullet> m_pProcess = std::make_unique<MXPhysicsProcessBullet>();
+    MXPhysicsProcessBullet& m_Process = *m_pProcess;
     MXProjectData_ContactTag m_Player;
     MXProjectData_ContactTag m_Hazard;
 };
@@ -171,6 +172,18 @@ TEST_F(TriggerShape, AShapeShuttingDownLeavesTheShapesHoldingIt)
     walker.reset();
     Frame({&zone}); // no report about the removed trigger, no stay for a gone actor
     EXPECT_EQ(zone.m_Log.m_aEvents.back(), kLeave);
+}
+
+// The program ends physics before the world; the triggers go with physics and the shapes let go of them.
+TEST_F(TriggerShape, TriggersOutlivingThePhysicsProcessAreFreed)
+{
+    tShapeActor zone({0, 0, 0}, {}, {&m_Player});
+    tShapeActor walker({0, 0, 0}, {&m_Player}, {});
+    Frame({&zone, &walker});
+    m_pProcess.reset();
+    walker.m_pShape->Shutdown();
+    EXPECT_TRUE(walker.m_pShape->GetPhysicsTriggers().empty());
+    EXPECT_TRUE(zone.m_pShape->GetOverlappingActors().empty());
 }
 
 TEST_F(TriggerShape, OnAReplicaAnotherReplicasShapeNeverEnters)

@@ -331,7 +331,17 @@ MXPhysicsActorInterfaceBullet::MXPhysicsActorInterfaceBullet(MXPhysicsProcessBul
 {
 }
 
-MXPhysicsActorInterfaceBullet::~MXPhysicsActorInterfaceBullet() = default;
+MXPhysicsActorInterfaceBullet::~MXPhysicsActorInterfaceBullet()
+{
+    // Triggers are ours until removed; owners that outlive physics (a world torn down after it) find no
+    // interface to remove them through. The scenes still exist here.
+    for (const auto& [serial, trigger] : m_Triggers)
+    {
+        trigger->GetScene().GetWorld().removeCollisionObject(trigger->GetObject());
+        delete trigger;
+    }
+    m_Triggers.clear();
+}
 
 btRigidBody* MXPhysicsActorInterfaceBullet::CreateBody(const MXPhysicsActorDescriptor& descriptor,
                                                        MXPhysicsSceneBullet& scene,

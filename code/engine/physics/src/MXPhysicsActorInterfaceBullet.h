@@ -206,7 +206,8 @@ private:
     std::set<uint32_t> m_PendingRemovals; // trigger serials, in creation order
     std::vector<tTriggerPair> m_aBufferedPairs;
     std::vector<tRemovedPartner> m_aRemovedPartners;
-    std::unordered_map<uint32_t, MXPhysicsTriggerBullet*> m_Triggers; // by serial; looked up, never walked
+    std::unordered_map<uint32_t, MXPhysicsTriggerBullet*>
+        m_Triggers; // by serial; walked only to free what is left at the end
     std::map<uint32_t, std::vector<std::pair<uint32_t, uint32_t>>> m_TouchingPairs; // per scene, sorted
     std::vector<std::pair<uint32_t, uint32_t>> m_aCurrentPairs; // scratch of CollectTriggerPairs
     uint32_t m_ulNextSerial = 1;

@@ -158,9 +158,9 @@ void MXActorComponent_TriggerShape::CreateTrigger(const MXPhysicsTriggerDescript
 
 void MXActorComponent_TriggerShape::RemovePhysicsTriggers()
 {
-    MXPhysicsActorInterface* actors = ActorInterface();
-    for (MXPhysicsTrigger* trigger : m_apTriggers)
-        if (actors)
+    // Without physics the triggers went with it.
+    if (MXPhysicsActorInterface* actors = ActorInterface())
+        for (MXPhysicsTrigger* trigger : m_apTriggers)
             actors->RemoveTrigger(trigger);
     m_apTriggers.clear();
 }
@@ -177,6 +177,11 @@ void MXActorComponent_TriggerShape::Init(MXProjectData_Core_Raw_ActorComponent*,
                                          MXProjectData_Core_Raw_ActorPrefab*,
                                          MXProjectData_Core_Raw_MXObjectTransform* transform)
 {
+    // Data that names no sibling (the data builder cannot name one) means the actor's own.
+    if (!m_pPositionComponent && m_pActorEntry)
+        m_pPositionComponent = m_pActorEntry->GetComponent<MXActorComponent_Object3D>();
+    if (!m_pTriggerComponent && m_pActorEntry)
+        m_pTriggerComponent = m_pActorEntry->GetComponent<MXActorComponent_Trigger>();
     const MXTransformSpace& world = *transform->m_WorldTransform;
     MXPhysicsTriggerDescriptor descriptor = NewDescriptor();
     for (const MXProjectData_ContactTagRef* entry : m_apContactTags)
