@@ -18,6 +18,7 @@
 
 #include "StandInPipeline.h"
 
+#include "SampleChecks.h"
 #include "SampleEngine.h"
 #include <epoxy/gl.h>
 
@@ -57,32 +58,11 @@ TEST(FrameTest, StartUpRendersTheSamplePipelineOffscreenForAHundredFrames)
     EXPECT_EQ(swapChain->m_ulWidth, 1280u);
     EXPECT_EQ(swapChain->m_ulHeight, 720u);
 
-    // Every frame a tick of the processes, as at the display's rate.
-    tTimeData& time = *MXTime::GetTimeData();
-    const float fixedDelta = time.m_fFixedDelta;
-    time.m_fFixedDelta = 1.0f / 60.0f;
-    framework->SetFrameLimit(100);
-    framework->RunLoop();
-    time.m_fFixedDelta = fixedDelta;
+    RunSampleFrames(*framework, 100);
     EXPECT_EQ(swapChain->m_uqPresents, 100u);
     EXPECT_EQ(log.Count(MX_LOG_WARNING, ""), 0) << "the frames rendered with warnings";
 
-    // What the sample pipeline draws without a world: the backdrop colour over the whole back buffer, with
-    // letterbox bars over the top and bottom tenth of the rows (72 of 720); the fade at 1 leaves it.
-    std::vector<uint8_t> texels(1280u * 720u * 4u);
-    glGetTextureImage(swapChain->m_uBackBufferTexture, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                      static_cast<GLsizei>(texels.size()), texels.data());
-    const std::vector<uint8_t> bar = {0, 0, 0, 255};
-    const std::vector<uint8_t> backdrop = {48, 96, 160, 255};
-    const std::tuple<uint32_t, uint32_t, const std::vector<uint8_t>*> expected[] = {
-        {0, 0, &bar},           {1279, 71, &bar}, {0, 72, &backdrop}, {640, 360, &backdrop},
-        {1279, 647, &backdrop}, {0, 648, &bar},   {1279, 719, &bar},
-    };
-    for (const auto& [x, y, pixel] : expected)
-    {
-        const uint8_t* texel = &texels[(static_cast<size_t>(y) * 1280u + x) * 4u];
-        EXPECT_EQ(std::vector<uint8_t>(texel, texel + 4), *pixel) << "at " << x << "," << y;
-    }
+    ExpectSampleFrame(*swapChain);
 
     framework->Shutdown();
     standIn.reset();

@@ -40,6 +40,7 @@
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorldImpl.h"
 
+#include "SampleChecks.h"
 #include "SampleEngine.h"
 #include <SDL.h>
 #include <gmock/gmock.h>
@@ -419,11 +420,7 @@ TEST(StartupResourcesTest, ResourceSystemRunsOnTheBundledProject)
 // resource the data builder put there, and nothing else; the sample's start state shows its world.
 TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
 {
-    std::set<std::string> written;
-    std::ifstream list(MX_GAME_DIR "/databuild.list");
-    for (std::string line; std::getline(list, line);)
-        if (line.rfind("resource ", 0) == 0)
-            written.insert(line.substr(9));
+    const std::set<std::string> written = BuiltResourceNames(MX_GAME_DIR);
     ASSERT_FALSE(written.empty()) << "no resources listed by the data builder";
 
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
@@ -433,18 +430,7 @@ TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
 
     std::set<std::string> loaded;
     std::set<std::string> present;
-    for (uint32_t type = 0; type < resources->GetTypeCount(); ++type)
-    {
-        MXResourceDescriptor* descriptor = resources->GetTypeByIndex(type);
-        for (uint32_t index = 0; index < resources->GetResourceCount(descriptor); ++index)
-        {
-            MXResource* resource = resources->GetResourceByIndex(descriptor, index);
-            const std::string name = std::string(descriptor->GetShortName()) + " " + resource->GetName();
-            present.insert(name);
-            if (resource->GetPartState(RESOURCE_PART_RAW) == RESOURCE_STATE_LOADED)
-                loaded.insert(name);
-        }
-    }
+    ListResources(*resources, present, loaded);
     EXPECT_EQ(loaded, written);
     EXPECT_EQ(present, written);
 
@@ -459,9 +445,15 @@ TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
     ASSERT_EQ(world.m_apLayers.size(), 1u);
     const MXProjectData_Core_Raw_ActorLayer* layer = world.m_apLayers[0]->m_pLayerRef;
     ASSERT_EQ(layer, MXProjectData_Core_Raw_ActorLayer::FindByName("start"));
-    // The marker, the floor, twelve props and the camera's place.
-    ASSERT_EQ(layer->m_apActors.size(), 15u);
+    // The marker, the floor, twelve props and the camera's place; the ground's body, the crate and the trigger
+    // zone.
+    ASSERT_EQ(layer->m_apActors.size(), 18u);
     EXPECT_EQ(layer->m_apActors[0]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("marker"));
+    EXPECT_EQ(layer->m_apActors[1]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("prop"));
+    EXPECT_EQ(layer->m_apActors[15]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("floor"));
+    EXPECT_EQ(layer->m_apActors[16]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("crate"));
+    EXPECT_EQ(layer->m_apActors[17]->m_pPrefab,
+              MXProjectData_Core_Raw_ActorPrefab::FindByName("trigger_zone"));
     framework->Shutdown();
     delete resources;
 }
@@ -490,7 +482,7 @@ TEST(GameStartTest, TheStartStateShowsTheSampleWorldAndItsActorUpdatesEveryFrame
     EXPECT_EQ(static_cast<MXGameStatePreview*>(top)->GetPreviewWorld(), world);
     EXPECT_STREQ(world->GetWorldName(), "sample");
     EXPECT_EQ(world->GetUpdateCounter(), 2u) << "the world runs from the first frame on";
-    ASSERT_EQ(world->GetAllActors().size(), 15u);
+    ASSERT_EQ(world->GetAllActors().size(), 18u);
     MXActorEntry* marker = nullptr;
     for (MXActorEntry* actor : world->GetAllActors())
         if (actor->m_pEntryData && actor->m_pEntryData->m_strName == "marker")

@@ -1,6 +1,8 @@
 // mxdatabuild <sources folder> <game folder>: builds the game folder the program runs on (see
-// DataBuild/MXDataBuilder.h). Exit code 0 when the folder is complete, 1 on the first bad source.
+// DataBuild/MXDataBuilder.h) and its data as a pack (DataBuild/MXGamePack.h). Exit code 0 when the folder
+// is complete, 1 on the first bad source.
 #include "DataBuild/MXDataBuilder.h"
+#include "DataBuild/MXGamePack.h"
 #include "Foundation/MXError.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
@@ -71,5 +73,11 @@ int main(int argc, char** argv)
     std::printf("databuild: %zu built, %u up to date\n", builder.GetBuiltFiles().size(),
                 builder.GetUpToDateCount());
     delete resources;
+    if (!MXWriteGamePack(context, game, error))
+    {
+        std::fprintf(stderr, "databuild: error: the pack: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("databuild: packed the data into %s\n", (game / kGamePackPath).c_str());
     return 0;
 }

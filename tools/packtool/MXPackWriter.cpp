@@ -52,7 +52,8 @@ bool MXPackWriter::AddMember(const std::string& path, std::vector<uint8_t> data,
     return true;
 }
 
-bool MXPackWriter::AddFolder(const std::string& osFolder, std::string& error)
+bool MXPackWriter::AddFolder(const std::string& osFolder, std::string& error,
+                             const std::function<bool(const std::string&)>& keep)
 {
     namespace fs = std::filesystem;
     std::error_code failure;
@@ -61,15 +62,33 @@ bool MXPackWriter::AddFolder(const std::string& osFolder, std::string& error)
         error = "'" + osFolder + "' is not a folder";
         return false;
     }
+    // Names are taken from the walk itself, never resolved: a symbolic link is stored under its own name
+    // with its target's bytes, wherever the target lies, and no name can leave the folder.
+    const fs::path root(osFolder);
     std::vector<std::string> files;
-    for (fs::recursive_directory_iterator it(osFolder, failure), end; !failure && it != end;
+    for (fs::recursive_directory_iterator it(root, failure), end; !failure && it != end;
          it.increment(failure))
-        if (it->is_regular_file())
-            files.push_back(fs::relative(it->path(), osFolder).generic_string());
-    if (failure)
     {
-        error = "cannot list '" + osFolder + "': " + failure.message();
-        return false;
+        std::error_code state;
+        const bool link = it->is_symlink(state);
+        if (!it->is_regular_file(state))
+        {
+            if (link && !it->is_directory(state))
+            {
+                error = "'" + it->path().string() + "' is a symbolic link to nothing that can be packed";
+                return false;
+            }
+            continue; // folders, and links to folders, which the walk does not follow
+        }
+        const fs::path relative = it->path().lexically_relative(root);
+        const std::string name = relative.generic_string();
+        if (relative.empty() || relative.is_absolute() || name == ".." || name.starts_with("../"))
+        {
+            error = "'" + it->path().string() + "' would be stored outside the packed folder";
+            return false;
+        }
+        if (!keep || keep(name))
+            files.push_back(name);
     }
     std::sort(files.begin(), files.end());
     for (const std::string& file : files)

@@ -6,6 +6,7 @@
 #include "IO/MXPackFormat.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,12 @@ public:
     // path: relative, '/' or '\'; stored normalised. False with a reason for an empty path, a path ending
     // in a separator, a member of 2 GiB or more, or a path (in any case) already added.
     bool AddMember(const std::string& path, std::vector<uint8_t> data, std::string& error);
-    // Every regular file below the folder, in byte order of their relative paths.
-    bool AddFolder(const std::string& osFolder, std::string& error);
+    // Every regular file below the folder, in byte order of their relative paths. A symbolic link to a
+    // file is stored under the link's own name with the target's bytes; links to folders are not
+    // followed; a link to nothing fails the call.
+    // keep, when given, chooses among the relative paths ('/'-separated).
+    bool AddFolder(const std::string& osFolder, std::string& error,
+                   const std::function<bool(const std::string&)>& keep = {});
 
     bool Build(std::vector<uint8_t>& pack, const tPackWriterOptions& options, std::string& error) const;
     bool WriteFile(const std::string& osPath, const tPackWriterOptions& options, std::string& error) const;

@@ -72,12 +72,15 @@ class MXTestCode : public MXActorCode
     bool HandleInput(MXInputState*) override
     {
         Record("input");
+        if (m_pTakeOffInputList)
+            m_pActorEntry->m_pWorld->RemoveFromInputList(m_pTakeOffInputList);
         return m_bConsumeInput;
     }
     void Record(const std::string& event) const { g_aWorldLog.push_back(m_strTag + ":" + event); }
 
     std::string m_strTag; // reflected
     bool m_bConsumeInput = false;
+    MXActorEntry* m_pTakeOffInputList = nullptr; // taken off the input list while handling input
     std::vector<float> m_aUpdates;
 };
 

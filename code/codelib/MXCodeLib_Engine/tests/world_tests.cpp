@@ -120,6 +120,27 @@ TEST_F(WorldTest, TheInputListWarnsOnRepeatsAndEveryCodeHearsTheInput)
     EXPECT_THAT(g_aWorldLog, ElementsAre("first:input", "second:input"));
 }
 
+TEST_F(WorldTest, ACodeThatLeavesTheInputListDoesNotRobTheNextActorOfItsInput)
+{
+    MXWorldImpl& world = BuildWorld();
+    MXActorEntry* first = Spawn("first", {});
+    MXActorEntry* second = Spawn("second", {});
+    MXActorEntry* third = Spawn("third", {});
+    first->GetActorCode<MXTestCode>()->m_pTakeOffInputList = first;
+    for (MXActorEntry* entry : {first, second, third})
+        world.AddToInputList(entry);
+    g_aWorldLog.clear();
+    world.HandleInput(nullptr);
+    EXPECT_THAT(g_aWorldLog, ElementsAre("first:input", "second:input", "third:input"));
+    EXPECT_THAT(world.GetInputList(), ElementsAre(second, third));
+
+    // An actor taken off the list by an earlier code of the same frame is not called.
+    second->GetActorCode<MXTestCode>()->m_pTakeOffInputList = third;
+    g_aWorldLog.clear();
+    world.HandleInput(nullptr);
+    EXPECT_THAT(g_aWorldLog, ElementsAre("second:input"));
+}
+
 TEST_F(WorldTest, ASelfNestingPrefabGivesNullAtDepth101WithItsWarnings)
 {
     BuildWorld();

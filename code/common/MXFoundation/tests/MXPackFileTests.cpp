@@ -416,6 +416,41 @@ TEST_F(PackTool, PackedFolderMountsAndReadsBackByteIdentical)
     EXPECT_FALSE(std::filesystem::exists(m_Folder / "x.pak"));
 }
 
+TEST_F(PackTool, SymbolicLinksAreStoredUnderTheirOwnNamesAndNoNameLeavesTheFolder)
+{
+    namespace fs = std::filesystem;
+    WriteWholeFile(m_Folder / "elsewhere.txt", Bytes("outside"));
+    fs::create_symlink("Readme.TXT", fs::path(m_Folder / "in/alias.txt"));
+    fs::create_symlink(fs::path(m_Folder / "elsewhere.txt"), fs::path(m_Folder / "in/Textures/outside.txt"));
+    fs::create_directory_symlink(fs::path(m_Folder / "in/Textures"), fs::path(m_Folder / "in/again"));
+    // The folder is named with a trailing separator: the names still start below it.
+    MXPackWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.AddFolder(m_Folder / "in/", error)) << error;
+    ASSERT_TRUE(writer.WriteFile(m_Folder / "links.pak", {}, error)) << error;
+    EXPECT_EQ(writer.GetMemberCount(), m_aFiles.size() + 2) << "a link to a folder is not followed";
+    const int32_t id = MXPackFile::Mount(m_Folder / "links.pak");
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(ReadAll("alias.txt"), Bytes("top level"));
+    EXPECT_EQ(ReadAll("readme.txt"), Bytes("top level"));
+    EXPECT_EQ(ReadAll("textures\\outside.txt"), Bytes("outside"));
+    std::vector<std::string> paths;
+    std::vector<int64_t> times;
+    MXPackFile::ListMembers(paths, times);
+    for (const std::string& path : paths)
+        EXPECT_EQ(path.find(".."), std::string::npos) << path;
+    MXPackFile::Unmount(id);
+
+    // A link to nothing fails the pack with its name, and the tool says so by its exit status.
+    fs::create_symlink("missing.txt", fs::path(m_Folder / "in/broken.txt"));
+    MXPackWriter broken;
+    EXPECT_FALSE(broken.AddFolder(m_Folder / "in", error));
+    EXPECT_NE(error.find("broken.txt' is a symbolic link to nothing that can be packed"), std::string::npos)
+        << error;
+    EXPECT_EQ(RunPackTool({m_Folder / "in", m_Folder / "broken.pak"}), 1);
+    EXPECT_FALSE(fs::exists(m_Folder / "broken.pak"));
+}
+
 TEST_F(PackTool, LaterPacksOverrideAndHandlesSurviveListChanges)
 {
     MXPackWriter first, second;

@@ -82,9 +82,9 @@ void MXPhysicsBullet::Tag(btCollisionObject* object, tObjectKind kind, int32_t g
 
 MXPhysicsActorBullet::MXPhysicsActorBullet(const MXPhysicsActorDescriptor& descriptor, btRigidBody* body,
                                            MXPhysicsSceneBullet& scene, bool rigidDynamic, float mass,
-                                           const btVector3& inertia)
+                                           const btVector3& inertia, const btTransform& centreOfMass)
     : m_Descriptor(descriptor), m_pBody(body), m_Scene(scene), m_bRigidDynamic(rigidDynamic), m_fMass(mass),
-      m_vInertia(inertia)
+      m_vInertia(inertia), m_CentreOfMass(centreOfMass), m_ActorFromBody(centreOfMass.inverse())
 {
     if (!body)
         MXFatal("No NxActor object specified");
@@ -94,7 +94,7 @@ MXPhysicsActorBullet::~MXPhysicsActorBullet() = default;
 
 void MXPhysicsActorBullet::GetPhysicsTransform(MXVector3& position, MXQuaternion& rotation) const
 {
-    const btTransform& transform = m_pBody->getWorldTransform();
+    const btTransform transform = m_pBody->getWorldTransform() * m_ActorFromBody;
     position = FromBulletPoint(transform.getOrigin());
     rotation = FromBullet(transform.getRotation());
 }
@@ -110,7 +110,7 @@ void MXPhysicsActorBullet::SetPhysicsTransform(const MXVector3& position, const 
             !std::isfinite(rotation.z) || !std::isfinite(rotation.w) || !(std::fabs(length - 1.0f) < 0.01f))
             MXFatal("Insane physics transform found...");
     };
-    const btTransform target = ToBulletTransform(position, rotation);
+    const btTransform target = ToBulletTransform(position, rotation) * m_CentreOfMass;
     if (kinematicTarget && m_bRigidDynamic)
     {
         check();
@@ -201,6 +201,12 @@ void MXPhysicsActorBullet::AddImpulse(const MXVector3& impulse)
     if (!m_bRigidDynamic)
         return;
     m_pBody->applyCentralImpulse(ToBulletPoint(impulse));
+    m_pBody->activate(true);
+}
+
+void MXPhysicsActorBullet::ApplyImpulseAtOrigin(const btVector3& impulse)
+{
+    m_pBody->applyImpulse(impulse, m_pBody->getWorldTransform().getBasis() * m_ActorFromBody.getOrigin());
     m_pBody->activate(true);
 }
 
@@ -325,7 +331,17 @@ MXPhysicsActorInterfaceBullet::MXPhysicsActorInterfaceBullet(MXPhysicsProcessBul
 {
 }
 
-MXPhysicsActorInterfaceBullet::~MXPhysicsActorInterfaceBullet() = default;
+MXPhysicsActorInterfaceBullet::~MXPhysicsActorInterfaceBullet()
+{
+    // Triggers are ours until removed; owners that outlive physics (a world torn down after it) find no
+    // interface to remove them through. The scenes still exist here.
+    for (const auto& [serial, trigger] : m_Triggers)
+    {
+        trigger->GetScene().GetWorld().removeCollisionObject(trigger->GetObject());
+        delete trigger;
+    }
+    m_Triggers.clear();
+}
 
 btRigidBody* MXPhysicsActorInterfaceBullet::CreateBody(const MXPhysicsActorDescriptor& descriptor,
                                                        MXPhysicsSceneBullet& scene,
@@ -344,7 +360,8 @@ btRigidBody* MXPhysicsActorInterfaceBullet::CreateBody(const MXPhysicsActorDescr
     {
         btCollisionShape* m_pShape;
         btTransform m_Local;
-        float m_fVolume; // cubic centimetres; 0 for shapes that carry no mass
+        float m_fVolume;                            // cubic centimetres; 0 for shapes that carry no mass
+        btVector3 m_vCentroid = btVector3(0, 0, 0); // in the shape's frame, Bullet units
     };
     std::vector<tPart> parts;
     std::vector<std::unique_ptr<btCollisionShape>> owned;
@@ -398,7 +415,8 @@ btRigidBody* MXPhysicsActorInterfaceBullet::CreateBody(const MXPhysicsActorDescr
             std::unique_ptr<btCollisionShape> instance;
             btCollisionShape* collision = mesh->CreateScaledShape(shape->m_vScale, instance);
             const MXVector3& s = shape->m_vScale;
-            parts.push_back({collision, local, mesh->GetVolume() * std::fabs(s.x * s.y * s.z)});
+            parts.push_back({collision, local, mesh->GetVolume() * std::fabs(s.x * s.y * s.z),
+                             mesh->GetCentroid() * ToBulletVector(s)});
             if (instance)
                 owned.push_back(std::move(instance));
             meshes.emplace_back(mesh);
@@ -409,30 +427,61 @@ btRigidBody* MXPhysicsActorInterfaceBullet::CreateBody(const MXPhysicsActorDescr
         }
     }
 
-    btCollisionShape* bodyShape;
-    if (parts.size() == 1 && parts[0].m_Local == btTransform::getIdentity())
-        bodyShape = parts[0].m_pShape;
-    else
-    {
-        // The body's frame stays the actor's frame: its centre of mass is the actor's origin.
-        auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(parts.size()));
-        for (const tPart& part : parts)
-            compound->addChildShape(part.m_Local, part.m_pShape);
-        bodyShape = compound.get();
-        owned.push_back(std::move(compound));
-    }
-
     float volume = 0.0f;
     for (const tPart& part : parts)
         volume += part.m_fVolume;
     const float mass = volume > 0.0f ? volume : 1.0f;
+
+    // Mass and inertia come from the shapes at density 1, as a compound's principal-axis transform
+    // does it, but about each part's own centroid (a hull need not be centred on its origin).
+    btTransform centreOfMass = btTransform::getIdentity();
     btVector3 inertia(1, 1, 1);
-    if (volume > 0.0f && bodyShape->getShapeType() != EMPTY_SHAPE_PROXYTYPE)
-        bodyShape->calculateLocalInertia(mass, inertia);
+    if (volume > 0.0f && type != MXPhysicsActorDescriptor::MOVEMENT_STATIC)
+    {
+        btVector3 centre(0, 0, 0);
+        for (const tPart& part : parts)
+            centre += (part.m_Local * part.m_vCentroid) * (part.m_fVolume / volume);
+        btMatrix3x3 tensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
+        for (const tPart& part : parts)
+        {
+            if (part.m_fVolume <= 0.0f)
+                continue;
+            btVector3 own;
+            part.m_pShape->calculateLocalInertia(part.m_fVolume, own);
+            const btMatrix3x3& basis = part.m_Local.getBasis();
+            tensor += basis.scaled(own) * basis.transpose();
+            // Parallel axes: m (|d|^2 E - d d^T).
+            const btVector3 d = part.m_Local * part.m_vCentroid - centre;
+            const btMatrix3x3 shift(d.dot(d) - d.x() * d.x(), -d.x() * d.y(), -d.x() * d.z(), -d.y() * d.x(),
+                                    d.dot(d) - d.y() * d.y(), -d.y() * d.z(), -d.z() * d.x(), -d.z() * d.y(),
+                                    d.dot(d) - d.z() * d.z());
+            tensor += shift.scaled(btVector3(part.m_fVolume, part.m_fVolume, part.m_fVolume));
+        }
+        btMatrix3x3 axes;
+        tensor.diagonalize(axes, btScalar(0.00001), 20);
+        inertia.setValue(tensor[0][0], tensor[1][1], tensor[2][2]);
+        centreOfMass = btTransform(axes, centre);
+    }
+
+    btCollisionShape* bodyShape;
+    if (parts.size() == 1 && parts[0].m_Local == btTransform::getIdentity() &&
+        centreOfMass == btTransform::getIdentity())
+        bodyShape = parts[0].m_pShape;
+    else
+    {
+        // Bullet's body frame is the centre of mass: the parts are placed relative to it.
+        const btTransform fromActor = centreOfMass.inverse();
+        auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(parts.size()));
+        for (const tPart& part : parts)
+            compound->addChildShape(fromActor * part.m_Local, part.m_pShape);
+        bodyShape = compound.get();
+        owned.push_back(std::move(compound));
+    }
 
     btRigidBody::btRigidBodyConstructionInfo info(dynamic ? mass : 0.0f, nullptr, bodyShape,
                                                   dynamic ? inertia : btVector3(0, 0, 0));
-    info.m_startWorldTransform = ToBulletTransform(descriptor.m_vPosition, descriptor.m_qRotation);
+    info.m_startWorldTransform =
+        ToBulletTransform(descriptor.m_vPosition, descriptor.m_qRotation) * centreOfMass;
     info.m_friction = kFriction;
     info.m_restitution = kRestitution;
     auto* body = new btRigidBody(info);
@@ -441,8 +490,9 @@ btRigidBody* MXPhysicsActorInterfaceBullet::CreateBody(const MXPhysicsActorDescr
         body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         body->setActivationState(DISABLE_DEACTIVATION);
     }
-    actor = std::make_unique<MXPhysicsActorBullet>(
-        descriptor, body, scene, type != MXPhysicsActorDescriptor::MOVEMENT_STATIC, mass, inertia);
+    actor = std::make_unique<MXPhysicsActorBullet>(descriptor, body, scene,
+                                                   type != MXPhysicsActorDescriptor::MOVEMENT_STATIC, mass,
+                                                   inertia, centreOfMass);
     actor->m_apOwnedShapes = std::move(owned);
     actor->m_apMeshes = std::move(meshes);
     if (parts.empty())

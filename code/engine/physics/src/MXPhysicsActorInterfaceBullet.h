@@ -23,9 +23,10 @@ class MXPhysicsActorInterfaceBullet;
 class MXPhysicsActorBullet final : public MXPhysicsActor
 {
 public:
+    // centreOfMass: the body's frame (centre of mass on the principal axes) in the actor's frame.
     MXPhysicsActorBullet(const MXPhysicsActorDescriptor& descriptor, btRigidBody* body,
-                         MXPhysicsSceneBullet& scene, bool rigidDynamic, float mass,
-                         const btVector3& inertia);
+                         MXPhysicsSceneBullet& scene, bool rigidDynamic, float mass, const btVector3& inertia,
+                         const btTransform& centreOfMass);
     ~MXPhysicsActorBullet() override;
 
     const MXPhysicsActorDescriptor* GetDescriptor() const override { return &m_Descriptor; }
@@ -49,6 +50,13 @@ public:
     MXPhysicsSceneBullet& GetScene() const { return m_Scene; }
     bool IsRigidDynamic() const { return m_bRigidDynamic; }
     float GetMass() const { return m_fMass; }
+    // The centre of mass in the actor's frame, centimetres.
+    MXVector3 GetLocalCentreOfMass() const
+    {
+        return MXPhysicsBullet::FromBulletPoint(m_CentreOfMass.getOrigin());
+    }
+    // At the actor's origin rather than its centre of mass, so the impulse may turn the body.
+    void ApplyImpulseAtOrigin(const btVector3& impulse);
     // Shapes the body owns (compound and scaled instances).
     std::vector<std::unique_ptr<btCollisionShape>> m_apOwnedShapes;
     std::vector<MXRefPtr<MXPhysicsCookedMesh>> m_apMeshes;
@@ -61,6 +69,9 @@ private:
     bool m_bRigidDynamic;
     float m_fMass;
     btVector3 m_vInertia;
+    // Bullet moves the centre of mass; the actor's pose is the body's pose times the inverse of this.
+    btTransform m_CentreOfMass;
+    btTransform m_ActorFromBody;
 };
 
 class MXPhysicsTriggerBullet final : public MXPhysicsTrigger
@@ -195,7 +206,8 @@ private:
     std::set<uint32_t> m_PendingRemovals; // trigger serials, in creation order
     std::vector<tTriggerPair> m_aBufferedPairs;
     std::vector<tRemovedPartner> m_aRemovedPartners;
-    std::unordered_map<uint32_t, MXPhysicsTriggerBullet*> m_Triggers; // by serial; looked up, never walked
+    std::unordered_map<uint32_t, MXPhysicsTriggerBullet*>
+        m_Triggers; // by serial; walked only to free what is left at the end
     std::map<uint32_t, std::vector<std::pair<uint32_t, uint32_t>>> m_TouchingPairs; // per scene, sorted
     std::vector<std::pair<uint32_t, uint32_t>> m_aCurrentPairs; // scratch of CollectTriggerPairs
     uint32_t m_ulNextSerial = 1;

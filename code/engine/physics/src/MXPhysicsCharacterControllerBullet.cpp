@@ -356,8 +356,15 @@ uint32_t MXPhysicsCharacterControllerBullet::Move(const MXVector3& targetFoot, b
     PlaceCapsule();
     for (const tPush& push : m_aPushes)
     {
-        push.m_pBody->applyCentralImpulse(push.m_vImpulse);
-        push.m_pBody->activate(true);
+        // The push acts at the actor's origin, not its centre of mass.
+        if (GetKind(push.m_pBody) == OBJECT_ACTOR && push.m_pBody->getUserPointer())
+            static_cast<MXPhysicsActorBullet*>(push.m_pBody->getUserPointer())
+                ->ApplyImpulseAtOrigin(push.m_vImpulse);
+        else
+        {
+            push.m_pBody->applyCentralImpulse(push.m_vImpulse);
+            push.m_pBody->activate(true);
+        }
     }
     if (flags & PHYSICS_CONTROLLER_COLLISION_DOWN)
         m_iGroundState = 2;

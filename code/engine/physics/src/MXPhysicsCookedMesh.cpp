@@ -260,18 +260,29 @@ MXRefPtr<MXPhysicsCookedMesh> MXPhysicsCookedMesh::Create(std::span<const uint8_
     {
         // Volume from the faces' tetrahedra against the first vertex; the winding of our own hull faces
         // may point either way, so the magnitude counts.
+        // The centroid weighs each tetrahedron's centre by its signed volume.
         double volume = 0.0;
+        double centre[3] = {0.0, 0.0, 0.0};
         const MXVector3 o = points[0];
         for (size_t t = 0; t + 2 < mesh->m_aiIndices.size(); t += 3)
         {
             const MXVector3 a = points[mesh->m_aiIndices[t]] - o;
             const MXVector3 b = points[mesh->m_aiIndices[t + 1]] - o;
             const MXVector3 c = points[mesh->m_aiIndices[t + 2]] - o;
-            volume += (double(a.x) * (b.y * c.z - b.z * c.y) - double(a.y) * (b.x * c.z - b.z * c.x) +
-                       double(a.z) * (b.x * c.y - b.y * c.x)) /
-                      6.0;
+            const double tetra =
+                (double(a.x) * (b.y * c.z - b.z * c.y) - double(a.y) * (b.x * c.z - b.z * c.x) +
+                 double(a.z) * (b.x * c.y - b.y * c.x)) /
+                6.0;
+            volume += tetra;
+            centre[0] += tetra * (double(a.x) + b.x + c.x) / 4.0;
+            centre[1] += tetra * (double(a.y) + b.y + c.y) / 4.0;
+            centre[2] += tetra * (double(a.z) + b.z + c.z) / 4.0;
         }
         mesh->m_fVolume = static_cast<float>(std::fabs(volume));
+        if (volume != 0.0)
+            mesh->m_vCentroid = ToBulletPoint(MXVector3(static_cast<float>(centre[0] / volume + o.x),
+                                                        static_cast<float>(centre[1] / volume + o.y),
+                                                        static_cast<float>(centre[2] / volume + o.z)));
         mesh->m_pHullShape = std::make_unique<btConvexHullShape>(
             mesh->m_afVertices.data(), static_cast<int>(vertexCount), sizeof(btScalar) * 3);
         mesh->m_pHullShape->setMargin(kHullMargin);

@@ -50,6 +50,8 @@ public:
     uint32_t GetTriangleCount() const { return static_cast<uint32_t>(m_aiIndices.size() / 3); }
     // Unscaled volume in cubic centimetres (hulls only; 0 for triangle meshes).
     float GetVolume() const { return m_fVolume; }
+    // Unscaled centre of the hull's volume, Bullet units (the origin for triangle meshes).
+    const btVector3& GetCentroid() const { return m_vCentroid; }
     // The shared shape; never scaled.
     btCollisionShape* GetShape() const;
     // A shape of this mesh with the scale; the shared shape itself (not owned) for scale 1.
@@ -63,6 +65,7 @@ private:
     std::vector<btScalar> m_afVertices; // Bullet units, three per vertex
     std::vector<int> m_aiIndices;
     float m_fVolume = 0.0f;
+    btVector3 m_vCentroid{0, 0, 0};
     std::unique_ptr<btTriangleIndexVertexArray> m_pArray;
     std::unique_ptr<btBvhTriangleMeshShape> m_pTriangleShape;
     std::unique_ptr<btConvexHullShape> m_pHullShape;

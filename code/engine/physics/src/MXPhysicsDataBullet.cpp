@@ -19,9 +19,17 @@ MXPhysicsDataBullet::~MXPhysicsDataBullet() = default;
 uint32_t MXPhysicsDataBullet::CreatePhysicsHeightfield(const tPhysicsHeightfieldSource& source)
 {
     // No height samples come with the source: the field is flat until samples have a source.
-    auto field = std::make_unique<tHeightfield>();
     const uint32_t rows = std::max<uint32_t>(source.m_ulRows, 2);
     const uint32_t columns = std::max<uint32_t>(source.m_ulColumns, 2);
+    if (rows > kMaxHeightfieldSide || columns > kMaxHeightfieldSide ||
+        uint64_t(rows) * columns > kMaxHeightfieldSamples)
+    {
+        MXWarning(
+            "A heightfield of %u x %u samples is beyond the bounds (%u a side, %u in all); it is not made",
+            rows, columns, kMaxHeightfieldSide, static_cast<uint32_t>(kMaxHeightfieldSamples));
+        return kNoHeightfield;
+    }
+    auto field = std::make_unique<tHeightfield>();
     field->m_afHeights.assign(size_t(rows) * columns, 0.0f);
     field->m_pShape = std::make_unique<btHeightfieldTerrainShape>(
         static_cast<int>(columns), static_cast<int>(rows), field->m_afHeights.data(), 1.0f, -0.5f, 0.5f, 2,
@@ -45,6 +53,21 @@ btHeightfieldTerrainShape* MXPhysicsDataBullet::GetPhysicsHeightfield(uint32_t i
         return nullptr;
     }
     return m_apHeightfields[id]->m_pShape.get();
+}
+
+btHeightfieldTerrainShape* MXPhysicsDataBullet::AcquirePhysicsHeightfield(uint32_t id)
+{
+    btHeightfieldTerrainShape* shape = GetPhysicsHeightfield(id);
+    if (shape)
+        ++m_apHeightfields[id]->m_iUseCount;
+    return shape;
+}
+
+void MXPhysicsDataBullet::UnusePhysicsHeightfield(uint32_t id)
+{
+    if (id >= m_apHeightfields.size() || !m_apHeightfields[id] || m_apHeightfields[id]->m_iUseCount <= 0)
+        MXFatal("Heightfield %u was given back more often than it was taken", id);
+    --m_apHeightfields[id]->m_iUseCount;
 }
 
 bool MXPhysicsDataBullet::ReleasePhysicsHeightfield(uint32_t id)

@@ -15,12 +15,17 @@ class btHeightfieldTerrainShape;
 class MXPhysicsDataBullet final : public MXPhysicsDataInterface
 {
 public:
+    // Bounds on a heightfield's rows and columns, which come from data: 64 MB of samples at most.
+    static constexpr uint32_t kMaxHeightfieldSide = 8192;
+    static constexpr uint64_t kMaxHeightfieldSamples = uint64_t(1) << 24;
+    static constexpr uint32_t kNoHeightfield = 0xFFFFFFFF;
     // How long a mesh load may take before the shape is given up.
     static constexpr double kGeometryWaitSeconds = 10.0;
 
     MXPhysicsDataBullet();
     ~MXPhysicsDataBullet() override;
 
+    // kNoHeightfield (with a warning) for rows or columns beyond the bounds.
     uint32_t CreatePhysicsHeightfield(const tPhysicsHeightfieldSource& source) override;
     bool ReleasePhysicsHeightfield(uint32_t id) override;
     uint32_t RegisterCookedMesh(const void* data, uint32_t size) override;
@@ -28,6 +33,10 @@ public:
 
     // Null (with a warning) for an id that was not created or was released.
     btHeightfieldTerrainShape* GetPhysicsHeightfield(uint32_t id);
+    // A shape built on the heightfield takes it with Acquire and gives it back with Unuse; it cannot be
+    // released in between. Acquire answers null (with a warning) for an unknown id.
+    btHeightfieldTerrainShape* AcquirePhysicsHeightfield(uint32_t id);
+    void UnusePhysicsHeightfield(uint32_t id);
     MXPhysicsCookedMesh* GetRegisteredCookedMesh(uint32_t id);
 
     // Cached by (mesh GUID, sub-mesh mask); a failed cook is remembered as null. Bit i (mod 64) of the

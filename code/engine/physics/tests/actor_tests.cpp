@@ -163,6 +163,86 @@ TEST_F(PhysicsTest, MeshShapesCollideAndScale)
     EXPECT_NEAR(Position(box).z, 10.0f, 1.0f);
 }
 
+// The centre of mass comes from the shapes: an actor whose box sits off its origin rests on that box.
+TEST_F(PhysicsTest, ABoxOffItsActorOriginFallsFlatAndStaysFlat)
+{
+    AddFloor();
+    MXPhysicsActorDescriptor descriptor;
+    descriptor.m_iKind = 1;
+    descriptor.m_iMovementType = MXPhysicsActorDescriptor::MOVEMENT_DYNAMIC;
+    auto* box = new MXPhysicsShapeBox;
+    box->m_vHalfExtents = {20, 20, 20};
+    box->m_vLocalPosition = {80, 0, 0};
+    descriptor.m_apShapes.emplace_back(box);
+    descriptor.m_vPosition = {0, 0, 100};
+    descriptor.m_iGroup = 3;
+    MXPhysicsActor* actor = Actors().CreateActor(descriptor);
+    m_apActors.push_back(actor);
+    auto* bullet = static_cast<MXPhysicsActorBullet*>(actor);
+    EXPECT_NEAR(bullet->GetLocalCentreOfMass().x, 80.0f, 1e-3f);
+    // The actor's pose is the one it was given, not its centre of mass.
+    EXPECT_NEAR(Position(actor).x, 0.0f, 1e-3f);
+    EXPECT_NEAR(Position(actor).z, 100.0f, 1e-3f);
+
+    Frames(240);
+    MXVector3 position;
+    MXQuaternion rotation;
+    actor->GetPhysicsTransform(position, rotation);
+    // Its up axis still points up (a turn about z from the bounce is no fault).
+    const float up = 1.0f - 2.0f * (rotation.x * rotation.x + rotation.y * rotation.y);
+    EXPECT_GT(up, 0.999f) << "turned over: " << rotation.x << " " << rotation.y << " " << rotation.z << " "
+                          << rotation.w;
+    EXPECT_NEAR(position.x, 0.0f, 1.0f);
+    EXPECT_NEAR(position.z, 20.0f, 1.0f);
+    // Rays still find the shape where it is.
+    EXPECT_TRUE(Query().RaycastAny({80, 0, 200}, {0, 0, -1}, 170, 1u << 3));
+    EXPECT_FALSE(Query().RaycastAny({0, 0, 200}, {0, 0, -1}, 170, 1u << 3));
+
+    // A teleport places the actor's origin.
+    actor->SetPhysicsTransform({500, 0, 300}, MXQuaternion(), false);
+    EXPECT_NEAR(Position(actor).x, 500.0f, 1e-3f);
+    EXPECT_TRUE(Query().RaycastAny({580, 0, 400}, {0, 0, -1}, 170, 1u << 3));
+}
+
+TEST_F(PhysicsTest, CentreOfMassWeighsPartsAndHullCentroids)
+{
+    // Two boxes: 8,000 cm3 at the origin and 64,000 cm3 at x = 90 balance at x = 80.
+    MXPhysicsActorDescriptor descriptor;
+    descriptor.m_iKind = 1;
+    descriptor.m_iMovementType = MXPhysicsActorDescriptor::MOVEMENT_DYNAMIC;
+    auto* small = new MXPhysicsShapeBox;
+    small->m_vHalfExtents = {10, 10, 10};
+    auto* large = new MXPhysicsShapeBox;
+    large->m_vHalfExtents = {20, 20, 20};
+    large->m_vLocalPosition = {90, 0, 0};
+    descriptor.m_apShapes.emplace_back(small);
+    descriptor.m_apShapes.emplace_back(large);
+    m_apActors.push_back(Actors().CreateActor(descriptor));
+    auto* pair = static_cast<MXPhysicsActorBullet*>(m_apActors.back());
+    EXPECT_FLOAT_EQ(pair->GetMass(), 72000.0f);
+    EXPECT_NEAR(pair->GetLocalCentreOfMass().x, 80.0f, 1e-2f);
+
+    // A hull whose vertices sit around (0, 60, 0), scaled by 2 on y: its centre is at y = 120.
+    MXTestMeshSource cube;
+    std::vector<float> positions;
+    for (int i = 0; i < 8; ++i)
+        positions.insert(positions.end(), {i & 1 ? 10.0f : -10.0f, 60.0f + (i & 2 ? 10.0f : -10.0f),
+                                           i & 4 ? 10.0f : -10.0f, 1.0f});
+    cube.SetGeometry(positions, {0, 1, 2, 1, 3, 2, 4, 6, 5, 5, 6, 7}, {{0, 12}});
+    MXPhysicsActorDescriptor hull;
+    hull.m_iKind = 1;
+    hull.m_iMovementType = MXPhysicsActorDescriptor::MOVEMENT_DYNAMIC;
+    auto* shape = new MXPhysicsShapeMesh(&cube);
+    shape->m_bConvex = true;
+    shape->m_vScale = {1, 2, 1};
+    hull.m_apShapes.emplace_back(shape);
+    m_apActors.push_back(Actors().CreateActor(hull));
+    const MXVector3 centre = static_cast<MXPhysicsActorBullet*>(m_apActors.back())->GetLocalCentreOfMass();
+    EXPECT_NEAR(centre.x, 0.0f, 0.1f);
+    EXPECT_NEAR(centre.y, 120.0f, 0.1f);
+    EXPECT_NEAR(centre.z, 0.0f, 0.1f);
+}
+
 TEST_F(PhysicsTest, TransformListenerGetsPositionAndRotationMatrix)
 {
     struct tListener : MXPhysicsTransformListener

@@ -207,3 +207,41 @@ TEST_F(PhysicsTest, CookedMeshRegistryAndHeightfieldIds)
     EXPECT_FALSE(data.ReleasePhysicsHeightfield(7));
     EXPECT_TRUE(log.Contains("Heightfield ID 7 wasn't present in the list!"));
 }
+
+TEST_F(PhysicsTest, AHeightfieldInUseStaysAndItsSizeIsBounded)
+{
+    MXTestLog log;
+    MXPhysicsDataBullet& data = *m_pProcess->GetDataBullet();
+    tPhysicsHeightfieldSource source;
+    source.m_ulRows = source.m_ulColumns = 4;
+    const uint32_t id = data.CreatePhysicsHeightfield(source);
+    ASSERT_NE(data.AcquirePhysicsHeightfield(id), nullptr);
+    EXPECT_FALSE(data.ReleasePhysicsHeightfield(id));
+    EXPECT_TRUE(log.Contains("Heightfield had a ref count of 1"));
+    EXPECT_NE(data.GetPhysicsHeightfield(id), nullptr);
+    data.UnusePhysicsHeightfield(id);
+    EXPECT_TRUE(data.ReleasePhysicsHeightfield(id));
+    EXPECT_EQ(data.AcquirePhysicsHeightfield(id), nullptr);
+    EXPECT_FATAL(data.UnusePhysicsHeightfield(id), "given back more often than it was taken");
+
+    // Rows and columns come from data: a size nobody can hold is refused, not allocated.
+    struct tCase
+    {
+        uint32_t m_ulRows, m_ulColumns;
+        bool m_bMade;
+    };
+    for (const tCase& c : {tCase{8192, 2, true}, tCase{8193, 2, false}, tCase{4097, 4096, false},
+                           tCase{2, 0xFFFFFFFFu, false}, tCase{8192, 8192, false}, tCase{0, 0, true}})
+    {
+        source.m_ulRows = c.m_ulRows;
+        source.m_ulColumns = c.m_ulColumns;
+        const uint32_t made = data.CreatePhysicsHeightfield(source);
+        EXPECT_EQ(made != MXPhysicsDataBullet::kNoHeightfield, c.m_bMade)
+            << c.m_ulRows << " x " << c.m_ulColumns;
+        if (made != MXPhysicsDataBullet::kNoHeightfield)
+        {
+            EXPECT_TRUE(data.ReleasePhysicsHeightfield(made));
+        }
+    }
+    EXPECT_EQ(log.Count(3, "is beyond the bounds (8192 a side, 16777216 in all)"), 4);
+}

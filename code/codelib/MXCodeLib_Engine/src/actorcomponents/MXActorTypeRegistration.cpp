@@ -6,6 +6,10 @@
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_SoundSource.h"
+#include "actorcomponents/MXActorComponent_Physics.h"
+#include "actorcomponents/MXActorComponent_TriggerShape.h"
+#include "actortrigger/MXActorTrigger.h"
+#include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "gamestates/MXGameStatePreview.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
 
@@ -24,6 +28,10 @@ struct tRegistrationEntry
 // only their printed names.
 constexpr tRegistrationEntry kRegistrationList[] = {
     {nullptr, &MXActorComponent_Object3D::GetStaticType},
+    {nullptr, &MXActorComponent_Physics::GetStaticType},
+    {nullptr, &MXActorComponent_Trigger::GetStaticType},
+    {nullptr, &MXActorComponent_TriggerShape::GetStaticType},
+    {nullptr, &MXActorTrigger_TriggerShapeContact::GetStaticType},
     {"MXActorComponent_ControllerVibration::VibrationEffect", nullptr},
     {"MXActorTrigger_TriggerShapeContact_Payload", nullptr},
     {"MXActorTrigger_WorldGeomContact_Payload", nullptr},
@@ -86,7 +94,9 @@ constexpr tRegistrationEntry kRegistrationList[] = {
     (MXActorComponent_Object3D::GetStaticType(), MXActorComponent_MeshShape::GetStaticType(),
      MXActorCode_CameraAxisBounds::GetStaticType(), MXWorldComponent_Camera::GetStaticType(),
      MXWorldComponent_Camera::GetReflectedDataType(), MXGameStatePreview::GetStaticType(),
-     MXActorComponent_SoundSource2D::GetStaticType(), MXActorComponent_SoundSource3D::GetStaticType(), true);
+     MXActorComponent_SoundSource2D::GetStaticType(), MXActorComponent_SoundSource3D::GetStaticType(),
+     MXActorComponent_Physics::GetStaticType(), MXActorComponent_Trigger::GetStaticType(),
+     MXActorComponent_TriggerShape::GetStaticType(), MXActorTrigger_TriggerShapeContact::GetStaticType(), true);
 } // namespace
 
 void MXRegisterActorAndRenderNodeTypes()

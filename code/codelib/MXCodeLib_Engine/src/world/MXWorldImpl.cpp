@@ -577,14 +577,22 @@ uint16_t MXWorldImpl::RemoveActorEntry(MXActorEntry* entry)
 
 bool MXWorldImpl::HandleInput(MXInputState* input)
 {
-    // By index: a code may leave the list while it handles the input.
+    // Over a copy: a code may change the list while it handles the input, and every actor listed when
+    // the delivery began still gets its call unless it left the list meanwhile. The copy's storage is
+    // kept between frames (moved out, so a nested delivery gets its own).
+    std::vector<MXActorEntry*> listed = std::move(m_apInputSnapshot);
+    listed.assign(m_apInputList.begin(), m_apInputList.end());
     bool handled = false;
-    for (size_t i = 0; i < m_apInputList.size(); ++i)
+    for (MXActorEntry* entry : listed)
     {
-        MXActorEntry* entry = m_apInputList[i];
+        // An actor off the list may already be gone.
+        if (std::find(m_apInputList.begin(), m_apInputList.end(), entry) == m_apInputList.end())
+            continue;
         for (size_t c = 0; c < entry->m_apActorCodes.size(); ++c)
             handled |= entry->m_apActorCodes[c]->HandleInput(input);
     }
+    listed.clear();
+    m_apInputSnapshot = std::move(listed);
     return handled;
 }
 

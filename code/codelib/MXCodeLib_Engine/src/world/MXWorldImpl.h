@@ -132,6 +132,7 @@ private:
     std::vector<MXActorEntry*> m_apAllActors; // owned
     bool m_bUpdateEnabled = true;
     std::vector<MXActorEntry*> m_apInputList;
+    std::vector<MXActorEntry*> m_apInputSnapshot; // scratch of HandleInput
     std::vector<MXActorEntry*> m_apDestructionQueue;
     MXAABB m_WorldBounds;
     std::vector<MXVector4> m_aAreas;

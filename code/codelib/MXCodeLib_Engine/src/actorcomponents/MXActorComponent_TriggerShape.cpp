@@ -1,0 +1,452 @@
+#include "actorcomponents/MXActorComponent_TriggerShape.h"
+
+#include "Foundation/MXError.h"
+#include "Geometry/MXTransformSpace.h"
+#include "ProjectData/MXProjectData_ContactTags.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "Reflection/MXAttributes.h"
+#include "Reflection/MXReflectionDeclaration.h"
+#include "Rendering/MXPhysicsMeshSource_RawMesh.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
+#include "ResourceSystem/MXResourceSystem.h"
+#include "actor/MXActorEntry.h"
+#include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstddef>
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXActorTrigger_TriggerShapeContact_Payload, declaration)
+{
+    declaration.TypeAttribute<MXAttribute_Network>();
+    MX_MEMBER(declaration, m_ulNetworkIdActorA);
+    MX_MEMBER(declaration, m_ulNetworkIdActorB);
+    MX_MEMBER(declaration, m_ulData);
+}
+
+bool MXActorTrigger_TriggerShapeContact_Payload::DoesOtherActorHaveTag(
+    const MXProjectData_ContactTag* tag) const
+{
+    // A contact from a shape that has gone since, or a payload without actor B: no tag to have.
+    const auto* shape = m_pActorB ? m_pActorB->GetComponent<MXActorComponent_TriggerShape>() : nullptr;
+    if (!shape)
+    {
+        MXWarning(
+            "Actor got a shape contact trigger but the other actor has no MXActorComponent_TriggerShape");
+        return false;
+    }
+    return shape->HasContactTag(tag);
+}
+
+MX_IMPLEMENT_ACTOR_TRIGGER(MXActorTrigger_TriggerShapeContact)
+MX_IMPLEMENT_REFLECTED_TYPE(MXActorTrigger_TriggerShapeContact, declaration)
+{
+    declaration.TypeAttribute<MXAttribute_Network>();
+}
+
+MX_IMPLEMENT_ACTOR_COMPONENT(MXActorComponent_TriggerShape)
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_TriggerShape, declaration)
+{
+    using tClass = MXActorComponent_TriggerShape;
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    declaration.TypeAttribute<MXAttribute_Network>();
+    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
+                                                   const void*) { out.emplace_back("icon_triggershape"); });
+    MX_MEMBER(declaration, m_strDebugDisplayName);
+    declaration
+        .Pointer(&tClass::m_pPositionComponent, "m_pPositionComponent",
+                 MXActorComponent_Object3D::GetReflectedDataType())
+        .With<MXAttribute_HideInPropertyGrid>()
+        .With<MXAttribute_HideVirtualNode>()
+        .With<MXAttribute_XRef>();
+    declaration
+        .Pointer(&tClass::m_pTriggerComponent, "m_pTriggerComponent",
+                 MXActorComponent_Trigger::GetReflectedDataType())
+        .With<MXAttribute_HideInPropertyGrid>()
+        .With<MXAttribute_HideVirtualNode>()
+        .With<MXAttribute_XRef>();
+    MX_MEMBER(declaration, m_apContactTags);
+    MX_MEMBER(declaration, m_apRelevantTags);
+    // The box is stored as two plain vectors under dotted names.
+    const uint32_t box = static_cast<uint32_t>(MXGetMemberOffset<tClass>(&tClass::m_vTriggerBox));
+    declaration.GetBuilder().AddMember(REFLECTED_VECTOR3, 0, nullptr, "m_vTriggerBox.m_vMin",
+                                       box + static_cast<uint32_t>(offsetof(MXAABB, m_vMin)),
+                                       sizeof(MXVector3), nullptr);
+    declaration.GetBuilder().AddMember(REFLECTED_VECTOR3, 0, nullptr, "m_vTriggerBox.m_vMax",
+                                       box + static_cast<uint32_t>(offsetof(MXAABB, m_vMax)),
+                                       sizeof(MXVector3), nullptr);
+    MX_MEMBER(declaration, m_fTriggerRadius);
+    MX_MEMBER(declaration, m_bInheritOrientation);
+    MX_MEMBER(declaration, m_pConvexMeshShape).With<MXAttribute_HideVirtualNode>().With<MXAttribute_XRef>();
+}
+
+namespace
+{
+MXPhysicsActorInterface* ActorInterface()
+{
+    MXPhysicsInterface* physics = MXPhysicsInterface::GetInstance();
+    return physics ? physics->GetActorInterface() : nullptr;
+}
+
+MXVector3 HalfExtents(const MXAABB& box, const MXVector3& scale)
+{
+    const MXVector3 size = box.m_vMax - box.m_vMin;
+    return {std::fabs(size.x * scale.x * 0.5f), std::fabs(size.y * scale.y * 0.5f),
+            std::fabs(size.z * scale.z * 0.5f)};
+}
+
+MXQuaternion QuaternionOf(const MXMatrix3x3& rotation)
+{
+    MXQuaternion q;
+    q.SetFromMatrix3x3(rotation);
+    q.Normalize();
+    return q;
+}
+
+// The box centre placed by the transform component: scaled, turned, moved (row vectors).
+MXVector3 PlacedCentre(const MXAABB& box, const MXActorComponent_Object3D& transform)
+{
+    const MXVector3 centre = (box.m_vMin + box.m_vMax) * 0.5f;
+    const MXVector3& s = transform.m_vScale;
+    return MXVector3(centre.x * s.x, centre.y * s.y, centre.z * s.z) * transform.m_mRotation +
+           transform.m_vPosition;
+}
+} // namespace
+
+MXActorComponent_TriggerShape::~MXActorComponent_TriggerShape()
+{
+    // Teardown normally ran Shutdown; a component dropped without it still lets go of its triggers.
+    EndOverlaps();
+    RemovePhysicsTriggers();
+    DeleteTags(m_apContactTags);
+    DeleteTags(m_apRelevantTags);
+}
+
+std::vector<uint32_t> MXActorComponent_TriggerShape::ContactTagIndices() const
+{
+    std::vector<uint32_t> indices;
+    for (const MXProjectData_ContactTagRef* entry : m_apContactTags)
+        if (entry && entry->m_pTag)
+            indices.push_back(entry->m_pTag->m_ulLocalIndex);
+    return indices;
+}
+
+MXPhysicsTriggerDescriptor MXActorComponent_TriggerShape::NewDescriptor() const
+{
+    MXPhysicsTriggerDescriptor descriptor;
+    descriptor.m_pOwner = const_cast<MXActorComponent_TriggerShape*>(this);
+    descriptor.m_pActorEntry = m_pActorEntry;
+    descriptor.m_pCallback = const_cast<MXActorComponent_TriggerShape*>(this);
+    descriptor.m_aulContactTags = ContactTagIndices();
+    return descriptor;
+}
+
+void MXActorComponent_TriggerShape::CreateTrigger(const MXPhysicsTriggerDescriptor& descriptor)
+{
+    MXPhysicsActorInterface* actors = ActorInterface();
+    if (!actors)
+    {
+        MXWarning("No physics: the trigger shape gets no trigger");
+        return;
+    }
+    if (MXPhysicsTrigger* trigger = actors->CreateTrigger(descriptor))
+        m_apTriggers.push_back(trigger);
+}
+
+void MXActorComponent_TriggerShape::RemovePhysicsTriggers()
+{
+    // Without physics the triggers went with it.
+    if (MXPhysicsActorInterface* actors = ActorInterface())
+        for (MXPhysicsTrigger* trigger : m_apTriggers)
+            actors->RemoveTrigger(trigger);
+    m_apTriggers.clear();
+}
+
+void MXActorComponent_TriggerShape::DeleteTags(MXArray<MXProjectData_ContactTagRef*>& tags)
+{
+    for (MXProjectData_ContactTagRef* entry : tags)
+        delete entry;
+    tags.clear();
+}
+
+void MXActorComponent_TriggerShape::Init(MXProjectData_Core_Raw_ActorComponent*,
+                                         MXProjectData_Core_Raw_ActorEntry*,
+                                         MXProjectData_Core_Raw_ActorPrefab*,
+                                         MXProjectData_Core_Raw_MXObjectTransform* transform)
+{
+    // Data that names no sibling (the data builder cannot name one) means the actor's own.
+    if (!m_pPositionComponent && m_pActorEntry)
+        m_pPositionComponent = m_pActorEntry->GetComponent<MXActorComponent_Object3D>();
+    if (!m_pTriggerComponent && m_pActorEntry)
+        m_pTriggerComponent = m_pActorEntry->GetComponent<MXActorComponent_Trigger>();
+    const MXTransformSpace& world = *transform->m_WorldTransform;
+    MXPhysicsTriggerDescriptor descriptor = NewDescriptor();
+    for (const MXProjectData_ContactTagRef* entry : m_apContactTags)
+        if (entry && entry->m_pTag && entry->m_pTag->m_ulLocalIndex == 0xFFFFFFFF)
+            MXFatal("Contact Tag encountered that does not exist in mx_contacttags: '%s'",
+                    entry->m_pTag->m_strName.c_str());
+    descriptor.m_vHalfExtents = HalfExtents(m_vTriggerBox, world.m_vScale);
+    descriptor.m_vPosition = (m_vTriggerBox.m_vMin + m_vTriggerBox.m_vMax) * 0.5f + world.m_vPosition;
+    if (m_bInheritOrientation)
+        descriptor.m_qRotation = QuaternionOf(world.m_mRigid.GetMatrix3x3());
+    descriptor.m_vScale = world.m_vScale;
+    if (m_pConvexMeshShape)
+    {
+        m_pMeshSource = std::make_unique<MXPhysicsMeshSource_RawMesh>(
+            m_pConvexMeshShape, MXResourceSystem_RefImpl::GetInstance());
+        descriptor.m_pConvexMeshSource = m_pMeshSource.get();
+    }
+    descriptor.m_fRadius = m_fTriggerRadius;
+
+    m_vLastPosition = {FLT_MAX, FLT_MAX, FLT_MAX};
+    const MXVector3& h = descriptor.m_vHalfExtents;
+    if (h.x != 0.0f || h.y != 0.0f || h.z != 0.0f || m_fTriggerRadius != 0.0f)
+    {
+        m_vLastPosition = descriptor.m_vPosition;
+        CreateTrigger(descriptor);
+    }
+    for (const MXProjectData_ContactTagRef* entry : m_apRelevantTags)
+        if (entry && entry->m_pTag)
+            m_RelevantTagSet.insert(entry->m_pTag);
+}
+
+void MXActorComponent_TriggerShape::Update(float)
+{
+    if (m_pPositionComponent && !m_apTriggers.empty())
+    {
+        MXQuaternion rotation = m_qRotationOffset;
+        if (m_bInheritOrientation)
+            rotation = m_qRotationOffset * QuaternionOf(m_pPositionComponent->m_mRotation);
+        const MXVector3 position = PlacedCentre(m_vTriggerBox, *m_pPositionComponent);
+        const MXVector3 moved = position - m_vLastPosition;
+        if (moved.LengthSquared() > 25.0f || rotation.x != m_qLastRotation.x ||
+            rotation.y != m_qLastRotation.y || rotation.z != m_qLastRotation.z ||
+            rotation.w != m_qLastRotation.w)
+        {
+            m_vLastPosition = position;
+            m_qLastRotation = rotation;
+            for (MXPhysicsTrigger* trigger : m_apTriggers)
+                trigger->SetTransform(position, rotation);
+        }
+    }
+    if (m_pTriggerComponent)
+    {
+        const std::set<MXActorEntry*> inside = m_OverlapSet;
+        for (MXActorEntry* other : inside)
+            Fire(other, MXActorTrigger_TriggerShapeContact_Payload::kStay);
+    }
+}
+
+void MXActorComponent_TriggerShape::Fire(MXActorEntry* other, uint32_t event)
+{
+    if (!m_pTriggerComponent)
+        return;
+    auto* trigger = m_pTriggerComponent->GetTrigger<MXActorTrigger_TriggerShapeContact>();
+    if (!trigger)
+        return;
+    MXActorTrigger_TriggerShapeContact_Payload payload;
+    payload.m_pActorA = m_pActorEntry;
+    payload.m_pActorB = other;
+    payload.m_ulNetworkIdActorA = m_pActorEntry ? m_pActorEntry->m_usNetworkId : 0;
+    payload.m_ulNetworkIdActorB = other ? other->m_usNetworkId : 0;
+    payload.m_ulData = event;
+    trigger->SetOwner(m_pActorEntry);
+    trigger->Fire(&payload, MXActorTrigger_TriggerShapeContact_Payload::GetReflectedDataType());
+}
+
+bool MXActorComponent_TriggerShape::IsRelevant(const MXActorComponent_TriggerShape& other) const
+{
+    bool carries = false;
+    for (const MXProjectData_ContactTagRef* entry : other.m_apContactTags)
+        if (entry && m_RelevantTagSet.count(entry->m_pTag))
+            carries = true;
+    if (!carries)
+        return false;
+    if (m_pActorEntry && m_pActorEntry->m_eNetworkMode == ACTOR_NETWORK_REPLICA)
+    {
+        const int32_t mode = other.m_pActorEntry ? other.m_pActorEntry->m_eNetworkMode : ACTOR_NETWORK_LOCAL;
+        return mode != ACTOR_NETWORK_REPLICA && mode != ACTOR_NETWORK_EFFECT_LOCAL;
+    }
+    return true;
+}
+
+void MXActorComponent_TriggerShape::OnTriggerEnter(void* otherOwner)
+{
+    auto* other = static_cast<MXActorComponent_TriggerShape*>(otherOwner);
+    if (!other || !IsRelevant(*other))
+        return;
+    auto& containing = other->m_apContainingShapes;
+    if (std::find(containing.begin(), containing.end(), this) == containing.end())
+        containing.push_back(this);
+    if (!m_OverlapSet.insert(other->m_pActorEntry).second)
+        return;
+    Fire(other->m_pActorEntry, MXActorTrigger_TriggerShapeContact_Payload::kEnter);
+}
+
+void MXActorComponent_TriggerShape::OnTriggerLeave(void* otherOwner)
+{
+    auto* other = static_cast<MXActorComponent_TriggerShape*>(otherOwner);
+    if (!other || !IsRelevant(*other))
+        return;
+    auto& containing = other->m_apContainingShapes;
+    if (auto it = std::find(containing.begin(), containing.end(), this); it != containing.end())
+        containing.erase(it);
+    if (m_OverlapSet.erase(other->m_pActorEntry) == 0)
+        return;
+    if (other->m_pActorEntry && other->m_pActorEntry->m_bDestructionQueued)
+        return;
+    Fire(other->m_pActorEntry, MXActorTrigger_TriggerShapeContact_Payload::kLeave);
+}
+
+void MXActorComponent_TriggerShape::TriggerCallbackHook3(void* removedActorEntry)
+{
+    m_OverlapSet.erase(static_cast<MXActorEntry*>(removedActorEntry));
+}
+
+void MXActorComponent_TriggerShape::OnActorDestroyed(MXActorEntry* entry)
+{
+    auto* shape = entry ? entry->GetComponent<MXActorComponent_TriggerShape>() : nullptr;
+    if (!shape)
+        return;
+    OnTriggerLeave(shape);
+    auto& containing = shape->m_apContainingShapes;
+    containing.erase(std::remove(containing.begin(), containing.end(), this), containing.end());
+    m_OverlapSet.erase(entry);
+}
+
+void MXActorComponent_TriggerShape::EndOverlaps()
+{
+    const std::set<MXActorEntry*> inside = m_OverlapSet;
+    for (MXActorEntry* actor : inside)
+    {
+        auto* shape = actor ? actor->GetComponent<MXActorComponent_TriggerShape>() : nullptr;
+        if (!shape)
+            continue;
+        auto& containing = shape->m_apContainingShapes;
+        if (auto it = std::find(containing.begin(), containing.end(), this); it != containing.end())
+            containing.erase(it);
+    }
+    m_OverlapSet.clear();
+    const std::vector<MXActorComponent_TriggerShape*> holders = m_apContainingShapes;
+    for (MXActorComponent_TriggerShape* holder : holders)
+    {
+        holder->OnTriggerLeave(this);
+        holder->m_OverlapSet.erase(m_pActorEntry);
+    }
+    m_apContainingShapes.clear();
+}
+
+void MXActorComponent_TriggerShape::RemoveAllTriggers()
+{
+    EndOverlaps();
+    RemovePhysicsTriggers();
+}
+
+void MXActorComponent_TriggerShape::Shutdown()
+{
+    RemoveAllTriggers();
+    DeleteTags(m_apContactTags);
+    DeleteTags(m_apRelevantTags);
+    m_RelevantTagSet.clear();
+}
+
+void MXActorComponent_TriggerShape::AddConvexTriggers(const std::vector<MXVector3>& points,
+                                                      const MXVector3& position)
+{
+    const size_t chunks = (points.size() + kHullChunk - 1) / kHullChunk;
+    for (size_t i = 0; i < chunks; ++i)
+    {
+        const size_t begin = i * kHullChunk;
+        const size_t end = std::min(points.size(), begin + kHullChunk);
+        const size_t from = i == 0 ? begin : begin - kHullOverlap;
+        MXPhysicsTriggerDescriptor descriptor = NewDescriptor();
+        descriptor.m_avHullPoints.assign(points.begin() + static_cast<std::ptrdiff_t>(from),
+                                         points.begin() + static_cast<std::ptrdiff_t>(end));
+        descriptor.m_vPosition = position;
+        CreateTrigger(descriptor);
+    }
+}
+
+void MXActorComponent_TriggerShape::ModifyLastConvexTrigger(const std::vector<MXVector3>& points)
+{
+    if (m_apTriggers.empty())
+        return;
+    if (points.size() > kHullChunk)
+    {
+        MXWarning("Cannot modify the last convex hull with more than 16 points. This is intended for simple, "
+                  "single trigger hulls of less than 16 points.");
+        return;
+    }
+    MXPhysicsTrigger* last = m_apTriggers.back();
+    if (last->GetDescriptor()->m_avHullPoints.empty())
+    {
+        MXWarning("Cannot modify the last tigger, sine it is not a convex hull.");
+        return;
+    }
+    last->UpdateShape(points);
+}
+
+void MXActorComponent_TriggerShape::SetTriggerRadius(float radius)
+{
+    if (radius == m_fTriggerRadius || !m_pPositionComponent)
+        return;
+    RemovePhysicsTriggers();
+    if (radius == 0.0f)
+        return;
+    m_fTriggerRadius = radius;
+    MXPhysicsTriggerDescriptor descriptor = NewDescriptor();
+    descriptor.m_fRadius = radius;
+    descriptor.m_vPosition = m_pPositionComponent->m_vPosition;
+    CreateTrigger(descriptor);
+}
+
+void MXActorComponent_TriggerShape::SetTriggerBox(const MXAABB& box)
+{
+    if ((box.m_vMin == m_vTriggerBox.m_vMin && box.m_vMax == m_vTriggerBox.m_vMax) || !m_pPositionComponent)
+        return;
+    RemovePhysicsTriggers();
+    if (box.m_vMin.x == box.m_vMax.x || box.m_vMin.y == box.m_vMax.y || box.m_vMin.z == box.m_vMax.z)
+        return;
+    m_vTriggerBox = box;
+    MXPhysicsTriggerDescriptor descriptor = NewDescriptor();
+    descriptor.m_vHalfExtents = HalfExtents(box, m_pPositionComponent->m_vScale);
+    descriptor.m_vPosition = PlacedCentre(box, *m_pPositionComponent);
+    descriptor.m_qRotation = QuaternionOf(m_pPositionComponent->m_mRotation);
+    CreateTrigger(descriptor);
+}
+
+void MXActorComponent_TriggerShape::AddContactTag(MXProjectData_ContactTag* tag)
+{
+    if (HasContactTag(tag))
+        return;
+    auto* entry = new MXProjectData_ContactTagRef;
+    entry->m_pTag = tag;
+    m_apContactTags.push_back(entry);
+}
+
+void MXActorComponent_TriggerShape::RemoveContactTag(MXProjectData_ContactTag* tag)
+{
+    for (auto it = m_apContactTags.begin(); it != m_apContactTags.end(); ++it)
+        if (*it && (*it)->m_pTag == tag)
+        {
+            delete *it;
+            m_apContactTags.erase(it);
+            return;
+        }
+}
+
+bool MXActorComponent_TriggerShape::HasRelevantTag(const MXProjectData_ContactTag* tag) const
+{
+    return m_RelevantTagSet.count(tag) != 0;
+}
+
+bool MXActorComponent_TriggerShape::HasContactTag(const MXProjectData_ContactTag* tag) const
+{
+    for (const MXProjectData_ContactTagRef* entry : m_apContactTags)
+        if (entry && entry->m_pTag == tag)
+            return true;
+    return false;
+}

@@ -1,0 +1,57 @@
+// The game as it ships: a game folder whose data folder holds only the pack the data builder wrote. The
+// start-up mounts it, runs from it (no file scan, no import, the raw-data cache from the pack), loads the
+// same resources as the loose folder and draws the same frame.
+#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXTime.h"
+#include "IO/MXPackFile.h"
+#include "MXBootstrap.h"
+#include "Rendering/MXRenderPipeline.h"
+#include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "ScratchFolder.h"
+
+#include "SampleChecks.h"
+#include "SampleEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <unistd.h>
+
+TEST(PackedGameTest, AFolderHoldingOnlyThePackLoadsTheSameResourcesAndDrawsTheSameFrame)
+{
+    namespace fs = std::filesystem;
+    const std::set<std::string> written = BuiltResourceNames(MX_GAME_DIR);
+    ASSERT_FALSE(written.empty()) << "no resources listed by the data builder";
+    tScratchFolder folder;
+    fs::create_directories(folder.Path() / "data");
+    fs::copy_file(MX_GAME_DIR "/project.xml", folder.Path() / "project.xml");
+    fs::copy_file(MX_GAME_DIR "/pack/data.pak", folder.Path() / "data" / "data.pak");
+    ASSERT_EQ(chdir((folder.Path() / "data").c_str()), 0);
+
+    tSampleEngine engine = BootSampleEngine();
+    MXResourceSystem_Impl* resources = engine.m_pResources;
+    MXFrameworkImpl* framework = engine.m_pFramework;
+    EXPECT_TRUE(resources->IsRunningFromPackFiles());
+    std::set<std::string> present, loaded;
+    ListResources(*resources, present, loaded);
+    EXPECT_EQ(loaded, written);
+    EXPECT_EQ(present, written);
+
+    auto* pipeline = static_cast<MXRenderPipelineImpl*>(InitializeRendering());
+    ASSERT_NE(pipeline, nullptr);
+    ASSERT_NE(pipeline->GetInstance(), nullptr) << "the pack has no \"deferred_pipeline\"";
+    MXRenderWindow* swapChain = pipeline->GetSwapChain();
+    ASSERT_NE(swapChain, nullptr);
+    RunSampleFrames(*framework, 100);
+    EXPECT_EQ(swapChain->m_uqPresents, 100u);
+    ExpectSampleFrame(*swapChain);
+
+    // Nothing was written beside the pack: a shipped folder is read, not imported into or cooked.
+    EXPECT_FALSE(fs::exists(folder.Path() / "data" / "raw"));
+    EXPECT_FALSE(fs::exists(folder.Path() / "data" / "cooked"));
+    framework->Shutdown();
+    delete resources;
+    ASSERT_EQ(chdir("/"), 0);
+}
