@@ -129,8 +129,12 @@ public:
         bool m_bIgnoreInterrupt = false;
     };
 
-    explicit MXProgram(const std::vector<std::string>& extraEnvironment,
-                       std::vector<std::string> arguments = {}, const tOptions& options = {})
+    explicit MXProgram(const std::vector<std::string>& extraEnvironment, std::vector<std::string> arguments = {})
+        : MXProgram(extraEnvironment, std::move(arguments), tOptions())
+    {
+    }
+    MXProgram(const std::vector<std::string>& extraEnvironment, std::vector<std::string> arguments,
+              const tOptions& options)
     {
         std::vector<std::string> environment;
         for (char** variable = environ; *variable; ++variable)
