@@ -46,15 +46,20 @@ TEST(TextureReloadTest, AQualityChangeReloadsTheBackdropWhileThePipelineDrawsIt)
     ASSERT_NE(backdrop, nullptr);
 
     const std::vector<uint8_t> colour = {48, 96, 160, 255};
-    // The program's frames (each updates the resource system, then draws) until the loader has bound the
-    // texture again, bounded in time; then one more that draws it.
+    // The program's frames (each updates the resource system, then draws) until the texture is bound at the
+    // start and still bound at the end of a frame, bounded in time. A skip change and an explicit reload can
+    // each unbind it, so one bound moment is not yet the end of the reloading.
     framework->SetFrameLimit(1);
     auto drawUntilLoaded = [&]
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!backdrop->GetCookedHandle() && std::chrono::steady_clock::now() < deadline)
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            const bool boundBefore = backdrop->GetCookedHandle() != nullptr;
             framework->RunLoop();
-        framework->RunLoop();
+            if (boundBefore && backdrop->GetCookedHandle())
+                break;
+        }
     };
     drawUntilLoaded();
     ASSERT_NE(backdrop->GetCookedHandle(), nullptr);
