@@ -3,12 +3,36 @@
 #include "Foundation/MXError.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <dlfcn.h>
 
 namespace
 {
 template <typename T> T Proc(const char* name)
 {
     return reinterpret_cast<T>(alGetProcAddress(name));
+}
+
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Looking for a device, OpenAL Soft logs each back end it could not open and the ALSA library prints its
+// own errors to standard error. A machine without sound gets our one warning instead of their lines; a
+// log level the user set stays.
+void QuietTheDeviceSearch()
+{
+    static const bool s_bQuiet = []
+    {
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+        // Kept loaded: the handler must stay in place while OpenAL uses the library.
+        if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL))
+        {
+            using tHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+            if (auto set = reinterpret_cast<int (*)(tHandler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+                set(&SilentAlsaError);
+        }
+        return true;
+    }();
+    (void)s_bQuiet;
 }
 
 constexpr uint32_t kMaxSampleRate = 44100;
@@ -39,6 +63,7 @@ std::unique_ptr<MXOpenALDevice> MXOpenALDevice::Open(const tOpenALDeviceSettings
     }
     else
     {
+        QuietTheDeviceSearch();
         device->m_pDevice = alcOpenDevice(nullptr);
         if (device->m_pDevice)
         {
