@@ -5,7 +5,8 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 bash "$ROOT/scripts/setup.sh"
 BUILD="$ROOT/build/test"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMX_SANITIZE=ON -DMX_VALIDATE=ON >/dev/null
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMX_SANITIZE=ON -DMX_VALIDATE=ON -DMX_DEBUG_INFO=-g1 \
+    >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -15,7 +16,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 if command -v clang-16 >/dev/null && command -v clang++-16 >/dev/null; then
     FUZZ="$ROOT/build/fuzz"
     CC=clang-16 CXX=clang++-16 cmake -S "$ROOT" -B "$FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMX_FUZZ=ON \
-        -DMX_BUILD_TESTS=OFF >/dev/null
+        -DMX_BUILD_TESTS=OFF -DMX_DEBUG_INFO=-g1 >/dev/null
     cmake --build "$FUZZ" -j "$JOBS" --target mx_fuzz_all
     # Each run is one process on one core: as many run at once as there are jobs.
     fuzz_one() {
