@@ -11,6 +11,8 @@
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_SoundSource.h"
 
+#include "WaveImages.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,24 +20,6 @@
 
 namespace
 {
-std::vector<uint8_t> Tone(float seconds)
-{
-    const uint32_t rate = 22050, frames = static_cast<uint32_t>(rate * seconds);
-    std::vector<uint8_t> out = {'R',  'I',  'F', 'F', 0, 0, 0,  0, 'W', 'A', 'V',  'E',  'f', 'm',
-                                't',  ' ',  16,  0,   0, 0, 1,  0, 1,   0,   0x22, 0x56, 0,   0,
-                                0x44, 0xAC, 0,   0,   2, 0, 16, 0, 'd', 'a', 't',  'a'};
-    const uint32_t bytes = frames * 2;
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(bytes >> (8 * i)));
-    for (uint32_t i = 0; i < frames; ++i)
-    {
-        const auto v = static_cast<int16_t>(12000.0f * std::sin(0.125f * static_cast<float>(i)));
-        out.push_back(static_cast<uint8_t>(v));
-        out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
-    }
-    return out;
-}
-
 struct tSound
 {
     MXProjectData_Core_Raw_AudioSample m_Sample;
@@ -46,7 +30,7 @@ struct tSound
 
     tSound(float seconds, bool loop)
     {
-        const std::vector<uint8_t> bytes = Tone(seconds);
+        const std::vector<uint8_t> bytes = wavetest::MakeTone(22050, 1, seconds);
         m_Payload.m_aData.resize(bytes.size());
         std::copy(bytes.begin(), bytes.end(), m_Payload.m_aData.begin());
         m_Sample.m_pPayloadData = &m_Payload;

@@ -8,6 +8,7 @@
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXTime.h"
 #include "MXOpenALDevice.h"
+#include "WaveImages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,24 +18,6 @@
 
 namespace
 {
-std::vector<uint8_t> Tone()
-{
-    const uint32_t rate = 22050, frames = rate;
-    std::vector<uint8_t> out = {'R',  'I',  'F', 'F', 0, 0, 0,  0, 'W', 'A', 'V',  'E',  'f', 'm',
-                                't',  ' ',  16,  0,   0, 0, 1,  0, 1,   0,   0x22, 0x56, 0,   0,
-                                0x44, 0xAC, 0,   0,   2, 0, 16, 0, 'd', 'a', 't',  'a'};
-    const uint32_t bytes = frames * 2;
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(bytes >> (8 * i)));
-    for (uint32_t i = 0; i < frames; ++i)
-    {
-        const auto v = static_cast<int16_t>(8000.0f * std::sin(0.1f * static_cast<float>(i)));
-        out.push_back(static_cast<uint8_t>(v));
-        out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8));
-    }
-    return out;
-}
-
 struct tAudio
 {
     tTimeData m_Time{};
@@ -50,7 +33,7 @@ struct tAudio
         m_TimeCell.Set(&m_Time);
         MXOpenALLibraryWrapper::SetDeviceSettings({true, 44100, false});
         m_pProcess = std::make_unique<MXAudioProcess>();
-        const std::vector<uint8_t> bytes = Tone();
+        const std::vector<uint8_t> bytes = wavetest::MakeTone(22050, 1, 1.0f);
         m_Payload.m_aData.resize(bytes.size());
         std::copy(bytes.begin(), bytes.end(), m_Payload.m_aData.begin());
         m_Sample.m_strName = "bench";
