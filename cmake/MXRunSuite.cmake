@@ -1,14 +1,28 @@
 # Runs one GoogleTest suite for ctest: `cmake -DMX_EXE=<binary> -DMX_SUITE=<suite> -DMX_LOG=<file> -P
-# MXRunSuite.cmake`. The binary's output is passed on; a failing run fails. A passing run whose tests were
-# all skipped or disabled prints the line "MX_SUITE_SKIPPED", which ctest's skip expression looks for: the
-# expression alone would also match a run where every test failed.
-execute_process(COMMAND "${MX_EXE}" "--gtest_filter=${MX_SUITE}.*"
-    OUTPUT_FILE "${MX_LOG}" ERROR_FILE "${MX_LOG}" RESULT_VARIABLE result)
-execute_process(COMMAND "${CMAKE_COMMAND}" -E cat "${MX_LOG}")
+# MXRunSuite.cmake`; without MX_SUITE the binary runs as it is (the program itself). The binary's output is
+# passed on; a failing run fails. A passing run whose tests were all skipped or disabled prints the line
+# "MX_SUITE_SKIPPED", which ctest's skip expression looks for: the expression alone would also match a run
+# where every test failed.
+set(arguments "")
+if(MX_SUITE)
+    set(arguments "--gtest_filter=${MX_SUITE}.*")
+endif()
+# LeakSanitizer's exit-time tracer can itself crash among the GL driver's threads ("Tracer caught signal"):
+# that is no finding about our code, so such a run is made once more; any other failure stands.
+foreach(attempt 1 2)
+    execute_process(COMMAND "${MX_EXE}" ${arguments} OUTPUT_FILE "${MX_LOG}" ERROR_FILE "${MX_LOG}"
+        RESULT_VARIABLE result)
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E cat "${MX_LOG}")
+    file(READ "${MX_LOG}" output)
+    string(FIND "${output}" "Tracer caught signal" tracerCrash)
+    if(result EQUAL 0 OR tracerCrash LESS 0)
+        break()
+    endif()
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "MX_RUN_AGAIN: the leak checker's tracer crashed")
+endforeach()
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "${MX_SUITE}: the test binary ended with ${result}")
 endif()
-file(READ "${MX_LOG}" output)
 string(FIND "${output}" "[  PASSED  ] 0 tests." none)
 if(none GREATER_EQUAL 0)
     execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "MX_SUITE_SKIPPED")
