@@ -707,7 +707,8 @@ TEST(ProgramTest, ASignalDuringItsStaticInitialisationStillStopsItWithExitCodeZe
         EXPECT_FALSE(program.WaitForLine("never printed"));
         const int status = program.Wait();
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        // Its standard error with a failure: the suite runner reads it there.
+        EXPECT_EQ(WEXITSTATUS(status), 0) << program.ReadErrors();
     }
 }
 
@@ -722,7 +723,7 @@ TEST(ProgramTest, StartedWithSigintIgnoredItKeepsIgnoringIt)
     program.Signal(SIGTERM);
     const int status = program.Wait();
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << program.ReadErrors();
 }
 
 TEST(ProgramTest, RefusesAFrameLimitThatIsNotAPlainNumberThatFits)
