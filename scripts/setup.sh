@@ -17,6 +17,8 @@ PACKAGES=(
     libspirv-cross-c-shared-dev spirv-tools libfontconfig-dev libfreetype-dev
     # physics
     libbullet-dev
+    # network: ENet datagrams between peers
+    libenet-dev
     # audio: OpenAL Soft (loopback rendering for the tests)
     libopenal-dev
     # a display for the windowed tests
