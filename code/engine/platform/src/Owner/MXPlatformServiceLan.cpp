@@ -5,6 +5,8 @@
 #include "Platform/MXPlatformLanProfile.h"
 #include "Platform/MXPlatformServiceAchievement.h"
 #include "Platform/MXPlatformServiceInput.h"
+#include "Platform/MXPlatformLanNetwork.h"
+#include "Platform/MXPlatformServiceMatchmaking.h"
 #include "Platform/MXPlatformServiceStorage.h"
 #include "Platform/MXPlatformServiceUser.h"
 
@@ -54,6 +56,8 @@ MXPlatformServiceLan::MXPlatformServiceLan() = default;
 
 MXPlatformServiceLan::~MXPlatformServiceLan()
 {
+    m_pMatchmaking.reset();
+    m_pNetwork.reset();
     MXRemoveCrashReport();
 }
 
@@ -85,6 +89,12 @@ void MXPlatformServiceLan::Initialize(const char* commandLine)
     m_iLobbyToJoin = lobby;
     m_strLanguageOverride = language;
 
+    // Made last: it reads the build and the lobby of the command line.
+    m_pNetwork = std::make_unique<MXPlatformLanNetwork>(m_pProfile->GetUserId(),
+                                                        MXPlatformLanNetwork::ConfigFromEnvironment());
+    m_pMatchmaking = std::make_unique<MXPlatformServices_Matchmaking_Lan>(
+        m_pNetwork.get(), m_pProfile->GetPersonaName(), m_ulBuildNumber, static_cast<uint64_t>(lobby));
+
     MXInstallCrashReport(m_pProfile->GetUserFolder());
 }
 
@@ -101,6 +111,15 @@ void MXPlatformServiceLan::Update()
         m_pAchievement->Update();
     if (m_pLeaderboard)
         m_pLeaderboard->Update();
+    if (m_pNetwork)
+        m_pNetwork->Poll();
+    if (m_pMatchmaking)
+        m_pMatchmaking->Update();
+}
+
+MXPlatformServiceMatchmaking* MXPlatformServiceLan::GetMatchmakingService()
+{
+    return m_pMatchmaking.get();
 }
 
 MXPlatformServiceUser* MXPlatformServiceLan::GetUserService()

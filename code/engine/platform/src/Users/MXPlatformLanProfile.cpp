@@ -100,6 +100,16 @@ MXPlatformLanProfile::MXPlatformLanProfile()
     if (base.empty())
         MXWarning("No user folder ($XDG_DATA_HOME or $HOME): the user, saves and statistics are not kept");
     LoadUser(base);
+    // Several players on one machine share the saved user; each process may stand for another one. The
+    // override is not saved: the next run without it is the saved user again.
+    if (const char* id = std::getenv("KELVARAN_USER_ID"); id && *id)
+    {
+        uint64_t value = 0;
+        if (ParseUnsigned64(id, value) && value != 0)
+            m_uqUserId = value;
+        else
+            MXWarning("KELVARAN_USER_ID '%s' is not a user id: the saved user is kept", id);
+    }
     if (!base.empty())
     {
         m_strUserFolder = base + "/Kelvaran/" + std::to_string(m_uqUserId);

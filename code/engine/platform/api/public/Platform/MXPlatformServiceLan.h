@@ -19,6 +19,8 @@ class MXPlatformServiceStorageLan;
 class MXPlatformServiceAchievementLan;
 class MXPlatformServiceLeaderboardLan;
 class MXPlatformServiceInputLan;
+class MXPlatformLanNetwork;
+class MXPlatformServices_Matchmaking_Lan;
 
 class MXPlatformServicePresenceLan final : public MXPlatformServicePresence
 {
@@ -61,7 +63,7 @@ public:
     MXPlatformServiceStorage* GetStorageService() override;
     MXPlatformServicePresence* GetPresenceService() override { return m_pPresence.get(); }
     MXPlatformServiceAchievement* GetAchievementService() override;
-    MXPlatformServiceMatchmaking* GetMatchmakingService() override { return nullptr; }
+    MXPlatformServiceMatchmaking* GetMatchmakingService() override;
     MXPlatformServiceLeaderboard* GetLeaderboardService() override;
     MXPlatformServiceBGM* GetBGMService() override { return m_pBGM.get(); }
     MXPlatformServiceInput* GetInputService() override;
@@ -78,6 +80,7 @@ public:
     std::string GetPlatformLanguage() const;
     MXPlatformLanProfile* GetProfile() { return m_pProfile.get(); }
     MXPlatformLanCallbacks& GetCallbacks() { return m_Callbacks; }
+    MXPlatformLanNetwork* GetNetwork() { return m_pNetwork.get(); }
 
     // The language word for a POSIX locale name ("de_DE.UTF-8" gives "german"); "english" when unknown.
     static const char* LanguageFromLocaleName(const char* name);
@@ -94,6 +97,8 @@ private:
     std::unique_ptr<MXPlatformServiceLeaderboardLan> m_pLeaderboard;
     std::unique_ptr<MXPlatformServiceInputLan> m_pInput;
     std::unique_ptr<MXPlatformServiceBGMLan> m_pBGM;
+    std::unique_ptr<MXPlatformLanNetwork> m_pNetwork;
+    std::unique_ptr<MXPlatformServices_Matchmaking_Lan> m_pMatchmaking;
     std::string m_strLanguageOverride;
     uint32_t m_ulBuildNumber = 1;
     int64_t m_iLobbyToJoin = 0;
