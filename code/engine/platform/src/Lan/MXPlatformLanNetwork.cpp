@@ -769,7 +769,7 @@ public:
                 m_aReceiveQueue.push_back({member->m_uqId, packet});
                 return;
             }
-            if (m_Lobby.m_uqId && m_aUnbound.size() < kMaxUnboundPackets)
+            if ((m_Lobby.m_uqId || m_uqJoining) && m_aUnbound.size() < kMaxUnboundPackets)
             {
                 m_aUnbound.push_back({address, Now(), packet});
                 return;
