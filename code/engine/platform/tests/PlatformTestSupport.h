@@ -70,6 +70,8 @@ public:
     tScopedEnv m_Lang{"LANG", "C"};
     tScopedEnv m_LcAll{"LC_ALL", nullptr};
     tScopedEnv m_LcMessages{"LC_MESSAGES", nullptr};
+    // The services' network keeps to this machine in tests.
+    tScopedEnv m_Lan{"KELVARAN_LAN", "loopback"};
     MXTestLogInterface m_Log;
     std::unique_ptr<MXPlatformServiceLan> m_pServices;
 };

@@ -102,6 +102,11 @@ public:
     }
     void TearDown() override
     {
+        if (HasFailure())
+        {
+            for (const tLoggedMessage& message : m_Log.m_aMessages)
+                std::printf("log %s %u: %s\n", message.m_strChannel.c_str(), message.m_ulLevel, message.m_strText.c_str());
+        }
         m_apPeers.clear();
         PlatformTest::TearDown();
     }

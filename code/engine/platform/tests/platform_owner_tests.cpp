@@ -102,7 +102,7 @@ TEST_F(PlatformTest, ServicesExistFromInitializeAndTheProcessUpdatesThem)
     EXPECT_NE(m_pServices->GetLeaderboardService(), nullptr);
     EXPECT_NE(m_pServices->GetInputService(), nullptr);
     EXPECT_NE(m_pServices->GetBGMService(), nullptr);
-    EXPECT_EQ(m_pServices->GetMatchmakingService(), nullptr);
+    EXPECT_NE(m_pServices->GetMatchmakingService(), nullptr);
     EXPECT_FALSE(m_pServices->GetBGMService()->IsUserMusicPlaying());
 
     // The process drives the owner's Update: the results queued for it arrive there.
@@ -142,6 +142,9 @@ bool EndedByTheEarlierHandler(int status)
 class CrashReportTest : public PlatformTest
 {
 public:
+    // A forked child inherits the job workers' memory but not the workers: its leak check would report
+    // what they hold. The child runs the test alone in a fresh process instead.
+    CrashReportTest() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
     // The single report the child left in the user folder.
     std::string Report()
     {

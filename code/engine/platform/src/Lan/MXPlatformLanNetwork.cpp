@@ -696,6 +696,9 @@ public:
     {
         const uint64_t address = AddressKey(peer->address);
         m_aPeers[address] = peer;
+        // ENet thins out unreliable packets when round trips vary; a local network is not congested and
+        // the game's state datagrams should all arrive.
+        enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
         if (address == m_uqJoinAddress && m_uqJoining)
         {
             MXLanWriter out;
