@@ -142,9 +142,6 @@ bool EndedByTheEarlierHandler(int status)
 class CrashReportTest : public PlatformTest
 {
 public:
-    // A forked child inherits the job workers' memory but not the workers: its leak check would report
-    // what they hold. The child runs the test alone in a fresh process instead.
-    CrashReportTest() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
     // The single report the child left in the user folder.
     std::string Report()
     {
