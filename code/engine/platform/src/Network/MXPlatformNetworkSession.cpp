@@ -820,6 +820,10 @@ void MXPlatformServices_NetworkSession_Lan::OnLobbyChatUpdate(uint64_t lobby, ui
     if (change != LAN_MEMBER_LEFT && change != LAN_MEMBER_DISCONNECTED && change != LAN_MEMBER_KICKED &&
         change != LAN_MEMBER_BANNED)
         return;
+    // What a member sent before it left is delivered before it is dropped: the lobby's word may overtake
+    // the member's last packets.
+    if (FindPeer(member) && !m_bLeaving)
+        HandleIncomingPackets();
     if (!m_bRestricted)
     {
         if (member == localId || member == m_uqHostId)
