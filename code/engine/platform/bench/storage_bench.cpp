@@ -1,6 +1,7 @@
 // A 1 MiB save container written and read back through the storage service (a job on the storage worker,
 // a crash-safe write, a callback), against the floor: the same bytes written with write, fsync and rename
 // and read with read, on the calling thread.
+#include "BenchFramework.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXPluginInitContext.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
@@ -39,11 +40,7 @@ struct tWorld
             std::abort();
         m_strFolder = folder;
         setenv("XDG_DATA_HOME", folder, 1);
-        MXReflectionInterface::DoOneTimeInit();
-        MXMessageInterface::CreateMessageSystem();
-        static MXPluginInitContext s_Context;
-        s_Context.m_pReflection = MXReflectionInterface::GetInstance();
-        m_pFramework = new MXFrameworkImpl(s_Context);
+        m_pFramework = MXBenchFramework();
         m_pServices = new MXPlatformServiceLan;
         m_pServices->Initialize("");
         m_pStream = new MXIOStream_MemoryDynamic;

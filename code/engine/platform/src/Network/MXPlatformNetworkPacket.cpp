@@ -1,7 +1,52 @@
 #include "Platform/MXPlatformNetworkPacket.h"
 
 #include <cstring>
+#include <mutex>
 #include <zlib.h>
+
+namespace
+{
+// Setting up a level-9 deflate state costs more than deflating a small datagram: one state is reset per
+// packet instead. The sends run on one worker, so the lock is not contended.
+class MXPacketDeflater
+{
+public:
+    MXPacketDeflater() { m_bReady = deflateInit2(&m_Stream, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~MXPacketDeflater()
+    {
+        if (m_bReady)
+            deflateEnd(&m_Stream);
+    }
+    MXPacketDeflater(const MXPacketDeflater&) = delete;
+    MXPacketDeflater& operator=(const MXPacketDeflater&) = delete;
+
+    // The compressed size when it is smaller than `length`, else 0.
+    size_t Deflate(const uint8_t* payload, size_t length, uint8_t* out)
+    {
+        std::lock_guard lock(m_Lock);
+        if (!m_bReady || deflateReset(&m_Stream) != Z_OK)
+            return 0;
+        m_Stream.next_in = const_cast<Bytef*>(payload);
+        m_Stream.avail_in = static_cast<uInt>(length);
+        m_Stream.next_out = out;
+        m_Stream.avail_out = static_cast<uInt>(length);
+        const int result = deflate(&m_Stream, Z_FINISH);
+        const size_t written = length - m_Stream.avail_out;
+        return result == Z_STREAM_END && written < length ? written : 0;
+    }
+
+private:
+    std::mutex m_Lock;
+    z_stream m_Stream{};
+    bool m_bReady = false;
+};
+
+MXPacketDeflater& Deflater()
+{
+    static MXPacketDeflater s_Deflater;
+    return s_Deflater;
+}
+} // namespace
 
 void MXWriteNetworkPacketHeader(const tNetworkPacketHeader& header, uint8_t* out)
 {
@@ -40,22 +85,10 @@ void MXBuildNetworkPacket(const uint8_t* header, const uint8_t* payload, size_t 
         return;
     if (out[8] & NETWORK_PACKET_COMPRESSED)
     {
-        z_stream stream{};
-        if (deflateInit2(&stream, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK)
+        if (const size_t written = Deflater().Deflate(payload, length, out.data() + kNetworkPacketHeaderSize))
         {
-            stream.next_in = const_cast<Bytef*>(payload);
-            stream.avail_in = static_cast<uInt>(length);
-            stream.next_out = out.data() + kNetworkPacketHeaderSize;
-            stream.avail_out = static_cast<uInt>(length);
-            const int result = deflate(&stream, Z_FINISH);
-            const size_t written = length - stream.avail_out;
-            deflateEnd(&stream);
-            // Only a stream that ended inside the payload's own room is smaller.
-            if (result == Z_STREAM_END && written < length)
-            {
-                out.resize(kNetworkPacketHeaderSize + written);
-                return;
-            }
+            out.resize(kNetworkPacketHeaderSize + written);
+            return;
         }
         out[8] &= static_cast<uint8_t>(~NETWORK_PACKET_COMPRESSED);
     }
