@@ -45,7 +45,8 @@ struct tPeer : MXPlatformServices_Matchmaking_CreateSessionCallback,
     {
         m_pSession = session;
         session->RegisterForNetworkDatagram(MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType(), this);
-        session->RegisterForNetworkDatagram(MXNetworkMessage_S2P_Player_Dropped::GetReflectedDataType(), this);
+        session->RegisterForNetworkDatagram(MXNetworkMessage_S2P_Player_Dropped::GetReflectedDataType(),
+                                            this);
         session->RegisterForNetworkDatagram(NetPeer_Text::GetReflectedDataType(), this);
         std::printf("lobby %llu\n", static_cast<unsigned long long>(session->GetSessionHandle()));
         std::fflush(stdout);
@@ -59,7 +60,8 @@ struct tPeer : MXPlatformServices_Matchmaking_CreateSessionCallback,
     }
     void OnJoinSessionError(int32_t code) override { Fail("join", code); }
     void OnGameInviteReceived() override { m_bInvited = true; }
-    void OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object, MXReflectedDataType* type) override
+    void OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object,
+                           MXReflectedDataType* type) override
     {
         if (type == MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType())
         {

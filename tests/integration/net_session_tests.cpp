@@ -61,7 +61,8 @@ bool WaitForOutput(tProcess& process, const std::string& text, std::chrono::stea
 {
     while (process.m_strOutput.find(text) == std::string::npos)
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
         pollfd entry{process.m_iOutput, POLLIN, 0};
@@ -100,7 +101,8 @@ int Finish(tProcess& process, std::chrono::steady_clock::time_point deadline)
 TEST(TwoPrograms, JoinOverLoopbackExchangeADatagramAndTheJoinerLeavesCleanly)
 {
     const std::string port = std::to_string(20000 + getpid() % 20000);
-    const std::string data = std::string(MX_TEST_BINARY_DIR) + "/test-tmp/netpeer-" + std::to_string(getpid());
+    const std::string data =
+        std::string(MX_TEST_BINARY_DIR) + "/test-tmp/netpeer-" + std::to_string(getpid());
     const std::vector<std::string> common = {"KELVARAN_LAN=loopback", "KELVARAN_LAN_PORT=" + port,
                                              "XDG_DATA_HOME=" + data};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
@@ -109,7 +111,8 @@ TEST(TwoPrograms, JoinOverLoopbackExchangeADatagramAndTheJoinerLeavesCleanly)
     hostSettings.push_back("KELVARAN_USER_ID=1111");
     tProcess host = Start({MX_NETPEER_EXECUTABLE, "host"}, hostSettings);
     ASSERT_GT(host.m_iPid, 0);
-    ASSERT_TRUE(WaitForOutput(host, "\n", deadline) && WaitForOutput(host, "lobby ", deadline)) << host.m_strOutput;
+    ASSERT_TRUE(WaitForOutput(host, "\n", deadline) && WaitForOutput(host, "lobby ", deadline))
+        << host.m_strOutput;
     WaitForOutput(host, "\n", deadline);
     const size_t at = host.m_strOutput.find("lobby ") + 6;
     const std::string lobby = host.m_strOutput.substr(at, host.m_strOutput.find('\n', at) - at);

@@ -61,11 +61,15 @@ MXPlatformLanNetwork::tConfig BenchConfig()
 
 struct tCounter : MXNetworkDatagramCallback
 {
-    void OnNetworkDatagram(MXPlatformNetworkPlayerHandle*, void*, MXReflectedDataType*) override { ++m_iCount; }
+    void OnNetworkDatagram(MXPlatformNetworkPlayerHandle*, void*, MXReflectedDataType*) override
+    {
+        ++m_iCount;
+    }
     int m_iCount = 0;
 };
 
-struct tSide : MXPlatformServices_Matchmaking_CreateSessionCallback, MXPlatformMatchmaking_FindSessionsCallback,
+struct tSide : MXPlatformServices_Matchmaking_CreateSessionCallback,
+               MXPlatformMatchmaking_FindSessionsCallback,
                MXPlatformMatchmaking_JoinSessionCallback
 {
     tSide(uint64_t id) : m_Network(id, BenchConfig()), m_Matchmaking(&m_Network, "Bench", 1, 0) {}
@@ -114,7 +118,8 @@ void BM_SessionDatagrams(benchmark::State& state)
                       [&]
                       {
                           auto* peer = host.Session() ? host.Session()->FindPeer(72) : nullptr;
-                          return client.Session() && client.Session()->HasNetworkTypeTables() && peer && peer->m_bReady;
+                          return client.Session() && client.Session()->HasNetworkTypeTables() && peer &&
+                                 peer->m_bReady;
                       });
     if (!ready)
     {
@@ -175,7 +180,8 @@ void BM_ENetDirect(benchmark::State& state)
                                     NETWORK_PACKET_COMPRESSED | NETWORK_PACKET_SEQUENCED, 0};
         uint8_t bytes[kNetworkPacketHeaderSize];
         MXWriteNetworkPacketHeader(header, bytes);
-        MXBuildNetworkPacket(bytes, stream.GetBuffer(), static_cast<size_t>(stream.GetSize()), packets.emplace_back());
+        MXBuildNetworkPacket(bytes, stream.GetBuffer(), static_cast<size_t>(stream.GetSize()),
+                             packets.emplace_back());
     }
     enet_initialize();
     ENetAddress address{};
@@ -202,7 +208,8 @@ void BM_ENetDirect(benchmark::State& state)
         {
         }
     }
-    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE,
+                                 0);
     double sendTime = 0.0, latency = 0.0;
     for (auto _ : state)
     {

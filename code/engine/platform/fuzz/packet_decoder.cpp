@@ -39,8 +39,8 @@ void Decode(const uint8_t* payload, uint32_t length, MXReflectedDataType* type, 
     static uint8_t s_Empty = 0;
     MXIOStream_Memory stream(length ? const_cast<uint8_t*>(payload) : &s_Empty, length);
     MXReflectedDataType* decoded = nullptr;
-    void* object = MXReflectionInterface::GetInstance()->DeserializeNetwork(&stream, nullptr, type,
-                                                                            withHeader ? &decoded : nullptr, withHeader);
+    void* object = MXReflectionInterface::GetInstance()->DeserializeNetwork(
+        &stream, nullptr, type, withHeader ? &decoded : nullptr, withHeader);
     MXReflectedDataType* owner = withHeader ? decoded : type;
     if (object && owner)
         owner->GetObjectConstructor()->Destroy(object);

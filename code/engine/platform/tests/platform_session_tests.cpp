@@ -1,10 +1,10 @@
 // Lobbies, the network session and its packets: several LAN peers in one process, on loopback only.
-#include "PlatformTestSupport.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "Platform/MXPlatformLanNetwork.h"
 #include "Platform/MXPlatformNetworkPacket.h"
 #include "Platform/MXPlatformNetworkSession.h"
 #include "Platform/MXPlatformServiceMatchmaking.h"
+#include "PlatformTestSupport.h"
 #include "Reflection/MXAttributes.h"
 
 #include <chrono>
@@ -46,7 +46,8 @@ MXPlatformLanNetwork::tConfig LoopbackConfig()
 
 struct tReceiver : MXNetworkDatagramCallback
 {
-    void OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object, MXReflectedDataType* type) override
+    void OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object,
+                           MXReflectedDataType* type) override
     {
         m_apSenders.push_back(sender);
         if (type == NetTest_Ping::GetReflectedDataType())
@@ -105,7 +106,8 @@ public:
         if (HasFailure())
         {
             for (const tLoggedMessage& message : m_Log.m_aMessages)
-                std::printf("log %s %u: %s\n", message.m_strChannel.c_str(), message.m_ulLevel, message.m_strText.c_str());
+                std::printf("log %s %u: %s\n", message.m_strChannel.c_str(), message.m_ulLevel,
+                            message.m_strText.c_str());
         }
         m_apPeers.clear();
         PlatformTest::TearDown();
@@ -154,7 +156,9 @@ public:
                 index = static_cast<int32_t>(i);
         }
         ASSERT_GE(index, 0);
-        ASSERT_EQ(client.m_Matchmaking.JoinMultiplayerSessionAsync(static_cast<uint32_t>(index), &client.m_Callbacks), 1);
+        ASSERT_EQ(client.m_Matchmaking.JoinMultiplayerSessionAsync(static_cast<uint32_t>(index),
+                                                                   &client.m_Callbacks),
+                  1);
         const uint64_t clientId = client.m_Network.GetLocalUserId();
         ASSERT_TRUE(PumpUntil(
             [&]
@@ -193,14 +197,16 @@ TEST(NetworkPacket, HeaderBytesMatchTheFormat)
     header.m_usTypeId = 0x0102;
     header.m_ucFlags = 0x30;
     header.m_ucAuthId = 24;
-    EXPECT_EQ(Header(header), (std::vector<uint8_t>{0x45, 0x23, 0x01, 0x00, 0xBC, 0x0A, 0x02, 0x01, 0x30, 0x18}));
+    EXPECT_EQ(Header(header),
+              (std::vector<uint8_t>{0x45, 0x23, 0x01, 0x00, 0xBC, 0x0A, 0x02, 0x01, 0x30, 0x18}));
     // Fields are cut to their widths: a first frame's 0xFFFF goes out as 4095.
     header.m_ulLength = 0x1FFFFF;
     header.m_usSequence = 0xFFFF;
     header.m_usTypeId = 0xFFFF;
     header.m_ucFlags = 0x08;
     header.m_ucAuthId = 0;
-    EXPECT_EQ(Header(header), (std::vector<uint8_t>{0xFF, 0xFF, 0x0F, 0x00, 0xFF, 0x0F, 0xFF, 0xFF, 0x08, 0x00}));
+    EXPECT_EQ(Header(header),
+              (std::vector<uint8_t>{0xFF, 0xFF, 0x0F, 0x00, 0xFF, 0x0F, 0xFF, 0xFF, 0x08, 0x00}));
 
     const uint8_t bytes[] = {0x02, 0x00, 0xF0, 0x00, 0x05, 0xF0, 0x07, 0x00, 0x10, 0x03};
     tNetworkPacketHeader read;
@@ -223,11 +229,11 @@ TEST(NetworkPacket, SequenceWindow)
         uint16_t m_usLastAfter;
     };
     const tCase cases[] = {
-        {4090, 5, NETWORK_SEQUENCE_ADVANCE, 5},      {5, 4090, NETWORK_SEQUENCE_REJECT, 5},
-        {100, 100, NETWORK_SEQUENCE_ACCEPT, 100},    {100, 99, NETWORK_SEQUENCE_ACCEPT, 100},
-        {100, 98, NETWORK_SEQUENCE_REJECT, 100},     {0, 2048, NETWORK_SEQUENCE_ACCEPT, 0},
-        {0, 2047, NETWORK_SEQUENCE_ADVANCE, 2047},   {0xFFFF, 4095, NETWORK_SEQUENCE_ADVANCE, 4095},
-        {4095, 0, NETWORK_SEQUENCE_ADVANCE, 0},      {3000, 900, NETWORK_SEQUENCE_ADVANCE, 900},
+        {4090, 5, NETWORK_SEQUENCE_ADVANCE, 5},    {5, 4090, NETWORK_SEQUENCE_REJECT, 5},
+        {100, 100, NETWORK_SEQUENCE_ACCEPT, 100},  {100, 99, NETWORK_SEQUENCE_ACCEPT, 100},
+        {100, 98, NETWORK_SEQUENCE_REJECT, 100},   {0, 2048, NETWORK_SEQUENCE_ACCEPT, 0},
+        {0, 2047, NETWORK_SEQUENCE_ADVANCE, 2047}, {0xFFFF, 4095, NETWORK_SEQUENCE_ADVANCE, 4095},
+        {4095, 0, NETWORK_SEQUENCE_ADVANCE, 0},    {3000, 900, NETWORK_SEQUENCE_ADVANCE, 900},
     };
     for (const tCase& test : cases)
     {
@@ -254,7 +260,8 @@ TEST(NetworkPacket, PayloadsAreDeflatedOnlyWhenSmallerAndCheckedOnArrival)
     tNetworkPacketHeader read;
     std::vector<uint8_t> inflated;
     const uint8_t* payload = nullptr;
-    ASSERT_EQ(MXDecodeNetworkPacket(packet.data(), packet.size(), read, inflated, payload), NETWORK_PACKET_DECODED);
+    ASSERT_EQ(MXDecodeNetworkPacket(packet.data(), packet.size(), read, inflated, payload),
+              NETWORK_PACKET_DECODED);
     EXPECT_EQ(std::vector<uint8_t>(payload, payload + read.m_ulLength), repetitive);
 
     // Two bytes cannot shrink: they travel raw with 0x20 cleared.
@@ -306,7 +313,8 @@ TEST_F(NetworkSessionTest, AJoinerCompletesTheHandshakeAndDatagramsReachEachRegi
     tPeer& host = Host(AddPeer(2001, "Alice"));
     tPeer& client = AddPeer(2002, "Bob");
     tReceiver joined;
-    host.Session()->RegisterForNetworkDatagram(MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType(), &joined);
+    host.Session()->RegisterForNetworkDatagram(MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType(),
+                                               &joined);
     Join(client, host);
     ASSERT_TRUE(PumpUntil([&] { return !joined.m_apSenders.empty(); }));
     EXPECT_EQ(joined.m_apSenders[0], host.Session()->FindPeer(2002));
@@ -337,7 +345,8 @@ TEST_F(NetworkSessionTest, AJoinerCompletesTheHandshakeAndDatagramsReachEachRegi
 
     // The client leaves cleanly: the host hears that it left and drops it.
     tReceiver dropped;
-    host.Session()->RegisterForNetworkDatagram(MXNetworkMessage_S2P_Player_Dropped::GetReflectedDataType(), &dropped);
+    host.Session()->RegisterForNetworkDatagram(MXNetworkMessage_S2P_Player_Dropped::GetReflectedDataType(),
+                                               &dropped);
     client.m_Matchmaking.LeaveSession();
     EXPECT_EQ(client.m_Matchmaking.GetSession(), nullptr);
     ASSERT_TRUE(PumpUntil([&] { return !dropped.m_apSenders.empty(); }));
@@ -380,11 +389,13 @@ TEST_F(NetworkSessionTest, AJoinerInstallsTheHostsTypeOrderAndLeavesOnTypesItDoe
     // The host's table in another order than this process's: the joiner numbers types as the host says.
     tServerInfoPacket info;
     std::vector<MXReflectedDataType*> types;
-    MXReflectionInterface::GetInstance()->GetDataTypesWithAttribute(types, *MXAttribute_Network::GetStaticType());
+    MXReflectionInterface::GetInstance()->GetDataTypesWithAttribute(types,
+                                                                    *MXAttribute_Network::GetStaticType());
     for (auto it = types.rbegin(); it != types.rend(); ++it)
         info.m_strNetworkRelevantTypes.push_back((*it)->GetName());
     const std::vector<uint8_t> payload = Encode(&info, tServerInfoPacket::GetReflectedDataType());
-    SendRaw(host, client, {static_cast<uint32_t>(payload.size()), 0, 0, NETWORK_PACKET_SERVER_INFO, 0}, payload);
+    SendRaw(host, client, {static_cast<uint32_t>(payload.size()), 0, 0, NETWORK_PACKET_SERVER_INFO, 0},
+            payload);
     MXReflectedDataType* ping = NetTest_Ping::GetReflectedDataType();
     const auto position = std::find(types.rbegin(), types.rend(), ping) - types.rbegin();
     ASSERT_TRUE(PumpUntil([&] { return ping->GetNetworkTypeIndex() == position; }));
@@ -392,7 +403,8 @@ TEST_F(NetworkSessionTest, AJoinerInstallsTheHostsTypeOrderAndLeavesOnTypesItDoe
     // A name this program does not know: the joiner leaves with an error instead of stopping.
     info.m_strNetworkRelevantTypes.push_back("NoSuchType");
     const std::vector<uint8_t> unknown = Encode(&info, tServerInfoPacket::GetReflectedDataType());
-    SendRaw(host, client, {static_cast<uint32_t>(unknown.size()), 0, 0, NETWORK_PACKET_SERVER_INFO, 0}, unknown);
+    SendRaw(host, client, {static_cast<uint32_t>(unknown.size()), 0, 0, NETWORK_PACKET_SERVER_INFO, 0},
+            unknown);
     ASSERT_TRUE(PumpUntil([&] { return client.m_Matchmaking.GetSession() == nullptr; }));
     EXPECT_TRUE(m_Log.Contains("Failed to find networked reflection type 'NoSuchType'"));
 }
@@ -428,24 +440,29 @@ TEST_F(NetworkSessionTest, OnlyTheHostMayDropRestrictRedirectOrHandTablesAndRest
     tPeer& rogue = AddPeer(6003, "Eve");
     Join(victim, host);
     Join(rogue, host);
-    ASSERT_TRUE(PumpUntil([&] { return victim.Session()->FindPeer(6003) && victim.Session()->FindPeer(6003)->m_bReady; }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return victim.Session()->FindPeer(6003) && victim.Session()->FindPeer(6003)->m_bReady; }));
     const uint64_t lobby = victim.Session()->GetSessionHandle();
     const uint8_t auth = victim.Session()->GetAuthenticationId();
 
     tDroppedPlayer drop;
     drop.m_uqPlayerId = 6002;
-    rogue.Session()->SendDatagram(rogue.Session()->FindPeer(6001), &drop, tDroppedPlayer::GetReflectedDataType(), 2);
+    rogue.Session()->SendDatagram(rogue.Session()->FindPeer(6001), &drop,
+                                  tDroppedPlayer::GetReflectedDataType(), 2);
     tSessionRestricted restrict;
     restrict.m_bRestricted = 1;
-    rogue.Session()->SendDatagram(rogue.Session()->FindPeer(6002), &restrict, tSessionRestricted::GetReflectedDataType(), 2);
+    rogue.Session()->SendDatagram(rogue.Session()->FindPeer(6002), & restrict,
+                                  tSessionRestricted::GetReflectedDataType(), 2);
     tServerCreatedLobby redirect;
     redirect.m_uqLobbyId = 12345;
-    rogue.Session()->SendDatagram(rogue.Session()->FindPeer(6002), &redirect, tServerCreatedLobby::GetReflectedDataType(), 2);
+    rogue.Session()->SendDatagram(rogue.Session()->FindPeer(6002), &redirect,
+                                  tServerCreatedLobby::GetReflectedDataType(), 2);
     SendRaw(rogue, victim, {0, 0, 0, NETWORK_PACKET_HANDSHAKE, static_cast<uint8_t>((auth + 3) % 25)}, {});
     tServerInfoPacket info;
     info.m_strNetworkRelevantTypes.push_back("NetTest_Ping");
     const std::vector<uint8_t> payload = Encode(&info, tServerInfoPacket::GetReflectedDataType());
-    SendRaw(rogue, victim, {static_cast<uint32_t>(payload.size()), 0, 0, NETWORK_PACKET_SERVER_INFO, 0}, payload);
+    SendRaw(rogue, victim, {static_cast<uint32_t>(payload.size()), 0, 0, NETWORK_PACKET_SERVER_INFO, 0},
+            payload);
     ASSERT_TRUE(PumpUntil([&] { return m_Log.Contains("A type table from 6003, who is not the host"); }));
     PumpFor(0.2);
     EXPECT_NE(host.Session()->FindPeer(6002), nullptr);
@@ -464,10 +481,12 @@ TEST_F(NetworkSessionTest, OnlyTheHostMayDropRestrictRedirectOrHandTablesAndRest
     ASSERT_TRUE(PumpUntil([&] { return victim.Session()->IsRestricted(); }));
     tPeer& stranger = AddPeer(6004, "Mallory");
     stranger.m_Network.JoinLobby(lobby);
-    ASSERT_TRUE(PumpUntil([&] { return stranger.m_Network.GetLobby(lobby) && host.Session()->FindPeer(6004); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return stranger.m_Network.GetLobby(lobby) && host.Session()->FindPeer(6004); }));
     // Its handshake answer is refused and it is dropped.
     SendRaw(stranger, host, {0, 0, 0, NETWORK_PACKET_HANDSHAKE, 0}, {});
-    ASSERT_TRUE(PumpUntil([&] { return m_Log.Contains("Member 6004 is not allowed into the restricted session"); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return m_Log.Contains("Member 6004 is not allowed into the restricted session"); }));
     EXPECT_EQ(host.Session()->FindPeer(6004), nullptr);
 }
 

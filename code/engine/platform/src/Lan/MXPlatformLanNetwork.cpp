@@ -277,7 +277,8 @@ public:
             return true;
         for (const tSubnet& subnet : m_aSubnets)
         {
-            if ((ip & subnet.m_ulMask) == (subnet.m_ulAddress & subnet.m_ulMask) && ip != subnet.m_ulBroadcast)
+            if ((ip & subnet.m_ulMask) == (subnet.m_ulAddress & subnet.m_ulMask) &&
+                ip != subnet.m_ulBroadcast)
                 return true;
         }
         return false;
@@ -304,7 +305,10 @@ public:
     }
 
     // Events are queued under the lock and told after it, so listeners may call back in.
-    void Post(std::function<void(MXPlatformLanNetworkListener*)> event) { m_aEvents.push_back(std::move(event)); }
+    void Post(std::function<void(MXPlatformLanNetworkListener*)> event)
+    {
+        m_aEvents.push_back(std::move(event));
+    }
 
     void Dispatch()
     {
@@ -360,7 +364,8 @@ public:
         {
             MXWarningOn("PLATFORM_SERVICE", "Lobby %llu is not on this machine or its networks",
                         static_cast<unsigned long long>(lobby));
-            Post([lobby](MXPlatformLanNetworkListener* l) { l->OnLobbyEnter(lobby, LAN_ENTER_DOESNT_EXIST); });
+            Post([lobby](MXPlatformLanNetworkListener* l)
+                 { l->OnLobbyEnter(lobby, LAN_ENTER_DOESNT_EXIST); });
             return;
         }
         ENetAddress address{};
@@ -447,7 +452,8 @@ public:
     // Caller holds the lock.
     void SendLobbyMessage(uint64_t address, const MXLanWriter& out)
     {
-        ENetPacket* packet = enet_packet_create(out.m_aBytes.data(), out.m_aBytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        ENetPacket* packet =
+            enet_packet_create(out.m_aBytes.data(), out.m_aBytes.size(), ENET_PACKET_FLAG_RELIABLE);
         SendPacket(address, kLobbyChannel, packet);
     }
 
@@ -545,7 +551,8 @@ public:
         WriteLobby(out, m_Lobby, &m_aMembers);
         SendLobbyMessage(from, out);
         BindUnbound();
-        Post([lobby, user](MXPlatformLanNetworkListener* l) { l->OnLobbyChatUpdate(lobby, user, LAN_MEMBER_ENTERED); });
+        Post([lobby, user](MXPlatformLanNetworkListener* l)
+             { l->OnLobbyChatUpdate(lobby, user, LAN_MEMBER_ENTERED); });
     }
 
     void RemoveMember(uint64_t id, uint32_t change)
@@ -565,7 +572,8 @@ public:
             }
         }
         const uint64_t lobby = m_Lobby.m_uqId;
-        Post([lobby, id, change](MXPlatformLanNetworkListener* l) { l->OnLobbyChatUpdate(lobby, id, change); });
+        Post([lobby, id, change](MXPlatformLanNetworkListener* l)
+             { l->OnLobbyChatUpdate(lobby, id, change); });
     }
 
     // --- a member's side ---
@@ -623,13 +631,15 @@ public:
             m_aMembers.push_back({id, address});
             m_Lobby.m_auqMembers.push_back(id);
             BindUnbound();
-            Post([lobby, id](MXPlatformLanNetworkListener* l) { l->OnLobbyChatUpdate(lobby, id, LAN_MEMBER_ENTERED); });
+            Post([lobby, id](MXPlatformLanNetworkListener* l)
+                 { l->OnLobbyChatUpdate(lobby, id, LAN_MEMBER_ENTERED); });
             return;
         }
         if (id == m_Lobby.m_uqOwner)
         {
             // The owner's lobby ends with it.
-            Post([lobby, id, change](MXPlatformLanNetworkListener* l) { l->OnLobbyChatUpdate(lobby, id, change); });
+            Post([lobby, id, change](MXPlatformLanNetworkListener* l)
+                 { l->OnLobbyChatUpdate(lobby, id, change); });
             return;
         }
         if (const tMember* member = MemberById(id))
@@ -698,7 +708,8 @@ public:
         m_aPeers[address] = peer;
         // ENet thins out unreliable packets when round trips vary; a local network is not congested and
         // the game's state datagrams should all arrive.
-        enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+        enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                     ENET_PEER_PACKET_THROTTLE_SCALE, 0);
         if (address == m_uqJoinAddress && m_uqJoining)
         {
             MXLanWriter out;
@@ -746,7 +757,8 @@ public:
         {
             const uint64_t lobby = m_uqJoining;
             m_uqJoining = 0;
-            Post([lobby](MXPlatformLanNetworkListener* l) { l->OnLobbyEnter(lobby, LAN_ENTER_DOESNT_EXIST); });
+            Post([lobby](MXPlatformLanNetworkListener* l)
+                 { l->OnLobbyEnter(lobby, LAN_ENTER_DOESNT_EXIST); });
             return;
         }
         const tMember* member = MemberAt(address);
@@ -758,7 +770,8 @@ public:
         else if (id == m_Lobby.m_uqOwner)
         {
             const uint64_t lobby = m_Lobby.m_uqId;
-            Post([lobby, id](MXPlatformLanNetworkListener* l) { l->OnLobbyChatUpdate(lobby, id, LAN_MEMBER_DISCONNECTED); });
+            Post([lobby, id](MXPlatformLanNetworkListener* l)
+                 { l->OnLobbyChatUpdate(lobby, id, LAN_MEMBER_DISCONNECTED); });
         }
     }
 
@@ -815,7 +828,8 @@ public:
             return true;
         m_iDiscovery = OpenUdpSocket(m_Config.m_usDiscoveryPort, true);
         if (m_iDiscovery < 0)
-            MXWarningOn("PLATFORM_SERVICE", "The lobby cannot be announced on port %u", m_Config.m_usDiscoveryPort);
+            MXWarningOn("PLATFORM_SERVICE", "The lobby cannot be announced on port %u",
+                        m_Config.m_usDiscoveryPort);
         return m_iDiscovery >= 0;
     }
 
@@ -826,7 +840,10 @@ public:
         m_iDiscovery = -1;
     }
 
-    bool IsAllowedSource(uint32_t ip) const { return m_Config.m_bLocalNetwork ? IsReachable(ip) : (ip >> 24) == 127; }
+    bool IsAllowedSource(uint32_t ip) const
+    {
+        return m_Config.m_bLocalNetwork ? IsReachable(ip) : (ip >> 24) == 127;
+    }
 
     void AnswerQueries()
     {
@@ -835,8 +852,8 @@ public:
         {
             sockaddr_in from{};
             socklen_t length = sizeof(from);
-            const ssize_t size =
-                recvfrom(m_iDiscovery, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &length);
+            const ssize_t size = recvfrom(m_iDiscovery, buffer, sizeof(buffer), 0,
+                                          reinterpret_cast<sockaddr*>(&from), &length);
             if (size < 0)
                 return;
             MXLanReader in(buffer, static_cast<size_t>(size));
@@ -844,7 +861,8 @@ public:
             uint8_t version = 0;
             uint64_t lobby = 0;
             if (!in.Get(magic) || !in.Get(version) || !in.Get(nonce) || !in.Get(lobby) || !in.AtEnd() ||
-                magic != kQueryMagic || version != kProtocolVersion || !IsAllowedSource(ntohl(from.sin_addr.s_addr)))
+                magic != kQueryMagic || version != kProtocolVersion ||
+                !IsAllowedSource(ntohl(from.sin_addr.s_addr)))
                 continue;
             const bool listed = lobby == 0 && m_Lobby.m_iType == LAN_LOBBY_PUBLIC;
             if (!m_bOwner || !(listed || lobby == m_Lobby.m_uqId))
@@ -854,8 +872,8 @@ public:
             out.Put<uint8_t>(kProtocolVersion);
             out.Put<uint32_t>(nonce);
             WriteLobby(out, m_Lobby, nullptr);
-            sendto(m_iDiscovery, out.m_aBytes.data(), out.m_aBytes.size(), 0, reinterpret_cast<sockaddr*>(&from),
-                   length);
+            sendto(m_iDiscovery, out.m_aBytes.data(), out.m_aBytes.size(), 0,
+                   reinterpret_cast<sockaddr*>(&from), length);
         }
     }
 
@@ -899,8 +917,8 @@ public:
             to.sin_family = AF_INET;
             to.sin_port = htons(m_Config.m_usDiscoveryPort);
             to.sin_addr.s_addr = htonl(target);
-            sendto(query.m_iSocket, out.m_aBytes.data(), out.m_aBytes.size(), 0, reinterpret_cast<sockaddr*>(&to),
-                   sizeof(to));
+            sendto(query.m_iSocket, out.m_aBytes.data(), out.m_aBytes.size(), 0,
+                   reinterpret_cast<sockaddr*>(&to), sizeof(to));
         }
     }
 
@@ -925,8 +943,9 @@ public:
                 continue;
             if (query.m_uqLobby && lobby.m_uqId != query.m_uqLobby)
                 continue;
-            const bool known = std::any_of(query.m_aFound.begin(), query.m_aFound.end(),
-                                           [&](const tLanLobby& found) { return found.m_uqId == lobby.m_uqId; });
+            const bool known =
+                std::any_of(query.m_aFound.begin(), query.m_aFound.end(),
+                            [&](const tLanLobby& found) { return found.m_uqId == lobby.m_uqId; });
             if (!known && query.m_aFound.size() < 256)
                 query.m_aFound.push_back(std::move(lobby));
         }
@@ -960,7 +979,8 @@ public:
                 return std::llabs(value - filter.m_iNearValue);
             };
             std::stable_sort(m_aResults.begin(), m_aResults.end(),
-                             [&](const tLanLobby& a, const tLanLobby& b) { return distance(a) < distance(b); });
+                             [&](const tLanLobby& a, const tLanLobby& b)
+                             { return distance(a) < distance(b); });
         }
         const uint32_t count = static_cast<uint32_t>(m_aResults.size());
         Post([count](MXPlatformLanNetworkListener* l) { l->OnLobbyMatchList(count); });

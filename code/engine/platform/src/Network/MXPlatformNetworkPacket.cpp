@@ -11,7 +11,10 @@ namespace
 class MXPacketDeflater
 {
 public:
-    MXPacketDeflater() { m_bReady = deflateInit2(&m_Stream, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    MXPacketDeflater()
+    {
+        m_bReady = deflateInit2(&m_Stream, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
     ~MXPacketDeflater()
     {
         if (m_bReady)
@@ -77,7 +80,8 @@ bool MXReadNetworkPacketHeader(const uint8_t* data, size_t size, tNetworkPacketH
     return true;
 }
 
-void MXBuildNetworkPacket(const uint8_t* header, const uint8_t* payload, size_t length, std::vector<uint8_t>& out)
+void MXBuildNetworkPacket(const uint8_t* header, const uint8_t* payload, size_t length,
+                          std::vector<uint8_t>& out)
 {
     out.resize(kNetworkPacketHeaderSize + length);
     std::memcpy(out.data(), header, kNetworkPacketHeaderSize);

@@ -170,8 +170,8 @@ template <typename T> std::unique_ptr<T> DecodeControl(const uint8_t* payload, u
     if (length < 2)
         return nullptr;
     MXIOStream_Memory stream(const_cast<uint8_t*>(payload + 2), length - 2);
-    void* object = MXReflectionInterface::GetInstance()->DeserializeNetwork(&stream, nullptr, T::GetReflectedDataType(),
-                                                                            nullptr, false);
+    void* object = MXReflectionInterface::GetInstance()->DeserializeNetwork(
+        &stream, nullptr, T::GetReflectedDataType(), nullptr, false);
     return std::unique_ptr<T>(static_cast<T*>(object));
 }
 } // namespace
@@ -351,28 +351,30 @@ void MXPlatformServices_NetworkSession_Lan::BuildNetworkTypeTables()
 }
 
 void MXPlatformServices_NetworkSession_Lan::RegisterForNetworkDatagram(MXReflectedDataType* type,
-                                                                      MXNetworkDatagramCallback* receiver)
+                                                                       MXNetworkDatagramCallback* receiver)
 {
     if (m_aRegistrations.empty())
         BuildNetworkTypeTables();
     if (!type || type->GetNetworkTypeIndex() == 0xFFFF)
     {
-        MXWarning("Reflected data type '%s' was being registered for, but it wasn't tagged as a network relevant "
-                  "callback",
-                  type ? type->GetName() : "");
+        MXWarning(
+            "Reflected data type '%s' was being registered for, but it wasn't tagged as a network relevant "
+            "callback",
+            type ? type->GetName() : "");
         return;
     }
     m_aRegistrations[type].push_back(receiver);
 }
 
 void MXPlatformServices_NetworkSession_Lan::UnregisterForNetworkDatagram(MXReflectedDataType* type,
-                                                                        MXNetworkDatagramCallback* receiver)
+                                                                         MXNetworkDatagramCallback* receiver)
 {
     if (!type || type->GetNetworkTypeIndex() == 0xFFFF)
     {
-        MXWarning("Reflected data type '%s' was being unregistered for, but it wasn't tagged as a network relevant "
-                  "callback",
-                  type ? type->GetName() : "");
+        MXWarning(
+            "Reflected data type '%s' was being unregistered for, but it wasn't tagged as a network relevant "
+            "callback",
+            type ? type->GetName() : "");
         return;
     }
     const auto found = m_aRegistrations.find(type);
@@ -380,8 +382,9 @@ void MXPlatformServices_NetworkSession_Lan::UnregisterForNetworkDatagram(MXRefle
         MXEraseFirst(found->second, receiver);
 }
 
-void MXPlatformServices_NetworkSession_Lan::SendDatagram(MXPlatformNetworkPlayerHandle* peer, const void* object,
-                                                        MXReflectedDataType* type, int32_t kind)
+void MXPlatformServices_NetworkSession_Lan::SendDatagram(MXPlatformNetworkPlayerHandle* peer,
+                                                         const void* object, MXReflectedDataType* type,
+                                                         int32_t kind)
 {
     MXRefPtr<MXNetworkSendJob_Lan> job(new MXNetworkSendJob_Lan);
     job->m_iKind = kind >= 0 && kind <= 3 ? kind : kReliable;
@@ -393,7 +396,8 @@ void MXPlatformServices_NetworkSession_Lan::SendDatagram(MXPlatformNetworkPlayer
     if (length > kNetworkPacketMaxPayload)
     {
         MXWarningOn(kChannel, "A '%s' datagram of %llu bytes is too long to send (at most %u): not sent",
-                    type ? type->GetName() : "", static_cast<unsigned long long>(length), kNetworkPacketMaxPayload);
+                    type ? type->GetName() : "", static_cast<unsigned long long>(length),
+                    kNetworkPacketMaxPayload);
         return;
     }
     job->m_aPayload.assign(stream.GetBuffer(), stream.GetBuffer() + length);
@@ -427,7 +431,7 @@ void MXPlatformServices_NetworkSession_Lan::SendDatagram(MXPlatformNetworkPlayer
 }
 
 void MXPlatformServices_NetworkSession_Lan::SendTo(MXPlatformServices_NetworkPlayerHandle_Lan* peer,
-                                                  const void* object, MXReflectedDataType* type)
+                                                   const void* object, MXReflectedDataType* type)
 {
     SendDatagram(peer, object, type, kReliable);
 }
@@ -470,7 +474,8 @@ void MXPlatformServices_NetworkSession_Lan::UpdateWithDelta(float delta)
             DropPlayer(peer->m_uqId);
         else if (peer->m_uqId == m_uqHostId)
         {
-            MXWarningOn(kChannel, "The host has been silent for %.0f seconds: the session is left", kSilenceLimit);
+            MXWarningOn(kChannel, "The host has been silent for %.0f seconds: the session is left",
+                        kSilenceLimit);
             m_pMatchmaking->CloseSession();
             break;
         }
@@ -501,11 +506,12 @@ bool MXPlatformServices_NetworkSession_Lan::IsAllowed(uint64_t id) const
 }
 
 void MXPlatformServices_NetworkSession_Lan::HandlePacket(MXPlatformServices_NetworkPlayerHandle_Lan* sender,
-                                                        const uint8_t* packet, size_t size)
+                                                         const uint8_t* packet, size_t size)
 {
     tNetworkPacketHeader header;
     const uint8_t* payload = nullptr;
-    const eNetworkPacketDecode decoded = MXDecodeNetworkPacket(packet, size, header, m_aInflateBuffer, payload);
+    const eNetworkPacketDecode decoded =
+        MXDecodeNetworkPacket(packet, size, header, m_aInflateBuffer, payload);
     if (decoded == NETWORK_PACKET_INFLATE_FAILED)
     {
         MXWarning("Network Packet Decompression Failed. Packet was dropped.");
@@ -529,8 +535,9 @@ void MXPlatformServices_NetworkSession_Lan::HandlePacket(MXPlatformServices_Netw
     {
         if (header.m_ucAuthId != m_ucAuthId)
         {
-            MXWarning("Invalid Packet dropped. Packet did not have correct authentication ID (possibly queued data "
-                      "from an older session).");
+            MXWarning(
+                "Invalid Packet dropped. Packet did not have correct authentication ID (possibly queued data "
+                "from an older session).");
             return;
         }
         if (MXCheckNetworkSequence(sender->m_usSequence, header.m_usSequence) == NETWORK_SEQUENCE_REJECT)
@@ -574,7 +581,8 @@ void MXPlatformServices_NetworkSession_Lan::HandlePacket(MXPlatformServices_Netw
             // Only the host starts a handshake; its id is the session's from now on.
             if (!IsFromHost(sender))
             {
-                MXWarningOn(kChannel, "A handshake from %s, who is not the host, was ignored", sender->m_strName.c_str());
+                MXWarningOn(kChannel, "A handshake from %s, who is not the host, was ignored",
+                            sender->m_strName.c_str());
                 return;
             }
             m_ucAuthId = header.m_ucAuthId;
@@ -588,7 +596,8 @@ void MXPlatformServices_NetworkSession_Lan::HandlePacket(MXPlatformServices_Netw
     {
         if (m_bIsHost || !IsFromHost(sender))
         {
-            MXWarningOn(kChannel, "A type table from %s, who is not the host, was ignored", sender->m_strName.c_str());
+            MXWarningOn(kChannel, "A type table from %s, who is not the host, was ignored",
+                        sender->m_strName.c_str());
             return;
         }
         if (control == NETWORK_PACKET_SERVER_INFO)
@@ -657,7 +666,7 @@ void MXPlatformServices_NetworkSession_Lan::HandlePacket(MXPlatformServices_Netw
 }
 
 bool MXPlatformServices_NetworkSession_Lan::ResolveTypes(const std::vector<std::string>& names,
-                                                        std::vector<MXReflectedDataType*>& out)
+                                                         std::vector<MXReflectedDataType*>& out)
 {
     MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
     for (const std::string& name : names)
@@ -691,16 +700,19 @@ void MXPlatformServices_NetworkSession_Lan::LeaveOnError(const char* reason)
 }
 
 void MXPlatformServices_NetworkSession_Lan::HandleData(MXPlatformServices_NetworkPlayerHandle_Lan* sender,
-                                                      const uint8_t* payload, uint32_t length)
+                                                       const uint8_t* payload, uint32_t length)
 {
     if (!((m_bTypeTablesComplete || m_bIsHost) && m_pServerInfo && m_pServerTypeInfo))
     {
-        MXWarningOn(kChannel, "Received Data without having an Info Packet. This is illegal and the data has been lost.");
+        MXWarningOn(
+            kChannel,
+            "Received Data without having an Info Packet. This is illegal and the data has been lost.");
         return;
     }
     MXIOStream_Memory stream(const_cast<uint8_t*>(payload), length);
     MXReflectedDataType* type = nullptr;
-    void* object = MXReflectionInterface::GetInstance()->DeserializeNetwork(&stream, nullptr, nullptr, &type, true);
+    void* object =
+        MXReflectionInterface::GetInstance()->DeserializeNetwork(&stream, nullptr, nullptr, &type, true);
     if (!object || !type)
         return;
     Dispatch(sender, object, type);
@@ -708,7 +720,7 @@ void MXPlatformServices_NetworkSession_Lan::HandleData(MXPlatformServices_Networ
 }
 
 void MXPlatformServices_NetworkSession_Lan::Dispatch(MXPlatformNetworkPlayerHandle* sender, void* object,
-                                                    MXReflectedDataType* type)
+                                                     MXReflectedDataType* type)
 {
     const auto found = m_aRegistrations.find(type);
     if (found == m_aRegistrations.end())
@@ -719,8 +731,8 @@ void MXPlatformServices_NetworkSession_Lan::Dispatch(MXPlatformNetworkPlayerHand
         receiver->OnNetworkDatagram(sender, object, type);
 }
 
-void MXPlatformServices_NetworkSession_Lan::Notify(MXReflectedDataType* type, MXPlatformNetworkPlayerHandle* sender,
-                                                  void* object)
+void MXPlatformServices_NetworkSession_Lan::Notify(MXReflectedDataType* type,
+                                                   MXPlatformNetworkPlayerHandle* sender, void* object)
 {
     Dispatch(sender, object, type);
 }
@@ -747,8 +759,8 @@ void MXPlatformServices_NetworkSession_Lan::DropPlayer(uint64_t id)
     m_apPeers.pop_back();
 }
 
-void MXPlatformServices_NetworkSession_Lan::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object,
-                                                             MXReflectedDataType* type)
+void MXPlatformServices_NetworkSession_Lan::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender,
+                                                              void* object, MXReflectedDataType* type)
 {
     auto* peer = static_cast<MXPlatformServices_NetworkPlayerHandle_Lan*>(sender);
     if (type == tDroppedPlayer::GetReflectedDataType())
@@ -758,8 +770,8 @@ void MXPlatformServices_NetworkSession_Lan::OnNetworkDatagram(MXPlatformNetworkP
         if (IsFromHost(sender) || (m_bIsHost && peer && id == peer->m_uqId))
             DropPlayer(id);
         else
-            MXWarningOn(kChannel, "%s may not drop player %llu: ignored", peer ? peer->m_strName.c_str() : "?",
-                        static_cast<unsigned long long>(id));
+            MXWarningOn(kChannel, "%s may not drop player %llu: ignored",
+                        peer ? peer->m_strName.c_str() : "?", static_cast<unsigned long long>(id));
         return;
     }
     if (!IsFromHost(sender))
@@ -781,7 +793,8 @@ void MXPlatformServices_NetworkSession_Lan::OnNetworkDatagram(MXPlatformNetworkP
     }
 }
 
-void MXPlatformServices_NetworkSession_Lan::OnLobbyChatUpdate(uint64_t lobby, uint64_t member, uint32_t change)
+void MXPlatformServices_NetworkSession_Lan::OnLobbyChatUpdate(uint64_t lobby, uint64_t member,
+                                                              uint32_t change)
 {
     if (lobby != m_uqLobbyId && m_uqLobbyId != 0)
         return;
@@ -846,7 +859,8 @@ void MXPlatformServices_NetworkSession_Lan::SetJoinRestricted(bool restricted)
     SendDatagram(nullptr, &message, tSessionRestricted::GetReflectedDataType(), kReliable);
     m_bRestricted = restricted;
     m_pNetwork->SetLobbyData(m_uqLobbyId, "ID_JOIN_RESTRICTED", restricted ? "1" : "0");
-    m_pNetwork->SetLobbyType(m_uqLobbyId, restricted ? LAN_LOBBY_PUBLIC : static_cast<int32_t>(m_ulOpenLobbyType));
+    m_pNetwork->SetLobbyType(m_uqLobbyId,
+                             restricted ? LAN_LOBBY_PUBLIC : static_cast<int32_t>(m_ulOpenLobbyType));
     for (const uint64_t id : m_auqAllowList)
         m_pNetwork->SetLobbyData(m_uqLobbyId, std::to_string(id), "");
     m_auqAllowList.clear();

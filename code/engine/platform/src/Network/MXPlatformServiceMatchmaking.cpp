@@ -101,8 +101,8 @@ void MXPlatformServices_Matchmaking_Lan::AppendFound(const tLanLobby& lobby, uin
 
 void MXPlatformServices_Matchmaking_Lan::CreateSession(uint64_t lobby, bool host, uint32_t lobbyType)
 {
-    m_pSession = std::make_unique<MXPlatformServices_NetworkSession_Lan>(lobby, host ? 1 : 0, lobbyType, m_pNetwork,
-                                                                         this);
+    m_pSession = std::make_unique<MXPlatformServices_NetworkSession_Lan>(lobby, host ? 1 : 0, lobbyType,
+                                                                         m_pNetwork, this);
 }
 
 void MXPlatformServices_Matchmaking_Lan::Update()
@@ -139,7 +139,9 @@ int32_t MXPlatformServices_Matchmaking_Lan::StartMultiplayerSessionAsync(
     }
     m_pCreateCallback = callback;
     m_iSkill = skill;
-    m_ulLobbyType = visibility == 0 ? LAN_LOBBY_PUBLIC : visibility == 1 ? LAN_LOBBY_FRIENDS_ONLY : LAN_LOBBY_PRIVATE;
+    m_ulLobbyType = visibility == 0   ? LAN_LOBBY_PUBLIC
+                    : visibility == 1 ? LAN_LOBBY_FRIENDS_ONLY
+                                      : LAN_LOBBY_PRIVATE;
     m_pNetwork->CreateLobby(static_cast<int32_t>(m_ulLobbyType), memberLimit);
     return MATCHMAKING_STARTED;
 }
@@ -295,7 +297,8 @@ void MXPlatformServices_Matchmaking_Lan::OnLobbyEnter(uint64_t lobby, int32_t re
         callback->OnSessionJoined(m_pSession.get());
     }
     else
-        callback->OnJoinSessionError(response == LAN_ENTER_FULL ? MATCHMAKING_SESSION_FULL : MATCHMAKING_UNKNOWN_ERROR);
+        callback->OnJoinSessionError(response == LAN_ENTER_FULL ? MATCHMAKING_SESSION_FULL
+                                                                : MATCHMAKING_UNKNOWN_ERROR);
     m_pJoinCallback = nullptr;
 }
 
@@ -348,7 +351,8 @@ int32_t MXPlatformServices_Matchmaking_Lan::InvitePlayerToGame(MXPlatform_User* 
     }
     // No overlay and no friends' clients on the LAN: the lobby id ("+connect_lobby") is the invitation.
     (void)user;
-    MXLogInfo("Default", "Invite with +connect_lobby %lld\n", static_cast<long long>(m_pSession->GetSessionHandle()));
+    MXLogInfo("Default", "Invite with +connect_lobby %lld\n",
+              static_cast<long long>(m_pSession->GetSessionHandle()));
     return MATCHMAKING_NOT_PRODUCED;
 }
 
@@ -408,16 +412,19 @@ void MXPlatformServices_Matchmaking_Lan::LeaveSession()
     m_pJoinCallback = nullptr;
 }
 
-void MXPlatformServices_Matchmaking_Lan::RegisterGameInviteCallback(MXPlatformMatchmaking_GameInviteCallback* callback)
+void MXPlatformServices_Matchmaking_Lan::RegisterGameInviteCallback(
+    MXPlatformMatchmaking_GameInviteCallback* callback)
 {
-    if (std::find(m_apInviteCallbacks.begin(), m_apInviteCallbacks.end(), callback) != m_apInviteCallbacks.end())
+    if (std::find(m_apInviteCallbacks.begin(), m_apInviteCallbacks.end(), callback) !=
+        m_apInviteCallbacks.end())
         MXFatal("Tried to register the same callback twice.");
     m_apInviteCallbacks.push_back(callback);
     if (HasPendingInvite())
         callback->OnGameInviteReceived();
 }
 
-void MXPlatformServices_Matchmaking_Lan::UnregisterGameInviteCallback(MXPlatformMatchmaking_GameInviteCallback* callback)
+void MXPlatformServices_Matchmaking_Lan::UnregisterGameInviteCallback(
+    MXPlatformMatchmaking_GameInviteCallback* callback)
 {
     const auto found = std::find(m_apInviteCallbacks.begin(), m_apInviteCallbacks.end(), callback);
     if (found == m_apInviteCallbacks.end())
@@ -440,7 +447,8 @@ MXPlatform_User* MXPlatformServices_Matchmaking_Lan::GetInvitedUser()
     return users ? users->GetLocalUser() : nullptr;
 }
 
-void MXPlatformServices_Matchmaking_Lan::CancelFindSessions(MXPlatformMatchmaking_FindSessionsCallback* callback)
+void MXPlatformServices_Matchmaking_Lan::CancelFindSessions(
+    MXPlatformMatchmaking_FindSessionsCallback* callback)
 {
     if (callback == m_pFindCallback)
         m_pFindCallback = nullptr;

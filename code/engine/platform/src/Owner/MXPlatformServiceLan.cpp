@@ -2,10 +2,10 @@
 
 #include "Foundation/MXError.h"
 #include "Platform/MXPlatformCrashReport.h"
+#include "Platform/MXPlatformLanNetwork.h"
 #include "Platform/MXPlatformLanProfile.h"
 #include "Platform/MXPlatformServiceAchievement.h"
 #include "Platform/MXPlatformServiceInput.h"
-#include "Platform/MXPlatformLanNetwork.h"
 #include "Platform/MXPlatformServiceMatchmaking.h"
 #include "Platform/MXPlatformServiceStorage.h"
 #include "Platform/MXPlatformServiceUser.h"

@@ -10,8 +10,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -54,7 +54,7 @@ enum eLanResult : int32_t
 struct tLanLobbyFilter
 {
     std::vector<std::pair<std::string, std::string>> m_aEqual; // key must hold exactly this value
-    std::string m_strNearKey;                                   // empty: no ordering by nearness
+    std::string m_strNearKey;                                  // empty: no ordering by nearness
     int32_t m_iNearValue = 0;
 };
 

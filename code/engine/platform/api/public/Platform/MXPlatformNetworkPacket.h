@@ -45,7 +45,8 @@ void MXWriteNetworkPacketHeader(const tNetworkPacketHeader& header, uint8_t* out
 // The whole packet: the header, then the payload deflated (zlib, level 9, window bits 15, memory level 8)
 // when the header asks for it and the result is smaller than the payload, else the payload as it is with
 // 0x20 cleared. `header` holds the 10 header bytes; `length` is the header's length field.
-void MXBuildNetworkPacket(const uint8_t* header, const uint8_t* payload, size_t length, std::vector<uint8_t>& out);
+void MXBuildNetworkPacket(const uint8_t* header, const uint8_t* payload, size_t length,
+                          std::vector<uint8_t>& out);
 
 enum eNetworkPacketDecode
 {

@@ -39,7 +39,7 @@ public:
 
     std::string m_strName; // the id in decimal
     uint8_t m_bHandshakeDone = 0;
-    uint8_t m_bReady = 0;   // the member has finished joining
+    uint8_t m_bReady = 0;    // the member has finished joining
     float m_fSilence = 0.0f; // seconds since its last packet
     uint64_t m_uqId = 0;
     // Local player: the outgoing frame sequence. Peer: the last accepted incoming one; 0xFFFF for none.
@@ -51,7 +51,8 @@ class MXNetworkDatagramCallback
 public:
     virtual ~MXNetworkDatagramCallback() = default;
     // The object belongs to the session and is destroyed after the last receiver returns.
-    virtual void OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object, MXReflectedDataType* type) = 0;
+    virtual void OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object,
+                                   MXReflectedDataType* type) = 0;
 };
 
 class MXPlatformNetworkSessionDestroyCallback
@@ -140,11 +141,13 @@ public:
     virtual int32_t GetPlayerCount() = 0;
     virtual bool HasNetworkTypeTables() = 0;
     virtual void SessionHook14() {}
-    virtual void RegisterForNetworkDatagram(MXReflectedDataType* type, MXNetworkDatagramCallback* receiver) = 0;
-    virtual void UnregisterForNetworkDatagram(MXReflectedDataType* type, MXNetworkDatagramCallback* receiver) = 0;
+    virtual void RegisterForNetworkDatagram(MXReflectedDataType* type,
+                                            MXNetworkDatagramCallback* receiver) = 0;
+    virtual void UnregisterForNetworkDatagram(MXReflectedDataType* type,
+                                              MXNetworkDatagramCallback* receiver) = 0;
     // peer null: every peer. Kinds 0, 1 unreliable, 2, 3 reliable; any other kind is 2.
-    virtual void SendDatagram(MXPlatformNetworkPlayerHandle* peer, const void* object, MXReflectedDataType* type,
-                              int32_t kind) = 0;
+    virtual void SendDatagram(MXPlatformNetworkPlayerHandle* peer, const void* object,
+                              MXReflectedDataType* type, int32_t kind) = 0;
     virtual void SessionHook18() {}
     virtual void SessionHook19() {}
     virtual void SessionHook20() {}
@@ -178,12 +181,14 @@ public:
     int32_t GetPlayerCount() override;
     bool HasNetworkTypeTables() override { return m_bTypeTablesComplete; }
     void RegisterForNetworkDatagram(MXReflectedDataType* type, MXNetworkDatagramCallback* receiver) override;
-    void UnregisterForNetworkDatagram(MXReflectedDataType* type, MXNetworkDatagramCallback* receiver) override;
+    void UnregisterForNetworkDatagram(MXReflectedDataType* type,
+                                      MXNetworkDatagramCallback* receiver) override;
     void SendDatagram(MXPlatformNetworkPlayerHandle* peer, const void* object, MXReflectedDataType* type,
                       int32_t kind) override;
     void GetLobbyId(uint64_t& out) const { out = m_uqLobbyId; }
 
-    void OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object, MXReflectedDataType* type) override;
+    void OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object,
+                           MXReflectedDataType* type) override;
     void OnLobbyChatUpdate(uint64_t lobby, uint64_t member, uint32_t change) override;
 
     void SetJoinRestricted(bool restricted);
@@ -206,11 +211,13 @@ private:
     void BuildNetworkTypeTables();
     void HandleIncomingPackets();
     void HandlePacket(MXPlatformServices_NetworkPlayerHandle_Lan* sender, const uint8_t* packet, size_t size);
-    void HandleData(MXPlatformServices_NetworkPlayerHandle_Lan* sender, const uint8_t* payload, uint32_t length);
+    void HandleData(MXPlatformServices_NetworkPlayerHandle_Lan* sender, const uint8_t* payload,
+                    uint32_t length);
     void Dispatch(MXPlatformNetworkPlayerHandle* sender, void* object, MXReflectedDataType* type);
     // The named types of a peer's table, or false (with a warning) when one is unknown or not a network type.
     bool ResolveTypes(const std::vector<std::string>& names, std::vector<MXReflectedDataType*>& out);
-    void SendTo(MXPlatformServices_NetworkPlayerHandle_Lan* peer, const void* object, MXReflectedDataType* type);
+    void SendTo(MXPlatformServices_NetworkPlayerHandle_Lan* peer, const void* object,
+                MXReflectedDataType* type);
     void Notify(MXReflectedDataType* type, MXPlatformNetworkPlayerHandle* sender, void* object);
     // Leaves with an error: the host sent what cannot be understood.
     void LeaveOnError(const char* reason);
@@ -222,7 +229,7 @@ private:
     uint64_t m_uqHostId = 0;
     uint64_t m_uqLobbyId = 0;
     std::unique_ptr<MXPlatformServices_NetworkPlayerHandle_Lan> m_pLocalPlayer;
-    std::vector<MXPlatformServices_NetworkPlayerHandle_Lan*> m_apPeers; // owned
+    std::vector<MXPlatformServices_NetworkPlayerHandle_Lan*> m_apPeers;        // owned
     std::vector<MXPlatformServices_NetworkPlayerHandle_Lan*> m_apDroppedPeers; // owned
     std::unique_ptr<tServerInfoPacket> m_pServerInfo;
     std::unique_ptr<tServerTypeInfoPacket> m_pServerTypeInfo;

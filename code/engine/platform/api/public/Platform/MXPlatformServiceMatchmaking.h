@@ -22,7 +22,7 @@ struct tFoundSessionInfo
     uint32_t m_ulMembers = 0;
     uint32_t m_ulMemberLimit = 0;
     std::string m_strName; // the host's "ID_LOBBY_NAME", plain text
-    uint8_t m_bInvite = 0;  // from an invitation or "+connect_lobby"
+    uint8_t m_bInvite = 0; // from an invitation or "+connect_lobby"
     uint64_t m_uqLobby = 0;
 };
 
@@ -84,15 +84,17 @@ public:
     virtual void Update() = 0;
     virtual void MatchmakingHook() {}
     // Visibility 0 public, 1 friends only, else private.
-    virtual int32_t StartMultiplayerSessionAsync(int32_t visibility, uint32_t memberLimit,
-                                                 MXPlatformServices_Matchmaking_CreateSessionCallback* callback,
-                                                 int32_t skill) = 0;
+    virtual int32_t
+    StartMultiplayerSessionAsync(int32_t visibility, uint32_t memberLimit,
+                                 MXPlatformServices_Matchmaking_CreateSessionCallback* callback,
+                                 int32_t skill) = 0;
     virtual int32_t FindMultiplayerSessionsAsync(MXPlatformMatchmaking_FindSessionsCallback* callback,
                                                  int32_t skill) = 0;
     virtual int32_t FindRestrictedSessionsAsync(MXPlatformMatchmaking_FindSessionsCallback* callback,
                                                 int32_t skill) = 0;
     virtual const tFoundSessionInfo* GetFoundSession(uint32_t index) = 0;
-    virtual int32_t JoinMultiplayerSessionAsync(uint32_t index, MXPlatformMatchmaking_JoinSessionCallback* callback) = 0;
+    virtual int32_t JoinMultiplayerSessionAsync(uint32_t index,
+                                                MXPlatformMatchmaking_JoinSessionCallback* callback) = 0;
     virtual int32_t InvitePlayerToGame(MXPlatform_User* user) = 0;
     virtual void SetLobbyLimit(uint32_t limit) = 0;
     virtual int32_t GetLobbyLimit() = 0;
@@ -127,10 +129,13 @@ public:
     int32_t StartMultiplayerSessionAsync(int32_t visibility, uint32_t memberLimit,
                                          MXPlatformServices_Matchmaking_CreateSessionCallback* callback,
                                          int32_t skill) override;
-    int32_t FindMultiplayerSessionsAsync(MXPlatformMatchmaking_FindSessionsCallback* callback, int32_t skill) override;
-    int32_t FindRestrictedSessionsAsync(MXPlatformMatchmaking_FindSessionsCallback* callback, int32_t skill) override;
+    int32_t FindMultiplayerSessionsAsync(MXPlatformMatchmaking_FindSessionsCallback* callback,
+                                         int32_t skill) override;
+    int32_t FindRestrictedSessionsAsync(MXPlatformMatchmaking_FindSessionsCallback* callback,
+                                        int32_t skill) override;
     const tFoundSessionInfo* GetFoundSession(uint32_t index) override;
-    int32_t JoinMultiplayerSessionAsync(uint32_t index, MXPlatformMatchmaking_JoinSessionCallback* callback) override;
+    int32_t JoinMultiplayerSessionAsync(uint32_t index,
+                                        MXPlatformMatchmaking_JoinSessionCallback* callback) override;
     int32_t InvitePlayerToGame(MXPlatform_User* user) override;
     void SetLobbyLimit(uint32_t limit) override;
     int32_t GetLobbyLimit() override;
@@ -157,7 +162,10 @@ public:
     void OnLobbyEnter(uint64_t lobby, int32_t response) override;
     void OnLobbyInfo(uint64_t id, const tLanLobby* lobby) override;
 
-    MXPlatformServices_NetworkSession_Lan* GetLanSession() { return m_bLeavePending ? nullptr : m_pSession.get(); }
+    MXPlatformServices_NetworkSession_Lan* GetLanSession()
+    {
+        return m_bLeavePending ? nullptr : m_pSession.get();
+    }
     const std::vector<tFoundSessionInfo>& GetFoundSessions() const { return m_aFoundSessions; }
 
 private:
