@@ -3,13 +3,13 @@
 // the same packet bytes directly from the main thread between two hosts of its own. Reported per frame:
 // the time the main thread spends sending (the session: its sends plus its frame-end wait for the send
 // jobs) and the latency until the last datagram has reached the receiver.
-#include "BenchFramework.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "Platform/MXPlatformLanNetwork.h"
 #include "Platform/MXPlatformNetworkPacket.h"
 #include "Platform/MXPlatformNetworkSession.h"
 #include "Platform/MXPlatformServiceMatchmaking.h"
 #include "Reflection/MXAttributes.h"
+#include "StandaloneFramework.h"
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
@@ -105,7 +105,7 @@ template <typename F> bool PumpUntil(tSide& a, tSide& b, F done)
 
 void BM_SessionDatagrams(benchmark::State& state)
 {
-    MXBenchFramework();
+    MXStandaloneFramework();
     NetBench_State::GetReflectedDataType();
     MXPlatformServices_NetworkSession_Lan::DeclarePacketTypes();
     tSide host(71), client(72);
@@ -165,7 +165,7 @@ void BM_SessionDatagrams(benchmark::State& state)
 void BM_ENetDirect(benchmark::State& state)
 {
     // The same 200 packets the session builds, header and deflated payload, sent as they are.
-    MXBenchFramework();
+    MXStandaloneFramework();
     MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
     MXReflectedDataType* type = NetBench_State::GetReflectedDataType();
     std::vector<std::vector<uint8_t>> packets;

@@ -1,7 +1,6 @@
 // A 1 MiB save container written and read back through the storage service (a job on the storage worker,
 // a crash-safe write, a callback), against the floor: the same bytes written with write, fsync and rename
 // and read with read, on the calling thread.
-#include "BenchFramework.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXPluginInitContext.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
@@ -11,6 +10,7 @@
 #include "Platform/MXPlatformServiceLan.h"
 #include "Platform/MXPlatformServiceStorage.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "StandaloneFramework.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,7 +40,7 @@ struct tWorld
             std::abort();
         m_strFolder = folder;
         setenv("XDG_DATA_HOME", folder, 1);
-        m_pFramework = MXBenchFramework();
+        m_pFramework = MXStandaloneFramework();
         m_pServices = new MXPlatformServiceLan;
         m_pServices->Initialize("");
         m_pStream = new MXIOStream_MemoryDynamic;

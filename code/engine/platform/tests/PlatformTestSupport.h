@@ -11,6 +11,7 @@
 #include "Reflection/MXReflectionInterface.h"
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
+#include "StandaloneFramework.h"
 #include "TestLog.h"
 
 #include <gtest/gtest.h>
@@ -20,20 +21,10 @@
 #include <memory>
 #include <sstream>
 
-// One framework for the binary: its workers run the storage jobs. Lives until the process ends.
+// One framework for the binary: its workers run the storage and send jobs.
 inline MXFrameworkImpl* MXTestFramework()
 {
-    static MXFrameworkImpl* s_pFramework = []
-    {
-        if (!MXReflectionInterface::GetInstance())
-            MXReflectionInterface::DoOneTimeInit();
-        if (!MXSharedMemoryPtr<MXMessageInterface>("MXMessageInterface", "CORE_FRAMEWORK").Get())
-            MXMessageInterface::CreateMessageSystem();
-        static MXPluginInitContext s_Context;
-        s_Context.m_pReflection = MXReflectionInterface::GetInstance();
-        return new MXFrameworkImpl(s_Context);
-    }();
-    return s_pFramework;
+    return MXStandaloneFramework();
 }
 
 class PlatformTest : public testing::Test

@@ -35,6 +35,27 @@ std::string FormatInt(int64_t value)
 }
 } // namespace
 
+int32_t MXPlatformServices_Matchmaking_Lan::CheckRequest(const void* callback, const void* pending,
+                                                         const char* kind)
+{
+    if (m_pSession)
+    {
+        MXWarningOn(kChannel, "Multiplayer session already in progress.");
+        return MATCHMAKING_ALREADY_RUNNING;
+    }
+    if (!callback)
+    {
+        MXWarningOn(kChannel, "No %s callback provided.", kind);
+        return MATCHMAKING_NO_CALLBACK;
+    }
+    if (pending)
+    {
+        MXWarningOn(kChannel, "%s already in progress.", kind);
+        return MATCHMAKING_DUPLICATE_REQUEST;
+    }
+    return 0;
+}
+
 const char* MXPlatformServiceMatchmaking::GetErrorTextId(int32_t code)
 {
     switch (code)
@@ -122,21 +143,8 @@ int32_t MXPlatformServices_Matchmaking_Lan::StartMultiplayerSessionAsync(
     int32_t visibility, uint32_t memberLimit, MXPlatformServices_Matchmaking_CreateSessionCallback* callback,
     int32_t skill)
 {
-    if (m_pSession)
-    {
-        MXWarningOn(kChannel, "Multiplayer session already in progress.");
-        return MATCHMAKING_ALREADY_RUNNING;
-    }
-    if (!callback)
-    {
-        MXWarningOn(kChannel, "No CreateSession callback provided.");
-        return MATCHMAKING_NO_CALLBACK;
-    }
-    if (m_pCreateCallback)
-    {
-        MXWarningOn(kChannel, "CreateSession already in progress.");
-        return MATCHMAKING_DUPLICATE_REQUEST;
-    }
+    if (const int32_t refused = CheckRequest(callback, m_pCreateCallback, "CreateSession"))
+        return refused;
     m_pCreateCallback = callback;
     m_iSkill = skill;
     m_ulLobbyType = visibility == 0   ? LAN_LOBBY_PUBLIC
@@ -188,21 +196,8 @@ void MXPlatformServices_Matchmaking_Lan::OnLobbyCreated(int32_t result, uint64_t
 int32_t MXPlatformServices_Matchmaking_Lan::FindMultiplayerSessionsAsync(
     MXPlatformMatchmaking_FindSessionsCallback* callback, int32_t skill)
 {
-    if (m_pSession)
-    {
-        MXWarningOn(kChannel, "Multiplayer session already in progress.");
-        return MATCHMAKING_ALREADY_RUNNING;
-    }
-    if (!callback)
-    {
-        MXWarningOn(kChannel, "No FindSession callback provided.");
-        return MATCHMAKING_NO_CALLBACK;
-    }
-    if (m_pFindCallback)
-    {
-        MXWarningOn(kChannel, "FindSession already in progress.");
-        return MATCHMAKING_DUPLICATE_REQUEST;
-    }
+    if (const int32_t refused = CheckRequest(callback, m_pFindCallback, "FindSession"))
+        return refused;
     while (!m_aFoundSessions.empty() && !m_aFoundSessions.back().m_bInvite)
         m_aFoundSessions.pop_back();
     m_pFindCallback = callback;
@@ -257,21 +252,8 @@ const tFoundSessionInfo* MXPlatformServices_Matchmaking_Lan::GetFoundSession(uin
 int32_t MXPlatformServices_Matchmaking_Lan::JoinMultiplayerSessionAsync(
     uint32_t index, MXPlatformMatchmaking_JoinSessionCallback* callback)
 {
-    if (m_pSession)
-    {
-        MXWarningOn(kChannel, "Multiplayer session already in progress.");
-        return MATCHMAKING_ALREADY_RUNNING;
-    }
-    if (!callback)
-    {
-        MXWarningOn(kChannel, "No JoinSession callback provided.");
-        return MATCHMAKING_NO_CALLBACK;
-    }
-    if (m_pJoinCallback)
-    {
-        MXWarningOn(kChannel, "JoinSession already in progress.");
-        return MATCHMAKING_DUPLICATE_REQUEST;
-    }
+    if (const int32_t refused = CheckRequest(callback, m_pJoinCallback, "JoinSession"))
+        return refused;
     // An index past the found sessions would name no lobby.
     if (index >= m_aFoundSessions.size())
     {

@@ -169,6 +169,8 @@ public:
     const std::vector<tFoundSessionInfo>& GetFoundSessions() const { return m_aFoundSessions; }
 
 private:
+    // The refusal of a request (with its warning), or 0 when it may start.
+    int32_t CheckRequest(const void* callback, const void* pending, const char* kind);
     bool IsOwnBuild(const tLanLobby& lobby) const;
     void AppendFound(const tLanLobby& lobby, uint8_t invite);
     void CreateSession(uint64_t lobby, bool host, uint32_t lobbyType);

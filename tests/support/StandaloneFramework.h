@@ -1,4 +1,5 @@
-// The one framework of the benchmark binary (its job workers run the storage and send jobs).
+// One framework for a test or benchmark binary that runs no program start-up: its job workers run the
+// jobs of the code under test. Made at first use, lives until the process ends.
 #pragma once
 
 #include "Foundation/MXSharedMemoryPtr.h"
@@ -7,7 +8,7 @@
 #include "MessageSystem/MXMessageInterface.h"
 #include "Reflection/MXReflectionInterface.h"
 
-inline MXFrameworkImpl* MXBenchFramework()
+inline MXFrameworkImpl* MXStandaloneFramework()
 {
     static MXFrameworkImpl* s_pFramework = []
     {
