@@ -508,3 +508,42 @@ TEST_F(NetworkSessionTest, DatagramsTooLongForTheHeaderAreRefused)
     ASSERT_TRUE(PumpUntil([&] { return !receiver.m_aulValues.empty(); }));
     EXPECT_EQ(receiver.m_aulValues, (std::vector<uint32_t>{9}));
 }
+
+namespace
+{
+struct tEnterListener : MXPlatformLanNetworkListener
+{
+    void OnLobbyEnter(uint64_t lobby, int32_t response) override
+    {
+        m_aResponses.emplace_back(lobby, response);
+    }
+    std::vector<std::pair<uint64_t, int32_t>> m_aResponses;
+};
+} // namespace
+
+TEST_F(NetworkSessionTest, AMembersIdCannotBeClaimedAgainAndOnlyLocalAddressesAreReached)
+{
+    tPeer& host = Host(AddPeer(8001, "Alice"));
+    tPeer& client = AddPeer(8002, "Bob");
+    Join(client, host);
+    const uint64_t lobby = host.Session()->GetSessionHandle();
+
+    tPeer& impostor = AddPeer(8002, "Eve");
+    tEnterListener listener;
+    impostor.m_Network.AddListener(&listener);
+    impostor.m_Network.JoinLobby(lobby);
+    ASSERT_TRUE(PumpUntil([&] { return !listener.m_aResponses.empty(); }));
+    EXPECT_EQ(listener.m_aResponses[0].second, LAN_ENTER_NOT_ALLOWED);
+    EXPECT_EQ(host.m_Network.GetNumLobbyMembers(lobby), 2u);
+    // Not a member: it reaches nobody.
+    const uint8_t bytes[kNetworkPacketHeaderSize] = {};
+    EXPECT_FALSE(impostor.m_Network.SendP2PPacket(8001, bytes, sizeof(bytes), 2));
+
+    // A lobby id that names an address off this machine is refused before anything is sent.
+    const uint64_t faraway = (uint64_t(1) << 48) | (uint64_t(0x08080808) << 16) | 27015;
+    impostor.m_Network.JoinLobby(faraway);
+    ASSERT_TRUE(PumpUntil([&] { return listener.m_aResponses.size() == 2; }));
+    EXPECT_EQ(listener.m_aResponses[1], std::make_pair(faraway, int32_t(LAN_ENTER_DOESNT_EXIST)));
+    EXPECT_TRUE(m_Log.Contains("is not on this machine or its networks"));
+    impostor.m_Network.RemoveListener(&listener);
+}
