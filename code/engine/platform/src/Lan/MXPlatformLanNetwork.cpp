@@ -233,7 +233,6 @@ public:
         m_ulOwnAddress = kLoopback;
         if (m_Config.m_bLocalNetwork)
             ReadInterfaces();
-        m_aReceiveQueue.clear();
     }
 
     ~Impl()
@@ -410,6 +409,10 @@ public:
             enet_host_flush(m_pHost);
         m_aPeers.clear();
         DropQueued();
+        // What the old lobby's members sent is no packet of the next one's.
+        for (tReceived& received : m_aReceiveQueue)
+            enet_packet_destroy(received.m_pPacket);
+        m_aReceiveQueue.clear();
         m_Lobby = tLanLobby();
         m_aMembers.clear();
         m_bOwner = false;

@@ -279,8 +279,7 @@ void MXPlatformServices_Matchmaking_Lan::OnLobbyEnter(uint64_t lobby, int32_t re
         callback->OnSessionJoined(m_pSession.get());
     }
     else
-        callback->OnJoinSessionError(response == LAN_ENTER_FULL ? MATCHMAKING_SESSION_FULL
-                                                                : MATCHMAKING_UNKNOWN_ERROR);
+        callback->OnJoinSessionError(MATCHMAKING_UNKNOWN_ERROR);
     m_pJoinCallback = nullptr;
 }
 
