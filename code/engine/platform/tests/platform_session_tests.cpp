@@ -547,3 +547,39 @@ TEST_F(NetworkSessionTest, AMembersIdCannotBeClaimedAgainAndOnlyLocalAddressesAr
     EXPECT_TRUE(m_Log.Contains("is not on this machine or its networks"));
     impostor.m_Network.RemoveListener(&listener);
 }
+
+TEST_F(NetworkSessionTest, AMemberThatNeverAnswersIsSentOneHandshakeASecond)
+{
+    tPeer& host = Host(AddPeer(9001, "Alice"));
+    // A member whose program has no session: it reads what arrives but never answers.
+    tPeer& silent = AddPeer(9002, "Bob");
+    const uint64_t lobby = host.Session()->GetSessionHandle();
+    silent.m_Network.JoinLobby(lobby);
+    ASSERT_TRUE(PumpUntil([&] { return host.Session()->FindPeer(9002) != nullptr; }));
+    std::vector<uint8_t> packet;
+    uint64_t sender = 0;
+    int handshakes = 0;
+    auto count = [&]
+    {
+        host.m_Network.Poll();
+        silent.m_Network.Poll();
+        while (silent.m_Network.ReadP2PPacket(packet, sender))
+            handshakes +=
+                packet.size() >= kNetworkPacketHeaderSize && (packet[8] & NETWORK_PACKET_HANDSHAKE) ? 1 : 0;
+    };
+    host.Session()->UpdateWithDelta(0.0f); // the entry's handshake and the first resend leave together
+    PumpFor(0.2);
+    count();
+    const int first = handshakes;
+    EXPECT_GE(first, 1);
+    host.Session()->UpdateWithDelta(0.5f);
+    host.Session()->UpdateWithDelta(0.0f);
+    PumpFor(0.2);
+    count();
+    EXPECT_EQ(handshakes, first);
+    host.Session()->UpdateWithDelta(0.6f);
+    host.Session()->UpdateWithDelta(0.0f);
+    PumpFor(0.2);
+    count();
+    EXPECT_EQ(handshakes, first + 1);
+}
