@@ -100,7 +100,7 @@ int Finish(tProcess& process, std::chrono::steady_clock::time_point deadline)
 
 TEST(TwoPrograms, JoinOverLoopbackExchangeADatagramAndTheJoinerLeavesCleanly)
 {
-    const std::string port = std::to_string(20000 + getpid() % 20000);
+    const std::string port = std::to_string(20000 + getpid() % 12000);
     const std::string data =
         std::string(MX_TEST_BINARY_DIR) + "/test-tmp/netpeer-" + std::to_string(getpid());
     const std::vector<std::string> common = {"KELVARAN_LAN=loopback", "KELVARAN_LAN_PORT=" + port,

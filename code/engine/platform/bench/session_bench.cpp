@@ -53,7 +53,7 @@ double Microseconds(tClock::duration duration)
 MXPlatformLanNetwork::tConfig BenchConfig()
 {
     MXPlatformLanNetwork::tConfig config;
-    config.m_usDiscoveryPort = static_cast<uint16_t>(30000 + getpid() % 30000);
+    config.m_usDiscoveryPort = static_cast<uint16_t>(20000 + getpid() % 12000);
     config.m_bLocalNetwork = false;
     config.m_fSearchSeconds = 0.3f;
     return config;

@@ -34,11 +34,12 @@ std::vector<uint8_t> Header(const tNetworkPacketHeader& header)
     return bytes;
 }
 
-// Each test process its own discovery port: suites of this binary run side by side.
+// Each test process its own discovery port, below the ephemeral ports: suites of this binary run side by
+// side.
 MXPlatformLanNetwork::tConfig LoopbackConfig()
 {
     MXPlatformLanNetwork::tConfig config;
-    config.m_usDiscoveryPort = static_cast<uint16_t>(30000 + getpid() % 30000);
+    config.m_usDiscoveryPort = static_cast<uint16_t>(20000 + getpid() % 12000);
     config.m_bLocalNetwork = false;
     config.m_fSearchSeconds = 0.3f;
     return config;
