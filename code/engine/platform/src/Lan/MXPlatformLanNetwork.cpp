@@ -1221,9 +1221,13 @@ bool MXPlatformLanNetwork::SetLobbyData(uint64_t lobby, const std::string& key, 
         return false;
     std::lock_guard lock(m_pImpl->m_HostLock);
     auto& data = m_pImpl->m_Lobby.m_aData;
-    if (!data.count(key) && data.size() >= kMaxDataPairs)
+    // An empty value removes the key: allow-list entries come and go.
+    if (value.empty())
+        data.erase(key);
+    else if (!data.count(key) && data.size() >= kMaxDataPairs)
         return false;
-    data[key] = value;
+    else
+        data[key] = value;
     m_pImpl->m_bStateDirty = true;
     return true;
 }
