@@ -584,3 +584,31 @@ TEST_F(NetworkSessionTest, AMemberThatNeverAnswersIsSentOneHandshakeASecond)
     count();
     EXPECT_EQ(handshakes, first + 1);
 }
+
+TEST_F(NetworkSessionTest, ARestrictedSessionIsFoundOnlyByARestrictedSearchOfAMemberOnItsList)
+{
+    tPeer& host = Host(AddPeer(9101, "Alice"));
+    tPeer& client = AddPeer(9102, "Bob");
+    Join(client, host);
+    host.m_Matchmaking.SetJoinableRestricted(true);
+    PumpFor(0.1);
+    // The same user again (its program started anew), and a stranger.
+    tPeer& returning = AddPeer(9102, "Bob");
+    tPeer& stranger = AddPeer(9103, "Eve");
+    for (tPeer* searcher : {&returning, &stranger})
+    {
+        ASSERT_EQ(searcher->m_Matchmaking.FindRestrictedSessionsAsync(&searcher->m_Callbacks, -1), 1);
+        ASSERT_TRUE(PumpUntil([&] { return searcher->m_Callbacks.m_iFound >= 0; }));
+    }
+    EXPECT_EQ(returning.m_Callbacks.m_iFound, 1);
+    EXPECT_EQ(stranger.m_Callbacks.m_iFound, 0);
+    // An open search does not list it.
+    returning.m_Callbacks.m_iFound = -1;
+    ASSERT_EQ(returning.m_Matchmaking.FindMultiplayerSessionsAsync(&returning.m_Callbacks, -1), 1);
+    ASSERT_TRUE(PumpUntil([&] { return returning.m_Callbacks.m_iFound >= 0; }));
+    EXPECT_EQ(returning.m_Callbacks.m_iFound, 0);
+
+    host.m_Matchmaking.SetJoinableRestricted(false);
+    EXPECT_EQ(host.m_Network.GetLobbyData(host.Session()->GetSessionHandle(), "9102"), "");
+    EXPECT_EQ(host.m_Matchmaking.GetPlayerJoinState(host.Session()->FindPeer(9102)), 0);
+}
