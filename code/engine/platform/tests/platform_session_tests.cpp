@@ -464,6 +464,9 @@ TEST_F(NetworkSessionTest, OnlyTheHostMayDropRestrictRedirectOrHandTablesAndRest
     const std::vector<uint8_t> payload = Encode(&info, tServerInfoPacket::GetReflectedDataType());
     SendRaw(rogue, victim, {static_cast<uint32_t>(payload.size()), 0, 0, NETWORK_PACKET_SERVER_INFO, 0},
             payload);
+    // The host never takes an id from a handshake either.
+    const uint8_t hostAuth = host.Session()->GetAuthenticationId();
+    SendRaw(rogue, host, {0, 0, 0, NETWORK_PACKET_HANDSHAKE, static_cast<uint8_t>((hostAuth + 5) % 25)}, {});
     ASSERT_TRUE(PumpUntil([&] { return m_Log.Contains("A type table from 6003, who is not the host"); }));
     PumpFor(0.2);
     EXPECT_NE(host.Session()->FindPeer(6002), nullptr);
@@ -471,6 +474,7 @@ TEST_F(NetworkSessionTest, OnlyTheHostMayDropRestrictRedirectOrHandTablesAndRest
     EXPECT_FALSE(victim.Session()->IsRestricted());
     EXPECT_EQ(victim.Session()->GetSessionHandle(), lobby);
     EXPECT_EQ(victim.Session()->GetAuthenticationId(), auth);
+    EXPECT_EQ(host.Session()->GetAuthenticationId(), hostAuth);
     EXPECT_TRUE(m_Log.Contains("may not drop player 6002"));
     EXPECT_TRUE(m_Log.Contains("A handshake from 6003, who is not the host, was ignored"));
     EXPECT_TRUE(m_Log.Contains("A 'tSessionRestricted' from 6003, who is not the host, was ignored"));
