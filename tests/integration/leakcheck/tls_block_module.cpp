@@ -2,10 +2,10 @@
 // block on the heap the first time a thread touches it.
 extern "C"
 {
-thread_local char g_acProbeBlock[24];
+    thread_local char g_acProbeBlock[24];
 
-void* MXTouchThreadLocalBlock()
-{
-    return g_acProbeBlock;
-}
+    void* MXTouchThreadLocalBlock()
+    {
+        return g_acProbeBlock;
+    }
 }
