@@ -7,19 +7,10 @@ set(arguments "")
 if(MX_SUITE)
     set(arguments "--gtest_filter=${MX_SUITE}.*")
 endif()
-# LeakSanitizer's exit-time tracer can itself crash among the GL driver's threads ("Tracer caught signal"):
-# that is no finding about our code, so such a run is made once more; any other failure stands.
-foreach(attempt 1 2)
-    execute_process(COMMAND "${MX_EXE}" ${arguments} OUTPUT_FILE "${MX_LOG}" ERROR_FILE "${MX_LOG}"
-        RESULT_VARIABLE result)
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E cat "${MX_LOG}")
-    file(READ "${MX_LOG}" output)
-    string(FIND "${output}" "Tracer caught signal" tracerCrash)
-    if(result EQUAL 0 OR tracerCrash LESS 0)
-        break()
-    endif()
-    execute_process(COMMAND "${CMAKE_COMMAND}" -E echo "MX_RUN_AGAIN: the leak checker's tracer crashed")
-endforeach()
+execute_process(COMMAND "${MX_EXE}" ${arguments} OUTPUT_FILE "${MX_LOG}" ERROR_FILE "${MX_LOG}"
+    RESULT_VARIABLE result)
+execute_process(COMMAND "${CMAKE_COMMAND}" -E cat "${MX_LOG}")
+file(READ "${MX_LOG}" output)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "${MX_SUITE}: the test binary ended with ${result}")
 endif()

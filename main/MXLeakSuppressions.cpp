@@ -9,6 +9,16 @@ extern "C" const char* __lsan_default_suppressions()
     return "leak:libSDL2\nleak:libdbus\n";
 }
 
+// GCC 12's leak checker takes the bounds of a loaded module's thread-local block from the header glibc 2.19
+// put before it whenever the block starts 16 bytes past a page; the sanitizer's allocator places one there
+// one time in 256 (LLVM's, loaded by Mesa's software rasteriser), the checker reads its own chunk header as
+// that range and its exit-time tracer dies scanning it ("Tracer caught signal 11"). Such blocks are
+// allocations of the dynamic linker, which the checker holds reachable anyway: nothing is lost untracked.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+
 namespace
 {
 [[maybe_unused]] void* const g_pPinnedDriver =

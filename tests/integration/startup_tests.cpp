@@ -144,14 +144,11 @@ public:
             bool replaced = false;
             for (const std::string& extra : extraEnvironment)
                 replaced = replaced || extra.rfind(name, 0) == 0;
-            if (!replaced && name != "KELVARAN_FRAME_LIMIT=" && name != "ASAN_OPTIONS=")
+            if (!replaced && name != "KELVARAN_FRAME_LIMIT=")
                 environment.emplace_back(*variable);
         }
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
         environment.emplace_back("SDL_VIDEODRIVER=offscreen");
-        // LeakSanitizer's exit-time tracer crashes in the whole program among the GL driver's threads; the
-        // in-process start-up and frame tests check the same code for leaks.
-        environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
         environment.emplace_back("KELVARAN_NO_DIALOGS=1");
         std::vector<char*> envp;
         for (std::string& variable : environment)

@@ -1,14 +1,11 @@
 # The suite runner's verdicts, on stand-in test binaries (shell scripts) that print what GoogleTest prints:
 # a failing run fails and is never marked skipped, also when it passed no test; a passing run with no test
-# passed is marked skipped; a passing run is neither. A run whose leak checker's tracer crashed is made once
-# more: passing then, it passes; crashing again, it fails. Run with -DRUNNER=<MXRunSuite.cmake> -DWORK=<folder>.
+# passed is marked skipped; a passing run is neither. Run with -DRUNNER=<MXRunSuite.cmake> -DWORK=<folder>.
 file(MAKE_DIRECTORY "${WORK}")
 set(cases
     "all_failed|printf '[  PASSED  ] 0 tests.\\n[  FAILED  ] 2 tests, listed below:\\n'\nexit 1|1|0"
     "all_skipped|printf '[  PASSED  ] 0 tests.\\n[  SKIPPED ] 1 test, listed below:\\n'\nexit 0|0|1"
-    "passed|printf '[  PASSED  ] 3 tests.\\n'\nexit 0|0|0"
-    "tracer_crash_once|if [ -e \"$0.ran\" ]\nthen printf '[  PASSED  ] 3 tests.\\n'\nexit 0\nfi\ntouch \"$0.ran\"\nprintf 'Tracer caught signal 11\\n'\nexit 1|0|0"
-    "tracer_crash_always|printf '[  PASSED  ] 3 tests.\\nTracer caught signal 11\\n'\nexit 1|1|0")
+    "passed|printf '[  PASSED  ] 3 tests.\\n'\nexit 0|0|0")
 foreach(case IN LISTS cases)
     string(REPLACE "|" ";" fields "${case}")
     list(GET fields 0 name)
@@ -16,7 +13,6 @@ foreach(case IN LISTS cases)
     list(GET fields 2 failing)
     list(GET fields 3 skipped)
     set(binary "${WORK}/${name}.sh")
-    file(REMOVE "${binary}.ran")
     file(WRITE "${binary}" "#!/bin/sh\n${body}\n")
     file(CHMOD "${binary}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
     execute_process(COMMAND "${CMAKE_COMMAND}" -DMX_EXE=${binary} -DMX_SUITE=Stand -DMX_LOG=${WORK}/${name}.log

@@ -327,7 +327,8 @@ protected:
             {"Readme.TXT", Bytes("top level")},
             {"Textures/Hero/Diffuse.DDS", Bytes("texture")},
             {"textures/hero/normal.dds", {}},
-            {"raw/mesh/a.rawmesh", std::vector<uint8_t>(200000)},
+            // Several of the reader's pieces and a tail shorter than one step of its descramble.
+            {"raw/mesh/a.rawmesh", std::vector<uint8_t>((5u << 19) + 7)},
         };
         for (std::size_t i = 0; i < m_aFiles.back().second.size(); ++i)
             m_aFiles.back().second[i] = uint8_t(i * 7 + i / 256);

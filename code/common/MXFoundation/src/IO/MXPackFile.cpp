@@ -30,7 +30,9 @@ uint32_t MXPackFormat::UpdateChecksum(uint32_t running, const uint8_t* bytes, st
 
 namespace
 {
-constexpr uint32_t kScratchSize = 65536;
+// Large enough for one read call to carry its cost, small enough to stay in the cache until descrambled
+// (64 KiB pieces took 3x a plain read of a large member here, 256 KiB 1.9x, 1 MiB 1.5x).
+constexpr uint64_t kReadPiece = 1u << 20;
 
 struct tEntry
 {
@@ -61,7 +63,6 @@ struct tPackRecord
     uint32_t m_ulReservedValue = 0;
     MXRefPtr<MXIOStream_File> m_pFile;
     MXCriticalSection m_Lock;
-    std::unique_ptr<uint8_t[]> m_pScratch;
     uint64_t m_uqFilePosition = 0;
 
     ~tPackRecord()
@@ -113,43 +114,42 @@ std::string NormalizePackPath(std::string path)
     return path;
 }
 
-// 32 bytes at a time: a byte loop over two pointers of one type is not vectorised at -O2.
-void UndoScramble(uint8_t* destination, const uint8_t* source, uint64_t length, uint8_t key)
+// 16 bytes at a time, the width every x86-64 register file has: a byte loop is not vectorised at -O2, and a
+// wider block than the target's registers is split through the stack.
+void UndoScramble(uint8_t* bytes, uint64_t length, uint8_t key)
 {
-    typedef uint8_t tBlock __attribute__((vector_size(32)));
+    typedef uint8_t tBlock __attribute__((vector_size(16)));
     tBlock wide;
-    for (int i = 0; i < 32; ++i)
+    for (int i = 0; i < 16; ++i)
         wide[i] = key;
     uint64_t i = 0;
-    for (; i + 32 <= length; i += 32)
+    for (; i + 16 <= length; i += 16)
     {
         tBlock block;
-        std::memcpy(&block, source + i, 32);
+        std::memcpy(&block, bytes + i, 16);
         block ^= wide;
-        std::memcpy(destination + i, &block, 32);
+        std::memcpy(bytes + i, &block, 16);
     }
     for (; i < length; ++i)
-        destination[i] = source[i] ^ key;
+        bytes[i] ^= key;
 }
 
-// Reads from the pack's file, undoing the data scramble on the way. The pack's lock is held.
+// Reads from the pack's file straight into the destination, undoing the data scramble there piece by
+// piece while the bytes are still in the cache. The pack's lock is held.
 uint64_t ReadScrambled(tPackRecord& pack, uint64_t fileOffset, uint8_t* destination, uint64_t length,
                        uint8_t key)
 {
     if (pack.m_uqFilePosition != fileOffset)
         pack.m_pFile->Seek(fileOffset);
-    if (!pack.m_pScratch)
-        pack.m_pScratch.reset(new uint8_t[kScratchSize]);
-    uint8_t* scratch = pack.m_pScratch.get();
     uint64_t count = 0;
     while (count < length)
     {
-        const uint64_t chunk = std::min<uint64_t>(length - count, kScratchSize);
-        const uint64_t got = static_cast<uint64_t>(std::max<int64_t>(pack.m_pFile->Read(scratch, chunk), 0));
-        UndoScramble(destination + count, scratch, got, key);
-        count += got;
-        if (static_cast<uint64_t>(got) < chunk)
+        const uint64_t piece = std::min<uint64_t>(length - count, kReadPiece);
+        const int64_t got = pack.m_pFile->Read(destination + count, piece);
+        if (got <= 0)
             break;
+        UndoScramble(destination + count, static_cast<uint64_t>(got), key);
+        count += static_cast<uint64_t>(got);
     }
     pack.m_uqFilePosition = fileOffset + count;
     return count;

@@ -26,6 +26,10 @@ template <> struct MXEnumDeclaration<eFuzzArcMode>
 class FuzzArc_Target : public MXXRefObject<FuzzArc_Target>
 {
     MX_DECLARE_REFLECTED_TYPE(FuzzArc_Target)
+    // Targets register themselves, so the leak check cannot see one leak: they are counted instead.
+    FuzzArc_Target() { ++s_iLive; }
+    ~FuzzArc_Target() { --s_iLive; }
+    static inline int32_t s_iLive = 0;
     std::string m_strName;
     float m_fWeight = 0.0f;
 };
@@ -119,5 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         archive_test::Read(std::vector<uint8_t>(data, data + size), &type, size % 3 == 0, resolveNow);
     archive_test::Reflection()->ResolvePendingXRefs(false);
     archive_test::DestroyGraph(root, type, kept);
+    if (FuzzArc_Target::s_iLive != static_cast<int32_t>(kept.size()))
+        __builtin_trap(); // an object of the read outlived the graph it was read for
     return 0;
 }

@@ -740,3 +740,86 @@ TEST(ReflectionArchive, EveryTruncationAndByteCorruptionIsRefusedOrLoadedSafely)
     EXPECT_GT(loaded, 0);
     EXPECT_GT(refused, 0);
 }
+
+TEST(ReflectionArchive, NoObjectOfADamagedArchiveOutlivesWhatWasHandedOut)
+{
+    // Objects that register themselves stay findable by name while they live: the leak check cannot see
+    // them leak, the registry can.
+    MXArcTest_Leaf leaf;
+    auto owned = std::make_unique<MXArcTest_Target>("owned");
+    MXArcTest_Box second;
+    MXArcTest_Box box;
+    box.m_ulMagic = 1;
+    box.m_pLeaf = &leaf;
+    box.m_pOwnedRef = owned.get();
+    box.m_pNext = &second;
+    const std::vector<uint8_t> valid = Write(&box, BoxType());
+    owned.reset();
+    MXReflectedDataType* targetType = MXArcTest_Target::GetReflectedDataType();
+    ASSERT_EQ(Reflection()->FindXRefObjectByName("owned", targetType), nullptr);
+
+    const tLayout layout = ReadLayout(valid);
+    const std::size_t root = static_cast<std::size_t>(layout.Start(valid, 0));
+    const std::size_t rootEnd = root + static_cast<std::size_t>(Get<uint64_t>(valid, layout.m_SizesAt));
+    const std::size_t refAt = rootEnd - 12;
+    const std::size_t ownedAt = rootEnd - 8;
+    const uint32_t ownedIndex = Get<uint32_t>(valid, ownedAt);
+    const uint32_t secondIndex = Get<uint32_t>(valid, rootEnd - 4);
+    ASSERT_EQ(Get<uint32_t>(valid, refAt), 0xFFFFFFFFu) << "no cross-reference stored";
+    ASSERT_EQ(layout.TypeIdOf(valid, secondIndex), layout.TypeIdOf(valid, 0));
+    ASSERT_NE(layout.TypeIdOf(valid, ownedIndex), layout.TypeIdOf(valid, 0));
+    const std::size_t innerRecord =
+        static_cast<std::size_t>(layout.Start(valid, Get<uint32_t>(valid, root + kInnerIndex)));
+    const std::size_t secondRecord = static_cast<std::size_t>(layout.Start(valid, secondIndex));
+
+    using tMutation = std::function<void(std::vector<uint8_t>&)>;
+    const struct
+    {
+        const char* m_szName;
+        tMutation m_Mutate;
+        bool m_bLoads;
+        bool m_bOwnedKept; // the owned target is still what m_pOwnedRef holds
+    } cases[] = {
+        {"intact", [](auto&) {}, true, true},
+        {"a cross-reference alone names the owned target's record",
+         [&](auto& b)
+         {
+             Set<uint32_t>(b, refAt, ownedIndex);
+             Set<uint32_t>(b, ownedAt, 0xFFFFFFFFu);
+         },
+         true, false},
+        {"a cross-reference keeps an object that an owning pointer refused",
+         [&](auto& b)
+         {
+             Set<uint32_t>(b, refAt, ownedIndex);
+             Set<uint32_t>(b, root + kLeafIndex, ownedIndex);
+             Set<uint32_t>(b, ownedAt, 0xFFFFFFFFu);
+         },
+         true, false},
+        {"an owning pointer refuses what another one keeps",
+         [&](auto& b) { Set<uint32_t>(b, root + kLeafIndex, ownedIndex); }, true, true},
+        {"a record read after the owned target is damaged",
+         [&](auto& b) { Set<uint32_t>(b, secondRecord + kArrayCount, 0x40000000u); }, false, false},
+        {"an embedded record is damaged", [&](auto& b) { Set<uint32_t>(b, innerRecord + 4, 0xFFFFFFF0u); },
+         false, false},
+        {"the root record claims the type descriptor's type", [&](auto& b) { Set<uint32_t>(b, root, 0); },
+         false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        MXTestLog log;
+        std::vector<uint8_t> bytes = valid;
+        c.m_Mutate(bytes);
+        auto* read = static_cast<MXArcTest_Box*>(Read(bytes));
+        EXPECT_EQ(read != nullptr, c.m_bLoads);
+        if (read)
+        {
+            EXPECT_EQ(read->m_pRef, nullptr) << "a cross-reference never holds an object nothing owns";
+            EXPECT_EQ(read->m_pOwnedRef != nullptr, c.m_bOwnedKept);
+            EXPECT_EQ(Reflection()->FindXRefObjectByName("owned", targetType), read->m_pOwnedRef);
+        }
+        DestroyGraph(read, BoxType());
+        EXPECT_EQ(Reflection()->FindXRefObjectByName("owned", targetType), nullptr);
+    }
+}

@@ -295,3 +295,63 @@ TEST(ReflectionClone, DirectCopyEqualsTheArchiveRoundTrip)
     DestroyGraph(direct, NodeType(), keep);
     DestroyGraph(archived, NodeType(), keep);
 }
+
+namespace
+{
+// Clones the leaf it owns as it is loaded: a clone made while another clone is under way.
+struct MXArcTest_Cloner
+{
+    MX_DECLARE_REFLECTED_TYPE(MXArcTest_Cloner)
+    void PostLoad()
+    {
+        if (m_pLeaf)
+            m_pLeafCopy = static_cast<MXArcTest_Leaf*>(
+                Reflection()->Clone(m_pLeaf, MXArcTest_Leaf::GetReflectedDataType()));
+    }
+    std::string m_strName;
+    MXArcTest_Leaf* m_pLeaf = nullptr;
+    MXArray<MXArcTest_Leaf*> m_apMore;
+    MXArcTest_Leaf* m_pLeafCopy = nullptr; // not reflected
+};
+} // namespace
+
+MX_IMPLEMENT_REFLECTED_TYPE_WITH_POSTLOAD(MXArcTest_Cloner, declaration)
+{
+    MX_MEMBER(declaration, m_strName);
+    MX_MEMBER(declaration, m_pLeaf);
+    MX_MEMBER(declaration, m_apMore);
+}
+
+TEST(ReflectionClone, AClonePostLoadsMakeWhileTheirCloneRunsLeavesItIntact)
+{
+    MXArcTest_Leaf leaf;
+    leaf.m_strLabel = "leaf";
+    leaf.m_afSamples = {1.0f, 2.0f};
+    MXArcTest_Leaf more[3];
+    MXArcTest_Cloner cloner;
+    cloner.m_strName = "cloner";
+    cloner.m_pLeaf = &leaf;
+    cloner.m_apMore = {&more[0], &more[1], &more[2]};
+    MXReflectedDataType* type = MXArcTest_Cloner::GetReflectedDataType();
+    for (int round = 0; round < 2; ++round)
+    {
+        auto* copy = static_cast<MXArcTest_Cloner*>(Reflection()->Clone(&cloner, type));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->m_strName, "cloner");
+        ASSERT_NE(copy->m_pLeaf, nullptr);
+        ASSERT_NE(copy->m_pLeafCopy, nullptr);
+        EXPECT_NE(copy->m_pLeafCopy, copy->m_pLeaf);
+        EXPECT_EQ(copy->m_pLeafCopy->m_strLabel, "leaf");
+        EXPECT_EQ(copy->m_pLeafCopy->m_afSamples, leaf.m_afSamples);
+        EXPECT_EQ(copy->m_pLeafCopy->m_iPostLoads, 1);
+        ASSERT_EQ(copy->m_apMore.size(), 3u);
+        for (MXArcTest_Leaf* copied : copy->m_apMore)
+        {
+            ASSERT_NE(copied, nullptr);
+            EXPECT_EQ(copied->m_iPostLoads, 1) << "every object of the outer clone loaded once";
+        }
+        EXPECT_EQ(copy->m_pLeaf->m_iPostLoads, 1);
+        delete copy->m_pLeafCopy;
+        DestroyGraph(copy, type);
+    }
+}

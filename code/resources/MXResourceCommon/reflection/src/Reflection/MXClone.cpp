@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -42,14 +43,64 @@ bool IsPlainCode(int32_t code)
     return (code >= REFLECTED_ENUM && code <= REFLECTED_UINT64) || code == REFLECTED_GUID;
 }
 
+enum eKind : uint8_t
+{
+    KIND_OWNED,    // a new object of its own
+    KIND_EMBEDDED, // storage inside the copy of its owner
+    KIND_XREF,     // reached first through a cross-reference: found again, never copied
+};
+struct tEntry
+{
+    const void* m_pSource;
+    MXReflectedDataType* m_pType;
+    void* m_pCopy = nullptr;
+    eKind m_eKind;
+    bool m_bPending = false;
+    std::string m_strName; // cross-references: how to find the object again
+    MXGuid m_Guid;
+};
+struct tPatch
+{
+    void** m_ppSlot;
+    uint32_t m_ulEntry;
+    const MXReflectedPrimitive* m_pMember;
+    void* m_pOwnerCopy;
+};
+
+// The tables of one clone, kept per thread between clones: a small clone then allocates only its copies.
+// A clone inside a clone (a post-load that clones) makes its own.
+struct tCloneScratch
+{
+    MXAddressIndexMap m_Map;
+    std::vector<tEntry> m_aEntries;
+    std::vector<uint32_t> m_aStack;
+    std::vector<tPatch> m_aPatches;
+    std::vector<std::pair<void*, MXReflectedDataType*>> m_aTypeFixups;
+    bool m_bInUse = false;
+};
+thread_local tCloneScratch t_CloneScratch;
+
 class MXCloneContext
 {
 public:
     explicit MXCloneContext(MXReflectionSystem& system)
-        : m_System(system), m_pCoreType(system.GetCoreType()), m_pCoreMemberType(system.GetCoreMemberType())
+        : m_System(system), m_pCoreType(system.GetCoreType()), m_pCoreMemberType(system.GetCoreMemberType()),
+          m_pOwnScratch(t_CloneScratch.m_bInUse ? std::make_unique<tCloneScratch>() : nullptr),
+          m_Scratch(m_pOwnScratch ? *m_pOwnScratch : t_CloneScratch)
     {
+        m_Scratch.m_bInUse = true;
         m_Map.Reset();
     }
+    ~MXCloneContext()
+    {
+        m_aEntries.clear();
+        m_aStack.clear();
+        m_aPatches.clear();
+        m_aTypeFixups.clear();
+        m_Scratch.m_bInUse = false;
+    }
+    MXCloneContext(const MXCloneContext&) = delete;
+    MXCloneContext& operator=(const MXCloneContext&) = delete;
 
     // False when the graph needs the archive round trip; nothing has been created then.
     bool Plan(const void* root, MXReflectedDataType* type)
@@ -101,30 +152,6 @@ private:
     {
         return type == m_pCoreType || type == m_pCoreMemberType;
     }
-
-    enum eKind : uint8_t
-    {
-        KIND_OWNED,    // a new object of its own
-        KIND_EMBEDDED, // storage inside the copy of its owner
-        KIND_XREF,     // reached first through a cross-reference: found again, never copied
-    };
-    struct tEntry
-    {
-        const void* m_pSource;
-        MXReflectedDataType* m_pType;
-        void* m_pCopy = nullptr;
-        eKind m_eKind;
-        bool m_bPending = false;
-        std::string m_strName; // cross-references: how to find the object again
-        MXGuid m_Guid;
-    };
-    struct tPatch
-    {
-        void** m_ppSlot;
-        uint32_t m_ulEntry;
-        const MXReflectedPrimitive* m_pMember;
-        void* m_pOwnerCopy;
-    };
 
     // The object's entry; new ones are queued unless they are cross-references.
     uint32_t Register(const void* object, MXReflectedDataType* type, eKind kind, uint32_t)
@@ -456,11 +483,13 @@ private:
     MXReflectionSystem& m_System;
     MXReflectedDataType* m_pCoreType;
     MXReflectedDataType* m_pCoreMemberType;
-    MXAddressIndexMap m_Map;
-    std::vector<tEntry> m_aEntries;
-    std::vector<uint32_t> m_aStack;
-    std::vector<tPatch> m_aPatches;
-    std::vector<std::pair<void*, MXReflectedDataType*>> m_aTypeFixups;
+    std::unique_ptr<tCloneScratch> m_pOwnScratch;
+    tCloneScratch& m_Scratch;
+    MXAddressIndexMap& m_Map = m_Scratch.m_Map;
+    std::vector<tEntry>& m_aEntries = m_Scratch.m_aEntries;
+    std::vector<uint32_t>& m_aStack = m_Scratch.m_aStack;
+    std::vector<tPatch>& m_aPatches = m_Scratch.m_aPatches;
+    std::vector<std::pair<void*, MXReflectedDataType*>>& m_aTypeFixups = m_Scratch.m_aTypeFixups;
     bool m_bExotic = false;
 };
 } // namespace

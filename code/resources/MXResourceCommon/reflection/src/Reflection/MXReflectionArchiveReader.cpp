@@ -1110,13 +1110,17 @@ void MXReflectedArchiveContext::DestroyUnreachableObjects()
 {
     if (m_aulHeapObjects.empty())
         return;
+    // Only an owning pointer keeps what it points at: an object whose record a cross-reference alone names
+    // (the writer never stores one; a damaged archive can) would be freed by nobody.
+    const auto keeps = [this](const tPatch& patch)
+    { return !patch.m_pMember->HasAttribute<MXAttribute_XRef>() && DecidePatch(patch, false).m_pValue; };
     // Every object after the root was read for a pointer of an object read before it: when every pointer
     // keeps what it was read for, all of them hang from the root.
     bool allKept = true;
     for (const tPatch& patch : m_Patches)
     {
         if (patch.m_ulIndex < m_Objects.size() && m_Objects[patch.m_ulIndex].m_eKind == OBJECT_HEAP &&
-            !DecidePatch(patch, false).m_pValue)
+            !keeps(patch))
         {
             allKept = false;
             break;
@@ -1155,7 +1159,7 @@ void MXReflectedArchiveContext::DestroyUnreachableObjects()
         for (; it != order.end() && m_Patches[*it].m_ulOwner == owner; ++it)
         {
             const tPatch& patch = m_Patches[*it];
-            if (DecidePatch(patch, false).m_pValue)
+            if (keeps(patch))
                 reach(patch.m_ulIndex);
         }
     }
