@@ -318,8 +318,11 @@ void MXRenderNodeHandler_CalculateVisiblePawns::CollectPrefabPawns(MXProjectData
         if (pawn->m_pTransform)
             pawn->m_aInstances[ulViewIndex].push_back(pawn->m_pTransform);
     }
-    std::vector<MXProjectData_Core_Raw_ActorEntry*> stack(prefab->m_apActors.begin(), prefab->m_apActors.end());
-    while (!stack.empty())
+    // One stack for every walk: a nested walk works above the base of the one that called it.
+    std::vector<MXProjectData_Core_Raw_ActorEntry*>& stack = m_apEntryStack;
+    const size_t base = stack.size();
+    stack.insert(stack.end(), prefab->m_apActors.begin(), prefab->m_apActors.end());
+    while (stack.size() > base)
     {
         MXProjectData_Core_Raw_ActorEntry* entry = stack.back();
         stack.pop_back();
@@ -363,8 +366,11 @@ void MXRenderNodeHandler_CalculateVisiblePawns::ExpandPrefabForPawn(MXProjectDat
         return;
     }
     m_apExpansionPath.push_back(prefab);
-    std::vector<MXProjectData_Core_Raw_ActorEntry*> stack(prefab->m_apActors.begin(), prefab->m_apActors.end());
-    while (!stack.empty())
+    // One stack for every walk: a nested walk works above the base of the one that called it.
+    std::vector<MXProjectData_Core_Raw_ActorEntry*>& stack = m_apEntryStack;
+    const size_t base = stack.size();
+    stack.insert(stack.end(), prefab->m_apActors.begin(), prefab->m_apActors.end());
+    while (stack.size() > base)
     {
         MXProjectData_Core_Raw_ActorEntry* entry = stack.back();
         stack.pop_back();
@@ -417,16 +423,16 @@ void MXRenderNodeHandler_CalculateVisiblePawns::Gather(uint32_t ulViewIndex)
             pawn->m_pInstanceOwners->clear();
     }
 
-    GetAll<MXProjectData_Core_Raw_ActorLayer>(m_apScratch);
-    std::vector<void*> layers = m_apScratch;
+    std::vector<void*>& layers = m_apLayers;
+    GetAll<MXProjectData_Core_Raw_ActorLayer>(layers);
     for (void* object : layers)
     {
         auto* layer = static_cast<MXProjectData_Core_Raw_ActorLayer*>(object);
         layer->m_bVisible = 0;
         layer->m_apVisibleWorlds.clear();
     }
-    GetAll<MXProjectData_Core_Raw_ActorPrefab>(m_apScratch);
-    std::vector<void*> prefabs = m_apScratch;
+    std::vector<void*>& prefabs = m_apPrefabs;
+    GetAll<MXProjectData_Core_Raw_ActorPrefab>(prefabs);
     for (void* object : prefabs)
     {
         auto* prefab = static_cast<MXProjectData_Core_Raw_ActorPrefab*>(object);
@@ -453,7 +459,7 @@ void MXRenderNodeHandler_CalculateVisiblePawns::Gather(uint32_t ulViewIndex)
                 show(ref->m_pLayerRef);
     }
 
-    std::vector<MXProjectData_Core_Raw_ActorEntry*> stack;
+    std::vector<MXProjectData_Core_Raw_ActorEntry*>& stack = m_apEntryStack;
     for (void* object : layers)
     {
         auto* layer = static_cast<MXProjectData_Core_Raw_ActorLayer*>(object);

@@ -27,6 +27,7 @@ class MXConstantBuffer;
 class MXCompiledShaderPass;
 class MXRenderCamera;
 class MXTextureSource;
+class MXProjectData_Core_Raw_ActorEntry;
 class MXProjectData_Core_Raw_ActorPrefab;
 class MXProjectData_Core_Raw_EditorPawn;
 class MXProjectData_Core_Raw_MXObjectTransform;
@@ -276,6 +277,9 @@ private:
     std::unordered_set<const void*> m_WarnedCircular;
     std::vector<void*> m_apRegistered;
     std::vector<void*> m_apScratch;
+    std::vector<void*> m_apLayers;
+    std::vector<void*> m_apPrefabs;
+    std::vector<MXProjectData_Core_Raw_ActorEntry*> m_apEntryStack;
     std::vector<MXProjectData_Core_Raw_EditorPawn*> m_apCandidates;
     std::vector<MXPawnFrustumBatch> m_aBatches;
     std::vector<MXRefPtr<MXCalculatePawnFrustumCheckJob>> m_apJobs; // kept and set again each run
