@@ -3,6 +3,7 @@
 // draws them into the G-buffer and the compose pass shows the albedo over the backdrop; what the G-buffer
 // holds and what was presented is read back where the camera puts the props.
 #include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXTime.h"
 #include "MXBootstrap.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_CameraShake.h"
@@ -17,7 +18,6 @@
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 #include "SampleEngine.h"
 #include "TestLog.h"
-#include "Framework/MXTime.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorld.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
@@ -204,7 +204,8 @@ TEST(SampleCameraShake, MovesTheViewWhilePlayingAndEnds)
     framework->RunLoop();
     cameras[0]->GetPosition(eye);
     const MXVector3 moved = eye - setUp;
-    EXPECT_GT(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z, 1.0f) << "the shake did not move the view";
+    EXPECT_GT(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z, 1.0f)
+        << "the shake did not move the view";
     EXPECT_LE(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z, 2.0f * 40.0f * 40.0f + 1.0f);
 
     framework->SetFrameLimit(60); // past its second and a half

@@ -161,12 +161,13 @@ TEST_F(MeshShapeTest, TheAuthorityWritesItsMeshTransformParametersAndSharedPose)
     // Without a position component the pawn's own placement, its turn included, is sent.
     m_pMeshShape->m_pPositionComponent = nullptr;
     pawn->m_pTransform->m_WorldTransform->m_mRigid.SetIdentity();
-    pawn->m_pTransform->m_WorldTransform->m_mRigid.SetMatrix3x3([]
-    {
-        MXMatrix3x3 turn;
-        turn.SetFromYawPitchRoll(-1.5707964f, 0.0f, 0.0f);
-        return turn;
-    }());
+    pawn->m_pTransform->m_WorldTransform->m_mRigid.SetMatrix3x3(
+        []
+        {
+            MXMatrix3x3 turn;
+            turn.SetFromYawPitchRoll(-1.5707964f, 0.0f, 0.0f);
+            return turn;
+        }());
     m_pMeshShape->WriteNetworkBuild(build);
     EXPECT_EQ(Half(build.m_transform.m_usPosY), 6.0f);
     EXPECT_EQ(build.m_transform.m_cYaw, 95);
@@ -194,7 +195,8 @@ TEST_F(MeshShapeTest, AReplicaBuildsItsPawnFromTheRecordAndDropsItWithTheMesh)
     EXPECT_TRUE(IsRegistered(pawn));
     EXPECT_EQ(meshShape->GetMesh(), m_pShape.get());
     EXPECT_EQ(meshShape->m_pPositionComponent, position);
-    EXPECT_EQ(pawn->m_pTransform->m_WorldTransform->m_mScaled.GetTranslation(), MXVector3(100.0f, 0.0f, 50.0f));
+    EXPECT_EQ(pawn->m_pTransform->m_WorldTransform->m_mScaled.GetTranslation(),
+              MXVector3(100.0f, 0.0f, 50.0f));
     EXPECT_FLOAT_EQ(pawn->m_pTransform->m_WorldTransform->m_mScaled[0][0], 2.0f);
     EXPECT_FLOAT_EQ(pawn->m_vShading1.y, 0.25f);
     EXPECT_EQ(pawn->m_ulVisibility & 4u, 0u);

@@ -9,8 +9,8 @@
 
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXPluginInitContext.h"
-#include "JobSystem/MXJobSystem.h"
 #include "Geometry/MXTransformSpace.h"
+#include "JobSystem/MXJobSystem.h"
 #include "MessageSystem/MXMessageInterface.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXReflectionInterface.h"
@@ -83,7 +83,8 @@ struct tScene
         }
     }
 
-    MXProjectData_Core_Raw_ActorEntry* Entry(const MXVector3& position, MXProjectData_Core_Raw_ActorPrefab* prefab)
+    MXProjectData_Core_Raw_ActorEntry* Entry(const MXVector3& position,
+                                             MXProjectData_Core_Raw_ActorPrefab* prefab)
     {
         auto* entry = new MXProjectData_Core_Raw_ActorEntry;
         entry->m_pTransform->m_LocalTransform->m_vPosition = position;
@@ -102,7 +103,8 @@ struct tScene
     MXProjectData_Core_Raw_Mesh m_Mesh;
     MXProjectData_Core_Raw_RenderShapeMesh m_Shape;
     MXProjectData_Core_Raw_ActorPrefab m_Prefab;
-    std::unique_ptr<MXProjectData_Core_Raw_ActorLayer> m_pLayer = std::make_unique<MXProjectData_Core_Raw_ActorLayer>();
+    std::unique_ptr<MXProjectData_Core_Raw_ActorLayer> m_pLayer =
+        std::make_unique<MXProjectData_Core_Raw_ActorLayer>();
     MXProjectData_Core_Raw_ActorWorld m_World;
     MXProjectData_Core_Raw_RenderShapeMesh* m_pShapeSlot = nullptr;
     std::unique_ptr<MXCompiledShaderPass_Ref> m_pShaderRef;
@@ -218,13 +220,21 @@ void BM_FrustumJobs_OneWorker(benchmark::State& state)
 {
     RunJobs(state, 1);
 }
-BENCHMARK(BM_FrustumJobs_OneWorker)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_FrustumJobs_OneWorker)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 void BM_FrustumJobs_TwoWorkers(benchmark::State& state)
 {
     RunJobs(state, 0);
 }
-BENCHMARK(BM_FrustumJobs_TwoWorkers)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true)->UseRealTime();
+BENCHMARK(BM_FrustumJobs_TwoWorkers)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 // The floor: the same world boxes against the same planes, counted, nothing else.
 void BM_PlainBoxLoop(benchmark::State& state)

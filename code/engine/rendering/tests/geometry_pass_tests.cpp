@@ -649,7 +649,8 @@ TEST_F(VisiblePawnsTest, LayersShownByTwoWorldsAndThePrefabsTheirEntriesPlaceAre
     // pawn; the placing pawn draws the prefab's shape.
     EXPECT_TRUE(prefab->m_bShown);
     const MXProjectData_Core_Raw_EditorPawn& topPawn = *top->m_pEditorPawn;
-    EXPECT_EQ(Positions(topPawn, 0), (std::vector<MXVector3>{{1000.0f, 0.0f, 110.0f}, {0.0f, 2000.0f, 110.0f}}));
+    EXPECT_EQ(Positions(topPawn, 0),
+              (std::vector<MXVector3>{{1000.0f, 0.0f, 110.0f}, {0.0f, 2000.0f, 110.0f}}));
     ASSERT_TRUE(topPawn.m_pInstanceOwners);
     ASSERT_EQ(topPawn.m_pInstanceOwners->size(), 2u);
     EXPECT_EQ((*topPawn.m_pInstanceOwners)[1].second, &placedPawn);
@@ -749,7 +750,8 @@ public:
     }
     void CreateJoint() override {}
     void CreatePhantom() override {}
-    MXPhysicsCharacterController* CreateCharacterController(const MXPhysicsCharacterControllerDescriptor&) override
+    MXPhysicsCharacterController*
+    CreateCharacterController(const MXPhysicsCharacterControllerDescriptor&) override
     {
         return nullptr;
     }

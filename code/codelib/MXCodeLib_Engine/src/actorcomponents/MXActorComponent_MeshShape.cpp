@@ -199,7 +199,8 @@ float MXActorComponent_MeshShape::GetMaxScale() const
     return std::max({scale.x, scale.y, scale.z});
 }
 
-void MXActorComponent_MeshShape::WriteTransform(tNetwork_TransformQuantized& transform, bool withRotation) const
+void MXActorComponent_MeshShape::WriteTransform(tNetwork_TransformQuantized& transform,
+                                                bool withRotation) const
 {
     const MXTransformSpace& world = *m_pPawn->m_pTransform->m_WorldTransform;
     transform.m_usPosX = MXConvertFloatToHalf(world.m_vPosition.x);
@@ -283,10 +284,9 @@ void MXActorComponent_MeshShape::ReadNetworkUpdate(const tNetworkUpdate_Interpol
     }
     if (m_pPawn)
     {
-        m_pPawn->m_vShading1 = {MXConvertHalfToFloat(record.m_usExposedParamX),
-                                MXConvertHalfToFloat(record.m_usExposedParamY),
-                                MXConvertHalfToFloat(record.m_usExposedParamZ),
-                                MXConvertHalfToFloat(record.m_usExposedParamW)};
+        m_pPawn->m_vShading1 = {
+            MXConvertHalfToFloat(record.m_usExposedParamX), MXConvertHalfToFloat(record.m_usExposedParamY),
+            MXConvertHalfToFloat(record.m_usExposedParamZ), MXConvertHalfToFloat(record.m_usExposedParamW)};
         if (m_pPositionComponent)
         {
             // Attached replicas are placed relative to their parent, which the position component knows.

@@ -1,19 +1,19 @@
-#include "Framework/MXFrameworkImpl.h"
-#include "JobSystem/MXJobSystem.h"
-#include "ProjectData/MXProjectData_Core_Actor.h"
-#include "Rendering/Handlers/MXRenderNodeHandlers_Geometry.h"
-#include "Rendering/MXProjectData_Core_Material.h"
-#include "Rendering/MXProjectData_Core_RenderShape.h"
-#include "Rendering/MXRenderCamera.h"
-#include "Rendering/MXRenderNode.h"
 #include "Animation/MXAnimationData.h"
 #include "Animation/MXAnimationInterface.h"
 #include "Animation/MXSkeletonPose.h"
 #include "Foundation/MXError.h"
 #include "Foundation/MXSharedMemoryPtr.h"
+#include "Framework/MXFrameworkImpl.h"
+#include "JobSystem/MXJobSystem.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"
+#include "Rendering/Handlers/MXRenderNodeHandlers_Geometry.h"
 #include "Rendering/MXPhysicsMeshSource_RawMesh.h"
+#include "Rendering/MXProjectData_Core_Material.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
+#include "Rendering/MXRenderCamera.h"
+#include "Rendering/MXRenderNode.h"
 #include "ResourceSystem/MXResourceSystem.h"
 
 #include <algorithm>
@@ -167,7 +167,8 @@ MXProjectData_Core_Raw_Mesh* MirrorMesh(const MXProjectData_Core_Raw_RenderShape
 {
     if (useCollisionMesh && shape.m_pCollisionMesh && MXGetGlobalInfoFlag())
         return shape.m_pCollisionMesh;
-    const MXProjectData_Core_Raw_RenderShapeMeshLod* lod = shape.m_apLods.empty() ? nullptr : shape.m_apLods[0];
+    const MXProjectData_Core_Raw_RenderShapeMeshLod* lod =
+        shape.m_apLods.empty() ? nullptr : shape.m_apLods[0];
     const MXProjectData_Core_Raw_RenderShapeMeshLayer* layer =
         lod && !lod->m_apLayers.empty() ? lod->m_apLayers[0] : nullptr;
     if (layer && layer->m_pMesh)
@@ -177,7 +178,8 @@ MXProjectData_Core_Raw_Mesh* MirrorMesh(const MXProjectData_Core_Raw_RenderShape
 
 // The run-time skeleton the entries of a skinned pawn are posed on: the shape's own (made once and kept
 // on the skeleton data), else the one of the pawn's pose.
-const MXSkeleton* EntrySkeleton(const MXProjectData_Core_Raw_RenderShapeMesh& shape, const MXSkeletonPose& pose)
+const MXSkeleton* EntrySkeleton(const MXProjectData_Core_Raw_RenderShapeMesh& shape,
+                                const MXSkeletonPose& pose)
 {
     MXProjectData_Core_Raw_AnimationSkeleton* data = shape.m_apLods[0]->m_pSkeleton;
     if (data)
@@ -227,7 +229,8 @@ MXRenderNodeHandler_CalculateVisiblePawns::~MXRenderNodeHandler_CalculateVisible
         GetAll<MXProjectData_Core_Raw_EditorPawn>(m_apScratch);
         for (void* object : m_apScratch)
             for (auto& list : static_cast<MXProjectData_Core_Raw_EditorPawn*>(object)->m_aInstances)
-                std::erase_if(list, [&](const MXProjectData_Core_Raw_MXObjectTransform* t) { return ours.count(t); });
+                std::erase_if(list, [&](const MXProjectData_Core_Raw_MXObjectTransform* t)
+                              { return ours.count(t); });
     }
     MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance();
     if (m_ulJobGroup != 0xFFFFFFFFu && framework && framework->GetJobSystem())
@@ -244,8 +247,8 @@ void MXRenderNodeHandler_CalculateVisiblePawns::Init(MXRenderInterface*)
     m_pbDebugInspect = nullptr;
     if (const auto* set = MXProjectData_Core_RenderConfigSet::FindByName("DebugInspect"))
         for (const MXProjectData_Core_RenderConfig* config : set->m_apConfigs)
-            for (const MXProjectData_Core_RenderConfig_Action* action : config ? config->m_apActions
-                                                                               : decltype(config->m_apActions)())
+            for (const MXProjectData_Core_RenderConfig_Action* action :
+                 config ? config->m_apActions : decltype(config->m_apActions)())
                 if (action && action->m_strName == "enableDebugInspect" && !m_pbDebugInspect)
                     m_pbDebugInspect = &action->m_bValue;
     m_apTargetRenderPasses.clear();
@@ -276,8 +279,8 @@ void MXRenderNodeHandler_CalculateVisiblePawns::Refresh(MXProjectData_Core_Raw_M
 }
 
 MXProjectData_Core_Raw_MXObjectTransform* MXRenderNodeHandler_CalculateVisiblePawns::MakeInstance(
-    const MXProjectData_Core_Raw_MXObjectTransform& source, const MXProjectData_Core_Raw_MXObjectTransform& instance,
-    const void* owner, uint64_t uqId)
+    const MXProjectData_Core_Raw_MXObjectTransform& source,
+    const MXProjectData_Core_Raw_MXObjectTransform& instance, const void* owner, uint64_t uqId)
 {
     MXProjectData_Core_Raw_MXObjectTransform* transform;
     if (m_apFreeTransforms.empty())
@@ -349,15 +352,15 @@ void MXRenderNodeHandler_CalculateVisiblePawns::WarnCircular(const MXProjectData
                   prefab->m_strName.c_str());
 }
 
-void MXRenderNodeHandler_CalculateVisiblePawns::ExpandPrefabForPawn(MXProjectData_Core_Raw_ActorPrefab* prefab,
-                                                                    MXProjectData_Core_Raw_EditorPawn* pawn,
-                                                                    MXProjectData_Core_Raw_EditorPawn* root,
-                                                                    uint32_t ulViewIndex)
+void MXRenderNodeHandler_CalculateVisiblePawns::ExpandPrefabForPawn(
+    MXProjectData_Core_Raw_ActorPrefab* prefab, MXProjectData_Core_Raw_EditorPawn* pawn,
+    MXProjectData_Core_Raw_EditorPawn* root, uint32_t ulViewIndex)
 {
     if (pawn->m_pOwner && pawn->m_pOwnerType == MXProjectData_Core_Raw_ActorEntry::GetReflectedDataType())
     {
         auto* owner = static_cast<MXProjectData_Core_Raw_ActorEntry*>(pawn->m_pOwner);
-        pawn->m_ppMesh = owner->m_pDefaultEditorShape ? &owner->m_pDefaultEditorShape : &prefab->m_pDefaultEditorShape;
+        pawn->m_ppMesh =
+            owner->m_pDefaultEditorShape ? &owner->m_pDefaultEditorShape : &prefab->m_pDefaultEditorShape;
     }
     // A prefab that instances itself, directly or through others, would place copies without end.
     if (std::find(m_apExpansionPath.begin(), m_apExpansionPath.end(), prefab) != m_apExpansionPath.end())
@@ -387,8 +390,9 @@ void MXRenderNodeHandler_CalculateVisiblePawns::ExpandPrefabForPawn(MXProjectDat
         }
         Refresh(entry->m_pTransform);
         if (!entryPawn->m_pInstanceOwners)
-            entryPawn->m_pInstanceOwners = std::make_unique<
-                std::vector<std::pair<const MXProjectData_Core_Raw_MXObjectTransform*, MXProjectData_Core_Raw_EditorPawn*>>>();
+            entryPawn->m_pInstanceOwners =
+                std::make_unique<std::vector<std::pair<const MXProjectData_Core_Raw_MXObjectTransform*,
+                                                       MXProjectData_Core_Raw_EditorPawn*>>>();
         std::vector<MXProjectData_Core_Raw_MXObjectTransform*>& placements = pawn->m_aInstances[ulViewIndex];
         for (size_t i = 0; i < placements.size(); ++i)
         {
@@ -484,8 +488,9 @@ void MXRenderNodeHandler_CalculateVisiblePawns::Gather(uint32_t ulViewIndex)
             {
                 const MXProjectData_Core_Raw_MXObjectTransform* placement =
                     static_cast<MXProjectData_Core_Raw_ActorWorld*>(shownBy)->m_pTransform;
-                pawn->m_aInstances[ulViewIndex].push_back(MakeInstance(
-                    *entry->m_pTransform, *placement, entry, static_cast<uint64_t>(reinterpret_cast<uintptr_t>(placement))));
+                pawn->m_aInstances[ulViewIndex].push_back(
+                    MakeInstance(*entry->m_pTransform, *placement, entry,
+                                 static_cast<uint64_t>(reinterpret_cast<uintptr_t>(placement))));
             }
         }
     }
@@ -697,7 +702,8 @@ void MXRenderNodeHandler_CalculateVisiblePawns::Distribute(uint32_t ulViewIndex)
                 continue;
             if (pass->m_bShadowCastersToVisible && pawn->m_pOwner &&
                 pawn->m_pOwnerType == MXProjectData_Core_Raw_ActorEntry::GetReflectedDataType() &&
-                static_cast<const MXProjectData_Core_Raw_ActorEntry*>(pawn->m_pOwner)->m_bExcludeFromShadowPass)
+                static_cast<const MXProjectData_Core_Raw_ActorEntry*>(pawn->m_pOwner)
+                    ->m_bExcludeFromShadowPass)
                 continue;
             if (instances.empty())
                 continue;

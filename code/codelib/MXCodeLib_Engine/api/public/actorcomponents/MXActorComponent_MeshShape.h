@@ -74,7 +74,7 @@ private:
     MXActorEntry* m_pSharedPoseActor = nullptr; // watched through the destroy callback
     MXProjectData_Core_Raw_RenderShapeMesh* m_pMesh = nullptr;
     MXProjectData_Core_Raw_EditorPawn* m_pPawn = nullptr; // owned
-    MXSkeleton* m_pSkeleton = nullptr;                     // the skeleton data's, not owned
+    MXSkeleton* m_pSkeleton = nullptr;                    // the skeleton data's, not owned
     uint8_t m_ucSubMesh = kAllSubMeshes;
     bool m_bOwnsPose = false;
     bool m_bPawnRegistered = false;

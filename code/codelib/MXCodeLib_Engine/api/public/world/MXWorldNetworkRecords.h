@@ -19,8 +19,8 @@ struct tNetworkUpdate_ActorState
     static constexpr uint16_t kNoActor = 0xFFFF;
 
     tNetwork_TransformQuantized m_transform;
-    MXProjectData_Core_Raw_RenderShapeMesh* m_pMeshShape = nullptr;      // XRef
-    MXProjectData_Core_Raw_ParticleSystem* m_pParticleData = nullptr;    // XRef
+    MXProjectData_Core_Raw_RenderShapeMesh* m_pMeshShape = nullptr;   // XRef
+    MXProjectData_Core_Raw_ParticleSystem* m_pParticleData = nullptr; // XRef
     uint16_t m_usActorNetworkId = kNoActor;
     uint32_t m_ulDirtyMask = 0;
     uint8_t m_ucFlags = 0;

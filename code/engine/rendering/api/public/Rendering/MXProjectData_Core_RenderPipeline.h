@@ -152,9 +152,9 @@ class MXProjectData_Core_RenderNodePinData_SwapChain
     void* m_pSwapChain = nullptr;
 };
 static_assert(offsetof(MXProjectData_Core_RenderNodePinData_SwapChain, m_pRenderTarget) ==
-                  offsetof(MXProjectData_Core_RenderNodePinData_Texture, m_pRenderTexture) &&
-              offsetof(MXProjectData_Core_RenderNodePinData_SwapChain, m_pUnused) ==
-                  offsetof(MXProjectData_Core_RenderNodePinData_Texture, m_pTexture),
+                      offsetof(MXProjectData_Core_RenderNodePinData_Texture, m_pRenderTexture) &&
+                  offsetof(MXProjectData_Core_RenderNodePinData_SwapChain, m_pUnused) ==
+                      offsetof(MXProjectData_Core_RenderNodePinData_Texture, m_pTexture),
               "texture pins read swap-chain pin data");
 class MXProjectData_Core_RenderNodePinData_Shader
 {

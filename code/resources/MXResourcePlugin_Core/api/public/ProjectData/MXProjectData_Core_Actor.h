@@ -43,7 +43,7 @@ public:
 struct MXEditorPawnItem
 {
     uint32_t m_ulKind = 0;
-    uint8_t m_aucColor[4] = {0, 0, 0, 0};      // red, green, blue, alpha
+    uint8_t m_aucColor[4] = {0, 0, 0, 0};     // red, green, blue, alpha
     float m_afScreenBounds[4] = {0, 0, 0, 0}; // minimum x, y, maximum x, y
 };
 
@@ -212,7 +212,7 @@ class MXProjectData_Core_Raw_EditorPawn : public MXXRefObject<MXProjectData_Core
     std::unique_ptr<std::vector<
         std::pair<const MXProjectData_Core_Raw_MXObjectTransform*, MXProjectData_Core_Raw_EditorPawn*>>>
         m_pInstanceOwners;
-    uint8_t m_bCreatePhysicsEntry = 0; // mirror the drawn instances in the physics scene
+    uint8_t m_bCreatePhysicsEntry = 0;           // mirror the drawn instances in the physics scene
     MXRefPtr<MXRefCounter> m_pSkinnedMeshResult; // an MXSkinnedMeshResult of the shape's owner
 };
 

@@ -7,8 +7,8 @@
 
 #include "Foundation/MXGuid.h"
 #include "Foundation/MXRefCounter.h"
-#include "Geometry/MXVector3.h"
 #include "Geometry/MXPlane.h"
+#include "Geometry/MXVector3.h"
 #include "JobSystem/MXJob.h"
 #include "Physics/MXPhysicsInterface.h"
 #include "Rendering/Handlers/MXRenderNodeHandlerRecords.h"
@@ -251,12 +251,13 @@ private:
 
     void Refresh(MXProjectData_Core_Raw_MXObjectTransform* transform);
     // A placement of S under I with the stable identity (owner, id).
-    MXProjectData_Core_Raw_MXObjectTransform* MakeInstance(const MXProjectData_Core_Raw_MXObjectTransform& source,
-                                                           const MXProjectData_Core_Raw_MXObjectTransform& instance,
-                                                           const void* owner, uint64_t uqId);
+    MXProjectData_Core_Raw_MXObjectTransform*
+    MakeInstance(const MXProjectData_Core_Raw_MXObjectTransform& source,
+                 const MXProjectData_Core_Raw_MXObjectTransform& instance, const void* owner, uint64_t uqId);
     void CollectPrefabPawns(MXProjectData_Core_Raw_ActorPrefab* prefab, uint32_t ulViewIndex);
-    void ExpandPrefabForPawn(MXProjectData_Core_Raw_ActorPrefab* prefab, MXProjectData_Core_Raw_EditorPawn* pawn,
-                             MXProjectData_Core_Raw_EditorPawn* root, uint32_t ulViewIndex);
+    void ExpandPrefabForPawn(MXProjectData_Core_Raw_ActorPrefab* prefab,
+                             MXProjectData_Core_Raw_EditorPawn* pawn, MXProjectData_Core_Raw_EditorPawn* root,
+                             uint32_t ulViewIndex);
     void WarnCircular(const MXProjectData_Core_Raw_ActorPrefab* prefab);
     MXPhysicsActorInterface* GetPhysicsActors() const;
     void RemoveAllMirrors();
