@@ -266,7 +266,7 @@ void PlaceWorld(MXTransformSpace& world, const MXVector3& position, const MXMatr
 void MXActorComponent_MeshShape::ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state)
 {
     const tNetworkUpdate_ActorState& record = state.m_State;
-    if (m_pPawn && record.m_pMeshShape != m_pMesh)
+    if (m_pPawn && (record.m_pMeshShape != m_pMesh || !record.m_pMeshShape))
         DeletePawn();
     MXMatrix3x3 decodedRotation;
     state.m_qRotation.GetMatrix3x3(decodedRotation);
