@@ -874,3 +874,24 @@ TEST_F(VisiblePawnsTest, ASkinnedPawnsEntriesShareOneCopyOfItsPoseAndDebugItemsA
     for (int i = 0; i < 3; ++i)
         handler.HandlerHook4({});
 }
+
+TEST_F(VisiblePawnsTest, TwoPassesOnOneViewEachKeepTheirOwnPlacements)
+{
+    auto layer = std::make_unique<MXProjectData_Core_Raw_ActorLayer>();
+    MXProjectData_Core_Raw_ActorEntry* placed = EntryWithPawn("placed", {0.0f, 0.0f, 100.0f});
+    layer->m_apActors.push_back(placed);
+    auto world = WorldAt({1000.0f, 0.0f, 0.0f}, 1u);
+    world->m_apLayers.push_back(RefTo(layer.get(), true));
+
+    MXRenderNodeHandler_CalculateVisiblePawns second;
+    {
+        MXRenderNodeHandler_CalculateVisiblePawns first;
+        first.Gather(0);
+        second.Gather(0); // the first pass's placement is not taken into the second's pool
+    }
+    // The first pass went with its placements; the second's stay in the pawn's list and its pool.
+    EXPECT_EQ(Positions(*placed->m_pEditorPawn, 0), (std::vector<MXVector3>{{1000.0f, 0.0f, 100.0f}}));
+    second.Gather(0);
+    second.Gather(0);
+    EXPECT_EQ(Positions(*placed->m_pEditorPawn, 0), (std::vector<MXVector3>{{1000.0f, 0.0f, 100.0f}}));
+}

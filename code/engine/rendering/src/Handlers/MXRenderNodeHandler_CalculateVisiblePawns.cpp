@@ -221,16 +221,13 @@ MXRenderNodeHandler_CalculateVisiblePawns::~MXRenderNodeHandler_CalculateVisible
 {
     RemoveAllMirrors();
     // Pawns must not keep placements that go with this handler.
-    if (!m_apAllTransforms.empty())
+    if (!m_OwnedTransforms.empty())
     {
-        std::unordered_set<const MXProjectData_Core_Raw_MXObjectTransform*> ours;
-        for (const auto& transform : m_apAllTransforms)
-            ours.insert(transform.get());
         GetAll<MXProjectData_Core_Raw_EditorPawn>(m_apScratch);
         for (void* object : m_apScratch)
             for (auto& list : static_cast<MXProjectData_Core_Raw_EditorPawn*>(object)->m_aInstances)
                 std::erase_if(list, [&](const MXProjectData_Core_Raw_MXObjectTransform* t)
-                              { return ours.count(t); });
+                              { return m_OwnedTransforms.count(t) != 0; });
     }
     MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance();
     if (m_ulJobGroup != 0xFFFFFFFFu && framework && framework->GetJobSystem())
@@ -287,6 +284,7 @@ MXProjectData_Core_Raw_MXObjectTransform* MXRenderNodeHandler_CalculateVisiblePa
     {
         m_apAllTransforms.push_back(std::make_unique<MXProjectData_Core_Raw_MXObjectTransform>());
         transform = m_apAllTransforms.back().get();
+        m_OwnedTransforms.insert(transform);
     }
     else
     {
@@ -418,8 +416,9 @@ void MXRenderNodeHandler_CalculateVisiblePawns::Gather(uint32_t ulViewIndex)
     for (void* object : m_apRegistered)
     {
         auto* pawn = static_cast<MXProjectData_Core_Raw_EditorPawn*>(object);
+        // Only our own placements come back to the pool: another pass on the same view keeps its own.
         for (MXProjectData_Core_Raw_MXObjectTransform* transform : pawn->m_aInstances[ulViewIndex])
-            if (transform != pawn->m_pTransform)
+            if (transform != pawn->m_pTransform && m_OwnedTransforms.count(transform))
                 m_apFreeTransforms.push_back(transform);
         pawn->m_aInstances[ulViewIndex].clear();
         pawn->m_bCollected = 0;

@@ -272,6 +272,7 @@ private:
     std::vector<MXProjectData_Core_Raw_EditorPawn*> m_apVisiblePawns;
     std::vector<MXProjectData_Core_Raw_MXObjectTransform*> m_apFreeTransforms; // owned
     std::vector<std::unique_ptr<MXProjectData_Core_Raw_MXObjectTransform>> m_apAllTransforms;
+    std::unordered_set<const MXProjectData_Core_Raw_MXObjectTransform*> m_OwnedTransforms;
     std::unordered_map<uint64_t, tPhysicsRecord> m_mapEditorPhysics;
     std::unordered_map<const void*, std::unordered_map<uint64_t, MXGuid>> m_mapInstanceGuids;
     std::vector<MXProjectData_Core_Raw_ActorPrefab*> m_apExpansionPath; // prefabs being expanded
