@@ -3,8 +3,10 @@
 // draws them into the G-buffer and the compose pass shows the albedo over the backdrop; what the G-buffer
 // holds and what was presented is read back where the camera puts the props.
 #include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXTime.h"
 #include "MXBootstrap.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "ProjectData/MXProjectData_Core_CameraShake.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXTexture.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_Geometry.h"
@@ -16,6 +18,9 @@
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 #include "SampleEngine.h"
 #include "TestLog.h"
+#include "process/MXGameLogicInterface.h"
+#include "world/MXWorld.h"
+#include "worldcomponents/MXWorldComponent_Camera.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -159,4 +164,59 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
 
     framework->Shutdown();
     delete resources;
+}
+
+// The sample's camera shake is loaded with the data; played on the sample world's camera it moves the view
+// the pipeline draws from and lets it go back to the camera set-up once it ends. A suite of its own: the
+// engine is booted once per process.
+TEST(SampleCameraShake, MovesTheViewWhilePlayingAndEnds)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tSampleEngine engine = BootSampleEngine();
+    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXTestLogInterface log;
+    auto* pipeline = static_cast<MXRenderPipelineImpl*>(InitializeRendering());
+    ASSERT_NE(pipeline, nullptr);
+    tTimeData& time = *MXTime::GetTimeData();
+    const float fixedDelta = time.m_fFixedDelta;
+    time.m_fFixedDelta = 1.0f / 30.0f;
+    framework->SetFrameLimit(5);
+    StartGame(engine.m_pResources, framework);
+
+    const MXProjectData_Core_CameraShake* shake = MXProjectData_Core_CameraShake::FindByName("sample_rumble");
+    ASSERT_NE(shake, nullptr) << "the sample's camera shake was not loaded";
+    EXPECT_FLOAT_EQ(shake->m_fShakeDuration, 1.5f);
+    MXWorld* world = MXGameLogicInterface::GetInstance()->GetWorld();
+    ASSERT_NE(world, nullptr);
+    auto* camera =
+        static_cast<MXWorldComponent_Camera*>(world->GetWorldCode(*MXWorldComponent_Camera::GetStaticType()));
+    ASSERT_NE(camera, nullptr);
+    std::vector<MXRenderCamera*> cameras;
+    pipeline->CollectCameras(cameras);
+    ASSERT_EQ(cameras.size(), 1u);
+    const MXVector3 setUp(0.0f, 1500.0f, 400.0f);
+    MXVector3 eye;
+    cameras[0]->GetPosition(eye);
+    EXPECT_EQ(eye, setUp);
+
+    camera->PlayShake(shake);
+    framework->SetFrameLimit(8); // about a quarter of a second in
+    framework->RunLoop();
+    cameras[0]->GetPosition(eye);
+    const MXVector3 moved = eye - setUp;
+    EXPECT_GT(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z, 1.0f)
+        << "the shake did not move the view";
+    EXPECT_LE(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z, 2.0f * 40.0f * 40.0f + 1.0f);
+
+    framework->SetFrameLimit(60); // past its second and a half
+    framework->RunLoop();
+    EXPECT_TRUE(camera->GetShakes().empty());
+    cameras[0]->GetPosition(eye);
+    EXPECT_EQ(eye, setUp);
+    for (const tLoggedMessage& message : log.m_aMessages)
+        EXPECT_NE(message.m_ulLevel, MX_LOG_WARNING) << message.m_strText;
+
+    time.m_fFixedDelta = fixedDelta;
+    framework->Shutdown();
+    delete engine.m_pResources;
 }

@@ -1,13 +1,16 @@
-// The visibility pass's per-frame work for 10,000 mesh pawns in two views: frustum and region checks plus
-// the distribution of mesh entries into a render pass, inline and over the job workers, against the floor
-// of a plain loop making the same world boxes and testing them against the same six planes. Reported: time
-// per frame and heap allocations per frame (allocs_per_frame, goal 0); the figure that matters
-// is the ratio of the pass to the plain loop (goal: at most 3x). Frame time is the benchmark's own time.
+// The visibility pass's per-frame work for 10,000 mesh pawns and 1,000 prefab instances (a layer of
+// entries that each place a prefab) in two views: gathering the project data, frustum and region checks
+// and the distribution of mesh entries into a render pass, inline and over the job workers, against the
+// floor of a plain loop making the same world boxes and testing them against the same six planes.
+// Reported: time per frame and heap allocations per frame (allocs_per_frame, goal 0); the figure that
+// matters is the ratio of the pass to the plain loop (goal: at most 3x). Frame time is the benchmark's own
+// time. The frustum-check jobs alone are also run pinned to one worker and spread over two.
 #include "HeapAllocationCounter.h"
 
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXPluginInitContext.h"
 #include "Geometry/MXTransformSpace.h"
+#include "JobSystem/MXJobSystem.h"
 #include "MessageSystem/MXMessageInterface.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXReflectionInterface.h"
@@ -20,12 +23,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace
 {
 constexpr uint32_t kPawns = 10000;
+constexpr uint32_t kPrefabInstances = 1000;
 constexpr uint32_t kViews = 2;
 
 struct tScene
@@ -58,6 +63,18 @@ struct tScene
             m_apPawnList.push_back(pawn.get());
             m_apPawns.push_back(std::move(pawn));
         }
+        // A layer of entries, each placing a prefab of one drawn entry, shown in both views by one world.
+        m_Prefab.m_strName = "bench_prefab";
+        m_Prefab.m_apActors.push_back(Entry({0.0f, 0.0f, 100.0f}, nullptr));
+        for (uint32_t i = 0; i < kPrefabInstances; ++i)
+            m_pLayer->m_apActors.push_back(Entry(
+                {static_cast<float>(i % 40) * 300.0f - 6000.0f, static_cast<float>(i / 40) * 300.0f, 2000.0f},
+                &m_Prefab));
+        m_World.m_ulViewMask = (1u << kViews) - 1u;
+        auto* ref = new MXProjectData_Core_Raw_ActorLayerRef;
+        ref->m_pLayerRef = m_pLayer.get();
+        ref->m_bIsActiveLayer = true;
+        m_World.m_apLayers.push_back(ref);
         for (uint32_t v = 0; v < kViews; ++v)
         {
             m_aCameras[v].SetProjection(90.0f, 0.0f, 1.7777778f);
@@ -66,8 +83,29 @@ struct tScene
         }
     }
 
+    MXProjectData_Core_Raw_ActorEntry* Entry(const MXVector3& position,
+                                             MXProjectData_Core_Raw_ActorPrefab* prefab)
+    {
+        auto* entry = new MXProjectData_Core_Raw_ActorEntry;
+        entry->m_pTransform->m_LocalTransform->m_vPosition = position;
+        entry->m_pDefaultEditorShape = &m_Shape;
+        entry->m_pPrefab = prefab;
+        auto* pawn = new MXProjectData_Core_Raw_EditorPawn;
+        pawn->m_pTransform = entry->m_pTransform;
+        pawn->m_pOwner = entry;
+        pawn->m_pOwnerType = MXProjectData_Core_Raw_ActorEntry::GetReflectedDataType();
+        pawn->m_ppMesh = &entry->m_pDefaultEditorShape;
+        pawn->m_ppPrefab = &entry->m_pPrefab;
+        entry->m_pEditorPawn = pawn;
+        return entry;
+    }
+
     MXProjectData_Core_Raw_Mesh m_Mesh;
     MXProjectData_Core_Raw_RenderShapeMesh m_Shape;
+    MXProjectData_Core_Raw_ActorPrefab m_Prefab;
+    std::unique_ptr<MXProjectData_Core_Raw_ActorLayer> m_pLayer =
+        std::make_unique<MXProjectData_Core_Raw_ActorLayer>();
+    MXProjectData_Core_Raw_ActorWorld m_World;
     MXProjectData_Core_Raw_RenderShapeMesh* m_pShapeSlot = nullptr;
     std::unique_ptr<MXCompiledShaderPass_Ref> m_pShaderRef;
     MXProjectData_Core_Raw_RenderPass m_Pass;
@@ -100,22 +138,19 @@ void RunPass(benchmark::State& state, bool threaded)
     tScene& scene = Scene();
     if (threaded)
         Framework();
-    MXRenderNodeHandler_CalculateVisiblePawns handler;
-    handler.SetTargetRenderPasses({&scene.m_Pass});
-    handler.SetThreadedFrustumChecks(threaded);
+    // One pass per view, as a pipeline has one per camera; both fill the same render pass.
+    MXRenderNodeHandler_CalculateVisiblePawns handlers[kViews];
+    for (uint32_t v = 0; v < kViews; ++v)
+    {
+        handlers[v].SetTargetRenderPasses({&scene.m_Pass});
+        handlers[v].SetThreadedFrustumChecks(threaded);
+        handlers[v].SetCamera(&scene.m_aCameras[v]);
+    }
     auto frame = [&]
     {
-        for (uint32_t v = 0; v < kViews; ++v)
-        {
-            for (MXProjectData_Core_Raw_EditorPawn* pawn : scene.m_apPawnList)
-            {
-                pawn->m_aInstances[v].clear();
-                pawn->m_bCollected = 0;
-            }
-            handler.RunFrustumChecks(scene.m_aCameras[v].GetFrustum(), v, scene.m_apPawnList);
-            handler.Distribute(v);
-        }
-        handler.HandlerHook4({});
+        for (MXRenderNodeHandler_CalculateVisiblePawns& handler : handlers)
+            handler.HandlerHook7(nullptr);
+        handlers[0].HandlerHook4({});
     };
     for (int warm = 0; warm < 4; ++warm)
         frame();
@@ -129,6 +164,7 @@ void RunPass(benchmark::State& state, bool threaded)
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) /
         static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["visible_view0"] = static_cast<double>(handlers[0].GetVisiblePawns().size());
 }
 
 void BM_VisiblePawns_Inline(benchmark::State& state)
@@ -142,6 +178,63 @@ void BM_VisiblePawns_Workers(benchmark::State& state)
     RunPass(state, true);
 }
 BENCHMARK(BM_VisiblePawns_Workers)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The frustum-check jobs of one view over the 10,000 pawns, in batches of 600: every job on the first
+// worker, or on whichever of the two is free. The ratio of the two is the scaling from one to two workers.
+void RunJobs(benchmark::State& state, int32_t threadHint)
+{
+    tScene& scene = Scene();
+    MXJobSystem* jobs = Framework()->GetJobSystem();
+    const uint32_t group = jobs->AcquireJobGroup();
+    const uint32_t batchSize = MXRenderNodeHandler_CalculateVisiblePawns::kBatchSize;
+    const uint32_t batches = (kPawns + batchSize - 1) / batchSize;
+    std::vector<MXRefPtr<MXCalculatePawnFrustumCheckJob>> checks;
+    std::vector<MXPawnFrustumBatch> results(batches);
+    for (uint32_t b = 0; b < batches; ++b)
+        checks.emplace_back(new MXCalculatePawnFrustumCheckJob);
+    const tFrustum& frustum = scene.m_aCameras[0].GetFrustum();
+    for (auto _ : state)
+    {
+        for (MXProjectData_Core_Raw_EditorPawn* pawn : scene.m_apPawnList)
+        {
+            pawn->m_aInstances[0].clear();
+            pawn->m_bCollected = 0;
+        }
+        for (uint32_t b = 0; b < batches; ++b)
+        {
+            const uint32_t first = b * batchSize;
+            results[b].m_aulIndices.clear();
+            checks[b]->Set(frustum, 0, scene.m_apPawnList.data() + first,
+                           static_cast<int32_t>(std::min(batchSize, kPawns - first)), &results[b], ~0ull);
+            checks[b]->SetJobGroupId(group);
+            checks[b]->SetThreadHint(threadHint);
+            jobs->AddJob(checks[b].get(), b + 1 == batches);
+        }
+        // The caller only waits: the workers do the checks.
+        jobs->WaitForGroups(1u << group, nullptr, false);
+    }
+    jobs->ReleaseJobGroup(group);
+}
+
+void BM_FrustumJobs_OneWorker(benchmark::State& state)
+{
+    RunJobs(state, 1);
+}
+BENCHMARK(BM_FrustumJobs_OneWorker)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+
+void BM_FrustumJobs_TwoWorkers(benchmark::State& state)
+{
+    RunJobs(state, 0);
+}
+BENCHMARK(BM_FrustumJobs_TwoWorkers)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
 
 // The floor: the same world boxes against the same planes, counted, nothing else.
 void BM_PlainBoxLoop(benchmark::State& state)

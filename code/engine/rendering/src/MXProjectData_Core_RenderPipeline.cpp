@@ -39,7 +39,7 @@ void MXProjectData_Core_Raw_RenderPass::tFrameSlot::Clear()
     m_aMeshEntries.clear();
     m_apLightPrimitives.clear();
     m_aParticles.clear();
-    m_aDebugPrimitives.clear();
+    m_aDebugItemLists.clear();
 }
 
 void MXProjectData_Core_Raw_RenderPass::AdvanceFrameSlot()

@@ -29,6 +29,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -555,4 +556,342 @@ TEST(SkinningBoneBuffer, ASkeletonOf256BonesLeavesTheBufferNeutralWithAWarning)
         EXPECT_EQ(warned, test.m_bWarned);
         EXPECT_NEAR(buffer.Row(512 + 254)[2], test.m_bWarned ? 0.0f : 2540.0f, 1e-2f);
     }
+}
+
+namespace
+{
+// An entry of project data with its editor pawn, as the editor makes them: the pawn borrows the entry's
+// transform and reads the entry's shape and prefab through their slots.
+MXProjectData_Core_Raw_ActorEntry* EntryWithPawn(const char* name, const MXVector3& position)
+{
+    auto* entry = new MXProjectData_Core_Raw_ActorEntry;
+    entry->m_strName = name;
+    entry->m_pTransform->m_LocalTransform->m_vPosition = position;
+    auto* pawn = new MXProjectData_Core_Raw_EditorPawn;
+    pawn->m_pTransform = entry->m_pTransform;
+    pawn->m_pOwner = entry;
+    pawn->m_pOwnerType = MXProjectData_Core_Raw_ActorEntry::GetReflectedDataType();
+    pawn->m_ppMesh = &entry->m_pDefaultEditorShape;
+    pawn->m_ppPrefab = &entry->m_pPrefab;
+    entry->m_pEditorPawn = pawn;
+    return entry;
+}
+
+std::unique_ptr<MXProjectData_Core_Raw_ActorWorld> WorldAt(const MXVector3& position, uint32_t viewMask)
+{
+    auto world = std::make_unique<MXProjectData_Core_Raw_ActorWorld>();
+    world->m_pTransform->m_LocalTransform->m_vPosition = position;
+    world->m_ulViewMask = viewMask;
+    return world;
+}
+
+MXProjectData_Core_Raw_ActorLayerRef* RefTo(MXProjectData_Core_Raw_ActorLayer* layer, bool active)
+{
+    auto* ref = new MXProjectData_Core_Raw_ActorLayerRef;
+    ref->m_pLayerRef = layer;
+    ref->m_bIsActiveLayer = active;
+    return ref;
+}
+
+std::vector<MXVector3> Positions(const MXProjectData_Core_Raw_EditorPawn& pawn, uint32_t view)
+{
+    std::vector<MXVector3> positions;
+    for (const MXProjectData_Core_Raw_MXObjectTransform* transform : pawn.m_aInstances[view])
+        positions.push_back(transform->m_WorldTransform->m_mScaled.GetTranslation());
+    return positions;
+}
+} // namespace
+
+TEST_F(VisiblePawnsTest, LayersShownByTwoWorldsAndThePrefabsTheirEntriesPlaceAreGatheredPerWorld)
+{
+    MXTestLogInterface log;
+    // A prefab whose one entry sits 10 above the prefab's origin; an entry of the shared layer places it.
+    auto prefab = std::make_unique<MXProjectData_Core_Raw_ActorPrefab>();
+    prefab->m_strName = "tower";
+    prefab->m_pDefaultEditorShape = m_pShape.get();
+    MXProjectData_Core_Raw_ActorEntry* top = EntryWithPawn("top", {0.0f, 0.0f, 10.0f});
+    prefab->m_apActors.push_back(top);
+
+    auto layer = std::make_unique<MXProjectData_Core_Raw_ActorLayer>();
+    MXProjectData_Core_Raw_ActorEntry* placed = EntryWithPawn("placed", {0.0f, 0.0f, 100.0f});
+    placed->m_pPrefab = prefab.get();
+    MXProjectData_Core_Raw_ActorEntry* child = EntryWithPawn("child", {5.0f, 0.0f, 0.0f});
+    child->m_pParentActor = placed;
+    child->PostLoad();
+    placed->m_apChildren.push_back(child);
+    layer->m_apActors.push_back(placed);
+    auto hidden = std::make_unique<MXProjectData_Core_Raw_ActorLayer>();
+    MXProjectData_Core_Raw_ActorEntry* unseen = EntryWithPawn("unseen", {});
+    hidden->m_apActors.push_back(unseen);
+
+    // Two worlds of view 0 show the layer; the second names the other layer through an inactive record,
+    // and a world of another view shows both.
+    auto east = WorldAt({1000.0f, 0.0f, 0.0f}, 1u);
+    east->m_apLayers.push_back(RefTo(layer.get(), true));
+    auto north = WorldAt({0.0f, 2000.0f, 0.0f}, 1u);
+    north->m_apLayers.push_back(RefTo(layer.get(), true));
+    north->m_apLayers.push_back(RefTo(hidden.get(), false));
+    auto elsewhere = WorldAt({0.0f, 0.0f, 0.0f}, 2u);
+    elsewhere->m_apLayers.push_back(RefTo(layer.get(), true));
+    elsewhere->m_apLayers.push_back(RefTo(hidden.get(), true));
+
+    MXRenderNodeHandler_CalculateVisiblePawns handler;
+    handler.Gather(0);
+    const MXProjectData_Core_Raw_EditorPawn& placedPawn = *placed->m_pEditorPawn;
+    EXPECT_EQ(Positions(placedPawn, 0),
+              (std::vector<MXVector3>{{1000.0f, 0.0f, 100.0f}, {0.0f, 2000.0f, 100.0f}}));
+    EXPECT_EQ(Positions(*child->m_pEditorPawn, 0),
+              (std::vector<MXVector3>{{1005.0f, 0.0f, 100.0f}, {5.0f, 2000.0f, 100.0f}}));
+    EXPECT_TRUE(unseen->m_pEditorPawn->m_aInstances[0].empty());
+    EXPECT_TRUE(layer->m_bVisible);
+    EXPECT_FALSE(hidden->m_bVisible);
+    // The prefab's entry is placed at each placement of the entry that instances it, owned by that entry's
+    // pawn; the placing pawn draws the prefab's shape.
+    EXPECT_TRUE(prefab->m_bShown);
+    const MXProjectData_Core_Raw_EditorPawn& topPawn = *top->m_pEditorPawn;
+    EXPECT_EQ(Positions(topPawn, 0),
+              (std::vector<MXVector3>{{1000.0f, 0.0f, 110.0f}, {0.0f, 2000.0f, 110.0f}}));
+    ASSERT_TRUE(topPawn.m_pInstanceOwners);
+    ASSERT_EQ(topPawn.m_pInstanceOwners->size(), 2u);
+    EXPECT_EQ((*topPawn.m_pInstanceOwners)[1].second, &placedPawn);
+    EXPECT_EQ(placedPawn.m_ppMesh, &prefab->m_pDefaultEditorShape);
+
+    // Every instance has its own identity, kept from run to run.
+    std::vector<uint64_t> keys;
+    for (const auto* pawn : {&placedPawn, &topPawn})
+        for (const MXProjectData_Core_Raw_MXObjectTransform* transform : pawn->m_aInstances[0])
+            keys.push_back(MXRenderNodeHandler_CalculateVisiblePawns::GetInstanceKey(transform));
+    EXPECT_EQ(std::set<uint64_t>(keys.begin(), keys.end()).size(), 4u);
+    handler.HandlerHook7(nullptr); // no camera: nothing is gathered or written
+    handler.Gather(0);
+    std::vector<uint64_t> again;
+    for (const auto* pawn : {&placedPawn, &topPawn})
+        for (const MXProjectData_Core_Raw_MXObjectTransform* transform : pawn->m_aInstances[0])
+            again.push_back(MXRenderNodeHandler_CalculateVisiblePawns::GetInstanceKey(transform));
+    EXPECT_EQ(again, keys);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, ""), 0);
+}
+
+TEST_F(VisiblePawnsTest, APrefabThatPlacesItselfIsExpandedOnceWithAWarning)
+{
+    MXTestLogInterface log;
+    auto prefab = std::make_unique<MXProjectData_Core_Raw_ActorPrefab>();
+    prefab->m_strName = "mirror";
+    MXProjectData_Core_Raw_ActorEntry* inner = EntryWithPawn("inner", {0.0f, 0.0f, 10.0f});
+    inner->m_pPrefab = prefab.get();
+    prefab->m_apActors.push_back(inner);
+    auto layer = std::make_unique<MXProjectData_Core_Raw_ActorLayer>();
+    MXProjectData_Core_Raw_ActorEntry* placed = EntryWithPawn("placed", {});
+    placed->m_pPrefab = prefab.get();
+    layer->m_apActors.push_back(placed);
+    auto world = WorldAt({}, 1u);
+    world->m_apLayers.push_back(RefTo(layer.get(), true));
+
+    MXRenderNodeHandler_CalculateVisiblePawns handler;
+    handler.Gather(0);
+    EXPECT_EQ(Positions(*inner->m_pEditorPawn, 0), (std::vector<MXVector3>{{0.0f, 0.0f, 10.0f}}));
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "Circular prefab reference"), 1);
+}
+
+namespace
+{
+class MXTestPhysicsActor final : public MXPhysicsActor
+{
+public:
+    const MXPhysicsActorDescriptor* GetDescriptor() const override { return &m_Descriptor; }
+    void GetPhysicsTransform(MXVector3& position, MXQuaternion& rotation) const override
+    {
+        position = m_vPosition;
+        rotation = m_qRotation;
+    }
+    void SetPhysicsTransform(const MXVector3& position, const MXQuaternion& rotation, bool) override
+    {
+        m_vPosition = position;
+        m_qRotation = rotation;
+        ++m_iMoves;
+    }
+    void SetLinearVelocity(const MXVector3&) override {}
+    void SetAngularVelocity(const MXVector3&) override {}
+    void GetLinearVelocity(MXVector3&) const override {}
+    void SetMovementType(int32_t) override {}
+    void AddImpulse(const MXVector3&) override {}
+    void SetCollisionGroup(int32_t) override {}
+    void GetAabbInfos() override {}
+    void UpdateTransformListener(const MXVector3&, const MXQuaternion&) override {}
+    uint32_t GetSceneId() const override { return 0; }
+    void* GetUserPointer() const override { return m_pUser; }
+    void SetUserPointer(void* pointer) override { m_pUser = pointer; }
+    void SetCollisionFilterInfoEx() override {}
+
+    MXPhysicsActorDescriptor m_Descriptor;
+    MXVector3 m_vPosition;
+    MXQuaternion m_qRotation;
+    int32_t m_iMoves = 0;
+    void* m_pUser = nullptr;
+};
+
+class MXTestPhysicsActors final : public MXPhysicsActorInterface
+{
+public:
+    MXPhysicsActor* CreateActor(const MXPhysicsActorDescriptor& descriptor) override
+    {
+        auto* actor = new MXTestPhysicsActor;
+        actor->m_Descriptor = descriptor;
+        actor->m_vPosition = descriptor.m_vPosition;
+        actor->AddRef();
+        m_apLive.push_back(actor);
+        ++m_iCreated;
+        return actor;
+    }
+    void RemoveActor(MXPhysicsActor* actor) override
+    {
+        std::erase(m_apLive, actor);
+        actor->Release();
+    }
+    void CreateJoint() override {}
+    void CreatePhantom() override {}
+    MXPhysicsCharacterController*
+    CreateCharacterController(const MXPhysicsCharacterControllerDescriptor&) override
+    {
+        return nullptr;
+    }
+    MXPhysicsTrigger* CreateTrigger(const MXPhysicsTriggerDescriptor&) override { return nullptr; }
+    void RemoveJoint(MXPhysicsJoint*) override {}
+    void RemovePhantom() override {}
+    void RemoveCharacterController(MXPhysicsCharacterController*) override {}
+    void RemoveTrigger(MXPhysicsTrigger*) override {}
+    void CalcFilterInfo() override {}
+    uint32_t GetContactTagOwners(std::vector<void*>&, uint32_t) override { return 0; }
+    uint32_t OverlapTrigger(std::vector<void*>&, MXPhysicsTrigger*, uint32_t) override { return 0; }
+    uint32_t OverlapSphere(std::vector<void*>&, const MXVector3&, float, uint32_t) override { return 0; }
+    uint32_t OverlapBox(std::vector<void*>&, const MXAABB&, uint32_t) override { return 0; }
+
+    std::vector<MXPhysicsActor*> m_apLive;
+    int32_t m_iCreated = 0;
+};
+} // namespace
+
+TEST_F(VisiblePawnsTest, DrawnInstancesAreMirroredAndANewScaleOrLeavingTheViewReplacesTheMirror)
+{
+    m_pShapeSlot = m_pShape.get();
+    uint64_t regions = 1;
+    MXProjectData_Core_Raw_EditorPawn* pawn = AddPawn({0.0f, 0.0f, 100.0f}, &regions);
+    pawn->m_ulViewMask = 1;
+    pawn->m_bCreatePhysicsEntry = 1;
+    AddPawn({0.0f, 0.0f, 200.0f}, &regions)->m_ulViewMask = 1; // asks for no mirror
+
+    MXTestPhysicsActors actors;
+    MXRenderNodeHandler_CalculateVisiblePawns::SetActiveRegionSource([] { return uint64_t{1}; });
+    {
+        MXRenderNodeHandler_CalculateVisiblePawns handler;
+        handler.SetPhysicsActorInterface(&actors);
+        auto frame = [&]
+        {
+            handler.Gather(0);
+            handler.RunFrustumChecks(m_Camera.GetFrustum(), 0, Pawns());
+            handler.UpdatePhysicsMirror(0);
+        };
+        frame();
+        const uint64_t key = MXRenderNodeHandler_CalculateVisiblePawns::GetInstanceKey(pawn->m_pTransform);
+        ASSERT_EQ(actors.m_apLive.size(), 1u);
+        auto* mirror = static_cast<MXTestPhysicsActor*>(actors.m_apLive[0]);
+        EXPECT_EQ(handler.FindPhysicsMirror(key), mirror);
+        EXPECT_EQ(mirror->m_vPosition, MXVector3(0.0f, 0.0f, 100.0f));
+        EXPECT_EQ(mirror->m_Descriptor.m_iGroup, static_cast<int32_t>(0x80000000u));
+        ASSERT_EQ(mirror->m_Descriptor.m_apShapes.size(), 1u);
+        EXPECT_EQ(mirror->m_Descriptor.m_apShapes[0]->m_iKind, MXPhysicsShape::KIND_MESH);
+        auto* entry = static_cast<MXEditorPhysicsEntry*>(mirror->GetUserPointer());
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->m_pPawn, pawn);
+        EXPECT_EQ(entry->m_uqInstanceKey, key);
+
+        // Moved: the same actor follows.
+        pawn->m_pTransform->m_LocalTransform->m_vPosition = {10.0f, 0.0f, 100.0f};
+        pawn->m_pTransform->UpdateTransforms();
+        frame();
+        ASSERT_EQ(actors.m_apLive.size(), 1u);
+        EXPECT_EQ(actors.m_apLive[0], mirror);
+        EXPECT_EQ(mirror->m_vPosition, MXVector3(10.0f, 0.0f, 100.0f));
+
+        // Scaled: a shape is made at one scale, so the actor is replaced.
+        pawn->m_pTransform->m_LocalTransform->m_vScale = {2.0f, 2.0f, 2.0f};
+        pawn->m_pTransform->UpdateTransforms();
+        frame();
+        ASSERT_EQ(actors.m_apLive.size(), 1u);
+        EXPECT_EQ(actors.m_iCreated, 2);
+        auto* scaled = static_cast<MXTestPhysicsActor*>(actors.m_apLive[0]);
+        EXPECT_EQ(scaled->m_Descriptor.m_apShapes[0]->m_vScale, MXVector3(2.0f, 2.0f, 2.0f));
+
+        // Out of the active regions, the pawn is not drawn and loses its mirror in the same run.
+        regions = 2;
+        frame();
+        EXPECT_TRUE(actors.m_apLive.empty());
+        regions = 1;
+        frame();
+        EXPECT_EQ(actors.m_apLive.size(), 1u);
+    }
+    MXRenderNodeHandler_CalculateVisiblePawns::SetActiveRegionSource(nullptr);
+    // The handler takes its mirrors with it.
+    EXPECT_TRUE(actors.m_apLive.empty());
+}
+
+TEST_F(VisiblePawnsTest, ASkinnedPawnsEntriesShareOneCopyOfItsPoseAndDebugItemsAreCopied)
+{
+    m_pShapeSlot = m_pShape.get();
+    MXProjectData_Core_Raw_EditorPawn* pawn = AddPawn({0.0f, 0.0f, 100.0f}, nullptr);
+    auto data = Chain(2);
+    MXSkeletonMX skeleton(data.get());
+    MXSkeletonPose pose(&skeleton);
+    pose.ResetToBindPose();
+    pawn->m_pSkeletonPose = &pose;
+    MXProjectData_Core_Raw_EditorPawn* marked = AddPawn({0.0f, 0.0f, 150.0f}, nullptr);
+    MXEditorPawnItem item;
+    item.m_ulKind = 3;
+    item.m_afScreenBounds[2] = 0.5f;
+    marked->m_aDebugItems.push_back(item);
+    MXProjectData_Core_Raw_RenderPass debug;
+    debug.m_bDebugPrimitivesToVisible = true;
+
+    MXRenderNodeHandler_CalculateVisiblePawns handler;
+    handler.SetTargetRenderPasses({&m_Ordinary, &m_Shadow, &debug});
+    handler.RunFrustumChecks(m_Camera.GetFrustum(), 0, Pawns());
+    handler.Distribute(0);
+    const std::vector<MXVisibleMeshEntry>& ordinary = m_Ordinary.GetNextSlot().m_aMeshEntries;
+    const std::vector<MXVisibleMeshEntry>& shadow = m_Shadow.GetNextSlot().m_aMeshEntries;
+    ASSERT_EQ(ordinary.size(), 2u);
+    ASSERT_EQ(shadow.size(), 2u);
+    ASSERT_NE(ordinary[0].m_pSkeletonPose, nullptr);
+    EXPECT_NE(ordinary[0].m_pSkeletonPose, &pose);
+    EXPECT_EQ(ordinary[0].m_pSkeletonPose->GetSkeleton(), &skeleton);
+    EXPECT_NE(shadow[0].m_pSkeletonPose, ordinary[0].m_pSkeletonPose) << "one copy per pass";
+    EXPECT_EQ(ordinary[1].m_pSkeletonPose, nullptr);
+    // The debug pass takes the marked pawn's items instead of its mesh.
+    ASSERT_EQ(debug.GetNextSlot().m_aDebugItemLists.size(), 1u);
+    EXPECT_EQ(debug.GetNextSlot().m_aDebugItemLists[0].m_aItems[0].m_ulKind, 3u);
+    EXPECT_FLOAT_EQ(debug.GetNextSlot().m_aDebugItemLists[0].m_aItems[0].m_afScreenBounds[2], 0.5f);
+    EXPECT_TRUE(debug.GetNextSlot().m_aMeshEntries.empty()) << "no shader of its own";
+    // The copies go with their set (the sanitizer sees any that stay).
+    for (int i = 0; i < 3; ++i)
+        handler.HandlerHook4({});
+}
+
+TEST_F(VisiblePawnsTest, TwoPassesOnOneViewEachKeepTheirOwnPlacements)
+{
+    auto layer = std::make_unique<MXProjectData_Core_Raw_ActorLayer>();
+    MXProjectData_Core_Raw_ActorEntry* placed = EntryWithPawn("placed", {0.0f, 0.0f, 100.0f});
+    layer->m_apActors.push_back(placed);
+    auto world = WorldAt({1000.0f, 0.0f, 0.0f}, 1u);
+    world->m_apLayers.push_back(RefTo(layer.get(), true));
+
+    MXRenderNodeHandler_CalculateVisiblePawns second;
+    {
+        MXRenderNodeHandler_CalculateVisiblePawns first;
+        first.Gather(0);
+        second.Gather(0); // the first pass's placement is not taken into the second's pool
+    }
+    // The first pass went with its placements; the second's stay in the pawn's list and its pool.
+    EXPECT_EQ(Positions(*placed->m_pEditorPawn, 0), (std::vector<MXVector3>{{1000.0f, 0.0f, 100.0f}}));
+    second.Gather(0);
+    second.Gather(0);
+    EXPECT_EQ(Positions(*placed->m_pEditorPawn, 0), (std::vector<MXVector3>{{1000.0f, 0.0f, 100.0f}}));
 }

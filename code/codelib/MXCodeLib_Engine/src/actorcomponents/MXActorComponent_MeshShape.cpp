@@ -1,12 +1,19 @@
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 
+#include "Animation/MXAnimationData.h"
+#include "Animation/MXAnimationInterface.h"
+#include "Animation/MXSkeletonPose.h"
+#include "Geometry/MXHalfFloat.h"
 #include "Geometry/MXTransformSpace.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
 #include "Rendering/MXProjectData_Core_RenderShape.h"
+#include "Rendering/MXSkinnedMeshResult.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "world/MXWorld.h"
+#include "world/MXWorldImpl.h"
 
 #include <algorithm>
 
@@ -29,11 +36,58 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_MeshShape, declaration)
 
 MXActorComponent_MeshShape::~MXActorComponent_MeshShape()
 {
+    StopWatchingSharedPoseActor();
+    DeletePawn();
+}
+
+void MXActorComponent_MeshShape::DeletePawn()
+{
+    if (!m_pPawn)
+        return;
+    if (auto* result = static_cast<MXSkinnedMeshResult*>(m_pPawn->m_pSkinnedMeshResult.get()))
+        result->SetSource(nullptr, nullptr, MXMatrix4x4());
+    if (m_bOwnsPose)
+        delete static_cast<MXSkeletonPose*>(m_pPawn->m_pSkeletonPose);
+    m_pPawn->m_pSkeletonPose = nullptr;
+    m_bOwnsPose = false;
     // An unregistered pawn must not unregister again on deletion.
-    if (m_pPawn && !m_bPawnRegistered)
+    if (!m_bPawnRegistered)
         MXReflectionInterface::GetInstance()->RegisterXRefObject(
             m_pPawn, MXProjectData_Core_Raw_EditorPawn::GetReflectedDataType());
     delete m_pPawn;
+    m_pPawn = nullptr;
+    m_bPawnRegistered = false;
+}
+
+void MXActorComponent_MeshShape::StopWatchingSharedPoseActor()
+{
+    if (m_pSharedPoseActor)
+        m_pSharedPoseActor->RemoveDestroyCallback(this);
+    m_pSharedPoseActor = nullptr;
+}
+
+void MXActorComponent_MeshShape::ResolveSkeleton()
+{
+    if (!m_pMesh || m_pMesh->m_apLods.empty() || !m_pMesh->m_apLods[0])
+        return;
+    MXProjectData_Core_Raw_AnimationSkeleton* data = m_pMesh->m_apLods[0]->m_pSkeleton;
+    if (!data)
+        return;
+    if (!data->m_pRunSkeleton)
+        if (MXAnimationInterface* animation = MXAnimationInterface::GetInstance())
+            data->m_pRunSkeleton = animation->CreateSkeleton(data);
+    m_pSkeleton = data->m_pRunSkeleton;
+}
+
+void MXActorComponent_MeshShape::RefreshSkinnedMeshResult()
+{
+    if (!m_pPawn || !m_pMesh || !m_pMesh->m_pSkinningResultMesh)
+        return;
+    if (!m_pPawn->m_pSkinnedMeshResult)
+        m_pPawn->m_pSkinnedMeshResult = new MXSkinnedMeshResult;
+    static_cast<MXSkinnedMeshResult*>(m_pPawn->m_pSkinnedMeshResult.get())
+        ->SetSource(static_cast<MXSkeletonPose*>(m_pPawn->m_pSkeletonPose), m_pMesh->m_pSkinningResultMesh,
+                    m_pPawn->m_pTransform->m_WorldTransform->m_mScaled);
 }
 
 void MXActorComponent_MeshShape::CreatePawn(const MXProjectData_Core_Raw_MXObjectTransform& transform,
@@ -68,6 +122,8 @@ void MXActorComponent_MeshShape::Init(MXProjectData_Core_Raw_ActorComponent*,
     CreatePawn(transform ? *transform : fallback, entryData && entryData->m_bExcludeFromShadowPass);
     if (m_pPositionComponent)
         m_pPositionComponent->m_pComponent_MeshShape = this;
+    ResolveSkeleton();
+    RefreshSkinnedMeshResult();
 }
 
 void MXActorComponent_MeshShape::Update(float)
@@ -87,6 +143,7 @@ void MXActorComponent_MeshShape::Update(float)
     scaling[2][2] = scale.z;
     world.m_mScaled = scaling * world.m_mRigid;
     world.m_mScaled.SetTranslation(position);
+    RefreshSkinnedMeshResult();
 
     if (!m_pActorEntry)
         return;
@@ -118,7 +175,9 @@ void MXActorComponent_MeshShape::SetMesh(MXProjectData_Core_Raw_RenderShapeMesh*
 {
     if (mesh == m_pMesh)
         return;
+    m_pSkeleton = nullptr;
     m_pMesh = mesh;
+    ResolveSkeleton();
     m_ucSubMesh = subMeshSelector;
     if (m_pPawn)
         m_pPawn->m_ucSubMesh = subMeshSelector;
@@ -138,4 +197,142 @@ float MXActorComponent_MeshShape::GetMaxScale() const
         return 1.0f;
     const MXVector3& scale = m_pPawn->m_pTransform->m_WorldTransform->m_vScale;
     return std::max({scale.x, scale.y, scale.z});
+}
+
+void MXActorComponent_MeshShape::WriteTransform(tNetwork_TransformQuantized& transform,
+                                                bool withRotation) const
+{
+    const MXTransformSpace& world = *m_pPawn->m_pTransform->m_WorldTransform;
+    transform.m_usPosX = MXConvertFloatToHalf(world.m_vPosition.x);
+    transform.m_usPosY = MXConvertFloatToHalf(world.m_vPosition.y);
+    transform.m_usPosZ = MXConvertFloatToHalf(world.m_vPosition.z);
+    if (withRotation)
+        MXPackQuantizedRotation(transform, world.m_mRigid.GetMatrix3x3());
+    transform.m_usScaleX = MXConvertFloatToHalf(world.m_vScale.x);
+    transform.m_usScaleY = MXConvertFloatToHalf(world.m_vScale.y);
+    transform.m_usScaleZ = MXConvertFloatToHalf(world.m_vScale.z);
+}
+
+void MXActorComponent_MeshShape::WriteNetworkBuild(tNetworkBuild_ActorState& record)
+{
+    if (m_pPawn && m_pPawn->m_pTransform && !m_pPositionComponent)
+        WriteTransform(record.m_transform, true);
+}
+
+void MXActorComponent_MeshShape::WriteNetworkUpdate(tNetworkUpdate_ActorState& record)
+{
+    // A hidden pawn travels as no mesh: the replica drops its pawn.
+    record.m_pMeshShape = m_pPawn && m_pPawn->m_ulViewMask != 0 ? m_pMesh : nullptr;
+    if (m_pPawn && m_pPawn->m_pTransform)
+        WriteTransform(record.m_transform, !m_pPositionComponent);
+    if (m_pPawn)
+    {
+        record.m_usExposedParamX = MXConvertFloatToHalf(m_pPawn->m_vShading1.x);
+        record.m_usExposedParamY = MXConvertFloatToHalf(m_pPawn->m_vShading1.y);
+        record.m_usExposedParamZ = MXConvertFloatToHalf(m_pPawn->m_vShading1.z);
+        record.m_usExposedParamW = MXConvertFloatToHalf(m_pPawn->m_vShading1.w);
+    }
+    record.m_usSharedPoseActor =
+        m_pSharedPoseActor ? m_pSharedPoseActor->m_usNetworkId : tNetworkUpdate_ActorState::kNoActor;
+}
+
+namespace
+{
+MXVector3 RecordScale(const tNetwork_TransformQuantized& transform)
+{
+    return {MXConvertHalfToFloat(transform.m_usScaleX), MXConvertHalfToFloat(transform.m_usScaleY),
+            MXConvertHalfToFloat(transform.m_usScaleZ)};
+}
+
+// The pawn's world part at a position and rotation with a scale: the matrix scales, then turns, then moves.
+void PlaceWorld(MXTransformSpace& world, const MXVector3& position, const MXMatrix3x3& rotation,
+                const MXVector3& scale)
+{
+    world.m_vPosition = position;
+    world.m_vScale = scale;
+    rotation.GetYawPitchRollDegrees(world.m_vYPR.x, world.m_vYPR.y, world.m_vYPR.z);
+    world.m_mRigid.SetIdentity();
+    world.m_mRigid.SetMatrix3x3(rotation);
+    world.m_mRigid.SetTranslation(position);
+    MXMatrix4x4 scaling;
+    scaling[0][0] = scale.x;
+    scaling[1][1] = scale.y;
+    scaling[2][2] = scale.z;
+    world.m_mScaled = scaling * world.m_mRigid;
+    world.m_mScaled.SetTranslation(position);
+}
+} // namespace
+
+void MXActorComponent_MeshShape::ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state)
+{
+    const tNetworkUpdate_ActorState& record = state.m_State;
+    if (m_pPawn && (record.m_pMeshShape != m_pMesh || !record.m_pMeshShape))
+        DeletePawn();
+    MXMatrix3x3 decodedRotation;
+    state.m_qRotation.GetMatrix3x3(decodedRotation);
+    const MXVector3 scale = RecordScale(record.m_transform);
+    if (record.m_pMeshShape && !m_pPawn)
+    {
+        SetMesh(record.m_pMeshShape, kAllSubMeshes);
+        MXProjectData_Core_Raw_MXObjectTransform placed;
+        PlaceWorld(*placed.m_WorldTransform, state.m_vPosition, decodedRotation, scale);
+        CreatePawn(placed, false);
+        if (m_pActorEntry)
+            m_pPositionComponent = m_pActorEntry->GetComponent<MXActorComponent_Object3D>();
+        if (m_pActorEntry && m_pActorEntry->m_bHibernating)
+            OnHibernate(true);
+    }
+    if (m_pPawn)
+    {
+        m_pPawn->m_vShading1 = {
+            MXConvertHalfToFloat(record.m_usExposedParamX), MXConvertHalfToFloat(record.m_usExposedParamY),
+            MXConvertHalfToFloat(record.m_usExposedParamZ), MXConvertHalfToFloat(record.m_usExposedParamW)};
+        if (m_pPositionComponent)
+        {
+            // Attached replicas are placed relative to their parent, which the position component knows.
+            const bool attached = m_pActorEntry && m_pActorEntry->m_pParent;
+            PlaceWorld(*m_pPawn->m_pTransform->m_WorldTransform,
+                       attached ? m_pPositionComponent->m_vPosition : state.m_vPosition,
+                       attached ? m_pPositionComponent->m_mRotation : decodedRotation, scale);
+        }
+    }
+
+    const uint16_t sharedId = record.m_usSharedPoseActor;
+    const uint16_t currentId =
+        m_pSharedPoseActor ? m_pSharedPoseActor->m_usNetworkId : tNetworkUpdate_ActorState::kNoActor;
+    if (currentId != sharedId)
+    {
+        StopWatchingSharedPoseActor();
+        MXActorEntry* shared = nullptr;
+        if (sharedId != tNetworkUpdate_ActorState::kNoActor && m_pActorEntry && m_pActorEntry->m_pWorld)
+            shared = static_cast<MXWorld*>(m_pActorEntry->m_pWorld)->GetActorByNetworkId(sharedId);
+        m_pSharedPoseActor = shared;
+        if (shared)
+        {
+            shared->AddDestroyCallback(this);
+            auto* sharedMesh = shared->GetComponent<MXActorComponent_MeshShape>();
+            if (sharedMesh && sharedMesh->m_pPawn && m_pPawn)
+            {
+                if (m_bOwnsPose)
+                    delete static_cast<MXSkeletonPose*>(m_pPawn->m_pSkeletonPose);
+                m_pPawn->m_pSkeletonPose = sharedMesh->m_pPawn->m_pSkeletonPose;
+                m_bOwnsPose = false;
+            }
+        }
+    }
+    RefreshSkinnedMeshResult();
+}
+
+void MXActorComponent_MeshShape::OnActorDestroyed(MXActorEntry* actor)
+{
+    if (!m_pSharedPoseActor || actor->m_usNetworkId != m_pSharedPoseActor->m_usNetworkId)
+        return;
+    if (m_pPawn)
+    {
+        if (auto* result = static_cast<MXSkinnedMeshResult*>(m_pPawn->m_pSkinnedMeshResult.get()))
+            result->SetSource(nullptr, m_pMesh ? m_pMesh->m_pSkinningResultMesh : nullptr,
+                              m_pPawn->m_pTransform->m_WorldTransform->m_mScaled);
+        m_pPawn->m_pSkeletonPose = nullptr;
+    }
+    m_pSharedPoseActor = nullptr;
 }

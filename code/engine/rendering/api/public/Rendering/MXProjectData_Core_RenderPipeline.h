@@ -15,6 +15,7 @@
 #include "Geometry/MXVector3.h"
 #include "Geometry/MXVector4.h"
 #include "IO/MXReflectedObjCtorContext.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"
 #include "Reflection/MXArray.h"
 #include "Reflection/MXReflectedDataType.h"
@@ -70,6 +71,13 @@ class MXProjectData_Core_Raw_RenderPass : public MXXRefObject<MXProjectData_Core
         bool m_bFlag0 = false;
         bool m_bFlag1 = false;
     };
+    // A copy of one pawn's editor display items.
+    struct tDebugItemList
+    {
+        std::vector<MXEditorPawnItem> m_aItems;
+        uint8_t m_bFlag0 = 0;
+        uint8_t m_bFlag1 = 0;
+    };
     // One frame's visible set: written by the visibility pass in the slot after the current one, read by
     // command-buffer generation in the current one.
     struct tFrameSlot
@@ -78,7 +86,7 @@ class MXProjectData_Core_Raw_RenderPass : public MXXRefObject<MXProjectData_Core
         std::vector<MXVisibleMeshEntry> m_aMeshEntries;
         std::vector<const void*> m_apLightPrimitives;
         std::vector<tParticleEntry> m_aParticles;
-        std::vector<std::vector<std::string>> m_aDebugPrimitives;
+        std::vector<tDebugItemList> m_aDebugItemLists;
         void Clear();
     };
 
@@ -144,9 +152,9 @@ class MXProjectData_Core_RenderNodePinData_SwapChain
     void* m_pSwapChain = nullptr;
 };
 static_assert(offsetof(MXProjectData_Core_RenderNodePinData_SwapChain, m_pRenderTarget) ==
-                  offsetof(MXProjectData_Core_RenderNodePinData_Texture, m_pRenderTexture) &&
-              offsetof(MXProjectData_Core_RenderNodePinData_SwapChain, m_pUnused) ==
-                  offsetof(MXProjectData_Core_RenderNodePinData_Texture, m_pTexture),
+                      offsetof(MXProjectData_Core_RenderNodePinData_Texture, m_pRenderTexture) &&
+                  offsetof(MXProjectData_Core_RenderNodePinData_SwapChain, m_pUnused) ==
+                      offsetof(MXProjectData_Core_RenderNodePinData_Texture, m_pTexture),
               "texture pins read swap-chain pin data");
 class MXProjectData_Core_RenderNodePinData_Shader
 {

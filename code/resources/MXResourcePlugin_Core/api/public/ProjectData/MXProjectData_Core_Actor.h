@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Foundation/MXGuid.h"
+#include "Foundation/MXRefCounter.h"
 #include "Geometry/MXTransformSpace.h"
 #include "Geometry/MXVector4.h"
 #include "Reflection/MXArray.h"
@@ -17,7 +18,9 @@
 #include "Reflection/MXReflectionInterface.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class MXProjectData_Core_Raw_ActorEntry;
@@ -34,6 +37,14 @@ class MXEditorPawnCallback
 public:
     virtual ~MXEditorPawnCallback() = default;
     virtual void DrawEditorPawn(MXProjectData_Core_Raw_EditorPawn* pawn, uint32_t viewIndex) = 0;
+};
+
+// A display item an editor callback adds to its pawn; the debug pass outlines kind 3 by its screen bounds.
+struct MXEditorPawnItem
+{
+    uint32_t m_ulKind = 0;
+    uint8_t m_aucColor[4] = {0, 0, 0, 0};     // red, green, blue, alpha
+    float m_afScreenBounds[4] = {0, 0, 0, 0}; // minimum x, y, maximum x, y
 };
 
 // A record naming a run-time object by its reflected type and holding an object of that type with its
@@ -121,7 +132,11 @@ class MXProjectData_Core_Raw_ActorPrefab : public MXXRefObject<MXProjectData_Cor
     MXProjectData_Core_Raw_ParticleSystem* m_pDefaultParticleShape = nullptr; // XRef
     void* m_pRunResource = nullptr; // the resource holding the prefab
 
-    uint8_t m_bShown = 0;                                       // set by the visibility pass
+    // Run-time state of the visibility pass: the prefab is instanced by a shown entry (used), it was
+    // collected in the current run (visited), and the views that show the prefab itself.
+    uint8_t m_bShown = 0;
+    uint8_t m_bVisited = 0;
+    uint32_t m_ulViewMask = 0;
     MXProjectData_Core_Raw_EditorPawn* m_pEditorPawn = nullptr; // owned
 };
 
@@ -190,6 +205,15 @@ class MXProjectData_Core_Raw_EditorPawn : public MXXRefObject<MXProjectData_Core
     const uint64_t* m_puqUpdateRegionMask = nullptr;
     MXEditorPawnCallback* m_pCallback = nullptr;
     uint32_t m_ulVisibility = 0; // bit 0 in frustum, bit 1 shadow range, bit 2 no shadow
+
+    std::vector<MXEditorPawnItem> m_aDebugItems; // refilled by the callback in every editor pass
+    // Generated instance transform -> the top-level pawn whose placement made it; created on need. A flat
+    // list: refilled every pass, it keeps its room.
+    std::unique_ptr<std::vector<
+        std::pair<const MXProjectData_Core_Raw_MXObjectTransform*, MXProjectData_Core_Raw_EditorPawn*>>>
+        m_pInstanceOwners;
+    uint8_t m_bCreatePhysicsEntry = 0;           // mirror the drawn instances in the physics scene
+    MXRefPtr<MXRefCounter> m_pSkinnedMeshResult; // an MXSkinnedMeshResult of the shape's owner
 };
 
 class MXProjectData_Core_Raw_ActorLayer : public MXXRefObject<MXProjectData_Core_Raw_ActorLayer>

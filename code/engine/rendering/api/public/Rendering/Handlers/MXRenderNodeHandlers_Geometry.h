@@ -5,24 +5,32 @@
 // HandlerHook7; the other two on the render job.
 #pragma once
 
+#include "Foundation/MXGuid.h"
 #include "Foundation/MXRefCounter.h"
 #include "Geometry/MXPlane.h"
+#include "Geometry/MXVector3.h"
 #include "JobSystem/MXJob.h"
+#include "Physics/MXPhysicsInterface.h"
 #include "Rendering/Handlers/MXRenderNodeHandlerRecords.h"
 #include "Rendering/MXRenderNodeHandler.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class MXConstantBuffer;
 class MXCompiledShaderPass;
 class MXRenderCamera;
 class MXTextureSource;
+class MXProjectData_Core_Raw_ActorEntry;
+class MXProjectData_Core_Raw_ActorPrefab;
 class MXProjectData_Core_Raw_EditorPawn;
+class MXProjectData_Core_Raw_MXObjectTransform;
 class MXProjectData_Core_Raw_Material;
 class MXProjectData_Core_Raw_MaterialTextureSlot;
 class MXProjectData_Core_Raw_RenderPass;
@@ -166,6 +174,14 @@ private:
     uint64_t m_uqActiveRegions = 0;
 };
 
+// The user data of a physics actor that mirrors one drawn instance: which pawn, and the instance's key.
+class MXEditorPhysicsEntry final : public MXRefCounter
+{
+public:
+    MXProjectData_Core_Raw_EditorPawn* m_pPawn = nullptr;
+    uint64_t m_uqInstanceKey = 0;
+};
+
 class MXRenderNodeHandler_CalculateVisiblePawns final
     : public MXRenderNodeHandler_InOut<MXRenderNodeHandler_CalculateVisiblePawns_Input,
                                        MXRenderNodeHandler_CalculateVisiblePawns_Output>
@@ -178,6 +194,9 @@ class MXRenderNodeHandler_CalculateVisiblePawns final
     // it; main thread.
     static void SetActiveRegionSource(std::function<uint64_t()> source);
     static uint64_t GetActiveRegions();
+    // The key under which a transform's physics mirror is kept: its own address for a pawn's own
+    // transform, the address of its identity for a generated instance.
+    static uint64_t GetInstanceKey(const MXProjectData_Core_Raw_MXObjectTransform* transform);
 
     ~MXRenderNodeHandler_CalculateVisiblePawns() override;
 
@@ -196,26 +215,73 @@ class MXRenderNodeHandler_CalculateVisiblePawns final
     {
         m_apTargetRenderPasses = std::move(passes);
     }
+    // Mirrors go to this actor interface instead of the physics process's (null: the process's).
+    void SetPhysicsActorInterface(MXPhysicsActorInterface* pActors) { m_pPhysicsActors = pActors; }
     const std::vector<MXProjectData_Core_Raw_EditorPawn*>& GetVisiblePawns() const
     {
         return m_apVisiblePawns;
     }
+    uint32_t GetPhysicsMirrorCount() const { return static_cast<uint32_t>(m_mapEditorPhysics.size()); }
+    MXPhysicsActor* FindPhysicsMirror(uint64_t uqInstanceKey) const;
 
+    // The steps of HandlerHook7 for view ulViewIndex, in its order.
+    // Empties the pawns' lists for the view and collects the project data's pawns: the active layers of
+    // the worlds the view shows (one instance per world), the prefabs the view shows or that shown entries
+    // instance, and the instances that prefab entries place.
+    void Gather(uint32_t ulViewIndex);
     // Runs the frustum checks of view ulViewIndex over the pawns (inline or on the workers) and appends
     // the listed ones to the visible pawns.
     void RunFrustumChecks(const tFrustum& frustum, uint32_t ulViewIndex,
                           const std::vector<MXProjectData_Core_Raw_EditorPawn*>& pawns);
-    // Writes the visible pawns' mesh entries into the next set of every target pass.
+    // Keeps one physics actor per drawn instance of the pawns that ask for one (or of all with debug
+    // inspection on); removes the actors of instances no longer drawn.
+    void UpdatePhysicsMirror(uint32_t ulViewIndex);
+    // Writes the visible pawns' mesh entries and debug items into the next set of every target pass.
     void Distribute(uint32_t ulViewIndex);
 
 private:
+    struct tPhysicsRecord
+    {
+        MXPhysicsActor* m_pActor = nullptr; // the creation's reference, given back by RemoveActor
+        MXVector3 m_vScale;
+        MXRefPtr<MXEditorPhysicsEntry> m_pEntry;
+        std::unique_ptr<MXPhysicsMeshSource> m_pMeshSource;
+        uint32_t m_ulSeenStamp = 0;
+    };
+
+    void Refresh(MXProjectData_Core_Raw_MXObjectTransform* transform);
+    // A placement of S under I with the stable identity (owner, id).
+    MXProjectData_Core_Raw_MXObjectTransform*
+    MakeInstance(const MXProjectData_Core_Raw_MXObjectTransform& source,
+                 const MXProjectData_Core_Raw_MXObjectTransform& instance, const void* owner, uint64_t uqId);
+    void CollectPrefabPawns(MXProjectData_Core_Raw_ActorPrefab* prefab, uint32_t ulViewIndex);
+    void ExpandPrefabForPawn(MXProjectData_Core_Raw_ActorPrefab* prefab,
+                             MXProjectData_Core_Raw_EditorPawn* pawn, MXProjectData_Core_Raw_EditorPawn* root,
+                             uint32_t ulViewIndex);
+    void WarnCircular(const MXProjectData_Core_Raw_ActorPrefab* prefab);
+    MXPhysicsActorInterface* GetPhysicsActors() const;
+    void RemoveAllMirrors();
+
     uint32_t m_ulFrameStamp = 0;
     MXRenderCamera* m_pCamera = nullptr;
     bool m_bThreadedFrustumChecks = false;
     uint32_t m_ulJobGroup = 0xFFFFFFFFu;
+    const bool* m_pbDebugInspect = nullptr;
+    MXPhysicsActorInterface* m_pPhysicsActors = nullptr;
     std::vector<MXProjectData_Core_Raw_RenderPass*> m_apTargetRenderPasses;
     std::vector<MXProjectData_Core_Raw_EditorPawn*> m_apVisiblePawns;
+    std::vector<MXProjectData_Core_Raw_MXObjectTransform*> m_apFreeTransforms; // owned
+    std::vector<std::unique_ptr<MXProjectData_Core_Raw_MXObjectTransform>> m_apAllTransforms;
+    std::unordered_set<const MXProjectData_Core_Raw_MXObjectTransform*> m_OwnedTransforms;
+    std::unordered_map<uint64_t, tPhysicsRecord> m_mapEditorPhysics;
+    std::unordered_map<const void*, std::unordered_map<uint64_t, MXGuid>> m_mapInstanceGuids;
+    std::vector<MXProjectData_Core_Raw_ActorPrefab*> m_apExpansionPath; // prefabs being expanded
+    std::unordered_set<const void*> m_WarnedCircular;
     std::vector<void*> m_apRegistered;
+    std::vector<void*> m_apScratch;
+    std::vector<void*> m_apLayers;
+    std::vector<void*> m_apPrefabs;
+    std::vector<MXProjectData_Core_Raw_ActorEntry*> m_apEntryStack;
     std::vector<MXProjectData_Core_Raw_EditorPawn*> m_apCandidates;
     std::vector<MXPawnFrustumBatch> m_aBatches;
     std::vector<MXRefPtr<MXCalculatePawnFrustumCheckJob>> m_apJobs; // kept and set again each run
