@@ -341,6 +341,9 @@ MXPhysicsActorInterfaceBullet::~MXPhysicsActorInterfaceBullet()
         delete trigger;
     }
     m_Triggers.clear();
+    for (MXPhysicsCharacterControllerBullet* controller : m_Controllers)
+        controller->Detach();
+    m_Controllers.clear();
 }
 
 btRigidBody* MXPhysicsActorInterfaceBullet::CreateBody(const MXPhysicsActorDescriptor& descriptor,
@@ -578,8 +581,9 @@ MXPhysicsCharacterController* MXPhysicsActorInterfaceBullet::CreateCharacterCont
     // The low 16 bits are the group; they must name one of the 32.
     const int32_t group = d.m_iGroup & 0xFFFF;
     MXPhysicsSceneBullet& scene = *m_Process.GetScene(d.m_ulSceneId);
-    auto* controller = new MXPhysicsCharacterControllerBullet(d, scene, group, NewSerial());
+    auto* controller = new MXPhysicsCharacterControllerBullet(d, scene, group, NewSerial(), this);
     controller->AddRef();
+    m_Controllers.insert(controller);
     return controller;
 }
 

@@ -128,6 +128,8 @@ private:
     btDynamicsWorld& m_World;
 };
 
+class MXPhysicsCharacterControllerBullet;
+
 class MXPhysicsActorInterfaceBullet final : public MXPhysicsActorInterface
 {
 public:
@@ -173,6 +175,7 @@ public:
     MXPhysicsProcessBullet& GetProcess() { return m_Process; }
     MXPhysicsDataBullet& GetData() { return m_Data; }
     uint32_t NewSerial() { return m_ulNextSerial++; }
+    void ForgetController(MXPhysicsCharacterControllerBullet* controller) { m_Controllers.erase(controller); }
 
 private:
     struct tTriggerPair
@@ -206,6 +209,8 @@ private:
     std::set<uint32_t> m_PendingRemovals; // trigger serials, in creation order
     std::vector<tTriggerPair> m_aBufferedPairs;
     std::vector<tRemovedPartner> m_aRemovedPartners;
+    // Live controllers, detached from their scenes when physics ends before their owners.
+    std::set<MXPhysicsCharacterControllerBullet*> m_Controllers;
     std::unordered_map<uint32_t, MXPhysicsTriggerBullet*>
         m_Triggers; // by serial; walked only to free what is left at the end
     std::map<uint32_t, std::vector<std::pair<uint32_t, uint32_t>>> m_TouchingPairs; // per scene, sorted

@@ -450,3 +450,106 @@ bool MXActorComponent_TriggerShape::HasContactTag(const MXProjectData_ContactTag
             return true;
     return false;
 }
+
+namespace
+{
+// A shape made of several hulls is overlapped once per hull: keep its first report only.
+void KeepFirstOfEach(std::vector<void*>& owners, const void* skipped = nullptr)
+{
+    std::vector<void*> kept;
+    kept.reserve(owners.size());
+    for (void* owner : owners)
+        if (owner != skipped && std::find(kept.begin(), kept.end(), owner) == kept.end())
+            kept.push_back(owner);
+    owners.swap(kept);
+}
+
+// Each overlapped shape's actor once, when it carries the tag (any shape without a tag).
+uint32_t AppendCarriers(const std::vector<void*>& owners, const MXProjectData_ContactTag* tag,
+                        std::vector<MXActorEntry*>& out)
+{
+    uint32_t appended = 0;
+    for (void* owner : owners)
+    {
+        const auto* shape = static_cast<const MXActorComponent_TriggerShape*>(owner);
+        if (shape && (!tag || shape->HasContactTag(tag)))
+        {
+            out.push_back(shape->m_pActorEntry);
+            ++appended;
+        }
+    }
+    return appended;
+}
+} // namespace
+
+uint32_t MXActorComponent_TriggerShape::GetActorsWithContactTag(const MXProjectData_ContactTag* tag,
+                                                               std::vector<MXActorEntry*>& out)
+{
+    MXPhysicsActorInterface* actors = ActorInterface();
+    if (!tag || !actors)
+        return 0;
+    std::vector<void*> owners;
+    actors->GetContactTagOwners(owners, tag->m_ulLocalIndex);
+    return AppendCarriers(owners, nullptr, out);
+}
+
+uint32_t MXActorComponent_TriggerShape::GetActorsInBoxWithContactTags(
+    const std::vector<const MXProjectData_ContactTag*>& tags, const MXAABB& box, std::vector<MXActorEntry*>& out)
+{
+    MXPhysicsActorInterface* actors = ActorInterface();
+    if (!actors)
+        return 0;
+    std::vector<void*> owners;
+    actors->OverlapBox(owners, box, 0);
+    KeepFirstOfEach(owners);
+    if (tags.empty())
+        return AppendCarriers(owners, nullptr, out);
+    uint32_t appended = 0;
+    for (void* owner : owners)
+    {
+        const auto* shape = static_cast<const MXActorComponent_TriggerShape*>(owner);
+        for (const MXProjectData_ContactTag* tag : tags)
+            if (shape && shape->HasContactTag(tag))
+            {
+                out.push_back(shape->m_pActorEntry);
+                ++appended;
+            }
+    }
+    return appended;
+}
+
+uint32_t MXActorComponent_TriggerShape::GetActorsInBoxWithContactTag(const MXProjectData_ContactTag* tag,
+                                                                    const MXAABB& box,
+                                                                    std::vector<MXActorEntry*>& out)
+{
+    std::vector<const MXProjectData_ContactTag*> tags;
+    if (tag)
+        tags.push_back(tag);
+    return GetActorsInBoxWithContactTags(tags, box, out);
+}
+
+uint32_t MXActorComponent_TriggerShape::GetActorsInSphereWithContactTag(const MXProjectData_ContactTag* tag,
+                                                                       const MXVector3& centre, float radius,
+                                                                       std::vector<MXActorEntry*>& out)
+{
+    MXPhysicsActorInterface* actors = ActorInterface();
+    if (!actors)
+        return 0;
+    std::vector<void*> owners;
+    actors->OverlapSphere(owners, centre, radius, 0);
+    KeepFirstOfEach(owners);
+    return AppendCarriers(owners, tag, out);
+}
+
+uint32_t MXActorComponent_TriggerShape::GetActorsOverlappingTrigger(const MXProjectData_ContactTag* tag,
+                                                                   const MXActorComponent_TriggerShape* shape,
+                                                                   std::vector<MXActorEntry*>& out)
+{
+    MXPhysicsActorInterface* actors = ActorInterface();
+    if (!actors || !shape || shape->m_apTriggers.empty())
+        return 0;
+    std::vector<void*> owners;
+    actors->OverlapTrigger(owners, shape->m_apTriggers.front(), shape->m_apTriggers.front()->GetSceneId());
+    KeepFirstOfEach(owners, shape);
+    return AppendCarriers(owners, tag, out);
+}
