@@ -1,6 +1,7 @@
 #include "MXPhysicsActorInterfaceBullet.h"
 
 #include "MXPhysicsCharacterControllerBullet.h"
+#include "MXPhysicsRagdollBullet.h"
 #include "MXPhysicsDataBullet.h"
 #include "Physics/MXPhysicsProcessBullet.h"
 
@@ -335,6 +336,9 @@ MXPhysicsActorInterfaceBullet::~MXPhysicsActorInterfaceBullet()
 {
     // Triggers are ours until removed; owners that outlive physics (a world torn down after it) find no
     // interface to remove them through. The scenes still exist here.
+    const std::set<MXPhysicsActorRagdollBullet*> ragdolls = m_Ragdolls;
+    for (MXPhysicsActorRagdollBullet* ragdoll : ragdolls)
+        ragdoll->Detach();
     for (const auto& [serial, trigger] : m_Triggers)
     {
         trigger->GetScene().GetWorld().removeCollisionObject(trigger->GetObject());
