@@ -86,10 +86,14 @@ TEST(MotionWorldTest, TheSampleWalkerMovesOnTheGroundThroughItsGate)
     EXPECT_EQ(contacts.m_aEvents.back().first, MXActorTrigger_TriggerShapeContact_Payload::kLeave);
 
     for (const tLoggedMessage& message : log.m_aMessages)
+    {
         if (message.m_ulLevel == MX_LOG_WARNING)
+        {
             EXPECT_TRUE(message.m_strText.find("Failed to find initial gamestate def") != std::string::npos ||
                         message.m_strText.find("No audio device could be opened") != std::string::npos)
                 << message.m_strChannel << ": " << message.m_strText;
+        }
+    }
     framework->Shutdown();
     delete engine.m_pResources;
 }
