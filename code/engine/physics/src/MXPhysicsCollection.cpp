@@ -1,4 +1,7 @@
 #include "Physics/MXPhysicsRagdoll.h"
+#include "Physics/MXProjectData_Core_Raw_PhysicsCollection.h"
+#include "Reflection/MXAttributes.h"
+#include "Reflection/MXReflectionDeclaration.h"
 
 #include "MemoryManager/MXMemoryManager.h"
 #include "Toolbox/MXToolbox.h"
@@ -315,4 +318,19 @@ void MXPhysicsCollectionRunData::Release(MXPhysicsCollectionRunData* runData)
     if (runData->m_pBlock)
         MXMemoryManager::GetInstance()->FreeSystem(runData->m_pBlock);
     delete runData;
+}
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_PhysicsCollection, declaration)
+{
+    declaration.TypeAttribute<MXAttribute_Network>();
+    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
+                                                   const void*) { out.emplace_back("icon_ragdoll"); });
+    MX_MEMBER(declaration, m_strName).With<MXAttribute_XRefKey>();
+    MX_MEMBER(declaration, m_XRefGUID).With<MXAttribute_XRefKey>();
+    MX_MEMBER(declaration, m_ulLocalIndex)
+        .With<MXAttribute_XRefKey>()
+        .With<MXAttribute_NoSerialize>()
+        .With<MXAttribute_ReadOnly>()
+        .With<MXAttribute_HideInPropertyGrid>();
+    MX_MEMBER(declaration, m_acData).With<MXAttribute_HideInPropertyGrid>();
 }

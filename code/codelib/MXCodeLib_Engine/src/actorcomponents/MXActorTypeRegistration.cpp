@@ -5,6 +5,7 @@
 #include "actorcodes/MXActorCode_CameraAxisBounds.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
+#include "actorcomponents/MXActorComponent_Ragdoll.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_SoundSource.h"
 #include "actorcomponents/MXActorComponent_Physics.h"
@@ -90,6 +91,7 @@ constexpr tRegistrationEntry kRegistrationList[] = {
     {nullptr, &MXActorComponent_SoundSource3D::GetStaticType},
     {nullptr, &MXActorComponent_Motion::GetStaticType},
     {nullptr, &MXActorTrigger_WorldGeomContact::GetStaticType},
+    {nullptr, &MXActorComponent_Ragdoll::GetStaticType},
 };
 
 // Every class is known to the type manager by name before main; game-state definitions in data name the
@@ -101,7 +103,8 @@ constexpr tRegistrationEntry kRegistrationList[] = {
      MXActorComponent_SoundSource2D::GetStaticType(), MXActorComponent_SoundSource3D::GetStaticType(),
      MXActorComponent_Physics::GetStaticType(), MXActorComponent_Trigger::GetStaticType(),
      MXActorComponent_TriggerShape::GetStaticType(), MXActorTrigger_TriggerShapeContact::GetStaticType(),
-     MXActorComponent_Motion::GetStaticType(), MXActorTrigger_WorldGeomContact::GetStaticType(), true);
+     MXActorComponent_Motion::GetStaticType(), MXActorTrigger_WorldGeomContact::GetStaticType(),
+     MXActorComponent_Ragdoll::GetStaticType(), true);
 } // namespace
 
 void MXRegisterActorAndRenderNodeTypes()
