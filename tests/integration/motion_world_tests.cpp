@@ -4,6 +4,7 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "SampleChecks.h"
 #include "SampleEngine.h"
+#include "WorldChecks.h"
 #include "TestLog.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
@@ -15,28 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-
-namespace
-{
-MXActorEntry* FindActorOfEntry(MXWorldImpl& world, const char* name)
-{
-    for (MXActorEntry* actor : world.GetAllActors())
-        if (actor->m_pEntryData && actor->m_pEntryData->m_strName == name)
-            return actor;
-    return nullptr;
-}
-
-class tContactLog final : public MXActorReactionHandler
-{
-public:
-    void HandleTrigger(void* payload, MXReflectedDataType*) override
-    {
-        const auto& contact = *static_cast<MXActorTrigger_TriggerShapeContact_Payload*>(payload);
-        m_aEvents.push_back({contact.m_ulData, contact.m_pActorB});
-    }
-    std::vector<std::pair<uint32_t, MXActorEntry*>> m_aEvents;
-};
-} // namespace
 
 TEST(MotionWorldTest, TheSampleWalkerMovesOnTheGroundThroughItsGate)
 {
@@ -85,15 +64,7 @@ TEST(MotionWorldTest, TheSampleWalkerMovesOnTheGroundThroughItsGate)
     EXPECT_EQ(contacts.m_aEvents.front().first, MXActorTrigger_TriggerShapeContact_Payload::kEnter);
     EXPECT_EQ(contacts.m_aEvents.back().first, MXActorTrigger_TriggerShapeContact_Payload::kLeave);
 
-    for (const tLoggedMessage& message : log.m_aMessages)
-    {
-        if (message.m_ulLevel == MX_LOG_WARNING)
-        {
-            EXPECT_TRUE(message.m_strText.find("Failed to find initial gamestate def") != std::string::npos ||
-                        message.m_strText.find("No audio device could be opened") != std::string::npos)
-                << message.m_strChannel << ": " << message.m_strText;
-        }
-    }
+    ExpectNoWarningsButTheKnownOnes(log);
     framework->Shutdown();
     delete engine.m_pResources;
 }

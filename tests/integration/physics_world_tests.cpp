@@ -6,6 +6,7 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "SampleChecks.h"
 #include "SampleEngine.h"
+#include "WorldChecks.h"
 #include "TestLog.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_Physics.h"
@@ -17,29 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-
-namespace
-{
-MXActorEntry* FindActorOfEntry(MXWorldImpl& world, const char* name)
-{
-    for (MXActorEntry* actor : world.GetAllActors())
-        if (actor->m_pEntryData && actor->m_pEntryData->m_strName == name)
-            return actor;
-    return nullptr;
-}
-
-// The contact events an actor hears: (event, other actor).
-class tContactLog final : public MXActorReactionHandler
-{
-public:
-    void HandleTrigger(void* payload, MXReflectedDataType*) override
-    {
-        const auto& contact = *static_cast<MXActorTrigger_TriggerShapeContact_Payload*>(payload);
-        m_aEvents.push_back({contact.m_ulData, contact.m_pActorB});
-    }
-    std::vector<std::pair<uint32_t, MXActorEntry*>> m_aEvents;
-};
-} // namespace
 
 TEST(PhysicsWorldTest, TheSampleCrateFallsThroughTheTriggerZoneOntoTheFloor)
 {
@@ -113,11 +91,7 @@ TEST(PhysicsWorldTest, TheSampleCrateFallsThroughTheTriggerZoneOntoTheFloor)
 
     // Nothing warned on the way but the start-up's known absence of an "initial" game state (and, on a
     // machine without a sound device, the audio process saying so once).
-    for (const tLoggedMessage& message : log.m_aMessages)
-        if (message.m_ulLevel == MX_LOG_WARNING)
-            EXPECT_TRUE(message.m_strText.find("Failed to find initial gamestate def") != std::string::npos ||
-                        message.m_strText.find("No audio device could be opened") != std::string::npos)
-                << message.m_strChannel << ": " << message.m_strText;
+    ExpectNoWarningsButTheKnownOnes(log);
     framework->Shutdown();
     delete engine.m_pResources;
 }

@@ -9,6 +9,7 @@
 #include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "SampleChecks.h"
 #include "SampleEngine.h"
+#include "WorldChecks.h"
 #include "TestLog.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_Ragdoll.h"
@@ -29,10 +30,7 @@ TEST(RagdollWorldTest, TheSampleRagdollCollapsesOntoTheFloor)
     StartGame(engine.m_pResources, framework);
     auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
     ASSERT_NE(world, nullptr);
-    MXActorEntry* actor = nullptr;
-    for (MXActorEntry* candidate : world->GetAllActors())
-        if (candidate->m_pEntryData && candidate->m_pEntryData->m_strName == "ragdoll_chain")
-            actor = candidate;
+    MXActorEntry* actor = FindActorOfEntry(*world, "ragdoll_chain");
     ASSERT_NE(actor, nullptr);
     auto* component = actor->GetComponent<MXActorComponent_Ragdoll>();
     ASSERT_NE(component, nullptr);
@@ -75,15 +73,7 @@ TEST(RagdollWorldTest, TheSampleRagdollCollapsesOntoTheFloor)
     EXPECT_TRUE(MXPhysicsInterface::GetInstance()->CreateQuery(0)->RaycastNearest(
         {start.x, 0.0f, 1000.0f}, {0, 0, -1}, 2000.0f, 1u << PHYSICSGROUP_WORLDGEOM, &hit));
 
-    for (const tLoggedMessage& message : log.m_aMessages)
-    {
-        if (message.m_ulLevel == MX_LOG_WARNING)
-        {
-            EXPECT_TRUE(message.m_strText.find("Failed to find initial gamestate def") != std::string::npos ||
-                        message.m_strText.find("No audio device could be opened") != std::string::npos)
-                << message.m_strChannel << ": " << message.m_strText;
-        }
-    }
+    ExpectNoWarningsButTheKnownOnes(log);
     framework->Shutdown();
     delete engine.m_pResources;
 }

@@ -41,6 +41,15 @@ MXVector3 WalkerVelocity(int i, int frame)
     return {150.0f * std::cos(a), 150.0f * std::sin(a), 0.0f};
 }
 
+// A collision world driven by hand, in metres.
+struct tBareWorld
+{
+    btDefaultCollisionConfiguration m_Configuration;
+    btCollisionDispatcher m_Dispatcher{&m_Configuration};
+    btDbvtBroadphase m_Broadphase;
+    btCollisionWorld m_World{&m_Dispatcher, &m_Broadphase, &m_Configuration};
+};
+
 struct tActor
 {
     tActor(const MXVector3& position)
@@ -114,10 +123,8 @@ BENCHMARK(BM_MotionComponents200Controllers)->Unit(benchmark::kMillisecond);
 // (up, side, down), the snap and the ground probe, over capsules on the same ground, in metres.
 void BM_BareBullet200Controllers(benchmark::State& state)
 {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    tBareWorld bare;
+    btCollisionWorld& world = bare.m_World;
     btBoxShape groundShape(btVector3(50, 50, 1));
     btCollisionObject ground;
     ground.setCollisionShape(&groundShape);
@@ -242,10 +249,9 @@ BENCHMARK(BM_TriggerShapes1000Moving)->Unit(benchmark::kMillisecond);
 // per pair inside.
 void BM_BareBullet1000MovingTriggers(benchmark::State& state)
 {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
+    tBareWorld bare;
+    btCollisionWorld& world = bare.m_World;
+    btCollisionDispatcher& dispatcher = bare.m_Dispatcher;
     btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
     std::vector<std::unique_ptr<btCollisionObject>> objects;
     for (int i = 0; i < kTriggerShapes; ++i)

@@ -60,12 +60,6 @@ namespace
 {
 constexpr uint32_t kControllerBit = 1u << PHYSICSGROUP_CHARACTER_CONTROLLER;
 
-MXPhysicsActorInterface* ActorInterface()
-{
-    MXPhysicsInterface* physics = MXPhysicsInterface::GetInstance();
-    return physics ? physics->GetActorInterface() : nullptr;
-}
-
 MXPhysicsQueryInterface* SceneQuery()
 {
     MXPhysicsInterface* physics = MXPhysicsInterface::GetInstance();
@@ -93,7 +87,7 @@ void MXActorComponent_Motion::RemoveController()
 {
     if (!m_pCharacterController)
         return;
-    if (MXPhysicsActorInterface* actors = ActorInterface())
+    if (MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface())
         actors->RemoveCharacterController(m_pCharacterController);
     else
         // Physics ended first and detached the controller from its scene: ours is the last reference.
@@ -119,7 +113,7 @@ void MXActorComponent_Motion::Init(MXProjectData_Core_Raw_ActorComponent*, MXPro
     if (!m_bUsesCharacterController)
         return;
     RemoveController();
-    MXPhysicsActorInterface* actors = ActorInterface();
+    MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
     if (!actors)
     {
         MXWarning("No physics: the actor moves without collision");

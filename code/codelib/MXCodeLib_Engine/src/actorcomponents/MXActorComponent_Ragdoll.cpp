@@ -34,15 +34,6 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_Ragdoll, declaration)
     MX_MEMBER(declaration, m_bRagdollShapeRandom);
 }
 
-namespace
-{
-MXPhysicsActorInterface* ActorInterface()
-{
-    MXPhysicsInterface* physics = MXPhysicsInterface::GetInstance();
-    return physics ? physics->GetActorInterface() : nullptr;
-}
-} // namespace
-
 MXActorComponent_Ragdoll::~MXActorComponent_Ragdoll()
 {
     RemoveRagdoll();
@@ -54,7 +45,7 @@ void MXActorComponent_Ragdoll::RemoveRagdoll()
 {
     if (!m_pRagdollActor)
         return;
-    if (MXPhysicsActorInterface* actors = ActorInterface())
+    if (MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface())
         actors->RemoveRagdoll(m_pRagdollActor);
     else
         // Physics ended first and stopped the ragdoll: ours is the last reference.
@@ -69,7 +60,7 @@ void MXActorComponent_Ragdoll::CreateRagdollActor(MXProjectData_Core_Raw_RenderS
         return;
     MXProjectData_Core_Raw_AnimationSkeleton* skeleton =
         mesh->m_apLods.empty() || !mesh->m_apLods[0] ? nullptr : mesh->m_apLods[0]->m_pSkeleton;
-    MXPhysicsActorInterface* actors = ActorInterface();
+    MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
     if (!skeleton || !actors)
     {
         // A mesh without a skeleton has no bones to map; without physics nothing can simulate.

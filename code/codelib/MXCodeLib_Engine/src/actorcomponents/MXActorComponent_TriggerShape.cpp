@@ -85,12 +85,6 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_TriggerShape, declaration)
 
 namespace
 {
-MXPhysicsActorInterface* ActorInterface()
-{
-    MXPhysicsInterface* physics = MXPhysicsInterface::GetInstance();
-    return physics ? physics->GetActorInterface() : nullptr;
-}
-
 MXVector3 HalfExtents(const MXAABB& box, const MXVector3& scale)
 {
     const MXVector3 size = box.m_vMax - box.m_vMin;
@@ -146,7 +140,7 @@ MXPhysicsTriggerDescriptor MXActorComponent_TriggerShape::NewDescriptor() const
 
 void MXActorComponent_TriggerShape::CreateTrigger(const MXPhysicsTriggerDescriptor& descriptor)
 {
-    MXPhysicsActorInterface* actors = ActorInterface();
+    MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
     if (!actors)
     {
         MXWarning("No physics: the trigger shape gets no trigger");
@@ -159,7 +153,7 @@ void MXActorComponent_TriggerShape::CreateTrigger(const MXPhysicsTriggerDescript
 void MXActorComponent_TriggerShape::RemovePhysicsTriggers()
 {
     // Without physics the triggers went with it.
-    if (MXPhysicsActorInterface* actors = ActorInterface())
+    if (MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface())
         for (MXPhysicsTrigger* trigger : m_apTriggers)
             actors->RemoveTrigger(trigger);
     m_apTriggers.clear();
@@ -485,7 +479,7 @@ uint32_t AppendCarriers(const std::vector<void*>& owners, const MXProjectData_Co
 uint32_t MXActorComponent_TriggerShape::GetActorsWithContactTag(const MXProjectData_ContactTag* tag,
                                                                std::vector<MXActorEntry*>& out)
 {
-    MXPhysicsActorInterface* actors = ActorInterface();
+    MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
     if (!tag || !actors)
         return 0;
     std::vector<void*> owners;
@@ -496,7 +490,7 @@ uint32_t MXActorComponent_TriggerShape::GetActorsWithContactTag(const MXProjectD
 uint32_t MXActorComponent_TriggerShape::GetActorsInBoxWithContactTags(
     const std::vector<const MXProjectData_ContactTag*>& tags, const MXAABB& box, std::vector<MXActorEntry*>& out)
 {
-    MXPhysicsActorInterface* actors = ActorInterface();
+    MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
     if (!actors)
         return 0;
     std::vector<void*> owners;
@@ -532,7 +526,7 @@ uint32_t MXActorComponent_TriggerShape::GetActorsInSphereWithContactTag(const MX
                                                                        const MXVector3& centre, float radius,
                                                                        std::vector<MXActorEntry*>& out)
 {
-    MXPhysicsActorInterface* actors = ActorInterface();
+    MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
     if (!actors)
         return 0;
     std::vector<void*> owners;
@@ -545,7 +539,7 @@ uint32_t MXActorComponent_TriggerShape::GetActorsOverlappingTrigger(const MXProj
                                                                    const MXActorComponent_TriggerShape* shape,
                                                                    std::vector<MXActorEntry*>& out)
 {
-    MXPhysicsActorInterface* actors = ActorInterface();
+    MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
     if (!actors || !shape || shape->m_apTriggers.empty())
         return 0;
     std::vector<void*> owners;

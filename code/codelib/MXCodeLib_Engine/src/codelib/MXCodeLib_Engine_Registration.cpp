@@ -12,7 +12,6 @@
 
 void MXRegisterEngineTypeList(const MXPluginInitContext& context)
 {
-    context.m_pRegistration->RegisterDescriptor(MXResourceDescriptor_ContactTags::GetInstance());
     context.m_pRegistration->RegisterDescriptor(MXResourceDescriptor_Core_PhysicsCollection::GetInstance());
     if (context.m_pImport)
         context.m_pImport->RegisterImporter(new MXResourceImporter_RepX);
@@ -25,6 +24,7 @@ void MXRegisterEngineTypeList(const MXPluginInitContext& context)
         context.m_pBinding->BindResourceBinder(MXResourceDescriptor_Core_PhysicsCollection::GetInstance(), nullptr,
                                                nullptr, &s_Binder);
     }
+    context.m_pRegistration->RegisterDescriptor(MXResourceDescriptor_ContactTags::GetInstance());
     // Types whose subsystems are not built yet keep their places empty.
     MXProjectData_Core_GameStateLibrary::GetReflectedDataType();
     MXDeclareRenderNodeRecordTypes();

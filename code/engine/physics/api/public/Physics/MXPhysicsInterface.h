@@ -185,6 +185,12 @@ public:
     virtual MXPhysicsQueryInterface* CreateQuery(uint32_t sceneId) = 0;
     virtual MXPhysicsActorInterface* GetActorInterface() = 0;
     virtual MXPhysicsDataInterface* GetDataInterface() = 0;
+    // The actor interface while physics runs; null before it starts and after it ends.
+    static MXPhysicsActorInterface* GetRunningActorInterface()
+    {
+        MXPhysicsInterface* physics = GetInstance();
+        return physics ? physics->GetActorInterface() : nullptr;
+    }
     // Gravity of every scene, and of scenes created later.
     virtual void SetGravity(const MXVector3& gravity) = 0;
     // Steps on a worker; the next update waits for it.
