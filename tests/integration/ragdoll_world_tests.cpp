@@ -9,8 +9,8 @@
 #include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "SampleChecks.h"
 #include "SampleEngine.h"
-#include "WorldChecks.h"
 #include "TestLog.h"
+#include "WorldChecks.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_Ragdoll.h"
 #include "process/MXGameLogicInterface.h"
@@ -39,7 +39,8 @@ TEST(RagdollWorldTest, TheSampleRagdollCollapsesOntoTheFloor)
     ASSERT_NE(component->m_pPhysicsCollection->GetRunData(), nullptr) << "the cooked collection is bound";
     ASSERT_NE(component->m_pRagdollShape, nullptr);
     ASSERT_FALSE(component->m_pRagdollShape->m_apLods.empty());
-    MXProjectData_Core_Raw_AnimationSkeleton* skeletonData = component->m_pRagdollShape->m_apLods[0]->m_pSkeleton;
+    MXProjectData_Core_Raw_AnimationSkeleton* skeletonData =
+        component->m_pRagdollShape->m_apLods[0]->m_pSkeleton;
     ASSERT_NE(skeletonData, nullptr);
     EXPECT_EQ(skeletonData->m_strName, "sample_chain");
     MXPhysicsActorRagdoll* ragdoll = component->GetRagdollActor();

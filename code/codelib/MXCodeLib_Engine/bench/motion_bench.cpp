@@ -31,7 +31,8 @@ constexpr int kTriggerShapes = 1000;
 
 MXVector3 WalkerStart(int i)
 {
-    return {-2000.0f + 200.0f * static_cast<float>(i % 20), -2000.0f + 400.0f * static_cast<float>(i / 20), 0.0f};
+    return {-2000.0f + 200.0f * static_cast<float>(i % 20), -2000.0f + 400.0f * static_cast<float>(i / 20),
+            0.0f};
 }
 
 // Walkers turn slowly on the ground plane.
@@ -258,7 +259,8 @@ void BM_BareBullet1000MovingTriggers(benchmark::State& state)
     {
         auto object = std::make_unique<btCollisionObject>();
         object->setCollisionShape(&box);
-        object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
+        object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                  btCollisionObject::CF_KINEMATIC_OBJECT);
         object->setUserIndex(i);
         const MXVector3 p = ShapePlace(i, 0) * 0.01f;
         object->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
@@ -298,7 +300,8 @@ void BM_BareBullet1000MovingTriggers(benchmark::State& state)
         events += changed.size() + current.size();
         last.swap(current);
     }
-    state.counters["events_per_s"] = benchmark::Counter(static_cast<double>(events), benchmark::Counter::kIsRate);
+    state.counters["events_per_s"] =
+        benchmark::Counter(static_cast<double>(events), benchmark::Counter::kIsRate);
     state.counters["events_per_frame"] = static_cast<double>(events) / static_cast<double>(frame);
     for (auto& object : objects)
         world.removeCollisionObject(object.get());

@@ -108,9 +108,9 @@ TEST_F(Motion, WithoutCollisionTheActorMovesByVelocityTimesDtOntoThePlane)
         MXVector3 m_vEnd;
     } cases[] = {
         {{0, 0, 0}, {60, 0, 30}, FLT_MAX, {1, 0, 0.5f}},
-        {{0, 50, 0}, {0, 0, 0}, FLT_MAX, {0, 0, 0}},   // the mask puts a still actor on y = 0 too
-        {{0, 0, 0}, {600, 0, 0}, 4.0f, {4, 0, 0}},     // 10 units cut to the longest step
-        {{0, 0, 0}, {0, 600, 0}, FLT_MAX, {0, 0, 0}},  // y is masked away
+        {{0, 50, 0}, {0, 0, 0}, FLT_MAX, {0, 0, 0}},  // the mask puts a still actor on y = 0 too
+        {{0, 0, 0}, {600, 0, 0}, 4.0f, {4, 0, 0}},    // 10 units cut to the longest step
+        {{0, 0, 0}, {0, 600, 0}, FLT_MAX, {0, 0, 0}}, // y is masked away
     };
     for (const tCase& c : cases)
     {
@@ -174,7 +174,8 @@ TEST_F(Motion, TheControllerClimbsLowStepsAndStopsAtHigherOnes)
             EXPECT_TRUE(std::any_of(contacts.begin(), contacts.end(),
                                     [](const MXActorTrigger_WorldGeomContact_Payload& contact)
                                     {
-                                        return !contact.m_bRaycastContact && contact.m_Hit.m_vNormal.x < -0.999f &&
+                                        return !contact.m_bRaycastContact &&
+                                               contact.m_Hit.m_vNormal.x < -0.999f &&
                                                !contact.m_aContactPoints.empty();
                                     }));
         }
@@ -240,8 +241,8 @@ TEST_F(Motion, SweepDistanceStopsAtTheFirstHitAndTakesDtZeroAsOne)
 // The program ends physics before the world: the controller is let go of with its component.
 TEST_F(Motion, AControllerOutlivingThePhysicsProcessIsFreedWithItsComponent)
 {
-    auto mover = std::make_unique<tMover>(MXVector3{0, 0, 0}, MOTIONSTYLE_CHARACTER_CONTROLLER,
-                                          MXVector3{100, 0, 0});
+    auto mover =
+        std::make_unique<tMover>(MXVector3{0, 0, 0}, MOTIONSTYLE_CHARACTER_CONTROLLER, MXVector3{100, 0, 0});
     ASSERT_NE(mover->m_pMotion->GetCharacterController(), nullptr);
     m_pProcess.reset();
     mover->m_pMotion->Update(kFrame);

@@ -53,7 +53,8 @@ MXProjectData_Core_Raw_PhysicsCollection* NewRaw(const std::string& text)
     return raw;
 }
 
-std::unique_ptr<MXProjectData_Core_Cooked_PhysicsCollection_Bullet> ReadCooked(MXIOStream_MemoryDynamic& stream)
+std::unique_ptr<MXProjectData_Core_Cooked_PhysicsCollection_Bullet>
+ReadCooked(MXIOStream_MemoryDynamic& stream)
 {
     stream.Seek(0);
     MXReflectedDataType* type = MXProjectData_Core_Cooked_PhysicsCollection_Bullet::GetReflectedDataType();
@@ -76,8 +77,9 @@ TEST(PhysicsCollectionResource, ImportKeepsTheBytesAndAZero)
     MXIOStream_Memory source(text.data(), n);
     MXProjectData_Core_Raw_PhysicsCollection current;
     void* payload = nullptr;
-    std::unique_ptr<MXProjectData_Core_Raw_PhysicsCollection> raw(static_cast<MXProjectData_Core_Raw_PhysicsCollection*>(
-        importer.ConvertToRaw(payload, resource.get(), &source, &current)));
+    std::unique_ptr<MXProjectData_Core_Raw_PhysicsCollection> raw(
+        static_cast<MXProjectData_Core_Raw_PhysicsCollection*>(
+            importer.ConvertToRaw(payload, resource.get(), &source, &current)));
     ASSERT_NE(raw, nullptr);
     EXPECT_EQ(payload, nullptr);
     EXPECT_EQ(raw->m_strName, "chain");
@@ -126,8 +128,8 @@ TEST(PhysicsCollectionResource, CookingReadsBackTheSameAndFailsWithItsReason)
     ASSERT_NE(cooked, nullptr);
     MXPhysicsCollection back, expected;
     ASSERT_TRUE(MXPhysicsCollection::Read(cooked->m_acData.data(), cooked->m_acData.size(), back));
-    ASSERT_TRUE(MXPhysicsCollection::ReadXml(std::vector<uint8_t>(kThreeBodies, kThreeBodies + std::strlen(kThreeBodies)),
-                                             expected, error));
+    ASSERT_TRUE(MXPhysicsCollection::ReadXml(
+        std::vector<uint8_t>(kThreeBodies, kThreeBodies + std::strlen(kThreeBodies)), expected, error));
     EXPECT_TRUE(back == expected);
     EXPECT_EQ(back.m_aBodies.size(), 3u);
     EXPECT_EQ(back.m_aJoints.size(), 2u);
@@ -153,8 +155,8 @@ TEST(PhysicsCollectionResource, BindingGivesRawAndCookedTheRunDataAndUnbindingTa
     cooked.m_strName = "chain";
     MXPhysicsCollection collection;
     std::string error;
-    ASSERT_TRUE(MXPhysicsCollection::ReadXml(std::vector<uint8_t>(kThreeBodies, kThreeBodies + std::strlen(kThreeBodies)),
-                                             collection, error));
+    ASSERT_TRUE(MXPhysicsCollection::ReadXml(
+        std::vector<uint8_t>(kThreeBodies, kThreeBodies + std::strlen(kThreeBodies)), collection, error));
     std::vector<uint8_t> bytes;
     collection.Write(bytes);
     for (uint8_t byte : bytes)

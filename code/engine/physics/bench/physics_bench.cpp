@@ -349,7 +349,10 @@ public:
     uint32_t GetBoneCount() const override { return kRagdollBodies; }
     const char* GetBoneName(uint32_t bone) const override { return kNames[bone]; }
     int32_t GetParentIndex(uint32_t bone) const override { return static_cast<int32_t>(bone) - 1; }
-    MXRigidTransform GetLocalBind(uint32_t bone) const override { return {MXQuaternion(), {0, 0, bone ? 20.0f : 0.0f}}; }
+    MXRigidTransform GetLocalBind(uint32_t bone) const override
+    {
+        return {MXQuaternion(), {0, 0, bone ? 20.0f : 0.0f}};
+    }
     MXRigidTransform GetInverseModelBind(uint32_t bone) const override
     {
         return {MXQuaternion(), {0, 0, -20.0f * static_cast<float>(bone)}};
@@ -444,7 +447,8 @@ void BM_BareBulletRagdollMakeRemove15Bodies(benchmark::State& state)
         {
             btRigidBody::btRigidBodyConstructionInfo info(1152.0f, nullptr, &box, inertia);
             info.m_startWorldTransform.setIdentity();
-            info.m_startWorldTransform.setOrigin(btVector3(30.0f, 30.0f, 2.0f + 0.2f * static_cast<float>(i) + 0.1f));
+            info.m_startWorldTransform.setOrigin(
+                btVector3(30.0f, 30.0f, 2.0f + 0.2f * static_cast<float>(i) + 0.1f));
             bodies.push_back(std::make_unique<btRigidBody>(info));
             world.m_World.addRigidBody(bodies.back().get());
             if (i > 0)

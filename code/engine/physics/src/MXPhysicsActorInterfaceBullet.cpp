@@ -1,8 +1,8 @@
 #include "MXPhysicsActorInterfaceBullet.h"
 
 #include "MXPhysicsCharacterControllerBullet.h"
-#include "MXPhysicsRagdollBullet.h"
 #include "MXPhysicsDataBullet.h"
+#include "MXPhysicsRagdollBullet.h"
 #include "Physics/MXPhysicsProcessBullet.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>

@@ -172,7 +172,7 @@ MXPhysicsCharacterControllerBullet::tSweep MXPhysicsCharacterControllerBullet::S
     }
     tControllerSweepCallback callback(*this);
     m_pScene->GetWorld().convexSweepTest(&m_Shape, btTransform(btQuaternion::getIdentity(), from),
-                                       btTransform(btQuaternion::getIdentity(), to), callback);
+                                         btTransform(btQuaternion::getIdentity(), to), callback);
     if (!callback.m_pObject)
         return sweep;
     sweep.m_bHit = true;
@@ -409,10 +409,10 @@ bool MXPhysicsCharacterControllerBullet::CollectPermeablesBelow()
     MXVector3 foot;
     GetFootPosition(foot);
     std::vector<MXPhysicsSweepHit> hits;
-    m_pScene->GetQuery().SweepNearest(hits, 256, MXAABB({-100.0f, -100.0f, -100.0f}, {100.0f, 100.0f, 100.0f}),
-                                    MXMatrix3x3(), foot, MXVector3(0.0f, 0.0f, -1.0f),
-                                    (1u << PHYSICSGROUP_PERMEABLE) | (1u << PHYSICSGROUP_DRAG_HERO_PERMEABLE),
-                                    0);
+    m_pScene->GetQuery().SweepNearest(
+        hits, 256, MXAABB({-100.0f, -100.0f, -100.0f}, {100.0f, 100.0f, 100.0f}), MXMatrix3x3(), foot,
+        MXVector3(0.0f, 0.0f, -1.0f),
+        (1u << PHYSICSGROUP_PERMEABLE) | (1u << PHYSICSGROUP_DRAG_HERO_PERMEABLE), 0);
     for (const MXPhysicsSweepHit& hit : hits)
         if (auto* actor =
                 static_cast<MXPhysicsActorBullet*>(static_cast<MXPhysicsActor*>(hit.m_pPhysicsObject)))

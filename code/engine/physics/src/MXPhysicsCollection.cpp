@@ -57,10 +57,12 @@ bool ReadBody(const tNode* node, tPhysicsCollectionBody& body, std::string& id, 
         body.m_strName.assign(name->value(), name->value_size());
     if (!ReadPose(Child(node, "GlobalPose"), body.m_GlobalPose))
         return error = "Rigid body " + id + " has no valid GlobalPose", false;
-    if (const tNode* mass = Child(node, "Mass"); mass && (!ReadFloats(mass, &body.m_fMass, 1) || body.m_fMass <= 0.0f))
+    if (const tNode* mass = Child(node, "Mass");
+        mass && (!ReadFloats(mass, &body.m_fMass, 1) || body.m_fMass <= 0.0f))
         return error = "Rigid body " + id + " has an invalid Mass", false;
     if (const tNode* flags = Child(node, "RigidBodyFlags"))
-        body.m_bKinematic = std::string(flags->value(), flags->value_size()).find("eKINEMATIC") != std::string::npos;
+        body.m_bKinematic =
+            std::string(flags->value(), flags->value_size()).find("eKINEMATIC") != std::string::npos;
     const tNode* shape = Child(Child(node, "Shapes"), "PxShape");
     const tNode* box = Child(Child(shape, "Geometry"), "PxBoxGeometry");
     float half[3];
@@ -157,7 +159,8 @@ constexpr size_t kBodyBytes = 28 + 4 + 4 + 12 + 28; // after the name
 constexpr size_t kJointBytes = 8 + 2 * 28 + 16;
 } // namespace
 
-bool MXPhysicsCollection::ReadXml(const std::vector<uint8_t>& text, MXPhysicsCollection& out, std::string& error)
+bool MXPhysicsCollection::ReadXml(const std::vector<uint8_t>& text, MXPhysicsCollection& out,
+                                  std::string& error)
 {
     out = MXPhysicsCollection();
     std::vector<char> buffer(text.begin(), text.end());
@@ -208,11 +211,12 @@ bool MXPhysicsCollection::ReadXml(const std::vector<uint8_t>& text, MXPhysicsCol
         }
         float swing[2] = {0.0f, 0.0f}, twist[2] = {0.0f, 0.0f};
         if (const tNode* limit = Child(node, "SwingLimit");
-            limit && (!ReadFloats(Child(limit, "YAngle"), &swing[0], 1) || !ReadFloats(Child(limit, "ZAngle"), &swing[1], 1)))
+            limit && (!ReadFloats(Child(limit, "YAngle"), &swing[0], 1) ||
+                      !ReadFloats(Child(limit, "ZAngle"), &swing[1], 1)))
             return error = kind + " has an invalid SwingLimit", false;
         if (const tNode* limit = Child(node, "TwistLimit");
-            limit && (!ReadFloats(Child(limit, "Lower"), &twist[0], 1) || !ReadFloats(Child(limit, "Upper"), &twist[1], 1) ||
-                      twist[0] > twist[1]))
+            limit && (!ReadFloats(Child(limit, "Lower"), &twist[0], 1) ||
+                      !ReadFloats(Child(limit, "Upper"), &twist[1], 1) || twist[0] > twist[1]))
             return error = kind + " has an invalid TwistLimit", false;
         joint.m_fSwingLimitY = swing[0];
         joint.m_fSwingLimitZ = swing[1];
@@ -280,10 +284,12 @@ bool MXPhysicsCollection::Read(const uint8_t* data, size_t size, MXPhysicsCollec
     }
     out.m_aJoints.resize(joints);
     for (tPhysicsCollectionJoint& joint : out.m_aJoints)
-        if (!reader.U32(joint.m_aulBodies[0]) || !reader.U32(joint.m_aulBodies[1]) || !reader.Pose(joint.m_aFrames[0]) ||
-            !reader.Pose(joint.m_aFrames[1]) || !reader.F32(joint.m_fSwingLimitY) || !reader.F32(joint.m_fSwingLimitZ) ||
-            !reader.F32(joint.m_fTwistLower) || !reader.F32(joint.m_fTwistUpper) || joint.m_aulBodies[0] >= bodies ||
-            joint.m_aulBodies[1] >= bodies || joint.m_aulBodies[0] == joint.m_aulBodies[1])
+        if (!reader.U32(joint.m_aulBodies[0]) || !reader.U32(joint.m_aulBodies[1]) ||
+            !reader.Pose(joint.m_aFrames[0]) || !reader.Pose(joint.m_aFrames[1]) ||
+            !reader.F32(joint.m_fSwingLimitY) || !reader.F32(joint.m_fSwingLimitZ) ||
+            !reader.F32(joint.m_fTwistLower) || !reader.F32(joint.m_fTwistUpper) ||
+            joint.m_aulBodies[0] >= bodies || joint.m_aulBodies[1] >= bodies ||
+            joint.m_aulBodies[0] == joint.m_aulBodies[1])
             return false;
     return reader.Left() == 0;
 }

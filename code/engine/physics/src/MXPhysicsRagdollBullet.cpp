@@ -171,7 +171,8 @@ MXPhysicsActor* MXPhysicsActorRagdollBullet::RootBody() const
     return body >= 0 && static_cast<size_t>(body) < m_apBodies.size() ? m_apBodies[body] : nullptr;
 }
 
-bool MXPhysicsActorRagdollBullet::StartSimulation(MXPhysicsRagdollPose* pose, const MXRigidTransform& transform)
+bool MXPhysicsActorRagdollBullet::StartSimulation(MXPhysicsRagdollPose* pose,
+                                                  const MXRigidTransform& transform)
 {
     const MXPhysicsCollectionRunData* runData =
         m_Descriptor.m_pCollection ? m_Descriptor.m_pCollection->GetRunData() : nullptr;
@@ -216,14 +217,17 @@ bool MXPhysicsActorRagdollBullet::StartSimulation(MXPhysicsRagdollPose* pose, co
         // twist range is symmetric: turning frame A to the middle of the range centres it.
         const float middle = 0.5f * (source.m_fTwistLower + source.m_fTwistUpper);
         const btTransform centre(btQuaternion(btVector3(1, 0, 0), middle));
-        const btTransform frameA = a->GetCentreOfMass().inverse() * ToBulletFrame(source.m_aFrames[0]) * centre;
+        const btTransform frameA =
+            a->GetCentreOfMass().inverse() * ToBulletFrame(source.m_aFrames[0]) * centre;
         const btTransform frameB = b->GetCentreOfMass().inverse() * ToBulletFrame(source.m_aFrames[1]);
-        auto constraint = std::make_unique<btConeTwistConstraint>(*a->GetBody(), *b->GetBody(), frameA, frameB);
+        auto constraint =
+            std::make_unique<btConeTwistConstraint>(*a->GetBody(), *b->GetBody(), frameA, frameB);
         constraint->setLimit(source.m_fSwingLimitZ, source.m_fSwingLimitY,
                              0.5f * (source.m_fTwistUpper - source.m_fTwistLower));
         MXPhysicsJointDescriptor descriptor;
         descriptor.m_iKind = 1;
-        m_apJoints.push_back(m_pActors->AddJoint(std::move(constraint), descriptor, m_Descriptor.m_ulSceneId));
+        m_apJoints.push_back(
+            m_pActors->AddJoint(std::move(constraint), descriptor, m_Descriptor.m_ulSceneId));
     }
 
     m_iMovementType = MOVEMENT_ANIMATED;
@@ -291,8 +295,8 @@ void MXPhysicsActorRagdollBullet::UpdatePhysicsFromAnimation(MXPhysicsRagdollPos
     for (size_t i = 0; i < m_apBodies.size() && i < m_pMapping->m_aiBodyToBone.size(); ++i)
     {
         const int32_t bone = m_pMapping->m_aiBodyToBone[i];
-        const MXRigidTransform model = bone >= 0 ? pose->GetBoneModelTransform(static_cast<uint32_t>(bone))
-                                                 : MXRigidTransform();
+        const MXRigidTransform model =
+            bone >= 0 ? pose->GetBoneModelTransform(static_cast<uint32_t>(bone)) : MXRigidTransform();
         const MXRigidTransform world = Combine(transform, Combine(model, m_pMapping->m_aBodyInBone[i]));
         m_apBodies[i]->SetPhysicsTransform(world.m_vPosition, world.m_qRotation, false);
     }
@@ -313,7 +317,9 @@ void MXPhysicsActorRagdollBullet::UpdateAnimationFromPhysics(MXPhysicsRagdollPos
         m_apBodies[body]->GetPhysicsTransform(t.m_vPosition, t.m_qRotation);
         return t;
     };
-    const int32_t root = mapping.m_ulRootBone < mapping.m_aiBoneToBody.size() ? mapping.m_aiBoneToBody[mapping.m_ulRootBone] : -1;
+    const int32_t root = mapping.m_ulRootBone < mapping.m_aiBoneToBody.size()
+                             ? mapping.m_aiBoneToBody[mapping.m_ulRootBone]
+                             : -1;
     if (root >= 0 && static_cast<size_t>(root) < m_apBodies.size())
     {
         if (m_iMovementType == MOVEMENT_SIMULATED)
@@ -328,7 +334,8 @@ void MXPhysicsActorRagdollBullet::UpdateAnimationFromPhysics(MXPhysicsRagdollPos
     }
     const MXRigidTransform fromWorld = Inverse(m_RootTransform);
     const uint32_t bones = m_Descriptor.m_pSkeleton ? m_Descriptor.m_pSkeleton->GetBoneCount() : 0;
-    auto bodyOf = [&](uint32_t bone) { return bone < mapping.m_aiBoneToBody.size() ? mapping.m_aiBoneToBody[bone] : -1; };
+    auto bodyOf = [&](uint32_t bone)
+    { return bone < mapping.m_aiBoneToBody.size() ? mapping.m_aiBoneToBody[bone] : -1; };
     for (uint32_t i = 0; i < bones; ++i)
     {
         const int32_t b = bodyOf(i);
@@ -345,7 +352,8 @@ void MXPhysicsActorRagdollBullet::UpdateAnimationFromPhysics(MXPhysicsRagdollPos
         if (parent < 0)
             pose->SetBoneTransform(i, false, local);
         else
-            pose->SetBoneTransform(i, true, Combine(pose->GetBoneModelTransform(static_cast<uint32_t>(parent)), local));
+            pose->SetBoneTransform(
+                i, true, Combine(pose->GetBoneModelTransform(static_cast<uint32_t>(parent)), local));
     }
 }
 
@@ -383,7 +391,8 @@ void MXPhysicsActorRagdollBullet::ApplyImpulse(const MXVector3& impulse, float v
     }
 }
 
-MXPhysicsActorRagdoll* MXPhysicsActorInterfaceBullet::CreateRagdoll(const MXPhysicsRagdollDescriptor& descriptor)
+MXPhysicsActorRagdoll*
+MXPhysicsActorInterfaceBullet::CreateRagdoll(const MXPhysicsRagdollDescriptor& descriptor)
 {
     auto* ragdoll = new MXPhysicsActorRagdollBullet(descriptor, *this);
     ragdoll->AddRef();

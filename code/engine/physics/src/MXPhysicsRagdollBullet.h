@@ -15,7 +15,8 @@ class MXPhysicsCollection;
 class MXPhysicsActorRagdollBullet final : public MXPhysicsActorRagdoll
 {
 public:
-    MXPhysicsActorRagdollBullet(const MXPhysicsRagdollDescriptor& descriptor, MXPhysicsActorInterfaceBullet& actors);
+    MXPhysicsActorRagdollBullet(const MXPhysicsRagdollDescriptor& descriptor,
+                                MXPhysicsActorInterfaceBullet& actors);
     ~MXPhysicsActorRagdollBullet() override;
 
     int32_t GetMovementType() const override { return m_iMovementType; }

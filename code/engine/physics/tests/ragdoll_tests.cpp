@@ -1,8 +1,8 @@
 // Physics collections (XML import, cooked bytes, bound run data) and ragdolls built from them: bodies
 // mapped to bones by name, the four movement types, impulses, and stopping with the block released later.
 #include "MXPhysicsRagdollBullet.h"
-#include "PhysicsTestSupport.h"
 #include "Physics/MXPhysicsRagdoll.h"
+#include "PhysicsTestSupport.h"
 #include "TestLog.h"
 
 #include <cstring>
@@ -55,7 +55,10 @@ std::vector<uint8_t> Bytes(const char* text)
 class tChainSkeleton final : public MXPhysicsRagdollSkeleton
 {
 public:
-    tChainSkeleton(std::vector<std::string> names, uint64_t id) : m_astrNames(std::move(names)) { m_Guid.m_uqData1 = id; }
+    tChainSkeleton(std::vector<std::string> names, uint64_t id) : m_astrNames(std::move(names))
+    {
+        m_Guid.m_uqData1 = id;
+    }
     MXGuid GetGuid() const override { return m_Guid; }
     uint32_t GetBoneCount() const override { return static_cast<uint32_t>(m_astrNames.size()); }
     const char* GetBoneName(uint32_t bone) const override { return m_astrNames[bone].c_str(); }
@@ -345,8 +348,10 @@ TEST_F(Ragdoll, RootDrivenTheRootBodyFollowsTheRootTransform)
     }
     // The root bone's body sits at the root transform placed by the root bone's bind (40 up).
     ExpectNear(BodyPosition(*ragdoll, 1), {145, 0, 340}, 1.0f);
-    EXPECT_EQ(ragdoll->GetBodies()[1]->GetDescriptor()->m_iMovementType, MXPhysicsActorDescriptor::MOVEMENT_KINEMATIC);
-    EXPECT_EQ(ragdoll->GetBodies()[0]->GetDescriptor()->m_iMovementType, MXPhysicsActorDescriptor::MOVEMENT_DYNAMIC);
+    EXPECT_EQ(ragdoll->GetBodies()[1]->GetDescriptor()->m_iMovementType,
+              MXPhysicsActorDescriptor::MOVEMENT_KINEMATIC);
+    EXPECT_EQ(ragdoll->GetBodies()[0]->GetDescriptor()->m_iMovementType,
+              MXPhysicsActorDescriptor::MOVEMENT_DYNAMIC);
 }
 
 TEST_F(Ragdoll, HeldAfterTheStartNothingWarnsAndSwitchingFromSimulatedWarnsOncePerBody)

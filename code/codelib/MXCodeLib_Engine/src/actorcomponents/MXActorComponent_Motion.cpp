@@ -129,7 +129,8 @@ void MXActorComponent_Motion::Init(MXProjectData_Core_Raw_ActorComponent*, MXPro
     // The description takes the capsule's centre; the actor's position is its foot, so the capsule
     // starts standing on what is under the actor rather than sunk into it.
     descriptor.m_vPosition =
-        position + MXVector3(0.0f, 0.0f, descriptor.m_fHalfHeight + descriptor.m_fRadius + descriptor.m_fContactOffset);
+        position +
+        MXVector3(0.0f, 0.0f, descriptor.m_fHalfHeight + descriptor.m_fRadius + descriptor.m_fContactOffset);
     descriptor.m_iReserved = -1;
     descriptor.m_ulSceneId = 0;
     descriptor.m_iVerticalPassThrough = 1;
@@ -197,10 +198,11 @@ void MXActorComponent_Motion::MoveController(MXPhysicsQueryInterface* query, con
     m_aMoveContacts.clear();
     controller.GetContacts(m_aMoveContacts);
 
-    if (fallingOnto || m_bRaycastControllerSnapToGround || (m_bStickToGround && controller.GetGroundState() != 2))
+    if (fallingOnto || m_bRaycastControllerSnapToGround ||
+        (m_bStickToGround && controller.GetGroundState() != 2))
     {
-        const uint32_t snapFlags =
-            controller.Move(T + MXVector3(0.0f, 0.0f, std::max(-L, -100.0f)), true, 0, m_uiQueryGroupMask, false);
+        const uint32_t snapFlags = controller.Move(T + MXVector3(0.0f, 0.0f, std::max(-L, -100.0f)), true, 0,
+                                                   m_uiQueryGroupMask, false);
         if (controller.GetGroundState() == 2)
             flags |= snapFlags;
         else

@@ -26,7 +26,8 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_Ragdoll, declaration)
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
     declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
                                                    const void*) { out.emplace_back("icon_ragdoll"); });
-    declaration.Pointer(&tClass::m_pPosition, "m_pPosition", MXActorComponent_Object3D::GetReflectedDataType());
+    declaration.Pointer(&tClass::m_pPosition, "m_pPosition",
+                        MXActorComponent_Object3D::GetReflectedDataType());
     MX_MEMBER(declaration, m_pPhysicsCollection).With<MXAttribute_HideVirtualNode>().With<MXAttribute_XRef>();
     MX_MEMBER(declaration, m_fMaxRagdollDuration);
     MX_MEMBER(declaration, m_pRagdollShape).With<MXAttribute_HideVirtualNode>().With<MXAttribute_XRef>();
@@ -115,7 +116,8 @@ void MXActorComponent_Ragdoll::Init(MXProjectData_Core_Raw_ActorComponent*,
     }
     MXProjectData_Core_Raw_RenderShapeMesh* mesh = m_pRagdollShape;
     if (!mesh)
-        mesh = prefab ? prefab->m_pDefaultEditorShape : (entryData ? entryData->m_pDefaultEditorShape : nullptr);
+        mesh =
+            prefab ? prefab->m_pDefaultEditorShape : (entryData ? entryData->m_pDefaultEditorShape : nullptr);
     CreateRagdollActor(mesh);
 }
 

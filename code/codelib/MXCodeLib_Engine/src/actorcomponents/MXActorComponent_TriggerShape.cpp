@@ -477,7 +477,7 @@ uint32_t AppendCarriers(const std::vector<void*>& owners, const MXProjectData_Co
 } // namespace
 
 uint32_t MXActorComponent_TriggerShape::GetActorsWithContactTag(const MXProjectData_ContactTag* tag,
-                                                               std::vector<MXActorEntry*>& out)
+                                                                std::vector<MXActorEntry*>& out)
 {
     MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
     if (!tag || !actors)
@@ -488,7 +488,8 @@ uint32_t MXActorComponent_TriggerShape::GetActorsWithContactTag(const MXProjectD
 }
 
 uint32_t MXActorComponent_TriggerShape::GetActorsInBoxWithContactTags(
-    const std::vector<const MXProjectData_ContactTag*>& tags, const MXAABB& box, std::vector<MXActorEntry*>& out)
+    const std::vector<const MXProjectData_ContactTag*>& tags, const MXAABB& box,
+    std::vector<MXActorEntry*>& out)
 {
     MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
     if (!actors)
@@ -513,8 +514,8 @@ uint32_t MXActorComponent_TriggerShape::GetActorsInBoxWithContactTags(
 }
 
 uint32_t MXActorComponent_TriggerShape::GetActorsInBoxWithContactTag(const MXProjectData_ContactTag* tag,
-                                                                    const MXAABB& box,
-                                                                    std::vector<MXActorEntry*>& out)
+                                                                     const MXAABB& box,
+                                                                     std::vector<MXActorEntry*>& out)
 {
     std::vector<const MXProjectData_ContactTag*> tags;
     if (tag)
@@ -523,8 +524,8 @@ uint32_t MXActorComponent_TriggerShape::GetActorsInBoxWithContactTag(const MXPro
 }
 
 uint32_t MXActorComponent_TriggerShape::GetActorsInSphereWithContactTag(const MXProjectData_ContactTag* tag,
-                                                                       const MXVector3& centre, float radius,
-                                                                       std::vector<MXActorEntry*>& out)
+                                                                        const MXVector3& centre, float radius,
+                                                                        std::vector<MXActorEntry*>& out)
 {
     MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
     if (!actors)
@@ -535,9 +536,10 @@ uint32_t MXActorComponent_TriggerShape::GetActorsInSphereWithContactTag(const MX
     return AppendCarriers(owners, tag, out);
 }
 
-uint32_t MXActorComponent_TriggerShape::GetActorsOverlappingTrigger(const MXProjectData_ContactTag* tag,
-                                                                   const MXActorComponent_TriggerShape* shape,
-                                                                   std::vector<MXActorEntry*>& out)
+uint32_t
+MXActorComponent_TriggerShape::GetActorsOverlappingTrigger(const MXProjectData_ContactTag* tag,
+                                                           const MXActorComponent_TriggerShape* shape,
+                                                           std::vector<MXActorEntry*>& out)
 {
     MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
     if (!actors || !shape || shape->m_apTriggers.empty())

@@ -36,6 +36,6 @@ MXRigidTransform MXRagdollPoseMX::GetBoneModelTransform(uint32_t bone)
 
 void MXRagdollPoseMX::SetBoneTransform(uint32_t bone, bool modelSpace, const MXRigidTransform& transform)
 {
-    m_pPose->SetBoneTransform(bone, modelSpace ? TRANSFORMSPACE_MODEL : TRANSFORMSPACE_LOCAL, transform.m_vPosition,
-                              transform.m_qRotation, 1.0f);
+    m_pPose->SetBoneTransform(bone, modelSpace ? TRANSFORMSPACE_MODEL : TRANSFORMSPACE_LOCAL,
+                              transform.m_vPosition, transform.m_qRotation, 1.0f);
 }

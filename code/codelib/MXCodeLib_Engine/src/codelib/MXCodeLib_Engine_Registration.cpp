@@ -21,8 +21,8 @@ void MXRegisterEngineTypeList(const MXPluginInitContext& context)
     {
         // One stateless binder serves every resource system of the process.
         static MXResourceBinder_PhysicsCollection_Bullet s_Binder;
-        context.m_pBinding->BindResourceBinder(MXResourceDescriptor_Core_PhysicsCollection::GetInstance(), nullptr,
-                                               nullptr, &s_Binder);
+        context.m_pBinding->BindResourceBinder(MXResourceDescriptor_Core_PhysicsCollection::GetInstance(),
+                                               nullptr, nullptr, &s_Binder);
     }
     context.m_pRegistration->RegisterDescriptor(MXResourceDescriptor_ContactTags::GetInstance());
     // Types whose subsystems are not built yet keep their places empty.

@@ -20,8 +20,8 @@ MX_IMPLEMENT_TYPE(MXResourcePlugin_Core_PhysicsCollection, MXResource)
 
 namespace
 {
-constexpr tCoreTypeSettings kPhysicsCollection = {"Physics_Collection", "physics", nullptr, false, false, true, 1,
-                                                  true,                 false,     false,   true};
+constexpr tCoreTypeSettings kPhysicsCollection = {
+    "Physics_Collection", "physics", nullptr, false, false, true, 1, true, false, false, true};
 
 // The entry for the platform, else the one without a platform.
 MXResource::tDataEntry* FindRawEntry(MXResource* resource, MXPlatformInfo* platform)
@@ -67,7 +67,8 @@ MXResourceDescriptor* MXResourceImporter_RepX::GetDescriptor() const
     return MXResourceDescriptor_Core_PhysicsCollection::GetInstance();
 }
 
-void* MXResourceImporter_RepX::ConvertToRaw(void*&, MXResource* resource, MXIOStream* source, void* currentRaw)
+void* MXResourceImporter_RepX::ConvertToRaw(void*&, MXResource* resource, MXIOStream* source,
+                                            void* currentRaw)
 {
     m_strLastError.clear();
     const int64_t size = source ? source->GetSize() : -1;
@@ -105,8 +106,8 @@ void MXResourceCooker_PhysicsCollection::PatchVersion(std::vector<uint8_t>& text
         *(at + 4) = '1';
 }
 
-int32_t MXResourceCooker_PhysicsCollection::CookData(MXIOStream* out, MXResource* resource, MXPlatformInfo* platform,
-                                                     MXRenderApiInfo*)
+int32_t MXResourceCooker_PhysicsCollection::CookData(MXIOStream* out, MXResource* resource,
+                                                     MXPlatformInfo* platform, MXRenderApiInfo*)
 {
     m_strLastError.clear();
     MXProjectData_Core_Raw_PhysicsCollection* raw = FindRaw(resource, platform);
@@ -134,14 +135,16 @@ int32_t MXResourceCooker_PhysicsCollection::CookData(MXIOStream* out, MXResource
     for (uint8_t byte : text)
         cooked.m_acXMLData.push_back(byte);
     MXReflectionInterface::GetInstance()->Serialize(
-        out, &cooked, MXProjectData_Core_Cooked_PhysicsCollection_Bullet::GetReflectedDataType(), nullptr, true);
+        out, &cooked, MXProjectData_Core_Cooked_PhysicsCollection_Bullet::GetReflectedDataType(), nullptr,
+        true);
     return COOK_OK;
 }
 
 int32_t MXResourceBinder_PhysicsCollection_Bullet::BindData(MXResource* resource, int32_t, void* cookedObject,
                                                             MXReflectedDataType* cookedType)
 {
-    if (!cookedObject || cookedType != MXProjectData_Core_Cooked_PhysicsCollection_Bullet::GetReflectedDataType())
+    if (!cookedObject ||
+        cookedType != MXProjectData_Core_Cooked_PhysicsCollection_Bullet::GetReflectedDataType())
     {
         MXWarning("Couldn't find cooked data for %s.", resource ? resource->GetName().c_str() : "");
         return PHASE_LOAD_COMPLETE;
@@ -157,12 +160,14 @@ int32_t MXResourceBinder_PhysicsCollection_Bullet::BindData(MXResource* resource
     return PHASE_LOAD_COMPLETE;
 }
 
-int32_t MXResourceBinder_PhysicsCollection_Bullet::UnbindData(MXResource* resource, int32_t, void* cookedObject,
+int32_t MXResourceBinder_PhysicsCollection_Bullet::UnbindData(MXResource* resource, int32_t,
+                                                              void* cookedObject,
                                                               MXReflectedDataType* cookedType)
 {
     if (MXProjectData_Core_Raw_PhysicsCollection* raw = FindRaw(resource, nullptr))
         raw->m_pRunData = nullptr;
-    if (cookedObject && cookedType == MXProjectData_Core_Cooked_PhysicsCollection_Bullet::GetReflectedDataType())
+    if (cookedObject &&
+        cookedType == MXProjectData_Core_Cooked_PhysicsCollection_Bullet::GetReflectedDataType())
     {
         auto* cooked = static_cast<MXProjectData_Core_Cooked_PhysicsCollection_Bullet*>(cookedObject);
         MXPhysicsCollectionRunData::Release(cooked->m_pRunData);

@@ -77,8 +77,8 @@ class MXActorComponent_Motion : public MXActorComponentCode
     bool m_bUsesCharacterController = false;
 
 private:
-    bool Ray(MXPhysicsQueryInterface* query, const MXVector3& origin, const MXVector3& direction, float length,
-             MXPhysicsRaycastHit& hit) const;
+    bool Ray(MXPhysicsQueryInterface* query, const MXVector3& origin, const MXVector3& direction,
+             float length, MXPhysicsRaycastHit& hit) const;
     void MoveController(MXPhysicsQueryInterface* query, const MXVector3& P, MXVector3& T);
     void MoveByRays(MXPhysicsQueryInterface* query, const MXVector3& P, MXVector3& T);
     void ReportContact(MXActorTrigger_WorldGeomContact_Payload& payload);

@@ -9,11 +9,17 @@
 class MXRagdollSkeletonMX final : public MXPhysicsRagdollSkeleton
 {
 public:
-    explicit MXRagdollSkeletonMX(const MXProjectData_Core_Raw_AnimationSkeleton* skeleton) : m_pSkeleton(skeleton) {}
+    explicit MXRagdollSkeletonMX(const MXProjectData_Core_Raw_AnimationSkeleton* skeleton)
+        : m_pSkeleton(skeleton)
+    {
+    }
 
     MXGuid GetGuid() const override { return m_pSkeleton->m_XRefGUID; }
     uint32_t GetBoneCount() const override { return static_cast<uint32_t>(m_pSkeleton->m_apBones.size()); }
-    const char* GetBoneName(uint32_t bone) const override { return m_pSkeleton->m_apBones[bone]->m_strName.c_str(); }
+    const char* GetBoneName(uint32_t bone) const override
+    {
+        return m_pSkeleton->m_apBones[bone]->m_strName.c_str();
+    }
     int32_t GetParentIndex(uint32_t bone) const override;
     MXRigidTransform GetLocalBind(uint32_t bone) const override;
     MXRigidTransform GetInverseModelBind(uint32_t bone) const override;

@@ -11,7 +11,8 @@
 
 #include <string>
 
-MX_DECLARE_CORE_RESOURCE_TYPE(MXResourceDescriptor_Core_PhysicsCollection, MXResourcePlugin_Core_PhysicsCollection)
+MX_DECLARE_CORE_RESOURCE_TYPE(MXResourceDescriptor_Core_PhysicsCollection,
+                              MXResourcePlugin_Core_PhysicsCollection)
 
 struct MXProjectData_Core_Cooked_PhysicsCollection_Bullet
 {
@@ -20,14 +21,14 @@ struct MXProjectData_Core_Cooked_PhysicsCollection_Bullet
     MXProjectData_Core_Cooked_PhysicsCollection_Bullet() = default;
     // Frees run data still held: a resource kept to the end is never unbound.
     ~MXProjectData_Core_Cooked_PhysicsCollection_Bullet() { MXPhysicsCollectionRunData::Release(m_pRunData); }
-    MXProjectData_Core_Cooked_PhysicsCollection_Bullet(const MXProjectData_Core_Cooked_PhysicsCollection_Bullet&) =
-        delete;
+    MXProjectData_Core_Cooked_PhysicsCollection_Bullet(
+        const MXProjectData_Core_Cooked_PhysicsCollection_Bullet&) = delete;
     MXProjectData_Core_Cooked_PhysicsCollection_Bullet&
     operator=(const MXProjectData_Core_Cooked_PhysicsCollection_Bullet&) = delete;
 
     std::string m_strName;
-    MXArray<uint8_t> m_acData;    // the cooked collection
-    MXArray<uint8_t> m_acXMLData; // the XML it was cooked from, after the version patch
+    MXArray<uint8_t> m_acData;                        // the cooked collection
+    MXArray<uint8_t> m_acXMLData;                     // the XML it was cooked from, after the version patch
     MXPhysicsCollectionRunData* m_pRunData = nullptr; // while bound; the binder's
 };
 

@@ -157,7 +157,8 @@ public:
     virtual bool StartSimulation(MXPhysicsRagdollPose* pose, const MXRigidTransform& transform) = 0;
     virtual void StopSimulation() = 0;
     virtual bool IsSimulating() const = 0;
-    virtual void UpdatePhysicsFromAnimation(MXPhysicsRagdollPose* pose, const MXRigidTransform& transform) = 0;
+    virtual void UpdatePhysicsFromAnimation(MXPhysicsRagdollPose* pose,
+                                            const MXRigidTransform& transform) = 0;
     virtual void UpdateAnimationFromPhysics(MXPhysicsRagdollPose* pose) = 0;
     virtual void GetRootTransform(MXVector3& position, MXQuaternion& rotation) const = 0;
     virtual void SetRootTransform(const MXVector3& position, const MXQuaternion& rotation) = 0;

@@ -9,8 +9,9 @@
 
 #include <string>
 
-class MXProjectData_Core_Raw_PhysicsCollection : public MXXRefObject<MXProjectData_Core_Raw_PhysicsCollection>,
-                                                 public MXPhysicsCollectionSource
+class MXProjectData_Core_Raw_PhysicsCollection
+    : public MXXRefObject<MXProjectData_Core_Raw_PhysicsCollection>,
+      public MXPhysicsCollectionSource
 {
     MX_DECLARE_REFLECTED_TYPE(MXProjectData_Core_Raw_PhysicsCollection)
 
