@@ -3,14 +3,45 @@
 #pragma once
 
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "SampleEngine.h"
 #include "TestLog.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
+#include "process/MXGameLogicInterface.h"
 #include "world/MXWorldImpl.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
+
+// The sample game started in its data folder, with its log captured from the boot on; shut down at the
+// end. m_pWorld is null when the game did not start its world.
+struct tStartedSample
+{
+    tStartedSample()
+    {
+        EXPECT_EQ(chdir(MX_DATA_DIR), 0);
+        m_Engine = BootSampleEngine();
+        m_pFramework = m_Engine.m_pFramework;
+        m_pFramework->SetFrameLimit(1);
+        StartGame(m_Engine.m_pResources, m_pFramework);
+        m_pWorld = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    }
+    ~tStartedSample()
+    {
+        m_pFramework->Shutdown();
+        delete m_Engine.m_pResources;
+    }
+    tStartedSample(const tStartedSample&) = delete;
+    tStartedSample& operator=(const tStartedSample&) = delete;
+
+    MXTestLog m_Log;
+    tSampleEngine m_Engine;
+    MXFrameworkImpl* m_pFramework = nullptr;
+    MXWorldImpl* m_pWorld = nullptr;
+};
 
 inline MXActorEntry* FindActorOfEntry(MXWorldImpl& world, const char* name)
 {

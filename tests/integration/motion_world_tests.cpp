@@ -19,13 +19,9 @@
 
 TEST(MotionWorldTest, TheSampleWalkerMovesOnTheGroundThroughItsGate)
 {
-    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    MXTestLog log;
-    tSampleEngine engine = BootSampleEngine();
-    MXFrameworkImpl* framework = engine.m_pFramework;
-    framework->SetFrameLimit(1);
-    StartGame(engine.m_pResources, framework);
-    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    tStartedSample sample;
+    MXFrameworkImpl* framework = sample.m_pFramework;
+    MXWorldImpl* world = sample.m_pWorld;
     ASSERT_NE(world, nullptr);
 
     MXActorEntry* walker = FindActorOfEntry(*world, "walker");
@@ -64,7 +60,5 @@ TEST(MotionWorldTest, TheSampleWalkerMovesOnTheGroundThroughItsGate)
     EXPECT_EQ(contacts.m_aEvents.front().first, MXActorTrigger_TriggerShapeContact_Payload::kEnter);
     EXPECT_EQ(contacts.m_aEvents.back().first, MXActorTrigger_TriggerShapeContact_Payload::kLeave);
 
-    ExpectNoWarningsButTheKnownOnes(log);
-    framework->Shutdown();
-    delete engine.m_pResources;
+    ExpectNoWarningsButTheKnownOnes(sample.m_Log);
 }

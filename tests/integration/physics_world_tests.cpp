@@ -21,13 +21,9 @@
 
 TEST(PhysicsWorldTest, TheSampleCrateFallsThroughTheTriggerZoneOntoTheFloor)
 {
-    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    MXTestLog log;
-    tSampleEngine engine = BootSampleEngine();
-    MXFrameworkImpl* framework = engine.m_pFramework;
-    framework->SetFrameLimit(1);
-    StartGame(engine.m_pResources, framework);
-    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    tStartedSample sample;
+    MXFrameworkImpl* framework = sample.m_pFramework;
+    MXWorldImpl* world = sample.m_pWorld;
     ASSERT_NE(world, nullptr);
 
     MXActorEntry* floor = FindActorOfEntry(*world, "ground");
@@ -91,7 +87,5 @@ TEST(PhysicsWorldTest, TheSampleCrateFallsThroughTheTriggerZoneOntoTheFloor)
 
     // Nothing warned on the way but the start-up's known absence of an "initial" game state (and, on a
     // machine without a sound device, the audio process saying so once).
-    ExpectNoWarningsButTheKnownOnes(log);
-    framework->Shutdown();
-    delete engine.m_pResources;
+    ExpectNoWarningsButTheKnownOnes(sample.m_Log);
 }

@@ -22,13 +22,9 @@
 
 TEST(RagdollWorldTest, TheSampleRagdollCollapsesOntoTheFloor)
 {
-    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    MXTestLog log;
-    tSampleEngine engine = BootSampleEngine();
-    MXFrameworkImpl* framework = engine.m_pFramework;
-    framework->SetFrameLimit(1);
-    StartGame(engine.m_pResources, framework);
-    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    tStartedSample sample;
+    MXFrameworkImpl* framework = sample.m_pFramework;
+    MXWorldImpl* world = sample.m_pWorld;
     ASSERT_NE(world, nullptr);
     MXActorEntry* actor = FindActorOfEntry(*world, "ragdoll_chain");
     ASSERT_NE(actor, nullptr);
@@ -74,7 +70,5 @@ TEST(RagdollWorldTest, TheSampleRagdollCollapsesOntoTheFloor)
     EXPECT_TRUE(MXPhysicsInterface::GetInstance()->CreateQuery(0)->RaycastNearest(
         {start.x, 0.0f, 1000.0f}, {0, 0, -1}, 2000.0f, 1u << PHYSICSGROUP_WORLDGEOM, &hit));
 
-    ExpectNoWarningsButTheKnownOnes(log);
-    framework->Shutdown();
-    delete engine.m_pResources;
+    ExpectNoWarningsButTheKnownOnes(sample.m_Log);
 }
