@@ -7,6 +7,7 @@
 #include "SampleChecks.h"
 #include "SampleEngine.h"
 #include "TestLog.h"
+#include "WorldChecks.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_Physics.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
@@ -18,38 +19,11 @@
 
 #include <unistd.h>
 
-namespace
-{
-MXActorEntry* FindActorOfEntry(MXWorldImpl& world, const char* name)
-{
-    for (MXActorEntry* actor : world.GetAllActors())
-        if (actor->m_pEntryData && actor->m_pEntryData->m_strName == name)
-            return actor;
-    return nullptr;
-}
-
-// The contact events an actor hears: (event, other actor).
-class tContactLog final : public MXActorReactionHandler
-{
-public:
-    void HandleTrigger(void* payload, MXReflectedDataType*) override
-    {
-        const auto& contact = *static_cast<MXActorTrigger_TriggerShapeContact_Payload*>(payload);
-        m_aEvents.push_back({contact.m_ulData, contact.m_pActorB});
-    }
-    std::vector<std::pair<uint32_t, MXActorEntry*>> m_aEvents;
-};
-} // namespace
-
 TEST(PhysicsWorldTest, TheSampleCrateFallsThroughTheTriggerZoneOntoTheFloor)
 {
-    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    MXTestLog log;
-    tSampleEngine engine = BootSampleEngine();
-    MXFrameworkImpl* framework = engine.m_pFramework;
-    framework->SetFrameLimit(1);
-    StartGame(engine.m_pResources, framework);
-    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    tStartedSample sample;
+    MXFrameworkImpl* framework = sample.m_pFramework;
+    MXWorldImpl* world = sample.m_pWorld;
     ASSERT_NE(world, nullptr);
 
     MXActorEntry* floor = FindActorOfEntry(*world, "ground");
@@ -113,11 +87,5 @@ TEST(PhysicsWorldTest, TheSampleCrateFallsThroughTheTriggerZoneOntoTheFloor)
 
     // Nothing warned on the way but the start-up's known absence of an "initial" game state (and, on a
     // machine without a sound device, the audio process saying so once).
-    for (const tLoggedMessage& message : log.m_aMessages)
-        if (message.m_ulLevel == MX_LOG_WARNING)
-            EXPECT_TRUE(message.m_strText.find("Failed to find initial gamestate def") != std::string::npos ||
-                        message.m_strText.find("No audio device could be opened") != std::string::npos)
-                << message.m_strChannel << ": " << message.m_strText;
-    framework->Shutdown();
-    delete engine.m_pResources;
+    ExpectNoWarningsButTheKnownOnes(sample.m_Log);
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -285,4 +286,49 @@ TEST_F(TriggerShape, ContactTagsAndTheOtherActorsTag)
     payload.m_pActorB = nullptr;
     EXPECT_FALSE(payload.DoesOtherActorHaveTag(&m_Hazard));
     EXPECT_EQ(log.Count("no MXActorComponent_TriggerShape"), 2);
+}
+
+// Queries over the shapes: no tags or a null tag count every shape in the box; an actor carrying two of
+// the given tags is listed twice; sphere and trigger queries list each actor once.
+TEST_F(TriggerShape, TagQueriesFollowTheDuplicateRules)
+{
+    tShapeActor both({0, 0, 0}, {&m_Player, &m_Hazard}, {});
+    tShapeActor player({80, 0, 0}, {&m_Player}, {});
+    tShapeActor far({2000, 0, 0}, {&m_Hazard}, {});
+    tShapeActor bare({0, 80, 0}, {}, {});
+    Frame({&both, &player, &far, &bare});
+    using tShape = MXActorComponent_TriggerShape;
+    auto sorted = [](std::vector<MXActorEntry*> actors)
+    {
+        std::sort(actors.begin(), actors.end());
+        return actors;
+    };
+    const MXAABB box({-300, -300, -300}, {300, 300, 300});
+    std::vector<MXActorEntry*> found;
+
+    EXPECT_EQ(tShape::GetActorsInBoxWithContactTags({}, box, found), 3u);
+    EXPECT_EQ(sorted(found), sorted({both.m_pActor.get(), player.m_pActor.get(), bare.m_pActor.get()}));
+    found.clear();
+    EXPECT_EQ(tShape::GetActorsInBoxWithContactTag(nullptr, box, found), 3u);
+    found.clear();
+    EXPECT_EQ(tShape::GetActorsInBoxWithContactTags({&m_Player, &m_Hazard}, box, found), 3u);
+    EXPECT_EQ(sorted(found), sorted({both.m_pActor.get(), both.m_pActor.get(), player.m_pActor.get()}));
+    found.clear();
+    EXPECT_EQ(tShape::GetActorsInBoxWithContactTag(&m_Hazard, box, found), 1u);
+    EXPECT_EQ(found, std::vector<MXActorEntry*>{both.m_pActor.get()});
+
+    found.assign(1, nullptr); // appended to what the list holds
+    EXPECT_EQ(tShape::GetActorsInSphereWithContactTag(&m_Player, {0, 0, 0}, 80.0f, found), 2u);
+    EXPECT_EQ(found.size(), 3u);
+    found.clear();
+    EXPECT_EQ(tShape::GetActorsWithContactTag(&m_Hazard, found), 2u);
+    EXPECT_EQ(sorted(found), sorted({both.m_pActor.get(), far.m_pActor.get()}));
+    EXPECT_EQ(tShape::GetActorsWithContactTag(nullptr, found), 0u);
+
+    found.clear();
+    EXPECT_EQ(tShape::GetActorsOverlappingTrigger(nullptr, both.m_pShape, found), 2u) << "not itself";
+    EXPECT_EQ(sorted(found), sorted({player.m_pActor.get(), bare.m_pActor.get()}));
+    found.clear();
+    EXPECT_EQ(tShape::GetActorsOverlappingTrigger(&m_Player, both.m_pShape, found), 1u);
+    EXPECT_EQ(tShape::GetActorsOverlappingTrigger(&m_Player, nullptr, found), 0u);
 }

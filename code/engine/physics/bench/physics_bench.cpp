@@ -333,3 +333,142 @@ void BM_BareRaycast(benchmark::State& state)
 }
 BENCHMARK(BM_BareRaycast);
 } // namespace
+
+// Ragdoll start latency: a 15-body chain with 14 ball joints built from its cooked collection at the bind
+// pose and taken down again, against the same bodies and constraints made and removed straight in Bullet.
+#include "Physics/MXPhysicsRagdoll.h"
+
+namespace
+{
+constexpr int kRagdollBodies = 15;
+
+class tBenchSkeleton final : public MXPhysicsRagdollSkeleton
+{
+public:
+    MXGuid GetGuid() const override { return {7, 7}; }
+    uint32_t GetBoneCount() const override { return kRagdollBodies; }
+    const char* GetBoneName(uint32_t bone) const override { return kNames[bone]; }
+    int32_t GetParentIndex(uint32_t bone) const override { return static_cast<int32_t>(bone) - 1; }
+    MXRigidTransform GetLocalBind(uint32_t bone) const override
+    {
+        return {MXQuaternion(), {0, 0, bone ? 20.0f : 0.0f}};
+    }
+    MXRigidTransform GetInverseModelBind(uint32_t bone) const override
+    {
+        return {MXQuaternion(), {0, 0, -20.0f * static_cast<float>(bone)}};
+    }
+    static constexpr const char* kNames[kRagdollBodies] = {"b0", "b1", "b2",  "b3",  "b4",  "b5",  "b6", "b7",
+                                                           "b8", "b9", "b10", "b11", "b12", "b13", "b14"};
+};
+
+class tBenchPose final : public MXPhysicsRagdollPose
+{
+public:
+    bool IsValid() const override { return true; }
+    void ResetToIdentity() override {}
+    void ResetToBindPose() override {}
+    MXRigidTransform GetBoneModelTransform(uint32_t bone) override
+    {
+        return {MXQuaternion(), {0, 0, 20.0f * static_cast<float>(bone)}};
+    }
+    void SetBoneTransform(uint32_t, bool, const MXRigidTransform&) override {}
+};
+
+class tBenchCollection final : public MXPhysicsCollectionSource
+{
+public:
+    tBenchCollection()
+    {
+        MXPhysicsCollection collection;
+        for (int i = 0; i < kRagdollBodies; ++i)
+        {
+            tPhysicsCollectionBody& body = collection.m_aBodies.emplace_back();
+            body.m_strName = tBenchSkeleton::kNames[i];
+            body.m_GlobalPose.m_vPosition = {0, 0, 20.0f * static_cast<float>(i)};
+            body.m_vHalfExtents = {4, 4, 9};
+            body.m_ShapePose.m_vPosition = {0, 0, 10};
+            if (i > 0)
+            {
+                tPhysicsCollectionJoint& joint = collection.m_aJoints.emplace_back();
+                joint.m_aulBodies[0] = static_cast<uint32_t>(i - 1);
+                joint.m_aulBodies[1] = static_cast<uint32_t>(i);
+                joint.m_aFrames[0].m_vPosition = {0, 0, 20};
+                joint.m_fSwingLimitY = joint.m_fSwingLimitZ = 0.8f;
+                joint.m_fTwistLower = -0.3f;
+                joint.m_fTwistUpper = 0.3f;
+            }
+        }
+        std::vector<uint8_t> cooked;
+        collection.Write(cooked);
+        m_pRunData = MXPhysicsCollectionRunData::Bind("bench", {8, 8}, cooked);
+    }
+    ~tBenchCollection() override { MXPhysicsCollectionRunData::Release(m_pRunData); }
+    MXGuid GetGuid() const override { return {8, 8}; }
+    const MXPhysicsCollectionRunData* GetRunData() const override { return m_pRunData; }
+    MXPhysicsCollectionRunData* m_pRunData;
+};
+
+void BM_RagdollStartStop15Bodies(benchmark::State& state)
+{
+    tScene scene;
+    tBenchSkeleton skeleton;
+    tBenchCollection collection;
+    tBenchPose pose;
+    MXPhysicsRagdollDescriptor descriptor;
+    descriptor.m_pCollection = &collection;
+    descriptor.m_pSkeleton = &skeleton;
+    MXPhysicsActorRagdoll* ragdoll = scene.m_pProcess->GetActorInterface()->CreateRagdoll(descriptor);
+    const MXRigidTransform at{MXQuaternion(), {3000, 3000, 200}};
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(ragdoll->StartSimulation(&pose, at));
+        ragdoll->StopSimulation();
+        // The stopped ragdoll's block waits for 16 updates; an update without time lets them pass.
+        state.PauseTiming();
+        scene.m_pProcess->UpdateWithDelta(0.0f);
+        state.ResumeTiming();
+    }
+    scene.m_pProcess->GetActorInterface()->RemoveRagdoll(ragdoll);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RagdollStartStop15Bodies)->Unit(benchmark::kMicrosecond);
+
+void BM_BareBulletRagdollMakeRemove15Bodies(benchmark::State& state)
+{
+    tBareWorld world;
+    btBoxShape box(btVector3(0.04f, 0.04f, 0.09f));
+    btVector3 inertia;
+    box.calculateLocalInertia(1152.0f, inertia);
+    for (auto _ : state)
+    {
+        std::vector<std::unique_ptr<btRigidBody>> bodies;
+        std::vector<std::unique_ptr<btConeTwistConstraint>> joints;
+        for (int i = 0; i < kRagdollBodies; ++i)
+        {
+            btRigidBody::btRigidBodyConstructionInfo info(1152.0f, nullptr, &box, inertia);
+            info.m_startWorldTransform.setIdentity();
+            info.m_startWorldTransform.setOrigin(
+                btVector3(30.0f, 30.0f, 2.0f + 0.2f * static_cast<float>(i) + 0.1f));
+            bodies.push_back(std::make_unique<btRigidBody>(info));
+            world.m_World.addRigidBody(bodies.back().get());
+            if (i > 0)
+            {
+                btTransform a, b;
+                a.setIdentity();
+                b.setIdentity();
+                a.setOrigin(btVector3(0, 0, 0.1f));
+                b.setOrigin(btVector3(0, 0, -0.1f));
+                joints.push_back(std::make_unique<btConeTwistConstraint>(*bodies[i - 1], *bodies[i], a, b));
+                joints.back()->setLimit(0.8f, 0.8f, 0.3f);
+                world.m_World.addConstraint(joints.back().get(), true);
+            }
+        }
+        for (auto& joint : joints)
+            world.m_World.removeConstraint(joint.get());
+        for (auto& body : bodies)
+            world.m_World.removeRigidBody(body.get());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareBulletRagdollMakeRemove15Bodies)->Unit(benchmark::kMicrosecond);
+} // namespace

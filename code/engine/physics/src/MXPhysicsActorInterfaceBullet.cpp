@@ -2,6 +2,7 @@
 
 #include "MXPhysicsCharacterControllerBullet.h"
 #include "MXPhysicsDataBullet.h"
+#include "MXPhysicsRagdollBullet.h"
 #include "Physics/MXPhysicsProcessBullet.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
@@ -335,12 +336,18 @@ MXPhysicsActorInterfaceBullet::~MXPhysicsActorInterfaceBullet()
 {
     // Triggers are ours until removed; owners that outlive physics (a world torn down after it) find no
     // interface to remove them through. The scenes still exist here.
+    const std::set<MXPhysicsActorRagdollBullet*> ragdolls = m_Ragdolls;
+    for (MXPhysicsActorRagdollBullet* ragdoll : ragdolls)
+        ragdoll->Detach();
     for (const auto& [serial, trigger] : m_Triggers)
     {
         trigger->GetScene().GetWorld().removeCollisionObject(trigger->GetObject());
         delete trigger;
     }
     m_Triggers.clear();
+    for (MXPhysicsCharacterControllerBullet* controller : m_Controllers)
+        controller->Detach();
+    m_Controllers.clear();
 }
 
 btRigidBody* MXPhysicsActorInterfaceBullet::CreateBody(const MXPhysicsActorDescriptor& descriptor,
@@ -578,8 +585,9 @@ MXPhysicsCharacterController* MXPhysicsActorInterfaceBullet::CreateCharacterCont
     // The low 16 bits are the group; they must name one of the 32.
     const int32_t group = d.m_iGroup & 0xFFFF;
     MXPhysicsSceneBullet& scene = *m_Process.GetScene(d.m_ulSceneId);
-    auto* controller = new MXPhysicsCharacterControllerBullet(d, scene, group, NewSerial());
+    auto* controller = new MXPhysicsCharacterControllerBullet(d, scene, group, NewSerial(), this);
     controller->AddRef();
+    m_Controllers.insert(controller);
     return controller;
 }
 

@@ -55,6 +55,11 @@ public:
     {
         return MXPhysicsBullet::FromBulletPoint(m_CentreOfMass.getOrigin());
     }
+    // The body's frame (centre of mass) in the actor's frame, Bullet units.
+    const btTransform& GetCentreOfMass() const { return m_CentreOfMass; }
+    // Records a movement type without touching the body (a ragdoll's bodies keep what their collection
+    // made them).
+    void SetStoredMovementType(int32_t movementType) { m_Descriptor.m_iMovementType = movementType; }
     // At the actor's origin rather than its centre of mass, so the impulse may turn the body.
     void ApplyImpulseAtOrigin(const btVector3& impulse);
     // Shapes the body owns (compound and scaled instances).
@@ -128,6 +133,9 @@ private:
     btDynamicsWorld& m_World;
 };
 
+class MXPhysicsCharacterControllerBullet;
+class MXPhysicsActorRagdollBullet;
+
 class MXPhysicsActorInterfaceBullet final : public MXPhysicsActorInterface
 {
 public:
@@ -143,6 +151,8 @@ public:
     MXPhysicsCharacterController*
     CreateCharacterController(const MXPhysicsCharacterControllerDescriptor& descriptor) override;
     MXPhysicsTrigger* CreateTrigger(const MXPhysicsTriggerDescriptor& descriptor) override;
+    MXPhysicsActorRagdoll* CreateRagdoll(const MXPhysicsRagdollDescriptor& descriptor) override;
+    void RemoveRagdoll(MXPhysicsActorRagdoll* ragdoll) override;
     void RemoveActor(MXPhysicsActor* actor) override;
     void RemoveJoint(MXPhysicsJoint* joint) override;
     void RemovePhantom() override;
@@ -173,6 +183,8 @@ public:
     MXPhysicsProcessBullet& GetProcess() { return m_Process; }
     MXPhysicsDataBullet& GetData() { return m_Data; }
     uint32_t NewSerial() { return m_ulNextSerial++; }
+    void ForgetController(MXPhysicsCharacterControllerBullet* controller) { m_Controllers.erase(controller); }
+    void ForgetRagdoll(MXPhysicsActorRagdollBullet* ragdoll) { m_Ragdolls.erase(ragdoll); }
 
 private:
     struct tTriggerPair
@@ -206,6 +218,9 @@ private:
     std::set<uint32_t> m_PendingRemovals; // trigger serials, in creation order
     std::vector<tTriggerPair> m_aBufferedPairs;
     std::vector<tRemovedPartner> m_aRemovedPartners;
+    // Live controllers, detached from their scenes when physics ends before their owners.
+    std::set<MXPhysicsCharacterControllerBullet*> m_Controllers;
+    std::set<MXPhysicsActorRagdollBullet*> m_Ragdolls; // stopped and detached likewise
     std::unordered_map<uint32_t, MXPhysicsTriggerBullet*>
         m_Triggers; // by serial; walked only to free what is left at the end
     std::map<uint32_t, std::vector<std::pair<uint32_t, uint32_t>>> m_TouchingPairs; // per scene, sorted

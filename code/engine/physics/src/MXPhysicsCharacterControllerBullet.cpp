@@ -96,8 +96,8 @@ struct tGroundRayCallback final : btCollisionWorld::ClosestRayResultCallback
 
 MXPhysicsCharacterControllerBullet::MXPhysicsCharacterControllerBullet(
     const MXPhysicsCharacterControllerDescriptor& descriptor, MXPhysicsSceneBullet& scene, int32_t group,
-    uint32_t serial)
-    : m_Descriptor(descriptor), m_Scene(scene),
+    uint32_t serial, MXPhysicsActorInterfaceBullet* owner)
+    : m_Descriptor(descriptor), m_pScene(&scene), m_pOwner(owner),
       m_Shape(descriptor.m_fRadius * kToBullet, 2.0f * descriptor.m_fHalfHeight * kToBullet),
       m_vCentre(ToBulletPoint(descriptor.m_vPosition)),
       m_fSlopeCos(descriptor.m_fSlopeLimit != 0.0f ? std::cos(descriptor.m_fSlopeLimit * 0.017453292f) : 0.0f)
@@ -108,7 +108,7 @@ MXPhysicsCharacterControllerBullet::MXPhysicsCharacterControllerBullet(
     Tag(&m_Object, OBJECT_CONTROLLER, group, nullptr);
     m_Object.setUserIndex3(static_cast<int>(serial));
     m_Object.setWorldTransform(btTransform(btQuaternion::getIdentity(), m_vCentre));
-    m_Scene.GetWorld().addCollisionObject(&m_Object);
+    m_pScene->GetWorld().addCollisionObject(&m_Object);
     m_aContacts.reserve(16);
     m_aPushes.reserve(8);
     m_aulPassedThisMove.reserve(8);
@@ -116,7 +116,19 @@ MXPhysicsCharacterControllerBullet::MXPhysicsCharacterControllerBullet(
 
 MXPhysicsCharacterControllerBullet::~MXPhysicsCharacterControllerBullet()
 {
-    m_Scene.GetWorld().removeCollisionObject(&m_Object);
+    if (!m_pScene)
+        return;
+    m_pScene->GetWorld().removeCollisionObject(&m_Object);
+    if (m_pOwner)
+        m_pOwner->ForgetController(this);
+}
+
+void MXPhysicsCharacterControllerBullet::Detach()
+{
+    if (m_pScene)
+        m_pScene->GetWorld().removeCollisionObject(&m_Object);
+    m_pScene = nullptr;
+    m_pOwner = nullptr;
 }
 
 void MXPhysicsCharacterControllerBullet::GetFootPosition(MXVector3& foot) const
@@ -142,7 +154,8 @@ void MXPhysicsCharacterControllerBullet::GetContacts(std::vector<tPhysicsControl
 void MXPhysicsCharacterControllerBullet::PlaceCapsule()
 {
     m_Object.setWorldTransform(btTransform(btQuaternion::getIdentity(), m_vCentre));
-    m_Scene.GetWorld().updateSingleAabb(&m_Object);
+    if (m_pScene)
+        m_pScene->GetWorld().updateSingleAabb(&m_Object);
 }
 
 MXPhysicsCharacterControllerBullet::tSweep MXPhysicsCharacterControllerBullet::Sweep(const btVector3& from,
@@ -152,14 +165,14 @@ MXPhysicsCharacterControllerBullet::tSweep MXPhysicsCharacterControllerBullet::S
     sweep.m_vEnd = to;
     const btVector3 motion = to - from;
     const float length = motion.length();
-    if (length < kMinDistance)
+    if (length < kMinDistance || !m_pScene)
     {
         sweep.m_vEnd = from;
         return sweep;
     }
     tControllerSweepCallback callback(*this);
-    m_Scene.GetWorld().convexSweepTest(&m_Shape, btTransform(btQuaternion::getIdentity(), from),
-                                       btTransform(btQuaternion::getIdentity(), to), callback);
+    m_pScene->GetWorld().convexSweepTest(&m_Shape, btTransform(btQuaternion::getIdentity(), from),
+                                         btTransform(btQuaternion::getIdentity(), to), callback);
     if (!callback.m_pObject)
         return sweep;
     sweep.m_bHit = true;
@@ -196,7 +209,7 @@ bool MXPhysicsCharacterControllerBullet::IsWalkable(const tSweep& sweep, const b
     const btVector3 from = probe + btVector3(0, 0, 2.0f * kToBullet);
     const btVector3 to = probe - btVector3(0, 0, 2.0f * kToBullet);
     tGroundRayCallback ray(from, to, sweep.m_pObject);
-    m_Scene.GetWorld().rayTest(from, to, ray);
+    m_pScene->GetWorld().rayTest(from, to, ray);
     return ray.hasHit() && ray.m_hitNormalWorld.normalized().z() >= limit;
 }
 
@@ -391,13 +404,15 @@ bool MXPhysicsCharacterControllerBullet::CollectPermeablesBelow()
         m_PassThrough.insert(m_ulGroundSerial);
         found = true;
     }
+    if (!m_pScene)
+        return found;
     MXVector3 foot;
     GetFootPosition(foot);
     std::vector<MXPhysicsSweepHit> hits;
-    m_Scene.GetQuery().SweepNearest(hits, 256, MXAABB({-100.0f, -100.0f, -100.0f}, {100.0f, 100.0f, 100.0f}),
-                                    MXMatrix3x3(), foot, MXVector3(0.0f, 0.0f, -1.0f),
-                                    (1u << PHYSICSGROUP_PERMEABLE) | (1u << PHYSICSGROUP_DRAG_HERO_PERMEABLE),
-                                    0);
+    m_pScene->GetQuery().SweepNearest(
+        hits, 256, MXAABB({-100.0f, -100.0f, -100.0f}, {100.0f, 100.0f, 100.0f}), MXMatrix3x3(), foot,
+        MXVector3(0.0f, 0.0f, -1.0f),
+        (1u << PHYSICSGROUP_PERMEABLE) | (1u << PHYSICSGROUP_DRAG_HERO_PERMEABLE), 0);
     for (const MXPhysicsSweepHit& hit : hits)
         if (auto* actor =
                 static_cast<MXPhysicsActorBullet*>(static_cast<MXPhysicsActor*>(hit.m_pPhysicsObject)))

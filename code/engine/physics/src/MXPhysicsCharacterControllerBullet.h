@@ -12,13 +12,16 @@
 #include "Physics/MXPhysicsInterface.h"
 
 #include <set>
+
+class MXPhysicsActorInterfaceBullet;
 #include <vector>
 
 class MXPhysicsCharacterControllerBullet final : public MXPhysicsCharacterController
 {
 public:
     MXPhysicsCharacterControllerBullet(const MXPhysicsCharacterControllerDescriptor& descriptor,
-                                       MXPhysicsSceneBullet& scene, int32_t group, uint32_t serial);
+                                       MXPhysicsSceneBullet& scene, int32_t group, uint32_t serial,
+                                       MXPhysicsActorInterfaceBullet* owner = nullptr);
     ~MXPhysicsCharacterControllerBullet() override;
 
     void GetFootPosition(MXVector3& foot) const override;
@@ -35,6 +38,8 @@ public:
 
     bool IsPassingThrough(uint32_t serial) const { return m_PassThrough.count(serial) != 0; }
     const btCollisionObject* GetCapsuleObject() const { return &m_Object; }
+    // Physics is ending before the controller's owner: leave the scene now; later moves do nothing.
+    void Detach();
 
     struct tSweep
     {
@@ -65,7 +70,8 @@ private:
     friend struct tControllerSweepCallback;
 
     MXPhysicsCharacterControllerDescriptor m_Descriptor;
-    MXPhysicsSceneBullet& m_Scene;
+    MXPhysicsSceneBullet* m_pScene; // null once detached
+    MXPhysicsActorInterfaceBullet* m_pOwner;
     btCapsuleShapeZ m_Shape;
     btCollisionObject m_Object;
     btVector3 m_vCentre; // Bullet units

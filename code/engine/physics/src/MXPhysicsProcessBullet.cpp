@@ -230,6 +230,10 @@ MXPhysicsProcessBullet::~MXPhysicsProcessBullet()
     m_pData.reset();
     m_apScenes.clear();
     m_pStepJob.reset();
+    // Without scenes nothing refers to the blocks still waiting.
+    for (const tPendingRelease& pending : PendingReleases())
+        MXMemoryManager::GetInstance()->FreeSystem(pending.m_pBlock);
+    PendingReleases().clear();
 }
 
 MXPhysicsSceneBullet* MXPhysicsProcessBullet::GetScene(uint32_t sceneId)

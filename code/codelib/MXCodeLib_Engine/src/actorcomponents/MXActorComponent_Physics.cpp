@@ -35,12 +35,6 @@ MXVector3 Scaled(const MXVector3& a, const MXVector3& b)
     return {a.x * b.x, a.y * b.y, a.z * b.z};
 }
 
-MXPhysicsActorInterface* ActorInterface()
-{
-    MXPhysicsInterface* physics = MXPhysicsInterface::GetInstance();
-    return physics ? physics->GetActorInterface() : nullptr;
-}
-
 // A box around the collision mesh's bounds, unscaled: the body is not scaled with the actor.
 MXRefPtr<MXPhysicsShape> MakeBoundsBox(const MXProjectData_Core_Raw_Mesh& mesh)
 {
@@ -76,7 +70,7 @@ MXActorComponent_Physics::ChooseCollisionMesh(const MXProjectData_Core_Raw_Rende
 
 void MXActorComponent_Physics::CreateBody(const MXPhysicsActorDescriptor& descriptor)
 {
-    MXPhysicsActorInterface* actors = ActorInterface();
+    MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
     if (!actors)
     {
         MXWarning("No physics: the actor gets no body");
@@ -149,7 +143,7 @@ void MXActorComponent_Physics::RemovePhysicsActor()
 {
     if (m_pPhysicsActor)
     {
-        if (MXPhysicsActorInterface* actors = ActorInterface())
+        if (MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface())
             actors->RemoveActor(m_pPhysicsActor);
         else
             // Physics shut down first and let go of its scenes: our reference is the body's last.

@@ -85,12 +85,6 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_TriggerShape, declaration)
 
 namespace
 {
-MXPhysicsActorInterface* ActorInterface()
-{
-    MXPhysicsInterface* physics = MXPhysicsInterface::GetInstance();
-    return physics ? physics->GetActorInterface() : nullptr;
-}
-
 MXVector3 HalfExtents(const MXAABB& box, const MXVector3& scale)
 {
     const MXVector3 size = box.m_vMax - box.m_vMin;
@@ -146,7 +140,7 @@ MXPhysicsTriggerDescriptor MXActorComponent_TriggerShape::NewDescriptor() const
 
 void MXActorComponent_TriggerShape::CreateTrigger(const MXPhysicsTriggerDescriptor& descriptor)
 {
-    MXPhysicsActorInterface* actors = ActorInterface();
+    MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
     if (!actors)
     {
         MXWarning("No physics: the trigger shape gets no trigger");
@@ -159,7 +153,7 @@ void MXActorComponent_TriggerShape::CreateTrigger(const MXPhysicsTriggerDescript
 void MXActorComponent_TriggerShape::RemovePhysicsTriggers()
 {
     // Without physics the triggers went with it.
-    if (MXPhysicsActorInterface* actors = ActorInterface())
+    if (MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface())
         for (MXPhysicsTrigger* trigger : m_apTriggers)
             actors->RemoveTrigger(trigger);
     m_apTriggers.clear();
@@ -449,4 +443,109 @@ bool MXActorComponent_TriggerShape::HasContactTag(const MXProjectData_ContactTag
         if (entry && entry->m_pTag == tag)
             return true;
     return false;
+}
+
+namespace
+{
+// A shape made of several hulls is overlapped once per hull: keep its first report only.
+void KeepFirstOfEach(std::vector<void*>& owners, const void* skipped = nullptr)
+{
+    std::vector<void*> kept;
+    kept.reserve(owners.size());
+    for (void* owner : owners)
+        if (owner != skipped && std::find(kept.begin(), kept.end(), owner) == kept.end())
+            kept.push_back(owner);
+    owners.swap(kept);
+}
+
+// Each overlapped shape's actor once, when it carries the tag (any shape without a tag).
+uint32_t AppendCarriers(const std::vector<void*>& owners, const MXProjectData_ContactTag* tag,
+                        std::vector<MXActorEntry*>& out)
+{
+    uint32_t appended = 0;
+    for (void* owner : owners)
+    {
+        const auto* shape = static_cast<const MXActorComponent_TriggerShape*>(owner);
+        if (shape && (!tag || shape->HasContactTag(tag)))
+        {
+            out.push_back(shape->m_pActorEntry);
+            ++appended;
+        }
+    }
+    return appended;
+}
+} // namespace
+
+uint32_t MXActorComponent_TriggerShape::GetActorsWithContactTag(const MXProjectData_ContactTag* tag,
+                                                                std::vector<MXActorEntry*>& out)
+{
+    MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
+    if (!tag || !actors)
+        return 0;
+    std::vector<void*> owners;
+    actors->GetContactTagOwners(owners, tag->m_ulLocalIndex);
+    return AppendCarriers(owners, nullptr, out);
+}
+
+uint32_t MXActorComponent_TriggerShape::GetActorsInBoxWithContactTags(
+    const std::vector<const MXProjectData_ContactTag*>& tags, const MXAABB& box,
+    std::vector<MXActorEntry*>& out)
+{
+    MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
+    if (!actors)
+        return 0;
+    std::vector<void*> owners;
+    actors->OverlapBox(owners, box, 0);
+    KeepFirstOfEach(owners);
+    if (tags.empty())
+        return AppendCarriers(owners, nullptr, out);
+    uint32_t appended = 0;
+    for (void* owner : owners)
+    {
+        const auto* shape = static_cast<const MXActorComponent_TriggerShape*>(owner);
+        for (const MXProjectData_ContactTag* tag : tags)
+            if (shape && shape->HasContactTag(tag))
+            {
+                out.push_back(shape->m_pActorEntry);
+                ++appended;
+            }
+    }
+    return appended;
+}
+
+uint32_t MXActorComponent_TriggerShape::GetActorsInBoxWithContactTag(const MXProjectData_ContactTag* tag,
+                                                                     const MXAABB& box,
+                                                                     std::vector<MXActorEntry*>& out)
+{
+    std::vector<const MXProjectData_ContactTag*> tags;
+    if (tag)
+        tags.push_back(tag);
+    return GetActorsInBoxWithContactTags(tags, box, out);
+}
+
+uint32_t MXActorComponent_TriggerShape::GetActorsInSphereWithContactTag(const MXProjectData_ContactTag* tag,
+                                                                        const MXVector3& centre, float radius,
+                                                                        std::vector<MXActorEntry*>& out)
+{
+    MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
+    if (!actors)
+        return 0;
+    std::vector<void*> owners;
+    actors->OverlapSphere(owners, centre, radius, 0);
+    KeepFirstOfEach(owners);
+    return AppendCarriers(owners, tag, out);
+}
+
+uint32_t
+MXActorComponent_TriggerShape::GetActorsOverlappingTrigger(const MXProjectData_ContactTag* tag,
+                                                           const MXActorComponent_TriggerShape* shape,
+                                                           std::vector<MXActorEntry*>& out)
+{
+    MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
+    if (!actors || !shape || shape->m_apTriggers.empty())
+        return 0;
+    std::vector<void*> owners;
+    actors->OverlapTrigger(owners, shape->m_apTriggers.front(), shape->m_apTriggers.front()->GetSceneId());
+    KeepFirstOfEach(owners, shape);
+    return AppendCarriers(owners, tag, out);
 }

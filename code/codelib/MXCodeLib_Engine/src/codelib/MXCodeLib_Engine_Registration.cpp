@@ -8,9 +8,22 @@
 #include "Rendering/Handlers/MXRenderNodeHandlerRecords.h"
 #include "ResourceSystem/MXResourceSystem.h"
 #include "actorcomponents/MXActorTypeRegistration.h"
+#include "resourcetypes/MXResourceType_PhysicsCollection.h"
 
 void MXRegisterEngineTypeList(const MXPluginInitContext& context)
 {
+    context.m_pRegistration->RegisterDescriptor(MXResourceDescriptor_Core_PhysicsCollection::GetInstance());
+    if (context.m_pImport)
+        context.m_pImport->RegisterImporter(new MXResourceImporter_RepX);
+    if (context.m_pCooking)
+        context.m_pCooking->RegisterCooker(new MXResourceCooker_PhysicsCollection);
+    if (context.m_pBinding)
+    {
+        // One stateless binder serves every resource system of the process.
+        static MXResourceBinder_PhysicsCollection_Bullet s_Binder;
+        context.m_pBinding->BindResourceBinder(MXResourceDescriptor_Core_PhysicsCollection::GetInstance(),
+                                               nullptr, nullptr, &s_Binder);
+    }
     context.m_pRegistration->RegisterDescriptor(MXResourceDescriptor_ContactTags::GetInstance());
     // Types whose subsystems are not built yet keep their places empty.
     MXProjectData_Core_GameStateLibrary::GetReflectedDataType();

@@ -65,6 +65,26 @@ class MXActorComponent_TriggerShape : public MXActorComponentCode,
     // another replica nor a local effect).
     bool IsRelevant(const MXActorComponent_TriggerShape& other) const;
 
+    // Tag queries over the trigger shapes of scene 0. Each appends owner actors to the list and answers
+    // how many it appended.
+    // Every shape registered under the tag's index; 0 for no tag.
+    static uint32_t GetActorsWithContactTag(const MXProjectData_ContactTag* tag,
+                                            std::vector<MXActorEntry*>& out);
+    // With no tags every shape in the box counts once; else an actor is appended once per given tag its
+    // shape carries (twice for two of them).
+    static uint32_t GetActorsInBoxWithContactTags(const std::vector<const MXProjectData_ContactTag*>& tags,
+                                                  const MXAABB& box, std::vector<MXActorEntry*>& out);
+    // A null tag counts every shape in the box.
+    static uint32_t GetActorsInBoxWithContactTag(const MXProjectData_ContactTag* tag, const MXAABB& box,
+                                                 std::vector<MXActorEntry*>& out);
+    static uint32_t GetActorsInSphereWithContactTag(const MXProjectData_ContactTag* tag,
+                                                    const MXVector3& centre, float radius,
+                                                    std::vector<MXActorEntry*>& out);
+    // Shapes overlapping the component's first trigger; without a tag every one counts.
+    static uint32_t GetActorsOverlappingTrigger(const MXProjectData_ContactTag* tag,
+                                                const MXActorComponent_TriggerShape* shape,
+                                                std::vector<MXActorEntry*>& out);
+
     std::string m_strDebugDisplayName = "MXActorComponent_TriggerShape";
     MXActorComponent_Object3D* m_pPositionComponent = nullptr;
     MXActorComponent_Trigger* m_pTriggerComponent = nullptr;

@@ -15,6 +15,8 @@
 #include <vector>
 
 class MXJob;
+class MXPhysicsActorRagdoll;
+struct MXPhysicsRagdollDescriptor;
 
 class MXPhysicsActor : public MXRefCounter
 {
@@ -152,6 +154,10 @@ public:
     virtual uint32_t OverlapSphere(std::vector<void*>& owners, const MXVector3& centre, float radius,
                                    uint32_t sceneId) = 0;
     virtual uint32_t OverlapBox(std::vector<void*>& owners, const MXAABB& box, uint32_t sceneId) = 0;
+    // A ragdoll of the collection for the skeleton, not simulating yet; one reference held by the caller.
+    virtual MXPhysicsActorRagdoll* CreateRagdoll(const MXPhysicsRagdollDescriptor& descriptor) = 0;
+    // Takes the last reference: stops the simulation and destroys the ragdoll.
+    virtual void RemoveRagdoll(MXPhysicsActorRagdoll* ragdoll) = 0;
     virtual ~MXPhysicsActorInterface() = default;
 };
 
@@ -179,6 +185,12 @@ public:
     virtual MXPhysicsQueryInterface* CreateQuery(uint32_t sceneId) = 0;
     virtual MXPhysicsActorInterface* GetActorInterface() = 0;
     virtual MXPhysicsDataInterface* GetDataInterface() = 0;
+    // The actor interface while physics runs; null before it starts and after it ends.
+    static MXPhysicsActorInterface* GetRunningActorInterface()
+    {
+        MXPhysicsInterface* physics = GetInstance();
+        return physics ? physics->GetActorInterface() : nullptr;
+    }
     // Gravity of every scene, and of scenes created later.
     virtual void SetGravity(const MXVector3& gravity) = 0;
     // Steps on a worker; the next update waits for it.

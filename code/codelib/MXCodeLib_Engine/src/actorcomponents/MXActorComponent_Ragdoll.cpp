@@ -1,0 +1,143 @@
+#include "actorcomponents/MXActorComponent_Ragdoll.h"
+
+#include "Foundation/MXError.h"
+#include "Foundation/MXRandom.h"
+#include "Physics/MXPhysicsInterface.h"
+#include "Physics/MXProjectData_Core_Raw_PhysicsCollection.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "Reflection/MXAttributes.h"
+#include "Reflection/MXReflectionDeclaration.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
+#include "actor/MXActorEntry.h"
+#include "actorcomponents/MXActorComponent_Object3D.h"
+
+MX_IMPLEMENT_REFLECTED_TYPE(GHProjectData_RagdollMesh_Ref, declaration)
+{
+    MX_MEMBER(declaration, m_pMesh).With<MXAttribute_XRef>();
+    MX_MEMBER(declaration, m_pPhysicsCollection).With<MXAttribute_XRef>();
+}
+
+MX_IMPLEMENT_ACTOR_COMPONENT(MXActorComponent_Ragdoll)
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_Ragdoll, declaration)
+{
+    using tClass = MXActorComponent_Ragdoll;
+    declaration.TypeAttribute<MXAttribute_Network>();
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
+                                                   const void*) { out.emplace_back("icon_ragdoll"); });
+    declaration.Pointer(&tClass::m_pPosition, "m_pPosition",
+                        MXActorComponent_Object3D::GetReflectedDataType());
+    MX_MEMBER(declaration, m_pPhysicsCollection).With<MXAttribute_HideVirtualNode>().With<MXAttribute_XRef>();
+    MX_MEMBER(declaration, m_fMaxRagdollDuration);
+    MX_MEMBER(declaration, m_pRagdollShape).With<MXAttribute_HideVirtualNode>().With<MXAttribute_XRef>();
+    MX_MEMBER(declaration, m_ppPotentialRagdollShapes);
+    MX_MEMBER(declaration, m_bRagdollShapeRandom);
+}
+
+MXActorComponent_Ragdoll::~MXActorComponent_Ragdoll()
+{
+    RemoveRagdoll();
+    for (GHProjectData_RagdollMesh_Ref* entry : m_ppPotentialRagdollShapes)
+        delete entry;
+}
+
+void MXActorComponent_Ragdoll::RemoveRagdoll()
+{
+    if (!m_pRagdollActor)
+        return;
+    if (MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface())
+        actors->RemoveRagdoll(m_pRagdollActor);
+    else
+        // Physics ended first and stopped the ragdoll: ours is the last reference.
+        m_pRagdollActor->Release();
+    m_pRagdollActor = nullptr;
+    m_pSkeleton.reset();
+}
+
+void MXActorComponent_Ragdoll::CreateRagdollActor(MXProjectData_Core_Raw_RenderShapeMesh* mesh)
+{
+    if (!m_pPhysicsCollection || !mesh || m_pRagdollActor || !m_pPhysicsCollection->GetRunData())
+        return;
+    MXProjectData_Core_Raw_AnimationSkeleton* skeleton =
+        mesh->m_apLods.empty() || !mesh->m_apLods[0] ? nullptr : mesh->m_apLods[0]->m_pSkeleton;
+    MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
+    if (!skeleton || !actors)
+    {
+        // A mesh without a skeleton has no bones to map; without physics nothing can simulate.
+        MXWarning("Ragdoll mesh shape has no skeleton, or physics is not running: no ragdoll");
+        return;
+    }
+    m_pSkeleton = std::make_unique<MXRagdollSkeletonMX>(skeleton);
+    MXPhysicsRagdollDescriptor descriptor;
+    descriptor.m_pCollection = m_pPhysicsCollection;
+    descriptor.m_pSkeleton = m_pSkeleton.get();
+    descriptor.m_ulSceneId = 0;
+    descriptor.m_iGroup = PHYSICSGROUP_RAGDOLL_NO_COLLISION;
+    m_pRagdollActor = actors->CreateRagdoll(descriptor);
+    if (!m_pRagdollActor)
+        MXFatal("Failed to create ragdoll.");
+}
+
+void MXActorComponent_Ragdoll::CreateRagdollActor()
+{
+    if (!m_pRagdollShape)
+        MXWarning("Ragdoll mesh shape not set in ragdoll component");
+    CreateRagdollActor(m_pRagdollShape);
+}
+
+void MXActorComponent_Ragdoll::SelectRagdollShape(uint32_t index, bool recreate)
+{
+    if (index >= m_ppPotentialRagdollShapes.size() || !m_ppPotentialRagdollShapes[index])
+        return;
+    m_pRagdollShape = m_ppPotentialRagdollShapes[index]->m_pMesh;
+    m_pPhysicsCollection = m_ppPotentialRagdollShapes[index]->m_pPhysicsCollection;
+    if (!recreate)
+        return;
+    RemoveRagdoll();
+    CreateRagdollActor();
+}
+
+void MXActorComponent_Ragdoll::Init(MXProjectData_Core_Raw_ActorComponent*,
+                                    MXProjectData_Core_Raw_ActorEntry* entryData,
+                                    MXProjectData_Core_Raw_ActorPrefab* prefab,
+                                    MXProjectData_Core_Raw_MXObjectTransform*)
+{
+    if (!m_pPosition && m_pActorEntry)
+        m_pPosition = m_pActorEntry->GetComponent<MXActorComponent_Object3D>();
+    const uint32_t count = static_cast<uint32_t>(m_ppPotentialRagdollShapes.size());
+    if (count > 0)
+    {
+        if (!m_bRagdollShapeRandom)
+            return;
+        const uint32_t index =
+            count == 1 ? 0 : MXRandomGeneratorCRT::GetProgramInstance().NextValue() % count;
+        SelectRagdollShape(index, false);
+    }
+    MXProjectData_Core_Raw_RenderShapeMesh* mesh = m_pRagdollShape;
+    if (!mesh)
+        mesh =
+            prefab ? prefab->m_pDefaultEditorShape : (entryData ? entryData->m_pDefaultEditorShape : nullptr);
+    CreateRagdollActor(mesh);
+}
+
+void MXActorComponent_Ragdoll::Update(float)
+{
+    if (!m_pRagdollActor || !m_pPhysicsCollection || !m_pPosition)
+        return;
+    MXQuaternion rotation;
+    switch (m_pRagdollActor->GetMovementType())
+    {
+    case MXPhysicsActorRagdoll::MOVEMENT_SIMULATED:
+        m_pRagdollActor->GetRootTransform(m_pPosition->m_vPosition, rotation);
+        rotation.GetMatrix3x3(m_pPosition->m_mRotation);
+        break;
+    case MXPhysicsActorRagdoll::MOVEMENT_ROOT_DRIVEN:
+        rotation.SetFromMatrix3x3(m_pPosition->m_mRotation);
+        rotation.Normalize();
+        m_pRagdollActor->SetRootTransform(m_pPosition->m_vPosition, rotation);
+        break;
+    default:
+        break;
+    }
+}

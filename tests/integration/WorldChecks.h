@@ -1,0 +1,79 @@
+// What the world tests on the sample share: finding an actor by its entry's name, a log of the contact
+// events an actor hears, and the check that nothing warned but the start-up's known absences.
+#pragma once
+
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "SampleEngine.h"
+#include "TestLog.h"
+#include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
+#include "process/MXGameLogicInterface.h"
+#include "world/MXWorldImpl.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+// The sample game started in its data folder, with its log captured from the boot on; shut down at the
+// end. m_pWorld is null when the game did not start its world.
+struct tStartedSample
+{
+    tStartedSample()
+    {
+        EXPECT_EQ(chdir(MX_DATA_DIR), 0);
+        m_Engine = BootSampleEngine();
+        m_pFramework = m_Engine.m_pFramework;
+        m_pFramework->SetFrameLimit(1);
+        StartGame(m_Engine.m_pResources, m_pFramework);
+        m_pWorld = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    }
+    ~tStartedSample()
+    {
+        m_pFramework->Shutdown();
+        delete m_Engine.m_pResources;
+    }
+    tStartedSample(const tStartedSample&) = delete;
+    tStartedSample& operator=(const tStartedSample&) = delete;
+
+    MXTestLog m_Log;
+    tSampleEngine m_Engine;
+    MXFrameworkImpl* m_pFramework = nullptr;
+    MXWorldImpl* m_pWorld = nullptr;
+};
+
+inline MXActorEntry* FindActorOfEntry(MXWorldImpl& world, const char* name)
+{
+    for (MXActorEntry* actor : world.GetAllActors())
+        if (actor->m_pEntryData && actor->m_pEntryData->m_strName == name)
+            return actor;
+    return nullptr;
+}
+
+// The contact events an actor hears: (event, other actor).
+class tContactLog final : public MXActorReactionHandler
+{
+public:
+    void HandleTrigger(void* payload, MXReflectedDataType*) override
+    {
+        const auto& contact = *static_cast<MXActorTrigger_TriggerShapeContact_Payload*>(payload);
+        m_aEvents.push_back({contact.m_ulData, contact.m_pActorB});
+    }
+    std::vector<std::pair<uint32_t, MXActorEntry*>> m_aEvents;
+};
+
+// The start-up's known absence of an "initial" game state and, on a machine without a sound device, the
+// audio process saying so, are the only warnings allowed.
+inline void ExpectNoWarningsButTheKnownOnes(const MXTestLog& log)
+{
+    for (const tLoggedMessage& message : log.m_aMessages)
+    {
+        if (message.m_ulLevel == MX_LOG_WARNING)
+        {
+            EXPECT_TRUE(message.m_strText.find("Failed to find initial gamestate def") != std::string::npos ||
+                        message.m_strText.find("No audio device could be opened") != std::string::npos)
+                << message.m_strChannel << ": " << message.m_strText;
+        }
+    }
+}
