@@ -3,6 +3,9 @@
 #include "Rendering/Handlers/MXRenderNodeHandlers_FullscreenQuad.h"
 #include "Rendering/MXRenderNodeHandler_PresentSwapChain.h"
 #include "actorcodes/MXActorCode_CameraAxisBounds.h"
+#include "actorcodes/MXActorCode_LightExclusionVolume.h"
+#include "actorcodes/MXActorCode_LightingPreset.h"
+#include "actorcomponents/MXActorComponent_LightShape.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_SoundSource.h"
@@ -12,6 +15,7 @@
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "gamestates/MXGameStatePreview.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
+#include "worldcomponents/MXWorldComponent_LightExclusionManager.h"
 
 #include <cstdio>
 
@@ -86,6 +90,11 @@ constexpr tRegistrationEntry kRegistrationList[] = {
     {nullptr, &MXWorldComponent_Camera::GetStaticType},
     {nullptr, &MXActorComponent_SoundSource2D::GetStaticType},
     {nullptr, &MXActorComponent_SoundSource3D::GetStaticType},
+    {nullptr, &MXActorComponent_LightShape::GetStaticType},
+    {nullptr, &MXActorCode_LightingPreset::GetStaticType},
+    {nullptr, &MXActorCode_LayeredGradient::GetStaticType},
+    {nullptr, &MXActorCode_LightExclusionVolume::GetStaticType},
+    {nullptr, &MXWorldComponent_LightExclusionManager::GetStaticType},
 };
 
 // Every class is known to the type manager by name before main; game-state definitions in data name the
@@ -96,7 +105,12 @@ constexpr tRegistrationEntry kRegistrationList[] = {
      MXWorldComponent_Camera::GetReflectedDataType(), MXGameStatePreview::GetStaticType(),
      MXActorComponent_SoundSource2D::GetStaticType(), MXActorComponent_SoundSource3D::GetStaticType(),
      MXActorComponent_Physics::GetStaticType(), MXActorComponent_Trigger::GetStaticType(),
-     MXActorComponent_TriggerShape::GetStaticType(), MXActorTrigger_TriggerShapeContact::GetStaticType(), true);
+     MXActorComponent_TriggerShape::GetStaticType(), MXActorTrigger_TriggerShapeContact::GetStaticType(),
+     MXActorComponent_LightShape::GetStaticType(), MXActorCode_LightingPreset::GetStaticType(),
+     MXActorCode_LayeredGradient::GetStaticType(), MXActorCode_LightExclusionVolume::GetStaticType(),
+     MXWorldComponent_LightExclusionManager::GetStaticType(),
+     MXWorldComponent_LightExclusionManager::GetReflectedDataType(),
+     MXLightingSources::Install(&MXCodeLibLightingSources::Get()), true);
 } // namespace
 
 void MXRegisterActorAndRenderNodeTypes()

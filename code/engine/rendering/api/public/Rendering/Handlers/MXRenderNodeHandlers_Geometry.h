@@ -205,8 +205,10 @@ class MXRenderNodeHandler_CalculateVisiblePawns final
     // the listed ones to the visible pawns.
     void RunFrustumChecks(const tFrustum& frustum, uint32_t ulViewIndex,
                           const std::vector<MXProjectData_Core_Raw_EditorPawn*>& pawns);
-    // Writes the visible pawns' mesh entries into the next set of every target pass.
+    // Writes the visible pawns' mesh and light entries into the next set of every target pass.
     void Distribute(uint32_t ulViewIndex);
+    // Fills the main-light, secondary-light and gradient-region pins from the lighting elements.
+    void PublishLighting();
 
 private:
     uint32_t m_ulFrameStamp = 0;
@@ -217,6 +219,7 @@ private:
     std::vector<MXProjectData_Core_Raw_EditorPawn*> m_apVisiblePawns;
     std::vector<void*> m_apRegistered;
     std::vector<MXProjectData_Core_Raw_EditorPawn*> m_apCandidates;
+    std::vector<void*> m_apElements;
     std::vector<MXPawnFrustumBatch> m_aBatches;
     std::vector<MXRefPtr<MXCalculatePawnFrustumCheckJob>> m_apJobs; // kept and set again each run
 };
