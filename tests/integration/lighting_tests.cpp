@@ -54,8 +54,8 @@ tImage ReadBack(uint32_t glTexture, uint32_t width, uint32_t height)
     image.m_ulWidth = width;
     image.m_ulHeight = height;
     image.m_afTexels.resize(static_cast<size_t>(width) * height * 4u);
-    glGetTextureImage(glTexture, 0, GL_RGBA, GL_FLOAT, static_cast<GLsizei>(image.m_afTexels.size() * sizeof(float)),
-                      image.m_afTexels.data());
+    glGetTextureImage(glTexture, 0, GL_RGBA, GL_FLOAT,
+                      static_cast<GLsizei>(image.m_afTexels.size() * sizeof(float)), image.m_afTexels.data());
     return image;
 }
 
@@ -204,7 +204,8 @@ TEST_F(LitWorld, FogDarkensDistantPropsAndEachQualityLevelRenders)
         tQualitySet low("ALQuality", 0);
         DrawAgain();
         const tImage clear = Presented();
-        EXPECT_GT(clear.Luminance(Screen(kFarCubeTop)) / clear.Luminance(Screen(kNearCubeTop)), fogRatio + 0.02f);
+        EXPECT_GT(clear.Luminance(Screen(kFarCubeTop)) / clear.Luminance(Screen(kNearCubeTop)),
+                  fogRatio + 0.02f);
         EXPECT_EQ(clear.At({0.5f, 0.15f, 0.0f}), foggy.At({0.5f, 0.15f, 0.0f}));
     }
     {

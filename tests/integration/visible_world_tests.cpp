@@ -20,6 +20,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <unistd.h>
 #include <vector>
@@ -96,7 +97,11 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
     }
     ASSERT_NE(visibility, nullptr);
     ASSERT_NE(geometry, nullptr);
-    EXPECT_EQ(visibility->GetVisiblePawns().size(), 13u);
+    // The lights and the lighting preset have pawns too: the meshes are those with a shape.
+    const auto& visible = visibility->GetVisiblePawns();
+    EXPECT_EQ(std::count_if(visible.begin(), visible.end(), [](const MXProjectData_Core_Raw_EditorPawn* pawn)
+                            { return pawn->m_ppMesh && *pawn->m_ppMesh; }),
+              13);
     EXPECT_EQ(geometry->GetDrawCount(), 13u);
 
     const tImage albedo = ReadTarget(pipeline->FindRenderBufferTexture("GBuffer_Albedo"));

@@ -103,7 +103,8 @@ TEST(LightShape, ThePawnFollowsThePositionComponentAndTheRenderSideReadsTheLight
     EXPECT_EQ(sources->AsLightShape(pawn->m_pOwner, pawn->m_pOwnerType), light);
     EXPECT_EQ(sources->AsPreset(pawn->m_pOwner, pawn->m_pOwnerType), nullptr);
     MXProjectData_Core_Raw_ActorEntry entry;
-    EXPECT_EQ(sources->AsLightShape(&entry, MXProjectData_Core_Raw_ActorEntry::GetReflectedDataType()), nullptr);
+    EXPECT_EQ(sources->AsLightShape(&entry, MXProjectData_Core_Raw_ActorEntry::GetReflectedDataType()),
+              nullptr);
     entry.m_apComponents.push_back(
         new MXProjectData_Core_Raw_ActorComponent(*MXActorComponent_LightShape::GetStaticType()));
     EXPECT_EQ(sources->AsLightShape(&entry, MXProjectData_Core_Raw_ActorEntry::GetReflectedDataType()),
@@ -151,7 +152,8 @@ TEST(LightingPreset, PresetsAndGradientsMakeAPawnAndALightingElementThatGoWithTh
     EXPECT_EQ(sources->AsGradient(pawn->m_pOwner, pawn->m_pOwnerType), gradient.get());
 
     preset.reset();
-    EXPECT_EQ(Registered<MXLightingElement_XREF>().size(), before + 1) << "its element leaves with the preset";
+    EXPECT_EQ(Registered<MXLightingElement_XREF>().size(), before + 1)
+        << "its element leaves with the preset";
     gradient.reset();
     EXPECT_EQ(Registered<MXLightingElement_XREF>().size(), before);
 }

@@ -1,8 +1,8 @@
 // The CPU side of 200 point and spot lights per frame: the visibility pass gathering their pawns, culling
-// them by their spheres and distributing light entries into a render pass, then the light pass's per-light registers
-// (view-space position, colour, cone, axis), against the floor of a plain loop doing the same sphere tests,
-// copies and transforms. The figure is the ratio of the first to the second; allocations per frame should
-// be 0 once warm.
+// them by their spheres and distributing light entries into a render pass, then the light pass's per-light
+// registers (view-space position, colour, cone, axis), against the floor of a plain loop doing the same
+// sphere tests, copies and transforms. The figure is the ratio of the first to the second; allocations per
+// frame should be 0 once warm.
 #include "Geometry/MXTransformSpace.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXReflectionInterface.h"
@@ -33,8 +33,14 @@ MXReflectedDataType* LightTag()
 
 struct tSources final : MXLightingSources
 {
-    const MXLightingPresetParams* AsPreset(void*, const MXReflectedDataType*) const override { return nullptr; }
-    const MXLayeredGradientParams* AsGradient(void*, const MXReflectedDataType*) const override { return nullptr; }
+    const MXLightingPresetParams* AsPreset(void*, const MXReflectedDataType*) const override
+    {
+        return nullptr;
+    }
+    const MXLayeredGradientParams* AsGradient(void*, const MXReflectedDataType*) const override
+    {
+        return nullptr;
+    }
     const MXLightShapeParams* AsLightShape(void* object, const MXReflectedDataType* type) const override
     {
         return type == LightTag() ? static_cast<MXLightShapeParams*>(object) : nullptr;
@@ -125,9 +131,13 @@ void BM_Lights200_VisibilityAndRegisters(benchmark::State& state)
     benchmark::DoNotOptimize(sink);
     state.counters["lights_seen"] = static_cast<double>(seen);
     state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+        static_cast<double>(allocations) /
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
 }
-BENCHMARK(BM_Lights200_VisibilityAndRegisters)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Lights200_VisibilityAndRegisters)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The floor: the same sphere tests against the six planes, the same copies into a kept array and the same
 // transforms and cosines, written out by hand.
@@ -164,8 +174,9 @@ void BM_Lights200_PlainLoop(benchmark::State& state)
         {
             const MXVector3 position = view.TransformPoint(entry.m_mWorld.GetTranslation());
             const float c = std::cos(entry.m_fProjectionAngle * 0.00872665f);
-            const MXVector3 axis = view.TransformPoint({entry.m_mWorld[0][0], entry.m_mWorld[0][1], entry.m_mWorld[0][2]}) -
-                                   view.GetTranslation();
+            const MXVector3 axis =
+                view.TransformPoint({entry.m_mWorld[0][0], entry.m_mWorld[0][1], entry.m_mWorld[0][2]}) -
+                view.GetTranslation();
             sink += position.x + c + 1.0f / (1.0f - c) + axis.x + std::fabs(entry.m_fLightMultiplier);
         }
     }

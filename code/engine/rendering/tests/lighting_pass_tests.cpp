@@ -11,8 +11,8 @@
 #include "Rendering/MXLightExclusion.h"
 #include "Rendering/MXLightingSources.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
-#include "Rendering/MXProjectData_Core_Shader.h"
 #include "Rendering/MXProjectData_Core_RenderPipeline.h"
+#include "Rendering/MXProjectData_Core_Shader.h"
 #include "Rendering/MXRenderCamera.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +104,8 @@ TEST_F(LightingTest, TheConstantsComeFromThePresetOrTheDefaults)
     input.m_pLightPreset = &pin;
     MXRenderNodeHandler_BindLightingConstants handler;
     handler.Setup(&input, nullptr, nullptr, nullptr, nullptr);
-    const auto fromPreset = MXRenderNodeHandler_BindLightingConstants::MakeConstants(MXLightingPins::Preset(&pin));
+    const auto fromPreset =
+        MXRenderNodeHandler_BindLightingConstants::MakeConstants(MXLightingPins::Preset(&pin));
     EXPECT_EQ(fromPreset.m_fFogStart, 200.0f);
     EXPECT_EQ(fromPreset.m_fFogEnd, 900.0f);
     EXPECT_EQ(fromPreset.m_fFadingStart, 10.0f);
@@ -161,8 +162,8 @@ TEST_F(LightingTest, QualityLevelsSelectTheirShaders)
         MXCompiledShaderPass_Ref* m_pDirectional;
         MXCompiledShaderPass_Ref* m_pAmbient;
     };
-    for (const tCase& c : {tCase{0, &low, &low}, tCase{1, &high, &medium}, tCase{2, &high, &high},
-                           tCase{7, &high, &high}})
+    for (const tCase& c :
+         {tCase{0, &low, &low}, tCase{1, &high, &medium}, tCase{2, &high, &high}, tCase{7, &high, &high}})
     {
         SCOPED_TRACE(c.m_ulQuality);
         tQualitySet dl("DLQuality", c.m_ulQuality);
@@ -178,7 +179,8 @@ TEST_F(LightingTest, QualityLevelsSelectTheirShaders)
 
 TEST_F(LightingTest, LightRegistersCarryConeColourAndViewSpacePlacement)
 {
-    ExpectVector(MXRenderNodeHandler_Draw_LightShape_EditorPawns::SpotCone(90.0f), 0.70711f, 3.41421f, 0.0f, 0.0f);
+    ExpectVector(MXRenderNodeHandler_Draw_LightShape_EditorPawns::SpotCone(90.0f), 0.70711f, 3.41421f, 0.0f,
+                 0.0f);
     // A cosine of exactly 0 (a float angle of 180 degrees never gives one) is replaced by 0.001.
     ExpectVector(MXRenderNodeHandler_Draw_LightShape_EditorPawns::SpotCone(120.0f), 0.5f, 2.0f, 0.0f, 0.0f);
 
@@ -186,7 +188,8 @@ TEST_F(LightingTest, LightRegistersCarryConeColourAndViewSpacePlacement)
     negative.m_fLightMultiplier = -2.0f;
     negative.m_aucColor[0] = 255;
     negative.m_aucColor[3] = 255;
-    ExpectVector(MXRenderNodeHandler_Draw_LightShape_EditorPawns::LightColor(negative), 2.0f, 0.0f, 0.0f, 2.0f);
+    ExpectVector(MXRenderNodeHandler_Draw_LightShape_EditorPawns::LightColor(negative), 2.0f, 0.0f, 0.0f,
+                 2.0f);
     MXVisibleLightEntry dark;
     dark.m_aucColor[0] = 255;
     ExpectVector(MXRenderNodeHandler_Draw_LightShape_EditorPawns::LightColor(dark), 0.0f, 0.0f, 0.0f, 0.0f);
@@ -211,7 +214,8 @@ TEST_F(LightingTest, LightRegistersCarryConeColourAndViewSpacePlacement)
 
 TEST_F(LightingTest, TheAmbientPassTakesGradientsFromPresetRegionOrNothing)
 {
-    ExpectVector(MXRenderNodeHandler_LPP_Ambient::RegionConstants(100.0f, 300.0f), 100.0f, 300.0f, 0.005f, 0.0f);
+    ExpectVector(MXRenderNodeHandler_LPP_Ambient::RegionConstants(100.0f, 300.0f), 100.0f, 300.0f, 0.005f,
+                 0.0f);
     const float largest = MXRenderNodeHandler_LPP_Ambient::kLargest;
     EXPECT_EQ(MXRenderNodeHandler_LPP_Ambient::RegionConstants(-largest, largest).z, 0.0f);
 
@@ -260,15 +264,17 @@ TEST_F(LightingTest, TheAmbientPassTakesGradientsFromPresetRegionOrNothing)
 
 TEST_F(LightingTest, AnExclusionBoxPlacesTheQuadOnItsLowerFace)
 {
-    const MXMatrix4x4 m =
-        MXRenderNodeHandler_LPP_LightExclusionVolumes::BoxMatrix(MXAABB({0.0f, 0.0f, 0.0f}, {10.0f, 4.0f, 2.0f}));
-    const MXVector3 corners[4] = {{-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}};
-    const MXVector3 expected[4] = {{0.0f, 0.0f, 2.0f}, {10.0f, 0.0f, 2.0f}, {10.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+    const MXMatrix4x4 m = MXRenderNodeHandler_LPP_LightExclusionVolumes::BoxMatrix(
+        MXAABB({0.0f, 0.0f, 0.0f}, {10.0f, 4.0f, 2.0f}));
+    const MXVector3 corners[4] = {
+        {-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}};
+    const MXVector3 expected[4] = {
+        {0.0f, 0.0f, 2.0f}, {10.0f, 0.0f, 2.0f}, {10.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(m.TransformPoint(corners[i]), expected[i]) << "corner " << i;
     // A degenerate box scales the quad to nothing.
-    const MXMatrix4x4 flat =
-        MXRenderNodeHandler_LPP_LightExclusionVolumes::BoxMatrix(MXAABB({3.0f, 3.0f, 3.0f}, {3.0f, 3.0f, 3.0f}));
+    const MXMatrix4x4 flat = MXRenderNodeHandler_LPP_LightExclusionVolumes::BoxMatrix(
+        MXAABB({3.0f, 3.0f, 3.0f}, {3.0f, 3.0f, 3.0f}));
     EXPECT_EQ(flat.TransformPoint(corners[0]), flat.TransformPoint(corners[2]));
 
     MXRenderNodeHandler_LPP_LightExclusionVolumes_Input input;
@@ -294,8 +300,8 @@ TEST_F(LightingTest, AnExclusionBoxPlacesTheQuadOnItsLowerFace)
 namespace
 {
 // A pawn owned by a light shape at the position.
-std::unique_ptr<MXProjectData_Core_Raw_EditorPawn> LightPawn(MXLightShapeParams& light, const MXVector3& position,
-                                                             const uint64_t* regions)
+std::unique_ptr<MXProjectData_Core_Raw_EditorPawn>
+LightPawn(MXLightShapeParams& light, const MXVector3& position, const uint64_t* regions)
 {
     auto pawn = std::make_unique<MXProjectData_Core_Raw_EditorPawn>();
     pawn->m_pOwner = &light;
@@ -323,7 +329,8 @@ TEST_F(LightingTest, LightShapesAreCulledByTheirSphereAndBecomeLightEntries)
     light.m_fProjectionAngle = 45.0f;
     const uint64_t regions = 1;
     auto seen = LightPawn(light, {0.0f, 0.0f, 100.0f}, &regions);
-    auto grazing = LightPawn(light, {0.0f, 0.0f, -150.0f}, &regions); // behind, sphere reaches past the near plane
+    auto grazing =
+        LightPawn(light, {0.0f, 0.0f, -150.0f}, &regions); // behind, sphere reaches past the near plane
     auto behind = LightPawn(light, {0.0f, 0.0f, -300.0f}, &regions);
     const std::vector<MXProjectData_Core_Raw_EditorPawn*> pawns = {seen.get(), grazing.get(), behind.get()};
 

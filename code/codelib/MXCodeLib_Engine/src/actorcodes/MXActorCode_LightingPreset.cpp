@@ -91,7 +91,8 @@ void MXLightingPawn::Destroy()
     m_pElement = nullptr;
 }
 
-// --- Codes ---------------------------------------------------------------------------------------------------
+// --- Codes
+// ---------------------------------------------------------------------------------------------------
 
 void MXActorCode_LightingPreset::Init_PreComponents(MXProjectData_Core_Raw_ActorEntry*,
                                                     MXProjectData_Core_Raw_MXObjectTransform* transform)
@@ -107,7 +108,8 @@ void MXActorCode_LayeredGradient::Init_PreComponents(MXProjectData_Core_Raw_Acto
     m_Pawn.Create(this, GetReflectedDataType(), nullptr);
 }
 
-// --- Reader ----------------------------------------------------------------------------------------------------
+// --- Reader
+// ----------------------------------------------------------------------------------------------------
 
 const MXLightingPresetParams* MXCodeLibLightingSources::AsPreset(void* pObject,
                                                                  const MXReflectedDataType* pType) const
@@ -118,7 +120,7 @@ const MXLightingPresetParams* MXCodeLibLightingSources::AsPreset(void* pObject,
 }
 
 const MXLayeredGradientParams* MXCodeLibLightingSources::AsGradient(void* pObject,
-                                                                   const MXReflectedDataType* pType) const
+                                                                    const MXReflectedDataType* pType) const
 {
     if (!pObject || pType != MXActorCode_LayeredGradient::GetReflectedDataType())
         return nullptr;

@@ -45,8 +45,8 @@ MXVector4 MXRenderNodeHandler_Draw_LightShape_EditorPawns::SpotCone(float fProje
 MXVector4 MXRenderNodeHandler_Draw_LightShape_EditorPawns::LightColor(const MXVisibleLightEntry& light)
 {
     const float m = std::fabs(light.m_fLightMultiplier);
-    return {light.m_aucColor[0] / 255.0f * m, light.m_aucColor[1] / 255.0f * m, light.m_aucColor[2] / 255.0f * m,
-            light.m_aucColor[3] / 255.0f * m};
+    return {light.m_aucColor[0] / 255.0f * m, light.m_aucColor[1] / 255.0f * m,
+            light.m_aucColor[2] / 255.0f * m, light.m_aucColor[3] / 255.0f * m};
 }
 
 void MXRenderNodeHandler_Draw_LightShape_EditorPawns::MakeLightRegisters(const MXVisibleLightEntry& light,
@@ -83,7 +83,8 @@ void MXRenderNodeHandler_Draw_LightShape_EditorPawns::Init(MXRenderInterface* pI
     m_pConstantBuffer = pInterface->CreateConstantBuffer(*builder);
 }
 
-void MXRenderNodeHandler_Draw_LightShape_EditorPawns::OnTask_GenerateCommandBuffer(MXRenderInterface* pInterface)
+void MXRenderNodeHandler_Draw_LightShape_EditorPawns::OnTask_GenerateCommandBuffer(
+    MXRenderInterface* pInterface)
 {
     m_ulDrawCount = 0;
     if (!m_pRenderCamera || !m_pConstantBuffer)
@@ -91,16 +92,18 @@ void MXRenderNodeHandler_Draw_LightShape_EditorPawns::OnTask_GenerateCommandBuff
     MXProjectData_Core_Raw_RenderPass* renderPass = m_pNode ? m_pNode->GetRenderPass() : nullptr;
     if (!renderPass)
     {
-        MXWarning("%s::%s(%i)\n\tRender node had no RenderPass associated with it - dead node! - possibly caused "
-                  "by temporary debugging that got checked in, or data corruption",
-                  "Handlers\\MXRenderNodeHandler_Draw_LightShape_EditorPawns",
-                  "MXRenderNodeHandler_Draw_LightShape_EditorPawns::OnTask_GenerateCommandBuffer", __LINE__);
+        MXWarning(
+            "%s::%s(%i)\n\tRender node had no RenderPass associated with it - dead node! - possibly caused "
+            "by temporary debugging that got checked in, or data corruption",
+            "Handlers\\MXRenderNodeHandler_Draw_LightShape_EditorPawns",
+            "MXRenderNodeHandler_Draw_LightShape_EditorPawns::OnTask_GenerateCommandBuffer", __LINE__);
         return;
     }
     pInterface->SetCamera(*m_pRenderCamera);
-    MXCompiledShaderPass* passes[4] = {
-        RequestPass(m_pInput->m_pShaderPass_PointLight), RequestPass(m_pInput->m_pShaderPass_PointLight_Negative),
-        RequestPass(m_pInput->m_pShaderPass_SpotLight), RequestPass(m_pInput->m_pShaderPass_SpotLight_Negative)};
+    MXCompiledShaderPass* passes[4] = {RequestPass(m_pInput->m_pShaderPass_PointLight),
+                                       RequestPass(m_pInput->m_pShaderPass_PointLight_Negative),
+                                       RequestPass(m_pInput->m_pShaderPass_SpotLight),
+                                       RequestPass(m_pInput->m_pShaderPass_SpotLight_Negative)};
     pInterface->ResetRenderTargets();
     for (uint32_t i = 0; i < 4; ++i)
         pInterface->SetRenderTarget(i, m_apTargets[i], false);
@@ -130,7 +133,8 @@ void MXRenderNodeHandler_Draw_LightShape_EditorPawns::OnTask_GenerateCommandBuff
         const bool negative = light.m_fLightMultiplier < 0.0f;
         MXProjectData_Core_Raw_RenderShapeMesh* shape =
             negative ? m_pInput->m_pDefaultSphereMesh_Negative : m_pInput->m_pDefaultSphereMesh;
-        if (!shape || shape->m_apLods.empty() || !shape->m_apLods[0] || shape->m_apLods[0]->m_apLayers.empty())
+        if (!shape || shape->m_apLods.empty() || !shape->m_apLods[0] ||
+            shape->m_apLods[0]->m_apLayers.empty())
             continue;
         MakeLightRegisters(light, view, registers);
         SetRegisters(m_pConstantBuffer, 0, &registers[0], 2);
@@ -155,8 +159,8 @@ void MXRenderNodeHandler_Draw_LightShape_EditorPawns::OnTask_GenerateCommandBuff
             {
                 if (MXResourceSystem_RefImpl* resources = MXResourceSystem_RefImpl::GetInstance();
                     resources && mesh->m_pRunResource)
-                    resources->RequestResourceLoad(static_cast<MXResource*>(mesh->m_pRunResource), false, true,
-                                                   false);
+                    resources->RequestResourceLoad(static_cast<MXResource*>(mesh->m_pRunResource), false,
+                                                   true, false);
                 continue;
             }
             pInterface->SetShaderPass(pass);
@@ -169,7 +173,8 @@ void MXRenderNodeHandler_Draw_LightShape_EditorPawns::OnTask_GenerateCommandBuff
             uint32_t triangles = device->GetIndexBuffer()->GetIndexCount() / 3;
             if (layer->m_ulSubMeshIndex < device->GetSubMeshCount())
             {
-                const MXProjectData_Core_Cooked_SubMeshInfo& subMesh = device->GetSubMesh(layer->m_ulSubMeshIndex);
+                const MXProjectData_Core_Cooked_SubMeshInfo& subMesh =
+                    device->GetSubMesh(layer->m_ulSubMeshIndex);
                 start = subMesh.m_ulIndexRange_Start;
                 triangles = subMesh.m_ulPrimCount;
             }

@@ -102,9 +102,9 @@ void MXRenderNodeHandler_LPP_Ambient::OnTask_GenerateCommandBuffer(MXRenderInter
     m_bDrawn = false;
     MXCompiledShaderPass_Ref* shader = SelectShader();
     MXCompiledShaderPass* pass = RequestPass(shader);
-    if (!m_pTarget || !m_pInput->m_pGBufferAmbient || !m_pInput->m_pGBufferDepth || !m_pInput->m_pGBufferDiffuse ||
-        !m_pInput->m_pGBufferNormal || !m_pInput->m_pLPP_Material || !m_pInput->m_pLPP_Result ||
-        !m_pAmbientGradient || !m_pFogGradient)
+    if (!m_pTarget || !m_pInput->m_pGBufferAmbient || !m_pInput->m_pGBufferDepth ||
+        !m_pInput->m_pGBufferDiffuse || !m_pInput->m_pGBufferNormal || !m_pInput->m_pLPP_Material ||
+        !m_pInput->m_pLPP_Result || !m_pAmbientGradient || !m_pFogGradient)
         return;
     if (m_pInput->m_pCamera && m_pInput->m_pCamera->m_pRenderCamera)
         pInterface->SetCamera(*static_cast<MXRenderCamera*>(m_pInput->m_pCamera->m_pRenderCamera));

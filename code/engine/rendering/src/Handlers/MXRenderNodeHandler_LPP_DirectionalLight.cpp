@@ -42,7 +42,8 @@ const MXLayeredGradientParams* Gradient(const tPinActorCode* pPin)
 
 uint32_t Quality(const char* szConfigSet, uint32_t ulFallback)
 {
-    const MXProjectData_Core_RenderConfigSet* set = MXProjectData_Core_RenderConfigSet::FindByName(szConfigSet);
+    const MXProjectData_Core_RenderConfigSet* set =
+        MXProjectData_Core_RenderConfigSet::FindByName(szConfigSet);
     const MXProjectData_Core_RenderConfig* config = set ? set->GetActiveConfig() : nullptr;
     if (!config)
         return ulFallback;
@@ -60,8 +61,11 @@ MXRenderNodeHandler_BindLightingConstants::MakeConstants(const MXLightingPresetP
 {
     if (!pPreset)
         return {100.0f, 5000.0f, 100.0f, 5000.0f, {0.5f, 0.5f, 0.5f, 1.0f}};
-    return {pPreset->m_fFogStart, pPreset->m_fFogEnd, pPreset->m_fAmbientFadingRangeStart,
-            pPreset->m_fAmbientFadingRangeEnd, {1.0f, 1.0f, 1.0f, 1.0f}};
+    return {pPreset->m_fFogStart,
+            pPreset->m_fFogEnd,
+            pPreset->m_fAmbientFadingRangeStart,
+            pPreset->m_fAmbientFadingRangeEnd,
+            {1.0f, 1.0f, 1.0f, 1.0f}};
 }
 
 void MXRenderNodeHandler_BindLightingConstants::OnTask_Update(MXRenderInterface*)
@@ -69,7 +73,8 @@ void MXRenderNodeHandler_BindLightingConstants::OnTask_Update(MXRenderInterface*
     m_Constants = MakeConstants(MXLightingPins::Preset(m_pInput->m_pLightPreset));
 }
 
-void MXRenderNodeHandler_BindLightingConstants::HandlerHook4(const std::vector<MXRenderInterface*>& interfaces)
+void MXRenderNodeHandler_BindLightingConstants::HandlerHook4(
+    const std::vector<MXRenderInterface*>& interfaces)
 {
     const tConstants& constants = m_Constants;
     for (MXRenderInterface* renderInterface : interfaces)
@@ -133,7 +138,8 @@ void MXRenderNodeHandler_LPP_DirectionalLight::Init(MXRenderInterface* pInterfac
 void MXRenderNodeHandler_LPP_DirectionalLight::OnTask_Update(MXRenderInterface*)
 {
     const tPinActorCode* pin = m_pInput->m_pLightPreset;
-    MakeLight(MXLightingPins::Preset(pin), pin ? pin->m_pTransform : nullptr, m_vLightDirection, m_vLightColor);
+    MakeLight(MXLightingPins::Preset(pin), pin ? pin->m_pTransform : nullptr, m_vLightDirection,
+              m_vLightColor);
 }
 
 void MXRenderNodeHandler_LPP_DirectionalLight::OnTask_GenerateCommandBuffer(MXRenderInterface* pInterface)
@@ -148,8 +154,8 @@ void MXRenderNodeHandler_LPP_DirectionalLight::OnTask_GenerateCommandBuffer(MXRe
     if (m_pInput->m_bClearTarget)
     {
         m_pInput->m_ClearColor.a = 127;
-        const uint8_t color[4] = {m_pInput->m_ClearColor.r, m_pInput->m_ClearColor.g, m_pInput->m_ClearColor.b,
-                                  m_pInput->m_ClearColor.a};
+        const uint8_t color[4] = {m_pInput->m_ClearColor.r, m_pInput->m_ClearColor.g,
+                                  m_pInput->m_ClearColor.b, m_pInput->m_ClearColor.a};
         pInterface->Clear(kClearTarget0, color, 1.0f, 0);
     }
     if (m_pConstantBuffer)

@@ -13,7 +13,8 @@ MX_IMPLEMENT_RENDER_NODE_HANDLER(MXRenderNodeHandler_LPP_LightExclusionVolumes)
 namespace
 {
 // The face y = -0.5 of the unit cube around the origin.
-constexpr float kQuad[4][3] = {{-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}};
+constexpr float kQuad[4][3] = {
+    {-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}};
 constexpr uint16_t kQuadIndices[6] = {0, 2, 1, 0, 3, 2};
 } // namespace
 
@@ -54,7 +55,8 @@ void MXRenderNodeHandler_LPP_LightExclusionVolumes::OnTask_Update(MXRenderInterf
         service->GetVolumes(m_aVolumes);
 }
 
-void MXRenderNodeHandler_LPP_LightExclusionVolumes::OnTask_GenerateCommandBuffer(MXRenderInterface* pInterface)
+void MXRenderNodeHandler_LPP_LightExclusionVolumes::OnTask_GenerateCommandBuffer(
+    MXRenderInterface* pInterface)
 {
     m_ulDrawCount = 0;
     MXCompiledShaderPass* pass = RequestPass(m_pInput->m_pShader);

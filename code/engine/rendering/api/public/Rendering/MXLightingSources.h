@@ -79,7 +79,8 @@ public:
     virtual ~MXLightingSources() = default;
     // The preset's values when the object is a lighting preset (or of a type derived from it), else null.
     virtual const MXLightingPresetParams* AsPreset(void* pObject, const MXReflectedDataType* pType) const = 0;
-    virtual const MXLayeredGradientParams* AsGradient(void* pObject, const MXReflectedDataType* pType) const = 0;
+    virtual const MXLayeredGradientParams* AsGradient(void* pObject,
+                                                      const MXReflectedDataType* pType) const = 0;
     // The light of a pawn's owner: a light-shape component, or an actor entry with one among its
     // components; else null.
     virtual const MXLightShapeParams* AsLightShape(void* pObject, const MXReflectedDataType* pType) const = 0;
