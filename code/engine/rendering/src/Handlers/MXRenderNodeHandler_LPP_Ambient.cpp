@@ -60,6 +60,7 @@ void MXRenderNodeHandler_LPP_Ambient::Init(MXRenderInterface* pInterface)
 
 void MXRenderNodeHandler_LPP_Ambient::OnTask_Update(MXRenderInterface*)
 {
+    m_pSelectedShader = SelectShader();
     m_pAmbientGradient = nullptr;
     m_pFogGradient = nullptr;
     if (const MXLightingPresetParams* preset = MXLightingPins::Preset(m_pInput->m_pLightPreset))
@@ -100,7 +101,7 @@ void MXRenderNodeHandler_LPP_Ambient::OnTask_Update(MXRenderInterface*)
 void MXRenderNodeHandler_LPP_Ambient::OnTask_GenerateCommandBuffer(MXRenderInterface* pInterface)
 {
     m_bDrawn = false;
-    MXCompiledShaderPass_Ref* shader = SelectShader();
+    MXCompiledShaderPass_Ref* shader = m_pSelectedShader;
     MXCompiledShaderPass* pass = RequestPass(shader);
     if (!m_pTarget || !m_pInput->m_pGBufferAmbient || !m_pInput->m_pGBufferDepth ||
         !m_pInput->m_pGBufferDiffuse || !m_pInput->m_pGBufferNormal || !m_pInput->m_pLPP_Material ||

@@ -140,6 +140,7 @@ void MXRenderNodeHandler_LPP_DirectionalLight::OnTask_Update(MXRenderInterface*)
     const tPinActorCode* pin = m_pInput->m_pLightPreset;
     MakeLight(MXLightingPins::Preset(pin), pin ? pin->m_pTransform : nullptr, m_vLightDirection,
               m_vLightColor);
+    m_pSelectedShader = SelectShader();
 }
 
 void MXRenderNodeHandler_LPP_DirectionalLight::OnTask_GenerateCommandBuffer(MXRenderInterface* pInterface)
@@ -169,10 +170,10 @@ void MXRenderNodeHandler_LPP_DirectionalLight::OnTask_GenerateCommandBuffer(MXRe
         SetRegisters(m_pConstantBuffer, 6, &view, 4);
         pInterface->BindConstantBuffer(m_pConstantBuffer);
     }
-    MXCompiledShaderPass* pass = BoundPass(SelectShader());
+    MXCompiledShaderPass* pass = BoundPass(m_pSelectedShader);
     if (!pass)
     {
-        RequestPass(SelectShader());
+        RequestPass(m_pSelectedShader);
         return;
     }
     pInterface->SetLightColor(m_vLightColor);

@@ -75,7 +75,7 @@ class MXRenderNodeHandler_LPP_DirectionalLight final
     // (1, 1, -1) and white without a preset.
     static void MakeLight(const MXLightingPresetParams* pPreset, const MXMatrix4x4* pTransform,
                           MXVector4& vDirection, MXVector4& vColor);
-    // High quality unless "DLQuality" says 0.
+    // High quality unless "DLQuality" says 0. Read in every update, so a change shows the next frame.
     MXCompiledShaderPass_Ref* SelectShader() const;
 
     ~MXRenderNodeHandler_LPP_DirectionalLight() override;
@@ -94,6 +94,8 @@ private:
     MXConstantBuffer* m_pConstantBuffer = nullptr; // c2-c5 inverse projection, c6-c9 view
     MXVector4 m_vLightDirection{0.0f, 0.0f, 0.0f, 0.0f};
     MXVector4 m_vLightColor{1.0f, 1.0f, 1.0f, 1.0f};
+    // Chosen while the game waits: the reflection registry is not read from the render job.
+    MXCompiledShaderPass_Ref* m_pSelectedShader = nullptr;
 };
 
 // --- Point and spot lights -----------------------------------------------------------------------------
@@ -139,7 +141,7 @@ class MXRenderNodeHandler_LPP_Ambient final
 
     static constexpr float kLargest = 3.4028235e38f;
 
-    // Low, medium or high by "ALQuality" (high when missing or above 1).
+    // Low, medium or high by "ALQuality" (high when missing or above 1). Read in every update.
     MXCompiledShaderPass_Ref* SelectShader() const;
     // c0 of a region: (start, end, 1 / (end - start), 0); the unbounded region's difference overflows
     // and gives 0.
@@ -165,6 +167,7 @@ private:
     float m_fRegionStart = -kLargest;
     float m_fRegionEnd = kLargest;
     MXConstantBuffer* m_pConstantBuffer = nullptr;
+    MXCompiledShaderPass_Ref* m_pSelectedShader = nullptr; // chosen in OnTask_Update
     bool m_bDrawn = false;
 };
 
