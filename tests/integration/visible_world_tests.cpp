@@ -1,6 +1,6 @@
 // The visible world end to end, offscreen: the real start-up on the sample game folder shows the sample
 // world through its camera set-up. The visibility pass gathers the props' mesh pawns, the geometry pass
-// draws them into the G-buffer and the compose pass shows the albedo over the backdrop; what the G-buffer
+// draws them into the G-buffer and the lighting passes show them lit over the backdrop; what the G-buffer
 // holds and what was presented is read back where the camera puts the props.
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXTime.h"
@@ -25,6 +25,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <unistd.h>
 #include <vector>
@@ -101,7 +102,11 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
     }
     ASSERT_NE(visibility, nullptr);
     ASSERT_NE(geometry, nullptr);
-    EXPECT_EQ(visibility->GetVisiblePawns().size(), 13u);
+    // The lights and the lighting preset have pawns too: the meshes are those with a shape.
+    const auto& visible = visibility->GetVisiblePawns();
+    EXPECT_EQ(std::count_if(visible.begin(), visible.end(), [](const MXProjectData_Core_Raw_EditorPawn* pawn)
+                            { return pawn->m_ppMesh && *pawn->m_ppMesh; }),
+              13);
     EXPECT_EQ(geometry->GetDrawCount(), 13u);
 
     const tImage albedo = ReadTarget(pipeline->FindRenderBufferTexture("GBuffer_Albedo"));
@@ -112,8 +117,7 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
         ReadBack(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth, swapChain->m_ulHeight);
 
     // The front corners: a red prop (prop10 at (-600, 400, 50), checker under 230, 40, 30) and a plain cube
-    // (prop12 at (600, 400, 50)), nothing between them and the camera. The compose pass samples the albedo
-    // at texel centres, so the presented colour matches it to a few units on the checker's edges.
+    // (prop12 at (600, 400, 50)), nothing between them and the camera.
     // The materials the shapes' layers draw with (a mesh may own a material of the same name).
     auto layerMaterial = [](const char* shape) -> const MXProjectData_Core_Raw_Material*
     {
@@ -152,9 +156,12 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
         EXPECT_GE(byte, probe.m_pMaterial->m_iMaterialTableIndex) << "the material's table index as a byte";
         EXPECT_LE(byte, probe.m_pMaterial->m_iMaterialTableIndex + 1)
             << "the material's table index as a byte";
+        // The lighting passes light the albedo (lighting_tests.cpp reads the light back): the prop covers
+        // the backdrop and keeps its material's hue.
         const std::array<uint8_t, 4> shown = presented.At(screen.x, screen.y);
-        for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(shown[c], texel[c], 16) << "channel " << c;
+        EXPECT_NE(shown, (std::array<uint8_t, 4>{48, 96, 160, 255}));
+        if (probe.m_bRed)
+            EXPECT_GT(shown[0], shown[1]) << "the red material's hue";
     }
 
     // Above the horizon nothing was drawn: the G-buffer keeps its clear colour and the backdrop shows.

@@ -14,7 +14,9 @@
 #include "Reflection/MXReflectionInterface.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXTexture.h"
+#include "Rendering/Handlers/MXRenderNodeHandlers_Lighting.h"
 #include "Rendering/MXPipelineTask_GenerateCommandBuffer.h"
+#include "Rendering/MXRenderNode.h"
 #include "Rendering/MXRenderInterface.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
@@ -138,6 +140,69 @@ void BM_SampleFrame_PhaseTwo_Generate(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SampleFrame_PhaseTwo_Generate)->Unit(benchmark::kMillisecond)->Iterations(kPausedIterations);
+
+// The light pre-pass alone (constants, exclusion stencil, sun, point and spot lights, ambient and fog) on
+// the frame's G-buffer, waited out on the GPU; its figure is its ratio to the bare full-screen quad below.
+void BM_SampleFrame_LightingPasses(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    tSampleScene& scene = Scene();
+    std::vector<MXRenderNodeImpl*> lighting;
+    for (MXRenderNodeImpl* node : scene.m_pPipeline->GetActiveNodes())
+    {
+        MXRenderNodeHandler* handler = node->GetHandler();
+        if (dynamic_cast<MXRenderNodeHandler_BindLightingConstants*>(handler) ||
+            dynamic_cast<MXRenderNodeHandler_LPP_LightExclusionVolumes*>(handler) ||
+            dynamic_cast<MXRenderNodeHandler_LPP_DirectionalLight*>(handler) ||
+            dynamic_cast<MXRenderNodeHandler_Draw_LightShape_EditorPawns*>(handler) ||
+            dynamic_cast<MXRenderNodeHandler_LPP_Ambient*>(handler))
+            lighting.push_back(node);
+    }
+    if (lighting.size() != 5)
+    {
+        state.SkipWithError("the sample pipeline has no lighting passes");
+        return;
+    }
+    const std::vector<MXRenderInterface*> interfaces = {scene.m_pInterface};
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        scene.m_pPipeline->PrepareFrame();
+        scene.m_pPipeline->UpdateNodes(scene.m_pInterface);
+        scene.m_pTask->GeneratePipeline(scene.m_pPipeline);
+        glFinish();
+        state.ResumeTiming();
+        // Drawn again over the same G-buffer: the sun's pass clears the light buffer first.
+        for (MXRenderNodeImpl* node : lighting)
+            node->BeginGenerate(interfaces);
+        for (MXRenderNodeImpl* node : lighting)
+            node->GenerateCommandBuffer(scene.m_pInterface);
+        glFinish();
+    }
+    MXRenderWindow* swapChain = scene.m_pPipeline->GetSwapChain();
+    state.counters["width"] = swapChain->m_ulWidth;
+    state.counters["height"] = swapChain->m_ulHeight;
+}
+BENCHMARK(BM_SampleFrame_LightingPasses)->Unit(benchmark::kMillisecond)->Iterations(kPausedIterations);
+
+// The light passes' floor: one full-screen quad with the interface's default pass over the back buffer.
+void BM_BareFullScreenQuad(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    tSampleScene& scene = Scene();
+    auto* backBuffer = static_cast<MXTextureSource*>(scene.m_pPipeline->GetSwapChain()->m_pBackBuffer);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    for (auto _ : state)
+    {
+        scene.m_pInterface->ResetRenderTargets();
+        scene.m_pInterface->SetRenderTarget(0, backBuffer, true);
+        scene.m_pInterface->DrawFullscreenQuad(nullptr, nullptr, white);
+        glFinish();
+    }
+}
+BENCHMARK(BM_BareFullScreenQuad)->Unit(benchmark::kMillisecond);
 
 // The floor: one full-screen clear of the same back buffer.
 void BM_BareFullScreenClear(benchmark::State& state)

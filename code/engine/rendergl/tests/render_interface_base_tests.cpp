@@ -84,19 +84,21 @@ TEST_F(RenderInterfaceBaseTest, TheCameraFillsTheFrameRegistersAndLeavesTheWorld
 TEST_F(RenderInterfaceBaseTest, FixedValuesLandInTheirRegisters)
 {
     constexpr float kMax = std::numeric_limits<float>::max();
-    constexpr float kInf = std::numeric_limits<float>::infinity();
     struct tRange
     {
         float m_fStart, m_fEnd;
         MXVector4 m_vExpected;
     };
-    // (0, 0) means no fog: both ends become the largest float; equal ends otherwise divide by zero.
+    // (0, 0) means no fog: both ends become the largest float; an empty range has a reciprocal of 0, never
+    // an infinity that would turn the shaders' fog into NaN.
     for (const tRange& range : {tRange{10.0f, 20.0f, {10.0f, 20.0f, 0.1f, 0.0f}},
-                                tRange{0.0f, 0.0f, {kMax, kMax, kInf, 0.0f}},
-                                tRange{5.0f, 5.0f, {5.0f, 5.0f, kInf, 0.0f}}})
+                                tRange{0.0f, 0.0f, {kMax, kMax, 0.0f, 0.0f}},
+                                tRange{5.0f, 5.0f, {5.0f, 5.0f, 0.0f, 0.0f}}})
     {
         m_pInterface->SetFogRangeWithValue(range.m_fStart, range.m_fEnd, 42);
         ExpectRegister(kFrame, 19, range.m_vExpected);
+        m_pInterface->SetAmbientFadingRange(range.m_fStart, range.m_fEnd);
+        ExpectRegister(kFrame, 23, {range.m_fStart, range.m_fEnd, range.m_vExpected.z, 0.0f});
     }
     float start = 0.0f;
     float end = 0.0f;

@@ -37,7 +37,7 @@ void MXProjectData_Core_Raw_RenderPass::tFrameSlot::Clear()
 {
     m_apVisibleItems.clear();
     m_aMeshEntries.clear();
-    m_apLightPrimitives.clear();
+    m_aLightEntries.clear();
     m_aParticles.clear();
     m_aDebugItemLists.clear();
 }

@@ -35,9 +35,10 @@ MXVector4 ColorFromBytes(const uint8_t aucColor[4])
     return {aucColor[0] / 255.0f, aucColor[1] / 255.0f, aucColor[2] / 255.0f, aucColor[3] / 255.0f};
 }
 
+// An empty range (start = end) has no slope: its reciprocal is 0 rather than infinite.
 MXVector4 Range(float fStart, float fEnd)
 {
-    return {fStart, fEnd, 1.0f / (fEnd - fStart), 0.0f};
+    return {fStart, fEnd, fEnd != fStart ? 1.0f / (fEnd - fStart) : 0.0f, 0.0f};
 }
 } // namespace
 

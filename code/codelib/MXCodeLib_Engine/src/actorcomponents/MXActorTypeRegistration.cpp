@@ -3,6 +3,9 @@
 #include "Rendering/Handlers/MXRenderNodeHandlers_FullscreenQuad.h"
 #include "Rendering/MXRenderNodeHandler_PresentSwapChain.h"
 #include "actorcodes/MXActorCode_CameraAxisBounds.h"
+#include "actorcodes/MXActorCode_LightExclusionVolume.h"
+#include "actorcodes/MXActorCode_LightingPreset.h"
+#include "actorcomponents/MXActorComponent_LightShape.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Ragdoll.h"
@@ -15,6 +18,7 @@
 #include "actortrigger/MXActorTrigger_WorldGeomContact.h"
 #include "gamestates/MXGameStatePreview.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
+#include "worldcomponents/MXWorldComponent_LightExclusionManager.h"
 
 #include <cstdio>
 
@@ -92,6 +96,11 @@ constexpr tRegistrationEntry kRegistrationList[] = {
     {nullptr, &MXActorComponent_Motion::GetStaticType},
     {nullptr, &MXActorTrigger_WorldGeomContact::GetStaticType},
     {nullptr, &MXActorComponent_Ragdoll::GetStaticType},
+    {nullptr, &MXActorComponent_LightShape::GetStaticType},
+    {nullptr, &MXActorCode_LightingPreset::GetStaticType},
+    {nullptr, &MXActorCode_LayeredGradient::GetStaticType},
+    {nullptr, &MXActorCode_LightExclusionVolume::GetStaticType},
+    {nullptr, &MXWorldComponent_LightExclusionManager::GetStaticType},
 };
 
 // Every class is known to the type manager by name before main; game-state definitions in data name the
@@ -104,7 +113,12 @@ constexpr tRegistrationEntry kRegistrationList[] = {
      MXActorComponent_Physics::GetStaticType(), MXActorComponent_Trigger::GetStaticType(),
      MXActorComponent_TriggerShape::GetStaticType(), MXActorTrigger_TriggerShapeContact::GetStaticType(),
      MXActorComponent_Motion::GetStaticType(), MXActorTrigger_WorldGeomContact::GetStaticType(),
-     MXActorComponent_Ragdoll::GetStaticType(), true);
+     MXActorComponent_Ragdoll::GetStaticType(),
+     MXActorComponent_LightShape::GetStaticType(), MXActorCode_LightingPreset::GetStaticType(),
+     MXActorCode_LayeredGradient::GetStaticType(), MXActorCode_LightExclusionVolume::GetStaticType(),
+     MXWorldComponent_LightExclusionManager::GetStaticType(),
+     MXWorldComponent_LightExclusionManager::GetReflectedDataType(),
+     MXLightingSources::Install(&MXCodeLibLightingSources::Get()), true);
 } // namespace
 
 void MXRegisterActorAndRenderNodeTypes()

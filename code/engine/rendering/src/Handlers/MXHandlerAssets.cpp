@@ -5,6 +5,9 @@
 #include "Rendering/MXProjectData_Core_Shader.h"
 #include "Rendering/MXRenderInterface.h"
 #include "Rendering/MXRendererInterface.h"
+#include "Foundation/MXError.h"
+
+#include <cstring>
 
 namespace
 {
@@ -62,5 +65,39 @@ MXTextureSource* BlackTexture()
 {
     MXRendererInterface* renderer = MXRendererInterface::GetInstance();
     return renderer ? AsSource(renderer->GetBlackTexture()) : nullptr;
+}
+} // namespace MXHandlerAssets
+
+namespace MXHandlerAssets
+{
+void SlotsByName(const MXCompiledShaderPass* pPass, const tNamedTexture* pTextures, uint32_t ulCount,
+                 MXTextureSource** ppSlots)
+{
+    const MXConstantBufferDescriptor* descriptor =
+        pPass ? pPass->GetConstantBufferDescriptor(MXCompiledShaderPass::CONSTANT_TABLE_PIXEL) : nullptr;
+    if (!descriptor)
+        return;
+    for (uint32_t i = 0; i < ulCount; ++i)
+    {
+        if (!pTextures[i].m_pTexture)
+            continue;
+        for (const MXConstantBufferDescriptor::tEntry& entry : descriptor->m_aSamplers)
+        {
+            if (entry.m_strName == pTextures[i].m_szName)
+            {
+                if (entry.m_ulIndex < MXRenderInterface::kTextureSlots)
+                    ppSlots[entry.m_ulIndex] = pTextures[i].m_pTexture;
+                break;
+            }
+        }
+    }
+}
+
+void SetRegisters(MXConstantBuffer* pBuffer, uint32_t ulFirst, const void* pValues, uint32_t ulCount)
+{
+    MXCheck(ulFirst + ulCount <= pBuffer->m_aRegisters.size(), "Registers %u..%u lie outside a buffer of %u",
+            ulFirst, ulFirst + ulCount, static_cast<uint32_t>(pBuffer->m_aRegisters.size()));
+    std::memcpy(pBuffer->m_aRegisters.data() + ulFirst, pValues, ulCount * sizeof(MXConstantBuffer::tRegister));
+    pBuffer->m_bDirty = true;
 }
 } // namespace MXHandlerAssets

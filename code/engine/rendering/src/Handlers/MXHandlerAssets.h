@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class MXCompiledShaderPass;
+class MXConstantBuffer;
 class MXTextureSource;
 
 namespace MXHandlerAssets
@@ -32,4 +33,17 @@ namespace MXHandlerAssets
 {
 // The renderer's plain black texture; null without a renderer.
 MXTextureSource* BlackTexture();
+
+struct tNamedTexture
+{
+    const char* m_szName;
+    MXTextureSource* m_pTexture; // null leaves the slot as it is
+};
+// Puts each texture into the slot of the pass's pixel sampler of that name (names the pass lacks are
+// skipped); the pass itself is shared and stays untouched.
+void SlotsByName(const MXCompiledShaderPass* pPass, const tNamedTexture* pTextures, uint32_t ulCount,
+                 MXTextureSource** ppSlots);
+// Writes registers [first, first + count) of the buffer's CPU image (absolute register numbers) and marks
+// it dirty; registers past the buffer are fatal.
+void SetRegisters(MXConstantBuffer* pBuffer, uint32_t ulFirst, const void* pValues, uint32_t ulCount);
 } // namespace MXHandlerAssets

@@ -8,6 +8,7 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_Geometry.h"
+#include "Rendering/MXLightingSources.h"
 #include "Rendering/MXPhysicsMeshSource_RawMesh.h"
 #include "Rendering/MXProjectData_Core_Material.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
@@ -43,6 +44,13 @@ MXAABB WorldBox(const MXAABB& local, const MXMatrix4x4& world)
                                            corner & 2 ? local.m_vMax.y : local.m_vMin.y,
                                            corner & 4 ? local.m_vMax.z : local.m_vMin.z}));
     return box;
+}
+
+// The light a pawn stands for: its owner is a light shape, or an actor entry with one.
+const MXLightShapeParams* LightOf(const MXProjectData_Core_Raw_EditorPawn* pawn)
+{
+    const MXLightingSources* sources = MXLightingSources::Get();
+    return sources && pawn->m_pOwner ? sources->AsLightShape(pawn->m_pOwner, pawn->m_pOwnerType) : nullptr;
 }
 
 MXProjectData_Core_Raw_RenderShapeMesh* ShapeOf(const MXProjectData_Core_Raw_EditorPawn* pawn)
@@ -131,6 +139,16 @@ void MXCalculatePawnFrustumCheckJob::CheckPawns(const tFrustum& frustum, uint32_
                     else
                         ++pResult->m_iOutsideBoth;
                 }
+            }
+            else if (const MXLightShapeParams* light = pawn->m_pTransform ? LightOf(pawn) : nullptr)
+            {
+                // A light is seen while any of its sphere is in front of every plane.
+                const MXVector3 centre = WorldMatrixOf(pawn->m_pTransform).GetTranslation();
+                bool inside = true;
+                for (uint32_t p = 0; p < 6 && inside; ++p)
+                    inside = planes[p].GetDistance(centre) > -light->m_fRadius;
+                if (inside)
+                    pawn->m_ulVisibility |= kInFrustum | kInShadowRange;
             }
         }
         else
@@ -696,6 +714,27 @@ void MXRenderNodeHandler_CalculateVisiblePawns::Distribute(uint32_t ulViewIndex)
                 slot.m_aDebugItemLists.push_back({pawn->m_aDebugItems, 0, 0});
                 continue;
             }
+            if (pass->m_bLightPrimitivesToVisible)
+            {
+                if (const MXLightShapeParams* light = LightOf(pawn))
+                {
+                    std::vector<MXVisibleLightEntry>& lights = slot.m_aLightEntries;
+                    for (const MXProjectData_Core_Raw_MXObjectTransform* instance : instances)
+                    {
+                        MXVisibleLightEntry& entry = lights.emplace_back();
+                        entry.m_mWorld = WorldMatrixOf(instance);
+                        entry.m_fRadius = light->m_fRadius;
+                        entry.m_fProjectionAngle = light->m_fProjectionAngle;
+                        entry.m_eLightType = light->m_eLightType;
+                        entry.m_aucColor[0] = light->m_color.r;
+                        entry.m_aucColor[1] = light->m_color.g;
+                        entry.m_aucColor[2] = light->m_color.b;
+                        entry.m_aucColor[3] = light->m_color.a;
+                        entry.m_fLightMultiplier = light->m_fLightMultiplier;
+                    }
+                    continue;
+                }
+            }
             MXProjectData_Core_Raw_RenderShapeMesh* shape = ShapeOf(pawn);
             if (!shape || shape->m_apLods.empty() || !shape->m_apLods[0] || !PassDrawsShape(pass, shape))
                 continue;
@@ -752,5 +791,45 @@ void MXRenderNodeHandler_CalculateVisiblePawns::HandlerHook7(MXRenderInterface*)
                 pawn->m_pCallback->DrawEditorPawn(pawn, view);
             }
     UpdatePhysicsMirror(view);
+    PublishLighting();
     Distribute(view);
+}
+
+void MXRenderNodeHandler_CalculateVisiblePawns::PublishLighting()
+{
+    MXRenderNodeHandler_CalculateVisiblePawns_Output* output = m_pOutput;
+    if (!output)
+        return;
+    tPinActorCode* pins[3] = {output->m_pMainLight, output->m_pSecondaryLight, output->m_pGradientRegion};
+    for (tPinActorCode* pin : pins)
+        if (pin)
+            *pin = tPinActorCode();
+    const MXLightingSources* sources = MXLightingSources::Get();
+    if (!sources)
+        return;
+    m_apElements.clear();
+    MXReflectionInterface::GetInstance()->GetXRefObjectsOfType(
+        m_apElements, MXLightingElement_XREF::GetReflectedDataType(), false);
+    // A later element overrides an earlier one of the same role.
+    for (void* object : m_apElements)
+    {
+        const MXProjectData_Core_Raw_EditorPawn* pawn = static_cast<MXLightingElement_XREF*>(object)->m_pPawn;
+        if (!pawn || !pawn->m_pOwner)
+            continue;
+        tPinActorCode* pin = nullptr;
+        if (const MXLightingPresetParams* preset = sources->AsPreset(pawn->m_pOwner, pawn->m_pOwnerType))
+        {
+            if (preset->m_eState == MXLightingPresetParams::STATE_PRIMARY)
+                pin = pins[0];
+            else if (preset->m_eState == MXLightingPresetParams::STATE_SECONDARY)
+                pin = pins[1];
+        }
+        else if (sources->AsGradient(pawn->m_pOwner, pawn->m_pOwnerType))
+            pin = pins[2];
+        if (!pin)
+            continue;
+        pin->m_pActorCode = pawn->m_pOwner;
+        pin->m_pActorCodeType = pawn->m_pOwnerType;
+        pin->m_pTransform = pin == pins[2] || !pawn->m_pTransform ? nullptr : &WorldMatrixOf(pawn->m_pTransform);
+    }
 }

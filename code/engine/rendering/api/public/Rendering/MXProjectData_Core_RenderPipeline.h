@@ -51,6 +51,19 @@ struct MXVisibleMeshEntry
     uint8_t m_ucFlags = 0;                     // bits 0 and 1: editor highlight
 };
 
+// One placement of a point or spot light that the light pass draws this frame; a copy of the light
+// shape's values.
+struct MXVisibleLightEntry
+{
+    MXMatrix4x4 m_mWorld; // row 3 the position, row 0 the axis
+    uint8_t m_ucFlags = 0;
+    float m_fRadius = 0.0f;
+    float m_fProjectionAngle = 0.0f; // degrees
+    int32_t m_eLightType = 0;        // 0 point, 1 spot; others are not drawn
+    uint8_t m_aucColor[4] = {};      // red, green, blue, alpha
+    float m_fLightMultiplier = 0.0f; // negative: a negative light
+};
+
 // What the visibility pass puts into a render pass's frame slot; the slot owns it.
 class MXRenderPassVisibleItem
 {
@@ -84,7 +97,7 @@ class MXProjectData_Core_Raw_RenderPass : public MXXRefObject<MXProjectData_Core
     {
         std::vector<std::unique_ptr<MXRenderPassVisibleItem>> m_apVisibleItems;
         std::vector<MXVisibleMeshEntry> m_aMeshEntries;
-        std::vector<const void*> m_apLightPrimitives;
+        std::vector<MXVisibleLightEntry> m_aLightEntries;
         std::vector<tParticleEntry> m_aParticles;
         std::vector<tDebugItemList> m_aDebugItemLists;
         void Clear();

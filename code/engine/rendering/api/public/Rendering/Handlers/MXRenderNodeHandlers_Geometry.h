@@ -236,8 +236,10 @@ class MXRenderNodeHandler_CalculateVisiblePawns final
     // Keeps one physics actor per drawn instance of the pawns that ask for one (or of all with debug
     // inspection on); removes the actors of instances no longer drawn.
     void UpdatePhysicsMirror(uint32_t ulViewIndex);
-    // Writes the visible pawns' mesh entries and debug items into the next set of every target pass.
+    // Writes the visible pawns' mesh and light entries and debug items into the next set of every target pass.
     void Distribute(uint32_t ulViewIndex);
+    // Fills the main-light, secondary-light and gradient-region pins from the lighting elements.
+    void PublishLighting();
 
 private:
     struct tPhysicsRecord
@@ -283,6 +285,7 @@ private:
     std::vector<void*> m_apPrefabs;
     std::vector<MXProjectData_Core_Raw_ActorEntry*> m_apEntryStack;
     std::vector<MXProjectData_Core_Raw_EditorPawn*> m_apCandidates;
+    std::vector<void*> m_apElements;
     std::vector<MXPawnFrustumBatch> m_aBatches;
     std::vector<MXRefPtr<MXCalculatePawnFrustumCheckJob>> m_apJobs; // kept and set again each run
 };
