@@ -6,13 +6,6 @@
 
 namespace
 {
-// Types known here by name only until their own declarations run.
-MXReflectedDataType* TypeByName(const char* name)
-{
-    MXReflectedDataType* type = MXReflectionInterface::GetInstance()->FindDataType(name);
-    return type ? type : MXForwardDeclareReflectedDataType(name);
-}
-
 void AddIcon(std::vector<std::string>& out, const char* icon)
 {
     out.emplace_back(icon);
@@ -92,7 +85,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AnimationClipRef, declaration
                                                    const void*) { AddIcon(out, "icon_animation"); });
     MX_MEMBER(declaration, m_bIsCyclic);
     EditorReference(
-        declaration.Pointer(&tClass::m_pClip, "m_pClip", TypeByName("MXProjectData_Core_Raw_AnimationClip")));
+        declaration.Pointer(&tClass::m_pClip, "m_pClip", MXProjectData_Core_Raw_AnimationClip::GetReflectedDataType()));
     MX_MEMBER(declaration, m_fClipStart);
     MX_MEMBER(declaration, m_fClipEnd);
 }
@@ -101,7 +94,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AnimationStateBlendTarget, de
 {
     using tClass = MXProjectData_Core_Raw_AnimationStateBlendTarget;
     EditorReference(declaration.Pointer(&tClass::m_pTargetState, "m_pTargetState",
-                                        TypeByName("MXProjectData_Core_Raw_AnimationState")));
+                                        MXProjectData_Core_Raw_AnimationState::GetReflectedDataType()));
     MX_MEMBER(declaration, m_fBlendTime);
 }
 
