@@ -3,6 +3,7 @@
 #include "Rendering/Handlers/MXRenderNodeHandlers_FullscreenQuad.h"
 #include "Rendering/MXRenderNodeHandler_PresentSwapChain.h"
 #include "actorcodes/MXActorCode_CameraAxisBounds.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_SoundSource.h"
@@ -86,6 +87,7 @@ constexpr tRegistrationEntry kRegistrationList[] = {
     {nullptr, &MXWorldComponent_Camera::GetStaticType},
     {nullptr, &MXActorComponent_SoundSource2D::GetStaticType},
     {nullptr, &MXActorComponent_SoundSource3D::GetStaticType},
+    {nullptr, &MXActorComponent_AnimationGraph::GetStaticType},
 };
 
 // Every class is known to the type manager by name before main; game-state definitions in data name the
