@@ -1,5 +1,6 @@
 #include "ResourcePlugin/MXResourcePlugin_Core.h"
 
+#include "Animation/MXAnimationDefinition.h"
 #include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "Audio/MXProjectData_Core_AudioSample.h"
 #include "Audio/MXResourceAudioSample.h"
@@ -59,6 +60,7 @@ void DeclareCoreTypes()
     MXResourcePlugin_Core_ActorWorld::GetStaticType();
     MXResourcePlugin_Core_Texture_Scaleform::GetStaticType();
     MXResourcePlugin_AttachmentTemplates::GetStaticType();
+    MXResourcePlugin_Core_AnimationDefinition::GetStaticType();
 }
 } // namespace
 
@@ -116,6 +118,7 @@ void MXResourcePlugin_Core::Initialize(const tInitContext& context)
 
     registration->RegisterDescriptor(MXResourceDescriptor_Core_CameraShake::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ForceFeedback::GetInstance());
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_AnimationDefinition::GetInstance());
 
     MXProjectData_Core_Cooked_AudioSample::GetReflectedDataType();
     // The resource system does not own binders: one stateless binder serves every system of the process.
