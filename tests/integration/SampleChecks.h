@@ -8,6 +8,8 @@
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "world/MXWorldImpl.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -19,6 +21,15 @@
 #include <vector>
 
 // "<short name> <name>" of every resource the data builder put in the game folder.
+// The actor the world built from the layer entry of that name, or null.
+inline MXActorEntry* FindActorOfEntry(MXWorldImpl& world, const char* name)
+{
+    for (MXActorEntry* actor : world.GetAllActors())
+        if (actor->m_pEntryData && actor->m_pEntryData->m_strName == name)
+            return actor;
+    return nullptr;
+}
+
 inline std::set<std::string> BuiltResourceNames(const std::string& gameFolder)
 {
     std::set<std::string> written;

@@ -23,14 +23,6 @@
 
 namespace
 {
-MXActorEntry* FindActorOfEntry(MXWorldImpl& world, const char* name)
-{
-    for (MXActorEntry* actor : world.GetAllActors())
-        if (actor->m_pEntryData && actor->m_pEntryData->m_strName == name)
-            return actor;
-    return nullptr;
-}
-
 MXQuaternion LocalRotation(MXSkeletonPose& pose, uint32_t bone)
 {
     MXVector3 position;

@@ -20,14 +20,6 @@
 
 namespace
 {
-MXActorEntry* FindActorOfEntry(MXWorldImpl& world, const char* name)
-{
-    for (MXActorEntry* actor : world.GetAllActors())
-        if (actor->m_pEntryData && actor->m_pEntryData->m_strName == name)
-            return actor;
-    return nullptr;
-}
-
 // The contact events an actor hears: (event, other actor).
 class tContactLog final : public MXActorReactionHandler
 {

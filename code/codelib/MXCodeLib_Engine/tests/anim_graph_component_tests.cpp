@@ -55,6 +55,9 @@ TEST(AnimStateCodeWiring, MembersFindTheLastMatchingCodeAndComponentsByClassName
 {
     if (!MXReflectionInterface::GetInstance())
         MXReflectionInterface::DoOneTimeInit();
+    // Registered before any actor is built, as the code library's classes are.
+    MXTestCode::GetStaticType();
+    MXTestCodeDerived::GetStaticType();
     MXActorEntry actor;
     auto* base = new MXTestCode;
     auto* first = new MXTestCodeDerived;

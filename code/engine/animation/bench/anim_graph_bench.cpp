@@ -32,6 +32,8 @@ struct tGraphScene
         if (!MXReflectionInterface::GetInstance())
             MXReflectionInterface::DoOneTimeInit();
         MXRegisterAnimationTypes();
+        // The service's cell holder outlives the scene, whose clip tells the service when it goes.
+        MXAnimationInterface::GetInstance();
         m_pSkeletonData = std::make_unique<MXProjectData_Core_Raw_AnimationSkeleton>();
         for (uint32_t i = 0; i < kBones; ++i)
         {

@@ -5,26 +5,16 @@
 #include "Animation/MXSkeletonPose.h"
 #include "Geometry/MXHalfFloat.h"
 #include "Reflection/MXAttributes.h"
+#include "Reflection/MXReflectedClassType.h"
 #include "Reflection/MXReflectionDeclaration.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-// A task kind's type record declares its reflected type first, then registers the class once.
+// Registered at start-up: data names the kinds.
 #define MX_IMPLEMENT_ANIM_TASK(Class)                                                                        \
-    MXTypeInfo** Class::GetStaticType()                                                                      \
-    {                                                                                                        \
-        static MXTypeInfo* s_pType = nullptr;                                                                \
-        static const bool s_bDeclared = (Class::GetReflectedDataType(), true);                               \
-        static const MXObjectFactory<Class> s_Factory(&s_pType, #Class, "MXAnimTask", false);                \
-        (void)s_bDeclared;                                                                                   \
-        return &s_pType;                                                                                     \
-    }                                                                                                        \
-    const MXTypeInfo* Class::GetType() const                                                                 \
-    {                                                                                                        \
-        return *GetStaticType();                                                                             \
-    }                                                                                                        \
+    MX_IMPLEMENT_REFLECTED_CLASS_TYPE(Class, "MXAnimTask")                                                   \
     [[maybe_unused]] static const bool s_bRegistered_##Class = (Class::GetStaticType(), true);
 
 MX_IMPLEMENT_ABSTRACT_TYPE(MXAnimTask, MXTypedObject)

@@ -92,6 +92,7 @@ void MXResourcePlugin_Core::Initialize(const tInitContext& context)
     registration->RegisterDescriptor(MXResourceDescriptor_Core_Mesh::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_Material::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_RenderShapeLibrary::GetInstance());
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_AnimationDefinition::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ActorPrefab::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ActorLayer::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ActorWorld::GetInstance());
@@ -118,7 +119,6 @@ void MXResourcePlugin_Core::Initialize(const tInitContext& context)
 
     registration->RegisterDescriptor(MXResourceDescriptor_Core_CameraShake::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ForceFeedback::GetInstance());
-    registration->RegisterDescriptor(MXResourceDescriptor_Core_AnimationDefinition::GetInstance());
 
     MXProjectData_Core_Cooked_AudioSample::GetReflectedDataType();
     // The resource system does not own binders: one stateless binder serves every system of the process.
