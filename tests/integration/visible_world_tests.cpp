@@ -84,7 +84,7 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
     cameras[0]->GetPosition(eye);
     EXPECT_EQ(eye, MXVector3(0.0f, 1500.0f, 400.0f));
 
-    // Every prop and the floor were gathered.
+    // Every prop, the floor and the swaying chain were gathered.
     MXRenderNodeHandler_CalculateVisiblePawns* visibility = nullptr;
     MXRenderNodeHandler_Draw_MeshShape_EditorPawns* geometry = nullptr;
     for (MXRenderNodeImpl* node : pipeline->GetActiveNodes())
@@ -96,8 +96,8 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
     }
     ASSERT_NE(visibility, nullptr);
     ASSERT_NE(geometry, nullptr);
-    EXPECT_EQ(visibility->GetVisiblePawns().size(), 13u);
-    EXPECT_EQ(geometry->GetDrawCount(), 13u);
+    EXPECT_EQ(visibility->GetVisiblePawns().size(), 14u);
+    EXPECT_EQ(geometry->GetDrawCount(), 14u);
 
     const tImage albedo = ReadTarget(pipeline->FindRenderBufferTexture("GBuffer_Albedo"));
     const tImage material = ReadTarget(pipeline->FindRenderBufferTexture("GBuffer_Material"));
