@@ -8,6 +8,7 @@
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "TestLog.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "world/MXWorldImpl.h"
 
@@ -28,6 +29,21 @@ inline MXActorEntry* FindActorOfEntry(MXWorldImpl& world, const char* name)
         if (actor->m_pEntryData && actor->m_pEntryData->m_strName == name)
             return actor;
     return nullptr;
+}
+
+// Nothing warned in a started sample but its known absence of an "initial" game state (and, on a machine
+// without a sound device, the audio process saying so once).
+inline void ExpectOnlyTheSampleStartWarnings(MXTestLog& log)
+{
+    for (const tLoggedMessage& message : log.m_aMessages)
+    {
+        if (message.m_ulLevel == MX_LOG_WARNING)
+        {
+            EXPECT_TRUE(message.m_strText.find("Failed to find initial gamestate def") != std::string::npos ||
+                        message.m_strText.find("No audio device could be opened") != std::string::npos)
+                << message.m_strChannel << ": " << message.m_strText;
+        }
+    }
 }
 
 inline std::set<std::string> BuiltResourceNames(const std::string& gameFolder)

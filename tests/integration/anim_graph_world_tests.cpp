@@ -103,15 +103,7 @@ TEST(AnimGraphWorldTest, TheSampleChainSwaysByItsGraphAndSwitchesWithABlend)
     RunSampleFrames(*framework, 3);
     EXPECT_EQ(LocalRotation(pose, 1).x, held.x);
 
-    for (const tLoggedMessage& message : log.m_aMessages)
-    {
-        if (message.m_ulLevel == MX_LOG_WARNING)
-        {
-            EXPECT_TRUE(message.m_strText.find("Failed to find initial gamestate def") != std::string::npos ||
-                        message.m_strText.find("No audio device could be opened") != std::string::npos)
-                << message.m_strChannel << ": " << message.m_strText;
-        }
-    }
+    ExpectOnlyTheSampleStartWarnings(log);
     clip.reset();
     framework->Shutdown();
     delete engine.m_pResources;

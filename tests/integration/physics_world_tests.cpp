@@ -103,13 +103,7 @@ TEST(PhysicsWorldTest, TheSampleCrateFallsThroughTheTriggerZoneOntoTheFloor)
     EXPECT_EQ(enters, 1);
     EXPECT_TRUE(zoneShape->GetOverlappingActors().empty());
 
-    // Nothing warned on the way but the start-up's known absence of an "initial" game state (and, on a
-    // machine without a sound device, the audio process saying so once).
-    for (const tLoggedMessage& message : log.m_aMessages)
-        if (message.m_ulLevel == MX_LOG_WARNING)
-            EXPECT_TRUE(message.m_strText.find("Failed to find initial gamestate def") != std::string::npos ||
-                        message.m_strText.find("No audio device could be opened") != std::string::npos)
-                << message.m_strChannel << ": " << message.m_strText;
+    ExpectOnlyTheSampleStartWarnings(log);
     framework->Shutdown();
     delete engine.m_pResources;
 }
