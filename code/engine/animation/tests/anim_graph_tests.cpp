@@ -584,3 +584,49 @@ TEST_F(AnimGraphTest, FinishedTasksLeaveTheListWithTheLastMovingIntoTheirPlace)
     EXPECT_EQ(graph->GetTask(0), c);
     EXPECT_EQ(graph->GetLatestTask(), b);
 }
+
+TEST_F(AnimGraphTest, TwoAndFourWayTasksPlayOnlyTheClipsTheyHave)
+{
+    MXAnimTask_Simple2Way twoWay;
+    twoWay.m_pRefForward->m_pClip = m_pWalk.get();
+    twoWay.Init(nullptr, nullptr, 0.0f, false, 0.0f);
+    twoWay.m_bForward = false;
+    for (int i = 0; i < 3; ++i)
+        twoWay.Update(1.0f, nullptr, nullptr, nullptr, nullptr);
+    // Without a back clip the time stands, the forward clip shows its start and nothing finishes.
+    EXPECT_EQ(twoWay.m_fTime, 0.0f);
+    EXPECT_FALSE(twoWay.IsFadingOut());
+    MXSkeletonPose pose(m_pSkeleton.get());
+    twoWay.SamplePose(&pose);
+    EXPECT_FLOAT_EQ(BonePosition(pose, 2).x, 200.0f);
+
+    // With both, the back clip carries on at the same time and finishes at its end.
+    twoWay.m_pRefBack->m_pClip = m_pWalk.get();
+    twoWay.Init(nullptr, nullptr, 0.0f, false, 0.0f);
+    twoWay.m_fBlendTime = 0.5f;
+    twoWay.StartBlend(true);
+    twoWay.Update(1.0f, nullptr, nullptr, nullptr, nullptr);
+    twoWay.m_bForward = false;
+    twoWay.Update(0.5f, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(twoWay.GetTime(false), 1.5f);
+    EXPECT_FALSE(twoWay.IsFadingOut());
+    twoWay.Update(0.5f, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(twoWay.IsFadingOut());
+
+    MXAnimTask_Simple4Way fourWay;
+    fourWay.m_apRef[MXAnimTask_Simple4Way::DIR_RIGHT]->m_pClip = m_pWalk.get();
+    fourWay.Init(nullptr, nullptr, 0.0f, false, 0.0f);
+    EXPECT_EQ(fourWay.m_iMotionBone, 1);
+    fourWay.Update(0.5f, nullptr, nullptr, nullptr, nullptr);
+    fourWay.m_iDirection = MXAnimTask_Simple4Way::DIR_UP;
+    fourWay.Update(0.5f, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(fourWay.m_fTime, 0.5f) << "no clip up: the time stands";
+    EXPECT_FLOAT_EQ(fourWay.GetTime(true), 0.5f) << "measured on a length of 1";
+    MXSkeletonPose untouched(m_pSkeleton.get());
+    fourWay.SamplePose(&untouched);
+    EXPECT_FALSE(untouched.IsValid()) << "nothing was sampled";
+    fourWay.m_iDirection = 7; // outside the four: plays nothing
+    fourWay.Update(0.5f, nullptr, nullptr, nullptr, nullptr);
+    fourWay.SamplePose(&untouched);
+    EXPECT_FALSE(untouched.IsValid());
+}
