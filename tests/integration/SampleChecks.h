@@ -8,6 +8,9 @@
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "TestLog.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "world/MXWorldImpl.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

@@ -90,7 +90,7 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
     cameras[0]->GetPosition(eye);
     EXPECT_EQ(eye, MXVector3(0.0f, 1500.0f, 400.0f));
 
-    // Every prop and the floor were gathered.
+    // Every prop, the floor and the swaying chain were gathered.
     MXRenderNodeHandler_CalculateVisiblePawns* visibility = nullptr;
     MXRenderNodeHandler_Draw_MeshShape_EditorPawns* geometry = nullptr;
     for (MXRenderNodeImpl* node : pipeline->GetActiveNodes())
@@ -106,8 +106,8 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
     const auto& visible = visibility->GetVisiblePawns();
     EXPECT_EQ(std::count_if(visible.begin(), visible.end(), [](const MXProjectData_Core_Raw_EditorPawn* pawn)
                             { return pawn->m_ppMesh && *pawn->m_ppMesh; }),
-              13);
-    EXPECT_EQ(geometry->GetDrawCount(), 13u);
+              14);
+    EXPECT_EQ(geometry->GetDrawCount(), 14u);
 
     const tImage albedo = ReadTarget(pipeline->FindRenderBufferTexture("GBuffer_Albedo"));
     const tImage material = ReadTarget(pipeline->FindRenderBufferTexture("GBuffer_Material"));

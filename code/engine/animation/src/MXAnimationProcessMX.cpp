@@ -1,5 +1,7 @@
 #include "Animation/MXAnimationProcessMX.h"
 
+#include "AnimGraph/MXAnimGraphImpl.h"
+#include "Animation/MXAnimTask.h"
 #include "Animation/MXAnimationClip.h"
 #include "Animation/MXAnimationData.h"
 #include "Animation/MXSkeleton.h"
@@ -119,6 +121,11 @@ bool MXAnimationProcessMX::SampleRootTransform(MXVector3* position, MXQuaternion
     return true;
 }
 
+MXAnimGraph* MXAnimationProcessMX::CreateAnimGraph(MXProjectData_Core_Raw_AnimationGraph* data, MXActorEntry* owner)
+{
+    return data ? new MXAnimGraphImpl(data, owner) : nullptr;
+}
+
 void MXAnimationProcessMX::OnClipDataDestroyed(const MXProjectData_Core_Raw_AnimationClip* data)
 {
     std::erase_if(m_ClipCache, [data](const auto& entry) { return entry.second == data; });
@@ -132,4 +139,5 @@ void MXRegisterAnimationTypes()
     MXProjectData_Core_Raw_AnimationClip_Keyframe::GetReflectedDataType();
     MXProjectData_Core_Raw_AnimationClip_Payload::GetReflectedDataType();
     MXProjectData_Core_Raw_AnimationClip::GetReflectedDataType();
+    MXTouchAnimationTypes();
 }

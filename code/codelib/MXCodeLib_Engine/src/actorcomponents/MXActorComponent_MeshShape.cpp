@@ -126,6 +126,17 @@ void MXActorComponent_MeshShape::Init(MXProjectData_Core_Raw_ActorComponent*,
     RefreshSkinnedMeshResult();
 }
 
+void MXActorComponent_MeshShape::SetSkeletonPose(MXSkeletonPose* pose)
+{
+    if (m_pPawn)
+        m_pPawn->m_pSkeletonPose = pose;
+}
+
+MXSkeletonPose* MXActorComponent_MeshShape::GetSkeletonPose() const
+{
+    return m_pPawn ? static_cast<MXSkeletonPose*>(m_pPawn->m_pSkeletonPose) : nullptr;
+}
+
 void MXActorComponent_MeshShape::Update(float)
 {
     if (!m_pPositionComponent || !m_pPawn)

@@ -6,6 +6,7 @@
 #include "actorcodes/MXActorCode_LightExclusionVolume.h"
 #include "actorcodes/MXActorCode_LightingPreset.h"
 #include "actorcomponents/MXActorComponent_LightShape.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Ragdoll.h"
@@ -101,6 +102,7 @@ constexpr tRegistrationEntry kRegistrationList[] = {
     {nullptr, &MXActorCode_LayeredGradient::GetStaticType},
     {nullptr, &MXActorCode_LightExclusionVolume::GetStaticType},
     {nullptr, &MXWorldComponent_LightExclusionManager::GetStaticType},
+    {nullptr, &MXActorComponent_AnimationGraph::GetStaticType},
 };
 
 // Every class is known to the type manager by name before main; game-state definitions in data name the

@@ -1,5 +1,6 @@
 #include "ResourcePlugin/MXResourcePlugin_Core.h"
 
+#include "Animation/MXAnimationDefinition.h"
 #include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "Audio/MXProjectData_Core_AudioSample.h"
 #include "Audio/MXResourceAudioSample.h"
@@ -59,6 +60,7 @@ void DeclareCoreTypes()
     MXResourcePlugin_Core_ActorWorld::GetStaticType();
     MXResourcePlugin_Core_Texture_Scaleform::GetStaticType();
     MXResourcePlugin_AttachmentTemplates::GetStaticType();
+    MXResourcePlugin_Core_AnimationDefinition::GetStaticType();
 }
 } // namespace
 
@@ -90,6 +92,7 @@ void MXResourcePlugin_Core::Initialize(const tInitContext& context)
     registration->RegisterDescriptor(MXResourceDescriptor_Core_Mesh::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_Material::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_RenderShapeLibrary::GetInstance());
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_AnimationDefinition::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ActorPrefab::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ActorLayer::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ActorWorld::GetInstance());

@@ -1,5 +1,6 @@
 // The core plug-in: the types it registers, in their order, with every descriptor's answers; the importer
 // it registers for input translators.
+#include "Animation/MXAnimationDefinition.h"
 #include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "Audio/MXProjectData_Core_AudioSample.h"
 #include "FileManager/MXFileSystemManager.h"
@@ -97,7 +98,6 @@ constexpr const char* kCoreTypeOrder[] = {"GameState Library",    "interface",
 
 // Types whose data belongs to subsystems not built yet; each registers, in its place, when it lands.
 const std::set<std::string> kPendingTypes = {"Rendering_ParticleSystem",
-                                             "Animation_Definition",
                                              "effectbank",
                                              "Terrain_Info",
                                              "Terrain_Data"};
@@ -171,6 +171,9 @@ TEST_F(CorePluginTest, EveryTypeAnswersItsTable)
         {"Rendering_RenderShapes", "rendershapelibrary", nullptr, "MXResourcePlugin_Core_RenderShapeLibrary",
          MXProjectData_Core_RenderShapeLibrary_TopLevel::GetReflectedDataType(), nullptr, false, false, false,
          1, true, false, false, true},
+        {"Animation_Definition", "animgraph", nullptr, "MXResourcePlugin_Core_AnimationDefinition",
+         MXProjectData_Core_Raw_AnimationDefinition::GetReflectedDataType(), nullptr, true, false, false, 3, true,
+         false, false, true},
         {"actor_prefab", "actorprefab", nullptr, "MXResourcePlugin_Core_ActorPrefab",
          MXProjectData_Core_Raw_ActorPrefab::GetReflectedDataType(), nullptr, false, false, false, 3, true,
          false, false, true},

@@ -1,17 +1,9 @@
 // The small interfaces through which actors, codes and components watch each other.
 #pragma once
 
-class MXActorEntry;
-class MXReflectedDataType;
+#include "Framework/MXActorReactionHandler.h"
 
-// The listener type of actor triggers.
-class MXActorReactionHandler
-{
-public:
-    virtual ~MXActorReactionHandler() = default;
-    // The payload object and its reflected type; listeners tell events apart by the type.
-    virtual void HandleTrigger(void*, MXReflectedDataType*) {}
-};
+class MXActorEntry;
 
 // Told of each actor an actor creation builds, right after it was built; the root comes last.
 class MXActorCreateCallback

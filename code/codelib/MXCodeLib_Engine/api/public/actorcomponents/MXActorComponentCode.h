@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Foundation/MXTypedObject.h"
+#include "Reflection/MXReflectedClassType.h"
 #include "Reflection/MXReflectedDataType.h"
 #include "TypeManager/MXObjectFactory.h"
 #include "actor/MXActorCallbacks.h"
@@ -116,19 +117,7 @@ class MXActorCode : public MXTypedObject, public MXInputReceiver, public MXActor
     MX_DECLARE_TYPE(Class)                                                                                   \
     MX_DECLARE_REFLECTED_TYPE(Class)
 
-#define MX_IMPLEMENT_ACTOR_TYPE(Class, ParentName)                                                           \
-    MXTypeInfo** Class::GetStaticType()                                                                      \
-    {                                                                                                        \
-        static MXTypeInfo* s_pType = nullptr;                                                                \
-        static const bool s_bDeclared = (Class::GetReflectedDataType(), true);                               \
-        static const MXObjectFactory<Class> s_Factory(&s_pType, #Class, ParentName, false);                  \
-        (void)s_bDeclared;                                                                                   \
-        return &s_pType;                                                                                     \
-    }                                                                                                        \
-    const MXTypeInfo* Class::GetType() const                                                                 \
-    {                                                                                                        \
-        return *GetStaticType();                                                                             \
-    }
+#define MX_IMPLEMENT_ACTOR_TYPE(Class, ParentName) MX_IMPLEMENT_REFLECTED_CLASS_TYPE(Class, ParentName)
 
 #define MX_IMPLEMENT_ACTOR_COMPONENT(Class) MX_IMPLEMENT_ACTOR_TYPE(Class, "MXActorComponentCode")
 #define MX_IMPLEMENT_ACTOR_CODE(Class) MX_IMPLEMENT_ACTOR_TYPE(Class, "MXActorCode")

@@ -12,6 +12,7 @@
 
 class MXActorComponent_Object3D;
 class MXProjectData_Core_Raw_RenderShapeMesh;
+class MXSkeletonPose;
 
 class MXSkeleton;
 
@@ -53,6 +54,10 @@ class MXActorComponent_MeshShape : public MXActorComponentCode, public MXActorDe
     void ScaleMesh(float factor);
     // The largest of the pawn's three world scales; 1 without a pawn.
     float GetMaxScale() const;
+
+    // The pose the pawn is skinned with (not owned; null: drawn with identity bones). Nothing without a pawn.
+    void SetSkeletonPose(MXSkeletonPose* pose);
+    MXSkeletonPose* GetSkeletonPose() const;
 
     MXProjectData_Core_Raw_RenderShapeMesh* GetMesh() const { return m_pMesh; }
     MXProjectData_Core_Raw_EditorPawn* GetPawn() const { return m_pPawn; }

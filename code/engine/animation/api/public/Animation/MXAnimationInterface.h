@@ -7,8 +7,11 @@
 #include "Geometry/MXQuaternion.h"
 #include "Geometry/MXVector3.h"
 
+class MXActorEntry;
+class MXAnimGraph;
 class MXAnimationClip;
 class MXSkeleton;
+class MXProjectData_Core_Raw_AnimationGraph;
 class MXProjectData_Core_Raw_AnimationClip;
 class MXProjectData_Core_Raw_AnimationSkeleton;
 
@@ -43,6 +46,9 @@ public:
     // Bone 0 of the clip at the time; false (after asking for the payload) while the payload is missing.
     virtual bool SampleRootTransform(MXVector3* position, MXQuaternion* rotation,
                                      MXProjectData_Core_Raw_AnimationClip* data, float time) = 0;
+    // Null for null data; else a new graph built for the actor (null: a replica's graph without state code).
+    // The caller owns it; the data must outlive it.
+    virtual MXAnimGraph* CreateAnimGraph(MXProjectData_Core_Raw_AnimationGraph* data, MXActorEntry* owner) = 0;
     // Clip data is going away: nothing may hand it out any more.
     virtual void OnClipDataDestroyed(const MXProjectData_Core_Raw_AnimationClip* data) = 0;
 };

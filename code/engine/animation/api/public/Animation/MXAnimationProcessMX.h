@@ -28,6 +28,7 @@ public:
     MXSkeleton* CreateSkeleton(const MXProjectData_Core_Raw_AnimationSkeleton* data) override;
     bool SampleRootTransform(MXVector3* position, MXQuaternion* rotation,
                              MXProjectData_Core_Raw_AnimationClip* data, float time) override;
+    MXAnimGraph* CreateAnimGraph(MXProjectData_Core_Raw_AnimationGraph* data, MXActorEntry* owner) override;
     void OnClipDataDestroyed(const MXProjectData_Core_Raw_AnimationClip* data) override;
 
     std::size_t GetCachedClipCount() const { return m_ClipCache.size(); }
