@@ -5,6 +5,7 @@
 #include "actorcodes/MXActorCode_CameraAxisBounds.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actorcomponents/MXActorComponent_ParticleShape.h"
 #include "actorcomponents/MXActorComponent_SoundSource.h"
 #include "actorcomponents/MXActorComponent_Physics.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
@@ -86,6 +87,7 @@ constexpr tRegistrationEntry kRegistrationList[] = {
     {nullptr, &MXWorldComponent_Camera::GetStaticType},
     {nullptr, &MXActorComponent_SoundSource2D::GetStaticType},
     {nullptr, &MXActorComponent_SoundSource3D::GetStaticType},
+    {nullptr, &MXActorComponent_ParticleShape::GetStaticType},
 };
 
 // Every class is known to the type manager by name before main; game-state definitions in data name the
@@ -96,7 +98,8 @@ constexpr tRegistrationEntry kRegistrationList[] = {
      MXWorldComponent_Camera::GetReflectedDataType(), MXGameStatePreview::GetStaticType(),
      MXActorComponent_SoundSource2D::GetStaticType(), MXActorComponent_SoundSource3D::GetStaticType(),
      MXActorComponent_Physics::GetStaticType(), MXActorComponent_Trigger::GetStaticType(),
-     MXActorComponent_TriggerShape::GetStaticType(), MXActorTrigger_TriggerShapeContact::GetStaticType(), true);
+     MXActorComponent_TriggerShape::GetStaticType(), MXActorTrigger_TriggerShapeContact::GetStaticType(),
+     MXActorComponent_ParticleShape::GetStaticType(), true);
 } // namespace
 
 void MXRegisterActorAndRenderNodeTypes()
