@@ -1,8 +1,10 @@
 // Particle data defaults and bakes, layer simulation (seeded), and the particles process with its jobs.
 #include "ParticleTestSupport.h"
+#include "Particles/MXParticleCopyDataJob.h"
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -392,4 +394,73 @@ TEST_F(ParticlesProcessTest, LayersFarFromEveryViewFreeze)
     for (MXParticleEffect* effect : effects)
         m_pProcess->ReleaseEffect(effect);
     Frame();
+}
+
+TEST(ParticleCopy, WritesLiveParticlesAsInstancesOrCorners)
+{
+    std::vector<tParticle> particles(3, tParticle{});
+    tParticle& live = particles[1];
+    live.m_bAlive = 1;
+    live.m_vPosition = MXVector3(1, 2, 3);
+    live.m_fSize = 4;
+    const uint8_t colour[4] = {255, 128, 0, 255};
+    std::copy(colour, colour + 4, live.m_aucColor);
+    live.m_fAngle = 0.5f;
+    live.m_ucFrame = 7;
+    live.m_vNormal = MXVector3(0, 0, 1);
+    live.m_vStretch = MXVector3(9, 8, 7);
+
+    for (bool instanced : {true, false})
+    {
+        const uint32_t stride = instanced ? MXParticleCopyDataJob::kInstanceStride : MXParticleCopyDataJob::kCornerStride;
+        const uint32_t vertices = instanced ? 1u : 4u;
+        std::vector<uint8_t> buffer(3 * vertices * stride, 0xEE);
+        std::vector<MXParticleCopyTask> tasks(2);
+        tasks[0].m_fLayerValue = 1.5f;
+        const uint8_t multiplier[4] = {255, 255, 255, 128};
+        std::copy(multiplier, multiplier + 4, tasks[0].m_aucColorMultiplier);
+        tasks[0].m_pParticles = particles.data();
+        tasks[0].m_pDestination = buffer.data();
+        tasks[0].m_iSlotCount = 3;
+        tasks[1] = tasks[0];
+        tasks[1].m_pParticles = &particles[2]; // a layer whose particles are all dead
+        tasks[1].m_iSlotCount = 1;
+        tasks[1].m_iOutput = 1;
+        std::vector<MXParticleCopyOutput> outputs(2);
+        outputs[1].m_ulParticleCount = 99;
+        MXParticleCopyDataJob job(tasks, outputs, 0, 2, instanced);
+        job.Run();
+        EXPECT_EQ(outputs[0].m_ulParticleCount, 1u);
+        EXPECT_EQ(outputs[1].m_ulParticleCount, 0u);
+
+        const float expected[20] = {1, 2, 3, 4, 1.0f, 128.0f / 255.0f, 0.0f, 128.0f / 255.0f, 0.5f, 0, 0, 1.5f,
+                                    7, 0, 0, 0.5f, 0, 0, 1, 0};
+        for (uint32_t v = 0; v < vertices; ++v)
+        {
+            float got[22];
+            std::memcpy(got, buffer.data() + v * stride, stride);
+            for (int i = 0; i < 20; ++i)
+                EXPECT_FLOAT_EQ(got[i], expected[i]) << "vertex " << v << " float " << i;
+            if (!instanced)
+            {
+                const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+                EXPECT_EQ(got[20], corners[v][0]);
+                EXPECT_EQ(got[21], corners[v][1]);
+            }
+        }
+        EXPECT_EQ(buffer[vertices * stride], 0xEE) << "nothing is written past the live particles";
+    }
+    // Stretched layers pass their stretch vector in place of the angle.
+    std::vector<MXParticleCopyTask> tasks(1);
+    tasks[0].m_bStretched = 1;
+    tasks[0].m_pParticles = particles.data();
+    std::vector<uint8_t> buffer(3 * MXParticleCopyDataJob::kInstanceStride);
+    tasks[0].m_pDestination = buffer.data();
+    tasks[0].m_iSlotCount = 3;
+    std::vector<MXParticleCopyOutput> outputs(1);
+    MXParticleCopyDataJob(tasks, outputs, 0, 1, true).Run();
+    float got[20];
+    std::memcpy(got, buffer.data(), sizeof(got));
+    EXPECT_EQ(got[8], 9.0f);
+    EXPECT_EQ(got[10], 7.0f);
 }
