@@ -96,7 +96,8 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
     }
     ASSERT_NE(visibility, nullptr);
     ASSERT_NE(geometry, nullptr);
-    EXPECT_EQ(visibility->GetVisiblePawns().size(), 13u);
+    // The props and the three particle-system actors, whose pawns draw no mesh.
+    EXPECT_EQ(visibility->GetVisiblePawns().size(), 16u);
     EXPECT_EQ(geometry->GetDrawCount(), 13u);
 
     const tImage albedo = ReadTarget(pipeline->FindRenderBufferTexture("GBuffer_Albedo"));

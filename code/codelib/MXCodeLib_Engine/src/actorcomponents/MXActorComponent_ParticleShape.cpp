@@ -8,6 +8,7 @@
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actorcomponents/MXComponentPawn.h"
 
 MX_IMPLEMENT_ACTOR_COMPONENT(MXActorComponent_ParticleShape)
 
@@ -34,10 +35,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_ParticleShape, declaration)
 MXActorComponent_ParticleShape::~MXActorComponent_ParticleShape()
 {
     ReleaseEffect();
-    if (m_pPawn && !m_bPawnRegistered)
-        MXReflectionInterface::GetInstance()->RegisterXRefObject(
-            m_pPawn, MXProjectData_Core_Raw_EditorPawn::GetReflectedDataType());
-    delete m_pPawn;
+    MXDeleteComponentPawn(m_pPawn, m_bPawnRegistered);
 }
 
 void MXActorComponent_ParticleShape::ReleaseEffect()
@@ -53,13 +51,8 @@ void MXActorComponent_ParticleShape::ReleaseEffect()
 
 void MXActorComponent_ParticleShape::CreatePawn(const MXProjectData_Core_Raw_MXObjectTransform& transform)
 {
-    m_pPawn = new MXProjectData_Core_Raw_EditorPawn;
+    m_pPawn = MXNewComponentPawn(this, GetReflectedDataType(), m_pActorEntry);
     m_bPawnRegistered = true;
-    m_pPawn->m_pOwner = this;
-    m_pPawn->m_pOwnerType = GetReflectedDataType();
-    m_pPawn->m_ulEditorPawn = 0;
-    m_pPawn->m_puqUpdateRegionMask = m_pActorEntry ? &m_pActorEntry->m_ulUpdateRegionMask : nullptr;
-    m_pPawn->m_ulViewMask = 0xFFFFFFFFu;
     auto* own = new MXProjectData_Core_Raw_MXObjectTransform;
     MXTransformSpace& world = *own->m_WorldTransform;
     const MXTransformSpace& given = *transform.m_WorldTransform;
@@ -81,14 +74,7 @@ void MXActorComponent_ParticleShape::Init(MXProjectData_Core_Raw_ActorComponent*
                                           MXProjectData_Core_Raw_MXObjectTransform* transform)
 {
     m_usSkinActorId = 0xFFFF;
-    if (m_pPawn)
-    {
-        if (!m_bPawnRegistered)
-            MXReflectionInterface::GetInstance()->RegisterXRefObject(
-                m_pPawn, MXProjectData_Core_Raw_EditorPawn::GetReflectedDataType());
-        delete m_pPawn;
-        m_pPawn = nullptr;
-    }
+    MXDeleteComponentPawn(m_pPawn, m_bPawnRegistered);
     m_pParticleSystem = entryData && entryData->m_pDefaultParticleShape ? entryData->m_pDefaultParticleShape
                         : prefab                                         ? prefab->m_pDefaultParticleShape
                                                                          : nullptr;
@@ -127,16 +113,7 @@ void MXActorComponent_ParticleShape::Update(float)
 
 void MXActorComponent_ParticleShape::OnHibernate(bool hibernating)
 {
-    if (m_pPawn && hibernating == m_bPawnRegistered)
-    {
-        MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
-        MXReflectedDataType* type = MXProjectData_Core_Raw_EditorPawn::GetReflectedDataType();
-        if (hibernating)
-            reflection->UnregisterXRefObject(m_pPawn, type);
-        else
-            reflection->RegisterXRefObject(m_pPawn, type);
-        m_bPawnRegistered = !hibernating;
-    }
+    MXSetComponentPawnRegistered(m_pPawn, m_bPawnRegistered, !hibernating);
     if (m_pEffect)
         if (MXParticleInterface* particles = MXParticleInterface::GetInstance())
             particles->SetEffectState(m_pEffect, hibernating);
