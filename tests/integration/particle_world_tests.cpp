@@ -45,7 +45,8 @@ TEST(ParticleWorldTest, SampleEffectsRunOnTheirActors)
     // The systems are found by name, their data named after them; the bank and its keys likewise.
     for (const char* name : {"sparks", "smoke", "fire"})
     {
-        MXProjectData_Core_Raw_ParticleSystem* system = MXProjectData_Core_Raw_ParticleSystem::FindByName(name);
+        MXProjectData_Core_Raw_ParticleSystem* system =
+            MXProjectData_Core_Raw_ParticleSystem::FindByName(name);
         ASSERT_NE(system, nullptr) << name;
         ASSERT_NE(system->m_pEffect, nullptr);
         EXPECT_FALSE(system->m_pEffect->m_apLayers.empty()) << name;
@@ -63,7 +64,8 @@ TEST(ParticleWorldTest, SampleEffectsRunOnTheirActors)
         const char* m_szSystem;
         size_t m_ulLayers;
     };
-    for (const tCase& row : {tCase{"fire_pit", "fire", 2}, tCase{"chimney", "smoke", 1}, tCase{"sparker", "sparks", 1}})
+    for (const tCase& row :
+         {tCase{"fire_pit", "fire", 2}, tCase{"chimney", "smoke", 1}, tCase{"sparker", "sparks", 1}})
     {
         SCOPED_TRACE(row.m_szActor);
         MXActorEntry* actor = FindActorOfEntry(*world, row.m_szActor);

@@ -88,8 +88,9 @@ void BM_PlainLoopStep(benchmark::State& state)
             age[i] = a;
             const size_t entry = std::min<size_t>(static_cast<size_t>(a * 127.0f), 127);
             for (int c = 0; c < 4; ++c)
-                colour[i * 4 + c] = static_cast<uint8_t>(
-                    static_cast<uint32_t>(colourTable[entry * 4 + c] * 255.0f) * baseColour[i * 4 + c] / 255u);
+                colour[i * 4 + c] =
+                    static_cast<uint8_t>(static_cast<uint32_t>(colourTable[entry * 4 + c] * 255.0f) *
+                                         baseColour[i * 4 + c] / 255u);
             size[i] = sizeTable[std::min<size_t>(static_cast<size_t>(a * 128.0f), 127)] * base[i];
             px[i] += vx[i] * kStep;
             py[i] += vy[i] * kStep;
@@ -161,7 +162,8 @@ void BM_SortAndCopy(benchmark::State& state)
         for (size_t i = 0; i < layers.size(); ++i)
             items[i] = {static_cast<float>((i * 7919) % 500) - 0.001f * static_cast<float>(layers[i]->m_iId),
                         layers[i]};
-        std::sort(items.begin(), items.end(), [](const tItem& a, const tItem& b) { return a.m_fKey > b.m_fKey; });
+        std::sort(items.begin(), items.end(),
+                  [](const tItem& a, const tItem& b) { return a.m_fKey > b.m_fKey; });
         tasks.clear();
         uint32_t vertex = 0;
         for (size_t i = 0; i < items.size(); ++i)
@@ -172,16 +174,19 @@ void BM_SortAndCopy(benchmark::State& state)
             MXParticleCopyTask task;
             task.m_pParticles = layer.m_aParticles.data();
             task.m_iSlotCount = static_cast<int32_t>(layer.GetCapacity());
-            task.m_pDestination = buffer.data() + static_cast<size_t>(vertex) * MXParticleCopyDataJob::kInstanceStride;
+            task.m_pDestination =
+                buffer.data() + static_cast<size_t>(vertex) * MXParticleCopyDataJob::kInstanceStride;
             task.m_iOutput = static_cast<int32_t>(i);
             tasks.push_back(task);
             vertex += layer.GetCapacity();
         }
         for (uint32_t first = 0; first < tasks.size(); first += MXParticleCopyDataJob::kTasksPerJob)
-            MXParticleCopyDataJob(tasks, outputs, first, first + MXParticleCopyDataJob::kTasksPerJob, true).Run();
+            MXParticleCopyDataJob(tasks, outputs, first, first + MXParticleCopyDataJob::kTasksPerJob, true)
+                .Run();
         benchmark::DoNotOptimize(buffer.data());
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(32500 * MXParticleCopyDataJob::kInstanceStride));
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(32500 * MXParticleCopyDataJob::kInstanceStride));
 }
 BENCHMARK(BM_SortAndCopy);
 

@@ -23,9 +23,9 @@ void MXParticleCopyDataJob::Run()
             record[2] = p.m_vPosition.z;
             record[3] = p.m_fSize;
             for (int c = 0; c < 4; ++c)
-                record[4 + c] =
-                    static_cast<float>(static_cast<uint32_t>(p.m_aucColor[c]) * task.m_aucColorMultiplier[c] / 255u) /
-                    255.0f;
+                record[4 + c] = static_cast<float>(static_cast<uint32_t>(p.m_aucColor[c]) *
+                                                   task.m_aucColorMultiplier[c] / 255u) /
+                                255.0f;
             if (task.m_bStretched)
             {
                 record[8] = p.m_vStretch.x;

@@ -50,7 +50,7 @@ uint32_t ClampedCount(float value)
     if (!(value > 0.0f))
         return 0;
     return value >= static_cast<float>(MXParticleLayer::kMaxCapacity) ? MXParticleLayer::kMaxCapacity
-                                                                       : static_cast<uint32_t>(value);
+                                                                      : static_cast<uint32_t>(value);
 }
 } // namespace
 
@@ -77,7 +77,8 @@ void MXParticleEmitter::PlaceParticle(tParticle& particle, MXParticleLayer& laye
     particle.m_usSourceVertex = 0xFFFF;
     MXVector3 base(0.0f, 0.0f, 0.0f);
     if (!definition.m_bLocalSpace)
-        base = m_vPreviousPosition + (layer.m_vWorldPosition - m_vPreviousPosition) * definition.m_fApplyEmitterSpeed;
+        base = m_vPreviousPosition +
+               (layer.m_vWorldPosition - m_vPreviousPosition) * definition.m_fApplyEmitterSpeed;
     switch (m_pDefinition->m_eType)
     {
     case PARTICLE_EMITTER_POINT:
@@ -91,8 +92,8 @@ void MXParticleEmitter::PlaceParticle(tParticle& particle, MXParticleLayer& laye
         const float a = layer.GetRandom(-1.0f, 1.0f) * size.x * scale;
         const float b = layer.GetRandom(-1.0f, 1.0f) * size.y * scale;
         const float c = layer.GetRandom(-1.0f, 1.0f) * size.z * scale;
-        particle.m_vPosition = definition.m_bLocalSpace ? MXVector3(a, b, c)
-                                                        : base + RowsTimes(axes, MXVector3(a, b, c));
+        particle.m_vPosition =
+            definition.m_bLocalSpace ? MXVector3(a, b, c) : base + RowsTimes(axes, MXVector3(a, b, c));
         break;
     }
     case PARTICLE_EMITTER_MESH:
@@ -118,7 +119,8 @@ void MXParticleEmitter::PlaceParticle(tParticle& particle, MXParticleLayer& laye
         if (definition.m_bLocalSpace)
             particle.m_vPosition = MXVector3(0.0f, u1 * size.x, u2 * size.y);
         else
-            particle.m_vPosition = base + (axes.GetRow(1) * (u1 * size.x) + axes.GetRow(2) * (u2 * size.y)) * scale;
+            particle.m_vPosition =
+                base + (axes.GetRow(1) * (u1 * size.x) + axes.GetRow(2) * (u2 * size.y)) * scale;
         break;
     }
     default:
@@ -132,9 +134,10 @@ MXVector3 MXParticleEmitter::DrawEmissionDirection(MXParticleLayer& layer)
     if (m_pDefinition->m_fConeAngle < 0.0f)
         return layer.DrawRandomVector(layer.DrawRandom(definition.m_Speed));
     const float azimuth = layer.GetRandom(0.0f, 1.0f) * 2.0f * kPi;
-    const float polar = (layer.GetRandom(0.0f, 1.0f) * (m_pDefinition->m_fConeAngle - m_pDefinition->m_fMinAngle) +
-                         m_pDefinition->m_fMinAngle) *
-                        kDegreesToRadians;
+    const float polar =
+        (layer.GetRandom(0.0f, 1.0f) * (m_pDefinition->m_fConeAngle - m_pDefinition->m_fMinAngle) +
+         m_pDefinition->m_fMinAngle) *
+        kDegreesToRadians;
     float sideY = std::sin(polar) * std::cos(azimuth);
     float sideZ = std::sin(polar) * std::sin(azimuth);
     if (m_pDefinition->m_eConeConstraint == PARTICLE_EMITTER_CONE_YAW)
@@ -194,7 +197,8 @@ bool MXParticleEmitter::Emit(MXParticleLayer& layer, float dt)
 
 // --- Layer -------------------------------------------------------------------------------------------------
 
-MXParticleLayer::MXParticleLayer(MXParticleEffect* pEffect, const MXProjectData_Core_Raw_ParticleLayer* pDefinition,
+MXParticleLayer::MXParticleLayer(MXParticleEffect* pEffect,
+                                 const MXProjectData_Core_Raw_ParticleLayer* pDefinition,
                                  MXParticleEmitter* pEmitter, bool bMirrored, float fScale, uint32_t ulSeed)
     : m_pEmitter(pEmitter), m_pEffect(pEffect), m_pDefinition(pDefinition), m_bMirrored(bMirrored),
       m_fScale(fScale), m_vScaledLocalPosition(pDefinition->m_vLocalPos * fScale),
@@ -247,7 +251,8 @@ void MXParticleLayer::StartupFill()
     const MXRandomFloat& fill = m_pDefinition->m_Emitter.m_StartupFillPerecntage;
     const uint32_t capacity = GetCapacity();
     const float fraction = DrawRandom(fill);
-    const uint32_t target = std::min(ClampedCount(std::floor(fraction * static_cast<float>(capacity) * 0.01f)), capacity);
+    const uint32_t target =
+        std::min(ClampedCount(std::floor(fraction * static_cast<float>(capacity) * 0.01f)), capacity);
     std::fill(m_aParticles.begin(), m_aParticles.end(), tParticle{});
     m_ulNeverUsedCount = capacity;
     m_apFreeList.clear();
@@ -442,8 +447,8 @@ void MXParticleLayer::SpawnParticle(tParticle& p)
     {
         p.m_fAngle = 0.0f;
         p.m_fSpin = d.m_bRandomRotationCurveOffset ? GetRandom(0.0f, 0.999f) : 0.0f;
-        const float duration = d.m_fRotationCurveDuration > 0.0f ? d.m_fRotationCurveDuration
-                                                                 : lifetime / (1.0f - p.m_fSpin);
+        const float duration =
+            d.m_fRotationCurveDuration > 0.0f ? d.m_fRotationCurveDuration : lifetime / (1.0f - p.m_fSpin);
         p.m_fRotationCurveRate = duration != 0.0f ? 1.0f / duration : 0.0f;
         break;
     }
@@ -518,7 +523,8 @@ void MXParticleLayer::StepParticles(tParticle* pFirst, float dt, uint32_t count)
                 }
             }
         }
-        p.m_vVelocity = (p.m_vVelocity + m_vInertiaGravity * p.m_fInertiaFactor + m_vDirectGravity) * m_fFrictionFactor;
+        p.m_vVelocity =
+            (p.m_vVelocity + m_vInertiaGravity * p.m_fInertiaFactor + m_vDirectGravity) * m_fFrictionFactor;
         if (d.m_pRotationCurve)
         {
             p.m_fSpin = std::fmod(p.m_fSpin + dt * p.m_fRotationCurveRate, 1.0f);
@@ -556,8 +562,9 @@ void MXParticleLayer::StepParticles(tParticle* pFirst, float dt, uint32_t count)
             (d.m_eType == PARTICLE_TYPE_STRETCH_VELOCITY || d.m_eType == PARTICLE_TYPE_STRETCH_FIXEDLENGTH ||
              d.m_bDistortionPlaneAligned))
         {
-            const MXVector3 axis = std::fabs(p.m_vVelocity.x) > std::fabs(p.m_vVelocity.y) ? MXVector3(0.0f, 1.0f, 0.0f)
-                                                                                            : MXVector3(1.0f, 0.0f, 0.0f);
+            const MXVector3 axis = std::fabs(p.m_vVelocity.x) > std::fabs(p.m_vVelocity.y)
+                                       ? MXVector3(0.0f, 1.0f, 0.0f)
+                                       : MXVector3(1.0f, 0.0f, 0.0f);
             MXVector3 normal = d.m_bDistortionPlaneAligned ? axis.Cross(p.m_vStretch) : axis;
             normal.Normalize();
             p.m_vNormal = normal;
@@ -589,8 +596,9 @@ void MXParticleEffect::DestroyLayers()
     m_apEmitters.clear();
 }
 
-void MXParticleEffect::Setup(MXProjectData_Core_Raw_ParticleSystem* const* ppSystem, const MXVector3& vPosition,
-                             const MXMatrix3x3& mOrientation, float fScale, bool bMirrored)
+void MXParticleEffect::Setup(MXProjectData_Core_Raw_ParticleSystem* const* ppSystem,
+                             const MXVector3& vPosition, const MXMatrix3x3& mOrientation, float fScale,
+                             bool bMirrored)
 {
     m_ppSystem = ppSystem;
     m_pParticleData = ppSystem && *ppSystem ? (*ppSystem)->m_pEffect : nullptr;

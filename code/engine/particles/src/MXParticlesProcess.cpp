@@ -127,8 +127,9 @@ void MXParticlesProcess::UnbindRenderer()
 }
 
 MXParticleEffect* MXParticlesProcess::CreateEffect(MXProjectData_Core_Raw_ParticleSystem* const* ppSystem,
-                                                   const MXVector3& vPosition, const MXMatrix3x3& mOrientation,
-                                                   float fScale, bool bMirrored)
+                                                   const MXVector3& vPosition,
+                                                   const MXMatrix3x3& mOrientation, float fScale,
+                                                   bool bMirrored)
 {
     MXScopedLock lock(m_PendingLock);
     auto* effect = new MXParticleEffect(++m_ulEffectSerial);
@@ -220,7 +221,8 @@ void MXParticlesProcess::UpdateWithStep(float fTimeStep)
     for (MXParticleEffect* effect : m_apActive)
     {
         if (effect->Refresh())
-            m_apFrameLayers.insert(m_apFrameLayers.end(), effect->GetLayers().begin(), effect->GetLayers().end());
+            m_apFrameLayers.insert(m_apFrameLayers.end(), effect->GetLayers().begin(),
+                                   effect->GetLayers().end());
     }
 
     // Without an explicit binding the running renderer gives the cameras.

@@ -127,7 +127,8 @@ MXResourceDescriptor_EffectBanks* MXResourceDescriptor_EffectBanks::GetInstance(
     return &s_Instance;
 }
 
-MXResourceDescriptor_EffectBanks::MXResourceDescriptor_EffectBanks() : MXResourceDescriptor_CoreType(kEffectBanks)
+MXResourceDescriptor_EffectBanks::MXResourceDescriptor_EffectBanks()
+    : MXResourceDescriptor_CoreType(kEffectBanks)
 {
     if (!MXReflectionInterface::GetInstance())
         MXReflectionInterface::DoOneTimeInit();

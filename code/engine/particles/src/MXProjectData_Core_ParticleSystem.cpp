@@ -339,7 +339,8 @@ MXResourceDescriptor_Core_ParticleSystem::MXResourceDescriptor_Core_ParticleSyst
     m_pRawDataType = MXProjectData_Core_Raw_ParticleSystem::GetReflectedDataType();
 }
 
-int32_t MXResourceBinder_ParticleSystem::BindData(MXResource*, int32_t, void* object, MXReflectedDataType* type)
+int32_t MXResourceBinder_ParticleSystem::BindData(MXResource*, int32_t, void* object,
+                                                  MXReflectedDataType* type)
 {
     if (!object)
         return PHASE_LOAD_COMPLETE;

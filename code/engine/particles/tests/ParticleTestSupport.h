@@ -21,7 +21,8 @@ inline void EnsureReflection()
 }
 
 // A system of `layers` point layers, each a plain stream: no variance, lifetime 1 s, speed 0.
-inline std::unique_ptr<MXProjectData_Core_Raw_ParticleSystem> MakeSystem(uint32_t layers = 1, float rate = 10.0f)
+inline std::unique_ptr<MXProjectData_Core_Raw_ParticleSystem> MakeSystem(uint32_t layers = 1,
+                                                                         float rate = 10.0f)
 {
     EnsureReflection();
     auto system = std::make_unique<MXProjectData_Core_Raw_ParticleSystem>();

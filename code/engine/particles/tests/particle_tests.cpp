@@ -67,7 +67,8 @@ TEST(ParticleData, PostLoadDerivesDistortionModeAndBakesTheCountCurve)
         float m_fFixedLength;
         int32_t m_iMode;
     };
-    const tCase cases[] = {{false, true, 5.0f, 0}, {true, true, 5.0f, 3}, {true, false, 5.0f, 2}, {true, false, 0.0f, 1}};
+    const tCase cases[] = {
+        {false, true, 5.0f, 0}, {true, true, 5.0f, 3}, {true, false, 5.0f, 2}, {true, false, 0.0f, 1}};
     for (const tCase& row : cases)
     {
         MXProjectData_Core_Raw_ParticleLayer layer;
@@ -103,7 +104,8 @@ TEST(ParticleResource, BinderNamesTheDataAfterItsSystemAndChecksTheType)
     EXPECT_EQ(binder.BindData(nullptr, 0, &other, MXCurve::GetReflectedDataType()), 4);
     EXPECT_EQ(other, "untouched");
 
-    MXResourceDescriptor_Core_ParticleSystem* descriptor = MXResourceDescriptor_Core_ParticleSystem::GetInstance();
+    MXResourceDescriptor_Core_ParticleSystem* descriptor =
+        MXResourceDescriptor_Core_ParticleSystem::GetInstance();
     EXPECT_STREQ(descriptor->GetTypeName(), "Rendering_ParticleSystem");
     EXPECT_STREQ(descriptor->GetShortName(), "particle");
     EXPECT_EQ(descriptor->GetRawLoadPriority(), 1);
@@ -120,11 +122,9 @@ TEST(ParticleLayer, CapacityFollowsRateLifetimeAndFixedCount)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const tCase cases[] = {
-        {100.0f, 1.0f, -1.0f, 108u},
-        {100.0f, 1.0f, 5.0f, 5u},
+        {100.0f, 1.0f, -1.0f, 108u}, {100.0f, 1.0f, 5.0f, 5u},
         {-50.0f, 1.0f, -1.0f, 8u}, // a negative rate from data holds no particles beyond the margin
-        {nan, 1.0f, -1.0f, 8u},
-        {1e30f, 1.0f, -1.0f, MXParticleLayer::kMaxCapacity},
+        {nan, 1.0f, -1.0f, 8u},      {1e30f, 1.0f, -1.0f, MXParticleLayer::kMaxCapacity},
         {100.0f, 1.0f, 1e30f, 108u},
     };
     for (const tCase& row : cases)
@@ -311,7 +311,8 @@ TEST_F(ParticlesProcessTest, LayersRunInJobsOfAHundred)
 {
     auto system = MakeSystem(250, 100.0f);
     MXProjectData_Core_Raw_ParticleSystem* reference = system.get();
-    MXParticleEffect* effect = m_pProcess->CreateEffect(&reference, MXVector3(0, 0, 500), kIdentity, 1.0f, false);
+    MXParticleEffect* effect =
+        m_pProcess->CreateEffect(&reference, MXVector3(0, 0, 500), kIdentity, 1.0f, false);
     Frame();
     EXPECT_EQ(m_pProcess->GetLastJobCount(), 3u);
     EXPECT_EQ(m_pProcess->GetJob(0)->GetLayerCount(), 100u);
@@ -328,7 +329,8 @@ TEST_F(ParticlesProcessTest, EffectsReleasedBeforeTheirFirstUpdateNeverRun)
 {
     auto system = MakeSystem(1);
     MXProjectData_Core_Raw_ParticleSystem* reference = system.get();
-    MXParticleEffect* effect = m_pProcess->CreateEffect(&reference, MXVector3(0, 0, 500), kIdentity, 1.0f, false);
+    MXParticleEffect* effect =
+        m_pProcess->CreateEffect(&reference, MXVector3(0, 0, 500), kIdentity, 1.0f, false);
     m_pProcess->ReleaseEffect(effect);
     Frame();
     EXPECT_TRUE(m_pProcess->GetActiveEffects().empty());
@@ -339,7 +341,8 @@ TEST_F(ParticlesProcessTest, DisabledEffectsFreezeAndResumeOnce)
 {
     auto system = MakeSystem(1, 100.0f);
     MXProjectData_Core_Raw_ParticleSystem* reference = system.get();
-    MXParticleEffect* effect = m_pProcess->CreateEffect(&reference, MXVector3(0, 0, 500), kIdentity, 1.0f, false);
+    MXParticleEffect* effect =
+        m_pProcess->CreateEffect(&reference, MXVector3(0, 0, 500), kIdentity, 1.0f, false);
     Frame();
     const uint32_t live = effect->CountLiveParticles();
     ASSERT_GT(live, 0u);
@@ -412,7 +415,8 @@ TEST(ParticleCopy, WritesLiveParticlesAsInstancesOrCorners)
 
     for (bool instanced : {true, false})
     {
-        const uint32_t stride = instanced ? MXParticleCopyDataJob::kInstanceStride : MXParticleCopyDataJob::kCornerStride;
+        const uint32_t stride =
+            instanced ? MXParticleCopyDataJob::kInstanceStride : MXParticleCopyDataJob::kCornerStride;
         const uint32_t vertices = instanced ? 1u : 4u;
         std::vector<uint8_t> buffer(3 * vertices * stride, 0xEE);
         std::vector<MXParticleCopyTask> tasks(2);
@@ -433,8 +437,9 @@ TEST(ParticleCopy, WritesLiveParticlesAsInstancesOrCorners)
         EXPECT_EQ(outputs[0].m_ulParticleCount, 1u);
         EXPECT_EQ(outputs[1].m_ulParticleCount, 0u);
 
-        const float expected[20] = {1, 2, 3, 4, 1.0f, 128.0f / 255.0f, 0.0f, 128.0f / 255.0f, 0.5f, 0, 0, 1.5f,
-                                    7, 0, 0, 0.5f, 0, 0, 1, 0};
+        const float expected[20] = {
+            1,    2, 3, 4, 1.0f, 128.0f / 255.0f, 0.0f, 128.0f / 255.0f, 0.5f, 0, 0, 1.5f, 7, 0, 0,
+            0.5f, 0, 0, 1, 0};
         for (uint32_t v = 0; v < vertices; ++v)
         {
             float got[22];

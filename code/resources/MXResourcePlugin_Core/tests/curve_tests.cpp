@@ -35,8 +35,8 @@ TEST(Curve, EvaluatesBezierSegmentsAlongX)
     };
     const tCase cases[] = {
         {{{0, 0}, {1, 1}}, 0.5f, {0.5f, 0.5f}},
-        {{{0, 0}, {1, 1}}, 2.0f, {1.0f, 1.0f}},  // clamped to the largest key
-        {{{0, 0}, {1, 1}}, -1.0f, {0.0f, 0.0f}}, // clamped to 0
+        {{{0, 0}, {1, 1}}, 2.0f, {1.0f, 1.0f}},            // clamped to the largest key
+        {{{0, 0}, {1, 1}}, -1.0f, {0.0f, 0.0f}},           // clamped to 0
         {{{0, 0}, {0.5f, 1}, {1, 0}}, 0.5f, {0.5f, 1.0f}}, // a key at x ends its segment
     };
     for (const tCase& row : cases)

@@ -26,7 +26,8 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_ParticleShape, declaration)
         .With<MXAttribute_HideVirtualNode>()
         .With<MXAttribute_XRef>();
     declaration
-        .Pointer(&tClass::m_pMeshComponent, "m_pMeshComponent", MXActorComponent_MeshShape::GetReflectedDataType())
+        .Pointer(&tClass::m_pMeshComponent, "m_pMeshComponent",
+                 MXActorComponent_MeshShape::GetReflectedDataType())
         .With<MXAttribute_HideInPropertyGrid>()
         .With<MXAttribute_HideVirtualNode>()
         .With<MXAttribute_XRef>();
@@ -76,8 +77,8 @@ void MXActorComponent_ParticleShape::Init(MXProjectData_Core_Raw_ActorComponent*
     m_usSkinActorId = 0xFFFF;
     MXDeleteComponentPawn(m_pPawn, m_bPawnRegistered);
     m_pParticleSystem = entryData && entryData->m_pDefaultParticleShape ? entryData->m_pDefaultParticleShape
-                        : prefab                                         ? prefab->m_pDefaultParticleShape
-                                                                         : nullptr;
+                        : prefab                                        ? prefab->m_pDefaultParticleShape
+                                                                        : nullptr;
     MXProjectData_Core_Raw_MXObjectTransform fallback;
     const MXProjectData_Core_Raw_MXObjectTransform& placement = transform ? *transform : fallback;
     CreatePawn(placement);

@@ -96,7 +96,8 @@ MXVector2 MXCurve::Evaluate(float x)
     const float w1 = 3.0f * t * s * s;
     const float w2 = 3.0f * t * t * s;
     const float w3 = t * t * t;
-    return MXVector2(w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x, w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y);
+    return MXVector2(w0 * p0.x + w1 * p1.x + w2 * p2.x + w3 * p3.x,
+                     w0 * p0.y + w1 * p1.y + w2 * p2.y + w3 * p3.y);
 }
 
 void MXCurve::Bake(uint32_t entryCount, const float* pMultiplierSource)
@@ -255,14 +256,14 @@ template <> MXReflectedDataType* MXGroupCurve<MXColorF, 4>::GetReflectedDataType
 {
     static MXReflectedDataType* s_pType = nullptr;
     return DeclareGroupCurve<MXGroupCurve<MXColorF, 4>, 4>(s_pType, "MXGroupCurve<MXColorF>",
-                                                        "MXGroupCurve_MXColorF");
+                                                           "MXGroupCurve_MXColorF");
 }
 
 template <> MXReflectedDataType* MXGroupCurve<MXVector3, 3>::GetReflectedDataType()
 {
     static MXReflectedDataType* s_pType = nullptr;
     return DeclareGroupCurve<MXGroupCurve<MXVector3, 3>, 3>(s_pType, "MXGroupCurve<MXVector3>",
-                                                         "MXGroupCurve_MXVector3");
+                                                            "MXGroupCurve_MXVector3");
 }
 
 template class MXGroupCurve<MXColorF, 4>;

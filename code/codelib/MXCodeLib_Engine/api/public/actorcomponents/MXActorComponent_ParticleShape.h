@@ -24,8 +24,9 @@ class MXActorComponent_ParticleShape : public MXActorComponentCode
     MXActorComponent_ParticleShape& operator=(const MXActorComponent_ParticleShape&) = delete;
 
     // Takes the entry's particle system (else the prefab's), makes the pawn and the effect.
-    void Init(MXProjectData_Core_Raw_ActorComponent* componentData, MXProjectData_Core_Raw_ActorEntry* entryData,
-              MXProjectData_Core_Raw_ActorPrefab* prefab, MXProjectData_Core_Raw_MXObjectTransform* transform) override;
+    void Init(MXProjectData_Core_Raw_ActorComponent* componentData,
+              MXProjectData_Core_Raw_ActorEntry* entryData, MXProjectData_Core_Raw_ActorPrefab* prefab,
+              MXProjectData_Core_Raw_MXObjectTransform* transform) override;
     // Places pawn and effect where the position component is.
     void Update(float dt) override;
     void UpdateReplica(float dt) override { Update(dt); }
@@ -45,7 +46,7 @@ private:
     void ReleaseEffect();
 
     MXProjectData_Core_Raw_ParticleSystem* m_pParticleSystem = nullptr;
-    MXParticleEffect* m_pEffect = nullptr;                 // owned through the particle service
+    MXParticleEffect* m_pEffect = nullptr;                // owned through the particle service
     MXProjectData_Core_Raw_EditorPawn* m_pPawn = nullptr; // owned
     uint16_t m_usSkinActorId = 0xFFFF;
     bool m_bPawnRegistered = false;

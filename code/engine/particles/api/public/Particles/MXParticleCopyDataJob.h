@@ -11,8 +11,8 @@
 
 struct MXParticleCopyTask
 {
-    float m_fLayerValue = 1.0f;                       // the layer's quad aspect
-    uint8_t m_bStretched = 0;                         // distorted layers pass their stretch vector
+    float m_fLayerValue = 1.0f; // the layer's quad aspect
+    uint8_t m_bStretched = 0;   // distorted layers pass their stretch vector
     uint8_t m_aucColorMultiplier[4] = {255, 255, 255, 255};
     const tParticle* m_pParticles = nullptr;
     uint8_t* m_pDestination = nullptr; // room for every slot
@@ -32,8 +32,9 @@ public:
     static constexpr uint32_t kCornerStride = 88;
     static constexpr uint32_t kTasksPerJob = 50;
 
-    MXParticleCopyDataJob(const std::vector<MXParticleCopyTask>& tasks, std::vector<MXParticleCopyOutput>& outputs,
-                          uint32_t ulFirst, uint32_t ulEnd, bool bInstanced)
+    MXParticleCopyDataJob(const std::vector<MXParticleCopyTask>& tasks,
+                          std::vector<MXParticleCopyOutput>& outputs, uint32_t ulFirst, uint32_t ulEnd,
+                          bool bInstanced)
         : m_Tasks(tasks), m_Outputs(outputs), m_ulFirst(ulFirst), m_ulEnd(ulEnd), m_bInstanced(bInstanced)
     {
     }

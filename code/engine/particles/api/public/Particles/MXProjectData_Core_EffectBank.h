@@ -103,7 +103,10 @@ class MXResourceDescriptor_EffectBanks final : public MXResourceDescriptor_CoreT
 {
 public:
     static MXResourceDescriptor_EffectBanks* GetInstance();
-    const MXTypeInfo* GetResourceType() const override { return *MXResourcePlugin_EffectBanks::GetStaticType(); }
+    const MXTypeInfo* GetResourceType() const override
+    {
+        return *MXResourcePlugin_EffectBanks::GetStaticType();
+    }
 
 private:
     MXResourceDescriptor_EffectBanks();

@@ -188,7 +188,7 @@ class MXProjectData_Core_Raw_ParticleLayer
     MXRandomFloat m_AnimTime;
     MXRandomFloat m_Speed;
     eParticleRotationMode m_eRotationMode = PARTICLE_ROTATE_NONE;
-    MXCurve* m_pRotationCurve = nullptr; // owned
+    MXCurve* m_pRotationCurve = nullptr;    // owned
     MXVector2 m_vInitialAngle{0.0f, 0.0f};  // degrees, (lowest, highest)
     MXVector2 m_vRotationSpeed{0.0f, 0.0f}; // degrees per second, (lowest, highest)
     float m_fRotationCurveDuration = 0.0f;

@@ -56,9 +56,9 @@ class MXCurve
 
 private:
     MXArray<float> m_afBaked;
-    float m_fBakedEntryCount = -1.0f; // -1: no table was ever produced
+    float m_fBakedEntryCount = -1.0f;           // -1: no table was ever produced
     const float* m_pMultiplierSource = nullptr; // owned by the curve's owner
-    float m_fLargestKeyX = -1.0f; // -1: not computed since the keys were made
+    float m_fLargestKeyX = -1.0f;               // -1: not computed since the keys were made
 };
 
 // N curves, one per component of T, baked into one table of T.
