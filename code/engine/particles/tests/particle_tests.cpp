@@ -1,6 +1,7 @@
 // Particle data defaults and bakes, layer simulation (seeded), and the particles process with its jobs.
 #include "ParticleTestSupport.h"
 #include "Particles/MXParticleCopyDataJob.h"
+#include "Particles/MXProjectData_Core_EffectBank.h"
 
 #include <cfloat>
 #include <cmath>
@@ -468,4 +469,33 @@ TEST(ParticleCopy, WritesLiveParticlesAsInstancesOrCorners)
     std::memcpy(got, buffer.data(), sizeof(got));
     EXPECT_EQ(got[8], 9.0f);
     EXPECT_EQ(got[10], 7.0f);
+}
+
+TEST(EffectBanks, NewRecordsHaveTheirDefaultsAndTheTypeItsSettings)
+{
+    EnsureReflection();
+    MXProjectData_Core_Raw_EffectPhase phase;
+    EXPECT_EQ(phase.m_fTimeout, -1.0f);
+    EXPECT_EQ(phase.m_pPrefab, nullptr);
+    EXPECT_EQ(phase.m_pParticleShape, nullptr);
+    MXProjectData_Core_Raw_EffectBank bank;
+    MXProjectData_Core_Raw_Effect effect;
+    EXPECT_EQ(bank.m_strName, "[UNNAMED]");
+    EXPECT_EQ(effect.m_strName, "[UNNAMED]");
+    MXProjectData_Core_Raw_EffectBank_Ref reference;
+    EXPECT_EQ(reference.m_pBank, nullptr);
+    EXPECT_EQ(reference.m_vOffset, MXVector3(0, 0, 0));
+
+    // Banks and effects are found by name; the bank owns its instances.
+    bank.m_strName = "hits";
+    bank.m_apEffects.push_back(new MXProjectData_Core_Raw_EffectInstance);
+    EXPECT_EQ(MXProjectData_Core_Raw_EffectBank::FindByName("hits"), &bank);
+
+    MXResourceDescriptor_EffectBanks* descriptor = MXResourceDescriptor_EffectBanks::GetInstance();
+    EXPECT_STREQ(descriptor->GetTypeName(), "effectbank");
+    EXPECT_STREQ(descriptor->GetShortName(), "effectbanks");
+    EXPECT_EQ(descriptor->GetRawLoadPriority(), 0);
+    EXPECT_EQ(descriptor->GetRawDataType(), MXProjectData_Core_Raw_EffectTopLevel::GetReflectedDataType());
+    MXReflectedDataType* instance = MXProjectData_Core_Raw_EffectInstance::GetReflectedDataType();
+    EXPECT_GE(instance->FindMemberIndex("m_pEffectPhase[ EFFECTPHASE_SUSTAIN ]"), 0);
 }
