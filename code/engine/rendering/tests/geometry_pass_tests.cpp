@@ -895,3 +895,27 @@ TEST_F(VisiblePawnsTest, TwoPassesOnOneViewEachKeepTheirOwnPlacements)
     second.Gather(0);
     EXPECT_EQ(Positions(*placed->m_pEditorPawn, 0), (std::vector<MXVector3>{{1000.0f, 0.0f, 100.0f}}));
 }
+
+TEST_F(VisiblePawnsTest, ParticleEffectsGoOnlyToPassesThatTakeParticles)
+{
+    const uint64_t regions = 1;
+    int effect = 0; // the pass only carries the address
+    MXProjectData_Core_Raw_EditorPawn* particles = AddPawn({0.0f, 0.0f, 100.0f}, &regions);
+    particles->m_pParticleEffect = &effect;
+    m_pShapeSlot = m_pShape.get();
+    MXProjectData_Core_Raw_RenderPass particlePass;
+    particlePass.m_bAddParticlesToVisible = true;
+    particlePass.m_pShader = m_pShaderRef.get();
+
+    MXRenderNodeHandler_CalculateVisiblePawns handler;
+    handler.SetTargetRenderPasses({&m_Ordinary, &particlePass});
+    handler.RunFrustumChecks(m_Camera.GetFrustum(), 0, Pawns());
+    handler.Distribute(0);
+    const auto& entries = particlePass.GetNextSlot().m_aParticles;
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].m_pParticle, &effect);
+    EXPECT_EQ(entries[0].m_mWorld[3][2], 0.0f) << "a component's pawn places its effect where it stands";
+    EXPECT_TRUE(particlePass.GetNextSlot().m_aMeshEntries.empty());
+    EXPECT_EQ(m_Ordinary.GetNextSlot().m_aMeshEntries.size(), 1u) << "its mesh still draws in other passes";
+    EXPECT_TRUE(m_Ordinary.GetNextSlot().m_aParticles.empty());
+}

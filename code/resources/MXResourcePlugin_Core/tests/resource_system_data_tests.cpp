@@ -1,12 +1,11 @@
 // The resource system's own data types: the configuration and game-state tops and the editor entries own
-// what they hold; the particle binder hands its text over.
+// what they hold.
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "ProjectData/MXProjectData_Core_ResourceSystem.h"
 #include "Reflection/MXReflectionDeclaration.h"
 #include "ResourceSystem/MXResourceContexts.h"
-#include "ResourceTypes/MXResourceBinder_ParticleSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -90,17 +89,4 @@ TEST(ResourceSystemData, EditorEntriesDestroyTheirObjectsOnce)
     EXPECT_EQ(g_iDestroyed, 4);
     EXPECT_EQ(collection.m_apData.size(), 0u);
     EXPECT_EQ(collection.m_apResourceData.size(), 0u);
-}
-
-TEST(ResourceSystemData, TheParticleBinderCopiesItsTextAndFinishes)
-{
-    MXResourceBinder_ParticleSystem binder;
-    std::string target = "old";
-    MXProjectData_Core_Cooked_ParticleSystem cooked;
-    cooked.m_strText = "sparks";
-    cooked.m_pTarget = &target;
-    EXPECT_EQ(binder.BindData(nullptr, PHASE_LOAD_INITIAL_OFFTHREAD, &cooked, nullptr), PHASE_LOAD_COMPLETE);
-    EXPECT_EQ(target, "sparks");
-    EXPECT_EQ(binder.BindData(nullptr, PHASE_LOAD_INITIAL_OFFTHREAD, nullptr, nullptr), PHASE_LOAD_COMPLETE);
-    EXPECT_EQ(binder.UnbindData(nullptr, 0, &cooked, nullptr), kUnloadComplete);
 }

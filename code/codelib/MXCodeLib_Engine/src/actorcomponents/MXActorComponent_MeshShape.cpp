@@ -12,6 +12,7 @@
 #include "Rendering/MXSkinnedMeshResult.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actorcomponents/MXComponentPawn.h"
 #include "world/MXWorld.h"
 #include "world/MXWorldImpl.h"
 
@@ -50,13 +51,7 @@ void MXActorComponent_MeshShape::DeletePawn()
         delete static_cast<MXSkeletonPose*>(m_pPawn->m_pSkeletonPose);
     m_pPawn->m_pSkeletonPose = nullptr;
     m_bOwnsPose = false;
-    // An unregistered pawn must not unregister again on deletion.
-    if (!m_bPawnRegistered)
-        MXReflectionInterface::GetInstance()->RegisterXRefObject(
-            m_pPawn, MXProjectData_Core_Raw_EditorPawn::GetReflectedDataType());
-    delete m_pPawn;
-    m_pPawn = nullptr;
-    m_bPawnRegistered = false;
+    MXDeleteComponentPawn(m_pPawn, m_bPawnRegistered);
 }
 
 void MXActorComponent_MeshShape::StopWatchingSharedPoseActor()
@@ -93,13 +88,8 @@ void MXActorComponent_MeshShape::RefreshSkinnedMeshResult()
 void MXActorComponent_MeshShape::CreatePawn(const MXProjectData_Core_Raw_MXObjectTransform& transform,
                                             bool excludeFromShadows)
 {
-    m_pPawn = new MXProjectData_Core_Raw_EditorPawn;
+    m_pPawn = MXNewComponentPawn(this, GetReflectedDataType(), m_pActorEntry);
     m_bPawnRegistered = true;
-    m_pPawn->m_pOwner = this;
-    m_pPawn->m_pOwnerType = GetReflectedDataType();
-    m_pPawn->m_ulEditorPawn = 0;
-    m_pPawn->m_puqUpdateRegionMask = m_pActorEntry ? &m_pActorEntry->m_ulUpdateRegionMask : nullptr;
-    m_pPawn->m_ulViewMask = 0xFFFFFFFFu;
     m_pPawn->m_ulVisibility = excludeFromShadows ? 4u : 0u;
     auto* own = new MXProjectData_Core_Raw_MXObjectTransform;
     *own->m_WorldTransform = *transform.m_WorldTransform;
@@ -170,15 +160,7 @@ void MXActorComponent_MeshShape::Update(float)
 
 void MXActorComponent_MeshShape::OnHibernate(bool hibernating)
 {
-    if (!m_pPawn || hibernating != m_bPawnRegistered)
-        return;
-    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
-    MXReflectedDataType* type = MXProjectData_Core_Raw_EditorPawn::GetReflectedDataType();
-    if (hibernating)
-        reflection->UnregisterXRefObject(m_pPawn, type);
-    else
-        reflection->RegisterXRefObject(m_pPawn, type);
-    m_bPawnRegistered = !hibernating;
+    MXSetComponentPawnRegistered(m_pPawn, m_bPawnRegistered, !hibernating);
 }
 
 void MXActorComponent_MeshShape::SetMesh(MXProjectData_Core_Raw_RenderShapeMesh* mesh,

@@ -11,6 +11,7 @@
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Ragdoll.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actorcomponents/MXActorComponent_ParticleShape.h"
 #include "actorcomponents/MXActorComponent_SoundSource.h"
 #include "actorcomponents/MXActorComponent_Physics.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
@@ -103,6 +104,7 @@ constexpr tRegistrationEntry kRegistrationList[] = {
     {nullptr, &MXActorCode_LightExclusionVolume::GetStaticType},
     {nullptr, &MXWorldComponent_LightExclusionManager::GetStaticType},
     {nullptr, &MXActorComponent_AnimationGraph::GetStaticType},
+    {nullptr, &MXActorComponent_ParticleShape::GetStaticType},
 };
 
 // Every class is known to the type manager by name before main; game-state definitions in data name the
@@ -120,7 +122,8 @@ constexpr tRegistrationEntry kRegistrationList[] = {
      MXActorCode_LayeredGradient::GetStaticType(), MXActorCode_LightExclusionVolume::GetStaticType(),
      MXWorldComponent_LightExclusionManager::GetStaticType(),
      MXWorldComponent_LightExclusionManager::GetReflectedDataType(),
-     MXLightingSources::Install(&MXCodeLibLightingSources::Get()), true);
+     MXLightingSources::Install(&MXCodeLibLightingSources::Get()),
+     MXActorComponent_ParticleShape::GetStaticType(), true);
 } // namespace
 
 void MXRegisterActorAndRenderNodeTypes()

@@ -29,45 +29,10 @@ namespace
 {
 constexpr float kDegreesToRadians = 0.017453292f;
 
-// A curve's value at time t: cubic Bezier segments between consecutive points (control points at the
-// tangents), found along x by bisection; before the first point and after the last the end values hold.
-float EvaluateCurve(const MXCurve* curve, float t)
+// 0..1 to -1..1; a missing curve gives no offset.
+float Signed(MXCurve* curve, float t)
 {
-    if (!curve || curve->m_avPoints.empty())
-        return 0.5f;
-    const auto& points = curve->m_avPoints;
-    if (t <= points.front().m_vPoint.x)
-        return points.front().m_vPoint.y;
-    if (t >= points.back().m_vPoint.x)
-        return points.back().m_vPoint.y;
-    size_t i = 1;
-    while (i + 1 < points.size() && points[i].m_vPoint.x < t)
-        ++i;
-    const MXCurvePoint& a = points[i - 1];
-    const MXCurvePoint& b = points[i];
-    const MXVector2 p0 = a.m_vPoint;
-    const MXVector2 p1 = a.m_vPoint + a.m_vTangentOut;
-    const MXVector2 p2 = b.m_vPoint + b.m_vTangentIn;
-    const MXVector2 p3 = b.m_vPoint;
-    auto bezier = [](float c0, float c1, float c2, float c3, float s)
-    {
-        const float r = 1.0f - s;
-        return r * r * r * c0 + 3.0f * r * r * s * c1 + 3.0f * r * s * s * c2 + s * s * s * c3;
-    };
-    float lo = 0.0f;
-    float hi = 1.0f;
-    for (int step = 0; step < 24; ++step)
-    {
-        const float mid = 0.5f * (lo + hi);
-        (bezier(p0.x, p1.x, p2.x, p3.x, mid) < t ? lo : hi) = mid;
-    }
-    return bezier(p0.y, p1.y, p2.y, p3.y, 0.5f * (lo + hi));
-}
-
-// 0..1 to -1..1.
-float Signed(const MXCurve* curve, float t)
-{
-    return 2.0f * EvaluateCurve(curve, t) - 1.0f;
+    return curve ? 2.0f * curve->Evaluate(t).y - 1.0f : 0.0f;
 }
 } // namespace
 

@@ -695,9 +695,24 @@ void MXRenderNodeHandler_CalculateVisiblePawns::Distribute(uint32_t ulViewIndex)
             pawn->m_aInstances[ulViewIndex];
         for (MXProjectData_Core_Raw_RenderPass* pass : m_apTargetRenderPasses)
         {
-            // Particle instances of effect pawns are the particle passes' own distribution.
+            // Particle effects go to the passes that take them, one placement per instance; nothing else.
             if (pass->m_bAddParticlesToVisible && pawn->m_pParticleEffect)
+            {
+                std::vector<MXProjectData_Core_Raw_RenderPass::tParticleEntry>& particles =
+                    pass->GetNextSlot().m_aParticles;
+                MXMatrix4x4 ownInverse = pawn->m_pTransform ? pawn->m_pTransform->m_WorldTransform->m_mRigid
+                                                            : MXMatrix4x4();
+                ownInverse.InvertOrthonormal();
+                for (const MXProjectData_Core_Raw_MXObjectTransform* instance : instances)
+                {
+                    MXProjectData_Core_Raw_RenderPass::tParticleEntry& entry = particles.emplace_back();
+                    entry.m_pParticle = pawn->m_pParticleEffect;
+                    // A component's pawn is its one placement: the effect already stands there.
+                    if (pawn->m_ulViewMask != 0xFFFFFFFFu)
+                        entry.m_mWorld = instance->m_WorldTransform->m_mRigid * ownInverse;
+                }
                 continue;
+            }
             if (pawn->m_ulViewMask & viewBit)
             {
                 if (pass->m_bShadowCastersToVisible)

@@ -7,6 +7,8 @@
 #include "Importers/MXCoreImporters.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
 #include "ProjectData/MXProjectData_Core_ResourceSystem.h"
+#include "Particles/MXProjectData_Core_EffectBank.h"
+#include "Particles/MXProjectData_Core_ParticleSystem.h"
 #include "Rendering/MXNativeAction_Mesh.h"
 #include "Rendering/MXProjectData_Core_Material.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
@@ -51,6 +53,7 @@ void DeclareCoreTypes()
     MXResourcePlugin_Core_GameStateLibrary::GetStaticType();
     MXResourcePlugin_Core_Material::GetStaticType();
     MXResourcePlugin_Core_Mesh::GetStaticType();
+    MXResourcePlugin_Core_ParticleSystem::GetStaticType();
     MXResourcePlugin_Core_RenderPipeline::GetStaticType();
     MXResourcePlugin_Core_RenderShapeLibrary::GetStaticType();
     MXResourcePlugin_Core_Shader::GetStaticType();
@@ -61,6 +64,7 @@ void DeclareCoreTypes()
     MXResourcePlugin_Core_Texture_Scaleform::GetStaticType();
     MXResourcePlugin_AttachmentTemplates::GetStaticType();
     MXResourcePlugin_Core_AnimationDefinition::GetStaticType();
+    MXResourcePlugin_EffectBanks::GetStaticType();
 }
 } // namespace
 
@@ -83,6 +87,10 @@ void MXResourcePlugin_Core::Initialize(const tInitContext& context)
     import->RegisterImporter(new MXResourceImporter_Interface);
 
     registration->RegisterDescriptor(MXResourceDescriptor_Core_Font::GetInstance());
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_ParticleSystem::GetInstance());
+    static MXResourceBinder_ParticleSystem s_ParticleSystemBinder;
+    binding->BindResourceBinder(MXResourceDescriptor_Core_ParticleSystem::GetInstance(), nullptr, nullptr,
+                                &s_ParticleSystemBinder);
 
     registration->RegisterDescriptor(MXResourceDescriptor_Core_Texture::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_Texture_Scaleform::GetInstance());
@@ -116,6 +124,7 @@ void MXResourcePlugin_Core::Initialize(const tInitContext& context)
     import->RegisterImporter(new MXResourceImporter_ADPCM);
 
     registration->RegisterDescriptor(MXResourceDescriptor_AttachmentTemplates::GetInstance());
+    registration->RegisterDescriptor(MXResourceDescriptor_EffectBanks::GetInstance());
 
     registration->RegisterDescriptor(MXResourceDescriptor_Core_CameraShake::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ForceFeedback::GetInstance());

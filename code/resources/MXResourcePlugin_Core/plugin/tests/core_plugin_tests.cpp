@@ -5,6 +5,8 @@
 #include "Audio/MXProjectData_Core_AudioSample.h"
 #include "FileManager/MXFileSystemManager.h"
 #include "Framework/MXPluginInitContext.h"
+#include "Particles/MXProjectData_Core_EffectBank.h"
+#include "Particles/MXProjectData_Core_ParticleSystem.h"
 #include "ProjectData/MXAttachmentTemplates.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -97,9 +99,7 @@ constexpr const char* kCoreTypeOrder[] = {"GameState Library",    "interface",
                                           "Camera_Shake",         "Force_Feedback"};
 
 // Types whose data belongs to subsystems not built yet; each registers, in its place, when it lands.
-const std::set<std::string> kPendingTypes = {"Rendering_ParticleSystem",
-                                             "effectbank",
-                                             "Terrain_Info",
+const std::set<std::string> kPendingTypes = {"Terrain_Info",
                                              "Terrain_Data"};
 } // namespace
 
@@ -149,6 +149,9 @@ TEST_F(CorePluginTest, EveryTypeAnswersItsTable)
         {"Rendering_Font", "font", nullptr, "MXResourcePlugin_Core_Font",
          MXProjectData_Core_Font::GetReflectedDataType(), nullptr, false, false, false, 3, true, false, false,
          true},
+        {"Rendering_ParticleSystem", "particle", nullptr, "MXResourcePlugin_Core_ParticleSystem",
+         MXProjectData_Core_Raw_ParticleSystem::GetReflectedDataType(), nullptr, true, false, false, 1, true,
+         false, false, true},
         {"Rendering_Texture", "texture", nullptr, "MXResourcePlugin_Core_Texture", texture, texturePayload,
          true, true, true, 0, false, false, false, true},
         {"Scaleform_Texture", "scaleform_texture", "interface", "MXResourcePlugin_Core_Texture_Scaleform",
@@ -200,6 +203,9 @@ TEST_F(CorePluginTest, EveryTypeAnswersItsTable)
         {"attachmenttemplates", "attachtemplates", nullptr, "MXResourcePlugin_AttachmentTemplates",
          MXProjectData_MXProjectData_AttachmentTemplateTopLevel::GetReflectedDataType(), nullptr, true, false,
          false, 0, true, false, false, true},
+        {"effectbank", "effectbanks", nullptr, "MXResourcePlugin_EffectBanks",
+         MXProjectData_Core_Raw_EffectTopLevel::GetReflectedDataType(), nullptr, true, false, false, 0, true,
+         false, false, true},
         {"Camera_Shake", "camerashake", nullptr, "MXResourcePlugin_Core_CameraShake",
          MXProjectData_Core_CameraShakeLibrary::GetReflectedDataType(), nullptr, true, false, false, 3, true,
          false, false, true},

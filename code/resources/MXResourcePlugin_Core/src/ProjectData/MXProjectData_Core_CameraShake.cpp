@@ -3,23 +3,6 @@
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
 
-MX_IMPLEMENT_REFLECTED_TYPE(MXCurvePoint, declaration)
-{
-    MX_MEMBER(declaration, m_vPoint);
-    MX_MEMBER(declaration, m_vTangentIn);
-    MX_MEMBER(declaration, m_vTangentOut);
-}
-
-MX_IMPLEMENT_REFLECTED_TYPE(MXCurve, declaration)
-{
-    MX_MEMBER(declaration, m_avPoints);
-}
-
-MXCurve::MXCurve(uint32_t pointCount)
-{
-    m_avPoints.resize(pointCount);
-}
-
 namespace
 {
 MXCurve* NewFlatCurve()

@@ -3,34 +3,13 @@
 // effects name them by cross-reference.
 #pragma once
 
-#include "Geometry/MXVector2.h"
+#include "ProjectData/MXCurve.h"
 #include "Reflection/MXArray.h"
 #include "Reflection/MXReflectedDataType.h"
 #include "Reflection/MXReflectionInterface.h"
 
 #include <cstdint>
 #include <string>
-
-// One point of a curve: x is the time, y the value.
-struct MXCurvePoint
-{
-    MX_DECLARE_REFLECTED_TYPE(MXCurvePoint)
-
-    MXVector2 m_vPoint;
-    MXVector2 m_vTangentIn;
-    MXVector2 m_vTangentOut;
-};
-
-class MXCurve
-{
-    MX_DECLARE_REFLECTED_TYPE(MXCurve)
-
-    MXCurve() = default;
-    // That many zero points.
-    explicit MXCurve(uint32_t pointCount);
-
-    MXArray<MXCurvePoint> m_avPoints;
-};
 
 class MXProjectData_Core_CameraShake : public MXXRefObject<MXProjectData_Core_CameraShake>
 {

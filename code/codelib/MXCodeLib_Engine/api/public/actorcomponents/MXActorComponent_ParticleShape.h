@@ -1,0 +1,53 @@
+// Shows a particle system on its actor: owns one particle effect made through the particle service and the
+// render pawn that carries the effect to the particle pass, and keeps the effect on the actor's transform.
+// The effect reads the system through this component's member, so replacing the system here shows at once.
+// Main thread only.
+#pragma once
+
+#include "actorcomponents/MXActorComponentCode.h"
+
+#include <cstdint>
+
+class MXActorComponent_MeshShape;
+class MXActorComponent_Object3D;
+class MXParticleEffect;
+class MXProjectData_Core_Raw_ParticleSystem;
+
+class MXActorComponent_ParticleShape : public MXActorComponentCode
+{
+    MX_DECLARE_ACTOR_TYPE(MXActorComponent_ParticleShape)
+
+    MXActorComponent_ParticleShape() = default;
+    // Releases the effect through the service (when it still exists) and deletes the pawn.
+    ~MXActorComponent_ParticleShape() override;
+    MXActorComponent_ParticleShape(const MXActorComponent_ParticleShape&) = delete;
+    MXActorComponent_ParticleShape& operator=(const MXActorComponent_ParticleShape&) = delete;
+
+    // Takes the entry's particle system (else the prefab's), makes the pawn and the effect.
+    void Init(MXProjectData_Core_Raw_ActorComponent* componentData,
+              MXProjectData_Core_Raw_ActorEntry* entryData, MXProjectData_Core_Raw_ActorPrefab* prefab,
+              MXProjectData_Core_Raw_MXObjectTransform* transform) override;
+    // Places pawn and effect where the position component is.
+    void Update(float dt) override;
+    void UpdateReplica(float dt) override { Update(dt); }
+    // A hibernating actor's particles are neither simulated nor drawn.
+    void OnHibernate(bool hibernating) override;
+
+    void SetParticleSystem(MXProjectData_Core_Raw_ParticleSystem* system) { m_pParticleSystem = system; }
+    MXProjectData_Core_Raw_ParticleSystem* GetParticleSystem() const { return m_pParticleSystem; }
+    MXParticleEffect* GetParticleEffect() const { return m_pEffect; }
+    MXProjectData_Core_Raw_EditorPawn* GetPawn() const { return m_pPawn; }
+
+    MXActorComponent_Object3D* m_pPositionComponent = nullptr; // live siblings, bound by the actor
+    MXActorComponent_MeshShape* m_pMeshComponent = nullptr;
+
+private:
+    void CreatePawn(const MXProjectData_Core_Raw_MXObjectTransform& transform);
+    void ReleaseEffect();
+
+    MXProjectData_Core_Raw_ParticleSystem* m_pParticleSystem = nullptr;
+    MXParticleEffect* m_pEffect = nullptr;                // owned through the particle service
+    MXProjectData_Core_Raw_EditorPawn* m_pPawn = nullptr; // owned
+    uint16_t m_usSkinActorId = 0xFFFF;
+    bool m_bPawnRegistered = false;
+};

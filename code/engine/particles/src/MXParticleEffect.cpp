@@ -1,0 +1,695 @@
+#include "Particles/MXParticleEffect.h"
+
+#include "Foundation/MXError.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace
+{
+constexpr float kPi = 3.14159265358979f;
+constexpr float kDegreesToRadians = kPi / 180.0f;
+
+// Scales to the length; a zero length gives the zero vector, a zero vector stays as it is (with a warning).
+void SetLength(MXVector3& v, float length)
+{
+    if (length == 0.0f)
+    {
+        v = MXVector3(0.0f, 0.0f, 0.0f);
+        return;
+    }
+    if (v.x == 0.0f && v.y == 0.0f && v.z == 0.0f)
+    {
+        MXWarning("Tried to set length on null vector!");
+        return;
+    }
+    const float factor = length / std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    v = MXVector3(v.x * factor, v.y * factor, v.z * factor);
+}
+
+bool IsNonZero(const MXVector3& v)
+{
+    return !(v.x == 0.0f && v.y == 0.0f && v.z == 0.0f);
+}
+
+MXVector3 RowsTimes(const MXMatrix3x3& m, const MXVector3& v)
+{
+    return m.GetRow(0) * v.x + m.GetRow(1) * v.y + m.GetRow(2) * v.z;
+}
+
+uint8_t ClampedByte(float value)
+{
+    const float clamped = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
+    return static_cast<uint8_t>(clamped * 255.0f);
+}
+
+// A count from data: negative, NaN and huge values are kept within what the drawing pass can hold.
+uint32_t ClampedCount(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    return value >= static_cast<float>(MXParticleLayer::kMaxCapacity) ? MXParticleLayer::kMaxCapacity
+                                                                      : static_cast<uint32_t>(value);
+}
+} // namespace
+
+// --- Emitter -----------------------------------------------------------------------------------------------
+
+MXParticleEmitter::MXParticleEmitter(const MXProjectData_Core_Raw_ParticleEmitter* pDefinition)
+    : m_pDefinition(pDefinition)
+{
+}
+
+MXParticleEmitter::~MXParticleEmitter() = default;
+
+void MXParticleEmitter::SetSkinnedMeshResult(MXSkinnedMeshResult* pResult)
+{
+    m_pSkinnedResult = pResult;
+}
+
+void MXParticleEmitter::PlaceParticle(tParticle& particle, MXParticleLayer& layer)
+{
+    const MXProjectData_Core_Raw_ParticleLayer& definition = *layer.m_pDefinition;
+    const float scale = layer.m_fScale;
+    const MXVector3& size = m_pDefinition->m_vSizeOrRadius;
+    const MXMatrix3x3& axes = layer.m_mEmissionOrientation;
+    particle.m_usSourceVertex = 0xFFFF;
+    MXVector3 base(0.0f, 0.0f, 0.0f);
+    if (!definition.m_bLocalSpace)
+        base = m_vPreviousPosition +
+               (layer.m_vWorldPosition - m_vPreviousPosition) * definition.m_fApplyEmitterSpeed;
+    switch (m_pDefinition->m_eType)
+    {
+    case PARTICLE_EMITTER_POINT:
+        particle.m_vPosition = base;
+        break;
+    case PARTICLE_EMITTER_SPHERE:
+        particle.m_vPosition = base + layer.DrawRandomVector(scale * size.x);
+        break;
+    case PARTICLE_EMITTER_BOX:
+    {
+        const float a = layer.GetRandom(-1.0f, 1.0f) * size.x * scale;
+        const float b = layer.GetRandom(-1.0f, 1.0f) * size.y * scale;
+        const float c = layer.GetRandom(-1.0f, 1.0f) * size.z * scale;
+        particle.m_vPosition =
+            definition.m_bLocalSpace ? MXVector3(a, b, c) : base + RowsTimes(axes, MXVector3(a, b, c));
+        break;
+    }
+    case PARTICLE_EMITTER_MESH:
+    {
+        MXSkinnedMeshResult* result = m_pSkinnedResult.get();
+        if (result)
+            result->EnsureReady();
+        if (!result || result->GetPositions().empty())
+        {
+            layer.Kill(particle);
+            return;
+        }
+        const std::vector<MXVector3>& positions = result->GetPositions();
+        const uint32_t index = layer.DrawRandomIndex() % static_cast<uint32_t>(positions.size());
+        particle.m_vPosition = positions[index] * scale;
+        particle.m_usSourceVertex = static_cast<uint16_t>(std::min<uint32_t>(index, 0xFFFE));
+        break;
+    }
+    case PARTICLE_EMITTER_PLANE:
+    {
+        const float u1 = layer.GetRandom(-1.0f, 1.0f);
+        const float u2 = layer.GetRandom(-1.0f, 1.0f);
+        if (definition.m_bLocalSpace)
+            particle.m_vPosition = MXVector3(0.0f, u1 * size.x, u2 * size.y);
+        else
+            particle.m_vPosition =
+                base + (axes.GetRow(1) * (u1 * size.x) + axes.GetRow(2) * (u2 * size.y)) * scale;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+MXVector3 MXParticleEmitter::DrawEmissionDirection(MXParticleLayer& layer)
+{
+    const MXProjectData_Core_Raw_ParticleLayer& definition = *layer.m_pDefinition;
+    if (m_pDefinition->m_fConeAngle < 0.0f)
+        return layer.DrawRandomVector(layer.DrawRandom(definition.m_Speed));
+    const float azimuth = layer.GetRandom(0.0f, 1.0f) * 2.0f * kPi;
+    const float polar =
+        (layer.GetRandom(0.0f, 1.0f) * (m_pDefinition->m_fConeAngle - m_pDefinition->m_fMinAngle) +
+         m_pDefinition->m_fMinAngle) *
+        kDegreesToRadians;
+    float sideY = std::sin(polar) * std::cos(azimuth);
+    float sideZ = std::sin(polar) * std::sin(azimuth);
+    if (m_pDefinition->m_eConeConstraint == PARTICLE_EMITTER_CONE_YAW)
+        sideZ = 0.0f;
+    else if (m_pDefinition->m_eConeConstraint == PARTICLE_EMITTER_CONE_PITCH)
+        sideY = 0.0f;
+    MXVector3 direction;
+    if (definition.m_bLocalSpace)
+        direction = MXVector3(std::cos(polar), sideY, sideZ);
+    else
+    {
+        const MXMatrix3x3& axes = layer.m_mEmissionOrientation;
+        direction = axes.GetRow(0) * std::cos(polar) + axes.GetRow(2) * sideZ + axes.GetRow(1) * sideY;
+    }
+    SetLength(direction, layer.DrawRandom(definition.m_Speed));
+    return direction;
+}
+
+bool MXParticleEmitter::Emit(MXParticleLayer& layer, float dt)
+{
+    if (m_ulRemainingCount == 0)
+        return false;
+    float rate = m_pDefinition->m_SpawnRate.m_fAverage;
+    // The count curve needs a positive lookup time; otherwise the constant rate stands.
+    const float lookupTime = m_pDefinition->m_fCountLookupTime;
+    if (m_pDefinition->m_pCountCurve && lookupTime > 0.0f && std::isfinite(lookupTime))
+    {
+        m_fCountPhase = std::fmod(dt / lookupTime + m_fCountPhase, 1.0f);
+        rate = m_pDefinition->m_pCountCurve->Lookup(m_fCountPhase);
+    }
+    if (m_pDefinition->m_SpawnRate.m_fVariance > 0.0f)
+        rate *= 1.0f + layer.GetRandom(-1.0f, 1.0f) * m_pDefinition->m_SpawnRate.m_fVariance;
+    // A negative or non-finite rate emits nothing rather than a wrapped count.
+    if (!(rate > 0.0f) || !std::isfinite(rate))
+        rate = 0.0f;
+    m_fAccumulator = std::fmod(m_fAccumulator, 1.0f) + rate * dt;
+    uint32_t count = m_fAccumulator >= static_cast<float>(MXParticleLayer::kMaxCapacity)
+                         ? MXParticleLayer::kMaxCapacity
+                         : static_cast<uint32_t>(std::max(m_fAccumulator, 0.0f));
+    count = std::min(count, m_ulRemainingCount);
+    if (m_ulRemainingCount != 0xFFFFFFFF)
+        m_ulRemainingCount -= count;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        tParticle* particle = layer.TakeFreeSlot();
+        if (!particle)
+            break;
+        layer.SpawnParticle(*particle);
+        // Particles of one step are spread over it rather than born at one point.
+        const float t = static_cast<float>(i) * (0.99999f / static_cast<float>(count)) * dt;
+        layer.PrepareStep(t);
+        layer.StepParticles(particle, t, 1);
+    }
+    m_vPreviousPosition = layer.m_vWorldPosition;
+    return count != 0;
+}
+
+// --- Layer -------------------------------------------------------------------------------------------------
+
+MXParticleLayer::MXParticleLayer(MXParticleEffect* pEffect,
+                                 const MXProjectData_Core_Raw_ParticleLayer* pDefinition,
+                                 MXParticleEmitter* pEmitter, bool bMirrored, float fScale, uint32_t ulSeed)
+    : m_pEmitter(pEmitter), m_pEffect(pEffect), m_pDefinition(pDefinition), m_bMirrored(bMirrored),
+      m_fScale(fScale), m_vScaledLocalPosition(pDefinition->m_vLocalPos * fScale),
+      m_vLocalOrientation(pDefinition->m_vLocalOri), m_Random(ulSeed)
+{
+    m_fFrameLimit = static_cast<float>(pDefinition->m_ulNumAnimFrames) - 0.01f;
+    UpdatePlacement();
+    m_vDisplacementAccumulator = MXVector3(0.0f, 0.0f, 0.0f);
+    if (m_pEmitter)
+        m_pEmitter->m_vPreviousPosition = m_vWorldPosition;
+
+    m_fGroupLife = DrawRandom(pDefinition->m_GroupLifeTime);
+    m_fTimeScale = DrawRandom(pDefinition->m_TimeScale);
+    m_fDelay = DrawRandom(pDefinition->m_Delay);
+    m_bEndless = m_fGroupLife < 0.0f;
+
+    const MXProjectData_Core_Raw_ParticleEmitter& emitter = pDefinition->m_Emitter;
+    uint32_t fixedCount = 0xFFFFFFFF;
+    if (emitter.m_FixedParticleCount.m_fAverage > 0.0f)
+        fixedCount = std::max(1u, ClampedCount(DrawRandom(emitter.m_FixedParticleCount)));
+    const uint32_t byRate = ClampedCount(emitter.m_SpawnRate.m_fAverage * pDefinition->m_LifeTime.m_fAverage);
+    const uint32_t capacity = std::min({fixedCount, byRate + 8, kMaxCapacity});
+    m_aParticles.resize(capacity);
+    m_apFreeList.reserve(capacity);
+    if (m_pEmitter)
+        m_pEmitter->m_ulRemainingCount = fixedCount;
+    m_bAppliesEmitterSpeed = pDefinition->m_fApplyEmitterSpeed != 0.0f;
+    m_ulNeverUsedCount = capacity;
+    StartupFill();
+}
+
+float MXParticleLayer::DrawRandom(const MXRandomFloat& value)
+{
+    const float u = 2.0f * static_cast<float>(m_Random.NextValue()) / 32768.0f - 1.0f;
+    return value.m_fAverage * (1.0f + u * value.m_fVariance);
+}
+
+MXVector3 MXParticleLayer::DrawRandomVector(float fLength)
+{
+    MXVector3 v;
+    v.x = 2.0f * static_cast<float>(m_Random.NextValue()) / 32768.0f - 1.0f;
+    v.y = 2.0f * static_cast<float>(m_Random.NextValue()) / 32768.0f - 1.0f;
+    v.z = 2.0f * static_cast<float>(m_Random.NextValue()) / 32768.0f - 1.0f;
+    SetLength(v, fLength);
+    return v;
+}
+
+void MXParticleLayer::StartupFill()
+{
+    const MXRandomFloat& fill = m_pDefinition->m_Emitter.m_StartupFillPerecntage;
+    const uint32_t capacity = GetCapacity();
+    const float fraction = DrawRandom(fill);
+    const uint32_t target =
+        std::min(ClampedCount(std::floor(fraction * static_cast<float>(capacity) * 0.01f)), capacity);
+    std::fill(m_aParticles.begin(), m_aParticles.end(), tParticle{});
+    m_ulNeverUsedCount = capacity;
+    m_apFreeList.clear();
+    PrepareStep(0.001f);
+    m_LocalBounds.Reset();
+    for (uint32_t i = 0; i < target; ++i)
+    {
+        tParticle* particle = TakeFreeSlot();
+        if (!particle)
+            break;
+        SpawnParticle(*particle);
+        // Particles that do not age keep their spawn state: there is no lifetime to age them by.
+        if (particle->m_fAgeRate <= 0.0f)
+            continue;
+        const float t = GetRandom(0.0f, 1.0f) / (particle->m_fAgeRate * 8.0f);
+        PrepareStep(t);
+        for (int step = 0; step < 8; ++step)
+            StepParticles(particle, t, 1);
+    }
+}
+
+void MXParticleLayer::UpdatePlacement()
+{
+    const float ax = m_vLocalOrientation.x * kDegreesToRadians;
+    const float ay = m_vLocalOrientation.y * kDegreesToRadians;
+    const float az = m_vLocalOrientation.z * kDegreesToRadians;
+    const float cX = std::cos(ax), sX = std::sin(ax);
+    const float cY = std::cos(ay), sY = std::sin(ay);
+    const float cZ = std::cos(az), sZ = std::sin(az);
+    MXMatrix3x3 local;
+    local.SetRow(0, MXVector3(cX * cY, sX * cY, -sY));
+    local.SetRow(1, MXVector3(sZ * cX * sY - sX * cZ, sX * sZ * sY + cX * cZ, sZ * cY));
+    local.SetRow(2, MXVector3(cX * cZ * sY + sX * sZ, sX * cZ * sY - sZ * cX, cY * cZ));
+    const MXMatrix3x3& effect = m_pEffect ? m_pEffect->m_mOrientation : MXMatrix3x3();
+    const MXVector3 effectPosition = m_pEffect ? m_pEffect->m_vPosition : MXVector3(0.0f, 0.0f, 0.0f);
+    const MXMatrix3x3 world = local * effect;
+    const MXVector3 position = effectPosition + RowsTimes(effect, m_vScaledLocalPosition);
+    m_vDisplacementAccumulator = m_vDisplacementAccumulator + (position - m_vWorldPosition);
+    m_vWorldPosition = position;
+    m_mEmissionOrientation = world;
+    m_mWorldOrientation = world;
+}
+
+MXAABB MXParticleLayer::GetBoundingBox() const
+{
+    return MXAABB(m_LocalBounds.m_vMin + m_vWorldPosition, m_LocalBounds.m_vMax + m_vWorldPosition);
+}
+
+tParticle* MXParticleLayer::TakeFreeSlot()
+{
+    if (m_ulNeverUsedCount > 0)
+        return &m_aParticles[--m_ulNeverUsedCount];
+    if (m_apFreeList.empty())
+        return nullptr;
+    tParticle* particle = m_apFreeList.back();
+    m_apFreeList.pop_back();
+    return particle;
+}
+
+void MXParticleLayer::Kill(tParticle& particle)
+{
+    particle.m_bAlive = 0;
+    m_apFreeList.push_back(&particle);
+}
+
+void MXParticleLayer::Update(float dt)
+{
+    UpdatePlacement();
+    dt *= m_fTimeScale;
+    if (m_fDelay > 0.0f)
+    {
+        m_fDelay -= dt;
+        return;
+    }
+    PrepareStep(dt);
+    m_LocalBounds.Reset();
+    m_iLiveCount = 0;
+    StepParticles(m_aParticles.data(), dt, GetCapacity());
+    m_vStepDisplacement = MXVector3(0.0f, 0.0f, 0.0f);
+    if (m_pEmitter && !m_bPaused && (m_bEndless || m_fGroupLife > 0.0f))
+        m_pEmitter->Emit(*this, dt);
+    m_iLastPose = m_iCurrentPose;
+}
+
+void MXParticleLayer::PrepareStep(float dt)
+{
+    const MXProjectData_Core_Raw_ParticleLayer& d = *m_pDefinition;
+    m_fFrictionFactor = d.m_fFriction > 0.0f ? std::pow(1.0f - d.m_fFriction, dt) : 1.0f;
+    const MXVector3 gravity = d.m_vGravity * dt;
+    m_vInertiaGravity = d.m_bInertiaAffectsGravity ? gravity : MXVector3(0.0f, 0.0f, 0.0f);
+    m_vDirectGravity = d.m_bInertiaAffectsGravity ? MXVector3(0.0f, 0.0f, 0.0f) : gravity;
+    if (d.m_bLocalSpace)
+    {
+        const MXMatrix3x3& m = m_mWorldOrientation;
+        m_vInertiaGravity = MXVector3(m.GetRow(0).Dot(m_vInertiaGravity), m.GetRow(1).Dot(m_vInertiaGravity),
+                                      m.GetRow(2).Dot(m_vInertiaGravity));
+        m_vDirectGravity = MXVector3(m.GetRow(0).Dot(m_vDirectGravity), m.GetRow(1).Dot(m_vDirectGravity),
+                                     m.GetRow(2).Dot(m_vDirectGravity));
+    }
+    m_vStepDisplacement = m_vDisplacementAccumulator;
+    m_vDisplacementAccumulator = MXVector3(0.0f, 0.0f, 0.0f);
+}
+
+void MXParticleLayer::SpawnParticle(tParticle& p)
+{
+    const MXProjectData_Core_Raw_ParticleLayer& d = *m_pDefinition;
+    p.m_bAlive = 1;
+    const float lifetime = DrawRandom(d.m_LifeTime);
+    p.m_fAge = 0.0f;
+    p.m_fAgeRate = lifetime > 0.0f ? 1.0f / lifetime : 0.0f;
+    p.m_fInertiaFactor = std::max(0.0f, 1.0f - DrawRandom(d.m_Inertia));
+    if (d.m_pSizeCurve)
+    {
+        p.m_fSize = 0.0f;
+        p.m_fBaseSize = DrawRandom(d.m_StartSize) * m_fScale;
+    }
+    else
+    {
+        const float growth = DrawRandom(d.m_Growth);
+        p.m_fBaseSize = 0.0f;
+        p.m_fSize = DrawRandom(d.m_StartSize) * growth * m_fScale;
+    }
+    if (m_pEmitter)
+    {
+        m_pEmitter->PlaceParticle(p, *this);
+        p.m_vVelocity = m_pEmitter->DrawEmissionDirection(*this) * m_fScale;
+    }
+    if (d.m_bDistorted)
+    {
+        if (d.m_bDistortionSizeMode)
+            p.m_vStretch = d.m_vSizeMultiplier * p.m_fSize;
+        else if (d.m_iDistortionMode == 2)
+        {
+            p.m_fStretchFactor = -DrawRandom(d.m_FixDistortionLength);
+            if (IsNonZero(p.m_vVelocity))
+            {
+                p.m_vStretch = p.m_vVelocity;
+                SetLength(p.m_vStretch, p.m_fStretchFactor);
+                p.m_vStretch = p.m_vStretch * m_fScale;
+            }
+            else
+                p.m_vStretch = MXVector3(0.0f, 0.0f, 0.0f);
+        }
+        else if (d.m_iDistortionMode == 1)
+        {
+            p.m_fStretchFactor = -DrawRandom(d.m_SpeedMultiplier);
+            p.m_vStretch = p.m_vVelocity * (p.m_fStretchFactor * m_fScale);
+        }
+        else
+            p.m_vStretch = MXVector3(0.0f, 0.0f, 0.0f);
+        p.m_vPosition = p.m_vPosition - p.m_vStretch * 0.9f;
+    }
+    else
+    {
+        p.m_vStretch.x = p.m_fSize;
+        p.m_vStretch.z = 1.0f;
+    }
+    if (d.m_bUseNormal)
+    {
+        p.m_vNormal = d.m_vNormal * m_fScale;
+        if (!d.m_bLocalSpace)
+            p.m_vNormal = RowsTimes(m_mWorldOrientation, p.m_vNormal);
+    }
+    if (d.m_eAnimationMode == PARTICLE_ANIMATION_WRAP)
+    {
+        const float cycle = DrawRandom(d.m_AnimTime);
+        p.m_fAnimRate = cycle > 0.0f ? 1.0f / cycle : 0.0f;
+    }
+    else if (d.m_eAnimationMode == PARTICLE_ANIMATION_CLAMP)
+        p.m_fAnimRate = p.m_fAgeRate;
+    if (d.m_bStartRandomAnimFrame)
+    {
+        float phase = GetRandom(0.0f, 1.0f);
+        p.m_fAnimPhase = phase;
+        if (d.m_pAnimCurve && d.m_eAnimationMode == PARTICLE_ANIMATION_NONE && d.m_ulNumAnimFrames > 1)
+            phase = (m_fFrameLimit / static_cast<float>(d.m_ulNumAnimFrames)) * d.m_pAnimCurve->Lookup(phase);
+        p.m_ucFrame = static_cast<uint8_t>(static_cast<uint32_t>(
+            std::max(0.0f, (static_cast<float>(d.m_ulNumAnimFrames) - 0.001f) * phase)));
+    }
+    else
+    {
+        p.m_fAnimPhase = 0.0f;
+        p.m_ucFrame = 0;
+    }
+    switch (d.m_eRotationMode)
+    {
+    case PARTICLE_ROTATE_FIXEDSPEED:
+        p.m_fAngle = GetRandom(d.m_vInitialAngle.x, d.m_vInitialAngle.y) * kDegreesToRadians;
+        p.m_fSpin = GetRandom(d.m_vRotationSpeed.x, d.m_vRotationSpeed.y) * kDegreesToRadians;
+        break;
+    case PARTICLE_ROTATE_CURVE:
+    {
+        p.m_fAngle = 0.0f;
+        p.m_fSpin = d.m_bRandomRotationCurveOffset ? GetRandom(0.0f, 0.999f) : 0.0f;
+        const float duration =
+            d.m_fRotationCurveDuration > 0.0f ? d.m_fRotationCurveDuration : lifetime / (1.0f - p.m_fSpin);
+        p.m_fRotationCurveRate = duration != 0.0f ? 1.0f / duration : 0.0f;
+        break;
+    }
+    default:
+        p.m_fAngle = GetRandom(d.m_vInitialAngle.x, d.m_vInitialAngle.y) * kDegreesToRadians;
+        p.m_fSpin = 0.0f;
+        break;
+    }
+    for (int c = 0; c < 4; ++c)
+        p.m_aucBaseColor[c] = d.m_ModColor[c];
+}
+
+void MXParticleLayer::StepParticles(tParticle* pFirst, float dt, uint32_t count)
+{
+    const MXProjectData_Core_Raw_ParticleLayer& d = *m_pDefinition;
+    const float f = 2.0f * d.m_fApplyEmitterSpeed;
+    const float atBirth = std::min(f, 1.0f);
+    const float atDeath = std::max(f - 1.0f, 0.0f);
+    MXSkinnedMeshResult* skin = m_pEmitter ? m_pEmitter->m_pSkinnedResult.get() : nullptr;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        tParticle& p = pFirst[i];
+        if (!p.m_bAlive)
+            continue;
+        ++m_iLiveCount;
+        p.m_fAge = std::clamp(p.m_fAge + dt * p.m_fAgeRate, 0.0f, 1.0f);
+        if (p.m_fAge >= 1.0f)
+        {
+            if (!d.m_bRepeat)
+            {
+                Kill(p);
+                continue;
+            }
+            p.m_fAge = 0.0f;
+        }
+        if (d.m_pColorCurve)
+        {
+            const MXColorF c = d.m_pColorCurve->Lookup(p.m_fAge);
+            const float channels[4] = {c.r, c.g, c.b, c.a};
+            for (int k = 0; k < 4; ++k)
+                p.m_aucColor[k] = static_cast<uint8_t>(std::min<uint32_t>(
+                    255u, static_cast<uint32_t>(ClampedByte(channels[k])) * p.m_aucBaseColor[k] / 255u));
+        }
+        else
+            std::copy(p.m_aucBaseColor, p.m_aucBaseColor + 4, p.m_aucColor);
+        if (d.m_pSizeCurve)
+            p.m_fSize = d.m_pSizeCurve->Lookup(p.m_fAge) * p.m_fBaseSize;
+        else if (p.m_fSize <= 0.0f)
+        {
+            Kill(p);
+            continue;
+        }
+        p.m_vPosition = p.m_vPosition + p.m_vVelocity * dt;
+        const MXVector3 extent(p.m_fSize, p.m_fSize, p.m_fSize);
+        const MXVector3 relative = p.m_vPosition - m_vWorldPosition;
+        m_LocalBounds.AddPoint(relative - extent);
+        m_LocalBounds.AddPoint(relative + extent);
+        if (m_bAppliesEmitterSpeed)
+        {
+            const float w = atBirth + (atDeath - atBirth) * p.m_fAge;
+            if (p.m_usSourceVertex == 0xFFFF)
+                p.m_vPosition = p.m_vPosition + m_vStepDisplacement * w;
+            else if (skin)
+            {
+                skin->EnsureReady();
+                if (skin->GetComputationCount() != m_iLastPose)
+                {
+                    m_iCurrentPose = skin->GetComputationCount();
+                    const std::vector<MXVector3>& moved = skin->GetDisplacements();
+                    if (p.m_usSourceVertex < moved.size())
+                        p.m_vPosition = p.m_vPosition + moved[p.m_usSourceVertex] * w;
+                }
+            }
+        }
+        p.m_vVelocity =
+            (p.m_vVelocity + m_vInertiaGravity * p.m_fInertiaFactor + m_vDirectGravity) * m_fFrictionFactor;
+        if (d.m_pRotationCurve)
+        {
+            p.m_fSpin = std::fmod(p.m_fSpin + dt * p.m_fRotationCurveRate, 1.0f);
+            p.m_fAngle = d.m_pRotationCurve->Lookup(p.m_fSpin);
+        }
+        else if (p.m_fSpin != 0.0f)
+            p.m_fAngle = std::fmod(p.m_fAngle + p.m_fSpin * dt, 2.0f * kPi);
+        if (d.m_eAnimationMode == PARTICLE_ANIMATION_WRAP || d.m_eAnimationMode == PARTICLE_ANIMATION_CLAMP)
+        {
+            p.m_fAnimPhase = std::fmod(p.m_fAnimPhase + dt * p.m_fAnimRate, 1.0f);
+            const float frame = d.m_pAnimCurve ? d.m_pAnimCurve->Lookup(p.m_fAnimPhase) * m_fFrameLimit
+                                               : p.m_fAnimPhase * static_cast<float>(d.m_ulNumAnimFrames);
+            // The frame field keeps 8 bits: higher frames wrap.
+            p.m_ucFrame = static_cast<uint8_t>(static_cast<uint32_t>(std::max(0.0f, frame)) & 0xFF);
+        }
+        switch (d.m_iDistortionMode)
+        {
+        case 3:
+            p.m_vStretch = RowsTimes(m_mWorldOrientation, d.m_vSizeMultiplier * p.m_fSize);
+            break;
+        case 1:
+            p.m_vStretch = p.m_vVelocity * p.m_fStretchFactor;
+            break;
+        case 2:
+            if (IsNonZero(p.m_vVelocity))
+            {
+                p.m_vStretch = p.m_vVelocity;
+                SetLength(p.m_vStretch, p.m_fStretchFactor);
+            }
+            break;
+        default:
+            break;
+        }
+        if (d.m_iDistortionMode != 0 &&
+            (d.m_eType == PARTICLE_TYPE_STRETCH_VELOCITY || d.m_eType == PARTICLE_TYPE_STRETCH_FIXEDLENGTH ||
+             d.m_bDistortionPlaneAligned))
+        {
+            const MXVector3 axis = std::fabs(p.m_vVelocity.x) > std::fabs(p.m_vVelocity.y)
+                                       ? MXVector3(0.0f, 1.0f, 0.0f)
+                                       : MXVector3(1.0f, 0.0f, 0.0f);
+            MXVector3 normal = d.m_bDistortionPlaneAligned ? axis.Cross(p.m_vStretch) : axis;
+            normal.Normalize();
+            p.m_vNormal = normal;
+        }
+    }
+}
+
+// --- Effect ------------------------------------------------------------------------------------------------
+
+MXParticleEffect::MXParticleEffect(uint32_t ulSeed) : m_ulSeed(ulSeed) {}
+
+MXParticleEffect::~MXParticleEffect()
+{
+    MXFatalErrorInDestructorScope scope;
+    DestroyLayers();
+    if (m_iListIndex != -1)
+        MXFatal("Internal error - particle effect still assigned to active list while being deleted!");
+    else if (!m_bDead)
+        MXFatal("Internal error - particle effect not flagged as dead!");
+}
+
+void MXParticleEffect::DestroyLayers()
+{
+    for (MXParticleLayer* layer : m_apLayers)
+        delete layer;
+    m_apLayers.clear();
+    for (MXParticleEmitter* emitter : m_apEmitters)
+        delete emitter;
+    m_apEmitters.clear();
+}
+
+void MXParticleEffect::Setup(MXProjectData_Core_Raw_ParticleSystem* const* ppSystem,
+                             const MXVector3& vPosition, const MXMatrix3x3& mOrientation, float fScale,
+                             bool bMirrored)
+{
+    m_ppSystem = ppSystem;
+    m_pParticleData = ppSystem && *ppSystem ? (*ppSystem)->m_pEffect : nullptr;
+    m_vPosition = vPosition;
+    m_mOrientation = mOrientation;
+    m_fScale = fScale;
+    m_bMirrored = bMirrored;
+    m_bEmissionPaused = false;
+    if (!m_pParticleData)
+        return;
+    int32_t id = 0;
+    for (const MXProjectData_Core_Raw_ParticleLayer* definition : m_pParticleData->m_apLayers)
+    {
+        if (!definition)
+            continue;
+        auto* emitter = new MXParticleEmitter(&definition->m_Emitter);
+        m_apEmitters.push_back(emitter);
+        // Each layer draws from its own generator: deterministic per effect, whichever worker runs it.
+        const uint32_t seed = m_ulSeed * 2654435761u + static_cast<uint32_t>(id) * 40503u + 1u;
+        auto* layer = new MXParticleLayer(this, definition, emitter, bMirrored, fScale, seed);
+        layer->m_iId = id++;
+        m_apLayers.push_back(layer);
+    }
+    SetSkinnedMeshResult(m_pSkinnedResult.get());
+}
+
+bool MXParticleEffect::Refresh()
+{
+    if (m_ppSystem && m_pParticleData && !*m_ppSystem)
+    {
+        DestroyLayers();
+        m_pParticleData = nullptr;
+    }
+    if (m_ppSystem && *m_ppSystem && (*m_ppSystem)->m_pEffect != m_pParticleData)
+    {
+        DestroyLayers();
+        Setup(m_ppSystem, m_vPosition, m_mOrientation, m_fScale, m_bMirrored);
+    }
+    return m_pParticleData != nullptr;
+}
+
+void MXParticleEffect::SetPosition(const MXVector3& vPosition)
+{
+    m_vPosition = vPosition;
+    for (MXParticleLayer* layer : m_apLayers)
+        layer->UpdatePlacement();
+}
+
+void MXParticleEffect::SetOrientation(const MXMatrix3x3& mOrientation)
+{
+    m_mOrientation = mOrientation;
+    for (MXParticleLayer* layer : m_apLayers)
+        layer->UpdatePlacement();
+}
+
+void MXParticleEffect::SetScale(float fScale)
+{
+    for (MXParticleLayer* layer : m_apLayers)
+    {
+        layer->m_bMirrored = fScale < 0.0f;
+        layer->m_fScale = fScale < 0.0f ? -fScale : fScale;
+    }
+}
+
+void MXParticleEffect::StopEmitters()
+{
+    for (MXParticleEmitter* emitter : m_apEmitters)
+        emitter->m_ulRemainingCount = 0;
+}
+
+void MXParticleEffect::SetEmissionPaused(bool bPaused)
+{
+    m_bEmissionPaused = bPaused;
+    for (MXParticleLayer* layer : m_apLayers)
+        layer->m_bPaused = bPaused;
+}
+
+void MXParticleEffect::SetSkinnedMeshResult(MXSkinnedMeshResult* pResult)
+{
+    m_pSkinnedResult = pResult;
+    for (MXParticleEmitter* emitter : m_apEmitters)
+        emitter->SetSkinnedMeshResult(pResult);
+}
+
+uint32_t MXParticleEffect::CountLiveParticles() const
+{
+    uint32_t live = 0;
+    for (const MXParticleLayer* layer : m_apLayers)
+    {
+        for (const tParticle& particle : layer->m_aParticles)
+            live += particle.m_bAlive ? 1u : 0u;
+    }
+    return live;
+}

@@ -1,0 +1,99 @@
+// Authored curves: keys with tangents, evaluated as cubic Bezier segments. The particle runtime never
+// evaluates them per particle: owners bake each curve into a table of evenly spaced values (optionally
+// times a float the owner keeps) and read the table. Group curves bake one curve per colour or vector
+// component into one table. Camera shakes and force feedback evaluate their curves directly.
+#pragma once
+
+#include "Geometry/MXColorF.h"
+#include "Geometry/MXVector2.h"
+#include "Geometry/MXVector3.h"
+#include "Reflection/MXArray.h"
+#include "Reflection/MXReflectedDataType.h"
+
+#include <cstdint>
+
+// One key: x is the curve's variable, y its value; the tangents are offsets from the key to the inner
+// control points of the segments that end and start at it.
+struct MXCurvePoint
+{
+    MX_DECLARE_REFLECTED_TYPE(MXCurvePoint)
+
+    MXVector2 m_vPoint;
+    MXVector2 m_vTangentIn;
+    MXVector2 m_vTangentOut;
+};
+
+class MXCurve
+{
+    MX_DECLARE_REFLECTED_TYPE(MXCurve)
+
+    MXCurve() = default;
+    // That many all-zero keys.
+    explicit MXCurve(uint32_t pointCount);
+
+    // (0, 0) without keys, the key itself with one; else x is clamped to [0, largest key x] and the point
+    // of the segment that ends at the first key at or past x is returned (callers use y).
+    MXVector2 Evaluate(float x);
+    void UpdateLargestKeyX();
+    // Rebuilds the table with n entries; a non-null source replaces the stored multiplier source. Without
+    // keys right of 0, or with n 0, the table stays empty and the entry count keeps its old value.
+    void Bake(uint32_t entryCount, const float* pMultiplierSource = nullptr);
+    // Keys (0, 0) or (0, 1), then (1, 1), zero tangents; bakes 128 entries keeping the multiplier source.
+    void ResetToLine(bool bRising);
+    void Resize(uint32_t pointCount);
+    void AppendKey(const MXCurvePoint& key);
+    void InsertKeys(uint32_t position, uint32_t count, const MXCurvePoint& key);
+
+    // The runtime's one read: 0 for an empty table, else entry trunc(clamp(t) x entry count), limited to
+    // the last entry.
+    float Lookup(float t) const;
+    const MXArray<float>& GetTable() const { return m_afBaked; }
+    float GetBakedEntryCount() const { return m_fBakedEntryCount; }
+    float GetLargestKeyX() const { return m_fLargestKeyX; }
+    const float* GetMultiplierSource() const { return m_pMultiplierSource; }
+
+    MXArray<MXCurvePoint> m_avPoints;
+
+private:
+    MXArray<float> m_afBaked;
+    float m_fBakedEntryCount = -1.0f;           // -1: no table was ever produced
+    const float* m_pMultiplierSource = nullptr; // owned by the curve's owner
+    float m_fLargestKeyX = -1.0f;               // -1: not computed since the keys were made
+};
+
+// N curves, one per component of T, baked into one table of T.
+template <typename T, int N> class MXGroupCurve
+{
+    MX_DECLARE_REFLECTED_TYPE(MXGroupCurve)
+
+    MXGroupCurve() = default;
+
+    // Bakes every component with n entries and copies them into the table; a component whose own table
+    // stays empty leaves that component of the entries as it was (1 in new entries).
+    void Bake(uint32_t entryCount);
+    // New entries have every component 1.
+    void ResizeTable(uint32_t entryCount);
+    // (1, 1, 1, 1) for an empty table, else entry trunc(clamp(t) x (entries - 1)).
+    T Lookup(float t) const;
+    const MXArray<T>& GetTable() const { return m_aTable; }
+    float GetTableScale() const { return m_fTableScale; }
+
+private:
+    MXArray<T> m_aTable;
+
+public:
+    MXCurve m_pCurve[N]; // held by value; named as the data names them
+
+private:
+    float m_fTableScale = -1.0f; // entries - 1 after the first bake
+    const float* m_pMultiplierSource = nullptr;
+    float m_fLastMultiplier = 1.0f;
+};
+
+using MXGroupCurve_MXColorF = MXGroupCurve<MXColorF, 4>;
+using MXGroupCurve_MXVector3 = MXGroupCurve<MXVector3, 3>;
+
+template <> MXReflectedDataType* MXGroupCurve<MXColorF, 4>::GetReflectedDataType();
+template <> MXReflectedDataType* MXGroupCurve<MXVector3, 3>::GetReflectedDataType();
+extern template class MXGroupCurve<MXColorF, 4>;
+extern template class MXGroupCurve<MXVector3, 3>;
