@@ -102,12 +102,14 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
     }
     ASSERT_NE(visibility, nullptr);
     ASSERT_NE(geometry, nullptr);
-    // The lights, the lighting preset and the particle-system actors have pawns too: the meshes are those with a shape.
+    // The lights, the lighting preset and the particle-system actors have pawns too: the meshes are those
+    // with a shape. The posed chain is one of them, but the sample G-buffer pass has no skinned shader yet,
+    // so it draws the other 13.
     const auto& visible = visibility->GetVisiblePawns();
     EXPECT_EQ(std::count_if(visible.begin(), visible.end(), [](const MXProjectData_Core_Raw_EditorPawn* pawn)
                             { return pawn->m_ppMesh && *pawn->m_ppMesh; }),
               14);
-    EXPECT_EQ(geometry->GetDrawCount(), 14u);
+    EXPECT_EQ(geometry->GetDrawCount(), 13u);
 
     const tImage albedo = ReadTarget(pipeline->FindRenderBufferTexture("GBuffer_Albedo"));
     const tImage material = ReadTarget(pipeline->FindRenderBufferTexture("GBuffer_Material"));
@@ -161,7 +163,9 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
         const std::array<uint8_t, 4> shown = presented.At(screen.x, screen.y);
         EXPECT_NE(shown, (std::array<uint8_t, 4>{48, 96, 160, 255}));
         if (probe.m_bRed)
+        {
             EXPECT_GT(shown[0], shown[1]) << "the red material's hue";
+        }
     }
 
     // Above the horizon nothing was drawn: the G-buffer keeps its clear colour and the backdrop shows.

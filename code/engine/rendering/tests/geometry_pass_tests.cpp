@@ -765,6 +765,8 @@ public:
     uint32_t OverlapTrigger(std::vector<void*>&, MXPhysicsTrigger*, uint32_t) override { return 0; }
     uint32_t OverlapSphere(std::vector<void*>&, const MXVector3&, float, uint32_t) override { return 0; }
     uint32_t OverlapBox(std::vector<void*>&, const MXAABB&, uint32_t) override { return 0; }
+    MXPhysicsActorRagdoll* CreateRagdoll(const MXPhysicsRagdollDescriptor&) override { return nullptr; }
+    void RemoveRagdoll(MXPhysicsActorRagdoll*) override {}
 
     std::vector<MXPhysicsActor*> m_apLive;
     int32_t m_iCreated = 0;
