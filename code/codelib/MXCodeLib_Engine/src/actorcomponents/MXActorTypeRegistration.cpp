@@ -3,15 +3,18 @@
 #include "Rendering/Handlers/MXRenderNodeHandlers_FullscreenQuad.h"
 #include "Rendering/MXRenderNodeHandler_PresentSwapChain.h"
 #include "actorcodes/MXActorCode_CameraAxisBounds.h"
+#include "actorcodes/MXActorCode_Terrain.h"
+#include "actorcomponents/MXActorComponent_ControllerVibration.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
-#include "actorcomponents/MXActorComponent_SoundSource.h"
 #include "actorcomponents/MXActorComponent_Physics.h"
+#include "actorcomponents/MXActorComponent_SoundSource.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "actortrigger/MXActorTrigger.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "gamestates/MXGameStatePreview.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
+#include "worldcomponents/MXWorldComponent_ForceFeedback.h"
 
 #include <cstdio>
 
@@ -86,6 +89,9 @@ constexpr tRegistrationEntry kRegistrationList[] = {
     {nullptr, &MXWorldComponent_Camera::GetStaticType},
     {nullptr, &MXActorComponent_SoundSource2D::GetStaticType},
     {nullptr, &MXActorComponent_SoundSource3D::GetStaticType},
+    {nullptr, &MXWorldComponent_ForceFeedback::GetStaticType},
+    {nullptr, &MXActorComponent_ControllerVibration::GetStaticType},
+    {nullptr, &MXActorCode_Terrain::GetStaticType},
 };
 
 // Every class is known to the type manager by name before main; game-state definitions in data name the
@@ -96,7 +102,9 @@ constexpr tRegistrationEntry kRegistrationList[] = {
      MXWorldComponent_Camera::GetReflectedDataType(), MXGameStatePreview::GetStaticType(),
      MXActorComponent_SoundSource2D::GetStaticType(), MXActorComponent_SoundSource3D::GetStaticType(),
      MXActorComponent_Physics::GetStaticType(), MXActorComponent_Trigger::GetStaticType(),
-     MXActorComponent_TriggerShape::GetStaticType(), MXActorTrigger_TriggerShapeContact::GetStaticType(), true);
+     MXActorComponent_TriggerShape::GetStaticType(), MXActorTrigger_TriggerShapeContact::GetStaticType(),
+     MXWorldComponent_ForceFeedback::GetStaticType(), MXWorldComponent_ForceFeedback::GetReflectedDataType(),
+     MXActorComponent_ControllerVibration::GetStaticType(), MXActorCode_Terrain::GetStaticType(), true);
 } // namespace
 
 void MXRegisterActorAndRenderNodeTypes()

@@ -6,6 +6,7 @@
 #include "Importers/MXCoreImporters.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
 #include "ProjectData/MXProjectData_Core_ResourceSystem.h"
+#include "ProjectData/MXProjectData_Core_Terrain.h"
 #include "Rendering/MXNativeAction_Mesh.h"
 #include "Rendering/MXProjectData_Core_Material.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
@@ -59,6 +60,8 @@ void DeclareCoreTypes()
     MXResourcePlugin_Core_ActorWorld::GetStaticType();
     MXResourcePlugin_Core_Texture_Scaleform::GetStaticType();
     MXResourcePlugin_AttachmentTemplates::GetStaticType();
+    MXResourcePlugin_Core_TerrainInfo::GetStaticType();
+    MXResourcePlugin_Core_TerrainData::GetStaticType();
 }
 } // namespace
 
@@ -116,6 +119,11 @@ void MXResourcePlugin_Core::Initialize(const tInitContext& context)
 
     registration->RegisterDescriptor(MXResourceDescriptor_Core_CameraShake::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ForceFeedback::GetInstance());
+
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_TerrainInfo::GetInstance());
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_TerrainData::GetInstance());
+    import->RegisterImporter(new MXResourceImporter_TerrainInfo);
+    import->RegisterImporter(new MXResourceImporter_TerrainData);
 
     MXProjectData_Core_Cooked_AudioSample::GetReflectedDataType();
     // The resource system does not own binders: one stateless binder serves every system of the process.

@@ -3,6 +3,8 @@
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
 
+#include <algorithm>
+
 MX_IMPLEMENT_REFLECTED_TYPE(MXCurvePoint, declaration)
 {
     MX_MEMBER(declaration, m_vPoint);
@@ -18,6 +20,30 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXCurve, declaration)
 MXCurve::MXCurve(uint32_t pointCount)
 {
     m_avPoints.resize(pointCount);
+}
+
+MXVector2 MXCurve::Evaluate(float x) const
+{
+    if (m_avPoints.empty())
+        return {0.0f, 0.0f};
+    if (m_avPoints.size() == 1)
+        return m_avPoints[0].m_vPoint;
+    float largest = 0.0f;
+    for (const MXCurvePoint& point : m_avPoints)
+        largest = std::max(largest, point.m_vPoint.x);
+    x = std::clamp(x, 0.0f, largest);
+    std::size_t end = 1;
+    while (end + 1 < m_avPoints.size() && m_avPoints[end].m_vPoint.x < x)
+        ++end;
+    const MXCurvePoint& a = m_avPoints[end - 1];
+    const MXCurvePoint& b = m_avPoints[end];
+    const float width = b.m_vPoint.x - a.m_vPoint.x;
+    const float s = width > 0.0f ? std::clamp((x - a.m_vPoint.x) / width, 0.0f, 1.0f) : 1.0f;
+    const float r = 1.0f - s;
+    const MXVector2 p1 = a.m_vPoint + a.m_vTangentOut;
+    const MXVector2 p2 = b.m_vPoint + b.m_vTangentIn;
+    return a.m_vPoint * (r * r * r) + p1 * (3.0f * r * r * s) + p2 * (3.0f * r * s * s) +
+           b.m_vPoint * (s * s * s);
 }
 
 namespace

@@ -29,6 +29,11 @@ class MXCurve
     // That many zero points.
     explicit MXCurve(uint32_t pointCount);
 
+    // The curve's point at x: (0, 0) without points, the point itself with one; else x is clamped to
+    // [0, largest point x] and the cubic Bezier segment (point, point + out-tangent, next + in-tangent,
+    // next) that ends at the first point at or past x is taken at the linear parameter along x.
+    MXVector2 Evaluate(float x) const;
+
     MXArray<MXCurvePoint> m_avPoints;
 };
 
