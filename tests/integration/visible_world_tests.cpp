@@ -96,7 +96,9 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
     }
     ASSERT_NE(visibility, nullptr);
     ASSERT_NE(geometry, nullptr);
-    EXPECT_EQ(visibility->GetVisiblePawns().size(), 13u);
+    // Besides them the pass sees the pawns of the terrain's two codes (the actor's and its prefab's), which
+    // draw nothing.
+    EXPECT_EQ(visibility->GetVisiblePawns().size(), 15u);
     EXPECT_EQ(geometry->GetDrawCount(), 13u);
 
     const tImage albedo = ReadTarget(pipeline->FindRenderBufferTexture("GBuffer_Albedo"));
