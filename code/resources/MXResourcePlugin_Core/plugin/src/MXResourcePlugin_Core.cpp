@@ -117,13 +117,13 @@ void MXResourcePlugin_Core::Initialize(const tInitContext& context)
 
     registration->RegisterDescriptor(MXResourceDescriptor_AttachmentTemplates::GetInstance());
 
-    registration->RegisterDescriptor(MXResourceDescriptor_Core_CameraShake::GetInstance());
-    registration->RegisterDescriptor(MXResourceDescriptor_Core_ForceFeedback::GetInstance());
-
     registration->RegisterDescriptor(MXResourceDescriptor_Core_TerrainInfo::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_TerrainData::GetInstance());
     import->RegisterImporter(new MXResourceImporter_TerrainInfo);
     import->RegisterImporter(new MXResourceImporter_TerrainData);
+
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_CameraShake::GetInstance());
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_ForceFeedback::GetInstance());
 
     MXProjectData_Core_Cooked_AudioSample::GetReflectedDataType();
     // The resource system does not own binders: one stateless binder serves every system of the process.
