@@ -2,10 +2,16 @@
 // caller changes into the game's data folder first.
 #pragma once
 
+#include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXPluginInitContext.h"
+#include "Input/MXInputProcess.h"
+#include "Input/MXInputProvider.h"
 #include "MXBootstrap.h"
 #include "MessageSystem/MXMessageInterface.h"
+#include "MessageSystem/MXMessageSystem.h"
+#include "Platform/MXPlatformServiceLan.h"
+#include "PlatformSDL/MXInputProviders_SDL.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 
@@ -17,11 +23,13 @@ struct tSampleEngine
     MXPluginInitContext m_Context;
     MXResourceSystem_Impl* m_pResources = nullptr;
     MXFrameworkImpl* m_pFramework = nullptr;
+    MXPlatformServiceLan* m_pServices = nullptr; // with pads only; the caller frees it after the framework
 };
 
 // The renderer's plug-in is bound before the framework is made, as the renderer process requires; the
-// data is loaded through the start-up phases.
-inline tSampleEngine BootSampleEngine()
+// data is loaded through the start-up phases. With pads, the platform services and SDL's input providers
+// are made as the program makes them (the caller shuts down with ShutdownWithPads).
+inline tSampleEngine BootSampleEngine(bool withPads = false)
 {
     if (!MXReflectionInterface::GetInstance())
         MXReflectionInterface::DoOneTimeInit();
@@ -29,10 +37,35 @@ inline tSampleEngine BootSampleEngine()
     engine.m_Context.m_pReflection = MXReflectionInterface::GetInstance();
     engine.m_pResources = CreateResourceSystem(engine.m_Context);
     MXMessageInterface::CreateMessageSystem();
+    if (withPads)
+    {
+        engine.m_pServices = CreatePlatformServices("");
+        MXInstallInputProviders_SDL();
+    }
     CreateRenderer(engine.m_Context);
     engine.m_pFramework = CreateFramework(engine.m_Context);
     InitializeResources(engine.m_pResources);
     return engine;
+}
+
+// Shuts the framework of an engine booted with pads down and undoes the pads: the platform services go
+// (their message registrations are kept through the shutdown, so they can leave) and later boots make no
+// SDL providers.
+inline void ShutdownWithPads(tSampleEngine& engine)
+{
+    if (MXInputProcess* input = MXInputProcess::GetInstance())
+        input->WaitForInputJob();
+    MXMessageInterface::GetInterface()->ProcessIncomingMessages();
+    auto& registry = MXMessageSystem::tStaticData::EnsureInstancePointer();
+    auto* registrations = registry.Get();
+    registry.Set(nullptr);
+    engine.m_pFramework->Shutdown();
+    registry.Set(registrations);
+    if (!MXSharedMemoryPtr<MXMessageInterface>("MXMessageInterface", "CORE_FRAMEWORK").Get())
+        MXMessageInterface::CreateMessageSystem();
+    delete engine.m_pServices;
+    engine.m_pServices = nullptr;
+    MXSetInputProviderFactory(nullptr);
 }
 
 // Updates the resource system until the check holds (the loader works beside it); false after 30 seconds.

@@ -1,12 +1,15 @@
 // The program's sound end to end: the real start-up on the sample game folder with the audio back end on
 // OpenAL's loopback device, the sample world's marker playing its hum and beep from the audio database,
-// and the mix read back from the device: silent before the game starts and where nothing is in range.
+// and the mix read back from the device: silent before the game starts and where nothing is in range; the
+// effects group's sounds reach the reverb.
+#include "Audio/MXAudioEffects.h"
 #include "Audio/MXAudioInterface.h"
 #include "Audio/MXAudioProcess.h"
 #include "Audio/MXOpenALLibraryWrapper.h"
 #include "Framework/MXTime.h"
 #include "SampleEngine.h"
 
+#include <AL/efx-presets.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,6 +26,16 @@ float Peak(MXOpenALLibraryWrapper* openAL, uint32_t frames)
     for (float sample : mix)
         peak = std::max(peak, std::fabs(sample));
     return peak;
+}
+
+float Energy(MXOpenALLibraryWrapper* openAL, uint32_t frames)
+{
+    std::vector<float> mix(2 * frames);
+    EXPECT_TRUE(openAL->RenderLoopback(mix.data(), frames));
+    double sum = 0.0;
+    for (float sample : mix)
+        sum += static_cast<double>(sample) * sample;
+    return static_cast<float>(sum / static_cast<double>(mix.size()));
 }
 } // namespace
 
@@ -63,6 +76,18 @@ TEST(AudioProgramTest, TheSampleWorldIsHeardWhereItPlaysAndSilentWhereNothingDoe
     framework->RunLoop();
     Peak(openAL, 1024);
     EXPECT_GT(Peak(openAL, 4096), 0.05f);
+
+    // The marker's hum is in "FX", the group affected by effects: it is sent into the reverb, which the
+    // back end starts silent. Given a hall's reverb (as a caller would set it) the same hum grows.
+    Peak(openAL, 44100);
+    const float dry = Energy(openAL, 16384);
+    EXPECT_GT(dry, 0.0f);
+    const EFXEAXREVERBPROPERTIES hall = EFX_REVERB_PRESET_CONCERTHALL;
+    MXEffectsHelper* effects = openAL->GetEffectsHelper();
+    ASSERT_NE(effects, nullptr);
+    ASSERT_TRUE(effects->SetEffectParameters(&hall, sizeof(hall), 0, -1));
+    Peak(openAL, 44100);
+    EXPECT_GT(Energy(openAL, 16384), 1.2f * dry) << "the effects group's sounds do not reach the reverb";
 
     time.m_fFixedDelta = fixedDelta;
     framework->Shutdown();

@@ -102,7 +102,7 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
     }
     ASSERT_NE(visibility, nullptr);
     ASSERT_NE(geometry, nullptr);
-    // The lights, the lighting preset and the particle-system actors have pawns too: the meshes are those
+    // The lights, the lighting preset, the particle-system actors and the terrain's codes have pawns too: the meshes are those
     // with a shape. The posed chain is one of them, but the sample G-buffer pass has no skinned shader yet,
     // so it draws the other 13.
     const auto& visible = visibility->GetVisiblePawns();

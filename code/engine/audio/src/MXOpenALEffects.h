@@ -20,7 +20,7 @@ public:
     bool SetEffectVolume(float volume, int32_t type, int32_t index) override;
     bool EnableEffect(bool enable, int32_t type, int32_t index) override;
     // The parameters of a reverb are an EFXEAXREVERBPROPERTIES record.
-    bool SetEffectParameters(const void* bytes, uint32_t size, int32_t type, int32_t index);
+    bool SetEffectParameters(const void* bytes, uint32_t size, int32_t type, int32_t index) override;
     // After a device restart: the same effects, indices and kept parameters on the new device.
     void RebuildEffects(MXOpenALDevice* device);
     // Before the device goes: the slots and effects die with it.

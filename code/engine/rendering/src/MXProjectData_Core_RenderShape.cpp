@@ -181,34 +181,18 @@ void MXProjectData_Core_Raw_RenderShapeMesh::GetMeshContexts(std::vector<MXRefle
                                                              void* argument0, void* argument1,
                                                              void* argument2)
 {
-    const auto context = [&](std::string name, MXReflectedDataType* type, const void* mesh)
-    {
-        out.push_back(new MXReflectedObjCtorContext(
-            std::move(name), reinterpret_cast<uint64_t>(argument0), reinterpret_cast<uint64_t>(argument1),
-            reinterpret_cast<uint64_t>(argument2), type, reinterpret_cast<uint64_t>(mesh)));
-    };
-    context("NONE", nullptr, nullptr);
-    MXReflectedDataType* type = MXProjectData_Core_Raw_Mesh::GetReflectedDataType();
-    std::vector<void*> meshes;
-    MXReflectionInterface::GetInstance()->GetXRefObjectsOfType(meshes, type, false);
-    for (void* mesh : meshes)
-    {
-        std::string name;
-        type->GetDisplayName(name, mesh);
-        context(std::move(name), type, mesh);
-    }
+    out.push_back(new MXReflectedObjCtorContext("NONE", reinterpret_cast<uint64_t>(argument0),
+                                                reinterpret_cast<uint64_t>(argument1),
+                                                reinterpret_cast<uint64_t>(argument2), nullptr, 0));
+    MXAttribute_CtorByContext::AppendXRefObjectContexts(
+        out, MXProjectData_Core_Raw_Mesh::GetReflectedDataType(), argument0, argument1, argument2);
 }
 
 MXProjectData_Core_Raw_Mesh*
 MXProjectData_Core_Raw_RenderShapeMesh::GetContextMesh(const MXReflectedObjCtorContext& context)
 {
-    void* mesh = reinterpret_cast<void*>(context.m_uqValue4);
-    MXReflectedDataType* type = MXProjectData_Core_Raw_Mesh::GetReflectedDataType();
-    // The editor may build from a list it fetched before the mesh went away.
-    if (!mesh || context.m_pDataType != type ||
-        !MXReflectionInterface::GetInstance()->IsXRefObjectRegistered(mesh, type))
-        return nullptr;
-    return static_cast<MXProjectData_Core_Raw_Mesh*>(mesh);
+    return static_cast<MXProjectData_Core_Raw_Mesh*>(MXAttribute_CtorByContext::GetContextXRefObject(
+        context, MXProjectData_Core_Raw_Mesh::GetReflectedDataType()));
 }
 
 void MXProjectData_Core_Raw_RenderShapeMesh::PostLoad()

@@ -1,9 +1,15 @@
 // The audio database's data objects: defaults, the hierarchical volume of the mix buses, the ancestry
-// test that refuses circular parent chains, the editor's parent change and the display names.
+// test that refuses circular parent chains, the editor's parent change, the display names, and the
+// editor's constructions of one object from another.
 #include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "FatalSetting.h"
+#include "IO/MXReflectedObjCtorContext.h"
+#include "Reflection/MXAttributes.h"
+#include "Reflection/MXNativeAction.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace
 {
@@ -12,6 +18,44 @@ void EnsureReflection()
     if (!MXReflectionInterface::GetInstance())
         MXReflectionInterface::DoOneTimeInit();
 }
+
+// What the editor's menu of a type offers under its construction-by-context label.
+struct tEditorMenu
+{
+    std::string m_strLabel;
+    std::vector<MXRefPtr<MXAttribute_ConstructorBase>> m_aChoices;
+
+    template <typename T> static tEditorMenu Of()
+    {
+        tEditorMenu menu;
+        auto* attribute = T::GetReflectedDataType()->template GetAttribute<MXAttribute_CtorByContext>();
+        if (!attribute)
+            return menu;
+        menu.m_strLabel = attribute->GetLabel();
+        attribute->GetCtorAttribs(menu.m_aChoices, nullptr, nullptr, nullptr);
+        return menu;
+    }
+    // The labels of the choices that offer `source`.
+    std::vector<std::string> LabelsOffering(const void* source) const
+    {
+        std::vector<std::string> labels;
+        for (const auto& choice : m_aChoices)
+            if (Context(choice) && reinterpret_cast<const void*>(Context(choice)->m_uqValue4) == source)
+                labels.emplace_back(choice->GetLabel());
+        return labels;
+    }
+    template <typename T> T* Build(const void* source) const
+    {
+        for (const auto& choice : m_aChoices)
+            if (Context(choice) && reinterpret_cast<const void*>(Context(choice)->m_uqValue4) == source)
+                return static_cast<T*>(choice->CreateObject(nullptr, nullptr, nullptr));
+        return nullptr;
+    }
+    static const MXReflectedObjCtorContext* Context(const MXRefPtr<MXAttribute_ConstructorBase>& choice)
+    {
+        return static_cast<MXAttribute_CtorByContext*>(choice.get())->GetBoundContext();
+    }
+};
 } // namespace
 
 TEST(AudioDatabase, DefaultsAndLookupByName)
@@ -135,4 +179,104 @@ TEST(AudioDatabase, DebugViewColoursEachVariationOnce)
         EXPECT_EQ(color >> 24, 0xFFu);
     MXProjectData_Core_Raw_AudioSoundEntry::DrawDebug(&entry, {10.0f, 20.0f, 30.0f}, false);
     EXPECT_EQ(entry.m_aulDebugColors, first);
+}
+
+TEST(AudioDatabase, TheEditorBuildsVariationsListsEntriesAndReferencesFromTheObjectItChose)
+{
+    EnsureReflection();
+    MXProjectData_Core_Raw_AudioSample sample;
+    sample.m_strName = "door_creak";
+    MXProjectData_Core_Raw_AudioSample otherSample;
+    otherSample.m_strName = "wind";
+
+    // A variation and a variation list by sample: every sample is offered, named as the editor shows it.
+    const tEditorMenu variationMenu = tEditorMenu::Of<MXProjectData_Core_Raw_AudioSoundVariation>();
+    EXPECT_EQ(variationMenu.m_strLabel, "By Sample");
+    EXPECT_EQ(variationMenu.LabelsOffering(&otherSample).size(), 1u);
+    std::unique_ptr<MXProjectData_Core_Raw_AudioSoundVariation> variation(
+        variationMenu.Build<MXProjectData_Core_Raw_AudioSoundVariation>(&sample));
+    ASSERT_NE(variation, nullptr);
+    EXPECT_EQ(variation->m_pSample, &sample);
+    EXPECT_EQ(variation->m_fZeroRadius, 20000.0f);
+    EXPECT_EQ(variation->m_fMaxRadius, 2000.0f);
+    EXPECT_EQ(variation->m_fPitch, 1.0f);
+    EXPECT_TRUE(variation->m_strName.empty());
+
+    const tEditorMenu listMenu = tEditorMenu::Of<MXProjectData_Core_Raw_AudioSoundVariationList>();
+    EXPECT_EQ(listMenu.m_strLabel, "By Sample");
+    std::unique_ptr<MXProjectData_Core_Raw_AudioSoundVariationList> list(
+        listMenu.Build<MXProjectData_Core_Raw_AudioSoundVariationList>(&sample));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->m_strName, "door_creak");
+    ASSERT_EQ(list->m_apVariations.size(), 1u);
+    std::unique_ptr<MXProjectData_Core_Raw_AudioSoundVariation> listed(list->m_apVariations[0]);
+    EXPECT_NE(listed.get(), variation.get());
+    EXPECT_EQ(listed->m_pSample, &sample);
+    EXPECT_EQ(MXProjectData_Core_Raw_AudioSoundVariationList::FindByName("door_creak"), list.get());
+
+    // An entry by variation list: default settings, the list's name, playing the list.
+    const tEditorMenu entryMenu = tEditorMenu::Of<MXProjectData_Core_Raw_AudioSoundEntry>();
+    EXPECT_EQ(entryMenu.m_strLabel, "By Variation");
+    EXPECT_EQ(entryMenu.LabelsOffering(list.get()), std::vector<std::string>{"List: door_creak"});
+    std::unique_ptr<MXProjectData_Core_Raw_AudioSoundEntry> entry(
+        entryMenu.Build<MXProjectData_Core_Raw_AudioSoundEntry>(list.get()));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->m_strName, "door_creak");
+    EXPECT_EQ(entry->m_pVariationList, list.get());
+    EXPECT_EQ(entry->m_pVolumeGroup, nullptr);
+    EXPECT_EQ(entry->m_ucProbability, 100);
+    EXPECT_EQ(entry->m_ucPriority, 50);
+    EXPECT_EQ(entry->m_ulLastStartedIndex, 0xFFFFFFFFu);
+
+    // A reference by sound entry.
+    const tEditorMenu referenceMenu = tEditorMenu::Of<MXProjectData_Core_Raw_AudioSoundEntryRef>();
+    EXPECT_EQ(referenceMenu.m_strLabel, "By Sound Entry");
+    EXPECT_EQ(referenceMenu.LabelsOffering(entry.get()), std::vector<std::string>{"door_creak"});
+    std::unique_ptr<MXProjectData_Core_Raw_AudioSoundEntryRef> reference(
+        referenceMenu.Build<MXProjectData_Core_Raw_AudioSoundEntryRef>(entry.get()));
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(reference->m_pSoundEntry, entry.get());
+}
+
+TEST(AudioDatabase, AChoiceWhoseObjectHasGoneBuildsWithoutIt)
+{
+    EnsureReflection();
+    auto sample = std::make_unique<MXProjectData_Core_Raw_AudioSample>();
+    sample->m_strName = "gone";
+    const void* address = sample.get();
+    const tEditorMenu listMenu = tEditorMenu::Of<MXProjectData_Core_Raw_AudioSoundVariationList>();
+    auto sampleContext =
+        MXReflectedObjCtorContext("gone", 0, 0, 0, MXProjectData_Core_Raw_AudioSample::GetReflectedDataType(),
+                                  reinterpret_cast<uint64_t>(address));
+    sample.reset();
+    std::unique_ptr<MXProjectData_Core_Raw_AudioSoundVariationList> list(
+        listMenu.Build<MXProjectData_Core_Raw_AudioSoundVariationList>(address));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->m_strName, "[UNNAMED]");
+    ASSERT_EQ(list->m_apVariations.size(), 1u);
+    std::unique_ptr<MXProjectData_Core_Raw_AudioSoundVariation> variation(list->m_apVariations[0]);
+    EXPECT_EQ(variation->m_pSample, nullptr);
+    // A context naming an object of another type builds without it too.
+    MXProjectData_Core_Raw_AudioSoundEntry entry(sampleContext);
+    EXPECT_EQ(entry.m_pVariationList, nullptr);
+    EXPECT_EQ(entry.m_strName, "[UNNAMED]");
+}
+
+TEST(AudioDatabase, ResetRadiiActionOffersNothingAndChangesNothing)
+{
+    EnsureReflection();
+    auto* action = MXProjectData_Core_Raw_AudioDatabase::GetReflectedDataType()
+                       ->GetAttribute<MXAttribute_NativeAction>();
+    ASSERT_NE(action, nullptr);
+    EXPECT_STREQ(action->GetName(), "Reset Default Zero/Max Radii");
+    MXProjectData_Core_Raw_AudioDatabase database;
+    MXProjectData_Core_Raw_AudioSoundVariation variation;
+    variation.m_fZeroRadius = 6000.0f;
+    MXProjectData_Core_Raw_AudioSoundVariationList list;
+    list.m_apVariations.push_back(&variation);
+    database.m_apSoundVariations.push_back(&list);
+    std::vector<MXRefPtr<MXNativeAction>> actions;
+    action->GetNativeActions(actions, nullptr, nullptr, nullptr, nullptr, &database);
+    EXPECT_TRUE(actions.empty());
+    EXPECT_EQ(variation.m_fZeroRadius, 6000.0f);
 }

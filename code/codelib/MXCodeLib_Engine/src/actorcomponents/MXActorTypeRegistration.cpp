@@ -7,13 +7,15 @@
 #include "actorcodes/MXActorCode_LightingPreset.h"
 #include "actorcomponents/MXActorComponent_LightShape.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
+#include "actorcodes/MXActorCode_Terrain.h"
+#include "actorcomponents/MXActorComponent_ControllerVibration.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Ragdoll.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_ParticleShape.h"
-#include "actorcomponents/MXActorComponent_SoundSource.h"
 #include "actorcomponents/MXActorComponent_Physics.h"
+#include "actorcomponents/MXActorComponent_SoundSource.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "actortrigger/MXActorTrigger.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
@@ -21,6 +23,7 @@
 #include "gamestates/MXGameStatePreview.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
 #include "worldcomponents/MXWorldComponent_LightExclusionManager.h"
+#include "worldcomponents/MXWorldComponent_ForceFeedback.h"
 
 #include <cstdio>
 
@@ -105,6 +108,9 @@ constexpr tRegistrationEntry kRegistrationList[] = {
     {nullptr, &MXWorldComponent_LightExclusionManager::GetStaticType},
     {nullptr, &MXActorComponent_AnimationGraph::GetStaticType},
     {nullptr, &MXActorComponent_ParticleShape::GetStaticType},
+    {nullptr, &MXWorldComponent_ForceFeedback::GetStaticType},
+    {nullptr, &MXActorComponent_ControllerVibration::GetStaticType},
+    {nullptr, &MXActorCode_Terrain::GetStaticType},
 };
 
 // Every class is known to the type manager by name before main; game-state definitions in data name the
@@ -123,7 +129,9 @@ constexpr tRegistrationEntry kRegistrationList[] = {
      MXWorldComponent_LightExclusionManager::GetStaticType(),
      MXWorldComponent_LightExclusionManager::GetReflectedDataType(),
      MXLightingSources::Install(&MXCodeLibLightingSources::Get()),
-     MXActorComponent_ParticleShape::GetStaticType(), true);
+     MXActorComponent_ParticleShape::GetStaticType(),
+     MXWorldComponent_ForceFeedback::GetStaticType(), MXWorldComponent_ForceFeedback::GetReflectedDataType(),
+     MXActorComponent_ControllerVibration::GetStaticType(), MXActorCode_Terrain::GetStaticType(), true);
 } // namespace
 
 void MXRegisterActorAndRenderNodeTypes()

@@ -1,5 +1,6 @@
 #include "Foundation/MXStringUtils.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -242,4 +243,16 @@ uint32_t MXStringToUInt32(const char* text)
         return value;
     const double rounded = std::floor(std::atof(text) + 0.5);
     return rounded >= 0.0 && rounded <= 4294967295.0 ? static_cast<uint32_t>(rounded) : 0;
+}
+
+float MXStringToFloat(const char* text)
+{
+    if (!text)
+        return 0.0f;
+    const double value = std::atof(text);
+    const double magnitude = std::fabs(value);
+    // NaN fails the first test as well.
+    if (!(magnitude <= static_cast<double>(FLT_MAX)) || magnitude < static_cast<double>(FLT_MIN))
+        return 0.0f;
+    return static_cast<float>(value);
 }

@@ -13,6 +13,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 MX_IMPLEMENT_TYPE(MXSDLGameControllerMessage, MXMessage)
@@ -272,6 +273,22 @@ void MXInputProvider_SDLGameController::RefreshOnMainThread()
         SDL_GameController* handle = m_aDevices[i].m_pHandle;
         m_aSnapshot[i].m_bAttached = handle != nullptr;
         m_aSnapshot[i].m_Gamepad = handle ? MXReadGameControllerState(handle) : tInputGamepadState();
+    }
+}
+
+void MXInputProvider_SDLGameController::SetVibration(MXPlatform_Controller* controller, float small,
+                                                     float big)
+{
+    const auto motor = [](float strength)
+    { return static_cast<Uint16>(std::lround(std::clamp(strength, 0.0f, 1.0f) * 65535.0f)); };
+    for (int32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        SDL_GameController* handle = m_aDevices[slot].m_pHandle;
+        if (!handle || (controller && m_apControllers[slot].load() != controller))
+            continue;
+        // A duration of 0 holds the strengths until the next call, as the pads' own motors do. A pad
+        // without motors refuses; that is no error.
+        SDL_GameControllerRumble(handle, motor(big), motor(small), 0);
     }
 }
 

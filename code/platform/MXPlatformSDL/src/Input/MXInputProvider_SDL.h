@@ -78,6 +78,9 @@ class MXInputProvider_SDLGameController final : public MXInputProvider,
     void OnControllerConnected(MXPlatform_Controller* controller) override;
     void OnControllerDisconnected(MXPlatform_Controller* controller) override;
     void OnSDLGameControllerMessage(MXSDLGameControllerMessage* message);
+    // Main thread. Strengths are clamped to 0..1 (small: the high-frequency motor, big: the
+    // low-frequency one) and hold until changed; null sets every pad.
+    void SetVibration(MXPlatform_Controller* controller, float small, float big) override;
 
     // Which device a slot holds, for tests; -1 when none.
     int32_t GetSlotInstance(int32_t slot) const;

@@ -9,6 +9,7 @@
 #include "ProjectData/MXProjectData_Core_ResourceSystem.h"
 #include "Particles/MXProjectData_Core_EffectBank.h"
 #include "Particles/MXProjectData_Core_ParticleSystem.h"
+#include "ProjectData/MXProjectData_Core_Terrain.h"
 #include "Rendering/MXNativeAction_Mesh.h"
 #include "Rendering/MXProjectData_Core_Material.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
@@ -65,6 +66,8 @@ void DeclareCoreTypes()
     MXResourcePlugin_AttachmentTemplates::GetStaticType();
     MXResourcePlugin_Core_AnimationDefinition::GetStaticType();
     MXResourcePlugin_EffectBanks::GetStaticType();
+    MXResourcePlugin_Core_TerrainInfo::GetStaticType();
+    MXResourcePlugin_Core_TerrainData::GetStaticType();
 }
 } // namespace
 
@@ -125,6 +128,11 @@ void MXResourcePlugin_Core::Initialize(const tInitContext& context)
 
     registration->RegisterDescriptor(MXResourceDescriptor_AttachmentTemplates::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_EffectBanks::GetInstance());
+
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_TerrainInfo::GetInstance());
+    registration->RegisterDescriptor(MXResourceDescriptor_Core_TerrainData::GetInstance());
+    import->RegisterImporter(new MXResourceImporter_TerrainInfo);
+    import->RegisterImporter(new MXResourceImporter_TerrainData);
 
     registration->RegisterDescriptor(MXResourceDescriptor_Core_CameraShake::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ForceFeedback::GetInstance());

@@ -15,12 +15,13 @@
 #include "ProjectData/MXProjectData_Core_ForceFeedback.h"
 #include "ProjectData/MXProjectData_Core_Raw_InputTranslator.h"
 #include "ProjectData/MXProjectData_Core_ResourceSystem.h"
+#include "ProjectData/MXProjectData_Core_Terrain.h"
 #include "Rendering/MXProjectData_Core_Material.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
-#include "Rendering/MXProjectData_Core_Shader.h"
 #include "Rendering/MXProjectData_Core_RenderPipeline.h"
 #include "Rendering/MXProjectData_Core_RenderShape.h"
+#include "Rendering/MXProjectData_Core_Shader.h"
 #include "ResourcePlugin/MXResourcePlugin_Core.h"
 #include "ResourceSystem/MXResourceImporter.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
@@ -99,8 +100,7 @@ constexpr const char* kCoreTypeOrder[] = {"GameState Library",    "interface",
                                           "Camera_Shake",         "Force_Feedback"};
 
 // Types whose data belongs to subsystems not built yet; each registers, in its place, when it lands.
-const std::set<std::string> kPendingTypes = {"Terrain_Info",
-                                             "Terrain_Data"};
+const std::set<std::string> kPendingTypes = {};
 } // namespace
 
 TEST_F(CorePluginTest, CoreTypesRegisterInTheirOrder)
@@ -157,8 +157,8 @@ TEST_F(CorePluginTest, EveryTypeAnswersItsTable)
         {"Scaleform_Texture", "scaleform_texture", "interface", "MXResourcePlugin_Core_Texture_Scaleform",
          texture, texturePayload, true, true, true, 0, false, false, true, true},
         {"Rendering_Shader", "shader", nullptr, "MXResourcePlugin_Core_Shader",
-         MXProjectData_Core_Raw_Shader::GetReflectedDataType(), nullptr, true, false, true, 3, true, true, false,
-         true},
+         MXProjectData_Core_Raw_Shader::GetReflectedDataType(), nullptr, true, false, true, 3, true, true,
+         false, true},
         {"Rendering_Pipeline", "renderpipeline", nullptr, "MXResourcePlugin_Core_RenderPipeline",
          MXProjectData_Core_RenderPipeline_TopLevel::GetReflectedDataType(), nullptr, false, false, false, 3,
          true, true, false, true},
@@ -167,10 +167,11 @@ TEST_F(CorePluginTest, EveryTypeAnswersItsTable)
          true, false, false, true},
         {"Rendering_Mesh", "mesh", nullptr, "MXResourcePlugin_Core_Mesh",
          MXProjectData_Core_Raw_Mesh::GetReflectedDataType(),
-         MXProjectData_Core_Mesh_Payload::GetReflectedDataType(), true, true, true, 0, false, false, false, true},
+         MXProjectData_Core_Mesh_Payload::GetReflectedDataType(), true, true, true, 0, false, false, false,
+         true},
         {"Rendering_Material", "material", nullptr, "MXResourcePlugin_Core_Material",
-         MXProjectData_Core_Raw_Material::GetReflectedDataType(), nullptr, false, false, false, 0, true, false,
-         false, true},
+         MXProjectData_Core_Raw_Material::GetReflectedDataType(), nullptr, false, false, false, 0, true,
+         false, false, true},
         {"Rendering_RenderShapes", "rendershapelibrary", nullptr, "MXResourcePlugin_Core_RenderShapeLibrary",
          MXProjectData_Core_RenderShapeLibrary_TopLevel::GetReflectedDataType(), nullptr, false, false, false,
          1, true, false, false, true},
@@ -206,6 +207,12 @@ TEST_F(CorePluginTest, EveryTypeAnswersItsTable)
         {"effectbank", "effectbanks", nullptr, "MXResourcePlugin_EffectBanks",
          MXProjectData_Core_Raw_EffectTopLevel::GetReflectedDataType(), nullptr, true, false, false, 0, true,
          false, false, true},
+        {"Terrain_Info", "terrain_info", nullptr, "MXResourcePlugin_Core_TerrainInfo",
+         MXProjectData_Core_Raw_TerrainInfo::GetReflectedDataType(), nullptr, false, false, false, 1, true,
+         false, true, true},
+        {"Terrain_Data", "terrain_data", nullptr, "MXResourcePlugin_Core_TerrainData",
+         MXProjectData_Core_Raw_TerrainData::GetReflectedDataType(), nullptr, false, false, false, 1, true,
+         false, true, true},
         {"Camera_Shake", "camerashake", nullptr, "MXResourcePlugin_Core_CameraShake",
          MXProjectData_Core_CameraShakeLibrary::GetReflectedDataType(), nullptr, true, false, false, 3, true,
          false, false, true},
@@ -265,6 +272,8 @@ TEST_F(CorePluginTest, ImportersBelongToTheirTypesInTheirOrder)
         {"InputTranslator", {"xml"}},
         {"LocalizationStringTable", {"i18n"}},
         {"AudioSamples", {"wav"}},
+        {"Terrain_Info", {"xml"}},
+        {"Terrain_Data", {"staticterrain"}},
         {"Force_Feedback", {}},
     };
     for (const tCase& row : cases)

@@ -3,6 +3,7 @@
 #include "Foundation/MXDebugDrawInterface.h"
 #include "Foundation/MXError.h"
 #include "Foundation/MXRandom.h"
+#include "IO/MXReflectedObjCtorContext.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
 
@@ -32,6 +33,29 @@ template <typename tDeclaration, typename tClass> void DeclareKeys(tDeclaration&
         .template With<MXAttribute_NoSerialize>()
         .template With<MXAttribute_ReadOnly>()
         .template With<MXAttribute_HideInPropertyGrid>();
+}
+
+// The editor's constructions from one object of another type: the choices list every registered object
+// of the source type; a choice whose object has gone since builds with null.
+template <typename tSource>
+void SourceContexts(std::vector<MXReflectedObjCtorContext*>& out, void* argument0, void* argument1,
+                    void* argument2)
+{
+    MXAttribute_CtorByContext::AppendXRefObjectContexts(out, tSource::GetReflectedDataType(), argument0,
+                                                        argument1, argument2);
+}
+
+template <typename tSource> tSource* SourceOf(const MXReflectedObjCtorContext& context)
+{
+    return static_cast<tSource*>(
+        MXAttribute_CtorByContext::GetContextXRefObject(context, tSource::GetReflectedDataType()));
+}
+
+template <typename tClass, typename tSource, typename tDeclaration>
+void DeclareCtorBy(tDeclaration& declaration, const char* label)
+{
+    declaration.template TypeAttribute<MXAttribute_CtorByContext>(
+        label, &SourceContexts<tSource>, new MXAttribute_CtorByContext::ObjectCtor<tClass>());
 }
 
 // Walks up from the group; fatal when the walk meets a group it passed already.
@@ -104,6 +128,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioVolumeGroup, declaration
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioSoundVariation, declaration)
 {
     using tClass = MXProjectData_Core_Raw_AudioSoundVariation;
+    DeclareCtorBy<tClass, MXProjectData_Core_Raw_AudioSample>(declaration, "By Sample");
     declaration.TypeAttribute<MXAttribute_DisplayNameFromDelegate>(&tClass::GetDisplayName);
     declaration.TypeAttribute<MXAttribute_Editor>("MXToolComponent_RenderView");
     declaration.TypeAttribute<MXAttribute_Icon>(&AddIcon<kVariationIcon>);
@@ -152,6 +177,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioSoundVariation, declarat
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioSoundVariationList, declaration)
 {
     using tClass = MXProjectData_Core_Raw_AudioSoundVariationList;
+    DeclareCtorBy<tClass, MXProjectData_Core_Raw_AudioSample>(declaration, "By Sample");
     declaration.TypeAttribute<MXAttribute_Editor>("MXToolComponent_RenderView");
     declaration.TypeAttribute<MXAttribute_Icon>(&AddIcon<kListIcon>);
     MX_MEMBER(declaration, m_strName)
@@ -167,6 +193,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioSoundEntry, declaration)
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_Editor>("MXToolComponent_RenderView");
     declaration.TypeAttribute<MXAttribute_Icon>(&AddIcon<kEntryIcon>);
+    DeclareCtorBy<tClass, MXProjectData_Core_Raw_AudioSoundVariationList>(declaration, "By Variation");
     MX_MEMBER(declaration, m_strName)
         .With<MXAttribute_XRefKey>()
         .With<MXAttribute_DisplayNameFromMember>("Sound Entry %s")
@@ -229,6 +256,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioSoundEntryRef, declarati
 {
     using tClass = MXProjectData_Core_Raw_AudioSoundEntryRef;
     declaration.TypeAttribute<MXAttribute_DisplayNameFromDelegate>(&tClass::GetDisplayName);
+    DeclareCtorBy<tClass, MXProjectData_Core_Raw_AudioSoundEntry>(declaration, "By Sound Entry");
     MX_MEMBER(declaration, m_pSoundEntry).With<MXAttribute_XRef>().With<MXAttribute_HideVirtualNode>();
 }
 
@@ -245,6 +273,8 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioSoundEntryCollection, de
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioDatabase, declaration)
 {
     using tClass = MXProjectData_Core_Raw_AudioDatabase;
+    declaration.TypeAttribute<MXAttribute_NativeAction>("Reset Default Zero/Max Radii",
+                                                        &tClass::GetResetRadiiActions);
     MX_MEMBER(declaration, m_strName).With<MXAttribute_XRefKey>().With<MXAttribute_SetFromResourceName>();
     DeclareKeys(declaration, static_cast<tClass*>(nullptr));
     MX_MEMBER(declaration, m_strNotes).With<MXAttribute_MultilineTextboxEditor>();
@@ -252,6 +282,40 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioDatabase, declaration)
     MX_MEMBER(declaration, m_apSoundEntries);
     MX_MEMBER(declaration, m_apSoundVariations);
     MX_MEMBER(declaration, m_apSoundCollections);
+}
+
+MXProjectData_Core_Raw_AudioSoundVariation::MXProjectData_Core_Raw_AudioSoundVariation(
+    const MXReflectedObjCtorContext& context)
+    : m_pSample(SourceOf<MXProjectData_Core_Raw_AudioSample>(context))
+{
+}
+
+MXProjectData_Core_Raw_AudioSoundVariationList::MXProjectData_Core_Raw_AudioSoundVariationList(
+    const MXReflectedObjCtorContext& context)
+{
+    auto* variation = new MXProjectData_Core_Raw_AudioSoundVariation(context);
+    if (variation->m_pSample)
+        m_strName = variation->m_pSample->m_strName;
+    m_apVariations.push_back(variation);
+}
+
+MXProjectData_Core_Raw_AudioSoundEntry::MXProjectData_Core_Raw_AudioSoundEntry(
+    const MXReflectedObjCtorContext& context)
+    : m_pVariationList(SourceOf<MXProjectData_Core_Raw_AudioSoundVariationList>(context))
+{
+    if (m_pVariationList)
+        m_strName = m_pVariationList->m_strName;
+}
+
+MXProjectData_Core_Raw_AudioSoundEntryRef::MXProjectData_Core_Raw_AudioSoundEntryRef(
+    const MXReflectedObjCtorContext& context)
+    : m_pSoundEntry(SourceOf<MXProjectData_Core_Raw_AudioSoundEntry>(context))
+{
+}
+
+void MXProjectData_Core_Raw_AudioDatabase::GetResetRadiiActions(std::vector<MXRefPtr<MXNativeAction>>&, void*,
+                                                                void*, void*, void*, void*)
+{
 }
 
 float MXProjectData_Core_Raw_AudioVolumeGroup::GetEffectiveVolume(

@@ -52,6 +52,8 @@ void MXFoldPathSteps(std::string& path);
 // A '.' after the digits reads the whole text as a floating-point number rounded half up (0 when out of
 // range); any other character ends the number.
 uint32_t MXStringToUInt32(const char* text);
+// The C library's decimal conversion; anything outside the range of normal floats (zero included) is 0.
+float MXStringToFloat(const char* text);
 
 // --- Hashing ------------------------------------------------------------------------------------------
 

@@ -16,6 +16,9 @@ public:
     virtual bool EnableEffect(bool enable, int32_t type, int32_t index) = 0;
     // Checks only the size: type 0 takes 16 bytes, type 1 takes 8; another type is fatal.
     virtual bool SetInplaceEffectParameter(const void* parameters, int32_t type, int32_t slot, uint32_t size);
+    // The parameters of the first effect that matches; false when none does or the back end refuses them.
+    // Reached through the back end's effects helper, so callers need not know which back end runs.
+    virtual bool SetEffectParameters(const void*, uint32_t, int32_t, int32_t) { return false; }
 };
 
 class MXReverbHelper

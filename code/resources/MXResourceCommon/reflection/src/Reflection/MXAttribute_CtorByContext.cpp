@@ -2,6 +2,8 @@
 
 #include "Foundation/MXError.h"
 #include "IO/MXReflectedObjCtorContext.h"
+#include "Reflection/MXReflectedDataType.h"
+#include "Reflection/MXReflectionInterface.h"
 
 MXAttribute_CtorByContext::MXAttribute_CtorByContext(const char* label, tContextFunction contextFunction,
                                                      ObjectCtorBase* objectCtor)
@@ -52,4 +54,30 @@ void* MXAttribute_CtorByContext::CreateObject(void*, void* argument0, void* argu
                 "constructor "
                 "context was provided to this attribute.");
     return m_pObjectCtor->Create(m_pBoundContext, argument0, argument1);
+}
+
+void MXAttribute_CtorByContext::AppendXRefObjectContexts(std::vector<MXReflectedObjCtorContext*>& out,
+                                                         MXReflectedDataType* type, void* argument0,
+                                                         void* argument1, void* argument2)
+{
+    std::vector<void*> objects;
+    MXReflectionInterface::GetInstance()->GetXRefObjectsOfType(objects, type, false);
+    for (void* object : objects)
+    {
+        std::string name;
+        type->GetDisplayName(name, object);
+        out.push_back(new MXReflectedObjCtorContext(
+            std::move(name), reinterpret_cast<uint64_t>(argument0), reinterpret_cast<uint64_t>(argument1),
+            reinterpret_cast<uint64_t>(argument2), type, reinterpret_cast<uint64_t>(object)));
+    }
+}
+
+void* MXAttribute_CtorByContext::GetContextXRefObject(const MXReflectedObjCtorContext& context,
+                                                      MXReflectedDataType* type)
+{
+    void* object = reinterpret_cast<void*>(context.m_uqValue4);
+    if (!object || context.m_pDataType != type ||
+        !MXReflectionInterface::GetInstance()->IsXRefObjectRegistered(object, type))
+        return nullptr;
+    return object;
 }

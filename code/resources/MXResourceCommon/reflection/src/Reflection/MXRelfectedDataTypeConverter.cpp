@@ -224,16 +224,6 @@ template <typename T> struct MXReflectedDataType_ConvertHelper
 
 // --- Text ------------------------------------------------------------------------------------------------
 
-float MXStringToFloat(const char* text)
-{
-    const double value = std::atof(text);
-    const double magnitude = std::fabs(value);
-    // NaN fails the first test as well.
-    if (!(magnitude <= static_cast<double>(FLT_MAX)) || magnitude < static_cast<double>(FLT_MIN))
-        return 0.0f;
-    return static_cast<float>(value);
-}
-
 const std::string* MXReflectedPrimitive::GetAsDynamicString(const void* value, std::string* out) const
 {
     if (m_eType == REFLECTED_STRING)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Audio/MXProjectData_Core_AudioSample.h"
+#include "Foundation/MXRefCounter.h"
 #include "Geometry/MXVector3.h"
 #include "Reflection/MXArray.h"
 #include "Reflection/MXReflectedDataType.h"
@@ -14,6 +15,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+class MXNativeAction;
+class MXReflectedObjCtorContext;
 
 class MXProjectData_Core_Raw_AudioVolumeGroup : public MXXRefObject<MXProjectData_Core_Raw_AudioVolumeGroup>
 {
@@ -53,6 +57,8 @@ class MXProjectData_Core_Raw_AudioSoundVariation
     MX_DECLARE_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioSoundVariation)
 
     MXProjectData_Core_Raw_AudioSoundVariation() = default;
+    // The editor's "By Sample": default settings playing the context's sample.
+    explicit MXProjectData_Core_Raw_AudioSoundVariation(const MXReflectedObjCtorContext& context);
     MXProjectData_Core_Raw_AudioSoundVariation(const MXProjectData_Core_Raw_AudioSoundVariation&) = delete;
     MXProjectData_Core_Raw_AudioSoundVariation&
     operator=(const MXProjectData_Core_Raw_AudioSoundVariation&) = delete;
@@ -77,6 +83,9 @@ class MXProjectData_Core_Raw_AudioSoundVariationList
     MX_DECLARE_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioSoundVariationList)
 
     MXProjectData_Core_Raw_AudioSoundVariationList() = default;
+    // The editor's "By Sample": named after the context's sample, holding one new variation of it (the
+    // list does not free its variations; whoever takes the list takes them too).
+    explicit MXProjectData_Core_Raw_AudioSoundVariationList(const MXReflectedObjCtorContext& context);
     MXProjectData_Core_Raw_AudioSoundVariationList(const MXProjectData_Core_Raw_AudioSoundVariationList&) =
         delete;
     MXProjectData_Core_Raw_AudioSoundVariationList&
@@ -91,6 +100,8 @@ class MXProjectData_Core_Raw_AudioSoundEntry : public MXXRefObject<MXProjectData
     MX_DECLARE_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioSoundEntry)
 
     MXProjectData_Core_Raw_AudioSoundEntry() = default;
+    // The editor's "By Variation": default settings, named after the context's variation list, playing it.
+    explicit MXProjectData_Core_Raw_AudioSoundEntry(const MXReflectedObjCtorContext& context);
     MXProjectData_Core_Raw_AudioSoundEntry(const MXProjectData_Core_Raw_AudioSoundEntry&) = delete;
     MXProjectData_Core_Raw_AudioSoundEntry& operator=(const MXProjectData_Core_Raw_AudioSoundEntry&) = delete;
 
@@ -118,6 +129,10 @@ class MXProjectData_Core_Raw_AudioSoundEntry : public MXXRefObject<MXProjectData
 struct MXProjectData_Core_Raw_AudioSoundEntryRef
 {
     MX_DECLARE_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioSoundEntryRef)
+
+    MXProjectData_Core_Raw_AudioSoundEntryRef() = default;
+    // The editor's "By Sound Entry": a reference to the context's entry.
+    explicit MXProjectData_Core_Raw_AudioSoundEntryRef(const MXReflectedObjCtorContext& context);
 
     // "Ref: <entry>", or the type name without an object or an entry. Another type is fatal.
     static void GetDisplayName(std::string& out, const MXReflectedDataType* type, const void* object);
@@ -148,6 +163,10 @@ class MXProjectData_Core_Raw_AudioDatabase : public MXXRefObject<MXProjectData_C
     MXProjectData_Core_Raw_AudioDatabase() = default;
     MXProjectData_Core_Raw_AudioDatabase(const MXProjectData_Core_Raw_AudioDatabase&) = delete;
     MXProjectData_Core_Raw_AudioDatabase& operator=(const MXProjectData_Core_Raw_AudioDatabase&) = delete;
+
+    // The editor action "Reset Default Zero/Max Radii": offers no action and changes nothing.
+    static void GetResetRadiiActions(std::vector<MXRefPtr<MXNativeAction>>& out, void* context0,
+                                     void* context1, void* context2, void* context3, void* object);
 
     std::string m_strName;
     std::string m_strNotes;

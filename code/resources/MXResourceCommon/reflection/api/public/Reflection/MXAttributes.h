@@ -194,6 +194,15 @@ class MXAttribute_CtorByContext final : public MXAttribute_ConstructorBase
 
     const MXReflectedObjCtorContext* GetBoundContext() const { return m_pBoundContext; }
 
+    // The usual contexts: one per registered XRef object of the type, named by its display name and
+    // carrying the object in value 4.
+    static void AppendXRefObjectContexts(std::vector<MXReflectedObjCtorContext*>& out,
+                                         MXReflectedDataType* type, void* argument0, void* argument1,
+                                         void* argument2);
+    // The object such a context offered, or null when it names another type or has gone since (the
+    // editor may build from a list it fetched earlier).
+    static void* GetContextXRefObject(const MXReflectedObjCtorContext& context, MXReflectedDataType* type);
+
 private:
     MXAttribute_CtorByContext(const char* label, tContextFunction contextFunction, ObjectCtorBase* objectCtor,
                               MXReflectedObjCtorContext* boundContext);

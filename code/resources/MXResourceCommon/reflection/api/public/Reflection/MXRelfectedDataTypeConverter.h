@@ -34,6 +34,3 @@ uint32_t GetChildMemberSize(const MXReflectedPrimitive& member);
 // Constructs one value of the member's code in place: nested objects through their type's constructor,
 // empty strings for codes 2 and 25; plain values are left untouched.
 void DoDefaultConstructor(void* storage, const MXReflectedPrimitive& member);
-
-// The C library's decimal conversion; anything outside the range of normal floats (zero included) is 0.
-float MXStringToFloat(const char* text);
