@@ -22,7 +22,6 @@ MX_IMPLEMENT_REFLECTED_TYPE_NAMED(
     MXReflectedDataTypeBuilder::ObjectConstructor<MXActorComponent_ControllerVibration::VibrationEffect>,
     declaration)
 {
-    using tClass = MXActorComponent_ControllerVibration::VibrationEffect;
     MX_MEMBER(declaration, m_strName)
         .With<MXAttribute_XRefKey>()
         .With<MXAttribute_DisplayNameFromMember>("%s");

@@ -71,16 +71,18 @@ void MXCurve::UpdateLargestKeyX()
     m_fLargestKeyX = largest;
 }
 
-MXVector2 MXCurve::Evaluate(float x)
+MXVector2 MXCurve::Evaluate(float x) const
 {
     const size_t count = m_avPoints.size();
     if (count == 0)
         return MXVector2(0.0f, 0.0f);
     if (count == 1)
         return m_avPoints[0].m_vPoint;
-    if (m_fLargestKeyX < 0.0f)
-        UpdateLargestKeyX();
-    x = std::clamp(x, 0.0f, m_fLargestKeyX);
+    float largest = m_fLargestKeyX;
+    if (largest < 0.0f)
+        for (const MXCurvePoint& key : m_avPoints)
+            largest = std::max(largest < 0.0f ? 0.0f : largest, key.m_vPoint.x);
+    x = std::clamp(x, 0.0f, largest);
     size_t i = 1;
     while (x > m_avPoints[i].m_vPoint.x && i + 1 < count)
         ++i;
@@ -90,7 +92,8 @@ MXVector2 MXCurve::Evaluate(float x)
     const MXVector2 p1 = a.m_vPoint + a.m_vTangentOut;
     const MXVector2 p3 = b.m_vPoint;
     const MXVector2 p2 = b.m_vPoint + b.m_vTangentIn;
-    const float t = (x - p0.x) / (p3.x - p0.x);
+    // Two keys at one x make a step: the later key's value, never a division by zero.
+    const float t = p3.x > p0.x ? std::clamp((x - p0.x) / (p3.x - p0.x), 0.0f, 1.0f) : 1.0f;
     const float s = 1.0f - t;
     const float w0 = s * s * s;
     const float w1 = 3.0f * t * s * s;

@@ -33,7 +33,7 @@ class MXCurve
 
     // (0, 0) without keys, the key itself with one; else x is clamped to [0, largest key x] and the point
     // of the segment that ends at the first key at or past x is returned (callers use y).
-    MXVector2 Evaluate(float x);
+    MXVector2 Evaluate(float x) const;
     void UpdateLargestKeyX();
     // Rebuilds the table with n entries; a non-null source replaces the stored multiplier source. Without
     // keys right of 0, or with n 0, the table stays empty and the entry count keeps its old value.
