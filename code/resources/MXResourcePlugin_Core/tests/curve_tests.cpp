@@ -38,6 +38,7 @@ TEST(Curve, EvaluatesBezierSegmentsAlongX)
         {{{0, 0}, {1, 1}}, 2.0f, {1.0f, 1.0f}},            // clamped to the largest key
         {{{0, 0}, {1, 1}}, -1.0f, {0.0f, 0.0f}},           // clamped to 0
         {{{0, 0}, {0.5f, 1}, {1, 0}}, 0.5f, {0.5f, 1.0f}}, // a key at x ends its segment
+        {{{0, 0}, {0, 1}, {1, 1}}, 0.0f, {0.0f, 1.0f}},    // two keys at one x: a step, not 0/0
     };
     for (const tCase& row : cases)
     {
