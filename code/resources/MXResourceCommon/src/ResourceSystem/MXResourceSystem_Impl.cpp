@@ -517,6 +517,12 @@ void MXResourceSystem_Impl::DeleteResources(const std::vector<MXResource*>& reso
                 break;
             std::this_thread::yield();
         }
+        // An Update running on the start-up updater thread may still hold an unload request of this
+        // resource in the batch it took: it finishes before the resource goes, and no request stays.
+        MXScopedLock updateLock(GetUpdateLock());
+        m_UnloadQueue.erase(std::remove_if(m_UnloadQueue.begin(), m_UnloadQueue.end(),
+                                           [&](const MXResourceRequest& r) { return r.m_pResource == resource; }),
+                            m_UnloadQueue.end());
         {
             MXScopedLock lock(m_RequestLock);
             m_MainQueue.erase(std::remove_if(m_MainQueue.begin(), m_MainQueue.end(),
