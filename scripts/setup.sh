@@ -21,6 +21,10 @@ PACKAGES=(
     libenet-dev
     # audio: OpenAL Soft (loopback rendering for the tests)
     libopenal-dev
+    # video: Ogg Theora clips with Vorbis sound (decoding, and encoding the sample clip)
+    libogg-dev libtheora-dev libvorbis-dev
+    # interface movies: their scripts run on Duktape, their text shaped by HarfBuzz
+    duktape-dev libharfbuzz-dev
     # a display for the windowed tests
     xvfb xauth
     # peers measured beside our own code in the benchmarks
