@@ -75,7 +75,8 @@ bool MXPackWriter::AddFolder(const std::string& osFolder, std::string& error,
         {
             if (link && !it->is_directory(state))
             {
-                error = "'" + it->path().string() + "' is a symbolic link to nothing that can be packed";
+                error.assign(1, '\'').append(it->path().string());
+                error.append("' is a symbolic link to nothing that can be packed");
                 return false;
             }
             continue; // folders, and links to folders, which the walk does not follow
@@ -122,7 +123,8 @@ bool MXPackWriter::Build(std::vector<uint8_t>& pack, const tPackWriterOptions& o
     std::vector<std::vector<uint8_t>> keys;
     for (const tMember& member : m_aMembers)
         keys.push_back(SortKey(member.m_strPath));
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b)
+        { return std::lexicographical_compare(keys[a].begin(), keys[a].end(), keys[b].begin(), keys[b].end()); });
     std::vector<uint32_t> placeOf(count);
     for (std::size_t place = 0; place < count; ++place)
         placeOf[order[place]] = static_cast<uint32_t>(place);

@@ -319,7 +319,11 @@ std::vector<uint8_t> MXMakeProceduralWave(const tProceduralWave& wave)
         put16(v & 0xFFFF);
         put16(v >> 16);
     };
-    auto id = [&out](const char* text) { out.insert(out.end(), text, text + 4); };
+    auto id = [&out](const char* text)
+    {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(text[i]));
+    };
     id("RIFF");
     put32(36 + dataBytes);
     id("WAVE");

@@ -87,10 +87,10 @@ bool MXFindFiles(const std::string& root, std::vector<std::string>& names, const
     const std::size_t slash = search.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : search.substr(0, slash);
     if (folder.empty())
-        folder = "/";
+        folder.assign(1, '/');
     std::string namePattern = slash == std::string::npos ? search : search.substr(slash + 1);
     if (namePattern == "*.*")
-        namePattern = "*";
+        namePattern.assign(1, '*');
 
     DIR* directory = opendir(folder.c_str());
     if (!directory)

@@ -146,9 +146,9 @@ public:
 private:
     template <typename T> void Put(T value)
     {
-        uint8_t bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        m_aOutput.insert(m_aOutput.end(), bytes, bytes + sizeof(T));
+        const std::size_t at = m_aOutput.size();
+        m_aOutput.resize(at + sizeof(T));
+        std::memcpy(m_aOutput.data() + at, &value, sizeof(T));
     }
     void PutBytes(const void* bytes, std::size_t count)
     {
