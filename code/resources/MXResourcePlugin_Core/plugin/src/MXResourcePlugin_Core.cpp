@@ -4,6 +4,7 @@
 #include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "Audio/MXProjectData_Core_AudioSample.h"
 #include "Audio/MXResourceAudioSample.h"
+#include "Importers/MXActorImporters.h"
 #include "Importers/MXCoreImporters.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
 #include "ProjectData/MXProjectData_Core_ResourceSystem.h"
@@ -107,6 +108,8 @@ void MXResourcePlugin_Core::Initialize(const tInitContext& context)
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ActorPrefab::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ActorLayer::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ActorWorld::GetInstance());
+    import->RegisterImporter(new MXResourceImporter_VisionPrefab);
+    import->RegisterImporter(new MXResourceImporter_VelmoraWorld);
 
     import->RegisterImporter(new MXResourceImporter_Font);
     import->RegisterImporter(new MXResourceImporter_DDS);

@@ -2,6 +2,7 @@
 
 #include "Foundation/MXError.h"
 #include "IO/MXReflectedObjCtorContext.h"
+#include "ProjectData/MXActorPrefabEditing.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
 #include "TypeManager/MXTypeInfo.h"
@@ -13,9 +14,6 @@
 #include <set>
 #include <utility>
 #include <vector>
-
-// The editor's attributes of prefabs, entries and their records (icons, display names, native actions,
-// parent and drop handlers) come with the editor behaviour that supplies their functions.
 
 namespace
 {
@@ -110,6 +108,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_ActorComponent, declaration)
     declaration.TypeAttribute<MXAttribute_SkipVirtualNode>();
     declaration.TypeAttribute<MXAttribute_CtorByTypeInheritance>(
         "By Type", "MXActorComponentCode", new tRecordByType<MXProjectData_Core_Raw_ActorComponent>());
+    declaration.TypeAttribute<MXAttribute_Event_ParentChanged>(&MXActorComponentParentChanged);
 }
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_ActorTrigger, declaration)
@@ -151,6 +150,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_ActorEntryCode, declaration)
     declaration.TypeAttribute<MXAttribute_SkipVirtualNode>();
     declaration.TypeAttribute<MXAttribute_CtorByTypeInheritance>(
         "By Type", "MXActorCode", new tRecordByType<MXProjectData_Core_Raw_ActorEntryCode>());
+    declaration.TypeAttribute<MXAttribute_Event_ParentChanged>(&MXActorCodeParentChanged);
 }
 
 // --- Transforms --------------------------------------------------------------------------------------------
@@ -180,6 +180,10 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_ActorPrefab, declaration)
     using tClass = MXProjectData_Core_Raw_ActorPrefab;
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_Editor>("MXToolComponent_RenderView");
+    declaration.TypeAttribute<MXAttribute_Icon>(&MXActorPrefabIcons);
+    declaration.TypeAttribute<MXAttribute_NativeAction>("Export Prefab", &MXActorPrefabExportActions);
+    declaration.TypeAttribute<MXAttribute_NativeAction>("Actor 'mob' as prefab instance",
+                                                        &MXActorPrefabMobInstanceActions);
     MX_MEMBER(declaration, m_strName)
         .With<MXAttribute_XRefKey>()
         .With<MXAttribute_SetFromResourceName>()
@@ -207,10 +211,21 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_ActorPrefab, declaration)
         .With<MXAttribute_SetResourceHandle>();
 }
 
+MXProjectData_Core_Raw_ActorPrefab::MXProjectData_Core_Raw_ActorPrefab()
+{
+    MXCreatePrefabEditorPawn(*this);
+}
+
+void MXProjectData_Core_Raw_ActorPrefab::DrawEditorPawn(MXProjectData_Core_Raw_EditorPawn* pawn, uint32_t view)
+{
+    MXDrawPrefabEditorPawn(*this, pawn, view);
+}
+
 MXProjectData_Core_Raw_ActorPrefab::~MXProjectData_Core_Raw_ActorPrefab()
 {
     if (m_pEditorPawn)
     {
+        MXReleaseEditorPawnEffect(m_pEditorPawn);
         delete m_pEditorPawn; // with the transform made for it
         m_pEditorPawn = nullptr;
     }
@@ -241,6 +256,12 @@ MX_IMPLEMENT_REFLECTED_TYPE_WITH_POSTLOAD(MXProjectData_Core_Raw_ActorEntry, dec
         },
         new MXAttribute_CtorByContext::ObjectCtor<tClass>());
     declaration.TypeAttribute<MXAttribute_NoSorting>();
+    declaration.TypeAttribute<MXAttribute_DisplayNameFromDelegate>(&MXActorEntryDisplayName);
+    declaration.TypeAttribute<MXAttribute_Icon>(&MXActorEntryIcons);
+    declaration.TypeAttribute<MXAttribute_NativeAction>("Prefab Extract", &MXActorEntryExtractActions);
+    declaration.TypeAttribute<MXAttribute_NativeAction>("Prefab Update", &MXActorEntryUpdateActions);
+    declaration.TypeAttribute<MXAttribute_Event_ParentChanged>(&MXActorEntryParentChanged);
+    declaration.TypeAttribute<MXAttribute_Event_AfterDragDrop>(&MXActorEntryAfterDrop);
 
     MX_MEMBER(declaration, m_pTransform).With<MXAttribute_HideVirtualNode>();
     MX_MEMBER(declaration, m_strName);
@@ -268,6 +289,12 @@ MX_IMPLEMENT_REFLECTED_TYPE_WITH_POSTLOAD(MXProjectData_Core_Raw_ActorEntry, dec
 MXProjectData_Core_Raw_ActorEntry::MXProjectData_Core_Raw_ActorEntry()
     : m_pTransform(new MXProjectData_Core_Raw_MXObjectTransform)
 {
+    MXCreateEntryEditorPawn(*this);
+}
+
+void MXProjectData_Core_Raw_ActorEntry::DrawEditorPawn(MXProjectData_Core_Raw_EditorPawn* pawn, uint32_t view)
+{
+    MXDrawEntryEditorPawn(*this, pawn, view);
 }
 
 MXProjectData_Core_Raw_ActorEntry::MXProjectData_Core_Raw_ActorEntry(const MXReflectedObjCtorContext& context)
@@ -281,6 +308,7 @@ MXProjectData_Core_Raw_ActorEntry::~MXProjectData_Core_Raw_ActorEntry()
 {
     if (m_pEditorPawn)
     {
+        MXReleaseEditorPawnEffect(m_pEditorPawn);
         m_pEditorPawn->m_pTransform = nullptr; // ours, lent
         delete m_pEditorPawn;
         m_pEditorPawn = nullptr;

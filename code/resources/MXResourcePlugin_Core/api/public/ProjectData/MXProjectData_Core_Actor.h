@@ -114,12 +114,13 @@ class MXProjectData_Core_Raw_ActorPrefab : public MXXRefObject<MXProjectData_Cor
 {
     MX_DECLARE_REFLECTED_TYPE(MXProjectData_Core_Raw_ActorPrefab)
 
-    MXProjectData_Core_Raw_ActorPrefab() = default;
+    // With an editor pawn while the global-info flag is set.
+    MXProjectData_Core_Raw_ActorPrefab();
     ~MXProjectData_Core_Raw_ActorPrefab() override;
     MXProjectData_Core_Raw_ActorPrefab(const MXProjectData_Core_Raw_ActorPrefab&) = delete;
     MXProjectData_Core_Raw_ActorPrefab& operator=(const MXProjectData_Core_Raw_ActorPrefab&) = delete;
 
-    void DrawEditorPawn(MXProjectData_Core_Raw_EditorPawn*, uint32_t) override {}
+    void DrawEditorPawn(MXProjectData_Core_Raw_EditorPawn* pawn, uint32_t view) override;
 
     std::string m_strName;
     std::string m_strDescription;
@@ -151,7 +152,7 @@ class MXProjectData_Core_Raw_ActorEntry : public MXEditorPawnCallback
     MXProjectData_Core_Raw_ActorEntry(const MXProjectData_Core_Raw_ActorEntry&) = delete;
     MXProjectData_Core_Raw_ActorEntry& operator=(const MXProjectData_Core_Raw_ActorEntry&) = delete;
 
-    void DrawEditorPawn(MXProjectData_Core_Raw_EditorPawn*, uint32_t) override {}
+    void DrawEditorPawn(MXProjectData_Core_Raw_EditorPawn* pawn, uint32_t view) override;
     // After loading: a transform exists and is linked to the parent actor's transform.
     void PostLoad();
 

@@ -249,6 +249,9 @@ class MXAttributeEventArgs_DragDrop final : public MXAttribute
     MXReflectedDataType* m_pTargetType = nullptr;
     void* m_pTarget = nullptr;
     uint32_t m_ulFlags = 0;
+    // Where the dragged object was before the drop.
+    MXReflectedDataType* m_pPreviousParentType = nullptr;
+    void* m_pPreviousParent = nullptr;
 };
 
 class MXAttribute_Event_AfterDragDrop final : public MXAttribute
