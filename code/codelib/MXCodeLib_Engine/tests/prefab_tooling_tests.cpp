@@ -676,6 +676,7 @@ TEST(PrefabEditorHooks, PawnsAndTheirEffectsExistOnlyWithTheGlobalInfoFlag)
         MXReflectionInterface::DoOneTimeInit();
     static int s_iCreated = 0, s_iReleased = 0;
     MXActorEditorHooks& hooks = MXActorEditorHooks::Get();
+    EXPECT_NE(hooks.m_pfnDrawDebug, nullptr) << "the code library draws codes and components on editor pawns";
     const MXActorEditorHooks saved = hooks;
     hooks.m_pfnCreateEffect = [](MXProjectData_Core_Raw_ParticleSystem**, const MXVector3&, const MXMatrix3x3&, float,
                                  bool) -> void*
