@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The raw object the importer makes of the bytes (or null), its payload in `payload`. size > 0: a memory
@@ -40,3 +41,19 @@ struct tFuzzedTexture
     std::unique_ptr<MXProjectData_Core_Raw_Texture> m_pTexture;
     std::unique_ptr<MXProjectData_Core_Raw_Texture_Payload> m_pLevels;
 };
+
+// An actor importer run over the bytes: the result and the reference objects it made are freed again; a
+// payload stops the fuzzer.
+template <typename tRaw, typename tImporter> void FuzzActorImporter(const uint8_t* data, size_t size)
+{
+    tImporter importer;
+    void* payload = nullptr;
+    std::unique_ptr<tRaw> raw(static_cast<tRaw*>(ConvertFuzzInput(importer, data, size, payload)));
+    std::vector<std::pair<void*, MXReflectedDataType*>> references;
+    importer.TakeCreatedObjects(references);
+    raw.reset();
+    for (auto& [object, type] : references)
+        type->GetObjectConstructor()->Destroy(object);
+    if (payload)
+        std::abort();
+}

@@ -6,18 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
-        return 0;
-    MXResourceImporter_VelmoraWorld importer;
-    void* payload = nullptr;
-    std::unique_ptr<MXProjectData_Core_Raw_ActorWorld> world(
-        static_cast<MXProjectData_Core_Raw_ActorWorld*>(ConvertFuzzInput(importer, data, size, payload)));
-    std::vector<std::pair<void*, MXReflectedDataType*>> references;
-    importer.TakeCreatedObjects(references);
-    world.reset();
-    for (auto& [object, type] : references)
-        type->GetObjectConstructor()->Destroy(object);
-    if (payload)
-        std::abort();
+    if (size > 0)
+        FuzzActorImporter<MXProjectData_Core_Raw_ActorWorld, MXResourceImporter_VelmoraWorld>(data, size);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "Geometry/MXMatrix3x3.h"
 #include "Geometry/MXTransformSpace.h"
 #include "IO/MXIOStream.h"
+#include "Importers/MXImportSource.h"
 #include "ProjectData/MXProjectDataHelpers.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXReflectedDataType.h"
@@ -37,21 +38,6 @@ constexpr struct
     {"mood_purple\\", "id_mood_purple"}, {"mood_red\\", "id_mood_red"},
 };
 
-// The whole stream and a terminating zero, for parsing in place.
-std::vector<char> ReadWholeSource(MXIOStream* source)
-{
-    std::vector<char> text;
-    const int64_t size = source ? source->GetSize() : 0;
-    if (size > 0)
-    {
-        text.resize(static_cast<std::size_t>(size));
-        const int64_t got = source->Read(text.data(), static_cast<uint64_t>(size));
-        text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    }
-    text.push_back('\0');
-    return text;
-}
-
 // The root element of the source, or null after the warning; a file that holds none or does not parse
 // leaves the resource as it is.
 const rapidxml::xml_node<char>* ParseSource(rapidxml::xml_document<char>& document, std::vector<char>& text,
@@ -66,12 +52,6 @@ const rapidxml::xml_node<char>* ParseSource(rapidxml::xml_document<char>& docume
     else
         MXWarning("Failed to parse '%s': %s; the resource keeps its data", name.c_str(), error.m_strWhat.c_str());
     return nullptr;
-}
-
-const char* AttributeOf(const rapidxml::xml_node<char>* node, const char* name)
-{
-    const rapidxml::xml_attribute<char>* attribute = node ? node->first_attribute(name) : nullptr;
-    return attribute ? attribute->value() : nullptr;
 }
 
 // The member of that name and storage code, or null when the type has none (a type from another module
@@ -182,12 +162,12 @@ MXVector3 MXReadNamedVector(const rapidxml::xml_node<char>* element, const char*
     for (const rapidxml::xml_node<char>* node = element ? element->first_node("vector") : nullptr; node;
          node = node->next_sibling("vector"))
     {
-        const char* nodeName = AttributeOf(node, "name");
+        const char* nodeName = MXImportAttribute(node, "name");
         if (!nodeName || std::strcmp(nodeName, name) != 0)
             continue;
         const auto coordinate = [node](const char* axis)
         {
-            const char* text = AttributeOf(node, axis);
+            const char* text = MXImportAttribute(node, axis);
             return text ? MXStringToFloat(text) : 0.0f;
         };
         return MXVector3{coordinate("x"), coordinate("y"), coordinate("z")};
@@ -200,10 +180,10 @@ std::string MXReadNamedString(const rapidxml::xml_node<char>* element, const cha
     for (const rapidxml::xml_node<char>* node = element ? element->first_node("string") : nullptr; node;
          node = node->next_sibling("string"))
     {
-        const char* nodeName = AttributeOf(node, "name");
+        const char* nodeName = MXImportAttribute(node, "name");
         if (nodeName && std::strcmp(nodeName, name) == 0)
         {
-            const char* value = AttributeOf(node, "value");
+            const char* value = MXImportAttribute(node, "value");
             return value ? value : "";
         }
     }
@@ -249,7 +229,7 @@ MXResourceDescriptor* MXResourceImporter_VisionPrefab::GetDescriptor() const
 void* MXResourceImporter_VisionPrefab::ConvertToRaw(void*&, MXResource* resource, MXIOStream* source,
                                                     void* currentRaw)
 {
-    std::vector<char> text = ReadWholeSource(source);
+    std::vector<char> text = MXReadImportSource(source);
     rapidxml::xml_document<char> document;
     const rapidxml::xml_node<char>* root = ParseSource(document, text, source);
     if (!root)
@@ -273,7 +253,7 @@ void* MXResourceImporter_VisionPrefab::ConvertToRaw(void*&, MXResource* resource
 void MXResourceImporter_VisionPrefab::ProcessShape(const rapidxml::xml_node<char>* shape,
                                                    MXProjectData_Core_Raw_ActorPrefab& prefab)
 {
-    const char* classText = AttributeOf(shape, "class");
+    const char* classText = MXImportAttribute(shape, "class");
     const std::string shapeClass = classText ? classText : "";
     auto entry = std::make_unique<MXProjectData_Core_Raw_ActorEntry>();
     std::unique_ptr<MXProjectData_Core_Raw_ActorComponent> component;
@@ -302,9 +282,9 @@ void MXResourceImporter_VisionPrefab::ProcessShape(const rapidxml::xml_node<char
     for (const rapidxml::xml_node<char>* property = shape->first_node("property"); property;
          property = property->next_sibling("property"))
     {
-        const char* nameText = AttributeOf(property, "name");
+        const char* nameText = MXImportAttribute(property, "name");
         const std::string name = nameText ? nameText : "";
-        const char* value = AttributeOf(property, "value");
+        const char* value = MXImportAttribute(property, "value");
         const char* text = value ? value : "";
         // A number property without a value takes its default.
         const auto number = [value](float defaultValue)
@@ -468,7 +448,7 @@ MXResourceDescriptor* MXResourceImporter_VelmoraWorld::GetDescriptor() const
 
 void* MXResourceImporter_VelmoraWorld::ConvertToRaw(void*&, MXResource*, MXIOStream* source, void* currentRaw)
 {
-    std::vector<char> text = ReadWholeSource(source);
+    std::vector<char> text = MXReadImportSource(source);
     rapidxml::xml_document<char> document;
     const rapidxml::xml_node<char>* root = ParseSource(document, text, source);
     if (!root)
@@ -493,7 +473,7 @@ void MXResourceImporter_VelmoraWorld::ProcessActor(const rapidxml::xml_node<char
     const MXVector3 kOnes{1.0f, 1.0f, 1.0f};
 
     auto entry = std::make_unique<MXProjectData_Core_Raw_ActorEntry>();
-    if (const char* key = AttributeOf(actor, "entitykey"))
+    if (const char* key = MXImportAttribute(actor, "entitykey"))
         entry->m_strName = key;
     MXTransformSpace& local = *entry->m_pTransform->m_LocalTransform;
     MXVector3 halfExtents{0.0f, 0.0f, 0.0f};
@@ -511,7 +491,7 @@ void MXResourceImporter_VelmoraWorld::ProcessActor(const rapidxml::xml_node<char
     for (const rapidxml::xml_node<char>* component = actor->first_node("Component"); component;
          component = component->next_sibling("Component"))
     {
-        const char* kindText = AttributeOf(component, "name");
+        const char* kindText = MXImportAttribute(component, "name");
         const std::string kind = kindText ? kindText : "";
         if (kind == "ActorComponentObject3D")
         {

@@ -5,6 +5,7 @@
 #include "Foundation/MXStringUtils.h"
 #include "IO/MXIOStream.h"
 #include "Importers/MXDDSReader.h"
+#include "Importers/MXImportSource.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "ResourceSystem/MXResource.h"
@@ -18,8 +19,16 @@
 
 namespace
 {
-// The whole stream and a terminating zero, for the XML parser.
-std::vector<char> ReadText(MXIOStream* source)
+void ApplyHeader(MXProjectData_Core_Raw_Texture& texture, const tDDSHeader& header)
+{
+    texture.m_ulWidth = header.m_ulWidth;
+    texture.m_ulHeight = header.m_ulHeight;
+    texture.m_eFormat = MXGetDDSStoredFormat(header);
+    texture.m_eDims = header.m_eDims;
+}
+} // namespace
+
+std::vector<char> MXReadImportSource(MXIOStream* source)
 {
     std::vector<char> text;
     const int64_t size = source ? source->GetSize() : 0;
@@ -33,20 +42,11 @@ std::vector<char> ReadText(MXIOStream* source)
     return text;
 }
 
-const char* Attribute(const rapidxml::xml_node<char>* node, const char* name)
+const char* MXImportAttribute(const rapidxml::xml_node<char>* node, const char* name)
 {
     const rapidxml::xml_attribute<char>* attribute = node ? node->first_attribute(name) : nullptr;
     return attribute ? attribute->value() : nullptr;
 }
-
-void ApplyHeader(MXProjectData_Core_Raw_Texture& texture, const tDDSHeader& header)
-{
-    texture.m_ulWidth = header.m_ulWidth;
-    texture.m_ulHeight = header.m_ulHeight;
-    texture.m_eFormat = MXGetDDSStoredFormat(header);
-    texture.m_eDims = header.m_eDims;
-}
-} // namespace
 
 // --- DDS -------------------------------------------------------------------------------------------------
 
@@ -88,7 +88,7 @@ MXResourceDescriptor* MXResourceImporter_TexArray::GetDescriptor() const
 void* MXResourceImporter_TexArray::ConvertToRaw(void*& payload, MXResource* resource, MXIOStream* source,
                                                 void*)
 {
-    std::vector<char> text = ReadText(source);
+    std::vector<char> text = MXReadImportSource(source);
     rapidxml::xml_document<char> document;
     const rapidxml::xml_node<char>* root =
         MXToolbox::ParseXml(document, text.data()) ? document.first_node() : nullptr;
@@ -157,7 +157,7 @@ MXResourceDescriptor* MXResourceImporter_Font::GetDescriptor() const
 
 void* MXResourceImporter_Font::ConvertToRaw(void*&, MXResource* resource, MXIOStream* source, void*)
 {
-    std::vector<char> text = ReadText(source);
+    std::vector<char> text = MXReadImportSource(source);
     rapidxml::xml_document<char> document;
     const rapidxml::xml_node<char>* root =
         MXToolbox::ParseXml(document, text.data()) ? document.first_node() : nullptr;
@@ -170,15 +170,15 @@ void* MXResourceImporter_Font::ConvertToRaw(void*&, MXResource* resource, MXIOSt
     // A font description is outside data: a broken one is refused with a warning naming the source.
     const std::string sourceName = source ? source->GetName() : std::string();
     const rapidxml::xml_node<char>* common = root->first_node("common");
-    const char* scaleWText = Attribute(common, "scaleW");
-    const char* scaleHText = Attribute(common, "scaleH");
+    const char* scaleWText = MXImportAttribute(common, "scaleW");
+    const char* scaleHText = MXImportAttribute(common, "scaleH");
     const uint32_t scaleW = MXStringToUInt32(scaleWText);
     const uint32_t scaleH = MXStringToUInt32(scaleHText);
     const rapidxml::xml_node<char>* info = root->first_node("info");
     const rapidxml::xml_node<char>* pages = root->first_node("pages");
     const rapidxml::xml_node<char>* page = pages ? pages->first_node("page") : nullptr;
     const rapidxml::xml_node<char>* chars = root->first_node("chars");
-    const char* countText = Attribute(chars, "count");
+    const char* countText = MXImportAttribute(chars, "count");
     const char* fault = nullptr;
     if (!scaleWText || !scaleHText || scaleW == 0 || scaleH == 0)
         fault = "Bad font size";
@@ -195,8 +195,8 @@ void* MXResourceImporter_Font::ConvertToRaw(void*&, MXResource* resource, MXIOSt
     }
 
     auto font = std::make_unique<MXProjectData_Core_Font>();
-    font->m_ulFontSize = MXStringToUInt32(Attribute(info, "size"));
-    if (const char* file = Attribute(page, "file"))
+    font->m_ulFontSize = MXStringToUInt32(MXImportAttribute(info, "size"));
+    if (const char* file = MXImportAttribute(page, "file"))
         font->m_strFontPage = file;
 
     MXProjectData_Core_Font_Character empty;
@@ -210,12 +210,12 @@ void* MXResourceImporter_Font::ConvertToRaw(void*&, MXResource* resource, MXIOSt
     uint32_t id = 0, advance = 0, pageIndex = 0, offsetX = 0, offsetY = 0;
     auto readInteger = [](const rapidxml::xml_node<char>* node, const char* name, uint32_t& value)
     {
-        if (const char* text = Attribute(node, name))
+        if (const char* text = MXImportAttribute(node, name))
             value = MXStringToUInt32(text);
     };
     auto readFloat = [](const rapidxml::xml_node<char>* node, const char* name)
     {
-        const char* text = Attribute(node, name);
+        const char* text = MXImportAttribute(node, name);
         return text ? static_cast<float>(std::atof(text)) : 0.0f;
     };
     for (const rapidxml::xml_node<char>* node = chars->first_node("char"); node;
