@@ -136,7 +136,8 @@ TEST_F(LocomotionWorldTest, ThePropBlendsIntoTheWalkersHandAndFollowsItsBone)
         object.m_qRotation.SetFromMatrix3x3(walkerTransform->m_mRotation);
         object.m_qRotation.Normalize();
         object.m_vPosition = walkerTransform->m_vPosition;
-        object.m_fScale = (walkerTransform->m_vScale.x + walkerTransform->m_vScale.y + walkerTransform->m_vScale.z) / 3.0f;
+        object.m_fScale =
+            (walkerTransform->m_vScale.x + walkerTransform->m_vScale.y + walkerTransform->m_vScale.z) / 3.0f;
         MXVector3 position;
         MXQuaternion rotation;
         float scale = 0.0f;

@@ -54,12 +54,19 @@ struct tLocomotionScene
             m_pSkeleton->m_apBones.push_back(bone);
         }
         m_pSkeleton->m_pRunSkeleton = new MXSkeletonMX(m_pSkeleton.get());
-        const char* names[] = {"run",        "run_aim_up",    "run_aim_down",
-                               "run_back_aim_forward", "run_back_aim_up", "run_back_aim_down",
-                               "stand_forward", "stand_up", "stand_down"};
+        const char* names[] = {"run",
+                               "run_aim_up",
+                               "run_aim_down",
+                               "run_back_aim_forward",
+                               "run_back_aim_up",
+                               "run_back_aim_down",
+                               "stand_forward",
+                               "stand_up",
+                               "stand_down"};
         for (uint32_t c = 0; c < std::size(names); ++c)
         {
-            auto& payload = m_apPayloads.emplace_back(std::make_unique<MXProjectData_Core_Raw_AnimationClip_Payload>());
+            auto& payload =
+                m_apPayloads.emplace_back(std::make_unique<MXProjectData_Core_Raw_AnimationClip_Payload>());
             payload->m_ulBakedFramerate = 30;
             for (uint32_t k = 0; k < kLocomotionFrames; ++k)
             {
@@ -68,7 +75,8 @@ struct tLocomotionScene
                 {
                     const float angle = 0.01f * static_cast<float>(k * 7 + j + c * 13);
                     key->m_aLocalPositionTrack.push_back(MXVector4(0.0f, 0.0f, j ? 10.0f : 0.0f, 0.0f));
-                    key->m_aLocalOrienationTrack.push_back(MXVector4(std::sin(angle), 0.0f, 0.0f, std::cos(angle)));
+                    key->m_aLocalOrienationTrack.push_back(
+                        MXVector4(std::sin(angle), 0.0f, 0.0f, std::cos(angle)));
                 }
                 payload->m_aKeysFrame.push_back(key);
             }
@@ -133,7 +141,8 @@ struct tLocomotionActor
 {
     tLocomotionActor(tLocomotionScene& scene, uint32_t index)
     {
-        const MXVector3 at(100.0f * static_cast<float>(index % 10), 100.0f * static_cast<float>(index / 10), 0.0f);
+        const MXVector3 at(100.0f * static_cast<float>(index % 10), 100.0f * static_cast<float>(index / 10),
+                           0.0f);
         m_pEntry = NewBenchActor(at, m_pTransform);
         m_pMesh = new MXActorComponent_MeshShape;
         m_pMesh->m_pPositionComponent = m_pTransform;
@@ -183,9 +192,10 @@ struct tLocomotionActor
 
 void ReportLocomotion(benchmark::State& state, uint64_t frames, uint64_t allocations)
 {
-    state.counters["ms/frame"] = benchmark::Counter(static_cast<double>(frames) / 1000.0,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(frames ? frames : 1);
+    state.counters["ms/frame"] = benchmark::Counter(
+        static_cast<double>(frames) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs/frame"] =
+        static_cast<double>(allocations) / static_cast<double>(frames ? frames : 1);
 }
 
 void BM_LocomotionWithTwoAttachments(benchmark::State& state)
@@ -239,8 +249,8 @@ void BM_ClipAndBonesByHand(benchmark::State& state)
             {
                 MXQuaternion rotation;
                 float scale = 1.0f;
-                actor->m_pPose->GetBoneWorldTransform(kHandBones[h], actor->m_apChildTransforms[h]->m_vPosition,
-                                                      rotation, scale, object);
+                actor->m_pPose->GetBoneWorldTransform(
+                    kHandBones[h], actor->m_apChildTransforms[h]->m_vPosition, rotation, scale, object);
                 rotation.GetMatrix3x3(actor->m_apChildTransforms[h]->m_mRotation);
             }
         }

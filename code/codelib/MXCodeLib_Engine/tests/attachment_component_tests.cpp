@@ -144,7 +144,8 @@ protected:
 
 TEST_F(AttachmentSlotsTest, ASoftSlotBlendsTheChildInThenFollowsThePointExactly)
 {
-    tAttachTestActor& parent = Own(MakeAttachActor({100.0f, 0.0f, 0.0f}, nullptr, {NewSlot(&m_Hand, "", 0.5f)}));
+    tAttachTestActor& parent =
+        Own(MakeAttachActor({100.0f, 0.0f, 0.0f}, nullptr, {NewSlot(&m_Hand, "", 0.5f)}));
     tAttachTestActor& child = Own(MakeAttachActor({101.0f, 0.0f, 0.0f}, nullptr, {}, false));
     child.m_pEntry->SetParent(parent.m_pEntry, &m_Hand, nullptr, true, nullptr);
     ASSERT_EQ(parent.m_pSlots->GetAttachmentPoints()[0].m_aChildren.size(), 1u);
@@ -166,9 +167,9 @@ TEST_F(AttachmentSlotsTest, ASoftSlotBlendsTheChildInThenFollowsThePointExactly)
 TEST_F(AttachmentSlotsTest, PointsFollowBonesTakeTheChildsSlotAsOffsetAndRebuildingDetachesAll)
 {
     // Two points share the hand template; a third is on the chain's tip.
-    tAttachTestActor& parent =
-        Own(MakeAttachActor({100.0f, 0.0f, 0.0f}, &m_Mesh,
-                            {NewSlot(&m_Hand, "", -1.0f), NewSlot(&m_Hand, "", -1.0f), NewSlot(&m_Grip, "tip", -1.0f)}));
+    tAttachTestActor& parent = Own(MakeAttachActor(
+        {100.0f, 0.0f, 0.0f}, &m_Mesh,
+        {NewSlot(&m_Hand, "", -1.0f), NewSlot(&m_Hand, "", -1.0f), NewSlot(&m_Grip, "tip", -1.0f)}));
     ASSERT_EQ(parent.m_pSlots->GetAttachmentPoints().size(), 3u);
 
     tAttachTestActor& tipChild = Own(MakeAttachActor({0.0f, 0.0f, 0.0f}, nullptr, {}, false));
@@ -177,7 +178,8 @@ TEST_F(AttachmentSlotsTest, PointsFollowBonesTakeTheChildsSlotAsOffsetAndRebuild
     EXPECT_EQ(parent.m_pSlots->GetAttachmentPoints()[2].m_iBoneIndex, 1);
 
     // The child's own grip slot names its tip: that bone's transform replaces the given offset.
-    tAttachTestActor& held = Own(MakeAttachActor({0.0f, 0.0f, 0.0f}, &m_Mesh, {NewSlot(&m_Grip, "tip", -1.0f)}));
+    tAttachTestActor& held =
+        Own(MakeAttachActor({0.0f, 0.0f, 0.0f}, &m_Mesh, {NewSlot(&m_Grip, "tip", -1.0f)}));
     MXMatrix4x4 offset;
     offset.SetTranslation(MXVector3(7.0f, 0.0f, 0.0f));
     held.m_pEntry->SetParent(parent.m_pEntry, &m_Hand, &m_Grip, true, &offset);
@@ -214,9 +216,11 @@ TEST_F(AttachmentSlotsTest, AReplicaAttachesWhatTheAuthorityListsAndDropsOnlyLoc
         world.AddActorEntry(actor.m_pEntry); // the world deletes it
         return actor;
     };
-    tAttachTestActor authority = add(MakeAttachActor({0.0f, 0.0f, 0.0f}, &m_Mesh, {NewSlot(&m_Hand, "", -1.0f)}), 1,
-                                     ACTOR_NETWORK_AUTHORITY);
-    tAttachTestActor sword = add(MakeAttachActor({0.0f, 0.0f, 0.0f}, nullptr, {}, false), 2, ACTOR_NETWORK_AUTHORITY);
+    tAttachTestActor authority =
+        add(MakeAttachActor({0.0f, 0.0f, 0.0f}, &m_Mesh, {NewSlot(&m_Hand, "", -1.0f)}), 1,
+            ACTOR_NETWORK_AUTHORITY);
+    tAttachTestActor sword =
+        add(MakeAttachActor({0.0f, 0.0f, 0.0f}, nullptr, {}, false), 2, ACTOR_NETWORK_AUTHORITY);
     sword.m_pEntry->SetParent(authority.m_pEntry, &m_Hand, &m_Grip, true, nullptr);
     tNetworkUpdate_ActorState record;
     authority.m_pSlots->WriteNetworkUpdate(record);

@@ -1,13 +1,13 @@
 // The directional, aimed-locomotion and ragdoll task kinds on clips built in code. Every clip turns its
 // bones about Z by a fixed angle (plus a step per frame where the time matters), so the angle read back
 // from a pose says which clips were mixed and by how much.
-#include "AnimationFixtures.h"
 #include "Animation/MXAnimTask_Directional.h"
 #include "Animation/MXAnimTask_Ragdoll.h"
 #include "Animation/MXAnimationClip.h"
 #include "Animation/MXAnimationProcessMX.h"
 #include "Animation/MXSkeleton.h"
 #include "Animation/MXSkeletonPose.h"
+#include "AnimationFixtures.h"
 #include "Physics/MXPhysicsRagdoll.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +50,8 @@ protected:
             for (int j = 0; j < 3; ++j)
             {
                 keyframe->m_aLocalPositionTrack.push_back(MXVector4(0.0f, 0.0f, j == 0 ? 0.0f : 10.0f, 0.0f));
-                keyframe->m_aLocalOrienationTrack.push_back(AboutZ(degrees + perFrame * static_cast<float>(k)));
+                keyframe->m_aLocalOrienationTrack.push_back(
+                    AboutZ(degrees + perFrame * static_cast<float>(k)));
             }
             payload->m_aKeysFrame.push_back(keyframe);
         }
@@ -58,8 +59,8 @@ protected:
         m_apPayloads.push_back(std::move(payload));
         return m_apClips.back().get();
     }
-    static void Point(MXProjectData_Core_Raw_AnimationClipRef* ref, MXProjectData_Core_Raw_AnimationClip* clip,
-                      bool cyclic = true)
+    static void Point(MXProjectData_Core_Raw_AnimationClipRef* ref,
+                      MXProjectData_Core_Raw_AnimationClip* clip, bool cyclic = true)
     {
         ref->m_pClip = clip;
         ref->m_bIsCyclic = cyclic;
@@ -101,7 +102,7 @@ TEST_F(DirectionalTaskTest, ThreeDirectionalBlendsTowardItsVariantByTheAimAngle)
         float m_fAngle;
         float m_fDegrees; // of the spine
     };
-    const tCase cases[] = {{90.0f, 60.0f}, {45.0f, 30.0f},  {-45.0f, -30.0f}, {-90.0f, -60.0f},
+    const tCase cases[] = {{90.0f, 60.0f}, {45.0f, 30.0f}, {-45.0f, -30.0f}, {-90.0f, -60.0f},
                            {0.0f, 0.0f},   {180.0f, 0.0f}, {270.0f, 0.0f}};
     for (const tCase& c : cases)
     {
@@ -144,13 +145,14 @@ TEST_F(DirectionalTaskTest, FiveDirectionalPicksItsClipByTheDirectionTable)
         tTask::eDirection m_eExpected;
     };
     const tCase cases[] = {
-        {{0.0f, 1.0f}, tTask::DIR_UP},        {{-0.7f, 0.7f}, tTask::DIR_UP_RIGHT},
-        {{1.0f, 0.0f}, tTask::DIR_RIGHT},     {{0.7f, -0.7f}, tTask::DIR_DOWN_RIGHT},
-        {{0.0f, -1.0f}, tTask::DIR_DOWN},     {{0.0f, 0.0f}, tTask::DIR_DOWN},
-        {{0.7f, 0.3f}, tTask::DIR_DOWN},      {{0.3f, 0.9f}, tTask::DIR_DOWN}, // in-between vectors fall through
+        {{0.0f, 1.0f}, tTask::DIR_UP},    {{-0.7f, 0.7f}, tTask::DIR_UP_RIGHT},
+        {{1.0f, 0.0f}, tTask::DIR_RIGHT}, {{0.7f, -0.7f}, tTask::DIR_DOWN_RIGHT},
+        {{0.0f, -1.0f}, tTask::DIR_DOWN}, {{0.0f, 0.0f}, tTask::DIR_DOWN},
+        {{0.7f, 0.3f}, tTask::DIR_DOWN},  {{0.3f, 0.9f}, tTask::DIR_DOWN}, // in-between vectors fall through
     };
     for (const tCase& c : cases)
-        EXPECT_EQ(tTask::ChooseDirection(c.m_vDirection), c.m_eExpected) << c.m_vDirection.x << "," << c.m_vDirection.y;
+        EXPECT_EQ(tTask::ChooseDirection(c.m_vDirection), c.m_eExpected)
+            << c.m_vDirection.x << "," << c.m_vDirection.y;
 
     tTask task;
     task.SetDirection({1.0f, 0.0f});
@@ -247,9 +249,8 @@ TEST_F(LocomotionTaskTest, TheAimBlendsTheVariantsByElevationAndStrength)
         float m_fDegrees;
     };
     const tCase cases[] = {
-        {{0.0f, 1.0f}, 1.0f, 60.0f},           {{0.7071f, 0.7071f}, 1.0f, 30.0f},
-        {{-0.7071f, -0.7071f}, 1.0f, -30.0f},  {{1.0f, 0.0f}, 1.0f, 0.0f},
-        {{0.0f, 0.005f}, 0.5f, 30.0f}, // a short aim is a weak one
+        {{0.0f, 1.0f}, 1.0f, 60.0f}, {{0.7071f, 0.7071f}, 1.0f, 30.0f}, {{-0.7071f, -0.7071f}, 1.0f, -30.0f},
+        {{1.0f, 0.0f}, 1.0f, 0.0f},  {{0.0f, 0.005f}, 0.5f, 30.0f}, // a short aim is a weak one
         {{0.0f, 0.0f}, 0.0f, 0.0f},
     };
     for (const tCase& c : cases)
@@ -317,7 +318,8 @@ TEST_F(LocomotionTaskTest, TheLayerAddsItsRotationRelativeToItsFirstFrameAndFade
         task.SetLayer(c.m_fLayerTime, 0.0f);
         EXPECT_NEAR(task.LayerFade(1.0f), c.m_fFade, 1e-5f) << c.m_fLayerTime;
     }
-    // At 0.5 of a 1 s layer of 3 frames, frame 1.5: 15 degrees past its first frame, only below the start bone.
+    // At 0.5 of a 1 s layer of 3 frames, frame 1.5: 15 degrees past its first frame, only below the start
+    // bone.
     task.SetLayer(0.5f, 0.0f);
     EXPECT_NEAR(Sampled(task, 2), 15.0f, 0.05f);
     EXPECT_NEAR(Sampled(task, 1), 0.0f, 0.05f);

@@ -23,8 +23,9 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_AttachmentSlots, declaration)
     using tClass = MXActorComponent_AttachmentSlots;
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
     declaration.TypeAttribute<MXAttribute_Network>();
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { out.emplace_back("icon_attachmentslots"); });
+    declaration.TypeAttribute<MXAttribute_Icon>(
+        [](std::vector<std::string>& out, const MXReflectedDataType*, const void*)
+        { out.emplace_back("icon_attachmentslots"); });
     declaration
         .Pointer(&tClass::m_pPositionComponent, "m_pPositionComponent",
                  MXActorComponent_Object3D::GetReflectedDataType())
@@ -32,7 +33,8 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_AttachmentSlots, declaration)
         .With<MXAttribute_HideVirtualNode>()
         .With<MXAttribute_XRef>();
     declaration
-        .Pointer(&tClass::m_pMeshComponent, "m_pMeshComponent", MXActorComponent_MeshShape::GetReflectedDataType())
+        .Pointer(&tClass::m_pMeshComponent, "m_pMeshComponent",
+                 MXActorComponent_MeshShape::GetReflectedDataType())
         .With<MXAttribute_HideInPropertyGrid>()
         .With<MXAttribute_HideVirtualNode>()
         .With<MXAttribute_XRef>();
@@ -84,10 +86,10 @@ void MXActorComponent_AttachmentSlots::Init(MXProjectData_Core_Raw_ActorComponen
         m_pPositionComponent = m_pActorEntry->GetComponent<MXActorComponent_Object3D>();
     if (!m_pMeshComponent && m_pActorEntry)
         m_pMeshComponent = m_pActorEntry->GetComponent<MXActorComponent_MeshShape>();
-    MXProjectData_Core_Raw_RenderShapeMesh* mesh =
-        entryData && entryData->m_pDefaultEditorShape ? entryData->m_pDefaultEditorShape
-        : prefab                                      ? prefab->m_pDefaultEditorShape
-                                                      : nullptr;
+    MXProjectData_Core_Raw_RenderShapeMesh* mesh = entryData && entryData->m_pDefaultEditorShape
+                                                       ? entryData->m_pDefaultEditorShape
+                                                   : prefab ? prefab->m_pDefaultEditorShape
+                                                            : nullptr;
     RebuildAttachmentPoints(mesh);
 }
 
@@ -123,7 +125,8 @@ void MXActorComponent_AttachmentSlots::RebuildAttachmentPoints(MXProjectData_Cor
         add(slot);
 }
 
-void MXActorComponent_AttachmentSlots::ComputeParentFrame(MXMatrix4x4& world, MXSkeletalTransform& object) const
+void MXActorComponent_AttachmentSlots::ComputeParentFrame(MXMatrix4x4& world,
+                                                          MXSkeletalTransform& object) const
 {
     const MXActorComponent_Object3D& transform = *m_pPositionComponent;
     world.SetIdentity();
@@ -158,14 +161,16 @@ void MXActorComponent_AttachmentSlots::PlaceChildren(tAttachmentPoint& point, co
         if (point.m_iBoneIndex == kBoneNotLookedUp || point.m_pSkeleton != pose->GetSkeleton())
         {
             point.m_pSkeleton = pose->GetSkeleton();
-            point.m_iBoneIndex = point.m_pSkeleton ? point.m_pSkeleton->FindBoneIndex(slot.m_strBoneName.c_str()) : -1;
+            point.m_iBoneIndex =
+                point.m_pSkeleton ? point.m_pSkeleton->FindBoneIndex(slot.m_strBoneName.c_str()) : -1;
         }
         if (point.m_iBoneIndex >= 0)
         {
             MXVector3 position;
             MXQuaternion rotation;
             float scale = 1.0f;
-            pose->GetBoneWorldTransform(static_cast<uint32_t>(point.m_iBoneIndex), position, rotation, scale, object);
+            pose->GetBoneWorldTransform(static_cast<uint32_t>(point.m_iBoneIndex), position, rotation, scale,
+                                        object);
             frame = local * AttachmentRotationMatrix(rotation, position);
         }
     }
@@ -210,8 +215,8 @@ void MXActorComponent_AttachmentSlots::Update(float dt)
         PlaceChildren(point, world, object, dt);
 }
 
-void MXActorComponent_AttachmentSlots::AttachChild(MXActorEntry* child, const void* parentSlot, const void* childSlot,
-                                                   const MXMatrix4x4* offset)
+void MXActorComponent_AttachmentSlots::AttachChild(MXActorEntry* child, const void* parentSlot,
+                                                   const void* childSlot, const MXMatrix4x4* offset)
 {
     if (!m_pPositionComponent || !child)
         return;
@@ -225,7 +230,8 @@ void MXActorComponent_AttachmentSlots::AttachChild(MXActorEntry* child, const vo
         if (point.m_pSlot->m_pSlotTemplate != parentTemplate)
             continue;
         point.m_mOffset = offset ? *offset : MXMatrix4x4();
-        // The child's own slot for this attachment: its bone's transform in the child's skeleton is the offset.
+        // The child's own slot for this attachment: its bone's transform in the child's skeleton is the
+        // offset.
         auto* childMesh = child->GetComponent<MXActorComponent_MeshShape>();
         auto* childSlots = child->GetComponent<MXActorComponent_AttachmentSlots>();
         if (childTemplate && childMesh && childMesh->GetSkeleton() && childSlots)
@@ -243,7 +249,8 @@ void MXActorComponent_AttachmentSlots::AttachChild(MXActorEntry* child, const vo
             {
                 const MXSkeletonBone* data = childSkeleton->GetBoneByIndex(static_cast<uint32_t>(bone));
                 const MXVector4& q = *data->GetLocalOrientation();
-                point.m_mOffset = AttachmentRotationMatrix(MXQuaternion(q.x, q.y, q.z, q.w), *data->GetLocalTranslation());
+                point.m_mOffset =
+                    AttachmentRotationMatrix(MXQuaternion(q.x, q.y, q.z, q.w), *data->GetLocalTranslation());
             }
         }
         tAttachedChild& record = point.m_aChildren.emplace_back();
@@ -262,8 +269,9 @@ void MXActorComponent_AttachmentSlots::OnChildDetached(MXActorEntry* child)
 {
     for (tAttachmentPoint& point : m_apAttachmentPoints)
     {
-        auto it = std::find_if(point.m_aChildren.begin(), point.m_aChildren.end(),
-                               [child](const tAttachedChild& attached) { return attached.m_pChild == child; });
+        auto it =
+            std::find_if(point.m_aChildren.begin(), point.m_aChildren.end(),
+                         [child](const tAttachedChild& attached) { return attached.m_pChild == child; });
         if (it != point.m_aChildren.end())
             point.m_aChildren.erase(it);
     }
@@ -302,7 +310,8 @@ void MXActorComponent_AttachmentSlots::WriteNetworkUpdate(tNetworkUpdate_ActorSt
             tNetworkUpdate_AttachmentInfo& info = record.m_aAttachedActors.emplace_back();
             info.m_usChild = attached.m_pChild->m_usNetworkId;
             info.m_pParentSlot = point.m_pSlot->m_pSlotTemplate;
-            info.m_pChildSlot = reinterpret_cast<MXAttachmentSlotTemplate*>(attached.m_pChild->m_ulAttachmentValue);
+            info.m_pChildSlot =
+                reinterpret_cast<MXAttachmentSlotTemplate*>(attached.m_pChild->m_ulAttachmentValue);
         }
 }
 
@@ -339,7 +348,8 @@ void MXActorComponent_AttachmentSlots::ReadNetworkUpdate(const tNetworkUpdate_In
         }
     }
     for (MXActorEntry* child : unlisted)
-        if (child->m_eNetworkMode != ACTOR_NETWORK_REPLICA && child->m_eNetworkMode != ACTOR_NETWORK_EFFECT_LOCAL)
+        if (child->m_eNetworkMode != ACTOR_NETWORK_REPLICA &&
+            child->m_eNetworkMode != ACTOR_NETWORK_EFFECT_LOCAL)
             AttachmentDetach(child);
     Update(MXSimulationTime::GetDeltaTime());
 }

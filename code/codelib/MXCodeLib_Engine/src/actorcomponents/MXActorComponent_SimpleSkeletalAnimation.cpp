@@ -19,10 +19,12 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_SimpleSkeletalAnimation, declaratio
     using tClass = MXActorComponent_SimpleSkeletalAnimation;
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { out.emplace_back("icon_simple_animation"); });
+    declaration.TypeAttribute<MXAttribute_Icon>(
+        [](std::vector<std::string>& out, const MXReflectedDataType*, const void*)
+        { out.emplace_back("icon_simple_animation"); });
     declaration
-        .Pointer(&tClass::m_pMeshComponent, "m_pMeshComponent", MXActorComponent_MeshShape::GetReflectedDataType())
+        .Pointer(&tClass::m_pMeshComponent, "m_pMeshComponent",
+                 MXActorComponent_MeshShape::GetReflectedDataType())
         .With<MXAttribute_HideInPropertyGrid>()
         .With<MXAttribute_HideVirtualNode>()
         .With<MXAttribute_XRef>();
@@ -33,7 +35,8 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_SimpleSkeletalAnimation, declaratio
         .With<MXAttribute_HideVirtualNode>()
         .With<MXAttribute_XRef>();
     declaration
-        .Pointer(&tClass::m_pAnimation, "m_pAnimation", MXProjectData_Core_Raw_AnimationClip::GetReflectedDataType())
+        .Pointer(&tClass::m_pAnimation, "m_pAnimation",
+                 MXProjectData_Core_Raw_AnimationClip::GetReflectedDataType())
         .With<MXAttribute_HideVirtualNode>()
         .With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", 1)
         .With<MXAttribute_XRef>();
@@ -75,8 +78,8 @@ void MXActorComponent_SimpleSkeletalAnimation::Init(MXProjectData_Core_Raw_Actor
         m_pPositionComponent = m_pActorEntry->GetComponent<MXActorComponent_Object3D>();
     if (!m_pMeshComponent)
     {
-        MXWarning("%s::%s(%i)\n\tNo position component was present for mesh shape component", __FILE__, __func__,
-                  __LINE__);
+        MXWarning("%s::%s(%i)\n\tNo position component was present for mesh shape component", __FILE__,
+                  __func__, __LINE__);
         return;
     }
     m_fTime = 0.0f;

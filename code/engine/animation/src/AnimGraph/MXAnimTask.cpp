@@ -170,6 +170,11 @@ const MXAABB* tClipPlayback::Bounds(const MXAnimationClip* instance)
     return instance ? &instance->GetBoundingBox() : &EmptyBox();
 }
 
+MXProjectData_Core_Raw_AnimationClipRef* tClipPlayback::NewReference()
+{
+    return new MXProjectData_Core_Raw_AnimationClipRef();
+}
+
 void tClipPlayback::Advance(MXAnimTask& task, float& time, float step, void* eventSink,
                             const MXProjectData_Core_Raw_AnimationClipRef* ref, const MXAnimationClip* instance)
 {
@@ -195,10 +200,6 @@ void ReadSpeed(MXAnimTask& task, const tNetworkUpdate_AnimationData& record)
         task.SetSpeed(speed);
 }
 
-MXProjectData_Core_Raw_AnimationClipRef* NewClipRef()
-{
-    return new MXProjectData_Core_Raw_AnimationClipRef();
-}
 } // namespace
 
 // --- Simple -------------------------------------------------------------------------------------------------
@@ -212,7 +213,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXAnimTask_Simple, declaration)
     MX_MEMBER(declaration, m_fStickAtTime);
 }
 
-MXAnimTask_Simple::MXAnimTask_Simple() : m_pRef(NewClipRef()) {}
+MXAnimTask_Simple::MXAnimTask_Simple() : m_pRef(tClipPlayback::NewReference()) {}
 
 MXAnimTask_Simple::~MXAnimTask_Simple()
 {
@@ -288,7 +289,10 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXAnimTask_Simple2Way, declaration)
     MX_MEMBER(declaration, m_fBlendTimeOverride);
 }
 
-MXAnimTask_Simple2Way::MXAnimTask_Simple2Way() : m_pRefForward(NewClipRef()), m_pRefBack(NewClipRef()) {}
+MXAnimTask_Simple2Way::MXAnimTask_Simple2Way()
+    : m_pRefForward(tClipPlayback::NewReference()), m_pRefBack(tClipPlayback::NewReference())
+{
+}
 
 MXAnimTask_Simple2Way::~MXAnimTask_Simple2Way()
 {
@@ -377,7 +381,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXAnimTask_Simple4Way, declaration)
 MXAnimTask_Simple4Way::MXAnimTask_Simple4Way()
 {
     for (MXProjectData_Core_Raw_AnimationClipRef*& ref : m_apRef)
-        ref = NewClipRef();
+        ref = tClipPlayback::NewReference();
 }
 
 MXAnimTask_Simple4Way::~MXAnimTask_Simple4Way()

@@ -66,11 +66,6 @@ MXMemberDeclaration DirectionalClipReference(MXMemberDeclaration member)
     return member;
 }
 
-MXProjectData_Core_Raw_AnimationClipRef* DirectionalNewRef()
-{
-    return new MXProjectData_Core_Raw_AnimationClipRef();
-}
-
 float DirectionalHalf(uint16_t bits, float fallback)
 {
     const float value = MXConvertHalfToFloat(bits);
@@ -84,15 +79,10 @@ void DirectionalBlendIn(MXSkeletonPose& pose, MXAnimationClip* clip, float time,
     clip->Sample(temporary, time);
     pose.BlendTowards(temporary, weight);
 }
-
-const MXAABB& DirectionalEmptyBox()
-{
-    static const MXAABB s_Empty;
-    return s_Empty;
-}
 } // namespace
 
-// --- 3Directional -------------------------------------------------------------------------------------------
+// --- 3Directional
+// -------------------------------------------------------------------------------------------
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXAnimTask_3Directional, declaration)
 {
@@ -102,7 +92,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXAnimTask_3Directional, declaration)
     MX_MEMBER(declaration, m_fBlendTimeOverride);
 }
 
-MXAnimTask_3Directional::MXAnimTask_3Directional() : m_pRef_Forward(DirectionalNewRef()) {}
+MXAnimTask_3Directional::MXAnimTask_3Directional() : m_pRef_Forward(tClipPlayback::NewReference()) {}
 
 MXAnimTask_3Directional::~MXAnimTask_3Directional()
 {
@@ -197,10 +187,12 @@ const MXAABB* MXAnimTask_3Directional::GetBounds() const
 
 void MXAnimTask_3Directional::WritePlaybackState(tNetworkUpdate_AnimationData& record) const
 {
-    record.m_usAnimTaskDataX = record.m_usAnimTaskDataY = record.m_usAnimTaskDataZ = MXConvertFloatToHalf(0.0f);
+    record.m_usAnimTaskDataX = record.m_usAnimTaskDataY = record.m_usAnimTaskDataZ =
+        MXConvertFloatToHalf(0.0f);
     record.m_usAnimTaskDataW = MXConvertFloatToHalf(m_vFacing.x);
     record.m_usAnimTaskData2X = MXConvertFloatToHalf(m_fAngle);
-    record.m_usAnimTaskData2Y = record.m_usAnimTaskData2Z = record.m_usAnimTaskData2W = MXConvertFloatToHalf(0.0f);
+    record.m_usAnimTaskData2Y = record.m_usAnimTaskData2Z = record.m_usAnimTaskData2W =
+        MXConvertFloatToHalf(0.0f);
 }
 
 void MXAnimTask_3Directional::ReadPlaybackState(const tNetworkUpdate_AnimationData& record)
@@ -209,7 +201,8 @@ void MXAnimTask_3Directional::ReadPlaybackState(const tNetworkUpdate_AnimationDa
     m_fAngle = DirectionalHalf(record.m_usAnimTaskData2X, m_fAngle);
 }
 
-// --- Base1Layered5Directional -------------------------------------------------------------------------------
+// --- Base1Layered5Directional
+// -------------------------------------------------------------------------------
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXAnimTask_Base1Layered5Directional, declaration)
 {
@@ -230,10 +223,11 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXAnimTask_Base1Layered5Directional, declaration)
     MX_MEMBER(declaration, m_bAnimatedLayeredAnims);
 }
 
-MXAnimTask_Base1Layered5Directional::MXAnimTask_Base1Layered5Directional() : m_pRef_Base(DirectionalNewRef())
+MXAnimTask_Base1Layered5Directional::MXAnimTask_Base1Layered5Directional()
+    : m_pRef_Base(tClipPlayback::NewReference())
 {
     for (MXProjectData_Core_Raw_AnimationClipRef*& ref : m_apRef_Direction)
-        ref = DirectionalNewRef();
+        ref = tClipPlayback::NewReference();
 }
 
 MXAnimTask_Base1Layered5Directional::~MXAnimTask_Base1Layered5Directional()
@@ -247,8 +241,8 @@ MXAnimTask_Base1Layered5Directional::~MXAnimTask_Base1Layered5Directional()
     }
 }
 
-void MXAnimTask_Base1Layered5Directional::Init(MXAnimStateCode* stateCode, MXAnimGraph* graph, float startTime,
-                                               bool startAsFraction, float unused)
+void MXAnimTask_Base1Layered5Directional::Init(MXAnimStateCode* stateCode, MXAnimGraph* graph,
+                                               float startTime, bool startAsFraction, float unused)
 {
     MXAnimTask::Init(stateCode, graph, startTime, startAsFraction, unused);
     delete m_pBaseInstance;
@@ -258,15 +252,15 @@ void MXAnimTask_Base1Layered5Directional::Init(MXAnimStateCode* stateCode, MXAni
         delete m_apDirectionInstance[d];
         m_apDirectionInstance[d] = tClipPlayback::Bind(m_apRef_Direction[d], graph);
     }
-    m_fStartTime = m_fTime =
-        m_pBaseInstance ? tClipPlayback::ResolveInLength(startTime, startAsFraction, m_pBaseInstance->GetLength(),
-                                                         m_pRef_Base->m_bIsCyclic)
-                        : 0.0f;
+    m_fStartTime = m_fTime = m_pBaseInstance ? tClipPlayback::ResolveInLength(startTime, startAsFraction,
+                                                                              m_pBaseInstance->GetLength(),
+                                                                              m_pRef_Base->m_bIsCyclic)
+                                             : 0.0f;
     m_iMotionBone = tClipPlayback::FindMotionBone(m_pBaseInstance);
 }
 
-void MXAnimTask_Base1Layered5Directional::Update(float dt, MXAnimGraph* graph, void* eventSink, MXActorEntry* entry,
-                                                 float* budget)
+void MXAnimTask_Base1Layered5Directional::Update(float dt, MXAnimGraph* graph, void* eventSink,
+                                                 MXActorEntry* entry, float* budget)
 {
     MXAnimTask::Update(dt, graph, eventSink, entry, budget);
     if (m_pBaseInstance)
@@ -275,12 +269,14 @@ void MXAnimTask_Base1Layered5Directional::Update(float dt, MXAnimGraph* graph, v
 
 void MXAnimTask_Base1Layered5Directional::SetTime(float time, bool asFraction)
 {
-    m_fTime = m_pBaseInstance ? tClipPlayback::ResolveTime(time, asFraction, m_pRef_Base, m_pBaseInstance) : 0.0f;
+    m_fTime =
+        m_pBaseInstance ? tClipPlayback::ResolveTime(time, asFraction, m_pRef_Base, m_pBaseInstance) : 0.0f;
 }
 
 float MXAnimTask_Base1Layered5Directional::GetTime(bool asFraction) const
 {
-    return m_pBaseInstance ? tClipPlayback::ResolveTime(m_fTime, asFraction, m_pRef_Base, m_pBaseInstance) : 0.0f;
+    return m_pBaseInstance ? tClipPlayback::ResolveTime(m_fTime, asFraction, m_pRef_Base, m_pBaseInstance)
+                           : 0.0f;
 }
 
 void MXAnimTask_Base1Layered5Directional::SetDirection(const MXVector2& direction)
@@ -342,7 +338,8 @@ const MXAABB* MXAnimTask_Base1Layered5Directional::GetBounds() const
     return tClipPlayback::Bounds(m_pBaseInstance);
 }
 
-// --- Base1Layered3Directional -------------------------------------------------------------------------------
+// --- Base1Layered3Directional
+// -------------------------------------------------------------------------------
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXAnimTask_Base1Layered3Directional, declaration)
 {
@@ -361,8 +358,8 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXAnimTask_Base1Layered3Directional, declaration)
 }
 
 MXAnimTask_Base1Layered3Directional::MXAnimTask_Base1Layered3Directional()
-    : m_pRef_Forward(DirectionalNewRef()), m_pRef_NoMove_Forward(DirectionalNewRef()),
-      m_pRef_Layer(DirectionalNewRef()), m_pRef_Layer2(DirectionalNewRef())
+    : m_pRef_Forward(tClipPlayback::NewReference()), m_pRef_NoMove_Forward(tClipPlayback::NewReference()),
+      m_pRef_Layer(tClipPlayback::NewReference()), m_pRef_Layer2(tClipPlayback::NewReference())
 {
 }
 
@@ -394,8 +391,8 @@ void MXAnimTask_Base1Layered3Directional::ReleaseInstances()
     m_pForwardInstance = m_pLayerInstance = m_pLayer2Instance = m_pNoMoveInstance = nullptr;
 }
 
-void MXAnimTask_Base1Layered3Directional::Init(MXAnimStateCode* stateCode, MXAnimGraph* graph, float startTime,
-                                               bool startAsFraction, float unused)
+void MXAnimTask_Base1Layered3Directional::Init(MXAnimStateCode* stateCode, MXAnimGraph* graph,
+                                               float startTime, bool startAsFraction, float unused)
 {
     MXAnimTask::Init(stateCode, graph, startTime, startAsFraction, unused);
     ReleaseInstances();
@@ -435,7 +432,8 @@ void MXAnimTask_Base1Layered3Directional::Init(MXAnimStateCode* stateCode, MXAni
     if (m_pNoMoveInstance)
     {
         const std::string stem = DirectionalStem(DirectionalLowerName(m_pNoMoveInstance), "_forward");
-        m_NoMoveSet = {{DirectionalBindAlways(stem + "_up", graph), DirectionalBindAlways(stem + "_forward", graph),
+        m_NoMoveSet = {{DirectionalBindAlways(stem + "_up", graph),
+                        DirectionalBindAlways(stem + "_forward", graph),
                         DirectionalBindAlways(stem + "_down", graph)}};
     }
     if (m_pLayerInstance)
@@ -446,17 +444,18 @@ void MXAnimTask_Base1Layered3Directional::Init(MXAnimStateCode* stateCode, MXAni
         if (m_pLayer2Instance)
         {
             const std::string stem2 = DirectionalStem(DirectionalLowerName(m_pLayer2Instance), "_forward");
-            m_Layer2Set = {{DirectionalBindAlways(stem2 + "_up", graph), tClipPlayback::Bind(m_pRef_Layer2, graph),
+            m_Layer2Set = {{DirectionalBindAlways(stem2 + "_up", graph),
+                            tClipPlayback::Bind(m_pRef_Layer2, graph),
                             DirectionalBindAlways(stem2 + "_down", graph)}};
         }
     }
-    m_fStartTime = m_fTime = tClipPlayback::ResolveInLength(startTime, startAsFraction,
-                                                            m_pForwardInstance->GetLength(), m_pRef_Forward->m_bIsCyclic);
+    m_fStartTime = m_fTime = tClipPlayback::ResolveInLength(
+        startTime, startAsFraction, m_pForwardInstance->GetLength(), m_pRef_Forward->m_bIsCyclic);
     m_iMotionBone = tClipPlayback::FindMotionBone(m_pForwardInstance);
 }
 
-void MXAnimTask_Base1Layered3Directional::SetDirections(const MXVector2& aim, const MXVector2& move, bool facingRight,
-                                                        bool snap)
+void MXAnimTask_Base1Layered3Directional::SetDirections(const MXVector2& aim, const MXVector2& move,
+                                                        bool facingRight, bool snap)
 {
     m_fAimStrength = 0.0f;
     const float aimLength = aim.Length();
@@ -507,8 +506,8 @@ float DirectionalApproach(float weight, float target, float dt, float blendTime)
 }
 } // namespace
 
-void MXAnimTask_Base1Layered3Directional::Update(float dt, MXAnimGraph* graph, void* eventSink, MXActorEntry* entry,
-                                                 float* budget)
+void MXAnimTask_Base1Layered3Directional::Update(float dt, MXAnimGraph* graph, void* eventSink,
+                                                 MXActorEntry* entry, float* budget)
 {
     MXAnimTask::Update(dt, graph, eventSink, entry, budget);
     if (!m_pForwardInstance)
@@ -527,19 +526,22 @@ void MXAnimTask_Base1Layered3Directional::Update(float dt, MXAnimGraph* graph, v
 
 void MXAnimTask_Base1Layered3Directional::SetTime(float time, bool asFraction)
 {
-    m_fTime = m_pForwardInstance ? tClipPlayback::ResolveInLength(time, asFraction, m_pForwardInstance->GetLength(),
-                                                                  m_pRef_Forward->m_bIsCyclic)
-                                 : time;
+    m_fTime = m_pForwardInstance
+                  ? tClipPlayback::ResolveInLength(time, asFraction, m_pForwardInstance->GetLength(),
+                                                   m_pRef_Forward->m_bIsCyclic)
+                  : time;
 }
 
 float MXAnimTask_Base1Layered3Directional::GetTime(bool asFraction) const
 {
-    return m_pForwardInstance ? tClipPlayback::ResolveInLength(m_fTime, asFraction, m_pForwardInstance->GetLength(),
-                                                               m_pRef_Forward->m_bIsCyclic)
-                              : 0.0f;
+    return m_pForwardInstance
+               ? tClipPlayback::ResolveInLength(m_fTime, asFraction, m_pForwardInstance->GetLength(),
+                                                m_pRef_Forward->m_bIsCyclic)
+               : 0.0f;
 }
 
-void MXAnimTask_Base1Layered3Directional::SampleAimSet(const tAimSet& set, float time, MXSkeletonPose& pose) const
+void MXAnimTask_Base1Layered3Directional::SampleAimSet(const tAimSet& set, float time,
+                                                       MXSkeletonPose& pose) const
 {
     const float t = tClipPlayback::ResolveInLength(time, false, m_pForwardInstance->GetLength(),
                                                    m_pRef_Forward->m_bIsCyclic);
@@ -618,7 +620,8 @@ void MXAnimTask_Base1Layered3Directional::SamplePose(MXSkeletonPose* pose)
             layer.GetBoneTransform(i, TRANSFORMSPACE_LOCAL, unusedPosition, a, unusedScale);
             reference.GetBoneTransform(i, TRANSFORMSPACE_LOCAL, unusedPosition, q, unusedScale);
             MXQuaternion d;
-            MXQuaternion::Slerp(d, MXQuaternion(0.0f, 0.0f, 0.0f, 1.0f), q.GetConjugate() * a, fade * mask[i]);
+            MXQuaternion::Slerp(d, MXQuaternion(0.0f, 0.0f, 0.0f, 1.0f), q.GetConjugate() * a,
+                                fade * mask[i]);
             pose->SetBoneTransform(i, TRANSFORMSPACE_LOCAL, p, r * d, s);
         }
     }
@@ -627,7 +630,7 @@ void MXAnimTask_Base1Layered3Directional::SamplePose(MXSkeletonPose* pose)
 
 const MXAABB* MXAnimTask_Base1Layered3Directional::GetBounds() const
 {
-    return m_pForwardInstance ? &m_pForwardInstance->GetBoundingBox() : &DirectionalEmptyBox();
+    return tClipPlayback::Bounds(m_pForwardInstance);
 }
 
 void MXAnimTask_Base1Layered3Directional::DrawDebugText(float x, float* y)

@@ -37,7 +37,7 @@ class MXActorComponent_AttachmentSlots : public MXActorComponentCode
     {
         MXAttachmentSlot* m_pSlot = nullptr;
         int32_t m_iBoneIndex = kBoneNotLookedUp; // -1: the skeleton has no such bone
-        const MXSkeleton* m_pSkeleton = nullptr;  // the skeleton the index belongs to
+        const MXSkeleton* m_pSkeleton = nullptr; // the skeleton the index belongs to
         std::vector<tAttachedChild> m_aChildren;
         MXMatrix4x4 m_mOffset;
     };

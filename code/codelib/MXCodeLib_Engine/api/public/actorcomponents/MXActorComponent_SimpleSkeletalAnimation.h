@@ -18,7 +18,8 @@ class MXActorComponent_SimpleSkeletalAnimation : public MXActorComponentCode
     MXActorComponent_SimpleSkeletalAnimation() = default;
     ~MXActorComponent_SimpleSkeletalAnimation() override;
     MXActorComponent_SimpleSkeletalAnimation(const MXActorComponent_SimpleSkeletalAnimation&) = delete;
-    MXActorComponent_SimpleSkeletalAnimation& operator=(const MXActorComponent_SimpleSkeletalAnimation&) = delete;
+    MXActorComponent_SimpleSkeletalAnimation&
+    operator=(const MXActorComponent_SimpleSkeletalAnimation&) = delete;
 
     // Siblings that the data left unbound are looked up on the actor.
     void Init(MXProjectData_Core_Raw_ActorComponent* componentData,
@@ -34,13 +35,13 @@ class MXActorComponent_SimpleSkeletalAnimation : public MXActorComponentCode
     MXSkeletonPose* GetPose() const { return m_pPose; }
     float GetTime() const { return m_fTime; }
 
-    MXActorComponent_MeshShape* m_pMeshComponent = nullptr;     // the live sibling
-    MXActorComponent_Object3D* m_pPositionComponent = nullptr;  // the live sibling
+    MXActorComponent_MeshShape* m_pMeshComponent = nullptr;       // the live sibling
+    MXActorComponent_Object3D* m_pPositionComponent = nullptr;    // the live sibling
     MXProjectData_Core_Raw_AnimationClip* m_pAnimation = nullptr; // XRef
-    MXSkeletonPose* m_pPose = nullptr;  // owned
-    MXAnimationClip* m_pClip = nullptr; // owned
-    float m_fTime = 0.0f;               // seconds
-    float m_fStartDelay = 0.0f;         // seconds still held at the start; game code sets it
+    MXSkeletonPose* m_pPose = nullptr;                            // owned
+    MXAnimationClip* m_pClip = nullptr;                           // owned
+    float m_fTime = 0.0f;                                         // seconds
+    float m_fStartDelay = 0.0f; // seconds still held at the start; game code sets it
 
 private:
     void MakeClip();

@@ -88,7 +88,10 @@ struct tClipPlayback
     // end of a clip that does not loop.
     static void Advance(MXAnimTask& task, float& time, float step, void* eventSink,
                         const MXProjectData_Core_Raw_AnimationClipRef* ref, const MXAnimationClip* instance);
+    // The instance's box; an empty box without one.
     static const MXAABB* Bounds(const MXAnimationClip* instance);
+    // An empty reference, as task constructors allocate them.
+    static MXProjectData_Core_Raw_AnimationClipRef* NewReference();
 };
 
 // Plays one clip reference. A stick time at or above 0 stops the clip time once reached.

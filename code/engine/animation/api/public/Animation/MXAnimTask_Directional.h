@@ -93,12 +93,12 @@ class MXAnimTask_Base1Layered5Directional : public MXAnimTask
 
     float m_fTime = 0.0f;
     float m_fStartTime = 0.0f;
-    std::string m_strLayeredStart; // empty: no overlay
+    std::string m_strLayeredStart;                                           // empty: no overlay
     MXProjectData_Core_Raw_AnimationClipRef* m_pRef_Base;                    // owned
     MXProjectData_Core_Raw_AnimationClipRef* m_apRef_Direction[kDirections]; // owned, in eDirection order
     MXVector2 m_vDirection{0.0f, 0.0f};
-    MXAnimationClip* m_pBaseInstance = nullptr;                 // owned
-    MXAnimationClip* m_apDirectionInstance[kDirections] = {};   // owned
+    MXAnimationClip* m_pBaseInstance = nullptr;               // owned
+    MXAnimationClip* m_apDirectionInstance[kDirections] = {}; // owned
     bool m_bAnimatedLayeredAnims = true; // false: the directional clip holds its first frame
     int32_t m_iMotionBone = -1;
 };
@@ -146,7 +146,7 @@ class MXAnimTask_Base1Layered3Directional : public MXAnimTask
     float m_fTime = 0.0f;
     float m_fStartTime = 0.0f;
     std::string m_strLayeredStart = "Spine_02";
-    MXProjectData_Core_Raw_AnimationClipRef* m_pRef_Forward;       // owned
+    MXProjectData_Core_Raw_AnimationClipRef* m_pRef_Forward;        // owned
     MXProjectData_Core_Raw_AnimationClipRef* m_pRef_NoMove_Forward; // owned
     MXProjectData_Core_Raw_AnimationClipRef* m_pRef_Layer;          // owned
     MXProjectData_Core_Raw_AnimationClipRef* m_pRef_Layer2;         // owned, not reflected
