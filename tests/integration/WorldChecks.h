@@ -1,7 +1,9 @@
 // What the world tests on the sample share: finding an actor by its entry's name, a log of the contact
-// events an actor hears, and the check that nothing warned but the start-up's known absences.
+// events an actor hears, a bone's local rotation in a pose, and the check that nothing warned but the
+// start-up's known absences.
 #pragma once
 
+#include "Animation/MXSkeletonPose.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "SampleEngine.h"
 #include "TestLog.h"
@@ -15,6 +17,15 @@
 #include <vector>
 
 #include <unistd.h>
+
+inline MXQuaternion BoneLocalRotation(MXSkeletonPose& pose, uint32_t bone)
+{
+    MXVector3 position;
+    MXQuaternion rotation;
+    float scale = 0.0f;
+    pose.GetBoneTransform(bone, TRANSFORMSPACE_LOCAL, position, rotation, scale);
+    return rotation;
+}
 
 // The sample game started in its data folder, with its log captured from the boot on; shut down at the
 // end. m_pWorld is null when the game did not start its world.

@@ -22,18 +22,6 @@
 #include <memory>
 #include <unistd.h>
 
-namespace
-{
-MXQuaternion LocalRotation(MXSkeletonPose& pose, uint32_t bone)
-{
-    MXVector3 position;
-    MXQuaternion rotation;
-    float scale = 0.0f;
-    pose.GetBoneTransform(bone, TRANSFORMSPACE_LOCAL, position, rotation, scale);
-    return rotation;
-}
-} // namespace
-
 TEST(AnimGraphWorldTest, TheSampleChainSwaysByItsGraphAndSwitchesWithABlend)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
@@ -70,8 +58,8 @@ TEST(AnimGraphWorldTest, TheSampleChainSwaysByItsGraphAndSwitchesWithABlend)
         ASSERT_EQ(graph->GetTaskCount(), 1u);
         const float time = graph->GetLatestTask()->GetTime(false);
         clip->Sample(expected, time);
-        const MXQuaternion got = LocalRotation(pose, 1);
-        const MXQuaternion want = LocalRotation(expected, 1);
+        const MXQuaternion got = BoneLocalRotation(pose, 1);
+        const MXQuaternion want = BoneLocalRotation(expected, 1);
         EXPECT_NEAR(got.x, want.x, 1e-5f);
         EXPECT_NEAR(got.w, want.w, 1e-5f);
         leans.push_back(got.x);
@@ -99,10 +87,10 @@ TEST(AnimGraphWorldTest, TheSampleChainSwaysByItsGraphAndSwitchesWithABlend)
     // Held where it sticks: 0.5 s into the clip (passed by at most one step), its widest lean.
     EXPECT_NEAR(holding->GetTime(false), 0.5f, 1.0f / 60.0f + 1e-4f);
     clip->Sample(expected, holding->GetTime(false));
-    EXPECT_NEAR(LocalRotation(pose, 1).x, LocalRotation(expected, 1).x, 1e-5f);
-    const MXQuaternion held = LocalRotation(pose, 1);
+    EXPECT_NEAR(BoneLocalRotation(pose, 1).x, BoneLocalRotation(expected, 1).x, 1e-5f);
+    const MXQuaternion held = BoneLocalRotation(pose, 1);
     RunSampleFrames(*framework, 3);
-    EXPECT_EQ(LocalRotation(pose, 1).x, held.x);
+    EXPECT_EQ(BoneLocalRotation(pose, 1).x, held.x);
 
     ExpectNoWarningsButTheKnownOnes(log);
     clip.reset();

@@ -105,6 +105,49 @@ TEST(ProceduralDataTest, TheSwayingChainStandsAndSwaysOneFullPeriod)
     EXPECT_NEAR(clip.m_bbox.m_vMax.z, 30.0f, 1e-4f);
 }
 
+TEST(ProceduralDataTest, LeaningChainsLeanEveryLinkTowardTheirSide)
+{
+    struct tCase
+    {
+        const char* m_szLean;
+        MXVector4 m_vExpected; // link rotation in the one frame: sin and cos of half of 20 degrees
+    };
+    const float s = std::sin(10.0f * std::numbers::pi_v<float> / 180.0f);
+    const float c = std::cos(10.0f * std::numbers::pi_v<float> / 180.0f);
+    const tCase cases[] = {{"forward", {s, 0, 0, c}}, {"back", {-s, 0, 0, c}}, {"left", {0, -s, 0, c}},
+                           {"right", {0, s, 0, c}}};
+    for (const tCase& lean : cases)
+    {
+        SCOPED_TRACE(lean.m_szLean);
+        std::string error;
+        const tMade made = Make(std::string("<LeaningChain skeleton=\"chain\" bones=\"3\" boneLength=\"10\" "
+                                            "seconds=\"1\" framerate=\"1\" degrees=\"30\" lean=\"") +
+                                    lean.m_szLean + "\" leanDegrees=\"20\"/>",
+                                error);
+        ASSERT_TRUE(made.m_pClip) << error;
+        ASSERT_EQ(made.m_pPayload->m_aKeysFrame.size(), 1u);
+        const auto& track = made.m_pPayload->m_aKeysFrame[0]->m_aLocalOrienationTrack;
+        EXPECT_EQ(track[0], MXVector4(0, 0, 0, 1)) << "the root stays";
+        for (uint32_t j = 1; j < 3; ++j)
+        {
+            EXPECT_NEAR(track[j].x, lean.m_vExpected.x, 1e-5f);
+            EXPECT_NEAR(track[j].y, lean.m_vExpected.y, 1e-5f);
+            EXPECT_NEAR(track[j].w, lean.m_vExpected.w, 1e-5f);
+        }
+    }
+    std::string error;
+    EXPECT_FALSE(Make("<LeaningChain skeleton=\"s\" bones=\"2\" boneLength=\"1\" seconds=\"1\" framerate=\"30\" "
+                      "degrees=\"5\" lean=\"up\" leanDegrees=\"5\"/>",
+                      error)
+                     .m_pClip);
+    EXPECT_THAT(error, HasSubstr("'lean' must be 'forward', 'back', 'left' or 'right', not 'up'"));
+    EXPECT_FALSE(Make("<LeaningChain skeleton=\"s\" bones=\"2\" boneLength=\"1\" seconds=\"1\" framerate=\"30\" "
+                      "degrees=\"5\" lean=\"back\"/>",
+                      error)
+                     .m_pClip);
+    EXPECT_THAT(error, HasSubstr("the attribute 'leanDegrees' is missing"));
+}
+
 TEST(ProceduralDataTest, BadSourcesAreRefusedNamingFileLineAndWhat)
 {
     struct tCase

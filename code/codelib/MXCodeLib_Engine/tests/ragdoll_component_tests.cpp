@@ -1,5 +1,8 @@
 // The ragdoll component: a ragdoll made from the collection and the skeleton of the actor's mesh, the
 // actor placed by a simulated ragdoll and followed by a root-driven one, and the choice among pairs.
+#include "Animation/MXAnimGraph.h"
+#include "Animation/MXAnimTask_Ragdoll.h"
+#include "Animation/MXAnimationProcessMX.h"
 #include "Animation/MXSkeleton.h"
 #include "Animation/MXSkeletonPose.h"
 #include "Geometry/MXTransformSpace.h"
@@ -10,6 +13,7 @@
 #include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "TestLog.h"
 #include "actor/MXActorEntry.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_Ragdoll.h"
 
@@ -212,4 +216,34 @@ TEST_F(RagdollComponent, ARagdollOutlivingThePhysicsProcessIsFreedWithItsCompone
     ASSERT_NE(actor->m_pRagdoll->GetRagdollActor(), nullptr);
     m_pProcess.reset();
     actor.reset();
+}
+
+// A ragdoll task of the actor's graph lets go of the ragdoll before the component removes it, whichever
+// of the two components goes first.
+TEST_F(RagdollComponent, TheGraphsRagdollTaskIsStoppedBeforeTheRagdollGoes)
+{
+    AddFloor();
+    MXAnimationProcessMX animation;
+    MXProjectData_Core_Raw_AnimationGraph definition;
+    tRagdollActor actor(m_Data, {0, 0, 300});
+    MXPhysicsActorRagdoll* ragdoll = actor.m_pRagdoll->GetRagdollActor();
+    ASSERT_NE(ragdoll, nullptr);
+    // Added after the ragdoll component, so the ragdoll component is deleted first.
+    auto* graphComponent = new MXActorComponent_AnimationGraph;
+    actor.m_pActor->AddComponent(graphComponent);
+    graphComponent->m_pGraph = animation.CreateAnimGraph(&definition, nullptr);
+    auto* task = new MXAnimTask_Ragdoll_Simulate;
+    graphComponent->m_pGraph->PlayTask(task, 0.0f);
+    const float transform[7] = {0, 0, 0, 1, 0, 0, 300};
+    task->StartSimulation(ragdoll, transform, 2.0f, MXPhysicsActorRagdoll::MOVEMENT_HELD);
+    MXSkeletonMX skeleton(&m_Data.m_Skeleton);
+    MXSkeletonPose pose(&skeleton);
+    pose.ResetToBindPose();
+    task->SamplePose(&pose);
+    ASSERT_TRUE(ragdoll->IsSimulating());
+
+    actor.m_pRagdoll->Shutdown();
+    EXPECT_EQ(task->GetRagdoll(), nullptr);
+    EXPECT_FALSE(ragdoll->IsSimulating());
+    actor.m_pActor->Teardown(); // the graph's task no longer reaches the freed ragdoll
 }

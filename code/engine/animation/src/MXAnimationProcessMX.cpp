@@ -2,6 +2,8 @@
 
 #include "AnimGraph/MXAnimGraphImpl.h"
 #include "Animation/MXAnimTask.h"
+#include "Animation/MXAnimTask_Directional.h"
+#include "Animation/MXAnimTask_Ragdoll.h"
 #include "Animation/MXAnimationClip.h"
 #include "Animation/MXAnimationData.h"
 #include "Animation/MXSkeleton.h"
@@ -139,5 +141,7 @@ void MXRegisterAnimationTypes()
     MXProjectData_Core_Raw_AnimationClip_Keyframe::GetReflectedDataType();
     MXProjectData_Core_Raw_AnimationClip_Payload::GetReflectedDataType();
     MXProjectData_Core_Raw_AnimationClip::GetReflectedDataType();
+    MXTouchDirectionalAnimationTypes();
+    MXTouchRagdollAnimationTypes();
     MXTouchAnimationTypes();
 }

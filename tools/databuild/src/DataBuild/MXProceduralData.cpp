@@ -102,6 +102,11 @@ MXQuaternion AboutX(float radians)
     return {std::sin(radians * 0.5f), 0.0f, 0.0f, std::cos(radians * 0.5f)};
 }
 
+MXQuaternion AboutY(float radians)
+{
+    return {0.0f, std::sin(radians * 0.5f), 0.0f, std::cos(radians * 0.5f)};
+}
+
 MXVector4 ToVector4(const MXQuaternion& q)
 {
     return {q.x, q.y, q.z, q.w};
@@ -127,18 +132,20 @@ bool ReadCube(const tNode& node, const std::string& name, tProceduralResource& o
     return true;
 }
 
-bool ReadSwayingChain(const tNode& node, const std::string&, tProceduralResource& out, std::string& error)
+bool ReadChainAttributes(tAttributes& attributes, tSwayingChain& chain, std::string& error)
 {
-    tAttributes attributes(node);
-    tSwayingChain chain;
     if (!attributes.Text("skeleton", chain.m_strSkeleton, error) ||
         !attributes.Unsigned("bones", 1, MX_MAX_SKELETON_BONES, chain.m_ulBones, error) ||
         !attributes.Float("boneLength", 0.0f, 1.0e6f, true, chain.m_fBoneLength, error) ||
         !attributes.Float("seconds", 0.0f, 3600.0f, true, chain.m_fSeconds, error) ||
         !attributes.Unsigned("framerate", 1, 1000, chain.m_ulFramerate, error) ||
-        !attributes.Float("degrees", -180.0f, 180.0f, false, chain.m_fDegrees, error) ||
-        !attributes.NothingLeft(error))
+        !attributes.Float("degrees", -180.0f, 180.0f, false, chain.m_fDegrees, error))
         return false;
+    return true;
+}
+
+bool MakeChainClip(const tSwayingChain& chain, tProceduralResource& out, std::string& error)
+{
     if (chain.GetFrameCount() == 0)
     {
         error = "'seconds' times 'framerate' gives no frame";
@@ -150,6 +157,35 @@ bool ReadSwayingChain(const tNode& node, const std::string&, tProceduralResource
     out.m_pPayload = payload;
     out.m_pPayloadType = MXProjectData_Core_Raw_AnimationClip_Payload::GetReflectedDataType();
     return true;
+}
+
+bool ReadSwayingChain(const tNode& node, const std::string&, tProceduralResource& out, std::string& error)
+{
+    tAttributes attributes(node);
+    tSwayingChain chain;
+    if (!ReadChainAttributes(attributes, chain, error) || !attributes.NothingLeft(error))
+        return false;
+    return MakeChainClip(chain, out, error);
+}
+
+bool ReadLeaningChain(const tNode& node, const std::string&, tProceduralResource& out, std::string& error)
+{
+    tAttributes attributes(node);
+    tSwayingChain chain;
+    std::string lean;
+    if (!ReadChainAttributes(attributes, chain, error) || !attributes.Text("lean", lean, error) ||
+        !attributes.Float("leanDegrees", -180.0f, 180.0f, false, chain.m_fLeanDegrees, error) ||
+        !attributes.NothingLeft(error))
+        return false;
+    static const char* const kLeans[] = {"forward", "back", "left", "right"};
+    const auto found = std::find(std::begin(kLeans), std::end(kLeans), lean);
+    if (found == std::end(kLeans))
+    {
+        error = "'lean' must be 'forward', 'back', 'left' or 'right', not '" + lean + "'";
+        return false;
+    }
+    chain.m_eLean = static_cast<tSwayingChain::eLean>(found - std::begin(kLeans));
+    return MakeChainClip(chain, out, error);
 }
 
 bool ReadWave(const tNode& node, const std::string& name, tProceduralResource& out, std::string& error)
@@ -194,6 +230,7 @@ struct tGenerator
 constexpr tGenerator kGenerators[] = {
     {"cube", "mesh", &ReadCube},
     {"SwayingChain", "animclip", &ReadSwayingChain},
+    {"LeaningChain", "animclip", &ReadLeaningChain},
     {"wave", "audiosamples", &ReadWave},
 };
 } // namespace
@@ -231,11 +268,17 @@ MXMakeSwayingChain(const tSwayingChain& chain, MXProjectData_Core_Raw_AnimationC
     payload->m_ulBakedFramerate = chain.m_ulFramerate;
     const uint32_t frames = chain.GetFrameCount();
     const float amplitude = chain.m_fDegrees * std::numbers::pi_v<float> / 180.0f;
+    // Forward and back lean about x (toward -y and +y), left and right about y.
+    const float lean = chain.m_fLeanDegrees * std::numbers::pi_v<float> / 180.0f;
+    const MXQuaternion leanTurn = chain.m_eLean == tSwayingChain::LEAN_FORWARD ? AboutX(lean)
+                                  : chain.m_eLean == tSwayingChain::LEAN_BACK  ? AboutX(-lean)
+                                  : chain.m_eLean == tSwayingChain::LEAN_LEFT  ? AboutY(-lean)
+                                                                               : AboutY(lean);
     for (uint32_t k = 0; k < frames; ++k)
     {
         const float phase =
             2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / static_cast<float>(frames);
-        const MXQuaternion turn = AboutX(amplitude * std::sin(phase));
+        const MXQuaternion turn = leanTurn * AboutX(amplitude * std::sin(phase));
         auto* keyframe = new MXProjectData_Core_Raw_AnimationClip_Keyframe;
         // The bones' model-space places in this frame bound the clip.
         MXQuaternion rotation;

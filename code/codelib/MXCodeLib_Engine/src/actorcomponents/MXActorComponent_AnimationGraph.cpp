@@ -13,6 +13,7 @@
 #include "TypeManager/MXTypeManager.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
+#include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 
 MX_IMPLEMENT_ACTOR_COMPONENT(MXActorComponent_AnimationGraph)
@@ -32,6 +33,10 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_AnimationGraph, declaration)
     declaration
         .Pointer(&tClass::m_pPositionComponent, "m_pPositionComponent",
                  MXActorComponent_Object3D::GetReflectedDataType())
+        .With<MXAttribute_HideInPropertyGrid>()
+        .With<MXAttribute_HideVirtualNode>()
+        .With<MXAttribute_XRef>();
+    declaration.Pointer(&tClass::m_pMotion, "m_pMotion", MXActorComponent_Motion::GetReflectedDataType())
         .With<MXAttribute_HideInPropertyGrid>()
         .With<MXAttribute_HideVirtualNode>()
         .With<MXAttribute_XRef>();
@@ -107,6 +112,8 @@ void MXActorComponent_AnimationGraph::Init(MXProjectData_Core_Raw_ActorComponent
         m_pMeshComponent = m_pActorEntry->GetComponent<MXActorComponent_MeshShape>();
     if (!m_pPositionComponent && m_pActorEntry)
         m_pPositionComponent = m_pActorEntry->GetComponent<MXActorComponent_Object3D>();
+    if (!m_pMotion && m_pActorEntry)
+        m_pMotion = m_pActorEntry->GetComponent<MXActorComponent_Motion>();
     if (!m_pMeshComponent)
     {
         MXWarning("%s::%s(%i)\n\tNo position component was present for mesh shape component", __FILE__, __func__,
@@ -150,6 +157,9 @@ void MXActorComponent_AnimationGraph::Shutdown()
 
 void MXActorComponent_AnimationGraph::Update(float dt)
 {
+    // The motion component clears its flag in its own update; the pose holds for the frame it skips.
+    if (m_pMotion && m_pMotion->m_bSkipNextUpdate)
+        return;
     if (!m_pGraph)
         return;
     m_pGraph->Update(dt, nullptr, m_pActorEntry);

@@ -1,5 +1,7 @@
 #include "actorcomponents/MXActorComponent_Ragdoll.h"
 
+#include "Animation/MXAnimGraph.h"
+#include "Animation/MXAnimTask_Ragdoll.h"
 #include "Foundation/MXError.h"
 #include "Foundation/MXRandom.h"
 #include "Physics/MXPhysicsInterface.h"
@@ -9,6 +11,7 @@
 #include "Reflection/MXReflectionDeclaration.h"
 #include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "actor/MXActorEntry.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 
 MX_IMPLEMENT_REFLECTED_TYPE(GHProjectData_RagdollMesh_Ref, declaration)
@@ -42,10 +45,31 @@ MXActorComponent_Ragdoll::~MXActorComponent_Ragdoll()
         delete entry;
 }
 
+void MXActorComponent_Ragdoll::Shutdown()
+{
+    // Siblings are still there: the graph's tasks let go of the ragdoll before it goes.
+    ReleaseRagdollFromTasks();
+}
+
+void MXActorComponent_Ragdoll::ReleaseRagdollFromTasks()
+{
+    if (!m_pRagdollActor || !m_pActorEntry)
+        return;
+    MXActorComponent_AnimationGraph* animation = m_pActorEntry->GetComponent<MXActorComponent_AnimationGraph>();
+    MXAnimGraph* graph = animation ? animation->GetGraph() : nullptr;
+    if (!graph)
+        return;
+    for (uint32_t i = 0; i < graph->GetTaskCount(); ++i)
+        if (auto* task = MXTypedCast<MXAnimTask_Ragdoll_Simulate>(graph->GetTask(i)))
+            if (task->GetRagdoll() == m_pRagdollActor)
+                task->StopSimulation();
+}
+
 void MXActorComponent_Ragdoll::RemoveRagdoll()
 {
     if (!m_pRagdollActor)
         return;
+    ReleaseRagdollFromTasks();
     if (MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface())
         actors->RemoveRagdoll(m_pRagdollActor);
     else

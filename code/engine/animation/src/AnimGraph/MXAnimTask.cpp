@@ -123,20 +123,24 @@ float tClipPlayback::PlayingLength(const MXProjectData_Core_Raw_AnimationClipRef
 float tClipPlayback::ResolveTime(float t, bool asFraction, const MXProjectData_Core_Raw_AnimationClipRef* ref,
                                  const MXAnimationClip* instance)
 {
-    const float length = PlayingLength(ref, instance);
     const bool ranged = instance && ref && ref->m_fClipEnd > 0.0f;
     const float offset = ranged && std::isfinite(ref->m_fClipStart) ? ref->m_fClipStart : 0.0f;
+    const float resolved = ResolveInLength(t, asFraction, PlayingLength(ref, instance), ref && ref->m_bIsCyclic);
+    return asFraction ? resolved : resolved + offset;
+}
+
+float tClipPlayback::ResolveInLength(float t, bool asFraction, float length, bool cyclic)
+{
     // An empty range or clip plays its start; no time reaches sampling as NaN.
     if (!(length > 0.0f) || !std::isfinite(length))
-        return asFraction ? 0.0f : offset;
+        return 0.0f;
     if (!std::isfinite(t))
         t = 0.0f;
-    const bool cyclic = ref && ref->m_bIsCyclic;
     if (t > length)
         t = cyclic ? std::fmod(t, length) : length;
     if (t < 0.0f)
         t = cyclic ? (1.0f - std::fmod(std::fabs(t) / length, 1.0f)) * length : 0.0f;
-    return asFraction ? t / length : t + offset;
+    return asFraction ? t / length : t;
 }
 
 bool tClipPlayback::IsPlaying(float t, const MXProjectData_Core_Raw_AnimationClipRef* ref,
@@ -151,8 +155,12 @@ void tClipPlayback::Sample(MXSkeletonPose* pose, float t, const MXProjectData_Co
     if (!pose || !instance)
         return;
     instance->Sample(*pose, ResolveTime(t, false, ref, instance));
-    // Root motion is the game's business, not the pose's.
-    if (motionBone >= 0)
+    ResetMotionBone(pose, motionBone);
+}
+
+void tClipPlayback::ResetMotionBone(MXSkeletonPose* pose, int32_t motionBone)
+{
+    if (pose && motionBone >= 0)
         pose->SetBoneTransform(static_cast<uint32_t>(motionBone), TRANSFORMSPACE_LOCAL, MXVector3(0.0f, 0.0f, 0.0f),
                                MXQuaternion(0.0f, 0.0f, 0.0f, 1.0f), 1.0f);
 }
@@ -162,11 +170,13 @@ const MXAABB* tClipPlayback::Bounds(const MXAnimationClip* instance)
     return instance ? &instance->GetBoundingBox() : &EmptyBox();
 }
 
-namespace
+MXProjectData_Core_Raw_AnimationClipRef* tClipPlayback::NewReference()
 {
-// Advances a clip kind's time by one update and finishes it at the end of a clip that does not loop.
-void Advance(MXAnimTask& task, float& time, float step, void* eventSink,
-             const MXProjectData_Core_Raw_AnimationClipRef* ref, const MXAnimationClip* instance)
+    return new MXProjectData_Core_Raw_AnimationClipRef();
+}
+
+void tClipPlayback::Advance(MXAnimTask& task, float& time, float step, void* eventSink,
+                            const MXProjectData_Core_Raw_AnimationClipRef* ref, const MXAnimationClip* instance)
 {
     if (eventSink)
         task.EmitEvents(eventSink, time, time + step, instance->GetLength());
@@ -175,6 +185,8 @@ void Advance(MXAnimTask& task, float& time, float step, void* eventSink,
         task.Finish();
 }
 
+namespace
+{
 void WriteSpeed(float speed, tNetworkUpdate_AnimationData& record)
 {
     record.m_usAnimTaskDataX = MXConvertFloatToHalf(speed);
@@ -188,10 +200,6 @@ void ReadSpeed(MXAnimTask& task, const tNetworkUpdate_AnimationData& record)
         task.SetSpeed(speed);
 }
 
-MXProjectData_Core_Raw_AnimationClipRef* NewClipRef()
-{
-    return new MXProjectData_Core_Raw_AnimationClipRef();
-}
 } // namespace
 
 // --- Simple -------------------------------------------------------------------------------------------------
@@ -205,7 +213,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXAnimTask_Simple, declaration)
     MX_MEMBER(declaration, m_fStickAtTime);
 }
 
-MXAnimTask_Simple::MXAnimTask_Simple() : m_pRef(NewClipRef()) {}
+MXAnimTask_Simple::MXAnimTask_Simple() : m_pRef(tClipPlayback::NewReference()) {}
 
 MXAnimTask_Simple::~MXAnimTask_Simple()
 {
@@ -232,7 +240,7 @@ void MXAnimTask_Simple::Update(float dt, MXAnimGraph* graph, void* eventSink, MX
     MXAnimTask::Update(dt, graph, eventSink, entry, budget);
     if (!m_pClipInstance)
         return;
-    Advance(*this, m_fTime, stuck ? 0.0f : dt * m_fSpeed, eventSink, m_pRef, m_pClipInstance);
+    tClipPlayback::Advance(*this, m_fTime, stuck ? 0.0f : dt * m_fSpeed, eventSink, m_pRef, m_pClipInstance);
 }
 
 void MXAnimTask_Simple::SetTime(float time, bool asFraction)
@@ -281,7 +289,10 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXAnimTask_Simple2Way, declaration)
     MX_MEMBER(declaration, m_fBlendTimeOverride);
 }
 
-MXAnimTask_Simple2Way::MXAnimTask_Simple2Way() : m_pRefForward(NewClipRef()), m_pRefBack(NewClipRef()) {}
+MXAnimTask_Simple2Way::MXAnimTask_Simple2Way()
+    : m_pRefForward(tClipPlayback::NewReference()), m_pRefBack(tClipPlayback::NewReference())
+{
+}
 
 MXAnimTask_Simple2Way::~MXAnimTask_Simple2Way()
 {
@@ -314,7 +325,7 @@ void MXAnimTask_Simple2Way::Update(float dt, MXAnimGraph* graph, void* eventSink
         return;
     m_pCurrentInstance = m_bForward ? m_pForwardInstance : m_pBackInstance;
     m_pCurrentRef = m_bForward ? m_pRefForward : m_pRefBack;
-    Advance(*this, m_fTime, dt * m_fSpeed, eventSink, m_pCurrentRef, m_pCurrentInstance);
+    tClipPlayback::Advance(*this, m_fTime, dt * m_fSpeed, eventSink, m_pCurrentRef, m_pCurrentInstance);
 }
 
 void MXAnimTask_Simple2Way::SetTime(float time, bool asFraction)
@@ -370,7 +381,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXAnimTask_Simple4Way, declaration)
 MXAnimTask_Simple4Way::MXAnimTask_Simple4Way()
 {
     for (MXProjectData_Core_Raw_AnimationClipRef*& ref : m_apRef)
-        ref = NewClipRef();
+        ref = tClipPlayback::NewReference();
 }
 
 MXAnimTask_Simple4Way::~MXAnimTask_Simple4Way()
@@ -411,7 +422,7 @@ void MXAnimTask_Simple4Way::Update(float dt, MXAnimGraph* graph, void* eventSink
 {
     MXAnimTask::Update(dt, graph, eventSink, entry, budget);
     if (MXAnimationClip* instance = CurrentInstance())
-        Advance(*this, m_fTime, dt * m_fSpeed, eventSink, CurrentRef(), instance);
+        tClipPlayback::Advance(*this, m_fTime, dt * m_fSpeed, eventSink, CurrentRef(), instance);
 }
 
 void MXAnimTask_Simple4Way::SetTime(float time, bool asFraction)

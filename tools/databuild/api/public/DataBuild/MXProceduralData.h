@@ -15,6 +15,11 @@
 //       up along +z, each `boneLength` above its parent; bone 0 is "Root", bone j "Link<j>". The clip lasts
 //       `seconds` and has n = seconds x framerate frames; in frame k every bone but the root is turned about
 //       its x axis by degrees x sin(2 pi k / n), so the clip loops.
+//   <LeaningChain skeleton="..." bones="..." boneLength="..." seconds="..." framerate="..." degrees="..."
+//                 lean="forward|back|left|right" leanDegrees="..."/>
+//       short name "animclip": the swaying chain with every bone but the root also leaning `leanDegrees`
+//       toward the side: forward and back about x, left and right about y (the directional sets of the
+//       animation tasks).
 //   <wave kind="tone|noise" rate="..." channels="..." seconds="..." frequency="..." amplitude="..."/>
 //       short name "audiosamples": a sample whose payload is a 16-bit PCM WAVE file of `rate` Hz (8000 to
 //       48000) and 1 or 2 channels lasting `seconds`: a sine tone of `frequency` Hz, or a burst of noise
@@ -37,6 +42,15 @@ struct tSwayingChain
     float m_fSeconds = 1.0f;     // above 0
     uint32_t m_ulFramerate = 30; // frames per second, 1 to 1000
     float m_fDegrees = 0.0f;     // amplitude, -180 to 180
+    enum eLean : uint8_t
+    {
+        LEAN_FORWARD = 0,
+        LEAN_BACK = 1,
+        LEAN_LEFT = 2,
+        LEAN_RIGHT = 3,
+    };
+    eLean m_eLean = LEAN_FORWARD;
+    float m_fLeanDegrees = 0.0f; // constant lean of every bone but the root, -180 to 180
     uint32_t GetFrameCount() const;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 class MXActorComponent_MeshShape;
+class MXActorComponent_Motion;
 class MXActorComponent_Object3D;
 class MXAnimGraph;
 class MXProjectData_Core_Raw_AnimationGraph;
@@ -48,6 +49,7 @@ class MXActorComponent_AnimationGraph : public MXActorComponentCode,
 
     MXActorComponent_MeshShape* m_pMeshComponent = nullptr;   // the live sibling
     MXActorComponent_Object3D* m_pPositionComponent = nullptr; // the live sibling
+    MXActorComponent_Motion* m_pMotion = nullptr;              // the live sibling, if any
     MXProjectData_Core_Raw_AnimationGraph* m_pGraphResource = nullptr; // XRef
     MXAnimGraph* m_pGraph = nullptr;  // owned
     MXSkeletonPose* m_pPose = nullptr; // owned

@@ -7,7 +7,7 @@
 
 #include "Reflection/MXArray.h"
 #include "actorcomponents/MXActorComponentCode.h"
-#include "actorcomponents/MXRagdollPose.h"
+#include "Animation/MXRagdollPose.h"
 
 #include <memory>
 
@@ -35,6 +35,8 @@ class MXActorComponent_Ragdoll : public MXActorComponentCode
               MXProjectData_Core_Raw_ActorEntry* entryData, MXProjectData_Core_Raw_ActorPrefab* prefab,
               MXProjectData_Core_Raw_MXObjectTransform* transform) override;
     void Update(float dt) override;
+    // Ragdoll tasks of the actor's graph stop driving the ragdoll before it can go.
+    void Shutdown() override;
 
     // Nothing without a collection or a mesh, with a ragdoll already made, or before the collection is
     // bound.
@@ -57,6 +59,8 @@ class MXActorComponent_Ragdoll : public MXActorComponentCode
 
 private:
     void RemoveRagdoll();
+    // Stops every task of the actor's graph that holds this ragdoll, so none keeps a dangling pointer.
+    void ReleaseRagdollFromTasks();
 
     std::unique_ptr<MXRagdollSkeletonMX> m_pSkeleton;
 };

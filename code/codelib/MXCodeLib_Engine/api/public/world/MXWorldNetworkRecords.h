@@ -11,8 +11,19 @@
 #include <cstdint>
 #include <vector>
 
+class MXAttachmentSlot;
+class MXAttachmentSlotTemplate;
+class MXProjectData_Core_Raw_AnimationClip;
 class MXProjectData_Core_Raw_ParticleSystem;
 class MXProjectData_Core_Raw_RenderShapeMesh;
+
+// One child on one attachment point: the child by network id, the parent's slot template and the child's.
+struct tNetworkUpdate_AttachmentInfo
+{
+    uint16_t m_usChild = 0xFFFF;
+    MXAttachmentSlotTemplate* m_pParentSlot = nullptr; // XRef
+    MXAttachmentSlotTemplate* m_pChildSlot = nullptr;  // XRef
+};
 
 struct tNetworkUpdate_ActorState
 {
@@ -30,6 +41,7 @@ struct tNetworkUpdate_ActorState
     uint16_t m_usExposedParamZ = 0;
     uint16_t m_usExposedParamW = 0;
     uint16_t m_usAttachParent = 0xFFFE; // 0xFFFE and 0xFFFF: none
+    std::vector<tNetworkUpdate_AttachmentInfo> m_aAttachedActors;
 };
 
 struct tNetworkBuild_ActorState
@@ -37,6 +49,8 @@ struct tNetworkBuild_ActorState
     std::vector<uint16_t> m_ausComponentTable;
     uint16_t m_usActorNetworkId = 0;
     tNetwork_TransformQuantized m_transform;
+    MXProjectData_Core_Raw_AnimationClip* m_pSimpleAnimation = nullptr; // XRef
+    std::vector<MXAttachmentSlot*> m_apAttachmentSlots;                 // not owned
 };
 
 // A received update with the transform the world decoded and interpolated for the replica.

@@ -75,12 +75,23 @@ struct tClipPlayback
     // range's start. A length of 0 or less resolves every time to the start.
     static float ResolveTime(float t, bool asFraction, const MXProjectData_Core_Raw_AnimationClipRef* ref,
                              const MXAnimationClip* instance);
+    // The same rule on a given length and loop flag, without a range.
+    static float ResolveInLength(float t, bool asFraction, float length, bool cyclic);
     static bool IsPlaying(float t, const MXProjectData_Core_Raw_AnimationClipRef* ref,
                           const MXAnimationClip* instance);
     // Samples at the resolved time, then puts the motion bone back to identity.
     static void Sample(MXSkeletonPose* pose, float t, const MXProjectData_Core_Raw_AnimationClipRef* ref,
                        MXAnimationClip* instance, int32_t motionBone);
+    // Root motion is the game's business, not the pose's: the motion bone goes back to identity.
+    static void ResetMotionBone(MXSkeletonPose* pose, int32_t motionBone);
+    // Advances a clip kind's time by one step (emitting events to the sink) and finishes the task at the
+    // end of a clip that does not loop.
+    static void Advance(MXAnimTask& task, float& time, float step, void* eventSink,
+                        const MXProjectData_Core_Raw_AnimationClipRef* ref, const MXAnimationClip* instance);
+    // The instance's box; an empty box without one.
     static const MXAABB* Bounds(const MXAnimationClip* instance);
+    // An empty reference, as task constructors allocate them.
+    static MXProjectData_Core_Raw_AnimationClipRef* NewReference();
 };
 
 // Plays one clip reference. A stick time at or above 0 stops the clip time once reached.

@@ -1,8 +1,8 @@
-#include "actorcomponents/MXRagdollPose.h"
+#include "Animation/MXRagdollPose.h"
 
 namespace
 {
-MXQuaternion Quaternion(const MXVector4& v)
+MXQuaternion RagdollPoseQuaternion(const MXVector4& v)
 {
     return {v.x, v.y, v.z, v.w};
 }
@@ -17,13 +17,13 @@ int32_t MXRagdollSkeletonMX::GetParentIndex(uint32_t bone) const
 MXRigidTransform MXRagdollSkeletonMX::GetLocalBind(uint32_t bone) const
 {
     const MXProjectData_Core_Raw_AnimationSkeletonBone& data = *m_pSkeleton->m_apBones[bone];
-    return {Quaternion(data.m_quatLocalOrientation), data.m_vLocalTranslation};
+    return {RagdollPoseQuaternion(data.m_quatLocalOrientation), data.m_vLocalTranslation};
 }
 
 MXRigidTransform MXRagdollSkeletonMX::GetInverseModelBind(uint32_t bone) const
 {
     const MXProjectData_Core_Raw_AnimationSkeletonBone& data = *m_pSkeleton->m_apBones[bone];
-    return {Quaternion(data.m_quatInvObjOrientation), data.m_vInvObjTranslation};
+    return {RagdollPoseQuaternion(data.m_quatInvObjOrientation), data.m_vInvObjTranslation};
 }
 
 MXRigidTransform MXRagdollPoseMX::GetBoneModelTransform(uint32_t bone)
