@@ -4,8 +4,8 @@
 #include "Foundation/MXStringUtils.h"
 #include "IO/MXIOStream.h"
 #include "IO/MXIOStream_File.h"
-#include "ResourceSystem/MXResource.h"
 #include "Particles/MXProjectData_Core_ParticleSystem.h"
+#include "ResourceSystem/MXResource.h"
 #include "Toolbox/MXToolbox.h"
 
 #include <cctype>
@@ -47,7 +47,8 @@ template <std::size_t N> int32_t PsKeyword(const char* text, const char* const (
 
 constexpr const char* kPsEmitterTypes[] = {"point", "sphere", "box", "mesh", "plane"};
 constexpr const char* kPsConeModes[] = {"alldims", "yaw", "pitch"};
-constexpr const char* kPsTopologies[] = {"Billboards", "StretchVelocity", "StretchFixLength", "RingWave", "Mesh"};
+constexpr const char* kPsTopologies[] = {"Billboards", "StretchVelocity", "StretchFixLength", "RingWave",
+                                         "Mesh"};
 static_assert(std::size(kPsEmitterTypes) == PARTICLE_EMITTER_TYPE_COUNT);
 static_assert(std::size(kPsConeModes) == PARTICLE_EMITTER_CONE_COUNT);
 static_assert(std::size(kPsTopologies) == PARTICLE_TYPE_COUNT);
@@ -77,7 +78,8 @@ void PsReadFloats(const tPsNode* node, const char* name, const char* format, flo
     if (const char* text = PsAttr(node, name))
     {
         float v[3] = {*a, *b, c ? *c : 0.0f};
-        const int read = c ? std::sscanf(text, format, &v[0], &v[1], &v[2]) : std::sscanf(text, format, &v[0], &v[1]);
+        const int read =
+            c ? std::sscanf(text, format, &v[0], &v[1], &v[2]) : std::sscanf(text, format, &v[0], &v[1]);
         if (read >= 1)
             *a = v[0];
         if (read >= 2)
@@ -116,8 +118,8 @@ void PsReadEnumCount(const tPsNode* node, const char* name, tEnum& out, int32_t 
     const uint32_t value = MXStringToUInt32(text);
     if (value >= static_cast<uint32_t>(count))
     {
-        MXWarning("Particle source '%s': \"%s\" of %s is out of range (0 to %i): the value is ignored", source,
-                  name, text, count - 1);
+        MXWarning("Particle source '%s': \"%s\" of %s is out of range (0 to %i): the value is ignored",
+                  source, name, text, count - 1);
         return;
     }
     out = static_cast<tEnum>(value);
@@ -202,7 +204,8 @@ void PsReadEmitter(const tPsNode* layerNode, MXProjectData_Core_Raw_ParticleLaye
         else if (type == PARTICLE_EMITTER_BOX)
             PsReadVector3(section, "boxdim", emitter.m_vSizeOrRadius);
         else if (type == PARTICLE_EMITTER_PLANE)
-            PsReadFloats(section, "planedim", "%f,%f", &emitter.m_vSizeOrRadius.x, &emitter.m_vSizeOrRadius.y);
+            PsReadFloats(section, "planedim", "%f,%f", &emitter.m_vSizeOrRadius.x,
+                         &emitter.m_vSizeOrRadius.y);
     }
 }
 
@@ -258,7 +261,8 @@ void PsReadGroup(const tPsNode* layerNode, MXProjectData_Core_Raw_ParticleLayer&
         if (const char* text = PsAttr(lighting, "modcolor"))
             std::sscanf(text, "%f,%f,%f,%f", &colour[0], &colour[1], &colour[2], &colour[3]);
         constexpr float kInv255 = 1.0f / 255.0f;
-        const MXColorF scaled{colour[0] * kInv255, colour[1] * kInv255, colour[2] * kInv255, colour[3] * kInv255};
+        const MXColorF scaled{colour[0] * kInv255, colour[1] * kInv255, colour[2] * kInv255,
+                              colour[3] * kInv255};
         layer.m_ModColor = scaled.ToColor();
     }
     if (const tPsNode* shader = PsChild(section, "Shader"))
@@ -282,7 +286,8 @@ void PsReadGroup(const tPsNode* layerNode, MXProjectData_Core_Raw_ParticleLayer&
     }
 }
 
-void PsReadParticles(const tPsNode* layerNode, MXProjectData_Core_Raw_ParticleLayer& layer, const char* source)
+void PsReadParticles(const tPsNode* layerNode, MXProjectData_Core_Raw_ParticleLayer& layer,
+                     const char* source)
 {
     const tPsNode* section = PsChild(layerNode, "particles");
     if (!section)
@@ -365,13 +370,15 @@ MXResourceDescriptor* MXResourceImporter_ParticleSystem::GetDescriptor() const
     return MXResourceDescriptor_Core_ParticleSystem::GetInstance();
 }
 
-void* MXResourceImporter_ParticleSystem::ConvertToRaw(void*&, MXResource*, MXIOStream* source, void* currentRaw)
+void* MXResourceImporter_ParticleSystem::ConvertToRaw(void*&, MXResource*, MXIOStream* source,
+                                                      void* currentRaw)
 {
     const std::string name = source ? source->GetName() : std::string();
     const int64_t size = source ? source->GetSize() : -1;
     if (size < 0)
     {
-        MXWarning("Particle source '%s' cannot be read: the particle system keeps its current data", name.c_str());
+        MXWarning("Particle source '%s' cannot be read: the particle system keeps its current data",
+                  name.c_str());
         return currentRaw;
     }
     std::vector<char> text(static_cast<std::size_t>(size) + 1, '\0');
@@ -419,13 +426,15 @@ void* MXResourceImporter_ParticleSystem::ConvertToRaw(void*&, MXResource*, MXIOS
     return system.release();
 }
 
-void MXResourceImporter_ParticleSystem::TakeCreatedObjects(std::vector<std::pair<void*, MXReflectedDataType*>>& outputs)
+void MXResourceImporter_ParticleSystem::TakeCreatedObjects(
+    std::vector<std::pair<void*, MXReflectedDataType*>>& outputs)
 {
     outputs.insert(outputs.end(), m_aPending.begin(), m_aPending.end());
     m_aPending.clear();
 }
 
-// --- Writing -------------------------------------------------------------------------------------------------
+// --- Writing
+// -------------------------------------------------------------------------------------------------
 
 namespace
 {
@@ -565,8 +574,9 @@ void PsWriteGroup(tPsElement& layerElement, const MXProjectData_Core_Raw_Particl
     texture.Set("animationsubdiv", PsFormat("%i,%i", layer.m_vAnimSubdivX, layer.m_vAnimSubdivY));
     texture.Set("usedframes", PsFormat("%d", static_cast<int>(layer.m_ulNumAnimFrames)));
     texture.Set("center", PsPair(layer.m_vParticleCenter));
-    section.Add("lighting").Set("modcolor", PsFormat("%i,%i,%i,%i", layer.m_ModColor[0], layer.m_ModColor[1],
-                                                     layer.m_ModColor[2], layer.m_ModColor[3]));
+    section.Add("lighting")
+        .Set("modcolor", PsFormat("%i,%i,%i,%i", layer.m_ModColor[0], layer.m_ModColor[1],
+                                  layer.m_ModColor[2], layer.m_ModColor[3]));
     tPsElement& shader = section.Add("Shader");
     shader.Set("library", "shaders\\MXParticles.ShaderLib");
     shader.Set("effect", PsEscape(layer.m_strShaderName));
@@ -574,9 +584,10 @@ void PsWriteGroup(tPsElement& layerElement, const MXProjectData_Core_Raw_Particl
     tPsElement& visibility = section.Add("visibility");
     const MXVector3& lo = layer.m_vBoundingBoxMin;
     const MXVector3& hi = layer.m_vBoundingBoxMax;
-    visibility.Set("boundingbox", PsFormat("%f,%f,%f,%f,%f,%f", static_cast<double>(lo.x), static_cast<double>(lo.y),
-                                           static_cast<double>(lo.z), static_cast<double>(hi.x),
-                                           static_cast<double>(hi.y), static_cast<double>(hi.z)));
+    visibility.Set("boundingbox",
+                   PsFormat("%f,%f,%f,%f,%f,%f", static_cast<double>(lo.x), static_cast<double>(lo.y),
+                            static_cast<double>(lo.z), static_cast<double>(hi.x), static_cast<double>(hi.y),
+                            static_cast<double>(hi.z)));
     visibility.Set("depthofs", PsFloat(layer.m_fDepthOffset));
     visibility.Set("fadeStart", PsFloat(layer.m_fFadeStart));
     visibility.Set("fadeEnd", PsFloat(layer.m_fFadeEnd));
@@ -658,7 +669,7 @@ void PsWriteXmlElement(const tPsElement& element, MXIOStream& stream)
 } // namespace
 
 void MXResourceImporter_ParticleSystem::WriteSource(const MXProjectData_Core_Raw_ParticleSystem& system,
-                                                     MXIOStream& stream)
+                                                    MXIOStream& stream)
 {
     tPsElement root("root");
     if (system.m_pEffect)
@@ -678,7 +689,8 @@ void MXResourceImporter_ParticleSystem::WriteSource(const MXProjectData_Core_Raw
 void MXResourceImporter_ParticleSystem::ConvertToSource(MXResource* resource, const char* path)
 {
     const auto* system =
-        resource ? static_cast<const MXProjectData_Core_Raw_ParticleSystem*>(resource->GetCommonRawData()) : nullptr;
+        resource ? static_cast<const MXProjectData_Core_Raw_ParticleSystem*>(resource->GetCommonRawData())
+                 : nullptr;
     if (!system)
         return;
     const std::string file = std::string(path ? path : "") + ".xml";

@@ -10,17 +10,17 @@
 #include "TestLog.h"
 
 #include <cmath>
-#include <functional>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 namespace
 {
 // Raw data of one document, or the current object when the importer kept it.
-std::unique_ptr<MXProjectData_Core_Raw_ParticleSystem> Import(const std::string& text,
-                                                              void* current = nullptr, void** result = nullptr)
+std::unique_ptr<MXProjectData_Core_Raw_ParticleSystem>
+Import(const std::string& text, void* current = nullptr, void** result = nullptr)
 {
     EnsureReflection();
     std::string bytes = text;
@@ -37,7 +37,8 @@ std::unique_ptr<MXProjectData_Core_Raw_ParticleSystem> Import(const std::string&
         static_cast<MXProjectData_Core_Raw_ParticleSystem*>(raw));
 }
 
-const MXProjectData_Core_Raw_ParticleLayer& OnlyLayer(const std::unique_ptr<MXProjectData_Core_Raw_ParticleSystem>& system)
+const MXProjectData_Core_Raw_ParticleLayer&
+OnlyLayer(const std::unique_ptr<MXProjectData_Core_Raw_ParticleSystem>& system)
 {
     EXPECT_EQ(system->m_pEffect->m_apLayers.size(), 1u);
     return *system->m_pEffect->m_apLayers[0];
@@ -52,7 +53,8 @@ std::string Write(const MXProjectData_Core_Raw_ParticleSystem& system)
 {
     MXIOStream_MemoryDynamic stream;
     MXResourceImporter_ParticleSystem::WriteSource(system, stream);
-    return std::string(reinterpret_cast<const char*>(stream.GetBuffer()), static_cast<std::size_t>(stream.GetSize()));
+    return std::string(reinterpret_cast<const char*>(stream.GetBuffer()),
+                       static_cast<std::size_t>(stream.GetSize()));
 }
 } // namespace
 
@@ -65,7 +67,8 @@ TEST(ParticleSource, HandWrittenValuesReachTheirMembers)
         std::function<void(const MXProjectData_Core_Raw_ParticleLayer&)> m_Check;
     };
     const tCase cases[] = {
-        {"texture names are folded", Layer(R"(<group><texture filename="..\..\Textures\Spark.DDS"/></group>)"),
+        {"texture names are folded",
+         Layer(R"(<group><texture filename="..\..\Textures\Spark.DDS"/></group>)"),
          [](auto& l) { EXPECT_EQ(l.m_strDiffuse, "textures\\spark.dds"); }},
         {"only the backslash step is dropped", Layer(R"(<group><texture filename="../x.dds"/></group>)"),
          [](auto& l) { EXPECT_EQ(l.m_strDiffuse, "../x.dds"); }},
@@ -85,9 +88,13 @@ TEST(ParticleSource, HandWrittenValuesReachTheirMembers)
              EXPECT_EQ(l.m_Emitter.m_eConeConstraint, PARTICLE_EMITTER_CONE_YAW);
          }},
         {"modulation colour bytes", Layer(R"(<group><lighting modcolor="255,128,0,255"/></group>)"),
-         [](auto& l) { EXPECT_EQ(l.m_ModColor, (std::array<uint8_t, 4>{255, 128, 0, 255})); }},
+         [](auto& l) {
+             EXPECT_EQ(l.m_ModColor, (std::array<uint8_t, 4>{255, 128, 0, 255}));
+         }},
         {"lighting without a colour", Layer(R"(<group><lighting/></group>)"),
-         [](auto& l) { EXPECT_EQ(l.m_ModColor, (std::array<uint8_t, 4>{1, 1, 1, 1})); }},
+         [](auto& l) {
+             EXPECT_EQ(l.m_ModColor, (std::array<uint8_t, 4>{1, 1, 1, 1}));
+         }},
         {"keywords are case-sensitive", Layer(R"(<group topology="billboards"/>)"),
          [](auto& l) { EXPECT_EQ(l.m_eType, PARTICLE_TYPE_SCREENALIGNED); }},
         {"a known topology", Layer(R"(<group topology="RingWave"/>)"),
@@ -99,7 +106,8 @@ TEST(ParticleSource, HandWrittenValuesReachTheirMembers)
              EXPECT_EQ(l.m_pSizeCurve, nullptr);
              EXPECT_EQ(l.m_StartSize.m_fAverage, 7.0f);
          }},
-        {"no size element keeps the default curve", Layer(""), [](auto& l)
+        {"no size element keeps the default curve", Layer(""),
+         [](auto& l)
          {
              EXPECT_NE(l.m_pSizeCurve, nullptr);
              EXPECT_EQ(l.m_strName, "NEW LAYER");
@@ -210,9 +218,10 @@ TEST(ParticleSource, EmptyOrMalformedSourcesWarnAndKeepTheCurrentData)
 TEST(ParticleSource, OutOfRangeValuesAreRefusedAndHugeCurvesCapped)
 {
     MXTestLog log;
-    auto system = Import(Layer(R"(<group><texture transparency="7"/></group>)"
-                               R"(<particles><animation mode="3"><curve numpoints="4000000000"><point pos="1,1"/>)"
-                               R"(</curve></animation></particles>)"));
+    auto system =
+        Import(Layer(R"(<group><texture transparency="7"/></group>)"
+                     R"(<particles><animation mode="3"><curve numpoints="4000000000"><point pos="1,1"/>)"
+                     R"(</curve></animation></particles>)"));
     ASSERT_NE(system, nullptr);
     const auto& layer = OnlyLayer(system);
     EXPECT_EQ(layer.m_eTransp, PARTICLE_TRANSPARENCY_NONE);
@@ -302,7 +311,8 @@ TEST(ParticleSource, TheWrittenFormHasItsFixedShape)
                          0),
               0u)
         << text;
-    EXPECT_NE(text.find("<rotation mode=\"constspeed\" initialangle=\"0.000000,0.000000\""), std::string::npos);
+    EXPECT_NE(text.find("<rotation mode=\"constspeed\" initialangle=\"0.000000,0.000000\""),
+              std::string::npos);
     EXPECT_NE(text.find("<Shader library=\"shaders\\MXParticles.ShaderLib\""), std::string::npos);
     EXPECT_NE(text.find("<lighting modcolor=\"255,255,255,255\"/>\n"), std::string::npos);
 }
