@@ -92,7 +92,7 @@ TEST(OverlayWorldTest, TheLabelTrailsAndDebugLinesAreDrawnOverTheSampleWorld)
     for (int i = 0; i < 5; ++i)
         trail->AddPoint({-200.0f + 100.0f * static_cast<float>(i), 150.0f, 100.0f},
                         {-200.0f + 100.0f * static_cast<float>(i), 150.0f, 130.0f}, 0xFFFFFFFFu);
-    MXDebugDrawInterface::GetInterface()->DrawLine({0, 0, 0}, {0, 0, 300}, 5.0f, 0xFF0000FFu);
+    MXDebugDrawInterface::GetInterface()->DrawLine({0, 0, 0}, {0, 0, 300}, 1000.0f, 0xFF0000FFu);
 
     OverlayWidget widget;
     MXSetPipelineWidget(pipeline, &widget);
