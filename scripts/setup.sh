@@ -15,6 +15,8 @@ PACKAGES=(
     # rendering: GL 4.5 through libepoxy, EGL offscreen on Mesa's software rasteriser, shader cooking
     libepoxy-dev libegl-dev libgl1-mesa-dri libegl-mesa0 glslang-dev glslang-tools spirv-cross
     libspirv-cross-c-shared-dev spirv-tools libfontconfig-dev libfreetype-dev
+    # the sample's debug font is drawn from this family at data-build time
+    fonts-dejavu-core
     # physics
     libbullet-dev
     # network: ENet datagrams between peers

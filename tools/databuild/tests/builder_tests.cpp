@@ -4,10 +4,13 @@
 #include "FileManager/MXFileSystemInterface.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
+#include "Particles/MXProjectData_Core_ParticleSystem.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "ProjectData/MXProjectData_Core_Font.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 #include "ScratchFolder.h"
@@ -375,6 +378,76 @@ TEST(DataBuilderTest, AProceduralSourceBecomesARawFileAndAPayloadThatTheEngineLo
     ASSERT_EQ(removed.m_iExitCode, 0) << removed.m_strErrors;
     EXPECT_FALSE(fs::exists(game / "data/raw/animclip/wave.rawanimclip"));
     EXPECT_FALSE(fs::exists(game / "data/raw/animclip/wave.payloadanimclip"));
+}
+
+TEST(DataBuilderTest, AResourceThatMovesFromAnObjectFileToAnImportSourceKeepsItsRawFile)
+{
+    tScratchFolder scratch;
+    const fs::path sources = scratch.Path() / "sources";
+    const fs::path game = scratch.Path() / "game";
+    WriteSources(sources);
+    WriteFile(sources / "objects/particle/puff.xml",
+              "<MXProjectData_Core_Raw_ParticleSystem><m_pEffect><MXProjectData_Core_Raw_ParticleData/>"
+              "</m_pEffect></MXProjectData_Core_Raw_ParticleSystem>\n");
+    ASSERT_EQ(RunBuilder(scratch, sources, game).m_iExitCode, 0);
+    ASSERT_TRUE(fs::exists(game / "data/raw/particle/puff.rawparticle"));
+
+    fs::remove(sources / "objects/particle/puff.xml");
+    WriteFile(sources / "import/common/particle/puff.xml",
+              "<root><particlelayer><description name=\"imported\"/></particlelayer></root>\n");
+    tBuildRun moved = RunBuilder(scratch, sources, game);
+    ASSERT_EQ(moved.m_iExitCode, 0) << moved.m_strErrors;
+    EXPECT_TRUE(fs::exists(game / "data/raw/particle/puff.rawparticle")) << "the import's file is not stale";
+    StartEngine(game / "data",
+                [](MXResourceSystem_Impl&)
+                {
+                    const auto* puff = MXProjectData_Core_Raw_ParticleSystem::FindByName("puff");
+                    ASSERT_NE(puff, nullptr);
+                    ASSERT_EQ(puff->m_pEffect->m_apLayers.size(), 1u);
+                    EXPECT_EQ(puff->m_pEffect->m_apLayers[0]->m_strName, "imported");
+                });
+}
+
+TEST(DataBuilderTest, ASystemFontIsDrawnIntoABitmapFontAndItsPage)
+{
+    tScratchFolder scratch;
+    const fs::path sources = scratch.Path() / "sources";
+    const fs::path game = scratch.Path() / "game";
+    WriteSources(sources);
+    WriteFile(sources / "procedural/font/Labels.xml",
+              "<bitmapfont family=\"DejaVu Sans Mono\" pixels=\"12\"/>\n");
+
+    tBuildRun first = RunBuilder(scratch, sources, game);
+    ASSERT_EQ(first.m_iExitCode, 0) << first.m_strErrors;
+    const std::string page = ReadFile(game / "data/import/common/texture/labels_page.dds");
+    ASSERT_GT(page.size(), 128u);
+    EXPECT_EQ(page.substr(0, 4), "DDS ");
+    EXPECT_THAT(ReadFile(game / "data/import/common/font/labels.fnt"), HasSubstr("file=\"labels_page.dds\""));
+    const std::string list = ReadFile(game / "databuild.list");
+    EXPECT_THAT(list, HasSubstr("resource font labels\n"));
+    EXPECT_THAT(list, HasSubstr("resource texture labels_page\n"));
+    EXPECT_THAT(RunBuilder(scratch, sources, game).m_strOutput, HasSubstr("databuild: 0 built"));
+
+    StartEngine(game / "data",
+                [](MXResourceSystem_Impl&)
+                {
+                    const MXProjectData_Core_Font* font = MXProjectData_Core_Font::FindByName("labels");
+                    ASSERT_NE(font, nullptr);
+                    EXPECT_GE(font->m_ulFontSize, 12u);
+                    const auto& glyph = font->m_apCharacters['W'];
+                    EXPECT_GT(glyph.m_vSize.x, 0.0f);
+                    EXPECT_GT(glyph.m_slAdvanceX, 0);
+                    EXPECT_LT(glyph.m_vUV.m_vMin.x, glyph.m_vUV.m_vMax.x);
+                    EXPECT_GT(font->m_apCharacters[' '].m_slAdvanceX, 0) << "a blank moves the pen";
+                    EXPECT_EQ(font->m_apCharacters[200].m_vSize.x, 0.0f);
+                    EXPECT_NE(MXProjectData_Core_Raw_Texture::FindByName("labels_page"), nullptr);
+                });
+
+    WriteFile(sources / "procedural/font/Labels.xml",
+              "<bitmapfont family=\"DejaVu Sans Mono\" pixels=\"2\"/>\n");
+    tBuildRun refused = RunBuilder(scratch, sources, game);
+    EXPECT_NE(refused.m_iExitCode, 0);
+    EXPECT_THAT(refused.m_strErrors, HasSubstr("pixels must be 6 to 64"));
 }
 
 TEST(DataBuilderTest, ABadSourceStopsTheBuilderNamingFileLineAndMember)

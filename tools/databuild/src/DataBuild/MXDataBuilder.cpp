@@ -1,5 +1,6 @@
 #include "DataBuild/MXDataBuilder.h"
 
+#include "DataBuild/MXBitmapFontSource.h"
 #include "DataBuild/MXProceduralData.h"
 #include "DataBuild/MXReflectedXmlReader.h"
 #include "Foundation/MXStringUtils.h"
@@ -103,8 +104,7 @@ bool MXDataBuilder::Build(std::string& error)
     for (const char* folder : {"import", "raw", "cooked", "tmp"})
         fs::create_directories(m_DataRoot / folder, code);
     if (!CopyProjectFile(error) || !CopyImportSources(error) || !CopyFolder("res", error) ||
-        !BuildObjects(error) || !BuildProcedural(error) ||
-        !ImportAndCook(error))
+        !BuildObjects(error) || !BuildProcedural(error) || !ImportAndCook(error))
         return false;
     RemoveStaleFiles();
     return WriteList(error);
@@ -235,7 +235,7 @@ MXResourceDescriptor* MXDataBuilder::FindType(const std::string& shortName) cons
 }
 
 MXResourceDescriptor* MXDataBuilder::SourceType(const fs::path& folder, const fs::path& source,
-                                               const char* layout, std::string& error) const
+                                                const char* layout, std::string& error) const
 {
     const fs::path relative = fs::relative(source, folder);
     const std::string shortName = relative.begin()->string();
@@ -262,6 +262,13 @@ bool MXDataBuilder::BuildObjects(std::string& error)
             return false;
 
         const std::string name = Lower(source.stem().string());
+        // Fonts are drawn into the two sources their importers read, imported with the others.
+        if (EqualIgnoringCase(descriptor->GetShortName(), "font"))
+        {
+            if (!BuildFontSources(source, name, error))
+                return false;
+            continue;
+        }
         MXResource* resource = m_Resources.GetResourceByName(descriptor, name.c_str(), true);
         std::string rawPath;
         m_Resources.GetResourceFilePath(rawPath, resource, nullptr, RESOURCE_PART_RAW, true, false);
@@ -309,6 +316,13 @@ bool MXDataBuilder::BuildProcedural(std::string& error)
             return false;
 
         const std::string name = Lower(source.stem().string());
+        // Fonts are drawn into the two sources their importers read, imported with the others.
+        if (EqualIgnoringCase(descriptor->GetShortName(), "font"))
+        {
+            if (!BuildFontSources(source, name, error))
+                return false;
+            continue;
+        }
         MXResource* resource = m_Resources.GetResourceByName(descriptor, name.c_str(), true);
         std::string rawPath;
         std::string payloadPath;
@@ -369,13 +383,85 @@ bool MXDataBuilder::BuildProcedural(std::string& error)
     return true;
 }
 
+bool MXDataBuilder::BuildFontSources(const fs::path& source, const std::string& name, std::string& error)
+{
+    std::string text;
+    tBitmapFontSource font;
+    if (!ReadWholeFile(source, text) || !MXParseBitmapFontSource(text, font, error))
+    {
+        error = source.string() + ": " + (error.empty() ? "cannot be read" : error);
+        return false;
+    }
+    const std::string pageName = name + "_page";
+    const std::string description = "import/common/font/" + name + ".fnt";
+    const std::string page = "import/common/texture/" + pageName + ".dds";
+    std::error_code code;
+    const fs::file_time_type built = fs::last_write_time(m_DataRoot / description, code);
+    const bool current = !code && fs::is_regular_file(m_DataRoot / page) &&
+                         built >= fs::last_write_time(source) && built >= m_BuilderTime;
+    if (current)
+        ++m_ulUpToDate;
+    else
+    {
+        tBitmapFontFiles files;
+        if (!MXRenderBitmapFont(font, pageName + ".dds", files, error))
+        {
+            error = source.string() + ": " + error;
+            return false;
+        }
+        fs::create_directories((m_DataRoot / page).parent_path(), code);
+        fs::create_directories((m_DataRoot / description).parent_path(), code);
+        // The page first: the description's time says both are current.
+        if (!WriteIfChanged(m_DataRoot / page, std::string(files.m_acPage.begin(), files.m_acPage.end()),
+                            error) ||
+            !WriteIfChanged(m_DataRoot / description, files.m_strDescription, error))
+            return false;
+        fs::last_write_time(m_DataRoot / description, fs::file_time_type::clock::now(), code);
+        m_astrBuilt.push_back(description);
+        m_astrBuilt.push_back(page);
+    }
+    m_astrFiles.push_back(description);
+    m_astrFiles.push_back(page);
+    m_astrResources.push_back("font " + name);
+    m_astrResources.push_back("texture " + pageName);
+    return true;
+}
+
 void MXDataBuilder::RemoveStaleFiles()
 {
     std::string previous;
     if (!ReadWholeFile(m_Game / kListFileName, previous))
         return;
-    const std::set<std::string> files(m_astrFiles.begin(), m_astrFiles.end());
+    // The raw, payload and cooked files of a resource named "<short name> <name>".
+    const auto partFiles = [this](const std::string& entry)
+    {
+        std::vector<std::string> paths;
+        const std::size_t space = entry.find(' ');
+        MXResourceDescriptor* descriptor =
+            space == std::string::npos ? nullptr : FindType(entry.substr(0, space));
+        if (!descriptor)
+            return paths;
+        MXResource* resource =
+            m_Resources.GetResourceByName(descriptor, entry.substr(space + 1).c_str(), true);
+        for (int32_t part : {RESOURCE_PART_RAW, RESOURCE_PART_PAYLOAD, RESOURCE_PART_COOKED})
+        {
+            std::string path;
+            MXPlatformInfo* platform =
+                part == RESOURCE_PART_COOKED ? m_Resources.GetCurrentPlatform() : nullptr;
+            m_Resources.GetResourceFilePath(path, resource, platform, part, true, false);
+            if (part == RESOURCE_PART_COOKED && descriptor->CooksPerRenderApi())
+                path += m_Resources.GetRenderApiName();
+            paths.push_back(ToGeneric(path));
+        }
+        return paths;
+    };
+    std::set<std::string> files(m_astrFiles.begin(), m_astrFiles.end());
     const std::set<std::string> resources(m_astrResources.begin(), m_astrResources.end());
+    // A resource now imported from a source may have been built from an object file before: the files the
+    // import just wrote for it stay.
+    for (const std::string& resource : resources)
+        for (std::string& path : partFiles(resource))
+            files.insert(std::move(path));
     std::istringstream lines(previous);
     std::string kind;
     std::string rest;
@@ -392,27 +478,9 @@ void MXDataBuilder::RemoveStaleFiles()
         {
             // A resource whose source is gone: the raw, payload and cooked files made from it would keep
             // it alive.
-            const std::size_t space = rest.find(' ');
-            if (space == std::string::npos)
-                continue;
-            const std::string shortName = rest.substr(0, space);
-            const std::string name = rest.substr(space + 1);
-            MXResourceDescriptor* descriptor = FindType(shortName);
-            if (!descriptor)
-                continue;
-            MXResource* resource = m_Resources.GetResourceByName(descriptor, name.c_str(), true);
-            for (int32_t part : {RESOURCE_PART_RAW, RESOURCE_PART_PAYLOAD, RESOURCE_PART_COOKED})
-            {
-                std::string path;
-                MXPlatformInfo* platform =
-                    part == RESOURCE_PART_COOKED ? m_Resources.GetCurrentPlatform() : nullptr;
-                m_Resources.GetResourceFilePath(path, resource, platform, part, true, false);
-                if (part == RESOURCE_PART_COOKED && descriptor->CooksPerRenderApi())
-                    path += m_Resources.GetRenderApiName();
-                path = ToGeneric(path);
+            for (const std::string& path : partFiles(rest))
                 if (path.find("..") == std::string::npos)
                     fs::remove(m_DataRoot / path, code);
-            }
         }
     }
 }

@@ -1,5 +1,8 @@
 #include "actorcomponents/MXActorTypeRegistration.h"
 
+#include "Rendering/Handlers/MXRenderNodeHandler_DrawDebug.h"
+#include "Rendering/Handlers/MXRenderNodeHandler_DrawInterface.h"
+#include "Rendering/Handlers/MXRenderNodeHandler_Trails.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_FullscreenQuad.h"
 #include "Rendering/MXRenderNodeHandler_PresentSwapChain.h"
 #include "actorcodes/MXActorCode_CameraAxisBounds.h"
@@ -26,6 +29,8 @@
 #include "worldcomponents/MXWorldComponent_Camera.h"
 #include "worldcomponents/MXWorldComponent_LightExclusionManager.h"
 #include "worldcomponents/MXWorldComponent_ForceFeedback.h"
+#include "worldcomponents/MXWorldComponent_TrailManager.h"
+#include "actorcomponents/MXActorComponent_TextShape.h"
 
 #include <cstdio>
 
@@ -66,8 +71,8 @@ constexpr tRegistrationEntry kRegistrationList[] = {
     {"MXRenderNodeHandler_CalculateVisiblePawns_Output", nullptr},
     {"MXRenderNodeHandler_CubeSky_Input", nullptr},
     {"MXRenderNodeHandler_DepthOfField_Input", nullptr},
-    {"MXRenderNodeHandler_DrawDebug_Input", nullptr},
-    {"MXRenderNodeHandler_DrawInterface_Input", nullptr},
+    {"MXRenderNodeHandler_DrawDebug_Input", &MXRenderNodeHandler_DrawDebug::GetStaticType},
+    {"MXRenderNodeHandler_DrawInterface_Input", &MXRenderNodeHandler_DrawInterface::GetStaticType},
     {"MXRenderNodeHandler_Draw_LightShape_EditorPawns_Input", nullptr},
     {"MXRenderNodeHandler_Draw_MeshShape_EditorPawns_Input", nullptr},
     {"MXRenderNodeHandler_DrawFullscreenQuad_Input", &MXRenderNodeHandler_DrawFullscreenQuad::GetStaticType},
@@ -80,7 +85,7 @@ constexpr tRegistrationEntry kRegistrationList[] = {
     {"MXRenderNodeHandler_LPP_Materials_Input", nullptr},
     {"MXRenderNodeHandler_PresentSwapChain_Input", &MXRenderNodeHandler_PresentSwapChain::GetStaticType},
     {"MXRenderNodeHandler_SSAO_Input", nullptr},
-    {"MXRenderNodeHandler_Trails_Input", nullptr},
+    {"MXRenderNodeHandler_Trails_Input", &MXRenderNodeHandler_Trails::GetStaticType},
     {"MXProjectData_ContactTag", nullptr},
     {"MXProjectData_ContactTagRef", nullptr},
     {"MXProjectData_ContactTagTopLevel", nullptr},
@@ -115,6 +120,8 @@ constexpr tRegistrationEntry kRegistrationList[] = {
     {nullptr, &MXActorCode_Terrain::GetStaticType},
     {nullptr, &MXActorComponent_SimpleSkeletalAnimation::GetStaticType},
     {nullptr, &MXActorComponent_AttachmentSlots::GetStaticType},
+    {nullptr, &MXWorldComponent_TrailManager::GetStaticType},
+    {nullptr, &MXActorComponent_TextShape::GetStaticType},
 };
 
 // Every class is known to the type manager by name before main; game-state definitions in data name the
@@ -137,7 +144,8 @@ constexpr tRegistrationEntry kRegistrationList[] = {
      MXWorldComponent_ForceFeedback::GetStaticType(), MXWorldComponent_ForceFeedback::GetReflectedDataType(),
      MXActorComponent_ControllerVibration::GetStaticType(), MXActorCode_Terrain::GetStaticType(),
      MXActorComponent_SimpleSkeletalAnimation::GetStaticType(), MXActorComponent_AttachmentSlots::GetStaticType(),
-     true);
+     MXWorldComponent_TrailManager::GetStaticType(), MXWorldComponent_TrailManager::GetReflectedDataType(),
+     MXActorComponent_TextShape::GetStaticType(), true);
 } // namespace
 
 void MXRegisterActorAndRenderNodeTypes()

@@ -19,6 +19,9 @@
 #include "ResourceSystem/MXResourceSystemTypes.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 MX_IMPLEMENT_TYPE(MXRendererProcess, MXProcess)
@@ -530,6 +533,22 @@ void MXRendererProcess::Update()
 
     for (MXRenderPipelineImpl* pipeline : m_apPipelines)
         pipeline->PrepareFrame();
+    // KELVARAN_DEBUG_DRAW=1: the statistics graphs and a status log every frame.
+    static const bool s_bDebugOverlay = []
+    {
+        const char* overlay = std::getenv("KELVARAN_DEBUG_DRAW");
+        return overlay && std::strcmp(overlay, "1") == 0;
+    }();
+    if (s_bDebugOverlay)
+    {
+        static uint64_t s_uqOverlayFrame = 0;
+        m_pDebugManager->DrawStatistics();
+        m_pDebugManager->ClearLogText();
+        char line[64];
+        std::snprintf(line, sizeof(line), "frame %llu", static_cast<unsigned long long>(++s_uqOverlayFrame));
+        m_pDebugManager->AddLogText("Debug drawing on (KELVARAN_DEBUG_DRAW)", 0xFFFFFFFFu);
+        m_pDebugManager->AddLogText(line, 0xFF80FFFFu);
+    }
     // Every frame, drawn or not: records expire only as they are handed over.
     m_pDebugManager->HandOver(m_DebugDrawLists, MXSimulationTime::GetDeltaTime());
 

@@ -10,6 +10,7 @@
 #include "ProjectData/MXProjectData_Core_ResourceSystem.h"
 #include "Particles/MXProjectData_Core_EffectBank.h"
 #include "Particles/MXProjectData_Core_ParticleSystem.h"
+#include "Particles/MXResourceImporter_ParticleSystem.h"
 #include "ProjectData/MXProjectData_Core_Terrain.h"
 #include "Rendering/MXNativeAction_Mesh.h"
 #include "Rendering/MXProjectData_Core_Material.h"
@@ -92,6 +93,7 @@ void MXResourcePlugin_Core::Initialize(const tInitContext& context)
 
     registration->RegisterDescriptor(MXResourceDescriptor_Core_Font::GetInstance());
     registration->RegisterDescriptor(MXResourceDescriptor_Core_ParticleSystem::GetInstance());
+    import->RegisterImporter(new MXResourceImporter_ParticleSystem);
     static MXResourceBinder_ParticleSystem s_ParticleSystemBinder;
     binding->BindResourceBinder(MXResourceDescriptor_Core_ParticleSystem::GetInstance(), nullptr, nullptr,
                                 &s_ParticleSystemBinder);

@@ -265,6 +265,7 @@ TEST_F(CorePluginTest, ImportersBelongToTheirTypesInTheirOrder)
     const tCase cases[] = {
         {"interface", {"gfx"}},
         {"Rendering_Font", {"fnt"}},
+        {"Rendering_ParticleSystem", {"xml"}},
         {"Rendering_Texture", {"dds", "texarray"}},
         {"Scaleform_Texture", {"dds"}},
         {"Framework Config", {}},

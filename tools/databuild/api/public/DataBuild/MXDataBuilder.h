@@ -62,6 +62,8 @@ private:
                                      const char* layout, std::string& error) const;
     bool BuildObjects(std::string& error);
     bool BuildProcedural(std::string& error);
+    // procedural/font/<name>.xml: the font's description and page, written into the import folders.
+    bool BuildFontSources(const std::filesystem::path& source, const std::string& name, std::string& error);
     void RemoveStaleFiles();
     bool WriteList(std::string& error);
 

@@ -1,0 +1,68 @@
+#include "actorcomponents/MXActorComponent_TextShape.h"
+
+#include "Foundation/MXDebugDrawInterface.h"
+#include "Geometry/MXTransformSpace.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "Reflection/MXAttributes.h"
+#include "Reflection/MXReflectionDeclaration.h"
+#include "actorcomponents/MXActorComponent_Object3D.h"
+
+MX_IMPLEMENT_ACTOR_COMPONENT(MXActorComponent_TextShape)
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_TextShape, declaration)
+{
+    using tClass = MXActorComponent_TextShape;
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    declaration.TypeAttribute<MXAttribute_Network>();
+    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
+                                                   const void*) { out.emplace_back("icon_text"); });
+    declaration
+        .Pointer(&tClass::m_pPositionComponent, "m_pPositionComponent",
+                 MXActorComponent_Object3D::GetReflectedDataType())
+        .With<MXAttribute_HideInPropertyGrid>()
+        .With<MXAttribute_HideVirtualNode>()
+        .With<MXAttribute_XRef>();
+    MX_MEMBER(declaration, m_strText);
+    MX_MEMBER(declaration, m_bDisplayInGame);
+    MX_MEMBER(declaration, m_color, REFLECTED_COLOR);
+}
+
+void MXActorComponent_TextShape::Init(MXProjectData_Core_Raw_ActorComponent*,
+                                      MXProjectData_Core_Raw_ActorEntry*, MXProjectData_Core_Raw_ActorPrefab*,
+                                      MXProjectData_Core_Raw_MXObjectTransform* transform)
+{
+    if (transform && transform->m_WorldTransform)
+        m_vTextPosition = transform->m_WorldTransform->m_vPosition;
+}
+
+void MXActorComponent_TextShape::Update(float)
+{
+    if (m_pPositionComponent)
+        m_vTextPosition = m_pPositionComponent->m_vPosition;
+    DrawAt(m_vTextPosition);
+}
+
+void MXActorComponent_TextShape::UpdateReplica(float)
+{
+    DrawAt(m_vTextPosition);
+}
+
+void MXActorComponent_TextShape::DrawDebug(const tActorDebugDrawContext& context)
+{
+    if (!context.m_pPawn || context.m_ulViewIndex >= MXProjectData_Core_Raw_EditorPawn::kViewCount)
+        return;
+    for (const MXProjectData_Core_Raw_MXObjectTransform* placement :
+         context.m_pPawn->m_aInstances[context.m_ulViewIndex])
+        if (placement && placement->m_WorldTransform)
+            DrawAt(placement->m_WorldTransform->m_vPosition);
+}
+
+void MXActorComponent_TextShape::DrawAt(const MXVector3& position) const
+{
+    MXDebugDrawInterface* draw = MXDebugDrawInterface::GetInterface();
+    if (!draw)
+        return;
+    const uint32_t colour = static_cast<uint32_t>(m_color[0]) | static_cast<uint32_t>(m_color[1]) << 8 |
+                            static_cast<uint32_t>(m_color[2]) << 16 | static_cast<uint32_t>(m_color[3]) << 24;
+    draw->DrawText3D(m_strText.c_str(), position, 0.0f, colour);
+}

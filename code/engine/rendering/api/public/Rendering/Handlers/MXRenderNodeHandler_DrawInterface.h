@@ -1,0 +1,117 @@
+// Puts what sits in front of the 3D frame onto the target: the frames of the playing videos (each fitted to
+// the target keeping its aspect, over black), the pipeline's widget (text, rectangles and images), then the
+// interface movies of layer 1. Videos and movies are reached through two sources their subsystems install;
+// with none installed those parts are skipped. Recorded on the immediate interface only.
+#pragma once
+
+#include "Geometry/MXVector2.h"
+#include "Rendering/Handlers/MXRenderNodeHandlerRecords.h"
+#include "Rendering/MXRenderNodeHandler.h"
+#include "Rendering/MXTextQuads.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class MXCompiledShaderPass;
+class MXProjectData_Core_Font;
+class MXRenderPipeline;
+class MXTextureSource;
+class MXVertexBufferSource;
+
+// One element of a widget's frame. Kinds: 0 text, 1 rectangle, 5 image; others are skipped with a warning.
+struct tInterfaceElement
+{
+    int32_t m_iKind = 0;
+    MXVector2 m_vPosition; // pixels
+    MXVector2 m_vSize;
+    uint8_t m_aucColor[4] = {255, 255, 255, 255};
+    float m_afClip[4] = {0, 0, 0, 0}; // left, top, right, bottom
+    MXVector2 m_vUVMin{0.0f, 0.0f};
+    MXVector2 m_vUVMax{1.0f, 1.0f};
+    std::u16string m_strText;
+    const MXProjectData_Core_Font* m_pFont = nullptr;
+    uint32_t m_ulFlags = 0; // bit 0: wrap text at the element's right edge
+    MXTextureSource* m_pTexture = nullptr;
+    MXTextureSource* m_pFontPage = nullptr; // the font's page, when loaded
+};
+
+// The object a pipeline holds for the interface pass: it lists its elements for a target size.
+class MXRenderWidget
+{
+public:
+    virtual ~MXRenderWidget() = default;
+    virtual void GetRenderElements(float fWidth, float fHeight, std::vector<tInterfaceElement>& out) = 0;
+};
+// The widget of a pipeline; null when it holds none. Main thread sets it, the pass reads it.
+void MXSetPipelineWidget(const MXRenderPipeline* pPipeline, MXRenderWidget* pWidget);
+MXRenderWidget* MXGetPipelineWidget(const MXRenderPipeline* pPipeline);
+
+// The playing videos' current frames, in player order; the video subsystem installs it.
+class MXInterfaceVideoFrames
+{
+public:
+    struct tFrame
+    {
+        MXTextureSource* m_pTexture = nullptr; // null: fills the target
+        bool m_bFlipVertically = false;
+    };
+    virtual ~MXInterfaceVideoFrames() = default;
+    virtual void GetPlayingFrames(std::vector<tFrame>& out) = 0;
+    static void Install(MXInterfaceVideoFrames* pFrames);
+    static MXInterfaceVideoFrames* Get();
+};
+
+// The interface movies: the movie runtime installs it and draws its layers into the pass's target.
+class MXInterfaceMovieLayers
+{
+public:
+    virtual ~MXInterfaceMovieLayers() = default;
+    // Main thread, once a frame: makes the movies' latest frame the one the next RenderLayer draws.
+    virtual void PublishRenderFrame() = 0;
+    virtual void RenderLayer(MXRenderInterface* pInterface, int32_t iLayer, MXTextureSource* pTarget,
+                             MXTextureSource* pDepth) = 0;
+    virtual void ReleaseRenderResources() = 0;
+    static void Install(MXInterfaceMovieLayers* pLayers);
+    static MXInterfaceMovieLayers* Get();
+};
+
+struct tInterfaceRect
+{
+    float x0, y0, x1, y1;
+};
+// Where a video of vw x vh goes on a W x H target: scaled to fill one side, centred, aspect kept.
+tInterfaceRect MXFitInterfaceVideo(float fWidth, float fHeight, float fVideoWidth, float fVideoHeight);
+
+class MXRenderNodeHandler_DrawInterface final
+    : public MXRenderNodeHandler_InOut<MXRenderNodeHandler_DrawInterface_Input>
+{
+    MX_DECLARE_TYPE(MXRenderNodeHandler_DrawInterface)
+
+    static constexpr uint32_t kTextVertices = 0x60000;
+
+    ~MXRenderNodeHandler_DrawInterface() override;
+    void Init(MXRenderInterface* pInterface) override;
+    void OnTask_Update(MXRenderInterface*) override {}
+    void OnTask_GenerateCommandBuffer(MXRenderInterface* pInterface) override;
+    void HandlerHook7(MXRenderInterface* pInterface) override;
+    bool SupportsDeferredContext() override { return false; }
+    bool HasCommandBuffer() override { return true; }
+
+    // Lays the widget's text elements out into the buffer as the pass does; returns the triangles of each
+    // text element (0 for other kinds), stopping at the end of the buffer. Exposed for checks.
+    static std::vector<uint32_t> LayOutWidgetText(const std::vector<tInterfaceElement>& elements,
+                                                  float fWidth, float fHeight, tTextVertex* pOut,
+                                                  uint32_t ulCapacity);
+
+    // Text, rectangles and images; any other kind is warned about.
+    static bool IsDrawableElement(const tInterfaceElement& element);
+
+private:
+    void RenderWidget(MXRenderInterface* pInterface, float fWidth, float fHeight);
+
+    MXTextureSource* m_pTarget = nullptr;
+    MXTextureSource* m_pDepth = nullptr;
+    MXVertexBufferSource* m_pTextBuffer = nullptr; // "DEBUG_FONT_BUFFER", owned
+    std::vector<tInterfaceElement> m_aElements;
+};

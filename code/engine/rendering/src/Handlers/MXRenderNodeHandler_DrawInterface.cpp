@@ -1,0 +1,260 @@
+#include "Rendering/Handlers/MXRenderNodeHandler_DrawInterface.h"
+
+#include "Foundation/MXError.h"
+#include "MXHandlerAssets.h"
+#include "Rendering/MXCompiledShaderPass.h"
+#include "Rendering/MXNativeAction_Mesh.h"
+#include "Rendering/MXRenderInterface.h"
+#include "Rendering/MXRenderPipeline.h"
+#include "Rendering/MXRendererInterface.h"
+#include "Rendering/MXTextQuads.h"
+#include "Rendering/MXVertexBufferSource.h"
+
+#include <cmath>
+#include <map>
+#include <mutex>
+
+using namespace MXHandlerAssets;
+
+MX_IMPLEMENT_RENDER_NODE_HANDLER(MXRenderNodeHandler_DrawInterface)
+
+namespace
+{
+// The renderer's plain white texture (textures of the device are its render textures).
+MXTextureSource* InterfaceWhiteTexture()
+{
+    MXRendererInterface* renderer = MXRendererInterface::GetInstance();
+    return renderer ? reinterpret_cast<MXTextureSource*>(renderer->GetWhiteTexture()) : nullptr;
+}
+
+std::mutex g_InterfaceSeamLock;
+std::map<const MXRenderPipeline*, MXRenderWidget*> g_InterfaceWidgets;
+MXInterfaceVideoFrames* g_pInterfaceVideoFrames = nullptr;
+MXInterfaceMovieLayers* g_pInterfaceMovieLayers = nullptr;
+} // namespace
+
+void MXSetPipelineWidget(const MXRenderPipeline* pPipeline, MXRenderWidget* pWidget)
+{
+    std::lock_guard lock(g_InterfaceSeamLock);
+    if (pWidget)
+        g_InterfaceWidgets[pPipeline] = pWidget;
+    else
+        g_InterfaceWidgets.erase(pPipeline);
+}
+
+MXRenderWidget* MXGetPipelineWidget(const MXRenderPipeline* pPipeline)
+{
+    std::lock_guard lock(g_InterfaceSeamLock);
+    const auto found = g_InterfaceWidgets.find(pPipeline);
+    return found == g_InterfaceWidgets.end() ? nullptr : found->second;
+}
+
+void MXInterfaceVideoFrames::Install(MXInterfaceVideoFrames* pFrames)
+{
+    std::lock_guard lock(g_InterfaceSeamLock);
+    g_pInterfaceVideoFrames = pFrames;
+}
+
+MXInterfaceVideoFrames* MXInterfaceVideoFrames::Get()
+{
+    std::lock_guard lock(g_InterfaceSeamLock);
+    return g_pInterfaceVideoFrames;
+}
+
+void MXInterfaceMovieLayers::Install(MXInterfaceMovieLayers* pLayers)
+{
+    std::lock_guard lock(g_InterfaceSeamLock);
+    g_pInterfaceMovieLayers = pLayers;
+}
+
+MXInterfaceMovieLayers* MXInterfaceMovieLayers::Get()
+{
+    std::lock_guard lock(g_InterfaceSeamLock);
+    return g_pInterfaceMovieLayers;
+}
+
+tInterfaceRect MXFitInterfaceVideo(float fWidth, float fHeight, float fVideoWidth, float fVideoHeight)
+{
+    float vw = fVideoWidth, vh = fVideoHeight;
+    if (fWidth > vw)
+    {
+        vh *= fWidth / vw;
+        vw = fWidth;
+    }
+    if (fHeight > vh)
+    {
+        vw *= fHeight / vh;
+        vh = fHeight;
+    }
+    if (vw > fWidth)
+    {
+        vh *= fWidth / vw;
+        vw = fWidth;
+    }
+    if (vh > fHeight)
+    {
+        vw *= fHeight / vh;
+        vh = fHeight;
+    }
+    tInterfaceRect rect{};
+    rect.x0 = fWidth > vw ? (fWidth - vw) / 2.0f : 0.0f;
+    rect.x1 = fWidth > vw ? rect.x0 + vw : fWidth;
+    rect.y0 = fHeight > vh ? (fHeight - vh) / 2.0f : 0.0f;
+    rect.y1 = fHeight > vh ? rect.y0 + vh : fHeight;
+    return rect;
+}
+
+MXRenderNodeHandler_DrawInterface::~MXRenderNodeHandler_DrawInterface()
+{
+    delete m_pTextBuffer;
+    if (MXInterfaceMovieLayers* movies = MXInterfaceMovieLayers::Get())
+        movies->ReleaseRenderResources();
+}
+
+void MXRenderNodeHandler_DrawInterface::Init(MXRenderInterface* pInterface)
+{
+    m_pTarget = PinTexture(m_pInput->m_pRenderTarget);
+    m_pDepth = PinTexture(m_pInput->m_pRenderTarget_Depth);
+    if (!pInterface || m_pTextBuffer)
+        return;
+    MXVertexBufferSource_tVertexDeclaration declaration;
+    MXTextVertexDeclaration(declaration);
+    m_pTextBuffer =
+        pInterface->CreateVertexBuffer(declaration, kTextVertices, nullptr, false, "DEBUG_FONT_BUFFER", 1);
+}
+
+void MXRenderNodeHandler_DrawInterface::HandlerHook7(MXRenderInterface*)
+{
+    if (MXInterfaceMovieLayers* movies = MXInterfaceMovieLayers::Get())
+        movies->PublishRenderFrame();
+}
+
+std::vector<uint32_t>
+MXRenderNodeHandler_DrawInterface::LayOutWidgetText(const std::vector<tInterfaceElement>& elements,
+                                                    float fWidth, float fHeight, tTextVertex* pOut,
+                                                    uint32_t ulCapacity)
+{
+    std::vector<uint32_t> triangles(elements.size(), 0);
+    uint32_t used = 0;
+    for (std::size_t i = 0; i < elements.size(); ++i)
+    {
+        const tInterfaceElement& element = elements[i];
+        if (element.m_iKind != 0 || !element.m_pFont)
+            continue;
+        // A full buffer ends the frame's text; the rest of the elements still draw.
+        if (used + 6 > ulCapacity)
+            break;
+        tTextLayout layout;
+        layout.m_fX = std::floor(element.m_vPosition.x + 0.5f);
+        layout.m_fY = std::floor(element.m_vPosition.y + 0.5f);
+        layout.m_uColor = static_cast<uint32_t>(element.m_aucColor[0]) |
+                          static_cast<uint32_t>(element.m_aucColor[1]) << 8 |
+                          static_cast<uint32_t>(element.m_aucColor[2]) << 16 |
+                          static_cast<uint32_t>(element.m_aucColor[3]) << 24;
+        layout.m_fClipWidth = std::trunc(element.m_vPosition.x + element.m_vSize.x);
+        layout.m_fClipHeight = std::trunc(element.m_vPosition.y + element.m_vSize.y);
+        layout.m_fViewportWidth = fWidth;
+        layout.m_fViewportHeight = fHeight;
+        float cursor = 0.0f;
+        triangles[i] = MXBuildTextQuadsWide(cursor, *element.m_pFont, layout, pOut + used, ulCapacity - used,
+                                            element.m_strText.c_str(), (element.m_ulFlags & 1u) != 0);
+        used += 3u * triangles[i];
+    }
+    return triangles;
+}
+
+bool MXRenderNodeHandler_DrawInterface::IsDrawableElement(const tInterfaceElement& element)
+{
+    if (element.m_iKind == 0 || element.m_iKind == 1 || element.m_iKind == 5)
+        return true;
+    // Widget data is outside input: an unknown element is skipped, not fatal.
+    MXWarning("Unknown render element %i: it is skipped", element.m_iKind);
+    return false;
+}
+
+void MXRenderNodeHandler_DrawInterface::RenderWidget(MXRenderInterface* pInterface, float fWidth,
+                                                     float fHeight)
+{
+    MXRenderWidget* widget = MXGetPipelineWidget(static_cast<const MXRenderPipeline*>(m_pPipeline));
+    if (!widget)
+        return;
+    m_aElements.clear();
+    widget->GetRenderElements(fWidth, fHeight, m_aElements);
+    MXCompiledShaderPass* pass = RequestPass(MXFindShaderPassRef("MXDebug_Font"));
+    auto* vertices = m_pTextBuffer ? static_cast<tTextVertex*>(m_pTextBuffer->LockData(pInterface)) : nullptr;
+    std::vector<uint32_t> triangles;
+    if (vertices)
+    {
+        triangles = LayOutWidgetText(m_aElements, fWidth, fHeight, vertices, kTextVertices);
+        m_pTextBuffer->UnlockData(pInterface);
+    }
+    uint32_t firstVertex = 0;
+    for (std::size_t i = 0; i < m_aElements.size(); ++i)
+    {
+        const tInterfaceElement& element = m_aElements[i];
+        pInterface->SetScissor(
+            static_cast<int32_t>(element.m_afClip[0]), static_cast<int32_t>(element.m_afClip[1]),
+            static_cast<int32_t>(element.m_afClip[2]), static_cast<int32_t>(element.m_afClip[3]));
+        const MXVector2 corner = element.m_vPosition + element.m_vSize;
+        switch (element.m_iKind)
+        {
+        case 0:
+            if (i < triangles.size() && triangles[i] && pass)
+            {
+                pInterface->SetShaderPass(pass);
+                pInterface->ResetVertexStreams();
+                pInterface->SetVertexBufferStreams(0, m_pTextBuffer, 0xFFFFFFFFu, 0);
+                if (element.m_pFontPage)
+                    pInterface->SetTexture(0, element.m_pFontPage);
+                pInterface->DrawPrimitive(MXRenderInterface::PRIMITIVE_TRIANGLE_LIST, firstVertex,
+                                          triangles[i]);
+            }
+            firstVertex += i < triangles.size() ? 3u * triangles[i] : 0u;
+            break;
+        case 1:
+            pInterface->DrawScreenQuad(InterfaceWhiteTexture(), pass, element.m_aucColor, element.m_vPosition,
+                                       corner, element.m_vUVMin, element.m_vUVMax, false, 0.0f);
+            break;
+        case 5:
+            pInterface->DrawScreenQuad(element.m_pTexture, pass, element.m_aucColor, element.m_vPosition,
+                                       corner, element.m_vUVMin, element.m_vUVMax, false, 0.0f);
+            break;
+        default:
+            IsDrawableElement(element); // warns
+            break;
+        }
+    }
+}
+
+void MXRenderNodeHandler_DrawInterface::OnTask_GenerateCommandBuffer(MXRenderInterface* pInterface)
+{
+    if (!m_pTarget)
+        return;
+    pInterface->ResetState();
+    pInterface->ResetRenderTargets();
+    pInterface->SetRenderTarget(0, m_pTarget, false);
+    pInterface->SetDepthBuffer(m_pDepth, true);
+    const float width = static_cast<float>(m_pTarget->GetWidth());
+    const float height = static_cast<float>(m_pTarget->GetHeight());
+    if (MXInterfaceVideoFrames* videos = MXInterfaceVideoFrames::Get())
+    {
+        std::vector<MXInterfaceVideoFrames::tFrame> frames;
+        videos->GetPlayingFrames(frames);
+        for (const MXInterfaceVideoFrames::tFrame& frame : frames)
+        {
+            const float vw = frame.m_pTexture ? static_cast<float>(frame.m_pTexture->GetWidth()) : width;
+            const float vh = frame.m_pTexture ? static_cast<float>(frame.m_pTexture->GetHeight()) : height;
+            const tInterfaceRect rect = MXFitInterfaceVideo(width, height, vw, vh);
+            constexpr uint8_t kBlack[4] = {0, 0, 0, 255};
+            constexpr uint8_t kWhite[4] = {255, 255, 255, 255};
+            pInterface->DrawScreenQuad(BlackTexture(), nullptr, kBlack, {0.0f, 0.0f}, {width, height},
+                                       {0.0f, 0.0f}, {1.0f, 1.0f}, false, 0.0f);
+            pInterface->DrawScreenQuad(frame.m_pTexture, nullptr, kWhite, {rect.x0, rect.y0},
+                                       {rect.x1, rect.y1}, {0.0f, frame.m_bFlipVertically ? 1.0f : 0.0f},
+                                       {1.0f, frame.m_bFlipVertically ? 0.0f : 1.0f}, false, 0.0f);
+        }
+    }
+    RenderWidget(pInterface, width, height);
+    if (MXInterfaceMovieLayers* movies = MXInterfaceMovieLayers::Get())
+        movies->RenderLayer(pInterface, 1, m_pTarget, m_pDepth);
+}

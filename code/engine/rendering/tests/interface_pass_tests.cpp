@@ -1,0 +1,80 @@
+// The interface pass's placement work: videos fitted to the target, widget text laid out per element
+// within the shared text buffer, and widget elements of unknown kinds.
+#include "ProjectData/MXProjectData_Core_Font.h"
+#include "Rendering/Handlers/MXRenderNodeHandler_DrawInterface.h"
+#include "TestLog.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+TEST(InterfacePass, VideosFillTheTargetKeepingTheirAspect)
+{
+    struct tCase
+    {
+        float m_fVideoWidth, m_fVideoHeight;
+        tInterfaceRect m_Expected;
+    };
+    const tCase cases[] = {
+        {1280.0f, 720.0f, {0.0f, 0.0f, 1920.0f, 1080.0f}},
+        {640.0f, 480.0f, {240.0f, 0.0f, 1680.0f, 1080.0f}},
+        {3840.0f, 1080.0f, {0.0f, 270.0f, 1920.0f, 810.0f}},
+        {1920.0f, 1080.0f, {0.0f, 0.0f, 1920.0f, 1080.0f}},
+    };
+    for (const tCase& row : cases)
+    {
+        SCOPED_TRACE(row.m_fVideoWidth);
+        const tInterfaceRect rect =
+            MXFitInterfaceVideo(1920.0f, 1080.0f, row.m_fVideoWidth, row.m_fVideoHeight);
+        EXPECT_FLOAT_EQ(rect.x0, row.m_Expected.x0);
+        EXPECT_FLOAT_EQ(rect.y0, row.m_Expected.y0);
+        EXPECT_FLOAT_EQ(rect.x1, row.m_Expected.x1);
+        EXPECT_FLOAT_EQ(rect.y1, row.m_Expected.y1);
+    }
+}
+
+TEST(InterfacePass, WidgetTextWrapsInsideItsElementAndStopsAtTheEndOfTheBuffer)
+{
+    MXProjectData_Core_Font font;
+    font.m_ulFontSize = 20;
+    font.m_apCharacters.resize(MXProjectData_Core_Font::kCharacterCount);
+    for (auto& glyph : font.m_apCharacters)
+    {
+        glyph.m_vSize = MXVector2(10.0f, 16.0f);
+        glyph.m_slAdvanceX = 10;
+    }
+    std::vector<tInterfaceElement> elements(3);
+    elements[0].m_iKind = 0;
+    elements[0].m_pFont = &font;
+    elements[0].m_vPosition = MXVector2(100.0f, 50.0f);
+    elements[0].m_vSize = MXVector2(35.0f, 100.0f); // right edge 135: three glyphs a line
+    elements[0].m_ulFlags = 1;
+    elements[0].m_strText = u"abcdefg";
+    elements[1].m_iKind = 1;
+    elements[2] = elements[0];
+    elements[2].m_ulFlags = 0;
+
+    std::vector<tTextVertex> out(1000);
+    const std::vector<uint32_t> triangles =
+        MXRenderNodeHandler_DrawInterface::LayOutWidgetText(elements, 400.0f, 400.0f, out.data(), 1000);
+    ASSERT_EQ(triangles.size(), 3u);
+    EXPECT_EQ(triangles[0], 14u) << "seven glyphs on three lines";
+    EXPECT_EQ(triangles[1], 0u);
+    EXPECT_EQ(triangles[2], 8u) << "without wrap the glyphs past the edge are clipped";
+    // 'd', the fourth glyph, opens the second line at the element's x.
+    EXPECT_FLOAT_EQ((out[18].x + 1.0f) * 200.0f, 100.0f);
+    EXPECT_FLOAT_EQ((1.0f - out[18].y) * 200.0f, 70.0f);
+
+    // A buffer for five glyphs: the first element fills it, the second gets nothing.
+    const std::vector<uint32_t> cut =
+        MXRenderNodeHandler_DrawInterface::LayOutWidgetText(elements, 400.0f, 400.0f, out.data(), 30);
+    EXPECT_EQ(cut[0], 10u);
+    EXPECT_EQ(cut[2], 0u);
+
+    MXTestLog log;
+    tInterfaceElement odd;
+    odd.m_iKind = 3;
+    EXPECT_FALSE(MXRenderNodeHandler_DrawInterface::IsDrawableElement(odd));
+    EXPECT_TRUE(MXRenderNodeHandler_DrawInterface::IsDrawableElement(elements[1]));
+    EXPECT_EQ(log.Count("Unknown render element 3"), 1);
+}
