@@ -5,6 +5,7 @@
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
+#include "MXLanPlay.h"
 #include "MessageSystem/MXMessageInterface.h"
 #include "PlatformSDL/MXFatalErrorBox_SDL.h"
 #include "PlatformSDL/MXInputProviders_SDL.h"
@@ -89,7 +90,7 @@ int main(int argc, char** argv)
     std::string commandLine;
     for (int i = 1; i < argc; ++i)
         commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
-    CreatePlatformServices(commandLine.c_str());
+    MXPlatformServiceLan* services = CreatePlatformServices(commandLine.c_str());
     MXInstallInputProviders_SDL();
     // The device the renderer process draws with; the window comes with the pipeline.
     CreateRenderer(context);
@@ -104,7 +105,9 @@ int main(int argc, char** argv)
     framework->SetFrameLimit(frameLimit);
     // What start-up printed is visible before the first frame.
     std::fflush(stdout);
+    MXStartLanPlay(services);
     StartGame(resources, framework);
+    MXStopLanPlay(services);
 
     g_pFramework.store(nullptr);
     framework->Shutdown();

@@ -1,6 +1,7 @@
-// Two programs on one machine play together: one hosts a lobby, the other joins it with "+connect_lobby",
-// completes the handshake, answers a datagram and leaves. Loopback only; a discovery port of the test's
-// own so that parallel runs do not meet; every process bounded in time.
+// Two programs on one machine play together: one hosts a lobby (KELVARAN_HOST_LOBBY), the other joins it
+// with "+connect_lobby", completes the handshake, exchanges heartbeats with the host and sees the host's
+// rover as a replica; then both stop cleanly. Loopback only; a discovery port of the test's own so that
+// parallel runs do not meet; every process bounded in time.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -98,36 +99,53 @@ int Finish(tProcess& process, std::chrono::steady_clock::time_point deadline)
 }
 } // namespace
 
-TEST(TwoPrograms, JoinOverLoopbackExchangeADatagramAndTheJoinerLeavesCleanly)
+// Sends the stop signal the program honours at its next frame, then collects its exit code.
+int Stop(tProcess& process, std::chrono::steady_clock::time_point deadline)
+{
+    kill(process.m_iPid, SIGTERM);
+    return Finish(process, deadline);
+}
+
+TEST(TwoPrograms, OneHostsTheOtherJoinsTheyExchangeHeartbeatsAndTheHostsRoverIsAReplicaThatMoves)
 {
     const std::string port = std::to_string(20000 + getpid() % 12000);
-    const std::string data =
-        std::string(MX_TEST_BINARY_DIR) + "/test-tmp/netpeer-" + std::to_string(getpid());
+    const std::string data = std::string(MX_TEST_BINARY_DIR) + "/test-tmp/lanplay-" + std::to_string(getpid());
     const std::vector<std::string> common = {"KELVARAN_LAN=loopback", "KELVARAN_LAN_PORT=" + port,
-                                             "XDG_DATA_HOME=" + data};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+                                             "XDG_DATA_HOME=" + data, "KELVARAN_UNPACED=1"};
+    // Two whole engines with software rendering under the sanitizers: a frame can take a second or more.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
 
     std::vector<std::string> hostSettings = common;
     hostSettings.push_back("KELVARAN_USER_ID=1111");
-    tProcess host = Start({MX_NETPEER_EXECUTABLE, "host"}, hostSettings);
+    hostSettings.push_back("KELVARAN_HOST_LOBBY=1");
+    tProcess host = Start({MX_KELVARAN_EXECUTABLE}, hostSettings);
     ASSERT_GT(host.m_iPid, 0);
-    ASSERT_TRUE(WaitForOutput(host, "\n", deadline) && WaitForOutput(host, "lobby ", deadline))
-        << host.m_strOutput;
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: hosting lobby ", deadline)) << host.m_strOutput;
     WaitForOutput(host, "\n", deadline);
-    const size_t at = host.m_strOutput.find("lobby ") + 6;
+    const size_t at = host.m_strOutput.find("LAN play: hosting lobby ") + 24;
     const std::string lobby = host.m_strOutput.substr(at, host.m_strOutput.find('\n', at) - at);
 
     std::vector<std::string> joinerSettings = common;
     joinerSettings.push_back("KELVARAN_USER_ID=2222");
-    tProcess joiner = Start({MX_NETPEER_EXECUTABLE, "+connect_lobby", lobby}, joinerSettings);
+    tProcess joiner = Start({MX_KELVARAN_EXECUTABLE, "+connect_lobby", lobby}, joinerSettings);
     ASSERT_GT(joiner.m_iPid, 0);
-    const int joinerExit = Finish(joiner, deadline);
-    const int hostExit = Finish(host, deadline);
-    EXPECT_EQ(joinerExit, 0) << joiner.m_strOutput;
-    EXPECT_EQ(hostExit, 0) << host.m_strOutput;
-    EXPECT_NE(joiner.m_strOutput.find("joined"), std::string::npos);
-    EXPECT_NE(joiner.m_strOutput.find("received ping from 1111"), std::string::npos) << joiner.m_strOutput;
-    EXPECT_NE(host.m_strOutput.find("ready 2222"), std::string::npos) << host.m_strOutput;
-    EXPECT_NE(host.m_strOutput.find("received pong from 2222"), std::string::npos);
-    EXPECT_NE(host.m_strOutput.find("left 2222"), std::string::npos);
+    for (const char* line : {"LAN play: joined lobby " , "LAN play: world state from the host 1111",
+                             "LAN play: heartbeat from 1111", "LAN play: heartbeat answer from 1111",
+                             "LAN play: replica ", " moved to ("})
+        EXPECT_TRUE(WaitForOutput(joiner, line, deadline)) << line << "\n" << joiner.m_strOutput;
+    for (const char* line : {"LAN play: player 2222 completed the handshake", "LAN play: heartbeat from 2222",
+                             "LAN play: heartbeat answer from 2222"})
+        EXPECT_TRUE(WaitForOutput(host, line, deadline)) << line << "\n" << host.m_strOutput;
+
+    // The joiner leaves as it stops; the host sees it go and stops cleanly too.
+    EXPECT_EQ(Stop(joiner, deadline), 0) << joiner.m_strOutput;
+    EXPECT_NE(joiner.m_strOutput.find("LAN play: left the session"), std::string::npos) << joiner.m_strOutput;
+    EXPECT_TRUE(WaitForOutput(host, "LAN play: player 2222 left", deadline)) << host.m_strOutput;
+    EXPECT_EQ(Stop(host, deadline), 0) << host.m_strOutput;
+
+    // The replica stands where the host's rover started (behind the camera) before it moves along +x.
+    const size_t replica = joiner.m_strOutput.find("LAN play: replica ");
+    ASSERT_NE(replica, std::string::npos);
+    EXPECT_NE(joiner.m_strOutput.find("of 1111 at (", replica), std::string::npos) << joiner.m_strOutput;
 }

@@ -1,5 +1,8 @@
 #include "actor/MXActorEntry.h"
 
+#include "Geometry/MXHalfFloat.h"
+#include "world/MXWorldNetworkRecords.h"
+
 #include "Foundation/MXError.h"
 #include "Geometry/MXTransformSpace.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -124,6 +127,44 @@ MXActorEntry::MXActorEntry(MXWorldImpl* world, MXProjectData_Core_Raw_ActorEntry
         *m_pOwnedTransform->m_LocalTransform = *transform->m_LocalTransform;
         *m_pOwnedTransform->m_WorldTransform = *transform->m_WorldTransform;
     }
+}
+
+MXActorEntry::MXActorEntry(MXWorldImpl* world, const tNetworkBuild_ActorState& state)
+{
+    if (!world)
+        MXFatal("No world specified for new actor entry - All instantiated actors MUST be added to a world");
+    m_pWorld = world;
+    m_bBuiltFromNetwork = 1;
+    m_eNetworkMode = ACTOR_NETWORK_REPLICA;
+    m_usNetworkId = state.m_usActorNetworkId;
+    m_ulUpdateRegionMask = ~uint64_t(0);
+    m_vPosition = MXVector3(MXConvertHalfToFloat(state.m_transform.m_usPosX),
+                            MXConvertHalfToFloat(state.m_transform.m_usPosY),
+                            MXConvertHalfToFloat(state.m_transform.m_usPosZ));
+    m_Bounds = MXAABB(m_vPosition, m_vPosition);
+
+    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
+    for (const uint16_t index : state.m_ausComponentTable)
+    {
+        MXReflectedDataType* type = reflection->GetNetworkDataType(index);
+        if (!type)
+            continue;
+        // The table is a peer's word: only classes that really are components are made and run.
+        const MXTypeInfo* typeClass = MXTypeManagerImpl::GetInstance()->FindTypeByName(type->GetName());
+        if (!typeClass || typeClass->m_bAbstract ||
+            !typeClass->IsDerivedFrom(*MXActorComponentCode::GetStaticType()) || !type->GetObjectConstructor())
+        {
+            MXWarning("A replica's component table names '%s', which is no component: skipped", type->GetName());
+            continue;
+        }
+        auto* component = static_cast<MXActorComponentCode*>(type->GetObjectConstructor()->CreateZeroed());
+        if (!component)
+            continue;
+        component->SetActorEntry(this);
+        m_apComponentCodes.push_back(component);
+    }
+    for (MXActorComponentCode* component : m_apComponentCodes)
+        component->ReadNetworkBuild(state);
 }
 
 MXActorEntry::~MXActorEntry()

@@ -15,6 +15,7 @@
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "world/MXWorldNetworkRecords.h"
 
 MX_IMPLEMENT_ACTOR_COMPONENT(MXActorComponent_AnimationGraph)
 
@@ -153,6 +154,63 @@ void MXActorComponent_AnimationGraph::Shutdown()
 {
     if (m_pMeshComponent && m_pMeshComponent->GetSkeletonPose() == m_pPose)
         m_pMeshComponent->SetSkeletonPose(nullptr);
+}
+
+void MXActorComponent_AnimationGraph::WriteNetworkBuild(tNetworkBuild_ActorState& record)
+{
+    record.m_pGraphResource = m_pGraphResource;
+    record.m_strAnimationReplacementText = m_strReplacementText;
+    record.m_strAnimationPrefixText = m_strAnimationPrefixText;
+    record.m_strAnimationPostfixText = m_strAnimationPostfixText;
+}
+
+void MXActorComponent_AnimationGraph::ReadNetworkBuild(const tNetworkBuild_ActorState& record)
+{
+    if (record.m_pGraphResource != m_pGraphResource)
+    {
+        delete m_pGraph;
+        m_pGraph = nullptr;
+        m_pGraphResource = record.m_pGraphResource;
+        MXAnimationInterface* animation = MXAnimationInterface::GetInstance();
+        if (m_pGraphResource && animation)
+            m_pGraph = animation->CreateAnimGraph(m_pGraphResource, nullptr);
+        if (m_pGraph)
+        {
+            m_pGraph->SetReplacementText(record.m_strAnimationReplacementText);
+            m_pGraph->SetPrefixText(record.m_strAnimationPrefixText);
+            m_pGraph->SetPostfixText(record.m_strAnimationPostfixText);
+        }
+    }
+    m_pMeshComponent = m_pActorEntry ? m_pActorEntry->GetComponent<MXActorComponent_MeshShape>() : nullptr;
+}
+
+void MXActorComponent_AnimationGraph::WriteNetworkUpdate(tNetworkUpdate_ActorState& record)
+{
+    if (m_pPose && m_pMeshComponent && m_pGraph)
+        m_pGraph->CapturePlaybackState(record.m_animationData);
+}
+
+void MXActorComponent_AnimationGraph::ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state)
+{
+    if (!m_pMeshComponent || !m_pGraph)
+        return;
+    const MXProjectData_Core_Raw_RenderShapeMesh* mesh = state.m_State.m_pMeshShape;
+    if (!m_pPose && m_pGraphResource && mesh)
+    {
+        MXProjectData_Core_Raw_AnimationSkeleton* skeletonData =
+            !mesh->m_apLods.empty() && mesh->m_apLods[0] ? mesh->m_apLods[0]->m_pSkeleton : nullptr;
+        MXAnimationInterface* animation = MXAnimationInterface::GetInstance();
+        if (!skeletonData || !animation)
+            return;
+        if (!skeletonData->m_pRunSkeleton)
+            skeletonData->m_pRunSkeleton = animation->CreateSkeleton(skeletonData);
+        m_pPose = new MXSkeletonPose(skeletonData->m_pRunSkeleton);
+        m_pPose->ResetToBindPose();
+    }
+    if (!m_pPose)
+        return;
+    m_pMeshComponent->SetSkeletonPose(m_pPose);
+    m_pGraph->ApplyPlaybackState(state.m_State.m_animationData, m_pPose);
 }
 
 void MXActorComponent_AnimationGraph::Update(float dt)

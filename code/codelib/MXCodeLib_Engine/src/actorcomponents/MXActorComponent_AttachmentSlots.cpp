@@ -279,7 +279,9 @@ void MXActorComponent_AttachmentSlots::OnChildDetached(MXActorEntry* child)
 
 void MXActorComponent_AttachmentSlots::WriteNetworkBuild(tNetworkBuild_ActorState& record)
 {
-    record.m_apAttachmentSlots.assign(m_apAttachmentSlots.begin(), m_apAttachmentSlots.end());
+    // The record owns what it carries: copies, never the component's own slots.
+    for (const MXAttachmentSlot* slot : m_apAttachmentSlots)
+        record.m_apAttachmentSlots.push_back(slot ? new MXAttachmentSlot(*slot) : nullptr);
 }
 
 void MXActorComponent_AttachmentSlots::ReadNetworkBuild(const tNetworkBuild_ActorState& record)

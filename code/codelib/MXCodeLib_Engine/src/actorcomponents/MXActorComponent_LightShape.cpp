@@ -1,5 +1,7 @@
 #include "actorcomponents/MXActorComponent_LightShape.h"
 
+#include "world/MXWorldNetworkRecords.h"
+
 #include "Geometry/MXTransformSpace.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXAttributes.h"
@@ -77,4 +79,14 @@ void MXActorComponent_LightShape::Update(float)
     rotation.SetMatrix3x3(m_pPositionComponent->m_mRotation);
     world.m_mScaled = scaling * rotation;
     world.m_mScaled.SetTranslation(m_pPositionComponent->m_vPosition);
+}
+
+void MXActorComponent_LightShape::WriteNetworkBuild(tNetworkBuild_ActorState& record)
+{
+    if (m_pPositionComponent || !m_pPawn || !m_pPawn->m_pTransform)
+        return;
+    const MXTransformSpace& world = *m_pPawn->m_pTransform->m_WorldTransform;
+    // The turn without the scale, which travels on its own.
+    const MXMatrix3x3 turn = world.m_mRigid.GetMatrix3x3();
+    MXPackQuantizedTransform(record.m_transform, world.m_mScaled.GetTranslation(), &turn, world.m_vScale);
 }

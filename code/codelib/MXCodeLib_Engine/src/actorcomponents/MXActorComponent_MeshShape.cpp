@@ -196,14 +196,8 @@ void MXActorComponent_MeshShape::WriteTransform(tNetwork_TransformQuantized& tra
                                                 bool withRotation) const
 {
     const MXTransformSpace& world = *m_pPawn->m_pTransform->m_WorldTransform;
-    transform.m_usPosX = MXConvertFloatToHalf(world.m_vPosition.x);
-    transform.m_usPosY = MXConvertFloatToHalf(world.m_vPosition.y);
-    transform.m_usPosZ = MXConvertFloatToHalf(world.m_vPosition.z);
-    if (withRotation)
-        MXPackQuantizedRotation(transform, world.m_mRigid.GetMatrix3x3());
-    transform.m_usScaleX = MXConvertFloatToHalf(world.m_vScale.x);
-    transform.m_usScaleY = MXConvertFloatToHalf(world.m_vScale.y);
-    transform.m_usScaleZ = MXConvertFloatToHalf(world.m_vScale.z);
+    const MXMatrix3x3 rotation = world.m_mRigid.GetMatrix3x3();
+    MXPackQuantizedTransform(transform, world.m_vPosition, withRotation ? &rotation : nullptr, world.m_vScale);
 }
 
 void MXActorComponent_MeshShape::WriteNetworkBuild(tNetworkBuild_ActorState& record)

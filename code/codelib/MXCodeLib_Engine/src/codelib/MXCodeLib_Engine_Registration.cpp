@@ -1,4 +1,5 @@
 #include "codelib/MXCodeLib_Engine_Registration.h"
+#include "world/MXWorldNetworkMessages.h"
 
 #include "Framework/MXPluginInitContext.h"
 #include "ProjectData/MXAttachmentTemplates.h"
@@ -38,4 +39,6 @@ void MXRegisterEngineTypeList(const MXPluginInitContext& context)
 void MXCodeLib_Engine_RegisterTypes(const MXPluginInitContext& context)
 {
     MXRegisterEngineTypeList(context);
+    // Before any session builds its type table.
+    MXDeclareWorldNetworkTypes();
 }

@@ -1,6 +1,8 @@
 #include "world/MXNetworkTransform.h"
 
+#include "Geometry/MXHalfFloat.h"
 #include "Geometry/MXMatrix3x3.h"
+#include "Geometry/MXVector3.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,4 +42,23 @@ void MXPackQuantizedRotation(tNetwork_TransformQuantized& transform, const MXMat
     transform.m_cYaw = PackAngle(yaw);
     transform.m_cPitch = PackAngle(-a);
     transform.m_cRoll = PackAngle(roll);
+}
+
+void MXUnpackQuantizedRotation(MXMatrix3x3& rotation, const tNetwork_TransformQuantized& transform)
+{
+    const auto angle = [](int8_t packed) { return static_cast<float>(packed) / 127.0f * kTwoPi; };
+    rotation.SetFromYawPitchRoll(angle(transform.m_cYaw), angle(transform.m_cPitch), angle(transform.m_cRoll));
+}
+
+void MXPackQuantizedTransform(tNetwork_TransformQuantized& transform, const MXVector3& position,
+                              const MXMatrix3x3* rotation, const MXVector3& scale)
+{
+    transform.m_usPosX = MXConvertFloatToHalf(position.x);
+    transform.m_usPosY = MXConvertFloatToHalf(position.y);
+    transform.m_usPosZ = MXConvertFloatToHalf(position.z);
+    if (rotation)
+        MXPackQuantizedRotation(transform, *rotation);
+    transform.m_usScaleX = MXConvertFloatToHalf(scale.x);
+    transform.m_usScaleY = MXConvertFloatToHalf(scale.y);
+    transform.m_usScaleZ = MXConvertFloatToHalf(scale.z);
 }

@@ -18,6 +18,7 @@
 #include "ResourceSystem/MXResourceSystem.h"
 #include "TypeManager/MXTypeManager.h"
 #include "actor/MXActorEntry.h"
+#include "Platform/MXPlatformServices.h"
 #include "world/MXWorldCode.h"
 
 #include <sys/mman.h>
@@ -203,7 +204,8 @@ MXWorldImpl::MXWorldImpl(MXProjectData_Core_Raw_ActorWorld* worldData,
     EnsureWorldMemoryArea();
     m_pScheduleJob = new MXActorSchedule_Job(this);
     m_pScheduleJob->AddRef();
-    // The replication layer takes the state and the id prefix from the session once one exists.
+    m_aPeers.emplace_back(nullptr, std::make_unique<tPeerState>());
+    SelectNullPeer();
     m_bWorldStateReady = true;
 
     if (!worldData)
@@ -234,7 +236,11 @@ MXWorldImpl::MXWorldImpl(MXProjectData_Core_Raw_ActorWorld* worldData,
                 continue;
             CreateWorldCode(*record);
         }
+    // A world made inside a session is the host's or a client's from the start.
+    FindNetworkSession();
     Populate();
+    if (m_pSession && m_pSession->IsHost())
+        SendInitialWorldState(nullptr);
 }
 
 void MXWorldImpl::CreateWorldCode(MXProjectData_Core_Raw_ActorWorldCode& record)
@@ -261,6 +267,7 @@ MXWorldImpl::~MXWorldImpl()
 {
     // The scheduling job reads this world's actors.
     WaitForSchedulingJob();
+    DetachNetworkSession();
     MXMemoryManager::AreaOverride area(MXMemoryManager::ALLOC_CPU, EnsureWorldMemoryArea());
     tLongOperationTick tick(2.0);
     for (MXActorEntry* entry : m_apAllActors)
@@ -545,8 +552,15 @@ void MXWorldImpl::AddActorEntry(MXActorEntry* entry)
     m_apAllActors.push_back(entry);
     m_apAwakeActors.push_back(entry);
     if (entry->m_usNetworkId != MXActorEntry::kNoNetworkId)
-        m_IdMap[entry->m_usNetworkId] = entry;
-    // Build states of new authorities go to the remote peers once the replication layer exists.
+        m_pSelectedPeer->m_IdMap[entry->m_usNetworkId] = entry;
+    if (entry->m_eNetworkMode == ACTOR_NETWORK_AUTHORITY)
+    {
+        ++m_iNetworkedActorCount;
+        const bool partial = (entry->m_pEntryData && entry->m_pEntryData->m_bPartialReplication) ||
+                             (entry->m_pPrefab && entry->m_pPrefab->m_bPartialReplication);
+        if (!partial)
+            QueueBuildStateToPeers(entry, false);
+    }
 }
 
 uint16_t MXWorldImpl::RemoveActorEntry(MXActorEntry* entry)
@@ -564,14 +578,26 @@ uint16_t MXWorldImpl::RemoveActorEntry(MXActorEntry* entry)
     // Codes on the input list would be called through a deleted actor.
     EraseFirst(m_apInputList, entry);
 
+    if (entry->m_eNetworkMode == ACTOR_NETWORK_AUTHORITY)
+        --m_iNetworkedActorCount;
     const uint16_t id = entry->m_usNetworkId;
     if (id == MXActorEntry::kNoNetworkId)
         return MXActorEntry::kNoNetworkId;
     // A child sharing its root's id must not end the root's registration.
-    auto it = m_IdMap.find(id);
-    if (it == m_IdMap.end() || it->second != entry)
+    bool registered = false;
+    for (auto& [peer, state] : m_aPeers)
+    {
+        auto it = state->m_IdMap.find(id);
+        registered |= it != state->m_IdMap.end() && it->second == entry;
+    }
+    if (!registered)
         return MXActorEntry::kNoNetworkId;
-    it->second = nullptr;
+    if (entry->m_eNetworkMode == ACTOR_NETWORK_AUTHORITY)
+        for (size_t i = 1; i < m_aPeers.size(); ++i)
+            m_aPeers[i].second->m_ausPendingDestroyed.push_back(id);
+    RemoveFromIdMaps(entry, id);
+    if (id < m_aRecords.size())
+        m_aRecords[id] = tReplicationRecord();
     return id;
 }
 
@@ -643,21 +669,30 @@ void MXWorldImpl::ProcessDestructionQueue()
 
 uint16_t MXWorldImpl::GetNetworkActorId()
 {
-    // The replication layer replaces this with the session's id blocks.
-    for (uint32_t tries = 0; tries < 0xFFFE; ++tries)
+    // Ids are handed out without platform services too: local tools and tests look actors up by them.
+    const uint16_t capacity = GetNetworkIdCapacity();
+    for (uint32_t tries = 0; tries < capacity; ++tries)
     {
-        const uint16_t id = static_cast<uint16_t>((m_usNetworkIdPrefix + m_usNetworkIdCounter++) % 0xFFFE);
-        auto it = m_IdMap.find(id);
-        if (it == m_IdMap.end() || !it->second)
+        m_usNetworkIdCounter = static_cast<uint16_t>((m_usNetworkIdCounter + 1) % capacity);
+        const uint16_t id = static_cast<uint16_t>(m_usNetworkIdCounter | m_usNetworkIdPrefix);
+        if (!GetActorByNetworkId(id))
             return id;
     }
-    return MXActorEntry::kNoNetworkId;
+    MXFatal("No network actor ids left - more than %i active network actors - this should NEVER happen",
+            static_cast<int>(capacity));
 }
 
 MXActorEntry* MXWorldImpl::GetActorByNetworkId(uint16_t id)
 {
-    auto it = m_IdMap.find(id);
-    return it == m_IdMap.end() ? nullptr : it->second;
+    if (id == MXActorEntry::kNoNetworkId)
+        return nullptr;
+    for (auto& [peer, state] : m_aPeers)
+    {
+        auto it = state->m_IdMap.find(id);
+        if (it != state->m_IdMap.end() && it->second)
+            return it->second;
+    }
+    return nullptr;
 }
 
 MXWorldCode* MXWorldImpl::GetWorldCode(const MXTypeInfo* type)
@@ -890,7 +925,10 @@ void MXWorldImpl::Update(float dt)
     UpdateComponents(m_apUpdateList, m_apHierarchyList, dt);
     for (MXWorldCode* code : m_apWorldCodes)
         code->Update_PostActorComponents(dt);
-    // The network sync and the networked actor count follow with the replication layer.
+    if (!m_pSession)
+        FindNetworkSession();
+    if (m_pSession)
+        NetworkSync(dt);
 }
 
 void MXWorldImpl::CheckForActorWakeup()
@@ -1051,8 +1089,18 @@ void MXWorldImpl::UpdateComponents(std::vector<MXActorEntry*>& list, std::vector
             continue;
         if (actor->IsReplica())
         {
-            // Interpolation from the replication records comes with the replication layer; it must skip
-            // frames with dt <= 0, since the replica's velocity divides by dt.
+            const uint16_t id = actor->m_usNetworkId;
+            if (id < m_aRecords.size() && m_aRecords[id].m_State.m_usActorNetworkId == id)
+            {
+                InterpolateReplica(actor, dt);
+                tNetworkUpdate_InterpolatedState state;
+                state.m_State = m_aRecords[id].m_State;
+                state.m_vPosition = m_aRecords[id].m_vCurrentPosition;
+                state.m_qRotation = m_aRecords[id].m_qCurrentRotation;
+                state.m_vVelocity = m_aRecords[id].m_vVelocity;
+                for (MXActorComponentCode* component : actor->GetComponents())
+                    component->ReadNetworkUpdate(state);
+            }
             if (!actor->m_pParent)
                 actor->UpdateComponents(static_cast<float>(actor->m_uiFramesSinceUpdate) * dt);
             actor->m_uiFramesSinceUpdate = 0;

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "Geometry/MXQuaternion.h"
+#include "Platform/MXPlatformNetworkSession.h"
 #include "actor/MXActorEntry.h"
 #include "world/MXWorld.h"
+#include "world/MXWorldNetworkMessages.h"
+#include "world/MXWorldNetworkRecords.h"
+
+#include <memory>
 
 #include <array>
 #include <cstdint>
@@ -11,15 +17,55 @@
 #include <vector>
 
 template <typename T> class MXArray;
+
 class MXActorSchedule_Job;
 class MXProjectData_Core_Raw_ActorEntry;
 class MXProjectData_Core_Raw_ActorLayer;
 class MXProjectData_Core_Raw_ActorWorldCode;
 class tLongOperationTick;
 
-class MXWorldImpl final : public MXWorld
+class MXWorldImpl final : public MXWorld,
+                          public MXNetworkDatagramCallback,
+                          public MXPlatformNetworkSessionDestroyCallback
 {
 public:
+    // A replication record's part that never travels: the interpolation of a replica.
+    struct tReplicationRecord
+    {
+        tNetworkUpdate_ActorState m_State;
+        float m_fTimer = 0.0f;
+        float m_fDuration = 0.0f;
+        MXVector3 m_vLocalPosition;
+        MXVector3 m_vStartPosition;
+        MXQuaternion m_qStartRotation;
+        MXVector3 m_vTargetPosition;
+        MXQuaternion m_qTargetRotation;
+        MXVector3 m_vStartAnimation;
+        MXVector3 m_vTargetAnimation;
+        MXVector3 m_vCurrentPosition;
+        MXQuaternion m_qCurrentRotation;
+        MXVector3 m_vCurrentAnimation;
+        MXVector3 m_vVelocity;
+    };
+    // What the world knows of one peer (the null peer: this one).
+    struct tPeerState
+    {
+        std::unordered_map<uint16_t, MXActorEntry*> m_IdMap;
+        float m_fSinceHeartbeat = 0.0f;
+        float m_fLastHeartbeatGap = 0.0f;
+        float m_fSinceUpdateSent = 0.0f;
+        float m_fSinceSnapshot = 0.0f;
+        float m_fSinceUpdateReceived = 0.0f;
+        uint32_t m_ulHighestFrameIndex = 0;
+        uint32_t m_ulFrameCounter = 0;
+        std::vector<tNetworkBuild_ActorState> m_aPendingBuildStates;
+        std::vector<uint16_t> m_ausPendingDestroyed;
+    };
+    static constexpr uint32_t kRecordCount = 0xFFFF;
+    static constexpr float kNetworkUpdateInterval = 0.1f;
+    static constexpr float kKeyframeInterval = 2.0f;
+    static constexpr float kSnapDistanceSquared = 4000000.0f;
+
     static constexpr uint32_t kWindowBits = 64;
     static constexpr uint32_t kNoArea = 0xFFFFFFFF;
     static constexpr const char* kMemoryAreaName = "GameLogic-World";
@@ -52,6 +98,23 @@ public:
     const MXAABB& GetWorldBounds() const override { return m_WorldBounds; }
     MXActorEntry* GetActorByNetworkId(uint16_t id) override;
     bool IsWorldStateReady() const override { return m_bWorldStateReady; }
+
+    // Replication. The world joins the platform's session when one exists at construction or appears
+    // later, and leaves it when it ends.
+    void OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object, MXReflectedDataType* type) override;
+    void OnNetworkSessionDestroyed(MXPlatformNetworkSession* session) override;
+    // Joins the given session (tests; the world finds the platform's own itself).
+    void AttachNetworkSession(MXPlatformNetworkSession* session);
+    MXPlatformNetworkSession* GetNetworkSession() const { return m_pSession; }
+    void ResetNetworkActorIds();
+    bool IsNetworkIdSpaceLow() const;
+    bool WasNetworkUpdateSent() const { return m_bNetworkUpdateSent; }
+    void GetConnectedPeers(std::vector<MXPlatformNetworkPlayerHandle*>& out) const;
+    void ResetReplicationMarks();
+    bool IsClientWorld() const { return m_bClientWorld; }
+    // Null for ids without a record (no session yet).
+    const tReplicationRecord* GetReplicationRecord(uint16_t id) const;
+    const tPeerState* FindPeerState(const MXPlatformNetworkPlayerHandle* peer) const;
 
     uint64_t GetUpdateRegionMask(const MXVector3& point) const override;
     uint32_t AddUpdateWindow(const MXAABB& box) override;
@@ -123,6 +186,34 @@ private:
         return (actor->m_ulUpdateRegionMask & m_uqActiveWindowMask) != 0;
     }
     bool IsWindowInUse(uint32_t index) const;
+
+    // Replication (MXWorldReplication.cpp).
+    tPeerState& SelectPeer(MXPlatformNetworkPlayerHandle* peer);
+    void SelectNullPeer() { m_pSelectedPeer = m_aPeers.front().second.get(); }
+    void FindNetworkSession();
+    void DetachNetworkSession();
+    void EnsureReplicationRecords();
+    uint16_t GetNetworkIdCapacity() const;
+    // Whether an id may name an actor of that peer: below 0xFFFE and inside the peer's id block.
+    bool IsPeerNetworkId(MXPlatformNetworkPlayerHandle* peer, uint16_t id) const;
+    void WriteBuildState(MXActorEntry* actor, tNetworkBuild_ActorState& state, bool reannounced);
+    void QueueBuildStateToPeers(MXActorEntry* actor, bool reannounced);
+    void NetworkSync(float dt);
+    void BuildUpdateBatches(const std::vector<MXActorEntry*>& relevant, float dt);
+    void SendUpdates();
+    void SendKeyframes(MXPlatformNetworkPlayerHandle* peer, const std::vector<tNetworkBuild_ActorState>& states,
+                       const std::vector<uint16_t>& destroyed, uint32_t frameIndex);
+    void SendInitialWorldState(MXPlatformNetworkPlayerHandle* peer);
+    MXActorEntry* BuildReplica(MXPlatformNetworkPlayerHandle* sender, const tNetworkBuild_ActorState& state);
+    void ReceiveUpdates(MXPlatformNetworkPlayerHandle* sender, const MXNetworkMessage_UpdateWorldState& message);
+    void ReceiveKeyframe(MXPlatformNetworkPlayerHandle* sender, const MXNetworkMessage_Keyframe_UpdateWorldState& message);
+    void ReceiveSnapshot(MXPlatformNetworkPlayerHandle* sender,
+                         const MXNetworkMessage_Keyframe_UpdateWorldStateSnapshot& message);
+    void DropPeer(MXPlatformNetworkPlayerHandle* sender);
+    // Every actor torn down, every peer forgotten: the host's world went, or the host's world replaces ours.
+    void ClearReplicatedWorld();
+    void InterpolateReplica(MXActorEntry* actor, float dt);
+    void RemoveFromIdMaps(MXActorEntry* entry, uint16_t id);
     uint32_t CountWindowsInUse() const;
 
     MXProjectData_Core_Raw_ActorWorld* m_pWorldData; // not owned
@@ -138,8 +229,22 @@ private:
     std::vector<MXVector4> m_aAreas;
     std::vector<std::array<uint8_t, 4>> m_aAreaFlags;
     std::vector<MXActorEntry*> m_aapHibernationBuckets[kWindowBits];
-    // The null peer's id map; the replication layer adds one per remote peer.
-    std::unordered_map<uint16_t, MXActorEntry*> m_IdMap;
+    // The null peer first, then every peer in the order first heard of.
+    std::vector<std::pair<MXPlatformNetworkPlayerHandle*, std::unique_ptr<tPeerState>>> m_aPeers;
+    tPeerState* m_pSelectedPeer = nullptr;
+    MXPlatformNetworkSession* m_pSession = nullptr;
+    std::vector<tReplicationRecord> m_aRecords; // kRecordCount once a session was joined
+    // Replication marks hold the pass + 1 of an actor's last relevant pass; 0 is never, so passes count
+    // from 1 and a reset mark always differs.
+    uint32_t m_ulReplicationPass = 1;
+    bool m_bNetworkUpdateSent = false;
+    int32_t m_iNetworkedActorCount = 0;
+    float m_fPopulationHeartbeat = 0.0f;
+    // Scratch of the network sync, kept between frames.
+    std::vector<MXActorEntry*> m_apRelevant;
+    std::vector<uint16_t> m_ausActiveIds;
+    std::vector<tNetworkBuild_ActorState> m_aCurrentBuildStates;
+    std::vector<MXNetworkMessage_UpdateWorldState> m_aUpdateBatches;
     bool m_bClientWorld = false;
     bool m_bPopulating = false;
     bool m_bWorldStateReady = true;

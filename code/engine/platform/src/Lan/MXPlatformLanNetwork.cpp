@@ -897,7 +897,9 @@ public:
             query.m_ulNonce = static_cast<uint32_t>(Now() * 1e6);
         query.m_uqLobby = lobby;
         query.m_Filter = filter;
-        query.m_dDeadline = Now() + m_Config.m_fSearchSeconds;
+        // The search time runs from the first poll: a query made while the program still starts up (a
+        // lobby named on the command line) must not expire before it was ever sent.
+        query.m_dDeadline = 0.0;
         m_aQueries.push_back(std::move(query));
     }
 
@@ -1046,6 +1048,8 @@ public:
                 m_aQueries.erase(m_aQueries.begin() + i);
                 continue;
             }
+            if (query.m_dDeadline == 0.0)
+                query.m_dDeadline = now + m_Config.m_fSearchSeconds;
             ReadAnswers(query);
             if (now >= query.m_dDeadline)
             {

@@ -193,6 +193,11 @@ void MXPlatformNetworkSession::AddDestroyCallback(MXPlatformNetworkSessionDestro
     m_apDestroyCallbacks.push_back(callback);
 }
 
+void MXPlatformNetworkSession::RemoveDestroyCallback(MXPlatformNetworkSessionDestroyCallback* callback)
+{
+    std::erase(m_apDestroyCallbacks, callback);
+}
+
 void MXPlatformNetworkSession::KickUser(void*)
 {
     MXFatalOn("PLATFORM_SERVICE", "The method or operation is not implemented.");
@@ -238,8 +243,13 @@ MXPlatformServices_NetworkSession_Lan::MXPlatformServices_NetworkSession_Lan(
     {
         const uint64_t member = m_pNetwork->GetLobbyMemberByIndex(lobby, index);
         if (member != localId)
+        {
             m_apPeers.push_back(new MXPlatformServices_NetworkPlayerHandle_Lan(member));
+            m_apPeers.back()->m_usNetworkIdPrefix = PrefixOfMember(member);
+        }
     }
+    m_pLocalPlayer->m_usNetworkIdPrefix = PrefixOfMember(localId);
+    m_usNetworkIdBase = m_pLocalPlayer->m_usNetworkIdPrefix;
     m_aReceiveBuffer.reserve(kNetworkPacketReceiveBuffer);
     DeclarePacketTypes();
     if (isHost)
@@ -298,6 +308,46 @@ void MXPlatformServices_NetworkSession_Lan::GetPlayers(std::vector<MXPlatformNet
     out.clear();
     out.push_back(m_pLocalPlayer.get());
     out.insert(out.end(), m_apPeers.begin(), m_apPeers.end());
+}
+
+uint16_t MXPlatformServices_NetworkSession_Lan::PrefixOfMember(uint64_t id) const
+{
+    constexpr uint16_t kFirstClientPrefix = 0x4000;
+    constexpr uint16_t kClientBlock = 0x800;
+    constexpr uint32_t kClientBlocks = (0x10000 - kFirstClientPrefix) / kClientBlock;
+    if (id == m_uqHostId)
+        return 0;
+    uint32_t clients = 0;
+    for (uint32_t index = 0; index < m_pNetwork->GetNumLobbyMembers(m_uqLobbyId); ++index)
+    {
+        const uint64_t member = m_pNetwork->GetLobbyMemberByIndex(m_uqLobbyId, index);
+        if (member == m_uqHostId)
+            continue;
+        if (member == id)
+            return clients < kClientBlocks ? static_cast<uint16_t>(kFirstClientPrefix + clients * kClientBlock)
+                                           : 0xFFFF;
+        ++clients;
+    }
+    return 0xFFFF;
+}
+
+uint16_t MXPlatformServices_NetworkSession_Lan::GetNetworkIdPrefix(const MXPlatformNetworkPlayerHandle* player)
+{
+    // A member the lobby did not list yet when it was first seen gets its block once it is listed.
+    const auto settle = [this](MXPlatformServices_NetworkPlayerHandle_Lan* member) {
+        if (member->m_usNetworkIdPrefix == 0xFFFF)
+            member->m_usNetworkIdPrefix = PrefixOfMember(member->m_uqId);
+        return member->m_usNetworkIdPrefix;
+    };
+    if (!player || player == m_pLocalPlayer.get())
+    {
+        m_usNetworkIdBase = settle(m_pLocalPlayer.get());
+        return m_usNetworkIdBase;
+    }
+    for (MXPlatformServices_NetworkPlayerHandle_Lan* peer : m_apPeers)
+        if (peer == player)
+            return settle(peer);
+    return 0xFFFF;
 }
 
 MXPlatformNetworkPlayerHandle* MXPlatformServices_NetworkSession_Lan::GetHostPlayer()
@@ -817,6 +867,7 @@ void MXPlatformServices_NetworkSession_Lan::OnLobbyChatUpdate(uint64_t lobby, ui
         if (!handle)
         {
             handle = new MXPlatformServices_NetworkPlayerHandle_Lan(member);
+            handle->m_usNetworkIdPrefix = PrefixOfMember(member);
             m_apPeers.push_back(handle);
         }
         handle->m_bHandshakeDone = 0;

@@ -47,6 +47,9 @@ public:
     MXActorEntry(MXWorldImpl* world, MXProjectData_Core_Raw_ActorEntry* entryData,
                  MXProjectData_Core_Raw_ActorPrefab* prefab, MXProjectData_Core_Raw_MXObjectTransform* transform,
                  int32_t networkMode);
+    // A replica of another peer's actor: components only, of the build state's component table. Only types
+    // that are components are made; any other index is skipped with a warning.
+    MXActorEntry(MXWorldImpl* world, const tNetworkBuild_ActorState& state);
     // Tears down what Teardown has not yet released.
     ~MXActorEntry();
     MXActorEntry(const MXActorEntry&) = delete;

@@ -36,6 +36,13 @@ class MXActorComponent_AnimationGraph : public MXActorComponentCode,
     void Update(float dt) override;
     bool HandleInput(MXInputState* input) override;
     void HandleTrigger(void* payload, MXReflectedDataType* payloadType) override;
+    // The graph resource and its texts to the peers; the replica builds the same graph.
+    void WriteNetworkBuild(tNetworkBuild_ActorState& record) override;
+    void ReadNetworkBuild(const tNetworkBuild_ActorState& record) override;
+    // The current state and task; the replica's graph follows them. The world hands a replica only its
+    // owner's updates, so only the authority drives the playback.
+    void WriteNetworkUpdate(tNetworkUpdate_ActorState& record) override;
+    void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
     // The graph's state and tasks as debug text at the screen position.
     virtual void DrawGraphDebug(float x, float y);
 

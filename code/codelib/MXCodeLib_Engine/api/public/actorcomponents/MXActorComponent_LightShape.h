@@ -33,6 +33,8 @@ class MXActorComponent_LightShape final : public MXActorComponentCode, public MX
               MXProjectData_Core_Raw_MXObjectTransform* transform) override;
     // Places the pawn at the position component: scale times rotation, the position as row 3.
     void Update(float dt) override;
+    // The pawn's placement, when no position component writes the transform.
+    void WriteNetworkBuild(tNetworkBuild_ActorState& record) override;
 
     MXProjectData_Core_Raw_EditorPawn* GetPawn() const { return m_pPawn; }
 

@@ -20,6 +20,12 @@ class MXActorComponent_Object3D : public MXActorComponentCode
               MXProjectData_Core_Raw_MXObjectTransform* transform) override;
     // Keeps the bounds at the position; stops updating for good once a mesh shape is linked.
     void Update(float dt) override;
+    // The quantised transform to the peers, and back on a replica.
+    void WriteNetworkBuild(tNetworkBuild_ActorState& record) override;
+    void ReadNetworkBuild(const tNetworkBuild_ActorState& record) override;
+    void WriteNetworkUpdate(tNetworkUpdate_ActorState& record) override;
+    // An attached replica keeps its position: its parent places it.
+    void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
 
     MXVector3 m_vPosition;
     MXMatrix3x3 m_mRotation;

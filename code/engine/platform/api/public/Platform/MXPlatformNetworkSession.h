@@ -44,6 +44,9 @@ public:
     uint64_t m_uqId = 0;
     // Local player: the outgoing frame sequence. Peer: the last accepted incoming one; 0xFFFF for none.
     uint16_t m_usSequence = 0xFFFF;
+    // Ored onto the network actor ids the member allocates: 0 for the host, a block of 2,048 per client by
+    // its place among the lobby's members when it was first seen; 0xFFFF while unknown.
+    uint16_t m_usNetworkIdPrefix = 0xFFFF;
 };
 
 class MXNetworkDatagramCallback
@@ -126,10 +129,18 @@ class MXPlatformNetworkSession
 public:
     virtual ~MXPlatformNetworkSession();
     virtual void AddDestroyCallback(MXPlatformNetworkSessionDestroyCallback* callback);
+    // For a listener that goes before the session.
+    void RemoveDestroyCallback(MXPlatformNetworkSessionDestroyCallback* callback);
     virtual void Update() = 0;
     virtual int32_t SessionValue3() { return 2; }
     virtual void SetNetworkIdBase(uint16_t base) { m_usNetworkIdBase = base; }
     virtual uint16_t GetNetworkIdBase() { return m_usNetworkIdBase; }
+    // The network actor id prefix of a member (null: the local player); 0xFFFF for one not in the session.
+    // The host's ids are below 0x4000, a client's within 0x800 of its prefix.
+    virtual uint16_t GetNetworkIdPrefix(const MXPlatformNetworkPlayerHandle* player = nullptr)
+    {
+        return player ? 0xFFFF : m_usNetworkIdBase;
+    }
     virtual bool IsHost() = 0;
     virtual void KickUser(void* user);
     // The local player first, then every peer in order.
@@ -180,6 +191,7 @@ public:
     uint64_t GetSessionHandle() override { return m_uqLobbyId; }
     int32_t GetPlayerCount() override;
     bool HasNetworkTypeTables() override { return m_bTypeTablesComplete; }
+    uint16_t GetNetworkIdPrefix(const MXPlatformNetworkPlayerHandle* player = nullptr) override;
     void RegisterForNetworkDatagram(MXReflectedDataType* type, MXNetworkDatagramCallback* receiver) override;
     void UnregisterForNetworkDatagram(MXReflectedDataType* type,
                                       MXNetworkDatagramCallback* receiver) override;
@@ -223,6 +235,8 @@ private:
     void LeaveOnError(const char* reason);
     bool IsFromHost(const MXPlatformNetworkPlayerHandle* sender) const;
     bool IsAllowed(uint64_t id) const;
+    // The prefix of a member by its place in the lobby (the owner first).
+    uint16_t PrefixOfMember(uint64_t id) const;
 
     float m_fHandshakeTimer = 0.0f;
     std::map<MXReflectedDataType*, std::vector<MXNetworkDatagramCallback*>> m_aRegistrations;

@@ -1,0 +1,763 @@
+// The world's half of co-op play: network actor ids, the replication records, the peers' states, the
+// datagrams sent each network round and what a received one does. Main thread only.
+//
+// Every datagram is another peer's word. Ids are checked against the sender's id block, messages only the
+// host may send are taken only from the host, and the component table a replica is built from makes
+// nothing but components.
+#include "Foundation/MXError.h"
+#include "Foundation/MXRandom.h"
+#include "Geometry/MXHalfFloat.h"
+#include "Geometry/MXMatrix3x3.h"
+#include "Platform/MXPlatformServiceMatchmaking.h"
+#include "Platform/MXPlatformServices.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "Reflection/MXAttributes.h"
+#include "Reflection/MXReflectionInterface.h"
+#include "actor/MXActorEntry.h"
+#include "world/MXWorldCode.h"
+#include "world/MXWorldImpl.h"
+#include "world/MXWorldNetworkMessages.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr uint16_t kHostIdCapacity = 0x4000;
+constexpr uint16_t kClientIdCapacity = 0x800;
+constexpr uint16_t kFirstReservedId = 0xFFFE;
+// Send kinds of the session: unreliable, unreliable (sequenced), reliable.
+constexpr int32_t kSendUpdate = 0;
+constexpr int32_t kSendHeartbeat = 1;
+constexpr int32_t kSendReliable = 2;
+
+MXReflectedDataType* const* ReplicationDatagramTypes()
+{
+    static MXReflectedDataType* const s_apTypes[] = {
+        MXWorldDatagram_P2S_RequestInitialWorldState::GetReflectedDataType(),
+        MXNetworkMessage_S2P_WorldDestroyed::GetReflectedDataType(),
+        MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType(),
+        MXNetworkMessage_UpdateWorldState::GetReflectedDataType(),
+        MXNetworkMessage_UpdateNetworkFinished::GetReflectedDataType(),
+        MXNetworkMessage_Keyframe_UpdateWorldState::GetReflectedDataType(),
+        MXNetworkMessage_Keyframe_UpdateWorldStateSnapshot::GetReflectedDataType(),
+        MXNetworkMessage_S2P_Player_Dropped::GetReflectedDataType(),
+        MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType(),
+        MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType(),
+        MXNetworkMessage_P2P_Heartbeat_Discovery::GetReflectedDataType(),
+        nullptr,
+    };
+    return s_apTypes;
+}
+
+MXVector3 ReplicationDecodePosition(const tNetwork_TransformQuantized& transform)
+{
+    return {MXConvertHalfToFloat(transform.m_usPosX), MXConvertHalfToFloat(transform.m_usPosY),
+            MXConvertHalfToFloat(transform.m_usPosZ)};
+}
+
+MXQuaternion ReplicationDecodeRotation(const tNetwork_TransformQuantized& transform)
+{
+    MXMatrix3x3 rotation;
+    MXUnpackQuantizedRotation(rotation, transform);
+    MXQuaternion quaternion;
+    quaternion.SetFromMatrix3x3(rotation);
+    return quaternion;
+}
+
+MXVector3 ReplicationDecodeAnimation(const tNetworkUpdate_AnimationData& data)
+{
+    return {MXConvertHalfToFloat(data.m_usAnimTaskData2X), MXConvertHalfToFloat(data.m_usAnimTaskData2Y),
+            MXConvertHalfToFloat(data.m_usAnimTaskData2Z)};
+}
+
+MXVector3 ReplicationBoundsCentre(const MXAABB& box)
+{
+    return (box.m_vMin + box.m_vMax) * 0.5f;
+}
+
+// The only array of an update record is its attachment list; every other member is plain bytes.
+void ReplicationCopyMember(tNetworkUpdate_ActorState& to, const tNetworkUpdate_ActorState& from,
+                           const MXReflectedPrimitive& member)
+{
+    if (member.m_eType == REFLECTED_ARRAY)
+    {
+        to.m_aAttachedActors = from.m_aAttachedActors;
+        return;
+    }
+    std::memcpy(member.GetAddress(static_cast<void*>(&to)), member.GetAddress(static_cast<const void*>(&from)),
+                member.m_ulMemberSize);
+}
+
+bool ReplicationHasParent(uint16_t parent)
+{
+    return parent != 0xFFFE && parent != 0xFFFF;
+}
+
+// The members of an update that differ from the last one sent for the id; the ones marked to travel
+// always are always taken.
+bool ReplicationCopyChanged(const tNetworkUpdate_ActorState& current, const tNetworkUpdate_ActorState& last,
+                            tNetworkUpdate_ActorState& out)
+{
+    MXReflectedDataType* type = tNetworkUpdate_ActorState::GetReflectedDataType();
+    bool changed = false;
+    for (const MXReflectedPrimitive* member : type->GetMembers())
+    {
+        if (member->m_iDirtyIndex < 0)
+            continue;
+        const std::byte* a = member->GetAddress(&current);
+        const std::byte* b = member->GetAddress(&last);
+        bool differs;
+        if (member->m_eType == REFLECTED_ARRAY)
+        {
+            const auto& x = *reinterpret_cast<const MXArray<tNetworkUpdate_AttachmentInfo>*>(a);
+            const auto& y = *reinterpret_cast<const MXArray<tNetworkUpdate_AttachmentInfo>*>(b);
+            differs = x.size() != y.size() ||
+                      (!x.empty() && std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) != 0);
+        }
+        else if (member->m_eType == REFLECTED_NESTED && member->m_pPointerType)
+            differs = !member->m_pPointerType->CompareMembers(a, b);
+        else
+            differs = std::memcmp(a, b, member->m_ulMemberSize) != 0;
+        // A member that always travels makes every round's update go out.
+        if (!differs && !member->HasAttribute<MXAttribute_NoParticialUpdateCheck>())
+            continue;
+        changed = true;
+        ReplicationCopyMember(out, current, *member);
+    }
+    return changed;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Session, peers, ids
+
+void MXWorldImpl::FindNetworkSession()
+{
+    MXPlatformServices* services = MXPlatformServices::GetInstance();
+    MXPlatformServiceMatchmaking* matchmaking = services ? services->GetMatchmakingService() : nullptr;
+    MXPlatformNetworkSession* session = matchmaking ? matchmaking->GetSession() : nullptr;
+    // A client understands the game's datagrams once it has the host's type table.
+    if (session && (session->IsHost() || session->HasNetworkTypeTables()))
+        AttachNetworkSession(session);
+}
+
+void MXWorldImpl::AttachNetworkSession(MXPlatformNetworkSession* session)
+{
+    if (m_pSession == session || !session)
+        return;
+    DetachNetworkSession();
+    m_pSession = session;
+    EnsureReplicationRecords();
+    for (MXReflectedDataType* const* type = ReplicationDatagramTypes(); *type; ++type)
+        session->RegisterForNetworkDatagram(*type, this);
+    session->AddDestroyCallback(this);
+    m_bWorldStateReady = session->IsHost();
+    m_bClientWorld = !session->IsHost();
+    ResetNetworkActorIds();
+    // Our authorities made before the session are announced to the peers as they come.
+    ResetReplicationMarks();
+    if (session->IsHost() && !m_bPopulating && !m_apAllActors.empty())
+        SendInitialWorldState(nullptr);
+}
+
+void MXWorldImpl::DetachNetworkSession()
+{
+    if (!m_pSession)
+        return;
+    for (MXReflectedDataType* const* type = ReplicationDatagramTypes(); *type; ++type)
+        m_pSession->UnregisterForNetworkDatagram(*type, this);
+    m_pSession->RemoveDestroyCallback(this);
+    m_pSession = nullptr;
+}
+
+void MXWorldImpl::OnNetworkSessionDestroyed(MXPlatformNetworkSession* session)
+{
+    if (session != m_pSession)
+        return;
+    m_pSession = nullptr;
+    // The peers went with the session; their replicas go at the next update.
+    for (size_t i = m_aPeers.size(); i-- > 1;)
+        DropPeer(m_aPeers[i].first);
+    m_bClientWorld = false;
+    m_bWorldStateReady = true;
+}
+
+void MXWorldImpl::EnsureReplicationRecords()
+{
+    if (m_aRecords.empty())
+        m_aRecords.resize(kRecordCount);
+}
+
+MXWorldImpl::tPeerState& MXWorldImpl::SelectPeer(MXPlatformNetworkPlayerHandle* peer)
+{
+    for (auto& [handle, state] : m_aPeers)
+        if (handle == peer)
+            return *(m_pSelectedPeer = state.get());
+    m_aPeers.emplace_back(peer, std::make_unique<tPeerState>());
+    m_pSelectedPeer = m_aPeers.back().second.get();
+    return *m_pSelectedPeer;
+}
+
+const MXWorldImpl::tPeerState* MXWorldImpl::FindPeerState(const MXPlatformNetworkPlayerHandle* peer) const
+{
+    for (const auto& [handle, state] : m_aPeers)
+        if (handle == peer)
+            return state.get();
+    return nullptr;
+}
+
+uint16_t MXWorldImpl::GetNetworkIdCapacity() const
+{
+    return !m_pSession || m_pSession->IsHost() ? kHostIdCapacity : kClientIdCapacity;
+}
+
+void MXWorldImpl::ResetNetworkActorIds()
+{
+    m_usNetworkIdPrefix = 0;
+    if (m_pSession)
+    {
+        const uint16_t prefix = m_pSession->GetNetworkIdPrefix(nullptr);
+        // A member the session cannot place yet allocates in the host's block: nothing it sends is then
+        // accepted, rather than colliding with another member's ids.
+        m_usNetworkIdPrefix = prefix == 0xFFFF ? 0 : prefix;
+    }
+}
+
+bool MXWorldImpl::IsNetworkIdSpaceLow() const
+{
+    if (!MXPlatformServices::GetInstance() && !m_pSession)
+        return false;
+    return m_iNetworkedActorCount > static_cast<int32_t>(GetNetworkIdCapacity()) - 232;
+}
+
+bool MXWorldImpl::IsPeerNetworkId(MXPlatformNetworkPlayerHandle* peer, uint16_t id) const
+{
+    if (id >= kFirstReservedId || !m_pSession || !peer)
+        return false;
+    const uint16_t prefix = m_pSession->GetNetworkIdPrefix(peer);
+    if (prefix == 0xFFFF)
+        return false;
+    const uint16_t capacity = prefix == 0 ? kHostIdCapacity : kClientIdCapacity;
+    return id >= prefix && id - prefix < capacity;
+}
+
+void MXWorldImpl::GetConnectedPeers(std::vector<MXPlatformNetworkPlayerHandle*>& out) const
+{
+    for (size_t i = 1; i < m_aPeers.size(); ++i)
+        if (m_aPeers[i].second->m_fSinceHeartbeat <= 1.0f)
+            out.push_back(m_aPeers[i].first);
+}
+
+void MXWorldImpl::ResetReplicationMarks()
+{
+    for (MXActorEntry* actor : m_apAllActors)
+        actor->m_uiReplicationPass = 0;
+}
+
+const MXWorldImpl::tReplicationRecord* MXWorldImpl::GetReplicationRecord(uint16_t id) const
+{
+    return id < m_aRecords.size() ? &m_aRecords[id] : nullptr;
+}
+
+void MXWorldImpl::RemoveFromIdMaps(MXActorEntry* entry, uint16_t id)
+{
+    for (auto& [peer, state] : m_aPeers)
+    {
+        auto it = state->m_IdMap.find(id);
+        if (it != state->m_IdMap.end() && it->second == entry)
+            it->second = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Sending
+
+void MXWorldImpl::WriteBuildState(MXActorEntry* actor, tNetworkBuild_ActorState& state, bool reannounced)
+{
+    state = tNetworkBuild_ActorState();
+    state.m_usActorNetworkId = actor->m_usNetworkId;
+    state.m_bReannounced = reannounced;
+    for (MXActorComponentCode* component : actor->GetComponents())
+    {
+        MXReflectedDataType* type = MXReflectionInterface::GetInstance()->FindDataType(component->GetType()->m_strName.c_str());
+        const uint16_t index = type ? type->GetNetworkTypeIndex() : 0xFFFF;
+        if (index == 0xFFFF)
+            continue;
+        state.m_ausComponentTable.push_back(index);
+        component->WriteNetworkBuild(state);
+    }
+}
+
+void MXWorldImpl::QueueBuildStateToPeers(MXActorEntry* actor, bool reannounced)
+{
+    if (!m_pSession || m_aPeers.size() < 2 || actor->m_usNetworkId == MXActorEntry::kNoNetworkId)
+        return;
+    tNetworkBuild_ActorState state;
+    WriteBuildState(actor, state, reannounced);
+    for (size_t i = 1; i < m_aPeers.size(); ++i)
+        m_aPeers[i].second->m_aPendingBuildStates.push_back(state);
+}
+
+void MXWorldImpl::SendInitialWorldState(MXPlatformNetworkPlayerHandle* peer)
+{
+    if (!m_pSession)
+        return;
+    MXNetworkMessage_S2P_InitialWorldState message;
+    message.m_pWorld = m_pWorldData;
+    m_pSession->SendDatagram(peer, &message, MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType(),
+                             kSendReliable);
+}
+
+void MXWorldImpl::NetworkSync(float dt)
+{
+    m_bNetworkUpdateSent = false;
+    // Relevance: no camera world code exists to cut by the view, so every awake authority with an id
+    // inside the active windows is relevant.
+    m_apRelevant.clear();
+    for (MXActorEntry* actor : m_apAwakeActors)
+    {
+        if (actor->m_eNetworkMode != ACTOR_NETWORK_AUTHORITY || actor->m_usNetworkId == MXActorEntry::kNoNetworkId ||
+            actor->m_bDestructionQueued || !IsInsideActiveWindows(actor))
+            continue;
+        if (actor->m_uiReplicationPass != m_ulReplicationPass)
+        {
+            for (MXActorCode* code : actor->GetActorCodes())
+                code->RefreshEffects();
+            QueueBuildStateToPeers(actor, true);
+        }
+        actor->m_uiReplicationPass = m_ulReplicationPass + 1;
+        m_apRelevant.push_back(actor);
+    }
+    ++m_ulReplicationPass;
+
+    bool updatesDue = false;
+    for (size_t i = 1; i < m_aPeers.size(); ++i)
+    {
+        tPeerState& peer = *m_aPeers[i].second;
+        peer.m_fSinceHeartbeat += dt;
+        peer.m_fSinceUpdateSent += dt;
+        peer.m_fSinceSnapshot += dt;
+        peer.m_fSinceUpdateReceived += dt;
+        updatesDue |= peer.m_fSinceUpdateSent > kNetworkUpdateInterval;
+        if (peer.m_fSinceSnapshot >= kNetworkUpdateInterval &&
+            (!peer.m_aPendingBuildStates.empty() || !peer.m_ausPendingDestroyed.empty()))
+        {
+            SendKeyframes(m_aPeers[i].first, peer.m_aPendingBuildStates, peer.m_ausPendingDestroyed, 0);
+            peer.m_aPendingBuildStates.clear();
+            peer.m_ausPendingDestroyed.clear();
+        }
+    }
+    if (!updatesDue)
+        return;
+    m_bNetworkUpdateSent = true;
+    BuildUpdateBatches(m_apRelevant, dt);
+    SendUpdates();
+}
+
+void MXWorldImpl::BuildUpdateBatches(const std::vector<MXActorEntry*>& relevant, float dt)
+{
+    m_ausActiveIds.clear();
+    m_aCurrentBuildStates.resize(relevant.size());
+    m_aUpdateBatches.clear();
+    size_t built = 0;
+    for (MXActorEntry* actor : relevant)
+    {
+        const uint16_t id = actor->m_usNetworkId;
+        m_ausActiveIds.push_back(id);
+        WriteBuildState(actor, m_aCurrentBuildStates[built++], false);
+
+        tNetworkUpdate_ActorState update;
+        update.m_usActorNetworkId = id;
+        if (actor->m_pParent)
+            update.m_ucFlags |= tNetworkUpdate_ActorState::kAttachedFlag;
+        for (MXActorComponentCode* component : actor->GetComponents())
+            component->WriteNetworkUpdate(update);
+
+        tReplicationRecord& record = m_aRecords[id];
+        tNetworkUpdate_ActorState sent;
+        bool send;
+        if (record.m_State.m_fKeyframeCountdown <= 0.0f || record.m_State.m_usActorNetworkId != id)
+        {
+            sent = update;
+            sent.m_ulDirtyMask = 0xFFFFFFFFu;
+            update.m_fKeyframeCountdown = 2.0f + MXRandomGeneratorCRT::GetProgramInstance().GetRandom(0.0f, 1.0f);
+            send = true;
+        }
+        else
+        {
+            update.m_fKeyframeCountdown = record.m_State.m_fKeyframeCountdown - dt;
+            send = ReplicationCopyChanged(update, record.m_State, sent);
+            sent.m_usActorNetworkId = id;
+        }
+        record.m_vCurrentPosition = ReplicationDecodePosition(update.m_transform);
+        record.m_State = update;
+        if (!send)
+            continue;
+        if (m_aUpdateBatches.empty() ||
+            m_aUpdateBatches.back().m_aUpdateActors.size() >= MXNetworkMessage_UpdateWorldState::kMaxUpdates)
+            m_aUpdateBatches.emplace_back();
+        m_aUpdateBatches.back().m_aUpdateActors.push_back(sent);
+    }
+    m_aCurrentBuildStates.resize(built);
+}
+
+void MXWorldImpl::SendUpdates()
+{
+    for (size_t i = 1; i < m_aPeers.size(); ++i)
+    {
+        MXPlatformNetworkPlayerHandle* handle = m_aPeers[i].first;
+        tPeerState& peer = *m_aPeers[i].second;
+        if (peer.m_fSinceUpdateSent < kNetworkUpdateInterval)
+            continue;
+        MXNetworkMessage_S2P_Heartbeat heartbeat;
+        heartbeat.m_ulFrameIndex = peer.m_ulHighestFrameIndex;
+        m_pSession->SendDatagram(handle, &heartbeat, MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType(),
+                                 kSendHeartbeat);
+        if (peer.m_fSinceSnapshot >= kKeyframeInterval && peer.m_fSinceHeartbeat <= 1.0f)
+        {
+            peer.m_fSinceSnapshot = 0.0f;
+            MXNetworkMessage_Keyframe_UpdateWorldStateSnapshot snapshot;
+            for (const uint16_t id : m_ausActiveIds)
+                snapshot.m_ausActiveActors.push_back(id);
+            snapshot.m_ulFrameIndex = peer.m_ulFrameCounter;
+            m_pSession->SendDatagram(handle, &snapshot,
+                                     MXNetworkMessage_Keyframe_UpdateWorldStateSnapshot::GetReflectedDataType(),
+                                     kSendHeartbeat);
+            SendKeyframes(handle, m_aCurrentBuildStates, peer.m_ausPendingDestroyed, peer.m_ulFrameCounter);
+            peer.m_aPendingBuildStates.clear();
+            peer.m_ausPendingDestroyed.clear();
+        }
+        if (peer.m_fSinceHeartbeat >= 1.0f)
+            continue;
+        peer.m_fSinceUpdateSent = 0.0f;
+        if (peer.m_ulHighestFrameIndex < peer.m_ulFrameCounter || m_aUpdateBatches.empty())
+            continue;
+        ++peer.m_ulFrameCounter;
+        for (size_t b = 0; b < m_aUpdateBatches.size(); ++b)
+        {
+            MXNetworkMessage_UpdateWorldState& batch = m_aUpdateBatches[b];
+            batch.m_bIsLastUpdate = b + 1 == m_aUpdateBatches.size();
+            batch.m_ulFrameIndex = peer.m_ulFrameCounter;
+            m_pSession->SendDatagram(handle, &batch, MXNetworkMessage_UpdateWorldState::GetReflectedDataType(),
+                                     kSendUpdate);
+        }
+    }
+}
+
+void MXWorldImpl::SendKeyframes(MXPlatformNetworkPlayerHandle* peer,
+                                const std::vector<tNetworkBuild_ActorState>& states,
+                                const std::vector<uint16_t>& destroyed, uint32_t frameIndex)
+{
+    MXNetworkMessage_Keyframe_UpdateWorldState message;
+    message.m_ulFrameIndex = frameIndex;
+    const auto flush = [&]() {
+        m_pSession->SendDatagram(peer, &message, MXNetworkMessage_Keyframe_UpdateWorldState::GetReflectedDataType(),
+                                 kSendHeartbeat);
+        message.m_aActiveActors.clear();
+        message.m_ausDeletedActors.clear();
+    };
+    size_t s = 0;
+    size_t d = 0;
+    while (s < states.size() || d < destroyed.size())
+    {
+        if (s < states.size())
+            message.m_aActiveActors.push_back(states[s++]);
+        if (d < destroyed.size())
+            message.m_ausDeletedActors.push_back(destroyed[d++]);
+        if (message.m_aActiveActors.size() >= MXNetworkMessage_Keyframe_UpdateWorldState::kMaxBuildStates ||
+            message.m_ausDeletedActors.size() >= MXNetworkMessage_Keyframe_UpdateWorldState::kMaxDeletedIds)
+            flush();
+    }
+    if (!message.m_aActiveActors.empty() || !message.m_ausDeletedActors.empty())
+        flush();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Receiving
+
+void MXWorldImpl::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object, MXReflectedDataType* type)
+{
+    // The session's own join and drop notices carry no object.
+    if (!m_pSession || !type || !sender ||
+        (!object && type != MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType() &&
+         type != MXNetworkMessage_S2P_Player_Dropped::GetReflectedDataType()))
+        return;
+    MXPlatformNetworkPlayerHandle* host = m_pSession->GetHostPlayer();
+    if (type == MXWorldDatagram_P2S_RequestInitialWorldState::GetReflectedDataType())
+    {
+        if (m_pSession->IsHost())
+            SendInitialWorldState(sender);
+    }
+    else if (type == MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType())
+    {
+        SelectPeer(sender);
+        SelectNullPeer();
+        if (m_pSession->IsHost())
+            SendInitialWorldState(sender);
+        ResetReplicationMarks();
+        MXWorldDatagram_P2S_RequestInitialWorldState request;
+        m_pSession->SendDatagram(sender, &request, MXWorldDatagram_P2S_RequestInitialWorldState::GetReflectedDataType(),
+                                 kSendReliable);
+    }
+    else if (type == MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType())
+    {
+        // Only the host's world state is ours to take; a client's own world is never replaced by a peer.
+        if (m_pSession->IsHost() || !sender || sender != host)
+            return;
+        SelectPeer(sender);
+        SelectNullPeer();
+        const bool firstState = !m_bWorldStateReady;
+        m_bWorldStateReady = true;
+        auto* message = static_cast<MXNetworkMessage_S2P_InitialWorldState*>(object);
+        for (MXWorldCode* code : m_apWorldCodes)
+            code->OnReceiveInitialWorldFromServer(message);
+        // The host's world is built again as a client's: its replicated actors come from the host.
+        if (message->m_pWorld && (firstState || message->m_pWorld != m_pWorldData))
+        {
+            ClearReplicatedWorld();
+            m_bWorldStateReady = true;
+            m_pWorldData = message->m_pWorld;
+            Populate();
+        }
+    }
+    else if (type == MXNetworkMessage_S2P_WorldDestroyed::GetReflectedDataType())
+    {
+        if (m_pSession->IsHost() || !sender || sender != host)
+            return;
+        for (MXWorldCode* code : m_apWorldCodes)
+            code->OnWorldDestroyed();
+        ClearReplicatedWorld();
+    }
+    else if (type == MXNetworkMessage_Keyframe_UpdateWorldState::GetReflectedDataType())
+        ReceiveKeyframe(sender, *static_cast<MXNetworkMessage_Keyframe_UpdateWorldState*>(object));
+    else if (type == MXNetworkMessage_Keyframe_UpdateWorldStateSnapshot::GetReflectedDataType())
+        ReceiveSnapshot(sender, *static_cast<MXNetworkMessage_Keyframe_UpdateWorldStateSnapshot*>(object));
+    else if (type == MXNetworkMessage_UpdateWorldState::GetReflectedDataType())
+        ReceiveUpdates(sender, *static_cast<MXNetworkMessage_UpdateWorldState*>(object));
+    else if (type == MXNetworkMessage_S2P_Player_Dropped::GetReflectedDataType())
+        DropPeer(sender);
+    else if (type == MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType())
+    {
+        tPeerState& peer = SelectPeer(sender);
+        peer.m_fLastHeartbeatGap = peer.m_fSinceHeartbeat;
+        peer.m_fSinceHeartbeat = 0.0f;
+        peer.m_ulHighestFrameIndex =
+            std::max(peer.m_ulHighestFrameIndex, static_cast<MXNetworkMessage_S2P_Heartbeat*>(object)->m_ulFrameIndex);
+        SelectNullPeer();
+        MXNetworkMessage_P2P_Heartbeat_Discovery answer;
+        m_pSession->SendDatagram(nullptr, &answer, MXNetworkMessage_P2P_Heartbeat_Discovery::GetReflectedDataType(),
+                                 kSendUpdate);
+    }
+    else if (type == MXNetworkMessage_P2P_Heartbeat_Discovery::GetReflectedDataType())
+    {
+        SelectPeer(sender);
+        SelectNullPeer();
+    }
+}
+
+MXActorEntry* MXWorldImpl::BuildReplica(MXPlatformNetworkPlayerHandle* sender, const tNetworkBuild_ActorState& state)
+{
+    auto* replica = new MXActorEntry(this, state);
+    SelectPeer(sender);
+    AddActorEntry(replica);
+    SelectNullPeer();
+    replica->m_iLastKeyframe = static_cast<int32_t>(m_ulUpdateCounter);
+    // The replica stands where its build state puts it until its first update.
+    tReplicationRecord& record = m_aRecords[state.m_usActorNetworkId];
+    record = tReplicationRecord();
+    record.m_vCurrentPosition = record.m_vStartPosition = record.m_vTargetPosition = replica->m_vPosition;
+    record.m_qCurrentRotation = record.m_qStartRotation = record.m_qTargetRotation =
+        ReplicationDecodeRotation(state.m_transform);
+    return replica;
+}
+
+void MXWorldImpl::ReceiveKeyframe(MXPlatformNetworkPlayerHandle* sender,
+                                  const MXNetworkMessage_Keyframe_UpdateWorldState& message)
+{
+    tPeerState& peer = SelectPeer(sender);
+    SelectNullPeer();
+    peer.m_ulHighestFrameIndex = std::max(peer.m_ulHighestFrameIndex, message.m_ulFrameIndex);
+    for (const tNetworkBuild_ActorState& state : message.m_aActiveActors)
+    {
+        const uint16_t id = state.m_usActorNetworkId;
+        // Ids outside the sender's block would take over another peer's (or our own) records.
+        if (!IsPeerNetworkId(sender, id))
+        {
+            MXWarning("A keyframe names actor id %u outside its sender's id block: ignored", id);
+            continue;
+        }
+        auto it = peer.m_IdMap.find(id);
+        if (it != peer.m_IdMap.end() && it->second)
+        {
+            it->second->m_iLastKeyframe = static_cast<int32_t>(m_ulUpdateCounter);
+            continue;
+        }
+        if (GetActorByNetworkId(id))
+            continue;
+        BuildReplica(sender, state);
+    }
+    for (const uint16_t id : message.m_ausDeletedActors)
+    {
+        auto it = peer.m_IdMap.find(id);
+        if (it == peer.m_IdMap.end() || !it->second)
+            continue;
+        QueueActorDestruction(it->second);
+        it->second = nullptr;
+    }
+}
+
+void MXWorldImpl::ReceiveSnapshot(MXPlatformNetworkPlayerHandle* sender,
+                                  const MXNetworkMessage_Keyframe_UpdateWorldStateSnapshot& message)
+{
+    tPeerState& peer = SelectPeer(sender);
+    SelectNullPeer();
+    peer.m_ulHighestFrameIndex = std::max(peer.m_ulHighestFrameIndex, message.m_ulFrameIndex);
+    if (message.m_ulFrameIndex != peer.m_ulHighestFrameIndex)
+        return;
+    for (auto& [id, actor] : peer.m_IdMap)
+    {
+        if (!actor || actor->m_eNetworkMode == ACTOR_NETWORK_LOCAL ||
+            actor->m_eNetworkMode == ACTOR_NETWORK_EFFECT_NETWORKED ||
+            actor->m_eNetworkMode == ACTOR_NETWORK_EFFECT_LOCAL)
+            continue;
+        if (std::find(message.m_ausActiveActors.begin(), message.m_ausActiveActors.end(), id) !=
+            message.m_ausActiveActors.end())
+            continue;
+        QueueActorDestruction(actor);
+        actor = nullptr;
+    }
+}
+
+void MXWorldImpl::ReceiveUpdates(MXPlatformNetworkPlayerHandle* sender, const MXNetworkMessage_UpdateWorldState& message)
+{
+    tPeerState& peer = SelectPeer(sender);
+    SelectNullPeer();
+    peer.m_ulHighestFrameIndex = std::max(peer.m_ulHighestFrameIndex, message.m_ulFrameIndex);
+    MXReflectedDataType* type = tNetworkUpdate_ActorState::GetReflectedDataType();
+    for (const tNetworkUpdate_ActorState& received : message.m_aUpdateActors)
+    {
+        const uint16_t id = received.m_usActorNetworkId;
+        if (id >= m_aRecords.size())
+            continue;
+        auto it = peer.m_IdMap.find(id);
+        if (it == peer.m_IdMap.end() || !it->second)
+            continue;
+        tReplicationRecord& record = m_aRecords[id];
+        const tReplicationRecord previous = record;
+        tNetworkUpdate_ActorState update = received;
+        // Members the sender left out are unchanged since the last record; strings never are.
+        for (const MXReflectedPrimitive* member : type->GetMembers())
+            if (member->m_iDirtyIndex >= 0 && !((update.m_ulDirtyMask >> member->m_iDirtyIndex) & 1u) &&
+                member->m_eType != REFLECTED_STRING)
+                ReplicationCopyMember(update, record.m_State, *member);
+
+        const MXVector3 position = ReplicationDecodePosition(update.m_transform);
+        const MXQuaternion rotation = ReplicationDecodeRotation(update.m_transform);
+        const MXVector3 animation = ReplicationDecodeAnimation(update.m_animationData);
+        const float distanceSquared = (position - previous.m_vCurrentPosition).LengthSquared();
+        record.m_State = update;
+        if (!ReplicationHasParent(update.m_usAttachParent) &&
+            (previous.m_State.m_usActorNetworkId != id || distanceSquared > kSnapDistanceSquared))
+        {
+            record.m_vStartPosition = record.m_vTargetPosition = record.m_vCurrentPosition = position;
+            record.m_qStartRotation = record.m_qTargetRotation = record.m_qCurrentRotation = rotation;
+            record.m_vStartAnimation = record.m_vTargetAnimation = record.m_vCurrentAnimation = animation;
+            record.m_fTimer = 0.0f;
+            record.m_fDuration = 1.0f;
+            continue;
+        }
+        record.m_vStartPosition = previous.m_vCurrentPosition;
+        record.m_qStartRotation = previous.m_qCurrentRotation;
+        record.m_vStartAnimation = previous.m_vCurrentAnimation;
+        record.m_vCurrentPosition = previous.m_vCurrentPosition;
+        record.m_qCurrentRotation = previous.m_qCurrentRotation;
+        record.m_vTargetPosition = position;
+        record.m_qTargetRotation = rotation;
+        record.m_vTargetAnimation = animation;
+        record.m_vLocalPosition = previous.m_vLocalPosition;
+        record.m_fDuration = record.m_fTimer = 2.0f * peer.m_fSinceUpdateReceived + 0.001f;
+        if (ReplicationHasParent(update.m_usAttachParent))
+        {
+            MXActorEntry* parent = GetActorByNetworkId(update.m_usAttachParent);
+            if (record.m_vLocalPosition.LengthSquared() != 0.0f)
+                record.m_vStartPosition = record.m_vCurrentPosition = record.m_vLocalPosition;
+            else if (parent)
+                record.m_vStartPosition = record.m_vCurrentPosition =
+                    previous.m_vCurrentPosition - ReplicationBoundsCentre(parent->GetBounds());
+        }
+    }
+    if (message.m_bIsLastUpdate)
+        peer.m_fSinceUpdateReceived = 0.0f;
+}
+
+void MXWorldImpl::DropPeer(MXPlatformNetworkPlayerHandle* sender)
+{
+    // The null peer is this one: a drop naming it changes nothing.
+    for (size_t i = 1; i < m_aPeers.size(); ++i)
+    {
+        if (m_aPeers[i].first != sender)
+            continue;
+        for (auto& [id, actor] : m_aPeers[i].second->m_IdMap)
+            if (actor)
+                QueueActorDestruction(actor);
+        // The entry goes, not just its state: later loops over the peers must not meet an empty one.
+        m_aPeers.erase(m_aPeers.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+    }
+    SelectNullPeer();
+}
+
+void MXWorldImpl::ClearReplicatedWorld()
+{
+    for (uint32_t window = 0; window < kWindowBits; ++window)
+        m_aapHibernationBuckets[window].clear();
+    for (MXActorEntry* entry : m_apAllActors)
+    {
+        entry->Teardown();
+        delete entry;
+    }
+    m_apAllActors.clear();
+    m_apAwakeActors.clear();
+    m_apInputList.clear();
+    m_apDestructionQueue.clear();
+    m_iActorCount = 0;
+    m_iNetworkedActorCount = 0;
+    m_aPeers.clear();
+    m_aPeers.emplace_back(nullptr, std::make_unique<tPeerState>());
+    SelectNullPeer();
+    m_usNetworkIdCounter = 0;
+    m_bWorldStateReady = false;
+    for (tReplicationRecord& record : m_aRecords)
+        record = tReplicationRecord();
+}
+
+void MXWorldImpl::InterpolateReplica(MXActorEntry* actor, float dt)
+{
+    // The velocity divides by the step: a paused or stepped-back clock moves nothing.
+    if (!(dt > 0.0f))
+        return;
+    tReplicationRecord& record = m_aRecords[actor->m_usNetworkId];
+    record.m_fTimer = std::clamp(record.m_fTimer - dt, 0.0f, record.m_fDuration);
+    const float e = record.m_fDuration > 0.0f ? 1.0f - record.m_fTimer / record.m_fDuration : 0.0f;
+    const MXVector3 previous = record.m_vCurrentPosition;
+    record.m_vCurrentPosition = record.m_vStartPosition + (record.m_vTargetPosition - record.m_vStartPosition) * e;
+    MXQuaternion::Slerp(record.m_qCurrentRotation, record.m_qStartRotation, record.m_qTargetRotation, e);
+    record.m_vCurrentAnimation =
+        record.m_vStartAnimation + (record.m_vTargetAnimation - record.m_vStartAnimation) * e;
+    const uint16_t parentId = record.m_State.m_usAttachParent;
+    if (parentId != 0xFFFF)
+        if (MXActorEntry* parent = GetActorByNetworkId(parentId))
+        {
+            record.m_vLocalPosition = record.m_vCurrentPosition;
+            record.m_vCurrentPosition = record.m_vCurrentPosition + ReplicationBoundsCentre(parent->GetBounds());
+        }
+    record.m_vVelocity = (record.m_vCurrentPosition - previous) * (1.0f / dt);
+    if (!IsInsideActiveWindows(actor))
+        actor->SetPosition(record.m_vCurrentPosition, false);
+    if (!(record.m_State.m_ucFlags & tNetworkUpdate_ActorState::kAttachedFlag) && actor->m_pParent)
+    {
+        const MXMatrix4x4 identity;
+        actor->SetParent(nullptr, nullptr, nullptr, true, &identity);
+    }
+}
