@@ -487,7 +487,7 @@ TEST(GameStartTest, TheStartStateShowsTheSampleWorldAndItsActorUpdatesEveryFrame
     EXPECT_EQ(static_cast<MXGameStatePreview*>(top)->GetPreviewWorld(), world);
     EXPECT_STREQ(world->GetWorldName(), "sample");
     EXPECT_EQ(world->GetUpdateCounter(), 2u) << "the world runs from the first frame on";
-    ASSERT_EQ(world->GetAllActors().size(), 32u);
+    ASSERT_EQ(world->GetAllActors().size(), 33u);
     MXActorEntry* marker = nullptr;
     for (MXActorEntry* actor : world->GetAllActors())
         if (actor->m_pEntryData && actor->m_pEntryData->m_strName == "marker")

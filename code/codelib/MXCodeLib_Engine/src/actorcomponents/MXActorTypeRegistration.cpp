@@ -8,6 +8,8 @@
 #include "actorcomponents/MXActorComponent_LightShape.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcodes/MXActorCode_Terrain.h"
+#include "actorcodes/MXActorCode_Effect.h"
+#include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_ControllerVibration.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
@@ -111,6 +113,8 @@ constexpr tRegistrationEntry kRegistrationList[] = {
     {nullptr, &MXWorldComponent_ForceFeedback::GetStaticType},
     {nullptr, &MXActorComponent_ControllerVibration::GetStaticType},
     {nullptr, &MXActorCode_Terrain::GetStaticType},
+    {nullptr, &MXActorCode_Effect::GetStaticType},
+    {nullptr, &MXActorComponent_Effects::GetStaticType},
 };
 
 // Every class is known to the type manager by name before main; game-state definitions in data name the
@@ -131,7 +135,8 @@ constexpr tRegistrationEntry kRegistrationList[] = {
      MXLightingSources::Install(&MXCodeLibLightingSources::Get()),
      MXActorComponent_ParticleShape::GetStaticType(),
      MXWorldComponent_ForceFeedback::GetStaticType(), MXWorldComponent_ForceFeedback::GetReflectedDataType(),
-     MXActorComponent_ControllerVibration::GetStaticType(), MXActorCode_Terrain::GetStaticType(), true);
+     MXActorComponent_ControllerVibration::GetStaticType(), MXActorCode_Terrain::GetStaticType(),
+     MXActorCode_Effect::GetStaticType(), MXActorComponent_Effects::GetStaticType(), true);
 } // namespace
 
 void MXRegisterActorAndRenderNodeTypes()

@@ -62,6 +62,7 @@ private:
                                      const char* layout, std::string& error) const;
     bool BuildObjects(std::string& error);
     bool BuildProcedural(std::string& error);
+    bool BuildMovies(std::string& error);
     void RemoveStaleFiles();
     bool WriteList(std::string& error);
 
