@@ -62,7 +62,8 @@ void MXVideoTextureSet::Release()
 
 MXVideoPlayerImpl::~MXVideoPlayerImpl()
 {
-    m_pManager->OnPlayerDestroyed(m_ulId);
+    if (m_pManager)
+        m_pManager->OnPlayerDestroyed(m_ulId);
 }
 
 MXTheoraAudioCallback::MXTheoraAudioCallback(MXTheoraVideoClip* clip, uint32_t channels, uint32_t sampleRate)
@@ -85,6 +86,10 @@ void MXTheoraAudioCallback::InsertData(const float* samples, uint32_t count)
 
 MXVideoPlayerManager_Theora::~MXVideoPlayerManager_Theora()
 {
+    // Players held elsewhere (a game state popped after the video process ends) must not call back.
+    for (auto& entry : m_apPlayers)
+        if (entry->m_pPlayer)
+            entry->m_pPlayer->DetachFromManager();
     Shutdown();
 }
 

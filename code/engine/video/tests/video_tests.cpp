@@ -404,6 +404,17 @@ TEST_F(VideoPlayerManagerTest, MissingMoviesUnknownIdsAndOutOfRangeValuesAreHand
     EXPECT_EQ(m_Manager.FindEntry(player->GetId())->m_pClip->GetAudioGain(), 0.0f);
     player->SetLoopCount(3);
     EXPECT_EQ(player->GetLoopCount(), 3);
+
+    // A player released after its manager has gone answers neutrally and calls nobody back.
+    MXRefPtr<MXVideoPlayerInterface> survivor;
+    {
+        MXVideoPlayerManager_Theora shortLived;
+        survivor = shortLived.CreatePlayer("small", 1, true);
+        ASSERT_NE(survivor, nullptr);
+    }
+    EXPECT_EQ(survivor->GetState(), 0u);
+    EXPECT_EQ(survivor->GetTextureSetToDraw(), nullptr);
+    survivor = nullptr;
 }
 
 TEST_F(VideoPlayerManagerTest, ADamagedMovieEndsTheClipWithAWarning)

@@ -88,7 +88,8 @@ public:
     virtual void SetPlayerVolume(uint32_t id, float volume) = 0;
 };
 
-// The player object handed to callers; every call goes to the manager by id.
+// The player object handed to callers; every call goes to the manager by id. A player that outlives its
+// manager answers with neutral values.
 class MXVideoPlayerImpl final : public MXVideoPlayerInterface
 {
 public:
@@ -99,27 +100,49 @@ public:
     ~MXVideoPlayerImpl() override;
 
     uint32_t GetId() const override { return m_ulId; }
-    uint32_t GetState() override { return m_pManager->GetPlayerState(m_ulId); }
-    void Start() override { m_pManager->StartPlayer(m_ulId); }
-    void Pause() override { m_pManager->PausePlayer(m_ulId); }
-    void Stop() override { m_pManager->StopPlayer(m_ulId); }
+    uint32_t GetState() override { return m_pManager ? m_pManager->GetPlayerState(m_ulId) : 0; }
+    void Start() override
+    {
+        if (m_pManager)
+            m_pManager->StartPlayer(m_ulId);
+    }
+    void Pause() override
+    {
+        if (m_pManager)
+            m_pManager->PausePlayer(m_ulId);
+    }
+    void Stop() override
+    {
+        if (m_pManager)
+            m_pManager->StopPlayer(m_ulId);
+    }
     MXVideoTextureSet* GetTextureSetToDraw() override
     {
-        return m_pManager->GetPlayerTextureSetToDraw(m_ulId);
+        return m_pManager ? m_pManager->GetPlayerTextureSetToDraw(m_ulId) : nullptr;
     }
-    void SetLoopCount(int32_t count) override { m_pManager->SetPlayerLoopCount(m_ulId, count); }
-    int32_t GetLoopCount() override { return m_pManager->GetPlayerLoopCount(m_ulId); }
-    float GetFrameRate() override { return m_pManager->GetFrameRate(m_ulId); }
-    uint32_t GetTotalFrames() override { return m_pManager->GetTotalFrames(m_ulId); }
-    uint32_t GetCurFrame() override { return m_pManager->GetCurFrame(m_ulId); }
-    float GetTotalTime() override { return m_pManager->GetTotalTime(m_ulId); }
-    float GetCurTime() override { return m_pManager->GetCurTime(m_ulId); }
+    void SetLoopCount(int32_t count) override
+    {
+        if (m_pManager)
+            m_pManager->SetPlayerLoopCount(m_ulId, count);
+    }
+    int32_t GetLoopCount() override { return m_pManager ? m_pManager->GetPlayerLoopCount(m_ulId) : -1; }
+    float GetFrameRate() override { return m_pManager ? m_pManager->GetFrameRate(m_ulId) : 0.0f; }
+    uint32_t GetTotalFrames() override { return m_pManager ? m_pManager->GetTotalFrames(m_ulId) : 0; }
+    uint32_t GetCurFrame() override { return m_pManager ? m_pManager->GetCurFrame(m_ulId) : 0; }
+    float GetTotalTime() override { return m_pManager ? m_pManager->GetTotalTime(m_ulId) : 0.0f; }
+    float GetCurTime() override { return m_pManager ? m_pManager->GetCurTime(m_ulId) : 0.0f; }
     bool GetDrawFlag() const override { return m_bDraw; }
-    const char* GetVideoName() override { return m_pManager->GetPlayerVideoName(m_ulId); }
-    void SetVolume(float volume) override { m_pManager->SetPlayerVolume(m_ulId, volume); }
+    const char* GetVideoName() override { return m_pManager ? m_pManager->GetPlayerVideoName(m_ulId) : nullptr; }
+    void SetVolume(float volume) override
+    {
+        if (m_pManager)
+            m_pManager->SetPlayerVolume(m_ulId, volume);
+    }
+    // The manager is going away.
+    void DetachFromManager() { m_pManager = nullptr; }
 
 private:
-    MXVideoPlayerManagerInterface* m_pManager; // outlives its players
+    MXVideoPlayerManagerInterface* m_pManager; // null once the manager is gone
     uint32_t m_ulId;
     bool m_bDraw;
 };
