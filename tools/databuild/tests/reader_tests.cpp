@@ -90,6 +90,7 @@ struct MXDBTest_All
     uint64_t m_uqValue = 0;
     MXGuid m_Guid;
     MXDBTest_Leaf m_Nested;
+    MXDBTest_Leaf m_aSlots[1]; // reflected by an indexed name
     MXDBTest_Leaf* m_pOwned = nullptr;
     MXDBTest_Named* m_pNamed = nullptr;
     MXArray<MXDBTest_Leaf*> m_apLeaves;
@@ -141,6 +142,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXDBTest_All, declaration)
     MX_MEMBER(declaration, m_uqValue);
     MX_MEMBER(declaration, m_Guid);
     declaration.Nested(&T::m_Nested, "m_Nested", MXDBTest_Leaf::GetReflectedDataType());
+    declaration.Nested(&T::m_aSlots, "m_aSlots[ SLOT_FIRST ]", MXDBTest_Leaf::GetReflectedDataType());
     declaration.Pointer(&T::m_pOwned, "m_pOwned", MXDBTest_Leaf::GetReflectedDataType());
     declaration.Pointer(&T::m_pNamed, "m_pNamed", MXDBTest_Named::GetReflectedDataType())
         .With<MXAttribute_XRef>();
@@ -240,6 +242,7 @@ TEST_F(ReflectedXmlReaderTest, EveryMemberKindReadsFromItsTextForm)
               m_ulValue="4294967295" m_sqValue="-9223372036854775808" m_uqValue="18446744073709551615"
               m_Guid="12345678901234567890,42" m_pNamed="north" m_pAnyType="">
     <m_Nested><MXDBTest_Leaf m_slValue="7" m_strLabel="inner"/></m_Nested>
+    <m_aSlots><MXDBTest_Leaf m_slValue="6"/></m_aSlots>
     <m_pOwned><MXDBTest_Leaf m_slValue="8"/></m_pOwned>
     <m_apLeaves>
         <MXDBTest_Leaf m_slValue="1"/>
@@ -277,6 +280,7 @@ TEST_F(ReflectedXmlReaderTest, EveryMemberKindReadsFromItsTextForm)
     EXPECT_EQ(all->m_Guid.m_uqData2, 42u);
     EXPECT_EQ(all->m_Nested.m_slValue, 7);
     EXPECT_EQ(all->m_Nested.m_strLabel, "inner");
+    EXPECT_EQ(all->m_aSlots[0].m_slValue, 6); // an indexed member goes by its bare name
     ASSERT_NE(all->m_pOwned, nullptr);
     EXPECT_EQ(all->m_pOwned->m_slValue, 8) << "the object the constructor made is replaced";
     ASSERT_EQ(all->m_apLeaves.size(), 2u);
@@ -383,6 +387,7 @@ TEST_F(ReflectedXmlReaderTest, ABadSourceStopsWithFileLineAndMember)
         {"<MXDBTest_Other/>", "all.xml:1: element 'MXDBTest_Other' must be an object of type 'MXDBTest_All'"},
         {"<MXDBTest_All\n m_fValue=\"1\"\n m_fValeu=\"2\"/>",
          "all.xml:3: unknown member 'm_fValeu' of type 'MXDBTest_All'"},
+        {"<MXDBTest_All>\n<m_aSlot/></MXDBTest_All>", "all.xml:2: unknown member 'm_aSlot' of type 'MXDBTest_All'"},
         {"<MXDBTest_All>\n<m_Nested><MXDBTest_Leaf\n m_slValeu=\"1\"/></m_Nested></MXDBTest_All>",
          "all.xml:3: unknown member 'm_slValeu' of type 'MXDBTest_Leaf'"},
         {"<MXDBTest_All>\n\n<m_apLeaves><MXDBTest_Lef/></m_apLeaves></MXDBTest_All>",

@@ -104,7 +104,8 @@ bool MXDataBuilder::Build(std::string& error)
     for (const char* folder : {"import", "raw", "cooked", "tmp"})
         fs::create_directories(m_DataRoot / folder, code);
     if (!CopyProjectFile(error) || !CopyImportSources(error) || !CopyFolder("res", error) ||
-        !BuildObjects(error) || !BuildProcedural(error) || !ImportAndCook(error))
+        !BuildObjects(error) || !BuildProcedural(error) || !BuildMovies(error) ||
+        !ImportAndCook(error))
         return false;
     RemoveStaleFiles();
     return WriteList(error);
@@ -301,6 +302,42 @@ bool MXDataBuilder::BuildObjects(std::string& error)
             return false;
         }
         m_astrBuilt.push_back(rawPath);
+    }
+    return true;
+}
+
+bool MXDataBuilder::BuildMovies(std::string& error)
+{
+    // Movies are opened by path, not loaded as resources: each source becomes data/videos/<name>.ogg.
+    const fs::path folder = m_Sources / "videos";
+    for (const fs::path& source : SortedFilesBelow(folder))
+    {
+        if (source.extension() != ".xml" || source.parent_path() != folder)
+        {
+            error = source.string() + ": movie sources are videos/<name>.xml";
+            return false;
+        }
+        const fs::path relative = fs::path("videos") / (Lower(source.stem().string()) + ".ogg");
+        m_astrFiles.push_back(relative.generic_string());
+        std::error_code code;
+        const fs::file_time_type built = fs::last_write_time(m_DataRoot / relative, code);
+        if (!code && built >= fs::last_write_time(source) && built >= m_BuilderTime)
+        {
+            ++m_ulUpToDate;
+            continue;
+        }
+        std::string text;
+        if (!ReadWholeFile(source, text))
+        {
+            error = source.string() + ": cannot be read";
+            return false;
+        }
+        std::vector<uint8_t> movie;
+        if (!MXMakeProceduralMovie(source.string(), text, movie, error))
+            return false;
+        if (!WriteIfChanged(m_DataRoot / relative, std::string(movie.begin(), movie.end()), error))
+            return false;
+        m_astrBuilt.push_back(relative.generic_string());
     }
     return true;
 }

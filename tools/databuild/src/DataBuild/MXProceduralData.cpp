@@ -6,6 +6,7 @@
 #include "Geometry/MXQuaternion.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Toolbox/MXToolbox.h"
+#include "Video/MXVideoClipEncoder.h"
 
 #include <algorithm>
 #include <charconv>
@@ -298,27 +299,46 @@ MXMakeSwayingChain(const tSwayingChain& chain, MXProjectData_Core_Raw_AnimationC
     return clip;
 }
 
-bool MXMakeProceduralResource(const std::string& fileName, const std::string& text,
-                              const std::string& shortName, const std::string& name, tProceduralResource& out,
-                              std::string& error)
+namespace
 {
-    out = {};
-    std::vector<char> buffer(text.begin(), text.end());
+// The source's root element and "<file>:<line>: " of it; null with the parse error in `error`.
+const tNode* ParseProceduralRoot(const std::string& fileName, const std::string& text, std::vector<char>& buffer,
+                                 rapidxml::xml_document<char>& document, std::string& where, std::string& error)
+{
+    buffer.assign(text.begin(), text.end());
     buffer.push_back('\0');
-    rapidxml::xml_document<char> document;
     MXToolbox::tXmlParseError parseError;
     if (!MXToolbox::ParseXml(document, buffer.data(), &parseError))
     {
         error = fileName + ":" + std::to_string(LineAt(text, parseError.m_ulOffset)) + ": " +
                 parseError.m_strWhat;
-        return false;
+        return nullptr;
     }
     const tNode* root = document.first_node();
     while (root && root->type() != rapidxml::node_element)
         root = root->next_sibling();
-    const std::string where =
-        fileName + ":" +
-        std::to_string(LineAt(text, static_cast<std::size_t>(root->name() - buffer.data()))) + ": ";
+    if (!root)
+    {
+        error = fileName + ":1: no element";
+        return nullptr;
+    }
+    where = fileName + ":" + std::to_string(LineAt(text, static_cast<std::size_t>(root->name() - buffer.data()))) +
+            ": ";
+    return root;
+}
+} // namespace
+
+bool MXMakeProceduralResource(const std::string& fileName, const std::string& text,
+                              const std::string& shortName, const std::string& name, tProceduralResource& out,
+                              std::string& error)
+{
+    out = {};
+    std::vector<char> buffer;
+    rapidxml::xml_document<char> document;
+    std::string where;
+    const tNode* root = ParseProceduralRoot(fileName, text, buffer, document, where, error);
+    if (!root)
+        return false;
     const std::string element(root->name(), root->name_size());
     for (const tGenerator& generator : kGenerators)
     {
@@ -344,6 +364,50 @@ bool MXMakeProceduralResource(const std::string& fileName, const std::string& te
     }
     error = where + "no generator is called '" + element + "'";
     return false;
+}
+
+bool MXMakeProceduralMovie(const std::string& fileName, const std::string& text, std::vector<uint8_t>& out,
+                           std::string& error)
+{
+    std::vector<char> buffer;
+    rapidxml::xml_document<char> document;
+    std::string where;
+    const tNode* root = ParseProceduralRoot(fileName, text, buffer, document, where, error);
+    if (!root)
+        return false;
+    if (std::string(root->name(), root->name_size()) != "movie" || root->first_node())
+    {
+        error = where + "a movie source is one <movie .../> element";
+        return false;
+    }
+    tAttributes attributes(*root);
+    tVideoClipSpec spec;
+    if (!attributes.Unsigned("width", 16, 1920, spec.m_ulWidth, error) ||
+        !attributes.Unsigned("height", 16, 1088, spec.m_ulHeight, error) ||
+        !attributes.Unsigned("frames", 1, 3600, spec.m_ulFrames, error) ||
+        !attributes.Unsigned("fps", 1, 60, spec.m_ulFramesPerSecond, error) ||
+        !attributes.Float("tone", 0.0f, 20000.0f, false, spec.m_fToneFrequency, error) ||
+        !attributes.NothingLeft(error))
+    {
+        error = where + error;
+        return false;
+    }
+    if ((spec.m_ulWidth | spec.m_ulHeight) & 1)
+    {
+        error = where + "'width' and 'height' must be even";
+        return false;
+    }
+    const tVideoClipSpec& made = spec;
+    if (!MXEncodeVideoClip(
+            spec,
+            [&made](uint32_t index, uint8_t* rgb)
+            { MXMakeSampleVideoFrame(index, made.m_ulFrames, made.m_ulWidth, made.m_ulHeight, rgb); },
+            out, error))
+    {
+        error = where + error;
+        return false;
+    }
+    return true;
 }
 
 std::vector<uint8_t> MXMakeProceduralWave(const tProceduralWave& wave)

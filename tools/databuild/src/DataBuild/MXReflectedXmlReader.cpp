@@ -266,7 +266,19 @@ private:
 
     static const MXReflectedPrimitive& FindMember(const char* name, MXReflectedDataType* type)
     {
-        const int32_t index = type->FindMemberIndex(name);
+        int32_t index = type->FindMemberIndex(name);
+        // An element name cannot hold brackets: an indexed member ("m_a[ INDEX ]") goes by its bare name.
+        if (index < 0)
+        {
+            const std::string_view bare(name);
+            const auto& members = type->GetMembers();
+            for (std::size_t i = 0; i < members.size() && index < 0; ++i)
+            {
+                const std::string_view full(members[i]->GetName());
+                if (full.size() > bare.size() && full.starts_with(bare) && full[bare.size()] == '[')
+                    index = static_cast<int32_t>(i);
+            }
+        }
         if (index < 0)
             Fail(name, "unknown member '" + std::string(name) + "' of type '" + type->GetName() + "'");
         const MXReflectedPrimitive& member = *type->GetMembers()[static_cast<std::size_t>(index)];

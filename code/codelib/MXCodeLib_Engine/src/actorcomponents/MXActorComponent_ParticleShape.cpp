@@ -75,6 +75,9 @@ void MXActorComponent_ParticleShape::Init(MXProjectData_Core_Raw_ActorComponent*
                                           MXProjectData_Core_Raw_MXObjectTransform* transform)
 {
     m_usSkinActorId = 0xFFFF;
+    // Spawned effect actors follow their position component only when it is bound.
+    if (!m_pPositionComponent && m_pActorEntry)
+        m_pPositionComponent = m_pActorEntry->GetComponent<MXActorComponent_Object3D>();
     MXDeleteComponentPawn(m_pPawn, m_bPawnRegistered);
     m_pParticleSystem = entryData && entryData->m_pDefaultParticleShape ? entryData->m_pDefaultParticleShape
                         : prefab                                        ? prefab->m_pDefaultParticleShape

@@ -13,6 +13,8 @@
 #include "actorcodes/MXActorCode_Terrain.h"
 #include "actorcomponents/MXActorComponent_AttachmentSlots.h"
 #include "actorcomponents/MXActorComponent_SimpleSkeletalAnimation.h"
+#include "actorcodes/MXActorCode_Effect.h"
+#include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_ControllerVibration.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
@@ -122,6 +124,8 @@ constexpr tRegistrationEntry kRegistrationList[] = {
     {nullptr, &MXActorComponent_AttachmentSlots::GetStaticType},
     {nullptr, &MXWorldComponent_TrailManager::GetStaticType},
     {nullptr, &MXActorComponent_TextShape::GetStaticType},
+    {nullptr, &MXActorCode_Effect::GetStaticType},
+    {nullptr, &MXActorComponent_Effects::GetStaticType},
 };
 
 // Every class is known to the type manager by name before main; game-state definitions in data name the
@@ -145,7 +149,8 @@ constexpr tRegistrationEntry kRegistrationList[] = {
      MXActorComponent_ControllerVibration::GetStaticType(), MXActorCode_Terrain::GetStaticType(),
      MXActorComponent_SimpleSkeletalAnimation::GetStaticType(), MXActorComponent_AttachmentSlots::GetStaticType(),
      MXWorldComponent_TrailManager::GetStaticType(), MXWorldComponent_TrailManager::GetReflectedDataType(),
-     MXActorComponent_TextShape::GetStaticType(), true);
+     MXActorComponent_TextShape::GetStaticType(),
+     MXActorCode_Effect::GetStaticType(), MXActorComponent_Effects::GetStaticType(), true);
 } // namespace
 
 void MXRegisterActorAndRenderNodeTypes()

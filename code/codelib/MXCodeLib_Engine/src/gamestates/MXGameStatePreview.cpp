@@ -5,9 +5,11 @@
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
 #include "actorcomponents/MXActorComponentCode.h"
+#include "Video/MXVideoProcess.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorld.h"
 
+#include <cstdlib>
 #include <string>
 
 // The reflected type is declared before the class registers, so definitions can carry the state.
@@ -30,8 +32,34 @@ bool MXGameStatePreview::HandleInput(MXInputState* input)
     return false;
 }
 
+void MXGameStatePreview::StartMovie()
+{
+    const char* name = std::getenv("KELVARAN_MOVIE");
+    MXVideoInterface* video = MXVideoInterface::GetInstance();
+    if (!name || !*name || !video)
+        return;
+    m_pMovie = video->CreatePlayer(name, 1, true);
+    if (!m_pMovie)
+    {
+        MXWarning("The movie '%s' cannot be played", name);
+        return;
+    }
+    m_pMovie->SetVolume(1.0f);
+    m_pMovie->Start();
+}
+
+void MXGameStatePreview::OnUpdate(float)
+{
+    if (m_pMovie && m_pMovie->GetState() == 0)
+    {
+        m_pMovie->Stop();
+        m_pMovie = nullptr;
+    }
+}
+
 void MXGameStatePreview::OnEnter()
 {
+    StartMovie();
     MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
     if (!gameLogic)
         return;
@@ -79,6 +107,7 @@ MXGameStatePreview::FindCameraEntry(const MXProjectData_Core_Raw_ActorWorld& wor
 
 void MXGameStatePreview::OnExit()
 {
+    m_pMovie = nullptr;
     if (MXCameraRegistrationInterface* registration = m_Camera.GetRegistrationInterface())
         registration->UnregisterCamera(&m_Camera, 0.0f);
     m_pWorld = nullptr;

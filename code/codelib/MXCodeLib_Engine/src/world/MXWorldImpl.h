@@ -94,6 +94,7 @@ public:
     void RemoveFromInputList(MXActorEntry* entry) override;
     void QueueActorDestruction(MXActorEntry* entry) override;
     uint16_t GetNetworkActorId() override;
+    bool IsNetworkIdSpaceLow() const override;
     MXWorldCode* GetWorldCode(const MXTypeInfo* type) override;
     const MXAABB& GetWorldBounds() const override { return m_WorldBounds; }
     MXActorEntry* GetActorByNetworkId(uint16_t id) override;

@@ -64,6 +64,7 @@ private:
     bool BuildProcedural(std::string& error);
     // procedural/font/<name>.xml: the font's description and page, written into the import folders.
     bool BuildFontSources(const std::filesystem::path& source, const std::string& name, std::string& error);
+    bool BuildMovies(std::string& error);
     void RemoveStaleFiles();
     bool WriteList(std::string& error);
 

@@ -24,6 +24,10 @@
 //       short name "audiosamples": a sample whose payload is a 16-bit PCM WAVE file of `rate` Hz (8000 to
 //       48000) and 1 or 2 channels lasting `seconds`: a sine tone of `frequency` Hz, or a burst of noise
 //       (the same on every build) that decays to silence; `amplitude` 0 to 1 is its peak.
+//   <movie width="..." height="..." frames="..." fps="..." tone="..."/>
+//       in videos/<name>.xml: the movie "videos/<name>.ogg" in the game folder's data, Theora pictures of
+//       `width` x `height` (even) at `fps` frames a second, a gradient with a white bar sweeping across once,
+//       and a stereo sine tone of `tone` Hz (0: no sound).
 #pragma once
 
 #include <cstdint>
@@ -85,3 +89,7 @@ struct tProceduralResource
 [[nodiscard]] bool MXMakeProceduralResource(const std::string& fileName, const std::string& text,
                                             const std::string& shortName, const std::string& name,
                                             tProceduralResource& out, std::string& error);
+
+// The Ogg bytes of the movie a videos/<name>.xml source describes; false with "<file>:<line>: <what>".
+bool MXMakeProceduralMovie(const std::string& fileName, const std::string& text, std::vector<uint8_t>& out,
+                           std::string& error);

@@ -35,6 +35,9 @@ class MXActorComponent_ParticleShape : public MXActorComponentCode
 
     void SetParticleSystem(MXProjectData_Core_Raw_ParticleSystem* system) { m_pParticleSystem = system; }
     MXProjectData_Core_Raw_ParticleSystem* GetParticleSystem() const { return m_pParticleSystem; }
+    // The network id of the actor whose skinned mesh the effect's mesh emitters spawn on.
+    void SetSkinActorId(uint16_t id) { m_usSkinActorId = id; }
+    uint16_t GetSkinActorId() const { return m_usSkinActorId; }
     MXParticleEffect* GetParticleEffect() const { return m_pEffect; }
     MXProjectData_Core_Raw_EditorPawn* GetPawn() const { return m_pPawn; }
 

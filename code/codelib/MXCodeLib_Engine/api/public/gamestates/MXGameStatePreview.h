@@ -1,8 +1,10 @@
 // Shows one world and nothing else: the world named at attach time, else the one its data names. The
-// world lives while the state is on the stack; popping the state ends it.
+// world lives while the state is on the stack; popping the state ends it. A movie named by the
+// KELVARAN_MOVIE setting ("videos\<name>.ogg") plays once over it.
 #pragma once
 
 #include "Reflection/MXReflectedDataType.h"
+#include "Video/MXVideoPlayerManager.h"
 #include "gamestates/MXGameState.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
 
@@ -24,16 +26,21 @@ class MXGameStatePreview : public MXGameState
     bool HandleInput(MXInputState* input) override;
     void OnEnter() override;
     void OnExit() override;
-    void OnUpdate(float) override {}
+    // Releases the movie once it has played.
+    void OnUpdate(float) override;
     void OnUpdatePostWorld(float) override {}
     void GameStateHook6(MXGameState*) override {}
     void OnStatePopped(MXGameState*) override {}
 
     MXWorld* GetPreviewWorld() const { return m_pWorld; }
+    MXVideoPlayerInterface* GetMoviePlayer() const { return m_pMovie.get(); }
 
     MXProjectData_Core_Raw_ActorWorld* m_pWorldDesc = nullptr; // XRef
     MXWorld* m_pWorld = nullptr;                               // not owned
 
 private:
+    void StartMovie();
+
     MXGameLogicCamera_Fixed m_Camera;
+    MXRefPtr<MXVideoPlayerInterface> m_pMovie;
 };

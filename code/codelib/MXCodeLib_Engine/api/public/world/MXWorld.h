@@ -47,6 +47,8 @@ public:
     virtual void QueueActorDestruction(MXActorEntry* entry) = 0;
     // A fresh network actor id.
     virtual uint16_t GetNetworkActorId() = 0;
+    // True when so many networked actors are awake that new ones should be held back.
+    virtual bool IsNetworkIdSpaceLow() const = 0;
     // The first world code of exactly that class, or null.
     virtual MXWorldCode* GetWorldCode(const MXTypeInfo* type) = 0;
     virtual const MXAABB& GetWorldBounds() const = 0;

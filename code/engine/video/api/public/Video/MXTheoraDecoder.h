@@ -1,0 +1,111 @@
+// Reads an Ogg file's first Theora stream and first Vorbis stream: demuxes pages into the two streams,
+// decodes pictures into RGB or RGBA rows (the picture region only) and sound into interleaved stereo
+// floats (mono is doubled, more channels are mixed down). No threads of its own; one user at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Where the file's bytes come from; the decoder reads forward and seeks only to rewind and to find the
+// last frame.
+class MXVideoByteSource
+{
+public:
+    virtual ~MXVideoByteSource() = default;
+    // Bytes read; 0 at the end or on failure.
+    virtual uint64_t Read(void* buffer, uint64_t length) = 0;
+    virtual bool Seek(uint64_t position) = 0;
+    virtual uint64_t GetSize() = 0;
+};
+
+class MXVideoMemorySource final : public MXVideoByteSource
+{
+public:
+    MXVideoMemorySource(const uint8_t* data, uint64_t size) : m_pData(data), m_uqSize(size) {}
+    uint64_t Read(void* buffer, uint64_t length) override;
+    bool Seek(uint64_t position) override;
+    uint64_t GetSize() override { return m_uqSize; }
+
+private:
+    const uint8_t* m_pData; // not owned
+    uint64_t m_uqSize;
+    uint64_t m_uqPosition = 0;
+};
+
+class MXTheoraDecoder
+{
+public:
+    enum eOutputMode : int32_t
+    {
+        OUTPUT_RGB = 1,  // 3 bytes a pixel
+        OUTPUT_RGBA = 2, // 4 bytes a pixel, alpha 255
+    };
+    // Pictures larger than this on either side are refused: a damaged header must not allocate gigabytes.
+    static constexpr uint32_t kMaxSide = 4096;
+
+    // The source is not owned and must outlive the decoder.
+    MXTheoraDecoder(MXVideoByteSource* source, int32_t outputMode);
+    ~MXTheoraDecoder();
+    MXTheoraDecoder(const MXTheoraDecoder&) = delete;
+    MXTheoraDecoder& operator=(const MXTheoraDecoder&) = delete;
+
+    // Reads the headers of both streams from where the source stands (its start); false (with the reason in
+    // GetError) without a usable Theora stream.
+    bool Open();
+    // Back to the first frame: the source from its start and fresh decoders.
+    bool Rewind();
+    // The next picture into out (GetFrameBytes bytes); false at the end of the stream or at damage.
+    bool DecodeFrame(uint8_t* out, uint32_t& frameIndex);
+    // Appends the stereo samples decoded so far and forgets them.
+    void TakeAudio(std::vector<float>& out);
+
+    bool IsOpen() const { return m_pDecoder != nullptr; }
+    // Set when a page or packet could not be read; the stream ends there.
+    bool IsDamaged() const { return m_bDamaged; }
+    const std::string& GetError() const { return m_strError; }
+    uint32_t GetWidth() const { return m_ulWidth; }
+    uint32_t GetHeight() const { return m_ulHeight; }
+    uint32_t GetBytesPerPixel() const { return m_iOutputMode == OUTPUT_RGB ? 3u : 4u; }
+    uint64_t GetFrameBytes() const { return uint64_t(m_ulWidth) * m_ulHeight * GetBytesPerPixel(); }
+    int32_t GetOutputMode() const { return m_iOutputMode; }
+    float GetFramesPerSecond() const { return m_fFramesPerSecond; }
+    // From the last page of the stream; at least the frames decoded so far.
+    uint32_t GetFrameCount() const;
+    uint32_t GetFramesDecoded() const { return m_ulNextFrame; }
+    bool HasAudio() const { return m_bAudioReady; }
+    uint32_t GetSampleRate() const { return m_ulSampleRate; }
+    uint32_t GetSourceChannels() const { return m_ulSourceChannels; }
+
+private:
+    struct tState;
+
+    void Close();
+    bool Fail(const char* reason);
+    // One more page into its stream; false at the end of the source.
+    bool ReadPage();
+    bool ReadMore();
+    void QueuePage(void* page);
+    void DecodeAudio();
+    void ConvertPicture(uint8_t* out);
+    uint32_t FindLastFrame();
+
+    MXVideoByteSource* m_pSource;
+    int32_t m_iOutputMode;
+    std::unique_ptr<tState> m_pState;
+    void* m_pDecoder = nullptr; // th_dec_ctx
+    bool m_bAudioReady = false;
+    bool m_bDamaged = false;
+    bool m_bEnded = false;
+    std::string m_strError;
+    uint32_t m_ulWidth = 0;
+    uint32_t m_ulHeight = 0;
+    float m_fFramesPerSecond = 0.0f;
+    uint32_t m_ulLastFrame = 0; // frames by the last granule position; 0: unknown
+    uint32_t m_ulNextFrame = 0;
+    uint64_t m_uqReadPosition = 0; // bytes of the source read so far
+    uint32_t m_ulSampleRate = 0;
+    uint32_t m_ulSourceChannels = 0;
+    std::vector<float> m_aAudio; // stereo, interleaved
+};

@@ -1,0 +1,441 @@
+#include "Video/MXTheoraDecoder.h"
+
+#include <ogg/ogg.h>
+#include <theora/theoradec.h>
+#include <vorbis/codec.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr uint32_t kTheoraReadChunk = 16384;
+// Sound decoded but never taken stays bounded (about ten seconds at 48 kHz).
+constexpr std::size_t kTheoraMaxBufferedAudio = 48000 * 2 * 10;
+// How far from the end the last frame's page is looked for.
+constexpr uint64_t kTheoraTailBytes = 256 * 1024;
+
+inline uint8_t TheoraClampByte(int32_t value)
+{
+    return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+} // namespace
+
+uint64_t MXVideoMemorySource::Read(void* buffer, uint64_t length)
+{
+    const uint64_t count = std::min(length, m_uqSize - m_uqPosition);
+    if (count)
+        std::memcpy(buffer, m_pData + m_uqPosition, count);
+    m_uqPosition += count;
+    return count;
+}
+
+bool MXVideoMemorySource::Seek(uint64_t position)
+{
+    if (position > m_uqSize)
+        return false;
+    m_uqPosition = position;
+    return true;
+}
+
+struct MXTheoraDecoder::tState
+{
+    ogg_sync_state m_Sync{};
+    ogg_stream_state m_Video{};
+    ogg_stream_state m_Audio{};
+    bool m_bVideoStream = false;
+    bool m_bAudioStream = false;
+    th_info m_Info{};
+    th_comment m_Comment{};
+    th_setup_info* m_pSetup = nullptr;
+    vorbis_info m_AudioInfo{};
+    vorbis_comment m_AudioComment{};
+    vorbis_dsp_state m_Dsp{};
+    vorbis_block m_Block{};
+    bool m_bDsp = false;
+};
+
+MXTheoraDecoder::MXTheoraDecoder(MXVideoByteSource* source, int32_t outputMode)
+    : m_pSource(source), m_iOutputMode(outputMode == OUTPUT_RGB ? OUTPUT_RGB : OUTPUT_RGBA)
+{
+}
+
+MXTheoraDecoder::~MXTheoraDecoder()
+{
+    Close();
+}
+
+void MXTheoraDecoder::Close()
+{
+    if (!m_pState)
+        return;
+    tState& s = *m_pState;
+    if (m_pDecoder)
+        th_decode_free(static_cast<th_dec_ctx*>(m_pDecoder));
+    m_pDecoder = nullptr;
+    if (s.m_pSetup)
+        th_setup_free(s.m_pSetup);
+    if (s.m_bDsp)
+    {
+        vorbis_block_clear(&s.m_Block);
+        vorbis_dsp_clear(&s.m_Dsp);
+    }
+    if (s.m_bVideoStream)
+        ogg_stream_clear(&s.m_Video);
+    if (s.m_bAudioStream)
+        ogg_stream_clear(&s.m_Audio);
+    vorbis_comment_clear(&s.m_AudioComment);
+    vorbis_info_clear(&s.m_AudioInfo);
+    th_comment_clear(&s.m_Comment);
+    th_info_clear(&s.m_Info);
+    ogg_sync_clear(&s.m_Sync);
+    m_pState.reset();
+    m_bAudioReady = false;
+}
+
+bool MXTheoraDecoder::Fail(const char* reason)
+{
+    m_strError = reason;
+    Close();
+    return false;
+}
+
+bool MXTheoraDecoder::ReadMore()
+{
+    char* buffer = ogg_sync_buffer(&m_pState->m_Sync, kTheoraReadChunk);
+    if (!buffer)
+        return false;
+    const uint64_t count = m_pSource->Read(buffer, kTheoraReadChunk);
+    m_uqReadPosition += count;
+    ogg_sync_wrote(&m_pState->m_Sync, static_cast<long>(count));
+    return count > 0;
+}
+
+void MXTheoraDecoder::QueuePage(void* pageData)
+{
+    auto* page = static_cast<ogg_page*>(pageData);
+    tState& s = *m_pState;
+    if (s.m_bVideoStream && ogg_page_serialno(page) == s.m_Video.serialno)
+        ogg_stream_pagein(&s.m_Video, page);
+    else if (s.m_bAudioStream && ogg_page_serialno(page) == s.m_Audio.serialno)
+        ogg_stream_pagein(&s.m_Audio, page);
+}
+
+bool MXTheoraDecoder::ReadPage()
+{
+    ogg_page page;
+    for (;;)
+    {
+        const int result = ogg_sync_pageout(&m_pState->m_Sync, &page);
+        if (result > 0)
+        {
+            QueuePage(&page);
+            return true;
+        }
+        // Skipped bytes are not pages: the file is damaged there.
+        if (result < 0)
+            m_bDamaged = true;
+        if (!ReadMore())
+            return false;
+    }
+}
+
+bool MXTheoraDecoder::Open()
+{
+    Close();
+    m_pState = std::make_unique<tState>();
+    tState& s = *m_pState;
+    m_bDamaged = false;
+    m_bEnded = false;
+    m_ulNextFrame = 0;
+    m_aAudio.clear();
+    ogg_sync_init(&s.m_Sync);
+    th_info_init(&s.m_Info);
+    th_comment_init(&s.m_Comment);
+    vorbis_info_init(&s.m_AudioInfo);
+    vorbis_comment_init(&s.m_AudioComment);
+
+    // First pages: the beginning of each logical stream with its identification header.
+    int videoHeaders = 0;
+    int audioHeaders = 0;
+    ogg_page page;
+    bool beginnings = true;
+    while (beginnings)
+    {
+        const int result = ogg_sync_pageout(&s.m_Sync, &page);
+        if (result == 0)
+        {
+            if (!ReadMore())
+                break;
+            continue;
+        }
+        if (result < 0)
+            return Fail("the file does not start with Ogg pages");
+        if (!ogg_page_bos(&page))
+        {
+            QueuePage(&page);
+            beginnings = false;
+            break;
+        }
+        ogg_stream_state probe;
+        ogg_stream_init(&probe, ogg_page_serialno(&page));
+        ogg_stream_pagein(&probe, &page);
+        ogg_packet packet;
+        bool kept = false;
+        if (ogg_stream_packetout(&probe, &packet) == 1)
+        {
+            if (!s.m_bVideoStream && th_decode_headerin(&s.m_Info, &s.m_Comment, &s.m_pSetup, &packet) > 0)
+            {
+                std::memcpy(&s.m_Video, &probe, sizeof(probe));
+                s.m_bVideoStream = kept = true;
+                videoHeaders = 1;
+            }
+            else if (!s.m_bAudioStream &&
+                     vorbis_synthesis_headerin(&s.m_AudioInfo, &s.m_AudioComment, &packet) == 0)
+            {
+                std::memcpy(&s.m_Audio, &probe, sizeof(probe));
+                s.m_bAudioStream = kept = true;
+                audioHeaders = 1;
+            }
+        }
+        if (!kept)
+            ogg_stream_clear(&probe);
+    }
+    if (!s.m_bVideoStream)
+        return Fail("no Theora stream");
+
+    // The remaining headers: comments and setup of each stream.
+    while (videoHeaders < 3 || (s.m_bAudioStream && audioHeaders < 3))
+    {
+        ogg_packet packet;
+        int result;
+        while (videoHeaders < 3 && (result = ogg_stream_packetout(&s.m_Video, &packet)) != 0)
+        {
+            if (result < 0 || th_decode_headerin(&s.m_Info, &s.m_Comment, &s.m_pSetup, &packet) <= 0)
+                return Fail("damaged Theora headers");
+            ++videoHeaders;
+        }
+        while (s.m_bAudioStream && audioHeaders < 3 &&
+               (result = ogg_stream_packetout(&s.m_Audio, &packet)) != 0)
+        {
+            if (result < 0 || vorbis_synthesis_headerin(&s.m_AudioInfo, &s.m_AudioComment, &packet) != 0)
+                return Fail("damaged Vorbis headers");
+            ++audioHeaders;
+        }
+        if (videoHeaders >= 3 && (!s.m_bAudioStream || audioHeaders >= 3))
+            break;
+        if (ogg_sync_pageout(&s.m_Sync, &page) > 0)
+            QueuePage(&page);
+        else if (!ReadMore())
+            return Fail("the file ends inside the headers");
+    }
+
+    const th_info& info = s.m_Info;
+    if (info.pic_width == 0 || info.pic_height == 0 || info.pic_width > kMaxSide ||
+        info.pic_height > kMaxSide || info.pic_x + info.pic_width > info.frame_width ||
+        info.pic_y + info.pic_height > info.frame_height)
+        return Fail("unsupported picture size");
+    if (info.pixel_fmt != TH_PF_420 && info.pixel_fmt != TH_PF_422 && info.pixel_fmt != TH_PF_444)
+        return Fail("unsupported pixel format");
+    if (info.fps_numerator == 0 || info.fps_denominator == 0)
+        return Fail("no frame rate");
+    m_pDecoder = th_decode_alloc(&info, s.m_pSetup);
+    if (!m_pDecoder)
+        return Fail("the Theora decoder refused the headers");
+    m_ulWidth = info.pic_width;
+    m_ulHeight = info.pic_height;
+    m_fFramesPerSecond = static_cast<float>(static_cast<double>(info.fps_numerator) / info.fps_denominator);
+
+    if (s.m_bAudioStream && audioHeaders >= 3 && s.m_AudioInfo.channels > 0 && s.m_AudioInfo.rate > 0 &&
+        vorbis_synthesis_init(&s.m_Dsp, &s.m_AudioInfo) == 0)
+    {
+        vorbis_block_init(&s.m_Dsp, &s.m_Block);
+        s.m_bDsp = true;
+        m_bAudioReady = true;
+        m_ulSampleRate = static_cast<uint32_t>(s.m_AudioInfo.rate);
+        m_ulSourceChannels = static_cast<uint32_t>(s.m_AudioInfo.channels);
+    }
+    m_ulLastFrame = FindLastFrame();
+    return true;
+}
+
+uint32_t MXTheoraDecoder::FindLastFrame()
+{
+    // The tail goes through a sync state of its own; the source then returns to where reading had got.
+    const uint64_t size = m_pSource->GetSize();
+    const uint64_t start = size > kTheoraTailBytes ? size - kTheoraTailBytes : 0;
+    uint32_t frames = 0;
+    if (m_pSource->Seek(start))
+    {
+        ogg_sync_state tail;
+        ogg_sync_init(&tail);
+        for (;;)
+        {
+            char* buffer = ogg_sync_buffer(&tail, kTheoraReadChunk);
+            const uint64_t count = buffer ? m_pSource->Read(buffer, kTheoraReadChunk) : 0;
+            ogg_sync_wrote(&tail, static_cast<long>(count));
+            ogg_page page;
+            int result;
+            while ((result = ogg_sync_pageout(&tail, &page)) != 0)
+            {
+                if (result < 0 || ogg_page_serialno(&page) != m_pState->m_Video.serialno)
+                    continue;
+                const ogg_int64_t granule = ogg_page_granulepos(&page);
+                if (granule >= 0)
+                {
+                    const ogg_int64_t frame = th_granule_frame(m_pDecoder, granule);
+                    if (frame >= 0 && frame < 0x7FFFFFFF)
+                        frames = std::max(frames, static_cast<uint32_t>(frame + 1));
+                }
+            }
+            if (count == 0)
+                break;
+        }
+        ogg_sync_clear(&tail);
+    }
+    m_pSource->Seek(m_uqReadPosition);
+    return frames;
+}
+
+uint32_t MXTheoraDecoder::GetFrameCount() const
+{
+    return std::max(m_ulLastFrame, m_ulNextFrame);
+}
+
+bool MXTheoraDecoder::Rewind()
+{
+    if (!m_pSource->Seek(0))
+        return false;
+    m_uqReadPosition = 0;
+    return Open();
+}
+
+void MXTheoraDecoder::TakeAudio(std::vector<float>& out)
+{
+    out.insert(out.end(), m_aAudio.begin(), m_aAudio.end());
+    m_aAudio.clear();
+}
+
+void MXTheoraDecoder::DecodeAudio()
+{
+    if (!m_bAudioReady)
+        return;
+    tState& s = *m_pState;
+    ogg_packet packet;
+    int result;
+    while ((result = ogg_stream_packetout(&s.m_Audio, &packet)) != 0)
+    {
+        if (result < 0)
+            continue; // a gap in the sound only costs the sound
+        if (vorbis_synthesis(&s.m_Block, &packet) == 0)
+            vorbis_synthesis_blockin(&s.m_Dsp, &s.m_Block);
+        float** pcm = nullptr;
+        int count;
+        while ((count = vorbis_synthesis_pcmout(&s.m_Dsp, &pcm)) > 0)
+        {
+            const uint32_t channels = m_ulSourceChannels;
+            if (m_aAudio.size() + std::size_t(count) * 2 <= kTheoraMaxBufferedAudio)
+                for (int i = 0; i < count; ++i)
+                {
+                    float left;
+                    float right;
+                    // Vorbis channel order: L R | L C R | FL FR RL RR | FL C FR RL RR | FL C FR RL RR LFE.
+                    constexpr float h = 0.7071f;
+                    switch (channels)
+                    {
+                    case 1:
+                        left = right = pcm[0][i];
+                        break;
+                    case 3:
+                        left = pcm[0][i] + h * pcm[1][i];
+                        right = pcm[2][i] + h * pcm[1][i];
+                        break;
+                    case 4:
+                        left = pcm[0][i] + h * pcm[2][i];
+                        right = pcm[1][i] + h * pcm[3][i];
+                        break;
+                    case 5:
+                    case 6:
+                        left = pcm[0][i] + h * pcm[1][i] + h * pcm[3][i];
+                        right = pcm[2][i] + h * pcm[1][i] + h * pcm[4][i];
+                        break;
+                    default:
+                        left = pcm[0][i];
+                        right = pcm[1][i];
+                        break;
+                    }
+                    m_aAudio.push_back(std::clamp(left, -1.0f, 1.0f));
+                    m_aAudio.push_back(std::clamp(right, -1.0f, 1.0f));
+                }
+            vorbis_synthesis_read(&s.m_Dsp, count);
+        }
+    }
+}
+
+bool MXTheoraDecoder::DecodeFrame(uint8_t* out, uint32_t& frameIndex)
+{
+    if (!m_pDecoder || m_bEnded)
+        return false;
+    tState& s = *m_pState;
+    for (;;)
+    {
+        ogg_packet packet;
+        const int result = ogg_stream_packetout(&s.m_Video, &packet);
+        if (result == 0)
+        {
+            const bool more = ReadPage();
+            DecodeAudio();
+            if (more && !m_bDamaged)
+                continue;
+        }
+        // A gap in the pictures or bytes that are no page: the clip ends there.
+        if (result < 0 || m_bDamaged || result == 0)
+        {
+            m_bDamaged = m_bDamaged || result < 0;
+            m_bEnded = true;
+            return false;
+        }
+        ogg_int64_t granule = -1;
+        const int decoded = th_decode_packetin(static_cast<th_dec_ctx*>(m_pDecoder), &packet, &granule);
+        if (decoded != 0 && decoded != TH_DUPFRAME)
+        {
+            m_bDamaged = true;
+            m_bEnded = true;
+            return false;
+        }
+        ConvertPicture(out);
+        frameIndex = m_ulNextFrame++;
+        return true;
+    }
+}
+
+void MXTheoraDecoder::ConvertPicture(uint8_t* out)
+{
+    th_ycbcr_buffer planes;
+    th_decode_ycbcr_out(static_cast<th_dec_ctx*>(m_pDecoder), planes);
+    const th_info& info = m_pState->m_Info;
+    const int xShift = info.pixel_fmt == TH_PF_444 ? 0 : 1;
+    const int yShift = info.pixel_fmt == TH_PF_420 ? 1 : 0;
+    const uint32_t bpp = GetBytesPerPixel();
+    for (uint32_t y = 0; y < m_ulHeight; ++y)
+    {
+        const uint32_t row = info.pic_y + y;
+        const uint8_t* luma = planes[0].data + std::ptrdiff_t(row) * planes[0].stride;
+        const uint8_t* cb = planes[1].data + std::ptrdiff_t(row >> yShift) * planes[1].stride;
+        const uint8_t* cr = planes[2].data + std::ptrdiff_t(row >> yShift) * planes[2].stride;
+        uint8_t* pixel = out + std::size_t(y) * m_ulWidth * bpp;
+        for (uint32_t x = 0; x < m_ulWidth; ++x, pixel += bpp)
+        {
+            const uint32_t column = info.pic_x + x;
+            // BT.601 video range.
+            const int32_t c = 298 * (int32_t(luma[column]) - 16) + 128;
+            const int32_t d = int32_t(cb[column >> xShift]) - 128;
+            const int32_t e = int32_t(cr[column >> xShift]) - 128;
+            pixel[0] = TheoraClampByte((c + 409 * e) >> 8);
+            pixel[1] = TheoraClampByte((c - 100 * d - 208 * e) >> 8);
+            pixel[2] = TheoraClampByte((c + 516 * d) >> 8);
+            if (bpp == 4)
+                pixel[3] = 255;
+        }
+    }
+}

@@ -1,0 +1,432 @@
+// The movie player: the decoder against clips encoded here from known pictures, the kit's clip timer,
+// frame queue and sound, and the player manager on a scratch data folder (without a renderer: the texture
+// sets stay empty, everything else runs).
+#include "FileManager/MXFileSystemManager.h"
+#include "ScratchFolder.h"
+#include "TestLog.h"
+#include "Video/MXTheoraDecoder.h"
+#include "Video/MXTheoraVideoManager.h"
+#include "Video/MXVideoClipEncoder.h"
+#include "Video/MXVideoPlayerManager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <thread>
+
+// libvorbisenc 1.3.7 loses one setup block whenever it encodes six channels; the test's 5.1 clip meets it.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:vorbis_encode_setup_init\n";
+}
+
+namespace
+{
+// Flips 64 bytes three quarters in, among the data pages.
+std::vector<uint8_t> DamageClip(std::vector<uint8_t> bytes)
+{
+    for (std::size_t i = bytes.size() * 3 / 4; i < bytes.size() * 3 / 4 + 64 && i < bytes.size(); ++i)
+        bytes[i] ^= 0x5A;
+    return bytes;
+}
+
+std::vector<uint8_t> EncodeSampleClip(tVideoClipSpec spec)
+{
+    std::vector<uint8_t> bytes;
+    std::string error;
+    const uint32_t frames = spec.m_ulFrames;
+    const bool ok = MXEncodeVideoClip(
+        spec,
+        [&](uint32_t index, uint8_t* rgb)
+        { MXMakeSampleVideoFrame(index, frames, spec.m_ulWidth, spec.m_ulHeight, rgb); },
+        bytes, error);
+    EXPECT_TRUE(ok) << error;
+    return bytes;
+}
+
+tVideoClipSpec SmallSpec()
+{
+    tVideoClipSpec spec;
+    spec.m_ulWidth = 64;
+    spec.m_ulHeight = 48;
+    spec.m_ulFrames = 12;
+    spec.m_ulFramesPerSecond = 24;
+    return spec;
+}
+
+double Psnr(const uint8_t* expected, const uint8_t* actual, std::size_t pixels, uint32_t actualStride)
+{
+    double squares = 0.0;
+    for (std::size_t i = 0; i < pixels; ++i)
+        for (int c = 0; c < 3; ++c)
+        {
+            const double d = double(expected[i * 3 + c]) - double(actual[i * actualStride + c]);
+            squares += d * d;
+        }
+    const double mse = squares / double(pixels * 3);
+    return mse == 0.0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Keeps what a clip hands on.
+class MXVideoTestAudio final : public MXTheoraAudioInterface
+{
+public:
+    using MXTheoraAudioInterface::MXTheoraAudioInterface;
+    void InsertData(const float* samples, uint32_t count) override
+    {
+        m_aSamples.insert(m_aSamples.end(), samples, samples + count);
+    }
+    std::vector<float> m_aSamples;
+};
+
+class MXVideoTestAudioFactory final : public MXTheoraAudioInterfaceFactory
+{
+public:
+    MXTheoraAudioInterface* CreateInstance(MXTheoraVideoClip* clip, uint32_t channels, uint32_t rate) override
+    {
+        m_pLast = new MXVideoTestAudio(clip, channels, rate);
+        return m_pLast;
+    }
+    MXVideoTestAudio* m_pLast = nullptr;
+};
+
+// Waits (bounded) until the worker has filled the queue or reached the end.
+void WaitForFrames(MXTheoraVideoClip& clip, uint32_t count)
+{
+    for (int i = 0; i < 2000 && clip.GetNumReadyFrames() < count && !clip.IsEndOfFile(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Plays a clip at the given step until its end, taking each due frame; the frame numbers seen.
+std::vector<uint32_t> PlayToEnd(MXTheoraVideoManager& kit, MXTheoraVideoClip& clip, float step)
+{
+    std::vector<uint32_t> seen;
+    clip.Play();
+    for (int i = 0; i < 1000; ++i)
+    {
+        WaitForFrames(clip, 2);
+        if (MXTheoraVideoFrame* frame = clip.GetNextFrame())
+        {
+            seen.push_back(frame->m_ulFrameNumber);
+            clip.PopFrame();
+        }
+        if (clip.IsEndOfFile() && !clip.GetFirstWaitingFrame())
+            break;
+        kit.Update(step);
+    }
+    return seen;
+}
+} // namespace
+
+TEST(VideoDecoder, DecodedFramesMatchTheEncodersPicturesWithinTheCodecsError)
+{
+    struct tCase
+    {
+        uint32_t m_ulWidth, m_ulHeight;
+        int32_t m_iOutputMode;
+        uint32_t m_ulChannels;
+    };
+    // An uneven size is cropped from the padded coded frame; mono and 5.1 sound come out stereo.
+    for (const tCase& c :
+         {tCase{96, 64, MXTheoraDecoder::OUTPUT_RGBA, 2}, tCase{100, 58, MXTheoraDecoder::OUTPUT_RGB, 1},
+          tCase{64, 48, MXTheoraDecoder::OUTPUT_RGBA, 6}})
+    {
+        SCOPED_TRACE(testing::Message() << c.m_ulWidth << "x" << c.m_ulHeight << " mode " << c.m_iOutputMode);
+        tVideoClipSpec spec;
+        spec.m_ulWidth = c.m_ulWidth;
+        spec.m_ulHeight = c.m_ulHeight;
+        spec.m_ulFrames = 24;
+        spec.m_ulFramesPerSecond = 24;
+        spec.m_ulChannels = c.m_ulChannels;
+        const std::vector<uint8_t> bytes = EncodeSampleClip(spec);
+        MXVideoMemorySource source(bytes.data(), bytes.size());
+        MXTheoraDecoder decoder(&source, c.m_iOutputMode);
+        ASSERT_TRUE(decoder.Open()) << decoder.GetError();
+        EXPECT_EQ(decoder.GetWidth(), c.m_ulWidth);
+        EXPECT_EQ(decoder.GetHeight(), c.m_ulHeight);
+        EXPECT_FLOAT_EQ(decoder.GetFramesPerSecond(), 24.0f);
+        EXPECT_EQ(decoder.GetFrameCount(), 24u) << "read from the last page";
+        ASSERT_TRUE(decoder.HasAudio());
+        EXPECT_EQ(decoder.GetSampleRate(), 44100u);
+        EXPECT_EQ(decoder.GetSourceChannels(), c.m_ulChannels);
+
+        std::vector<uint8_t> picture(decoder.GetFrameBytes());
+        std::vector<uint8_t> expected(std::size_t(c.m_ulWidth) * c.m_ulHeight * 3);
+        std::vector<float> sound;
+        uint32_t index = 0;
+        uint32_t frames = 0;
+        double worst = 99.0;
+        while (decoder.DecodeFrame(picture.data(), index))
+        {
+            EXPECT_EQ(index, frames);
+            MXMakeSampleVideoFrame(index, 24, c.m_ulWidth, c.m_ulHeight, expected.data());
+            worst =
+                std::min(worst, Psnr(expected.data(), picture.data(), std::size_t(c.m_ulWidth) * c.m_ulHeight,
+                                     decoder.GetBytesPerPixel()));
+            if (decoder.GetBytesPerPixel() == 4)
+            {
+                EXPECT_EQ(picture[3], 255);
+            }
+            ++frames;
+        }
+        decoder.TakeAudio(sound);
+        EXPECT_EQ(frames, 24u);
+        EXPECT_FALSE(decoder.IsDamaged());
+        EXPECT_GT(worst, 30.0) << "dB";
+        // One second of stereo; the tone's peak survives the mix-down within the codec's error.
+        EXPECT_NEAR(double(sound.size()), 2 * 44100.0, 2 * 2048.0);
+        float peak = 0.0f;
+        for (float sample : sound)
+            peak = std::max(peak, std::fabs(sample));
+        EXPECT_GT(peak, 0.2f);
+        EXPECT_LE(peak, 1.0f);
+
+        // Rewinding starts again at frame 0 with the same picture.
+        std::vector<uint8_t> again(decoder.GetFrameBytes());
+        ASSERT_TRUE(decoder.Rewind());
+        ASSERT_TRUE(decoder.DecodeFrame(again.data(), index));
+        EXPECT_EQ(index, 0u);
+    }
+}
+
+TEST(VideoDecoder, DamagedOrForeignFilesEndWithAReason)
+{
+    const std::vector<uint8_t> valid = EncodeSampleClip(SmallSpec());
+    struct tCase
+    {
+        const char* m_szName;
+        std::vector<uint8_t> m_aBytes;
+        bool m_bOpens;
+        bool m_bDamaged;
+    };
+    const std::vector<uint8_t> flipped = DamageClip(valid);
+    const std::vector<tCase> cases = {
+        {"empty", {}, false, false},
+        {"not Ogg", std::vector<uint8_t>(500, 'x'), false, false},
+        {"headers cut", std::vector<uint8_t>(valid.begin(), valid.begin() + 200), false, false},
+        {"data bytes flipped", flipped, true, true},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        MXVideoMemorySource source(c.m_aBytes.data(), c.m_aBytes.size());
+        MXTheoraDecoder decoder(&source, MXTheoraDecoder::OUTPUT_RGBA);
+        ASSERT_EQ(decoder.Open(), c.m_bOpens) << decoder.GetError();
+        if (!c.m_bOpens)
+        {
+            EXPECT_FALSE(decoder.GetError().empty());
+            continue;
+        }
+        std::vector<uint8_t> picture(decoder.GetFrameBytes());
+        uint32_t index = 0;
+        uint32_t frames = 0;
+        while (decoder.DecodeFrame(picture.data(), index))
+            ++frames;
+        EXPECT_LT(frames, 12u);
+        EXPECT_EQ(decoder.IsDamaged(), c.m_bDamaged);
+    }
+}
+
+TEST(VideoClip, PlaysInOrderDropsLateFramesAndRewindsOnStop)
+{
+    const std::vector<uint8_t> bytes = EncodeSampleClip(SmallSpec());
+    MXVideoTestAudioFactory audio;
+    MXTheoraVideoManager kit;
+    kit.SetAudioInterfaceFactory(&audio);
+    kit.SetDefaultNumPrecachedFrames(8);
+    MXTheoraVideoClip* clip =
+        kit.CreateVideoClip("small", std::make_unique<MXVideoMemorySource>(bytes.data(), bytes.size()),
+                            MXTheoraDecoder::OUTPUT_RGBA);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FLOAT_EQ(clip->GetDuration(), 0.5f);
+    WaitForFrames(*clip, 8);
+    EXPECT_EQ(clip->GetNumReadyFrames(), 8u) << "eight frames precached";
+
+    // At the clip's own rate every frame shows once, in order.
+    std::vector<uint32_t> seen = PlayToEnd(kit, *clip, 1.0f / 24.0f);
+    ASSERT_EQ(seen.size(), 12u);
+    for (uint32_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], i);
+    EXPECT_EQ(clip->GetNumDisplayedFrames(), 12u);
+    ASSERT_NE(audio.m_pLast, nullptr);
+    EXPECT_EQ(audio.m_pLast->m_ulChannels, 2u);
+    EXPECT_NEAR(double(audio.m_pLast->m_aSamples.size()), 0.5 * 44100 * 2, 4096.0);
+
+    // Stop goes back to the first frame; slow updates drop what is late.
+    clip->Stop();
+    EXPECT_FALSE(clip->IsEndOfFile());
+    EXPECT_EQ(clip->GetTimePosition(), 0.0f);
+    seen = PlayToEnd(kit, *clip, 0.125f);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), 0u);
+    EXPECT_LT(seen.size(), 8u);
+    EXPECT_EQ(seen.back(), 11u);
+
+    // The gain scales the sound handed on, within 0..1.
+    clip->Stop();
+    clip->SetAudioGain(1.5f);
+    EXPECT_EQ(clip->GetAudioGain(), 1.0f);
+    clip->SetAudioGain(-1.0f);
+    EXPECT_EQ(clip->GetAudioGain(), 0.0f);
+    clip->SetAudioGain(0.5f);
+    audio.m_pLast->m_aSamples.clear();
+    PlayToEnd(kit, *clip, 1.0f / 24.0f);
+    float peak = 0.0f;
+    for (float sample : audio.m_pLast->m_aSamples)
+        peak = std::max(peak, std::fabs(sample));
+    EXPECT_GT(peak, 0.09f);
+    EXPECT_LT(peak, 0.16f);
+    kit.DestroyVideoClip(clip);
+    EXPECT_EQ(kit.GetClipCount(), 0u);
+}
+
+class VideoPlayerManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Files.SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, m_Folder.EnginePath().c_str());
+        m_Files.AddSearchPath(".", 0);
+        m_aClip = EncodeSampleClip(SmallSpec());
+        WriteClip("videos/Intro/Logo.ogg");
+        WriteClip("videos/small.ogg");
+        m_Manager.SetTimeStepOverride(1.0f / 24.0f);
+    }
+    void WriteClip(const std::string& relative)
+    {
+        std::ofstream(m_Folder.File(relative), std::ios::binary)
+            .write(reinterpret_cast<const char*>(m_aClip.data()), std::streamsize(m_aClip.size()));
+    }
+    // Updates and draws until the player stops (bounded); the frames drawn.
+    uint32_t PlayThrough(MXVideoPlayerInterface& player)
+    {
+        uint32_t updates = 0;
+        for (; updates < 500 && player.GetState() == MXVideoPlayerManagerInterface::PLAYER_PLAYING; ++updates)
+        {
+            WaitForFrames(*m_Manager.FindEntry(player.GetId())->m_pClip, 2);
+            EXPECT_NE(player.GetTextureSetToDraw(), nullptr);
+            m_Manager.Update();
+        }
+        return updates;
+    }
+
+    tScratchFolder m_Folder;
+    MXFileSystemManager m_Files;
+    std::vector<uint8_t> m_aClip;
+    MXVideoPlayerManager_Theora m_Manager;
+};
+
+TEST_F(VideoPlayerManagerTest, PlayersHaveIdsAndNamesPlayToTheEndAndRestartFromTheFirstFrame)
+{
+    MXTestLog log;
+    ASSERT_TRUE(m_Manager.Initialize());
+    MXRefPtr<MXVideoPlayerInterface> logo = m_Manager.CreatePlayer("Intro/Logo", 1, true);
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->GetId(), 0xCAFEBABEu);
+    EXPECT_STREQ(logo->GetVideoName(), "intro\\logo");
+    EXPECT_TRUE(logo->GetDrawFlag());
+    EXPECT_EQ(logo->GetState(), MXVideoPlayerManagerInterface::PLAYER_PAUSED);
+    EXPECT_EQ(logo->GetTotalFrames(), 12u);
+    EXPECT_FLOAT_EQ(logo->GetTotalTime(), 0.5f);
+    EXPECT_FLOAT_EQ(logo->GetFrameRate(), 24.0f);
+
+    // A second player leaves the first one's clip alone.
+    MXRefPtr<MXVideoPlayerInterface> small = m_Manager.CreatePlayer("small", 1, false);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->GetId(), 0xCAFEBABEu + 1);
+    EXPECT_EQ(m_Manager.GetPlayerCount(), 2u);
+    EXPECT_EQ(m_Manager.GetPlayerByIndex(1), small.get());
+
+    logo->Start();
+    EXPECT_EQ(logo->GetState(), MXVideoPlayerManagerInterface::PLAYER_PLAYING);
+    PlayThrough(*logo);
+    EXPECT_EQ(logo->GetState(), MXVideoPlayerManagerInterface::PLAYER_STOPPED);
+    EXPECT_EQ(logo->GetCurFrame(), 0u) << "stopping rewinds";
+
+    // Pause then start plays again from the first frame; stop leaves a paused player paused.
+    logo->Start();
+    m_Manager.Update();
+    m_Manager.Update();
+    EXPECT_GT(logo->GetCurTime(), 0.0f);
+    logo->Pause();
+    EXPECT_EQ(logo->GetCurTime(), 0.0f);
+    logo->Stop();
+    EXPECT_EQ(logo->GetState(), MXVideoPlayerManagerInterface::PLAYER_PAUSED);
+    logo->Start();
+    WaitForFrames(*m_Manager.FindEntry(logo->GetId())->m_pClip, 1);
+    MXTheoraVideoFrame* first = m_Manager.FindEntry(logo->GetId())->m_pClip->GetFirstWaitingFrame();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->m_ulFrameNumber, 0u);
+
+    // With no new frame due the same set comes back.
+    MXVideoTextureSet* set = logo->GetTextureSetToDraw();
+    EXPECT_EQ(logo->GetTextureSetToDraw(), set);
+
+    // Released players go; their entries are freed by the next update.
+    logo = nullptr;
+    EXPECT_EQ(m_Manager.GetPlayerCount(), 1u);
+    m_Manager.Update();
+    small->Start();
+    EXPECT_GT(PlayThrough(*small), 5u);
+    EXPECT_EQ(small->GetState(), MXVideoPlayerManagerInterface::PLAYER_STOPPED);
+    for (const tLoggedMessage& message : log.m_aMessages)
+        EXPECT_NE(message.m_ulLevel, MX_LOG_WARNING) << message.m_strText;
+}
+
+TEST_F(VideoPlayerManagerTest, MissingMoviesUnknownIdsAndOutOfRangeValuesAreHandled)
+{
+    MXTestLog log;
+    EXPECT_EQ(m_Manager.CreatePlayer("missing", 1, true), nullptr);
+    EXPECT_EQ(m_Manager.CreatePlayer("../videos/small", 1, true), nullptr) << "only below the data roots";
+    EXPECT_EQ(m_Manager.GetPlayerCount(), 0u);
+
+    EXPECT_EQ(m_Manager.GetPlayerState(7), 0u);
+    EXPECT_EQ(m_Manager.GetPlayerLoopCount(7), -1);
+    EXPECT_EQ(m_Manager.GetFrameRate(7), 0.0f);
+    EXPECT_EQ(m_Manager.GetPlayerTextureSetToDraw(7), nullptr);
+    EXPECT_EQ(m_Manager.GetPlayerVideoName(7), nullptr);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "Could not find the video player with ID: 7"), 5);
+
+    // Long names are cut, never overflow; volume is kept within 0..1; long frames advance by 0.05 s.
+    const std::string longName(400, 'A');
+    EXPECT_EQ(MXVideoPlayerManager_Theora::MakeEntryName(longName.c_str()), std::string(258, 'a'));
+    for (const auto& [delta, step] : std::map<float, float>{{0.01f, 0.01f}, {0.25f, 0.25f}, {0.5f, 0.05f}})
+        EXPECT_EQ(MXVideoPlayerManager_Theora::ClampTimeStep(delta), step) << delta;
+    MXRefPtr<MXVideoPlayerInterface> player = m_Manager.CreatePlayer("small", 1, true);
+    ASSERT_NE(player, nullptr);
+    player->SetVolume(1.5f);
+    EXPECT_EQ(m_Manager.FindEntry(player->GetId())->m_pClip->GetAudioGain(), 1.0f);
+    player->SetVolume(-1.0f);
+    EXPECT_EQ(m_Manager.FindEntry(player->GetId())->m_pClip->GetAudioGain(), 0.0f);
+    player->SetLoopCount(3);
+    EXPECT_EQ(player->GetLoopCount(), 3);
+
+    // A player released after its manager has gone answers neutrally and calls nobody back.
+    MXRefPtr<MXVideoPlayerInterface> survivor;
+    {
+        MXVideoPlayerManager_Theora shortLived;
+        survivor = shortLived.CreatePlayer("small", 1, true);
+        ASSERT_NE(survivor, nullptr);
+    }
+    EXPECT_EQ(survivor->GetState(), 0u);
+    EXPECT_EQ(survivor->GetTextureSetToDraw(), nullptr);
+    survivor = nullptr;
+}
+
+TEST_F(VideoPlayerManagerTest, ADamagedMovieEndsTheClipWithAWarning)
+{
+    MXTestLog log;
+    const std::vector<uint8_t> damaged = DamageClip(m_aClip);
+    std::ofstream(m_Folder.File("videos/damaged.ogg"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+    MXRefPtr<MXVideoPlayerInterface> player = m_Manager.CreatePlayer("damaged", 1, true);
+    ASSERT_NE(player, nullptr);
+    player->Start();
+    PlayThrough(*player);
+    EXPECT_EQ(player->GetState(), MXVideoPlayerManagerInterface::PLAYER_STOPPED);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "'damaged' is damaged"), 1);
+}
