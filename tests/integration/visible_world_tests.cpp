@@ -102,14 +102,15 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
     }
     ASSERT_NE(visibility, nullptr);
     ASSERT_NE(geometry, nullptr);
-    // The lights, the lighting preset, the particle-system actors and the terrain's codes have pawns too: the meshes are those
-    // with a shape. The posed chain is one of them, but the sample G-buffer pass has no skinned shader yet,
-    // so it draws the other 13.
+    // The lights, the lighting preset, the particle-system actors and the terrain's codes have pawns too: the
+    // meshes are those with a shape, the posed chain among them (skinned_particle_draw_tests.cpp reads it
+    // back), and all are drawn.
     const auto& visible = visibility->GetVisiblePawns();
-    EXPECT_EQ(std::count_if(visible.begin(), visible.end(), [](const MXProjectData_Core_Raw_EditorPawn* pawn)
+    EXPECT_EQ(std::count_if(visible.begin(), visible.end(),
+                            [](const MXProjectData_Core_Raw_EditorPawn* pawn)
                             { return pawn->m_ppMesh && *pawn->m_ppMesh; }),
               14);
-    EXPECT_EQ(geometry->GetDrawCount(), 13u);
+    EXPECT_EQ(geometry->GetDrawCount(), 14u);
 
     const tImage albedo = ReadTarget(pipeline->FindRenderBufferTexture("GBuffer_Albedo"));
     const tImage material = ReadTarget(pipeline->FindRenderBufferTexture("GBuffer_Material"));
