@@ -20,6 +20,7 @@
 #include "Rendering/MXRenderPipeline.h"
 #include "SampleChecks.h"
 #include "SampleEngine.h"
+#include "TargetReadback.h"
 #include "TestLog.h"
 #include "WorldChecks.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
@@ -36,42 +37,16 @@
 
 namespace
 {
-struct tTargetImage
+// The real start-up offscreen on the sample, past its first frames; the caller shuts it down.
+MXRenderPipelineImpl* StartDrawingSample(tSampleEngine& engine)
 {
-    uint32_t m_ulWidth = 0;
-    uint32_t m_ulHeight = 0;
-    std::vector<uint8_t> m_acTexels;
-
-    // Row 0 is the top of the screen.
-    std::array<uint8_t, 4> At(uint32_t x, uint32_t y) const
-    {
-        const uint8_t* texel = &m_acTexels[(static_cast<size_t>(y) * m_ulWidth + x) * 4u];
-        return {texel[0], texel[1], texel[2], texel[3]};
-    }
-    std::array<uint8_t, 4> AtScreen(const MXVector3& screen) const
-    {
-        return At(std::min(static_cast<uint32_t>(screen.x * m_ulWidth), m_ulWidth - 1),
-                  std::min(static_cast<uint32_t>(screen.y * m_ulHeight), m_ulHeight - 1));
-    }
-};
-
-tTargetImage ReadGLTexture(uint32_t glTexture, uint32_t width, uint32_t height)
-{
-    tTargetImage image;
-    image.m_ulWidth = width;
-    image.m_ulHeight = height;
-    image.m_acTexels.resize(static_cast<size_t>(width) * height * 4u);
-    glGetTextureImage(glTexture, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(image.m_acTexels.size()),
-                      image.m_acTexels.data());
-    return image;
-}
-
-tTargetImage ReadPipelineBuffer(MXRenderPipelineImpl& pipeline, const char* name)
-{
-    auto* texture = reinterpret_cast<MXTexture*>(pipeline.FindRenderBufferTexture(name));
-    EXPECT_NE(texture, nullptr) << name;
-    return texture ? ReadGLTexture(texture->GetResource(), texture->GetWidth(), texture->GetHeight())
-                   : tTargetImage();
+    engine = BootSampleEngine();
+    auto* pipeline = static_cast<MXRenderPipelineImpl*>(InitializeRendering());
+    if (!pipeline)
+        return nullptr;
+    engine.m_pFramework->SetFrameLimit(2);
+    StartGame(engine.m_pResources, engine.m_pFramework);
+    return pipeline;
 }
 
 template <typename T> T* FindHandler(MXRenderPipelineImpl& pipeline)
@@ -105,13 +80,11 @@ MXVector3 PosedPoint(MXSkeletonPose& pose, uint32_t bone, const MXVector3& bindP
 TEST(SkinnedChainDrawing, TheColumnIsDrawnWhereThePoseLeansItNotWhereItStandsUnposed)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    tSampleEngine engine = BootSampleEngine();
-    MXFrameworkImpl* framework = engine.m_pFramework;
     MXTestLog log;
-    auto* pipeline = static_cast<MXRenderPipelineImpl*>(InitializeRendering());
+    tSampleEngine engine;
+    MXRenderPipelineImpl* pipeline = StartDrawingSample(engine);
     ASSERT_NE(pipeline, nullptr);
-    framework->SetFrameLimit(2);
-    StartGame(engine.m_pResources, framework);
+    MXFrameworkImpl* framework = engine.m_pFramework;
     auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
     ASSERT_NE(world, nullptr);
     MXActorEntry* chain = FindActorOfEntry(*world, "chain");
@@ -154,8 +127,8 @@ TEST(SkinnedChainDrawing, TheColumnIsDrawnWhereThePoseLeansItNotWhereItStandsUnp
     // material's; the chain's yellow albedo tells them apart.
     const auto isChain = [&](const MXVector3& screen)
     {
-        const int32_t byte = table.AtScreen(screen)[0];
-        const std::array<uint8_t, 4> texel = albedo.AtScreen(screen);
+        const int32_t byte = table.At(screen)[0];
+        const std::array<uint8_t, 4> texel = albedo.At(screen);
         return (byte == material->m_iMaterialTableIndex || byte == material->m_iMaterialTableIndex + 1) &&
                texel[3] == 0 && texel[1] > texel[2] + 40;
     };
@@ -170,13 +143,11 @@ TEST(SkinnedChainDrawing, TheColumnIsDrawnWhereThePoseLeansItNotWhereItStandsUnp
 TEST(ParticleDrawingWorld, LiveParticlesAppearTheSameWithAndWithoutTheGeometryStage)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    tSampleEngine engine = BootSampleEngine();
-    MXFrameworkImpl* framework = engine.m_pFramework;
     MXTestLog log;
-    auto* pipeline = static_cast<MXRenderPipelineImpl*>(InitializeRendering());
+    tSampleEngine engine;
+    MXRenderPipelineImpl* pipeline = StartDrawingSample(engine);
     ASSERT_NE(pipeline, nullptr);
-    framework->SetFrameLimit(2);
-    StartGame(engine.m_pResources, framework);
+    MXFrameworkImpl* framework = engine.m_pFramework;
     RunSampleFrames(*framework, 40);
 
     auto* particles = FindHandler<MXRenderNodeHandler_Draw_ParticleShape_EditorPawns>(*pipeline);

@@ -137,6 +137,19 @@ MXVector4 ToVector4(const MXQuaternion& q)
     return {q.x, q.y, q.z, q.w};
 }
 
+// Shapes and other data refer to a mesh by its name; its one material slot names the material of the same
+// name.
+void TakeProceduralMesh(const std::string& name, MXProjectData_Core_Raw_Mesh* raw,
+                        MXProjectData_Core_Mesh_Payload* payload, tProceduralResource& out)
+{
+    raw->m_strName = name;
+    raw->m_aMaterials.emplace_back().m_strName = name;
+    out.m_pRaw = raw;
+    out.m_pRawType = MXProjectData_Core_Raw_Mesh::GetReflectedDataType();
+    out.m_pPayload = payload;
+    out.m_pPayloadType = MXProjectData_Core_Mesh_Payload::GetReflectedDataType();
+}
+
 bool ReadCube(const tNode& node, const std::string& name, tProceduralResource& out, std::string& error)
 {
     tAttributes attributes(node);
@@ -146,14 +159,7 @@ bool ReadCube(const tNode& node, const std::string& name, tProceduralResource& o
     auto* raw = new MXProjectData_Core_Raw_Mesh;
     auto* payload = new MXProjectData_Core_Mesh_Payload;
     MXBuildCubeMesh(halfSize, *raw, *payload);
-    // Shapes and other data refer to the mesh by its name; its one material slot names the material of the
-    // same name.
-    raw->m_strName = name;
-    raw->m_aMaterials.emplace_back().m_strName = name;
-    out.m_pRaw = raw;
-    out.m_pRawType = MXProjectData_Core_Raw_Mesh::GetReflectedDataType();
-    out.m_pPayload = payload;
-    out.m_pPayloadType = MXProjectData_Core_Mesh_Payload::GetReflectedDataType();
+    TakeProceduralMesh(name, raw, payload, out);
     return true;
 }
 
@@ -172,12 +178,7 @@ bool ReadChainMesh(const tNode& node, const std::string& name, tProceduralResour
     auto* raw = new MXProjectData_Core_Raw_Mesh;
     auto* payload = new MXProjectData_Core_Mesh_Payload;
     MXBuildChainMesh(bones, boneLength, halfWidth, *raw, *payload);
-    raw->m_strName = name;
-    raw->m_aMaterials.emplace_back().m_strName = name;
-    out.m_pRaw = raw;
-    out.m_pRawType = MXProjectData_Core_Raw_Mesh::GetReflectedDataType();
-    out.m_pPayload = payload;
-    out.m_pPayloadType = MXProjectData_Core_Mesh_Payload::GetReflectedDataType();
+    TakeProceduralMesh(name, raw, payload, out);
     return true;
 }
 
