@@ -33,9 +33,9 @@ constexpr const char* kParticlePassNames[MXRenderNodeHandler_Draw_ParticleShape_
 constexpr const char* kCombineGoopName = "Particle_Combine_Goop";
 constexpr uint32_t kDrawRegister = 8;   // per draw: (0, 650000, +-1, 1)
 constexpr uint32_t kCustomRegister = 9; // per draw: the effect's custom values
-constexpr uint8_t kClearNothing[4] = {0, 0, 0, 0};
+constexpr uint8_t kParticleClearNothing[4] = {0, 0, 0, 0};
 constexpr uint8_t kClearDistortion[4] = {127, 127, 255, 255};
-constexpr uint8_t kOpaqueWhite[4] = {255, 255, 255, 255};
+constexpr uint8_t kParticleOpaqueWhite[4] = {255, 255, 255, 255};
 
 enum eParticleBlend
 {
@@ -58,7 +58,7 @@ MXCompiledShaderPass* FindParticlePass(const std::string& name)
     return RequestPass(MXCompiledShaderPass_Ref::FindByName(name.c_str()));
 }
 
-bool HasPixelTexture(const MXCompiledShaderPass* pass, const char* name, uint32_t& slot)
+bool ParticlePassHasPixelTexture(const MXCompiledShaderPass* pass, const char* name, uint32_t& slot)
 {
     const MXConstantBufferDescriptor* descriptor =
         pass ? pass->GetConstantBufferDescriptor(MXCompiledShaderPass::CONSTANT_TABLE_PIXEL) : nullptr;
@@ -73,7 +73,7 @@ bool HasPixelTexture(const MXCompiledShaderPass* pass, const char* name, uint32_
     return false;
 }
 
-const MXMatrix4x4 kIdentity;
+const MXMatrix4x4 kParticleIdentity;
 } // namespace
 
 // --- Layer set-up -----------------------------------------------------------------------------------------
@@ -369,7 +369,7 @@ MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::GetSystemRenderData(
         for (tGroupBinding* binding : {&data.m_Main, &data.m_Combine})
         {
             uint32_t slot = 0;
-            if (HasPixelTexture(binding->m_pPass, "BaseTexture", slot) && slot < kTextureSlots)
+            if (ParticlePassHasPixelTexture(binding->m_pPass, "BaseTexture", slot) && slot < kTextureSlots)
                 binding->m_apTextures[slot] = data.m_pDiffuse;
         }
         if (data.m_Main.m_pPass)
@@ -524,7 +524,8 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::OnTask_Update(MXRenderI
                 continue;
             layer.m_Main.m_pPass = m_apParticlePasses[layer.m_ulShaderIndex];
             uint32_t slot = 0;
-            if (HasPixelTexture(layer.m_Main.m_pPass, "BaseTexture", slot) && slot < kTextureSlots)
+            if (ParticlePassHasPixelTexture(layer.m_Main.m_pPass, "BaseTexture", slot) &&
+                slot < kTextureSlots)
                 layer.m_Main.m_apTextures[slot] = layer.m_pDiffuse;
             CreateLayerConstants(pInterface, layer.m_Main, *data->m_apLayers[i]);
         }
@@ -593,7 +594,7 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::DrawCall(MXRenderInterf
 void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::DrawCalls(MXRenderInterface* pInterface,
                                                                    uint32_t ulPassMask)
 {
-    pInterface->SetWorldMatrix(kIdentity);
+    pInterface->SetWorldMatrix(kParticleIdentity);
     pInterface->BindConstantBuffers();
     bool goop = false;
     for (const tDrawCall& call : m_aDrawCalls)
@@ -604,7 +605,7 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::DrawCalls(MXRenderInter
         if (call.m_ulParticleCount > 0)
         {
             // A placement moves the particles; they keep their own orientation.
-            MXMatrix4x4 placement = kIdentity;
+            MXMatrix4x4 placement = kParticleIdentity;
             placement.m_af[3][0] = call.m_mPlacement.m_af[3][0];
             placement.m_af[3][1] = call.m_mPlacement.m_af[3][1];
             placement.m_af[3][2] = call.m_mPlacement.m_af[3][2];
@@ -645,7 +646,7 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::CombineGoop(MXRenderInt
     };
     SetRegisters(m_pCombineConstants.get(), 0, registers, 6);
     pInterface->BindConstantBuffer(m_pCombineConstants.get());
-    pInterface->DrawFullscreenQuad(m_pAccum, m_pCombineGoopPass, kOpaqueWhite);
+    pInterface->DrawFullscreenQuad(m_pAccum, m_pCombineGoopPass, kParticleOpaqueWhite);
 }
 
 void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::OnTask_GenerateCommandBuffer(
@@ -672,10 +673,10 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::OnTask_GenerateCommandB
     for (eTarget target : {TARGET_ACCUM, TARGET_OUTPUT})
     {
         BindTarget(pInterface, target);
-        pInterface->Clear(1, kClearNothing, 1.0f, 0);
+        pInterface->Clear(1, kParticleClearNothing, 1.0f, 0);
     }
     const MXVector4 frameColor = pInterface->GetFrameColor();
-    pInterface->SetWorldMatrix(kIdentity);
+    pInterface->SetWorldMatrix(kParticleIdentity);
     pInterface->BindConstantBuffers();
     if (!m_bGeometryShaders)
         pInterface->SetIndexBuffer(m_pIndexBuffer.get());
