@@ -3,6 +3,7 @@
 // the light-exclusion box unlit. The light buffer and the presented image are read back where the camera
 // puts the props, the lamps' pools and the box; quality levels are switched by render config sets and the
 // frames drawn again.
+#include "Animation/MXAnimGraph.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "MXBootstrap.h"
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"
@@ -14,8 +15,13 @@
 #include "Rendering/MXRenderNode.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "SampleChecks.h"
 #include "SampleEngine.h"
 #include "TestLog.h"
+#include "WorldChecks.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
+#include "process/MXGameLogicInterface.h"
+#include "world/MXWorldImpl.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -113,6 +119,17 @@ protected:
         delete m_Engine.m_pResources;
     }
 
+    // The swaying chain moves between draws; held on its widest lean it stays put from frame to frame.
+    void HoldTheChain()
+    {
+        auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+        MXActorEntry* chain = world ? FindActorOfEntry(*world, "chain") : nullptr;
+        auto* animation = chain ? chain->GetComponent<MXActorComponent_AnimationGraph>() : nullptr;
+        ASSERT_TRUE(animation && animation->GetGraph());
+        animation->GetGraph()->SwitchToState(animation->GetGraph()->GetState(1));
+        RunSampleFrames(*m_Engine.m_pFramework, 90);
+    }
+
     // A few more frames, so every recording sees what changed.
     void DrawAgain()
     {
@@ -193,6 +210,7 @@ TEST_F(LitWorld, APointLightsPoolShowsOnTheFloorANegativeOneDarkensAndTheExclusi
 
 TEST_F(LitWorld, FogDarkensDistantPropsAndEachQualityLevelRenders)
 {
+    HoldTheChain();
     const tImage lightHigh = Light();
     const tImage foggy = Presented();
     const float fogRatio = foggy.Luminance(Screen(kFarCubeTop)) / foggy.Luminance(Screen(kNearCubeTop));

@@ -17,6 +17,7 @@
 #include "Rendering/MXRenderPipeline.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 #include "SampleEngine.h"
+#include "TargetReadback.h"
 #include "TestLog.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorld.h"
@@ -29,43 +30,6 @@
 #include <array>
 #include <unistd.h>
 #include <vector>
-
-namespace
-{
-struct tImage
-{
-    uint32_t m_ulWidth = 0;
-    uint32_t m_ulHeight = 0;
-    std::vector<uint8_t> m_acTexels;
-
-    // Row 0 of the screen is the top.
-    std::array<uint8_t, 4> At(float fX, float fY) const
-    {
-        const uint32_t x = std::min(static_cast<uint32_t>(fX * m_ulWidth), m_ulWidth - 1);
-        const uint32_t y = std::min(static_cast<uint32_t>(fY * m_ulHeight), m_ulHeight - 1);
-        const uint8_t* texel = &m_acTexels[(static_cast<size_t>(y) * m_ulWidth + x) * 4u];
-        return {texel[0], texel[1], texel[2], texel[3]};
-    }
-};
-
-// The renderer keeps row 0 of its targets at the top of the screen.
-tImage ReadBack(uint32_t glTexture, uint32_t width, uint32_t height)
-{
-    tImage image;
-    image.m_ulWidth = width;
-    image.m_ulHeight = height;
-    image.m_acTexels.resize(static_cast<size_t>(width) * height * 4u);
-    glGetTextureImage(glTexture, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(image.m_acTexels.size()),
-                      image.m_acTexels.data());
-    return image;
-}
-
-tImage ReadTarget(MXTextureSource* target)
-{
-    auto* texture = reinterpret_cast<MXTexture*>(target);
-    return ReadBack(texture->GetResource(), texture->GetWidth(), texture->GetHeight());
-}
-} // namespace
 
 TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
 {
@@ -102,21 +66,22 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
     }
     ASSERT_NE(visibility, nullptr);
     ASSERT_NE(geometry, nullptr);
-    // The lights, the lighting preset, the particle-system actors and the terrain's codes have pawns too: the meshes are those
-    // with a shape. The three posed chains (the swaying chain, the walker, the leaning chain) are among them,
-    // but the sample G-buffer pass has no skinned shader yet, so it draws the other 14.
+    // The lights, the lighting preset, the particle-system actors and the terrain's codes have pawns too: the
+    // meshes are those with a shape, the three posed chains among them (the swaying chain, the walker, the
+    // leaning chain; skinned_particle_draw_tests.cpp reads the first back), and all are drawn.
     const auto& visible = visibility->GetVisiblePawns();
-    EXPECT_EQ(std::count_if(visible.begin(), visible.end(), [](const MXProjectData_Core_Raw_EditorPawn* pawn)
+    EXPECT_EQ(std::count_if(visible.begin(), visible.end(),
+                            [](const MXProjectData_Core_Raw_EditorPawn* pawn)
                             { return pawn->m_ppMesh && *pawn->m_ppMesh; }),
               17);
-    EXPECT_EQ(geometry->GetDrawCount(), 14u);
+    EXPECT_EQ(geometry->GetDrawCount(), 17u);
 
-    const tImage albedo = ReadTarget(pipeline->FindRenderBufferTexture("GBuffer_Albedo"));
-    const tImage material = ReadTarget(pipeline->FindRenderBufferTexture("GBuffer_Material"));
+    const tTargetImage albedo = ReadPipelineBuffer(*pipeline, "GBuffer_Albedo");
+    const tTargetImage material = ReadPipelineBuffer(*pipeline, "GBuffer_Material");
     MXRenderWindow* swapChain = pipeline->GetSwapChain();
     ASSERT_NE(swapChain, nullptr);
-    const tImage presented =
-        ReadBack(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth, swapChain->m_ulHeight);
+    const tTargetImage presented =
+        ReadGLTexture(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth, swapChain->m_ulHeight);
 
     // The front corners: a red prop (prop10 at (-600, 400, 50), checker under 230, 40, 30) and a plain cube
     // (prop12 at (600, 400, 50)), nothing between them and the camera.

@@ -502,3 +502,29 @@ TEST(DataBuilderTest, ABadSourceStopsTheBuilderNamingFileLineAndMember)
     }
 }
 } // namespace
+
+// A texture made in code, in a folder below its type's: the resource is named with the folder, the DDS
+// image is cooked, and the engine finds the texture by that name.
+TEST(DataBuilderTest, AProceduralTextureInASubFolderIsNamedWithItAndCooked)
+{
+    tScratchFolder scratch;
+    const fs::path sources = scratch.Path() / "sources";
+    const fs::path game = scratch.Path() / "game";
+    WriteSources(sources);
+    WriteFile(sources / "procedural/texture/particles/Dot.xml",
+              "<dds pattern=\"disc\" size=\"8\" colour=\"255,255,255,255\"/>\n");
+
+    tBuildRun first = RunBuilder(scratch, sources, game);
+    ASSERT_EQ(first.m_iExitCode, 0) << first.m_strErrors;
+    EXPECT_THAT(ReadFile(game / "databuild.list"), HasSubstr("resource texture particles\\dot\n"));
+    EXPECT_TRUE(fs::is_regular_file(game / "data/raw/texture/particles/dot.rawtexture"));
+    EXPECT_TRUE(fs::is_regular_file(game / "data/raw/texture/particles/dot.payloadtexture"));
+    StartEngine(game / "data",
+                [](MXResourceSystem_Impl&)
+                {
+                    const auto* texture = MXProjectData_Core_Raw_Texture::FindByName("particles\\dot");
+                    ASSERT_NE(texture, nullptr);
+                    EXPECT_EQ(texture->m_ulWidth, 8u);
+                    EXPECT_EQ(texture->m_ulHeight, 8u);
+                });
+}

@@ -1,9 +1,12 @@
-// Procedural sources: the swaying chain's skeleton and frames, and the sources the builder refuses.
+// Procedural sources: the swaying chain's skeleton and frames, its skinned mesh, the DDS images, and the
+// sources the builder refuses.
 #include "Animation/MXAnimationData.h"
 #include "Audio/MXProjectData_Core_AudioSample.h"
 #include "DataBuild/MXProceduralData.h"
 #include "Geometry/MXQuaternion.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -243,6 +246,118 @@ TEST(ProceduralDataTest, WaveSourcesMakeAPlayableSampleAndBadOnesAreRefused)
         tProceduralResource refused;
         EXPECT_FALSE(MXMakeProceduralResource("bad.xml", text, "audiosamples", "bad", refused, error))
             << text;
+        EXPECT_EQ(refused.m_pRaw, nullptr);
+    }
+}
+
+TEST(ProceduralDataTest, TheChainMeshIsOneBoxPerBoneBoundWhollyToItsBone)
+{
+    EnsureReflection();
+    std::string error;
+    tProceduralResource data;
+    ASSERT_TRUE(MXMakeProceduralResource("sway_chain.xml",
+                                         "<chain bones=\"3\" boneLength=\"40\" halfwidth=\"12\"/>", "mesh",
+                                         "sway_chain", data, error))
+        << error;
+    std::unique_ptr<MXProjectData_Core_Raw_Mesh> raw(static_cast<MXProjectData_Core_Raw_Mesh*>(data.m_pRaw));
+    std::unique_ptr<MXProjectData_Core_Mesh_Payload> payload(
+        static_cast<MXProjectData_Core_Mesh_Payload*>(data.m_pPayload));
+    ASSERT_TRUE(payload->IsSkinned());
+    ASSERT_EQ(payload->GetVertexCount(), 72u);
+    ASSERT_EQ(payload->m_aBoneWeightStream.size(), 72u);
+    EXPECT_EQ(payload->m_aulIndices.size(), 108u);
+    for (uint32_t v = 0; v < 72; ++v)
+    {
+        SCOPED_TRACE(v);
+        const float bone = static_cast<float>(v / 24);
+        EXPECT_EQ(payload->m_aBoneIndexStream[v].x, bone);
+        EXPECT_EQ(payload->m_aBoneWeightStream[v].x, 1.0f);
+        EXPECT_EQ(payload->m_aBoneWeightStream[v].y, 0.0f);
+        const MXVector4& p = payload->m_aPositionStream[v];
+        EXPECT_TRUE(p.z == 40.0f * bone || p.z == 40.0f * bone + 40.0f) << p.z;
+        EXPECT_EQ(std::fabs(p.x), 12.0f);
+        EXPECT_EQ(std::fabs(p.y), 12.0f);
+    }
+    EXPECT_EQ(raw->m_boundingBox.m_vMin, MXVector3(-12.0f, -12.0f, 0.0f));
+    EXPECT_EQ(raw->m_boundingBox.m_vMax, MXVector3(12.0f, 12.0f, 120.0f));
+    ASSERT_EQ(raw->m_aSubMesh.size(), 1u);
+    EXPECT_EQ(raw->m_aSubMesh[0].m_ulIndexCount, 108u);
+    ASSERT_EQ(raw->m_aMaterials.size(), 1u);
+    EXPECT_EQ(raw->m_aMaterials[0].m_strName, "sway_chain");
+
+    tProceduralResource refused;
+    EXPECT_FALSE(MXMakeProceduralResource("c.xml", "<chain bones=\"256\" boneLength=\"1\" halfwidth=\"1\"/>",
+                                          "mesh", "c", refused, error));
+    EXPECT_THAT(error, HasSubstr("'bones' must be a whole number from 1 to 255"));
+}
+
+TEST(ProceduralDataTest, DDSImagesHaveTheFormatsBytesAndTheEnginesImporterReadsThem)
+{
+    // Two by two stripes: the header as the format lays it out, then rows of 32-bit texels R, G, B, A.
+    tProceduralDDS stripes;
+    stripes.m_ulSize = 2;
+    stripes.m_ulStripes = 2;
+    const uint8_t first[4] = {10, 20, 30, 255};
+    const uint8_t second[4] = {40, 50, 60, 128};
+    std::copy(first, first + 4, stripes.m_aucColour);
+    std::copy(second, second + 4, stripes.m_aucColour2);
+    const std::vector<uint8_t> bytes = MXMakeProceduralDDS(stripes);
+    ASSERT_EQ(bytes.size(), 128u + 16u);
+    const auto u32 = [&bytes](size_t at)
+    {
+        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+               uint32_t(bytes[at + 3]) << 24;
+    };
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "DDS ");
+    const std::pair<size_t, uint32_t> header[] = {
+        {4, 124},          {8, 0x100F},       {12, 2},       {16, 2},  {20, 8},          {28, 0},
+        {76, 32},          {80, 0x41},        {84, 0},       {88, 32}, {92, 0x000000FF}, {96, 0x0000FF00},
+        {100, 0x00FF0000}, {104, 0xFF000000}, {108, 0x1000}, {112, 0},
+    };
+    for (const auto& [at, value] : header)
+        EXPECT_EQ(u32(at), value) << "at byte " << at;
+    const std::vector<uint8_t> texels(bytes.begin() + 128, bytes.end());
+    EXPECT_EQ(texels,
+              (std::vector<uint8_t>{10, 20, 30, 255, 10, 20, 30, 255, 40, 50, 60, 128, 40, 50, 60, 128}));
+
+    // A soft disc through the generator: the importer's texture, opaque in the middle, clear in the corners.
+    EnsureReflection();
+    std::string error;
+    tProceduralResource data;
+    ASSERT_TRUE(MXMakeProceduralResource("soft.xml",
+                                         "<dds pattern=\"disc\" size=\"8\" colour=\"255,200,100,255\"/>",
+                                         "texture", "particles\\soft", data, error))
+        << error;
+    std::unique_ptr<MXProjectData_Core_Raw_Texture> raw(
+        static_cast<MXProjectData_Core_Raw_Texture*>(data.m_pRaw));
+    std::unique_ptr<MXProjectData_Core_Raw_Texture_Payload> payload(
+        static_cast<MXProjectData_Core_Raw_Texture_Payload*>(data.m_pPayload));
+    EXPECT_EQ(raw->m_strName, "particles\\soft");
+    EXPECT_EQ(raw->m_ulWidth, 8u);
+    EXPECT_EQ(raw->m_ulHeight, 8u);
+    ASSERT_EQ(payload->m_aLevels.size(), 1u);
+    ASSERT_FALSE(payload->m_aLevels[0].m_aMips.empty());
+    const MXArray<uint8_t>& pixels = payload->m_aLevels[0].m_aMips[0].m_aPixelData;
+    ASSERT_EQ(pixels.size(), 8u * 8u * 4u);
+    EXPECT_EQ(pixels[3], 0) << "a corner is clear";
+    EXPECT_GT(pixels[(3 * 8 + 3) * 4 + 3], 150) << "the middle is nearly opaque";
+
+    const char* bad[][2] = {
+        {"<dds pattern=\"wave\" size=\"8\" colour=\"1,2,3,4\"/>", "'pattern' must be 'stripes' or 'disc'"},
+        {"<dds pattern=\"disc\" size=\"0\" colour=\"1,2,3,4\"/>",
+         "'size' must be a whole number from 1 to 1024"},
+        {"<dds pattern=\"disc\" size=\"8\" colour=\"1,2,3\"/>", "'colour' must be four whole numbers"},
+        {"<dds pattern=\"disc\" size=\"8\" colour=\"1,2,3,256\"/>", "'colour' must be four whole numbers"},
+        {"<dds pattern=\"stripes\" size=\"8\" colour=\"1,2,3,4\"/>", "the attribute 'colour2' is missing"},
+        {"<dds pattern=\"disc\" size=\"8\" colour=\"1,2,3,4\" stripes=\"2\"/>",
+         "unknown attribute 'stripes'"},
+    };
+    for (const auto& [text, message] : bad)
+    {
+        SCOPED_TRACE(text);
+        tProceduralResource refused;
+        EXPECT_FALSE(MXMakeProceduralResource("t.xml", text, "texture", "t", refused, error));
+        EXPECT_THAT(error, HasSubstr(message));
         EXPECT_EQ(refused.m_pRaw, nullptr);
     }
 }

@@ -272,6 +272,9 @@ void MXParticleLayer::StartupFill()
         for (int step = 0; step < 8; ++step)
             StepParticles(particle, t, 1);
     }
+    // The steps above counted each particle once per step: the layer holds what is alive now.
+    m_iLiveCount = static_cast<int32_t>(std::count_if(m_aParticles.begin(), m_aParticles.end(),
+                                                      [](const tParticle& p) { return p.m_bAlive != 0; }));
 }
 
 void MXParticleLayer::UpdatePlacement()

@@ -45,7 +45,8 @@ struct tScene
         m_Shape.m_apLods.push_back(lod);
         m_Shape.PostLoad();
         m_pShaderRef = std::make_unique<MXCompiledShaderPass_Ref>();
-        m_Pass.m_pShader = m_pShaderRef.get();
+        for (MXProjectData_Core_Raw_RenderPass& pass : m_aPasses)
+            pass.m_pShader = m_pShaderRef.get();
         m_pShapeSlot = &m_Shape;
         // A grid around the views: about half of it in each view.
         for (uint32_t i = 0; i < kPawns; ++i)
@@ -108,7 +109,7 @@ struct tScene
     MXProjectData_Core_Raw_ActorWorld m_World;
     MXProjectData_Core_Raw_RenderShapeMesh* m_pShapeSlot = nullptr;
     std::unique_ptr<MXCompiledShaderPass_Ref> m_pShaderRef;
-    MXProjectData_Core_Raw_RenderPass m_Pass;
+    MXProjectData_Core_Raw_RenderPass m_aPasses[kViews]; // one per view, as each camera's pipeline has
     uint64_t m_uqRegions = 1;
     std::vector<std::unique_ptr<MXProjectData_Core_Raw_EditorPawn>> m_apPawns;
     std::vector<MXProjectData_Core_Raw_EditorPawn*> m_apPawnList;
@@ -138,23 +139,37 @@ void RunPass(benchmark::State& state, bool threaded)
     tScene& scene = Scene();
     if (threaded)
         Framework();
-    // One pass per view, as a pipeline has one per camera; both fill the same render pass.
+    // One visibility pass per view, each filling the render pass of its camera's pipeline.
     MXRenderNodeHandler_CalculateVisiblePawns handlers[kViews];
     for (uint32_t v = 0; v < kViews; ++v)
     {
-        handlers[v].SetTargetRenderPasses({&scene.m_Pass});
+        handlers[v].SetTargetRenderPasses({&scene.m_aPasses[v]});
         handlers[v].SetThreadedFrustumChecks(threaded);
         handlers[v].SetCamera(&scene.m_aCameras[v]);
     }
+    // A whole frame of these nodes: the main thread fills the next sets, the render job's update reads
+    // them (a drawing pass walks its entries), then its command phase makes them current and empties the
+    // sets the previous frame drew.
+    uint64_t entries = 0;
+    float checksum = 0.0f;
     auto frame = [&]
     {
         for (MXRenderNodeHandler_CalculateVisiblePawns& handler : handlers)
             handler.HandlerHook7(nullptr);
-        handlers[0].HandlerHook4({});
+        for (MXProjectData_Core_Raw_RenderPass& pass : scene.m_aPasses)
+        {
+            const std::vector<MXVisibleMeshEntry>& meshes = pass.GetNextSlot().m_aMeshEntries;
+            entries += meshes.size();
+            for (const MXVisibleMeshEntry& entry : meshes)
+                checksum += entry.m_mWorld.m_af[3][0];
+        }
+        for (MXRenderNodeHandler_CalculateVisiblePawns& handler : handlers)
+            handler.HandlerHook4({});
     };
     for (int warm = 0; warm < 4; ++warm)
         frame();
     uint64_t allocations = 0;
+    entries = 0;
     for (auto _ : state)
     {
         const uint64_t before = MXBenchHeapAllocations();
@@ -165,6 +180,10 @@ void RunPass(benchmark::State& state, bool threaded)
         static_cast<double>(allocations) /
         static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["visible_view0"] = static_cast<double>(handlers[0].GetVisiblePawns().size());
+    state.counters["mesh_entries_per_frame"] =
+        static_cast<double>(entries) /
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    benchmark::DoNotOptimize(checksum);
 }
 
 void BM_VisiblePawns_Inline(benchmark::State& state)

@@ -14,6 +14,7 @@
 #include "RenderTestSupport.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_Geometry.h"
 #include "Rendering/MXCompiledShaderPass.h"
+#include "Rendering/MXParticleInterface.h"
 #include "Rendering/MXProjectData_Core_Material.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Rendering/MXProjectData_Core_RenderPipeline.h"
@@ -920,4 +921,50 @@ TEST_F(VisiblePawnsTest, ParticleEffectsGoOnlyToPassesThatTakeParticles)
     EXPECT_TRUE(particlePass.GetNextSlot().m_aMeshEntries.empty());
     EXPECT_EQ(m_Ordinary.GetNextSlot().m_aMeshEntries.size(), 1u) << "its mesh still draws in other passes";
     EXPECT_TRUE(m_Ordinary.GetNextSlot().m_aParticles.empty());
+}
+
+namespace
+{
+// Stands in for the particles process: notes what the pass next writes when the pass waits for it.
+class MXTestParticleService final : public MXParticleInterface
+{
+public:
+    void BindRenderer(MXParticleRenderBinding*) override {}
+    void UnbindRenderer() override {}
+    MXParticleEffect* CreateEffect(MXProjectData_Core_Raw_ParticleSystem* const*, const MXVector3&,
+                                   const MXMatrix3x3&, float, bool) override
+    {
+        return nullptr;
+    }
+    void SetEffectState(MXParticleEffect*, bool) override {}
+    void ReleaseEffect(MXParticleEffect*) override {}
+    bool WaitForUpdate() override
+    {
+        ++m_iWaits;
+        m_iParticlesWhenWaited = m_pPass ? static_cast<int>(m_pPass->GetNextSlot().m_aParticles.size()) : -1;
+        return true;
+    }
+
+    MXProjectData_Core_Raw_RenderPass* m_pPass = nullptr;
+    int m_iWaits = 0;
+    int m_iParticlesWhenWaited = -1;
+};
+} // namespace
+
+TEST_F(VisiblePawnsTest, TheFrameWaitsForTheParticleUpdateBeforeItPlacesEffects)
+{
+    int effect = 0;
+    AddPawn({0.0f, 0.0f, 100.0f}, nullptr)->m_pParticleEffect = &effect;
+    MXProjectData_Core_Raw_RenderPass particlePass;
+    particlePass.m_bAddParticlesToVisible = true;
+    MXRenderNodeHandler_CalculateVisiblePawns handler;
+    handler.SetTargetRenderPasses({&particlePass});
+    handler.SetCamera(&m_Camera);
+
+    MXTestParticleService service;
+    service.m_pPass = &particlePass;
+    handler.HandlerHook7(nullptr);
+    EXPECT_EQ(service.m_iWaits, 1);
+    EXPECT_EQ(service.m_iParticlesWhenWaited, 0) << "waited before the effects were placed";
+    EXPECT_EQ(particlePass.GetNextSlot().m_aParticles.size(), 1u);
 }

@@ -236,11 +236,12 @@ MXResourceDescriptor* MXDataBuilder::FindType(const std::string& shortName) cons
 }
 
 MXResourceDescriptor* MXDataBuilder::SourceType(const fs::path& folder, const fs::path& source,
-                                                const char* layout, std::string& error) const
+                                                const char* layout, bool subFolders, std::string& error) const
 {
     const fs::path relative = fs::relative(source, folder);
     const std::string shortName = relative.begin()->string();
-    if (std::distance(relative.begin(), relative.end()) != 2 || source.extension() != ".xml")
+    const auto depth = std::distance(relative.begin(), relative.end());
+    if (depth < 2 || (depth > 2 && !subFolders) || source.extension() != ".xml")
     {
         error = source.string() + ":1: " + layout;
         return nullptr;
@@ -257,8 +258,8 @@ bool MXDataBuilder::BuildObjects(std::string& error)
     const fs::path folder = m_Sources / "objects";
     for (const fs::path& source : SortedFilesBelow(folder))
     {
-        MXResourceDescriptor* descriptor =
-            SourceType(folder, source, "sources of objects are objects/<short name>/<name>.xml", error);
+        MXResourceDescriptor* descriptor = SourceType(
+            folder, source, "sources of objects are objects/<short name>/<name>.xml", false, error);
         if (!descriptor)
             return false;
 
@@ -347,12 +348,18 @@ bool MXDataBuilder::BuildProcedural(std::string& error)
     const fs::path folder = m_Sources / "procedural";
     for (const fs::path& source : SortedFilesBelow(folder))
     {
-        MXResourceDescriptor* descriptor =
-            SourceType(folder, source, "procedural sources are procedural/<short name>/<name>.xml", error);
+        MXResourceDescriptor* descriptor = SourceType(
+            folder, source, "procedural sources are procedural/<short name>/<name>.xml", true, error);
         if (!descriptor)
             return false;
 
-        const std::string name = Lower(source.stem().string());
+        // A source in a folder below the type's makes a resource named with that folder ("particles\soft").
+        fs::path below = source.lexically_relative(folder);
+        below = below.lexically_relative(*below.begin());
+        below.replace_extension();
+        std::string name;
+        for (const fs::path& part : below)
+            name += (name.empty() ? "" : "\\") + Lower(part.string());
         // Fonts are drawn into the two sources their importers read, imported with the others.
         if (EqualIgnoringCase(descriptor->GetShortName(), "font"))
         {

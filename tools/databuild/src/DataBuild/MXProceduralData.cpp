@@ -3,14 +3,20 @@
 #include "Animation/MXAnimationData.h"
 #include "Audio/MXProjectData_Core_AudioSample.h"
 #include "DataBuild/MXProceduralMeshes.h"
+#include "Foundation/MXError.h"
 #include "Geometry/MXQuaternion.h"
+#include "IO/MXIOStream_Memory.h"
+#include "Importers/MXCoreImporters.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
+#include "Rendering/MXSkinningHelper.h"
 #include "Toolbox/MXToolbox.h"
 #include "Video/MXVideoClipEncoder.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <numbers>
 #include <string_view>
@@ -86,6 +92,30 @@ public:
         }
         return true;
     }
+    // "r,g,b,a", each a whole number from 0 to 255.
+    bool Colour(const char* name, uint8_t (&out)[4], std::string& error)
+    {
+        std::string text;
+        if (!Text(name, text, error))
+            return false;
+        const char* cursor = text.data();
+        const char* end = text.data() + text.size();
+        for (uint32_t c = 0; c < 4; ++c)
+        {
+            uint32_t value = 0;
+            const auto [next, result] = std::from_chars(cursor, end, value);
+            const bool separated = c == 3 ? next == end : next != end && *next == ',';
+            if (result != std::errc() || value > 255 || !separated)
+            {
+                error = "'" + std::string(name) +
+                        "' must be four whole numbers from 0 to 255 as \"r,g,b,a\", not '" + text + "'";
+                return false;
+            }
+            out[c] = static_cast<uint8_t>(value);
+            cursor = next + (c == 3 ? 0 : 1);
+        }
+        return true;
+    }
     bool NothingLeft(std::string& error) const
     {
         if (m_Values.empty())
@@ -113,6 +143,19 @@ MXVector4 ToVector4(const MXQuaternion& q)
     return {q.x, q.y, q.z, q.w};
 }
 
+// Shapes and other data refer to a mesh by its name; its one material slot names the material of the same
+// name.
+void TakeProceduralMesh(const std::string& name, MXProjectData_Core_Raw_Mesh* raw,
+                        MXProjectData_Core_Mesh_Payload* payload, tProceduralResource& out)
+{
+    raw->m_strName = name;
+    raw->m_aMaterials.emplace_back().m_strName = name;
+    out.m_pRaw = raw;
+    out.m_pRawType = MXProjectData_Core_Raw_Mesh::GetReflectedDataType();
+    out.m_pPayload = payload;
+    out.m_pPayloadType = MXProjectData_Core_Mesh_Payload::GetReflectedDataType();
+}
+
 bool ReadCube(const tNode& node, const std::string& name, tProceduralResource& out, std::string& error)
 {
     tAttributes attributes(node);
@@ -122,14 +165,26 @@ bool ReadCube(const tNode& node, const std::string& name, tProceduralResource& o
     auto* raw = new MXProjectData_Core_Raw_Mesh;
     auto* payload = new MXProjectData_Core_Mesh_Payload;
     MXBuildCubeMesh(halfSize, *raw, *payload);
-    // Shapes and other data refer to the mesh by its name; its one material slot names the material of the
-    // same name.
-    raw->m_strName = name;
-    raw->m_aMaterials.emplace_back().m_strName = name;
-    out.m_pRaw = raw;
-    out.m_pRawType = MXProjectData_Core_Raw_Mesh::GetReflectedDataType();
-    out.m_pPayload = payload;
-    out.m_pPayloadType = MXProjectData_Core_Mesh_Payload::GetReflectedDataType();
+    TakeProceduralMesh(name, raw, payload, out);
+    return true;
+}
+
+bool ReadChainMesh(const tNode& node, const std::string& name, tProceduralResource& out, std::string& error)
+{
+    tAttributes attributes(node);
+    uint32_t bones = 0;
+    float boneLength = 0.0f;
+    float halfWidth = 0.0f;
+    // The draw passes carry at most 255 bones.
+    if (!attributes.Unsigned("bones", 1, MXSkinningHelper::kMaxBones - 1, bones, error) ||
+        !attributes.Float("boneLength", 0.0f, 1.0e6f, true, boneLength, error) ||
+        !attributes.Float("halfwidth", 0.0f, 1.0e6f, true, halfWidth, error) ||
+        !attributes.NothingLeft(error))
+        return false;
+    auto* raw = new MXProjectData_Core_Raw_Mesh;
+    auto* payload = new MXProjectData_Core_Mesh_Payload;
+    MXBuildChainMesh(bones, boneLength, halfWidth, *raw, *payload);
+    TakeProceduralMesh(name, raw, payload, out);
     return true;
 }
 
@@ -221,6 +276,48 @@ bool ReadWave(const tNode& node, const std::string& name, tProceduralResource& o
     return true;
 }
 
+bool ReadDDSTexture(const tNode& node, const std::string& name, tProceduralResource& out, std::string& error)
+{
+    tAttributes attributes(node);
+    tProceduralDDS dds;
+    std::string pattern;
+    if (!attributes.Text("pattern", pattern, error) ||
+        !attributes.Unsigned("size", 1, 1024, dds.m_ulSize, error) ||
+        !attributes.Colour("colour", dds.m_aucColour, error))
+        return false;
+    if (pattern == "stripes")
+    {
+        dds.m_ePattern = tProceduralDDS::PATTERN_STRIPES;
+        if (!attributes.Colour("colour2", dds.m_aucColour2, error) ||
+            !attributes.Unsigned("stripes", 1, dds.m_ulSize, dds.m_ulStripes, error))
+            return false;
+    }
+    else if (pattern == "disc")
+        dds.m_ePattern = tProceduralDDS::PATTERN_DISC;
+    else
+    {
+        error = "'pattern' must be 'stripes' or 'disc', not '" + pattern + "'";
+        return false;
+    }
+    if (!attributes.NothingLeft(error))
+        return false;
+    // The bytes go through the engine's own DDS importer, as a DDS file below import/ would.
+    std::vector<uint8_t> bytes = MXMakeProceduralDDS(dds);
+    MXIOStream_Memory stream(bytes.data(), bytes.size());
+    MXResourceImporter_DDS importer;
+    void* payload = nullptr;
+    auto* raw = static_cast<MXProjectData_Core_Raw_Texture*>(
+        importer.ConvertToRaw(payload, nullptr, &stream, nullptr));
+    if (!raw || !payload)
+        MXFatal("The DDS importer refused the builder's own texture '%s'", name.c_str());
+    raw->m_strName = name;
+    out.m_pRaw = raw;
+    out.m_pRawType = MXProjectData_Core_Raw_Texture::GetReflectedDataType();
+    out.m_pPayload = payload;
+    out.m_pPayloadType = MXProjectData_Core_Raw_Texture_Payload::GetReflectedDataType();
+    return true;
+}
+
 struct tGenerator
 {
     const char* m_szElement;
@@ -230,9 +327,11 @@ struct tGenerator
 
 constexpr tGenerator kGenerators[] = {
     {"cube", "mesh", &ReadCube},
+    {"chain", "mesh", &ReadChainMesh},
     {"SwayingChain", "animclip", &ReadSwayingChain},
     {"LeaningChain", "animclip", &ReadLeaningChain},
     {"wave", "audiosamples", &ReadWave},
+    {"dds", "texture", &ReadDDSTexture},
 };
 } // namespace
 
@@ -461,6 +560,62 @@ std::vector<uint8_t> MXMakeProceduralWave(const tProceduralWave& wave)
         const auto sample = static_cast<int16_t>(std::lround(32767.0 * wave.m_fAmplitude * value));
         for (uint32_t c = 0; c < wave.m_ulChannels; ++c)
             put16(static_cast<uint16_t>(sample));
+    }
+    return out;
+}
+
+std::vector<uint8_t> MXMakeProceduralDDS(const tProceduralDDS& dds)
+{
+    const uint32_t size = dds.m_ulSize;
+    std::vector<uint8_t> out;
+    auto put32 = [&out](uint32_t v)
+    {
+        for (uint32_t shift = 0; shift < 32; shift += 8)
+            out.push_back(static_cast<uint8_t>(v >> shift));
+    };
+    out.insert(out.end(), {'D', 'D', 'S', ' '});
+    put32(124);    // header size
+    put32(0x100F); // caps, height, width, pitch, pixel format
+    put32(size);   // height
+    put32(size);   // width
+    put32(size * 4);
+    put32(0); // depth
+    put32(0); // mip levels: the top one only
+    for (uint32_t i = 0; i < 11; ++i)
+        put32(0);
+    put32(32);          // pixel format size
+    put32(0x41);        // uncompressed with alpha
+    put32(0);           // no four-character code
+    put32(32);          // bits per texel
+    put32(0x000000FFu); // bytes R, G, B, A
+    put32(0x0000FF00u);
+    put32(0x00FF0000u);
+    put32(0xFF000000u);
+    put32(0x1000); // a texture
+    for (uint32_t i = 0; i < 4; ++i)
+        put32(0);
+    for (uint32_t y = 0; y < size; ++y)
+    {
+        for (uint32_t x = 0; x < size; ++x)
+        {
+            uint8_t texel[4];
+            if (dds.m_ePattern == tProceduralDDS::PATTERN_STRIPES)
+            {
+                // Stripes across v: rows of equal colour.
+                const bool second = (y * dds.m_ulStripes / size) % 2 == 1;
+                std::memcpy(texel, second ? dds.m_aucColour2 : dds.m_aucColour, 4);
+            }
+            else
+            {
+                // Full alpha at the middle, none from the rim of the inscribed circle out.
+                const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size) * 2.0f - 1.0f;
+                const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size) * 2.0f - 1.0f;
+                const float fade = std::clamp(1.0f - std::sqrt(u * u + v * v), 0.0f, 1.0f);
+                std::memcpy(texel, dds.m_aucColour, 3);
+                texel[3] = static_cast<uint8_t>(std::lround(dds.m_aucColour[3] * fade));
+            }
+            out.insert(out.end(), texel, texel + 4);
+        }
     }
     return out;
 }

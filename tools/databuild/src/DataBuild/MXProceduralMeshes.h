@@ -2,6 +2,8 @@
 // modelling tool behind them.
 #pragma once
 
+#include <cstdint>
+
 class MXProjectData_Core_Raw_Mesh;
 struct MXProjectData_Core_Mesh_Payload;
 
@@ -9,3 +11,8 @@ struct MXProjectData_Core_Mesh_Payload;
 // normal, tangent and uvs), 36 indices, one sub-mesh using material slot 0.
 void MXBuildCubeMesh(float halfSize, MXProjectData_Core_Raw_Mesh& raw,
                      MXProjectData_Core_Mesh_Payload& payload);
+
+// A column standing up along +z from the origin, one box of `boneLength` per bone of a chain skeleton whose
+// bone j sits j lengths up: box j is bound to bone j alone, so each piece follows its bone rigidly.
+void MXBuildChainMesh(uint32_t bones, float boneLength, float halfWidth, MXProjectData_Core_Raw_Mesh& raw,
+                      MXProjectData_Core_Mesh_Payload& payload);

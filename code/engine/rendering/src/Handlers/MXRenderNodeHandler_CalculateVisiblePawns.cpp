@@ -9,6 +9,7 @@
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_Geometry.h"
 #include "Rendering/MXLightingSources.h"
+#include "Rendering/MXParticleInterface.h"
 #include "Rendering/MXPhysicsMeshSource_RawMesh.h"
 #include "Rendering/MXProjectData_Core_Material.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
@@ -805,8 +806,11 @@ void MXRenderNodeHandler_CalculateVisiblePawns::HandlerHook7(MXRenderInterface*)
                 pawn->m_aDebugItems.clear();
                 pawn->m_pCallback->DrawEditorPawn(pawn, view);
             }
-    UpdatePhysicsMirror(view);
     PublishLighting();
+    // The passes copy particles from the effects placed below: the frame's particle jobs must be done.
+    if (MXParticleInterface* particles = MXParticleInterface::GetInstance())
+        particles->WaitForUpdate();
+    UpdatePhysicsMirror(view);
     Distribute(view);
 }
 

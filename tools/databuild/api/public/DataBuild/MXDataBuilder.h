@@ -56,10 +56,10 @@ private:
     bool ImportAndCook(std::string& error);
     // The registered type with that short name (any letter case), or null.
     MXResourceDescriptor* FindType(const std::string& shortName) const;
-    // The type of a source at <folder>/<short name>/<name>.xml, or null with "<file>:1: <what>" in `error`
-    // (`layout` says how sources must lie when the path does not fit).
+    // The type of a source at <folder>/<short name>/<name>.xml (with `subFolders`, also deeper), or null with
+    // "<file>:1: <what>" in `error` (`layout` says how sources must lie when the path does not fit).
     MXResourceDescriptor* SourceType(const std::filesystem::path& folder, const std::filesystem::path& source,
-                                     const char* layout, std::string& error) const;
+                                     const char* layout, bool subFolders, std::string& error) const;
     bool BuildObjects(std::string& error);
     bool BuildProcedural(std::string& error);
     // procedural/font/<name>.xml: the font's description and page, written into the import folders.

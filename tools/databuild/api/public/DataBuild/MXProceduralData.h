@@ -10,6 +10,15 @@
 //       short name "mesh": a cube of that half size around the origin (24 vertices, four per face, 36
 //       indices, one sub-mesh), named after the resource; its one material slot names the material of the
 //       same name.
+//   <chain bones="..." boneLength="..." halfwidth="..."/>
+//       short name "mesh": a skinned column for a chain skeleton of `bones` (1 to 255) bones standing up
+//       along +z, one square box `boneLength` long and 2 x `halfwidth` wide per bone, box j bound to bone j
+//       with full weight; one sub-mesh and one material slot named like the cube's.
+//   <dds pattern="stripes|disc" size="..." colour="r,g,b,a" [colour2="r,g,b,a" stripes="..."]/>
+//       short name "texture": a square uncompressed 32-bit DDS image of `size` (1 to 1024) texels a side,
+//       imported by the engine's DDS importer: `stripes` horizontal bands alternating `colour` and
+//       `colour2` (stripes only), or a disc of `colour` whose alpha falls from full at the middle to none
+//       at the rim (a soft particle).
 //   <SwayingChain skeleton="..." bones="..." boneLength="..." seconds="..." framerate="..." degrees="..."/>
 //       short name "animclip": an animation clip carrying its skeleton, a chain of `bones` bones standing
 //       up along +z, each `boneLength` above its parent; bone 0 is "Root", bone j "Link<j>". The clip lasts
@@ -75,6 +84,23 @@ struct tProceduralWave
 // The bytes of the WAVE file the generator describes.
 std::vector<uint8_t> MXMakeProceduralWave(const tProceduralWave& wave);
 
+struct tProceduralDDS
+{
+    enum ePattern
+    {
+        PATTERN_STRIPES,
+        PATTERN_DISC,
+    };
+    ePattern m_ePattern = PATTERN_STRIPES;
+    uint32_t m_ulSize = 1;    // texels a side, 1 to 1024
+    uint32_t m_ulStripes = 1; // bands, 1 to size
+    uint8_t m_aucColour[4] = {255, 255, 255, 255};
+    uint8_t m_aucColour2[4] = {0, 0, 0, 255};
+};
+
+// The bytes of the DDS file the generator describes.
+std::vector<uint8_t> MXMakeProceduralDDS(const tProceduralDDS& dds);
+
 struct tProceduralResource
 {
     void* m_pRaw = nullptr;
@@ -83,7 +109,8 @@ struct tProceduralResource
     MXReflectedDataType* m_pPayloadType = nullptr;
 };
 
-// Makes the data a procedural source describes for resource `name` of the type with that short name. False with
+// Makes the data a procedural source describes for resource `name` of the type with that short name. False
+// with
 // "<file>:<line>: <what>" in `error` for an unknown generator, one of another type, an unknown, missing or
 // malformed attribute, or a number out of its range; the caller owns what `out` holds.
 [[nodiscard]] bool MXMakeProceduralResource(const std::string& fileName, const std::string& text,

@@ -4,12 +4,12 @@
 // the frame's particle work before they read particles.
 #pragma once
 
-#include "Foundation/MXAutoSingleton_ProcessShared.h"
 #include "Foundation/MXCriticalSection.h"
 #include "Geometry/MXPlane.h"
 #include "JobSystem/MXJob.h"
 #include "Particles/MXParticleEffect.h"
 #include "ProcessManager/MXProcess.h"
+#include "Rendering/MXParticleInterface.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,29 +17,6 @@
 class MXJobSystem;
 class MXParticleRenderBinding;
 class MXRenderCamera;
-
-class MXParticleInterface : public MXAutoSingleton_ProcessShared<MXParticleInterface>
-{
-public:
-    static constexpr const char* kCellTypeKey = "MXParticleInterface";
-    static constexpr const char* kCellGroupKey = "instance";
-
-    ~MXParticleInterface() override = default;
-    // Main thread; a second binding is fatal.
-    virtual void BindRenderer(MXParticleRenderBinding* pBinding) = 0;
-    virtual void UnbindRenderer() = 0;
-    // Any thread. The effect is placed at once and simulated from the next update; hand it back through
-    // ReleaseEffect, never delete it.
-    virtual MXParticleEffect* CreateEffect(MXProjectData_Core_Raw_ParticleSystem* const* ppSystem,
-                                           const MXVector3& vPosition, const MXMatrix3x3& mOrientation,
-                                           float fScale, bool bMirrored) = 0;
-    // Disabling (main thread) freezes the effect at once; enabling (any thread) resumes it next update.
-    virtual void SetEffectState(MXParticleEffect* pEffect, bool bDisabled) = 0;
-    // Main thread; the effect is deleted by the next update.
-    virtual void ReleaseEffect(MXParticleEffect* pEffect) = 0;
-    // Waits for the frame's update jobs.
-    virtual bool WaitForUpdate() = 0;
-};
 
 class MXParticleUpdateJob final : public MXJob
 {

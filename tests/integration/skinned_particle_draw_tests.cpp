@@ -1,0 +1,218 @@
+// The posed chain and the sample effects on screen, offscreen on the real start-up: the geometry pass draws
+// the swaying chain's skinned column where its animation graph leans it (read back from the G-buffer), and
+// the particle pass draws the live particles of the sample effects into the particle buffer, the same with
+// and without the geometry stage, which the pipeline lays over the lit image.
+#include "Animation/MXAnimGraph.h"
+#include "Animation/MXSkeleton.h"
+#include "Animation/MXSkeletonPose.h"
+#include "Framework/MXFrameworkImpl.h"
+#include "MXBootstrap.h"
+#include "Particles/MXParticlesProcess.h"
+#include "Particles/MXRenderNodeHandler_Draw_ParticleShape_EditorPawns.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "RenderGL/MXRenderer_GL.h"
+#include "RenderGL/MXTexture.h"
+#include "Rendering/MXProjectData_Core_Material.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
+#include "Rendering/MXRenderCamera.h"
+#include "Rendering/MXRenderNode.h"
+#include "Rendering/MXRenderPipeline.h"
+#include "SampleChecks.h"
+#include "SampleEngine.h"
+#include "TargetReadback.h"
+#include "TestLog.h"
+#include "WorldChecks.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
+#include "actorcomponents/MXActorComponent_MeshShape.h"
+#include "process/MXGameLogicInterface.h"
+#include "world/MXWorldImpl.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+// The real start-up offscreen on the sample, past its first frames; the caller shuts it down.
+MXRenderPipelineImpl* StartDrawingSample(tSampleEngine& engine)
+{
+    engine = BootSampleEngine();
+    auto* pipeline = static_cast<MXRenderPipelineImpl*>(InitializeRendering());
+    if (!pipeline)
+        return nullptr;
+    engine.m_pFramework->SetFrameLimit(2);
+    StartGame(engine.m_pResources, engine.m_pFramework);
+    return pipeline;
+}
+
+template <typename T> T* FindHandler(MXRenderPipelineImpl& pipeline)
+{
+    for (MXRenderNodeImpl* node : pipeline.GetActiveNodes())
+        if (auto* handler = dynamic_cast<T*>(node->GetHandler()))
+            return handler;
+    return nullptr;
+}
+
+// Where a bind-pose point of a chain bone lands in the model under the pose: each bone turns and moves
+// its children, bone j's bind place is j lengths up (as the skinning rows compute it).
+MXVector3 PosedPoint(MXSkeletonPose& pose, uint32_t bone, const MXVector3& bindPoint, float boneLength)
+{
+    MXVector3 position(0.0f, 0.0f, 0.0f);
+    MXQuaternion rotation;
+    for (uint32_t j = 0; j <= bone; ++j)
+    {
+        MXVector3 p;
+        MXQuaternion r;
+        float s = 1.0f;
+        pose.GetBoneTransform(j, TRANSFORMSPACE_LOCAL, p, r, s);
+        position = j == 0 ? p : position + rotation.RotateVector(p);
+        rotation = j == 0 ? r : rotation * r;
+    }
+    const MXVector3 fromBone = bindPoint - MXVector3(0.0f, 0.0f, boneLength * static_cast<float>(bone));
+    return position + rotation.RotateVector(fromBone);
+}
+} // namespace
+
+TEST(SkinnedChainDrawing, TheColumnIsDrawnWhereThePoseLeansItNotWhereItStandsUnposed)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    MXTestLog log;
+    tSampleEngine engine;
+    MXRenderPipelineImpl* pipeline = StartDrawingSample(engine);
+    ASSERT_NE(pipeline, nullptr);
+    MXFrameworkImpl* framework = engine.m_pFramework;
+    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    ASSERT_NE(world, nullptr);
+    MXActorEntry* chain = FindActorOfEntry(*world, "chain");
+    ASSERT_NE(chain, nullptr);
+    auto* animation = chain->GetComponent<MXActorComponent_AnimationGraph>();
+    auto* shape = chain->GetComponent<MXActorComponent_MeshShape>();
+    ASSERT_TRUE(animation && animation->GetGraph() && animation->GetPose() && shape && shape->GetPawn());
+    // Held on the clip's widest lean: the pose, and so the drawn column, stays put from frame to frame.
+    MXAnimGraph* graph = animation->GetGraph();
+    graph->SwitchToState(graph->GetState(1));
+    RunSampleFrames(*framework, 90);
+
+    MXSkeletonPose& pose = *animation->GetPose();
+    const MXProjectData_Core_Raw_EditorPawn& pawn = *shape->GetPawn();
+    ASSERT_NE(pawn.m_pTransform, nullptr);
+    const MXMatrix4x4& placement = pawn.m_pTransform->m_WorldTransform->m_mScaled;
+    // The middle of the top box (bone 2, 80 to 120 up when standing).
+    const MXVector3 bindMiddle(0.0f, 0.0f, 100.0f);
+    const MXVector3 posed = placement.TransformPoint(PosedPoint(pose, 2, bindMiddle, 40.0f));
+    const MXVector3 unposed = placement.TransformPoint(bindMiddle);
+    const MXVector3 lean = posed - unposed;
+    ASSERT_GT(lean.x * lean.x + lean.y * lean.y, 24.0f * 24.0f) << "the held pose leans the top box aside";
+
+    std::vector<MXRenderCamera*> cameras;
+    pipeline->CollectCameras(cameras);
+    ASSERT_EQ(cameras.size(), 1u);
+    MXVector3 posedScreen;
+    MXVector3 unposedScreen;
+    ASSERT_TRUE(cameras[0]->WorldToScreen(posedScreen, posed));
+    ASSERT_TRUE(cameras[0]->WorldToScreen(unposedScreen, unposed));
+
+    const auto* chainShape = MXProjectData_Core_Raw_RenderShapeMesh::FindByName("sway_chain");
+    ASSERT_TRUE(chainShape && !chainShape->m_apLods.empty());
+    const MXProjectData_Core_Raw_Material* material = chainShape->m_apLods[0]->m_apLayers[0]->m_pMaterial;
+    ASSERT_NE(material, nullptr);
+    ASSERT_GE(material->m_iMaterialTableIndex, 1);
+    const tTargetImage albedo = ReadPipelineBuffer(*pipeline, "GBuffer_Albedo");
+    const tTargetImage table = ReadPipelineBuffer(*pipeline, "GBuffer_Material");
+    // (index + 0.5) / 255 in an 8-bit target: the byte is the index or the one above, which may be the next
+    // material's; the chain's yellow albedo tells them apart.
+    const auto isChain = [&](const MXVector3& screen)
+    {
+        const int32_t byte = table.At(screen)[0];
+        const std::array<uint8_t, 4> texel = albedo.At(screen);
+        return (byte == material->m_iMaterialTableIndex || byte == material->m_iMaterialTableIndex + 1) &&
+               texel[3] == 0 && texel[1] > texel[2] + 40;
+    };
+    EXPECT_TRUE(isChain(posedScreen)) << "the posed top box is in the G-buffer";
+    EXPECT_FALSE(isChain(unposedScreen)) << "nothing of the chain where it would stand unposed";
+
+    ExpectNoWarningsButTheKnownOnes(log);
+    framework->Shutdown();
+    delete engine.m_pResources;
+}
+
+TEST(ParticleDrawingWorld, LiveParticlesAppearTheSameWithAndWithoutTheGeometryStage)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    MXTestLog log;
+    tSampleEngine engine;
+    MXRenderPipelineImpl* pipeline = StartDrawingSample(engine);
+    ASSERT_NE(pipeline, nullptr);
+    MXFrameworkImpl* framework = engine.m_pFramework;
+    RunSampleFrames(*framework, 40);
+
+    auto* particles = FindHandler<MXRenderNodeHandler_Draw_ParticleShape_EditorPawns>(*pipeline);
+    ASSERT_NE(particles, nullptr);
+    EXPECT_TRUE(particles->UsesGeometryShaders()) << "the GL device expands points in a geometry stage";
+    EXPECT_GE(particles->GetDrawCount(), 3u) << "a layer of each of the sample's three effects at least";
+    uint32_t drawn = 0;
+    for (const auto& call : particles->GetDrawCalls())
+        drawn += call.m_ulParticleCount;
+    EXPECT_GT(drawn, 10u);
+
+    // Frozen, so both ways draw the same particles.
+    MXParticlesProcess* process = MXParticlesProcess::GetInstance();
+    ASSERT_NE(process, nullptr);
+    const std::vector<MXParticleEffect*> effects = process->GetActiveEffects();
+    ASSERT_GE(effects.size(), 3u);
+    for (MXParticleEffect* effect : effects)
+        process->SetEffectState(effect, true);
+    RunSampleFrames(*framework, 3);
+    const tTargetImage withStage = ReadPipelineBuffer(*pipeline, "ParticleBuffer");
+    MXRenderWindow* swapChain = pipeline->GetSwapChain();
+    ASSERT_NE(swapChain, nullptr);
+    const tTargetImage presented =
+        ReadGLTexture(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth, swapChain->m_ulHeight);
+
+    particles->RequestGeometryShaders(false);
+    RunSampleFrames(*framework, 3);
+    EXPECT_FALSE(particles->UsesGeometryShaders());
+    EXPECT_GE(particles->GetDrawCount(), 3u);
+    const tTargetImage withoutStage = ReadPipelineBuffer(*pipeline, "ParticleBuffer");
+
+    ASSERT_EQ(withStage.m_acTexels.size(), withoutStage.m_acTexels.size());
+    uint32_t covered = 0;
+    uint32_t differing = 0;
+    uint32_t brightest = 0;
+    size_t brightestAt = 0;
+    for (size_t i = 0; i < withStage.m_acTexels.size(); i += 4)
+    {
+        const uint32_t sum =
+            withStage.m_acTexels[i] + withStage.m_acTexels[i + 1] + withStage.m_acTexels[i + 2];
+        covered += sum > 0 ? 1u : 0u;
+        if (sum > brightest)
+        {
+            brightest = sum;
+            brightestAt = i / 4;
+        }
+        for (size_t c = 0; c < 4; ++c)
+            differing += std::abs(int(withStage.m_acTexels[i + c]) - int(withoutStage.m_acTexels[i + c])) > 2;
+    }
+    EXPECT_GT(covered, 100u) << "live particles drawn into the particle buffer";
+    // Both draw the same quads; rounding on their edges may differ a little.
+    EXPECT_LE(differing, covered / 10u) << "the two ways draw the same quads";
+
+    // The additive sparks and fire leave the image behind them and add their light to it.
+    const uint32_t x = static_cast<uint32_t>(brightestAt % withStage.m_ulWidth);
+    const uint32_t y = static_cast<uint32_t>(brightestAt / withStage.m_ulWidth);
+    const std::array<uint8_t, 4> particle = withStage.At(x, y);
+    const std::array<uint8_t, 4> shown = presented.At(x * presented.m_ulWidth / withStage.m_ulWidth,
+                                                      y * presented.m_ulHeight / withStage.m_ulHeight);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GE(shown[c] + 8, particle[c]) << c; // blending rounds in 8 bits
+
+    for (MXParticleEffect* effect : effects)
+        process->SetEffectState(effect, false);
+    ExpectNoWarningsButTheKnownOnes(log);
+    framework->Shutdown();
+    delete engine.m_pResources;
+}
