@@ -32,7 +32,7 @@
 
 namespace
 {
-struct tImage
+struct tVisibleWorldImage
 {
     uint32_t m_ulWidth = 0;
     uint32_t m_ulHeight = 0;
@@ -49,9 +49,9 @@ struct tImage
 };
 
 // The renderer keeps row 0 of its targets at the top of the screen.
-tImage ReadBack(uint32_t glTexture, uint32_t width, uint32_t height)
+tVisibleWorldImage VisibleWorldReadBack(uint32_t glTexture, uint32_t width, uint32_t height)
 {
-    tImage image;
+    tVisibleWorldImage image;
     image.m_ulWidth = width;
     image.m_ulHeight = height;
     image.m_acTexels.resize(static_cast<size_t>(width) * height * 4u);
@@ -60,10 +60,10 @@ tImage ReadBack(uint32_t glTexture, uint32_t width, uint32_t height)
     return image;
 }
 
-tImage ReadTarget(MXTextureSource* target)
+tVisibleWorldImage VisibleWorldReadTarget(MXTextureSource* target)
 {
     auto* texture = reinterpret_cast<MXTexture*>(target);
-    return ReadBack(texture->GetResource(), texture->GetWidth(), texture->GetHeight());
+    return VisibleWorldReadBack(texture->GetResource(), texture->GetWidth(), texture->GetHeight());
 }
 } // namespace
 
@@ -111,12 +111,12 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
               14);
     EXPECT_EQ(geometry->GetDrawCount(), 13u);
 
-    const tImage albedo = ReadTarget(pipeline->FindRenderBufferTexture("GBuffer_Albedo"));
-    const tImage material = ReadTarget(pipeline->FindRenderBufferTexture("GBuffer_Material"));
+    const tVisibleWorldImage albedo = VisibleWorldReadTarget(pipeline->FindRenderBufferTexture("GBuffer_Albedo"));
+    const tVisibleWorldImage material = VisibleWorldReadTarget(pipeline->FindRenderBufferTexture("GBuffer_Material"));
     MXRenderWindow* swapChain = pipeline->GetSwapChain();
     ASSERT_NE(swapChain, nullptr);
-    const tImage presented =
-        ReadBack(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth, swapChain->m_ulHeight);
+    const tVisibleWorldImage presented =
+        VisibleWorldReadBack(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth, swapChain->m_ulHeight);
 
     // The front corners: a red prop (prop10 at (-600, 400, 50), checker under 230, 40, 30) and a plain cube
     // (prop12 at (600, 400, 50)), nothing between them and the camera.
