@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
     # toolchain
-    cmake ninja-build g++ ccache pkg-config
+    cmake ninja-build g++ ccache pkg-config lld
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev gzip
     # fuzz targets: libFuzzer with a clang that has std::source_location

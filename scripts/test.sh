@@ -18,7 +18,12 @@ if command -v clang-16 >/dev/null && command -v clang++-16 >/dev/null; then
     CC=clang-16 CXX=clang++-16 cmake -S "$ROOT" -B "$FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMX_FUZZ=ON \
         -DMX_BUILD_TESTS=OFF -DMX_DEBUG_INFO=-g1 >/dev/null
     cmake --build "$FUZZ" -j "$JOBS" --target mx_fuzz_all
-    # Each run is one process on one core: as many run at once as there are jobs.
+    # Each run is one process on one core: as many run at once as there are jobs. The runs share a fixed
+    # budget of processor seconds (MX_FUZZ_BUDGET), split evenly with at least 5 s a target, so CI time
+    # stays bounded however many targets the modules add.
+    targets=("$FUZZ"/fuzz-targets/*)
+    seconds=$(( ${MX_FUZZ_BUDGET:-180} / ${#targets[@]} ))
+    if ((seconds < 5)); then seconds=5; fi
     fuzz_one() {
         local description=$1 fuzzer seeds name corpus
         { read -r fuzzer; read -r seeds; } <"$description"
@@ -27,8 +32,8 @@ if command -v clang-16 >/dev/null && command -v clang++-16 >/dev/null; then
         corpus="$FUZZ/corpus/$name"
         rm -rf "$corpus" && mkdir -p "$corpus" "$FUZZ/artifacts"
         if [ -d "$seeds" ]; then cp -R "$seeds"/. "$corpus"/; fi
-        echo "fuzz: $name"
-        if ! "$fuzzer" -runs=100000 -max_total_time=30 -timeout=10 -max_len=4096 \
+        echo "fuzz: $name (${seconds} s at most)"
+        if ! "$fuzzer" -runs=100000 -max_total_time="$seconds" -timeout=10 -max_len=4096 \
             -artifact_prefix="$FUZZ/artifacts/$name-" "$corpus" >"$FUZZ/$name.log" 2>&1; then
             tail -n 60 "$FUZZ/$name.log"
             echo "fuzz: $name found a failure (input in $FUZZ/artifacts/)" >&2
@@ -36,7 +41,7 @@ if command -v clang-16 >/dev/null && command -v clang++-16 >/dev/null; then
         fi
     }
     failed=0
-    for description in "$FUZZ"/fuzz-targets/*; do
+    for description in "${targets[@]}"; do
         [ -f "$description" ] || continue
         while (($(jobs -rp | wc -l) >= JOBS)); do wait -n || failed=1; done
         fuzz_one "$description" &

@@ -7,6 +7,7 @@
 #include "SampleChecks.h"
 #include "SampleEngine.h"
 #include "TestLog.h"
+#include "WorldChecks.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_ParticleShape.h"
 #include "process/MXGameLogicInterface.h"
@@ -15,17 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-
-namespace
-{
-MXActorEntry* FindActorOfEntry(MXWorldImpl& world, const char* name)
-{
-    for (MXActorEntry* actor : world.GetAllActors())
-        if (actor->m_pEntryData && actor->m_pEntryData->m_strName == name)
-            return actor;
-    return nullptr;
-}
-} // namespace
 
 TEST(ParticleWorldTest, SampleEffectsRunOnTheirActors)
 {

@@ -14,6 +14,7 @@
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
 #include "TestLog.h"
+#include "WorldChecks.h"
 #include "actor/MXActorEntry.h"
 #include "actorcodes/MXActorCode_Terrain.h"
 #include "actorcomponents/MXActorComponent_ControllerVibration.h"
@@ -55,14 +56,6 @@ int32_t AttachRumblePad()
     desc.name = "Virtual Rumble Pad";
     desc.Rumble = &RecordRumble;
     return SDL_JoystickAttachVirtualEx(&desc);
-}
-
-MXActorEntry* FindActorOfEntry(MXWorldImpl& world, const char* name)
-{
-    for (MXActorEntry* actor : world.GetAllActors())
-        if (actor->m_pEntryData && actor->m_pEntryData->m_strName == name)
-            return actor;
-    return nullptr;
 }
 
 MXProjectData_Core_ForceFeedback* SampleRumble(const char* name)

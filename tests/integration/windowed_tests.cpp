@@ -26,7 +26,7 @@
 
 namespace
 {
-double Seconds(clockid_t clock)
+double WindowedSeconds(clockid_t clock)
 {
     timespec now{};
     clock_gettime(clock, &now);
@@ -72,12 +72,12 @@ TEST(WindowedProgram, OpensItsWindowPresentsEachFrameAtTheDisplayRateAndEndsWhen
     framework->RunLoop();
     constexpr uint64_t kFrames = 120;
     const uint64_t presentsBefore = window->m_uqPresents;
-    const double wallStart = Seconds(CLOCK_MONOTONIC);
-    const double cpuStart = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double wallStart = WindowedSeconds(CLOCK_MONOTONIC);
+    const double cpuStart = WindowedSeconds(CLOCK_PROCESS_CPUTIME_ID);
     framework->SetFrameLimit(kFrames);
     framework->RunLoop();
-    const double wall = Seconds(CLOCK_MONOTONIC) - wallStart;
-    const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+    const double wall = WindowedSeconds(CLOCK_MONOTONIC) - wallStart;
+    const double cpu = WindowedSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
     EXPECT_EQ(window->m_uqPresents - presentsBefore, kFrames);
 
     SDL_DisplayMode mode{};

@@ -17,12 +17,12 @@
 
 namespace
 {
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kPhysicsComponentFrame = 1.0f / 60.0f;
 
 // A render-shape mesh whose collision mesh is a box of the given bounds.
-struct tShape
+struct tPhysicsComponentShape
 {
-    explicit tShape(const MXAABB& bounds)
+    explicit tPhysicsComponentShape(const MXAABB& bounds)
     {
         m_Collision.m_boundingBox = bounds;
         m_Collision.m_ulLocalIndex = 0;
@@ -37,7 +37,8 @@ struct tShape
 // An actor of a transform and a physics component, initialised as the actor entry would.
 struct tPhysicsActor
 {
-    tPhysicsActor(tShape& shape, const MXVector3& position, bool spawn = true, bool box = true)
+    tPhysicsActor(tPhysicsComponentShape& shape, const MXVector3& position, bool spawn = true,
+                  bool box = true)
     {
         m_Transform.m_LocalTransform->m_vPosition = position;
         m_Transform.UpdateTransforms();
@@ -69,9 +70,9 @@ public:
     {
         for (int i = 0; i < count; ++i)
         {
-            m_Process.UpdateWithDelta(kFrame);
+            m_Process.UpdateWithDelta(kPhysicsComponentFrame);
             for (tPhysicsActor* actor : actors)
-                actor->m_pPhysics->Update(kFrame);
+                actor->m_pPhysics->Update(kPhysicsComponentFrame);
         }
     }
     const MXPhysicsShapeBox& BodyBox(const tPhysicsActor& actor)
@@ -84,8 +85,8 @@ public:
 
     std::unique_ptr<MXPhysicsProcessBullet> m_pProcess = std::make_unique<MXPhysicsProcessBullet>();
     MXPhysicsProcessBullet& m_Process = *m_pProcess;
-    tShape m_Floor{MXAABB({-500.0f, -500.0f, -20.0f}, {500.0f, 500.0f, 0.0f})};
-    tShape m_Crate{MXAABB({-20.0f, -20.0f, -20.0f}, {20.0f, 20.0f, 20.0f})};
+    tPhysicsComponentShape m_Floor{MXAABB({-500.0f, -500.0f, -20.0f}, {500.0f, 500.0f, 0.0f})};
+    tPhysicsComponentShape m_Crate{MXAABB({-20.0f, -20.0f, -20.0f}, {20.0f, 20.0f, 20.0f})};
 };
 } // namespace
 
@@ -109,7 +110,7 @@ TEST_F(PhysicsComponent, StaticBoxAtInitFollowsTheTransformAndIsFreedOnRemoval)
     const MXPhysicsShapeBox& box = BodyBox(floor);
     EXPECT_FLOAT_EQ(box.m_vHalfExtents.z, 10.0f);
     EXPECT_FLOAT_EQ(box.m_vLocalPosition.z, -10.0f);
-    m_Process.UpdateWithDelta(kFrame);
+    m_Process.UpdateWithDelta(kPhysicsComponentFrame);
 
     MXPhysicsRaycastHit hit;
     ASSERT_TRUE(HitsDown({0.0f, 0.0f, 1000.0f}, &hit));
@@ -124,19 +125,19 @@ TEST_F(PhysicsComponent, StaticBoxAtInitFollowsTheTransformAndIsFreedOnRemoval)
 
     floor.m_pPhysics->RemovePhysicsActor();
     EXPECT_EQ(floor.m_pPhysics->GetPhysicsActor(), nullptr);
-    m_Process.UpdateWithDelta(kFrame);
+    m_Process.UpdateWithDelta(kPhysicsComponentFrame);
     EXPECT_FALSE(HitsDown({0.0f, 0.0f, 1000.0f}));
-    floor.m_pPhysics->Update(kFrame); // without a body: nothing to do
+    floor.m_pPhysics->Update(kPhysicsComponentFrame); // without a body: nothing to do
 }
 
 TEST_F(PhysicsComponent, DestroyingTheActorRemovesItsBody)
 {
     {
         tPhysicsActor floor(m_Floor, {0.0f, 0.0f, 0.0f});
-        m_Process.UpdateWithDelta(kFrame);
+        m_Process.UpdateWithDelta(kPhysicsComponentFrame);
         EXPECT_TRUE(HitsDown({0.0f, 0.0f, 1000.0f}));
     }
-    m_Process.UpdateWithDelta(kFrame);
+    m_Process.UpdateWithDelta(kPhysicsComponentFrame);
     EXPECT_FALSE(HitsDown({0.0f, 0.0f, 1000.0f}));
 }
 
@@ -191,12 +192,12 @@ TEST_F(PhysicsComponent, DebrisLaunchVelocityIsScaledByARandomFactorBelowOne)
 
     // A second call replaces the body rather than leaking the first.
     crate.m_pPhysics->MakeDynamicBox(nullptr, MXActorComponent_Physics::kWholeMesh, {}, {});
-    m_Process.UpdateWithDelta(kFrame);
+    m_Process.UpdateWithDelta(kPhysicsComponentFrame);
     MXPhysicsRaycastHit hit;
     ASSERT_TRUE(HitsDown({0.0f, 0.0f, 1000.0f}, &hit));
     EXPECT_EQ(hit.m_pPhysicsObject, crate.m_pPhysics->GetPhysicsActor());
     crate.m_pPhysics->RemovePhysicsActor();
-    m_Process.UpdateWithDelta(kFrame);
+    m_Process.UpdateWithDelta(kPhysicsComponentFrame);
     EXPECT_FALSE(HitsDown({0.0f, 0.0f, 1000.0f}));
 }
 
@@ -205,12 +206,12 @@ TEST_F(PhysicsComponent, DebrisBoxSizes)
     MXProjectData_Core_SubMesh subMesh;
     subMesh.m_boundingBox = MXAABB({0.0f, 0.0f, 0.0f}, {4.0f, 6.0f, 8.0f});
     m_Crate.m_Collision.m_aSubMesh.push_back(subMesh);
-    tShape empty{MXAABB()};
+    tPhysicsComponentShape empty{MXAABB()};
 
     struct tCase
     {
         const char* m_szName;
-        tShape* m_pShape;
+        tPhysicsComponentShape* m_pShape;
         uint8_t m_ucIndex;
         bool m_bBody;
         MXVector3 m_vHalfExtents;
@@ -251,7 +252,7 @@ TEST_F(PhysicsComponent, CollisionMeshChoiceAndMeshesWithoutOne)
     EXPECT_EQ(MXActorComponent_Physics::ChooseCollisionMesh(&shape), &fallback);
 
     // No collision mesh at all: no body, silently.
-    tShape none{MXAABB({-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f})};
+    tPhysicsComponentShape none{MXAABB({-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f})};
     none.m_RenderShape.m_pCollisionMesh = nullptr;
     tPhysicsActor actor(none, {});
     EXPECT_EQ(actor.m_pPhysics->GetPhysicsActor(), nullptr);

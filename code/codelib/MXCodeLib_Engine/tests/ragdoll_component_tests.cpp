@@ -24,7 +24,7 @@
 
 namespace
 {
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kRagdollComponentFrame = 1.0f / 60.0f;
 
 // Two boxes standing on each other, named after the chain's first two bones, and a ball joint.
 constexpr char kTwoBodies[] = R"(<PhysX30Collection>
@@ -144,9 +144,9 @@ TEST_F(RagdollComponent, ASimulatedRagdollPlacesItsActorAndARootDrivenOneFollows
     ragdoll->SetMovementType(MXPhysicsActorRagdoll::MOVEMENT_SIMULATED);
     for (int i = 0; i < 240; ++i)
     {
-        m_pProcess->UpdateWithDelta(kFrame);
+        m_pProcess->UpdateWithDelta(kRagdollComponentFrame);
         ragdoll->UpdateAnimationFromPhysics(&ragdollPose);
-        actor.m_pRagdoll->Update(kFrame);
+        actor.m_pRagdoll->Update(kRagdollComponentFrame);
     }
     // The root follows the root bone's body: it lies at the floor now, 300 below where it began.
     EXPECT_LT(actor.m_pObject3D->m_vPosition.z, 60.0f);
@@ -158,7 +158,7 @@ TEST_F(RagdollComponent, ASimulatedRagdollPlacesItsActorAndARootDrivenOneFollows
 
     ragdoll->SetMovementType(MXPhysicsActorRagdoll::MOVEMENT_ROOT_DRIVEN);
     actor.m_pObject3D->m_vPosition = {500, 0, 100};
-    actor.m_pRagdoll->Update(kFrame);
+    actor.m_pRagdoll->Update(kRagdollComponentFrame);
     ragdoll->GetRootTransform(position, rotation);
     EXPECT_EQ(position, MXVector3(500, 0, 100));
 }

@@ -16,10 +16,10 @@
 
 namespace
 {
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kTriggerShapeFrame = 1.0f / 60.0f;
 
 // Records the event kinds and the other actor of each contact event.
-class tContactLog final : public MXActorReactionHandler
+class tTriggerShapeContactLog final : public MXActorReactionHandler
 {
 public:
     void HandleTrigger(void* payload, MXReflectedDataType* type) override
@@ -82,7 +82,7 @@ struct tShapeActor
     MXActorComponent_Object3D* m_pObject3D;
     MXActorComponent_Trigger* m_pTriggers;
     MXActorComponent_TriggerShape* m_pShape;
-    tContactLog m_Log;
+    tTriggerShapeContactLog m_Log;
 };
 
 class TriggerShape : public testing::Test
@@ -98,9 +98,9 @@ public:
     // A physics step (enter and leave reports), then the shapes' updates (poses and stays).
     void Frame(std::initializer_list<tShapeActor*> actors)
     {
-        m_Process.UpdateWithDelta(kFrame);
+        m_Process.UpdateWithDelta(kTriggerShapeFrame);
         for (tShapeActor* actor : actors)
-            actor->m_pShape->Update(kFrame);
+            actor->m_pShape->Update(kTriggerShapeFrame);
     }
 
     std::unique_ptr<MXPhysicsProcessBullet> m_pProcess = std::make_unique<MXPhysicsProcessBullet>();

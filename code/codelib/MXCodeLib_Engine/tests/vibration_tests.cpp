@@ -14,7 +14,7 @@
 
 namespace
 {
-void EnsureReflection()
+void VibrationEnsureReflection()
 {
     if (!MXReflectionInterface::GetInstance())
         MXReflectionInterface::DoOneTimeInit();
@@ -53,7 +53,7 @@ std::unique_ptr<tEffect> Effect(float priority, float small, float big, float ti
 
 TEST(ForceFeedback, RequestsAreListedInCreationOrderUntilReleased)
 {
-    EnsureReflection();
+    VibrationEnsureReflection();
     const std::size_t before = MXWorldComponent_ForceFeedback::GetVibrationRequests().size();
     MXVibrationRequest* a = MXWorldComponent_ForceFeedback::CreateVibrationRequest(nullptr);
     MXVibrationRequest* b = MXWorldComponent_ForceFeedback::CreateVibrationRequest(nullptr);
@@ -72,7 +72,7 @@ TEST(ForceFeedback, RequestsAreListedInCreationOrderUntilReleased)
 
 TEST(ForceFeedback, TheStrongestRunningDefinitionWinsPerMotorUntilItsEnd)
 {
-    EnsureReflection();
+    VibrationEnsureReflection();
     MXWorldComponent_ForceFeedback component;
     const MXVibrationRequest* request = component.GetVibrationRequest();
     ASSERT_NE(request, nullptr);
@@ -100,7 +100,7 @@ TEST(ForceFeedback, TheStrongestRunningDefinitionWinsPerMotorUntilItsEnd)
 
 TEST(ForceFeedback, ADefinitionFadesOutOverItsLastSecondsAndCurvesScaleByTheirMultipliers)
 {
-    EnsureReflection();
+    VibrationEnsureReflection();
     MXWorldComponent_ForceFeedback component;
     auto fading = Flat(0.8f, 0.4f, 2.0f, 1.0f);
     fading->m_fCurveMultiplier_Big = 2.0f;
@@ -122,7 +122,7 @@ TEST(ForceFeedback, ADefinitionFadesOutOverItsLastSecondsAndCurvesScaleByTheirMu
 
 TEST(ForceFeedback, CurvesAreEvaluatedAlongTheirPoints)
 {
-    EnsureReflection();
+    VibrationEnsureReflection();
     MXCurve curve;
     EXPECT_EQ(curve.Evaluate(0.5f).y, 0.0f);
     curve.m_avPoints.resize(2);
@@ -137,7 +137,7 @@ TEST(ForceFeedback, CurvesAreEvaluatedAlongTheirPoints)
 
 TEST(ControllerVibration, TheHighestPriorityRunsAndARestartDoesNotAddASecondEntry)
 {
-    EnsureReflection();
+    VibrationEnsureReflection();
     MXPlatformController_SDL pad(7, 1, 0, 0, true, 0);
     MXActorComponent_ControllerVibration component;
     component.SetController(&pad);
@@ -166,7 +166,7 @@ TEST(ControllerVibration, TheHighestPriorityRunsAndARestartDoesNotAddASecondEntr
 
 TEST(ControllerVibration, ExclusiveEffectsClearTheOthersAndFadingOnesHalveAtHalfTime)
 {
-    EnsureReflection();
+    VibrationEnsureReflection();
     MXPlatformController_SDL pad(8, 1, 0, 1, true, 0);
     MXActorComponent_ControllerVibration component;
     component.SetController(&pad);

@@ -148,7 +148,7 @@ std::string ReadMember(const std::string& path)
     return text;
 }
 
-std::vector<uint8_t> Bytes(const std::string& text)
+std::vector<uint8_t> PackFileBytes(const std::string& text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
@@ -165,7 +165,7 @@ tPlainPack SmallPlainPack()
     for (char c : std::string("rid"))
         plain.m_aNames.push_back(uint8_t(c));
     plain.m_aNames.push_back(0);
-    plain.m_aData = Bytes("hi!xyz");
+    plain.m_aData = PackFileBytes("hi!xyz");
     tPlainEntry entryA = {3, 0, 0, 0, 1};
     tPlainEntry entryB = {3, 3, uint32_t(a.size()), dirOffset, 0};
     // Sorted by hash first.
@@ -324,8 +324,8 @@ protected:
     void SetUp() override
     {
         m_aFiles = {
-            {"Readme.TXT", Bytes("top level")},
-            {"Textures/Hero/Diffuse.DDS", Bytes("texture")},
+            {"Readme.TXT", PackFileBytes("top level")},
+            {"Textures/Hero/Diffuse.DDS", PackFileBytes("texture")},
             {"textures/hero/normal.dds", {}},
             // Several of the reader's pieces and a tail shorter than one step of its descramble.
             {"raw/mesh/a.rawmesh", std::vector<uint8_t>((5u << 19) + 7)},
@@ -407,7 +407,7 @@ TEST_F(PackTool, PackedFolderMountsAndReadsBackByteIdentical)
     MXPackFile::SetScrambleSettings({0x3C, 4660});
     const int32_t keyed = MXPackFile::Mount(m_Folder / "keyed.pak");
     EXPECT_GE(keyed, 0);
-    EXPECT_EQ(ReadAll("readme.txt"), Bytes("top level"));
+    EXPECT_EQ(ReadAll("readme.txt"), PackFileBytes("top level"));
     MXPackFile::Unmount(keyed);
     MXPackFile::SetScrambleSettings(defaults);
 
@@ -420,7 +420,7 @@ TEST_F(PackTool, PackedFolderMountsAndReadsBackByteIdentical)
 TEST_F(PackTool, SymbolicLinksAreStoredUnderTheirOwnNamesAndNoNameLeavesTheFolder)
 {
     namespace fs = std::filesystem;
-    WriteWholeFile(m_Folder / "elsewhere.txt", Bytes("outside"));
+    WriteWholeFile(m_Folder / "elsewhere.txt", PackFileBytes("outside"));
     fs::create_symlink("Readme.TXT", fs::path(m_Folder / "in/alias.txt"));
     fs::create_symlink(fs::path(m_Folder / "elsewhere.txt"), fs::path(m_Folder / "in/Textures/outside.txt"));
     fs::create_directory_symlink(fs::path(m_Folder / "in/Textures"), fs::path(m_Folder / "in/again"));
@@ -432,9 +432,9 @@ TEST_F(PackTool, SymbolicLinksAreStoredUnderTheirOwnNamesAndNoNameLeavesTheFolde
     EXPECT_EQ(writer.GetMemberCount(), m_aFiles.size() + 2) << "a link to a folder is not followed";
     const int32_t id = MXPackFile::Mount(m_Folder / "links.pak");
     ASSERT_GE(id, 0);
-    EXPECT_EQ(ReadAll("alias.txt"), Bytes("top level"));
-    EXPECT_EQ(ReadAll("readme.txt"), Bytes("top level"));
-    EXPECT_EQ(ReadAll("textures\\outside.txt"), Bytes("outside"));
+    EXPECT_EQ(ReadAll("alias.txt"), PackFileBytes("top level"));
+    EXPECT_EQ(ReadAll("readme.txt"), PackFileBytes("top level"));
+    EXPECT_EQ(ReadAll("textures\\outside.txt"), PackFileBytes("outside"));
     std::vector<std::string> paths;
     std::vector<int64_t> times;
     MXPackFile::ListMembers(paths, times);
@@ -457,9 +457,10 @@ TEST_F(PackTool, LaterPacksOverrideAndHandlesSurviveListChanges)
     MXPackWriter first, second;
     std::string error;
     ASSERT_TRUE(first.AddFolder(m_Folder / "in", error)) << error;
-    ASSERT_TRUE(second.AddMember("readme.txt", Bytes("overridden"), error));
-    ASSERT_TRUE(second.AddMember("extra/only.txt", Bytes("only here"), error));
-    EXPECT_FALSE(second.AddMember("EXTRA\\Only.txt", Bytes("again"), error)) << "same path in another case";
+    ASSERT_TRUE(second.AddMember("readme.txt", PackFileBytes("overridden"), error));
+    ASSERT_TRUE(second.AddMember("extra/only.txt", PackFileBytes("only here"), error));
+    EXPECT_FALSE(second.AddMember("EXTRA\\Only.txt", PackFileBytes("again"), error))
+        << "same path in another case";
     EXPECT_FALSE(second.AddMember("folder/", {}, error));
     ASSERT_TRUE(first.WriteFile(m_Folder / "1.pak", {}, error)) << error;
     tPackWriterOptions big;
@@ -470,8 +471,8 @@ TEST_F(PackTool, LaterPacksOverrideAndHandlesSurviveListChanges)
     const int32_t two = MXPackFile::Mount(m_Folder / "2.pak");
     ASSERT_GE(one, 0);
     ASSERT_GE(two, 0) << "the byte-swapped twin mounts";
-    EXPECT_EQ(ReadAll("README.txt"), Bytes("overridden"));
-    EXPECT_EQ(ReadAll("textures/hero/diffuse.dds"), Bytes("texture"));
+    EXPECT_EQ(ReadAll("README.txt"), PackFileBytes("overridden"));
+    EXPECT_EQ(ReadAll("textures/hero/diffuse.dds"), PackFileBytes("texture"));
 
     // A handle into the later pack keeps working when the earlier pack goes; one into it does not.
     auto later =
@@ -489,7 +490,7 @@ TEST_F(PackTool, LaterPacksOverrideAndHandlesSurviveListChanges)
     EXPECT_EQ(earlier->Read(partial, sizeof(partial)), 0);
     EXPECT_EQ(earlier->GetSize(), -1);
     EXPECT_EQ(earlier->Tell(), -1);
-    EXPECT_EQ(ReadAll("readme.txt"), Bytes("overridden"));
+    EXPECT_EQ(ReadAll("readme.txt"), PackFileBytes("overridden"));
     EXPECT_EQ(ReadAll("textures/hero/diffuse.dds"), std::vector<uint8_t>{0xEE});
     later->Close();
     EXPECT_EQ(later->GetSize(), -1);
@@ -500,7 +501,7 @@ TEST_F(PackTool, SeeksClampAndShortFilesEndReadsEarly)
 {
     MXPackWriter writer;
     std::string error;
-    ASSERT_TRUE(writer.AddMember("first.bin", Bytes("0123456789"), error));
+    ASSERT_TRUE(writer.AddMember("first.bin", PackFileBytes("0123456789"), error));
     ASSERT_TRUE(writer.AddMember("second.bin", std::vector<uint8_t>(100000, 0x42), error));
     ASSERT_TRUE(writer.WriteFile(m_Folder / "s.pak", {}, error));
     const int32_t id = MXPackFile::Mount(m_Folder / "s.pak");

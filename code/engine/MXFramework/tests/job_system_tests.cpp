@@ -117,7 +117,7 @@ class MXJobTestRecipient : public MXTypedObject, public MXMessageRecipient
 
 MX_IMPLEMENT_TYPE(MXJobTestMessage, MXMessage)
 MX_IMPLEMENT_TYPE(MXJobTestRecipient, MXTypedObject)
-const bool g_bDelegateRegistered = MXMessageSystem::RegisterMessageCallback(
+const bool g_bJobSystemDelegateRegistered = MXMessageSystem::RegisterMessageCallback(
     *MXJobTestRecipient::GetStaticType(),
     new MXMessageDelegate<MXJobTestRecipient, MXJobTestMessage>(&MXJobTestRecipient::OnMessage));
 

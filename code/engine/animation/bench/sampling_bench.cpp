@@ -20,9 +20,9 @@
 
 namespace
 {
-constexpr uint32_t kBones = 60;
+constexpr uint32_t kSamplingBones = 60;
 constexpr uint32_t kClips = 3;
-constexpr uint32_t kFrames = 30;
+constexpr uint32_t kSamplingFrames = 30;
 
 struct tScene
 {
@@ -31,7 +31,7 @@ struct tScene
         if (!MXReflectionInterface::GetInstance())
             MXReflectionInterface::DoOneTimeInit();
         m_pSkeletonData = std::make_unique<MXProjectData_Core_Raw_AnimationSkeleton>();
-        for (uint32_t i = 0; i < kBones; ++i)
+        for (uint32_t i = 0; i < kSamplingBones; ++i)
         {
             auto* bone = new MXProjectData_Core_Raw_AnimationSkeletonBone;
             bone->m_ulBoneIndex = i;
@@ -41,10 +41,10 @@ struct tScene
         for (uint32_t c = 0; c < kClips; ++c)
         {
             auto payload = std::make_unique<MXProjectData_Core_Raw_AnimationClip_Payload>();
-            for (uint32_t k = 0; k < kFrames; ++k)
+            for (uint32_t k = 0; k < kSamplingFrames; ++k)
             {
                 auto* key = new MXProjectData_Core_Raw_AnimationClip_Keyframe;
-                for (uint32_t j = 0; j < kBones; ++j)
+                for (uint32_t j = 0; j < kSamplingBones; ++j)
                 {
                     const float angle = 0.01f * static_cast<float>(k * 7 + j + c * 13);
                     key->m_aLocalPositionTrack.push_back(MXVector4(angle, 1.0f, 2.0f, 0.0f));
@@ -110,14 +110,14 @@ void BM_SampleThreeClipsPerActor(benchmark::State& state)
             MXVector3 position;
             MXQuaternion rotation;
             float scale = 0.0f;
-            pose->GetBoneTransform(kBones - 1, TRANSFORMSPACE_MODEL, position, rotation, scale);
+            pose->GetBoneTransform(kSamplingBones - 1, TRANSFORMSPACE_MODEL, position, rotation, scale);
             benchmark::DoNotOptimize(position);
         }
         ++frames;
     }
     const uint64_t allocations = MXBenchHeapAllocations() - allocationsBefore;
     state.counters["bones/ms"] = benchmark::Counter(
-        static_cast<double>(frames) * actors * kBones * kClips / 1000.0, benchmark::Counter::kIsRate);
+        static_cast<double>(frames) * actors * kSamplingBones * kClips / 1000.0, benchmark::Counter::kIsRate);
     state.counters["allocs/frame"] =
         static_cast<double>(allocations) / static_cast<double>(frames ? frames : 1);
 }
@@ -127,16 +127,16 @@ void BM_FlatArrayFloor(benchmark::State& state)
 {
     tScene& scene = Scene();
     const auto actors = static_cast<uint32_t>(state.range(0));
-    std::vector<MXQuaternion> rotations(actors * kBones);
-    std::vector<MXVector3> positions(actors * kBones);
+    std::vector<MXQuaternion> rotations(actors * kSamplingBones);
+    std::vector<MXVector3> positions(actors * kSamplingBones);
     float time = 0.0f;
     uint64_t frames = 0;
     for (auto _ : state)
     {
         time = std::fmod(time + 0.0167f, 1.0f);
-        const float c = time * kFrames;
-        const uint32_t a = std::min(static_cast<uint32_t>(c), kFrames - 1);
-        const uint32_t b = std::min(a + 1, kFrames - 1);
+        const float c = time * kSamplingFrames;
+        const uint32_t a = std::min(static_cast<uint32_t>(c), kSamplingFrames - 1);
+        const uint32_t b = std::min(a + 1, kSamplingFrames - 1);
         const float f = c - static_cast<float>(a);
         for (uint32_t actor = 0; actor < actors; ++actor)
             for (uint32_t clip = 0; clip < kClips; ++clip)
@@ -144,7 +144,7 @@ void BM_FlatArrayFloor(benchmark::State& state)
                 const auto* payload = scene.m_apPayloads[clip].get();
                 const auto* ka = payload->m_aKeysFrame[a];
                 const auto* kb = payload->m_aKeysFrame[b];
-                for (uint32_t j = 0; j < kBones; ++j)
+                for (uint32_t j = 0; j < kSamplingBones; ++j)
                 {
                     const MXVector4& pa = ka->m_aLocalPositionTrack[j];
                     const MXVector4& pb = kb->m_aLocalPositionTrack[j];
@@ -155,8 +155,8 @@ void BM_FlatArrayFloor(benchmark::State& state)
                                         MXQuaternion(qb.x, qb.y, qb.z, qb.w), f);
                     const MXVector3 p(pa.x + (pb.x - pa.x) * f, pa.y + (pb.y - pa.y) * f,
                                       pa.z + (pb.z - pa.z) * f);
-                    MXQuaternion& out = rotations[actor * kBones + j];
-                    MXVector3& outPosition = positions[actor * kBones + j];
+                    MXQuaternion& out = rotations[actor * kSamplingBones + j];
+                    MXVector3& outPosition = positions[actor * kSamplingBones + j];
                     if (clip == 0)
                     {
                         out = q;
@@ -174,7 +174,7 @@ void BM_FlatArrayFloor(benchmark::State& state)
         ++frames;
     }
     state.counters["bones/ms"] = benchmark::Counter(
-        static_cast<double>(frames) * actors * kBones * kClips / 1000.0, benchmark::Counter::kIsRate);
+        static_cast<double>(frames) * actors * kSamplingBones * kClips / 1000.0, benchmark::Counter::kIsRate);
 }
 } // namespace
 

@@ -14,7 +14,7 @@
 namespace
 {
 // Engine (x, y, z), z up, to OpenAL's right-handed y-up space.
-void ToAL(const MXVector3& v, float out[3])
+void OpenALSoundInstanceToAL(const MXVector3& v, float out[3])
 {
     out[0] = v.x;
     out[1] = v.z;
@@ -580,7 +580,7 @@ void MXOpenALSoundInstance::DoUpdate(bool split)
     }
 
     float alPosition[3];
-    ToAL(position, alPosition);
+    OpenALSoundInstanceToAL(position, alPosition);
     alSource3f(source, AL_POSITION, alPosition[0], alPosition[1], alPosition[2]);
     if (split)
     {

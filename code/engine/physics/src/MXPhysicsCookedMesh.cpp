@@ -35,7 +35,7 @@ float GetF32(const uint8_t* p)
     std::memcpy(&value, &bits, 4);
     return value;
 }
-bool IsFinite(const MXVector3& v)
+bool PhysicsCookedMeshIsFinite(const MXVector3& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -130,7 +130,7 @@ bool MXPhysicsCookedMesh::CookTriangles(std::span<const MXVector3> vertices,
         return false;
     }
     for (const MXVector3& v : vertices)
-        if (!IsFinite(v))
+        if (!PhysicsCookedMeshIsFinite(v))
         {
             MXWarning("Cannot cook a triangle mesh with a non-finite vertex");
             return false;
@@ -154,7 +154,7 @@ bool MXPhysicsCookedMesh::CookConvex(std::span<const MXVector3> points, std::vec
         return false;
     }
     for (const MXVector3& p : points)
-        if (!IsFinite(p))
+        if (!PhysicsCookedMeshIsFinite(p))
         {
             MXWarning("Cannot cook a convex hull with a non-finite point");
             return false;
@@ -220,7 +220,7 @@ MXRefPtr<MXPhysicsCookedMesh> MXPhysicsCookedMesh::Create(std::span<const uint8_
     for (uint32_t i = 0; i < vertexCount; ++i, p += 12)
     {
         points[i] = {GetF32(p), GetF32(p + 4), GetF32(p + 8)};
-        if (!IsFinite(points[i]))
+        if (!PhysicsCookedMeshIsFinite(points[i]))
         {
             MXWarning("Cooked mesh vertex %u is not finite", i);
             return nullptr;

@@ -44,7 +44,7 @@ private:
     MXSkinnedMeshResult* m_pResult;
 };
 
-struct tScene
+struct tSkinningScene
 {
     MXFrameworkImpl* m_pFramework = nullptr;
     std::unique_ptr<MXProjectData_Core_Raw_AnimationSkeleton> m_pSkeletonData;
@@ -55,11 +55,11 @@ struct tScene
     MXMatrix4x4 m_mWorld;
 };
 
-tScene& Scene()
+tSkinningScene& SkinningScene()
 {
-    static tScene s_Scene = []
+    static tSkinningScene s_Scene = []
     {
-        tScene scene;
+        tSkinningScene scene;
         if (!MXReflectionInterface::GetInstance())
             MXReflectionInterface::DoOneTimeInit();
         MXMessageInterface::CreateMessageSystem();
@@ -107,7 +107,7 @@ tScene& Scene()
 }
 
 // Each frame the animation moves the pose a little.
-void Animate(tScene& scene, int64_t frame)
+void Animate(tSkinningScene& scene, int64_t frame)
 {
     const float angle = static_cast<float>(frame % 360);
     const MXVector4 q = AboutZ(angle);
@@ -126,7 +126,7 @@ void ReportPer10k(benchmark::State& state)
 
 static void BM_SkinnedMeshResults_OnWorkers(benchmark::State& state)
 {
-    tScene& scene = Scene();
+    tSkinningScene& scene = SkinningScene();
     MXJobSystem* jobs = scene.m_pFramework->GetJobSystem();
     const uint32_t group = jobs->AcquireJobGroup();
     std::vector<MXRefPtr<MXSkinnedMeshResult>> results;
@@ -159,7 +159,7 @@ BENCHMARK(BM_SkinnedMeshResults_OnWorkers)->UseRealTime();
 // The floor: the same bone and vertex arithmetic in one plain loop on this thread, no locks, no jobs.
 static void BM_SkinningFloor_SingleThreadLoop(benchmark::State& state)
 {
-    tScene& scene = Scene();
+    tSkinningScene& scene = SkinningScene();
     struct tBone
     {
         MXQuaternion m_qRotation;

@@ -33,9 +33,9 @@ constexpr uint32_t kPawns = 10000;
 constexpr uint32_t kPrefabInstances = 1000;
 constexpr uint32_t kViews = 2;
 
-struct tScene
+struct tVisiblePawnsScene
 {
-    tScene()
+    tVisiblePawnsScene()
     {
         if (!MXReflectionInterface::GetInstance())
             MXReflectionInterface::DoOneTimeInit();
@@ -116,9 +116,9 @@ struct tScene
     MXRenderCameraImpl m_aCameras[kViews];
 };
 
-tScene& Scene()
+tVisiblePawnsScene& VisiblePawnsScene()
 {
-    static tScene s_Scene;
+    static tVisiblePawnsScene s_Scene;
     return s_Scene;
 }
 
@@ -136,7 +136,7 @@ MXFrameworkImpl* Framework()
 
 void RunPass(benchmark::State& state, bool threaded)
 {
-    tScene& scene = Scene();
+    tVisiblePawnsScene& scene = VisiblePawnsScene();
     if (threaded)
         Framework();
     // One visibility pass per view, each filling the render pass of its camera's pipeline.
@@ -202,7 +202,7 @@ BENCHMARK(BM_VisiblePawns_Workers)->Unit(benchmark::kMicrosecond)->Repetitions(5
 // worker, or on whichever of the two is free. The ratio of the two is the scaling from one to two workers.
 void RunJobs(benchmark::State& state, int32_t threadHint)
 {
-    tScene& scene = Scene();
+    tVisiblePawnsScene& scene = VisiblePawnsScene();
     MXJobSystem* jobs = Framework()->GetJobSystem();
     const uint32_t group = jobs->AcquireJobGroup();
     const uint32_t batchSize = MXRenderNodeHandler_CalculateVisiblePawns::kBatchSize;
@@ -258,7 +258,7 @@ BENCHMARK(BM_FrustumJobs_TwoWorkers)
 // The floor: the same world boxes against the same planes, counted, nothing else.
 void BM_PlainBoxLoop(benchmark::State& state)
 {
-    tScene& scene = Scene();
+    tVisiblePawnsScene& scene = VisiblePawnsScene();
     uint32_t inside = 0;
     for (auto _ : state)
         for (uint32_t v = 0; v < kViews; ++v)

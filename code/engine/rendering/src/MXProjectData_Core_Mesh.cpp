@@ -23,7 +23,7 @@ template <typename T> void DeclareBox(MXReflectedTypeDeclaration<T>& declaration
 }
 
 template <const char* Icon>
-void IconOf(std::vector<std::string>& out, const MXReflectedDataType*, const void*)
+void MeshIconOf(std::vector<std::string>& out, const MXReflectedDataType*, const void*)
 {
     out.emplace_back(Icon);
 }
@@ -31,7 +31,7 @@ constexpr char kIconSubMesh[] = "icon_mesh_submesh";
 constexpr char kIconMesh[] = "icon_mesh";
 
 // The type a name stands for, declared empty when nothing declared it yet.
-MXReflectedDataType* TypeNamed(const char* name)
+MXReflectedDataType* MeshTypeNamed(const char* name)
 {
     if (MXReflectedDataType* type = MXReflectionInterface::GetInstance()->FindDataType(name))
         return type;
@@ -41,7 +41,7 @@ MXReflectedDataType* TypeNamed(const char* name)
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_SubMesh, declaration)
 {
-    declaration.TypeAttribute<MXAttribute_Icon>(&IconOf<kIconSubMesh>);
+    declaration.TypeAttribute<MXAttribute_Icon>(&MeshIconOf<kIconSubMesh>);
     MX_MEMBER(declaration, m_ulIndexRange_Start);
     MX_MEMBER(declaration, m_ulIndexCount);
     MX_MEMBER(declaration, m_ulMaterialIndex);
@@ -105,7 +105,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_Mesh, declaration)
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_Editor>("MXToolComponent_RenderView");
     declaration.TypeAttribute<MXAttribute_NativeAction>("Rendering", &tClass::GetRenderingActions);
-    declaration.TypeAttribute<MXAttribute_Icon>(&IconOf<kIconMesh>);
+    declaration.TypeAttribute<MXAttribute_Icon>(&MeshIconOf<kIconMesh>);
     declaration.XRefKeys();
     MX_MEMBER(declaration, m_aSubMesh).With<MXAttribute_HideInPropertyGrid>();
     DeclareBox(declaration);
@@ -116,9 +116,9 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_Mesh, declaration)
     declaration.Member(&tClass::m_pPayloadData, "m_pPayloadData", REFLECTED_OPAQUE_POINTER)
         .With<MXAttribute_SetPayloadHandle>();
     declaration.Pointer(&tClass::m_pSkeleton, "m_pSkeleton",
-                        TypeNamed("MXProjectData_Core_Raw_AnimationSkeleton"));
+                        MeshTypeNamed("MXProjectData_Core_Raw_AnimationSkeleton"));
     declaration.Pointer(&tClass::m_pRenderShape, "m_pRenderShape",
-                        TypeNamed("MXProjectData_Core_Raw_RenderShapeMesh"));
+                        MeshTypeNamed("MXProjectData_Core_Raw_RenderShapeMesh"));
 }
 
 // --- Run-time objects -----------------------------------------------------------------------------------

@@ -13,7 +13,7 @@
 namespace
 {
 // Lets the editor pick the referenced object by name.
-MXAttribute* DropDown(int32_t iFlag)
+MXAttribute* RenderPipelineDropDown(int32_t iFlag)
 {
     return new MXAttribute_ColumnDropDownEditor("m_strName", "", "", iFlag);
 }
@@ -65,7 +65,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_RenderPass, declaration)
         declaration.Pointer(member, name, shaderPass)
             .With<MXAttribute_HideVirtualNode>()
             .With<MXAttribute_XRef>()
-            .With(DropDown(1));
+            .With(RenderPipelineDropDown(1));
     MX_MEMBER(declaration, m_bAddParticlesToVisible);
     MX_MEMBER(declaration, m_bDebugPrimitivesToVisible);
     MX_MEMBER(declaration, m_bLightPrimitivesToVisible);
@@ -82,7 +82,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_RenderNodePinData_Texture, declar
                  MXForwardDeclareReflectedDataType("MXProjectData_Core_Raw_Texture"))
         .With<MXAttribute_XRef>()
         .With<MXAttribute_HideVirtualNode>()
-        .With(DropDown(0));
+        .With(RenderPipelineDropDown(0));
 }
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_RenderNodePinData_SwapChain, declaration)
 {
@@ -229,7 +229,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_RenderNode, declaration)
     MX_MEMBER(declaration, m_pRenderPass)
         .With<MXAttribute_HideVirtualNode>()
         .With<MXAttribute_XRef>()
-        .With(DropDown(0));
+        .With(RenderPipelineDropDown(0));
 }
 
 MXProjectData_Core_RenderNode::MXProjectData_Core_RenderNode(const MXTypeInfo* handlerClass)
@@ -331,7 +331,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_RenderBufferSetRef, declaration)
 {
     MX_MEMBER(declaration, m_pBufferSet)
         .With<MXAttribute_XRef>()
-        .With(DropDown(0))
+        .With(RenderPipelineDropDown(0))
         .With<MXAttribute_HideVirtualNode>()
         .With<MXAttribute_DisplayNameFromMember>("RenderBuffer Set: %s");
 }

@@ -10,7 +10,7 @@
 namespace
 {
 // Lets the editor pick the referenced object by name.
-MXAttribute* DropDown(int32_t iFlag)
+MXAttribute* RenderShapeDropDown(int32_t iFlag)
 {
     return new MXAttribute_ColumnDropDownEditor("m_strName", "", "", iFlag);
 }
@@ -43,10 +43,10 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_RenderShapeMeshLayer, declara
     declaration.Pointer(&tClass::m_pMesh, "m_pMesh", TypeByName("MXProjectData_Core_Raw_Mesh"))
         .With<MXAttribute_HideVirtualNode>()
         .With<MXAttribute_XRef>()
-        .With(DropDown(0));
+        .With(RenderShapeDropDown(0));
     declaration.Pointer(&tClass::m_pMaterial, "m_pMaterial", TypeByName("MXProjectData_Core_Raw_Material"))
         .With<MXAttribute_HideVirtualNode>()
-        .With(DropDown(0))
+        .With(RenderShapeDropDown(0))
         .With<MXAttribute_XRef>();
     MX_MEMBER(declaration, m_ulSubMeshIndex);
 }
@@ -66,7 +66,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_RenderShapeMeshLod, declarati
     declaration
         .Pointer(&tClass::m_pSkeleton, "m_pSkeleton", TypeByName("MXProjectData_Core_Raw_AnimationSkeleton"))
         .With<MXAttribute_HideVirtualNode>()
-        .With(DropDown(0))
+        .With(RenderShapeDropDown(0))
         .With<MXAttribute_XRef>();
 }
 
@@ -142,7 +142,7 @@ MX_IMPLEMENT_REFLECTED_TYPE_WITH_POSTLOAD(MXProjectData_Core_Raw_RenderShapeMesh
     for (const auto& [member, name] : meshes)
         declaration.Pointer(member, name, mesh)
             .With<MXAttribute_HideVirtualNode>()
-            .With(DropDown(1))
+            .With(RenderShapeDropDown(1))
             .With<MXAttribute_XRef>();
     MX_MEMBER(declaration, m_iLodCategory);
     MX_MEMBER(declaration, m_apLods).With<MXAttribute_DisplayName>("Lods");

@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kRenderCameraDegreesToRadians = 0.017453292f;
 
 // Program-wide ids: the most recently freed first, else the next of the counter.
 struct tCameraIds
@@ -92,14 +92,15 @@ float MXRenderCameraImpl::SetProjection(float fHorizontalFov, float fVerticalFov
     if (fVerticalFov != 0.0f)
     {
         m_fVerticalFov = fVerticalFov;
-        m_fHorizontalFov = 2.0f *
-                           std::atan(std::tan(fVerticalFov * 0.5f * kDegreesToRadians) * m_fAspectRatio) /
-                           kDegreesToRadians;
+        m_fHorizontalFov =
+            2.0f * std::atan(std::tan(fVerticalFov * 0.5f * kRenderCameraDegreesToRadians) * m_fAspectRatio) /
+            kRenderCameraDegreesToRadians;
         return m_fHorizontalFov;
     }
     m_fHorizontalFov = fHorizontalFov;
-    m_fVerticalFov = 2.0f * std::atan(std::tan(fHorizontalFov * 0.5f * kDegreesToRadians) / m_fAspectRatio) /
-                     kDegreesToRadians;
+    m_fVerticalFov =
+        2.0f * std::atan(std::tan(fHorizontalFov * 0.5f * kRenderCameraDegreesToRadians) / m_fAspectRatio) /
+        kRenderCameraDegreesToRadians;
     return m_fVerticalFov;
 }
 
@@ -124,8 +125,8 @@ void MXRenderCameraImpl::GetNearFar(float& fNear, float& fFar) const
 
 float MXRenderCameraImpl::GetNearPlaneHalfDiagonal() const
 {
-    const float h = std::tan(m_fHorizontalFov * 0.5f * kDegreesToRadians);
-    const float v = std::tan(m_fVerticalFov * 0.5f * kDegreesToRadians);
+    const float h = std::tan(m_fHorizontalFov * 0.5f * kRenderCameraDegreesToRadians);
+    const float v = std::tan(m_fVerticalFov * 0.5f * kRenderCameraDegreesToRadians);
     return m_fNear * std::sqrt(h * h + v * v);
 }
 
@@ -139,7 +140,7 @@ void MXRenderCameraImpl::GetViewMatrix(MXMatrix4x4& mOut) const
 
 void MXRenderCameraImpl::BuildProjection(MXMatrix4x4& mOut, float fNear, float fFar) const
 {
-    const float c = std::tan(m_fHorizontalFov * 0.5f * kDegreesToRadians);
+    const float c = std::tan(m_fHorizontalFov * 0.5f * kRenderCameraDegreesToRadians);
     const float depth = fFar / (fFar - fNear);
     mOut = MXMatrix4x4();
     mOut[0][0] = -1.0f / c;

@@ -27,7 +27,7 @@ using testing::ElementsAre;
 
 namespace
 {
-using tThing = MXProjectData_Core_Raw_TestThing;
+using tLoadingThing = MXProjectData_Core_Raw_TestThing;
 using tPayload = MXProjectData_Core_Raw_TestThing_Payload;
 
 std::thread::id g_MainThread;
@@ -99,7 +99,7 @@ public:
     static MXResourceDescriptor_Core_Counted* GetInstance()
     {
         static MXResourceDescriptor_Core_Counted s_Descriptor;
-        s_Descriptor.m_pRawDataType = tThing::GetReflectedDataType();
+        s_Descriptor.m_pRawDataType = tLoadingThing::GetReflectedDataType();
         return &s_Descriptor;
     }
     const char* GetTypeName() const override { return "Testing_Counted"; }
@@ -140,10 +140,10 @@ public:
     int m_iUnbindAnswerAt = 0;
 };
 
-tThing* NewThing(uint32_t value)
+tLoadingThing* NewThing(uint32_t value)
 {
-    auto* thing =
-        static_cast<tThing*>(tThing::GetReflectedDataType()->GetObjectConstructor()->CreateZeroed());
+    auto* thing = static_cast<tLoadingThing*>(
+        tLoadingThing::GetReflectedDataType()->GetObjectConstructor()->CreateZeroed());
     thing->m_ulValue = value;
     return thing;
 }
@@ -202,10 +202,10 @@ public:
     // Saves a resource of the counted type with a raw object of that value.
     void WriteCountedRaw(const std::string& name, uint32_t value)
     {
-        tThing* thing = NewThing(value);
+        tLoadingThing* thing = NewThing(value);
         MXResource::tDataTable table;
         auto* entry = new MXResource::tDataEntry;
-        entry->m_pType = tThing::GetReflectedDataType();
+        entry->m_pType = tLoadingThing::GetReflectedDataType();
         entry->m_pData = thing;
         table.m_apData.push_back(entry);
         WriteBytes("raw/counted/" + name + ".rawcounted",
@@ -226,11 +226,11 @@ TEST_F(LoadingTest, RawPayloadAndCookedLoadThroughUpdateWithPhasesOnTheirThreads
         crate->BindPayloadData(payload, nullptr);
         ASSERT_TRUE(writer.SaveResource(crate));
     }
-    tThing cooked;
+    tLoadingThing cooked;
     cooked.m_ulValue = 77;
     // The test type cooks per render API: the current one ("ogl") ends the file name.
     WriteBytes("cooked/linux/testthing/crate.cookedTestThingogl",
-               ArchiveOf(&cooked, tThing::GetReflectedDataType()));
+               ArchiveOf(&cooked, tLoadingThing::GetReflectedDataType()));
 
     MXResourceSystem_Impl& system = Start();
     MXPhasedBinder binder;
@@ -243,7 +243,7 @@ TEST_F(LoadingTest, RawPayloadAndCookedLoadThroughUpdateWithPhasesOnTheirThreads
     for (int32_t part : {RESOURCE_PART_RAW, RESOURCE_PART_PAYLOAD, RESOURCE_PART_COOKED})
         EXPECT_EQ(crate->GetPartState(part), RESOURCE_STATE_LOADED) << part;
 
-    auto* raw = static_cast<tThing*>(crate->GetCommonRawData());
+    auto* raw = static_cast<tLoadingThing*>(crate->GetCommonRawData());
     ASSERT_NE(raw, nullptr);
     EXPECT_EQ(raw->m_ulValue, 41u);
     EXPECT_EQ(raw->m_strName, "crate") << "the loader applies the name-derived members";
@@ -252,7 +252,7 @@ TEST_F(LoadingTest, RawPayloadAndCookedLoadThroughUpdateWithPhasesOnTheirThreads
     EXPECT_EQ(std::vector<uint8_t>(payload->m_aData.begin(), payload->m_aData.end()),
               (std::vector<uint8_t>{9, 8, 7}));
     ASSERT_NE(binder.m_pObject, nullptr);
-    EXPECT_EQ(static_cast<tThing*>(binder.m_pObject)->m_ulValue, 77u);
+    EXPECT_EQ(static_cast<tLoadingThing*>(binder.m_pObject)->m_ulValue, 77u);
     // Initial and fill phases off the main thread, lockstep and final on it, in that order.
     std::lock_guard lock(g_RecordLock);
     EXPECT_THAT(g_aRecords, ElementsAre(tPhaseRecord{3, 0, false}, tPhaseRecord{3, 1, true},
@@ -307,7 +307,7 @@ TEST_F(LoadingTest, MissingFileEndsTheRequestFailedWithAWarningUntilUnloaded)
     system.RequestResourceLoad(ghost, true, false, false);
     ASSERT_TRUE(RunUntilIdle());
     ASSERT_EQ(ghost->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_LOADED);
-    EXPECT_EQ(static_cast<tThing*>(ghost->GetCommonRawData())->m_ulValue, 12u);
+    EXPECT_EQ(static_cast<tLoadingThing*>(ghost->GetCommonRawData())->m_ulValue, 12u);
 }
 
 TEST_F(LoadingTest, DeletingAResourceWithFailedPartsEndsAndRemovesIt)
@@ -349,7 +349,7 @@ public:
     static MXResourceDescriptor_Core_Watched* GetInstance()
     {
         static MXResourceDescriptor_Core_Watched s_Descriptor;
-        s_Descriptor.m_pRawDataType = tThing::GetReflectedDataType();
+        s_Descriptor.m_pRawDataType = tLoadingThing::GetReflectedDataType();
         return &s_Descriptor;
     }
     const char* GetTypeName() const override { return "Testing_Watched"; }
@@ -368,12 +368,13 @@ TEST_F(LoadingTest, RawDataHandlesAreWrittenOnlyByTheThreadThatFinishesTheLoad)
 {
     MXResourceSystem_Impl& system = Start();
     system.RegisterDescriptor(MXResourceDescriptor_Core_Watched::GetInstance());
-    tThing cooked;
-    WriteBytes("cooked/linux/watched/lamp.cookedwatched", ArchiveOf(&cooked, tThing::GetReflectedDataType()));
+    tLoadingThing cooked;
+    WriteBytes("cooked/linux/watched/lamp.cookedwatched",
+               ArchiveOf(&cooked, tLoadingThing::GetReflectedDataType()));
     auto* lamp = static_cast<MXResourcePlugin_Core_Watched*>(
         system.GetResourceByName(MXResourceDescriptor_Core_Watched::GetInstance(), "lamp", true));
     lamp->BindRawData(NewThing(1), nullptr, false);
-    auto* raw = static_cast<tThing*>(lamp->GetCommonRawData());
+    auto* raw = static_cast<tLoadingThing*>(lamp->GetCommonRawData());
     ASSERT_EQ(raw->m_pResource, lamp);
     // What the main thread last saw; only the main thread may change it.
     raw->m_pResource = nullptr;
@@ -483,7 +484,7 @@ TEST_F(LoadingTest, HundredsOfConcurrentRequestsLoadEachResourceOnceAndUnloadToZ
     for (uint32_t i = 0; i < kCount; ++i)
     {
         ASSERT_EQ(resources[i]->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_LOADED) << i;
-        EXPECT_EQ(static_cast<tThing*>(resources[i]->GetCommonRawData())->m_ulValue, i);
+        EXPECT_EQ(static_cast<tLoadingThing*>(resources[i]->GetCommonRawData())->m_ulValue, i);
     }
     for (MXResource* resource : resources)
         system.RequestResourceUnload(resource, true, false, false);
@@ -539,7 +540,7 @@ TEST_F(LoadingTest, RawLoadThroughEveryPhaseFromFileAndFromMemory)
     loader.LoadResource(copy, bytes.data(), bytes.size());
     EXPECT_FALSE(loader.IsBusy());
     EXPECT_EQ(copy->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_LOADED);
-    EXPECT_EQ(static_cast<tThing*>(copy->GetCommonRawData())->m_ulValue, 2u);
+    EXPECT_EQ(static_cast<tLoadingThing*>(copy->GetCommonRawData())->m_ulValue, 2u);
     std::lock_guard lock(g_RecordLock);
     EXPECT_THAT(g_aRecords, ElementsAre(tPhaseRecord{1, 0, true}, tPhaseRecord{1, 1, true},
                                         tPhaseRecord{1, 2, true}, tPhaseRecord{1, 3, true}));
@@ -567,7 +568,7 @@ TEST_F(LoadingTest, LoaderTakesAFileOfExactlyItsBufferAndRefusesOneByteMore)
             std::this_thread::yield();
         }
         ASSERT_FALSE(loader.IsBusy());
-        auto* thing = static_cast<tThing*>(resource->GetCommonRawData());
+        auto* thing = static_cast<tLoadingThing*>(resource->GetCommonRawData());
         if (bufferSize == size)
         {
             EXPECT_EQ(resource->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_LOADED);
@@ -703,7 +704,7 @@ TEST_F(LoadingTest, RenameMovesTheFilesAndSaves)
     EXPECT_FALSE(std::filesystem::exists(folder / "crate.payloadTestThing"));
     EXPECT_TRUE(std::filesystem::exists(folder / "sub/box.rawTestThing"));
     EXPECT_TRUE(std::filesystem::exists(folder / "sub/box.payloadTestThing"));
-    EXPECT_EQ(static_cast<tThing*>(crate->GetCommonRawData())->m_strName, "sub\\box");
+    EXPECT_EQ(static_cast<tLoadingThing*>(crate->GetCommonRawData())->m_strName, "sub\\box");
     EXPECT_NE(other, crate);
     // Found by its new name only.
     EXPECT_EQ(system.GetResourceByName(Thing(), "sub\\box", false), crate);
@@ -869,11 +870,11 @@ TEST_F(LoadingTest, CodeLibReloadUnloadsPayloadAndCookedPartsOfAffectedResources
 TEST_F(LoadingTest, AGameInPacksLoadsFromThePackAndScansNothing)
 {
     MXTestLogInterface log;
-    tThing packed;
+    tLoadingThing packed;
     packed.m_ulValue = 31;
     MXResource::tDataTable table;
     auto* entry = new MXResource::tDataEntry;
-    entry->m_pType = tThing::GetReflectedDataType();
+    entry->m_pType = tLoadingThing::GetReflectedDataType();
     entry->m_pData = NewThing(31);
     table.m_apData.push_back(entry);
     MXPackWriter writer;
@@ -895,7 +896,7 @@ TEST_F(LoadingTest, AGameInPacksLoadsFromThePackAndScansNothing)
     system.RequestResourceLoad(resource, true, false, false);
     ASSERT_TRUE(RunUntilIdle());
     ASSERT_NE(resource->GetCommonRawData(), nullptr);
-    EXPECT_EQ(static_cast<tThing*>(resource->GetCommonRawData())->m_ulValue, 31u);
+    EXPECT_EQ(static_cast<tLoadingThing*>(resource->GetCommonRawData())->m_ulValue, 31u);
     // Packs stay mounted with the process: take them down for the tests that follow in this process. Ids
     // are handed out in order, so every pack mounted so far has an id below a new one.
     const int32_t next = MXPackFile::Mount((m_Folder.Path() / m_strGame / "Data/game.pak").string());

@@ -35,7 +35,7 @@ using testing::ElementsAreArray;
 
 namespace
 {
-using tThing = MXProjectData_Core_Raw_TestThing;
+using tRawCacheThing = MXProjectData_Core_Raw_TestThing;
 
 // Raw loads of the cached type record their thread; with the barrier up, each waits (within a bound)
 // until four different threads are loading at once.
@@ -73,7 +73,7 @@ public:
     static MXResourceDescriptor_Core_Cached* GetInstance()
     {
         static MXResourceDescriptor_Core_Cached s_Descriptor;
-        s_Descriptor.m_pRawDataType = tThing::GetReflectedDataType();
+        s_Descriptor.m_pRawDataType = tRawCacheThing::GetReflectedDataType();
         return &s_Descriptor;
     }
     const char* GetTypeName() const override { return kNames[Priority]; }
@@ -91,7 +91,7 @@ private:
 };
 using tCached = MXResourceDescriptor_Core_Cached<3>;
 
-std::vector<uint8_t> ReadBytes(const std::string& path)
+std::vector<uint8_t> RawCacheReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -107,9 +107,9 @@ std::vector<uint8_t> RawArchive(uint32_t value)
 {
     MXResource::tDataTable table;
     auto* entry = new MXResource::tDataEntry;
-    entry->m_pType = tThing::GetReflectedDataType();
-    auto* thing =
-        static_cast<tThing*>(tThing::GetReflectedDataType()->GetObjectConstructor()->CreateZeroed());
+    entry->m_pType = tRawCacheThing::GetReflectedDataType();
+    auto* thing = static_cast<tRawCacheThing*>(
+        tRawCacheThing::GetReflectedDataType()->GetObjectConstructor()->CreateZeroed());
     thing->m_ulValue = value;
     entry->m_pData = thing;
     table.m_apData.push_back(entry);
@@ -259,7 +259,7 @@ public:
             MXResource* resource = m_pSystem->GetResourceByIndex(tCached::GetInstance(), i);
             EXPECT_EQ(resource->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_LOADED)
                 << resource->GetName();
-            auto* raw = static_cast<tThing*>(resource->GetCommonRawData());
+            auto* raw = static_cast<tRawCacheThing*>(resource->GetCommonRawData());
             values[resource->GetName()] = raw ? raw->m_ulValue : 0xDEAD;
         }
         return values;
@@ -419,7 +419,7 @@ TEST_F(RawCacheTest, FirstStartWritesTheCacheAndTheSecondLoadsTheSameDataFromItO
     }
     ASSERT_TRUE(std::filesystem::exists(CacheFile()));
     MoveCacheAhead();
-    const std::vector<uint8_t> written = ReadBytes(CacheFile());
+    const std::vector<uint8_t> written = RawCacheReadBytes(CacheFile());
 
     g_aLoadThreads.clear();
     g_bFourThreadBarrier = true;
@@ -427,7 +427,7 @@ TEST_F(RawCacheTest, FirstStartWritesTheCacheAndTheSecondLoadsTheSameDataFromItO
     StartAndInitialize();
     EXPECT_EQ(log.Count(0, "Cache File Write Count"), 0) << "a current cache is not rewritten";
     EXPECT_TRUE(log.Contains(0, "Cache File Read Count 24"));
-    EXPECT_EQ(ReadBytes(CacheFile()), written);
+    EXPECT_EQ(RawCacheReadBytes(CacheFile()), written);
     EXPECT_EQ(LoadedValues(), Expected(kCount));
     std::lock_guard lock(g_LoadLock);
     EXPECT_EQ(g_aLoadThreads.size(), 4u) << "four loader threads, each loading at the same time";
@@ -445,15 +445,15 @@ TEST_F(RawCacheTest, ACacheIsRewrittenWhenARawFileIsTouchedOrAResourceAdded)
     // Touched: the raw file's stamp equals the cache's (equal counts as stale) and holds a new value.
     WriteRaw("item3", 333);
     SetStamp(RawFile("item3"), cache.st_mtim.tv_sec);
-    const std::vector<uint8_t> old = ReadBytes(CacheFile());
+    const std::vector<uint8_t> old = RawCacheReadBytes(CacheFile());
     std::filesystem::create_hard_link(CacheFile(), CacheFile() + ".old");
     {
         MXTestLogInterface log;
         StartAndInitialize();
         EXPECT_TRUE(log.Contains(0, "Cache File Write Count 6"));
         // Made whole beside the old one, then put in its place: never written over in place.
-        EXPECT_EQ(ReadBytes(CacheFile() + ".old"), old);
-        EXPECT_NE(ReadBytes(CacheFile()), old);
+        EXPECT_EQ(RawCacheReadBytes(CacheFile() + ".old"), old);
+        EXPECT_NE(RawCacheReadBytes(CacheFile()), old);
         EXPECT_FALSE(std::filesystem::exists(CacheFile() + ".new"));
         std::map<std::string, uint32_t> expected = Expected(6);
         expected["item3"] = 333;
@@ -480,7 +480,7 @@ TEST_F(RawCacheTest, ADamagedCacheIsRegeneratedNeverTrusted)
     WriteItems(4);
     StartAndInitialize();
     MoveCacheAhead();
-    const std::vector<uint8_t> valid = ReadBytes(CacheFile());
+    const std::vector<uint8_t> valid = RawCacheReadBytes(CacheFile());
     // Offsets in the first entry: name length 8, name "item0" 12, type length 17, type "Testing_Cached"
     // 21, data length 35, stamp 39, data 47.
     auto setU32 = [](std::vector<uint8_t>& bytes, std::size_t at, uint32_t value)
@@ -520,7 +520,7 @@ TEST_F(RawCacheTest, ADamagedCacheIsRegeneratedNeverTrusted)
         StartAndInitialize();
         EXPECT_EQ(log.Count(0, "Cache File Write Count 4"), 1);
         EXPECT_EQ(LoadedValues(), Expected(4));
-        EXPECT_EQ(ReadBytes(CacheFile()), valid) << "the same inputs make the same file";
+        EXPECT_EQ(RawCacheReadBytes(CacheFile()), valid) << "the same inputs make the same file";
     }
 }
 
@@ -529,7 +529,7 @@ TEST_F(RawCacheTest, AnEntryOfAnUnknownTypeIsSkippedAndItsResourceLoadsFromItsFi
     WriteItems(3);
     StartAndInitialize();
     MoveCacheAhead();
-    std::vector<uint8_t> bytes = ReadBytes(CacheFile());
+    std::vector<uint8_t> bytes = RawCacheReadBytes(CacheFile());
     bytes[21] = 'X'; // "Testing_Cached" of item0 becomes "Xesting_Cached"
     WriteBytesTo(CacheFile(), bytes);
     MoveCacheAhead();
@@ -607,7 +607,7 @@ TEST_F(RawCacheTest, RawRequestsAndCacheEntriesFollowPriorityThenRegistrationThe
     options.m_bLoadRawAndCritical = 1;
     system.Initialize(options);
 
-    const std::vector<uint8_t> bytes = ReadBytes(CacheFile());
+    const std::vector<uint8_t> bytes = RawCacheReadBytes(CacheFile());
     const tReadResult read = ReadAll(bytes);
     ASSERT_TRUE(read.m_bAccepted);
     std::vector<std::string> order;
@@ -812,7 +812,7 @@ TEST_F(RawCacheTest, IdleLoaderThreadsAndTheUpdaterWaitInsteadOfSpinning)
     updaterThread.Join();
     for (int i = 0; i < 8; ++i)
     {
-        auto* raw = static_cast<tThing*>(entries[i]->m_pResource->GetCommonRawData());
+        auto* raw = static_cast<tRawCacheThing*>(entries[i]->m_pResource->GetCommonRawData());
         ASSERT_NE(raw, nullptr);
         EXPECT_EQ(raw->m_ulValue, static_cast<uint32_t>(50 + i));
         EXPECT_EQ(entries[i]->m_pData, nullptr) << "released once loaded";

@@ -50,7 +50,7 @@ private:
     bool m_bAtStartup;
 };
 
-class MXTestBinder : public MXResourceBinder
+class MXResourceSystemTestBinder : public MXResourceBinder
 {
 public:
     int32_t BindData(MXResource*, int32_t, void*, MXReflectedDataType*) override { return 4; }
@@ -374,8 +374,8 @@ TEST_F(ResourceSystemTest, SaveToAnUnwritablePlaceFailsWithAWarning)
 TEST_F(ResourceSystemTest, BindersMatchThePlatformAndRenderApi)
 {
     MXResourceSystem_Impl& system = Start("win", "dx11");
-    MXTestBinder other;
-    MXTestBinder any;
+    MXResourceSystemTestBinder other;
+    MXResourceSystemTestBinder any;
     system.BindResourceBinder(Thing(), system.FindPlatform("linux"), nullptr, &other);
     system.BindResourceBinder(Thing(), system.FindPlatform("win"), system.FindRenderApi("ogl"), &other);
     EXPECT_EQ(system.GetResourceBinder(Thing()), nullptr);

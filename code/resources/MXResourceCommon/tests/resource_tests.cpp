@@ -15,8 +15,8 @@
 
 namespace
 {
-using tThing = MXProjectData_Core_Raw_TestThing;
-using tPayload = MXProjectData_Core_Raw_TestThing_Payload;
+using tResourceThing = MXProjectData_Core_Raw_TestThing;
+using tResourcePayload = MXProjectData_Core_Raw_TestThing_Payload;
 
 struct tResourceDeleter
 {
@@ -55,10 +55,10 @@ int32_t Unload(MXResource& resource, int32_t part, int32_t phase = 0, MXResource
     return resource.OnUnloadPhase(&context);
 }
 
-tThing* NewThing(uint32_t value)
+tResourceThing* ResourceNewThing(uint32_t value)
 {
-    auto* thing =
-        static_cast<tThing*>(tThing::GetReflectedDataType()->GetObjectConstructor()->CreateZeroed());
+    auto* thing = static_cast<tResourceThing*>(
+        tResourceThing::GetReflectedDataType()->GetObjectConstructor()->CreateZeroed());
     thing->m_ulValue = value;
     return thing;
 }
@@ -113,12 +113,12 @@ TEST(Resource, RawPartReloadsEqualAndEveryEntryComesBackCommon)
 {
     MXPlatformInfo win;
     tResourcePtr saved = MakeThing();
-    saved->BindRawData(NewThing(11), nullptr, false);
-    saved->BindRawData(NewThing(22), &win, false);
+    saved->BindRawData(ResourceNewThing(11), nullptr, false);
+    saved->BindRawData(ResourceNewThing(22), &win, false);
     EXPECT_EQ(saved->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_LOADED);
 
     tResourcePtr loaded = MakeThing();
-    loaded->BindRawData(NewThing(99), nullptr, false);
+    loaded->BindRawData(ResourceNewThing(99), nullptr, false);
     const MXResource::tDataTable* old = loaded->GetRawDataTable();
     // Loading twice replaces the table each time; the old tables and their objects are freed (ASan).
     for (int pass = 0; pass < 2; ++pass)
@@ -131,8 +131,9 @@ TEST(Resource, RawPartReloadsEqualAndEveryEntryComesBackCommon)
         for (std::size_t i = 0; i < 2; ++i)
         {
             EXPECT_EQ(table->m_apData[i]->m_pKey, nullptr);
-            EXPECT_EQ(table->m_apData[i]->m_pType, tThing::GetReflectedDataType());
-            EXPECT_EQ(static_cast<tThing*>(table->m_apData[i]->m_pData)->m_ulValue, i == 0 ? 11u : 22u);
+            EXPECT_EQ(table->m_apData[i]->m_pType, tResourceThing::GetReflectedDataType());
+            EXPECT_EQ(static_cast<tResourceThing*>(table->m_apData[i]->m_pData)->m_ulValue,
+                      i == 0 ? 11u : 22u);
         }
         old = table;
     }
@@ -141,20 +142,20 @@ TEST(Resource, RawPartReloadsEqualAndEveryEntryComesBackCommon)
 TEST(Resource, PayloadLoadsAndItsUnloadClearsThePayloadHandles)
 {
     tResourcePtr saved = MakeThing();
-    auto* payload = new tPayload;
+    auto* payload = new tResourcePayload;
     payload->m_aData = {1, 2, 3};
     saved->BindPayloadData(payload, nullptr);
     EXPECT_EQ(saved->GetPartState(RESOURCE_PART_PAYLOAD), RESOURCE_STATE_LOADED);
 
     tResourcePtr loaded = MakeThing();
-    loaded->BindRawData(NewThing(1), nullptr, false);
+    loaded->BindRawData(ResourceNewThing(1), nullptr, false);
     EXPECT_EQ(SaveAndLoad(*saved, *loaded, RESOURCE_PART_PAYLOAD), PHASE_LOAD_COMPLETE);
-    auto* readBack = static_cast<tPayload*>(loaded->GetPayloadEntry()->m_pData);
+    auto* readBack = static_cast<tResourcePayload*>(loaded->GetPayloadEntry()->m_pData);
     ASSERT_NE(readBack, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(readBack->m_aData.begin(), readBack->m_aData.end()),
               (std::vector<uint8_t>{1, 2, 3}));
 
-    auto* thing = static_cast<tThing*>(loaded->GetCommonRawData());
+    auto* thing = static_cast<tResourceThing*>(loaded->GetCommonRawData());
     loaded->UpdateRawMembers();
     EXPECT_EQ(thing->m_pPayload, readBack);
     EXPECT_EQ(Unload(*loaded, RESOURCE_PART_PAYLOAD), 3);
@@ -165,7 +166,7 @@ TEST(Resource, PayloadLoadsAndItsUnloadClearsThePayloadHandles)
 TEST(Resource, RawUnloadLeavesAFreshTableAndResumesCrossReferences)
 {
     tResourcePtr resource = MakeThing();
-    resource->BindRawData(NewThing(1), nullptr, false);
+    resource->BindRawData(ResourceNewThing(1), nullptr, false);
     resource->m_bXRefSuspended = 1;
     EXPECT_EQ(Unload(*resource, RESOURCE_PART_RAW), 3);
     EXPECT_TRUE(resource->GetRawDataTable()->m_apData.empty());
@@ -175,7 +176,7 @@ TEST(Resource, RawUnloadLeavesAFreshTableAndResumesCrossReferences)
 TEST(Resource, UpdateRawMembersSetsNameHandlesAndOnlyEverSetsTheStaticFlag)
 {
     tResourcePtr resource = MakeThing("Barrel");
-    tThing* thing = NewThing(0);
+    tResourceThing* thing = ResourceNewThing(0);
     resource->BindRawData(thing, nullptr, false);
     EXPECT_EQ(thing->m_strName, "Barrel");
     EXPECT_EQ(thing->m_pResource, resource.get());
@@ -191,7 +192,7 @@ TEST(Resource, UpdateRawMembersSetsNameHandlesAndOnlyEverSetsTheStaticFlag)
     resource->UpdateRawMembers();
     EXPECT_EQ(resource->m_bStatic, 1) << "never cleared here";
 
-    auto* payload = new tPayload;
+    auto* payload = new tResourcePayload;
     resource->BindPayloadData(payload, nullptr);
     resource->UpdateRawMembers();
     EXPECT_EQ(thing->m_pPayload, payload);
@@ -228,27 +229,27 @@ TEST(Resource, BindRawDataReplacesTheEntryOfItsKey)
 {
     MXPlatformInfo win;
     tResourcePtr resource = MakeThing();
-    tThing* first = NewThing(1);
+    tResourceThing* first = ResourceNewThing(1);
     resource->BindRawData(first, nullptr, false);
-    resource->BindRawData(NewThing(2), &win, false);
+    resource->BindRawData(ResourceNewThing(2), &win, false);
     // Kept: the caller still owns the old object when it asks not to destroy it.
-    resource->BindRawData(NewThing(3), nullptr, false);
+    resource->BindRawData(ResourceNewThing(3), nullptr, false);
     ASSERT_EQ(resource->GetRawDataTable()->m_apData.size(), 2u);
-    EXPECT_EQ(static_cast<tThing*>(resource->GetCommonRawData())->m_ulValue, 3u);
-    tThing::GetReflectedDataType()->GetObjectConstructor()->Destroy(first);
+    EXPECT_EQ(static_cast<tResourceThing*>(resource->GetCommonRawData())->m_ulValue, 3u);
+    tResourceThing::GetReflectedDataType()->GetObjectConstructor()->Destroy(first);
     // Destroyed by the resource.
-    resource->BindRawData(NewThing(4), &win, true);
-    EXPECT_EQ(static_cast<tThing*>(resource->GetRawDataTable()->m_apData[1]->m_pData)->m_ulValue, 4u);
+    resource->BindRawData(ResourceNewThing(4), &win, true);
+    EXPECT_EQ(static_cast<tResourceThing*>(resource->GetRawDataTable()->m_apData[1]->m_pData)->m_ulValue, 4u);
 }
 
 TEST(Resource, CookedLoadRunsTheBinderOrFinishesAtOnce)
 {
     // The cooked file of this type is an archive of its raw object.
     tResourcePtr source = MakeThing();
-    source->BindRawData(NewThing(5), nullptr, false);
+    source->BindRawData(ResourceNewThing(5), nullptr, false);
     MXIOStream_MemoryDynamic cooked;
-    Reflection()->Serialize(&cooked, source->GetCommonRawData(), tThing::GetReflectedDataType(), nullptr,
-                            true);
+    Reflection()->Serialize(&cooked, source->GetCommonRawData(), tResourceThing::GetReflectedDataType(),
+                            nullptr, true);
 
     auto load = [&](MXResource& resource, int32_t phase, MXResourceBinder* binder)
     {
@@ -260,7 +261,7 @@ TEST(Resource, CookedLoadRunsTheBinderOrFinishesAtOnce)
     tResourcePtr plain = MakeThing();
     EXPECT_EQ(load(*plain, 0, nullptr), PHASE_LOAD_COMPLETE);
     ASSERT_NE(plain->GetCookedEntry()->m_pData, nullptr);
-    EXPECT_EQ(plain->GetCookedEntry()->m_pType, tThing::GetReflectedDataType());
+    EXPECT_EQ(plain->GetCookedEntry()->m_pType, tResourceThing::GetReflectedDataType());
 
     MXRecordingBinder binder;
     binder.m_aiAnswers = {1, 3, 4};
@@ -297,10 +298,10 @@ TEST(Resource, DamagedCookedFileWarnsAndStillCallsTheBinderWithoutAnObject)
 TEST(Resource, SetNameLowerCasesAsciiOnly)
 {
     tResourcePtr resource = MakeThing();
-    resource->BindRawData(NewThing(0), nullptr, false);
+    resource->BindRawData(ResourceNewThing(0), nullptr, false);
     resource->SetName("Gate\xC3\x89_North");
     EXPECT_EQ(resource->GetName(), "gate\xC3\x89_north");
-    EXPECT_EQ(static_cast<tThing*>(resource->GetCommonRawData())->m_strName, "gate\xC3\x89_north");
+    EXPECT_EQ(static_cast<tResourceThing*>(resource->GetCommonRawData())->m_strName, "gate\xC3\x89_north");
 }
 
 TEST(Resource, CodeLibReloadKeepsNoCacheWhenNothingOfTheLibraryIsUsed)
@@ -310,11 +311,11 @@ TEST(Resource, CodeLibReloadKeepsNoCacheWhenNothingOfTheLibraryIsUsed)
     EXPECT_EQ(unloaded->m_pReloadCache, nullptr);
 
     tResourcePtr loaded = MakeThing();
-    loaded->BindRawData(NewThing(3), nullptr, false);
+    loaded->BindRawData(ResourceNewThing(3), nullptr, false);
     EXPECT_FALSE(loaded->PreCodeLibReload());
     EXPECT_EQ(loaded->m_pReloadCache, nullptr);
     loaded->PostCodeLibReload();
-    EXPECT_EQ(static_cast<tThing*>(loaded->GetCommonRawData())->m_ulValue, 3u);
+    EXPECT_EQ(static_cast<tResourceThing*>(loaded->GetCommonRawData())->m_ulValue, 3u);
 }
 
 TEST(ResourceDeathTest, BrokenContractsAreFatal)
@@ -390,12 +391,12 @@ TEST(Resource, CrossReferenceSuspensionOnlyWhileTheRawPartIsLoaded)
     EXPECT_EQ(unloaded->m_bXRefSuspended, 0);
 
     tResourcePtr loaded = MakeThing();
-    loaded->BindRawData(NewThing(1), nullptr, false);
+    loaded->BindRawData(ResourceNewThing(1), nullptr, false);
     loaded->SetXRefSuspended(true);
     EXPECT_EQ(loaded->m_bXRefSuspended, 1);
     loaded->SetXRefSuspended(false);
     EXPECT_EQ(loaded->m_bXRefSuspended, 0);
-    EXPECT_EQ(static_cast<tThing*>(loaded->GetCommonRawData())->m_ulValue, 1u);
+    EXPECT_EQ(static_cast<tResourceThing*>(loaded->GetCommonRawData())->m_ulValue, 1u);
 }
 
 // Declared only for the reload test, which marks it removed.

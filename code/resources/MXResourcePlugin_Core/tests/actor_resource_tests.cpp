@@ -15,7 +15,7 @@
 
 namespace
 {
-MXReflectionInterface* Reflection()
+MXReflectionInterface* ActorResourceReflection()
 {
     if (!MXReflectionInterface::GetInstance())
         MXReflectionInterface::DoOneTimeInit();
@@ -93,14 +93,15 @@ void WriteRawFile(MXIOStream_MemoryDynamic& stream, MXReflectedDataType* type, v
     entry->m_pType = type;
     entry->m_pData = object;
     table.m_apData.push_back(entry);
-    Reflection()->Serialize(&stream, &table, MXResource::tDataTable::GetReflectedDataType(), nullptr, true);
+    ActorResourceReflection()->Serialize(&stream, &table, MXResource::tDataTable::GetReflectedDataType(),
+                                         nullptr, true);
     stream.Seek(0);
 }
 } // namespace
 
 TEST(ActorResources, AGraphFromARawFileIsCheckedBeforeItIsKept)
 {
-    Reflection();
+    ActorResourceReflection();
     for (int i = 0; i < kCaseCount; ++i)
     {
         const tCase& test = Cases()[i];
@@ -115,7 +116,7 @@ TEST(ActorResources, AGraphFromARawFileIsCheckedBeforeItIsKept)
             MXResourceLoadContext context;
             context.m_iPart = RESOURCE_PART_RAW;
             context.m_pStream = &stream;
-            context.m_pReflection = Reflection();
+            context.m_pReflection = ActorResourceReflection();
             EXPECT_EQ(resource->OnLoadPhase(&context), PHASE_LOAD_COMPLETE);
             EXPECT_EQ(resource->GetCommonRawData() == nullptr, damaged);
             EXPECT_EQ(log.Count("Refused the raw data of resource 'camp'"), damaged ? 1 : 0);
@@ -128,7 +129,7 @@ TEST(ActorResources, RawDataGoneBeforeReferencesResolveLeavesNothingQueued)
 {
     // Raw data waits for the next resolution of references for its post-loads. A resource whose raw data
     // is refused, unloaded or destroyed before that must take its share out of the queue.
-    Reflection();
+    ActorResourceReflection();
     MXTestLog log;
     std::vector<std::unique_ptr<MXResource>> kept;
     for (int i = 0; i < kCaseCount; ++i)
@@ -143,13 +144,13 @@ TEST(ActorResources, RawDataGoneBeforeReferencesResolveLeavesNothingQueued)
             MXResourceLoadContext context;
             context.m_iPart = RESOURCE_PART_RAW;
             context.m_pStream = &stream;
-            context.m_pReflection = Reflection();
+            context.m_pReflection = ActorResourceReflection();
             EXPECT_EQ(resource->OnLoadPhase(&context), PHASE_LOAD_COMPLETE);
             if (fate == 2)
             {
                 MXResourceUnloadContext unload;
                 unload.m_iPart = RESOURCE_PART_RAW;
-                unload.m_pReflection = Reflection();
+                unload.m_pReflection = ActorResourceReflection();
                 resource->OnUnloadPhase(&unload);
             }
             // fate 3: the resource itself goes
@@ -158,14 +159,14 @@ TEST(ActorResources, RawDataGoneBeforeReferencesResolveLeavesNothingQueued)
         }
     }
     EXPECT_EQ(log.Count("Refused the raw data of resource 'camp'"), kCaseCount);
-    Reflection()->ResolvePendingXRefs(false);
+    ActorResourceReflection()->ResolvePendingXRefs(false);
     for (const auto& resource : kept)
         EXPECT_NE(resource->GetCommonRawData(), nullptr);
 }
 
 TEST(ActorResources, AGraphFromAnImporterIsCheckedBeforeItIsBound)
 {
-    Reflection();
+    ActorResourceReflection();
     for (int i = 0; i < kCaseCount; ++i)
     {
         const tCase& test = Cases()[i];
@@ -185,7 +186,7 @@ TEST(ActorResources, AGraphFromAnImporterIsCheckedBeforeItIsBound)
 
 TEST(ActorResources, APrefabThatNestsItselfIsRefusedWhenBound)
 {
-    Reflection();
+    ActorResourceReflection();
     MXTestLog log;
     auto resource = std::make_unique<MXResourcePlugin_Core_ActorPrefab>();
     resource->SetDescriptor(MXResourceDescriptor_Core_ActorPrefab::GetInstance());

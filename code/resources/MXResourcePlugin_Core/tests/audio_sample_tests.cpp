@@ -26,7 +26,7 @@
 
 namespace
 {
-MXReflectionInterface* Reflection()
+MXReflectionInterface* AudioSampleReflection()
 {
     if (!MXReflectionInterface::GetInstance())
         MXReflectionInterface::DoOneTimeInit();
@@ -206,12 +206,13 @@ template <typename T> std::unique_ptr<T> ReadArchive(MXIOStream_MemoryDynamic& s
 {
     stream.Seek(0);
     MXReflectedDataType* type = T::GetReflectedDataType();
-    return std::unique_ptr<T>(static_cast<T*>(Reflection()->Deserialize(&stream, &type, true, false, true)));
+    return std::unique_ptr<T>(
+        static_cast<T*>(AudioSampleReflection()->Deserialize(&stream, &type, true, false, true)));
 }
 
 MXResource* NewSampleResource(const char* name)
 {
-    Reflection();
+    AudioSampleReflection();
     MXResourceDescriptor* descriptor = MXResourceDescriptor_Core_AudioSample::GetInstance();
     auto* resource = static_cast<MXResource*>(descriptor->GetResourceType()->Create());
     resource->SetDescriptor(descriptor);
@@ -419,7 +420,7 @@ TEST(MsAdpcmEncoderTest, WhatCannotBeEncodedIsRefusedWithTheReason)
 
 TEST(AudioSampleTypeTest, MembersAreStoredInTheirOrderAndTheLocalIndexNever)
 {
-    Reflection();
+    AudioSampleReflection();
     auto names = [](MXReflectedDataType* type)
     {
         std::vector<std::string> out;
@@ -439,8 +440,8 @@ TEST(AudioSampleTypeTest, MembersAreStoredInTheirOrderAndTheLocalIndexNever)
     const uint32_t registered = sample.m_ulLocalIndex;
     sample.m_ulLocalIndex = 1234;
     MXIOStream_MemoryDynamic stream;
-    Reflection()->Serialize(&stream, &sample, MXProjectData_Core_Raw_AudioSample::GetReflectedDataType(),
-                            nullptr, true);
+    AudioSampleReflection()->Serialize(
+        &stream, &sample, MXProjectData_Core_Raw_AudioSample::GetReflectedDataType(), nullptr, true);
     sample.m_ulLocalIndex = registered;
     const auto read = ReadArchive<MXProjectData_Core_Raw_AudioSample>(stream);
     ASSERT_TRUE(read);
@@ -619,7 +620,7 @@ TEST(AudioSampleBinderTest, WithoutRawOrCookedDataTheLoadFinishesWithoutARecord)
 
 TEST(AudioSamplePipelineTest, AWaveSourceIsImportedCookedBoundAndUnbound)
 {
-    Reflection();
+    AudioSampleReflection();
     tScratchFolder folder;
     tScopedEnv user("XDG_DATA_HOME", folder.File("user/x"));
     std::filesystem::create_directories(folder.Path() / "Game/Data/exe");

@@ -13,7 +13,7 @@
 
 namespace
 {
-MXReflectionInterface* Reflection()
+MXReflectionInterface* ContactTagReflection()
 {
     if (!MXReflectionInterface::GetInstance())
         MXReflectionInterface::DoOneTimeInit();
@@ -22,7 +22,7 @@ MXReflectionInterface* Reflection()
 
 template <typename T> void Write(MXIOStream_MemoryDynamic& stream, const T& object)
 {
-    Reflection()->Serialize(&stream, &object, T::GetReflectedDataType(), nullptr, true);
+    ContactTagReflection()->Serialize(&stream, &object, T::GetReflectedDataType(), nullptr, true);
     stream.Seek(0);
 }
 
@@ -32,7 +32,7 @@ template <typename T> struct tReadDeleter
 {
     void operator()(T* object) const
     {
-        Reflection()->DropPendingOf(object, T::GetReflectedDataType());
+        ContactTagReflection()->DropPendingOf(object, T::GetReflectedDataType());
         delete object;
     }
 };
@@ -42,7 +42,7 @@ template <typename T> std::unique_ptr<T, tReadDeleter<T>> Read(MXIOStream_Memory
 {
     MXReflectedDataType* type = T::GetReflectedDataType();
     return std::unique_ptr<T, tReadDeleter<T>>(
-        static_cast<T*>(Reflection()->Deserialize(&stream, &type, true, false, true)));
+        static_cast<T*>(ContactTagReflection()->Deserialize(&stream, &type, true, false, true)));
 }
 
 MXProjectData_ContactTag* NewTag(MXProjectData_ContactTagTopLevel& top, const char* name)
@@ -56,7 +56,7 @@ MXProjectData_ContactTag* NewTag(MXProjectData_ContactTagTopLevel& top, const ch
 
 TEST(ContactTags, TheTagResourceKeepsNamesGuidsAndDescriptions)
 {
-    Reflection();
+    ContactTagReflection();
     std::vector<std::string> names;
     for (const MXReflectedPrimitive* member : MXProjectData_ContactTag::GetReflectedDataType()->GetMembers())
         names.push_back(member->m_strName);
@@ -86,7 +86,7 @@ TEST(ContactTags, TheTagResourceKeepsNamesGuidsAndDescriptions)
 
 TEST(ContactTags, ReferencesFindTheirTagByGuidFirstAndStayEmptyWithoutIt)
 {
-    Reflection();
+    ContactTagReflection();
     MXProjectData_ContactTagTopLevel top;
     MXProjectData_ContactTag* first = NewTag(top, "hazard");
     MXProjectData_ContactTag* second = NewTag(top, "hazard");

@@ -621,7 +621,7 @@ TEST(InterfaceImporter, TheWholeMovieIsKept)
 
 namespace
 {
-std::vector<std::string> MemberNames(const MXReflectedDataType* type)
+std::vector<std::string> ImporterMemberNames(const MXReflectedDataType* type)
 {
     std::vector<std::string> names;
     for (const MXReflectedPrimitive* member : type->GetMembers())
@@ -637,16 +637,16 @@ TEST(TextureData, StoredLayoutAndDefaults)
     // Render data name the raw texture before its declaration runs; the declaration completes that type.
     MXReflectedDataType* named = MXForwardDeclareReflectedDataType("MXProjectData_Core_Raw_Texture");
     EXPECT_EQ(MXProjectData_Core_Raw_Texture::GetReflectedDataType(), named);
-    EXPECT_EQ(MemberNames(named),
+    EXPECT_EQ(ImporterMemberNames(named),
               (std::vector<std::string>{"m_bIsStatic", "m_strName", "m_XRefGUID", "m_ulLocalIndex",
                                         "m_ulWidth", "m_ulHeight", "m_eFormat", "m_eDims", "m_ulDepth",
                                         "m_pRunResource", "m_bAllowMipSkip"}));
-    EXPECT_EQ(MemberNames(MXProjectData_Core_Raw_Texture_Payload::GetReflectedDataType()),
+    EXPECT_EQ(ImporterMemberNames(MXProjectData_Core_Raw_Texture_Payload::GetReflectedDataType()),
               std::vector<std::string>{"m_aLevels"});
-    EXPECT_EQ(MemberNames(MXProjectData_Core_Font::GetReflectedDataType()),
+    EXPECT_EQ(ImporterMemberNames(MXProjectData_Core_Font::GetReflectedDataType()),
               (std::vector<std::string>{"m_strName", "m_XRefGUID", "m_ulLocalIndex", "m_apCharacters",
                                         "m_ulFontSize", "m_strFontPage"}));
-    EXPECT_EQ(MemberNames(MXProjectData_Core_Raw_Interface::GetReflectedDataType()),
+    EXPECT_EQ(ImporterMemberNames(MXProjectData_Core_Raw_Interface::GetReflectedDataType()),
               (std::vector<std::string>{"m_acBin", "m_strName", "m_XRefGUID", "m_ulLocalIndex"}));
 
     MXProjectData_Core_Raw_Texture texture;

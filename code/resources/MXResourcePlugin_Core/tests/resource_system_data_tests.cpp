@@ -13,7 +13,7 @@
 
 namespace
 {
-MXReflectionInterface* Reflection()
+MXReflectionInterface* ResourceSystemDataReflection()
 {
     if (!MXReflectionInterface::GetInstance())
         MXReflectionInterface::DoOneTimeInit();
@@ -32,7 +32,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXTestEditorObject, declaration)
     MX_MEMBER(declaration, m_ulValue);
 }
 
-MXProjectData_Core_Raw_EditorEntry* NewEntry(uint32_t value)
+MXProjectData_Core_Raw_EditorEntry* ResourceSystemDataNewEntry(uint32_t value)
 {
     auto* entry = new MXProjectData_Core_Raw_EditorEntry;
     entry->m_pType = MXTestEditorObject::GetReflectedDataType();
@@ -45,7 +45,7 @@ MXProjectData_Core_Raw_EditorEntry* NewEntry(uint32_t value)
 
 TEST(ResourceSystemData, ConfigurationAndStateLibrariesReadBackWhatTheyHold)
 {
-    Reflection();
+    ResourceSystemDataReflection();
     MXProjectData_Core_FrameworkConfig_TopLevel config;
     EXPECT_EQ(config.m_apFrameworkInstances.size(), 0u);
     auto* instance = new MXProjectData_Core_FrameworkInstance;
@@ -53,7 +53,7 @@ TEST(ResourceSystemData, ConfigurationAndStateLibrariesReadBackWhatTheyHold)
     config.m_apFrameworkInstances.push_back(instance);
 
     MXIOStream_MemoryDynamic stream;
-    Reflection()->Serialize(
+    ResourceSystemDataReflection()->Serialize(
         &stream, &config, MXProjectData_Core_FrameworkConfig_TopLevel::GetReflectedDataType(), nullptr, true);
     stream.Seek(0);
     delete config.m_apFrameworkInstances[0]; // the copy must not meet its original by name
@@ -61,7 +61,7 @@ TEST(ResourceSystemData, ConfigurationAndStateLibrariesReadBackWhatTheyHold)
     MXReflectedDataType* type = MXProjectData_Core_FrameworkConfig_TopLevel::GetReflectedDataType();
     std::unique_ptr<MXProjectData_Core_FrameworkConfig_TopLevel> copy(
         static_cast<MXProjectData_Core_FrameworkConfig_TopLevel*>(
-            Reflection()->Deserialize(&stream, &type, true, true, true)));
+            ResourceSystemDataReflection()->Deserialize(&stream, &type, true, true, true)));
     ASSERT_NE(copy, nullptr);
     ASSERT_EQ(copy->m_apFrameworkInstances.size(), 1u);
     EXPECT_EQ(copy->m_apFrameworkInstances[0]->m_strName, "Dedicated");
@@ -74,16 +74,16 @@ TEST(ResourceSystemData, ConfigurationAndStateLibrariesReadBackWhatTheyHold)
 
 TEST(ResourceSystemData, EditorEntriesDestroyTheirObjectsOnce)
 {
-    Reflection();
+    ResourceSystemDataReflection();
     g_iDestroyed = 0;
     auto* resource = new MXProjectData_Core_Raw_EditorResourceEntry;
-    resource->m_pRawData = NewEntry(1);
-    resource->m_pPayloadData = NewEntry(2);
+    resource->m_pRawData = ResourceSystemDataNewEntry(1);
+    resource->m_pPayloadData = ResourceSystemDataNewEntry(2);
     resource->m_pContents = new MXProjectData_Core_Raw_EditorCollection;
-    resource->m_pContents->m_apData.push_back(NewEntry(3));
+    resource->m_pContents->m_apData.push_back(ResourceSystemDataNewEntry(3));
 
     MXProjectData_Core_Raw_EditorCollection collection;
-    collection.m_apData.push_back(NewEntry(4));
+    collection.m_apData.push_back(ResourceSystemDataNewEntry(4));
     collection.m_apResourceData.push_back(resource);
     collection.Clear();
     EXPECT_EQ(g_iDestroyed, 4);

@@ -13,14 +13,14 @@
 
 namespace
 {
-MXReflectionInterface* Reflection()
+MXReflectionInterface* ShakeAndAttachmentReflection()
 {
     if (!MXReflectionInterface::GetInstance())
         MXReflectionInterface::DoOneTimeInit();
     return MXReflectionInterface::GetInstance();
 }
 
-std::vector<std::string> MemberNames(const MXReflectedDataType* type)
+std::vector<std::string> ShakeAndAttachmentMemberNames(const MXReflectedDataType* type)
 {
     std::vector<std::string> names;
     for (const MXReflectedPrimitive* member : type->GetMembers())
@@ -31,25 +31,26 @@ std::vector<std::string> MemberNames(const MXReflectedDataType* type)
 template <typename T> std::unique_ptr<T> RoundTrip(const T& object, bool resolveNow = true)
 {
     MXIOStream_MemoryDynamic stream;
-    Reflection()->Serialize(&stream, &object, T::GetReflectedDataType(), nullptr, true);
+    ShakeAndAttachmentReflection()->Serialize(&stream, &object, T::GetReflectedDataType(), nullptr, true);
     stream.Seek(0);
     MXReflectedDataType* type = T::GetReflectedDataType();
     return std::unique_ptr<T>(
-        static_cast<T*>(Reflection()->Deserialize(&stream, &type, true, true, resolveNow)));
+        static_cast<T*>(ShakeAndAttachmentReflection()->Deserialize(&stream, &type, true, true, resolveNow)));
 }
 } // namespace
 
 TEST(CameraShakes, TheNameIsStoredTwiceAndDefaultsAreStill)
 {
-    Reflection();
-    EXPECT_EQ(MemberNames(MXProjectData_Core_CameraShake::GetReflectedDataType()),
+    ShakeAndAttachmentReflection();
+    EXPECT_EQ(ShakeAndAttachmentMemberNames(MXProjectData_Core_CameraShake::GetReflectedDataType()),
               (std::vector<std::string>{"m_strName", "m_XRefGUID", "m_ulLocalIndex", "m_strName",
                                         "m_fShakeDuration", "m_fCurveScale_Translation",
                                         "m_fCurveScale_Rotation", "m_bRotational", "m_fFadeOutTime",
                                         "m_pYawCurve_Translation", "m_pPitchCurve_Translation",
                                         "m_pYawCurve_Rotation", "m_pPitchCurve_Rotation"}));
-    EXPECT_EQ(MemberNames(MXCurve::GetReflectedDataType()), std::vector<std::string>{"m_avPoints"});
-    EXPECT_EQ(MemberNames(MXCurvePoint::GetReflectedDataType()),
+    EXPECT_EQ(ShakeAndAttachmentMemberNames(MXCurve::GetReflectedDataType()),
+              std::vector<std::string>{"m_avPoints"});
+    EXPECT_EQ(ShakeAndAttachmentMemberNames(MXCurvePoint::GetReflectedDataType()),
               (std::vector<std::string>{"m_vPoint", "m_vTangentIn", "m_vTangentOut"}));
 
     MXProjectData_Core_CameraShake shake;
@@ -93,12 +94,13 @@ TEST(CameraShakes, ALibrarySurvivesAnArchiveWithItsCurves)
 
 TEST(AttachmentTemplates, SlotsFindTemplatesByReferenceAndLoseMissingOnes)
 {
-    Reflection();
-    EXPECT_EQ(MemberNames(MXAttachmentSlot::GetReflectedDataType()),
+    ShakeAndAttachmentReflection();
+    EXPECT_EQ(ShakeAndAttachmentMemberNames(MXAttachmentSlot::GetReflectedDataType()),
               (std::vector<std::string>{"m_pSlotTemplate", "m_strBoneName", "m_fSoftAttachTime"}));
-    EXPECT_EQ(MemberNames(MXAttachmentSlotTemplate::GetReflectedDataType()),
+    EXPECT_EQ(ShakeAndAttachmentMemberNames(MXAttachmentSlotTemplate::GetReflectedDataType()),
               (std::vector<std::string>{"m_strName", "m_XRefGUID", "m_ulLocalIndex"}));
-    EXPECT_EQ(MemberNames(MXProjectData_MXProjectData_AttachmentTemplateTopLevel::GetReflectedDataType()),
+    EXPECT_EQ(ShakeAndAttachmentMemberNames(
+                  MXProjectData_MXProjectData_AttachmentTemplateTopLevel::GetReflectedDataType()),
               std::vector<std::string>{"m_apTemplates"});
 
     MXAttachmentSlot fresh;
@@ -124,14 +126,15 @@ TEST(AttachmentTemplates, SlotsFindTemplatesByReferenceAndLoseMissingOnes)
 
     // Without a template of that name the reference stays unresolved: no template.
     MXIOStream_MemoryDynamic stream;
-    Reflection()->Serialize(&stream, &slot, MXAttachmentSlot::GetReflectedDataType(), nullptr, true);
+    ShakeAndAttachmentReflection()->Serialize(&stream, &slot, MXAttachmentSlot::GetReflectedDataType(),
+                                              nullptr, true);
     center.reset();
     stream.Seek(0);
     MXReflectedDataType* type = MXAttachmentSlot::GetReflectedDataType();
-    std::unique_ptr<MXAttachmentSlot> orphan(
-        static_cast<MXAttachmentSlot*>(Reflection()->Deserialize(&stream, &type, true, true, false)));
+    std::unique_ptr<MXAttachmentSlot> orphan(static_cast<MXAttachmentSlot*>(
+        ShakeAndAttachmentReflection()->Deserialize(&stream, &type, true, true, false)));
     ASSERT_NE(orphan, nullptr);
-    Reflection()->ResolvePendingXRefs(false);
+    ShakeAndAttachmentReflection()->ResolvePendingXRefs(false);
     EXPECT_EQ(orphan->m_pSlotTemplate, nullptr);
     EXPECT_EQ(orphan->m_strBoneName, "Bip01 Spine");
 }

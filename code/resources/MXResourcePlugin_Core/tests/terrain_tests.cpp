@@ -16,16 +16,16 @@ namespace
 {
 using tTile = MXProjectData_Core_Raw_TerrainInfo::tAtlasTile;
 
-void EnsureReflection()
+void TerrainEnsureReflection()
 {
     if (!MXReflectionInterface::GetInstance())
         MXReflectionInterface::DoOneTimeInit();
 }
 
 // The importer's answer for the text, with `current` as the raw data the resource holds.
-void* Import(const std::string& xml, void* current = nullptr)
+void* TerrainImport(const std::string& xml, void* current = nullptr)
 {
-    EnsureReflection();
+    TerrainEnsureReflection();
     std::string bytes = xml;
     MXIOStream_Memory source(bytes.data(), bytes.size());
     MXResourceImporter_TerrainInfo importer;
@@ -38,7 +38,7 @@ void* Import(const std::string& xml, void* current = nullptr)
 std::unique_ptr<MXProjectData_Core_Raw_TerrainInfo> ImportInfo(const std::string& xml)
 {
     return std::unique_ptr<MXProjectData_Core_Raw_TerrainInfo>(
-        static_cast<MXProjectData_Core_Raw_TerrainInfo*>(Import(xml)));
+        static_cast<MXProjectData_Core_Raw_TerrainInfo*>(TerrainImport(xml)));
 }
 } // namespace
 
@@ -125,7 +125,7 @@ TEST(TerrainInfo, LayersWithoutAUsableIdAreSkippedWithAWarning)
 
 TEST(TerrainInfo, AFileThatDoesNotParseOrHoldsNoElementKeepsTheCurrentData)
 {
-    EnsureReflection();
+    TerrainEnsureReflection();
     MXProjectData_Core_Raw_TerrainInfo current;
     const std::pair<std::string, std::string> cases[] = {
         {"<Terrain><TextureLayer id=\"1\"></Terrain>", "Parse error"},
@@ -137,14 +137,14 @@ TEST(TerrainInfo, AFileThatDoesNotParseOrHoldsNoElementKeepsTheCurrentData)
     {
         SCOPED_TRACE(xml);
         MXTestLogInterface log;
-        EXPECT_EQ(Import(xml, &current), &current);
+        EXPECT_EQ(TerrainImport(xml, &current), &current);
         EXPECT_TRUE(log.Contains(MX_LOG_WARNING, warning));
     }
 }
 
 TEST(TerrainData, TheHeightFileIsKeptByteForByteAndSurvivesTheArchive)
 {
-    EnsureReflection();
+    TerrainEnsureReflection();
     MXResourceImporter_TerrainData importer;
     EXPECT_EQ(importer.GetDescriptor(), MXResourceDescriptor_Core_TerrainData::GetInstance());
     EXPECT_STREQ(importer.GetSourceExtension(), "staticterrain");
@@ -180,7 +180,7 @@ TEST(TerrainData, TheHeightFileIsKeptByteForByteAndSurvivesTheArchive)
 
 TEST(TerrainInfo, TheDescriptorsAnswerAsTheResourceSystemExpects)
 {
-    EnsureReflection();
+    TerrainEnsureReflection();
     for (MXResourceDescriptor* descriptor :
          {static_cast<MXResourceDescriptor*>(MXResourceDescriptor_Core_TerrainInfo::GetInstance()),
           static_cast<MXResourceDescriptor*>(MXResourceDescriptor_Core_TerrainData::GetInstance())})

@@ -24,7 +24,7 @@
 
 namespace
 {
-using tNode = rapidxml::xml_node<char>;
+using tXmlNode = rapidxml::xml_node<char>;
 using tAttribute = rapidxml::xml_attribute<char>;
 
 // Names an object so that owned pointers elsewhere in the file can refer to it ("#name").
@@ -185,7 +185,7 @@ public:
     tReadContext(std::vector<std::pair<void*, MXReflectedDataType*>>& standIns) : m_aStandIns(standIns) {}
 
     // A new object of the element's type, or of `expected` when given (then the element must name it).
-    void* ReadNewObject(const tNode& element, MXReflectedDataType* expected, MXReflectedDataType*& type)
+    void* ReadNewObject(const tXmlNode& element, MXReflectedDataType* expected, MXReflectedDataType*& type)
     {
         type = FindType(element);
         if (expected && type != expected)
@@ -206,7 +206,8 @@ public:
     }
 
     // Fills the members of an existing object from the element's attributes and children.
-    void ReadMembers(const tNode& element, void* object, MXReflectedDataType* type, bool mayBeShared = false)
+    void ReadMembers(const tXmlNode& element, void* object, MXReflectedDataType* type,
+                     bool mayBeShared = false)
     {
         std::set<std::string_view> given;
         for (const tAttribute* attribute = element.first_attribute(); attribute;
@@ -225,7 +226,7 @@ public:
                 Fail(attribute->name(), "member '" + std::string(member.GetName()) + "' is given twice");
             ReadAttributeMember(*attribute, member, object);
         }
-        for (const tNode* child = element.first_node(); child; child = child->next_sibling())
+        for (const tXmlNode* child = element.first_node(); child; child = child->next_sibling())
         {
             if (child->type() == rapidxml::node_data || child->type() == rapidxml::node_cdata)
                 Fail(TextStart(*child), "object '" + std::string(type->GetName()) +
@@ -245,9 +246,9 @@ public:
     }
 
 private:
-    static std::string Name(const tNode& node) { return std::string(node.name(), node.name_size()); }
+    static std::string Name(const tXmlNode& node) { return std::string(node.name(), node.name_size()); }
     // Where stray text begins, for its line.
-    static const char* TextStart(const tNode& data)
+    static const char* TextStart(const tXmlNode& data)
     {
         const char* text = data.value();
         const char* end = text + data.value_size();
@@ -256,7 +257,7 @@ private:
         return text;
     }
 
-    MXReflectedDataType* FindType(const tNode& element)
+    MXReflectedDataType* FindType(const tXmlNode& element)
     {
         MXReflectedDataType* type = MXReflectionInterface::GetInstance()->FindDataType(Name(element).c_str());
         if (!type)
@@ -368,7 +369,7 @@ private:
         *slot = shared.m_pObject;
     }
 
-    void ReadElementMember(const tNode& element, const MXReflectedPrimitive& member, void* object)
+    void ReadElementMember(const tXmlNode& element, const MXReflectedPrimitive& member, void* object)
     {
         if (IsAttributeMember(member))
             Fail(element.name(),
@@ -381,7 +382,7 @@ private:
         {
         case REFLECTED_NESTED:
         {
-            const std::vector<const tNode*> objects = ChildElements(element);
+            const std::vector<const tXmlNode*> objects = ChildElements(element);
             if (objects.size() != 1)
                 Fail(element.name(),
                      "member '" + std::string(member.GetName()) + "' holds exactly one object");
@@ -407,10 +408,10 @@ private:
         }
     }
 
-    static std::vector<const tNode*> ChildElements(const tNode& element)
+    static std::vector<const tXmlNode*> ChildElements(const tXmlNode& element)
     {
-        std::vector<const tNode*> children;
-        for (const tNode* child = element.first_node(); child; child = child->next_sibling())
+        std::vector<const tXmlNode*> children;
+        for (const tXmlNode* child = element.first_node(); child; child = child->next_sibling())
         {
             if (child->type() == rapidxml::node_data || child->type() == rapidxml::node_cdata)
                 Fail(TextStart(*child),
@@ -422,26 +423,26 @@ private:
     }
 
     // The <value> entries of an array of values or of cross-references.
-    static std::vector<const tNode*> ValueElements(const tNode& element)
+    static std::vector<const tXmlNode*> ValueElements(const tXmlNode& element)
     {
-        std::vector<const tNode*> values = ChildElements(element);
-        for (const tNode* value : values)
+        std::vector<const tXmlNode*> values = ChildElements(element);
+        for (const tXmlNode* value : values)
         {
             if (Name(*value) != "value")
                 Fail(value->name(),
                      "member '" + Name(element) + "' holds <value> elements, not '" + Name(*value) + "'");
             if (value->first_attribute())
                 Fail(value->first_attribute()->name(), "a <value> element takes no attributes");
-            for (const tNode* inner = value->first_node(); inner; inner = inner->next_sibling())
+            for (const tXmlNode* inner = value->first_node(); inner; inner = inner->next_sibling())
                 if (inner->type() == rapidxml::node_element)
                     Fail(inner->name(), "a <value> element holds only text");
         }
         return values;
     }
 
-    void ReadOwnedPointer(const tNode& element, const MXReflectedPrimitive& member, void* object)
+    void ReadOwnedPointer(const tXmlNode& element, const MXReflectedPrimitive& member, void* object)
     {
-        const std::vector<const tNode*> objects = ChildElements(element);
+        const std::vector<const tXmlNode*> objects = ChildElements(element);
         if (objects.size() > 1)
             Fail(objects[1]->name(),
                  "member '" + std::string(member.GetName()) + "' holds at most one object");
@@ -478,7 +479,7 @@ private:
         pointee = nullptr;
     }
 
-    void ReadPointerArray(const tNode& element, const MXReflectedPrimitive& member, MXArrayBase& array)
+    void ReadPointerArray(const tXmlNode& element, const MXReflectedPrimitive& member, MXArrayBase& array)
     {
         for (std::size_t i = 0; i < array.GetCount(); ++i)
             if (!IsXRef(member))
@@ -486,7 +487,7 @@ private:
         array.ClearElements();
         if (IsXRef(member))
         {
-            for (const tNode* value : ValueElements(element))
+            for (const tXmlNode* value : ValueElements(element))
             {
                 void* target =
                     ReadXRef(value->name(), member, std::string_view(value->value(), value->value_size()));
@@ -495,7 +496,7 @@ private:
             }
             return;
         }
-        for (const tNode* child : ChildElements(element))
+        for (const tXmlNode* child : ChildElements(element))
         {
             MXReflectedDataType* type = nullptr;
             tOwnedObject created(ReadNewObject(*child, member.m_pPointerType, type), type);
@@ -504,13 +505,13 @@ private:
         }
     }
 
-    void ReadValueArray(const tNode& element, const MXReflectedPrimitive& member, MXArrayBase& array)
+    void ReadValueArray(const tXmlNode& element, const MXReflectedPrimitive& member, MXArrayBase& array)
     {
         const int32_t child = member.m_eChildType;
         array.ClearElements();
         if (child == REFLECTED_NESTED)
         {
-            for (const tNode* object : ChildElements(element))
+            for (const tXmlNode* object : ChildElements(element))
             {
                 if (FindType(*object) != member.m_pPointerType)
                     Fail(object->name(), "member '" + std::string(member.GetName()) +
@@ -525,7 +526,7 @@ private:
         if (!IsValueCode(child) || child == REFLECTED_WIDE_STRING)
             Fail(element.name(),
                  "member '" + std::string(member.GetName()) + "' is of a kind sources cannot hold");
-        for (const tNode* value : ValueElements(element))
+        for (const tXmlNode* value : ValueElements(element))
         {
             array.ResizeElements(array.GetCount() + 1);
             ReadValue(value->name(), member, child, std::string_view(value->value(), value->value_size()),
@@ -710,7 +711,7 @@ private:
     std::map<std::string, tShared> m_Shared; // owned by where they were read
 };
 
-uint32_t LineAt(const std::string& text, std::size_t offset)
+uint32_t ReflectedXmlReaderLineAt(const std::string& text, std::size_t offset)
 {
     offset = std::min(offset, text.size());
     return 1 + static_cast<uint32_t>(
@@ -736,11 +737,11 @@ void* MXReflectedXmlReader::Read(const std::string& fileName, const std::string&
     MXToolbox::tXmlParseError parseError;
     if (!MXToolbox::ParseXml(document, buffer.data(), &parseError))
     {
-        error = fileName + ":" + std::to_string(LineAt(text, parseError.m_ulOffset)) + ": " +
-                parseError.m_strWhat;
+        error = fileName + ":" + std::to_string(ReflectedXmlReaderLineAt(text, parseError.m_ulOffset)) +
+                ": " + parseError.m_strWhat;
         return nullptr;
     }
-    const tNode* root = document.first_node();
+    const tXmlNode* root = document.first_node();
     while (root && root->type() != rapidxml::node_element)
         root = root->next_sibling();
     tReadContext context(m_aStandIns);
@@ -755,7 +756,8 @@ void* MXReflectedXmlReader::Read(const std::string& fileName, const std::string&
             failure.m_pWhere >= buffer.data() && failure.m_pWhere < buffer.data() + buffer.size()
                 ? static_cast<std::size_t>(failure.m_pWhere - buffer.data())
                 : 0;
-        error = fileName + ":" + std::to_string(LineAt(text, offset)) + ": " + failure.m_strWhat;
+        error = fileName + ":" + std::to_string(ReflectedXmlReaderLineAt(text, offset)) + ": " +
+                failure.m_strWhat;
         return nullptr;
     }
 }

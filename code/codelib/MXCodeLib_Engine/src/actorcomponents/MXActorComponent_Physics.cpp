@@ -30,7 +30,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_Physics, declaration)
 
 namespace
 {
-MXVector3 Scaled(const MXVector3& a, const MXVector3& b)
+MXVector3 PhysicsScaled(const MXVector3& a, const MXVector3& b)
 {
     return {a.x * b.x, a.y * b.y, a.z * b.z};
 }
@@ -40,8 +40,8 @@ MXRefPtr<MXPhysicsShape> MakeBoundsBox(const MXProjectData_Core_Raw_Mesh& mesh)
 {
     auto* box = new MXPhysicsShapeBox;
     const MXAABB& bounds = mesh.m_boundingBox;
-    box->m_vHalfExtents = Scaled(bounds.m_vMax - bounds.m_vMin, box->m_vScale) * 0.5f;
-    box->m_vLocalPosition = Scaled(bounds.m_vMax + bounds.m_vMin, box->m_vScale) * 0.5f;
+    box->m_vHalfExtents = PhysicsScaled(bounds.m_vMax - bounds.m_vMin, box->m_vScale) * 0.5f;
+    box->m_vLocalPosition = PhysicsScaled(bounds.m_vMax + bounds.m_vMin, box->m_vScale) * 0.5f;
     return MXRefPtr<MXPhysicsShape>(box);
 }
 
@@ -115,7 +115,7 @@ void MXActorComponent_Physics::Init(MXProjectData_Core_Raw_ActorComponent*,
                                      ? MXPhysicsActorDescriptor::MOVEMENT_KINEMATIC
                                      : MXPhysicsActorDescriptor::MOVEMENT_STATIC;
     descriptor.m_vPosition =
-        world.m_vPosition + Scaled(m_pRenderShapeMesh->m_vCollisionOffset, world.m_vScale);
+        world.m_vPosition + PhysicsScaled(m_pRenderShapeMesh->m_vCollisionOffset, world.m_vScale);
     descriptor.m_qRotation = QuaternionOf(world.m_mRigid.GetMatrix3x3());
     descriptor.m_iGroup = m_eGroup;
     descriptor.m_pOwnerComponent = this;
@@ -188,7 +188,7 @@ void MXActorComponent_Physics::MakeDynamicBox(MXProjectData_Core_Raw_RenderShape
     // The callers use this on components without a body; one left over would be orphaned.
     RemovePhysicsActor();
     auto* box = new MXPhysicsShapeBox;
-    box->m_vHalfExtents = Scaled(bounds.m_vMax - bounds.m_vMin, object3D->m_vScale) * 0.5f;
+    box->m_vHalfExtents = PhysicsScaled(bounds.m_vMax - bounds.m_vMin, object3D->m_vScale) * 0.5f;
     box->m_vLocalPosition = (bounds.m_vMax + bounds.m_vMin) * 0.5f;
     box->m_fMass = 100.0f;
     box->m_vScale = object3D->m_vScale;

@@ -92,7 +92,7 @@ MXVector3 HalfExtents(const MXAABB& box, const MXVector3& scale)
             std::fabs(size.z * scale.z * 0.5f)};
 }
 
-MXQuaternion QuaternionOf(const MXMatrix3x3& rotation)
+MXQuaternion TriggerShapeQuaternionOf(const MXMatrix3x3& rotation)
 {
     MXQuaternion q;
     q.SetFromMatrix3x3(rotation);
@@ -185,7 +185,7 @@ void MXActorComponent_TriggerShape::Init(MXProjectData_Core_Raw_ActorComponent*,
     descriptor.m_vHalfExtents = HalfExtents(m_vTriggerBox, world.m_vScale);
     descriptor.m_vPosition = (m_vTriggerBox.m_vMin + m_vTriggerBox.m_vMax) * 0.5f + world.m_vPosition;
     if (m_bInheritOrientation)
-        descriptor.m_qRotation = QuaternionOf(world.m_mRigid.GetMatrix3x3());
+        descriptor.m_qRotation = TriggerShapeQuaternionOf(world.m_mRigid.GetMatrix3x3());
     descriptor.m_vScale = world.m_vScale;
     if (m_pConvexMeshShape)
     {
@@ -213,7 +213,7 @@ void MXActorComponent_TriggerShape::Update(float)
     {
         MXQuaternion rotation = m_qRotationOffset;
         if (m_bInheritOrientation)
-            rotation = m_qRotationOffset * QuaternionOf(m_pPositionComponent->m_mRotation);
+            rotation = m_qRotationOffset * TriggerShapeQuaternionOf(m_pPositionComponent->m_mRotation);
         const MXVector3 position = PlacedCentre(m_vTriggerBox, *m_pPositionComponent);
         const MXVector3 moved = position - m_vLastPosition;
         if (moved.LengthSquared() > 25.0f || rotation.x != m_qLastRotation.x ||
@@ -408,7 +408,7 @@ void MXActorComponent_TriggerShape::SetTriggerBox(const MXAABB& box)
     MXPhysicsTriggerDescriptor descriptor = NewDescriptor();
     descriptor.m_vHalfExtents = HalfExtents(box, m_pPositionComponent->m_vScale);
     descriptor.m_vPosition = PlacedCentre(box, *m_pPositionComponent);
-    descriptor.m_qRotation = QuaternionOf(m_pPositionComponent->m_mRotation);
+    descriptor.m_qRotation = TriggerShapeQuaternionOf(m_pPositionComponent->m_mRotation);
     CreateTrigger(descriptor);
 }
 

@@ -54,7 +54,7 @@ private:
 
 namespace
 {
-constexpr const char* kChannel = "GameLogic";
+constexpr const char* kWorldImplChannel = "GameLogic";
 constexpr uint32_t kMaxCreationDepth = 100;
 constexpr uint32_t kWarnCreationDepth = 90;
 constexpr uint32_t kMaxChainLength = 1000;
@@ -127,7 +127,7 @@ bool Overlaps(const MXAABB& a, const MXAABB& b)
            b.m_vMax.y >= a.m_vMin.y && a.m_vMax.z >= b.m_vMin.z && b.m_vMax.z >= a.m_vMin.z;
 }
 
-template <typename T> void EraseFirst(std::vector<T*>& list, T* value)
+template <typename T> void WorldImplEraseFirst(std::vector<T*>& list, T* value)
 {
     auto it = std::find(list.begin(), list.end(), value);
     if (it != list.end())
@@ -210,7 +210,7 @@ MXWorldImpl::MXWorldImpl(MXProjectData_Core_Raw_ActorWorld* worldData,
 
     if (!worldData)
     {
-        MXWarningOn(kChannel, "WorldImpl created, but no world descriptor passed - did we fail a sanity check in "
+        MXWarningOn(kWorldImplChannel, "WorldImpl created, but no world descriptor passed - did we fail a sanity check in "
                               "the game logic process?");
         return;
     }
@@ -573,10 +573,10 @@ uint16_t MXWorldImpl::RemoveActorEntry(MXActorEntry* entry)
         entry->m_aHibernationSlots.clear();
     }
     else
-        EraseFirst(m_apAwakeActors, entry);
-    EraseFirst(m_apAllActors, entry);
+        WorldImplEraseFirst(m_apAwakeActors, entry);
+    WorldImplEraseFirst(m_apAllActors, entry);
     // Codes on the input list would be called through a deleted actor.
-    EraseFirst(m_apInputList, entry);
+    WorldImplEraseFirst(m_apInputList, entry);
 
     if (entry->m_eNetworkMode == ACTOR_NETWORK_AUTHORITY)
         --m_iNetworkedActorCount;
@@ -641,7 +641,7 @@ void MXWorldImpl::AddToInputList(MXActorEntry* entry)
 
 void MXWorldImpl::RemoveFromInputList(MXActorEntry* entry)
 {
-    EraseFirst(m_apInputList, entry);
+    WorldImplEraseFirst(m_apInputList, entry);
 }
 
 void MXWorldImpl::QueueActorDestruction(MXActorEntry* entry)

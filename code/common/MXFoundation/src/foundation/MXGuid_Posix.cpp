@@ -20,7 +20,7 @@ struct tGeneratorState
     uint16_t m_uClockSequence = 0;
 };
 
-const tGeneratorState& GetState()
+const tGeneratorState& PosixGetState()
 {
     static const tGeneratorState s_State = []
     {
@@ -55,7 +55,7 @@ uint64_t NextTimestamp()
 
 void MXGuid::GenerateNew(MXGuid& destination)
 {
-    const tGeneratorState& state = GetState();
+    const tGeneratorState& state = PosixGetState();
     const uint64_t timestamp = NextTimestamp() & 0x0FFFFFFFFFFFFFFFull;
     const uint32_t timeLow = static_cast<uint32_t>(timestamp);
     const uint16_t timeMid = static_cast<uint16_t>(timestamp >> 32);

@@ -14,7 +14,7 @@
 namespace
 {
 constexpr uint32_t kNoArea = MXMemoryManager::kNoArea;
-constexpr int32_t kCpu = MXMemoryManager::ALLOC_CPU;
+constexpr int32_t kMemoryManagerCpu = MXMemoryManager::ALLOC_CPU;
 constexpr int32_t kAnyType = MXMemoryManager::kAllocTypeCount;
 
 MXMemoryManager* Manager()
@@ -30,7 +30,7 @@ uint8_t* AreaMemory(uint32_t size)
 
 uint32_t CreateArea(const char* name, uint32_t size = 4096, bool threadSafe = false)
 {
-    return Manager()->CreateMemoryArea(name, AreaMemory(size), size, kCpu, threadSafe, false);
+    return Manager()->CreateMemoryArea(name, AreaMemory(size), size, kMemoryManagerCpu, threadSafe, false);
 }
 
 template <typename F> void OnNewThread(F&& body)
@@ -65,7 +65,7 @@ TEST(MemoryManager, OneInstancePublishedWithRootArea)
     ASSERT_NE(root, nullptr);
     EXPECT_STREQ(root->GetName(), "[ROOT]");
     EXPECT_EQ(root->GetId(), 0u);
-    EXPECT_EQ(root->GetType(), kCpu);
+    EXPECT_EQ(root->GetType(), kMemoryManagerCpu);
     void* begin;
     void* end;
     root->GetRange(begin, end);
@@ -83,14 +83,14 @@ TEST(MemoryManagerDeathTest, AreasGetIdsInOrderAndOnlyWithMemory)
     EXPECT_EXIT(
         {
             MXMemoryManager* manager = Manager();
-            bool ok = manager->CreateMemoryArea("GameLogic-World", nullptr, 0x15400000, kCpu, true, true) ==
-                      kNoArea;
+            bool ok = manager->CreateMemoryArea("GameLogic-World", nullptr, 0x15400000, kMemoryManagerCpu,
+                                                true, true) == kNoArea;
             int32_t ids[8];
             ok &= manager->GetMemoryAreaIds(ids, 8) == 1 && ids[0] == 0;
             ok &= manager->GetMemoryAreaByName("GameLogic-World", kAnyType) == kNoArea;
-            manager->PushMemoryAreaOverride(kCpu, kNoArea);
-            ok &= manager->GetMemoryAreaOverride(kCpu) == 0;
-            manager->PopMemoryAreaOverride(kCpu, kNoArea);
+            manager->PushMemoryAreaOverride(kMemoryManagerCpu, kNoArea);
+            ok &= manager->GetMemoryAreaOverride(kMemoryManagerCpu) == 0;
+            manager->PopMemoryAreaOverride(kMemoryManagerCpu, kNoArea);
             ok &= CreateArea("First") == 1 && CreateArea("Second") == 2;
             ok &= manager->GetMemoryAreaIds(ids, 8) == 3 && ids[2] == 2;
             ok &= manager->GetMemoryAreaIds(ids, 2) == 2;
@@ -107,9 +107,9 @@ TEST(MemoryManagerDeathTest, The256thAreaIsFatal)
             dup2(2, 1);
             static uint8_t memory[64];
             for (int i = 1; i < 256; ++i)
-                Manager()->CreateMemoryArea(("Area" + std::to_string(i)).c_str(), memory, 64, kCpu, false,
-                                            false);
-            Manager()->CreateMemoryArea("OneTooMany", memory, 64, kCpu, false, false);
+                Manager()->CreateMemoryArea(("Area" + std::to_string(i)).c_str(), memory, 64,
+                                            kMemoryManagerCpu, false, false);
+            Manager()->CreateMemoryArea("OneTooMany", memory, 64, kMemoryManagerCpu, false, false);
         },
         testing::ExitedWithCode(255),
         "MemoryManager::.*No free slots left for memory areas while creating memory area 'OneTooMany'!");
@@ -125,9 +125,9 @@ TEST(MemoryManager, LookupByNameAndAlias)
         uint32_t m_ulExpected;
     } cases[] = {
         {"[ROOT]", kAnyType, 0},
-        {"[ROOT]", kCpu, 0},
+        {"[ROOT]", kMemoryManagerCpu, 0},
         {"[root]", kAnyType, kNoArea},
-        {"NoSuchArea", kCpu, kNoArea},
+        {"NoSuchArea", kMemoryManagerCpu, kNoArea},
     };
     for (const auto& c : cases)
         EXPECT_EQ(manager->GetMemoryAreaByName(c.m_szName, c.m_iType), c.m_ulExpected) << c.m_szName;
@@ -158,7 +158,7 @@ TEST(MemoryManagerDeathTest, LookupAndAliasErrors)
         {[] { Manager()->CreateMemoryAreaAlias(nullptr, 3); }, "Default::.*No alias specified"},
         {[] { Manager()->CreateMemoryAreaAlias("Root", 0); },
          "Default::.*Invalid memory area specified for alias 'Root'"},
-        {[] { Manager()->CreateMemoryArea(nullptr, AreaMemory(64), 64, kCpu, false, false); },
+        {[] { Manager()->CreateMemoryArea(nullptr, AreaMemory(64), 64, kMemoryManagerCpu, false, false); },
          "MemoryManager::.*No name specified for memory area!"},
     };
     for (const auto& c : cases)
@@ -177,34 +177,35 @@ TEST(MemoryManager, OverrideStackPerThread)
         []
         {
             MXMemoryManager* manager = Manager();
-            EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), kNoArea);
-            manager->PushMemoryAreaOverride(kCpu, 7);
-            EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), 7u);
-            manager->PopMemoryAreaOverride(kCpu, 7);
-            EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), 0u); // the root, pushed with the thread's data
+            EXPECT_EQ(manager->GetMemoryAreaOverride(kMemoryManagerCpu), kNoArea);
+            manager->PushMemoryAreaOverride(kMemoryManagerCpu, 7);
+            EXPECT_EQ(manager->GetMemoryAreaOverride(kMemoryManagerCpu), 7u);
+            manager->PopMemoryAreaOverride(kMemoryManagerCpu, 7);
+            EXPECT_EQ(manager->GetMemoryAreaOverride(kMemoryManagerCpu),
+                      0u); // the root, pushed with the thread's data
             {
-                MXMemoryManager::AreaOverride scope(kCpu, 12);
-                EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), 12u);
-                MXMemoryManager::AreaOverride none(kCpu, kNoArea);
-                EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), 12u);
+                MXMemoryManager::AreaOverride scope(kMemoryManagerCpu, 12);
+                EXPECT_EQ(manager->GetMemoryAreaOverride(kMemoryManagerCpu), 12u);
+                MXMemoryManager::AreaOverride none(kMemoryManagerCpu, kNoArea);
+                EXPECT_EQ(manager->GetMemoryAreaOverride(kMemoryManagerCpu), 12u);
             }
-            EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), 0u);
+            EXPECT_EQ(manager->GetMemoryAreaOverride(kMemoryManagerCpu), 0u);
 
             // Deeper than the stack's room in place.
             for (uint32_t id = 1; id <= 600; ++id)
-                manager->PushMemoryAreaOverride(kCpu, id);
+                manager->PushMemoryAreaOverride(kMemoryManagerCpu, id);
             for (uint32_t id = 600; id >= 1; --id)
             {
-                ASSERT_EQ(manager->GetMemoryAreaOverride(kCpu), id);
-                manager->PopMemoryAreaOverride(kCpu, id);
+                ASSERT_EQ(manager->GetMemoryAreaOverride(kMemoryManagerCpu), id);
+                manager->PopMemoryAreaOverride(kMemoryManagerCpu, id);
             }
-            EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), 0u);
+            EXPECT_EQ(manager->GetMemoryAreaOverride(kMemoryManagerCpu), 0u);
 
             manager->ReleaseThreadData();
-            EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu), kNoArea);
+            EXPECT_EQ(manager->GetMemoryAreaOverride(kMemoryManagerCpu), kNoArea);
             manager->ReleaseThreadData(); // nothing left to release
             void* memory = manager->AllocateSystem(100, 64);
-            EXPECT_EQ(manager->GetMemoryAreaOverride(kCpu),
+            EXPECT_EQ(manager->GetMemoryAreaOverride(kMemoryManagerCpu),
                       0u); // system allocation gives the thread its data
             EXPECT_EQ(reinterpret_cast<uintptr_t>(memory) % 64, 0u);
             EXPECT_TRUE(manager->FreeSystem(memory));
@@ -213,7 +214,7 @@ TEST(MemoryManager, OverrideStackPerThread)
             manager->ReleaseThreadData();
         });
     // The thread that created the manager has the root pushed.
-    EXPECT_EQ(Manager()->GetMemoryAreaOverride(kCpu), 0u);
+    EXPECT_EQ(Manager()->GetMemoryAreaOverride(kMemoryManagerCpu), 0u);
 }
 
 TEST(MemoryManagerDeathTest, InconsistentPopsAreFatal)
@@ -225,21 +226,22 @@ TEST(MemoryManagerDeathTest, InconsistentPopsAreFatal)
     } cases[] = {
         {[]
          {
-             Manager()->PushMemoryAreaOverride(kCpu, 4);
-             Manager()->PopMemoryAreaOverride(kCpu, 5);
+             Manager()->PushMemoryAreaOverride(kMemoryManagerCpu, 4);
+             Manager()->PopMemoryAreaOverride(kMemoryManagerCpu, 5);
          },
          "MemoryManager::.*Tried to remove memory override for \\(0,5\\), but memory area id \\(4\\) was "
          "found - "
          "inconsistent stack!"},
         {[]
          {
-             Manager()->PushMemoryAreaOverride(kCpu, 3);
-             Manager()->PopMemoryAreaOverride(kCpu, 3);
-             Manager()->PopMemoryAreaOverride(kCpu, 0);
-             Manager()->PopMemoryAreaOverride(kCpu, 0);
+             Manager()->PushMemoryAreaOverride(kMemoryManagerCpu, 3);
+             Manager()->PopMemoryAreaOverride(kMemoryManagerCpu, 3);
+             Manager()->PopMemoryAreaOverride(kMemoryManagerCpu, 0);
+             Manager()->PopMemoryAreaOverride(kMemoryManagerCpu, 0);
          },
          "Tried to remove memory override for \\(0,0\\), but no overrides were present"},
-        {[] { Manager()->PopMemoryAreaOverride(kCpu, 3); }, "Missing thread data for memory manager"},
+        {[] { Manager()->PopMemoryAreaOverride(kMemoryManagerCpu, 3); },
+         "Missing thread data for memory manager"},
     };
     Manager();
     for (const auto& c : cases)
@@ -256,9 +258,9 @@ TEST(MemoryManagerDeathTest, AnOverrideScopeThrowsToItsCallerWithTheExceptionSet
     Manager();
     MX_EXPECT_FATAL_THROWN(
         {
-            MXMemoryManager::AreaOverride scope(kCpu, 9);
-            Manager()->PopMemoryAreaOverride(kCpu, 9);
-            Manager()->PushMemoryAreaOverride(kCpu, 4);
+            MXMemoryManager::AreaOverride scope(kMemoryManagerCpu, 9);
+            Manager()->PopMemoryAreaOverride(kMemoryManagerCpu, 9);
+            Manager()->PushMemoryAreaOverride(kMemoryManagerCpu, 4);
         },
         "Tried to remove memory override for \\(0,9\\), but memory area id \\(4\\) was found");
 }
@@ -302,7 +304,7 @@ TEST(MemoryManager, ThreadSafeAreaIsSharedByThreads)
                 for (int i = 0; i < 2000; ++i)
                     area->Free(area->Alloc(32 + i % 64, 16));
                 // Threads' own bookkeeping comes from the locked root area.
-                MXMemoryManager::GetInstance()->PushMemoryAreaOverride(kCpu, 1);
+                MXMemoryManager::GetInstance()->PushMemoryAreaOverride(kMemoryManagerCpu, 1);
                 MXMemoryManager::GetInstance()->ReleaseThreadData();
             });
     for (auto& thread : threads)
@@ -329,7 +331,7 @@ TEST(MemoryManagerDeathTest, AssertEmptyWarnsOrDies)
         testing::ExitedWithCode(255), "Default::.*Memory area [0-9]+,Busy - assertion failed");
 
     uint8_t memory[64];
-    MXMemoryAreaImpl bare(memory, memory + 64, "Bare", 200, kCpu, 64);
+    MXMemoryAreaImpl bare(memory, memory + 64, "Bare", 200, kMemoryManagerCpu, 64);
     MXTestLogInterface log;
     EXPECT_FALSE(bare.AssertEmpty(true));
     EXPECT_TRUE(log.Contains(MX_LOG_WARNING, "No allocation strategy was set for memory area 200,Bare"));
@@ -368,9 +370,9 @@ TEST(MemoryManagerDeathTest, TempAllocatorScope)
             bool ok;
             {
                 MXMemoryManager::AreaOverrideTempAllocator scope;
-                ok = Manager()->GetMemoryAreaOverride(kCpu) == id;
+                ok = Manager()->GetMemoryAreaOverride(kMemoryManagerCpu) == id;
             }
-            ok &= Manager()->GetMemoryAreaOverride(kCpu) == 0;
+            ok &= Manager()->GetMemoryAreaOverride(kMemoryManagerCpu) == 0;
             std::exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");

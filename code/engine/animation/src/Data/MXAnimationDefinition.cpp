@@ -6,7 +6,7 @@
 
 namespace
 {
-void AddIcon(std::vector<std::string>& out, const char* icon)
+void AddDefinitionIcon(std::vector<std::string>& out, const char* icon)
 {
     out.emplace_back(icon);
 }
@@ -82,7 +82,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AnimationClipRef, declaration
 {
     using tClass = MXProjectData_Core_Raw_AnimationClipRef;
     declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { AddIcon(out, "icon_animation"); });
+                                                   const void*) { AddDefinitionIcon(out, "icon_animation"); });
     MX_MEMBER(declaration, m_bIsCyclic);
     EditorReference(
         declaration.Pointer(&tClass::m_pClip, "m_pClip", MXProjectData_Core_Raw_AnimationClip::GetReflectedDataType()));
@@ -130,7 +130,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AnimationTask, declaration)
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AnimationState, declaration)
 {
     declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { AddIcon(out, "icon_animation_state"); });
+                                                   const void*) { AddDefinitionIcon(out, "icon_animation_state"); });
     declaration.TypeAttribute<MXAttribute_DisplayNameFromMember>("%s");
     declaration.XRefKeys();
     MX_MEMBER(declaration, m_fDefaultBlendTime);
@@ -151,7 +151,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AnimationGraph, declaration)
     using tClass = MXProjectData_Core_Raw_AnimationGraph;
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { AddIcon(out, "icon_animation_graph"); });
+                                                   const void*) { AddDefinitionIcon(out, "icon_animation_graph"); });
     declaration.XRefKeys();
     MX_MEMBER(declaration, m_fDefaultBlendTime);
     MX_MEMBER(declaration, m_apStates);

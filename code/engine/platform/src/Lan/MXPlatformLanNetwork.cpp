@@ -85,19 +85,6 @@ struct tMember
     uint64_t m_uqAddress = 0; // AddressKey; 0 for the local user
 };
 
-struct tReceived
-{
-    uint64_t m_uqSender = 0;
-    ENetPacket* m_pPacket = nullptr;
-};
-
-struct tUnbound
-{
-    uint64_t m_uqAddress = 0;
-    double m_dArrival = 0.0;
-    ENetPacket* m_pPacket = nullptr;
-};
-
 struct tQueuedSend
 {
     uint64_t m_uqAddress = 0;
@@ -220,6 +207,19 @@ std::string tLanLobby::GetData(const std::string& key) const
 class MXPlatformLanNetwork::Impl
 {
 public:
+    struct tReceived
+    {
+        uint64_t m_uqSender = 0;
+        ENetPacket* m_pPacket = nullptr;
+    };
+
+    struct tUnbound
+    {
+        uint64_t m_uqAddress = 0;
+        double m_dArrival = 0.0;
+        ENetPacket* m_pPacket = nullptr;
+    };
+
     struct tSubnet
     {
         uint32_t m_ulAddress;
@@ -1122,7 +1122,7 @@ MXPlatformLanNetwork::MXPlatformLanNetwork(uint64_t localUserId, const tConfig& 
 MXPlatformLanNetwork::~MXPlatformLanNetwork()
 {
     std::lock_guard lock(m_pImpl->m_HostLock);
-    for (tReceived& received : m_pImpl->m_aReceiveQueue)
+    for (Impl::tReceived& received : m_pImpl->m_aReceiveQueue)
         enet_packet_destroy(received.m_pPacket);
     m_pImpl->m_aReceiveQueue.clear();
 }
@@ -1278,7 +1278,7 @@ bool MXPlatformLanNetwork::ReadP2PPacket(std::vector<uint8_t>& packet, uint64_t&
     std::lock_guard lock(m_pImpl->m_HostLock);
     if (m_pImpl->m_aReceiveQueue.empty())
         return false;
-    tReceived received = m_pImpl->m_aReceiveQueue.front();
+    Impl::tReceived received = m_pImpl->m_aReceiveQueue.front();
     m_pImpl->m_aReceiveQueue.pop_front();
     packet.assign(received.m_pPacket->data, received.m_pPacket->data + received.m_pPacket->dataLength);
     sender = received.m_uqSender;

@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr const char* kChannel = "PLATFORM_SERVICE";
+constexpr const char* kPlatformServiceMatchmakingChannel = "PLATFORM_SERVICE";
 constexpr uint32_t kReplacementMemberLimit = 4;
 
 // "ID_BUILD_NUMBER" read as an unsigned number; anything else matches no build.
@@ -40,17 +40,17 @@ int32_t MXPlatformServices_Matchmaking_Lan::CheckRequest(const void* callback, c
 {
     if (m_pSession)
     {
-        MXWarningOn(kChannel, "Multiplayer session already in progress.");
+        MXWarningOn(kPlatformServiceMatchmakingChannel, "Multiplayer session already in progress.");
         return MATCHMAKING_ALREADY_RUNNING;
     }
     if (!callback)
     {
-        MXWarningOn(kChannel, "No %s callback provided.", kind);
+        MXWarningOn(kPlatformServiceMatchmakingChannel, "No %s callback provided.", kind);
         return MATCHMAKING_NO_CALLBACK;
     }
     if (pending)
     {
-        MXWarningOn(kChannel, "%s already in progress.", kind);
+        MXWarningOn(kPlatformServiceMatchmakingChannel, "%s already in progress.", kind);
         return MATCHMAKING_DUPLICATE_REQUEST;
     }
     return 0;
@@ -257,7 +257,7 @@ int32_t MXPlatformServices_Matchmaking_Lan::JoinMultiplayerSessionAsync(
     // An index past the found sessions would name no lobby.
     if (index >= m_aFoundSessions.size())
     {
-        MXWarningOn(kChannel, "No found session %u to join.", index);
+        MXWarningOn(kPlatformServiceMatchmakingChannel, "No found session %u to join.", index);
         return MATCHMAKING_NO_CALLBACK;
     }
     m_uqJoiningLobby = m_aFoundSessions[index].m_uqLobby;
@@ -290,7 +290,8 @@ void MXPlatformServices_Matchmaking_Lan::OnLobbyInfo(uint64_t id, const tLanLobb
     m_uqJoiningLobby = 0;
     if (!lobby)
     {
-        MXWarningOn(kChannel, "Lobby %llu did not answer", static_cast<unsigned long long>(id));
+        MXWarningOn(kPlatformServiceMatchmakingChannel, "Lobby %llu did not answer",
+                    static_cast<unsigned long long>(id));
         return;
     }
     m_aFoundSessions.clear();
@@ -327,7 +328,7 @@ int32_t MXPlatformServices_Matchmaking_Lan::InvitePlayerToGame(MXPlatform_User* 
 {
     if (!m_pSession || m_bLeavePending)
     {
-        MXWarningOn(kChannel, "No session in progress. Can't invite friends");
+        MXWarningOn(kPlatformServiceMatchmakingChannel, "No session in progress. Can't invite friends");
         return MATCHMAKING_NO_SESSION;
     }
     // No overlay and no friends' clients on the LAN: the lobby id ("+connect_lobby") is the invitation.
@@ -341,7 +342,7 @@ void MXPlatformServices_Matchmaking_Lan::SetLobbyLimit(uint32_t limit)
 {
     if (!m_pSession)
     {
-        MXWarningOn(kChannel, "No session in progress. Can't change lobby limit");
+        MXWarningOn(kPlatformServiceMatchmakingChannel, "No session in progress. Can't change lobby limit");
         return;
     }
     m_pNetwork->SetLobbyMemberLimit(m_pSession->GetSessionHandle(), limit);
@@ -351,7 +352,7 @@ int32_t MXPlatformServices_Matchmaking_Lan::GetLobbyLimit()
 {
     if (!m_pSession)
     {
-        MXWarningOn(kChannel, "No session in progress. Can't return lobby limit");
+        MXWarningOn(kPlatformServiceMatchmakingChannel, "No session in progress. Can't return lobby limit");
         return 5;
     }
     return static_cast<int32_t>(m_pNetwork->GetLobbyMemberLimit(m_pSession->GetSessionHandle()));
@@ -361,7 +362,7 @@ void MXPlatformServices_Matchmaking_Lan::SetJoinableRestricted(bool restricted)
 {
     if (!m_pSession)
     {
-        MXWarningOn(kChannel, "No session in progress. Can't set joinable status");
+        MXWarningOn(kPlatformServiceMatchmakingChannel, "No session in progress. Can't set joinable status");
         return;
     }
     m_pSession->SetJoinRestricted(restricted);

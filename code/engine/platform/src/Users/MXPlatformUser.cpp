@@ -9,22 +9,22 @@
 namespace
 {
 const char16_t kNotSupported[] = u"[NOT SUPPORTED]";
-constexpr const char* kNotImplemented = "The method or operation is not implemented.";
+constexpr const char* kPlatformUserNotImplemented = "The method or operation is not implemented.";
 } // namespace
 
 bool MXPlatform_User::IsAgeRestrictionActive() const
 {
-    MXFatalOn("PLATFORM_SERVICE", kNotImplemented);
+    MXFatalOn("PLATFORM_SERVICE", kPlatformUserNotImplemented);
 }
 
 void MXPlatform_User::UpdateFriendCache()
 {
-    MXFatalOn("PLATFORM_SERVICE", kNotImplemented);
+    MXFatalOn("PLATFORM_SERVICE", kPlatformUserNotImplemented);
 }
 
 bool MXPlatform_User::IsFriendListCached() const
 {
-    MXFatalOn("PLATFORM_SERVICE", kNotImplemented);
+    MXFatalOn("PLATFORM_SERVICE", kPlatformUserNotImplemented);
 }
 
 void MXPlatform_User::GetControllers(std::vector<MXRefPtr<MXPlatform_Controller>>& out) const

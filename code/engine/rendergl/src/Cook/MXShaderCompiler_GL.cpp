@@ -39,7 +39,7 @@ void EnsureGlslang()
     std::call_once(s_Once, [] { glslang::InitializeProcess(); });
 }
 
-EShLanguage StageOf(eShaderStageType type)
+EShLanguage GLStageOf(eShaderStageType type)
 {
     switch (type)
     {
@@ -199,7 +199,7 @@ bool RunGlslang(const tShaderStageSource& source, std::vector<uint32_t>& spirv,
                 std::vector<tCompiledShaderStage::tInclude>& includes, std::string& error, bool parseOnly)
 {
     EnsureGlslang();
-    const EShLanguage stage = StageOf(source.m_eType);
+    const EShLanguage stage = GLStageOf(source.m_eType);
     glslang::TShader shader(stage);
     const char* code = source.m_strCode.c_str();
     const int length = static_cast<int>(source.m_strCode.size());

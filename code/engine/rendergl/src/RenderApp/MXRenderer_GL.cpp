@@ -32,7 +32,7 @@ const char* ModeWord(int32_t mode)
     return mode == 3 ? "FULLSCREEN" : "WINDOWED";
 }
 
-uint64_t NowNs()
+uint64_t GLNowNs()
 {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
@@ -499,7 +499,7 @@ void MXRenderer_GL::PaceTo(MXRenderWindow* window, uint64_t period)
 {
     // At most one frame per period, also where the driver's swap returns at once (software drivers,
     // virtual displays, offscreen).
-    const uint64_t now = NowNs();
+    const uint64_t now = GLNowNs();
     if (window->m_uqLastPresentNs && now < window->m_uqLastPresentNs + period)
     {
         std::this_thread::sleep_for(std::chrono::nanoseconds(window->m_uqLastPresentNs + period - now));

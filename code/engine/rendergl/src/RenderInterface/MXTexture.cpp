@@ -31,7 +31,7 @@ const char* FormatName(int32_t iFormat)
 }
 
 // Drains the error queue; the first error, or GL_NO_ERROR.
-GLenum TakeError()
+GLenum TextureTakeError()
 {
     GLenum first = GL_NO_ERROR;
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())
@@ -142,7 +142,7 @@ bool MXTexture::CreateStorage(const char* szFailureFormat)
     m_uTarget = TargetOf(m_ulType, m_ulSlices);
     if (!m_uTarget)
         return false;
-    TakeError();
+    TextureTakeError();
     glCreateTextures(m_uTarget, 1, &m_uResource);
     const GLsizei mips = static_cast<GLsizei>(std::max(1u, m_ulMipLevels));
     const GLsizei width = static_cast<GLsizei>(m_ulWidth);
@@ -164,7 +164,7 @@ bool MXTexture::CreateStorage(const char* szFailureFormat)
         glTextureStorage3D(m_uResource, mips, format.m_uInternalFormat, width, height, slices);
         break;
     }
-    const GLenum error = TakeError();
+    const GLenum error = TextureTakeError();
     if (error != GL_NO_ERROR)
     {
         MXWarning(szFailureFormat, m_strName.c_str(), static_cast<uint32_t>(error));
@@ -278,7 +278,7 @@ MXTexture::MXTexture(const MXProjectData_Core_Raw_Texture& description,
 
 bool MXTexture::CheckUploads()
 {
-    const GLenum error = TakeError();
+    const GLenum error = TextureTakeError();
     if (error == GL_NO_ERROR)
         return true;
     // Half-uploaded data is never drawn: the texture goes and its users sample black.
@@ -406,7 +406,7 @@ void MXTexture::UploadMipData(uint32_t ulMip, const void* pData, uint32_t ulRowL
     if (iSourceFormat == m_eFormat)
     {
         const uint32_t rows = MXGetTextureRowCount(m_eFormat, m_ulHeight, ulMip);
-        TakeError();
+        TextureTakeError();
         UploadSubresource(0, ulMip, pData, ulRowLength, ulRowLength * rows, m_eFormat);
         WarnOnUploadError(ulMip);
         return;
@@ -446,7 +446,7 @@ void MXTexture::UploadMipData(uint32_t ulMip, const void* pData, uint32_t ulRowL
     halves[0]->Run();
     while (!halves[1]->m_bDone.load(std::memory_order_seq_cst))
         sched_yield();
-    TakeError();
+    TextureTakeError();
     UploadSubresource(0, ulMip, staging.data(), pitch, static_cast<uint32_t>(staging.size()), m_eFormat);
     WarnOnUploadError(ulMip);
 }
@@ -454,7 +454,7 @@ void MXTexture::UploadMipData(uint32_t ulMip, const void* pData, uint32_t ulRowL
 void MXTexture::WarnOnUploadError(uint32_t ulMip) const
 {
     // The texture keeps its earlier contents for this mip.
-    if (const GLenum error = TakeError(); error != GL_NO_ERROR)
+    if (const GLenum error = TextureTakeError(); error != GL_NO_ERROR)
         MXWarning("Failed to upload mip %u of texture '%s' - error %x", ulMip, m_strName.c_str(),
                   static_cast<uint32_t>(error));
 }

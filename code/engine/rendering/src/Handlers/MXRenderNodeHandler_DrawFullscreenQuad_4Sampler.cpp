@@ -9,7 +9,7 @@ MX_IMPLEMENT_RENDER_NODE_HANDLER(MXRenderNodeHandler_DrawFullscreenQuad_4Sampler
 
 namespace
 {
-constexpr uint8_t kWhite[4] = {255, 255, 255, 255};
+constexpr uint8_t k4SamplerWhite[4] = {255, 255, 255, 255};
 }
 
 void MXRenderNodeHandler_DrawFullscreenQuad_4Sampler::Init(MXRenderInterface*)
@@ -53,6 +53,6 @@ void MXRenderNodeHandler_DrawFullscreenQuad_4Sampler::OnTask_GenerateCommandBuff
         }
     }
     // Slots without a texture of their own sample texture 0.
-    pInterface->DrawFullscreenQuad(PinTexture(m_pInput->m_pTexture[0]), pass, kWhite, slots,
+    pInterface->DrawFullscreenQuad(PinTexture(m_pInput->m_pTexture[0]), pass, k4SamplerWhite, slots,
                                    MXRenderInterface::kTextureSlots);
 }

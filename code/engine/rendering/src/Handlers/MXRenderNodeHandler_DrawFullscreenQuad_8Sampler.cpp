@@ -11,7 +11,7 @@ MX_IMPLEMENT_RENDER_NODE_HANDLER(MXRenderNodeHandler_DrawFullscreenQuad_8Sampler
 
 namespace
 {
-constexpr uint8_t kWhite[4] = {255, 255, 255, 255};
+constexpr uint8_t k8SamplerWhite[4] = {255, 255, 255, 255};
 }
 
 void MXRenderNodeHandler_DrawFullscreenQuad_8Sampler::Init(MXRenderInterface*)
@@ -53,5 +53,5 @@ void MXRenderNodeHandler_DrawFullscreenQuad_8Sampler::OnTask_GenerateCommandBuff
         else if (pin)
             slots[i] = PinTexture(pin);
     }
-    pInterface->DrawFullscreenQuad(PinTexture(m_pInput->m_pTexture[0]), pass, kWhite, slots, count);
+    pInterface->DrawFullscreenQuad(PinTexture(m_pInput->m_pTexture[0]), pass, k8SamplerWhite, slots, count);
 }

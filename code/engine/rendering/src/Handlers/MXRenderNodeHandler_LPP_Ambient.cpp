@@ -16,7 +16,7 @@ MX_IMPLEMENT_RENDER_NODE_HANDLER(MXRenderNodeHandler_LPP_Ambient)
 
 namespace
 {
-constexpr uint8_t kWhite[4] = {255, 255, 255, 255};
+constexpr uint8_t kAmbientWhite[4] = {255, 255, 255, 255};
 constexpr const char* kGlobalAmbient = "gradients\\globalambientgradient";
 constexpr const char* kGlobalFog = "gradients\\globalfoggradient";
 } // namespace
@@ -133,6 +133,6 @@ void MXRenderNodeHandler_LPP_Ambient::OnTask_GenerateCommandBuffer(MXRenderInter
     if (!shader)
         return;
     // While the pass loads the interface draws with its default pass.
-    pInterface->DrawFullscreenQuad(nullptr, pass, kWhite, slots, MXRenderInterface::kTextureSlots);
+    pInterface->DrawFullscreenQuad(nullptr, pass, kAmbientWhite, slots, MXRenderInterface::kTextureSlots);
     m_bDrawn = true;
 }

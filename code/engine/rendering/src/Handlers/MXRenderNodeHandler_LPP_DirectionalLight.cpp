@@ -17,7 +17,7 @@ MX_IMPLEMENT_RENDER_NODE_HANDLER(MXRenderNodeHandler_LPP_DirectionalLight)
 
 namespace
 {
-constexpr uint8_t kWhite[4] = {255, 255, 255, 255};
+constexpr uint8_t kDirectionalLightWhite[4] = {255, 255, 255, 255};
 constexpr uint32_t kClearTarget0 = 0x01;
 constexpr uint32_t kClearStencilOnly = 0x40;
 } // namespace
@@ -151,7 +151,7 @@ void MXRenderNodeHandler_LPP_DirectionalLight::OnTask_GenerateCommandBuffer(MXRe
     pInterface->SetRenderTarget(0, m_pTarget, false);
     pInterface->SetDepthBuffer(m_pDepthStencil, true);
     if (m_pInput->m_bClearStencil)
-        pInterface->Clear(kClearStencilOnly, kWhite, 1.0f, 0);
+        pInterface->Clear(kClearStencilOnly, kDirectionalLightWhite, 1.0f, 0);
     if (m_pInput->m_bClearTarget)
     {
         m_pInput->m_ClearColor.a = 127;
@@ -184,5 +184,6 @@ void MXRenderNodeHandler_LPP_DirectionalLight::OnTask_GenerateCommandBuffer(MXRe
                                       {"ShadowMask", PinTexture(m_pInput->m_pShadowMask)}};
     MXTextureSource* slots[MXRenderInterface::kTextureSlots] = {};
     SlotsByName(pass, textures, 4, slots);
-    pInterface->DrawFullscreenQuad(nullptr, pass, kWhite, slots, MXRenderInterface::kTextureSlots);
+    pInterface->DrawFullscreenQuad(nullptr, pass, kDirectionalLightWhite, slots,
+                                   MXRenderInterface::kTextureSlots);
 }

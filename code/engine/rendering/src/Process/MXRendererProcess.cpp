@@ -33,7 +33,7 @@ constexpr uint32_t kListenedEvents[] = {FRAMEWORK_EVENT_APP_DEACTIVATED, FRAMEWO
                                         FRAMEWORK_EVENT_UNUSED_6};
 constexpr uint32_t kAllGroups = 0xFFFFFFFFu;
 
-MXRenderWindowPresenter* Presenter(MXRenderInterfaceProvider* provider)
+MXRenderWindowPresenter* RendererProcessPresenter(MXRenderInterfaceProvider* provider)
 {
     return dynamic_cast<MXRenderWindowPresenter*>(provider);
 }
@@ -195,7 +195,7 @@ MXRenderPipelineImpl* MXRendererProcess::FindPipelineByWindow(void* pNativeWindo
 
 void* MXRendererProcess::FindWindowAtPoint(int32_t iX, int32_t iY)
 {
-    MXRenderWindowPresenter* presenter = Presenter(m_pProvider);
+    MXRenderWindowPresenter* presenter = RendererProcessPresenter(m_pProvider);
     if (!presenter)
         return nullptr;
     for (MXRenderPipelineImpl* pipeline : m_apPipelines)
@@ -483,7 +483,7 @@ void MXRendererProcess::ApplyPendingChanges()
     {
         m_bResetPending = true;
         m_bRefocusPending = false;
-        MXRenderWindowPresenter* presenter = Presenter(m_pProvider);
+        MXRenderWindowPresenter* presenter = RendererProcessPresenter(m_pProvider);
         for (MXRenderPipelineImpl* pipeline : m_apPipelines)
             pipeline->SetInitialized(false);
         for (MXRenderPipelineImpl* pipeline : m_apPipelines)
@@ -500,7 +500,7 @@ void MXRendererProcess::ApplyPendingChanges()
 
 void MXRendererProcess::RecordBackBufferInfo()
 {
-    MXRenderWindowPresenter* presenter = Presenter(m_pProvider);
+    MXRenderWindowPresenter* presenter = RendererProcessPresenter(m_pProvider);
     MXScopedLock lock(m_BackBufferLock);
     m_bBackBufferFullscreen = false;
     m_iBackBufferWidth = 0;

@@ -13,14 +13,14 @@ using namespace archive_test;
 
 namespace
 {
-MXReflectedDataType* NodeType()
+MXReflectedDataType* CloneNodeType()
 {
     return MXArcTest_Node::GetReflectedDataType();
 }
 
 MXArcTest_Node* CloneNode(const MXArcTest_Node& node)
 {
-    return static_cast<MXArcTest_Node*>(Reflection()->Clone(&node, NodeType()));
+    return static_cast<MXArcTest_Node*>(Reflection()->Clone(&node, CloneNodeType()));
 }
 } // namespace
 
@@ -76,9 +76,9 @@ TEST(ReflectionClone, CopiesAreDeepShareCrossReferencesAndGetFreshGuids)
     EXPECT_NE(first->m_Guid, second->m_Guid);
     EXPECT_NE(first->m_pOwnedTarget->m_XRefGUID, second->m_pOwnedTarget->m_XRefGUID);
 
-    DestroyGraph(first, NodeType(), {&registered});
-    DestroyGraph(second, NodeType(), {&registered});
-    EXPECT_EQ(Reflection()->Clone(nullptr, NodeType()), nullptr);
+    DestroyGraph(first, CloneNodeType(), {&registered});
+    DestroyGraph(second, CloneNodeType(), {&registered});
+    EXPECT_EQ(Reflection()->Clone(nullptr, CloneNodeType()), nullptr);
 }
 
 TEST(ReflectionClone, CrossReferenceToAnUnregisteredObjectWaitsForResolution)
@@ -95,7 +95,7 @@ TEST(ReflectionClone, CrossReferenceToAnUnregisteredObjectWaitsForResolution)
     MXArcTest_Target arrived("unregistered");
     Reflection()->ResolvePendingXRefs(false);
     EXPECT_EQ(copy->m_pTarget, &arrived);
-    DestroyGraph(copy, NodeType());
+    DestroyGraph(copy, CloneNodeType());
 }
 
 TEST(ReflectionClone, ClonedCrossReferencedObjectIsANewRegisteredObject)
@@ -272,12 +272,14 @@ TEST(ReflectionClone, DirectCopyEqualsTheArchiveRoundTrip)
     node.m_pOpaque = &node;
 
     void* direct = nullptr;
-    ASSERT_TRUE(static_cast<MXReflectionSystem*>(Reflection())->CloneDirectly(&node, NodeType(), direct));
-    void* archived = static_cast<MXReflectionSystem*>(Reflection())->CloneThroughArchive(&node, NodeType());
+    ASSERT_TRUE(
+        static_cast<MXReflectionSystem*>(Reflection())->CloneDirectly(&node, CloneNodeType(), direct));
+    void* archived =
+        static_cast<MXReflectionSystem*>(Reflection())->CloneThroughArchive(&node, CloneNodeType());
     ASSERT_NE(direct, nullptr);
     ASSERT_NE(archived, nullptr);
     tGraphComparer comparer;
-    EXPECT_EQ(comparer.Compare(direct, archived, NodeType()), "");
+    EXPECT_EQ(comparer.Compare(direct, archived, CloneNodeType()), "");
     auto* copy = static_cast<MXArcTest_Node*>(direct);
     EXPECT_EQ(copy->m_pOwnedTarget, &sharedTarget) << "reached first as a cross-reference: not copied";
     EXPECT_EQ(copy->m_pChild->m_strName, "cut") << "text ends at its first 0 byte, as in an archive";
@@ -288,12 +290,12 @@ TEST(ReflectionClone, DirectCopyEqualsTheArchiveRoundTrip)
     // Both wait for the same missing object.
     MXArcTest_Target arrived("not yet there");
     Reflection()->ResolvePendingXRefs(false);
-    EXPECT_EQ(comparer.Compare(direct, archived, NodeType()), "");
+    EXPECT_EQ(comparer.Compare(direct, archived, CloneNodeType()), "");
     EXPECT_EQ(copy->m_apTargets[2], &arrived);
     EXPECT_EQ(copy->m_pChild->m_pTarget, &arrived);
     const std::set<const void*> keep{&registered, &sharedTarget, &arrived};
-    DestroyGraph(direct, NodeType(), keep);
-    DestroyGraph(archived, NodeType(), keep);
+    DestroyGraph(direct, CloneNodeType(), keep);
+    DestroyGraph(archived, CloneNodeType(), keep);
 }
 
 namespace

@@ -1,5 +1,6 @@
 // Declaring types: member records, widths, sealing, forward declarations, object constructors and the
 // reads a type performs on its objects.
+#include "ArchiveTestSupport.h"
 #include "FatalSetting.h"
 #include "Reflection/MXReflectionDeclaration.h"
 #include "TestLog.h"
@@ -261,12 +262,7 @@ template <typename T, typename M> uint32_t OffsetIn(const T& object, const M& me
                                  reinterpret_cast<const char*>(&object));
 }
 
-MXReflectionInterface* Reflection()
-{
-    if (!MXReflectionInterface::GetInstance())
-        MXReflectionInterface::DoOneTimeInit();
-    return MXReflectionInterface::GetInstance();
-}
+using archive_test::Reflection;
 
 void RedirectStdoutToStderr()
 {

@@ -17,13 +17,7 @@
 
 namespace
 {
-MXReflectionInterface* Reflection()
-{
-    // Each test may run alone in its process, before any declaration has created the system.
-    if (!MXReflectionInterface::GetInstance())
-        MXReflectionInterface::DoOneTimeInit();
-    return MXReflectionInterface::GetInstance();
-}
+using archive_test::Reflection;
 } // namespace
 
 class MXNetTest_Actor : public MXXRefObject<MXNetTest_Actor>

@@ -46,7 +46,7 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
     return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-std::string ToOSPath(std::string path)
+std::string ResourceSystemToOSPath(std::string path)
 {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
@@ -454,7 +454,7 @@ namespace
 // Makes a read-only file writable, then removes it; a missing file is no error.
 void DeleteFile(const std::string& path)
 {
-    const std::string osPath = ToOSPath(path);
+    const std::string osPath = ResourceSystemToOSPath(path);
     struct stat status;
     if (stat(osPath.c_str(), &status) != 0)
         return;
@@ -465,13 +465,13 @@ void DeleteFile(const std::string& path)
 void MoveFile(const std::string& from, const std::string& to)
 {
     std::error_code error;
-    std::filesystem::rename(ToOSPath(from), ToOSPath(to), error);
+    std::filesystem::rename(ResourceSystemToOSPath(from), ResourceSystemToOSPath(to), error);
     if (error == std::errc::cross_device_link)
     {
-        std::filesystem::copy_file(ToOSPath(from), ToOSPath(to),
+        std::filesystem::copy_file(ResourceSystemToOSPath(from), ResourceSystemToOSPath(to),
                                    std::filesystem::copy_options::overwrite_existing, error);
         if (!error)
-            std::filesystem::remove(ToOSPath(from), error);
+            std::filesystem::remove(ResourceSystemToOSPath(from), error);
     }
 }
 } // namespace
@@ -594,7 +594,7 @@ void MXResourceSystem_Impl::RenameResource(MXResource* resource, const char* new
         MoveFile(oldRaw, newRaw);
         MoveFile(oldPayload, newPayload);
     }
-    const std::string osRaw = ToOSPath(newRaw);
+    const std::string osRaw = ResourceSystemToOSPath(newRaw);
     struct stat status;
     if (stat(osRaw.c_str(), &status) == 0)
         chmod(osRaw.c_str(), status.st_mode | S_IWUSR);
@@ -1079,7 +1079,7 @@ bool MXResourceSystem_Impl::SaveResourceHelper_SaveToFile(int32_t part, MXResour
     if (!opened)
     {
         MXCreateDirectory(MXGetPathDirectory(path), true);
-        const std::string osPath = ToOSPath(path);
+        const std::string osPath = ResourceSystemToOSPath(path);
         struct stat status;
         if (stat(osPath.c_str(), &status) == 0)
             chmod(osPath.c_str(), status.st_mode | S_IWUSR);
@@ -1117,7 +1117,7 @@ bool MXResourceSystem_Impl::SaveResourcePart(MXResource* resource, int32_t part)
         return SaveResourceHelper_SaveToFile(part, resource, path.c_str());
     }
     // No payload data to write: an existing payload file is only made writable and touched.
-    const std::string osPath = ToOSPath(path);
+    const std::string osPath = ResourceSystemToOSPath(path);
     struct stat status;
     if (stat(osPath.c_str(), &status) == 0)
     {

@@ -26,7 +26,7 @@
 
 namespace
 {
-std::string ToOSPath(std::string path)
+std::string ImportCookToOSPath(std::string path)
 {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
@@ -36,7 +36,7 @@ std::string ToOSPath(std::string path)
 bool GetModificationTime(const std::string& enginePath, uint64_t& seconds)
 {
     struct stat status;
-    if (stat(ToOSPath(enginePath).c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (stat(ImportCookToOSPath(enginePath).c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
     seconds = status.st_mtime > 0 ? static_cast<uint64_t>(status.st_mtime) : 0;
     return true;
@@ -405,7 +405,7 @@ bool MXResourceSystem_Impl::WriteCookedFile(const std::string& path, MXIOStream_
     // A short write leaves a cut file that would pass as current: remove it.
     if (written != static_cast<int64_t>(size))
     {
-        std::remove(ToOSPath(path).c_str());
+        std::remove(ImportCookToOSPath(path).c_str());
         MXWarning("Failed to write cooked file '%s'", path.c_str());
         return false;
     }

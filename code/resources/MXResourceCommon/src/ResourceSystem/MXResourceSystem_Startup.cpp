@@ -15,7 +15,7 @@ namespace
 {
 constexpr int32_t kRawLoadPriorityCount = 5;
 
-double SecondsSince(std::chrono::steady_clock::time_point start)
+double StartupSecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -163,7 +163,7 @@ void MXResourceSystem_Impl::EnsureAllRawDataLoaded(bool alsoCritical)
     WaitForQueuedLoads("Loading raw resources - %i entries remaining");
     MXReflectionInterface::GetInstance()->ResolvePendingXRefs(true);
     StopResourceUpdater();
-    MXLogInfo("Default", "Finished loading raw resources - %f seconds", SecondsSince(start));
+    MXLogInfo("Default", "Finished loading raw resources - %f seconds", StartupSecondsSince(start));
     if (alsoCritical)
         EnsureAllCriticalDataLoaded();
 }
@@ -184,7 +184,8 @@ void MXResourceSystem_Impl::EnsureAllCriticalDataLoaded()
     MXLogInfo("Default", "Start loading critical payload data");
     auto start = std::chrono::steady_clock::now();
     WaitForQueuedLoads("Loading critical payload resources - %i entries remaining");
-    MXLogInfo("Default", "Finished loading critical payload resources - %f seconds", SecondsSince(start));
+    MXLogInfo("Default", "Finished loading critical payload resources - %f seconds",
+              StartupSecondsSince(start));
 
     SendProgressText("Loading critical cooked resources");
     for (MXResourceGroup* group : m_apGroups)
@@ -199,7 +200,8 @@ void MXResourceSystem_Impl::EnsureAllCriticalDataLoaded()
     MXLogInfo("Default", "Start loading critical cooked data");
     start = std::chrono::steady_clock::now();
     WaitForQueuedLoads("Loading critical cooked resources - %i entries remaining");
-    MXLogInfo("Default", "Finished loading critical cooked resources - %f seconds", SecondsSince(start));
+    MXLogInfo("Default", "Finished loading critical cooked resources - %f seconds",
+              StartupSecondsSince(start));
 }
 
 void MXResourceSystem_Impl::EnsureAllStaticDataLoaded()
@@ -218,7 +220,8 @@ void MXResourceSystem_Impl::EnsureAllStaticDataLoaded()
     MXLogInfo("Default", "Start loading static payload data");
     auto start = std::chrono::steady_clock::now();
     WaitForQueuedLoads("Loading static payload resources - %i entries remaining");
-    MXLogInfo("Default", "Finished loading static payload resources - %f seconds", SecondsSince(start));
+    MXLogInfo("Default", "Finished loading static payload resources - %f seconds",
+              StartupSecondsSince(start));
 
     SendProgressText("Loading static cooked resources");
     for (MXResourceGroup* group : m_apGroups)
@@ -233,5 +236,5 @@ void MXResourceSystem_Impl::EnsureAllStaticDataLoaded()
     MXLogInfo("Default", "Start loading static cooked data");
     start = std::chrono::steady_clock::now();
     WaitForQueuedLoads("Loading static cooked resources - %i entries remaining");
-    MXLogInfo("Default", "Finished loading static cooked resources - %f seconds", SecondsSince(start));
+    MXLogInfo("Default", "Finished loading static cooked resources - %f seconds", StartupSecondsSince(start));
 }

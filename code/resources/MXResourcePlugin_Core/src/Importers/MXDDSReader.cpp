@@ -24,7 +24,7 @@ constexpr uint32_t FourCC(const char (&code)[5])
            static_cast<uint32_t>(static_cast<uint8_t>(code[3])) << 24;
 }
 
-uint32_t ReadU32(const uint8_t* bytes, std::size_t offset)
+uint32_t DDSReaderReadU32(const uint8_t* bytes, std::size_t offset)
 {
     return static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
            static_cast<uint32_t>(bytes[offset + 2]) << 16 | static_cast<uint32_t>(bytes[offset + 3]) << 24;
@@ -76,7 +76,7 @@ void Reorder(const tDDSHeader& header, MXArray<uint8_t>& data)
     {
         for (std::size_t at = 0; at + 4 <= data.size(); at += 4)
         {
-            const uint32_t value = ReadU32(data.data(), at);
+            const uint32_t value = DDSReaderReadU32(data.data(), at);
             for (uint32_t channel = 0; channel < 4; ++channel)
                 data[at + channel] = Channel(value, masks[channel]);
         }
@@ -108,14 +108,14 @@ bool MXReadDDSHeader(MXIOStream* stream, tDDSHeader& header)
         return false;
     }
     header = tDDSHeader();
-    header.m_ulHeight = ReadU32(bytes, 12);
-    header.m_ulWidth = ReadU32(bytes, 16);
-    const uint32_t mipCount = ReadU32(bytes, 28);
-    const uint32_t flags = ReadU32(bytes, 80);
-    const uint32_t fourCC = ReadU32(bytes, 84);
+    header.m_ulHeight = DDSReaderReadU32(bytes, 12);
+    header.m_ulWidth = DDSReaderReadU32(bytes, 16);
+    const uint32_t mipCount = DDSReaderReadU32(bytes, 28);
+    const uint32_t flags = DDSReaderReadU32(bytes, 80);
+    const uint32_t fourCC = DDSReaderReadU32(bytes, 84);
     for (uint32_t channel = 0; channel < 4; ++channel)
-        header.m_aulMasks[channel] = ReadU32(bytes, 92 + 4 * channel);
-    const uint32_t caps2 = ReadU32(bytes, 112);
+        header.m_aulMasks[channel] = DDSReaderReadU32(bytes, 92 + 4 * channel);
+    const uint32_t caps2 = DDSReaderReadU32(bytes, 112);
     if (header.m_ulWidth == 0 || header.m_ulHeight == 0)
     {
         MXWarning("Texture file %s has no pixels (%ux%u)", name.c_str(), header.m_ulWidth, header.m_ulHeight);

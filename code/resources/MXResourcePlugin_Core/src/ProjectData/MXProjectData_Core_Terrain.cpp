@@ -33,7 +33,7 @@ void DeclareInt2(tDeclaration& declaration, MXTerrainInt2 tClass::*member, const
                                        sizeof(int32_t), nullptr);
 }
 
-template <typename tDeclaration, typename tClass> void DeclareKeys(tDeclaration& declaration, tClass*)
+template <typename tDeclaration, typename tClass> void TerrainDeclareKeys(tDeclaration& declaration, tClass*)
 {
     MX_MEMBER(declaration, m_strName)
         .template With<MXAttribute_XRefKey>()
@@ -86,7 +86,7 @@ MX_IMPLEMENT_REFLECTED_TYPE_NAMED(
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_TerrainInfo, declaration)
 {
     using tClass = MXProjectData_Core_Raw_TerrainInfo;
-    DeclareKeys(declaration, static_cast<tClass*>(nullptr));
+    TerrainDeclareKeys(declaration, static_cast<tClass*>(nullptr));
     MX_MEMBER(declaration, m_aTiles);
     MX_MEMBER(declaration, m_fSizeRatio);
     MX_MEMBER(declaration, m_strMacroTexDir);
@@ -96,7 +96,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_TerrainInfo, declaration)
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_TerrainData, declaration)
 {
     using tClass = MXProjectData_Core_Raw_TerrainData;
-    DeclareKeys(declaration, static_cast<tClass*>(nullptr));
+    TerrainDeclareKeys(declaration, static_cast<tClass*>(nullptr));
     MX_MEMBER(declaration, m_acData).With<MXAttribute_HideInPropertyGrid>();
 }
 

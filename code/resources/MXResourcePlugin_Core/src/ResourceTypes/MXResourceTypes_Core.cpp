@@ -17,7 +17,7 @@ MX_IMPLEMENT_TYPE(MXResourcePlugin_Core_ActorWorld, MXResource)
 
 namespace
 {
-void EnsureReflection()
+void CoreEnsureReflection()
 {
     if (!MXReflectionInterface::GetInstance())
         MXReflectionInterface::DoOneTimeInit();
@@ -59,21 +59,21 @@ MX_IMPLEMENT_DESCRIPTOR_INSTANCE(MXResourceDescriptor_Core_ActorWorld)
 MXResourceDescriptor_Core_GameStateLibrary::MXResourceDescriptor_Core_GameStateLibrary()
     : MXResourceDescriptor_CoreType(kGameStateLibrary)
 {
-    EnsureReflection();
+    CoreEnsureReflection();
     m_pRawDataType = MXProjectData_Core_GameStateLibrary::GetReflectedDataType();
 }
 
 MXResourceDescriptor_Core_FrameworkConfig::MXResourceDescriptor_Core_FrameworkConfig()
     : MXResourceDescriptor_CoreType(kFrameworkConfig)
 {
-    EnsureReflection();
+    CoreEnsureReflection();
     m_pRawDataType = MXProjectData_Core_FrameworkConfig_TopLevel::GetReflectedDataType();
 }
 
 MXResourceDescriptor_AttachmentTemplates::MXResourceDescriptor_AttachmentTemplates()
     : MXResourceDescriptor_CoreType(kAttachmentTemplates)
 {
-    EnsureReflection();
+    CoreEnsureReflection();
     MXAttachmentSlot::GetReflectedDataType();
     MXAttachmentSlotTemplate::GetReflectedDataType();
     m_pRawDataType = MXProjectData_MXProjectData_AttachmentTemplateTopLevel::GetReflectedDataType();
@@ -82,14 +82,14 @@ MXResourceDescriptor_AttachmentTemplates::MXResourceDescriptor_AttachmentTemplat
 MXResourceDescriptor_Core_CameraShake::MXResourceDescriptor_Core_CameraShake()
     : MXResourceDescriptor_CoreType(kCameraShake)
 {
-    EnsureReflection();
+    CoreEnsureReflection();
     m_pRawDataType = MXProjectData_Core_CameraShakeLibrary::GetReflectedDataType();
 }
 
 MXResourceDescriptor_Core_ActorPrefab::MXResourceDescriptor_Core_ActorPrefab()
     : MXResourceDescriptor_CoreType(kActorPrefab)
 {
-    EnsureReflection();
+    CoreEnsureReflection();
     MXProjectData_Core_Raw_ActorEntryCode::GetReflectedDataType();
     m_pRawDataType = MXProjectData_Core_Raw_ActorPrefab::GetReflectedDataType();
     MXProjectData_Core_Raw_ActorEntry::GetReflectedDataType();
@@ -98,7 +98,7 @@ MXResourceDescriptor_Core_ActorPrefab::MXResourceDescriptor_Core_ActorPrefab()
 MXResourceDescriptor_Core_ActorLayer::MXResourceDescriptor_Core_ActorLayer()
     : MXResourceDescriptor_CoreType(kActorLayer)
 {
-    EnsureReflection();
+    CoreEnsureReflection();
     MXProjectData_Core_Raw_ActorTrigger::GetReflectedDataType();
     MXProjectData_Core_Raw_EditorPawn::GetReflectedDataType();
     MXProjectData_Core_Raw_ActorPrefab::GetReflectedDataType();
@@ -111,7 +111,7 @@ MXResourceDescriptor_Core_ActorLayer::MXResourceDescriptor_Core_ActorLayer()
 MXResourceDescriptor_Core_ActorWorld::MXResourceDescriptor_Core_ActorWorld()
     : MXResourceDescriptor_CoreType(kActorWorld)
 {
-    EnsureReflection();
+    CoreEnsureReflection();
     MXProjectData_Core_Raw_ActorPrefab::GetReflectedDataType();
     MXProjectData_Core_Raw_ActorComponent::GetReflectedDataType();
     MXProjectData_Core_Raw_ActorEntry::GetReflectedDataType();

@@ -9,6 +9,7 @@
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXLayoutView.h"
+#include "Reflection/MXMemberSlots.h"
 #include "Reflection/MXReflectedArchiveContext.h"
 #include "Reflection/MXReflectionSystem.h"
 
@@ -20,23 +21,6 @@ namespace
 {
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr std::size_t kMaxXRefName = 4094;
-
-MXArrayBase& ArrayAt(void* address)
-{
-    return *static_cast<MXArrayBase*>(address);
-}
-
-const MXArrayBase& ArrayAt(const void* address)
-{
-    return *static_cast<const MXArrayBase*>(address);
-}
-
-void* PointerAt(const void* address)
-{
-    void* pointer = nullptr;
-    std::memcpy(&pointer, address, sizeof(pointer));
-    return pointer;
-}
 
 bool IsPlainCode(int32_t code)
 {

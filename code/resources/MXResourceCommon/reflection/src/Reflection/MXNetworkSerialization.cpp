@@ -11,6 +11,7 @@
 #include "Foundation/MXStringUtils.h"
 #include "IO/MXIOStream.h"
 #include "Reflection/MXAttributes.h"
+#include "Reflection/MXMemberSlots.h"
 #include "Reflection/MXNetworkTypeTable.h"
 #include "Reflection/MXReflectionSystem.h"
 #include "Reflection/MXStreamWindow.h"
@@ -28,28 +29,6 @@ constexpr uint16_t kNoIndex = 0xFFFF;
 constexpr uint32_t kAllMembers = 0xFFFFFFFFu;
 // Owned pointers and embedded objects nest; a datagram may not nest deeper than any real data does.
 constexpr int32_t kMaxNesting = 128;
-
-void*& PointerAt(void* address)
-{
-    return *static_cast<void**>(address);
-}
-
-void* PointerAt(const void* address)
-{
-    void* pointer = nullptr;
-    std::memcpy(&pointer, address, sizeof(pointer));
-    return pointer;
-}
-
-MXArrayBase& ArrayAt(void* address)
-{
-    return *static_cast<MXArrayBase*>(address);
-}
-
-const MXArrayBase& ArrayAt(const void* address)
-{
-    return *static_cast<const MXArrayBase*>(address);
-}
 
 bool IsSparse(const MXReflectedDataType* type)
 {

@@ -5,6 +5,7 @@
 #include "IO/MXIOStream.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXLayoutView.h"
+#include "Reflection/MXMemberSlots.h"
 #include "Reflection/MXReflectedArchiveContext.h"
 #include "Reflection/MXReflectionSystem.h"
 
@@ -13,17 +14,7 @@
 
 namespace
 {
-constexpr std::size_t kMaxXRefName = 4094;
-
-MXArrayBase& ArrayAt(void* address)
-{
-    return *static_cast<MXArrayBase*>(address);
-}
-
-void*& PointerAt(void* address)
-{
-    return *static_cast<void**>(address);
-}
+constexpr std::size_t kReflectionArchiveReaderMaxXRefName = 4094;
 
 // Stored bytes of one element of a code-21 array: fixed widths, and the least a variable one takes.
 uint32_t StoredElementWidth(int32_t child)
@@ -39,7 +30,7 @@ uint32_t StoredElementWidth(int32_t child)
     }
 }
 
-bool IsPlainCode(int32_t code)
+bool ReflectionArchiveReaderIsPlainCode(int32_t code)
 {
     return (code >= REFLECTED_ENUM && code <= REFLECTED_UINT64) || code == REFLECTED_GUID;
 }
@@ -146,7 +137,7 @@ const void* MXReflectedPrimitive::CreateNativeObjectFromArchive(MXReflectedArchi
         return nullptr;
     default:
     {
-        if (!IsPlainCode(m_eType))
+        if (!ReflectionArchiveReaderIsPlainCode(m_eType))
             MXFatal("Unknown type to convert for property %s", GetName());
         // The stored width was checked against the code when the archive's types were read.
         const uint8_t* bytes = cursor.Take(m_ulMemberSize);
@@ -399,7 +390,7 @@ bool MXReflectedArchiveContext::ValidateStoredTypes()
         {
             if (!member || !IsArchivableCode(member->m_eType))
                 return Refuse("stored type with an unusable member");
-            if (IsPlainCode(member->m_eType) &&
+            if (ReflectionArchiveReaderIsPlainCode(member->m_eType) &&
                 member->m_ulMemberSize != MXGetReflectedMemberWidth(member->m_eType, 0, nullptr))
                 return Refuse("stored member width does not match its code");
         }
@@ -466,7 +457,7 @@ const MXReflectedArchiveContext::tReadPlan& MXReflectedArchiveContext::BuildRead
         const int32_t storedCode = storedMember.m_eType;
         const int32_t storedChild = storedMember.m_eChildType;
         if (storedCode == liveMember->m_eType && storedMember.m_ulMemberSize == liveMember->m_ulMemberSize &&
-            (IsPlainCode(storedCode) || storedCode == REFLECTED_STRING))
+            (ReflectionArchiveReaderIsPlainCode(storedCode) || storedCode == REFLECTED_STRING))
         {
             // Values stored as the member is declared now go straight into the object.
             step.m_eAction = storedCode == REFLECTED_STRING ? READ_STRING
@@ -475,7 +466,7 @@ const MXReflectedArchiveContext::tReadPlan& MXReflectedArchiveContext::BuildRead
             step.m_ulWidth = storedMember.m_ulMemberSize;
         }
         else if (storedCode == REFLECTED_ARRAY && liveMember->m_eType == REFLECTED_ARRAY &&
-                 storedChild == liveMember->m_eChildType && IsPlainCode(storedChild) &&
+                 storedChild == liveMember->m_eChildType && ReflectionArchiveReaderIsPlainCode(storedChild) &&
                  StoredElementWidth(storedChild) == GetChildMemberSize(*liveMember))
         {
             step.m_eAction = READ_PLAIN_ARRAY;
@@ -750,7 +741,7 @@ bool MXReflectedArchiveContext::TransferMember(const void* value, const MXReflec
     // Arrays and opaque pointers decode to nothing a scalar could take; static text has no wide form.
     if (!value || (storedCode == REFLECTED_STATIC_STRING && live.m_eType == REFLECTED_WIDE_STRING))
         return true;
-    if (storedCode == live.m_eType && IsPlainCode(storedCode))
+    if (storedCode == live.m_eType && ReflectionArchiveReaderIsPlainCode(storedCode))
     {
         std::memcpy(address, value, live.m_ulMemberSize);
         return true;
@@ -838,12 +829,13 @@ bool MXReflectedArchiveContext::TransferArray(const MXReflectedPrimitive& stored
     const int32_t liveChild = live.m_eChildType;
     // Elements are values: embedded objects, text or plain values (pointers in such arrays are not stored).
     const bool liveUsable = liveChild == REFLECTED_NESTED || liveChild == REFLECTED_STRING ||
-                            liveChild == REFLECTED_STATIC_STRING || IsPlainCode(liveChild) ||
+                            liveChild == REFLECTED_STATIC_STRING ||
+                            ReflectionArchiveReaderIsPlainCode(liveChild) ||
                             liveChild == REFLECTED_WIDE_STRING;
     const uint32_t liveWidth = liveUsable ? GetChildMemberSize(live) : 0;
     MXArrayBase& array = ArrayAt(live.GetAddress(object));
-    if (storedChild == liveChild && IsPlainCode(liveChild) && storedWidth == liveWidth &&
-        array.GetElementSize() == liveWidth)
+    if (storedChild == liveChild && ReflectionArchiveReaderIsPlainCode(liveChild) &&
+        storedWidth == liveWidth && array.GetElementSize() == liveWidth)
     {
         // Fresh elements: what the constructor put in the array is destroyed, not overwritten.
         array.ClearElements();
@@ -947,14 +939,16 @@ bool MXReflectedArchiveContext::ProcessLoadingXRef()
             continue;
         if (typeId >= m_apStoredTypes.size() || !m_apStoredTypes[typeId])
             return Refuse(
-                MXStringFormat("No load type found for xref '%.*s' - check whether plugin is missing",
-                               static_cast<int>(std::min<std::size_t>(length, kMaxXRefName)), nameBytes)
+                MXStringFormat(
+                    "No load type found for xref '%.*s' - check whether plugin is missing",
+                    static_cast<int>(std::min<std::size_t>(length, kReflectionArchiveReaderMaxXRefName)),
+                    nameBytes)
                     .c_str());
         MXReflectedDataType* live = m_apLiveTypes[typeId];
         if (!live || typeId < 2)
             continue;
         std::string name(reinterpret_cast<const char*>(nameBytes),
-                         std::min<std::size_t>(length, kMaxXRefName));
+                         std::min<std::size_t>(length, kReflectionArchiveReaderMaxXRefName));
         name.resize(strnlen(name.c_str(), name.size()));
         const bool zeroGuid = guid.m_uqData1 == 0 && guid.m_uqData2 == 0;
         if (m_bResolveNow)

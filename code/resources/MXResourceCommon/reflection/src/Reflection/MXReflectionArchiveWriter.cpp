@@ -10,6 +10,7 @@
 #include "Foundation/MXError.h"
 #include "IO/MXIOStream.h"
 #include "Reflection/MXAttributes.h"
+#include "Reflection/MXMemberSlots.h"
 #include "Reflection/MXReflectedArchiveContext.h"
 #include "Reflection/MXReflectionSystem.h"
 
@@ -24,18 +25,6 @@ namespace
 constexpr int64_t kArchiveMarker = -1;
 constexpr int64_t kArchiveVersion = 2;
 constexpr std::size_t kTableOffsetPosition = 16;
-
-const MXArrayBase& ArrayAt(const std::byte* address)
-{
-    return *reinterpret_cast<const MXArrayBase*>(address);
-}
-
-const void* PointerAt(const std::byte* address)
-{
-    const void* pointer = nullptr;
-    std::memcpy(&pointer, address, sizeof(pointer));
-    return pointer;
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "Foundation/MXError.h"
 #include "Reflection/MXAttributes.h"
+#include "Reflection/MXMemberSlots.h"
 #include "Reflection/MXReflectedDataTypeImpl.h"
 #include "Reflection/MXReflectionDeclaration.h"
 #include "Reflection/MXRootAreaScope.h"
@@ -13,20 +14,6 @@
 
 namespace
 {
-void*& PointerAt(std::byte* address)
-{
-    return *reinterpret_cast<void**>(address);
-}
-
-MXArrayBase& ArrayAt(std::byte* address)
-{
-    return *reinterpret_cast<MXArrayBase*>(address);
-}
-
-const MXArrayBase& ArrayAt(const std::byte* address)
-{
-    return *reinterpret_cast<const MXArrayBase*>(address);
-}
 
 MXGuid ReadXRefGUID(const MXReflectedDataType* type, const void* object)
 {
