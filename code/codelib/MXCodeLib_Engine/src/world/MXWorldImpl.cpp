@@ -682,17 +682,6 @@ uint16_t MXWorldImpl::GetNetworkActorId()
             static_cast<int>(capacity));
 }
 
-bool MXWorldImpl::IsNetworkIdSpaceLow() const
-{
-    // The id capacity less a margin: 16,384 ids alone or as host, 2,048 as a client.
-    const std::size_t limit = m_bClientWorld ? 1816 : 16152;
-    std::size_t networked = 0;
-    for (const MXActorEntry* actor : m_apAwakeActors)
-        if (actor && actor->m_usNetworkId != MXActorEntry::kNoNetworkId)
-            ++networked;
-    return networked > limit;
-}
-
 MXActorEntry* MXWorldImpl::GetActorByNetworkId(uint16_t id)
 {
     if (id == MXActorEntry::kNoNetworkId)

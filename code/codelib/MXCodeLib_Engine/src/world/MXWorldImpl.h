@@ -108,7 +108,6 @@ public:
     void AttachNetworkSession(MXPlatformNetworkSession* session);
     MXPlatformNetworkSession* GetNetworkSession() const { return m_pSession; }
     void ResetNetworkActorIds();
-    bool IsNetworkIdSpaceLow() const;
     bool WasNetworkUpdateSent() const { return m_bNetworkUpdateSent; }
     void GetConnectedPeers(std::vector<MXPlatformNetworkPlayerHandle*>& out) const;
     void ResetReplicationMarks();
