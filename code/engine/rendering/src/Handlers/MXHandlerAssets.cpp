@@ -61,6 +61,11 @@ MXTextureSource* PinTexture(tPinTexture* pPin)
 
 namespace MXHandlerAssets
 {
+MXTextureSource* AsTextureSource(MXTexture* pTexture)
+{
+    return AsSource(pTexture);
+}
+
 MXTextureSource* BlackTexture()
 {
     MXRendererInterface* renderer = MXRendererInterface::GetInstance();

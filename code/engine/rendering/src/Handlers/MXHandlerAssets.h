@@ -10,6 +10,7 @@
 class MXCompiledShaderPass;
 class MXConstantBuffer;
 class MXTextureSource;
+class MXTexture;
 
 namespace MXHandlerAssets
 {
@@ -33,6 +34,8 @@ namespace MXHandlerAssets
 {
 // The renderer's plain black texture; null without a renderer.
 MXTextureSource* BlackTexture();
+// A texture of the renderer as render code draws with it (the back end's class derives from the source).
+MXTextureSource* AsTextureSource(MXTexture* pTexture);
 
 struct tNamedTexture
 {

@@ -19,8 +19,13 @@
 //       short name "audiosamples": a sample whose payload is a 16-bit PCM WAVE file of `rate` Hz (8000 to
 //       48000) and 1 or 2 channels lasting `seconds`: a sine tone of `frequency` Hz, or a burst of noise
 //       (the same on every build) that decays to silence; `amplitude` 0 to 1 is its peak.
+//   <skycube size="..." zenith="r,g,b" horizon="r,g,b" ground="r,g,b"/>
+//       short name "texture": a cube map of six `size` x `size` RGBA faces (1 to 1024), the usual face order
+//       +x, -x, +y, -y, +z, -z; world z is up. Each texel shades from the horizon colour to the zenith
+//       colour above the horizon, to the ground colour below it, by the height of its direction.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,6 +61,23 @@ struct tProceduralWave
 
 // The bytes of the WAVE file the generator describes.
 std::vector<uint8_t> MXMakeProceduralWave(const tProceduralWave& wave);
+
+struct tProceduralSkyCube
+{
+    uint32_t m_ulSize = 16;
+    std::array<uint8_t, 3> m_aucZenith{};
+    std::array<uint8_t, 3> m_aucHorizon{};
+    std::array<uint8_t, 3> m_aucGround{};
+};
+
+class MXProjectData_Core_Raw_Texture;
+struct MXProjectData_Core_Raw_Texture_Payload;
+
+// The direction (not unit length) through face texel (s, t), both -1 to 1, of the cube's face (0 to 5).
+std::array<float, 3> MXSkyCubeDirection(uint32_t ulFace, float s, float t);
+// The sky texture and its six faces; the caller owns both.
+MXProjectData_Core_Raw_Texture* MXMakeSkyCube(const tProceduralSkyCube& sky, const std::string& name,
+                                              MXProjectData_Core_Raw_Texture_Payload*& payload);
 
 struct tProceduralResource
 {
