@@ -57,8 +57,14 @@ struct tPresetSources final : MXLightingSources
     {
         return type == PresetTag() ? static_cast<MXLightingPresetParams*>(object) : nullptr;
     }
-    const MXLayeredGradientParams* AsGradient(void*, const MXReflectedDataType*) const override { return nullptr; }
-    const MXLightShapeParams* AsLightShape(void*, const MXReflectedDataType*) const override { return nullptr; }
+    const MXLayeredGradientParams* AsGradient(void*, const MXReflectedDataType*) const override
+    {
+        return nullptr;
+    }
+    const MXLightShapeParams* AsLightShape(void*, const MXReflectedDataType*) const override
+    {
+        return nullptr;
+    }
 };
 
 // A registered render config set whose active config has the given name and one bool action.
@@ -151,16 +157,36 @@ TEST_F(ShadowPostTest, CascadeCountsPartitionsAndTheAtlasTilesFollowTheSettings)
     };
     const tCase cases[] = {
         {4, 4096, 1024, {1000, 3000, 6000, 12000}, 4, 1024, {1000, 3000, 6000, 12000}, {}},
-        {6, 4096, 1024, {1000, 3000, 6000, 12000}, 4, 1024, {1000, 3000, 6000, 12000},
-         {"Requested number of shadow cascades exceeds engine limit. 6 > 4. Setting number of cascades to 4."}},
-        {4, 4096, 1024, {0, 0, 0, 0}, 4, 1024, {1500, 3000, 6000, 12000},
+        {6,
+         4096,
+         1024,
+         {1000, 3000, 6000, 12000},
+         4,
+         1024,
+         {1000, 3000, 6000, 12000},
+         {"Requested number of shadow cascades exceeds engine limit. 6 > 4. Setting number of cascades to "
+          "4."}},
+        {4,
+         4096,
+         1024,
+         {0, 0, 0, 0},
+         4,
+         1024,
+         {1500, 3000, 6000, 12000},
          {"Cascade Partition can't be 0", "Cascade Partition can't be 0", "Cascade Partition can't be 0",
           "Cascade Partition can't be 0"}},
         // Partitions of cascades not in use are not checked.
         {2, 2048, 1024, {0, 500, 0, 0}, 2, 1024, {1500, 500, 0, 0}, {"Cascade Partition can't be 0"}},
         {4, 4096, 2048, {1, 2, 3, 4}, 4, 1024, {1, 2, 3, 4}, {"Found (2.0/1.0); Expected (4.0/1.0)"}},
         // An atlas narrower than the cascades has no tile: shadows off instead of a division by zero.
-        {4, 3, 3, {1, 2, 3, 4}, 0, 0, {1, 2, 3, 4}, {"No Shadow DepthStencil surface found. Shadows will be disabled."}},
+        {4,
+         3,
+         3,
+         {1, 2, 3, 4},
+         0,
+         0,
+         {1, 2, 3, 4},
+         {"No Shadow DepthStencil surface found. Shadows will be disabled."}},
         {0, 4096, 1024, {0, 0, 0, 0}, 0, 0, {0, 0, 0, 0}, {}},
     };
     for (const tCase& c : cases)
@@ -291,8 +317,10 @@ TEST_F(ShadowPostTest, TheShadowConstantsHoldTheViewAndEachCascadesRecordAndNoth
     MXMatrix4x4 view;
     view[3][0] = 7.0f;
     MXMatrix4x4 projections[3];
-    projections[0] = MXRenderNodeHandler_CalculateShadowCameras::MakeOrthographic(-100, 300, -50, 150, -1e6f, 1e6f);
-    projections[1] = MXRenderNodeHandler_CalculateShadowCameras::MakeOrthographic(0, 1000, 0, 500, 100, 200000);
+    projections[0] =
+        MXRenderNodeHandler_CalculateShadowCameras::MakeOrthographic(-100, 300, -50, 150, -1e6f, 1e6f);
+    projections[1] =
+        MXRenderNodeHandler_CalculateShadowCameras::MakeOrthographic(0, 1000, 0, 500, 100, 200000);
     tCpuBuffer buffer(4 + 6 * 2);
     MXRenderNodeHandler_CalculateShadowCameras::FillConstants(view, projections, 2, buffer);
     EXPECT_EQ(buffer.At(3, 0), 7.0f);
@@ -313,8 +341,9 @@ TEST_F(ShadowPostTest, TheShadowConstantsHoldTheViewAndEachCascadesRecordAndNoth
         EXPECT_FLOAT_EQ(buffer.At(base + 5, 3), 1.0f);
     }
     // A buffer of two cascades is c0-c15: writing a third one's record would not fit.
-    render_test::ExpectFatal([&] { MXRenderNodeHandler_CalculateShadowCameras::FillConstants(view, projections, 3, buffer); },
-                             "Default", "outside a buffer");
+    render_test::ExpectFatal(
+        [&] { MXRenderNodeHandler_CalculateShadowCameras::FillConstants(view, projections, 3, buffer); },
+        "Default", "outside a buffer");
 }
 
 TEST_F(ShadowPostTest, ShadowsSsaoDepthOfFieldAaAndSkyFollowTheirRenderSettings)
@@ -410,7 +439,8 @@ TEST_F(ShadowPostTest, TheSkyCubeHasItsFacesAndTheSkyTextureComesFromThePreset)
     {
         SCOPED_TRACE(f);
         const uint16_t b = static_cast<uint16_t>(4 * f);
-        const uint16_t expected[6] = {b, uint16_t(b + 2), uint16_t(b + 1), b, uint16_t(b + 3), uint16_t(b + 2)};
+        const uint16_t expected[6] = {b, uint16_t(b + 2), uint16_t(b + 1),
+                                      b, uint16_t(b + 3), uint16_t(b + 2)};
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(indices[6 * f + i], expected[i]);
         // Every corner of a face lies on the face its stored normal names.

@@ -64,8 +64,8 @@ SKY_OUT vs_main(SKY_IN input)
 {
     SKY_OUT output;
     const float4 clip = mul(float4(input.position, 1.0), g_mWorldViewProjection);
-    // At the far plane: drawn only where nothing nearer was.
-    output.position = clip.xyww;
+    // Just inside the far plane: drawn only where nothing nearer was, never clipped away.
+    output.position = float4(clip.xy, clip.w * 0.99999, clip.w);
     output.direction = input.normal;
     return output;
 }
@@ -127,7 +127,8 @@ float4 ps_main(VS_OUT input) : SV_Target
         {
             const float2 atlas = float2((tc.x + k) / tiles, tc.y);
             const float stored = ShadowTexture.SampleLevel(ShadowTexture_s, atlas, 0.0);
-            lit = tc.z - 0.002 > stored ? 0.0 : 1.0;
+            // About 20 world units of the cascade's depth range, so a surface does not shadow itself.
+            lit = tc.z - 0.00001 > stored ? 0.0 : 1.0;
             break;
         }
     }
@@ -210,8 +211,8 @@ float4 ps_main(VS_OUT input) : SV_Target
     return sharp;
 #else
     const float z = PostViewDepth(DepthTexture.Sample(DepthTexture_s, input.uv));
-    const float blur = saturate((z - g_avCustom[0].y) / max(g_avCustom[0].y - g_avCustom[0].x, 1.0)) +
-                       saturate((g_avCustom[0].x - z) / max(g_avCustom[0].x, 1.0));
+    // Sharp up to the end of the focus range, fully soft one range length beyond it.
+    const float blur = saturate((z - g_avCustom[0].y) / max(g_avCustom[0].y - g_avCustom[0].x, 1.0));
     if (blur <= 0.0)
         return sharp;
     float4 soft = float4(0.0, 0.0, 0.0, 0.0);

@@ -201,7 +201,8 @@ bool ReadSkyColour(tAttributes& attributes, const char* name, std::array<uint8_t
         const bool separated = i < 2 ? (next < end && *next == ',') : next == end;
         if (result != std::errc() || value > 255 || !separated)
         {
-            error = "'" + std::string(name) + "' must be three whole numbers 0 to 255 as 'r,g,b', not '" + text + "'";
+            error = "'" + std::string(name) + "' must be three whole numbers 0 to 255 as 'r,g,b', not '" +
+                    text + "'";
             return false;
         }
         out[i] = static_cast<uint8_t>(value);
@@ -403,12 +404,18 @@ std::array<float, 3> MXSkyCubeDirection(uint32_t ulFace, float s, float t)
     // The cube-map face axes: s and t run from -1 to 1 across the face, t downwards.
     switch (ulFace)
     {
-    case 0: return {1.0f, -t, -s};
-    case 1: return {-1.0f, -t, s};
-    case 2: return {s, 1.0f, t};
-    case 3: return {s, -1.0f, -t};
-    case 4: return {s, -t, 1.0f};
-    default: return {-s, -t, -1.0f};
+    case 0:
+        return {1.0f, -t, -s};
+    case 1:
+        return {-1.0f, -t, s};
+    case 2:
+        return {s, 1.0f, t};
+    case 3:
+        return {s, -1.0f, -t};
+    case 4:
+        return {s, -t, 1.0f};
+    default:
+        return {-s, -t, -1.0f};
     }
 }
 
@@ -441,7 +448,8 @@ MXProjectData_Core_Raw_Texture* MXMakeSkyCube(const tProceduralSkyCube& sky, con
                 const float k = std::fabs(up);
                 uint8_t* texel = &mip.m_aPixelData[(static_cast<size_t>(y) * n + x) * 4u];
                 for (int c = 0; c < 3; ++c)
-                    texel[c] = static_cast<uint8_t>(std::lround(sky.m_aucHorizon[c] + (far[c] - sky.m_aucHorizon[c]) * k));
+                    texel[c] = static_cast<uint8_t>(
+                        std::lround(sky.m_aucHorizon[c] + (far[c] - sky.m_aucHorizon[c]) * k));
                 texel[3] = 255;
             }
     }

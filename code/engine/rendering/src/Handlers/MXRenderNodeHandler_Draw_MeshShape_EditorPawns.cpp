@@ -140,8 +140,8 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::EnsureShaderCachedSlot(
     slot.m_bBusy = 0;
 }
 
-MXRefPtr<MXCookedMeshDevice>
-MXRenderNodeHandler_Draw_MeshShape_EditorPawns::AcquireLayerMesh(const MXProjectData_Core_Raw_RenderShapeMeshLayer& layer)
+MXRefPtr<MXCookedMeshDevice> MXRenderNodeHandler_Draw_MeshShape_EditorPawns::AcquireLayerMesh(
+    const MXProjectData_Core_Raw_RenderShapeMeshLayer& layer)
 {
     MXProjectData_Core_Raw_Mesh* mesh = layer.m_pMesh;
     if (!mesh)
@@ -162,7 +162,8 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::BindLayerMesh(MXRenderInter
 }
 
 void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::DrawLayerRange(
-    MXRenderInterface* pInterface, MXCookedMeshDevice& device, const MXProjectData_Core_Raw_RenderShapeMeshLayer& layer)
+    MXRenderInterface* pInterface, MXCookedMeshDevice& device,
+    const MXProjectData_Core_Raw_RenderShapeMeshLayer& layer)
 {
     uint32_t start = 0;
     uint32_t triangles = device.GetIndexBuffer()->GetIndexCount() / 3;

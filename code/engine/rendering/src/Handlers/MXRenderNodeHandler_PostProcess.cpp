@@ -27,15 +27,6 @@ namespace
 {
 constexpr uint8_t kPostWhite[4] = {255, 255, 255, 255};
 
-MXConstantBuffer* PostMakeBuffer(MXRenderInterface* pInterface,
-                                 std::initializer_list<std::pair<int32_t, int32_t>> ranges)
-{
-    auto builder = std::make_unique<MXConstantBufferBuilder>(MXRenderInterface::g_ConstantBufferCustom);
-    for (const auto& [first, count] : ranges)
-        builder->InternalSetParameter(first, nullptr, count);
-    return pInterface->CreateConstantBuffer(*builder);
-}
-
 MXRenderCamera* PostPinCamera(tPinCamera* pPin)
 {
     return pPin ? static_cast<MXRenderCamera*>(pPin->m_pRenderCamera) : nullptr;
@@ -109,7 +100,9 @@ void MXRenderNodeHandler_SSAO::Init(MXRenderInterface* pInterface)
     m_pRenderTarget = PinTexture(m_pInput->m_pRenderTarget);
     m_pDepthStencil = PinTexture(m_pInput->m_pDepthStencil);
     delete m_pConstantBuffer;
-    m_pConstantBuffer = pInterface ? PostMakeBuffer(pInterface, {{0, 4}, {4, 4}, {8, 6}}) : nullptr;
+    m_pConstantBuffer = pInterface ? MakeConstantBuffer(pInterface, MXRenderInterface::g_ConstantBufferCustom,
+                                                        {{0, 4}, {4, 4}, {8, 6}})
+                                   : nullptr;
     MXRendererInterface* renderer = MXRendererInterface::GetInstance();
     if (!renderer || m_pInput->m_pNoiseTexture)
         return;
@@ -129,8 +122,8 @@ void MXRenderNodeHandler_SSAO::OnTask_GenerateCommandBuffer(MXRenderInterface* p
     pInterface->SetDepthBuffer(m_pDepthStencil, true);
     MXCompiledShaderPass* pass = RequestPass(m_pInput->m_pShader);
     MXRenderCamera* camera = PostPinCamera(m_pInput->m_pCamera);
-    if (!m_pInput->m_pShader || !camera || !pass || !m_pInput->m_pGBufferDepth || !m_pInput->m_pGBufferNormal ||
-        !m_pConstantBuffer)
+    if (!m_pInput->m_pShader || !camera || !pass || !m_pInput->m_pGBufferDepth ||
+        !m_pInput->m_pGBufferNormal || !m_pConstantBuffer)
         return;
     pInterface->SetCamera(*camera);
     MXTextureSource* depth = PinTexture(m_pInput->m_pGBufferDepth);
@@ -143,7 +136,8 @@ void MXRenderNodeHandler_SSAO::OnTask_GenerateCommandBuffer(MXRenderInterface* p
     MXMatrix4x4 inverse = projection;
     inverse.Invert();
     const MXVector4 params[2] = {{m_pInput->m_fAmbientOcclusionPower, m_pInput->m_fAORadiusInShader,
-                                  m_pInput->m_fInvAmbientOcclusionDistance, m_pInput->m_fAmbientOcclusionIntensity},
+                                  m_pInput->m_fInvAmbientOcclusionDistance,
+                                  m_pInput->m_fAmbientOcclusionIntensity},
                                  {m_pInput->m_fAmbientOcclusionBias, m_pInput->m_fScaleFactor, 0.0f, 0.0f}};
     SetRegisters(m_pConstantBuffer, 0, &inverse, 4);
     SetRegisters(m_pConstantBuffer, 4, &view, 4);
@@ -180,7 +174,9 @@ void MXRenderNodeHandler_SSAO_Blur::Init(MXRenderInterface* pInterface)
     m_pBlurTarget = PinTexture(m_pInput->m_pBlurTarget);
     m_pBlurScratch = PinTexture(m_pInput->m_pBlurScratch);
     delete m_pConstantBuffer;
-    m_pConstantBuffer = pInterface ? PostMakeBuffer(pInterface, {{0, 1}}) : nullptr;
+    m_pConstantBuffer =
+        pInterface ? MakeConstantBuffer(pInterface, MXRenderInterface::g_ConstantBufferCustom, {{0, 1}})
+                   : nullptr;
     m_bEnabled = BlurEnabled() ? 1 : 0;
 }
 
@@ -239,7 +235,9 @@ void MXRenderNodeHandler_DepthOfField::Init(MXRenderInterface* pInterface)
 {
     m_pRenderTarget = PinTexture(m_pInput->m_pRenderTarget);
     delete m_pConstantBuffer;
-    m_pConstantBuffer = pInterface ? PostMakeBuffer(pInterface, {{0, 2}}) : nullptr;
+    m_pConstantBuffer =
+        pInterface ? MakeConstantBuffer(pInterface, MXRenderInterface::g_ConstantBufferCustom, {{0, 2}})
+                   : nullptr;
     m_bEnableDOF = MXRenderConfigBool("DepthOfField", "enableDOF", true) ? 1 : 0;
 }
 
@@ -247,7 +245,8 @@ void MXRenderNodeHandler_DepthOfField::OnTask_GenerateCommandBuffer(MXRenderInte
 {
     pInterface->ResetRenderTargets();
     pInterface->SetRenderTarget(0, m_pRenderTarget, true);
-    MXCompiledShaderPass_Ref* reference = m_bEnableDOF ? m_pInput->m_pShader : m_pInput->m_pShader_Passthrough;
+    MXCompiledShaderPass_Ref* reference =
+        m_bEnableDOF ? m_pInput->m_pShader : m_pInput->m_pShader_Passthrough;
     if (!reference)
         return;
     MXCompiledShaderPass* pass = RequestPass(reference);
@@ -258,8 +257,9 @@ void MXRenderNodeHandler_DepthOfField::OnTask_GenerateCommandBuffer(MXRenderInte
     pInterface->SetCamera(*camera);
     MXTextureSource* depth = PinTexture(m_pInput->m_pGBufferDepth);
     const tNamedTexture textures[] = {{"DepthTexture", depth}, {"HiTexture", image}};
-    const MXVector4 registers[2] = {{m_pInput->m_fFocusDistanceStart, m_pInput->m_fFocusDistanceEnd, 0.0f, 0.0f},
-                                    TexelSizes(image->GetWidth(), image->GetHeight())};
+    const MXVector4 registers[2] = {
+        {m_pInput->m_fFocusDistanceStart, m_pInput->m_fFocusDistanceEnd, 0.0f, 0.0f},
+        TexelSizes(image->GetWidth(), image->GetHeight())};
     SetRegisters(m_pConstantBuffer, 0, registers, 2);
     pInterface->BindConstantBuffer(m_pConstantBuffer);
     PostDrawQuad(pInterface, depth, pass, textures);
@@ -284,7 +284,8 @@ MXMatrix4x4 MXRenderNodeHandler_AA::MakeColorMatrix(float s, float c, float b)
     return m;
 }
 
-MXMatrix4x4 MXRenderNodeHandler_AA::GradeFor(const MXLightingPresetParams* pPreset, const float* pfBrightnessModifier)
+MXMatrix4x4 MXRenderNodeHandler_AA::GradeFor(const MXLightingPresetParams* pPreset,
+                                             const float* pfBrightnessModifier)
 {
     float s = 1.0f, c = 1.0f, b = 0.0f;
     if (pPreset)
@@ -307,13 +308,16 @@ void MXRenderNodeHandler_AA::Init(MXRenderInterface* pInterface)
 {
     m_pRenderTarget = PinTexture(m_pInput->m_pRenderTarget);
     delete m_pConstantBuffer;
-    m_pConstantBuffer = pInterface ? PostMakeBuffer(pInterface, {{0, 8}}) : nullptr;
+    m_pConstantBuffer =
+        pInterface ? MakeConstantBuffer(pInterface, MXRenderInterface::g_ConstantBufferCustom, {{0, 8}})
+                   : nullptr;
     m_bEnableFXAA = MXRenderConfigBool("FXAA", "enableFXAA", true) ? 1 : 0;
 }
 
 void MXRenderNodeHandler_AA::OnTask_Update(MXRenderInterface*)
 {
-    const float* modifier = m_pInput->m_pfBrightnessModifier ? &m_pInput->m_pfBrightnessModifier->m_fData : nullptr;
+    const float* modifier =
+        m_pInput->m_pfBrightnessModifier ? &m_pInput->m_pfBrightnessModifier->m_fData : nullptr;
     m_mColorMatrix = GradeFor(MXLightingPins::Preset(m_pInput->m_pLightPreset), modifier);
 }
 
@@ -321,7 +325,8 @@ void MXRenderNodeHandler_AA::OnTask_GenerateCommandBuffer(MXRenderInterface* pIn
 {
     pInterface->ResetRenderTargets();
     pInterface->SetRenderTarget(0, m_pRenderTarget, true);
-    MXCompiledShaderPass_Ref* reference = m_bEnableFXAA ? m_pInput->m_pShader : m_pInput->m_pShader_OnlyToneMapping;
+    MXCompiledShaderPass_Ref* reference =
+        m_bEnableFXAA ? m_pInput->m_pShader : m_pInput->m_pShader_OnlyToneMapping;
     MXCompiledShaderPass* pass = RequestPass(reference);
     MXRenderCamera* camera = PostPinCamera(m_pInput->m_pCamera);
     MXTextureSource* image = PinTexture(m_pInput->m_pInputImage);
@@ -331,11 +336,11 @@ void MXRenderNodeHandler_AA::OnTask_GenerateCommandBuffer(MXRenderInterface* pIn
     camera->GetPosition(position);
     MXMatrix4x4 view;
     camera->GetViewMatrix(view);
-    const MXVector4 registers[4] = {
-        {1.0f / static_cast<float>(image->GetWidth()), 1.0f / static_cast<float>(image->GetHeight()), 0.0f, 0.0f},
-        {position.x, position.y, position.z, 0.0f},
-        {view[0][0], view[0][1], view[0][2], view[0][3]},
-        {view[1][0], view[1][1], view[1][2], view[1][3]}};
+    const MXVector4 registers[4] = {{1.0f / static_cast<float>(image->GetWidth()),
+                                     1.0f / static_cast<float>(image->GetHeight()), 0.0f, 0.0f},
+                                    {position.x, position.y, position.z, 0.0f},
+                                    {view[0][0], view[0][1], view[0][2], view[0][3]},
+                                    {view[1][0], view[1][1], view[1][2], view[1][3]}};
     SetRegisters(m_pConstantBuffer, 0, &m_mColorMatrix, 4);
     SetRegisters(m_pConstantBuffer, 4, registers, 4);
     pInterface->BindConstantBuffer(m_pConstantBuffer);
@@ -347,12 +352,14 @@ void MXRenderNodeHandler_AA::OnTask_GenerateCommandBuffer(MXRenderInterface* pIn
 const MXRenderNodeHandler_CubeSky::tSkyVertex (&MXRenderNodeHandler_CubeSky::Vertices())[kVertexCount]
 {
     static const tSkyVertex s_aVertices[kVertexCount] = {
-        {{-1, 1, 1}, {0, 1, 0}},    {{1, 1, 1}, {0, 1, 0}},    {{1, 1, -1}, {0, 1, 0}},    {{-1, 1, -1}, {0, 1, 0}},
-        {{-1, -1, 1}, {0, -1, 0}},  {{1, -1, 1}, {0, -1, 0}},  {{1, -1, -1}, {0, -1, 0}},  {{-1, -1, -1}, {0, -1, 0}},
-        {{1, 1, 1}, {1, 0, 0}},     {{1, -1, 1}, {1, 0, 0}},   {{1, -1, -1}, {1, 0, 0}},   {{1, 1, -1}, {1, 0, 0}},
-        {{-1, 1, 1}, {-1, 0, 0}},   {{-1, -1, 1}, {-1, 0, 0}}, {{-1, -1, -1}, {-1, 0, 0}}, {{-1, 1, -1}, {-1, 0, 0}},
-        {{-1, 1, 1}, {0, 0, 1}},    {{1, 1, 1}, {0, 0, 1}},    {{1, -1, 1}, {0, 0, 1}},    {{-1, -1, 1}, {0, 0, 1}},
-        {{-1, 1, -1}, {0, 0, -1}},  {{1, 1, -1}, {0, 0, -1}},  {{1, -1, -1}, {0, 0, -1}},  {{-1, -1, -1}, {0, 0, -1}},
+        {{-1, 1, 1}, {0, 1, 0}},   {{1, 1, 1}, {0, 1, 0}},     {{1, 1, -1}, {0, 1, 0}},
+        {{-1, 1, -1}, {0, 1, 0}},  {{-1, -1, 1}, {0, -1, 0}},  {{1, -1, 1}, {0, -1, 0}},
+        {{1, -1, -1}, {0, -1, 0}}, {{-1, -1, -1}, {0, -1, 0}}, {{1, 1, 1}, {1, 0, 0}},
+        {{1, -1, 1}, {1, 0, 0}},   {{1, -1, -1}, {1, 0, 0}},   {{1, 1, -1}, {1, 0, 0}},
+        {{-1, 1, 1}, {-1, 0, 0}},  {{-1, -1, 1}, {-1, 0, 0}},  {{-1, -1, -1}, {-1, 0, 0}},
+        {{-1, 1, -1}, {-1, 0, 0}}, {{-1, 1, 1}, {0, 0, 1}},    {{1, 1, 1}, {0, 0, 1}},
+        {{1, -1, 1}, {0, 0, 1}},   {{-1, -1, 1}, {0, 0, 1}},   {{-1, 1, -1}, {0, 0, -1}},
+        {{1, 1, -1}, {0, 0, -1}},  {{1, -1, -1}, {0, 0, -1}},  {{-1, -1, -1}, {0, 0, -1}},
     };
     return s_aVertices;
 }

@@ -63,19 +63,12 @@ MXCompiledShaderPass* ShadowFindPass(const char* szName)
     return shaders ? shaders->FindShaderPass(szName) : nullptr;
 }
 
-MXConstantBuffer* ShadowMakeBuffer(MXRenderInterface* pInterface, int32_t iType,
-                                   std::initializer_list<std::pair<int32_t, int32_t>> ranges)
-{
-    auto builder = std::make_unique<MXConstantBufferBuilder>(iType);
-    for (const auto& [first, count] : ranges)
-        builder->InternalSetParameter(first, nullptr, count);
-    return pInterface->CreateConstantBuffer(*builder);
-}
 } // namespace
 
 // --- Shadow cameras --------------------------------------------------------------------------------------
 
-MXMatrix4x4 MXRenderNodeHandler_CalculateShadowCameras::MakeLightView(const MXVector3& d, const MXVector3& vAnchor)
+MXMatrix4x4 MXRenderNodeHandler_CalculateShadowCameras::MakeLightView(const MXVector3& d,
+                                                                      const MXVector3& vAnchor)
 {
     const MXVector3 eye = vAnchor - d * kShadowEyeDistance;
     MXVector3 up;
@@ -125,8 +118,8 @@ MXMatrix4x4 MXRenderNodeHandler_CalculateShadowCameras::MakeOrthographic(float l
 }
 
 void MXRenderNodeHandler_CalculateShadowCameras::FillConstants(const MXMatrix4x4& mLightView,
-                                                               const MXMatrix4x4* pProjections, uint32_t ulCount,
-                                                               MXConstantBuffer& buffer)
+                                                               const MXMatrix4x4* pProjections,
+                                                               uint32_t ulCount, MXConstantBuffer& buffer)
 {
     SetRegisters(&buffer, 0, &mLightView, 4);
     float records[kMaxCascades][kRegistersPerCascade][4] = {};
@@ -154,14 +147,16 @@ void MXRenderNodeHandler_CalculateShadowCameras::Init(MXRenderInterface* pInterf
     m_u32CascadeCount = m_pInput->m_u32NumCascades;
     if (m_u32CascadeCount > kMaxCascades)
     {
-        MXWarning("Requested number of shadow cascades exceeds engine limit. %i > %i. Setting number of cascades "
-                  "to %i.",
-                  static_cast<int>(m_u32CascadeCount), static_cast<int>(kMaxCascades),
-                  static_cast<int>(kMaxCascades));
+        MXWarning(
+            "Requested number of shadow cascades exceeds engine limit. %i > %i. Setting number of cascades "
+            "to %i.",
+            static_cast<int>(m_u32CascadeCount), static_cast<int>(kMaxCascades),
+            static_cast<int>(kMaxCascades));
         m_u32CascadeCount = kMaxCascades;
     }
-    const uint32_t partitions[kMaxCascades] = {m_pInput->m_u32CascadePartition0, m_pInput->m_u32CascadePartition1,
-                                               m_pInput->m_u32CascadePartition2, m_pInput->m_u32CascadePartition3};
+    const uint32_t partitions[kMaxCascades] = {
+        m_pInput->m_u32CascadePartition0, m_pInput->m_u32CascadePartition1, m_pInput->m_u32CascadePartition2,
+        m_pInput->m_u32CascadePartition3};
     for (uint32_t k = 0; k < kMaxCascades; ++k)
     {
         m_au32CascadePartitions[k] = partitions[k];
@@ -172,8 +167,9 @@ void MXRenderNodeHandler_CalculateShadowCameras::Init(MXRenderInterface* pInterf
         }
     }
     m_u32CascadePartitionsMax = m_u32CascadeCount > 0 ? m_au32CascadePartitions[m_u32CascadeCount - 1] : 0;
-    m_pRenderCamera = m_pInput->m_pViewCamera ? static_cast<MXRenderCamera*>(m_pInput->m_pViewCamera->m_pRenderCamera)
-                                              : nullptr;
+    m_pRenderCamera = m_pInput->m_pViewCamera
+                          ? static_cast<MXRenderCamera*>(m_pInput->m_pViewCamera->m_pRenderCamera)
+                          : nullptr;
 
     tPinShadowData* data = m_pOutput ? m_pOutput->m_pShadowData : nullptr;
     MXTextureSource* atlas = m_u32CascadeCount > 0 ? PinTexture(m_pInput->m_pDepthStencil) : nullptr;
@@ -185,10 +181,11 @@ void MXRenderNodeHandler_CalculateShadowCameras::Init(MXRenderInterface* pInterf
         m_u32CascadeCount = 0;
     }
     else if (atlas && atlas->GetHeight() != resolution)
-        MXWarning("Shadow DepthStencil aspect ratio doesn't match the aspect ratio expected from the number of "
-                  "cascades. Shadow map rendering will be clamped. Found (%1.1f/1.0); Expected (%u.0/1.0)",
-                  static_cast<double>(atlas->GetWidth()) / static_cast<double>(atlas->GetHeight()),
-                  m_u32CascadeCount);
+        MXWarning(
+            "Shadow DepthStencil aspect ratio doesn't match the aspect ratio expected from the number of "
+            "cascades. Shadow map rendering will be clamped. Found (%1.1f/1.0); Expected (%u.0/1.0)",
+            static_cast<double>(atlas->GetWidth()) / static_cast<double>(atlas->GetHeight()),
+            m_u32CascadeCount);
     if (!data)
         return;
     data->m_u32CascadeResolution = resolution;
@@ -200,11 +197,9 @@ void MXRenderNodeHandler_CalculateShadowCameras::Init(MXRenderInterface* pInterf
     data->m_pConstantBuffer = nullptr;
     if (!pInterface)
         return;
-    auto builder = std::make_unique<MXConstantBufferBuilder>(MXRenderInterface::g_GlobalConstantShadowData);
-    builder->InternalSetParameter(0, nullptr, 4);
-    if (m_u32CascadeCount > 0)
-        builder->InternalSetParameter(4, nullptr, static_cast<int32_t>(kRegistersPerCascade * m_u32CascadeCount));
-    m_pConstantBuffer = pInterface->CreateConstantBuffer(*builder);
+    m_pConstantBuffer =
+        MakeConstantBuffer(pInterface, MXRenderInterface::g_GlobalConstantShadowData,
+                           {{0, 4}, {4, static_cast<int32_t>(kRegistersPerCascade * m_u32CascadeCount)}});
     data->m_pConstantBuffer = m_pConstantBuffer;
 }
 
@@ -221,7 +216,8 @@ bool MXRenderNodeHandler_CalculateShadowCameras::FitCascade(uint32_t i, const MX
     MXMatrix4x4 inverse;
     m_pRenderCamera->GetProjectionMatrix(inverse);
     inverse.Invert();
-    const MXVector4 points[6] = {{1, 0, 1, 1}, {-1, 0, 1, 1}, {0, 1, 1, 1}, {0, -1, 1, 1}, {0, 0, 0, 1}, {0, 0, 1, 1}};
+    const MXVector4 points[6] = {{1, 0, 1, 1},  {-1, 0, 1, 1}, {0, 1, 1, 1},
+                                 {0, -1, 1, 1}, {0, 0, 0, 1},  {0, 0, 1, 1}};
     float slopes[4];
     for (int p = 0; p < 4; ++p)
     {
@@ -268,7 +264,8 @@ bool MXRenderNodeHandler_CalculateShadowCameras::FitCascade(uint32_t i, const MX
         high = {std::fmax(high.x, c.x), std::fmax(high.y, c.y), std::fmax(high.z, c.z)};
     }
     const float resolution = static_cast<float>(m_pOutput->m_pShadowData->m_u32CascadeResolution);
-    const MXVector3 border = (high - low) * (0.5f * static_cast<float>(2 * m_pInput->m_u32PCFBlurSize + 1) / resolution);
+    const MXVector3 border =
+        (high - low) * (0.5f * static_cast<float>(2 * m_pInput->m_u32PCFBlurSize + 1) / resolution);
     low -= border;
     high += border;
     const float unitX = (high.x - low.x) / resolution;
@@ -284,7 +281,8 @@ bool MXRenderNodeHandler_CalculateShadowCameras::FitCascade(uint32_t i, const MX
         minY = std::fmin(minY, light.y);
         maxY = std::fmax(maxY, light.y);
     }
-    auto snap = [](float v, float unit) { return std::floor(std::floor(v / unit + 0.5f) * unit / kShadowSnap) * kShadowSnap; };
+    auto snap = [](float v, float unit)
+    { return std::floor(std::floor(v / unit + 0.5f) * unit / kShadowSnap) * kShadowSnap; };
     minX = snap(minX, unitX);
     maxX = snap(maxX, unitX);
     minY = snap(minY, unitY);
@@ -358,8 +356,8 @@ void MXRenderNodeHandler_CalculateShadowCameras::OnTask_Update(MXRenderInterface
 
 // --- Shadow map ------------------------------------------------------------------------------------------
 
-void MXRenderNodeHandler_Draw_MeshShape_EditorShadowPawns::MakeViewports(uint32_t ulCascades, uint32_t ulResolution,
-                                                                         MXRectI* pOut)
+void MXRenderNodeHandler_Draw_MeshShape_EditorShadowPawns::MakeViewports(uint32_t ulCascades,
+                                                                         uint32_t ulResolution, MXRectI* pOut)
 {
     const auto r = static_cast<int32_t>(ulResolution);
     for (uint32_t i = 0; i < ulCascades; ++i)
@@ -392,15 +390,17 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorShadowPawns::Init(MXRenderInterfac
     m_pSkinnedBuffer = MXSkinningHelper::CreateBoneBuffer(pInterface);
     m_pStaticBuffer = MXSkinningHelper::CreateBoneBuffer(pInterface);
     MXSkinningHelper::ResetToIdentity(*m_pStaticBuffer);
-    m_pCascadeMaskBuffer = ShadowMakeBuffer(pInterface, MXRenderInterface::g_ConstantBufferShape, {{0, 1}});
+    m_pCascadeMaskBuffer = MakeConstantBuffer(pInterface, MXRenderInterface::g_ConstantBufferShape, {{0, 1}});
 }
 
-void MXRenderNodeHandler_Draw_MeshShape_EditorShadowPawns::OnTask_GenerateCommandBuffer(MXRenderInterface* pInterface)
+void MXRenderNodeHandler_Draw_MeshShape_EditorShadowPawns::OnTask_GenerateCommandBuffer(
+    MXRenderInterface* pInterface)
 {
     m_ulDrawCount = 0;
     tPinShadowData* data = m_pInput->m_pShadowData;
     m_u32NumActiveCascades = data ? data->m_u32NumActiveCascades : 0;
-    const uint32_t n = std::min(m_u32NumActiveCascades, MXRenderNodeHandler_CalculateShadowCameras::kMaxCascades);
+    const uint32_t n =
+        std::min(m_u32NumActiveCascades, MXRenderNodeHandler_CalculateShadowCameras::kMaxCascades);
     if (!data || n == 0 || !m_pRenderCamera || !m_pCascadeMaskBuffer)
         return;
     MXProjectData_Core_Raw_RenderPass* renderPass = m_pNode ? m_pNode->GetRenderPass() : nullptr;
@@ -418,7 +418,8 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorShadowPawns::OnTask_GenerateComman
 
     pInterface->ResetRenderTargets();
     pInterface->SetDepthBuffer(m_pDepthStencil, true);
-    pInterface->Clear(MXRenderInterface::kClearDepth | MXRenderInterface::kClearStencil, kShadowWhite, 1.0f, 0);
+    pInterface->Clear(MXRenderInterface::kClearDepth | MXRenderInterface::kClearStencil, kShadowWhite, 1.0f,
+                      0);
     MXRectI viewports[MXRenderNodeHandler_CalculateShadowCameras::kMaxCascades];
     MakeViewports(n, data->m_u32CascadeResolution, viewports);
     pInterface->SetViewports(viewports, n);
@@ -454,11 +455,13 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorShadowPawns::OnTask_GenerateComman
                 continue;
             MXCompiledShaderPass* pass = entry.m_pSkeletonPose ? skinnedPass : staticPass;
             if (layer->m_pMaterial)
-                if (MXProjectData_Core_Raw_MaterialPassBinding* binding = layer->m_pMaterial->FindBinding(renderPass))
+                if (MXProjectData_Core_Raw_MaterialPassBinding* binding =
+                        layer->m_pMaterial->FindBinding(renderPass))
                     pass = RequestPass(binding->m_pShader);
             if (!pass)
                 continue;
-            MXRefPtr<MXCookedMeshDevice> device = MXRenderNodeHandler_Draw_MeshShape_EditorPawns::AcquireLayerMesh(*layer);
+            MXRefPtr<MXCookedMeshDevice> device =
+                MXRenderNodeHandler_Draw_MeshShape_EditorPawns::AcquireLayerMesh(*layer);
             if (!device)
                 continue;
             pInterface->SetShaderPass(pass);
@@ -475,7 +478,8 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorShadowPawns::OnTask_GenerateComman
 
 bool MXRenderNodeHandler_UpdateShadowmask::ShadowsEnabled()
 {
-    const MXProjectData_Core_RenderConfigSet* set = MXProjectData_Core_RenderConfigSet::FindByName("ShadowQuality");
+    const MXProjectData_Core_RenderConfigSet* set =
+        MXProjectData_Core_RenderConfigSet::FindByName("ShadowQuality");
     const MXProjectData_Core_RenderConfig* config = set ? set->GetActiveConfig() : nullptr;
     if (!config)
         return true;
@@ -498,9 +502,9 @@ void MXRenderNodeHandler_UpdateShadowmask::Init(MXRenderInterface* pInterface)
     m_pShadowMask = PinTexture(m_pInput->m_pShadowMask);
     m_pShadowConstants = m_pInput->m_pShadowData ? m_pInput->m_pShadowData->m_pConstantBuffer : nullptr;
     delete m_pConstantBuffer;
-    m_pConstantBuffer = pInterface
-                            ? ShadowMakeBuffer(pInterface, MXRenderInterface::g_ConstantBufferCustom, {{0, 4}, {4, 4}})
-                            : nullptr;
+    m_pConstantBuffer = pInterface ? MakeConstantBuffer(pInterface, MXRenderInterface::g_ConstantBufferCustom,
+                                                        {{0, 4}, {4, 4}})
+                                   : nullptr;
     m_pShaderPass = ShadowFindPass("Shadow_ScreenResult_Cascaded");
     m_bEnableShadows = ShadowsEnabled() ? 1 : 0;
 }
@@ -539,8 +543,10 @@ void MXRenderNodeHandler_UpdateShadowmask::OnTask_GenerateCommandBuffer(MXRender
 
     MXTextureSource* depth = PinTexture(m_pInput->m_pRenderViewDepthStencil);
     MXTextureSource* atlas = PinTexture(m_pInput->m_pShadowDepthStencil);
-    const tNamedTexture textures[] = {{"DepthTexture", depth}, {"ShadowTexture", atlas}, {"PCF_Sampler", atlas}};
+    const tNamedTexture textures[] = {
+        {"DepthTexture", depth}, {"ShadowTexture", atlas}, {"PCF_Sampler", atlas}};
     MXTextureSource* slots[MXRenderInterface::kTextureSlots] = {};
     SlotsByName(m_pShaderPass, textures, 3, slots);
-    pInterface->DrawFullscreenQuad(depth, m_pShaderPass, kShadowWhite, slots, MXRenderInterface::kTextureSlots);
+    pInterface->DrawFullscreenQuad(depth, m_pShaderPass, kShadowWhite, slots,
+                                   MXRenderInterface::kTextureSlots);
 }

@@ -87,7 +87,8 @@ struct tProceduralResource
     MXReflectedDataType* m_pPayloadType = nullptr;
 };
 
-// Makes the data a procedural source describes for resource `name` of the type with that short name. False with
+// Makes the data a procedural source describes for resource `name` of the type with that short name. False
+// with
 // "<file>:<line>: <what>" in `error` for an unknown generator, one of another type, an unknown, missing or
 // malformed attribute, or a number out of its range; the caller owns what `out` holds.
 [[nodiscard]] bool MXMakeProceduralResource(const std::string& fileName, const std::string& text,

@@ -103,7 +103,8 @@ class MXRenderNodeHandler_Draw_MeshShape_EditorPawns final
     static void GetLayerRange(uint8_t ucLayerIndex, uint32_t ulLayerCount, uint32_t& ulFirst,
                               uint32_t& ulEnd);
     // The layer's cooked mesh on the device; null (after asking for its load) while it is not bound.
-    static MXRefPtr<MXCookedMeshDevice> AcquireLayerMesh(const MXProjectData_Core_Raw_RenderShapeMeshLayer& layer);
+    static MXRefPtr<MXCookedMeshDevice>
+    AcquireLayerMesh(const MXProjectData_Core_Raw_RenderShapeMeshLayer& layer);
     // Streams and indices of the mesh bound for the current pass.
     static void BindLayerMesh(MXRenderInterface* pInterface, MXCookedMeshDevice& device);
     // Draws the layer's sub-mesh, or the whole mesh when the sub-mesh index is past the mesh's.
@@ -245,7 +246,8 @@ class MXRenderNodeHandler_CalculateVisiblePawns final
     // Keeps one physics actor per drawn instance of the pawns that ask for one (or of all with debug
     // inspection on); removes the actors of instances no longer drawn.
     void UpdatePhysicsMirror(uint32_t ulViewIndex);
-    // Writes the visible pawns' mesh and light entries and debug items into the next set of every target pass.
+    // Writes the visible pawns' mesh and light entries and debug items into the next set of every target
+    // pass.
     void Distribute(uint32_t ulViewIndex);
     // Fills the main-light, secondary-light and gradient-region pins from the lighting elements.
     void PublishLighting();

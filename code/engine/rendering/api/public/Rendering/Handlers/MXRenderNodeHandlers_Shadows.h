@@ -37,8 +37,8 @@ class MXRenderNodeHandler_CalculateShadowCameras final
     static MXMatrix4x4 MakeOrthographic(float fLeft, float fRight, float fBottom, float fTop, float fNear,
                                         float fFar);
     // Registers c0 .. c(3 + 6n) of the shadow buffer for the light view and n cascade projections.
-    static void FillConstants(const MXMatrix4x4& mLightView, const MXMatrix4x4* pProjections, uint32_t ulCount,
-                              MXConstantBuffer& buffer);
+    static void FillConstants(const MXMatrix4x4& mLightView, const MXMatrix4x4* pProjections,
+                              uint32_t ulCount, MXConstantBuffer& buffer);
 
     ~MXRenderNodeHandler_CalculateShadowCameras() override;
     void Init(MXRenderInterface* pInterface) override;
