@@ -1,18 +1,25 @@
-// What the image tests on the sample share: render targets and the back buffer read back as floats, and
-// the pipeline's handler of a type.
+// What the image tests on the sample share: render targets and the back buffer read back as floats, the
+// pipeline's handler of a type, and the started sample world they read.
 #pragma once
 
+#include "Framework/MXFrameworkImpl.h"
 #include "Geometry/MXVector3.h"
+#include "MXBootstrap.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXTexture.h"
+#include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXRenderNode.h"
 #include "Rendering/MXRenderPipeline.h"
+#include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "SampleEngine.h"
 
 #include <epoxy/gl.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <unistd.h>
 #include <vector>
 
 // Four floats per texel, row 0 on top.
@@ -60,3 +67,53 @@ template <typename T> inline T* FindHandler(MXRenderPipelineImpl* pipeline)
             return handler;
     return nullptr;
 }
+
+// The sample game started offscreen and drawn 60 frames, with the one camera its pipeline draws from; shut
+// down at the end.
+class SampleWorldImageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+        m_Engine = BootSampleEngine();
+        m_pPipeline = static_cast<MXRenderPipelineImpl*>(InitializeRendering());
+        ASSERT_NE(m_pPipeline, nullptr);
+        m_Engine.m_pFramework->SetFrameLimit(60);
+        StartGame(m_Engine.m_pResources, m_Engine.m_pFramework);
+        std::vector<MXRenderCamera*> cameras;
+        m_pPipeline->CollectCameras(cameras);
+        ASSERT_EQ(cameras.size(), 1u);
+        m_pCamera = cameras[0];
+    }
+    void TearDown() override
+    {
+        m_Engine.m_pFramework->Shutdown();
+        delete m_Engine.m_pResources;
+    }
+
+    // A few more frames, so every recording sees what changed.
+    void DrawAgain()
+    {
+        m_Engine.m_pFramework->SetFrameLimit(6);
+        m_Engine.m_pFramework->RunLoop();
+    }
+    MXVector3 Screen(const MXVector3& world) const
+    {
+        MXVector3 screen;
+        EXPECT_TRUE(m_pCamera->WorldToScreen(screen, world));
+        EXPECT_TRUE(screen.x > 0.0f && screen.x < 1.0f && screen.y > 0.0f && screen.y < 1.0f)
+            << "off screen: " << world.x << ", " << world.y << ", " << world.z;
+        return screen;
+    }
+    tImage Target(const char* name) const { return ReadTarget(m_pPipeline->FindRenderBufferTexture(name)); }
+    tImage Presented() const
+    {
+        MXRenderWindow* swapChain = m_pPipeline->GetSwapChain();
+        return ReadBack(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth, swapChain->m_ulHeight);
+    }
+
+    tSampleEngine m_Engine;
+    MXRenderPipelineImpl* m_pPipeline = nullptr;
+    MXRenderCamera* m_pCamera = nullptr;
+};

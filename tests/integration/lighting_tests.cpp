@@ -50,52 +50,11 @@ struct tQualitySet
     MXProjectData_Core_RenderConfig* m_pSaved = nullptr;
 };
 
-class LitWorld : public ::testing::Test
+// The lit sample, 60 frames in.
+class LitWorld : public SampleWorldImageTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-        m_Engine = BootSampleEngine();
-        m_pPipeline = static_cast<MXRenderPipelineImpl*>(InitializeRendering());
-        ASSERT_NE(m_pPipeline, nullptr);
-        m_Engine.m_pFramework->SetFrameLimit(60);
-        StartGame(m_Engine.m_pResources, m_Engine.m_pFramework);
-        std::vector<MXRenderCamera*> cameras;
-        m_pPipeline->CollectCameras(cameras);
-        ASSERT_EQ(cameras.size(), 1u);
-        m_pCamera = cameras[0];
-    }
-    void TearDown() override
-    {
-        m_Engine.m_pFramework->Shutdown();
-        delete m_Engine.m_pResources;
-    }
-
-    // A few more frames, so every recording sees what changed.
-    void DrawAgain()
-    {
-        m_Engine.m_pFramework->SetFrameLimit(6);
-        m_Engine.m_pFramework->RunLoop();
-    }
-    MXVector3 Screen(const MXVector3& world) const
-    {
-        MXVector3 screen;
-        EXPECT_TRUE(m_pCamera->WorldToScreen(screen, world));
-        EXPECT_TRUE(screen.x > 0.0f && screen.x < 1.0f && screen.y > 0.0f && screen.y < 1.0f)
-            << "off screen: " << world.x << ", " << world.y << ", " << world.z;
-        return screen;
-    }
-    tImage Light() const { return ReadTarget(m_pPipeline->FindRenderBufferTexture("LightBuffer")); }
-    tImage Presented() const
-    {
-        MXRenderWindow* swapChain = m_pPipeline->GetSwapChain();
-        return ReadBack(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth, swapChain->m_ulHeight);
-    }
-
-    tSampleEngine m_Engine;
-    MXRenderPipelineImpl* m_pPipeline = nullptr;
-    MXRenderCamera* m_pCamera = nullptr;
+    tImage Light() const { return Target("LightBuffer"); }
 };
 
 // The sample's places (data/objects/actorlayer/start.xml).

@@ -26,44 +26,9 @@ const MXVector3 kShadowed{526.0f, -85.0f, 0.0f}; // the floor just past it, away
 const MXVector3 kPastShadow{526.0f, 0.0f, 0.0f}; // further on, beyond its shadow's reach
 const MXVector3 kSunSide{420.0f, -200.0f, 0.0f}; // the floor beside it, toward the sun
 
-class ShadowSkyWorld : public ::testing::Test
+class ShadowSkyWorld : public SampleWorldImageTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-        m_Engine = BootSampleEngine();
-        m_pPipeline = static_cast<MXRenderPipelineImpl*>(InitializeRendering());
-        ASSERT_NE(m_pPipeline, nullptr);
-        m_Engine.m_pFramework->SetFrameLimit(60);
-        StartGame(m_Engine.m_pResources, m_Engine.m_pFramework);
-        std::vector<MXRenderCamera*> cameras;
-        m_pPipeline->CollectCameras(cameras);
-        ASSERT_EQ(cameras.size(), 1u);
-        m_pCamera = cameras[0];
-    }
-    void TearDown() override
-    {
-        m_Engine.m_pFramework->Shutdown();
-        delete m_Engine.m_pResources;
-    }
-    void DrawAgain()
-    {
-        m_Engine.m_pFramework->SetFrameLimit(4);
-        m_Engine.m_pFramework->RunLoop();
-    }
-    MXVector3 Screen(const MXVector3& world) const
-    {
-        MXVector3 screen;
-        EXPECT_TRUE(m_pCamera->WorldToScreen(screen, world));
-        return screen;
-    }
-    tImage Target(const char* name) const { return ReadTarget(m_pPipeline->FindRenderBufferTexture(name)); }
-    tImage Presented() const
-    {
-        MXRenderWindow* swapChain = m_pPipeline->GetSwapChain();
-        return ReadBack(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth, swapChain->m_ulHeight);
-    }
     // The sample set's config of that order made active, and the handler made to read it again.
     template <typename Handler> void Select(const char* set, uint32_t order)
     {
@@ -74,10 +39,6 @@ protected:
         ASSERT_NE(handler, nullptr);
         handler->Init(m_pPipeline->GetRenderInterface());
     }
-
-    tSampleEngine m_Engine;
-    MXRenderPipelineImpl* m_pPipeline = nullptr;
-    MXRenderCamera* m_pCamera = nullptr;
 };
 } // namespace
 
