@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -251,6 +252,7 @@ TEST(ProceduralDataTest, WaveSourcesMakeAPlayableSampleAndBadOnesAreRefused)
 }
 
 TEST(ProceduralDataTest, TheChainMeshIsOneBoxPerBoneBoundWhollyToItsBone)
+TEST(ProceduralDataTest, TheSkyCubeShadesItsSixFacesByHeightAndBadColoursAreRefused)
 {
     EnsureReflection();
     std::string error;
@@ -327,6 +329,10 @@ TEST(ProceduralDataTest, DDSImagesHaveTheFormatsBytesAndTheEnginesImporterReadsT
     ASSERT_TRUE(MXMakeProceduralResource("soft.xml",
                                          "<dds pattern=\"disc\" size=\"8\" colour=\"255,200,100,255\"/>",
                                          "texture", "particles\\soft", data, error))
+    ASSERT_TRUE(MXMakeProceduralResource("sky.xml",
+                                         "<skycube size=\"8\" zenith=\"0,0,255\" horizon=\"200,200,200\" "
+                                         "ground=\"100,50,0\"/>",
+                                         "texture", "sky", data, error))
         << error;
     std::unique_ptr<MXProjectData_Core_Raw_Texture> raw(
         static_cast<MXProjectData_Core_Raw_Texture*>(data.m_pRaw));
@@ -358,6 +364,56 @@ TEST(ProceduralDataTest, DDSImagesHaveTheFormatsBytesAndTheEnginesImporterReadsT
         tProceduralResource refused;
         EXPECT_FALSE(MXMakeProceduralResource("t.xml", text, "texture", "t", refused, error));
         EXPECT_THAT(error, HasSubstr(message));
+    EXPECT_EQ(raw->m_strName, "sky");
+    EXPECT_EQ(raw->m_eDims, TEXTUREDIMS_CUBE);
+    EXPECT_EQ(raw->m_ulDepth, 6u);
+    EXPECT_EQ(raw->m_eFormat, FORMAT_RGBA);
+    ASSERT_EQ(payload->m_aLevels.size(), 6u);
+    auto texel = [&](uint32_t face, uint32_t x, uint32_t y)
+    {
+        const MXArray<uint8_t>& pixels = payload->m_aLevels[face].m_aMips[0].m_aPixelData;
+        EXPECT_EQ(pixels.size(), 8u * 8u * 4u);
+        const uint8_t* t = &pixels[(y * 8u + x) * 4u];
+        return std::array<int, 4>{t[0], t[1], t[2], t[3]};
+    };
+    // +z looks straight up, -z down; a side face's middle rows meet the horizon, its top row is higher.
+    EXPECT_GT(texel(4, 4, 4)[2], 230);
+    EXPECT_LT(texel(4, 4, 4)[0], 30);
+    EXPECT_GT(texel(5, 4, 4)[0], 95);
+    EXPECT_LT(texel(5, 4, 4)[2], 10);
+    // On the side faces the texel looking highest is the bluest, the lowest the brownest.
+    for (uint32_t side : {0u, 1u, 2u, 3u})
+    {
+        SCOPED_TRACE(side);
+        uint32_t highest = 0, lowest = 0;
+        float high = -2.0f, low = 2.0f;
+        for (uint32_t i = 0; i < 64; ++i)
+        {
+            const std::array<float, 3> d =
+                MXSkyCubeDirection(side, (i % 8 + 0.5f) / 4.0f - 1.0f, (i / 8 + 0.5f) / 4.0f - 1.0f);
+            const float up = d[2] / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            if (up > high)
+                high = up, highest = i;
+            if (up < low)
+                low = up, lowest = i;
+        }
+        EXPECT_GT(texel(side, highest % 8, highest / 8)[2], 200);
+        EXPECT_GT(texel(side, lowest % 8, lowest / 8)[0], texel(side, lowest % 8, lowest / 8)[2] + 50);
+        EXPECT_EQ(texel(side, 4, 4)[3], 255);
+    }
+    // The face axes: the centre of each face looks along its own axis.
+    const std::array<float, 3> axes[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                          {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
+    for (uint32_t face = 0; face < 6; ++face)
+        EXPECT_EQ(MXSkyCubeDirection(face, 0.0f, 0.0f), axes[face]) << face;
+
+    for (const char* text : {"<skycube size=\"8\" zenith=\"0,0,256\" horizon=\"1,1,1\" ground=\"1,1,1\"/>",
+                             "<skycube size=\"8\" zenith=\"0,0\" horizon=\"1,1,1\" ground=\"1,1,1\"/>",
+                             "<skycube size=\"0\" zenith=\"0,0,0\" horizon=\"1,1,1\" ground=\"1,1,1\"/>",
+                             "<skycube size=\"8\" zenith=\"0,0,0\" horizon=\"1,1,1\"/>"})
+    {
+        tProceduralResource refused;
+        EXPECT_FALSE(MXMakeProceduralResource("sky.xml", text, "texture", "sky", refused, error)) << text;
         EXPECT_EQ(refused.m_pRaw, nullptr);
     }
 }

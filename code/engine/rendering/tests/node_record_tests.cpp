@@ -205,7 +205,7 @@ TEST_F(NodeRecordTest, OutputsMakeDistinctEmptyPins)
         for (int c = 0; c < 4; ++c)
             EXPECT_EQ(shadows.m_pShadowData->m_mLightView[r][c], r == c ? 1.0f : 0.0f);
     EXPECT_TRUE(shadows.m_pShadowData->m_amCascadeProjection.empty());
-    EXPECT_EQ(shadows.m_pShadowData->m_ulActiveCascades, 0u);
+    EXPECT_EQ(shadows.m_pShadowData->m_u32NumActiveCascades, 0u);
     EXPECT_EQ(shadows.m_pShadowData->m_pConstantBuffer, nullptr);
     delete shadows.m_pShadowData;
 }

@@ -14,6 +14,7 @@
 #include "Video/MXVideoClipEncoder.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -312,6 +313,42 @@ bool ReadDDSTexture(const tNode& node, const std::string& name, tProceduralResou
         MXFatal("The DDS importer refused the builder's own texture '%s'", name.c_str());
     raw->m_strName = name;
     out.m_pRaw = raw;
+// "r,g,b" of bytes.
+bool ReadSkyColour(tAttributes& attributes, const char* name, std::array<uint8_t, 3>& out, std::string& error)
+{
+    std::string text;
+    if (!attributes.Text(name, text, error))
+        return false;
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    for (size_t i = 0; i < 3; ++i)
+    {
+        uint32_t value = 0;
+        const auto [next, result] = std::from_chars(at, end, value);
+        const bool separated = i < 2 ? (next < end && *next == ',') : next == end;
+        if (result != std::errc() || value > 255 || !separated)
+        {
+            error = "'" + std::string(name) + "' must be three whole numbers 0 to 255 as 'r,g,b', not '" +
+                    text + "'";
+            return false;
+        }
+        out[i] = static_cast<uint8_t>(value);
+        at = next + 1;
+    }
+    return true;
+}
+
+bool ReadSkyCube(const tNode& node, const std::string& name, tProceduralResource& out, std::string& error)
+{
+    tAttributes attributes(node);
+    tProceduralSkyCube sky;
+    if (!attributes.Unsigned("size", 1, 1024, sky.m_ulSize, error) ||
+        !ReadSkyColour(attributes, "zenith", sky.m_aucZenith, error) ||
+        !ReadSkyColour(attributes, "horizon", sky.m_aucHorizon, error) ||
+        !ReadSkyColour(attributes, "ground", sky.m_aucGround, error) || !attributes.NothingLeft(error))
+        return false;
+    MXProjectData_Core_Raw_Texture_Payload* payload = nullptr;
+    out.m_pRaw = MXMakeSkyCube(sky, name, payload);
     out.m_pRawType = MXProjectData_Core_Raw_Texture::GetReflectedDataType();
     out.m_pPayload = payload;
     out.m_pPayloadType = MXProjectData_Core_Raw_Texture_Payload::GetReflectedDataType();
@@ -332,6 +369,7 @@ constexpr tGenerator kGenerators[] = {
     {"LeaningChain", "animclip", &ReadLeaningChain},
     {"wave", "audiosamples", &ReadWave},
     {"dds", "texture", &ReadDDSTexture},
+    {"skycube", "texture", &ReadSkyCube},
 };
 } // namespace
 
@@ -618,4 +656,59 @@ std::vector<uint8_t> MXMakeProceduralDDS(const tProceduralDDS& dds)
         }
     }
     return out;
+std::array<float, 3> MXSkyCubeDirection(uint32_t ulFace, float s, float t)
+{
+    // The cube-map face axes: s and t run from -1 to 1 across the face, t downwards.
+    switch (ulFace)
+    {
+    case 0:
+        return {1.0f, -t, -s};
+    case 1:
+        return {-1.0f, -t, s};
+    case 2:
+        return {s, 1.0f, t};
+    case 3:
+        return {s, -1.0f, -t};
+    case 4:
+        return {s, -t, 1.0f};
+    default:
+        return {-s, -t, -1.0f};
+    }
+}
+
+MXProjectData_Core_Raw_Texture* MXMakeSkyCube(const tProceduralSkyCube& sky, const std::string& name,
+                                              MXProjectData_Core_Raw_Texture_Payload*& payload)
+{
+    auto* raw = new MXProjectData_Core_Raw_Texture;
+    raw->m_strName = name;
+    raw->m_ulWidth = sky.m_ulSize;
+    raw->m_ulHeight = sky.m_ulSize;
+    raw->m_eFormat = FORMAT_RGBA;
+    raw->m_eDims = TEXTUREDIMS_CUBE;
+    raw->m_ulDepth = 6;
+    raw->m_bAllowMipSkip = false;
+    payload = new MXProjectData_Core_Raw_Texture_Payload;
+    const uint32_t n = sky.m_ulSize;
+    for (uint32_t face = 0; face < 6; ++face)
+    {
+        MXProjectData_Core_Raw_Texture_Mip& mip = payload->m_aLevels.emplace_back().m_aMips.emplace_back();
+        mip.m_aPixelData.resize(static_cast<size_t>(n) * n * 4u);
+        for (uint32_t y = 0; y < n; ++y)
+            for (uint32_t x = 0; x < n; ++x)
+            {
+                const float s = 2.0f * (static_cast<float>(x) + 0.5f) / static_cast<float>(n) - 1.0f;
+                const float t = 2.0f * (static_cast<float>(y) + 0.5f) / static_cast<float>(n) - 1.0f;
+                const std::array<float, 3> d = MXSkyCubeDirection(face, s, t);
+                // Height of the direction above the horizon, world z up.
+                const float up = d[2] / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                const std::array<uint8_t, 3>& far = up >= 0.0f ? sky.m_aucZenith : sky.m_aucGround;
+                const float k = std::fabs(up);
+                uint8_t* texel = &mip.m_aPixelData[(static_cast<size_t>(y) * n + x) * 4u];
+                for (int c = 0; c < 3; ++c)
+                    texel[c] = static_cast<uint8_t>(
+                        std::lround(sky.m_aucHorizon[c] + (far[c] - sky.m_aucHorizon[c]) * k));
+                texel[3] = 255;
+            }
+    }
+    return raw;
 }

@@ -1,13 +1,15 @@
 #include "MXHandlerAssets.h"
 
+#include "Foundation/MXError.h"
 #include "Rendering/MXCompiledShaderPass.h"
+#include "Rendering/MXConstantBuffer.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "Rendering/MXProjectData_Core_Shader.h"
 #include "Rendering/MXRenderInterface.h"
 #include "Rendering/MXRendererInterface.h"
-#include "Foundation/MXError.h"
 
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -61,6 +63,11 @@ MXTextureSource* PinTexture(tPinTexture* pPin)
 
 namespace MXHandlerAssets
 {
+MXTextureSource* AsTextureSource(MXTexture* pTexture)
+{
+    return AsSource(pTexture);
+}
+
 MXTextureSource* BlackTexture()
 {
     MXRendererInterface* renderer = MXRendererInterface::GetInstance();
@@ -93,11 +100,21 @@ void SlotsByName(const MXCompiledShaderPass* pPass, const tNamedTexture* pTextur
     }
 }
 
+MXConstantBuffer* MakeConstantBuffer(MXRenderInterface* pInterface, int32_t iType,
+                                     std::initializer_list<std::pair<int32_t, int32_t>> ranges)
+{
+    auto builder = std::make_unique<MXConstantBufferBuilder>(iType);
+    for (const auto& [first, count] : ranges)
+        builder->InternalSetParameter(first, nullptr, count);
+    return pInterface->CreateConstantBuffer(*builder);
+}
+
 void SetRegisters(MXConstantBuffer* pBuffer, uint32_t ulFirst, const void* pValues, uint32_t ulCount)
 {
     MXCheck(ulFirst + ulCount <= pBuffer->m_aRegisters.size(), "Registers %u..%u lie outside a buffer of %u",
             ulFirst, ulFirst + ulCount, static_cast<uint32_t>(pBuffer->m_aRegisters.size()));
-    std::memcpy(pBuffer->m_aRegisters.data() + ulFirst, pValues, ulCount * sizeof(MXConstantBuffer::tRegister));
+    std::memcpy(pBuffer->m_aRegisters.data() + ulFirst, pValues,
+                ulCount * sizeof(MXConstantBuffer::tRegister));
     pBuffer->m_bDirty = true;
 }
 } // namespace MXHandlerAssets

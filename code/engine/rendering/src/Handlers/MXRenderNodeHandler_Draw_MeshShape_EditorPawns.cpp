@@ -140,6 +140,42 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::EnsureShaderCachedSlot(
     slot.m_bBusy = 0;
 }
 
+MXRefPtr<MXCookedMeshDevice> MXRenderNodeHandler_Draw_MeshShape_EditorPawns::AcquireLayerMesh(
+    const MXProjectData_Core_Raw_RenderShapeMeshLayer& layer)
+{
+    MXProjectData_Core_Raw_Mesh* mesh = layer.m_pMesh;
+    if (!mesh)
+        return {};
+    MXRefPtr<MXCookedMeshDevice> device = mesh->AcquireDeviceMesh();
+    // Asked for every frame until it arrives.
+    if (!device)
+        RequestLoad(mesh->m_pRunResource);
+    return device;
+}
+
+void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::BindLayerMesh(MXRenderInterface* pInterface,
+                                                                   MXCookedMeshDevice& device)
+{
+    pInterface->ResetVertexStreams();
+    pInterface->SetVertexBufferStreams(0, device.GetVertexBuffer(), 0xFFFFFFFFu, 0);
+    pInterface->SetIndexBuffer(device.GetIndexBuffer());
+}
+
+void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::DrawLayerRange(
+    MXRenderInterface* pInterface, MXCookedMeshDevice& device,
+    const MXProjectData_Core_Raw_RenderShapeMeshLayer& layer)
+{
+    uint32_t start = 0;
+    uint32_t triangles = device.GetIndexBuffer()->GetIndexCount() / 3;
+    if (layer.m_ulSubMeshIndex < device.GetSubMeshCount())
+    {
+        const MXProjectData_Core_Cooked_SubMeshInfo& subMesh = device.GetSubMesh(layer.m_ulSubMeshIndex);
+        start = subMesh.m_ulIndexRange_Start;
+        triangles = subMesh.m_ulPrimCount;
+    }
+    pInterface->DrawIndexedPrimitive(MXRenderInterface::PRIMITIVE_TRIANGLE_LIST, 0, start, triangles);
+}
+
 MXCompiledShaderPass*
 MXRenderNodeHandler_Draw_MeshShape_EditorPawns::ChoosePass(MXProjectData_Core_Raw_RenderPass* pRenderPass,
                                                            MXProjectData_Core_Raw_Material* pMaterial,
@@ -279,13 +315,9 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::OnTask_GenerateCommandBuffe
             MXProjectData_Core_Raw_Mesh* mesh = layer ? layer->m_pMesh : nullptr;
             if (!mesh)
                 continue;
-            MXRefPtr<MXCookedMeshDevice> device = mesh->AcquireDeviceMesh();
+            MXRefPtr<MXCookedMeshDevice> device = AcquireLayerMesh(*layer);
             if (!device)
-            {
-                // Asked for every frame until it arrives.
-                RequestLoad(mesh->m_pRunResource);
                 continue;
-            }
             MXProjectData_Core_Raw_Material* material = layer->m_pMaterial;
             MXShaderCachedSlot* cachedSlot = nullptr;
             MXCompiledShaderPass* pass =
@@ -293,9 +325,7 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::OnTask_GenerateCommandBuffe
             if (!pass)
                 continue;
             pInterface->SetShaderPass(pass);
-            pInterface->ResetVertexStreams();
-            pInterface->SetVertexBufferStreams(0, device->GetVertexBuffer(), 0xFFFFFFFFu, 0);
-            pInterface->SetIndexBuffer(device->GetIndexBuffer());
+            BindLayerMesh(pInterface, *device);
             bool cancelled = false;
             if (material)
             {
@@ -324,16 +354,7 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::OnTask_GenerateCommandBuffe
             }
             if (cancelled)
                 continue;
-            uint32_t start = 0;
-            uint32_t triangles = device->GetIndexBuffer()->GetIndexCount() / 3;
-            if (layer->m_ulSubMeshIndex < device->GetSubMeshCount())
-            {
-                const MXProjectData_Core_Cooked_SubMeshInfo& subMesh =
-                    device->GetSubMesh(layer->m_ulSubMeshIndex);
-                start = subMesh.m_ulIndexRange_Start;
-                triangles = subMesh.m_ulPrimCount;
-            }
-            pInterface->DrawIndexedPrimitive(MXRenderInterface::PRIMITIVE_TRIANGLE_LIST, 0, start, triangles);
+            DrawLayerRange(pInterface, *device, *layer);
             ++m_ulDrawCount;
         }
     }

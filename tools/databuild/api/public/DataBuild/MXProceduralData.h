@@ -37,8 +37,13 @@
 //       in videos/<name>.xml: the movie "videos/<name>.ogg" in the game folder's data, Theora pictures of
 //       `width` x `height` (even) at `fps` frames a second, a gradient with a white bar sweeping across once,
 //       and a stereo sine tone of `tone` Hz (0: no sound).
+//   <skycube size="..." zenith="r,g,b" horizon="r,g,b" ground="r,g,b"/>
+//       short name "texture": a cube map of six `size` x `size` RGBA faces (1 to 1024), the usual face order
+//       +x, -x, +y, -y, +z, -z; world z is up. Each texel shades from the horizon colour to the zenith
+//       colour above the horizon, to the ground colour below it, by the height of its direction.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -100,6 +105,22 @@ struct tProceduralDDS
 
 // The bytes of the DDS file the generator describes.
 std::vector<uint8_t> MXMakeProceduralDDS(const tProceduralDDS& dds);
+struct tProceduralSkyCube
+{
+    uint32_t m_ulSize = 16;
+    std::array<uint8_t, 3> m_aucZenith{};
+    std::array<uint8_t, 3> m_aucHorizon{};
+    std::array<uint8_t, 3> m_aucGround{};
+};
+
+class MXProjectData_Core_Raw_Texture;
+struct MXProjectData_Core_Raw_Texture_Payload;
+
+// The direction (not unit length) through face texel (s, t), both -1 to 1, of the cube's face (0 to 5).
+std::array<float, 3> MXSkyCubeDirection(uint32_t ulFace, float s, float t);
+// The sky texture and its six faces; the caller owns both.
+MXProjectData_Core_Raw_Texture* MXMakeSkyCube(const tProceduralSkyCube& sky, const std::string& name,
+                                              MXProjectData_Core_Raw_Texture_Payload*& payload);
 
 struct tProceduralResource
 {

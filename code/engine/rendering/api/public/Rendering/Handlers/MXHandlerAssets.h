@@ -6,10 +6,14 @@
 #include "Rendering/Handlers/MXRenderNodeHandlerRecords.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 class MXCompiledShaderPass;
 class MXConstantBuffer;
+class MXRenderInterface;
 class MXTextureSource;
+class MXTexture;
 
 namespace MXHandlerAssets
 {
@@ -33,6 +37,8 @@ namespace MXHandlerAssets
 {
 // The renderer's plain black texture; null without a renderer.
 MXTextureSource* BlackTexture();
+// A texture of the renderer as render code draws with it (the back end's class derives from the source).
+MXTextureSource* AsTextureSource(MXTexture* pTexture);
 
 struct tNamedTexture
 {
@@ -43,6 +49,9 @@ struct tNamedTexture
 // skipped); the pass itself is shared and stays untouched.
 void SlotsByName(const MXCompiledShaderPass* pPass, const tNamedTexture* pTextures, uint32_t ulCount,
                  MXTextureSource** ppSlots);
+// A constant buffer of the type declaring each (first register, count) range, all zero.
+MXConstantBuffer* MakeConstantBuffer(MXRenderInterface* pInterface, int32_t iType,
+                                     std::initializer_list<std::pair<int32_t, int32_t>> ranges);
 // Writes registers [first, first + count) of the buffer's CPU image (absolute register numbers) and marks
 // it dirty; registers past the buffer are fatal.
 void SetRegisters(MXConstantBuffer* pBuffer, uint32_t ulFirst, const void* pValues, uint32_t ulCount);

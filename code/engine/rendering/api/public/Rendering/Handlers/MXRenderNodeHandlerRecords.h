@@ -20,6 +20,7 @@ class MXCompiledShaderPass_Ref;
 class MXProjectData_Core_Raw_Texture;
 class MXProjectData_Core_Raw_RenderShapeMesh;
 class MXConstantBuffer;
+class MXTexture;
 
 // Four 8-bit channels: red, green, blue, alpha.
 struct tRenderNodeColor
@@ -47,8 +48,8 @@ class MXProjectData_Core_RenderNodePinData_ShadowData
     MX_DECLARE_REFLECTED_TYPE(MXProjectData_Core_RenderNodePinData_ShadowData)
     MXMatrix4x4 m_mLightView; // identity until computed
     std::vector<MXMatrix4x4> m_amCascadeProjection;
-    uint32_t m_ulCascadeResolution = 0;
-    uint32_t m_ulActiveCascades = 0;
+    uint32_t m_u32CascadeResolution = 0; // texels of one square tile
+    uint32_t m_u32NumActiveCascades = 0; // 0 while shadows are off
     MXConstantBuffer* m_pConstantBuffer = nullptr; // the shadow pass's own
 };
 
@@ -210,6 +211,8 @@ class MXRenderNodeHandler_SSAO_Input
     float m_fAmbientOcclusionIntensity = 1.0f;
     float m_fAmbientOcclusionBias = 4.29f;
     float m_fScaleFactor = 2.93f;
+    // Not reflected: the handler's "NoiseTex", made in its Init and released with it.
+    MXTexture* m_pNoiseTexture = nullptr;
 };
 
 class MXRenderNodeHandler_SSAO_Blur_Input

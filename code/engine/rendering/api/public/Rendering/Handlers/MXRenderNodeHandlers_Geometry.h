@@ -34,6 +34,8 @@ class MXProjectData_Core_Raw_MXObjectTransform;
 class MXProjectData_Core_Raw_Material;
 class MXProjectData_Core_Raw_MaterialTextureSlot;
 class MXProjectData_Core_Raw_RenderPass;
+class MXProjectData_Core_Raw_RenderShapeMeshLayer;
+class MXCookedMeshDevice;
 class MXShaderCachedSlot;
 template <typename T> class MXArray;
 
@@ -100,6 +102,14 @@ class MXRenderNodeHandler_Draw_MeshShape_EditorPawns final
     // none when the index is past the layers.
     static void GetLayerRange(uint8_t ucLayerIndex, uint32_t ulLayerCount, uint32_t& ulFirst,
                               uint32_t& ulEnd);
+    // The layer's cooked mesh on the device; null (after asking for its load) while it is not bound.
+    static MXRefPtr<MXCookedMeshDevice>
+    AcquireLayerMesh(const MXProjectData_Core_Raw_RenderShapeMeshLayer& layer);
+    // Streams and indices of the mesh bound for the current pass.
+    static void BindLayerMesh(MXRenderInterface* pInterface, MXCookedMeshDevice& device);
+    // Draws the layer's sub-mesh, or the whole mesh when the sub-mesh index is past the mesh's.
+    static void DrawLayerRange(MXRenderInterface* pInterface, MXCookedMeshDevice& device,
+                               const MXProjectData_Core_Raw_RenderShapeMeshLayer& layer);
     // The six material registers (x, y, z, w each) of a material.
     static void MakeMaterialRegisters(const MXProjectData_Core_Raw_Material& material,
                                       float afOut[kMaterialRegisters][4]);
@@ -236,7 +246,8 @@ class MXRenderNodeHandler_CalculateVisiblePawns final
     // Keeps one physics actor per drawn instance of the pawns that ask for one (or of all with debug
     // inspection on); removes the actors of instances no longer drawn.
     void UpdatePhysicsMirror(uint32_t ulViewIndex);
-    // Writes the visible pawns' mesh and light entries and debug items into the next set of every target pass.
+    // Writes the visible pawns' mesh and light entries and debug items into the next set of every target
+    // pass.
     void Distribute(uint32_t ulViewIndex);
     // Fills the main-light, secondary-light and gradient-region pins from the lighting elements.
     void PublishLighting();
