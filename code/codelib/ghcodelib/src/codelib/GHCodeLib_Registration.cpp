@@ -1,0 +1,42 @@
+#include "codelib/GHCodeLib_Registration.h"
+
+#include "Framework/MXPluginInitContext.h"
+#include "Platform/MXPlatformNetworkSession.h"
+#include "ProjectData/MXAttachmentTemplates.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "actortrigger/GHActorTriggers.h"
+#include "playerdata/GHPlayerDataTypes.h"
+#include "projectdata/GHEquipment.h"
+#include "session/GHGameSessionDatagrams.h"
+
+void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
+{
+    // What the game session's constructor declares, before any network session exists: its datagrams
+    // and the equipment records they and the trigger payloads carry.
+    GHDeclareGameSessionDatagramTypes();
+    GHDeclareEquipmentTypes();
+    // The saved profile and settings, the mission record.
+    GHDeclarePlayerDataTypes();
+}
+
+void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
+{
+    // The datagrams the first screens send.
+    GHGameSession_Datagram_P2S_HeroClassInfo::GetReflectedDataType();
+    GHGameSession_Datagram_P2P_RequestPlayers::GetReflectedDataType();
+    GHGameSession_Datagram_S2P_SendBossCutscene::GetReflectedDataType();
+    GHGameSession_Datagram_S2P_SendUpgradePickedUp::GetReflectedDataType();
+    GHGameSession_Datagram_S2P_SendWeaponPickedUp::GetReflectedDataType();
+    GHGameSession_Datagram_S2P_SendJackpodBought::GetReflectedDataType();
+
+    GHDeclareActorTriggerTypes();
+
+    // Engine types the game relies on being registered, whoever declared them first.
+    MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType();
+    MXNetworkMessage_S2P_Player_Dropped::GetReflectedDataType();
+    MXProjectData_Core_Raw_ActorWorldRef::GetReflectedDataType();
+    MXProjectData_Core_Raw_ActorWorld::GetReflectedDataType();
+    MXAttachmentSlotTemplate::GetReflectedDataType();
+
+    GHCodeLib_RegisterTypeList(context);
+}
