@@ -244,7 +244,11 @@ void BM_DeclareEveryGameTypeCold(benchmark::State& state)
     }
 }
 // A declaration runs once per process: the first and only iteration is the start-up cost.
-BENCHMARK(BM_DeclareEveryGameTypeCold)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeclareEveryGameTypeCold)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_ProfileArchiveWriteAndRead(benchmark::State& state)
 {

@@ -70,6 +70,34 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHKitTest_Named, declaration)
     declaration.XRefKeys();
 }
 
+// A named record a peer can send whole, as a shot pattern travels inside its payload.
+class GHKitTest_Pattern : public MXXRefObject<GHKitTest_Pattern>
+{
+    MX_DECLARE_REFLECTED_TYPE(GHKitTest_Pattern)
+    std::string m_strName;
+    float m_fSpread = 0.0f;
+};
+GH_IMPLEMENT_REFLECTED_TYPE(GHKitTest_Pattern, declaration)
+{
+    declaration.TypeAttribute<MXAttribute_Network>();
+    declaration.XRefKeys();
+    MX_MEMBER(declaration, m_fSpread);
+}
+struct GHKitTest_PatternCarrier
+{
+    MX_DECLARE_REFLECTED_TYPE(GHKitTest_PatternCarrier)
+    GHKitTest_PatternCarrier() = default;
+    GHKitTest_PatternCarrier(const GHKitTest_PatternCarrier&) = delete;
+    GHKitTest_PatternCarrier& operator=(const GHKitTest_PatternCarrier&) = delete;
+    ~GHKitTest_PatternCarrier() { delete m_pPattern; }
+    GHKitTest_Pattern* m_pPattern = nullptr; // owned
+};
+GH_IMPLEMENT_REFLECTED_TYPE(GHKitTest_PatternCarrier, declaration)
+{
+    declaration.TypeAttribute<MXAttribute_Network>();
+    MX_MEMBER(declaration, m_pPattern);
+}
+
 struct GHKitTest_LateNetworked
 {
     MX_DECLARE_REFLECTED_TYPE(GHKitTest_LateNetworked)
@@ -182,4 +210,30 @@ TEST(GameDeclarationKitDeathTest, ANewNetworkTypeAfterTheLockIsRefusedARegistere
     EXPECT_NE(GHKitTest_Later::GetReflectedDataType(), nullptr);
     EXPECT_DEATH(GHKitTest_LateNetworked::GetReflectedDataType(), "explicitly disallowed registration");
     GHTestReflection()->SetNetworkTypeRegistrationAllowed(true);
+}
+
+TEST(GameDeclarationKit, ANamedObjectReceivedFromAPeerIsNeverFoundByName)
+{
+    MXReflectedDataType* carrierType = GHKitTest_PatternCarrier::GetReflectedDataType();
+    MXReflectedDataType* patternType = GHKitTest_Pattern::GetReflectedDataType();
+    GHInstallHostTypeTable();
+    std::vector<uint8_t> bytes;
+    {
+        GHKitTest_PatternCarrier sent;
+        sent.m_pPattern = new GHKitTest_Pattern;
+        sent.m_pPattern->m_strName = "shotpattern_sent";
+        sent.m_pPattern->m_fSpread = 12.0f;
+        bytes = GHEncode(&sent, carrierType);
+    }
+    ASSERT_EQ(GHTestReflection()->FindXRefObjectByName("shotpattern_sent", patternType), nullptr);
+    MXReflectedDataType* type = nullptr;
+    auto* received = static_cast<GHKitTest_PatternCarrier*>(GHDecode(bytes, &type));
+    ASSERT_NE(received, nullptr);
+    ASSERT_NE(received->m_pPattern, nullptr);
+    EXPECT_EQ(received->m_pPattern->m_strName, "shotpattern_sent");
+    EXPECT_EQ(received->m_pPattern->m_fSpread, 12.0f);
+    EXPECT_EQ(received->m_pPattern->m_ulLocalIndex, 0xFFFFFFFFu);
+    EXPECT_EQ(GHTestReflection()->FindXRefObjectByName("shotpattern_sent", patternType), nullptr);
+    carrierType->GetObjectConstructor()->Destroy(received);
+    GHTestReflection()->SetNetworkTypeTable({});
 }

@@ -26,7 +26,7 @@ std::vector<MXReflectedDataType*> NetworkTypesStartingWith(std::initializer_list
     return found;
 }
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> values)
+std::vector<uint8_t> WireBytes(std::initializer_list<int> values)
 {
     std::vector<uint8_t> bytes;
     for (int value : values)
@@ -35,7 +35,7 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> values)
 }
 
 // Member bytes without the type header, as a golden-byte test compares them.
-std::vector<uint8_t> MemberBytes(const void* object, MXReflectedDataType* type)
+std::vector<uint8_t> MemberWireBytes(const void* object, MXReflectedDataType* type)
 {
     MXIOStream_MemoryDynamic stream;
     GHTestReflection()->SerializeNetwork(&stream, object, type, false);
@@ -65,9 +65,13 @@ void ExpectEveryTypeRoundTrips(const std::vector<MXReflectedDataType*>& types)
         for (const MXReflectedPrimitive* member : type->GetMembers())
             hasValues |= member->m_eType != REFLECTED_POINTER && member->m_eType != REFLECTED_POINTER_ARRAY;
         if (hasValues)
+        {
             EXPECT_NE(GHEncode(defaults, type), bytes);
+        }
         if (type->GetMemberCount() == 0)
+        {
             EXPECT_EQ(bytes.size(), 2u) << "a member-less record carries only its type";
+        }
         constructor->Destroy(received);
         constructor->Destroy(defaults);
         constructor->Destroy(sent);
@@ -179,7 +183,7 @@ TEST(GameNetworkTypes, TakeDamageCarriesItsElementMaskTwiceAndNoOriginAsTheLarge
 {
     GHActorTrigger_TakeDamage_Payload damage;
     damage.m_uiElementMask = 0x81;
-    const std::vector<uint8_t> expected = Bytes({
+    const std::vector<uint8_t> expected = WireBytes({
         0x81, 0,    0,    0,                                        // m_uiElementMask
         0,    0,    0,    0,    0,    0,    0,    0,                // m_fForceValue, m_fRagdollForce
         0,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0, 0, // m_vForceVec
@@ -194,7 +198,7 @@ TEST(GameNetworkTypes, TakeDamageCarriesItsElementMaskTwiceAndNoOriginAsTheLarge
         0,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0, 0, // firestarter, harbinger, stun time
         0,    0,                                                    // m_bTrueForce, m_bKillMob
     });
-    EXPECT_EQ(MemberBytes(&damage, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType()), expected);
+    EXPECT_EQ(MemberWireBytes(&damage, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType()), expected);
 
     MXReflectedDataType* type = GHActorTrigger_TakeDamage_Payload::GetReflectedDataType();
     ASSERT_EQ(type->GetMemberCount(), 18u);
@@ -208,16 +212,18 @@ TEST(GameNetworkTypes, DatagramLayoutsKeepTheirWireQuirks)
     GHGameSession_Datagram_S2P_SendClientConsumedKeys keys;
     keys.m_iAmount = static_cast<uint32_t>(-3);
     keys.m_iType = 2;
-    EXPECT_EQ(MemberBytes(&keys, GHGameSession_Datagram_S2P_SendClientConsumedKeys::GetReflectedDataType()),
-              Bytes({0xFD, 0xFF, 0xFF, 0xFF, 2, 0}));
+    EXPECT_EQ(
+        MemberWireBytes(&keys, GHGameSession_Datagram_S2P_SendClientConsumedKeys::GetReflectedDataType()),
+        WireBytes({0xFD, 0xFF, 0xFF, 0xFF, 2, 0}));
 
     // Strings end with a zero byte; arrays start with their count.
     GHGameSession_Datagram_P2S_PlayerWeaponChanged weapon;
     weapon.m_ulPlayerIndex = 2;
     weapon.m_aWeaponNamePartsNotTranslated = {"a", "bc"};
     weapon.m_usNetworkId = 0x1234;
-    EXPECT_EQ(MemberBytes(&weapon, GHGameSession_Datagram_P2S_PlayerWeaponChanged::GetReflectedDataType()),
-              Bytes({2, 0, 0, 0, 2, 0, 0, 0, 'a', 0, 'b', 'c', 0, 0, 0, 0, 0x34, 0x12}));
+    EXPECT_EQ(
+        MemberWireBytes(&weapon, GHGameSession_Datagram_P2S_PlayerWeaponChanged::GetReflectedDataType()),
+        WireBytes({2, 0, 0, 0, 2, 0, 0, 0, 'a', 0, 'b', 'c', 0, 0, 0, 0, 0x34, 0x12}));
 
     // The kill counters are declared with the counter as the outer loop.
     MXReflectedDataType* finished = GHGameSession_Datagram_S2P_FinishedMission::GetReflectedDataType();

@@ -6,19 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace
 {
-std::vector<uint8_t> Archive(const void* object, MXReflectedDataType* type)
+std::vector<uint8_t> ProfileArchive(const void* object, MXReflectedDataType* type)
 {
     MXIOStream_MemoryDynamic stream;
     GHTestReflection()->Serialize(&stream, object, type, nullptr, true);
     return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
 }
 
-void* ReadArchive(const std::vector<uint8_t>& bytes, MXReflectedDataType* type)
+void* ReadProfileArchive(const std::vector<uint8_t>& bytes, MXReflectedDataType* type)
 {
     MXIOStream_MemoryDynamic stream;
     stream.Write(bytes.data(), bytes.size());
@@ -29,7 +30,7 @@ void* ReadArchive(const std::vector<uint8_t>& bytes, MXReflectedDataType* type)
     return root;
 }
 
-GHProjectData_EquipmentInstance* Part(uint32_t tier)
+GHProjectData_EquipmentInstance* ProfilePart(uint32_t tier)
 {
     auto* part = new GHProjectData_EquipmentInstance;
     part->m_ulTier = tier;
@@ -42,17 +43,17 @@ GHProjectData_EquipmentInstance* Part(uint32_t tier)
     return part;
 }
 
-GHProjectData_EquipmentWeaponInstance* Weapon(uint32_t tier)
+GHProjectData_EquipmentWeaponInstance* ProfileWeapon(uint32_t tier)
 {
     auto* weapon = new GHProjectData_EquipmentWeaponInstance;
-    weapon->m_pFrame = Part(tier);
-    weapon->m_pEngine = Part(tier + 1);
-    weapon->m_pBarrel = Part(tier + 2);
+    weapon->m_pFrame = ProfilePart(tier);
+    weapon->m_pEngine = ProfilePart(tier + 1);
+    weapon->m_pBarrel = ProfilePart(tier + 2);
     weapon->m_bFavorite = true;
     return weapon;
 }
 
-void Populate(GHPlayerData& profile)
+void PopulateProfile(GHPlayerData& profile)
 {
     profile.m_iDifficultyMin = -2;
     profile.m_iDifficultyMax = 7;
@@ -66,17 +67,17 @@ void Populate(GHPlayerData& profile)
         run.m_ulPlayerIndex = slot;
         run.m_iGold = 100 + slot;
         run.m_fHealth = 80.0f;
-        run.m_pWeapon = Weapon(1);
-        run.m_pSecondaryWeapon = Weapon(4);
-        run.m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_1_HELMET] = Part(2);
-        run.m_ppEquippedArmorAndAmmo[ITEMTYPE_BACKER_FLAG] = Part(3);
+        run.m_pWeapon = ProfileWeapon(1);
+        run.m_pSecondaryWeapon = ProfileWeapon(4);
+        run.m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_1_HELMET] = ProfilePart(2);
+        run.m_ppEquippedArmorAndAmmo[ITEMTYPE_BACKER_FLAG] = ProfilePart(3);
         auto* perk = new GHPerkRunData;
         perk->m_strPerkName = "perk_gold";
         perk->m_TriggerCount = 3;
         run.m_aPerkRunData.push_back(perk);
     }
-    profile.m_pInventoryData->m_apInventoryItems[ITEMTYPE_WEAPON_ENGINE].push_back(Part(9));
-    profile.m_pInventoryData->m_apInventoryWeapons.push_back(Weapon(7));
+    profile.m_pInventoryData->m_apInventoryItems[ITEMTYPE_WEAPON_ENGINE].push_back(ProfilePart(9));
+    profile.m_pInventoryData->m_apInventoryWeapons.push_back(ProfileWeapon(7));
     profile.m_pInventoryData->m_ulInventoryMaterial[ITEMQUALITY_RARE] = 42;
     GHPlayerUnlockableData& unlocks = *profile.m_pUnlockables;
     unlocks.m_ulNumRunsSuccess = 5;
@@ -146,10 +147,10 @@ TEST(PlayerData, AFullyPopulatedProfileArchivesAndReloadsEqual)
 {
     GHTestReflection();
     GHPlayerData profile;
-    Populate(profile);
+    PopulateProfile(profile);
     MXReflectedDataType* type = GHPlayerData::GetReflectedDataType();
-    const std::vector<uint8_t> bytes = Archive(&profile, type);
-    auto* loaded = static_cast<GHPlayerData*>(ReadArchive(bytes, type));
+    const std::vector<uint8_t> bytes = ProfileArchive(&profile, type);
+    auto* loaded = static_cast<GHPlayerData*>(ReadProfileArchive(bytes, type));
     ASSERT_NE(loaded, nullptr);
     // Saved as primary, every secondary weapon loads as secondary; apart from that the profile is equal.
     EXPECT_FALSE(loaded->m_ppRunData[0]->m_pSecondaryWeapon->m_bIsPrimaryWeapon);
@@ -170,11 +171,35 @@ TEST(PlayerData, AFullyPopulatedProfileArchivesAndReloadsEqual)
     type->GetObjectConstructor()->Destroy(loaded);
 }
 
+// A profile written by an earlier build of this program (the populated profile above, committed as
+// bytes): the save format is what the declarations say, so a changed name, order or code fails here.
+TEST(PlayerData, AProfileSavedByAnEarlierBuildStillLoads)
+{
+    GHTestReflection();
+    std::FILE* file =
+        std::fopen(MX_TEST_SOURCE_DIR "/code/codelib/ghcodelib/tests/data/savegamev2_populated.arc", "rb");
+    ASSERT_NE(file, nullptr);
+    std::vector<uint8_t> bytes;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file))
+        bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(file);
+    MXReflectedDataType* type = GHPlayerData::GetReflectedDataType();
+    auto* loaded = static_cast<GHPlayerData*>(ReadProfileArchive(bytes, type));
+    ASSERT_NE(loaded, nullptr);
+    GHPlayerData expected;
+    PopulateProfile(expected);
+    for (GHPlayerRunData* run : expected.m_ppRunData)
+        run->m_pSecondaryWeapon->m_bIsPrimaryWeapon = false;
+    EXPECT_TRUE(GHDeepEqual(&expected, loaded, type));
+    EXPECT_EQ(loaded->m_fPlayerVersion, 1.1f);
+    type->GetObjectConstructor()->Destroy(loaded);
+}
+
 TEST(PlayerData, RunDataPostLoadDropsEveryUnresolvedUpgradeAndDemotesTheSecondaryWeapon)
 {
     GHTestReflection();
     GHPlayerRunData run;
-    run.m_pSecondaryWeapon = Weapon(1);
+    run.m_pSecondaryWeapon = ProfileWeapon(1);
     auto* upgrade =
         reinterpret_cast<GHProjectData_MetaUpgrade*>(&run); // any address stands for a resolved one
     run.m_apMetaUpgrades = {nullptr, upgrade, nullptr, nullptr, upgrade};

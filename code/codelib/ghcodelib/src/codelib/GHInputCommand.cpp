@@ -1,5 +1,7 @@
 #include "codelib/GHInputCommand.h"
 
+#include "codelib/GHReflection.h"
+
 #include <iterator>
 
 void MXEnumDeclaration<eGHInputCommand>::Declare(MXEnumConverterBase& table)
@@ -10,6 +12,5 @@ void MXEnumDeclaration<eGHInputCommand>::Declare(MXEnumConverterBase& table)
                                              "AimRight", "SecondWeapon", "CooldownAbil", "ShootSecondWeapon",
                                              "Interact", "DownThrough",  "OpenTutorial"};
     static_assert(std::size(kNames) == GHINPUTCOMMAND_OPENTUTORIAL);
-    for (uint32_t i = 0; i < std::size(kNames); ++i)
-        table.AddString(i + 1, kNames[i]);
+    GHAddEnumNames(table, kNames, 1);
 }

@@ -73,12 +73,6 @@ constexpr const char* kGHObjectiveTypeNames[] = {
     "GHWorldCode_MissionProgressTracker::QUESTOBJECTIVE_TIMELIMIT"};
 static_assert(std::size(kGHObjectiveTypeNames) == QUESTOBJECTIVE_COUNT);
 
-template <std::size_t N> void AddPlayerDataNames(MXEnumConverterBase& table, const char* const (&names)[N])
-{
-    for (uint32_t i = 0; i < N; ++i)
-        table.AddString(i, names[i]);
-}
-
 // Owned pointer elements declared one by one, named after the constant of their index.
 template <typename T, typename E>
 void DeclareOwnedPlayerDataElement(MXReflectedTypeDeclaration<T>& declaration, uint32_t arrayOffset,
@@ -90,7 +84,7 @@ void DeclareOwnedPlayerDataElement(MXReflectedTypeDeclaration<T>& declaration, u
         type, name.c_str(), arrayOffset + static_cast<uint32_t>(index * sizeof(E*)), sizeof(E*));
 }
 
-const char* ItemTypeConstant(eGHItemType type)
+const char* GHItemTypeConstant(eGHItemType type)
 {
     switch (type)
     {
@@ -120,15 +114,15 @@ const char* ItemTypeConstant(eGHItemType type)
 
 void MXEnumDeclaration<eKillCategory>::Declare(MXEnumConverterBase& table)
 {
-    AddPlayerDataNames(table, kGHKillCategoryNames);
+    GHAddEnumNames(table, kGHKillCategoryNames);
 }
 void MXEnumDeclaration<eQVNOverdriveMode>::Declare(MXEnumConverterBase& table)
 {
-    AddPlayerDataNames(table, kGHOverdriveModeNames);
+    GHAddEnumNames(table, kGHOverdriveModeNames);
 }
 void MXEnumDeclaration<eGHPreDefinedGamepadModes>::Declare(MXEnumConverterBase& table)
 {
-    AddPlayerDataNames(table, kGHGamepadModeNames);
+    GHAddEnumNames(table, kGHGamepadModeNames);
 }
 void MXEnumDeclaration<eAutoSaveMissionStatus>::Declare(MXEnumConverterBase& table)
 {
@@ -137,7 +131,7 @@ void MXEnumDeclaration<eAutoSaveMissionStatus>::Declare(MXEnumConverterBase& tab
 }
 void MXEnumDeclaration<eGHMissionObjectiveType>::Declare(MXEnumConverterBase& table)
 {
-    AddPlayerDataNames(table, kGHObjectiveTypeNames);
+    GHAddEnumNames(table, kGHObjectiveTypeNames);
 }
 
 GH_IMPLEMENT_REFLECTED_TYPE(tRuntimeMissionStat, declaration)
@@ -222,7 +216,7 @@ GH_IMPLEMENT_REFLECTED_TYPE_WITH_POSTLOAD(GHPlayerRunData, declaration)
         static_cast<uint32_t>(MXGetMemberOffset<GHPlayerRunData>(&GHPlayerRunData::m_ppEquippedArmorAndAmmo));
     for (eGHItemType slot : kSavedEquipmentSlots)
         DeclareOwnedPlayerDataElement<GHPlayerRunData, GHProjectData_EquipmentInstance>(
-            declaration, slots, slot, "m_ppEquippedArmorAndAmmo", ItemTypeConstant(slot),
+            declaration, slots, slot, "m_ppEquippedArmorAndAmmo", GHItemTypeConstant(slot),
             GHProjectData_EquipmentInstance::GetReflectedDataType());
     MX_MEMBER(declaration, m_pTemporaryWeapon);
     MX_MEMBER(declaration, m_ulPlayerIndex);
@@ -256,7 +250,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHPlayerInventoryData, declaration)
         MXGetMemberOffset<GHPlayerInventoryData>(&GHPlayerInventoryData::m_apInventoryItems));
     for (eGHItemType list : kSavedItemLists)
     {
-        const std::string name = MXStringFormat("m_apInventoryItems[ %s ]", ItemTypeConstant(list));
+        const std::string name = MXStringFormat("m_apInventoryItems[ %s ]", GHItemTypeConstant(list));
         declaration.GetBuilder().AddMemberArrayPointer(
             GHProjectData_EquipmentInstance::GetReflectedDataType(), name.c_str(),
             lists + static_cast<uint32_t>(list * sizeof(MXArray<GHProjectData_EquipmentInstance*>)),

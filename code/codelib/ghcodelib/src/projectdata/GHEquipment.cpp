@@ -33,7 +33,7 @@ static_assert(std::size(kGHItemTypeNames) == ITEMTYPE_COUNT);
 constexpr const char* kGHItemQualityNames[] = {"common", "uncommon", "rare", "exceptional", "legendary"};
 static_assert(std::size(kGHItemQualityNames) == ITEMQUALITY_COUNT);
 
-void LootItemDisplayName(std::string& out, const MXReflectedDataType*, const void* object)
+void GHLootItemDisplayName(std::string& out, const MXReflectedDataType*, const void* object)
 {
     out = static_cast<const GHLootItem*>(object)->GetDisplayName();
 }
@@ -41,14 +41,12 @@ void LootItemDisplayName(std::string& out, const MXReflectedDataType*, const voi
 
 void MXEnumDeclaration<eGHItemType>::Declare(MXEnumConverterBase& table)
 {
-    for (uint32_t i = 0; i < std::size(kGHItemTypeNames); ++i)
-        table.AddString(i, kGHItemTypeNames[i]);
+    GHAddEnumNames(table, kGHItemTypeNames);
 }
 
 void MXEnumDeclaration<eGHItemQuality>::Declare(MXEnumConverterBase& table)
 {
-    for (uint32_t i = 0; i < std::size(kGHItemQualityNames); ++i)
-        table.AddString(i, kGHItemQualityNames[i]);
+    GHAddEnumNames(table, kGHItemQualityNames);
 }
 
 GHProjectData_EquipmentAttributeInstance::~GHProjectData_EquipmentAttributeInstance()
@@ -141,7 +139,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHLootItem, declaration)
 {
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_NoSorting>();
-    declaration.TypeAttribute<MXAttribute_DisplayNameFromDelegate>(&LootItemDisplayName);
+    declaration.TypeAttribute<MXAttribute_DisplayNameFromDelegate>(&GHLootItemDisplayName);
     MX_MEMBER(declaration, m_fChance);
     MX_MEMBER(declaration, m_fMinDifficulty);
     MX_MEMBER(declaration, m_fMaxDifficulty);

@@ -3,6 +3,7 @@
 // types this code only knows by name.
 #pragma once
 
+#include "Foundation/MXEnumConverter.h"
 #include "Reflection/MXReflectionDeclaration.h"
 
 #include <atomic>
@@ -49,6 +50,14 @@ MXReflectedDataType* GHDeclareReflectedDataType(std::atomic<MXReflectedDataType*
 #define GH_IMPLEMENT_REFLECTED_TYPE_WITH_POSTLOAD(Class, declaration)                                        \
     GH_IMPLEMENT_REFLECTED_TYPE_NAMED(                                                                       \
         Class, #Class, MXReflectedDataTypeBuilder::ObjectConstructorWithPost<Class>, declaration)
+
+// Names consecutive values of an enumeration from `first` on, one per entry of `names`.
+template <std::size_t N>
+void GHAddEnumNames(MXEnumConverterBase& table, const char* const (&names)[N], uint32_t first = 0)
+{
+    for (uint32_t i = 0; i < N; ++i)
+        table.AddString(first + i, names[i]);
+}
 
 // The registered type of that name, or a placeholder its own declaration completes later.
 MXReflectedDataType* GHTypeByName(const char* name);
