@@ -32,11 +32,14 @@ TEST(GameTypesAtStartup, StartUpRegistersEveryGameNetworkTypeAndPrintsTheFirstIn
         for (std::string line; std::getline(lines, line);)
             if (line.starts_with("GH"))
                 gameLines.push_back(line);
-        ASSERT_GE(gameLines.size(), 8u);
-        EXPECT_EQ(gameLines[0], "GHGameSession_Datagram_P2S_HeroClassInfo");
-        EXPECT_EQ(gameLines[5], "GHGameSession_Datagram_S2P_SendJackpodBought");
-        EXPECT_EQ(gameLines[6], "GHActorTrigger_Element");
-        EXPECT_EQ(gameLines[7], "GHActorTrigger_Element_Payload");
+        ASSERT_GE(gameLines.size(), 15u);
+        EXPECT_EQ(gameLines[0], "GHWorld_ProjectileShotData");
+        EXPECT_EQ(gameLines[2], "GHGameSession_Datagram_P2S_HeroClassInfo");
+        EXPECT_EQ(gameLines[7], "GHGameSession_Datagram_S2P_SendJackpodBought");
+        EXPECT_EQ(gameLines[8], "GHProjectData_ShotPattern");
+        EXPECT_EQ(gameLines[11], "GHNetwork_CreateProjectileShot_P2P");
+        EXPECT_EQ(gameLines[13], "GHActorTrigger_Element");
+        EXPECT_EQ(gameLines[14], "GHActorTrigger_Element_Payload");
         // The game's types come after the engine's.
         EXPECT_LT(output.find("MXActorComponent_"), output.find("GHGameSession_Datagram"));
     }
@@ -54,7 +57,8 @@ TEST(GameTypesAtStartup, StartUpRegistersEveryGameNetworkTypeAndPrintsTheFirstIn
     }
     EXPECT_EQ(triggers, 62);
     EXPECT_EQ(datagrams, 42);
-    for (const char* saved : {"GHPlayerData", "GHPlayerConfigSettings", "tMissionInstance", "GHLootItem"})
+    for (const char* saved : {"GHPlayerData", "GHPlayerConfigSettings", "tMissionInstance", "GHLootItem",
+                              "GHWorld_ProjectileShotInfo", "tInitalData_ClientWorldSpawn"})
     {
         MXReflectedDataType* type = reflection->FindDataType(saved);
         ASSERT_NE(type, nullptr) << saved;

@@ -22,7 +22,8 @@ std::vector<std::string> GameLines(const std::string& output)
     std::istringstream stream(output);
     for (std::string line; std::getline(stream, line);)
         if (line.starts_with("GH") || line.starts_with("tMissionInstance") ||
-            line.starts_with("tRuntimeMissionStat"))
+            line.starts_with("tRuntimeMissionStat") || line.starts_with("tOverdriveBonusData") ||
+            line.starts_with("tInitalData_ClientWorldSpawn"))
             lines.push_back(line);
     return lines;
 }
@@ -34,10 +35,20 @@ int CheckRegistrationOrder()
     GHCodeLib_RegisterTypes(MXPluginInitContext{});
     const std::vector<std::string> lines = GameLines(testing::internal::GetCapturedStdout());
 
-    std::vector<std::string> expected = {
-        "GHGameSession_Datagram_P2S_HeroClassInfo",      "GHGameSession_Datagram_P2P_RequestPlayers",
-        "GHGameSession_Datagram_S2P_SendBossCutscene",   "GHGameSession_Datagram_S2P_SendUpgradePickedUp",
-        "GHGameSession_Datagram_S2P_SendWeaponPickedUp", "GHGameSession_Datagram_S2P_SendJackpodBought"};
+    std::vector<std::string> expected = {"GHWorld_ProjectileShotData",
+                                         "GHProjectData_ShotPattern_Element",
+                                         "tOverdriveBonusData",
+                                         "GHGameSession_Datagram_P2S_HeroClassInfo",
+                                         "GHGameSession_Datagram_P2P_RequestPlayers",
+                                         "GHGameSession_Datagram_S2P_SendBossCutscene",
+                                         "GHGameSession_Datagram_S2P_SendUpgradePickedUp",
+                                         "GHGameSession_Datagram_S2P_SendWeaponPickedUp",
+                                         "GHGameSession_Datagram_S2P_SendJackpodBought",
+                                         "GHProjectData_ShotPattern",
+                                         "GHWorld_ProjectileShotInfo",
+                                         "GHWorldComponent_ArcConnectorDatagram_S2P",
+                                         "GHNetwork_CreateProjectileShot_P2P",
+                                         "GHNetwork_CreateProjectileShot_Entry"};
     for (const char* trigger : {"Element",           "BlowChunks",           "GainOverdrive",
                                 "GainSalvage",       "SpecialSpawnEvent",    "SpecialSpawnResponse",
                                 "SetShotPattern",    "GainCraftingResource", "SetInvulnerable",
@@ -53,6 +64,7 @@ int CheckRegistrationOrder()
         expected.push_back(std::string("GHActorTrigger_") + trigger);
         expected.push_back(std::string("GHActorTrigger_") + trigger + "_Payload");
     }
+    expected.push_back("tInitalData_ClientWorldSpawn");
     if (lines.size() < expected.size())
     {
         std::fprintf(stderr, "%zu game types printed\n", lines.size());
@@ -82,7 +94,8 @@ int CheckRegistrationOrder()
     std::vector<std::string> gameNetworked;
     for (MXReflectedDataType* type : networked)
         if (std::string(type->GetName()).starts_with("GH") ||
-            std::string(type->GetName()) == "tMissionInstance")
+            std::set<std::string>{"tMissionInstance", "tOverdriveBonusData", "tInitalData_ClientWorldSpawn"}
+                .contains(type->GetName()))
             gameNetworked.push_back(type->GetName());
     // Every declared network type is in the table a session builds.
     std::vector<std::string> declaredNetworked;

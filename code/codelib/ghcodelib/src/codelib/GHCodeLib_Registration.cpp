@@ -8,6 +8,7 @@
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHEquipment.h"
 #include "session/GHGameSessionDatagrams.h"
+#include "world/GHWorldNetworkRecords.h"
 
 void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
 {
@@ -21,6 +22,7 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
 
 void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
 {
+    GHWorld_ProjectileShotData::GetReflectedDataType();
     // The datagrams the first screens send.
     GHGameSession_Datagram_P2S_HeroClassInfo::GetReflectedDataType();
     GHGameSession_Datagram_P2P_RequestPlayers::GetReflectedDataType();
@@ -28,8 +30,14 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHGameSession_Datagram_S2P_SendUpgradePickedUp::GetReflectedDataType();
     GHGameSession_Datagram_S2P_SendWeaponPickedUp::GetReflectedDataType();
     GHGameSession_Datagram_S2P_SendJackpodBought::GetReflectedDataType();
+    GHProjectData_ShotPattern::GetReflectedDataType();
+    GHWorld_ProjectileShotInfo::GetReflectedDataType();
 
+    GHWorldComponent_ArcConnectorDatagram_S2P::GetReflectedDataType();
+    GHNetwork_CreateProjectileShot_P2P::GetReflectedDataType();
     GHDeclareActorTriggerTypes();
+
+    tInitalData_ClientWorldSpawn::GetReflectedDataType();
 
     // Engine types the game relies on being registered, whoever declared them first.
     MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType();
