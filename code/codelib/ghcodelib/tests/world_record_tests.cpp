@@ -2,6 +2,7 @@
 // on, independent copies of shot statistics, batches of at most 16 shots, the wire round trip, force
 // limits, pattern mirroring and the check a joining client makes on the host's world data.
 #include "GHNetworkTestSupport.h"
+#include "world/GHWorldCode_LevelTemplate.h"
 #include "world/GHWorldNetworkRecords.h"
 
 #include <gtest/gtest.h>
@@ -239,4 +240,19 @@ TEST(ClientWorldSpawn, SeedsWithoutTheirPrefabsAreRefusedWithAWarningNotAFatalEr
     EXPECT_FALSE(data.IsConsistent());
     data.m_apPrefabs.push_back(nullptr);
     EXPECT_TRUE(data.IsConsistent());
+}
+
+TEST(LevelTemplate, AZeroFilledTemplateIsAnEligibleUntypedMissionOfTheWholeDifficultyRange)
+{
+    GHTestReflection();
+    MXReflectedDataType* type = GHWorldCode_LevelTemplate::GetReflectedDataType();
+    ASSERT_EQ(type->GetMemberCount(), 21u);
+    auto* level = static_cast<GHWorldCode_LevelTemplate*>(type->GetObjectConstructor()->CreateZeroed());
+    EXPECT_EQ(level->m_fFrequencyWeight, 1.0f);
+    EXPECT_EQ(level->m_ulMinDifficulty, 0u);
+    EXPECT_EQ(level->m_ulMaxDifficulty, 100u);
+    EXPECT_STREQ(MXEnumConverter<eMissionIcon>::Get().GetString(level->m_eMissionIcon), "missiontype_none");
+    EXPECT_STREQ(MXEnumConverter<eMissionIcon>::Get().GetString(MISSIONTYPE_COUNT), "[NONE]");
+    EXPECT_FALSE(level->m_bIsGateMission || level->m_bIsTutorialLevel);
+    type->GetObjectConstructor()->Destroy(level);
 }

@@ -8,6 +8,7 @@
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHEquipment.h"
 #include "session/GHGameSessionDatagrams.h"
+#include "world/GHWorldCode_LevelTemplate.h"
 #include "world/GHWorldNetworkRecords.h"
 
 void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
@@ -18,6 +19,8 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     GHDeclareEquipmentTypes();
     // The saved profile and settings, the mission record.
     GHDeclarePlayerDataTypes();
+    // The mission worlds' level templates, which the session reads from the world resources.
+    GHWorldCode_LevelTemplate::GetReflectedDataType();
 }
 
 void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
@@ -37,14 +40,14 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHNetwork_CreateProjectileShot_P2P::GetReflectedDataType();
     GHDeclareActorTriggerTypes();
 
-    tInitalData_ClientWorldSpawn::GetReflectedDataType();
-
     // Engine types the game relies on being registered, whoever declared them first.
     MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType();
     MXNetworkMessage_S2P_Player_Dropped::GetReflectedDataType();
     MXProjectData_Core_Raw_ActorWorldRef::GetReflectedDataType();
     MXProjectData_Core_Raw_ActorWorld::GetReflectedDataType();
     MXAttachmentSlotTemplate::GetReflectedDataType();
+
+    tInitalData_ClientWorldSpawn::GetReflectedDataType();
 
     GHCodeLib_RegisterTypeList(context);
 }
