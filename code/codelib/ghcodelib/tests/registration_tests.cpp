@@ -64,7 +64,9 @@ int CheckRegistrationOrder()
         expected.push_back(std::string("GHActorTrigger_") + trigger);
         expected.push_back(std::string("GHActorTrigger_") + trigger + "_Payload");
     }
-    expected.push_back("tInitalData_ClientWorldSpawn");
+    for (const char* type : {"tInitalData_ClientWorldSpawn", "GHProjectData_Tag", "GHProjectData_TagRef",
+                             "GHProjectData_ConfigAudio"})
+        expected.push_back(type);
     if (lines.size() < expected.size())
     {
         std::fprintf(stderr, "%zu game types printed\n", lines.size());

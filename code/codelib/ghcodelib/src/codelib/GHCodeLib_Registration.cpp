@@ -7,6 +7,7 @@
 #include "actortrigger/GHActorTriggers.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHEquipment.h"
+#include "projectdata/GHTags.h"
 #include "session/GHGameSessionDatagrams.h"
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "world/GHWorldNetworkRecords.h"
@@ -48,6 +49,9 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     MXAttachmentSlotTemplate::GetReflectedDataType();
 
     tInitalData_ClientWorldSpawn::GetReflectedDataType();
+    GHProjectData_Tag::GetReflectedDataType();
+    GHProjectData_TagRef::GetReflectedDataType();
+    GHProjectData_ConfigAudio::GetReflectedDataType();
 
     GHCodeLib_RegisterTypeList(context);
 }
