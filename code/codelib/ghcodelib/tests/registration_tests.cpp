@@ -64,8 +64,8 @@ int CheckRegistrationOrder()
         expected.push_back(std::string("GHActorTrigger_") + trigger);
         expected.push_back(std::string("GHActorTrigger_") + trigger + "_Payload");
     }
-    for (const char* type : {"tInitalData_ClientWorldSpawn", "GHProjectData_Tag", "GHProjectData_TagRef",
-                             "GHProjectData_ConfigAudio"})
+    for (const char* type : {"GHProjectData_TrailInfo", "tInitalData_ClientWorldSpawn", "GHProjectData_Tag",
+                             "GHProjectData_TagRef", "GHProjectData_ConfigAudio"})
         expected.push_back(type);
     if (lines.size() < expected.size())
     {

@@ -1,7 +1,8 @@
-// Tag trees as chunk selection reads them: a tree owns its tags, filters take every ancestor, and a tree
-// survives the project archive whole.
+// Tag trees as chunk selection reads them (a tree owns its tags, filters take every ancestor, a tree
+// clones whole) and the trail look, drawn only when complete.
 #include "GHNetworkTestSupport.h"
 #include "projectdata/GHTags.h"
+#include "projectdata/GHTrailInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -54,4 +55,20 @@ TEST(Tags, ATagTreeDeclaresItselfAsItsOwnChildTypeAndClonesWhole)
     EXPECT_NE(copy->m_apChildTags[0], root->m_apChildTags[0]);
     type->GetObjectConstructor()->Destroy(copy);
     type->GetObjectConstructor()->Destroy(root);
+}
+
+TEST(TrailInfo, ATrailLookIsANetworkedReferenceDrawnOnlyWithTextureAndShader)
+{
+    GHTestReflection();
+    MXReflectedDataType* type = GHProjectData_TrailInfo::GetReflectedDataType();
+    EXPECT_NE(type->GetAttribute<MXAttribute_Network>(), nullptr);
+    ASSERT_EQ(type->GetMemberCount(), 7u);
+    auto* trail = static_cast<GHProjectData_TrailInfo*>(type->GetObjectConstructor()->CreateZeroed());
+    EXPECT_NE(trail->m_ulLocalIndex, 0xFFFFFFFFu);
+    EXPECT_FALSE(trail->CanDraw());
+    trail->m_pLinkTexture = reinterpret_cast<MXProjectData_Core_Raw_Texture*>(trail);
+    EXPECT_FALSE(trail->CanDraw());
+    trail->m_pLinkShader = reinterpret_cast<MXCompiledShaderPass_Ref*>(trail);
+    EXPECT_TRUE(trail->CanDraw());
+    type->GetObjectConstructor()->Destroy(trail);
 }

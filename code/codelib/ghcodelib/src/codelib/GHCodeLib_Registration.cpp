@@ -8,6 +8,7 @@
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHEquipment.h"
 #include "projectdata/GHTags.h"
+#include "projectdata/GHTrailInfo.h"
 #include "session/GHGameSessionDatagrams.h"
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "world/GHWorldNetworkRecords.h"
@@ -40,6 +41,8 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHWorldComponent_ArcConnectorDatagram_S2P::GetReflectedDataType();
     GHNetwork_CreateProjectileShot_P2P::GetReflectedDataType();
     GHDeclareActorTriggerTypes();
+
+    GHProjectData_TrailInfo::GetReflectedDataType();
 
     // Engine types the game relies on being registered, whoever declared them first.
     MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType();
