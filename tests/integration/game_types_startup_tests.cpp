@@ -32,16 +32,18 @@ TEST(GameTypesAtStartup, StartUpRegistersEveryGameNetworkTypeAndPrintsTheFirstIn
         for (std::string line; std::getline(lines, line);)
             if (line.starts_with("GH"))
                 gameLines.push_back(line);
-        ASSERT_GE(gameLines.size(), 15u);
-        EXPECT_EQ(gameLines[0], "GHWorld_ProjectileShotData");
-        EXPECT_EQ(gameLines[2], "GHGameSession_Datagram_P2S_HeroClassInfo");
-        EXPECT_EQ(gameLines[7], "GHGameSession_Datagram_S2P_SendJackpodBought");
-        EXPECT_EQ(gameLines[8], "GHProjectData_ShotPattern");
-        EXPECT_EQ(gameLines[11], "GHNetwork_CreateProjectileShot_P2P");
-        EXPECT_EQ(gameLines[13], "GHActorTrigger_Element");
-        EXPECT_EQ(gameLines[14], "GHActorTrigger_Element_Payload");
+        ASSERT_GE(gameLines.size(), 20u);
+        EXPECT_EQ(gameLines[0], "GHWorldCode_AmbientAudioPlayer");
+        EXPECT_EQ(gameLines[4], "GHWorld_ProjectileShotData");
+        EXPECT_EQ(gameLines[6], "GHGameSession_Datagram_P2S_HeroClassInfo");
+        EXPECT_EQ(gameLines[11], "GHGameSession_Datagram_S2P_SendJackpodBought");
+        EXPECT_EQ(gameLines[12], "GHProjectData_ShotPattern");
+        EXPECT_EQ(gameLines[14], "GHWorldCode_MusicAudioPlayer");
+        EXPECT_EQ(gameLines[16], "GHNetwork_CreateProjectileShot_P2P");
+        EXPECT_EQ(gameLines[18], "GHActorTrigger_Element");
+        EXPECT_EQ(gameLines[19], "GHActorTrigger_Element_Payload");
         // The game's types come after the engine's.
-        EXPECT_LT(output.find("MXActorComponent_"), output.find("GHGameSession_Datagram"));
+        EXPECT_LT(output.find("MXActorComponent_"), output.find("GHWorldCode_"));
     }
 
     std::vector<MXReflectedDataType*> networked;

@@ -35,7 +35,11 @@ int CheckRegistrationOrder()
     GHCodeLib_RegisterTypes(MXPluginInitContext{});
     const std::vector<std::string> lines = GameLines(testing::internal::GetCapturedStdout());
 
-    std::vector<std::string> expected = {"GHWorld_ProjectileShotData",
+    std::vector<std::string> expected = {"GHWorldCode_AmbientAudioPlayer",
+                                         "GHWorldCode_NavigationRequests",
+                                         "GHWorldCode_ProjectileShots",
+                                         "GHWorldCode_LightFlagManager",
+                                         "GHWorld_ProjectileShotData",
                                          "GHProjectData_ShotPattern_Element",
                                          "tOverdriveBonusData",
                                          "GHGameSession_Datagram_P2S_HeroClassInfo",
@@ -46,6 +50,7 @@ int CheckRegistrationOrder()
                                          "GHGameSession_Datagram_S2P_SendJackpodBought",
                                          "GHProjectData_ShotPattern",
                                          "GHWorld_ProjectileShotInfo",
+                                         "GHWorldCode_MusicAudioPlayer",
                                          "GHWorldComponent_ArcConnectorDatagram_S2P",
                                          "GHNetwork_CreateProjectileShot_P2P",
                                          "GHNetwork_CreateProjectileShot_Entry"};

@@ -3,6 +3,7 @@
 // limits, pattern mirroring and the check a joining client makes on the host's world data.
 #include "GHNetworkTestSupport.h"
 #include "world/GHWorldCode_LevelTemplate.h"
+#include "world/GHWorldCodes.h"
 #include "world/GHWorldNetworkRecords.h"
 
 #include <gtest/gtest.h>
@@ -255,4 +256,21 @@ TEST(LevelTemplate, AZeroFilledTemplateIsAnEligibleUntypedMissionOfTheWholeDiffi
     EXPECT_STREQ(MXEnumConverter<eMissionIcon>::Get().GetString(MISSIONTYPE_COUNT), "[NONE]");
     EXPECT_FALSE(level->m_bIsGateMission || level->m_bIsTutorialLevel);
     type->GetObjectConstructor()->Destroy(level);
+}
+
+TEST(WorldCodes, TheMemberlessWorldCodesStoreNothingAndShowInTheEditorTree)
+{
+    GHTestReflection();
+    for (MXReflectedDataType* type : {GHWorldCode_AmbientAudioPlayer::GetReflectedDataType(),
+                                      GHWorldCode_NavigationRequests::GetReflectedDataType(),
+                                      GHWorldCode_ProjectileShots::GetReflectedDataType(),
+                                      GHWorldCode_LightFlagManager::GetReflectedDataType(),
+                                      GHWorldCode_MusicAudioPlayer::GetReflectedDataType()})
+    {
+        SCOPED_TRACE(type->GetName());
+        EXPECT_EQ(type->GetMemberCount(), 0u);
+        EXPECT_NE(type->GetAttribute<MXAttribute_NoSkipVirtualNode>(), nullptr);
+        MXReflectedDataType::ObjectConstructorBase* constructor = type->GetObjectConstructor();
+        constructor->Destroy(constructor->CreateZeroed());
+    }
 }

@@ -11,6 +11,7 @@
 #include "projectdata/GHTrailInfo.h"
 #include "session/GHGameSessionDatagrams.h"
 #include "world/GHWorldCode_LevelTemplate.h"
+#include "world/GHWorldCodes.h"
 #include "world/GHWorldNetworkRecords.h"
 
 void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
@@ -23,10 +24,21 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     GHDeclarePlayerDataTypes();
     // The mission worlds' level templates, which the session reads from the world resources.
     GHWorldCode_LevelTemplate::GetReflectedDataType();
+    // A world resource names its world codes by class.
+    GHWorldCode_AmbientAudioPlayer::GetStaticType();
+    GHWorldCode_NavigationRequests::GetStaticType();
+    GHWorldCode_ProjectileShots::GetStaticType();
+    GHWorldCode_LightFlagManager::GetStaticType();
+    GHWorldCode_MusicAudioPlayer::GetStaticType();
+    GHWorldCode_LevelTemplate::GetStaticType();
 }
 
 void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
 {
+    GHWorldCode_AmbientAudioPlayer::GetReflectedDataType();
+    GHWorldCode_NavigationRequests::GetReflectedDataType();
+    GHWorldCode_ProjectileShots::GetReflectedDataType();
+    GHWorldCode_LightFlagManager::GetReflectedDataType();
     GHWorld_ProjectileShotData::GetReflectedDataType();
     // The datagrams the first screens send.
     GHGameSession_Datagram_P2S_HeroClassInfo::GetReflectedDataType();
@@ -37,6 +49,7 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHGameSession_Datagram_S2P_SendJackpodBought::GetReflectedDataType();
     GHProjectData_ShotPattern::GetReflectedDataType();
     GHWorld_ProjectileShotInfo::GetReflectedDataType();
+    GHWorldCode_MusicAudioPlayer::GetReflectedDataType();
 
     GHWorldComponent_ArcConnectorDatagram_S2P::GetReflectedDataType();
     GHNetwork_CreateProjectileShot_P2P::GetReflectedDataType();
