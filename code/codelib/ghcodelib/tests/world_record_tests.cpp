@@ -144,8 +144,10 @@ TEST(ShotRecords, AFramesQueueGoesInBatchesOfAtMostSixteenAndIsEmptied)
 TEST(ShotRecords, ABatchAndTheArcConnectorStateRoundTripBetweenPeers)
 {
     GHTestReflection();
-    GHInstallHostTypeTable();
     MXReflectedDataType* batchType = GHNetwork_CreateProjectileShot_P2P::GetReflectedDataType();
+    MXReflectedDataType* arcType = GHWorldComponent_ArcConnectorDatagram_S2P::GetReflectedDataType();
+    GHWorld_ProjectileShotInfo::GetReflectedDataType();
+    GHInstallHostTypeTable();
     auto* batch = CreateInPlace<GHNetwork_CreateProjectileShot_P2P>();
     for (uint16_t id : {3, 12})
     {
@@ -167,7 +169,6 @@ TEST(ShotRecords, ABatchAndTheArcConnectorStateRoundTripBetweenPeers)
     batchType->GetObjectConstructor()->Destroy(received);
     DestroyInPlace(batch);
 
-    MXReflectedDataType* arcType = GHWorldComponent_ArcConnectorDatagram_S2P::GetReflectedDataType();
     GHWorldComponent_ArcConnectorDatagram_S2P farewell;
     farewell.m_usActorId = GHWorldComponent_ArcConnectorDatagram_S2P::kNoActor;
     received = GHDecode(GHEncode(&farewell, arcType), &receivedType);
