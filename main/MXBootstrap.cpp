@@ -25,6 +25,7 @@
 #include "ResourceSystem/MXResourceSystemTypes.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 #include "TypeManager/MXTypeManager.h"
+#include "codelib/GHCodeLib_Registration.h"
 #include "codelib/MXCodeLib_Engine_Registration.h"
 #include "gamestates/MXGameState.h"
 #include "gamestates/MXGameStateManager.h"
@@ -144,6 +145,7 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context)
     InitializeRenderApiPlugin(*system, context);
     MXSetResourceUpdateFunction([](MXResourceQueryInterface* resources) { return resources->Update(); });
     MXCodeLib_Engine_RegisterTypes(context);
+    GHCodeLib_RegisterTypes(context);
     return system;
 }
 

@@ -191,6 +191,18 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXSysTest_Networked, declaration)
     MX_MEMBER(declaration, m_fValue);
 }
 
+// First declared only after registration is locked.
+struct MXSysTest_LateNetworked
+{
+    MX_DECLARE_REFLECTED_TYPE(MXSysTest_LateNetworked)
+    float m_fValue = 0.0f;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXSysTest_LateNetworked, declaration)
+{
+    declaration.TypeAttribute<MXAttribute_Network>();
+    MX_MEMBER(declaration, m_fValue);
+}
+
 // A fully built XRef record registered by hand: no base class registers it during construction.
 struct MXSysTest_Record
 {
@@ -298,16 +310,18 @@ TEST(ReflectionRegistryDeathTest, ContractBreachesStopTheProgram)
         testing::ExitedWithCode(255),
         testing::HasSubstr(
             "Tried to remove data type 'MXSysTest_Target', but there were still '1' XREFs still active"));
-    // Non-networked types re-register silently; a networked one is refused once the session has started.
+    // Registered types re-register silently; a networked type new to the registry is refused once the
+    // session has started.
     EXPECT_EXIT(
         {
             dup2(2, 1);
             System()->SetNetworkTypeRegistrationAllowed(false);
             System()->RegisterDataType(TargetType());
             System()->RegisterDataType(MXSysTest_Networked::GetReflectedDataType());
+            MXSysTest_LateNetworked::GetReflectedDataType();
         },
         testing::ExitedWithCode(255),
-        testing::HasSubstr("Tried to register networked type 'MXSysTest_Networked' but system has explicitly "
+        testing::HasSubstr("Tried to register networked type 'MXSysTest_LateNetworked' but system has explicitly "
                            "disallowed registration"));
 }
 

@@ -411,6 +411,7 @@ private:
             return nullptr;
         }
         void* object = target;
+        bool unregistered = false;
         if (!object)
         {
             MXReflectedDataType::ObjectConstructorBase* constructor = type->GetObjectConstructor();
@@ -421,6 +422,13 @@ private:
                 return nullptr;
             }
             m_Created.emplace_back(object, type);
+            // A peer's object is never findable by name here: it would stand in for a project resource.
+            // Its local index arrives with its members and means nothing on this side.
+            if (type->IsXRefType())
+            {
+                m_System.UnregisterXRefObject(object, type);
+                unregistered = true;
+            }
         }
         if (outType)
             *outType = type;
@@ -450,6 +458,8 @@ private:
             if (IsSent(type, member, sparse, mask))
                 DecodeMember(object, *member);
         }
+        if (unregistered)
+            type->SetXRefIndex(object, -1);
         if (m_bFailed)
             return nullptr;
         if (type->GetObjectConstructor() && type->GetObjectConstructor()->HasPostLoad())

@@ -116,8 +116,10 @@ MXReflectedDataType* MXReflectionSystem::GetNetworkDataType(uint16_t index) cons
 
 MXXRefContainer* MXReflectionSystem::RegisterDataType(MXReflectedDataType* type)
 {
+    // Peers number network types when the session starts: one not registered by then would be missing
+    // from the table. Registering a known type again changes nothing and stays allowed.
     if (!m_bNetworkTypeRegistrationAllowed && type->GetAttribute<MXAttribute_Network>() &&
-        FindDataType(type->GetName()))
+        FindDataType(type->GetName()) != type)
         MXFatal(
             "Tried to register networked type '%s' but system has explicitly disallowed registration "
             "(presumably "

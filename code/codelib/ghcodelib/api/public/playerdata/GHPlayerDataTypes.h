@@ -1,0 +1,363 @@
+// The records of the two save containers: the profile ("savegamev2", root GHPlayerData) and the settings
+// ("settingsv5", root GHPlayerConfigSettings), and the mission record the host sends when a mission
+// starts. Member names, order, codes and nesting are the save format; members not declared are working
+// state that is never saved.
+#pragma once
+
+#include "Foundation/MXEnumConverter.h"
+#include "Reflection/MXArray.h"
+#include "actortrigger/GHActorTriggers.h"
+#include "codelib/GHReflection.h"
+#include "projectdata/GHEquipment.h"
+
+#include <cstdint>
+#include <string>
+
+class GHProjectData_HeroClass;
+class GHProjectData_MetaUpgrade;
+class GHProjectData_Perk;
+class MXProjectData_Core_Raw_ActorWorld;
+class MXProjectData_Core_Raw_ActorWorldRef;
+class MXProjectData_Core_Raw_InputTranslator;
+
+enum eKillCategory : int32_t
+{
+    KILLCATEGORY_NONE = 0,
+    KILLCATEGORY_BATTLE_GATE_4 = 46,
+    KILLCATEGORY_COUNT = 47,
+};
+template <> struct MXEnumDeclaration<eKillCategory>
+{
+    static constexpr int32_t kCount = KILLCATEGORY_COUNT;
+    static void Declare(MXEnumConverterBase& table);
+};
+
+enum eQVNOverdriveMode : int32_t
+{
+    OD_NONE = 0,
+    OD_AURA,
+    OD_TIME_TUNNEL,
+    OD_INVULN,
+    OD_LIGHTNING,
+    OD_BASIC,
+    OD_HARPOON,
+    OD_HEROSHOT,
+    OD_COUNT,
+};
+template <> struct MXEnumDeclaration<eQVNOverdriveMode>
+{
+    static constexpr int32_t kCount = OD_COUNT;
+    static void Declare(MXEnumConverterBase& table);
+};
+
+enum eGHPreDefinedGamepadModes : int32_t
+{
+    GAMEPADMODE_1 = 0,
+    GAMEPADMODE_2,
+    GAMEPADMODE_3,
+    GAMEPADMODE_FREE,
+    GAMEPADMODE_COUNT,
+};
+template <> struct MXEnumDeclaration<eGHPreDefinedGamepadModes>
+{
+    static constexpr int32_t kCount = GAMEPADMODE_COUNT;
+    static void Declare(MXEnumConverterBase& table);
+};
+
+enum eAutoSaveMissionStatus : int32_t
+{
+    AUTOSAVEMISSIONSTATUS_STARTED = 0,
+    AUTOSAVEMISSIONSTATUS_COMPLETED,
+    AUTOSAVEMISSIONSTATUS_COUNT,
+};
+template <> struct MXEnumDeclaration<eAutoSaveMissionStatus>
+{
+    static constexpr int32_t kCount = AUTOSAVEMISSIONSTATUS_COUNT;
+    static void Declare(MXEnumConverterBase& table);
+};
+
+// A mission's objective kinds, as the mission progress tracker names them; 6 marks a missing objective.
+enum eGHMissionObjectiveType : int32_t
+{
+    QUESTOBJECTIVE_LOCATION = 0,
+    QUESTOBJECTIVE_QUEST_ITEMS,
+    QUESTOBJECTIVE_MOB_KILLS,
+    QUESTOBJECTIVE_RUSH,
+    QUESTOBJECTIVE_SURVIVE_TIME,
+    QUESTOBJECTIVE_TIMELIMIT,
+    QUESTOBJECTIVE_COUNT,
+};
+template <> struct MXEnumDeclaration<eGHMissionObjectiveType>
+{
+    static constexpr int32_t kCount = QUESTOBJECTIVE_COUNT;
+    static void Declare(MXEnumConverterBase& table);
+};
+
+// Counters of one mission, or of a whole run.
+struct tRuntimeMissionStat
+{
+    MX_DECLARE_REFLECTED_TYPE(tRuntimeMissionStat)
+    float m_ulXPCollected = 0.0f;
+    uint32_t m_ulGoldCollected = 0;
+    uint32_t m_ulNumGoldInstancesCollected = 0;
+    uint32_t m_ulNumKeysCollected = 0;
+    uint32_t m_ulNumBigKeysCollected = 0;
+    uint32_t m_ulNumGoldInstancesSpent = 0;
+    uint32_t m_ulGoldSpent = 0;
+    float m_fDamageDealt = 0.0f;
+    float m_fDamageReceived = 0.0f;
+    uint32_t m_pulPickupsSpawned[10] = {};
+    uint32_t m_pulPickupsCollected[10] = {};
+    uint32_t m_pulNumEnemiesSpawned[KILLCATEGORY_COUNT] = {};
+    uint32_t m_pulNumEnemiesKilled[KILLCATEGORY_COUNT] = {};
+};
+
+// A perk's counter within a run.
+struct GHPerkRunData
+{
+    MX_DECLARE_REFLECTED_TYPE(GHPerkRunData)
+    std::string m_strPerkName;
+    uint32_t m_TriggerCount = 0;
+};
+
+// One player's run. Travels in pickup bids, so it is a network type.
+class GHPlayerRunData
+{
+public:
+    MX_DECLARE_REFLECTED_TYPE(GHPlayerRunData)
+    GHPlayerRunData() = default;
+    GHPlayerRunData(const GHPlayerRunData&) = delete;
+    GHPlayerRunData& operator=(const GHPlayerRunData&) = delete;
+    ~GHPlayerRunData();
+
+    // After a load: drops references that no longer resolve and marks the secondary weapon as such.
+    void PostLoad();
+
+    static constexpr eGHItemType kSavedEquipmentSlots[] = {ITEMTYPE_ARMOR_1_HELMET,
+                                                           ITEMTYPE_ARMOR_2_GAUNTLETS,
+                                                           ITEMTYPE_ARMOR_3_CHESTPLATE,
+                                                           ITEMTYPE_ARMOR_4_GREAVES,
+                                                           ITEMTYPE_AMMO,
+                                                           ITEMTYPE_BACKER_FLAG};
+
+    GHProjectData_HeroClass* m_pClass = nullptr;                                    // not owned
+    GHProjectData_EquipmentWeaponInstance* m_pWeapon = nullptr;                     // owned
+    GHProjectData_EquipmentWeaponInstance* m_pSecondaryWeapon = nullptr;            // owned
+    GHProjectData_EquipmentInstance* m_ppEquippedArmorAndAmmo[ITEMTYPE_COUNT] = {}; // owned; six slots saved
+    GHProjectData_EquipmentWeaponInstance* m_pTemporaryWeapon = nullptr;            // owned
+    uint32_t m_ulPlayerIndex = 0;
+    uint32_t m_iGold = 0;
+    uint32_t m_iGoldSpent = 0;
+    float m_fHealth = 0.0f;
+    float m_fSecondWeaponAmmo = 0.0f;
+    float m_fSecondWeaponHealth = 0.0f;
+    float m_fSecondWeaponHealthMax = 0.0f;
+    MXArray<GHProjectData_MetaUpgrade*> m_apMetaUpgrades; // not owned; one entry per stack
+    float m_fProcReadiness_RechargePercentage = 0.0f;
+    MXArray<GHPerkRunData*> m_aPerkRunData; // owned
+};
+
+// The items and weapons the player holds.
+struct GHPlayerInventoryData
+{
+    MX_DECLARE_REFLECTED_TYPE(GHPlayerInventoryData)
+    GHPlayerInventoryData() = default;
+    GHPlayerInventoryData(const GHPlayerInventoryData&) = delete;
+    GHPlayerInventoryData& operator=(const GHPlayerInventoryData&) = delete;
+    ~GHPlayerInventoryData();
+
+    static constexpr eGHItemType kSavedItemLists[] = {ITEMTYPE_AMMO, ITEMTYPE_WEAPON_FRAME,
+                                                      ITEMTYPE_WEAPON_ENGINE, ITEMTYPE_WEAPON_BARREL};
+
+    MXArray<GHProjectData_EquipmentInstance*> m_apInventoryItems[ITEMTYPE_COUNT]; // owned; four lists saved
+    MXArray<GHProjectData_EquipmentInstance*> m_apInventoryItemsUnsaved[ITEMTYPE_COUNT]; // owned; never saved
+    MXArray<GHProjectData_EquipmentWeaponInstance*> m_apInventoryWeapons;                // owned
+    uint32_t m_ulInventoryMaterial[ITEMQUALITY_COUNT] = {};
+};
+
+// Unlocks and the statistics unlock conditions read.
+struct GHPlayerUnlockableData
+{
+    MX_DECLARE_REFLECTED_TYPE(GHPlayerUnlockableData)
+    static constexpr uint32_t kInitialMissionStats = 8;
+    GHPlayerUnlockableData();
+
+    uint64_t m_ulNumRunsSuccess = 0;
+    uint64_t m_ulNumRunsFailed = 0;
+    MXArray<GHProjectData_HeroClass*> m_apHeroClasses;            // not owned
+    MXArray<GHProjectData_MetaUpgrade*> m_apUnlockedMetaUpgrades; // not owned
+    MXArray<bool> m_abUnlockedUpgradeIsNew;
+    MXArray<bool> m_abUnlockedHeroIsNew;
+    MXArray<uint32_t> m_auiKillCountPerCategory;
+    uint32_t m_uiKeysPickedup_Normal = 0;
+    uint32_t m_uiKeysPickedup_Big = 0;
+    uint32_t m_uiHealthPickedup = 0;
+    uint32_t m_uiGoldPickedup = 0;
+    MXArray<GHProjectData_MetaUpgrade*> m_apPickedupMetaUpgrades; // not owned
+    tRuntimeMissionStat m_RunningTotal;
+    MXArray<tRuntimeMissionStat> m_aMissionStats;
+};
+
+// What one hero class has earned across runs.
+struct GHPlayerCharacterPerks
+{
+    MX_DECLARE_REFLECTED_TYPE(GHPlayerCharacterPerks)
+    GHPlayerCharacterPerks();
+    GHPlayerCharacterPerks(const GHPlayerCharacterPerks&) = delete;
+    GHPlayerCharacterPerks& operator=(const GHPlayerCharacterPerks&) = delete;
+    ~GHPlayerCharacterPerks();
+
+    std::string m_strCharacterName;
+    MXArray<GHProjectData_Perk*> m_apPerks; // owned copies of the project's perks
+    uint32_t m_ulLevel = 0;
+    uint32_t m_ulLevelUnclaimed = 0;
+    uint32_t m_ulCurrentXP = 0;
+    MXArray<uint32_t> m_auiKillCountPerCategory;
+    MXArray<GHProjectData_MetaUpgrade*> m_apPickedupUpgrades; // not owned
+};
+
+struct GHPlayerBossData_BossStat
+{
+    MX_DECLARE_REFLECTED_TYPE(GHPlayerBossData_BossStat)
+    std::string m_strBossName; // the boss's kill category name
+    bool m_bKilled = false;
+};
+
+struct GHPlayerBossData_Character
+{
+    MX_DECLARE_REFLECTED_TYPE(GHPlayerBossData_Character)
+    GHPlayerBossData_Character() = default;
+    GHPlayerBossData_Character(const GHPlayerBossData_Character&) = delete;
+    GHPlayerBossData_Character& operator=(const GHPlayerBossData_Character&) = delete;
+    ~GHPlayerBossData_Character();
+    std::string m_strHeroClassName;
+    MXArray<GHPlayerBossData_BossStat*> m_apBossesData; // owned
+};
+
+struct GHPlayerBossData
+{
+    MX_DECLARE_REFLECTED_TYPE(GHPlayerBossData)
+    GHPlayerBossData() = default;
+    GHPlayerBossData(const GHPlayerBossData&) = delete;
+    GHPlayerBossData& operator=(const GHPlayerBossData&) = delete;
+    ~GHPlayerBossData();
+    MXArray<GHPlayerBossData_Character*> m_apCharactersBossData; // owned
+};
+
+// The profile.
+class GHPlayerData
+{
+public:
+    MX_DECLARE_REFLECTED_TYPE(GHPlayerData)
+    static constexpr uint32_t kPlayerSlots = 4;
+    GHPlayerData();
+    GHPlayerData(const GHPlayerData&) = delete;
+    GHPlayerData& operator=(const GHPlayerData&) = delete;
+    ~GHPlayerData();
+
+    int32_t m_iDifficultyMin = 0;
+    int32_t m_iDifficultyMax = 1;
+    bool m_bHasDoneTutorial = false;
+    bool m_bSkippedTutorial = false;
+    uint32_t m_uiTotalXP = 0;
+    uint32_t m_uiUnclaimedXP = 0;
+    uint32_t m_uiPlayerLevel = 0;
+    uint32_t m_uiXPCheckpoint = 0;
+    float m_fPlayerVersion = 0.0f;
+    eQVNOverdriveMode m_eOverdriveMode = OD_NONE;
+    bool m_bCraftingTutorialShown = false;
+    MXArray<MXProjectData_Core_Raw_ActorWorldRef*> m_apFinishedGateMissions; // owned
+    GHPlayerRunData* m_ppRunData[kPlayerSlots] = {};                         // owned
+    GHPlayerInventoryData* m_pInventoryData = nullptr;                       // owned
+    GHPlayerUnlockableData* m_pUnlockables = nullptr;                        // owned
+    MXArray<GHPlayerCharacterPerks*> m_apCharacterPerks;                     // owned
+    GHPlayerBossData* m_pBossData = nullptr;                                 // owned
+    uint32_t m_ulLeaderPlayerIndex = 0;
+    bool m_bInMultiplayerSession = false;
+    uint32_t m_ulSessionPlayerIndex = 0;
+    uint32_t m_uiNumBoons = 0;
+    bool m_bHasProgressSaved = false;
+    int32_t m_iSavedDifficultyMin = 0;
+    int32_t m_iSavedDifficultyMax = 1;
+    uint32_t m_uiSavedRandomSeed = 0;
+    uint32_t m_eAutoSaveMissionStatus = AUTOSAVEMISSIONSTATUS_STARTED;
+    uint32_t m_uiSavedGold = 0;
+    std::string m_strSavedHeroClass;
+    GHPlayerRunData* m_pSavedRundata = nullptr;                   // owned
+    MXArray<GHProjectData_MetaUpgrade*> m_apSavedDroppedUpgrades; // not owned
+    MXArray<uint32_t> m_apSavedTreasuryKeys;
+    uint32_t m_uiTutorialIndex = 0;
+};
+
+// The volume operations the settings screens and the audio use on either kind of settings record.
+class GHLocalConfigSettingsInterface
+{
+public:
+    virtual ~GHLocalConfigSettingsInterface() = default;
+};
+
+// The player's settings.
+class GHPlayerConfigSettings : public GHLocalConfigSettingsInterface
+{
+public:
+    MX_DECLARE_REFLECTED_TYPE(GHPlayerConfigSettings)
+    GHPlayerConfigSettings() = default;
+    GHPlayerConfigSettings(const GHPlayerConfigSettings&) = delete;
+    GHPlayerConfigSettings& operator=(const GHPlayerConfigSettings&) = delete;
+    ~GHPlayerConfigSettings() override;
+    // The live translators are rebuilt from the loaded configurations by the input settings.
+    void PostLoad() {}
+
+    uint32_t m_ulVolume_Modifier_Global = 100;
+    uint32_t m_ulVolume_Modifier_Music = 75;
+    uint32_t m_ulVolume_Modifier_FX = 100;
+    uint32_t m_ulResolution_Width = 1280;
+    uint32_t m_ulResolution_Height = 720;
+    uint32_t m_ulResolution_RefreshRate = 60;
+    uint32_t m_ulResolution_RefreshRate_Denominator = 1;
+    uint32_t m_ulWindowStyle = 1;
+    uint32_t m_ulShadowQuality = 0;
+    uint32_t m_ulAAQuality = 0;
+    uint32_t m_ulSSAOQuality = 0;
+    uint32_t m_ulDOFQuality = 0;
+    uint32_t m_ulALQuality = 0;
+    uint32_t m_ulDLQuality = 0;
+    uint32_t m_ulTextureQuality = 0;
+    uint32_t m_ulMaxAnisotropy = 2;
+    eGHPreDefinedGamepadModes m_eGamepadMode = GAMEPADMODE_1;
+    MXProjectData_Core_Raw_InputTranslator* m_pInputConfigCurrent_V2 = nullptr;         // owned
+    MXProjectData_Core_Raw_InputTranslator* m_pInputConfigKeyboardCurrent_V2 = nullptr; // owned
+    MXProjectData_Core_Raw_InputTranslator* m_pInputConfigKeyboard_V2 = nullptr;        // owned
+    MXProjectData_Core_Raw_InputTranslator* m_pInputConfigFreeGamepad_V2 = nullptr;     // owned
+    MXProjectData_Core_Raw_InputTranslator* m_pInputConfigGamepad_1_V2 = nullptr;       // owned
+    MXProjectData_Core_Raw_InputTranslator* m_pInputConfigGamepad_2_V2 = nullptr;       // owned
+    MXProjectData_Core_Raw_InputTranslator* m_pInputConfigGamepad_3_V2 = nullptr;       // owned
+    bool m_bOnlyDressedChunks = true;
+    bool m_bVibration = true;
+};
+
+// The three volumes alone.
+class GHLocalConfigSettings : public GHLocalConfigSettingsInterface
+{
+public:
+    MX_DECLARE_REFLECTED_TYPE(GHLocalConfigSettings)
+    void PostLoad() {}
+    uint32_t m_ulVolume_Modifier_Global = 100;
+    uint32_t m_ulVolume_Modifier_Music = 75;
+    uint32_t m_ulVolume_Modifier_FX = 100;
+};
+
+// A mission offered to or played by the players.
+struct tMissionInstance
+{
+    MX_DECLARE_REFLECTED_TYPE(tMissionInstance)
+    MXProjectData_Core_Raw_ActorWorld* m_pMission = nullptr; // not owned
+    uint32_t m_ulDifficulty = 0;
+    uint32_t m_ulLifeTime = 3;
+    eGHMissionObjectiveType m_ePrimaryMissionType = QUESTOBJECTIVE_COUNT;
+    eGHMissionObjectiveType m_eSecondaryMissionType_1 = QUESTOBJECTIVE_COUNT;
+    eGHMissionObjectiveType m_eSecondaryMissionType_2 = QUESTOBJECTIVE_COUNT;
+};
+
+// Declares the saved-data types (the profile's tree, the settings, the mission record).
+void GHDeclarePlayerDataTypes();

@@ -1,0 +1,22 @@
+// The game's world codes that a world resource lists without stored members: ambience, navigation
+// requests, shot replication, light flags and region music. Worlds clone them from their prototypes.
+#pragma once
+
+#include "Reflection/MXReflectedDataType.h"
+#include "codelib/GHReflection.h"
+#include "world/MXWorldCode.h"
+
+#define GH_DECLARE_MEMBERLESS_WORLD_CODE(Class)                                                              \
+    class Class final : public MXWorldCode                                                                   \
+    {                                                                                                        \
+        MX_DECLARE_TYPE(Class)                                                                               \
+        MX_DECLARE_REFLECTED_TYPE(Class)                                                                     \
+    };
+
+GH_DECLARE_MEMBERLESS_WORLD_CODE(GHWorldCode_AmbientAudioPlayer)
+GH_DECLARE_MEMBERLESS_WORLD_CODE(GHWorldCode_NavigationRequests)
+GH_DECLARE_MEMBERLESS_WORLD_CODE(GHWorldCode_ProjectileShots)
+GH_DECLARE_MEMBERLESS_WORLD_CODE(GHWorldCode_LightFlagManager)
+GH_DECLARE_MEMBERLESS_WORLD_CODE(GHWorldCode_MusicAudioPlayer)
+
+#undef GH_DECLARE_MEMBERLESS_WORLD_CODE

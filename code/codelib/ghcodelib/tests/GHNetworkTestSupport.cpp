@@ -1,0 +1,186 @@
+#include "GHNetworkTestSupport.h"
+
+#include "Geometry/MXVector2.h"
+#include "Reflection/MXArray.h"
+#include "Reflection/MXAttributes.h"
+
+#include <cstring>
+#include <string>
+
+MXReflectionInterface* GHTestReflection()
+{
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    return MXReflectionInterface::GetInstance();
+}
+
+void GHInstallHostTypeTable()
+{
+    MXReflectionInterface* reflection = GHTestReflection();
+    std::vector<MXReflectedDataType*> types;
+    reflection->GetDataTypesWithAttribute(types, *MXAttribute_Network::GetStaticType());
+    std::vector<tNetworkTypeRecord> records;
+    for (MXReflectedDataType* type : types)
+        records.emplace_back().m_pType = type;
+    reflection->SetNetworkTypeTable(records);
+}
+
+std::vector<uint8_t> GHEncode(const void* object, MXReflectedDataType* type)
+{
+    MXIOStream_MemoryDynamic stream;
+    GHTestReflection()->SerializeNetwork(&stream, object, type, true);
+    return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
+}
+
+void* GHDecode(const std::vector<uint8_t>& bytes, MXReflectedDataType** type)
+{
+    MXIOStream_MemoryDynamic stream;
+    stream.Write(bytes.data(), bytes.size());
+    stream.Seek(0);
+    return GHTestReflection()->DeserializeNetwork(&stream, nullptr, nullptr, type, true);
+}
+
+void GHFillMembers(void* object, MXReflectedDataType* type, uint32_t seed)
+{
+    for (const MXReflectedPrimitive* member : type->GetMembers())
+    {
+        std::byte* at = member->GetAddress(object);
+        const uint32_t value = seed * 131u + member->m_ulMemberIndex * 7u + 1u;
+        switch (member->m_eType)
+        {
+        case REFLECTED_UINT8:
+        {
+            // Flags are bools: only 0 and 1 are values.
+            const uint8_t flag = 1;
+            std::memcpy(at, &flag, 1);
+            break;
+        }
+        case REFLECTED_ENUM:
+        {
+            const int32_t enumerator = 1 + static_cast<int32_t>(value % 2);
+            std::memcpy(at, &enumerator, 4);
+            break;
+        }
+        case REFLECTED_FLOAT:
+        case REFLECTED_VECTOR2:
+        case REFLECTED_VECTOR3:
+        case REFLECTED_VECTOR4:
+            for (uint32_t i = 0; i < member->m_ulMemberSize / 4; ++i)
+            {
+                const float component = static_cast<float>(value + i) * 0.5f;
+                std::memcpy(at + i * 4, &component, 4);
+            }
+            break;
+        case REFLECTED_INT8:
+        case REFLECTED_INT16:
+        case REFLECTED_UINT16:
+        case REFLECTED_INT32:
+        case REFLECTED_UINT32:
+        case REFLECTED_INT64:
+        case REFLECTED_UINT64:
+            for (uint32_t i = 0; i < member->m_ulMemberSize; ++i)
+                at[i] = static_cast<std::byte>((value >> (i % 4 * 8)) + i);
+            break;
+        case REFLECTED_STRING:
+            *reinterpret_cast<std::string*>(at) = "text " + std::to_string(value);
+            break;
+        case REFLECTED_ARRAY:
+            switch (member->m_eChildType)
+            {
+            case REFLECTED_STRING:
+                *reinterpret_cast<MXArray<std::string>*>(at) = {"part " + std::to_string(value), "second"};
+                break;
+            case REFLECTED_VECTOR2:
+                *reinterpret_cast<MXArray<MXVector2>*>(at) = {MXVector2(1.0f, 2.0f),
+                                                              MXVector2(static_cast<float>(value), 4.0f)};
+                break;
+            case REFLECTED_UINT8:
+                *reinterpret_cast<MXArray<uint8_t>*>(at) = {1, 0, static_cast<uint8_t>(value)};
+                break;
+            case REFLECTED_UINT32:
+                *reinterpret_cast<MXArray<uint32_t>*>(at) = {value, 2, 3};
+                break;
+            default:
+                break;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+namespace
+{
+bool GHSameValue(const std::byte* first, const std::byte* second, int32_t code, uint32_t width,
+                 MXReflectedDataType* nested)
+{
+    switch (code)
+    {
+    case REFLECTED_NESTED:
+        return GHDeepEqual(first, second, nested);
+    case REFLECTED_STRING:
+        return *reinterpret_cast<const std::string*>(first) == *reinterpret_cast<const std::string*>(second);
+    case REFLECTED_WIDE_STRING:
+        return *reinterpret_cast<const std::u16string*>(first) ==
+               *reinterpret_cast<const std::u16string*>(second);
+    default:
+        return std::memcmp(first, second, width) == 0;
+    }
+}
+
+bool GHSamePointee(const void* first, const void* second, MXReflectedDataType* type, bool isXRef)
+{
+    if (isXRef || !first || !second)
+        return first == second;
+    return GHDeepEqual(first, second, type);
+}
+} // namespace
+
+bool GHDeepEqual(const void* first, const void* second, MXReflectedDataType* type)
+{
+    for (const MXReflectedPrimitive* member : type->GetMembers())
+    {
+        if (!member->m_bSerialized)
+            continue;
+        const std::byte* a = member->GetAddress(first);
+        const std::byte* b = member->GetAddress(second);
+        const bool isXRef = member->HasAttribute<MXAttribute_XRef>();
+        bool same = true;
+        switch (member->m_eType)
+        {
+        case REFLECTED_POINTER:
+            same = GHSamePointee(*reinterpret_cast<void* const*>(a), *reinterpret_cast<void* const*>(b),
+                                 member->m_pPointerType, isXRef);
+            break;
+        case REFLECTED_POINTER_ARRAY:
+        case REFLECTED_ARRAY:
+        {
+            const auto& arrayA = *reinterpret_cast<const MXArrayBase*>(a);
+            const auto& arrayB = *reinterpret_cast<const MXArrayBase*>(b);
+            same = arrayA.GetCount() == arrayB.GetCount();
+            for (std::size_t i = 0; same && i < arrayA.GetCount(); ++i)
+            {
+                const auto* elementA = static_cast<const std::byte*>(arrayA.GetElement(i));
+                const auto* elementB = static_cast<const std::byte*>(arrayB.GetElement(i));
+                if (member->m_eType == REFLECTED_POINTER_ARRAY)
+                    same = GHSamePointee(*reinterpret_cast<void* const*>(elementA),
+                                         *reinterpret_cast<void* const*>(elementB), member->m_pPointerType,
+                                         isXRef);
+                else
+                    same = GHSameValue(elementA, elementB, member->m_eChildType, arrayA.GetElementSize(),
+                                       member->m_pPointerType);
+            }
+            break;
+        }
+        case REFLECTED_OPAQUE_POINTER:
+            break;
+        default:
+            same = GHSameValue(a, b, member->m_eType, member->m_ulMemberSize, member->m_pPointerType);
+            break;
+        }
+        if (!same)
+            return false;
+    }
+    return true;
+}

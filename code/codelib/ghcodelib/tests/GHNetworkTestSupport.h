@@ -1,0 +1,30 @@
+// The network encoding as peers use it: a host table of every registered network type, objects sent with
+// their type header, and records filled member by member with values that differ from their defaults.
+#pragma once
+
+#include "IO/MXIOStream_MemoryDynamic.h"
+#include "Reflection/MXAttributes.h"
+#include "Reflection/MXNetworkTypeTable.h"
+#include "Reflection/MXReflectionInterface.h"
+
+#include <cstdint>
+#include <vector>
+
+MXReflectionInterface* GHTestReflection();
+
+// Numbers every registered network type, as a session does when it starts.
+void GHInstallHostTypeTable();
+
+// The bytes of the object sent with its type header.
+std::vector<uint8_t> GHEncode(const void* object, MXReflectedDataType* type);
+
+// Decodes one datagram; null when it is dropped. The caller destroys the result through the type.
+void* GHDecode(const std::vector<uint8_t>& bytes, MXReflectedDataType** type);
+
+// Whether two objects of the type hold the same stored values, following owned pointers; cross-references
+// must point at the same objects.
+bool GHDeepEqual(const void* first, const void* second, MXReflectedDataType* type);
+
+// Sets every reflected value member to a value of its own derived from `seed` (flags to 1, enumerations to
+// small valid values, strings and arrays to two entries); pointers stay null.
+void GHFillMembers(void* object, MXReflectedDataType* type, uint32_t seed);

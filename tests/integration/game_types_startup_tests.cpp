@@ -1,0 +1,74 @@
+// The program's start-up declares the game layer's types after the engine's, before any network session
+// can lock registration: every datagram and trigger type is registered as a network type, and the first
+// ones print in their fixed order.
+#include "SampleEngine.h"
+
+#include "Reflection/MXAttributes.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+TEST(GameTypesAtStartup, StartUpRegistersEveryGameNetworkTypeAndPrintsTheFirstInOrder)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
+    // Earlier boots in this process have declared them already and print nothing.
+    const bool firstBoot = reflection->FindDataType("GHActorTrigger_Element") == nullptr;
+    testing::internal::CaptureStdout();
+    tSampleEngine engine = BootSampleEngine();
+    const std::string output = testing::internal::GetCapturedStdout();
+
+    if (firstBoot)
+    {
+        std::vector<std::string> gameLines;
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with("GH"))
+                gameLines.push_back(line);
+        ASSERT_GE(gameLines.size(), 20u);
+        EXPECT_EQ(gameLines[0], "GHWorldCode_AmbientAudioPlayer");
+        EXPECT_EQ(gameLines[4], "GHWorld_ProjectileShotData");
+        EXPECT_EQ(gameLines[6], "GHGameSession_Datagram_P2S_HeroClassInfo");
+        EXPECT_EQ(gameLines[11], "GHGameSession_Datagram_S2P_SendJackpodBought");
+        EXPECT_EQ(gameLines[12], "GHProjectData_ShotPattern");
+        EXPECT_EQ(gameLines[14], "GHWorldCode_MusicAudioPlayer");
+        EXPECT_EQ(gameLines[16], "GHNetwork_CreateProjectileShot_P2P");
+        EXPECT_EQ(gameLines[18], "GHActorTrigger_Element");
+        EXPECT_EQ(gameLines[19], "GHActorTrigger_Element_Payload");
+        // The game's types come after the engine's.
+        EXPECT_LT(output.find("MXActorComponent_"), output.find("GHWorldCode_"));
+    }
+
+    std::vector<MXReflectedDataType*> networked;
+    reflection->GetDataTypesWithAttribute(networked, *MXAttribute_Network::GetStaticType());
+    int triggers = 0;
+    int datagrams = 0;
+    for (MXReflectedDataType* type : networked)
+    {
+        const std::string_view name = type->GetName();
+        triggers += name.starts_with("GHActorTrigger_");
+        datagrams +=
+            name.starts_with("GHGameSession_Datagram_") || name.starts_with("GHGameSesssion_Datagram_");
+    }
+    EXPECT_EQ(triggers, 62);
+    EXPECT_EQ(datagrams, 42);
+    for (const char* saved : {"GHPlayerData", "GHPlayerConfigSettings", "tMissionInstance", "GHLootItem",
+                              "GHWorld_ProjectileShotInfo", "tInitalData_ClientWorldSpawn"})
+    {
+        MXReflectedDataType* type = reflection->FindDataType(saved);
+        ASSERT_NE(type, nullptr) << saved;
+        EXPECT_TRUE(type->IsDeclarationSealed()) << saved;
+    }
+
+    engine.m_pFramework->SetFrameLimit(2);
+    engine.m_pFramework->RunLoop();
+    engine.m_pFramework->Shutdown();
+    delete engine.m_pResources;
+}
