@@ -11,10 +11,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <array>
 
 using testing::HasSubstr;
 
@@ -252,7 +252,6 @@ TEST(ProceduralDataTest, WaveSourcesMakeAPlayableSampleAndBadOnesAreRefused)
 }
 
 TEST(ProceduralDataTest, TheChainMeshIsOneBoxPerBoneBoundWhollyToItsBone)
-TEST(ProceduralDataTest, TheSkyCubeShadesItsSixFacesByHeightAndBadColoursAreRefused)
 {
     EnsureReflection();
     std::string error;
@@ -329,10 +328,6 @@ TEST(ProceduralDataTest, DDSImagesHaveTheFormatsBytesAndTheEnginesImporterReadsT
     ASSERT_TRUE(MXMakeProceduralResource("soft.xml",
                                          "<dds pattern=\"disc\" size=\"8\" colour=\"255,200,100,255\"/>",
                                          "texture", "particles\\soft", data, error))
-    ASSERT_TRUE(MXMakeProceduralResource("sky.xml",
-                                         "<skycube size=\"8\" zenith=\"0,0,255\" horizon=\"200,200,200\" "
-                                         "ground=\"100,50,0\"/>",
-                                         "texture", "sky", data, error))
         << error;
     std::unique_ptr<MXProjectData_Core_Raw_Texture> raw(
         static_cast<MXProjectData_Core_Raw_Texture*>(data.m_pRaw));
@@ -364,6 +359,24 @@ TEST(ProceduralDataTest, DDSImagesHaveTheFormatsBytesAndTheEnginesImporterReadsT
         tProceduralResource refused;
         EXPECT_FALSE(MXMakeProceduralResource("t.xml", text, "texture", "t", refused, error));
         EXPECT_THAT(error, HasSubstr(message));
+        EXPECT_EQ(refused.m_pRaw, nullptr);
+    }
+}
+
+TEST(ProceduralDataTest, TheSkyCubeShadesItsSixFacesByHeightAndBadColoursAreRefused)
+{
+    EnsureReflection();
+    std::string error;
+    tProceduralResource data;
+    ASSERT_TRUE(MXMakeProceduralResource("sky.xml",
+                                         "<skycube size=\"8\" zenith=\"0,0,255\" horizon=\"200,200,200\" "
+                                         "ground=\"100,50,0\"/>",
+                                         "texture", "sky", data, error))
+        << error;
+    std::unique_ptr<MXProjectData_Core_Raw_Texture> raw(
+        static_cast<MXProjectData_Core_Raw_Texture*>(data.m_pRaw));
+    std::unique_ptr<MXProjectData_Core_Raw_Texture_Payload> payload(
+        static_cast<MXProjectData_Core_Raw_Texture_Payload*>(data.m_pPayload));
     EXPECT_EQ(raw->m_strName, "sky");
     EXPECT_EQ(raw->m_eDims, TEXTUREDIMS_CUBE);
     EXPECT_EQ(raw->m_ulDepth, 6u);

@@ -313,6 +313,12 @@ bool ReadDDSTexture(const tNode& node, const std::string& name, tProceduralResou
         MXFatal("The DDS importer refused the builder's own texture '%s'", name.c_str());
     raw->m_strName = name;
     out.m_pRaw = raw;
+    out.m_pRawType = MXProjectData_Core_Raw_Texture::GetReflectedDataType();
+    out.m_pPayload = payload;
+    out.m_pPayloadType = MXProjectData_Core_Raw_Texture_Payload::GetReflectedDataType();
+    return true;
+}
+
 // "r,g,b" of bytes.
 bool ReadSkyColour(tAttributes& attributes, const char* name, std::array<uint8_t, 3>& out, std::string& error)
 {
@@ -656,6 +662,8 @@ std::vector<uint8_t> MXMakeProceduralDDS(const tProceduralDDS& dds)
         }
     }
     return out;
+}
+
 std::array<float, 3> MXSkyCubeDirection(uint32_t ulFace, float s, float t)
 {
     // The cube-map face axes: s and t run from -1 to 1 across the face, t downwards.

@@ -105,6 +105,7 @@ struct tProceduralDDS
 
 // The bytes of the DDS file the generator describes.
 std::vector<uint8_t> MXMakeProceduralDDS(const tProceduralDDS& dds);
+
 struct tProceduralSkyCube
 {
     uint32_t m_ulSize = 16;
