@@ -204,6 +204,13 @@ void MXTrailEffectImpl::SetQuad(const MXVector3& a, const MXVector3& b, const MX
     }
 }
 
+MXTrailManager::~MXTrailManager()
+{
+    for (MXTrailEffectImpl* trail : m_apTrails)
+        delete trail;
+    m_apTrails.clear();
+}
+
 MXTrailEffect* MXTrailManager::CreateTrailEffect(float fLifetime, float fFadeTime, float fSpacing,
                                                  MXProjectData_Core_Raw_Texture* pTexture,
                                                  MXCompiledShaderPass_Ref* pShader, bool bDebugDraw)

@@ -107,7 +107,8 @@ class MXTrailManager final : public MXTrailInterface
 {
 public:
     // The effects belong to their creators: deleting the manager frees only its list.
-    ~MXTrailManager() override = default;
+    // Trails their users never removed go with the manager.
+    ~MXTrailManager() override;
     MXTrailEffect* CreateTrailEffect(float fLifetime, float fFadeTime, float fSpacing,
                                      MXProjectData_Core_Raw_Texture* pTexture,
                                      MXCompiledShaderPass_Ref* pShader, bool bDebugDraw) override;
