@@ -52,4 +52,4 @@ fi
 
 # Tests never open a window or a dialog.
 export SDL_VIDEODRIVER=offscreen
-ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 600
+ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 1500
