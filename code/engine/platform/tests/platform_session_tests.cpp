@@ -309,6 +309,28 @@ TEST_F(NetworkSessionTest, AHostedLobbyIsListedByNameAndCountAndOtherBuildsAreNo
     EXPECT_EQ(host.m_Matchmaking.StartMultiplayerSessionAsync(0, 4, nullptr, -1), 4);
 }
 
+// Frames slower than the search time: the lookup of a named lobby waits for the owner's slower frame.
+TEST_F(NetworkSessionTest, ALobbyNamedAtStartUpIsFoundWhenBothSidesFramesOutlastTheSearchTime)
+{
+    tPeer& host = Host(AddPeer(1001, "Alice"));
+    const uint64_t lobby = host.Session()->GetSessionHandle();
+    MXPlatformLanNetwork network(1003, LoopbackConfig());
+    MXPlatformServices_Matchmaking_Lan joiner(&network, "Bob", 1, lobby);
+    bool found = false;
+    for (int frame = 0; frame < 8 && !found; ++frame)
+    {
+        network.Poll();
+        joiner.Update();
+        found = joiner.HasPendingInvite();
+        std::this_thread::sleep_for(std::chrono::milliseconds(350)); // past the 0.3 s search
+        if (frame % 2 == 1)
+            host.Pump();
+    }
+    EXPECT_TRUE(found);
+    ASSERT_NE(joiner.GetFoundSession(0), nullptr);
+    EXPECT_EQ(joiner.GetFoundSession(0)->m_uqLobby, lobby);
+}
+
 TEST_F(NetworkSessionTest, AJoinerCompletesTheHandshakeAndDatagramsReachEachRegistration)
 {
     tPeer& host = Host(AddPeer(2001, "Alice"));

@@ -40,6 +40,9 @@ constexpr size_t kMaxUnboundPackets = 256;
 // Sends to a member whose connection is still being made.
 constexpr size_t kMaxQueuedSends = 1024;
 constexpr double kQueryResendSeconds = 0.1;
+// A query outlives its time until it has been sent this often: when frames are slow, a peer polling once a
+// frame needs a few of ours to answer.
+constexpr int kQueryMinSends = 5;
 constexpr uint32_t kQueryMagic = 0x514C564Bu; // "KVLQ"
 constexpr uint32_t kReplyMagic = 0x524C564Bu; // "KVLR"
 constexpr uint8_t kProtocolVersion = 1;
@@ -100,6 +103,7 @@ struct tQuery
     tLanLobbyFilter m_Filter;
     double m_dDeadline = 0.0;
     double m_dNextSend = 0.0;
+    int m_iSends = 0;
     std::vector<tLanLobby> m_aFound;
 };
 
@@ -1051,7 +1055,8 @@ public:
             if (query.m_dDeadline == 0.0)
                 query.m_dDeadline = now + m_Config.m_fSearchSeconds;
             ReadAnswers(query);
-            if (now >= query.m_dDeadline)
+            const bool lookedUp = query.m_uqLobby && !query.m_aFound.empty();
+            if (lookedUp || (now >= query.m_dDeadline && query.m_iSends >= kQueryMinSends))
             {
                 FinishQuery(query);
                 m_aQueries.erase(m_aQueries.begin() + i);
@@ -1060,6 +1065,7 @@ public:
             if (now >= query.m_dNextSend)
             {
                 SendQuery(query);
+                ++query.m_iSends;
                 query.m_dNextSend = now + kQueryResendSeconds;
             }
             ++i;
