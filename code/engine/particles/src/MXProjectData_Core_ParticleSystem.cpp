@@ -67,16 +67,6 @@ constexpr const char* kDefaultParameters =
     "g_CameraOffset=0;g_fSoftEdgeDistance=30;g_colortransformcute=1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;"
     "g_colortransformdark=1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;";
 
-void AddParticleIcon(std::vector<std::string>& out, const MXReflectedDataType*, const void*)
-{
-    out.emplace_back("icon_particle");
-}
-
-void AddLayerIcon(std::vector<std::string>& out, const MXReflectedDataType*, const void*)
-{
-    out.emplace_back("icon_particle_layer");
-}
-
 // Member declarations of one class with the category every layer member carries; random values are two
 // reflected floats named "<member>.m_fAverage" and "<member>.m_fVariance".
 template <typename T> class tCategorised
@@ -154,7 +144,7 @@ MX_IMPLEMENT_REFLECTED_TYPE_WITH_POSTLOAD(MXProjectData_Core_Raw_ParticleLayer, 
     using tClass = MXProjectData_Core_Raw_ParticleLayer;
     declaration.TypeAttribute<MXAttribute_NoSorting>();
     declaration.TypeAttribute<MXAttribute_InvalidateRenderPipeline>();
-    declaration.TypeAttribute<MXAttribute_Icon>(&AddLayerIcon);
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_particle_layer");
     tCategorised<tClass> m(declaration);
     m.Add(&tClass::m_strName, "m_strName", "Generic").With<MXAttribute_DisplayNameFromMember>("%s");
     m.Add(&tClass::m_strDescription, "m_strDescription", "Generic");
@@ -292,7 +282,7 @@ MXProjectData_Core_Raw_ParticleData::~MXProjectData_Core_Raw_ParticleData()
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_ParticleSystem, declaration)
 {
     declaration.TypeAttribute<MXAttribute_Network>();
-    declaration.TypeAttribute<MXAttribute_Icon>(&AddParticleIcon);
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_particle");
     MX_MEMBER(declaration, m_strName).With<MXAttribute_XRefKey>().With<MXAttribute_SetFromResourceName>();
     MX_MEMBER(declaration, m_XRefGUID).With<MXAttribute_XRefKey>().With<MXAttribute_SetFromResourceName>();
     MX_MEMBER(declaration, m_ulLocalIndex)

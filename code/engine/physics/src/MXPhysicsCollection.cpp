@@ -329,8 +329,7 @@ void MXPhysicsCollectionRunData::Release(MXPhysicsCollectionRunData* runData)
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_PhysicsCollection, declaration)
 {
     declaration.TypeAttribute<MXAttribute_Network>();
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { out.emplace_back("icon_ragdoll"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_ragdoll");
     MX_MEMBER(declaration, m_strName).With<MXAttribute_XRefKey>();
     MX_MEMBER(declaration, m_XRefGUID).With<MXAttribute_XRefKey>();
     MX_MEMBER(declaration, m_ulLocalIndex)

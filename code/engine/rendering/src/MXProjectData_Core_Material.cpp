@@ -20,14 +20,6 @@ MXReflectedDataType* TypeNamed(const char* name)
     return MXForwardDeclareReflectedDataType(name);
 }
 
-template <const char* Icon>
-void IconOf(std::vector<std::string>& out, const MXReflectedDataType*, const void*)
-{
-    out.emplace_back(Icon);
-}
-constexpr char kIconSlots[] = "icon_materialslots";
-constexpr char kIconMaterial[] = "icon_material";
-
 template <typename T>
 MXMemberDeclaration Existing(MXReflectedTypeDeclaration<T>& declaration, const char* name, uint32_t offset)
 {
@@ -53,7 +45,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_MaterialPassBinding, declarat
 MX_IMPLEMENT_REFLECTED_TYPE_WITH_POSTLOAD(MXProjectData_Core_Raw_MaterialTextureSlot, declaration)
 {
     using tClass = MXProjectData_Core_Raw_MaterialTextureSlot;
-    declaration.TypeAttribute<MXAttribute_Icon>(&IconOf<kIconSlots>);
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_materialslots");
     MX_MEMBER(declaration, m_strSlotName);
     MX_MEMBER(declaration, m_strDefaultTexture);
     declaration
@@ -81,7 +73,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_Material, declaration)
 {
     using tClass = MXProjectData_Core_Raw_Material;
     declaration.TypeAttribute<MXAttribute_NoSorting>();
-    declaration.TypeAttribute<MXAttribute_Icon>(&IconOf<kIconMaterial>);
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_material");
     declaration.XRefKeys();
     Existing(declaration, "m_strName", static_cast<uint32_t>(MXGetMemberOffset<tClass>(&tClass::m_strName)))
         .With<MXAttribute_DisplayNameFromMember>("%s")

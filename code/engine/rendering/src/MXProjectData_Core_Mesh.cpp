@@ -22,14 +22,6 @@ template <typename T> void DeclareBox(MXReflectedTypeDeclaration<T>& declaration
                                        sizeof(MXVector3), nullptr);
 }
 
-template <const char* Icon>
-void MeshIconOf(std::vector<std::string>& out, const MXReflectedDataType*, const void*)
-{
-    out.emplace_back(Icon);
-}
-constexpr char kIconSubMesh[] = "icon_mesh_submesh";
-constexpr char kIconMesh[] = "icon_mesh";
-
 // The type a name stands for, declared empty when nothing declared it yet.
 MXReflectedDataType* MeshTypeNamed(const char* name)
 {
@@ -41,7 +33,7 @@ MXReflectedDataType* MeshTypeNamed(const char* name)
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_SubMesh, declaration)
 {
-    declaration.TypeAttribute<MXAttribute_Icon>(&MeshIconOf<kIconSubMesh>);
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_mesh_submesh");
     MX_MEMBER(declaration, m_ulIndexRange_Start);
     MX_MEMBER(declaration, m_ulIndexCount);
     MX_MEMBER(declaration, m_ulMaterialIndex);
@@ -105,7 +97,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_Mesh, declaration)
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_Editor>("MXToolComponent_RenderView");
     declaration.TypeAttribute<MXAttribute_NativeAction>("Rendering", &tClass::GetRenderingActions);
-    declaration.TypeAttribute<MXAttribute_Icon>(&MeshIconOf<kIconMesh>);
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_mesh");
     declaration.XRefKeys();
     MX_MEMBER(declaration, m_aSubMesh).With<MXAttribute_HideInPropertyGrid>();
     DeclareBox(declaration);

@@ -22,14 +22,6 @@ MXReflectedDataType* TypeByName(const char* name)
     return type ? type : MXForwardDeclareReflectedDataType(name);
 }
 
-template <const char* Icon>
-void AddIcon(std::vector<std::string>& out, const MXReflectedDataType*, const void*)
-{
-    out.emplace_back(Icon);
-}
-constexpr char kLayerIcon[] = "icon_mesh_layer";
-constexpr char kLodIcon[] = "icon_mesh_lod";
-constexpr char kShapeIcon[] = "icon_mesh_shape";
 } // namespace
 
 // --- Layer ----------------------------------------------------------------------------------------------
@@ -39,7 +31,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_RenderShapeMeshLayer, declara
     using tClass = MXProjectData_Core_Raw_RenderShapeMeshLayer;
     declaration.TypeAttribute<MXAttribute_NoSorting>();
     declaration.TypeAttribute<MXAttribute_DisplayName>("Layer");
-    declaration.TypeAttribute<MXAttribute_Icon>(&AddIcon<kLayerIcon>);
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_mesh_layer");
     declaration.Pointer(&tClass::m_pMesh, "m_pMesh", TypeByName("MXProjectData_Core_Raw_Mesh"))
         .With<MXAttribute_HideVirtualNode>()
         .With<MXAttribute_XRef>()
@@ -57,7 +49,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_RenderShapeMeshLod, declarati
 {
     using tClass = MXProjectData_Core_Raw_RenderShapeMeshLod;
     declaration.TypeAttribute<MXAttribute_NoSorting>();
-    declaration.TypeAttribute<MXAttribute_Icon>(&AddIcon<kLodIcon>);
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_mesh_lod");
     declaration.TypeAttribute<MXAttribute_CtorByContext>(
         "By Mesh", &MXProjectData_Core_Raw_RenderShapeMesh::GetMeshContexts,
         new MXAttribute_CtorByContext::ObjectCtor<tClass>());
@@ -121,7 +113,7 @@ MX_IMPLEMENT_REFLECTED_TYPE_WITH_POSTLOAD(MXProjectData_Core_Raw_RenderShapeMesh
     declaration.TypeAttribute<MXAttribute_CtorByContext>("By Mesh", &tClass::GetMeshContexts,
                                                          new MXAttribute_CtorByContext::ObjectCtor<tClass>());
     declaration.TypeAttribute<MXAttribute_Editor>("MXToolComponent_RenderView");
-    declaration.TypeAttribute<MXAttribute_Icon>(&AddIcon<kShapeIcon>);
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_mesh_shape");
     MX_MEMBER(declaration, m_strName)
         .With<MXAttribute_XRefKey>()
         .With<MXAttribute_DisplayNameFromMember>("MeshShape: %s");

@@ -168,8 +168,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXCompiledShaderPass_Ref, declaration)
     declaration.TypeAttribute<MXAttribute_Editor>("MXToolComponent_ShaderEditor");
     declaration.TypeAttribute<MXAttribute_NoSorting>();
     declaration.TypeAttribute<MXAttribute_InvalidateRenderPipeline>();
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { out.push_back("icon_shader"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_shader");
     declaration.XRefKeys();
     // The name a second time, for the editor's display name: stored files hold it twice.
     MX_MEMBER(declaration, m_strName).With<MXAttribute_DisplayNameFromMember>("%s");

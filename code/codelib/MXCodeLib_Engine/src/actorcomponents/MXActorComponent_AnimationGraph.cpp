@@ -24,23 +24,17 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_AnimationGraph, declaration)
     using tClass = MXActorComponent_AnimationGraph;
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { out.emplace_back("icon_animation_graph"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_animation_graph");
     declaration
-        .Pointer(&tClass::m_pMeshComponent, "m_pMeshComponent", MXActorComponent_MeshShape::GetReflectedDataType())
-        .With<MXAttribute_HideInPropertyGrid>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>();
+        .Pointer(&tClass::m_pMeshComponent, "m_pMeshComponent",
+                 MXActorComponent_MeshShape::GetReflectedDataType())
+        .HiddenXRef();
     declaration
         .Pointer(&tClass::m_pPositionComponent, "m_pPositionComponent",
                  MXActorComponent_Object3D::GetReflectedDataType())
-        .With<MXAttribute_HideInPropertyGrid>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>();
+        .HiddenXRef();
     declaration.Pointer(&tClass::m_pMotion, "m_pMotion", MXActorComponent_Motion::GetReflectedDataType())
-        .With<MXAttribute_HideInPropertyGrid>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>();
+        .HiddenXRef();
     declaration
         .Pointer(&tClass::m_pGraphResource, "m_pGraphResource",
                  MXProjectData_Core_Raw_AnimationGraph::GetReflectedDataType())

@@ -23,21 +23,15 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_AttachmentSlots, declaration)
     using tClass = MXActorComponent_AttachmentSlots;
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
     declaration.TypeAttribute<MXAttribute_Network>();
-    declaration.TypeAttribute<MXAttribute_Icon>(
-        [](std::vector<std::string>& out, const MXReflectedDataType*, const void*)
-        { out.emplace_back("icon_attachmentslots"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_attachmentslots");
     declaration
         .Pointer(&tClass::m_pPositionComponent, "m_pPositionComponent",
                  MXActorComponent_Object3D::GetReflectedDataType())
-        .With<MXAttribute_HideInPropertyGrid>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>();
+        .HiddenXRef();
     declaration
         .Pointer(&tClass::m_pMeshComponent, "m_pMeshComponent",
                  MXActorComponent_MeshShape::GetReflectedDataType())
-        .With<MXAttribute_HideInPropertyGrid>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>();
+        .HiddenXRef();
     MX_MEMBER(declaration, m_apAttachmentSlots);
 }
 

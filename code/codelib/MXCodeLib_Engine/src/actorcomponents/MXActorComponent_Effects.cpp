@@ -50,20 +50,15 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_Effects, declaration)
     using tClass = MXActorComponent_Effects;
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { out.emplace_back("icon_effects"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_effects");
     MX_MEMBER(declaration, m_apEffectBanks);
     declaration
         .Pointer(&tClass::m_pPositionComponent, "m_pPositionComponent",
                  MXActorComponent_Object3D::GetReflectedDataType())
-        .With<MXAttribute_HideInPropertyGrid>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>();
+        .HiddenXRef();
     declaration
         .Pointer(&tClass::m_pMeshShape, "m_pMeshShape", MXActorComponent_MeshShape::GetReflectedDataType())
-        .With<MXAttribute_HideInPropertyGrid>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>();
+        .HiddenXRef();
 }
 
 namespace

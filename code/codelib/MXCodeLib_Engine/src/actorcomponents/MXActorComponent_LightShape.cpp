@@ -21,14 +21,11 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_LightShape, declaration)
 {
     using tClass = MXActorComponent_LightShape;
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { out.emplace_back("icon_light"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_light");
     declaration
         .Pointer(&tClass::m_pPositionComponent, "m_pPositionComponent",
                  MXActorComponent_Object3D::GetReflectedDataType())
-        .With<MXAttribute_HideInPropertyGrid>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>();
+        .HiddenXRef();
     MX_MEMBER(declaration, m_fLightMultiplier);
     MX_MEMBER(declaration, m_fRadius);
     MX_MEMBER(declaration, m_color, REFLECTED_COLOR);

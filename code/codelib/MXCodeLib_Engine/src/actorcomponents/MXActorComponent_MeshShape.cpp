@@ -25,14 +25,11 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_MeshShape, declaration)
     using tClass = MXActorComponent_MeshShape;
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { out.emplace_back("icon_mesh"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_mesh");
     declaration
         .Pointer(&tClass::m_pPositionComponent, "m_pPositionComponent",
                  MXActorComponent_Object3D::GetReflectedDataType())
-        .With<MXAttribute_HideInPropertyGrid>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>();
+        .HiddenXRef();
 }
 
 MXActorComponent_MeshShape::~MXActorComponent_MeshShape()

@@ -42,9 +42,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_Motion, declaration)
     declaration
         .Pointer(&tClass::m_pPositionComponent, "m_pPositionComponent",
                  MXActorComponent_Object3D::GetReflectedDataType())
-        .With<MXAttribute_HideInPropertyGrid>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>();
+        .HiddenXRef();
     MX_MEMBER(declaration, m_fFriction);
     MX_MEMBER(declaration, m_vVelocity);
     MX_MEMBER(declaration, m_fCharacterControllerCapsuleHeight);

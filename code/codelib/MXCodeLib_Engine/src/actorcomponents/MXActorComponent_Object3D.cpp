@@ -14,18 +14,14 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_Object3D, declaration)
     using tClass = MXActorComponent_Object3D;
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { out.emplace_back("icon_object3d"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_object3d");
     MX_MEMBER(declaration, m_vPosition);
     // The mesh-shape component declares itself; until then the pointer names its type.
     MXReflectedDataType* meshShape =
         MXReflectionInterface::GetInstance()->FindDataType("MXActorComponent_MeshShape");
     if (!meshShape)
         meshShape = MXForwardDeclareReflectedDataType("MXActorComponent_MeshShape");
-    declaration.Pointer(&tClass::m_pComponent_MeshShape, "m_pComponent_MeshShape", meshShape)
-        .With<MXAttribute_HideInPropertyGrid>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>();
+    declaration.Pointer(&tClass::m_pComponent_MeshShape, "m_pComponent_MeshShape", meshShape).HiddenXRef();
     MX_MEMBER(declaration, m_vRotationAroundObject);
 }
 
@@ -49,7 +45,6 @@ void MXActorComponent_Object3D::Update(float)
     }
     m_pActorEntry->SetBounds(MXAABB(m_vPosition, m_vPosition));
 }
-
 
 void MXActorComponent_Object3D::WriteNetworkBuild(tNetworkBuild_ActorState& record)
 {

@@ -17,20 +17,15 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_ParticleShape, declaration)
     using tClass = MXActorComponent_ParticleShape;
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { out.emplace_back("icon_particle"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_particle");
     declaration
         .Pointer(&tClass::m_pPositionComponent, "m_pPositionComponent",
                  MXActorComponent_Object3D::GetReflectedDataType())
-        .With<MXAttribute_HideInPropertyGrid>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>();
+        .HiddenXRef();
     declaration
         .Pointer(&tClass::m_pMeshComponent, "m_pMeshComponent",
                  MXActorComponent_MeshShape::GetReflectedDataType())
-        .With<MXAttribute_HideInPropertyGrid>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>();
+        .HiddenXRef();
 }
 
 MXActorComponent_ParticleShape::~MXActorComponent_ParticleShape()

@@ -21,8 +21,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_Physics, declaration)
 {
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
     declaration.TypeAttribute<MXAttribute_Network>();
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { out.emplace_back("icon_physics"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_physics");
     MX_MEMBER(declaration, m_eGroup);
     MX_MEMBER(declaration, m_bUseBoxShape);
     MX_MEMBER(declaration, m_bSpawnInit);

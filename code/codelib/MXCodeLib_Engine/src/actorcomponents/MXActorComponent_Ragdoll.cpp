@@ -27,8 +27,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_Ragdoll, declaration)
     using tClass = MXActorComponent_Ragdoll;
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { out.emplace_back("icon_ragdoll"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_ragdoll");
     declaration.Pointer(&tClass::m_pPosition, "m_pPosition",
                         MXActorComponent_Object3D::GetReflectedDataType());
     MX_MEMBER(declaration, m_pPhysicsCollection).With<MXAttribute_HideVirtualNode>().With<MXAttribute_XRef>();

@@ -19,21 +19,15 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_SimpleSkeletalAnimation, declaratio
     using tClass = MXActorComponent_SimpleSkeletalAnimation;
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    declaration.TypeAttribute<MXAttribute_Icon>(
-        [](std::vector<std::string>& out, const MXReflectedDataType*, const void*)
-        { out.emplace_back("icon_simple_animation"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_simple_animation");
     declaration
         .Pointer(&tClass::m_pMeshComponent, "m_pMeshComponent",
                  MXActorComponent_MeshShape::GetReflectedDataType())
-        .With<MXAttribute_HideInPropertyGrid>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>();
+        .HiddenXRef();
     declaration
         .Pointer(&tClass::m_pPositionComponent, "m_pPositionComponent",
                  MXActorComponent_Object3D::GetReflectedDataType())
-        .With<MXAttribute_HideInPropertyGrid>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>();
+        .HiddenXRef();
     declaration
         .Pointer(&tClass::m_pAnimation, "m_pAnimation",
                  MXProjectData_Core_Raw_AnimationClip::GetReflectedDataType())

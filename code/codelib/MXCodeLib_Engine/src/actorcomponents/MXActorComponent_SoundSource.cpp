@@ -20,9 +20,7 @@ void DeclareSoundSource(tDeclaration& declaration, const char* text)
 {
     declaration.template TypeAttribute<MXAttribute_Network>();
     declaration.template TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    declaration.template TypeAttribute<MXAttribute_Icon>(
-        [](std::vector<std::string>& out, const MXReflectedDataType*, const void*)
-        { out.emplace_back("icon_audio"); });
+    declaration.template TypeAttribute<MXAttribute_Icon>("icon_audio");
     declaration
         .Pointer(&tClass::m_pPositionComponent, "m_pPositionComponent",
                  MXActorComponent_Object3D::GetReflectedDataType())

@@ -14,14 +14,11 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_TextShape, declaration)
     using tClass = MXActorComponent_TextShape;
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
     declaration.TypeAttribute<MXAttribute_Network>();
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { out.emplace_back("icon_text"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_text");
     declaration
         .Pointer(&tClass::m_pPositionComponent, "m_pPositionComponent",
                  MXActorComponent_Object3D::GetReflectedDataType())
-        .With<MXAttribute_HideInPropertyGrid>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>();
+        .HiddenXRef();
     MX_MEMBER(declaration, m_strText);
     MX_MEMBER(declaration, m_bDisplayInGame);
     MX_MEMBER(declaration, m_color, REFLECTED_COLOR);

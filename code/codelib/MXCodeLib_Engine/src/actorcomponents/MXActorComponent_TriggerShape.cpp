@@ -53,21 +53,16 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_TriggerShape, declaration)
     using tClass = MXActorComponent_TriggerShape;
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
     declaration.TypeAttribute<MXAttribute_Network>();
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { out.emplace_back("icon_triggershape"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_triggershape");
     MX_MEMBER(declaration, m_strDebugDisplayName);
     declaration
         .Pointer(&tClass::m_pPositionComponent, "m_pPositionComponent",
                  MXActorComponent_Object3D::GetReflectedDataType())
-        .With<MXAttribute_HideInPropertyGrid>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>();
+        .HiddenXRef();
     declaration
         .Pointer(&tClass::m_pTriggerComponent, "m_pTriggerComponent",
                  MXActorComponent_Trigger::GetReflectedDataType())
-        .With<MXAttribute_HideInPropertyGrid>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>();
+        .HiddenXRef();
     MX_MEMBER(declaration, m_apContactTags);
     MX_MEMBER(declaration, m_apRelevantTags);
     // The box is stored as two plain vectors under dotted names.

@@ -68,8 +68,7 @@ float GHProjectData_ShotPattern::GetShotAngle(const GHProjectData_ShotPattern_El
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_ShotPattern, declaration)
 {
     declaration.TypeAttribute<MXAttribute_Network>();
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { out.emplace_back("icon_shotpattern"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_shotpattern");
     MX_MEMBER(declaration, m_strName)
         .With<MXAttribute_XRefKey>()
         .With<MXAttribute_DisplayNameFromMember>("Shot Pattern: %s");

@@ -37,8 +37,7 @@ bool GHProjectData_Tag::MatchesFilter(const GHProjectData_Tag* filter) const
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_Tag, declaration)
 {
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { out.emplace_back("icon_tag"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_tag");
     MX_MEMBER(declaration, m_strName)
         .With<MXAttribute_XRefKey>()
         .With<MXAttribute_DisplayNameFromMember>("Tag: %s");

@@ -24,11 +24,6 @@ template <typename T> void DeclareBox(MXReflectedTypeDeclaration<T>& declaration
                                        sizeof(MXVector3), nullptr);
 }
 
-void AddIcon(std::vector<std::string>& out, const char* icon)
-{
-    out.emplace_back(icon);
-}
-
 bool IsFinite(const MXVector4& v)
 {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
@@ -77,8 +72,7 @@ MXAnimationPayloadRequest g_pfnPayloadRequest = nullptr;
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AnimationSkeletonBone, declaration)
 {
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { AddIcon(out, "icon_animation_bone"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_animation_bone");
     MX_MEMBER(declaration, m_strName).With<MXAttribute_DisplayNameFromMember>("%s");
     MX_MEMBER(declaration, m_ulBoneIndex);
     MX_MEMBER(declaration, m_quatLocalOrientation);
@@ -134,8 +128,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AnimationClip, declaration)
     using tClass = MXProjectData_Core_Raw_AnimationClip;
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_Editor>("MXToolComponent_RenderView");
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { AddIcon(out, "icon_animation"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_animation");
     MX_MEMBER(declaration, m_strName).With<MXAttribute_XRefKey>().With<MXAttribute_SetFromResourceName>();
     MX_MEMBER(declaration, m_XRefGUID).With<MXAttribute_XRefKey>().With<MXAttribute_SetFromResourceName>();
     MX_MEMBER(declaration, m_ulLocalIndex)

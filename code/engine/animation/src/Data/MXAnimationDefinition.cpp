@@ -6,11 +6,6 @@
 
 namespace
 {
-void AddDefinitionIcon(std::vector<std::string>& out, const char* icon)
-{
-    out.emplace_back(icon);
-}
-
 template <typename T> void DeleteAll(MXArray<T*>& list)
 {
     for (T* element : list)
@@ -81,8 +76,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AnimationModel, declaration)
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AnimationClipRef, declaration)
 {
     using tClass = MXProjectData_Core_Raw_AnimationClipRef;
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { AddDefinitionIcon(out, "icon_animation"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_animation");
     MX_MEMBER(declaration, m_bIsCyclic);
     EditorReference(
         declaration.Pointer(&tClass::m_pClip, "m_pClip", MXProjectData_Core_Raw_AnimationClip::GetReflectedDataType()));
@@ -129,8 +123,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AnimationTask, declaration)
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AnimationState, declaration)
 {
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { AddDefinitionIcon(out, "icon_animation_state"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_animation_state");
     declaration.TypeAttribute<MXAttribute_DisplayNameFromMember>("%s");
     declaration.XRefKeys();
     MX_MEMBER(declaration, m_fDefaultBlendTime);
@@ -150,8 +143,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AnimationGraph, declaration)
 {
     using tClass = MXProjectData_Core_Raw_AnimationGraph;
     declaration.TypeAttribute<MXAttribute_Network>();
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { AddDefinitionIcon(out, "icon_animation_graph"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_animation_graph");
     declaration.XRefKeys();
     MX_MEMBER(declaration, m_fDefaultBlendTime);
     MX_MEMBER(declaration, m_apStates);

@@ -34,9 +34,7 @@ bool MXProjectData_Core_Raw_InputElement::IsValid() const
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_InputElementSet, declaration)
 {
-    declaration.TypeAttribute<MXAttribute_Icon>(
-        [](std::vector<std::string>& out, const MXReflectedDataType*, const void*)
-        { out.emplace_back("icon_input_elementset"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_input_elementset");
     MX_MEMBER(declaration, m_strName).With<MXAttribute_DisplayNameFromMember>("Input Element Set %s");
     MX_MEMBER(declaration, m_aElements);
 }
@@ -49,8 +47,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_InputTypematicRateInfo, decla
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_InputCommand, declaration)
 {
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { out.emplace_back("icon_input_command"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_input_command");
     MX_MEMBER(declaration, m_strName).With<MXAttribute_DisplayNameFromMember>("Input Command %s");
     MX_MEMBER(declaration, m_apElementSet);
     MX_MEMBER(declaration, m_pTypematicInfo);

@@ -15,15 +15,6 @@ MX_IMPLEMENT_TYPE(MXResourcePlugin_Core_AudioDatabase, MXResource)
 
 namespace
 {
-template <const char* kIcon>
-void AddIcon(std::vector<std::string>& out, const MXReflectedDataType*, const void*)
-{
-    out.emplace_back(kIcon);
-}
-constexpr char kGroupIcon[] = "icon_audio_volumegroup";
-constexpr char kVariationIcon[] = "icon_audio_variation";
-constexpr char kListIcon[] = "icon_audio_variationlist";
-constexpr char kEntryIcon[] = "icon_audio_entry";
 
 template <typename tDeclaration, typename tClass> void DeclareKeys(tDeclaration& declaration, tClass*)
 {
@@ -80,7 +71,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioVolumeGroup, declaration
 {
     using tClass = MXProjectData_Core_Raw_AudioVolumeGroup;
     declaration.TypeAttribute<MXAttribute_Event_ParentChanged>(&tClass::OnParentChanged);
-    declaration.TypeAttribute<MXAttribute_Icon>(&AddIcon<kGroupIcon>);
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_audio_volumegroup");
     MX_MEMBER(declaration, m_strName)
         .With<MXAttribute_XRefKey>()
         .With<MXAttribute_DisplayNameFromMember>("Volume Group %s");
@@ -131,7 +122,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioSoundVariation, declarat
     DeclareCtorBy<tClass, MXProjectData_Core_Raw_AudioSample>(declaration, "By Sample");
     declaration.TypeAttribute<MXAttribute_DisplayNameFromDelegate>(&tClass::GetDisplayName);
     declaration.TypeAttribute<MXAttribute_Editor>("MXToolComponent_RenderView");
-    declaration.TypeAttribute<MXAttribute_Icon>(&AddIcon<kVariationIcon>);
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_audio_variation");
     MX_MEMBER(declaration, m_strName).With<MXAttribute_XRefKey>().With<MXAttribute_HideVirtualNode>();
     DeclareKeys(declaration, static_cast<tClass*>(nullptr));
     MX_MEMBER(declaration, m_pSample)
@@ -179,7 +170,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioSoundVariationList, decl
     using tClass = MXProjectData_Core_Raw_AudioSoundVariationList;
     DeclareCtorBy<tClass, MXProjectData_Core_Raw_AudioSample>(declaration, "By Sample");
     declaration.TypeAttribute<MXAttribute_Editor>("MXToolComponent_RenderView");
-    declaration.TypeAttribute<MXAttribute_Icon>(&AddIcon<kListIcon>);
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_audio_variationlist");
     MX_MEMBER(declaration, m_strName)
         .With<MXAttribute_XRefKey>()
         .With<MXAttribute_DisplayNameFromMember>("List: %s");
@@ -192,7 +183,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioSoundEntry, declaration)
     using tClass = MXProjectData_Core_Raw_AudioSoundEntry;
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_Editor>("MXToolComponent_RenderView");
-    declaration.TypeAttribute<MXAttribute_Icon>(&AddIcon<kEntryIcon>);
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_audio_entry");
     DeclareCtorBy<tClass, MXProjectData_Core_Raw_AudioSoundVariationList>(declaration, "By Variation");
     MX_MEMBER(declaration, m_strName)
         .With<MXAttribute_XRefKey>()

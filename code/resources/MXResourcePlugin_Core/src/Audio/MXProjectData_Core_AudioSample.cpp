@@ -8,8 +8,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioSample, declaration)
     using tClass = MXProjectData_Core_Raw_AudioSample;
     declaration.TypeAttribute<MXAttribute_ReadOnly>();
     declaration.TypeAttribute<MXAttribute_Editor>("MXToolComponent_RenderView");
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { out.emplace_back("icon_audio_sample"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_audio_sample");
     MX_MEMBER(declaration, m_strName).With<MXAttribute_XRefKey>().With<MXAttribute_SetFromResourceName>();
     MX_MEMBER(declaration, m_XRefGUID).With<MXAttribute_XRefKey>();
     MX_MEMBER(declaration, m_ulLocalIndex)

@@ -83,10 +83,6 @@ MXMemberDeclaration& EditorReference(MXMemberDeclaration& member, int32_t flag)
     return member.With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", flag);
 }
 
-void AppendIcon(std::vector<std::string>& out, const char* icon)
-{
-    out.emplace_back(icon);
-}
 } // namespace
 
 // --- Typed records ----------------------------------------------------------------------------------------
@@ -359,10 +355,6 @@ void SetActiveFlag(const MXReflectedDataType* type, void* object, bool value, st
     static_cast<T*>(object)->m_bIsActiveLayer = value;
     changed.push_back(object);
 }
-void LayerIcon(std::vector<std::string>& out, const MXReflectedDataType*, const void*)
-{
-    AppendIcon(out, "icon_layer");
-}
 } // namespace
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_ActorLayer, declaration)
@@ -370,7 +362,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_ActorLayer, declaration)
     using tClass = MXProjectData_Core_Raw_ActorLayer;
     declaration.TypeAttribute<MXAttribute_TreeCheckbox>(&GetActiveFlag<tClass>, &SetActiveFlag<tClass>);
     declaration.TypeAttribute<MXAttribute_Editor>("MXToolComponent_RenderView");
-    declaration.TypeAttribute<MXAttribute_Icon>(&LayerIcon);
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_layer");
     MX_MEMBER(declaration, m_strName).With<MXAttribute_XRefKey>().With<MXAttribute_SetFromResourceName>();
     MX_MEMBER(declaration, m_XRefGUID).With<MXAttribute_XRefKey>();
     MX_MEMBER(declaration, m_ulLocalIndex)
@@ -391,7 +383,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_ActorLayerRef, declaration)
 {
     using tClass = MXProjectData_Core_Raw_ActorLayerRef;
     declaration.TypeAttribute<MXAttribute_TreeCheckbox>(&GetActiveFlag<tClass>, &SetActiveFlag<tClass>);
-    declaration.TypeAttribute<MXAttribute_Icon>(&LayerIcon);
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_layer");
     MXMemberDeclaration layer = MX_MEMBER(declaration, m_pLayerRef).With<MXAttribute_XRef>();
     EditorReference(layer, 0).With<MXAttribute_HideVirtualNode>().With<MXAttribute_DisplayNameFromMember>(
         "Layer: %s");
@@ -410,8 +402,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_ActorWorldRef, declaration)
 MX_IMPLEMENT_REFLECTED_TYPE_WITH_POSTLOAD(MXProjectData_Core_Raw_ActorWorld, declaration)
 {
     declaration.TypeAttribute<MXAttribute_Network>();
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { AppendIcon(out, "icon_world"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_world");
     declaration.TypeAttribute<MXAttribute_Editor>("MXToolComponent_RenderView");
     MX_MEMBER(declaration, m_apSubWorlds);
     MX_MEMBER(declaration, m_apLayers);

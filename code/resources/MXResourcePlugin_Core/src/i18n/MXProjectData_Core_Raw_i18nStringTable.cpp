@@ -51,8 +51,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_i18nStringTable_Entry, declar
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_i18nStringTable, declaration)
 {
-    declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
-                                                   const void*) { out.emplace_back("icon_i8n"); });
+    declaration.TypeAttribute<MXAttribute_Icon>("icon_i8n");
     declaration.XRefKeys();
     declaration.TypeAttribute<MXAttribute_ReadOnly>();
     MX_MEMBER(declaration, m_eLocale);

@@ -74,6 +74,8 @@ void MXAttribute_Icon::GetIcon(std::vector<std::string>& out, const MXReflectedD
 {
     if (m_pfnIcon)
         m_pfnIcon(out, type, object);
+    else if (!m_strName.empty())
+        out.push_back(m_strName);
 }
 
 // --- Registration --------------------------------------------------------------------------------------

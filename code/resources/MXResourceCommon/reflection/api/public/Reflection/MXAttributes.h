@@ -317,10 +317,13 @@ class MXAttribute_Icon final : public MXAttribute
     using tIconFunction = void (*)(std::vector<std::string>& out, const MXReflectedDataType* type,
                                    const void* object);
     explicit MXAttribute_Icon(tIconFunction function = nullptr) : m_pfnIcon(function) {}
+    // The same icon for every object of the type.
+    explicit MXAttribute_Icon(const char* name) : m_strName(name) {}
     virtual void GetIcon(std::vector<std::string>& out, const MXReflectedDataType* type, const void* object);
 
 private:
-    tIconFunction m_pfnIcon;
+    tIconFunction m_pfnIcon = nullptr;
+    std::string m_strName;
 };
 
 // Makes sure every attribute class is registered with the type manager; fatal for one that is not.

@@ -152,6 +152,13 @@ public:
     {
         return With(new A(std::forward<Args>(args)...));
     }
+    // A cross-reference the code sets itself: neither shown nor edited in the editor.
+    MXMemberDeclaration& HiddenXRef()
+    {
+        return With<MXAttribute_HideInPropertyGrid>()
+            .With<MXAttribute_HideVirtualNode>()
+            .With<MXAttribute_XRef>();
+    }
     uint32_t GetOffset() const { return m_ulOffset; }
 
 private:
