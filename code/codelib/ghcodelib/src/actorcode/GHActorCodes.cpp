@@ -1,0 +1,95 @@
+#include "actorcode/GHActorCodes.h"
+
+#include "Reflection/MXAttributes.h"
+#include "projectdata/GHTags.h"
+
+namespace
+{
+template <typename T, typename U, typename C>
+void GHCodeEffectAsset(MXReflectedTypeDeclaration<T>& declaration, U* C::*member, const char* name,
+                       const char* pointeeType, const char* category)
+{
+    declaration.Pointer(member, name, GHTypeByName(pointeeType))
+        .template With<MXAttribute_HideVirtualNode>()
+        .template With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", 1)
+        .template With<MXAttribute_XRef>()
+        .template With<MXAttribute_CategoryName>(category);
+}
+} // namespace
+
+MX_IMPLEMENT_ACTOR_CODE(GHActorCode_ElementalArc)
+GH_IMPLEMENT_REFLECTED_TYPE(GHActorCode_ElementalArc, declaration)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+}
+
+MX_IMPLEMENT_ACTOR_CODE(GHActorCode_ElementalArcTarget)
+GH_IMPLEMENT_REFLECTED_TYPE(GHActorCode_ElementalArcTarget, declaration)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    MX_MEMBER(declaration, m_fStartInactiveDuration).With<MXAttribute_CategoryName>("Activation");
+    MX_MEMBER(declaration, m_bElementLightning).With<MXAttribute_CategoryName>("Elements");
+}
+
+MX_IMPLEMENT_ACTOR_CODE(GHActorCode_SubChunkPrefab)
+GH_IMPLEMENT_REFLECTED_TYPE(GHActorCode_SubChunkPrefab, declaration)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    declaration.PointerArray(&GHActorCode_SubChunkPrefab::m_apTags, "m_apTags",
+                             GHProjectData_TagRef::GetReflectedDataType());
+    MX_MEMBER(declaration, m_iDifficultyMin);
+    MX_MEMBER(declaration, m_iDifficultyMax);
+    MX_MEMBER(declaration, m_iLifetimeDifficultyMin);
+}
+
+GHActorCode_SubChunkPrefab::~GHActorCode_SubChunkPrefab()
+{
+    for (GHProjectData_TagRef* tag : m_apTags)
+        delete tag;
+}
+
+bool GHActorCode_SubChunkPrefab::IsCandidate(int32_t difficulty, int32_t lifetimeDifficulty) const
+{
+    if (difficulty >= 0)
+    {
+        if (m_iDifficultyMin >= 0 && difficulty < m_iDifficultyMin)
+            return false;
+        if (m_iDifficultyMax >= 0 && difficulty > m_iDifficultyMax)
+            return false;
+    }
+    return lifetimeDifficulty >= m_iLifetimeDifficultyMin;
+}
+
+MX_IMPLEMENT_ACTOR_CODE(GHActorCode_BonusPickup)
+GH_IMPLEMENT_REFLECTED_TYPE(GHActorCode_BonusPickup, declaration)
+{
+    using T = GHActorCode_BonusPickup;
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    declaration
+        .Pointer(&T::m_pTriggerComponent, "m_pTriggerComponent", GHTypeByName("MXActorComponent_Trigger"))
+        .With<MXAttribute_HideInPropertyGrid>()
+        .With<MXAttribute_HideVirtualNode>()
+        .With<MXAttribute_XRef>();
+    MX_MEMBER(declaration, m_fHeightOffset);
+    MX_MEMBER(declaration, m_fLocalGravity);
+    MX_MEMBER(declaration, m_fLocalGravityMax);
+    MX_MEMBER(declaration, m_fInitialGravity);
+    MX_MEMBER(declaration, m_ePickupType).With<MXAttribute_CategoryName>("Bonus Pickup");
+    MX_MEMBER(declaration, m_fDespawnTime).With<MXAttribute_CategoryName>("Bonus Pickup");
+    MX_MEMBER(declaration, m_fSeenDistance).With<MXAttribute_CategoryName>("Bonus Pickup");
+    MX_MEMBER(declaration, m_fDespawnDistance).With<MXAttribute_CategoryName>("Bonus Pickup");
+    MX_MEMBER(declaration, m_fChannelTime).With<MXAttribute_CategoryName>("Bonus Pickup");
+    GHCodeEffectAsset(declaration, &T::m_pShotPattern, "m_pShotPattern", "GHProjectData_ShotPattern",
+                      "Bonus Pickup");
+    MX_MEMBER(declaration, m_fPrimaryData).With<MXAttribute_CategoryName>("Payload");
+    MX_MEMBER(declaration, m_fSecondaryData).With<MXAttribute_CategoryName>("Payload");
+    GHCodeEffectAsset(declaration, &T::m_pOnPickupEffect, "m_pOnPickupEffect",
+                      "MXProjectData_Core_Raw_Effect", "Effects");
+    GHCodeEffectAsset(declaration, &T::m_pActiveEffect, "m_pActiveEffect", "MXProjectData_Core_Raw_Effect",
+                      "Effects");
+    GHCodeEffectAsset(declaration, &T::m_pInProgressEffect, "m_pInProgressEffect",
+                      "MXProjectData_Core_Raw_Effect", "Effects");
+    MX_MEMBER(declaration, m_bNoSpecialEvent).With<MXAttribute_CategoryName>("Special");
+    GHCodeEffectAsset(declaration, &T::m_pExtraPickupPrefab, "m_pExtraPickupPrefab",
+                      "MXProjectData_Core_Raw_ActorPrefab", "Special");
+}
