@@ -36,7 +36,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorCode_SubChunkPrefab, declaration)
 {
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
     declaration.PointerArray(&GHActorCode_SubChunkPrefab::m_apTags, "m_apTags",
-                             GHProjectData_TagRef::GetReflectedDataType());
+                             GHTypeByName("GHProjectData_TagRef"));
     MX_MEMBER(declaration, m_iDifficultyMin);
     MX_MEMBER(declaration, m_iDifficultyMax);
     MX_MEMBER(declaration, m_iLifetimeDifficultyMin);

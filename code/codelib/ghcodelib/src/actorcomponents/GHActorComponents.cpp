@@ -150,7 +150,8 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_Trail, declaration)
                                                    const void*) { out.emplace_back("icon_triggercomplex"); });
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
     GHComponentAsset(declaration, &T::m_pTrailInfo, "m_pTrailInfo", "GHProjectData_TrailInfo", nullptr);
-    MX_MEMBER(declaration, m_apTrailTemplate);
+    declaration.PointerArray(&T::m_apTrailTemplate, "m_apTrailTemplate",
+                             GHTypeByName("GHProjectData_TrailInfo"));
 }
 
 GHActorComponent_Trail::~GHActorComponent_Trail()
