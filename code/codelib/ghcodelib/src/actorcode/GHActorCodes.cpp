@@ -3,20 +3,6 @@
 #include "Reflection/MXAttributes.h"
 #include "projectdata/GHTags.h"
 
-namespace
-{
-template <typename T, typename U, typename C>
-void GHCodeEffectAsset(MXReflectedTypeDeclaration<T>& declaration, U* C::*member, const char* name,
-                       const char* pointeeType, const char* category)
-{
-    declaration.Pointer(member, name, GHTypeByName(pointeeType))
-        .template With<MXAttribute_HideVirtualNode>()
-        .template With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", 1)
-        .template With<MXAttribute_XRef>()
-        .template With<MXAttribute_CategoryName>(category);
-}
-} // namespace
-
 MX_IMPLEMENT_ACTOR_CODE(GHActorCode_ElementalArc)
 GH_IMPLEMENT_REFLECTED_TYPE(GHActorCode_ElementalArc, declaration)
 {
@@ -79,17 +65,21 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorCode_BonusPickup, declaration)
     MX_MEMBER(declaration, m_fSeenDistance).With<MXAttribute_CategoryName>("Bonus Pickup");
     MX_MEMBER(declaration, m_fDespawnDistance).With<MXAttribute_CategoryName>("Bonus Pickup");
     MX_MEMBER(declaration, m_fChannelTime).With<MXAttribute_CategoryName>("Bonus Pickup");
-    GHCodeEffectAsset(declaration, &T::m_pShotPattern, "m_pShotPattern", "GHProjectData_ShotPattern",
-                      "Bonus Pickup");
+    GHDeclareAssetReference(declaration, &T::m_pShotPattern, "m_pShotPattern", "GHProjectData_ShotPattern")
+        .With<MXAttribute_CategoryName>("Bonus Pickup");
     MX_MEMBER(declaration, m_fPrimaryData).With<MXAttribute_CategoryName>("Payload");
     MX_MEMBER(declaration, m_fSecondaryData).With<MXAttribute_CategoryName>("Payload");
-    GHCodeEffectAsset(declaration, &T::m_pOnPickupEffect, "m_pOnPickupEffect",
-                      "MXProjectData_Core_Raw_Effect", "Effects");
-    GHCodeEffectAsset(declaration, &T::m_pActiveEffect, "m_pActiveEffect", "MXProjectData_Core_Raw_Effect",
-                      "Effects");
-    GHCodeEffectAsset(declaration, &T::m_pInProgressEffect, "m_pInProgressEffect",
-                      "MXProjectData_Core_Raw_Effect", "Effects");
+    GHDeclareAssetReference(declaration, &T::m_pOnPickupEffect, "m_pOnPickupEffect",
+                            "MXProjectData_Core_Raw_Effect")
+        .With<MXAttribute_CategoryName>("Effects");
+    GHDeclareAssetReference(declaration, &T::m_pActiveEffect, "m_pActiveEffect",
+                            "MXProjectData_Core_Raw_Effect")
+        .With<MXAttribute_CategoryName>("Effects");
+    GHDeclareAssetReference(declaration, &T::m_pInProgressEffect, "m_pInProgressEffect",
+                            "MXProjectData_Core_Raw_Effect")
+        .With<MXAttribute_CategoryName>("Effects");
     MX_MEMBER(declaration, m_bNoSpecialEvent).With<MXAttribute_CategoryName>("Special");
-    GHCodeEffectAsset(declaration, &T::m_pExtraPickupPrefab, "m_pExtraPickupPrefab",
-                      "MXProjectData_Core_Raw_ActorPrefab", "Special");
+    GHDeclareAssetReference(declaration, &T::m_pExtraPickupPrefab, "m_pExtraPickupPrefab",
+                            "MXProjectData_Core_Raw_ActorPrefab")
+        .With<MXAttribute_CategoryName>("Special");
 }

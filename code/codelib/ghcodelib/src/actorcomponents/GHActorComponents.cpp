@@ -17,31 +17,6 @@ void GHIconAudioRegion(std::vector<std::string>& out, const MXReflectedDataType*
     out.emplace_back("icon_audioregion");
 }
 
-// A link to a component or code of the named type on the same actor; actor build fills it.
-template <typename T, typename U, typename C>
-void GHComponentLink(MXReflectedTypeDeclaration<T>& declaration, U* C::*member, const char* name,
-                     const char* pointeeType)
-{
-    declaration.Pointer(member, name, GHTypeByName(pointeeType))
-        .template With<MXAttribute_HideInPropertyGrid>()
-        .template With<MXAttribute_HideVirtualNode>()
-        .template With<MXAttribute_XRef>();
-}
-
-// A project asset chosen from a drop-down of names.
-template <typename T, typename U, typename C>
-MXMemberDeclaration GHComponentAsset(MXReflectedTypeDeclaration<T>& declaration, U* C::*member,
-                                     const char* name, const char* pointeeType, const char* category)
-{
-    MXMemberDeclaration asset = declaration.Pointer(member, name, GHTypeByName(pointeeType));
-    asset.With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", 1)
-        .With<MXAttribute_XRef>();
-    if (category)
-        asset.With<MXAttribute_CategoryName>(category);
-    return asset;
-}
-
 float GHWrapTurretAngle(float angle)
 {
     if (!std::isfinite(angle))
@@ -72,8 +47,8 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_AmbientAudioRegion, declaration)
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
     declaration.TypeAttribute<MXAttribute_Icon>(&GHIconAudioRegion);
-    GHComponentLink(declaration, &T::m_pPositionComponent, "m_pPositionComponent",
-                    "MXActorComponent_Object3D");
+    GHDeclareActorLink(declaration, &T::m_pPositionComponent, "m_pPositionComponent",
+                       "MXActorComponent_Object3D");
     declaration.Pointer(&T::m_pSound, "m_pSound", GHTypeByName("MXProjectData_Core_Raw_AudioSoundEntry"))
         .With<MXAttribute_XRef>()
         .With<MXAttribute_HideVirtualNode>()
@@ -112,11 +87,11 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_MusicAudioRegion, declaration)
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
     declaration.TypeAttribute<MXAttribute_Icon>(&GHIconAudioRegion);
-    GHComponentLink(declaration, &T::m_pPositionComponent, "m_pPositionComponent",
-                    "MXActorComponent_Object3D");
+    GHDeclareActorLink(declaration, &T::m_pPositionComponent, "m_pPositionComponent",
+                       "MXActorComponent_Object3D");
     MX_MEMBER(declaration, m_strDebugDisplayName).With<MXAttribute_CategoryName>("Music Audio Region");
-    GHComponentAsset(declaration, &T::m_pSound, "m_pSound", "MXProjectData_Core_Raw_AudioSoundEntry",
-                     "Music Audio Region");
+    GHDeclareAssetReference(declaration, &T::m_pSound, "m_pSound", "MXProjectData_Core_Raw_AudioSoundEntry")
+        .With<MXAttribute_CategoryName>("Music Audio Region");
     // The box's corners are declared under their dotted names, not as a nested type.
     const auto box = static_cast<uint32_t>(MXGetMemberOffset<T>(&T::m_box));
     for (auto [name, at] : {std::pair{"m_box.m_vMin", offsetof(tGHRegionBox, m_vMin)},
@@ -149,7 +124,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_Trail, declaration)
     declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
                                                    const void*) { out.emplace_back("icon_triggercomplex"); });
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    GHComponentAsset(declaration, &T::m_pTrailInfo, "m_pTrailInfo", "GHProjectData_TrailInfo", nullptr);
+    GHDeclareAssetReference(declaration, &T::m_pTrailInfo, "m_pTrailInfo", "GHProjectData_TrailInfo");
     declaration.PointerArray(&T::m_apTrailTemplate, "m_apTrailTemplate",
                              GHTypeByName("GHProjectData_TrailInfo"));
 }
@@ -168,11 +143,11 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_HealthBar, declaration)
     using T = GHActorComponent_HealthBar;
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    GHComponentLink(declaration, &T::m_pPositionComponent, "m_pPositionComponent",
-                    "MXActorComponent_Object3D");
-    GHComponentLink(declaration, &T::m_pMeshComponent, "m_pMeshComponent", "MXActorComponent_MeshShape");
-    GHComponentLink(declaration, &T::m_pGenericMobCode, "m_pGenericMobCode", "GHActorCode_GenericMob");
-    GHComponentLink(declaration, &T::m_pGenericBossCode, "m_pGenericBossCode", "GHActorCode_GenericBoss");
+    GHDeclareActorLink(declaration, &T::m_pPositionComponent, "m_pPositionComponent",
+                       "MXActorComponent_Object3D");
+    GHDeclareActorLink(declaration, &T::m_pMeshComponent, "m_pMeshComponent", "MXActorComponent_MeshShape");
+    GHDeclareActorLink(declaration, &T::m_pGenericMobCode, "m_pGenericMobCode", "GHActorCode_GenericMob");
+    GHDeclareActorLink(declaration, &T::m_pGenericBossCode, "m_pGenericBossCode", "GHActorCode_GenericBoss");
     MX_MEMBER(declaration, m_vOffset);
     MX_MEMBER(declaration, m_strName);
     MX_MEMBER(declaration, m_eGenericMobKillCategory);
@@ -212,7 +187,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_BodyShield, declaration)
     using T = GHActorComponent_BodyShield;
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    GHComponentLink(declaration, &T::m_pPosition, "m_pPosition", "MXActorComponent_Object3D");
+    GHDeclareActorLink(declaration, &T::m_pPosition, "m_pPosition", "MXActorComponent_Object3D");
     MX_MEMBER(declaration, m_bShieldFront);
     MX_MEMBER(declaration, m_fFrontPercent);
     MX_MEMBER(declaration, m_vHealthBarOffset);
@@ -251,22 +226,25 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_ElementalArc, declaration)
     using T = GHActorComponent_ElementalArc;
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    GHComponentLink(declaration, &T::m_pPositionComponent, "m_pPositionComponent",
-                    "MXActorComponent_Object3D");
-    GHComponentLink(declaration, &T::m_pTriggerShapeComponent, "m_pTriggerShapeComponent",
-                    "MXActorComponent_TriggerShape");
+    GHDeclareActorLink(declaration, &T::m_pPositionComponent, "m_pPositionComponent",
+                       "MXActorComponent_Object3D");
+    GHDeclareActorLink(declaration, &T::m_pTriggerShapeComponent, "m_pTriggerShapeComponent",
+                       "MXActorComponent_TriggerShape");
     MX_MEMBER(declaration, m_fDamageFXDisplayDuration).With<MXAttribute_CategoryName>("Damage FX");
-    GHComponentAsset(declaration, &T::m_pDamageTexture, "m_pDamageTexture", "MXProjectData_Core_Raw_Texture",
-                     "Damage FX");
-    GHComponentAsset(declaration, &T::m_pDamageShader, "m_pDamageShader", "MXCompiledShaderPass_Ref",
-                     "Damage FX");
+    GHDeclareAssetReference(declaration, &T::m_pDamageTexture, "m_pDamageTexture",
+                            "MXProjectData_Core_Raw_Texture")
+        .With<MXAttribute_CategoryName>("Damage FX");
+    GHDeclareAssetReference(declaration, &T::m_pDamageShader, "m_pDamageShader", "MXCompiledShaderPass_Ref")
+        .With<MXAttribute_CategoryName>("Damage FX");
     MX_MEMBER(declaration, m_fDamageTrailWidth).With<MXAttribute_CategoryName>("Damage FX");
     MX_MEMBER(declaration, m_fDamageTrailWorldSpacing).With<MXAttribute_CategoryName>("Damage FX");
     MX_MEMBER(declaration, m_fDamageTrailLogicWidth).With<MXAttribute_CategoryName>("Damage FX");
-    GHComponentAsset(declaration, &T::m_pStandardTexture, "m_pStandardTexture",
-                     "MXProjectData_Core_Raw_Texture", "Standard FX");
-    GHComponentAsset(declaration, &T::m_pStandardShader, "m_pStandardShader", "MXCompiledShaderPass_Ref",
-                     "Standard FX");
+    GHDeclareAssetReference(declaration, &T::m_pStandardTexture, "m_pStandardTexture",
+                            "MXProjectData_Core_Raw_Texture")
+        .With<MXAttribute_CategoryName>("Standard FX");
+    GHDeclareAssetReference(declaration, &T::m_pStandardShader, "m_pStandardShader",
+                            "MXCompiledShaderPass_Ref")
+        .With<MXAttribute_CategoryName>("Standard FX");
     MX_MEMBER(declaration, m_fStandardTrailWidth).With<MXAttribute_CategoryName>("Standard FX");
     MX_MEMBER(declaration, m_fStandardTrailWorldSpacing).With<MXAttribute_CategoryName>("Standard FX");
 }
@@ -419,13 +397,13 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_AimTurret, declaration)
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
     declaration.TypeAttribute<MXAttribute_Icon>([](std::vector<std::string>& out, const MXReflectedDataType*,
                                                    const void*) { out.emplace_back("icon_aimturret"); });
-    GHComponentLink(declaration, &T::m_pMeshComponent, "m_pMeshComponent", "MXActorComponent_MeshShape");
-    GHComponentLink(declaration, &T::m_pPositionComponent, "m_pPositionComponent",
-                    "MXActorComponent_Object3D");
-    GHComponentLink(declaration, &T::m_pBoss, "m_pBoss", "GHActorCode_GenericBoss");
-    GHComponentLink(declaration, &T::m_pMob, "m_pMob", "GHActorCode_GenericMob");
-    GHComponentLink(declaration, &T::m_pStationaryTurret, "m_pStationaryTurret",
-                    "GHActorCode_StationaryTurret");
+    GHDeclareActorLink(declaration, &T::m_pMeshComponent, "m_pMeshComponent", "MXActorComponent_MeshShape");
+    GHDeclareActorLink(declaration, &T::m_pPositionComponent, "m_pPositionComponent",
+                       "MXActorComponent_Object3D");
+    GHDeclareActorLink(declaration, &T::m_pBoss, "m_pBoss", "GHActorCode_GenericBoss");
+    GHDeclareActorLink(declaration, &T::m_pMob, "m_pMob", "GHActorCode_GenericMob");
+    GHDeclareActorLink(declaration, &T::m_pStationaryTurret, "m_pStationaryTurret",
+                       "GHActorCode_StationaryTurret");
     MX_MEMBER(declaration, m_strName);
     MX_MEMBER(declaration, m_strBoneName);
     MX_MEMBER(declaration, m_bYAxis);
@@ -460,9 +438,9 @@ MX_IMPLEMENT_ACTOR_COMPONENT(GHActorComponent_DeleteOffscreen)
 GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_DeleteOffscreen, declaration)
 {
     using T = GHActorComponent_DeleteOffscreen;
-    GHComponentLink(declaration, &T::m_pMeshComponent, "m_pMeshComponent", "MXActorComponent_MeshShape");
-    GHComponentLink(declaration, &T::m_pPositionComponent, "m_pPositionComponent",
-                    "MXActorComponent_Object3D");
+    GHDeclareActorLink(declaration, &T::m_pMeshComponent, "m_pMeshComponent", "MXActorComponent_MeshShape");
+    GHDeclareActorLink(declaration, &T::m_pPositionComponent, "m_pPositionComponent",
+                       "MXActorComponent_Object3D");
     MX_MEMBER(declaration, m_bUseOffScreenKill);
     MX_MEMBER(declaration, m_bUseTimerKill);
     MX_MEMBER(declaration, m_fTimer);
@@ -472,10 +450,10 @@ MX_IMPLEMENT_ACTOR_COMPONENT(GHActorComponent_AttractedToPlayer)
 GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_AttractedToPlayer, declaration)
 {
     using T = GHActorComponent_AttractedToPlayer;
-    GHComponentLink(declaration, &T::m_pPositionComponent, "m_pPositionComponent",
-                    "MXActorComponent_Object3D");
-    GHComponentLink(declaration, &T::m_pTriggerShapeComponent, "m_pTriggerShapeComponent",
-                    "MXActorComponent_TriggerShape");
+    GHDeclareActorLink(declaration, &T::m_pPositionComponent, "m_pPositionComponent",
+                       "MXActorComponent_Object3D");
+    GHDeclareActorLink(declaration, &T::m_pTriggerShapeComponent, "m_pTriggerShapeComponent",
+                       "MXActorComponent_TriggerShape");
     MX_MEMBER(declaration, m_eAttractionType);
     MX_MEMBER(declaration, m_fRadius);
     MX_MEMBER(declaration, m_fAcceleration);

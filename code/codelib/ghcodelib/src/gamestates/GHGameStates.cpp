@@ -12,17 +12,21 @@ MXReflectedDataType* GHInterfaceResourceType()
     return GHTypeByName("MXProjectData_Core_Raw_Interface");
 }
 
-// Every pointer of the states refers to a resource by key, chosen from a drop-down of names.
+// Every pointer of the states refers to a resource by key, chosen from a drop-down of names; some
+// declarations attach the cross-reference before the drop-down.
 template <typename T, typename U, typename C>
 void GHStateReference(MXReflectedTypeDeclaration<T>& declaration, U* C::*member, const char* name,
                       const char* pointeeType, int32_t flag, bool xrefFirst)
 {
-    MXMemberDeclaration reference = declaration.Pointer(member, name, GHTypeByName(pointeeType));
-    reference.With<MXAttribute_HideVirtualNode>();
-    if (xrefFirst)
-        reference.With<MXAttribute_XRef>().With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", flag);
-    else
-        reference.With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", flag).With<MXAttribute_XRef>();
+    if (!xrefFirst)
+    {
+        GHDeclareAssetReference(declaration, member, name, pointeeType, flag);
+        return;
+    }
+    declaration.Pointer(member, name, GHTypeByName(pointeeType))
+        .template With<MXAttribute_HideVirtualNode>()
+        .template With<MXAttribute_XRef>()
+        .template With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", flag);
 }
 
 template <typename T> void GHByInterface(MXReflectedTypeDeclaration<T>& declaration)

@@ -24,17 +24,6 @@ void MXEnumDeclaration<eQVNDefenseAbility>::Declare(MXEnumConverterBase& table)
 
 namespace
 {
-template <typename T, typename U, typename C>
-MXMemberDeclaration GHHeroClassAsset(MXReflectedTypeDeclaration<T>& declaration, U* C::*member,
-                                     const char* name, const char* pointeeType, int32_t flag = 1)
-{
-    MXMemberDeclaration asset = declaration.Pointer(member, name, GHTypeByName(pointeeType));
-    asset.With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", flag)
-        .With<MXAttribute_XRef>();
-    return asset;
-}
-
 MXReflectedDataType* GHItemTemplateType()
 {
     return GHTypeByName("GHEquipmentItemTemplate");
@@ -58,8 +47,8 @@ template <typename T> void GHDeleteOwnedRecords(MXArray<T*>& records)
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_HeroClass_UpgradeSlot, declaration)
 {
-    GHHeroClassAsset(declaration, &GHProjectData_HeroClass_UpgradeSlot::m_pMetaUpgrade, "m_pMetaUpgrade",
-                     "GHProjectData_MetaUpgrade")
+    GHDeclareAssetReference(declaration, &GHProjectData_HeroClass_UpgradeSlot::m_pMetaUpgrade,
+                            "m_pMetaUpgrade", "GHProjectData_MetaUpgrade")
         .With<MXAttribute_CategoryName>("Upgrade (pick one)");
 }
 
@@ -91,15 +80,15 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_ItemTemplateRef, declaration)
         new MXAttribute_CtorByContext::ObjectCtor<GHProjectData_ItemTemplateRef>());
     declaration.TypeAttribute<MXAttribute_DisplayNameFromDelegate>(
         &GHProjectData_ItemTemplateRef::GetDisplayName);
-    GHHeroClassAsset(declaration, &GHProjectData_ItemTemplateRef::m_pTemplate, "m_pTemplate",
-                     "GHEquipmentItemTemplate", 0);
+    GHDeclareAssetReference(declaration, &GHProjectData_ItemTemplateRef::m_pTemplate, "m_pTemplate",
+                            "GHEquipmentItemTemplate", 0);
 }
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_OverridePlayerEquipment, declaration)
 {
     MX_MEMBER(declaration, m_eType);
-    GHHeroClassAsset(declaration, &GHProjectData_OverridePlayerEquipment::m_pRenderMeshShape,
-                     "m_pRenderMeshShape", "MXProjectData_Core_Raw_RenderShapeMesh");
+    GHDeclareAssetReference(declaration, &GHProjectData_OverridePlayerEquipment::m_pRenderMeshShape,
+                            "m_pRenderMeshShape", "MXProjectData_Core_Raw_RenderShapeMesh");
 }
 
 GHProjectData_OverridePlayer::~GHProjectData_OverridePlayer()
@@ -119,8 +108,8 @@ GHProjectData_OverridePlayer::FindEquipmentMesh(eGHItemType type) const
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_OverridePlayer, declaration)
 {
     using T = GHProjectData_OverridePlayer;
-    GHHeroClassAsset(declaration, &T::m_pDefaultEditorShape, "m_pDefaultEditorShape",
-                     "MXProjectData_Core_Raw_RenderShapeMesh")
+    GHDeclareAssetReference(declaration, &T::m_pDefaultEditorShape, "m_pDefaultEditorShape",
+                            "MXProjectData_Core_Raw_RenderShapeMesh")
         .With<MXAttribute_CategoryName>("Mesh");
     MX_MEMBER(declaration, m_strAnimationPrefixText).With<MXAttribute_CategoryName>("Animation");
     MX_MEMBER(declaration, m_strAnimationPostfixText).With<MXAttribute_CategoryName>("Animation");
@@ -158,8 +147,8 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_HeroClass, declaration)
     MX_MEMBER(declaration, m_eDefenseAbility);
     MX_MEMBER(declaration, m_fHeroCustomShotActivation).With<MXAttribute_CategoryName>("CustomShotOD");
     MX_MEMBER(declaration, m_fHeroCustomShotDuration).With<MXAttribute_CategoryName>("CustomShotOD");
-    GHHeroClassAsset(declaration, &T::m_pHeroCustomShotPattern, "m_pHeroCustomShotPattern",
-                     "GHProjectData_ShotPattern")
+    GHDeclareAssetReference(declaration, &T::m_pHeroCustomShotPattern, "m_pHeroCustomShotPattern",
+                            "GHProjectData_ShotPattern")
         .With<MXAttribute_CategoryName>("CustomShotOD");
     declaration.PointerArray(&T::m_apEquipAttributes, "m_apEquipAttributes",
                              GHTypeByName("GHEquipmentAttribute"));
@@ -172,8 +161,8 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_HeroClass, declaration)
     MX_MEMBER(declaration, m_apTemplateReferences);
     MX_MEMBER(declaration, m_apSecondaryWeaponTemplate);
     MX_MEMBER(declaration, m_overridesPlayer).With<MXAttribute_SkipVirtualNode>();
-    GHHeroClassAsset(declaration, &T::m_pCooldownAbilityEffect, "m_pCooldownAbilityEffect",
-                     "MXProjectData_Core_Raw_Effect")
+    GHDeclareAssetReference(declaration, &T::m_pCooldownAbilityEffect, "m_pCooldownAbilityEffect",
+                            "MXProjectData_Core_Raw_Effect")
         .With<MXAttribute_CategoryName>("Shot Overdrive");
     MX_MEMBER(declaration, m_fSortingKey).With<MXAttribute_CategoryName>("Sorting");
     MX_MEMBER(declaration, m_iStartingGold).With<MXAttribute_CategoryName>("Starting");
