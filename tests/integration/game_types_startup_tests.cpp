@@ -32,18 +32,21 @@ TEST(GameTypesAtStartup, StartUpRegistersEveryGameNetworkTypeAndPrintsTheFirstIn
         for (std::string line; std::getline(lines, line);)
             if (line.starts_with("GH"))
                 gameLines.push_back(line);
-        ASSERT_GE(gameLines.size(), 20u);
-        EXPECT_EQ(gameLines[0], "GHWorldCode_AmbientAudioPlayer");
-        EXPECT_EQ(gameLines[4], "GHWorld_ProjectileShotData");
-        EXPECT_EQ(gameLines[6], "GHGameSession_Datagram_P2S_HeroClassInfo");
-        EXPECT_EQ(gameLines[11], "GHGameSession_Datagram_S2P_SendJackpodBought");
-        EXPECT_EQ(gameLines[12], "GHProjectData_ShotPattern");
-        EXPECT_EQ(gameLines[14], "GHWorldCode_MusicAudioPlayer");
-        EXPECT_EQ(gameLines[16], "GHNetwork_CreateProjectileShot_P2P");
-        EXPECT_EQ(gameLines[18], "GHActorTrigger_Element");
-        EXPECT_EQ(gameLines[19], "GHActorTrigger_Element_Payload");
+        ASSERT_GE(gameLines.size(), 46u);
+        EXPECT_EQ(gameLines[0], "GHActorCode_SubChunkPrefab");
+        EXPECT_EQ(gameLines[1], "GHGameState_BumperVideo");
+        EXPECT_EQ(gameLines[25], "GHProjectData_Core_InterfaceCodeRef");
+        EXPECT_EQ(gameLines[26], "GHWorldCode_AmbientAudioPlayer");
+        EXPECT_EQ(gameLines[30], "GHWorld_ProjectileShotData");
+        EXPECT_EQ(gameLines[32], "GHGameSession_Datagram_P2S_HeroClassInfo");
+        EXPECT_EQ(gameLines[37], "GHGameSession_Datagram_S2P_SendJackpodBought");
+        EXPECT_EQ(gameLines[38], "GHProjectData_ShotPattern");
+        EXPECT_EQ(gameLines[40], "GHWorldCode_MusicAudioPlayer");
+        EXPECT_EQ(gameLines[42], "GHNetwork_CreateProjectileShot_P2P");
+        EXPECT_EQ(gameLines[44], "GHActorTrigger_Element");
+        EXPECT_EQ(gameLines[45], "GHActorTrigger_Element_Payload");
         // The game's types come after the engine's.
-        EXPECT_LT(output.find("MXActorComponent_"), output.find("GHWorldCode_"));
+        EXPECT_LT(output.find("MXActorComponent_"), output.find("GHActorCode_"));
     }
 
     std::vector<MXReflectedDataType*> networked;

@@ -35,7 +35,33 @@ int CheckRegistrationOrder()
     GHCodeLib_RegisterTypes(MXPluginInitContext{});
     const std::vector<std::string> lines = GameLines(testing::internal::GetCapturedStdout());
 
-    std::vector<std::string> expected = {"GHWorldCode_AmbientAudioPlayer",
+    std::vector<std::string> expected = {"GHActorCode_SubChunkPrefab",
+                                         "GHGameState_BumperVideo",
+                                         "GHGameStateInterface_MainMenu",
+                                         "GHGameState_LoadingScreen",
+                                         "GHGameStateGame_WaitForFade",
+                                         "GHGameStateInterface_BossIntro",
+                                         "GHGameStateInterface_CharSelection",
+                                         "GHGameStateInterface_FinishGame",
+                                         "GHGameStateInterface_HQ",
+                                         "GHGameStateInterface_LostMissionMenu",
+                                         "GHGameStateInterface_Multiplayer",
+                                         "GHGameStateInterface_SubtitledVideo",
+                                         "GHGameStateInterface_SuccessfulMissionMenu",
+                                         "GHInterfaceCode_TutorialMessages",
+                                         "GHInterfaceCode_SuccessfulMissionMenu",
+                                         "GHInterfaceCode_MultiplayerMenu",
+                                         "GHInterfaceCode_Messagebox",
+                                         "GHInterfaceCode_MainMenu",
+                                         "GHInterfaceCode_LostMissionMenu",
+                                         "GHInterfaceCode_LoadingScreen",
+                                         "GHInterfaceCode_HUD",
+                                         "GHInterfaceCode_FinishGame",
+                                         "GHInterfaceCode_DynamicDisplays",
+                                         "GHInterfaceCode_CharSelection",
+                                         "GHInterfaceCode_Subtitles",
+                                         "GHProjectData_Core_InterfaceCodeRef",
+                                         "GHWorldCode_AmbientAudioPlayer",
                                          "GHWorldCode_NavigationRequests",
                                          "GHWorldCode_ProjectileShots",
                                          "GHWorldCode_LightFlagManager",
@@ -69,8 +95,13 @@ int CheckRegistrationOrder()
         expected.push_back(std::string("GHActorTrigger_") + trigger);
         expected.push_back(std::string("GHActorTrigger_") + trigger + "_Payload");
     }
-    for (const char* type : {"GHProjectData_TrailInfo", "tInitalData_ClientWorldSpawn", "GHProjectData_Tag",
-                             "GHProjectData_TagRef", "GHProjectData_ConfigAudio"})
+    for (const char* type :
+         {"GHProjectData_TrailInfo", "GHActorComponent_ElementalArc", "GHActorCode_ElementalArc",
+          "GHActorCode_ElementalArcTarget", "GHActorComponent_HealthBar", "GHActorComponent_DeleteOffscreen",
+          "GHActorComponent_AmbientAudioRegion", "GHActorComponent_MusicAudioRegion",
+          "GHActorComponent_BodyShield", "GHActorComponent_Trail", "GHActorComponent_AimTurret",
+          "GHAimTurretHelper", "GHActorComponent_AttractedToPlayer", "tInitalData_ClientWorldSpawn",
+          "GHProjectData_Tag", "GHProjectData_TagRef", "GHProjectData_ConfigAudio"})
         expected.push_back(type);
     if (lines.size() < expected.size())
     {

@@ -4,15 +4,23 @@
 #include "Platform/MXPlatformNetworkSession.h"
 #include "ProjectData/MXAttachmentTemplates.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "actorcode/GHActorCodes.h"
+#include "actorcomponents/GHActorComponents.h"
 #include "actortrigger/GHActorTriggers.h"
+#include "gamestates/GHGameStates.h"
+#include "interfacecode/GHInterfaceCodes.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHEquipment.h"
+#include "projectdata/GHFontMapping.h"
+#include "projectdata/GHHeroClass.h"
+#include "projectdata/GHPathNodes.h"
 #include "projectdata/GHTags.h"
 #include "projectdata/GHTrailInfo.h"
 #include "session/GHGameSessionDatagrams.h"
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "world/GHWorldCodes.h"
 #include "world/GHWorldNetworkRecords.h"
+#include "world/MXWorldNetworkMessages.h"
 
 void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
 {
@@ -31,10 +39,44 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     GHWorldCode_LightFlagManager::GetStaticType();
     GHWorldCode_MusicAudioPlayer::GetStaticType();
     GHWorldCode_LevelTemplate::GetStaticType();
+    // Pickups are placed by prefab.
+    GHActorCode_BonusPickup::GetStaticType();
+    // A peer names its hero class by reference, so the class is a network type.
+    GHProjectData_HeroClass::GetReflectedDataType();
+    GHProjectData_FontMapping::GetReflectedDataType();
+    GHProjectData_PathNodes::GetReflectedDataType();
+    GHProjectData_PathNode::GetReflectedDataType();
 }
 
 void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
 {
+    GHActorCode_SubChunkPrefab::GetStaticType();
+    // Game-state definitions and interface resources name these classes and hold their prototypes.
+    GHGameState_BumperVideo::GetStaticType();
+    GHGameStateInterface_MainMenu::GetStaticType();
+    GHGameState_LoadingScreen::GetStaticType();
+    GHGameStateGame_WaitForFade::GetStaticType();
+    GHGameStateInterface_BossIntro::GetStaticType();
+    GHGameStateInterface_CharSelection::GetStaticType();
+    GHGameStateInterface_FinishGame::GetStaticType();
+    GHGameStateInterface_HQ::GetStaticType();
+    GHGameStateInterface_LostMissionMenu::GetStaticType();
+    GHGameStateInterface_Multiplayer::GetStaticType();
+    GHGameStateInterface_SubtitledVideo::GetStaticType();
+    GHGameStateInterface_SuccessfulMissionMenu::GetStaticType();
+    GHInterfaceCode_TutorialMessages::GetStaticType();
+    GHInterfaceCode_SuccessfulMissionMenu::GetStaticType();
+    GHInterfaceCode_MultiplayerMenu::GetStaticType();
+    GHInterfaceCode_Messagebox::GetStaticType();
+    GHInterfaceCode_MainMenu::GetStaticType();
+    GHInterfaceCode_LostMissionMenu::GetStaticType();
+    GHInterfaceCode_LoadingScreen::GetStaticType();
+    GHInterfaceCode_HUD::GetStaticType();
+    GHInterfaceCode_FinishGame::GetStaticType();
+    GHInterfaceCode_DynamicDisplays::GetStaticType();
+    GHInterfaceCode_CharSelection::GetStaticType();
+    GHInterfaceCode_Subtitles::GetStaticType();
+    GHProjectData_Core_InterfaceCodeRef::GetReflectedDataType();
     GHWorldCode_AmbientAudioPlayer::GetReflectedDataType();
     GHWorldCode_NavigationRequests::GetReflectedDataType();
     GHWorldCode_ProjectileShots::GetReflectedDataType();
@@ -56,10 +98,24 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHDeclareActorTriggerTypes();
 
     GHProjectData_TrailInfo::GetReflectedDataType();
+    GHActorComponent_ElementalArc::GetStaticType();
+    GHActorCode_ElementalArc::GetStaticType();
+    GHActorCode_ElementalArcTarget::GetStaticType();
+    GHActorComponent_HealthBar::GetStaticType();
+    GHActorComponent_DeleteOffscreen::GetStaticType();
+    GHActorComponent_AmbientAudioRegion::GetStaticType();
+    GHActorComponent_MusicAudioRegion::GetStaticType();
+    GHActorComponent_BodyShield::GetStaticType();
+    GHActorComponent_Trail::GetStaticType();
+    GHActorComponent_AimTurret::GetStaticType();
+    GHAimTurretHelper::GetReflectedDataType();
+    GHActorComponent_AttractedToPlayer::GetStaticType();
 
     // Engine types the game relies on being registered, whoever declared them first.
     MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType();
     MXNetworkMessage_S2P_Player_Dropped::GetReflectedDataType();
+    MXWorldDatagram_P2S_RequestInitialWorldState::GetReflectedDataType();
+    MXNetworkMessage_S2P_WorldDestroyed::GetReflectedDataType();
     MXProjectData_Core_Raw_ActorWorldRef::GetReflectedDataType();
     MXProjectData_Core_Raw_ActorWorld::GetReflectedDataType();
     MXAttachmentSlotTemplate::GetReflectedDataType();

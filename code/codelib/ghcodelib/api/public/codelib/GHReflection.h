@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Foundation/MXEnumConverter.h"
+#include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
 
 #include <atomic>
@@ -92,6 +93,30 @@ void GHDeclareXRefElements(MXReflectedTypeDeclaration<T>& declaration, E* (T::*m
         declaration.GetBuilder().AddMemberPointer(pointeeType, element.c_str(), at, sizeof(E*));
         declaration.GetBuilder().AddAttributeMember(element.c_str(), at, new MXAttribute_XRef);
     }
+}
+
+// A project asset chosen in the editor from a drop-down of names: stored by key. `editorFlag` is the
+// drop-down's integer, read by no running code.
+template <typename T, typename U, typename C>
+MXMemberDeclaration GHDeclareAssetReference(MXReflectedTypeDeclaration<T>& declaration, U* C::*member,
+                                            const char* name, const char* pointeeType, int32_t editorFlag = 1)
+{
+    MXMemberDeclaration reference = declaration.Pointer(member, name, GHTypeByName(pointeeType));
+    reference.template With<MXAttribute_HideVirtualNode>()
+        .template With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", editorFlag)
+        .template With<MXAttribute_XRef>();
+    return reference;
+}
+
+// A link to the component or code of the named type on the same actor; actor build fills it.
+template <typename T, typename U, typename C>
+void GHDeclareActorLink(MXReflectedTypeDeclaration<T>& declaration, U* C::*member, const char* name,
+                        const char* pointeeType)
+{
+    declaration.Pointer(member, name, GHTypeByName(pointeeType))
+        .template With<MXAttribute_HideInPropertyGrid>()
+        .template With<MXAttribute_HideVirtualNode>()
+        .template With<MXAttribute_XRef>();
 }
 
 // Destroys an owned object through its reflected type, so a record can own objects whose classes it only

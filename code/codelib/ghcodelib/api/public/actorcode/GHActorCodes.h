@@ -1,0 +1,90 @@
+// Game actor codes whose data prefabs store: elemental arcs and their targets, the sub-chunk marker of
+// level assembly and bonus pickups. Actor codes never run on clients. What drives them (elements, level
+// assembly, pickups handing out triggers) belongs to the subsystems that own it. Main thread only.
+#pragma once
+
+#include "Reflection/MXArray.h"
+#include "actor/MXActorCallbacks.h"
+#include "actorcomponents/MXActorComponentCode.h"
+#include "actortrigger/GHActorTriggers.h"
+#include "codelib/GHReflection.h"
+
+#include <cstdint>
+
+class MXActorComponent_Trigger;
+class MXProjectData_Core_Raw_ActorPrefab;
+class MXProjectData_Core_Raw_Effect;
+class GHProjectData_ShotPattern;
+struct GHProjectData_TagRef;
+
+// Codes whose work is driven from elsewhere: nothing to set up or step on their own.
+class GHActorCode_Passive : public MXActorCode
+{
+public:
+    void Init_PreComponents(MXProjectData_Core_Raw_ActorEntry*,
+                            MXProjectData_Core_Raw_MXObjectTransform*) override
+    {
+    }
+    void Update(float) override {}
+    void Init_PostComponents(int32_t) override {}
+};
+
+class GHActorCode_ElementalArc final : public GHActorCode_Passive, public MXActorDestroyCallback
+{
+    MX_DECLARE_ACTOR_TYPE(GHActorCode_ElementalArc)
+    void OnActorDestroyed(MXActorEntry*) override {}
+};
+
+class GHActorCode_ElementalArcTarget final : public GHActorCode_Passive
+{
+    MX_DECLARE_ACTOR_TYPE(GHActorCode_ElementalArcTarget)
+
+    float m_fStartInactiveDuration = 1.0f; // seconds; 0 or less: active at once
+    bool m_bElementLightning = false;
+};
+
+class GHActorCode_SubChunkPrefab final : public GHActorCode_Passive
+{
+    MX_DECLARE_ACTOR_TYPE(GHActorCode_SubChunkPrefab)
+    GHActorCode_SubChunkPrefab() = default;
+    GHActorCode_SubChunkPrefab(const GHActorCode_SubChunkPrefab&) = delete;
+    GHActorCode_SubChunkPrefab& operator=(const GHActorCode_SubChunkPrefab&) = delete;
+    ~GHActorCode_SubChunkPrefab() override;
+
+    // The chunk selection reads the prefab's data; the placed code has nothing to step.
+    void Init_PostComponents(int32_t) override { m_uiCodeFlags &= ~kUpdateFlag; }
+
+    // Whether level assembly may choose the sub-chunk. A negative bound is no bound, and a session
+    // difficulty below 0 (no mission chosen) passes both; the lifetime ceiling compares signed.
+    bool IsCandidate(int32_t difficulty, int32_t lifetimeDifficulty) const;
+
+    MXArray<GHProjectData_TagRef*> m_apTags; // owned
+    int32_t m_iDifficultyMin = -1;
+    int32_t m_iDifficultyMax = -1;
+    int32_t m_iLifetimeDifficultyMin = -1;
+};
+
+class GHActorCode_BonusPickup final : public GHActorCode_Passive
+{
+    MX_DECLARE_ACTOR_TYPE(GHActorCode_BonusPickup)
+
+    MXActorComponent_Trigger* m_pTriggerComponent = nullptr; // link on the same actor
+    float m_fHeightOffset = 0.0f;
+    float m_fLocalGravity = 1500.0f;
+    float m_fLocalGravityMax = 6000.0f;
+    float m_fInitialGravity = -800.0f; // negative: the pickup first rises
+    // Prefab data always sets the pickup's kind and payload; a code built in place starts empty.
+    eGHPickupType m_ePickupType = GHPICKUPTYPE_NONE;
+    float m_fDespawnTime = 0.0f;
+    float m_fSeenDistance = 0.0f;
+    float m_fDespawnDistance = 0.0f;
+    float m_fChannelTime = 5.0f;
+    GHProjectData_ShotPattern* m_pShotPattern = nullptr; // not owned
+    float m_fPrimaryData = 0.0f;
+    float m_fSecondaryData = 0.0f;
+    MXProjectData_Core_Raw_Effect* m_pOnPickupEffect = nullptr;
+    MXProjectData_Core_Raw_Effect* m_pActiveEffect = nullptr;
+    MXProjectData_Core_Raw_Effect* m_pInProgressEffect = nullptr;
+    bool m_bNoSpecialEvent = false;
+    MXProjectData_Core_Raw_ActorPrefab* m_pExtraPickupPrefab = nullptr;
+};

@@ -1,0 +1,263 @@
+// The game's actor components that prefabs store with their data: audio regions, trails, enemy health
+// bars and body shields, the elemental-arc beam, aim turrets, the off-screen deleter and the pull toward
+// players. Components tagged Network are recreated on clients with their defaults and exchange only the
+// few values their Write/Read hooks move through the world's build and update records; the behaviour
+// that drives those values (mobs, bosses, the trail manager) lives with the subsystems that own it.
+// Main thread only.
+#pragma once
+
+#include "Foundation/MXEnumConverter.h"
+#include "Geometry/MXVector3.h"
+#include "Reflection/MXArray.h"
+#include "actor/MXActorCallbacks.h"
+#include "actorcomponents/MXActorComponentCode.h"
+#include "codelib/GHReflection.h"
+#include "playerdata/GHPlayerDataTypes.h"
+
+#include <cstdint>
+#include <string>
+
+class MXActorComponent_MeshShape;
+class MXActorComponent_Object3D;
+class MXActorComponent_TriggerShape;
+class MXCompiledShaderPass_Ref;
+class MXProjectData_Core_Raw_AudioSoundEntry;
+class MXProjectData_Core_Raw_Texture;
+class GHActorCode_GenericBoss;
+class GHActorCode_GenericMob;
+class GHActorCode_StationaryTurret;
+class GHProjectData_TrailInfo;
+
+enum eAttractedToPlayer_Type : int32_t
+{
+    ATTRACTEDTOPLAYER_STANDARD = 0,
+    ATTRACTEDTOPLAYER_UNIQUE = 1,
+    ATTRACTEDTOPLAYER_COUNT = 2,
+};
+template <> struct MXEnumDeclaration<eAttractedToPlayer_Type>
+{
+    static constexpr int32_t kCount = ATTRACTEDTOPLAYER_COUNT;
+    static void Declare(MXEnumConverterBase& table);
+};
+
+enum eGHAimTurretHelperState : int32_t
+{
+    AIMTURRETHELPER_NONE = 0,
+    AIMTURRETHELPER_FOLLOW_TARGET = 1,
+    AIMTURRETHELPER_INTERPOLE_TO_TARGET = 2,
+    AIMTURRETHELPER_INTERPOLE_TO_DEFAULT = 3,
+    AIMTURRETHELPER_COUNT = 4,
+};
+template <> struct MXEnumDeclaration<eGHAimTurretHelperState>
+{
+    static constexpr int32_t kCount = AIMTURRETHELPER_COUNT;
+    static void Declare(MXEnumConverterBase& table);
+};
+
+// Components whose behaviour is driven from elsewhere: nothing to do per frame on their own.
+class GHActorComponent_Passive : public MXActorComponentCode
+{
+public:
+    void Init(MXProjectData_Core_Raw_ActorComponent*, MXProjectData_Core_Raw_ActorEntry*,
+              MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*) override
+    {
+    }
+    void Update(float) override {}
+};
+
+class GHActorComponent_AmbientAudioRegion final : public GHActorComponent_Passive
+{
+    MX_DECLARE_ACTOR_TYPE(GHActorComponent_AmbientAudioRegion)
+
+    void WriteNetworkUpdate(tNetworkUpdate_ActorState& state) override;
+    void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
+
+    MXActorComponent_Object3D* m_pPositionComponent = nullptr;  // link on the same actor
+    MXProjectData_Core_Raw_AudioSoundEntry* m_pSound = nullptr; // not owned
+};
+
+struct tGHRegionBox
+{
+    MXVector3 m_vMin;
+    MXVector3 m_vMax;
+};
+
+class GHActorComponent_MusicAudioRegion final : public GHActorComponent_Passive
+{
+    MX_DECLARE_ACTOR_TYPE(GHActorComponent_MusicAudioRegion)
+
+    void WriteNetworkUpdate(tNetworkUpdate_ActorState& state) override;
+    void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
+
+    MXActorComponent_Object3D* m_pPositionComponent = nullptr;
+    std::string m_strDebugDisplayName = "Music Region";
+    MXProjectData_Core_Raw_AudioSoundEntry* m_pSound = nullptr;
+    tGHRegionBox m_box{{0.0f, -500.0f, 0.0f}, {200.0f, 500.0f, 200.0f}}; // relative to the actor
+};
+
+class GHActorComponent_Trail final : public GHActorComponent_Passive
+{
+    MX_DECLARE_ACTOR_TYPE(GHActorComponent_Trail)
+    GHActorComponent_Trail() = default;
+    GHActorComponent_Trail(const GHActorComponent_Trail&) = delete;
+    GHActorComponent_Trail& operator=(const GHActorComponent_Trail&) = delete;
+    ~GHActorComponent_Trail() override;
+
+    GHProjectData_TrailInfo* m_pTrailInfo = nullptr;     // not owned
+    MXArray<GHProjectData_TrailInfo*> m_apTrailTemplate; // owned; stored, read by nothing
+};
+
+class GHActorComponent_HealthBar final : public GHActorComponent_Passive
+{
+    MX_DECLARE_ACTOR_TYPE(GHActorComponent_HealthBar)
+
+    void WriteNetworkBuild(tNetworkBuild_ActorState& state) override;
+    void ReadNetworkBuild(const tNetworkBuild_ActorState& state) override;
+    void WriteNetworkUpdate(tNetworkUpdate_ActorState& state) override;
+    void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
+
+    MXActorComponent_Object3D* m_pPositionComponent = nullptr;
+    MXActorComponent_MeshShape* m_pMeshComponent = nullptr;
+    GHActorCode_GenericMob* m_pGenericMobCode = nullptr;
+    GHActorCode_GenericBoss* m_pGenericBossCode = nullptr;
+    MXVector3 m_vOffset{0.0f, 0.0f, 0.0f};
+    std::string m_strName;
+    eKillCategory m_eGenericMobKillCategory = static_cast<eKillCategory>(1);
+
+    // Run time, never declared: what the bar shows, set by the mob or boss code on the host and by
+    // replication on clients.
+    float m_fCurrentHealth = 0.0f;
+    float m_fMaximumHealth = 0.0f;
+    bool m_bShown = false;
+};
+
+class GHActorComponent_BodyShield final : public GHActorComponent_Passive
+{
+    MX_DECLARE_ACTOR_TYPE(GHActorComponent_BodyShield)
+
+    void WriteNetworkBuild(tNetworkBuild_ActorState& state) override;
+    void ReadNetworkBuild(const tNetworkBuild_ActorState& state) override;
+    void WriteNetworkUpdate(tNetworkUpdate_ActorState& state) override;
+    void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
+
+    MXActorComponent_Object3D* m_pPosition = nullptr;
+    bool m_bShieldFront = true; // stored, read by nothing
+    float m_fFrontPercent = 0.7f;
+    MXVector3 m_vHealthBarOffset{100.0f, 0.0f, 40.0f};
+    float m_fHealth = 500.0f;
+};
+
+class GHActorComponent_ElementalArc final : public GHActorComponent_Passive
+{
+    MX_DECLARE_ACTOR_TYPE(GHActorComponent_ElementalArc)
+
+    static constexpr uint8_t kActiveFlag = 1;
+    static constexpr uint8_t kDamageStripFlag = 2;
+    static constexpr uint8_t kStandardStripFlag = 4;
+
+    void WriteNetworkUpdate(tNetworkUpdate_ActorState& state) override;
+    void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
+
+    MXActorComponent_Object3D* m_pPositionComponent = nullptr;
+    MXActorComponent_TriggerShape* m_pTriggerShapeComponent = nullptr;
+    float m_fDamageFXDisplayDuration = 2.0f;
+    MXProjectData_Core_Raw_Texture* m_pDamageTexture = nullptr;
+    MXCompiledShaderPass_Ref* m_pDamageShader = nullptr;
+    // Prefab data always fills the strip measures; a new beam starts without strips.
+    float m_fDamageTrailWidth = 0.0f;
+    float m_fDamageTrailWorldSpacing = 0.0f;
+    float m_fDamageTrailLogicWidth = 0.0f;
+    MXProjectData_Core_Raw_Texture* m_pStandardTexture = nullptr;
+    MXCompiledShaderPass_Ref* m_pStandardShader = nullptr;
+    float m_fStandardTrailWidth = 0.0f;
+    float m_fStandardTrailWorldSpacing = 0.0f;
+
+    // Run time, never declared: the beam's end and which of its parts exist.
+    MXVector3 m_vTargetPoint{0.0f, 0.0f, 0.0f};
+    uint8_t m_ucArcFlags = 0;
+};
+
+// The angle controller of a boss's aim turret. Angles in degrees; current and target stay in [-180, 180].
+struct GHAimTurretHelper
+{
+    MX_DECLARE_REFLECTED_TYPE(GHAimTurretHelper)
+
+    float m_fMinAngle = 0.0f;
+    float m_fMaxAngle = 180.0f;
+    float m_fRequestedAngle = 0.0f;
+    float m_fAngleTarget = 0.0f;
+    float m_fCurrentAngle = 0.0f;
+    float m_fAngleGradient = 0.0f;
+    eGHAimTurretHelperState m_eState = AIMTURRETHELPER_NONE;
+    float m_fMaxVelocity = 180.0f;
+    float m_fInterpoleDuration = 2.0f;
+    float m_fCurrentInterpoleTime = 0.0f;
+    float m_fDefaultAngle = 0.0f;
+
+    // A raw angle toward the target, limited to the allowed range.
+    void SetRequestedAngle(float angle);
+    // A new target turns there within `duration`; releasing it turns back to the default angle.
+    void AssignTarget(float duration);
+    void ReleaseTarget(float duration);
+    void Step(float dt);
+
+    // The allowed range after both ends are brought into [-180, 180]; wraps through 180 when min > max.
+    bool IsInRange(float angle) const;
+    float LimitToRange(float angle) const;
+};
+
+class GHActorComponent_AimTurret final : public GHActorComponent_Passive, public MXActorDestroyCallback
+{
+    MX_DECLARE_ACTOR_TYPE(GHActorComponent_AimTurret)
+
+    void OnActorDestroyed(MXActorEntry*) override {}
+    void WriteNetworkUpdate(tNetworkUpdate_ActorState& state) override;
+    void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
+
+    MXActorComponent_MeshShape* m_pMeshComponent = nullptr;
+    MXActorComponent_Object3D* m_pPositionComponent = nullptr;
+    GHActorCode_GenericBoss* m_pBoss = nullptr;
+    GHActorCode_GenericMob* m_pMob = nullptr;
+    GHActorCode_StationaryTurret* m_pStationaryTurret = nullptr;
+    std::string m_strName;
+    std::string m_strBoneName;
+    bool m_bYAxis = false;
+    float m_fSecondsForFullRotation = 0.0f;
+    bool m_bActivated = true;
+    float m_fMinFireAngle = -180.0f;
+    float m_fMaxFireAngle = 180.0f;
+    float m_fPreAttackTime = 0.0f;
+    float m_fPostAttackTime = 0.0f;
+    float m_fAngularVelocity = 180.0f;
+
+    // Run time, never declared.
+    GHAimTurretHelper m_Helper;
+    uint32_t m_ulBoneID = 0;
+    float m_fAppliedAngle = 0.0f;
+};
+
+class GHActorComponent_DeleteOffscreen final : public GHActorComponent_Passive
+{
+    MX_DECLARE_ACTOR_TYPE(GHActorComponent_DeleteOffscreen)
+
+    MXActorComponent_MeshShape* m_pMeshComponent = nullptr;
+    MXActorComponent_Object3D* m_pPositionComponent = nullptr;
+    bool m_bUseOffScreenKill = true;
+    bool m_bUseTimerKill = false;
+    float m_fTimer = 0.0f;
+};
+
+class GHActorComponent_AttractedToPlayer final : public GHActorComponent_Passive
+{
+    MX_DECLARE_ACTOR_TYPE(GHActorComponent_AttractedToPlayer)
+
+    MXActorComponent_Object3D* m_pPositionComponent = nullptr;
+    MXActorComponent_TriggerShape* m_pTriggerShapeComponent = nullptr;
+    eAttractedToPlayer_Type m_eAttractionType = ATTRACTEDTOPLAYER_STANDARD;
+    float m_fRadius = 1000.0f;
+    float m_fAcceleration = 1000.0f;
+    float m_fMaxSpeed = 1000.0f;
+};
+
+// Declares every component above and registers its class with the type manager.
+void GHDeclareActorComponentTypes();

@@ -1,0 +1,175 @@
+#include "gamestates/GHGameStates.h"
+
+#include "IO/MXReflectedObjCtorContext.h"
+#include "Reflection/MXAttributes.h"
+#include "Reflection/MXReflectedClassType.h"
+#include "Reflection/MXReflectionInterface.h"
+
+namespace
+{
+MXReflectedDataType* GHInterfaceResourceType()
+{
+    return GHTypeByName("MXProjectData_Core_Raw_Interface");
+}
+
+// Every pointer of the states refers to a resource by key, chosen from a drop-down of names; some
+// declarations attach the cross-reference before the drop-down.
+template <typename T, typename U, typename C>
+void GHStateReference(MXReflectedTypeDeclaration<T>& declaration, U* C::*member, const char* name,
+                      const char* pointeeType, int32_t flag, bool xrefFirst)
+{
+    if (!xrefFirst)
+    {
+        GHDeclareAssetReference(declaration, member, name, pointeeType, flag);
+        return;
+    }
+    declaration.Pointer(member, name, GHTypeByName(pointeeType))
+        .template With<MXAttribute_HideVirtualNode>()
+        .template With<MXAttribute_XRef>()
+        .template With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", flag);
+}
+
+template <typename T> void GHByInterface(MXReflectedTypeDeclaration<T>& declaration)
+{
+    declaration.template TypeAttribute<MXAttribute_CtorByContext>(
+        "By Interface", &GHGetInterfaceContexts, new MXAttribute_CtorByContext::ObjectCtor<T>());
+}
+} // namespace
+
+void GHGetInterfaceContexts(std::vector<MXReflectedObjCtorContext*>& out, void* argument0, void* argument1,
+                            void* argument2)
+{
+    // Labelled by the resource's name key, whatever its display name.
+    MXReflectedDataType* type = GHInterfaceResourceType();
+    std::vector<void*> resources;
+    MXReflectionInterface::GetInstance()->GetXRefObjectsOfType(resources, type, false);
+    for (void* resource : resources)
+        out.push_back(new MXReflectedObjCtorContext(
+            type->GetXRefName(resource), reinterpret_cast<uint64_t>(argument0),
+            reinterpret_cast<uint64_t>(argument1), reinterpret_cast<uint64_t>(argument2), type,
+            reinterpret_cast<uint64_t>(resource)));
+}
+
+MXProjectData_Core_Raw_Interface* GHGetContextInterface(const MXReflectedObjCtorContext& context)
+{
+    return static_cast<MXProjectData_Core_Raw_Interface*>(
+        MXAttribute_CtorByContext::GetContextXRefObject(context, GHInterfaceResourceType()));
+}
+
+#define GH_IMPLEMENT_GAME_STATE(Class)                                                                       \
+    MX_IMPLEMENT_REFLECTED_CLASS_TYPE(Class, "MXGameState")                                                  \
+    GH_IMPLEMENT_REFLECTED_TYPE(Class, declaration)
+
+GH_IMPLEMENT_GAME_STATE(GHGameState_LoadingScreen)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameStateGame_WaitForFade)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_BossIntro)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_MainMenu)
+{
+    using T = GHGameStateInterface_MainMenu;
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHByInterface(declaration);
+    GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
+                     "MXProjectData_Core_Raw_Interface", 0, true);
+    GHStateReference(declaration, &T::m_pMusicCollection, "m_pMusicCollection",
+                     "MXProjectData_Core_Raw_AudioSoundEntryCollection", 1, false);
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameState_BumperVideo)
+{
+    using T = GHGameState_BumperVideo;
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    MX_MEMBER(declaration, m_strVideo);
+    GHStateReference(declaration, &T::m_pNextState, "m_pNextState", "MXProjectData_Core_GameState", 1, false);
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_CharSelection)
+{
+    using T = GHGameStateInterface_CharSelection;
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHByInterface(declaration);
+    GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
+                     "MXProjectData_Core_Raw_Interface", 0, true);
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_FinishGame)
+{
+    using T = GHGameStateInterface_FinishGame;
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    MX_MEMBER(declaration, m_bBackToMainMenu).With<MXAttribute_CategoryName>("Back to MainMenu");
+    GHStateReference(declaration, &T::m_pPerkState, "m_pPerkState", "MXProjectData_Core_GameState", 1, false);
+    GHStateReference(declaration, &T::m_pOutroVideoState, "m_pOutroVideoState",
+                     "MXProjectData_Core_GameState", 1, false);
+    GHStateReference(declaration, &T::m_pNewspaperState, "m_pNewspaperState", "MXProjectData_Core_GameState",
+                     1, false);
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_HQ)
+{
+    using T = GHGameStateInterface_HQ;
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHByInterface(declaration);
+    GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
+                     "MXProjectData_Core_Raw_Interface", 0, true);
+    GHStateReference(declaration, &T::m_pWorldDesc, "m_pWorldDesc", "MXProjectData_Core_Raw_ActorWorld", 0,
+                     true);
+    GHStateReference(declaration, &T::m_pMusicTrack, "m_pMusicTrack",
+                     "MXProjectData_Core_Raw_AudioSoundEntry", 1, false);
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_LostMissionMenu)
+{
+    using T = GHGameStateInterface_LostMissionMenu;
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHByInterface(declaration);
+    GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
+                     "MXProjectData_Core_Raw_Interface", 0, true);
+    GHStateReference(declaration, &T::m_pPerkState, "m_pPerkState", "MXProjectData_Core_GameState", 0, true);
+    GHStateReference(declaration, &T::m_pNewspaperState, "m_pNewspaperState", "MXProjectData_Core_GameState",
+                     0, true);
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_SubtitledVideo)
+{
+    using T = GHGameStateInterface_SubtitledVideo;
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
+                     "MXProjectData_Core_Raw_Interface", 1, false);
+    GHStateReference(declaration, &T::m_pNextState, "m_pNextState", "MXProjectData_Core_GameState", 1, false);
+    MX_MEMBER(declaration, m_strVideoName);
+    GHStateReference(declaration, &T::m_pSubtitles, "m_pSubtitles", "GHProjectData_VideoSubtitlesTopLevel", 1,
+                     false);
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_SuccessfulMissionMenu)
+{
+    using T = GHGameStateInterface_SuccessfulMissionMenu;
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHByInterface(declaration);
+    GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
+                     "MXProjectData_Core_Raw_Interface", 0, true);
+    GHStateReference(declaration, &T::m_pPerkState, "m_pPerkState", "MXProjectData_Core_GameState", 0, true);
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_Multiplayer)
+{
+    using T = GHGameStateInterface_Multiplayer;
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHByInterface(declaration);
+    GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
+                     "MXProjectData_Core_Raw_Interface", 1, false);
+    MX_MEMBER(declaration, m_strWaitForServer);
+}
+
+#undef GH_IMPLEMENT_GAME_STATE
