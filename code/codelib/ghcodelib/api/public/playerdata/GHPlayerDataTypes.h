@@ -294,6 +294,16 @@ class GHLocalConfigSettingsInterface
 {
 public:
     virtual ~GHLocalConfigSettingsInterface() = default;
+    // Stores 100/75/100; the audio keeps its volumes until a setter runs.
+    virtual void ResetVolumes() = 0;
+    // Each setter stores the percent and gives its volume group ("MASTER", "MUSIC", "FX") the user-setting
+    // multiplier percent / 100, unclamped: above 100 is louder than the mix.
+    virtual void SetGlobalVolume(uint32_t percent) = 0;
+    virtual uint32_t GetGlobalVolume() = 0;
+    virtual void SetMusicVolume(uint32_t percent) = 0;
+    virtual uint32_t GetMusicVolume() = 0;
+    virtual void SetFXVolume(uint32_t percent) = 0;
+    virtual uint32_t GetFXVolume() = 0;
 };
 
 // The player's settings.
@@ -301,12 +311,37 @@ class GHPlayerConfigSettings : public GHLocalConfigSettingsInterface
 {
 public:
     MX_DECLARE_REFLECTED_TYPE(GHPlayerConfigSettings)
-    GHPlayerConfigSettings() = default;
+    // Defaults; each quality member takes its render-configuration set's default order.
+    GHPlayerConfigSettings();
     GHPlayerConfigSettings(const GHPlayerConfigSettings&) = delete;
     GHPlayerConfigSettings& operator=(const GHPlayerConfigSettings&) = delete;
     ~GHPlayerConfigSettings() override;
     // The live translators are rebuilt from the loaded configurations by the input settings.
     void PostLoad() {}
+
+    void ResetVolumes() override;
+    void SetGlobalVolume(uint32_t percent) override;
+    uint32_t GetGlobalVolume() override { return m_ulVolume_Modifier_Global; }
+    void SetMusicVolume(uint32_t percent) override;
+    uint32_t GetMusicVolume() override { return m_ulVolume_Modifier_Music; }
+    void SetFXVolume(uint32_t percent) override;
+    uint32_t GetFXVolume() override { return m_ulVolume_Modifier_FX; }
+
+    // Main thread, before the main window exists: a stored display mode (window styles 0 and 3 only) that
+    // the display does not list becomes the desktop's best mode, or the window style falls back to 1; a
+    // repaired mode is saved at once and the call waits until the save is written.
+    void CheckAndFixResolution();
+    // 1280 x 720 at 60/1, window style 1, every quality member at its set's default, and each set's active
+    // config the one of that order. Sets that do not exist are skipped with a warning.
+    void ResetDisplaySettings();
+
+    // The seven quality members and the names of their render-configuration sets, in the start-up order.
+    struct tQualitySetting
+    {
+        const char* m_szSetName;
+        uint32_t GHPlayerConfigSettings::*m_pMember;
+    };
+    static const tQualitySetting kQualitySettings[7];
 
     uint32_t m_ulVolume_Modifier_Global = 100;
     uint32_t m_ulVolume_Modifier_Music = 75;
@@ -342,6 +377,13 @@ class GHLocalConfigSettings : public GHLocalConfigSettingsInterface
 public:
     MX_DECLARE_REFLECTED_TYPE(GHLocalConfigSettings)
     void PostLoad() {}
+    void ResetVolumes() override;
+    void SetGlobalVolume(uint32_t percent) override;
+    uint32_t GetGlobalVolume() override { return m_ulVolume_Modifier_Global; }
+    void SetMusicVolume(uint32_t percent) override;
+    uint32_t GetMusicVolume() override { return m_ulVolume_Modifier_Music; }
+    void SetFXVolume(uint32_t percent) override;
+    uint32_t GetFXVolume() override { return m_ulVolume_Modifier_FX; }
     uint32_t m_ulVolume_Modifier_Global = 100;
     uint32_t m_ulVolume_Modifier_Music = 75;
     uint32_t m_ulVolume_Modifier_FX = 100;
