@@ -124,7 +124,29 @@ void GHPlayerConfigSettings::CheckAndFixResolution()
         renderer->GetDesktopSize(desktopWidth, desktopHeight);
         renderer->EnumerateDisplayModes(modes);
     }
+    if (!FixResolution(desktopWidth, desktopHeight, modes))
+        return;
 
+    GHGameSession* session = GHGameSession::GetInstance();
+    if (!session)
+    {
+        MXWarning("No game session: the repaired display mode is not saved");
+        return;
+    }
+    session->SaveProfile(false);
+    while (!session->IsSavingDone())
+    {
+        if (MXMessageInterface* messages = MXMessageInterface::GetInterface())
+            messages->ProcessIncomingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+bool GHPlayerConfigSettings::FixResolution(uint32_t desktopWidth, uint32_t desktopHeight,
+                                           const std::vector<MXDisplayMode>& modes)
+{
+    if (m_ulWindowStyle != 0 && m_ulWindowStyle != 3)
+        return false;
     const MXDisplayMode* best = nullptr;
     bool valid = false;
     for (const MXDisplayMode& mode : modes)
@@ -138,7 +160,7 @@ void GHPlayerConfigSettings::CheckAndFixResolution()
             valid = true;
     }
     if (valid)
-        return;
+        return false;
     if (best)
     {
         MXWarning("The resolution %u %u was not valid, resetting to %u %u ", m_ulResolution_Width,
@@ -154,20 +176,7 @@ void GHPlayerConfigSettings::CheckAndFixResolution()
                   m_ulResolution_Height);
         m_ulWindowStyle = kGHSettingsWindowed;
     }
-
-    GHGameSession* session = GHGameSession::GetInstance();
-    if (!session)
-    {
-        MXWarning("No game session: the repaired display mode is not saved");
-        return;
-    }
-    session->SaveProfile(false);
-    while (!session->IsSavingDone())
-    {
-        if (MXMessageInterface* messages = MXMessageInterface::GetInterface())
-            messages->ProcessIncomingMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    return true;
 }
 
 void GHPlayerConfigSettings::ResetDisplaySettings()

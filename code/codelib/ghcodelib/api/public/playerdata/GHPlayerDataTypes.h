@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class GHProjectData_HeroClass;
 class GHProjectData_MetaUpgrade;
@@ -19,6 +20,7 @@ class GHProjectData_Perk;
 class MXProjectData_Core_Raw_ActorWorld;
 class MXProjectData_Core_Raw_ActorWorldRef;
 class MXProjectData_Core_Raw_InputTranslator;
+struct MXDisplayMode;
 
 enum eKillCategory : int32_t
 {
@@ -331,6 +333,8 @@ public:
     // the display does not list becomes the desktop's best mode, or the window style falls back to 1; a
     // repaired mode is saved at once and the call waits until the save is written.
     void CheckAndFixResolution();
+    // The repair alone, against the desktop's size and the display's modes; true when it changed anything.
+    bool FixResolution(uint32_t desktopWidth, uint32_t desktopHeight, const std::vector<MXDisplayMode>& modes);
     // 1280 x 720 at 60/1, window style 1, every quality member at its set's default, and each set's active
     // config the one of that order. Sets that do not exist are skipped with a warning.
     void ResetDisplaySettings();
