@@ -48,7 +48,37 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
 
     uint32_t GetLocalPlayerIndex() const { return m_ulLocalPlayerIndex; }
 
+    // Player slots: -1 is the local player's slot. Null for an index of 4 or more (logged).
+    MXActorEntry* GetPlayer(int32_t slot, bool resolve);
+    // Puts a local platform player into a slot: a signed-in player into an empty slot 0, others into the
+    // lowest free slot of 1-3. False when it has a slot already or none is free.
+    bool AddUIPlayer(MXPlatform_Player* player);
+    // A new local player for the controller (fatal for null); false when the controller has a slot or none
+    // is free.
+    bool AddUIPlayerByPlatformController(MXPlatform_Controller* controller);
+    // Frees the slot (slots 1-3 go back to the free list, which stays sorted); a player that is not signed
+    // in is released.
+    bool RemoveUIPlayer(uint32_t slot);
+    // The first slot whose platform player has the controller, else kNoSlot.
+    uint32_t FindSlotOfController(MXPlatform_Controller* controller) const;
+    MXPlatform_Player* GetPlatformPlayer(uint32_t slot) const;
+    void ResetPlayerSlot(uint32_t slot);
+    void ResetFreeLocalSlots() { m_aulFreeLocalSlots = {1, 2, 3}; }
+    const std::vector<uint32_t>& GetFreeLocalSlots() const { return m_aulFreeLocalSlots; }
+    // Offline with a platform player in slot 1, 2 or 3.
+    bool IsLocalMultiplayer() const;
+    // The signed-in player's name, else the persona name ("player" numbered by the slot).
+    std::u16string GetPlayerName(uint32_t slot) const;
+
 private:
+    bool IsSignedInPlayer(const MXPlatform_Player* player) const;
+
     std::unique_ptr<GHProfileStorage> m_pStorage;
+    MXPlatform_Player* m_apPlatformPlayers[kPlayerSlots] = {};
+    MXActorEntry* m_apHeroes[kPlayerSlots] = {};
+    GHProjectData_HeroClass* m_apHeroClasses[kPlayerSlots] = {};
+    std::u16string m_astrDisplayNames[kPlayerSlots];
+    std::vector<uint32_t> m_aulFreeLocalSlots{1, 2, 3};
+    std::vector<MXPlatform_Player*> m_apCreatedPlayers; // made for controllers; released by the session
     uint32_t m_ulLocalPlayerIndex = 0;
 };
