@@ -18,8 +18,8 @@
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXResourcePlugin_Core_OGL.h"
 #include "Rendering/MXRenderCamera.h"
-#include "Rendering/MXRenderPipeline.h"
 #include "Rendering/MXRenderInterfaceProvider.h"
+#include "Rendering/MXRenderPipeline.h"
 #include "Rendering/MXRendererInterface.h"
 #include "Rendering/MXRendererProcess.h"
 #include "ResourcePlugin/MXResourcePlugin_Core.h"
@@ -262,9 +262,10 @@ MXRenderPipeline* InitializeRendering()
     auto* process = dynamic_cast<MXRendererProcess*>(renderer);
     MXRenderInterfaceProvider* provider = process ? process->GetProvider() : nullptr;
     MXRenderWindow* swapChain =
-        provider ? provider->CreateRenderWindow(width, height, refreshNumerator, refreshDenominator, windowStyle,
-                                                "Main Swap Chain", nullptr, nullptr)
-                 : renderer->CreateRenderWindow(width, height, windowStyle, "Main Swap Chain", nullptr, nullptr);
+        provider
+            ? provider->CreateRenderWindow(width, height, refreshNumerator, refreshDenominator, windowStyle,
+                                           "Main Swap Chain", nullptr, nullptr)
+            : renderer->CreateRenderWindow(width, height, windowStyle, "Main Swap Chain", nullptr, nullptr);
     MXRenderPipeline* pipeline = renderer->CreatePipeline("deferred_pipeline");
     pipeline->SetSwapChain(swapChain, "SwapChain");
     // The pipeline renders from it for the program's life; never freed at exit, where the camera ids it

@@ -63,7 +63,8 @@ TEST_F(GameSessionStartupTest, TheSessionComesAfterTheDataAndItsSettingsBeforeTh
     MXSetStartupStepListener(nullptr);
 
     const std::vector<std::string> expected = {"InitializeResources", "ActivateGameSessionInstance",
-                                               "ApplyRenderSettings", "CheckAndFixResolution", "CreateSwapChain"};
+                                               "ApplyRenderSettings", "CheckAndFixResolution",
+                                               "CreateSwapChain"};
     EXPECT_EQ(g_aStartupSteps, expected);
     GHGameSession* session = GHGameSession::GetInstance();
     ASSERT_NE(session, nullptr);
@@ -85,8 +86,8 @@ TEST_F(GameSessionStartupTest, AMusicVolumeOfFiftyIsHalfTheMusicGroupAndComesBac
         GHGameSession* session = GHGameSession::GetInstance();
         ASSERT_NE(session, nullptr);
         session->GetConfigSettings()->SetMusicVolume(50);
-        EXPECT_FLOAT_EQ(MXAudioInterface::GetInstance()->GetVolumeGroupUserSettingVolumeMultiplierByName("MUSIC"),
-                        0.5f);
+        EXPECT_FLOAT_EQ(
+            MXAudioInterface::GetInstance()->GetVolumeGroupUserSettingVolumeMultiplierByName("MUSIC"), 0.5f);
         session->SaveProfile(false);
         while (!session->IsSavingDone())
             usleep(10000);

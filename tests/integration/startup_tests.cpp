@@ -12,6 +12,7 @@
 #include "Framework/MXGlobalInfo.h"
 #include "Framework/MXPluginInitContext.h"
 #include "Framework/MXTime.h"
+#include "IO/MXIOStream_MemoryDynamic.h"
 #include "Input/MXInputProcess.h"
 #include "MXBootstrap.h"
 #include "MessageSystem/MXMessageInterface.h"
@@ -37,7 +38,6 @@
 #include "gamestates/MXGameStateManager.h"
 #include "gamestates/MXGameStatePreview.h"
 #include "i18n/MXProjectData_Core_Raw_i18nStringTable.h"
-#include "IO/MXIOStream_MemoryDynamic.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorldImpl.h"
@@ -807,7 +807,8 @@ TEST(ProgramTest, SettingsSavedByOneRunAreWhatTheNextRunStartsWith)
         settings.m_ulWindowStyle = 0;
         settings.m_ulResolution_Width = 1234;
         MXIOStream_MemoryDynamic stream;
-        reflection->Serialize(&stream, &settings, GHPlayerConfigSettings::GetReflectedDataType(), nullptr, true);
+        reflection->Serialize(&stream, &settings, GHPlayerConfigSettings::GetReflectedDataType(), nullptr,
+                              true);
         userData.Write("Kelvaran/4242/settingsv5.dat",
                        std::string(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize()));
     }
@@ -818,12 +819,14 @@ TEST(ProgramTest, SettingsSavedByOneRunAreWhatTheNextRunStartsWith)
         SCOPED_TRACE(run);
         MXProgram program(environment);
         ASSERT_TRUE(program.IsRunning());
-        EXPECT_TRUE(program.WaitForLine("Platform user 'Tester' (4242), language en_US")) << program.GetOutput();
+        EXPECT_TRUE(program.WaitForLine("Platform user 'Tester' (4242), language en_US"))
+            << program.GetOutput();
         const int status = program.Wait();
         const std::string errors = program.ReadErrors();
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
         EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
-        EXPECT_EQ(errors.find("The resolution 1234 720 was not valid") != std::string::npos, run == 1) << errors;
+        EXPECT_EQ(errors.find("The resolution 1234 720 was not valid") != std::string::npos, run == 1)
+            << errors;
         EXPECT_EQ(errors.find("Storage error"), std::string::npos) << errors;
     }
     std::ifstream input(settingsFile, std::ios::binary);
@@ -832,7 +835,8 @@ TEST(ProgramTest, SettingsSavedByOneRunAreWhatTheNextRunStartsWith)
     stream.Write(bytes.data(), bytes.size());
     stream.Seek(0);
     MXReflectedDataType* type = GHPlayerConfigSettings::GetReflectedDataType();
-    auto* saved = static_cast<GHPlayerConfigSettings*>(reflection->Deserialize(&stream, &type, true, false, true));
+    auto* saved =
+        static_cast<GHPlayerConfigSettings*>(reflection->Deserialize(&stream, &type, true, false, true));
     reflection->RunPendingPostLoads();
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->m_ulVolume_Modifier_Music, 50u);

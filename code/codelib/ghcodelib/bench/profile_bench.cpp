@@ -4,11 +4,11 @@
 #include "Framework/MXPluginInitContext.h"
 #include "IO/MXIOStream_Memory.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
-#include "codelib/GHCodeLib_Registration.h"
 #include "JobSystem/MXJobSystem.h"
 #include "Platform/MXPlatformLanProfile.h"
 #include "Platform/MXPlatformServiceLan.h"
 #include "StandaloneFramework.h"
+#include "codelib/GHCodeLib_Registration.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "session/GHProfileStorage.h"
 
@@ -20,9 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <unistd.h>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -332,8 +332,8 @@ void BM_ProfileSaveOnTheMainThread(benchmark::State& state)
             GHPlayerData* profile = MakeRealisticProfile();
             profile->m_fPlayerVersion = GHProfileStorage::kPlayerVersion;
             MXIOStream_MemoryDynamic stream;
-            MXReflectionInterface::GetInstance()->Serialize(&stream, profile, GHPlayerData::GetReflectedDataType(),
-                                                            nullptr, true);
+            MXReflectionInterface::GetInstance()->Serialize(
+                &stream, profile, GHPlayerData::GetReflectedDataType(), nullptr, true);
             FILE* file = std::fopen(container.c_str(), "wb");
             if (file)
             {

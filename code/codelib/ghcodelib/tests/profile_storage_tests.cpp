@@ -41,7 +41,8 @@ std::string ProfileBytes(const GHPlayerData& profile)
     MXIOStream_MemoryDynamic stream;
     MXReflectionInterface::GetInstance()->Serialize(&stream, &profile, GHPlayerData::GetReflectedDataType(),
                                                     nullptr, true);
-    return std::string(reinterpret_cast<const char*>(stream.GetBuffer()), static_cast<size_t>(stream.GetSize()));
+    return std::string(reinterpret_cast<const char*>(stream.GetBuffer()),
+                       static_cast<size_t>(stream.GetSize()));
 }
 
 void WaitUntilSaved(GHProfileStorage& storage)

@@ -18,8 +18,9 @@ namespace
 {
 MXRefPtr<MXPlatform_Controller> SessionPad(uint64_t id)
 {
-    return MXRefPtr<MXPlatform_Controller>(new MXPlatformController_SDL(
-        id, MX_CONTROLLER_KIND_GAMEPAD, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, 0, true, MX_CONTROLLER_NO_USER));
+    return MXRefPtr<MXPlatform_Controller>(
+        new MXPlatformController_SDL(id, MX_CONTROLLER_KIND_GAMEPAD, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER,
+                                     0, true, MX_CONTROLLER_NO_USER));
 }
 } // namespace
 

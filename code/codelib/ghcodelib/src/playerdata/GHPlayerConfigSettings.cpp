@@ -28,13 +28,6 @@ constexpr uint32_t kGHSettingsDefaultHeight = 720;
 constexpr uint32_t kGHSettingsDefaultRefresh = 60;
 constexpr uint32_t kGHSettingsWindowed = 1;
 
-void GHApplyGroupVolume(const char* group, uint32_t percent)
-{
-    // Tools and tests run without audio: the stored value is all there is then.
-    if (MXAudioInterface* audio = MXAudioInterface::GetInstance())
-        audio->SetVolumeGroupUserSettingVolumeMultiplierByName(group, static_cast<float>(percent) / 100.0f);
-}
-
 // The order of the set's first default config (all bits set without one); that config becomes the active
 // one when the set has none yet.
 uint32_t GHSetDefaultOrder(MXProjectData_Core_RenderConfigSet& set)
@@ -49,13 +42,6 @@ uint32_t GHSetDefaultOrder(MXProjectData_Core_RenderConfigSet& set)
     }
     return 0xFFFFFFFFu;
 }
-
-void GHResetVolumeValues(uint32_t& global, uint32_t& music, uint32_t& fx)
-{
-    global = 100;
-    music = 75;
-    fx = 100;
-}
 } // namespace
 
 GHPlayerConfigSettings::GHPlayerConfigSettings()
@@ -65,50 +51,12 @@ GHPlayerConfigSettings::GHPlayerConfigSettings()
             this->*quality.m_pMember = GHSetDefaultOrder(*set);
 }
 
-void GHPlayerConfigSettings::ResetVolumes()
+void GHApplyVolume(uint32_t& member, const char* group, uint32_t percent)
 {
-    GHResetVolumeValues(m_ulVolume_Modifier_Global, m_ulVolume_Modifier_Music, m_ulVolume_Modifier_FX);
-}
-
-void GHPlayerConfigSettings::SetGlobalVolume(uint32_t percent)
-{
-    m_ulVolume_Modifier_Global = percent;
-    GHApplyGroupVolume("MASTER", percent);
-}
-
-void GHPlayerConfigSettings::SetMusicVolume(uint32_t percent)
-{
-    m_ulVolume_Modifier_Music = percent;
-    GHApplyGroupVolume("MUSIC", percent);
-}
-
-void GHPlayerConfigSettings::SetFXVolume(uint32_t percent)
-{
-    m_ulVolume_Modifier_FX = percent;
-    GHApplyGroupVolume("FX", percent);
-}
-
-void GHLocalConfigSettings::ResetVolumes()
-{
-    GHResetVolumeValues(m_ulVolume_Modifier_Global, m_ulVolume_Modifier_Music, m_ulVolume_Modifier_FX);
-}
-
-void GHLocalConfigSettings::SetGlobalVolume(uint32_t percent)
-{
-    m_ulVolume_Modifier_Global = percent;
-    GHApplyGroupVolume("MASTER", percent);
-}
-
-void GHLocalConfigSettings::SetMusicVolume(uint32_t percent)
-{
-    m_ulVolume_Modifier_Music = percent;
-    GHApplyGroupVolume("MUSIC", percent);
-}
-
-void GHLocalConfigSettings::SetFXVolume(uint32_t percent)
-{
-    m_ulVolume_Modifier_FX = percent;
-    GHApplyGroupVolume("FX", percent);
+    member = percent;
+    // Tools and tests run without audio: the stored value is all there is then.
+    if (MXAudioInterface* audio = MXAudioInterface::GetInstance())
+        audio->SetVolumeGroupUserSettingVolumeMultiplierByName(group, static_cast<float>(percent) / 100.0f);
 }
 
 void GHPlayerConfigSettings::CheckAndFixResolution()

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 
-
 MX_IMPLEMENT_TYPE(GHGameSession, MXProcess)
 
 namespace
@@ -24,7 +23,6 @@ MXPlatformServiceUser* GHSessionUsers()
     MXPlatformServices* services = MXPlatformServices::GetInstance();
     return services ? services->GetUserService() : nullptr;
 }
-
 
 bool GHPlayerHasController(const MXPlatform_Player* player, const MXPlatform_Controller* controller)
 {
@@ -93,7 +91,8 @@ bool GHGameSession::IsSignedInPlayer(const MXPlatform_Player* player) const
 {
     // The players made for further controllers share the local user as guests: not signed in themselves.
     return player && player->HasSignedInUser() &&
-           std::find(m_apCreatedPlayers.begin(), m_apCreatedPlayers.end(), player) == m_apCreatedPlayers.end();
+           std::find(m_apCreatedPlayers.begin(), m_apCreatedPlayers.end(), player) ==
+               m_apCreatedPlayers.end();
 }
 
 MXActorEntry* GHGameSession::GetPlayer(int32_t slot, bool)
@@ -142,7 +141,8 @@ bool GHGameSession::AddUIPlayerByPlatformController(MXPlatform_Controller* contr
 {
     if (!controller)
         MXFatal("The controller was null");
-    if (FindSlotOfController(controller) != kNoSlot || (m_aulFreeLocalSlots.empty() && m_apPlatformPlayers[0]))
+    if (FindSlotOfController(controller) != kNoSlot ||
+        (m_aulFreeLocalSlots.empty() && m_apPlatformPlayers[0]))
         return false;
     MXPlatformServiceUser* users = GHSessionUsers();
     if (!users)
@@ -193,8 +193,8 @@ bool GHGameSession::RemoveUIPlayer(uint32_t slot)
         }
     }
     if (slot != 0)
-        m_aulFreeLocalSlots.insert(std::lower_bound(m_aulFreeLocalSlots.begin(), m_aulFreeLocalSlots.end(), slot),
-                                   slot);
+        m_aulFreeLocalSlots.insert(
+            std::lower_bound(m_aulFreeLocalSlots.begin(), m_aulFreeLocalSlots.end(), slot), slot);
     ResetPlayerSlot(slot);
     return true;
 }

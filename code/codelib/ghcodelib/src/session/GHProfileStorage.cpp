@@ -143,7 +143,8 @@ std::string GHProfileStorage::StorageErrorText(uint32_t slot, int32_t kind)
         what = "Unknown error";
         break;
     }
-    return std::string("Storage error ") + (slot == kSlotSettings ? "[Settings]" : "[Savegame]") + " - " + what;
+    return std::string("Storage error ") + (slot == kSlotSettings ? "[Settings]" : "[Savegame]") + " - " +
+           what;
 }
 
 void GHProfileStorage::RequestProfileLoad()
@@ -176,7 +177,8 @@ void GHProfileStorage::RequestProfileLoad()
             std::lock_guard lock(m_Lock);
             ++m_ulJobsOutstanding;
         }
-        storage->RequestDataReadAsync(player, kGHProfileDataTypes[slot], kGHProfileContainers[slot], slot, this);
+        storage->RequestDataReadAsync(player, kGHProfileDataTypes[slot], kGHProfileContainers[slot], slot,
+                                      this);
     }
 }
 
@@ -421,6 +423,7 @@ void GHProfileStorage::ReportError(uint32_t slot, int32_t kind)
     if (text.empty())
         return;
     MXWarning("%s", text.c_str());
-    MXDebugDrawInterface::GetInterface()->DrawText2DAt(text.c_str(), 300.0f, 300.0f + 20.0f * static_cast<float>(slot),
+    MXDebugDrawInterface::GetInterface()->DrawText2DAt(text.c_str(), 300.0f,
+                                                       300.0f + 20.0f * static_cast<float>(slot),
                                                        kGHStorageErrorSeconds, kGHStorageErrorColour);
 }

@@ -308,8 +308,41 @@ public:
     virtual uint32_t GetFXVolume() = 0;
 };
 
+// Stores the percent and hands the group its multiplier (without audio only the stored value changes).
+void GHApplyVolume(uint32_t& member, const char* group, uint32_t percent);
+
+// The volume operations over the three percent members of a settings record T.
+template <typename T> class GHConfigVolumes : public GHLocalConfigSettingsInterface
+{
+public:
+    void ResetVolumes() override
+    {
+        Self().m_ulVolume_Modifier_Global = 100;
+        Self().m_ulVolume_Modifier_Music = 75;
+        Self().m_ulVolume_Modifier_FX = 100;
+    }
+    void SetGlobalVolume(uint32_t percent) override
+    {
+        GHApplyVolume(Self().m_ulVolume_Modifier_Global, "MASTER", percent);
+    }
+    uint32_t GetGlobalVolume() override { return Self().m_ulVolume_Modifier_Global; }
+    void SetMusicVolume(uint32_t percent) override
+    {
+        GHApplyVolume(Self().m_ulVolume_Modifier_Music, "MUSIC", percent);
+    }
+    uint32_t GetMusicVolume() override { return Self().m_ulVolume_Modifier_Music; }
+    void SetFXVolume(uint32_t percent) override
+    {
+        GHApplyVolume(Self().m_ulVolume_Modifier_FX, "FX", percent);
+    }
+    uint32_t GetFXVolume() override { return Self().m_ulVolume_Modifier_FX; }
+
+private:
+    T& Self() { return static_cast<T&>(*this); }
+};
+
 // The player's settings.
-class GHPlayerConfigSettings : public GHLocalConfigSettingsInterface
+class GHPlayerConfigSettings : public GHConfigVolumes<GHPlayerConfigSettings>
 {
 public:
     MX_DECLARE_REFLECTED_TYPE(GHPlayerConfigSettings)
@@ -321,20 +354,13 @@ public:
     // The live translators are rebuilt from the loaded configurations by the input settings.
     void PostLoad() {}
 
-    void ResetVolumes() override;
-    void SetGlobalVolume(uint32_t percent) override;
-    uint32_t GetGlobalVolume() override { return m_ulVolume_Modifier_Global; }
-    void SetMusicVolume(uint32_t percent) override;
-    uint32_t GetMusicVolume() override { return m_ulVolume_Modifier_Music; }
-    void SetFXVolume(uint32_t percent) override;
-    uint32_t GetFXVolume() override { return m_ulVolume_Modifier_FX; }
-
     // Main thread, before the main window exists: a stored display mode (window styles 0 and 3 only) that
     // the display does not list becomes the desktop's best mode, or the window style falls back to 1; a
     // repaired mode is saved at once and the call waits until the save is written.
     void CheckAndFixResolution();
     // The repair alone, against the desktop's size and the display's modes; true when it changed anything.
-    bool FixResolution(uint32_t desktopWidth, uint32_t desktopHeight, const std::vector<MXDisplayMode>& modes);
+    bool FixResolution(uint32_t desktopWidth, uint32_t desktopHeight,
+                       const std::vector<MXDisplayMode>& modes);
     // 1280 x 720 at 60/1, window style 1, every quality member at its set's default, and each set's active
     // config the one of that order. Sets that do not exist are skipped with a warning.
     void ResetDisplaySettings();
@@ -376,18 +402,11 @@ public:
 };
 
 // The three volumes alone.
-class GHLocalConfigSettings : public GHLocalConfigSettingsInterface
+class GHLocalConfigSettings : public GHConfigVolumes<GHLocalConfigSettings>
 {
 public:
     MX_DECLARE_REFLECTED_TYPE(GHLocalConfigSettings)
     void PostLoad() {}
-    void ResetVolumes() override;
-    void SetGlobalVolume(uint32_t percent) override;
-    uint32_t GetGlobalVolume() override { return m_ulVolume_Modifier_Global; }
-    void SetMusicVolume(uint32_t percent) override;
-    uint32_t GetMusicVolume() override { return m_ulVolume_Modifier_Music; }
-    void SetFXVolume(uint32_t percent) override;
-    uint32_t GetFXVolume() override { return m_ulVolume_Modifier_FX; }
     uint32_t m_ulVolume_Modifier_Global = 100;
     uint32_t m_ulVolume_Modifier_Music = 75;
     uint32_t m_ulVolume_Modifier_FX = 100;

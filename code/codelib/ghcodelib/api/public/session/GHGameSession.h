@@ -41,7 +41,10 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     void ResetPlayerData() { m_pStorage->ResetPlayerData(); }
     void ResetConfigSettings() { m_pStorage->ResetConfigSettings(); }
     bool IsSavingDone() { return m_pStorage->IsSavingDone(); }
-    bool FileExistsBesideExecutable(const char* name) const { return m_pStorage->FileExistsBesideExecutable(name); }
+    bool FileExistsBesideExecutable(const char* name) const
+    {
+        return m_pStorage->FileExistsBesideExecutable(name);
+    }
     GHProfileStorage& GetProfileStorage() { return *m_pStorage; }
     GHPlayerData* GetPlayerData() { return m_pStorage->GetPlayerData(); }
     GHPlayerConfigSettings* GetConfigSettings() { return m_pStorage->GetConfigSettings(); }

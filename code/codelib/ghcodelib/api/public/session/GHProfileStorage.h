@@ -107,7 +107,7 @@ private:
     MXPlatformServiceStorage* Storage() const;
 
     std::string m_strMarkerFolder;
-    GHPlayerData* m_pPlayerData = nullptr;              // owned
+    GHPlayerData* m_pPlayerData = nullptr;               // owned
     GHPlayerConfigSettings* m_pConfigSettings = nullptr; // owned
     tSlot m_aSlots[kSlotCount];
 
