@@ -2,6 +2,8 @@
 // settings, then the picture made with those settings; and the settings carried from one start to the next.
 #include "Audio/MXAudioInterface.h"
 #include "Audio/MXOpenALLibraryWrapper.h"
+#include "ProcessManager/MXProcess.h"
+#include "ProcessManager/MXProcessManagerImpl.h"
 #include "SampleEngine.h"
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
@@ -68,6 +70,12 @@ TEST_F(GameSessionStartupTest, TheSessionComesAfterTheDataAndItsSettingsBeforeTh
     EXPECT_EQ(g_aStartupSteps, expected);
     GHGameSession* session = GHGameSession::GetInstance();
     ASSERT_NE(session, nullptr);
+    // Its instance came second: the session is updated after the renderer.
+    auto& processes = *static_cast<MXProcessManagerImpl*>(engine.m_pFramework->GetProcessManager());
+    const uint32_t count = processes.GetProcessCount();
+    ASSERT_GE(count, 2u);
+    EXPECT_EQ(processes.GetProcess(count - 1), session);
+    EXPECT_EQ(processes.GetProcess(count - 2)->GetType()->m_strName, "MXRendererProcess");
     ASSERT_NE(session->GetConfigSettings(), nullptr);
     ASSERT_NE(session->GetPlayerData(), nullptr);
     // A first start: the defaults, silently.
