@@ -37,6 +37,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <initializer_list>
 #include <vector>
 
 namespace
@@ -51,35 +52,43 @@ MXProjectData_Core_CodeLibrary* MakeCodeLibrary(const char* name, const char* pr
     return library;
 }
 
-MXProjectData_Core_FrameworkInstance* MakeKelvaranInstance()
+// An instance named as its game, with the "debug" process configuration and the processes in update order.
+MXProjectData_Core_FrameworkInstance* MakeInstance(const char* name,
+                                                   std::initializer_list<const char*> processes)
 {
     auto* instance = new MXProjectData_Core_FrameworkInstance;
-    instance->m_strName = "Kelvaran";
+    instance->m_strName = name;
     instance->m_bShippingVersion = false;
-
     MXProjectData_Core_GameInfo& game = *instance->m_pGame;
-    game.m_strAppName = "Kelvaran";
+    game.m_strAppName = name;
     game.m_strInfo = "Internal";
     game.m_ulIconId = 0xFFFFFFFF;
-    game.m_strGameTitle = "Kelvaran";
+    game.m_strGameTitle = name;
+    MXProjectData_Core_ProcessConfig& config = *instance->m_pConfig;
+    config.m_strName = "debug";
+    for (const char* processType : processes)
+    {
+        auto* process = new MXProjectData_Core_ProcessInstance;
+        process->m_strProcessTypeName = processType;
+        config.m_apProcess.push_back(process);
+    }
+    return instance;
+}
+
+MXProjectData_Core_FrameworkInstance* MakeKelvaranInstance()
+{
+    // Creation order is update order.
+    MXProjectData_Core_FrameworkInstance* instance = MakeInstance(
+        "Kelvaran", {"MXInputProcess", "MXPlatformServicesProcess", "MXGameLogicProcess",
+                     "MXParticlesProcess", "MXAnimationProcessMX", "MXPhysicsProcessBullet",
+                     "MXInterfaceProcess", "MXAudioProcess", "MXVideoProcess", "MXRendererProcess"});
+    MXProjectData_Core_GameInfo& game = *instance->m_pGame;
     game.m_aLibraries.push_back(MakeCodeLibrary(
         "Engine Code Library", "$(EngineCode)\\codelib\\MXCodeLib_Engine\\src\\CMakeLists.txt",
         "MXCodeLib_Engine.dll"));
     game.m_aLibraries.push_back(MakeCodeLibrary(
         "Tolmere Code Library", "$(EngineCode)\\codelib\\GHCodeLib\\src\\CMakeLists.txt", "GHCodeLib.dll"));
 
-    // Creation order is update order.
-    MXProjectData_Core_ProcessConfig& config = *instance->m_pConfig;
-    config.m_strName = "debug";
-    for (const char* processType :
-         {"MXInputProcess", "MXPlatformServicesProcess", "MXGameLogicProcess", "MXParticlesProcess",
-          "MXAnimationProcessMX", "MXPhysicsProcessBullet", "MXInterfaceProcess", "MXAudioProcess",
-          "MXVideoProcess", "MXRendererProcess"})
-    {
-        auto* process = new MXProjectData_Core_ProcessInstance;
-        process->m_strProcessTypeName = processType;
-        config.m_apProcess.push_back(process);
-    }
     return instance;
 }
 
@@ -105,24 +114,6 @@ void RecordStartupStep(const char* step)
 {
     if (s_pStartupStepListener)
         s_pStartupStepListener(step);
-}
-
-MXProjectData_Core_FrameworkInstance* MakeGameSessionInstance()
-{
-    auto* instance = new MXProjectData_Core_FrameworkInstance;
-    instance->m_strName = "Kelvaran_GameSession";
-    instance->m_bShippingVersion = false;
-    MXProjectData_Core_GameInfo& game = *instance->m_pGame;
-    game.m_strAppName = "Kelvaran_GameSession";
-    game.m_strGameTitle = "Kelvaran_GameSession";
-    game.m_strInfo = "Internal";
-    game.m_ulIconId = 0xFFFFFFFF;
-    MXProjectData_Core_ProcessConfig& config = *instance->m_pConfig;
-    config.m_strName = "debug";
-    auto* process = new MXProjectData_Core_ProcessInstance;
-    process->m_strProcessTypeName = "GHGameSession";
-    config.m_apProcess.push_back(process);
-    return instance;
 }
 
 // The quality sets, the anisotropy and the texture mip skip from the player's settings; sets or settings
@@ -283,7 +274,7 @@ void ActivateGameSessionInstance(MXFrameworkImpl* framework)
     // Lives as long as the instance is active; a second start-up (tests) replaces it.
     static MXProjectData_Core_FrameworkInstance* s_pInstance = nullptr;
     delete s_pInstance;
-    s_pInstance = MakeGameSessionInstance();
+    s_pInstance = MakeInstance("Kelvaran_GameSession", {"GHGameSession"});
     RecordStartupStep("ActivateGameSessionInstance");
     framework->ActivateInstance("Kelvaran_GameSession", nullptr);
 }

@@ -27,18 +27,7 @@ void RecordGameStartupStep(const char* step)
 // The program's start-up up to the frame loop, with the platform services that keep the profile.
 tSampleEngine BootGameWithSession()
 {
-    if (!MXReflectionInterface::GetInstance())
-        MXReflectionInterface::DoOneTimeInit();
-    tSampleEngine engine;
-    engine.m_Context.m_pReflection = MXReflectionInterface::GetInstance();
-    engine.m_pResources = CreateResourceSystem(engine.m_Context);
-    MXMessageInterface::CreateMessageSystem();
-    engine.m_pServices = CreatePlatformServices("");
-    MXInstallInputProviders_SDL();
-    CreateRenderer(engine.m_Context);
-    engine.m_pFramework = CreateFramework(engine.m_Context);
-    InitializeGame(engine.m_pResources, engine.m_pFramework);
-    return engine;
+    return BootSampleEngine(true, true);
 }
 
 void ShutdownGame(tSampleEngine& engine)
