@@ -163,9 +163,9 @@ MXPlatformServiceLan* CreatePlatformServices(const char* commandLine)
     services->Initialize(commandLine);
     MXPlatform_User* user = services->GetUserService()->GetLocalUser();
     std::string name;
-    if (!MXWideStringToUtf8(user->GetDisplayName(), name))
-        name = "?";
-    std::printf("Platform user '%s' (%" PRIu64 "), language %s\n", name.c_str(), user->GetUserId(),
+    const bool named = MXWideStringToUtf8(user->GetDisplayName(), name);
+    std::printf("Platform user '%s' (%" PRIu64 "), language %s\n", named ? name.c_str() : "?",
+                user->GetUserId(),
                 MXEnumConverter<tLocale>::Get().GetString(static_cast<uint32_t>(services->GetLanguage())));
     return services;
 }
