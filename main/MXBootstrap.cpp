@@ -13,12 +13,15 @@
 #include "Platform/MXPlatformServiceUser.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
+#include "ProjectData/MXProjectData_Core_RenderConfig.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXResourcePlugin_Core_OGL.h"
 #include "Rendering/MXRenderCamera.h"
+#include "Rendering/MXRenderInterfaceProvider.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "Rendering/MXRendererInterface.h"
+#include "Rendering/MXRendererProcess.h"
 #include "ResourcePlugin/MXResourcePlugin_Core.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourcePlugin.h"
@@ -30,9 +33,11 @@
 #include "gamestates/MXGameState.h"
 #include "gamestates/MXGameStateManager.h"
 #include "process/MXGameLogicInterface.h"
+#include "session/GHGameSession.h"
 
 #include <cinttypes>
 #include <cstdio>
+#include <initializer_list>
 #include <vector>
 
 namespace
@@ -47,35 +52,43 @@ MXProjectData_Core_CodeLibrary* MakeCodeLibrary(const char* name, const char* pr
     return library;
 }
 
-MXProjectData_Core_FrameworkInstance* MakeKelvaranInstance()
+// An instance named as its game, with the "debug" process configuration and the processes in update order.
+MXProjectData_Core_FrameworkInstance* MakeInstance(const char* name,
+                                                   std::initializer_list<const char*> processes)
 {
     auto* instance = new MXProjectData_Core_FrameworkInstance;
-    instance->m_strName = "Kelvaran";
+    instance->m_strName = name;
     instance->m_bShippingVersion = false;
-
     MXProjectData_Core_GameInfo& game = *instance->m_pGame;
-    game.m_strAppName = "Kelvaran";
+    game.m_strAppName = name;
     game.m_strInfo = "Internal";
     game.m_ulIconId = 0xFFFFFFFF;
-    game.m_strGameTitle = "Kelvaran";
+    game.m_strGameTitle = name;
+    MXProjectData_Core_ProcessConfig& config = *instance->m_pConfig;
+    config.m_strName = "debug";
+    for (const char* processType : processes)
+    {
+        auto* process = new MXProjectData_Core_ProcessInstance;
+        process->m_strProcessTypeName = processType;
+        config.m_apProcess.push_back(process);
+    }
+    return instance;
+}
+
+MXProjectData_Core_FrameworkInstance* MakeKelvaranInstance()
+{
+    // Creation order is update order.
+    MXProjectData_Core_FrameworkInstance* instance = MakeInstance(
+        "Kelvaran", {"MXInputProcess", "MXPlatformServicesProcess", "MXGameLogicProcess",
+                     "MXParticlesProcess", "MXAnimationProcessMX", "MXPhysicsProcessBullet",
+                     "MXInterfaceProcess", "MXAudioProcess", "MXVideoProcess", "MXRendererProcess"});
+    MXProjectData_Core_GameInfo& game = *instance->m_pGame;
     game.m_aLibraries.push_back(MakeCodeLibrary(
         "Engine Code Library", "$(EngineCode)\\codelib\\MXCodeLib_Engine\\src\\CMakeLists.txt",
         "MXCodeLib_Engine.dll"));
     game.m_aLibraries.push_back(MakeCodeLibrary(
         "Tolmere Code Library", "$(EngineCode)\\codelib\\GHCodeLib\\src\\CMakeLists.txt", "GHCodeLib.dll"));
 
-    // Creation order is update order.
-    MXProjectData_Core_ProcessConfig& config = *instance->m_pConfig;
-    config.m_strName = "debug";
-    for (const char* processType :
-         {"MXInputProcess", "MXPlatformServicesProcess", "MXGameLogicProcess", "MXParticlesProcess",
-          "MXAnimationProcessMX", "MXPhysicsProcessBullet", "MXInterfaceProcess", "MXAudioProcess",
-          "MXVideoProcess", "MXRendererProcess"})
-    {
-        auto* process = new MXProjectData_Core_ProcessInstance;
-        process->m_strProcessTypeName = processType;
-        config.m_apProcess.push_back(process);
-    }
     return instance;
 }
 
@@ -93,6 +106,37 @@ void InitializeRenderApiPlugin(MXResourceSystem_Impl& system, const MXPluginInit
         MXFatal("No resource plug-in '%s' exists for the render API '%s'", api->m_strPluginTypeName.c_str(),
                 api->m_strShortName.c_str());
     plugin->Initialize(context);
+}
+
+MXStartupStepListener s_pStartupStepListener = nullptr;
+
+void RecordStartupStep(const char* step)
+{
+    if (s_pStartupStepListener)
+        s_pStartupStepListener(step);
+}
+
+// The quality sets, the anisotropy and the texture mip skip from the player's settings; sets or settings
+// the data lacks leave the renderer as it is.
+void ApplyRenderSettings(MXRendererInterface& renderer, GHPlayerConfigSettings& settings)
+{
+    for (const GHPlayerConfigSettings::tQualitySetting& quality : GHPlayerConfigSettings::kQualitySettings)
+        if (auto* set = MXProjectData_Core_RenderConfigSet::FindByName(quality.m_szSetName))
+            set->SelectConfig(static_cast<int32_t>(settings.*quality.m_pMember));
+    renderer.SetAnisotropy(static_cast<int32_t>(settings.m_ulMaxAnisotropy));
+    auto* textures = MXProjectData_Core_RenderConfigSet::FindByName("TextureQuality");
+    if (!textures || !textures->GetActiveConfig())
+        return;
+    uint32_t mipSkip = 0;
+    for (const MXProjectData_Core_RenderConfig_Action* action : textures->GetActiveConfig()->m_apActions)
+    {
+        if (action && action->m_strName == "MipSkip")
+        {
+            mipSkip = action->m_ulValue;
+            break;
+        }
+    }
+    renderer.SetTextureMipSkip(static_cast<int32_t>(mipSkip));
 }
 
 void PublishGlobalInfo()
@@ -119,9 +163,9 @@ MXPlatformServiceLan* CreatePlatformServices(const char* commandLine)
     services->Initialize(commandLine);
     MXPlatform_User* user = services->GetUserService()->GetLocalUser();
     std::string name;
-    if (!MXWideStringToUtf8(user->GetDisplayName(), name))
-        name = "?";
-    std::printf("Platform user '%s' (%" PRIu64 "), language %s\n", name.c_str(), user->GetUserId(),
+    const bool named = MXWideStringToUtf8(user->GetDisplayName(), name);
+    std::printf("Platform user '%s' (%" PRIu64 "), language %s\n", named ? name.c_str() : "?",
+                user->GetUserId(),
                 MXEnumConverter<tLocale>::Get().GetString(static_cast<uint32_t>(services->GetLanguage())));
     return services;
 }
@@ -186,13 +230,33 @@ MXRenderPipeline* InitializeRendering()
     MXRendererInterface* renderer = MXRendererInterface::GetInstance();
     if (!renderer)
         return nullptr;
-    // No player settings exist yet: the quality sets keep their default configs and the window its
-    // default size.
-    constexpr uint32_t kWidth = 1280;
-    constexpr uint32_t kHeight = 720;
-    constexpr int32_t kCaptionedWindow = 1;
+    uint32_t width = 1280;
+    uint32_t height = 720;
+    uint32_t refreshNumerator = 60;
+    uint32_t refreshDenominator = 1;
+    int32_t windowStyle = 1; // captioned
+    GHGameSession* session = GHGameSession::GetInstance();
+    if (GHPlayerConfigSettings* settings = session ? session->GetConfigSettings() : nullptr)
+    {
+        RecordStartupStep("ApplyRenderSettings");
+        ApplyRenderSettings(*renderer, *settings);
+        RecordStartupStep("CheckAndFixResolution");
+        settings->CheckAndFixResolution();
+        width = settings->m_ulResolution_Width;
+        height = settings->m_ulResolution_Height;
+        refreshNumerator = settings->m_ulResolution_RefreshRate;
+        refreshDenominator = settings->m_ulResolution_RefreshRate_Denominator;
+        windowStyle = static_cast<int32_t>(settings->m_ulWindowStyle);
+    }
+    RecordStartupStep("CreateSwapChain");
+    // The provider takes the refresh rate, which the renderer process's own call does not pass on.
+    auto* process = dynamic_cast<MXRendererProcess*>(renderer);
+    MXRenderInterfaceProvider* provider = process ? process->GetProvider() : nullptr;
     MXRenderWindow* swapChain =
-        renderer->CreateRenderWindow(kWidth, kHeight, kCaptionedWindow, "Main Swap Chain", nullptr, nullptr);
+        provider
+            ? provider->CreateRenderWindow(width, height, refreshNumerator, refreshDenominator, windowStyle,
+                                           "Main Swap Chain", nullptr, nullptr)
+            : renderer->CreateRenderWindow(width, height, windowStyle, "Main Swap Chain", nullptr, nullptr);
     MXRenderPipeline* pipeline = renderer->CreatePipeline("deferred_pipeline");
     pipeline->SetSwapChain(swapChain, "SwapChain");
     // The pipeline renders from it for the program's life; never freed at exit, where the camera ids it
@@ -203,6 +267,29 @@ MXRenderPipeline* InitializeRendering()
     pipeline->SetCamera(s_pCamera, "Camera");
     pipeline->SetInitialized(true);
     return pipeline;
+}
+
+void ActivateGameSessionInstance(MXFrameworkImpl* framework)
+{
+    // Lives as long as the instance is active; a second start-up (tests) replaces it.
+    static MXProjectData_Core_FrameworkInstance* s_pInstance = nullptr;
+    delete s_pInstance;
+    s_pInstance = MakeInstance("Kelvaran_GameSession", {"GHGameSession"});
+    RecordStartupStep("ActivateGameSessionInstance");
+    framework->ActivateInstance("Kelvaran_GameSession", nullptr);
+}
+
+MXRenderPipeline* InitializeGame(MXResourceSystem_Impl* resources, MXFrameworkImpl* framework)
+{
+    RecordStartupStep("InitializeResources");
+    InitializeResources(resources);
+    ActivateGameSessionInstance(framework);
+    return InitializeRendering();
+}
+
+void MXSetStartupStepListener(MXStartupStepListener listener)
+{
+    s_pStartupStepListener = listener;
 }
 
 MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context)
@@ -222,6 +309,7 @@ MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context)
 void StartGame(MXResourceSystem_Impl* resources, MXFrameworkImpl* framework)
 {
     constexpr const char* kStartStateName = "Morvane_Start";
+    RecordStartupStep("StartGame");
     std::vector<MXReflectedDataType*> dataTypes;
     MXReflectionInterface::GetInstance()->GetAllDataTypes(dataTypes);
     MXTypeManagerImpl::GetInstance()->BindTypeSlots(dataTypes);

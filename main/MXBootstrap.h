@@ -28,11 +28,26 @@ void InitializeResources(MXResourceSystem_Impl* resources);
 // second start-up (tests) binds the same plug-in to its own resource system.
 MXRenderer_GL* CreateRenderer(const MXPluginInitContext& context);
 
-// The picture: the main swap chain "Main Swap Chain" (a 1280x720 captioned window, or an offscreen target)
-// bound to the pin "SwapChain" of the render pipeline "deferred_pipeline", the renderer's camera to its pin
+// The picture. With a game session, its player settings first: each quality set takes the config of the
+// stored order, the anisotropy and the texture quality's "MipSkip" go to the renderer, and the stored
+// display mode is repaired (CheckAndFixResolution). Then the main swap chain "Main Swap Chain" in the stored
+// mode and window style (1280x720 captioned without a session; an offscreen target without a display) bound
+// to the pin "SwapChain" of the render pipeline "deferred_pipeline", the renderer's camera to its pin
 // "Camera", and the pipeline initialised. After CreateFramework and InitializeResources, so the template
 // and the quality sets are loaded. Returns the pipeline (owned by the renderer), or null without renderer.
 MXRenderPipeline* InitializeRendering();
+
+// Builds the instance "Kelvaran_GameSession" (the game session process alone) and activates it after
+// "Kelvaran": the session is updated after the renderer and loads the profile and settings as it is made.
+void ActivateGameSessionInstance(MXFrameworkImpl* framework);
+
+// The game's part of the start-up, after CreateFramework: the data (InitializeResources), the game session
+// (ActivateGameSessionInstance), then the picture with the player's settings (InitializeRendering).
+MXRenderPipeline* InitializeGame(MXResourceSystem_Impl* resources, MXFrameworkImpl* framework);
+
+// Start-up steps as they run, for whoever checks their order (null: nobody listens). Main thread.
+using MXStartupStepListener = void (*)(const char* step);
+void MXSetStartupStepListener(MXStartupStepListener listener);
 
 // The platform services, initialised with the program's command line (the arguments joined by spaces),
 // before the input providers announce their devices. Prints the user's name and language. One per process,

@@ -95,9 +95,9 @@ int main(int argc, char** argv)
     // The device the renderer process draws with; the window comes with the pipeline.
     CreateRenderer(context);
     MXFrameworkImpl* framework = CreateFramework(context);
-    InitializeResources(resources);
-    // The window (or the offscreen target) the pipeline draws into and presents each frame.
-    InitializeRendering();
+    // The data, the game session with the player's profile and settings, and the window (or the
+    // offscreen target) the pipeline draws into with those settings.
+    InitializeGame(resources, framework);
 
     g_pFramework.store(framework);
     if (g_bStopRequested)

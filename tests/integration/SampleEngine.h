@@ -29,7 +29,8 @@ struct tSampleEngine
 // The renderer's plug-in is bound before the framework is made, as the renderer process requires; the
 // data is loaded through the start-up phases. With pads, the platform services and SDL's input providers
 // are made as the program makes them (the caller shuts down with ShutdownWithPads).
-inline tSampleEngine BootSampleEngine(bool withPads = false)
+// With the game session, the game's start-up follows the framework (InitializeGame) as the program runs it.
+inline tSampleEngine BootSampleEngine(bool withPads = false, bool withGameSession = false)
 {
     if (!MXReflectionInterface::GetInstance())
         MXReflectionInterface::DoOneTimeInit();
@@ -44,7 +45,10 @@ inline tSampleEngine BootSampleEngine(bool withPads = false)
     }
     CreateRenderer(engine.m_Context);
     engine.m_pFramework = CreateFramework(engine.m_Context);
-    InitializeResources(engine.m_pResources);
+    if (withGameSession)
+        InitializeGame(engine.m_pResources, engine.m_pFramework);
+    else
+        InitializeResources(engine.m_pResources);
     return engine;
 }
 

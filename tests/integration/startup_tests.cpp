@@ -12,6 +12,7 @@
 #include "Framework/MXGlobalInfo.h"
 #include "Framework/MXPluginInitContext.h"
 #include "Framework/MXTime.h"
+#include "IO/MXIOStream_MemoryDynamic.h"
 #include "Input/MXInputProcess.h"
 #include "MXBootstrap.h"
 #include "MessageSystem/MXMessageInterface.h"
@@ -37,6 +38,7 @@
 #include "gamestates/MXGameStateManager.h"
 #include "gamestates/MXGameStatePreview.h"
 #include "i18n/MXProjectData_Core_Raw_i18nStringTable.h"
+#include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorldImpl.h"
 
@@ -785,4 +787,60 @@ TEST(ProgramTest, FrameLimitIsAPlainDecimalThatFits)
     }
     uint64_t frames = 42;
     EXPECT_FALSE(MXParseFrameLimit(nullptr, frames));
+}
+
+// Two runs of the program on one user folder: the first repairs a stored full-screen mode the offscreen
+// display cannot show and saves the settings with the rest unchanged; the second reads them back and has
+// nothing to repair.
+TEST(ProgramTest, SettingsSavedByOneRunAreWhatTheNextRunStartsWith)
+{
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    GHDeclarePlayerDataTypes();
+    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
+    tScratchFolder userData;
+    userData.Write("Kelvaran/user.txt", "id=4242\nname=Tester\n");
+    const std::string settingsFile = userData / "Kelvaran/4242/settingsv5.dat";
+    {
+        GHPlayerConfigSettings settings;
+        settings.m_ulVolume_Modifier_Music = 50;
+        settings.m_ulWindowStyle = 0;
+        settings.m_ulResolution_Width = 1234;
+        MXIOStream_MemoryDynamic stream;
+        reflection->Serialize(&stream, &settings, GHPlayerConfigSettings::GetReflectedDataType(), nullptr,
+                              true);
+        userData.Write("Kelvaran/4242/settingsv5.dat",
+                       std::string(reinterpret_cast<const char*>(stream.GetBuffer()), stream.GetSize()));
+    }
+    const std::vector<std::string> environment = {"XDG_DATA_HOME=" + userData.Path().string(),
+                                                  "KELVARAN_FRAME_LIMIT=2"};
+    for (int run = 1; run <= 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        MXProgram program(environment);
+        ASSERT_TRUE(program.IsRunning());
+        EXPECT_TRUE(program.WaitForLine("Platform user 'Tester' (4242), language en_US"))
+            << program.GetOutput();
+        const int status = program.Wait();
+        const std::string errors = program.ReadErrors();
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+        EXPECT_EQ(errors.find("The resolution 1234 720 was not valid") != std::string::npos, run == 1)
+            << errors;
+        EXPECT_EQ(errors.find("Storage error"), std::string::npos) << errors;
+    }
+    std::ifstream input(settingsFile, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    MXIOStream_MemoryDynamic stream;
+    stream.Write(bytes.data(), bytes.size());
+    stream.Seek(0);
+    MXReflectedDataType* type = GHPlayerConfigSettings::GetReflectedDataType();
+    auto* saved =
+        static_cast<GHPlayerConfigSettings*>(reflection->Deserialize(&stream, &type, true, false, true));
+    reflection->RunPendingPostLoads();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->m_ulVolume_Modifier_Music, 50u);
+    const bool repairedMode = saved->m_ulWindowStyle == 0 && saved->m_ulResolution_Width != 1234;
+    EXPECT_TRUE(saved->m_ulWindowStyle == 1 || repairedMode) << saved->m_ulWindowStyle;
+    type->GetObjectConstructor()->Destroy(saved);
 }

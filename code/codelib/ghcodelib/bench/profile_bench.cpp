@@ -4,8 +4,13 @@
 #include "Framework/MXPluginInitContext.h"
 #include "IO/MXIOStream_Memory.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
+#include "JobSystem/MXJobSystem.h"
+#include "Platform/MXPlatformLanProfile.h"
+#include "Platform/MXPlatformServiceLan.h"
+#include "StandaloneFramework.h"
 #include "codelib/GHCodeLib_Registration.h"
 #include "playerdata/GHPlayerDataTypes.h"
+#include "session/GHProfileStorage.h"
 
 #include <benchmark/benchmark.h>
 #include <cereal/archives/binary.hpp>
@@ -13,8 +18,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -299,4 +307,74 @@ void BM_ProfileCerealWriteAndRead(benchmark::State& state)
     delete profile;
 }
 BENCHMARK(BM_ProfileCerealWriteAndRead)->Unit(benchmark::kMicrosecond);
+
+// What a save costs the main thread: the profile archived into memory and handed to the storage, whose
+// worker writes it (a save while one is in flight replaces the queued bytes).
+void BM_ProfileSaveOnTheMainThread(benchmark::State& state)
+{
+    DeclareGameTypesOnce();
+    char folder[] = "/tmp/profile-bench-XXXXXX";
+    if (!mkdtemp(folder))
+    {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    setenv("XDG_DATA_HOME", folder, 1);
+    MXStandaloneFramework();
+    int64_t bytes = 0;
+    {
+        MXPlatformServiceLan services;
+        services.Initialize("");
+        const std::filesystem::path container =
+            std::filesystem::path(services.GetProfile()->GetUserFolder()) / "savegamev2.dat";
+        {
+            // The realistic profile is what the storage loads.
+            GHPlayerData* profile = MakeRealisticProfile();
+            profile->m_fPlayerVersion = GHProfileStorage::kPlayerVersion;
+            MXIOStream_MemoryDynamic stream;
+            MXReflectionInterface::GetInstance()->Serialize(
+                &stream, profile, GHPlayerData::GetReflectedDataType(), nullptr, true);
+            FILE* file = std::fopen(container.c_str(), "wb");
+            if (file)
+            {
+                std::fwrite(stream.GetBuffer(), 1, static_cast<size_t>(stream.GetSize()), file);
+                std::fclose(file);
+            }
+            delete profile;
+        }
+        GHProfileStorage storage;
+        storage.EnsureObjects();
+        storage.RequestProfileLoad();
+        storage.WaitForProfileLoad();
+        for (auto _ : state)
+            storage.SaveProfile(true);
+        while (!storage.IsSavingDone())
+            MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);
+        std::error_code ignored;
+        bytes = static_cast<int64_t>(std::filesystem::file_size(container, ignored));
+    }
+    std::filesystem::remove_all(folder);
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ProfileSaveOnTheMainThread)->Unit(benchmark::kMillisecond);
+
+void BM_ProfileCerealWrite(benchmark::State& state)
+{
+    DeclareGameTypesOnce();
+    GHPlayerData* profile = MakeRealisticProfile();
+    int64_t bytes = 0;
+    for (auto _ : state)
+    {
+        std::stringstream stream;
+        {
+            cereal::BinaryOutputArchive output(stream);
+            output(*profile);
+        }
+        bytes = static_cast<int64_t>(stream.tellp());
+        benchmark::DoNotOptimize(stream);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    delete profile;
+}
+BENCHMARK(BM_ProfileCerealWrite)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class GHProjectData_HeroClass;
 class GHProjectData_MetaUpgrade;
@@ -19,6 +20,7 @@ class GHProjectData_Perk;
 class MXProjectData_Core_Raw_ActorWorld;
 class MXProjectData_Core_Raw_ActorWorldRef;
 class MXProjectData_Core_Raw_InputTranslator;
+struct MXDisplayMode;
 
 enum eKillCategory : int32_t
 {
@@ -294,19 +296,82 @@ class GHLocalConfigSettingsInterface
 {
 public:
     virtual ~GHLocalConfigSettingsInterface() = default;
+    // Stores 100/75/100; the audio keeps its volumes until a setter runs.
+    virtual void ResetVolumes() = 0;
+    // Each setter stores the percent and gives its volume group ("MASTER", "MUSIC", "FX") the user-setting
+    // multiplier percent / 100, unclamped: above 100 is louder than the mix.
+    virtual void SetGlobalVolume(uint32_t percent) = 0;
+    virtual uint32_t GetGlobalVolume() = 0;
+    virtual void SetMusicVolume(uint32_t percent) = 0;
+    virtual uint32_t GetMusicVolume() = 0;
+    virtual void SetFXVolume(uint32_t percent) = 0;
+    virtual uint32_t GetFXVolume() = 0;
+};
+
+// Stores the percent and hands the group its multiplier (without audio only the stored value changes).
+void GHApplyVolume(uint32_t& member, const char* group, uint32_t percent);
+
+// The volume operations over the three percent members of a settings record T.
+template <typename T> class GHConfigVolumes : public GHLocalConfigSettingsInterface
+{
+public:
+    void ResetVolumes() override
+    {
+        Self().m_ulVolume_Modifier_Global = 100;
+        Self().m_ulVolume_Modifier_Music = 75;
+        Self().m_ulVolume_Modifier_FX = 100;
+    }
+    void SetGlobalVolume(uint32_t percent) override
+    {
+        GHApplyVolume(Self().m_ulVolume_Modifier_Global, "MASTER", percent);
+    }
+    uint32_t GetGlobalVolume() override { return Self().m_ulVolume_Modifier_Global; }
+    void SetMusicVolume(uint32_t percent) override
+    {
+        GHApplyVolume(Self().m_ulVolume_Modifier_Music, "MUSIC", percent);
+    }
+    uint32_t GetMusicVolume() override { return Self().m_ulVolume_Modifier_Music; }
+    void SetFXVolume(uint32_t percent) override
+    {
+        GHApplyVolume(Self().m_ulVolume_Modifier_FX, "FX", percent);
+    }
+    uint32_t GetFXVolume() override { return Self().m_ulVolume_Modifier_FX; }
+
+private:
+    T& Self() { return static_cast<T&>(*this); }
 };
 
 // The player's settings.
-class GHPlayerConfigSettings : public GHLocalConfigSettingsInterface
+class GHPlayerConfigSettings : public GHConfigVolumes<GHPlayerConfigSettings>
 {
 public:
     MX_DECLARE_REFLECTED_TYPE(GHPlayerConfigSettings)
-    GHPlayerConfigSettings() = default;
+    // Defaults; each quality member takes its render-configuration set's default order.
+    GHPlayerConfigSettings();
     GHPlayerConfigSettings(const GHPlayerConfigSettings&) = delete;
     GHPlayerConfigSettings& operator=(const GHPlayerConfigSettings&) = delete;
     ~GHPlayerConfigSettings() override;
     // The live translators are rebuilt from the loaded configurations by the input settings.
     void PostLoad() {}
+
+    // Main thread, before the main window exists: a stored display mode (window styles 0 and 3 only) that
+    // the display does not list becomes the desktop's best mode, or the window style falls back to 1; a
+    // repaired mode is saved at once and the call waits until the save is written.
+    void CheckAndFixResolution();
+    // The repair alone, against the desktop's size and the display's modes; true when it changed anything.
+    bool FixResolution(uint32_t desktopWidth, uint32_t desktopHeight,
+                       const std::vector<MXDisplayMode>& modes);
+    // 1280 x 720 at 60/1, window style 1, every quality member at its set's default, and each set's active
+    // config the one of that order. Sets that do not exist are skipped with a warning.
+    void ResetDisplaySettings();
+
+    // The seven quality members and the names of their render-configuration sets, in the start-up order.
+    struct tQualitySetting
+    {
+        const char* m_szSetName;
+        uint32_t GHPlayerConfigSettings::*m_pMember;
+    };
+    static const tQualitySetting kQualitySettings[7];
 
     uint32_t m_ulVolume_Modifier_Global = 100;
     uint32_t m_ulVolume_Modifier_Music = 75;
@@ -337,7 +402,7 @@ public:
 };
 
 // The three volumes alone.
-class GHLocalConfigSettings : public GHLocalConfigSettingsInterface
+class GHLocalConfigSettings : public GHConfigVolumes<GHLocalConfigSettings>
 {
 public:
     MX_DECLARE_REFLECTED_TYPE(GHLocalConfigSettings)

@@ -1,0 +1,87 @@
+// The game's own framework process and the hub of the game layer: one per program, published process-wide
+// (a second one is fatal). It owns the profile and the settings (loaded at construction, saved through the
+// profile storage) and the four player slots. Main thread only.
+#pragma once
+
+#include "Foundation/MXAutoSingleton_ProcessShared.h"
+#include "ProcessManager/MXProcess.h"
+#include "session/GHProfileStorage.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class MXActorEntry;
+class MXPlatform_Controller;
+class MXPlatform_Player;
+class GHProjectData_HeroClass;
+
+class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>, public MXProcess
+{
+    MX_DECLARE_TYPE(GHGameSession)
+
+    static constexpr const char* kCellTypeKey = "GHGameSession";
+    static constexpr const char* kCellGroupKey = "instance";
+    static constexpr uint32_t kPlayerSlots = 4;
+    static constexpr uint32_t kNoSlot = 5;
+
+    // Loads the profile and the settings before it returns.
+    GHGameSession();
+    ~GHGameSession() override;
+
+    void OnAttachInstance(MXProjectData_Core_FrameworkInstance* instance, void* argument) override;
+    bool OnDetachInstance(MXProjectData_Core_FrameworkInstance* instance) override;
+    void Update() override;
+
+    // Profile and settings storage.
+    void RequestProfileLoad() { m_pStorage->RequestProfileLoad(); }
+    void WaitForProfileLoad() { m_pStorage->WaitForProfileLoad(); }
+    void SaveProfile(bool saveGameOnly) { m_pStorage->SaveProfile(saveGameOnly); }
+    void ResetPlayerData() { m_pStorage->ResetPlayerData(); }
+    void ResetConfigSettings() { m_pStorage->ResetConfigSettings(); }
+    bool IsSavingDone() { return m_pStorage->IsSavingDone(); }
+    bool FileExistsBesideExecutable(const char* name) const
+    {
+        return m_pStorage->FileExistsBesideExecutable(name);
+    }
+    GHProfileStorage& GetProfileStorage() { return *m_pStorage; }
+    GHPlayerData* GetPlayerData() { return m_pStorage->GetPlayerData(); }
+    GHPlayerConfigSettings* GetConfigSettings() { return m_pStorage->GetConfigSettings(); }
+
+    uint32_t GetLocalPlayerIndex() const { return m_ulLocalPlayerIndex; }
+
+    // Player slots: -1 is the local player's slot. Null for an index of 4 or more (logged).
+    MXActorEntry* GetPlayer(int32_t slot, bool resolve);
+    // Puts a local platform player into a slot: a signed-in player into an empty slot 0, others into the
+    // lowest free slot of 1-3. False when it has a slot already or none is free.
+    bool AddUIPlayer(MXPlatform_Player* player);
+    // A new local player for the controller (fatal for null); false when the controller has a slot or none
+    // is free.
+    bool AddUIPlayerByPlatformController(MXPlatform_Controller* controller);
+    // Frees the slot (slots 1-3 go back to the free list, which stays sorted); a player that is not signed
+    // in is released.
+    bool RemoveUIPlayer(uint32_t slot);
+    // The first slot whose platform player has the controller, else kNoSlot.
+    uint32_t FindSlotOfController(MXPlatform_Controller* controller) const;
+    MXPlatform_Player* GetPlatformPlayer(uint32_t slot) const;
+    void ResetPlayerSlot(uint32_t slot);
+    void ResetFreeLocalSlots() { m_aulFreeLocalSlots = {1, 2, 3}; }
+    const std::vector<uint32_t>& GetFreeLocalSlots() const { return m_aulFreeLocalSlots; }
+    // Offline with a platform player in slot 1, 2 or 3.
+    bool IsLocalMultiplayer() const;
+    // The signed-in player's name, else the persona name ("player" numbered by the slot).
+    std::u16string GetPlayerName(uint32_t slot) const;
+
+private:
+    bool IsSignedInPlayer(const MXPlatform_Player* player) const;
+
+    std::unique_ptr<GHProfileStorage> m_pStorage;
+    MXPlatform_Player* m_apPlatformPlayers[kPlayerSlots] = {};
+    MXActorEntry* m_apHeroes[kPlayerSlots] = {};
+    GHProjectData_HeroClass* m_apHeroClasses[kPlayerSlots] = {};
+    std::u16string m_astrDisplayNames[kPlayerSlots];
+    std::vector<uint32_t> m_aulFreeLocalSlots{1, 2, 3};
+    std::vector<MXPlatform_Player*> m_apCreatedPlayers; // made for controllers; released by the session
+    uint32_t m_ulLocalPlayerIndex = 0;
+};

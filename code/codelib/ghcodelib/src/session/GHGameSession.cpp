@@ -1,0 +1,237 @@
+#include "session/GHGameSession.h"
+
+#include "Foundation/MXError.h"
+#include "Foundation/MXStringUtils.h"
+#include "Platform/MXPlatformController.h"
+#include "Platform/MXPlatformServiceMatchmaking.h"
+#include "Platform/MXPlatformServiceUser.h"
+#include "Platform/MXPlatformServices.h"
+#include "Platform/MXPlatformUser.h"
+#include "playerdata/GHPlayerDataTypes.h"
+#include "session/GHGameSessionDatagrams.h"
+
+#include <algorithm>
+
+MX_IMPLEMENT_TYPE(GHGameSession, MXProcess)
+
+namespace
+{
+constexpr char16_t kGHUnknownPlayerName[] = u"Unknown";
+
+MXPlatformServiceUser* GHSessionUsers()
+{
+    MXPlatformServices* services = MXPlatformServices::GetInstance();
+    return services ? services->GetUserService() : nullptr;
+}
+
+bool GHPlayerHasController(const MXPlatform_Player* player, const MXPlatform_Controller* controller)
+{
+    if (!player)
+        return false;
+    std::vector<MXRefPtr<MXPlatform_Controller>> controllers;
+    player->GetControllers(controllers);
+    for (const MXRefPtr<MXPlatform_Controller>& own : controllers)
+        if (own.get() == controller)
+            return true;
+    return false;
+}
+
+bool GHValidSlot(int32_t slot)
+{
+    if (slot >= 0 && slot < static_cast<int32_t>(GHGameSession::kPlayerSlots))
+        return true;
+    MXWarning("Invalid player index %i (max %i)", slot, static_cast<int32_t>(GHGameSession::kPlayerSlots));
+    return false;
+}
+} // namespace
+
+GHGameSession::GHGameSession() : m_pStorage(std::make_unique<GHProfileStorage>())
+{
+    for (std::u16string& name : m_astrDisplayNames)
+        name = kGHUnknownPlayerName;
+    // Declared before any network session can lock network type registration.
+    GHDeclareGameSessionDatagramTypes();
+    GHDeclarePlayerDataTypes();
+    m_pStorage->EnsureObjects();
+    m_pStorage->RequestProfileLoad();
+    m_pStorage->WaitForProfileLoad();
+}
+
+GHGameSession::~GHGameSession()
+{
+    // The players made for controllers are ours to release.
+    MXPlatformServiceUser* users = GHSessionUsers();
+    for (MXPlatform_Player* player : m_apCreatedPlayers)
+    {
+        if (users)
+            users->RemovePlayer(player);
+        delete player;
+    }
+}
+
+void GHGameSession::OnAttachInstance(MXProjectData_Core_FrameworkInstance* instance, void* argument)
+{
+    m_pStorage->EnsureObjects();
+    m_ulLocalPlayerIndex = 0;
+    MXProcess::OnAttachInstance(instance, argument);
+}
+
+bool GHGameSession::OnDetachInstance(MXProjectData_Core_FrameworkInstance* instance)
+{
+    m_pStorage->DeleteObjects();
+    return MXProcess::OnDetachInstance(instance);
+}
+
+void GHGameSession::Update()
+{
+    m_pStorage->Update();
+}
+
+bool GHGameSession::IsSignedInPlayer(const MXPlatform_Player* player) const
+{
+    // The players made for further controllers share the local user as guests: not signed in themselves.
+    return player && player->HasSignedInUser() &&
+           std::find(m_apCreatedPlayers.begin(), m_apCreatedPlayers.end(), player) ==
+               m_apCreatedPlayers.end();
+}
+
+MXActorEntry* GHGameSession::GetPlayer(int32_t slot, bool)
+{
+    if (slot == -1)
+        slot = static_cast<int32_t>(m_ulLocalPlayerIndex);
+    if (!GHValidSlot(slot))
+        return nullptr;
+    return m_apHeroes[slot];
+}
+
+uint32_t GHGameSession::FindSlotOfController(MXPlatform_Controller* controller) const
+{
+    for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
+        if (GHPlayerHasController(m_apPlatformPlayers[slot], controller))
+            return slot;
+    return kNoSlot;
+}
+
+MXPlatform_Player* GHGameSession::GetPlatformPlayer(uint32_t slot) const
+{
+    return slot < kPlayerSlots ? m_apPlatformPlayers[slot] : nullptr;
+}
+
+bool GHGameSession::AddUIPlayer(MXPlatform_Player* player)
+{
+    if (!player)
+        return false;
+    for (MXPlatform_Player* taken : m_apPlatformPlayers)
+        if (taken == player)
+            return false;
+    if (IsSignedInPlayer(player) && !m_apPlatformPlayers[0])
+    {
+        m_apPlatformPlayers[0] = player;
+        return true;
+    }
+    if (m_aulFreeLocalSlots.empty())
+        return false;
+    const uint32_t slot = m_aulFreeLocalSlots.front();
+    m_aulFreeLocalSlots.erase(m_aulFreeLocalSlots.begin());
+    m_apPlatformPlayers[slot] = player;
+    return true;
+}
+
+bool GHGameSession::AddUIPlayerByPlatformController(MXPlatform_Controller* controller)
+{
+    if (!controller)
+        MXFatal("The controller was null");
+    if (FindSlotOfController(controller) != kNoSlot ||
+        (m_aulFreeLocalSlots.empty() && m_apPlatformPlayers[0]))
+        return false;
+    MXPlatformServiceUser* users = GHSessionUsers();
+    if (!users)
+        return false;
+    std::vector<MXPlatform_Player*> players;
+    users->GetPlayers(players);
+    MXPlatform_Player* owner = nullptr;
+    for (MXPlatform_Player* player : players)
+        if (GHPlayerHasController(player, controller))
+            owner = player;
+    if (owner)
+    {
+        if (!IsSignedInPlayer(owner) || m_apPlatformPlayers[0])
+            return false;
+        m_apPlatformPlayers[0] = owner;
+        return true;
+    }
+    if (m_aulFreeLocalSlots.empty())
+        return false;
+    MXPlatform_Player* current = users->GetFirstActivePlayer();
+    MXPlatform_Player* guest =
+        users->CreatePlayer(current ? current->GetUser() : users->GetLocalUser(), controller);
+    if (!guest)
+        return false;
+    m_apCreatedPlayers.push_back(guest);
+    const uint32_t slot = m_aulFreeLocalSlots.front();
+    m_aulFreeLocalSlots.erase(m_aulFreeLocalSlots.begin());
+    m_apPlatformPlayers[slot] = guest;
+    return true;
+}
+
+bool GHGameSession::RemoveUIPlayer(uint32_t slot)
+{
+    MXPlatform_Player* player = GetPlatformPlayer(slot);
+    if (!player)
+        return false;
+    m_apPlatformPlayers[slot] = nullptr;
+    if (!IsSignedInPlayer(player))
+    {
+        if (MXPlatformServiceUser* users = GHSessionUsers())
+            users->RemovePlayer(player);
+        const auto created = std::find(m_apCreatedPlayers.begin(), m_apCreatedPlayers.end(), player);
+        // Another holder's player leaves the list only; its holder destroys it.
+        if (created != m_apCreatedPlayers.end())
+        {
+            m_apCreatedPlayers.erase(created);
+            delete player;
+        }
+    }
+    if (slot != 0)
+        m_aulFreeLocalSlots.insert(
+            std::lower_bound(m_aulFreeLocalSlots.begin(), m_aulFreeLocalSlots.end(), slot), slot);
+    ResetPlayerSlot(slot);
+    return true;
+}
+
+void GHGameSession::ResetPlayerSlot(uint32_t slot)
+{
+    if (!GHValidSlot(static_cast<int32_t>(slot)))
+        return;
+    m_apHeroes[slot] = nullptr;
+    m_apHeroClasses[slot] = nullptr;
+    m_astrDisplayNames[slot] = kGHUnknownPlayerName;
+}
+
+bool GHGameSession::IsLocalMultiplayer() const
+{
+    return m_apPlatformPlayers[1] || m_apPlatformPlayers[2] || m_apPlatformPlayers[3];
+}
+
+std::u16string GHGameSession::GetPlayerName(uint32_t slot) const
+{
+    if (slot >= kPlayerSlots)
+        return kGHUnknownPlayerName;
+    // Every slot is local until the co-op session registers remote names.
+    MXPlatform_Player* player = m_apPlatformPlayers[slot];
+    std::u16string name;
+    if (IsSignedInPlayer(player))
+        name = player->GetUser()->GetDisplayName();
+    if (!name.empty())
+        return name;
+    MXPlatformServices* services = MXPlatformServices::GetInstance();
+    MXPlatformServiceMatchmaking* matchmaking = services ? services->GetMatchmakingService() : nullptr;
+    std::string persona;
+    if (matchmaking)
+        matchmaking->GetPersonaName(persona);
+    if (persona == "player")
+        persona += " " + std::to_string(slot + 1);
+    if (!MXUtf8ToWide(persona.c_str(), name))
+        name = kGHUnknownPlayerName;
+    return name;
+}

@@ -1,0 +1,233 @@
+// The profile and settings containers through the LAN platform's remote storage: defaults on a first start,
+// a save that the next run reads back, the clean-profile marker, old and unreadable saves, failing writes,
+// back-to-back saves and the hand-over of what the storage jobs read.
+#include "IO/MXIOStream_MemoryDynamic.h"
+#include "JobSystem/MXJobSystem.h"
+#include "Platform/MXPlatformFiles.h"
+#include "Platform/MXPlatformLanProfile.h"
+#include "Platform/MXPlatformServiceLan.h"
+#include "Reflection/MXReflectionInterface.h"
+#include "ScopedEnv.h"
+#include "ScratchFolder.h"
+#include "StandaloneFramework.h"
+#include "TestLog.h"
+#include "session/GHProfileStorage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace
+{
+std::string ReadProfileFile(const std::filesystem::path& path)
+{
+    std::ifstream input(path, std::ios::binary);
+    std::stringstream text;
+    text << input.rdbuf();
+    return text.str();
+}
+
+void WriteProfileFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream output(path, std::ios::binary);
+    output << bytes;
+}
+
+std::string ProfileBytes(const GHPlayerData& profile)
+{
+    MXIOStream_MemoryDynamic stream;
+    MXReflectionInterface::GetInstance()->Serialize(&stream, &profile, GHPlayerData::GetReflectedDataType(),
+                                                    nullptr, true);
+    return std::string(reinterpret_cast<const char*>(stream.GetBuffer()),
+                       static_cast<size_t>(stream.GetSize()));
+}
+
+void WaitUntilSaved(GHProfileStorage& storage)
+{
+    while (!storage.IsSavingDone())
+        MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);
+}
+} // namespace
+
+class ProfileStorageTest : public testing::Test
+{
+public:
+    void SetUp() override
+    {
+        MXStandaloneFramework();
+        GHDeclarePlayerDataTypes();
+        m_pServices = std::make_unique<MXPlatformServiceLan>();
+        m_pServices->Initialize("");
+    }
+    void TearDown() override
+    {
+        MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);
+        m_pServices.reset();
+    }
+    std::unique_ptr<GHProfileStorage> Loaded()
+    {
+        auto storage = std::make_unique<GHProfileStorage>(m_Markers.Path().string());
+        storage->EnsureObjects();
+        storage->RequestProfileLoad();
+        storage->WaitForProfileLoad();
+        return storage;
+    }
+    std::filesystem::path Container(const char* name) const
+    {
+        return std::filesystem::path(m_pServices->GetProfile()->GetUserFolder()) / name;
+    }
+
+    tScratchFolder m_Scratch;
+    tScratchFolder m_Markers;
+    tScopedEnv m_UserData{"XDG_DATA_HOME", m_Scratch.Path().string()};
+    tScopedEnv m_Lang{"LANG", "C"};
+    tScopedEnv m_Lan{"KELVARAN_LAN", "loopback"};
+    MXTestLogInterface m_Log;
+    std::unique_ptr<MXPlatformServiceLan> m_pServices;
+};
+
+TEST_F(ProfileStorageTest, AFirstStartGivesDefaultsSilentlyAndWhatWasSavedComesBackNextRun)
+{
+    {
+        std::unique_ptr<GHProfileStorage> first = Loaded();
+        EXPECT_EQ(m_Log.Count(MX_LOG_WARNING, ""), 0);
+        ASSERT_NE(first->GetPlayerData(), nullptr);
+        ASSERT_NE(first->GetConfigSettings(), nullptr);
+        EXPECT_FLOAT_EQ(first->GetPlayerData()->m_fPlayerVersion, GHProfileStorage::kPlayerVersion);
+        EXPECT_EQ(first->GetConfigSettings()->GetMusicVolume(), 75u);
+
+        first->GetPlayerData()->m_uiTotalXP = 1234;
+        first->GetConfigSettings()->SetMusicVolume(50);
+        first->SaveProfile(false);
+        EXPECT_FALSE(first->IsSavingDone());
+        WaitUntilSaved(*first);
+        EXPECT_FALSE(first->HasLastWriteFailed(GHProfileStorage::kSlotSaveGame));
+    }
+    std::unique_ptr<GHProfileStorage> second = Loaded();
+    EXPECT_EQ(second->GetPlayerData()->m_uiTotalXP, 1234u);
+    EXPECT_EQ(second->GetConfigSettings()->GetMusicVolume(), 50u);
+    EXPECT_EQ(m_Log.Count(MX_LOG_WARNING, ""), 0);
+}
+
+TEST_F(ProfileStorageTest, TheCleanProfileMarkerSkipsTheSavedProfileAndLeavesItsFileUntouched)
+{
+    GHPlayerData saved;
+    saved.m_fPlayerVersion = GHProfileStorage::kPlayerVersion;
+    saved.m_uiTotalXP = 77;
+    const std::string bytes = ProfileBytes(saved);
+    WriteProfileFile(Container("savegamev2.dat"), bytes);
+    WriteProfileFile(m_Markers / GHProfileStorage::kCleanProfileMarker, "");
+
+    std::unique_ptr<GHProfileStorage> storage = Loaded();
+    EXPECT_TRUE(storage->FileExistsBesideExecutable(GHProfileStorage::kCleanProfileMarker));
+    EXPECT_FALSE(storage->FileExistsBesideExecutable("forcenotutorial.txt"));
+    EXPECT_EQ(storage->GetPlayerData()->m_uiTotalXP, 0u);
+    EXPECT_EQ(ReadProfileFile(Container("savegamev2.dat")), bytes);
+}
+
+TEST_F(ProfileStorageTest, AProfileOfAnEarlierVersionLoadsFreshAsTheCurrentOne)
+{
+    GHPlayerData old;
+    old.m_fPlayerVersion = 1.0f;
+    old.m_uiTotalXP = 500;
+    WriteProfileFile(Container("savegamev2.dat"), ProfileBytes(old));
+
+    std::unique_ptr<GHProfileStorage> storage = Loaded();
+    EXPECT_EQ(storage->GetPlayerData()->m_uiTotalXP, 0u);
+    EXPECT_FLOAT_EQ(storage->GetPlayerData()->m_fPlayerVersion, 1.1f);
+}
+
+TEST_F(ProfileStorageTest, AnUnreadableSaveIsReportedAndKeptBeforeAnySaveCanReplaceIt)
+{
+    const std::string damaged = "not an archive at all";
+    WriteProfileFile(Container("savegamev2.dat"), damaged);
+
+    std::unique_ptr<GHProfileStorage> storage = Loaded();
+    EXPECT_EQ(m_Log.Count("Storage error [Savegame] - Corrupt data"), 1);
+    EXPECT_EQ(storage->GetPlayerData()->m_uiTotalXP, 0u);
+    storage->GetPlayerData()->m_uiTotalXP = 5;
+    storage->SaveProfile(true);
+    WaitUntilSaved(*storage);
+    storage.reset();
+
+    EXPECT_EQ(ReadProfileFile(Container("savegamev2_unreadable.dat")), damaged);
+    EXPECT_EQ(Loaded()->GetPlayerData()->m_uiTotalXP, 5u);
+}
+
+TEST_F(ProfileStorageTest, AFailedSettingsWriteIsReportedAndRememberedAndNoLongerPending)
+{
+    std::unique_ptr<GHProfileStorage> storage = Loaded();
+    // A folder where the file belongs: the rename onto it fails.
+    std::filesystem::create_directories(Container("settingsv5.dat"));
+    storage->SaveProfile(false);
+    WaitUntilSaved(*storage);
+    EXPECT_EQ(m_Log.Count("Storage error [Settings] - Unknown error"), 1);
+    EXPECT_TRUE(storage->HasLastWriteFailed(GHProfileStorage::kSlotSettings));
+    EXPECT_FALSE(storage->HasLastWriteFailed(GHProfileStorage::kSlotSaveGame));
+
+    std::filesystem::remove(Container("settingsv5.dat"));
+    storage->SaveProfile(false);
+    WaitUntilSaved(*storage);
+    EXPECT_FALSE(storage->HasLastWriteFailed(GHProfileStorage::kSlotSettings));
+}
+
+TEST_F(ProfileStorageTest, BackToBackSavesLeaveTheNewestProfileAndStayPendingUntilItLands)
+{
+    std::unique_ptr<GHProfileStorage> storage = Loaded();
+    for (uint32_t xp = 1; xp <= 3; ++xp)
+    {
+        storage->GetPlayerData()->m_uiTotalXP = xp;
+        storage->SaveProfile(true);
+    }
+    // The first write may finish now; the newest is still to land.
+    MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);
+    storage->Update();
+    WaitUntilSaved(*storage);
+    storage.reset();
+    EXPECT_EQ(Loaded()->GetPlayerData()->m_uiTotalXP, 3u);
+}
+
+TEST_F(ProfileStorageTest, WhatTheJobsReadReplacesTheObjectsOnlyWhenTheMainThreadTakesIt)
+{
+    GHPlayerData saved;
+    saved.m_fPlayerVersion = GHProfileStorage::kPlayerVersion;
+    saved.m_uiTotalXP = 9;
+    WriteProfileFile(Container("savegamev2.dat"), ProfileBytes(saved));
+
+    GHProfileStorage storage(m_Markers.Path().string());
+    storage.EnsureObjects();
+    GHPlayerData* before = storage.GetPlayerData();
+    storage.RequestProfileLoad();
+    MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);
+    EXPECT_EQ(storage.GetPlayerData(), before);
+    EXPECT_FALSE(storage.IsReadDone(GHProfileStorage::kSlotSaveGame));
+    storage.Update();
+    EXPECT_TRUE(storage.IsReadDone(GHProfileStorage::kSlotSaveGame));
+    EXPECT_EQ(storage.GetPlayerData()->m_uiTotalXP, 9u);
+}
+
+TEST(ProfileStorageText, EachStorageErrorKindHasItsText)
+{
+    const struct
+    {
+        uint32_t m_ulSlot;
+        int32_t m_iKind;
+        const char* m_szText;
+    } cases[] = {
+        {1, 1, ""},
+        {0, 2, "Storage error [Savegame] - Device removed"},
+        {1, 3, "Storage error [Settings] - Corrupt data"},
+        {0, 4, "Storage error [Savegame] - Not valid owner of data"},
+        {0, 5, "Storage error [Savegame] - Not enough space"},
+        {0, 6, "Storage error [Savegame] - Cancelled by user"},
+        {0, 7, "Storage error [Savegame] - File already exists"},
+        {0, 8, "Storage error [Savegame] - Not implemented"},
+        {1, 9, "Storage error [Settings] - Unknown error"},
+        {0, 42, "Storage error [Savegame] - Unknown error"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GHProfileStorage::StorageErrorText(c.m_ulSlot, c.m_iKind), c.m_szText) << c.m_iKind;
+}
