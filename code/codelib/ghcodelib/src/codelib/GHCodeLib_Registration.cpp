@@ -9,6 +9,7 @@
 #include "projectdata/GHEquipment.h"
 #include "projectdata/GHTags.h"
 #include "projectdata/GHTrailInfo.h"
+#include "resources/GHResourcePlugin_GameData.h"
 #include "session/GHGameSessionDatagrams.h"
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "world/GHWorldCodes.h"
@@ -70,4 +71,6 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHProjectData_ConfigAudio::GetReflectedDataType();
 
     GHCodeLib_RegisterTypeList(context);
+    // The game's data tables, loaded as raw data at start-up.
+    GHRegisterGameDataResourceTypes(context);
 }
