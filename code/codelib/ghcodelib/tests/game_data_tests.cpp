@@ -2,12 +2,14 @@
 // the player-count scaling, the difficulty window, equipment ranges, projectiles and their curves,
 // per-shooter pattern overrides, snippets and subtitles, loot tables, interface data and the resource family.
 #include "GHNetworkTestSupport.h"
+#include "Geometry/MXTransformSpace.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "ProjectData/MXCurve.h"
 #include "TestLog.h"
 #include "TypeManager/MXTypeManager.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Interface.h"
+#include "projectdata/GHProjectData_PathNodes.h"
 #include "projectdata/GHProjectData_Projectile.h"
 #include "projectdata/GHProjectData_Tables.h"
 #include "projectdata/GHTags.h"
@@ -597,4 +599,42 @@ TEST(GameDataResources, EveryPluginOfTheFamilyIsCreatedByNameAndLoadsRawDataOnly
     EXPECT_STREQ(GHResourceDescriptor_StorylineSnippets::GetInstance()->GetShortName(), "gh_storyline");
     EXPECT_STREQ(GHResourceDescriptor_MultiplayerDamageScaler::GetInstance()->GetTypeName(),
                  "GHMultiplayerDamageScaler");
+}
+
+TEST(PathNodes, APathFreesItsOwnTransformOnceAndParentsEveryNodeToTheGivenOne)
+{
+    GHTestReflection();
+    GHResourceDescriptor_GeneralConfig::GetInstance();
+    auto* path = new GHProjectData_PathNodes;
+    EXPECT_TRUE(path->OwnsTransform());
+    auto* node = new GHProjectData_PathNode;
+    EXPECT_EQ(node->GetEditorPawn(), nullptr) << "no pawns outside the editor";
+    EXPECT_EQ(node->m_fSpeed, 300.0f);
+    path->m_apNodes.push_back(node);
+    path->m_apNodes.push_back(nullptr);
+
+    // Destroying a path that still owns its transform frees it (the leak check sees it otherwise).
+    const std::vector<uint8_t> bytes = DataArchive(path, GHProjectData_PathNodes::GetReflectedDataType());
+    auto* loaded = static_cast<GHProjectData_PathNodes*>(
+        ReadDataArchive(bytes, GHProjectData_PathNodes::GetReflectedDataType()));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->m_apNodes.size(), 2u);
+    ASSERT_NE(loaded->m_apNodes[0], nullptr);
+    EXPECT_NE(loaded->m_pTransform, nullptr);
+    DestroyThrough(loaded);
+
+    MXProjectData_Core_Raw_MXObjectTransform elsewhere;
+    node->m_pTransform->m_pParentTransform = &elsewhere;
+    MXProjectData_Core_Raw_MXObjectTransform mover;
+    mover.m_LocalTransform->m_vPosition = MXVector3(100.0f, 0.0f, 0.0f);
+    mover.UpdateTransforms();
+    path->SetTransform(&mover);
+    EXPECT_FALSE(path->OwnsTransform());
+    EXPECT_EQ(node->m_pTransform->m_pParentTransform, &mover);
+    EXPECT_FLOAT_EQ(node->m_pTransform->m_WorldTransform->m_vPosition.x, 100.0f)
+        << "recomputed under the mover";
+    path->SetTransform(nullptr); // deletes nothing: the mover's transform is not the path's
+    EXPECT_EQ(node->m_pTransform->m_pParentTransform, nullptr);
+    path->SetTransformForView(true, 33);
+    delete path;
 }

@@ -5,6 +5,7 @@
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Interface.h"
+#include "projectdata/GHProjectData_PathNodes.h"
 #include "projectdata/GHProjectData_Projectile.h"
 #include "projectdata/GHProjectData_Tables.h"
 #include "projectdata/GHTags.h"
@@ -91,6 +92,8 @@ GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_GeneralConfig, GHResourcePlugin
     GHProjectData_ConfigMods::GetReflectedDataType();
     GHProjectData_ConfigEquipmentRange::GetReflectedDataType();
     GHProjectData_ConfigEquipmentRanges::GetReflectedDataType();
+    GHProjectData_PathNode::GetReflectedDataType();
+    GHProjectData_PathNodes::GetReflectedDataType();
     GHProjectData_ConfigOverdrive::GetReflectedDataType();
     GHProjectData_ConfigAbilities::GetReflectedDataType();
     GHProjectData_ConfigAudio::GetReflectedDataType();
