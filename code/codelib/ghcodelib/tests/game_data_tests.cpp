@@ -638,3 +638,53 @@ TEST(PathNodes, APathFreesItsOwnTransformOnceAndParentsEveryNodeToTheGivenOne)
     path->SetTransformForView(true, 33);
     delete path;
 }
+
+TEST(GameDataResources, ArchivesHoldTheMembersInTheirStoredOrder)
+{
+    GHTestReflection();
+    std::size_t count = 0;
+    const tGHGameDataType* types = GHGetGameDataTypes(count);
+    for (std::size_t i = 0; i < count; ++i)
+        types[i].m_pGetDescriptor();
+    const struct
+    {
+        MXReflectedDataType* m_pType;
+        std::vector<std::string> m_astrMembers;
+    } cases[] = {
+        {GHProjectData_Achievement::GetReflectedDataType(),
+         {"m_strName", "m_XRefGUID", "m_ulLocalIndex", "m_ulTrophyIDPS4", "m_strTitle", "m_strDescription",
+          "m_strIcon"}},
+        {GHProjectData_Interface::GetReflectedDataType(),
+         {"m_strName", "m_XRefGUID", "m_ulLocalIndex", "m_strDescription", "m_pInterfaceTemplate",
+          "m_apCode"}},
+        {GHProjectData_FontMapping::GetReflectedDataType(),
+         {"m_XRefGUID", "m_ulLocalIndex", "m_eLocale", "m_pInterface"}},
+        {GHProjectData_ConfigMods::GetReflectedDataType(),
+         {"m_fHardened_HP_Modifier", "m_fMercurial_Move_Boost", "m_fGhostly_Time_Bonus",
+          "m_fSuperCharge_Activate_Cost_Modifier", "m_fWrathful_Blast_Chance", "m_pWrathfulBlast",
+          "m_fDiveSlamHoverTime", "m_pDiveSlam[ 0 ]", "m_pDiveSlam[ 1 ]", "m_pDiveSlam[ 2 ]",
+          "m_fDeflectDashDist", "m_fDeflectRecoveryTime", "m_fDeflectHitTime"}},
+        {GHProjectData_ConfigOverdrive::GetReflectedDataType(),
+         {"m_fShotODActivation", "m_fShotODDuration", "m_fShotODRadius", "m_pShotActiveEffect",
+          "m_fInvulnActivation", "m_fInvulnDuration", "m_fInvulnRadius", "m_fZapActivation", "m_fZapDuration",
+          "m_fZapPulseTime", "m_fZapDoT", "m_fZapRadius", "m_fBasicActivation", "m_fBasicDuration",
+          "m_pBasicODShotPattern"}},
+        {GHLootTable::GetReflectedDataType(),
+         {"m_apLootEntries", "m_strName", "m_XRefGUID", "m_ulLocalIndex", "m_eTableType",
+          "m_bAddToAllMissionRewards", "m_bMultiplayerScale"}},
+        {GHProjectData_StorylineSnippet::GetReflectedDataType(),
+         {"m_strName", "m_XRefGUID", "m_ulLocalIndex", "m_strText", "m_strAuthor", "m_strIcon",
+          "m_strSoundfile", "m_fTextDisplayTime", "m_pNextSnippet"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MemberNames(c.m_pType), c.m_astrMembers) << c.m_pType->GetName();
+    const std::vector<std::string> projectile =
+        MemberNames(GHProjectData_ConfigProjectile::GetReflectedDataType());
+    ASSERT_EQ(projectile.size(), 11u);
+    EXPECT_EQ(projectile[8], "m_iMinSizeCategory");
+    EXPECT_EQ(projectile[9], "m_iMaxSizeCategory");
+    const std::vector<std::string> player = MemberNames(GHProjectData_ConfigPlayer::GetReflectedDataType());
+    ASSERT_EQ(player.size(), 44u);
+    EXPECT_EQ(player[13], "m_fDropDownAngle");
+    EXPECT_EQ(player[40], "m_fMaximumRunSpeed");
+}
