@@ -388,10 +388,15 @@ TEST(StartupResourcesTest, ResourceSystemRunsOnTheBundledProject)
     EXPECT_EQ(MXResourceSystem_RefImpl::GetInstance(), resources);
     // The splash stands from the resource system's construction to the end of its start-up phases.
     EXPECT_NE(resources->GetSplashScreen(), nullptr);
-    // The core plug-in's types come first, the engine code library's contact tags after them.
+    // The core plug-in's types come first, the engine code library's contact tags after them, the game's
+    // data tables last.
     ASSERT_GT(resources->GetTypeCount(), 1u);
     EXPECT_STREQ(resources->GetTypeByIndex(0)->GetTypeName(), "GameState Library");
-    EXPECT_STREQ(resources->GetTypeByIndex(resources->GetTypeCount() - 1)->GetTypeName(), "mxcontacttags");
+    const MXResourceDescriptor* contactTags = resources->FindTypeByName("mxcontacttags");
+    const MXResourceDescriptor* gameConfig = resources->FindTypeByName("ghglobalconfig");
+    ASSERT_NE(contactTags, nullptr);
+    ASSERT_NE(gameConfig, nullptr);
+    EXPECT_LT(contactTags->m_iTypeIndex, gameConfig->m_iTypeIndex);
 
     std::string expected = MX_DATA_DIR "/";
     std::replace(expected.begin(), expected.end(), '/', '\\');

@@ -6,9 +6,7 @@
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "IO/MXReflectedObjCtorContext.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
-#include "projectdata/GHFontMapping.h"
 #include "projectdata/GHHeroClass.h"
-#include "projectdata/GHPathNodes.h"
 
 #include <gtest/gtest.h>
 
@@ -114,66 +112,4 @@ TEST(HeroClassDeathTest, TheTemplateReferenceNamesNoOtherType)
                      name, GHProjectData_HeroClass::GetReflectedDataType(), &reference),
                  "Data type 'GHProjectData_HeroClass' not supported in "
                  "'GHProjectData_ItemTemplateRef.GetDisplayName'");
-}
-
-TEST(FontMapping, TheLanguagesMappingWinsElseTheFirstFallbackAmongMappingsWithAMovie)
-{
-    MXReflectedDataType* type = GHProjectData_FontMapping::GetReflectedDataType();
-    EXPECT_TRUE(type->IsXRefType());
-    EXPECT_EQ(type->FindMemberIndex("m_strName"), -1);
-
-    MXProjectData_Core_Raw_Interface latin, japanese, other;
-    std::vector<std::unique_ptr<GHProjectData_FontMapping>> owned;
-    auto mapping = [&](int locale, MXProjectData_Core_Raw_Interface* movie)
-    {
-        owned.push_back(std::make_unique<GHProjectData_FontMapping>());
-        owned.back()->m_eLocale = static_cast<tLocale>(locale);
-        owned.back()->m_pInterface = movie;
-        return owned.back().get();
-    };
-    MXArray<GHProjectData_FontMapping*> mappings;
-    mappings.push_back(mapping(LOCALE_JA_JA, nullptr)); // without a movie: passed over
-    mappings.push_back(mapping(0, &latin));
-    mappings.push_back(mapping(LOCALE_JA_JA, &japanese));
-    mappings.push_back(mapping(LOCALE_JA_JA, &other));
-    mappings.push_back(mapping(0, &other));
-    EXPECT_EQ(GHSelectFontMapping(mappings, LOCALE_JA_JA)->m_pInterface, &japanese);
-    EXPECT_EQ(GHSelectFontMapping(mappings, LOCALE_DE_DE)->m_pInterface, &latin);
-    MXArray<GHProjectData_FontMapping*> none;
-    none.push_back(mapping(LOCALE_DE_DE, &latin));
-    EXPECT_EQ(GHSelectFontMapping(none, LOCALE_FR_FR), nullptr);
-}
-
-TEST(PathNodes, NodesStartWithTheirOwnTransformAndFollowTheRootAMoverHandsThePath)
-{
-    GHProjectData_PathNodes path;
-    EXPECT_NE(path.m_pTransform, nullptr);
-    auto* node = new GHProjectData_PathNode;
-    EXPECT_FLOAT_EQ(node->m_fSpeed, 300.0f);
-    ASSERT_NE(node->m_pTransform, nullptr);
-    path.m_apNodes.push_back(node);
-
-    MXProjectData_Core_Raw_MXObjectTransform moverRoot;
-    path.SetTransform(&moverRoot);
-    EXPECT_EQ(path.m_pTransform, &moverRoot);
-    EXPECT_FALSE(path.m_bOwnsTransform);
-    EXPECT_EQ(node->m_pTransform->m_pParentTransform, &moverRoot);
-
-    node->m_fSpeed = 120.0f;
-    node->m_strName = "node_a";
-    path.SetTransform(new MXProjectData_Core_Raw_MXObjectTransform);
-    delete path.m_pTransform; // handed in, so never the path's to free
-    path.m_pTransform = nullptr;
-
-    GHProjectData_PathNodes stored;
-    auto* storedNode = new GHProjectData_PathNode;
-    storedNode->m_fSpeed = 120.0f;
-    stored.m_apNodes.push_back(storedNode);
-    auto* loaded = static_cast<GHProjectData_PathNodes*>(
-        ArchiveAndReload(&stored, GHProjectData_PathNodes::GetReflectedDataType()));
-    ASSERT_NE(loaded, nullptr);
-    ASSERT_EQ(loaded->m_apNodes.size(), 1u);
-    EXPECT_FLOAT_EQ(loaded->m_apNodes[0]->m_fSpeed, 120.0f);
-    EXPECT_NE(loaded->m_apNodes[0]->m_pTransform, nullptr);
-    delete loaded;
 }

@@ -11,11 +11,12 @@
 #include "interfacecode/GHInterfaceCodes.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHEquipment.h"
-#include "projectdata/GHFontMapping.h"
 #include "projectdata/GHHeroClass.h"
-#include "projectdata/GHPathNodes.h"
+#include "projectdata/GHProjectData_Interface.h"
+#include "projectdata/GHProjectData_PathNodes.h"
 #include "projectdata/GHTags.h"
 #include "projectdata/GHTrailInfo.h"
+#include "resources/GHResourcePlugin_GameData.h"
 #include "session/GHGameSessionDatagrams.h"
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "world/GHWorldCodes.h"
@@ -126,4 +127,6 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHProjectData_ConfigAudio::GetReflectedDataType();
 
     GHCodeLib_RegisterTypeList(context);
+    // The game's data tables, loaded as raw data at start-up.
+    GHRegisterGameDataResourceTypes(context);
 }

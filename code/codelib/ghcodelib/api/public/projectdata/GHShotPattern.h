@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class GHProjectData_Projectile;
 class MXProjectData_Core_Raw_ActorPrefab;
 struct MXProjectData_Core_Raw_EffectBank_Ref;
+struct tGHShotPatternOverrides;
 
 // Controller vibration effects, named as the effects themselves.
 enum eGHVibration : int32_t
@@ -80,4 +82,8 @@ class GHProjectData_ShotPattern : public MXXRefObject<GHProjectData_ShotPattern>
     bool IsMirrored(float aimAngleDegrees) const;
     // The element's direction (degrees) for an aim angle.
     float GetShotAngle(const GHProjectData_ShotPattern_Element& element, float aimAngleDegrees) const;
+    // The fire effect banks in force: the shooter's override list while it is on (even empty), else the
+    // pattern's own. Empties `out` first and keeps its capacity.
+    void GetEffectBanks(std::vector<MXProjectData_Core_Raw_EffectBank_Ref*>& out,
+                        const tGHShotPatternOverrides* overrides = nullptr) const;
 };

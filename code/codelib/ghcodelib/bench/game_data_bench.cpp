@@ -1,0 +1,160 @@
+// The game tables on their hot paths: the configuration accessor and curve evaluation per call (warm, with
+// heap allocations per call), each beside the hand-written floor doing the same job; and start-up's raw
+// loading of 20,000 projectiles from an archive beside constructing the same objects directly.
+#include "HeapAllocationCounter.h"
+#include "IO/MXIOStream_MemoryDynamic.h"
+#include "ProjectData/MXCurve.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHProjectData_Projectile.h"
+#include "resources/GHResourcePlugin_GameData.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t kGameDataBenchObjects = 20000;
+
+void GameDataBenchDeclare()
+{
+    static const bool s_bDone = []
+    {
+        GHResourceDescriptor_GeneralConfig::GetInstance();
+        GHResourceDescriptor_ShotPatterns::GetInstance();
+        return true;
+    }();
+    (void)s_bDone;
+}
+
+void GameDataBenchReportAllocations(benchmark::State& state, uint64_t before)
+{
+    state.counters["allocs/call"] = benchmark::Counter(
+        static_cast<double>(MXBenchHeapAllocations() - before) / static_cast<double>(state.iterations()));
+}
+
+GHProjectData_GlobalConfig* volatile g_pGameDataBenchFloor = nullptr;
+
+void BM_GetGlobalConfigWarm(benchmark::State& state)
+{
+    GameDataBenchDeclare();
+    auto config = std::make_unique<GHProjectData_GlobalConfig>();
+    GHProjectData_GlobalConfig::GetGlobalConfig();
+    const uint64_t before = MXBenchHeapAllocations();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GHProjectData_GlobalConfig::GetGlobalConfig());
+    GameDataBenchReportAllocations(state, before);
+}
+BENCHMARK(BM_GetGlobalConfigWarm);
+
+// The floor: reading a global pointer.
+void BM_GetGlobalConfigFloor(benchmark::State& state)
+{
+    auto config = std::make_unique<GHProjectData_GlobalConfig>();
+    g_pGameDataBenchFloor = config.get();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g_pGameDataBenchFloor);
+}
+BENCHMARK(BM_GetGlobalConfigFloor);
+
+void BM_CurveEvaluate(benchmark::State& state)
+{
+    GameDataBenchDeclare();
+    GHProjectData_ProjectileCurve curve;
+    curve.m_pCurve->m_avPoints[0].m_vPoint = MXVector2(0.0f, 0.0f);
+    curve.m_eCurveType = GH_CURVE_PINGPONG;
+    float t = 0.0f;
+    const uint64_t before = MXBenchHeapAllocations();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(curve.Evaluate(t));
+        t += 0.013f;
+    }
+    GameDataBenchReportAllocations(state, before);
+}
+BENCHMARK(BM_CurveEvaluate);
+
+// The floor: the same ping-pong over a straight line, written out by hand.
+void BM_CurveEvaluateFloor(benchmark::State& state)
+{
+    float t = 0.0f;
+    for (auto _ : state)
+    {
+        float x = t / 5.0f;
+        x = 2.0f * (x * 0.5f - static_cast<float>(static_cast<int>(x * 0.5f)));
+        if (x >= 1.0f)
+            x = 2.0f - x;
+        benchmark::DoNotOptimize(100.0f * x);
+        t += 0.013f;
+    }
+}
+BENCHMARK(BM_CurveEvaluateFloor);
+
+void GameDataBenchFill(GHProjectData_Projectile& projectile, uint32_t i)
+{
+    projectile.m_strName = "projectile_" + std::to_string(i);
+    projectile.m_fSpeed = static_cast<float>(i % 3000);
+    projectile.m_fDamage = static_cast<float>(i % 17);
+    projectile.m_fRange = 1000.0f;
+}
+
+std::vector<uint8_t> GameDataBenchArchive()
+{
+    GameDataBenchDeclare();
+    auto* root = new GHProjectData_ShotPatternsTopLevel;
+    for (uint32_t i = 0; i < kGameDataBenchObjects; ++i)
+    {
+        auto* projectile = new GHProjectData_Projectile;
+        GameDataBenchFill(*projectile, i);
+        root->m_apProjectiles.push_back(projectile);
+    }
+    MXReflectedDataType* type = GHProjectData_ShotPatternsTopLevel::GetReflectedDataType();
+    MXIOStream_MemoryDynamic stream;
+    MXReflectionInterface::GetInstance()->Serialize(&stream, root, type, nullptr, true);
+    type->GetObjectConstructor()->Destroy(root);
+    return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
+}
+
+void BM_RawLoad20000Projectiles(benchmark::State& state)
+{
+    const std::vector<uint8_t> bytes = GameDataBenchArchive();
+    MXReflectedDataType* type = GHProjectData_ShotPatternsTopLevel::GetReflectedDataType();
+    for (auto _ : state)
+    {
+        MXIOStream_MemoryDynamic stream;
+        stream.Write(bytes.data(), bytes.size());
+        stream.Seek(0);
+        MXReflectedDataType* expected = type;
+        void* root = MXReflectionInterface::GetInstance()->Deserialize(&stream, &expected, true, false, true);
+        MXReflectionInterface::GetInstance()->RunPendingPostLoads();
+        state.PauseTiming();
+        type->GetObjectConstructor()->Destroy(root);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kGameDataBenchObjects);
+}
+BENCHMARK(BM_RawLoad20000Projectiles)->Unit(benchmark::kMillisecond);
+
+// The reference: the same objects constructed and filled directly (each still takes a GUID and registers).
+void BM_Construct20000Projectiles(benchmark::State& state)
+{
+    GameDataBenchDeclare();
+    for (auto _ : state)
+    {
+        auto* root = new GHProjectData_ShotPatternsTopLevel;
+        for (uint32_t i = 0; i < kGameDataBenchObjects; ++i)
+        {
+            auto* projectile = new GHProjectData_Projectile;
+            GameDataBenchFill(*projectile, i);
+            root->m_apProjectiles.push_back(projectile);
+        }
+        state.PauseTiming();
+        delete root;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kGameDataBenchObjects);
+}
+BENCHMARK(BM_Construct20000Projectiles)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,181 @@
+#include "resources/GHResourcePlugin_GameData.h"
+
+#include "Framework/MXPluginInitContext.h"
+#include "ResourceSystem/MXResourceSystem.h"
+#include "playerdata/GHPlayerDataTypes.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHProjectData_Interface.h"
+#include "projectdata/GHProjectData_PathNodes.h"
+#include "projectdata/GHProjectData_Projectile.h"
+#include "projectdata/GHProjectData_Tables.h"
+#include "projectdata/GHTags.h"
+
+#include <iterator>
+
+namespace
+{
+// Raw data only, loaded in pass 2, static, never imported or cooked.
+constexpr tCoreTypeSettings GHGameDataSettings(const char* typeName, const char* shortName, int32_t pass = 2)
+{
+    return {typeName, shortName, nullptr, true, false, false, pass, true, false, false, true};
+}
+
+void GHGameDataEnsureReflection()
+{
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+}
+
+template <typename D> MXResourceDescriptor* GHGameDataDescriptor()
+{
+    return D::GetInstance();
+}
+
+constexpr tGHGameDataType kGHGameDataTypes[] = {
+    {&GHGameDataDescriptor<GHResourceDescriptor_Achievements>, "GHResourcePlugin_Achievements"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_FontMapping>, "GHResourcePlugin_FontMapping"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_GeneralConfig>, "GHResourcePlugin_GeneralConfig"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_Interface>, "GHResourcePlugin_Interface"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_LoadingScreenTips>, "GHResourcePlugin_LoadingScreenTips"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_LootTables>, "GHResourcePlugin_LootTables"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_MultiplayerDamageScaler>,
+     "GHResourcePlugin_MultiplayerDamageScaler"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_ShotPatterns>, "GHResourcePlugin_ShotPatterns"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_StorylineSnippets>, "GHResourcePlugin_StorylineSnippets"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_VideoSubtitles>, "GHResourcePlugin_VideoSubtitles"},
+};
+} // namespace
+
+#define GH_IMPLEMENT_GAME_DATA_TYPE(Descriptor, Resource, ...)                                               \
+    MX_IMPLEMENT_TYPE(Resource, MXResource)                                                                  \
+    Descriptor* Descriptor::GetInstance()                                                                    \
+    {                                                                                                        \
+        static Descriptor s_Instance;                                                                        \
+        return &s_Instance;                                                                                  \
+    }                                                                                                        \
+    Descriptor::Descriptor() : MXResourceDescriptor_CoreType(GHGameDataSettings(__VA_ARGS__))
+
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_Achievements, GHResourcePlugin_Achievements,
+                            "ghachievements", "gh_achievements")
+{
+    GHGameDataEnsureReflection();
+    GHProjectData_Achievement::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_AchievementTopLevel::GetReflectedDataType();
+}
+
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_FontMapping, GHResourcePlugin_FontMapping, "GHFontMapping",
+                            "gh_fontmapping")
+{
+    GHGameDataEnsureReflection();
+    GHProjectData_FontMapping::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_FontMappingTopLevel::GetReflectedDataType();
+}
+
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_GeneralConfig, GHResourcePlugin_GeneralConfig,
+                            "ghglobalconfig", "gh_globalconfig")
+{
+    GHGameDataEnsureReflection();
+    // The saved profile types first: they are declared before any profile is read.
+    GHDeclarePlayerDataTypes();
+    m_pRawDataType = GHProjectData_GlobalConfig::GetReflectedDataType();
+    GHProjectData_ConfigPlayer::GetReflectedDataType();
+    GHProjectData_ConfigArcConnector::GetReflectedDataType();
+    GHProjectData_ConfigElement::GetReflectedDataType();
+    GHProjectData_ConfigProjectile::GetReflectedDataType();
+    GHProjectData_ConfigMob::GetReflectedDataType();
+    GHProjectData_ConfigForce::GetReflectedDataType();
+    GHProjectData_ConfigLoot::GetReflectedDataType();
+    GHProjectData_ConfigDifficulty::GetReflectedDataType();
+    GHProjectData_ConfigCamera::GetReflectedDataType();
+    GHProjectData_ConfigAchievement::GetReflectedDataType();
+    GHProjectData_ConfigMission::GetReflectedDataType();
+    GHProjectData_ConfigMods::GetReflectedDataType();
+    GHProjectData_ConfigEquipmentRange::GetReflectedDataType();
+    GHProjectData_ConfigEquipmentRanges::GetReflectedDataType();
+    GHProjectData_PathNode::GetReflectedDataType();
+    GHProjectData_PathNodes::GetReflectedDataType();
+    GHProjectData_ConfigOverdrive::GetReflectedDataType();
+    GHProjectData_ConfigAbilities::GetReflectedDataType();
+    GHProjectData_ConfigAudio::GetReflectedDataType();
+    GHHeroWeaponPickupRef::GetReflectedDataType();
+}
+
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_Interface, GHResourcePlugin_Interface, "ghinterface",
+                            "gh_interface")
+{
+    GHGameDataEnsureReflection();
+    GHProjectData_Interface::GetReflectedDataType();
+    GHProjectData_Core_InterfaceCodeRef::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_InterfaceTopLevel::GetReflectedDataType();
+}
+
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_LoadingScreenTips, GHResourcePlugin_LoadingScreenTips,
+                            "ghloadingscreentips", "gh_loadingscreentips")
+{
+    GHGameDataEnsureReflection();
+    GHProjectData_LoadingScreenTips::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_LoadingScreenTipsTopLevel::GetReflectedDataType();
+}
+
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_LootTables, GHResourcePlugin_LootTables, "ghloottables",
+                            "gh_loottables")
+{
+    GHGameDataEnsureReflection();
+    GHLootItem::GetReflectedDataType();
+    GHLootTable::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_LootTableTopLevel::GetReflectedDataType();
+}
+
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_MultiplayerDamageScaler,
+                            GHResourcePlugin_MultiplayerDamageScaler, "GHMultiplayerDamageScaler",
+                            "gh_multiplayerdamagescalers")
+{
+    GHGameDataEnsureReflection();
+    GHProjectData_MultiplayerDamageScaler::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_MultiplayerDamageScalerTopLevel::GetReflectedDataType();
+}
+
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_ShotPatterns, GHResourcePlugin_ShotPatterns, "ghshotpattern",
+                            "gh_shotpatterns")
+{
+    GHGameDataEnsureReflection();
+    GHProjectData_Projectile::GetReflectedDataType();
+    GHProjectData_ElementDropDown::GetReflectedDataType();
+    GHProjectData_ProjectileEvent::GetReflectedDataType();
+    GHProjectData_ProjectileCurve::GetReflectedDataType();
+    GHProjectData_ProjectileRef::GetReflectedDataType();
+    GHProjectData_ShotPattern_Element::GetReflectedDataType();
+    GHProjectData_ShotPattern::GetReflectedDataType();
+    GHProjectData_ShotPatternRef::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_ShotPatternsTopLevel::GetReflectedDataType();
+}
+
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_StorylineSnippets, GHResourcePlugin_StorylineSnippets,
+                            "ghstorylinesnippet", "gh_storyline")
+{
+    GHGameDataEnsureReflection();
+    GHProjectData_StorylineSnippet::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_StorylineSnippetsTopLevel::GetReflectedDataType();
+}
+
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_VideoSubtitles, GHResourcePlugin_VideoSubtitles,
+                            "GHVideoSubtitles", "gh_videosubtitles")
+{
+    GHGameDataEnsureReflection();
+    GHProjectData_VideoSubtitles::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_VideoSubtitlesTopLevel::GetReflectedDataType();
+}
+
+const tGHGameDataType* GHGetGameDataTypes(std::size_t& count)
+{
+    count = std::size(kGHGameDataTypes);
+    return kGHGameDataTypes;
+}
+
+void GHRegisterGameDataResourceTypes(const MXPluginInitContext& context)
+{
+    if (!context.m_pRegistration)
+        return;
+    for (const tGHGameDataType& type : kGHGameDataTypes)
+        context.m_pRegistration->RegisterDescriptor(type.m_pGetDescriptor());
+}

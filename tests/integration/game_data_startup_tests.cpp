@@ -1,0 +1,78 @@
+// The game's data tables on the booted engine: the sample's global configuration is loaded at start-up
+// and the accessor returns its values, and every table of the sample is there with its references.
+#include "SampleEngine.h"
+
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHProjectData_Interface.h"
+#include "projectdata/GHProjectData_Projectile.h"
+#include "projectdata/GHProjectData_Tables.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+TEST(GameDataAtStartup, TheSampleConfigurationAndTablesLoadWithTheirValues)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tSampleEngine engine = BootSampleEngine();
+
+    GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->m_strName, "sample_config");
+    EXPECT_EQ(config->m_uiNumMissionsForVictory, 6u);
+    EXPECT_EQ(config->m_fGravity, 7200.0f);
+    EXPECT_EQ(config->m_ulFixedSeed, 1234u);
+    EXPECT_EQ(config->m_uiNumMissionsForVictoryBaseGame, 7u) << "unwritten values keep their defaults";
+    ASSERT_NE(config->m_pPlayer, nullptr);
+    EXPECT_EQ(config->m_pPlayer->m_fNakedHealth, 25.0f);
+    EXPECT_EQ(config->m_pPlayer->m_uiPlayerLevelCap, 7u);
+    EXPECT_EQ(config->m_pPlayer->m_fPostDashTime, 0.75f);
+    EXPECT_EQ(config->m_pProjectile->m_fMaxProjectileSpeed, 15000.0f);
+    EXPECT_EQ(config->m_pProjectile->m_iMinSizeCategory, -2);
+    EXPECT_EQ(config->m_pDifficulty->m_iStartingDifficultyCeiling, 12);
+    EXPECT_EQ(config->m_pEquimentRanges->GetNumMods(12), 2u);
+    EXPECT_EQ(config->m_pAbilities->m_fBuzzsawHeightOffset, 151.0f);
+    EXPECT_EQ(GHProjectData_GlobalConfig::GetGlobalConfig(), config);
+
+    auto* burst = GHProjectData_ShotPattern::FindByName("sample_burst");
+    ASSERT_NE(burst, nullptr);
+    ASSERT_EQ(burst->m_apElements.size(), 3u);
+    EXPECT_EQ(GHGetVibrationIndex(*burst), GH_VIBRATION_HERO_SHOOT);
+    GHProjectData_Projectile* pellet = burst->m_apElements[1]->m_pProjectile;
+    ASSERT_NE(pellet, nullptr);
+    EXPECT_EQ(pellet->m_strName, "sample_pellet");
+    ASSERT_EQ(pellet->m_apEvents.size(), 1u);
+    EXPECT_EQ(pellet->m_apEvents[0]->m_pShotPattern, GHProjectData_ShotPattern::FindByName("sample_split"));
+    ASSERT_EQ(pellet->m_apSpeedCurve.size(), 1u);
+    EXPECT_NEAR(pellet->m_apSpeedCurve[0]->Evaluate(0.0f), 1.0f, 1e-4f);
+    EXPECT_NEAR(pellet->m_apSpeedCurve[0]->Evaluate(3.0f), pellet->m_apSpeedCurve[0]->Evaluate(1.0f), 1e-4f);
+    EXPECT_EQ(pellet->GetLaunchSpeed(), 2400.0f);
+
+    auto* first = GHProjectData_StorylineSnippet::FindByName("sample_story_1");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->m_pNextSnippet, nullptr);
+    EXPECT_EQ(first->m_pNextSnippet->m_pNextSnippet,
+              GHProjectData_StorylineSnippet::FindByName("sample_story_3"));
+    std::string sound;
+    EXPECT_TRUE(GHResolveDataFileName(first->m_strSoundfile, sound));
+
+    auto* intro = GHProjectData_VideoSubtitlesTopLevel::FindByName("intro");
+    ASSERT_NE(intro, nullptr);
+    ASSERT_NE(intro->FindLine(3.0f), nullptr);
+    EXPECT_EQ(intro->FindLine(3.0f)->m_strSubtitles, "Someone has to go down there.");
+
+    auto* linear = GHProjectData_MultiplayerDamageScaler::FindByName("sample_linear");
+    ASSERT_NE(linear, nullptr);
+    EXPECT_EQ(linear->m_eFunction, GH_DAMAGE_SCALER_LINEAR);
+    auto* drops = GHLootTable::FindByName("sample_drops");
+    ASSERT_NE(drops, nullptr);
+    EXPECT_EQ(drops->m_apLootEntries.size(), 2u);
+    EXPECT_EQ(drops->m_eTableType, GH_LOOTTABLE_SEQUENTIAL);
+    EXPECT_NE(GHProjectData_Achievement::FindByName("ACH_FIRST_RUN"), nullptr);
+    EXPECT_NE(GHProjectData_LoadingScreenTips::FindByName("Goop slows enemies and heroes alike."), nullptr);
+    EXPECT_NE(GHProjectData_Interface::FindByName("interface_hud"), nullptr);
+
+    engine.m_pFramework->SetFrameLimit(2);
+    engine.m_pFramework->RunLoop();
+    engine.m_pFramework->Shutdown();
+    delete engine.m_pResources;
+}
