@@ -33,6 +33,8 @@
 #include "worldcomponents/MXWorldComponent_ForceFeedback.h"
 #include "worldcomponents/MXWorldComponent_TrailManager.h"
 #include "actorcomponents/MXActorComponent_TextShape.h"
+#include "worldcomponents/MXWorldCode_NetworkEffectDispatcher.h"
+#include "worldcomponents/MXWorldComponent_NetworkTriggerDispatcher.h"
 
 #include <cstdio>
 
@@ -150,7 +152,15 @@ constexpr tRegistrationEntry kRegistrationList[] = {
      MXActorComponent_SimpleSkeletalAnimation::GetStaticType(), MXActorComponent_AttachmentSlots::GetStaticType(),
      MXWorldComponent_TrailManager::GetStaticType(), MXWorldComponent_TrailManager::GetReflectedDataType(),
      MXActorComponent_TextShape::GetStaticType(),
-     MXActorCode_Effect::GetStaticType(), MXActorComponent_Effects::GetStaticType(), true);
+     MXActorCode_Effect::GetStaticType(), MXActorComponent_Effects::GetStaticType(),
+     MXWorldComponent_NetworkTriggerDispatcher::GetStaticType(),
+     MXWorldComponent_NetworkTriggerDispatcher::GetReflectedDataType(),
+     MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEventBatch::GetReflectedDataType(),
+     MXWorldComponent_CameraTriggerDatagram_S2P_TriggerEvent::GetReflectedDataType(),
+     MXGameSession_Datagram_S2P_LightExclusionVolumes::GetReflectedDataType(),
+     MXActorTrigger_TriggerShapeContact_Payload::GetReflectedDataType(),
+     MXWorldCode_NetworkEffectDispatcher::GetStaticType(), MXWorldCode_NetworkEffectDispatcher::GetReflectedDataType(),
+     MXNetwork_EffectEvents_P2P::GetReflectedDataType(), MXNetwork_EffectKeyFrame_P2P::GetReflectedDataType(), true);
 } // namespace
 
 void MXRegisterActorAndRenderNodeTypes()
