@@ -28,6 +28,7 @@
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "actortrigger/MXActorTrigger_WorldGeomContact.h"
 #include "gamestates/MXGameStatePreview.h"
+#include "gamestates/MXGameStateTransitionToState.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
 #include "worldcomponents/MXWorldComponent_LightExclusionManager.h"
 #include "worldcomponents/MXWorldComponent_ForceFeedback.h"
@@ -50,6 +51,7 @@ struct tRegistrationEntry
 // In the fixed order of the engine's registration list. Types whose subsystems are not built yet keep
 // only their printed names.
 constexpr tRegistrationEntry kRegistrationList[] = {
+    {nullptr, &MXGameStateTransitionToState::GetStaticType},
     {nullptr, &MXActorComponent_Object3D::GetStaticType},
     {nullptr, &MXActorComponent_Physics::GetStaticType},
     {nullptr, &MXActorComponent_Trigger::GetStaticType},
@@ -133,7 +135,8 @@ constexpr tRegistrationEntry kRegistrationList[] = {
 // Every class is known to the type manager by name before main; game-state definitions in data name the
 // preview state's reflected type, declared with it.
 [[maybe_unused]] const bool s_bRegisteredAtStart =
-    (MXActorComponent_Object3D::GetStaticType(), MXActorComponent_MeshShape::GetStaticType(),
+    (MXGameStateTransitionToState::GetStaticType(), MXGameStateTransitionToState::GetReflectedDataType(),
+     MXActorComponent_Object3D::GetStaticType(), MXActorComponent_MeshShape::GetStaticType(),
      MXActorCode_CameraAxisBounds::GetStaticType(), MXWorldComponent_Camera::GetStaticType(),
      MXWorldComponent_Camera::GetReflectedDataType(), MXGameStatePreview::GetStaticType(),
      MXActorComponent_SoundSource2D::GetStaticType(), MXActorComponent_SoundSource3D::GetStaticType(),
