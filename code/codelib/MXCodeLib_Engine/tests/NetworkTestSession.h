@@ -60,6 +60,14 @@ public:
     void SendDatagram(MXPlatformNetworkPlayerHandle* peer, const void* object, MXReflectedDataType* type,
                       int32_t kind) override
     {
+        // Counting keeps no record, so a long run does not grow.
+        if (m_uiCountedPeers > 0)
+        {
+            MXIOStream_MemoryDynamic stream;
+            MXReflectionInterface::GetInstance()->SerializeNetwork(&stream, object, type, true);
+            m_uqBytesSent += static_cast<uint64_t>(stream.GetSize()) * (peer ? 1u : m_uiCountedPeers);
+            return;
+        }
         tSent& sent = m_aSent.emplace_back(tSent{peer, type, kind, {}});
         if (!m_bKeepBytes)
             return;
@@ -74,6 +82,9 @@ public:
 
     bool m_bHost = false;
     bool m_bKeepBytes = false;
+    // Non-zero: only the bytes are counted, a datagram to every peer this many times.
+    uint32_t m_uiCountedPeers = 0;
+    uint64_t m_uqBytesSent = 0;
     NetworkTestHandle m_Host{"host", 0};
     NetworkTestHandle m_Other{"other", 0x4800};
     std::vector<MXReflectedDataType*> m_apRegistered;
