@@ -1,5 +1,9 @@
 // World update of 300 actors that carry the transform component, against a floor that updates the same
 // components directly: milliseconds per frame and heap allocations per frame (counted over every thread).
+// Replication of 500 moving authorities to 3 peers, against writing the same transforms by hand:
+// milliseconds per network round on the host and bytes per second per peer.
+#include "../tests/NetworkTestSession.h"
+#include "Geometry/MXHalfFloat.h"
 #include "HeapAllocationCounter.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "MessageSystem/MXMessageInterface.h"
@@ -8,7 +12,10 @@
 #include "Reflection/MXReflectionInterface.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "Reflection/MXAttributes.h"
+#include "Reflection/MXNetworkTypeTable.h"
 #include "world/MXWorldImpl.h"
+#include "world/MXWorldNetworkMessages.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +32,8 @@ constexpr int kActors = 300;
 // A running framework (the scheduling job goes to a worker) and a world of kActors transform actors.
 struct tBenchWorld
 {
-    tBenchWorld()
+    // With a session, the actors are its authorities.
+    explicit tBenchWorld(int actors = kActors, MXPlatformNetworkSession* session = nullptr)
     {
         if (!MXReflectionInterface::GetInstance())
             MXReflectionInterface::DoOneTimeInit();
@@ -39,12 +47,16 @@ struct tBenchWorld
         m_pPrefab->m_apComponents.push_back(
             new MXProjectData_Core_Raw_ActorComponent(*MXActorComponent_Object3D::GetStaticType()));
         m_pWorld = std::make_unique<MXWorldImpl>(m_pWorldData.get(), nullptr);
-        for (int i = 0; i < kActors; ++i)
+        if (session)
+            m_pWorld->AttachNetworkSession(session);
+        const int32_t authority = ACTOR_NETWORK_AUTHORITY;
+        for (int i = 0; i < actors; ++i)
         {
             MXProjectData_Core_Raw_MXObjectTransform transform;
             transform.m_LocalTransform->m_vPosition = {float(i) * 10.0f, 0.0f, 0.0f};
             transform.UpdateTransforms();
-            m_pWorld->CreateActor(m_pPrefab.get(), &transform, nullptr, false, nullptr, false);
+            m_pWorld->CreateActor(m_pPrefab.get(), &transform, nullptr, session != nullptr,
+                                  session ? &authority : nullptr, false);
         }
     }
     ~tBenchWorld()
@@ -97,3 +109,106 @@ static void BM_Floor300TransformComponents(benchmark::State& state)
     Report(state, before);
 }
 BENCHMARK(BM_Floor300TransformComponents);
+
+namespace
+{
+constexpr int kReplicatedActors = 500;
+constexpr uint32_t kReplicationPeers = 3;
+// Just over the world's 0.1 s network interval: every frame is a network round.
+constexpr float kReplicationFrame = 0.11f;
+
+// Every networked type numbered, as a session does before play.
+void ReplicationBenchTypeTable()
+{
+    MXDeclareWorldNetworkTypes();
+    std::vector<MXReflectedDataType*> types;
+    MXReflectionInterface::GetInstance()->GetDataTypesWithAttribute(types, *MXAttribute_Network::GetStaticType());
+    std::vector<tNetworkTypeRecord> records;
+    for (MXReflectedDataType* type : types)
+        records.emplace_back().m_pType = type;
+    MXReflectionInterface::GetInstance()->SetNetworkTypeTable(records);
+}
+
+void ReplicationBenchMove(MXWorldImpl& world)
+{
+    for (MXActorEntry* actor : world.GetAllActors())
+        actor->SetPosition(actor->m_vPosition + MXVector3(40.0f * kReplicationFrame, 0.0f, 0.0f), false);
+}
+
+void ReportReplication(benchmark::State& state, uint64_t bytes)
+{
+    const double rounds = double(state.iterations());
+    state.counters["sync_ms"] = benchmark::Counter(rounds * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["bytes_per_s_per_peer"] = double(bytes) / kReplicationPeers / (rounds * kReplicationFrame);
+}
+} // namespace
+
+static void BM_Replication500ActorsTo3Peers(benchmark::State& state)
+{
+    ReplicationBenchTypeTable();
+    NetworkTestSession session;
+    session.m_bHost = true;
+    session.m_uiCountedPeers = kReplicationPeers;
+    tBenchWorld bench(kReplicatedActors, &session);
+    std::vector<std::unique_ptr<NetworkTestHandle>> peers;
+    for (uint32_t i = 0; i < kReplicationPeers; ++i)
+        peers.push_back(std::make_unique<NetworkTestHandle>("peer", static_cast<uint16_t>(0x4000 + 0x800 * i)));
+    // Each peer has seen every round: updates never wait for an acknowledgement.
+    MXNetworkMessage_S2P_Heartbeat heartbeat;
+    heartbeat.m_ulFrameIndex = 0xFFFFFFFFu;
+    const auto beat = [&]()
+    {
+        for (auto& peer : peers)
+            bench.m_pWorld->OnNetworkDatagram(peer.get(), &heartbeat, MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType());
+    };
+    for (int i = 0; i < 30; ++i) // past the first keyframes
+    {
+        beat();
+        ReplicationBenchMove(*bench.m_pWorld);
+        bench.m_pWorld->Update(kReplicationFrame);
+    }
+    session.m_uqBytesSent = 0;
+    for (auto _ : state)
+    {
+        beat();
+        ReplicationBenchMove(*bench.m_pWorld);
+        bench.m_pWorld->Update(kReplicationFrame);
+    }
+    ReportReplication(state, session.m_uqBytesSent);
+    MXReflectionInterface::GetInstance()->SetNetworkTypeTable({});
+}
+BENCHMARK(BM_Replication500ActorsTo3Peers);
+
+// The floor: each peer gets every actor's id and position halves, written by hand.
+static void BM_FloorSerialise500TransformsByHand(benchmark::State& state)
+{
+    std::vector<MXVector3> positions(kReplicatedActors);
+    for (int i = 0; i < kReplicatedActors; ++i)
+        positions[i] = {float(i) * 10.0f, 0.0f, 0.0f};
+    std::vector<uint8_t> buffer;
+    buffer.reserve(kReplicatedActors * 8);
+    uint64_t bytes = 0;
+    for (auto _ : state)
+    {
+        for (MXVector3& position : positions)
+            position.x += 40.0f * kReplicationFrame;
+        for (uint32_t peer = 0; peer < kReplicationPeers; ++peer)
+        {
+            buffer.clear();
+            for (int i = 0; i < kReplicatedActors; ++i)
+            {
+                const uint16_t values[4] = {static_cast<uint16_t>(i), MXConvertFloatToHalf(positions[i].x),
+                                            MXConvertFloatToHalf(positions[i].y), MXConvertFloatToHalf(positions[i].z)};
+                for (const uint16_t value : values)
+                {
+                    buffer.push_back(static_cast<uint8_t>(value));
+                    buffer.push_back(static_cast<uint8_t>(value >> 8));
+                }
+            }
+            benchmark::DoNotOptimize(buffer.data());
+            bytes += buffer.size();
+        }
+    }
+    ReportReplication(state, bytes);
+}
+BENCHMARK(BM_FloorSerialise500TransformsByHand);

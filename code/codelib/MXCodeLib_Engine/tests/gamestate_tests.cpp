@@ -2,7 +2,9 @@
 // listener notification, lookups and the duplicate checks.
 #include "GameLogicTestSupport.h"
 #include "TestLog.h"
+#include "ProjectData/MXProjectData_Core_GameState.h"
 #include "gamestates/MXGameStateManagerImpl.h"
+#include "gamestates/MXGameStateTransitionToState.h"
 
 #include <gmock/gmock.h>
 
@@ -256,4 +258,62 @@ TEST_F(GameStateStackTest, DuplicateChecksAreFatalWhenOn)
     manager.GetTopState()->Finish();
     manager.AddStateToStack(NewState("C"), true);
     EXPECT_NE(manager.FindState(*MXTestGameState::GetStaticType(), true), nullptr);
+}
+
+namespace
+{
+// A definition of a test state named `name`, or of a transition to `target`.
+std::unique_ptr<MXProjectData_Core_GameState> GameStateTestDefinition(const char* name)
+{
+    MXTestGameState::GetReflectedDataType();
+    auto definition = std::make_unique<MXProjectData_Core_GameState>(*MXTestGameState::GetStaticType());
+    definition->m_strName = name;
+    static_cast<MXTestGameState*>(definition->m_pData)->m_strName = name;
+    return definition;
+}
+std::unique_ptr<MXProjectData_Core_GameState> GameStateTestTransition(MXProjectData_Core_GameState* target)
+{
+    auto definition = std::make_unique<MXProjectData_Core_GameState>(*MXGameStateTransitionToState::GetStaticType());
+    definition->m_strName = "transition";
+    static_cast<MXGameStateTransitionToState*>(definition->m_pData)->m_pTargetState = target;
+    return definition;
+}
+} // namespace
+
+TEST_F(GameStateStackTest, ATransitionHandsOverToItsTargetInTheSameUpdateAndChainsOn)
+{
+    const auto c = GameStateTestDefinition("C");
+    const auto toC = GameStateTestTransition(c.get());
+    const auto b = GameStateTestDefinition("B");
+    const auto toB = GameStateTestTransition(b.get());
+    struct tCase
+    {
+        const char* m_szName;
+        MXProjectData_Core_GameState* m_pFirst;
+        const char* m_szTop;
+    };
+    const tCase cases[] = {{"to B", toB.get(), "B"}, {"to a transition to C", GameStateTestTransition(toC.get()).release(), "C"}};
+    for (const tCase& test : cases)
+    {
+        SCOPED_TRACE(test.m_szName);
+        m_Manager.PopAllStates();
+        Stack({"A"});
+        m_Manager.AddStateToStack(MXCloneGameState(*test.m_pFirst), true);
+        m_Manager.Update(0.0f);
+        EXPECT_EQ(Top()->m_strName, test.m_szTop);
+        EXPECT_EQ(static_cast<MXTestGameState*>(m_Manager.GetPreviousState())->m_strName, "A");
+    }
+    delete cases[1].m_pFirst;
+}
+
+TEST_F(GameStateStackTest, ATransitionWithoutTargetWarnsOnceAndStaysOnTop)
+{
+    const auto stuck = GameStateTestTransition(nullptr);
+    Stack({"A"});
+    MXTestLog log;
+    m_Manager.AddStateToStack(MXCloneGameState(*stuck), true);
+    m_Manager.Update(0.0f);
+    m_Manager.Update(0.0f);
+    EXPECT_NE(dynamic_cast<MXGameStateTransitionToState*>(m_Manager.GetTopState()), nullptr);
+    EXPECT_EQ(log.Count(3, "no target state was specified - game will get stuck"), 1);
 }

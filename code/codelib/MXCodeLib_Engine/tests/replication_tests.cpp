@@ -4,6 +4,7 @@
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "Reflection/MXNetworkTypeTable.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "NetworkTestSession.h"
 #include "TestLog.h"
 #include "WorldTestSupport.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
@@ -15,64 +16,6 @@
 
 namespace
 {
-class ReplicationTestHandle final : public MXPlatformNetworkPlayerHandle
-{
-public:
-    ReplicationTestHandle(const char* name, uint16_t prefix) : m_strName(name), m_usPrefix(prefix) {}
-    const std::string& GetName() const override { return m_strName; }
-    std::string m_strName;
-    uint16_t m_usPrefix;
-};
-
-// A session of three: us, the host and another client. It records what the world sends.
-class ReplicationTestSession final : public MXPlatformNetworkSession
-{
-public:
-    void Update() override {}
-    bool IsHost() override { return m_bHost; }
-    void GetPlayers(std::vector<MXPlatformNetworkPlayerHandle*>& out) override { out = {&m_Host, &m_Other}; }
-    MXPlatformNetworkPlayerHandle* GetHostPlayer() override { return m_bHost ? nullptr : &m_Host; }
-    void GetSessionName(std::string& out) override { out = "test"; }
-    uint64_t GetSessionHandle() override { return 1; }
-    int32_t GetPlayerCount() override { return 3; }
-    bool HasNetworkTypeTables() override { return true; }
-    uint16_t GetNetworkIdPrefix(const MXPlatformNetworkPlayerHandle* player) override
-    {
-        if (!player)
-            return m_bHost ? 0 : 0x4000;
-        return static_cast<const ReplicationTestHandle*>(player)->m_usPrefix;
-    }
-    void RegisterForNetworkDatagram(MXReflectedDataType* type, MXNetworkDatagramCallback*) override
-    {
-        m_apRegistered.push_back(type);
-    }
-    void UnregisterForNetworkDatagram(MXReflectedDataType* type, MXNetworkDatagramCallback*) override
-    {
-        std::erase(m_apRegistered, type);
-    }
-    void SendDatagram(MXPlatformNetworkPlayerHandle* peer, const void*, MXReflectedDataType* type,
-                      int32_t kind) override
-    {
-        m_aSent.push_back({peer, type, kind});
-    }
-    size_t CountSent(MXReflectedDataType* type) const
-    {
-        return std::count_if(m_aSent.begin(), m_aSent.end(), [type](const tSent& sent) { return sent.m_pType == type; });
-    }
-
-    struct tSent
-    {
-        MXPlatformNetworkPlayerHandle* m_pPeer;
-        MXReflectedDataType* m_pType;
-        int32_t m_iKind;
-    };
-    bool m_bHost = false;
-    ReplicationTestHandle m_Host{"host", 0};
-    ReplicationTestHandle m_Other{"other", 0x4800};
-    std::vector<MXReflectedDataType*> m_apRegistered;
-    std::vector<tSent> m_aSent;
-};
-
 std::vector<uint8_t> ReplicationEncode(const void* object, MXReflectedDataType* type)
 {
     MXIOStream_MemoryDynamic stream;
@@ -142,7 +85,7 @@ protected:
         world.OnNetworkDatagram(from, &message, MXNetworkMessage_UpdateWorldState::GetReflectedDataType());
     }
 
-    ReplicationTestSession m_Session;
+    NetworkTestSession m_Session;
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "Platform/MXPlatformNetworkSession.h"
 #include "Platform/MXPlatformServiceMatchmaking.h"
 #include "PlatformTestSupport.h"
+#include "TestLog.h"
 #include "Reflection/MXAttributes.h"
 
 #include <chrono>
@@ -338,8 +339,12 @@ TEST_F(NetworkSessionTest, AJoinerCompletesTheHandshakeAndDatagramsReachEachRegi
     tReceiver joined;
     host.Session()->RegisterForNetworkDatagram(MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType(),
                                                &joined);
+    MXTestLog log;
     Join(client, host);
     ASSERT_TRUE(PumpUntil([&] { return !joined.m_apSenders.empty(); }));
+    // Neither side reads the other's handshake as data, before or after the type table arrived.
+    EXPECT_EQ(log.Count(3, "without having an Info Packet"), 0);
+    EXPECT_EQ(log.Count(3, "without its end"), 0);
     EXPECT_EQ(joined.m_apSenders[0], host.Session()->FindPeer(2002));
     EXPECT_EQ(client.Session()->GetHostPlayer(), client.Session()->FindPeer(2001));
     EXPECT_EQ(client.Session()->GetAuthenticationId(), host.Session()->GetAuthenticationId());

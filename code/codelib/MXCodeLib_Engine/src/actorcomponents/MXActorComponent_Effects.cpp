@@ -16,10 +16,13 @@
 #include "actorcomponents/MXActorComponent_SoundSource.h"
 #include "process/MXCachedXRefLookup.h"
 #include "world/MXWorldImpl.h"
+#include "world/MXWorldNetworkRecords.h"
+#include "worldcomponents/MXWorldCode_NetworkEffectDispatcher.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
 #include "worldcomponents/MXWorldComponent_ForceFeedback.h"
 
 #include <algorithm>
+#include <cmath>
 
 enum eMXEffectPrefabs : uint32_t
 {
@@ -98,7 +101,39 @@ void MXActorComponent_Effects::Init(MXProjectData_Core_Raw_ActorComponent*,
             m_pPositionComponent = m_pActorEntry->GetComponent<MXActorComponent_Object3D>();
         if (!m_pMeshShape)
             m_pMeshShape = m_pActorEntry->GetComponent<MXActorComponent_MeshShape>();
+        if (m_pActorEntry->m_pWorld)
+            m_pNetworkDispatcher = static_cast<MXWorldCode_NetworkEffectDispatcher*>(
+                m_pActorEntry->m_pWorld->GetWorldCode(*MXWorldCode_NetworkEffectDispatcher::GetStaticType()));
     }
+    ResizeRunningEffects();
+}
+
+void MXActorComponent_Effects::WriteNetworkBuild(tNetworkBuild_ActorState& record)
+{
+    for (const MXProjectData_Core_Raw_EffectBank_Ref* ref : m_apEffectBanks)
+    {
+        if (!ref)
+            continue;
+        record.m_apEffectBanks.push_back(ref->m_pBank);
+        record.m_avEffectOffsets.push_back(ref->m_vOffset);
+    }
+}
+
+void MXActorComponent_Effects::ReadNetworkBuild(const tNetworkBuild_ActorState& record)
+{
+    // The references are the component's own, like those of its data; a bank the peer named but we
+    // lack stays a null reference that plays nothing.
+    for (size_t i = 0; i < record.m_apEffectBanks.size(); ++i)
+    {
+        auto* ref = new MXProjectData_Core_Raw_EffectBank_Ref();
+        ref->m_pBank = record.m_apEffectBanks[i];
+        const MXVector3 offset = i < record.m_avEffectOffsets.size() ? record.m_avEffectOffsets[i] : MXVector3();
+        if (std::isfinite(offset.x) && std::isfinite(offset.y) && std::isfinite(offset.z))
+            ref->m_vOffset = offset;
+        m_apEffectBanks.push_back(ref);
+    }
+    if (m_pActorEntry && !m_pPositionComponent)
+        m_pPositionComponent = m_pActorEntry->GetComponent<MXActorComponent_Object3D>();
     ResizeRunningEffects();
 }
 
@@ -162,6 +197,8 @@ void MXActorComponent_Effects::PlayEffect(const MXProjectData_Core_Raw_Effect* e
                     camera->PlayShake(phase.m_pCameraShake);
         }
     }
+    if (network && m_pNetworkDispatcher)
+        m_pNetworkDispatcher->QueuePlayEffect(m_pActorEntry, effect, restart, scale, customValue, additive);
 }
 
 void MXActorComponent_Effects::SpawnEffectInstance(tRunningEffect& instance, float scale, float customValue,
@@ -307,6 +344,8 @@ void MXActorComponent_Effects::PlayEffectAtPosition(const MXVector3& position,
             }
         }
     }
+    if (network && m_pNetworkDispatcher)
+        m_pNetworkDispatcher->QueuePlayEffectAtPosition(m_pActorEntry, position, effect);
 }
 
 template <typename F>
@@ -324,7 +363,7 @@ void MXActorComponent_Effects::ForEachActorOfKey(const MXProjectData_Core_Raw_Ef
     }
 }
 
-void MXActorComponent_Effects::StopEffect(const MXProjectData_Core_Raw_Effect* effect, bool immediate, bool)
+void MXActorComponent_Effects::StopEffect(const MXProjectData_Core_Raw_Effect* effect, bool immediate, bool network)
 {
     if (!effect)
         return;
@@ -334,6 +373,8 @@ void MXActorComponent_Effects::StopEffect(const MXProjectData_Core_Raw_Effect* e
         if (it != map.end())
             StopEffectInstance(*it->second, immediate);
     }
+    if (network && m_pNetworkDispatcher)
+        m_pNetworkDispatcher->QueueStopEffect(m_pActorEntry, effect, immediate);
 }
 
 void MXActorComponent_Effects::StopEffectInstance(tRunningEffect& instance, bool immediate)
@@ -358,7 +399,7 @@ void MXActorComponent_Effects::StopEffectInstance(tRunningEffect& instance, bool
 }
 
 void MXActorComponent_Effects::ReleaseEffect(const MXProjectData_Core_Raw_Effect* effect, bool stopEmitting,
-                                             bool)
+                                             bool network)
 {
     if (!effect)
         return;
@@ -383,9 +424,11 @@ void MXActorComponent_Effects::ReleaseEffect(const MXProjectData_Core_Raw_Effect
         }
         instance.m_apEffectActors.clear();
     }
+    if (network && m_pNetworkDispatcher)
+        m_pNetworkDispatcher->QueueReleaseEffect(m_pActorEntry, effect, stopEmitting);
 }
 
-void MXActorComponent_Effects::PauseEffect(const MXProjectData_Core_Raw_Effect* effect, bool pause, bool,
+void MXActorComponent_Effects::PauseEffect(const MXProjectData_Core_Raw_Effect* effect, bool pause, bool network,
                                            float fadeTime)
 {
     if (!effect)
@@ -396,9 +439,11 @@ void MXActorComponent_Effects::PauseEffect(const MXProjectData_Core_Raw_Effect* 
                           if (auto* code = actor->GetActorCode<MXActorCode_Effect>())
                               code->SetPaused(pause, fadeTime);
                       });
+    if (network && m_pNetworkDispatcher)
+        m_pNetworkDispatcher->QueuePauseEffect(m_pActorEntry, effect, pause);
 }
 
-void MXActorComponent_Effects::SetEffectAlpha(const MXProjectData_Core_Raw_Effect* effect, float alpha, bool)
+void MXActorComponent_Effects::SetEffectAlpha(const MXProjectData_Core_Raw_Effect* effect, float alpha, bool network)
 {
     if (!effect)
         return;
@@ -412,6 +457,8 @@ void MXActorComponent_Effects::SetEffectAlpha(const MXProjectData_Core_Raw_Effec
                               particles->m_afColorMultiplier[3] = alpha;
                           }
                       });
+    if (network && m_pNetworkDispatcher)
+        m_pNetworkDispatcher->QueueSetEffectAlpha(m_pActorEntry, effect, alpha);
 }
 
 void MXActorComponent_Effects::WriteCustomValues(int32_t index, float value)
@@ -423,16 +470,20 @@ void MXActorComponent_Effects::WriteCustomValues(int32_t index, float value)
                     particles->m_afCustomValues[index] = value;
 }
 
-void MXActorComponent_Effects::SetParticleCustomValue0(float value, bool)
+void MXActorComponent_Effects::SetParticleCustomValue0(float value, bool network)
 {
     m_fParticleCustomValue0 = value;
     WriteCustomValues(0, value);
+    if (network && m_pNetworkDispatcher)
+        m_pNetworkDispatcher->QueueSetParticleCustomValue0(m_pActorEntry, value);
 }
 
-void MXActorComponent_Effects::SetParticleCustomValue1(float value, bool)
+void MXActorComponent_Effects::SetParticleCustomValue1(float value, bool network)
 {
     m_fParticleCustomValue1 = value;
     WriteCustomValues(1, value);
+    if (network && m_pNetworkDispatcher)
+        m_pNetworkDispatcher->QueueSetParticleCustomValue1(m_pActorEntry, value);
 }
 
 void MXActorComponent_Effects::KeepEffectActive(const MXProjectData_Core_Raw_Effect* effect)
@@ -456,7 +507,7 @@ void MXActorComponent_Effects::AddEffectBank(MXProjectData_Core_Raw_EffectBank_R
     ResizeRunningEffects();
 }
 
-void MXActorComponent_Effects::RemoveEffectBank(MXProjectData_Core_Raw_EffectBank_Ref* bankRef, bool)
+void MXActorComponent_Effects::RemoveEffectBank(MXProjectData_Core_Raw_EffectBank_Ref* bankRef, bool network)
 {
     if (!bankRef || !bankRef->m_pBank)
         return;
@@ -474,6 +525,8 @@ void MXActorComponent_Effects::RemoveEffectBank(MXProjectData_Core_Raw_EffectBan
         if (std::erase(m_apAddedBankRefs, bankRef) == 0)
             m_apRemovedDataBankRefs.push_back(bankRef);
         ResizeRunningEffects();
+        if (network && m_pNetworkDispatcher)
+            m_pNetworkDispatcher->QueueRemoveEffectBank(m_pActorEntry, bankRef);
         return;
     }
 }

@@ -12,18 +12,31 @@
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
+#include "process/MXGameLogicInterface.h"
+#include "world/MXWorld.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
 
-MX_IMPLEMENT_REFLECTED_TYPE(MXActorTrigger_TriggerShapeContact_Payload, declaration)
+MX_IMPLEMENT_REFLECTED_TYPE_WITH_POSTLOAD(MXActorTrigger_TriggerShapeContact_Payload, declaration)
 {
     declaration.TypeAttribute<MXAttribute_Network>();
     MX_MEMBER(declaration, m_ulNetworkIdActorA);
     MX_MEMBER(declaration, m_ulNetworkIdActorB);
     MX_MEMBER(declaration, m_ulData);
+}
+
+void MXActorTrigger_TriggerShapeContact_Payload::PostLoad()
+{
+    // A payload read from a peer names its actors by network id; ids the current world lacks stay null.
+    MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance();
+    MXWorld* world = logic ? logic->GetWorld() : nullptr;
+    if (!world)
+        return;
+    m_pActorA = world->GetActorByNetworkId(m_ulNetworkIdActorA);
+    m_pActorB = world->GetActorByNetworkId(m_ulNetworkIdActorB);
 }
 
 bool MXActorTrigger_TriggerShapeContact_Payload::DoesOtherActorHaveTag(

@@ -28,11 +28,14 @@
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "actortrigger/MXActorTrigger_WorldGeomContact.h"
 #include "gamestates/MXGameStatePreview.h"
+#include "gamestates/MXGameStateTransitionToState.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
 #include "worldcomponents/MXWorldComponent_LightExclusionManager.h"
 #include "worldcomponents/MXWorldComponent_ForceFeedback.h"
 #include "worldcomponents/MXWorldComponent_TrailManager.h"
 #include "actorcomponents/MXActorComponent_TextShape.h"
+#include "worldcomponents/MXWorldCode_NetworkEffectDispatcher.h"
+#include "worldcomponents/MXWorldComponent_NetworkTriggerDispatcher.h"
 
 #include <cstdio>
 
@@ -48,6 +51,7 @@ struct tRegistrationEntry
 // In the fixed order of the engine's registration list. Types whose subsystems are not built yet keep
 // only their printed names.
 constexpr tRegistrationEntry kRegistrationList[] = {
+    {nullptr, &MXGameStateTransitionToState::GetStaticType},
     {nullptr, &MXActorComponent_Object3D::GetStaticType},
     {nullptr, &MXActorComponent_Physics::GetStaticType},
     {nullptr, &MXActorComponent_Trigger::GetStaticType},
@@ -131,7 +135,8 @@ constexpr tRegistrationEntry kRegistrationList[] = {
 // Every class is known to the type manager by name before main; game-state definitions in data name the
 // preview state's reflected type, declared with it.
 [[maybe_unused]] const bool s_bRegisteredAtStart =
-    (MXActorComponent_Object3D::GetStaticType(), MXActorComponent_MeshShape::GetStaticType(),
+    (MXGameStateTransitionToState::GetStaticType(), MXGameStateTransitionToState::GetReflectedDataType(),
+     MXActorComponent_Object3D::GetStaticType(), MXActorComponent_MeshShape::GetStaticType(),
      MXActorCode_CameraAxisBounds::GetStaticType(), MXWorldComponent_Camera::GetStaticType(),
      MXWorldComponent_Camera::GetReflectedDataType(), MXGameStatePreview::GetStaticType(),
      MXActorComponent_SoundSource2D::GetStaticType(), MXActorComponent_SoundSource3D::GetStaticType(),
@@ -150,7 +155,15 @@ constexpr tRegistrationEntry kRegistrationList[] = {
      MXActorComponent_SimpleSkeletalAnimation::GetStaticType(), MXActorComponent_AttachmentSlots::GetStaticType(),
      MXWorldComponent_TrailManager::GetStaticType(), MXWorldComponent_TrailManager::GetReflectedDataType(),
      MXActorComponent_TextShape::GetStaticType(),
-     MXActorCode_Effect::GetStaticType(), MXActorComponent_Effects::GetStaticType(), true);
+     MXActorCode_Effect::GetStaticType(), MXActorComponent_Effects::GetStaticType(),
+     MXWorldComponent_NetworkTriggerDispatcher::GetStaticType(),
+     MXWorldComponent_NetworkTriggerDispatcher::GetReflectedDataType(),
+     MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEventBatch::GetReflectedDataType(),
+     MXWorldComponent_CameraTriggerDatagram_S2P_TriggerEvent::GetReflectedDataType(),
+     MXGameSession_Datagram_S2P_LightExclusionVolumes::GetReflectedDataType(),
+     MXActorTrigger_TriggerShapeContact_Payload::GetReflectedDataType(),
+     MXWorldCode_NetworkEffectDispatcher::GetStaticType(), MXWorldCode_NetworkEffectDispatcher::GetReflectedDataType(),
+     MXNetwork_EffectEvents_P2P::GetReflectedDataType(), MXNetwork_EffectKeyFrame_P2P::GetReflectedDataType(), true);
 } // namespace
 
 void MXRegisterActorAndRenderNodeTypes()

@@ -6,6 +6,8 @@
 #include "TypeManager/MXTypeManager.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "world/MXWorldImpl.h"
+#include "worldcomponents/MXWorldComponent_NetworkTriggerDispatcher.h"
 
 #include <algorithm>
 
@@ -25,10 +27,16 @@ void MXActorTrigger::RemoveListener(MXActorReactionHandler* handler)
 
 void MXActorTrigger::Fire(void* payload, MXReflectedDataType* payloadType)
 {
-    // Forwarding to the authority's peer comes with the network trigger dispatcher; until then an event
-    // on a replica is dropped, as in a world without that dispatcher.
+    // An event on a replica belongs to the authority's peer; a world without a dispatcher loses it.
     if (m_pOwner && m_pOwner->m_eNetworkMode == ACTOR_NETWORK_REPLICA)
+    {
+        MXWorld* world = m_pOwner->m_pWorld;
+        if (auto* dispatcher = world ? static_cast<MXWorldComponent_NetworkTriggerDispatcher*>(world->GetWorldCode(
+                                           *MXWorldComponent_NetworkTriggerDispatcher::GetStaticType()))
+                                     : nullptr)
+            dispatcher->QueueTriggerEvent(m_pOwner->m_usNetworkId, payload, m_pTriggerType, payloadType);
         return;
+    }
     // Over a copy: a handler may add or remove listeners of this trigger, or fire it again.
     const std::vector<MXActorReactionHandler*> listeners = m_apListeners;
     for (MXActorReactionHandler* handler : listeners)

@@ -115,6 +115,12 @@ public:
     // Null for ids without a record (no session yet).
     const tReplicationRecord* GetReplicationRecord(uint16_t id) const;
     const tPeerState* FindPeerState(const MXPlatformNetworkPlayerHandle* peer) const;
+    // Whether an id may name an actor of that peer: below 0xFFFE and inside the peer's id block.
+    bool IsPeerNetworkId(MXPlatformNetworkPlayerHandle* peer, uint16_t id) const;
+    // Whether the handle is a member of the joined session (never this peer's own null handle).
+    bool IsSessionMember(const MXPlatformNetworkPlayerHandle* peer) const;
+    // In a session with the world state in place: what is sent now reaches a world like ours.
+    bool IsNetworkActive() const { return m_pSession && m_bWorldStateReady; }
 
     uint64_t GetUpdateRegionMask(const MXVector3& point) const override;
     uint32_t AddUpdateWindow(const MXAABB& box) override;
@@ -194,8 +200,6 @@ private:
     void DetachNetworkSession();
     void EnsureReplicationRecords();
     uint16_t GetNetworkIdCapacity() const;
-    // Whether an id may name an actor of that peer: below 0xFFFE and inside the peer's id block.
-    bool IsPeerNetworkId(MXPlatformNetworkPlayerHandle* peer, uint16_t id) const;
     void WriteBuildState(MXActorEntry* actor, tNetworkBuild_ActorState& state, bool reannounced);
     void QueueBuildStateToPeers(MXActorEntry* actor, bool reannounced);
     void NetworkSync(float dt);

@@ -152,6 +152,8 @@ void MXWorldImpl::AttachNetworkSession(MXPlatformNetworkSession* session)
     for (MXReflectedDataType* const* type = ReplicationDatagramTypes(); *type; ++type)
         session->RegisterForNetworkDatagram(*type, this);
     session->AddDestroyCallback(this);
+    for (MXWorldCode* code : m_apWorldCodes)
+        code->OnNetworkSessionJoined(session);
     m_bWorldStateReady = session->IsHost();
     m_bClientWorld = !session->IsHost();
     ResetNetworkActorIds();
@@ -168,6 +170,8 @@ void MXWorldImpl::DetachNetworkSession()
     for (MXReflectedDataType* const* type = ReplicationDatagramTypes(); *type; ++type)
         m_pSession->UnregisterForNetworkDatagram(*type, this);
     m_pSession->RemoveDestroyCallback(this);
+    for (MXWorldCode* code : m_apWorldCodes)
+        code->OnNetworkSessionLeft(m_pSession, false);
     m_pSession = nullptr;
 }
 
@@ -176,6 +180,8 @@ void MXWorldImpl::OnNetworkSessionDestroyed(MXPlatformNetworkSession* session)
     if (session != m_pSession)
         return;
     m_pSession = nullptr;
+    for (MXWorldCode* code : m_apWorldCodes)
+        code->OnNetworkSessionLeft(session, true);
     // The peers went with the session; their replicas go at the next update.
     for (size_t i = m_aPeers.size(); i-- > 1;)
         DropPeer(m_aPeers[i].first);
@@ -240,6 +246,11 @@ bool MXWorldImpl::IsPeerNetworkId(MXPlatformNetworkPlayerHandle* peer, uint16_t 
         return false;
     const uint16_t capacity = prefix == 0 ? kHostIdCapacity : kClientIdCapacity;
     return id >= prefix && id - prefix < capacity;
+}
+
+bool MXWorldImpl::IsSessionMember(const MXPlatformNetworkPlayerHandle* peer) const
+{
+    return m_pSession && peer && m_pSession->GetNetworkIdPrefix(peer) != 0xFFFF;
 }
 
 void MXWorldImpl::GetConnectedPeers(std::vector<MXPlatformNetworkPlayerHandle*>& out) const

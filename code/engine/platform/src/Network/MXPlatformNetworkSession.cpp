@@ -639,7 +639,8 @@ void MXPlatformServices_NetworkSession_Lan::HandlePacket(MXPlatformServices_Netw
             tHandshake answer;
             SendTo(sender, &answer, tHandshake::GetReflectedDataType());
         }
-        HandleData(sender, payload, length);
+        // A handshake carries nothing for receivers, and the joiner writes it before it has the host's
+        // type table: its payload is never read as a datagram.
         return;
     }
     if (control == NETWORK_PACKET_SERVER_INFO || control == NETWORK_PACKET_SERVER_TYPE_INFO)

@@ -16,6 +16,7 @@
 
 class MXActorComponent_MeshShape;
 class MXActorComponent_Object3D;
+class MXWorldCode_NetworkEffectDispatcher;
 class MXProjectData_Core_Raw_ActorPrefab;
 class MXProjectData_Core_Raw_Effect;
 class MXProjectData_Core_Raw_EffectInstance;
@@ -59,6 +60,9 @@ class MXActorComponent_Effects : public MXActorComponentCode,
     void Update(float dt) override;
     void UpdateReplica(float dt) override { Update(dt); }
     void OnChildDetached(MXActorEntry* actor) override;
+    // A replica gets the authority's banks and offsets, so the effects the authority plays exist here.
+    void WriteNetworkBuild(tNetworkBuild_ActorState& record) override;
+    void ReadNetworkBuild(const tNetworkBuild_ActorState& record) override;
 
     void OnActorCreated(MXActorEntry* actor) override;
     void OnActorDestroyed(MXActorEntry* actor) override { OnChildDetached(actor); }
@@ -89,6 +93,8 @@ class MXActorComponent_Effects : public MXActorComponentCode,
     MXActorComponent_MeshShape* m_pMeshShape = nullptr;
 
 private:
+    // The world's, found at initialisation; operations with the network flag queue their change there.
+    MXWorldCode_NetworkEffectDispatcher* m_pNetworkDispatcher = nullptr;
     void SpawnEffectInstance(tRunningEffect& instance, float scale, float customValue, bool additive,
                              bool networked, const MXVector3& bankOffset);
     void DestroyInstanceActors(tRunningEffect& instance);

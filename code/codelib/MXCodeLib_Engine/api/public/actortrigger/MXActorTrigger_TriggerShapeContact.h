@@ -18,6 +18,8 @@ struct MXActorTrigger_TriggerShapeContact_Payload
 
     // Whether actor B's trigger shape carries the tag; false, with a warning, when B has no trigger shape.
     bool DoesOtherActorHaveTag(const MXProjectData_ContactTag* tag) const;
+    // After a read from the network: the actors of the current world with the two ids.
+    void PostLoad();
 
     MXActorEntry* m_pActorA = nullptr; // the actor whose shape reports
     MXActorEntry* m_pActorB = nullptr; // the other actor

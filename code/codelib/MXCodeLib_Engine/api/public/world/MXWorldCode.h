@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class MXPlatformNetworkSession;
 class MXReflectedDataType;
 class MXWorld;
 
@@ -31,6 +32,10 @@ class MXWorldCode : public MXTypedObject
     virtual void CollectInitialWorldState(std::vector<std::pair<MXReflectedDataType*, void*>>&) {}
     virtual void OnReceiveInitialWorldFromServer(void*) {}
     virtual void OnWorldDestroyed() {}
+    // The world joined a session: a code that receives datagrams registers with it here.
+    virtual void OnNetworkSessionJoined(MXPlatformNetworkSession*) {}
+    // The world left the session; an ended session is gone and must not be called.
+    virtual void OnNetworkSessionLeft(MXPlatformNetworkSession*, bool /*ended*/) {}
 
     MXWorld* GetWorld() const { return m_pWorld; }
     void SetWorld(MXWorld* world) { m_pWorld = world; }
