@@ -17,10 +17,11 @@ struct tLoadProgressEvent
     std::condition_variable m_Moved;
     std::atomic<uint64_t> m_uqCount{0};
 };
+// Never destroyed: reader threads may still notify while the process's static objects go at exit.
 tLoadProgressEvent& GetLoadProgressEvent()
 {
-    static tLoadProgressEvent s_Event;
-    return s_Event;
+    static tLoadProgressEvent* s_pEvent = new tLoadProgressEvent();
+    return *s_pEvent;
 }
 } // namespace
 
