@@ -570,7 +570,8 @@ TEST_F(PackTool, MembersOfUnalignedSizesReadBackInOddPieces)
             ASSERT_TRUE(MXPackFile::SeekMember(handle.get(), start));
             std::vector<uint8_t> read;
             std::vector<uint8_t> buffer(piece);
-            for (int32_t got; (got = MXPackFile::ReadMember(handle.get(), buffer.data(), int32_t(piece))) > 0;)
+            for (int32_t got;
+                 (got = MXPackFile::ReadMember(handle.get(), buffer.data(), int32_t(piece))) > 0;)
                 read.insert(read.end(), buffer.begin(), buffer.begin() + got);
             EXPECT_TRUE(std::equal(read.begin(), read.end(), expected.begin() + start, expected.end()) &&
                         read.size() == expected.size() - std::size_t(start))

@@ -377,7 +377,8 @@ TEST(ReflectionClone, AGraphLargerThanTheAddressTableCopiesWholeAndTheNextCloneS
 
     void* direct = nullptr;
     ASSERT_TRUE(static_cast<MXReflectionSystem*>(Reflection())->CloneDirectly(&big, CloneNodeType(), direct));
-    void* archived = static_cast<MXReflectionSystem*>(Reflection())->CloneThroughArchive(&big, CloneNodeType());
+    void* archived =
+        static_cast<MXReflectionSystem*>(Reflection())->CloneThroughArchive(&big, CloneNodeType());
     tGraphComparer comparer;
     EXPECT_EQ(comparer.Compare(direct, archived, CloneNodeType()), "");
     auto* copy = static_cast<MXArcTest_Node*>(direct);
