@@ -1,6 +1,6 @@
 // Reading a 64 MiB member through a pack against reading the same bytes from a plain file, in the same
-// run: the pack's cost is the descramble in the caller's buffer and its locks. Both files sit in the
-// page cache after the first pass. Compare bytes_per_second of the two medians.
+// run: the pack's cost is the descramble from its mapping into the caller's buffer and its locks. Both
+// files sit in the page cache after the first pass. Compare bytes_per_second of the two medians.
 #include "IO/MXIOStream_File.h"
 #include "IO/MXPackFile.h"
 #include "MXPackWriter.h"

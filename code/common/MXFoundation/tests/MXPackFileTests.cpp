@@ -531,6 +531,56 @@ TEST_F(PackTool, SeeksClampAndShortFilesEndReadsEarly)
     MXPackFile::Unmount(id);
 }
 
+// Members of every size around the descramble's 16- and 64-byte steps, read whole and in odd pieces from
+// odd positions: every byte comes back, none past the member.
+TEST_F(PackTool, MembersOfUnalignedSizesReadBackInOddPieces)
+{
+    const std::size_t sizes[] = {1, 15, 16, 17, 63, 64, 65, 127, 1000003};
+    std::vector<std::vector<uint8_t>> contents;
+    MXPackWriter writer;
+    std::string error;
+    for (std::size_t size : sizes)
+    {
+        std::vector<uint8_t> bytes(size);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<uint8_t>(i * 131 + size);
+        ASSERT_TRUE(writer.AddMember("m" + std::to_string(size) + ".bin", bytes, error));
+        contents.push_back(std::move(bytes));
+    }
+    ASSERT_TRUE(writer.WriteFile(m_Folder / "u.pak", {}, error));
+    const int32_t id = MXPackFile::Mount(m_Folder / "u.pak");
+    ASSERT_GE(id, 0);
+    for (std::size_t k = 0; k < contents.size(); ++k)
+    {
+        const std::string path = "m" + std::to_string(sizes[k]) + ".bin";
+        SCOPED_TRACE(path);
+        const std::vector<uint8_t>& expected = contents[k];
+        std::vector<uint8_t> whole(expected.size() + 8, 0xEE);
+        {
+            MXIOStream_PackFile stream(MXPackFile::OpenMember(path), path);
+            EXPECT_EQ(stream.Read(whole.data(), whole.size()), int64_t(expected.size()));
+        }
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), whole.begin()));
+        EXPECT_EQ(whole[expected.size()], 0xEE) << "nothing written past the member";
+
+        for (std::size_t piece : {std::size_t(7), std::size_t(4096 + 13)})
+        {
+            std::unique_ptr<MXPackFile::tMemberHandle> handle = MXPackFile::OpenMember(path);
+            const int32_t start = static_cast<int32_t>(expected.size() / 3);
+            ASSERT_TRUE(MXPackFile::SeekMember(handle.get(), start));
+            std::vector<uint8_t> read;
+            std::vector<uint8_t> buffer(piece);
+            for (int32_t got;
+                 (got = MXPackFile::ReadMember(handle.get(), buffer.data(), int32_t(piece))) > 0;)
+                read.insert(read.end(), buffer.begin(), buffer.begin() + got);
+            EXPECT_TRUE(std::equal(read.begin(), read.end(), expected.begin() + start, expected.end()) &&
+                        read.size() == expected.size() - std::size_t(start))
+                << "piece " << piece;
+        }
+    }
+    MXPackFile::Unmount(id);
+}
+
 TEST_F(PackTool, StreamsReadFromSeveralThreads)
 {
     MXPackWriter writer;

@@ -8,6 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 using testing::ElementsAre;
 
 namespace
@@ -156,6 +159,45 @@ TEST(SkeletonPose, NineBonesTakeTwoPagesPerSpaceOnlyFromTheFirstWrite)
     }
     EXPECT_EQ(cache->GetPagesInUse(), before);
     EXPECT_GE(cache->GetPeakPages(), before + 4);
+}
+
+// The first block of pages is used as poses reach into it; past it pages come one by one from the heap.
+// Every page handed out is an identity page however it was left, and every page goes back.
+TEST(SkeletonPose, ThePagePoolGrowsPastItsFirstBlockAndHandsOutIdentityPages)
+{
+    MXSkeletalTransformPageCache* cache = MXSkeletalTransformPageCache::GetInstance();
+    const uint32_t before = cache->GetPagesInUse();
+    const uint32_t count = MXSkeletalTransformPageCache::kInitialPages + 100;
+    std::vector<MXSkeletalTransformPage*> pages;
+    pages.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        MXSkeletalTransformPage* page = cache->AllocatePage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(page->m_pNext, nullptr);
+        ASSERT_EQ(page->m_aTransforms[7].m_fScale, 1.0f);
+        page->m_aTransforms[7].m_fScale = 3.0f; // left dirty for the next user
+        page->m_aTransforms[0].m_bHeld = true;
+        pages.push_back(page);
+    }
+    EXPECT_EQ(cache->GetPagesInUse(), before + count);
+    EXPECT_EQ(std::set<MXSkeletalTransformPage*>(pages.begin(), pages.end()).size(), pages.size());
+    for (MXSkeletalTransformPage* page : pages)
+        cache->FreePage(page);
+    EXPECT_EQ(cache->GetPagesInUse(), before);
+
+    MXSkeletalTransformPage* head = nullptr;
+    cache->AllocatePageChain(head, 8 * 5);
+    int chained = 0;
+    for (MXSkeletalTransformPage* page = head; page; page = page->m_pNext, ++chained)
+    {
+        EXPECT_EQ(page->m_aTransforms[7].m_fScale, 1.0f);
+        EXPECT_FALSE(page->m_aTransforms[0].m_bHeld);
+    }
+    EXPECT_EQ(chained, 5);
+    cache->FreePageChain(head);
+    EXPECT_EQ(head, nullptr);
+    EXPECT_EQ(cache->GetPagesInUse(), before);
 }
 
 TEST(SkeletonPose, LocalAndModelSpacesConvertThroughTheParents)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -64,11 +65,35 @@ struct tPackRecord
     MXRefPtr<MXIOStream_File> m_pFile;
     MXCriticalSection m_Lock;
     uint64_t m_uqFilePosition = 0;
+    // The whole file mapped read-only once the tables check out: a member is then descrambled from the
+    // page cache into the caller's buffer in one pass instead of a copy and a second pass. Null when the
+    // file could not be mapped; reads then go through the file.
+    const uint8_t* m_pMapped = nullptr;
+    uint64_t m_uqMappedSize = 0;
 
     ~tPackRecord()
     {
+        if (m_pMapped)
+            munmap(const_cast<uint8_t*>(m_pMapped), m_uqMappedSize);
         if (m_pFile)
             m_pFile->Close();
+    }
+    // Packs are replaced by writing a new file and renaming it over the old one, so a mapping keeps the
+    // bytes it was made from.
+    void MapFile()
+    {
+        const int descriptor = m_pFile ? m_pFile->GetDescriptor() : -1;
+        struct stat info;
+        // Only the file whose tables were checked, at the size they were checked against.
+        if (descriptor < 0 || fstat(descriptor, &info) != 0 || info.st_size <= 0 ||
+            info.st_size != m_pFile->GetSize())
+            return;
+        void* mapped =
+            mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
+        if (mapped == MAP_FAILED)
+            return;
+        m_pMapped = static_cast<const uint8_t*>(mapped);
+        m_uqMappedSize = static_cast<uint64_t>(info.st_size);
     }
     // A hint from the pack may point anywhere; outside the directory the search starts in the middle.
     int32_t SaneHint(int32_t hint) const
@@ -114,31 +139,61 @@ std::string NormalizePackPath(std::string path)
     return path;
 }
 
-// 16 bytes at a time, the width every x86-64 register file has: a byte loop is not vectorised at -O2, and a
-// wider block than the target's registers is split through the stack.
-void UndoScramble(uint8_t* bytes, uint64_t length, uint8_t key)
+// Four 16-byte blocks a step: 16 bytes is the width every x86-64 register file has (a wider block than
+// the target's registers is split through the stack, and a byte loop is not vectorised at -O2); four
+// independent blocks keep the loads ahead of the stores. `from` may equal `to`.
+typedef uint8_t tPackScrambleBlock __attribute__((vector_size(16)));
+
+void UndoScrambleInto(uint8_t* to, const uint8_t* from, uint64_t length, uint8_t key)
 {
-    typedef uint8_t tBlock __attribute__((vector_size(16)));
-    tBlock wide;
+    tPackScrambleBlock wide;
     for (int i = 0; i < 16; ++i)
         wide[i] = key;
     uint64_t i = 0;
+    for (; i + 64 <= length; i += 64)
+    {
+        tPackScrambleBlock a, b, c, d;
+        std::memcpy(&a, from + i, 16);
+        std::memcpy(&b, from + i + 16, 16);
+        std::memcpy(&c, from + i + 32, 16);
+        std::memcpy(&d, from + i + 48, 16);
+        a ^= wide;
+        b ^= wide;
+        c ^= wide;
+        d ^= wide;
+        std::memcpy(to + i, &a, 16);
+        std::memcpy(to + i + 16, &b, 16);
+        std::memcpy(to + i + 32, &c, 16);
+        std::memcpy(to + i + 48, &d, 16);
+    }
     for (; i + 16 <= length; i += 16)
     {
-        tBlock block;
-        std::memcpy(&block, bytes + i, 16);
+        tPackScrambleBlock block;
+        std::memcpy(&block, from + i, 16);
         block ^= wide;
-        std::memcpy(bytes + i, &block, 16);
+        std::memcpy(to + i, &block, 16);
     }
     for (; i < length; ++i)
-        bytes[i] ^= key;
+        to[i] = from[i] ^ key;
 }
 
-// Reads from the pack's file straight into the destination, undoing the data scramble there piece by
-// piece while the bytes are still in the cache. The pack's lock is held.
+// Undoes the data scramble of a piece of the pack's file into the destination: straight from the mapping
+// when there is one, else read there and undone in place piece by piece while the bytes are still in the
+// cache. The pack's lock is held.
 uint64_t ReadScrambled(tPackRecord& pack, uint64_t fileOffset, uint8_t* destination, uint64_t length,
                        uint8_t key)
 {
+    struct stat info;
+    if (pack.m_pMapped && fstat(pack.m_pFile->GetDescriptor(), &info) == 0)
+    {
+        // A file cut short after the mount ends the read where its bytes end, as a read call would;
+        // touching mapped pages past the end would be a bus error.
+        const uint64_t available =
+            std::min(pack.m_uqMappedSize, static_cast<uint64_t>(std::max<off_t>(info.st_size, 0)));
+        const uint64_t count = fileOffset < available ? std::min(length, available - fileOffset) : 0;
+        UndoScrambleInto(destination, pack.m_pMapped + fileOffset, count, key);
+        return count;
+    }
     if (pack.m_uqFilePosition != fileOffset)
         pack.m_pFile->Seek(fileOffset);
     uint64_t count = 0;
@@ -148,7 +203,7 @@ uint64_t ReadScrambled(tPackRecord& pack, uint64_t fileOffset, uint8_t* destinat
         const int64_t got = pack.m_pFile->Read(destination + count, piece);
         if (got <= 0)
             break;
-        UndoScramble(destination + count, static_cast<uint64_t>(got), key);
+        UndoScrambleInto(destination + count, destination + count, static_cast<uint64_t>(got), key);
         count += static_cast<uint64_t>(got);
     }
     pack.m_uqFilePosition = fileOffset + count;
@@ -345,6 +400,7 @@ int32_t MXPackFile::Mount(const std::string& path)
     pack->m_pFile = file;
     if (!ReadTables(*pack, data))
         return -1;
+    pack->MapFile();
 
     const int32_t id = pack->m_iId;
     MXScopedLock lock(GetReadLock());

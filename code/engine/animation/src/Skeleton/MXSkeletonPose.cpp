@@ -36,19 +36,15 @@ MXSkeletalTransformPageCache* MXSkeletalTransformPageCache::GetInstance()
 
 MXSkeletalTransformPageCache::MXSkeletalTransformPageCache()
 {
-    // One block for the whole starting pool instead of one allocation per page.
+    // One block for the whole starting pool instead of one allocation per page. Its pages are handed out in
+    // order as they are first needed: the block's memory is only touched (and committed) as far as poses
+    // ever reach, which at start-up is nowhere.
     void* block = MXMemoryManager::GetInstance()->AllocateSystem(
         static_cast<uint32_t>(kInitialPages * sizeof(MXSkeletalTransformPage)),
         alignof(MXSkeletalTransformPage));
     if (!block)
         MXFatalOn("Animation", "Failed to allocate the skeletal transform page pool");
     m_pSlab = static_cast<MXSkeletalTransformPage*>(block);
-    for (uint32_t i = kInitialPages; i-- > 0;)
-    {
-        MXSkeletalTransformPage* page = new (&m_pSlab[i]) MXSkeletalTransformPage();
-        page->m_pNext = m_pFreeList;
-        m_pFreeList = page;
-    }
 }
 
 MXSkeletalTransformPageCache::~MXSkeletalTransformPageCache()
@@ -72,6 +68,8 @@ MXSkeletalTransformPage* MXSkeletalTransformPageCache::AllocatePage()
         m_ulPeak = std::max(m_ulPeak, m_ulInUse);
         if ((page = m_pFreeList))
             m_pFreeList = page->m_pNext;
+        else if (m_ulSlabUsed < kInitialPages)
+            page = new (&m_pSlab[m_ulSlabUsed++]) MXSkeletalTransformPage();
     }
     if (!page)
     {

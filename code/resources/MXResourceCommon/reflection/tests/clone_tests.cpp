@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 using namespace archive_test;
 
@@ -356,4 +357,47 @@ TEST(ReflectionClone, AClonePostLoadsMakeWhileTheirCloneRunsLeavesItIntact)
         delete copy->m_pLeafCopy;
         DestroyGraph(copy, type);
     }
+}
+
+// The per-thread address table starts at 1,024 slots: a graph of more objects makes it grow mid-clone, and
+// the next, small clone must find nothing of the large one in it.
+TEST(ReflectionClone, AGraphLargerThanTheAddressTableCopiesWholeAndTheNextCloneStartsClean)
+{
+    std::vector<MXArcTest_Leaf> leaves(1500);
+    MXArcTest_Node big;
+    big.m_strName = "big";
+    for (std::size_t i = 0; i < leaves.size(); ++i)
+    {
+        leaves[i].m_iValue = static_cast<int32_t>(i);
+        leaves[i].m_afSamples = {static_cast<float>(i), 0.5f};
+        big.m_apLeaves.push_back(&leaves[i]);
+    }
+    big.m_apLeaves.push_back(&leaves[7]); // shared: one copy reached twice
+    big.m_avPoints = {MXVector3(1, 2, 3), MXVector3(4, 5, 6)};
+
+    void* direct = nullptr;
+    ASSERT_TRUE(static_cast<MXReflectionSystem*>(Reflection())->CloneDirectly(&big, CloneNodeType(), direct));
+    void* archived =
+        static_cast<MXReflectionSystem*>(Reflection())->CloneThroughArchive(&big, CloneNodeType());
+    tGraphComparer comparer;
+    EXPECT_EQ(comparer.Compare(direct, archived, CloneNodeType()), "");
+    auto* copy = static_cast<MXArcTest_Node*>(direct);
+    ASSERT_EQ(copy->m_apLeaves.size(), 1501u);
+    EXPECT_EQ(copy->m_apLeaves[1500], copy->m_apLeaves[7]);
+    EXPECT_EQ(copy->m_apLeaves[1499]->m_afSamples[0], 1499.0f);
+    EXPECT_EQ(copy->m_avPoints, big.m_avPoints);
+    DestroyGraph(direct, CloneNodeType());
+    DestroyGraph(archived, CloneNodeType());
+
+    // A small graph at addresses the large one may have used.
+    MXArcTest_Node small;
+    small.m_strName = "small";
+    small.m_apLeaves = {&leaves[3], &leaves[3]};
+    MXArcTest_Node* smallCopy = CloneNode(small);
+    ASSERT_NE(smallCopy, nullptr);
+    ASSERT_EQ(smallCopy->m_apLeaves.size(), 2u);
+    EXPECT_NE(smallCopy->m_apLeaves[0], &leaves[3]);
+    EXPECT_EQ(smallCopy->m_apLeaves[0], smallCopy->m_apLeaves[1]);
+    EXPECT_EQ(smallCopy->m_apLeaves[0]->m_iValue, 3);
+    DestroyGraph(smallCopy, CloneNodeType());
 }

@@ -4,11 +4,50 @@
 #include "Foundation/MXError.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace
 {
 MXBackgroundLoaderInterface* g_pBackgroundLoader = nullptr;
+
+struct tLoadProgressEvent
+{
+    std::mutex m_Lock;
+    std::condition_variable m_Moved;
+    std::atomic<uint64_t> m_uqCount{0};
+};
+// Never destroyed: reader threads may still notify while the process's static objects go at exit.
+tLoadProgressEvent& GetLoadProgressEvent()
+{
+    static tLoadProgressEvent* s_pEvent = new tLoadProgressEvent();
+    return *s_pEvent;
+}
 } // namespace
+
+uint64_t MXLoadProgress::GetCount()
+{
+    return GetLoadProgressEvent().m_uqCount.load(std::memory_order_acquire);
+}
+
+void MXLoadProgress::Notify()
+{
+    tLoadProgressEvent& event = GetLoadProgressEvent();
+    {
+        // Under the lock, so a waiter between its check and its sleep cannot miss the change.
+        std::lock_guard<std::mutex> lock(event.m_Lock);
+        event.m_uqCount.fetch_add(1, std::memory_order_acq_rel);
+    }
+    event.m_Moved.notify_all();
+}
+
+bool MXLoadProgress::WaitPast(uint64_t seen, std::chrono::microseconds limit)
+{
+    tLoadProgressEvent& event = GetLoadProgressEvent();
+    std::unique_lock<std::mutex> lock(event.m_Lock);
+    return event.m_Moved.wait_for(lock, limit,
+                                  [&] { return event.m_uqCount.load(std::memory_order_acquire) != seen; });
+}
 
 // --- Handles and queues -----------------------------------------------------------------------------------
 
@@ -100,6 +139,7 @@ void MXDataSource_HDD::Run()
         handle->MarkDone();
         // The output queue holds at most what the input queue held.
         m_OutputQueue.Push(handle);
+        MXLoadProgress::Notify();
     }
 }
 

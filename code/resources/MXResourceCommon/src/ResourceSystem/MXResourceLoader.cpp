@@ -200,6 +200,7 @@ void MXResourceLoader::Run()
             MXFatal("Invalid state for block loader (%i)!", m_iState.load());
         }
         m_pDone->Signal();
+        MXLoadProgress::Notify();
     }
 }
 

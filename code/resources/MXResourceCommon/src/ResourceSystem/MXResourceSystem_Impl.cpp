@@ -1,9 +1,11 @@
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 
+#include "BackgroundLoader/MXBackgroundLoader.h"
+
 #include "FileManager/MXFileSystemInterface.h"
-#include "Framework/MXPluginInitContext.h"
 #include "Foundation/MXError.h"
 #include "Foundation/MXStringUtils.h"
+#include "Framework/MXPluginInitContext.h"
 #include "IO/MXFileSystem.h"
 #include "IO/MXIOStream_File.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
@@ -156,7 +158,8 @@ bool MXResourceSystem_Impl::ShowSplashScreen()
 {
     m_pSplash.reset();
     if (m_pFullscreenSplashDevice)
-        m_pSplash.reset(MXCreateFullscreenSplash(m_strFullscreenSplashName.c_str(), m_pFullscreenSplashDevice));
+        m_pSplash.reset(
+            MXCreateFullscreenSplash(m_strFullscreenSplashName.c_str(), m_pFullscreenSplashDevice));
     else
         m_pSplash.reset(MakeWindowSplash(m_strDataRoot));
     return m_pSplash && m_pSplash->Show();
@@ -396,8 +399,13 @@ bool MXResourceSystem_Impl::Update()
                            std::make_move_iterator(m_SideQueue.end()));
         m_SideQueue.clear();
     }
+    // How long one Update may sleep, in all, for the loader's read or thread: a short load finishes in this
+    // call instead of over several polls, and a long one leaves the frame to go on.
+    constexpr auto kProgressWait = std::chrono::microseconds(1000);
+    const auto waitEnd = std::chrono::steady_clock::now() + kProgressWait;
     for (int32_t budget = 10000;; --budget)
     {
+        const uint64_t progressBefore = MXLoadProgress::GetCount();
         const int32_t stateBefore = m_pMainLoader->GetState();
         m_pMainLoader->Update();
         bool started = false;
@@ -407,8 +415,13 @@ bool MXResourceSystem_Impl::Update()
             RunUnloads();
         if (budget == 0 || !m_pMainLoader->IsBusy())
             break;
-        // The loader waits for its read or its thread: the frame goes on, the next Update looks again.
-        if (!started && m_pMainLoader->GetState() == stateBefore)
+        if (started || m_pMainLoader->GetState() != stateBefore)
+            continue;
+        // The loader waits for its read or its thread: sleep until either moves, within the time left.
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= waitEnd ||
+            !MXLoadProgress::WaitPast(progressBefore,
+                                      std::chrono::duration_cast<std::chrono::microseconds>(waitEnd - now)))
             break;
     }
     MXScopedLock lock(m_RequestLock);
@@ -521,7 +534,8 @@ void MXResourceSystem_Impl::DeleteResources(const std::vector<MXResource*>& reso
         // resource in the batch it took: it finishes before the resource goes, and no request stays.
         MXScopedLock updateLock(GetUpdateLock());
         m_UnloadQueue.erase(std::remove_if(m_UnloadQueue.begin(), m_UnloadQueue.end(),
-                                           [&](const MXResourceRequest& r) { return r.m_pResource == resource; }),
+                                           [&](const MXResourceRequest& r)
+                                           { return r.m_pResource == resource; }),
                             m_UnloadQueue.end());
         {
             MXScopedLock lock(m_RequestLock);

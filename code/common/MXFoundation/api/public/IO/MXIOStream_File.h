@@ -22,6 +22,8 @@ class MXIOStream_File : public MXIOStream
     int64_t GetSize() override { return m_iSize; }
     int64_t Tell() override;
     std::string GetName() override { return m_strPath; }
+    // The operating system's descriptor of the open file, or -1: for mapping a file read-only.
+    int GetDescriptor() const { return m_pFile ? fileno(m_pFile) : -1; }
 
 private:
     std::FILE* RequireHandle() const;

@@ -85,8 +85,10 @@ private:
     uint32_t m_ulInUse = 0;
     MXSkeletalTransformPage* m_pFreeList = nullptr;
     MXCriticalSection m_Lock;
-    // The first kInitialPages pages are one block; pages past it come one by one.
+    // The first kInitialPages pages are one block, used from its start as pages are first needed; pages
+    // past it come one by one.
     MXSkeletalTransformPage* m_pSlab = nullptr;
+    uint32_t m_ulSlabUsed = 0;
 };
 
 class MXSkeletonPoseInterface

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -21,6 +22,17 @@
 class MXDataSource;
 
 inline constexpr uint32_t kTransferToEnd = 0xFFFFFFFF;
+
+// Loading moved on: a transfer completed or a loader thread finished its phase. The thread that steps the
+// loaders sleeps on it instead of polling. Any thread may notify; waiting returns at once when the count has
+// moved past what the waiter last saw.
+namespace MXLoadProgress
+{
+uint64_t GetCount();
+void Notify();
+// True when the count moved past `seen` within the time.
+bool WaitPast(uint64_t seen, std::chrono::microseconds limit);
+} // namespace MXLoadProgress
 
 class MXDataTransferHandle
 {

@@ -414,9 +414,9 @@ private:
         }
         else
         {
-            toArray.ResizeElements(fromArray.GetCount());
-            if (fromArray.GetCount())
-                std::memcpy(toArray.GetData(), fromArray.GetData(), fromArray.GetCount() * width);
+            // Same member of the same class on both sides: one element class, copied without first
+            // value-initialising what the copy overwrites.
+            toArray.AssignElements(fromArray);
         }
     }
 
@@ -447,7 +447,8 @@ private:
             // or a type laid out like it.
             const bool anyType =
                 patch.m_pMember->m_eType == REFLECTED_POINTER && patch.m_pMember->m_pDynamicTypeMember;
-            if (!anyType && !MXIsLayoutView(target.m_pType, patch.m_pMember->m_pPointerType))
+            if (!anyType && target.m_pType != patch.m_pMember->m_pPointerType &&
+                !MXIsLayoutView(target.m_pType, patch.m_pMember->m_pPointerType))
                 continue;
             *patch.m_ppSlot = target.m_pCopy;
             if (!target.m_pCopy && target.m_bPending)
