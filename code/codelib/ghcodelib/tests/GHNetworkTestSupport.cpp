@@ -184,3 +184,11 @@ bool GHDeepEqual(const void* first, const void* second, MXReflectedDataType* typ
     }
     return true;
 }
+
+std::vector<std::string> GHMemberNames(MXReflectedDataType* type)
+{
+    std::vector<std::string> names;
+    for (const MXReflectedPrimitive* member : type->GetMembers())
+        names.emplace_back(member->GetName());
+    return names;
+}

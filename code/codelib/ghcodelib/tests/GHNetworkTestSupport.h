@@ -8,6 +8,7 @@
 #include "Reflection/MXReflectionInterface.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 MXReflectionInterface* GHTestReflection();
@@ -28,3 +29,6 @@ bool GHDeepEqual(const void* first, const void* second, MXReflectedDataType* typ
 // Sets every reflected value member to a value of its own derived from `seed` (flags to 1, enumerations to
 // small valid values, strings and arrays to two entries); pointers stay null.
 void GHFillMembers(void* object, MXReflectedDataType* type, uint32_t seed);
+
+// The type's member names in declaration order.
+std::vector<std::string> GHMemberNames(MXReflectedDataType* type);

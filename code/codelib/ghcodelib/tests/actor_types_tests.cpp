@@ -16,14 +16,6 @@
 
 namespace
 {
-std::vector<std::string> MemberNames(MXReflectedDataType* type)
-{
-    std::vector<std::string> names;
-    for (const MXReflectedPrimitive* member : type->GetMembers())
-        names.emplace_back(member->GetName());
-    return names;
-}
-
 template <typename T> T* CreateZeroed()
 {
     return static_cast<T*>(T::GetReflectedDataType()->GetObjectConstructor()->CreateZeroed());
@@ -112,7 +104,7 @@ TEST(ActorTypes, ConstructionInPlaceGivesTheStoredDefaults)
     EXPECT_EQ(music->m_strDebugDisplayName, "Music Region");
     EXPECT_EQ(music->m_box.m_vMin, MXVector3(0.0f, -500.0f, 0.0f));
     EXPECT_EQ(music->m_box.m_vMax, MXVector3(200.0f, 500.0f, 200.0f));
-    EXPECT_EQ(MemberNames(GHActorComponent_MusicAudioRegion::GetReflectedDataType()),
+    EXPECT_EQ(GHMemberNames(GHActorComponent_MusicAudioRegion::GetReflectedDataType()),
               (std::vector<std::string>{"m_pPositionComponent", "m_strDebugDisplayName", "m_pSound",
                                         "m_box.m_vMin", "m_box.m_vMax"}));
     Destroy(music);

@@ -61,14 +61,6 @@ template <typename T> void DestroyThrough(T* object)
 {
     T::GetReflectedDataType()->GetObjectConstructor()->Destroy(object);
 }
-
-std::vector<std::string> MemberNames(MXReflectedDataType* type)
-{
-    std::vector<std::string> names;
-    for (const auto* member : type->GetMembers())
-        names.emplace_back(member->GetName());
-    return names;
-}
 } // namespace
 
 TEST(GlobalConfig, TheAccessorWarnsOnceWithoutAConfigAndCachesTheFirstUntilItGoes)
@@ -129,16 +121,16 @@ TEST(GlobalConfig, TheArchiveKeepsTheMemberOrderAndReplacesEachDefaultBlockOnce)
 {
     GHTestReflection();
     GHResourceDescriptor_GeneralConfig::GetInstance();
-    const std::vector<std::string> names = MemberNames(GHProjectData_GlobalConfig::GetReflectedDataType());
+    const std::vector<std::string> names = GHMemberNames(GHProjectData_GlobalConfig::GetReflectedDataType());
     ASSERT_EQ(names.size(), 49u);
     EXPECT_EQ(names[7], "m_strName");
     EXPECT_EQ(names[20], "m_pPlayer");
     EXPECT_EQ(names[35], "m_pAudio");
-    const std::vector<std::string> element = MemberNames(GHProjectData_ConfigElement::GetReflectedDataType());
+    const std::vector<std::string> element = GHMemberNames(GHProjectData_ConfigElement::GetReflectedDataType());
     ASSERT_EQ(element.size(), 27u);
     EXPECT_EQ(element[15], "m_apElementalBitPrefab[ GH_ELEMENT_FIRE ]");
     EXPECT_EQ(element[21], "m_pfPlayerProcDelay[ GH_ELEMENT_PROC_EXPLODE ]");
-    EXPECT_EQ(MemberNames(GHProjectData_ConfigAbilities::GetReflectedDataType()).size(), 9u)
+    EXPECT_EQ(GHMemberNames(GHProjectData_ConfigAbilities::GetReflectedDataType()).size(), 9u)
         << "the buzzsaw height is never stored";
 
     auto* shot = new GHProjectData_ShotPattern;
@@ -532,7 +524,7 @@ TEST(LootTables, ANewTableIsAnEmptyWeightedTableAndScalesItsDrawsByPlayers)
     EXPECT_EQ(table.m_strName, "[DEFAULT]");
     EXPECT_EQ(table.m_eTableType, GH_LOOTTABLE_WEIGHTED);
     EXPECT_FALSE(table.m_bAddToAllMissionRewards || table.m_bMultiplayerScale);
-    EXPECT_EQ(MemberNames(GHLootTable::GetReflectedDataType()).front(), "m_apLootEntries");
+    EXPECT_EQ(GHMemberNames(GHLootTable::GetReflectedDataType()).front(), "m_apLootEntries");
     tScopedSession three(3, true);
     EXPECT_EQ(table.GetDrawCount(), 1u);
     table.m_bMultiplayerScale = true;
@@ -677,13 +669,13 @@ TEST(GameDataResources, ArchivesHoldTheMembersInTheirStoredOrder)
           "m_strSoundfile", "m_fTextDisplayTime", "m_pNextSnippet"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MemberNames(c.m_pType), c.m_astrMembers) << c.m_pType->GetName();
+        EXPECT_EQ(GHMemberNames(c.m_pType), c.m_astrMembers) << c.m_pType->GetName();
     const std::vector<std::string> projectile =
-        MemberNames(GHProjectData_ConfigProjectile::GetReflectedDataType());
+        GHMemberNames(GHProjectData_ConfigProjectile::GetReflectedDataType());
     ASSERT_EQ(projectile.size(), 11u);
     EXPECT_EQ(projectile[8], "m_iMinSizeCategory");
     EXPECT_EQ(projectile[9], "m_iMaxSizeCategory");
-    const std::vector<std::string> player = MemberNames(GHProjectData_ConfigPlayer::GetReflectedDataType());
+    const std::vector<std::string> player = GHMemberNames(GHProjectData_ConfigPlayer::GetReflectedDataType());
     ASSERT_EQ(player.size(), 44u);
     EXPECT_EQ(player[13], "m_fDropDownAngle");
     EXPECT_EQ(player[40], "m_fMaximumRunSpeed");

@@ -208,7 +208,9 @@ TEST(GameSessionRoundTrip, EveryDatagramAndTriggerTypeCrossesTheSessionToAnother
     EXPECT_GT(joiner, 0);
     EXPECT_EQ(GHRoundTripFinish(host, 240.0), 0) << "the hosting process";
     if (joiner > 0)
+    {
         EXPECT_EQ(GHRoundTripFinish(joiner, 30.0), 0) << "the joining process";
+    }
 }
 
 TEST(GameSessionRoundTrip, DISABLED_HostSendsEveryTypeAndChecksTheEcho)

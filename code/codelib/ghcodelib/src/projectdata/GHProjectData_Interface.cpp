@@ -42,24 +42,6 @@ bool GHIsInterfaceCodeType(const MXReflectedDataType* type)
     const MXTypeInfo* chosen = types ? types->FindTypeByName(type->GetName()) : nullptr;
     return base && chosen && chosen->IsDerivedFrom(base);
 }
-// The editor's "By Type": a reference holding a new object of the chosen interface-code class.
-class GHInterfaceCodeRefByType final : public MXAttribute_CtorByTypeInheritance::ObjectCtorBase
-{
-public:
-    void* Create(const MXTypeInfo* typeInfo, void*, void*) override
-    {
-        MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
-        MXReflectedDataType* type =
-            typeInfo && reflection ? reflection->FindDataType(typeInfo->m_strName.c_str()) : nullptr;
-        if (!GHIsInterfaceCodeType(type) || !type->GetObjectConstructor())
-            return nullptr;
-        auto* code = new GHProjectData_Core_InterfaceCodeRef;
-        code->m_strName = type->GetName();
-        code->m_pDataType = type;
-        code->m_pData = type->GetObjectConstructor()->CreateZeroed();
-        return code;
-    }
-};
 } // namespace
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_Achievement, declaration)
@@ -90,28 +72,6 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_AchievementTopLevel, declaration)
 {
     declaration.PointerArray(&GHProjectData_AchievementTopLevel::m_pAchievements, "m_pAchievements",
                              GHTypeByName("GHProjectData_Achievement"));
-}
-
-GHProjectData_Core_InterfaceCodeRef::~GHProjectData_Core_InterfaceCodeRef()
-{
-    if (m_pData && m_pDataType && m_pDataType->GetObjectConstructor())
-        m_pDataType->GetObjectConstructor()->Destroy(m_pData);
-    m_pData = nullptr;
-}
-
-GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_Core_InterfaceCodeRef, declaration)
-{
-    declaration.TypeAttribute<MXAttribute_CtorByTypeInheritance>("By Type", "GHInterfaceCode",
-                                                                 new GHInterfaceCodeRefByType);
-    MX_MEMBER(declaration, m_strName)
-        .With<MXAttribute_DisplayNameFromMember>("%s")
-        .With<MXAttribute_HideInPropertyGrid>();
-    declaration
-        .Pointer(&GHProjectData_Core_InterfaceCodeRef::m_pDataType, "m_pDataType",
-                 MXReflectionInterface::GetInstance()->GetCoreType())
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_HideInPropertyGrid>();
-    declaration.DynamicPointer(&GHProjectData_Core_InterfaceCodeRef::m_pData, "m_pData", "m_pDataType");
 }
 
 GHProjectData_Interface::~GHProjectData_Interface()

@@ -5,6 +5,7 @@
 #include "Reflection/MXArray.h"
 #include "codelib/GHReflection.h"
 #include "i18n/MXProjectData_Core_Raw_i18nStringTable.h"
+#include "interfacecode/GHInterfaceCodes.h"
 
 #include <cstdint>
 #include <string>
@@ -34,20 +35,6 @@ struct GHProjectData_AchievementTopLevel
     GHProjectData_AchievementTopLevel& operator=(const GHProjectData_AchievementTopLevel&) = delete;
     ~GHProjectData_AchievementTopLevel();
     MXArray<GHProjectData_Achievement*> m_pAchievements; // owned
-};
-
-// One interface code stored as data: an object of a class derived from GHInterfaceCode.
-struct GHProjectData_Core_InterfaceCodeRef
-{
-    MX_DECLARE_REFLECTED_TYPE(GHProjectData_Core_InterfaceCodeRef)
-    GHProjectData_Core_InterfaceCodeRef() = default;
-    GHProjectData_Core_InterfaceCodeRef(const GHProjectData_Core_InterfaceCodeRef&) = delete;
-    GHProjectData_Core_InterfaceCodeRef& operator=(const GHProjectData_Core_InterfaceCodeRef&) = delete;
-    ~GHProjectData_Core_InterfaceCodeRef();
-
-    std::string m_strName;
-    MXReflectedDataType* m_pDataType = nullptr; // not owned
-    void* m_pData = nullptr;                    // owned; an object of m_pDataType
 };
 
 class GHProjectData_Interface : public MXXRefObject<GHProjectData_Interface>
