@@ -8,6 +8,7 @@
 #include "MessageSystem/MXMessageInterface.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "RenderGL/MXCompiledShaderPass_GL.h"
+#include "RenderGL/MXGLDevice.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "Rendering/MXProjectData_Core_Shader.h"
 #include "Rendering/MXRenderNode.h"
@@ -25,6 +26,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <malloc.h>
 #include <memory>
@@ -110,19 +112,26 @@ TEST(FrameTest, AChangedAnisotropyReachesTheBoundPassesSamplersAtTheNextFrame)
     MXRendererInterface* renderer = MXRendererInterface::GetInstance();
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(renderer->GetAnisotropy(), 2);
+    // The passes were bound within the device's limit (1 on the software rasteriser); lifted for the rest,
+    // as a hardware device has it.
+    MXGLDevice* device = MXGLDevice::GetInstance();
+    ASSERT_NE(device, nullptr);
+    const uint32_t limit = device->GetMaxSamplerAnisotropy();
     const std::vector<float> before = BoundDefaultSamplerAnisotropy();
     ASSERT_FALSE(before.empty()) << "the sample's passes sample nothing with the default filter";
-    EXPECT_THAT(before, testing::Each(2.0f));
+    EXPECT_THAT(before, testing::Each(static_cast<float>(std::min(2u, limit))));
+    device->SetMaxSamplerAnisotropy(16);
 
     renderer->SetAnisotropy(8);
     EXPECT_EQ(renderer->GetAnisotropy(), 2) << "adopted only at the next update";
-    EXPECT_THAT(BoundDefaultSamplerAnisotropy(), testing::Each(2.0f));
+    EXPECT_THAT(BoundDefaultSamplerAnisotropy(), testing::Each(static_cast<float>(std::min(2u, limit))));
     framework->RunFrame();
     EXPECT_EQ(renderer->GetAnisotropy(), 8);
     const std::vector<float> after = BoundDefaultSamplerAnisotropy();
     EXPECT_EQ(after.size(), before.size());
     EXPECT_THAT(after, testing::Each(8.0f));
 
+    device->SetMaxSamplerAnisotropy(limit);
     framework->Shutdown();
     delete engine.m_pResources;
 }

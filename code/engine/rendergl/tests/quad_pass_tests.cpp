@@ -150,16 +150,22 @@ void ExpectNear(tPixel actual, tPixel expected, int tolerance = 2)
 }
 } // namespace
 
-// 0 covers the image with the fade texture, 1 leaves it; amounts outside 0..1 are held at the nearer end
-// instead of wrapping the alpha byte (1.5 would otherwise show a half-covered screen).
+// 0 covers the image with the fade texture, 1 leaves it without drawing; amounts outside 0..1 are held at
+// the nearer end instead of wrapping the alpha byte (1.5 would otherwise show a half-covered screen).
 TEST_F(QuadPassTest, FadeCoversTheImageByItsClampedAmount)
 {
     tLoadedTexture black({0, 0, 0, 255});
-    const std::pair<float, tPixel> cases[] = {
-        {0.0f, {0, 0, 0, 255}}, {1.0f, kImage},          {0.5f, {0, 100, 0, 255}},
-        {1.5f, kImage},         {-0.5f, {0, 0, 0, 255}}, {NAN, {0, 0, 0, 255}},
+    struct tCase
+    {
+        float m_fAmount;
+        tPixel m_Expected;
+        uint64_t m_ullDraws;
     };
-    for (const auto& [amount, expected] : cases)
+    const tCase cases[] = {
+        {0.0f, {0, 0, 0, 255}, 1}, {1.0f, kImage, 0},          {0.5f, {0, 100, 0, 255}, 1},
+        {1.5f, kImage, 0},         {-0.5f, {0, 0, 0, 255}, 1}, {NAN, {0, 0, 0, 255}, 1},
+    };
+    for (const auto& [amount, expected, draws] : cases)
     {
         SCOPED_TRACE(amount);
         MXRenderNodeHandler_Fade_Input input;
@@ -171,11 +177,35 @@ TEST_F(QuadPassTest, FadeCoversTheImageByItsClampedAmount)
         input.m_pShader = m_pFadePass;
         MXRefPtr<MXRenderNodeHandler_Fade> handler(new MXRenderNodeHandler_Fade);
         handler->Setup(&input, nullptr, nullptr, m_pInterface.get(), nullptr);
+        m_pInterface->ResetStats();
         handler->OnTask_GenerateCommandBuffer(m_pInterface.get());
+        EXPECT_EQ(m_pInterface->GetStats().m_ullDraws, draws);
         const std::vector<tPixel> pixels = Pixels();
         ExpectNear(PixelAt(pixels, 16, 0, 0), expected);
         ExpectNear(PixelAt(pixels, 16, 15, 15), expected);
     }
+}
+
+// Only a blend that keeps the target at alpha 0 lets the fade skip its draw.
+TEST(FadeSkip, OnlyATransparentOverlayThroughASourceAlphaBlendIsSkipped)
+{
+    MXStateGroupBlend alpha;
+    alpha.m_ucBlendMask = 1;
+    alpha.m_eSrcBlend = BLEND_SRC_ALPHA;
+    alpha.m_eDestBlend = BLEND_INV_SRC_ALPHA;
+    MXStateGroupBlend opaque;
+    MXStateGroupBlend replacing = alpha;
+    replacing.m_eDestBlend = BLEND_ZERO;
+    MXStateGroupBlend alphaOverwritten = alpha;
+    alphaOverwritten.m_eDestBlendAlpha = BLEND_ZERO;
+    MXStateGroupBlend masked = opaque;
+    masked.m_ulColorWriteMask = 0xFFFFFFF0u;
+    EXPECT_TRUE(MXRenderNodeHandler_Fade::LeavesImageUnchanged(alpha, 0));
+    EXPECT_FALSE(MXRenderNodeHandler_Fade::LeavesImageUnchanged(alpha, 1));
+    EXPECT_FALSE(MXRenderNodeHandler_Fade::LeavesImageUnchanged(opaque, 0));
+    EXPECT_FALSE(MXRenderNodeHandler_Fade::LeavesImageUnchanged(replacing, 0));
+    EXPECT_FALSE(MXRenderNodeHandler_Fade::LeavesImageUnchanged(alphaOverwritten, 0));
+    EXPECT_TRUE(MXRenderNodeHandler_Fade::LeavesImageUnchanged(masked, 255));
 }
 
 // Height 0.1 at full amount: the top and bottom tenth of the rows are black. With a fade time the bars

@@ -13,7 +13,10 @@ TEST_F(RenderInterfaceTest, PassSamplersLandOnPixelUnitsAndThePixelStageWinsOver
     cooked->m_PixelShader.m_aSamplers[0].m_eTextureAddressMode_U = TEXTURE_ADDRESS_MIRROR_ONCE;
     cooked->m_PixelShader.m_aSamplers[1].m_eFilter = FILTER_COMPARISON_MIN_MAG_MIP_POINT;
     MXTextureQuality::SetAnisotropy(8);
+    const uint32_t deviceLimit = s_pDevice->GetMaxSamplerAnisotropy();
+    s_pDevice->SetMaxSamplerAnisotropy(16);
     auto pass = Compile(cooked.get());
+    s_pDevice->SetMaxSamplerAnisotropy(deviceLimit);
     MXTextureQuality::SetAnisotropy(0);
     m_pInterface->SetShaderPass(pass.get());
 
@@ -39,6 +42,50 @@ TEST_F(RenderInterfaceTest, PassSamplersLandOnPixelUnitsAndThePixelStageWinsOver
     MXTestLogInterface log;
     EXPECT_EQ(pass->GetTexture(MXCompiledShaderPass_GL::kTableVertex, 3), nullptr);
     EXPECT_EQ(log.Count("Invalid index '3' specified, shader only had 1 samplers for table 0"), 1);
+}
+
+// Anisotropy reaches only the filters that ask for it (the renderer's choice included), as on the device
+// the data was written for, and never beyond the device's limit; a point or linear sampler keeps one sample
+// per lookup.
+TEST_F(RenderInterfaceTest, OnlyAnisotropicFiltersTakeTheRenderersAnisotropyWithinTheDevicesLimit)
+{
+    struct tCase
+    {
+        eFilterMode m_eFilter;
+        uint32_t m_ulLevel;
+        uint32_t m_ulDeviceLimit;
+        float m_fExpected;
+    };
+    const tCase cases[] = {
+        {FILTER_DEFAULT, 8, 16, 8.0f},
+        {FILTER_ANISOTROPIC, 8, 16, 8.0f},
+        {FILTER_COMPARISON_ANISOTROPIC, 4, 16, 4.0f},
+        {FILTER_MIN_MAG_MIP_POINT, 8, 16, 1.0f},
+        {FILTER_MIN_MAG_MIP_LINEAR, 8, 16, 1.0f},
+        {FILTER_COMPARISON_MIN_MAG_MIP_POINT, 8, 16, 1.0f},
+        {FILTER_DEFAULT, 0, 16, 1.0f},
+        {FILTER_ANISOTROPIC, 0, 16, 1.0f},
+        {FILTER_DEFAULT, 8, 4, 4.0f},
+        {FILTER_ANISOTROPIC, 8, 1, 1.0f},
+    };
+    const uint32_t deviceLimit = s_pDevice->GetMaxSamplerAnisotropy();
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "filter " << c.m_eFilter << " level " << c.m_ulLevel << " limit "
+                                        << c.m_ulDeviceLimit);
+        MXStateGroupSampler description;
+        description.m_eFilter = c.m_eFilter;
+        description.m_ulMaxAni = 16; // the stored value never counts
+        MXTextureQuality::SetAnisotropy(c.m_ulLevel);
+        s_pDevice->SetMaxSamplerAnisotropy(c.m_ulDeviceLimit);
+        MXStateGroupSampler_GL sampler(description);
+        sampler.Commit();
+        s_pDevice->SetMaxSamplerAnisotropy(deviceLimit);
+        MXTextureQuality::SetAnisotropy(0);
+        GLfloat anisotropy = 0;
+        glGetSamplerParameterfv(sampler.GetSamplerObject(), GL_TEXTURE_MAX_ANISOTROPY, &anisotropy);
+        EXPECT_EQ(anisotropy, c.m_fExpected);
+    }
 }
 
 TEST_F(RenderInterfaceTest, BlendGroupTurnsIndependentBlendingOnWhenTargetsDiffer)

@@ -7,6 +7,7 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -232,6 +233,11 @@ std::unique_ptr<MXGLDevice> MXGLDevice::Create(bool allowSDL, std::string& error
     device->m_ulVersion = ReadVersion();
     const GLubyte* renderer = glGetString(GL_RENDERER);
     device->m_strRenderer = renderer ? reinterpret_cast<const char*>(renderer) : "";
+    GLfloat maxAnisotropy = 1.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &maxAnisotropy);
+    device->m_ulMaxSamplerAnisotropy = device->m_strRenderer.find("llvmpipe") != std::string::npos
+                                           ? 1u
+                                           : static_cast<uint32_t>(std::max(1.0f, maxAnisotropy));
     const size_t loaders = device->m_eBackend == eBackend::SDL ? impl.m_aLoaderContexts.size()
                                                                : impl.m_aEGLLoaderContexts.size();
     impl.m_abLoaderInUse.assign(loaders, false);

@@ -2,6 +2,7 @@
 
 #include "Foundation/MXError.h"
 #include "Reflection/MXReflectedDataType.h"
+#include "RenderGL/MXGLDevice.h"
 #include "RenderGL/MXTexture.h"
 #include "Rendering/MXVertexBufferSource.h"
 
@@ -230,8 +231,13 @@ void MXStateGroupSampler_GL::CreateDeviceState()
     glSamplerParameteri(s, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressMode(m_eTextureAddressMode_V)));
     glSamplerParameteri(s, GL_TEXTURE_WRAP_R, static_cast<GLint>(AddressMode(m_eTextureAddressMode_W)));
     glSamplerParameterf(s, GL_TEXTURE_LOD_BIAS, m_fMipLodBias);
-    // The renderer's level, not the stored one.
-    glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY, static_cast<float>(std::max(1u, anisotropy)));
+    // The renderer's level, not the stored one, and only for an anisotropic filter (a point or linear
+    // sampler given it would be filtered anisotropically too), within what the device can afford.
+    const MXGLDevice* device = MXGLDevice::GetInstance();
+    const uint32_t level =
+        std::min(std::max(1u, anisotropy), device ? device->GetMaxSamplerAnisotropy() : 1u);
+    glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY,
+                        filter.m_bAnisotropic ? static_cast<float>(level) : 1.0f);
     glSamplerParameteri(s, GL_TEXTURE_COMPARE_MODE, filter.m_bCompare ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
     glSamplerParameteri(s, GL_TEXTURE_COMPARE_FUNC, static_cast<GLint>(Comparison(m_eComparisonFunc)));
     glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, m_afBorderColor);

@@ -43,6 +43,11 @@ public:
     // GL major * 10 + minor, e.g. 45.
     uint32_t GetVersion() const { return m_ulVersion; }
     const std::string& GetRendererName() const { return m_strRenderer; }
+    // The highest anisotropy samplers are made with: the driver's limit, but 1 on Mesa's software
+    // rasteriser, whose anisotropic filter walks a lookup's whole footprint on its level without a bound (a
+    // steep or thin face then costs seconds per draw and stalls the frame). Settable for tests.
+    uint32_t GetMaxSamplerAnisotropy() const { return m_ulMaxSamplerAnisotropy; }
+    void SetMaxSamplerAnisotropy(uint32_t ulLevel) { m_ulMaxSamplerAnisotropy = ulLevel; }
 
     // Whether this thread has a GL context current now: the device's, or a loader context.
     bool HasCurrentContext() const;
@@ -85,6 +90,7 @@ private:
     std::unique_ptr<tImpl> m_pImpl;
     eBackend m_eBackend = eBackend::EGL;
     bool m_bOffscreen = true;
+    uint32_t m_ulMaxSamplerAnisotropy = 1;
     uint32_t m_ulVersion = 0;
     std::string m_strRenderer;
 };

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+class MXStateGroupBlend;
 class MXTextureSource;
 
 class MXRenderNodeHandler_DrawFullscreenQuad final
@@ -99,6 +100,9 @@ class MXRenderNodeHandler_Fade final : public MXRenderNodeHandler_InOut<MXRender
     // Overlay alpha for a fade amount: 255 (covered) at 0, 0 (clear) at 1; amounts outside 0..1 are held
     // at the nearer end.
     static uint8_t OverlayAlpha(float fFadeAmount);
+    // Whether an overlay of this alpha drawn through the blend state leaves the target as it is (alpha 0
+    // through a source-alpha blend): such a frame skips the draw.
+    static bool LeavesImageUnchanged(const MXStateGroupBlend& blend, uint8_t ucAlpha);
 };
 
 class MXRenderNodeHandler_DrawFullscreenSplashScreen final
