@@ -109,10 +109,9 @@ void MXRenderNodeHandler_SSAO::Init(MXRenderInterface* pInterface)
     MXTexture* noise = renderer->CreateTexture("NoiseTex", kNoiseSize, kNoiseSize, FORMAT_RGBA32F);
     if (!noise)
         return;
-    MXTextureSource* source = AsTextureSource(noise);
-    source->AddRef();
+    // The renderer hands over the creator's reference; the destructor gives it back.
     m_pInput->m_pNoiseTexture = noise;
-    source->UploadMipData(0, NoiseTable(), kNoiseSize * 16, MXTextureSource::kKeepFormat);
+    AsTextureSource(noise)->UploadMipData(0, NoiseTable(), kNoiseSize * 16, MXTextureSource::kKeepFormat);
 }
 
 void MXRenderNodeHandler_SSAO::OnTask_GenerateCommandBuffer(MXRenderInterface* pInterface)
