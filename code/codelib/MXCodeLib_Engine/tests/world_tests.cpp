@@ -23,7 +23,37 @@ public:
     std::vector<MXActorEntry*> m_apDestroyed;
     MXActorEntry* m_pRequeue = nullptr;
 };
+
+// A watcher an actor puts on its parent: the actor's teardown takes it off again.
+class OwnedWatcher : public MXActorDestroyCallback
+{
+public:
+    explicit OwnedWatcher(MXActorEntry* owner) : m_pOwner(owner) {}
+    void OnActorDestroyed(MXActorEntry*) override { ++m_iCalls; }
+    MXActorEntry* GetOwnerActor() override { return m_pOwner; }
+    MXActorEntry* m_pOwner;
+    int m_iCalls = 0;
+};
 } // namespace
+
+TEST_F(WorldTest, AnAttachedChildsTeardownDropsTheCallbacksItLeftOnItsParent)
+{
+    // Teardown takes the child out of the parent's list first and still needs its parent afterwards, so
+    // taking a child out of the list leaves its parent pointer to whoever detaches it.
+    BuildWorld();
+    MXActorEntry* parent = Spawn("parent", {});
+    MXActorEntry* child = Spawn("child", {});
+    child->SetParent(parent, nullptr, nullptr, true, nullptr);
+    OwnedWatcher watcher(child);
+    parent->AddDestroyCallback(&watcher);
+    m_pWorld->QueueActorDestruction(child);
+    m_pWorld->Update(0.1f);
+    EXPECT_TRUE(parent->m_apChildEntries.empty());
+    EXPECT_TRUE(parent->m_apDestroyCallbacks.empty());
+    m_pWorld->QueueActorDestruction(parent);
+    m_pWorld->Update(0.1f);
+    EXPECT_EQ(watcher.m_iCalls, 0);
+}
 
 TEST_F(WorldTest, ActivatingAWorldBuildsItsLayerActorsInTheSpecifiedCallOrder)
 {

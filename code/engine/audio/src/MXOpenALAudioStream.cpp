@@ -18,12 +18,13 @@ MXOpenALAudioStream::~MXOpenALAudioStream()
 
 void MXOpenALAudioStream::AddSamples(const float* samples, uint32_t count)
 {
+    auto* openAL = dynamic_cast<MXOpenALLibraryWrapper*>(m_pBackEnd);
+    MXOpenALSoundInstance* instance = openAL && m_ulHandle ? openAL->GetInstance(m_ulHandle) : nullptr;
+    // Without a device nothing would ever drain the ring: the samples are dropped.
+    if (!instance)
+        return;
     std::vector<float>& buffer = m_aBuffers[m_ulCurrent];
     buffer.insert(buffer.end(), samples, samples + count);
-    auto* openAL = dynamic_cast<MXOpenALLibraryWrapper*>(m_pBackEnd);
-    MXOpenALSoundInstance* instance = openAL ? openAL->GetInstance(m_ulHandle) : nullptr;
-    if (!m_ulHandle || !instance)
-        return;
     if (instance->m_uSource)
     {
         instance->PollPlaying();

@@ -18,6 +18,8 @@ public:
     ~MXOpenALAudioStream() override;
     void AddSamples(const float* samples, uint32_t count) override;
     uint32_t GetHandle() const { return m_ulHandle; }
+    // Samples held back, not yet handed to the back end.
+    size_t GetPendingSampleCount() const { return m_aBuffers[m_ulCurrent].size(); }
 
 private:
     float m_fVolume = 1.0f;

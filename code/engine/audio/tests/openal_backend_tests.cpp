@@ -3,6 +3,7 @@
 // restart leaves the program silent but running.
 #include "Audio/MXAudioPlayers.h"
 #include "AudioTestSupport.h"
+#include "MXOpenALAudioStream.h"
 #include "MXOpenALEffects.h"
 #include "MXOpenALSoundInstance.h"
 #include "TestLog.h"
@@ -291,4 +292,26 @@ TEST_F(OpenALBackEnd, WaveMusicChunksPlayAtTheirOwnRate)
     Render(256);
     EXPECT_GT(Render(1024).Peak(), 0.2f);
     EXPECT_TRUE(OpenAL()->Stop(stream));
+}
+
+TEST_F(OpenALBackEnd, AStreamWithoutADeviceHoldsNoSamples)
+{
+    // A movie keeps feeding its sound; with no device to play it nothing may pile up.
+    const std::vector<float> samples(2 * 4410, 0.25f);
+    MXDummyAudioLibraryWrapper silent;
+    MXOpenALAudioStream silentStream(&silent, 44100);
+    MXOpenALAudioStream unbacked(nullptr, 44100);
+    for (int i = 0; i < 200; ++i)
+    {
+        silentStream.AddSamples(samples.data(), static_cast<uint32_t>(samples.size()));
+        unbacked.AddSamples(samples.data(), static_cast<uint32_t>(samples.size()));
+    }
+    EXPECT_EQ(silentStream.GetPendingSampleCount(), 0u);
+    EXPECT_EQ(unbacked.GetPendingSampleCount(), 0u);
+
+    // With a device the samples are handed over, not dropped.
+    MXOpenALAudioStream live(OpenAL(), 44100);
+    live.AddSamples(samples.data(), static_cast<uint32_t>(samples.size()));
+    EXPECT_EQ(live.GetPendingSampleCount(), 0u);
+    EXPECT_GT(Render(2048).Peak(), 0.1f);
 }

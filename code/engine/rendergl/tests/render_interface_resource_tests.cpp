@@ -205,6 +205,34 @@ TEST_F(RenderInterfaceTest, NewConstantBufferHoldsTheBuildersRegistersOnTheGPU)
     EXPECT_EQ(static_cast<uint32_t>(bound), name);
 }
 
+TEST_F(RenderInterfaceTest, ADeletedConstantBufferIsNoLongerBoundAndItsRecycledNameBindsAgain)
+{
+    auto builder = std::make_unique<MXConstantBufferBuilder>(MXRenderInterface::g_ConstantBufferMaterial);
+    const MXConstantBuffer::tRegister values[4] = {Register(1), Register(2), Register(3), Register(4)};
+    builder->InternalSetParameter(0, values, 4);
+    auto pass = Compile(CookedPass("colour").get());
+    m_pInterface->SetShaderPass(pass.get());
+    std::unique_ptr<MXConstantBuffer> first(m_pInterface->CreateConstantBuffer(*builder));
+    const uint32_t firstName = static_cast<MXConstantBuffer_GL*>(first.get())->GetBuffer();
+    m_pInterface->BindConstantBuffer(first.get());
+    m_pInterface->BindConstantBuffers();
+    first.reset();
+
+    uint32_t offset = 0;
+    EXPECT_NE(m_pInterface->GetConstantBinding(7, offset), firstName);
+    m_pInterface->BindConstantBuffers();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // Whether or not the driver hands the name out again, the new buffer must really be bound.
+    std::unique_ptr<MXConstantBuffer> second(m_pInterface->CreateConstantBuffer(*builder));
+    const uint32_t secondName = static_cast<MXConstantBuffer_GL*>(second.get())->GetBuffer();
+    m_pInterface->BindConstantBuffer(second.get());
+    m_pInterface->BindConstantBuffers();
+    GLint bound = 0;
+    glGetIntegeri_v(GL_UNIFORM_BUFFER_BINDING, 7, &bound);
+    EXPECT_EQ(static_cast<uint32_t>(bound), secondName);
+}
+
 TEST_F(RenderInterfaceTest, PartialUploadOfTheShapeAndGameBuffersKeepsTheOtherRegisters)
 {
     auto pass = Compile(CookedPass("colour").get());

@@ -151,7 +151,10 @@ MXConstantBuffer_GL::MXConstantBuffer_GL(uint32_t ulSlot, uint32_t ulRegisterCou
 MXConstantBuffer_GL::~MXConstantBuffer_GL()
 {
     if (m_uBuffer)
+    {
+        MXRenderInterface_GL::ForgetConstantBuffer(m_uBuffer);
         glDeleteBuffers(1, &m_uBuffer);
+    }
 }
 
 void MXConstantBuffer_GL::Upload(MXRenderInterface* pInterface)

@@ -39,6 +39,29 @@ void MXRenderInterface_GL::ForgetTexture(uint32_t uTexture)
         renderInterface->m_auForgottenTextures.push_back(uTexture);
 }
 
+void MXRenderInterface_GL::ForgetConstantBuffer(uint32_t uBuffer)
+{
+    if (!uBuffer)
+        return;
+    std::lock_guard lock(Live().m_Lock);
+    for (MXRenderInterface_GL* renderInterface : Live().m_apInterfaces)
+    {
+        for (uint32_t slot = 0; slot < kConstantBufferTypeCount; ++slot)
+        {
+            tUniformBinding& wanted = renderInterface->m_aConstantBuffers[slot];
+            if (wanted.m_uBuffer == uBuffer)
+            {
+                // Back to the slot's own buffer; the streamed ones are written afresh on the next draw.
+                wanted = {renderInterface->m_auGlobalBuffers[slot], 0, 0};
+                renderInterface->m_abDirty[slot] = true;
+            }
+            // Deleting the name unbound it.
+            if (renderInterface->m_aBoundUniformBuffers[slot].m_uBuffer == uBuffer)
+                renderInterface->m_aBoundUniformBuffers[slot] = {};
+        }
+    }
+}
+
 void MXRenderInterface_GL::DropFramebuffersOfForgottenTextures()
 {
     std::vector<uint32_t> forgotten;

@@ -155,6 +155,9 @@ public:
     // a framebuffer that is not bound holds it, and its name may come back for a new texture: every
     // interface drops its framebuffers holding it before it next binds targets.
     static void ForgetTexture(uint32_t uTexture);
+    // Called where a constant buffer's name is deleted (on the render thread, where its GL calls run): no
+    // interface may go on naming it, or a later buffer given the recycled name would be taken as bound.
+    static void ForgetConstantBuffer(uint32_t uBuffer);
 
 private:
     struct tStreamBinding
