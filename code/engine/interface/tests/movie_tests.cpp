@@ -1,8 +1,11 @@
 #include "Movie/MXMovie.h"
+#include "Movie/MXMovieRecorder.h"
 #include "TestLog.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -369,4 +372,69 @@ TEST(MovieText, Utf8AndUtf16RoundTripAndBadBytesBecomeReplacements)
     EXPECT_EQ(MXMovieUtf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
     EXPECT_EQ(MXMovieEscapeHtml("<a href=\"x\">Tom & 'Jerry'</a>"),
               "&lt;a href=&quot;x&quot;&gt;Tom &amp; &#39;Jerry&#39;&lt;/a&gt;");
+}
+
+TEST(MovieRecorder, RecordsEveryCallInOrderAndAnswersFromWhatTheTestSetUp)
+{
+    MXMovieRecorder movie;
+    movie.m_Objects.insert("panel");
+    movie.m_MissingMethods.insert(":Missing");
+    const MXMovieValue args[] = {MXMovieValue::UInt(3), MXMovieValue::String("a")};
+    EXPECT_TRUE(movie.Invoke("_root", "initBaseClass", args, 2, nullptr));
+    EXPECT_FALSE(movie.Invoke("", "Missing", nullptr, 0, nullptr));
+    EXPECT_FALSE(movie.Invoke("gone", "initBaseClass", nullptr, 0, nullptr));
+    EXPECT_TRUE(movie.SetText("panel", "<b>", false));
+    std::string html;
+    movie.GetText("panel", true, html);
+    EXPECT_EQ(html, "&lt;b&gt;");
+    EXPECT_TRUE(movie.AttachSymbol("panel", "Row", "row1"));
+    EXPECT_FALSE(movie.AttachSymbol("panel", "Row", "row1"));
+    movie.HandleKey(40, true);
+    const std::vector<tMovieRecordedCall> calls = movie.Take();
+    ASSERT_EQ(calls.size(), 8u);
+    EXPECT_EQ(calls[0].m_strCall, "Invoke");
+    EXPECT_EQ(calls[0].m_strPath, "_root");
+    EXPECT_EQ(calls[0].m_strName, "initBaseClass");
+    ASSERT_EQ(calls[0].m_aArgs.size(), 2u);
+    EXPECT_EQ(calls[0].m_aArgs[0].m_eType, MXMovieValue::TYPE_UINT);
+    EXPECT_EQ(calls[1].m_strPath, "_root");
+    EXPECT_EQ(calls[3].m_strCall, "SetText");
+    EXPECT_EQ(calls[7].m_strCall, "KeyDown");
+    EXPECT_EQ(calls[7].m_aArgs[0].m_ulValue, 40u);
+    EXPECT_TRUE(movie.Take().empty());
+}
+
+TEST(SampleMovie, LoadsAnswersSetTitleAndItsButtonCallsBack)
+{
+    std::ifstream file(MX_TEST_SOURCE_DIR "/data/import/common/interface/sample_panel.gfx", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    MovieCallRecorder calls;
+    MXMovieEnvironment environment;
+    environment.m_pCallHandler = &calls;
+    auto definition = MXMovieDefinition::Load("sample_panel.gfx", bytes, environment);
+    ASSERT_TRUE(definition);
+    auto movie = definition->CreateInstance(environment);
+    const MXMovieValue title = MXMovieValue::String("Hello");
+    EXPECT_TRUE(movie->Invoke("_root", "SetTitle", &title, 1));
+    std::string text;
+    movie->GetText("panel.title", false, text);
+    EXPECT_EQ(text, "Hello");
+    movie->SetViewport(1280, 720);
+    movie->HandleMouseButton(0, true, 40 + 150 + 10, 40 + 130 + 10);
+    movie->HandleMouseButton(0, false, 40 + 150 + 10, 40 + 130 + 10);
+    ASSERT_EQ(calls.m_aCalls.size(), 1u);
+    EXPECT_EQ(calls.m_aCalls[0].m_strMethod, "buttonPushed");
+    EXPECT_EQ(calls.m_aCalls[0].m_aValues[0].m_strText, "ok");
+    // The marker loops: after 48 frames it is back where it started.
+    tMovieDisplayInfo start, half, end;
+    movie->GetDisplayInfo("panel.marker", start);
+    for (int frame = 0; frame < 23; ++frame)
+        movie->Advance(1.0f / 24.0f, 0, false);
+    movie->GetDisplayInfo("panel.marker", half);
+    for (int frame = 0; frame < 25; ++frame)
+        movie->Advance(1.0f / 24.0f, 0, false);
+    movie->GetDisplayInfo("panel.marker", end);
+    EXPECT_EQ(half.m_dX, 364.0);
+    EXPECT_EQ(end.m_dX, start.m_dX);
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -71,10 +73,13 @@ public:
     }
 
 private:
-    template <typename... Args> bool Fail(const char* where, const char* format, Args... args)
+    __attribute__((format(printf, 3, 4))) bool Fail(const char* where, const char* format, ...)
     {
         char message[512];
-        std::snprintf(message, sizeof(message), format, args...);
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(message, sizeof(message), format, args);
+        va_end(args);
         MXWarningOn("Movie", "%s:%u: %s", m_strPath.c_str(), LineOf(where), message);
         return false;
     }
