@@ -4,6 +4,9 @@
 #include "Interface/MXInterfaceInternalization.h"
 #include "Interface/MXInterfaceProcess.h"
 #include "Interface/MXMovieFiles.h"
+#include "IO/MXIOStream_MemoryDynamic.h"
+#include "ResourceSystem/MXResource.h"
+#include "i18n/MXResourceImporter_i18n.h"
 #include "Movie/MXMovieRecorder.h"
 #include "ScratchFolder.h"
 #include "TestLog.h"
@@ -234,7 +237,6 @@ TEST_F(InterfaceTest, MisuseOfRemovalAndDrawingFromAnotherThreadAreFatal)
     MX_EXPECT_FATAL_THROWN(
         {
             MXInterfaceProcess process;
-            std::thread([&] { process.SetRenderThread(std::this_thread::get_id()); }).join();
             process.RenderLayer([](const MXMovieCapture&) {}, 1);
         },
         "wrong thread id");
@@ -445,4 +447,46 @@ TEST(MovieLog, KitMessagesAreWarningsOnTheMovieChannelByTheirOutputBits)
     EXPECT_EQ(captured.m_aMessages[0].m_strChannel, "Movie");
     EXPECT_NE(captured.m_aMessages[1].m_strText.find("[ERROR] [Script] broke"), std::string::npos);
     EXPECT_NE(captured.m_aMessages[2].m_strText.find("[<unknown>] odd"), std::string::npos);
+}
+
+namespace
+{
+std::unique_ptr<MXProjectData_Core_Raw_i18nStringTable> InterfaceImportTable(const std::string& name,
+                                                                             const std::string& bytes)
+{
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    MXResource resource;
+    resource.m_strName = name;
+    MXIOStream_MemoryDynamic stream;
+    stream.Write(bytes.data(), bytes.size());
+    stream.Seek(0);
+    MXResourceImporter_i18n importer;
+    void* payload = nullptr;
+    return std::unique_ptr<MXProjectData_Core_Raw_i18nStringTable>(
+        static_cast<MXProjectData_Core_Raw_i18nStringTable*>(importer.ConvertToRaw(payload, &resource, &stream, nullptr)));
+}
+} // namespace
+
+TEST_F(InterfaceTest, TextFieldsShowTheCurrentLanguageAndNumbersAsTheyAre)
+{
+    auto english = InterfaceImportTable("pc_en_us", "str_Title=Sample panel\r\n5 lives=never\r\n");
+    auto german = InterfaceImportTable("pc_de_de", "str_Title=Probefenster\r\n");
+    MXInterfaceInternalization* localisation = MXInterfaceInternalization::GetOrCreateInstance();
+    EXPECT_EQ(MXTranslator::Translate(u" str_Title\t"), u"Sample panel");
+    EXPECT_EQ(localisation->GetLanguage(), LOCALE_EN_US);
+    EXPECT_EQ(MXTranslator::Translate(u"5 lives"), u"5 lives");
+    EXPECT_EQ(MXTranslator::Translate(u"unknown key "), u"unknown key ");
+    ASSERT_TRUE(localisation->SetLanguage(LOCALE_DE_DE));
+    WriteMovie("t.gfx", "<movie><text name=\"a\">str_Title</text><text name=\"b\">12 str_Title</text></movie>");
+    MXInterfaceProcess process;
+    MXInterface* movie = process.CreateInterface("t.gfx", 0, 1, nullptr, 0);
+    MXRefPtr<MXInterfaceUIElement> a(movie->GetRootElement()->GetChildElement("a"));
+    MXRefPtr<MXInterfaceUIElement> b(movie->GetRootElement()->GetChildElement("b"));
+    EXPECT_STREQ(a->GetText(), "Probefenster");
+    EXPECT_STREQ(b->GetText(), "12 str_Title");
+    EXPECT_FALSE(localisation->SetLanguage(LOCALE_FR_FR));
+    EXPECT_EQ(localisation->GetLanguage(), LOCALE_DE_DE);
+    ASSERT_TRUE(localisation->SetLanguage(LOCALE_EN_US));
+    process.RemoveInterface(movie);
 }

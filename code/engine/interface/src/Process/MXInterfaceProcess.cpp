@@ -345,7 +345,11 @@ void MXInterfaceProcess::PrepareRenderLists()
 
 void MXInterfaceProcess::RenderLayer(const std::function<void(const MXMovieCapture&)>& draw, int32_t layer)
 {
-    if (m_RenderThread != std::thread::id() && m_RenderThread != std::this_thread::get_id())
+    // Movies draw on the render thread only; the first thread other than the main one binds it.
+    const std::thread::id current = std::this_thread::get_id();
+    if (m_RenderThread == std::thread::id() && current != m_MainThread)
+        m_RenderThread = current;
+    if (m_RenderThread != current)
         MXFatal("wrong thread id");
     std::lock_guard lock(m_aBufferLocks[m_ulRenderIndex]);
     if (layer >= 0 && layer < 3)

@@ -90,7 +90,7 @@ public:
     const std::vector<MXRefPtr<MXMovieInstance>>& GetInterfaces() const { return m_apInterfaces; }
     // Movies waiting for their deferred release.
     std::size_t GetPendingCount() const { return m_apPending.size(); }
-    // Which thread may draw; the first RenderLayer binds it unless set before.
+    // Which thread may draw; unless set, the first RenderLayer from a thread other than the main one binds it.
     void SetRenderThread(std::thread::id id) { m_RenderThread = id; }
     const MXMovieEnvironment& GetMovieEnvironment() const { return m_Environment; }
 
@@ -111,6 +111,7 @@ private:
     std::unique_ptr<MovieCalls> m_pCalls;
     MXMovieEnvironment m_Environment;
     std::thread::id m_RenderThread;
+    std::thread::id m_MainThread = std::this_thread::get_id();
     bool m_bListening = false;
     MXSharedMemoryPtr<MXInterfaceProcess> m_InstanceCell{kCellTypeKey, kCellGroupKey};
 };
