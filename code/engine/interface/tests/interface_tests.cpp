@@ -237,6 +237,7 @@ TEST_F(InterfaceTest, MisuseOfRemovalAndDrawingFromAnotherThreadAreFatal)
     MX_EXPECT_FATAL_THROWN(
         {
             MXInterfaceProcess process;
+            std::thread([&] { process.RenderLayer([](const MXMovieCapture&) {}, 1); }).join();
             process.RenderLayer([](const MXMovieCapture&) {}, 1);
         },
         "wrong thread id");

@@ -6,6 +6,7 @@
 #include "Interface/MXInterfaceInternalization.h"
 #include "Interface/MXMovieFiles.h"
 #include "JobSystem/MXJob.h"
+#include "ProjectData/MXProjectData_Core_Font.h"
 #include "Rendering/MXRendererInterface.h"
 
 #include <algorithm>
@@ -70,6 +71,7 @@ MXInterfaceProcess::MXInterfaceProcess() : m_pCalls(std::make_unique<MovieCalls>
     m_Environment.m_fnLog = LogMovieMessage;
     m_Environment.m_pCallHandler = m_pCalls.get();
     m_InstanceCell.Set(this);
+    MXInterfaceMovieLayers::Install(this);
     if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
     {
         framework->AddEventListener(FRAMEWORK_EVENT_PIPELINE_FRAME_START, this);
@@ -79,6 +81,8 @@ MXInterfaceProcess::MXInterfaceProcess() : m_pCalls(std::make_unique<MovieCalls>
 
 MXInterfaceProcess::~MXInterfaceProcess()
 {
+    if (MXInterfaceMovieLayers::Get() == this)
+        MXInterfaceMovieLayers::Install(nullptr);
     if (m_bListening)
     {
         if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
@@ -305,11 +309,9 @@ void MXInterfaceProcess::RunUpdate()
     const tTimeData* time = MXTime::GetTimeData();
     const float step = time ? ClampStep(time->m_fDelta, time->m_fMinStep, time->m_fMaxStep) : 0.0f;
     int32_t width = 0, height = 0;
+    // The answer is the full-screen flag; the size is filled either way.
     if (MXRendererInterface* renderer = MXRendererInterface::GetInstance())
-    {
-        if (!renderer->GetBackBufferInfo(width, height))
-            width = height = 0;
-    }
+        static_cast<void>(renderer->GetBackBufferInfo(width, height));
     UpdateMovies(step, width, height);
 }
 
@@ -345,9 +347,9 @@ void MXInterfaceProcess::PrepareRenderLists()
 
 void MXInterfaceProcess::RenderLayer(const std::function<void(const MXMovieCapture&)>& draw, int32_t layer)
 {
-    // Movies draw on the render thread only; the first thread other than the main one binds it.
+    // Movies draw on one thread only: the renderer's command-buffer thread, bound by the first draw.
     const std::thread::id current = std::this_thread::get_id();
-    if (m_RenderThread == std::thread::id() && current != m_MainThread)
+    if (m_RenderThread == std::thread::id())
         m_RenderThread = current;
     if (m_RenderThread != current)
         MXFatal("wrong thread id");
@@ -361,4 +363,41 @@ void MXInterfaceProcess::RenderLayer(const std::function<void(const MXMovieCaptu
         }
     }
     m_ulRenderIndex = (m_ulRenderIndex + 1) % 3;
+}
+
+void MXInterfaceProcess::RenderLayer(int32_t layer, float width, float height, std::vector<tInterfaceElement>& out)
+{
+    RenderLayer([&](const MXMovieCapture& capture) { AppendCaptureElements(capture, width, height, out); }, layer);
+}
+
+void MXInterfaceProcess::AppendCaptureElements(const MXMovieCapture& capture, float width, float height,
+                                               std::vector<tInterfaceElement>& out)
+{
+    if (capture.m_fStageWidth <= 0.0f || capture.m_fStageHeight <= 0.0f || width <= 0.0f || height <= 0.0f)
+        return;
+    // Show all: the whole stage, scaled to fit, centred.
+    const float scale = std::min(width / capture.m_fStageWidth, height / capture.m_fStageHeight);
+    const float offsetX = (width - capture.m_fStageWidth * scale) * 0.5f;
+    const float offsetY = (height - capture.m_fStageHeight * scale) * 0.5f;
+    for (const tMovieDrawItem& item : capture.m_aItems)
+    {
+        tInterfaceElement element;
+        element.m_vPosition = MXVector2(offsetX + item.m_fX * scale, offsetY + item.m_fY * scale);
+        element.m_vSize = MXVector2(item.m_fWidth * scale, item.m_fHeight * scale);
+        std::copy(std::begin(item.m_aucColor), std::end(item.m_aucColor), element.m_aucColor);
+        element.m_afClip[2] = width;
+        element.m_afClip[3] = height;
+        if (item.m_eKind == tMovieDrawItem::KIND_TEXT)
+        {
+            element.m_iKind = 0;
+            element.m_pFont = MXProjectData_Core_Font::FindByName(item.m_strFont.c_str());
+            if (!element.m_pFont)
+                continue;
+            element.m_strText = item.m_strText;
+            element.m_ulFlags = 1;
+        }
+        else
+            element.m_iKind = 1;
+        out.push_back(std::move(element));
+    }
 }

@@ -9,6 +9,7 @@
 #include "Interface/MXInterface.h"
 #include "Movie/MXMovie.h"
 #include "ProcessManager/MXProcess.h"
+#include "Rendering/Handlers/MXRenderNodeHandler_DrawInterface.h"
 
 #include <cstdarg>
 #include <functional>
@@ -44,7 +45,10 @@ public:
     virtual void RunUpdate() = 0;
 };
 
-class MXInterfaceProcess : public MXProcess, public MXInterfaceSystem, public MXFrameworkEventCallback
+class MXInterfaceProcess : public MXProcess,
+                           public MXInterfaceSystem,
+                           public MXFrameworkEventCallback,
+                           public MXInterfaceMovieLayers
 {
     MX_DECLARE_TYPE(MXInterfaceProcess)
 
@@ -63,6 +67,12 @@ public:
                                  uint8_t catchUp) override;
     void PrepareRenderLists() override;
     void RenderLayer(const std::function<void(const MXMovieCapture&)>& draw, int32_t layer) override;
+    // The interface pass's side: the prepared lists, drawn as the pass's elements ("show all" onto the target).
+    void PublishRenderFrame() override { PrepareRenderLists(); }
+    void RenderLayer(int32_t layer, float width, float height, std::vector<tInterfaceElement>& out) override;
+    // A capture as the pass's elements on a target of width x height; texts without a loaded font are left out.
+    static void AppendCaptureElements(const MXMovieCapture& capture, float width, float height,
+                                      std::vector<tInterfaceElement>& out);
     void RemoveInterface(MXInterface* movie) override;
     bool BroadcastInput(MXInputState* state) override;
     void OnExternalInterfaceCall(const char* name, const MXInterfaceValue* values, uint32_t count) override;
@@ -90,7 +100,7 @@ public:
     const std::vector<MXRefPtr<MXMovieInstance>>& GetInterfaces() const { return m_apInterfaces; }
     // Movies waiting for their deferred release.
     std::size_t GetPendingCount() const { return m_apPending.size(); }
-    // Which thread may draw; unless set, the first RenderLayer from a thread other than the main one binds it.
+    // Which thread may draw; unless set, the first RenderLayer binds its thread.
     void SetRenderThread(std::thread::id id) { m_RenderThread = id; }
     const MXMovieEnvironment& GetMovieEnvironment() const { return m_Environment; }
 
@@ -111,7 +121,6 @@ private:
     std::unique_ptr<MovieCalls> m_pCalls;
     MXMovieEnvironment m_Environment;
     std::thread::id m_RenderThread;
-    std::thread::id m_MainThread = std::this_thread::get_id();
     bool m_bListening = false;
     MXSharedMemoryPtr<MXInterfaceProcess> m_InstanceCell{kCellTypeKey, kCellGroupKey};
 };
