@@ -21,7 +21,20 @@ bool MXInterfaceInternalizationImpl::SetLanguage(int32_t locale)
 
 const std::string& MXInterfaceInternalizationImpl::Translate(const std::string& key)
 {
-    m_strText = m_Lookup.Translate(key.c_str());
+    if (m_Lookup.GetLanguage() == 0 && !m_Lookup.SetLanguage(LOCALE_EN_US))
+    {
+        m_strText = key;
+        return m_strText;
+    }
+    // The tables belong to the resource system, which a second start-up replaces while this object lives
+    // on: the current language's table is looked up afresh rather than kept.
+    MXi18nLookup lookup;
+    if (!lookup.SetLanguage(m_Lookup.GetLanguage()))
+    {
+        m_strText = key;
+        return m_strText;
+    }
+    m_strText = lookup.Translate(key.c_str());
     return m_strText;
 }
 
