@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     MXMovieEnvironment environment;
     environment.m_fnLog = [](uint32_t, const char*, va_list) {};
-    environment.m_fnBuildURL = [](const std::string& name, const std::string& parent) { return parent + name; };
+    environment.m_fnBuildURL = [](const std::string& name, const std::string& parent)
+    { return parent + name; };
     // A nested script file is the input itself.
     environment.m_fnOpenFile = [&](const std::string&, std::vector<uint8_t>& bytes)
     {

@@ -1,15 +1,15 @@
 #include "FatalSetting.h"
 #include "FileManager/MXFileSystemInterface.h"
+#include "IO/MXIOStream_MemoryDynamic.h"
 #include "Input/MXInputState.h"
 #include "Interface/MXInterfaceInternalization.h"
 #include "Interface/MXInterfaceProcess.h"
 #include "Interface/MXMovieFiles.h"
-#include "IO/MXIOStream_MemoryDynamic.h"
-#include "ResourceSystem/MXResource.h"
-#include "i18n/MXResourceImporter_i18n.h"
 #include "Movie/MXMovieRecorder.h"
+#include "ResourceSystem/MXResource.h"
 #include "ScratchFolder.h"
 #include "TestLog.h"
+#include "i18n/MXResourceImporter_i18n.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,8 @@ protected:
 // Every movie says its name when it plays a frame.
 std::string InterfaceFrameMovie(const std::string& name)
 {
-    return "<movie framerate=\"10\"><script>_root.onEnterFrame = function() { ExternalInterface.call(\"frame\", \"" +
+    return "<movie framerate=\"10\"><script>_root.onEnterFrame = function() { "
+           "ExternalInterface.call(\"frame\", \"" +
            name + "\"); };\nfunction Push() { ExternalInterface.call(\"buttonPushed\", \"" + name +
            "\"); }</script></movie>";
 }
@@ -61,7 +62,8 @@ class InterfaceReceiver : public MXInterfaceCallback
 public:
     void OnCallback(const char* method, const MXInterfaceValue* values, uint32_t count) override
     {
-        m_aCalls.push_back(std::string(method) + ":" + (count && values[0].m_ulKind == 4 ? values[0].m_strValue : ""));
+        m_aCalls.push_back(std::string(method) + ":" +
+                           (count && values[0].m_ulKind == 4 ? values[0].m_strValue : ""));
         if (m_OnCall)
             m_OnCall();
     }
@@ -168,7 +170,8 @@ TEST_F(InterfaceTest, ACallOutOfOneMovieReachesAReceiverOnAnotherWhichMayCreateA
     // A missing method is reported, not fatal.
     MXTestLogInterface log;
     EXPECT_FALSE(a->Invoke("NoSuchMethod", "x"));
-    EXPECT_TRUE(log.Contains(MX_LOG_WARNING, "Error calling interface function NoSuchMethod with parameter x"));
+    EXPECT_TRUE(
+        log.Contains(MX_LOG_WARNING, "Error calling interface function NoSuchMethod with parameter x"));
     for (MXInterface* movie : {a, b, created})
         process.RemoveInterface(movie);
 }
@@ -181,13 +184,15 @@ TEST_F(InterfaceTest, AMissingOrBrokenMovieWarnsAndTheSystemGoesOn)
     {
         MXTestLogInterface log;
         EXPECT_EQ(process.CreateInterface(name, 0, 1, nullptr, 0), nullptr);
-        EXPECT_TRUE(log.Contains(MX_LOG_WARNING, std::string("Failed to create interface template '") + name));
+        EXPECT_TRUE(
+            log.Contains(MX_LOG_WARNING, std::string("Failed to create interface template '") + name));
         EXPECT_TRUE(log.Contains(MX_LOG_WARNING, std::string("Failed to find interface template '") + name));
     }
     EXPECT_TRUE(process.GetInterfaces().empty());
     MXTestLogInterface log;
     process.DestroyDefinition("missing.gfx");
-    EXPECT_TRUE(log.Contains(MX_LOG_WARNING, "Tried to remove interface template 'missing.gfx', but template wasn't present"));
+    EXPECT_TRUE(log.Contains(
+        MX_LOG_WARNING, "Tried to remove interface template 'missing.gfx', but template wasn't present"));
 }
 
 TEST_F(InterfaceTest, ARemovedMovieLeavesEveryListAtOnceAndIsReleasedAtTheFrameStartEvent)
@@ -245,7 +250,8 @@ TEST_F(InterfaceTest, MisuseOfRemovalAndDrawingFromAnotherThreadAreFatal)
 
 TEST_F(InterfaceTest, HeldPadButtonsAndKeysRepeatAndTheMouseClicksThroughTheViewport)
 {
-    WriteMovie("keys.gfx", R"(<movie width="640" height="360"><button name="b" x="100" y="100" width="50" height="50"/>
+    WriteMovie("keys.gfx",
+               R"(<movie width="640" height="360"><button name="b" x="100" y="100" width="50" height="50"/>
 <script>
 _root.onKeyDown = function(code) { ExternalInterface.call("key", "down " + code); };
 _root.onKeyUp = function(code) { ExternalInterface.call("key", "up " + code); };
@@ -389,7 +395,10 @@ function Args(a, b, c, d, e, f) { ExternalInterface.call("args", typeof a, typeo
     struct ArgsReceiver : MXInterfaceCallback
     {
         std::vector<MXInterfaceValue> m_aValues;
-        void OnCallback(const char*, const MXInterfaceValue* v, uint32_t count) override { m_aValues.assign(v, v + count); }
+        void OnCallback(const char*, const MXInterfaceValue* v, uint32_t count) override
+        {
+            m_aValues.assign(v, v + count);
+        }
         void ReceiveCallback(const char*, const char*) override {}
     } receiver;
     movie->RegisterCallback("args", &receiver);
@@ -415,13 +424,16 @@ function Args(a, b, c, d, e, f) { ExternalInterface.call("args", typeof a, typeo
 
 TEST(MovieFiles, NamesBecomeInterfacePathsAndMovieNamesStayInsideTheData)
 {
-    EXPECT_EQ(MXURLBuilder::BuildURL("interface_hud.gfx", ""), "import\\common\\interface\\interface_hud.gfx");
+    EXPECT_EQ(MXURLBuilder::BuildURL("interface_hud.gfx", ""),
+              "import\\common\\interface\\interface_hud.gfx");
     EXPECT_EQ(MXMovieRemoteFileOpener::NormalisePath(MXURLBuilder::BuildURL("Interface_HUD.gfx", "")),
               "import\\common\\interface\\interface_hud.gfx");
     EXPECT_EQ(MXMovieRemoteFileOpener::NormalisePath("Import/Common/Interface/Menus/Main.GFX"),
               "import\\common\\interface\\menus\\main.gfx");
-    EXPECT_EQ(MXURLBuilder::BuildURL("icons.js", "import\\common\\interface\\"), "import\\common\\interface\\icons.js");
-    for (const char* escaping : {"..\\..\\secret.js", "a/../../b.js", "\\rooted.js", "/etc/passwd", "c:\\x.js"})
+    EXPECT_EQ(MXURLBuilder::BuildURL("icons.js", "import\\common\\interface\\"),
+              "import\\common\\interface\\icons.js");
+    for (const char* escaping :
+         {"..\\..\\secret.js", "a/../../b.js", "\\rooted.js", "/etc/passwd", "c:\\x.js"})
     {
         MXTestLogInterface log;
         EXPECT_EQ(MXURLBuilder::BuildURL(escaping, "import\\common\\interface\\"), "") << escaping;
@@ -465,7 +477,8 @@ std::unique_ptr<MXProjectData_Core_Raw_i18nStringTable> InterfaceImportTable(con
     MXResourceImporter_i18n importer;
     void* payload = nullptr;
     return std::unique_ptr<MXProjectData_Core_Raw_i18nStringTable>(
-        static_cast<MXProjectData_Core_Raw_i18nStringTable*>(importer.ConvertToRaw(payload, &resource, &stream, nullptr)));
+        static_cast<MXProjectData_Core_Raw_i18nStringTable*>(
+            importer.ConvertToRaw(payload, &resource, &stream, nullptr)));
 }
 } // namespace
 
@@ -479,7 +492,8 @@ TEST_F(InterfaceTest, TextFieldsShowTheCurrentLanguageAndNumbersAsTheyAre)
     EXPECT_EQ(MXTranslator::Translate(u"5 lives"), u"5 lives");
     EXPECT_EQ(MXTranslator::Translate(u"unknown key "), u"unknown key ");
     ASSERT_TRUE(localisation->SetLanguage(LOCALE_DE_DE));
-    WriteMovie("t.gfx", "<movie><text name=\"a\">str_Title</text><text name=\"b\">12 str_Title</text></movie>");
+    WriteMovie("t.gfx",
+               "<movie><text name=\"a\">str_Title</text><text name=\"b\">12 str_Title</text></movie>");
     MXInterfaceProcess process;
     MXInterface* movie = process.CreateInterface("t.gfx", 0, 1, nullptr, 0);
     MXRefPtr<MXInterfaceUIElement> a(movie->GetRootElement()->GetChildElement("a"));

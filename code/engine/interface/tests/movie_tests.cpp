@@ -25,7 +25,8 @@ struct tRecordedCall
 class MovieCallRecorder : public MXMovieCallHandler
 {
 public:
-    void OnExternalInterfaceCall(MXMovie&, const char* method, const MXMovieValue* values, uint32_t count) override
+    void OnExternalInterfaceCall(MXMovie&, const char* method, const MXMovieValue* values,
+                                 uint32_t count) override
     {
         m_aCalls.push_back({method, std::vector<MXMovieValue>(values, values + count)});
     }
@@ -352,8 +353,8 @@ TEST_F(MovieTest, ScriptFilesAreLoadedThroughTheHostNextToTheMovie)
         return true;
     };
     m_Environment.m_pCallHandler = &m_Calls;
-    auto definition = MXMovieDefinition::Load("menus\\main.gfx", MovieBytes("<movie><script src=\"main.js\"/></movie>"),
-                                              m_Environment);
+    auto definition = MXMovieDefinition::Load(
+        "menus\\main.gfx", MovieBytes("<movie><script src=\"main.js\"/></movie>"), m_Environment);
     ASSERT_TRUE(definition);
     ASSERT_EQ(opened, std::vector<std::string>{"menus\\main.js"});
     auto movie = definition->CreateInstance(m_Environment);
@@ -407,7 +408,8 @@ TEST(MovieRecorder, RecordsEveryCallInOrderAndAnswersFromWhatTheTestSetUp)
 TEST(SampleMovie, LoadsAnswersSetTitleAndItsButtonCallsBack)
 {
     std::ifstream file(MX_TEST_SOURCE_DIR "/data/import/common/interface/sample_panel.gfx", std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
     ASSERT_FALSE(bytes.empty());
     MovieCallRecorder calls;
     MXMovieEnvironment environment;

@@ -1,12 +1,12 @@
 #include "gamestates/MXGameStatePreview.h"
 
 #include "Geometry/MXTransformSpace.h"
+#include "Interface/MXInterfaceProcess.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
-#include "actorcomponents/MXActorComponentCode.h"
-#include "Interface/MXInterfaceProcess.h"
 #include "Video/MXVideoProcess.h"
+#include "actorcomponents/MXActorComponentCode.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorld.h"
 
@@ -35,10 +35,12 @@ bool MXGameStatePreview::HandleInput(MXInputState* input)
     return false;
 }
 
-void MXGameStatePreview::PanelCalls::OnCallback(const char* method, const MXInterfaceValue* values, uint32_t count)
+void MXGameStatePreview::PanelCalls::OnCallback(const char* method, const MXInterfaceValue* values,
+                                                uint32_t count)
 {
     // The movie's text is shown as data, never as a format.
-    const char* argument = count && values[0].m_ulKind == MXInterfaceValue::KIND_STRING ? values[0].m_strValue.c_str() : "";
+    const char* argument =
+        count && values[0].m_ulKind == MXInterfaceValue::KIND_STRING ? values[0].m_strValue.c_str() : "";
     MXLogInfo("Interface", "Interface callback %s %s", method, argument);
 }
 

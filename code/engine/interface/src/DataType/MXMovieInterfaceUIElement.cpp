@@ -32,8 +32,12 @@ void MXToInterfaceValue(const MXMovieValue& from, MXInterfaceValue& to)
         to.m_ulKind = MXInterfaceValue::KIND_WSTRING;
         to.m_wstrValue = from.m_wstrText;
         break;
-    case MXMovieValue::TYPE_DISPLAY_OBJECT: to.m_ulKind = MXInterfaceValue::KIND_DISPLAY_OBJECT; break;
-    default: to.m_ulKind = MXInterfaceValue::KIND_NONE; break;
+    case MXMovieValue::TYPE_DISPLAY_OBJECT:
+        to.m_ulKind = MXInterfaceValue::KIND_DISPLAY_OBJECT;
+        break;
+    default:
+        to.m_ulKind = MXInterfaceValue::KIND_NONE;
+        break;
     }
 }
 
@@ -55,12 +59,18 @@ MXMovieValue MXToMovieValue(const MXInterfaceValue& from, bool displayObjectsAsU
 {
     switch (from.m_ulKind)
     {
-    case MXInterfaceValue::KIND_UINT: return MXMovieValue::UInt(from.m_ulValue);
-    case MXInterfaceValue::KIND_INT: return MXMovieValue::Int(from.m_slValue);
-    case MXInterfaceValue::KIND_NUMBER: return MXMovieValue::Number(from.m_dValue);
-    case MXInterfaceValue::KIND_STRING: return MXMovieValue::String(from.m_strValue);
-    case MXInterfaceValue::KIND_BOOL: return MXMovieValue::Bool(from.m_bValue != 0);
-    case MXInterfaceValue::KIND_WSTRING: return MXMovieValue::WString(from.m_wstrValue);
+    case MXInterfaceValue::KIND_UINT:
+        return MXMovieValue::UInt(from.m_ulValue);
+    case MXInterfaceValue::KIND_INT:
+        return MXMovieValue::Int(from.m_slValue);
+    case MXInterfaceValue::KIND_NUMBER:
+        return MXMovieValue::Number(from.m_dValue);
+    case MXInterfaceValue::KIND_STRING:
+        return MXMovieValue::String(from.m_strValue);
+    case MXInterfaceValue::KIND_BOOL:
+        return MXMovieValue::Bool(from.m_bValue != 0);
+    case MXInterfaceValue::KIND_WSTRING:
+        return MXMovieValue::WString(from.m_wstrValue);
     case MXInterfaceValue::KIND_DISPLAY_OBJECT:
     {
         const auto* movieValue = dynamic_cast<const MXMovieInterfaceValue*>(&from);
@@ -68,7 +78,8 @@ MXMovieValue MXToMovieValue(const MXInterfaceValue& from, bool displayObjectsAsU
             return MXMovieValue();
         return MXMovieValue::DisplayObject(movieValue->m_pElement->GetPath());
     }
-    default: return MXMovieValue();
+    default:
+        return MXMovieValue();
     }
 }
 

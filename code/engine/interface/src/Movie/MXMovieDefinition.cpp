@@ -25,7 +25,8 @@ public:
     bool Read(MXMovieDefinition::tData& data)
     {
         if (m_Bytes.size() > kMovieMaxFileBytes)
-            return Fail(nullptr, "the file is larger than %u bytes", static_cast<unsigned>(kMovieMaxFileBytes));
+            return Fail(nullptr, "the file is larger than %u bytes",
+                        static_cast<unsigned>(kMovieMaxFileBytes));
         m_Text.assign(m_Bytes.begin(), m_Bytes.end());
         m_Text.push_back('\0');
         rapidxml::xml_document<char> document;
@@ -45,7 +46,8 @@ public:
         {
             if (std::strcmp(node->name(), "library") == 0)
             {
-                for (rapidxml::xml_node<char>* symbol = node->first_node(); symbol; symbol = symbol->next_sibling())
+                for (rapidxml::xml_node<char>* symbol = node->first_node(); symbol;
+                     symbol = symbol->next_sibling())
                 {
                     if (std::strcmp(symbol->name(), "symbol") != 0)
                         return Fail(symbol->name(), "<library> holds only <symbol> elements");
@@ -60,7 +62,8 @@ public:
             else if (std::strcmp(node->name(), "script") == 0)
             {
                 if (data.m_aScripts.size() >= kMovieMaxScriptFiles)
-                    return Fail(node->name(), "more than %u scripts", static_cast<unsigned>(kMovieMaxScriptFiles));
+                    return Fail(node->name(), "more than %u scripts",
+                                static_cast<unsigned>(kMovieMaxScriptFiles));
                 tMovieScript script;
                 if (!ReadScript(node, script))
                     return false;
@@ -90,9 +93,10 @@ private:
         if (!where || where < m_Text.data() || where >= m_Text.data() + m_Text.size())
             return 1;
         const std::size_t offset = static_cast<std::size_t>(where - m_Text.data());
-        return 1u + static_cast<uint32_t>(std::count(m_Bytes.begin(), m_Bytes.begin() + static_cast<std::ptrdiff_t>(
-                                                                                           std::min(offset, m_Bytes.size())),
-                                                     '\n'));
+        return 1u +
+               static_cast<uint32_t>(std::count(
+                   m_Bytes.begin(),
+                   m_Bytes.begin() + static_cast<std::ptrdiff_t>(std::min(offset, m_Bytes.size())), '\n'));
     }
 
     static rapidxml::xml_attribute<char>* Attribute(rapidxml::xml_node<char>* node, const char* name)
@@ -108,20 +112,22 @@ private:
         char* end = nullptr;
         const double value = std::strtod(attribute->value(), &end);
         if (end == attribute->value() || *end != '\0' || !std::isfinite(value) || value < low || value > high)
-            return Fail(attribute->value(), "%s=\"%s\" is not a number from %g to %g", name, attribute->value(),
-                        static_cast<double>(low), static_cast<double>(high));
+            return Fail(attribute->value(), "%s=\"%s\" is not a number from %g to %g", name,
+                        attribute->value(), static_cast<double>(low), static_cast<double>(high));
         out = static_cast<float>(value);
         return true;
     }
 
-    bool ReadUnsigned(rapidxml::xml_node<char>* node, const char* name, uint32_t& out, uint32_t low, uint32_t high)
+    bool ReadUnsigned(rapidxml::xml_node<char>* node, const char* name, uint32_t& out, uint32_t low,
+                      uint32_t high)
     {
         rapidxml::xml_attribute<char>* attribute = Attribute(node, name);
         if (!attribute)
             return true;
         char* end = nullptr;
         const unsigned long value = std::strtoul(attribute->value(), &end, 10);
-        if (end == attribute->value() || *end != '\0' || attribute->value()[0] == '-' || value < low || value > high)
+        if (end == attribute->value() || *end != '\0' || attribute->value()[0] == '-' || value < low ||
+            value > high)
             return Fail(attribute->value(), "%s=\"%s\" is not a whole number from %u to %u", name,
                         attribute->value(), low, high);
         out = static_cast<uint32_t>(value);
@@ -149,8 +155,9 @@ private:
             return true;
         const char* text = attribute->value();
         const std::size_t length = std::strlen(text);
-        const bool hex = std::all_of(text + (length ? 1 : 0), text + length,
-                                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+        const bool hex =
+            std::all_of(text + (length ? 1 : 0), text + length,
+                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
         if (text[0] != '#' || (length != 7 && length != 9) || !hex)
             return Fail(text, "color=\"%s\" is not #RRGGBB or #RRGGBBAA", text);
         const unsigned long value = std::strtoul(text + 1, nullptr, 16);
@@ -166,8 +173,9 @@ private:
         {
             // A nested load: the name is the movie's, so the URL builder decides whether it may be opened.
             const std::string parent = ParentPath();
-            const std::string path =
-                m_Environment.m_fnBuildURL ? m_Environment.m_fnBuildURL(source->value(), parent) : std::string();
+            const std::string path = m_Environment.m_fnBuildURL
+                                         ? m_Environment.m_fnBuildURL(source->value(), parent)
+                                         : std::string();
             std::vector<uint8_t> bytes;
             if (path.empty() || !m_Environment.m_fnOpenFile || !m_Environment.m_fnOpenFile(path, bytes))
                 return Fail(source->value(), "the script \"%s\" cannot be opened", source->value());
@@ -204,13 +212,15 @@ private:
                ReadBool(node, "playing", object.m_bPlaying);
     }
 
-    bool ReadObject(rapidxml::xml_node<char>* node, tMovieObjectTemplate::eKind kind, tMovieObjectTemplate& object,
-                    uint32_t depth)
+    bool ReadObject(rapidxml::xml_node<char>* node, tMovieObjectTemplate::eKind kind,
+                    tMovieObjectTemplate& object, uint32_t depth)
     {
         if (depth > kMovieMaxDepth)
-            return Fail(node->name(), "display objects nest deeper than %u", static_cast<unsigned>(kMovieMaxDepth));
+            return Fail(node->name(), "display objects nest deeper than %u",
+                        static_cast<unsigned>(kMovieMaxDepth));
         if (++m_ulObjects > kMovieMaxObjects)
-            return Fail(node->name(), "more than %u display objects", static_cast<unsigned>(kMovieMaxObjects));
+            return Fail(node->name(), "more than %u display objects",
+                        static_cast<unsigned>(kMovieMaxObjects));
         object.m_eKind = kind;
         if (rapidxml::xml_attribute<char>* name = Attribute(node, "name"))
         {
@@ -221,7 +231,8 @@ private:
                 return Fail(name->value(), "name=\"%s\" is empty, too long or holds a '.'", name->value());
         }
         constexpr float kFar = 1.0e6f;
-        if (!ReadFloat(node, "x", object.m_fX, -kFar, kFar) || !ReadFloat(node, "y", object.m_fY, -kFar, kFar) ||
+        if (!ReadFloat(node, "x", object.m_fX, -kFar, kFar) ||
+            !ReadFloat(node, "y", object.m_fY, -kFar, kFar) ||
             !ReadFloat(node, "width", object.m_fWidth, 0.0f, kFar) ||
             !ReadFloat(node, "height", object.m_fHeight, 0.0f, kFar) ||
             !ReadFloat(node, "rotation", object.m_fRotation, -kFar, kFar) ||
@@ -229,7 +240,8 @@ private:
             return false;
         if (kind == tMovieObjectTemplate::KIND_TEXT)
         {
-            if (!ReadFloat(node, "size", object.m_fFontSize, 1.0f, 512.0f) || !ReadBool(node, "html", object.m_bHtml))
+            if (!ReadFloat(node, "size", object.m_fFontSize, 1.0f, 512.0f) ||
+                !ReadBool(node, "html", object.m_bHtml))
                 return false;
             if (rapidxml::xml_attribute<char>* font = Attribute(node, "font"))
                 object.m_strFont = font->value();
@@ -286,10 +298,12 @@ private:
         if (std::strcmp(name, "key") == 0)
         {
             tMovieKey key;
-            if (!Attribute(node, "frame") || !ReadUnsigned(node, "frame", key.m_ulFrame, 1, parent.m_ulFrames))
+            if (!Attribute(node, "frame") ||
+                !ReadUnsigned(node, "frame", key.m_ulFrame, 1, parent.m_ulFrames))
                 return Attribute(node, "frame") ? false : Fail(name, "a <key> needs a frame");
             constexpr float kFar = 1.0e6f;
-            if (!ReadFloat(node, "x", key.m_fX, -kFar, kFar) || !ReadFloat(node, "y", key.m_fY, -kFar, kFar) ||
+            if (!ReadFloat(node, "x", key.m_fX, -kFar, kFar) ||
+                !ReadFloat(node, "y", key.m_fY, -kFar, kFar) ||
                 !ReadFloat(node, "rotation", key.m_fRotation, -kFar, kFar))
                 return false;
             key.m_ulMask = (Attribute(node, "x") ? tMovieDisplayInfo::MASK_X : 0u) |
@@ -324,7 +338,8 @@ private:
 
 MXMovieDefinition::~MXMovieDefinition() = default;
 
-std::shared_ptr<MXMovieDefinition> MXMovieDefinition::Load(const std::string& path, const std::vector<uint8_t>& bytes,
+std::shared_ptr<MXMovieDefinition> MXMovieDefinition::Load(const std::string& path,
+                                                           const std::vector<uint8_t>& bytes,
                                                            const MXMovieEnvironment& environment)
 {
     std::shared_ptr<MXMovieDefinition> definition(new MXMovieDefinition);
@@ -456,7 +471,8 @@ std::string MXMovieUtf16ToUtf8(const std::u16string& text)
     for (std::size_t i = 0; i < text.size(); ++i)
     {
         uint32_t code = text[i];
-        if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000)
             code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00u);
         else if (code >= 0xD800 && code < 0xE000)
             code = 0xFFFD;
@@ -492,12 +508,24 @@ std::string MXMovieEscapeHtml(const std::string& text)
     {
         switch (c)
         {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out.push_back(c); break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out.push_back(c);
+            break;
         }
     }
     return out;

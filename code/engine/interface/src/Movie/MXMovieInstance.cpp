@@ -109,8 +109,9 @@ std::u16string MovieStripHtml(const std::string& html)
         }
         if (html[i] == '&')
         {
-            static constexpr std::pair<const char*, char> kEntities[] = {
-                {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}, {"&apos;", '\''}};
+            static constexpr std::pair<const char*, char> kEntities[] = {{"&amp;", '&'},  {"&lt;", '<'},
+                                                                         {"&gt;", '>'},   {"&quot;", '"'},
+                                                                         {"&#39;", '\''}, {"&apos;", '\''}};
             bool found = false;
             for (const auto& [entity, c] : kEntities)
             {
@@ -148,8 +149,9 @@ enum eMovieProperty : int
     MOVIE_PROPERTY_TOTAL_FRAMES,
     MOVIE_PROPERTY_COUNT,
 };
-constexpr const char* kMoviePropertyNames[] = {"x",        "y",    "rotation",      "visible",     "width", "height",
-                                               "text",     "htmlText", "name", "currentFrame", "totalFrames"};
+constexpr const char* kMoviePropertyNames[] = {"x",          "y",    "rotation", "visible", "width",
+                                               "height",     "text", "htmlText", "name",    "currentFrame",
+                                               "totalFrames"};
 static_assert(std::size(kMoviePropertyNames) == MOVIE_PROPERTY_COUNT);
 
 class MXMovie_Duktape final : public MXMovie
@@ -158,7 +160,8 @@ public:
     MXMovie_Duktape(const MXMovieDefinition& definition, const MXMovieEnvironment& environment)
         : m_Definition(definition), m_Data(definition.GetData()), m_Environment(environment)
     {
-        m_pContext = duk_create_heap(MovieHeapAlloc, MovieHeapRealloc, MovieHeapFree, &m_Budget, MovieHeapFatal);
+        m_pContext =
+            duk_create_heap(MovieHeapAlloc, MovieHeapRealloc, MovieHeapFree, &m_Budget, MovieHeapFatal);
         if (!m_pContext)
             MXFatalOn("Movie", "Could not create a script heap");
         SetUpScriptGlobals();
@@ -187,7 +190,8 @@ public:
         const double frameTime = 1.0 / m_Data.m_fFrameRate;
         if (std::isfinite(seconds) && seconds > 0.0f)
             m_dTime += seconds;
-        uint32_t due = static_cast<uint32_t>(std::min(m_dTime / frameTime, double(kMovieMaxFramesPerAdvance)));
+        uint32_t due =
+            static_cast<uint32_t>(std::min(m_dTime / frameTime, double(kMovieMaxFramesPerAdvance)));
         if (catchUp != 2)
             due = std::min(due, 1u);
         m_dTime = std::min(m_dTime - due * frameTime, frameTime);
@@ -313,8 +317,8 @@ public:
         tMovieObject* object = Find(path);
         if (!object)
             return false;
-        info.m_ulMask = tMovieDisplayInfo::MASK_VISIBLE | tMovieDisplayInfo::MASK_X | tMovieDisplayInfo::MASK_Y |
-                        tMovieDisplayInfo::MASK_ROTATION;
+        info.m_ulMask = tMovieDisplayInfo::MASK_VISIBLE | tMovieDisplayInfo::MASK_X |
+                        tMovieDisplayInfo::MASK_Y | tMovieDisplayInfo::MASK_ROTATION;
         info.m_bVisible = object->m_bVisible;
         info.m_dX = object->m_fX;
         info.m_dY = object->m_fY;
@@ -423,7 +427,8 @@ public:
         if (!duk_is_object(m_pContext, index))
             return nullptr;
         duk_get_prop_string(m_pContext, index, DUK_HIDDEN_SYMBOL("id"));
-        const uint32_t id = duk_is_number(m_pContext, -1) ? static_cast<uint32_t>(duk_get_uint(m_pContext, -1)) : 0u;
+        const uint32_t id =
+            duk_is_number(m_pContext, -1) ? static_cast<uint32_t>(duk_get_uint(m_pContext, -1)) : 0u;
         duk_pop(m_pContext);
         auto it = m_Objects.find(id);
         return it == m_Objects.end() ? nullptr : it->second;
@@ -440,18 +445,42 @@ public:
         }
         switch (property)
         {
-        case MOVIE_PROPERTY_X: duk_push_number(ctx, object->m_fX); break;
-        case MOVIE_PROPERTY_Y: duk_push_number(ctx, object->m_fY); break;
-        case MOVIE_PROPERTY_ROTATION: duk_push_number(ctx, object->m_fRotation); break;
-        case MOVIE_PROPERTY_VISIBLE: duk_push_boolean(ctx, object->m_bVisible); break;
-        case MOVIE_PROPERTY_WIDTH: duk_push_number(ctx, object->m_fWidth); break;
-        case MOVIE_PROPERTY_HEIGHT: duk_push_number(ctx, object->m_fHeight); break;
-        case MOVIE_PROPERTY_TEXT: duk_push_string(ctx, TextOf(*object, false).c_str()); break;
-        case MOVIE_PROPERTY_HTML_TEXT: duk_push_string(ctx, TextOf(*object, true).c_str()); break;
-        case MOVIE_PROPERTY_NAME: duk_push_string(ctx, object->m_strName.c_str()); break;
-        case MOVIE_PROPERTY_CURRENT_FRAME: duk_push_uint(ctx, object->m_ulFrame); break;
-        case MOVIE_PROPERTY_TOTAL_FRAMES: duk_push_uint(ctx, TotalFrames(*object)); break;
-        default: duk_push_undefined(ctx); break;
+        case MOVIE_PROPERTY_X:
+            duk_push_number(ctx, object->m_fX);
+            break;
+        case MOVIE_PROPERTY_Y:
+            duk_push_number(ctx, object->m_fY);
+            break;
+        case MOVIE_PROPERTY_ROTATION:
+            duk_push_number(ctx, object->m_fRotation);
+            break;
+        case MOVIE_PROPERTY_VISIBLE:
+            duk_push_boolean(ctx, object->m_bVisible);
+            break;
+        case MOVIE_PROPERTY_WIDTH:
+            duk_push_number(ctx, object->m_fWidth);
+            break;
+        case MOVIE_PROPERTY_HEIGHT:
+            duk_push_number(ctx, object->m_fHeight);
+            break;
+        case MOVIE_PROPERTY_TEXT:
+            duk_push_string(ctx, TextOf(*object, false).c_str());
+            break;
+        case MOVIE_PROPERTY_HTML_TEXT:
+            duk_push_string(ctx, TextOf(*object, true).c_str());
+            break;
+        case MOVIE_PROPERTY_NAME:
+            duk_push_string(ctx, object->m_strName.c_str());
+            break;
+        case MOVIE_PROPERTY_CURRENT_FRAME:
+            duk_push_uint(ctx, object->m_ulFrame);
+            break;
+        case MOVIE_PROPERTY_TOTAL_FRAMES:
+            duk_push_uint(ctx, TotalFrames(*object));
+            break;
+        default:
+            duk_push_undefined(ctx);
+            break;
         }
         return 1;
     }
@@ -470,15 +499,32 @@ public:
         };
         switch (property)
         {
-        case MOVIE_PROPERTY_X: number(object->m_fX); break;
-        case MOVIE_PROPERTY_Y: number(object->m_fY); break;
-        case MOVIE_PROPERTY_ROTATION: number(object->m_fRotation); break;
-        case MOVIE_PROPERTY_VISIBLE: object->m_bVisible = duk_to_boolean(ctx, 0) != 0; break;
-        case MOVIE_PROPERTY_WIDTH: number(object->m_fWidth); break;
-        case MOVIE_PROPERTY_HEIGHT: number(object->m_fHeight); break;
-        case MOVIE_PROPERTY_TEXT: AssignText(*object, duk_to_string(ctx, 0), false); break;
-        case MOVIE_PROPERTY_HTML_TEXT: AssignText(*object, duk_to_string(ctx, 0), true); break;
-        default: break; // read-only
+        case MOVIE_PROPERTY_X:
+            number(object->m_fX);
+            break;
+        case MOVIE_PROPERTY_Y:
+            number(object->m_fY);
+            break;
+        case MOVIE_PROPERTY_ROTATION:
+            number(object->m_fRotation);
+            break;
+        case MOVIE_PROPERTY_VISIBLE:
+            object->m_bVisible = duk_to_boolean(ctx, 0) != 0;
+            break;
+        case MOVIE_PROPERTY_WIDTH:
+            number(object->m_fWidth);
+            break;
+        case MOVIE_PROPERTY_HEIGHT:
+            number(object->m_fHeight);
+            break;
+        case MOVIE_PROPERTY_TEXT:
+            AssignText(*object, duk_to_string(ctx, 0), false);
+            break;
+        case MOVIE_PROPERTY_HTML_TEXT:
+            AssignText(*object, duk_to_string(ctx, 0), true);
+            break;
+        default:
+            break; // read-only
         }
         return 0;
     }
@@ -543,7 +589,7 @@ public:
             values.push_back(ToValue(i));
         if (m_Environment.m_pCallHandler)
             m_Environment.m_pCallHandler->OnExternalInterfaceCall(*this, method.c_str(), values.data(),
-                                                                   static_cast<uint32_t>(values.size()));
+                                                                  static_cast<uint32_t>(values.size()));
         return 0;
     }
 
@@ -614,8 +660,8 @@ private:
             duk_pop(ctx);
         }
         const std::string message = duk_safe_to_string(ctx, -1);
-        const std::string text = file + ":" + std::to_string(line) + ": script error in " + (what ? what : "?") +
-                                 ": " + message;
+        const std::string text =
+            file + ":" + std::to_string(line) + ": script error in " + (what ? what : "?") + ": " + message;
         Log(MXMovie::kLogScript | MXMovie::kLogError, text.c_str());
     }
 
@@ -656,7 +702,8 @@ private:
             duk_set_magic(ctx, -1, property);
             duk_push_c_function(ctx, MovieSetter, 1);
             duk_set_magic(ctx, -1, property);
-            duk_def_prop(ctx, -4, DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_CONFIGURABLE);
+            duk_def_prop(ctx, -4,
+                         DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_CONFIGURABLE);
         }
         static constexpr std::pair<const char*, duk_c_function> kMethods[] = {
             {"gotoAndPlay", MovieGotoAndPlay},
@@ -685,8 +732,14 @@ private:
         duk_pop(ctx);
     }
 
-    static duk_ret_t MovieGetter(duk_context* ctx) { return MovieOf(ctx)->GetProperty(duk_get_current_magic(ctx)); }
-    static duk_ret_t MovieSetter(duk_context* ctx) { return MovieOf(ctx)->SetProperty(duk_get_current_magic(ctx)); }
+    static duk_ret_t MovieGetter(duk_context* ctx)
+    {
+        return MovieOf(ctx)->GetProperty(duk_get_current_magic(ctx));
+    }
+    static duk_ret_t MovieSetter(duk_context* ctx)
+    {
+        return MovieOf(ctx)->SetProperty(duk_get_current_magic(ctx));
+    }
     static duk_ret_t MovieGotoAndPlay(duk_context* ctx) { return MovieOf(ctx)->ScriptGoto(true); }
     static duk_ret_t MovieGotoAndStop(duk_context* ctx) { return MovieOf(ctx)->ScriptGoto(false); }
     static duk_ret_t MoviePlay(duk_context* ctx) { return MovieOf(ctx)->ScriptPlay(true); }
@@ -821,7 +874,8 @@ private:
         Forget(object);
         auto& siblings = parent->m_apChildren;
         siblings.erase(std::find_if(siblings.begin(), siblings.end(),
-                                    [&](const std::unique_ptr<tMovieObject>& p) { return p.get() == &object; }));
+                                    [&](const std::unique_ptr<tMovieObject>& p)
+                                    { return p.get() == &object; }));
     }
 
     static tMovieObject* FindChild(tMovieObject& parent, std::string_view name)
@@ -901,7 +955,8 @@ private:
             duk_push_string(m_pContext, script.m_strFile.c_str());
             std::string source_(std::min<uint32_t>(script.m_ulFirstLine, 1u << 20) - 1, '\n');
             source_ += wrapped;
-            if (duk_pcompile_lstring_filename(m_pContext, DUK_COMPILE_EVAL, source_.data(), source_.size()) != 0)
+            if (duk_pcompile_lstring_filename(m_pContext, DUK_COMPILE_EVAL, source_.data(), source_.size()) !=
+                0)
             {
                 ReportError("a frame script");
                 duk_pop(m_pContext);
@@ -935,7 +990,8 @@ private:
     void ApplyKeys(tMovieObject& object)
     {
         const std::vector<tMovieKey>& keys = object.m_pTemplate->m_aKeys;
-        for (uint32_t bit : {tMovieDisplayInfo::MASK_X, tMovieDisplayInfo::MASK_Y, tMovieDisplayInfo::MASK_ROTATION})
+        for (uint32_t bit :
+             {tMovieDisplayInfo::MASK_X, tMovieDisplayInfo::MASK_Y, tMovieDisplayInfo::MASK_ROTATION})
         {
             const tMovieKey* before = nullptr;
             const tMovieKey* after = nullptr;
@@ -952,18 +1008,20 @@ private:
                 continue;
             auto field = [bit](const tMovieKey& key)
             {
-                return bit == tMovieDisplayInfo::MASK_X ? key.m_fX
-                                                        : (bit == tMovieDisplayInfo::MASK_Y ? key.m_fY : key.m_fRotation);
+                return bit == tMovieDisplayInfo::MASK_X
+                           ? key.m_fX
+                           : (bit == tMovieDisplayInfo::MASK_Y ? key.m_fY : key.m_fRotation);
             };
             float value = field(*before);
             if (after)
             {
-                const float t = float(object.m_ulFrame - before->m_ulFrame) / float(after->m_ulFrame - before->m_ulFrame);
+                const float t =
+                    float(object.m_ulFrame - before->m_ulFrame) / float(after->m_ulFrame - before->m_ulFrame);
                 value += (field(*after) - value) * t;
             }
-            (bit == tMovieDisplayInfo::MASK_X ? object.m_fX
-                                              : (bit == tMovieDisplayInfo::MASK_Y ? object.m_fY : object.m_fRotation)) =
-                value;
+            (bit == tMovieDisplayInfo::MASK_X
+                 ? object.m_fX
+                 : (bit == tMovieDisplayInfo::MASK_Y ? object.m_fY : object.m_fRotation)) = value;
         }
     }
 
@@ -1045,7 +1103,8 @@ private:
     static std::string TextOf(const tMovieObject& object, bool html)
     {
         if (html)
-            return object.m_bHtml ? object.m_strHtml : MXMovieEscapeHtml(MXMovieUtf16ToUtf8(object.m_strText));
+            return object.m_bHtml ? object.m_strHtml
+                                  : MXMovieEscapeHtml(MXMovieUtf16ToUtf8(object.m_strText));
         return MXMovieUtf16ToUtf8(object.m_strText);
     }
 
@@ -1054,12 +1113,24 @@ private:
         duk_context* ctx = m_pContext;
         switch (value.m_eType)
         {
-        case MXMovieValue::TYPE_NULL: duk_push_null(ctx); break;
-        case MXMovieValue::TYPE_BOOL: duk_push_boolean(ctx, value.m_bValue); break;
-        case MXMovieValue::TYPE_INT: duk_push_int(ctx, value.m_slValue); break;
-        case MXMovieValue::TYPE_UINT: duk_push_uint(ctx, value.m_ulValue); break;
-        case MXMovieValue::TYPE_NUMBER: duk_push_number(ctx, value.m_dValue); break;
-        case MXMovieValue::TYPE_STRING: duk_push_lstring(ctx, value.m_strText.data(), value.m_strText.size()); break;
+        case MXMovieValue::TYPE_NULL:
+            duk_push_null(ctx);
+            break;
+        case MXMovieValue::TYPE_BOOL:
+            duk_push_boolean(ctx, value.m_bValue);
+            break;
+        case MXMovieValue::TYPE_INT:
+            duk_push_int(ctx, value.m_slValue);
+            break;
+        case MXMovieValue::TYPE_UINT:
+            duk_push_uint(ctx, value.m_ulValue);
+            break;
+        case MXMovieValue::TYPE_NUMBER:
+            duk_push_number(ctx, value.m_dValue);
+            break;
+        case MXMovieValue::TYPE_STRING:
+            duk_push_lstring(ctx, value.m_strText.data(), value.m_strText.size());
+            break;
         case MXMovieValue::TYPE_WSTRING:
         {
             const std::string utf8 = MXMovieUtf16ToUtf8(value.m_wstrText);
@@ -1072,7 +1143,9 @@ private:
             else
                 duk_push_undefined(ctx);
             break;
-        default: duk_push_undefined(ctx); break;
+        default:
+            duk_push_undefined(ctx);
+            break;
         }
     }
 
@@ -1087,7 +1160,8 @@ private:
             null.m_eType = MXMovieValue::TYPE_NULL;
             return null;
         }
-        case DUK_TYPE_BOOLEAN: return MXMovieValue::Bool(duk_get_boolean(ctx, index) != 0);
+        case DUK_TYPE_BOOLEAN:
+            return MXMovieValue::Bool(duk_get_boolean(ctx, index) != 0);
         case DUK_TYPE_NUMBER:
         {
             const double number = duk_get_number(ctx, index);
@@ -1107,7 +1181,8 @@ private:
             if (tMovieObject* object = ObjectOf(index))
                 return MXMovieValue::DisplayObject(PathOf(*object));
             return MXMovieValue{};
-        default: return MXMovieValue{};
+        default:
+            return MXMovieValue{};
         }
     }
 
@@ -1168,7 +1243,9 @@ private:
         };
         switch (object.m_eKind)
         {
-        case tMovieObjectTemplate::KIND_IMAGE: item(tMovieDrawItem::KIND_RECT); break;
+        case tMovieObjectTemplate::KIND_IMAGE:
+            item(tMovieDrawItem::KIND_RECT);
+            break;
         case tMovieObjectTemplate::KIND_BUTTON:
         case tMovieObjectTemplate::KIND_TEXT:
         {
@@ -1184,7 +1261,8 @@ private:
                 std::fill(std::begin(text->m_aucColor), std::end(text->m_aucColor), uint8_t(255));
             break;
         }
-        default: break;
+        default:
+            break;
         }
         for (const auto& child : object.m_apChildren)
             CaptureObject(*child, x, y, rotation, capture);

@@ -18,7 +18,8 @@ std::string MXMovieRecorder::RootPath(const char* path)
     return p.empty() ? "_root" : p;
 }
 
-void MXMovieRecorder::Record(const char* call, const char* path, const char* name, std::vector<MXMovieValue> args)
+void MXMovieRecorder::Record(const char* call, const char* path, const char* name,
+                             std::vector<MXMovieValue> args)
 {
     m_aCalls.push_back({call, path ? RootPath(path) : std::string(), name ? name : "", std::move(args)});
 }
@@ -55,14 +56,16 @@ bool MXMovieRecorder::Invoke(const char* path, const char* method, const MXMovie
     if (result)
         *result = MXMovieValue();
     const std::string name = method ? method : "";
-    return Exists(path) && !m_MissingMethods.count(":" + name) && !m_MissingMethods.count(RootPath(path) + ":" + name);
+    return Exists(path) && !m_MissingMethods.count(":" + name) &&
+           !m_MissingMethods.count(RootPath(path) + ":" + name);
 }
 
 bool MXMovieRecorder::HasMember(const char* path, const char* name)
 {
     Record("HasMember", path, name);
     const std::string key = RootPath(path) + ":" + (name ? name : "");
-    return m_Members.count(key) || m_Objects.count(RootPath(path) == "_root" ? name : RootPath(path) + "." + name);
+    return m_Members.count(key) ||
+           m_Objects.count(RootPath(path) == "_root" ? name : RootPath(path) + "." + name);
 }
 
 bool MXMovieRecorder::GetMember(const char* path, const char* name, MXMovieValue& out)
@@ -124,8 +127,9 @@ bool MXMovieRecorder::GetDisplayInfo(const char* path, tMovieDisplayInfo& info)
 bool MXMovieRecorder::SetDisplayInfo(const char* path, const tMovieDisplayInfo& info)
 {
     Record("SetDisplayInfo", path, nullptr,
-           {MXMovieValue::UInt(info.m_ulMask), MXMovieValue::Bool(info.m_bVisible), MXMovieValue::Number(info.m_dX),
-            MXMovieValue::Number(info.m_dY), MXMovieValue::Number(info.m_dRotation)});
+           {MXMovieValue::UInt(info.m_ulMask), MXMovieValue::Bool(info.m_bVisible),
+            MXMovieValue::Number(info.m_dX), MXMovieValue::Number(info.m_dY),
+            MXMovieValue::Number(info.m_dRotation)});
     if (!Exists(path))
         return false;
     tMovieDisplayInfo& stored = m_Infos[RootPath(path)];
@@ -187,5 +191,6 @@ void MXMovieRecorder::HandleMouseButton(uint32_t button, bool down, float x, flo
 
 void MXMovieRecorder::HandleMouseWheel(int32_t delta, float x, float y)
 {
-    Record("MouseWheel", nullptr, nullptr, {MXMovieValue::Int(delta), MXMovieValue::Number(x), MXMovieValue::Number(y)});
+    Record("MouseWheel", nullptr, nullptr,
+           {MXMovieValue::Int(delta), MXMovieValue::Number(x), MXMovieValue::Number(y)});
 }

@@ -13,18 +13,18 @@ namespace
 {
 // tInputKey to the runtime's key codes (Windows virtual-key numbers); unlisted keys map to 0.
 constexpr std::pair<uint8_t, uint8_t> kInterfaceKeyCodes[] = {
-    {1, 27},    {2, 49},    {3, 50},    {4, 51},    {5, 52},    {6, 53},    {7, 54},    {8, 55},    {9, 56},
-    {10, 57},   {11, 48},   {12, 189},  {13, 187},  {14, 8},    {145, 8},   {15, 9},    {16, 81},   {17, 87},
-    {18, 69},   {19, 82},   {20, 84},   {21, 89},   {22, 85},   {23, 73},   {24, 79},   {25, 80},   {26, 219},
-    {27, 221},  {28, 13},   {29, 162},  {30, 65},   {31, 83},   {32, 68},   {33, 70},   {34, 71},   {35, 72},
-    {36, 74},   {37, 75},   {38, 76},   {39, 186},  {40, 222},  {41, 192},  {42, 160},  {43, 220},  {44, 90},
-    {45, 88},   {46, 67},   {47, 86},   {48, 66},   {49, 78},   {50, 77},   {51, 188},  {52, 190},  {53, 191},
-    {54, 161},  {57, 32},   {58, 20},   {59, 112},  {60, 113},  {61, 114},  {62, 115},  {63, 116},  {64, 117},
-    {65, 118},  {66, 119},  {67, 120},  {68, 121},  {85, 122},  {86, 123},  {87, 124},  {88, 125},  {89, 126},
-    {69, 144},  {70, 145},  {82, 96},   {79, 97},   {80, 98},   {81, 99},   {75, 100},  {76, 101},  {77, 102},
-    {71, 103},  {72, 104},  {73, 105},  {74, 109},  {149, 109}, {78, 107},  {150, 107}, {83, 110},  {116, 111},
-    {152, 111}, {146, 106}, {106, 108}, {84, 226},  {103, 225}, {119, 19},  {120, 36},  {125, 35},  {121, 38},
-    {126, 40},  {123, 37},  {124, 39},  {155, 33},  {159, 34},  {128, 45},  {129, 46},  {147, 164}, {153, 165}};
+    {1, 27},    {2, 49},    {3, 50},    {4, 51},   {5, 52},    {6, 53},   {7, 54},    {8, 55},    {9, 56},
+    {10, 57},   {11, 48},   {12, 189},  {13, 187}, {14, 8},    {145, 8},  {15, 9},    {16, 81},   {17, 87},
+    {18, 69},   {19, 82},   {20, 84},   {21, 89},  {22, 85},   {23, 73},  {24, 79},   {25, 80},   {26, 219},
+    {27, 221},  {28, 13},   {29, 162},  {30, 65},  {31, 83},   {32, 68},  {33, 70},   {34, 71},   {35, 72},
+    {36, 74},   {37, 75},   {38, 76},   {39, 186}, {40, 222},  {41, 192}, {42, 160},  {43, 220},  {44, 90},
+    {45, 88},   {46, 67},   {47, 86},   {48, 66},  {49, 78},   {50, 77},  {51, 188},  {52, 190},  {53, 191},
+    {54, 161},  {57, 32},   {58, 20},   {59, 112}, {60, 113},  {61, 114}, {62, 115},  {63, 116},  {64, 117},
+    {65, 118},  {66, 119},  {67, 120},  {68, 121}, {85, 122},  {86, 123}, {87, 124},  {88, 125},  {89, 126},
+    {69, 144},  {70, 145},  {82, 96},   {79, 97},  {80, 98},   {81, 99},  {75, 100},  {76, 101},  {77, 102},
+    {71, 103},  {72, 104},  {73, 105},  {74, 109}, {149, 109}, {78, 107}, {150, 107}, {83, 110},  {116, 111},
+    {152, 111}, {146, 106}, {106, 108}, {84, 226}, {103, 225}, {119, 19}, {120, 36},  {125, 35},  {121, 38},
+    {126, 40},  {123, 37},  {124, 39},  {155, 33}, {159, 34},  {128, 45}, {129, 46},  {147, 164}, {153, 165}};
 
 // Buttons whose hold repeats: the D-pad and the stick clicks.
 bool InterfaceButtonRepeats(int32_t button)
@@ -141,7 +141,8 @@ void MXMovieInstance::Update(float step, int32_t outputWidth, int32_t outputHeig
     int32_t width = 0, height = 0;
     if (movie)
         movie->GetViewport(width, height);
-    if ((!m_bViewportSet || outputWidth != width || outputHeight != height) && outputWidth != 0 && outputHeight != 0)
+    if ((!m_bViewportSet || outputWidth != width || outputHeight != height) && outputWidth != 0 &&
+        outputHeight != 0)
     {
         if (movie)
             movie->SetViewport(outputWidth, outputHeight);
@@ -278,11 +279,14 @@ bool MXMovieInstance::HandleInput(MXInputState* state)
             timer = 0.0f;
             KeyEvent(code, false);
             break;
-        default: break;
+        default:
+            break;
         }
     }
-    Stick(state->GetAnalogValue(controller, ANALOGCONTROL_LEFT_THUMB_X), m_afAxisValues[0], m_afAxisTimers[0], 39, 37);
-    Stick(state->GetAnalogValue(controller, ANALOGCONTROL_LEFT_THUMB_Y), m_afAxisValues[1], m_afAxisTimers[1], 38, 40);
+    Stick(state->GetAnalogValue(controller, ANALOGCONTROL_LEFT_THUMB_X), m_afAxisValues[0], m_afAxisTimers[0],
+          39, 37);
+    Stick(state->GetAnalogValue(controller, ANALOGCONTROL_LEFT_THUMB_Y), m_afAxisValues[1], m_afAxisTimers[1],
+          38, 40);
 
     for (int32_t key = 0; key < 160; ++key)
     {
@@ -305,7 +309,8 @@ bool MXMovieInstance::HandleInput(MXInputState* state)
             timer = 0.0f;
             KeyEvent(code, false);
             break;
-        default: break;
+        default:
+            break;
         }
     }
 

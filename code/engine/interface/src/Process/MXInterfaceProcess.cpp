@@ -30,14 +30,15 @@ std::string InterfaceDefinitionKey(const char* name)
 
 void InterfaceSortByDrawOrder(std::vector<MXRefPtr<MXMovieInstance>>& list)
 {
-    std::stable_sort(list.begin(), list.end(), [](const MXRefPtr<MXMovieInstance>& a, const MXRefPtr<MXMovieInstance>& b)
+    std::stable_sort(list.begin(), list.end(),
+                     [](const MXRefPtr<MXMovieInstance>& a, const MXRefPtr<MXMovieInstance>& b)
                      { return a->GetDrawOrder() < b->GetDrawOrder(); });
 }
 
 MXSharedMemoryPtr<MXInterfaceProcess>& InterfaceProcessCell()
 {
     static MXSharedMemoryPtr<MXInterfaceProcess> s_Cell(MXInterfaceProcess::kCellTypeKey,
-                                                         MXInterfaceProcess::kCellGroupKey);
+                                                        MXInterfaceProcess::kCellGroupKey);
     return s_Cell;
 }
 } // namespace
@@ -47,7 +48,8 @@ class MXInterfaceProcess::MovieCalls final : public MXMovieCallHandler
 {
 public:
     explicit MovieCalls(MXInterfaceProcess& process) : m_Process(process) {}
-    void OnExternalInterfaceCall(MXMovie&, const char* method, const MXMovieValue* values, uint32_t count) override
+    void OnExternalInterfaceCall(MXMovie&, const char* method, const MXMovieValue* values,
+                                 uint32_t count) override
     {
         std::vector<MXInterfaceValue> converted(count);
         for (uint32_t i = 0; i < count; ++i)
@@ -111,8 +113,8 @@ void MXInterfaceProcess::LogMovieMessage(uint32_t type, const char* format, va_l
 {
     if (!format)
         return;
-    static constexpr const char* kChannels[] = {"<unknown>", "General", "Debug",       "Render", "Script",
-                                                "Parse",     "Action",  "Memory",      "Performance"};
+    static constexpr const char* kChannels[] = {"<unknown>", "General", "Debug",  "Render",     "Script",
+                                                "Parse",     "Action",  "Memory", "Performance"};
     const uint32_t channel = (type >> 12) & 0xF;
     const char* channelName = channel < std::size(kChannels) ? kChannels[channel] : "<unknown>";
     char message[4096];
@@ -137,7 +139,8 @@ std::shared_ptr<MXMovieDefinition> MXInterfaceProcess::CreateDefinition(const ch
     std::vector<uint8_t> bytes;
     std::shared_ptr<MXMovieDefinition> definition;
     if (MXMovieRemoteFileOpener::ReadFile(path, bytes))
-        definition = MXMovieDefinition::Load(MXMovieRemoteFileOpener::NormalisePath(path), bytes, m_Environment);
+        definition =
+            MXMovieDefinition::Load(MXMovieRemoteFileOpener::NormalisePath(path), bytes, m_Environment);
     if (!definition)
     {
         MXWarning("Failed to create interface template '%s'", name ? name : "");
@@ -218,8 +221,8 @@ void MXInterfaceProcess::RemoveInterface(MXInterface* interface)
         for (uint32_t buffer = 0; buffer < 3; ++buffer)
         {
             std::lock_guard bufferLock(m_aBufferLocks[buffer]);
-            bufferHolds += static_cast<int32_t>(std::count(m_aapBufferLists[buffer].begin(),
-                                                           m_aapBufferLists[buffer].end(), *it));
+            bufferHolds += static_cast<int32_t>(
+                std::count(m_aapBufferLists[buffer].begin(), m_aapBufferLists[buffer].end(), *it));
         }
         if (movie->GetRefCount() != 1 + bufferHolds)
             MXFatal("Tried to remove interface that was still referenced!");
@@ -266,7 +269,8 @@ bool MXInterfaceProcess::BroadcastInput(MXInputState* state)
     return true;
 }
 
-void MXInterfaceProcess::OnExternalInterfaceCall(const char* name, const MXInterfaceValue* values, uint32_t count)
+void MXInterfaceProcess::OnExternalInterfaceCall(const char* name, const MXInterfaceValue* values,
+                                                 uint32_t count)
 {
     // Receivers may create interfaces (a message box) from inside the call: the lock is recursive.
     std::lock_guard lock(m_MainLock);
@@ -289,7 +293,8 @@ void MXInterfaceProcess::SetDefaultFont(const char* fontName)
 {
     std::lock_guard lock(m_MainLock);
     auto& map = m_Environment.m_aFontMap;
-    map.erase(std::remove_if(map.begin(), map.end(), [](const auto& entry) { return entry.first == "$DefaultFont"; }),
+    map.erase(std::remove_if(map.begin(), map.end(),
+                             [](const auto& entry) { return entry.first == "$DefaultFont"; }),
               map.end());
     map.emplace_back("$DefaultFont", fontName ? fontName : "");
 }
@@ -365,9 +370,11 @@ void MXInterfaceProcess::RenderLayer(const std::function<void(const MXMovieCaptu
     m_ulRenderIndex = (m_ulRenderIndex + 1) % 3;
 }
 
-void MXInterfaceProcess::RenderLayer(int32_t layer, float width, float height, std::vector<tInterfaceElement>& out)
+void MXInterfaceProcess::RenderLayer(int32_t layer, float width, float height,
+                                     std::vector<tInterfaceElement>& out)
 {
-    RenderLayer([&](const MXMovieCapture& capture) { AppendCaptureElements(capture, width, height, out); }, layer);
+    RenderLayer([&](const MXMovieCapture& capture) { AppendCaptureElements(capture, width, height, out); },
+                layer);
 }
 
 void MXInterfaceProcess::AppendCaptureElements(const MXMovieCapture& capture, float width, float height,

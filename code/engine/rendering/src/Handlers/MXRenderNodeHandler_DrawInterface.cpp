@@ -183,7 +183,8 @@ void MXRenderNodeHandler_DrawInterface::RenderWidget(MXRenderInterface* pInterfa
     DrawElements(pInterface, fWidth, fHeight);
 }
 
-void MXRenderNodeHandler_DrawInterface::DrawElements(MXRenderInterface* pInterface, float fWidth, float fHeight)
+void MXRenderNodeHandler_DrawInterface::DrawElements(MXRenderInterface* pInterface, float fWidth,
+                                                     float fHeight)
 {
     for (tInterfaceElement& element : m_aElements)
     {

@@ -4,8 +4,8 @@
 // the world and gets the input; its button's "buttonPushed" calls are logged.
 #pragma once
 
-#include "Reflection/MXReflectedDataType.h"
 #include "Interface/MXInterface.h"
+#include "Reflection/MXReflectedDataType.h"
 #include "Video/MXVideoPlayerManager.h"
 #include "gamestates/MXGameState.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"

@@ -35,7 +35,8 @@ public:
     virtual void RenderLayer(const std::function<void(const MXMovieCapture&)>& draw, int32_t layer) = 0;
     virtual void RemoveInterface(MXInterface* movie) = 0;
     virtual bool BroadcastInput(MXInputState* state) = 0;
-    virtual void OnExternalInterfaceCall(const char* name, const MXInterfaceValue* values, uint32_t count) = 0;
+    virtual void OnExternalInterfaceCall(const char* name, const MXInterfaceValue* values,
+                                         uint32_t count) = 0;
     virtual void OnFSCommand(const char* command, const char* argument) = 0;
     virtual void SetDefaultFont(const char* fontName) = 0;
     virtual void ReleaseRenderResources() = 0;
@@ -67,10 +68,12 @@ public:
                                  uint8_t catchUp) override;
     void PrepareRenderLists() override;
     void RenderLayer(const std::function<void(const MXMovieCapture&)>& draw, int32_t layer) override;
-    // The interface pass's side: the prepared lists, drawn as the pass's elements ("show all" onto the target).
+    // The interface pass's side: the prepared lists, drawn as the pass's elements ("show all" onto the
+    // target).
     void PublishRenderFrame() override { PrepareRenderLists(); }
     void RenderLayer(int32_t layer, float width, float height, std::vector<tInterfaceElement>& out) override;
-    // A capture as the pass's elements on a target of width x height; texts without a loaded font are left out.
+    // A capture as the pass's elements on a target of width x height; texts without a loaded font are left
+    // out.
     static void AppendCaptureElements(const MXMovieCapture& capture, float width, float height,
                                       std::vector<tInterfaceElement>& out);
     void RemoveInterface(MXInterface* movie) override;

@@ -98,7 +98,10 @@ public:
     int32_t invoke(const char* method, const MXInterfaceValue* values, uint32_t count) override;
     bool HasMember(const char* name) override;
     MXMovieInterfaceValue* GetMemberValue(const char* name) override;
-    bool SetMember(const char* name, const MXMovieInterfaceValue& value) override { return SetMemberValue(name, value); }
+    bool SetMember(const char* name, const MXMovieInterfaceValue& value) override
+    {
+        return SetMemberValue(name, value);
+    }
     MXInterfaceUIElement* GetChildElement(const char* name) override;
     MXInterfaceUIElement* AttachChild(const char* prefix, const char* symbol) override;
     bool RemoveChild(const char* prefix, const char* symbol) override;

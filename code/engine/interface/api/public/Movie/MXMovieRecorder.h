@@ -11,9 +11,9 @@
 
 struct tMovieRecordedCall
 {
-    std::string m_strCall;   // the MXMovie operation: "Invoke", "SetText", "HandleKey", ...
-    std::string m_strPath;   // display object, when the operation names one
-    std::string m_strName;   // method, member, symbol, label or text
+    std::string m_strCall; // the MXMovie operation: "Invoke", "SetText", "HandleKey", ...
+    std::string m_strPath; // display object, when the operation names one
+    std::string m_strName; // method, member, symbol, label or text
     std::vector<MXMovieValue> m_aArgs;
 };
 

@@ -71,7 +71,8 @@ public:
     virtual void PublishRenderFrame() = 0;
     // Render thread: appends what the movies of the layer show on a target of fWidth x fHeight pixels, in
     // draw order; the pass draws the elements like the widget's.
-    virtual void RenderLayer(int32_t iLayer, float fWidth, float fHeight, std::vector<tInterfaceElement>& out) = 0;
+    virtual void RenderLayer(int32_t iLayer, float fWidth, float fHeight,
+                             std::vector<tInterfaceElement>& out) = 0;
     virtual void ReleaseRenderResources() = 0;
     static void Install(MXInterfaceMovieLayers* pLayers);
     static MXInterfaceMovieLayers* Get();
