@@ -1,6 +1,7 @@
 #include "Rendering/MXTextQuads.h"
 
 #include "ProjectData/MXProjectData_Core_Font.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "Rendering/MXVertexBufferSource.h"
 
 #include <algorithm>
@@ -106,4 +107,14 @@ void MXTextVertexDeclaration(MXVertexBufferSource_tVertexDeclaration& out)
     out.m_position = {0, VERTEX_FORMAT_FLOAT32x3};
     out.m_uv[0] = {12, VERTEX_FORMAT_FLOAT32x2};
     out.m_color = {20, VERTEX_FORMAT_UNORM8x4};
+}
+
+MXProjectData_Core_Raw_Texture* MXFindFontPage(const MXProjectData_Core_Font& font)
+{
+    std::string name = font.m_strFontPage;
+    const std::size_t dot = name.rfind('.');
+    const std::size_t slash = name.find_last_of("\\/");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        name.erase(dot);
+    return MXProjectData_Core_Raw_Texture::FindByName(name.c_str());
 }

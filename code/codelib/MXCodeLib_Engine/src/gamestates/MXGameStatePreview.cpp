@@ -1,11 +1,12 @@
 #include "gamestates/MXGameStatePreview.h"
 
 #include "Geometry/MXTransformSpace.h"
+#include "Interface/MXInterfaceProcess.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
-#include "actorcomponents/MXActorComponentCode.h"
 #include "Video/MXVideoProcess.h"
+#include "actorcomponents/MXActorComponentCode.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorld.h"
 
@@ -27,9 +28,33 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXGameStatePreview, declaration)
 
 bool MXGameStatePreview::HandleInput(MXInputState* input)
 {
+    if (m_pPanel)
+        m_pPanel->HandleInput(input);
     if (m_pWorld)
         m_pWorld->HandleInput(input);
     return false;
+}
+
+void MXGameStatePreview::PanelCalls::OnCallback(const char* method, const MXInterfaceValue* values,
+                                                uint32_t count)
+{
+    // The movie's text is shown as data, never as a format.
+    const char* argument =
+        count && values[0].m_ulKind == MXInterfaceValue::KIND_STRING ? values[0].m_strValue.c_str() : "";
+    MXLogInfo("Interface", "Interface callback %s %s", method, argument);
+}
+
+void MXGameStatePreview::StartPanel()
+{
+    MXInterfaceProcess* interface = MXInterfaceProcess::GetInstance();
+    if (!interface)
+        return;
+    interface->SetDefaultFont("debug");
+    m_pPanel = interface->CreateInterface("sample_panel.gfx", 0, 1, nullptr, 0);
+    if (!m_pPanel)
+        return;
+    m_pPanel->RegisterCallback("buttonPushed", &m_PanelCalls);
+    m_pPanel->Invoke("SetTitle", "str_SamplePanelTitle");
 }
 
 void MXGameStatePreview::StartMovie()
@@ -60,6 +85,7 @@ void MXGameStatePreview::OnUpdate(float)
 void MXGameStatePreview::OnEnter()
 {
     StartMovie();
+    StartPanel();
     MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
     if (!gameLogic)
         return;
@@ -108,6 +134,13 @@ MXGameStatePreview::FindCameraEntry(const MXProjectData_Core_Raw_ActorWorld& wor
 void MXGameStatePreview::OnExit()
 {
     m_pMovie = nullptr;
+    // The interface process releases its movies itself when it goes first.
+    if (m_pPanel && MXInterfaceProcess::GetInstance())
+    {
+        m_pPanel->UnregisterCallback("buttonPushed");
+        m_pPanel->RemoveFromInterfaceSystem();
+    }
+    m_pPanel = nullptr;
     if (MXCameraRegistrationInterface* registration = m_Camera.GetRegistrationInterface())
         registration->UnregisterCamera(&m_Camera, 0.0f);
     m_pWorld = nullptr;

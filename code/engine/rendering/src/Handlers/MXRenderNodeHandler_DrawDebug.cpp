@@ -20,17 +20,6 @@ MX_IMPLEMENT_RENDER_NODE_HANDLER(MXRenderNodeHandler_DrawDebug)
 
 namespace
 {
-// A font names its page by file ("debug_page.dds"); the texture resource carries the name without it.
-MXProjectData_Core_Raw_Texture* DrawDebugFindPage(const MXProjectData_Core_Font& font)
-{
-    std::string name = font.m_strFontPage;
-    const std::size_t dot = name.rfind('.');
-    const std::size_t slash = name.find_last_of("\\/");
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        name.erase(dot);
-    return MXProjectData_Core_Raw_Texture::FindByName(name.c_str());
-}
-
 class DrawDebugSink final : public MXDebugBatchSink
 {
 public:
@@ -72,7 +61,7 @@ void MXRenderNodeHandler_DrawDebug::Init(MXRenderInterface*)
         m_pInput->m_pCamera ? static_cast<MXRenderCamera*>(m_pInput->m_pCamera->m_pRenderCamera) : nullptr;
     m_pFont = MXProjectData_Core_Font::FindByName("debug");
     if (m_pFont)
-        m_pFontPage = DrawDebugFindPage(*m_pFont);
+        m_pFontPage = MXFindFontPage(*m_pFont);
 }
 
 void MXRenderNodeHandler_DrawDebug::OnTask_GenerateCommandBuffer(MXRenderInterface* pInterface)
@@ -87,7 +76,7 @@ void MXRenderNodeHandler_DrawDebug::OnTask_GenerateCommandBuffer(MXRenderInterfa
     MXCompiledShaderPass* defaultPass = RequestPass(MXFindShaderPassRef("MXDebug_Default"));
     MXCompiledShaderPass* fontPass = RequestPass(MXFindShaderPassRef("MXDebug_Font"));
     if (m_pFont && !m_pFontPage)
-        m_pFontPage = DrawDebugFindPage(*m_pFont);
+        m_pFontPage = MXFindFontPage(*m_pFont);
     if (!defaultPass)
         return;
     pInterface->ResetRenderTargets();

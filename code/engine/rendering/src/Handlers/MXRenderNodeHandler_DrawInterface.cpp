@@ -180,6 +180,20 @@ void MXRenderNodeHandler_DrawInterface::RenderWidget(MXRenderInterface* pInterfa
         return;
     m_aElements.clear();
     widget->GetRenderElements(fWidth, fHeight, m_aElements);
+    DrawElements(pInterface, fWidth, fHeight);
+}
+
+void MXRenderNodeHandler_DrawInterface::DrawElements(MXRenderInterface* pInterface, float fWidth,
+                                                     float fHeight)
+{
+    for (tInterfaceElement& element : m_aElements)
+    {
+        if (element.m_iKind == 0 && element.m_pFont && !element.m_pFontPage)
+        {
+            if (MXProjectData_Core_Raw_Texture* page = MXFindFontPage(*element.m_pFont))
+                element.m_pFontPage = AssetTexture(page);
+        }
+    }
     MXCompiledShaderPass* pass = RequestPass(MXFindShaderPassRef("MXDebug_Font"));
     auto* vertices = m_pTextBuffer ? static_cast<tTextVertex*>(m_pTextBuffer->LockData(pInterface)) : nullptr;
     std::vector<uint32_t> triangles;
@@ -256,5 +270,10 @@ void MXRenderNodeHandler_DrawInterface::OnTask_GenerateCommandBuffer(MXRenderInt
     }
     RenderWidget(pInterface, width, height);
     if (MXInterfaceMovieLayers* movies = MXInterfaceMovieLayers::Get())
-        movies->RenderLayer(pInterface, 1, m_pTarget, m_pDepth);
+    {
+        m_aElements.clear();
+        movies->RenderLayer(1, width, height, m_aElements);
+        if (!m_aElements.empty())
+            DrawElements(pInterface, width, height);
+    }
 }

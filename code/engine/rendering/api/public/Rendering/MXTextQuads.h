@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class MXProjectData_Core_Font;
+class MXProjectData_Core_Raw_Texture;
 class MXVertexBufferSource_tVertexDeclaration;
 
 struct tTextVertex
@@ -52,5 +53,8 @@ uint32_t MXBuildTextQuadsWide(float& fLineCursor, const MXProjectData_Core_Font&
                               const tTextLayout& layout, tTextVertex* pOut, uint32_t ulVertexBudget,
                               const char16_t* szText, bool bWrap);
 void MXResetStreamSet(tTextStreamSet& set);
+// The texture resource of a font's page: the font names it by file ("debug_page.dds"), the resource
+// carries the name without the extension. Null when it is not loaded.
+MXProjectData_Core_Raw_Texture* MXFindFontPage(const MXProjectData_Core_Font& font);
 // The vertex buffer layout of tTextVertex, for the passes that draw text.
 void MXTextVertexDeclaration(MXVertexBufferSource_tVertexDeclaration& out);

@@ -69,8 +69,10 @@ public:
     virtual ~MXInterfaceMovieLayers() = default;
     // Main thread, once a frame: makes the movies' latest frame the one the next RenderLayer draws.
     virtual void PublishRenderFrame() = 0;
-    virtual void RenderLayer(MXRenderInterface* pInterface, int32_t iLayer, MXTextureSource* pTarget,
-                             MXTextureSource* pDepth) = 0;
+    // Render thread: appends what the movies of the layer show on a target of fWidth x fHeight pixels, in
+    // draw order; the pass draws the elements like the widget's.
+    virtual void RenderLayer(int32_t iLayer, float fWidth, float fHeight,
+                             std::vector<tInterfaceElement>& out) = 0;
     virtual void ReleaseRenderResources() = 0;
     static void Install(MXInterfaceMovieLayers* pLayers);
     static MXInterfaceMovieLayers* Get();
@@ -109,6 +111,8 @@ class MXRenderNodeHandler_DrawInterface final
 
 private:
     void RenderWidget(MXRenderInterface* pInterface, float fWidth, float fHeight);
+    // Draws m_aElements; text of a font whose page the element lacks uses the font's own page.
+    void DrawElements(MXRenderInterface* pInterface, float fWidth, float fHeight);
 
     MXTextureSource* m_pTarget = nullptr;
     MXTextureSource* m_pDepth = nullptr;

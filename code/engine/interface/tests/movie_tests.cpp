@@ -1,0 +1,442 @@
+#include "Movie/MXMovie.h"
+#include "Movie/MXMovieRecorder.h"
+#include "TestLog.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<uint8_t> MovieBytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+struct tRecordedCall
+{
+    std::string m_strMethod;
+    std::vector<MXMovieValue> m_aValues;
+};
+
+class MovieCallRecorder : public MXMovieCallHandler
+{
+public:
+    void OnExternalInterfaceCall(MXMovie&, const char* method, const MXMovieValue* values,
+                                 uint32_t count) override
+    {
+        m_aCalls.push_back({method, std::vector<MXMovieValue>(values, values + count)});
+    }
+    void OnFSCommand(MXMovie&, const char* command, const char* argument) override
+    {
+        m_aCommands.emplace_back(std::string(command) + "|" + argument);
+    }
+    std::vector<tRecordedCall> m_aCalls;
+    std::vector<std::string> m_aCommands;
+};
+
+const char* const kPanelMovie = R"(<movie width="640" height="360" framerate="10">
+  <library>
+    <symbol name="Row"><text name="label" width="100" height="20">row</text></symbol>
+  </library>
+  <clip name="panel" x="100" y="50">
+    <image name="back" width="400" height="200" color="#203040C0"/>
+    <text name="title" x="10" y="10" width="380" height="30" size="24">TITLE</text>
+    <button name="ok" x="150" y="140" width="100" height="40" color="#406080" label="OK"/>
+    <clip name="spinner" x="10" y="150" frames="4">
+      <image width="20" height="20"/>
+      <key frame="1" x="10"/>
+      <key frame="4" x="40"/>
+      <label name="far" frame="4"/>
+    </clip>
+  </clip>
+  <script><![CDATA[
+function SetTitle(t) { panel.title.text = t; return 7; }
+function Echo() { ExternalInterface.call("echo", 5, "five", true, 2.5, panel.ok); }
+function Throw() {
+  undefinedFunction();
+}
+panel.ok.onRelease = function() { ExternalInterface.call("buttonPushed", "ok"); };
+_root.onKeyDown = function(code) { fscommand("key", "" + code); };
+]]></script>
+</movie>)";
+
+class MovieTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<MXMovie> Make(const char* text = kPanelMovie)
+    {
+        m_Environment.m_pCallHandler = &m_Calls;
+        m_pDefinition = MXMovieDefinition::Load("panel.gfx", MovieBytes(text), m_Environment);
+        if (!m_pDefinition)
+            return nullptr;
+        return m_pDefinition->CreateInstance(m_Environment);
+    }
+    MXTestLogInterface m_Log;
+    MovieCallRecorder m_Calls;
+    MXMovieEnvironment m_Environment;
+    std::shared_ptr<MXMovieDefinition> m_pDefinition;
+};
+} // namespace
+
+TEST_F(MovieTest, MethodsRunWithTypedArgumentsAndCallsOutArriveTypedAndInOrder)
+{
+    auto movie = Make();
+    ASSERT_TRUE(movie);
+    MXMovieValue result;
+    const MXMovieValue title = MXMovieValue::String("Hello");
+    EXPECT_TRUE(movie->Invoke("_root", "SetTitle", &title, 1, &result));
+    EXPECT_EQ(result.m_eType, MXMovieValue::TYPE_INT);
+    EXPECT_EQ(result.m_slValue, 7);
+    std::string text;
+    ASSERT_TRUE(movie->GetText("panel.title", false, text));
+    EXPECT_EQ(text, "Hello");
+
+    EXPECT_FALSE(movie->Invoke("_root", "NoSuchMethod", nullptr, 0));
+    EXPECT_FALSE(movie->Invoke("panel.missing", "SetTitle", &title, 1));
+
+    ASSERT_TRUE(movie->Invoke("", "Echo", nullptr, 0));
+    ASSERT_EQ(m_Calls.m_aCalls.size(), 1u);
+    const tRecordedCall& call = m_Calls.m_aCalls[0];
+    EXPECT_EQ(call.m_strMethod, "echo");
+    ASSERT_EQ(call.m_aValues.size(), 5u);
+    EXPECT_EQ(call.m_aValues[0].m_eType, MXMovieValue::TYPE_INT);
+    EXPECT_EQ(call.m_aValues[0].m_slValue, 5);
+    EXPECT_EQ(call.m_aValues[1].m_strText, "five");
+    EXPECT_EQ(call.m_aValues[2].m_eType, MXMovieValue::TYPE_BOOL);
+    EXPECT_EQ(call.m_aValues[3].m_eType, MXMovieValue::TYPE_NUMBER);
+    EXPECT_EQ(call.m_aValues[3].m_dValue, 2.5);
+    EXPECT_EQ(call.m_aValues[4].m_eType, MXMovieValue::TYPE_DISPLAY_OBJECT);
+    EXPECT_EQ(call.m_aValues[4].m_strText, "panel.ok");
+}
+
+TEST_F(MovieTest, AScriptErrorIsAWarningWithFileAndLineAndTheMovieGoesOn)
+{
+    auto movie = Make();
+    ASSERT_TRUE(movie);
+    EXPECT_FALSE(movie->Invoke("_root", "Throw", nullptr, 0));
+    // The throwing line is line 20 of the file.
+    EXPECT_TRUE(m_Log.Contains(MX_LOG_WARNING, "panel.gfx:20: script error in Throw: ReferenceError"));
+    const MXMovieValue title = MXMovieValue::String("still here");
+    EXPECT_TRUE(movie->Invoke("_root", "SetTitle", &title, 1));
+
+    // A script that does not compile loads the movie without it, with a warning.
+    auto broken = Make(R"(<movie><text name="t">x</text>
+<script>function (</script></movie>)");
+    ASSERT_TRUE(broken);
+    EXPECT_TRUE(m_Log.Contains(MX_LOG_WARNING, "panel.gfx:2: script error in compiling: SyntaxError"));
+}
+
+TEST_F(MovieTest, ScriptsHaveNoWayOutOfTheMovie)
+{
+    auto movie = Make(R"(<movie><script><![CDATA[
+function Probe() {
+  return [typeof require, typeof print, typeof alert, typeof Duktape.act === 'function' ? 'x' : 'y',
+          typeof process, typeof XMLHttpRequest, typeof load].join(",");
+}
+function Hog() { var s = "x"; for (;;) s = s + s; }
+]]></script></movie>)");
+    ASSERT_TRUE(movie);
+    MXMovieValue result;
+    ASSERT_TRUE(movie->Invoke("", "Probe", nullptr, 0, &result));
+    EXPECT_EQ(result.m_strText.find("function"), std::string::npos) << result.m_strText;
+    // Memory is budgeted per movie: a hog fails with an error instead of taking the machine.
+    EXPECT_FALSE(movie->Invoke("", "Hog", nullptr, 0));
+    EXPECT_TRUE(m_Log.Contains(MX_LOG_WARNING, "script error in Hog"));
+}
+
+TEST_F(MovieTest, MembersDisplayInfoTextAndStage)
+{
+    auto movie = Make();
+    ASSERT_TRUE(movie);
+    EXPECT_TRUE(movie->HasMember("panel", "title"));
+    EXPECT_FALSE(movie->HasMember("panel", "nothing"));
+    EXPECT_TRUE(movie->SetMember("panel", "score", MXMovieValue::UInt(12)));
+    MXMovieValue score;
+    ASSERT_TRUE(movie->GetMember("panel", "score", score));
+    EXPECT_EQ(score.m_eType, MXMovieValue::TYPE_INT);
+    EXPECT_EQ(score.m_slValue, 12);
+    MXMovieValue child;
+    ASSERT_TRUE(movie->GetMember("panel", "title", child));
+    EXPECT_EQ(child.m_eType, MXMovieValue::TYPE_DISPLAY_OBJECT);
+    EXPECT_EQ(child.m_strText, "panel.title");
+
+    tMovieDisplayInfo info;
+    ASSERT_TRUE(movie->GetDisplayInfo("panel", info));
+    EXPECT_EQ(info.m_dX, 100.0);
+    tMovieDisplayInfo hide;
+    hide.m_ulMask = tMovieDisplayInfo::MASK_VISIBLE;
+    hide.m_bVisible = false;
+    ASSERT_TRUE(movie->SetDisplayInfo("panel", hide));
+    ASSERT_TRUE(movie->GetDisplayInfo("panel", info));
+    EXPECT_FALSE(info.m_bVisible);
+    EXPECT_EQ(info.m_dX, 100.0);
+
+    // HTML: tags and entities are markup, a plain read shows the text.
+    ASSERT_TRUE(movie->SetText("panel.title", "<b>A &amp; B</b>", true));
+    std::string text;
+    movie->GetText("panel.title", false, text);
+    EXPECT_EQ(text, "A & B");
+    movie->GetText("panel.title", true, text);
+    EXPECT_EQ(text, "<b>A &amp; B</b>");
+    ASSERT_TRUE(movie->SetText("panel.title", "<i>name</i>", false));
+    movie->GetText("panel.title", true, text);
+    EXPECT_EQ(text, "&lt;i&gt;name&lt;/i&gt;");
+
+    float width = 0, height = 0;
+    movie->GetStageSize(width, height);
+    EXPECT_EQ(width, 640.0f);
+    EXPECT_EQ(height, 360.0f);
+}
+
+TEST_F(MovieTest, TimelinesLoopAndGoToFramesAndLabels)
+{
+    auto movie = Make();
+    ASSERT_TRUE(movie);
+    tMovieDisplayInfo info;
+    // Frame 1 to 4 moves 10 to 40; the clip loops.
+    const double expected[] = {20, 30, 40, 10, 20};
+    for (double x : expected)
+    {
+        movie->Advance(0.1f, 0, false);
+        movie->GetDisplayInfo("panel.spinner", info);
+        EXPECT_DOUBLE_EQ(info.m_dX, x);
+    }
+    // Catch-up 2 plays every due frame; 0 plays one.
+    movie->Advance(0.2f, 2, false);
+    movie->GetDisplayInfo("panel.spinner", info);
+    EXPECT_DOUBLE_EQ(info.m_dX, 40.0);
+    movie->Advance(0.3f, 0, false);
+    movie->GetDisplayInfo("panel.spinner", info);
+    EXPECT_DOUBLE_EQ(info.m_dX, 10.0);
+
+    ASSERT_TRUE(movie->GotoLabel("panel.spinner", "far", false));
+    movie->Advance(0.5f, 2, false);
+    movie->GetDisplayInfo("panel.spinner", info);
+    EXPECT_DOUBLE_EQ(info.m_dX, 40.0);
+    EXPECT_FALSE(movie->GotoLabel("panel.spinner", "nowhere", true));
+    ASSERT_TRUE(movie->GotoFrame("panel.spinner", 2, true));
+    movie->GetDisplayInfo("panel.spinner", info);
+    EXPECT_DOUBLE_EQ(info.m_dX, 20.0);
+}
+
+TEST_F(MovieTest, SymbolsAttachOnceAndRemovedObjectsAreGoneForScriptsToo)
+{
+    auto movie = Make();
+    ASSERT_TRUE(movie);
+    ASSERT_TRUE(movie->AttachSymbol("panel", "Row", "row1"));
+    EXPECT_FALSE(movie->AttachSymbol("panel", "Row", "row1"));
+    EXPECT_FALSE(movie->AttachSymbol("panel", "Nothing", "row2"));
+    std::string text;
+    ASSERT_TRUE(movie->GetText("panel.row1.label", false, text));
+    EXPECT_EQ(text, "row");
+
+    ASSERT_TRUE(movie->RemoveObject("panel.row1"));
+    EXPECT_FALSE(movie->HasMember("panel", "row1"));
+    EXPECT_FALSE(movie->GetText("panel.row1.label", false, text));
+    EXPECT_FALSE(movie->RemoveObject("_root"));
+
+    // A script holding a removed object reads nothing and changes nothing.
+    auto scripted = Make(R"(<movie><clip name="a"><clip name="b"/></clip><script>
+var kept = a.b;
+function Drop() { a.b.removeMovieClip(); }
+function Touch() { kept.x = 5; return kept.x; }
+</script></movie>)");
+    ASSERT_TRUE(scripted);
+    ASSERT_TRUE(scripted->Invoke("", "Drop", nullptr, 0));
+    MXMovieValue result;
+    ASSERT_TRUE(scripted->Invoke("", "Touch", nullptr, 0, &result));
+    EXPECT_EQ(result.m_eType, MXMovieValue::TYPE_UNDEFINED);
+}
+
+TEST_F(MovieTest, KeysAndAClickOnTheButtonCallOutThroughTheHandler)
+{
+    auto movie = Make();
+    ASSERT_TRUE(movie);
+    // Show all: a 1280x1080 viewport scales the 640x360 stage by 2 and centres it vertically (y + 180).
+    movie->SetViewport(1280, 1080);
+    const float x = (100 + 150 + 50) * 2.0f;
+    const float y = 180 + (50 + 140 + 20) * 2.0f;
+    movie->HandleMouseButton(0, true, x, y);
+    EXPECT_TRUE(m_Calls.m_aCalls.empty());
+    movie->HandleMouseButton(0, false, x, y);
+    ASSERT_EQ(m_Calls.m_aCalls.size(), 1u);
+    EXPECT_EQ(m_Calls.m_aCalls[0].m_strMethod, "buttonPushed");
+    EXPECT_EQ(m_Calls.m_aCalls[0].m_aValues[0].m_strText, "ok");
+    // Pressed on the button, released elsewhere: no click.
+    movie->HandleMouseButton(0, true, x, y);
+    movie->HandleMouseButton(0, false, 5, 5);
+    EXPECT_EQ(m_Calls.m_aCalls.size(), 1u);
+
+    movie->HandleKey(40, true);
+    ASSERT_EQ(m_Calls.m_aCommands.size(), 1u);
+    EXPECT_EQ(m_Calls.m_aCommands[0], "key|40");
+}
+
+TEST_F(MovieTest, ACaptureListsVisibleShapesAndTranslatedTextInDrawOrder)
+{
+    m_Environment.m_fnTranslate = [](const std::u16string& text)
+    { return text == u"TITLE" ? std::u16string(u"Titel") : text; };
+    m_Environment.m_aFontMap = {{"$DefaultFont", "sample"}};
+    auto movie = Make();
+    ASSERT_TRUE(movie);
+    EXPECT_FALSE(movie->GetDisplayHandle().GetLatestCapture());
+    movie->Advance(0.0f, 0, true);
+    auto capture = movie->GetDisplayHandle().GetLatestCapture();
+    ASSERT_TRUE(capture);
+    // back, title, ok (rect + label), spinner's image.
+    ASSERT_EQ(capture->m_aItems.size(), 5u);
+    EXPECT_EQ(capture->m_aItems[0].m_eKind, tMovieDrawItem::KIND_RECT);
+    EXPECT_EQ(capture->m_aItems[0].m_fX, 100.0f);
+    EXPECT_EQ(capture->m_aItems[0].m_aucColor[3], 0xC0);
+    EXPECT_EQ(capture->m_aItems[1].m_strText, u"Titel");
+    EXPECT_EQ(capture->m_aItems[1].m_strFont, "sample");
+    EXPECT_EQ(capture->m_aItems[1].m_fX, 110.0f);
+    EXPECT_EQ(capture->m_aItems[3].m_strText, u"OK");
+    movie->Invoke("", "SetTitle", nullptr, 0);
+    tMovieDisplayInfo hide;
+    hide.m_ulMask = tMovieDisplayInfo::MASK_VISIBLE;
+    hide.m_bVisible = false;
+    movie->SetDisplayInfo("panel", hide);
+    movie->Advance(0.0f, 0, true);
+    EXPECT_TRUE(movie->GetDisplayHandle().GetLatestCapture()->m_aItems.empty());
+}
+
+TEST_F(MovieTest, BadFilesAreRefusedWithFileAndLine)
+{
+    const struct
+    {
+        const char* m_szText;
+        const char* m_szWarning;
+    } kCases[] = {
+        {"", "panel.gfx:1: malformed XML"},
+        {"<movie><clip>", "panel.gfx:1: malformed XML"},
+        {"<film/>", "the root element is not <movie>"},
+        {"<movie width=\"-3\"/>", "width=\"-3\" is not a number"},
+        {"<movie>\n<clip x=\"nan\"/></movie>", "panel.gfx:2: x=\"nan\""},
+        {"<movie><clip frames=\"0\"/></movie>", "frames=\"0\""},
+        {"<movie><clip frames=\"2\"><key frame=\"3\" x=\"1\"/></clip></movie>", "frame=\"3\""},
+        {"<movie><image color=\"red\"/></movie>", "color=\"red\""},
+        {"<movie><clip name=\"a.b\"/></movie>", "name=\"a.b\""},
+        {"<movie><video/></movie>", "unknown element <video>"},
+        {"<movie><text visible=\"yes\"/></movie>", "visible=\"yes\""},
+        {"<movie><library><clip/></library></movie>", "holds only <symbol>"},
+        {"<movie><script src=\"../../secret.js\"/></movie>", "cannot be opened"},
+    };
+    for (const auto& test : kCases)
+    {
+        MXTestLogInterface log;
+        EXPECT_FALSE(Make(test.m_szText)) << test.m_szText;
+        EXPECT_TRUE(log.Contains(MX_LOG_WARNING, test.m_szWarning)) << test.m_szText;
+    }
+    std::string deep = "<movie>";
+    for (int i = 0; i < 40; ++i)
+        deep += "<clip>";
+    for (int i = 0; i < 40; ++i)
+        deep += "</clip>";
+    deep += "</movie>";
+    EXPECT_FALSE(Make(deep.c_str()));
+}
+
+TEST_F(MovieTest, ScriptFilesAreLoadedThroughTheHostNextToTheMovie)
+{
+    std::vector<std::string> opened;
+    m_Environment.m_fnBuildURL = [](const std::string& name, const std::string& parent)
+    { return name.find("..") == std::string::npos ? parent + name : std::string(); };
+    m_Environment.m_fnOpenFile = [&](const std::string& path, std::vector<uint8_t>& bytes)
+    {
+        opened.push_back(path);
+        bytes = MovieBytes("function Answer() { return 42; }\n");
+        return true;
+    };
+    m_Environment.m_pCallHandler = &m_Calls;
+    auto definition = MXMovieDefinition::Load(
+        "menus\\main.gfx", MovieBytes("<movie><script src=\"main.js\"/></movie>"), m_Environment);
+    ASSERT_TRUE(definition);
+    ASSERT_EQ(opened, std::vector<std::string>{"menus\\main.js"});
+    auto movie = definition->CreateInstance(m_Environment);
+    MXMovieValue result;
+    ASSERT_TRUE(movie->Invoke("", "Answer", nullptr, 0, &result));
+    EXPECT_EQ(result.m_slValue, 42);
+}
+
+TEST(MovieText, Utf8AndUtf16RoundTripAndBadBytesBecomeReplacements)
+{
+    const std::string text = "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+    const std::u16string wide = MXMovieUtf8ToUtf16(text);
+    EXPECT_EQ(wide, u"A\u00E9\u20AC\U0001F600");
+    EXPECT_EQ(MXMovieUtf16ToUtf8(wide), text);
+    EXPECT_EQ(MXMovieUtf8ToUtf16("\xC3"), u"\uFFFD");
+    EXPECT_EQ(MXMovieUtf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+    EXPECT_EQ(MXMovieEscapeHtml("<a href=\"x\">Tom & 'Jerry'</a>"),
+              "&lt;a href=&quot;x&quot;&gt;Tom &amp; &#39;Jerry&#39;&lt;/a&gt;");
+}
+
+TEST(MovieRecorder, RecordsEveryCallInOrderAndAnswersFromWhatTheTestSetUp)
+{
+    MXMovieRecorder movie;
+    movie.m_Objects.insert("panel");
+    movie.m_MissingMethods.insert(":Missing");
+    const MXMovieValue args[] = {MXMovieValue::UInt(3), MXMovieValue::String("a")};
+    EXPECT_TRUE(movie.Invoke("_root", "initBaseClass", args, 2, nullptr));
+    EXPECT_FALSE(movie.Invoke("", "Missing", nullptr, 0, nullptr));
+    EXPECT_FALSE(movie.Invoke("gone", "initBaseClass", nullptr, 0, nullptr));
+    EXPECT_TRUE(movie.SetText("panel", "<b>", false));
+    std::string html;
+    movie.GetText("panel", true, html);
+    EXPECT_EQ(html, "&lt;b&gt;");
+    EXPECT_TRUE(movie.AttachSymbol("panel", "Row", "row1"));
+    EXPECT_FALSE(movie.AttachSymbol("panel", "Row", "row1"));
+    movie.HandleKey(40, true);
+    const std::vector<tMovieRecordedCall> calls = movie.Take();
+    ASSERT_EQ(calls.size(), 8u);
+    EXPECT_EQ(calls[0].m_strCall, "Invoke");
+    EXPECT_EQ(calls[0].m_strPath, "_root");
+    EXPECT_EQ(calls[0].m_strName, "initBaseClass");
+    ASSERT_EQ(calls[0].m_aArgs.size(), 2u);
+    EXPECT_EQ(calls[0].m_aArgs[0].m_eType, MXMovieValue::TYPE_UINT);
+    EXPECT_EQ(calls[1].m_strPath, "_root");
+    EXPECT_EQ(calls[3].m_strCall, "SetText");
+    EXPECT_EQ(calls[7].m_strCall, "KeyDown");
+    EXPECT_EQ(calls[7].m_aArgs[0].m_ulValue, 40u);
+    EXPECT_TRUE(movie.Take().empty());
+}
+
+TEST(SampleMovie, LoadsAnswersSetTitleAndItsButtonCallsBack)
+{
+    std::ifstream file(MX_TEST_SOURCE_DIR "/data/import/common/interface/sample_panel.gfx", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    MovieCallRecorder calls;
+    MXMovieEnvironment environment;
+    environment.m_pCallHandler = &calls;
+    auto definition = MXMovieDefinition::Load("sample_panel.gfx", bytes, environment);
+    ASSERT_TRUE(definition);
+    auto movie = definition->CreateInstance(environment);
+    const MXMovieValue title = MXMovieValue::String("Hello");
+    EXPECT_TRUE(movie->Invoke("_root", "SetTitle", &title, 1));
+    std::string text;
+    movie->GetText("panel.title", false, text);
+    EXPECT_EQ(text, "Hello");
+    movie->SetViewport(1280, 720);
+    movie->HandleMouseButton(0, true, 40 + 150 + 10, 40 + 130 + 10);
+    movie->HandleMouseButton(0, false, 40 + 150 + 10, 40 + 130 + 10);
+    ASSERT_EQ(calls.m_aCalls.size(), 1u);
+    EXPECT_EQ(calls.m_aCalls[0].m_strMethod, "buttonPushed");
+    EXPECT_EQ(calls.m_aCalls[0].m_aValues[0].m_strText, "ok");
+    // The marker loops: after 48 frames it is back where it started.
+    tMovieDisplayInfo start, half, end;
+    movie->GetDisplayInfo("panel.marker", start);
+    for (int frame = 0; frame < 23; ++frame)
+        movie->Advance(1.0f / 24.0f, 0, false);
+    movie->GetDisplayInfo("panel.marker", half);
+    for (int frame = 0; frame < 25; ++frame)
+        movie->Advance(1.0f / 24.0f, 0, false);
+    movie->GetDisplayInfo("panel.marker", end);
+    EXPECT_EQ(half.m_dX, 364.0);
+    EXPECT_EQ(end.m_dX, start.m_dX);
+}
