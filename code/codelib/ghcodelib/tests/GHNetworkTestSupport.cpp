@@ -192,3 +192,21 @@ std::vector<std::string> GHMemberNames(MXReflectedDataType* type)
         names.emplace_back(member->GetName());
     return names;
 }
+
+std::vector<uint8_t> GHArchive(const void* object, MXReflectedDataType* type)
+{
+    MXIOStream_MemoryDynamic stream;
+    GHTestReflection()->Serialize(&stream, object, type, nullptr, true);
+    return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
+}
+
+void* GHReadArchive(const std::vector<uint8_t>& bytes, MXReflectedDataType* type)
+{
+    MXIOStream_MemoryDynamic stream;
+    stream.Write(bytes.data(), bytes.size());
+    stream.Seek(0);
+    MXReflectedDataType* expected = type;
+    void* root = GHTestReflection()->Deserialize(&stream, &expected, true, false, true);
+    GHTestReflection()->RunPendingPostLoads();
+    return root;
+}

@@ -30,5 +30,9 @@ bool GHDeepEqual(const void* first, const void* second, MXReflectedDataType* typ
 // small valid values, strings and arrays to two entries); pointers stay null.
 void GHFillMembers(void* object, MXReflectedDataType* type, uint32_t seed);
 
+// The object archived as a save file is, and an archive read back with its post-loads run; null when refused.
+std::vector<uint8_t> GHArchive(const void* object, MXReflectedDataType* type);
+void* GHReadArchive(const std::vector<uint8_t>& bytes, MXReflectedDataType* type);
+
 // The type's member names in declaration order.
 std::vector<std::string> GHMemberNames(MXReflectedDataType* type);

@@ -39,24 +39,6 @@ struct tScopedSession
     ~tScopedSession() { GHSetSessionPlayersQuery(nullptr); }
 };
 
-std::vector<uint8_t> DataArchive(const void* object, MXReflectedDataType* type)
-{
-    MXIOStream_MemoryDynamic stream;
-    GHTestReflection()->Serialize(&stream, object, type, nullptr, true);
-    return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
-}
-
-void* ReadDataArchive(const std::vector<uint8_t>& bytes, MXReflectedDataType* type)
-{
-    MXIOStream_MemoryDynamic stream;
-    stream.Write(bytes.data(), bytes.size());
-    stream.Seek(0);
-    MXReflectedDataType* expected = type;
-    void* root = GHTestReflection()->Deserialize(&stream, &expected, true, false, true);
-    GHTestReflection()->RunPendingPostLoads();
-    return root;
-}
-
 template <typename T> void DestroyThrough(T* object)
 {
     T::GetReflectedDataType()->GetObjectConstructor()->Destroy(object);
@@ -148,12 +130,11 @@ TEST(GlobalConfig, TheArchiveKeepsTheMemberOrderAndReplacesEachDefaultBlockOnce)
     range->m_ulStart = 5;
     range->m_ulMods = 2;
     config->m_pEquimentRanges->m_apRanges.push_back(range);
-    const std::vector<uint8_t> bytes =
-        DataArchive(config, GHProjectData_GlobalConfig::GetReflectedDataType());
+    const std::vector<uint8_t> bytes = GHArchive(config, GHProjectData_GlobalConfig::GetReflectedDataType());
     delete config;
 
     auto* loaded = static_cast<GHProjectData_GlobalConfig*>(
-        ReadDataArchive(bytes, GHProjectData_GlobalConfig::GetReflectedDataType()));
+        GHReadArchive(bytes, GHProjectData_GlobalConfig::GetReflectedDataType()));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->m_strName, "tuned");
     EXPECT_EQ(loaded->m_fGravity, 7000.0f);
@@ -373,11 +354,11 @@ TEST(Projectiles, PatternsProjectilesEventsAndCurvesLoadWithTheirCrossLinksResol
     root->m_pShotPatterns.push_back(split);
     root->m_apProjectiles.push_back(projectile);
     const std::vector<uint8_t> bytes =
-        DataArchive(root, GHProjectData_ShotPatternsTopLevel::GetReflectedDataType());
+        GHArchive(root, GHProjectData_ShotPatternsTopLevel::GetReflectedDataType());
     DestroyThrough(root);
 
     auto* loaded = static_cast<GHProjectData_ShotPatternsTopLevel*>(
-        ReadDataArchive(bytes, GHProjectData_ShotPatternsTopLevel::GetReflectedDataType()));
+        GHReadArchive(bytes, GHProjectData_ShotPatternsTopLevel::GetReflectedDataType()));
     ASSERT_NE(loaded, nullptr);
     ASSERT_EQ(loaded->m_pShotPatterns.size(), 2u);
     ASSERT_EQ(loaded->m_apProjectiles.size(), 1u);
@@ -606,9 +587,9 @@ TEST(PathNodes, APathFreesItsOwnTransformOnceAndParentsEveryNodeToTheGivenOne)
     path->m_apNodes.push_back(nullptr);
 
     // Destroying a path that still owns its transform frees it (the leak check sees it otherwise).
-    const std::vector<uint8_t> bytes = DataArchive(path, GHProjectData_PathNodes::GetReflectedDataType());
+    const std::vector<uint8_t> bytes = GHArchive(path, GHProjectData_PathNodes::GetReflectedDataType());
     auto* loaded = static_cast<GHProjectData_PathNodes*>(
-        ReadDataArchive(bytes, GHProjectData_PathNodes::GetReflectedDataType()));
+        GHReadArchive(bytes, GHProjectData_PathNodes::GetReflectedDataType()));
     ASSERT_NE(loaded, nullptr);
     ASSERT_EQ(loaded->m_apNodes.size(), 2u);
     ASSERT_NE(loaded->m_apNodes[0], nullptr);

@@ -14,18 +14,6 @@
 #include <string>
 #include <vector>
 
-namespace
-{
-void* ArchiveAndReload(const void* object, MXReflectedDataType* type)
-{
-    MXIOStream_MemoryDynamic stream;
-    GHTestReflection()->Serialize(&stream, object, type, nullptr, true);
-    stream.Seek(0);
-    MXReflectedDataType* expected = type;
-    return GHTestReflection()->Deserialize(&stream, &expected, true, false, true);
-}
-} // namespace
-
 TEST(HeroClass, AFullClassArchivesAndReloadsWithItsOwnedRecordsAndIsANetworkType)
 {
     MXReflectedDataType* type = GHProjectData_HeroClass::GetReflectedDataType();
@@ -49,7 +37,7 @@ TEST(HeroClass, AFullClassArchivesAndReloadsWithItsOwnedRecordsAndIsANetworkType
     equipment->m_eType = ITEMTYPE_ARMOR_1_HELMET;
     heroClass.m_overridesPlayer.m_apEquipment.push_back(equipment);
 
-    auto* loaded = static_cast<GHProjectData_HeroClass*>(ArchiveAndReload(&heroClass, type));
+    auto* loaded = static_cast<GHProjectData_HeroClass*>(GHReadArchive(GHArchive(&heroClass, type), type));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->m_strName, "class_gunner");
     EXPECT_EQ(loaded->m_eCooldownAbility, COOLDOWNABILITY_HERO_CUSTOM);

@@ -12,24 +12,6 @@
 
 namespace
 {
-std::vector<uint8_t> ProfileArchive(const void* object, MXReflectedDataType* type)
-{
-    MXIOStream_MemoryDynamic stream;
-    GHTestReflection()->Serialize(&stream, object, type, nullptr, true);
-    return std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize());
-}
-
-void* ReadProfileArchive(const std::vector<uint8_t>& bytes, MXReflectedDataType* type)
-{
-    MXIOStream_MemoryDynamic stream;
-    stream.Write(bytes.data(), bytes.size());
-    stream.Seek(0);
-    MXReflectedDataType* expected = type;
-    void* root = GHTestReflection()->Deserialize(&stream, &expected, true, false, true);
-    GHTestReflection()->RunPendingPostLoads();
-    return root;
-}
-
 GHProjectData_EquipmentInstance* ProfilePart(uint32_t tier)
 {
     auto* part = new GHProjectData_EquipmentInstance;
@@ -149,8 +131,8 @@ TEST(PlayerData, AFullyPopulatedProfileArchivesAndReloadsEqual)
     GHPlayerData profile;
     PopulateProfile(profile);
     MXReflectedDataType* type = GHPlayerData::GetReflectedDataType();
-    const std::vector<uint8_t> bytes = ProfileArchive(&profile, type);
-    auto* loaded = static_cast<GHPlayerData*>(ReadProfileArchive(bytes, type));
+    const std::vector<uint8_t> bytes = GHArchive(&profile, type);
+    auto* loaded = static_cast<GHPlayerData*>(GHReadArchive(bytes, type));
     ASSERT_NE(loaded, nullptr);
     // Saved as primary, every secondary weapon loads as secondary; apart from that the profile is equal.
     EXPECT_FALSE(loaded->m_ppRunData[0]->m_pSecondaryWeapon->m_bIsPrimaryWeapon);
@@ -184,7 +166,7 @@ TEST(PlayerData, AProfileSavedByAnEarlierBuildStillLoads)
         bytes.push_back(static_cast<uint8_t>(c));
     std::fclose(file);
     MXReflectedDataType* type = GHPlayerData::GetReflectedDataType();
-    auto* loaded = static_cast<GHPlayerData*>(ReadProfileArchive(bytes, type));
+    auto* loaded = static_cast<GHPlayerData*>(GHReadArchive(bytes, type));
     ASSERT_NE(loaded, nullptr);
     GHPlayerData expected;
     PopulateProfile(expected);

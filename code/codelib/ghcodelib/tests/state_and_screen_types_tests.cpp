@@ -177,11 +177,7 @@ TEST(InterfaceCodeTypes, AReferenceMadeByTypeHoldsAPrototypeThatSurvivesAnArchiv
     EXPECT_FLOAT_EQ(static_cast<GHInterfaceCode_HUD*>(hud->m_pData)->m_fMinimapPollTime, 0.1f);
     static_cast<GHInterfaceCode_HUD*>(hud->m_pData)->m_fMinimapPollTime = 0.25f;
 
-    MXIOStream_MemoryDynamic stream;
-    GHTestReflection()->Serialize(&stream, hud, refType, nullptr, true);
-    stream.Seek(0);
-    MXReflectedDataType* expected = refType;
-    void* loaded = GHTestReflection()->Deserialize(&stream, &expected, true, false, true);
+    void* loaded = GHReadArchive(GHArchive(hud, refType), refType);
     ASSERT_NE(loaded, nullptr);
     auto* reloaded = static_cast<GHProjectData_Core_InterfaceCodeRef*>(loaded);
     EXPECT_EQ(reloaded->m_pDataType, GHInterfaceCode_HUD::GetReflectedDataType());

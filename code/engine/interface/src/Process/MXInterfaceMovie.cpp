@@ -245,6 +245,30 @@ void MXMovieInstance::Stick(float value, float& previous, float& timer, uint32_t
     previous = value;
 }
 
+void MXMovieInstance::HeldKey(uint32_t inputState, float& timer, uint32_t code, bool repeats)
+{
+    switch (inputState)
+    {
+    case 0: // pressed
+        timer = kRepeatDelay;
+        KeyEvent(code, true);
+        break;
+    case 1: // held
+        if (timer <= 0.0f && repeats)
+        {
+            timer = kRepeatInterval;
+            KeyEvent(code, true);
+        }
+        break;
+    case 2: // released
+        timer = 0.0f;
+        KeyEvent(code, false);
+        break;
+    default:
+        break;
+    }
+}
+
 bool MXMovieInstance::HandleInput(MXInputState* state)
 {
     MXMovie* movie = GetMovieInstance();
@@ -261,27 +285,8 @@ bool MXMovieInstance::HandleInput(MXInputState* state)
 
     for (const auto& [button, code] : m_aPadMap)
     {
-        float& timer = m_afPadTimers[button];
-        switch (state->GetButtonState(controller, static_cast<eInputButton>(button)))
-        {
-        case 0:
-            timer = kRepeatDelay;
-            KeyEvent(code, true);
-            break;
-        case 1:
-            if (timer <= 0.0f && InterfaceButtonRepeats(button))
-            {
-                timer = kRepeatInterval;
-                KeyEvent(code, true);
-            }
-            break;
-        case 2:
-            timer = 0.0f;
-            KeyEvent(code, false);
-            break;
-        default:
-            break;
-        }
+        HeldKey(state->GetButtonState(controller, static_cast<eInputButton>(button)), m_afPadTimers[button],
+                code, InterfaceButtonRepeats(button));
     }
     Stick(state->GetAnalogValue(controller, ANALOGCONTROL_LEFT_THUMB_X), m_afAxisValues[0], m_afAxisTimers[0],
           39, 37);
@@ -291,27 +296,7 @@ bool MXMovieInstance::HandleInput(MXInputState* state)
     for (int32_t key = 0; key < 160; ++key)
     {
         const uint32_t code = TranslateKey(key);
-        float& timer = m_afKeyTimers[key];
-        switch (state->GetKeyState(controller, static_cast<tInputKey>(key)))
-        {
-        case 0:
-            timer = kRepeatDelay;
-            KeyEvent(code, true);
-            break;
-        case 1:
-            if (timer <= 0.0f)
-            {
-                timer = kRepeatInterval;
-                KeyEvent(code, true);
-            }
-            break;
-        case 2:
-            timer = 0.0f;
-            KeyEvent(code, false);
-            break;
-        default:
-            break;
-        }
+        HeldKey(state->GetKeyState(controller, static_cast<tInputKey>(key)), m_afKeyTimers[key], code, true);
     }
 
     const float x = state->GetAnalogValue(controller, ANALOGCONTROL_ABS_MOUSE_X);

@@ -89,6 +89,8 @@ public:
 
 private:
     void KeyEvent(uint32_t code, bool down);
+    // A key or button's state this frame (0 pressed, 1 held, 2 released) as key events with repeat.
+    void HeldKey(uint32_t inputState, float& timer, uint32_t code, bool repeats);
     void Stick(float value, float& previous, float& timer, uint32_t positive, uint32_t negative);
 
     MXInterfaceSystem* m_pSystem;
