@@ -287,7 +287,7 @@ TEST_F(PhysicsComponent, MeshShapeTakesTheActorsScaleAndTheCollisionOffset)
 
 namespace
 {
-// The peers share the crate's mesh as a cross-reference; the replica is a bare entry of the component,
+// The peers share the crate's mesh as a cross-reference (it registers itself); the replica is a bare entry of the component,
 // as the world builds it from the component table.
 class PhysicsComponentNetwork : public PhysicsComponent
 {
@@ -305,18 +305,6 @@ public:
         MXReflectionInterface::GetInstance()->SetNetworkTypeTable({});
     }
     static MXReflectedDataType* MeshType() { return MXProjectData_Core_Raw_RenderShapeMesh::GetReflectedDataType(); }
-    // Registered once for the program: a cross-referenced object is looked up by every later table.
-    static tPhysicsComponentShape& SharedCrate()
-    {
-        static tPhysicsComponentShape* crate = []
-        {
-            auto* shape = new tPhysicsComponentShape(MXAABB({-20.0f, -20.0f, -20.0f}, {20.0f, 20.0f, 20.0f}));
-            shape->m_RenderShape.m_strName = "physics_net_crate";
-            MXReflectionInterface::GetInstance()->RegisterXRefObject(&shape->m_RenderShape, MeshType());
-            return shape;
-        }();
-        return *crate;
-    }
     // The replica's body pose.
     MXVector3 ReplicaPosition() const
     {
@@ -346,7 +334,6 @@ public:
         return update;
     }
 
-    tPhysicsComponentShape& m_Shared = SharedCrate();
     MXActorEntry m_Replica;
     MXActorComponent_Physics* m_pReplica = new MXActorComponent_Physics;
 };
@@ -356,7 +343,7 @@ public:
 // kinematic body follows, goes when an update comes without one and returns with the next that has one.
 TEST_F(PhysicsComponentNetwork, TheReplicaMakesMovesAndRemovesAKinematicBodyAsTheAuthoritySays)
 {
-    tPhysicsActor crate(m_Shared, {100.0f, 0.0f, 200.0f});
+    tPhysicsActor crate(m_Crate, {100.0f, 0.0f, 200.0f});
     crate.m_pPhysics->m_eGroup = PHYSICSGROUP_CUSTOM_2;
     tNetworkBuild_ActorState build;
     crate.m_pPhysics->WriteNetworkBuild(build);
@@ -364,7 +351,7 @@ TEST_F(PhysicsComponentNetwork, TheReplicaMakesMovesAndRemovesAKinematicBodyAsTh
     EXPECT_EQ(m_pReplica->m_eGroup, PHYSICSGROUP_CUSTOM_2);
 
     const tNetworkUpdate_ActorState update = Sent(crate);
-    EXPECT_EQ(update.m_pMeshShape, &m_Shared.m_RenderShape);
+    EXPECT_EQ(update.m_pMeshShape, &m_Crate.m_RenderShape);
     EXPECT_EQ(update.m_ucFlags, MXActorComponent_Physics::kNetworkHasBody | MXActorComponent_Physics::kNetworkBoxShape);
     Receive(update);
     EXPECT_TRUE(m_pReplica->m_bUseBoxShape);
@@ -403,7 +390,7 @@ TEST_F(PhysicsComponentNetwork, APeersUnusableValuesMakeNoBodyAndStopNothing)
     update.m_ucFlags = MXActorComponent_Physics::kNetworkHasBody | MXActorComponent_Physics::kNetworkBoxShape;
     Receive(update);
     EXPECT_EQ(m_pReplica->GetPhysicsActor(), nullptr);
-    update.m_pMeshShape = &m_Shared.m_RenderShape;
+    update.m_pMeshShape = &m_Crate.m_RenderShape;
     update.m_transform.m_usScaleX = update.m_transform.m_usScaleY = update.m_transform.m_usScaleZ = 0;
     Receive(update);
     EXPECT_EQ(m_pReplica->GetPhysicsActor(), nullptr);
