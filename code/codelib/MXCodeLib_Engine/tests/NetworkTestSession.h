@@ -141,8 +141,8 @@ template <typename T> T NetworkTestRoundTrip(const T& record)
     bytes.push_back(0);
     MXIOStream_Memory in(bytes.data(), size);
     T received;
-    if (!MXReflectionInterface::GetInstance()->DeserializeNetwork(&in, &received, T::GetReflectedDataType(), nullptr,
-                                                                  false))
+    if (!MXReflectionInterface::GetInstance()->DeserializeNetwork(&in, &received, T::GetReflectedDataType(),
+                                                                  nullptr, false))
         ADD_FAILURE() << "the record did not decode";
     return received;
 }

@@ -287,8 +287,8 @@ TEST_F(PhysicsComponent, MeshShapeTakesTheActorsScaleAndTheCollisionOffset)
 
 namespace
 {
-// The peers share the crate's mesh as a cross-reference (it registers itself); the replica is a bare entry of the component,
-// as the world builds it from the component table.
+// The peers share the crate's mesh as a cross-reference (it registers itself); the replica is a bare entry of
+// the component, as the world builds it from the component table.
 class PhysicsComponentNetwork : public PhysicsComponent
 {
 public:
@@ -304,7 +304,10 @@ public:
         m_Replica.Teardown();
         MXReflectionInterface::GetInstance()->SetNetworkTypeTable({});
     }
-    static MXReflectedDataType* MeshType() { return MXProjectData_Core_Raw_RenderShapeMesh::GetReflectedDataType(); }
+    static MXReflectedDataType* MeshType()
+    {
+        return MXProjectData_Core_Raw_RenderShapeMesh::GetReflectedDataType();
+    }
     // The replica's body pose.
     MXVector3 ReplicaPosition() const
     {
@@ -352,7 +355,8 @@ TEST_F(PhysicsComponentNetwork, TheReplicaMakesMovesAndRemovesAKinematicBodyAsTh
 
     const tNetworkUpdate_ActorState update = Sent(crate);
     EXPECT_EQ(update.m_pMeshShape, &m_Crate.m_RenderShape);
-    EXPECT_EQ(update.m_ucFlags, MXActorComponent_Physics::kNetworkHasBody | MXActorComponent_Physics::kNetworkBoxShape);
+    EXPECT_EQ(update.m_ucFlags,
+              MXActorComponent_Physics::kNetworkHasBody | MXActorComponent_Physics::kNetworkBoxShape);
     Receive(update);
     EXPECT_TRUE(m_pReplica->m_bUseBoxShape);
     ASSERT_NE(m_pReplica->GetPhysicsActor(), nullptr);
@@ -397,5 +401,6 @@ TEST_F(PhysicsComponentNetwork, APeersUnusableValuesMakeNoBodyAndStopNothing)
     update.m_transform.m_usScaleX = MXConvertFloatToHalf(2.0f);
     Receive(update);
     ASSERT_NE(m_pReplica->GetPhysicsActor(), nullptr);
-    EXPECT_EQ(m_pReplica->GetPhysicsActor()->GetDescriptor()->m_apShapes[0]->m_iKind, MXPhysicsShape::KIND_BOX);
+    EXPECT_EQ(m_pReplica->GetPhysicsActor()->GetDescriptor()->m_apShapes[0]->m_iKind,
+              MXPhysicsShape::KIND_BOX);
 }

@@ -292,7 +292,8 @@ TEST_F(RagdollComponentNetwork, AReplicaFallsWhenItsAuthorityDoesAndOnlyInItsRag
     replica.m_pRagdoll->ReadNetworkBuild(NetworkTestRoundTrip(build));
     EXPECT_EQ(replica.m_pRagdoll->m_pPhysicsCollection, &data.m_Collection);
     replica.m_pRagdoll->ReadNetworkBuild(tNetworkBuild_ActorState());
-    EXPECT_EQ(replica.m_pRagdoll->m_pPhysicsCollection, &data.m_Collection) << "an absent collection keeps ours";
+    EXPECT_EQ(replica.m_pRagdoll->m_pPhysicsCollection, &data.m_Collection)
+        << "an absent collection keeps ours";
     auto* graphComponent = new MXActorComponent_AnimationGraph;
     replica.m_pActor->AddComponent(graphComponent);
     graphComponent->m_pGraph = animation.CreateAnimGraph(&definition, nullptr);

@@ -2,9 +2,9 @@
 // glide or snap of an update, peers dropping, and what a peer may not do to our world.
 #include "Geometry/MXHalfFloat.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
+#include "NetworkTestSession.h"
 #include "Reflection/MXNetworkTypeTable.h"
 #include "Reflection/MXReflectionInterface.h"
-#include "NetworkTestSession.h"
 #include "TestLog.h"
 #include "WorldTestSupport.h"
 #include "actorcomponents/MXActorComponent_Motion.h"

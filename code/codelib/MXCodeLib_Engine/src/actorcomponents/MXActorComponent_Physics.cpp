@@ -81,8 +81,8 @@ void MXActorComponent_Physics::CreateBody(const MXPhysicsActorDescriptor& descri
     m_pPhysicsActor = actors->CreateActor(descriptor);
 }
 
-void MXActorComponent_Physics::AddShape(MXPhysicsActorDescriptor& descriptor, MXProjectData_Core_Raw_Mesh* collision,
-                                        const MXVector3& scale)
+void MXActorComponent_Physics::AddShape(MXPhysicsActorDescriptor& descriptor,
+                                        MXProjectData_Core_Raw_Mesh* collision, const MXVector3& scale)
 {
     if (m_bUseBoxShape)
     {

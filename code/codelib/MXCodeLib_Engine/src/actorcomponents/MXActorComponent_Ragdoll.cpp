@@ -213,5 +213,6 @@ void MXActorComponent_Ragdoll::ReadNetworkUpdate(const tNetworkUpdate_Interpolat
     const MXQuaternion& q = state.m_qRotation;
     const MXVector3& p = state.m_vPosition;
     const float start[7] = {q.x, q.y, q.z, q.w, p.x, p.y, p.z};
-    task->StartSimulation(m_pRagdollActor, start, m_fMaxRagdollDuration, MXPhysicsActorRagdoll::MOVEMENT_HELD);
+    task->StartSimulation(m_pRagdollActor, start, m_fMaxRagdollDuration,
+                          MXPhysicsActorRagdoll::MOVEMENT_HELD);
 }
