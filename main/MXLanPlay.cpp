@@ -116,8 +116,8 @@ private:
                 Say("replica %u moved to (%.0f, %.0f, %.0f)", update.m_usActorNetworkId, at.x, at.y, at.z);
                 // The replica's motion carries the velocity of its glide.
                 if (const auto* motion = replica->GetComponent<MXActorComponent_Motion>())
-                    Say("replica %u velocity (%.0f, %.0f, %.0f)", update.m_usActorNetworkId, motion->m_vVelocity.x,
-                        motion->m_vVelocity.y, motion->m_vVelocity.z);
+                    Say("replica %u velocity (%.0f, %.0f, %.0f)", update.m_usActorNetworkId,
+                        motion->m_vVelocity.x, motion->m_vVelocity.y, motion->m_vVelocity.z);
             }
         }
     }

@@ -130,7 +130,7 @@ TEST(TwoPrograms, OneHostsTheOtherJoinsTheyExchangeHeartbeatsAndTheHostsRoverIsA
     joinerSettings.push_back("KELVARAN_USER_ID=2222");
     tProcess joiner = Start({MX_KELVARAN_EXECUTABLE, "+connect_lobby", lobby}, joinerSettings);
     ASSERT_GT(joiner.m_iPid, 0);
-    for (const char* line : {"LAN play: joined lobby " , "LAN play: world state from the host 1111",
+    for (const char* line : {"LAN play: joined lobby ", "LAN play: world state from the host 1111",
                              "LAN play: heartbeat from 1111", "LAN play: heartbeat answer from 1111",
                              "LAN play: replica ", " moved to (", " velocity ("})
         EXPECT_TRUE(WaitForOutput(joiner, line, deadline)) << line << "\n" << joiner.m_strOutput;
