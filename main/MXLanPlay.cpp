@@ -4,6 +4,7 @@
 #include "Platform/MXPlatformServiceLan.h"
 #include "Platform/MXPlatformServiceMatchmaking.h"
 #include "actor/MXActorEntry.h"
+#include "actorcomponents/MXActorComponent_Motion.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorld.h"
 #include "world/MXWorldNetworkMessages.h"
@@ -113,6 +114,10 @@ private:
             {
                 seen->m_bMoved = true;
                 Say("replica %u moved to (%.0f, %.0f, %.0f)", update.m_usActorNetworkId, at.x, at.y, at.z);
+                // The replica's motion carries the velocity of its glide.
+                if (const auto* motion = replica->GetComponent<MXActorComponent_Motion>())
+                    Say("replica %u velocity (%.0f, %.0f, %.0f)", update.m_usActorNetworkId,
+                        motion->m_vVelocity.x, motion->m_vVelocity.y, motion->m_vVelocity.z);
             }
         }
     }

@@ -130,9 +130,9 @@ TEST(TwoPrograms, OneHostsTheOtherJoinsTheyExchangeHeartbeatsAndTheHostsRoverIsA
     joinerSettings.push_back("KELVARAN_USER_ID=2222");
     tProcess joiner = Start({MX_KELVARAN_EXECUTABLE, "+connect_lobby", lobby}, joinerSettings);
     ASSERT_GT(joiner.m_iPid, 0);
-    for (const char* line : {"LAN play: joined lobby " , "LAN play: world state from the host 1111",
+    for (const char* line : {"LAN play: joined lobby ", "LAN play: world state from the host 1111",
                              "LAN play: heartbeat from 1111", "LAN play: heartbeat answer from 1111",
-                             "LAN play: replica ", " moved to ("})
+                             "LAN play: replica ", " moved to (", " velocity ("})
         EXPECT_TRUE(WaitForOutput(joiner, line, deadline)) << line << "\n" << joiner.m_strOutput;
     for (const char* line : {"LAN play: player 2222 completed the handshake", "LAN play: heartbeat from 2222",
                              "LAN play: heartbeat answer from 2222"})
@@ -148,4 +148,8 @@ TEST(TwoPrograms, OneHostsTheOtherJoinsTheyExchangeHeartbeatsAndTheHostsRoverIsA
     const size_t replica = joiner.m_strOutput.find("LAN play: replica ");
     ASSERT_NE(replica, std::string::npos);
     EXPECT_NE(joiner.m_strOutput.find("of 1111 at (", replica), std::string::npos) << joiner.m_strOutput;
+    // Its motion goes the way it glides: +x.
+    const size_t velocity = joiner.m_strOutput.find(" velocity (", replica);
+    ASSERT_NE(velocity, std::string::npos) << joiner.m_strOutput;
+    EXPECT_GT(std::atof(joiner.m_strOutput.c_str() + velocity + 11), 0.0) << joiner.m_strOutput;
 }

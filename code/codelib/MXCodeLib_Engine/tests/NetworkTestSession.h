@@ -9,6 +9,8 @@
 #include "Reflection/MXNetworkTypeTable.h"
 #include "Reflection/MXReflectionInterface.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -126,4 +128,21 @@ inline tNetworkTypeRecord NetworkTestTypeRecord(MXReflectedDataType* type)
         xref.m_usNetworkIndex = static_cast<uint16_t>(type->GetXRefIndex(object));
     }
     return record;
+}
+
+// A record sent through the network encoding (without header) and decoded as the peer receives it; the
+// types it names, cross-referenced objects included, must be in the network type table.
+template <typename T> T NetworkTestRoundTrip(const T& record)
+{
+    MXIOStream_MemoryDynamic out;
+    MXReflectionInterface::GetInstance()->SerializeNetwork(&out, &record, T::GetReflectedDataType(), false);
+    std::vector<uint8_t> bytes(out.GetBuffer(), out.GetBuffer() + out.GetSize());
+    const size_t size = bytes.size();
+    bytes.push_back(0);
+    MXIOStream_Memory in(bytes.data(), size);
+    T received;
+    if (!MXReflectionInterface::GetInstance()->DeserializeNetwork(&in, &received, T::GetReflectedDataType(),
+                                                                  nullptr, false))
+        ADD_FAILURE() << "the record did not decode";
+    return received;
 }

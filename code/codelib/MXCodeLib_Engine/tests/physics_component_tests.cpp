@@ -1,6 +1,8 @@
 // The physics component: bodies built from the render-shape mesh's collision mesh, the transform pushed
 // into static bodies, debris boxes that drive their actor, and bodies freed on removal.
+#include "Geometry/MXHalfFloat.h"
 #include "Geometry/MXTransformSpace.h"
+#include "NetworkTestSession.h"
 #include "Physics/MXPhysicsInterface.h"
 #include "Physics/MXPhysicsProcessBullet.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -9,6 +11,9 @@
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_Physics.h"
+#include "world/MXNetworkTransform.h"
+#include "world/MXWorldNetworkMessages.h"
+#include "world/MXWorldNetworkRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -278,4 +283,124 @@ TEST_F(PhysicsComponent, MeshShapeTakesTheActorsScaleAndTheCollisionOffset)
     EXPECT_EQ(descriptor->m_apShapes[0]->m_iKind, MXPhysicsShape::KIND_MESH);
     EXPECT_EQ(descriptor->m_apShapes[0]->m_vScale, MXVector3(1.0f, 1.0f, 3.0f));
     EXPECT_EQ(descriptor->m_vPosition, MXVector3(0.0f, 0.0f, 115.0f));
+}
+
+namespace
+{
+// The peers share the crate's mesh as a cross-reference (it registers itself); the replica is a bare entry of
+// the component, as the world builds it from the component table.
+class PhysicsComponentNetwork : public PhysicsComponent
+{
+public:
+    PhysicsComponentNetwork()
+    {
+        MXDeclareWorldNetworkTypes();
+        MXReflectionInterface::GetInstance()->SetNetworkTypeTable({NetworkTestTypeRecord(MeshType())});
+        m_Replica.m_eNetworkMode = ACTOR_NETWORK_REPLICA;
+        m_Replica.AddComponent(m_pReplica);
+    }
+    ~PhysicsComponentNetwork() override
+    {
+        m_Replica.Teardown();
+        MXReflectionInterface::GetInstance()->SetNetworkTypeTable({});
+    }
+    static MXReflectedDataType* MeshType()
+    {
+        return MXProjectData_Core_Raw_RenderShapeMesh::GetReflectedDataType();
+    }
+    // The replica's body pose.
+    MXVector3 ReplicaPosition() const
+    {
+        MXVector3 position;
+        MXQuaternion rotation;
+        m_pReplica->GetPhysicsActor()->GetPhysicsTransform(position, rotation);
+        return position;
+    }
+
+    // What the world hands a replica: the received record with its transform decoded (no glide).
+    void Receive(const tNetworkUpdate_ActorState& sent)
+    {
+        tNetworkUpdate_InterpolatedState state;
+        state.m_State = NetworkTestRoundTrip(sent);
+        const tNetwork_TransformQuantized& t = state.m_State.m_transform;
+        state.m_vPosition = {MXConvertHalfToFloat(t.m_usPosX), MXConvertHalfToFloat(t.m_usPosY),
+                             MXConvertHalfToFloat(t.m_usPosZ)};
+        MXMatrix3x3 rotation;
+        MXUnpackQuantizedRotation(rotation, t);
+        state.m_qRotation.SetFromMatrix3x3(rotation);
+        m_pReplica->ReadNetworkUpdate(state);
+    }
+    tNetworkUpdate_ActorState Sent(tPhysicsActor& authority)
+    {
+        tNetworkUpdate_ActorState update;
+        authority.m_pPhysics->WriteNetworkUpdate(update);
+        return update;
+    }
+
+    MXActorEntry m_Replica;
+    MXActorComponent_Physics* m_pReplica = new MXActorComponent_Physics;
+};
+} // namespace
+
+// The authority's group, body, shape kind and pose reach the replica through the encoding; the replica's
+// kinematic body follows, goes when an update comes without one and returns with the next that has one.
+TEST_F(PhysicsComponentNetwork, TheReplicaMakesMovesAndRemovesAKinematicBodyAsTheAuthoritySays)
+{
+    tPhysicsActor crate(m_Crate, {100.0f, 0.0f, 200.0f});
+    crate.m_pPhysics->m_eGroup = PHYSICSGROUP_CUSTOM_2;
+    tNetworkBuild_ActorState build;
+    crate.m_pPhysics->WriteNetworkBuild(build);
+    m_pReplica->ReadNetworkBuild(NetworkTestRoundTrip(build));
+    EXPECT_EQ(m_pReplica->m_eGroup, PHYSICSGROUP_CUSTOM_2);
+
+    const tNetworkUpdate_ActorState update = Sent(crate);
+    EXPECT_EQ(update.m_pMeshShape, &m_Crate.m_RenderShape);
+    EXPECT_EQ(update.m_ucFlags,
+              MXActorComponent_Physics::kNetworkHasBody | MXActorComponent_Physics::kNetworkBoxShape);
+    Receive(update);
+    EXPECT_TRUE(m_pReplica->m_bUseBoxShape);
+    ASSERT_NE(m_pReplica->GetPhysicsActor(), nullptr);
+    const MXPhysicsActorDescriptor* descriptor = m_pReplica->GetPhysicsActor()->GetDescriptor();
+    EXPECT_EQ(descriptor->m_iMovementType, MXPhysicsActorDescriptor::MOVEMENT_KINEMATIC);
+    EXPECT_EQ(descriptor->m_iGroup, PHYSICSGROUP_CUSTOM_2);
+    EXPECT_EQ(descriptor->m_apShapes[0]->m_iKind, MXPhysicsShape::KIND_BOX);
+    EXPECT_EQ(ReplicaPosition(), MXVector3(100.0f, 0.0f, 200.0f));
+
+    crate.m_pObject3D->m_vPosition = {100.0f, 0.0f, 500.0f};
+    Frames(1, {&crate});
+    Receive(Sent(crate));
+    EXPECT_EQ(ReplicaPosition(), MXVector3(100.0f, 0.0f, 500.0f));
+
+    crate.m_pPhysics->RemovePhysicsActor();
+    Receive(Sent(crate));
+    EXPECT_EQ(m_pReplica->GetPhysicsActor(), nullptr);
+    m_Process.UpdateWithDelta(kPhysicsComponentFrame);
+    EXPECT_FALSE(HitsDown({100.0f, 0.0f, 1000.0f})); // neither body is left
+    Receive(update);
+    EXPECT_NE(m_pReplica->GetPhysicsActor(), nullptr);
+}
+
+// A peer's group the physics layer cannot filter is refused; a body without mesh or at zero scale waits for
+// a later update.
+TEST_F(PhysicsComponentNetwork, APeersUnusableValuesMakeNoBodyAndStopNothing)
+{
+    m_pReplica->m_eGroup = PHYSICSGROUP_DYNAMIC;
+    tNetworkBuild_ActorState build;
+    build.m_ucPhysicsGroup = 200;
+    m_pReplica->ReadNetworkBuild(NetworkTestRoundTrip(build));
+    EXPECT_EQ(m_pReplica->m_eGroup, PHYSICSGROUP_DYNAMIC);
+
+    tNetworkUpdate_ActorState update;
+    update.m_ucFlags = MXActorComponent_Physics::kNetworkHasBody | MXActorComponent_Physics::kNetworkBoxShape;
+    Receive(update);
+    EXPECT_EQ(m_pReplica->GetPhysicsActor(), nullptr);
+    update.m_pMeshShape = &m_Crate.m_RenderShape;
+    update.m_transform.m_usScaleX = update.m_transform.m_usScaleY = update.m_transform.m_usScaleZ = 0;
+    Receive(update);
+    EXPECT_EQ(m_pReplica->GetPhysicsActor(), nullptr);
+    update.m_transform.m_usScaleX = MXConvertFloatToHalf(2.0f);
+    Receive(update);
+    ASSERT_NE(m_pReplica->GetPhysicsActor(), nullptr);
+    EXPECT_EQ(m_pReplica->GetPhysicsActor()->GetDescriptor()->m_apShapes[0]->m_iKind,
+              MXPhysicsShape::KIND_BOX);
 }

@@ -6,6 +6,7 @@
 #include "Animation/MXSkeleton.h"
 #include "Animation/MXSkeletonPose.h"
 #include "Geometry/MXTransformSpace.h"
+#include "NetworkTestSession.h"
 #include "Physics/MXPhysicsInterface.h"
 #include "Physics/MXPhysicsProcessBullet.h"
 #include "Physics/MXProjectData_Core_Raw_PhysicsCollection.h"
@@ -16,6 +17,8 @@
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_Ragdoll.h"
+#include "world/MXWorldNetworkMessages.h"
+#include "world/MXWorldNetworkRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -246,4 +249,84 @@ TEST_F(RagdollComponent, TheGraphsRagdollTaskIsStoppedBeforeTheRagdollGoes)
     EXPECT_EQ(task->GetRagdoll(), nullptr);
     EXPECT_FALSE(ragdoll->IsSimulating());
     actor.m_pActor->Teardown(); // the graph's task no longer reaches the freed ragdoll
+}
+
+namespace
+{
+// The peers share the mesh and the collection as cross-references (each registers itself).
+class RagdollComponentNetwork : public RagdollComponent
+{
+public:
+    RagdollComponentNetwork()
+    {
+        MXDeclareWorldNetworkTypes();
+        MXReflectionInterface::GetInstance()->SetNetworkTypeTable(
+            {NetworkTestTypeRecord(MXProjectData_Core_Raw_RenderShapeMesh::GetReflectedDataType()),
+             NetworkTestTypeRecord(MXProjectData_Core_Raw_PhysicsCollection::GetReflectedDataType())});
+    }
+    ~RagdollComponentNetwork() override { MXReflectionInterface::GetInstance()->SetNetworkTypeTable({}); }
+    static void Receive(tRagdollActor& replica, const tNetworkUpdate_ActorState& update)
+    {
+        tNetworkUpdate_InterpolatedState state;
+        state.m_State = NetworkTestRoundTrip(update);
+        state.m_vPosition = {0, 0, 300};
+        replica.m_pRagdoll->ReadNetworkUpdate(state);
+    }
+};
+} // namespace
+
+// The collection and the authority's fall reach the replica through the encoding: the replica makes its
+// ragdoll from the sent mesh, starts it only in its graph's ragdoll task, then simulates and holds it as
+// the authority's does.
+TEST_F(RagdollComponentNetwork, AReplicaFallsWhenItsAuthorityDoesAndOnlyInItsRagdollTask)
+{
+    tRagdollData& data = m_Data;
+    MXAnimationProcessMX animation;
+    MXProjectData_Core_Raw_AnimationGraph definition;
+    tRagdollActor authority(data, {0, 0, 300});
+    ASSERT_NE(authority.m_pRagdoll->GetRagdollActor(), nullptr);
+    tNetworkBuild_ActorState build;
+    authority.m_pRagdoll->WriteNetworkBuild(build);
+    tRagdollActor replica(data, {0, 0, 0}, false);
+    replica.m_pRagdoll->m_pPhysicsCollection = nullptr;
+    replica.m_pRagdoll->ReadNetworkBuild(NetworkTestRoundTrip(build));
+    EXPECT_EQ(replica.m_pRagdoll->m_pPhysicsCollection, &data.m_Collection);
+    replica.m_pRagdoll->ReadNetworkBuild(tNetworkBuild_ActorState());
+    EXPECT_EQ(replica.m_pRagdoll->m_pPhysicsCollection, &data.m_Collection)
+        << "an absent collection keeps ours";
+    auto* graphComponent = new MXActorComponent_AnimationGraph;
+    replica.m_pActor->AddComponent(graphComponent);
+    graphComponent->m_pGraph = animation.CreateAnimGraph(&definition, nullptr);
+
+    tNetworkUpdate_ActorState update;
+    update.m_pMeshShape = &data.m_Mesh; // the mesh-shape component's part of the record
+    authority.m_pRagdoll->WriteNetworkUpdate(update);
+    EXPECT_EQ(update.m_ucFlags & MXActorComponent_Ragdoll::kNetworkSimulated, 0);
+    authority.m_pRagdoll->GetRagdollActor()->SetMovementType(MXPhysicsActorRagdoll::MOVEMENT_SIMULATED);
+    authority.m_pRagdoll->WriteNetworkUpdate(update);
+    EXPECT_NE(update.m_ucFlags & MXActorComponent_Ragdoll::kNetworkSimulated, 0);
+
+    // Outside a ragdoll task the flag is ignored: the ragdoll is made and waits.
+    Receive(replica, update);
+    MXPhysicsActorRagdoll* ragdoll = replica.m_pRagdoll->GetRagdollActor();
+    ASSERT_NE(ragdoll, nullptr);
+    EXPECT_FALSE(ragdoll->IsSimulating());
+    EXPECT_NE(ragdoll->GetMovementType(), MXPhysicsActorRagdoll::MOVEMENT_SIMULATED);
+
+    auto* task = new MXAnimTask_Ragdoll_Simulate;
+    graphComponent->m_pGraph->PlayTask(task, 0.0f);
+    Receive(replica, update);
+    EXPECT_EQ(task->GetRagdoll(), ragdoll);
+    EXPECT_EQ(task->GetDuration(), replica.m_pRagdoll->m_fMaxRagdollDuration);
+    MXSkeletonMX skeleton(&data.m_Skeleton);
+    MXSkeletonPose pose(&skeleton);
+    pose.ResetToBindPose();
+    task->SamplePose(&pose);
+    ASSERT_TRUE(ragdoll->IsSimulating());
+    Receive(replica, update);
+    EXPECT_EQ(ragdoll->GetMovementType(), MXPhysicsActorRagdoll::MOVEMENT_SIMULATED);
+    update.m_ucFlags = 0;
+    Receive(replica, update);
+    EXPECT_EQ(ragdoll->GetMovementType(), MXPhysicsActorRagdoll::MOVEMENT_HELD);
+    replica.m_pActor->Teardown();
 }

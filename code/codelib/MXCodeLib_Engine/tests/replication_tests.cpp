@@ -2,11 +2,12 @@
 // glide or snap of an update, peers dropping, and what a peer may not do to our world.
 #include "Geometry/MXHalfFloat.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
+#include "NetworkTestSession.h"
 #include "Reflection/MXNetworkTypeTable.h"
 #include "Reflection/MXReflectionInterface.h"
-#include "NetworkTestSession.h"
 #include "TestLog.h"
 #include "WorldTestSupport.h"
+#include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "world/MXWorldNetworkMessages.h"
 
@@ -30,11 +31,13 @@ protected:
     {
         WorldTest::SetUp();
         MXDeclareWorldNetworkTypes();
-        // Both peers' tables: the transform component, a record that is no component, the world's datagrams.
-        std::vector<tNetworkTypeRecord> records(3);
+        // Both peers' tables: the transform component, a record that is no component, the world's datagrams,
+        // the motion component.
+        std::vector<tNetworkTypeRecord> records(4);
         records[0].m_pType = MXActorComponent_Object3D::GetReflectedDataType();
         records[1].m_pType = MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType();
         records[2].m_pType = tNetwork_TransformQuantized::GetReflectedDataType();
+        records[3].m_pType = MXActorComponent_Motion::GetReflectedDataType();
         MXReflectionInterface::GetInstance()->SetNetworkTypeTable(records);
     }
     void TearDown() override
@@ -148,6 +151,32 @@ TEST_F(ReplicationTest, AKeyframeBuildsAReplicaThatGlidesNearAndSnapsFarAndAKeyf
     world.Update(0.01f);
     EXPECT_EQ(world.GetActorByNetworkId(7), nullptr);
     EXPECT_TRUE(world.GetAllActors().empty());
+}
+
+// The replica's motion takes the velocity of its glide and moves nothing itself; a step too small to divide
+// by leaves the last velocity.
+TEST_F(ReplicationTest, AReplicasMotionCarriesTheVelocityOfItsGlide)
+{
+    MXWorldImpl& world = JoinedWorld();
+    SendKeyframe(world, &m_Session.m_Host, {BuildState(7, {100, 0, 0}, {0, 3})});
+    MXActorEntry* replica = world.GetActorByNetworkId(7);
+    ASSERT_NE(replica, nullptr);
+    auto* motion = replica->GetComponent<MXActorComponent_Motion>();
+    ASSERT_NE(motion, nullptr);
+    SendUpdate(world, &m_Session.m_Host, 7, {200, 0, 0});
+    world.Update(0.05f);
+    world.Update(0.1f);
+    SendUpdate(world, &m_Session.m_Host, 7, {700, 0, 0});
+    world.Update(0.1f);
+    const MXActorComponent_Object3D* transform = replica->GetComponent<MXActorComponent_Object3D>();
+    EXPECT_GT(motion->m_vVelocity.x, 0.0f);
+    EXPECT_EQ(motion->m_vVelocity, world.GetReplicationRecord(7)->m_vVelocity);
+    const float x = transform->m_vPosition.x;
+    world.Update(1e-40f);
+    EXPECT_FALSE(std::isfinite(world.GetReplicationRecord(7)->m_vVelocity.x));
+    EXPECT_TRUE(std::isfinite(motion->m_vVelocity.x));
+    EXPECT_GT(motion->m_vVelocity.x, 0.0f);
+    EXPECT_EQ(transform->m_vPosition.x, x);
 }
 
 TEST_F(ReplicationTest, APeersWordNeitherBuildsNorChangesWhatIsNotItsOwn)

@@ -10,6 +10,7 @@
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actortrigger/MXActorTrigger_WorldGeomContact.h"
 #include "world/MXWorldImpl.h"
+#include "world/MXWorldNetworkRecords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -354,4 +355,12 @@ float MXActorComponent_Motion::SweepDistance(const MXAABB& box, float dt, bool l
                             m_uiQueryGroupMask, 0) > 0)
         return hits.front().m_fDistance;
     return reach;
+}
+
+void MXActorComponent_Motion::ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state)
+{
+    // A vanishing step between two far updates divides to infinity: keep the last usable velocity.
+    const MXVector3& velocity = state.m_vVelocity;
+    if (std::isfinite(velocity.x) && std::isfinite(velocity.y) && std::isfinite(velocity.z))
+        m_vVelocity = velocity;
 }

@@ -1,6 +1,7 @@
 #include "actorcomponents/MXActorComponent_Physics.h"
 
 #include "Foundation/MXRandom.h"
+#include "Geometry/MXHalfFloat.h"
 #include "Geometry/MXTransformSpace.h"
 #include "Physics/MXPhysicsInterface.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -11,7 +12,9 @@
 #include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "ResourceSystem/MXResourceSystem.h"
 #include "actor/MXActorEntry.h"
+#include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "world/MXWorldNetworkRecords.h"
 
 #include <cfloat>
 
@@ -78,6 +81,23 @@ void MXActorComponent_Physics::CreateBody(const MXPhysicsActorDescriptor& descri
     m_pPhysicsActor = actors->CreateActor(descriptor);
 }
 
+void MXActorComponent_Physics::AddShape(MXPhysicsActorDescriptor& descriptor,
+                                        MXProjectData_Core_Raw_Mesh* collision, const MXVector3& scale)
+{
+    if (m_bUseBoxShape)
+    {
+        descriptor.m_apShapes.push_back(MakeBoundsBox(*collision));
+        return;
+    }
+    m_pMeshSource =
+        std::make_unique<MXPhysicsMeshSource_RawMesh>(collision, MXResourceSystem_RefImpl::GetInstance());
+    auto* shape = new MXPhysicsShapeMesh(m_pMeshSource.get());
+    shape->m_fMass = 0.0f;
+    shape->m_vScale = scale;
+    m_vShapeScale = scale;
+    descriptor.m_apShapes.emplace_back(shape);
+}
+
 void MXActorComponent_Physics::Init(MXProjectData_Core_Raw_ActorComponent*,
                                     MXProjectData_Core_Raw_ActorEntry* entryData,
                                     MXProjectData_Core_Raw_ActorPrefab* prefab,
@@ -97,18 +117,7 @@ void MXActorComponent_Physics::Init(MXProjectData_Core_Raw_ActorComponent*,
 
     const MXTransformSpace& world = *transform->m_WorldTransform;
     MXPhysicsActorDescriptor descriptor;
-    if (m_bUseBoxShape)
-        descriptor.m_apShapes.push_back(MakeBoundsBox(*collision));
-    else
-    {
-        m_pMeshSource =
-            std::make_unique<MXPhysicsMeshSource_RawMesh>(collision, MXResourceSystem_RefImpl::GetInstance());
-        auto* shape = new MXPhysicsShapeMesh(m_pMeshSource.get());
-        shape->m_fMass = 0.0f;
-        shape->m_vScale = world.m_vScale;
-        m_vShapeScale = world.m_vScale;
-        descriptor.m_apShapes.emplace_back(shape);
-    }
+    AddShape(descriptor, collision, world.m_vScale);
     descriptor.m_iKind = 1;
     descriptor.m_iMovementType = m_pActorEntry && m_pActorEntry->m_bBuiltFromNetwork
                                      ? MXPhysicsActorDescriptor::MOVEMENT_KINEMATIC
@@ -136,6 +145,87 @@ void MXActorComponent_Physics::Update(float)
     else
         m_pPhysicsActor->SetPhysicsTransform(object3D->m_vPosition, QuaternionOf(object3D->m_mRotation),
                                              false);
+}
+
+void MXActorComponent_Physics::WriteNetworkBuild(tNetworkBuild_ActorState& record)
+{
+    record.m_ucPhysicsGroup = static_cast<uint8_t>(m_eGroup & 0xFF);
+}
+
+void MXActorComponent_Physics::ReadNetworkBuild(const tNetworkBuild_ActorState& record)
+{
+    // The physics layer stops the program on a group it cannot filter.
+    if (record.m_ucPhysicsGroup < kPhysicsGroupCount)
+        m_eGroup = static_cast<tPhysicsGroup>(record.m_ucPhysicsGroup);
+}
+
+void MXActorComponent_Physics::WriteNetworkUpdate(tNetworkUpdate_ActorState& record)
+{
+    if (m_pPhysicsActor)
+    {
+        MXVector3 position;
+        MXQuaternion rotation;
+        m_pPhysicsActor->GetPhysicsTransform(position, rotation);
+        MXMatrix3x3 matrix;
+        rotation.GetMatrix3x3(matrix);
+        record.m_transform.m_usPosX = MXConvertFloatToHalf(position.x);
+        record.m_transform.m_usPosY = MXConvertFloatToHalf(position.y);
+        record.m_transform.m_usPosZ = MXConvertFloatToHalf(position.z);
+        MXPackQuantizedRotation(record.m_transform, matrix);
+        if (!record.m_pMeshShape)
+        {
+            record.m_pMeshShape = m_pRenderShapeMesh;
+            // Nothing else describes the actor's scale to the peers.
+            if (m_pActorEntry && !m_pActorEntry->GetComponent<MXActorComponent_Object3D>() &&
+                !m_pActorEntry->GetComponent<MXActorComponent_MeshShape>())
+            {
+                record.m_transform.m_usScaleX = MXConvertFloatToHalf(m_vShapeScale.x);
+                record.m_transform.m_usScaleY = MXConvertFloatToHalf(m_vShapeScale.y);
+                record.m_transform.m_usScaleZ = MXConvertFloatToHalf(m_vShapeScale.z);
+            }
+        }
+    }
+    if (m_pPhysicsActor)
+        record.m_ucFlags |= kNetworkHasBody;
+    if (m_bUseBoxShape)
+        record.m_ucFlags |= kNetworkBoxShape;
+}
+
+void MXActorComponent_Physics::ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state)
+{
+    const tNetworkUpdate_ActorState& record = state.m_State;
+    m_bUseBoxShape = (record.m_ucFlags & kNetworkBoxShape) != 0;
+    const bool hasBody = (record.m_ucFlags & kNetworkHasBody) != 0;
+    if (hasBody && !m_pPhysicsActor)
+        CreateReplicaBody(state);
+    else if (!hasBody && m_pPhysicsActor)
+        RemovePhysicsActor();
+    if (m_pPhysicsActor)
+        m_pPhysicsActor->SetPhysicsTransform(state.m_vPosition, state.m_qRotation, false);
+}
+
+void MXActorComponent_Physics::CreateReplicaBody(const tNetworkUpdate_InterpolatedState& state)
+{
+    const tNetworkUpdate_ActorState& record = state.m_State;
+    if (!record.m_pMeshShape)
+        return;
+    MXProjectData_Core_Raw_Mesh* collision = ChooseCollisionMesh(record.m_pMeshShape);
+    const MXVector3 scale(MXConvertHalfToFloat(record.m_transform.m_usScaleX),
+                          MXConvertHalfToFloat(record.m_transform.m_usScaleY),
+                          MXConvertHalfToFloat(record.m_transform.m_usScaleZ));
+    // Retried on the next update: the mesh or the scale may still be on its way.
+    if (!collision || (scale.x == 0.0f && scale.y == 0.0f && scale.z == 0.0f))
+        return;
+    m_pRenderShapeMesh = record.m_pMeshShape;
+    MXPhysicsActorDescriptor descriptor;
+    AddShape(descriptor, collision, scale);
+    descriptor.m_iKind = 1;
+    descriptor.m_iMovementType = MXPhysicsActorDescriptor::MOVEMENT_KINEMATIC;
+    descriptor.m_vPosition = state.m_vPosition;
+    descriptor.m_qRotation = state.m_qRotation;
+    descriptor.m_iGroup = m_eGroup;
+    descriptor.m_pOwnerComponent = this;
+    CreateBody(descriptor);
 }
 
 void MXActorComponent_Physics::RemovePhysicsActor()

@@ -13,6 +13,7 @@
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "world/MXWorldNetworkRecords.h"
 
 MX_IMPLEMENT_REFLECTED_TYPE(GHProjectData_RagdollMesh_Ref, declaration)
 {
@@ -163,4 +164,55 @@ void MXActorComponent_Ragdoll::Update(float)
     default:
         break;
     }
+}
+
+void MXActorComponent_Ragdoll::WriteNetworkBuild(tNetworkBuild_ActorState& record)
+{
+    record.m_pRagdoll = m_pPhysicsCollection;
+}
+
+void MXActorComponent_Ragdoll::ReadNetworkBuild(const tNetworkBuild_ActorState& record)
+{
+    if (record.m_pRagdoll)
+        m_pPhysicsCollection = record.m_pRagdoll;
+}
+
+void MXActorComponent_Ragdoll::WriteNetworkUpdate(tNetworkUpdate_ActorState& record)
+{
+    if (m_pRagdollActor && m_pRagdollActor->GetMovementType() == MXPhysicsActorRagdoll::MOVEMENT_SIMULATED)
+        record.m_ucFlags |= kNetworkSimulated;
+}
+
+void MXActorComponent_Ragdoll::ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state)
+{
+    if (m_pPhysicsCollection && !m_pRagdollActor)
+        CreateRagdollActor(state.m_State.m_pMeshShape);
+    MXActorComponent_AnimationGraph* animation =
+        m_pActorEntry ? m_pActorEntry->GetComponent<MXActorComponent_AnimationGraph>() : nullptr;
+    MXAnimGraph* graph = animation ? animation->GetGraph() : nullptr;
+    if (!graph || !m_pRagdollActor)
+        return;
+    // The graph's current task is its first active one.
+    MXAnimTask* current = nullptr;
+    for (uint32_t i = 0; i < graph->GetTaskCount() && !current; ++i)
+        if (graph->GetTask(i) && graph->GetTask(i)->IsActive())
+            current = graph->GetTask(i);
+    auto* task = MXTypedCast<MXAnimTask_Ragdoll_Simulate>(current);
+    if (!task)
+        return;
+    const bool simulated = (state.m_State.m_ucFlags & kNetworkSimulated) != 0;
+    const int32_t movement = m_pRagdollActor->GetMovementType();
+    if (m_pRagdollActor->IsSimulating())
+    {
+        if (simulated && movement != MXPhysicsActorRagdoll::MOVEMENT_SIMULATED)
+            m_pRagdollActor->SetMovementType(MXPhysicsActorRagdoll::MOVEMENT_SIMULATED);
+        else if (!simulated && movement == MXPhysicsActorRagdoll::MOVEMENT_SIMULATED)
+            m_pRagdollActor->SetMovementType(MXPhysicsActorRagdoll::MOVEMENT_HELD);
+        return;
+    }
+    const MXQuaternion& q = state.m_qRotation;
+    const MXVector3& p = state.m_vPosition;
+    const float start[7] = {q.x, q.y, q.z, q.w, p.x, p.y, p.z};
+    task->StartSimulation(m_pRagdollActor, start, m_fMaxRagdollDuration,
+                          MXPhysicsActorRagdoll::MOVEMENT_HELD);
 }

@@ -47,6 +47,8 @@ class MXActorComponent_Motion : public MXActorComponentCode
               MXProjectData_Core_Raw_ActorEntry* entryData, MXProjectData_Core_Raw_ActorPrefab* prefab,
               MXProjectData_Core_Raw_MXObjectTransform* transform) override;
     void Update(float dt) override;
+    // The replica takes the velocity the world derived from its updates; it moves nothing itself.
+    void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
 
     // How far the box (relative to the actor) gets along the velocity within dt (0 counts as 1).
     float SweepDistance(const MXAABB& box, float dt, bool lift, float height);

@@ -19,6 +19,9 @@ class MXActorComponent_Physics : public MXActorComponentCode
     MX_DECLARE_ACTOR_TYPE(MXActorComponent_Physics)
 
     static constexpr uint8_t kWholeMesh = 255;
+    // Bits of the update record's flags.
+    static constexpr uint8_t kNetworkHasBody = 0x08;
+    static constexpr uint8_t kNetworkBoxShape = 0x40;
 
     ~MXActorComponent_Physics() override;
 
@@ -28,6 +31,12 @@ class MXActorComponent_Physics : public MXActorComponentCode
               MXProjectData_Core_Raw_ActorEntry* entryData, MXProjectData_Core_Raw_ActorPrefab* prefab,
               MXProjectData_Core_Raw_MXObjectTransform* transform) override;
     void Update(float dt) override;
+    void WriteNetworkBuild(tNetworkBuild_ActorState& record) override;
+    // A group the physics layer cannot filter keeps the one we have.
+    void ReadNetworkBuild(const tNetworkBuild_ActorState& record) override;
+    void WriteNetworkUpdate(tNetworkUpdate_ActorState& record) override;
+    // The replica makes, moves and removes a kinematic body as the authority's updates say.
+    void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
 
     // Removes the body, if any; the component keeps running without one.
     void RemovePhysicsActor();
@@ -54,6 +63,10 @@ class MXActorComponent_Physics : public MXActorComponentCode
 
 private:
     void CreateBody(const MXPhysicsActorDescriptor& descriptor);
+    // The box around the collision mesh, or the mesh itself at the scale.
+    void AddShape(MXPhysicsActorDescriptor& descriptor, MXProjectData_Core_Raw_Mesh* collision,
+                  const MXVector3& scale);
+    void CreateReplicaBody(const tNetworkUpdate_InterpolatedState& state);
 
     // The geometry view a mesh shape reads; must outlive the body built from it.
     std::unique_ptr<MXPhysicsMeshSource> m_pMeshSource;

@@ -35,6 +35,15 @@ class MXActorComponent_Ragdoll : public MXActorComponentCode
               MXProjectData_Core_Raw_ActorEntry* entryData, MXProjectData_Core_Raw_ActorPrefab* prefab,
               MXProjectData_Core_Raw_MXObjectTransform* transform) override;
     void Update(float dt) override;
+    void WriteNetworkBuild(tNetworkBuild_ActorState& record) override;
+    void ReadNetworkBuild(const tNetworkBuild_ActorState& record) override;
+    void WriteNetworkUpdate(tNetworkUpdate_ActorState& record) override;
+    // The replica makes its ragdoll and falls when the authority's does, while its graph runs a ragdoll
+    // task.
+    void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
+    // Bit of the update record's flags: the authority's ragdoll simulates.
+    static constexpr uint8_t kNetworkSimulated = 0x10;
+
     // Ragdoll tasks of the actor's graph stop driving the ragdoll before it can go.
     void Shutdown() override;
 
