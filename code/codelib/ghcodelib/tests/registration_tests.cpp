@@ -218,6 +218,16 @@ int CheckRegistrationOrder()
         std::fprintf(stderr, "the networked types differ from the declared ones\n");
         return 1;
     }
+    // The data tables' descriptors now come before anything names the story snippet: its link to the next
+    // snippet must still be the declared type itself, with its name key.
+    MXReflectedDataType* snippet = GHTestReflection()->FindDataType("GHProjectData_StorylineSnippet");
+    const int32_t next = snippet ? snippet->FindMemberIndex("m_pNextSnippet") : -1;
+    if (next < 0 || snippet->GetMemberInfo(static_cast<uint32_t>(next))->m_pPointerType != snippet ||
+        !snippet->GetXRefNameMember())
+    {
+        std::fprintf(stderr, "the story snippet's link names another record\n");
+        return 1;
+    }
     // Every class the list declares can be created by name.
     MXTypeManagerImpl* types = MXTypeManagerImpl::GetInstance();
     for (std::size_t i = 0; i < count; ++i)
