@@ -1,13 +1,15 @@
 // The program's start-up declares the game layer's types after the engine's, before any network session
 // can lock registration: every datagram and trigger type is registered as a network type, and the first
-// ones print in their fixed order.
+// ones print in their fixed order; the game's type list ends the registration with its names.
 #include "SampleEngine.h"
 
 #include "Reflection/MXAttributes.h"
+#include "codelib/GHCodeLib_Registration.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -42,12 +44,37 @@ TEST(GameTypesAtStartup, StartUpRegistersEveryGameNetworkTypeAndPrintsTheFirstIn
         EXPECT_EQ(gameLines[37], "GHGameSession_Datagram_S2P_SendJackpodBought");
         EXPECT_EQ(gameLines[38], "GHProjectData_ShotPattern");
         EXPECT_EQ(gameLines[40], "GHWorldCode_MusicAudioPlayer");
-        EXPECT_EQ(gameLines[42], "GHNetwork_CreateProjectileShot_P2P");
-        EXPECT_EQ(gameLines[44], "GHActorTrigger_Element");
-        EXPECT_EQ(gameLines[45], "GHActorTrigger_Element_Payload");
+        // The data tables' descriptors come next, each declaring its table's types.
+        EXPECT_EQ(gameLines[41], "GHProjectData_Achievement");
+        EXPECT_EQ(gameLines[42], "GHProjectData_AchievementTopLevel");
+        const auto arc =
+            std::find(gameLines.begin(), gameLines.end(), "GHWorldComponent_ArcConnectorDatagram_S2P");
+        ASSERT_LE(arc + 5, gameLines.end());
+        EXPECT_NE(std::find(gameLines.begin() + 43, arc, "GHProjectData_VideoSubtitlesTopLevel"), arc);
+        EXPECT_EQ(arc[1], "GHNetwork_CreateProjectileShot_P2P");
+        EXPECT_EQ(arc[3], "GHActorTrigger_Element");
+        EXPECT_EQ(arc[4], "GHActorTrigger_Element_Payload");
         // The game's types come after the engine's.
         EXPECT_LT(output.find("MXActorComponent_"), output.find("GHActorCode_"));
     }
+
+    // On every boot the type list writes its names in its order, whatever was declared before.
+    std::size_t listCount = 0;
+    const tGHTypeListEntry* list = GHGetTypeList(listCount);
+    std::istringstream lines(output);
+    std::string line;
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < listCount; ++i)
+    {
+        if (list[i].m_bDeclare)
+            continue;
+        while (std::getline(lines, line) && line != list[i].m_szName)
+        {
+        }
+        ASSERT_EQ(line, list[i].m_szName) << "after " << written << " of the list's names";
+        ++written;
+    }
+    EXPECT_EQ(written, 204u);
 
     std::vector<MXReflectedDataType*> networked;
     reflection->GetDataTypesWithAttribute(networked, *MXAttribute_Network::GetStaticType());

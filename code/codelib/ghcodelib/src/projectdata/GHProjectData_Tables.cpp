@@ -48,9 +48,11 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_StorylineSnippet, declaration)
     MX_MEMBER(declaration, m_strIcon);
     MX_MEMBER(declaration, m_strSoundfile).With<MXAttribute_CategoryName>("deprecated");
     MX_MEMBER(declaration, m_fTextDisplayTime).With<MXAttribute_CategoryName>("deprecated");
+    // Itself, not a placeholder by name: declared before anything named it, a lookup by name would make a
+    // second, empty record of this type.
     declaration
         .Pointer(&GHProjectData_StorylineSnippet::m_pNextSnippet, "m_pNextSnippet",
-                 GHTypeByName("GHProjectData_StorylineSnippet"))
+                 GHProjectData_StorylineSnippet::GetReflectedDataType())
         .With<MXAttribute_HideVirtualNode>()
         .With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", 1)
         .With<MXAttribute_XRef>()

@@ -174,8 +174,11 @@ const tGHGameDataType* GHGetGameDataTypes(std::size_t& count)
 
 void GHRegisterGameDataResourceTypes(const MXPluginInitContext& context)
 {
-    if (!context.m_pRegistration)
-        return;
+    // Each descriptor is built (declaring its table's types) and handed over at once, in the family's order.
     for (const tGHGameDataType& type : kGHGameDataTypes)
-        context.m_pRegistration->RegisterDescriptor(type.m_pGetDescriptor());
+    {
+        MXResourceDescriptor* descriptor = type.m_pGetDescriptor();
+        if (context.m_pRegistration)
+            context.m_pRegistration->RegisterDescriptor(descriptor);
+    }
 }

@@ -29,5 +29,6 @@ struct tGHGameDataType
 // The family's types in registration order, and how many there are.
 const tGHGameDataType* GHGetGameDataTypes(std::size_t& count);
 
-// Hands every game-data descriptor to the resource system; nothing without a registration interface.
+// Builds every game-data descriptor and hands it to the resource system; without a registration interface
+// the descriptors are only built.
 void GHRegisterGameDataResourceTypes(const MXPluginInitContext& context);
