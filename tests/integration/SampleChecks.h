@@ -75,18 +75,19 @@ inline void RunSampleFrames(MXFrameworkImpl& framework, uint32_t frames)
     time.m_fFixedDelta = fixedDelta;
 }
 
-// What the sample pipeline draws: the backdrop colour over the whole back buffer, with letterbox bars over
-// the top and bottom tenth of the rows (72 of 720); the fade at 1 leaves it.
+// What the sample pipeline draws without a world: the sky, black without a lighting preset to give it a
+// cube map, with letterbox bars over the top and bottom tenth of the rows (72 of 720); the fade at 1 leaves
+// it. The world's sky is read back by shadow_sky_tests.cpp.
 inline void ExpectSampleFrame(const MXRenderWindow& swapChain)
 {
     std::vector<uint8_t> texels(1280u * 720u * 4u);
     glGetTextureImage(swapChain.m_uBackBufferTexture, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                       static_cast<GLsizei>(texels.size()), texels.data());
     const std::vector<uint8_t> bar = {0, 0, 0, 255};
-    const std::vector<uint8_t> backdrop = {48, 96, 160, 255};
+    const std::vector<uint8_t> sky = {0, 0, 0, 255};
     const std::tuple<uint32_t, uint32_t, const std::vector<uint8_t>*> expected[] = {
-        {0, 0, &bar},           {1279, 71, &bar}, {0, 72, &backdrop}, {640, 360, &backdrop},
-        {1279, 647, &backdrop}, {0, 648, &bar},   {1279, 719, &bar},
+        {0, 0, &bar},      {1279, 71, &bar}, {0, 72, &sky}, {640, 360, &sky},
+        {1279, 647, &sky}, {0, 648, &bar},   {1279, 719, &bar},
     };
     for (const auto& [x, y, pixel] : expected)
     {

@@ -5,6 +5,7 @@
 // frames drawn again.
 #include "Animation/MXAnimGraph.h"
 #include "Framework/MXFrameworkImpl.h"
+#include "ImageChecks.h"
 #include "MXBootstrap.h"
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"
 #include "RenderGL/MXRenderer_GL.h"
@@ -33,92 +34,32 @@
 
 namespace
 {
-// Four floats per texel, row 0 on top.
-struct tImage
-{
-    uint32_t m_ulWidth = 0;
-    uint32_t m_ulHeight = 0;
-    std::vector<float> m_afTexels;
-
-    std::array<float, 3> At(const MXVector3& screen) const
-    {
-        const uint32_t x = std::min(static_cast<uint32_t>(screen.x * m_ulWidth), m_ulWidth - 1);
-        const uint32_t y = std::min(static_cast<uint32_t>(screen.y * m_ulHeight), m_ulHeight - 1);
-        const float* texel = &m_afTexels[(static_cast<size_t>(y) * m_ulWidth + x) * 4u];
-        return {texel[0], texel[1], texel[2]};
-    }
-    float Luminance(const MXVector3& screen) const
-    {
-        const std::array<float, 3> c = At(screen);
-        return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2];
-    }
-};
-
-tImage ReadBack(uint32_t glTexture, uint32_t width, uint32_t height)
-{
-    tImage image;
-    image.m_ulWidth = width;
-    image.m_ulHeight = height;
-    image.m_afTexels.resize(static_cast<size_t>(width) * height * 4u);
-    glGetTextureImage(glTexture, 0, GL_RGBA, GL_FLOAT,
-                      static_cast<GLsizei>(image.m_afTexels.size() * sizeof(float)), image.m_afTexels.data());
-    return image;
-}
-
-tImage ReadTarget(MXTextureSource* target)
-{
-    auto* texture = reinterpret_cast<MXTexture*>(target);
-    return ReadBack(texture->GetResource(), texture->GetWidth(), texture->GetHeight());
-}
-
-// A config set of that name whose active config's "quality" is the value; the lighting passes find it by
-// name while it lives.
+// While it lives, the sample pipeline's config set of that name has the config whose order is the value
+// active (the sample's "quality" levels are their orders); the lighting passes read it every update.
 struct tQualitySet
 {
     tQualitySet(const char* name, uint32_t value)
     {
-        m_Set.m_strName = name;
-        auto* config = new MXProjectData_Core_RenderConfig;
-        auto* action = new MXProjectData_Core_RenderConfig_Action;
-        action->m_strName = "quality";
-        action->m_ulValue = value;
-        config->m_apActions.push_back(action);
-        m_Set.m_apConfigs.push_back(config);
-        m_Set.m_pActiveConfig = config;
+        m_pSet = MXProjectData_Core_RenderConfigSet::FindByName(name);
+        EXPECT_NE(m_pSet, nullptr) << "the sample pipeline has no config set " << name;
+        if (!m_pSet)
+            return;
+        m_pSaved = m_pSet->GetActiveConfig();
+        m_pSet->SelectConfigByOrder(value);
     }
-    MXProjectData_Core_RenderConfigSet m_Set;
+    ~tQualitySet()
+    {
+        if (m_pSet)
+            m_pSet->m_pActiveConfig = m_pSaved;
+    }
+    MXProjectData_Core_RenderConfigSet* m_pSet = nullptr;
+    MXProjectData_Core_RenderConfig* m_pSaved = nullptr;
 };
 
-template <typename T> T* FindHandler(MXRenderPipelineImpl* pipeline)
-{
-    for (MXRenderNodeImpl* node : pipeline->GetActiveNodes())
-        if (auto* handler = dynamic_cast<T*>(node->GetHandler()))
-            return handler;
-    return nullptr;
-}
-
-class LitWorld : public ::testing::Test
+// The lit sample, 60 frames in.
+class LitWorld : public SampleWorldImageTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-        m_Engine = BootSampleEngine();
-        m_pPipeline = static_cast<MXRenderPipelineImpl*>(InitializeRendering());
-        ASSERT_NE(m_pPipeline, nullptr);
-        m_Engine.m_pFramework->SetFrameLimit(60);
-        StartGame(m_Engine.m_pResources, m_Engine.m_pFramework);
-        std::vector<MXRenderCamera*> cameras;
-        m_pPipeline->CollectCameras(cameras);
-        ASSERT_EQ(cameras.size(), 1u);
-        m_pCamera = cameras[0];
-    }
-    void TearDown() override
-    {
-        m_Engine.m_pFramework->Shutdown();
-        delete m_Engine.m_pResources;
-    }
-
     // The swaying chain moves between draws; held on its widest lean it stays put from frame to frame.
     void HoldTheChain()
     {
@@ -130,30 +71,7 @@ protected:
         RunSampleFrames(*m_Engine.m_pFramework, 90);
     }
 
-    // A few more frames, so every recording sees what changed.
-    void DrawAgain()
-    {
-        m_Engine.m_pFramework->SetFrameLimit(6);
-        m_Engine.m_pFramework->RunLoop();
-    }
-    MXVector3 Screen(const MXVector3& world) const
-    {
-        MXVector3 screen;
-        EXPECT_TRUE(m_pCamera->WorldToScreen(screen, world));
-        EXPECT_TRUE(screen.x > 0.0f && screen.x < 1.0f && screen.y > 0.0f && screen.y < 1.0f)
-            << "off screen: " << world.x << ", " << world.y << ", " << world.z;
-        return screen;
-    }
-    tImage Light() const { return ReadTarget(m_pPipeline->FindRenderBufferTexture("LightBuffer")); }
-    tImage Presented() const
-    {
-        MXRenderWindow* swapChain = m_pPipeline->GetSwapChain();
-        return ReadBack(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth, swapChain->m_ulHeight);
-    }
-
-    tSampleEngine m_Engine;
-    MXRenderPipelineImpl* m_pPipeline = nullptr;
-    MXRenderCamera* m_pCamera = nullptr;
+    tImage Light() const { return Target("LightBuffer"); }
 };
 
 // The sample's places (data/objects/actorlayer/start.xml).
@@ -217,14 +135,14 @@ TEST_F(LitWorld, FogDarkensDistantPropsAndEachQualityLevelRenders)
     EXPECT_LT(fogRatio, 0.95f) << "the far cube is darker";
 
     // Ambient quality 0 leaves the fog out: the far cube keeps more of its brightness; where nothing was
-    // drawn the backdrop is the same.
+    // drawn the sky is the same.
     {
         tQualitySet low("ALQuality", 0);
         DrawAgain();
         const tImage clear = Presented();
         EXPECT_GT(clear.Luminance(Screen(kFarCubeTop)) / clear.Luminance(Screen(kNearCubeTop)),
                   fogRatio + 0.02f);
-        EXPECT_EQ(clear.At({0.5f, 0.15f, 0.0f}), foggy.At({0.5f, 0.15f, 0.0f}));
+        EXPECT_EQ(clear.At({0.5f, 0.15f, 0.0f}), foggy.At({0.5f, 0.15f, 0.0f})) << "the sky is the same";
     }
     {
         tQualitySet medium("ALQuality", 1);

@@ -124,7 +124,7 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
         EXPECT_LE(byte, probe.m_pMaterial->m_iMaterialTableIndex + 1)
             << "the material's table index as a byte";
         // The lighting passes light the albedo (lighting_tests.cpp reads the light back): the prop covers
-        // the backdrop and keeps its material's hue.
+        // the sky and keeps its material's hue.
         const std::array<uint8_t, 4> shown = presented.At(screen.x, screen.y);
         EXPECT_NE(shown, (std::array<uint8_t, 4>{48, 96, 160, 255}));
         if (probe.m_bRed)
@@ -133,10 +133,11 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
         }
     }
 
-    // Above the horizon nothing was drawn: the G-buffer keeps its clear colour and the backdrop shows.
+    // Above the horizon nothing was drawn: the G-buffer keeps its clear colour and the blue sky shows.
     const std::array<uint8_t, 4> sky = albedo.At(0.5f, 0.15f);
     EXPECT_EQ(sky, (std::array<uint8_t, 4>{0, 64, 0, 255}));
-    EXPECT_EQ(presented.At(0.5f, 0.15f), (std::array<uint8_t, 4>{48, 96, 160, 255}));
+    const std::array<uint8_t, 4> shownSky = presented.At(0.5f, 0.15f);
+    EXPECT_GT(shownSky[2], shownSky[0] + 20);
 
     framework->Shutdown();
     delete resources;

@@ -15,9 +15,11 @@
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXTexture.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_Lighting.h"
+#include "Rendering/Handlers/MXRenderNodeHandlers_PostProcess.h"
+#include "Rendering/Handlers/MXRenderNodeHandlers_Shadows.h"
 #include "Rendering/MXPipelineTask_GenerateCommandBuffer.h"
-#include "Rendering/MXRenderNode.h"
 #include "Rendering/MXRenderInterface.h"
+#include "Rendering/MXRenderNode.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 #include "StandInPipeline.h"
@@ -141,27 +143,21 @@ void BM_SampleFrame_PhaseTwo_Generate(benchmark::State& state)
 }
 BENCHMARK(BM_SampleFrame_PhaseTwo_Generate)->Unit(benchmark::kMillisecond)->Iterations(kPausedIterations);
 
-// The light pre-pass alone (constants, exclusion stencil, sun, point and spot lights, ambient and fog) on
-// the frame's G-buffer, waited out on the GPU; its figure is its ratio to the bare full-screen quad below.
-void BM_SampleFrame_LightingPasses(benchmark::State& state)
+// Passes drawn alone, again over the frame's targets and waited out on the GPU: the nodes whose handlers the
+// filter picks (the count must match, or the sample lacks them). Each figure is its ratio to the bare
+// full-screen quad below.
+template <typename Filter> void RunPassesAlone(benchmark::State& state, uint32_t ulExpected, Filter filter)
 {
     if (!Ready(state))
         return;
     tSampleScene& scene = Scene();
-    std::vector<MXRenderNodeImpl*> lighting;
+    std::vector<MXRenderNodeImpl*> passes;
     for (MXRenderNodeImpl* node : scene.m_pPipeline->GetActiveNodes())
+        if (filter(node->GetHandler()))
+            passes.push_back(node);
+    if (passes.size() != ulExpected)
     {
-        MXRenderNodeHandler* handler = node->GetHandler();
-        if (dynamic_cast<MXRenderNodeHandler_BindLightingConstants*>(handler) ||
-            dynamic_cast<MXRenderNodeHandler_LPP_LightExclusionVolumes*>(handler) ||
-            dynamic_cast<MXRenderNodeHandler_LPP_DirectionalLight*>(handler) ||
-            dynamic_cast<MXRenderNodeHandler_Draw_LightShape_EditorPawns*>(handler) ||
-            dynamic_cast<MXRenderNodeHandler_LPP_Ambient*>(handler))
-            lighting.push_back(node);
-    }
-    if (lighting.size() != 5)
-    {
-        state.SkipWithError("the sample pipeline has no lighting passes");
+        state.SkipWithError("the sample pipeline lacks these passes");
         return;
     }
     const std::vector<MXRenderInterface*> interfaces = {scene.m_pInterface};
@@ -173,10 +169,9 @@ void BM_SampleFrame_LightingPasses(benchmark::State& state)
         scene.m_pTask->GeneratePipeline(scene.m_pPipeline);
         glFinish();
         state.ResumeTiming();
-        // Drawn again over the same G-buffer: the sun's pass clears the light buffer first.
-        for (MXRenderNodeImpl* node : lighting)
+        for (MXRenderNodeImpl* node : passes)
             node->BeginGenerate(interfaces);
-        for (MXRenderNodeImpl* node : lighting)
+        for (MXRenderNodeImpl* node : passes)
             node->GenerateCommandBuffer(scene.m_pInterface);
         glFinish();
     }
@@ -184,7 +179,62 @@ void BM_SampleFrame_LightingPasses(benchmark::State& state)
     state.counters["width"] = swapChain->m_ulWidth;
     state.counters["height"] = swapChain->m_ulHeight;
 }
+
+template <typename... Handlers> bool IsOneOf(MXRenderNodeHandler* handler)
+{
+    return ((dynamic_cast<Handlers*>(handler) != nullptr) || ...);
+}
+
+// The light pre-pass alone (constants, exclusion stencil, sun, point and spot lights, ambient and fog): the
+// sun's pass clears the light buffer first.
+void BM_SampleFrame_LightingPasses(benchmark::State& state)
+{
+    RunPassesAlone(
+        state, 5,
+        IsOneOf<MXRenderNodeHandler_BindLightingConstants, MXRenderNodeHandler_LPP_LightExclusionVolumes,
+                MXRenderNodeHandler_LPP_DirectionalLight, MXRenderNodeHandler_Draw_LightShape_EditorPawns,
+                MXRenderNodeHandler_LPP_Ambient>);
+}
 BENCHMARK(BM_SampleFrame_LightingPasses)->Unit(benchmark::kMillisecond)->Iterations(kPausedIterations);
+
+// The shadow map of the sun's cascade from the visible meshes.
+void BM_SampleFrame_ShadowMapPass(benchmark::State& state)
+{
+    RunPassesAlone(state, 1, IsOneOf<MXRenderNodeHandler_Draw_MeshShape_EditorShadowPawns>);
+}
+BENCHMARK(BM_SampleFrame_ShadowMapPass)->Unit(benchmark::kMillisecond)->Iterations(kPausedIterations);
+
+// The screen-space shadow mask resolved from the atlas.
+void BM_SampleFrame_ShadowMaskPass(benchmark::State& state)
+{
+    RunPassesAlone(state, 1, IsOneOf<MXRenderNodeHandler_UpdateShadowmask>);
+}
+BENCHMARK(BM_SampleFrame_ShadowMaskPass)->Unit(benchmark::kMillisecond)->Iterations(kPausedIterations);
+
+// Ambient occlusion and its two blur passes.
+void BM_SampleFrame_AmbientOcclusionPasses(benchmark::State& state)
+{
+    RunPassesAlone(state, 2, IsOneOf<MXRenderNodeHandler_SSAO, MXRenderNodeHandler_SSAO_Blur>);
+}
+BENCHMARK(BM_SampleFrame_AmbientOcclusionPasses)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kPausedIterations);
+
+// The sky cube.
+void BM_SampleFrame_SkyPass(benchmark::State& state)
+{
+    RunPassesAlone(state, 1, IsOneOf<MXRenderNodeHandler_CubeSky>);
+}
+BENCHMARK(BM_SampleFrame_SkyPass)->Unit(benchmark::kMillisecond)->Iterations(kPausedIterations);
+
+// Depth of field (passed through by the sample's setting), anti-aliasing and grading.
+void BM_SampleFrame_FocusAndAntiAliasingPasses(benchmark::State& state)
+{
+    RunPassesAlone(state, 2, IsOneOf<MXRenderNodeHandler_DepthOfField, MXRenderNodeHandler_AA>);
+}
+BENCHMARK(BM_SampleFrame_FocusAndAntiAliasingPasses)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kPausedIterations);
 
 // The light passes' floor: one full-screen quad with the interface's default pass over the back buffer.
 void BM_BareFullScreenQuad(benchmark::State& state)

@@ -3,7 +3,8 @@
 // Light passes add into the light buffer: the main directional light over the whole screen, point and spot
 // lights over their volumes (a negative light's pass subtracts by its blend state); pixels whose stencil a
 // light-exclusion box set are left out by the passes' stencil test. The ambient pass then composes the
-// image: albedo times (ambient from the depth gradient + accumulated light), fogged by depth.
+// image: albedo times (ambient from the depth gradient, occluded + accumulated light), fogged by depth.
+// The sun is masked by the screen-space shadow mask.
 //   MX_LPP_DIRECTIONAL (MX_LPP_LOW_QUALITY: diffuse only), MX_LPP_POINT, MX_LPP_SPOT, MX_LPP_EXCLUSION,
 //   MX_LPP_AMBIENT (MX_LPP_AMBIENT_LOW: no fog; MX_LPP_AMBIENT_MEDIUM: a flat ambient).
 #include "common.hlsl"
@@ -108,23 +109,27 @@ Texture2D<float> DepthTexture : register(t0);
 SamplerState DepthTexture_s : register(s0);
 Texture2D NormalTexture : register(t1);
 SamplerState NormalTexture_s : register(s1);
+Texture2D ShadowMask : register(t2);
+SamplerState ShadowMask_s : register(s2);
 
 float4 ps_main(VS_OUT input) : SV_Target
 {
     const float depth = DepthTexture.Sample(DepthTexture_s, input.uv);
     if (depth >= 1.0)
         discard;
+    // Green: how much of the sun reaches the pixel.
+    const float sun = ShadowMask.Sample(ShadowMask_s, input.uv).g;
     const float3 worldNormal = normalize(NormalTexture.Sample(NormalTexture_s, input.uv).xyz * 2.0 - 1.0);
     const float3 towardLight = -normalize(g_vLightDirection.xyz);
     const float diffuse = saturate(dot(worldNormal, towardLight));
-    float3 light = g_vLightColor.rgb * diffuse;
+    float3 light = g_vLightColor.rgb * diffuse * sun;
 #if !defined(MX_LPP_LOW_QUALITY)
     // A highlight toward the viewer.
     const float3 p = ViewPosition(input.uv, depth);
     const float3 n = ViewNormal(worldNormal);
     const float3 l = normalize(mul(towardLight, (float3x3)g_mView));
     const float3 h = normalize(l - normalize(p));
-    light += g_vLightColor.rgb * (diffuse > 0.0 ? 0.35 * pow(saturate(dot(n, h)), 24.0) : 0.0);
+    light += g_vLightColor.rgb * sun * (diffuse > 0.0 ? 0.35 * pow(saturate(dot(n, h)), 24.0) : 0.0);
 #endif
     return float4(light, 0.0);
 }
@@ -143,6 +148,8 @@ Texture2D DepthAmbientGradient : register(t3);
 SamplerState DepthAmbientGradient_s : register(s3);
 Texture2D DepthFogGradient : register(t4);
 SamplerState DepthFogGradient_s : register(s4);
+Texture2D ShadowResult : register(t5);
+SamplerState ShadowResult_s : register(s5);
 
 float4 ps_main(VS_OUT input) : SV_Target
 {
@@ -161,7 +168,9 @@ float4 ps_main(VS_OUT input) : SV_Target
                                         : saturate((z - AMBIENT_FADING.x) * AMBIENT_FADING.z);
     const float3 ambient = DepthAmbientGradient.Sample(DepthAmbientGradient_s, float2(u, 0.5)).rgb;
 #endif
-    float3 color = albedo.rgb * (ambient + light);
+    // Ambient occlusion shades the ambient term only, at half strength.
+    const float occlusion = lerp(1.0, ShadowResult.Sample(ShadowResult_s, input.uv).r, 0.5);
+    float3 color = albedo.rgb * (ambient * occlusion + light);
 #if !defined(MX_LPP_AMBIENT_LOW)
     const float t = saturate((z - FOG_RANGE.x) * FOG_RANGE.z);
     const float4 fog = DepthFogGradient.Sample(DepthFogGradient_s, float2(t, 0.5));

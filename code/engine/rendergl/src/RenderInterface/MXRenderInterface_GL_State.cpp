@@ -193,7 +193,8 @@ uint32_t MXRenderInterface_GL::AllocateStream(uint32_t ulBytes)
         (m_ulStreamOffset + m_ulStreamAlignment - 1) / m_ulStreamAlignment * m_ulStreamAlignment;
     if (offset + ulBytes > kStreamBytes)
         offset = 0;
-    const uint32_t from = m_ulStreamOffset / segmentBytes;
+    // An allocation that ended exactly at the end of the stream still belongs to its last quarter.
+    const uint32_t from = std::min(m_ulStreamOffset / segmentBytes, kStreamSegments - 1);
     const uint32_t to = offset / segmentBytes;
     if (from != to)
     {

@@ -1,0 +1,140 @@
+// Shadows, the post chain and the sky on the sample world end to end, offscreen: the sun's cascade is drawn
+// from the props, the mask resolved against the view, the light masked by it; the image goes through
+// ambient occlusion, depth of field (passed through by the sample's setting), anti-aliasing and grading
+// before it is presented, and the sky cube fills what the G-buffer left empty. Render settings that the
+// handlers read in Init are switched by making the handler take them again.
+#include "Framework/MXFrameworkImpl.h"
+#include "ImageChecks.h"
+#include "MXBootstrap.h"
+#include "ProjectData/MXProjectData_Core_RenderConfig.h"
+#include "Rendering/Handlers/MXRenderNodeHandlers_PostProcess.h"
+#include "Rendering/Handlers/MXRenderNodeHandlers_Shadows.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
+#include "Rendering/MXRenderCamera.h"
+#include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "SampleEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace
+{
+// The sample's places (data/objects/actorlayer/start.xml): prop09, a cube of 100 standing on the floor at
+// (400, 150) in the front row (upright faces turned from the sun hide the back row's floor), with the sun
+// shining along (0.2, 0.61, -0.77).
+const MXVector3 kShadowed{426.0f, 265.0f, 0.0f};   // the floor just past it, away from the sun
+const MXVector3 kPastShadow{426.0f, 350.0f, 0.0f}; // further on, beyond its shadow's reach
+const MXVector3 kSunSide{320.0f, 150.0f, 0.0f};    // the floor beside it, toward the sun
+
+class ShadowSkyWorld : public SampleWorldImageTest
+{
+protected:
+    // The sample set's config of that order made active, and the handler made to read it again.
+    template <typename Handler> void Select(const char* set, uint32_t order)
+    {
+        MXProjectData_Core_RenderConfigSet* found = MXProjectData_Core_RenderConfigSet::FindByName(set);
+        ASSERT_NE(found, nullptr) << "the sample pipeline has no config set " << set;
+        found->SelectConfigByOrder(order);
+        Handler* handler = FindHandler<Handler>(m_pPipeline);
+        ASSERT_NE(handler, nullptr);
+        handler->Init(m_pPipeline->GetRenderInterface());
+    }
+};
+} // namespace
+
+TEST_F(ShadowSkyWorld, APropsShadowFallsOnTheFloorAwayFromTheSun)
+{
+    auto* cameras = FindHandler<MXRenderNodeHandler_CalculateShadowCameras>(m_pPipeline);
+    auto* shadowMap = FindHandler<MXRenderNodeHandler_Draw_MeshShape_EditorShadowPawns>(m_pPipeline);
+    ASSERT_TRUE(cameras && shadowMap);
+    EXPECT_EQ(cameras->GetCascadeCount(), 1u);
+    EXPECT_GT(shadowMap->GetDrawCount(), 10u) << "the floor, the props and the rest of the scene";
+
+    // Green is the sun's share: none in the prop's shadow, all of it around.
+    const tImage mask = Target("ShadowMask");
+    EXPECT_LT(mask.At(Screen(kShadowed))[1], 0.5f);
+    EXPECT_GT(mask.At(Screen(kPastShadow))[1], 0.5f);
+    EXPECT_GT(mask.At(Screen(kSunSide))[1], 0.5f);
+
+    const tImage light = Target("LightBuffer");
+    EXPECT_LT(light.Luminance(Screen(kShadowed)), light.Luminance(Screen(kPastShadow)) - 0.2f);
+    EXPECT_LT(light.Luminance(Screen(kShadowed)), light.Luminance(Screen(kSunSide)) - 0.2f);
+    const tImage presented = Presented();
+    EXPECT_GT(presented.Luminance(Screen(kSunSide)), 0.1f) << "the lit floor reaches the screen";
+    EXPECT_LT(presented.Luminance(Screen(kShadowed)), presented.Luminance(Screen(kPastShadow)) - 0.05f);
+
+    // Shadows off: the mask is cleared to full sun (bytes 32, 255, 255, 255) and the shadow lifts.
+    Select<MXRenderNodeHandler_UpdateShadowmask>("ShadowQuality", 0);
+    DrawAgain();
+    const tImage off = Target("ShadowMask");
+    const std::array<float, 3> cleared = off.At(Screen(kShadowed));
+    EXPECT_NEAR(cleared[0], 32.0f / 255.0f, 1e-3f);
+    EXPECT_EQ(cleared[1], 1.0f);
+    EXPECT_EQ(cleared[2], 1.0f);
+    EXPECT_GT(Target("LightBuffer").Luminance(Screen(kShadowed)), light.Luminance(Screen(kShadowed)) + 0.2f);
+    Select<MXRenderNodeHandler_UpdateShadowmask>("ShadowQuality", 1);
+}
+
+TEST_F(ShadowSkyWorld, TheSkyFillsTheBackgroundAndTheSwitchOrAMissingCubeMapMakeItBlack)
+{
+    auto* sky = FindHandler<MXRenderNodeHandler_CubeSky>(m_pPipeline);
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->GetSkyAsset(), MXProjectData_Core_Raw_Texture::FindByName("sky_cubemap"));
+
+    // Nothing is drawn above the horizon: the sky shows there, bluer overhead than near the horizon.
+    const tImage presented = Presented();
+    const std::array<float, 3> high = presented.At({0.5f, 0.12f, 0.0f});
+    const std::array<float, 3> low = presented.At({0.5f, 0.3f, 0.0f});
+    EXPECT_GT(high[2], high[0] + 0.1f) << "blue sky";
+    EXPECT_GT(high[0] + high[1] + high[2], 0.5f);
+    EXPECT_NE(high, low) << "a gradient, not a flat fill";
+
+    // "enableSky" off fills black.
+    {
+        MXProjectData_Core_RenderConfigSet set;
+        set.m_strName = "CubeSky";
+        auto* config = new MXProjectData_Core_RenderConfig;
+        auto* action = new MXProjectData_Core_RenderConfig_Action;
+        action->m_strName = "enableSky";
+        action->m_bValue = false;
+        config->m_apActions.push_back(action);
+        set.m_apConfigs.push_back(config);
+        set.m_pActiveConfig = config;
+        DrawAgain();
+        const std::array<float, 3> off = Presented().At({0.5f, 0.12f, 0.0f});
+        EXPECT_EQ(off, (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
+    }
+    DrawAgain();
+    EXPECT_EQ(Presented().At({0.5f, 0.12f, 0.0f}), high);
+}
+
+TEST_F(ShadowSkyWorld, ThePostChainTakesTheSampleSettingsAndGradesByThePreset)
+{
+    auto* blur = FindHandler<MXRenderNodeHandler_SSAO_Blur>(m_pPipeline);
+    auto* focus = FindHandler<MXRenderNodeHandler_DepthOfField>(m_pPipeline);
+    auto* aa = FindHandler<MXRenderNodeHandler_AA>(m_pPipeline);
+    ASSERT_TRUE(blur && focus && aa);
+    EXPECT_TRUE(blur->IsEnabled());
+    EXPECT_EQ(blur->GetDrawCount(), 4u) << "two passes across and down";
+    EXPECT_FALSE(focus->IsEnabled()) << "the sample passes the image through";
+    EXPECT_TRUE(aa->IsEnabled());
+    // The sample preset grades neutrally.
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(aa->GetColorMatrix()[r][c], r == c ? 1.0f : 0.0f, 1e-6f);
+    // Ambient occlusion reaches 1 where nothing hides the sky.
+    const tImage occlusion = Target("SSAO");
+    EXPECT_NEAR(occlusion.At({0.5f, 0.12f, 0.0f})[0], 1.0f, 1e-3f);
+
+    // The "SSAO" config named "Off" stops the blur.
+    Select<MXRenderNodeHandler_SSAO_Blur>("SSAO", 0);
+    DrawAgain();
+    EXPECT_FALSE(blur->IsEnabled());
+    EXPECT_EQ(blur->GetDrawCount(), 0u);
+    // Depth of field on: the image still reaches the screen.
+    Select<MXRenderNodeHandler_DepthOfField>("DepthOfField", 1);
+    DrawAgain();
+    EXPECT_TRUE(focus->IsEnabled());
+    EXPECT_GT(Presented().Luminance({0.5f, 0.12f, 0.0f}), 0.1f);
+}
