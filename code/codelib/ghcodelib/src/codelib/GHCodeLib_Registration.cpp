@@ -16,6 +16,7 @@
 #include "projectdata/GHProjectData_PathNodes.h"
 #include "projectdata/GHTags.h"
 #include "projectdata/GHTrailInfo.h"
+#include "projectdata/GHUpgrades.h"
 #include "resources/GHResourcePlugin_GameData.h"
 #include "session/GHGameSession.h"
 #include "session/GHGameSessionDatagrams.h"
@@ -343,7 +344,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_WRITE("GHPlayerRunData"),
     GH_TYPE_LIST_WRITE("tRuntimeMissionStat"),
     GH_TYPE_LIST_WRITE("GHPlayerUnlockableData"),
-    GH_TYPE_LIST_PENDING(GHPlayerUpgrade),
+    GH_TYPE_LIST_DECLARE(GHPlayerUpgrade),
     GH_TYPE_LIST_WRITE("GHProjectData_Achievement"),
     GH_TYPE_LIST_WRITE("GHProjectData_AchievementTopLevel"),
     GH_TYPE_LIST_WRITE("GHProjectData_ConfigAbilities"),
@@ -390,7 +391,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_WRITE("GHProjectData_LoadingScreenTipsTopLevel"),
     GH_TYPE_LIST_WRITE("GHLootTable"),
     GH_TYPE_LIST_WRITE("GHProjectData_LootTableTopLevel"),
-    GH_TYPE_LIST_PENDING(GHProjectData_MetaUpgrade),
+    GH_TYPE_LIST_DECLARE(GHProjectData_MetaUpgrade),
     GH_TYPE_LIST_WRITE("GHProjectData_MobComponents"),
     GH_TYPE_LIST_WRITE("GHProjectData_MultiplayerDamageScaler"),
     GH_TYPE_LIST_WRITE("GHProjectData_MultiplayerDamageScalerTopLevel"),
@@ -431,18 +432,18 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHProjectData_UnlockCondition_Pickup),
     GH_TYPE_LIST_PENDING(GHProjectData_UnlockCondition_UnlockedUpgrades),
     GH_TYPE_LIST_PENDING(GHProjectData_UnlockCondition_PickedupUpgrades),
-    GH_TYPE_LIST_PENDING(GHProjectData_UpgradeMajor),
-    GH_TYPE_LIST_PENDING(GHProjectData_UpgradeMajorPrimaryWeapon),
-    GH_TYPE_LIST_PENDING(GHProjectData_UpgradeMajorSecondaryWeapon),
+    GH_TYPE_LIST_DECLARE(GHProjectData_UpgradeMajor),
+    GH_TYPE_LIST_DECLARE(GHProjectData_UpgradeMajorPrimaryWeapon),
+    GH_TYPE_LIST_DECLARE(GHProjectData_UpgradeMajorSecondaryWeapon),
     GH_TYPE_LIST_WRITE("GHProjectData_Upgrade"),
     GH_TYPE_LIST_WRITE("GHProjectData_UpgradesTopLevel"),
     GH_TYPE_LIST_WRITE("GHProjectData_UpgradeCondition"),
-    GH_TYPE_LIST_PENDING(GHProjectData_UpgradeMinor),
+    GH_TYPE_LIST_DECLARE(GHProjectData_UpgradeMinor),
     GH_TYPE_LIST_WRITE("GHProjectData_VideoSubtitles"),
     GH_TYPE_LIST_WRITE("GHProjectData_VideoSubtitlesTopLevel"),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_Achievements),
     GH_TYPE_LIST_PENDING(GHResourcePlugin_EquipmentTables),
-    GH_TYPE_LIST_PENDING(GHResourcePlugin_EquipmentVariants),
+    GH_TYPE_LIST_DECLARE(GHResourcePlugin_EquipmentVariants),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_FontMapping),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_GeneralConfig),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_Interface),
@@ -457,7 +458,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_StorylineSnippets),
     GH_TYPE_LIST_PENDING(GHResourcePlugin_Tags),
     GH_TYPE_LIST_PENDING(GHResourcePlugin_Unlockables),
-    GH_TYPE_LIST_PENDING(GHResourcePlugin_Upgrades),
+    GH_TYPE_LIST_DECLARE(GHResourcePlugin_Upgrades),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_VideoSubtitles),
     GH_TYPE_LIST_WRITE("tKillStatsMob"),
     GH_TYPE_LIST_WRITE("tMissionInstance"),

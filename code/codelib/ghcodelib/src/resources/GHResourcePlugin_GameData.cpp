@@ -9,6 +9,7 @@
 #include "projectdata/GHProjectData_Projectile.h"
 #include "projectdata/GHProjectData_Tables.h"
 #include "projectdata/GHTags.h"
+#include "projectdata/GHUpgrades.h"
 
 #include <iterator>
 
@@ -33,6 +34,7 @@ template <typename D> MXResourceDescriptor* GHGameDataDescriptor()
 
 constexpr tGHGameDataType kGHGameDataTypes[] = {
     {&GHGameDataDescriptor<GHResourceDescriptor_Achievements>, "GHResourcePlugin_Achievements"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_EquipmentVariants>, "GHResourcePlugin_EquipmentVariants"},
     {&GHGameDataDescriptor<GHResourceDescriptor_FontMapping>, "GHResourcePlugin_FontMapping"},
     {&GHGameDataDescriptor<GHResourceDescriptor_GeneralConfig>, "GHResourcePlugin_GeneralConfig"},
     {&GHGameDataDescriptor<GHResourceDescriptor_Interface>, "GHResourcePlugin_Interface"},
@@ -42,6 +44,7 @@ constexpr tGHGameDataType kGHGameDataTypes[] = {
      "GHResourcePlugin_MultiplayerDamageScaler"},
     {&GHGameDataDescriptor<GHResourceDescriptor_ShotPatterns>, "GHResourcePlugin_ShotPatterns"},
     {&GHGameDataDescriptor<GHResourceDescriptor_StorylineSnippets>, "GHResourcePlugin_StorylineSnippets"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_Upgrades>, "GHResourcePlugin_Upgrades"},
     {&GHGameDataDescriptor<GHResourceDescriptor_VideoSubtitles>, "GHResourcePlugin_VideoSubtitles"},
 };
 } // namespace
@@ -61,6 +64,19 @@ GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_Achievements, GHResourcePlugin_
     GHGameDataEnsureReflection();
     GHProjectData_Achievement::GetReflectedDataType();
     m_pRawDataType = GHProjectData_AchievementTopLevel::GetReflectedDataType();
+}
+
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_EquipmentVariants, GHResourcePlugin_EquipmentVariants,
+                            "ghequipvariants", "gh_ghequipvariants")
+{
+    GHGameDataEnsureReflection();
+    // The equipment tables' types first; the quality roll tables and the template folders are not built.
+    GHEquipmentAttribute::GetReflectedDataType();
+    GHEquipmentAttribute_Ref::GetReflectedDataType();
+    GHEquipmentItemTemplate::GetReflectedDataType();
+    GHProjectData_EquipmentVariant_AttributeSet::GetReflectedDataType();
+    GHProjectData_EquipmentVariant::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_EquipmentVariationTopLevel::GetReflectedDataType();
 }
 
 GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_FontMapping, GHResourcePlugin_FontMapping, "GHFontMapping",
@@ -156,6 +172,20 @@ GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_StorylineSnippets, GHResourcePl
     GHGameDataEnsureReflection();
     GHProjectData_StorylineSnippet::GetReflectedDataType();
     m_pRawDataType = GHProjectData_StorylineSnippetsTopLevel::GetReflectedDataType();
+}
+
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_Upgrades, GHResourcePlugin_Upgrades, "ghUpgrade",
+                            "gh_upgrades")
+{
+    GHGameDataEnsureReflection();
+    GHProjectData_EquipmentVariant::GetReflectedDataType();
+    GHProjectData_EquipmentVariantRef::GetReflectedDataType();
+    GHProjectData_UpgradeMinor::GetReflectedDataType();
+    GHProjectData_UpgradeMajor::GetReflectedDataType();
+    GHProjectData_UpgradeMajorPrimaryWeapon::GetReflectedDataType();
+    GHProjectData_UpgradeMajorSecondaryWeapon::GetReflectedDataType();
+    GHProjectData_Upgrade::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_UpgradesTopLevel::GetReflectedDataType();
 }
 
 GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_VideoSubtitles, GHResourcePlugin_VideoSubtitles,

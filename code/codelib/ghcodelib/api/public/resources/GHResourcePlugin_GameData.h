@@ -9,6 +9,7 @@
 struct MXPluginInitContext;
 
 MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_Achievements, GHResourcePlugin_Achievements)
+MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_EquipmentVariants, GHResourcePlugin_EquipmentVariants)
 MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_FontMapping, GHResourcePlugin_FontMapping)
 MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_GeneralConfig, GHResourcePlugin_GeneralConfig)
 MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_Interface, GHResourcePlugin_Interface)
@@ -18,6 +19,7 @@ MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_MultiplayerDamageScaler,
                               GHResourcePlugin_MultiplayerDamageScaler)
 MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_ShotPatterns, GHResourcePlugin_ShotPatterns)
 MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_StorylineSnippets, GHResourcePlugin_StorylineSnippets)
+MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_Upgrades, GHResourcePlugin_Upgrades)
 MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_VideoSubtitles, GHResourcePlugin_VideoSubtitles)
 
 // One row of the family: the descriptor of the type and the name its resource class registers under.
