@@ -14,10 +14,13 @@ MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_GeneralConfig, GHResourcePlug
 MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_Interface, GHResourcePlugin_Interface)
 MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_LoadingScreenTips, GHResourcePlugin_LoadingScreenTips)
 MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_LootTables, GHResourcePlugin_LootTables)
+MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_MobComponents, GHResourcePlugin_MobComponents)
 MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_MultiplayerDamageScaler,
                               GHResourcePlugin_MultiplayerDamageScaler)
+MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_RagdollMeshs, GHResourcePlugin_RagdollMeshs)
 MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_ShotPatterns, GHResourcePlugin_ShotPatterns)
 MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_StorylineSnippets, GHResourcePlugin_StorylineSnippets)
+MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_Tags, GHResourcePlugin_Tags)
 MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_VideoSubtitles, GHResourcePlugin_VideoSubtitles)
 
 // One row of the family: the descriptor of the type and the name its resource class registers under.
