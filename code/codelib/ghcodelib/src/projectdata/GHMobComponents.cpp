@@ -1,6 +1,7 @@
 #include "projectdata/GHMobComponents.h"
 
 #include "Foundation/MXError.h"
+#include "ProjectData/MXProjectDataHelpers.h"
 #include "Reflection/MXAttributes.h"
 
 namespace
@@ -22,33 +23,6 @@ const char* const kGHHitReactionNames[] = {
     "HITREACTION_STUN_DURATION",   "HITREACTION_STAGGER_DISTANCE", "HITREACTION_STAGGER_DURATION",
     "HITREACTION_LAUNCH_DISTANCE", "HITREACTION_LAUNCH_DURATION",  "HITREACTION_LAUNCH_EXTRA_DISTANCE"};
 static_assert(std::size(kGHHitReactionNames) == HITREACTION_COUNT, "one name per hit reaction");
-
-// "member[ NAME ]": array elements indexed by an enumerator are stored under the enumerator's name.
-std::string GHMobElementName(const char* member, const char* index)
-{
-    return std::string(member) + "[ " + index + " ]";
-}
-
-template <typename T> void GHMobDeleteAll(MXArray<T*>& entries)
-{
-    for (T* entry : entries)
-        delete entry;
-    entries.clear();
-}
-
-template <typename T>
-void GHMobDeclareKeys(MXReflectedTypeDeclaration<T>& declaration, const char* displayName)
-{
-    MX_MEMBER(declaration, m_strName)
-        .template With<MXAttribute_XRefKey>()
-        .template With<MXAttribute_DisplayNameFromMember>(displayName);
-    MX_MEMBER(declaration, m_XRefGUID).template With<MXAttribute_XRefKey>();
-    MX_MEMBER(declaration, m_ulLocalIndex)
-        .template With<MXAttribute_XRefKey>()
-        .template With<MXAttribute_NoSerialize>()
-        .template With<MXAttribute_ReadOnly>()
-        .template With<MXAttribute_HideInPropertyGrid>();
-}
 } // namespace
 
 void MXEnumDeclaration<eMovementType>::Declare(MXEnumConverterBase& table)
@@ -73,11 +47,11 @@ GH_IMPLEMENT_REFLECTED_TYPE(tGhAttackTiming, declaration)
     {
         const auto at = static_cast<uint32_t>(phase * sizeof(float));
         declaration.GetBuilder().AddMember(kFloat, 0, nullptr,
-                                           GHMobElementName("m_pfTimes", kGHAttackPhaseNames[phase]).c_str(),
+                                           GHElementName("m_pfTimes", kGHAttackPhaseNames[phase]).c_str(),
                                            times + at, sizeof(float), nullptr);
-        declaration.GetBuilder().AddMember(
-            kFloat, 0, nullptr, GHMobElementName("m_pfMoveSpeed", kGHAttackPhaseNames[phase]).c_str(),
-            speeds + at, sizeof(float), nullptr);
+        declaration.GetBuilder().AddMember(kFloat, 0, nullptr,
+                                           GHElementName("m_pfMoveSpeed", kGHAttackPhaseNames[phase]).c_str(),
+                                           speeds + at, sizeof(float), nullptr);
     }
 }
 
@@ -111,7 +85,7 @@ bool GHMobComponent_Body::GetCountedKillCategory(eKillCategory& category) const
 GH_IMPLEMENT_REFLECTED_TYPE(GHMobComponent_Body, declaration)
 {
     using C = GHMobComponent_Body;
-    GHMobDeclareKeys(declaration, "Body : %s");
+    GHDeclareXRefKeys(declaration, "Body : %s");
     MX_MEMBER(declaration, m_eMovementType);
     MX_MEMBER(declaration, m_fThreat);
     MX_MEMBER(declaration, m_eWeightClass);
@@ -124,7 +98,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHMobComponent_Body, declaration)
     const auto hitParams = static_cast<uint32_t>(MXGetMemberOffset<C>(&C::m_tHitParam));
     for (uint32_t i = 0; i < HITREACTION_COUNT; ++i)
         declaration.GetBuilder().AddMember(
-            REFLECTED_NESTED, 0, hitReaction, GHMobElementName("m_tHitParam", kGHHitReactionNames[i]).c_str(),
+            REFLECTED_NESTED, 0, hitReaction, GHElementName("m_tHitParam", kGHHitReactionNames[i]).c_str(),
             hitParams + static_cast<uint32_t>(i * sizeof(tHitReactionParameter)),
             sizeof(tHitReactionParameter), nullptr);
     MX_MEMBER(declaration, m_fHealth);
@@ -172,7 +146,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHMobComponent_Body, declaration)
 GH_IMPLEMENT_REFLECTED_TYPE(GHMobComponent_Weapon, declaration)
 {
     using C = GHMobComponent_Weapon;
-    GHMobDeclareKeys(declaration, "Weapon : %s");
+    GHDeclareXRefKeys(declaration, "Weapon : %s");
     MX_MEMBER(declaration, m_fPerceptionRange);
     MX_MEMBER(declaration, m_fDeactivateRange);
     MX_MEMBER(declaration, m_fMinFiringRange);
@@ -192,9 +166,9 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHMobComponent_Modifier, declaration)
 
 GHProjectData_MobComponents::~GHProjectData_MobComponents()
 {
-    GHMobDeleteAll(m_apBodyComponents);
-    GHMobDeleteAll(m_apWeaponComponents);
-    GHMobDeleteAll(m_apModifierComponents);
+    MXDeleteAllAndClear(m_apBodyComponents);
+    MXDeleteAllAndClear(m_apWeaponComponents);
+    MXDeleteAllAndClear(m_apModifierComponents);
 }
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_MobComponents, declaration)

@@ -1,10 +1,10 @@
 #include "projectdata/GHRagdollMeshs.h"
 
+#include "ProjectData/MXProjectDataHelpers.h"
+
 GHProjectData_RagdollMeshsTopLevel::~GHProjectData_RagdollMeshsTopLevel()
 {
-    for (GHProjectData_RagdollMesh_Ref* entry : m_apMeshs)
-        delete entry;
-    m_apMeshs.clear();
+    MXDeleteAllAndClear(m_apMeshs);
 }
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_RagdollMeshsTopLevel, declaration)

@@ -2,6 +2,7 @@
 
 #include "Foundation/MXError.h"
 #include "IO/MXReflectedObjCtorContext.h"
+#include "ProjectData/MXProjectDataHelpers.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
 #include "Reflection/MXAttributes.h"
 #include "process/MXCachedXRefLookup.h"
@@ -32,13 +33,6 @@ const char* const kGHTagNames[] = {
     "neutral",
 };
 static_assert(std::size(kGHTagNames) == GH_TAG_COUNT, "one contact-tag name per value");
-
-template <typename T> void GHTagsDeleteAll(MXArray<T*>& entries)
-{
-    for (T* entry : entries)
-        delete entry;
-    entries.clear();
-}
 
 std::vector<GHProjectData_Tag*> GHRegisteredTags()
 {
@@ -130,15 +124,7 @@ bool GHProjectData_Tag::MatchesFilter(const GHProjectData_Tag* filter) const
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_Tag, declaration)
 {
     declaration.TypeAttribute<MXAttribute_Icon>("icon_tag");
-    MX_MEMBER(declaration, m_strName)
-        .With<MXAttribute_XRefKey>()
-        .With<MXAttribute_DisplayNameFromMember>("Tag: %s");
-    MX_MEMBER(declaration, m_XRefGUID).With<MXAttribute_XRefKey>();
-    MX_MEMBER(declaration, m_ulLocalIndex)
-        .With<MXAttribute_XRefKey>()
-        .With<MXAttribute_NoSerialize>()
-        .With<MXAttribute_ReadOnly>()
-        .With<MXAttribute_HideInPropertyGrid>();
+    GHDeclareXRefKeys(declaration, "Tag: %s");
     MX_MEMBER(declaration, m_strDescription).With<MXAttribute_MultilineTextboxEditor>();
     MX_MEMBER(declaration, m_apChildTags);
 }
@@ -161,9 +147,9 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_PrefabRef, declaration)
 
 GHProjectData_TagSelectionGroup::~GHProjectData_TagSelectionGroup()
 {
-    GHTagsDeleteAll(m_apMustIncludeAllTags);
-    GHTagsDeleteAll(m_apCannotContainAnyTags);
-    GHTagsDeleteAll(m_apPrefabs);
+    MXDeleteAllAndClear(m_apMustIncludeAllTags);
+    MXDeleteAllAndClear(m_apCannotContainAnyTags);
+    MXDeleteAllAndClear(m_apPrefabs);
 }
 
 float GHProjectData_TagSelectionGroup::GetDrawWeight() const
@@ -223,7 +209,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_ChunkSpawnQuota, declaration)
 
 GHProjectData_TagTopLevel::~GHProjectData_TagTopLevel()
 {
-    GHTagsDeleteAll(m_apTags);
+    MXDeleteAllAndClear(m_apTags);
 }
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_TagTopLevel, declaration)
