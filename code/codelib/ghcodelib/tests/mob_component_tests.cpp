@@ -113,6 +113,16 @@ TEST(MobComponents, ArchivesHoldTheStoredOrderWithThreeFieldsTwiceAndTimingsAlte
                                         "m_bCanTurn", "m_fMaxJumpDistance", "m_fJumpSpeedMult",
                                         "m_fMoveSpeed_Idle", "m_fMoveSpeed_Alarmed", "m_fTurningSpeed"}));
     EXPECT_EQ(body[52], "m_pMultiplayerDamageScaler");
+    // Each of the six entries of the three fields carries the one category of its own.
+    for (const uint32_t row : {33u, 34u, 35u, 39u, 40u, 41u})
+    {
+        const MXReflectedPrimitive* member = GHMobComponent_Body::GetReflectedDataType()->GetMemberInfo(row);
+        uint32_t categories = 0;
+        for (MXAttribute* attribute : member->GetAttributes())
+            if (const auto* category = MXTypedCast<MXAttribute_CategoryName>(attribute))
+                categories += std::string(category->GetText()) == "Move";
+        EXPECT_EQ(categories, 1u) << row;
+    }
     EXPECT_EQ(
         GHMemberNames(tGhAttackTiming::GetReflectedDataType()),
         (std::vector<std::string>{"m_pfTimes[ ATTACK_PREPARATION ]", "m_pfMoveSpeed[ ATTACK_PREPARATION ]",

@@ -125,10 +125,16 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHMobComponent_Body, declaration)
     MX_MEMBER(declaration, m_bCanTurn).With<MXAttribute_CategoryName>("Move");
     MX_MEMBER(declaration, m_fMaxJumpDistance).With<MXAttribute_CategoryName>("Move");
     MX_MEMBER(declaration, m_fJumpSpeedMult).With<MXAttribute_CategoryName>("Move");
-    // The stored format holds these three a second time; reading sets each twice with the same value.
-    MX_MEMBER(declaration, m_fMoveSpeed_Idle).With<MXAttribute_CategoryName>("Move");
-    MX_MEMBER(declaration, m_fMoveSpeed_Alarmed).With<MXAttribute_CategoryName>("Move");
-    MX_MEMBER(declaration, m_fTurningSpeed).With<MXAttribute_CategoryName>("Move");
+    // The stored format holds these three a second time; reading sets each twice with the same value. An
+    // attribute given by offset would land on the first declaration, so each goes on its own entry.
+    for (const auto& [member, name] : {std::pair{&C::m_fMoveSpeed_Idle, "m_fMoveSpeed_Idle"},
+                                       std::pair{&C::m_fMoveSpeed_Alarmed, "m_fMoveSpeed_Alarmed"},
+                                       std::pair{&C::m_fTurningSpeed, "m_fTurningSpeed"}})
+    {
+        declaration.Member(member, name);
+        declaration.GetBuilder().FetchDataType()->GetMembers().back()->AddAttribute(
+            new MXAttribute_CategoryName("Move"));
+    }
     MX_MEMBER(declaration, m_fClosingSpeed).With<MXAttribute_CategoryName>("Move");
     MX_MEMBER(declaration, m_fEvadeSpeed).With<MXAttribute_CategoryName>("Move");
     MX_MEMBER(declaration, m_fSpiralRangeOffset).With<MXAttribute_CategoryName>("Move");
