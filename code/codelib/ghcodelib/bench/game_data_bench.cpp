@@ -113,10 +113,7 @@ void BM_GetContactTagFloorMap(benchmark::State& state)
 {
     auto tags = GameDataBenchContactTags();
     std::map<std::pair<const void*, const void*>, std::vector<MXProjectData_ContactTag*>> map;
-    // A few other keys, as other enumerations fill the cache too.
-    static const int s_aKeys[4] = {};
-    for (const int& key : s_aKeys)
-        map[{&key, nullptr}];
+    // One entry, as the cache holds in this run.
     map[{&MXEnumConverter<eGHTags>::Get(), MXProjectData_ContactTag::GetReflectedDataType()}].assign(
         tags->m_apTags.begin(), tags->m_apTags.end());
     const std::pair<const void*, const void*> key{&MXEnumConverter<eGHTags>::Get(),
