@@ -1,5 +1,6 @@
 // The session's local players: controllers filling the slots, freed slots reused, names from the platform,
-// bad slot indices, one session per process, and which local player owns a controller.
+// bad slot indices, one session per process, which local player owns a controller, and the tag links that
+// hold while the session is attached.
 #include "FatalSetting.h"
 #include "JobSystem/MXJobSystem.h"
 #include "Platform/MXPlatformController.h"
@@ -11,6 +12,7 @@
 #include "StandaloneFramework.h"
 #include "TestLog.h"
 #include "codelib/GHPlatformPlayerLookup.h"
+#include "projectdata/GHTags.h"
 #include "session/GHGameSession.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +104,22 @@ TEST_F(SessionPlayerTest, ASecondSessionIsFatalAndANullControllerToo)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     MX_EXPECT_FATAL_THROWN(GHGameSession second, "Tried to instantiate singleton more than once");
     MX_EXPECT_FATAL_THROWN(m_pSession->AddUIPlayerByPlatformController(nullptr), "The controller was null");
+}
+
+TEST_F(SessionPlayerTest, AttachingLinksEveryTagToItsParentAndDetachingClearsTheLinks)
+{
+    auto biome = std::make_unique<GHProjectData_Tag>();
+    biome->m_strName = "session_biome";
+    auto* cave = new GHProjectData_Tag;
+    cave->m_strName = "session_cave";
+    biome->m_apChildTags.push_back(cave);
+    EXPECT_FALSE(cave->MatchesFilter(biome.get()));
+    m_pSession->OnAttachInstance(nullptr, nullptr);
+    EXPECT_EQ(cave->m_pParent, biome.get());
+    EXPECT_TRUE(cave->MatchesFilter(biome.get()));
+    EXPECT_FALSE(m_pSession->OnDetachInstance(nullptr)) << "no instance left attached";
+    EXPECT_EQ(cave->m_pParent, nullptr);
+    EXPECT_FALSE(cave->MatchesFilter(biome.get()));
 }
 
 TEST(PlatformPlayerLookup, TheFirstLocalPlayerListingThePadOwnsItAndNoReferenceIsKept)
