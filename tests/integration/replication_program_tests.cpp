@@ -1,0 +1,152 @@
+// World replication between two real programs on loopback: the host moves, spawns and removes its own
+// networked actors through its command input (KELVARAN_LAN_COMMANDS) and the joiner prints what its
+// replicas do - the steps they take within a frame, the keyframe or snapshot that removes one, and each
+// replica going. Every process is bounded in time; nothing waits a fixed time as a check.
+#include "ProgramProcesses.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct tReplicaStep
+{
+    float m_fLength;
+    float m_fX;
+};
+
+// The number printed after `prefix` on the first line that holds it at or after `from`; -1 without one.
+long ReplicationNumberAfter(const std::string& output, const std::string& prefix, size_t from = 0)
+{
+    const size_t at = output.find(prefix, from);
+    return at == std::string::npos ? -1 : std::strtol(output.c_str() + at + prefix.size(), nullptr, 10);
+}
+
+std::vector<tReplicaStep> ReplicationStepsOf(const std::string& output, long id, size_t from)
+{
+    std::vector<tReplicaStep> steps;
+    const std::string prefix = "LAN play: replica " + std::to_string(id) + " stepped ";
+    for (size_t at = output.find(prefix, from); at != std::string::npos; at = output.find(prefix, at + 1))
+    {
+        tReplicaStep step{};
+        if (std::sscanf(output.c_str() + at + prefix.size(), "%f units to (%f", &step.m_fLength,
+                        &step.m_fX) == 2)
+            steps.push_back(step);
+    }
+    return steps;
+}
+
+// The steps the replica took from `from` on until it settled within reach of x; empty when the time is up.
+std::vector<tReplicaStep> ReplicationStepsUntilSettled(tProcess& joiner, long id, float x, size_t from,
+                                                       tDeadline deadline)
+{
+    constexpr float kReach = 150.0f; // the authority goes on at its own pace meanwhile
+    const std::string settled = "LAN play: replica " + std::to_string(id) + " settled at (";
+    for (size_t next = from; WaitForOutput(joiner, settled, deadline, next);)
+    {
+        const size_t at = joiner.m_strOutput.find(settled, next);
+        next = at + settled.size();
+        if (!WaitForOutput(joiner, "\n", deadline, next))
+            break;
+        if (std::atof(joiner.m_strOutput.c_str() + next) < x - kReach)
+            continue; // a pause within the glide
+        std::vector<tReplicaStep> steps = ReplicationStepsOf(joiner.m_strOutput.substr(0, at), id, from);
+        return steps;
+    }
+    return {};
+}
+
+// Asks the host to move its actor along +x; the x it moved to, or a huge value when it said nothing.
+float ReplicationMoveHostActor(tProcess& host, long id, float distance, tDeadline deadline)
+{
+    const size_t from = host.m_strOutput.size();
+    SendLine(host, "move " + std::to_string(id) + " " + std::to_string(distance) + " 0 0");
+    const std::string moved = "LAN play: moved authority " + std::to_string(id) + " to (";
+    if (!WaitForOutput(host, moved, deadline, from) || !WaitForOutput(host, "\n", deadline, from))
+        return 1e30f;
+    return static_cast<float>(
+        std::atof(host.m_strOutput.c_str() + host.m_strOutput.find(moved, from) + moved.size()));
+}
+} // namespace
+
+TEST(ReplicationPrograms, AReplicaGlidesNearSnapsFarAndGoesWithItsRemovalOrItsDroppedPeer)
+{
+    // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    tLanPair pair;
+    std::string failure;
+    ASSERT_TRUE(StartLanPair(pair, "replication", {"KELVARAN_LAN_COMMANDS=1"}, {}, true, deadline, failure))
+        << failure;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+
+    // The host's rover becomes a replica on the joiner.
+    ASSERT_TRUE(WaitForOutput(joiner, " of 1111 at (", deadline)) << joiner.m_strOutput;
+    const long rover = ReplicationNumberAfter(joiner.m_strOutput, "LAN play: replica ");
+    ASSERT_GT(rover, 0) << joiner.m_strOutput;
+
+    // 1,800 units glide: the replica is seen on the way. A frame that outlasts the whole glide (twice the
+    // gap between updates) can still take it there at once, so up to three tries.
+    bool glided = false;
+    for (int attempt = 0; attempt < 3 && !glided; ++attempt)
+    {
+        const size_t from = joiner.m_strOutput.size();
+        const float x = ReplicationMoveHostActor(host, rover, 1800.0f, deadline);
+        const std::vector<tReplicaStep> steps =
+            ReplicationStepsUntilSettled(joiner, rover, x, from, deadline);
+        ASSERT_FALSE(steps.empty()) << "no step toward " << x << "\n"
+                                    << host.m_strOutput << joiner.m_strOutput;
+        for (const tReplicaStep& step : steps)
+            EXPECT_LT(step.m_fLength, 1900.0f) << joiner.m_strOutput;
+        glided = steps.front().m_fLength < 1700.0f;
+    }
+    EXPECT_TRUE(glided) << joiner.m_strOutput;
+
+    // 3,000 units snap: one step all the way.
+    {
+        const size_t from = joiner.m_strOutput.size();
+        const float x = ReplicationMoveHostActor(host, rover, 3000.0f, deadline);
+        const std::vector<tReplicaStep> steps =
+            ReplicationStepsUntilSettled(joiner, rover, x, from, deadline);
+        ASSERT_FALSE(steps.empty()) << "no step toward " << x << "\n"
+                                    << host.m_strOutput << joiner.m_strOutput;
+        EXPECT_GT(steps.front().m_fLength, 2900.0f) << joiner.m_strOutput;
+        EXPECT_EQ(steps.size(), 1u) << joiner.m_strOutput;
+        EXPECT_GE(steps.front().m_fX, x - 150.0f) << joiner.m_strOutput;
+    }
+
+    // An actor the host makes appears; once the host removes it, a keyframe (or the snapshot that comes with
+    // the keyframes) takes its replica away, and only that one.
+    SendLine(host, "spawn rover");
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: spawned rover as actor ", deadline)) << host.m_strOutput;
+    const long spawned = ReplicationNumberAfter(host.m_strOutput, "LAN play: spawned rover as actor ");
+    ASSERT_GT(spawned, 0);
+    ASSERT_NE(spawned, rover);
+    const std::string spawnedReplica = "LAN play: replica " + std::to_string(spawned);
+    ASSERT_TRUE(WaitForOutput(joiner, spawnedReplica + " of 1111 at (", deadline)) << joiner.m_strOutput;
+    const size_t beforeRemoval = joiner.m_strOutput.size();
+    SendLine(host, "remove " + std::to_string(spawned));
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: removed authority " + std::to_string(spawned), deadline))
+        << host.m_strOutput;
+    ASSERT_TRUE(WaitForOutput(joiner, spawnedReplica + " went", deadline, beforeRemoval))
+        << joiner.m_strOutput;
+    const std::string removal = joiner.m_strOutput.substr(beforeRemoval);
+    EXPECT_TRUE(removal.find("a keyframe from 1111 removes replica " + std::to_string(spawned)) !=
+                    std::string::npos ||
+                removal.find("a snapshot from 1111 leaves out replica " + std::to_string(spawned)) !=
+                    std::string::npos)
+        << removal;
+    const std::string roverGone = "LAN play: replica " + std::to_string(rover) + " went";
+    EXPECT_EQ(joiner.m_strOutput.find(roverGone), std::string::npos) << joiner.m_strOutput;
+
+    // The host leaves: the joiner drops it, and its remaining replica goes.
+    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+    EXPECT_TRUE(WaitForOutput(joiner, roverGone, deadline)) << joiner.m_strOutput;
+    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
+    EXPECT_EQ(host.m_strOutput.find("unknown command"), std::string::npos) << host.m_strOutput;
+}
