@@ -125,7 +125,7 @@ int StopProgram(tProcess& process, tDeadline deadline)
 }
 
 bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string>& hostSettings,
-                  const std::vector<std::string>& joinerSettings, bool hostTakesInput, tDeadline deadline,
+                  const std::vector<std::string>& joinerSettings, bool withInput, tDeadline deadline,
                   std::string& failure)
 {
     // The tag keeps two tests of one binary (same process id) apart.
@@ -147,7 +147,7 @@ bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string
     host.push_back("KELVARAN_USER_ID=1111");
     host.push_back("KELVARAN_HOST_LOBBY=1");
     host.insert(host.end(), hostSettings.begin(), hostSettings.end());
-    pair.m_Host = StartProgram({MX_KELVARAN_EXECUTABLE}, host, hostTakesInput);
+    pair.m_Host = StartProgram({MX_KELVARAN_EXECUTABLE}, host, withInput);
     const std::string hosting = "LAN play: hosting lobby ";
     if (pair.m_Host.m_iPid <= 0 || !WaitForOutput(pair.m_Host, hosting, deadline))
     {
@@ -161,7 +161,7 @@ bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string
     std::vector<std::string> joiner = common;
     joiner.push_back("KELVARAN_USER_ID=2222");
     joiner.insert(joiner.end(), joinerSettings.begin(), joinerSettings.end());
-    pair.m_Joiner = StartProgram({MX_KELVARAN_EXECUTABLE, "+connect_lobby", lobby}, joiner);
+    pair.m_Joiner = StartProgram({MX_KELVARAN_EXECUTABLE, "+connect_lobby", lobby}, joiner, withInput);
     if (pair.m_Joiner.m_iPid <= 0)
     {
         failure = "the joiner did not start";

@@ -32,8 +32,8 @@ int StopProgram(tProcess& process, tDeadline deadline);
 
 // Two programs on loopback, with a discovery port and a user folder of this test's own (so that parallel
 // runs do not meet): user 1111 hosts a lobby, user 2222 joins it. Each side's extra settings are added to
-// its environment. Started in the game's data folder; false (with the output so far in `failure`) when the
-// host never named its lobby.
+// its environment; `withInput`: both read the lines SendLine gives them. Started in the game's data folder;
+// false (with the output so far in `failure`) when the host never named its lobby.
 struct tLanPair
 {
     tLanPair() = default;
@@ -46,5 +46,5 @@ struct tLanPair
     tProcess m_Joiner;
 };
 bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string>& hostSettings,
-                  const std::vector<std::string>& joinerSettings, bool hostTakesInput, tDeadline deadline,
+                  const std::vector<std::string>& joinerSettings, bool withInput, tDeadline deadline,
                   std::string& failure);

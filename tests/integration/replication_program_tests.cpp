@@ -1,7 +1,7 @@
-// World replication between two real programs on loopback: the host moves, spawns and removes its own
-// networked actors through its command input (KELVARAN_LAN_COMMANDS) and the joiner prints what its
-// replicas do - the steps they take within a frame, the keyframe or snapshot that removes one, and each
-// replica going. Every process is bounded in time; nothing waits a fixed time as a check.
+// World replication between two real programs on loopback: each moves, spawns and removes its own
+// networked actors through its command input (KELVARAN_LAN_COMMANDS) and prints what the other's replicas
+// do - the steps they take within a frame, the keyframe or snapshot that removes one, and each replica
+// going. Every process is bounded in time; nothing waits a fixed time as a check.
 #include "ProgramProcesses.h"
 
 #include <gtest/gtest.h>
@@ -74,13 +74,14 @@ float ReplicationMoveHostActor(tProcess& host, long id, float distance, tDeadlin
 }
 } // namespace
 
-TEST(ReplicationPrograms, AReplicaGlidesNearSnapsFarAndGoesWithItsRemovalOrItsDroppedPeer)
+TEST(ReplicationPrograms, AReplicaGlidesNearSnapsFarAndGoesWithItsRemovalOrWithItsPeer)
 {
     // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     tLanPair pair;
     std::string failure;
-    ASSERT_TRUE(StartLanPair(pair, "replication", {"KELVARAN_LAN_COMMANDS=1"}, {}, true, deadline, failure))
+    ASSERT_TRUE(StartLanPair(pair, "replication", {"KELVARAN_LAN_COMMANDS=1"}, {"KELVARAN_LAN_COMMANDS=1"},
+                             true, deadline, failure))
         << failure;
     tProcess& host = pair.m_Host;
     tProcess& joiner = pair.m_Joiner;
@@ -141,12 +142,23 @@ TEST(ReplicationPrograms, AReplicaGlidesNearSnapsFarAndGoesWithItsRemovalOrItsDr
                 removal.find("a snapshot from 1111 leaves out replica " + std::to_string(spawned)) !=
                     std::string::npos)
         << removal;
-    const std::string roverGone = "LAN play: replica " + std::to_string(rover) + " went";
-    EXPECT_EQ(joiner.m_strOutput.find(roverGone), std::string::npos) << joiner.m_strOutput;
+    EXPECT_EQ(joiner.m_strOutput.find("LAN play: replica " + std::to_string(rover) + " went"),
+              std::string::npos)
+        << joiner.m_strOutput;
 
-    // The host leaves: the joiner drops it, and its remaining replica goes.
-    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
-    EXPECT_TRUE(WaitForOutput(joiner, roverGone, deadline)) << joiner.m_strOutput;
+    // The joiner's own actor, from the joiner's block of ids, appears on the host. When the joiner leaves,
+    // the host drops it and that replica goes with it.
+    SendLine(joiner, "spawn rover");
+    const std::string joinerSpawned = "LAN play: spawned rover as actor ";
+    ASSERT_TRUE(WaitForOutput(joiner, joinerSpawned, deadline)) << joiner.m_strOutput;
+    const long joinerActor = ReplicationNumberAfter(joiner.m_strOutput, joinerSpawned);
+    EXPECT_GE(joinerActor, 0x4000) << "the host's block ends at 0x3FFF";
+    const std::string joinerReplica = "LAN play: replica " + std::to_string(joinerActor);
+    ASSERT_TRUE(WaitForOutput(host, joinerReplica + " of 2222 at (", deadline)) << host.m_strOutput;
     EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
-    EXPECT_EQ(host.m_strOutput.find("unknown command"), std::string::npos) << host.m_strOutput;
+    EXPECT_TRUE(WaitForOutput(host, "LAN play: player 2222 left", deadline)) << host.m_strOutput;
+    EXPECT_TRUE(WaitForOutput(host, joinerReplica + " went", deadline)) << host.m_strOutput;
+    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+    for (const tProcess* side : {&host, &joiner})
+        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
 }
