@@ -26,8 +26,7 @@
 
 namespace
 {
-// Replicas that move further than this within one frame are reported, and the frame after the last such
-// step: the rover's own pace never comes near.
+// Replicas that move further than this within one frame are reported: the rover's own pace never does.
 constexpr float kReportedStep = 100.0f;
 constexpr size_t kLongestCommand = 200;
 
@@ -144,7 +143,6 @@ private:
         MXVector3 m_vFirst;
         MXVector3 m_vLast; // where it stood in the previous frame
         bool m_bMoved;
-        bool m_bLeaping; // stepped far in the previous frame
     };
     tSeenReplica* FindReplica(uint16_t id)
     {
@@ -171,7 +169,7 @@ private:
             tSeenReplica* seen = FindReplica(update.m_usActorNetworkId);
             if (!seen)
             {
-                m_aReplicas.push_back({update.m_usActorNetworkId, replica, sender, at, at, false, false});
+                m_aReplicas.push_back({update.m_usActorNetworkId, replica, sender, at, at, false});
                 replica->AddDestroyCallback(this);
                 Say("replica %u of %s at (%.0f, %.0f, %.0f)", update.m_usActorNetworkId, owner, at.x, at.y,
                     at.z);
@@ -198,9 +196,6 @@ private:
             if (step > kReportedStep)
                 Say("replica %u stepped %.0f units to (%.0f, %.0f, %.0f)", replica.m_usId, step, at.x, at.y,
                     at.z);
-            else if (replica.m_bLeaping)
-                Say("replica %u settled at (%.0f, %.0f, %.0f)", replica.m_usId, at.x, at.y, at.z);
-            replica.m_bLeaping = step > kReportedStep;
             replica.m_vLast = at;
         }
     }

@@ -41,36 +41,33 @@ std::vector<tReplicaStep> ReplicationStepsOf(const std::string& output, long id,
     return steps;
 }
 
-// The steps the replica took from `from` on until it settled within reach of x; empty when the time is up.
-std::vector<tReplicaStep> ReplicationStepsUntilSettled(tProcess& joiner, long id, float x, size_t from,
-                                                       tDeadline deadline)
+// Has the host move its actor along +x, then collects the steps its replica on the joiner takes from then
+// on until one of at least `length` units; empty when either side said nothing in time. `x`: where the
+// host's actor went.
+std::vector<tReplicaStep> ReplicationLeap(tProcess& host, tProcess& joiner, long id, float distance,
+                                          float length, float& x, tDeadline deadline)
 {
-    constexpr float kReach = 150.0f; // the authority goes on at its own pace meanwhile
-    const std::string settled = "LAN play: replica " + std::to_string(id) + " settled at (";
-    for (size_t next = from; WaitForOutput(joiner, settled, deadline, next);)
-    {
-        const size_t at = joiner.m_strOutput.find(settled, next);
-        next = at + settled.size();
-        if (!WaitForOutput(joiner, "\n", deadline, next))
-            break;
-        if (std::atof(joiner.m_strOutput.c_str() + next) < x - kReach)
-            continue; // a pause within the glide
-        std::vector<tReplicaStep> steps = ReplicationStepsOf(joiner.m_strOutput.substr(0, at), id, from);
-        return steps;
-    }
-    return {};
-}
-
-// Asks the host to move its actor along +x; the x it moved to, or a huge value when it said nothing.
-float ReplicationMoveHostActor(tProcess& host, long id, float distance, tDeadline deadline)
-{
-    const size_t from = host.m_strOutput.size();
+    const size_t from = joiner.m_strOutput.size();
+    const size_t said = host.m_strOutput.size();
     SendLine(host, "move " + std::to_string(id) + " " + std::to_string(distance) + " 0 0");
     const std::string moved = "LAN play: moved authority " + std::to_string(id) + " to (";
-    if (!WaitForOutput(host, moved, deadline, from) || !WaitForOutput(host, "\n", deadline, from))
-        return 1e30f;
-    return static_cast<float>(
-        std::atof(host.m_strOutput.c_str() + host.m_strOutput.find(moved, from) + moved.size()));
+    if (!WaitForOutput(host, moved, deadline, said))
+        return {};
+    const size_t at = host.m_strOutput.find(moved, said) + moved.size();
+    if (!WaitForOutput(host, "\n", deadline, at))
+        return {};
+    x = static_cast<float>(std::atof(host.m_strOutput.c_str() + at));
+    const std::string prefix = "LAN play: replica " + std::to_string(id) + " stepped ";
+    for (size_t next = from; WaitForOutput(joiner, prefix, deadline, next);)
+    {
+        next = joiner.m_strOutput.find(prefix, next) + prefix.size();
+        if (!WaitForOutput(joiner, "\n", deadline, next))
+            break;
+        std::vector<tReplicaStep> steps = ReplicationStepsOf(joiner.m_strOutput, id, from);
+        if (!steps.empty() && steps.back().m_fLength >= length)
+            return steps;
+    }
+    return {};
 }
 } // namespace
 
@@ -91,35 +88,29 @@ TEST(ReplicationPrograms, AReplicaGlidesNearSnapsFarAndGoesWithItsRemovalOrWithI
     const long rover = ReplicationNumberAfter(joiner.m_strOutput, "LAN play: replica ");
     ASSERT_GT(rover, 0) << joiner.m_strOutput;
 
-    // 1,800 units glide: the replica is seen on the way. A frame that outlasts the whole glide (twice the
-    // gap between updates) can still take it there at once, so up to three tries.
+    // 1,800 units glide: the replica's first step takes it part of the way. A frame that outlasts the whole
+    // glide (twice the gap between updates) can still take it there at once, so up to three tries.
     bool glided = false;
     for (int attempt = 0; attempt < 3 && !glided; ++attempt)
     {
-        const size_t from = joiner.m_strOutput.size();
-        const float x = ReplicationMoveHostActor(host, rover, 1800.0f, deadline);
+        float x = 0.0f;
         const std::vector<tReplicaStep> steps =
-            ReplicationStepsUntilSettled(joiner, rover, x, from, deadline);
-        ASSERT_FALSE(steps.empty()) << "no step toward " << x << "\n"
-                                    << host.m_strOutput << joiner.m_strOutput;
-        for (const tReplicaStep& step : steps)
-            EXPECT_LT(step.m_fLength, 1900.0f) << joiner.m_strOutput;
-        glided = steps.front().m_fLength < 1700.0f;
+            ReplicationLeap(host, joiner, rover, 1800.0f, 0.0f, x, deadline);
+        ASSERT_EQ(steps.size(), 1u) << host.m_strOutput << joiner.m_strOutput;
+        EXPECT_LT(steps[0].m_fLength, 1900.0f) << joiner.m_strOutput;
+        glided = steps[0].m_fLength < 1700.0f;
     }
     EXPECT_TRUE(glided) << joiner.m_strOutput;
 
-    // 3,000 units snap: one step all the way.
-    {
-        const size_t from = joiner.m_strOutput.size();
-        const float x = ReplicationMoveHostActor(host, rover, 3000.0f, deadline);
-        const std::vector<tReplicaStep> steps =
-            ReplicationStepsUntilSettled(joiner, rover, x, from, deadline);
-        ASSERT_FALSE(steps.empty()) << "no step toward " << x << "\n"
-                                    << host.m_strOutput << joiner.m_strOutput;
-        EXPECT_GT(steps.front().m_fLength, 2900.0f) << joiner.m_strOutput;
-        EXPECT_EQ(steps.size(), 1u) << joiner.m_strOutput;
-        EXPECT_GE(steps.front().m_fX, x - 150.0f) << joiner.m_strOutput;
-    }
+    // 3,000 units snap: one step all the way, none on the way there (what is left of the glide may still
+    // come first).
+    float x = 0.0f;
+    const std::vector<tReplicaStep> snap =
+        ReplicationLeap(host, joiner, rover, 3000.0f, 2000.0f, x, deadline);
+    ASSERT_FALSE(snap.empty()) << host.m_strOutput << joiner.m_strOutput;
+    EXPECT_GE(snap.back().m_fX, x - 150.0f) << joiner.m_strOutput;
+    for (size_t i = 0; i + 1 < snap.size(); ++i)
+        EXPECT_LE(snap[i].m_fX, x - 3000.0f + 150.0f) << joiner.m_strOutput;
 
     // An actor the host makes appears; once the host removes it, a keyframe (or the snapshot that comes with
     // the keyframes) takes its replica away, and only that one.
