@@ -27,12 +27,16 @@ long ReplicationNumberAfter(const std::string& output, const std::string& prefix
     return at == std::string::npos ? -1 : std::strtol(output.c_str() + at + prefix.size(), nullptr, 10);
 }
 
+// The steps printed for the replica at or after `from`.
 std::vector<tReplicaStep> ReplicationStepsOf(const std::string& output, long id, size_t from)
 {
     std::vector<tReplicaStep> steps;
     const std::string prefix = "LAN play: replica " + std::to_string(id) + " stepped ";
     for (size_t at = output.find(prefix, from); at != std::string::npos; at = output.find(prefix, at + 1))
     {
+        // A line still on its way is read once it is whole.
+        if (output.find('\n', at) == std::string::npos)
+            break;
         tReplicaStep step{};
         if (std::sscanf(output.c_str() + at + prefix.size(), "%f units to (%f", &step.m_fLength,
                         &step.m_fX) == 2)
@@ -42,7 +46,7 @@ std::vector<tReplicaStep> ReplicationStepsOf(const std::string& output, long id,
 }
 
 // Has the host move its actor along +x, then collects the steps its replica on the joiner takes from then
-// on until one of at least `length` units; empty when either side said nothing in time. `x`: where the
+// on up to the first of at least `length` units; empty when either side said nothing in time. `x`: where the
 // host's actor went.
 std::vector<tReplicaStep> ReplicationLeap(tProcess& host, tProcess& joiner, long id, float distance,
                                           float length, float& x, tDeadline deadline)
@@ -64,8 +68,12 @@ std::vector<tReplicaStep> ReplicationLeap(tProcess& host, tProcess& joiner, long
         if (!WaitForOutput(joiner, "\n", deadline, next))
             break;
         std::vector<tReplicaStep> steps = ReplicationStepsOf(joiner.m_strOutput, id, from);
-        if (!steps.empty() && steps.back().m_fLength >= length)
-            return steps;
+        for (size_t i = 0; i < steps.size(); ++i)
+            if (steps[i].m_fLength >= length)
+            {
+                steps.resize(i + 1);
+                return steps;
+            }
     }
     return {};
 }
