@@ -143,6 +143,7 @@ private:
         MXVector3 m_vFirst;
         MXVector3 m_vLast; // where it stood in the previous frame
         bool m_bMoved;
+        bool m_bVelocityShown;
     };
     tSeenReplica* FindReplica(uint16_t id)
     {
@@ -169,7 +170,7 @@ private:
             tSeenReplica* seen = FindReplica(update.m_usActorNetworkId);
             if (!seen)
             {
-                m_aReplicas.push_back({update.m_usActorNetworkId, replica, sender, at, at, false});
+                m_aReplicas.push_back({update.m_usActorNetworkId, replica, sender, at, at, false, false});
                 replica->AddDestroyCallback(this);
                 Say("replica %u of %s at (%.0f, %.0f, %.0f)", update.m_usActorNetworkId, owner, at.x, at.y,
                     at.z);
@@ -178,10 +179,6 @@ private:
             {
                 seen->m_bMoved = true;
                 Say("replica %u moved to (%.0f, %.0f, %.0f)", update.m_usActorNetworkId, at.x, at.y, at.z);
-                // The replica's motion carries the velocity of its glide.
-                if (const auto* motion = replica->GetComponent<MXActorComponent_Motion>())
-                    Say("replica %u velocity (%.0f, %.0f, %.0f)", update.m_usActorNetworkId,
-                        motion->m_vVelocity.x, motion->m_vVelocity.y, motion->m_vVelocity.z);
             }
         }
     }
@@ -196,6 +193,16 @@ private:
             if (step > kReportedStep)
                 Say("replica %u stepped %.0f units to (%.0f, %.0f, %.0f)", replica.m_usId, step, at.x, at.y,
                     at.z);
+            // The replica's motion carries the velocity of its glide: shown in a frame it glided, since a
+            // glide that ended before the next update leaves it at rest.
+            const auto* motion = replica.m_pEntry->GetComponent<MXActorComponent_Motion>();
+            if (replica.m_bMoved && !replica.m_bVelocityShown && motion && step > 0.0f &&
+                motion->m_vVelocity.LengthSquared() > 0.0f)
+            {
+                replica.m_bVelocityShown = true;
+                Say("replica %u velocity (%.0f, %.0f, %.0f)", replica.m_usId, motion->m_vVelocity.x,
+                    motion->m_vVelocity.y, motion->m_vVelocity.z);
+            }
             replica.m_vLast = at;
         }
     }
