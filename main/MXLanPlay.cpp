@@ -1,31 +1,54 @@
 #include "MXLanPlay.h"
 
+#include "Framework/MXFrameworkImpl.h"
 #include "Platform/MXPlatformNetworkSession.h"
 #include "Platform/MXPlatformServiceLan.h"
 #include "Platform/MXPlatformServiceMatchmaking.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "actor/MXActorCallbacks.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
+#include "actorcomponents/MXActorComponent_Object3D.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorld.h"
 #include "world/MXWorldNetworkMessages.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
 {
+// Replicas that move further than this within one frame are reported: the rover's own pace never does.
+constexpr float kReportedStep = 100.0f;
+constexpr size_t kLongestCommand = 200;
+
+MXWorld* LanPlayWorld()
+{
+    MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
+    return gameLogic ? gameLogic->GetWorld() : nullptr;
+}
+
 class MXLanPlay final : public MXPlatformServices_Matchmaking_CreateSessionCallback,
                         public MXPlatformMatchmaking_JoinSessionCallback,
                         public MXPlatformMatchmaking_GameInviteCallback,
                         public MXNetworkDatagramCallback,
-                        public MXPlatformNetworkSessionDestroyCallback
+                        public MXPlatformNetworkSessionDestroyCallback,
+                        public MXFrameworkEventCallback,
+                        public MXActorDestroyCallback
 {
 public:
-    explicit MXLanPlay(MXPlatformServiceMatchmaking* matchmaking) : m_pMatchmaking(matchmaking) {}
+    MXLanPlay(MXPlatformServiceMatchmaking* matchmaking, bool takesCommands)
+        : m_pMatchmaking(matchmaking), m_bReadsCommands(takesCommands)
+    {
+    }
 
     void OnSessionCreated(MXPlatformNetworkSession* session) override
     {
@@ -49,7 +72,8 @@ public:
     }
     void OnJoinSessionError(int32_t code) override { Say("could not join the lobby (error %d)", code); }
 
-    void OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object, MXReflectedDataType* type) override
+    void OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object,
+                           MXReflectedDataType* type) override
     {
         const char* name = sender ? sender->GetName().c_str() : "?";
         if (type == MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType())
@@ -63,7 +87,11 @@ public:
         else if (type == MXNetworkMessage_P2P_Heartbeat_Discovery::GetReflectedDataType())
             SayOnce(m_aAnswers, sender, "heartbeat answer from %s", name);
         else if (type == MXNetworkMessage_UpdateWorldState::GetReflectedDataType())
-            ReportReplicas(*static_cast<MXNetworkMessage_UpdateWorldState*>(object), name);
+            ReportReplicas(*static_cast<MXNetworkMessage_UpdateWorldState*>(object), sender);
+        else if (type == MXNetworkMessage_Keyframe_UpdateWorldState::GetReflectedDataType())
+            ReportKeyframe(*static_cast<MXNetworkMessage_Keyframe_UpdateWorldState*>(object), sender);
+        else if (type == MXNetworkMessage_Keyframe_UpdateWorldStateSnapshot::GetReflectedDataType())
+            ReportSnapshot(*static_cast<MXNetworkMessage_Keyframe_UpdateWorldStateSnapshot*>(object), sender);
     }
     void OnNetworkSessionDestroyed(MXPlatformNetworkSession*) override
     {
@@ -71,8 +99,32 @@ public:
         Say("left the session");
     }
 
+    // Once a frame, on the main thread between the processes' updates.
+    void OnFrameworkEvent(uint32_t eventIndex, void*) override
+    {
+        if (eventIndex != FRAMEWORK_EVENT_PIPELINE_FRAME_START)
+            return;
+        ReportReplicaSteps();
+        if (m_bReadsCommands)
+            ReadCommands();
+    }
+
+    void OnActorDestroyed(MXActorEntry* entry) override
+    {
+        auto seen = std::find_if(m_aReplicas.begin(), m_aReplicas.end(),
+                                 [&](const tSeenReplica& r) { return r.m_pEntry == entry; });
+        if (seen == m_aReplicas.end())
+            return;
+        Say("replica %u went", seen->m_usId);
+        m_aReplicas.erase(seen);
+    }
+
     void Leave(MXPlatformServiceLan* services)
     {
+        // The replicas outlive this object: they must not call it back.
+        for (const tSeenReplica& replica : m_aReplicas)
+            replica.m_pEntry->RemoveDestroyCallback(this);
+        m_aReplicas.clear();
         if (!m_pSession)
             return;
         for (MXReflectedDataType* type : WatchedTypes())
@@ -86,41 +138,199 @@ private:
     struct tSeenReplica
     {
         uint16_t m_usId;
+        MXActorEntry* m_pEntry;
+        MXPlatformNetworkPlayerHandle* m_pOwner;
         MXVector3 m_vFirst;
+        MXVector3 m_vLast; // where it stood in the previous frame
         bool m_bMoved;
+        bool m_bVelocityShown;
     };
-    // An update names replicas built from earlier keyframes: where each first stood, and that it moved.
-    void ReportReplicas(const MXNetworkMessage_UpdateWorldState& message, const char* owner)
+    tSeenReplica* FindReplica(uint16_t id)
     {
-        MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
-        MXWorld* world = gameLogic ? gameLogic->GetWorld() : nullptr;
+        auto seen = std::find_if(m_aReplicas.begin(), m_aReplicas.end(),
+                                 [&](const tSeenReplica& r) { return r.m_usId == id; });
+        return seen == m_aReplicas.end() ? nullptr : &*seen;
+    }
+
+    // An update names replicas built from earlier keyframes: where each first stood, and that it moved.
+    void ReportReplicas(const MXNetworkMessage_UpdateWorldState& message,
+                        MXPlatformNetworkPlayerHandle* sender)
+    {
+        MXWorld* world = LanPlayWorld();
         if (!world)
             return;
         constexpr float kMovedFar = 20.0f;
+        const char* owner = sender ? sender->GetName().c_str() : "?";
         for (const tNetworkUpdate_ActorState& update : message.m_aUpdateActors)
         {
-            const MXActorEntry* replica = world->GetActorByNetworkId(update.m_usActorNetworkId);
+            MXActorEntry* replica = world->GetActorByNetworkId(update.m_usActorNetworkId);
             if (!replica || !replica->IsReplica())
                 continue;
             const MXVector3& at = replica->m_vPosition;
-            auto seen = std::find_if(m_aReplicas.begin(), m_aReplicas.end(),
-                                     [&](const tSeenReplica& r) { return r.m_usId == update.m_usActorNetworkId; });
-            if (seen == m_aReplicas.end())
+            tSeenReplica* seen = FindReplica(update.m_usActorNetworkId);
+            if (!seen)
             {
-                m_aReplicas.push_back({update.m_usActorNetworkId, at, false});
-                Say("replica %u of %s at (%.0f, %.0f, %.0f)", update.m_usActorNetworkId, owner, at.x, at.y, at.z);
+                m_aReplicas.push_back({update.m_usActorNetworkId, replica, sender, at, at, false, false});
+                replica->AddDestroyCallback(this);
+                Say("replica %u of %s at (%.0f, %.0f, %.0f)", update.m_usActorNetworkId, owner, at.x, at.y,
+                    at.z);
             }
             else if (!seen->m_bMoved && (at - seen->m_vFirst).Length() > kMovedFar)
             {
                 seen->m_bMoved = true;
                 Say("replica %u moved to (%.0f, %.0f, %.0f)", update.m_usActorNetworkId, at.x, at.y, at.z);
-                // The replica's motion carries the velocity of its glide.
-                if (const auto* motion = replica->GetComponent<MXActorComponent_Motion>())
-                    Say("replica %u velocity (%.0f, %.0f, %.0f)", update.m_usActorNetworkId,
-                        motion->m_vVelocity.x, motion->m_vVelocity.y, motion->m_vVelocity.z);
             }
         }
     }
+
+    // A far move of the authority shows as one step (a snap) or as several (a glide).
+    void ReportReplicaSteps()
+    {
+        for (tSeenReplica& replica : m_aReplicas)
+        {
+            const MXVector3& at = replica.m_pEntry->m_vPosition;
+            const float step = (at - replica.m_vLast).Length();
+            if (step > kReportedStep)
+                Say("replica %u stepped %.0f units to (%.0f, %.0f, %.0f)", replica.m_usId, step, at.x, at.y,
+                    at.z);
+            // The replica's motion carries the velocity of its glide: shown in a frame it glided, since a
+            // glide that ended before the next update leaves it at rest.
+            const auto* motion = replica.m_pEntry->GetComponent<MXActorComponent_Motion>();
+            if (replica.m_bMoved && !replica.m_bVelocityShown && motion && step > 0.0f &&
+                motion->m_vVelocity.LengthSquared() > 0.0f)
+            {
+                replica.m_bVelocityShown = true;
+                Say("replica %u velocity (%.0f, %.0f, %.0f)", replica.m_usId, motion->m_vVelocity.x,
+                    motion->m_vVelocity.y, motion->m_vVelocity.z);
+            }
+            replica.m_vLast = at;
+        }
+    }
+
+    void ReportKeyframe(const MXNetworkMessage_Keyframe_UpdateWorldState& message,
+                        MXPlatformNetworkPlayerHandle* sender)
+    {
+        for (const uint16_t id : message.m_ausDeletedActors)
+            if (const tSeenReplica* seen = FindReplica(id); seen && seen->m_pOwner == sender)
+                Say("a keyframe from %s removes replica %u", sender->GetName().c_str(), id);
+    }
+
+    void ReportSnapshot(const MXNetworkMessage_Keyframe_UpdateWorldStateSnapshot& message,
+                        MXPlatformNetworkPlayerHandle* sender)
+    {
+        for (const tSeenReplica& seen : m_aReplicas)
+            if (seen.m_pOwner == sender &&
+                std::find(message.m_ausActiveActors.begin(), message.m_ausActiveActors.end(), seen.m_usId) ==
+                    message.m_ausActiveActors.end())
+                Say("a snapshot from %s leaves out replica %u", sender->GetName().c_str(), seen.m_usId);
+    }
+
+    // KELVARAN_LAN_COMMANDS=1: lines on standard input act on this program's own networked actors, so that a
+    // test (or a developer) can make the other members' replicas appear, move far and go:
+    //   spawn <prefab>                 a replicated actor of that prefab at the origin
+    //   move <id> <dx> <dy> <dz>       moves our authority with that network id by the offset
+    //   remove <id>                    removes our authority with that network id
+    void ReadCommands()
+    {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        while (poll(&input, 1, 0) > 0)
+        {
+            char buffer[512];
+            const ssize_t size = read(STDIN_FILENO, buffer, sizeof(buffer));
+            if (size <= 0)
+            {
+                // Closed or unreadable: nothing more will come.
+                m_bReadsCommands = false;
+                return;
+            }
+            for (ssize_t i = 0; i < size; ++i)
+            {
+                if (buffer[i] != '\n')
+                {
+                    if (m_strCommand.size() < kLongestCommand)
+                        m_strCommand += buffer[i];
+                    continue;
+                }
+                RunCommand(m_strCommand);
+                m_strCommand.clear();
+            }
+        }
+    }
+
+    void RunCommand(const std::string& line)
+    {
+        MXWorld* world = LanPlayWorld();
+        char prefab[kLongestCommand + 1] = {};
+        unsigned id = 0;
+        float dx = 0.0f, dy = 0.0f, dz = 0.0f;
+        char rest = 0;
+        if (std::sscanf(line.c_str(), "spawn %200s %c", prefab, &rest) == 1)
+        {
+            auto* data = MXProjectData_Core_Raw_ActorPrefab::FindByName(prefab);
+            if (!data || !world)
+            {
+                Say("cannot spawn '%s': %s", Printable(prefab).c_str(),
+                    world ? "no such prefab" : "no world yet");
+                return;
+            }
+            MXActorEntry* actor = world->CreateActor(data, nullptr, nullptr, true, nullptr, false);
+            if (!actor)
+            {
+                Say("cannot spawn '%s'", Printable(prefab).c_str());
+                return;
+            }
+            Say("spawned %s as actor %u", Printable(prefab).c_str(), actor->m_usNetworkId);
+        }
+        else if (std::sscanf(line.c_str(), "move %u %f %f %f %c", &id, &dx, &dy, &dz, &rest) == 4 &&
+                 std::isfinite(dx) && std::isfinite(dy) && std::isfinite(dz))
+        {
+            MXActorEntry* actor = OwnAuthority(world, id);
+            auto* transform = actor ? actor->GetComponent<MXActorComponent_Object3D>() : nullptr;
+            if (!transform)
+            {
+                Say("no authority %u with a transform to move", id);
+                return;
+            }
+            transform->m_vPosition += MXVector3(dx, dy, dz);
+            actor->SetPosition(transform->m_vPosition, true);
+            const MXVector3& at = transform->m_vPosition;
+            Say("moved authority %u to (%.0f, %.0f, %.0f)", id, at.x, at.y, at.z);
+        }
+        else if (std::sscanf(line.c_str(), "remove %u %c", &id, &rest) == 1)
+        {
+            MXActorEntry* actor = OwnAuthority(world, id);
+            if (!actor)
+            {
+                Say("no authority %u to remove", id);
+                return;
+            }
+            world->QueueActorDestruction(actor);
+            Say("removed authority %u", id);
+        }
+        else if (!line.empty())
+            Say("unknown command '%s'", Printable(line).c_str());
+    }
+
+    // Only our own actors: a replica follows its peer, whatever we do to it here.
+    static MXActorEntry* OwnAuthority(MXWorld* world, unsigned id)
+    {
+        if (!world || id >= MXActorEntry::kNoNetworkId)
+            return nullptr;
+        MXActorEntry* actor = world->GetActorByNetworkId(static_cast<uint16_t>(id));
+        return actor && actor->m_eNetworkMode == ACTOR_NETWORK_AUTHORITY && !actor->m_bDestructionQueued
+                   ? actor
+                   : nullptr;
+    }
+
+    static std::string Printable(const std::string& text)
+    {
+        std::string out = text;
+        for (char& c : out)
+            if (!std::isprint(static_cast<unsigned char>(c)))
+                c = '?';
+        return out;
+    }
+
     static std::vector<MXReflectedDataType*> WatchedTypes()
     {
         return {MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType(),
@@ -128,7 +338,9 @@ private:
                 MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType(),
                 MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType(),
                 MXNetworkMessage_P2P_Heartbeat_Discovery::GetReflectedDataType(),
-                MXNetworkMessage_UpdateWorldState::GetReflectedDataType()};
+                MXNetworkMessage_UpdateWorldState::GetReflectedDataType(),
+                MXNetworkMessage_Keyframe_UpdateWorldState::GetReflectedDataType(),
+                MXNetworkMessage_Keyframe_UpdateWorldStateSnapshot::GetReflectedDataType()};
     }
     void Watch(MXPlatformNetworkSession* session)
     {
@@ -145,8 +357,8 @@ private:
         std::fflush(stdout);
     }
     template <typename... Args>
-    static void SayOnce(std::vector<MXPlatformNetworkPlayerHandle*>& seen, MXPlatformNetworkPlayerHandle* sender,
-                        const char* format, Args... args)
+    static void SayOnce(std::vector<MXPlatformNetworkPlayerHandle*>& seen,
+                        MXPlatformNetworkPlayerHandle* sender, const char* format, Args... args)
     {
         if (std::find(seen.begin(), seen.end(), sender) != seen.end())
             return;
@@ -157,6 +369,8 @@ private:
     MXPlatformServiceMatchmaking* m_pMatchmaking;
     MXPlatformNetworkSession* m_pSession = nullptr;
     bool m_bJoining = false;
+    bool m_bReadsCommands;
+    std::string m_strCommand;
     std::vector<MXPlatformNetworkPlayerHandle*> m_aWorldStates;
     std::vector<MXPlatformNetworkPlayerHandle*> m_aHeartbeats;
     std::vector<MXPlatformNetworkPlayerHandle*> m_aAnswers;
@@ -165,9 +379,9 @@ private:
 
 MXLanPlay* g_pLanPlay = nullptr;
 
-bool WantsToHost()
+bool IsSettingOn(const char* name)
 {
-    const char* value = std::getenv("KELVARAN_HOST_LOBBY");
+    const char* value = std::getenv(name);
     return value && *value && std::strcmp(value, "0") != 0;
 }
 } // namespace
@@ -177,13 +391,16 @@ void MXStartLanPlay(MXPlatformServiceLan* services)
     MXPlatformServiceMatchmaking* matchmaking = services ? services->GetMatchmakingService() : nullptr;
     if (!matchmaking || g_pLanPlay)
         return;
-    g_pLanPlay = new MXLanPlay(matchmaking);
-    if (WantsToHost())
+    g_pLanPlay = new MXLanPlay(matchmaking, IsSettingOn("KELVARAN_LAN_COMMANDS"));
+    if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
+        framework->AddEventListener(FRAMEWORK_EVENT_PIPELINE_FRAME_START, g_pLanPlay);
+    if (IsSettingOn("KELVARAN_HOST_LOBBY"))
     {
         constexpr int32_t kPublic = 0;
         constexpr uint32_t kPlayers = 4;
         constexpr int32_t kAnySkill = -1;
-        const int32_t started = matchmaking->StartMultiplayerSessionAsync(kPublic, kPlayers, g_pLanPlay, kAnySkill);
+        const int32_t started =
+            matchmaking->StartMultiplayerSessionAsync(kPublic, kPlayers, g_pLanPlay, kAnySkill);
         if (started != MXPlatformServiceMatchmaking::MATCHMAKING_STARTED)
             std::printf("LAN play: could not host a lobby (error %d)\n", started);
         return;
@@ -196,6 +413,8 @@ void MXStopLanPlay(MXPlatformServiceLan* services)
 {
     if (!g_pLanPlay)
         return;
+    if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
+        framework->RemoveEventListener(FRAMEWORK_EVENT_PIPELINE_FRAME_START, g_pLanPlay);
     g_pLanPlay->Leave(services);
     if (MXPlatformServiceMatchmaking* matchmaking = services->GetMatchmakingService())
         matchmaking->UnregisterGameInviteCallback(g_pLanPlay);

@@ -1,7 +1,10 @@
 // Co-op play on the LAN from the program's start: with KELVARAN_HOST_LOBBY set (not empty, not "0") the
 // program hosts a public lobby of four; started with "+connect_lobby <id>" it joins that lobby. What
 // happens to the session (the lobby, each member's handshake, the first heartbeats both ways, a member
-// leaving) is printed on standard output. The menus that will do this are game states still to come.
+// leaving) and to the replicas of the other members' actors (each appearing, stepping far within a frame,
+// removed by a keyframe or left out by a snapshot, going) is printed on standard output. With
+// KELVARAN_LAN_COMMANDS=1 lines on standard input spawn, move and remove this program's own networked
+// actors (see MXLanPlay.cpp). The menus that will do this are game states still to come.
 #pragma once
 
 class MXPlatformServiceLan;

@@ -14,14 +14,19 @@ MXReflectionInterface* GHTestReflection()
     return MXReflectionInterface::GetInstance();
 }
 
-void GHInstallHostTypeTable()
+void GHInstallHostTypeTable(MXReflectedDataType* xrefType, const std::vector<tNetworkXRefRecord>& hostXRefs)
 {
     MXReflectionInterface* reflection = GHTestReflection();
     std::vector<MXReflectedDataType*> types;
     reflection->GetDataTypesWithAttribute(types, *MXAttribute_Network::GetStaticType());
     std::vector<tNetworkTypeRecord> records;
     for (MXReflectedDataType* type : types)
-        records.emplace_back().m_pType = type;
+    {
+        tNetworkTypeRecord& record = records.emplace_back();
+        record.m_pType = type;
+        if (type == xrefType)
+            record.m_aXRefs = hostXRefs;
+    }
     reflection->SetNetworkTypeTable(records);
 }
 

@@ -13,8 +13,10 @@
 
 MXReflectionInterface* GHTestReflection();
 
-// Numbers every registered network type, as a session does when it starts.
-void GHInstallHostTypeTable();
+// Numbers every registered network type, as a session does when it starts; the host's numbering of the
+// cross-referenced objects of `xrefType` may be given.
+void GHInstallHostTypeTable(MXReflectedDataType* xrefType = nullptr,
+                            const std::vector<tNetworkXRefRecord>& hostXRefs = {});
 
 // The bytes of the object sent with its type header.
 std::vector<uint8_t> GHEncode(const void* object, MXReflectedDataType* type);

@@ -6,6 +6,8 @@
 #include "TypeManager/MXTypeManager.h"
 #include "actorcode/GHActorCodes.h"
 #include "actorcomponents/GHActorComponents.h"
+#include "projectdata/GHTrailInfo.h"
+#include "world/MXWorldNetworkMessages.h"
 #include "world/MXWorldNetworkRecords.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +260,75 @@ TEST(ActorTypes, AClientShowsTheHostsHealthBarAndBodyShieldFromTheReplicationRec
 
     Destroy(clientBar);
     Destroy(clientShield);
+}
+
+// The trail look crosses as the host's number of the object; the replica takes its own object of that key.
+TEST(ActorTypes, ATrailsLookReachesTheReplicaAsThePeersObjectOfTheSameKey)
+{
+    GHTestReflection();
+    GHDeclareActorComponentTypes();
+    MXDeclareWorldNetworkTypes();
+    MXReflectedDataType* trailType = GHProjectData_TrailInfo::GetReflectedDataType();
+    GHProjectData_TrailInfo nearTrail, farTrail, localOnly;
+    nearTrail.m_strName = "trail_near";
+    farTrail.m_strName = "trail_far";
+    localOnly.m_strName = "trail_local_only";
+    // The host numbers the two it knows the other way round from their local order here.
+    std::vector<tNetworkXRefRecord> hostTrails(2);
+    hostTrails[0].m_strName = "trail_far";
+    hostTrails[0].m_Guid = farTrail.m_XRefGUID;
+    hostTrails[0].m_usNetworkIndex = 0;
+    hostTrails[1].m_strName = "trail_near";
+    hostTrails[1].m_Guid = nearTrail.m_XRefGUID;
+    hostTrails[1].m_usNetworkIndex = 1;
+    GHInstallHostTypeTable(trailType, hostTrails);
+
+    GHActorComponent_Trail authority;
+    authority.m_pTrailInfo = &nearTrail;
+    MXNetworkMessage_UpdateWorldState sent;
+    tNetworkUpdate_ActorState& update = sent.m_aUpdateActors.emplace_back();
+    update.m_usActorNetworkId = 7;
+    authority.WriteNetworkUpdate(update);
+
+    // The record's bytes: its change mask (bits 3 and 11), the id, the host's number 1 for the trail.
+    MXIOStream_MemoryDynamic stream;
+    GHTestReflection()->SerializeNetwork(&stream, &update, tNetworkUpdate_ActorState::GetReflectedDataType(),
+                                         false);
+    EXPECT_EQ(std::vector<uint8_t>(stream.GetBuffer(), stream.GetBuffer() + stream.GetSize()),
+              (std::vector<uint8_t>{0x08, 0x08, 0x00, 0x00, 0x07, 0x00, 0x01, 0x00}));
+
+    struct tCase
+    {
+        const char* m_szWhat;
+        GHProjectData_TrailInfo* m_pSent;
+        GHProjectData_TrailInfo* m_pReceived;
+    };
+    for (const tCase& test : {tCase{"a trail both sides have", &nearTrail, &nearTrail},
+                              tCase{"the other one", &farTrail, &farTrail},
+                              tCase{"one the host's table lacks arrives as none", &localOnly, nullptr},
+                              tCase{"no trail", nullptr, nullptr}})
+    {
+        SCOPED_TRACE(test.m_szWhat);
+        authority.m_pTrailInfo = test.m_pSent;
+        authority.WriteNetworkUpdate(sent.m_aUpdateActors[0]);
+        MXReflectedDataType* type = nullptr;
+        void* received =
+            GHDecode(GHEncode(&sent, MXNetworkMessage_UpdateWorldState::GetReflectedDataType()), &type);
+        ASSERT_NE(received, nullptr);
+        ASSERT_EQ(type, MXNetworkMessage_UpdateWorldState::GetReflectedDataType());
+        const auto& message = *static_cast<MXNetworkMessage_UpdateWorldState*>(received);
+        ASSERT_EQ(message.m_aUpdateActors.size(), 1u);
+        // The replica's component starts from a stale look: what arrives replaces it.
+        GHActorComponent_Trail replica;
+        replica.m_pTrailInfo = &farTrail == test.m_pReceived ? &nearTrail : &farTrail;
+        tNetworkUpdate_InterpolatedState state;
+        state.m_State = message.m_aUpdateActors[0];
+        replica.ReadNetworkUpdate(state);
+        EXPECT_EQ(replica.m_pTrailInfo, test.m_pReceived);
+        EXPECT_EQ(state.m_State.m_usActorNetworkId, 7);
+        type->GetObjectConstructor()->Destroy(received);
+    }
+    GHInstallHostTypeTable();
 }
 
 TEST(ActorTypes, AudioArcAndTurretStateReachesTheClient)

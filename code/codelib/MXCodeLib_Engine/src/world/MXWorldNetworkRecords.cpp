@@ -52,7 +52,10 @@ MX_IMPLEMENT_REFLECTED_TYPE(tNetworkUpdate_ActorState, declaration)
     MX_MEMBER(declaration, m_usExposedParamZ);
     MX_MEMBER(declaration, m_usExposedParamW);
     MX_MEMBER(declaration, m_animationData);
-    MX_MEMBER(declaration, m_usTrailInfo);
+    declaration
+        .Pointer(&tNetworkUpdate_ActorState::m_pTrailInfo, "m_pTrailInfo",
+                 MXForwardDeclareReflectedDataType("GHProjectData_TrailInfo"))
+        .With<MXAttribute_XRef>();
     MX_MEMBER(declaration, m_pSoundSample).With<MXAttribute_XRef>();
     MX_MEMBER(declaration, m_usSoundFadeOutTimePacked);
     MX_MEMBER(declaration, m_aAttachedActors);
@@ -173,7 +176,8 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXWorldDatagram_P2S_RequestInitialWorldState, declar
 MX_IMPLEMENT_REFLECTED_TYPE(MXNetworkMessage_S2P_InitialWorldState_WorldCodeEntry, declaration)
 {
     using tClass = MXNetworkMessage_S2P_InitialWorldState_WorldCodeEntry;
-    declaration.Pointer(&tClass::m_pDataType, "m_pDataType", MXReflectionInterface::GetInstance()->GetCoreType());
+    declaration.Pointer(&tClass::m_pDataType, "m_pDataType",
+                        MXReflectionInterface::GetInstance()->GetCoreType());
     declaration.DynamicPointer(&tClass::m_pData, "m_pData", "m_pDataType");
 }
 

@@ -135,6 +135,16 @@ GHActorComponent_Trail::~GHActorComponent_Trail()
         delete info;
 }
 
+void GHActorComponent_Trail::WriteNetworkUpdate(tNetworkUpdate_ActorState& state)
+{
+    state.m_pTrailInfo = m_pTrailInfo;
+}
+
+void GHActorComponent_Trail::ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state)
+{
+    m_pTrailInfo = state.m_State.m_pTrailInfo;
+}
+
 // --- Health bar and body shield ----------------------------------------------------------------------------
 
 MX_IMPLEMENT_ACTOR_COMPONENT(GHActorComponent_HealthBar)

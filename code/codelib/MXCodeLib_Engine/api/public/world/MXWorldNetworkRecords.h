@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+class GHProjectData_TrailInfo;
 class MXAttachmentSlot;
 class MXAttachmentSlotTemplate;
 class MXProjectData_ContactTag;
@@ -56,8 +57,8 @@ struct tNetworkUpdate_ActorState
     uint16_t m_usExposedParamZ = 0;
     uint16_t m_usExposedParamW = 0;
     tNetworkUpdate_AnimationData m_animationData;
-    // The trail type belongs to the game layer, which is not built: its cross-reference index travels as is.
-    uint16_t m_usTrailInfo = 0xFFFF;
+    // The trail look is the game's type: declared by name here, completed by the game's declaration.
+    GHProjectData_TrailInfo* m_pTrailInfo = nullptr;                  // XRef
     MXProjectData_Core_Raw_AudioSoundEntry* m_pSoundSample = nullptr; // XRef
     uint16_t m_usSoundFadeOutTimePacked = 0xBC00;                     // half, -1
     MXArray<tNetworkUpdate_AttachmentInfo> m_aAttachedActors;

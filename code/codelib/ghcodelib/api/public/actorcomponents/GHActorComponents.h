@@ -103,6 +103,10 @@ class GHActorComponent_Trail final : public GHActorComponent_Passive
     GHActorComponent_Trail& operator=(const GHActorComponent_Trail&) = delete;
     ~GHActorComponent_Trail() override;
 
+    // The trail look travels as a cross-reference: the replica takes the peer's object of the same key.
+    void WriteNetworkUpdate(tNetworkUpdate_ActorState& state) override;
+    void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
+
     GHProjectData_TrailInfo* m_pTrailInfo = nullptr;     // not owned
     MXArray<GHProjectData_TrailInfo*> m_apTrailTemplate; // owned; stored, read by nothing
 };

@@ -1,0 +1,181 @@
+#include "ProgramProcesses.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+tProcess StartProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& settings,
+                      bool withInput)
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry)
+        environment.emplace_back(*entry);
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    std::vector<char*> envp, argv;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> copy = arguments;
+    for (std::string& argument : copy)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0)
+        return {};
+    int input[2] = {-1, -1};
+    if (withInput && pipe2(input, O_CLOEXEC) != 0)
+    {
+        close(output[0]);
+        close(output[1]);
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    // Never the test's own standard input: the program must not take what was meant for someone else.
+    if (withInput)
+        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    tProcess process;
+    if (posix_spawn(&process.m_iPid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        process.m_iPid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(output[1]);
+    process.m_iOutput = output[0];
+    if (withInput)
+    {
+        close(input[0]);
+        process.m_iInput = input[1];
+    }
+    return process;
+}
+
+bool WaitForOutput(tProcess& process, const std::string& text, tDeadline deadline, size_t from)
+{
+    const auto found = [&] {
+        return process.m_strOutput.size() >= from &&
+               process.m_strOutput.find(text, from) != std::string::npos;
+    };
+    while (!found())
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd entry{process.m_iOutput, POLLIN, 0};
+        if (poll(&entry, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t size = read(process.m_iOutput, buffer, sizeof(buffer));
+        if (size <= 0)
+            return found();
+        process.m_strOutput.append(buffer, static_cast<size_t>(size));
+    }
+    return true;
+}
+
+void SendLine(tProcess& process, const std::string& line)
+{
+    // A program that died must fail the test, not end it.
+    static const bool s_bIgnoresBrokenPipes = [] { return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+    (void)s_bIgnoresBrokenPipes;
+    const std::string text = line + "\n";
+    if (process.m_iInput >= 0)
+        (void)!write(process.m_iInput, text.data(), text.size());
+}
+
+int FinishProgram(tProcess& process, tDeadline deadline)
+{
+    if (process.m_iInput >= 0)
+    {
+        close(process.m_iInput);
+        process.m_iInput = -1;
+    }
+    WaitForOutput(process, "\x01never", deadline); // drains the output until it closes
+    int status = 0;
+    bool killed = false;
+    while (waitpid(process.m_iPid, &status, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            kill(process.m_iPid, SIGKILL);
+            waitpid(process.m_iPid, &status, 0);
+            killed = true;
+            break;
+        }
+        usleep(10000);
+    }
+    close(process.m_iOutput);
+    process.m_iOutput = -1;
+    process.m_iPid = -1;
+    return !killed && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int StopProgram(tProcess& process, tDeadline deadline)
+{
+    kill(process.m_iPid, SIGTERM);
+    return FinishProgram(process, deadline);
+}
+
+bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string>& hostSettings,
+                  const std::vector<std::string>& joinerSettings, bool withInput, tDeadline deadline,
+                  std::string& failure)
+{
+    // The tag keeps two tests of one binary (same process id) apart.
+    size_t salt = 0;
+    for (const char* c = tag; *c; ++c)
+        salt = salt * 31 + static_cast<unsigned char>(*c);
+    const std::string port = std::to_string(20000 + (getpid() + salt) % 12000);
+    const std::string data =
+        std::string(MX_TEST_BINARY_DIR) + "/test-tmp/" + tag + "-" + std::to_string(getpid());
+    const std::vector<std::string> common = {"KELVARAN_LAN=loopback", "KELVARAN_LAN_PORT=" + port,
+                                             "XDG_DATA_HOME=" + data, "KELVARAN_UNPACED=1"};
+    if (chdir(MX_DATA_DIR) != 0)
+    {
+        failure = "no data folder " MX_DATA_DIR;
+        return false;
+    }
+
+    std::vector<std::string> host = common;
+    host.push_back("KELVARAN_USER_ID=1111");
+    host.push_back("KELVARAN_HOST_LOBBY=1");
+    host.insert(host.end(), hostSettings.begin(), hostSettings.end());
+    pair.m_Host = StartProgram({MX_KELVARAN_EXECUTABLE}, host, withInput);
+    const std::string hosting = "LAN play: hosting lobby ";
+    if (pair.m_Host.m_iPid <= 0 || !WaitForOutput(pair.m_Host, hosting, deadline))
+    {
+        failure = "the host named no lobby:\n" + pair.m_Host.m_strOutput;
+        return false;
+    }
+    const size_t at = pair.m_Host.m_strOutput.find(hosting) + hosting.size();
+    WaitForOutput(pair.m_Host, "\n", deadline, at);
+    const std::string lobby = pair.m_Host.m_strOutput.substr(at, pair.m_Host.m_strOutput.find('\n', at) - at);
+
+    std::vector<std::string> joiner = common;
+    joiner.push_back("KELVARAN_USER_ID=2222");
+    joiner.insert(joiner.end(), joinerSettings.begin(), joinerSettings.end());
+    pair.m_Joiner = StartProgram({MX_KELVARAN_EXECUTABLE, "+connect_lobby", lobby}, joiner, withInput);
+    if (pair.m_Joiner.m_iPid <= 0)
+    {
+        failure = "the joiner did not start";
+        return false;
+    }
+    return true;
+}
+
+tLanPair::~tLanPair()
+{
+    for (tProcess* process : {&m_Joiner, &m_Host})
+        if (process->m_iPid > 0)
+        {
+            kill(process->m_iPid, SIGKILL);
+            FinishProgram(*process, std::chrono::steady_clock::now() + std::chrono::seconds(10));
+        }
+}

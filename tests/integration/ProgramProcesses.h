@@ -1,0 +1,50 @@
+// The program itself as a child process of a test: started with extra settings, its standard output read
+// as it comes, its standard input fed line by line, stopped by the signal the program honours. Every wait
+// is bounded by a deadline.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct tProcess
+{
+    pid_t m_iPid = -1;
+    int m_iOutput = -1;
+    int m_iInput = -1; // -1: the process reads an empty standard input
+    std::string m_strOutput;
+};
+
+using tDeadline = std::chrono::steady_clock::time_point;
+
+// `settings` are added to the test's environment; with `withInput` the process's standard input is a pipe
+// that SendLine writes to.
+tProcess StartProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& settings,
+                      bool withInput = false);
+// Reads what the process printed until `text` appears at or after `from` or the time is up.
+bool WaitForOutput(tProcess& process, const std::string& text, tDeadline deadline, size_t from = 0);
+void SendLine(tProcess& process, const std::string& line);
+// The exit code, or -1 when the process had to be killed at the deadline.
+int FinishProgram(tProcess& process, tDeadline deadline);
+// Sends the stop signal the program honours at its next frame, then collects its exit code.
+int StopProgram(tProcess& process, tDeadline deadline);
+
+// Two programs on loopback, with a discovery port and a user folder of this test's own (so that parallel
+// runs do not meet): user 1111 hosts a lobby, user 2222 joins it. Each side's extra settings are added to
+// its environment; `withInput`: both read the lines SendLine gives them. Started in the game's data folder;
+// false (with the output so far in `failure`) when the host never named its lobby.
+struct tLanPair
+{
+    tLanPair() = default;
+    tLanPair(const tLanPair&) = delete;
+    tLanPair& operator=(const tLanPair&) = delete;
+    // A test that stopped early leaves no program behind.
+    ~tLanPair();
+
+    tProcess m_Host;
+    tProcess m_Joiner;
+};
+bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string>& hostSettings,
+                  const std::vector<std::string>& joinerSettings, bool withInput, tDeadline deadline,
+                  std::string& failure);

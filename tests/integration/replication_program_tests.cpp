@@ -1,0 +1,163 @@
+// World replication between two real programs on loopback: each moves, spawns and removes its own
+// networked actors through its command input (KELVARAN_LAN_COMMANDS) and prints what the other's replicas
+// do - the steps they take within a frame, the keyframe or snapshot that removes one, and each replica
+// going. Every process is bounded in time; nothing waits a fixed time as a check.
+#include "ProgramProcesses.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct tReplicaStep
+{
+    float m_fLength;
+    float m_fX;
+};
+
+// The number printed after `prefix` on the first line that holds it at or after `from`; -1 without one.
+long ReplicationNumberAfter(const std::string& output, const std::string& prefix, size_t from = 0)
+{
+    const size_t at = output.find(prefix, from);
+    return at == std::string::npos ? -1 : std::strtol(output.c_str() + at + prefix.size(), nullptr, 10);
+}
+
+// The steps printed for the replica at or after `from`.
+std::vector<tReplicaStep> ReplicationStepsOf(const std::string& output, long id, size_t from)
+{
+    std::vector<tReplicaStep> steps;
+    const std::string prefix = "LAN play: replica " + std::to_string(id) + " stepped ";
+    for (size_t at = output.find(prefix, from); at != std::string::npos; at = output.find(prefix, at + 1))
+    {
+        // A line still on its way is read once it is whole.
+        if (output.find('\n', at) == std::string::npos)
+            break;
+        tReplicaStep step{};
+        if (std::sscanf(output.c_str() + at + prefix.size(), "%f units to (%f", &step.m_fLength,
+                        &step.m_fX) == 2)
+            steps.push_back(step);
+    }
+    return steps;
+}
+
+// Has the host move its actor along +x, then collects the steps its replica on the joiner takes from then
+// on up to the first of at least `length` units; empty when either side said nothing in time. `x`: where the
+// host's actor went.
+std::vector<tReplicaStep> ReplicationLeap(tProcess& host, tProcess& joiner, long id, float distance,
+                                          float length, float& x, tDeadline deadline)
+{
+    const size_t from = joiner.m_strOutput.size();
+    const size_t said = host.m_strOutput.size();
+    SendLine(host, "move " + std::to_string(id) + " " + std::to_string(distance) + " 0 0");
+    const std::string moved = "LAN play: moved authority " + std::to_string(id) + " to (";
+    if (!WaitForOutput(host, moved, deadline, said))
+        return {};
+    const size_t at = host.m_strOutput.find(moved, said) + moved.size();
+    if (!WaitForOutput(host, "\n", deadline, at))
+        return {};
+    x = static_cast<float>(std::atof(host.m_strOutput.c_str() + at));
+    const std::string prefix = "LAN play: replica " + std::to_string(id) + " stepped ";
+    for (size_t next = from; WaitForOutput(joiner, prefix, deadline, next);)
+    {
+        next = joiner.m_strOutput.find(prefix, next) + prefix.size();
+        if (!WaitForOutput(joiner, "\n", deadline, next))
+            break;
+        std::vector<tReplicaStep> steps = ReplicationStepsOf(joiner.m_strOutput, id, from);
+        for (size_t i = 0; i < steps.size(); ++i)
+            if (steps[i].m_fLength >= length)
+            {
+                steps.resize(i + 1);
+                return steps;
+            }
+    }
+    return {};
+}
+} // namespace
+
+TEST(ReplicationPrograms, AReplicaGlidesNearSnapsFarAndGoesWithItsRemovalOrWithItsPeer)
+{
+    // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    tLanPair pair;
+    std::string failure;
+    ASSERT_TRUE(StartLanPair(pair, "replication", {"KELVARAN_LAN_COMMANDS=1"}, {"KELVARAN_LAN_COMMANDS=1"},
+                             true, deadline, failure))
+        << failure;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+
+    // The host's rover becomes a replica on the joiner.
+    ASSERT_TRUE(WaitForOutput(joiner, " of 1111 at (", deadline)) << joiner.m_strOutput;
+    const long rover = ReplicationNumberAfter(joiner.m_strOutput, "LAN play: replica ");
+    ASSERT_GT(rover, 0) << joiner.m_strOutput;
+
+    // 1,800 units glide: the replica's first step takes it part of the way. A frame that outlasts the whole
+    // glide (twice the gap between updates) can still take it there at once, so up to three tries.
+    bool glided = false;
+    for (int attempt = 0; attempt < 3 && !glided; ++attempt)
+    {
+        float x = 0.0f;
+        const std::vector<tReplicaStep> steps =
+            ReplicationLeap(host, joiner, rover, 1800.0f, 0.0f, x, deadline);
+        ASSERT_EQ(steps.size(), 1u) << host.m_strOutput << joiner.m_strOutput;
+        EXPECT_LT(steps[0].m_fLength, 1900.0f) << joiner.m_strOutput;
+        glided = steps[0].m_fLength < 1700.0f;
+    }
+    EXPECT_TRUE(glided) << joiner.m_strOutput;
+
+    // 3,000 units snap: one step all the way, none on the way there (what is left of the glide may still
+    // come first).
+    float x = 0.0f;
+    const std::vector<tReplicaStep> snap =
+        ReplicationLeap(host, joiner, rover, 3000.0f, 2000.0f, x, deadline);
+    ASSERT_FALSE(snap.empty()) << host.m_strOutput << joiner.m_strOutput;
+    EXPECT_GE(snap.back().m_fX, x - 150.0f) << joiner.m_strOutput;
+    for (size_t i = 0; i + 1 < snap.size(); ++i)
+        EXPECT_LE(snap[i].m_fX, x - 3000.0f + 150.0f) << joiner.m_strOutput;
+
+    // An actor the host makes appears; once the host removes it, a keyframe (or the snapshot that comes with
+    // the keyframes) takes its replica away, and only that one.
+    SendLine(host, "spawn rover");
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: spawned rover as actor ", deadline)) << host.m_strOutput;
+    const long spawned = ReplicationNumberAfter(host.m_strOutput, "LAN play: spawned rover as actor ");
+    ASSERT_GT(spawned, 0);
+    ASSERT_NE(spawned, rover);
+    const std::string spawnedReplica = "LAN play: replica " + std::to_string(spawned);
+    ASSERT_TRUE(WaitForOutput(joiner, spawnedReplica + " of 1111 at (", deadline)) << joiner.m_strOutput;
+    const size_t beforeRemoval = joiner.m_strOutput.size();
+    SendLine(host, "remove " + std::to_string(spawned));
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: removed authority " + std::to_string(spawned), deadline))
+        << host.m_strOutput;
+    ASSERT_TRUE(WaitForOutput(joiner, spawnedReplica + " went", deadline, beforeRemoval))
+        << joiner.m_strOutput;
+    const std::string removal = joiner.m_strOutput.substr(beforeRemoval);
+    EXPECT_TRUE(removal.find("a keyframe from 1111 removes replica " + std::to_string(spawned)) !=
+                    std::string::npos ||
+                removal.find("a snapshot from 1111 leaves out replica " + std::to_string(spawned)) !=
+                    std::string::npos)
+        << removal;
+    EXPECT_EQ(joiner.m_strOutput.find("LAN play: replica " + std::to_string(rover) + " went"),
+              std::string::npos)
+        << joiner.m_strOutput;
+
+    // The joiner's own actor, from the joiner's block of ids, appears on the host. When the joiner leaves,
+    // the host drops it and that replica goes with it.
+    SendLine(joiner, "spawn rover");
+    const std::string joinerSpawned = "LAN play: spawned rover as actor ";
+    ASSERT_TRUE(WaitForOutput(joiner, joinerSpawned, deadline)) << joiner.m_strOutput;
+    const long joinerActor = ReplicationNumberAfter(joiner.m_strOutput, joinerSpawned);
+    EXPECT_GE(joinerActor, 0x4000) << "the host's block ends at 0x3FFF";
+    const std::string joinerReplica = "LAN play: replica " + std::to_string(joinerActor);
+    ASSERT_TRUE(WaitForOutput(host, joinerReplica + " of 2222 at (", deadline)) << host.m_strOutput;
+    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
+    EXPECT_TRUE(WaitForOutput(host, "LAN play: player 2222 left", deadline)) << host.m_strOutput;
+    EXPECT_TRUE(WaitForOutput(host, joinerReplica + " went", deadline)) << host.m_strOutput;
+    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+    for (const tProcess* side : {&host, &joiner})
+        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+}
