@@ -442,7 +442,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_WRITE("GHProjectData_VideoSubtitles"),
     GH_TYPE_LIST_WRITE("GHProjectData_VideoSubtitlesTopLevel"),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_Achievements),
-    GH_TYPE_LIST_PENDING(GHResourcePlugin_EquipmentTables),
+    GH_TYPE_LIST_DECLARE(GHResourcePlugin_EquipmentTables),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_EquipmentVariants),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_FontMapping),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_GeneralConfig),

@@ -3,6 +3,7 @@
 #include "Framework/MXPluginInitContext.h"
 #include "ResourceSystem/MXResourceSystem.h"
 #include "playerdata/GHPlayerDataTypes.h"
+#include "projectdata/GHEquipmentTables.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Interface.h"
 #include "projectdata/GHProjectData_PathNodes.h"
@@ -27,6 +28,20 @@ void GHGameDataEnsureReflection()
         MXReflectionInterface::DoOneTimeInit();
 }
 
+// The equipment and variant tables declare the same eight types; the tables' root is the sixth.
+MXReflectedDataType* GHDeclareEquipmentTableTypes()
+{
+    GHEquipmentAttribute::GetReflectedDataType();
+    GHItemQualityRollTable_Entry::GetReflectedDataType();
+    GHItemQualityRollTable::GetReflectedDataType();
+    GHEquipmentAttribute_Ref::GetReflectedDataType();
+    GHEquipmentItemTemplate::GetReflectedDataType();
+    MXReflectedDataType* root = GHProjectData_EquipmentTableTopLevel::GetReflectedDataType();
+    GHProjectData_EquipmentVariant_AttributeSet::GetReflectedDataType();
+    GHProjectData_EquipmentVariant::GetReflectedDataType();
+    return root;
+}
+
 template <typename D> MXResourceDescriptor* GHGameDataDescriptor()
 {
     return D::GetInstance();
@@ -34,6 +49,7 @@ template <typename D> MXResourceDescriptor* GHGameDataDescriptor()
 
 constexpr tGHGameDataType kGHGameDataTypes[] = {
     {&GHGameDataDescriptor<GHResourceDescriptor_Achievements>, "GHResourcePlugin_Achievements"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_EquipmentTables>, "GHResourcePlugin_EquipmentTables"},
     {&GHGameDataDescriptor<GHResourceDescriptor_EquipmentVariants>, "GHResourcePlugin_EquipmentVariants"},
     {&GHGameDataDescriptor<GHResourceDescriptor_FontMapping>, "GHResourcePlugin_FontMapping"},
     {&GHGameDataDescriptor<GHResourceDescriptor_GeneralConfig>, "GHResourcePlugin_GeneralConfig"},
@@ -66,16 +82,19 @@ GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_Achievements, GHResourcePlugin_
     m_pRawDataType = GHProjectData_AchievementTopLevel::GetReflectedDataType();
 }
 
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_EquipmentTables, GHResourcePlugin_EquipmentTables,
+                            "ghequiptables", "gh_equiptables")
+{
+    GHGameDataEnsureReflection();
+    m_pRawDataType = GHDeclareEquipmentTableTypes();
+}
+
 GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_EquipmentVariants, GHResourcePlugin_EquipmentVariants,
                             "ghequipvariants", "gh_ghequipvariants")
 {
     GHGameDataEnsureReflection();
-    // The equipment tables' types first; the quality roll tables and the template folders are not built.
-    GHEquipmentAttribute::GetReflectedDataType();
-    GHEquipmentAttribute_Ref::GetReflectedDataType();
-    GHEquipmentItemTemplate::GetReflectedDataType();
-    GHProjectData_EquipmentVariant_AttributeSet::GetReflectedDataType();
-    GHProjectData_EquipmentVariant::GetReflectedDataType();
+    // The equipment tables' types first.
+    GHDeclareEquipmentTableTypes();
     m_pRawDataType = GHProjectData_EquipmentVariationTopLevel::GetReflectedDataType();
 }
 
