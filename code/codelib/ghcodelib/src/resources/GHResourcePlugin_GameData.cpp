@@ -4,6 +4,7 @@
 #include "ResourceSystem/MXResourceSystem.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHEquipmentTables.h"
+#include "projectdata/GHHeroClass.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Interface.h"
 #include "projectdata/GHProjectData_PathNodes.h"
@@ -53,6 +54,7 @@ constexpr tGHGameDataType kGHGameDataTypes[] = {
     {&GHGameDataDescriptor<GHResourceDescriptor_EquipmentVariants>, "GHResourcePlugin_EquipmentVariants"},
     {&GHGameDataDescriptor<GHResourceDescriptor_FontMapping>, "GHResourcePlugin_FontMapping"},
     {&GHGameDataDescriptor<GHResourceDescriptor_GeneralConfig>, "GHResourcePlugin_GeneralConfig"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_HeroClasses>, "GHResourcePlugin_HeroClasses"},
     {&GHGameDataDescriptor<GHResourceDescriptor_Interface>, "GHResourcePlugin_Interface"},
     {&GHGameDataDescriptor<GHResourceDescriptor_LoadingScreenTips>, "GHResourcePlugin_LoadingScreenTips"},
     {&GHGameDataDescriptor<GHResourceDescriptor_LootTables>, "GHResourcePlugin_LootTables"},
@@ -133,6 +135,19 @@ GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_GeneralConfig, GHResourcePlugin
     GHProjectData_ConfigAbilities::GetReflectedDataType();
     GHProjectData_ConfigAudio::GetReflectedDataType();
     GHHeroWeaponPickupRef::GetReflectedDataType();
+}
+
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_HeroClasses, GHResourcePlugin_HeroClasses, "ghHeroClasses",
+                            "gh_heroclasses")
+{
+    GHGameDataEnsureReflection();
+    GHProjectData_HeroClass_UpgradeSlot::GetReflectedDataType();
+    GHProjectData_OverridePlayerEquipment::GetReflectedDataType();
+    GHProjectData_OverridePlayer::GetReflectedDataType();
+    GHProjectData_HeroClass::GetReflectedDataType();
+    GHProjectData_ItemTemplateRef::GetReflectedDataType();
+    GHEquipmentItemTemplate::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_HeroClassesTopLevel::GetReflectedDataType();
 }
 
 GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_Interface, GHResourcePlugin_Interface, "ghinterface",
