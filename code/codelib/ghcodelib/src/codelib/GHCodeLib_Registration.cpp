@@ -451,7 +451,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_LootTables),
     GH_TYPE_LIST_PENDING(GHResourcePlugin_MobComponents),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_MultiplayerDamageScaler),
-    GH_TYPE_LIST_PENDING(GHResourcePlugin_Perks),
+    GH_TYPE_LIST_DECLARE(GHResourcePlugin_Perks),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_HeroClasses),
     GH_TYPE_LIST_PENDING(GHResourcePlugin_RagdollMeshs),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_ShotPatterns),

@@ -5,6 +5,7 @@
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHEquipmentTables.h"
 #include "projectdata/GHHeroClass.h"
+#include "projectdata/GHPerks.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Interface.h"
 #include "projectdata/GHProjectData_PathNodes.h"
@@ -60,6 +61,7 @@ constexpr tGHGameDataType kGHGameDataTypes[] = {
     {&GHGameDataDescriptor<GHResourceDescriptor_LootTables>, "GHResourcePlugin_LootTables"},
     {&GHGameDataDescriptor<GHResourceDescriptor_MultiplayerDamageScaler>,
      "GHResourcePlugin_MultiplayerDamageScaler"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_Perks>, "GHResourcePlugin_Perks"},
     {&GHGameDataDescriptor<GHResourceDescriptor_ShotPatterns>, "GHResourcePlugin_ShotPatterns"},
     {&GHGameDataDescriptor<GHResourceDescriptor_StorylineSnippets>, "GHResourcePlugin_StorylineSnippets"},
     {&GHGameDataDescriptor<GHResourceDescriptor_Upgrades>, "GHResourcePlugin_Upgrades"},
@@ -183,6 +185,13 @@ GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_MultiplayerDamageScaler,
     GHGameDataEnsureReflection();
     GHProjectData_MultiplayerDamageScaler::GetReflectedDataType();
     m_pRawDataType = GHProjectData_MultiplayerDamageScalerTopLevel::GetReflectedDataType();
+}
+
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_Perks, GHResourcePlugin_Perks, "ghPerk", "gh_perks")
+{
+    GHGameDataEnsureReflection();
+    GHProjectData_Perk::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_PerksTopLevel::GetReflectedDataType();
 }
 
 GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_ShotPatterns, GHResourcePlugin_ShotPatterns, "ghshotpattern",

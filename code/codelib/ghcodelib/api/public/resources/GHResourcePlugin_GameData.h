@@ -19,6 +19,7 @@ MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_LoadingScreenTips, GHResource
 MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_LootTables, GHResourcePlugin_LootTables)
 MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_MultiplayerDamageScaler,
                               GHResourcePlugin_MultiplayerDamageScaler)
+MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_Perks, GHResourcePlugin_Perks)
 MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_ShotPatterns, GHResourcePlugin_ShotPatterns)
 MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_StorylineSnippets, GHResourcePlugin_StorylineSnippets)
 MX_DECLARE_CORE_RESOURCE_TYPE(GHResourceDescriptor_Upgrades, GHResourcePlugin_Upgrades)
