@@ -3,6 +3,7 @@
 #include "Foundation/MXError.h"
 #include "Foundation/MXRandom.h"
 #include "playerdata/GHPlayerDataTypes.h"
+#include "session/GHGameSession.h"
 #include "world/GHWorldNetworkRecords.h"
 
 #include <algorithm>
@@ -224,6 +225,14 @@ void GHSetUpgradeConditionSource(const tGHUpgradeConditionSource& source)
 {
     s_pGHUpgradePlayerData.store(source.m_pGetPlayerData, std::memory_order_release);
     s_pGHUpgradeHeroHealth.store(source.m_pGetHeroHealthFraction, std::memory_order_release);
+}
+
+GHPlayerData* GHGetConditionPlayerData()
+{
+    if (auto* query = s_pGHUpgradePlayerData.load(std::memory_order_acquire))
+        return query();
+    GHGameSession* session = GHGameSession::GetInstance();
+    return session ? session->GetPlayerData() : nullptr;
 }
 
 // ---- conditions

@@ -12,6 +12,7 @@
 #include "projectdata/GHProjectData_Projectile.h"
 #include "projectdata/GHProjectData_Tables.h"
 #include "projectdata/GHTags.h"
+#include "projectdata/GHUnlockables.h"
 #include "projectdata/GHUpgrades.h"
 
 #include <iterator>
@@ -64,6 +65,7 @@ constexpr tGHGameDataType kGHGameDataTypes[] = {
     {&GHGameDataDescriptor<GHResourceDescriptor_Perks>, "GHResourcePlugin_Perks"},
     {&GHGameDataDescriptor<GHResourceDescriptor_ShotPatterns>, "GHResourcePlugin_ShotPatterns"},
     {&GHGameDataDescriptor<GHResourceDescriptor_StorylineSnippets>, "GHResourcePlugin_StorylineSnippets"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_Unlockables>, "GHResourcePlugin_Unlockables"},
     {&GHGameDataDescriptor<GHResourceDescriptor_Upgrades>, "GHResourcePlugin_Upgrades"},
     {&GHGameDataDescriptor<GHResourceDescriptor_VideoSubtitles>, "GHResourcePlugin_VideoSubtitles"},
 };
@@ -215,6 +217,23 @@ GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_StorylineSnippets, GHResourcePl
     GHGameDataEnsureReflection();
     GHProjectData_StorylineSnippet::GetReflectedDataType();
     m_pRawDataType = GHProjectData_StorylineSnippetsTopLevel::GetReflectedDataType();
+}
+
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_Unlockables, GHResourcePlugin_Unlockables, "ghunlockables",
+                            "gh_unlockables")
+{
+    GHGameDataEnsureReflection();
+    GHProjectData_Unlockable::GetReflectedDataType();
+    GHProjectData_UnlockCondition::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_TopLevelUnlockable::GetReflectedDataType();
+    GHProjectData_UnlockCondition_RunsCompleted::GetReflectedDataType();
+    // The other kinds are declared with their type records, which exist from here on.
+    GHUnlockCondition::GetStaticType();
+    GHProjectData_UnlockCondition_RunsCompleted::GetStaticType();
+    GHProjectData_UnlockCondition_Kill::GetStaticType();
+    GHProjectData_UnlockCondition_Pickup::GetStaticType();
+    GHProjectData_UnlockCondition_UnlockedUpgrades::GetStaticType();
+    GHProjectData_UnlockCondition_PickedupUpgrades::GetStaticType();
 }
 
 GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_Upgrades, GHResourcePlugin_Upgrades, "ghUpgrade",

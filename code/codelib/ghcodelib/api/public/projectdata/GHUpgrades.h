@@ -123,6 +123,8 @@ struct tGHUpgradeConditionSource
     bool (*m_pGetHeroHealthFraction)(uint32_t playerIndex, float& fraction) = nullptr;
 };
 void GHSetUpgradeConditionSource(const tGHUpgradeConditionSource& source);
+// The profile conditions read: the installed source's, else the game session's; null without either.
+GHPlayerData* GHGetConditionPlayerData();
 
 struct GHProjectData_UpgradeCondition
 {
