@@ -78,7 +78,8 @@ TEST(EquipmentTables, ANestedFolderTreeAndRollTablesRoundTripInOrderAndFreeOnce)
     root->m_apItemTemplateFolders.push_back(EquipmentTableFolder("armour", {"rt_helmet"}));
     auto* rollTable = new GHItemQualityRollTable;
     rollTable->m_strName = "rt_rolls";
-    for (auto [quality, chance] : {std::pair{ITEMQUALITY_COMMON, 0.7f}, std::pair{ITEMQUALITY_LEGENDARY, 0.3f}})
+    for (auto [quality, chance] :
+         {std::pair{ITEMQUALITY_COMMON, 0.7f}, std::pair{ITEMQUALITY_LEGENDARY, 0.3f}})
     {
         auto* entry = new GHItemQualityRollTable_Entry;
         entry->m_eQuality = quality;

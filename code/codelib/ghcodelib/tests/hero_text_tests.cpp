@@ -85,7 +85,8 @@ TEST(HeroClassTexts, TheDescriptionIsSixFontBlocksOfTheCoreNamesKeys)
 
 TEST(HeroClassTexts, WeaponNamePartsJoinTheirTextsAndRefuseWhatIsNoKey)
 {
-    tHeroTextTable texts({{"wn_a", "A"}, {"wn_empty", ""}, {"wn_b", "B"}, {"wn_markup", "<b>Big</b> & bold"}});
+    tHeroTextTable texts(
+        {{"wn_a", "A"}, {"wn_empty", ""}, {"wn_b", "B"}, {"wn_markup", "<b>Big</b> & bold"}});
     MXTestLogInterface log;
     EXPECT_EQ(HeroTextWeaponName({"wn_a", "wn_empty", "wn_b"}), "A + B");
     EXPECT_EQ(HeroTextWeaponName({"wn_b"}), "B");

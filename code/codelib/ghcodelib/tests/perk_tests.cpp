@@ -37,13 +37,28 @@ TEST(Perks, ANewPerkHoldsItsDefaultsAndTheArchiveItsMembersInOrder)
     EXPECT_STREQ(MXEnumConverter<eGHPerkAction>::Get().GetString(GHPERKACTION_GIVE_ORBITAL_SHIELD),
                  "GHPERKACTION_GIVE_ORBITAL_SHIELD");
     EXPECT_EQ(GHMemberNames(GHProjectData_Perk::GetReflectedDataType()),
-              (std::vector<std::string>{"m_strName", "m_XRefGUID", "m_ulLocalIndex", "m_ePerk", "m_uiMaxPicks",
-                                        "m_strDescription", "m_strIcon", "m_ulRandomWeight", "m_fBaseValue",
-                                        "m_fLevelValue", "m_fOtherValue", "m_fSecondValue",
-                                        "m_bLocalCoopOnlyHost", "m_bChanceIncreasesPerLevel",
-                                        "m_bAddUpgradePerLevel", "m_bAddPrefabPerLevel", "m_ePerkTigger",
-                                        "m_fChanceInPercent", "m_ePerkAction", "m_pShotPattern",
-                                        "m_pMetaUpgrade", "m_pSpawnPrefab"}));
+              (std::vector<std::string>{"m_strName",
+                                        "m_XRefGUID",
+                                        "m_ulLocalIndex",
+                                        "m_ePerk",
+                                        "m_uiMaxPicks",
+                                        "m_strDescription",
+                                        "m_strIcon",
+                                        "m_ulRandomWeight",
+                                        "m_fBaseValue",
+                                        "m_fLevelValue",
+                                        "m_fOtherValue",
+                                        "m_fSecondValue",
+                                        "m_bLocalCoopOnlyHost",
+                                        "m_bChanceIncreasesPerLevel",
+                                        "m_bAddUpgradePerLevel",
+                                        "m_bAddPrefabPerLevel",
+                                        "m_ePerkTigger",
+                                        "m_fChanceInPercent",
+                                        "m_ePerkAction",
+                                        "m_pShotPattern",
+                                        "m_pMetaUpgrade",
+                                        "m_pSpawnPrefab"}));
 
     auto* table = new GHProjectData_PerksTopLevel;
     table->m_pPerks.push_back(new GHProjectData_Perk);

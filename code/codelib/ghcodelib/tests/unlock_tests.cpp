@@ -53,10 +53,8 @@ TEST(UnlockConditions, RunsCompletedReportsTheMeanOfItsRatiosAndLogsItsRequireme
         float m_fProgress;
     } cases[] = {
         {{2, 0, 4}, 1, 3, false, 0.75f}, // (0.5 + 1) / 2
-        {{0, 0, 0}, 0, 0, true, 0.0f},
-        {{1, 1, 0}, 5, 0, false, 0.5f},
-        {{0, 0, 3}, 2, 2, true, 1.0f},
-        {{5000000000ull, 0, 0}, 5000000001ull, 0, true, 1.0f},
+        {{0, 0, 0}, 0, 0, true, 0.0f},   {{1, 1, 0}, 5, 0, false, 0.5f},
+        {{0, 0, 3}, 2, 2, true, 1.0f},   {{5000000000ull, 0, 0}, 5000000001ull, 0, true, 1.0f},
     };
     for (const auto& entry : cases)
     {
@@ -140,10 +138,10 @@ TEST(UnlockConditions, KindsAreCreatedByNameAndRecordsNameWhatTheyUnlock)
     GHProjectData_UnlockCondition_PickedupUpgrades::GetStaticType();
     ASSERT_NE(types->FindTypeByName("GHUnlockCondition"), nullptr);
     EXPECT_EQ(types->FindTypeByName("GHUnlockCondition")->Create(), nullptr);
-    for (const char* kind : {"GHProjectData_UnlockCondition_RunsCompleted", "GHProjectData_UnlockCondition_Kill",
-                             "GHProjectData_UnlockCondition_Pickup",
-                             "GHProjectData_UnlockCondition_UnlockedUpgrades",
-                             "GHProjectData_UnlockCondition_PickedupUpgrades"})
+    for (const char* kind :
+         {"GHProjectData_UnlockCondition_RunsCompleted", "GHProjectData_UnlockCondition_Kill",
+          "GHProjectData_UnlockCondition_Pickup", "GHProjectData_UnlockCondition_UnlockedUpgrades",
+          "GHProjectData_UnlockCondition_PickedupUpgrades"})
     {
         const MXTypeInfo* type = types->FindTypeByName(kind);
         ASSERT_NE(type, nullptr) << kind;

@@ -34,8 +34,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHItemQualityRollTable, declaration)
     declaration.XRefKeys();
     declaration.GetBuilder().AddAttributeMember(
         "m_strName",
-        static_cast<uint32_t>(
-            MXGetMemberOffset<GHItemQualityRollTable>(&GHItemQualityRollTable::m_strName)),
+        static_cast<uint32_t>(MXGetMemberOffset<GHItemQualityRollTable>(&GHItemQualityRollTable::m_strName)),
         new MXAttribute_DisplayNameFromMember("Quality Roll Table : %s"));
     MX_MEMBER(declaration, m_apEntries);
 }

@@ -49,9 +49,10 @@ void GHProjectData_HeroClass::GetDescriptionText(std::string& out) const
     for (const char* prefix : {"str_primary_weapon_", "str_cooldown_ability_", "str_passive_ability_"})
     {
         const std::string name = texts->Translate(prefix + core + "_name");
-        GHAppendFormatted(out, out.empty() ? "<font size=\"25\">%s </font>" : "<font size=\"25\">\n%s </font>",
-                          name);
-        GHAppendFormatted(out, "<font size=\"18\">\n%s </font>", texts->Translate(prefix + core + "_description"));
+        GHAppendFormatted(
+            out, out.empty() ? "<font size=\"25\">%s </font>" : "<font size=\"25\">\n%s </font>", name);
+        GHAppendFormatted(out, "<font size=\"18\">\n%s </font>",
+                          texts->Translate(prefix + core + "_description"));
     }
 }
 

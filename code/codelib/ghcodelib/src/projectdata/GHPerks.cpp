@@ -54,9 +54,12 @@ constexpr const char* kGHPerkTriggerNames[] = {"GHPERKTRIGGER_NONE",
                                                "GHPERKTRIGGER_ON_ENEMY_DEAD"};
 static_assert(std::size(kGHPerkTriggerNames) == GHPERKTRIGGER_COUNT);
 
-constexpr const char* kGHPerkActionNames[] = {"GHPERKACTION_NONE",          "GHPERKACTION_GIVEGOLD",
-                                              "GHPERKACTION_GIVEEXPERIENCE", "GHPERKACTION_GIVESILVERKEYS",
-                                              "GHPERKACTION_GIVEHP",         "GHPERKACTION_GIVE_WEAPONHP",
+constexpr const char* kGHPerkActionNames[] = {"GHPERKACTION_NONE",
+                                              "GHPERKACTION_GIVEGOLD",
+                                              "GHPERKACTION_GIVEEXPERIENCE",
+                                              "GHPERKACTION_GIVESILVERKEYS",
+                                              "GHPERKACTION_GIVEHP",
+                                              "GHPERKACTION_GIVE_WEAPONHP",
                                               "GHPERKACTION_GIVE_ORBITAL_SHIELD"};
 static_assert(std::size(kGHPerkActionNames) == GHPERKACTION_COUNT);
 
@@ -76,8 +79,8 @@ void GHPerkReplaceAll(std::string& text, const std::string& token, const std::st
 std::vector<GHProjectData_Perk*> GHRegisteredPerks()
 {
     std::vector<void*> objects;
-    MXReflectionInterface::GetInstance()->GetXRefObjectsOfType(objects, GHProjectData_Perk::GetReflectedDataType(),
-                                                               false);
+    MXReflectionInterface::GetInstance()->GetXRefObjectsOfType(
+        objects, GHProjectData_Perk::GetReflectedDataType(), false);
     std::vector<GHProjectData_Perk*> perks;
     perks.reserve(objects.size());
     for (void* object : objects)
@@ -176,8 +179,8 @@ std::string GHProjectData_Perk::GetDescription(uint32_t picks, bool nextPick) co
 
 bool GHProjectData_Perk::TakesEffect(uint32_t picks, MXRandomGeneratorCRT& random) const
 {
-    const float chance = m_bChanceIncreasesPerLevel ? m_fChanceInPercent * static_cast<float>(picks)
-                                                    : m_fChanceInPercent;
+    const float chance =
+        m_bChanceIncreasesPerLevel ? m_fChanceInPercent * static_cast<float>(picks) : m_fChanceInPercent;
     if (chance >= 1.0f)
         return true;
     // A draw of exactly 0 must not let a chance of 0 fire.
@@ -204,15 +207,10 @@ uint32_t GHProjectData_Perk::TakeMoneyFirings(tGHPerkPlayerState& state, int64_t
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_Perk, declaration)
 {
     using T = GHProjectData_Perk;
-    MX_MEMBER(declaration, m_strName)
-        .With<MXAttribute_XRefKey>()
-        .With<MXAttribute_DisplayNameFromMember>("Perk: %s");
-    MX_MEMBER(declaration, m_XRefGUID).With<MXAttribute_XRefKey>();
-    MX_MEMBER(declaration, m_ulLocalIndex)
-        .With<MXAttribute_XRefKey>()
-        .With<MXAttribute_NoSerialize>()
-        .With<MXAttribute_ReadOnly>()
-        .With<MXAttribute_HideInPropertyGrid>();
+    declaration.XRefKeys();
+    declaration.GetBuilder().AddAttributeMember("m_strName",
+                                                static_cast<uint32_t>(MXGetMemberOffset<T>(&T::m_strName)),
+                                                new MXAttribute_DisplayNameFromMember("Perk: %s"));
     MX_MEMBER(declaration, m_ePerk);
     MX_MEMBER(declaration, m_uiMaxPicks);
     MX_MEMBER(declaration, m_strDescription).With<MXAttribute_MultilineTextboxEditor>();
@@ -233,7 +231,8 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_Perk, declaration)
         .With<MXAttribute_CategoryName>("Override");
     GHDeclareAssetReference(declaration, &T::m_pMetaUpgrade, "m_pMetaUpgrade", "GHProjectData_MetaUpgrade")
         .With<MXAttribute_CategoryName>("Upgrade");
-    GHDeclareAssetReference(declaration, &T::m_pSpawnPrefab, "m_pSpawnPrefab", "MXProjectData_Core_Raw_ActorPrefab")
+    GHDeclareAssetReference(declaration, &T::m_pSpawnPrefab, "m_pSpawnPrefab",
+                            "MXProjectData_Core_Raw_ActorPrefab")
         .With<MXAttribute_CategoryName>("Spawn Actor");
 }
 

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <iterator>
 #include <source_location>
+#include <string>
 
 namespace
 {
@@ -69,10 +70,25 @@ bool GHUnlockWithoutQueries(std::atomic<bool>& warned, const char* kind, float* 
     return false;
 }
 
-template <typename T> void GHDeclareUnlockReference(MXReflectedTypeDeclaration<T>& declaration,
-                                                   GHProjectData_MetaUpgrade* T::*member, const char* name)
+// Every kind declares what it unlocks first.
+template <typename T> void GHDeclareUnlockConditionBase(MXReflectedTypeDeclaration<T>& declaration)
 {
-    GHDeclareAssetReference(declaration, member, name, "GHProjectData_MetaUpgrade");
+    declaration.PointerArray(&T::m_apUnlocks, "m_apUnlocks", GHTypeByName("GHProjectData_Unlockable"));
+}
+
+// The upgrade kinds: what they unlock, the hero class, then the meta-upgrade slots "m_pMeta0" on.
+template <typename T>
+void GHDeclareUnlockUpgradeSlots(MXReflectedTypeDeclaration<T>& declaration,
+                                 std::initializer_list<GHProjectData_MetaUpgrade * T::*> slots)
+{
+    GHDeclareUnlockConditionBase(declaration);
+    GHDeclareAssetReference(declaration, &T::m_pHeroClass, "m_pHeroClass", "GHProjectData_HeroClass");
+    uint32_t index = 0;
+    for (GHProjectData_MetaUpgrade* T::*slot : slots)
+    {
+        const std::string name = "m_pMeta" + std::to_string(index++);
+        GHDeclareAssetReference(declaration, slot, name.c_str(), "GHProjectData_MetaUpgrade");
+    }
 }
 } // namespace
 
@@ -107,7 +123,7 @@ MX_IMPLEMENT_REFLECTED_CLASS_TYPE(GHProjectData_UnlockCondition_RunsCompleted, "
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_UnlockCondition_RunsCompleted, declaration)
 {
     using T = GHProjectData_UnlockCondition_RunsCompleted;
-    declaration.PointerArray(&T::m_apUnlocks, "m_apUnlocks", GHTypeByName("GHProjectData_Unlockable"));
+    GHDeclareUnlockConditionBase(declaration);
     MX_MEMBER(declaration, m_ulRequireSuccessRuns);
     MX_MEMBER(declaration, m_ulRequireFailureRuns);
     MX_MEMBER(declaration, m_ulRequireAnyRuns);
@@ -128,9 +144,9 @@ bool GHProjectData_UnlockCondition_RunsCompleted::Test(float* progress) const
     {
         float sum = 0.0f;
         uint32_t taken = 0;
-        for (auto [have, required] : {std::pair{success, m_ulRequireSuccessRuns},
-                                      std::pair{failed, m_ulRequireFailureRuns},
-                                      std::pair{success + failed, m_ulRequireAnyRuns}})
+        for (auto [have, required] :
+             {std::pair{success, m_ulRequireSuccessRuns}, std::pair{failed, m_ulRequireFailureRuns},
+              std::pair{success + failed, m_ulRequireAnyRuns}})
             if (required != 0)
             {
                 sum += GHUnlockRatio(have, required);
@@ -144,12 +160,13 @@ bool GHProjectData_UnlockCondition_RunsCompleted::Test(float* progress) const
         return false;
     if (!GHUnlockClassRestrictionPasses(*data, m_pHeroClass))
         return false;
-    GHUnlockLogSuccess(std::source_location::current(),
-                       "unlockcondition_runscompleted succeeded: successruns:%llu failureruns:%llu anyruns:%llu "
-                       "heroclass:%s",
-                       static_cast<unsigned long long>(m_ulRequireSuccessRuns),
-                       static_cast<unsigned long long>(m_ulRequireFailureRuns),
-                       static_cast<unsigned long long>(m_ulRequireAnyRuns), GHUnlockClassName(m_pHeroClass));
+    GHUnlockLogSuccess(
+        std::source_location::current(),
+        "unlockcondition_runscompleted succeeded: successruns:%llu failureruns:%llu anyruns:%llu "
+        "heroclass:%s",
+        static_cast<unsigned long long>(m_ulRequireSuccessRuns),
+        static_cast<unsigned long long>(m_ulRequireFailureRuns),
+        static_cast<unsigned long long>(m_ulRequireAnyRuns), GHUnlockClassName(m_pHeroClass));
     return true;
 }
 
@@ -160,7 +177,7 @@ MX_IMPLEMENT_REFLECTED_CLASS_TYPE(GHProjectData_UnlockCondition_Kill, "GHUnlockC
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_UnlockCondition_Kill, declaration)
 {
     using T = GHProjectData_UnlockCondition_Kill;
-    declaration.PointerArray(&T::m_apUnlocks, "m_apUnlocks", GHTypeByName("GHProjectData_Unlockable"));
+    GHDeclareUnlockConditionBase(declaration);
     MX_MEMBER(declaration, m_eKillCategory);
     MX_MEMBER(declaration, m_ulKillCount);
     GHDeclareAssetReference(declaration, &T::m_pHeroClass, "m_pHeroClass", "GHProjectData_HeroClass");
@@ -184,7 +201,7 @@ MX_IMPLEMENT_REFLECTED_CLASS_TYPE(GHProjectData_UnlockCondition_Pickup, "GHUnloc
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_UnlockCondition_Pickup, declaration)
 {
     using T = GHProjectData_UnlockCondition_Pickup;
-    declaration.PointerArray(&T::m_apUnlocks, "m_apUnlocks", GHTypeByName("GHProjectData_Unlockable"));
+    GHDeclareUnlockConditionBase(declaration);
     MX_MEMBER(declaration, m_ePickupType);
     MX_MEMBER(declaration, m_uiPickupCount);
     GHDeclareAssetReference(declaration, &T::m_pHeroClass, "m_pHeroClass", "GHProjectData_HeroClass");
@@ -230,13 +247,8 @@ MX_IMPLEMENT_REFLECTED_CLASS_TYPE(GHProjectData_UnlockCondition_UnlockedUpgrades
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_UnlockCondition_UnlockedUpgrades, declaration)
 {
     using T = GHProjectData_UnlockCondition_UnlockedUpgrades;
-    declaration.PointerArray(&T::m_apUnlocks, "m_apUnlocks", GHTypeByName("GHProjectData_Unlockable"));
-    GHDeclareAssetReference(declaration, &T::m_pHeroClass, "m_pHeroClass", "GHProjectData_HeroClass");
-    GHDeclareUnlockReference(declaration, &T::m_pMeta0, "m_pMeta0");
-    GHDeclareUnlockReference(declaration, &T::m_pMeta1, "m_pMeta1");
-    GHDeclareUnlockReference(declaration, &T::m_pMeta2, "m_pMeta2");
-    GHDeclareUnlockReference(declaration, &T::m_pMeta3, "m_pMeta3");
-    GHDeclareUnlockReference(declaration, &T::m_pMeta4, "m_pMeta4");
+    GHDeclareUnlockUpgradeSlots(declaration,
+                                {&T::m_pMeta0, &T::m_pMeta1, &T::m_pMeta2, &T::m_pMeta3, &T::m_pMeta4});
 }
 
 bool GHProjectData_UnlockCondition_UnlockedUpgrades::Test(float* progress) const
@@ -250,18 +262,9 @@ MX_IMPLEMENT_REFLECTED_CLASS_TYPE(GHProjectData_UnlockCondition_PickedupUpgrades
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_UnlockCondition_PickedupUpgrades, declaration)
 {
     using T = GHProjectData_UnlockCondition_PickedupUpgrades;
-    declaration.PointerArray(&T::m_apUnlocks, "m_apUnlocks", GHTypeByName("GHProjectData_Unlockable"));
-    GHDeclareAssetReference(declaration, &T::m_pHeroClass, "m_pHeroClass", "GHProjectData_HeroClass");
-    GHDeclareUnlockReference(declaration, &T::m_pMeta0, "m_pMeta0");
-    GHDeclareUnlockReference(declaration, &T::m_pMeta1, "m_pMeta1");
-    GHDeclareUnlockReference(declaration, &T::m_pMeta2, "m_pMeta2");
-    GHDeclareUnlockReference(declaration, &T::m_pMeta3, "m_pMeta3");
-    GHDeclareUnlockReference(declaration, &T::m_pMeta4, "m_pMeta4");
-    GHDeclareUnlockReference(declaration, &T::m_pMeta5, "m_pMeta5");
-    GHDeclareUnlockReference(declaration, &T::m_pMeta6, "m_pMeta6");
-    GHDeclareUnlockReference(declaration, &T::m_pMeta7, "m_pMeta7");
-    GHDeclareUnlockReference(declaration, &T::m_pMeta8, "m_pMeta8");
-    GHDeclareUnlockReference(declaration, &T::m_pMeta9, "m_pMeta9");
+    GHDeclareUnlockUpgradeSlots(declaration,
+                                {&T::m_pMeta0, &T::m_pMeta1, &T::m_pMeta2, &T::m_pMeta3, &T::m_pMeta4,
+                                 &T::m_pMeta5, &T::m_pMeta6, &T::m_pMeta7, &T::m_pMeta8, &T::m_pMeta9});
 }
 
 bool GHProjectData_UnlockCondition_PickedupUpgrades::Test(float* progress) const
@@ -305,7 +308,8 @@ public:
     {
         if (!typeInfo)
             return nullptr;
-        MXReflectedDataType* type = MXReflectionInterface::GetInstance()->FindDataType(typeInfo->m_strName.c_str());
+        MXReflectedDataType* type =
+            MXReflectionInterface::GetInstance()->FindDataType(typeInfo->m_strName.c_str());
         if (!type)
             return nullptr;
         auto* entry = new GHProjectData_UnlockCondition;
@@ -331,8 +335,8 @@ void GHProjectData_UnlockCondition::PostLoad()
     const MXTypeInfo* kind = MXTypeManagerImpl::GetInstance()->FindTypeByName(m_pDataType->GetName());
     if (kind && kind->IsDerivedFrom(*GHUnlockCondition::GetStaticType()))
         return;
-    MXWarning("Unlock condition '%s' names '%s', which is no unlock condition; it is dropped.", m_strName.c_str(),
-              m_pDataType->GetName());
+    MXWarning("Unlock condition '%s' names '%s', which is no unlock condition; it is dropped.",
+              m_strName.c_str(), m_pDataType->GetName());
     if (m_pData)
         m_pDataType->GetObjectConstructor()->Destroy(m_pData);
     m_pData = nullptr;
@@ -346,18 +350,11 @@ GHUnlockCondition* GHProjectData_UnlockCondition::GetCondition() const
 
 GH_IMPLEMENT_REFLECTED_TYPE_WITH_POSTLOAD(GHProjectData_UnlockCondition, declaration)
 {
-    using T = GHProjectData_UnlockCondition;
     declaration.TypeAttribute<MXAttribute_NoSorting>();
     declaration.TypeAttribute<MXAttribute_SkipVirtualNode>();
     declaration.TypeAttribute<MXAttribute_CtorByTypeInheritance>("By Type", "GHUnlockCondition",
                                                                  new GHUnlockConditionByType());
-    MX_MEMBER(declaration, m_strName)
-        .With<MXAttribute_DisplayNameFromMember>("%s")
-        .With<MXAttribute_HideInPropertyGrid>();
-    declaration.Pointer(&T::m_pDataType, "m_pDataType", MXReflectionInterface::GetInstance()->GetCoreType())
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_HideInPropertyGrid>();
-    declaration.DynamicPointer(&T::m_pData, "m_pData", "m_pDataType");
+    GHDeclareTypedRecordMembers(declaration);
 }
 
 GHProjectData_TopLevelUnlockable::~GHProjectData_TopLevelUnlockable()
@@ -375,7 +372,8 @@ bool GHProjectData_TopLevelUnlockable::AllConditionsHold() const
         {
             // An empty entry would otherwise unlock at once.
             if (!m_bWarnedEmptyCondition)
-                MXWarning("Unlockable '%s' has an entry without a condition: it never holds.", m_strName.c_str());
+                MXWarning("Unlockable '%s' has an entry without a condition: it never holds.",
+                          m_strName.c_str());
             m_bWarnedEmptyCondition = true;
             return false;
         }
@@ -387,15 +385,13 @@ bool GHProjectData_TopLevelUnlockable::AllConditionsHold() const
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_TopLevelUnlockable, declaration)
 {
-    MX_MEMBER(declaration, m_strName)
-        .With<MXAttribute_XRefKey>()
-        .With<MXAttribute_SetFromResourceName>()
-        .With<MXAttribute_DisplayNameFromMember>("%s");
-    MX_MEMBER(declaration, m_XRefGUID).With<MXAttribute_XRefKey>().With<MXAttribute_SetFromResourceName>();
-    MX_MEMBER(declaration, m_ulLocalIndex)
-        .With<MXAttribute_XRefKey>()
-        .With<MXAttribute_NoSerialize>()
-        .With<MXAttribute_ReadOnly>()
-        .With<MXAttribute_HideInPropertyGrid>();
+    using T = GHProjectData_TopLevelUnlockable;
+    declaration.XRefKeys();
+    const auto nameAt = static_cast<uint32_t>(MXGetMemberOffset<T>(&T::m_strName));
+    const auto guidAt = static_cast<uint32_t>(MXGetMemberOffset<T>(&T::m_XRefGUID));
+    declaration.GetBuilder().AddAttributeMember("m_strName", nameAt, new MXAttribute_SetFromResourceName);
+    declaration.GetBuilder().AddAttributeMember("m_strName", nameAt,
+                                                new MXAttribute_DisplayNameFromMember("%s"));
+    declaration.GetBuilder().AddAttributeMember("m_XRefGUID", guidAt, new MXAttribute_SetFromResourceName);
     MX_MEMBER(declaration, m_apUnlockConditions);
 }

@@ -120,11 +120,15 @@ class GHProjectData_Perk : public MXXRefObject<GHProjectData_Perk>
     static bool IsSamePerk(const GHProjectData_Perk* first, const GHProjectData_Perk* second);
     // The picks of this perk in a hero class's record (one entry per pick).
     uint32_t CountPicks(const MXArray<GHProjectData_Perk*>& record) const;
-    bool CanBePicked(const MXArray<GHProjectData_Perk*>& record) const { return CountPicks(record) < m_uiMaxPicks; }
+    bool CanBePicked(const MXArray<GHProjectData_Perk*>& record) const
+    {
+        return CountPicks(record) < m_uiMaxPicks;
+    }
     // A random offer among the registered perks, by weight, leaving out `leaveOut` and every perk the record
     // holds to its maximum; null when no weight remains.
     static GHProjectData_Perk* ChooseRandomOffer(const MXArray<GHProjectData_Perk*>& record,
-                                                 const GHProjectData_Perk* leaveOut, MXRandomGeneratorCRT& random);
+                                                 const GHProjectData_Perk* leaveOut,
+                                                 MXRandomGeneratorCRT& random);
 
     // The value with that many picks (0 without a pick), and the value the next pick would give.
     float GetValue(uint32_t picks) const;
@@ -156,8 +160,8 @@ class GHProjectData_Perk : public MXXRefObject<GHProjectData_Perk>
     eGHPerkTrigger m_ePerkTigger = GHPERKTRIGGER_NONE;
     float m_fChanceInPercent = 1.0f; // a fraction despite the name
     eGHPerkAction m_ePerkAction = GHPERKACTION_NONE;
-    GHProjectData_ShotPattern* m_pShotPattern = nullptr;         // not owned
-    GHProjectData_MetaUpgrade* m_pMetaUpgrade = nullptr;         // not owned
+    GHProjectData_ShotPattern* m_pShotPattern = nullptr;          // not owned
+    GHProjectData_MetaUpgrade* m_pMetaUpgrade = nullptr;          // not owned
     MXProjectData_Core_Raw_ActorPrefab* m_pSpawnPrefab = nullptr; // not owned
 };
 

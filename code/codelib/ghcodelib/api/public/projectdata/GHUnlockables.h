@@ -83,7 +83,7 @@ class GHProjectData_UnlockCondition_Pickup final : public GHUnlockCondition
     bool Test(float* progress) const override;
 
     eGHProjectData_UnlockCondition_PickupType m_ePickupType = GHUNLOCKPICKUP_NONE;
-    uint32_t m_uiPickupCount = 0; // compared with the all-time total
+    uint32_t m_uiPickupCount = 0;                    // compared with the all-time total
     GHProjectData_HeroClass* m_pHeroClass = nullptr; // not owned; the class in play must be it, null: any
 };
 
