@@ -2,6 +2,12 @@
 // class-in-play restriction, 64-bit counts in the log, what a record names, entries whose stored type is
 // no condition, and the resource through the archive.
 #include "GHNetworkTestSupport.h"
+#include "JobSystem/MXJobSystem.h"
+#include "Platform/MXPlatformLanProfile.h"
+#include "Platform/MXPlatformServiceLan.h"
+#include "ScopedEnv.h"
+#include "ScratchFolder.h"
+#include "StandaloneFramework.h"
 #include "TestLog.h"
 #include "TypeManager/MXTypeManager.h"
 #include "projectdata/GHHeroClass.h"
@@ -226,4 +232,26 @@ TEST(Unlockables, TheResourceRoundTripsAndAnEntryOfAnotherTypeOrNoneNeverHolds)
     EXPECT_EQ(GHProjectData_TopLevelUnlockable::FindByName("rt_unlock"), loaded);
     root->GetObjectConstructor()->Destroy(loaded);
     EXPECT_EQ(GHProjectData_TopLevelUnlockable::FindByName("rt_unlock"), nullptr);
+}
+
+TEST(Unlockables, ApplyingARecordUnlocksItsAchievementThroughThePlatformEveryTime)
+{
+    MXStandaloneFramework();
+    tUnlockTestProfile profile;
+    tScratchFolder scratch;
+    tScopedEnv userData{"XDG_DATA_HOME", scratch.Path().string()};
+    tScopedEnv lan{"KELVARAN_LAN", "loopback"};
+    scratch.Write("Kelvaran/user.txt", "id=78\nname=player\n");
+    MXPlatformServiceLan services;
+    services.Initialize("");
+    GHProjectData_Achievement achievement;
+    achievement.m_strName = "ACH_UNLOCK_TEST";
+    GHProjectData_Unlockable record;
+    record.m_pAchievement = &achievement;
+    ASSERT_FALSE(services.GetProfile()->IsAchievementUnlocked("ACH_UNLOCK_TEST"));
+    record.Apply(profile.data);
+    EXPECT_TRUE(services.GetProfile()->IsAchievementUnlocked("ACH_UNLOCK_TEST"));
+    record.Apply(profile.data); // a second grant reaches the platform again, harmlessly
+    EXPECT_TRUE(services.GetProfile()->IsAchievementUnlocked("ACH_UNLOCK_TEST"));
+    MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);
 }
