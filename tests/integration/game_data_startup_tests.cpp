@@ -2,13 +2,19 @@
 // and the accessor returns its values, and every table of the sample is there with its references.
 #include "SampleEngine.h"
 
+#include "projectdata/GHEquipmentTables.h"
+#include "projectdata/GHHeroClass.h"
+#include "projectdata/GHPerks.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Interface.h"
 #include "projectdata/GHProjectData_Projectile.h"
 #include "projectdata/GHProjectData_Tables.h"
+#include "projectdata/GHUnlockables.h"
 #include "projectdata/GHUpgrades.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 #include <unistd.h>
 
 TEST(GameDataAtStartup, TheSampleConfigurationAndTablesLoadWithTheirValues)
@@ -96,6 +102,51 @@ TEST(GameDataAtStartup, TheSampleConfigurationAndTablesLoadWithTheirValues)
     EXPECT_EQ(GHProjectData_UpgradeMinor::FindByName("sample_sturdy")->m_fPlayerHPAdditive, 25.0f);
     EXPECT_EQ(GHProjectData_UpgradeMajor::FindByName("sample_hover")->m_fHoverBootsDuration, 1.5f);
     EXPECT_NE(GHProjectData_UpgradeMajorSecondaryWeapon::FindByName("sample_rapid_sw"), nullptr);
+
+    // Templates, roll tables, hero classes, perks and unlockables, each pointing into the other tables.
+    auto* barrelTemplate = GHEquipmentItemTemplate::FindByName("sample_long_barrel_template");
+    ASSERT_NE(barrelTemplate, nullptr);
+    EXPECT_EQ(barrelTemplate->m_pVariant, barrel);
+    EXPECT_EQ(barrelTemplate->m_eType, ITEMTYPE_WEAPON_BARREL);
+    auto* rolls = GHItemQualityRollTable::FindByName("sample_mob_rolls");
+    ASSERT_NE(rolls, nullptr);
+    ASSERT_EQ(rolls->m_apEntries.size(), 2u);
+    EXPECT_EQ(rolls->m_apEntries[1]->m_eQuality, ITEMQUALITY_RARE);
+    auto* gunner = GHProjectData_HeroClass::FindByName("heroclass_Gunner_template");
+    ASSERT_NE(gunner, nullptr);
+    EXPECT_EQ(gunner->m_iStartingGold, 150);
+    EXPECT_EQ(gunner->m_freeUpgradeA.m_pMetaUpgrade, meta);
+    ASSERT_EQ(gunner->m_apTemplateReferences.size(), 1u);
+    EXPECT_EQ(gunner->m_apTemplateReferences[0]->m_pTemplate, barrelTemplate);
+    std::string description;
+    gunner->GetDescriptionText(description);
+    // The class's texts come from the sample's English string table; a missing text shows its key.
+    EXPECT_EQ(description.rfind("<font size=\"25\">Twin Cannon </font><font size=\"18\">\nTwo barrels, one "
+                                "trigger. </font><font size=\"25\">\nHarpoon </font>",
+                                0),
+              0u)
+        << description;
+    EXPECT_NE(description.find("str_passive_ability_gunner_description"), std::string::npos);
+    auto* scout = GHProjectData_HeroClass::FindByName("heroclass_Scout_template");
+    ASSERT_NE(scout, nullptr);
+    auto* cashback = GHProjectData_Perk::FindByName("sample_cashback");
+    ASSERT_NE(cashback, nullptr);
+    EXPECT_EQ(cashback->m_pMetaUpgrade, meta);
+    EXPECT_EQ(cashback->GetValue(2), 9.0f);
+    ASSERT_NE(GHProjectData_Perk::FindById(GHPERK_EVASION), nullptr);
+    EXPECT_EQ(GHProjectData_Perk::FindById(GHPERK_EVASION)->m_uiMaxPicks, 3u);
+    auto* unlock = GHProjectData_TopLevelUnlockable::FindByName("scout_unlock");
+    ASSERT_NE(unlock, nullptr);
+    ASSERT_EQ(unlock->m_apUnlockConditions.size(), 2u);
+    const GHUnlockCondition* firstRun = unlock->m_apUnlockConditions[0]->GetCondition();
+    ASSERT_NE(firstRun, nullptr);
+    EXPECT_TRUE(firstRun->Unlocks(scout));
+    EXPECT_TRUE(firstRun->Unlocks(GHProjectData_Achievement::FindByName("ACH_FIRST_RUN")));
+    EXPECT_FALSE(firstRun->Unlocks(gunner));
+    float progress = -1.0f;
+    EXPECT_FALSE(firstRun->Test(&progress)) << "a fresh profile has finished no run";
+    EXPECT_EQ(progress, 0.0f);
+    EXPECT_FALSE(unlock->AllConditionsHold());
 
     engine.m_pFramework->SetFrameLimit(2);
     engine.m_pFramework->RunLoop();

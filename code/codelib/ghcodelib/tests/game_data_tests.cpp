@@ -547,7 +547,7 @@ TEST(GameDataResources, EveryPluginOfTheFamilyIsCreatedByNameAndLoadsRawDataOnly
     GHTestReflection();
     std::size_t count = 0;
     const tGHGameDataType* types = GHGetGameDataTypes(count);
-    ASSERT_EQ(count, 15u);
+    ASSERT_EQ(count, 19u);
     for (std::size_t i = 0; i < count; ++i)
     {
         MXResourceDescriptor* descriptor = types[i].m_pGetDescriptor();

@@ -16,6 +16,7 @@
 #include "projectdata/GHProjectData_PathNodes.h"
 #include "projectdata/GHTags.h"
 #include "projectdata/GHTrailInfo.h"
+#include "projectdata/GHUnlockables.h"
 #include "projectdata/GHUpgrades.h"
 #include "resources/GHResourcePlugin_GameData.h"
 #include "session/GHGameSession.h"
@@ -425,13 +426,13 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_WRITE("GHProjectData_ChunkSpawnQuota"),
     GH_TYPE_LIST_WRITE("GHProjectData_Unlockable"),
     GH_TYPE_LIST_WRITE("GHProjectData_TopLevelUnlockable"),
-    GH_TYPE_LIST_PENDING(GHUnlockCondition),
+    GH_TYPE_LIST_DECLARE(GHUnlockCondition),
     GH_TYPE_LIST_WRITE("GHProjectData_UnlockCondition"),
-    GH_TYPE_LIST_PENDING(GHProjectData_UnlockCondition_RunsCompleted),
-    GH_TYPE_LIST_PENDING(GHProjectData_UnlockCondition_Kill),
-    GH_TYPE_LIST_PENDING(GHProjectData_UnlockCondition_Pickup),
-    GH_TYPE_LIST_PENDING(GHProjectData_UnlockCondition_UnlockedUpgrades),
-    GH_TYPE_LIST_PENDING(GHProjectData_UnlockCondition_PickedupUpgrades),
+    GH_TYPE_LIST_DECLARE(GHProjectData_UnlockCondition_RunsCompleted),
+    GH_TYPE_LIST_DECLARE(GHProjectData_UnlockCondition_Kill),
+    GH_TYPE_LIST_DECLARE(GHProjectData_UnlockCondition_Pickup),
+    GH_TYPE_LIST_DECLARE(GHProjectData_UnlockCondition_UnlockedUpgrades),
+    GH_TYPE_LIST_DECLARE(GHProjectData_UnlockCondition_PickedupUpgrades),
     GH_TYPE_LIST_DECLARE(GHProjectData_UpgradeMajor),
     GH_TYPE_LIST_DECLARE(GHProjectData_UpgradeMajorPrimaryWeapon),
     GH_TYPE_LIST_DECLARE(GHProjectData_UpgradeMajorSecondaryWeapon),
@@ -442,7 +443,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_WRITE("GHProjectData_VideoSubtitles"),
     GH_TYPE_LIST_WRITE("GHProjectData_VideoSubtitlesTopLevel"),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_Achievements),
-    GH_TYPE_LIST_PENDING(GHResourcePlugin_EquipmentTables),
+    GH_TYPE_LIST_DECLARE(GHResourcePlugin_EquipmentTables),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_EquipmentVariants),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_FontMapping),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_GeneralConfig),
@@ -451,13 +452,13 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_LootTables),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_MobComponents),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_MultiplayerDamageScaler),
-    GH_TYPE_LIST_PENDING(GHResourcePlugin_Perks),
-    GH_TYPE_LIST_PENDING(GHResourcePlugin_HeroClasses),
+    GH_TYPE_LIST_DECLARE(GHResourcePlugin_Perks),
+    GH_TYPE_LIST_DECLARE(GHResourcePlugin_HeroClasses),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_RagdollMeshs),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_ShotPatterns),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_StorylineSnippets),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_Tags),
-    GH_TYPE_LIST_PENDING(GHResourcePlugin_Unlockables),
+    GH_TYPE_LIST_DECLARE(GHResourcePlugin_Unlockables),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_Upgrades),
     GH_TYPE_LIST_DECLARE(GHResourcePlugin_VideoSubtitles),
     GH_TYPE_LIST_WRITE("tKillStatsMob"),

@@ -57,16 +57,9 @@ public:
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_Core_InterfaceCodeRef, declaration)
 {
-    using T = GHProjectData_Core_InterfaceCodeRef;
     declaration.TypeAttribute<MXAttribute_CtorByTypeInheritance>("By Type", "GHInterfaceCode",
                                                                  new GHInterfaceCodeRefByType());
-    MX_MEMBER(declaration, m_strName)
-        .With<MXAttribute_DisplayNameFromMember>("%s")
-        .With<MXAttribute_HideInPropertyGrid>();
-    declaration.Pointer(&T::m_pDataType, "m_pDataType", MXReflectionInterface::GetInstance()->GetCoreType())
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_HideInPropertyGrid>();
-    declaration.DynamicPointer(&T::m_pData, "m_pData", "m_pDataType");
+    GHDeclareTypedRecordMembers(declaration);
 }
 
 GHInterfaceCode* GHProjectData_Core_InterfaceCodeRef::ClonePrototype() const

@@ -3,6 +3,7 @@
 #include "Foundation/MXError.h"
 #include "Foundation/MXRandom.h"
 #include "playerdata/GHPlayerDataTypes.h"
+#include "session/GHGameSession.h"
 #include "world/GHWorldNetworkRecords.h"
 
 #include <algorithm>
@@ -224,6 +225,14 @@ void GHSetUpgradeConditionSource(const tGHUpgradeConditionSource& source)
 {
     s_pGHUpgradePlayerData.store(source.m_pGetPlayerData, std::memory_order_release);
     s_pGHUpgradeHeroHealth.store(source.m_pGetHeroHealthFraction, std::memory_order_release);
+}
+
+GHPlayerData* GHGetConditionPlayerData()
+{
+    if (auto* query = s_pGHUpgradePlayerData.load(std::memory_order_acquire))
+        return query();
+    GHGameSession* session = GHGameSession::GetInstance();
+    return session ? session->GetPlayerData() : nullptr;
 }
 
 // ---- conditions
@@ -746,6 +755,16 @@ bool GHFoldHasProcShotEffects(const std::vector<tGHMetaUpgradeStack>& stacks, bo
     return false;
 }
 
+uint64_t GHDrawWeightBelow(uint64_t sum, MXRandomGeneratorCRT& random)
+{
+    // One step yields 15 bits; beyond that range a second step supplies 15 more, else the later entries
+    // could never be drawn.
+    uint64_t draw = random.NextValue();
+    if (sum > 32768)
+        draw = (draw << 15) | random.NextValue();
+    return draw % sum;
+}
+
 GHProjectData_MetaUpgrade* GHDrawMetaUpgradeByRarity(const std::vector<GHProjectData_MetaUpgrade*>& offered,
                                                      MXRandomGeneratorCRT& random)
 {
@@ -754,12 +773,7 @@ GHProjectData_MetaUpgrade* GHDrawMetaUpgradeByRarity(const std::vector<GHProject
         sum += meta ? meta->m_uiRarityWeight : 0u;
     if (sum == 0)
         return nullptr;
-    // One step yields 15 bits; beyond that range a second step supplies 15 more, else the later entries
-    // could never be drawn.
-    uint64_t draw = random.NextValue();
-    if (sum > 32768)
-        draw = (draw << 15) | random.NextValue();
-    draw %= sum;
+    const uint64_t draw = GHDrawWeightBelow(sum, random);
     uint64_t total = 0;
     for (GHProjectData_MetaUpgrade* meta : offered)
     {

@@ -4,6 +4,9 @@
 #include "ResourceSystem/MXResourceSystem.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHMobComponents.h"
+#include "projectdata/GHEquipmentTables.h"
+#include "projectdata/GHHeroClass.h"
+#include "projectdata/GHPerks.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Interface.h"
 #include "projectdata/GHProjectData_PathNodes.h"
@@ -11,6 +14,7 @@
 #include "projectdata/GHProjectData_Tables.h"
 #include "projectdata/GHRagdollMeshs.h"
 #include "projectdata/GHTags.h"
+#include "projectdata/GHUnlockables.h"
 #include "projectdata/GHUpgrades.h"
 
 #include <iterator>
@@ -29,6 +33,20 @@ void GHGameDataEnsureReflection()
         MXReflectionInterface::DoOneTimeInit();
 }
 
+// The equipment and variant tables declare the same eight types; the tables' root is the sixth.
+MXReflectedDataType* GHDeclareEquipmentTableTypes()
+{
+    GHEquipmentAttribute::GetReflectedDataType();
+    GHItemQualityRollTable_Entry::GetReflectedDataType();
+    GHItemQualityRollTable::GetReflectedDataType();
+    GHEquipmentAttribute_Ref::GetReflectedDataType();
+    GHEquipmentItemTemplate::GetReflectedDataType();
+    MXReflectedDataType* root = GHProjectData_EquipmentTableTopLevel::GetReflectedDataType();
+    GHProjectData_EquipmentVariant_AttributeSet::GetReflectedDataType();
+    GHProjectData_EquipmentVariant::GetReflectedDataType();
+    return root;
+}
+
 template <typename D> MXResourceDescriptor* GHGameDataDescriptor()
 {
     return D::GetInstance();
@@ -36,19 +54,23 @@ template <typename D> MXResourceDescriptor* GHGameDataDescriptor()
 
 constexpr tGHGameDataType kGHGameDataTypes[] = {
     {&GHGameDataDescriptor<GHResourceDescriptor_Achievements>, "GHResourcePlugin_Achievements"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_EquipmentTables>, "GHResourcePlugin_EquipmentTables"},
     {&GHGameDataDescriptor<GHResourceDescriptor_EquipmentVariants>, "GHResourcePlugin_EquipmentVariants"},
     {&GHGameDataDescriptor<GHResourceDescriptor_FontMapping>, "GHResourcePlugin_FontMapping"},
     {&GHGameDataDescriptor<GHResourceDescriptor_GeneralConfig>, "GHResourcePlugin_GeneralConfig"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_HeroClasses>, "GHResourcePlugin_HeroClasses"},
     {&GHGameDataDescriptor<GHResourceDescriptor_Interface>, "GHResourcePlugin_Interface"},
     {&GHGameDataDescriptor<GHResourceDescriptor_LoadingScreenTips>, "GHResourcePlugin_LoadingScreenTips"},
     {&GHGameDataDescriptor<GHResourceDescriptor_LootTables>, "GHResourcePlugin_LootTables"},
     {&GHGameDataDescriptor<GHResourceDescriptor_MobComponents>, "GHResourcePlugin_MobComponents"},
     {&GHGameDataDescriptor<GHResourceDescriptor_MultiplayerDamageScaler>,
      "GHResourcePlugin_MultiplayerDamageScaler"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_Perks>, "GHResourcePlugin_Perks"},
     {&GHGameDataDescriptor<GHResourceDescriptor_RagdollMeshs>, "GHResourcePlugin_RagdollMeshs"},
     {&GHGameDataDescriptor<GHResourceDescriptor_ShotPatterns>, "GHResourcePlugin_ShotPatterns"},
     {&GHGameDataDescriptor<GHResourceDescriptor_StorylineSnippets>, "GHResourcePlugin_StorylineSnippets"},
     {&GHGameDataDescriptor<GHResourceDescriptor_Tags>, "GHResourcePlugin_Tags"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_Unlockables>, "GHResourcePlugin_Unlockables"},
     {&GHGameDataDescriptor<GHResourceDescriptor_Upgrades>, "GHResourcePlugin_Upgrades"},
     {&GHGameDataDescriptor<GHResourceDescriptor_VideoSubtitles>, "GHResourcePlugin_VideoSubtitles"},
 };
@@ -71,16 +93,19 @@ GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_Achievements, GHResourcePlugin_
     m_pRawDataType = GHProjectData_AchievementTopLevel::GetReflectedDataType();
 }
 
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_EquipmentTables, GHResourcePlugin_EquipmentTables,
+                            "ghequiptables", "gh_equiptables")
+{
+    GHGameDataEnsureReflection();
+    m_pRawDataType = GHDeclareEquipmentTableTypes();
+}
+
 GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_EquipmentVariants, GHResourcePlugin_EquipmentVariants,
                             "ghequipvariants", "gh_ghequipvariants")
 {
     GHGameDataEnsureReflection();
-    // The equipment tables' types first; the quality roll tables and the template folders are not built.
-    GHEquipmentAttribute::GetReflectedDataType();
-    GHEquipmentAttribute_Ref::GetReflectedDataType();
-    GHEquipmentItemTemplate::GetReflectedDataType();
-    GHProjectData_EquipmentVariant_AttributeSet::GetReflectedDataType();
-    GHProjectData_EquipmentVariant::GetReflectedDataType();
+    // The equipment tables' types first.
+    GHDeclareEquipmentTableTypes();
     m_pRawDataType = GHProjectData_EquipmentVariationTopLevel::GetReflectedDataType();
 }
 
@@ -119,6 +144,19 @@ GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_GeneralConfig, GHResourcePlugin
     GHProjectData_ConfigAbilities::GetReflectedDataType();
     GHProjectData_ConfigAudio::GetReflectedDataType();
     GHHeroWeaponPickupRef::GetReflectedDataType();
+}
+
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_HeroClasses, GHResourcePlugin_HeroClasses, "ghHeroClasses",
+                            "gh_heroclasses")
+{
+    GHGameDataEnsureReflection();
+    GHProjectData_HeroClass_UpgradeSlot::GetReflectedDataType();
+    GHProjectData_OverridePlayerEquipment::GetReflectedDataType();
+    GHProjectData_OverridePlayer::GetReflectedDataType();
+    GHProjectData_HeroClass::GetReflectedDataType();
+    GHProjectData_ItemTemplateRef::GetReflectedDataType();
+    GHEquipmentItemTemplate::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_HeroClassesTopLevel::GetReflectedDataType();
 }
 
 GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_Interface, GHResourcePlugin_Interface, "ghinterface",
@@ -167,6 +205,13 @@ GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_MultiplayerDamageScaler,
     m_pRawDataType = GHProjectData_MultiplayerDamageScalerTopLevel::GetReflectedDataType();
 }
 
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_Perks, GHResourcePlugin_Perks, "ghPerk", "gh_perks")
+{
+    GHGameDataEnsureReflection();
+    GHProjectData_Perk::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_PerksTopLevel::GetReflectedDataType();
+}
+
 // Pass 0, like the tags.
 GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_RagdollMeshs, GHResourcePlugin_RagdollMeshs,
                             "ghragdollmeshs", "gh_ragdollmeshs", 0)
@@ -209,6 +254,23 @@ GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_Tags, GHResourcePlugin_Tags, "g
     GHProjectData_PrefabRef::GetReflectedDataType();
     GHProjectData_ChunkSpawnQuota::GetReflectedDataType();
     m_pRawDataType = GHProjectData_TagTopLevel::GetReflectedDataType();
+}
+
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_Unlockables, GHResourcePlugin_Unlockables, "ghunlockables",
+                            "gh_unlockables")
+{
+    GHGameDataEnsureReflection();
+    GHProjectData_Unlockable::GetReflectedDataType();
+    GHProjectData_UnlockCondition::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_TopLevelUnlockable::GetReflectedDataType();
+    GHProjectData_UnlockCondition_RunsCompleted::GetReflectedDataType();
+    // The other kinds are declared with their type records, which exist from here on.
+    GHUnlockCondition::GetStaticType();
+    GHProjectData_UnlockCondition_RunsCompleted::GetStaticType();
+    GHProjectData_UnlockCondition_Kill::GetStaticType();
+    GHProjectData_UnlockCondition_Pickup::GetStaticType();
+    GHProjectData_UnlockCondition_UnlockedUpgrades::GetStaticType();
+    GHProjectData_UnlockCondition_PickedupUpgrades::GetStaticType();
 }
 
 GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_Upgrades, GHResourcePlugin_Upgrades, "ghUpgrade",

@@ -6,6 +6,7 @@
 #include "Foundation/MXEnumConverter.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
+#include "Reflection/MXReflectionInterface.h"
 
 #include <atomic>
 #include <cstddef>
@@ -134,6 +135,19 @@ void GHDeclareActorLink(MXReflectedTypeDeclaration<T>& declaration, U* C::*membe
         .template With<MXAttribute_HideInPropertyGrid>()
         .template With<MXAttribute_HideVirtualNode>()
         .template With<MXAttribute_XRef>();
+}
+
+// The name, type and data of a record whose object is chosen by type in the editor (T has m_strName,
+// m_pDataType and m_pData).
+template <typename T> void GHDeclareTypedRecordMembers(MXReflectedTypeDeclaration<T>& declaration)
+{
+    declaration.Member(&T::m_strName, "m_strName")
+        .template With<MXAttribute_DisplayNameFromMember>("%s")
+        .template With<MXAttribute_HideInPropertyGrid>();
+    declaration.Pointer(&T::m_pDataType, "m_pDataType", MXReflectionInterface::GetInstance()->GetCoreType())
+        .template With<MXAttribute_HideVirtualNode>()
+        .template With<MXAttribute_HideInPropertyGrid>();
+    declaration.DynamicPointer(&T::m_pData, "m_pData", "m_pDataType");
 }
 
 // Destroys an owned object through its reflected type, so a record can own objects whose classes it only

@@ -129,4 +129,19 @@ class GHProjectData_HeroClass : public MXXRefObject<GHProjectData_HeroClass>
     float m_fSortingKey = 0.0f;
     int32_t m_iStartingGold = 0;
     int32_t m_iStartingKeys = 0;
+
+    // The class's three described abilities as six font blocks of localised name and description, for the
+    // character-selection movies. Replaces the content of `out`.
+    void GetDescriptionText(std::string& out) const;
+};
+
+struct GHProjectData_HeroClassesTopLevel
+{
+    MX_DECLARE_REFLECTED_TYPE(GHProjectData_HeroClassesTopLevel)
+    GHProjectData_HeroClassesTopLevel() = default;
+    GHProjectData_HeroClassesTopLevel(const GHProjectData_HeroClassesTopLevel&) = delete;
+    GHProjectData_HeroClassesTopLevel& operator=(const GHProjectData_HeroClassesTopLevel&) = delete;
+    ~GHProjectData_HeroClassesTopLevel();
+
+    MXArray<GHProjectData_HeroClass*> m_apClasses; // owned
 };

@@ -123,6 +123,8 @@ struct tGHUpgradeConditionSource
     bool (*m_pGetHeroHealthFraction)(uint32_t playerIndex, float& fraction) = nullptr;
 };
 void GHSetUpgradeConditionSource(const tGHUpgradeConditionSource& source);
+// The profile conditions read: the installed source's, else the game session's; null without either.
+GHPlayerData* GHGetConditionPlayerData();
 
 struct GHProjectData_UpgradeCondition
 {
@@ -416,6 +418,10 @@ void GHFoldEquipmentStats(const std::vector<tGHMetaUpgradeStack>& stacks, uint32
 void GHFoldShotEffects(const std::vector<tGHMetaUpgradeStack>& stacks, uint32_t playerIndex,
                        GHWorld_ProjectileShotInfo& shot, bool proc);
 bool GHFoldHasProcShotEffects(const std::vector<tGHMetaUpgradeStack>& stacks, bool primaryWeapon);
+
+// A draw in [0, sum) for a weighted choice: one generator step while the sum is at most 32768, two beyond,
+// so every entry stays reachable. `sum` must not be 0.
+uint64_t GHDrawWeightBelow(uint64_t sum, MXRandomGeneratorCRT& random);
 
 // An item pickup's draw among offered meta upgrades by rarity weight: null when every weight is 0. The
 // draw takes two generator steps when the weights sum beyond 32767, so every entry stays reachable.

@@ -215,6 +215,9 @@ struct GHGameSession_Datagram_P2S_PlayerWeaponChanged
     uint32_t m_ulPlayerIndex{};
     MXArray<std::string> m_aWeaponNamePartsNotTranslated;
     std::string m_strIconToBeShown;
+    // The localised name parts joined by " + ", ready for the HUD movie. The keys come from a peer: only
+    // keys of the string table count, within limits, and the texts are escaped for the movie.
+    void GetTranslatedWeaponName(std::string& out) const;
     bool m_bCursed = false;
     bool m_bBlessed = false;
     uint16_t m_usNetworkId{};

@@ -1,0 +1,177 @@
+// Perks: bonuses a hero class holds, one record entry per pick. Named perks are implemented in code and
+// read here for their values; generic perks fire on an event with a chance and give an action, a shot
+// pattern, a meta upgrade and a prefab.
+#pragma once
+
+#include "Foundation/MXEnumConverter.h"
+#include "Reflection/MXArray.h"
+#include "codelib/GHReflection.h"
+
+#include <cstdint>
+#include <string>
+
+class GHProjectData_MetaUpgrade;
+class GHProjectData_ShotPattern;
+class MXProjectData_Core_Raw_ActorPrefab;
+class MXRandomGeneratorCRT;
+
+enum eGHPerk : int32_t
+{
+    GHPERK_FIRESTARTER = 0,
+    GHPERK_HARBINGER,
+    GHPERK_BULLET_MASTER,
+    GHPERK_ENERGY_HOG,
+    GHPERK_UBERDRIVE,
+    GHPERK_LEAN_MEAN_MACHINE,
+    GHPERK_BRUTAL_AMBUSH,
+    GHPERK_BREAKNECK_AMBUSH,
+    GHPERK_CATAPULT_AMBUSH,
+    GHPERK_BRUTAL_ONSLAUGHT,
+    GHPERK_BREAKNECK_ONSLAUGHT,
+    GHPERK_CATAPULT_ONSLAUGHT,
+    GHPERK_BRUTAL_OVERLOAD,
+    GHPERK_BREAKNECK_OVERLOAD,
+    GHPERK_CATAPULT_OVERLOAD,
+    GHPERK_EVASION,
+    GHPERK_GUN_AND_RUN,
+    GHPERK_EMERGENCY_REPAIR,
+    GHPERK_POWER_ARMOR,
+    GHPERK_TEMPERED_STEEL,
+    GHPERK_HUNGRY_CHEST_COST_MODIFIER,
+    GHPERK_VENDOR_COST_MODIFIER,
+    GHPERK_HEALING_HEALS_WEAPON_PERCENT,
+    GHPERK_OTHERS,
+    GHPERK_COUNT,
+};
+template <> struct MXEnumDeclaration<eGHPerk>
+{
+    static constexpr int32_t kCount = GHPERK_COUNT;
+    static void Declare(MXEnumConverterBase& table);
+};
+
+enum eGHPerkTrigger : int32_t
+{
+    GHPERKTRIGGER_NONE = 0,
+    GHPERKTRIGGER_ONCE_PER_SESSION,
+    GHPERKTRIGGER_ON_MISSION_START,
+    GHPERKTRIGGER_WHILE_ABILITY_COOLDOWN,
+    GHPERKTRIGGER_ON_USE_ABILITY,
+    GHPERKTRIGGER_ON_XP_GAINED,
+    GHPERKTRIGGER_ON_HEALED,
+    GHPERKTRIGGER_ON_LOSTHEALTH,
+    GHPERKTRIGGER_ON_DEATH,
+    GHPERKTRIGGER_WHILE_OVER_HEALTH,
+    GHPERKTRIGGER_ON_START_DASH,
+    GHPERKTRIGGER_ON_PURCHASE,
+    GHPERKTRIGGER_ON_SPEND_AMOUNT_OF_MONEY,
+    GHPERKTRIGGER_ON_DROP_LOOT,
+    GHPERKTRIGGER_WHILE_HOVERING,
+    GHPERKTRIGGER_ON_ENEMY_DEAD,
+    GHPERKTRIGGER_COUNT,
+};
+template <> struct MXEnumDeclaration<eGHPerkTrigger>
+{
+    static constexpr int32_t kCount = GHPERKTRIGGER_COUNT;
+    static void Declare(MXEnumConverterBase& table);
+};
+
+enum eGHPerkAction : int32_t
+{
+    GHPERKACTION_NONE = 0,
+    GHPERKACTION_GIVEGOLD,
+    GHPERKACTION_GIVEEXPERIENCE,
+    GHPERKACTION_GIVESILVERKEYS,
+    GHPERKACTION_GIVEHP,
+    GHPERKACTION_GIVE_WEAPONHP,
+    GHPERKACTION_GIVE_ORBITAL_SHIELD,
+    GHPERKACTION_COUNT,
+};
+template <> struct MXEnumDeclaration<eGHPerkAction>
+{
+    static constexpr int32_t kCount = GHPERKACTION_COUNT;
+    static void Declare(MXEnumConverterBase& table);
+};
+
+// What one player's copy of a generic perk remembers within a run. Kept per player, never on the shared
+// definition, so players holding the same perk do not disturb each other; reset when a run starts.
+struct tGHPerkPlayerState
+{
+    int64_t m_iMoneyAtLastFiring = 0; // money spent in the run when the perk last fired
+    bool m_bActive = false;           // a cooldown perk that fired and whose trigger has not ended
+
+    void ResetForRun(int64_t moneySpent)
+    {
+        m_iMoneyAtLastFiring = moneySpent;
+        m_bActive = false;
+    }
+};
+
+class GHProjectData_Perk : public MXXRefObject<GHProjectData_Perk>
+{
+    MX_DECLARE_REFLECTED_TYPE(GHProjectData_Perk)
+    GHProjectData_Perk() = default;
+    GHProjectData_Perk(const GHProjectData_Perk&) = delete;
+    GHProjectData_Perk& operator=(const GHProjectData_Perk&) = delete;
+    ~GHProjectData_Perk() override = default;
+
+    // The first registered perk with that id, or null.
+    static GHProjectData_Perk* FindById(eGHPerk id);
+    // Same perk: id, meta upgrade, trigger, action and name agree (the values may differ).
+    static bool IsSamePerk(const GHProjectData_Perk* first, const GHProjectData_Perk* second);
+    // The picks of this perk in a hero class's record (one entry per pick).
+    uint32_t CountPicks(const MXArray<GHProjectData_Perk*>& record) const;
+    bool CanBePicked(const MXArray<GHProjectData_Perk*>& record) const
+    {
+        return CountPicks(record) < m_uiMaxPicks;
+    }
+    // A random offer among the registered perks, by weight, leaving out `leaveOut` and every perk the record
+    // holds to its maximum; null when no weight remains.
+    static GHProjectData_Perk* ChooseRandomOffer(const MXArray<GHProjectData_Perk*>& record,
+                                                 const GHProjectData_Perk* leaveOut,
+                                                 MXRandomGeneratorCRT& random);
+
+    // The value with that many picks (0 without a pick), and the value the next pick would give.
+    float GetValue(uint32_t picks) const;
+    float GetNextValue(uint32_t picks) const;
+    // The description with its value tokens replaced (plain substitution; the text is never a format).
+    std::string GetDescription(uint32_t picks, bool nextPick) const;
+
+    // Whether one firing with that many picks takes effect: the chance (times the picks when it grows per
+    // level) against one draw; a chance of 1 or more always does, 0 or less never.
+    bool TakesEffect(uint32_t picks, MXRandomGeneratorCRT& random) const;
+    // How many times a money perk takes effect now that the run's spent money is `moneySpent`: once per whole
+    // `m_fOtherValue` (at least 1) since its last firing. Less money than remembered (a new run) starts over.
+    uint32_t TakeMoneyFirings(tGHPerkPlayerState& state, int64_t moneySpent) const;
+
+    std::string m_strName = "Name This Perk";
+    eGHPerk m_ePerk = GHPERK_COUNT;
+    uint32_t m_uiMaxPicks = 1;
+    std::string m_strDescription = "Long text about the perk here.";
+    std::string m_strIcon;
+    uint32_t m_ulRandomWeight = 1;
+    float m_fBaseValue = 0.0f;
+    float m_fLevelValue = 0.0f;
+    float m_fOtherValue = 0.0f;
+    float m_fSecondValue = 0.0f;
+    bool m_bLocalCoopOnlyHost = false;
+    bool m_bChanceIncreasesPerLevel = false;
+    bool m_bAddUpgradePerLevel = false;
+    bool m_bAddPrefabPerLevel = false;
+    eGHPerkTrigger m_ePerkTigger = GHPERKTRIGGER_NONE;
+    float m_fChanceInPercent = 1.0f; // a fraction despite the name
+    eGHPerkAction m_ePerkAction = GHPERKACTION_NONE;
+    GHProjectData_ShotPattern* m_pShotPattern = nullptr;          // not owned
+    GHProjectData_MetaUpgrade* m_pMetaUpgrade = nullptr;          // not owned
+    MXProjectData_Core_Raw_ActorPrefab* m_pSpawnPrefab = nullptr; // not owned
+};
+
+struct GHProjectData_PerksTopLevel
+{
+    MX_DECLARE_REFLECTED_TYPE(GHProjectData_PerksTopLevel)
+    GHProjectData_PerksTopLevel() = default;
+    GHProjectData_PerksTopLevel(const GHProjectData_PerksTopLevel&) = delete;
+    GHProjectData_PerksTopLevel& operator=(const GHProjectData_PerksTopLevel&) = delete;
+    ~GHProjectData_PerksTopLevel();
+
+    MXArray<GHProjectData_Perk*> m_pPerks; // owned
+};

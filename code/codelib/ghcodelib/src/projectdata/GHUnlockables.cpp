@@ -1,0 +1,397 @@
+#include "projectdata/GHUnlockables.h"
+
+#include "Foundation/MXError.h"
+#include "Platform/MXPlatformServiceAchievement.h"
+#include "Platform/MXPlatformServiceUser.h"
+#include "Platform/MXPlatformServices.h"
+#include "Reflection/MXReflectedClassType.h"
+#include "Reflection/MXReflectionInterface.h"
+#include "TypeManager/MXTypeManager.h"
+#include "projectdata/GHHeroClass.h"
+#include "projectdata/GHProjectData_Interface.h"
+#include "projectdata/GHUpgrades.h"
+
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <source_location>
+#include <string>
+
+namespace
+{
+constexpr const char* kGHUnlockPickupTypeNames[] = {"none", "health", "key_normal", "key_big", "gold"};
+static_assert(std::size(kGHUnlockPickupTypeNames) == GHUNLOCKPICKUP_COUNT);
+
+float GHUnlockRatio(uint64_t have, uint64_t required)
+{
+    return std::min(1.0f, static_cast<float>(have) / static_cast<float>(required));
+}
+
+const GHProjectData_HeroClass* GHUnlockClassInPlay(const GHPlayerData& data)
+{
+    return data.m_ppRunData[0] ? data.m_ppRunData[0]->m_pClass : nullptr;
+}
+
+// Only a differing class in play fails the restriction; a missing one on either side passes.
+bool GHUnlockClassRestrictionPasses(const GHPlayerData& data, const GHProjectData_HeroClass* required)
+{
+    const GHProjectData_HeroClass* inPlay = GHUnlockClassInPlay(data);
+    return !inPlay || !required || inPlay == required;
+}
+
+const char* GHUnlockClassName(const GHProjectData_HeroClass* heroClass)
+{
+    return heroClass ? heroClass->m_strName.c_str() : "<null>";
+}
+
+// The profile's unlock statistics, or null (then nothing holds).
+const GHPlayerUnlockableData* GHUnlockData(const GHPlayerData*& data)
+{
+    data = GHGetConditionPlayerData();
+    return data ? data->m_pUnlockables : nullptr;
+}
+
+template <typename... Args>
+void GHUnlockLogSuccess(const std::source_location& location, const char* format, Args... args)
+{
+    MXMessageText text;
+    MXFormatLocatedText(text, location, format, args...);
+    MXLog("Default", MX_LOG_INFO, text.c_str());
+}
+
+// These kinds need the player data's kill and upgrade queries; until the profile offers them they hold
+// never, and say so once.
+bool GHUnlockWithoutQueries(std::atomic<bool>& warned, const char* kind, float* progress)
+{
+    if (progress)
+        *progress = 0.0f;
+    if (!warned.exchange(true))
+        MXWarning("%s conditions cannot be tested: the profile has no query for them yet.", kind);
+    return false;
+}
+
+// Every kind declares what it unlocks first.
+template <typename T> void GHDeclareUnlockConditionBase(MXReflectedTypeDeclaration<T>& declaration)
+{
+    declaration.PointerArray(&T::m_apUnlocks, "m_apUnlocks", GHTypeByName("GHProjectData_Unlockable"));
+}
+
+// The upgrade kinds: what they unlock, the hero class, then the meta-upgrade slots "m_pMeta0" on.
+template <typename T>
+void GHDeclareUnlockUpgradeSlots(MXReflectedTypeDeclaration<T>& declaration,
+                                 std::initializer_list<GHProjectData_MetaUpgrade * T::*> slots)
+{
+    GHDeclareUnlockConditionBase(declaration);
+    GHDeclareAssetReference(declaration, &T::m_pHeroClass, "m_pHeroClass", "GHProjectData_HeroClass");
+    uint32_t index = 0;
+    for (GHProjectData_MetaUpgrade* T::*slot : slots)
+    {
+        const std::string name = "m_pMeta" + std::to_string(index++);
+        GHDeclareAssetReference(declaration, slot, name.c_str(), "GHProjectData_MetaUpgrade");
+    }
+}
+} // namespace
+
+void MXEnumDeclaration<eGHProjectData_UnlockCondition_PickupType>::Declare(MXEnumConverterBase& table)
+{
+    GHAddEnumNames(table, kGHUnlockPickupTypeNames);
+}
+
+// ---- the abstract condition
+
+MX_IMPLEMENT_ABSTRACT_TYPE(GHUnlockCondition, MXTypedObject)
+
+GHUnlockCondition::~GHUnlockCondition()
+{
+    for (GHProjectData_Unlockable* record : m_apUnlocks)
+        delete record;
+}
+
+bool GHUnlockCondition::Unlocks(const void* object) const
+{
+    for (const GHProjectData_Unlockable* record : m_apUnlocks)
+        if (record && (object == record->m_pHeroClass || object == record->m_pUpgradePrefab ||
+                       object == record->m_pAchievement))
+            return true;
+    return false;
+}
+
+// ---- runs completed
+
+MX_IMPLEMENT_REFLECTED_CLASS_TYPE(GHProjectData_UnlockCondition_RunsCompleted, "GHUnlockCondition")
+
+GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_UnlockCondition_RunsCompleted, declaration)
+{
+    using T = GHProjectData_UnlockCondition_RunsCompleted;
+    GHDeclareUnlockConditionBase(declaration);
+    MX_MEMBER(declaration, m_ulRequireSuccessRuns);
+    MX_MEMBER(declaration, m_ulRequireFailureRuns);
+    MX_MEMBER(declaration, m_ulRequireAnyRuns);
+    GHDeclareAssetReference(declaration, &T::m_pHeroClass, "m_pHeroClass", "GHProjectData_HeroClass");
+}
+
+bool GHProjectData_UnlockCondition_RunsCompleted::Test(float* progress) const
+{
+    if (progress)
+        *progress = 0.0f;
+    const GHPlayerData* data = nullptr;
+    const GHPlayerUnlockableData* unlocks = GHUnlockData(data);
+    if (!unlocks)
+        return false;
+    const uint64_t success = unlocks->m_ulNumRunsSuccess;
+    const uint64_t failed = unlocks->m_ulNumRunsFailed;
+    if (progress)
+    {
+        float sum = 0.0f;
+        uint32_t taken = 0;
+        for (auto [have, required] :
+             {std::pair{success, m_ulRequireSuccessRuns}, std::pair{failed, m_ulRequireFailureRuns},
+              std::pair{success + failed, m_ulRequireAnyRuns}})
+            if (required != 0)
+            {
+                sum += GHUnlockRatio(have, required);
+                ++taken;
+            }
+        if (taken != 0)
+            *progress = std::min(1.0f, sum / static_cast<float>(taken));
+    }
+    if (success < m_ulRequireSuccessRuns || failed < m_ulRequireFailureRuns ||
+        success + failed < m_ulRequireAnyRuns)
+        return false;
+    if (!GHUnlockClassRestrictionPasses(*data, m_pHeroClass))
+        return false;
+    GHUnlockLogSuccess(
+        std::source_location::current(),
+        "unlockcondition_runscompleted succeeded: successruns:%llu failureruns:%llu anyruns:%llu "
+        "heroclass:%s",
+        static_cast<unsigned long long>(m_ulRequireSuccessRuns),
+        static_cast<unsigned long long>(m_ulRequireFailureRuns),
+        static_cast<unsigned long long>(m_ulRequireAnyRuns), GHUnlockClassName(m_pHeroClass));
+    return true;
+}
+
+// ---- kills
+
+MX_IMPLEMENT_REFLECTED_CLASS_TYPE(GHProjectData_UnlockCondition_Kill, "GHUnlockCondition")
+
+GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_UnlockCondition_Kill, declaration)
+{
+    using T = GHProjectData_UnlockCondition_Kill;
+    GHDeclareUnlockConditionBase(declaration);
+    MX_MEMBER(declaration, m_eKillCategory);
+    MX_MEMBER(declaration, m_ulKillCount);
+    GHDeclareAssetReference(declaration, &T::m_pHeroClass, "m_pHeroClass", "GHProjectData_HeroClass");
+}
+
+bool GHProjectData_UnlockCondition_Kill::Test(float* progress) const
+{
+    if (progress)
+        *progress = 0.0f;
+    // Category "none" and values past the table never hold.
+    if (m_eKillCategory < 1 || m_eKillCategory > KILLCATEGORY_BATTLE_GATE_4)
+        return false;
+    static std::atomic<bool> s_bWarned{false};
+    return GHUnlockWithoutQueries(s_bWarned, "Kill", progress);
+}
+
+// ---- pickups
+
+MX_IMPLEMENT_REFLECTED_CLASS_TYPE(GHProjectData_UnlockCondition_Pickup, "GHUnlockCondition")
+
+GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_UnlockCondition_Pickup, declaration)
+{
+    using T = GHProjectData_UnlockCondition_Pickup;
+    GHDeclareUnlockConditionBase(declaration);
+    MX_MEMBER(declaration, m_ePickupType);
+    MX_MEMBER(declaration, m_uiPickupCount);
+    GHDeclareAssetReference(declaration, &T::m_pHeroClass, "m_pHeroClass", "GHProjectData_HeroClass");
+}
+
+bool GHProjectData_UnlockCondition_Pickup::Test(float* progress) const
+{
+    if (progress)
+        *progress = 0.0f;
+    const GHPlayerData* data = nullptr;
+    const GHPlayerUnlockableData* unlocks = GHUnlockData(data);
+    if (!unlocks)
+        return false;
+    uint32_t counter = 0;
+    switch (m_ePickupType)
+    {
+    case GHUNLOCKPICKUP_HEALTH:
+        counter = unlocks->m_uiHealthPickedup;
+        break;
+    case GHUNLOCKPICKUP_KEY_NORMAL:
+        counter = unlocks->m_uiKeysPickedup_Normal;
+        break;
+    case GHUNLOCKPICKUP_KEY_BIG:
+        counter = unlocks->m_uiKeysPickedup_Big;
+        break;
+    case GHUNLOCKPICKUP_GOLD:
+        counter = unlocks->m_uiGoldPickedup;
+        break;
+    default:
+        return false;
+    }
+    if (progress && m_uiPickupCount != 0)
+        *progress = GHUnlockRatio(counter, m_uiPickupCount);
+    if (counter < m_uiPickupCount)
+        return false;
+    return GHUnlockClassRestrictionPasses(*data, m_pHeroClass);
+}
+
+// ---- unlocked and picked-up upgrades
+
+MX_IMPLEMENT_REFLECTED_CLASS_TYPE(GHProjectData_UnlockCondition_UnlockedUpgrades, "GHUnlockCondition")
+
+GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_UnlockCondition_UnlockedUpgrades, declaration)
+{
+    using T = GHProjectData_UnlockCondition_UnlockedUpgrades;
+    GHDeclareUnlockUpgradeSlots(declaration,
+                                {&T::m_pMeta0, &T::m_pMeta1, &T::m_pMeta2, &T::m_pMeta3, &T::m_pMeta4});
+}
+
+bool GHProjectData_UnlockCondition_UnlockedUpgrades::Test(float* progress) const
+{
+    static std::atomic<bool> s_bWarned{false};
+    return GHUnlockWithoutQueries(s_bWarned, "Unlocked-upgrade", progress);
+}
+
+MX_IMPLEMENT_REFLECTED_CLASS_TYPE(GHProjectData_UnlockCondition_PickedupUpgrades, "GHUnlockCondition")
+
+GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_UnlockCondition_PickedupUpgrades, declaration)
+{
+    using T = GHProjectData_UnlockCondition_PickedupUpgrades;
+    GHDeclareUnlockUpgradeSlots(declaration,
+                                {&T::m_pMeta0, &T::m_pMeta1, &T::m_pMeta2, &T::m_pMeta3, &T::m_pMeta4,
+                                 &T::m_pMeta5, &T::m_pMeta6, &T::m_pMeta7, &T::m_pMeta8, &T::m_pMeta9});
+}
+
+bool GHProjectData_UnlockCondition_PickedupUpgrades::Test(float* progress) const
+{
+    static std::atomic<bool> s_bWarned{false};
+    return GHUnlockWithoutQueries(s_bWarned, "Picked-up-upgrade", progress);
+}
+
+// ---- records, entries and the top level
+
+GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_Unlockable, declaration)
+{
+    using T = GHProjectData_Unlockable;
+    MX_MEMBER(declaration, m_strDisplayMsg).With<MXAttribute_CategoryName>("Unlock Messages");
+    GHDeclareAssetReference(declaration, &T::m_pHeroClass, "m_pHeroClass", "GHProjectData_HeroClass");
+    GHDeclareAssetReference(declaration, &T::m_pUpgradePrefab, "m_pUpgradePrefab",
+                            "MXProjectData_Core_Raw_ActorPrefab");
+    GHDeclareAssetReference(declaration, &T::m_pAchievement, "m_pAchievement", "GHProjectData_Achievement");
+}
+
+void GHProjectData_Unlockable::Apply(GHPlayerData&) const
+{
+    // Every call reaches the platform: whether the achievement was earned before is the platform's to know.
+    if (!m_pAchievement)
+        return;
+    MXPlatformServices* services = MXPlatformServices::GetInstance();
+    if (!services || !services->GetAchievementService())
+        return;
+    MXPlatformServiceUser* users = services->GetUserService();
+    services->GetAchievementService()->UnlockAchievement(users ? users->GetFirstActivePlayer() : nullptr,
+                                                         m_pAchievement->m_ulTrophyIDPS4,
+                                                         m_pAchievement->m_strName.c_str());
+}
+
+namespace
+{
+class GHUnlockConditionByType final : public MXAttribute_CtorByTypeInheritance::ObjectCtorBase
+{
+public:
+    void* Create(const MXTypeInfo* typeInfo, void*, void*) override
+    {
+        if (!typeInfo)
+            return nullptr;
+        MXReflectedDataType* type =
+            MXReflectionInterface::GetInstance()->FindDataType(typeInfo->m_strName.c_str());
+        if (!type)
+            return nullptr;
+        auto* entry = new GHProjectData_UnlockCondition;
+        entry->m_strName = typeInfo->m_strName;
+        entry->m_pDataType = type;
+        entry->m_pData = type->GetObjectConstructor()->CreateZeroed();
+        return entry;
+    }
+};
+} // namespace
+
+GHProjectData_UnlockCondition::~GHProjectData_UnlockCondition()
+{
+    if (m_pData && m_pDataType)
+        m_pDataType->GetObjectConstructor()->Destroy(m_pData);
+}
+
+void GHProjectData_UnlockCondition::PostLoad()
+{
+    if (!m_pDataType)
+        return;
+    // The stored type decides what is built: only a condition kind may be used as one.
+    const MXTypeInfo* kind = MXTypeManagerImpl::GetInstance()->FindTypeByName(m_pDataType->GetName());
+    if (kind && kind->IsDerivedFrom(*GHUnlockCondition::GetStaticType()))
+        return;
+    MXWarning("Unlock condition '%s' names '%s', which is no unlock condition; it is dropped.",
+              m_strName.c_str(), m_pDataType->GetName());
+    if (m_pData)
+        m_pDataType->GetObjectConstructor()->Destroy(m_pData);
+    m_pData = nullptr;
+    m_pDataType = nullptr;
+}
+
+GHUnlockCondition* GHProjectData_UnlockCondition::GetCondition() const
+{
+    return static_cast<GHUnlockCondition*>(m_pData);
+}
+
+GH_IMPLEMENT_REFLECTED_TYPE_WITH_POSTLOAD(GHProjectData_UnlockCondition, declaration)
+{
+    declaration.TypeAttribute<MXAttribute_NoSorting>();
+    declaration.TypeAttribute<MXAttribute_SkipVirtualNode>();
+    declaration.TypeAttribute<MXAttribute_CtorByTypeInheritance>("By Type", "GHUnlockCondition",
+                                                                 new GHUnlockConditionByType());
+    GHDeclareTypedRecordMembers(declaration);
+}
+
+GHProjectData_TopLevelUnlockable::~GHProjectData_TopLevelUnlockable()
+{
+    for (GHProjectData_UnlockCondition* entry : m_apUnlockConditions)
+        delete entry;
+}
+
+bool GHProjectData_TopLevelUnlockable::AllConditionsHold() const
+{
+    for (const GHProjectData_UnlockCondition* entry : m_apUnlockConditions)
+    {
+        const GHUnlockCondition* condition = entry ? entry->GetCondition() : nullptr;
+        if (!condition)
+        {
+            // An empty entry would otherwise unlock at once.
+            if (!m_bWarnedEmptyCondition)
+                MXWarning("Unlockable '%s' has an entry without a condition: it never holds.",
+                          m_strName.c_str());
+            m_bWarnedEmptyCondition = true;
+            return false;
+        }
+        if (!condition->Test(nullptr))
+            return false;
+    }
+    return true;
+}
+
+GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_TopLevelUnlockable, declaration)
+{
+    using T = GHProjectData_TopLevelUnlockable;
+    declaration.XRefKeys();
+    const auto nameAt = static_cast<uint32_t>(MXGetMemberOffset<T>(&T::m_strName));
+    const auto guidAt = static_cast<uint32_t>(MXGetMemberOffset<T>(&T::m_XRefGUID));
+    declaration.GetBuilder().AddAttributeMember("m_strName", nameAt, new MXAttribute_SetFromResourceName);
+    declaration.GetBuilder().AddAttributeMember("m_strName", nameAt,
+                                                new MXAttribute_DisplayNameFromMember("%s"));
+    declaration.GetBuilder().AddAttributeMember("m_XRefGUID", guidAt, new MXAttribute_SetFromResourceName);
+    MX_MEMBER(declaration, m_apUnlockConditions);
+}

@@ -1,0 +1,181 @@
+// Perks: defaults and archive order, values per pick, description tokens, picks and identity, the random
+// offer, the chance of a firing and the money count kept per player.
+#include "Foundation/MXRandom.h"
+#include "GHNetworkTestSupport.h"
+#include "projectdata/GHPerks.h"
+#include "resources/GHResourcePlugin_GameData.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+void PerkTestTypes()
+{
+    GHTestReflection();
+    GHResourceDescriptor_Perks::GetInstance();
+}
+} // namespace
+
+TEST(Perks, ANewPerkHoldsItsDefaultsAndTheArchiveItsMembersInOrder)
+{
+    PerkTestTypes();
+    GHProjectData_Perk perk;
+    EXPECT_EQ(perk.m_strName, "Name This Perk");
+    EXPECT_EQ(perk.m_ePerk, GHPERK_COUNT);
+    EXPECT_STREQ(MXEnumConverter<eGHPerk>::Get().GetString(perk.m_ePerk), "[NONE]");
+    EXPECT_EQ(perk.m_uiMaxPicks, 1u);
+    EXPECT_EQ(perk.m_ulRandomWeight, 1u);
+    EXPECT_EQ(perk.m_strDescription, "Long text about the perk here.");
+    EXPECT_EQ(perk.m_fChanceInPercent, 1.0f);
+    EXPECT_EQ(perk.m_ePerkTigger, GHPERKTRIGGER_NONE);
+    EXPECT_EQ(perk.m_ePerkAction, GHPERKACTION_NONE);
+    EXPECT_FALSE(perk.m_bChanceIncreasesPerLevel || perk.m_bAddPrefabPerLevel || perk.m_pMetaUpgrade);
+    EXPECT_STREQ(MXEnumConverter<eGHPerkTrigger>::Get().GetString(16), "[NONE]");
+    EXPECT_STREQ(MXEnumConverter<eGHPerkAction>::Get().GetString(GHPERKACTION_GIVE_ORBITAL_SHIELD),
+                 "GHPERKACTION_GIVE_ORBITAL_SHIELD");
+    EXPECT_EQ(GHMemberNames(GHProjectData_Perk::GetReflectedDataType()),
+              (std::vector<std::string>{"m_strName",
+                                        "m_XRefGUID",
+                                        "m_ulLocalIndex",
+                                        "m_ePerk",
+                                        "m_uiMaxPicks",
+                                        "m_strDescription",
+                                        "m_strIcon",
+                                        "m_ulRandomWeight",
+                                        "m_fBaseValue",
+                                        "m_fLevelValue",
+                                        "m_fOtherValue",
+                                        "m_fSecondValue",
+                                        "m_bLocalCoopOnlyHost",
+                                        "m_bChanceIncreasesPerLevel",
+                                        "m_bAddUpgradePerLevel",
+                                        "m_bAddPrefabPerLevel",
+                                        "m_ePerkTigger",
+                                        "m_fChanceInPercent",
+                                        "m_ePerkAction",
+                                        "m_pShotPattern",
+                                        "m_pMetaUpgrade",
+                                        "m_pSpawnPrefab"}));
+
+    auto* table = new GHProjectData_PerksTopLevel;
+    table->m_pPerks.push_back(new GHProjectData_Perk);
+    table->m_pPerks[0]->m_strName = "rt_perk";
+    table->m_pPerks[0]->m_ePerk = GHPERK_EVASION;
+    table->m_pPerks[0]->m_ePerkTigger = GHPERKTRIGGER_ON_SPEND_AMOUNT_OF_MONEY;
+    table->m_pPerks[0]->m_fOtherValue = 250.0f;
+    MXReflectedDataType* root = GHProjectData_PerksTopLevel::GetReflectedDataType();
+    const std::vector<uint8_t> bytes = GHArchive(table, root);
+    delete table;
+    auto* loaded = static_cast<GHProjectData_PerksTopLevel*>(GHReadArchive(bytes, root));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->m_pPerks.size(), 1u);
+    EXPECT_EQ(GHProjectData_Perk::FindById(GHPERK_EVASION), loaded->m_pPerks[0]);
+    EXPECT_EQ(loaded->m_pPerks[0]->m_ePerkTigger, GHPERKTRIGGER_ON_SPEND_AMOUNT_OF_MONEY);
+    EXPECT_EQ(loaded->m_pPerks[0]->m_fOtherValue, 250.0f);
+    root->GetObjectConstructor()->Destroy(loaded);
+    EXPECT_EQ(GHProjectData_Perk::FindById(GHPERK_EVASION), nullptr);
+}
+
+TEST(Perks, ValuesFollowThePicksAndTheDescriptionShowsThem)
+{
+    PerkTestTypes();
+    GHProjectData_Perk perk;
+    perk.m_fBaseValue = 5.0f;
+    perk.m_fLevelValue = 2.0f;
+    perk.m_fOtherValue = 0.25f;
+    EXPECT_EQ(perk.GetValue(0), 0.0f);
+    EXPECT_EQ(perk.GetValue(1), 7.0f);
+    EXPECT_EQ(perk.GetValue(2), 9.0f);
+    EXPECT_EQ(perk.GetNextValue(0), 7.0f);
+    perk.m_strDescription = "%LEVEL now, %BASE base, %OTHERPERCENT%% other, %SECOND, %LEVELPERCENT";
+    EXPECT_EQ(perk.GetDescription(1, false), "7 now, 5 base, 25%% other, 0, 700");
+    EXPECT_EQ(perk.GetDescription(1, true), "9 now, 5 base, 25%% other, 0, 900");
+}
+
+TEST(Perks, PicksCountTheSamePerkAndTheOfferLeavesOutFullAndExcludedOnes)
+{
+    PerkTestTypes();
+    GHProjectData_Perk held, richer, never, other;
+    held.m_strName = richer.m_strName = "offer_held";
+    held.m_uiMaxPicks = 2;
+    richer.m_fBaseValue = 99.0f; // the same perk: the values are no part of its identity
+    never.m_strName = "offer_never";
+    never.m_uiMaxPicks = 0;
+    other.m_strName = "offer_other";
+    other.m_ulRandomWeight = 3;
+    EXPECT_TRUE(GHProjectData_Perk::IsSamePerk(&held, &richer));
+    MXArray<GHProjectData_Perk*> record;
+    record.push_back(&richer);
+    record.push_back(nullptr);
+    EXPECT_EQ(held.CountPicks(record), 1u);
+    EXPECT_TRUE(held.CanBePicked(record));
+    EXPECT_FALSE(never.CanBePicked(record));
+    record.push_back(&held);
+    EXPECT_FALSE(held.CanBePicked(record));
+
+    // Held at its maximum and never pickable: only "other" can be offered; leaving it out offers nothing.
+    MXRandomGeneratorCRT random(7);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(GHProjectData_Perk::ChooseRandomOffer(record, nullptr, random), &other);
+    EXPECT_EQ(GHProjectData_Perk::ChooseRandomOffer(record, &other, random), nullptr);
+    record.clear();
+    int heldOffers = 0;
+    for (int i = 0; i < 400; ++i)
+        heldOffers += GHProjectData_Perk::ChooseRandomOffer(record, &other, random) != nullptr ? 1 : 0;
+    EXPECT_EQ(heldOffers, 400) << "held and richer share weight 1 each; never has no room";
+}
+
+TEST(Perks, ChanceAndMoneyFiringsNeverFireOnNothingAndKeepTheirCountPerPlayer)
+{
+    PerkTestTypes();
+    GHProjectData_Perk perk;
+    MXRandomGeneratorCRT random(1);
+    const struct
+    {
+        float m_fChance;
+        bool m_bPerLevel;
+        uint32_t m_uiPicks;
+        int m_iExpectedOf100; // -1: some, neither none nor all
+    } cases[] = {{1.0f, false, 1, 100}, {0.25f, true, 4, 100}, {0.0f, false, 3, 0},
+                 {-1.0f, true, 3, 0},   {0.25f, true, 0, 0},   {0.5f, false, 1, -1}};
+    for (const auto& entry : cases)
+    {
+        perk.m_fChanceInPercent = entry.m_fChance;
+        perk.m_bChanceIncreasesPerLevel = entry.m_bPerLevel;
+        int fired = 0;
+        for (int i = 0; i < 100; ++i)
+            fired += perk.TakesEffect(entry.m_uiPicks, random) ? 1 : 0;
+        if (entry.m_iExpectedOf100 < 0)
+            EXPECT_TRUE(fired > 0 && fired < 100) << entry.m_fChance;
+        else
+            EXPECT_EQ(fired, entry.m_iExpectedOf100) << entry.m_fChance << " x " << entry.m_uiPicks;
+    }
+    // A chance of 0 never fires, not even on a draw of exactly 0 (a generator whose next value is 0).
+    perk.m_fChanceInPercent = 0.0f;
+    perk.m_bChanceIncreasesPerLevel = false;
+    for (uint32_t seed = 0; seed < 2000; ++seed)
+    {
+        MXRandomGeneratorCRT probe(seed);
+        ASSERT_FALSE(perk.TakesEffect(1, probe));
+    }
+
+    // Two players holding the same money perk each keep their own count; a new run resets it.
+    perk.m_fOtherValue = 100.0f;
+    tGHPerkPlayerState first, second;
+    EXPECT_EQ(perk.TakeMoneyFirings(first, 250), 2u);
+    EXPECT_EQ(perk.TakeMoneyFirings(first, 299), 0u);
+    EXPECT_EQ(perk.TakeMoneyFirings(first, 300), 1u);
+    EXPECT_EQ(perk.TakeMoneyFirings(second, 90), 0u);
+    EXPECT_EQ(perk.TakeMoneyFirings(second, 100), 1u);
+    // Less money than remembered (a run began without a reset) fires nothing rather than wrapping around.
+    EXPECT_EQ(perk.TakeMoneyFirings(first, 20), 0u);
+    EXPECT_EQ(perk.TakeMoneyFirings(first, 120), 1u);
+    first.ResetForRun(0);
+    EXPECT_FALSE(first.m_bActive);
+    EXPECT_EQ(perk.TakeMoneyFirings(first, 99), 0u);
+    perk.m_fOtherValue = 0.0f; // at least one money unit per firing
+    EXPECT_EQ(perk.TakeMoneyFirings(first, 102), 102u);
+}
