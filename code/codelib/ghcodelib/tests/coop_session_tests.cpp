@@ -574,3 +574,44 @@ TEST_F(CoopSessionTest, TheEndOfASessionFreesEverySlotAndALeaveByChoiceShowsNoMe
     EXPECT_EQ(m_pSession->GetLocalPlayerIndex(), 0u);
     EXPECT_FALSE(Coop().IsConnected());
 }
+
+TEST_F(CoopSessionTest, TheLeaderIsTheFirstLivingPlayerFromTheCurrentLeaderOnAndEveryPeerHearsOfAChange)
+{
+    GHCoopTestNetwork& host = Host();
+    for (uint32_t i = 0; i < 3; ++i)
+        host.Join(&m_aPeers[i]); // slots 1-3
+    GHPlayerData& data = *m_pSession->GetPlayerData();
+    const auto report = [&](uint32_t slot, bool present, bool dead)
+    {
+        GHGameSession_Datagram_P2S_PlayerHealthChanged status;
+        status.m_ulPlayerIndex = slot;
+        status.m_usNetworkId = present ? static_cast<uint16_t>(0x4000 + slot) : 0xFFFF;
+        status.m_bIsDead = dead;
+        host.Deliver(&m_aPeers[slot - 1], status);
+    };
+    // Slot 0 has no player here; slot 1 is absent and leads, slot 2 lives.
+    report(1, false, false);
+    report(2, true, false);
+    report(3, true, true);
+    data.m_ulLeaderPlayerIndex = 1;
+    Coop().DetermineLeaderPlayer();
+    EXPECT_EQ(data.m_ulLeaderPlayerIndex, 2u);
+    auto told = host.SentTo<GHGameSession_Datagram_S2P_SendLeaderPlayerIndex>(nullptr);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0]->m_uiLeaderPlayerIndex, 2u);
+    Coop().DetermineLeaderPlayer(); // unchanged: nothing sent
+    EXPECT_EQ(host.SentTo<GHGameSession_Datagram_S2P_SendLeaderPlayerIndex>(nullptr).size(), 1u);
+
+    // From the current leader on, round the circle.
+    report(2, true, true);
+    report(3, true, false);
+    Coop().DetermineLeaderPlayer();
+    EXPECT_EQ(data.m_ulLeaderPlayerIndex, 3u);
+    // Nobody alive: slot 0.
+    report(3, true, true);
+    Coop().DetermineLeaderPlayer();
+    EXPECT_EQ(data.m_ulLeaderPlayerIndex, 0u);
+    data.m_ulLeaderPlayerIndex = 0xFFFFFFFF;
+    report(1, true, false);
+    EXPECT_EQ(Coop().GetLeaderPlayerIndex(), 1u);
+}

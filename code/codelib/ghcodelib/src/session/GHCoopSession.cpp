@@ -992,6 +992,45 @@ void GHCoopSession::ReturnToMainMenu()
     states->AddStateToStack(menu, true);
 }
 
+void GHCoopSession::DetermineLeaderPlayer()
+{
+    GHPlayerData* data = m_Owner.GetPlayerData();
+    if (!data || !IsHost())
+        return;
+    const uint32_t previous = data->m_ulLeaderPlayerIndex;
+    const auto alive = [this](uint32_t slot)
+    { return m_aPlayerStatus[slot].m_usNetworkId != kGHCoopNoNetworkId && !m_aPlayerStatus[slot].m_bIsDead; };
+    uint32_t leader = 0;
+    if (!alive(0))
+    {
+        uint32_t slot = previous < kPlayerSlots ? previous : 1;
+        for (uint32_t step = 0; step < kPlayerSlots; ++step, slot = (slot + 1) & 3)
+        {
+            if (alive(slot))
+            {
+                leader = slot;
+                break;
+            }
+        }
+    }
+    data->m_ulLeaderPlayerIndex = leader;
+    if (leader == previous)
+        return;
+    GHGameSession_Datagram_S2P_SendLeaderPlayerIndex message;
+    message.m_uiLeaderPlayerIndex = static_cast<uint8_t>(leader);
+    Send(nullptr, &message, GHCoopType<GHGameSession_Datagram_S2P_SendLeaderPlayerIndex>());
+}
+
+uint32_t GHCoopSession::GetLeaderPlayerIndex()
+{
+    GHPlayerData* data = m_Owner.GetPlayerData();
+    if (!data)
+        return 0;
+    if (data->m_ulLeaderPlayerIndex >= kPlayerSlots)
+        DetermineLeaderPlayer();
+    return data->m_ulLeaderPlayerIndex < kPlayerSlots ? data->m_ulLeaderPlayerIndex : 0;
+}
+
 bool GHCoopSession::AreAllPlayersLoaded()
 {
     if (!m_pNetworkSession)

@@ -87,6 +87,7 @@ bool GHGameSession::OnDetachInstance(MXProjectData_Core_FrameworkInstance* insta
 void GHGameSession::Update()
 {
     m_pStorage->Update();
+    m_pCoop->DetermineLeaderPlayer();
     m_pCoop->Update(MXTime::GetTimeData() ? MXTime::GetDeltaTime() : 0.0f);
 }
 

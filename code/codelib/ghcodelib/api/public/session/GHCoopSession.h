@@ -88,6 +88,11 @@ public:
     // Client: every slot's hero-class record has a class; otherwise: no slot is free.
     bool IsPlayerListFull() const;
 
+    // Offline or host: the leader is slot 0 while its player lives, else the first living player from the
+    // current leader on, else slot 0; a change goes to all peers. Needs the player data.
+    void DetermineLeaderPlayer();
+    uint32_t GetLeaderPlayerIndex();
+
     // Loading protocol.
     bool AreAllPlayersLoaded();
     void SendServerLoadingFinished();
