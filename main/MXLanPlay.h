@@ -1,7 +1,9 @@
 // Co-op play on the LAN from the program's start: with KELVARAN_HOST_LOBBY set (not empty, not "0") the
-// program hosts a public lobby of four; started with "+connect_lobby <id>" it joins that lobby. What
-// happens to the session (the lobby, each member's handshake, the first heartbeats both ways, a member
-// leaving) is printed on standard output. The menus that will do this are game states still to come.
+// program hosts a public lobby of four (a number from 5 to 8 makes the lobby that large); started with
+// "+connect_lobby <id>" it joins that lobby, and the game session becomes its host or a client. What
+// happens (the lobby, each member's handshake and slot, the players' names, the first heartbeats both ways,
+// a member leaving, the main menu's message when the session is lost or refused) is printed on standard
+// output. The menus that will do this are game states still to come.
 #pragma once
 
 class MXPlatformServiceLan;

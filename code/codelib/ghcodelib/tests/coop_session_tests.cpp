@@ -2,11 +2,6 @@
 // sent): slots for joining peers and the kick of a full game, whose records each side accepts from whom,
 // peer indices and texts, the loading protocol, the heartbeat and the end of a session.
 #include "GHNetworkTestSupport.h"
-#include "JobSystem/MXJobSystem.h"
-#include "Platform/MXPlatformServiceLan.h"
-#include "ScopedEnv.h"
-#include "ScratchFolder.h"
-#include "StandaloneFramework.h"
 #include "TestLog.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "session/GHGameSession.h"
@@ -140,23 +135,15 @@ GHGameSession_Datagram_S2P_RegisterPlayerName GHCoopName(uint32_t slot, const ch
 }
 } // namespace
 
-class CoopSessionTest : public testing::Test
+class CoopSessionTest : public GHGameSessionFixture
 {
 public:
-    void SetUp() override
-    {
-        MXStandaloneFramework();
-        m_Scratch.Write("Kelvaran/user.txt", "id=78\nname=Hostelle\n");
-        m_pServices = std::make_unique<MXPlatformServiceLan>();
-        m_pServices->Initialize("");
-        m_pSession = std::make_unique<GHGameSession>();
-    }
+    CoopSessionTest() : GHGameSessionFixture("Hostelle") {}
     void TearDown() override
     {
         m_pSession.reset();
         m_pNetwork.reset();
-        MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);
-        m_pServices.reset();
+        GHGameSessionFixture::TearDown();
     }
     GHCoopSession& Coop() { return m_pSession->GetCoopSession(); }
     GHCoopTestNetwork& Host()
@@ -191,12 +178,6 @@ public:
         network.Deliver(&m_aPeers[0], start);
     }
 
-    tScratchFolder m_Scratch;
-    tScopedEnv m_UserData{"XDG_DATA_HOME", m_Scratch.Path().string()};
-    tScopedEnv m_Lang{"LANG", "C"};
-    tScopedEnv m_Lan{"KELVARAN_LAN", "loopback"};
-    std::unique_ptr<MXPlatformServiceLan> m_pServices;
-    std::unique_ptr<GHGameSession> m_pSession;
     std::unique_ptr<GHCoopTestNetwork> m_pNetwork;
     GHCoopTestPeer m_aPeers[5] = {GHCoopTestPeer("A"), GHCoopTestPeer("B"), GHCoopTestPeer("C"),
                                   GHCoopTestPeer("D"), GHCoopTestPeer("E")};
@@ -305,7 +286,7 @@ TEST_F(CoopSessionTest, TheHostTakesASlotsRecordsOnlyFromThePeerThatPlaysIt)
     }
     EXPECT_EQ(m_pSession->GetPlayerName(0), hostName);
     EXPECT_TRUE(log.Contains("player index 7 (max 4)"));
-    EXPECT_TRUE(log.Contains("for slot 2, which it does not play"));
+    EXPECT_TRUE(log.Contains("for slot 3, which it does not play"));
 }
 
 TEST_F(CoopSessionTest, ConsumedAndPerkKeysComeOnlyFromPlayingPeersWithValidKindsAndSigns)

@@ -18,7 +18,7 @@
 #include "world/MXWorld.h"
 
 #include <algorithm>
-#include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -350,6 +350,11 @@ void GHCoopSession::Update(float simDelta)
     }
     else if (m_iWatchState == WATCH_CONNECTED && !m_pNetworkSession)
         m_iWatchState = WATCH_NONE;
+    if (m_bMainMenuPending && !m_pNetworkSession)
+    {
+        m_bMainMenuPending = false;
+        ReturnToMainMenu();
+    }
 }
 
 void GHCoopSession::SendToOtherPeers(MXPlatformNetworkPlayerHandle* except, const void* object,
@@ -438,10 +443,12 @@ bool GHCoopSession::AcceptPlayerRecord(MXPlatformNetworkPlayerHandle* sender, ui
         return false;
     if (IsHost())
     {
-        // Each slot speaks for itself.
-        if (GetSlotOfPeer(sender) != slot)
+        // Each slot speaks for itself. Players pass on what they heard of the others: dropped quietly.
+        const uint32_t own = GetSlotOfPeer(sender);
+        if (own != slot)
         {
-            MXWarning("A peer sent a player record for slot %u, which it does not play: ignored", slot);
+            if (own >= kPlayerSlots)
+                MXWarning("A peer sent a player record for slot %u, which it does not play: ignored", slot);
             return false;
         }
         return true;
@@ -456,10 +463,7 @@ bool GHCoopSession::AcceptPlayerRecord(MXPlatformNetworkPlayerHandle* sender, ui
     if (known == slot)
         return true;
     if (known < kPlayerSlots || slot == 0 || slot == m_Owner.m_ulLocalPlayerIndex || claimedByOther)
-    {
-        MXWarning("A peer sent a player record for slot %u, which it does not play: ignored", slot);
         return false;
-    }
     MapPeer(sender, slot);
     return true;
 }
@@ -481,18 +485,19 @@ GHGameSession_Datagram_S2P_PlayerStartPosition GHCoopSession::BuildStartPosition
     return start;
 }
 
-void GHCoopSession::SendSlotRecords(uint32_t slot, MXPlatformNetworkPlayerHandle* except)
+void GHCoopSession::SendSlotRecords(uint32_t slot,
+                                    const std::function<void(const void*, MXReflectedDataType*)>& send)
 {
-    SendToOtherPeers(except, &m_aPlayerStatus[slot], GHCoopType<GHGameSession_Datagram_P2S_PlayerHealthChanged>());
+    send(&m_aPlayerStatus[slot], GHCoopType<GHGameSession_Datagram_P2S_PlayerHealthChanged>());
     if (m_Owner.HasPlayerName(slot))
     {
         GHGameSession_Datagram_S2P_RegisterPlayerName name;
         name.m_ulPlayerIndex = slot;
         if (MXWideToUtf8(m_Owner.GetPlayerName(slot).c_str(), name.m_strPlayerNameUTF8))
-            SendToOtherPeers(except, &name, GHCoopType<GHGameSession_Datagram_S2P_RegisterPlayerName>());
+            send(&name, GHCoopType<GHGameSession_Datagram_S2P_RegisterPlayerName>());
     }
-    SendToOtherPeers(except, &m_aHeroClassRecords[slot], GHCoopType<GHGameSession_Datagram_P2S_HeroClassInfo>());
-    SendToOtherPeers(except, &m_aWeaponRecords[slot], GHCoopType<GHGameSession_Datagram_P2S_PlayerWeaponChanged>());
+    send(&m_aHeroClassRecords[slot], GHCoopType<GHGameSession_Datagram_P2S_HeroClassInfo>());
+    send(&m_aWeaponRecords[slot], GHCoopType<GHGameSession_Datagram_P2S_PlayerWeaponChanged>());
 }
 
 void GHCoopSession::OnPlayerJoined(MXPlatformNetworkPlayerHandle* peer)
@@ -521,7 +526,8 @@ void GHCoopSession::OnPlayerJoined(MXPlatformNetworkPlayerHandle* peer)
     GHGameSession_Datagram_S2P_PlayerStartPosition start = BuildStartPosition(slot);
     start.m_uiMissionStatus = m_uiMissionStatus;
     for (uint32_t other = 0; other < kPlayerSlots; ++other)
-        SendSlotRecords(other, peer);
+        SendSlotRecords(other, [&](const void* record, MXReflectedDataType* type)
+                        { SendToOtherPeers(peer, record, type); });
     MapPeer(peer, slot);
     m_aPeerLoading[peer] = false;
     for (uint32_t kind = 0; kind < kKeyKinds; ++kind)
@@ -691,18 +697,8 @@ void GHCoopSession::OnPlayerRejoined(MXPlatformNetworkPlayerHandle* peer, uint32
         return;
     for (uint32_t other = 0; other < kPlayerSlots; ++other)
     {
-        if (other == slot)
-            continue;
-        Send(peer, &m_aPlayerStatus[other], GHCoopType<GHGameSession_Datagram_P2S_PlayerHealthChanged>());
-        if (m_Owner.HasPlayerName(other))
-        {
-            GHGameSession_Datagram_S2P_RegisterPlayerName name;
-            name.m_ulPlayerIndex = other;
-            if (MXWideToUtf8(m_Owner.GetPlayerName(other).c_str(), name.m_strPlayerNameUTF8))
-                Send(peer, &name, GHCoopType<GHGameSession_Datagram_S2P_RegisterPlayerName>());
-        }
-        Send(peer, &m_aHeroClassRecords[other], GHCoopType<GHGameSession_Datagram_P2S_HeroClassInfo>());
-        Send(peer, &m_aWeaponRecords[other], GHCoopType<GHGameSession_Datagram_P2S_PlayerWeaponChanged>());
+        if (other != slot)
+            SendSlotRecords(other, [&](const void* record, MXReflectedDataType* type) { Send(peer, record, type); });
     }
     for (uint32_t kind = 0; kind < kKeyKinds; ++kind)
         SendTreasureKeyCount(kind, m_aiTreasureKeys[kind], peer);
@@ -958,7 +954,9 @@ void GHCoopSession::OnNetworkSessionDestroyed(MXPlatformNetworkSession* session)
         m_bLeavingByChoice = false;
         return;
     }
-    ReturnToMainMenu();
+    // Not here: popping the states tears the world down, whose replication still holds this session
+    // while it is being destroyed.
+    m_bMainMenuPending = true;
 }
 
 void GHCoopSession::ReturnToMainMenu()

@@ -13,6 +13,7 @@
 #include "session/GHGameSessionDatagrams.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,7 +57,8 @@ public:
     void LeaveNetworkSession();
     void KickPlayer(MXPlatformNetworkPlayerHandle* peer, uint32_t reason);
 
-    // Once per frame from the session's update: the host's heartbeat and the client's connection watch.
+    // Once per frame from the session's update: the host's heartbeat, the client's connection watch, and the
+    // return to the main menu after a session ended that this player did not leave.
     void Update(float simDelta);
 
     void OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object, MXReflectedDataType* type) override;
@@ -154,7 +156,8 @@ private:
     void UnregisterAll();
     void Send(MXPlatformNetworkPlayerHandle* peer, const void* object, MXReflectedDataType* type, int32_t kind = 2);
     GHGameSession_Datagram_S2P_PlayerStartPosition BuildStartPosition(uint32_t slot) const;
-    void SendSlotRecords(uint32_t slot, MXPlatformNetworkPlayerHandle* except);
+    // The slot's status, name (when it has one), hero-class and weapon records, each through `send`.
+    void SendSlotRecords(uint32_t slot, const std::function<void(const void*, MXReflectedDataType*)>& send);
 
     void OnPlayerJoined(MXPlatformNetworkPlayerHandle* peer);
     void OnPlayerDropped(MXPlatformNetworkPlayerHandle* peer);
@@ -174,6 +177,7 @@ private:
     int32_t m_iWatchState = WATCH_NONE;
     uint32_t m_ulKickReason = 0;
     bool m_bLeavingByChoice = false;
+    bool m_bMainMenuPending = false; // the session ended without this player's choice
     bool m_bLeavingSession = false;
     bool m_bConnected = false;
     bool m_bWelcomeReceived = false;
