@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +38,14 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeEveryoneKnowsAllNamesAFourthIs
     // Five whole engines with software rendering under the sanitizers share the machine: generous, but
     // every wait ends as soon as its line appears.
     const auto within = [](int seconds) { return std::chrono::steady_clock::now() + std::chrono::seconds(seconds); };
+    // Where the time goes, for a slow run's log.
+    const auto started = std::chrono::steady_clock::now();
+    const auto mark = [&](const char* what)
+    {
+        std::printf("[coop] %s after %.0f s\n", what,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+        std::fflush(stdout);
+    };
     auto deadline = within(240);
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     const auto settings = [&](const tCoopProgramPlayer& player)
@@ -63,6 +72,7 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeEveryoneKnowsAllNamesAFourthIs
     WaitForProgramOutput(host, "\n", deadline, host.m_strOutput.find("LAN play: hosting lobby "));
     const size_t at = host.m_strOutput.find("LAN play: hosting lobby ") + 24;
     const std::string lobby = host.m_strOutput.substr(at, host.m_strOutput.find('\n', at) - at);
+    mark("the host's lobby");
 
     // One joiner at a time: a lobby answers a join within a few seconds, which a host starved by several
     // engines starting at once can miss.
@@ -77,6 +87,7 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeEveryoneKnowsAllNamesAFourthIs
             << joiner.m_szName << "\n" << client.m_strOutput;
         WaitForProgramOutput(client, "\n", deadline, client.m_strOutput.find("plays slot "));
         nameOfSlot[CoopSlotOf(client)] = joiner.m_szName;
+        mark(joiner.m_szName);
     }
     // Each client has a slot of its own among 1-3.
     ASSERT_EQ(nameOfSlot.size(), 4u);
@@ -96,6 +107,8 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeEveryoneKnowsAllNamesAFourthIs
         EXPECT_TRUE(WaitForProgramOutput(clients[i], everyName, deadline))
             << joiners[i].m_szName << " should show " << everyName << clients[i].m_strOutput;
 
+    mark("every name everywhere");
+
     // The fourth joiner enters the lobby and is kicked by the game: back to the main menu with the reason.
     deadline = within(120);
     refused = StartProgram({MX_KELVARAN_EXECUTABLE, "+connect_lobby", lobby}, settings(late));
@@ -106,6 +119,7 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeEveryoneKnowsAllNamesAFourthIs
     EXPECT_EQ(refused.m_strOutput.find("plays slot"), std::string::npos) << refused.m_strOutput;
     EXPECT_EQ(host.m_strOutput.find("player 3104 plays slot"), std::string::npos) << host.m_strOutput;
     EXPECT_EQ(StopProgram(refused, deadline), 0) << refused.m_strOutput;
+    mark("the refused joiner");
 
     // The host dies: every client finds itself in the main menu with the lost-connection message.
     KillProgram(host);
@@ -116,6 +130,7 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeEveryoneKnowsAllNamesAFourthIs
                                          deadline))
             << joiners[i].m_szName << "\n" << clients[i].m_strOutput;
     }
+    mark("the lost host");
     deadline = within(60);
     for (size_t i = 0; i < clients.size(); ++i)
         EXPECT_EQ(StopProgram(clients[i], deadline), 0) << joiners[i].m_szName << "\n" << clients[i].m_strOutput;
