@@ -63,7 +63,8 @@ public:
     }
     void OnJoinSessionError(int32_t code) override { Say("could not join the lobby (error %d)", code); }
 
-    void OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object, MXReflectedDataType* type) override
+    void OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object,
+                           MXReflectedDataType* type) override
     {
         const char* name = sender ? sender->GetName().c_str() : "?";
         GHGameSession* game = GHGameSession::GetInstance();
@@ -149,7 +150,8 @@ private:
     {
         if (!m_pLocalPlayer)
             return;
-        if (GHGameSession* game = GHGameSession::GetInstance(); game && game->GetPlatformPlayer(0) == m_pLocalPlayer)
+        if (GHGameSession* game = GHGameSession::GetInstance();
+            game && game->GetPlatformPlayer(0) == m_pLocalPlayer)
             game->RemoveUIPlayer(0);
         if (m_pUsers)
             m_pUsers->RemovePlayer(m_pLocalPlayer);
@@ -206,12 +208,14 @@ private:
             if (!replica || !replica->IsReplica())
                 continue;
             const MXVector3& at = replica->m_vPosition;
-            auto seen = std::find_if(m_aReplicas.begin(), m_aReplicas.end(),
-                                     [&](const tSeenReplica& r) { return r.m_usId == update.m_usActorNetworkId; });
+            auto seen =
+                std::find_if(m_aReplicas.begin(), m_aReplicas.end(),
+                             [&](const tSeenReplica& r) { return r.m_usId == update.m_usActorNetworkId; });
             if (seen == m_aReplicas.end())
             {
                 m_aReplicas.push_back({update.m_usActorNetworkId, at, false});
-                Say("replica %u of %s at (%.0f, %.0f, %.0f)", update.m_usActorNetworkId, owner, at.x, at.y, at.z);
+                Say("replica %u of %s at (%.0f, %.0f, %.0f)", update.m_usActorNetworkId, owner, at.x, at.y,
+                    at.z);
             }
             else if (!seen->m_bMoved && (at - seen->m_vFirst).Length() > kMovedFar)
             {
@@ -250,8 +254,8 @@ private:
         std::fflush(stdout);
     }
     template <typename... Args>
-    static void SayOnce(std::vector<MXPlatformNetworkPlayerHandle*>& seen, MXPlatformNetworkPlayerHandle* sender,
-                        const char* format, Args... args)
+    static void SayOnce(std::vector<MXPlatformNetworkPlayerHandle*>& seen,
+                        MXPlatformNetworkPlayerHandle* sender, const char* format, Args... args)
     {
         if (std::find(seen.begin(), seen.end(), sender) != seen.end())
             return;

@@ -1,6 +1,7 @@
 // The program itself as a child process of a test: started with its arguments and environment settings
-// (which replace inherited ones of the same name), its standard output read until an expected line appears or a deadline passes, stopped with the
-// signal it honours at its next frame, or killed. Every wait is bounded by the caller's deadline.
+// (which replace inherited ones of the same name), its standard output read until an expected line appears or
+// a deadline passes, stopped with the signal it honours at its next frame, or killed. Every wait is bounded
+// by the caller's deadline.
 #pragma once
 
 #include <chrono>
@@ -26,7 +27,8 @@ struct tProgramProcess
 
 using tProgramDeadline = std::chrono::steady_clock::time_point;
 
-inline tProgramProcess StartProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& settings)
+inline tProgramProcess StartProgram(const std::vector<std::string>& arguments,
+                                    const std::vector<std::string>& settings)
 {
     // A setting replaces what the test inherited: the first entry of a name is the one that counts.
     const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
@@ -71,8 +73,8 @@ inline bool WaitForProgramOutput(tProgramProcess& process, const std::string& te
     const auto found = [&] { return process.m_strOutput.find(text, from) != std::string::npos; };
     while (!found())
     {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || process.m_iOutput < 0)
             return false;
         pollfd entry{process.m_iOutput, POLLIN, 0};

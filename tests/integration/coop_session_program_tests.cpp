@@ -34,10 +34,12 @@ int CoopSlotOf(const tProgramProcess& process)
 TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeEveryoneKnowsAllNamesAFourthIsRefusedAndTheHostsLossIsShown)
 {
     const std::string port = std::to_string(21000 + (getpid() * 13) % 11000);
-    const std::string data = std::string(MX_TEST_BINARY_DIR) + "/test-tmp/coopplay-" + std::to_string(getpid());
+    const std::string data =
+        std::string(MX_TEST_BINARY_DIR) + "/test-tmp/coopplay-" + std::to_string(getpid());
     // Five whole engines with software rendering under the sanitizers share the machine: generous, but
     // every wait ends as soon as its line appears.
-    const auto within = [](int seconds) { return std::chrono::steady_clock::now() + std::chrono::seconds(seconds); };
+    const auto within = [](int seconds)
+    { return std::chrono::steady_clock::now() + std::chrono::seconds(seconds); };
     // Where the time goes, for a slow run's log.
     const auto started = std::chrono::steady_clock::now();
     const auto mark = [&](const char* what)
@@ -50,10 +52,12 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeEveryoneKnowsAllNamesAFourthIs
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     const auto settings = [&](const tCoopProgramPlayer& player)
     {
-        return std::vector<std::string>{"KELVARAN_LAN=loopback", "KELVARAN_LAN_PORT=" + port,
+        return std::vector<std::string>{"KELVARAN_LAN=loopback",
+                                        "KELVARAN_LAN_PORT=" + port,
                                         "XDG_DATA_HOME=" + data + "/" + player.m_szName,
                                         "KELVARAN_USER_ID=" + std::string(player.m_szUserId),
-                                        std::string("USER=") + player.m_szName, "KELVARAN_UNPACED=0"};
+                                        std::string("USER=") + player.m_szName,
+                                        "KELVARAN_UNPACED=0"};
     };
     const tCoopProgramPlayer hostPlayer{"Hostelle", "3100"};
     const std::array<tCoopProgramPlayer, 3> joiners{{{"Bram", "3101"}, {"Cora", "3102"}, {"Dara", "3103"}}};
@@ -84,7 +88,8 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeEveryoneKnowsAllNamesAFourthIs
         reaper.m_apProcesses.push_back(&client);
         ASSERT_GT(client.m_iPid, 0);
         ASSERT_TRUE(WaitForProgramOutput(client, "LAN play: this player plays slot ", deadline))
-            << joiner.m_szName << "\n" << client.m_strOutput;
+            << joiner.m_szName << "\n"
+            << client.m_strOutput;
         WaitForProgramOutput(client, "\n", deadline, client.m_strOutput.find("plays slot "));
         nameOfSlot[CoopSlotOf(client)] = joiner.m_szName;
         mark(joiner.m_szName);
@@ -98,9 +103,10 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeEveryoneKnowsAllNamesAFourthIs
         everyName += (slot ? ", " : "") + std::to_string(slot) + "=" + name;
     everyName += "\n";
     for (const char* id : {"3101", "3102", "3103"})
-        EXPECT_TRUE(host.m_strOutput.find(std::string("LAN play: player ") + id + " plays slot ") !=
-                        std::string::npos ||
-                    WaitForProgramOutput(host, std::string("LAN play: player ") + id + " plays slot ", deadline))
+        EXPECT_TRUE(
+            host.m_strOutput.find(std::string("LAN play: player ") + id + " plays slot ") !=
+                std::string::npos ||
+            WaitForProgramOutput(host, std::string("LAN play: player ") + id + " plays slot ", deadline))
             << host.m_strOutput;
     EXPECT_TRUE(WaitForProgramOutput(host, everyName, deadline)) << everyName << host.m_strOutput;
     for (size_t i = 0; i < clients.size(); ++i)
@@ -113,8 +119,8 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeEveryoneKnowsAllNamesAFourthIs
     deadline = within(120);
     refused = StartProgram({MX_KELVARAN_EXECUTABLE, "+connect_lobby", lobby}, settings(late));
     ASSERT_GT(refused.m_iPid, 0);
-    EXPECT_TRUE(WaitForProgramOutput(refused, "LAN play: the main menu shows \"str_error_multiplayer_session_full\"",
-                                     deadline))
+    EXPECT_TRUE(WaitForProgramOutput(
+        refused, "LAN play: the main menu shows \"str_error_multiplayer_session_full\"", deadline))
         << refused.m_strOutput;
     EXPECT_EQ(refused.m_strOutput.find("plays slot"), std::string::npos) << refused.m_strOutput;
     EXPECT_EQ(host.m_strOutput.find("player 3104 plays slot"), std::string::npos) << host.m_strOutput;
@@ -126,12 +132,14 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeEveryoneKnowsAllNamesAFourthIs
     deadline = within(90);
     for (size_t i = 0; i < clients.size(); ++i)
     {
-        EXPECT_TRUE(WaitForProgramOutput(clients[i], "LAN play: the main menu shows \"str_lost_host_connection\"",
-                                         deadline))
-            << joiners[i].m_szName << "\n" << clients[i].m_strOutput;
+        EXPECT_TRUE(WaitForProgramOutput(
+            clients[i], "LAN play: the main menu shows \"str_lost_host_connection\"", deadline))
+            << joiners[i].m_szName << "\n"
+            << clients[i].m_strOutput;
     }
     mark("the lost host");
     deadline = within(60);
     for (size_t i = 0; i < clients.size(); ++i)
-        EXPECT_EQ(StopProgram(clients[i], deadline), 0) << joiners[i].m_szName << "\n" << clients[i].m_strOutput;
+        EXPECT_EQ(StopProgram(clients[i], deadline), 0) << joiners[i].m_szName << "\n"
+                                                        << clients[i].m_strOutput;
 }

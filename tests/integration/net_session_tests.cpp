@@ -13,7 +13,8 @@
 TEST(TwoPrograms, OneHostsTheOtherJoinsTheyExchangeHeartbeatsAndTheHostsRoverIsAReplicaThatMoves)
 {
     const std::string port = std::to_string(20000 + getpid() % 12000);
-    const std::string data = std::string(MX_TEST_BINARY_DIR) + "/test-tmp/lanplay-" + std::to_string(getpid());
+    const std::string data =
+        std::string(MX_TEST_BINARY_DIR) + "/test-tmp/lanplay-" + std::to_string(getpid());
     const std::vector<std::string> common = {"KELVARAN_LAN=loopback", "KELVARAN_LAN_PORT=" + port,
                                              "XDG_DATA_HOME=" + data, "KELVARAN_UNPACED=1"};
     // Two whole engines with software rendering under the sanitizers: a frame can take a second or more.

@@ -2,9 +2,9 @@
 
 #include "Geometry/MXVector2.h"
 #include "JobSystem/MXJobSystem.h"
-#include "StandaloneFramework.h"
 #include "Reflection/MXArray.h"
 #include "Reflection/MXAttributes.h"
+#include "StandaloneFramework.h"
 
 #include <cstring>
 #include <string>

@@ -150,7 +150,9 @@ public:
     {
         EndNetwork();
         m_pNetwork = std::make_unique<GHCoopTestNetwork>(
-            true, std::vector<GHCoopTestPeer*>{&m_aPeers[0], &m_aPeers[1], &m_aPeers[2], &m_aPeers[3], &m_aPeers[4]},
+            true,
+            std::vector<GHCoopTestPeer*>{&m_aPeers[0], &m_aPeers[1], &m_aPeers[2], &m_aPeers[3],
+                                         &m_aPeers[4]},
             nullptr);
         EXPECT_EQ(m_pSession->BecomeHost(m_pNetwork.get()), 0xFFFF);
         return *m_pNetwork;
@@ -304,12 +306,11 @@ TEST_F(CoopSessionTest, ConsumedAndPerkKeysComeOnlyFromPlayingPeersWithValidKind
         int32_t m_iBigKeysAfter;
     };
     const tCase cases[] = {
-        {&m_aPeers[0], 2, 5, 3},  // paying adds nothing
-        {&m_aPeers[3], 2, -1, 3}, // no slot
-        {&m_aPeers[0], 3, -1, 3}, // no such kind
-        {&m_aPeers[0], -1, -1, 3},
-        {&m_aPeers[0], 2, -1, 2}, // a payment
-        {&m_aPeers[0], 2, -9, 0}, // more than there is: none left
+        {&m_aPeers[0], 2, 5, 3},                             // paying adds nothing
+        {&m_aPeers[3], 2, -1, 3},                            // no slot
+        {&m_aPeers[0], 3, -1, 3},                            // no such kind
+        {&m_aPeers[0], -1, -1, 3}, {&m_aPeers[0], 2, -1, 2}, // a payment
+        {&m_aPeers[0], 2, -9, 0},                            // more than there is: none left
     };
     for (const tCase& c : cases)
     {

@@ -698,7 +698,8 @@ void GHCoopSession::OnPlayerRejoined(MXPlatformNetworkPlayerHandle* peer, uint32
     for (uint32_t other = 0; other < kPlayerSlots; ++other)
     {
         if (other != slot)
-            SendSlotRecords(other, [&](const void* record, MXReflectedDataType* type) { Send(peer, record, type); });
+            SendSlotRecords(other,
+                            [&](const void* record, MXReflectedDataType* type) { Send(peer, record, type); });
     }
     for (uint32_t kind = 0; kind < kKeyKinds; ++kind)
         SendTreasureKeyCount(kind, m_aiTreasureKeys[kind], peer);
@@ -734,7 +735,8 @@ void GHCoopSession::OnUpdateCameraAreas(const GHGameSession_Datagram_S2P_UpdateC
         const MXVector2& low = datagram.m_pValidCameraAreas[i * 2];
         const MXVector2& high = datagram.m_pValidCameraAreas[i * 2 + 1];
         const uint8_t flags[4] = {datagram.m_pbCameraAreaInfo[i * 4], datagram.m_pbCameraAreaInfo[i * 4 + 1],
-                                  datagram.m_pbCameraAreaInfo[i * 4 + 2], datagram.m_pbCameraAreaInfo[i * 4 + 3]};
+                                  datagram.m_pbCameraAreaInfo[i * 4 + 2],
+                                  datagram.m_pbCameraAreaInfo[i * 4 + 3]};
         world->AddArea(MXVector4(low.x, low.y, high.x, high.y), flags);
     }
 }
@@ -769,7 +771,8 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
         return;
     if (!host && GHCoopIsHostOnly(type) && !IsFromHost(sender))
     {
-        MXWarning("A '%s' datagram that only the host may send came from another peer: ignored", type->GetName());
+        MXWarning("A '%s' datagram that only the host may send came from another peer: ignored",
+                  type->GetName());
         return;
     }
 
@@ -808,7 +811,8 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
         AddTreasureKeys(static_cast<uint32_t>(keys->m_iType), amount);
     }
     else if (type == GHCoopType<GHGameSesssion_Datagram_S2P_UpdateMissionStatus>())
-        m_uiMissionStatus = static_cast<const GHGameSesssion_Datagram_S2P_UpdateMissionStatus*>(object)->m_uiMissionStatus;
+        m_uiMissionStatus =
+            static_cast<const GHGameSesssion_Datagram_S2P_UpdateMissionStatus*>(object)->m_uiMissionStatus;
     else if (type == GHCoopType<GHGameSession_Datagram_P2S_PlayerHealthChanged>())
     {
         const auto* status = static_cast<const GHGameSession_Datagram_P2S_PlayerHealthChanged*>(object);
@@ -873,7 +877,8 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
         std::string shown;
         if (SanitizePeerName(wait->m_strMesasge, text) && MXWideToUtf8(text.c_str(), shown))
             if (MXDebugDrawInterface* draw = MXDebugDrawInterface::GetInterface())
-                draw->DrawText2DAt(shown.c_str(), 300.0f, 300.0f, kGHCoopWaitTextSeconds, kGHCoopWaitTextColour);
+                draw->DrawText2DAt(shown.c_str(), 300.0f, 300.0f, kGHCoopWaitTextSeconds,
+                                   kGHCoopWaitTextColour);
     }
     else if (type == GHCoopType<GHGameSession_Datagram_S2P_AddGameState>())
     {
@@ -898,12 +903,13 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
     else if (type == GHCoopType<GHGameSession_Datagram_P2P_RequestPlayers>())
         OnRequestPlayers();
     else if (type == GHCoopType<GHGameSession_Datagram_P2S_OnPlayerRejoigned>())
-        OnPlayerRejoined(sender,
-                         static_cast<const GHGameSession_Datagram_P2S_OnPlayerRejoigned*>(object)->m_uiPlayerIndex);
+        OnPlayerRejoined(
+            sender,
+            static_cast<const GHGameSession_Datagram_P2S_OnPlayerRejoigned*>(object)->m_uiPlayerIndex);
     else if (type == GHCoopType<GHGameSession_Datagram_S2P_SendLeaderPlayerIndex>())
     {
-        const uint32_t leader =
-            static_cast<const GHGameSession_Datagram_S2P_SendLeaderPlayerIndex*>(object)->m_uiLeaderPlayerIndex;
+        const uint32_t leader = static_cast<const GHGameSession_Datagram_S2P_SendLeaderPlayerIndex*>(object)
+                                    ->m_uiLeaderPlayerIndex;
         GHPlayerData* data = m_Owner.GetPlayerData();
         if (!host && data && GHCoopValidSlot(leader, "leader"))
             data->m_ulLeaderPlayerIndex = leader;
@@ -915,7 +921,8 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
             return;
         if (GetSlotOfPeer(sender) != perk->m_uiPlayerIndex)
         {
-            MXWarning("A peer sent perk keys for slot %u, which it does not play: ignored", perk->m_uiPlayerIndex);
+            MXWarning("A peer sent perk keys for slot %u, which it does not play: ignored",
+                      perk->m_uiPlayerIndex);
             return;
         }
         AddTreasureKeys(perk->m_uiType, perk->m_iAmount);
@@ -964,7 +971,8 @@ void GHCoopSession::ReturnToMainMenu()
     MXGameStateManager* states = GHCoopStates();
     if (!states)
         return;
-    const MXProjectData_Core_GameState* definition = MXProjectData_Core_GameState::FindByName("interface_mainmenu");
+    const MXProjectData_Core_GameState* definition =
+        MXProjectData_Core_GameState::FindByName("interface_mainmenu");
     MXGameState* state = definition ? MXCloneGameState(*definition) : nullptr;
     auto* menu = dynamic_cast<GHGameStateInterface_MainMenu*>(state);
     if (!menu)
@@ -1066,7 +1074,8 @@ void GHCoopSession::SetStartingLocation(const MXVector3& position, uint32_t slot
 {
     if (slot >= kPlayerSlots)
     {
-        MXWarning("Invalid player index %i (max %i)", static_cast<int32_t>(slot), static_cast<int32_t>(kPlayerSlots));
+        MXWarning("Invalid player index %i (max %i)", static_cast<int32_t>(slot),
+                  static_cast<int32_t>(kPlayerSlots));
         return;
     }
     m_avStartPositions[slot] = position;
@@ -1087,7 +1096,8 @@ void GHCoopSession::RemoveStartingLocation(uint32_t slot)
 {
     if (slot >= kPlayerSlots)
     {
-        MXWarning("Invalid player index %i (max %i)", static_cast<int32_t>(slot), static_cast<int32_t>(kPlayerSlots));
+        MXWarning("Invalid player index %i (max %i)", static_cast<int32_t>(slot),
+                  static_cast<int32_t>(kPlayerSlots));
         return;
     }
     m_avStartPositions[slot] = GHCoopNoPosition();

@@ -61,7 +61,8 @@ public:
     // return to the main menu after a session ended that this player did not leave.
     void Update(float simDelta);
 
-    void OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object, MXReflectedDataType* type) override;
+    void OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object,
+                           MXReflectedDataType* type) override;
     void OnNetworkSessionDestroyed(MXPlatformNetworkSession* session) override;
 
     MXPlatformNetworkSession* GetNetworkSession() const { return m_pNetworkSession; }
@@ -78,7 +79,8 @@ public:
     void SetRejoining(bool rejoining) { m_bRejoining = rejoining; }
 
     // Sends to every peer of the session but `except` (and the local player).
-    void SendToOtherPeers(MXPlatformNetworkPlayerHandle* except, const void* object, MXReflectedDataType* type);
+    void SendToOtherPeers(MXPlatformNetworkPlayerHandle* except, const void* object,
+                          MXReflectedDataType* type);
     void SendRequestPlayers();
     // Offline or host: the world's camera areas to all peers.
     void SendCameraAreas();
@@ -105,7 +107,10 @@ public:
     void SetStartingLocation(const MXVector3& position, uint32_t slot, bool skipIntro);
     void RemoveStartingLocation(uint32_t slot);
     bool HasStartingLocation(uint32_t slot) const;
-    const MXVector3& GetStartingLocation(uint32_t slot) const { return m_avStartPositions[slot % kPlayerSlots]; }
+    const MXVector3& GetStartingLocation(uint32_t slot) const
+    {
+        return m_avStartPositions[slot % kPlayerSlots];
+    }
     float GetMissionStartTime() const { return m_fMissionStartTime; }
 
     // Treasure keys, shared by all players: by kind 0 none, 1 normal, 2 big.
@@ -154,7 +159,8 @@ private:
     uint32_t AssignSlot(MXPlatformNetworkPlayerHandle* peer);
     void RegisterTypes(const std::vector<MXReflectedDataType*>& types);
     void UnregisterAll();
-    void Send(MXPlatformNetworkPlayerHandle* peer, const void* object, MXReflectedDataType* type, int32_t kind = 2);
+    void Send(MXPlatformNetworkPlayerHandle* peer, const void* object, MXReflectedDataType* type,
+              int32_t kind = 2);
     GHGameSession_Datagram_S2P_PlayerStartPosition BuildStartPosition(uint32_t slot) const;
     // The slot's status, name (when it has one), hero-class and weapon records, each through `send`.
     void SendSlotRecords(uint32_t slot, const std::function<void(const void*, MXReflectedDataType*)>& send);
