@@ -1,15 +1,23 @@
 #include "MXLanPlay.h"
 
+#include "Foundation/MXStringUtils.h"
 #include "Framework/MXFrameworkImpl.h"
+#include "Platform/MXPlatformController.h"
 #include "Platform/MXPlatformNetworkSession.h"
+#include "Platform/MXPlatformServiceInput.h"
 #include "Platform/MXPlatformServiceLan.h"
 #include "Platform/MXPlatformServiceMatchmaking.h"
+#include "Platform/MXPlatformServiceUser.h"
+#include "Platform/MXPlatformUser.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "actor/MXActorCallbacks.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "gamestates/GHGameStates.h"
+#include "gamestates/MXGameStateManager.h"
 #include "process/MXGameLogicInterface.h"
+#include "session/GHGameSession.h"
 #include "world/MXWorld.h"
 #include "world/MXWorldNetworkMessages.h"
 
@@ -42,7 +50,8 @@ class MXLanPlay final : public MXPlatformServices_Matchmaking_CreateSessionCallb
                         public MXNetworkDatagramCallback,
                         public MXPlatformNetworkSessionDestroyCallback,
                         public MXFrameworkEventCallback,
-                        public MXActorDestroyCallback
+                        public MXActorDestroyCallback,
+                        public MXGameStateCallback
 {
 public:
     MXLanPlay(MXPlatformServiceMatchmaking* matchmaking, bool takesCommands)
@@ -53,6 +62,9 @@ public:
     void OnSessionCreated(MXPlatformNetworkSession* session) override
     {
         Say("hosting lobby %llu", static_cast<unsigned long long>(session->GetSessionHandle()));
+        // The game session hears of everything first; what it made of it is reported after.
+        if (GHGameSession* game = GHGameSession::GetInstance())
+            game->BecomeHost(session);
         Watch(session);
     }
     void OnCreateSessionError(int32_t code) override { Say("could not host a lobby (error %d)", code); }
@@ -68,6 +80,8 @@ public:
     void OnSessionJoined(MXPlatformNetworkSession* session) override
     {
         Say("joined lobby %llu", static_cast<unsigned long long>(session->GetSessionHandle()));
+        if (GHGameSession* game = GHGameSession::GetInstance())
+            game->JoinAsClient(session);
         Watch(session);
     }
     void OnJoinSessionError(int32_t code) override { Say("could not join the lobby (error %d)", code); }
@@ -76,10 +90,19 @@ public:
                            MXReflectedDataType* type) override
     {
         const char* name = sender ? sender->GetName().c_str() : "?";
+        GHGameSession* game = GHGameSession::GetInstance();
         if (type == MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType())
+        {
             Say("player %s completed the handshake", name);
+            if (game && game->GetCoopSession().GetSlotOfPeer(sender) < GHGameSession::kPlayerSlots)
+                Say("player %s plays slot %u", name, game->GetCoopSession().GetSlotOfPeer(sender));
+        }
         else if (type == MXNetworkMessage_S2P_Player_Dropped::GetReflectedDataType())
             Say("player %s left", name);
+        else if (type == GHGameSession_Datagram_S2P_PlayerStartPosition::GetReflectedDataType())
+            OnSlotGiven(game);
+        else if (type == GHGameSession_Datagram_S2P_RegisterPlayerName::GetReflectedDataType())
+            ReportNames(game);
         else if (type == MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType())
             SayOnce(m_aWorldStates, sender, "world state from the host %s", name);
         else if (type == MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType())
@@ -97,6 +120,18 @@ public:
     {
         m_pSession = nullptr;
         Say("left the session");
+    }
+    // A session that ended without this player's choice returns to the main menu with its reason.
+    void OnGameStateChanged(MXGameState* top) override
+    {
+        const auto* menu = dynamic_cast<const GHGameStateInterface_MainMenu*>(top);
+        if (menu && !menu->m_strPendingErrorText.empty())
+            Say("the main menu shows \"%s\"", menu->m_strPendingErrorText.c_str());
+    }
+    static MXGameStateManager* States()
+    {
+        MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
+        return gameLogic ? gameLogic->GetGameStateManager() : nullptr;
     }
 
     // Once a frame, on the main thread between the processes' updates.
@@ -125,16 +160,85 @@ public:
         for (const tSeenReplica& replica : m_aReplicas)
             replica.m_pEntry->RemoveDestroyCallback(this);
         m_aReplicas.clear();
-        if (!m_pSession)
+        if (m_pSession)
+        {
+            for (MXReflectedDataType* type : WatchedTypes())
+                m_pSession->UnregisterForNetworkDatagram(type, this);
+            // On purpose: no lost-connection message.
+            if (GHGameSession* game = GHGameSession::GetInstance())
+                game->GetCoopSession().LeaveNetworkSession();
+            else
+                m_pMatchmaking->LeaveSession();
+            // The next platform update ends the session, which tells the other members.
+            services->Update();
+        }
+        ReleaseLocalPlayer();
+    }
+
+    // The local player engages the first controller, as the start screen has it do, and plays slot 0.
+    void EngageLocalPlayer(MXPlatformServiceLan* services)
+    {
+        GHGameSession* game = GHGameSession::GetInstance();
+        MXPlatformServiceUser* users = services->GetUserService();
+        MXPlatformServiceInput* input = services->GetInputService();
+        if (!game || !users || !input || users->GetFirstActivePlayer())
             return;
-        for (MXReflectedDataType* type : WatchedTypes())
-            m_pSession->UnregisterForNetworkDatagram(type, this);
-        m_pMatchmaking->LeaveSession();
-        // The next platform update ends the session, which tells the other members.
-        services->Update();
+        std::vector<MXRefPtr<MXPlatform_Controller>> controllers;
+        input->GetControllers(controllers);
+        if (controllers.empty())
+        {
+            Say("no controller for the local player");
+            return;
+        }
+        m_pLocalPlayer = users->CreatePlayer(users->GetLocalUser(), controllers.front().get());
+        if (m_pLocalPlayer && !game->AddUIPlayer(m_pLocalPlayer))
+            ReleaseLocalPlayer();
+        m_pUsers = users;
     }
 
 private:
+    void ReleaseLocalPlayer()
+    {
+        if (!m_pLocalPlayer)
+            return;
+        if (GHGameSession* game = GHGameSession::GetInstance();
+            game && game->GetPlatformPlayer(0) == m_pLocalPlayer)
+            game->RemoveUIPlayer(0);
+        if (m_pUsers)
+            m_pUsers->RemovePlayer(m_pLocalPlayer);
+        delete m_pLocalPlayer;
+        m_pLocalPlayer = nullptr;
+    }
+    // The host gave this client its slot: the character selection would now make the players known.
+    void OnSlotGiven(GHGameSession* game)
+    {
+        if (!game || m_bSlotReported)
+            return;
+        m_bSlotReported = true;
+        const uint32_t slot = game->GetLocalPlayerIndex();
+        Say("this player plays slot %u", slot);
+        game->RegisterPlayerName(slot);
+        game->GetCoopSession().SendRequestPlayers();
+        ReportNames(game);
+    }
+    // Every slot's name as this peer knows it, each time that changes.
+    void ReportNames(GHGameSession* game)
+    {
+        if (!game)
+            return;
+        std::string line;
+        for (uint32_t slot = 0; slot < GHGameSession::kPlayerSlots; ++slot)
+        {
+            std::string name;
+            if (!MXWideToUtf8(game->GetPlayerName(slot).c_str(), name))
+                name = "?";
+            line += (slot ? ", " : "") + std::to_string(slot) + "=" + name;
+        }
+        if (line == m_strLastNames)
+            return;
+        m_strLastNames = line;
+        Say("names %s", line.c_str());
+    }
     struct tSeenReplica
     {
         uint16_t m_usId;
@@ -340,7 +444,9 @@ private:
                 MXNetworkMessage_P2P_Heartbeat_Discovery::GetReflectedDataType(),
                 MXNetworkMessage_UpdateWorldState::GetReflectedDataType(),
                 MXNetworkMessage_Keyframe_UpdateWorldState::GetReflectedDataType(),
-                MXNetworkMessage_Keyframe_UpdateWorldStateSnapshot::GetReflectedDataType()};
+                MXNetworkMessage_Keyframe_UpdateWorldStateSnapshot::GetReflectedDataType(),
+                GHGameSession_Datagram_S2P_PlayerStartPosition::GetReflectedDataType(),
+                GHGameSession_Datagram_S2P_RegisterPlayerName::GetReflectedDataType()};
     }
     void Watch(MXPlatformNetworkSession* session)
     {
@@ -368,6 +474,10 @@ private:
 
     MXPlatformServiceMatchmaking* m_pMatchmaking;
     MXPlatformNetworkSession* m_pSession = nullptr;
+    MXPlatformServiceUser* m_pUsers = nullptr;
+    MXPlatform_Player* m_pLocalPlayer = nullptr; // made here, released at the stop
+    bool m_bSlotReported = false;
+    std::string m_strLastNames;
     bool m_bJoining = false;
     bool m_bReadsCommands;
     std::string m_strCommand;
@@ -384,6 +494,15 @@ bool IsSettingOn(const char* name)
     const char* value = std::getenv(name);
     return value && *value && std::strcmp(value, "0") != 0;
 }
+
+// Four, as the multiplayer menu asks; a number from 5 to 8 in KELVARAN_HOST_LOBBY lets more members into
+// the lobby than the game has slots, so that the game session's own refusal can be seen.
+uint32_t LobbyMembers()
+{
+    constexpr uint32_t kPlayers = 4;
+    const int members = std::atoi(std::getenv("KELVARAN_HOST_LOBBY"));
+    return members > static_cast<int>(kPlayers) && members <= 8 ? static_cast<uint32_t>(members) : kPlayers;
+}
 } // namespace
 
 void MXStartLanPlay(MXPlatformServiceLan* services)
@@ -394,13 +513,15 @@ void MXStartLanPlay(MXPlatformServiceLan* services)
     g_pLanPlay = new MXLanPlay(matchmaking, IsSettingOn("KELVARAN_LAN_COMMANDS"));
     if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
         framework->AddEventListener(FRAMEWORK_EVENT_PIPELINE_FRAME_START, g_pLanPlay);
+    g_pLanPlay->EngageLocalPlayer(services);
+    if (MXGameStateManager* states = MXLanPlay::States())
+        states->AddListener(g_pLanPlay);
     if (IsSettingOn("KELVARAN_HOST_LOBBY"))
     {
         constexpr int32_t kPublic = 0;
-        constexpr uint32_t kPlayers = 4;
         constexpr int32_t kAnySkill = -1;
         const int32_t started =
-            matchmaking->StartMultiplayerSessionAsync(kPublic, kPlayers, g_pLanPlay, kAnySkill);
+            matchmaking->StartMultiplayerSessionAsync(kPublic, LobbyMembers(), g_pLanPlay, kAnySkill);
         if (started != MXPlatformServiceMatchmaking::MATCHMAKING_STARTED)
             std::printf("LAN play: could not host a lobby (error %d)\n", started);
         return;
@@ -416,6 +537,8 @@ void MXStopLanPlay(MXPlatformServiceLan* services)
     if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
         framework->RemoveEventListener(FRAMEWORK_EVENT_PIPELINE_FRAME_START, g_pLanPlay);
     g_pLanPlay->Leave(services);
+    if (MXGameStateManager* states = MXLanPlay::States())
+        states->RemoveListener(g_pLanPlay);
     if (MXPlatformServiceMatchmaking* matchmaking = services->GetMatchmakingService())
         matchmaking->UnregisterGameInviteCallback(g_pLanPlay);
     delete g_pLanPlay;

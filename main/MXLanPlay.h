@@ -1,10 +1,12 @@
 // Co-op play on the LAN from the program's start: with KELVARAN_HOST_LOBBY set (not empty, not "0") the
-// program hosts a public lobby of four; started with "+connect_lobby <id>" it joins that lobby. What
-// happens to the session (the lobby, each member's handshake, the first heartbeats both ways, a member
-// leaving) and to the replicas of the other members' actors (each appearing, stepping far within a frame,
-// removed by a keyframe or left out by a snapshot, going) is printed on standard output. With
-// KELVARAN_LAN_COMMANDS=1 lines on standard input spawn, move and remove this program's own networked
-// actors (see MXLanPlay.cpp). The menus that will do this are game states still to come.
+// program hosts a public lobby of four (a number from 5 to 8 makes the lobby that large); started with
+// "+connect_lobby <id>" it joins that lobby, and the game session becomes its host or a client. What
+// happens to the session (the lobby, each member's handshake and slot, the players' names, the first
+// heartbeats both ways, a member leaving, the main menu's message when the session is lost or refused) and
+// to the replicas of the other members' actors (each appearing, stepping far within a frame, removed by a
+// keyframe or left out by a snapshot, going) is printed on standard output. With KELVARAN_LAN_COMMANDS=1
+// lines on standard input spawn, move and remove this program's own networked actors (see MXLanPlay.cpp).
+// The menus that will do this are game states still to come.
 #pragma once
 
 class MXPlatformServiceLan;

@@ -12,10 +12,18 @@ extern char** environ;
 tProcess StartProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& settings,
                       bool withInput)
 {
-    std::vector<std::string> environment;
+    // A setting replaces what the test inherited: the first entry of a name is the one that counts.
+    const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
+    std::vector<std::string> environment = settings;
     for (char** entry = environ; *entry; ++entry)
-        environment.emplace_back(*entry);
-    environment.insert(environment.end(), settings.begin(), settings.end());
+    {
+        const std::string inherited = *entry;
+        bool replaced = false;
+        for (const std::string& setting : settings)
+            replaced = replaced || nameOf(setting) == nameOf(inherited);
+        if (!replaced)
+            environment.push_back(inherited);
+    }
     std::vector<char*> envp, argv;
     for (std::string& entry : environment)
         envp.push_back(entry.data());
@@ -170,12 +178,22 @@ bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string
     return true;
 }
 
+void KillProgram(tProcess& process)
+{
+    if (process.m_iPid <= 0)
+        return;
+    kill(process.m_iPid, SIGKILL);
+    FinishProgram(process, std::chrono::steady_clock::now() + std::chrono::seconds(10));
+}
+
+tProgramReaper::~tProgramReaper()
+{
+    for (tProcess* process : m_apProcesses)
+        KillProgram(*process);
+}
+
 tLanPair::~tLanPair()
 {
-    for (tProcess* process : {&m_Joiner, &m_Host})
-        if (process->m_iPid > 0)
-        {
-            kill(process->m_iPid, SIGKILL);
-            FinishProgram(*process, std::chrono::steady_clock::now() + std::chrono::seconds(10));
-        }
+    KillProgram(m_Joiner);
+    KillProgram(m_Host);
 }

@@ -18,7 +18,7 @@ struct tProcess
 
 using tDeadline = std::chrono::steady_clock::time_point;
 
-// `settings` are added to the test's environment; with `withInput` the process's standard input is a pipe
+// `settings` are added to the test's environment (replacing an inherited value of the same name); with `withInput` the process's standard input is a pipe
 // that SendLine writes to.
 tProcess StartProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& settings,
                       bool withInput = false);
@@ -29,6 +29,15 @@ void SendLine(tProcess& process, const std::string& line);
 int FinishProgram(tProcess& process, tDeadline deadline);
 // Sends the stop signal the program honours at its next frame, then collects its exit code.
 int StopProgram(tProcess& process, tDeadline deadline);
+// Ends the process at once, as a crash or a pulled plug would.
+void KillProgram(tProcess& process);
+
+// Kills the processes it was given that still run when the test leaves early (a failed assertion).
+struct tProgramReaper
+{
+    std::vector<tProcess*> m_apProcesses;
+    ~tProgramReaper();
+};
 
 // Two programs on loopback, with a discovery port and a user folder of this test's own (so that parallel
 // runs do not meet): user 1111 hosts a lobby, user 2222 joins it. Each side's extra settings are added to

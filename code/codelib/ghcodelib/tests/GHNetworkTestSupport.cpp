@@ -1,8 +1,10 @@
 #include "GHNetworkTestSupport.h"
 
 #include "Geometry/MXVector2.h"
+#include "JobSystem/MXJobSystem.h"
 #include "Reflection/MXArray.h"
 #include "Reflection/MXAttributes.h"
+#include "StandaloneFramework.h"
 
 #include <cstring>
 #include <string>
@@ -214,4 +216,20 @@ void* GHReadArchive(const std::vector<uint8_t>& bytes, MXReflectedDataType* type
     void* root = GHTestReflection()->Deserialize(&stream, &expected, true, false, true);
     GHTestReflection()->RunPendingPostLoads();
     return root;
+}
+
+void GHGameSessionFixture::SetUp()
+{
+    MXStandaloneFramework();
+    m_Scratch.Write("Kelvaran/user.txt", "id=77\nname=" + m_strPersona + "\n");
+    m_pServices = std::make_unique<MXPlatformServiceLan>();
+    m_pServices->Initialize("");
+    m_pSession = std::make_unique<GHGameSession>();
+}
+
+void GHGameSessionFixture::TearDown()
+{
+    m_pSession.reset();
+    MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);
+    m_pServices.reset();
 }

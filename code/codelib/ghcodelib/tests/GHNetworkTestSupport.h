@@ -3,11 +3,19 @@
 #pragma once
 
 #include "IO/MXIOStream_MemoryDynamic.h"
+#include "Platform/MXPlatformServiceLan.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXNetworkTypeTable.h"
 #include "Reflection/MXReflectionInterface.h"
 
+#include "ScopedEnv.h"
+#include "ScratchFolder.h"
+#include "session/GHGameSession.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,3 +46,20 @@ void* GHReadArchive(const std::vector<uint8_t>& bytes, MXReflectedDataType* type
 
 // The type's member names in declaration order.
 std::vector<std::string> GHMemberNames(MXReflectedDataType* type);
+
+// A game session on the LAN platform services, in a scratch user folder whose saved user has the persona.
+class GHGameSessionFixture : public testing::Test
+{
+protected:
+    explicit GHGameSessionFixture(const char* persona) : m_strPersona(persona) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string m_strPersona;
+    tScratchFolder m_Scratch;
+    tScopedEnv m_UserData{"XDG_DATA_HOME", m_Scratch.Path().string()};
+    tScopedEnv m_Lang{"LANG", "C"};
+    tScopedEnv m_Lan{"KELVARAN_LAN", "loopback"};
+    std::unique_ptr<MXPlatformServiceLan> m_pServices;
+    std::unique_ptr<GHGameSession> m_pSession;
+};

@@ -2,6 +2,7 @@
 
 #include "Foundation/MXError.h"
 #include "Foundation/MXStringUtils.h"
+#include "Framework/MXTime.h"
 #include "Platform/MXPlatformController.h"
 #include "Platform/MXPlatformServiceMatchmaking.h"
 #include "Platform/MXPlatformServiceUser.h"
@@ -47,7 +48,8 @@ bool GHValidSlot(int32_t slot)
 }
 } // namespace
 
-GHGameSession::GHGameSession() : m_pStorage(std::make_unique<GHProfileStorage>())
+GHGameSession::GHGameSession()
+    : m_pStorage(std::make_unique<GHProfileStorage>()), m_pCoop(std::make_unique<GHCoopSession>(*this))
 {
     for (std::u16string& name : m_astrDisplayNames)
         name = kGHUnknownPlayerName;
@@ -90,6 +92,8 @@ bool GHGameSession::OnDetachInstance(MXProjectData_Core_FrameworkInstance* insta
 void GHGameSession::Update()
 {
     m_pStorage->Update();
+    m_pCoop->DetermineLeaderPlayer();
+    m_pCoop->Update(MXTime::GetTimeData() ? MXTime::GetDeltaTime() : 0.0f);
 }
 
 bool GHGameSession::IsSignedInPlayer(const MXPlatform_Player* player) const
@@ -119,7 +123,20 @@ uint32_t GHGameSession::FindSlotOfController(MXPlatform_Controller* controller) 
 
 MXPlatform_Player* GHGameSession::GetPlatformPlayer(uint32_t slot) const
 {
-    return slot < kPlayerSlots ? m_apPlatformPlayers[slot] : nullptr;
+    if (slot >= kPlayerSlots)
+        return nullptr;
+    if (m_pCoop->IsOnlineClient())
+        return slot == m_ulLocalPlayerIndex ? m_apPlatformPlayers[0] : nullptr;
+    return m_apPlatformPlayers[slot];
+}
+
+bool GHGameSession::HasPlayerName(uint32_t slot) const
+{
+    if (slot >= kPlayerSlots)
+        return false;
+    if (GetPlatformPlayer(slot))
+        return true;
+    return m_pCoop->GetNetworkSession() && slot != m_ulLocalPlayerIndex && !m_astrDisplayNames[slot].empty();
 }
 
 bool GHGameSession::AddUIPlayer(MXPlatform_Player* player)
@@ -206,6 +223,7 @@ void GHGameSession::ResetPlayerSlot(uint32_t slot)
     m_apHeroes[slot] = nullptr;
     m_apHeroClasses[slot] = nullptr;
     m_astrDisplayNames[slot] = kGHUnknownPlayerName;
+    m_pCoop->ResetSlotRecords(slot);
 }
 
 bool GHGameSession::IsLocalMultiplayer() const
@@ -217,8 +235,9 @@ std::u16string GHGameSession::GetPlayerName(uint32_t slot) const
 {
     if (slot >= kPlayerSlots)
         return kGHUnknownPlayerName;
-    // Every slot is local until the co-op session registers remote names.
-    MXPlatform_Player* player = m_apPlatformPlayers[slot];
+    MXPlatform_Player* player = GetPlatformPlayer(slot);
+    if (!player && m_pCoop->GetNetworkSession() && slot != m_ulLocalPlayerIndex)
+        return m_astrDisplayNames[slot];
     std::u16string name;
     if (IsSignedInPlayer(player))
         name = player->GetUser()->GetDisplayName();

@@ -71,6 +71,8 @@ class GHGameStateInterface_MainMenu final : public GHGameState_Declared
     GH_DECLARE_INTERFACE_STATE(GHGameStateInterface_MainMenu)
     MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
     MXProjectData_Core_Raw_AudioSoundEntryCollection* m_pMusicCollection = nullptr;
+    // Not declared: the text key of an error to show once the menu starts (a lost or refused session).
+    std::string m_strPendingErrorText;
 };
 
 class GHGameState_BumperVideo final : public GHGameState_Declared

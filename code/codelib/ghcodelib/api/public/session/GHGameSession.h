@@ -5,6 +5,7 @@
 
 #include "Foundation/MXAutoSingleton_ProcessShared.h"
 #include "ProcessManager/MXProcess.h"
+#include "session/GHCoopSession.h"
 #include "session/GHProfileStorage.h"
 
 #include <cstdint>
@@ -51,6 +52,14 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
 
     uint32_t GetLocalPlayerIndex() const { return m_ulLocalPlayerIndex; }
 
+    // The co-op network session and the game's datagrams.
+    GHCoopSession& GetCoopSession() { return *m_pCoop; }
+    uint16_t BecomeHost(MXPlatformNetworkSession* session) { return m_pCoop->BecomeHost(session); }
+    void JoinAsClient(MXPlatformNetworkSession* session) { m_pCoop->JoinAsClient(session); }
+    // A local slot's player, or online a remote slot whose peer registered a name.
+    bool HasPlayerName(uint32_t slot) const;
+    void RegisterPlayerName(uint32_t slot) { m_pCoop->RegisterPlayerName(slot); }
+
     // Player slots: -1 is the local player's slot. Null for an index of 4 or more (logged).
     MXActorEntry* GetPlayer(int32_t slot, bool resolve);
     // Puts a local platform player into a slot: a signed-in player into an empty slot 0, others into the
@@ -64,16 +73,19 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     bool RemoveUIPlayer(uint32_t slot);
     // The first slot whose platform player has the controller, else kNoSlot.
     uint32_t FindSlotOfController(MXPlatform_Controller* controller) const;
+    // Offline and host: the slot's player. Client: the local player for the local slot, else null.
     MXPlatform_Player* GetPlatformPlayer(uint32_t slot) const;
     void ResetPlayerSlot(uint32_t slot);
     void ResetFreeLocalSlots() { m_aulFreeLocalSlots = {1, 2, 3}; }
     const std::vector<uint32_t>& GetFreeLocalSlots() const { return m_aulFreeLocalSlots; }
     // Offline with a platform player in slot 1, 2 or 3.
     bool IsLocalMultiplayer() const;
-    // The signed-in player's name, else the persona name ("player" numbered by the slot).
+    // A local slot: the signed-in player's name, else the persona name ("player" numbered by the slot).
+    // A remote slot: the name its peer registered.
     std::u16string GetPlayerName(uint32_t slot) const;
 
 private:
+    friend class GHCoopSession;
     bool IsSignedInPlayer(const MXPlatform_Player* player) const;
 
     std::unique_ptr<GHProfileStorage> m_pStorage;
@@ -84,4 +96,5 @@ private:
     std::vector<uint32_t> m_aulFreeLocalSlots{1, 2, 3};
     std::vector<MXPlatform_Player*> m_apCreatedPlayers; // made for controllers; released by the session
     uint32_t m_ulLocalPlayerIndex = 0;
+    std::unique_ptr<GHCoopSession> m_pCoop;
 };

@@ -1,0 +1,207 @@
+// The co-op side of the game session: becoming host or client of a network session, the game's own
+// datagrams between peers (player records, start positions, loading progress, keys, kicks, the host's
+// heartbeat) and what happens when the session ends. Owned by GHGameSession, whose slots it fills.
+//
+// Peers are other machines: a client acts on host messages (S2P) only when the host sent them; the host
+// takes a slot's records only from the peer that plays that slot; slot and key-kind indices, kill
+// categories and player names are checked before anything uses them. Main thread only: the network
+// session calls in during its update.
+#pragma once
+
+#include "Geometry/MXVector3.h"
+#include "Platform/MXPlatformNetworkSession.h"
+#include "session/GHGameSessionDatagrams.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class GHGameSession;
+class MXPlatformServiceMatchmaking;
+
+class GHCoopSession final : public MXNetworkDatagramCallback, public MXPlatformNetworkSessionDestroyCallback
+{
+public:
+    static constexpr uint32_t kPlayerSlots = 4;
+    static constexpr uint32_t kKickSessionFull = 1;
+    static constexpr uint32_t kKickJoinRestricted = 2;
+    static constexpr uint32_t kKeyKinds = 3;
+    // The last kill category a peer may name.
+    static constexpr uint32_t kLastKillCategory = 46;
+    // Longest player name kept from a peer, in UTF-16 units.
+    static constexpr size_t kMaxPeerNameLength = 32;
+    static constexpr float kHostAlivePeriod = 10.0f;
+    // A start position of all largest floats is none.
+    static constexpr float kNoPosition = 3.4028235e38f;
+    static constexpr float kFarFromStart = 2000.0f;
+
+    enum eWatchState : int32_t
+    {
+        WATCH_NONE = 0,
+        WATCH_JOINING = 1,
+        WATCH_CONNECTED = 2,
+    };
+
+    explicit GHCoopSession(GHGameSession& owner);
+    ~GHCoopSession() override;
+    GHCoopSession(const GHCoopSession&) = delete;
+    GHCoopSession& operator=(const GHCoopSession&) = delete;
+
+    // Registers for the host's datagram types and clears the slot records; returns 0xFFFF.
+    uint16_t BecomeHost(MXPlatformNetworkSession* session);
+    // Drops the local authority heroes, registers for the client's datagram types and clears the slots.
+    void JoinAsClient(MXPlatformNetworkSession* session);
+    // Leaves on purpose: no lost-connection message follows.
+    void LeaveNetworkSession();
+    void KickPlayer(MXPlatformNetworkPlayerHandle* peer, uint32_t reason);
+
+    // Once per frame from the session's update: the host's heartbeat, the client's connection watch, and the
+    // return to the main menu after a session ended that this player did not leave.
+    void Update(float simDelta);
+
+    void OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object,
+                           MXReflectedDataType* type) override;
+    void OnNetworkSessionDestroyed(MXPlatformNetworkSession* session) override;
+
+    MXPlatformNetworkSession* GetNetworkSession() const { return m_pNetworkSession; }
+    // Offline, or hosting the network session.
+    bool IsHost() const;
+    bool IsOnlineClient() const { return m_pNetworkSession && !IsHost(); }
+    bool IsConnected() const { return m_bConnected; }
+    int32_t GetWatchState() const { return m_iWatchState; }
+    uint32_t GetKickReason() const { return m_ulKickReason; }
+    // Set by game states just before they abort a mission to leave the session: a client then ignores
+    // every datagram.
+    void SetLeavingSession(bool leaving) { m_bLeavingSession = leaving; }
+    // Set by whoever joins a running game again: the slot the host assigns may differ from the saved one.
+    void SetRejoining(bool rejoining) { m_bRejoining = rejoining; }
+
+    // Sends to every peer of the session but `except` (and the local player).
+    void SendToOtherPeers(MXPlatformNetworkPlayerHandle* except, const void* object,
+                          MXReflectedDataType* type);
+    void SendRequestPlayers();
+    // Offline or host: the world's camera areas to all peers.
+    void SendCameraAreas();
+    // The host's menu state, for a peer that joins while a mission-end menu shows.
+    void SendCurrentMenuState(MXPlatformNetworkPlayerHandle* peer);
+    // The slot's name to all peers, when the slot has one.
+    void RegisterPlayerName(uint32_t slot);
+    void SetPlayerHeroClass(uint32_t slot, GHProjectData_HeroClass* heroClass, bool ready);
+    // Client: every slot's hero-class record has a class; otherwise: no slot is free.
+    bool IsPlayerListFull() const;
+
+    // Offline or host: the leader is slot 0 while its player lives, else the first living player from the
+    // current leader on, else slot 0; a change goes to all peers. Needs the player data.
+    void DetermineLeaderPlayer();
+    uint32_t GetLeaderPlayerIndex();
+
+    // Loading protocol.
+    bool AreAllPlayersLoaded();
+    void SendServerLoadingFinished();
+    void ResetLoadingFinishedFlags();
+    void SetHostLoadingDone() { m_bHostLoadingDone = true; }
+
+    // Start positions; slots above 3 are logged.
+    void SetStartingLocation(const MXVector3& position, uint32_t slot, bool skipIntro);
+    void RemoveStartingLocation(uint32_t slot);
+    bool HasStartingLocation(uint32_t slot) const;
+    const MXVector3& GetStartingLocation(uint32_t slot) const
+    {
+        return m_avStartPositions[slot % kPlayerSlots];
+    }
+    float GetMissionStartTime() const { return m_fMissionStartTime; }
+
+    // Treasure keys, shared by all players: by kind 0 none, 1 normal, 2 big.
+    int32_t GetTreasureKeys(uint32_t kind) const { return kind < kKeyKinds ? m_aiTreasureKeys[kind] : 0; }
+    void AddTreasureKeys(uint32_t kind, int32_t amount);
+    void SetTreasureKeys(uint32_t kind, int32_t count);
+    // Every count 0, then normal keys from the slots' hero classes; each count goes to all peers.
+    void ResetTreasureKeys();
+    void SendTreasureKeyCount(uint32_t kind, int32_t count, MXPlatformNetworkPlayerHandle* peer);
+    // A client's payment of keys (a negative amount), which the host applies.
+    void SendClientConsumedKeys(uint32_t kind, int32_t amount);
+
+    // The slot records peers exchange.
+    const GHGameSession_Datagram_P2S_PlayerHealthChanged& GetPlayerStatus(uint32_t slot) const
+    {
+        return m_aPlayerStatus[slot % kPlayerSlots];
+    }
+    const GHGameSession_Datagram_P2S_PlayerWeaponChanged& GetWeaponRecord(uint32_t slot) const
+    {
+        return m_aWeaponRecords[slot % kPlayerSlots];
+    }
+    const GHGameSession_Datagram_P2S_HeroClassInfo& GetHeroClassRecord(uint32_t slot) const
+    {
+        return m_aHeroClassRecords[slot % kPlayerSlots];
+    }
+    MXPlatformNetworkPlayerHandle* GetPeerOfSlot(uint32_t slot) const
+    {
+        return slot < kPlayerSlots ? m_apPeerHandles[slot] : nullptr;
+    }
+    // kPlayerSlots when the peer has no slot.
+    uint32_t GetSlotOfPeer(MXPlatformNetworkPlayerHandle* peer) const;
+    // Clears the slot's records (status, hero class, weapon).
+    void ResetSlotRecords(uint32_t slot);
+
+    // A peer's name as it may be shown: valid UTF-8 without control characters, cut to kMaxPeerNameLength.
+    // False (the name unchanged) when the bytes are no UTF-8 text.
+    static bool SanitizePeerName(const std::string& utf8, std::u16string& out);
+
+private:
+    bool IsFromHost(MXPlatformNetworkPlayerHandle* sender) const;
+    // The slot a record names when `sender` may speak for it: the host takes a slot's records only from
+    // the slot's own peer; a client takes any slot from the host and its own slot from any other peer.
+    bool AcceptPlayerRecord(MXPlatformNetworkPlayerHandle* sender, uint32_t slot);
+    void MapPeer(MXPlatformNetworkPlayerHandle* peer, uint32_t slot);
+    // The lowest free slot mapped to the peer (or its slot already); kPlayerSlots when none is free.
+    uint32_t AssignSlot(MXPlatformNetworkPlayerHandle* peer);
+    void RegisterTypes(const std::vector<MXReflectedDataType*>& types);
+    void UnregisterAll();
+    void Send(MXPlatformNetworkPlayerHandle* peer, const void* object, MXReflectedDataType* type,
+              int32_t kind = 2);
+    GHGameSession_Datagram_S2P_PlayerStartPosition BuildStartPosition(uint32_t slot) const;
+    // The slot's status, name (when it has one), hero-class and weapon records, each through `send`.
+    void SendSlotRecords(uint32_t slot, const std::function<void(const void*, MXReflectedDataType*)>& send);
+
+    void OnPlayerJoined(MXPlatformNetworkPlayerHandle* peer);
+    void OnPlayerDropped(MXPlatformNetworkPlayerHandle* peer);
+    void OnStartRequest(MXPlatformNetworkPlayerHandle* peer);
+    void OnStartPosition(const GHGameSession_Datagram_S2P_PlayerStartPosition& datagram);
+    void OnAddGameState(const GHGameSession_Datagram_S2P_AddGameState& datagram);
+    void OnRequestPlayers();
+    void OnPlayerRejoined(MXPlatformNetworkPlayerHandle* peer, uint32_t slot);
+    void OnMobDied(const GHGameSession_Datagram_P2S_MobDied& datagram);
+    void OnUpdateCameraAreas(const GHGameSession_Datagram_S2P_UpdateCameraAreas& datagram);
+    // Pops every state and starts the main menu with the kick reason's message.
+    void ReturnToMainMenu();
+
+    GHGameSession& m_Owner;
+    MXPlatformNetworkSession* m_pNetworkSession = nullptr;
+    std::vector<MXReflectedDataType*> m_apRegistered;
+    int32_t m_iWatchState = WATCH_NONE;
+    uint32_t m_ulKickReason = 0;
+    bool m_bLeavingByChoice = false;
+    bool m_bMainMenuPending = false; // the session ended without this player's choice
+    bool m_bLeavingSession = false;
+    bool m_bConnected = false;
+    bool m_bWelcomeReceived = false;
+    bool m_bHostLoadingDone = false;
+    bool m_bAllPlayersLoaded = false;
+    float m_fHostAliveTimer = 0.0f;
+    float m_fMissionStartTime = 0.0f;
+    uint32_t m_uiMissionStatus = 0;
+    uint32_t m_uiActiveBombs = 0;
+    uint32_t m_uiTotalBombs = 0;
+    bool m_bSkipIntro = false;
+    bool m_bRejoining = false;
+    MXVector3 m_avStartPositions[kPlayerSlots];
+    std::map<MXPlatformNetworkPlayerHandle*, uint32_t> m_aPeerSlots;
+    MXPlatformNetworkPlayerHandle* m_apPeerHandles[kPlayerSlots] = {};
+    std::map<MXPlatformNetworkPlayerHandle*, bool> m_aPeerLoading;
+    GHGameSession_Datagram_P2S_PlayerHealthChanged m_aPlayerStatus[kPlayerSlots];
+    GHGameSession_Datagram_P2S_PlayerWeaponChanged m_aWeaponRecords[kPlayerSlots];
+    GHGameSession_Datagram_P2S_HeroClassInfo m_aHeroClassRecords[kPlayerSlots];
+    int32_t m_aiTreasureKeys[kKeyKinds] = {};
+};

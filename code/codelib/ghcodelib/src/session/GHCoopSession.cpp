@@ -1,0 +1,1186 @@
+#include "session/GHCoopSession.h"
+
+#include "Foundation/MXDebugDrawInterface.h"
+#include "Foundation/MXError.h"
+#include "Foundation/MXStringUtils.h"
+#include "Framework/MXTime.h"
+#include "Platform/MXPlatformServiceMatchmaking.h"
+#include "Platform/MXPlatformServices.h"
+#include "ProjectData/MXProjectData_Core_GameState.h"
+#include "Reflection/MXReflectionInterface.h"
+#include "actor/MXActorEntry.h"
+#include "gamestates/GHGameStates.h"
+#include "gamestates/MXGameStateManager.h"
+#include "playerdata/GHPlayerDataTypes.h"
+#include "process/MXGameLogicInterface.h"
+#include "projectdata/GHHeroClass.h"
+#include "session/GHGameSession.h"
+#include "world/MXWorld.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+namespace
+{
+constexpr uint16_t kGHCoopNoNetworkId = 0xFFFF;
+constexpr int32_t kGHCoopReliable = 2;
+constexpr int32_t kGHCoopUnreliable = 0;
+constexpr uint32_t kGHCoopKeyNormal = 1;
+// Name parts of a weapon record and camera areas of one update: more than any level uses.
+constexpr size_t kGHCoopMaxWeaponNameParts = 16;
+constexpr size_t kGHCoopMaxCameraAreas = 256;
+constexpr uint32_t kGHCoopWaitTextColour = 0xFF0000FFu; // red, opaque
+constexpr float kGHCoopWaitTextSeconds = 5.0f;
+
+template <typename T> MXReflectedDataType* GHCoopType()
+{
+    return T::GetReflectedDataType();
+}
+
+MXPlatformServiceMatchmaking* GHCoopMatchmaking()
+{
+    MXPlatformServices* services = MXPlatformServices::GetInstance();
+    return services ? services->GetMatchmakingService() : nullptr;
+}
+
+MXWorld* GHCoopWorld()
+{
+    MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance();
+    return logic ? logic->GetWorld() : nullptr;
+}
+
+MXGameStateManager* GHCoopStates()
+{
+    MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance();
+    return logic ? logic->GetGameStateManager() : nullptr;
+}
+
+bool GHCoopTopStateIs(MXGameStateManager* states, const MXTypeInfo* type)
+{
+    MXGameState* top = states ? states->GetTopState() : nullptr;
+    return top && type && top->GetType()->IsDerivedFrom(type);
+}
+
+MXVector3 GHCoopNoPosition()
+{
+    return MXVector3(GHCoopSession::kNoPosition, GHCoopSession::kNoPosition, GHCoopSession::kNoPosition);
+}
+
+// Registered by the host, in this order.
+std::vector<MXReflectedDataType*> GHCoopHostTypes()
+{
+    return {GHCoopType<MXNetworkMessage_S2P_Player_Joined>(),
+            GHCoopType<MXNetworkMessage_S2P_Player_Dropped>(),
+            GHCoopType<GHGameSession_Datagram_P2S_LoadingFinished>(),
+            GHCoopType<GHGameSession_Datagram_P2S_ShouldWaitForLoad>(),
+            GHCoopType<GHGameSession_Datagram_P2S_PlayerHealthChanged>(),
+            GHCoopType<GHGameSession_Datagram_P2S_HeroClassInfo>(),
+            GHCoopType<GHGameSession_Datagram_S2P_RegisterPlayerName>(),
+            GHCoopType<GHGameSession_Datagram_P2S_PlayerWeaponChanged>(),
+            GHCoopType<GHGameSession_Datagram_P2S_RequestPlayerStart>(),
+            GHCoopType<GHGameSession_Datagram_P2S_MobDied>(),
+            GHCoopType<GHGameSession_Datagram_P2P_RequestPlayers>(),
+            GHCoopType<GHGameSession_Datagram_S2P_SendBossCutscene>(),
+            GHCoopType<GHGameSession_Datagram_S2P_SendUpgradePickedUp>(),
+            GHCoopType<GHGameSession_Datagram_S2P_SendWeaponPickedUp>(),
+            GHCoopType<GHGameSession_Datagram_S2P_SendJackpodBought>(),
+            GHCoopType<GHGameSession_Datagram_S2P_SendAmountOfKeys>(),
+            GHCoopType<GHGameSession_Datagram_S2P_SendClientConsumedKeys>(),
+            GHCoopType<GHGameSession_Datagram_P2S_OnPlayerRejoigned>(),
+            GHCoopType<GHGameSession_Datagram_P2P_CreateHealthBar>(),
+            GHCoopType<GHGameSession_Datagram_P2P_UpdateHealthBarAmount>(),
+            GHCoopType<GHGameSession_Datagram_P2P_RemoveHealthBar>(),
+            GHCoopType<GHGameSesssion_Datagram_P2S_SpawnVazivorazoCooldownSkill>(),
+            GHCoopType<GHGameSession_Datagram_P2S_InitialPlayerKeys>(),
+            GHCoopType<GHGameSession_Datagram_P2S_AddPlayerKeyFromPerk>()};
+}
+
+// Registered by a client, in this order.
+std::vector<MXReflectedDataType*> GHCoopClientTypes()
+{
+    return {GHCoopType<MXNetworkMessage_S2P_Player_Dropped>(),
+            GHCoopType<GHGameSesssion_Datagram_S2P_UpdateMissionStatus>(),
+            GHCoopType<GHGameSession_Datagram_S2P_PlayerStartPosition>(),
+            GHCoopType<GHGameSession_Datagram_S2P_MissionStarted>(),
+            GHCoopType<GHGameSesssion_Datagram_S2P_UpdateBombs>(),
+            GHCoopType<GHGameSession_Datagram_S2P_FinishedMission>(),
+            GHCoopType<GHGameSession_Datagram_S2P_ShowServerWaitScreen>(),
+            GHCoopType<GHGameSession_Datagram_S2P_AddGameState>(),
+            GHCoopType<GHGameSession_Datagram_S2P_AllPlayersLoaded>(),
+            GHCoopType<GHGameSession_Datagram_S2P_SpawnDestructible>(),
+            GHCoopType<GHGameSession_Datagram_P2S_PlayerHealthChanged>(),
+            GHCoopType<GHGameSession_Datagram_P2S_HeroClassInfo>(),
+            GHCoopType<GHGameSession_Datagram_S2P_RegisterPlayerName>(),
+            GHCoopType<GHGameSession_Datagram_P2S_PlayerWeaponChanged>(),
+            GHCoopType<GHGameSession_Datagram_P2S_MobDied>(),
+            GHCoopType<GHGameSession_Datagram_S2P_SummonToHost>(),
+            GHCoopType<GHGameSession_Datagram_S2P_GenericMobDieMessage>(),
+            GHCoopType<GHGameSession_Datagram_P2P_RequestPlayers>(),
+            GHCoopType<GHGameSession_Datagram_S2P_SendBossCutscene>(),
+            GHCoopType<GHGameSession_Datagram_S2P_SendUpgradePickedUp>(),
+            GHCoopType<GHGameSession_Datagram_S2P_SendWeaponPickedUp>(),
+            GHCoopType<GHGameSession_Datagram_S2P_SendJackpodBought>(),
+            GHCoopType<GHGameSession_Datagram_S2P_UpdateCameraAreas>(),
+            GHCoopType<GHGameSession_Datagram_S2P_SendAmountOfKeys>(),
+            GHCoopType<GHGameSession_Datagram_S2P_SendClientConsumedKeys>(),
+            GHCoopType<GHGameSession_Datagram_S2P_SendPrimaryWeaponHit>(),
+            GHCoopType<GHGameSession_Datagram_S2P_SendLeaderPlayerIndex>(),
+            GHCoopType<GHGameSession_Datagram_S2P_SendDisplayEndMissionInteractStatus>(),
+            GHCoopType<GHGameSession_Datagram_P2P_CreateHealthBar>(),
+            GHCoopType<GHGameSession_Datagram_P2P_UpdateHealthBarAmount>(),
+            GHCoopType<GHGameSession_Datagram_P2P_RemoveHealthBar>(),
+            GHCoopType<GHGameSession_Datagram_S2P_HostAlive>(),
+            GHCoopType<GHGameSession_Datagram_S2P_PlayerKicked>(),
+            GHCoopType<GHGameSession_Datagram_S2P_Welcome>()};
+}
+
+// Datagrams only the host may send. S2P_RegisterPlayerName and S2P_SendClientConsumedKeys are named like
+// host messages but clients send them: they are player records, checked as such.
+bool GHCoopIsHostOnly(MXReflectedDataType* type)
+{
+    static const std::vector<MXReflectedDataType*> kHostOnly = {
+        GHCoopType<GHGameSesssion_Datagram_S2P_UpdateMissionStatus>(),
+        GHCoopType<GHGameSession_Datagram_S2P_PlayerStartPosition>(),
+        GHCoopType<GHGameSession_Datagram_S2P_MissionStarted>(),
+        GHCoopType<GHGameSesssion_Datagram_S2P_UpdateBombs>(),
+        GHCoopType<GHGameSession_Datagram_S2P_FinishedMission>(),
+        GHCoopType<GHGameSession_Datagram_S2P_ShowServerWaitScreen>(),
+        GHCoopType<GHGameSession_Datagram_S2P_AddGameState>(),
+        GHCoopType<GHGameSession_Datagram_S2P_AllPlayersLoaded>(),
+        GHCoopType<GHGameSession_Datagram_S2P_SpawnDestructible>(),
+        GHCoopType<GHGameSession_Datagram_S2P_SummonToHost>(),
+        GHCoopType<GHGameSession_Datagram_S2P_GenericMobDieMessage>(),
+        GHCoopType<GHGameSession_Datagram_S2P_SendBossCutscene>(),
+        GHCoopType<GHGameSession_Datagram_S2P_SendUpgradePickedUp>(),
+        GHCoopType<GHGameSession_Datagram_S2P_SendWeaponPickedUp>(),
+        GHCoopType<GHGameSession_Datagram_S2P_SendJackpodBought>(),
+        GHCoopType<GHGameSession_Datagram_S2P_UpdateCameraAreas>(),
+        GHCoopType<GHGameSession_Datagram_S2P_SendAmountOfKeys>(),
+        GHCoopType<GHGameSession_Datagram_S2P_SendPrimaryWeaponHit>(),
+        GHCoopType<GHGameSession_Datagram_S2P_SendLeaderPlayerIndex>(),
+        GHCoopType<GHGameSession_Datagram_S2P_SendDisplayEndMissionInteractStatus>(),
+        GHCoopType<GHGameSession_Datagram_S2P_HostAlive>(),
+        GHCoopType<GHGameSession_Datagram_S2P_PlayerKicked>(),
+        GHCoopType<GHGameSession_Datagram_S2P_Welcome>()};
+    return std::find(kHostOnly.begin(), kHostOnly.end(), type) != kHostOnly.end();
+}
+
+bool GHCoopValidSlot(uint32_t slot, const char* what)
+{
+    if (slot < GHCoopSession::kPlayerSlots)
+        return true;
+    MXWarning("A peer's %s names player index %u (max %u): ignored", what, slot, GHCoopSession::kPlayerSlots);
+    return false;
+}
+
+bool GHCoopValidKeyKind(int64_t kind)
+{
+    if (kind >= 0 && kind < static_cast<int64_t>(GHCoopSession::kKeyKinds))
+        return true;
+    MXWarning("A peer named the key kind %lld (max %u): ignored", static_cast<long long>(kind),
+              GHCoopSession::kKeyKinds - 1);
+    return false;
+}
+} // namespace
+
+GHCoopSession::GHCoopSession(GHGameSession& owner) : m_Owner(owner)
+{
+    for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
+    {
+        m_avStartPositions[slot] = GHCoopNoPosition();
+        ResetSlotRecords(slot);
+    }
+}
+
+GHCoopSession::~GHCoopSession()
+{
+    if (m_pNetworkSession)
+    {
+        UnregisterAll();
+        m_pNetworkSession->RemoveDestroyCallback(this);
+    }
+}
+
+bool GHCoopSession::IsHost() const
+{
+    return !m_pNetworkSession || m_pNetworkSession->IsHost();
+}
+
+bool GHCoopSession::IsFromHost(MXPlatformNetworkPlayerHandle* sender) const
+{
+    return m_pNetworkSession && sender && sender == m_pNetworkSession->GetHostPlayer();
+}
+
+void GHCoopSession::Send(MXPlatformNetworkPlayerHandle* peer, const void* object, MXReflectedDataType* type,
+                         int32_t kind)
+{
+    if (m_pNetworkSession)
+        m_pNetworkSession->SendDatagram(peer, object, type, kind);
+}
+
+void GHCoopSession::RegisterTypes(const std::vector<MXReflectedDataType*>& types)
+{
+    UnregisterAll();
+    for (MXReflectedDataType* type : types)
+        m_pNetworkSession->RegisterForNetworkDatagram(type, this);
+    m_apRegistered = types;
+}
+
+void GHCoopSession::UnregisterAll()
+{
+    if (m_pNetworkSession)
+        for (MXReflectedDataType* type : m_apRegistered)
+            m_pNetworkSession->UnregisterForNetworkDatagram(type, this);
+    m_apRegistered.clear();
+}
+
+void GHCoopSession::ResetSlotRecords(uint32_t slot)
+{
+    if (slot >= kPlayerSlots)
+        return;
+    m_aPlayerStatus[slot] = GHGameSession_Datagram_P2S_PlayerHealthChanged{};
+    m_aPlayerStatus[slot].m_usNetworkId = kGHCoopNoNetworkId;
+    m_aPlayerStatus[slot].m_ulPlayerIndex = slot;
+    m_aHeroClassRecords[slot] = GHGameSession_Datagram_P2S_HeroClassInfo{};
+    m_aHeroClassRecords[slot].m_ulPlayerIndex = slot;
+    m_aWeaponRecords[slot] = GHGameSession_Datagram_P2S_PlayerWeaponChanged{};
+    m_aWeaponRecords[slot].m_ulPlayerIndex = slot;
+}
+
+uint16_t GHCoopSession::BecomeHost(MXPlatformNetworkSession* session)
+{
+    m_bLeavingSession = false;
+    m_bLeavingByChoice = false;
+    if (m_pNetworkSession && m_pNetworkSession != session)
+    {
+        UnregisterAll();
+        m_pNetworkSession->RemoveDestroyCallback(this);
+    }
+    m_pNetworkSession = session;
+    m_iWatchState = WATCH_CONNECTED;
+    RegisterTypes(GHCoopHostTypes());
+    session->AddDestroyCallback(this);
+    for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
+    {
+        m_aPlayerStatus[slot].m_usNetworkId = kGHCoopNoNetworkId;
+        m_aPlayerStatus[slot].m_ulPlayerIndex = slot;
+        m_aHeroClassRecords[slot] = GHGameSession_Datagram_P2S_HeroClassInfo{};
+        m_aHeroClassRecords[slot].m_ulPlayerIndex = slot;
+    }
+    return kGHCoopNoNetworkId;
+}
+
+void GHCoopSession::JoinAsClient(MXPlatformNetworkSession* session)
+{
+    m_bLeavingSession = false;
+    // The local authority heroes go: the host's world brings the players from now on.
+    MXWorld* world = GHCoopWorld();
+    for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
+    {
+        MXActorEntry* hero = m_Owner.m_apHeroes[slot];
+        if (hero && !hero->IsReplica())
+        {
+            if (world)
+                world->QueueActorDestruction(hero);
+            m_Owner.m_apHeroes[slot] = nullptr;
+            m_aPlayerStatus[slot].m_usNetworkId = kGHCoopNoNetworkId;
+        }
+    }
+    if (m_pNetworkSession && m_pNetworkSession != session)
+    {
+        UnregisterAll();
+        m_pNetworkSession->RemoveDestroyCallback(this);
+    }
+    m_bConnected = false;
+    m_pNetworkSession = session;
+    m_iWatchState = WATCH_JOINING;
+    m_bLeavingByChoice = false;
+    RegisterTypes(GHCoopClientTypes());
+    session->AddDestroyCallback(this);
+    for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
+    {
+        m_Owner.m_apHeroes[slot] = nullptr;
+        m_aPlayerStatus[slot].m_usNetworkId = kGHCoopNoNetworkId;
+        m_aPlayerStatus[slot].m_ulPlayerIndex = slot;
+        m_aHeroClassRecords[slot] = GHGameSession_Datagram_P2S_HeroClassInfo{};
+        m_aHeroClassRecords[slot].m_ulPlayerIndex = slot;
+        m_avStartPositions[slot] = GHCoopNoPosition();
+    }
+}
+
+void GHCoopSession::LeaveNetworkSession()
+{
+    MXPlatformServiceMatchmaking* matchmaking = GHCoopMatchmaking();
+    if (!matchmaking)
+        return;
+    if (matchmaking->GetSession() && m_pNetworkSession)
+        m_bLeavingByChoice = true;
+    matchmaking->LeaveSession();
+}
+
+void GHCoopSession::KickPlayer(MXPlatformNetworkPlayerHandle* peer, uint32_t reason)
+{
+    MXLogInfo("Default", "Kicking player with reason %u", reason);
+    GHGameSession_Datagram_S2P_PlayerKicked kick;
+    kick.m_uiReason = static_cast<uint16_t>(reason);
+    Send(peer, &kick, GHCoopType<GHGameSession_Datagram_S2P_PlayerKicked>());
+}
+
+void GHCoopSession::Update(float simDelta)
+{
+    if (m_pNetworkSession && m_pNetworkSession->IsHost())
+    {
+        m_fHostAliveTimer += simDelta;
+        if (m_fHostAliveTimer > kHostAlivePeriod)
+        {
+            m_fHostAliveTimer = 0.0f;
+            GHGameSession_Datagram_S2P_HostAlive alive;
+            Send(nullptr, &alive, GHCoopType<GHGameSession_Datagram_S2P_HostAlive>());
+        }
+    }
+    if (m_iWatchState == WATCH_JOINING)
+    {
+        // The session is connected once the host's type table has arrived.
+        if (m_pNetworkSession && m_pNetworkSession->HasNetworkTypeTables())
+        {
+            m_bConnected = true;
+            m_iWatchState = WATCH_CONNECTED;
+        }
+    }
+    else if (m_iWatchState == WATCH_CONNECTED && !m_pNetworkSession)
+        m_iWatchState = WATCH_NONE;
+    if (m_bMainMenuPending && !m_pNetworkSession)
+    {
+        m_bMainMenuPending = false;
+        ReturnToMainMenu();
+    }
+}
+
+void GHCoopSession::SendToOtherPeers(MXPlatformNetworkPlayerHandle* except, const void* object,
+                                     MXReflectedDataType* type)
+{
+    if (!m_pNetworkSession)
+        return;
+    std::vector<MXPlatformNetworkPlayerHandle*> players;
+    m_pNetworkSession->GetPlayers(players);
+    // The first entry is the local player.
+    for (size_t i = 1; i < players.size(); ++i)
+        if (players[i] && players[i] != except)
+            Send(players[i], object, type);
+}
+
+void GHCoopSession::SendRequestPlayers()
+{
+    GHGameSession_Datagram_P2P_RequestPlayers request;
+    Send(nullptr, &request, GHCoopType<GHGameSession_Datagram_P2P_RequestPlayers>());
+}
+
+void GHCoopSession::RegisterPlayerName(uint32_t slot)
+{
+    if (slot >= kPlayerSlots || !m_Owner.HasPlayerName(slot))
+        return;
+    m_Owner.m_astrDisplayNames[slot] = m_Owner.GetPlayerName(slot);
+    GHGameSession_Datagram_S2P_RegisterPlayerName name;
+    name.m_ulPlayerIndex = slot;
+    if (!MXWideToUtf8(m_Owner.m_astrDisplayNames[slot].c_str(), name.m_strPlayerNameUTF8))
+        return;
+    Send(nullptr, &name, GHCoopType<GHGameSession_Datagram_S2P_RegisterPlayerName>());
+}
+
+void GHCoopSession::SetPlayerHeroClass(uint32_t slot, GHProjectData_HeroClass* heroClass, bool ready)
+{
+    if (!GHCoopValidSlot(slot, "hero class"))
+        return;
+    m_aHeroClassRecords[slot].m_ulPlayerIndex = slot;
+    m_aHeroClassRecords[slot].m_pHeroClass = heroClass;
+    m_aHeroClassRecords[slot].m_bPlayerIsReady = ready;
+    m_Owner.m_apHeroClasses[slot] = heroClass;
+    Send(nullptr, &m_aHeroClassRecords[slot], GHCoopType<GHGameSession_Datagram_P2S_HeroClassInfo>());
+}
+
+bool GHCoopSession::IsPlayerListFull() const
+{
+    if (IsOnlineClient())
+    {
+        for (const GHGameSession_Datagram_P2S_HeroClassInfo& record : m_aHeroClassRecords)
+            if (!record.m_pHeroClass)
+                return false;
+        return true;
+    }
+    return m_Owner.m_aulFreeLocalSlots.empty();
+}
+
+uint32_t GHCoopSession::GetSlotOfPeer(MXPlatformNetworkPlayerHandle* peer) const
+{
+    const auto found = m_aPeerSlots.find(peer);
+    return found == m_aPeerSlots.end() ? kPlayerSlots : found->second;
+}
+
+void GHCoopSession::MapPeer(MXPlatformNetworkPlayerHandle* peer, uint32_t slot)
+{
+    m_aPeerSlots[peer] = slot;
+    m_apPeerHandles[slot] = peer;
+}
+
+uint32_t GHCoopSession::AssignSlot(MXPlatformNetworkPlayerHandle* peer)
+{
+    const uint32_t known = GetSlotOfPeer(peer);
+    if (known < kPlayerSlots)
+        return known;
+    std::vector<uint32_t>& free = m_Owner.m_aulFreeLocalSlots;
+    if (free.empty())
+        return kPlayerSlots;
+    const uint32_t slot = free.front();
+    free.erase(free.begin());
+    MapPeer(peer, slot);
+    return slot;
+}
+
+bool GHCoopSession::AcceptPlayerRecord(MXPlatformNetworkPlayerHandle* sender, uint32_t slot)
+{
+    if (!GHCoopValidSlot(slot, "player record"))
+        return false;
+    if (IsHost())
+    {
+        // Each slot speaks for itself. Players pass on what they heard of the others: dropped quietly.
+        const uint32_t own = GetSlotOfPeer(sender);
+        if (own != slot)
+        {
+            if (own >= kPlayerSlots)
+                MXWarning("A peer sent a player record for slot %u, which it does not play: ignored", slot);
+            return false;
+        }
+        return true;
+    }
+    if (IsFromHost(sender))
+        return true;
+    // Another client: its own slot only, which it claims with its first record; the local slot and a slot
+    // another peer holds are not its.
+    const uint32_t known = GetSlotOfPeer(sender);
+    const bool claimedByOther = m_apPeerHandles[slot] && m_apPeerHandles[slot] != sender &&
+                                m_apPeerHandles[slot] != m_pNetworkSession->GetHostPlayer();
+    if (known == slot)
+        return true;
+    if (known < kPlayerSlots || slot == 0 || slot == m_Owner.m_ulLocalPlayerIndex || claimedByOther)
+        return false;
+    MapPeer(sender, slot);
+    return true;
+}
+
+GHGameSession_Datagram_S2P_PlayerStartPosition GHCoopSession::BuildStartPosition(uint32_t slot) const
+{
+    GHGameSession_Datagram_S2P_PlayerStartPosition start;
+    start.m_vPosition = m_avStartPositions[slot];
+    start.m_ulIndex = slot;
+    start.m_uiMissionStatus = 0;
+    // A host that went far from its own start brings the newcomer to where it is.
+    const MXActorEntry* hostHero = m_Owner.m_apHeroes[0];
+    if (hostHero && HasStartingLocation(0) &&
+        (hostHero->m_vPosition - m_avStartPositions[0]).Length() > kFarFromStart)
+    {
+        start.m_vPosition = hostHero->m_vPosition;
+        start.m_bSkipIntro = true;
+    }
+    return start;
+}
+
+void GHCoopSession::SendSlotRecords(uint32_t slot,
+                                    const std::function<void(const void*, MXReflectedDataType*)>& send)
+{
+    send(&m_aPlayerStatus[slot], GHCoopType<GHGameSession_Datagram_P2S_PlayerHealthChanged>());
+    if (m_Owner.HasPlayerName(slot))
+    {
+        GHGameSession_Datagram_S2P_RegisterPlayerName name;
+        name.m_ulPlayerIndex = slot;
+        if (MXWideToUtf8(m_Owner.GetPlayerName(slot).c_str(), name.m_strPlayerNameUTF8))
+            send(&name, GHCoopType<GHGameSession_Datagram_S2P_RegisterPlayerName>());
+    }
+    send(&m_aHeroClassRecords[slot], GHCoopType<GHGameSession_Datagram_P2S_HeroClassInfo>());
+    send(&m_aWeaponRecords[slot], GHCoopType<GHGameSession_Datagram_P2S_PlayerWeaponChanged>());
+}
+
+void GHCoopSession::OnPlayerJoined(MXPlatformNetworkPlayerHandle* peer)
+{
+    if (!IsHost() || !peer)
+        return;
+    if (IsPlayerListFull())
+    {
+        KickPlayer(peer, kKickSessionFull);
+        return;
+    }
+    MXPlatformServiceMatchmaking* matchmaking = GHCoopMatchmaking();
+    if (matchmaking && matchmaking->GetPlayerJoinState(peer) == 1)
+    {
+        KickPlayer(peer, kKickJoinRestricted);
+        return;
+    }
+    const uint32_t slot = AssignSlot(peer);
+    if (slot >= kPlayerSlots)
+    {
+        KickPlayer(peer, kKickSessionFull);
+        return;
+    }
+    GHGameSession_Datagram_S2P_Welcome welcome;
+    Send(peer, &welcome, GHCoopType<GHGameSession_Datagram_S2P_Welcome>());
+    GHGameSession_Datagram_S2P_PlayerStartPosition start = BuildStartPosition(slot);
+    start.m_uiMissionStatus = m_uiMissionStatus;
+    for (uint32_t other = 0; other < kPlayerSlots; ++other)
+        SendSlotRecords(other, [&](const void* record, MXReflectedDataType* type)
+                        { SendToOtherPeers(peer, record, type); });
+    MapPeer(peer, slot);
+    m_aPeerLoading[peer] = false;
+    for (uint32_t kind = 0; kind < kKeyKinds; ++kind)
+        SendTreasureKeyCount(kind, m_aiTreasureKeys[kind], nullptr);
+
+    MXGameStateManager* states = GHCoopStates();
+    if (!states || !states->GetTopState())
+        return;
+    if (GHCoopTopStateIs(states, *GHGameStateInterface_SuccessfulMissionMenu::GetStaticType()) ||
+        GHCoopTopStateIs(states, *GHGameStateInterface_LostMissionMenu::GetStaticType()) ||
+        GHCoopTopStateIs(states, *GHGameStateInterface_FinishGame::GetStaticType()))
+    {
+        start.m_bIgnorePosition = true;
+        Send(peer, &start, GHCoopType<GHGameSession_Datagram_S2P_PlayerStartPosition>());
+    }
+    else
+    {
+        // No mission is ever selected yet, so the newcomer joins whatever the host shows.
+        Send(peer, &start, GHCoopType<GHGameSession_Datagram_S2P_PlayerStartPosition>());
+        GHGameSesssion_Datagram_S2P_UpdateBombs bombs;
+        bombs.m_uiActiveBombs = m_uiActiveBombs;
+        bombs.m_uiTotalBombs = m_uiTotalBombs;
+        Send(peer, &bombs, GHCoopType<GHGameSesssion_Datagram_S2P_UpdateBombs>());
+    }
+    SendCurrentMenuState(peer);
+}
+
+void GHCoopSession::SendCurrentMenuState(MXPlatformNetworkPlayerHandle* peer)
+{
+    MXGameStateManager* states = GHCoopStates();
+    MXGameState* top = states ? states->GetTopState() : nullptr;
+    if (!top)
+        return;
+    if (!GHCoopTopStateIs(states, *GHGameStateInterface_SuccessfulMissionMenu::GetStaticType()) &&
+        !GHCoopTopStateIs(states, *GHGameStateInterface_LostMissionMenu::GetStaticType()) &&
+        !GHCoopTopStateIs(states, *GHGameStateInterface_FinishGame::GetStaticType()))
+        return;
+    std::vector<void*> definitions;
+    MXReflectionInterface::GetInstance()->GetXRefObjectsOfType(
+        definitions, MXProjectData_Core_GameState::GetReflectedDataType(), false);
+    for (void* object : definitions)
+    {
+        const auto* definition = static_cast<const MXProjectData_Core_GameState*>(object);
+        if (!definition->m_pDataType || definition->m_pDataType->GetName() != top->GetType()->m_strName)
+            continue;
+        GHGameSession_Datagram_S2P_AddGameState add;
+        add.m_usActorId = kGHCoopNoNetworkId;
+        add.m_strGameState = definition->m_strName;
+        add.m_bFadeAndTeardown = true;
+        add.m_bReinit = false;
+        add.m_bKeepCurrent = false;
+        Send(peer, &add, GHCoopType<GHGameSession_Datagram_S2P_AddGameState>());
+        return;
+    }
+}
+
+void GHCoopSession::OnStartRequest(MXPlatformNetworkPlayerHandle* peer)
+{
+    if (!IsHost())
+        return;
+    if (!GHCoopWorld())
+    {
+        MXWarning("");
+        return;
+    }
+    // A peer without a slot while none is free leaves the session unchanged.
+    const uint32_t slot = AssignSlot(peer);
+    if (slot >= kPlayerSlots)
+        return;
+    m_apPeerHandles[slot] = peer;
+    GHGameSession_Datagram_S2P_PlayerStartPosition start = BuildStartPosition(slot);
+    start.m_uiMissionStatus = m_uiMissionStatus;
+    start.m_fMissionStartTime = m_fMissionStartTime;
+    Send(peer, &start, GHCoopType<GHGameSession_Datagram_S2P_PlayerStartPosition>());
+    if (GHPlayerData* data = m_Owner.GetPlayerData())
+    {
+        GHGameSession_Datagram_S2P_SendLeaderPlayerIndex leader;
+        leader.m_uiLeaderPlayerIndex = static_cast<uint8_t>(data->m_ulLeaderPlayerIndex);
+        Send(nullptr, &leader, GHCoopType<GHGameSession_Datagram_S2P_SendLeaderPlayerIndex>());
+    }
+}
+
+void GHCoopSession::OnPlayerDropped(MXPlatformNetworkPlayerHandle* peer)
+{
+    for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
+    {
+        if (m_apPeerHandles[slot] == peer)
+        {
+            m_apPeerHandles[slot] = nullptr;
+            m_Owner.ResetPlayerSlot(slot);
+        }
+    }
+    const auto mapped = m_aPeerSlots.find(peer);
+    if (mapped != m_aPeerSlots.end())
+    {
+        const uint32_t slot = mapped->second;
+        std::vector<uint32_t>& free = m_Owner.m_aulFreeLocalSlots;
+        // Only the host hands slots out; a client's map only remembers who plays what.
+        if (IsHost() && slot != 0 && std::find(free.begin(), free.end(), slot) == free.end())
+            free.insert(std::lower_bound(free.begin(), free.end(), slot), slot);
+        m_aPeerSlots.erase(mapped);
+        m_Owner.ResetPlayerSlot(slot);
+    }
+    m_aPeerLoading.erase(peer);
+}
+
+void GHCoopSession::OnStartPosition(const GHGameSession_Datagram_S2P_PlayerStartPosition& datagram)
+{
+    if (!GHCoopValidSlot(datagram.m_ulIndex, "start position"))
+        return;
+    GHPlayerData* data = m_Owner.GetPlayerData();
+    if (m_bRejoining && data && data->m_ulSessionPlayerIndex != datagram.m_ulIndex &&
+        data->m_ulSessionPlayerIndex < kPlayerSlots)
+        std::swap(data->m_ppRunData[data->m_ulSessionPlayerIndex], data->m_ppRunData[datagram.m_ulIndex]);
+    m_Owner.m_ulLocalPlayerIndex = datagram.m_ulIndex;
+    if (data)
+        data->m_ulSessionPlayerIndex = datagram.m_ulIndex;
+    if (!datagram.m_bIgnorePosition)
+        SetStartingLocation(datagram.m_vPosition, datagram.m_ulIndex, datagram.m_bSkipIntro);
+    m_bConnected = true;
+    m_uiMissionStatus = datagram.m_uiMissionStatus;
+    m_fMissionStartTime = datagram.m_fMissionStartTime;
+}
+
+void GHCoopSession::OnAddGameState(const GHGameSession_Datagram_S2P_AddGameState& datagram)
+{
+    if (datagram.m_usActorId != kGHCoopNoNetworkId)
+    {
+        const MXActorEntry* local = m_Owner.m_apHeroes[m_Owner.m_ulLocalPlayerIndex];
+        if (!local || local->m_usNetworkId != datagram.m_usActorId)
+            return;
+    }
+    const MXProjectData_Core_GameState* definition =
+        MXProjectData_Core_GameState::FindByName(datagram.m_strGameState.c_str());
+    if (!definition)
+    {
+        MXWarning("Failed to find gamestate '%s'", datagram.m_strGameState.c_str());
+        return;
+    }
+    MXGameStateManager* states = GHCoopStates();
+    if (!states)
+        return;
+    MXGameState* top = states->GetTopState();
+    if (top && definition->m_pDataType && top->GetType()->m_strName == definition->m_pDataType->GetName() &&
+        !datagram.m_bReinit)
+        return;
+    MXGameState* state = MXCloneGameState(*definition);
+    if (!state)
+        return;
+    // The fade wrapper belongs to the game states; until they exist the state is pushed at once.
+    states->AddStateToStack(state, datagram.m_bKeepCurrent);
+}
+
+void GHCoopSession::OnRequestPlayers()
+{
+    for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
+    {
+        RegisterPlayerName(slot);
+        if (m_Owner.GetPlatformPlayer(slot))
+            SetPlayerHeroClass(slot, m_Owner.m_apHeroClasses[slot], false);
+    }
+}
+
+void GHCoopSession::OnPlayerRejoined(MXPlatformNetworkPlayerHandle* peer, uint32_t slot)
+{
+    if (!IsHost() || !GHCoopValidSlot(slot, "rejoin") || GetSlotOfPeer(peer) != slot)
+        return;
+    for (uint32_t other = 0; other < kPlayerSlots; ++other)
+    {
+        if (other != slot)
+            SendSlotRecords(other,
+                            [&](const void* record, MXReflectedDataType* type) { Send(peer, record, type); });
+    }
+    for (uint32_t kind = 0; kind < kKeyKinds; ++kind)
+        SendTreasureKeyCount(kind, m_aiTreasureKeys[kind], peer);
+}
+
+void GHCoopSession::OnMobDied(const GHGameSession_Datagram_P2S_MobDied& datagram)
+{
+    if (datagram.m_uiKillCategory > kLastKillCategory)
+    {
+        MXWarning("A peer reported a kill of category %u (max %u): ignored", datagram.m_uiKillCategory,
+                  kLastKillCategory);
+        return;
+    }
+    // Counting the kill and the mission's death record come with the unlockable data and the missions.
+}
+
+void GHCoopSession::OnUpdateCameraAreas(const GHGameSession_Datagram_S2P_UpdateCameraAreas& datagram)
+{
+    MXWorld* world = GHCoopWorld();
+    if (!world)
+        return;
+    const size_t areas = datagram.m_pValidCameraAreas.size() / 2;
+    if (areas > kGHCoopMaxCameraAreas)
+    {
+        MXWarning("The host sent %zu camera areas (at most %zu): ignored", areas, kGHCoopMaxCameraAreas);
+        return;
+    }
+    world->ClearAreas();
+    for (size_t i = 0; i < areas; ++i)
+    {
+        if (datagram.m_pbCameraAreaInfo.size() < (i + 1) * 4)
+            return;
+        const MXVector2& low = datagram.m_pValidCameraAreas[i * 2];
+        const MXVector2& high = datagram.m_pValidCameraAreas[i * 2 + 1];
+        const uint8_t flags[4] = {datagram.m_pbCameraAreaInfo[i * 4], datagram.m_pbCameraAreaInfo[i * 4 + 1],
+                                  datagram.m_pbCameraAreaInfo[i * 4 + 2],
+                                  datagram.m_pbCameraAreaInfo[i * 4 + 3]};
+        world->AddArea(MXVector4(low.x, low.y, high.x, high.y), flags);
+    }
+}
+
+void GHCoopSession::SendCameraAreas()
+{
+    MXWorld* world = GHCoopWorld();
+    if (!world || !IsHost())
+        return;
+    GHGameSession_Datagram_S2P_UpdateCameraAreas update;
+    std::vector<MXAABB> boxes;
+    world->GetAreaBoxes(boxes);
+    for (uint32_t i = 0; i < boxes.size(); ++i)
+    {
+        update.m_pValidCameraAreas.push_back(MXVector2(boxes[i].m_vMin.x, boxes[i].m_vMin.z));
+        update.m_pValidCameraAreas.push_back(MXVector2(boxes[i].m_vMax.x, boxes[i].m_vMax.z));
+        uint8_t flags[4] = {};
+        world->GetAreaFlags(i, flags);
+        for (uint8_t flag : flags)
+            update.m_pbCameraAreaInfo.push_back(flag);
+    }
+    Send(nullptr, &update, GHCoopType<GHGameSession_Datagram_S2P_UpdateCameraAreas>());
+}
+
+void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object,
+                                      MXReflectedDataType* type)
+{
+    if (!m_pNetworkSession || (!object && type != GHCoopType<MXNetworkMessage_S2P_Player_Joined>()))
+        return;
+    const bool host = IsHost();
+    if (m_bLeavingSession && !host)
+        return;
+    if (!host && GHCoopIsHostOnly(type) && !IsFromHost(sender))
+    {
+        MXWarning("A '%s' datagram that only the host may send came from another peer: ignored",
+                  type->GetName());
+        return;
+    }
+
+    if (type == GHCoopType<MXNetworkMessage_S2P_Player_Joined>())
+        OnPlayerJoined(sender);
+    else if (type == GHCoopType<MXNetworkMessage_S2P_Player_Dropped>())
+        OnPlayerDropped(sender);
+    else if (type == GHCoopType<GHGameSession_Datagram_P2S_RequestPlayerStart>())
+        OnStartRequest(sender);
+    else if (type == GHCoopType<GHGameSesssion_Datagram_S2P_UpdateBombs>())
+    {
+        const auto* bombs = static_cast<const GHGameSesssion_Datagram_S2P_UpdateBombs*>(object);
+        m_uiActiveBombs = bombs->m_uiActiveBombs;
+        m_uiTotalBombs = bombs->m_uiTotalBombs;
+    }
+    else if (type == GHCoopType<GHGameSession_Datagram_S2P_UpdateCameraAreas>())
+        OnUpdateCameraAreas(*static_cast<const GHGameSession_Datagram_S2P_UpdateCameraAreas*>(object));
+    else if (type == GHCoopType<GHGameSession_Datagram_S2P_SendAmountOfKeys>())
+    {
+        const auto* keys = static_cast<const GHGameSession_Datagram_S2P_SendAmountOfKeys*>(object);
+        if (!host && GHCoopValidKeyKind(keys->m_iType))
+            SetTreasureKeys(static_cast<uint32_t>(keys->m_iType), std::max(keys->m_iAmount, 0));
+    }
+    else if (type == GHCoopType<GHGameSession_Datagram_S2P_SendClientConsumedKeys>())
+    {
+        const auto* keys = static_cast<const GHGameSession_Datagram_S2P_SendClientConsumedKeys*>(object);
+        const auto amount = static_cast<int32_t>(keys->m_iAmount);
+        if (!host || !GHCoopValidKeyKind(keys->m_iType))
+            return;
+        // A client pays with keys; it never adds any, and only a peer that plays a slot pays.
+        if (GetSlotOfPeer(sender) >= kPlayerSlots || amount >= 0)
+        {
+            MXWarning("A peer sent consumed keys of %d without a slot or above 0: ignored", amount);
+            return;
+        }
+        AddTreasureKeys(static_cast<uint32_t>(keys->m_iType), amount);
+    }
+    else if (type == GHCoopType<GHGameSesssion_Datagram_S2P_UpdateMissionStatus>())
+        m_uiMissionStatus =
+            static_cast<const GHGameSesssion_Datagram_S2P_UpdateMissionStatus*>(object)->m_uiMissionStatus;
+    else if (type == GHCoopType<GHGameSession_Datagram_P2S_PlayerHealthChanged>())
+    {
+        const auto* status = static_cast<const GHGameSession_Datagram_P2S_PlayerHealthChanged*>(object);
+        const uint32_t slot = status->m_ulPlayerIndex;
+        if (!AcceptPlayerRecord(sender, slot))
+            return;
+        m_aPlayerStatus[slot] = *status;
+        if (GHPlayerData* data = m_Owner.GetPlayerData(); data && data->m_ppRunData[slot])
+        {
+            data->m_ppRunData[slot]->m_iGold = status->m_ulGold;
+            data->m_ppRunData[slot]->m_fHealth = status->m_fHealth;
+        }
+    }
+    else if (type == GHCoopType<GHGameSession_Datagram_P2S_HeroClassInfo>())
+    {
+        const auto* record = static_cast<const GHGameSession_Datagram_P2S_HeroClassInfo*>(object);
+        if (AcceptPlayerRecord(sender, record->m_ulPlayerIndex))
+        {
+            m_aHeroClassRecords[record->m_ulPlayerIndex] = *record;
+            m_Owner.m_apHeroClasses[record->m_ulPlayerIndex] = record->m_pHeroClass;
+        }
+    }
+    else if (type == GHCoopType<GHGameSession_Datagram_S2P_RegisterPlayerName>())
+    {
+        const auto* record = static_cast<const GHGameSession_Datagram_S2P_RegisterPlayerName*>(object);
+        std::u16string name;
+        if (!SanitizePeerName(record->m_strPlayerNameUTF8, name))
+        {
+            MXWarning("A peer sent a player name that is not UTF-8 text: ignored");
+            return;
+        }
+        if (AcceptPlayerRecord(sender, record->m_ulPlayerIndex))
+            m_Owner.m_astrDisplayNames[record->m_ulPlayerIndex] = name;
+    }
+    else if (type == GHCoopType<GHGameSession_Datagram_P2S_PlayerWeaponChanged>())
+    {
+        const auto* record = static_cast<const GHGameSession_Datagram_P2S_PlayerWeaponChanged*>(object);
+        if (record->m_aWeaponNamePartsNotTranslated.size() > kGHCoopMaxWeaponNameParts)
+        {
+            MXWarning("A peer sent a weapon name of %zu parts (at most %zu): ignored",
+                      record->m_aWeaponNamePartsNotTranslated.size(), kGHCoopMaxWeaponNameParts);
+            return;
+        }
+        if (AcceptPlayerRecord(sender, record->m_ulPlayerIndex))
+            m_aWeaponRecords[record->m_ulPlayerIndex] = *record;
+    }
+    else if (type == GHCoopType<GHGameSession_Datagram_P2S_MobDied>())
+        OnMobDied(*static_cast<const GHGameSession_Datagram_P2S_MobDied*>(object));
+    else if (type == GHCoopType<GHGameSession_Datagram_S2P_PlayerStartPosition>())
+    {
+        if (!host)
+            OnStartPosition(*static_cast<const GHGameSession_Datagram_S2P_PlayerStartPosition*>(object));
+    }
+    else if (type == GHCoopType<GHGameSession_Datagram_S2P_ShowServerWaitScreen>())
+    {
+        MXGameStateManager* states = GHCoopStates();
+        if (!states || !states->GetTopState() ||
+            GHCoopTopStateIs(states, *GHGameStateInterface_Multiplayer::GetStaticType()))
+            return;
+        const auto* wait = static_cast<const GHGameSession_Datagram_S2P_ShowServerWaitScreen*>(object);
+        std::u16string text;
+        std::string shown;
+        if (SanitizePeerName(wait->m_strMesasge, text) && MXWideToUtf8(text.c_str(), shown))
+            if (MXDebugDrawInterface* draw = MXDebugDrawInterface::GetInterface())
+                draw->DrawText2DAt(shown.c_str(), 300.0f, 300.0f, kGHCoopWaitTextSeconds,
+                                   kGHCoopWaitTextColour);
+    }
+    else if (type == GHCoopType<GHGameSession_Datagram_S2P_AddGameState>())
+    {
+        if (!host)
+            OnAddGameState(*static_cast<const GHGameSession_Datagram_S2P_AddGameState*>(object));
+    }
+    else if (type == GHCoopType<GHGameSession_Datagram_P2S_LoadingFinished>())
+    {
+        if (host)
+            m_aPeerLoading[sender] = true;
+    }
+    else if (type == GHCoopType<GHGameSession_Datagram_S2P_AllPlayersLoaded>())
+        m_bAllPlayersLoaded = true;
+    else if (type == GHCoopType<GHGameSession_Datagram_P2S_ShouldWaitForLoad>())
+    {
+        if (AreAllPlayersLoaded())
+        {
+            GHGameSession_Datagram_S2P_AllPlayersLoaded loaded;
+            Send(nullptr, &loaded, GHCoopType<GHGameSession_Datagram_S2P_AllPlayersLoaded>());
+        }
+    }
+    else if (type == GHCoopType<GHGameSession_Datagram_P2P_RequestPlayers>())
+        OnRequestPlayers();
+    else if (type == GHCoopType<GHGameSession_Datagram_P2S_OnPlayerRejoigned>())
+        OnPlayerRejoined(
+            sender,
+            static_cast<const GHGameSession_Datagram_P2S_OnPlayerRejoigned*>(object)->m_uiPlayerIndex);
+    else if (type == GHCoopType<GHGameSession_Datagram_S2P_SendLeaderPlayerIndex>())
+    {
+        const uint32_t leader = static_cast<const GHGameSession_Datagram_S2P_SendLeaderPlayerIndex*>(object)
+                                    ->m_uiLeaderPlayerIndex;
+        GHPlayerData* data = m_Owner.GetPlayerData();
+        if (!host && data && GHCoopValidSlot(leader, "leader"))
+            data->m_ulLeaderPlayerIndex = leader;
+    }
+    else if (type == GHCoopType<GHGameSession_Datagram_P2S_AddPlayerKeyFromPerk>())
+    {
+        const auto* perk = static_cast<const GHGameSession_Datagram_P2S_AddPlayerKeyFromPerk*>(object);
+        if (!host || !GHCoopValidKeyKind(perk->m_uiType))
+            return;
+        if (GetSlotOfPeer(sender) != perk->m_uiPlayerIndex)
+        {
+            MXWarning("A peer sent perk keys for slot %u, which it does not play: ignored",
+                      perk->m_uiPlayerIndex);
+            return;
+        }
+        AddTreasureKeys(perk->m_uiType, perk->m_iAmount);
+    }
+    else if (type == GHCoopType<GHGameSession_Datagram_S2P_PlayerKicked>())
+    {
+        m_ulKickReason = static_cast<const GHGameSession_Datagram_S2P_PlayerKicked*>(object)->m_uiReason;
+        if (MXPlatformServiceMatchmaking* matchmaking = GHCoopMatchmaking())
+            matchmaking->LeaveSession();
+    }
+    // Every other registered type acts on parts of the game that are not there yet (missions, the HUD,
+    // the dynamic displays, debris, perks); the heartbeat and the welcome have no effect.
+}
+
+void GHCoopSession::OnNetworkSessionDestroyed(MXPlatformNetworkSession* session)
+{
+    if (session)
+        session->RemoveDestroyCallback(this);
+    if (!session || session != m_pNetworkSession)
+        return;
+    m_apRegistered.clear();
+    m_bConnected = false;
+    m_bLeavingSession = false;
+    m_bWelcomeReceived = false;
+    m_pNetworkSession = nullptr;
+    m_Owner.m_aulFreeLocalSlots.clear();
+    m_aPeerSlots.clear();
+    m_aPeerLoading.clear();
+    m_bHostLoadingDone = false;
+    for (MXPlatformNetworkPlayerHandle*& peer : m_apPeerHandles)
+        peer = nullptr;
+    m_Owner.m_aulFreeLocalSlots = {1, 2, 3};
+    m_Owner.m_ulLocalPlayerIndex = 0;
+    if (m_bLeavingByChoice)
+    {
+        m_bLeavingByChoice = false;
+        return;
+    }
+    // Not here: popping the states tears the world down, whose replication still holds this session
+    // while it is being destroyed.
+    m_bMainMenuPending = true;
+}
+
+void GHCoopSession::ReturnToMainMenu()
+{
+    MXGameStateManager* states = GHCoopStates();
+    if (!states)
+        return;
+    const MXProjectData_Core_GameState* definition =
+        MXProjectData_Core_GameState::FindByName("interface_mainmenu");
+    MXGameState* state = definition ? MXCloneGameState(*definition) : nullptr;
+    auto* menu = dynamic_cast<GHGameStateInterface_MainMenu*>(state);
+    if (!menu)
+    {
+        MXWarning("Failed to find gamestate '%s'", "interface_mainmenu");
+        // Unreferenced until pushed: the holder frees it.
+        const MXRefPtr<MXGameState> unused(state);
+        return;
+    }
+    switch (m_ulKickReason)
+    {
+    case kKickSessionFull:
+        menu->m_strPendingErrorText = "str_error_multiplayer_session_full";
+        break;
+    case kKickJoinRestricted:
+        menu->m_strPendingErrorText = "str_error_multiplayer_joinable_restricted";
+        break;
+    default:
+        menu->m_strPendingErrorText = "str_lost_host_connection";
+        break;
+    }
+    states->PopAllStates();
+    states->AddStateToStack(menu, true);
+}
+
+void GHCoopSession::DetermineLeaderPlayer()
+{
+    GHPlayerData* data = m_Owner.GetPlayerData();
+    if (!data || !IsHost())
+        return;
+    const uint32_t previous = data->m_ulLeaderPlayerIndex;
+    const auto alive = [this](uint32_t slot)
+    { return m_aPlayerStatus[slot].m_usNetworkId != kGHCoopNoNetworkId && !m_aPlayerStatus[slot].m_bIsDead; };
+    uint32_t leader = 0;
+    if (!alive(0))
+    {
+        uint32_t slot = previous < kPlayerSlots ? previous : 1;
+        for (uint32_t step = 0; step < kPlayerSlots; ++step, slot = (slot + 1) & 3)
+        {
+            if (alive(slot))
+            {
+                leader = slot;
+                break;
+            }
+        }
+    }
+    data->m_ulLeaderPlayerIndex = leader;
+    if (leader == previous)
+        return;
+    GHGameSession_Datagram_S2P_SendLeaderPlayerIndex message;
+    message.m_uiLeaderPlayerIndex = static_cast<uint8_t>(leader);
+    Send(nullptr, &message, GHCoopType<GHGameSession_Datagram_S2P_SendLeaderPlayerIndex>());
+}
+
+uint32_t GHCoopSession::GetLeaderPlayerIndex()
+{
+    GHPlayerData* data = m_Owner.GetPlayerData();
+    if (!data)
+        return 0;
+    if (data->m_ulLeaderPlayerIndex >= kPlayerSlots)
+        DetermineLeaderPlayer();
+    return data->m_ulLeaderPlayerIndex < kPlayerSlots ? data->m_ulLeaderPlayerIndex : 0;
+}
+
+bool GHCoopSession::AreAllPlayersLoaded()
+{
+    if (!m_pNetworkSession)
+        return true;
+    if (!IsHost())
+        return m_bAllPlayersLoaded;
+    if (m_aPeerLoading.empty())
+        return false;
+    for (const auto& [peer, loaded] : m_aPeerLoading)
+        if (!loaded)
+            return false;
+    m_bAllPlayersLoaded = true;
+    return true;
+}
+
+void GHCoopSession::SendServerLoadingFinished()
+{
+    if (IsOnlineClient())
+    {
+        GHGameSession_Datagram_P2S_LoadingFinished finished;
+        Send(nullptr, &finished, GHCoopType<GHGameSession_Datagram_P2S_LoadingFinished>());
+    }
+    // Offline or hosting, the mission's progress tracker is armed here once missions exist.
+}
+
+void GHCoopSession::ResetLoadingFinishedFlags()
+{
+    m_bAllPlayersLoaded = false;
+    m_bHostLoadingDone = false;
+    for (auto& [peer, loaded] : m_aPeerLoading)
+        loaded = false;
+}
+
+void GHCoopSession::SetStartingLocation(const MXVector3& position, uint32_t slot, bool skipIntro)
+{
+    if (slot >= kPlayerSlots)
+    {
+        MXWarning("Invalid player index %i (max %i)", static_cast<int32_t>(slot),
+                  static_cast<int32_t>(kPlayerSlots));
+        return;
+    }
+    m_avStartPositions[slot] = position;
+    m_bSkipIntro = skipIntro;
+    if (!m_pNetworkSession)
+        return;
+    GHGameSession_Datagram_S2P_PlayerStartPosition start;
+    start.m_vPosition = position;
+    start.m_ulIndex = slot;
+    start.m_bSkipIntro = skipIntro;
+    start.m_fMissionStartTime = m_fMissionStartTime;
+    for (const auto& [peer, mapped] : m_aPeerSlots)
+        if (mapped == slot)
+            Send(peer, &start, GHCoopType<GHGameSession_Datagram_S2P_PlayerStartPosition>());
+}
+
+void GHCoopSession::RemoveStartingLocation(uint32_t slot)
+{
+    if (slot >= kPlayerSlots)
+    {
+        MXWarning("Invalid player index %i (max %i)", static_cast<int32_t>(slot),
+                  static_cast<int32_t>(kPlayerSlots));
+        return;
+    }
+    m_avStartPositions[slot] = GHCoopNoPosition();
+}
+
+bool GHCoopSession::HasStartingLocation(uint32_t slot) const
+{
+    const MXVector3& at = m_avStartPositions[slot % kPlayerSlots];
+    return !(at.x == kNoPosition && at.y == kNoPosition && at.z == kNoPosition);
+}
+
+void GHCoopSession::AddTreasureKeys(uint32_t kind, int32_t amount)
+{
+    if (kind >= kKeyKinds)
+        return;
+    if (IsOnlineClient() && amount > 0)
+        return;
+    int32_t& count = m_aiTreasureKeys[kind];
+    if (amount < 0 && static_cast<int64_t>(count) < -static_cast<int64_t>(amount))
+    {
+        MXLogInfo("Default", "Tried to set keys to an invalid state");
+        count = 0;
+    }
+    else
+        count = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(count) + amount, 0,
+                                                         std::numeric_limits<int32_t>::max()));
+    SendTreasureKeyCount(kind, count, nullptr);
+}
+
+void GHCoopSession::SetTreasureKeys(uint32_t kind, int32_t count)
+{
+    if (kind >= kKeyKinds || m_aiTreasureKeys[kind] == count)
+        return;
+    m_aiTreasureKeys[kind] = count;
+    if (IsHost())
+        SendTreasureKeyCount(kind, count, nullptr);
+}
+
+void GHCoopSession::ResetTreasureKeys()
+{
+    for (int32_t& count : m_aiTreasureKeys)
+        count = 0;
+    for (const GHProjectData_HeroClass* heroClass : m_Owner.m_apHeroClasses)
+        if (heroClass)
+            m_aiTreasureKeys[kGHCoopKeyNormal] += heroClass->m_iStartingKeys;
+    for (uint32_t kind = 0; kind < kKeyKinds; ++kind)
+        SendTreasureKeyCount(kind, m_aiTreasureKeys[kind], nullptr);
+}
+
+void GHCoopSession::SendTreasureKeyCount(uint32_t kind, int32_t count, MXPlatformNetworkPlayerHandle* peer)
+{
+    GHGameSession_Datagram_S2P_SendAmountOfKeys keys;
+    keys.m_iAmount = count;
+    keys.m_iType = static_cast<int16_t>(kind);
+    Send(peer, &keys, GHCoopType<GHGameSession_Datagram_S2P_SendAmountOfKeys>());
+}
+
+void GHCoopSession::SendClientConsumedKeys(uint32_t kind, int32_t amount)
+{
+    if (!IsOnlineClient())
+        return;
+    GHGameSession_Datagram_S2P_SendClientConsumedKeys keys;
+    keys.m_iAmount = static_cast<uint32_t>(amount);
+    keys.m_iType = static_cast<int16_t>(kind);
+    Send(nullptr, &keys, GHCoopType<GHGameSession_Datagram_S2P_SendClientConsumedKeys>());
+}
+
+bool GHCoopSession::SanitizePeerName(const std::string& utf8, std::u16string& out)
+{
+    std::u16string decoded;
+    if (!MXUtf8StringToWide(utf8, decoded))
+        return false;
+    out.clear();
+    for (const char16_t unit : decoded)
+    {
+        if (unit < 0x20 || (unit >= 0x7F && unit < 0xA0))
+            continue;
+        if (out.size() >= kMaxPeerNameLength)
+            break;
+        out.push_back(unit);
+    }
+    // A cut between the halves of a pair would leave half a character.
+    if (!out.empty() && out.back() >= 0xD800 && out.back() < 0xDC00)
+        out.pop_back();
+    return true;
+}
