@@ -24,10 +24,10 @@ TEST(TwoPrograms, OneHostsTheOtherJoinsTheyExchangeHeartbeatsAndTheHostsRoverIsA
     for (const char* line : {"LAN play: joined lobby ", "LAN play: world state from the host 1111",
                              "LAN play: heartbeat from 1111", "LAN play: heartbeat answer from 1111",
                              "LAN play: replica ", " moved to (", " velocity ("})
-        EXPECT_TRUE(WaitForProgramOutput(joiner, line, deadline)) << line << "\n" << joiner.m_strOutput;
+        EXPECT_TRUE(WaitForOutput(joiner, line, deadline)) << line << "\n" << joiner.m_strOutput;
     for (const char* line : {"LAN play: player 2222 completed the handshake", "LAN play: heartbeat from 2222",
                              "LAN play: heartbeat answer from 2222"})
-        EXPECT_TRUE(WaitForProgramOutput(host, line, deadline)) << line << "\n" << host.m_strOutput;
+        EXPECT_TRUE(WaitForOutput(host, line, deadline)) << line << "\n" << host.m_strOutput;
 
     // The joiner leaves as it stops; the host sees it go and stops cleanly too.
     EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
