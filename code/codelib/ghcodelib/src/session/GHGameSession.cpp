@@ -84,6 +84,7 @@ bool GHGameSession::OnDetachInstance(MXProjectData_Core_FrameworkInstance* insta
 
 void GHGameSession::Update()
 {
+    InitInterface();
     m_pStorage->Update();
 }
 
