@@ -9,8 +9,10 @@
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXGlobalInfo.h"
 #include "Framework/MXTime.h"
+#include "Interface/MXInterfaceInternalization.h"
 #include "Platform/MXPlatformServiceLan.h"
 #include "Platform/MXPlatformServiceUser.h"
+#include "Platform/MXPlatformServices.h"
 #include "ProjectData/MXProjectData_Core_Framework.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"
@@ -279,10 +281,20 @@ void ActivateGameSessionInstance(MXFrameworkImpl* framework)
     framework->ActivateInstance("Kelvaran_GameSession", nullptr);
 }
 
+void SetInterfaceLanguage()
+{
+    RecordStartupStep("SetInterfaceLanguage");
+    MXPlatformServices* services = MXPlatformServices::GetInstance();
+    const tLocale language = services ? services->GetLanguage() : static_cast<tLocale>(0);
+    // A language without a string table leaves the interface in English.
+    MXInterfaceInternalization::GetOrCreateInstance()->SetLanguage(static_cast<int32_t>(language));
+}
+
 MXRenderPipeline* InitializeGame(MXResourceSystem_Impl* resources, MXFrameworkImpl* framework)
 {
     RecordStartupStep("InitializeResources");
     InitializeResources(resources);
+    SetInterfaceLanguage();
     ActivateGameSessionInstance(framework);
     return InitializeRendering();
 }

@@ -41,8 +41,13 @@ MXRenderPipeline* InitializeRendering();
 // "Kelvaran": the session is updated after the renderer and loads the profile and settings as it is made.
 void ActivateGameSessionInstance(MXFrameworkImpl* framework);
 
-// The game's part of the start-up, after CreateFramework: the data (InitializeResources), the game session
-// (ActivateGameSessionInstance), then the picture with the player's settings (InitializeRendering).
+// The interface's language: the platform's, handed to the interface's localisation (the string table of
+// that language, once the data is loaded).
+void SetInterfaceLanguage();
+
+// The game's part of the start-up, after CreateFramework: the data (InitializeResources), the interface's
+// language (SetInterfaceLanguage), the game session (ActivateGameSessionInstance), then the picture with the
+// player's settings (InitializeRendering).
 MXRenderPipeline* InitializeGame(MXResourceSystem_Impl* resources, MXFrameworkImpl* framework);
 
 // Start-up steps as they run, for whoever checks their order (null: nobody listens). Main thread.

@@ -24,6 +24,7 @@ struct tSampleEngine
     MXResourceSystem_Impl* m_pResources = nullptr;
     MXFrameworkImpl* m_pFramework = nullptr;
     MXPlatformServiceLan* m_pServices = nullptr; // with pads only; the caller frees it after the framework
+    MXRenderPipeline* m_pPipeline = nullptr;     // with the game session only
 };
 
 // The renderer's plug-in is bound before the framework is made, as the renderer process requires; the
@@ -46,7 +47,7 @@ inline tSampleEngine BootSampleEngine(bool withPads = false, bool withGameSessio
     CreateRenderer(engine.m_Context);
     engine.m_pFramework = CreateFramework(engine.m_Context);
     if (withGameSession)
-        InitializeGame(engine.m_pResources, engine.m_pFramework);
+        engine.m_pPipeline = InitializeGame(engine.m_pResources, engine.m_pFramework);
     else
         InitializeResources(engine.m_pResources);
     return engine;

@@ -53,9 +53,9 @@ TEST_F(GameSessionStartupTest, TheSessionComesAfterTheDataAndItsSettingsBeforeTh
     tSampleEngine engine = BootGameWithSession();
     MXSetStartupStepListener(nullptr);
 
-    const std::vector<std::string> expected = {"InitializeResources", "ActivateGameSessionInstance",
-                                               "ApplyRenderSettings", "CheckAndFixResolution",
-                                               "CreateSwapChain"};
+    const std::vector<std::string> expected = {"InitializeResources",         "SetInterfaceLanguage",
+                                               "ActivateGameSessionInstance", "ApplyRenderSettings",
+                                               "CheckAndFixResolution",       "CreateSwapChain"};
     EXPECT_EQ(g_aStartupSteps, expected);
     GHGameSession* session = GHGameSession::GetInstance();
     ASSERT_NE(session, nullptr);

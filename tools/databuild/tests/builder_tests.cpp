@@ -528,3 +528,37 @@ TEST(DataBuilderTest, AProceduralTextureInASubFolderIsNamedWithItAndCooked)
                     EXPECT_EQ(texture->m_ulHeight, 8u);
                 });
 }
+
+// The interface's sources: an installed font family copied for the font movies, and a movie texture
+// made in code, imported as the movies' texture type.
+TEST(DataBuilderTest, AnInstalledFontIsCopiedForTheFontMoviesAndAMovieTextureIsMadeInCode)
+{
+    tScratchFolder scratch;
+    const fs::path sources = scratch.Path() / "sources";
+    const fs::path game = scratch.Path() / "game";
+    WriteSources(sources);
+    WriteFile(sources / "fonts/Sans.xml", "<fontfile family=\"DejaVu Sans\"/>\n");
+    WriteFile(sources / "procedural/scaleform_texture/Badge.xml",
+              "<dds pattern=\"stripes\" size=\"8\" colour=\"255,0,0,255\" colour2=\"0,0,255,255\" "
+              "stripes=\"2\"/>\n");
+
+    tBuildRun first = RunBuilder(scratch, sources, game);
+    ASSERT_EQ(first.m_iExitCode, 0) << first.m_strErrors;
+    const std::string font = ReadFile(game / "data/import/common/interface/fonts/sans.ttf");
+    EXPECT_EQ(font, ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    const std::string list = ReadFile(game / "databuild.list");
+    EXPECT_THAT(list, HasSubstr("file import/common/interface/fonts/sans.ttf\n"));
+    EXPECT_THAT(list, HasSubstr("resource scaleform_texture badge\n"));
+    StartEngine(game / "data",
+                [](MXResourceSystem_Impl&)
+                {
+                    const auto* texture = MXProjectData_Core_Raw_Texture::FindByName("badge");
+                    ASSERT_NE(texture, nullptr);
+                    EXPECT_EQ(texture->m_ulWidth, 8u);
+                });
+
+    WriteFile(sources / "fonts/Sans.xml", "<font family=\"DejaVu Sans\"/>\n");
+    tBuildRun refused = RunBuilder(scratch, sources, game);
+    EXPECT_NE(refused.m_iExitCode, 0);
+    EXPECT_THAT(refused.m_strErrors, HasSubstr("the source must be <fontfile family=\"...\"/>"));
+}

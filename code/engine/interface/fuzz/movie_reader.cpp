@@ -1,7 +1,8 @@
 // Arbitrary bytes as a movie file: the display-list reader must load or refuse every input with a
-// warning, every script it holds must compile or fail cleanly, and an instance of what loads (its scripts
-// emptied: a script that loops forever is its author's fault, not the reader's) must build, play and
-// capture.
+// warning, every script it holds must compile or fail cleanly, the fonts it exports (the input itself)
+// must be refused or lay text out, and an instance of what loads (its scripts emptied: a script that
+// loops forever is its author's fault, not the reader's) must build, play and capture.
+#include "Interface/MXMovieFontLibrary.h"
 #include "Movie/MXMovie.h"
 #include "Movie/MXMovieData.h"
 
@@ -54,6 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzDropFrameScripts(movieData.m_Root);
     for (auto& [name, symbol] : movieData.m_Symbols)
         FuzzDropFrameScripts(symbol);
+    MXMovieFontLibrary fonts;
+    for (const tMovieFont& font : movieData.m_aFonts)
+    {
+        std::vector<tInterfaceGlyph> glyphs;
+        if (fonts.AddFont(font.m_strName, font.m_acBytes))
+            fonts.LayOutText(u"Fuzz text\nwrapped", font.m_strName, tMovieTextLayout{}, glyphs);
+    }
     std::unique_ptr<MXMovie> movie = definition->CreateInstance(environment);
     movie->SetViewport(640, 360);
     movie->Advance(0.5f, 2, true);

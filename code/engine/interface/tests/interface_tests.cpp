@@ -5,9 +5,12 @@
 #include "Interface/MXInterfaceInternalization.h"
 #include "Interface/MXInterfaceProcess.h"
 #include "Interface/MXMovieFiles.h"
+#include "JobSystem/MXJob.h"
+#include "JobSystem/MXJobSystem.h"
 #include "Movie/MXMovieRecorder.h"
 #include "ResourceSystem/MXResource.h"
 #include "ScratchFolder.h"
+#include "StandaloneFramework.h"
 #include "TestLog.h"
 #include "i18n/MXResourceImporter_i18n.h"
 
@@ -504,4 +507,88 @@ TEST_F(InterfaceTest, TextFieldsShowTheCurrentLanguageAndNumbersAsTheyAre)
     EXPECT_EQ(localisation->GetLanguage(), LOCALE_DE_DE);
     ASSERT_TRUE(localisation->SetLanguage(LOCALE_EN_US));
     process.RemoveInterface(movie);
+}
+
+namespace
+{
+// Records the thread it ran on.
+class InterfaceQueuedJob final : public MXJob
+{
+public:
+    void Run() override { m_Thread = std::this_thread::get_id(); }
+    std::thread::id m_Thread;
+};
+} // namespace
+
+TEST_F(InterfaceTest, TheUpdateRunsAtOnceOrAsAJobOfTheProcessOnAWorker)
+{
+    MXFrameworkImpl* framework = MXStandaloneFramework();
+    MXInterfaceProcess process;
+    MXRefPtr<InterfaceQueuedJob> queued(new InterfaceQueuedJob);
+    process.QueueJob(queued.get());
+    EXPECT_EQ(process.RunUpdate(false), nullptr);
+    EXPECT_EQ(queued->m_Thread, std::this_thread::get_id()) << "at once, on the calling thread";
+
+    queued->m_Thread = {};
+    process.QueueJob(queued.get());
+    MXJob* job = process.RunUpdate(true);
+    ASSERT_NE(job, nullptr);
+    EXPECT_STREQ(job->GetName(), "MOVIE");
+    EXPECT_EQ(job->GetThreadHint(), 0);
+    EXPECT_NE(job->GetJobGroupId(), MXJobSystem::kDefaultGroup) << "the process's own group";
+    framework->GetJobSystem()->WaitForGroups(1u << job->GetJobGroupId(), nullptr, false);
+    EXPECT_NE(queued->m_Thread, std::thread::id()) << "the queued job ran inside the update job";
+    EXPECT_NE(queued->m_Thread, std::this_thread::get_id()) << "on a worker";
+}
+
+TEST_F(InterfaceTest, TheFileOpenerNormalisesRedirectsConsoleTexturesAndReadsReadOnly)
+{
+    std::string hundred(100, 'x');
+    WriteMovie("menus/main.gfx", hundred);
+    m_Scratch.Write("cooked/ps4/scaleform_texture/icons/badge.cookedscaleform_texturegnm", "gnm");
+
+    // Upper case and forward slashes open the lower-cased, back-slashed path, which the file reports.
+    MXRefPtr<MXMovieRemoteFileOpener::File> file =
+        MXMovieRemoteFileOpener::Open("Import/Common/Interface/Menus/Main.GFX");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetFilePath(), "import\\common\\interface\\menus\\main.gfx");
+    EXPECT_EQ(file->GetLength(), 100);
+    EXPECT_FALSE(file->IsWritable());
+    EXPECT_EQ(file->Write("y", 1), -1);
+    EXPECT_EQ(file->Seek(-10, 2), 90);
+    EXPECT_EQ(file->BytesAvailable(), 10);
+    EXPECT_EQ(file->Seek(-20, 1), 70);
+    EXPECT_EQ(file->Seek(5, 7), 70) << "an unknown origin does not move";
+    EXPECT_EQ(file->Seek(80, 0), 80);
+    EXPECT_EQ(file->SkipBytes(50), 20) << "skipped up to the end only";
+    EXPECT_EQ(file->Tell(), 100);
+    EXPECT_EQ(file->Rewind(), 0);
+    char bytes[4] = {};
+    EXPECT_EQ(file->Read(bytes, 4), 4);
+    EXPECT_TRUE(file->Close());
+
+    // A console texture opens its cooked file and reports the request with the extension "tga".
+    std::string openPath, fileName;
+    MXMovieRemoteFileOpener::RedirectPath("import\\common\\interface\\icons\\badge.gnf", openPath, fileName);
+    EXPECT_EQ(openPath, "cooked/ps4/scaleform_texture/icons\\badge.cookedscaleform_texturegnm");
+    EXPECT_EQ(fileName, "import\\common\\interface\\icons\\badge.tga");
+    MXRefPtr<MXMovieRemoteFileOpener::File> texture =
+        MXMovieRemoteFileOpener::Open("import/common/interface/icons/Badge.gnf");
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->GetFilePath(), "import\\common\\interface\\icons\\badge.tga");
+    EXPECT_EQ(texture->GetLength(), 3);
+    MXMovieRemoteFileOpener::RedirectPath("textures\\badge.gnf", openPath, fileName);
+    EXPECT_EQ(openPath, "textures\\badge.gnf") << "no interface folder: opened as it is";
+    EXPECT_FALSE(MXMovieRemoteFileOpener::Open("import\\common\\interface\\missing.gfx"));
+}
+
+TEST(MovieFiles, ResizingOrCopyingIntoAMovieFileIsFatal)
+{
+    const auto fileOverMemory = []
+    {
+        MXRefPtr<MXIOStream> stream(new MXIOStream_MemoryDynamic);
+        return MXRefPtr<MXMovieRemoteFileOpener::File>(new MXMovieRemoteFileOpener::File(stream, "a.gfx"));
+    };
+    MX_EXPECT_FATAL_THROWN(fileOverMemory()->ChangeSize(10), "Not supported");
+    MX_EXPECT_FATAL_THROWN(fileOverMemory()->CopyFromStream(nullptr, 10), "Not supported");
 }

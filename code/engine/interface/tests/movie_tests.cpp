@@ -325,6 +325,9 @@ TEST_F(MovieTest, BadFilesAreRefusedWithFileAndLine)
         {"<movie><text visible=\"yes\"/></movie>", "visible=\"yes\""},
         {"<movie><library><clip/></library></movie>", "holds only <symbol>"},
         {"<movie><script src=\"../../secret.js\"/></movie>", "cannot be opened"},
+        {"<movie><image src=\"../x.dds\"/></movie>", "the image \"../x.dds\" cannot be opened"},
+        {"<movie><font name=\"a\"/></movie>", "a <font> needs a name and a src"},
+        {"<movie><font name=\"a\" src=\"a.ttf\"/></movie>", "the font \"a.ttf\" cannot be opened"},
     };
     for (const auto& test : kCases)
     {
@@ -361,6 +364,50 @@ TEST_F(MovieTest, ScriptFilesAreLoadedThroughTheHostNextToTheMovie)
     MXMovieValue result;
     ASSERT_TRUE(movie->Invoke("", "Answer", nullptr, 0, &result));
     EXPECT_EQ(result.m_slValue, 42);
+}
+
+TEST_F(MovieTest, TurnsComposeDownTheTreeAnimateByKeysAndButtonsTakeClicksWhereTheyAreDrawn)
+{
+    m_Environment.m_fnBuildURL = [](const std::string& name, const std::string& parent)
+    { return parent + name; };
+    auto movie = Make(R"(<movie width="640" height="360" framerate="10">
+  <clip name="arm" x="100" y="100" rotation="90" frames="3">
+    <image name="pic" x="50" y="0" width="20" height="10" src="Icons/Badge.dds"/>
+    <button name="knob" x="0" y="20" width="40" height="10"/>
+    <key frame="1" rotation="90"/>
+    <key frame="3" rotation="180"/>
+  </clip>
+  <script>arm.knob.onRelease = function() { ExternalInterface.call("knob"); };</script>
+</movie>)");
+    ASSERT_TRUE(movie);
+    movie->SetViewport(640, 360);
+    movie->Advance(0.0f, 0, true);
+    auto capture = movie->GetDisplayHandle().GetLatestCapture();
+    ASSERT_TRUE(capture);
+    ASSERT_EQ(capture->m_aItems.size(), 2u);
+    // The picture sits 50 along the arm's turned x axis, which points down the screen.
+    const tMovieDrawItem& pic = capture->m_aItems[0];
+    EXPECT_EQ(pic.m_eKind, tMovieDrawItem::KIND_IMAGE);
+    EXPECT_EQ(pic.m_strImage, "icons\\badge");
+    EXPECT_NEAR(pic.m_fX, 100.0f, 1e-3f);
+    EXPECT_NEAR(pic.m_fY, 150.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(pic.m_fRotation, 90.0f);
+    EXPECT_NEAR(capture->m_aItems[1].m_fX, 80.0f, 1e-3f) << "the knob, 20 along the turned y axis: left";
+
+    // The knob's box runs from (80, 100) down to 140 and left to 70: a click inside hits, one to the
+    // right of its corner (where the unturned box would be) does not.
+    movie->HandleMouseButton(0, true, 85.0f, 120.0f);
+    movie->HandleMouseButton(0, false, 85.0f, 120.0f);
+    EXPECT_TRUE(m_Calls.m_aCalls.empty());
+    movie->HandleMouseButton(0, true, 75.0f, 120.0f);
+    movie->HandleMouseButton(0, false, 75.0f, 120.0f);
+    ASSERT_EQ(m_Calls.m_aCalls.size(), 1u);
+    EXPECT_EQ(m_Calls.m_aCalls[0].m_strMethod, "knob");
+
+    // Halfway between the keys of frames 1 and 3.
+    movie->Advance(0.1f, 0, true);
+    capture = movie->GetDisplayHandle().GetLatestCapture();
+    EXPECT_NEAR(capture->m_aItems[0].m_fRotation, 135.0f, 1e-3f);
 }
 
 TEST(MovieText, Utf8AndUtf16RoundTripAndBadBytesBecomeReplacements)
@@ -414,6 +461,8 @@ TEST(SampleMovie, LoadsAnswersSetTitleAndItsButtonCallsBack)
     MovieCallRecorder calls;
     MXMovieEnvironment environment;
     environment.m_pCallHandler = &calls;
+    environment.m_fnBuildURL = [](const std::string& name, const std::string& parent)
+    { return parent + name; };
     auto definition = MXMovieDefinition::Load("sample_panel.gfx", bytes, environment);
     ASSERT_TRUE(definition);
     auto movie = definition->CreateInstance(environment);
@@ -425,10 +474,15 @@ TEST(SampleMovie, LoadsAnswersSetTitleAndItsButtonCallsBack)
     movie->SetViewport(1280, 720);
     movie->HandleMouseButton(0, true, 40 + 150 + 10, 40 + 130 + 10);
     movie->HandleMouseButton(0, false, 40 + 150 + 10, 40 + 130 + 10);
-    ASSERT_EQ(calls.m_aCalls.size(), 1u);
-    EXPECT_EQ(calls.m_aCalls[0].m_strMethod, "buttonPushed");
-    EXPECT_EQ(calls.m_aCalls[0].m_aValues[0].m_strText, "ok");
-    // The marker loops: after 48 frames it is back where it started.
+    // Its UI sound first, then the game's callback.
+    ASSERT_EQ(calls.m_aCalls.size(), 2u);
+    EXPECT_EQ(calls.m_aCalls[0].m_strMethod, "play_sound");
+    ASSERT_EQ(calls.m_aCalls[0].m_aValues.size(), 2u);
+    EXPECT_EQ(calls.m_aCalls[0].m_aValues[0].m_strText, "sound");
+    EXPECT_EQ(calls.m_aCalls[0].m_aValues[1].m_strText, "beep");
+    EXPECT_EQ(calls.m_aCalls[1].m_strMethod, "buttonPushed");
+    EXPECT_EQ(calls.m_aCalls[1].m_aValues[0].m_strText, "ok");
+    // The marker loops, turning as it goes: after 48 frames it is back where it started.
     tMovieDisplayInfo start, half, end;
     movie->GetDisplayInfo("panel.marker", start);
     for (int frame = 0; frame < 23; ++frame)
@@ -437,6 +491,7 @@ TEST(SampleMovie, LoadsAnswersSetTitleAndItsButtonCallsBack)
     for (int frame = 0; frame < 25; ++frame)
         movie->Advance(1.0f / 24.0f, 0, false);
     movie->GetDisplayInfo("panel.marker", end);
-    EXPECT_EQ(half.m_dX, 364.0);
+    EXPECT_EQ(half.m_dX, 384.0);
+    EXPECT_EQ(half.m_dRotation, 180.0);
     EXPECT_EQ(end.m_dX, start.m_dX);
 }

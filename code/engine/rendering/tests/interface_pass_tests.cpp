@@ -78,3 +78,42 @@ TEST(InterfacePass, WidgetTextWrapsInsideItsElementAndStopsAtTheEndOfTheBuffer)
     EXPECT_TRUE(MXRenderNodeHandler_DrawInterface::IsDrawableElement(elements[1]));
     EXPECT_EQ(log.Count("Unknown render element 3"), 1);
 }
+
+TEST(InterfacePass, GlyphRunsFollowTheBitmapTextInTheBufferAsTwoTrianglesAGlyph)
+{
+    tInterfaceGlyph glyph;
+    glyph.m_avCorners[0] = MXVector2(100.0f, 50.0f);
+    glyph.m_avCorners[1] = MXVector2(110.0f, 50.0f);
+    glyph.m_avCorners[2] = MXVector2(110.0f, 70.0f);
+    glyph.m_avCorners[3] = MXVector2(100.0f, 70.0f);
+    glyph.m_vUVMin = MXVector2(0.25f, 0.5f);
+    glyph.m_vUVMax = MXVector2(0.5f, 0.75f);
+    std::vector<tInterfaceElement> elements(3);
+    elements[0].m_iKind = 2;
+    elements[0].m_aGlyphs = {glyph, glyph};
+    elements[0].m_aucColor[0] = 0x10;
+    elements[1].m_iKind = 1;
+    elements[2].m_iKind = 2;
+    elements[2].m_aGlyphs = {glyph};
+
+    std::vector<tTextVertex> out(100);
+    const std::vector<uint32_t> triangles =
+        MXRenderNodeHandler_DrawInterface::LayOutGlyphRuns(elements, 400.0f, 200.0f, out.data(), 12, 100);
+    EXPECT_EQ(triangles, (std::vector<uint32_t>{4u, 0u, 2u}));
+    // After the 12 vertices of bitmap text: the first glyph's top left and bottom right, in device
+    // coordinates (y up) with the element's colour.
+    EXPECT_FLOAT_EQ(out[12].x, -0.5f);
+    EXPECT_FLOAT_EQ(out[12].y, 0.5f);
+    EXPECT_FLOAT_EQ(out[12].u, 0.25f);
+    EXPECT_FLOAT_EQ(out[12].v, 0.5f);
+    EXPECT_EQ(out[12].m_uColor & 0xFFu, 0x10u);
+    EXPECT_FLOAT_EQ(out[14].x, -0.45f);
+    EXPECT_FLOAT_EQ(out[14].y, 0.3f);
+    EXPECT_FLOAT_EQ(out[14].u, 0.5f);
+    EXPECT_FLOAT_EQ(out[14].v, 0.75f);
+
+    // Room for two glyphs after the text: the third does not fit and the run stops there.
+    const std::vector<uint32_t> cut =
+        MXRenderNodeHandler_DrawInterface::LayOutGlyphRuns(elements, 400.0f, 200.0f, out.data(), 12, 24);
+    EXPECT_EQ(cut, (std::vector<uint32_t>{4u, 0u, 0u}));
+}

@@ -62,7 +62,9 @@ struct FontFaceCloser
     void operator()(FT_Face face) const { FT_Done_Face(face); }
 };
 
-bool FontFindFile(const std::string& family, std::string& file, std::string& error)
+} // namespace
+
+bool MXFindSystemFontFile(const std::string& family, std::string& file, std::string& error)
 {
     FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config)
@@ -86,7 +88,6 @@ bool FontFindFile(const std::string& family, std::string& file, std::string& err
         error = "no font of the family '" + family + "' was found";
     return !file.empty();
 }
-} // namespace
 
 bool MXParseBitmapFontSource(const std::string& text, tBitmapFontSource& out, std::string& error)
 {
@@ -129,7 +130,7 @@ bool MXRenderBitmapFont(const tBitmapFontSource& source, const std::string& page
                         std::string& error)
 {
     std::string file;
-    if (!FontFindFile(source.m_strFamily, file, error))
+    if (!MXFindSystemFontFile(source.m_strFamily, file, error))
         return false;
     FT_Library rawLibrary = nullptr;
     if (FT_Init_FreeType(&rawLibrary))

@@ -8,8 +8,10 @@
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourceImporter.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "Toolbox/MXToolbox.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -104,7 +106,7 @@ bool MXDataBuilder::Build(std::string& error)
     for (const char* folder : {"import", "raw", "cooked", "tmp"})
         fs::create_directories(m_DataRoot / folder, code);
     if (!CopyProjectFile(error) || !CopyImportSources(error) || !CopyFolder("res", error) ||
-        !BuildObjects(error) || !BuildProcedural(error) || !BuildMovies(error) ||
+        !BuildObjects(error) || !BuildProcedural(error) || !BuildMovies(error) || !BuildFontFiles(error) ||
         !ImportAndCook(error))
         return false;
     RemoveStaleFiles();
@@ -303,6 +305,58 @@ bool MXDataBuilder::BuildObjects(std::string& error)
             return false;
         }
         m_astrBuilt.push_back(rawPath);
+    }
+    return true;
+}
+
+bool MXDataBuilder::BuildFontFiles(std::string& error)
+{
+    const fs::path folder = m_Sources / "fonts";
+    for (const fs::path& source : SortedFilesBelow(folder))
+    {
+        std::string text;
+        if (source.extension() != ".xml" || source.parent_path() != folder || !ReadWholeFile(source, text))
+        {
+            error = source.string() + ": font sources are fonts/<name>.xml";
+            return false;
+        }
+        std::vector<char> buffer(text.begin(), text.end());
+        buffer.push_back('\0');
+        rapidxml::xml_document<char> document;
+        MXToolbox::tXmlParseError parseError;
+        const rapidxml::xml_node<char>* root =
+            MXToolbox::ParseXml(document, buffer.data(), &parseError) ? document.first_node() : nullptr;
+        const rapidxml::xml_attribute<char>* family = root ? root->first_attribute("family") : nullptr;
+        if (!root || std::strcmp(root->name(), "fontfile") != 0 || !family || !*family->value())
+        {
+            error = source.string() + ": the source must be <fontfile family=\"...\"/>";
+            return false;
+        }
+        std::string file;
+        if (!MXFindSystemFontFile(family->value(), file, error))
+        {
+            error = source.string() + ": " + error;
+            return false;
+        }
+        std::string extension = Lower(fs::path(file).extension().string());
+        if (extension != ".ttf" && extension != ".otf")
+        {
+            error = source.string() + ": the family's file " + file + " is no TrueType or OpenType file";
+            return false;
+        }
+        const fs::path relative =
+            fs::path("import/common/interface/fonts") / (Lower(source.stem().string()) + extension);
+        std::string content;
+        if (!ReadWholeFile(file, content))
+        {
+            error = source.string() + ": " + file + " cannot be read";
+            return false;
+        }
+        std::error_code code;
+        fs::create_directories((m_DataRoot / relative).parent_path(), code);
+        if (!WriteIfChanged(m_DataRoot / relative, content, error))
+            return false;
+        m_astrFiles.push_back(relative.generic_string());
     }
     return true;
 }

@@ -375,6 +375,7 @@ constexpr tGenerator kGenerators[] = {
     {"LeaningChain", "animclip", &ReadLeaningChain},
     {"wave", "audiosamples", &ReadWave},
     {"dds", "texture", &ReadDDSTexture},
+    {"dds", "scaleform_texture", &ReadDDSTexture}, // the movies' textures
     {"skycube", "texture", &ReadSkyCube},
 };
 } // namespace
@@ -445,8 +446,9 @@ MXMakeSwayingChain(const tSwayingChain& chain, MXProjectData_Core_Raw_AnimationC
 namespace
 {
 // The source's root element and "<file>:<line>: " of it; null with the parse error in `error`.
-const tNode* ParseProceduralRoot(const std::string& fileName, const std::string& text, std::vector<char>& buffer,
-                                 rapidxml::xml_document<char>& document, std::string& where, std::string& error)
+const tNode* ParseProceduralRoot(const std::string& fileName, const std::string& text,
+                                 std::vector<char>& buffer, rapidxml::xml_document<char>& document,
+                                 std::string& where, std::string& error)
 {
     buffer.assign(text.begin(), text.end());
     buffer.push_back('\0');
@@ -465,8 +467,8 @@ const tNode* ParseProceduralRoot(const std::string& fileName, const std::string&
         error = fileName + ":1: no element";
         return nullptr;
     }
-    where = fileName + ":" + std::to_string(LineAt(text, static_cast<std::size_t>(root->name() - buffer.data()))) +
-            ": ";
+    where = fileName + ":" +
+            std::to_string(LineAt(text, static_cast<std::size_t>(root->name() - buffer.data()))) + ": ";
     return root;
 }
 } // namespace
@@ -486,6 +488,11 @@ bool MXMakeProceduralResource(const std::string& fileName, const std::string& te
     for (const tGenerator& generator : kGenerators)
     {
         if (element != generator.m_szElement)
+            continue;
+        const bool otherType = std::any_of(
+            std::begin(kGenerators), std::end(kGenerators),
+            [&](const tGenerator& g) { return element == g.m_szElement && shortName == g.m_szShortName; });
+        if (otherType && shortName != generator.m_szShortName)
             continue;
         if (shortName != generator.m_szShortName)
         {

@@ -49,7 +49,6 @@ void MXGameStatePreview::StartPanel()
     MXInterfaceProcess* interface = MXInterfaceProcess::GetInstance();
     if (!interface)
         return;
-    interface->SetDefaultFont("debug");
     m_pPanel = interface->CreateInterface("sample_panel.gfx", 0, 1, nullptr, 0);
     if (!m_pPanel)
         return;

@@ -91,6 +91,7 @@ bool GHGameSession::OnDetachInstance(MXProjectData_Core_FrameworkInstance* insta
 
 void GHGameSession::Update()
 {
+    InitInterface();
     m_pStorage->Update();
     m_pCoop->DetermineLeaderPlayer();
     m_pCoop->Update(MXTime::GetTimeData() ? MXTime::GetDeltaTime() : 0.0f);

@@ -41,6 +41,7 @@ struct tMovieObjectTemplate
     bool m_bHtml = false;
     std::string m_strFont = "$DefaultFont";
     float m_fFontSize = 16.0f;
+    std::string m_strImage; // images: the texture resource they show, empty for a plain rectangle
     uint32_t m_ulFrames = 1;
     bool m_bPlaying = true;
     std::vector<std::pair<std::string, uint32_t>> m_aLabels;
@@ -49,12 +50,20 @@ struct tMovieObjectTemplate
     std::vector<tMovieObjectTemplate> m_aChildren;
 };
 
+// A font the movie exports: its name and the bytes of its font file.
+struct tMovieFont
+{
+    std::string m_strName;
+    std::vector<uint8_t> m_acBytes;
+};
+
 struct MXMovieDefinition::tData
 {
     float m_fWidth = 1280.0f, m_fHeight = 720.0f, m_fFrameRate = 24.0f;
     tMovieObjectTemplate m_Root;
     std::map<std::string, tMovieObjectTemplate> m_Symbols;
     std::vector<tMovieScript> m_aScripts;
+    std::vector<tMovieFont> m_aFonts;
 };
 
 // Limits that keep a hostile file from taking the machine.
@@ -62,4 +71,5 @@ constexpr uint32_t kMovieMaxDepth = 32;
 constexpr uint32_t kMovieMaxObjects = 20000;
 constexpr uint32_t kMovieMaxFrames = 100000;
 constexpr uint32_t kMovieMaxScriptFiles = 64;
+constexpr uint32_t kMovieMaxFonts = 16;
 constexpr std::size_t kMovieMaxFileBytes = 16u << 20;

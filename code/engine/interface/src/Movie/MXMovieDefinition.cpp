@@ -4,11 +4,13 @@
 #include "Toolbox/MXToolbox.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -68,6 +70,15 @@ public:
                 if (!ReadScript(node, script))
                     return false;
                 data.m_aScripts.push_back(std::move(script));
+            }
+            else if (std::strcmp(node->name(), "font") == 0)
+            {
+                if (data.m_aFonts.size() >= kMovieMaxFonts)
+                    return Fail(node->name(), "more than %u fonts", static_cast<unsigned>(kMovieMaxFonts));
+                tMovieFont font;
+                if (!ReadFont(node, font))
+                    return false;
+                data.m_aFonts.push_back(std::move(font));
             }
             else if (!ReadChild(node, data.m_Root, 1))
                 return false;
@@ -171,18 +182,11 @@ private:
     {
         if (rapidxml::xml_attribute<char>* source = Attribute(node, "src"))
         {
-            // A nested load: the name is the movie's, so the URL builder decides whether it may be opened.
-            const std::string parent = ParentPath();
-            const std::string path = m_Environment.m_fnBuildURL
-                                         ? m_Environment.m_fnBuildURL(source->value(), parent)
-                                         : std::string();
             std::vector<uint8_t> bytes;
-            if (path.empty() || !m_Environment.m_fnOpenFile || !m_Environment.m_fnOpenFile(path, bytes))
-                return Fail(source->value(), "the script \"%s\" cannot be opened", source->value());
-            if (bytes.size() > kMovieMaxFileBytes)
-                return Fail(source->value(), "the script \"%s\" is too large", source->value());
+            if (!ReadNested(source->value(), "script", bytes))
+                return false;
             script.m_strSource.assign(bytes.begin(), bytes.end());
-            script.m_strFile = path;
+            script.m_strFile = m_strNestedPath;
             script.m_ulFirstLine = 1;
             return true;
         }
@@ -197,6 +201,54 @@ private:
             }
         }
         script.m_strFile = m_strPath;
+        return true;
+    }
+
+    // An image's src names a texture next to the movie: the texture resource of that name is drawn.
+    bool ReadImageSource(rapidxml::xml_node<char>* node, tMovieObjectTemplate& object)
+    {
+        rapidxml::xml_attribute<char>* source = Attribute(node, "src");
+        if (!source)
+            return true;
+        std::string path = m_Environment.m_fnBuildURL
+                               ? m_Environment.m_fnBuildURL(source->value(), ParentPath())
+                               : std::string();
+        if (path.empty() || !*source->value())
+            return Fail(source->value(), "the image \"%s\" cannot be opened", source->value());
+        for (char& c : path)
+            c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        static constexpr std::string_view kInterfaceFolder = "import\\common\\interface\\";
+        if (path.compare(0, kInterfaceFolder.size(), kInterfaceFolder) == 0)
+            path.erase(0, kInterfaceFolder.size());
+        const std::size_t dot = path.rfind('.');
+        if (dot != std::string::npos && path.find('\\', dot) == std::string::npos)
+            path.erase(dot);
+        object.m_strImage = path;
+        return true;
+    }
+
+    bool ReadFont(rapidxml::xml_node<char>* node, tMovieFont& font)
+    {
+        rapidxml::xml_attribute<char>* name = Attribute(node, "name");
+        rapidxml::xml_attribute<char>* source = Attribute(node, "src");
+        if (!name || !source || !*name->value())
+            return Fail(node->name(), "a <font> needs a name and a src");
+        font.m_strName = name->value();
+        if (!ReadNested(source->value(), "font", font.m_acBytes))
+            return false;
+        return true;
+    }
+
+    // A file the movie names, next to the movie: the URL builder decides whether it may be opened.
+    bool ReadNested(const char* name, const char* what, std::vector<uint8_t>& bytes)
+    {
+        const std::string path =
+            m_Environment.m_fnBuildURL ? m_Environment.m_fnBuildURL(name, ParentPath()) : std::string();
+        if (path.empty() || !m_Environment.m_fnOpenFile || !m_Environment.m_fnOpenFile(path, bytes))
+            return Fail(name, "the %s \"%s\" cannot be opened", what, name);
+        if (bytes.size() > kMovieMaxFileBytes)
+            return Fail(name, "the %s \"%s\" is too large", what, name);
+        m_strNestedPath = path;
         return true;
     }
 
@@ -255,7 +307,7 @@ private:
                 object.m_strText = MXMovieUtf8ToUtf16(label->value());
         }
         if (kind == tMovieObjectTemplate::KIND_IMAGE)
-            return true;
+            return ReadImageSource(node, object);
         if (!ReadClipAttributes(node, object))
             return false;
         for (rapidxml::xml_node<char>* child = node->first_node(); child; child = child->next_sibling())
@@ -332,6 +384,7 @@ private:
     const std::vector<uint8_t>& m_Bytes;
     const MXMovieEnvironment& m_Environment;
     std::vector<char> m_Text;
+    std::string m_strNestedPath; // the path of the last nested file read
     uint32_t m_ulObjects = 0;
 };
 } // namespace

@@ -1203,31 +1203,44 @@ private:
         sy = (y - offsetY) / scale;
     }
 
-    // The topmost visible button under the mouse: later children draw over earlier ones.
-    tMovieObject* HitButton(tMovieObject& object, float originX, float originY)
+    // The topmost visible button under the mouse, placed and turned as it is drawn: later children draw
+    // over earlier ones.
+    tMovieObject* HitButton(tMovieObject& object, float originX, float originY, float rotation = 0.0f)
     {
         if (!object.m_bVisible)
             return nullptr;
-        const float x = originX + object.m_fX;
-        const float y = originY + object.m_fY;
+        float radians = rotation * 3.14159265358979f / 180.0f;
+        const float x = originX + object.m_fX * std::cos(radians) - object.m_fY * std::sin(radians);
+        const float y = originY + object.m_fX * std::sin(radians) + object.m_fY * std::cos(radians);
+        rotation += object.m_fRotation;
         for (auto it = object.m_apChildren.rbegin(); it != object.m_apChildren.rend(); ++it)
         {
-            if (tMovieObject* hit = HitButton(**it, x, y))
+            if (tMovieObject* hit = HitButton(**it, x, y, rotation))
                 return hit;
         }
-        if (object.m_eKind == tMovieObjectTemplate::KIND_BUTTON && m_fMouseX >= x && m_fMouseY >= y &&
-            m_fMouseX < x + object.m_fWidth && m_fMouseY < y + object.m_fHeight)
+        if (object.m_eKind != tMovieObjectTemplate::KIND_BUTTON)
+            return nullptr;
+        radians = rotation * 3.14159265358979f / 180.0f;
+        const float dx = m_fMouseX - x;
+        const float dy = m_fMouseY - y;
+        const float localX = dx * std::cos(radians) + dy * std::sin(radians);
+        const float localY = -dx * std::sin(radians) + dy * std::cos(radians);
+        if (localX >= 0.0f && localY >= 0.0f && localX < object.m_fWidth && localY < object.m_fHeight)
             return &object;
         return nullptr;
     }
 
+    // Positions and turns compose down the tree: a child's position is in its parent's turned frame.
     void CaptureObject(const tMovieObject& object, float originX, float originY, float rotation,
                        MXMovieCapture& capture) const
     {
         if (!object.m_bVisible)
             return;
-        const float x = originX + object.m_fX;
-        const float y = originY + object.m_fY;
+        const float radians = rotation * 3.14159265358979f / 180.0f;
+        const float c = std::cos(radians);
+        const float s = std::sin(radians);
+        const float x = originX + object.m_fX * c - object.m_fY * s;
+        const float y = originY + object.m_fX * s + object.m_fY * c;
         rotation += object.m_fRotation;
         auto item = [&](tMovieDrawItem::eKind kind)
         {
@@ -1244,7 +1257,10 @@ private:
         switch (object.m_eKind)
         {
         case tMovieObjectTemplate::KIND_IMAGE:
-            item(tMovieDrawItem::KIND_RECT);
+            if (object.m_pTemplate->m_strImage.empty())
+                item(tMovieDrawItem::KIND_RECT);
+            else
+                item(tMovieDrawItem::KIND_IMAGE)->m_strImage = object.m_pTemplate->m_strImage;
             break;
         case tMovieObjectTemplate::KIND_BUTTON:
         case tMovieObjectTemplate::KIND_TEXT:

@@ -1,22 +1,33 @@
 #include "Interface/MXInterfaceProcess.h"
 
+#include "Audio/MXAudioInterface.h"
+#include "Audio/MXAudioPlayers.h"
+#include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "Foundation/MXError.h"
 #include "Framework/MXFrameworkImpl.h"
 #include "Framework/MXTime.h"
 #include "Interface/MXInterfaceInternalization.h"
 #include "Interface/MXMovieFiles.h"
 #include "JobSystem/MXJob.h"
+#include "JobSystem/MXJobSystem.h"
+#include "Movie/MXMovieData.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
+#include "Reflection/MXReflectionInterface.h"
+#include "Rendering/Handlers/MXHandlerAssets.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "Rendering/MXRendererInterface.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 MX_IMPLEMENT_TYPE(MXInterfaceProcess, MXProcess)
 
 namespace
 {
+constexpr float kInterfaceRadiansPerDegree = 3.14159265358979f / 180.0f;
+
 std::string InterfaceDefinitionKey(const char* name)
 {
     std::string key = name ? name : "";
@@ -65,6 +76,18 @@ private:
     MXInterfaceProcess& m_Process;
 };
 
+// The update body as a job of the process's group.
+class MXInterfaceProcess::UpdateJob final : public MXJob
+{
+public:
+    explicit UpdateJob(MXInterfaceProcess& process) : m_Process(process) {}
+    void Run() override { m_Process.RunUpdateBody(); }
+    const char* GetName() const override { return "MOVIE"; }
+
+private:
+    MXInterfaceProcess& m_Process;
+};
+
 MXInterfaceProcess::MXInterfaceProcess() : m_pCalls(std::make_unique<MovieCalls>(*this))
 {
     m_Environment.m_fnBuildURL = MXURLBuilder::BuildURL;
@@ -78,6 +101,11 @@ MXInterfaceProcess::MXInterfaceProcess() : m_pCalls(std::make_unique<MovieCalls>
     {
         framework->AddEventListener(FRAMEWORK_EVENT_PIPELINE_FRAME_START, this);
         m_bListening = true;
+        if (MXJobSystem* jobs = framework->GetJobSystem())
+        {
+            m_ulJobGroup = jobs->AcquireJobGroup();
+            m_bHasJobGroup = true;
+        }
     }
 }
 
@@ -88,7 +116,12 @@ MXInterfaceProcess::~MXInterfaceProcess()
     if (m_bListening)
     {
         if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
+        {
             framework->RemoveEventListener(FRAMEWORK_EVENT_PIPELINE_FRAME_START, this);
+            // Waits for an update still running as a job.
+            if (m_bHasJobGroup && framework->GetJobSystem())
+                framework->GetJobSystem()->ReleaseJobGroup(m_ulJobGroup);
+        }
     }
     for (auto& buffer : m_aapBufferLists)
         buffer.clear();
@@ -275,10 +308,54 @@ void MXInterfaceProcess::OnExternalInterfaceCall(const char* name, const MXInter
     // Receivers may create interfaces (a message box) from inside the call: the lock is recursive.
     std::lock_guard lock(m_MainLock);
     if (name && std::string_view(name) == "play_sound")
-        return; // UI sounds: the audio database has no UI sound player yet
+    {
+        PlayUISound(values, count);
+        return;
+    }
     const std::vector<MXRefPtr<MXMovieInstance>> movies = m_apInterfaces;
     for (const MXRefPtr<MXMovieInstance>& movie : movies)
         movie->DispatchCall(name, values, count);
+}
+
+void MXInterfaceProcess::PlayUISound(const MXInterfaceValue* values, uint32_t count)
+{
+    if (count < 2)
+        return;
+    const std::string& action = values[0].m_strValue;
+    const std::string& sound = values[1].m_strValue;
+    if (action != "sound" && action != "cancel")
+        return;
+    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
+    std::vector<void*> entries;
+    if (reflection)
+        reflection->GetXRefObjectsOfType(
+            entries, MXProjectData_Core_Raw_AudioSoundEntry::GetReflectedDataType(), false);
+    for (void* object : entries)
+    {
+        auto* entry = static_cast<MXProjectData_Core_Raw_AudioSoundEntry*>(object);
+        if (entry->m_strName != sound)
+            continue;
+        if (action == "cancel")
+        {
+            StopUISound();
+            continue;
+        }
+        if (!m_pUISoundPlayer)
+        {
+            MXAudioInterface* audio = MXAudioInterface::GetInstance();
+            if (!audio)
+                return;
+            m_pUISoundPlayer.reset(audio->CreateAudioPlayerProxy(0));
+            m_pUISoundPlayer->SetVolumeGroupByName();
+        }
+        m_pUISoundPlayer->StartSound(entry, false);
+    }
+}
+
+void MXInterfaceProcess::StopUISound()
+{
+    if (m_pUISoundPlayer)
+        m_pUISoundPlayer->Stop();
 }
 
 void MXInterfaceProcess::OnFSCommand(const char* command, const char* argument)
@@ -292,11 +369,22 @@ void MXInterfaceProcess::OnFSCommand(const char* command, const char* argument)
 void MXInterfaceProcess::SetDefaultFont(const char* fontName)
 {
     std::lock_guard lock(m_MainLock);
-    auto& map = m_Environment.m_aFontMap;
-    map.erase(std::remove_if(map.begin(), map.end(),
-                             [](const auto& entry) { return entry.first == "$DefaultFont"; }),
-              map.end());
-    map.emplace_back("$DefaultFont", fontName ? fontName : "");
+    std::shared_ptr<MXMovieDefinition> definition = FindDefinition(fontName);
+    if (!definition)
+        definition = CreateDefinition(fontName);
+    if (!definition)
+        return;
+    const std::vector<tMovieFont>& fonts = definition->GetData().m_aFonts;
+    if (fonts.empty())
+    {
+        MXWarningOn("Movie", "The font movie '%s' exports no font", fontName ? fontName : "");
+        return;
+    }
+    // Font movies export one font; of several, the first is the default.
+    for (const tMovieFont& font : fonts)
+        m_Fonts.AddFont(font.m_strName, font.m_acBytes);
+    if (m_Fonts.HasFont(fonts.front().m_strName))
+        m_Fonts.MapFont("$DefaultFont", fonts.front().m_strName);
 }
 
 void MXInterfaceProcess::QueueJob(MXJob* job)
@@ -305,7 +393,26 @@ void MXInterfaceProcess::QueueJob(MXJob* job)
         m_apQueuedJobs.emplace_back(job);
 }
 
-void MXInterfaceProcess::RunUpdate()
+MXJob* MXInterfaceProcess::RunUpdate(bool asJob)
+{
+    if (!asJob)
+    {
+        RunUpdateBody();
+        return nullptr;
+    }
+    MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance();
+    MXJobSystem* jobs = framework ? framework->GetJobSystem() : nullptr;
+    if (!jobs || !m_bHasJobGroup)
+        MXFatal("The interface update runs as a job only with the framework's job system");
+    if (!m_pUpdateJob)
+        m_pUpdateJob = new UpdateJob(*this);
+    m_pUpdateJob->SetThreadHint(0);
+    m_pUpdateJob->SetJobGroupId(m_ulJobGroup);
+    jobs->AddJob(m_pUpdateJob.get(), true);
+    return m_pUpdateJob.get();
+}
+
+void MXInterfaceProcess::RunUpdateBody()
 {
     std::vector<MXRefPtr<MXJob>> jobs;
     jobs.swap(m_apQueuedJobs);
@@ -333,7 +440,7 @@ void MXInterfaceProcess::UpdateMovies(float step, int32_t outputWidth, int32_t o
 
 void MXInterfaceProcess::Update()
 {
-    RunUpdate();
+    RunUpdate(false);
 }
 
 void MXInterfaceProcess::PrepareRenderLists()
@@ -373,8 +480,18 @@ void MXInterfaceProcess::RenderLayer(const std::function<void(const MXMovieCaptu
 void MXInterfaceProcess::RenderLayer(int32_t layer, float width, float height,
                                      std::vector<tInterfaceElement>& out)
 {
+    // Once a frame, before any text: glyphs laid out earlier in the frame keep their place in the image.
+    m_Fonts.BeginFrame();
     RenderLayer([&](const MXMovieCapture& capture) { AppendCaptureElements(capture, width, height, out); },
                 layer);
+}
+
+MXTextureSource* MXInterfaceProcess::FindImageTexture(const std::string& name)
+{
+    MXProjectData_Core_Raw_Texture* texture = MXProjectData_Core_Raw_Texture::FindByName(name.c_str());
+    if (!texture && m_astrMissingImages.insert(name).second)
+        MXWarningOn("Movie", "A movie shows the image '%s', which is no texture of the data", name.c_str());
+    return texture ? MXHandlerAssets::AssetTexture(texture) : nullptr;
 }
 
 void MXInterfaceProcess::AppendCaptureElements(const MXMovieCapture& capture, float width, float height,
@@ -394,7 +511,22 @@ void MXInterfaceProcess::AppendCaptureElements(const MXMovieCapture& capture, fl
         std::copy(std::begin(item.m_aucColor), std::end(item.m_aucColor), element.m_aucColor);
         element.m_afClip[2] = width;
         element.m_afClip[3] = height;
-        if (item.m_eKind == tMovieDrawItem::KIND_TEXT)
+        if (item.m_eKind == tMovieDrawItem::KIND_TEXT && !m_Fonts.ResolveFont(item.m_strFont).empty())
+        {
+            tMovieTextLayout layout;
+            layout.m_fX = element.m_vPosition.x;
+            layout.m_fY = element.m_vPosition.y;
+            layout.m_fWidth = element.m_vSize.x;
+            layout.m_fHeight = element.m_vSize.y;
+            layout.m_fPixelSize = item.m_fFontSize * scale;
+            layout.m_fRotation = item.m_fRotation * kInterfaceRadiansPerDegree;
+            element.m_iKind = 2;
+            m_Fonts.LayOutText(item.m_strText, item.m_strFont, layout, element.m_aGlyphs);
+            element.m_pGlyphImage = &m_Fonts.GetGlyphImage();
+            if (element.m_aGlyphs.empty())
+                continue;
+        }
+        else if (item.m_eKind == tMovieDrawItem::KIND_TEXT)
         {
             element.m_iKind = 0;
             element.m_pFont = MXProjectData_Core_Font::FindByName(item.m_strFont.c_str());
@@ -404,7 +536,29 @@ void MXInterfaceProcess::AppendCaptureElements(const MXMovieCapture& capture, fl
             element.m_ulFlags = 1;
         }
         else
+        {
             element.m_iKind = 1;
+            if (item.m_eKind == tMovieDrawItem::KIND_IMAGE)
+            {
+                element.m_iKind = 5;
+                element.m_pTexture = FindImageTexture(item.m_strImage);
+                // Still loading (or missing, warned once): nothing stands in.
+                if (!element.m_pTexture)
+                    continue;
+            }
+            // Movies turn about an item's corner, the pass about its centre: move the box so that the
+            // two agree.
+            if (item.m_fRotation != 0.0f)
+            {
+                const float radians = item.m_fRotation * kInterfaceRadiansPerDegree;
+                const MXVector2 half = element.m_vSize * 0.5f;
+                const MXVector2 centre(
+                    element.m_vPosition.x + half.x * std::cos(radians) - half.y * std::sin(radians),
+                    element.m_vPosition.y + half.x * std::sin(radians) + half.y * std::cos(radians));
+                element.m_vPosition = centre - half;
+                element.m_fRotation = radians;
+            }
+        }
         out.push_back(std::move(element));
     }
 }

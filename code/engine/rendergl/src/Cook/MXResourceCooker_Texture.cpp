@@ -32,9 +32,14 @@ MXProjectData_Core_Raw_Texture* PickRawTexture(MXResource* resource, MXPlatformI
 }
 } // namespace
 
+MXResourceCooker_Texture::MXResourceCooker_Texture(MXResourceDescriptor* descriptor)
+    : m_pDescriptor(descriptor ? descriptor : MXResourceDescriptor_Core_Texture::GetInstance())
+{
+}
+
 MXResourceDescriptor* MXResourceCooker_Texture::GetDescriptor() const
 {
-    return MXResourceDescriptor_Core_Texture::GetInstance();
+    return m_pDescriptor;
 }
 
 bool MXResourceCooker_Texture::SupportsRenderApi(MXRenderApiInfo* renderApi)

@@ -90,6 +90,10 @@ void MXRenderer_GL::Initialize(const tInitContext& context)
         static MXResourceBinder_Texture s_TextureBinder;
         context.m_pBinding->BindResourceBinder(MXResourceDescriptor_Core_Texture::GetInstance(), nullptr, api,
                                                &s_TextureBinder);
+        // The movies' textures share the textures' data and binder.
+        if (MXResourceDescriptor_Core_Texture_Scaleform::GetInstance()->m_iTypeIndex != -1)
+            context.m_pBinding->BindResourceBinder(MXResourceDescriptor_Core_Texture_Scaleform::GetInstance(),
+                                                   nullptr, api, &s_TextureBinder);
         static MXResourceBinder_Shader s_ShaderBinder;
         if (MXResourceDescriptor_Core_Shader::GetInstance()->m_iTypeIndex != -1)
             context.m_pBinding->BindResourceBinder(MXResourceDescriptor_Core_Shader::GetInstance(), nullptr,

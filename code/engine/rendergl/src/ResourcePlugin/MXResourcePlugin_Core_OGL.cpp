@@ -6,6 +6,7 @@
 #include "RenderGL/MXResourceCooker_Mesh.h"
 #include "RenderGL/MXResourceCooker_Shader.h"
 #include "RenderGL/MXResourceCooker_Texture.h"
+#include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "ResourceSystem/MXResourceSystem.h"
 #include "ResourceSystem/MXResourceSystemTypes.h"
 
@@ -27,6 +28,10 @@ void MXResourcePlugin_Core_OGL::Initialize(const tInitContext& context)
 
     MXProjectData_Core_Cooked_Texture_GL::GetReflectedDataType();
     cooking->RegisterCooker(new MXResourceCooker_Texture);
+    // The movies' textures cook like the textures, where the system knows their type.
+    if (MXResourceDescriptor_Core_Texture_Scaleform::GetInstance()->m_iTypeIndex != -1)
+        cooking->RegisterCooker(
+            new MXResourceCooker_Texture(MXResourceDescriptor_Core_Texture_Scaleform::GetInstance()));
     cooking->RegisterCooker(new MXResourceCooker_Shader);
     auto* meshCooker = new MXResourceCooker_Mesh;
     MXProjectData_Core_Cooked_Mesh_GL::GetReflectedDataType();

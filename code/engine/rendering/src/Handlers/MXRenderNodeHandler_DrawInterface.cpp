@@ -10,6 +10,7 @@
 #include "Rendering/MXTextQuads.h"
 #include "Rendering/MXVertexBufferSource.h"
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -104,9 +105,16 @@ tInterfaceRect MXFitInterfaceVideo(float fWidth, float fHeight, float fVideoWidt
     return rect;
 }
 
+uint64_t tInterfaceImage::NextVersion()
+{
+    static std::atomic<uint64_t> s_ulVersion{0};
+    return ++s_ulVersion;
+}
+
 MXRenderNodeHandler_DrawInterface::~MXRenderNodeHandler_DrawInterface()
 {
     delete m_pTextBuffer;
+    delete m_pGlyphTexture;
     if (MXInterfaceMovieLayers* movies = MXInterfaceMovieLayers::Get())
         movies->ReleaseRenderResources();
 }
@@ -163,9 +171,85 @@ MXRenderNodeHandler_DrawInterface::LayOutWidgetText(const std::vector<tInterface
     return triangles;
 }
 
+std::vector<uint32_t>
+MXRenderNodeHandler_DrawInterface::LayOutGlyphRuns(const std::vector<tInterfaceElement>& elements,
+                                                   float fWidth, float fHeight, tTextVertex* pOut,
+                                                   uint32_t ulFirst, uint32_t ulCapacity)
+{
+    std::vector<uint32_t> triangles(elements.size(), 0);
+    if (fWidth <= 0.0f || fHeight <= 0.0f)
+        return triangles;
+    uint32_t used = ulFirst;
+    for (std::size_t i = 0; i < elements.size(); ++i)
+    {
+        const tInterfaceElement& element = elements[i];
+        if (element.m_iKind != 2)
+            continue;
+        const uint32_t color = static_cast<uint32_t>(element.m_aucColor[0]) |
+                               static_cast<uint32_t>(element.m_aucColor[1]) << 8 |
+                               static_cast<uint32_t>(element.m_aucColor[2]) << 16 |
+                               static_cast<uint32_t>(element.m_aucColor[3]) << 24;
+        const auto vertex = [&](const MXVector2& p, float u, float v)
+        { return tTextVertex{p.x / fWidth * 2.0f - 1.0f, 1.0f - p.y / fHeight * 2.0f, 0.0f, u, v, color}; };
+        for (const tInterfaceGlyph& glyph : element.m_aGlyphs)
+        {
+            // A full buffer ends the frame's text; the rest of the elements still draw.
+            if (used + 6 > ulCapacity)
+                return triangles;
+            const tTextVertex a = vertex(glyph.m_avCorners[0], glyph.m_vUVMin.x, glyph.m_vUVMin.y);
+            const tTextVertex b = vertex(glyph.m_avCorners[1], glyph.m_vUVMax.x, glyph.m_vUVMin.y);
+            const tTextVertex c = vertex(glyph.m_avCorners[2], glyph.m_vUVMax.x, glyph.m_vUVMax.y);
+            const tTextVertex d = vertex(glyph.m_avCorners[3], glyph.m_vUVMin.x, glyph.m_vUVMax.y);
+            tTextVertex* out = pOut + used;
+            out[0] = a;
+            out[1] = b;
+            out[2] = c;
+            out[3] = a;
+            out[4] = c;
+            out[5] = d;
+            used += 6;
+            triangles[i] += 2;
+        }
+    }
+    return triangles;
+}
+
+MXTextureSource* MXRenderNodeHandler_DrawInterface::GlyphTexture(MXRenderInterface* pInterface,
+                                                                 const tInterfaceImage& image)
+{
+    if (image.m_ulWidth == 0 || image.m_ulHeight == 0 ||
+        image.m_acPixels.size() != std::size_t(image.m_ulWidth) * image.m_ulHeight * 4)
+        return nullptr;
+    if (m_pGlyphTexture &&
+        (m_ulGlyphTextureWidth != image.m_ulWidth || m_ulGlyphTextureHeight != image.m_ulHeight))
+    {
+        delete m_pGlyphTexture;
+        m_pGlyphTexture = nullptr;
+    }
+    if (!m_pGlyphTexture)
+    {
+        MXRenderTargetDesc desc;
+        desc.m_strName = "InterfaceGlyphs";
+        desc.m_ulWidth = image.m_ulWidth;
+        desc.m_ulHeight = image.m_ulHeight;
+        desc.m_eFormat = FORMAT_RGBA;
+        desc.m_bUpdatedFromCPU = true;
+        m_pGlyphTexture = pInterface->CreateTexture(desc);
+        m_ulGlyphTextureWidth = image.m_ulWidth;
+        m_ulGlyphTextureHeight = image.m_ulHeight;
+        m_ulGlyphTextureVersion = 0;
+    }
+    if (m_pGlyphTexture && m_ulGlyphTextureVersion != image.m_ulVersion)
+    {
+        m_pGlyphTexture->UploadMipData(0, image.m_acPixels.data(), image.m_ulWidth * 4, FORMAT_RGBA);
+        m_ulGlyphTextureVersion = image.m_ulVersion;
+    }
+    return m_pGlyphTexture;
+}
+
 bool MXRenderNodeHandler_DrawInterface::IsDrawableElement(const tInterfaceElement& element)
 {
-    if (element.m_iKind == 0 || element.m_iKind == 1 || element.m_iKind == 5)
+    if (element.m_iKind == 0 || element.m_iKind == 1 || element.m_iKind == 2 || element.m_iKind == 5)
         return true;
     // Widget data is outside input: an unknown element is skipped, not fatal.
     MXWarning("Unknown render element %i: it is skipped", element.m_iKind);
@@ -197,11 +281,20 @@ void MXRenderNodeHandler_DrawInterface::DrawElements(MXRenderInterface* pInterfa
     MXCompiledShaderPass* pass = RequestPass(MXFindShaderPassRef("MXDebug_Font"));
     auto* vertices = m_pTextBuffer ? static_cast<tTextVertex*>(m_pTextBuffer->LockData(pInterface)) : nullptr;
     std::vector<uint32_t> triangles;
+    std::vector<uint32_t> glyphTriangles;
     if (vertices)
     {
         triangles = LayOutWidgetText(m_aElements, fWidth, fHeight, vertices, kTextVertices);
+        uint32_t used = 0;
+        for (const uint32_t count : triangles)
+            used += 3u * count;
+        glyphTriangles = LayOutGlyphRuns(m_aElements, fWidth, fHeight, vertices, used, kTextVertices);
         m_pTextBuffer->UnlockData(pInterface);
     }
+    // Glyph runs follow the bitmap text in the buffer.
+    uint32_t firstGlyphVertex = 0;
+    for (const uint32_t count : triangles)
+        firstGlyphVertex += 3u * count;
     uint32_t firstVertex = 0;
     for (std::size_t i = 0; i < m_aElements.size(); ++i)
     {
@@ -227,11 +320,32 @@ void MXRenderNodeHandler_DrawInterface::DrawElements(MXRenderInterface* pInterfa
             break;
         case 1:
             pInterface->DrawScreenQuad(InterfaceWhiteTexture(), pass, element.m_aucColor, element.m_vPosition,
-                                       corner, element.m_vUVMin, element.m_vUVMax, false, 0.0f);
+                                       corner, element.m_vUVMin, element.m_vUVMax, false,
+                                       element.m_fRotation);
             break;
+        case 2:
+        {
+            const uint32_t count = i < glyphTriangles.size() ? glyphTriangles[i] : 0u;
+            MXTextureSource* texture = count && pass && element.m_pGlyphImage
+                                           ? GlyphTexture(pInterface, *element.m_pGlyphImage)
+                                           : nullptr;
+            if (texture)
+            {
+                pInterface->SetShaderPass(pass);
+                pInterface->ResetVertexStreams();
+                pInterface->SetVertexBufferStreams(0, m_pTextBuffer, 0xFFFFFFFFu, 0);
+                pInterface->SetTexture(0, texture);
+                pInterface->DrawPrimitive(MXRenderInterface::PRIMITIVE_TRIANGLE_LIST, firstGlyphVertex,
+                                          count);
+            }
+            firstGlyphVertex += 3u * count;
+            break;
+        }
         case 5:
-            pInterface->DrawScreenQuad(element.m_pTexture, pass, element.m_aucColor, element.m_vPosition,
-                                       corner, element.m_vUVMin, element.m_vUVMax, false, 0.0f);
+            // The default interface pass: the font pass would show only the image's alpha.
+            pInterface->DrawScreenQuad(element.m_pTexture, nullptr, element.m_aucColor, element.m_vPosition,
+                                       corner, element.m_vUVMin, element.m_vUVMax, false,
+                                       element.m_fRotation);
             break;
         default:
             IsDrawableElement(element); // warns

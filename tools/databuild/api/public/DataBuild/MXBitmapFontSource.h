@@ -27,5 +27,7 @@ struct tBitmapFontFiles
 // fit the page.
 [[nodiscard]] bool MXParseBitmapFontSource(const std::string& text, tBitmapFontSource& out,
                                            std::string& error);
+// The file of the installed font that fontconfig picks for the family.
+[[nodiscard]] bool MXFindSystemFontFile(const std::string& family, std::string& file, std::string& error);
 [[nodiscard]] bool MXRenderBitmapFont(const tBitmapFontSource& source, const std::string& pageFile,
                                       tBitmapFontFiles& out, std::string& error);

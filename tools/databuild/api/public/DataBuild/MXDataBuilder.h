@@ -5,6 +5,9 @@
 //   import/<platform>/<folder>/<file>     ->  data/import/<platform>/<folder>/<file>, copied: the engine's
 //                                             importers read them when the program starts
 //   res/<file>                            ->  data/res/<file>, copied (the splash bitmap)
+//   fonts/<name>.xml                      ->  data/import/common/interface/fonts/<name>.<ttf or otf>: the
+//                                             file of an installed font family (<fontfile family="..."/>),
+//                                             copied for the font movies to export
 //   objects/<short name>/<name>.xml       ->  data/raw/<short name>/<name>.raw<short name>: the raw part of
 //                                             resource <name> of the type with that short name, one
 //                                             reflected object written as XML (MXReflectedXmlReader),
@@ -65,6 +68,7 @@ private:
     // procedural/font/<name>.xml: the font's description and page, written into the import folders.
     bool BuildFontSources(const std::filesystem::path& source, const std::string& name, std::string& error);
     bool BuildMovies(std::string& error);
+    bool BuildFontFiles(std::string& error);
     void RemoveStaleFiles();
     bool WriteList(std::string& error);
 

@@ -15,7 +15,8 @@
 //       along +z, one square box `boneLength` long and 2 x `halfwidth` wide per bone, box j bound to bone j
 //       with full weight; one sub-mesh and one material slot named like the cube's.
 //   <dds pattern="stripes|disc" size="..." colour="r,g,b,a" [colour2="r,g,b,a" stripes="..."]/>
-//       short name "texture": a square uncompressed 32-bit DDS image of `size` (1 to 1024) texels a side,
+//       short name "texture" (or "scaleform_texture", a movie's texture): a square uncompressed 32-bit DDS
+//       image of `size` (1 to 1024) texels a side,
 //       imported by the engine's DDS importer: `stripes` horizontal bands alternating `colour` and
 //       `colour2` (stripes only), or a disc of `colour` whose alpha falls from full at the middle to none
 //       at the rim (a soft particle).

@@ -34,6 +34,8 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     void OnAttachInstance(MXProjectData_Core_FrameworkInstance* instance, void* argument) override;
     bool OnDetachInstance(MXProjectData_Core_FrameworkInstance* instance) override;
     void Update() override;
+    // Once: the interface's default font comes from the font movie of the platform's language.
+    void InitInterface();
 
     // Profile and settings storage.
     void RequestProfileLoad() { m_pStorage->RequestProfileLoad(); }
@@ -97,4 +99,5 @@ private:
     std::vector<MXPlatform_Player*> m_apCreatedPlayers; // made for controllers; released by the session
     uint32_t m_ulLocalPlayerIndex = 0;
     std::unique_ptr<GHCoopSession> m_pCoop;
+    bool m_bInterfaceSetUp = false;
 };

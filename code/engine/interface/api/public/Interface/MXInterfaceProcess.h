@@ -7,6 +7,7 @@
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXFramework.h"
 #include "Interface/MXInterface.h"
+#include "Interface/MXMovieFontLibrary.h"
 #include "Movie/MXMovie.h"
 #include "ProcessManager/MXProcess.h"
 #include "Rendering/Handlers/MXRenderNodeHandler_DrawInterface.h"
@@ -16,10 +17,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+class MXAudioPlayerProxyInterface;
 class MXInputState;
 class MXJob;
 
@@ -43,7 +46,9 @@ public:
     virtual void DestroyRemovedInterfaces() = 0;
     virtual void StopUISound() = 0;
     virtual void QueueJob(MXJob* job) = 0;
-    virtual void RunUpdate() = 0;
+    // The frame's update: queued jobs, then every movie advanced. Run at once on the calling thread (null
+    // back), or as a job of the process's job group on a worker (the submitted job back).
+    virtual MXJob* RunUpdate(bool asJob) = 0;
 };
 
 class MXInterfaceProcess : public MXProcess,
@@ -72,10 +77,11 @@ public:
     // target).
     void PublishRenderFrame() override { PrepareRenderLists(); }
     void RenderLayer(int32_t layer, float width, float height, std::vector<tInterfaceElement>& out) override;
-    // A capture as the pass's elements on a target of width x height; texts without a loaded font are left
-    // out.
-    static void AppendCaptureElements(const MXMovieCapture& capture, float width, float height,
-                                      std::vector<tInterfaceElement>& out);
+    // Render thread: a capture as the pass's elements on a target of width x height. Texts draw in the
+    // font library's font their name maps to, else in the bitmap font of that name; without either they
+    // are left out.
+    void AppendCaptureElements(const MXMovieCapture& capture, float width, float height,
+                               std::vector<tInterfaceElement>& out);
     void RemoveInterface(MXInterface* movie) override;
     bool BroadcastInput(MXInputState* state) override;
     void OnExternalInterfaceCall(const char* name, const MXInterfaceValue* values, uint32_t count) override;
@@ -83,9 +89,9 @@ public:
     void SetDefaultFont(const char* fontName) override;
     void ReleaseRenderResources() override {}
     void DestroyRemovedInterfaces() override;
-    void StopUISound() override {}
+    void StopUISound() override;
     void QueueJob(MXJob* job) override;
-    void RunUpdate() override;
+    MXJob* RunUpdate(bool asJob) override;
     void OnFrameworkEvent(uint32_t eventIndex, void* argument) override;
 
     std::shared_ptr<MXMovieDefinition> CreateDefinition(const char* name);
@@ -106,9 +112,19 @@ public:
     // Which thread may draw; unless set, the first RenderLayer binds its thread.
     void SetRenderThread(std::thread::id id) { m_RenderThread = id; }
     const MXMovieEnvironment& GetMovieEnvironment() const { return m_Environment; }
+    MXMovieFontLibrary& GetFontLibrary() { return m_Fonts; }
+    // Made by the first UI sound a movie asks for; null before.
+    MXAudioPlayerProxyInterface* GetUISoundPlayer() const { return m_pUISoundPlayer.get(); }
 
 private:
     class MovieCalls;
+    class UpdateJob;
+    void RunUpdateBody();
+    // "play_sound": action "sound" starts every sound entry of that name on the UI sound player, "cancel"
+    // stops the player; other actions and fewer than two values do nothing.
+    void PlayUISound(const MXInterfaceValue* values, uint32_t count);
+    // Render thread: the device texture of the image resource; null while it loads or when there is none.
+    MXTextureSource* FindImageTexture(const std::string& name);
 
     std::vector<MXRefPtr<MXMovieInstance>> m_apInterfaces;
     std::map<std::string, std::shared_ptr<MXMovieDefinition>> m_Definitions;
@@ -123,6 +139,12 @@ private:
     std::vector<MXRefPtr<MXJob>> m_apQueuedJobs;
     std::unique_ptr<MovieCalls> m_pCalls;
     MXMovieEnvironment m_Environment;
+    MXMovieFontLibrary m_Fonts;
+    std::set<std::string> m_astrMissingImages; // render thread: warned about once
+    std::unique_ptr<MXAudioPlayerProxyInterface> m_pUISoundPlayer;
+    MXRefPtr<UpdateJob> m_pUpdateJob;
+    uint32_t m_ulJobGroup = 0;
+    bool m_bHasJobGroup = false;
     std::thread::id m_RenderThread;
     bool m_bListening = false;
     MXSharedMemoryPtr<MXInterfaceProcess> m_InstanceCell{kCellTypeKey, kCellGroupKey};

@@ -51,14 +51,16 @@ struct tMovieDrawItem
     {
         KIND_RECT = 0,
         KIND_TEXT = 1,
+        KIND_IMAGE = 2, // a rectangle showing the texture m_strImage, tinted by the colour
     };
     eKind m_eKind = KIND_RECT;
     float m_fX = 0, m_fY = 0, m_fWidth = 0, m_fHeight = 0;
-    float m_fRotation = 0; // degrees, about the item's own corner
+    float m_fRotation = 0; // degrees, clockwise about the item's own corner (m_fX, m_fY)
     uint8_t m_aucColor[4] = {255, 255, 255, 255};
     std::u16string m_strText; // plain text, HTML tags removed
     std::string m_strFont;    // resolved through the font map
     float m_fFontSize = 16.0f;
+    std::string m_strImage; // the texture resource's name
 };
 
 struct MXMovieCapture

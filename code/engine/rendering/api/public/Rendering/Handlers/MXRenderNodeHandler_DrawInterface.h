@@ -19,7 +19,30 @@ class MXRenderPipeline;
 class MXTextureSource;
 class MXVertexBufferSource;
 
-// One element of a widget's frame. Kinds: 0 text, 1 rectangle, 5 image; others are skipped with a warning.
+// Pixels made on the processor that the interface pass shows as a texture (a glyph atlas): RGBA rows, white
+// with the coverage in alpha. The pass keeps one texture of it and uploads the pixels again whenever the
+// version changes; the owner writes them on the render thread only, and takes every new version from
+// NextVersion, so that no two images or states of one ever share a version.
+struct tInterfaceImage
+{
+    uint32_t m_ulWidth = 0;
+    uint32_t m_ulHeight = 0;
+    std::vector<uint8_t> m_acPixels;
+    uint64_t m_ulVersion = 0;
+    static uint64_t NextVersion();
+};
+
+// One glyph of a laid-out run: its corners in target pixels (already rotated; clockwise from the top left)
+// and where it sits in the run's image.
+struct tInterfaceGlyph
+{
+    MXVector2 m_avCorners[4];
+    MXVector2 m_vUVMin;
+    MXVector2 m_vUVMax;
+};
+
+// One element of a widget's frame. Kinds: 0 text, 1 rectangle, 2 glyph run, 5 image; others are skipped
+// with a warning.
 struct tInterfaceElement
 {
     int32_t m_iKind = 0;
@@ -34,6 +57,9 @@ struct tInterfaceElement
     uint32_t m_ulFlags = 0; // bit 0: wrap text at the element's right edge
     MXTextureSource* m_pTexture = nullptr;
     MXTextureSource* m_pFontPage = nullptr; // the font's page, when loaded
+    float m_fRotation = 0.0f;               // rectangles and images: radians about their centre
+    std::vector<tInterfaceGlyph> m_aGlyphs; // glyph runs, drawn from m_pGlyphImage in m_aucColor
+    const tInterfaceImage* m_pGlyphImage = nullptr;
 };
 
 // The object a pipeline holds for the interface pass: it lists its elements for a target size.
@@ -102,6 +128,12 @@ class MXRenderNodeHandler_DrawInterface final
 
     // Lays the widget's text elements out into the buffer as the pass does; returns the triangles of each
     // text element (0 for other kinds), stopping at the end of the buffer. Exposed for checks.
+    // Writes the glyph runs' quads into the buffer after `ulFirst` vertices; returns the triangles of each
+    // element (0 for other kinds), stopping at the end of the buffer. Exposed for checks.
+    static std::vector<uint32_t> LayOutGlyphRuns(const std::vector<tInterfaceElement>& elements, float fWidth,
+                                                 float fHeight, tTextVertex* pOut, uint32_t ulFirst,
+                                                 uint32_t ulCapacity);
+
     static std::vector<uint32_t> LayOutWidgetText(const std::vector<tInterfaceElement>& elements,
                                                   float fWidth, float fHeight, tTextVertex* pOut,
                                                   uint32_t ulCapacity);
@@ -117,5 +149,10 @@ private:
     MXTextureSource* m_pTarget = nullptr;
     MXTextureSource* m_pDepth = nullptr;
     MXVertexBufferSource* m_pTextBuffer = nullptr; // "DEBUG_FONT_BUFFER", owned
+    // The texture of the glyph image last drawn, owned; re-created when the image's size changes.
+    MXTextureSource* m_pGlyphTexture = nullptr;
+    uint32_t m_ulGlyphTextureWidth = 0, m_ulGlyphTextureHeight = 0;
+    uint64_t m_ulGlyphTextureVersion = 0;
+    MXTextureSource* GlyphTexture(MXRenderInterface* pInterface, const tInterfaceImage& image);
     std::vector<tInterfaceElement> m_aElements;
 };
