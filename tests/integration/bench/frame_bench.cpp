@@ -2,7 +2,7 @@
 // here), the real start-up on the built game folder: the main thread's prepare with the present of the
 // previous frame, the render job's first phase (node updates) and its second (draw-call generation), each
 // waited out on the GPU, against a bare full-screen clear of the same back buffer in the same run. Report
-// each as a ratio to the clear.
+// each as a ratio to the clear, and the second phase also against its own draws issued with plain GL.
 //
 // Last, the long run: the program's own frame loop on the sample for 3,000 paced frames, reporting the
 // resident memory at frame 300 and at frame 3,000 (growth as a share of the first), and the processor time
@@ -22,6 +22,7 @@
 #include "Rendering/MXRenderNode.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "PlainGLReplay.h"
 #include "StandInPipeline.h"
 
 #include <benchmark/benchmark.h>
@@ -142,6 +143,48 @@ void BM_SampleFrame_PhaseTwo_Generate(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SampleFrame_PhaseTwo_Generate)->Unit(benchmark::kMillisecond)->Iterations(kPausedIterations);
+
+// The second phase's floor: the same draws, clears, copies and uploads, recorded from one frame and issued
+// again with plain GL calls that change only what differs from the previous draw.
+void BM_SampleFrame_PhaseTwo_PlainGL(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    tSampleScene& scene = Scene();
+    const auto frame = [&scene]
+    {
+        scene.m_pPipeline->PrepareFrame();
+        scene.m_pPipeline->UpdateNodes(scene.m_pInterface);
+        glFinish();
+    };
+    // A frame first, so every entry point the phase calls is resolved before the hooks replace them.
+    frame();
+    scene.m_pTask->GeneratePipeline(scene.m_pPipeline);
+    glFinish();
+    frame();
+    MXPlainGLReplay replay;
+    replay.Begin();
+    scene.m_pTask->GeneratePipeline(scene.m_pPipeline);
+    replay.End();
+    glFinish();
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    for (auto _ : state)
+    {
+        replay.Replay();
+        glFinish();
+    }
+    uint32_t errors = 0;
+    while (glGetError() != GL_NO_ERROR)
+        ++errors;
+    if (errors)
+        state.SkipWithError("the replay raised GL errors: the floor is not the frame's work");
+    state.counters["draws"] = replay.GetDrawCount();
+    state.counters["events"] = replay.GetEventCount();
+    state.counters["upload_kb"] = static_cast<double>(replay.GetUploadBytes()) / 1024.0;
+}
+BENCHMARK(BM_SampleFrame_PhaseTwo_PlainGL)->Unit(benchmark::kMillisecond)->Iterations(kPausedIterations);
 
 // Passes drawn alone, again over the frame's targets and waited out on the GPU: the nodes whose handlers the
 // filter picks (the count must match, or the sample lacks them). Each figure is its ratio to the bare

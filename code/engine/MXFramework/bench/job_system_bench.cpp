@@ -79,11 +79,13 @@ static void BM_JobRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_JobRoundTrip);
 
-// One frame: 10,000 tiny jobs spread over both workers, a wait (helping or not) and the frame update.
+// One frame: 10,000 tiny jobs, a wait (helping or not) and the frame update. Hints "mixed": half the jobs
+// for either worker, a quarter named to each (as particle jobs name theirs); "any": every job for either.
 static void BM_TenThousandTinyJobsPerFrame(benchmark::State& state)
 {
     constexpr int kJobs = 10000;
     const bool help = state.range(0) != 0;
+    const bool named = state.range(1) == 0;
     EnsureMessageSystem();
     MXJobSystemImpl system;
     const uint32_t group = system.AcquireJobGroup();
@@ -92,7 +94,7 @@ static void BM_TenThousandTinyJobsPerFrame(benchmark::State& state)
     {
         jobs.emplace_back(new MXTinyJob);
         jobs.back()->SetJobGroupId(group);
-        jobs.back()->SetThreadHint(i % 2 ? 0 : (i % 4 ? 3 : 8));
+        jobs.back()->SetThreadHint(i % 2 || !named ? 0 : (i % 4 ? 3 : 8));
     }
     for (auto _ : state)
     {
@@ -104,7 +106,10 @@ static void BM_TenThousandTinyJobsPerFrame(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kJobs);
     system.ReleaseJobGroup(group);
 }
-BENCHMARK(BM_TenThousandTinyJobsPerFrame)->Arg(0)->Arg(1)->ArgName("help")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenThousandTinyJobsPerFrame)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"help", "any"})
+    ->Unit(benchmark::kMillisecond);
 
 // --- Peers ----------------------------------------------------------------------------------------------
 

@@ -625,10 +625,10 @@ TEST(JobSystem, AJobQueuedAsItsWorkerFallsAsleepStillWakesIt)
     uint32_t seed = 12345;
     for (int round = 0; round < 4000; ++round)
     {
-        // 45 to 60 microseconds after the last job ran: around the end of the worker's watch, when it
-        // raises its sleep flag and looks at its queue one last time.
+        // Up to 20 microseconds after the last job ran: across the end of the worker's short watch, when
+        // it raises its sleep flag and looks at its queue one last time.
         seed = seed * 1664525u + 1013904223u;
-        const auto at = job->m_RanAt + std::chrono::nanoseconds(45000 + (seed >> 8) % 15000);
+        const auto at = job->m_RanAt + std::chrono::nanoseconds((seed >> 8) % 20000);
         while (std::chrono::steady_clock::now() < at)
         {
         }

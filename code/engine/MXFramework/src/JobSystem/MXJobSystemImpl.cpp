@@ -6,7 +6,6 @@
 
 #include <sched.h>
 
-#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -15,9 +14,11 @@ namespace
 thread_local const MXJobRunner* t_pCurrentRunner = nullptr;
 
 constexpr int32_t kAnyRunner = -1;
-// How long a worker that ran out of jobs, or a waiter, watches before it sleeps: far below a frame, far
-// above a wake-up.
-constexpr auto kSpinTime = std::chrono::microseconds(50);
+// How many times a worker that ran out of jobs, or a waiter, looks again before it sleeps: a few
+// microseconds of pause instructions, no yield. A longer watch, or one that yields, costs more than it saves
+// once the processors are shared with busy processes: the watching thread spends the share of the processor
+// that the jobs named to it then wait for (a frame of tiny jobs took 4x as long under two busy processes).
+constexpr uint32_t kSpinRounds = 64;
 
 void CpuRelax()
 {
@@ -26,22 +27,16 @@ void CpuRelax()
 #endif
 }
 
-// Spins until `ready` holds or the spin time is up; true when it held.
+// Looks until `ready` holds or the rounds are used up; true when it held.
 template <typename Ready> bool SpinUntil(Ready&& ready)
 {
-    const auto until = std::chrono::steady_clock::now() + kSpinTime;
-    for (uint32_t round = 0;; ++round)
+    for (uint32_t round = 0; round < kSpinRounds; ++round)
     {
         if (ready())
             return true;
         CpuRelax();
-        if ((round & 63) == 63)
-        {
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-            sched_yield();
-        }
     }
+    return ready();
 }
 
 // The processors the workers may be pinned to: the second and third of those this process may use, so
