@@ -187,11 +187,8 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHPerkRunData, declaration)
 
 GHPlayerRunData::~GHPlayerRunData()
 {
-    delete m_pWeapon;
-    delete m_pSecondaryWeapon;
+    DestroyInstances();
     delete m_pTemporaryWeapon;
-    for (GHProjectData_EquipmentInstance* item : m_ppEquippedArmorAndAmmo)
-        delete item;
     for (GHPerkRunData* perk : m_aPerkRunData)
         delete perk;
 }
@@ -279,7 +276,7 @@ GHPlayerUnlockableData::GHPlayerUnlockableData()
     m_aMissionStats.resize(kInitialMissionStats);
 }
 
-GH_IMPLEMENT_REFLECTED_TYPE(GHPlayerUnlockableData, declaration)
+GH_IMPLEMENT_REFLECTED_TYPE_WITH_POSTLOAD(GHPlayerUnlockableData, declaration)
 {
     MX_MEMBER(declaration, m_ulNumRunsSuccess);
     MX_MEMBER(declaration, m_ulNumRunsFailed);

@@ -73,6 +73,19 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     // The signed-in player's name, else the persona name ("player" numbered by the slot).
     std::u16string GetPlayerName(uint32_t slot) const;
 
+    // The tutorial page the player data unlocked; the tutorial state shows it and clears it.
+    bool IsTutorialUnlockPending() const { return m_bTutorialUnlockPending; }
+    int32_t GetPendingTutorialStep() const { return m_iPendingTutorialStep; }
+    void SetPendingTutorialUnlock(int32_t step)
+    {
+        m_bTutorialUnlockPending = true;
+        m_iPendingTutorialStep = step;
+    }
+    void ClearPendingTutorialUnlock() { m_bTutorialUnlockPending = false; }
+    // Set on a level-up; gates a tutorial step and is cleared when a mission starts.
+    bool IsPerkPointGained() const { return m_bPerkPointGained; }
+    void SetPerkPointGained(bool gained) { m_bPerkPointGained = gained; }
+
 private:
     bool IsSignedInPlayer(const MXPlatform_Player* player) const;
 
@@ -84,4 +97,7 @@ private:
     std::vector<uint32_t> m_aulFreeLocalSlots{1, 2, 3};
     std::vector<MXPlatform_Player*> m_apCreatedPlayers; // made for controllers; released by the session
     uint32_t m_ulLocalPlayerIndex = 0;
+    bool m_bTutorialUnlockPending = false;
+    int32_t m_iPendingTutorialStep = 0;
+    bool m_bPerkPointGained = false;
 };

@@ -1,0 +1,233 @@
+#include "GHAttributeFields.h"
+#include "playerdata/GHPlayerDataTypes.h"
+
+#include "Foundation/MXError.h"
+#include "projectdata/GHHeroClass.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHProjectData_Projectile.h"
+#include "world/GHWorldNetworkRecords.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+constexpr const char* kGHStartingClassWord = "Daravudu";
+
+template <typename F> void GHForEachClassAttribute(const GHProjectData_HeroClass* heroClass, F&& visit)
+{
+    if (!heroClass)
+        return;
+    for (const GHEquipmentAttribute* attribute : heroClass->m_apEquipAttributes)
+        if (attribute)
+            visit(GHReadAttributeFields(attribute));
+}
+
+bool GHIsCompleteWeapon(const GHProjectData_EquipmentWeaponInstance* weapon)
+{
+    return weapon && weapon->m_pFrame && weapon->m_pEngine && weapon->m_pBarrel;
+}
+
+// Sets an effect's bit (effects outside the mask name nothing) and, for a pattern, keeps its pattern.
+void GHAddShotEffect(GHWorld_ProjectileShotInfo& info, const tGHAttributeFields& attribute)
+{
+    if (attribute.m_eEffect < 0 || attribute.m_eEffect >= 32)
+        return;
+    info.m_ulEffectMask |= 1u << attribute.m_eEffect;
+    if (attribute.m_eEffect == PROJECTILEEFFECT_PATTERN)
+        info.m_apProcShotPatterns.push_back(attribute.m_pPattern);
+}
+} // namespace
+
+void GHPlayerRunData::PickRandomClass(const GHPlayerData& playerData)
+{
+    if (!playerData.m_pUnlockables)
+        MXWarning("Player Run Data requires the Player Unlockable Data.");
+    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    if (config && config->m_pPlayer && config->m_pPlayer->m_pStartingClass)
+    {
+        m_pClass = config->m_pPlayer->m_pStartingClass;
+        return;
+    }
+    std::vector<GHProjectData_HeroClass*> classes;
+    if (playerData.m_pUnlockables)
+        playerData.m_pUnlockables->GetHeroClasses(classes);
+    if (classes.empty())
+    {
+        m_pClass = nullptr;
+        return;
+    }
+    for (GHProjectData_HeroClass* heroClass : classes)
+        if (heroClass->m_strName.size() >= std::strlen(kGHStartingClassWord) &&
+            heroClass->m_strName.find(kGHStartingClassWord) != std::string::npos)
+        {
+            m_pClass = heroClass;
+            return;
+        }
+}
+
+void GHPlayerRunData::DestroyInstances()
+{
+    delete m_pWeapon;
+    m_pWeapon = nullptr;
+    delete m_pSecondaryWeapon;
+    m_pSecondaryWeapon = nullptr;
+    for (GHProjectData_EquipmentInstance*& item : m_ppEquippedArmorAndAmmo)
+    {
+        delete item;
+        item = nullptr;
+    }
+}
+
+void GHPlayerRunData::AddGold(int32_t amount)
+{
+    // The purse is unsigned: spending more than it holds empties it instead of wrapping.
+    if (amount < 0)
+    {
+        const uint32_t spent = static_cast<uint32_t>(-static_cast<int64_t>(amount));
+        m_iGoldSpent += spent;
+        m_iGold = spent >= m_iGold ? 0 : m_iGold - spent;
+    }
+    else
+        m_iGold += static_cast<uint32_t>(amount);
+}
+
+void GHPlayerRunData::CountMetaUpgrades(
+    std::vector<std::pair<GHProjectData_MetaUpgrade*, uint32_t>>& out) const
+{
+    out.clear();
+    for (GHProjectData_MetaUpgrade* upgrade : m_apMetaUpgrades)
+    {
+        auto held = std::find_if(out.begin(), out.end(),
+                                 [upgrade](const auto& entry) { return entry.first == upgrade; });
+        if (held == out.end())
+            out.emplace_back(upgrade, 1u);
+        else
+            ++held->second;
+    }
+}
+
+uint32_t GHPlayerRunData::CountStacks(const GHProjectData_MetaUpgrade* upgrade) const
+{
+    return static_cast<uint32_t>(std::count(m_apMetaUpgrades.begin(), m_apMetaUpgrades.end(), upgrade));
+}
+
+bool GHPlayerRunData::CanAddMetaUpgrade(const GHProjectData_MetaUpgrade* upgrade) const
+{
+    return upgrade && CountStacks(upgrade) < GHMetaUpgradeMaxPicks(upgrade);
+}
+
+void GHPlayerRunData::AddMetaUpgrade(GHProjectData_MetaUpgrade* upgrade)
+{
+    if (!CanAddMetaUpgrade(upgrade))
+        return;
+    // A run holds one pattern override of each replacing kind: the newest.
+    const int32_t overrideKind = GHMetaUpgradePatternOverride(upgrade);
+    if (overrideKind == 2 || overrideKind == 3)
+    {
+        auto held = std::find_if(m_apMetaUpgrades.begin(), m_apMetaUpgrades.end(),
+                                 [overrideKind](const GHProjectData_MetaUpgrade* entry)
+                                 { return GHMetaUpgradePatternOverride(entry) == overrideKind; });
+        if (held != m_apMetaUpgrades.end())
+            m_apMetaUpgrades.erase(held, held + 1);
+    }
+    m_apMetaUpgrades.push_back(upgrade);
+}
+
+void GHPlayerRunData::AddClassFreeUpgrades()
+{
+    if (!m_pClass)
+        return;
+    for (GHProjectData_MetaUpgrade* upgrade :
+         {m_pClass->m_freeUpgradeA.m_pMetaUpgrade, m_pClass->m_freeUpgradeB.m_pMetaUpgrade})
+        if (upgrade)
+            AddMetaUpgrade(upgrade);
+}
+
+GHPerkRunData* GHPlayerRunData::GetPerkRunData(const std::string& perkName)
+{
+    for (GHPerkRunData* perk : m_aPerkRunData)
+        if (perk && perk->m_strPerkName == perkName)
+            return perk;
+    auto* perk = new GHPerkRunData;
+    perk->m_strPerkName = perkName;
+    m_aPerkRunData.push_back(perk);
+    return perk;
+}
+
+void GHPlayerRunData::ApplyMultiplicativeModifiers(float& value, int32_t kind,
+                                                   const GHProjectData_EquipmentWeaponInstance*) const
+{
+    GHForEachClassAttribute(m_pClass,
+                            [&value, kind](const tGHAttributeFields& attribute)
+                            {
+                                if (attribute.m_eType == kind)
+                                    value *= attribute.m_fValue;
+                            });
+}
+
+void GHPlayerRunData::ApplyAdditiveModifiers(float& value, int32_t kind,
+                                             const GHProjectData_EquipmentWeaponInstance*) const
+{
+    GHForEachClassAttribute(m_pClass,
+                            [&value, kind](const tGHAttributeFields& attribute)
+                            {
+                                if (attribute.m_eType == kind)
+                                    value += attribute.m_fValue;
+                            });
+}
+
+const GHProjectData_EquipmentWeaponInstance* GHPlayerRunData::GetWeaponOfRole(bool primary) const
+{
+    if (!primary)
+        return m_pSecondaryWeapon;
+    return m_pTemporaryWeapon ? m_pTemporaryWeapon : m_pWeapon;
+}
+
+void GHPlayerRunData::SetupShotEffects(GHWorld_ProjectileShotInfo& info, bool proc, bool weaponEffects) const
+{
+    if (weaponEffects)
+    {
+        if (!proc)
+        {
+            MXWarning(
+                "The setup of shot effects ONLY support weapons if it is for the proc projectile effects");
+            return;
+        }
+        const GHProjectData_EquipmentWeaponInstance* weapon = GetWeaponOfRole(info.m_bIsPrimaryWeapon);
+        if (GHIsCompleteWeapon(weapon))
+            for (const GHProjectData_EquipmentInstance* part :
+                 {weapon->m_pFrame, weapon->m_pEngine, weapon->m_pBarrel})
+                GHForEachItemAttribute(part,
+                                       [&info](const tGHAttributeFields& attribute)
+                                       {
+                                           if (attribute.m_eType == GHATTRIBUTE_PROJECTILE_EFFECT &&
+                                               GHIsProcEffect(attribute.m_eEffect))
+                                               GHAddShotEffect(info, attribute);
+                                       });
+    }
+    GHForEachClassAttribute(m_pClass,
+                            [&info, proc](const tGHAttributeFields& attribute)
+                            {
+                                if (attribute.m_eType == GHATTRIBUTE_PROJECTILE_EFFECT &&
+                                    GHIsProcEffect(attribute.m_eEffect) == proc)
+                                    GHAddShotEffect(info, attribute);
+                            });
+}
+
+bool GHPlayerRunData::HasProcableShotEffects(bool primary) const
+{
+    bool procable = false;
+    const auto isProc = [&procable](const tGHAttributeFields& attribute)
+    {
+        procable = procable || (attribute.m_eType == GHATTRIBUTE_PROJECTILE_EFFECT &&
+                                GHIsProcEffect(attribute.m_eEffect));
+    };
+    const GHProjectData_EquipmentWeaponInstance* weapon = GetWeaponOfRole(primary);
+    if (GHIsCompleteWeapon(weapon))
+        for (const GHProjectData_EquipmentInstance* part :
+             {weapon->m_pFrame, weapon->m_pEngine, weapon->m_pBarrel})
+            GHForEachItemAttribute(part, isProc);
+    GHForEachClassAttribute(m_pClass, isProc);
+    return procable;
+}
