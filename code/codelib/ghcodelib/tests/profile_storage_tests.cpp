@@ -140,6 +140,32 @@ TEST_F(ProfileStorageTest, AProfileOfAnEarlierVersionLoadsFreshAsTheCurrentOne)
     EXPECT_FLOAT_EQ(storage->GetPlayerData()->m_fPlayerVersion, 1.1f);
 }
 
+TEST_F(ProfileStorageTest, ASaveWithMissingRecordsAndShortListsLoadsWhole)
+{
+    GHPlayerData written;
+    written.m_fPlayerVersion = 1.1f;
+    written.m_uiTotalXP = 500;
+    delete written.m_ppRunData[3];
+    written.m_ppRunData[3] = nullptr;
+    delete written.m_pUnlockables;
+    written.m_pUnlockables = nullptr;
+    auto* perks = new GHPlayerCharacterPerks;
+    perks->m_strCharacterName = "class_gunner";
+    perks->m_auiKillCountPerCategory.resize(2);
+    written.m_apCharacterPerks.push_back(perks);
+    WriteProfileFile(Container("savegamev2.dat"), ProfileBytes(written));
+
+    std::unique_ptr<GHProfileStorage> storage = Loaded();
+    const GHPlayerData& loaded = *storage->GetPlayerData();
+    EXPECT_EQ(loaded.m_uiTotalXP, 500u);
+    ASSERT_NE(loaded.m_ppRunData[3], nullptr);
+    EXPECT_EQ(loaded.m_ppRunData[3]->m_ulPlayerIndex, 3u);
+    ASSERT_NE(loaded.m_pUnlockables, nullptr);
+    EXPECT_EQ(loaded.m_pUnlockables->m_auiKillCountPerCategory.size(), 47u);
+    ASSERT_EQ(loaded.m_apCharacterPerks.size(), 1u);
+    EXPECT_EQ(loaded.m_apCharacterPerks[0]->m_auiKillCountPerCategory.size(), 47u);
+}
+
 TEST_F(ProfileStorageTest, AnUnreadableSaveIsReportedAndKeptBeforeAnySaveCanReplaceIt)
 {
     const std::string damaged = "not an archive at all";

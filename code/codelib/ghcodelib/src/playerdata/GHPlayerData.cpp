@@ -158,6 +158,28 @@ uint32_t GHPlayerCharacterPerks::GetXPForLevel(uint32_t levels)
     return need <= 0.0f ? 0u : need >= 4294967040.0f ? UINT32_MAX : static_cast<uint32_t>(need);
 }
 
+void GHPlayerData::RepairAfterLoad()
+{
+    for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
+        if (!m_ppRunData[slot])
+            SetRunData(slot, new GHPlayerRunData);
+    if (!m_pInventoryData)
+        m_pInventoryData = new GHPlayerInventoryData;
+    if (!m_pUnlockables)
+        m_pUnlockables = new GHPlayerUnlockableData;
+    if (!m_pBossData)
+        m_pBossData = new GHPlayerBossData;
+    m_apCharacterPerks.erase(std::remove(m_apCharacterPerks.begin(), m_apCharacterPerks.end(), nullptr),
+                             m_apCharacterPerks.end());
+    m_apSavedDroppedUpgrades.erase(
+        std::remove(m_apSavedDroppedUpgrades.begin(), m_apSavedDroppedUpgrades.end(), nullptr),
+        m_apSavedDroppedUpgrades.end());
+    m_pUnlockables->RepairAfterLoad();
+    for (GHPlayerCharacterPerks* perks : m_apCharacterPerks)
+        perks->RepairAfterLoad();
+    m_iHighestDifficultyMax = m_iDifficultyMax;
+}
+
 bool GHPlayerData::ComputeShotInfo(GHWorld_ProjectileShotInfo& info, uint32_t slot,
                                    const GHProjectData_EquipmentWeaponInstance* weapon)
 {

@@ -276,7 +276,7 @@ GHPlayerUnlockableData::GHPlayerUnlockableData()
     m_aMissionStats.resize(kInitialMissionStats);
 }
 
-GH_IMPLEMENT_REFLECTED_TYPE_WITH_POSTLOAD(GHPlayerUnlockableData, declaration)
+GH_IMPLEMENT_REFLECTED_TYPE(GHPlayerUnlockableData, declaration)
 {
     MX_MEMBER(declaration, m_ulNumRunsSuccess);
     MX_MEMBER(declaration, m_ulNumRunsFailed);

@@ -36,6 +36,13 @@ void GHCheckKillCategory(uint32_t category)
 }
 } // namespace
 
+void GHPlayerCharacterPerks::RepairAfterLoad()
+{
+    GHDropUnresolved(m_apPerks);
+    GHDropUnresolved(m_apPickedupUpgrades);
+    m_auiKillCountPerCategory.resize(KILLCATEGORY_COUNT);
+}
+
 uint32_t GetBaseKillCategory(uint32_t category)
 {
     if (category >= 14 && category <= 20)
@@ -47,7 +54,7 @@ uint32_t GetBaseKillCategory(uint32_t category)
     return category;
 }
 
-void GHPlayerUnlockableData::PostLoad()
+void GHPlayerUnlockableData::RepairAfterLoad()
 {
     GHDropUnresolvedWithFlags(m_apHeroClasses, m_abUnlockedHeroIsNew);
     GHDropUnresolvedWithFlags(m_apUnlockedMetaUpgrades, m_abUnlockedUpgradeIsNew);
@@ -126,6 +133,10 @@ bool GHPlayerUnlockableData::IsUpgradeUnlocked_Meta(const GHProjectData_MetaUpgr
         *needsUnlocking = locked;
     if (!locked)
         return true;
+    // Loads drop unresolved entries, so a null one is ours.
+    if (std::find(m_apUnlockedMetaUpgrades.begin(), m_apUnlockedMetaUpgrades.end(), nullptr) !=
+        m_apUnlockedMetaUpgrades.end())
+        MXFatal("unlocked meta-upgrade is null");
     const auto found = std::find(m_apUnlockedMetaUpgrades.begin(), m_apUnlockedMetaUpgrades.end(), upgrade);
     if (found == m_apUnlockedMetaUpgrades.end())
         return false;

@@ -366,6 +366,8 @@ void GHProfileStorage::ApplyRead(uint32_t slot, const std::vector<uint8_t>& byte
             ReportError(slot, STORAGE_ERROR_CORRUPT);
             KeepBackup(slot, bytes);
         }
+        if (loaded)
+            loaded->RepairAfterLoad();
         delete m_pPlayerData;
         m_pPlayerData = loaded ? loaded : new GHPlayerData;
         CheckProfileVersion();

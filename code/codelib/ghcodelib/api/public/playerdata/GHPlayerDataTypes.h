@@ -219,9 +219,9 @@ struct GHPlayerUnlockableData
     static constexpr uint32_t kInitialMissionStats = 8;
     GHPlayerUnlockableData();
 
-    // After a load: unresolved classes and upgrades leave together with their flags, the flag lists
-    // match their lists, and the kill totals and mission statistics have their sizes.
-    void PostLoad();
+    // After a load: unresolved classes and upgrades leave together with their flags, short flag lists
+    // grow to their lists, and the kill totals and mission statistics have their sizes.
+    void RepairAfterLoad();
 
     // Appends the class with its "new" flag set; null or already unlocked warns and changes nothing.
     void UnlockHeroClass(GHProjectData_HeroClass* heroClass);
@@ -280,6 +280,9 @@ struct GHPlayerCharacterPerks
     GHPlayerCharacterPerks& operator=(const GHPlayerCharacterPerks&) = delete;
     ~GHPlayerCharacterPerks();
 
+    // After a load: unresolved perks and upgrades leave and the kill totals have their size.
+    void RepairAfterLoad();
+
     std::string m_strCharacterName;
     MXArray<GHProjectData_Perk*> m_apPerks; // owned copies of the project's perks
     uint32_t m_ulLevel = 0;
@@ -333,6 +336,10 @@ public:
     GHPlayerData(const GHPlayerData&) = delete;
     GHPlayerData& operator=(const GHPlayerData&) = delete;
     ~GHPlayerData();
+
+    // After a load, on the main thread: every slot has run data, the owned records exist and each is
+    // repaired, whatever the file held.
+    void RepairAfterLoad();
 
     // Everything a weapon fires, from its frame's attributes, the run's class and the chestplate's
     // overdrive. A null weapon is fatal. False, with `info` at its defaults, without run data for the
