@@ -211,6 +211,8 @@ void* GHReadArchive(const std::vector<uint8_t>& bytes, MXReflectedDataType* type
     return root;
 }
 
+#include "JobSystem/MXJobSystem.h"
+#include "StandaloneFramework.h"
 #include "codelib/GHCodeLib_Registration.h"
 #include "codelib/GHReflection.h"
 
@@ -347,4 +349,20 @@ GHProjectData_MetaUpgrade* GHMakeTestMetaUpgrade(const char* name, uint32_t maxP
     GHTestSetMember(part->GetAddress(upgrade), part->m_pPointerType, "m_ePatternOverrideType",
                     patternOverride);
     return static_cast<GHProjectData_MetaUpgrade*>(upgrade);
+}
+
+void GHSessionTest::SetUp()
+{
+    MXStandaloneFramework();
+    m_Scratch.Write("Kelvaran/user.txt", "id=77\nname=player\n");
+    m_pServices = std::make_unique<MXPlatformServiceLan>();
+    m_pServices->Initialize("");
+    m_pSession = std::make_unique<GHGameSession>();
+}
+
+void GHSessionTest::TearDown()
+{
+    m_pSession.reset();
+    MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);
+    m_pServices.reset();
 }

@@ -3,11 +3,18 @@
 #pragma once
 
 #include "IO/MXIOStream_MemoryDynamic.h"
+#include "Platform/MXPlatformServiceLan.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXNetworkTypeTable.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "ScopedEnv.h"
+#include "ScratchFolder.h"
+#include "session/GHGameSession.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,3 +66,19 @@ GHEquipmentAttribute* GHMakeTestAttribute(const tGHTestAttribute& fields);
 // The caller destroys it with GHDestroyOwned(upgrade, "GHProjectData_MetaUpgrade").
 GHProjectData_MetaUpgrade* GHMakeTestMetaUpgrade(const char* name, uint32_t maxPicks,
                                                  int32_t patternOverride = 0, const char* story = "");
+
+// A game session as the program has one: LAN platform services over a scratch user folder, a signed-in
+// local user "player".
+class GHSessionTest : public testing::Test
+{
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+    tScratchFolder m_Scratch;
+    tScopedEnv m_UserData{"XDG_DATA_HOME", m_Scratch.Path().string()};
+    tScopedEnv m_Lang{"LANG", "C"};
+    tScopedEnv m_Lan{"KELVARAN_LAN", "loopback"};
+    std::unique_ptr<MXPlatformServiceLan> m_pServices;
+    std::unique_ptr<GHGameSession> m_pSession;
+};

@@ -2,10 +2,6 @@
 // mask, tutorial steps, experience and levels, the perks record of a class, and new runs.
 #include "FatalSetting.h"
 #include "GHNetworkTestSupport.h"
-#include "JobSystem/MXJobSystem.h"
-#include "Platform/MXPlatformServiceLan.h"
-#include "ScopedEnv.h"
-#include "ScratchFolder.h"
 #include "StandaloneFramework.h"
 #include "playerdata/GHAttributeFields.h"
 #include "playerdata/GHPlayerDataTypes.h"
@@ -19,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <memory>
 
 namespace
 {
@@ -227,35 +222,19 @@ TEST(PlayerDataElements, EffectsBecomeElementsAndTheProcOnesLeaveTheEffectMask)
     }
 }
 
-class PlayerDataSessionTest : public testing::Test
+class PlayerDataSessionTest : public GHSessionTest
 {
 public:
     void SetUp() override
     {
-        MXStandaloneFramework();
-        m_Scratch.Write("Kelvaran/user.txt", "id=77\nname=player\n");
-        m_pServices = std::make_unique<MXPlatformServiceLan>();
-        m_pServices->Initialize("");
-        m_pSession = std::make_unique<GHGameSession>();
+        GHSessionTest::SetUp();
         m_Config.m_pPlayer->m_uiBaseXP = 100;
         m_Config.m_pPlayer->m_fPlayerXPFactor = 0.0f;
         m_Config.m_pPlayer->m_uiPlayerLevelCap = 3;
         m_Class.m_strName = "class_gunner";
         m_Profile.m_ppRunData[0]->m_pClass = &m_Class;
     }
-    void TearDown() override
-    {
-        m_pSession.reset();
-        MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);
-        m_pServices.reset();
-    }
 
-    tScratchFolder m_Scratch;
-    tScopedEnv m_UserData{"XDG_DATA_HOME", m_Scratch.Path().string()};
-    tScopedEnv m_Lang{"LANG", "C"};
-    tScopedEnv m_Lan{"KELVARAN_LAN", "loopback"};
-    std::unique_ptr<MXPlatformServiceLan> m_pServices;
-    std::unique_ptr<GHGameSession> m_pSession;
     GHProjectData_GlobalConfig m_Config;
     GHProjectData_HeroClass m_Class;
     GHPlayerData m_Profile;
@@ -376,6 +355,82 @@ TEST(PlayerDataRuns, ANewRunKeepsItsClassWithItsFreeUpgradesAndStartsFromTheConf
         EXPECT_TRUE(profile.m_ppRunData[0]->m_apMetaUpgrades.empty());
     }
     GHDestroyOwned(free, "GHProjectData_MetaUpgrade");
+}
+
+TEST_F(PlayerDataSessionTest, AnAutoSaveKeepsTheRunOnceStartedAndARestoreBringsItBack)
+{
+    m_Config.m_pDifficulty->m_iStartingDifficultyFloor = 2;
+    m_Config.m_pDifficulty->m_iStartingDifficultyCeiling = 5;
+    GHProjectData_MetaUpgrade* dropped = GHMakeTestMetaUpgrade("upgrade_dropped", 3);
+    {
+        GHPlayerData profile;
+        EXPECT_EQ(profile.m_iDifficultyMin, 2) << "a new profile starts at the configured window";
+        EXPECT_EQ(profile.m_iHighestDifficultyMax, 5);
+        MX_EXPECT_FATAL_THROWN(profile.RestoreFromAutoSave(),
+                               "AutoSave: Illegal call to RestoreFromAutoSave, no data to restore");
+
+        profile.m_pSelectedHeroClass = &m_Class;
+        profile.m_ppRunData[0]->m_iGold = 999;
+        profile.PrepareAutoSave(false);
+        EXPECT_TRUE(profile.m_bHasProgressSaved);
+        EXPECT_EQ(profile.m_strSavedHeroClass, "class_gunner");
+        EXPECT_EQ(profile.m_ppRunData[0]->m_pClass, &m_Class);
+        EXPECT_EQ(profile.m_ppRunData[0]->m_iGold, 0u) << "the first save of a run starts it afresh";
+
+        // Play on: the second save of the run keeps the run as it is.
+        profile.m_ppRunData[0]->m_iGold = 120;
+        profile.m_iDifficultyMax = 8;
+        profile.RegisterDroppedUpgrade(dropped);
+        profile.RegisterDroppedUpgrade(dropped);
+        profile.PrepareAutoSave(true);
+        EXPECT_EQ(profile.m_ppRunData[0]->m_iGold, 120u);
+        EXPECT_EQ(profile.m_eAutoSaveMissionStatus, static_cast<uint32_t>(AUTOSAVEMISSIONSTATUS_COMPLETED));
+        EXPECT_EQ(profile.m_uiSavedGold, 120u);
+        EXPECT_EQ(profile.m_iSavedDifficultyMax, 8);
+        EXPECT_EQ(profile.m_apSavedDroppedUpgrades, (MXArray<GHProjectData_MetaUpgrade*>{dropped, dropped}));
+        ASSERT_NE(profile.m_pSavedRundata, nullptr);
+        EXPECT_NE(profile.m_pSavedRundata, profile.m_ppRunData[0]);
+
+        // A new run, then the restore.
+        profile.ResetRunData();
+        profile.m_iHighestDifficultyMax = 3;
+        profile.RestoreFromAutoSave();
+        EXPECT_EQ(profile.m_ppRunData[0]->m_iGold, 120u);
+        EXPECT_EQ(profile.m_ppRunData[0]->m_pClass, &m_Class);
+        EXPECT_EQ(profile.m_ppRunData[0]->m_ulPlayerIndex, 0u);
+        EXPECT_EQ(profile.m_iDifficultyMax, 8);
+        EXPECT_EQ(profile.m_iHighestDifficultyMax, 8);
+        EXPECT_EQ(profile.GetDroppedUpgradeCount(dropped), 2u);
+        EXPECT_NE(profile.m_pSavedRundata, nullptr) << "the saved copy stays";
+    }
+    GHDestroyOwned(dropped, "GHProjectData_MetaUpgrade");
+}
+
+TEST_F(PlayerDataSessionTest, KillsAndPickUpsCountForTheLocalPlayersClass)
+{
+    m_pSession->GetProfileStorage().EnsureObjects();
+    GHPlayerData& profile = *m_pSession->GetPlayerData();
+    profile.m_ppRunData[0]->m_pClass = &m_Class;
+    GHPlayerUnlockableData& unlocks = *profile.m_pUnlockables;
+    unlocks.UnlockHeroClass(&m_Class);
+    unlocks.IncKillCount(14, true);
+    unlocks.IncKillCount(1, false);
+    EXPECT_EQ(unlocks.GetKillCount(1, true), 2u);
+    EXPECT_EQ(unlocks.GetKillCount(1, true, &m_Class), 1u) << "only the class's own kill";
+    EXPECT_EQ(unlocks.GetKillCount(14, false, &m_Class), 1u);
+
+    GHProjectData_MetaUpgrade* upgrade = GHMakeTestMetaUpgrade("upgrade_found", 3);
+    EXPECT_FALSE(unlocks.WasUpgradePickedUp(upgrade, nullptr));
+    unlocks.OnUpgradePickedup(upgrade);
+    unlocks.OnUpgradePickedup(upgrade);
+    GHPlayerCharacterPerks& perks = *profile.GetCharacterPerks(0, &m_Class);
+    EXPECT_EQ(perks.m_apPickedupUpgrades.size(), 1u) << "a second pick-up is not noted again";
+    EXPECT_TRUE(unlocks.WasUpgradePickedUp(upgrade, nullptr));
+    GHProjectData_HeroClass other;
+    other.m_strName = "class_other";
+    EXPECT_FALSE(unlocks.WasUpgradePickedUp(upgrade, &other));
+    perks.m_apPickedupUpgrades.clear();
+    GHDestroyOwned(upgrade, "GHProjectData_MetaUpgrade");
 }
 
 TEST(PlayerDataRuns, ClearingTheAutoSaveKeepsTheTreasureKeys)

@@ -128,6 +128,18 @@ TEST_F(ProfileStorageTest, TheCleanProfileMarkerSkipsTheSavedProfileAndLeavesIts
     EXPECT_EQ(ReadProfileFile(Container("savegamev2.dat")), bytes);
 }
 
+TEST_F(ProfileStorageTest, TheNoTutorialMarkerMarksOnlyAFreshProfileDone)
+{
+    WriteProfileFile(m_Markers / GHProfileStorage::kNoTutorialMarker, "");
+    std::unique_ptr<GHProfileStorage> storage = Loaded();
+    EXPECT_TRUE(storage->GetPlayerData()->m_bHasDoneTutorial);
+    storage->GetPlayerData()->m_bHasDoneTutorial = false;
+    storage->SaveProfile(true);
+    WaitUntilSaved(*storage);
+    storage.reset();
+    EXPECT_FALSE(Loaded()->GetPlayerData()->m_bHasDoneTutorial) << "a saved profile keeps its own flag";
+}
+
 TEST_F(ProfileStorageTest, AProfileOfAnEarlierVersionLoadsFreshAsTheCurrentOne)
 {
     GHPlayerData old;

@@ -1,6 +1,7 @@
 // The session's local players: controllers filling the slots, freed slots reused, names from the platform,
 // bad slot indices, and one session per process.
 #include "FatalSetting.h"
+#include "GHNetworkTestSupport.h"
 #include "JobSystem/MXJobSystem.h"
 #include "Platform/MXPlatformController.h"
 #include "Platform/MXPlatformServiceLan.h"
@@ -24,30 +25,8 @@ MXRefPtr<MXPlatform_Controller> SessionPad(uint64_t id)
 }
 } // namespace
 
-class SessionPlayerTest : public testing::Test
+class SessionPlayerTest : public GHSessionTest
 {
-public:
-    void SetUp() override
-    {
-        MXStandaloneFramework();
-        m_Scratch.Write("Kelvaran/user.txt", "id=77\nname=player\n");
-        m_pServices = std::make_unique<MXPlatformServiceLan>();
-        m_pServices->Initialize("");
-        m_pSession = std::make_unique<GHGameSession>();
-    }
-    void TearDown() override
-    {
-        m_pSession.reset();
-        MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);
-        m_pServices.reset();
-    }
-
-    tScratchFolder m_Scratch;
-    tScopedEnv m_UserData{"XDG_DATA_HOME", m_Scratch.Path().string()};
-    tScopedEnv m_Lang{"LANG", "C"};
-    tScopedEnv m_Lan{"KELVARAN_LAN", "loopback"};
-    std::unique_ptr<MXPlatformServiceLan> m_pServices;
-    std::unique_ptr<GHGameSession> m_pSession;
 };
 
 TEST_F(SessionPlayerTest, ControllersFillTheSlotsInOrderAndAFreedSlotIsReused)

@@ -2,6 +2,10 @@
 #include "playerdata/GHPlayerDataTypes.h"
 
 #include "Foundation/MXError.h"
+#include "Platform/MXPlatformServiceUser.h"
+#include "Platform/MXPlatformServices.h"
+#include "Platform/MXPlatformUser.h"
+#include "Reflection/MXReflectionInterface.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Projectile.h"
@@ -113,6 +117,22 @@ void GHApplyShotPartAttributes(GHWorld_ProjectileShotInfo& info, const GHProject
 GHGameSession* GHPlayerDataSession()
 {
     return GHGameSession::GetInstance();
+}
+
+// Only the host keeps an auto-save; without a session the program plays alone.
+void GHRequireAutoSaveHost(const char* text)
+{
+    const GHGameSession* session = GHPlayerDataSession();
+    if (session && session->GetLocalPlayerIndex() != 0)
+        MXFatal("%s", text);
+}
+
+GHPlayerRunData* GHCloneRunData(const GHPlayerRunData* run)
+{
+    if (!run)
+        return nullptr;
+    return static_cast<GHPlayerRunData*>(
+        MXReflectionInterface::GetInstance()->Clone(run, GHPlayerRunData::GetReflectedDataType()));
 }
 } // namespace
 
@@ -393,6 +413,56 @@ void GHPlayerData::ResetRunData()
             run->m_iGold = static_cast<uint32_t>(std::max(run->m_pClass->m_iStartingGold, 0));
     }
     m_DroppedUpgradeCounts.clear();
+}
+
+void GHPlayerData::PrepareAutoSave(bool missionCompleted)
+{
+    GHRequireAutoSaveHost("Auto save feature available only for the host player");
+    m_eAutoSaveMissionStatus =
+        missionCompleted ? AUTOSAVEMISSIONSTATUS_COMPLETED : AUTOSAVEMISSIONSTATUS_STARTED;
+    if (!m_bHasProgressSaved)
+    {
+        GHProjectData_HeroClass* heroClass = m_pSelectedHeroClass
+                                                 ? m_pSelectedHeroClass
+                                                 : (m_ppRunData[0] ? m_ppRunData[0]->m_pClass : nullptr);
+        m_strSavedHeroClass = heroClass ? heroClass->m_strName : std::string();
+        if (!m_ppRunData[0])
+            SetRunData(0, new GHPlayerRunData);
+        // The new run of slot 0 keeps the class it holds.
+        m_ppRunData[0]->m_pClass = heroClass;
+        ResetRunData();
+    }
+    delete m_pSavedRundata;
+    m_pSavedRundata = GHCloneRunData(m_ppRunData[0]);
+    m_uiSavedGold = m_ppRunData[0] ? m_ppRunData[0]->m_iGold : 0;
+    m_iSavedDifficultyMin = m_iDifficultyMin;
+    m_iSavedDifficultyMax = m_iDifficultyMax;
+    m_bHasProgressSaved = true;
+    m_apSavedDroppedUpgrades.clear();
+    for (const auto& [upgrade, count] : m_DroppedUpgradeCounts)
+        for (uint32_t i = 0; i < count; ++i)
+            m_apSavedDroppedUpgrades.push_back(upgrade);
+}
+
+void GHPlayerData::RestoreFromAutoSave()
+{
+    GHRequireAutoSaveHost("Auto save feature available only for the host player.");
+    if (!m_pSavedRundata)
+        MXFatal("AutoSave: Illegal call to RestoreFromAutoSave, no data to restore");
+    GHGameSession* session = GHPlayerDataSession();
+    MXPlatformServices* services = MXPlatformServices::GetInstance();
+    MXPlatformServiceUser* users = services ? services->GetUserService() : nullptr;
+    MXPlatform_Player* primary = users ? users->GetFirstActivePlayer() : nullptr;
+    if (session && primary && primary->GetActiveController())
+        session->AddUIPlayerByPlatformController(primary->GetActiveController());
+    ResetRunData();
+    SetRunData(0, GHCloneRunData(m_pSavedRundata));
+    m_iDifficultyMin = m_iSavedDifficultyMin;
+    m_iDifficultyMax = m_iSavedDifficultyMax;
+    m_iHighestDifficultyMax = std::max(m_iHighestDifficultyMax, m_iSavedDifficultyMax);
+    m_DroppedUpgradeCounts.clear();
+    for (GHProjectData_MetaUpgrade* upgrade : m_apSavedDroppedUpgrades)
+        RegisterDroppedUpgrade(upgrade);
 }
 
 void GHPlayerData::ClearAutoSave()

@@ -3,6 +3,7 @@
 
 #include "Foundation/MXError.h"
 #include "projectdata/GHHeroClass.h"
+#include "session/GHGameSession.h"
 
 #include <algorithm>
 
@@ -27,6 +28,31 @@ template <typename T> void GHDropUnresolvedWithFlags(MXArray<T*>& list, MXArray<
 template <typename T> void GHDropUnresolved(MXArray<T*>& list)
 {
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+}
+
+// The session's profile, whose perks records hold the per-class counts; null without a session.
+GHPlayerData* GHUnlockablesProfile()
+{
+    GHGameSession* session = GHGameSession::GetInstance();
+    return session ? session->GetPlayerData() : nullptr;
+}
+
+uint32_t GHUnlockablesLocalSlot()
+{
+    const GHGameSession* session = GHGameSession::GetInstance();
+    return session ? session->GetLocalPlayerIndex() : 0;
+}
+
+uint32_t GHKillTotal(const MXArray<uint32_t>& totals, uint32_t category, bool family)
+{
+    const auto total = [&totals](uint32_t index) { return index < totals.size() ? totals[index] : 0u; };
+    if (!family || GetBaseKillCategory(category) != category)
+        return total(category);
+    uint32_t sum = 0;
+    for (uint32_t member = 0; member < KILLCATEGORY_COUNT; ++member)
+        if (GetBaseKillCategory(member) == category)
+            sum += total(member);
+    return sum;
 }
 
 void GHCheckKillCategory(uint32_t category)
@@ -170,27 +196,75 @@ void GHPlayerUnlockableData::RemoveUpgradeNewFlag(const std::string& name)
     }
 }
 
-uint32_t GHPlayerUnlockableData::GetKillCount(uint32_t category, bool family) const
+uint32_t GHPlayerUnlockableData::GetKillCount(uint32_t category, bool family,
+                                              const GHProjectData_HeroClass* heroClass) const
 {
     GHCheckKillCategory(category);
-    const auto total = [this](uint32_t index)
-    { return index < m_auiKillCountPerCategory.size() ? m_auiKillCountPerCategory[index] : 0u; };
-    if (!family || GetBaseKillCategory(category) != category)
-        return total(category);
-    uint32_t sum = 0;
-    for (uint32_t member = 0; member < KILLCATEGORY_COUNT; ++member)
-        if (GetBaseKillCategory(member) == category)
-            sum += total(member);
-    return sum;
+    if (heroClass)
+    {
+        GHPlayerData* profile = GHUnlockablesProfile();
+        return profile ? GHKillTotal(profile->GetCharacterPerks(GHUnlockablesLocalSlot(), heroClass)
+                                         ->m_auiKillCountPerCategory,
+                                     category, family)
+                       : 0u;
+    }
+    return GHKillTotal(m_auiKillCountPerCategory, category, family);
 }
 
-void GHPlayerUnlockableData::IncKillCount(uint32_t category)
+void GHPlayerUnlockableData::IncKillCount(uint32_t category, bool forClass)
 {
     GHCheckKillCategory(category);
-    m_auiKillCountPerCategory.resize(
-        std::max<std::size_t>(m_auiKillCountPerCategory.size(), KILLCATEGORY_COUNT));
+    if (forClass)
+        if (GHPlayerData* profile = GHUnlockablesProfile())
+        {
+            MXArray<uint32_t>& totals =
+                profile->GetCharacterPerks(GHUnlockablesLocalSlot(), nullptr)->m_auiKillCountPerCategory;
+            if (totals.size() < KILLCATEGORY_COUNT)
+                totals.resize(KILLCATEGORY_COUNT);
+            ++totals[category];
+        }
+    if (m_auiKillCountPerCategory.size() < KILLCATEGORY_COUNT)
+        m_auiKillCountPerCategory.resize(KILLCATEGORY_COUNT);
     ++GetCurrentMissionStat().m_pulNumEnemiesKilled[category];
     ++m_auiKillCountPerCategory[category];
+}
+
+bool GHPlayerUnlockableData::WasUpgradePickedUp(const GHProjectData_MetaUpgrade* upgrade,
+                                                const GHProjectData_HeroClass* heroClass) const
+{
+    if (std::find(m_apPickedupMetaUpgrades.begin(), m_apPickedupMetaUpgrades.end(), upgrade) !=
+        m_apPickedupMetaUpgrades.end())
+        return true;
+    GHPlayerData* profile = GHUnlockablesProfile();
+    if (!profile)
+        return false;
+    const auto lists = [upgrade](const GHPlayerCharacterPerks& perks)
+    {
+        return std::find(perks.m_apPickedupUpgrades.begin(), perks.m_apPickedupUpgrades.end(), upgrade) !=
+               perks.m_apPickedupUpgrades.end();
+    };
+    if (heroClass)
+        return lists(*profile->GetCharacterPerks(GHUnlockablesLocalSlot(), heroClass));
+    // Only records that exist: asking must not make one for every unlocked class.
+    for (const GHProjectData_HeroClass* unlocked : m_apHeroClasses)
+        for (const GHPlayerCharacterPerks* perks : profile->m_apCharacterPerks)
+            if (unlocked && perks && perks->m_strCharacterName == unlocked->m_strName && lists(*perks))
+                return true;
+    return false;
+}
+
+void GHPlayerUnlockableData::OnUpgradePickedup(GHProjectData_MetaUpgrade* upgrade)
+{
+    GHPlayerData* profile = GHUnlockablesProfile();
+    if (!upgrade || !profile)
+        return;
+    const uint32_t slot = GHUnlockablesLocalSlot();
+    const GHPlayerRunData* run = slot < GHPlayerData::kPlayerSlots ? profile->m_ppRunData[slot] : nullptr;
+    const GHProjectData_HeroClass* heroClass = run ? run->m_pClass : nullptr;
+    if (WasUpgradePickedUp(upgrade, heroClass))
+        return;
+    profile->GetCharacterPerks(slot, heroClass)->m_apPickedupUpgrades.push_back(upgrade);
+    MXLogInfo("Default", "OnUpgradePickedup: '%s'", GHMetaUpgradeName(upgrade).c_str());
 }
 
 void GHPlayerUnlockableData::IncKeysPickedup_Normal()

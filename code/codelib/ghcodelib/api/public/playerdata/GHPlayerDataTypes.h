@@ -238,10 +238,18 @@ struct GHPlayerUnlockableData
     // Clears the "new" flag of the first unlocked upgrade of that name.
     void RemoveUpgradeNewFlag(const std::string& name);
 
-    // The total of a category, or with `family` of a family head, the whole family's. Fatal above 46.
-    uint32_t GetKillCount(uint32_t category, bool family) const;
-    // One kill in the current mission and in the total. Fatal above 46.
-    void IncKillCount(uint32_t category);
+    // The total of a category, or with `family` of a family head, the whole family's; with a class, the
+    // local player's count for that class. Fatal above 46.
+    uint32_t GetKillCount(uint32_t category, bool family,
+                          const GHProjectData_HeroClass* heroClass = nullptr) const;
+    // One kill in the current mission and in the total, and with `forClass` for the local player's class.
+    // Fatal above 46.
+    void IncKillCount(uint32_t category, bool forClass = false);
+    // Whether the upgrade was picked up: ever, or by the class (any unlocked class without one).
+    bool WasUpgradePickedUp(const GHProjectData_MetaUpgrade* upgrade,
+                            const GHProjectData_HeroClass* heroClass) const;
+    // Notes a first pick-up of the upgrade by the local player's class.
+    void OnUpgradePickedup(GHProjectData_MetaUpgrade* upgrade);
     void IncKeysPickedup_Normal();
     void IncKeysPickedup_Big();
     void IncHealthPickedup(uint32_t amount);
@@ -363,6 +371,11 @@ public:
     // New runs for every slot: a slot keeps its class (and gets its free upgrades) or picks one; the
     // difficulty window and gold start from the configuration.
     void ResetRunData();
+    // The host's auto-save of the run: the first of a run starts the runs afresh with the chosen class;
+    // each keeps a copy of slot 0's run, its gold, the difficulty window and the drops. Fatal off the host.
+    void PrepareAutoSave(bool missionCompleted);
+    // Starts a run from the auto-save, which stays. Fatal off the host or without an auto-save.
+    void RestoreFromAutoSave();
     // Releases the auto-save of the run; the saved treasure keys stay.
     void ClearAutoSave();
 
