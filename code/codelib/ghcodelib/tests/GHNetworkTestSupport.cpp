@@ -318,7 +318,7 @@ void GHTestSetMember(void* object, MXReflectedDataType* type, const char* name, 
 }
 } // namespace
 
-GHEquipmentAttribute* GHMakeTestAttribute(const tGHTestAttribute& fields)
+GHEquipmentAttribute* GHMakeTestAttribute(const tGHAttributeFields& fields)
 {
     MXReflectedDataType* type =
         GHTestDeclaredType("GHEquipmentAttribute", &GHTestStandInAttribute::GetReflectedDataType);

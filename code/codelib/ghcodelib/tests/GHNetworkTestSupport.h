@@ -9,6 +9,7 @@
 #include "Reflection/MXReflectionInterface.h"
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
+#include "playerdata/GHAttributeFields.h"
 #include "session/GHGameSession.h"
 
 #include <gtest/gtest.h>
@@ -47,22 +48,8 @@ std::vector<std::string> GHMemberNames(MXReflectedDataType* type);
 // Equipment attributes and meta upgrades, made through their reflected types and filled by member name.
 // Until the project data's own declarations are in this binary, stand-ins with the same member names are
 // declared under those type names; once the game's type list declares the real ones, those are used.
-class GHEquipmentAttribute;
 class GHProjectData_MetaUpgrade;
-class GHProjectData_ShotPattern;
-struct tGHTestAttribute
-{
-    int32_t m_eType = 0;
-    float m_fValue = 0.0f;
-    float m_fSecondValue = 0.0f;
-    int32_t m_eEffect = 0;
-    int32_t m_eOverdriveMode = 0;
-    int32_t m_eForceClass = 0;
-    int32_t m_eProjectileType = 0;
-    int32_t m_eArmorAbility = 0;
-    GHProjectData_ShotPattern* m_pPattern = nullptr;
-};
-GHEquipmentAttribute* GHMakeTestAttribute(const tGHTestAttribute& fields);
+GHEquipmentAttribute* GHMakeTestAttribute(const tGHAttributeFields& fields);
 // The caller destroys it with GHDestroyOwned(upgrade, "GHProjectData_MetaUpgrade").
 GHProjectData_MetaUpgrade* GHMakeTestMetaUpgrade(const char* name, uint32_t maxPicks,
                                                  int32_t patternOverride = 0, const char* story = "");

@@ -19,27 +19,27 @@
 namespace
 {
 // An item whose single attribute instance holds these attributes.
-GHProjectData_EquipmentInstance* ShotItem(std::initializer_list<tGHTestAttribute> attributes)
+GHProjectData_EquipmentInstance* ShotItem(std::initializer_list<tGHAttributeFields> attributes)
 {
     auto* item = new GHProjectData_EquipmentInstance;
     auto* instance = new GHProjectData_EquipmentAttributeInstance;
-    for (const tGHTestAttribute& attribute : attributes)
+    for (const tGHAttributeFields& attribute : attributes)
         instance->m_apAttributes.push_back(GHMakeTestAttribute(attribute));
     item->m_apAttributes.push_back(instance);
     return item;
 }
 
-tGHTestAttribute Kind(int32_t kind, float value)
+tGHAttributeFields Kind(int32_t kind, float value)
 {
-    tGHTestAttribute attribute;
+    tGHAttributeFields attribute;
     attribute.m_eType = kind;
     attribute.m_fValue = value;
     return attribute;
 }
 
-tGHTestAttribute Effect(int32_t effect)
+tGHAttributeFields Effect(int32_t effect)
 {
-    tGHTestAttribute attribute;
+    tGHAttributeFields attribute;
     attribute.m_eType = GHATTRIBUTE_PROJECTILE_EFFECT;
     attribute.m_eEffect = effect;
     return attribute;
@@ -132,9 +132,9 @@ TEST_F(PlayerDataShotTest, PartsSelectEffectsAndPiercingBecomesItsProcElement)
     GHProjectData_ShotPattern pattern;
     pattern.m_apElements.push_back(new GHProjectData_ShotPattern_Element);
     pattern.m_apElements.push_back(new GHProjectData_ShotPattern_Element);
-    tGHTestAttribute patternAttribute = Kind(GHATTRIBUTE_PROJECTILE_PATTERN, 0.0f);
+    tGHAttributeFields patternAttribute = Kind(GHATTRIBUTE_PROJECTILE_PATTERN, 0.0f);
     patternAttribute.m_pPattern = &pattern;
-    tGHTestAttribute charge = Kind(GHATTRIBUTE_CHARGE_DPS, 0.5f);
+    tGHAttributeFields charge = Kind(GHATTRIBUTE_CHARGE_DPS, 0.5f);
     charge.m_fSecondValue = 4.0f;
     ASSERT_TRUE(
         Shoot(ShotWeapon(ShotItem({charge}), ShotItem({Effect(PROJECTILEEFFECT_PIERCING), patternAttribute}),
@@ -152,9 +152,9 @@ TEST_F(PlayerDataShotTest, PartsSelectEffectsAndPiercingBecomesItsProcElement)
 
 TEST_F(PlayerDataShotTest, TheFirstChestplateInstanceNamingAnOverdriveDecidesIt)
 {
-    tGHTestAttribute namesOverdrive = Kind(GHATTRIBUTE_OVERDRIVE_MODE, 0.0f);
+    tGHAttributeFields namesOverdrive = Kind(GHATTRIBUTE_OVERDRIVE_MODE, 0.0f);
     namesOverdrive.m_eOverdriveMode = OD_AURA;
-    tGHTestAttribute later = Kind(GHATTRIBUTE_DPS, 1.0f);
+    tGHAttributeFields later = Kind(GHATTRIBUTE_DPS, 1.0f);
     later.m_eOverdriveMode = OD_HARPOON;
     GHProjectData_EquipmentInstance*& chestplate =
         m_Run->m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_3_CHESTPLATE];
@@ -164,13 +164,13 @@ TEST_F(PlayerDataShotTest, TheFirstChestplateInstanceNamingAnOverdriveDecidesIt)
     deciding->m_apAttributes.push_back(GHMakeTestAttribute(namesOverdrive));
     deciding->m_apAttributes.push_back(GHMakeTestAttribute(later));
     chestplate->m_apAttributes.push_back(deciding);
-    tGHTestAttribute ignored = namesOverdrive;
+    tGHAttributeFields ignored = namesOverdrive;
     ignored.m_eOverdriveMode = OD_INVULN;
     auto* after = new GHProjectData_EquipmentAttributeInstance;
     after->m_apAttributes.push_back(GHMakeTestAttribute(ignored));
     chestplate->m_apAttributes.push_back(after);
 
-    tGHTestAttribute weaponOverdrive = namesOverdrive;
+    tGHAttributeFields weaponOverdrive = namesOverdrive;
     weaponOverdrive.m_eOverdriveMode = OD_LIGHTNING;
     ASSERT_TRUE(Shoot(ShotWeapon(ShotItem({weaponOverdrive}))));
     EXPECT_EQ(m_Info.m_eOverdriveMode, OD_HARPOON);

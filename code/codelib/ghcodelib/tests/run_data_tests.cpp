@@ -17,7 +17,7 @@ namespace
 {
 GHEquipmentAttribute* RunEffect(int32_t effect, GHProjectData_ShotPattern* pattern = nullptr)
 {
-    tGHTestAttribute attribute;
+    tGHAttributeFields attribute;
     attribute.m_eType = GHATTRIBUTE_PROJECTILE_EFFECT;
     attribute.m_eEffect = effect;
     attribute.m_pPattern = pattern;
@@ -162,7 +162,7 @@ public:
     {
         MXStandaloneFramework();
         m_Pattern.m_strName = "pattern_proc";
-        tGHTestAttribute factor;
+        tGHAttributeFields factor;
         factor.m_eType = GHATTRIBUTE_DPS;
         factor.m_fValue = 1.5f;
         m_Class.m_apEquipAttributes.push_back(GHMakeTestAttribute(factor));
