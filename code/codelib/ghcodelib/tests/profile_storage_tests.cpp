@@ -159,6 +159,9 @@ TEST_F(ProfileStorageTest, ASaveWithMissingRecordsAndShortListsLoadsWhole)
     written.m_uiTotalXP = 500;
     delete written.m_ppRunData[3];
     written.m_ppRunData[3] = nullptr;
+    written.m_ppRunData[1]->m_ulPlayerIndex = 9;
+    written.m_ulLeaderPlayerIndex = 4;
+    written.m_bHasProgressSaved = true;
     delete written.m_pUnlockables;
     written.m_pUnlockables = nullptr;
     auto* perks = new GHPlayerCharacterPerks;
@@ -172,6 +175,10 @@ TEST_F(ProfileStorageTest, ASaveWithMissingRecordsAndShortListsLoadsWhole)
     EXPECT_EQ(loaded.m_uiTotalXP, 500u);
     ASSERT_NE(loaded.m_ppRunData[3], nullptr);
     EXPECT_EQ(loaded.m_ppRunData[3]->m_ulPlayerIndex, 3u);
+    EXPECT_EQ(loaded.m_ppRunData[1]->m_ulPlayerIndex, 1u);
+    EXPECT_EQ(loaded.m_ulLeaderPlayerIndex, 0u);
+    EXPECT_FALSE(loaded.m_bHasProgressSaved) << "no run to restore";
+    EXPECT_EQ(m_Log.Count("The saved run in progress is missing; the auto-save is dropped"), 1);
     ASSERT_NE(loaded.m_pUnlockables, nullptr);
     EXPECT_EQ(loaded.m_pUnlockables->m_auiKillCountPerCategory.size(), 47u);
     ASSERT_EQ(loaded.m_apCharacterPerks.size(), 1u);

@@ -14,6 +14,7 @@
 #include "world/GHWorldNetworkRecords.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -180,9 +181,20 @@ uint32_t GHPlayerCharacterPerks::GetXPForLevel(uint32_t levels)
 
 void GHPlayerData::RepairAfterLoad()
 {
+    // Upgrades and perks address players by the run's own index.
     for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
-        if (!m_ppRunData[slot])
-            SetRunData(slot, new GHPlayerRunData);
+        SetRunData(slot, m_ppRunData[slot] ? std::exchange(m_ppRunData[slot], nullptr) : new GHPlayerRunData);
+    if (m_ulLeaderPlayerIndex >= kPlayerSlots)
+    {
+        MXWarning("Saved leader player index %u out of range; slot 0 leads", m_ulLeaderPlayerIndex);
+        m_ulLeaderPlayerIndex = 0;
+    }
+    // A restore without its run would be fatal: such an auto-save is no auto-save.
+    if (m_bHasProgressSaved && !m_pSavedRundata)
+    {
+        MXWarning("The saved run in progress is missing; the auto-save is dropped");
+        m_bHasProgressSaved = false;
+    }
     if (!m_pInventoryData)
         m_pInventoryData = new GHPlayerInventoryData;
     if (!m_pUnlockables)
