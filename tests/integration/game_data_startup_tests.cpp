@@ -6,6 +6,7 @@
 #include "projectdata/GHProjectData_Interface.h"
 #include "projectdata/GHProjectData_Projectile.h"
 #include "projectdata/GHProjectData_Tables.h"
+#include "projectdata/GHUpgrades.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -70,6 +71,31 @@ TEST(GameDataAtStartup, TheSampleConfigurationAndTablesLoadWithTheirValues)
     EXPECT_NE(GHProjectData_Achievement::FindByName("ACH_FIRST_RUN"), nullptr);
     EXPECT_NE(GHProjectData_LoadingScreenTips::FindByName("Goop slows enemies and heroes alike."), nullptr);
     EXPECT_NE(GHProjectData_Interface::FindByName("interface_hud"), nullptr);
+
+    // Variants and upgrades: the meta upgrade's embedded weapon upgrade reaches its mod in the other table.
+    auto* barrel = GHProjectData_EquipmentVariant::FindByName("sample_long_barrel");
+    ASSERT_NE(barrel, nullptr);
+    ASSERT_EQ(barrel->m_apAttributeSets.size(), 2u);
+    EXPECT_EQ(barrel->m_apAttributeSets[1]->m_fSelectionWeight, 3.0f);
+    auto* meta = GHProjectData_MetaUpgrade::FindByName("sample_rapid_fire");
+    ASSERT_NE(meta, nullptr);
+    EXPECT_EQ(meta->m_uiRarityWeight, 3u);
+    EXPECT_EQ(meta->m_pMajorPrimaryWeapon.m_pMod,
+              GHProjectData_EquipmentVariant::FindByName("sample_rapid_mod"));
+    EXPECT_EQ(meta->m_pMajorPrimaryWeapon.m_pPattern, GHProjectData_ShotPattern::FindByName("sample_split"));
+    GHProjectData_EquipmentWeaponInstance weapon;
+    float rate = 2.0f;
+    meta->m_pMajorPrimaryWeapon.ModifyAttributeMultiplicative(0, 2, rate, ITEMATTRIBUTE_RATE_OF_FIRE,
+                                                              &weapon);
+    EXPECT_FLOAT_EQ(rate, 4.5f);
+    EXPECT_FALSE(meta->SuitsWeaponCategories(
+        GHProjectData_EquipmentVariant::FindByName("sample_cannon_category"), nullptr));
+    EXPECT_EQ(meta->m_pMajorHero.m_ulJumpJetJumps, 1u);
+    ASSERT_EQ(meta->m_pMinorHero.m_apUpgradeConditions.size(), 1u);
+    EXPECT_FALSE(meta->m_pMinorHero.TestConditions(0)) << "no run gold yet";
+    EXPECT_EQ(GHProjectData_UpgradeMinor::FindByName("sample_sturdy")->m_fPlayerHPAdditive, 25.0f);
+    EXPECT_EQ(GHProjectData_UpgradeMajor::FindByName("sample_hover")->m_fHoverBootsDuration, 1.5f);
+    EXPECT_NE(GHProjectData_UpgradeMajorSecondaryWeapon::FindByName("sample_rapid_sw"), nullptr);
 
     engine.m_pFramework->SetFrameLimit(2);
     engine.m_pFramework->RunLoop();

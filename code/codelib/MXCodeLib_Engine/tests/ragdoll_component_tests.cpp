@@ -193,7 +193,7 @@ TEST_F(RagdollComponent, PotentialShapesArePickedAtRandomOrNotAtAll)
     tRagdollActor actor(m_Data, {0, 0, 0}, false);
     auto* pair = new GHProjectData_RagdollMesh_Ref;
     pair->m_pMesh = &m_Data.m_Mesh;
-    pair->m_pPhysicsCollection = &m_Data.m_Collection;
+    pair->m_pPhysics = &m_Data.m_Collection;
     actor.m_pRagdoll->m_ppPotentialRagdollShapes.push_back(pair);
     actor.m_pRagdoll->m_pPhysicsCollection = nullptr;
     actor.m_pRagdoll->m_bRagdollShapeRandom = false;

@@ -1,15 +1,20 @@
-// The game tables on their hot paths: the configuration accessor and curve evaluation per call (warm, with
-// heap allocations per call), each beside the hand-written floor doing the same job; and start-up's raw
-// loading of 20,000 projectiles from an archive beside constructing the same objects directly.
+// The game tables on their hot paths: the configuration accessor, the contact-tag lookup and curve
+// evaluation per call (warm, with heap allocations per call), each beside the hand-written floor doing the
+// same job; and start-up's raw loading of 20,000 projectiles from an archive beside constructing the same
+// objects directly.
 #include "HeapAllocationCounter.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "ProjectData/MXCurve.h"
+#include "ProjectData/MXProjectData_ContactTags.h"
+#include "process/MXCachedXRefLookup.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Projectile.h"
+#include "projectdata/GHTags.h"
 #include "resources/GHResourcePlugin_GameData.h"
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +63,71 @@ void BM_GetGlobalConfigFloor(benchmark::State& state)
         benchmark::DoNotOptimize(g_pGameDataBenchFloor);
 }
 BENCHMARK(BM_GetGlobalConfigFloor);
+
+// Every contact tag loaded, as a running game has them.
+std::unique_ptr<MXProjectData_ContactTagTopLevel> GameDataBenchContactTags()
+{
+    GameDataBenchDeclare();
+    auto tags = std::make_unique<MXProjectData_ContactTagTopLevel>();
+    for (uint32_t i = 0; i < GH_TAG_COUNT; ++i)
+    {
+        auto* tag = new MXProjectData_ContactTag;
+        tag->m_strName = MXEnumConverter<eGHTags>::Get().GetString(i);
+        tags->m_apTags.push_back(tag);
+    }
+    MXCachedXRefLookup::GetInstance()->Clear();
+    return tags;
+}
+
+void BM_GetContactTagWarm(benchmark::State& state)
+{
+    auto tags = GameDataBenchContactTags();
+    GHGetContactTag(GH_TAG_MOB);
+    uint32_t i = 0;
+    const uint64_t before = MXBenchHeapAllocations();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(GHGetContactTag(static_cast<eGHTags>(i)));
+        i = (i + 1) % GH_TAG_COUNT;
+    }
+    GameDataBenchReportAllocations(state, before);
+    MXCachedXRefLookup::GetInstance()->Clear();
+}
+BENCHMARK(BM_GetContactTagWarm);
+
+// The floors: the tag read from an array by value, and found in a map keyed like the cache's.
+void BM_GetContactTagFloorPointer(benchmark::State& state)
+{
+    auto tags = GameDataBenchContactTags();
+    std::vector<MXProjectData_ContactTag*> direct(tags->m_apTags.begin(), tags->m_apTags.end());
+    uint32_t i = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(direct[i]);
+        i = (i + 1) % GH_TAG_COUNT;
+    }
+}
+BENCHMARK(BM_GetContactTagFloorPointer);
+
+void BM_GetContactTagFloorMap(benchmark::State& state)
+{
+    auto tags = GameDataBenchContactTags();
+    std::map<std::pair<const void*, const void*>, std::vector<MXProjectData_ContactTag*>> map;
+    // One entry, as the cache holds in this run.
+    map[{&MXEnumConverter<eGHTags>::Get(), MXProjectData_ContactTag::GetReflectedDataType()}].assign(
+        tags->m_apTags.begin(), tags->m_apTags.end());
+    const std::pair<const void*, const void*> key{&MXEnumConverter<eGHTags>::Get(),
+                                                  MXProjectData_ContactTag::GetReflectedDataType()};
+    uint32_t i = 0;
+    const uint64_t before = MXBenchHeapAllocations();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(map.find(key)->second[i]);
+        i = (i + 1) % GH_TAG_COUNT;
+    }
+    GameDataBenchReportAllocations(state, before);
+}
+BENCHMARK(BM_GetContactTagFloorMap);
 
 void BM_CurveEvaluate(benchmark::State& state)
 {

@@ -547,14 +547,17 @@ TEST(GameDataResources, EveryPluginOfTheFamilyIsCreatedByNameAndLoadsRawDataOnly
     GHTestReflection();
     std::size_t count = 0;
     const tGHGameDataType* types = GHGetGameDataTypes(count);
-    ASSERT_EQ(count, 10u);
+    ASSERT_EQ(count, 15u);
     for (std::size_t i = 0; i < count; ++i)
     {
         MXResourceDescriptor* descriptor = types[i].m_pGetDescriptor();
         SCOPED_TRACE(types[i].m_szPluginClass);
         ASSERT_NE(descriptor->GetRawDataType(), nullptr);
         EXPECT_TRUE(descriptor->GetRawDataType()->IsDeclarationSealed());
-        EXPECT_EQ(descriptor->GetRawLoadPriority(), 2);
+        // Tags and ragdoll meshes load in pass 0, before anything that refers to them.
+        const std::string shortName = descriptor->GetShortName();
+        const bool firstPass = shortName == "gh_tags" || shortName == "gh_ragdollmeshs";
+        EXPECT_EQ(descriptor->GetRawLoadPriority(), firstPass ? 0 : 2);
         EXPECT_FALSE(descriptor->HasPayloadPart() || descriptor->HasCookedPart() ||
                      descriptor->IsCritical() || descriptor->ImportsAtStartup());
         EXPECT_TRUE(descriptor->IsStaticByDefault());
@@ -572,6 +575,8 @@ TEST(GameDataResources, EveryPluginOfTheFamilyIsCreatedByNameAndLoadsRawDataOnly
     EXPECT_STREQ(GHResourceDescriptor_StorylineSnippets::GetInstance()->GetShortName(), "gh_storyline");
     EXPECT_STREQ(GHResourceDescriptor_MultiplayerDamageScaler::GetInstance()->GetTypeName(),
                  "GHMultiplayerDamageScaler");
+    EXPECT_STREQ(GHResourceDescriptor_Tags::GetInstance()->GetTypeName(), "ghtags");
+    EXPECT_STREQ(GHResourceDescriptor_Tags::GetInstance()->GetShortName(), "gh_tags");
 }
 
 TEST(PathNodes, APathFreesItsOwnTransformOnceAndParentsEveryNodeToTheGivenOne)

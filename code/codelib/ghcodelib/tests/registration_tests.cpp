@@ -170,10 +170,10 @@ int CheckRegistrationOrder()
           "GHActorCode_ElementalArcTarget", "GHActorComponent_HealthBar", "GHActorComponent_DeleteOffscreen",
           "GHActorComponent_AmbientAudioRegion", "GHActorComponent_MusicAudioRegion",
           "GHActorComponent_BodyShield", "GHActorComponent_Trail", "GHActorComponent_AimTurret",
-          "GHAimTurretHelper", "GHActorComponent_AttractedToPlayer", "tInitalData_ClientWorldSpawn",
-          "GHProjectData_Tag", "GHProjectData_TagRef"})
+          "GHAimTurretHelper", "GHActorComponent_AttractedToPlayer", "tInitalData_ClientWorldSpawn"})
         expected.push_back(type);
-    // The audio block, last of that group, was declared with the global configuration's descriptor.
+    // The tag and its reference, next in that group, came with the tags' descriptor; the audio block, last,
+    // with the global configuration's.
     if (lines.size() < expected.size())
     {
         std::fprintf(stderr, "%zu game types printed\n", lines.size());

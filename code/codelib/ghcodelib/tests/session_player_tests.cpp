@@ -1,18 +1,24 @@
 // The session's local players: controllers filling the slots, freed slots reused, names from the platform,
-// bad slot indices, and one session per process.
+// bad slot indices, one session per process, which local player owns a controller, and the tag links that
+// hold while the session is attached.
 #include "FatalSetting.h"
 #include "GHNetworkTestSupport.h"
 #include "JobSystem/MXJobSystem.h"
 #include "Platform/MXPlatformController.h"
 #include "Platform/MXPlatformServiceLan.h"
+#include "Platform/MXPlatformServiceUser.h"
+#include "Platform/MXPlatformUser.h"
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
 #include "StandaloneFramework.h"
 #include "TestLog.h"
+#include "codelib/GHPlatformPlayerLookup.h"
+#include "projectdata/GHTags.h"
 #include "session/GHGameSession.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -77,4 +83,62 @@ TEST_F(SessionPlayerTest, ASecondSessionIsFatalAndANullControllerToo)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     MX_EXPECT_FATAL_THROWN(GHGameSession second, "Tried to instantiate singleton more than once");
     MX_EXPECT_FATAL_THROWN(m_pSession->AddUIPlayerByPlatformController(nullptr), "The controller was null");
+}
+
+TEST_F(SessionPlayerTest, AttachingLinksEveryTagToItsParentAndDetachingClearsTheLinks)
+{
+    auto biome = std::make_unique<GHProjectData_Tag>();
+    biome->m_strName = "session_biome";
+    auto* cave = new GHProjectData_Tag;
+    cave->m_strName = "session_cave";
+    biome->m_apChildTags.push_back(cave);
+    EXPECT_FALSE(cave->MatchesFilter(biome.get()));
+    m_pSession->OnAttachInstance(nullptr, nullptr);
+    EXPECT_EQ(cave->m_pParent, biome.get());
+    EXPECT_TRUE(cave->MatchesFilter(biome.get()));
+    EXPECT_FALSE(m_pSession->OnDetachInstance(nullptr)) << "no instance left attached";
+    EXPECT_EQ(cave->m_pParent, nullptr);
+    EXPECT_FALSE(cave->MatchesFilter(biome.get()));
+}
+
+TEST(PlatformPlayerLookup, TheFirstLocalPlayerListingThePadOwnsItAndNoReferenceIsKept)
+{
+    EXPECT_EQ(GHGetPlatformPlayerByController(SessionPad(9).get()), nullptr) << "no user service";
+    MXStandaloneFramework();
+    tScratchFolder scratch;
+    tScopedEnv userData{"XDG_DATA_HOME", scratch.Path().string()};
+    tScopedEnv lang{"LANG", "C"};
+    tScopedEnv lan{"KELVARAN_LAN", "loopback"};
+    scratch.Write("Kelvaran/user.txt", "id=78\nname=player\n");
+    auto services = std::make_unique<MXPlatformServiceLan>();
+    services->Initialize("");
+    MXPlatformServiceUser* users = services->GetUserService();
+    ASSERT_NE(users, nullptr);
+
+    const MXRefPtr<MXPlatform_Controller> first = SessionPad(1);
+    const MXRefPtr<MXPlatform_Controller> shared = SessionPad(2);
+    const MXRefPtr<MXPlatform_Controller> stranger = SessionPad(3);
+    MXPlatform_Player* one = users->CreatePlayer(users->GetLocalUser(), first.get());
+    MXPlatform_Player* two = users->CreatePlayer(users->GetLocalUser(), shared.get());
+    ASSERT_TRUE(one && two);
+    one->AddController(shared.get());
+    std::vector<MXPlatform_Player*> order;
+    users->GetPlayers(order);
+    const auto firstListed =
+        std::find_if(order.begin(), order.end(), [&](auto* p) { return p == one || p == two; });
+    ASSERT_NE(firstListed, order.end());
+
+    const int32_t before[] = {first->GetRefCount(), shared->GetRefCount(), stranger->GetRefCount()};
+    EXPECT_EQ(GHGetPlatformPlayerByController(first.get()), one);
+    EXPECT_EQ(GHGetPlatformPlayerByController(shared.get()), *firstListed)
+        << "the first in the service's order";
+    EXPECT_EQ(GHGetPlatformPlayerByController(stranger.get()), nullptr);
+    EXPECT_EQ(GHGetPlatformPlayerByController(nullptr), nullptr);
+    const int32_t after[] = {first->GetRefCount(), shared->GetRefCount(), stranger->GetRefCount()};
+    EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(after)));
+
+    users->RemovePlayer(one);
+    users->RemovePlayer(two);
+    delete one;
+    delete two;
 }

@@ -17,8 +17,26 @@
 
 MX_IMPLEMENT_REFLECTED_TYPE(GHProjectData_RagdollMesh_Ref, declaration)
 {
-    MX_MEMBER(declaration, m_pMesh).With<MXAttribute_XRef>();
-    MX_MEMBER(declaration, m_pPhysicsCollection).With<MXAttribute_XRef>();
+    using tClass = GHProjectData_RagdollMesh_Ref;
+    MX_MEMBER(declaration, m_pMesh)
+        .With<MXAttribute_XRef>()
+        .With<MXAttribute_HideVirtualNode>()
+        .With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", 0)
+        .With<MXAttribute_DisplayNameFromMember>("Mesh: %s");
+    MX_MEMBER(declaration, m_pPhysics)
+        .With<MXAttribute_XRef>()
+        .With<MXAttribute_HideVirtualNode>()
+        .With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", 0)
+        .With<MXAttribute_DisplayNameFromMember>("Physics: %s");
+    // The game declares the class; the engine only names it.
+    MXReflectedDataType* heroClass =
+        MXReflectionInterface::GetInstance()->FindDataType("GHProjectData_HeroClass");
+    declaration
+        .Pointer(&tClass::m_pHeroClass, "m_pHeroClass",
+                 heroClass ? heroClass : MXForwardDeclareReflectedDataType("GHProjectData_HeroClass"))
+        .With<MXAttribute_HideVirtualNode>()
+        .With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", 1)
+        .With<MXAttribute_XRef>();
 }
 
 MX_IMPLEMENT_ACTOR_COMPONENT(MXActorComponent_Ragdoll)
@@ -115,7 +133,7 @@ void MXActorComponent_Ragdoll::SelectRagdollShape(uint32_t index, bool recreate)
     if (index >= m_ppPotentialRagdollShapes.size() || !m_ppPotentialRagdollShapes[index])
         return;
     m_pRagdollShape = m_ppPotentialRagdollShapes[index]->m_pMesh;
-    m_pPhysicsCollection = m_ppPotentialRagdollShapes[index]->m_pPhysicsCollection;
+    m_pPhysicsCollection = m_ppPotentialRagdollShapes[index]->m_pPhysics;
     if (!recreate)
         return;
     RemoveRagdoll();

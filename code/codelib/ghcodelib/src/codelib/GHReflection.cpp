@@ -25,6 +25,11 @@ std::string GHElementName(const char* name, std::size_t outer, std::size_t inner
     return MXStringFormat("%s[ %zu ][ %zu ]", name, outer, inner);
 }
 
+std::string GHElementName(const char* name, const char* index)
+{
+    return MXStringFormat("%s[ %s ]", name, index);
+}
+
 void GHDestroyOwned(void*& object, const char* typeName)
 {
     if (!object)

@@ -3,12 +3,15 @@
 #include "Framework/MXPluginInitContext.h"
 #include "ResourceSystem/MXResourceSystem.h"
 #include "playerdata/GHPlayerDataTypes.h"
+#include "projectdata/GHMobComponents.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Interface.h"
 #include "projectdata/GHProjectData_PathNodes.h"
 #include "projectdata/GHProjectData_Projectile.h"
 #include "projectdata/GHProjectData_Tables.h"
+#include "projectdata/GHRagdollMeshs.h"
 #include "projectdata/GHTags.h"
+#include "projectdata/GHUpgrades.h"
 
 #include <iterator>
 
@@ -33,15 +36,20 @@ template <typename D> MXResourceDescriptor* GHGameDataDescriptor()
 
 constexpr tGHGameDataType kGHGameDataTypes[] = {
     {&GHGameDataDescriptor<GHResourceDescriptor_Achievements>, "GHResourcePlugin_Achievements"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_EquipmentVariants>, "GHResourcePlugin_EquipmentVariants"},
     {&GHGameDataDescriptor<GHResourceDescriptor_FontMapping>, "GHResourcePlugin_FontMapping"},
     {&GHGameDataDescriptor<GHResourceDescriptor_GeneralConfig>, "GHResourcePlugin_GeneralConfig"},
     {&GHGameDataDescriptor<GHResourceDescriptor_Interface>, "GHResourcePlugin_Interface"},
     {&GHGameDataDescriptor<GHResourceDescriptor_LoadingScreenTips>, "GHResourcePlugin_LoadingScreenTips"},
     {&GHGameDataDescriptor<GHResourceDescriptor_LootTables>, "GHResourcePlugin_LootTables"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_MobComponents>, "GHResourcePlugin_MobComponents"},
     {&GHGameDataDescriptor<GHResourceDescriptor_MultiplayerDamageScaler>,
      "GHResourcePlugin_MultiplayerDamageScaler"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_RagdollMeshs>, "GHResourcePlugin_RagdollMeshs"},
     {&GHGameDataDescriptor<GHResourceDescriptor_ShotPatterns>, "GHResourcePlugin_ShotPatterns"},
     {&GHGameDataDescriptor<GHResourceDescriptor_StorylineSnippets>, "GHResourcePlugin_StorylineSnippets"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_Tags>, "GHResourcePlugin_Tags"},
+    {&GHGameDataDescriptor<GHResourceDescriptor_Upgrades>, "GHResourcePlugin_Upgrades"},
     {&GHGameDataDescriptor<GHResourceDescriptor_VideoSubtitles>, "GHResourcePlugin_VideoSubtitles"},
 };
 } // namespace
@@ -61,6 +69,19 @@ GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_Achievements, GHResourcePlugin_
     GHGameDataEnsureReflection();
     GHProjectData_Achievement::GetReflectedDataType();
     m_pRawDataType = GHProjectData_AchievementTopLevel::GetReflectedDataType();
+}
+
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_EquipmentVariants, GHResourcePlugin_EquipmentVariants,
+                            "ghequipvariants", "gh_ghequipvariants")
+{
+    GHGameDataEnsureReflection();
+    // The equipment tables' types first; the quality roll tables and the template folders are not built.
+    GHEquipmentAttribute::GetReflectedDataType();
+    GHEquipmentAttribute_Ref::GetReflectedDataType();
+    GHEquipmentItemTemplate::GetReflectedDataType();
+    GHProjectData_EquipmentVariant_AttributeSet::GetReflectedDataType();
+    GHProjectData_EquipmentVariant::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_EquipmentVariationTopLevel::GetReflectedDataType();
 }
 
 GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_FontMapping, GHResourcePlugin_FontMapping, "GHFontMapping",
@@ -126,6 +147,17 @@ GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_LootTables, GHResourcePlugin_Lo
     m_pRawDataType = GHProjectData_LootTableTopLevel::GetReflectedDataType();
 }
 
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_MobComponents, GHResourcePlugin_MobComponents,
+                            "ghmobcomponents", "gh_mobcomponents")
+{
+    GHGameDataEnsureReflection();
+    // The body declares the two nested records it holds.
+    GHMobComponent_Body::GetReflectedDataType();
+    GHMobComponent_Modifier::GetReflectedDataType();
+    GHMobComponent_Weapon::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_MobComponents::GetReflectedDataType();
+}
+
 GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_MultiplayerDamageScaler,
                             GHResourcePlugin_MultiplayerDamageScaler, "GHMultiplayerDamageScaler",
                             "gh_multiplayerdamagescalers")
@@ -133,6 +165,15 @@ GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_MultiplayerDamageScaler,
     GHGameDataEnsureReflection();
     GHProjectData_MultiplayerDamageScaler::GetReflectedDataType();
     m_pRawDataType = GHProjectData_MultiplayerDamageScalerTopLevel::GetReflectedDataType();
+}
+
+// Pass 0, like the tags.
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_RagdollMeshs, GHResourcePlugin_RagdollMeshs,
+                            "ghragdollmeshs", "gh_ragdollmeshs", 0)
+{
+    GHGameDataEnsureReflection();
+    GHProjectData_RagdollMesh_Ref::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_RagdollMeshsTopLevel::GetReflectedDataType();
 }
 
 GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_ShotPatterns, GHResourcePlugin_ShotPatterns, "ghshotpattern",
@@ -156,6 +197,32 @@ GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_StorylineSnippets, GHResourcePl
     GHGameDataEnsureReflection();
     GHProjectData_StorylineSnippet::GetReflectedDataType();
     m_pRawDataType = GHProjectData_StorylineSnippetsTopLevel::GetReflectedDataType();
+}
+
+// Pass 0, with the engine's contact tags: prefabs loaded later already find the tags they carry.
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_Tags, GHResourcePlugin_Tags, "ghtags", "gh_tags", 0)
+{
+    GHGameDataEnsureReflection();
+    GHProjectData_Tag::GetReflectedDataType();
+    GHProjectData_TagRef::GetReflectedDataType();
+    GHProjectData_TagSelectionGroup::GetReflectedDataType();
+    GHProjectData_PrefabRef::GetReflectedDataType();
+    GHProjectData_ChunkSpawnQuota::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_TagTopLevel::GetReflectedDataType();
+}
+
+GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_Upgrades, GHResourcePlugin_Upgrades, "ghUpgrade",
+                            "gh_upgrades")
+{
+    GHGameDataEnsureReflection();
+    GHProjectData_EquipmentVariant::GetReflectedDataType();
+    GHProjectData_EquipmentVariantRef::GetReflectedDataType();
+    GHProjectData_UpgradeMinor::GetReflectedDataType();
+    GHProjectData_UpgradeMajor::GetReflectedDataType();
+    GHProjectData_UpgradeMajorPrimaryWeapon::GetReflectedDataType();
+    GHProjectData_UpgradeMajorSecondaryWeapon::GetReflectedDataType();
+    GHProjectData_Upgrade::GetReflectedDataType();
+    m_pRawDataType = GHProjectData_UpgradesTopLevel::GetReflectedDataType();
 }
 
 GH_IMPLEMENT_GAME_DATA_TYPE(GHResourceDescriptor_VideoSubtitles, GHResourcePlugin_VideoSubtitles,

@@ -7,7 +7,9 @@
 #include "Platform/MXPlatformServiceUser.h"
 #include "Platform/MXPlatformServices.h"
 #include "Platform/MXPlatformUser.h"
+#include "codelib/GHPlatformPlayerLookup.h"
 #include "playerdata/GHPlayerDataTypes.h"
+#include "projectdata/GHTags.h"
 #include "session/GHGameSessionDatagrams.h"
 
 #include <algorithm>
@@ -73,12 +75,15 @@ void GHGameSession::OnAttachInstance(MXProjectData_Core_FrameworkInstance* insta
 {
     m_pStorage->EnsureObjects();
     m_ulLocalPlayerIndex = 0;
+    // Tag filters walk parent links, which hold only while a session runs.
+    GHProjectData_Tag::LinkRegisteredTags();
     MXProcess::OnAttachInstance(instance, argument);
 }
 
 bool GHGameSession::OnDetachInstance(MXProjectData_Core_FrameworkInstance* instance)
 {
     m_pStorage->DeleteObjects();
+    GHProjectData_Tag::UnlinkRegisteredTags();
     return MXProcess::OnDetachInstance(instance);
 }
 
@@ -147,12 +152,7 @@ bool GHGameSession::AddUIPlayerByPlatformController(MXPlatform_Controller* contr
     MXPlatformServiceUser* users = GHSessionUsers();
     if (!users)
         return false;
-    std::vector<MXPlatform_Player*> players;
-    users->GetPlayers(players);
-    MXPlatform_Player* owner = nullptr;
-    for (MXPlatform_Player* player : players)
-        if (GHPlayerHasController(player, controller))
-            owner = player;
+    MXPlatform_Player* owner = GHGetPlatformPlayerByController(controller);
     if (owner)
     {
         if (!IsSignedInPlayer(owner) || m_apPlatformPlayers[0])

@@ -15,14 +15,17 @@ class MXActorComponent_Object3D;
 class MXPhysicsActorRagdoll;
 class MXProjectData_Core_Raw_PhysicsCollection;
 class MXProjectData_Core_Raw_RenderShapeMesh;
+class GHProjectData_HeroClass;
 
-// One (mesh, physics collection) pair a ragdoll component may pick.
+// One (mesh, physics collection) pair a ragdoll component may pick, and the hero class it is made for (the
+// game picks a hero's by its class). The game's ragdoll-mesh resource lists such entries too.
 class GHProjectData_RagdollMesh_Ref
 {
     MX_DECLARE_REFLECTED_TYPE(GHProjectData_RagdollMesh_Ref)
 
-    MXProjectData_Core_Raw_RenderShapeMesh* m_pMesh = nullptr;
-    MXProjectData_Core_Raw_PhysicsCollection* m_pPhysicsCollection = nullptr;
+    MXProjectData_Core_Raw_RenderShapeMesh* m_pMesh = nullptr;      // not owned
+    MXProjectData_Core_Raw_PhysicsCollection* m_pPhysics = nullptr; // not owned
+    GHProjectData_HeroClass* m_pHeroClass = nullptr; // not owned; a game type, known here by name only
 };
 
 class MXActorComponent_Ragdoll : public MXActorComponentCode
