@@ -1,8 +1,10 @@
 #include "GHNetworkTestSupport.h"
 
 #include "Geometry/MXVector2.h"
+#include "JobSystem/MXJobSystem.h"
 #include "Reflection/MXArray.h"
 #include "Reflection/MXAttributes.h"
+#include "StandaloneFramework.h"
 
 #include <cstring>
 #include <string>
@@ -211,144 +213,31 @@ void* GHReadArchive(const std::vector<uint8_t>& bytes, MXReflectedDataType* type
     return root;
 }
 
-#include "JobSystem/MXJobSystem.h"
-#include "StandaloneFramework.h"
-#include "codelib/GHCodeLib_Registration.h"
-#include "codelib/GHReflection.h"
-
-namespace
+GHEquipmentAttribute* GHMakeTestAttribute(eGHItemAttributeType type, float value)
 {
-struct GHTestStandInAttribute
-{
-    MX_DECLARE_REFLECTED_TYPE(GHTestStandInAttribute)
-    std::string m_strName = "[UNNAMED]";
-    float m_fValue = 0.0f;
-    float m_fSecondValue = 0.0f;
-    int32_t m_eProjectileType = 0;
-    int32_t m_eType = 0;
-    int32_t m_eEffect = 0;
-    int32_t m_eForceClass = 0;
-    int32_t m_eOverdriveMode = 0;
-    int32_t m_eArmorAbility = 0;
-    void* m_pPattern = nullptr;
-};
-
-struct GHTestStandInPrimaryWeaponUpgrade
-{
-    MX_DECLARE_REFLECTED_TYPE(GHTestStandInPrimaryWeaponUpgrade)
-    int32_t m_ePatternOverrideType = 0;
-};
-
-struct GHTestStandInMetaUpgrade
-{
-    MX_DECLARE_REFLECTED_TYPE(GHTestStandInMetaUpgrade)
-    std::string m_strName;
-    uint32_t m_uiMaxPicks = 3;
-    GHTestStandInPrimaryWeaponUpgrade m_pMajorPrimaryWeapon;
-    std::string m_strStoryContents;
-};
-} // namespace
-
-GH_IMPLEMENT_REFLECTED_TYPE_NAMED(GHTestStandInAttribute, "GHEquipmentAttribute",
-                                  MXReflectedDataTypeBuilder::ObjectConstructor<GHTestStandInAttribute>,
-                                  declaration)
-{
-    MX_MEMBER(declaration, m_strName);
-    MX_MEMBER(declaration, m_fValue);
-    MX_MEMBER(declaration, m_fSecondValue);
-    MX_MEMBER(declaration, m_eProjectileType);
-    MX_MEMBER(declaration, m_eType);
-    MX_MEMBER(declaration, m_eEffect);
-    MX_MEMBER(declaration, m_eForceClass);
-    MX_MEMBER(declaration, m_eOverdriveMode);
-    MX_MEMBER(declaration, m_eArmorAbility);
-    declaration.GetBuilder().AddMemberPointer(
-        GHTypeByName("GHProjectData_ShotPattern"), "m_pPattern",
-        static_cast<uint32_t>(MXGetMemberOffset<GHTestStandInAttribute>(&GHTestStandInAttribute::m_pPattern)),
-        sizeof(void*));
+    auto* attribute = new GHEquipmentAttribute;
+    attribute->m_eType = type;
+    attribute->m_fValue = value;
+    return attribute;
 }
 
-GH_IMPLEMENT_REFLECTED_TYPE_NAMED(
-    GHTestStandInPrimaryWeaponUpgrade, "GHProjectData_UpgradeMajorPrimaryWeapon",
-    MXReflectedDataTypeBuilder::ObjectConstructor<GHTestStandInPrimaryWeaponUpgrade>, declaration)
+GHEquipmentAttribute* GHMakeTestEffect(eProjectileEffect effect, GHProjectData_ShotPattern* pattern)
 {
-    MX_MEMBER(declaration, m_ePatternOverrideType);
+    GHEquipmentAttribute* attribute = GHMakeTestAttribute(ITEMATTRIBUTE_PROJECTILE_EFFECT);
+    attribute->m_eEffect = effect;
+    attribute->m_pPattern = pattern;
+    return attribute;
 }
 
-GH_IMPLEMENT_REFLECTED_TYPE_NAMED(GHTestStandInMetaUpgrade, "GHProjectData_MetaUpgrade",
-                                  MXReflectedDataTypeBuilder::ObjectConstructor<GHTestStandInMetaUpgrade>,
-                                  declaration)
+GHProjectData_MetaUpgrade* GHMakeTestMetaUpgrade(const char* name, uint32_t maxPicks,
+                                                 ePatternOverrideType patternOverride, const char* story)
 {
-    MX_MEMBER(declaration, m_strName);
-    MX_MEMBER(declaration, m_uiMaxPicks);
-    MX_MEMBER(declaration, m_pMajorPrimaryWeapon);
-    MX_MEMBER(declaration, m_strStoryContents);
-}
-
-namespace
-{
-// The declared type of that name: the game's own once its type list declares it, else the stand-in.
-MXReflectedDataType* GHTestDeclaredType(const char* name, MXReflectedDataType* (*standIn)())
-{
-    static const bool s_bListDeclared = []
-    {
-        std::size_t count = 0;
-        const tGHTypeListEntry* list = GHGetTypeList(count);
-        for (std::size_t i = 0; i < count; ++i)
-            if (list[i].m_bDeclare && list[i].m_pDeclare)
-                list[i].m_pDeclare();
-        return true;
-    }();
-    (void)s_bListDeclared;
-    MXReflectedDataType* type = GHTypeByName(name);
-    return type->IsDeclarationSealed() ? type : standIn();
-}
-
-template <typename T>
-void GHTestSetMember(void* object, MXReflectedDataType* type, const char* name, const T& value)
-{
-    const int32_t index = type->FindMemberIndex(name);
-    if (index < 0)
-        MXFatal("Test object of '%s' lacks member '%s'", type->GetName(), name);
-    std::byte* address = type->GetMemberInfo(static_cast<uint32_t>(index))->GetAddress(object);
-    if constexpr (std::is_same_v<T, std::string>)
-        *reinterpret_cast<std::string*>(address) = value;
-    else
-        std::memcpy(address, &value, sizeof(T));
-}
-} // namespace
-
-GHEquipmentAttribute* GHMakeTestAttribute(const tGHAttributeFields& fields)
-{
-    MXReflectedDataType* type =
-        GHTestDeclaredType("GHEquipmentAttribute", &GHTestStandInAttribute::GetReflectedDataType);
-    void* attribute = type->GetObjectConstructor()->CreateZeroed();
-    GHTestSetMember(attribute, type, "m_eType", fields.m_eType);
-    GHTestSetMember(attribute, type, "m_fValue", fields.m_fValue);
-    GHTestSetMember(attribute, type, "m_fSecondValue", fields.m_fSecondValue);
-    GHTestSetMember(attribute, type, "m_eEffect", fields.m_eEffect);
-    GHTestSetMember(attribute, type, "m_eOverdriveMode", fields.m_eOverdriveMode);
-    GHTestSetMember(attribute, type, "m_eForceClass", fields.m_eForceClass);
-    GHTestSetMember(attribute, type, "m_eProjectileType", fields.m_eProjectileType);
-    GHTestSetMember(attribute, type, "m_eArmorAbility", fields.m_eArmorAbility);
-    GHTestSetMember(attribute, type, "m_pPattern", fields.m_pPattern);
-    return static_cast<GHEquipmentAttribute*>(attribute);
-}
-
-GHProjectData_MetaUpgrade* GHMakeTestMetaUpgrade(const char* name, uint32_t maxPicks, int32_t patternOverride,
-                                                 const char* story)
-{
-    MXReflectedDataType* type =
-        GHTestDeclaredType("GHProjectData_MetaUpgrade", &GHTestStandInMetaUpgrade::GetReflectedDataType);
-    void* upgrade = type->GetObjectConstructor()->CreateZeroed();
-    GHTestSetMember(upgrade, type, "m_strName", std::string(name));
-    GHTestSetMember(upgrade, type, "m_uiMaxPicks", maxPicks);
-    GHTestSetMember(upgrade, type, "m_strStoryContents", std::string(story));
-    const MXReflectedPrimitive* part =
-        type->GetMemberInfo(static_cast<uint32_t>(type->FindMemberIndex("m_pMajorPrimaryWeapon")));
-    GHTestSetMember(part->GetAddress(upgrade), part->m_pPointerType, "m_ePatternOverrideType",
-                    patternOverride);
-    return static_cast<GHProjectData_MetaUpgrade*>(upgrade);
+    auto* upgrade = new GHProjectData_MetaUpgrade;
+    upgrade->m_strName = name;
+    upgrade->m_uiMaxPicks = maxPicks;
+    upgrade->m_strStoryContents = story;
+    upgrade->m_pMajorPrimaryWeapon.m_ePatternOverrideType = patternOverride;
+    return upgrade;
 }
 
 void GHSessionTest::SetUp()

@@ -9,7 +9,7 @@
 #include "Reflection/MXReflectionInterface.h"
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
-#include "playerdata/GHAttributeFields.h"
+#include "projectdata/GHUpgrades.h"
 #include "session/GHGameSession.h"
 
 #include <gtest/gtest.h>
@@ -45,14 +45,13 @@ void* GHReadArchive(const std::vector<uint8_t>& bytes, MXReflectedDataType* type
 // The type's member names in declaration order.
 std::vector<std::string> GHMemberNames(MXReflectedDataType* type);
 
-// Equipment attributes and meta upgrades, made through their reflected types and filled by member name.
-// Until the project data's own declarations are in this binary, stand-ins with the same member names are
-// declared under those type names; once the game's type list declares the real ones, those are used.
-class GHProjectData_MetaUpgrade;
-GHEquipmentAttribute* GHMakeTestAttribute(const tGHAttributeFields& fields);
-// The caller destroys it with GHDestroyOwned(upgrade, "GHProjectData_MetaUpgrade").
+// Equipment attributes and meta upgrades for tests; the caller, or the list an attribute joins, owns them.
+GHEquipmentAttribute* GHMakeTestAttribute(eGHItemAttributeType type, float value = 0.0f);
+GHEquipmentAttribute* GHMakeTestEffect(eProjectileEffect effect,
+                                       GHProjectData_ShotPattern* pattern = nullptr);
 GHProjectData_MetaUpgrade* GHMakeTestMetaUpgrade(const char* name, uint32_t maxPicks,
-                                                 int32_t patternOverride = 0, const char* story = "");
+                                                 ePatternOverrideType patternOverride = PATTERNOVERRIDE_NONE,
+                                                 const char* story = "");
 
 // A game session as the program has one: LAN platform services over a scratch user folder, a signed-in
 // local user "player".

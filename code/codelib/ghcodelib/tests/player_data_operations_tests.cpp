@@ -3,7 +3,6 @@
 #include "FatalSetting.h"
 #include "GHNetworkTestSupport.h"
 #include "StandaloneFramework.h"
-#include "playerdata/GHAttributeFields.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
@@ -19,29 +18,26 @@
 namespace
 {
 // An item whose single attribute instance holds these attributes.
-GHProjectData_EquipmentInstance* ShotItem(std::initializer_list<tGHAttributeFields> attributes)
+GHProjectData_EquipmentInstance* ShotItem(std::initializer_list<GHEquipmentAttribute*> attributes)
 {
     auto* item = new GHProjectData_EquipmentInstance;
     auto* instance = new GHProjectData_EquipmentAttributeInstance;
-    for (const tGHAttributeFields& attribute : attributes)
-        instance->m_apAttributes.push_back(GHMakeTestAttribute(attribute));
+    for (GHEquipmentAttribute* attribute : attributes)
+        instance->m_apAttributes.push_back(attribute);
     item->m_apAttributes.push_back(instance);
     return item;
 }
 
-tGHAttributeFields Kind(int32_t kind, float value)
+GHEquipmentAttribute* Kind(eGHItemAttributeType kind, float value)
 {
-    tGHAttributeFields attribute;
-    attribute.m_eType = kind;
-    attribute.m_fValue = value;
-    return attribute;
+    return GHMakeTestAttribute(kind, value);
 }
 
-tGHAttributeFields Effect(int32_t effect)
+// An attribute of the kind that names an overdrive mode.
+GHEquipmentAttribute* Overdrive(eGHItemAttributeType kind, eQVNOverdriveMode mode)
 {
-    tGHAttributeFields attribute;
-    attribute.m_eType = GHATTRIBUTE_PROJECTILE_EFFECT;
-    attribute.m_eEffect = effect;
+    GHEquipmentAttribute* attribute = GHMakeTestAttribute(kind);
+    attribute->m_eOverdriveMode = mode;
     return attribute;
 }
 
@@ -89,14 +85,14 @@ public:
 
 TEST_F(PlayerDataShotTest, OnlyTheFramesAttributesAndTheClassMakeTheNumbers)
 {
-    m_Class.m_apEquipAttributes.push_back(GHMakeTestAttribute(Kind(GHATTRIBUTE_DPS, 1.1f)));
-    m_Class.m_apEquipAttributes.push_back(GHMakeTestAttribute(Kind(GHATTRIBUTE_PRECISION, 0.5f)));
-    ASSERT_TRUE(Shoot(
-        ShotWeapon(ShotItem({Kind(GHATTRIBUTE_DPS, 1.5f), Kind(GHATTRIBUTE_DPS, 2.0f),
-                             Kind(GHATTRIBUTE_PROJECTILE_SIZE, 2.0f), Kind(GHATTRIBUTE_PROJECTILE_SIZE, 3.0f),
-                             Kind(GHATTRIBUTE_PROJECTILE_SPEED, 5.0f), Kind(GHATTRIBUTE_PRECISION, 0.25f)}),
-                   ShotItem({Kind(GHATTRIBUTE_DPS, 10.0f)}),
-                   ShotItem({Kind(GHATTRIBUTE_DPS, 10.0f), Kind(GHATTRIBUTE_RANGE, 9.0f)}))));
+    m_Class.m_apEquipAttributes.push_back(Kind(ITEMATTRIBUTE_DPS, 1.1f));
+    m_Class.m_apEquipAttributes.push_back(Kind(ITEMATTRIBUTE_PRECISION, 0.5f));
+    ASSERT_TRUE(Shoot(ShotWeapon(
+        ShotItem({Kind(ITEMATTRIBUTE_DPS, 1.5f), Kind(ITEMATTRIBUTE_DPS, 2.0f),
+                  Kind(ITEMATTRIBUTE_PROJECTILE_SIZE, 2.0f), Kind(ITEMATTRIBUTE_PROJECTILE_SIZE, 3.0f),
+                  Kind(ITEMATTRIBUTE_PROJECTILE_SPEED, 5.0f), Kind(ITEMATTRIBUTE_PRECISION, 0.25f)}),
+        ShotItem({Kind(ITEMATTRIBUTE_DPS, 10.0f)}),
+        ShotItem({Kind(ITEMATTRIBUTE_DPS, 10.0f), Kind(ITEMATTRIBUTE_RANGE, 9.0f)}))));
     EXPECT_FLOAT_EQ(m_Info.m_fDamagePerShot, 3.3f);
     EXPECT_FLOAT_EQ(m_Info.m_fRange, 1.0f);
     EXPECT_FLOAT_EQ(m_Info.m_fPrecision, 0.75f);
@@ -108,7 +104,7 @@ TEST_F(PlayerDataShotTest, OnlyTheFramesAttributesAndTheClassMakeTheNumbers)
     EXPECT_TRUE(m_Info.m_bIsPrimaryWeapon);
     EXPECT_EQ(m_Info.m_uiPlayerIndex, 0u);
 
-    ASSERT_TRUE(Shoot(ShotWeapon(ShotItem({Kind(GHATTRIBUTE_PROJECTILE_SIZE, -5.0f)}))));
+    ASSERT_TRUE(Shoot(ShotWeapon(ShotItem({Kind(ITEMATTRIBUTE_PROJECTILE_SIZE, -5.0f)}))));
     EXPECT_FLOAT_EQ(m_Info.m_fShotSizeCategory, -1.0f) << "raised to the smallest category";
 }
 
@@ -122,7 +118,7 @@ TEST_F(PlayerDataShotTest, AnUnrepairableWeaponsHealthModifierReadsMinusOne)
     for (const auto& entry : kCases)
     {
         ASSERT_TRUE(
-            Shoot(ShotWeapon(ShotItem({Kind(GHATTRIBUTE_WEAPON_HEALTH_MODIFIER, entry.m_fProduct)}))));
+            Shoot(ShotWeapon(ShotItem({Kind(ITEMATTRIBUTE_WEAPON_HEALTH_MODIFIER, entry.m_fProduct)}))));
         EXPECT_FLOAT_EQ(m_Info.m_fHealthModifier, entry.m_fExpected) << entry.m_fProduct;
     }
 }
@@ -132,13 +128,17 @@ TEST_F(PlayerDataShotTest, PartsSelectEffectsAndPiercingBecomesItsProcElement)
     GHProjectData_ShotPattern pattern;
     pattern.m_apElements.push_back(new GHProjectData_ShotPattern_Element);
     pattern.m_apElements.push_back(new GHProjectData_ShotPattern_Element);
-    tGHAttributeFields patternAttribute = Kind(GHATTRIBUTE_PROJECTILE_PATTERN, 0.0f);
-    patternAttribute.m_pPattern = &pattern;
-    tGHAttributeFields charge = Kind(GHATTRIBUTE_CHARGE_DPS, 0.5f);
-    charge.m_fSecondValue = 4.0f;
-    ASSERT_TRUE(
-        Shoot(ShotWeapon(ShotItem({charge}), ShotItem({Effect(PROJECTILEEFFECT_PIERCING), patternAttribute}),
-                         ShotItem({Effect(PROJECTILEEFFECT_INCENDIARY), charge}))));
+    GHEquipmentAttribute* patternAttribute = Kind(ITEMATTRIBUTE_PROJECTILE_PATTERN, 0.0f);
+    patternAttribute->m_pPattern = &pattern;
+    const auto charge = []
+    {
+        GHEquipmentAttribute* attribute = Kind(ITEMATTRIBUTE_WEAPON_CHARGE_DPS, 0.5f);
+        attribute->m_fSecondValue = 4.0f;
+        return attribute;
+    };
+    ASSERT_TRUE(Shoot(ShotWeapon(ShotItem({charge()}),
+                                 ShotItem({GHMakeTestEffect(PROJECTILEEFFECT_PIERCING), patternAttribute}),
+                                 ShotItem({GHMakeTestEffect(PROJECTILEEFFECT_INCENDIARY), charge()}))));
     EXPECT_EQ(m_Info.m_ulInitialEffectMask, 1u << PROJECTILEEFFECT_PIERCING)
         << "proc effects are not the part's";
     EXPECT_EQ(m_Info.m_ulEffectMask, 0u) << "piercing leaves the effects for its element";
@@ -152,33 +152,25 @@ TEST_F(PlayerDataShotTest, PartsSelectEffectsAndPiercingBecomesItsProcElement)
 
 TEST_F(PlayerDataShotTest, TheFirstChestplateInstanceNamingAnOverdriveDecidesIt)
 {
-    tGHAttributeFields namesOverdrive = Kind(GHATTRIBUTE_OVERDRIVE_MODE, 0.0f);
-    namesOverdrive.m_eOverdriveMode = OD_AURA;
-    tGHAttributeFields later = Kind(GHATTRIBUTE_DPS, 1.0f);
-    later.m_eOverdriveMode = OD_HARPOON;
     GHProjectData_EquipmentInstance*& chestplate =
         m_Run->m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_3_CHESTPLATE];
     delete chestplate;
-    chestplate = ShotItem({Kind(GHATTRIBUTE_DPS, 1.0f)});
+    chestplate = ShotItem({Kind(ITEMATTRIBUTE_DPS, 1.0f)});
     auto* deciding = new GHProjectData_EquipmentAttributeInstance;
-    deciding->m_apAttributes.push_back(GHMakeTestAttribute(namesOverdrive));
-    deciding->m_apAttributes.push_back(GHMakeTestAttribute(later));
+    deciding->m_apAttributes.push_back(Overdrive(ITEMATTRIBUTE_OVERDRIVE_MODE, OD_AURA));
+    deciding->m_apAttributes.push_back(Overdrive(ITEMATTRIBUTE_DPS, OD_HARPOON));
     chestplate->m_apAttributes.push_back(deciding);
-    tGHAttributeFields ignored = namesOverdrive;
-    ignored.m_eOverdriveMode = OD_INVULN;
     auto* after = new GHProjectData_EquipmentAttributeInstance;
-    after->m_apAttributes.push_back(GHMakeTestAttribute(ignored));
+    after->m_apAttributes.push_back(Overdrive(ITEMATTRIBUTE_OVERDRIVE_MODE, OD_INVULN));
     chestplate->m_apAttributes.push_back(after);
 
-    tGHAttributeFields weaponOverdrive = namesOverdrive;
-    weaponOverdrive.m_eOverdriveMode = OD_LIGHTNING;
-    ASSERT_TRUE(Shoot(ShotWeapon(ShotItem({weaponOverdrive}))));
+    ASSERT_TRUE(Shoot(ShotWeapon(ShotItem({Overdrive(ITEMATTRIBUTE_OVERDRIVE_MODE, OD_LIGHTNING)}))));
     EXPECT_EQ(m_Info.m_eOverdriveMode, OD_HARPOON);
 }
 
 TEST_F(PlayerDataShotTest, WithoutAChestplateOrACompleteWeaponTheRecordKeepsItsDefaults)
 {
-    GHProjectData_EquipmentWeaponInstance* partless = ShotWeapon(ShotItem({Kind(GHATTRIBUTE_DPS, 2.0f)}));
+    GHProjectData_EquipmentWeaponInstance* partless = ShotWeapon(ShotItem({Kind(ITEMATTRIBUTE_DPS, 2.0f)}));
     delete partless->m_pEngine;
     partless->m_pEngine = nullptr;
     m_Info.m_fDamagePerShot = 9.0f;
@@ -188,7 +180,7 @@ TEST_F(PlayerDataShotTest, WithoutAChestplateOrACompleteWeaponTheRecordKeepsItsD
 
     delete m_Run->m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_3_CHESTPLATE];
     m_Run->m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_3_CHESTPLATE] = nullptr;
-    EXPECT_FALSE(Shoot(ShotWeapon(ShotItem({Kind(GHATTRIBUTE_DPS, 2.0f)}))));
+    EXPECT_FALSE(Shoot(ShotWeapon(ShotItem({Kind(ITEMATTRIBUTE_DPS, 2.0f)}))));
     EXPECT_FALSE(m_Info.m_bOrdinary);
     EXPECT_FALSE(m_Profile.ComputeShotInfo(m_Info, 7, m_Run->m_pWeapon)) << "no such slot";
     MX_EXPECT_FATAL_THROWN(m_Profile.ComputeShotInfo(m_Info, 0, nullptr),

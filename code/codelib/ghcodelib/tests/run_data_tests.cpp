@@ -3,7 +3,6 @@
 #include "GHNetworkTestSupport.h"
 #include "StandaloneFramework.h"
 #include "TestLog.h"
-#include "playerdata/GHAttributeFields.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
@@ -15,15 +14,6 @@
 
 namespace
 {
-GHEquipmentAttribute* RunEffect(int32_t effect, GHProjectData_ShotPattern* pattern = nullptr)
-{
-    tGHAttributeFields attribute;
-    attribute.m_eType = GHATTRIBUTE_PROJECTILE_EFFECT;
-    attribute.m_eEffect = effect;
-    attribute.m_pPattern = pattern;
-    return GHMakeTestAttribute(attribute);
-}
-
 GHProjectData_EquipmentInstance* RunPart(GHEquipmentAttribute* attribute = nullptr)
 {
     auto* part = new GHProjectData_EquipmentInstance;
@@ -108,10 +98,12 @@ TEST(RunDataUpgrades, StacksStopAtTheirLimitAndANewerReplacingPatternOverrideTak
 {
     MXStandaloneFramework();
     GHProjectData_MetaUpgrade* twice = GHMakeTestMetaUpgrade("upgrade_twice", 2);
-    GHProjectData_MetaUpgrade* overrideA = GHMakeTestMetaUpgrade("upgrade_override_a", 3, 2);
-    GHProjectData_MetaUpgrade* overrideB = GHMakeTestMetaUpgrade("upgrade_override_b", 3, 2);
-    GHProjectData_MetaUpgrade* addA = GHMakeTestMetaUpgrade("upgrade_add_a", 3, 1);
-    GHProjectData_MetaUpgrade* addB = GHMakeTestMetaUpgrade("upgrade_add_b", 3, 1);
+    GHProjectData_MetaUpgrade* overrideA =
+        GHMakeTestMetaUpgrade("upgrade_override_a", 3, PATTERNOVERRIDE_OVERRIDE);
+    GHProjectData_MetaUpgrade* overrideB =
+        GHMakeTestMetaUpgrade("upgrade_override_b", 3, PATTERNOVERRIDE_OVERRIDE);
+    GHProjectData_MetaUpgrade* addA = GHMakeTestMetaUpgrade("upgrade_add_a", 3, PATTERNOVERRIDE_ADD);
+    GHProjectData_MetaUpgrade* addB = GHMakeTestMetaUpgrade("upgrade_add_b", 3, PATTERNOVERRIDE_ADD);
     {
         GHPlayerRunData run;
         EXPECT_FALSE(run.CanAddMetaUpgrade(nullptr));
@@ -162,19 +154,14 @@ public:
     {
         MXStandaloneFramework();
         m_Pattern.m_strName = "pattern_proc";
-        tGHAttributeFields factor;
-        factor.m_eType = GHATTRIBUTE_DPS;
-        factor.m_fValue = 1.5f;
-        m_Class.m_apEquipAttributes.push_back(GHMakeTestAttribute(factor));
-        m_Class.m_apEquipAttributes.push_back(GHMakeTestAttribute(factor));
-        factor.m_eType = GHATTRIBUTE_SHOT_PAUSE;
-        factor.m_fValue = 0.25f;
-        m_Class.m_apEquipAttributes.push_back(GHMakeTestAttribute(factor));
-        m_Class.m_apEquipAttributes.push_back(RunEffect(PROJECTILEEFFECT_SEEKING));
-        m_Class.m_apEquipAttributes.push_back(RunEffect(PROJECTILEEFFECT_SHOCKING));
+        m_Class.m_apEquipAttributes.push_back(GHMakeTestAttribute(ITEMATTRIBUTE_DPS, 1.5f));
+        m_Class.m_apEquipAttributes.push_back(GHMakeTestAttribute(ITEMATTRIBUTE_DPS, 1.5f));
+        m_Class.m_apEquipAttributes.push_back(GHMakeTestAttribute(ITEMATTRIBUTE_SHOT_PAUSE, 0.25f));
+        m_Class.m_apEquipAttributes.push_back(GHMakeTestEffect(PROJECTILEEFFECT_SEEKING));
+        m_Class.m_apEquipAttributes.push_back(GHMakeTestEffect(PROJECTILEEFFECT_SHOCKING));
         m_Run.m_pClass = &m_Class;
-        m_Run.m_pWeapon = RunWeapon(RunEffect(PROJECTILEEFFECT_PATTERN, &m_Pattern), true);
-        m_Run.m_pSecondaryWeapon = RunWeapon(RunEffect(PROJECTILEEFFECT_PIERCING), false);
+        m_Run.m_pWeapon = RunWeapon(GHMakeTestEffect(PROJECTILEEFFECT_PATTERN, &m_Pattern), true);
+        m_Run.m_pSecondaryWeapon = RunWeapon(GHMakeTestEffect(PROJECTILEEFFECT_PIERCING), false);
     }
 
     GHProjectData_ShotPattern m_Pattern;
@@ -185,13 +172,13 @@ public:
 TEST_F(RunDataEffectsTest, TheClassModifiesValuesOfItsKindsOnly)
 {
     float damage = 2.0f;
-    m_Run.ApplyMultiplicativeModifiers(damage, GHATTRIBUTE_DPS, nullptr);
+    m_Run.ApplyMultiplicativeModifiers(damage, ITEMATTRIBUTE_DPS, nullptr);
     EXPECT_FLOAT_EQ(damage, 4.5f);
     float pause = 1.0f;
-    m_Run.ApplyAdditiveModifiers(pause, GHATTRIBUTE_SHOT_PAUSE, m_Run.m_pWeapon);
+    m_Run.ApplyAdditiveModifiers(pause, ITEMATTRIBUTE_SHOT_PAUSE, m_Run.m_pWeapon);
     EXPECT_FLOAT_EQ(pause, 1.25f);
     float range = 3.0f;
-    m_Run.ApplyMultiplicativeModifiers(range, GHATTRIBUTE_RANGE, nullptr);
+    m_Run.ApplyMultiplicativeModifiers(range, ITEMATTRIBUTE_RANGE, nullptr);
     EXPECT_FLOAT_EQ(range, 3.0f);
 }
 
@@ -227,7 +214,7 @@ TEST_F(RunDataEffectsTest, ATemporaryWeaponStandsInForThePrimaryWhenAskingForPro
     m_Class.m_apEquipAttributes.pop_back();
     EXPECT_TRUE(m_Run.HasProcableShotEffects(true));
     EXPECT_FALSE(m_Run.HasProcableShotEffects(false));
-    m_Run.m_pTemporaryWeapon = RunWeapon(RunEffect(PROJECTILEEFFECT_BOUNCING), true);
+    m_Run.m_pTemporaryWeapon = RunWeapon(GHMakeTestEffect(PROJECTILEEFFECT_BOUNCING), true);
     EXPECT_FALSE(m_Run.HasProcableShotEffects(true));
     m_Run.DestroyInstances();
     EXPECT_EQ(m_Run.m_pWeapon, nullptr);

@@ -128,7 +128,7 @@ public:
     {
         MXStandaloneFramework();
         m_pPlain = GHMakeTestMetaUpgrade("upgrade_plain", 3);
-        m_pStory = GHMakeTestMetaUpgrade("upgrade_story", 3, 0, "Once upon a time");
+        m_pStory = GHMakeTestMetaUpgrade("upgrade_story", 3, PATTERNOVERRIDE_NONE, "Once upon a time");
         m_pFree = GHMakeTestMetaUpgrade("upgrade_free", 3);
         m_Unlocks.m_aUpgradeUnlockTable = {m_pPlain, m_pStory};
     }

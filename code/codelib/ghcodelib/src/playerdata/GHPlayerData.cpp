@@ -1,4 +1,4 @@
-#include "GHAttributeFields.h"
+#include "GHItemAttributes.h"
 #include "playerdata/GHPlayerDataTypes.h"
 
 #include "Foundation/MXError.h"
@@ -23,53 +23,53 @@ struct tGHShotValue
 {
     float GHWorld_ProjectileShotInfo::*m_pField;
     float m_fStart;
-    eGHAttributeKind m_eKind;
+    eGHItemAttributeType m_eKind;
     bool m_bMultiply;
 };
 
 constexpr tGHShotValue kGHShotValues[] = {
-    {&GHWorld_ProjectileShotInfo::m_fShotsPerSecond, 1.0f, GHATTRIBUTE_RATE_OF_FIRE, true},
-    {&GHWorld_ProjectileShotInfo::m_fDamagePerShot, 1.0f, GHATTRIBUTE_DPS, true},
-    {&GHWorld_ProjectileShotInfo::m_fRange, 1.0f, GHATTRIBUTE_RANGE, true},
-    {&GHWorld_ProjectileShotInfo::m_fShotPause, 0.0f, GHATTRIBUTE_SHOT_PAUSE, false},
-    {&GHWorld_ProjectileShotInfo::m_fStability, 1.0f, GHATTRIBUTE_STABILITY, true},
-    {&GHWorld_ProjectileShotInfo::m_fShotSlow, 0.0f, GHATTRIBUTE_SHOT_SLOW, false},
-    {&GHWorld_ProjectileShotInfo::m_fInertiaCarry, 0.0f, GHATTRIBUTE_INERTIA_CARRY, false},
-    {&GHWorld_ProjectileShotInfo::m_fPrecision, 0.0f, GHATTRIBUTE_PRECISION, false},
-    {&GHWorld_ProjectileShotInfo::m_fRecoil, 1.0f, GHATTRIBUTE_RECOIL, true},
-    {&GHWorld_ProjectileShotInfo::m_fRecoilDampening, 1.0f, GHATTRIBUTE_RECOIL_DAMPING, true},
-    {&GHWorld_ProjectileShotInfo::m_fForceValue, 1.0f, GHATTRIBUTE_FORCE_VALUE, true},
-    {&GHWorld_ProjectileShotInfo::m_fGravityMod, 1.0f, GHATTRIBUTE_GRAVITY_MOD, true},
-    {&GHWorld_ProjectileShotInfo::m_fHealthModifier, 1.0f, GHATTRIBUTE_WEAPON_HEALTH_MODIFIER, true},
-    {&GHWorld_ProjectileShotInfo::m_fAmmoRegenManualMultiplier, 1.0f, GHATTRIBUTE_AMMO_MANUAL_REGEN_MODIFIER,
-     true},
-    {&GHWorld_ProjectileShotInfo::m_fSpeed, 1.0f, GHATTRIBUTE_PROJECTILE_SPEED, true},
-    {&GHWorld_ProjectileShotInfo::m_fShotSizeCategory, 0.0f, GHATTRIBUTE_PROJECTILE_SIZE, false},
-    {&GHWorld_ProjectileShotInfo::m_fAmmoMax, 1.0f, GHATTRIBUTE_AMMO_MAX, true},
-    {&GHWorld_ProjectileShotInfo::m_fAmmoRegen, 1.0f, GHATTRIBUTE_AMMO_REGEN, true},
-    {&GHWorld_ProjectileShotInfo::m_fProcReadiness_RechargeCap, 1.0f, GHATTRIBUTE_PROC_RECHARGE_CAP, true},
+    {&GHWorld_ProjectileShotInfo::m_fShotsPerSecond, 1.0f, ITEMATTRIBUTE_RATE_OF_FIRE, true},
+    {&GHWorld_ProjectileShotInfo::m_fDamagePerShot, 1.0f, ITEMATTRIBUTE_DPS, true},
+    {&GHWorld_ProjectileShotInfo::m_fRange, 1.0f, ITEMATTRIBUTE_RANGE, true},
+    {&GHWorld_ProjectileShotInfo::m_fShotPause, 0.0f, ITEMATTRIBUTE_SHOT_PAUSE, false},
+    {&GHWorld_ProjectileShotInfo::m_fStability, 1.0f, ITEMATTRIBUTE_STABILITY, true},
+    {&GHWorld_ProjectileShotInfo::m_fShotSlow, 0.0f, ITEMATTRIBUTE_SHOT_SLOW, false},
+    {&GHWorld_ProjectileShotInfo::m_fInertiaCarry, 0.0f, ITEMATTRIBUTE_INERTIA_CARRY, false},
+    {&GHWorld_ProjectileShotInfo::m_fPrecision, 0.0f, ITEMATTRIBUTE_PRECISION, false},
+    {&GHWorld_ProjectileShotInfo::m_fRecoil, 1.0f, ITEMATTRIBUTE_RECOIL, true},
+    {&GHWorld_ProjectileShotInfo::m_fRecoilDampening, 1.0f, ITEMATTRIBUTE_RECOIL_DAMPING, true},
+    {&GHWorld_ProjectileShotInfo::m_fForceValue, 1.0f, ITEMATTRIBUTE_FORCE_VALUE, true},
+    {&GHWorld_ProjectileShotInfo::m_fGravityMod, 1.0f, ITEMATTRIBUTE_GRAVITY_MOD, true},
+    {&GHWorld_ProjectileShotInfo::m_fHealthModifier, 1.0f, ITEMATTRIBUTE_WEAPON_HEALTH_MODIFIER, true},
+    {&GHWorld_ProjectileShotInfo::m_fAmmoRegenManualMultiplier, 1.0f,
+     ITEMATTRIBUTE_WEAPON_AMMO_MANUAL_REGEN_MODIFIER, true},
+    {&GHWorld_ProjectileShotInfo::m_fSpeed, 1.0f, ITEMATTRIBUTE_PROJECTILE_SPEED, true},
+    {&GHWorld_ProjectileShotInfo::m_fShotSizeCategory, 0.0f, ITEMATTRIBUTE_PROJECTILE_SIZE, false},
+    {&GHWorld_ProjectileShotInfo::m_fAmmoMax, 1.0f, ITEMATTRIBUTE_AMMO_MAX, true},
+    {&GHWorld_ProjectileShotInfo::m_fAmmoRegen, 1.0f, ITEMATTRIBUTE_AMMO_REGEN, true},
+    {&GHWorld_ProjectileShotInfo::m_fProcReadiness_RechargeCap, 1.0f, ITEMATTRIBUTE_PROC_RECHARGE_CAP, true},
     {&GHWorld_ProjectileShotInfo::m_fProcReadiness_RechargeTickRate, 1.0f,
-     GHATTRIBUTE_PROC_RECHARGE_TICK_RATE, true},
+     ITEMATTRIBUTE_PROC_RECHARGE_TICK_RATE, true},
     {&GHWorld_ProjectileShotInfo::m_fProcReadiness_RechargeTickValue, 1.0f,
-     GHATTRIBUTE_PROC_RECHARGE_TICK_VALUE, true},
+     ITEMATTRIBUTE_PROC_RECHARGE_TICK_VALUE, true},
 };
 
 // The charge values an attribute of kinds 31-34 adds to, and their tick limits.
 struct tGHChargeValue
 {
-    eGHAttributeKind m_eKind;
+    eGHItemAttributeType m_eKind;
     float GHWorld_ProjectileShotInfo::*m_pValue;
     float GHWorld_ProjectileShotInfo::*m_pMaxTicks;
 };
 
 constexpr tGHChargeValue kGHChargeValues[] = {
-    {GHATTRIBUTE_CHARGE_PROJECTILE_SPEED, &GHWorld_ProjectileShotInfo::m_fChargeProjectileSpeed,
+    {ITEMATTRIBUTE_WEAPON_CHARGE_PROJECTILE_SPEED, &GHWorld_ProjectileShotInfo::m_fChargeProjectileSpeed,
      &GHWorld_ProjectileShotInfo::m_fChargeProjectileSpeedMaxTicks},
-    {GHATTRIBUTE_CHARGE_PROJECTILE_SIZE, &GHWorld_ProjectileShotInfo::m_fChargeProjectileSize,
+    {ITEMATTRIBUTE_WEAPON_CHARGE_PROJECTILE_SIZE, &GHWorld_ProjectileShotInfo::m_fChargeProjectileSize,
      &GHWorld_ProjectileShotInfo::m_fChargeProjectileSizeMaxTicks},
-    {GHATTRIBUTE_CHARGE_DPS, &GHWorld_ProjectileShotInfo::m_fChargeDPS,
+    {ITEMATTRIBUTE_WEAPON_CHARGE_DPS, &GHWorld_ProjectileShotInfo::m_fChargeDPS,
      &GHWorld_ProjectileShotInfo::m_fChargeDPSMaxTicks},
-    {GHATTRIBUTE_CHARGE_RANGE, &GHWorld_ProjectileShotInfo::m_fChargeRange,
+    {ITEMATTRIBUTE_WEAPON_CHARGE_RANGE, &GHWorld_ProjectileShotInfo::m_fChargeRange,
      &GHWorld_ProjectileShotInfo::m_fChargeRangeMaxTicks},
 };
 
@@ -77,30 +77,27 @@ constexpr tGHChargeValue kGHChargeValues[] = {
 void GHApplyShotPartAttributes(GHWorld_ProjectileShotInfo& info, const GHProjectData_EquipmentInstance* part)
 {
     GHForEachItemAttribute(part,
-                           [&info](const tGHAttributeFields& attribute)
+                           [&info](const GHEquipmentAttribute& attribute)
                            {
                                switch (attribute.m_eType)
                                {
-                               case GHATTRIBUTE_FORCE:
-                                   info.m_eForceClass = static_cast<eGHForceClass>(attribute.m_eForceClass);
+                               case ITEMATTRIBUTE_FORCE:
+                                   info.m_eForceClass = attribute.m_eForceClass;
                                    break;
-                               case GHATTRIBUTE_PROJECTILE_TYPE:
-                                   info.m_eType = static_cast<eProjectileType>(attribute.m_eProjectileType);
+                               case ITEMATTRIBUTE_PROJECTILE_TYPE:
+                                   info.m_eType = attribute.m_eProjectileType;
                                    break;
-                               case GHATTRIBUTE_OVERDRIVE_MODE:
-                                   info.m_eOverdriveMode =
-                                       static_cast<eQVNOverdriveMode>(attribute.m_eOverdriveMode);
+                               case ITEMATTRIBUTE_OVERDRIVE_MODE:
+                                   info.m_eOverdriveMode = attribute.m_eOverdriveMode;
                                    break;
-                               case GHATTRIBUTE_PROJECTILE_PATTERN:
+                               case ITEMATTRIBUTE_PROJECTILE_PATTERN:
                                    info.m_pShotPattern = attribute.m_pPattern;
                                    break;
-                               case GHATTRIBUTE_PROJECTILE_EFFECT:
-                                   // Effects outside the mask's 32 bits name nothing.
-                                   if (!GHIsProcEffect(attribute.m_eEffect) && attribute.m_eEffect >= 0 &&
-                                       attribute.m_eEffect < 32)
-                                       info.m_ulEffectMask |= 1u << attribute.m_eEffect;
+                               case ITEMATTRIBUTE_PROJECTILE_EFFECT:
+                                   if (!GHIsProcEffect(attribute.m_eEffect))
+                                       GHSetEffectBit(info.m_ulEffectMask, attribute.m_eEffect);
                                    break;
-                               case GHATTRIBUTE_AMMO_MANUAL_REGEN:
+                               case ITEMATTRIBUTE_WEAPON_AMMO_MANUAL_REGEN:
                                    info.m_fAmmoRegenManualAddValue += attribute.m_fSecondValue;
                                    break;
                                default:
@@ -238,7 +235,7 @@ bool GHPlayerData::ComputeShotInfo(GHWorld_ProjectileShotInfo& info, uint32_t sl
         float& field = info.*value.m_pField;
         field = value.m_fStart;
         GHForEachItemAttribute(weapon->m_pFrame,
-                               [&field, &value](const tGHAttributeFields& attribute)
+                               [&field, &value](const GHEquipmentAttribute& attribute)
                                {
                                    if (attribute.m_eType != value.m_eKind)
                                        return;
@@ -290,18 +287,14 @@ bool GHPlayerData::ComputeShotInfo(GHWorld_ProjectileShotInfo& info, uint32_t sl
     {
         if (!instance)
             continue;
-        bool namesOverdrive = false;
-        for (const GHEquipmentAttribute* attribute : instance->m_apAttributes)
-            namesOverdrive =
-                namesOverdrive || GHReadAttributeFields(attribute).m_eType == GHATTRIBUTE_OVERDRIVE_MODE;
-        if (!namesOverdrive)
+        const auto& attributes = instance->m_apAttributes;
+        if (std::none_of(attributes.begin(), attributes.end(),
+                         [](const GHEquipmentAttribute* attribute)
+                         { return attribute && attribute->m_eType == ITEMATTRIBUTE_OVERDRIVE_MODE; }))
             continue;
-        for (const GHEquipmentAttribute* attribute : instance->m_apAttributes)
-        {
-            const tGHAttributeFields fields = GHReadAttributeFields(attribute);
-            if (attribute && fields.m_eOverdriveMode != OD_NONE)
-                info.m_eOverdriveMode = static_cast<eQVNOverdriveMode>(fields.m_eOverdriveMode);
-        }
+        for (const GHEquipmentAttribute* attribute : attributes)
+            if (attribute && attribute->m_eOverdriveMode != OD_NONE)
+                info.m_eOverdriveMode = attribute->m_eOverdriveMode;
         break;
     }
     return true;

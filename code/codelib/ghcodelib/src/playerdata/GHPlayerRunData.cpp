@@ -1,10 +1,11 @@
-#include "GHAttributeFields.h"
+#include "GHItemAttributes.h"
 #include "playerdata/GHPlayerDataTypes.h"
 
 #include "Foundation/MXError.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Projectile.h"
+#include "projectdata/GHUpgrades.h"
 #include "world/GHWorldNetworkRecords.h"
 
 #include <algorithm>
@@ -14,28 +15,9 @@ namespace
 {
 constexpr const char* kGHStartingClassWord = "Daravudu";
 
-template <typename F> void GHForEachClassAttribute(const GHProjectData_HeroClass* heroClass, F&& visit)
-{
-    if (!heroClass)
-        return;
-    for (const GHEquipmentAttribute* attribute : heroClass->m_apEquipAttributes)
-        if (attribute)
-            visit(GHReadAttributeFields(attribute));
-}
-
 bool GHIsCompleteWeapon(const GHProjectData_EquipmentWeaponInstance* weapon)
 {
     return weapon && weapon->m_pFrame && weapon->m_pEngine && weapon->m_pBarrel;
-}
-
-// Sets an effect's bit (effects outside the mask name nothing) and, for a pattern, keeps its pattern.
-void GHAddShotEffect(GHWorld_ProjectileShotInfo& info, const tGHAttributeFields& attribute)
-{
-    if (attribute.m_eEffect < 0 || attribute.m_eEffect >= 32)
-        return;
-    info.m_ulEffectMask |= 1u << attribute.m_eEffect;
-    if (attribute.m_eEffect == PROJECTILEEFFECT_PATTERN)
-        info.m_apProcShotPatterns.push_back(attribute.m_pPattern);
 }
 } // namespace
 
@@ -114,7 +96,7 @@ uint32_t GHPlayerRunData::CountStacks(const GHProjectData_MetaUpgrade* upgrade) 
 
 bool GHPlayerRunData::CanAddMetaUpgrade(const GHProjectData_MetaUpgrade* upgrade) const
 {
-    return upgrade && CountStacks(upgrade) < GHMetaUpgradeMaxPicks(upgrade);
+    return upgrade && CountStacks(upgrade) < upgrade->m_uiMaxPicks;
 }
 
 void GHPlayerRunData::AddMetaUpgrade(GHProjectData_MetaUpgrade* upgrade)
@@ -122,12 +104,14 @@ void GHPlayerRunData::AddMetaUpgrade(GHProjectData_MetaUpgrade* upgrade)
     if (!CanAddMetaUpgrade(upgrade))
         return;
     // A run holds one pattern override of each replacing kind: the newest.
-    const int32_t overrideKind = GHMetaUpgradePatternOverride(upgrade);
-    if (overrideKind == 2 || overrideKind == 3)
+    const ePatternOverrideType overrideKind = upgrade->m_pMajorPrimaryWeapon.m_ePatternOverrideType;
+    if (overrideKind == PATTERNOVERRIDE_OVERRIDE ||
+        overrideKind == PATTERNOVERRIDE_OVERRIDE_PROJECTILE_FIREDELAY)
     {
-        auto held = std::find_if(m_apMetaUpgrades.begin(), m_apMetaUpgrades.end(),
-                                 [overrideKind](const GHProjectData_MetaUpgrade* entry)
-                                 { return GHMetaUpgradePatternOverride(entry) == overrideKind; });
+        auto held =
+            std::find_if(m_apMetaUpgrades.begin(), m_apMetaUpgrades.end(),
+                         [overrideKind](const GHProjectData_MetaUpgrade* entry)
+                         { return entry->m_pMajorPrimaryWeapon.m_ePatternOverrideType == overrideKind; });
         if (held != m_apMetaUpgrades.end())
             m_apMetaUpgrades.erase(held, held + 1);
     }
@@ -155,22 +139,22 @@ GHPerkRunData* GHPlayerRunData::GetPerkRunData(const std::string& perkName)
     return perk;
 }
 
-void GHPlayerRunData::ApplyMultiplicativeModifiers(float& value, int32_t kind,
+void GHPlayerRunData::ApplyMultiplicativeModifiers(float& value, eGHItemAttributeType kind,
                                                    const GHProjectData_EquipmentWeaponInstance*) const
 {
     GHForEachClassAttribute(m_pClass,
-                            [&value, kind](const tGHAttributeFields& attribute)
+                            [&value, kind](const GHEquipmentAttribute& attribute)
                             {
                                 if (attribute.m_eType == kind)
                                     value *= attribute.m_fValue;
                             });
 }
 
-void GHPlayerRunData::ApplyAdditiveModifiers(float& value, int32_t kind,
+void GHPlayerRunData::ApplyAdditiveModifiers(float& value, eGHItemAttributeType kind,
                                              const GHProjectData_EquipmentWeaponInstance*) const
 {
     GHForEachClassAttribute(m_pClass,
-                            [&value, kind](const tGHAttributeFields& attribute)
+                            [&value, kind](const GHEquipmentAttribute& attribute)
                             {
                                 if (attribute.m_eType == kind)
                                     value += attribute.m_fValue;
@@ -199,17 +183,16 @@ void GHPlayerRunData::SetupShotEffects(GHWorld_ProjectileShotInfo& info, bool pr
             for (const GHProjectData_EquipmentInstance* part :
                  {weapon->m_pFrame, weapon->m_pEngine, weapon->m_pBarrel})
                 GHForEachItemAttribute(part,
-                                       [&info](const tGHAttributeFields& attribute)
+                                       [&info](const GHEquipmentAttribute& attribute)
                                        {
-                                           if (attribute.m_eType == GHATTRIBUTE_PROJECTILE_EFFECT &&
-                                               GHIsProcEffect(attribute.m_eEffect))
+                                           if (GHIsProcEffectAttribute(attribute))
                                                GHAddShotEffect(info, attribute);
                                        });
     }
     GHForEachClassAttribute(m_pClass,
-                            [&info, proc](const tGHAttributeFields& attribute)
+                            [&info, proc](const GHEquipmentAttribute& attribute)
                             {
-                                if (attribute.m_eType == GHATTRIBUTE_PROJECTILE_EFFECT &&
+                                if (attribute.m_eType == ITEMATTRIBUTE_PROJECTILE_EFFECT &&
                                     GHIsProcEffect(attribute.m_eEffect) == proc)
                                     GHAddShotEffect(info, attribute);
                             });
@@ -218,11 +201,8 @@ void GHPlayerRunData::SetupShotEffects(GHWorld_ProjectileShotInfo& info, bool pr
 bool GHPlayerRunData::HasProcableShotEffects(bool primary) const
 {
     bool procable = false;
-    const auto isProc = [&procable](const tGHAttributeFields& attribute)
-    {
-        procable = procable || (attribute.m_eType == GHATTRIBUTE_PROJECTILE_EFFECT &&
-                                GHIsProcEffect(attribute.m_eEffect));
-    };
+    const auto isProc = [&procable](const GHEquipmentAttribute& attribute)
+    { procable = procable || GHIsProcEffectAttribute(attribute); };
     const GHProjectData_EquipmentWeaponInstance* weapon = GetWeaponOfRole(primary);
     if (GHIsCompleteWeapon(weapon))
         for (const GHProjectData_EquipmentInstance* part :

@@ -1,8 +1,8 @@
-#include "GHAttributeFields.h"
 #include "playerdata/GHPlayerDataTypes.h"
 
 #include "Foundation/MXError.h"
 #include "projectdata/GHHeroClass.h"
+#include "projectdata/GHUpgrades.h"
 #include "session/GHGameSession.h"
 
 #include <algorithm>
@@ -136,7 +136,7 @@ void GHPlayerUnlockableData::UnlockMetaUpgrade(GHProjectData_MetaUpgrade* upgrad
     m_abUnlockedUpgradeIsNew.resize(m_apUnlockedMetaUpgrades.size());
     m_abUnlockedUpgradeIsNew.back() = true;
     // A story unlock is taken note of when the player reads it; a plain one at once.
-    if (GHMetaUpgradeStory(upgrade).empty())
+    if (upgrade->m_strStoryContents.empty())
     {
         m_abUnlockedUpgradeIsPickedUp.resize(m_apUnlockedMetaUpgrades.size());
         m_abUnlockedUpgradeIsPickedUp.back() = true;
@@ -187,7 +187,7 @@ void GHPlayerUnlockableData::RemoveUpgradeNewFlag(const std::string& name)
 {
     for (std::size_t i = 0; i < m_apUnlockedMetaUpgrades.size(); ++i)
     {
-        if (!m_apUnlockedMetaUpgrades[i] || GHMetaUpgradeName(m_apUnlockedMetaUpgrades[i]) != name)
+        if (!m_apUnlockedMetaUpgrades[i] || m_apUnlockedMetaUpgrades[i]->m_strName != name)
             continue;
         if (m_abUnlockedUpgradeIsNew.size() <= i)
             m_abUnlockedUpgradeIsNew.resize(m_apUnlockedMetaUpgrades.size());
@@ -264,7 +264,7 @@ void GHPlayerUnlockableData::OnUpgradePickedup(GHProjectData_MetaUpgrade* upgrad
     if (WasUpgradePickedUp(upgrade, heroClass))
         return;
     profile->GetCharacterPerks(slot, heroClass)->m_apPickedupUpgrades.push_back(upgrade);
-    MXLogInfo("Default", "OnUpgradePickedup: '%s'", GHMetaUpgradeName(upgrade).c_str());
+    MXLogInfo("Default", "OnUpgradePickedup: '%s'", upgrade->m_strName.c_str());
 }
 
 void GHPlayerUnlockableData::IncKeysPickedup_Normal()

@@ -24,6 +24,7 @@ class MXProjectData_Core_Raw_ActorWorld;
 class MXProjectData_Core_Raw_ActorWorldRef;
 class MXProjectData_Core_Raw_InputTranslator;
 struct MXDisplayMode;
+enum eGHItemAttributeType : int32_t;
 
 enum eKillCategory : int32_t
 {
@@ -160,9 +161,9 @@ public:
     // The run's counter of a perk, created on first use.
     GHPerkRunData* GetPerkRunData(const std::string& perkName);
     // The class's attributes of `kind` applied to `value` (a factor each, or an addend each).
-    void ApplyMultiplicativeModifiers(float& value, int32_t kind,
+    void ApplyMultiplicativeModifiers(float& value, eGHItemAttributeType kind,
                                       const GHProjectData_EquipmentWeaponInstance* weapon) const;
-    void ApplyAdditiveModifiers(float& value, int32_t kind,
+    void ApplyAdditiveModifiers(float& value, eGHItemAttributeType kind,
                                 const GHProjectData_EquipmentWeaponInstance* weapon) const;
     // Effects of the weapon of the shot's role (proc effects only, and only with `proc`) and of the class.
     void SetupShotEffects(GHWorld_ProjectileShotInfo& info, bool proc, bool weaponEffects) const;
