@@ -215,6 +215,9 @@ void* GHReadArchive(const std::vector<uint8_t>& bytes, MXReflectedDataType* type
 
 GHEquipmentAttribute* GHMakeTestAttribute(eGHItemAttributeType type, float value)
 {
+    // Owners free attributes through the declared type.
+    GHTestReflection();
+    GHEquipmentAttribute::GetReflectedDataType();
     auto* attribute = new GHEquipmentAttribute;
     attribute->m_eType = type;
     attribute->m_fValue = value;

@@ -1,5 +1,6 @@
 // One player's run: the class a run starts with, gold, meta upgrade stacks and pattern overrides, perk
-// counters, the class's modifiers and the shot effects of the weapon of a role.
+// counters, the class's and the held upgrades' modifiers, shot effects and equipment stats, and the
+// upgrades a run is offered.
 #include "GHNetworkTestSupport.h"
 #include "StandaloneFramework.h"
 #include "TestLog.h"
@@ -8,9 +9,14 @@
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Projectile.h"
 #include "projectdata/GHShotPattern.h"
+#include "projectdata/GHUpgrades.h"
 #include "world/GHWorldNetworkRecords.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -118,11 +124,13 @@ TEST(RunDataUpgrades, StacksStopAtTheirLimitAndANewerReplacingPatternOverrideTak
         run.AddMetaUpgrade(overrideB);
         EXPECT_EQ(run.m_apMetaUpgrades,
                   (MXArray<GHProjectData_MetaUpgrade*>{twice, twice, addA, addB, overrideB}));
-        std::vector<std::pair<GHProjectData_MetaUpgrade*, uint32_t>> counts;
+        std::vector<tGHMetaUpgradeStack> counts;
         run.CountMetaUpgrades(counts);
         ASSERT_EQ(counts.size(), 4u);
-        EXPECT_EQ(counts[0], std::make_pair(twice, 2u));
-        EXPECT_EQ(counts[3], std::make_pair(overrideB, 1u));
+        EXPECT_EQ(counts[0].m_pMetaUpgrade, twice);
+        EXPECT_EQ(counts[0].m_ulStacks, 2u);
+        EXPECT_EQ(counts[3].m_pMetaUpgrade, overrideB);
+        EXPECT_EQ(counts[3].m_ulStacks, 1u);
 
         GHProjectData_HeroClass heroClass;
         heroClass.m_freeUpgradeA.m_pMetaUpgrade = overrideA;
@@ -220,4 +228,207 @@ TEST_F(RunDataEffectsTest, ATemporaryWeaponStandsInForThePrimaryWhenAskingForPro
     EXPECT_EQ(m_Run.m_pWeapon, nullptr);
     EXPECT_EQ(m_Run.m_pSecondaryWeapon, nullptr);
     EXPECT_NE(m_Run.m_pTemporaryWeapon, nullptr);
+}
+
+// A run holding two stacks of a meta upgrade whose primary-weapon mod, minor and hero parts all act.
+class RunDataUpgradeFoldTest : public testing::Test
+{
+public:
+    void SetUp() override
+    {
+        MXStandaloneFramework();
+        GHProjectData_EquipmentVariant_AttributeSet& set = *m_Mod.m_apAttributeSets[0];
+        set.m_apAttributes.push_back(GHMakeTestAttribute(ITEMATTRIBUTE_DPS, 1.5f));
+        set.m_apAttributes.push_back(GHMakeTestAttribute(ITEMATTRIBUTE_SHOT_PAUSE, 0.125f));
+        set.m_apAttributes.push_back(GHMakeTestAttribute(ITEMATTRIBUTE_CHARSPEED_MOD, 1.25f));
+        set.m_apAttributes.push_back(GHMakeTestEffect(PROJECTILEEFFECT_SEEKING));
+        set.m_apAttributes.push_back(GHMakeTestEffect(PROJECTILEEFFECT_EXPLOSIVE));
+        set.m_apAttributes.push_back(Ability(ARMORABILITY_FLIGHT));
+        m_pUpgrade = GHMakeTestMetaUpgrade("upgrade_fold", 3);
+        m_pUpgrade->m_pMajorPrimaryWeapon.m_pMod = &m_Mod;
+        m_pUpgrade->m_pMinorHero.m_fPrimaryWeaponDPS = 2.0f;
+        m_pUpgrade->m_pMinorHero.m_fRunSpeed = 1.1f;
+        m_pUpgrade->m_pMajorHero.m_ulJumpJetJumps = 1;
+
+        m_Class.m_apEquipAttributes.push_back(GHMakeTestAttribute(ITEMATTRIBUTE_DPS, 1.1f));
+        m_Class.m_apEquipAttributes.push_back(Ability(ARMORABILITY_DASH));
+        m_Run.m_pClass = &m_Class;
+        m_Run.m_ulPlayerIndex = 2;
+        m_Run.m_pWeapon = RunWeapon(nullptr, true);
+        m_Run.m_pSecondaryWeapon = RunWeapon(nullptr, false);
+        m_Run.AddMetaUpgrade(m_pUpgrade);
+        m_Run.AddMetaUpgrade(m_pUpgrade);
+    }
+    void TearDown() override
+    {
+        m_Run.m_apMetaUpgrades.clear();
+        delete m_pUpgrade;
+    }
+
+    static GHEquipmentAttribute* Ability(eQVNArmorAbility ability)
+    {
+        GHEquipmentAttribute* attribute = GHMakeTestAttribute(ITEMATTRIBUTE_ARMOR_ABILITY);
+        attribute->m_eArmorAbility = ability;
+        return attribute;
+    }
+
+    GHProjectData_EquipmentVariant m_Mod;
+    GHProjectData_MetaUpgrade* m_pUpgrade = nullptr;
+    GHProjectData_HeroClass m_Class;
+    GHPlayerRunData m_Run;
+};
+
+TEST_F(RunDataUpgradeFoldTest, HeldUpgradesModifyTheWeaponOfTheirRoleOncePerStackAfterTheClass)
+{
+    float primary = 1.0f;
+    m_Run.ApplyMultiplicativeModifiers(primary, ITEMATTRIBUTE_DPS, m_Run.m_pWeapon);
+    EXPECT_FLOAT_EQ(primary, 1.1f * 1.5f * 1.5f * 2.0f * 2.0f);
+    float secondary = 1.0f;
+    m_Run.ApplyMultiplicativeModifiers(secondary, ITEMATTRIBUTE_DPS, m_Run.m_pSecondaryWeapon);
+    EXPECT_FLOAT_EQ(secondary, 1.1f) << "the primary-weapon mod and the minor's primary factor stay out";
+    float pause = 0.0f;
+    m_Run.ApplyAdditiveModifiers(pause, ITEMATTRIBUTE_SHOT_PAUSE, m_Run.m_pWeapon);
+    EXPECT_FLOAT_EQ(pause, 0.25f);
+}
+
+TEST_F(RunDataUpgradeFoldTest, HeldUpgradesAddTheirShotEffectsAndMakeTheRoleProcable)
+{
+    GHWorld_ProjectileShotInfo ordinary;
+    m_Run.SetupShotEffects(ordinary, false, false);
+    EXPECT_EQ(ordinary.m_ulEffectMask, 1u << PROJECTILEEFFECT_SEEKING);
+    GHWorld_ProjectileShotInfo proc;
+    m_Run.SetupShotEffects(proc, true, true);
+    EXPECT_EQ(proc.m_ulEffectMask, 1u << PROJECTILEEFFECT_EXPLOSIVE);
+    GHWorld_ProjectileShotInfo secondary;
+    secondary.m_bIsPrimaryWeapon = false;
+    m_Run.SetupShotEffects(secondary, true, true);
+    EXPECT_EQ(secondary.m_ulEffectMask, 0u);
+
+    EXPECT_TRUE(m_Run.HasProcableShotEffects(true)) << "only the upgrade brings a proc effect";
+    EXPECT_FALSE(m_Run.HasProcableShotEffects(false));
+}
+
+TEST_F(RunDataUpgradeFoldTest, EquipmentStatsTakeTheCarriedFrameTheClassAndTheUpgrades)
+{
+    auto frameAttributes = [](GHProjectData_EquipmentWeaponInstance* weapon)
+    { return &weapon->m_pFrame->m_apAttributes[0]->m_apAttributes; };
+    frameAttributes(m_Run.m_pWeapon)->push_back(GHMakeTestAttribute(ITEMATTRIBUTE_CHARSPEED_MOD, 1.2f));
+    frameAttributes(m_Run.m_pWeapon)->push_back(GHMakeTestAttribute(ITEMATTRIBUTE_WEAPON_HEALTH_ADD, 3.0f));
+    frameAttributes(m_Run.m_pWeapon)->push_back(Ability(ARMORABILITY_HARDENED));
+    frameAttributes(m_Run.m_pSecondaryWeapon)
+        ->push_back(GHMakeTestAttribute(ITEMATTRIBUTE_CHARSPEED_MOD, 0.5f));
+    frameAttributes(m_Run.m_pSecondaryWeapon)->push_back(Ability(ARMORABILITY_REFLECT));
+    const float upgrades = 1.25f * 1.25f * 1.1f * 1.1f;
+
+    const struct
+    {
+        float m_fSecondHealth;
+        float m_fRunSpeed;
+        float m_fHealthBonus;
+    } kCases[] = {{0.0f, 1.2f * upgrades, 3.0f}, {10.0f, 0.5f * upgrades, 0.0f}};
+    for (const auto& entry : kCases)
+    {
+        m_Run.m_fSecondWeaponHealth = entry.m_fSecondHealth;
+        GHEquipmentStats stats;
+        stats.m_ulJumpJetJumps = 7;
+        m_Run.ComputeEquipmentStats(stats);
+        EXPECT_FLOAT_EQ(stats.m_fRunSpeedMultiplier, entry.m_fRunSpeed) << entry.m_fSecondHealth;
+        EXPECT_FLOAT_EQ(stats.m_fHealthMultiplier, 1.0f);
+        EXPECT_FLOAT_EQ(stats.m_fHealthBonus, entry.m_fHealthBonus) << entry.m_fSecondHealth;
+        EXPECT_EQ(stats.m_ulJumpJetJumps, 2u) << "from the defaults, one jump per stack";
+        // Abilities come from the primary frame whatever weapon is carried.
+        for (eQVNArmorAbility granted : {ARMORABILITY_HARDENED, ARMORABILITY_DASH, ARMORABILITY_FLIGHT})
+            EXPECT_TRUE(stats.m_abArmorAbilities[granted]) << granted;
+        EXPECT_FALSE(stats.m_abArmorAbilities[ARMORABILITY_REFLECT]);
+    }
+}
+
+TEST(RunDataUpgradeCategories, AnUpgradeIsRefusedWhenAPartExcludesTheCategoryOfAWeaponsFrame)
+{
+    MXStandaloneFramework();
+    GHProjectData_EquipmentVariant rifle;
+    GHProjectData_EquipmentVariant cannon;
+    const auto exclude =
+        [](MXArray<GHProjectData_EquipmentVariantRef*>& list, GHProjectData_EquipmentVariant* v)
+    {
+        auto* ref = new GHProjectData_EquipmentVariantRef;
+        ref->m_pVariant = v;
+        list.push_back(ref);
+    };
+    std::unique_ptr<GHProjectData_MetaUpgrade> noRifles(GHMakeTestMetaUpgrade("upgrade_no_rifles", 3));
+    exclude(noRifles->m_pMajorPrimaryWeapon.m_apExcludedWeaponCategories, &rifle);
+    std::unique_ptr<GHProjectData_MetaUpgrade> noCannons(GHMakeTestMetaUpgrade("upgrade_no_cannons", 3));
+    exclude(noCannons->m_pMinorHero.m_apExcludedWeaponCategories, &cannon);
+
+    const struct
+    {
+        GHProjectData_EquipmentVariant* m_pPrimary;
+        GHProjectData_EquipmentVariant* m_pSecondary;
+        bool m_bNoRifles;
+        bool m_bNoCannons;
+    } kCases[] = {
+        {&rifle, nullptr, false, true}, {&cannon, nullptr, true, false}, {nullptr, &cannon, true, false},
+        {nullptr, &rifle, true, true},  {nullptr, nullptr, true, true},
+    };
+    for (const auto& entry : kCases)
+    {
+        GHPlayerRunData run;
+        run.m_pWeapon = RunWeapon(nullptr, true);
+        run.m_pSecondaryWeapon = RunWeapon(nullptr, false);
+        run.m_pWeapon->m_pFrame->m_ppCategory = entry.m_pPrimary;
+        run.m_pSecondaryWeapon->m_pFrame->m_ppCategory = entry.m_pSecondary;
+        const int row = static_cast<int>(&entry - kCases);
+        EXPECT_EQ(run.IsUpgradeAllowedForWeapons(noRifles.get()), entry.m_bNoRifles) << row;
+        EXPECT_EQ(run.IsUpgradeAllowedForWeapons(noCannons.get()), entry.m_bNoCannons) << row;
+        EXPECT_TRUE(run.IsUpgradeAllowedForWeapons(nullptr));
+    }
+    GHPlayerRunData unarmed;
+    EXPECT_TRUE(unarmed.IsUpgradeAllowedForWeapons(noRifles.get()));
+}
+
+class RunDataOfferTest : public GHSessionTest
+{
+};
+
+TEST_F(RunDataOfferTest, OffersUnlockedUpgradesBelowTheirLimitThatSuitTheWeaponsInRegistrationOrder)
+{
+    GHProjectData_EquipmentVariant rifle;
+    auto make = [](const char* name, uint32_t maxPicks)
+    { return std::unique_ptr<GHProjectData_MetaUpgrade>(GHMakeTestMetaUpgrade(name, maxPicks)); };
+    auto taken = make("upgrade_taken", 1);
+    auto excluded = make("upgrade_excluded", 3);
+    auto locked = make("upgrade_locked", 3);
+    auto open = make("upgrade_open", 3);
+    auto unlocked = make("upgrade_unlocked", 3);
+    auto* ref = new GHProjectData_EquipmentVariantRef;
+    ref->m_pVariant = &rifle;
+    excluded->m_pMajorHero.m_apExcludedWeaponCategories.push_back(ref);
+
+    if (!m_pSession->GetPlayerData())
+        m_pSession->ResetPlayerData();
+    GHPlayerData* profile = m_pSession->GetPlayerData();
+    ASSERT_NE(profile, nullptr);
+    profile->m_pUnlockables->m_aUpgradeUnlockTable = {locked.get(), unlocked.get()};
+    profile->m_pUnlockables->UnlockMetaUpgrade(unlocked.get());
+
+    GHPlayerRunData run;
+    run.m_pWeapon = RunWeapon(nullptr, true);
+    run.m_pWeapon->m_pFrame->m_ppCategory = &rifle;
+    run.AddMetaUpgrade(taken.get());
+    run.AddMetaUpgrade(open.get());
+
+    std::vector<GHProjectData_MetaUpgrade*> offered{nullptr};
+    run.GetAvailableMetaUpgrades(offered);
+    std::vector<GHProjectData_MetaUpgrade*> expected{open.get(), unlocked.get()};
+    std::sort(expected.begin(), expected.end(),
+              [](const auto* a, const auto* b) { return a->m_ulLocalIndex < b->m_ulLocalIndex; });
+    expected.insert(expected.begin(), nullptr);
+    EXPECT_EQ(offered, expected) << "appended after what the list held";
+
+    profile->m_pUnlockables->m_aUpgradeUnlockTable.clear();
+    run.m_apMetaUpgrades.clear();
+    m_pSession.reset();
+    offered.clear();
+    run.GetAvailableMetaUpgrades(offered);
+    EXPECT_TRUE(offered.empty()) << "without a profile nothing counts as unlocked";
 }

@@ -33,3 +33,19 @@ inline bool GHIsProcEffectAttribute(const GHEquipmentAttribute& attribute)
 {
     return attribute.m_eType == ITEMATTRIBUTE_PROJECTILE_EFFECT && GHIsProcEffect(attribute.m_eEffect);
 }
+
+// Folds every attribute of `kind` an item holds into `value`: a factor each, or an addend each.
+inline void GHCombineItemAttributes(const GHProjectData_EquipmentInstance* item, eGHItemAttributeType kind,
+                                    bool multiply, float& value)
+{
+    GHForEachItemAttribute(item,
+                           [&value, kind, multiply](const GHEquipmentAttribute& attribute)
+                           {
+                               if (attribute.m_eType != kind)
+                                   return;
+                               if (multiply)
+                                   value *= attribute.m_fValue;
+                               else
+                                   value += attribute.m_fValue;
+                           });
+}

@@ -234,16 +234,7 @@ bool GHPlayerData::ComputeShotInfo(GHWorld_ProjectileShotInfo& info, uint32_t sl
     {
         float& field = info.*value.m_pField;
         field = value.m_fStart;
-        GHForEachItemAttribute(weapon->m_pFrame,
-                               [&field, &value](const GHEquipmentAttribute& attribute)
-                               {
-                                   if (attribute.m_eType != value.m_eKind)
-                                       return;
-                                   if (value.m_bMultiply)
-                                       field *= attribute.m_fValue;
-                                   else
-                                       field += attribute.m_fValue;
-                               });
+        GHCombineItemAttributes(weapon->m_pFrame, value.m_eKind, value.m_bMultiply, field);
         if (value.m_bMultiply)
             run->ApplyMultiplicativeModifiers(field, value.m_eKind, weapon);
         else

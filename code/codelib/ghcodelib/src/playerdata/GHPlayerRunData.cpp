@@ -2,10 +2,12 @@
 #include "playerdata/GHPlayerDataTypes.h"
 
 #include "Foundation/MXError.h"
+#include "Reflection/MXReflectionInterface.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Projectile.h"
 #include "projectdata/GHUpgrades.h"
+#include "session/GHGameSession.h"
 #include "world/GHWorldNetworkRecords.h"
 
 #include <algorithm>
@@ -18,6 +20,22 @@ constexpr const char* kGHStartingClassWord = "Daravudu";
 bool GHIsCompleteWeapon(const GHProjectData_EquipmentWeaponInstance* weapon)
 {
     return weapon && weapon->m_pFrame && weapon->m_pEngine && weapon->m_pBarrel;
+}
+
+// A frame attribute kind of the weapon the hero carries, combined from 1 (factors) or 0 (addends), then
+// with the class and the upgrades.
+float GHCarriedFrameValue(const GHPlayerRunData& run, eGHItemAttributeType kind, bool multiply)
+{
+    // While the secondary weapon lives its frame replaces the primary one's.
+    const GHProjectData_EquipmentWeaponInstance* weapon =
+        run.m_fSecondWeaponHealth > 0.0f && run.m_pSecondaryWeapon ? run.m_pSecondaryWeapon : run.m_pWeapon;
+    float value = multiply ? 1.0f : 0.0f;
+    GHCombineItemAttributes(weapon ? weapon->m_pFrame : nullptr, kind, multiply, value);
+    if (multiply)
+        run.ApplyMultiplicativeModifiers(value, kind, nullptr);
+    else
+        run.ApplyAdditiveModifiers(value, kind, nullptr);
+    return value;
 }
 } // namespace
 
@@ -74,19 +92,9 @@ void GHPlayerRunData::AddGold(int32_t amount)
         m_iGold += static_cast<uint32_t>(amount);
 }
 
-void GHPlayerRunData::CountMetaUpgrades(
-    std::vector<std::pair<GHProjectData_MetaUpgrade*, uint32_t>>& out) const
+void GHPlayerRunData::CountMetaUpgrades(std::vector<tGHMetaUpgradeStack>& out) const
 {
-    out.clear();
-    for (GHProjectData_MetaUpgrade* upgrade : m_apMetaUpgrades)
-    {
-        auto held = std::find_if(out.begin(), out.end(),
-                                 [upgrade](const auto& entry) { return entry.first == upgrade; });
-        if (held == out.end())
-            out.emplace_back(upgrade, 1u);
-        else
-            ++held->second;
-    }
+    GHCountMetaUpgradeStacks(m_apMetaUpgrades, out);
 }
 
 uint32_t GHPlayerRunData::CountStacks(const GHProjectData_MetaUpgrade* upgrade) const
@@ -139,8 +147,37 @@ GHPerkRunData* GHPlayerRunData::GetPerkRunData(const std::string& perkName)
     return perk;
 }
 
+bool GHPlayerRunData::IsUpgradeAllowedForWeapons(GHProjectData_MetaUpgrade* upgrade) const
+{
+    if (!upgrade)
+        return true;
+    const auto frameCategory = [](const GHProjectData_EquipmentWeaponInstance* weapon)
+    { return weapon && weapon->m_pFrame ? weapon->m_pFrame->m_ppCategory : nullptr; };
+    return upgrade->SuitsWeaponCategories(frameCategory(m_pWeapon), frameCategory(m_pSecondaryWeapon));
+}
+
+void GHPlayerRunData::GetAvailableMetaUpgrades(std::vector<GHProjectData_MetaUpgrade*>& out) const
+{
+    // Only a profile can tell what is unlocked: without one nothing is offered.
+    GHGameSession* session = GHGameSession::GetInstance();
+    GHPlayerData* profile = session ? session->GetPlayerData() : nullptr;
+    if (!profile || !profile->m_pUnlockables)
+        return;
+    std::vector<void*> registered;
+    if (MXReflectionInterface* reflection = MXReflectionInterface::GetInstance())
+        reflection->GetXRefObjectsOfType(registered, GHProjectData_MetaUpgrade::GetReflectedDataType(),
+                                         false);
+    for (void* object : registered)
+    {
+        auto* upgrade = static_cast<GHProjectData_MetaUpgrade*>(object);
+        if (IsUpgradeAllowedForWeapons(upgrade) && CanAddMetaUpgrade(upgrade) &&
+            profile->m_pUnlockables->IsUpgradeUnlocked_Meta(upgrade, nullptr, nullptr, nullptr))
+            out.push_back(upgrade);
+    }
+}
+
 void GHPlayerRunData::ApplyMultiplicativeModifiers(float& value, eGHItemAttributeType kind,
-                                                   const GHProjectData_EquipmentWeaponInstance*) const
+                                                   const GHProjectData_EquipmentWeaponInstance* weapon) const
 {
     GHForEachClassAttribute(m_pClass,
                             [&value, kind](const GHEquipmentAttribute& attribute)
@@ -148,10 +185,13 @@ void GHPlayerRunData::ApplyMultiplicativeModifiers(float& value, eGHItemAttribut
                                 if (attribute.m_eType == kind)
                                     value *= attribute.m_fValue;
                             });
+    std::vector<tGHMetaUpgradeStack> stacks;
+    CountMetaUpgrades(stacks);
+    GHFoldAttributeMultiplicative(stacks, m_ulPlayerIndex, value, kind, weapon);
 }
 
 void GHPlayerRunData::ApplyAdditiveModifiers(float& value, eGHItemAttributeType kind,
-                                             const GHProjectData_EquipmentWeaponInstance*) const
+                                             const GHProjectData_EquipmentWeaponInstance* weapon) const
 {
     GHForEachClassAttribute(m_pClass,
                             [&value, kind](const GHEquipmentAttribute& attribute)
@@ -159,6 +199,29 @@ void GHPlayerRunData::ApplyAdditiveModifiers(float& value, eGHItemAttributeType 
                                 if (attribute.m_eType == kind)
                                     value += attribute.m_fValue;
                             });
+    std::vector<tGHMetaUpgradeStack> stacks;
+    CountMetaUpgrades(stacks);
+    GHFoldAttributeAdditive(stacks, m_ulPlayerIndex, value, kind, weapon);
+}
+
+void GHPlayerRunData::ComputeEquipmentStats(GHEquipmentStats& out) const
+{
+    GHEquipmentStats stats;
+    stats.m_fRunSpeedMultiplier = GHCarriedFrameValue(*this, ITEMATTRIBUTE_CHARSPEED_MOD, true);
+    stats.m_fHealthMultiplier = GHCarriedFrameValue(*this, ITEMATTRIBUTE_CHARHEALTH_MOD, true);
+    stats.m_fHealthBonus = GHCarriedFrameValue(*this, ITEMATTRIBUTE_WEAPON_HEALTH_ADD, false);
+    const auto grantAbility = [&stats](const GHEquipmentAttribute& attribute)
+    {
+        if (attribute.m_eType == ITEMATTRIBUTE_ARMOR_ABILITY && attribute.m_eArmorAbility >= 0 &&
+            attribute.m_eArmorAbility < ARMORABILITY_COUNT)
+            stats.m_abArmorAbilities[attribute.m_eArmorAbility] = true;
+    };
+    GHForEachItemAttribute(m_pWeapon ? m_pWeapon->m_pFrame : nullptr, grantAbility);
+    GHForEachClassAttribute(m_pClass, grantAbility);
+    std::vector<tGHMetaUpgradeStack> stacks;
+    CountMetaUpgrades(stacks);
+    GHFoldEquipmentStats(stacks, m_ulPlayerIndex, stats);
+    out = stats;
 }
 
 const GHProjectData_EquipmentWeaponInstance* GHPlayerRunData::GetWeaponOfRole(bool primary) const
@@ -196,6 +259,9 @@ void GHPlayerRunData::SetupShotEffects(GHWorld_ProjectileShotInfo& info, bool pr
                                     GHIsProcEffect(attribute.m_eEffect) == proc)
                                     GHAddShotEffect(info, attribute);
                             });
+    std::vector<tGHMetaUpgradeStack> stacks;
+    CountMetaUpgrades(stacks);
+    GHFoldShotEffects(stacks, m_ulPlayerIndex, info, proc);
 }
 
 bool GHPlayerRunData::HasProcableShotEffects(bool primary) const
@@ -209,5 +275,9 @@ bool GHPlayerRunData::HasProcableShotEffects(bool primary) const
              {weapon->m_pFrame, weapon->m_pEngine, weapon->m_pBarrel})
             GHForEachItemAttribute(part, isProc);
     GHForEachClassAttribute(m_pClass, isProc);
-    return procable;
+    if (procable)
+        return true;
+    std::vector<tGHMetaUpgradeStack> stacks;
+    CountMetaUpgrades(stacks);
+    return GHFoldHasProcShotEffects(stacks, primary);
 }

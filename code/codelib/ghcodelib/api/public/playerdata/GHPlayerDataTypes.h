@@ -15,7 +15,9 @@
 #include <utility>
 #include <vector>
 
+struct GHEquipmentStats;
 struct GHWorld_ProjectileShotInfo;
+struct tGHMetaUpgradeStack;
 class GHPlayerData;
 class GHProjectData_HeroClass;
 class GHProjectData_MetaUpgrade;
@@ -150,7 +152,7 @@ public:
     // Gold gained or, when negative, spent; the purse never goes below 0.
     void AddGold(int32_t amount);
     // Each distinct meta upgrade held with its stacks, in the order first held.
-    void CountMetaUpgrades(std::vector<std::pair<GHProjectData_MetaUpgrade*, uint32_t>>& out) const;
+    void CountMetaUpgrades(std::vector<tGHMetaUpgradeStack>& out) const;
     uint32_t CountStacks(const GHProjectData_MetaUpgrade* upgrade) const;
     // True while the run holds fewer stacks of `upgrade` than it may be picked.
     bool CanAddMetaUpgrade(const GHProjectData_MetaUpgrade* upgrade) const;
@@ -160,12 +162,23 @@ public:
     void AddClassFreeUpgrades();
     // The run's counter of a perk, created on first use.
     GHPerkRunData* GetPerkRunData(const std::string& perkName);
-    // The class's attributes of `kind` applied to `value` (a factor each, or an addend each).
+    // Whether no part of the upgrade excludes the category of either weapon's frame; null is allowed.
+    bool IsUpgradeAllowedForWeapons(GHProjectData_MetaUpgrade* upgrade) const;
+    // Appends, in registration order, the meta upgrades the run may still take: allowed for its weapons,
+    // below their stack limit and unlocked in the session's profile (none without a profile).
+    void GetAvailableMetaUpgrades(std::vector<GHProjectData_MetaUpgrade*>& out) const;
+    // The class's attributes of `kind` applied to `value` (a factor each, or an addend each), then the
+    // upgrades held, each with its stacks.
     void ApplyMultiplicativeModifiers(float& value, eGHItemAttributeType kind,
                                       const GHProjectData_EquipmentWeaponInstance* weapon) const;
     void ApplyAdditiveModifiers(float& value, eGHItemAttributeType kind,
                                 const GHProjectData_EquipmentWeaponInstance* weapon) const;
-    // Effects of the weapon of the shot's role (proc effects only, and only with `proc`) and of the class.
+    // The hero's stat block: the frame's (the living secondary weapon's) run-speed, health and health-bonus
+    // attributes with the class and upgrades, armour abilities of the primary frame and the class, then
+    // each upgrade's own contribution.
+    void ComputeEquipmentStats(GHEquipmentStats& out) const;
+    // Effects of the weapon of the shot's role (proc effects only, and only with `proc`), of the class and
+    // of the upgrades held.
     void SetupShotEffects(GHWorld_ProjectileShotInfo& info, bool proc, bool weaponEffects) const;
     bool HasProcableShotEffects(bool primary) const;
     // The weapon of a role: the temporary weapon stands in for the primary one.
