@@ -161,6 +161,7 @@ TEST_F(ProfileStorageTest, ASaveWithMissingRecordsAndShortListsLoadsWhole)
     written.m_ppRunData[3] = nullptr;
     written.m_ppRunData[1]->m_ulPlayerIndex = 9;
     written.m_ulLeaderPlayerIndex = 4;
+    written.m_uiTutorialIndex = UINT32_MAX;
     written.m_bHasProgressSaved = true;
     delete written.m_pUnlockables;
     written.m_pUnlockables = nullptr;
@@ -177,6 +178,11 @@ TEST_F(ProfileStorageTest, ASaveWithMissingRecordsAndShortListsLoadsWhole)
     EXPECT_EQ(loaded.m_ppRunData[3]->m_ulPlayerIndex, 3u);
     EXPECT_EQ(loaded.m_ppRunData[1]->m_ulPlayerIndex, 1u);
     EXPECT_EQ(loaded.m_ulLeaderPlayerIndex, 0u);
+    EXPECT_EQ(loaded.m_uiTutorialIndex, GHPlayerData::kMaxTutorialIndex)
+        << "the next step must not wrap to 0";
+    EXPECT_EQ(
+        m_Log.Count("Saved tutorial index 4294967295 out of range; every tutorial step counts as unlocked"),
+        1);
     EXPECT_FALSE(loaded.m_bHasProgressSaved) << "no run to restore";
     EXPECT_EQ(m_Log.Count("The saved run in progress is missing; the auto-save is dropped"), 1);
     ASSERT_NE(loaded.m_pUnlockables, nullptr);

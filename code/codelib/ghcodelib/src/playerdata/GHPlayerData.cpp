@@ -186,6 +186,13 @@ void GHPlayerData::RepairAfterLoad()
         MXWarning("Saved leader player index %u out of range; slot 0 leads", m_ulLeaderPlayerIndex);
         m_ulLeaderPlayerIndex = 0;
     }
+    // Past the last step the next one would wrap round to step 0 and the tutorial would start over.
+    if (m_uiTutorialIndex > kMaxTutorialIndex)
+    {
+        MXWarning("Saved tutorial index %u out of range; every tutorial step counts as unlocked",
+                  m_uiTutorialIndex);
+        m_uiTutorialIndex = kMaxTutorialIndex;
+    }
     // A restore without its run would be fatal: such an auto-save is no auto-save.
     if (m_bHasProgressSaved && !m_pSavedRundata)
     {
