@@ -144,6 +144,20 @@ TEST(RunDataUpgrades, StacksStopAtTheirLimitAndANewerReplacingPatternOverrideTak
         GHDestroyOwned(*upgrade, "GHProjectData_MetaUpgrade");
 }
 
+TEST(RunDataUpgradeText, EveryLevelTokenShowsTheStacksHeld)
+{
+    MXStandaloneFramework();
+    std::unique_ptr<GHProjectData_MetaUpgrade> upgrade(GHMakeTestMetaUpgrade("upgrade_text", 3));
+    upgrade->m_strDescription = "+%LEVEL0% damage for %LEVEL shots (%LEVEL%LEVEL)";
+    GHPlayerRunData run;
+    EXPECT_EQ(run.GetUpgradeDescription(upgrade.get()), "+00% damage for 0 shots (00)");
+    run.AddMetaUpgrade(upgrade.get());
+    run.AddMetaUpgrade(upgrade.get());
+    EXPECT_EQ(run.GetUpgradeDescription(upgrade.get()), "+20% damage for 2 shots (22)");
+    EXPECT_EQ(run.GetUpgradeDescription(nullptr), "");
+    run.m_apMetaUpgrades.clear();
+}
+
 TEST(RunDataPerks, APerkCounterIsMadeOnceByName)
 {
     GHPlayerRunData run;

@@ -2,6 +2,7 @@
 #include "playerdata/GHPlayerDataTypes.h"
 
 #include "Foundation/MXError.h"
+#include "Interface/MXInterfaceInternalization.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -145,6 +147,19 @@ GHPerkRunData* GHPlayerRunData::GetPerkRunData(const std::string& perkName)
     perk->m_strPerkName = perkName;
     m_aPerkRunData.push_back(perk);
     return perk;
+}
+
+std::string GHPlayerRunData::GetUpgradeDescription(const GHProjectData_MetaUpgrade* upgrade) const
+{
+    if (!upgrade)
+        return {};
+    std::string text =
+        MXInterfaceInternalization::GetOrCreateInstance()->Translate(upgrade->m_strDescription);
+    const std::string token = "%LEVEL";
+    const std::string level = std::to_string(CountStacks(upgrade));
+    for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + level.size()))
+        text.replace(at, token.size(), level);
+    return text;
 }
 
 bool GHPlayerRunData::IsUpgradeAllowedForWeapons(GHProjectData_MetaUpgrade* upgrade) const

@@ -162,6 +162,9 @@ public:
     void AddClassFreeUpgrades();
     // The run's counter of a perk, created on first use.
     GHPerkRunData* GetPerkRunData(const std::string& perkName);
+    // The upgrade's description in the current language, each "%LEVEL" replaced by the stacks held; empty
+    // for null.
+    std::string GetUpgradeDescription(const GHProjectData_MetaUpgrade* upgrade) const;
     // Whether no part of the upgrade excludes the category of either weapon's frame; null is allowed.
     bool IsUpgradeAllowedForWeapons(GHProjectData_MetaUpgrade* upgrade) const;
     // Appends, in registration order, the meta upgrades the run may still take: allowed for its weapons,
