@@ -224,6 +224,16 @@ GHEquipmentAttribute* GHMakeTestAttribute(eGHItemAttributeType type, float value
     return attribute;
 }
 
+GHProjectData_EquipmentInstance* GHMakeTestItem(std::initializer_list<GHEquipmentAttribute*> attributes)
+{
+    auto* item = new GHProjectData_EquipmentInstance;
+    auto* instance = new GHProjectData_EquipmentAttributeInstance;
+    for (GHEquipmentAttribute* attribute : attributes)
+        instance->m_apAttributes.push_back(attribute);
+    item->m_apAttributes.push_back(instance);
+    return item;
+}
+
 GHEquipmentAttribute* GHMakeTestEffect(eProjectileEffect effect, GHProjectData_ShotPattern* pattern)
 {
     GHEquipmentAttribute* attribute = GHMakeTestAttribute(ITEMATTRIBUTE_PROJECTILE_EFFECT);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ std::vector<std::string> GHMemberNames(MXReflectedDataType* type);
 
 // Equipment attributes and meta upgrades for tests; the caller, or the list an attribute joins, owns them.
 GHEquipmentAttribute* GHMakeTestAttribute(eGHItemAttributeType type, float value = 0.0f);
+// An item whose single attribute instance holds the attributes (owned by the item).
+GHProjectData_EquipmentInstance* GHMakeTestItem(std::initializer_list<GHEquipmentAttribute*> attributes = {});
 GHEquipmentAttribute* GHMakeTestEffect(eProjectileEffect effect,
                                        GHProjectData_ShotPattern* pattern = nullptr);
 GHProjectData_MetaUpgrade* GHMakeTestMetaUpgrade(const char* name, uint32_t maxPicks,

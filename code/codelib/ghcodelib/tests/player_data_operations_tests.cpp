@@ -17,17 +17,6 @@
 
 namespace
 {
-// An item whose single attribute instance holds these attributes.
-GHProjectData_EquipmentInstance* ShotItem(std::initializer_list<GHEquipmentAttribute*> attributes)
-{
-    auto* item = new GHProjectData_EquipmentInstance;
-    auto* instance = new GHProjectData_EquipmentAttributeInstance;
-    for (GHEquipmentAttribute* attribute : attributes)
-        instance->m_apAttributes.push_back(attribute);
-    item->m_apAttributes.push_back(instance);
-    return item;
-}
-
 GHEquipmentAttribute* Kind(eGHItemAttributeType kind, float value)
 {
     return GHMakeTestAttribute(kind, value);
@@ -41,9 +30,10 @@ GHEquipmentAttribute* Overdrive(eGHItemAttributeType kind, eQVNOverdriveMode mod
     return attribute;
 }
 
-GHProjectData_EquipmentWeaponInstance* ShotWeapon(GHProjectData_EquipmentInstance* frame,
-                                                  GHProjectData_EquipmentInstance* engine = ShotItem({}),
-                                                  GHProjectData_EquipmentInstance* barrel = ShotItem({}))
+GHProjectData_EquipmentWeaponInstance*
+ShotWeapon(GHProjectData_EquipmentInstance* frame,
+           GHProjectData_EquipmentInstance* engine = GHMakeTestItem({}),
+           GHProjectData_EquipmentInstance* barrel = GHMakeTestItem({}))
 {
     auto* weapon = new GHProjectData_EquipmentWeaponInstance;
     weapon->m_pFrame = frame;
@@ -65,7 +55,7 @@ public:
         m_Class.m_strName = "class_gunner";
         m_Run = m_Profile.m_ppRunData[0];
         m_Run->m_pClass = &m_Class;
-        m_Run->m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_3_CHESTPLATE] = ShotItem({});
+        m_Run->m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_3_CHESTPLATE] = GHMakeTestItem({});
     }
 
     // The shot of a weapon that slot 0 holds as its primary weapon.
@@ -88,11 +78,11 @@ TEST_F(PlayerDataShotTest, OnlyTheFramesAttributesAndTheClassMakeTheNumbers)
     m_Class.m_apEquipAttributes.push_back(Kind(ITEMATTRIBUTE_DPS, 1.1f));
     m_Class.m_apEquipAttributes.push_back(Kind(ITEMATTRIBUTE_PRECISION, 0.5f));
     ASSERT_TRUE(Shoot(ShotWeapon(
-        ShotItem({Kind(ITEMATTRIBUTE_DPS, 1.5f), Kind(ITEMATTRIBUTE_DPS, 2.0f),
-                  Kind(ITEMATTRIBUTE_PROJECTILE_SIZE, 2.0f), Kind(ITEMATTRIBUTE_PROJECTILE_SIZE, 3.0f),
-                  Kind(ITEMATTRIBUTE_PROJECTILE_SPEED, 5.0f), Kind(ITEMATTRIBUTE_PRECISION, 0.25f)}),
-        ShotItem({Kind(ITEMATTRIBUTE_DPS, 10.0f)}),
-        ShotItem({Kind(ITEMATTRIBUTE_DPS, 10.0f), Kind(ITEMATTRIBUTE_RANGE, 9.0f)}))));
+        GHMakeTestItem({Kind(ITEMATTRIBUTE_DPS, 1.5f), Kind(ITEMATTRIBUTE_DPS, 2.0f),
+                        Kind(ITEMATTRIBUTE_PROJECTILE_SIZE, 2.0f), Kind(ITEMATTRIBUTE_PROJECTILE_SIZE, 3.0f),
+                        Kind(ITEMATTRIBUTE_PROJECTILE_SPEED, 5.0f), Kind(ITEMATTRIBUTE_PRECISION, 0.25f)}),
+        GHMakeTestItem({Kind(ITEMATTRIBUTE_DPS, 10.0f)}),
+        GHMakeTestItem({Kind(ITEMATTRIBUTE_DPS, 10.0f), Kind(ITEMATTRIBUTE_RANGE, 9.0f)}))));
     EXPECT_FLOAT_EQ(m_Info.m_fDamagePerShot, 3.3f);
     EXPECT_FLOAT_EQ(m_Info.m_fRange, 1.0f);
     EXPECT_FLOAT_EQ(m_Info.m_fPrecision, 0.75f);
@@ -104,7 +94,7 @@ TEST_F(PlayerDataShotTest, OnlyTheFramesAttributesAndTheClassMakeTheNumbers)
     EXPECT_TRUE(m_Info.m_bIsPrimaryWeapon);
     EXPECT_EQ(m_Info.m_uiPlayerIndex, 0u);
 
-    ASSERT_TRUE(Shoot(ShotWeapon(ShotItem({Kind(ITEMATTRIBUTE_PROJECTILE_SIZE, -5.0f)}))));
+    ASSERT_TRUE(Shoot(ShotWeapon(GHMakeTestItem({Kind(ITEMATTRIBUTE_PROJECTILE_SIZE, -5.0f)}))));
     EXPECT_FLOAT_EQ(m_Info.m_fShotSizeCategory, -1.0f) << "raised to the smallest category";
 }
 
@@ -117,8 +107,8 @@ TEST_F(PlayerDataShotTest, AnUnrepairableWeaponsHealthModifierReadsMinusOne)
     } kCases[] = {{-0.5f, -1.0f}, {0.0f, 0.0f}, {0.75f, 0.75f}};
     for (const auto& entry : kCases)
     {
-        ASSERT_TRUE(
-            Shoot(ShotWeapon(ShotItem({Kind(ITEMATTRIBUTE_WEAPON_HEALTH_MODIFIER, entry.m_fProduct)}))));
+        ASSERT_TRUE(Shoot(
+            ShotWeapon(GHMakeTestItem({Kind(ITEMATTRIBUTE_WEAPON_HEALTH_MODIFIER, entry.m_fProduct)}))));
         EXPECT_FLOAT_EQ(m_Info.m_fHealthModifier, entry.m_fExpected) << entry.m_fProduct;
     }
 }
@@ -136,9 +126,10 @@ TEST_F(PlayerDataShotTest, PartsSelectEffectsAndPiercingBecomesItsProcElement)
         attribute->m_fSecondValue = 4.0f;
         return attribute;
     };
-    ASSERT_TRUE(Shoot(ShotWeapon(ShotItem({charge()}),
-                                 ShotItem({GHMakeTestEffect(PROJECTILEEFFECT_PIERCING), patternAttribute}),
-                                 ShotItem({GHMakeTestEffect(PROJECTILEEFFECT_INCENDIARY), charge()}))));
+    ASSERT_TRUE(
+        Shoot(ShotWeapon(GHMakeTestItem({charge()}),
+                         GHMakeTestItem({GHMakeTestEffect(PROJECTILEEFFECT_PIERCING), patternAttribute}),
+                         GHMakeTestItem({GHMakeTestEffect(PROJECTILEEFFECT_INCENDIARY), charge()}))));
     EXPECT_EQ(m_Info.m_ulInitialEffectMask, 1u << PROJECTILEEFFECT_PIERCING)
         << "proc effects are not the part's";
     EXPECT_EQ(m_Info.m_ulEffectMask, 0u) << "piercing leaves the effects for its element";
@@ -155,7 +146,7 @@ TEST_F(PlayerDataShotTest, TheFirstChestplateInstanceNamingAnOverdriveDecidesIt)
     GHProjectData_EquipmentInstance*& chestplate =
         m_Run->m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_3_CHESTPLATE];
     delete chestplate;
-    chestplate = ShotItem({Kind(ITEMATTRIBUTE_DPS, 1.0f)});
+    chestplate = GHMakeTestItem({Kind(ITEMATTRIBUTE_DPS, 1.0f)});
     auto* deciding = new GHProjectData_EquipmentAttributeInstance;
     deciding->m_apAttributes.push_back(Overdrive(ITEMATTRIBUTE_OVERDRIVE_MODE, OD_AURA));
     deciding->m_apAttributes.push_back(Overdrive(ITEMATTRIBUTE_DPS, OD_HARPOON));
@@ -164,13 +155,14 @@ TEST_F(PlayerDataShotTest, TheFirstChestplateInstanceNamingAnOverdriveDecidesIt)
     after->m_apAttributes.push_back(Overdrive(ITEMATTRIBUTE_OVERDRIVE_MODE, OD_INVULN));
     chestplate->m_apAttributes.push_back(after);
 
-    ASSERT_TRUE(Shoot(ShotWeapon(ShotItem({Overdrive(ITEMATTRIBUTE_OVERDRIVE_MODE, OD_LIGHTNING)}))));
+    ASSERT_TRUE(Shoot(ShotWeapon(GHMakeTestItem({Overdrive(ITEMATTRIBUTE_OVERDRIVE_MODE, OD_LIGHTNING)}))));
     EXPECT_EQ(m_Info.m_eOverdriveMode, OD_HARPOON);
 }
 
 TEST_F(PlayerDataShotTest, WithoutAChestplateOrACompleteWeaponTheRecordKeepsItsDefaults)
 {
-    GHProjectData_EquipmentWeaponInstance* partless = ShotWeapon(ShotItem({Kind(ITEMATTRIBUTE_DPS, 2.0f)}));
+    GHProjectData_EquipmentWeaponInstance* partless =
+        ShotWeapon(GHMakeTestItem({Kind(ITEMATTRIBUTE_DPS, 2.0f)}));
     delete partless->m_pEngine;
     partless->m_pEngine = nullptr;
     m_Info.m_fDamagePerShot = 9.0f;
@@ -180,7 +172,7 @@ TEST_F(PlayerDataShotTest, WithoutAChestplateOrACompleteWeaponTheRecordKeepsItsD
 
     delete m_Run->m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_3_CHESTPLATE];
     m_Run->m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_3_CHESTPLATE] = nullptr;
-    EXPECT_FALSE(Shoot(ShotWeapon(ShotItem({Kind(ITEMATTRIBUTE_DPS, 2.0f)}))));
+    EXPECT_FALSE(Shoot(ShotWeapon(GHMakeTestItem({Kind(ITEMATTRIBUTE_DPS, 2.0f)}))));
     EXPECT_FALSE(m_Info.m_bOrdinary);
     EXPECT_FALSE(m_Profile.ComputeShotInfo(m_Info, 7, m_Run->m_pWeapon)) << "no such slot";
     MX_EXPECT_FATAL_THROWN(m_Profile.ComputeShotInfo(m_Info, 0, nullptr),

@@ -20,22 +20,12 @@
 
 namespace
 {
-GHProjectData_EquipmentInstance* RunPart(GHEquipmentAttribute* attribute = nullptr)
-{
-    auto* part = new GHProjectData_EquipmentInstance;
-    auto* instance = new GHProjectData_EquipmentAttributeInstance;
-    if (attribute)
-        instance->m_apAttributes.push_back(attribute);
-    part->m_apAttributes.push_back(instance);
-    return part;
-}
-
 GHProjectData_EquipmentWeaponInstance* RunWeapon(GHEquipmentAttribute* barrelAttribute, bool primary)
 {
     auto* weapon = new GHProjectData_EquipmentWeaponInstance;
-    weapon->m_pFrame = RunPart();
-    weapon->m_pEngine = RunPart();
-    weapon->m_pBarrel = RunPart(barrelAttribute);
+    weapon->m_pFrame = GHMakeTestItem();
+    weapon->m_pEngine = GHMakeTestItem();
+    weapon->m_pBarrel = barrelAttribute ? GHMakeTestItem({barrelAttribute}) : GHMakeTestItem();
     weapon->m_bIsPrimaryWeapon = primary;
     return weapon;
 }
