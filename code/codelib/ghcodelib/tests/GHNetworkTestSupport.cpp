@@ -218,6 +218,46 @@ void* GHReadArchive(const std::vector<uint8_t>& bytes, MXReflectedDataType* type
     return root;
 }
 
+GHEquipmentAttribute* GHMakeTestAttribute(eGHItemAttributeType type, float value)
+{
+    // Owners free attributes through the declared type.
+    GHTestReflection();
+    GHEquipmentAttribute::GetReflectedDataType();
+    auto* attribute = new GHEquipmentAttribute;
+    attribute->m_eType = type;
+    attribute->m_fValue = value;
+    return attribute;
+}
+
+GHProjectData_EquipmentInstance* GHMakeTestItem(std::initializer_list<GHEquipmentAttribute*> attributes)
+{
+    auto* item = new GHProjectData_EquipmentInstance;
+    auto* instance = new GHProjectData_EquipmentAttributeInstance;
+    for (GHEquipmentAttribute* attribute : attributes)
+        instance->m_apAttributes.push_back(attribute);
+    item->m_apAttributes.push_back(instance);
+    return item;
+}
+
+GHEquipmentAttribute* GHMakeTestEffect(eProjectileEffect effect, GHProjectData_ShotPattern* pattern)
+{
+    GHEquipmentAttribute* attribute = GHMakeTestAttribute(ITEMATTRIBUTE_PROJECTILE_EFFECT);
+    attribute->m_eEffect = effect;
+    attribute->m_pPattern = pattern;
+    return attribute;
+}
+
+GHProjectData_MetaUpgrade* GHMakeTestMetaUpgrade(const char* name, uint32_t maxPicks,
+                                                 ePatternOverrideType patternOverride, const char* story)
+{
+    auto* upgrade = new GHProjectData_MetaUpgrade;
+    upgrade->m_strName = name;
+    upgrade->m_uiMaxPicks = maxPicks;
+    upgrade->m_strStoryContents = story;
+    upgrade->m_pMajorPrimaryWeapon.m_ePatternOverrideType = patternOverride;
+    return upgrade;
+}
+
 void GHGameSessionFixture::SetUp()
 {
     MXStandaloneFramework();

@@ -7,6 +7,12 @@
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXNetworkTypeTable.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "ScopedEnv.h"
+#include "ScratchFolder.h"
+#include "projectdata/GHUpgrades.h"
+#include "session/GHGameSession.h"
+
+#include <gtest/gtest.h>
 
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
@@ -15,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,10 +54,20 @@ void* GHReadArchive(const std::vector<uint8_t>& bytes, MXReflectedDataType* type
 // The type's member names in declaration order.
 std::vector<std::string> GHMemberNames(MXReflectedDataType* type);
 
+// Equipment attributes and meta upgrades for tests; the caller, or the list an attribute joins, owns them.
+GHEquipmentAttribute* GHMakeTestAttribute(eGHItemAttributeType type, float value = 0.0f);
+// An item whose single attribute instance holds the attributes (owned by the item).
+GHProjectData_EquipmentInstance* GHMakeTestItem(std::initializer_list<GHEquipmentAttribute*> attributes = {});
+GHEquipmentAttribute* GHMakeTestEffect(eProjectileEffect effect,
+                                       GHProjectData_ShotPattern* pattern = nullptr);
+GHProjectData_MetaUpgrade* GHMakeTestMetaUpgrade(const char* name, uint32_t maxPicks,
+                                                 ePatternOverrideType patternOverride = PATTERNOVERRIDE_NONE,
+                                                 const char* story = "");
+
 // A game session on the LAN platform services, in a scratch user folder whose saved user has the persona.
 class GHGameSessionFixture : public testing::Test
 {
-protected:
+public:
     explicit GHGameSessionFixture(const char* persona) : m_strPersona(persona) {}
     void SetUp() override;
     void TearDown() override;
@@ -58,6 +75,13 @@ protected:
     std::string m_strPersona;
     tScratchFolder m_Scratch;
     tScopedEnv m_UserData{"XDG_DATA_HOME", m_Scratch.Path().string()};
+
+// The same with the local user "player".
+class GHSessionTest : public GHGameSessionFixture
+{
+public:
+    GHSessionTest() : GHGameSessionFixture("player") {}
+};
     tScopedEnv m_Lang{"LANG", "C"};
     tScopedEnv m_Lan{"KELVARAN_LAN", "loopback"};
     std::unique_ptr<MXPlatformServiceLan> m_pServices;

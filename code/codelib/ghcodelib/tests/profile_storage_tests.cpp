@@ -128,6 +128,18 @@ TEST_F(ProfileStorageTest, TheCleanProfileMarkerSkipsTheSavedProfileAndLeavesIts
     EXPECT_EQ(ReadProfileFile(Container("savegamev2.dat")), bytes);
 }
 
+TEST_F(ProfileStorageTest, TheNoTutorialMarkerMarksOnlyAFreshProfileDone)
+{
+    WriteProfileFile(m_Markers / GHProfileStorage::kNoTutorialMarker, "");
+    std::unique_ptr<GHProfileStorage> storage = Loaded();
+    EXPECT_TRUE(storage->GetPlayerData()->m_bHasDoneTutorial);
+    storage->GetPlayerData()->m_bHasDoneTutorial = false;
+    storage->SaveProfile(true);
+    WaitUntilSaved(*storage);
+    storage.reset();
+    EXPECT_FALSE(Loaded()->GetPlayerData()->m_bHasDoneTutorial) << "a saved profile keeps its own flag";
+}
+
 TEST_F(ProfileStorageTest, AProfileOfAnEarlierVersionLoadsFreshAsTheCurrentOne)
 {
     GHPlayerData old;
@@ -138,6 +150,45 @@ TEST_F(ProfileStorageTest, AProfileOfAnEarlierVersionLoadsFreshAsTheCurrentOne)
     std::unique_ptr<GHProfileStorage> storage = Loaded();
     EXPECT_EQ(storage->GetPlayerData()->m_uiTotalXP, 0u);
     EXPECT_FLOAT_EQ(storage->GetPlayerData()->m_fPlayerVersion, 1.1f);
+}
+
+TEST_F(ProfileStorageTest, ASaveWithMissingRecordsAndShortListsLoadsWhole)
+{
+    GHPlayerData written;
+    written.m_fPlayerVersion = 1.1f;
+    written.m_uiTotalXP = 500;
+    delete written.m_ppRunData[3];
+    written.m_ppRunData[3] = nullptr;
+    written.m_ppRunData[1]->m_ulPlayerIndex = 9;
+    written.m_ulLeaderPlayerIndex = 4;
+    written.m_uiTutorialIndex = UINT32_MAX;
+    written.m_bHasProgressSaved = true;
+    delete written.m_pUnlockables;
+    written.m_pUnlockables = nullptr;
+    auto* perks = new GHPlayerCharacterPerks;
+    perks->m_strCharacterName = "class_gunner";
+    perks->m_auiKillCountPerCategory.resize(2);
+    written.m_apCharacterPerks.push_back(perks);
+    WriteProfileFile(Container("savegamev2.dat"), ProfileBytes(written));
+
+    std::unique_ptr<GHProfileStorage> storage = Loaded();
+    const GHPlayerData& loaded = *storage->GetPlayerData();
+    EXPECT_EQ(loaded.m_uiTotalXP, 500u);
+    ASSERT_NE(loaded.m_ppRunData[3], nullptr);
+    EXPECT_EQ(loaded.m_ppRunData[3]->m_ulPlayerIndex, 3u);
+    EXPECT_EQ(loaded.m_ppRunData[1]->m_ulPlayerIndex, 1u);
+    EXPECT_EQ(loaded.m_ulLeaderPlayerIndex, 0u);
+    EXPECT_EQ(loaded.m_uiTutorialIndex, GHPlayerData::kMaxTutorialIndex)
+        << "the next step must not wrap to 0";
+    EXPECT_EQ(
+        m_Log.Count("Saved tutorial index 4294967295 out of range; every tutorial step counts as unlocked"),
+        1);
+    EXPECT_FALSE(loaded.m_bHasProgressSaved) << "no run to restore";
+    EXPECT_EQ(m_Log.Count("The saved run in progress is missing; the auto-save is dropped"), 1);
+    ASSERT_NE(loaded.m_pUnlockables, nullptr);
+    EXPECT_EQ(loaded.m_pUnlockables->m_auiKillCountPerCategory.size(), 47u);
+    ASSERT_EQ(loaded.m_apCharacterPerks.size(), 1u);
+    EXPECT_EQ(loaded.m_apCharacterPerks[0]->m_auiKillCountPerCategory.size(), 47u);
 }
 
 TEST_F(ProfileStorageTest, AnUnreadableSaveIsReportedAndKeptBeforeAnySaveCanReplaceIt)

@@ -26,14 +26,6 @@ void UpgradeTestTypes()
     GHResourceDescriptor_Upgrades::GetInstance();
 }
 
-GHEquipmentAttribute* UpgradeTestAttribute(eGHItemAttributeType type, float value)
-{
-    auto* attribute = new GHEquipmentAttribute;
-    attribute->m_eType = type;
-    attribute->m_fValue = value;
-    return attribute;
-}
-
 // A mod variant whose single set holds the attributes.
 struct tUpgradeTestMod
 {
@@ -226,7 +218,7 @@ TEST(EquipmentVariants, TheArchiveReplacesTheDefaultSetAndKeepsTheStoredOnes)
     variant->m_eCategory = ITEMCATEGORY_MOD;
     variant->m_eTypeIcon = ITEMTYPEICON_LASER;
     variant->m_apAttributeSets[0]->m_fSelectionWeight = 1.0f;
-    variant->m_apAttributeSets[0]->m_apAttributes.push_back(UpgradeTestAttribute(ITEMATTRIBUTE_RANGE, 1.5f));
+    variant->m_apAttributeSets[0]->m_apAttributes.push_back(GHMakeTestAttribute(ITEMATTRIBUTE_RANGE, 1.5f));
     variant->m_apAttributeSets.push_back(new GHProjectData_EquipmentVariant_AttributeSet);
     variant->m_apAttributeSets[1]->m_fSelectionWeight = 3.0f;
     table->m_apVariants.push_back(variant);
@@ -254,9 +246,9 @@ TEST(EquipmentVariants, TheArchiveReplacesTheDefaultSetAndKeepsTheStoredOnes)
 TEST(WeaponUpgrades, AttributesFoldPerStackIntoTheirOwnWeaponOnly)
 {
     UpgradeTestTypes();
-    tUpgradeTestMod rate({UpgradeTestAttribute(ITEMATTRIBUTE_RATE_OF_FIRE, 1.5f),
-                          UpgradeTestAttribute(ITEMATTRIBUTE_SHOT_PAUSE, 0.1f),
-                          UpgradeTestAttribute(ITEMATTRIBUTE_RATE_OF_FIRE, 2.0f)});
+    tUpgradeTestMod rate({GHMakeTestAttribute(ITEMATTRIBUTE_RATE_OF_FIRE, 1.5f),
+                          GHMakeTestAttribute(ITEMATTRIBUTE_SHOT_PAUSE, 0.1f),
+                          GHMakeTestAttribute(ITEMATTRIBUTE_RATE_OF_FIRE, 2.0f)});
     GHProjectData_UpgradeMajorPrimaryWeapon primary;
     GHProjectData_UpgradeMajorSecondaryWeapon secondary;
     primary.m_pMod = &rate.mod;
@@ -288,7 +280,7 @@ TEST(WeaponUpgrades, AttributesFoldPerStackIntoTheirOwnWeaponOnly)
         EXPECT_EQ(untouched, 5.0f);
     }
     // The case the designers quote: 1.5 taken twice turns 2.0 into 4.5.
-    tUpgradeTestMod single({UpgradeTestAttribute(ITEMATTRIBUTE_RATE_OF_FIRE, 1.5f)});
+    tUpgradeTestMod single({GHMakeTestAttribute(ITEMATTRIBUTE_RATE_OF_FIRE, 1.5f)});
     primary.m_pMod = &single.mod;
     float value = 2.0f;
     primary.ModifyAttributeMultiplicative(0, 2, value, ITEMATTRIBUTE_RATE_OF_FIRE, &primaryWeapon);
@@ -301,19 +293,19 @@ TEST(WeaponUpgrades, AttributesFoldPerStackIntoTheirOwnWeaponOnly)
 TEST(WeaponUpgrades, EffectsProcsArmourAndExclusionsFollowTheWeaponFlag)
 {
     UpgradeTestTypes();
-    auto* incendiary = UpgradeTestAttribute(ITEMATTRIBUTE_PROJECTILE_EFFECT, 0.0f);
+    auto* incendiary = GHMakeTestAttribute(ITEMATTRIBUTE_PROJECTILE_EFFECT, 0.0f);
     incendiary->m_eEffect = PROJECTILEEFFECT_INCENDIARY;
-    auto* piercing = UpgradeTestAttribute(ITEMATTRIBUTE_PROJECTILE_EFFECT, 0.0f);
+    auto* piercing = GHMakeTestAttribute(ITEMATTRIBUTE_PROJECTILE_EFFECT, 0.0f);
     piercing->m_eEffect = PROJECTILEEFFECT_PIERCING;
-    auto* pattern = UpgradeTestAttribute(ITEMATTRIBUTE_PROJECTILE_EFFECT, 0.0f);
+    auto* pattern = GHMakeTestAttribute(ITEMATTRIBUTE_PROJECTILE_EFFECT, 0.0f);
     pattern->m_eEffect = PROJECTILEEFFECT_PATTERN;
     GHProjectData_ShotPattern burst;
     pattern->m_pPattern = &burst;
-    auto* wild = UpgradeTestAttribute(ITEMATTRIBUTE_PROJECTILE_EFFECT, 0.0f);
+    auto* wild = GHMakeTestAttribute(ITEMATTRIBUTE_PROJECTILE_EFFECT, 0.0f);
     wild->m_eEffect = static_cast<eProjectileEffect>(40);
-    auto* armour = UpgradeTestAttribute(ITEMATTRIBUTE_ARMOR_ABILITY, 0.0f);
+    auto* armour = GHMakeTestAttribute(ITEMATTRIBUTE_ARMOR_ABILITY, 0.0f);
     armour->m_eArmorAbility = ARMORABILITY_REFLECT;
-    auto* badArmour = UpgradeTestAttribute(ITEMATTRIBUTE_ARMOR_ABILITY, 0.0f);
+    auto* badArmour = GHMakeTestAttribute(ITEMATTRIBUTE_ARMOR_ABILITY, 0.0f);
     badArmour->m_eArmorAbility = static_cast<eQVNArmorAbility>(12);
     tUpgradeTestMod mod({incendiary, piercing, pattern, wild, armour, badArmour});
     GHProjectData_UpgradeMajorPrimaryWeapon primary;
@@ -370,9 +362,9 @@ TEST(WeaponUpgrades, AModWithoutOrWithSeveralSetsIsReported)
     primary.ModifyAttributeMultiplicative(0, 1, value, ITEMATTRIBUTE_DPS, nullptr);
     EXPECT_EQ(log.Count("attribute set"), 0) << "no mod, no message";
 
-    tUpgradeTestMod twoSets({UpgradeTestAttribute(ITEMATTRIBUTE_DPS, 3.0f)});
+    tUpgradeTestMod twoSets({GHMakeTestAttribute(ITEMATTRIBUTE_DPS, 3.0f)});
     twoSets.mod.m_apAttributeSets.push_back(new GHProjectData_EquipmentVariant_AttributeSet);
-    twoSets.mod.m_apAttributeSets[1]->m_apAttributes.push_back(UpgradeTestAttribute(ITEMATTRIBUTE_DPS, 5.0f));
+    twoSets.mod.m_apAttributeSets[1]->m_apAttributes.push_back(GHMakeTestAttribute(ITEMATTRIBUTE_DPS, 5.0f));
     primary.m_pMod = &twoSets.mod;
     primary.ModifyAttributeMultiplicative(0, 1, value, ITEMATTRIBUTE_DPS, nullptr);
     EXPECT_EQ(value, 6.0f) << "the first set";
@@ -554,7 +546,7 @@ TEST(MetaUpgrades, FoldsFollowTheRunsFirstOccurrenceOrderAndTheWeaponsCategories
     a.m_pMajorHero.m_pDiveSlamProjectile = &slamA;
     b.m_pMajorHero.m_pDiveSlamProjectile = &slamB;
     b.m_pMinorHero.m_fPrimaryWeaponDPS = 2.0f;
-    tUpgradeTestMod mod({UpgradeTestAttribute(ITEMATTRIBUTE_DPS, 3.0f)});
+    tUpgradeTestMod mod({GHMakeTestAttribute(ITEMATTRIBUTE_DPS, 3.0f)});
     a.m_pMajorPrimaryWeapon.m_pMod = &mod.mod;
     MXArray<GHProjectData_MetaUpgrade*> run;
     for (GHProjectData_MetaUpgrade* meta : {&b, &a, static_cast<GHProjectData_MetaUpgrade*>(nullptr), &b})

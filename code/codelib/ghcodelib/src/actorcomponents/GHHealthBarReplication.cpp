@@ -1,5 +1,7 @@
 #include "actorcomponents/GHHealthBarReplication.h"
 
+#include "playerdata/GHPlayerDataTypes.h"
+
 #include <algorithm>
 
 namespace
@@ -32,12 +34,8 @@ bool GHIsHealthBarShown(uint8_t packed)
 
 uint32_t GHFoldHealthBarKillCategory(uint32_t category, bool fromPeer)
 {
-    if (category >= 14 && category <= 20)
-        return 1;
-    if (category >= 21 && category <= 27)
-        return 2;
-    if (category >= 28 && category <= 35)
-        return 4;
+    if (GetBaseKillCategory(category) != category)
+        return GetBaseKillCategory(category);
     if (fromPeer && category > kGHHealthBarLastNamedCategory)
         return kGHHealthBarUnnamedCategory;
     return category;

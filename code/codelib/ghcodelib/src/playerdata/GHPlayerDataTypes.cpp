@@ -2,6 +2,7 @@
 
 #include "Foundation/MXStringFormat.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
 
 #include <algorithm>
 #include <iterator>
@@ -187,11 +188,8 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHPerkRunData, declaration)
 
 GHPlayerRunData::~GHPlayerRunData()
 {
-    delete m_pWeapon;
-    delete m_pSecondaryWeapon;
+    DestroyInstances();
     delete m_pTemporaryWeapon;
-    for (GHProjectData_EquipmentInstance* item : m_ppEquippedArmorAndAmmo)
-        delete item;
     for (GHPerkRunData* perk : m_aPerkRunData)
         delete perk;
 }
@@ -364,10 +362,21 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHPlayerBossData, declaration)
 
 GHPlayerData::GHPlayerData()
 {
-    for (GHPlayerRunData*& run : m_ppRunData)
-        run = new GHPlayerRunData;
+    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    if (config && config->m_pDifficulty)
+    {
+        m_iDifficultyMin = config->m_pDifficulty->m_iStartingDifficultyFloor;
+        m_iDifficultyMax = config->m_pDifficulty->m_iStartingDifficultyCeiling;
+    }
+    m_iHighestDifficultyMax = m_iDifficultyMax;
     m_pInventoryData = new GHPlayerInventoryData;
     m_pUnlockables = new GHPlayerUnlockableData;
+    for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
+    {
+        m_ppRunData[slot] = new GHPlayerRunData;
+        if (config)
+            m_ppRunData[slot]->PickRandomClass(*this);
+    }
     m_pBossData = new GHPlayerBossData;
 }
 

@@ -110,6 +110,13 @@ void GHSetEffectBit(uint32_t& mask, int32_t effect)
         mask |= 1u << effect;
 }
 
+void GHAddShotEffect(GHWorld_ProjectileShotInfo& shot, const GHEquipmentAttribute& attribute)
+{
+    GHSetEffectBit(shot.m_ulEffectMask, attribute.m_eEffect);
+    if (attribute.m_eEffect == PROJECTILEEFFECT_PATTERN)
+        shot.m_apProcShotPatterns.push_back(attribute.m_pPattern);
+}
+
 void GHEquipmentAttribute::GetDisplayName(std::string& out, const MXReflectedDataType* type,
                                           const void* attribute)
 {

@@ -166,9 +166,7 @@ void GHWeaponUpgradeShotEffects(const GHProjectData_EquipmentVariant_AttributeSe
         if (!entry || entry->m_eType != ITEMATTRIBUTE_PROJECTILE_EFFECT ||
             GHIsProcEffect(entry->m_eEffect) != proc)
             continue;
-        GHSetEffectBit(shot.m_ulEffectMask, entry->m_eEffect);
-        if (entry->m_eEffect == PROJECTILEEFFECT_PATTERN)
-            shot.m_apProcShotPatterns.push_back(entry->m_pPattern);
+        GHAddShotEffect(shot, *entry);
     }
 }
 

@@ -88,7 +88,7 @@ void GHProfileStorage::EnsureObjects()
 {
     if (!m_pPlayerData)
     {
-        m_pPlayerData = new GHPlayerData;
+        m_pPlayerData = NewPlayerData();
         m_pPlayerData->m_fPlayerVersion = kPlayerVersion;
     }
     if (!m_pConfigSettings)
@@ -101,6 +101,14 @@ void GHProfileStorage::DeleteObjects()
     m_pPlayerData = nullptr;
     delete m_pConfigSettings;
     m_pConfigSettings = nullptr;
+}
+
+GHPlayerData* GHProfileStorage::NewPlayerData() const
+{
+    auto* profile = new GHPlayerData;
+    if (FileExistsBesideExecutable(kNoTutorialMarker))
+        profile->m_bHasDoneTutorial = true;
+    return profile;
 }
 
 bool GHProfileStorage::FileExistsBesideExecutable(const char* name) const
@@ -240,7 +248,7 @@ void GHProfileStorage::StartWrite(uint32_t slot, const std::string& container, M
 void GHProfileStorage::ResetPlayerData()
 {
     delete m_pPlayerData;
-    m_pPlayerData = new GHPlayerData;
+    m_pPlayerData = NewPlayerData();
 }
 
 void GHProfileStorage::ResetConfigSettings()
@@ -366,8 +374,10 @@ void GHProfileStorage::ApplyRead(uint32_t slot, const std::vector<uint8_t>& byte
             ReportError(slot, STORAGE_ERROR_CORRUPT);
             KeepBackup(slot, bytes);
         }
+        if (loaded)
+            loaded->RepairAfterLoad();
         delete m_pPlayerData;
-        m_pPlayerData = loaded ? loaded : new GHPlayerData;
+        m_pPlayerData = loaded ? loaded : NewPlayerData();
         CheckProfileVersion();
         return;
     }
@@ -412,7 +422,7 @@ void GHProfileStorage::CheckProfileVersion()
     if (m_pPlayerData->m_fPlayerVersion < kPlayerVersion)
     {
         delete m_pPlayerData;
-        m_pPlayerData = new GHPlayerData;
+        m_pPlayerData = NewPlayerData();
     }
     m_pPlayerData->m_fPlayerVersion = kPlayerVersion;
 }

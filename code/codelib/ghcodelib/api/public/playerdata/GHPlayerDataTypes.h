@@ -12,8 +12,13 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+struct GHEquipmentStats;
+struct GHWorld_ProjectileShotInfo;
+struct tGHMetaUpgradeStack;
+class GHPlayerData;
 class GHProjectData_HeroClass;
 class GHProjectData_MetaUpgrade;
 class GHProjectData_Perk;
@@ -21,6 +26,7 @@ class MXProjectData_Core_Raw_ActorWorld;
 class MXProjectData_Core_Raw_ActorWorldRef;
 class MXProjectData_Core_Raw_InputTranslator;
 struct MXDisplayMode;
+enum eGHItemAttributeType : int32_t;
 
 enum eKillCategory : int32_t
 {
@@ -33,6 +39,9 @@ template <> struct MXEnumDeclaration<eKillCategory>
     static constexpr int32_t kCount = KILLCATEGORY_COUNT;
     static void Declare(MXEnumConverterBase& table);
 };
+
+// The family head a kill category counts towards: goblins 1, orks 2, bosses 4; any other counts alone.
+uint32_t GetBaseKillCategory(uint32_t category);
 
 enum eQVNOverdriveMode : int32_t
 {
@@ -135,6 +144,49 @@ public:
     // After a load: drops references that no longer resolve and marks the secondary weapon as such.
     void PostLoad();
 
+    // The class for a new run: the configuration's starting class, else the first unlocked class (by
+    // sorting key) whose name holds "Daravudu"; without such a class the current one stays.
+    void PickRandomClass(const GHPlayerData& playerData);
+    // Releases both weapons with their parts and the equipped armour and ammunition.
+    void DestroyInstances();
+    // Gold gained or, when negative, spent; the purse never goes below 0.
+    void AddGold(int32_t amount);
+    // Each distinct meta upgrade held with its stacks, in the order first held.
+    void CountMetaUpgrades(std::vector<tGHMetaUpgradeStack>& out) const;
+    uint32_t CountStacks(const GHProjectData_MetaUpgrade* upgrade) const;
+    // True while the run holds fewer stacks of `upgrade` than it may be picked.
+    bool CanAddMetaUpgrade(const GHProjectData_MetaUpgrade* upgrade) const;
+    // One more stack; a primary-weapon pattern override of kind 2 or 3 replaces the held one of its kind.
+    void AddMetaUpgrade(GHProjectData_MetaUpgrade* upgrade);
+    // The class's two free upgrades, each when set.
+    void AddClassFreeUpgrades();
+    // The run's counter of a perk, created on first use.
+    GHPerkRunData* GetPerkRunData(const std::string& perkName);
+    // The upgrade's description in the current language, each "%LEVEL" replaced by the stacks held; empty
+    // for null.
+    std::string GetUpgradeDescription(const GHProjectData_MetaUpgrade* upgrade) const;
+    // Whether no part of the upgrade excludes the category of either weapon's frame; null is allowed.
+    bool IsUpgradeAllowedForWeapons(GHProjectData_MetaUpgrade* upgrade) const;
+    // Appends, in registration order, the meta upgrades the run may still take: allowed for its weapons,
+    // below their stack limit and unlocked in the session's profile (none without a profile).
+    void GetAvailableMetaUpgrades(std::vector<GHProjectData_MetaUpgrade*>& out) const;
+    // The class's attributes of `kind` applied to `value` (a factor each, or an addend each), then the
+    // upgrades held, each with its stacks.
+    void ApplyMultiplicativeModifiers(float& value, eGHItemAttributeType kind,
+                                      const GHProjectData_EquipmentWeaponInstance* weapon) const;
+    void ApplyAdditiveModifiers(float& value, eGHItemAttributeType kind,
+                                const GHProjectData_EquipmentWeaponInstance* weapon) const;
+    // The hero's stat block: the frame's (the living secondary weapon's) run-speed, health and health-bonus
+    // attributes with the class and upgrades, armour abilities of the primary frame and the class, then
+    // each upgrade's own contribution.
+    void ComputeEquipmentStats(GHEquipmentStats& out) const;
+    // Effects of the weapon of the shot's role (proc effects only, and only with `proc`), of the class and
+    // of the upgrades held.
+    void SetupShotEffects(GHWorld_ProjectileShotInfo& info, bool proc, bool weaponEffects) const;
+    bool HasProcableShotEffects(bool primary) const;
+    // The weapon of a role: the temporary weapon stands in for the primary one.
+    const GHProjectData_EquipmentWeaponInstance* GetWeaponOfRole(bool primary) const;
+
     static constexpr eGHItemType kSavedEquipmentSlots[] = {ITEMTYPE_ARMOR_1_HELMET,
                                                            ITEMTYPE_ARMOR_2_GAUNTLETS,
                                                            ITEMTYPE_ARMOR_3_CHESTPLATE,
@@ -184,6 +236,50 @@ struct GHPlayerUnlockableData
     static constexpr uint32_t kInitialMissionStats = 8;
     GHPlayerUnlockableData();
 
+    // After a load: unresolved classes and upgrades leave together with their flags, short flag lists
+    // grow to their lists, and the kill totals and mission statistics have their sizes.
+    void RepairAfterLoad();
+
+    // Appends the class with its "new" flag set; null or already unlocked warns and changes nothing.
+    void UnlockHeroClass(GHProjectData_HeroClass* heroClass);
+    bool IsHeroClassUnlocked(const GHProjectData_HeroClass* heroClass) const;
+    // The unlocked classes by ascending sorting key.
+    void GetHeroClasses(std::vector<GHProjectData_HeroClass*>& out) const;
+    // Appends the upgrade as unlocked and new; a plain upgrade is also taken note of at once, a story
+    // unlock waits for the player. Null warns; an unlocked one warns and changes nothing.
+    void UnlockMetaUpgrade(GHProjectData_MetaUpgrade* upgrade);
+    // Whether the upgrade is unlocked: true for one that needs no unlocking (not in the unlock table),
+    // else whether it is in the unlocked list, with its "new" and noted flags. Outputs may be null.
+    bool IsUpgradeUnlocked_Meta(const GHProjectData_MetaUpgrade* upgrade, bool* isNew, bool* needsUnlocking,
+                                bool* pickedUp);
+    // Clears the "new" flag of the first unlocked upgrade of that name.
+    void RemoveUpgradeNewFlag(const std::string& name);
+
+    // The total of a category, or with `family` of a family head, the whole family's; with a class, the
+    // local player's count for that class. Fatal above 46.
+    uint32_t GetKillCount(uint32_t category, bool family,
+                          const GHProjectData_HeroClass* heroClass = nullptr) const;
+    // One kill in the current mission and in the total, and with `forClass` for the local player's class.
+    // Fatal above 46.
+    void IncKillCount(uint32_t category, bool forClass = false);
+    // Whether the upgrade was picked up: ever, or by the class (any unlocked class without one).
+    bool WasUpgradePickedUp(const GHProjectData_MetaUpgrade* upgrade,
+                            const GHProjectData_HeroClass* heroClass) const;
+    // Notes a first pick-up of the upgrade by the local player's class.
+    void OnUpgradePickedup(GHProjectData_MetaUpgrade* upgrade);
+    void IncKeysPickedup_Normal();
+    void IncKeysPickedup_Big();
+    void IncHealthPickedup(uint32_t amount);
+    void IncGoldPickedup(uint32_t amount);
+    // Starts the statistic of the 1-based mission of the run; the first also restarts the running total.
+    void StartMissionStat(uint32_t mission);
+    tRuntimeMissionStat& GetCurrentMissionStat();
+
+    MXArray<bool> m_abUnlockedUpgradeIsPickedUp; // never saved
+    uint32_t m_uiCurrentMissionStat = 0;         // never saved
+    // The upgrades that locked pickups carry, which need unlocking; never saved.
+    std::vector<GHProjectData_MetaUpgrade*> m_aUpgradeUnlockTable;
+
     uint64_t m_ulNumRunsSuccess = 0;
     uint64_t m_ulNumRunsFailed = 0;
     MXArray<GHProjectData_HeroClass*> m_apHeroClasses;            // not owned
@@ -209,6 +305,9 @@ struct GHPlayerCharacterPerks
     GHPlayerCharacterPerks& operator=(const GHPlayerCharacterPerks&) = delete;
     ~GHPlayerCharacterPerks();
 
+    // After a load: unresolved perks and upgrades leave and the kill totals have their size.
+    void RepairAfterLoad();
+
     std::string m_strCharacterName;
     MXArray<GHProjectData_Perk*> m_apPerks; // owned copies of the project's perks
     uint32_t m_ulLevel = 0;
@@ -216,6 +315,11 @@ struct GHPlayerCharacterPerks
     uint32_t m_ulCurrentXP = 0;
     MXArray<uint32_t> m_auiKillCountPerCategory;
     MXArray<GHProjectData_MetaUpgrade*> m_apPickedupUpgrades; // not owned
+
+    // Experience the level after `levels` claimed and unclaimed ones needs, from the player
+    // configuration's base and factor (0 without a configuration).
+    static uint32_t GetXPForLevel(uint32_t levels);
+    uint32_t GetXPForNextLevel() const { return GetXPForLevel(m_ulLevel + m_ulLevelUnclaimed); }
 };
 
 struct GHPlayerBossData_BossStat
@@ -252,10 +356,50 @@ class GHPlayerData
 public:
     MX_DECLARE_REFLECTED_TYPE(GHPlayerData)
     static constexpr uint32_t kPlayerSlots = 4;
+    static constexpr uint32_t kMaxTutorialIndex = 5;
     GHPlayerData();
     GHPlayerData(const GHPlayerData&) = delete;
     GHPlayerData& operator=(const GHPlayerData&) = delete;
     ~GHPlayerData();
+
+    // After a load, on the main thread: every slot has run data, the owned records exist and each is
+    // repaired, whatever the file held.
+    void RepairAfterLoad();
+
+    // Everything a weapon fires, from its frame's attributes, the run's class and the chestplate's
+    // overdrive. A null weapon is fatal. False, with `info` at its defaults, without run data for the
+    // slot, a complete weapon or an equipped chestplate.
+    bool ComputeShotInfo(GHWorld_ProjectileShotInfo& info, uint32_t slot,
+                         const GHProjectData_EquipmentWeaponInstance* weapon);
+    // True when `index` is the next tutorial step (it becomes the session's pending unlock) or the one
+    // already pending. Indices above kMaxTutorialIndex warn and answer false.
+    bool CheckTutorialUnlock(uint32_t index);
+    // The perks record of a class (found by exact name, else created); without a class, that of the
+    // slot's run, the selected class, or the local player's run. No class at all is fatal.
+    GHPlayerCharacterPerks* GetCharacterPerks(uint32_t slot, const GHProjectData_HeroClass* heroClass);
+    // Experience for the hero in `slot`: at most one level per grant, none at the level cap; the run's
+    // current mission statistic counts the amount either way.
+    void AddExperience(uint32_t amount, uint32_t slot);
+    // Releases the slot's run and takes `run` (owned), stamped with the slot.
+    void SetRunData(uint32_t slot, GHPlayerRunData* run);
+    // One more drop of `upgrade` in this run; null does nothing.
+    void RegisterDroppedUpgrade(GHProjectData_MetaUpgrade* upgrade);
+    uint32_t GetDroppedUpgradeCount(const GHProjectData_MetaUpgrade* upgrade) const;
+    // New runs for every slot: a slot keeps its class (and gets its free upgrades) or picks one; the
+    // difficulty window and gold start from the configuration.
+    void ResetRunData();
+    // The host's auto-save of the run: the first of a run starts the runs afresh with the chosen class;
+    // each keeps a copy of slot 0's run, its gold, the difficulty window and the drops. Fatal off the host.
+    void PrepareAutoSave(bool missionCompleted);
+    // Starts a run from the auto-save, which stays. Fatal off the host or without an auto-save.
+    void RestoreFromAutoSave();
+    // Releases the auto-save of the run; the saved treasure keys stay.
+    void ClearAutoSave();
+
+    int32_t m_iHighestDifficultyMax = 1;                     // never saved
+    GHProjectData_HeroClass* m_pSelectedHeroClass = nullptr; // not owned; never saved
+    // Drops per meta upgrade in this run, in first-drop order; never saved.
+    std::vector<std::pair<GHProjectData_MetaUpgrade*, uint32_t>> m_DroppedUpgradeCounts;
 
     int32_t m_iDifficultyMin = 0;
     int32_t m_iDifficultyMax = 1;
@@ -290,6 +434,10 @@ public:
     MXArray<uint32_t> m_apSavedTreasuryKeys;
     uint32_t m_uiTutorialIndex = 0;
 };
+
+// Rebuilds the element mask of a shot from its effect mask: piercing, bouncing and explosive become their
+// proc elements and leave the effect mask; incendiary, shocking, slowing and pattern keep their effect.
+void GHElementMaskFromEffectMask(uint32_t& elementMask, uint32_t& effectMask);
 
 // The volume operations the settings screens and the audio use on either kind of settings record.
 class GHLocalConfigSettingsInterface

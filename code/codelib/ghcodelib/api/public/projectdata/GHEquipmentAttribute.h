@@ -172,6 +172,10 @@ class GHEquipmentAttribute
     static void GetDisplayName(std::string& out, const MXReflectedDataType* type, const void* attribute);
 };
 
+// Adds a "projectile_effect" attribute's effect to a shot: its bit, and for a pattern effect its pattern
+// among the shot's proc patterns.
+void GHAddShotEffect(GHWorld_ProjectileShotInfo& shot, const GHEquipmentAttribute& attribute);
+
 struct GHEquipmentAttribute_Ref
 {
     MX_DECLARE_REFLECTED_TYPE(GHEquipmentAttribute_Ref)

@@ -86,6 +86,19 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     // A remote slot: the name its peer registered.
     std::u16string GetPlayerName(uint32_t slot) const;
 
+    // The tutorial page the player data unlocked; the tutorial state shows it and clears it.
+    bool IsTutorialUnlockPending() const { return m_bTutorialUnlockPending; }
+    int32_t GetPendingTutorialStep() const { return m_iPendingTutorialStep; }
+    void SetPendingTutorialUnlock(int32_t step)
+    {
+        m_bTutorialUnlockPending = true;
+        m_iPendingTutorialStep = step;
+    }
+    void ClearPendingTutorialUnlock() { m_bTutorialUnlockPending = false; }
+    // Set on a level-up; gates a tutorial step and is cleared when a mission starts.
+    bool IsPerkPointGained() const { return m_bPerkPointGained; }
+    void SetPerkPointGained(bool gained) { m_bPerkPointGained = gained; }
+
 private:
     friend class GHCoopSession;
     bool IsSignedInPlayer(const MXPlatform_Player* player) const;
@@ -100,4 +113,7 @@ private:
     uint32_t m_ulLocalPlayerIndex = 0;
     std::unique_ptr<GHCoopSession> m_pCoop;
     bool m_bInterfaceSetUp = false;
+    bool m_bTutorialUnlockPending = false;
+    int32_t m_iPendingTutorialStep = 0;
+    bool m_bPerkPointGained = false;
 };

@@ -26,6 +26,7 @@ public:
     static constexpr uint32_t kSlotCount = 2;
     static constexpr float kPlayerVersion = 1.1f;
     static constexpr const char* kCleanProfileMarker = "forcecleanprofile.txt";
+    static constexpr const char* kNoTutorialMarker = "forcenotutorial.txt";
     // Where an unreadable container's bytes are kept before anything can overwrite them.
     static constexpr const char* kBackupSuffix = "_unreadable";
 
@@ -96,6 +97,8 @@ private:
         std::string m_strQueuedContainer;
     };
 
+    // A fresh profile; the no-tutorial marker beside the executable marks the tutorial done.
+    GHPlayerData* NewPlayerData() const;
     void Post(tEvent event);
     void Apply(tEvent& event);
     void ApplyRead(uint32_t slot, const std::vector<uint8_t>& bytes);

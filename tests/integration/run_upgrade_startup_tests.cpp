@@ -1,0 +1,78 @@
+// A run's meta upgrades on the booted engine: the sample's upgrade, loaded with its mod and exclusions, is
+// offered to a run whose weapons it suits and folds into the run's weapon values, shot effects and the
+// hero's equipment stats once per stack.
+#include "SampleEngine.h"
+#include "ScopedEnv.h"
+#include "ScratchFolder.h"
+#include "playerdata/GHPlayerDataTypes.h"
+#include "projectdata/GHEquipmentVariant.h"
+#include "projectdata/GHUpgrades.h"
+#include "session/GHGameSession.h"
+#include "world/GHWorldNetworkRecords.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace
+{
+GHProjectData_EquipmentWeaponInstance* RunUpgradeWeapon(bool primary)
+{
+    auto* weapon = new GHProjectData_EquipmentWeaponInstance;
+    weapon->m_pFrame = new GHProjectData_EquipmentInstance;
+    weapon->m_pEngine = new GHProjectData_EquipmentInstance;
+    weapon->m_pBarrel = new GHProjectData_EquipmentInstance;
+    weapon->m_bIsPrimaryWeapon = primary;
+    return weapon;
+}
+} // namespace
+
+TEST(RunUpgradesAtStartup, TheSampleUpgradeIsOfferedToSuitedWeaponsAndFoldsIntoTheRunPerStack)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tScratchFolder userData;
+    tScopedEnv xdg{"XDG_DATA_HOME", userData.Path().string()};
+    tSampleEngine engine = BootSampleEngine(true, true);
+    GHGameSession* session = GHGameSession::GetInstance();
+    ASSERT_NE(session, nullptr);
+    ASSERT_NE(session->GetPlayerData(), nullptr);
+    GHPlayerRunData& run = *session->GetPlayerData()->m_ppRunData[0];
+    GHProjectData_MetaUpgrade* upgrade = GHProjectData_MetaUpgrade::FindByName("sample_rapid_fire");
+    GHProjectData_EquipmentVariant* cannon =
+        GHProjectData_EquipmentVariant::FindByName("sample_cannon_category");
+    ASSERT_NE(upgrade, nullptr);
+    ASSERT_NE(cannon, nullptr);
+
+    run.DestroyInstances();
+    run.m_apMetaUpgrades.clear();
+    run.m_pWeapon = RunUpgradeWeapon(true);
+    run.m_pSecondaryWeapon = RunUpgradeWeapon(false);
+    std::vector<GHProjectData_MetaUpgrade*> offered;
+    run.GetAvailableMetaUpgrades(offered);
+    EXPECT_EQ(offered, std::vector<GHProjectData_MetaUpgrade*>{upgrade});
+    run.m_pWeapon->m_pFrame->m_ppCategory = cannon;
+    offered.clear();
+    run.GetAvailableMetaUpgrades(offered);
+    EXPECT_TRUE(offered.empty()) << "its primary-weapon part excludes cannons";
+    run.m_pWeapon->m_pFrame->m_ppCategory = nullptr;
+
+    run.AddMetaUpgrade(upgrade);
+    run.AddMetaUpgrade(upgrade);
+    float rate = 1.0f;
+    run.ApplyMultiplicativeModifiers(rate, ITEMATTRIBUTE_RATE_OF_FIRE, run.m_pWeapon);
+    EXPECT_FLOAT_EQ(rate, 1.5f * 1.5f) << "the mod's factor once per stack";
+    GHWorld_ProjectileShotInfo proc;
+    run.SetupShotEffects(proc, true, true);
+    EXPECT_EQ(proc.m_ulEffectMask, 1u << PROJECTILEEFFECT_INCENDIARY);
+    EXPECT_TRUE(run.HasProcableShotEffects(true));
+    EXPECT_FALSE(run.HasProcableShotEffects(false));
+    GHEquipmentStats stats;
+    run.ComputeEquipmentStats(stats);
+    EXPECT_EQ(stats.m_ulJumpJetJumps, 2u);
+    EXPECT_TRUE(stats.m_abArmorAbilities[ARMORABILITY_REFLECT]);
+
+    run.m_apMetaUpgrades.clear();
+    ShutdownWithPads(engine);
+    delete engine.m_pResources;
+}
