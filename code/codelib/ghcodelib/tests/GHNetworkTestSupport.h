@@ -75,15 +75,15 @@ public:
     std::string m_strPersona;
     tScratchFolder m_Scratch;
     tScopedEnv m_UserData{"XDG_DATA_HOME", m_Scratch.Path().string()};
+    tScopedEnv m_Lang{"LANG", "C"};
+    tScopedEnv m_Lan{"KELVARAN_LAN", "loopback"};
+    std::unique_ptr<MXPlatformServiceLan> m_pServices;
+    std::unique_ptr<GHGameSession> m_pSession;
+};
 
 // The same with the local user "player".
 class GHSessionTest : public GHGameSessionFixture
 {
 public:
     GHSessionTest() : GHGameSessionFixture("player") {}
-};
-    tScopedEnv m_Lang{"LANG", "C"};
-    tScopedEnv m_Lan{"KELVARAN_LAN", "loopback"};
-    std::unique_ptr<MXPlatformServiceLan> m_pServices;
-    std::unique_ptr<GHGameSession> m_pSession;
 };
