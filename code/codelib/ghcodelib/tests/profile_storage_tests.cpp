@@ -13,6 +13,8 @@
 #include "TestLog.h"
 #include "session/GHProfileStorage.h"
 
+#include "projectdata/GHProjectData_GlobalConfig.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,6 +61,9 @@ public:
     {
         MXStandaloneFramework();
         GHDeclarePlayerDataTypes();
+        // As in the program, the game's configuration is loaded before any profile is made.
+        GHProjectData_GlobalConfig::GetReflectedDataType();
+        m_pConfig = std::make_unique<GHProjectData_GlobalConfig>();
         m_pServices = std::make_unique<MXPlatformServiceLan>();
         m_pServices->Initialize("");
     }
@@ -66,6 +71,7 @@ public:
     {
         MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);
         m_pServices.reset();
+        m_pConfig.reset();
     }
     std::unique_ptr<GHProfileStorage> Loaded()
     {
@@ -86,6 +92,7 @@ public:
     tScopedEnv m_Lang{"LANG", "C"};
     tScopedEnv m_Lan{"KELVARAN_LAN", "loopback"};
     MXTestLogInterface m_Log;
+    std::unique_ptr<GHProjectData_GlobalConfig> m_pConfig;
     std::unique_ptr<MXPlatformServiceLan> m_pServices;
 };
 
