@@ -218,6 +218,18 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXDBTest_Picks, declaration)
     declaration.Pointer(&MXDBTest_Picks::m_pPick2, "m_pPick[ 2 ]", named).With<MXAttribute_XRef>();
 }
 
+// A source the reader refuses: nothing is handed out and the message holds `error`.
+void ExpectReadRefused(const char* file, const char* xml, MXReflectedDataType* expected, const char* error)
+{
+    SCOPED_TRACE(xml);
+    MXReflectedXmlReader reader;
+    MXReflectedDataType* type = nullptr;
+    std::string message;
+    EXPECT_EQ(reader.Read(file, xml, expected, type, message), nullptr);
+    EXPECT_EQ(type, nullptr);
+    EXPECT_THAT(message, testing::HasSubstr(error));
+}
+
 class ReflectedXmlReaderTest : public testing::Test
 {
 protected:
@@ -364,14 +376,7 @@ TEST_F(ReflectedXmlReaderTest, IndexedMembersSharingABareNameGoByTheirWholeName)
         {"<MXDBTest_Picks m_pPic=\"second\"/>", "unknown member 'm_pPic' of type 'MXDBTest_Picks'"},
     };
     for (const tCase& c : cases)
-    {
-        SCOPED_TRACE(c.m_szXml);
-        MXReflectedXmlReader reader;
-        MXReflectedDataType* type = nullptr;
-        std::string error;
-        EXPECT_EQ(reader.Read("picks.xml", c.m_szXml, picksType, type, error), nullptr);
-        EXPECT_THAT(error, testing::HasSubstr(c.m_szError));
-    }
+        ExpectReadRefused("picks.xml", c.m_szXml, picksType, c.m_szError);
 }
 
 // One object, many owners' pointers: named where it is read, referred to by name after it.
@@ -514,15 +519,6 @@ TEST_F(ReflectedXmlReaderTest, ABadSourceStopsWithFileLineAndMember)
         {"", "all.xml:1: expected a root element"},
     };
     for (const tCase& c : cases)
-    {
-        SCOPED_TRACE(c.m_szXml);
-        MXReflectedXmlReader reader;
-        MXReflectedDataType* type = nullptr;
-        std::string error;
-        EXPECT_EQ(reader.Read("all.xml", c.m_szXml, MXDBTest_All::GetReflectedDataType(), type, error),
-                  nullptr);
-        EXPECT_EQ(type, nullptr);
-        EXPECT_THAT(error, testing::HasSubstr(c.m_szError));
-    }
+        ExpectReadRefused("all.xml", c.m_szXml, MXDBTest_All::GetReflectedDataType(), c.m_szError);
 }
 } // namespace

@@ -18,20 +18,6 @@ static_assert(std::size(kGHDamageScalerNames) == GH_DAMAGE_SCALER_COUNT);
 constexpr const char* kGHLootTableTypeNames[] = {"Weighted", "Random", "Sequential"};
 static_assert(std::size(kGHLootTableTypeNames) == GH_LOOTTABLE_COUNT);
 
-template <typename T>
-void GHTablesDeclareKeys(MXReflectedTypeDeclaration<T>& declaration, const char* display)
-{
-    declaration.Member(&T::m_strName, "m_strName")
-        .template With<MXAttribute_XRefKey>()
-        .template With<MXAttribute_DisplayNameFromMember>(display);
-    declaration.Member(&T::m_XRefGUID, "m_XRefGUID").template With<MXAttribute_XRefKey>();
-    declaration.Member(&T::m_ulLocalIndex, "m_ulLocalIndex")
-        .template With<MXAttribute_XRefKey>()
-        .template With<MXAttribute_NoSerialize>()
-        .template With<MXAttribute_ReadOnly>()
-        .template With<MXAttribute_HideInPropertyGrid>();
-}
-
 template <typename T> void GHTablesDeleteAll(MXArray<T*>& entries)
 {
     for (T* entry : entries)
@@ -42,7 +28,7 @@ template <typename T> void GHTablesDeleteAll(MXArray<T*>& entries)
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_StorylineSnippet, declaration)
 {
-    GHTablesDeclareKeys(declaration, "StorylineSnippet: %s");
+    GHDeclareNamedRecordKeys(declaration, "StorylineSnippet: %s");
     MX_MEMBER(declaration, m_strText);
     MX_MEMBER(declaration, m_strAuthor);
     MX_MEMBER(declaration, m_strIcon);
@@ -120,7 +106,7 @@ const GHProjectData_VideoSubtitles* GHProjectData_VideoSubtitlesTopLevel::FindLi
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_VideoSubtitlesTopLevel, declaration)
 {
-    GHTablesDeclareKeys(declaration, "Video Subtitles: %s");
+    GHDeclareNamedRecordKeys(declaration, "Video Subtitles: %s");
     declaration.PointerArray(&GHProjectData_VideoSubtitlesTopLevel::m_apVideoSubtitles, "m_apVideoSubtitles",
                              GHTypeByName("GHProjectData_VideoSubtitles"));
 }
@@ -170,7 +156,7 @@ float GHProjectData_MultiplayerDamageScaler::GetDealtDamage(float base) const
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_MultiplayerDamageScaler, declaration)
 {
-    GHTablesDeclareKeys(declaration, "Multiplayer Damage Scaler: %s");
+    GHDeclareNamedRecordKeys(declaration, "Multiplayer Damage Scaler: %s");
     MX_MEMBER(declaration, m_eFunction);
     MX_MEMBER(declaration, m_fX);
     MX_MEMBER(declaration, m_fY);
@@ -206,7 +192,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHLootTable, declaration)
 {
     declaration.PointerArray(&GHLootTable::m_apLootEntries, "m_apLootEntries",
                              GHLootItem::GetReflectedDataType());
-    GHTablesDeclareKeys(declaration, "Loot Table : %s");
+    GHDeclareNamedRecordKeys(declaration, "Loot Table : %s");
     MX_MEMBER(declaration, m_eTableType);
     MX_MEMBER(declaration, m_bAddToAllMissionRewards);
     MX_MEMBER(declaration, m_bMultiplayerScale);

@@ -38,26 +38,14 @@ bool GHProjectData_Tag::MatchesFilter(const GHProjectData_Tag* filter) const
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_Tag, declaration)
 {
     declaration.TypeAttribute<MXAttribute_Icon>("icon_tag");
-    MX_MEMBER(declaration, m_strName)
-        .With<MXAttribute_XRefKey>()
-        .With<MXAttribute_DisplayNameFromMember>("Tag: %s");
-    MX_MEMBER(declaration, m_XRefGUID).With<MXAttribute_XRefKey>();
-    MX_MEMBER(declaration, m_ulLocalIndex)
-        .With<MXAttribute_XRefKey>()
-        .With<MXAttribute_NoSerialize>()
-        .With<MXAttribute_ReadOnly>()
-        .With<MXAttribute_HideInPropertyGrid>();
+    GHDeclareNamedRecordKeys(declaration, "Tag: %s");
     MX_MEMBER(declaration, m_strDescription).With<MXAttribute_MultilineTextboxEditor>();
     MX_MEMBER(declaration, m_apChildTags);
 }
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_TagRef, declaration)
 {
-    MX_MEMBER(declaration, m_pTag)
-        .With<MXAttribute_XRef>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", 0)
-        .With<MXAttribute_DisplayNameFromMember>("Tag: %s");
+    GHDeclareRecordChoice(declaration, &GHProjectData_TagRef::m_pTag, "m_pTag", "Tag: %s");
 }
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_ConfigAudio, declaration)

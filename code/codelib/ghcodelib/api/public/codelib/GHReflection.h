@@ -108,6 +108,35 @@ MXMemberDeclaration GHDeclareAssetReference(MXReflectedTypeDeclaration<T>& decla
     return reference;
 }
 
+// The keys of a named data record (name, GUID, local index), its name shown in the editor through
+// `nameFormat` ("Tag: %s").
+template <typename T>
+void GHDeclareNamedRecordKeys(MXReflectedTypeDeclaration<T>& declaration, const char* nameFormat)
+{
+    declaration.Member(&T::m_strName, "m_strName")
+        .template With<MXAttribute_XRefKey>()
+        .template With<MXAttribute_DisplayNameFromMember>(nameFormat);
+    declaration.Member(&T::m_XRefGUID, "m_XRefGUID").template With<MXAttribute_XRefKey>();
+    declaration.Member(&T::m_ulLocalIndex, "m_ulLocalIndex")
+        .template With<MXAttribute_XRefKey>()
+        .template With<MXAttribute_NoSerialize>()
+        .template With<MXAttribute_ReadOnly>()
+        .template With<MXAttribute_HideInPropertyGrid>();
+}
+
+// The choice of one named record: a cross-reference picked from a drop-down of names, shown through
+// `nameFormat`.
+template <typename T, typename U, typename C>
+void GHDeclareRecordChoice(MXReflectedTypeDeclaration<T>& declaration, U* C::*member, const char* name,
+                           const char* nameFormat)
+{
+    declaration.Member(member, name)
+        .template With<MXAttribute_XRef>()
+        .template With<MXAttribute_HideVirtualNode>()
+        .template With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", 0)
+        .template With<MXAttribute_DisplayNameFromMember>(nameFormat);
+}
+
 // A link to the component or code of the named type on the same actor; actor build fills it.
 template <typename T, typename U, typename C>
 void GHDeclareActorLink(MXReflectedTypeDeclaration<T>& declaration, U* C::*member, const char* name,
