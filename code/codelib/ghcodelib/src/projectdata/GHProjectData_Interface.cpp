@@ -9,21 +9,6 @@
 
 namespace
 {
-template <typename T>
-void GHInterfaceDeclareKeys(MXReflectedTypeDeclaration<T>& declaration, const char* display)
-{
-    declaration.Member(&T::m_strName, "m_strName").template With<MXAttribute_XRefKey>();
-    declaration.Member(&T::m_XRefGUID, "m_XRefGUID").template With<MXAttribute_XRefKey>();
-    declaration.Member(&T::m_ulLocalIndex, "m_ulLocalIndex")
-        .template With<MXAttribute_XRefKey>()
-        .template With<MXAttribute_NoSerialize>()
-        .template With<MXAttribute_ReadOnly>()
-        .template With<MXAttribute_HideInPropertyGrid>();
-    MXReflectedDataTypeBuilder& builder = declaration.GetBuilder();
-    builder.AddAttributeMember("m_strName", static_cast<uint32_t>(MXGetMemberOffset<T>(&T::m_strName)),
-                               new MXAttribute_DisplayNameFromMember(display));
-}
-
 template <typename T> void GHInterfaceDeleteAll(MXArray<T*>& entries)
 {
     for (T* entry : entries)
@@ -105,7 +90,7 @@ void* GHProjectData_Interface::CloneInterfaceCode(const char* screenName, MXRefl
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_Interface, declaration)
 {
-    GHInterfaceDeclareKeys(declaration, "Interface: %s");
+    GHDeclareNamedRecordKeys(declaration, "Interface: %s");
     MX_MEMBER(declaration, m_strDescription).With<MXAttribute_MultilineTextboxEditor>();
     declaration
         .Pointer(&GHProjectData_Interface::m_pInterfaceTemplate, "m_pInterfaceTemplate",
@@ -130,7 +115,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_InterfaceTopLevel, declaration)
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_LoadingScreenTips, declaration)
 {
-    GHInterfaceDeclareKeys(declaration, "Tip: %s");
+    GHDeclareNamedRecordKeys(declaration, "Tip: %s");
 }
 
 GHProjectData_LoadingScreenTipsTopLevel::~GHProjectData_LoadingScreenTipsTopLevel()
