@@ -186,8 +186,7 @@ TEST(ParticleDrawingWorld, LiveParticlesAppearTheSameWithAndWithoutTheGeometrySt
     size_t brightestAt = 0;
     for (size_t i = 0; i < withStage.m_aTexels.size(); i += 4)
     {
-        const uint32_t sum =
-            withStage.m_aTexels[i] + withStage.m_aTexels[i + 1] + withStage.m_aTexels[i + 2];
+        const uint32_t sum = withStage.m_aTexels[i] + withStage.m_aTexels[i + 1] + withStage.m_aTexels[i + 2];
         covered += sum > 0 ? 1u : 0u;
         if (sum > brightest)
         {
