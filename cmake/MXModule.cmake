@@ -81,7 +81,8 @@ function(mx_module NAME)
             get_filename_component(stem ${source} NAME_WE)
             set(fuzzer ${NAME}_fuzz_${stem})
             add_executable(${fuzzer} ${source})
-            target_include_directories(${fuzzer} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+            target_include_directories(${fuzzer} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
+                ${CMAKE_SOURCE_DIR}/tests/support)
             target_compile_options(${fuzzer} PRIVATE -fsanitize=fuzzer,address,undefined
                 -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
             target_link_options(${fuzzer} PRIVATE -fsanitize=fuzzer,address,undefined)

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,11 +105,20 @@ public:
         else if (type == GHGameSession_Datagram_S2P_RegisterPlayerName::GetReflectedDataType())
             ReportNames(game);
         else if (type == MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType())
-            SayOnce(m_aWorldStates, sender, "world state from the host %s", name);
+        {
+            if (FirstFrom(m_aWorldStates, sender))
+                Say("world state from the host %s", name);
+        }
         else if (type == MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType())
-            SayOnce(m_aHeartbeats, sender, "heartbeat from %s", name);
+        {
+            if (FirstFrom(m_aHeartbeats, sender))
+                Say("heartbeat from %s", name);
+        }
         else if (type == MXNetworkMessage_P2P_Heartbeat_Discovery::GetReflectedDataType())
-            SayOnce(m_aAnswers, sender, "heartbeat answer from %s", name);
+        {
+            if (FirstFrom(m_aAnswers, sender))
+                Say("heartbeat answer from %s", name);
+        }
         else if (type == MXNetworkMessage_UpdateWorldState::GetReflectedDataType())
             ReportReplicas(*static_cast<MXNetworkMessage_UpdateWorldState*>(object), sender);
         else if (type == MXNetworkMessage_Keyframe_UpdateWorldState::GetReflectedDataType())
@@ -455,21 +465,24 @@ private:
             session->RegisterForNetworkDatagram(type, this);
         session->AddDestroyCallback(this);
     }
-    template <typename... Args> static void Say(const char* format, Args... args)
+    [[gnu::format(printf, 1, 2)]] static void Say(const char* format, ...)
     {
         std::printf("LAN play: ");
-        std::printf(format, args...);
+        va_list args;
+        va_start(args, format);
+        std::vprintf(format, args);
+        va_end(args);
         std::printf("\n");
         std::fflush(stdout);
     }
-    template <typename... Args>
-    static void SayOnce(std::vector<MXPlatformNetworkPlayerHandle*>& seen,
-                        MXPlatformNetworkPlayerHandle* sender, const char* format, Args... args)
+    // True the first time the sender is met: some messages are told once per peer.
+    static bool FirstFrom(std::vector<MXPlatformNetworkPlayerHandle*>& seen,
+                          MXPlatformNetworkPlayerHandle* sender)
     {
         if (std::find(seen.begin(), seen.end(), sender) != seen.end())
-            return;
+            return false;
         seen.push_back(sender);
-        Say(format, args...);
+        return true;
     }
 
     MXPlatformServiceMatchmaking* m_pMatchmaking;

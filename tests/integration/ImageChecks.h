@@ -12,6 +12,7 @@
 #include "Rendering/MXRenderPipeline.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 #include "SampleEngine.h"
+#include "TargetReadback.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -22,43 +23,8 @@
 #include <unistd.h>
 #include <vector>
 
-// Four floats per texel, row 0 on top.
-struct tImage
-{
-    uint32_t m_ulWidth = 0;
-    uint32_t m_ulHeight = 0;
-    std::vector<float> m_afTexels;
-
-    std::array<float, 3> At(const MXVector3& screen) const
-    {
-        const uint32_t x = std::min(static_cast<uint32_t>(screen.x * m_ulWidth), m_ulWidth - 1);
-        const uint32_t y = std::min(static_cast<uint32_t>(screen.y * m_ulHeight), m_ulHeight - 1);
-        const float* texel = &m_afTexels[(static_cast<size_t>(y) * m_ulWidth + x) * 4u];
-        return {texel[0], texel[1], texel[2]};
-    }
-    float Luminance(const MXVector3& screen) const
-    {
-        const std::array<float, 3> c = At(screen);
-        return 0.3f * c[0] + 0.59f * c[1] + 0.11f * c[2];
-    }
-};
-
-inline tImage ReadBack(uint32_t glTexture, uint32_t width, uint32_t height)
-{
-    tImage image;
-    image.m_ulWidth = width;
-    image.m_ulHeight = height;
-    image.m_afTexels.resize(static_cast<size_t>(width) * height * 4u);
-    glGetTextureImage(glTexture, 0, GL_RGBA, GL_FLOAT,
-                      static_cast<GLsizei>(image.m_afTexels.size() * sizeof(float)), image.m_afTexels.data());
-    return image;
-}
-
-inline tImage ReadTarget(MXTextureSource* target)
-{
-    auto* texture = reinterpret_cast<MXTexture*>(target);
-    return ReadBack(texture->GetResource(), texture->GetWidth(), texture->GetHeight());
-}
+// Float texels: lighting and occlusion values beyond what bytes hold.
+using tImage = tTexelImage<float>;
 
 template <typename T> inline T* FindHandler(MXRenderPipelineImpl* pipeline)
 {
@@ -106,11 +72,12 @@ protected:
             << "off screen: " << world.x << ", " << world.y << ", " << world.z;
         return screen;
     }
-    tImage Target(const char* name) const { return ReadTarget(m_pPipeline->FindRenderBufferTexture(name)); }
+    tImage Target(const char* name) const { return ReadPipelineBuffer<float>(*m_pPipeline, name); }
     tImage Presented() const
     {
         MXRenderWindow* swapChain = m_pPipeline->GetSwapChain();
-        return ReadBack(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth, swapChain->m_ulHeight);
+        return ReadGLTexture<float>(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth,
+                                    swapChain->m_ulHeight);
     }
 
     tSampleEngine m_Engine;

@@ -53,6 +53,25 @@ inline tSampleEngine BootSampleEngine(bool withPads = false, bool withGameSessio
     return engine;
 }
 
+// Shuts a booted engine down when the test leaves it, by whatever path (a failed ASSERT returns early):
+// what one test leaves behind would meet the next test of the process as a second singleton.
+struct tSampleEngineShutdown
+{
+    explicit tSampleEngineShutdown(tSampleEngine& engine) : m_Engine(engine) {}
+    tSampleEngineShutdown(const tSampleEngineShutdown&) = delete;
+    tSampleEngineShutdown& operator=(const tSampleEngineShutdown&) = delete;
+    ~tSampleEngineShutdown()
+    {
+        if (m_Engine.m_pFramework)
+            m_Engine.m_pFramework->Shutdown();
+        m_Engine.m_pFramework = nullptr;
+        delete m_Engine.m_pResources;
+        m_Engine.m_pResources = nullptr;
+    }
+
+    tSampleEngine& m_Engine;
+};
+
 // Shuts the framework of an engine booted with pads down and undoes the pads: the platform services go
 // (their message registrations are kept through the shutdown, so they can leave) and later boots make no
 // SDL providers.

@@ -19,6 +19,7 @@ TEST(GameActorTypesWorldTest, TheSampleTargetCarriesItsStoredHealthBarAndBodyShi
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     MXTestLog log;
     tSampleEngine engine = BootSampleEngine();
+    const tSampleEngineShutdown shutdown{engine};
     MXFrameworkImpl* framework = engine.m_pFramework;
     framework->SetFrameLimit(1);
     StartGame(engine.m_pResources, framework);

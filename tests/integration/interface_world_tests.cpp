@@ -26,6 +26,7 @@ TEST(InterfaceWorldTest, TheSamplePanelShowsItsTitleTakesAClickAndGoesWhenHidden
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     MXTestLog log;
     tSampleEngine engine = BootSampleEngine();
+    const tSampleEngineShutdown shutdown{engine};
     auto* pipeline = static_cast<MXRenderPipelineImpl*>(InitializeRendering());
     ASSERT_NE(pipeline, nullptr);
     engine.m_pFramework->SetFrameLimit(10);

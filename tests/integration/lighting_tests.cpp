@@ -142,12 +142,12 @@ TEST_F(LitWorld, FogDarkensDistantPropsAndEachQualityLevelRenders)
         const tImage clear = Presented();
         EXPECT_GT(clear.Luminance(Screen(kFarCubeTop)) / clear.Luminance(Screen(kNearCubeTop)),
                   fogRatio + 0.02f);
-        EXPECT_EQ(clear.At({0.5f, 0.15f, 0.0f}), foggy.At({0.5f, 0.15f, 0.0f})) << "the sky is the same";
+        EXPECT_EQ(clear.Rgb({0.5f, 0.15f, 0.0f}), foggy.Rgb({0.5f, 0.15f, 0.0f})) << "the sky is the same";
     }
     {
         tQualitySet medium("ALQuality", 1);
         DrawAgain();
-        EXPECT_NE(Presented().At(Screen(kNearCubeTop)), foggy.At(Screen(kNearCubeTop))) << "a flat ambient";
+        EXPECT_NE(Presented().Rgb(Screen(kNearCubeTop)), foggy.Rgb(Screen(kNearCubeTop))) << "a flat ambient";
     }
     // Directional quality 0 draws no highlight: the light differs on lit geometry, nowhere else.
     tQualitySet low("DLQuality", 0);
@@ -155,11 +155,11 @@ TEST_F(LitWorld, FogDarkensDistantPropsAndEachQualityLevelRenders)
     const tImage lightLow = Light();
     uint32_t differing = 0;
     uint32_t differingUnlit = 0;
-    for (size_t i = 0; i < lightHigh.m_afTexels.size(); i += 4)
+    for (size_t i = 0; i < lightHigh.m_aTexels.size(); i += 4)
     {
-        const bool differs = std::fabs(lightHigh.m_afTexels[i] - lightLow.m_afTexels[i]) > 1e-3f;
+        const bool differs = std::fabs(lightHigh.m_aTexels[i] - lightLow.m_aTexels[i]) > 1e-3f;
         differing += differs;
-        differingUnlit += differs && lightHigh.m_afTexels[i] == 0.0f;
+        differingUnlit += differs && lightHigh.m_aTexels[i] == 0.0f;
     }
     EXPECT_GT(differing, 100u);
     // The walker and the leaning chain keep moving between the two captures: the few texels they cross are

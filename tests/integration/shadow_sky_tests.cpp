@@ -53,9 +53,9 @@ TEST_F(ShadowSkyWorld, APropsShadowFallsOnTheFloorAwayFromTheSun)
 
     // Green is the sun's share: none in the prop's shadow, all of it around.
     const tImage mask = Target("ShadowMask");
-    EXPECT_LT(mask.At(Screen(kShadowed))[1], 0.5f);
-    EXPECT_GT(mask.At(Screen(kPastShadow))[1], 0.5f);
-    EXPECT_GT(mask.At(Screen(kSunSide))[1], 0.5f);
+    EXPECT_LT(mask.Rgb(Screen(kShadowed))[1], 0.5f);
+    EXPECT_GT(mask.Rgb(Screen(kPastShadow))[1], 0.5f);
+    EXPECT_GT(mask.Rgb(Screen(kSunSide))[1], 0.5f);
 
     const tImage light = Target("LightBuffer");
     EXPECT_LT(light.Luminance(Screen(kShadowed)), light.Luminance(Screen(kPastShadow)) - 0.2f);
@@ -68,7 +68,7 @@ TEST_F(ShadowSkyWorld, APropsShadowFallsOnTheFloorAwayFromTheSun)
     Select<MXRenderNodeHandler_UpdateShadowmask>("ShadowQuality", 0);
     DrawAgain();
     const tImage off = Target("ShadowMask");
-    const std::array<float, 3> cleared = off.At(Screen(kShadowed));
+    const std::array<float, 3> cleared = off.Rgb(Screen(kShadowed));
     EXPECT_NEAR(cleared[0], 32.0f / 255.0f, 1e-3f);
     EXPECT_EQ(cleared[1], 1.0f);
     EXPECT_EQ(cleared[2], 1.0f);
@@ -84,8 +84,8 @@ TEST_F(ShadowSkyWorld, TheSkyFillsTheBackgroundAndTheSwitchOrAMissingCubeMapMake
 
     // Nothing is drawn above the horizon: the sky shows there, bluer overhead than near the horizon.
     const tImage presented = Presented();
-    const std::array<float, 3> high = presented.At({0.5f, 0.12f, 0.0f});
-    const std::array<float, 3> low = presented.At({0.5f, 0.3f, 0.0f});
+    const std::array<float, 3> high = presented.Rgb({0.5f, 0.12f, 0.0f});
+    const std::array<float, 3> low = presented.Rgb({0.5f, 0.3f, 0.0f});
     EXPECT_GT(high[2], high[0] + 0.1f) << "blue sky";
     EXPECT_GT(high[0] + high[1] + high[2], 0.5f);
     EXPECT_NE(high, low) << "a gradient, not a flat fill";
@@ -102,11 +102,11 @@ TEST_F(ShadowSkyWorld, TheSkyFillsTheBackgroundAndTheSwitchOrAMissingCubeMapMake
         set.m_apConfigs.push_back(config);
         set.m_pActiveConfig = config;
         DrawAgain();
-        const std::array<float, 3> off = Presented().At({0.5f, 0.12f, 0.0f});
+        const std::array<float, 3> off = Presented().Rgb({0.5f, 0.12f, 0.0f});
         EXPECT_EQ(off, (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
     }
     DrawAgain();
-    EXPECT_EQ(Presented().At({0.5f, 0.12f, 0.0f}), high);
+    EXPECT_EQ(Presented().Rgb({0.5f, 0.12f, 0.0f}), high);
 }
 
 TEST_F(ShadowSkyWorld, ThePostChainTakesTheSampleSettingsAndGradesByThePreset)
@@ -125,7 +125,7 @@ TEST_F(ShadowSkyWorld, ThePostChainTakesTheSampleSettingsAndGradesByThePreset)
             EXPECT_NEAR(aa->GetColorMatrix()[r][c], r == c ? 1.0f : 0.0f, 1e-6f);
     // Ambient occlusion reaches 1 where nothing hides the sky.
     const tImage occlusion = Target("SSAO");
-    EXPECT_NEAR(occlusion.At({0.5f, 0.12f, 0.0f})[0], 1.0f, 1e-3f);
+    EXPECT_NEAR(occlusion.Rgb({0.5f, 0.12f, 0.0f})[0], 1.0f, 1e-3f);
 
     // The "SSAO" config named "Off" stops the blur.
     Select<MXRenderNodeHandler_SSAO_Blur>("SSAO", 0);

@@ -179,15 +179,14 @@ TEST(ParticleDrawingWorld, LiveParticlesAppearTheSameWithAndWithoutTheGeometrySt
     EXPECT_GE(particles->GetDrawCount(), 3u);
     const tTargetImage withoutStage = ReadPipelineBuffer(*pipeline, "ParticleBuffer");
 
-    ASSERT_EQ(withStage.m_acTexels.size(), withoutStage.m_acTexels.size());
+    ASSERT_EQ(withStage.m_aTexels.size(), withoutStage.m_aTexels.size());
     uint32_t covered = 0;
     uint32_t differing = 0;
     uint32_t brightest = 0;
     size_t brightestAt = 0;
-    for (size_t i = 0; i < withStage.m_acTexels.size(); i += 4)
+    for (size_t i = 0; i < withStage.m_aTexels.size(); i += 4)
     {
-        const uint32_t sum =
-            withStage.m_acTexels[i] + withStage.m_acTexels[i + 1] + withStage.m_acTexels[i + 2];
+        const uint32_t sum = withStage.m_aTexels[i] + withStage.m_aTexels[i + 1] + withStage.m_aTexels[i + 2];
         covered += sum > 0 ? 1u : 0u;
         if (sum > brightest)
         {
@@ -195,7 +194,7 @@ TEST(ParticleDrawingWorld, LiveParticlesAppearTheSameWithAndWithoutTheGeometrySt
             brightestAt = i / 4;
         }
         for (size_t c = 0; c < 4; ++c)
-            differing += std::abs(int(withStage.m_acTexels[i + c]) - int(withoutStage.m_acTexels[i + c])) > 2;
+            differing += std::abs(int(withStage.m_aTexels[i + c]) - int(withoutStage.m_aTexels[i + c])) > 2;
     }
     EXPECT_GT(covered, 100u) << "live particles drawn into the particle buffer";
     // Both draw the same quads; rounding on their edges may differ a little.

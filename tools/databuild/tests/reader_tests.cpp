@@ -201,6 +201,35 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXDBTest_Shares, declaration)
     MX_MEMBER(declaration, m_apUsers);
 }
 
+// Three pointers declared one by one under indexed names that share their bare name.
+struct MXDBTest_Picks
+{
+    MX_DECLARE_REFLECTED_TYPE(MXDBTest_Picks)
+    MXDBTest_Named* m_pPick0 = nullptr;
+    MXDBTest_Named* m_pPick1 = nullptr;
+    MXDBTest_Named* m_pPick2 = nullptr;
+};
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXDBTest_Picks, declaration)
+{
+    MXReflectedDataType* named = MXDBTest_Named::GetReflectedDataType();
+    declaration.Pointer(&MXDBTest_Picks::m_pPick0, "m_pPick[ 0 ]", named).With<MXAttribute_XRef>();
+    declaration.Pointer(&MXDBTest_Picks::m_pPick1, "m_pPick[ 1 ]", named).With<MXAttribute_XRef>();
+    declaration.Pointer(&MXDBTest_Picks::m_pPick2, "m_pPick[ 2 ]", named).With<MXAttribute_XRef>();
+}
+
+// A source the reader refuses: nothing is handed out and the message holds `error`.
+void ExpectReadRefused(const char* file, const char* xml, MXReflectedDataType* expected, const char* error)
+{
+    SCOPED_TRACE(xml);
+    MXReflectedXmlReader reader;
+    MXReflectedDataType* type = nullptr;
+    std::string message;
+    EXPECT_EQ(reader.Read(file, xml, expected, type, message), nullptr);
+    EXPECT_EQ(type, nullptr);
+    EXPECT_THAT(message, testing::HasSubstr(error));
+}
+
 class ReflectedXmlReaderTest : public testing::Test
 {
 protected:
@@ -317,6 +346,39 @@ TEST_F(ReflectedXmlReaderTest, EnumeratorsAndPointersTakeTheirOtherForms)
     EXPECT_EQ(all->m_pOwned, nullptr) << "an empty member element makes the pointer null";
 }
 
+TEST_F(ReflectedXmlReaderTest, IndexedMembersSharingABareNameGoByTheirWholeName)
+{
+    MXDBTest_Named second;
+    second.m_strName = "second";
+    MXDBTest_Named third;
+    third.m_strName = "third";
+    MXReflectedDataType* picksType = MXDBTest_Picks::GetReflectedDataType();
+    m_pObject = m_Reader.Read("picks.xml", R"(<MXDBTest_Picks m_pPick[2]="third" m_pPick[1]="second"/>)",
+                              picksType, m_pType, m_strError);
+    const auto* picks = static_cast<MXDBTest_Picks*>(m_pObject);
+    ASSERT_NE(picks, nullptr) << m_strError;
+    EXPECT_EQ(picks->m_pPick0, nullptr);
+    EXPECT_EQ(picks->m_pPick1, &second);
+    EXPECT_EQ(picks->m_pPick2, &third);
+
+    struct tCase
+    {
+        const char* m_szXml;
+        const char* m_szError;
+    };
+    const tCase cases[] = {
+        // The bare name would pick one of three: it names none.
+        {"<MXDBTest_Picks m_pPick=\"second\"/>",
+         "picks.xml:1: member 'm_pPick' of type 'MXDBTest_Picks' is ambiguous: name one of 'm_pPick[0]', "
+         "'m_pPick[1]', 'm_pPick[2]'"},
+        {"<MXDBTest_Picks m_pPick[3]=\"second\"/>", "unknown member 'm_pPick[3]' of type 'MXDBTest_Picks'"},
+        {"<MXDBTest_Picks m_pPick[=\"second\"/>", "unknown member 'm_pPick[' of type 'MXDBTest_Picks'"},
+        {"<MXDBTest_Picks m_pPic=\"second\"/>", "unknown member 'm_pPic' of type 'MXDBTest_Picks'"},
+    };
+    for (const tCase& c : cases)
+        ExpectReadRefused("picks.xml", c.m_szXml, picksType, c.m_szError);
+}
+
 // One object, many owners' pointers: named where it is read, referred to by name after it.
 TEST_F(ReflectedXmlReaderTest, SharedObjectsAreReadOnceAndReferredToByName)
 {
@@ -387,7 +449,8 @@ TEST_F(ReflectedXmlReaderTest, ABadSourceStopsWithFileLineAndMember)
         {"<MXDBTest_Other/>", "all.xml:1: element 'MXDBTest_Other' must be an object of type 'MXDBTest_All'"},
         {"<MXDBTest_All\n m_fValue=\"1\"\n m_fValeu=\"2\"/>",
          "all.xml:3: unknown member 'm_fValeu' of type 'MXDBTest_All'"},
-        {"<MXDBTest_All>\n<m_aSlot/></MXDBTest_All>", "all.xml:2: unknown member 'm_aSlot' of type 'MXDBTest_All'"},
+        {"<MXDBTest_All>\n<m_aSlot/></MXDBTest_All>",
+         "all.xml:2: unknown member 'm_aSlot' of type 'MXDBTest_All'"},
         {"<MXDBTest_All>\n<m_Nested><MXDBTest_Leaf\n m_slValeu=\"1\"/></m_Nested></MXDBTest_All>",
          "all.xml:3: unknown member 'm_slValeu' of type 'MXDBTest_Leaf'"},
         {"<MXDBTest_All>\n\n<m_apLeaves><MXDBTest_Lef/></m_apLeaves></MXDBTest_All>",
@@ -456,15 +519,6 @@ TEST_F(ReflectedXmlReaderTest, ABadSourceStopsWithFileLineAndMember)
         {"", "all.xml:1: expected a root element"},
     };
     for (const tCase& c : cases)
-    {
-        SCOPED_TRACE(c.m_szXml);
-        MXReflectedXmlReader reader;
-        MXReflectedDataType* type = nullptr;
-        std::string error;
-        EXPECT_EQ(reader.Read("all.xml", c.m_szXml, MXDBTest_All::GetReflectedDataType(), type, error),
-                  nullptr);
-        EXPECT_EQ(type, nullptr);
-        EXPECT_THAT(error, testing::HasSubstr(c.m_szError));
-    }
+        ExpectReadRefused("all.xml", c.m_szXml, MXDBTest_All::GetReflectedDataType(), c.m_szError);
 }
 } // namespace

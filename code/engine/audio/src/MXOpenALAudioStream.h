@@ -5,6 +5,7 @@
 #include "Audio/MXAudioLibraryWrapperInterface.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class MXOpenALAudioStream final : public MXAudioStreamInterface
@@ -24,7 +25,11 @@ public:
 private:
     float m_fVolume = 1.0f;
     uint32_t m_ulSampleRate;
+    // Null once the back end is gone: the stream then drops what it is fed.
+    MXAudioLibraryWrapperInterface* BackEnd() const;
+
     MXAudioLibraryWrapperInterface* m_pBackEnd;
+    std::weak_ptr<const void> m_pBackEndLifetime;
     uint32_t m_ulHandle = 0;
     std::array<std::vector<float>, kRingSize> m_aBuffers;
     uint32_t m_ulCurrent = 0;

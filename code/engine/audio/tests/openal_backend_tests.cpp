@@ -128,6 +128,34 @@ TEST_F(OpenALBackEnd, AFailedRestartLeavesTheProgramSilentButRunning)
     delete proxy;
 }
 
+TEST_F(OpenALBackEnd, AStreamOutlivingAFailedRestartNeverReachesTheReplacedBackEnd)
+{
+    // A movie's stream made before the device went away keeps being fed and is deleted later.
+    MXAudioStreamInterface* stream = m_pProcess->CreateAudioStream(44100);
+    const std::vector<float> samples(2 * 4410, 0.25f);
+    stream->AddSamples(samples.data(), static_cast<uint32_t>(samples.size()));
+    MXTestLogInterface log;
+    MXOpenALLibraryWrapper::GetDeviceSettings().m_bFailOpen = true;
+    OpenAL()->SimulateDeviceLoss();
+    Frame();
+    ASSERT_EQ(OpenAL(), nullptr);
+    stream->AddSamples(samples.data(), static_cast<uint32_t>(samples.size()));
+    EXPECT_EQ(static_cast<MXOpenALAudioStream*>(stream)->GetPendingSampleCount(), 0u);
+    Frame();
+    delete stream;
+
+    // The same when the whole process goes before the stream.
+    MXOpenALLibraryWrapper::GetDeviceSettings().m_bFailOpen = false;
+    m_pProcess.reset();
+    m_pProcess = std::make_unique<MXAudioProcess>();
+    ASSERT_NE(OpenAL(), nullptr);
+    stream = m_pProcess->CreateAudioStream(44100);
+    stream->AddSamples(samples.data(), static_cast<uint32_t>(samples.size()));
+    m_pProcess.reset();
+    stream->AddSamples(samples.data(), static_cast<uint32_t>(samples.size()));
+    delete stream;
+}
+
 TEST_F(OpenALBackEnd, ASourceToTheRightIsLouderOnTheRight)
 {
     tSample sample(MakeTone(22050, 1, 1.0f));

@@ -263,6 +263,30 @@ TEST_F(ActorDataTest, ANestedPrefabSurvivesAnArchiveAndChildrenRelinkToTheirPare
     EXPECT_TRUE(MXValidateActorPrefab(*copy, "mobs\\camp"));
 }
 
+TEST_F(ActorDataTest, ATransformStoredWithoutItsParentLoadsWithoutOne)
+{
+    // The parent belongs to an entry outside what is stored: nothing of it is stored or made on loading.
+    MXProjectData_Core_Raw_MXObjectTransform parent;
+    MXProjectData_Core_Raw_MXObjectTransform child;
+    child.m_pParentTransform = &parent;
+    child.m_LocalTransform->m_vPosition = {1, 2, 3};
+    MXReflectedDataType* type = MXProjectData_Core_Raw_MXObjectTransform::GetReflectedDataType();
+    MXIOStream_MemoryDynamic stream;
+    Reflection()->Serialize(&stream, &child, type, nullptr, true);
+    stream.Seek(0);
+    std::unique_ptr<MXProjectData_Core_Raw_MXObjectTransform> loaded(
+        static_cast<MXProjectData_Core_Raw_MXObjectTransform*>(
+            Reflection()->Deserialize(&stream, &type, true, true, true)));
+    std::unique_ptr<MXProjectData_Core_Raw_MXObjectTransform> cloned(
+        static_cast<MXProjectData_Core_Raw_MXObjectTransform*>(Reflection()->Clone(&child, type)));
+    for (const auto* copy : {loaded.get(), cloned.get()})
+    {
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->m_pParentTransform, nullptr);
+        EXPECT_EQ(copy->m_LocalTransform->m_vPosition, MXVector3(1, 2, 3));
+    }
+}
+
 TEST_F(ActorDataTest, EntriesByPrefabAreNamedAfterTheChoice)
 {
     auto prefab = std::make_unique<MXProjectData_Core_Raw_ActorPrefab>();

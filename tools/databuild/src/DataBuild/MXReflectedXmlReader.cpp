@@ -21,6 +21,7 @@
 #include <memory>
 #include <set>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -265,21 +266,50 @@ private:
         return type;
     }
 
+    // A member's name as a source writes it: without the blanks, which no XML name can hold.
+    static std::string WithoutBlanks(std::string_view name)
+    {
+        std::string out;
+        for (char c : name)
+            if (c != ' ')
+                out += c;
+        return out;
+    }
+
+    // An indexed member ("m_a[ INDEX ]") goes by its whole name without blanks ("m_a[INDEX]"), or by its
+    // bare name ("m_a") when no other member shares that bare name.
+    static int32_t FindIndexedMember(const char* name, MXReflectedDataType* type)
+    {
+        const std::string_view wanted(name);
+        const auto& members = type->GetMembers();
+        for (std::size_t i = 0; i < members.size(); ++i)
+            if (WithoutBlanks(members[i]->GetName()) == wanted)
+                return static_cast<int32_t>(i);
+        std::vector<std::size_t> sharing;
+        for (std::size_t i = 0; i < members.size(); ++i)
+        {
+            const std::string_view full(members[i]->GetName());
+            if (full.size() > wanted.size() && full.starts_with(wanted) && full[wanted.size()] == '[')
+                sharing.push_back(i);
+        }
+        if (sharing.size() == 1)
+            return static_cast<int32_t>(sharing[0]);
+        if (sharing.size() > 1)
+        {
+            std::string names;
+            for (std::size_t i : sharing)
+                names += (names.empty() ? "'" : ", '") + WithoutBlanks(members[i]->GetName()) + "'";
+            Fail(name, "member '" + std::string(name) + "' of type '" + type->GetName() +
+                           "' is ambiguous: name one of " + names);
+        }
+        return -1;
+    }
+
     static const MXReflectedPrimitive& FindMember(const char* name, MXReflectedDataType* type)
     {
         int32_t index = type->FindMemberIndex(name);
-        // An element name cannot hold brackets: an indexed member ("m_a[ INDEX ]") goes by its bare name.
         if (index < 0)
-        {
-            const std::string_view bare(name);
-            const auto& members = type->GetMembers();
-            for (std::size_t i = 0; i < members.size() && index < 0; ++i)
-            {
-                const std::string_view full(members[i]->GetName());
-                if (full.size() > bare.size() && full.starts_with(bare) && full[bare.size()] == '[')
-                    index = static_cast<int32_t>(i);
-            }
-        }
+            index = FindIndexedMember(name, type);
         if (index < 0)
             Fail(name, "unknown member '" + std::string(name) + "' of type '" + type->GetName() + "'");
         const MXReflectedPrimitive& member = *type->GetMembers()[static_cast<std::size_t>(index)];

@@ -131,15 +131,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_HeroClass, declaration)
 {
     using T = GHProjectData_HeroClass;
     declaration.TypeAttribute<MXAttribute_Network>();
-    MX_MEMBER(declaration, m_strName)
-        .With<MXAttribute_XRefKey>()
-        .With<MXAttribute_DisplayNameFromMember>("Class: %s");
-    MX_MEMBER(declaration, m_XRefGUID).With<MXAttribute_XRefKey>();
-    MX_MEMBER(declaration, m_ulLocalIndex)
-        .With<MXAttribute_XRefKey>()
-        .With<MXAttribute_NoSerialize>()
-        .With<MXAttribute_ReadOnly>()
-        .With<MXAttribute_HideInPropertyGrid>();
+    GHDeclareXRefKeys(declaration, "Class: %s");
     MX_MEMBER(declaration, m_strDescription).With<MXAttribute_MultilineTextboxEditor>();
     MX_MEMBER(declaration, m_strUpgradeInfo).With<MXAttribute_MultilineTextboxEditor>();
     MX_MEMBER(declaration, m_eCooldownAbility);

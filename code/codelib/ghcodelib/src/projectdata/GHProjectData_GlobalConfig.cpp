@@ -512,15 +512,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_GlobalConfig, declaration)
     MX_MEMBER(declaration, m_fPermeableGravityBoost).With<MXAttribute_CategoryName>("Gravity");
     MX_MEMBER(declaration, m_fPercentOfHealthForDeadPlayerOnNewLevel);
     MX_MEMBER(declaration, m_fMaxWorldHeight).With<MXAttribute_CategoryName>("World");
-    MX_MEMBER(declaration, m_strName)
-        .With<MXAttribute_XRefKey>()
-        .With<MXAttribute_DisplayNameFromMember>("Global Config : %s");
-    MX_MEMBER(declaration, m_XRefGUID).With<MXAttribute_XRefKey>();
-    MX_MEMBER(declaration, m_ulLocalIndex)
-        .With<MXAttribute_XRefKey>()
-        .With<MXAttribute_NoSerialize>()
-        .With<MXAttribute_ReadOnly>()
-        .With<MXAttribute_HideInPropertyGrid>();
+    GHDeclareXRefKeys(declaration, "Global Config : %s");
     GHConfigXRef(declaration, &C::m_pDebrisObject, "m_pDebrisObject", kGHConfigPrefab);
     MXReflectedDataType* worldCode = GHTypeByName("MXProjectData_Core_Raw_ActorWorldCode");
     declaration.PointerArray(&C::m_apWorldCode, "m_apWorldCode", worldCode)

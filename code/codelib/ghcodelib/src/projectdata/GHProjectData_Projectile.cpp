@@ -240,20 +240,14 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_Projectile, declaration)
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_ProjectileRef, declaration)
 {
-    MX_MEMBER(declaration, m_pProjectile)
-        .With<MXAttribute_XRef>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", 0)
-        .With<MXAttribute_DisplayNameFromMember>("Projectile Ref: %s");
+    GHDeclareRecordChoice(declaration, &GHProjectData_ProjectileRef::m_pProjectile, "m_pProjectile",
+                          "Projectile Ref: %s");
 }
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_ShotPatternRef, declaration)
 {
-    MX_MEMBER(declaration, m_pShotPattern)
-        .With<MXAttribute_XRef>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", 0)
-        .With<MXAttribute_DisplayNameFromMember>("Shot Pattern: %s");
+    GHDeclareRecordChoice(declaration, &GHProjectData_ShotPatternRef::m_pShotPattern, "m_pShotPattern",
+                          "Shot Pattern: %s");
 }
 
 GHProjectData_ShotPatternsTopLevel::~GHProjectData_ShotPatternsTopLevel()

@@ -69,15 +69,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_ShotPattern, declaration)
 {
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_Icon>("icon_shotpattern");
-    MX_MEMBER(declaration, m_strName)
-        .With<MXAttribute_XRefKey>()
-        .With<MXAttribute_DisplayNameFromMember>("Shot Pattern: %s");
-    MX_MEMBER(declaration, m_XRefGUID).With<MXAttribute_XRefKey>();
-    MX_MEMBER(declaration, m_ulLocalIndex)
-        .With<MXAttribute_XRefKey>()
-        .With<MXAttribute_NoSerialize>()
-        .With<MXAttribute_ReadOnly>()
-        .With<MXAttribute_HideInPropertyGrid>();
+    GHDeclareXRefKeys(declaration, "Shot Pattern: %s");
     MX_MEMBER(declaration, m_strDescription).With<MXAttribute_MultilineTextboxEditor>();
     MX_MEMBER(declaration, m_apElements);
     MXReflectedDataType* bank = GHTypeByName("MXProjectData_Core_Raw_EffectBank_Ref");

@@ -131,11 +131,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_Tag, declaration)
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_TagRef, declaration)
 {
-    MX_MEMBER(declaration, m_pTag)
-        .With<MXAttribute_XRef>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", 0)
-        .With<MXAttribute_DisplayNameFromMember>("Tag: %s");
+    GHDeclareRecordChoice(declaration, &GHProjectData_TagRef::m_pTag, "m_pTag", "Tag: %s");
 }
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_PrefabRef, declaration)

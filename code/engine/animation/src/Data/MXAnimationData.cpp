@@ -6,6 +6,7 @@
 #include "Reflection/MXReflectionDeclaration.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <set>
@@ -54,10 +55,14 @@ public:
         : m_szWhat(what), m_szResource(resourceName ? resourceName : "")
     {
     }
-    template <typename... Args> bool Refuse(const char* format, Args... args)
+    // Checked like printf, so a reason without arguments is no format of unknown origin.
+    [[gnu::format(printf, 2, 3)]] bool Refuse(const char* format, ...)
     {
         char reason[256];
-        std::snprintf(reason, sizeof(reason), format, args...);
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(reason, sizeof(reason), format, args);
+        va_end(args);
         MXWarningOn("Animation", "%s '%s' refused: %s", m_szWhat, m_szResource, reason);
         return false;
     }

@@ -1,5 +1,6 @@
 // Arbitrary bytes as a datagram from another peer: every input must decode or be dropped, never crash,
 // leak, read past the bytes or stop the program.
+#include "DatagramFuzzing.h"
 #include "IO/MXIOStream_Memory.h"
 #include "Reflection/MXNetworkTypeTable.h"
 #include "Reflection/MXReflectionDeclaration.h"
@@ -114,17 +115,15 @@ void SetUpTable()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetUpTable();
+    if (size % 2 == 0)
+    {
+        datagram_fuzzing::DecodeDatagram(data, size);
+        return 0;
+    }
     std::vector<uint8_t> bytes(data, data + size);
     bytes.push_back(0); // the memory stream needs a buffer even for no bytes
     MXIOStream_Memory stream(bytes.data(), size);
     MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
-    if (size % 2 == 0)
-    {
-        MXReflectedDataType* type = nullptr;
-        if (void* object = reflection->DeserializeNetwork(&stream, nullptr, nullptr, &type, true))
-            type->GetObjectConstructor()->Destroy(object);
-        return 0;
-    }
     // Into an object the receiver already has.
     FuzzNet_Packet target;
     target.m_pOwned = new FuzzNet_Item();

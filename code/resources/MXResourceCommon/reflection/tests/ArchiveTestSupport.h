@@ -26,7 +26,8 @@ inline MXReflectionInterface* Reflection()
 }
 
 // The test classes own nothing through their pointers: this frees the root and every object reached
-// through an owned pointer once, leaving embedded objects to their owners and `keep` alone.
+// through an owned pointer (neither cross-reference nor not-owned) once, leaving embedded objects to their
+// owners and `keep` alone.
 inline void DestroyGraph(void* root, MXReflectedDataType* type, const std::set<const void*>& keep = {})
 {
     if (!root)
@@ -42,7 +43,8 @@ inline void DestroyGraph(void* root, MXReflectedDataType* type, const std::set<c
         for (const MXReflectedPrimitive* member : objectType->GetMembers())
         {
             std::byte* address = member->GetAddress(object);
-            const bool owned = !member->HasAttribute<MXAttribute_XRef>();
+            const bool owned = !member->HasAttribute<MXAttribute_XRef>() &&
+                               !member->HasAttribute<MXAttribute_MemberDataNotOwned>();
             auto visitOwned = [&](void* target, MXReflectedDataType* targetType)
             {
                 if (target && targetType && !keep.count(target) && seen.insert(target).second)

@@ -433,6 +433,94 @@ TEST(ReflectionArchive, RecordOfAForwardDeclaredTypeIsRefused)
     EXPECT_EQ(log.Count(MX_LOG_WARNING, "Data type 'MXArcTest_Phantom' had a size of 0 bytes"), 1);
 }
 
+// --- Pointers that do not own ------------------------------------------------------------------------------
+
+namespace
+{
+// The not-owned pointer comes first, so the writer meets a shared leaf through it before its owner.
+struct MXArcTest_LinkNew
+{
+    MX_DECLARE_REFLECTED_TYPE(MXArcTest_LinkNew)
+    MXArcTest_Leaf* m_pNotOwned = nullptr;
+    MXArcTest_Leaf* m_pOwned = nullptr;
+};
+// The same members, the first one owning: how the writer stored such a pointer before.
+struct MXArcTest_LinkOld
+{
+    MX_DECLARE_REFLECTED_TYPE(MXArcTest_LinkOld)
+    MXArcTest_Leaf* m_pNotOwned = nullptr;
+    MXArcTest_Leaf* m_pOwned = nullptr;
+};
+} // namespace
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXArcTest_LinkNew, declaration)
+{
+    MX_MEMBER(declaration, m_pNotOwned).With<MXAttribute_MemberDataNotOwned>();
+    MX_MEMBER(declaration, m_pOwned);
+}
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXArcTest_LinkOld, declaration)
+{
+    MX_MEMBER(declaration, m_pNotOwned);
+    MX_MEMBER(declaration, m_pOwned);
+}
+
+TEST(ReflectionArchive, ANotOwnedPointerStoresNoObjectAndKeepsOnlyWhatAnOwnerKeeps)
+{
+    MXReflectedDataType* linkType = MXArcTest_LinkNew::GetReflectedDataType();
+    MXArcTest_Leaf owned;
+    owned.m_iValue = 1;
+    MXArcTest_Leaf outside;
+    outside.m_iValue = 2;
+    MXArcTest_LinkNew link;
+    link.m_pOwned = &owned;
+
+    // Pointing outside the archive: no record is written for it and it reads back as null.
+    link.m_pNotOwned = &outside;
+    const std::vector<uint8_t> bytes = Write(&link, linkType);
+    const tLayout layout = ReadLayout(bytes);
+    uint32_t unwritten = 0;
+    for (uint32_t i = 0; i < layout.m_ulObjects; ++i)
+        unwritten += layout.Start(bytes, i) == 0;
+    EXPECT_EQ(unwritten, 1u);
+    // A clone copies the same way as the round trip.
+    for (auto* apart : {static_cast<MXArcTest_LinkNew*>(Read(bytes)),
+                        static_cast<MXArcTest_LinkNew*>(Reflection()->Clone(&link, linkType))})
+    {
+        ASSERT_NE(apart, nullptr);
+        EXPECT_EQ(apart->m_pNotOwned, nullptr);
+        ASSERT_NE(apart->m_pOwned, nullptr);
+        EXPECT_EQ(apart->m_pOwned->m_iValue, 1);
+        DestroyGraph(apart, linkType);
+    }
+
+    // Pointing at what the archive owns elsewhere, met first through the not-owned pointer: one object.
+    link.m_pNotOwned = &owned;
+    for (auto* shared : {static_cast<MXArcTest_LinkNew*>(Read(Write(&link, linkType))),
+                         static_cast<MXArcTest_LinkNew*>(Reflection()->Clone(&link, linkType))})
+    {
+        ASSERT_NE(shared, nullptr);
+        ASSERT_NE(shared->m_pOwned, nullptr);
+        EXPECT_NE(shared->m_pOwned, &owned);
+        EXPECT_EQ(shared->m_pNotOwned, shared->m_pOwned);
+        EXPECT_EQ(shared->m_pOwned->m_iValue, 1);
+        DestroyGraph(shared, linkType);
+    }
+
+    // An archive written when the pointer was stored as owned: its object is not handed out to nobody.
+    MXArcTest_LinkOld old;
+    old.m_pNotOwned = &outside;
+    old.m_pOwned = &owned;
+    std::vector<uint8_t> oldBytes = Write(&old, MXArcTest_LinkOld::GetReflectedDataType());
+    RenameInPlace(oldBytes, "MXArcTest_LinkOld", "MXArcTest_LinkNew");
+    auto* earlier = static_cast<MXArcTest_LinkNew*>(Read(oldBytes));
+    ASSERT_NE(earlier, nullptr);
+    EXPECT_EQ(earlier->m_pNotOwned, nullptr);
+    ASSERT_NE(earlier->m_pOwned, nullptr);
+    EXPECT_EQ(earlier->m_pOwned->m_iValue, 1);
+    DestroyGraph(earlier, linkType);
+}
+
 // --- Archives inside longer streams ----------------------------------------------------------------------
 
 TEST(ReflectionArchive, ArchiveAfterOtherBytesCarriesStreamPositionsAndReadsBackFromThere)

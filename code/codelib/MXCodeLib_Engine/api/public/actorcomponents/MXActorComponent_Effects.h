@@ -19,7 +19,7 @@ class MXActorComponent_Object3D;
 class MXWorldCode_NetworkEffectDispatcher;
 class MXProjectData_Core_Raw_ActorPrefab;
 class MXProjectData_Core_Raw_Effect;
-class MXProjectData_Core_Raw_EffectInstance;
+struct MXProjectData_Core_Raw_EffectInstance;
 struct MXProjectData_Core_Raw_EffectBank_Ref;
 
 // The prefab a phase without one spawns: "effects\default_particle", looked up once; may be null.

@@ -126,6 +126,19 @@ MXMemberDeclaration GHDeclareAssetReference(MXReflectedTypeDeclaration<T>& decla
     return reference;
 }
 
+// The choice of one named record: a cross-reference picked from a drop-down of names, shown through
+// `nameFormat`.
+template <typename T, typename U, typename C>
+void GHDeclareRecordChoice(MXReflectedTypeDeclaration<T>& declaration, U* C::*member, const char* name,
+                           const char* nameFormat)
+{
+    declaration.Member(member, name)
+        .template With<MXAttribute_XRef>()
+        .template With<MXAttribute_HideVirtualNode>()
+        .template With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", 0)
+        .template With<MXAttribute_DisplayNameFromMember>(nameFormat);
+}
+
 // A link to the component or code of the named type on the same actor; actor build fills it.
 template <typename T, typename U, typename C>
 void GHDeclareActorLink(MXReflectedTypeDeclaration<T>& declaration, U* C::*member, const char* name,

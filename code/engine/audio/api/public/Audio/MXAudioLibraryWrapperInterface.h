@@ -8,6 +8,7 @@
 #include "Geometry/MXVector3.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class MXFilterManager;
@@ -125,12 +126,18 @@ public:
 
     MXSoundSampleDatabase* GetSampleDatabase() const { return m_pSampleDatabase; }
     MXSoundPlaybackManager* GetPlaybackManager() const { return m_pPlaybackManager; }
+    // Expires with this back end: whoever keeps a pointer to it beyond a frame (a movie's stream) checks
+    // this first, as the audio process replaces a back end whose device could not be opened again.
+    std::weak_ptr<const void> GetLifetime() const { return m_pLifetime; }
     bool m_bLoadSamplesOnDemand = false;
 
 protected:
     MXSoundSampleDatabase* m_pSampleDatabase = nullptr;
     MXSoundPlaybackManager* m_pPlaybackManager = nullptr;
     MXFilterManager* m_pFilterManager = nullptr;
+
+private:
+    std::shared_ptr<const void> m_pLifetime = std::make_shared<char>(0);
 };
 
 // The silent stand-by: accepts everything and plays nothing.

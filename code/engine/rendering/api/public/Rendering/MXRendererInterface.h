@@ -45,7 +45,8 @@ public:
     // Adopted at the next update, after every job has finished.
     virtual void SetAnisotropy(int32_t iLevel) = 0;
     virtual int32_t GetAnisotropy() = 0;
-    // Any thread: the size (and whether fullscreen) recorded at the end of the last update.
+    // Any thread: the size recorded at the end of the last update; the answer is whether the back buffer
+    // was fullscreen then, not whether the call succeeded (it always fills the size).
     virtual bool GetBackBufferInfo(int32_t& iWidth, int32_t& iHeight) = 0;
     // One pending resize; a later request replaces it. Any thread that raises window events.
     virtual void RequestWindowResize(void* pNativeWindow, int32_t iWidth, int32_t iHeight, int32_t iFlag) = 0;

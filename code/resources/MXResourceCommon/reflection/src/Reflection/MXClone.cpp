@@ -32,6 +32,7 @@ enum eKind : uint8_t
     KIND_OWNED,    // a new object of its own
     KIND_EMBEDDED, // storage inside the copy of its owner
     KIND_XREF,     // reached first through a cross-reference: found again, never copied
+    KIND_NOTOWNED, // named only by not-owned pointers so far: without an owner in the graph, copied as null
 };
 struct tEntry
 {
@@ -147,19 +148,27 @@ private:
             const eKind known = m_aEntries[index].m_eKind;
             if ((known == KIND_EMBEDDED) != (kind == KIND_EMBEDDED))
                 m_bExotic = true;
+            else if (known == KIND_NOTOWNED && kind != KIND_NOTOWNED)
+                Settle(m_aEntries[index], index, kind);
             return index;
         }
-        // The archive refuses a type known only by name, with its warning; objects it cannot create leave
-        // what only they reach unread.
-        if (type->GetSize() == 0 || (kind == KIND_OWNED && !type->GetObjectConstructor()))
-            m_bExotic = true;
         tEntry& entry = m_aEntries.emplace_back();
         entry.m_pSource = object;
         entry.m_pType = type;
-        entry.m_eKind = kind;
-        if (kind != KIND_XREF)
-            m_aStack.push_back(index);
+        Settle(entry, index, kind);
         return index;
+    }
+
+    void Settle(tEntry& entry, uint32_t index, eKind kind)
+    {
+        // The archive refuses a type known only by name, with its warning; objects it cannot create leave
+        // what only they reach unread.
+        if (kind != KIND_NOTOWNED &&
+            (entry.m_pType->GetSize() == 0 || (kind == KIND_OWNED && !entry.m_pType->GetObjectConstructor())))
+            m_bExotic = true;
+        entry.m_eKind = kind;
+        if (kind != KIND_XREF && kind != KIND_NOTOWNED)
+            m_aStack.push_back(index);
     }
 
     void Visit(uint32_t index)
@@ -194,8 +203,7 @@ private:
                     return;
                 }
                 if (!IsCore(pointee))
-                    Register(target, pointee,
-                             member->HasAttribute<MXAttribute_XRef>() ? KIND_XREF : KIND_OWNED, index);
+                    Register(target, pointee, PointerKind(*member), index);
                 break;
             }
             case REFLECTED_ARRAY:
@@ -231,7 +239,7 @@ private:
                     m_bExotic = true;
                     return;
                 }
-                const bool xref = member->HasAttribute<MXAttribute_XRef>();
+                const eKind kind = PointerKind(*member);
                 for (std::size_t i = 0; i < array.GetCount(); ++i)
                 {
                     const void* element = PointerAt(array.GetElement(i));
@@ -244,7 +252,7 @@ private:
                         return;
                     }
                     if (!IsCore(pointee))
-                        Register(element, pointee, xref ? KIND_XREF : KIND_OWNED, index);
+                        Register(element, pointee, kind, index);
                 }
                 break;
             }
@@ -262,6 +270,13 @@ private:
                 break;
             }
         }
+    }
+
+    static eKind PointerKind(const MXReflectedPrimitive& member)
+    {
+        return member.HasAttribute<MXAttribute_XRef>()                 ? KIND_XREF
+               : member.HasAttribute<MXAttribute_MemberDataNotOwned>() ? KIND_NOTOWNED
+                                                                       : KIND_OWNED;
     }
 
     // Text as the archive keeps it: up to the first 0 byte.
@@ -330,8 +345,7 @@ private:
             case REFLECTED_POINTER:
             {
                 void*& slot = *reinterpret_cast<void**>(to);
-                const bool xref = member->HasAttribute<MXAttribute_XRef>();
-                if (slot && !xref)
+                if (slot && IsOwningPointerMember(*member))
                 {
                     // What the constructor put there is replaced, not leaked.
                     MXReflectedDataType* pointee = member->GetPointerType(copy);
@@ -357,7 +371,7 @@ private:
             {
                 MXArrayBase& toArray = ArrayAt(to);
                 const MXArrayBase& fromArray = ArrayAt(from);
-                if (!member->HasAttribute<MXAttribute_XRef>())
+                if (IsOwningPointerMember(*member))
                 {
                     MXReflectedDataType* pointee = member->m_pPointerType;
                     for (std::size_t i = 0; i < toArray.GetCount(); ++i)

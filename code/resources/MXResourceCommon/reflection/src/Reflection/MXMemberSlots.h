@@ -2,6 +2,8 @@
 #pragma once
 
 #include "Reflection/MXArray.h"
+#include "Reflection/MXAttributes.h"
+#include "Reflection/MXReflectedDataType.h"
 
 #include <cstring>
 
@@ -27,4 +29,11 @@ inline MXArrayBase& ArrayAt(void* address)
 inline const MXArrayBase& ArrayAt(const void* address)
 {
     return *static_cast<const MXArrayBase*>(address);
+}
+
+// A pointer member that owns what it points at: neither a cross-reference nor marked not owned. Only such a
+// pointer makes an archive or a clone store, copy, keep or replace its object.
+inline bool IsOwningPointerMember(const MXReflectedPrimitive& member)
+{
+    return !member.HasAttribute<MXAttribute_XRef>() && !member.HasAttribute<MXAttribute_MemberDataNotOwned>();
 }

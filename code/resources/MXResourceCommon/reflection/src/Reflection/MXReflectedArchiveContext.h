@@ -178,6 +178,8 @@ struct tArchiveWriteScratch
     std::vector<uint64_t> m_auqStarts;
     std::vector<uint64_t> m_auqSizes;
     std::vector<std::pair<const void*, MXReflectedDataType*>> m_WriteQueue;
+    // By object index: 1 while only not-owned pointers named the object (it has no record yet).
+    std::vector<uint8_t> m_aucNotOwnedOnly;
     bool m_bInUse = false;
 };
 
@@ -195,6 +197,9 @@ public:
     void InitializeSaving();
     // True when the object is new and not a cross-reference: the caller then queues it for writing.
     bool RegisterObject(const void* object, MXReflectedDataType* type, bool writeIndex, bool isXRef);
+    // Writes the index of what a not-owned pointer names. The object gets a record only when an owner in
+    // this archive reaches it too; else its record stays empty and it reads back as null.
+    void RegisterNotOwned(const void* object);
     uint32_t GetArchiveTypeId(MXReflectedDataType* type);
     void StorePointerOffset(const void* object, MXReflectedDataType* type);
     void ProcessWriteQueue();

@@ -476,7 +476,7 @@ const MXReflectedArchiveContext::tReadPlan& MXReflectedArchiveContext::BuildRead
                  (liveMember->m_eType == REFLECTED_NESTED || liveMember->m_eType == REFLECTED_POINTER))
         {
             step.m_eAction = liveMember->m_eType == REFLECTED_NESTED ? READ_NESTED : READ_POINTER;
-            step.m_bOwns = !liveMember->HasAttribute<MXAttribute_XRef>();
+            step.m_bOwns = IsOwningPointerMember(*liveMember);
         }
         else
         {
@@ -699,7 +699,7 @@ bool MXReflectedArchiveContext::TransferMember(const void* value, const MXReflec
         if (!IsObjectIndexCode(storedCode) || !value)
             return true;
         void*& slot = PointerAt(address);
-        if (slot && !live.HasAttribute<MXAttribute_XRef>())
+        if (slot && IsOwningPointerMember(live))
         {
             // What the constructor put there is replaced, not leaked.
             MXReflectedDataType* pointee = live.GetPointerType(object);
@@ -882,7 +882,7 @@ bool MXReflectedArchiveContext::TransferPointerArray(const MXReflectedPrimitive&
     if (!cursor.CanHold(count, 4))
         return Refuse("array larger than its record");
     MXArrayBase& array = ArrayAt(live.GetAddress(object));
-    if (!live.HasAttribute<MXAttribute_XRef>())
+    if (IsOwningPointerMember(live))
     {
         MXReflectedDataType* pointee = live.m_pPointerType;
         for (std::size_t i = 0; i < array.GetCount(); ++i)
@@ -1104,10 +1104,11 @@ void MXReflectedArchiveContext::DestroyUnreachableObjects()
 {
     if (m_aulHeapObjects.empty())
         return;
-    // Only an owning pointer keeps what it points at: an object whose record a cross-reference alone names
-    // (the writer never stores one; a damaged archive can) would be freed by nobody.
+    // Only an owning pointer keeps what it points at: an object whose record a cross-reference or a
+    // not-owned pointer alone names (earlier writers stored a not-owned pointer's object; a damaged archive
+    // can too) would be freed by nobody.
     const auto keeps = [this](const tPatch& patch)
-    { return !patch.m_pMember->HasAttribute<MXAttribute_XRef>() && DecidePatch(patch, false).m_pValue; };
+    { return IsOwningPointerMember(*patch.m_pMember) && DecidePatch(patch, false).m_pValue; };
     // Every object after the root was read for a pointer of an object read before it: when every pointer
     // keeps what it was read for, all of them hang from the root.
     bool allKept = true;

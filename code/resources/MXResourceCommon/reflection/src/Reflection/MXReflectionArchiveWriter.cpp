@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 static_assert(std::endian::native == std::endian::little, "member bytes are stored as they are in memory");
 
@@ -69,6 +70,7 @@ void MXReflectedArchiveContext::InitializeSaving()
     }
     m_pScratch->m_ObjectMap.Reset();
     m_pScratch->m_WriteQueue.clear();
+    m_pScratch->m_aucNotOwnedOnly.clear();
     m_pScratch->m_auqStarts.clear();
     m_pScratch->m_auqSizes.clear();
     m_pOutput = m_pScratch->m_pOutput.get();
@@ -112,17 +114,39 @@ bool MXReflectedArchiveContext::RegisterObject(const void* object, MXReflectedDa
     }
     const auto [index, inserted] = m_pScratch->m_ObjectMap.Insert(object, m_ulObjectCount);
     if (inserted)
+        ++m_ulObjectCount;
+    std::vector<uint8_t>& notOwnedOnly = m_pScratch->m_aucNotOwnedOnly;
+    const bool first = inserted || (index < notOwnedOnly.size() && std::exchange(notOwnedOnly[index], 0));
+    if (first)
     {
         if (!type)
             MXFatal("No type supplied");
-        ++m_ulObjectCount;
         GetArchiveTypeId(type);
         if (isXRef)
             m_XRefs.emplace_back(object, type);
     }
     if (writeIndex)
         Put<uint32_t>(index);
-    return inserted && !isXRef;
+    return first && !isXRef;
+}
+
+void MXReflectedArchiveContext::RegisterNotOwned(const void* object)
+{
+    if (!object)
+    {
+        Put<uint32_t>(kNone);
+        return;
+    }
+    const auto [index, inserted] = m_pScratch->m_ObjectMap.Insert(object, m_ulObjectCount);
+    if (inserted)
+    {
+        ++m_ulObjectCount;
+        std::vector<uint8_t>& notOwnedOnly = m_pScratch->m_aucNotOwnedOnly;
+        if (notOwnedOnly.size() <= index)
+            notOwnedOnly.resize(index + 1, 0);
+        notOwnedOnly[index] = 1;
+    }
+    Put<uint32_t>(index);
 }
 
 void MXReflectedArchiveContext::StorePointerOffset(const void* object, MXReflectedDataType* type)
@@ -198,8 +222,13 @@ void MXReflectedArchiveContext::WriteMember(const void* object, MXReflectedDataT
     }
     case REFLECTED_POINTER:
     {
-        MXReflectedDataType* pointee = member.GetPointerType(object);
         const void* target = PointerAt(address);
+        if (member.HasAttribute<MXAttribute_MemberDataNotOwned>())
+        {
+            RegisterNotOwned(target);
+            break;
+        }
+        MXReflectedDataType* pointee = member.GetPointerType(object);
         if (RegisterObject(target, pointee, true, member.HasAttribute<MXAttribute_XRef>()))
             PushWrite(target, pointee);
         break;
@@ -212,10 +241,16 @@ void MXReflectedArchiveContext::WriteMember(const void* object, MXReflectedDataT
         const MXArrayBase& array = ArrayAt(address);
         const std::size_t count = array.GetCount();
         const bool isXRef = member.HasAttribute<MXAttribute_XRef>();
+        const bool notOwned = member.HasAttribute<MXAttribute_MemberDataNotOwned>();
         Put<uint32_t>(static_cast<uint32_t>(count));
         for (std::size_t i = 0; i < count; ++i)
         {
             const void* element = PointerAt(static_cast<const std::byte*>(array.GetElement(i)));
+            if (notOwned)
+            {
+                RegisterNotOwned(element);
+                continue;
+            }
             MXReflectedDataType* pointee = member.GetPointerType(element);
             if (element && !pointee)
                 MXFatal("Couldn't write pointer owner member '%s::%s' due to missing pointer ref type",

@@ -22,7 +22,7 @@ class MXProjectData_Core_Raw_ParticleSystem;
 class MXProjectData_Core_Raw_RenderShapeMesh;
 class MXReflectedDataType;
 class MXReflectedPrimitive;
-class MXMatrix3x3;
+struct MXMatrix3x3;
 struct MXVector3;
 
 // What editor pawns need of modules above this one, installed by them: the particle side (without it pawns
