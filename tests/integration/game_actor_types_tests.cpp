@@ -48,6 +48,4 @@ TEST(GameActorTypesWorldTest, TheSampleTargetCarriesItsStoredHealthBarAndBodyShi
     EXPECT_EQ(build.m_ucHealthbarGenericMobKillCategory, 2);
     EXPECT_EQ(update.m_ucBodyShieldHealthPacked, 0x5BD0); // 250 in half precision
     ExpectNoWarningsButTheKnownOnes(log);
-    // Stopped here, not by the process's exit: worker threads left running race the static teardown.
-    framework->Shutdown();
 }

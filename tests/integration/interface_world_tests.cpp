@@ -74,9 +74,6 @@ TEST(InterfaceWorldTest, TheSamplePanelShowsItsTitleTakesAClickAndGoesWhenHidden
     const auto world = presented().At(u, v);
     EXPECT_NE(world, back) << "a hidden panel is not drawn";
     ExpectOnlyKnownSampleWarnings(log);
-    element.reset();
-    // Stopped here, not by the process's exit: worker threads left running race the static teardown.
-    engine.m_pFramework->Shutdown();
 }
 
 namespace
