@@ -3,6 +3,7 @@
 #include "FileManager/MXFileSystemInterface.h"
 #include "Interface/MXInterfaceProcess.h"
 #include "Interface/MXMovieFontLibrary.h"
+#include "InterfaceScratch.h"
 #include "ScratchFolder.h"
 #include "TestLog.h"
 
@@ -57,33 +58,16 @@ std::size_t FontTestLines(const std::vector<tInterfaceGlyph>& glyphs, float line
     return baselines.size();
 }
 
-class MovieFontTest : public ::testing::Test
+class MovieFontTest : public MXInterfaceScratchTest
 {
 protected:
     void SetUp() override
     {
+        MXInterfaceScratchTest::SetUp();
         m_acFace = FontTestFace();
         ASSERT_GT(m_acFace.size(), 1000u) << "fonts-dejavu-core is installed by scripts/setup.sh";
-        if (!MXFileSystemInterface::GetInstance())
-            MXFileSystemInterface::DoOneTimeInit();
-        m_pFiles = MXFileSystemInterface::GetInstance();
-        m_pFiles->GetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, m_strSavedRoot);
-        m_pFiles->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, m_Scratch.EnginePath().c_str());
-        m_pFiles->AddSearchPath(".\\", 0);
-    }
-    void TearDown() override
-    {
-        m_pFiles->RemoveSearchPath(".\\", 0);
-        m_pFiles->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, m_strSavedRoot.c_str());
-    }
-    void WriteInterfaceFile(const std::string& name, const std::string& text)
-    {
-        m_Scratch.Write("import/common/interface/" + name, text);
     }
     std::vector<uint8_t> m_acFace;
-    tScratchFolder m_Scratch;
-    MXFileSystemInterface* m_pFiles = nullptr;
-    std::string m_strSavedRoot;
 };
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "Interface/MXInterfaceInternalization.h"
 #include "Interface/MXInterfaceProcess.h"
 #include "Interface/MXMovieFiles.h"
+#include "InterfaceScratch.h"
 #include "JobSystem/MXJob.h"
 #include "JobSystem/MXJobSystem.h"
 #include "Movie/MXMovieRecorder.h"
@@ -25,30 +26,10 @@
 namespace
 {
 // Movies written under a scratch data folder, found through the engine's file system.
-class InterfaceTest : public ::testing::Test
+class InterfaceTest : public MXInterfaceScratchTest
 {
 protected:
-    void SetUp() override
-    {
-        if (!MXFileSystemInterface::GetInstance())
-            MXFileSystemInterface::DoOneTimeInit();
-        m_pFiles = MXFileSystemInterface::GetInstance();
-        m_pFiles->GetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, m_strSavedRoot);
-        m_pFiles->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, m_Scratch.EnginePath().c_str());
-        m_pFiles->AddSearchPath(".\\", 0);
-    }
-    void TearDown() override
-    {
-        m_pFiles->RemoveSearchPath(".\\", 0);
-        m_pFiles->SetLocationRoot(MXFileSystemInterface::LOCATION_STARTUP, m_strSavedRoot.c_str());
-    }
-    void WriteMovie(const std::string& name, const std::string& text)
-    {
-        m_Scratch.Write("import/common/interface/" + name, text);
-    }
-    tScratchFolder m_Scratch;
-    MXFileSystemInterface* m_pFiles = nullptr;
-    std::string m_strSavedRoot;
+    void WriteMovie(const std::string& name, const std::string& text) { WriteInterfaceFile(name, text); }
 };
 
 // Every movie says its name when it plays a frame.
