@@ -17,25 +17,13 @@ MXMemberDeclaration& DropDown(MXMemberDeclaration& member, bool flag = true)
     return member.With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", flag ? 1 : 0);
 }
 
-template <typename T> void Keys(MXReflectedTypeDeclaration<T>& declaration, const char* displayFormat)
-{
-    declaration.Member(&T::m_strName, "m_strName")
-        .template With<MXAttribute_XRefKey>()
-        .template With<MXAttribute_DisplayNameFromMember>(displayFormat);
-    declaration.Member(&T::m_XRefGUID, "m_XRefGUID").template With<MXAttribute_XRefKey>();
-    declaration.Member(&T::m_ulLocalIndex, "m_ulLocalIndex")
-        .template With<MXAttribute_XRefKey>()
-        .template With<MXAttribute_NoSerialize>()
-        .template With<MXAttribute_ReadOnly>()
-        .template With<MXAttribute_HideInPropertyGrid>();
-}
 } // namespace
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_Effect, declaration)
 {
     declaration.TypeAttribute<MXAttribute_Network>();
     TypeByName("MXProjectData_Core_Raw_ActorPrefab");
-    Keys(declaration, "%s");
+    declaration.XRefKeys("%s");
 }
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_EffectPhase, declaration)
@@ -75,7 +63,7 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_EffectInstance, declaration)
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_EffectBank, declaration)
 {
     declaration.TypeAttribute<MXAttribute_Network>();
-    Keys(declaration, "Effect Bank: %s");
+    declaration.XRefKeys("Effect Bank: %s");
     MX_MEMBER(declaration, m_apEffects);
 }
 

@@ -131,7 +131,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_HeroClass, declaration)
 {
     using T = GHProjectData_HeroClass;
     declaration.TypeAttribute<MXAttribute_Network>();
-    GHDeclareXRefKeys(declaration, "Class: %s");
+    declaration.XRefKeys("Class: %s");
     MX_MEMBER(declaration, m_strDescription).With<MXAttribute_MultilineTextboxEditor>();
     MX_MEMBER(declaration, m_strUpgradeInfo).With<MXAttribute_MultilineTextboxEditor>();
     MX_MEMBER(declaration, m_eCooldownAbility);

@@ -85,7 +85,7 @@ bool GHMobComponent_Body::GetCountedKillCategory(eKillCategory& category) const
 GH_IMPLEMENT_REFLECTED_TYPE(GHMobComponent_Body, declaration)
 {
     using C = GHMobComponent_Body;
-    GHDeclareXRefKeys(declaration, "Body : %s");
+    declaration.XRefKeys("Body : %s");
     MX_MEMBER(declaration, m_eMovementType);
     MX_MEMBER(declaration, m_fThreat);
     MX_MEMBER(declaration, m_eWeightClass);
@@ -152,7 +152,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHMobComponent_Body, declaration)
 GH_IMPLEMENT_REFLECTED_TYPE(GHMobComponent_Weapon, declaration)
 {
     using C = GHMobComponent_Weapon;
-    GHDeclareXRefKeys(declaration, "Weapon : %s");
+    declaration.XRefKeys("Weapon : %s");
     MX_MEMBER(declaration, m_fPerceptionRange);
     MX_MEMBER(declaration, m_fDeactivateRange);
     MX_MEMBER(declaration, m_fMinFiringRange);

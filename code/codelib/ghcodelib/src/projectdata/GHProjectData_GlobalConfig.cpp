@@ -512,7 +512,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_GlobalConfig, declaration)
     MX_MEMBER(declaration, m_fPermeableGravityBoost).With<MXAttribute_CategoryName>("Gravity");
     MX_MEMBER(declaration, m_fPercentOfHealthForDeadPlayerOnNewLevel);
     MX_MEMBER(declaration, m_fMaxWorldHeight).With<MXAttribute_CategoryName>("World");
-    GHDeclareXRefKeys(declaration, "Global Config : %s");
+    declaration.XRefKeys("Global Config : %s");
     GHConfigXRef(declaration, &C::m_pDebrisObject, "m_pDebrisObject", kGHConfigPrefab);
     MXReflectedDataType* worldCode = GHTypeByName("MXProjectData_Core_Raw_ActorWorldCode");
     declaration.PointerArray(&C::m_apWorldCode, "m_apWorldCode", worldCode)

@@ -90,7 +90,7 @@ void* GHProjectData_Interface::CloneInterfaceCode(const char* screenName, MXRefl
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_Interface, declaration)
 {
-    GHDeclareXRefKeys(declaration, "Interface: %s");
+    declaration.XRefKeys("Interface: %s");
     MX_MEMBER(declaration, m_strDescription).With<MXAttribute_MultilineTextboxEditor>();
     declaration
         .Pointer(&GHProjectData_Interface::m_pInterfaceTemplate, "m_pInterfaceTemplate",
@@ -115,7 +115,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_InterfaceTopLevel, declaration)
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_LoadingScreenTips, declaration)
 {
-    GHDeclareXRefKeys(declaration, "Tip: %s");
+    declaration.XRefKeys("Tip: %s");
 }
 
 GHProjectData_LoadingScreenTipsTopLevel::~GHProjectData_LoadingScreenTipsTopLevel()

@@ -28,7 +28,7 @@ template <typename T> void GHTablesDeleteAll(MXArray<T*>& entries)
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_StorylineSnippet, declaration)
 {
-    GHDeclareXRefKeys(declaration, "StorylineSnippet: %s");
+    declaration.XRefKeys("StorylineSnippet: %s");
     MX_MEMBER(declaration, m_strText);
     MX_MEMBER(declaration, m_strAuthor);
     MX_MEMBER(declaration, m_strIcon);
@@ -106,7 +106,7 @@ const GHProjectData_VideoSubtitles* GHProjectData_VideoSubtitlesTopLevel::FindLi
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_VideoSubtitlesTopLevel, declaration)
 {
-    GHDeclareXRefKeys(declaration, "Video Subtitles: %s");
+    declaration.XRefKeys("Video Subtitles: %s");
     declaration.PointerArray(&GHProjectData_VideoSubtitlesTopLevel::m_apVideoSubtitles, "m_apVideoSubtitles",
                              GHTypeByName("GHProjectData_VideoSubtitles"));
 }
@@ -156,7 +156,7 @@ float GHProjectData_MultiplayerDamageScaler::GetDealtDamage(float base) const
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_MultiplayerDamageScaler, declaration)
 {
-    GHDeclareXRefKeys(declaration, "Multiplayer Damage Scaler: %s");
+    declaration.XRefKeys("Multiplayer Damage Scaler: %s");
     MX_MEMBER(declaration, m_eFunction);
     MX_MEMBER(declaration, m_fX);
     MX_MEMBER(declaration, m_fY);
@@ -192,7 +192,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHLootTable, declaration)
 {
     declaration.PointerArray(&GHLootTable::m_apLootEntries, "m_apLootEntries",
                              GHLootItem::GetReflectedDataType());
-    GHDeclareXRefKeys(declaration, "Loot Table : %s");
+    declaration.XRefKeys("Loot Table : %s");
     MX_MEMBER(declaration, m_eTableType);
     MX_MEMBER(declaration, m_bAddToAllMissionRewards);
     MX_MEMBER(declaration, m_bMultiplayerScale);

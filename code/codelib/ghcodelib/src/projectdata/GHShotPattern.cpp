@@ -69,7 +69,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_ShotPattern, declaration)
 {
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_Icon>("icon_shotpattern");
-    GHDeclareXRefKeys(declaration, "Shot Pattern: %s");
+    declaration.XRefKeys("Shot Pattern: %s");
     MX_MEMBER(declaration, m_strDescription).With<MXAttribute_MultilineTextboxEditor>();
     MX_MEMBER(declaration, m_apElements);
     MXReflectedDataType* bank = GHTypeByName("MXProjectData_Core_Raw_EffectBank_Ref");

@@ -124,7 +124,7 @@ bool GHProjectData_Tag::MatchesFilter(const GHProjectData_Tag* filter) const
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_Tag, declaration)
 {
     declaration.TypeAttribute<MXAttribute_Icon>("icon_tag");
-    GHDeclareXRefKeys(declaration, "Tag: %s");
+    declaration.XRefKeys("Tag: %s");
     MX_MEMBER(declaration, m_strDescription).With<MXAttribute_MultilineTextboxEditor>();
     MX_MEMBER(declaration, m_apChildTags);
 }

@@ -64,21 +64,6 @@ void GHAddEnumNames(MXEnumConverterBase& table, const char* const (&names)[N], u
 // The registered type of that name, or a placeholder its own declaration completes later.
 MXReflectedDataType* GHTypeByName(const char* name);
 
-// The name, GUID and local-index keys of an XRef class, the name shown through `displayName`.
-template <typename T>
-void GHDeclareXRefKeys(MXReflectedTypeDeclaration<T>& declaration, const char* displayName)
-{
-    declaration.Member(&T::m_strName, "m_strName")
-        .template With<MXAttribute_XRefKey>()
-        .template With<MXAttribute_DisplayNameFromMember>(displayName);
-    declaration.Member(&T::m_XRefGUID, "m_XRefGUID").template With<MXAttribute_XRefKey>();
-    declaration.Member(&T::m_ulLocalIndex, "m_ulLocalIndex")
-        .template With<MXAttribute_XRefKey>()
-        .template With<MXAttribute_NoSerialize>()
-        .template With<MXAttribute_ReadOnly>()
-        .template With<MXAttribute_HideInPropertyGrid>();
-}
-
 // "name[ index ]", the member name of one element of a fixed-size array.
 std::string GHElementName(const char* name, std::size_t index);
 std::string GHElementName(const char* name, std::size_t outer, std::size_t inner);

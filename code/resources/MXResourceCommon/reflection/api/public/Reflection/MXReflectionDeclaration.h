@@ -269,10 +269,14 @@ public:
         return MXMemberDeclaration(m_Builder, name, offset);
     }
 
-    // The name, GUID and local-index keys of an XRef class (T has m_strName and derives MXXRefObject<T>).
-    void XRefKeys()
+    // The name, GUID and local-index keys of an XRef class (T has m_strName and derives MXXRefObject<T>);
+    // with `displayFormat` ("Tag: %s") the editor shows the object by its name.
+    void XRefKeys(const char* displayFormat = nullptr)
     {
-        Member(&T::m_strName, "m_strName").template With<MXAttribute_XRefKey>();
+        MXMemberDeclaration name = Member(&T::m_strName, "m_strName");
+        name.template With<MXAttribute_XRefKey>();
+        if (displayFormat)
+            name.template With<MXAttribute_DisplayNameFromMember>(displayFormat);
         Member(&T::m_XRefGUID, "m_XRefGUID").template With<MXAttribute_XRefKey>();
         Member(&T::m_ulLocalIndex, "m_ulLocalIndex")
             .template With<MXAttribute_XRefKey>()
