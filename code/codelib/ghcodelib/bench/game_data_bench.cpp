@@ -1,4 +1,5 @@
-// The game tables on their hot paths: the configuration accessor, the contact-tag lookup and curve
+// The game tables on their hot paths: the configuration accessor, the perk lookup by id, the contact-tag
+// lookup and curve
 // evaluation per call (warm, with heap allocations per call), each beside the hand-written floor doing the
 // same job; and start-up's raw loading of 20,000 projectiles from an archive beside constructing the same
 // objects directly.
@@ -7,6 +8,7 @@
 #include "ProjectData/MXCurve.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
 #include "process/MXCachedXRefLookup.h"
+#include "projectdata/GHPerks.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Projectile.h"
 #include "projectdata/GHTags.h"
@@ -208,6 +210,48 @@ void BM_RawLoad20000Projectiles(benchmark::State& state)
 BENCHMARK(BM_RawLoad20000Projectiles)->Unit(benchmark::kMillisecond);
 
 // The reference: the same objects constructed and filled directly (each still takes a GUID and registers).
+// A perk by id among the 16 of a loaded table (the last one asked for), beside a hand-written scan of the
+// same perks.
+std::vector<std::unique_ptr<GHProjectData_Perk>> GameDataBenchPerks()
+{
+    GHResourceDescriptor_Perks::GetInstance();
+    std::vector<std::unique_ptr<GHProjectData_Perk>> perks;
+    for (uint32_t i = 0; i < 16; ++i)
+    {
+        perks.push_back(std::make_unique<GHProjectData_Perk>());
+        perks.back()->m_ePerk = static_cast<eGHPerk>(i);
+    }
+    return perks;
+}
+
+void BM_PerkFindByIdWarm(benchmark::State& state)
+{
+    const auto perks = GameDataBenchPerks();
+    GHProjectData_Perk::FindById(static_cast<eGHPerk>(15));
+    const uint64_t before = MXBenchHeapAllocations();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GHProjectData_Perk::FindById(static_cast<eGHPerk>(15)));
+    GameDataBenchReportAllocations(state, before);
+}
+BENCHMARK(BM_PerkFindByIdWarm);
+
+void BM_PerkFindByIdFloor(benchmark::State& state)
+{
+    const auto perks = GameDataBenchPerks();
+    for (auto _ : state)
+    {
+        const GHProjectData_Perk* found = nullptr;
+        for (const auto& perk : perks)
+            if (perk->m_ePerk == static_cast<eGHPerk>(15))
+            {
+                found = perk.get();
+                break;
+            }
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_PerkFindByIdFloor);
+
 void BM_Construct20000Projectiles(benchmark::State& state)
 {
     GameDataBenchDeclare();

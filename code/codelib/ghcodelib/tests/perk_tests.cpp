@@ -2,6 +2,7 @@
 // offer, the chance of a firing and the money count kept per player.
 #include "Foundation/MXRandom.h"
 #include "GHNetworkTestSupport.h"
+#include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHPerks.h"
 #include "resources/GHResourcePlugin_GameData.h"
 
@@ -178,4 +179,45 @@ TEST(Perks, ChanceAndMoneyFiringsNeverFireOnNothingAndKeepTheirCountPerPlayer)
     EXPECT_EQ(perk.TakeMoneyFirings(first, 99), 0u);
     perk.m_fOtherValue = 0.0f; // at least one money unit per firing
     EXPECT_EQ(perk.TakeMoneyFirings(first, 102), 102u);
+}
+
+TEST(Perks, ASavedProfilesCopiesAreNeitherFoundNorOffered)
+{
+    PerkTestTypes();
+    MXReflectedDataType* profileType = GHPlayerData::GetReflectedDataType();
+    // A perk made before the project's and freed later leaves a lower place in the table, which the copy
+    // read back takes: without care it would be found first.
+    auto* earlier = new GHProjectData_Perk;
+    GHProjectData_Perk project;
+    project.m_strName = "copy_harbinger";
+    project.m_ePerk = GHPERK_HARBINGER;
+    auto* saved = new GHPlayerData;
+    auto* perks = new GHPlayerCharacterPerks;
+    perks->m_strCharacterName = "class_gunner";
+    auto* copy = new GHProjectData_Perk;
+    copy->m_strName = project.m_strName;
+    copy->m_ePerk = project.m_ePerk;
+    copy->m_XRefGUID = project.m_XRefGUID;
+    perks->m_apPerks.push_back(copy);
+    saved->m_apCharacterPerks.push_back(perks);
+    const std::vector<uint8_t> bytes = GHArchive(saved, profileType);
+    profileType->GetObjectConstructor()->Destroy(saved);
+    delete earlier;
+
+    auto* loaded = static_cast<GHPlayerData*>(GHReadArchive(bytes, profileType));
+    ASSERT_NE(loaded, nullptr);
+    loaded->RepairAfterLoad();
+    ASSERT_EQ(loaded->m_apCharacterPerks.size(), 1u);
+    ASSERT_EQ(loaded->m_apCharacterPerks[0]->m_apPerks.size(), 1u);
+    const GHProjectData_Perk* loadedCopy = loaded->m_apCharacterPerks[0]->m_apPerks[0];
+    EXPECT_EQ(loadedCopy->m_ePerk, GHPERK_HARBINGER) << "the copy itself keeps its values";
+    EXPECT_EQ(GHProjectData_Perk::FindById(GHPERK_HARBINGER), &project);
+    EXPECT_EQ(GHProjectData_Perk::FindByName("copy_harbinger"), &project);
+    MXRandomGeneratorCRT random(3);
+    const MXArray<GHProjectData_Perk*> record;
+    for (int i = 0; i < 50; ++i)
+        EXPECT_NE(GHProjectData_Perk::ChooseRandomOffer(record, nullptr, random), loadedCopy);
+    // Freeing the profile frees the copy once and leaves the project's perk where it was.
+    profileType->GetObjectConstructor()->Destroy(loaded);
+    EXPECT_EQ(GHProjectData_Perk::FindById(GHPERK_HARBINGER), &project);
 }

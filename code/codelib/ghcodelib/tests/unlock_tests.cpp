@@ -5,6 +5,7 @@
 #include "JobSystem/MXJobSystem.h"
 #include "Platform/MXPlatformLanProfile.h"
 #include "Platform/MXPlatformServiceLan.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
 #include "StandaloneFramework.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,78 @@ struct tUnlockTestProfile
     }
     GHPlayerUnlockableData& Unlocks() { return *data.m_pUnlockables; }
     GHPlayerData data;
+};
+
+// An item pickup's data as a prefab stores it: what the unlock reads is the meta upgrade it carries.
+struct tUnlockTestPickupData
+{
+    MX_DECLARE_REFLECTED_TYPE(tUnlockTestPickupData)
+    bool m_bLocked = false;
+    GHProjectData_MetaUpgrade* m_pMetaUpgrade = nullptr;
+};
+
+GH_IMPLEMENT_REFLECTED_TYPE_NAMED(tUnlockTestPickupData, "GHActorCode_ItemPickup",
+                                  MXReflectedDataTypeBuilder::ObjectConstructor<tUnlockTestPickupData>,
+                                  declaration)
+{
+    MX_MEMBER(declaration, m_bLocked);
+    GHDeclareAssetReference(declaration, &tUnlockTestPickupData::m_pMetaUpgrade, "m_pMetaUpgrade",
+                            "GHProjectData_MetaUpgrade");
+}
+
+MXProjectData_Core_Raw_ActorEntryCode* UnlockTestPickupCode(GHProjectData_MetaUpgrade* upgrade)
+{
+    auto* code = new MXProjectData_Core_Raw_ActorEntryCode;
+    code->m_pDataType = tUnlockTestPickupData::GetReflectedDataType();
+    auto* pickup =
+        static_cast<tUnlockTestPickupData*>(code->m_pDataType->GetObjectConstructor()->CreateZeroed());
+    pickup->m_pMetaUpgrade = upgrade;
+    code->m_pData = pickup;
+    return code;
+}
+
+MXProjectData_Core_Raw_ActorEntry* UnlockTestInstance(MXProjectData_Core_Raw_ActorPrefab* prefab)
+{
+    auto* entry = new MXProjectData_Core_Raw_ActorEntry;
+    entry->m_pPrefab = prefab;
+    return entry;
+}
+
+// A profile in a live session, with the gunner in play and three meta upgrades: two that locked pickups
+// carry (so they need unlocking) and one free from the start.
+class UnlockSessionTest : public GHSessionTest
+{
+public:
+    void SetUp() override
+    {
+        GHSessionTest::SetUp();
+        GHTestReflection();
+        GHResourceDescriptor_Unlockables::GetInstance();
+        m_pSession->GetProfileStorage().EnsureObjects();
+        m_pProfile = m_pSession->GetPlayerData();
+        m_Gunner.m_strName = "unlock_gunner";
+        m_Scout.m_strName = "unlock_scout";
+        m_pProfile->m_ppRunData[0]->m_pClass = &m_Gunner;
+        m_pA = GHMakeTestMetaUpgrade("unlock_a", 3);
+        m_pB = GHMakeTestMetaUpgrade("unlock_b", 3);
+        m_pFree = GHMakeTestMetaUpgrade("unlock_free", 3);
+        Unlocks().m_aUpgradeUnlockTable = {m_pA, m_pB};
+    }
+    void TearDown() override
+    {
+        m_pProfile->m_ppRunData[0]->m_pClass = nullptr;
+        GHSessionTest::TearDown();
+        for (GHProjectData_MetaUpgrade** upgrade : {&m_pA, &m_pB, &m_pFree})
+            GHDestroyOwned(*upgrade, "GHProjectData_MetaUpgrade");
+    }
+    GHPlayerUnlockableData& Unlocks() { return *m_pProfile->m_pUnlockables; }
+
+    GHPlayerData* m_pProfile = nullptr;
+    GHProjectData_HeroClass m_Gunner;
+    GHProjectData_HeroClass m_Scout;
+    GHProjectData_MetaUpgrade* m_pA = nullptr;
+    GHProjectData_MetaUpgrade* m_pB = nullptr;
+    GHProjectData_MetaUpgrade* m_pFree = nullptr;
 };
 } // namespace
 
@@ -254,4 +328,263 @@ TEST(Unlockables, ApplyingARecordUnlocksItsAchievementThroughThePlatformEveryTim
     record.Apply(profile.data); // a second grant reaches the platform again, harmlessly
     EXPECT_TRUE(services.GetProfile()->IsAchievementUnlocked("ACH_UNLOCK_TEST"));
     MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);
+}
+
+TEST_F(UnlockSessionTest, KillsCountTheWholeFamilyAndWithAClassOnlyThatClasssOwnKills)
+{
+    for (int i = 0; i < 3; ++i)
+        Unlocks().IncKillCount(14, true); // goblin_melee, made by the gunner
+    Unlocks().IncKillCount(1);
+    Unlocks().IncKillCount(1);
+    Unlocks().IncKillCount(36);
+    const struct
+    {
+        int32_t m_iCategory;
+        uint32_t m_ulCount;
+        const GHProjectData_HeroClass* m_pClass;
+        bool m_bHolds;
+        float m_fProgress;
+    } cases[] = {
+        {1, 5, nullptr, true, 1.0f},                                     // goblin counts 1 and 14-20
+        {1, 10, nullptr, false, 0.5f},   {14, 4, nullptr, false, 0.75f}, // a member counts alone
+        {1, 4, &m_Gunner, false, 0.75f},                                 // only the gunner's own three
+        {14, 3, &m_Gunner, true, 1.0f},  {1, 2, &m_Scout, false, 0.0f},
+        {36, 0, nullptr, true, 0.0f}, // nothing required: holds, no progress
+        {0, 0, nullptr, false, 0.0f}, // "none" never holds
+    };
+    for (const auto& entry : cases)
+    {
+        GHProjectData_UnlockCondition_Kill kill;
+        kill.m_eKillCategory = static_cast<eKillCategory>(entry.m_iCategory);
+        kill.m_ulKillCount = entry.m_ulCount;
+        kill.m_pHeroClass = const_cast<GHProjectData_HeroClass*>(entry.m_pClass);
+        float progress = -1.0f;
+        EXPECT_EQ(kill.Test(&progress), entry.m_bHolds) << entry.m_iCategory << " x" << entry.m_ulCount;
+        EXPECT_FLOAT_EQ(progress, entry.m_fProgress) << entry.m_iCategory << " x" << entry.m_ulCount;
+    }
+    // No restriction on the class in play: the gunner's kills count with the scout in play.
+    m_pProfile->m_ppRunData[0]->m_pClass = &m_Scout;
+    GHProjectData_UnlockCondition_Kill gunnerKills;
+    gunnerKills.m_eKillCategory = static_cast<eKillCategory>(14);
+    gunnerKills.m_ulKillCount = 3;
+    gunnerKills.m_pHeroClass = &m_Gunner;
+    EXPECT_TRUE(gunnerKills.Test(nullptr));
+}
+
+TEST_F(UnlockSessionTest, UnlockedUpgradesHoldWhenEveryNamedOneWasUnlockedAndAFreeOneNeverCounts)
+{
+    MXTestLogInterface log;
+    using tSlots = std::array<GHProjectData_MetaUpgrade*, 5>;
+    const struct
+    {
+        tSlots m_aSlots;
+        std::vector<GHProjectData_MetaUpgrade*> m_aUnlocked;
+        GHProjectData_HeroClass* m_pClass;
+        bool m_bHolds;
+        float m_fProgress;
+    } cases[] = {
+        {{m_pA, m_pB}, {}, nullptr, false, 0.0f},
+        {{m_pA, m_pB}, {m_pA}, nullptr, false, 0.5f},
+        {{m_pA, nullptr, nullptr, nullptr, m_pB}, {m_pB, m_pA}, nullptr, true, 1.0f},
+        {{m_pFree, m_pA}, {m_pA}, nullptr, false, 0.5f}, // needs no unlocking: never met
+        {{}, {}, nullptr, true, 0.0f},
+        {{m_pA}, {m_pA}, &m_Scout, false, 1.0f}, // progress before the class in play (the gunner)
+        {{m_pA}, {m_pA}, &m_Gunner, true, 1.0f},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        const auto& entry = cases[i];
+        Unlocks().m_apUnlockedMetaUpgrades.clear();
+        for (GHProjectData_MetaUpgrade* unlocked : entry.m_aUnlocked)
+            Unlocks().m_apUnlockedMetaUpgrades.push_back(unlocked);
+        Unlocks().m_abUnlockedUpgradeIsNew.clear();
+        Unlocks().m_abUnlockedUpgradeIsNew.resize(entry.m_aUnlocked.size());
+        GHProjectData_UnlockCondition_UnlockedUpgrades condition;
+        condition.m_pHeroClass = entry.m_pClass;
+        GHProjectData_MetaUpgrade** slots[] = {&condition.m_pMeta0, &condition.m_pMeta1, &condition.m_pMeta2,
+                                               &condition.m_pMeta3, &condition.m_pMeta4};
+        for (std::size_t slot = 0; slot < std::size(slots); ++slot)
+            *slots[slot] = entry.m_aSlots[slot];
+        float progress = -1.0f;
+        EXPECT_EQ(condition.Test(&progress), entry.m_bHolds) << "case " << i;
+        EXPECT_FLOAT_EQ(progress, entry.m_fProgress) << "case " << i;
+    }
+    EXPECT_EQ(log.Count(MX_LOG_INFO, "unlockcondition_unlockedupgrades succeeded: heroclass:<null>"), 2);
+    EXPECT_EQ(log.Count(MX_LOG_INFO, "unlockcondition_unlockedupgrades succeeded: heroclass:unlock_gunner"),
+              1);
+}
+
+TEST_F(UnlockSessionTest, PickedUpUpgradesCountWhoseClassPickedThemUpNotTheClassInPlay)
+{
+    MXTestLogInterface log;
+    Unlocks().UnlockHeroClass(&m_Gunner);
+    Unlocks().OnUpgradePickedup(m_pA);                  // by the gunner, in play
+    Unlocks().m_apPickedupMetaUpgrades.push_back(m_pB); // picked up by anyone, ever
+    using tSlots = std::array<GHProjectData_MetaUpgrade*, 10>;
+    const struct
+    {
+        tSlots m_aSlots;
+        GHProjectData_HeroClass* m_pClass;
+        bool m_bHolds;
+        float m_fProgress;
+    } cases[] = {
+        {{m_pA}, nullptr, true, 1.0f},
+        {{m_pA, m_pFree}, nullptr, false, 0.5f},
+        {{m_pA}, &m_Scout, false, 0.0f},
+        {{m_pA}, &m_Gunner, true, 1.0f},
+        {{m_pB}, &m_Scout, true, 1.0f},
+        {{m_pFree, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, m_pA},
+         &m_Gunner,
+         false,
+         0.5f},
+        {{}, nullptr, true, 0.0f},
+    };
+    const auto test = [](const tSlots& slots, GHProjectData_HeroClass* heroClass, float* progress)
+    {
+        GHProjectData_UnlockCondition_PickedupUpgrades condition;
+        condition.m_pHeroClass = heroClass;
+        GHProjectData_MetaUpgrade** members[] = {
+            &condition.m_pMeta0, &condition.m_pMeta1, &condition.m_pMeta2, &condition.m_pMeta3,
+            &condition.m_pMeta4, &condition.m_pMeta5, &condition.m_pMeta6, &condition.m_pMeta7,
+            &condition.m_pMeta8, &condition.m_pMeta9};
+        for (std::size_t slot = 0; slot < std::size(members); ++slot)
+            *members[slot] = slots[slot];
+        return condition.Test(progress);
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        float progress = -1.0f;
+        EXPECT_EQ(test(cases[i].m_aSlots, cases[i].m_pClass, &progress), cases[i].m_bHolds) << "case " << i;
+        EXPECT_FLOAT_EQ(progress, cases[i].m_fProgress) << "case " << i;
+    }
+    EXPECT_EQ(log.Count(MX_LOG_INFO, "unlockcondition_pickedupupgrades succeeded: heroclass:unlock_gunner"),
+              1);
+    // With the scout in play the gunner's pick-up still holds.
+    m_pProfile->m_ppRunData[0]->m_pClass = &m_Scout;
+    EXPECT_TRUE(test({m_pA}, &m_Gunner, nullptr));
+}
+
+TEST_F(UnlockSessionTest, ApplyUnlocksTheClassAndThenTheUpgradeItsPrefabsPickupCarriesOnce)
+{
+    // The upgrade prefab instances the pickup's prefab, as an upgrade pickup in a delivery does.
+    auto* pickupPrefab = new MXProjectData_Core_Raw_ActorPrefab;
+    pickupPrefab->m_apActorCode.push_back(UnlockTestPickupCode(m_pA));
+    auto* upgradePrefab = new MXProjectData_Core_Raw_ActorPrefab;
+    upgradePrefab->m_apActors.push_back(UnlockTestInstance(pickupPrefab));
+    GHProjectData_Unlockable record;
+    record.m_pHeroClass = &m_Scout;
+    record.m_pUpgradePrefab = upgradePrefab;
+
+    MXTestLogInterface log;
+    record.Apply(*m_pProfile);
+    EXPECT_EQ(Unlocks().m_apHeroClasses, (MXArray<GHProjectData_HeroClass*>{&m_Scout}));
+    EXPECT_EQ(Unlocks().m_abUnlockedHeroIsNew, (MXArray<bool>{true}));
+    EXPECT_EQ(Unlocks().m_apUnlockedMetaUpgrades, (MXArray<GHProjectData_MetaUpgrade*>{m_pA}));
+    EXPECT_EQ(Unlocks().m_abUnlockedUpgradeIsNew, (MXArray<bool>{true}));
+    // A second grant asks the unlock data first and changes nothing.
+    record.Apply(*m_pProfile);
+    EXPECT_EQ(Unlocks().m_apHeroClasses.size(), 1u);
+    EXPECT_EQ(Unlocks().m_apUnlockedMetaUpgrades.size(), 1u);
+    EXPECT_EQ(log.Count("failed to unlock hero class"), 0);
+    EXPECT_EQ(log.Count("meta upgrade already unlocked"), 0);
+
+    // Each step stands alone: a class already had does not stop the upgrade, nor the reverse.
+    delete pickupPrefab->m_apActorCode.front();
+    pickupPrefab->m_apActorCode.front() = UnlockTestPickupCode(m_pB);
+    record.Apply(*m_pProfile);
+    EXPECT_EQ(Unlocks().m_apUnlockedMetaUpgrades, (MXArray<GHProjectData_MetaUpgrade*>{m_pA, m_pB}));
+    record.m_pHeroClass = &m_Gunner;
+    record.Apply(*m_pProfile);
+    EXPECT_EQ(Unlocks().m_apHeroClasses, (MXArray<GHProjectData_HeroClass*>{&m_Scout, &m_Gunner}));
+    EXPECT_EQ(Unlocks().m_apUnlockedMetaUpgrades.size(), 2u);
+    EXPECT_EQ(log.Count("failed to unlock hero class") + log.Count("meta upgrade already unlocked"), 0);
+    delete upgradePrefab;
+    delete pickupPrefab;
+}
+
+TEST_F(UnlockSessionTest, TheUpgradesPickupIsFoundInThePrefabOrOneItInstancesButNoDeeper)
+{
+    // Each case builds the upgrade prefab around pickups; the prefabs it makes are listed to be freed.
+    enum eWhere
+    {
+        ITSELF,
+        INSTANCED,
+        INSTANCED_BY_A_CHILD,
+        TWO_LEVELS_DOWN,
+        EMPTY_THEN_CARRYING,
+        FREE_UPGRADE,
+        NO_PREFAB,
+    };
+    const struct
+    {
+        eWhere m_eWhere;
+        GHProjectData_MetaUpgrade* m_pExpected;
+    } cases[] = {{ITSELF, m_pA},
+                 {INSTANCED, m_pA},
+                 {INSTANCED_BY_A_CHILD, m_pA},
+                 {TWO_LEVELS_DOWN, nullptr},
+                 {EMPTY_THEN_CARRYING, m_pB},
+                 {FREE_UPGRADE, nullptr},
+                 {NO_PREFAB, nullptr}};
+    for (const auto& entry : cases)
+    {
+        std::vector<MXProjectData_Core_Raw_ActorPrefab*> made;
+        const auto prefab = [&made]()
+        {
+            made.push_back(new MXProjectData_Core_Raw_ActorPrefab);
+            return made.back();
+        };
+        MXProjectData_Core_Raw_ActorPrefab* top = entry.m_eWhere == NO_PREFAB ? nullptr : prefab();
+        switch (entry.m_eWhere)
+        {
+        case ITSELF:
+            top->m_apActorCode.push_back(UnlockTestPickupCode(m_pA));
+            break;
+        case INSTANCED:
+        case INSTANCED_BY_A_CHILD:
+        {
+            MXProjectData_Core_Raw_ActorPrefab* inner = prefab();
+            inner->m_apActorCode.push_back(UnlockTestPickupCode(m_pA));
+            if (entry.m_eWhere == INSTANCED)
+                top->m_apActors.push_back(UnlockTestInstance(inner));
+            else
+            {
+                auto* parent = new MXProjectData_Core_Raw_ActorEntry;
+                parent->m_apChildren.push_back(UnlockTestInstance(inner));
+                top->m_apActors.push_back(parent);
+            }
+            break;
+        }
+        case TWO_LEVELS_DOWN:
+        {
+            MXProjectData_Core_Raw_ActorPrefab* middle = prefab();
+            MXProjectData_Core_Raw_ActorPrefab* deep = prefab();
+            deep->m_apActorCode.push_back(UnlockTestPickupCode(m_pA));
+            middle->m_apActors.push_back(UnlockTestInstance(deep));
+            top->m_apActors.push_back(UnlockTestInstance(middle));
+            break;
+        }
+        case EMPTY_THEN_CARRYING:
+            top->m_apActorCode.push_back(UnlockTestPickupCode(nullptr));
+            top->m_apActorCode.push_back(UnlockTestPickupCode(m_pB));
+            break;
+        case FREE_UPGRADE:
+            top->m_apActorCode.push_back(UnlockTestPickupCode(m_pFree));
+            break;
+        case NO_PREFAB:
+            break;
+        }
+        Unlocks().m_apUnlockedMetaUpgrades.clear();
+        Unlocks().m_abUnlockedUpgradeIsNew.clear();
+        GHProjectData_Unlockable record;
+        record.m_pUpgradePrefab = top;
+        record.Apply(*m_pProfile);
+        const MXArray<GHProjectData_MetaUpgrade*> expected =
+            entry.m_pExpected ? MXArray<GHProjectData_MetaUpgrade*>{entry.m_pExpected}
+                              : MXArray<GHProjectData_MetaUpgrade*>{};
+        EXPECT_EQ(Unlocks().m_apUnlockedMetaUpgrades, expected) << "case " << entry.m_eWhere;
+        EXPECT_TRUE(Unlocks().m_apHeroClasses.empty());
+        for (MXProjectData_Core_Raw_ActorPrefab* madePrefab : made)
+            delete madePrefab;
+    }
 }

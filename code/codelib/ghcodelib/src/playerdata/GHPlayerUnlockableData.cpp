@@ -2,6 +2,7 @@
 
 #include "Foundation/MXError.h"
 #include "projectdata/GHHeroClass.h"
+#include "projectdata/GHPerks.h"
 #include "projectdata/GHUpgrades.h"
 #include "session/GHGameSession.h"
 
@@ -65,6 +66,9 @@ void GHCheckKillCategory(uint32_t category)
 void GHPlayerCharacterPerks::RepairAfterLoad()
 {
     GHDropUnresolved(m_apPerks);
+    // The copies carry their perks' names and keys; lookups must keep finding the project's own.
+    for (GHProjectData_Perk* perk : m_apPerks)
+        GHProjectData_Perk::WithdrawCopy(perk);
     GHDropUnresolved(m_apPickedupUpgrades);
     m_auiKillCountPerCategory.resize(KILLCATEGORY_COUNT);
 }

@@ -76,16 +76,15 @@ void GHPerkReplaceAll(std::string& text, const std::string& token, const std::st
         text.replace(at, token.size(), value);
 }
 
-std::vector<GHProjectData_Perk*> GHRegisteredPerks()
+// The registered perks. The list is kept per thread and refilled, so a warm lookup does not allocate; it
+// is valid until the next call on the same thread.
+const std::vector<void*>& GHRegisteredPerks()
 {
-    std::vector<void*> objects;
+    thread_local std::vector<void*> s_apPerks;
+    s_apPerks.clear();
     MXReflectionInterface::GetInstance()->GetXRefObjectsOfType(
-        objects, GHProjectData_Perk::GetReflectedDataType(), false);
-    std::vector<GHProjectData_Perk*> perks;
-    perks.reserve(objects.size());
-    for (void* object : objects)
-        perks.push_back(static_cast<GHProjectData_Perk*>(object));
-    return perks;
+        s_apPerks, GHProjectData_Perk::GetReflectedDataType(), false);
+    return s_apPerks;
 }
 } // namespace
 
@@ -104,10 +103,16 @@ void MXEnumDeclaration<eGHPerkAction>::Declare(MXEnumConverterBase& table)
 
 GHProjectData_Perk* GHProjectData_Perk::FindById(eGHPerk id)
 {
-    for (GHProjectData_Perk* perk : GHRegisteredPerks())
-        if (perk->m_ePerk == id)
+    for (void* object : GHRegisteredPerks())
+        if (auto* perk = static_cast<GHProjectData_Perk*>(object); perk->m_ePerk == id)
             return perk;
     return nullptr;
+}
+
+void GHProjectData_Perk::WithdrawCopy(GHProjectData_Perk* copy)
+{
+    if (copy)
+        MXReflectionInterface::GetInstance()->UnregisterXRefObject(copy, GetReflectedDataType());
 }
 
 bool GHProjectData_Perk::IsSamePerk(const GHProjectData_Perk* first, const GHProjectData_Perk* second)
@@ -134,8 +139,9 @@ GHProjectData_Perk* GHProjectData_Perk::ChooseRandomOffer(const MXArray<GHProjec
 {
     std::vector<GHProjectData_Perk*> offered;
     uint64_t sum = 0;
-    for (GHProjectData_Perk* perk : GHRegisteredPerks())
-        if (!(leaveOut && IsSamePerk(perk, leaveOut)) && perk->CanBePicked(record))
+    for (void* object : GHRegisteredPerks())
+        if (auto* perk = static_cast<GHProjectData_Perk*>(object);
+            !(leaveOut && IsSamePerk(perk, leaveOut)) && perk->CanBePicked(record))
         {
             offered.push_back(perk);
             sum += perk->m_ulRandomWeight;

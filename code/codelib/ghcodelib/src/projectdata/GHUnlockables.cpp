@@ -4,6 +4,7 @@
 #include "Platform/MXPlatformServiceAchievement.h"
 #include "Platform/MXPlatformServiceUser.h"
 #include "Platform/MXPlatformServices.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXReflectedClassType.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "TypeManager/MXTypeManager.h"
@@ -12,10 +13,11 @@
 #include "projectdata/GHUpgrades.h"
 
 #include <algorithm>
-#include <atomic>
+#include <cstring>
 #include <iterator>
 #include <source_location>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -44,11 +46,13 @@ const char* GHUnlockClassName(const GHProjectData_HeroClass* heroClass)
     return heroClass ? heroClass->m_strName.c_str() : "<null>";
 }
 
-// The profile's unlock statistics, or null (then nothing holds).
-const GHPlayerUnlockableData* GHUnlockData(const GHPlayerData*& data)
+// The profile's unlock statistics, or null (then nothing holds). Not const: the upgrade query keeps its
+// flag lists in step with the unlocked list.
+GHPlayerUnlockableData* GHUnlockData(const GHPlayerData*& data)
 {
-    data = GHGetConditionPlayerData();
-    return data ? data->m_pUnlockables : nullptr;
+    GHPlayerData* profile = GHGetConditionPlayerData();
+    data = profile;
+    return profile ? profile->m_pUnlockables : nullptr;
 }
 
 template <typename... Args>
@@ -59,15 +63,25 @@ void GHUnlockLogSuccess(const std::source_location& location, const char* format
     MXLog("Default", MX_LOG_INFO, text.c_str());
 }
 
-// These kinds need the player data's kill and upgrade queries; until the profile offers them they hold
-// never, and say so once.
-bool GHUnlockWithoutQueries(std::atomic<bool>& warned, const char* kind, float* progress)
+// Whether every named upgrade meets `met`; the share that does is the progress, when one is named. Null
+// slots are skipped, and every slot is asked even after a miss so that the share is right.
+template <typename Met>
+bool GHUnlockAllUpgradesMet(std::initializer_list<const GHProjectData_MetaUpgrade*> slots, float* progress,
+                            Met met)
 {
-    if (progress)
-        *progress = 0.0f;
-    if (!warned.exchange(true))
-        MXWarning("%s conditions cannot be tested: the profile has no query for them yet.", kind);
-    return false;
+    uint32_t wanted = 0;
+    uint32_t reached = 0;
+    for (const GHProjectData_MetaUpgrade* upgrade : slots)
+    {
+        if (!upgrade)
+            continue;
+        ++wanted;
+        if (met(upgrade))
+            ++reached;
+    }
+    if (progress && wanted != 0)
+        *progress = GHUnlockRatio(reached, wanted);
+    return reached == wanted;
 }
 
 // Every kind declares what it unlocks first.
@@ -190,8 +204,15 @@ bool GHProjectData_UnlockCondition_Kill::Test(float* progress) const
     // Category "none" and values past the table never hold.
     if (m_eKillCategory < 1 || m_eKillCategory > KILLCATEGORY_BATTLE_GATE_4)
         return false;
-    static std::atomic<bool> s_bWarned{false};
-    return GHUnlockWithoutQueries(s_bWarned, "Kill", progress);
+    const GHPlayerData* data = nullptr;
+    const GHPlayerUnlockableData* unlocks = GHUnlockData(data);
+    if (!unlocks)
+        return false;
+    // A family head counts its whole family.
+    const uint32_t kills = unlocks->GetKillCount(static_cast<uint32_t>(m_eKillCategory), true, m_pHeroClass);
+    if (progress && m_ulKillCount != 0)
+        *progress = GHUnlockRatio(kills, m_ulKillCount);
+    return kills >= m_ulKillCount;
 }
 
 // ---- pickups
@@ -253,8 +274,28 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_UnlockCondition_UnlockedUpgrades, decl
 
 bool GHProjectData_UnlockCondition_UnlockedUpgrades::Test(float* progress) const
 {
-    static std::atomic<bool> s_bWarned{false};
-    return GHUnlockWithoutQueries(s_bWarned, "Unlocked-upgrade", progress);
+    if (progress)
+        *progress = 0.0f;
+    const GHPlayerData* data = nullptr;
+    GHPlayerUnlockableData* unlocks = GHUnlockData(data);
+    if (!unlocks)
+        return false;
+    // An upgrade that needs no unlocking can never be earned here, so it never counts as met.
+    const bool met = GHUnlockAllUpgradesMet({m_pMeta0, m_pMeta1, m_pMeta2, m_pMeta3, m_pMeta4}, progress,
+                                            [unlocks](const GHProjectData_MetaUpgrade* upgrade)
+                                            {
+                                                bool isNew = false;
+                                                bool needsUnlocking = false;
+                                                return unlocks->IsUpgradeUnlocked_Meta(
+                                                           upgrade, &isNew, &needsUnlocking, nullptr) &&
+                                                       needsUnlocking;
+                                            });
+    if (!met || !GHUnlockClassRestrictionPasses(*data, m_pHeroClass))
+        return false;
+    GHUnlockLogSuccess(std::source_location::current(),
+                       "unlockcondition_unlockedupgrades succeeded: heroclass:%s",
+                       GHUnlockClassName(m_pHeroClass));
+    return true;
 }
 
 MX_IMPLEMENT_REFLECTED_CLASS_TYPE(GHProjectData_UnlockCondition_PickedupUpgrades, "GHUnlockCondition")
@@ -269,8 +310,24 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_UnlockCondition_PickedupUpgrades, decl
 
 bool GHProjectData_UnlockCondition_PickedupUpgrades::Test(float* progress) const
 {
-    static std::atomic<bool> s_bWarned{false};
-    return GHUnlockWithoutQueries(s_bWarned, "Picked-up-upgrade", progress);
+    if (progress)
+        *progress = 0.0f;
+    const GHPlayerData* data = nullptr;
+    const GHPlayerUnlockableData* unlocks = GHUnlockData(data);
+    if (!unlocks)
+        return false;
+    // The class only chooses whose pickups count; the class in play does not matter.
+    const bool met = GHUnlockAllUpgradesMet(
+        {m_pMeta0, m_pMeta1, m_pMeta2, m_pMeta3, m_pMeta4, m_pMeta5, m_pMeta6, m_pMeta7, m_pMeta8, m_pMeta9},
+        progress,
+        [this, unlocks](const GHProjectData_MetaUpgrade* upgrade)
+        { return unlocks->WasUpgradePickedUp(upgrade, m_pHeroClass); });
+    if (!met)
+        return false;
+    GHUnlockLogSuccess(std::source_location::current(),
+                       "unlockcondition_pickedupupgrades succeeded: heroclass:%s",
+                       GHUnlockClassName(m_pHeroClass));
+    return true;
 }
 
 // ---- records, entries and the top level
@@ -285,8 +342,73 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_Unlockable, declaration)
     GHDeclareAssetReference(declaration, &T::m_pAchievement, "m_pAchievement", "GHProjectData_Achievement");
 }
 
-void GHProjectData_Unlockable::Apply(GHPlayerData&) const
+namespace
 {
+// The meta upgrade of the prefab's first item pickup that carries one. The pickup is known by its
+// reflected data: the actor code's type "GHActorCode_ItemPickup" with a meta-upgrade pointer
+// "m_pMetaUpgrade"; a prefab without one carries nothing.
+GHProjectData_MetaUpgrade* GHUnlockPickupMetaUpgradeOf(const MXProjectData_Core_Raw_ActorPrefab& prefab)
+{
+    MXReflectedDataType* metaType = GHProjectData_MetaUpgrade::GetReflectedDataType();
+    for (const MXProjectData_Core_Raw_ActorEntryCode* code : prefab.m_apActorCode)
+    {
+        if (!code || !code->m_pData || !code->m_pDataType ||
+            std::strcmp(code->m_pDataType->GetName(), "GHActorCode_ItemPickup") != 0)
+            continue;
+        const int32_t index = code->m_pDataType->FindMemberIndex("m_pMetaUpgrade");
+        const MXReflectedPrimitive* member =
+            index >= 0 ? code->m_pDataType->GetMemberInfo(static_cast<uint32_t>(index)) : nullptr;
+        if (!member || member->m_eType != REFLECTED_POINTER || member->m_pPointerType != metaType)
+            continue;
+        GHProjectData_MetaUpgrade* upgrade = nullptr;
+        std::memcpy(&upgrade, member->GetAddress(code->m_pData), sizeof(upgrade));
+        if (upgrade)
+            return upgrade;
+    }
+    return nullptr;
+}
+
+// The prefab itself, then the prefabs its actors instance directly; deeper nesting is not searched.
+GHProjectData_MetaUpgrade* GHUnlockUpgradePrefabMetaUpgrade(const MXProjectData_Core_Raw_ActorPrefab* prefab)
+{
+    if (!prefab)
+        return nullptr;
+    if (GHProjectData_MetaUpgrade* upgrade = GHUnlockPickupMetaUpgradeOf(*prefab))
+        return upgrade;
+    std::vector<const MXProjectData_Core_Raw_ActorEntry*> entries(prefab->m_apActors.begin(),
+                                                                  prefab->m_apActors.end());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        const MXProjectData_Core_Raw_ActorEntry* entry = entries[i];
+        if (!entry)
+            continue;
+        if (entry->m_pPrefab)
+        {
+            // What sits below an instanced prefab belongs to it: one level deeper.
+            if (GHProjectData_MetaUpgrade* upgrade = GHUnlockPickupMetaUpgradeOf(*entry->m_pPrefab))
+                return upgrade;
+            continue;
+        }
+        entries.insert(entries.end(), entry->m_apChildren.begin(), entry->m_apChildren.end());
+    }
+    return nullptr;
+}
+} // namespace
+
+void GHProjectData_Unlockable::Apply(GHPlayerData& player) const
+{
+    // The class first, then the upgrade: both ask the unlock data first, so a repeat grants nothing.
+    if (GHPlayerUnlockableData* unlocks = player.m_pUnlockables)
+    {
+        if (m_pHeroClass && !unlocks->IsHeroClassUnlocked(m_pHeroClass))
+            unlocks->UnlockHeroClass(m_pHeroClass);
+        // An upgrade that needs no unlocking counts as unlocked.
+        GHProjectData_MetaUpgrade* upgrade = GHUnlockUpgradePrefabMetaUpgrade(m_pUpgradePrefab);
+        bool needsUnlocking = false;
+        if (upgrade && !unlocks->IsUpgradeUnlocked_Meta(upgrade, nullptr, &needsUnlocking, nullptr) &&
+            needsUnlocking)
+            unlocks->UnlockMetaUpgrade(upgrade);
+    }
     // Every call reaches the platform: whether the achievement was earned before is the platform's to know.
     if (!m_pAchievement)
         return;

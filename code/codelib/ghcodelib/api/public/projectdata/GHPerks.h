@@ -114,8 +114,11 @@ class GHProjectData_Perk : public MXXRefObject<GHProjectData_Perk>
     GHProjectData_Perk& operator=(const GHProjectData_Perk&) = delete;
     ~GHProjectData_Perk() override = default;
 
-    // The first registered perk with that id, or null.
+    // The first registered perk with that id, or null. Does not allocate once warm.
     static GHProjectData_Perk* FindById(eGHPerk id);
+    // A copy that a profile owns is no project perk: it leaves the perk table, so lookups, offers and the
+    // peers' numbering of perks never see it. Null is ignored.
+    static void WithdrawCopy(GHProjectData_Perk* copy);
     // Same perk: id, meta upgrade, trigger, action and name agree (the values may differ).
     static bool IsSamePerk(const GHProjectData_Perk* first, const GHProjectData_Perk* second);
     // The picks of this perk in a hero class's record (one entry per pick).

@@ -126,7 +126,9 @@ class GHProjectData_UnlockCondition_PickedupUpgrades final : public GHUnlockCond
 struct GHProjectData_Unlockable
 {
     MX_DECLARE_REFLECTED_TYPE(GHProjectData_Unlockable)
-    // Grants the record to the player: the achievement through the platform.
+    // Grants the record to the player: the hero class, then the meta upgrade that the upgrade prefab's item
+    // pickup carries (in the prefab or one it instances directly; only one that needs unlocking), then the
+    // achievement through the platform. What the player has already is left alone.
     void Apply(GHPlayerData& player) const;
 
     std::string m_strDisplayMsg;
