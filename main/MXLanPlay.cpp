@@ -23,11 +23,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -150,6 +153,7 @@ public:
         if (eventIndex != FRAMEWORK_EVENT_PIPELINE_FRAME_START)
             return;
         ReportReplicaSteps();
+        ReportKeys();
         if (m_bReadsCommands)
             ReadCommands();
     }
@@ -339,11 +343,14 @@ private:
                 Say("a snapshot from %s leaves out replica %u", sender->GetName().c_str(), seen.m_usId);
     }
 
-    // KELVARAN_LAN_COMMANDS=1: lines on standard input act on this program's own networked actors, so that a
-    // test (or a developer) can make the other members' replicas appear, move far and go:
+    // KELVARAN_LAN_COMMANDS=1: lines on standard input act on this program's own networked actors and on the
+    // run's keys, so that a test (or a developer) can make the other members' replicas appear, move far and
+    // go, and see a payment reach every member:
     //   spawn <prefab>                 a replicated actor of that prefab at the origin
     //   move <id> <dx> <dy> <dz>       moves our authority with that network id by the offset
     //   remove <id>                    removes our authority with that network id
+    //   keys <kind> <amount>           the run's treasure keys of a kind (0-2) change by the amount, as an
+    //                                  item purchase pays them: a client only pays (a negative amount)
     void ReadCommands()
     {
         pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -421,8 +428,65 @@ private:
             world->QueueActorDestruction(actor);
             Say("removed authority %u", id);
         }
+        else if (line.rfind("keys ", 0) == 0)
+            RunKeysCommand(line);
         else if (!line.empty())
             Say("unknown command '%s'", Printable(line).c_str());
+    }
+
+    void RunKeysCommand(const std::string& line)
+    {
+        char kindText[16] = {}, amountText[16] = {};
+        char rest = 0;
+        long kind = -1, amount = 0;
+        GHGameSession* game = GHGameSession::GetInstance();
+        if (std::sscanf(line.c_str(), "keys %15s %15s %c", kindText, amountText, &rest) != 2 ||
+            !ParseWhole(kindText, kind) || !ParseWhole(amountText, amount) || kind < 0 ||
+            kind >= static_cast<long>(GHCoopSession::kKeyKinds) || amount < INT32_MIN || amount > INT32_MAX)
+        {
+            Say("keys takes a kind from 0 to 2 and a whole amount: '%s'", Printable(line).c_str());
+            return;
+        }
+        if (!game)
+        {
+            Say("no game session for keys");
+            return;
+        }
+        GHCoopSession& coop = game->GetCoopSession();
+        if (coop.IsOnlineClient())
+        {
+            if (amount >= 0)
+            {
+                Say("a client only pays keys: the amount must be below 0");
+                return;
+            }
+            coop.SendClientConsumedKeys(static_cast<uint32_t>(kind), static_cast<int32_t>(amount));
+            Say("paid %ld keys of kind %ld", -amount, kind);
+            return;
+        }
+        coop.AddTreasureKeys(static_cast<uint32_t>(kind), static_cast<int32_t>(amount));
+    }
+    // A whole decimal number and nothing else.
+    static bool ParseWhole(const char* text, long& value)
+    {
+        char* end = nullptr;
+        errno = 0;
+        value = std::strtol(text, &end, 10);
+        return errno == 0 && end != text && *end == 0;
+    }
+    // The run's key counts (none, normal, big), each time they change.
+    void ReportKeys()
+    {
+        GHGameSession* game = GHGameSession::GetInstance();
+        if (!game)
+            return;
+        int32_t counts[GHCoopSession::kKeyKinds];
+        for (uint32_t kind = 0; kind < GHCoopSession::kKeyKinds; ++kind)
+            counts[kind] = game->GetCoopSession().GetTreasureKeys(kind);
+        if (std::equal(std::begin(counts), std::end(counts), std::begin(m_aiLastKeys)))
+            return;
+        std::copy(std::begin(counts), std::end(counts), std::begin(m_aiLastKeys));
+        Say("treasure keys %d %d %d", counts[0], counts[1], counts[2]);
     }
 
     // Only our own actors: a replica follows its peer, whatever we do to it here.
@@ -498,6 +562,7 @@ private:
     std::vector<MXPlatformNetworkPlayerHandle*> m_aHeartbeats;
     std::vector<MXPlatformNetworkPlayerHandle*> m_aAnswers;
     std::vector<tSeenReplica> m_aReplicas;
+    int32_t m_aiLastKeys[GHCoopSession::kKeyKinds] = {};
 };
 
 MXLanPlay* g_pLanPlay = nullptr;

@@ -2,12 +2,17 @@
 // sent): slots for joining peers and the kick of a full game, whose records each side accepts from whom,
 // peer indices and texts, the loading protocol, the heartbeat and the end of a session.
 #include "GHNetworkTestSupport.h"
+#include "Platform/MXPlatformController.h"
+#include "Platform/MXPlatformServiceUser.h"
 #include "TestLog.h"
 #include "playerdata/GHPlayerDataTypes.h"
+#include "projectdata/GHHeroClass.h"
+#include "projectdata/GHPerks.h"
 #include "session/GHGameSession.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -328,15 +333,41 @@ TEST_F(CoopSessionTest, ConsumedAndPerkKeysComeOnlyFromPlayingPeersWithValidKind
     EXPECT_EQ(counts.back()->m_iAmount, 0);
     EXPECT_EQ(counts.back()->m_iType, 2);
 
-    GHGameSession_Datagram_P2S_AddPlayerKeyFromPerk perk;
-    perk.m_uiPlayerIndex = 2; // not the sender's slot
-    perk.m_iAmount = 2;
-    perk.m_uiType = 1;
-    host.Deliver(&m_aPeers[0], perk);
-    EXPECT_EQ(Coop().GetTreasureKeys(1), 0);
-    perk.m_uiPlayerIndex = 1;
-    host.Deliver(&m_aPeers[0], perk);
-    EXPECT_EQ(Coop().GetTreasureKeys(1), 2);
+    // The richest key perk gives 1 + 2 x 1 = 3 at its most picks; a firing gives at most that.
+    GHProjectData_Perk keyPerk;
+    keyPerk.m_ePerkAction = GHPERKACTION_GIVESILVERKEYS;
+    keyPerk.m_uiMaxPicks = 2;
+    keyPerk.m_fBaseValue = 1.0f;
+    keyPerk.m_fLevelValue = 1.0f;
+    GHProjectData_Perk goldPerk; // richer, but no key perk
+    goldPerk.m_ePerkAction = GHPERKACTION_GIVEGOLD;
+    goldPerk.m_fBaseValue = 50.0f;
+    EXPECT_EQ(GHCoopSession::GetMostKeysFromPerk(), 3);
+    struct tPerkCase
+    {
+        uint32_t m_ulSlot;
+        uint32_t m_ulKind;
+        int32_t m_iAmount;
+        int32_t m_iNormalKeysAfter;
+    };
+    const tPerkCase perkCases[] = {
+        {2, 1, 2, 0},                              // not the sender's slot
+        {1, 1, 2, 2}, {1, 1, 3, 5},  {1, 1, 4, 5}, // more than any key perk gives
+        {1, 1, 0, 5}, {1, 1, -2, 5},               // a perk never takes keys
+        {1, 2, 1, 5},                              // a perk gives normal keys only
+        {1, 7, 1, 5},                              // no such kind
+    };
+    for (const tPerkCase& c : perkCases)
+    {
+        GHGameSession_Datagram_P2S_AddPlayerKeyFromPerk perk;
+        perk.m_uiPlayerIndex = c.m_ulSlot;
+        perk.m_iAmount = c.m_iAmount;
+        perk.m_uiType = c.m_ulKind;
+        host.Deliver(&m_aPeers[0], perk);
+        EXPECT_EQ(Coop().GetTreasureKeys(1), c.m_iNormalKeysAfter) << c.m_ulSlot << " " << c.m_iAmount;
+    }
+    EXPECT_EQ(Coop().GetTreasureKeys(2), 0);
+    EXPECT_TRUE(log.Contains("a perk gives 1 to 3 of kind 1"));
 }
 
 TEST_F(CoopSessionTest, AClientActsOnHostMessagesOnlyWhenTheHostSentThem)
@@ -596,4 +627,242 @@ TEST_F(CoopSessionTest, TheLeaderIsTheFirstLivingPlayerFromTheCurrentLeaderOnAnd
     data.m_ulLeaderPlayerIndex = 0xFFFFFFFF;
     report(1, true, false);
     EXPECT_EQ(Coop().GetLeaderPlayerIndex(), 1u);
+}
+
+TEST_F(CoopSessionTest, RemovingMoreKeysThanThereAreLeavesNoneAndSaysSoAndAClientAddsNone)
+{
+    MXTestLogInterface log;
+    GHCoopTestNetwork& host = Host();
+    Coop().SetTreasureKeys(2, 2);
+    Coop().AddTreasureKeys(2, -3);
+    EXPECT_EQ(Coop().GetTreasureKeys(2), 0);
+    EXPECT_TRUE(log.Contains(MX_LOG_INFO, "Tried to set keys to an invalid state"));
+    const auto counts = host.SentTo<GHGameSession_Datagram_S2P_SendAmountOfKeys>(nullptr);
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.back()->m_iAmount, 0);
+    EXPECT_EQ(counts.back()->m_iType, 2);
+    Coop().AddTreasureKeys(2, 4);
+    Coop().AddTreasureKeys(2, -4);
+    EXPECT_EQ(Coop().GetTreasureKeys(2), 0);
+    EXPECT_EQ(log.Count(MX_LOG_INFO, "Tried to set keys to an invalid state"), 1)
+        << "exactly all is no fault";
+
+    // A client's keys grow only by the host's word; its payments go to the host.
+    GHCoopTestNetwork& client = Client();
+    TakeSlotTwo(client);
+    Coop().AddTreasureKeys(1, 5);
+    EXPECT_EQ(Coop().GetTreasureKeys(1), 0);
+    Coop().SendClientConsumedKeys(2, -3);
+    const auto paid = client.SentTo<GHGameSession_Datagram_S2P_SendClientConsumedKeys>(nullptr);
+    ASSERT_EQ(paid.size(), 1u);
+    EXPECT_EQ(static_cast<int32_t>(paid[0]->m_iAmount), -3);
+    EXPECT_EQ(paid[0]->m_iType, 2);
+}
+
+TEST_F(CoopSessionTest, TheFirstMissionsKeysAreEverySlotsStartingKeysOnceEveryPeerSentItsOwn)
+{
+    MXTestLogInterface log;
+    GHProjectData_HeroClass two, three, five;
+    two.m_iStartingKeys = 2;
+    three.m_iStartingKeys = 3;
+    five.m_iStartingKeys = 5;
+
+    // Offline with one player: slot 0's class gives the keys at once.
+    Coop().SetPlayerHeroClass(0, &five, true);
+    Coop().ClearInitialPlayerKeys();
+    Coop().InitLocalInitialPlayersKeys();
+    Coop().TryApplyInitialKeys();
+    EXPECT_EQ(Coop().GetTreasureKeys(1), 5);
+    EXPECT_TRUE(Coop().GetInitialKeys(0).m_bReceived);
+
+    // The host's own player in slot 0 and two peers in slots 1 and 2.
+    MXPlatformServiceUser* users = m_pServices->GetUserService();
+    const MXRefPtr<MXPlatform_Controller> pad(
+        new MXPlatformController_SDL(1, MX_CONTROLLER_KIND_GAMEPAD, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER,
+                                     0, true, MX_CONTROLLER_NO_USER));
+    MXPlatform_Player* local = users->CreatePlayer(users->GetLocalUser(), pad.get());
+    ASSERT_TRUE(m_pSession->AddUIPlayer(local));
+    GHCoopTestNetwork& host = Host();
+    host.Join(&m_aPeers[0]);
+    host.Join(&m_aPeers[1]);
+    Coop().SetPlayerHeroClass(0, &five, true);
+    for (const auto& [peer, heroClass] : {std::pair{&m_aPeers[0], &two}, std::pair{&m_aPeers[1], &three}})
+    {
+        GHGameSession_Datagram_P2S_HeroClassInfo record;
+        record.m_ulPlayerIndex = Coop().GetSlotOfPeer(peer);
+        record.m_pHeroClass = heroClass;
+        host.Deliver(peer, record);
+    }
+    Coop().ResetTreasureKeys();
+    Coop().ClearInitialPlayerKeys();
+    Coop().InitLocalInitialPlayersKeys();
+    host.ClearSent();
+    Coop().TryApplyInitialKeys();
+    EXPECT_TRUE(host.SentTo<GHGameSession_Datagram_S2P_SendAmountOfKeys>(nullptr).empty())
+        << "no peer has sent its keys yet";
+
+    const auto initial = [](uint32_t slot, std::vector<uint32_t> amounts)
+    {
+        GHGameSession_Datagram_P2S_InitialPlayerKeys keys;
+        keys.m_uiPlayerIndex = slot;
+        for (uint32_t amount : amounts)
+            keys.m_auiAmount.push_back(amount);
+        return keys;
+    };
+    auto claim = initial(2, {0, 3, 0});
+    host.Deliver(&m_aPeers[0], claim); // slot 2 is not the first peer's
+    auto stranger = initial(3, {0, 1, 0});
+    host.Deliver(&m_aPeers[3], stranger); // no slot at all
+    auto greedy = initial(1, {7, 99, 40});
+    host.Deliver(&m_aPeers[0], greedy); // its class gives 2 normal keys and nothing else
+    EXPECT_TRUE(Coop().GetInitialKeys(1).m_bReceived);
+    EXPECT_EQ(Coop().GetInitialKeys(1).m_aiAmount[0], 0);
+    EXPECT_EQ(Coop().GetInitialKeys(1).m_aiAmount[1], 2);
+    EXPECT_EQ(Coop().GetInitialKeys(1).m_aiAmount[2], 0);
+    EXPECT_FALSE(Coop().GetInitialKeys(2).m_bReceived);
+    EXPECT_FALSE(Coop().GetInitialKeys(3).m_bReceived);
+    EXPECT_TRUE(host.SentTo<GHGameSession_Datagram_S2P_SendAmountOfKeys>(nullptr).empty());
+    EXPECT_TRUE(log.Contains("which it does not play"));
+    EXPECT_TRUE(log.Contains("its class gives 2: the class's taken"));
+
+    auto shorter = initial(2, {0, 3}); // a missing amount counts 0
+    host.Deliver(&m_aPeers[1], shorter);
+    EXPECT_EQ(Coop().GetTreasureKeys(1), 5 + 2 + 3);
+    EXPECT_EQ(Coop().GetTreasureKeys(0), 0);
+    EXPECT_EQ(Coop().GetTreasureKeys(2), 0);
+    const auto counts = host.SentTo<GHGameSession_Datagram_S2P_SendAmountOfKeys>(nullptr);
+    ASSERT_EQ(counts.size(), 3u);
+    EXPECT_EQ(counts[1]->m_iType, 1);
+    EXPECT_EQ(counts[1]->m_iAmount, 10);
+
+    EndNetwork();
+    ASSERT_TRUE(m_pSession->RemoveUIPlayer(0));
+    users->RemovePlayer(local);
+    delete local;
+}
+
+TEST_F(CoopSessionTest, AClientSendsItsOwnSlotsStartingKeysAndAsksTheHostForPerkKeys)
+{
+    GHProjectData_HeroClass four;
+    four.m_iStartingKeys = 4;
+    GHCoopTestNetwork& client = Client();
+    TakeSlotTwo(client);
+    Coop().SetPlayerHeroClass(2, &four, true);
+    Coop().ClearInitialPlayerKeys();
+    Coop().InitLocalInitialPlayersKeys();
+    EXPECT_FALSE(Coop().GetInitialKeys(2).m_bReceived) << "the host counts it received";
+    Coop().SendInitialPlayerKeys();
+    const auto sent = client.SentTo<GHGameSession_Datagram_P2S_InitialPlayerKeys>(nullptr);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]->m_uiPlayerIndex, 2u);
+    ASSERT_EQ(sent[0]->m_auiAmount.size(), 3u);
+    EXPECT_EQ(sent[0]->m_auiAmount[1], 4u);
+
+    m_pSession->AddPlayerKeyFromPerk(2, 2);
+    EXPECT_EQ(Coop().GetTreasureKeys(1), 0) << "the host adds them";
+    const auto perk = client.SentTo<GHGameSession_Datagram_P2S_AddPlayerKeyFromPerk>(nullptr);
+    ASSERT_EQ(perk.size(), 1u);
+    EXPECT_EQ(perk[0]->m_uiPlayerIndex, 2u);
+    EXPECT_EQ(perk[0]->m_iAmount, 2);
+    EXPECT_EQ(perk[0]->m_uiType, 1u);
+
+    EndNetwork();
+    m_pSession->AddPlayerKeyFromPerk(0, 2);
+    EXPECT_EQ(Coop().GetTreasureKeys(1), 2) << "offline the keys are added at once";
+}
+
+TEST_F(CoopSessionTest, MobDeathsKeepTheirTimeSinceTheFirstAndAKilledBossIsNotedForTheLocalClass)
+{
+    MXTestLogInterface log;
+    GHCoopTestNetwork& host = Host();
+    struct tDeath
+    {
+        float m_afDamage[4];
+        float m_fTime;
+        size_t m_uiRecordsAfter;
+    };
+    const tDeath deaths[] = {
+        {{0, 0, 0, 0}, 3.0f, 0},   // nobody hurt it
+        {{-5, 2, 0, 0}, 4.0f, 0},  // the damage adds up below 0
+        {{10, 0, 0, 0}, 20.0f, 1}, // the first death
+        {{0, 5, 0, 1}, 22.5f, 2},  // 2.5 s later
+    };
+    for (const tDeath& d : deaths)
+    {
+        m_pSession->RecordMobDeath(d.m_afDamage[0], d.m_afDamage[1], d.m_afDamage[2], d.m_afDamage[3],
+                                   d.m_fTime, 1);
+        EXPECT_EQ(m_pSession->GetMobDeathRecords().size(), d.m_uiRecordsAfter) << d.m_fTime;
+    }
+    EXPECT_EQ(m_pSession->GetMobDeathRecords()[0].m_fTime, 0.0f);
+    EXPECT_EQ(m_pSession->GetMobDeathRecords()[1].m_fTime, 2.5f);
+    EXPECT_EQ(m_pSession->GetLastMobDeathOffset(), 2.5f);
+    const auto sent = host.SentTo<GHGameSession_Datagram_P2S_MobDied>(nullptr);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1]->m_fTime, 22.5f) << "peers get the absolute time";
+    EXPECT_EQ(sent[1]->m_pfDamageTaken[3], 1.0f);
+    m_pSession->ClearMobDeathRecords();
+    EXPECT_TRUE(m_pSession->GetMobDeathRecords().empty());
+
+    // A client hears of a boss the host's mobs killed: counted and noted for the local run's class, once.
+    GHProjectData_HeroClass gunner;
+    gunner.m_strName = "gunner";
+    GHCoopTestNetwork& client = Client();
+    TakeSlotTwo(client);
+    GHPlayerData* data = m_pSession->GetPlayerData();
+    ASSERT_NE(data->m_ppRunData[2], nullptr);
+    data->m_ppRunData[2]->m_pClass = &gunner;
+    GHGameSession_Datagram_P2S_MobDied boss;
+    boss.m_pfDamageTaken[0] = 100.0f;
+    boss.m_fTime = 7.0f;
+    boss.m_uiKillCategory = 28; // "boss_mech", of the boss family
+    client.Deliver(&m_aPeers[0], boss);
+    boss.m_fTime = 9.0f;
+    client.Deliver(&m_aPeers[0], boss);
+    boss.m_fTime = std::numeric_limits<float>::quiet_NaN();
+    client.Deliver(&m_aPeers[0], boss);
+    EXPECT_TRUE(log.Contains("time that is not finite"));
+    EXPECT_EQ(data->m_pUnlockables->GetKillCount(28, false), 2u);
+    ASSERT_EQ(data->m_pBossData->m_apCharactersBossData.size(), 1u);
+    const GHPlayerBossData_Character& noted = *data->m_pBossData->m_apCharactersBossData[0];
+    EXPECT_EQ(noted.m_strHeroClassName, "gunner");
+    ASSERT_EQ(noted.m_apBossesData.size(), 1u);
+    EXPECT_EQ(noted.m_apBossesData[0]->m_strBossName, "boss_mech");
+    EXPECT_TRUE(noted.m_apBossesData[0]->m_bKilled);
+    ASSERT_EQ(m_pSession->GetMobDeathRecords().size(), 2u);
+    EXPECT_EQ(m_pSession->GetMobDeathRecords()[1].m_fTime, 2.0f);
+    data->m_ppRunData[2]->m_pClass = nullptr;
+}
+
+TEST_F(CoopSessionTest, TheHostSpawnsNoCooldownSkillThatAPeerMayNotAskFor)
+{
+    MXTestLogInterface log;
+    GHCoopTestNetwork& host = Host();
+    host.Join(&m_aPeers[0]); // slot 1
+    GHProjectData_HeroClass buzzsaw, rage;
+    buzzsaw.m_eCooldownAbility = COOLDOWNABILITY_HARPOON_BUZZSAW;
+    rage.m_eCooldownAbility = COOLDOWNABILITY_RAGE;
+    GHGameSession_Datagram_P2S_HeroClassInfo record;
+    record.m_ulPlayerIndex = 1;
+    record.m_pHeroClass = &rage;
+    host.Deliver(&m_aPeers[0], record);
+    GHGameSession_Datagram_P2S_PlayerHealthChanged status;
+    status.m_ulPlayerIndex = 1;
+    status.m_usNetworkId = 0x4001;
+    host.Deliver(&m_aPeers[0], status);
+
+    GHGameSesssion_Datagram_P2S_SpawnVazivorazoCooldownSkill skill;
+    skill.m_usOwningPlayer = 0x4001;
+    host.Deliver(&m_aPeers[3], skill);
+    EXPECT_TRUE(log.Contains("A peer without a slot asked for a cooldown skill"));
+    host.Deliver(&m_aPeers[0], skill);
+    EXPECT_TRUE(log.Contains("Slot 1 asked for the buzzsaw, which its class does not have"));
+    record.m_pHeroClass = &buzzsaw;
+    host.Deliver(&m_aPeers[0], record);
+    skill.m_usOwningPlayer = 0x0007; // another player's actor
+    host.Deliver(&m_aPeers[0], skill);
+    EXPECT_TRUE(log.Contains("owned by actor 7, not its hero"));
+    // Allowed, but the host spawns only its own configured prefab, and there is none here.
+    skill.m_usOwningPlayer = 0x4001;
+    host.Deliver(&m_aPeers[0], skill);
+    EXPECT_TRUE(log.Contains("No buzzsaw prefab is configured"));
 }

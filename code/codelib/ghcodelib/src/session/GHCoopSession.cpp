@@ -14,10 +14,12 @@
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHHeroClass.h"
+#include "projectdata/GHPerks.h"
 #include "session/GHGameSession.h"
 #include "world/MXWorld.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -27,6 +29,7 @@ constexpr uint16_t kGHCoopNoNetworkId = 0xFFFF;
 constexpr int32_t kGHCoopReliable = 2;
 constexpr int32_t kGHCoopUnreliable = 0;
 constexpr uint32_t kGHCoopKeyNormal = 1;
+constexpr uint32_t kGHCoopBossCategory = 4;
 // Name parts of a weapon record and camera areas of one update: more than any level uses.
 constexpr size_t kGHCoopMaxWeaponNameParts = 16;
 constexpr size_t kGHCoopMaxCameraAreas = 256;
@@ -713,7 +716,22 @@ void GHCoopSession::OnMobDied(const GHGameSession_Datagram_P2S_MobDied& datagram
                   kLastKillCategory);
         return;
     }
-    // Counting the kill and the mission's death record come with the unlockable data and the missions.
+    if (!std::isfinite(datagram.m_fTime))
+    {
+        MXWarning("A peer reported a kill at a time that is not finite: ignored");
+        return;
+    }
+    GHPlayerData* data = m_Owner.GetPlayerData();
+    if (!IsHost() && data && data->m_pUnlockables)
+    {
+        // Counted for the class only when there is one: the count would otherwise have no record to go to.
+        const GHPlayerRunData* run = data->m_ppRunData[m_Owner.m_ulLocalPlayerIndex % kPlayerSlots];
+        const bool hasClass = (run && run->m_pClass) || data->m_pSelectedHeroClass;
+        data->m_pUnlockables->IncKillCount(datagram.m_uiKillCategory, hasClass);
+        if (GetBaseKillCategory(datagram.m_uiKillCategory) == kGHCoopBossCategory)
+            m_Owner.OnBossKilled(datagram.m_uiKillCategory);
+    }
+    m_Owner.AddMobDeathRecord(datagram);
 }
 
 void GHCoopSession::OnUpdateCameraAreas(const GHGameSession_Datagram_S2P_UpdateCameraAreas& datagram)
@@ -925,7 +943,38 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
                       perk->m_uiPlayerIndex);
             return;
         }
+        // Key perks give normal keys, at most what the richest of them gives at its most picks.
+        const int32_t most = GetMostKeysFromPerk();
+        if (perk->m_uiType != kGHCoopKeyNormal || perk->m_iAmount <= 0 || perk->m_iAmount > most)
+        {
+            MXWarning("A peer sent %d perk keys of kind %u (a perk gives 1 to %d of kind 1): ignored",
+                      perk->m_iAmount, perk->m_uiType, most);
+            return;
+        }
         AddTreasureKeys(perk->m_uiType, perk->m_iAmount);
+    }
+    else if (type == GHCoopType<GHGameSession_Datagram_S2P_SummonToHost>())
+    {
+        // Without a position the heroes go to the leader, which is the hero code's own move.
+        const auto* summon = static_cast<const GHGameSession_Datagram_S2P_SummonToHost*>(object);
+        if (!host && summon->m_bUsePosition)
+            m_Owner.PlaceHeroesAt(summon->m_vPosition);
+    }
+    else if (type == GHCoopType<GHGameSession_Datagram_S2P_SendBossCutscene>())
+        m_Owner.StartBossCutscene(
+            static_cast<const GHGameSession_Datagram_S2P_SendBossCutscene*>(object)->m_strBossName);
+    else if (type == GHCoopType<GHGameSesssion_Datagram_P2S_SpawnVazivorazoCooldownSkill>())
+    {
+        if (host)
+            m_Owner.SpawnCooldownSkill(
+                sender,
+                *static_cast<const GHGameSesssion_Datagram_P2S_SpawnVazivorazoCooldownSkill*>(object));
+    }
+    else if (type == GHCoopType<GHGameSession_Datagram_P2S_InitialPlayerKeys>())
+    {
+        if (host)
+            OnInitialPlayerKeys(sender,
+                                *static_cast<const GHGameSession_Datagram_P2S_InitialPlayerKeys*>(object));
     }
     else if (type == GHCoopType<GHGameSession_Datagram_S2P_PlayerKicked>())
     {
@@ -1163,6 +1212,139 @@ void GHCoopSession::SendClientConsumedKeys(uint32_t kind, int32_t amount)
     keys.m_iAmount = static_cast<uint32_t>(amount);
     keys.m_iType = static_cast<int16_t>(kind);
     Send(nullptr, &keys, GHCoopType<GHGameSession_Datagram_S2P_SendClientConsumedKeys>());
+}
+
+void GHCoopSession::ClearInitialPlayerKeys()
+{
+    for (tInitialKeys& keys : m_aInitialKeys)
+        keys = tInitialKeys{};
+    for (int32_t& total : m_aiInitialKeyTotals)
+        total = 0;
+}
+
+void GHCoopSession::InitLocalInitialPlayersKeys()
+{
+    const auto initialise = [this](uint32_t slot)
+    {
+        tInitialKeys& keys = m_aInitialKeys[slot];
+        keys = tInitialKeys{};
+        if (const GHProjectData_HeroClass* heroClass = m_Owner.m_apHeroClasses[slot])
+        {
+            keys.m_aiAmount[kGHCoopKeyNormal] = heroClass->m_iStartingKeys;
+            keys.m_bReceived = IsHost();
+        }
+    };
+    if (IsOnlineClient())
+    {
+        initialise(m_Owner.m_ulLocalPlayerIndex % kPlayerSlots);
+        return;
+    }
+    if (!m_pNetworkSession && !m_Owner.IsLocalMultiplayer())
+    {
+        initialise(0);
+        return;
+    }
+    for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
+        if (m_Owner.GetPlatformPlayer(slot))
+            initialise(slot);
+}
+
+void GHCoopSession::SendInitialPlayerKeys()
+{
+    if (!IsOnlineClient())
+        return;
+    const uint32_t slot = m_Owner.m_ulLocalPlayerIndex % kPlayerSlots;
+    GHGameSession_Datagram_P2S_InitialPlayerKeys keys;
+    keys.m_uiPlayerIndex = slot;
+    for (const int32_t amount : m_aInitialKeys[slot].m_aiAmount)
+        keys.m_auiAmount.push_back(static_cast<uint32_t>(amount));
+    Send(nullptr, &keys, GHCoopType<GHGameSession_Datagram_P2S_InitialPlayerKeys>());
+}
+
+void GHCoopSession::OnInitialPlayerKeys(MXPlatformNetworkPlayerHandle* sender,
+                                        const GHGameSession_Datagram_P2S_InitialPlayerKeys& datagram)
+{
+    if (!IsHost())
+        return;
+    const uint32_t slot = GetSlotOfPeer(sender);
+    if (slot >= kPlayerSlots || datagram.m_uiPlayerIndex != slot)
+    {
+        MXWarning("A peer sent initial keys for slot %u, which it does not play: ignored",
+                  datagram.m_uiPlayerIndex);
+        return;
+    }
+    // A slot starts with what its class gives: the peer's own numbers only have to agree.
+    tInitialKeys keys;
+    if (const GHProjectData_HeroClass* heroClass = m_Owner.m_apHeroClasses[slot])
+        keys.m_aiAmount[kGHCoopKeyNormal] = heroClass->m_iStartingKeys;
+    for (uint32_t kind = 0; kind < kKeyKinds; ++kind)
+    {
+        const int64_t named =
+            kind < datagram.m_auiAmount.size() ? static_cast<int32_t>(datagram.m_auiAmount[kind]) : 0;
+        if (named != keys.m_aiAmount[kind])
+        {
+            MXWarning("A peer named %lld initial keys of kind %u for slot %u, its class gives %d: the "
+                      "class's taken",
+                      static_cast<long long>(named), kind, slot, keys.m_aiAmount[kind]);
+        }
+    }
+    keys.m_bReceived = true;
+    m_aInitialKeys[slot] = keys;
+    TryApplyInitialKeys();
+}
+
+void GHCoopSession::TryApplyInitialKeys()
+{
+    if (!IsHost())
+        return;
+    for (uint32_t kind = 0; kind < kKeyKinds; ++kind)
+    {
+        int64_t total = 0;
+        for (const tInitialKeys& keys : m_aInitialKeys)
+            total += keys.m_aiAmount[kind];
+        m_aiInitialKeyTotals[kind] =
+            static_cast<int32_t>(std::clamp<int64_t>(total, 0, std::numeric_limits<int32_t>::max()));
+    }
+    for (const auto& [peer, slot] : m_aPeerSlots)
+        if (!m_aInitialKeys[slot].m_bReceived)
+            return;
+    for (uint32_t kind = 0; kind < kKeyKinds; ++kind)
+    {
+        m_aiTreasureKeys[kind] = m_aiInitialKeyTotals[kind];
+        SendTreasureKeyCount(kind, m_aiTreasureKeys[kind], nullptr);
+    }
+}
+
+void GHCoopSession::AddPlayerKeyFromPerk(uint32_t slot, int32_t amount)
+{
+    if (IsOnlineClient())
+    {
+        GHGameSession_Datagram_P2S_AddPlayerKeyFromPerk keys;
+        keys.m_uiPlayerIndex = slot;
+        keys.m_iAmount = amount;
+        keys.m_uiType = kGHCoopKeyNormal;
+        Send(nullptr, &keys, GHCoopType<GHGameSession_Datagram_P2S_AddPlayerKeyFromPerk>());
+        return;
+    }
+    AddTreasureKeys(kGHCoopKeyNormal, amount);
+}
+
+int32_t GHCoopSession::GetMostKeysFromPerk()
+{
+    std::vector<void*> perks;
+    MXReflectionInterface::GetInstance()->GetXRefObjectsOfType(
+        perks, GHProjectData_Perk::GetReflectedDataType(), false);
+    float most = 0.0f;
+    for (void* object : perks)
+    {
+        const auto* perk = static_cast<const GHProjectData_Perk*>(object);
+        if (perk->m_ePerkAction == GHPERKACTION_GIVESILVERKEYS)
+            most = std::max(most, perk->GetValue(perk->m_uiMaxPicks));
+    }
+    // A firing gives the value truncated.
+    return most >= static_cast<float>(std::numeric_limits<int32_t>::max())
+               ? std::numeric_limits<int32_t>::max()
+               : static_cast<int32_t>(most);
 }
 
 bool GHCoopSession::SanitizePeerName(const std::string& utf8, std::u16string& out)

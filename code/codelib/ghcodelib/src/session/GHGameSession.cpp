@@ -94,7 +94,9 @@ void GHGameSession::Update()
     InitInterface();
     m_pStorage->Update();
     m_pCoop->DetermineLeaderPlayer();
-    m_pCoop->Update(MXTime::GetTimeData() ? MXTime::GetDeltaTime() : 0.0f);
+    const float simDelta = MXTime::GetTimeData() ? MXTime::GetDeltaTime() : 0.0f;
+    UpdateTutorialUnlocks(simDelta);
+    m_pCoop->Update(simDelta);
 }
 
 bool GHGameSession::IsSignedInPlayer(const MXPlatform_Player* player) const

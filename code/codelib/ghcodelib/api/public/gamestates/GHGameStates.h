@@ -62,7 +62,8 @@ class GHGameStateGame_WaitForFade final : public GHGameState_Declared
 class GHGameStateInterface_BossIntro final : public GHGameState_Declared
 {
     GH_DECLARE_GAME_STATE(GHGameStateInterface_BossIntro)
-    // Not declared: the session sets it on the clone it pushes.
+    // Not declared: the session sets them on the clone it pushes.
+    MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
     float m_fDuration = 3.0f;
 };
 

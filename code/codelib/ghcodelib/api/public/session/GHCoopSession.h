@@ -123,6 +123,30 @@ public:
     // A client's payment of keys (a negative amount), which the host applies.
     void SendClientConsumedKeys(uint32_t kind, int32_t amount);
 
+    // Initial keys of a run: each playing slot's starting keys. Offline and on the host they are applied
+    // (TryApplyInitialKeys) once every peer's record has arrived; a client sends its own.
+    struct tInitialKeys
+    {
+        bool m_bReceived = false;
+        int32_t m_aiAmount[kKeyKinds] = {};
+    };
+    const tInitialKeys& GetInitialKeys(uint32_t slot) const { return m_aInitialKeys[slot % kPlayerSlots]; }
+    // Every slot's record back to not received and empty, the totals 0.
+    void ClearInitialPlayerKeys();
+    // Offline: slot 0, or with several local players every slot with a player; host: every slot with a
+    // player; client: the local slot.
+    void InitLocalInitialPlayersKeys();
+    void SendInitialPlayerKeys();
+    // Host: the sender's own slot takes its class's starting keys, whatever amounts it named.
+    void OnInitialPlayerKeys(MXPlatformNetworkPlayerHandle* sender,
+                             const GHGameSession_Datagram_P2S_InitialPlayerKeys& datagram);
+    void TryApplyInitialKeys();
+    // Normal keys a perk granted to the slot's hero: a client asks the host, which bounds the amount.
+    void AddPlayerKeyFromPerk(uint32_t slot, int32_t amount);
+    // The most keys one firing of a key perk can grant: the largest value of any registered key perk at its
+    // most picks; 0 without one.
+    static int32_t GetMostKeysFromPerk();
+
     // The slot records peers exchange.
     const GHGameSession_Datagram_P2S_PlayerHealthChanged& GetPlayerStatus(uint32_t slot) const
     {
@@ -204,4 +228,6 @@ private:
     GHGameSession_Datagram_P2S_PlayerWeaponChanged m_aWeaponRecords[kPlayerSlots];
     GHGameSession_Datagram_P2S_HeroClassInfo m_aHeroClassRecords[kPlayerSlots];
     int32_t m_aiTreasureKeys[kKeyKinds] = {};
+    tInitialKeys m_aInitialKeys[kPlayerSlots];
+    int32_t m_aiInitialKeyTotals[kKeyKinds] = {};
 };

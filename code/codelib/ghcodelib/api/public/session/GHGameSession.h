@@ -99,6 +99,39 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     bool IsPerkPointGained() const { return m_bPerkPointGained; }
     void SetPerkPointGained(bool gained) { m_bPerkPointGained = gained; }
 
+    // Run flow: keys at the start of a run (kept by the co-op session), bosses, the tutorial's unlocks,
+    // summons, a client's cooldown skill and the mission's mob deaths.
+    void ResetTreasureKeys() { m_pCoop->ResetTreasureKeys(); }
+    void InitLocalInitialPlayersKeys() { m_pCoop->InitLocalInitialPlayersKeys(); }
+    void SendInitialPlayerKeys() { m_pCoop->SendInitialPlayerKeys(); }
+    void TryApplyInitialKeys() { m_pCoop->TryApplyInitialKeys(); }
+    void AddPlayerKeyFromPerk(uint32_t slot, int32_t amount) { m_pCoop->AddPlayerKeyFromPerk(slot, amount); }
+    // Pushes the "gamestate_bossintro" state with the interface movie of that name, keeping the states below.
+    void StartBossCutscene(const std::string& name);
+    // Notes the boss of the kill category as killed by the local run's class. Needs the player data.
+    void OnBossKilled(uint32_t category);
+    // Once a frame: offline with one player in a running level, the next tutorial page after 5 seconds of
+    // play, or after the first weapon or perk point.
+    void UpdateTutorialUnlocks(float simDelta);
+    void ResetTutorialTimer() { m_fTutorialTimer = 0.0f; }
+    bool IsWeaponPickedUp() const { return m_bWeaponPickedUp; }
+    void SetWeaponPickedUp(bool pickedUp) { m_bWeaponPickedUp = pickedUp; }
+    // Offline: the heroes go to the leader; the host tells the clients to; a client does nothing.
+    void SummonPlayersToHost();
+    // Every slot's hero (transform and character controller) to the position.
+    void PlaceHeroesAt(const MXVector3& position);
+    // Host: the buzzsaw of a client whose class has it, from the host's own configuration.
+    void SpawnCooldownSkill(MXPlatformNetworkPlayerHandle* sender,
+                            const GHGameSesssion_Datagram_P2S_SpawnVazivorazoCooldownSkill& datagram);
+    // A mob died with the damage each slot dealt: recorded and told to all peers (nothing without damage).
+    void RecordMobDeath(float damage0, float damage1, float damage2, float damage3, float time,
+                        uint32_t category);
+    // A death at the record's absolute time, kept with the time since the mission's first death.
+    void AddMobDeathRecord(const GHGameSession_Datagram_P2S_MobDied& record);
+    void ClearMobDeathRecords();
+    const std::vector<GHGameSession_Datagram_P2S_MobDied>& GetMobDeathRecords() const { return m_aMobDeaths; }
+    float GetLastMobDeathOffset() const { return m_fLastMobDeath; }
+
 private:
     friend class GHCoopSession;
     bool IsSignedInPlayer(const MXPlatform_Player* player) const;
@@ -116,4 +149,9 @@ private:
     bool m_bTutorialUnlockPending = false;
     int32_t m_iPendingTutorialStep = 0;
     bool m_bPerkPointGained = false;
+    bool m_bWeaponPickedUp = false;
+    float m_fTutorialTimer = 0.0f;
+    std::vector<GHGameSession_Datagram_P2S_MobDied> m_aMobDeaths;
+    float m_fFirstMobDeathTime = 0.0f;
+    float m_fLastMobDeath = 0.0f; // the largest offset from the first death
 };
