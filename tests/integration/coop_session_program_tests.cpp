@@ -1,5 +1,7 @@
 // Five programs on one machine form a co-op game: one hosts, three join and take slots 1-3, and each of the
-// four learns every player's name; a fourth joiner finds the game full and is sent back to the main menu
+// four learns every player's name; the run's treasure keys are shared: the host adds big keys through its
+// command input (KELVARAN_LAN_COMMANDS), a client pays three, and every member shows the host's count; a
+// fourth joiner finds the game full and is sent back to the main menu
 // with its message; when the host dies the others return to the main menu with the lost-connection
 // message. Each program has a user folder and name of its own. Loopback only, a discovery port of the
 // test's own, every process bounded in time.
@@ -31,7 +33,7 @@ int CoopSlotOf(const tProcess& process)
 }
 } // namespace
 
-TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeEveryoneKnowsAllNamesAFourthIsRefusedAndTheHostsLossIsShown)
+TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeShareNamesAndKeysAFourthIsRefusedAndTheHostsLossIsShown)
 {
     const std::string port = std::to_string(21000 + (getpid() * 13) % 11000);
     const std::string data =
@@ -57,6 +59,7 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeEveryoneKnowsAllNamesAFourthIs
                                         "XDG_DATA_HOME=" + data + "/" + player.m_szName,
                                         "KELVARAN_USER_ID=" + std::string(player.m_szUserId),
                                         std::string("USER=") + player.m_szName,
+                                        "KELVARAN_LAN_COMMANDS=1",
                                         "KELVARAN_UNPACED=0"};
     };
     const tCoopProgramPlayer hostPlayer{"Hostelle", "3100"};
@@ -69,7 +72,7 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeEveryoneKnowsAllNamesAFourthIs
     std::vector<tProcess> clients;
     clients.reserve(joiners.size());
     tProcess refused;
-    tProcess host = StartProgram({MX_KELVARAN_EXECUTABLE}, hostSettings);
+    tProcess host = StartProgram({MX_KELVARAN_EXECUTABLE}, hostSettings, true);
     tProgramReaper reaper{{&host, &refused}};
     ASSERT_GT(host.m_iPid, 0);
     ASSERT_TRUE(WaitForOutput(host, "LAN play: hosting lobby ", deadline)) << host.m_strOutput;
@@ -83,7 +86,8 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeEveryoneKnowsAllNamesAFourthIs
     std::map<int, std::string> nameOfSlot{{0, hostPlayer.m_szName}};
     for (const tCoopProgramPlayer& joiner : joiners)
     {
-        clients.push_back(StartProgram({MX_KELVARAN_EXECUTABLE, "+connect_lobby", lobby}, settings(joiner)));
+        clients.push_back(
+            StartProgram({MX_KELVARAN_EXECUTABLE, "+connect_lobby", lobby}, settings(joiner), true));
         tProcess& client = clients.back();
         reaper.m_apProcesses.push_back(&client);
         ASSERT_GT(client.m_iPid, 0);
@@ -114,6 +118,38 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeEveryoneKnowsAllNamesAFourthIs
             << joiners[i].m_szName << " should show " << everyName << clients[i].m_strOutput;
 
     mark("every name everywhere");
+
+    // Keys: a client cannot make them, the host can; a client pays three of five big keys and every member
+    // shows the two left.
+    std::vector<tProcess*> everyone{&host};
+    for (tProcess& client : clients)
+        everyone.push_back(&client);
+    const auto everyoneShows = [&](const std::string& line, const std::vector<size_t>& from)
+    {
+        for (size_t i = 0; i < everyone.size(); ++i)
+            EXPECT_TRUE(WaitForOutput(*everyone[i], line, deadline, from[i])) << i << "\n"
+                                                                             << everyone[i]->m_strOutput;
+    };
+    const auto outputEnds = [&]
+    {
+        std::vector<size_t> ends;
+        for (const tProcess* program : everyone)
+            ends.push_back(program->m_strOutput.size());
+        return ends;
+    };
+    deadline = within(120);
+    std::vector<size_t> from = outputEnds();
+    SendLine(clients[0], "keys 2 5");
+    EXPECT_TRUE(WaitForOutput(clients[0], "LAN play: a client only pays keys", deadline, from[1]))
+        << clients[0].m_strOutput;
+    SendLine(host, "keys 2 5");
+    everyoneShows("LAN play: treasure keys 0 0 5\n", from);
+    from = outputEnds();
+    SendLine(clients[0], "keys 2 -3");
+    EXPECT_TRUE(WaitForOutput(clients[0], "LAN play: paid 3 keys of kind 2", deadline, from[1]))
+        << clients[0].m_strOutput;
+    everyoneShows("LAN play: treasure keys 0 0 2\n", from);
+    mark("the shared keys");
 
     // The fourth joiner enters the lobby and is kicked by the game: back to the main menu with the reason.
     deadline = within(120);
