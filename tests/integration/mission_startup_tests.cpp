@@ -94,19 +94,22 @@ TEST(MissionsAtStartup, ASavedSeedRepeatsTheSampleDrawAndTheWindowMovesByTheSamp
     } kCases[] = {{2, false, 0, 9}, {7, true, 1, 11}};
     for (const auto& entry : kCases)
     {
-        profile->m_iDifficultyMin = 0;
-        profile->m_iDifficultyMax = 10;
         auto played = std::make_unique<tMissionInstance>();
         played->m_pMission = mine;
         played->m_ulDifficulty = entry.m_ulDifficulty;
         session->SetSelectedMission(std::move(played));
+        // A run's first mission starts the window from the configuration's [0,12].
         session->StartMission();
+        EXPECT_EQ(profile->m_iDifficultyMax, 12);
         EXPECT_EQ(session->GetMissionState(), GHGameSession::MISSIONSTATE_RUNNING);
+        profile->m_iDifficultyMin = 0;
+        profile->m_iDifficultyMax = 10;
+        profile->m_iHighestDifficultyMax = 10;
         EXPECT_TRUE(session->FinishMission(entry.m_bSuccess, 0.0f, 0.0f, false));
         EXPECT_EQ(profile->m_iDifficultyMin, entry.m_iMin);
         EXPECT_EQ(profile->m_iDifficultyMax, entry.m_iMax);
+        EXPECT_EQ(profile->m_iHighestDifficultyMax, entry.m_bSuccess ? 11 : 10);
     }
-    EXPECT_EQ(profile->m_iHighestDifficultyMax, 11);
     session->SetSelectedMission(nullptr);
 
     ShutdownWithPads(engine);

@@ -669,6 +669,13 @@ TEST_F(CoopSessionTest, AClientTakesTheMissionsStartAndEndFromTheHostOnly)
     client.Deliver(&m_aPeers[1], started);
     EXPECT_EQ(m_pSession->GetSelectedMission(), nullptr);
     EXPECT_EQ(log.Count(MX_LOG_WARNING, "only the host may send"), 1);
+    // A world this side does not know arrives as null.
+    GHGameSession_Datagram_S2P_MissionStarted unknown;
+    unknown.m_pMission = new tMissionInstance;
+    client.Deliver(&m_aPeers[0], unknown);
+    EXPECT_EQ(m_pSession->GetSelectedMission(), nullptr);
+    EXPECT_EQ(m_pSession->GetMissionState(), GHGameSession::MISSIONSTATE_NONE);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "A mission start named no known world"), 1);
     client.Deliver(&m_aPeers[0], started);
     EXPECT_EQ(started.m_pMission, nullptr) << "the session keeps the record";
     const tMissionInstance* mission = m_pSession->GetSelectedMission();
