@@ -1,6 +1,7 @@
 // The session's missions offline: the seeded weighted draw over level templates and which templates it
 // leaves out, the objectives the tags give, selection and mood, how a lost or won mission moves the
 // difficulty window and the run's auto-save, the effective difficulty, chunk data and mission texts.
+#include "Framework/MXTime.h"
 #include "GHNetworkTestSupport.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "TestLog.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -411,4 +413,25 @@ TEST_F(MissionTest, MissionTextsFallBackToDefaultsAndComposeTheExtrasFromTheTags
     EXPECT_EQ(icon, "mission_generic") << "the tags are not read when the template has its own extras";
     EXPECT_EQ(text, "str_text_own");
     EXPECT_EQ(extras, "str_extras_own");
+}
+
+TEST_F(MissionTest, ASeedSeedsBothGeneratorsAttachingUsesTheConfiguredOneAndZeroTakesTheClock)
+{
+    m_pSession->SetRandomSeed(555);
+    EXPECT_EQ(m_pSession->GetRandomSeed(), 555u);
+    EXPECT_EQ(MXRandomGeneratorCRT::GetProgramInstance().GetState(), 555u);
+    EXPECT_EQ(m_pSession->GetSessionRandom().GetSeed(), 555u);
+    EXPECT_EQ(m_pSession->GetSessionRandom().GetState(), 555u);
+
+    m_pConfig->m_apMoodTags.push_back(Tag("mood_calm"));
+    m_pSession->OnAttachInstance(nullptr, nullptr);
+    EXPECT_EQ(m_pSession->GetRandomSeed(), 77u);
+    EXPECT_EQ(m_pSession->GetMoodTag(), Tag("mood_calm"));
+    EXPECT_FALSE(m_pSession->OnDetachInstance(nullptr));
+
+    tTimeData* time = MXTime::GetTimeData();
+    ASSERT_NE(time, nullptr);
+    time->m_fTotal = 12.5f;
+    m_pSession->SetRandomSeed(0);
+    EXPECT_EQ(m_pSession->GetRandomSeed(), std::bit_cast<uint32_t>(12.5f));
 }
