@@ -66,8 +66,12 @@ TEST(GameTagsAtStartup, ContactTagsAreFoundByValueTagTreesLinkAndMobsAndRagdolls
     for (const auto& choice : choices)
         labels.push_back(choice->GetLabel());
     std::sort(labels.begin() + 1, labels.end());
-    EXPECT_EQ(labels, (std::vector<std::string>{"NONE", "Tag: biome", "Tag: boss_room", "Tag: cave",
-                                                "Tag: forest", "Tag: lava_cave"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{
+                          "NONE", "Tag: TAG_Mission_Primary_Defend", "Tag: TAG_Mission_Primary_Traverse_Kill",
+                          "Tag: TAG_Mission_Secondary_Collect", "Tag: TAG_Mission_Secondary_Kill",
+                          "Tag: TAG_Mission_Secondary_TimeLimit", "Tag: TAG_Mission_Story_Main",
+                          "Tag: TAG_Mission_Story_Side", "Tag: biome", "Tag: boss_room", "Tag: cave",
+                          "Tag: forest", "Tag: lava_cave", "Tag: mood_calm", "Tag: mood_tense"}));
 
     auto* goblin = GHMobComponent_Body::FindByName("sample_goblin");
     ASSERT_NE(goblin, nullptr);

@@ -4,11 +4,14 @@
 #include "GHNetworkTestSupport.h"
 #include "Platform/MXPlatformController.h"
 #include "Platform/MXPlatformServiceUser.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "TestLog.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHPerks.h"
+#include "projectdata/GHTags.h"
 #include "session/GHGameSession.h"
+#include "world/GHWorldCode_LevelTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -865,4 +868,99 @@ TEST_F(CoopSessionTest, TheHostSpawnsNoCooldownSkillThatAPeerMayNotAskFor)
     skill.m_usOwningPlayer = 0x4001;
     host.Deliver(&m_aPeers[0], skill);
     EXPECT_TRUE(log.Contains("No buzzsaw prefab is configured"));
+}
+
+TEST_F(CoopSessionTest, TheHostSendsTheWholeMissionAtItsStartItsEndAndEachStatus)
+{
+    MXProjectData_Core_Raw_ActorWorld world;
+    GHCoopTestNetwork& host = Host();
+    host.Join(&m_aPeers[0]);
+    host.ClearSent();
+    auto mission = std::make_unique<tMissionInstance>();
+    mission->m_pMission = &world;
+    mission->m_ulDifficulty = 6;
+    mission->m_ulLifeTime = 4;
+    mission->m_eSecondaryMissionType_1 = QUESTOBJECTIVE_MOB_KILLS;
+    m_pSession->SetSelectedMission(std::move(mission));
+
+    m_pSession->StartMission();
+    const auto started = host.SentTo<GHGameSession_Datagram_S2P_MissionStarted>(&m_aPeers[0]);
+    ASSERT_EQ(started.size(), 1u);
+    ASSERT_NE(started[0]->m_pMission, nullptr);
+    EXPECT_NE(started[0]->m_pMission, m_pSession->GetSelectedMission()) << "the record itself travels";
+    EXPECT_EQ(started[0]->m_pMission->m_pMission, &world);
+    EXPECT_EQ(started[0]->m_pMission->m_ulDifficulty, 6u);
+    EXPECT_EQ(started[0]->m_pMission->m_ulLifeTime, 4u);
+    EXPECT_EQ(started[0]->m_pMission->m_eSecondaryMissionType_1, QUESTOBJECTIVE_MOB_KILLS);
+
+    m_pSession->SetMissionStatus(2);
+    EXPECT_EQ(Coop().GetMissionStatus(), 2u);
+    const auto status = host.SentTo<GHGameSesssion_Datagram_S2P_UpdateMissionStatus>(&m_aPeers[0]);
+    ASSERT_EQ(status.size(), 1u);
+    EXPECT_EQ(status[0]->m_uiMissionStatus, 2u);
+    m_pSession->SetBombs(1, 3);
+    EXPECT_TRUE(host.SentTo<GHGameSesssion_Datagram_S2P_UpdateBombs>(&m_aPeers[0]).empty()) << "no world";
+
+    EXPECT_TRUE(m_pSession->FinishMission(true, 1.5f, 2.5f, false));
+    const auto finished = host.SentTo<GHGameSession_Datagram_S2P_FinishedMission>(&m_aPeers[0]);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_TRUE(finished[0]->m_bSuccess);
+    EXPECT_EQ(finished[0]->m_fSecondaryA, 1.5f);
+    EXPECT_EQ(finished[0]->m_fSecondaryB, 2.5f);
+    EXPECT_FALSE(finished[0]->m_bAborted);
+}
+
+TEST_F(CoopSessionTest, AClientTakesTheMissionsStartAndEndFromTheHostOnly)
+{
+    MXTestLogInterface log;
+    GHProjectData_Tag kill;
+    kill.m_strName = "TAG_Mission_Secondary_Kill";
+    GHProjectData_Tag collect;
+    collect.m_strName = "TAG_Mission_Secondary_Collect";
+    GHWorldCode_LevelTemplate::GetReflectedDataType();
+    GHProjectData_TagRef::GetReflectedDataType();
+    MXProjectData_Core_Raw_ActorWorld world;
+    auto* record = new MXProjectData_Core_Raw_ActorWorldCode(*GHWorldCode_LevelTemplate::GetStaticType());
+    world.m_apWorldCode.push_back(record);
+    auto* level = static_cast<GHWorldCode_LevelTemplate*>(record->m_pData);
+    for (GHProjectData_Tag* tag : {&kill, &collect})
+    {
+        auto* ref = new GHProjectData_TagRef;
+        ref->m_pTag = tag;
+        level->m_apTags.push_back(ref);
+    }
+    GHCoopTestNetwork& client = Client();
+    GHGameSession_Datagram_S2P_MissionStarted started;
+    started.m_pMission = new tMissionInstance;
+    started.m_pMission->m_pMission = &world;
+    started.m_pMission->m_ulDifficulty = 5;
+
+    client.Deliver(&m_aPeers[1], started);
+    EXPECT_EQ(m_pSession->GetSelectedMission(), nullptr);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "only the host may send"), 1);
+    // A world this side does not know arrives as null.
+    GHGameSession_Datagram_S2P_MissionStarted unknown;
+    unknown.m_pMission = new tMissionInstance;
+    client.Deliver(&m_aPeers[0], unknown);
+    EXPECT_EQ(m_pSession->GetSelectedMission(), nullptr);
+    EXPECT_EQ(m_pSession->GetMissionState(), GHGameSession::MISSIONSTATE_NONE);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "A mission start named no known world"), 1);
+    client.Deliver(&m_aPeers[0], started);
+    EXPECT_EQ(started.m_pMission, nullptr) << "the session keeps the record";
+    const tMissionInstance* mission = m_pSession->GetSelectedMission();
+    ASSERT_NE(mission, nullptr);
+    EXPECT_EQ(mission->m_ulDifficulty, 5u);
+    EXPECT_EQ(mission->m_pLevelTemplate, level);
+    EXPECT_EQ(mission->m_eSecondaryMissionType_1, QUESTOBJECTIVE_QUEST_ITEMS);
+    EXPECT_EQ(mission->m_eSecondaryMissionType_2, QUESTOBJECTIVE_MOB_KILLS);
+    EXPECT_EQ(m_pSession->GetMissionState(), GHGameSession::MISSIONSTATE_RUNNING);
+
+    GHGameSession_Datagram_S2P_FinishedMission finished;
+    client.Deliver(&m_aPeers[2], finished);
+    EXPECT_EQ(m_pSession->GetMissionState(), GHGameSession::MISSIONSTATE_RUNNING);
+    client.Deliver(&m_aPeers[0], finished);
+    EXPECT_EQ(m_pSession->GetMissionState(), GHGameSession::MISSIONSTATE_LOST);
+    EXPECT_EQ(m_pSession->GetSelectedMission(), nullptr);
+    EXPECT_TRUE(client.SentTo<GHGameSession_Datagram_S2P_FinishedMission>(&m_aPeers[0]).empty())
+        << "only the host tells the end";
 }

@@ -296,11 +296,16 @@ void GHProjectData_ConfigDifficulty::StartRun(tGHDifficultyWindow& window) const
 void GHProjectData_ConfigDifficulty::ApplyMissionResult(tGHDifficultyWindow& window,
                                                         int32_t missionDifficulty, bool succeeded) const
 {
+    const int64_t midpoint = (static_cast<int64_t>(window.m_iFloor) + window.m_iCeiling) / 2;
+    ApplyMissionOutcome(window, missionDifficulty < midpoint, succeeded);
+}
+
+void GHProjectData_ConfigDifficulty::ApplyMissionOutcome(tGHDifficultyWindow& window, bool belowMidpoint,
+                                                         bool succeeded) const
+{
     // Widened so that data near the int32 limits cannot overflow the sums.
     const int64_t floor = window.m_iFloor;
     const int64_t ceiling = window.m_iCeiling;
-    const int64_t midpoint = (floor + ceiling) / 2;
-    const bool belowMidpoint = missionDifficulty < midpoint;
     int64_t newFloor = floor;
     int64_t newCeiling = ceiling;
     if (!succeeded)

@@ -22,6 +22,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <utility>
 
 namespace
 {
@@ -238,17 +240,30 @@ void GHCoopSession::UnregisterAll()
     m_apRegistered.clear();
 }
 
+void GHCoopSession::ResetStatusRecord(uint32_t slot)
+{
+    m_aPlayerStatus[slot] = GHGameSession_Datagram_P2S_PlayerHealthChanged{};
+    m_aPlayerStatus[slot].m_usNetworkId = kGHCoopNoNetworkId;
+    m_aPlayerStatus[slot].m_ulPlayerIndex = slot;
+}
+
 void GHCoopSession::ResetSlotRecords(uint32_t slot)
 {
     if (slot >= kPlayerSlots)
         return;
-    m_aPlayerStatus[slot] = GHGameSession_Datagram_P2S_PlayerHealthChanged{};
-    m_aPlayerStatus[slot].m_usNetworkId = kGHCoopNoNetworkId;
-    m_aPlayerStatus[slot].m_ulPlayerIndex = slot;
+    ResetStatusRecord(slot);
     m_aHeroClassRecords[slot] = GHGameSession_Datagram_P2S_HeroClassInfo{};
     m_aHeroClassRecords[slot].m_ulPlayerIndex = slot;
     m_aWeaponRecords[slot] = GHGameSession_Datagram_P2S_PlayerWeaponChanged{};
     m_aWeaponRecords[slot].m_ulPlayerIndex = slot;
+}
+
+void GHCoopSession::DropSlotHeroAndStatus(uint32_t slot)
+{
+    if (slot >= kPlayerSlots)
+        return;
+    m_Owner.m_apHeroes[slot] = nullptr;
+    ResetStatusRecord(slot);
 }
 
 uint16_t GHCoopSession::BecomeHost(MXPlatformNetworkSession* session)
@@ -310,6 +325,7 @@ void GHCoopSession::JoinAsClient(MXPlatformNetworkSession* session)
         m_aHeroClassRecords[slot].m_ulPlayerIndex = slot;
         m_avStartPositions[slot] = GHCoopNoPosition();
     }
+    m_Owner.SetSelectedMission(nullptr);
 }
 
 void GHCoopSession::LeaveNetworkSession()
@@ -548,7 +564,17 @@ void GHCoopSession::OnPlayerJoined(MXPlatformNetworkPlayerHandle* peer)
     }
     else
     {
-        // No mission is ever selected yet, so the newcomer joins whatever the host shows.
+        // A newcomer to a running mission is brought into it; the host's hub is no mission.
+        if (GHCoopWorld() && m_Owner.GetSelectedMission() &&
+            !states->FindState(*GHGameStateInterface_HQ::GetStaticType(), false))
+        {
+            start.m_bIgnorePosition = true;
+            GHGameSession_Datagram_S2P_MissionStarted started;
+            started.m_pMission = m_Owner.GetSelectedMission();
+            Send(peer, &started, GHCoopType<GHGameSession_Datagram_S2P_MissionStarted>());
+            started.m_pMission = nullptr; // the session's, not the datagram's
+            SendCameraAreas();
+        }
         Send(peer, &start, GHCoopType<GHGameSession_Datagram_S2P_PlayerStartPosition>());
         GHGameSesssion_Datagram_S2P_UpdateBombs bombs;
         bombs.m_uiActiveBombs = m_uiActiveBombs;
@@ -828,6 +854,29 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
         }
         AddTreasureKeys(static_cast<uint32_t>(keys->m_iType), amount);
     }
+    else if (type == GHCoopType<GHGameSession_Datagram_S2P_MissionStarted>())
+    {
+        auto* started = static_cast<GHGameSession_Datagram_S2P_MissionStarted*>(object);
+        if (host)
+            return;
+        // The record is the session's from now on; the datagram is destroyed after dispatch.
+        std::unique_ptr<tMissionInstance> mission(std::exchange(started->m_pMission, nullptr));
+        if (!mission || !mission->m_pMission)
+        {
+            MXWarning("A mission start named no known world: ignored");
+            return;
+        }
+        m_Owner.OnMissionStartedByHost(std::move(mission));
+    }
+    else if (type == GHCoopType<GHGameSession_Datagram_S2P_FinishedMission>())
+    {
+        if (host)
+            return;
+        const auto* finished = static_cast<const GHGameSession_Datagram_S2P_FinishedMission*>(object);
+        m_Owner.FinishMission(finished->m_bSuccess, finished->m_fSecondaryA, finished->m_fSecondaryB,
+                              finished->m_bAborted);
+        m_Owner.m_pSelectedMission.reset();
+    }
     else if (type == GHCoopType<GHGameSesssion_Datagram_S2P_UpdateMissionStatus>())
         m_uiMissionStatus =
             static_cast<const GHGameSesssion_Datagram_S2P_UpdateMissionStatus*>(object)->m_uiMissionStatus;
@@ -997,6 +1046,8 @@ void GHCoopSession::OnNetworkSessionDestroyed(MXPlatformNetworkSession* session)
     m_bLeavingSession = false;
     m_bWelcomeReceived = false;
     m_pNetworkSession = nullptr;
+    m_Owner.m_pSelectedMission.reset();
+    m_Owner.m_iMissionState = GHGameSession::MISSIONSTATE_NONE;
     m_Owner.m_aulFreeLocalSlots.clear();
     m_aPeerSlots.clear();
     m_aPeerLoading.clear();

@@ -10,6 +10,7 @@
 #include "Platform/MXPlatformUser.h"
 #include "codelib/GHPlatformPlayerLookup.h"
 #include "playerdata/GHPlayerDataTypes.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHTags.h"
 #include "session/GHGameSessionDatagrams.h"
 
@@ -79,7 +80,10 @@ void GHGameSession::OnAttachInstance(MXProjectData_Core_FrameworkInstance* insta
     m_ulLocalPlayerIndex = 0;
     // Tag filters walk parent links, which hold only while a session runs.
     GHProjectData_Tag::LinkRegisteredTags();
+    SetMoodTag(nullptr);
     MXProcess::OnAttachInstance(instance, argument);
+    GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    SetRandomSeed(config ? config->m_ulFixedSeed : 0);
 }
 
 bool GHGameSession::OnDetachInstance(MXProjectData_Core_FrameworkInstance* instance)

@@ -22,6 +22,7 @@ class GHPlayerData;
 class GHProjectData_HeroClass;
 class GHProjectData_MetaUpgrade;
 class GHProjectData_Perk;
+class GHWorldCode_LevelTemplate;
 class MXProjectData_Core_Raw_ActorWorld;
 class MXProjectData_Core_Raw_ActorWorldRef;
 class MXProjectData_Core_Raw_InputTranslator;
@@ -279,6 +280,9 @@ struct GHPlayerUnlockableData
     uint32_t m_uiCurrentMissionStat = 0;         // never saved
     // The upgrades that locked pickups carry, which need unlocking; never saved.
     std::vector<GHProjectData_MetaUpgrade*> m_aUpgradeUnlockTable;
+
+    // Boons gained since the end-of-run menus last showed them; never saved.
+    uint32_t m_uiNewlyGainedBoons = 0;
 
     uint64_t m_ulNumRunsSuccess = 0;
     uint64_t m_ulNumRunsFailed = 0;
@@ -570,6 +574,14 @@ struct tMissionInstance
     eGHMissionObjectiveType m_ePrimaryMissionType = QUESTOBJECTIVE_COUNT;
     eGHMissionObjectiveType m_eSecondaryMissionType_1 = QUESTOBJECTIVE_COUNT;
     eGHMissionObjectiveType m_eSecondaryMissionType_2 = QUESTOBJECTIVE_COUNT;
+
+    // Run-time only, never declared, so none of it travels: the template the mission was made from, its
+    // objectives' parameters, and how the difficulty came about (1 drawn, 3 not).
+    GHWorldCode_LevelTemplate* m_pLevelTemplate = nullptr; // not owned
+    float m_fPrimaryMissionData = 0.0f;
+    float m_fSecondaryMissionData1 = 0.0f;
+    float m_fSecondaryMissionData2 = 0.0f;
+    uint32_t m_ulDrawMode = 3;
 };
 
 // Declares the saved-data types (the profile's tree, the settings, the mission record).

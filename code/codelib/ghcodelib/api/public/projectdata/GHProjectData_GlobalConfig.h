@@ -232,6 +232,8 @@ struct GHProjectData_ConfigDifficulty
     // Moves the window after a mission of that difficulty; every comparison is signed, so negative
     // floors and difficulties from data order correctly.
     void ApplyMissionResult(tGHDifficultyWindow& window, int32_t missionDifficulty, bool succeeded) const;
+    // The same once it is known whether the mission was below the window's midpoint.
+    void ApplyMissionOutcome(tGHDifficultyWindow& window, bool belowMidpoint, bool succeeded) const;
 };
 
 struct GHProjectData_ConfigCamera

@@ -112,6 +112,26 @@ public:
         return m_avStartPositions[slot % kPlayerSlots];
     }
     float GetMissionStartTime() const { return m_fMissionStartTime; }
+    void SetMissionStartTime(float seconds) { m_fMissionStartTime = seconds; }
+
+    // The mission's progress as the session's mission operations store it.
+    uint32_t GetMissionStatus() const { return m_uiMissionStatus; }
+    void StoreMissionStatus(uint32_t status) { m_uiMissionStatus = status; }
+    uint32_t GetActiveBombs() const { return m_uiActiveBombs; }
+    uint32_t GetTotalBombs() const { return m_uiTotalBombs; }
+    void StoreBombs(uint32_t active, uint32_t total)
+    {
+        m_uiActiveBombs = active;
+        m_uiTotalBombs = total;
+    }
+    // To every peer of the network session (nothing offline).
+    void SendToAllPeers(const void* object, MXReflectedDataType* type, int32_t kind = 2)
+    {
+        Send(nullptr, object, type, kind);
+    }
+    // The slot's hero and status record go (network id none, the slot kept).
+    void DropSlotHeroAndStatus(uint32_t slot);
+    bool IsRejoining() const { return m_bRejoining; }
 
     // Treasure keys, shared by all players: by kind 0 none, 1 normal, 2 big.
     int32_t GetTreasureKeys(uint32_t kind) const { return kind < kKeyKinds ? m_aiTreasureKeys[kind] : 0; }
@@ -179,6 +199,7 @@ private:
     // the slot's own peer; a client takes any slot from the host and its own slot from any other peer.
     bool AcceptPlayerRecord(MXPlatformNetworkPlayerHandle* sender, uint32_t slot);
     void MapPeer(MXPlatformNetworkPlayerHandle* peer, uint32_t slot);
+    void ResetStatusRecord(uint32_t slot);
     // The lowest free slot mapped to the peer (or its slot already); kPlayerSlots when none is free.
     uint32_t AssignSlot(MXPlatformNetworkPlayerHandle* peer);
     void RegisterTypes(const std::vector<MXReflectedDataType*>& types);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "Foundation/MXAutoSingleton_ProcessShared.h"
+#include "Foundation/MXRandom.h"
+#include "Geometry/MXAABB.h"
 #include "ProcessManager/MXProcess.h"
 #include "session/GHCoopSession.h"
 #include "session/GHProfileStorage.h"
@@ -17,6 +19,10 @@ class MXActorEntry;
 class MXPlatform_Controller;
 class MXPlatform_Player;
 class GHProjectData_HeroClass;
+class GHProjectData_Tag;
+class GHWorldCode_LevelTemplate;
+class MXProjectData_Core_Raw_ActorWorld;
+struct tMissionInstance;
 
 class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>, public MXProcess
 {
@@ -132,6 +138,74 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     const std::vector<GHGameSession_Datagram_P2S_MobDied>& GetMobDeathRecords() const { return m_aMobDeaths; }
     float GetLastMobDeathOffset() const { return m_fLastMobDeath; }
 
+    // ---- Missions: the draw, selection, start and end, the difficulty window, chunk data, texts ----
+    enum eMissionState : int32_t
+    {
+        MISSIONSTATE_NONE = 0,
+        MISSIONSTATE_RUNNING = 1,
+        MISSIONSTATE_LOST = 3,
+        MISSIONSTATE_WON = 4,
+    };
+    struct tChunkBounds
+    {
+        MXAABB m_Bounds;
+        std::string m_strName;
+    };
+    using tMissionList = std::vector<std::unique_ptr<tMissionInstance>>;
+
+    // Seeds the program-wide and the session generator; 0 picks one (1 where the platform asks for a
+    // fixed seed, else the frame clock's total time).
+    void SetRandomSeed(uint32_t seed);
+    uint32_t GetRandomSeed() const { return m_ulSeedInUse; }
+    MXRandomGeneratorCRT& GetSessionRandom() { return m_SessionRandom; }
+    // Appends the next mission, drawn by weight among the loaded worlds' level templates that fit the
+    // profile's difficulty window, seeded by the saved or the configured seed. Nothing without a profile;
+    // false, with a warning and nothing appended, when no template can be drawn.
+    bool DetermineValidMissions(tMissionList& out, bool useSavedSeed);
+    // A mission of the world made from its template: difficulty, lifetime and objectives.
+    std::unique_ptr<tMissionInstance> MakeMissionInstance(MXProjectData_Core_Raw_ActorWorld* world,
+                                                          GHWorldCode_LevelTemplate* levelTemplate);
+    // Objective types from the template's tags, in tag order, on top of what the instance holds.
+    static void ApplyMissionTags(tMissionInstance& mission, const GHWorldCode_LevelTemplate& levelTemplate);
+    // The session owns the selected mission; null clears it and the mission state.
+    void SetSelectedMission(std::unique_ptr<tMissionInstance> mission);
+    tMissionInstance* GetSelectedMission() const { return m_pSelectedMission.get(); }
+    // Null picks a random mood of the configuration.
+    void SetMoodTag(GHProjectData_Tag* tag);
+    GHProjectData_Tag* GetMoodTag() const { return m_pMoodTag; }
+    void StartMission();
+    // Ends the mission: moves the difficulty window, counts boons, keeps the auto-save, tells the peers
+    // (host) and saves. Returns !aborted.
+    bool FinishMission(bool success, float secondaryA, float secondaryB, bool aborted);
+    int32_t GetMissionState() const { return m_iMissionState; }
+    bool IsMissionFinishedNormally() const { return m_bMissionFinishedNormally; }
+    void ClearMissionFinishedNormally() { m_bMissionFinishedNormally = false; }
+    bool IsClientInMultiplayerRun() const { return m_bClientInMultiplayerRun; }
+    // The profile's window after a lost or won mission ("easy": below the window's midpoint).
+    void ApplyMissionFailedDifficulty(bool easy);
+    void ApplyMissionSucceededDifficulty(bool easy);
+    // Offline with one local player: the run's auto-save follows the mission's end.
+    void UpdateAutoSaveAfterMission(bool success, bool aborted);
+    // The selected mission's difficulty lowered by the negative modifiers, never below 0; -1 without one.
+    int32_t GetMissionDifficulty() const;
+    void AddDifficultyModifier(float value) { m_afDifficultyModifiers.push_back(value); }
+    const std::vector<float>& GetDifficultyModifiers() const { return m_afDifficultyModifiers; }
+    // Replaces the set (list order, each tag once).
+    void SetActiveSelectionTags(const std::vector<GHProjectData_Tag*>& tags);
+    const std::vector<GHProjectData_Tag*>& GetActiveSelectionTags() const { return m_apActiveSelectionTags; }
+    void AddChunkBounds(const MXAABB& bounds, const std::string& name);
+    const std::vector<tChunkBounds>& GetChunkBounds() const { return m_aChunkBounds; }
+    // The first chunk holding the local hero (faces included), "[NO CHUNK FOUND]" when none does, empty
+    // without a local hero.
+    void GetCurrentChunkName(std::string& out);
+    // Interface keys of a mission (null: the selected one).
+    void GetMissionTexts(const tMissionInstance* mission, std::string& icon, std::string& typeKey,
+                         std::string& label, std::string& text, std::string& extras) const;
+    void SetMissionStatus(uint32_t status);
+    void SetBombs(uint32_t active, uint32_t total);
+    // A client's side of the host's mission start and end.
+    void OnMissionStartedByHost(std::unique_ptr<tMissionInstance> mission);
+
 private:
     friend class GHCoopSession;
     bool IsSignedInPlayer(const MXPlatform_Player* player) const;
@@ -154,4 +228,18 @@ private:
     std::vector<GHGameSession_Datagram_P2S_MobDied> m_aMobDeaths;
     float m_fFirstMobDeathTime = 0.0f;
     float m_fLastMobDeath = 0.0f; // the largest offset from the first death
+
+    // Missions.
+    void DropRemoteHeroes();
+    bool IsOfflineSinglePlayer() const;
+    MXRandomGeneratorCRT m_SessionRandom{0};
+    uint32_t m_ulSeedInUse = 0;
+    std::unique_ptr<tMissionInstance> m_pSelectedMission;
+    GHProjectData_Tag* m_pMoodTag = nullptr; // not owned
+    int32_t m_iMissionState = MISSIONSTATE_NONE;
+    bool m_bMissionFinishedNormally = false;
+    bool m_bClientInMultiplayerRun = false;
+    std::vector<float> m_afDifficultyModifiers;
+    std::vector<GHProjectData_Tag*> m_apActiveSelectionTags; // not owned
+    std::vector<tChunkBounds> m_aChunkBounds;
 };

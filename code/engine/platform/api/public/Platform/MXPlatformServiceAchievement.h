@@ -52,6 +52,8 @@ public:
     virtual void UnlockAchievementByIndex(MXPlatform_Player* player, uint32_t index,
                                           const MXEnumConverterBase* table) = 0;
     virtual void UnlockAchievement(MXPlatform_Player* player, uint32_t index, const char* name) = 0;
+    // Progress towards a numbered achievement; this platform keeps none.
+    virtual void SetAchievementProgress(MXPlatform_Player*, uint32_t, uint32_t) {}
     virtual void AchievementHookLate() {}
 };
 
