@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test. Benchmarks are built, not run.
+# every test. Benchmarks are left out (configure with -DMX_BUILD_BENCHES=ON, the default, to build them).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 bash "$ROOT/scripts/setup.sh"
 BUILD="$ROOT/build/test"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMX_SANITIZE=ON -DMX_VALIDATE=ON -DMX_DEBUG_INFO=-g1 \
+    -DMX_TEST_DEBUG_INFO=-g0 -DMX_BUILD_BENCHES=OFF \
     >/dev/null
 cmake --build "$BUILD" -j "$JOBS"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
