@@ -4,6 +4,8 @@
 #include "Reflection/MXReflectionInterface.h"
 #include "projectdata/GHUpgrades.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <vector>
@@ -63,20 +65,15 @@ constexpr const char* kGHPerkActionNames[] = {"GHPERKACTION_NONE",
                                               "GHPERKACTION_GIVE_ORBITAL_SHIELD"};
 static_assert(std::size(kGHPerkActionNames) == GHPERKACTION_COUNT);
 
-std::string GHPerkNumberText(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
-    return text;
-}
-
 void GHPerkReplaceAll(std::string& text, const std::string& token, const std::string& value)
 {
     for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size()))
         text.replace(at, token.size(), value);
 }
 
-std::vector<GHProjectData_Perk*> GHRegisteredPerks()
+// Registered perks in registration order. A profile's copies register as well: with `distinct` only the
+// first of the same perk is listed, so a copy never counts as a second perk.
+std::vector<GHProjectData_Perk*> GHRegisteredPerks(bool distinct = false)
 {
     std::vector<void*> objects;
     MXReflectionInterface::GetInstance()->GetXRefObjectsOfType(
@@ -84,7 +81,14 @@ std::vector<GHProjectData_Perk*> GHRegisteredPerks()
     std::vector<GHProjectData_Perk*> perks;
     perks.reserve(objects.size());
     for (void* object : objects)
-        perks.push_back(static_cast<GHProjectData_Perk*>(object));
+    {
+        auto* perk = static_cast<GHProjectData_Perk*>(object);
+        if (distinct && std::any_of(perks.begin(), perks.end(),
+                                    [perk](const GHProjectData_Perk* listed)
+                                    { return GHProjectData_Perk::IsSamePerk(perk, listed); }))
+            continue;
+        perks.push_back(perk);
+    }
     return perks;
 }
 } // namespace
@@ -134,7 +138,7 @@ GHProjectData_Perk* GHProjectData_Perk::ChooseRandomOffer(const MXArray<GHProjec
 {
     std::vector<GHProjectData_Perk*> offered;
     uint64_t sum = 0;
-    for (GHProjectData_Perk* perk : GHRegisteredPerks())
+    for (GHProjectData_Perk* perk : GHRegisteredPerks(true))
         if (!(leaveOut && IsSamePerk(perk, leaveOut)) && perk->CanBePicked(record))
         {
             offered.push_back(perk);
@@ -155,25 +159,42 @@ GHProjectData_Perk* GHProjectData_Perk::ChooseRandomOffer(const MXArray<GHProjec
 
 float GHProjectData_Perk::GetValue(uint32_t picks) const
 {
-    return picks == 0 ? 0.0f : m_fBaseValue + static_cast<float>(picks) * m_fLevelValue;
+    if (picks == 0)
+        return 0.0f;
+    float value = m_fBaseValue;
+    for (uint32_t pick = 0; pick < picks; ++pick)
+        value += m_fLevelValue;
+    return value;
 }
 
 float GHProjectData_Perk::GetNextValue(uint32_t picks) const
 {
-    return m_fBaseValue + static_cast<float>(picks + 1) * m_fLevelValue;
+    return picks == 0 ? m_fBaseValue + m_fLevelValue : GetValue(picks) + m_fLevelValue;
 }
 
-std::string GHProjectData_Perk::GetDescription(uint32_t picks, bool nextPick) const
+std::string GHProjectData_Perk::FormatNumber(float value)
 {
-    std::string text = m_strDescription;
+    char text[64];
+    const double whole = std::trunc(static_cast<double>(value));
+    const double tenths = std::trunc(static_cast<double>(value) * 10.0);
+    if (whole * 10.0 == tenths)
+        std::snprintf(text, sizeof(text), "%.0f", static_cast<double>(value));
+    else
+        std::snprintf(text, sizeof(text), "%.1f", static_cast<double>(value + 0.0005f));
+    return text;
+}
+
+std::string GHProjectData_Perk::ReplaceValueTokens(std::string text, uint32_t picks, bool nextPick) const
+{
     const float level = nextPick ? GetNextValue(picks) : GetValue(picks);
-    // The PERCENT forms first: each plain token is their prefix.
+    // Each PERCENT form before its plain token, which is its prefix.
     const std::pair<const char*, float> tokens[] = {
-        {"%LEVEL", level}, {"%BASE", m_fBaseValue}, {"%OTHER", m_fOtherValue}, {"%SECOND", m_fSecondValue}};
+        {"%LEVELPERCENT", level * 100.0f},           {"%LEVEL", level},
+        {"%OTHERPERCENT", m_fOtherValue * 100.0f},   {"%OTHER", m_fOtherValue},
+        {"%BASEPERCENT", m_fBaseValue * 100.0f},     {"%BASE", m_fBaseValue},
+        {"%SECONDPERCENT", m_fSecondValue * 100.0f}, {"%SECOND", m_fSecondValue}};
     for (const auto& [token, value] : tokens)
-        GHPerkReplaceAll(text, std::string(token) + "PERCENT", GHPerkNumberText(value * 100.0f));
-    for (const auto& [token, value] : tokens)
-        GHPerkReplaceAll(text, token, GHPerkNumberText(value));
+        GHPerkReplaceAll(text, token, FormatNumber(value));
     return text;
 }
 
@@ -191,17 +212,16 @@ bool GHProjectData_Perk::TakesEffect(uint32_t picks, MXRandomGeneratorCRT& rando
 
 uint32_t GHProjectData_Perk::TakeMoneyFirings(tGHPerkPlayerState& state, int64_t moneySpent) const
 {
-    const int64_t delta = moneySpent - state.m_iMoneyAtLastFiring;
-    if (delta < 0)
-    {
-        // Less money than remembered: a new run began without a reset; count from here.
-        state.m_iMoneyAtLastFiring = moneySpent;
+    if (state.m_iMoneyAtLastFiring > moneySpent)
+        state.m_iMoneyAtLastFiring = 0;
+    // A step below 1 (none, or a negative value) would fire without end.
+    const int64_t step =
+        m_fOtherValue >= 1.0f ? static_cast<int64_t>(std::min(m_fOtherValue, 9.0e18f)) : int64_t{1};
+    const int64_t firings = (moneySpent - state.m_iMoneyAtLastFiring) / step;
+    if (firings <= 0)
         return 0;
-    }
-    const int64_t step = m_fOtherValue >= 1.0f ? static_cast<int64_t>(m_fOtherValue) : 1;
-    const int64_t firings = delta / step;
-    state.m_iMoneyAtLastFiring += firings * step;
-    return static_cast<uint32_t>(firings > UINT32_MAX ? UINT32_MAX : firings);
+    state.m_iMoneyAtLastFiring = moneySpent;
+    return static_cast<uint32_t>(std::min<int64_t>(firings, UINT32_MAX));
 }
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_Perk, declaration)
