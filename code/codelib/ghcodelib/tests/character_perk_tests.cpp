@@ -335,28 +335,40 @@ TEST_F(CharacterPerksTest, ACooldownPerkStaysActiveUntilItsTriggerEndsAndThenTak
 
 TEST_F(CharacterPerksTest, TheLevelUpOfferDrawsByWeightAmongPerksTheClassMayStillTake)
 {
-    auto light = GenericPerk("offer_light", GHPERKTRIGGER_NONE, GHPERKACTION_NONE, 0.0f, 1);
+    auto light = GenericPerk("offer_light", GHPERKTRIGGER_NONE, GHPERKACTION_NONE, 0.0f, 2);
     auto heavy = GenericPerk("offer_heavy", GHPERKTRIGGER_NONE, GHPERKACTION_NONE, 0.0f, 1);
     light->m_ulRandomWeight = 1;
     heavy->m_ulRandomWeight = 3;
-    // The registry may reuse the places of freed perks: the first listed is the first found.
-    const bool lightFirst = GHProjectData_Perk::FindById(GHPERK_OTHERS) == light.get();
-    MXRandomGeneratorCRT& random = MXRandomGeneratorCRT::GetProgramInstance();
-    for (int i = 0; i < 24; ++i)
+    // Offers are told apart by name: a record's copy is the same perk as its original.
+    const auto offer = [this](const GHProjectData_Perk* exclude)
     {
-        MXRandomGeneratorCRT next = random;
-        const uint32_t r = next.GetRandom(0u, 3u);
-        const bool drawsLight = lightFirst ? r == 0 : r == 3;
-        EXPECT_EQ(m_Profile.PickRandomPerk(nullptr), drawsLight ? light.get() : heavy.get()) << "r = " << r;
-    }
-    EXPECT_EQ(m_Profile.PickRandomPerk(heavy.get()), light.get());
+        const GHProjectData_Perk* perk = m_Profile.PickRandomPerk(exclude);
+        return perk ? perk->m_strName : std::string("none");
+    };
+    MXRandomGeneratorCRT& random = MXRandomGeneratorCRT::GetProgramInstance();
+    const auto expectDraws = [&](const char* when)
+    {
+        // The registry may reuse the places of freed perks: the first listed is the first found.
+        const bool lightFirst = GHProjectData_Perk::FindById(GHPERK_OTHERS)->m_strName == "offer_light";
+        for (int i = 0; i < 24; ++i)
+        {
+            MXRandomGeneratorCRT next = random;
+            const uint32_t r = next.GetRandom(0u, 3u);
+            const bool drawsLight = lightFirst ? r == 0 : r == 3;
+            EXPECT_EQ(offer(nullptr), drawsLight ? "offer_light" : "offer_heavy") << when << ", r = " << r;
+        }
+    };
+    expectDraws("nothing held");
+    // The record's copy of a held perk registers too, yet adds no weight: the draw still spans 4.
     Hold(*light, 1);
-    EXPECT_EQ(m_Profile.PickRandomPerk(nullptr), heavy.get()) << "light is held to its maximum";
-    EXPECT_EQ(m_Profile.PickRandomPerk(heavy.get()), nullptr);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(m_Profile.PickRandomPerk(nullptr), heavy.get()) << "the record's copy is no candidate";
+    expectDraws("one stack of light held");
+
+    EXPECT_EQ(offer(heavy.get()), "offer_light");
+    Hold(*light, 1);
+    EXPECT_EQ(offer(nullptr), "offer_heavy") << "light is held to its maximum";
+    EXPECT_EQ(offer(heavy.get()), "none");
     heavy->m_ulRandomWeight = 0;
-    EXPECT_EQ(m_Profile.PickRandomPerk(nullptr), nullptr) << "no weight left";
+    EXPECT_EQ(offer(nullptr), "none") << "no weight left";
 }
 
 TEST_F(CharacterPerksTest, PricesUseTheCurrencyAndThePerkDiscounts)
