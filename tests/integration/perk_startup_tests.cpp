@@ -1,14 +1,20 @@
 // The sample's perks on the booted engine: the level-up offer draws among them, the money perk fires once
 // per 100 spent and grants its gold and meta upgrade, and the experience perk adds its experience once per
-// grant without firing itself again.
+// grant without firing itself again. The sample target carries the perks component.
+#include "SampleChecks.h"
 #include "SampleEngine.h"
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
+#include "TestLog.h"
+#include "WorldChecks.h"
+#include "actorcomponents/GHActorComponent_Perks.h"
 #include "playerdata/GHPlayerDataTypes.h"
+#include "process/MXGameLogicInterface.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHPerks.h"
 #include "projectdata/GHUpgrades.h"
 #include "session/GHGameSession.h"
+#include "world/MXWorldImpl.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -87,4 +93,26 @@ TEST(PerksAtStartup, TheSamplePerksAreOfferedAndFireOnMoneySpentAndExperienceGai
     run.m_apMetaUpgrades.clear();
     ShutdownWithPads(engine);
     delete engine.m_pResources;
+}
+
+TEST(PerksAtStartup, TheSampleTargetIsBuiltWithAnIdlePerksComponent)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    MXTestLog log;
+    tSampleEngine engine = BootSampleEngine();
+    const tSampleEngineShutdown shutdown{engine};
+    MXFrameworkImpl* framework = engine.m_pFramework;
+    framework->SetFrameLimit(1);
+    StartGame(engine.m_pResources, framework);
+    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    ASSERT_NE(world, nullptr);
+    RunSampleFrames(*framework, 2);
+
+    MXActorEntry* target = FindActorOfEntry(*world, "shielded_target");
+    ASSERT_NE(target, nullptr);
+    auto* perks = target->GetComponent<GHActorComponent_Perks>();
+    ASSERT_NE(perks, nullptr);
+    EXPECT_EQ(perks->m_pHero, nullptr);
+    EXPECT_EQ(perks->m_uiComponentFlags, 0u) << "never updated";
+    ExpectNoWarningsButTheKnownOnes(log);
 }
