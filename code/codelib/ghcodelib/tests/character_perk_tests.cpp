@@ -359,7 +359,7 @@ TEST_F(CharacterPerksTest, TheLevelUpOfferDrawsByWeightAmongPerksTheClassMayStil
         }
     };
     expectDraws("nothing held");
-    // The record's copy of a held perk registers too, yet adds no weight: the draw still spans 4.
+    // The record's copy of a held perk is no project perk and adds no weight: the draw still spans 4.
     Hold(*light, 1);
     expectDraws("one stack of light held");
 

@@ -21,11 +21,15 @@
 
 namespace
 {
-// The record owns its entries: a stack is a copy of the project's perk.
+// The record owns its entries: a stack is a copy of the project's perk. The copy leaves the perk table,
+// so lookups and offers see only the project's perks.
 GHProjectData_Perk* GHCopyPerkForRecord(const GHProjectData_Perk* perk)
 {
-    return static_cast<GHProjectData_Perk*>(
-        MXReflectionInterface::GetInstance()->Clone(perk, GHProjectData_Perk::GetReflectedDataType()));
+    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
+    auto* copy =
+        static_cast<GHProjectData_Perk*>(reflection->Clone(perk, GHProjectData_Perk::GetReflectedDataType()));
+    reflection->UnregisterXRefObject(copy, GHProjectData_Perk::GetReflectedDataType());
+    return copy;
 }
 
 // A float from outside (a peer's status record) as an integer, truncated; non-finite reads 0.

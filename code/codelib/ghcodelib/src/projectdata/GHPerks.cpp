@@ -71,9 +71,7 @@ void GHPerkReplaceAll(std::string& text, const std::string& token, const std::st
         text.replace(at, token.size(), value);
 }
 
-// Registered perks in registration order. A profile's copies register as well: with `distinct` only the
-// first of the same perk is listed, so a copy never counts as a second perk.
-std::vector<GHProjectData_Perk*> GHRegisteredPerks(bool distinct = false)
+std::vector<GHProjectData_Perk*> GHRegisteredPerks()
 {
     std::vector<void*> objects;
     MXReflectionInterface::GetInstance()->GetXRefObjectsOfType(
@@ -81,14 +79,7 @@ std::vector<GHProjectData_Perk*> GHRegisteredPerks(bool distinct = false)
     std::vector<GHProjectData_Perk*> perks;
     perks.reserve(objects.size());
     for (void* object : objects)
-    {
-        auto* perk = static_cast<GHProjectData_Perk*>(object);
-        if (distinct && std::any_of(perks.begin(), perks.end(),
-                                    [perk](const GHProjectData_Perk* listed)
-                                    { return GHProjectData_Perk::IsSamePerk(perk, listed); }))
-            continue;
-        perks.push_back(perk);
-    }
+        perks.push_back(static_cast<GHProjectData_Perk*>(object));
     return perks;
 }
 } // namespace
@@ -138,7 +129,7 @@ GHProjectData_Perk* GHProjectData_Perk::ChooseRandomOffer(const MXArray<GHProjec
 {
     std::vector<GHProjectData_Perk*> offered;
     uint64_t sum = 0;
-    for (GHProjectData_Perk* perk : GHRegisteredPerks(true))
+    for (GHProjectData_Perk* perk : GHRegisteredPerks())
         if (!(leaveOut && IsSamePerk(perk, leaveOut)) && perk->CanBePicked(record))
         {
             offered.push_back(perk);

@@ -128,8 +128,7 @@ class GHProjectData_Perk : public MXXRefObject<GHProjectData_Perk>
         return CountPicks(record) < m_uiMaxPicks;
     }
     // A random offer among the registered perks, by weight, leaving out `leaveOut` and every perk the record
-    // holds to its maximum; null when no weight remains. A registered perk that is the same as an earlier
-    // one (a profile's copy) is no second candidate.
+    // holds to its maximum; null when no weight remains.
     static GHProjectData_Perk* ChooseRandomOffer(const MXArray<GHProjectData_Perk*>& record,
                                                  const GHProjectData_Perk* leaveOut,
                                                  MXRandomGeneratorCRT& random);
