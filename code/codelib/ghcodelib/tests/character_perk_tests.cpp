@@ -160,6 +160,31 @@ TEST_F(CharacterPerksTest, ValuesDescriptionsAndTheExperienceCurve)
     EXPECT_EQ(GHPlayerCharacterPerks::GetXPForLevel(2), 400u);
 }
 
+TEST_F(CharacterPerksTest, TheDebugStartGivesUnlockedClassesTheConfiguredPerksWithinTheirMaximum)
+{
+    auto once = GenericPerk("start_once", GHPERKTRIGGER_NONE, GHPERKACTION_NONE, 0.0f, 1);
+    auto twice = GenericPerk("start_twice", GHPERKTRIGGER_NONE, GHPERKACTION_NONE, 0.0f, 2);
+    m_Config.m_pPerk = once.get();
+    m_Config.m_pPerk1 = once.get();
+    m_Config.m_pPerk2 = twice.get();
+    m_Profile.m_pUnlockables->UnlockHeroClass(&m_Class);
+    m_Profile.AddConfiguredStartPerks();
+    EXPECT_TRUE(m_Profile.m_apCharacterPerks.empty()) << "the switch is off";
+
+    m_Config.m_bAddPerksAddStart = true;
+    m_Profile.AddConfiguredStartPerks();
+    m_Profile.AddConfiguredStartPerks();
+    GHPlayerCharacterPerks& record = *m_Profile.GetCharacterPerks(0, &m_Class);
+    EXPECT_EQ(record.GetPerkStackCount(once.get()), 1u) << "listed twice, held at most once";
+    EXPECT_EQ(record.GetPerkStackCount(twice.get()), 2u);
+    EXPECT_EQ(m_Profile.m_apCharacterPerks.size(), 1u);
+
+    // A fresh profile has unlocked no class yet: it starts without records.
+    GHPlayerData fresh;
+    EXPECT_TRUE(fresh.m_apCharacterPerks.empty());
+    m_Config.m_pPerk = m_Config.m_pPerk1 = m_Config.m_pPerk2 = nullptr;
+}
+
 TEST_F(CharacterPerksTest, ASpendPerkFiresOncePerWholeStepAndPurchasesFireIt)
 {
     auto spend =

@@ -196,6 +196,22 @@ void GHPlayerData::EndPerkTrigger(eGHPerkTrigger trigger, GHPerkHero& hero)
             perk->End(*this, hero, perks->GetPerkStackCount(perk));
 }
 
+void GHPlayerData::AddConfiguredStartPerks()
+{
+    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    if (!config || !config->m_bAddPerksAddStart || !m_pUnlockables)
+        return;
+    std::vector<GHProjectData_HeroClass*> classes;
+    m_pUnlockables->GetHeroClasses(classes);
+    for (const GHProjectData_HeroClass* heroClass : classes)
+    {
+        GHPlayerCharacterPerks* perks = GetCharacterPerks(kPlayerSlots, heroClass);
+        for (const GHProjectData_Perk* perk :
+             {config->m_pPerk, config->m_pPerk1, config->m_pPerk2, config->m_pPerk3, config->m_pPerk4})
+            perks->AddPerk(perk, false);
+    }
+}
+
 bool GHPlayerData::CanAfford(uint32_t slot, int32_t currency, int32_t price, float& factor)
 {
     const GHPlayerCharacterPerks* perks = GetCharacterPerks(slot, nullptr);

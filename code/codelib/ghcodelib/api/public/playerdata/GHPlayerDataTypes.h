@@ -410,6 +410,9 @@ public:
     // on a purchase too); EndPerkTrigger ends those of exactly this trigger.
     void TriggerPerks(eGHPerkTrigger trigger, GHPerkHero& hero);
     void EndPerkTrigger(eGHPerkTrigger trigger, GHPerkHero& hero);
+    // The configuration's debug start: with its switch set, every unlocked class's record gets each of the
+    // configuration's perks once, within the perk's maximum. Part of construction.
+    void AddConfiguredStartPerks();
     // Whether the slot's player can pay `price` in `currency` (1 health, 10 normal keys, 11 big keys, any
     // other gold); `factor` (passed as 1) becomes the perk discount the caller charges with. False without
     // run data for the slot.
