@@ -22,6 +22,7 @@ struct tGHMetaUpgradeStack;
 class GHPlayerData;
 class GHProjectData_HeroClass;
 class GHProjectData_MetaUpgrade;
+class GHProjectData_Perk;
 class MXProjectData_Core_Raw_ActorWorld;
 class MXProjectData_Core_Raw_ActorWorldRef;
 class MXProjectData_Core_Raw_InputTranslator;
