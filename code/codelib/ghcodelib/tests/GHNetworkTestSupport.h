@@ -9,6 +9,7 @@
 #include "Reflection/MXReflectionInterface.h"
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
+#include "projectdata/GHPerks.h"
 #include "projectdata/GHUpgrades.h"
 #include "session/GHGameSession.h"
 
@@ -86,4 +87,29 @@ class GHSessionTest : public GHGameSessionFixture
 {
 public:
     GHSessionTest() : GHGameSessionFixture("player") {}
+};
+
+// A hero for perk activations: its slot and actor, and what the perks asked of it.
+class GHTestPerkHero : public GHPerkHero
+{
+public:
+    explicit GHTestPerkHero(uint32_t slot = 0, MXActorEntry* actor = nullptr)
+        : m_uiSlot(slot), m_pActor(actor)
+    {
+    }
+    uint32_t GetPlayerSlot() const override { return m_uiSlot; }
+    MXActorEntry* GetPerkActor() const override { return m_pActor; }
+    void SpawnAtHero(MXProjectData_Core_Raw_ActorPrefab* prefab) override { m_apSpawned.push_back(prefab); }
+    void FireShotPattern(GHProjectData_ShotPattern* pattern) override { m_apFired.push_back(pattern); }
+    void RefreshEquipmentStats() override { ++m_uiRefreshes; }
+    void RepairSecondWeapon(float amount) override { m_fRepaired += amount; }
+    void AddOrbitalShields(uint32_t count) override { m_uiShields += count; }
+
+    uint32_t m_uiSlot;
+    MXActorEntry* m_pActor;
+    std::vector<MXProjectData_Core_Raw_ActorPrefab*> m_apSpawned;
+    std::vector<GHProjectData_ShotPattern*> m_apFired;
+    uint32_t m_uiRefreshes = 0;
+    float m_fRepaired = 0.0f;
+    uint32_t m_uiShields = 0;
 };

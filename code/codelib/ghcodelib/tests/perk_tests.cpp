@@ -91,9 +91,9 @@ TEST(Perks, ValuesFollowThePicksAndTheDescriptionShowsThem)
     EXPECT_EQ(perk.GetValue(1), 7.0f);
     EXPECT_EQ(perk.GetValue(2), 9.0f);
     EXPECT_EQ(perk.GetNextValue(0), 7.0f);
-    perk.m_strDescription = "%LEVEL now, %BASE base, %OTHERPERCENT%% other, %SECOND, %LEVELPERCENT";
-    EXPECT_EQ(perk.GetDescription(1, false), "7 now, 5 base, 25%% other, 0, 700");
-    EXPECT_EQ(perk.GetDescription(1, true), "9 now, 5 base, 25%% other, 0, 900");
+    const std::string text = "%LEVEL now, %BASE base, %OTHERPERCENT%% other, %SECOND, %LEVELPERCENT";
+    EXPECT_EQ(perk.ReplaceValueTokens(text, 1, false), "7 now, 5 base, 25%% other, 0, 700");
+    EXPECT_EQ(perk.ReplaceValueTokens(text, 1, true), "9 now, 5 base, 25%% other, 0, 900");
 }
 
 TEST(Perks, PicksCountTheSamePerkAndTheOfferLeavesOutFullAndExcludedOnes)
@@ -163,22 +163,31 @@ TEST(Perks, ChanceAndMoneyFiringsNeverFireOnNothingAndKeepTheirCountPerPlayer)
         ASSERT_FALSE(perk.TakesEffect(1, probe));
     }
 
-    // Two players holding the same money perk each keep their own count; a new run resets it.
+    // Two players holding the same money perk each keep their own mark. A firing moves the mark to the money
+    // spent: what is left below a step is not carried over.
     perk.m_fOtherValue = 100.0f;
     tGHPerkPlayerState first, second;
     EXPECT_EQ(perk.TakeMoneyFirings(first, 250), 2u);
-    EXPECT_EQ(perk.TakeMoneyFirings(first, 299), 0u);
-    EXPECT_EQ(perk.TakeMoneyFirings(first, 300), 1u);
+    EXPECT_EQ(first.m_iMoneyAtLastFiring, 250);
+    EXPECT_EQ(perk.TakeMoneyFirings(first, 280), 0u);
+    EXPECT_EQ(first.m_iMoneyAtLastFiring, 250) << "no firing keeps the mark";
+    EXPECT_EQ(perk.TakeMoneyFirings(first, 300), 0u);
+    EXPECT_EQ(perk.TakeMoneyFirings(first, 350), 1u);
     EXPECT_EQ(perk.TakeMoneyFirings(second, 90), 0u);
     EXPECT_EQ(perk.TakeMoneyFirings(second, 100), 1u);
-    // Less money than remembered (a run began without a reset) fires nothing rather than wrapping around.
-    EXPECT_EQ(perk.TakeMoneyFirings(first, 20), 0u);
+    // Less money than the mark (a run began without a reset) counts from 0 rather than wrapping around.
     EXPECT_EQ(perk.TakeMoneyFirings(first, 120), 1u);
+    EXPECT_EQ(first.m_iMoneyAtLastFiring, 120);
     first.ResetForRun(0);
     EXPECT_FALSE(first.m_bActive);
     EXPECT_EQ(perk.TakeMoneyFirings(first, 99), 0u);
-    perk.m_fOtherValue = 0.0f; // at least one money unit per firing
-    EXPECT_EQ(perk.TakeMoneyFirings(first, 102), 102u);
+    // A step below 1, also a negative one, is one money unit per firing.
+    for (const float step : {0.0f, 0.5f, -100.0f})
+    {
+        perk.m_fOtherValue = step;
+        tGHPerkPlayerState fresh;
+        EXPECT_EQ(perk.TakeMoneyFirings(fresh, 102), 102u) << step;
+    }
 }
 
 TEST(Perks, ASavedProfilesCopiesAreNeitherFoundNorOffered)

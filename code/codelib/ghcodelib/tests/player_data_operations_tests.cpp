@@ -8,6 +8,7 @@
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Projectile.h"
 #include "projectdata/GHShotPattern.h"
+#include "resources/GHResourcePlugin_GameData.h"
 #include "session/GHGameSession.h"
 #include "world/GHWorldNetworkRecords.h"
 
@@ -179,6 +180,32 @@ TEST_F(PlayerDataShotTest, WithoutAChestplateOrACompleteWeaponTheRecordKeepsItsD
                            "ComputeShotInfo called without a valid weapon");
 }
 
+TEST_F(PlayerDataShotTest, TheClassesShooterPerksRideWithTheShotAtTheirStacks)
+{
+    GHResourceDescriptor_Perks::GetInstance();
+    GHProjectData_Perk firestarter, bulletMaster;
+    firestarter.m_strName = "shot_firestarter";
+    firestarter.m_ePerk = GHPERK_FIRESTARTER;
+    firestarter.m_fBaseValue = 0.1f;
+    firestarter.m_fLevelValue = 0.05f;
+    firestarter.m_uiMaxPicks = 3;
+    bulletMaster.m_strName = "shot_bullet_master";
+    bulletMaster.m_ePerk = GHPERK_BULLET_MASTER;
+    bulletMaster.m_fBaseValue = 2.0f;
+    GHPlayerCharacterPerks& perks = *m_Profile.GetCharacterPerks(0, &m_Class);
+    perks.AddPerk(&firestarter, false);
+    perks.AddPerk(&firestarter, false);
+    ASSERT_TRUE(Shoot(ShotWeapon(GHMakeTestItem({}))));
+    EXPECT_FLOAT_EQ(m_Info.m_pfShooterPerkMod[0], 0.2f);
+    EXPECT_EQ(m_Info.m_pfShooterPerkMod[1], 0.0f) << "no harbinger perk exists";
+    EXPECT_EQ(m_Info.m_pfShooterPerkMod[2], 0.0f) << "bullet master is not held";
+
+    // A run without a class holds no perks rather than failing the shot.
+    m_Run->m_pClass = nullptr;
+    ASSERT_TRUE(Shoot(ShotWeapon(GHMakeTestItem({}))));
+    EXPECT_EQ(m_Info.m_pfShooterPerkMod[0], 0.0f);
+}
+
 TEST(PlayerDataElements, EffectsBecomeElementsAndTheProcOnesLeaveTheEffectMask)
 {
     const struct
@@ -222,6 +249,7 @@ public:
     GHProjectData_GlobalConfig m_Config;
     GHProjectData_HeroClass m_Class;
     GHPlayerData m_Profile;
+    GHTestPerkHero m_Hero;
 };
 
 TEST_F(PlayerDataSessionTest, AGrantGivesAtMostOneLevelAndOnlyAboveTheNeed)
@@ -240,7 +268,7 @@ TEST_F(PlayerDataSessionTest, AGrantGivesAtMostOneLevelAndOnlyAboveTheNeed)
         perks.m_ulLevelUnclaimed = 0;
         perks.m_ulCurrentXP = entry.m_ulHeld;
         m_pSession->SetPerkPointGained(false);
-        m_Profile.AddExperience(entry.m_ulAmount, 0);
+        m_Profile.AddExperience(entry.m_ulAmount, m_Hero);
         EXPECT_EQ(perks.m_ulLevelUnclaimed, entry.m_ulUnclaimed)
             << entry.m_ulHeld << " + " << entry.m_ulAmount;
         EXPECT_EQ(perks.m_ulCurrentXP, entry.m_ulLeft) << entry.m_ulHeld << " + " << entry.m_ulAmount;
@@ -252,7 +280,7 @@ TEST_F(PlayerDataSessionTest, AGrantGivesAtMostOneLevelAndOnlyAboveTheNeed)
     perks.m_ulLevelUnclaimed = 1;
     perks.m_ulCurrentXP = 5;
     const float before = m_Profile.m_pUnlockables->GetCurrentMissionStat().m_ulXPCollected;
-    m_Profile.AddExperience(300, 0);
+    m_Profile.AddExperience(300, m_Hero);
     EXPECT_EQ(perks.m_ulCurrentXP, 5u);
     EXPECT_EQ(perks.m_ulLevelUnclaimed, 1u);
     EXPECT_FLOAT_EQ(m_Profile.m_pUnlockables->GetCurrentMissionStat().m_ulXPCollected, before + 300.0f);

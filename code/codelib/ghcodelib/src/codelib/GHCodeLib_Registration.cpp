@@ -5,6 +5,7 @@
 #include "ProjectData/MXAttachmentTemplates.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "actorcode/GHActorCodes.h"
+#include "actorcomponents/GHActorComponent_Perks.h"
 #include "actorcomponents/GHActorComponents.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "gamestates/GHGameStates.h"
@@ -128,7 +129,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_WRITE("tOverdriveBonusData"),
     GH_TYPE_LIST_PENDING(GHActorComponent_Overdrive),
     GH_TYPE_LIST_WRITE("GHActorComponent_Overdrive::tOverdriveRampingParams"),
-    GH_TYPE_LIST_PENDING(GHActorComponent_Perks),
+    GH_TYPE_LIST_DECLARE(GHActorComponent_Perks),
     GH_TYPE_LIST_PENDING(GHActorComponent_ProjectileShooter),
     GH_TYPE_LIST_PENDING(GHActorComponent_QuestObjective),
     GH_TYPE_LIST_PENDING(GHActorComponent_ShowOnMinimap),
@@ -551,6 +552,8 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     GHWorldCode_LevelTemplate::GetReflectedDataType();
     // Pickups are placed by prefab.
     GHActorCode_BonusPickup::GetStaticType();
+    // The hero prefab carries the perks component.
+    GHActorComponent_Perks::GetStaticType();
     // A peer names its hero class by reference, so the class is a network type.
     GHProjectData_HeroClass::GetReflectedDataType();
     GHProjectData_FontMapping::GetReflectedDataType();

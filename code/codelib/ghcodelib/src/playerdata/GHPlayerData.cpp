@@ -276,6 +276,14 @@ bool GHPlayerData::ComputeShotInfo(GHWorld_ProjectileShotInfo& info, uint32_t sl
     if (projectile)
         info.m_fSpeed = std::min(info.m_fSpeed, projectile->m_fMaxProjectileSpeed);
     info.m_bOrdinary = true;
+    // Firestarter, harbinger and bullet master ride with each shot; a run without a class holds none.
+    if (run->m_pClass)
+    {
+        const GHPlayerCharacterPerks* perks = GetCharacterPerks(slot, run->m_pClass);
+        for (int32_t id = GHPERK_FIRESTARTER; id <= GHPERK_BULLET_MASTER; ++id)
+            info.m_pfShooterPerkMod[id] =
+                perks->GetPerkValue(GHProjectData_Perk::FindById(static_cast<eGHPerk>(id)), false);
+    }
     info.m_fPerkDmgMod = 1.0f;
     info.m_fPerkRangeMod = 1.0f;
     info.m_fPerkRofMod = 1.0f;
@@ -336,27 +344,6 @@ GHPlayerCharacterPerks* GHPlayerData::GetCharacterPerks(uint32_t slot,
     perks->m_strCharacterName = heroClass->m_strName;
     m_apCharacterPerks.push_back(perks);
     return perks;
-}
-
-void GHPlayerData::AddExperience(uint32_t amount, uint32_t slot)
-{
-    GHPlayerCharacterPerks& perks = *GetCharacterPerks(slot, nullptr);
-    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
-    const uint32_t levelCap = config && config->m_pPlayer ? config->m_pPlayer->m_uiPlayerLevelCap : 0;
-    if (perks.m_ulLevel + perks.m_ulLevelUnclaimed < levelCap)
-    {
-        perks.m_ulCurrentXP += amount;
-        const uint32_t need = perks.GetXPForNextLevel();
-        if (perks.m_ulCurrentXP > need)
-        {
-            ++perks.m_ulLevelUnclaimed;
-            perks.m_ulCurrentXP -= need;
-            if (GHGameSession* session = GHPlayerDataSession())
-                session->SetPerkPointGained(true);
-        }
-    }
-    if (m_pUnlockables)
-        m_pUnlockables->GetCurrentMissionStat().m_ulXPCollected += static_cast<float>(amount);
 }
 
 void GHPlayerData::SetRunData(uint32_t slot, GHPlayerRunData* run)

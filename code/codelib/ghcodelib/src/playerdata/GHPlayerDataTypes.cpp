@@ -371,6 +371,7 @@ GHPlayerData::GHPlayerData()
     m_iHighestDifficultyMax = m_iDifficultyMax;
     m_pInventoryData = new GHPlayerInventoryData;
     m_pUnlockables = new GHPlayerUnlockableData;
+    AddConfiguredStartPerks();
     for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
     {
         m_ppRunData[slot] = new GHPlayerRunData;

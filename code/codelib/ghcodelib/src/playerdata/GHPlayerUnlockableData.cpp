@@ -73,6 +73,20 @@ void GHPlayerCharacterPerks::RepairAfterLoad()
     m_auiKillCountPerCategory.resize(KILLCATEGORY_COUNT);
 }
 
+void GHPlayerCharacterPerks::IncKillCount(uint32_t category)
+{
+    GHCheckKillCategory(category);
+    if (m_auiKillCountPerCategory.size() < KILLCATEGORY_COUNT)
+        m_auiKillCountPerCategory.resize(KILLCATEGORY_COUNT);
+    ++m_auiKillCountPerCategory[category];
+}
+
+uint32_t GHPlayerCharacterPerks::GetKillCount(uint32_t category, bool family) const
+{
+    GHCheckKillCategory(category);
+    return GHKillTotal(m_auiKillCountPerCategory, category, family);
+}
+
 uint32_t GetBaseKillCategory(uint32_t category)
 {
     if (category >= 14 && category <= 20)
@@ -207,9 +221,8 @@ uint32_t GHPlayerUnlockableData::GetKillCount(uint32_t category, bool family,
     if (heroClass)
     {
         GHPlayerData* profile = GHUnlockablesProfile();
-        return profile ? GHKillTotal(profile->GetCharacterPerks(GHUnlockablesLocalSlot(), heroClass)
-                                         ->m_auiKillCountPerCategory,
-                                     category, family)
+        return profile ? profile->GetCharacterPerks(GHUnlockablesLocalSlot(), heroClass)
+                             ->GetKillCount(category, family)
                        : 0u;
     }
     return GHKillTotal(m_auiKillCountPerCategory, category, family);
@@ -220,13 +233,7 @@ void GHPlayerUnlockableData::IncKillCount(uint32_t category, bool forClass)
     GHCheckKillCategory(category);
     if (forClass)
         if (GHPlayerData* profile = GHUnlockablesProfile())
-        {
-            MXArray<uint32_t>& totals =
-                profile->GetCharacterPerks(GHUnlockablesLocalSlot(), nullptr)->m_auiKillCountPerCategory;
-            if (totals.size() < KILLCATEGORY_COUNT)
-                totals.resize(KILLCATEGORY_COUNT);
-            ++totals[category];
-        }
+            profile->GetCharacterPerks(GHUnlockablesLocalSlot(), nullptr)->IncKillCount(category);
     if (m_auiKillCountPerCategory.size() < KILLCATEGORY_COUNT)
         m_auiKillCountPerCategory.resize(KILLCATEGORY_COUNT);
     ++GetCurrentMissionStat().m_pulNumEnemiesKilled[category];

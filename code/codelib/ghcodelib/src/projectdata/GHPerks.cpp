@@ -4,6 +4,8 @@
 #include "Reflection/MXReflectionInterface.h"
 #include "projectdata/GHUpgrades.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <vector>
@@ -62,13 +64,6 @@ constexpr const char* kGHPerkActionNames[] = {"GHPERKACTION_NONE",
                                               "GHPERKACTION_GIVE_WEAPONHP",
                                               "GHPERKACTION_GIVE_ORBITAL_SHIELD"};
 static_assert(std::size(kGHPerkActionNames) == GHPERKACTION_COUNT);
-
-std::string GHPerkNumberText(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
-    return text;
-}
 
 void GHPerkReplaceAll(std::string& text, const std::string& token, const std::string& value)
 {
@@ -161,25 +156,42 @@ GHProjectData_Perk* GHProjectData_Perk::ChooseRandomOffer(const MXArray<GHProjec
 
 float GHProjectData_Perk::GetValue(uint32_t picks) const
 {
-    return picks == 0 ? 0.0f : m_fBaseValue + static_cast<float>(picks) * m_fLevelValue;
+    if (picks == 0)
+        return 0.0f;
+    float value = m_fBaseValue;
+    for (uint32_t pick = 0; pick < picks; ++pick)
+        value += m_fLevelValue;
+    return value;
 }
 
 float GHProjectData_Perk::GetNextValue(uint32_t picks) const
 {
-    return m_fBaseValue + static_cast<float>(picks + 1) * m_fLevelValue;
+    return picks == 0 ? m_fBaseValue + m_fLevelValue : GetValue(picks) + m_fLevelValue;
 }
 
-std::string GHProjectData_Perk::GetDescription(uint32_t picks, bool nextPick) const
+std::string GHProjectData_Perk::FormatNumber(float value)
 {
-    std::string text = m_strDescription;
+    char text[64];
+    const double whole = std::trunc(static_cast<double>(value));
+    const double tenths = std::trunc(static_cast<double>(value) * 10.0);
+    if (whole * 10.0 == tenths)
+        std::snprintf(text, sizeof(text), "%.0f", static_cast<double>(value));
+    else
+        std::snprintf(text, sizeof(text), "%.1f", static_cast<double>(value + 0.0005f));
+    return text;
+}
+
+std::string GHProjectData_Perk::ReplaceValueTokens(std::string text, uint32_t picks, bool nextPick) const
+{
     const float level = nextPick ? GetNextValue(picks) : GetValue(picks);
-    // The PERCENT forms first: each plain token is their prefix.
+    // Each PERCENT form before its plain token, which is its prefix.
     const std::pair<const char*, float> tokens[] = {
-        {"%LEVEL", level}, {"%BASE", m_fBaseValue}, {"%OTHER", m_fOtherValue}, {"%SECOND", m_fSecondValue}};
+        {"%LEVELPERCENT", level * 100.0f},           {"%LEVEL", level},
+        {"%OTHERPERCENT", m_fOtherValue * 100.0f},   {"%OTHER", m_fOtherValue},
+        {"%BASEPERCENT", m_fBaseValue * 100.0f},     {"%BASE", m_fBaseValue},
+        {"%SECONDPERCENT", m_fSecondValue * 100.0f}, {"%SECOND", m_fSecondValue}};
     for (const auto& [token, value] : tokens)
-        GHPerkReplaceAll(text, std::string(token) + "PERCENT", GHPerkNumberText(value * 100.0f));
-    for (const auto& [token, value] : tokens)
-        GHPerkReplaceAll(text, token, GHPerkNumberText(value));
+        GHPerkReplaceAll(text, token, FormatNumber(value));
     return text;
 }
 
@@ -197,17 +209,16 @@ bool GHProjectData_Perk::TakesEffect(uint32_t picks, MXRandomGeneratorCRT& rando
 
 uint32_t GHProjectData_Perk::TakeMoneyFirings(tGHPerkPlayerState& state, int64_t moneySpent) const
 {
-    const int64_t delta = moneySpent - state.m_iMoneyAtLastFiring;
-    if (delta < 0)
-    {
-        // Less money than remembered: a new run began without a reset; count from here.
-        state.m_iMoneyAtLastFiring = moneySpent;
+    if (state.m_iMoneyAtLastFiring > moneySpent)
+        state.m_iMoneyAtLastFiring = 0;
+    // A step below 1 (none, or a negative value) would fire without end.
+    const int64_t step =
+        m_fOtherValue >= 1.0f ? static_cast<int64_t>(std::min(m_fOtherValue, 9.0e18f)) : int64_t{1};
+    const int64_t firings = (moneySpent - state.m_iMoneyAtLastFiring) / step;
+    if (firings <= 0)
         return 0;
-    }
-    const int64_t step = m_fOtherValue >= 1.0f ? static_cast<int64_t>(m_fOtherValue) : 1;
-    const int64_t firings = delta / step;
-    state.m_iMoneyAtLastFiring += firings * step;
-    return static_cast<uint32_t>(firings > UINT32_MAX ? UINT32_MAX : firings);
+    state.m_iMoneyAtLastFiring = moneySpent;
+    return static_cast<uint32_t>(std::min<int64_t>(firings, UINT32_MAX));
 }
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_Perk, declaration)

@@ -9,6 +9,7 @@
 #include "actortrigger/GHActorTriggers.h"
 #include "codelib/GHReflection.h"
 #include "projectdata/GHEquipment.h"
+#include "projectdata/GHPerks.h"
 
 #include <cstdint>
 #include <string>
@@ -130,6 +131,8 @@ struct GHPerkRunData
     MX_DECLARE_REFLECTED_TYPE(GHPerkRunData)
     std::string m_strPerkName;
     uint32_t m_TriggerCount = 0;
+    // The player's money mark and active flag of the perk in this run; never saved.
+    tGHPerkPlayerState m_State;
 };
 
 // One player's run. Travels in pickup bids, so it is a network type.
@@ -324,6 +327,26 @@ struct GHPlayerCharacterPerks
     // configuration's base and factor (0 without a configuration).
     static uint32_t GetXPForLevel(uint32_t levels);
     uint32_t GetXPForNextLevel() const { return GetXPForLevel(m_ulLevel + m_ulLevelUnclaimed); }
+
+    // Appends each distinct perk held with that id (every one for GHPERK_COUNT), first entries in record
+    // order, unless `out` already lists the same perk.
+    void GetPerks(std::vector<GHProjectData_Perk*>& out, eGHPerk id) const;
+    // One more stack (the record's own copy of `perk`) unless null or at its maximum; with `claimLevel` an
+    // unclaimed level, when there is one, becomes claimed.
+    void AddPerk(const GHProjectData_Perk* perk, bool claimLevel);
+    bool HasPerk(const GHProjectData_Perk* perk) const { return GetPerkStackCount(perk) > 0; }
+    // The first stack of `oldPerk` becomes a copy of `newPerk`; nothing when either is null or none matches.
+    void ReplacePerk(const GHProjectData_Perk* oldPerk, const GHProjectData_Perk* newPerk);
+    uint32_t GetPerkStackCount(const GHProjectData_Perk* perk) const;
+    // The perk's value at the stacks held (0 for null), or at one more with `nextLevel`.
+    float GetPerkValue(const GHProjectData_Perk* perk, bool nextLevel) const;
+    // The perk's description in the current language with its value tokens replaced; empty for null.
+    std::string GetPerkDescription(const GHProjectData_Perk* perk, bool nextLevel) const;
+    // Kills with this class, by the unlockables' rule for families. Fatal above 46.
+    void IncKillCount(uint32_t category);
+    uint32_t GetKillCount(uint32_t category, bool family) const;
+    // Appends the upgrade unless null or listed.
+    void AddPickedupUpgrade(GHProjectData_MetaUpgrade* upgrade);
 };
 
 struct GHPlayerBossData_BossStat
@@ -381,9 +404,24 @@ public:
     // The perks record of a class (found by exact name, else created); without a class, that of the
     // slot's run, the selected class, or the local player's run. No class at all is fatal.
     GHPlayerCharacterPerks* GetCharacterPerks(uint32_t slot, const GHProjectData_HeroClass* heroClass);
-    // Experience for the hero in `slot`: at most one level per grant, none at the level cap; the run's
-    // current mission statistic counts the amount either way.
-    void AddExperience(uint32_t amount, uint32_t slot);
+    // Experience for the hero: its experience perks fire first (not again for experience a perk grants),
+    // then at most one level per grant, none at the level cap; the run's current mission statistic counts
+    // the amount either way.
+    void AddExperience(uint32_t amount, GHPerkHero& hero);
+    // A perk to offer on a level-up, drawn by weight among the registered perks that the local player's
+    // class may still take, leaving out `exclude`; null when none may be offered.
+    GHProjectData_Perk* PickRandomPerk(const GHProjectData_Perk* exclude);
+    // Activates, with its stacks, each generic perk of the hero's class whose trigger this is (money perks
+    // on a purchase too); EndPerkTrigger ends those of exactly this trigger.
+    void TriggerPerks(eGHPerkTrigger trigger, GHPerkHero& hero);
+    void EndPerkTrigger(eGHPerkTrigger trigger, GHPerkHero& hero);
+    // The configuration's debug start: with its switch set, every unlocked class's record gets each of the
+    // configuration's perks once, within the perk's maximum. Part of construction.
+    void AddConfiguredStartPerks();
+    // Whether the slot's player can pay `price` in `currency` (1 health, 10 normal keys, 11 big keys, any
+    // other gold); `factor` (passed as 1) becomes the perk discount the caller charges with. False without
+    // run data for the slot.
+    bool CanAfford(uint32_t slot, int32_t currency, int32_t price, float& factor);
     // Releases the slot's run and takes `run` (owned), stamped with the slot.
     void SetRunData(uint32_t slot, GHPlayerRunData* run);
     // One more drop of `upgrade` in this run; null does nothing.
@@ -401,6 +439,7 @@ public:
     void ClearAutoSave();
 
     int32_t m_iHighestDifficultyMax = 1;                     // never saved
+    bool m_bGrantingPerkExperience = false;                  // never saved; experience perks are firing
     GHProjectData_HeroClass* m_pSelectedHeroClass = nullptr; // not owned; never saved
     // Drops per meta upgrade in this run, in first-drop order; never saved.
     std::vector<std::pair<GHProjectData_MetaUpgrade*, uint32_t>> m_DroppedUpgradeCounts;

@@ -10,8 +10,11 @@
 #include <cstdint>
 #include <string>
 
+class GHPerkHero;
+class GHPlayerData;
 class GHProjectData_MetaUpgrade;
 class GHProjectData_ShotPattern;
+class MXActorEntry;
 class MXProjectData_Core_Raw_ActorPrefab;
 class MXRandomGeneratorCRT;
 
@@ -133,18 +136,30 @@ class GHProjectData_Perk : public MXXRefObject<GHProjectData_Perk>
                                                  const GHProjectData_Perk* leaveOut,
                                                  MXRandomGeneratorCRT& random);
 
-    // The value with that many picks (0 without a pick), and the value the next pick would give.
+    // The value with that many picks (0 without a pick), and the value the next pick would give: the level
+    // value is added once per pick, so the sums match the tuned data to the last bit.
     float GetValue(uint32_t picks) const;
     float GetNextValue(uint32_t picks) const;
-    // The description with its value tokens replaced (plain substitution; the text is never a format).
-    std::string GetDescription(uint32_t picks, bool nextPick) const;
+    // `text` with the value tokens replaced (plain substitution; the text is never a format).
+    std::string ReplaceValueTokens(std::string text, uint32_t picks, bool nextPick) const;
+    // The interface's number text: no decimals for a value whose first decimal is 0, else one.
+    static std::string FormatNumber(float value);
 
     // Whether one firing with that many picks takes effect: the chance (times the picks when it grows per
     // level) against one draw; a chance of 1 or more always does, 0 or less never.
     bool TakesEffect(uint32_t picks, MXRandomGeneratorCRT& random) const;
     // How many times a money perk takes effect now that the run's spent money is `moneySpent`: once per whole
-    // `m_fOtherValue` (at least 1) since its last firing. Less money than remembered (a new run) starts over.
+    // step (`m_fOtherValue`, 1 when that is below 1) since its last firing. A firing moves the mark to
+    // `moneySpent`, so a remainder below a step is not carried over; less money than remembered (a new run)
+    // counts from 0.
     uint32_t TakeMoneyFirings(tGHPerkPlayerState& state, int64_t moneySpent) const;
+
+    // One activation for the hero, with the hero's stack count of this perk: the run's once-per-session
+    // count, the chance and the money steps decide how often; each time the prefab, shot pattern, meta
+    // upgrade and action take effect. `owner` is the profile whose record and runs the hero's slot uses.
+    void Activate(GHPlayerData& owner, GHPerkHero& hero, uint32_t stacks);
+    // Takes back what an active cooldown perk granted; nothing for a perk that is not active.
+    void End(GHPlayerData& owner, GHPerkHero& hero, uint32_t stacks);
 
     std::string m_strName = "Name This Perk";
     eGHPerk m_ePerk = GHPERK_COUNT;
@@ -166,6 +181,23 @@ class GHProjectData_Perk : public MXXRefObject<GHProjectData_Perk>
     GHProjectData_ShotPattern* m_pShotPattern = nullptr;          // not owned
     GHProjectData_MetaUpgrade* m_pMetaUpgrade = nullptr;          // not owned
     MXProjectData_Core_Raw_ActorPrefab* m_pSpawnPrefab = nullptr; // not owned
+};
+
+// What a perk's activation asks of the hero that holds it. The hero's actor code implements it; the perk
+// reaches the hero's actor for its triggers. Main thread only.
+class GHPerkHero
+{
+public:
+    virtual ~GHPerkHero() = default;
+    virtual uint32_t GetPlayerSlot() const = 0;
+    // The hero's actor, or null while it has none.
+    virtual MXActorEntry* GetPerkActor() const = 0;
+    // Builds the prefab at the transform of the hero actor's 3D object, in the hero's world.
+    virtual void SpawnAtHero(MXProjectData_Core_Raw_ActorPrefab* prefab) = 0;
+    virtual void FireShotPattern(GHProjectData_ShotPattern* pattern) = 0;
+    virtual void RefreshEquipmentStats() = 0;
+    virtual void RepairSecondWeapon(float amount) = 0;
+    virtual void AddOrbitalShields(uint32_t count) = 0;
 };
 
 struct GHProjectData_PerksTopLevel

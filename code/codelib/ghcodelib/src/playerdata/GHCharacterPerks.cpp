@@ -1,0 +1,344 @@
+// What a hero class's perks do in play: the record's stacks, values and descriptions, experience and the
+// level-up offer, prices with perk discounts, and generic perks firing on the hero's events.
+#include "playerdata/GHPlayerDataTypes.h"
+
+#include "Foundation/MXError.h"
+#include "Foundation/MXRandom.h"
+#include "Interface/MXInterfaceInternalization.h"
+#include "Reflection/MXReflectionInterface.h"
+#include "actor/MXActorEntry.h"
+#include "actortrigger/GHActorTriggers.h"
+#include "actortrigger/MXActorTrigger.h"
+#include "projectdata/GHHeroClass.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHUpgrades.h"
+#include "session/GHGameSession.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace
+{
+// The record owns its entries: a stack is a copy of the project's perk. The copy leaves the perk table,
+// so lookups and offers see only the project's perks.
+GHProjectData_Perk* GHCopyPerkForRecord(const GHProjectData_Perk* perk)
+{
+    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
+    auto* copy =
+        static_cast<GHProjectData_Perk*>(reflection->Clone(perk, GHProjectData_Perk::GetReflectedDataType()));
+    reflection->UnregisterXRefObject(copy, GHProjectData_Perk::GetReflectedDataType());
+    return copy;
+}
+
+// A float from outside (a peer's status record) as an integer, truncated; non-finite reads 0.
+int64_t GHCharacterPerksTruncate(float value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    constexpr double kLimit = static_cast<double>(std::numeric_limits<int32_t>::max());
+    return static_cast<int64_t>(std::clamp(static_cast<double>(value), -kLimit, kLimit));
+}
+
+// The discount factor of a named perk the slot's class holds: 1 - its value.
+float GHCharacterPerksDiscount(const GHPlayerCharacterPerks& perks, eGHPerk id)
+{
+    return 1.0f - perks.GetPerkValue(GHProjectData_Perk::FindById(id), false);
+}
+
+// The run's counter of a perk when it exists; ending a perk never creates one.
+GHPerkRunData* GHFindPerkRunData(GHPlayerRunData& run, const std::string& name)
+{
+    for (GHPerkRunData* entry : run.m_aPerkRunData)
+        if (entry && entry->m_strPerkName == name)
+            return entry;
+    return nullptr;
+}
+
+GHPlayerRunData* GHCharacterPerksRun(GHPlayerData& owner, uint32_t slot)
+{
+    return slot < GHPlayerData::kPlayerSlots ? owner.m_ppRunData[slot] : nullptr;
+}
+} // namespace
+
+// --- The record of a hero class
+// ------------------------------------------------------------------------------
+
+void GHPlayerCharacterPerks::GetPerks(std::vector<GHProjectData_Perk*>& out, eGHPerk id) const
+{
+    for (GHProjectData_Perk* perk : m_apPerks)
+    {
+        if (!perk || (id != GHPERK_COUNT && perk->m_ePerk != id))
+            continue;
+        if (std::none_of(out.begin(), out.end(),
+                         [perk](const GHProjectData_Perk* listed)
+                         { return GHProjectData_Perk::IsSamePerk(perk, listed); }))
+            out.push_back(perk);
+    }
+}
+
+void GHPlayerCharacterPerks::AddPerk(const GHProjectData_Perk* perk, bool claimLevel)
+{
+    if (!perk || GetPerkStackCount(perk) >= perk->m_uiMaxPicks)
+        return;
+    m_apPerks.push_back(GHCopyPerkForRecord(perk));
+    if (claimLevel && m_ulLevelUnclaimed > 0)
+    {
+        --m_ulLevelUnclaimed;
+        ++m_ulLevel;
+    }
+}
+
+void GHPlayerCharacterPerks::ReplacePerk(const GHProjectData_Perk* oldPerk, const GHProjectData_Perk* newPerk)
+{
+    if (!oldPerk || !newPerk)
+        return;
+    for (GHProjectData_Perk*& entry : m_apPerks)
+        if (entry && GHProjectData_Perk::IsSamePerk(entry, oldPerk))
+        {
+            // The old entry may be the very perk passed in: copy the new one before it goes.
+            GHProjectData_Perk* replacement = GHCopyPerkForRecord(newPerk);
+            GHDestroyOwned(entry, "GHProjectData_Perk");
+            entry = replacement;
+            return;
+        }
+}
+
+uint32_t GHPlayerCharacterPerks::GetPerkStackCount(const GHProjectData_Perk* perk) const
+{
+    return perk ? perk->CountPicks(m_apPerks) : 0u;
+}
+
+float GHPlayerCharacterPerks::GetPerkValue(const GHProjectData_Perk* perk, bool nextLevel) const
+{
+    if (!perk)
+        return 0.0f;
+    const uint32_t stacks = GetPerkStackCount(perk);
+    return nextLevel ? perk->GetNextValue(stacks) : perk->GetValue(stacks);
+}
+
+std::string GHPlayerCharacterPerks::GetPerkDescription(const GHProjectData_Perk* perk, bool nextLevel) const
+{
+    if (!perk)
+        return {};
+    return perk->ReplaceValueTokens(
+        MXInterfaceInternalization::GetOrCreateInstance()->Translate(perk->m_strDescription),
+        GetPerkStackCount(perk), nextLevel);
+}
+
+void GHPlayerCharacterPerks::AddPickedupUpgrade(GHProjectData_MetaUpgrade* upgrade)
+{
+    if (upgrade && std::find(m_apPickedupUpgrades.begin(), m_apPickedupUpgrades.end(), upgrade) ==
+                       m_apPickedupUpgrades.end())
+        m_apPickedupUpgrades.push_back(upgrade);
+}
+
+// --- The profile's perk operations
+// ---------------------------------------------------------------------------
+
+void GHPlayerData::AddExperience(uint32_t amount, GHPerkHero& hero)
+{
+    // Experience a perk grants does not fire the experience perks again: a perk that grants experience
+    // on gaining experience would never stop.
+    if (!m_bGrantingPerkExperience)
+    {
+        m_bGrantingPerkExperience = true;
+        TriggerPerks(GHPERKTRIGGER_ON_XP_GAINED, hero);
+        m_bGrantingPerkExperience = false;
+    }
+    GHPlayerCharacterPerks& perks = *GetCharacterPerks(hero.GetPlayerSlot(), nullptr);
+    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    const uint32_t levelCap = config && config->m_pPlayer ? config->m_pPlayer->m_uiPlayerLevelCap : 0;
+    if (perks.m_ulLevel + perks.m_ulLevelUnclaimed < levelCap)
+    {
+        perks.m_ulCurrentXP += amount;
+        const uint32_t need = perks.GetXPForNextLevel();
+        if (perks.m_ulCurrentXP > need)
+        {
+            ++perks.m_ulLevelUnclaimed;
+            perks.m_ulCurrentXP -= need;
+            if (GHGameSession* session = GHGameSession::GetInstance())
+                session->SetPerkPointGained(true);
+        }
+    }
+    if (m_pUnlockables)
+        m_pUnlockables->GetCurrentMissionStat().m_ulXPCollected += static_cast<float>(amount);
+}
+
+GHProjectData_Perk* GHPlayerData::PickRandomPerk(const GHProjectData_Perk* exclude)
+{
+    const GHGameSession* session = GHGameSession::GetInstance();
+    const uint32_t local = session ? session->GetLocalPlayerIndex() : 0;
+    const GHPlayerCharacterPerks* perks = GetCharacterPerks(local, nullptr);
+    return GHProjectData_Perk::ChooseRandomOffer(perks->m_apPerks, exclude,
+                                                 MXRandomGeneratorCRT::GetProgramInstance());
+}
+
+void GHPlayerData::TriggerPerks(eGHPerkTrigger trigger, GHPerkHero& hero)
+{
+    GHPlayerCharacterPerks* perks = GetCharacterPerks(hero.GetPlayerSlot(), nullptr);
+    std::vector<GHProjectData_Perk*> generic;
+    perks->GetPerks(generic, GHPERK_OTHERS);
+    for (GHProjectData_Perk* perk : generic)
+        if (perk->m_ePerkTigger == trigger || (trigger == GHPERKTRIGGER_ON_PURCHASE &&
+                                               perk->m_ePerkTigger == GHPERKTRIGGER_ON_SPEND_AMOUNT_OF_MONEY))
+            perk->Activate(*this, hero, perks->GetPerkStackCount(perk));
+}
+
+void GHPlayerData::EndPerkTrigger(eGHPerkTrigger trigger, GHPerkHero& hero)
+{
+    GHPlayerCharacterPerks* perks = GetCharacterPerks(hero.GetPlayerSlot(), nullptr);
+    std::vector<GHProjectData_Perk*> generic;
+    perks->GetPerks(generic, GHPERK_OTHERS);
+    for (GHProjectData_Perk* perk : generic)
+        if (perk->m_ePerkTigger == trigger)
+            perk->End(*this, hero, perks->GetPerkStackCount(perk));
+}
+
+void GHPlayerData::AddConfiguredStartPerks()
+{
+    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    if (!config || !config->m_bAddPerksAddStart || !m_pUnlockables)
+        return;
+    std::vector<GHProjectData_HeroClass*> classes;
+    m_pUnlockables->GetHeroClasses(classes);
+    for (const GHProjectData_HeroClass* heroClass : classes)
+    {
+        GHPlayerCharacterPerks* perks = GetCharacterPerks(kPlayerSlots, heroClass);
+        for (const GHProjectData_Perk* perk :
+             {config->m_pPerk, config->m_pPerk1, config->m_pPerk2, config->m_pPerk3, config->m_pPerk4})
+            perks->AddPerk(perk, false);
+    }
+}
+
+bool GHPlayerData::CanAfford(uint32_t slot, int32_t currency, int32_t price, float& factor)
+{
+    const GHPlayerCharacterPerks* perks = GetCharacterPerks(slot, nullptr);
+    const GHPlayerRunData* run = GHCharacterPerksRun(*this, slot);
+    if (!run || !perks)
+        return false;
+    GHGameSession* session = GHGameSession::GetInstance();
+    GHCoopSession* coop = session ? &session->GetCoopSession() : nullptr;
+    int64_t amount = 0;
+    switch (currency)
+    {
+    case 1:
+        // Paying with health must leave the hero alive.
+        amount = (coop ? GHCharacterPerksTruncate(coop->GetPlayerStatus(slot).m_fHealth) : 0) - 1;
+        factor = GHCharacterPerksDiscount(*perks, GHPERK_HUNGRY_CHEST_COST_MODIFIER);
+        break;
+    case 10:
+        amount = coop ? coop->GetTreasureKeys(1) : 0;
+        break;
+    case 11:
+        amount = coop ? coop->GetTreasureKeys(2) : 0;
+        break;
+    default:
+        amount = run->m_iGold;
+        factor = GHCharacterPerksDiscount(*perks, GHPERK_VENDOR_COST_MODIFIER);
+        break;
+    }
+    return amount >= GHCharacterPerksTruncate(static_cast<float>(price) * factor + 0.5f);
+}
+
+// --- A generic perk firing
+// -----------------------------------------------------------------------------------
+
+void GHProjectData_Perk::Activate(GHPlayerData& owner, GHPerkHero& hero, uint32_t stacks)
+{
+    const uint32_t slot = hero.GetPlayerSlot();
+    GHPlayerRunData* run = GHCharacterPerksRun(owner, slot);
+    if (!run)
+        return;
+    GHPerkRunData& counter = *run->GetPerkRunData(m_strName);
+    if (counter.m_State.m_bActive)
+        return;
+    uint32_t given = stacks;
+    if (m_ePerkTigger == GHPERKTRIGGER_ONCE_PER_SESSION)
+    {
+        if (counter.m_TriggerCount >= stacks)
+            return;
+        given = stacks - counter.m_TriggerCount;
+    }
+    if (!TakesEffect(stacks, MXRandomGeneratorCRT::GetProgramInstance()))
+        return;
+    uint32_t repeats = 1;
+    if (m_ePerkTigger == GHPERKTRIGGER_ON_SPEND_AMOUNT_OF_MONEY)
+    {
+        repeats = TakeMoneyFirings(counter.m_State, run->m_iGoldSpent);
+        if (repeats == 0)
+            return;
+    }
+
+    for (uint32_t repeat = 0; repeat < repeats; ++repeat)
+    {
+        counter.m_TriggerCount += given;
+        if (m_pSpawnPrefab)
+            for (uint32_t i = 0, n = m_bAddPrefabPerLevel ? given : 1; i < n; ++i)
+                hero.SpawnAtHero(m_pSpawnPrefab);
+        if (m_pShotPattern)
+            hero.FireShotPattern(m_pShotPattern);
+        if (m_pMetaUpgrade)
+        {
+            for (uint32_t i = 0, n = m_bAddUpgradePerLevel ? given : 1; i < n; ++i)
+                run->AddMetaUpgrade(m_pMetaUpgrade);
+            hero.RefreshEquipmentStats();
+        }
+        const float value = owner.GetCharacterPerks(slot, nullptr)->GetPerkValue(this, false);
+        switch (m_ePerkAction)
+        {
+        case GHPERKACTION_GIVEGOLD:
+            run->AddGold(static_cast<int32_t>(GHCharacterPerksTruncate(value)));
+            break;
+        case GHPERKACTION_GIVEEXPERIENCE:
+            // A negative value would wrap to an enormous grant.
+            owner.AddExperience(static_cast<uint32_t>(std::max<int64_t>(GHCharacterPerksTruncate(value), 0)),
+                                hero);
+            break;
+        case GHPERKACTION_GIVEHP:
+            if (MXActorEntry* actor = hero.GetPerkActor())
+                if (auto* triggers = actor->GetComponent<MXActorComponent_Trigger>())
+                    if (MXActorTrigger* healed = triggers->GetTrigger<GHActorTrigger_GetHealed>())
+                    {
+                        GHActorTrigger_GetHealed_Payload payload;
+                        payload.m_fAmount = value;
+                        payload.m_uiHealChunks = 0;
+                        payload.m_fPercentageOfChunk = 0.0f;
+                        healed->Fire(&payload, GHActorTrigger_GetHealed_Payload::GetReflectedDataType());
+                    }
+            break;
+        case GHPERKACTION_GIVE_WEAPONHP:
+            hero.RepairSecondWeapon(value);
+            break;
+        case GHPERKACTION_GIVE_ORBITAL_SHIELD:
+            hero.AddOrbitalShields(given);
+            break;
+        case GHPERKACTION_GIVESILVERKEYS: // granted through the session's perk-key request, not built yet
+        default:
+            break;
+        }
+    }
+    if (m_ePerkTigger == GHPERKTRIGGER_WHILE_ABILITY_COOLDOWN)
+        counter.m_State.m_bActive = true;
+}
+
+void GHProjectData_Perk::End(GHPlayerData& owner, GHPerkHero& hero, uint32_t stacks)
+{
+    GHPlayerRunData* run = GHCharacterPerksRun(owner, hero.GetPlayerSlot());
+    GHPerkRunData* counter = run ? GHFindPerkRunData(*run, m_strName) : nullptr;
+    if (!counter || !counter->m_State.m_bActive)
+        return;
+    if (m_pMetaUpgrade)
+    {
+        auto& held = run->m_apMetaUpgrades;
+        for (uint32_t i = 0, n = m_bAddUpgradePerLevel ? stacks : 1; i < n; ++i)
+        {
+            const auto at = std::find(held.begin(), held.end(), m_pMetaUpgrade);
+            if (at != held.end())
+                held.erase(at);
+        }
+        hero.RefreshEquipmentStats();
+    }
+    counter->m_State.m_bActive = false;
+}
