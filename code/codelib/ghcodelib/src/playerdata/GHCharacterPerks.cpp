@@ -28,7 +28,7 @@ GHProjectData_Perk* GHCopyPerkForRecord(const GHProjectData_Perk* perk)
     MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
     auto* copy =
         static_cast<GHProjectData_Perk*>(reflection->Clone(perk, GHProjectData_Perk::GetReflectedDataType()));
-    reflection->UnregisterXRefObject(copy, GHProjectData_Perk::GetReflectedDataType());
+    GHProjectData_Perk::WithdrawCopy(copy);
     return copy;
 }
 
@@ -314,7 +314,11 @@ void GHProjectData_Perk::Activate(GHPlayerData& owner, GHPerkHero& hero, uint32_
         case GHPERKACTION_GIVE_ORBITAL_SHIELD:
             hero.AddOrbitalShields(given);
             break;
-        case GHPERKACTION_GIVESILVERKEYS: // granted through the session's perk-key request, not built yet
+        case GHPERKACTION_GIVESILVERKEYS:
+            // Normal keys through the session (a client asks the host).
+            if (GHGameSession* session = GHGameSession::GetInstance())
+                session->AddPlayerKeyFromPerk(slot, static_cast<int32_t>(GHCharacterPerksTruncate(value)));
+            break;
         default:
             break;
         }
