@@ -39,13 +39,6 @@ bool GHPlayerHasController(const MXPlatform_Player* player, const MXPlatform_Con
     return false;
 }
 
-bool GHValidSlot(int32_t slot)
-{
-    if (slot >= 0 && slot < static_cast<int32_t>(GHGameSession::kPlayerSlots))
-        return true;
-    MXWarning("Invalid player index %i (max %i)", slot, static_cast<int32_t>(GHGameSession::kPlayerSlots));
-    return false;
-}
 } // namespace
 
 GHGameSession::GHGameSession()
@@ -63,6 +56,8 @@ GHGameSession::GHGameSession()
 
 GHGameSession::~GHGameSession()
 {
+    // Heroes that outlive the session must not call back into it.
+    ForgetWatchedActors();
     // The players made for controllers are ours to release.
     MXPlatformServiceUser* users = GHSessionUsers();
     for (MXPlatform_Player* player : m_apCreatedPlayers)
@@ -105,13 +100,12 @@ bool GHGameSession::IsSignedInPlayer(const MXPlatform_Player* player) const
                m_apCreatedPlayers.end();
 }
 
-MXActorEntry* GHGameSession::GetPlayer(int32_t slot, bool)
+bool GHGameSession::CheckSlot(int32_t slot)
 {
-    if (slot == -1)
-        slot = static_cast<int32_t>(m_ulLocalPlayerIndex);
-    if (!GHValidSlot(slot))
-        return nullptr;
-    return m_apHeroes[slot];
+    if (slot >= 0 && slot < static_cast<int32_t>(kPlayerSlots))
+        return true;
+    MXWarning("Invalid player index %i (max %i)", slot, static_cast<int32_t>(kPlayerSlots));
+    return false;
 }
 
 uint32_t GHGameSession::FindSlotOfController(MXPlatform_Controller* controller) const
@@ -219,7 +213,7 @@ bool GHGameSession::RemoveUIPlayer(uint32_t slot)
 
 void GHGameSession::ResetPlayerSlot(uint32_t slot)
 {
-    if (!GHValidSlot(static_cast<int32_t>(slot)))
+    if (!CheckSlot(static_cast<int32_t>(slot)))
         return;
     m_apHeroes[slot] = nullptr;
     m_apHeroClasses[slot] = nullptr;
