@@ -47,11 +47,14 @@ TEST_F(SessionPlayerTest, ControllersFillTheSlotsInOrderAndAFreedSlotIsReused)
     for (uint64_t id = 1; id <= 5; ++id)
         pads.push_back(SessionPad(id));
 
-    // Each new controller's guest takes the lowest free slot of 1-3.
+    // Each new controller's guest takes the lowest free slot of 1-3, and its pad lights in the slot's colour.
+    const int64_t slotColours[] = {0x0099FF, 0xFF0000, 0x00FF00, 0xFFCC00};
+    const auto light = [&pads](size_t pad) { return static_cast<MXPlatformController_SDL&>(*pads[pad]).GetLightColor(); };
     for (uint32_t i = 0; i < 3; ++i)
     {
         ASSERT_TRUE(session.AddUIPlayerByPlatformController(pads[i].get()));
         EXPECT_EQ(session.FindSlotOfController(pads[i].get()), i + 1);
+        EXPECT_EQ(light(i), slotColours[i + 1]);
     }
     EXPECT_TRUE(session.IsLocalMultiplayer());
     EXPECT_FALSE(session.AddUIPlayerByPlatformController(pads[3].get()));
@@ -69,6 +72,8 @@ TEST_F(SessionPlayerTest, ControllersFillTheSlotsInOrderAndAFreedSlotIsReused)
     ASSERT_TRUE(session.AddUIPlayerByPlatformController(pads[3].get()));
     EXPECT_EQ(session.FindSlotOfController(pads[3].get()), 1u);
     EXPECT_EQ(session.GetFreeLocalSlots(), (std::vector<uint32_t>{2}));
+    EXPECT_EQ(light(3), slotColours[1]);
+    EXPECT_EQ(light(4), -1) << "a pad without a player stays as it is";
 }
 
 TEST_F(SessionPlayerTest, ASlotOutsideTheFourIsNamedAndYieldsNothing)

@@ -144,6 +144,7 @@ bool GHGameSession::AddUIPlayer(MXPlatform_Player* player)
     if (IsSignedInPlayer(player) && !m_apPlatformPlayers[0])
     {
         m_apPlatformPlayers[0] = player;
+        UpdateControllerLightColors();
         return true;
     }
     if (m_aulFreeLocalSlots.empty())
@@ -151,6 +152,7 @@ bool GHGameSession::AddUIPlayer(MXPlatform_Player* player)
     const uint32_t slot = m_aulFreeLocalSlots.front();
     m_aulFreeLocalSlots.erase(m_aulFreeLocalSlots.begin());
     m_apPlatformPlayers[slot] = player;
+    UpdateControllerLightColors();
     return true;
 }
 
@@ -170,6 +172,7 @@ bool GHGameSession::AddUIPlayerByPlatformController(MXPlatform_Controller* contr
         if (!IsSignedInPlayer(owner) || m_apPlatformPlayers[0])
             return false;
         m_apPlatformPlayers[0] = owner;
+        UpdateControllerLightColors();
         return true;
     }
     if (m_aulFreeLocalSlots.empty())
@@ -183,6 +186,7 @@ bool GHGameSession::AddUIPlayerByPlatformController(MXPlatform_Controller* contr
     const uint32_t slot = m_aulFreeLocalSlots.front();
     m_aulFreeLocalSlots.erase(m_aulFreeLocalSlots.begin());
     m_apPlatformPlayers[slot] = guest;
+    UpdateControllerLightColors();
     return true;
 }
 

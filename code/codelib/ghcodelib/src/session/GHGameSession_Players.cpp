@@ -4,7 +4,9 @@
 
 #include "Foundation/MXError.h"
 #include "Geometry/MXTransformSpace.h"
+#include "Platform/MXPlatformController.h"
 #include "Platform/MXPlatformServiceUser.h"
+#include "Platform/MXPlatformUser.h"
 #include "Platform/MXPlatformServices.h"
 #include "actor/MXActorEntry.h"
 #include "playerdata/GHPlayerDataTypes.h"
@@ -17,6 +19,22 @@
 namespace
 {
 constexpr uint16_t kGHPlayersNoNetworkId = 0xFFFF;
+
+// Red, green, blue of each slot's pads.
+constexpr uint8_t kGHPlayersSlotColours[GHGameSession::kPlayerSlots][3] = {
+    {0, 153, 255}, {255, 0, 0}, {0, 255, 0}, {255, 204, 0}};
+
+void GHPlayersLightPads(const MXPlatform_Player* player, uint32_t slot)
+{
+    if (!player)
+        return;
+    std::vector<MXRefPtr<MXPlatform_Controller>> controllers;
+    player->GetControllers(controllers);
+    const uint8_t* colour = kGHPlayersSlotColours[slot];
+    for (const MXRefPtr<MXPlatform_Controller>& controller : controllers)
+        if (controller)
+            controller->SetLightColor(colour[0], colour[1], colour[2]);
+}
 
 MXWorld* GHPlayersWorld()
 {
@@ -194,6 +212,18 @@ void GHGameSession::CollectAuthorityPlayerSlots()
         if (hero && !hero->IsReplica())
             m_aulAuthoritySlots.push_back(slot);
     }
+}
+
+void GHGameSession::UpdateControllerLightColors()
+{
+    if (m_pCoop->IsOnlineClient())
+    {
+        if (m_ulLocalPlayerIndex < kPlayerSlots)
+            GHPlayersLightPads(m_apPlatformPlayers[0], m_ulLocalPlayerIndex);
+        return;
+    }
+    for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
+        GHPlayersLightPads(m_apPlatformPlayers[slot], slot);
 }
 
 uint32_t GHGameSession::GetSlotOfController(MXPlatform_Controller* controller) const

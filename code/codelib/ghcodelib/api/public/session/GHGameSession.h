@@ -126,6 +126,9 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     const std::vector<uint32_t>& GetAuthorityPlayerSlots() const { return m_aulAuthoritySlots; }
     // Client: the local slot for any controller (kNoSlot for none); otherwise FindSlotOfController.
     uint32_t GetSlotOfController(MXPlatform_Controller* controller) const;
+    // Each local player's pads show its slot's colour (slots 0-3: blue, red, green, yellow); a client
+    // colours only its own player's pads.
+    void UpdateControllerLightColors();
     // A slot index of 0..3; anything else is logged as an invalid player index.
     static bool CheckSlot(int32_t slot);
     // While the network watch says connected: a client playing a mission of the host's run (and not
