@@ -74,4 +74,3 @@ public:
     }
     std::vector<std::pair<uint32_t, MXActorEntry*>> m_aEvents;
 };
-

@@ -2,18 +2,18 @@
 // settings, then the picture made with those settings; and the settings carried from one start to the next.
 #include "Audio/MXAudioInterface.h"
 #include "Audio/MXOpenALLibraryWrapper.h"
+#include "Input/MXInputProcess.h"
+#include "Input/MXInputTranslator.h"
+#include "Platform/MXPlatformController.h"
 #include "ProcessManager/MXProcess.h"
 #include "ProcessManager/MXProcessManagerImpl.h"
 #include "ProgramProcesses.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "ProjectData/MXProjectData_Core_Raw_InputTranslator.h"
 #include "SampleChecks.h"
 #include "SampleEngine.h"
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
-#include "Input/MXInputProcess.h"
-#include "Input/MXInputTranslator.h"
-#include "Platform/MXPlatformController.h"
-#include "ProjectData/MXProjectData_Core_Actor.h"
-#include "ProjectData/MXProjectData_Core_Raw_InputTranslator.h"
 #include "TestLog.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
@@ -80,15 +80,21 @@ TEST_F(GameSessionStartupTest, TheStartUpRunsFromTheFrameworkToTheFrameLoopInOrd
     StartGame(engine.m_pResources, engine.m_pFramework);
     MXSetStartupStepListener(nullptr);
 
-    const std::vector<std::string> expected = {
-        "CreateFramework",      "ActivateInstance Kelvaran",
-        "InitializeResources",  "SetInterfaceLanguage",
-        "ActivateGameSessionInstance",
-        "ApplyRenderSettings",  "CheckAndFixResolution",
-        "CreateSwapChain",      "CreatePipeline",
-        "CreateCamera",         "ActivatePipeline",
-        "StartGame",            "PushStartState",
-        "CloseSplashScreen",    "RunLoop"};
+    const std::vector<std::string> expected = {"CreateFramework",
+                                               "ActivateInstance Kelvaran",
+                                               "InitializeResources",
+                                               "SetInterfaceLanguage",
+                                               "ActivateGameSessionInstance",
+                                               "ApplyRenderSettings",
+                                               "CheckAndFixResolution",
+                                               "CreateSwapChain",
+                                               "CreatePipeline",
+                                               "CreateCamera",
+                                               "ActivatePipeline",
+                                               "StartGame",
+                                               "PushStartState",
+                                               "CloseSplashScreen",
+                                               "RunLoop"};
     EXPECT_EQ(g_aStartupSteps, expected);
     GHGameSession* session = GHGameSession::GetInstance();
     ASSERT_NE(session, nullptr);
@@ -118,10 +124,9 @@ TEST_F(GameSessionStartupTest, TheStartUpRunsFromTheFrameworkToTheFrameLoopInOrd
 TEST_F(GameSessionStartupTest, TheProgramsStandardErrorHoldsNoWarningOnTheSample)
 {
     const std::string errorFile = (m_UserData.Path() / "stderr.txt").string();
-    tProcess program = StartProgram({MX_KELVARAN_EXECUTABLE},
-                                    {"KELVARAN_FRAME_LIMIT=5", "SDL_VIDEODRIVER=offscreen",
-                                     "KELVARAN_NO_DIALOGS=1"},
-                                    false, errorFile);
+    tProcess program = StartProgram(
+        {MX_KELVARAN_EXECUTABLE},
+        {"KELVARAN_FRAME_LIMIT=5", "SDL_VIDEODRIVER=offscreen", "KELVARAN_NO_DIALOGS=1"}, false, errorFile);
     tProgramReaper reaper{{&program}};
     ASSERT_GT(program.m_iPid, 0);
     EXPECT_EQ(FinishProgram(program, std::chrono::steady_clock::now() + std::chrono::minutes(3)), 0)
@@ -141,7 +146,8 @@ TEST_F(GameSessionStartupTest, TheProgramsStandardErrorHoldsNoWarningOnTheSample
         const auto number = [](const std::string& word)
         { return !word.empty() && word.find_first_not_of("0123456789") == std::string::npos; };
         return line.front() == ' ' && !name.empty() && !(words >> more) &&
-               ((count == "count" && bytes == "bytes" && name == "template") || (number(count) && number(bytes)));
+               ((count == "count" && bytes == "bytes" && name == "template") ||
+                (number(count) && number(bytes)));
     };
     std::vector<std::string> entries;
     for (std::string line; std::getline(file, line);)
@@ -156,7 +162,8 @@ TEST_F(GameSessionStartupTest, TheProgramsStandardErrorHoldsNoWarningOnTheSample
     std::vector<std::string> unexpected;
     for (const std::string& entry : entries)
         if (entry.rfind("Audio::", 0) != 0 ||
-            entry.find("No audio device could be opened: the program runs without sound") == std::string::npos)
+            entry.find("No audio device could be opened: the program runs without sound") ==
+                std::string::npos)
             unexpected.push_back(entry);
     EXPECT_THAT(unexpected, testing::IsEmpty());
     EXPECT_NE(program.m_strOutput.find("Platform user"), std::string::npos) << program.m_strOutput;
@@ -211,8 +218,9 @@ TEST_F(GameSessionStartupTest, TheSampleBindingsDriveTheTranslatorsAndAPadApplie
 
     MXInputProcess* input = MXInputProcess::GetInstance();
     ASSERT_NE(input, nullptr);
-    MXRefPtr<MXPlatform_Controller> pad(new MXPlatformController_SDL(
-        91, MX_CONTROLLER_KIND_GAMEPAD, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, 0, true, MX_CONTROLLER_NO_USER));
+    MXRefPtr<MXPlatform_Controller> pad(new MXPlatformController_SDL(91, MX_CONTROLLER_KIND_GAMEPAD,
+                                                                     MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER,
+                                                                     0, true, MX_CONTROLLER_NO_USER));
     const auto usePad = [&](bool on)
     {
         input->SetExclusiveController(on ? pad.get() : nullptr);
@@ -286,7 +294,8 @@ TEST_F(GameSessionStartupTest, ASpawnedHeroStandsAtItsStartAndADespawnEmptiesIts
     // A hero the session did not make, here the sample's marker, takes the first free slot; the world's end
     // reaches the session through its destroy callback.
     MXActorEntry* marker = nullptr;
-    for (MXActorEntry* actor : static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld())->GetAllActors())
+    for (MXActorEntry* actor :
+         static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld())->GetAllActors())
         if (actor->m_pEntryData && actor->m_pEntryData->m_strName == "marker")
             marker = actor;
     ASSERT_NE(marker, nullptr);

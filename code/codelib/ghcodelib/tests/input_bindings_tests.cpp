@@ -96,8 +96,8 @@ TEST(InputBindings, TheFreeLayoutKeepsItsEditsAcrossASwitchAndTheResetsRestoreTh
         if (settings.m_eGamepadMode == GAMEPADMODE_FREE)
             settings.StoreCurrentGamepadConfigAsFree();
         settings.m_eGamepadMode = mode;
-        settings.SetInputConfig(GHPlayerConfigSettings::INPUTCONFIG_GAMEPAD, settings.GetGamepadModeConfig(mode),
-                                true);
+        settings.SetInputConfig(GHPlayerConfigSettings::INPUTCONFIG_GAMEPAD,
+                                settings.GetGamepadModeConfig(mode), true);
     };
     switchTo(GAMEPADMODE_FREE);
     settings.m_pInputConfigCurrent_V2->m_apElementSets[0]->m_aElements[0].m_eButton = BUTTON_RIGHT_SHOULDER;
@@ -127,13 +127,15 @@ TEST(InputBindings, EditedBindingsComeBackFromTheSavedSettings)
         GHPlayerConfigSettings settings;
         settings.m_eGamepadMode = GAMEPADMODE_FREE;
         settings.m_pInputConfigFreeGamepad_V2->m_apElementSets[0]->m_aElements[0].m_eButton = BUTTON_START;
-        settings.SetInputConfig(GHPlayerConfigSettings::INPUTCONFIG_GAMEPAD, settings.m_pInputConfigFreeGamepad_V2,
-                                true);
-        reflection->Serialize(&stream, &settings, GHPlayerConfigSettings::GetReflectedDataType(), nullptr, true);
+        settings.SetInputConfig(GHPlayerConfigSettings::INPUTCONFIG_GAMEPAD,
+                                settings.m_pInputConfigFreeGamepad_V2, true);
+        reflection->Serialize(&stream, &settings, GHPlayerConfigSettings::GetReflectedDataType(), nullptr,
+                              true);
     }
     stream.Seek(0);
     MXReflectedDataType* type = GHPlayerConfigSettings::GetReflectedDataType();
-    auto* loaded = static_cast<GHPlayerConfigSettings*>(reflection->Deserialize(&stream, &type, true, false, true));
+    auto* loaded =
+        static_cast<GHPlayerConfigSettings*>(reflection->Deserialize(&stream, &type, true, false, true));
     reflection->RunPendingPostLoads();
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->m_eGamepadMode, GAMEPADMODE_FREE);
@@ -160,10 +162,11 @@ TEST(InputBindings, DataWithoutTheBindingResourcesWarnsOnceEachAndChangesNothing
 
     // Bindings that exist are not thrown away for ones that do not.
     tGHBindingResources resources;
-    settings.SetInputConfig(GHPlayerConfigSettings::INPUTCONFIG_GAMEPAD, resources.m_apConfigs[3].get(), true);
-    ASSERT_NE(settings.m_pInputConfigCurrent_V2, nullptr);
-    settings.SetInputConfig(GHPlayerConfigSettings::INPUTCONFIG_GAMEPAD, settings.GetGamepadModeConfig(GAMEPADMODE_3),
+    settings.SetInputConfig(GHPlayerConfigSettings::INPUTCONFIG_GAMEPAD, resources.m_apConfigs[3].get(),
                             true);
+    ASSERT_NE(settings.m_pInputConfigCurrent_V2, nullptr);
+    settings.SetInputConfig(GHPlayerConfigSettings::INPUTCONFIG_GAMEPAD,
+                            settings.GetGamepadModeConfig(GAMEPADMODE_3), true);
     settings.StoreCurrentGamepadConfigAsFree();
     EXPECT_EQ(GHJumpButton(settings.m_pInputConfigCurrent_V2), BUTTON_Y);
     EXPECT_EQ(GHJumpButton(settings.m_pInputConfigFreeGamepad_V2), BUTTON_Y);

@@ -8,12 +8,12 @@
 #include "Platform/MXPlatformServiceLan.h"
 #include "Platform/MXPlatformServiceUser.h"
 #include "Platform/MXPlatformUser.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
 #include "StandaloneFramework.h"
 #include "TestLog.h"
 #include "codelib/GHPlatformPlayerLookup.h"
-#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHTags.h"
 #include "session/GHGameSession.h"
@@ -49,7 +49,8 @@ TEST_F(SessionPlayerTest, ControllersFillTheSlotsInOrderAndAFreedSlotIsReused)
 
     // Each new controller's guest takes the lowest free slot of 1-3, and its pad lights in the slot's colour.
     const int64_t slotColours[] = {0x0099FF, 0xFF0000, 0x00FF00, 0xFFCC00};
-    const auto light = [&pads](size_t pad) { return static_cast<MXPlatformController_SDL&>(*pads[pad]).GetLightColor(); };
+    const auto light = [&pads](size_t pad)
+    { return static_cast<MXPlatformController_SDL&>(*pads[pad]).GetLightColor(); };
     for (uint32_t i = 0; i < 3; ++i)
     {
         ASSERT_TRUE(session.AddUIPlayerByPlatformController(pads[i].get()));

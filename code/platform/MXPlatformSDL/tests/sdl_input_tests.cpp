@@ -115,20 +115,13 @@ TEST_F(SDLInputTest, APadShowsTheLightColourItWasAskedForOnce)
 {
     static std::vector<uint32_t> s_aLights;
     s_aLights.clear();
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = 15;
-    desc.vendor_id = 0x1234;
-    desc.product_id = 0x5901;
-    desc.name = "Virtual Light Pad";
-    desc.SetLED = [](void*, Uint8 red, Uint8 green, Uint8 blue)
+    const auto recordLight = [](void*, Uint8 red, Uint8 green, Uint8 blue)
     {
         s_aLights.push_back((uint32_t(red) << 16) | (uint32_t(green) << 8) | blue);
         return 0;
     };
-    const int32_t device = SDL_JoystickAttachVirtualEx(&desc);
+    const int32_t device =
+        AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, 15, 0, recordLight);
     ASSERT_GE(device, 0) << SDL_GetError();
     Frame(4);
     auto pads = Registered(MX_CONTROLLER_KIND_GAMEPAD);

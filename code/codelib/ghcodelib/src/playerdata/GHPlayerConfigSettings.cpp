@@ -53,7 +53,8 @@ uint32_t GHSetDefaultOrder(MXProjectData_Core_RenderConfigSet& set)
     return 0xFFFFFFFFu;
 }
 // The settings' own deep copy of a configuration; null for none.
-MXProjectData_Core_Raw_InputTranslator* GHCopyInputConfig(const MXProjectData_Core_Raw_InputTranslator* config)
+MXProjectData_Core_Raw_InputTranslator*
+GHCopyInputConfig(const MXProjectData_Core_Raw_InputTranslator* config)
 {
     if (!config)
         return nullptr;
@@ -76,8 +77,9 @@ MXProjectData_Core_Raw_InputTranslator* GHCopyInputConfigResource(const char* na
 
 // Gives `slot` a copy of `config` and returns what it held, for the caller to release once the
 // translators no longer read it.
-MXProjectData_Core_Raw_InputTranslator* GHReplaceInputConfig(MXProjectData_Core_Raw_InputTranslator*& slot,
-                                                             const MXProjectData_Core_Raw_InputTranslator* config)
+MXProjectData_Core_Raw_InputTranslator*
+GHReplaceInputConfig(MXProjectData_Core_Raw_InputTranslator*& slot,
+                     const MXProjectData_Core_Raw_InputTranslator* config)
 {
     MXProjectData_Core_Raw_InputTranslator* previous = slot;
     slot = GHCopyInputConfig(config);

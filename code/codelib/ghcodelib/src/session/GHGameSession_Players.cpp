@@ -6,8 +6,8 @@
 #include "Geometry/MXTransformSpace.h"
 #include "Platform/MXPlatformController.h"
 #include "Platform/MXPlatformServiceUser.h"
-#include "Platform/MXPlatformUser.h"
 #include "Platform/MXPlatformServices.h"
+#include "Platform/MXPlatformUser.h"
 #include "actor/MXActorEntry.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
@@ -190,7 +190,8 @@ int32_t GHGameSession::GetNumPlayers() const
     int32_t players = 0;
     const bool online = m_pCoop->GetNetworkSession() != nullptr;
     for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
-        if (online ? m_pCoop->GetPlayerStatus(slot).m_usNetworkId != kGHPlayersNoNetworkId : m_apHeroes[slot] != nullptr)
+        if (online ? m_pCoop->GetPlayerStatus(slot).m_usNetworkId != kGHPlayersNoNetworkId
+                   : m_apHeroes[slot] != nullptr)
             ++players;
     return players;
 }

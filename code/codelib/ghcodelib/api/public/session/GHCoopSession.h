@@ -83,7 +83,10 @@ public:
     void SetClientInMultiplayerRun(bool inRun) { m_bClientInMultiplayerRun = inRun; }
     bool IsClientInMultiplayerRun() const { return m_bClientInMultiplayerRun; }
     // The network id of the slot's player (0xFFFF: none).
-    void SetPlayerNetworkId(uint32_t slot, uint16_t id) { m_aPlayerStatus[slot % kPlayerSlots].m_usNetworkId = id; }
+    void SetPlayerNetworkId(uint32_t slot, uint16_t id)
+    {
+        m_aPlayerStatus[slot % kPlayerSlots].m_usNetworkId = id;
+    }
 
     // Sends to every peer of the session but `except` (and the local player).
     void SendToOtherPeers(MXPlatformNetworkPlayerHandle* except, const void* object,

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "Foundation/MXAutoSingleton_ProcessShared.h"
-#include "actor/MXActorCallbacks.h"
 #include "ProcessManager/MXProcess.h"
+#include "actor/MXActorCallbacks.h"
 #include "session/GHCoopSession.h"
 #include "session/GHProfileStorage.h"
 

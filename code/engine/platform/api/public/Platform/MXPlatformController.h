@@ -75,7 +75,8 @@ public:
     int64_t GetUserId() const { return m_iUserId; }
     void SetLightColor(uint8_t red, uint8_t green, uint8_t blue) override
     {
-        m_ulLightColor.store(kLightAsked | kLightPending | (uint32_t(red) << 16) | (uint32_t(green) << 8) | blue);
+        m_ulLightColor.store(kLightAsked | kLightPending | (uint32_t(red) << 16) | (uint32_t(green) << 8) |
+                             blue);
     }
     bool TakeLightColor(uint32_t& rgb) override
     {
