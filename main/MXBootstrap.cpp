@@ -35,6 +35,7 @@
 #include "gamestates/MXGameState.h"
 #include "gamestates/MXGameStateManager.h"
 #include "process/MXGameLogicInterface.h"
+#include "process/MXGameLogicProcess.h"
 #include "session/GHGameSession.h"
 
 #include <cinttypes>
@@ -259,14 +260,17 @@ MXRenderPipeline* InitializeRendering()
             ? provider->CreateRenderWindow(width, height, refreshNumerator, refreshDenominator, windowStyle,
                                            "Main Swap Chain", nullptr, nullptr)
             : renderer->CreateRenderWindow(width, height, windowStyle, "Main Swap Chain", nullptr, nullptr);
+    RecordStartupStep("CreatePipeline");
     MXRenderPipeline* pipeline = renderer->CreatePipeline("deferred_pipeline");
     pipeline->SetSwapChain(swapChain, "SwapChain");
     // The pipeline renders from it for the program's life; never freed at exit, where the camera ids it
     // gives back are gone already. A second start-up (tests) replaces it.
     static MXRenderCamera* s_pCamera = nullptr;
     delete s_pCamera;
+    RecordStartupStep("CreateCamera");
     s_pCamera = renderer->CreateCamera();
     pipeline->SetCamera(s_pCamera, "Camera");
+    RecordStartupStep("ActivatePipeline");
     pipeline->SetInitialized(true);
     return pipeline;
 }
@@ -312,8 +316,12 @@ MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context)
     delete s_pInstance;
     s_pInstance = MakeKelvaranInstance();
 
+    RecordStartupStep("CreateFramework");
     PublishGlobalInfo();
     auto* framework = new MXFrameworkImpl(context);
+    // StartGame pushes the first state once the data is in; at activation there is none to look for.
+    MXGameLogicProcess::SetFirstStatePushedByStartup(true);
+    RecordStartupStep("ActivateInstance Kelvaran");
     framework->ActivateInstance("Kelvaran", nullptr);
     return framework;
 }
@@ -339,7 +347,9 @@ void StartGame(MXResourceSystem_Impl* resources, MXFrameworkImpl* framework)
         MXFatal("Failed to find initial gamestate def '%s' - possibly caused by gamestate library not being "
                 "loaded, or not having the initial state",
                 kStartStateName);
+    RecordStartupStep("PushStartState");
     gameLogic->GetGameStateManager()->AddStateToStack(state, true);
+    RecordStartupStep("CloseSplashScreen");
     resources->CloseSplashScreen();
 
     // From here on every frame updates every process.
@@ -347,6 +357,7 @@ void StartGame(MXResourceSystem_Impl* resources, MXFrameworkImpl* framework)
     clock->m_fAccumulator = 0.0f;
     clock->m_fMinStep = 0.0f;
     clock->m_fMaxStep = 1.0f;
+    RecordStartupStep("RunLoop");
     framework->RunLoop();
 }
 

@@ -61,7 +61,8 @@ MXPlatformServiceLan* CreatePlatformServices(const char* commandLine);
 
 // Builds the instance "Kelvaran" (the engine's processes in update order), publishes the global
 // information record, constructs and publishes the framework and activates "Kelvaran". The instance
-// lives until the next call; the caller owns the framework (Shutdown ends it).
+// lives until the next call; the caller owns the framework (Shutdown ends it). The game-logic process it
+// attaches looks for no "initial" state: StartGame pushes the first one once the data is in.
 MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context);
 
 // Ends the start-up once the data is in: binds the reflected types to their classes, queues a clone of the

@@ -10,7 +10,7 @@
 extern char** environ;
 
 tProcess StartProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& settings,
-                      bool withInput)
+                      bool withInput, const std::string& errorFile)
 {
     // A setting replaces what the test inherited: the first entry of a name is the one that counts.
     const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
@@ -46,6 +46,9 @@ tProcess StartProgram(const std::vector<std::string>& arguments, const std::vect
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    if (!errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
     // Never the test's own standard input: the program must not take what was meant for someone else.
     if (withInput)
         posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);

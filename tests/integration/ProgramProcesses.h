@@ -18,10 +18,11 @@ struct tProcess
 
 using tDeadline = std::chrono::steady_clock::time_point;
 
-// `settings` are added to the test's environment (replacing an inherited value of the same name); with `withInput` the process's standard input is a pipe
-// that SendLine writes to.
+// `settings` are added to the test's environment (replacing an inherited value of the same name); with
+// `withInput` the process's standard input is a pipe that SendLine writes to. With `errorFile`, standard
+// error goes to that file (a file: nobody has to drain it while the program runs).
 tProcess StartProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& settings,
-                      bool withInput = false);
+                      bool withInput = false, const std::string& errorFile = {});
 // Reads what the process printed until `text` appears at or after `from` or the time is up.
 bool WaitForOutput(tProcess& process, const std::string& text, tDeadline deadline, size_t from = 0);
 void SendLine(tProcess& process, const std::string& line);

@@ -50,21 +50,19 @@ inline void ListResources(MXResourceSystem_Impl& resources, std::set<std::string
     }
 }
 
-// Runs the frame loop for that many frames, every frame a tick of the processes as at the display's rate.
-// The sample's start-up warns of its missing initial game-state definition (kept as specified) and, on a
-// machine without sound, of the missing audio device; any other warning is a finding.
+// On a machine without sound the audio process says so once; any other warning on the sample is a finding.
 inline void ExpectOnlyKnownSampleWarnings(MXTestLog& log)
 {
     std::lock_guard lock(log.m_Lock);
     for (const tLoggedMessage& message : log.m_aMessages)
         if (message.m_ulLevel == MX_LOG_WARNING)
         {
-            EXPECT_TRUE(message.m_strText.find("Failed to find initial gamestate def") != std::string::npos ||
-                        message.m_strText.find("No audio device could be opened") != std::string::npos)
+            EXPECT_NE(message.m_strText.find("No audio device could be opened"), std::string::npos)
                 << message.m_strChannel << ": " << message.m_strText;
         }
 }
 
+// Runs the frame loop for that many frames, every frame a tick of the processes as at the display's rate.
 inline void RunSampleFrames(MXFrameworkImpl& framework, uint32_t frames)
 {
     tTimeData& time = *MXTime::GetTimeData();

@@ -5,6 +5,7 @@
 
 #include "Animation/MXSkeletonPose.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "SampleChecks.h"
 #include "SampleEngine.h"
 #include "TestLog.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
@@ -73,18 +74,3 @@ public:
     }
     std::vector<std::pair<uint32_t, MXActorEntry*>> m_aEvents;
 };
-
-// The start-up's known absence of an "initial" game state and, on a machine without a sound device, the
-// audio process saying so, are the only warnings allowed.
-inline void ExpectNoWarningsButTheKnownOnes(const MXTestLog& log)
-{
-    for (const tLoggedMessage& message : log.m_aMessages)
-    {
-        if (message.m_ulLevel == MX_LOG_WARNING)
-        {
-            EXPECT_TRUE(message.m_strText.find("Failed to find initial gamestate def") != std::string::npos ||
-                        message.m_strText.find("No audio device could be opened") != std::string::npos)
-                << message.m_strChannel << ": " << message.m_strText;
-        }
-    }
-}

@@ -92,7 +92,7 @@ TEST(AnimGraphWorldTest, TheSampleChainSwaysByItsGraphAndSwitchesWithABlend)
     RunSampleFrames(*framework, 3);
     EXPECT_EQ(BoneLocalRotation(pose, 1).x, held.x);
 
-    ExpectNoWarningsButTheKnownOnes(log);
+    ExpectOnlyKnownSampleWarnings(log);
     clip.reset();
     framework->Shutdown();
     delete engine.m_pResources;

@@ -47,5 +47,5 @@ TEST(GameActorTypesWorldTest, TheSampleTargetCarriesItsStoredHealthBarAndBodyShi
     EXPECT_EQ(build.m_strUIBossName, "sample_target");
     EXPECT_EQ(build.m_ucHealthbarGenericMobKillCategory, 2);
     EXPECT_EQ(update.m_ucBodyShieldHealthPacked, 0x5BD0); // 250 in half precision
-    ExpectNoWarningsButTheKnownOnes(log);
+    ExpectOnlyKnownSampleWarnings(log);
 }

@@ -114,7 +114,7 @@ TEST_F(LocomotionWorldTest, TheWalkersPoseFollowsItsDirectionAndHoldsWhileItsMot
     EXPECT_FALSE(motion->m_bSkipNextUpdate);
     RunSampleFrames(*m_pFramework, 1);
     EXPECT_GT(task->m_fTime, before);
-    ExpectNoWarningsButTheKnownOnes(m_Log);
+    ExpectOnlyKnownSampleWarnings(m_Log);
 }
 
 TEST_F(LocomotionWorldTest, ThePropBlendsIntoTheWalkersHandAndFollowsItsBone)
@@ -170,7 +170,7 @@ TEST_F(LocomotionWorldTest, ThePropBlendsIntoTheWalkersHandAndFollowsItsBone)
         previous = expected;
     }
     EXPECT_GT(propTransform->m_vPosition.z, 50.0f) << "held up at the tip, not at the walker's foot";
-    ExpectNoWarningsButTheKnownOnes(m_Log);
+    ExpectOnlyKnownSampleWarnings(m_Log);
 }
 
 TEST_F(LocomotionWorldTest, TheLeanerLoopsItsClipWithoutAGraph)
@@ -198,5 +198,5 @@ TEST_F(LocomotionWorldTest, TheLeanerLoopsItsClipWithoutAGraph)
     EXPECT_GT(changes, 100) << "it sways as it leans";
     EXPECT_TRUE(wrapped) << "the two-second clip loops";
     EXPECT_LT(simple->GetTime(), 2.0f);
-    ExpectNoWarningsButTheKnownOnes(m_Log);
+    ExpectOnlyKnownSampleWarnings(m_Log);
 }

@@ -60,5 +60,5 @@ TEST(MotionWorldTest, TheSampleWalkerMovesOnTheGroundThroughItsGate)
     EXPECT_EQ(contacts.m_aEvents.front().first, MXActorTrigger_TriggerShapeContact_Payload::kEnter);
     EXPECT_EQ(contacts.m_aEvents.back().first, MXActorTrigger_TriggerShapeContact_Payload::kLeave);
 
-    ExpectNoWarningsButTheKnownOnes(sample.m_Log);
+    ExpectOnlyKnownSampleWarnings(sample.m_Log);
 }

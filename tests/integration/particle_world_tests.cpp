@@ -75,15 +75,7 @@ TEST(ParticleWorldTest, SampleEffectsRunOnTheirActors)
     }
     EXPECT_EQ(particles->GetActiveEffects().size(), 3u);
 
-    for (const tLoggedMessage& message : log.m_aMessages)
-    {
-        if (message.m_ulLevel == MX_LOG_WARNING)
-        {
-            EXPECT_TRUE(message.m_strText.find("Failed to find initial gamestate def") != std::string::npos ||
-                        message.m_strText.find("No audio device could be opened") != std::string::npos)
-                << message.m_strChannel << ": " << message.m_strText;
-        }
-    }
+    ExpectOnlyKnownSampleWarnings(log);
     framework->Shutdown();
     delete engine.m_pResources;
 }

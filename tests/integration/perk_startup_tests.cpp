@@ -114,5 +114,5 @@ TEST(PerksAtStartup, TheSampleTargetIsBuiltWithAnIdlePerksComponent)
     ASSERT_NE(perks, nullptr);
     EXPECT_EQ(perks->m_pHero, nullptr);
     EXPECT_EQ(perks->m_uiComponentFlags, 0u) << "never updated";
-    ExpectNoWarningsButTheKnownOnes(log);
+    ExpectOnlyKnownSampleWarnings(log);
 }

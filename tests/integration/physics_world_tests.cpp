@@ -87,5 +87,5 @@ TEST(PhysicsWorldTest, TheSampleCrateFallsThroughTheTriggerZoneOntoTheFloor)
 
     // Nothing warned on the way but the start-up's known absence of an "initial" game state (and, on a
     // machine without a sound device, the audio process saying so once).
-    ExpectNoWarningsButTheKnownOnes(sample.m_Log);
+    ExpectOnlyKnownSampleWarnings(sample.m_Log);
 }

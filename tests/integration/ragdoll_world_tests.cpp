@@ -70,5 +70,5 @@ TEST(RagdollWorldTest, TheSampleRagdollCollapsesOntoTheFloor)
     EXPECT_TRUE(MXPhysicsInterface::GetInstance()->CreateQuery(0)->RaycastNearest(
         {start.x, 0.0f, 1000.0f}, {0, 0, -1}, 2000.0f, 1u << PHYSICSGROUP_WORLDGEOM, &hit));
 
-    ExpectNoWarningsButTheKnownOnes(sample.m_Log);
+    ExpectOnlyKnownSampleWarnings(sample.m_Log);
 }

@@ -165,15 +165,7 @@ TEST(RumbleAndTerrainTest, ThePadFeelsTheMixedRequestsTheSampleRumblesAndItsActo
     const std::string heights(code->m_pTerrainData->m_acData.begin(), code->m_pTerrainData->m_acData.end());
     EXPECT_EQ(heights.rfind("# sample terrain heights", 0), 0u);
 
-    for (const tLoggedMessage& message : log.m_aMessages)
-    {
-        if (message.m_ulLevel == MX_LOG_WARNING)
-        {
-            EXPECT_TRUE(message.m_strText.find("Failed to find initial gamestate def") != std::string::npos ||
-                        message.m_strText.find("No audio device could be opened") != std::string::npos)
-                << message.m_strChannel << ": " << message.m_strText;
-        }
-    }
+    ExpectOnlyKnownSampleWarnings(log);
     for (int32_t index = SDL_NumJoysticks() - 1; index >= 0; --index)
         if (SDL_JoystickIsVirtual(index))
             SDL_JoystickDetachVirtual(index);

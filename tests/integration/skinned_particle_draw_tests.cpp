@@ -135,7 +135,7 @@ TEST(SkinnedChainDrawing, TheColumnIsDrawnWhereThePoseLeansItNotWhereItStandsUnp
     EXPECT_TRUE(isChain(posedScreen)) << "the posed top box is in the G-buffer";
     EXPECT_FALSE(isChain(unposedScreen)) << "nothing of the chain where it would stand unposed";
 
-    ExpectNoWarningsButTheKnownOnes(log);
+    ExpectOnlyKnownSampleWarnings(log);
     framework->Shutdown();
     delete engine.m_pResources;
 }
@@ -211,7 +211,7 @@ TEST(ParticleDrawingWorld, LiveParticlesAppearTheSameWithAndWithoutTheGeometrySt
 
     for (MXParticleEffect* effect : effects)
         process->SetEffectState(effect, false);
-    ExpectNoWarningsButTheKnownOnes(log);
+    ExpectOnlyKnownSampleWarnings(log);
     framework->Shutdown();
     delete engine.m_pResources;
 }

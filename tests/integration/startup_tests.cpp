@@ -516,18 +516,9 @@ TEST(GameStartTest, TheStartStateShowsTheSampleWorldAndItsActorUpdatesEveryFrame
         EXPECT_EQ(marker->GetBounds().m_vMax, MXVector3(0.0f, 0.0f, 100.0f));
     }
 
-    // Attached before the data came in, the game-logic process found no "initial" definition, as it
-    // should; nothing else warned on the way.
-    std::vector<std::string> warnings;
-    for (const tLoggedMessage& message : log.m_aMessages)
-        // On a machine without a sound device the audio process says so once; that is not a fault here.
-        if (message.m_ulLevel == MX_LOG_WARNING &&
-            message.m_strText.find("No audio device could be opened") == std::string::npos)
-            warnings.push_back(message.m_strChannel + ": " + message.m_strText);
-    EXPECT_THAT(warnings,
-                ElementsAre(testing::AllOf(testing::StartsWith("GameLogic: "),
-                                           testing::HasSubstr("Failed to find initial gamestate def "
-                                                              "'initial'"))));
+    // Attached before the data came in, the game-logic process looked for no first state of its own: the
+    // start-up pushed it. Nothing warned on the way.
+    ExpectOnlyKnownSampleWarnings(log);
     framework->Shutdown();
     delete resources;
 }

@@ -163,6 +163,26 @@ TEST_F(GameLogicProcessTest, AttachKeepsTheWorldNameAndWarnsWithoutAnInitialStat
     EXPECT_STREQ(process.GetActiveWorldName(), "");
 }
 
+TEST_F(GameLogicProcessTest, AStartUpThatPushesTheFirstStateItselfLeavesTheAttachToLookForNone)
+{
+    MXTestLog log;
+    DefineInitialState(7);
+    MXGameLogicProcess::SetFirstStatePushedByStartup(true);
+    MXGameLogicProcess& process = Attach("Harbour");
+    MXGameLogicProcess::SetFirstStatePushedByStartup(false);
+    process.Update();
+    EXPECT_EQ(Top(), nullptr) << "the start-up's own state is the first";
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, ""), 0);
+    EXPECT_STREQ(process.GetActiveWorldName(), "Harbour");
+
+    // Without the start-up's word, the next attach looks again.
+    process.OnDetachInstance(nullptr);
+    Attach();
+    process.Update();
+    ASSERT_NE(Top(), nullptr);
+    EXPECT_EQ(Top()->m_ulValue, 7u);
+}
+
 TEST_F(GameLogicProcessTest, AnInitialDefinitionThatHoldsNoGameStateIsRefused)
 {
     MXTestLog log;

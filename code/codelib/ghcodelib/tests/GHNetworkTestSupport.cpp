@@ -258,6 +258,37 @@ GHProjectData_MetaUpgrade* GHMakeTestMetaUpgrade(const char* name, uint32_t maxP
     return upgrade;
 }
 
+tGHBindingResources::tGHBindingResources()
+{
+    const std::pair<const char*, eInputButton> resources[] = {{"default", BUTTON_A},
+                                                              {"gamepadfree", BUTTON_B},
+                                                              {"gamepad1", BUTTON_X},
+                                                              {"gamepad2", BUTTON_Y},
+                                                              {"gamepad3", BUTTON_LEFT_SHOULDER}};
+    for (const auto& [name, button] : resources)
+    {
+        auto config = std::make_unique<MXProjectData_Core_Raw_InputTranslator>();
+        config->m_strName = name;
+        auto* set = new MXProjectData_Core_Raw_InputElementSet;
+        set->m_strName = "jump";
+        MXProjectData_Core_Raw_InputElement element;
+        element.m_bActive = true;
+        element.m_eButton = button;
+        set->m_aElements.push_back(element);
+        config->m_apElementSets.push_back(set);
+        auto* command = new MXProjectData_Core_Raw_InputCommand;
+        command->m_strName = "Jump";
+        command->m_apElementSet.push_back(set);
+        config->m_apCommands.push_back(command);
+        m_apConfigs.push_back(std::move(config));
+    }
+}
+
+eInputButton GHJumpButton(const MXProjectData_Core_Raw_InputTranslator* config)
+{
+    return config->m_apElementSets[0]->m_aElements[0].m_eButton;
+}
+
 void GHGameSessionFixture::SetUp()
 {
     MXStandaloneFramework();

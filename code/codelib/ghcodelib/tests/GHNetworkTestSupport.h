@@ -4,6 +4,7 @@
 
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "Platform/MXPlatformServiceLan.h"
+#include "ProjectData/MXProjectData_Core_Raw_InputTranslator.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXNetworkTypeTable.h"
 #include "Reflection/MXReflectionInterface.h"
@@ -65,6 +66,16 @@ GHProjectData_MetaUpgrade* GHMakeTestMetaUpgrade(const char* name, uint32_t maxP
                                                  ePatternOverrideType patternOverride = PATTERNOVERRIDE_NONE,
                                                  const char* story = "");
 
+// The five input-translator resources the player's settings copy, as the sample data has them: "default",
+// "gamepadfree", "gamepad1", "gamepad2", "gamepad3", each with the one command "Jump" on a button of its
+// own (A, B, X, Y and the left shoulder, in that order).
+struct tGHBindingResources
+{
+    tGHBindingResources();
+    std::vector<std::unique_ptr<MXProjectData_Core_Raw_InputTranslator>> m_apConfigs;
+};
+eInputButton GHJumpButton(const MXProjectData_Core_Raw_InputTranslator* config);
+
 // A game session on the LAN platform services, in a scratch user folder whose saved user has the persona.
 class GHGameSessionFixture : public testing::Test
 {
@@ -78,6 +89,7 @@ public:
     tScopedEnv m_UserData{"XDG_DATA_HOME", m_Scratch.Path().string()};
     tScopedEnv m_Lang{"LANG", "C"};
     tScopedEnv m_Lan{"KELVARAN_LAN", "loopback"};
+    tGHBindingResources m_Bindings; // loaded before any settings, as in the program
     std::unique_ptr<MXPlatformServiceLan> m_pServices;
     std::unique_ptr<GHGameSession> m_pSession;
 };

@@ -1,6 +1,7 @@
 // The player's settings: defaults, volumes, the display-mode repair against a display's modes, and the
 // display reset over the render-configuration sets.
 #include "Foundation/MXError.h"
+#include "GHNetworkTestSupport.h"
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"
 #include "Rendering/MXRenderInterfaceProvider.h"
 #include "TestLog.h"
@@ -83,6 +84,7 @@ TEST(ConfigSettings, AStoredModeTheDisplayDoesNotListIsRepairedOnlyInFullScreenS
          1,
          "The resolution 1600 720 was not valid, going back to window mode "},
     };
+    const tGHBindingResources bindings;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.m_szCase);

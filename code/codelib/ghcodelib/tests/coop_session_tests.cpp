@@ -2,9 +2,11 @@
 // sent): slots for joining peers and the kick of a full game, whose records each side accepts from whom,
 // peer indices and texts, the loading protocol, the heartbeat and the end of a session.
 #include "GHNetworkTestSupport.h"
+#include "JobSystem/MXJobSystem.h"
 #include "Platform/MXPlatformController.h"
 #include "Platform/MXPlatformServiceUser.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "StandaloneFramework.h"
 #include "TestLog.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHHeroClass.h"
@@ -963,4 +965,61 @@ TEST_F(CoopSessionTest, AClientTakesTheMissionsStartAndEndFromTheHostOnly)
     EXPECT_EQ(m_pSession->GetSelectedMission(), nullptr);
     EXPECT_TRUE(client.SentTo<GHGameSession_Datagram_S2P_FinishedMission>(&m_aPeers[0]).empty())
         << "only the host tells the end";
+}
+
+TEST_F(CoopSessionTest, AClientInTheHostsRunSavesItsProfileEveryMinuteOfPlayWhileConnected)
+{
+    GHPlayerData& data = *m_pSession->GetPlayerData();
+    GHCoopSession& coop = m_pSession->GetCoopSession();
+    const auto saves = [&](float seconds)
+    {
+        const float before = m_pSession->GetClientSaveTimer();
+        coop.Update(seconds);
+        return m_pSession->GetClientSaveTimer() > before;
+    };
+    // Offline: no network watch, no save.
+    data.m_bInMultiplayerSession = true;
+    coop.SetClientInMultiplayerRun(true);
+    EXPECT_FALSE(saves(120.0f));
+
+    Client();
+    EXPECT_EQ(coop.GetWatchState(), GHCoopSession::WATCH_JOINING);
+    EXPECT_FALSE(saves(1.0f)) << "still joining";
+    EXPECT_EQ(coop.GetWatchState(), GHCoopSession::WATCH_CONNECTED);
+    EXPECT_TRUE(saves(0.5f)) << "the timer starts at 0: the first connected frame saves";
+    EXPECT_FALSE(m_pSession->IsSavingDone());
+    EXPECT_FLOAT_EQ(m_pSession->GetClientSaveTimer(), GHGameSession::kClientSavePeriod);
+    EXPECT_FALSE(saves(59.0f));
+    EXPECT_TRUE(saves(2.0f));
+
+    // Each condition alone holds the save back.
+    const struct
+    {
+        const char* m_szCase;
+        bool m_bInRun, m_bInSession, m_bRejoining;
+    } held[] = {
+        {"not in the host's run", false, true, false},
+        {"the profile is not in a multiplayer session", true, false, false},
+        {"rejoining", true, true, true},
+    };
+    for (const auto& c : held)
+    {
+        SCOPED_TRACE(c.m_szCase);
+        coop.SetClientInMultiplayerRun(c.m_bInRun);
+        data.m_bInMultiplayerSession = c.m_bInSession;
+        coop.SetRejoining(c.m_bRejoining);
+        EXPECT_FALSE(saves(120.0f));
+    }
+    coop.SetClientInMultiplayerRun(true);
+    data.m_bInMultiplayerSession = true;
+    coop.SetRejoining(false);
+    EXPECT_FALSE(saves(30.0f));
+    EXPECT_TRUE(saves(40.0f));
+
+    // The session gone, the watch ends after one more connected frame.
+    EndNetwork();
+    EXPECT_FALSE(saves(120.0f));
+    EXPECT_EQ(coop.GetWatchState(), GHCoopSession::WATCH_NONE);
+    while (!m_pSession->IsSavingDone())
+        MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);
 }

@@ -1,6 +1,7 @@
 // The profile and settings containers through the LAN platform's remote storage: defaults on a first start,
 // a save that the next run reads back, the clean-profile marker, old and unreadable saves, failing writes,
 // back-to-back saves and the hand-over of what the storage jobs read.
+#include "GHNetworkTestSupport.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "JobSystem/MXJobSystem.h"
 #include "Platform/MXPlatformFiles.h"
@@ -92,6 +93,7 @@ public:
     tScopedEnv m_Lang{"LANG", "C"};
     tScopedEnv m_Lan{"KELVARAN_LAN", "loopback"};
     MXTestLogInterface m_Log;
+    tGHBindingResources m_Bindings;
     std::unique_ptr<GHProjectData_GlobalConfig> m_pConfig;
     std::unique_ptr<MXPlatformServiceLan> m_pServices;
 };

@@ -8,11 +8,13 @@
 #include "Platform/MXPlatformServiceLan.h"
 #include "Platform/MXPlatformServiceUser.h"
 #include "Platform/MXPlatformUser.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
 #include "StandaloneFramework.h"
 #include "TestLog.h"
 #include "codelib/GHPlatformPlayerLookup.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHTags.h"
 #include "session/GHGameSession.h"
 
@@ -45,11 +47,15 @@ TEST_F(SessionPlayerTest, ControllersFillTheSlotsInOrderAndAFreedSlotIsReused)
     for (uint64_t id = 1; id <= 5; ++id)
         pads.push_back(SessionPad(id));
 
-    // Each new controller's guest takes the lowest free slot of 1-3.
+    // Each new controller's guest takes the lowest free slot of 1-3, and its pad lights in the slot's colour.
+    const int64_t slotColours[] = {0x0099FF, 0xFF0000, 0x00FF00, 0xFFCC00};
+    const auto light = [&pads](size_t pad)
+    { return static_cast<MXPlatformController_SDL&>(*pads[pad]).GetLightColor(); };
     for (uint32_t i = 0; i < 3; ++i)
     {
         ASSERT_TRUE(session.AddUIPlayerByPlatformController(pads[i].get()));
         EXPECT_EQ(session.FindSlotOfController(pads[i].get()), i + 1);
+        EXPECT_EQ(light(i), slotColours[i + 1]);
     }
     EXPECT_TRUE(session.IsLocalMultiplayer());
     EXPECT_FALSE(session.AddUIPlayerByPlatformController(pads[3].get()));
@@ -67,6 +73,8 @@ TEST_F(SessionPlayerTest, ControllersFillTheSlotsInOrderAndAFreedSlotIsReused)
     ASSERT_TRUE(session.AddUIPlayerByPlatformController(pads[3].get()));
     EXPECT_EQ(session.FindSlotOfController(pads[3].get()), 1u);
     EXPECT_EQ(session.GetFreeLocalSlots(), (std::vector<uint32_t>{2}));
+    EXPECT_EQ(light(3), slotColours[1]);
+    EXPECT_EQ(light(4), -1) << "a pad without a player stays as it is";
 }
 
 TEST_F(SessionPlayerTest, ASlotOutsideTheFourIsNamedAndYieldsNothing)
@@ -143,4 +151,46 @@ TEST(PlatformPlayerLookup, TheFirstLocalPlayerListingThePadOwnsItAndNoReferenceI
     users->RemovePlayer(two);
     delete one;
     delete two;
+}
+
+// Spawning a hero without a world reaches no actor; each missing piece is named and the slot stays empty.
+TEST_F(SessionPlayerTest, ASpawnThatLacksATemplateAStartOrAWorldSaysWhichAndLeavesTheSlotEmpty)
+{
+    GHProjectData_GlobalConfig::GetReflectedDataType();
+    auto config = std::make_unique<GHProjectData_GlobalConfig>();
+    auto prefab = std::make_unique<MXProjectData_Core_Raw_ActorPrefab>();
+    prefab->m_strName = "hero";
+    GHCoopSession& coop = m_pSession->GetCoopSession();
+    const struct
+    {
+        const char* m_szCase;
+        bool m_bTemplate;
+        uint32_t m_ulSlot;
+        bool m_bStart;
+        const char* m_szWarning;
+    } cases[] = {
+        {"no template", false, 1, true, "No player template specified in the global config"},
+        {"no start position", true, 1, false, "No player statring location was found"},
+        {"a slot beyond the four", true, 4, false, "No player statring location was found"},
+        {"no world", true, 2, true, "No active world found"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szCase);
+        config->m_pPlayer->m_pDefaultPlayerPrefab = c.m_bTemplate ? prefab.get() : nullptr;
+        if (c.m_bStart && c.m_ulSlot < 4)
+            coop.SetStartingLocation(MXVector3(1.0f, 2.0f, 3.0f), c.m_ulSlot, false);
+        else if (c.m_ulSlot < 4)
+            coop.RemoveStartingLocation(c.m_ulSlot);
+        MXTestLogInterface log;
+        m_pSession->SpawnPlayer(c.m_ulSlot, nullptr, true);
+        EXPECT_EQ(log.Count(c.m_szWarning), 1);
+        EXPECT_EQ(m_pSession->GetNumPlayers(), 0);
+        EXPECT_EQ(coop.GetPlayerStatus(c.m_ulSlot).m_usNetworkId, 0xFFFF);
+    }
+    MXTestLogInterface log;
+    m_pSession->DespawnPlayer(4);
+    m_pSession->DespawnPlayer(-1); // the local slot, empty: nothing to do
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "Invalid player index 4 (max 4)"), 1);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, ""), 1);
 }

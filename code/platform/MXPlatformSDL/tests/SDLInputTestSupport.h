@@ -137,8 +137,9 @@ public:
         return static_cast<MXInputProvider_SDLJoystick*>(m_pProcess->GetProviders()[1]);
     }
 
-    // Device index of a new virtual pad.
-    static int32_t AttachVirtual(SDL_JoystickType type, int32_t axes, int32_t buttons, int32_t hats)
+    // Device index of a new virtual pad; `setLight` hears the colours its light is given.
+    static int32_t AttachVirtual(SDL_JoystickType type, int32_t axes, int32_t buttons, int32_t hats,
+                                 int (*setLight)(void*, Uint8, Uint8, Uint8) = nullptr)
     {
         SDL_VirtualJoystickDesc desc{};
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -149,6 +150,7 @@ public:
         desc.vendor_id = 0x1234;
         desc.product_id = static_cast<Uint16>(0x5600 + axes * 16 + buttons);
         desc.name = type == SDL_JOYSTICK_TYPE_GAMECONTROLLER ? "Virtual Pad" : "Virtual Stick";
+        desc.SetLED = setLight;
         return SDL_JoystickAttachVirtualEx(&desc);
     }
 

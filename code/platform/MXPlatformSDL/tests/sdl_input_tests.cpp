@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -106,6 +107,35 @@ TEST_F(SDLInputTest, AVirtualControllerConnectsReadsAndKeepsItsSlot)
     }
     EXPECT_GE(GameControllers()->GetSlotInstance(0), 0);
     EXPECT_EQ(GameControllers()->GetSlotInstance(1), -1);
+}
+
+// The light a pad was asked to show reaches the pad once, at its provider's next refresh; of colours asked
+// for between two refreshes only the last.
+TEST_F(SDLInputTest, APadShowsTheLightColourItWasAskedForOnce)
+{
+    static std::vector<uint32_t> s_aLights;
+    s_aLights.clear();
+    const auto recordLight = [](void*, Uint8 red, Uint8 green, Uint8 blue)
+    {
+        s_aLights.push_back((uint32_t(red) << 16) | (uint32_t(green) << 8) | blue);
+        return 0;
+    };
+    const int32_t device =
+        AttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, 15, 0, recordLight);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    Frame(4);
+    auto pads = Registered(MX_CONTROLLER_KIND_GAMEPAD);
+    ASSERT_EQ(pads.size(), 1u);
+    pads[0]->SetLightColor(255, 204, 0);
+    Frame();
+    Frame();
+    EXPECT_EQ(s_aLights, std::vector<uint32_t>{0xFFCC00});
+    pads[0]->SetLightColor(0, 153, 255);
+    pads[0]->SetLightColor(255, 0, 0);
+    Frame();
+    EXPECT_EQ(s_aLights, (std::vector<uint32_t>{0xFFCC00, 0xFF0000})) << "only the last colour asked for";
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0);
+    Frame(3);
 }
 
 TEST_F(SDLInputTest, AVirtualJoystickArrivesInGamepadForm)

@@ -14,6 +14,7 @@ namespace
 {
 constexpr const char* kChannel = "GameLogic";
 constexpr const char* kInitialStateName = "initial";
+bool s_bFirstStatePushedByStartup = false;
 
 // Bit k for each area k of the world that overlaps its active update region (all bits without a world
 // or without areas): what the visibility pass culls pawns by. Main thread.
@@ -52,6 +53,11 @@ MXGameLogicProcess::~MXGameLogicProcess()
     m_pWorld = nullptr;
 }
 
+void MXGameLogicProcess::SetFirstStatePushedByStartup(bool pushedByStartup)
+{
+    s_bFirstStatePushedByStartup = pushedByStartup;
+}
+
 MXGameStateManager* MXGameLogicProcess::GetGameStateManager()
 {
     return m_pGameStateManager;
@@ -76,6 +82,8 @@ void MXGameLogicProcess::OnAttachInstance(MXProjectData_Core_FrameworkInstance* 
         MXFatalOn(kChannel, "Tried to attach framework instance, but gamestate manager was already running - "
                             "caused by trying to run several game instances at the same time");
 
+    if (s_bFirstStatePushedByStartup)
+        return;
     MXProjectData_Core_GameState* definition = MXProjectData_Core_GameState::FindByName(kInitialStateName);
     if (!definition)
     {

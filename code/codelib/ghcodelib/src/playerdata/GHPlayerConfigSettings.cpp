@@ -1,9 +1,14 @@
 #include "Audio/MXAudioInterface.h"
 #include "Foundation/MXError.h"
+#include "Input/MXInputProcess.h"
+#include "Input/MXInputTranslator.h"
 #include "MessageSystem/MXMessageInterface.h"
+#include "ProjectData/MXProjectData_Core_Raw_InputTranslator.h"
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"
 #include "Rendering/MXRenderInterfaceProvider.h"
 #include "Rendering/MXRendererInterface.h"
+#include "codelib/GHInputCommand.h"
+#include "codelib/GHReflection.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "session/GHGameSession.h"
 
@@ -21,9 +26,14 @@ const GHPlayerConfigSettings::tQualitySetting GHPlayerConfigSettings::kQualitySe
     {"TextureQuality", &GHPlayerConfigSettings::m_ulTextureQuality},
 };
 
+MXInputTranslator* g_pKeyboardTranslator = nullptr;
+MXInputTranslator* g_pGamepadTranslator = nullptr;
+
 namespace
 {
 constexpr uint32_t kGHSettingsDefaultWidth = 1280;
+constexpr uint32_t kGHSettingsGamepadKind = 2;
+constexpr const char* kGHInputConfigTypeName = "MXProjectData_Core_Raw_InputTranslator";
 constexpr uint32_t kGHSettingsDefaultHeight = 720;
 constexpr uint32_t kGHSettingsDefaultRefresh = 60;
 constexpr uint32_t kGHSettingsWindowed = 1;
@@ -42,10 +52,59 @@ uint32_t GHSetDefaultOrder(MXProjectData_Core_RenderConfigSet& set)
     }
     return 0xFFFFFFFFu;
 }
+// The settings' own deep copy of a configuration; null for none.
+MXProjectData_Core_Raw_InputTranslator*
+GHCopyInputConfig(const MXProjectData_Core_Raw_InputTranslator* config)
+{
+    if (!config)
+        return nullptr;
+    return static_cast<MXProjectData_Core_Raw_InputTranslator*>(MXReflectionInterface::GetInstance()->Clone(
+        config, MXProjectData_Core_Raw_InputTranslator::GetReflectedDataType()));
+}
+
+// A copy of the named input-translator resource; null (warned) when the data has none.
+MXProjectData_Core_Raw_InputTranslator* GHCopyInputConfigResource(const char* name)
+{
+    const MXProjectData_Core_Raw_InputTranslator* resource =
+        MXProjectData_Core_Raw_InputTranslator::FindByName(name);
+    if (!resource)
+    {
+        MXWarning("The input configuration '%s' does not exist: its bindings stay empty", name);
+        return nullptr;
+    }
+    return GHCopyInputConfig(resource);
+}
+
+// Gives `slot` a copy of `config` and returns what it held, for the caller to release once the
+// translators no longer read it.
+MXProjectData_Core_Raw_InputTranslator*
+GHReplaceInputConfig(MXProjectData_Core_Raw_InputTranslator*& slot,
+                     const MXProjectData_Core_Raw_InputTranslator* config)
+{
+    MXProjectData_Core_Raw_InputTranslator* previous = slot;
+    slot = GHCopyInputConfig(config);
+    return previous;
+}
+
+MXInputTranslator* GHBuildInputTranslator(MXProjectData_Core_Raw_InputTranslator* config)
+{
+    MXInputProcess* input = MXInputProcess::GetInstance();
+    if (!input || !config)
+        return nullptr;
+    return input->CreateInputTranslator(config, &MXEnumConverter<eGHInputCommand>::Get());
+}
 } // namespace
 
 GHPlayerConfigSettings::GHPlayerConfigSettings()
 {
+    m_pInputConfigKeyboard_V2 = GHCopyInputConfigResource("default");
+    m_pInputConfigFreeGamepad_V2 = GHCopyInputConfigResource("gamepadfree");
+    m_pInputConfigGamepad_1_V2 = GHCopyInputConfigResource("gamepad1");
+    m_pInputConfigGamepad_2_V2 = GHCopyInputConfigResource("gamepad2");
+    m_pInputConfigGamepad_3_V2 = GHCopyInputConfigResource("gamepad3");
+    m_pInputConfigCurrent_V2 = GHCopyInputConfig(m_pInputConfigGamepad_1_V2);
+    m_pInputConfigKeyboardCurrent_V2 = GHCopyInputConfig(m_pInputConfigKeyboard_V2);
+    RebuildInputTranslators(m_pInputConfigKeyboardCurrent_V2, m_pInputConfigCurrent_V2);
     for (const tQualitySetting& quality : kQualitySettings)
         if (auto* set = MXProjectData_Core_RenderConfigSet::FindByName(quality.m_szSetName))
             this->*quality.m_pMember = GHSetDefaultOrder(*set);
@@ -146,4 +205,112 @@ void GHPlayerConfigSettings::ResetDisplaySettings()
         this->*quality.m_pMember = GHSetDefaultOrder(*set);
         set->SelectConfigByOrder(this->*quality.m_pMember);
     }
+}
+
+void GHPlayerConfigSettings::PostLoad()
+{
+    RebuildInputTranslators(m_pInputConfigKeyboardCurrent_V2, m_pInputConfigCurrent_V2);
+}
+
+void GHPlayerConfigSettings::RebuildInputTranslators(MXProjectData_Core_Raw_InputTranslator* keyboard,
+                                                     MXProjectData_Core_Raw_InputTranslator* gamepad)
+{
+    delete g_pKeyboardTranslator;
+    g_pKeyboardTranslator = GHBuildInputTranslator(keyboard);
+    delete g_pGamepadTranslator;
+    g_pGamepadTranslator = GHBuildInputTranslator(gamepad);
+}
+
+void GHPlayerConfigSettings::ReleaseInputTranslators(MXProjectData_Core_Raw_InputTranslator* keyboard,
+                                                     MXProjectData_Core_Raw_InputTranslator* gamepad)
+{
+    if (g_pKeyboardTranslator && g_pKeyboardTranslator->GetConfig() == keyboard)
+    {
+        delete g_pKeyboardTranslator;
+        g_pKeyboardTranslator = nullptr;
+    }
+    if (g_pGamepadTranslator && g_pGamepadTranslator->GetConfig() == gamepad)
+    {
+        delete g_pGamepadTranslator;
+        g_pGamepadTranslator = nullptr;
+    }
+}
+
+void GHPlayerConfigSettings::SetInputConfig(int32_t kind, MXProjectData_Core_Raw_InputTranslator* config,
+                                            bool force)
+{
+    // A mode without bindings (or data without them) changes nothing.
+    if (!config)
+        return;
+    MXProjectData_Core_Raw_InputTranslator*& current =
+        kind == INPUTCONFIG_GAMEPAD ? m_pInputConfigCurrent_V2 : m_pInputConfigKeyboardCurrent_V2;
+    const bool named = kind == INPUTCONFIG_GAMEPAD || kind == INPUTCONFIG_KEYBOARD;
+    if (named && !force && current && current->m_strName == config->m_strName)
+        return;
+    MXProjectData_Core_Raw_InputTranslator* previous = GHReplaceInputConfig(current, config);
+    RebuildInputTranslators(m_pInputConfigKeyboardCurrent_V2, m_pInputConfigCurrent_V2);
+    GHDestroyOwned(previous, kGHInputConfigTypeName);
+}
+
+MXProjectData_Core_Raw_InputTranslator* GHPlayerConfigSettings::GetGamepadModeConfig(int32_t mode) const
+{
+    switch (mode)
+    {
+    case GAMEPADMODE_1:
+        return m_pInputConfigGamepad_1_V2;
+    case GAMEPADMODE_2:
+        return m_pInputConfigGamepad_2_V2;
+    case GAMEPADMODE_3:
+        return m_pInputConfigGamepad_3_V2;
+    case GAMEPADMODE_FREE:
+        return m_pInputConfigFreeGamepad_V2;
+    default:
+        return nullptr;
+    }
+}
+
+void GHPlayerConfigSettings::ApplyActiveControllerConfig()
+{
+    MXInputProcess* input = MXInputProcess::GetInstance();
+    if (!input)
+        return;
+    const auto kind = static_cast<uint32_t>(input->GetActiveDeviceKind());
+    if (kind == m_ulActiveControllerKind)
+        return;
+    m_ulActiveControllerKind = kind;
+    if (kind == kGHSettingsGamepadKind)
+        SetInputConfig(INPUTCONFIG_GAMEPAD, GetGamepadModeConfig(m_eGamepadMode), false);
+}
+
+void GHPlayerConfigSettings::StoreCurrentGamepadConfigAsFree()
+{
+    if (!m_pInputConfigCurrent_V2)
+        return;
+    MXProjectData_Core_Raw_InputTranslator* previous =
+        GHReplaceInputConfig(m_pInputConfigFreeGamepad_V2, m_pInputConfigCurrent_V2);
+    GHDestroyOwned(previous, kGHInputConfigTypeName);
+}
+
+void GHPlayerConfigSettings::ResetKeyboardConfig()
+{
+    if (!m_pInputConfigKeyboard_V2)
+        return;
+    MXProjectData_Core_Raw_InputTranslator* previous =
+        GHReplaceInputConfig(m_pInputConfigKeyboardCurrent_V2, m_pInputConfigKeyboard_V2);
+    RebuildInputTranslators(m_pInputConfigKeyboardCurrent_V2, m_pInputConfigCurrent_V2);
+    GHDestroyOwned(previous, kGHInputConfigTypeName);
+}
+
+void GHPlayerConfigSettings::ResetGamepadConfig()
+{
+    MXProjectData_Core_Raw_InputTranslator* fresh = GHCopyInputConfigResource("gamepadfree");
+    if (!fresh)
+        return; // the player's bindings stay rather than vanish
+    MXProjectData_Core_Raw_InputTranslator* previousFree = m_pInputConfigFreeGamepad_V2;
+    m_pInputConfigFreeGamepad_V2 = fresh;
+    GHDestroyOwned(previousFree, kGHInputConfigTypeName);
+    MXProjectData_Core_Raw_InputTranslator* previous =
+        GHReplaceInputConfig(m_pInputConfigCurrent_V2, m_pInputConfigFreeGamepad_V2);
+    RebuildInputTranslators(m_pInputConfigKeyboardCurrent_V2, m_pInputConfigCurrent_V2);
+    GHDestroyOwned(previous, kGHInputConfigTypeName);
 }

@@ -440,6 +440,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHPlayerData, declaration)
 
 GHPlayerConfigSettings::~GHPlayerConfigSettings()
 {
+    ReleaseInputTranslators(m_pInputConfigKeyboardCurrent_V2, m_pInputConfigCurrent_V2);
     for (MXProjectData_Core_Raw_InputTranslator** config :
          {&m_pInputConfigCurrent_V2, &m_pInputConfigKeyboardCurrent_V2, &m_pInputConfigKeyboard_V2,
           &m_pInputConfigFreeGamepad_V2, &m_pInputConfigGamepad_1_V2, &m_pInputConfigGamepad_2_V2,

@@ -367,8 +367,12 @@ void GHCoopSession::Update(float simDelta)
             m_iWatchState = WATCH_CONNECTED;
         }
     }
-    else if (m_iWatchState == WATCH_CONNECTED && !m_pNetworkSession)
-        m_iWatchState = WATCH_NONE;
+    else if (m_iWatchState == WATCH_CONNECTED)
+    {
+        m_Owner.UpdateClientAutoSave(simDelta);
+        if (!m_pNetworkSession)
+            m_iWatchState = WATCH_NONE;
+    }
     if (m_bMainMenuPending && !m_pNetworkSession)
     {
         m_bMainMenuPending = false;

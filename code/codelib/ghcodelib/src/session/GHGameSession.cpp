@@ -40,13 +40,6 @@ bool GHPlayerHasController(const MXPlatform_Player* player, const MXPlatform_Con
     return false;
 }
 
-bool GHValidSlot(int32_t slot)
-{
-    if (slot >= 0 && slot < static_cast<int32_t>(GHGameSession::kPlayerSlots))
-        return true;
-    MXWarning("Invalid player index %i (max %i)", slot, static_cast<int32_t>(GHGameSession::kPlayerSlots));
-    return false;
-}
 } // namespace
 
 GHGameSession::GHGameSession()
@@ -64,6 +57,8 @@ GHGameSession::GHGameSession()
 
 GHGameSession::~GHGameSession()
 {
+    // Heroes that outlive the session must not call back into it.
+    ForgetWatchedActors();
     // The players made for controllers are ours to release.
     MXPlatformServiceUser* users = GHSessionUsers();
     for (MXPlatform_Player* player : m_apCreatedPlayers)
@@ -111,13 +106,12 @@ bool GHGameSession::IsSignedInPlayer(const MXPlatform_Player* player) const
                m_apCreatedPlayers.end();
 }
 
-MXActorEntry* GHGameSession::GetPlayer(int32_t slot, bool)
+bool GHGameSession::CheckSlot(int32_t slot)
 {
-    if (slot == -1)
-        slot = static_cast<int32_t>(m_ulLocalPlayerIndex);
-    if (!GHValidSlot(slot))
-        return nullptr;
-    return m_apHeroes[slot];
+    if (slot >= 0 && slot < static_cast<int32_t>(kPlayerSlots))
+        return true;
+    MXWarning("Invalid player index %i (max %i)", slot, static_cast<int32_t>(kPlayerSlots));
+    return false;
 }
 
 uint32_t GHGameSession::FindSlotOfController(MXPlatform_Controller* controller) const
@@ -156,6 +150,7 @@ bool GHGameSession::AddUIPlayer(MXPlatform_Player* player)
     if (IsSignedInPlayer(player) && !m_apPlatformPlayers[0])
     {
         m_apPlatformPlayers[0] = player;
+        UpdateControllerLightColors();
         return true;
     }
     if (m_aulFreeLocalSlots.empty())
@@ -163,6 +158,7 @@ bool GHGameSession::AddUIPlayer(MXPlatform_Player* player)
     const uint32_t slot = m_aulFreeLocalSlots.front();
     m_aulFreeLocalSlots.erase(m_aulFreeLocalSlots.begin());
     m_apPlatformPlayers[slot] = player;
+    UpdateControllerLightColors();
     return true;
 }
 
@@ -182,6 +178,7 @@ bool GHGameSession::AddUIPlayerByPlatformController(MXPlatform_Controller* contr
         if (!IsSignedInPlayer(owner) || m_apPlatformPlayers[0])
             return false;
         m_apPlatformPlayers[0] = owner;
+        UpdateControllerLightColors();
         return true;
     }
     if (m_aulFreeLocalSlots.empty())
@@ -195,6 +192,7 @@ bool GHGameSession::AddUIPlayerByPlatformController(MXPlatform_Controller* contr
     const uint32_t slot = m_aulFreeLocalSlots.front();
     m_aulFreeLocalSlots.erase(m_aulFreeLocalSlots.begin());
     m_apPlatformPlayers[slot] = guest;
+    UpdateControllerLightColors();
     return true;
 }
 
@@ -225,7 +223,7 @@ bool GHGameSession::RemoveUIPlayer(uint32_t slot)
 
 void GHGameSession::ResetPlayerSlot(uint32_t slot)
 {
-    if (!GHValidSlot(static_cast<int32_t>(slot)))
+    if (!CheckSlot(static_cast<int32_t>(slot)))
         return;
     m_apHeroes[slot] = nullptr;
     m_apHeroClasses[slot] = nullptr;

@@ -326,7 +326,7 @@ void GHGameSession::StartMission()
     {
         if (profile)
             profile->m_bInMultiplayerSession = true;
-        m_bClientInMultiplayerRun = true;
+        m_pCoop->SetClientInMultiplayerRun(true);
     }
     else
     {
@@ -385,7 +385,7 @@ void GHGameSession::StartMission()
 bool GHGameSession::FinishMission(bool success, float secondaryA, float secondaryB, bool aborted)
 {
     m_pCoop->SetMissionStartTime(0.0f);
-    m_bClientInMultiplayerRun = false;
+    m_pCoop->SetClientInMultiplayerRun(false);
     GHPlayerData* profile = GetPlayerData();
     if (profile)
     {

@@ -391,6 +391,8 @@ void GHProfileStorage::ApplyRead(uint32_t slot, const std::vector<uint8_t>& byte
         }
         if (!m_pConfigSettings)
             m_pConfigSettings = new GHPlayerConfigSettings;
+        else if (!bytes.empty())
+            m_pConfigSettings->PostLoad(); // the refused object took the live translators with it
         return;
     }
     delete m_pConfigSettings;

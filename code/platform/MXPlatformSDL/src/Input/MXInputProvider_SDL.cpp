@@ -273,6 +273,12 @@ void MXInputProvider_SDLGameController::RefreshOnMainThread()
         SDL_GameController* handle = m_aDevices[i].m_pHandle;
         m_aSnapshot[i].m_bAttached = handle != nullptr;
         m_aSnapshot[i].m_Gamepad = handle ? MXReadGameControllerState(handle) : tInputGamepadState();
+        // A pad without a light refuses; that is no error.
+        uint32_t rgb = 0;
+        MXPlatform_Controller* controller = m_apControllers[i].load();
+        if (handle && controller && controller->TakeLightColor(rgb))
+            SDL_GameControllerSetLED(handle, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                                     static_cast<Uint8>(rgb));
     }
 }
 

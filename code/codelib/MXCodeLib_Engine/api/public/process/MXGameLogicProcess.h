@@ -30,12 +30,16 @@ class MXGameLogicProcess : public MXGameLogicInterface, public MXProcess
     const char* GetActiveWorldName() override { return m_strActiveWorldName.c_str(); }
 
     // The argument is the world name (const char*, may be null). Queues a clone of the game-state
-    // definition "initial".
+    // definition "initial", unless the program's start-up pushes the first state itself.
     void OnAttachInstance(MXProjectData_Core_FrameworkInstance* instance, void* argument) override;
     // Pops every state.
     bool OnDetachInstance(MXProjectData_Core_FrameworkInstance* instance) override;
     // Game states, then the world, then the top state's post-world step.
     void Update() override;
+
+    // Set by a start-up that pushes the first state once its data is loaded: attaching (before any data is
+    // in) then looks for no "initial" definition and reports none missing. Main thread, before activation.
+    static void SetFirstStatePushedByStartup(bool pushedByStartup);
 
 private:
     MXGameStateManagerImpl* m_pGameStateManager; // owned, never null

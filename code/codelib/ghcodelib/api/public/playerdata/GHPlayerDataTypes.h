@@ -542,8 +542,8 @@ public:
     GHPlayerConfigSettings(const GHPlayerConfigSettings&) = delete;
     GHPlayerConfigSettings& operator=(const GHPlayerConfigSettings&) = delete;
     ~GHPlayerConfigSettings() override;
-    // The live translators are rebuilt from the loaded configurations by the input settings.
-    void PostLoad() {}
+    // The live translators are rebuilt from the loaded current bindings.
+    void PostLoad();
 
     // Main thread, before the main window exists: a stored display mode (window styles 0 and 3 only) that
     // the display does not list becomes the desktop's best mode, or the window style falls back to 1; a
@@ -555,6 +555,36 @@ public:
     // 1280 x 720 at 60/1, window style 1, every quality member at its set's default, and each set's active
     // config the one of that order. Sets that do not exist are skipped with a warning.
     void ResetDisplaySettings();
+
+    // Bindings. Every configuration is the settings' own deep copy of an input-translator resource
+    // ("default", "gamepadfree", "gamepad1".."gamepad3"); a resource the data lacks leaves its copy null
+    // (warned), and a null configuration is never applied. Main thread.
+    enum eInputConfigKind : int32_t
+    {
+        INPUTCONFIG_KEYBOARD = 0,
+        INPUTCONFIG_GAMEPAD = 1,
+    };
+    // On a change of the input service's controller kind; a switch to a gamepad applies the gamepad mode's
+    // bindings (unless the current ones already carry that name).
+    void ApplyActiveControllerConfig();
+    // Kind 1 replaces the current gamepad bindings, any other kind the current keyboard bindings, with a copy
+    // of `config`, then rebuilds both translators. Without `force`, kinds 0 and 1 keep current bindings that
+    // carry the same name.
+    void SetInputConfig(int32_t kind, MXProjectData_Core_Raw_InputTranslator* config, bool force);
+    // Keeps the edits made in free mode before the options leave it.
+    void StoreCurrentGamepadConfigAsFree();
+    void ResetKeyboardConfig();
+    // The free bindings come back from "gamepadfree" and become the current ones; the mode stays.
+    void ResetGamepadConfig();
+    // The configuration of a gamepad mode; null for a value that names no mode.
+    MXProjectData_Core_Raw_InputTranslator* GetGamepadModeConfig(int32_t mode) const;
+    // Replaces the process's two translators by ones built from these configurations (none without an
+    // input process or a configuration).
+    static void RebuildInputTranslators(MXProjectData_Core_Raw_InputTranslator* keyboard,
+                                        MXProjectData_Core_Raw_InputTranslator* gamepad);
+    // Ends each translator only when it was built from the given configuration.
+    static void ReleaseInputTranslators(MXProjectData_Core_Raw_InputTranslator* keyboard,
+                                        MXProjectData_Core_Raw_InputTranslator* gamepad);
 
     // The seven quality members and the names of their render-configuration sets, in the start-up order.
     struct tQualitySetting
@@ -590,7 +620,15 @@ public:
     MXProjectData_Core_Raw_InputTranslator* m_pInputConfigGamepad_3_V2 = nullptr;       // owned
     bool m_bOnlyDressedChunks = true;
     bool m_bVibration = true;
+    // Not saved: the controller kind last applied (0 none, 1 keyboard and mouse, 2 gamepad).
+    uint32_t m_ulActiveControllerKind = 1;
 };
+
+// The game's two input translators, built by the player's settings from their current bindings and
+// replaced only by them; the hero's input and the screens read them. Null without an input process.
+class MXInputTranslator;
+extern MXInputTranslator* g_pKeyboardTranslator;
+extern MXInputTranslator* g_pGamepadTranslator;
 
 // The three volumes alone.
 class GHLocalConfigSettings : public GHConfigVolumes<GHLocalConfigSettings>

@@ -77,6 +77,16 @@ public:
     void SetLeavingSession(bool leaving) { m_bLeavingSession = leaving; }
     // Set by whoever joins a running game again: the slot the host assigns may differ from the saved one.
     void SetRejoining(bool rejoining) { m_bRejoining = rejoining; }
+    bool IsRejoining() const { return m_bRejoining; }
+    // Set on a client while it plays a mission of the host's run, cleared when the mission ends: the
+    // client's periodic auto-save runs only then.
+    void SetClientInMultiplayerRun(bool inRun) { m_bClientInMultiplayerRun = inRun; }
+    bool IsClientInMultiplayerRun() const { return m_bClientInMultiplayerRun; }
+    // The network id of the slot's player (0xFFFF: none).
+    void SetPlayerNetworkId(uint32_t slot, uint16_t id)
+    {
+        m_aPlayerStatus[slot % kPlayerSlots].m_usNetworkId = id;
+    }
 
     // Sends to every peer of the session but `except` (and the local player).
     void SendToOtherPeers(MXPlatformNetworkPlayerHandle* except, const void* object,
@@ -131,7 +141,6 @@ public:
     }
     // The slot's hero and status record go (network id none, the slot kept).
     void DropSlotHeroAndStatus(uint32_t slot);
-    bool IsRejoining() const { return m_bRejoining; }
 
     // Treasure keys, shared by all players: by kind 0 none, 1 normal, 2 big.
     int32_t GetTreasureKeys(uint32_t kind) const { return kind < kKeyKinds ? m_aiTreasureKeys[kind] : 0; }
@@ -241,6 +250,7 @@ private:
     uint32_t m_uiTotalBombs = 0;
     bool m_bSkipIntro = false;
     bool m_bRejoining = false;
+    bool m_bClientInMultiplayerRun = false;
     MXVector3 m_avStartPositions[kPlayerSlots];
     std::map<MXPlatformNetworkPlayerHandle*, uint32_t> m_aPeerSlots;
     MXPlatformNetworkPlayerHandle* m_apPeerHandles[kPlayerSlots] = {};

@@ -7,6 +7,7 @@
 #include "Foundation/MXRandom.h"
 #include "Geometry/MXAABB.h"
 #include "ProcessManager/MXProcess.h"
+#include "actor/MXActorCallbacks.h"
 #include "session/GHCoopSession.h"
 #include "session/GHProfileStorage.h"
 
@@ -24,7 +25,9 @@ class GHWorldCode_LevelTemplate;
 class MXProjectData_Core_Raw_ActorWorld;
 struct tMissionInstance;
 
-class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>, public MXProcess
+class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
+                            public MXProcess,
+                            public MXActorDestroyCallback
 {
     MX_DECLARE_TYPE(GHGameSession)
 
@@ -68,7 +71,9 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     bool HasPlayerName(uint32_t slot) const;
     void RegisterPlayerName(uint32_t slot) { m_pCoop->RegisterPlayerName(slot); }
 
-    // Player slots: -1 is the local player's slot. Null for an index of 4 or more (logged).
+    // Player slots: -1 is the local player's slot. Null for an index of 4 or more (logged). The local slot's
+    // hero as stored; another slot's with `resolve`: the actor carrying the slot's network id (looked up
+    // in the world when the stored one does not), without: the stored hero only when it is a replica.
     MXActorEntry* GetPlayer(int32_t slot, bool resolve);
     // Puts a local platform player into a slot: a signed-in player into an empty slot 0, others into the
     // lowest free slot of 1-3. False when it has a slot already or none is free.
@@ -180,7 +185,7 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     int32_t GetMissionState() const { return m_iMissionState; }
     bool IsMissionFinishedNormally() const { return m_bMissionFinishedNormally; }
     void ClearMissionFinishedNormally() { m_bMissionFinishedNormally = false; }
-    bool IsClientInMultiplayerRun() const { return m_bClientInMultiplayerRun; }
+    bool IsClientInMultiplayerRun() const { return m_pCoop->IsClientInMultiplayerRun(); }
     // The profile's window after a lost or won mission ("easy": below the window's midpoint).
     void ApplyMissionFailedDifficulty(bool easy);
     void ApplyMissionSucceededDifficulty(bool easy);
@@ -205,6 +210,39 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     void SetBombs(uint32_t active, uint32_t total);
     // A client's side of the host's mission start and end.
     void OnMissionStartedByHost(std::unique_ptr<tMissionInstance> mission);
+
+    // Session process and player slots: spawning and despawning heroes, the actor lookups and the client's
+    // periodic save.
+    // Creates the slot's hero from the global config's player prefab at the slot's start position (offline
+    // or hosting only); without a platform player the current one takes a slot. Each missing piece is
+    // logged and leaves the slot empty.
+    void SpawnPlayer(uint32_t slot, MXPlatform_Player* player, bool startOfLife);
+    // Queues the slot's hero for destruction; -1 is the local slot.
+    void DespawnPlayer(int32_t slot);
+    // A hero made elsewhere takes the first slot without one; its network id, or 0xFFFF when all are taken.
+    uint16_t AddPlayerActor(MXActorEntry* actor);
+    void OnActorDestroyed(MXActorEntry* actor) override;
+    // Every slot without start position, hero or status; the peers are asked for their players.
+    void ResetPlayers();
+    // Online: the slots with a player's status; offline: the slots with a hero.
+    int32_t GetNumPlayers() const;
+    // The slot whose resolved player is the actor, or 0xFFFFFFFF.
+    uint32_t GetPlayerIndexOfActor(MXActorEntry* actor);
+    // The slots, ascending, whose resolved player is no replica.
+    void CollectAuthorityPlayerSlots();
+    const std::vector<uint32_t>& GetAuthorityPlayerSlots() const { return m_aulAuthoritySlots; }
+    // Client: the local slot for any controller (kNoSlot for none); otherwise FindSlotOfController.
+    uint32_t GetSlotOfController(MXPlatform_Controller* controller) const;
+    // Each local player's pads show its slot's colour (slots 0-3: blue, red, green, yellow); a client
+    // colours only its own player's pads.
+    void UpdateControllerLightColors();
+    // A slot index of 0..3; anything else is logged as an invalid player index.
+    static bool CheckSlot(int32_t slot);
+    // While the network watch says connected: a client playing a mission of the host's run (and not
+    // rejoining) saves its profile every client save period of simulation time.
+    void UpdateClientAutoSave(float simDelta);
+    float GetClientSaveTimer() const { return m_fClientSaveTimer; }
+    static constexpr float kClientSavePeriod = 60.0f;
 
 private:
     friend class GHCoopSession;
@@ -238,8 +276,16 @@ private:
     GHProjectData_Tag* m_pMoodTag = nullptr; // not owned
     int32_t m_iMissionState = MISSIONSTATE_NONE;
     bool m_bMissionFinishedNormally = false;
-    bool m_bClientInMultiplayerRun = false;
     std::vector<float> m_afDifficultyModifiers;
     std::vector<GHProjectData_Tag*> m_apActiveSelectionTags; // not owned
     std::vector<tChunkBounds> m_aChunkBounds;
+
+
+    // Session process and player slots.
+    void WatchActor(MXActorEntry* actor);
+    void ForgetWatchedActors();
+    std::vector<MXActorEntry*> m_apWatchedActors; // carry this session's destroy callback
+    std::vector<uint32_t> m_aulAuthoritySlots;
+    float m_fClientSaveTimer = 0.0f;
+    float m_fClientSavePeriod = kClientSavePeriod;
 };

@@ -6,6 +6,7 @@
 
 #include "Foundation/MXRefCounter.h"
 
+#include <atomic>
 #include <cstdint>
 
 class MXPlatform_User;
@@ -36,6 +37,20 @@ public:
     virtual bool ControllerQuerySecond() const { return true; }
     virtual bool ControllerQueryThird() const { return true; }
     virtual bool ControllerQueryFourth() const { return true; }
+    // The colour of the pad's light, on pads that have one. Any thread: the pad's provider applies it on
+    // the main thread.
+    virtual void SetLightColor(uint8_t red, uint8_t green, uint8_t blue)
+    {
+        (void)red;
+        (void)green;
+        (void)blue;
+    }
+    // For the provider: a colour asked for since the last call (0xRRGGBB); false when none is new.
+    virtual bool TakeLightColor(uint32_t& rgb)
+    {
+        (void)rgb;
+        return false;
+    }
 };
 
 // The controller the platform input service makes for each announcement.
@@ -58,12 +73,33 @@ public:
     // Only the low byte carries the state.
     void SetConnected(bool connected) { m_ulConnected = (m_ulConnected & ~0xFFu) | (connected ? 1u : 0u); }
     int64_t GetUserId() const { return m_iUserId; }
+    void SetLightColor(uint8_t red, uint8_t green, uint8_t blue) override
+    {
+        m_ulLightColor.store(kLightAsked | kLightPending | (uint32_t(red) << 16) | (uint32_t(green) << 8) |
+                             blue);
+    }
+    bool TakeLightColor(uint32_t& rgb) override
+    {
+        const uint32_t light = m_ulLightColor.fetch_and(~kLightPending);
+        rgb = light & 0xFFFFFFu;
+        return (light & kLightPending) != 0;
+    }
+    // The last colour asked for (0xRRGGBB), or -1 when none was.
+    int64_t GetLightColor() const
+    {
+        const uint32_t light = m_ulLightColor.load();
+        return (light & kLightAsked) ? int64_t(light & 0xFFFFFFu) : -1;
+    }
 
 private:
+    static constexpr uint32_t kLightAsked = 1u << 24;
+    static constexpr uint32_t kLightPending = 1u << 25;
+
     uint64_t m_uqId;
     int32_t m_iKind;
     uint32_t m_ulConnected;
     int64_t m_iUserId;
     int32_t m_iProvider;
     int32_t m_iIndex;
+    std::atomic<uint32_t> m_ulLightColor{0};
 };
