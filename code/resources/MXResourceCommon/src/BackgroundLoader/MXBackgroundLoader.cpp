@@ -139,7 +139,9 @@ void MXDataSource_HDD::Run()
         handle->MarkDone();
         // The output queue holds at most what the input queue held.
         m_OutputQueue.Push(handle);
-        MXLoadProgress::Notify();
+        // Whoever waits for reads is woken once for all it queued together, not once per file.
+        if (m_InputQueue.GetCount() == 0)
+            MXLoadProgress::Notify();
     }
 }
 
