@@ -18,35 +18,35 @@ struct tLoadProgressEvent
     std::atomic<uint64_t> m_uqCount{0};
 };
 // Never destroyed: reader threads may still notify while the process's static objects go at exit.
-tLoadProgressEvent& GetLoadProgressEvent()
+tLoadProgressEvent& GetLoadProgressEvent(MXLoadProgress::eLoadEvent event)
 {
-    static tLoadProgressEvent* s_pEvent = new tLoadProgressEvent();
-    return *s_pEvent;
+    static tLoadProgressEvent* s_pEvents = new tLoadProgressEvent[MXLoadProgress::LOAD_EVENT_COUNT];
+    return s_pEvents[event];
 }
 } // namespace
 
-uint64_t MXLoadProgress::GetCount()
+uint64_t MXLoadProgress::GetCount(eLoadEvent event)
 {
-    return GetLoadProgressEvent().m_uqCount.load(std::memory_order_acquire);
+    return GetLoadProgressEvent(event).m_uqCount.load(std::memory_order_acquire);
 }
 
-void MXLoadProgress::Notify()
+void MXLoadProgress::Notify(eLoadEvent event)
 {
-    tLoadProgressEvent& event = GetLoadProgressEvent();
+    tLoadProgressEvent& progress = GetLoadProgressEvent(event);
     {
         // Under the lock, so a waiter between its check and its sleep cannot miss the change.
-        std::lock_guard<std::mutex> lock(event.m_Lock);
-        event.m_uqCount.fetch_add(1, std::memory_order_acq_rel);
+        std::lock_guard<std::mutex> lock(progress.m_Lock);
+        progress.m_uqCount.fetch_add(1, std::memory_order_acq_rel);
     }
-    event.m_Moved.notify_all();
+    progress.m_Moved.notify_all();
 }
 
-bool MXLoadProgress::WaitPast(uint64_t seen, std::chrono::microseconds limit)
+bool MXLoadProgress::WaitPast(eLoadEvent event, uint64_t seen, std::chrono::microseconds limit)
 {
-    tLoadProgressEvent& event = GetLoadProgressEvent();
-    std::unique_lock<std::mutex> lock(event.m_Lock);
-    return event.m_Moved.wait_for(lock, limit,
-                                  [&] { return event.m_uqCount.load(std::memory_order_acquire) != seen; });
+    tLoadProgressEvent& progress = GetLoadProgressEvent(event);
+    std::unique_lock<std::mutex> lock(progress.m_Lock);
+    return progress.m_Moved.wait_for(lock, limit,
+                                     [&] { return progress.m_uqCount.load(std::memory_order_acquire) != seen; });
 }
 
 // --- Handles and queues -----------------------------------------------------------------------------------
@@ -141,7 +141,7 @@ void MXDataSource_HDD::Run()
         m_OutputQueue.Push(handle);
         // Whoever waits for reads is woken once for all it queued together, not once per file.
         if (m_InputQueue.GetCount() == 0)
-            MXLoadProgress::Notify();
+            MXLoadProgress::Notify(MXLoadProgress::LOAD_EVENT_READS);
     }
 }
 

@@ -279,10 +279,10 @@ bool MXResourceLoader::TakeTransfer(tLoadSlot& slot, uint32_t index, bool wait)
     {
         if (!wait)
             return false;
-        const uint64_t seen = MXLoadProgress::GetCount();
+        const uint64_t seen = MXLoadProgress::GetCount(MXLoadProgress::LOAD_EVENT_READS);
         if (handle->IsDone())
             break;
-        MXLoadProgress::WaitPast(seen, kReadRecheck);
+        MXLoadProgress::WaitPast(MXLoadProgress::LOAD_EVENT_READS, seen, kReadRecheck);
     }
     slot.m_iTransferredSize = handle->GetResult();
     handle->Release();
@@ -360,7 +360,7 @@ void MXResourceLoader::Run()
         }
         // One wake for the whole run, however many parts it took.
         m_pDone->Signal();
-        MXLoadProgress::Notify();
+        MXLoadProgress::Notify(MXLoadProgress::LOAD_EVENT_HANDBACK);
     }
 }
 
@@ -411,6 +411,7 @@ void MXResourceLoader::Update()
             if (!m_pDone->TryWait())
             {
                 m_bWaiting = true;
+                m_eAwaited = MXLoadProgress::LOAD_EVENT_HANDBACK;
                 return;
             }
             m_bRunOut = false;
@@ -433,6 +434,7 @@ void MXResourceLoader::Update()
             if (slot.m_iState == STATE_TRANSFER)
             {
                 m_bWaiting = true;
+                m_eAwaited = MXLoadProgress::LOAD_EVENT_READS;
                 return;
             }
             continue;

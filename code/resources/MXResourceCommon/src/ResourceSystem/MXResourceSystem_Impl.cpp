@@ -419,7 +419,8 @@ bool MXResourceSystem_Impl::Update()
     const auto waitEnd = std::chrono::steady_clock::now() + kProgressWait;
     for (int32_t budget = 10000;; --budget)
     {
-        const uint64_t progressBefore = MXLoadProgress::GetCount();
+        const uint64_t readsBefore = MXLoadProgress::GetCount(MXLoadProgress::LOAD_EVENT_READS);
+        const uint64_t handbacksBefore = MXLoadProgress::GetCount(MXLoadProgress::LOAD_EVENT_HANDBACK);
         m_pMainLoader->Update();
         bool started = false;
         if (!m_pMainLoader->IsBusy())
@@ -428,12 +429,15 @@ bool MXResourceSystem_Impl::Update()
             RunUnloads();
         if (budget == 0 || !m_pMainLoader->IsBusy())
             break;
-        if (started || !m_pMainLoader->IsWaitingForOtherThreads())
+        MXLoadProgress::eLoadEvent awaited = MXLoadProgress::LOAD_EVENT_HANDBACK;
+        if (started || !m_pMainLoader->IsWaitingForOtherThreads(awaited))
             continue;
         // The loader's thread or the reader has the batch: sleep until it hands it back, within the time left.
         const auto now = std::chrono::steady_clock::now();
+        const uint64_t seen =
+            awaited == MXLoadProgress::LOAD_EVENT_READS ? readsBefore : handbacksBefore;
         if (now >= waitEnd ||
-            !MXLoadProgress::WaitPast(progressBefore,
+            !MXLoadProgress::WaitPast(awaited, seen,
                                       std::chrono::duration_cast<std::chrono::microseconds>(waitEnd - now)))
             break;
     }

@@ -13,6 +13,7 @@
 // The stepping thread touches the batch only while the loader thread waits for work.
 #pragma once
 
+#include "BackgroundLoader/MXBackgroundLoader.h"
 #include "Foundation/MXSemaphore.h"
 #include "Foundation/MXThread.h"
 #include "IO/MXIOStream_Memory.h"
@@ -71,8 +72,12 @@ public:
     // are still queued or loading. The owner queues them again ahead of everything else.
     std::vector<MXResourceRequest> TakeReturnedRequests();
     // True when the last Update left because the loader thread or a read still has the batch: the stepping
-    // thread has nothing to do until loading moves on (MXLoadProgress).
-    bool IsWaitingForOtherThreads() const { return m_bWaiting; }
+    // thread has nothing to do until the event tells that loading moved on.
+    bool IsWaitingForOtherThreads(MXLoadProgress::eLoadEvent& event) const
+    {
+        event = m_eAwaited;
+        return m_bWaiting;
+    }
     // Loads the raw part from the caller's bytes, completely, before returning. Fatal while busy.
     void LoadResource(MXResource* resource, const void* bytes, uint64_t length);
     // Steps a load from a file; the stepping thread runs the lockstep and final phases here.
@@ -117,6 +122,7 @@ private:
     uint32_t m_ulRunSlot = 0; // where the next run of off-thread phases starts
     bool m_bRunOut = false; // the loader thread has the batch
     bool m_bWaiting = false;
+    MXLoadProgress::eLoadEvent m_eAwaited = MXLoadProgress::LOAD_EVENT_HANDBACK;
     std::vector<MXResourceRequest> m_aReturned;
     std::unique_ptr<MXSemaphore> m_pWakeUp;
     std::unique_ptr<MXSemaphore> m_pDone;
