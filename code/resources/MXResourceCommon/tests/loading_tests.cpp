@@ -91,10 +91,10 @@ class MXResourcePlugin_Core_Counted : public MXResource
         Record(context->m_iPart, context->m_iPhase);
         {
             std::lock_guard lock(g_RecordLock);
-            g_aNamedRecords.push_back({GetName(),
-                                       {context->m_iPart, context->m_iPhase,
-                                        std::this_thread::get_id() == g_MainThread},
-                                       GetPartState(RESOURCE_PART_RAW) == RESOURCE_STATE_LOADED});
+            g_aNamedRecords.push_back(
+                {GetName(),
+                 {context->m_iPart, context->m_iPhase, std::this_thread::get_id() == g_MainThread},
+                 GetPartState(RESOURCE_PART_RAW) == RESOURCE_STATE_LOADED});
         }
         if (context->m_iPart != RESOURCE_PART_RAW)
             return MXResource::OnLoadPhase(context);
@@ -601,8 +601,10 @@ TEST_F(LoadingTest, ABatchCrossesThreadsOnceAndItsMainThreadPhasesKeepTheRequest
     {
         const bool mainPhase = record.m_Phase.m_iPhase == PHASE_LOAD_LOCKSTEP_MAINTHREAD ||
                                record.m_Phase.m_iPhase == PHASE_LOAD_FINAL_MAINTHREAD;
-        EXPECT_EQ(record.m_Phase.m_bMainThread, mainPhase) << record.m_strName << " " << record.m_Phase.m_iPhase;
-        if (record.m_Phase.m_iPart == RESOURCE_PART_RAW && record.m_Phase.m_iPhase == PHASE_LOAD_FINAL_MAINTHREAD)
+        EXPECT_EQ(record.m_Phase.m_bMainThread, mainPhase)
+            << record.m_strName << " " << record.m_Phase.m_iPhase;
+        if (record.m_Phase.m_iPart == RESOURCE_PART_RAW &&
+            record.m_Phase.m_iPhase == PHASE_LOAD_FINAL_MAINTHREAD)
             finals.push_back(record.m_strName);
         if (record.m_strName == "phased40")
             phased.push_back(record.m_Phase);
@@ -616,8 +618,8 @@ TEST_F(LoadingTest, ABatchCrossesThreadsOnceAndItsMainThreadPhasesKeepTheRequest
         if (i != 10)
             expected.push_back(nameOf(i));
     EXPECT_EQ(finals, expected);
-    EXPECT_THAT(phased, ElementsAre(tPhaseRecord{1, 0, false}, tPhaseRecord{1, 1, true}, tPhaseRecord{1, 2, false},
-                                    tPhaseRecord{1, 3, true}));
+    EXPECT_THAT(phased, ElementsAre(tPhaseRecord{1, 0, false}, tPhaseRecord{1, 1, true},
+                                    tPhaseRecord{1, 2, false}, tPhaseRecord{1, 3, true}));
 }
 
 TEST_F(LoadingTest, RawLoadThroughEveryPhaseFromFileAndFromMemory)

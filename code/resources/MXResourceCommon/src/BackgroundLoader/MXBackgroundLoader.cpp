@@ -45,8 +45,8 @@ bool MXLoadProgress::WaitPast(eLoadEvent event, uint64_t seen, std::chrono::micr
 {
     tLoadProgressEvent& progress = GetLoadProgressEvent(event);
     std::unique_lock<std::mutex> lock(progress.m_Lock);
-    return progress.m_Moved.wait_for(lock, limit,
-                                     [&] { return progress.m_uqCount.load(std::memory_order_acquire) != seen; });
+    return progress.m_Moved.wait_for(
+        lock, limit, [&] { return progress.m_uqCount.load(std::memory_order_acquire) != seen; });
 }
 
 // --- Handles and queues -----------------------------------------------------------------------------------

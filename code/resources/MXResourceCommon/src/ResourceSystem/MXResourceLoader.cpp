@@ -25,8 +25,8 @@ MXCriticalSection& GetLoaderLock()
 uint8_t g_NoBytes = 0;
 
 // Slot states past the loader's own: a read that leaves no phase to run.
-constexpr int32_t kSlotEmpty = 8; // missing or empty file
-constexpr int32_t kSlotTooLarge = 9; // larger than the whole buffer
+constexpr int32_t kSlotEmpty = 8;     // missing or empty file
+constexpr int32_t kSlotTooLarge = 9;  // larger than the whole buffer
 constexpr int32_t kSlotReturned = 10; // larger than its batch buffer: handed back to the owner
 
 // The reader wakes a waiting loader thread when it has read what it was given; this only bounds the sleep.
@@ -134,7 +134,8 @@ void MXResourceLoader::LoadResources(const std::vector<MXResourceRequest>& reque
     {
         const MXResourceRequest& request = requests[started];
         tLoadSlot& slot = m_pSlots[started];
-        slot.m_pBuffer = started == 0 ? m_pBuffer.get() : m_pBatchBuffer.get() + (started - 1) * kBatchSlotBytes;
+        slot.m_pBuffer =
+            started == 0 ? m_pBuffer.get() : m_pBatchBuffer.get() + (started - 1) * kBatchSlotBytes;
         slot.m_uqBufferSize = started == 0 ? m_uqBufferSize : kBatchSlotBytes;
         const int32_t result = m_pBackgroundLoader->RequestDataTransfer(
             &slot.m_pTransferHandle, 0xFFFFFFFF, request.m_strFilePath.c_str(), slot.m_pBuffer,
@@ -233,7 +234,8 @@ void MXResourceLoader::LoadResource(MXResource* resource, const void* bytes, uin
 int32_t MXResourceLoader::RunPhase(tLoadSlot& slot, int32_t phase, bool withBinder)
 {
     MXResourceLoadContext context;
-    context.m_pBinder = withBinder ? m_pBinding->GetResourceBinder(slot.m_pResource->GetDescriptor()) : nullptr;
+    context.m_pBinder =
+        withBinder ? m_pBinding->GetResourceBinder(slot.m_pResource->GetDescriptor()) : nullptr;
     context.m_iPart = slot.m_iPart;
     context.m_iPhase = phase;
     context.m_pStream = &slot.m_DataStream;
@@ -289,7 +291,8 @@ bool MXResourceLoader::TakeTransfer(tLoadSlot& slot, uint32_t index, bool wait)
     slot.m_pTransferHandle = nullptr;
     if (slot.m_iTransferredSize == 0)
         slot.m_iState = kSlotEmpty;
-    else if (slot.m_iTransferredSize < 0 || static_cast<uint64_t>(slot.m_iTransferredSize) > slot.m_uqBufferSize)
+    else if (slot.m_iTransferredSize < 0 ||
+             static_cast<uint64_t>(slot.m_iTransferredSize) > slot.m_uqBufferSize)
         // Nothing was read: a later file of a batch tries again with the whole buffer.
         slot.m_iState = index > 0 ? kSlotReturned : kSlotTooLarge;
     else
@@ -468,7 +471,8 @@ void MXResourceLoader::Update()
             for (uint32_t i = m_ulFinishSlot; i < m_ulSlotCount; ++i)
             {
                 tLoadSlot& back = m_pSlots[i];
-                m_aReturned.push_back({back.m_strPath, back.m_pResource, back.m_iPart, back.m_bUpdateRawMembers});
+                m_aReturned.push_back(
+                    {back.m_strPath, back.m_pResource, back.m_iPart, back.m_bUpdateRawMembers});
                 back.m_iState = STATE_IDLE;
             }
             EndBatch();

@@ -361,7 +361,8 @@ bool MXResourceSystem_Impl::StartNextLoad()
         if (!request.m_strFilePath.empty())
             continue;
         MXResource* resource = request.m_pResource;
-        GetResourceFilePath(request.m_strFilePath, resource, m_pCurrentPlatform, request.m_iPart, true, false);
+        GetResourceFilePath(request.m_strFilePath, resource, m_pCurrentPlatform, request.m_iPart, true,
+                            false);
         if (request.m_iPart == RESOURCE_PART_COOKED && resource->GetDescriptor()->CooksPerRenderApi() &&
             m_pCurrentRenderApi)
             request.m_strFilePath += m_pCurrentRenderApi->m_strShortName;
@@ -432,10 +433,10 @@ bool MXResourceSystem_Impl::Update()
         MXLoadProgress::eLoadEvent awaited = MXLoadProgress::LOAD_EVENT_HANDBACK;
         if (started || !m_pMainLoader->IsWaitingForOtherThreads(awaited))
             continue;
-        // The loader's thread or the reader has the batch: sleep until it hands it back, within the time left.
+        // The loader's thread or the reader has the batch: sleep until it hands it back, within the time
+        // left.
         const auto now = std::chrono::steady_clock::now();
-        const uint64_t seen =
-            awaited == MXLoadProgress::LOAD_EVENT_READS ? readsBefore : handbacksBefore;
+        const uint64_t seen = awaited == MXLoadProgress::LOAD_EVENT_READS ? readsBefore : handbacksBefore;
         if (now >= waitEnd ||
             !MXLoadProgress::WaitPast(awaited, seen,
                                       std::chrono::duration_cast<std::chrono::microseconds>(waitEnd - now)))

@@ -117,10 +117,10 @@ private:
     MXResourceCreationInterface* m_pCreation = nullptr;
     std::unique_ptr<tLoadSlot[]> m_pSlots;
     uint32_t m_ulSlotCapacity = 1;
-    uint32_t m_ulSlotCount = 0; // parts of the current batch; 0 when idle
+    uint32_t m_ulSlotCount = 0;  // parts of the current batch; 0 when idle
     uint32_t m_ulFinishSlot = 0; // the next part the stepping thread finishes
-    uint32_t m_ulRunSlot = 0; // where the next run of off-thread phases starts
-    bool m_bRunOut = false; // the loader thread has the batch
+    uint32_t m_ulRunSlot = 0;    // where the next run of off-thread phases starts
+    bool m_bRunOut = false;      // the loader thread has the batch
     bool m_bWaiting = false;
     MXLoadProgress::eLoadEvent m_eAwaited = MXLoadProgress::LOAD_EVENT_HANDBACK;
     std::vector<MXResourceRequest> m_aReturned;
