@@ -573,9 +573,10 @@ TEST_F(LoadingTest, ABatchCrossesThreadsOnceAndItsMainThreadPhasesKeepTheRequest
     }
     const uint64_t handbacksBefore = MXLoadProgress::GetCount(MXLoadProgress::LOAD_EVENT_HANDBACK);
     ASSERT_TRUE(RunUntilIdle());
-    // Batches: item 0 (1 to 3 go back), items 1 to 3 (then item 3's payload waits for the next batch), 32
-    // parts, 32 parts with the lockstep phase of item 40 between two runs, the last 3.
-    EXPECT_EQ(MXLoadProgress::GetCount(MXLoadProgress::LOAD_EVENT_HANDBACK) - handbacksBefore, 6u)
+    // Batches: item 0 (1 to 3 go back), items 1 to 3 (then item 3's payload waits for the next batch), the
+    // rest with the lockstep phase of item 40 between two runs.
+    static_assert(kCount < MXResourceLoader::kMaxBatch);
+    EXPECT_EQ(MXLoadProgress::GetCount(MXLoadProgress::LOAD_EVENT_HANDBACK) - handbacksBefore, 4u)
         << "one hand-back per batch and per lockstep phase, not one per part";
 
     for (uint32_t i = 0; i < kCount; ++i)

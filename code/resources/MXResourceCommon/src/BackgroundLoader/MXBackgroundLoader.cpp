@@ -11,6 +11,9 @@ namespace
 {
 MXBackgroundLoaderInterface* g_pBackgroundLoader = nullptr;
 
+// Reads between two wake-ups of whoever waits for them, while more are queued.
+constexpr uint32_t kReadsPerNotify = 16;
+
 struct tLoadProgressEvent
 {
     std::mutex m_Lock;
@@ -129,6 +132,7 @@ bool MXDataSource::PushTransferRequest(MXDataTransferHandle* handle)
 
 void MXDataSource_HDD::Run()
 {
+    uint32_t readsSinceNotify = 0;
     while (IsRunning())
     {
         m_WakeUp.Wait();
@@ -139,9 +143,13 @@ void MXDataSource_HDD::Run()
         handle->MarkDone();
         // The output queue holds at most what the input queue held.
         m_OutputQueue.Push(handle);
-        // Whoever waits for reads is woken once for all it queued together, not once per file.
-        if (m_InputQueue.GetCount() == 0)
+        // Whoever waits for reads is woken once for a few files or for all it queued together, not once per
+        // file: often enough to work on the first files while the rest are read.
+        if (++readsSinceNotify == kReadsPerNotify || m_InputQueue.GetCount() == 0)
+        {
+            readsSinceNotify = 0;
             MXLoadProgress::Notify(MXLoadProgress::LOAD_EVENT_READS);
+        }
     }
 }
 

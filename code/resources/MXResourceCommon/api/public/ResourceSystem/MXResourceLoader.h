@@ -57,7 +57,7 @@ public:
     MXResourceLoader& operator=(const MXResourceLoader&) = delete;
 
     // The most parts one batch takes: 1 without a thread of its own.
-    static constexpr uint32_t kMaxBatch = 32;
+    static constexpr uint32_t kMaxBatch = 128;
     // Files after the first of a batch are read into a buffer of this size each; a larger one is handed
     // back and loads first in the next batch, with the whole buffer.
     static constexpr uint64_t kBatchSlotBytes = 128 * 1024;
