@@ -42,9 +42,20 @@ struct tPhaseRecord
 };
 std::mutex g_RecordLock;
 std::vector<tPhaseRecord> g_aRecords;
+// The same with the resource's name, and whether its raw part was loaded when the phase began.
+struct tNamedPhaseRecord
+{
+    std::string m_strName;
+    tPhaseRecord m_Phase;
+    bool m_bRawLoaded;
+};
+std::vector<tNamedPhaseRecord> g_aNamedRecords;
 std::atomic<int> g_iRawLoads{0};
-// Raw loads of the counted type take every phase: initial -> lockstep -> fill -> final.
+// Raw loads of the counted type take every phase: initial -> lockstep -> fill -> final. Resources named
+// "phased..." always do.
 bool g_bPhasedRaw = false;
+// Raw loads of the counted type end with a final phase on the main thread.
+bool g_bFinalRaw = false;
 // The initial phase of raw loads waits until the test opens the gate (within a bound).
 std::mutex g_GateLock;
 std::condition_variable g_GateOpened;
@@ -78,6 +89,13 @@ class MXResourcePlugin_Core_Counted : public MXResource
     int32_t OnLoadPhase(MXResourceLoadContext* context) override
     {
         Record(context->m_iPart, context->m_iPhase);
+        {
+            std::lock_guard lock(g_RecordLock);
+            g_aNamedRecords.push_back(
+                {GetName(),
+                 {context->m_iPart, context->m_iPhase, std::this_thread::get_id() == g_MainThread},
+                 GetPartState(RESOURCE_PART_RAW) == RESOURCE_STATE_LOADED});
+        }
         if (context->m_iPart != RESOURCE_PART_RAW)
             return MXResource::OnLoadPhase(context);
         if (context->m_iPhase == PHASE_LOAD_INITIAL_OFFTHREAD)
@@ -85,7 +103,9 @@ class MXResourcePlugin_Core_Counted : public MXResource
             WaitAtGate();
             ++g_iRawLoads;
             const int32_t next = MXResource::OnLoadPhase(context);
-            return g_bPhasedRaw ? PHASE_LOAD_LOCKSTEP_MAINTHREAD : next;
+            if (g_bPhasedRaw || GetName().starts_with("phased"))
+                return PHASE_LOAD_LOCKSTEP_MAINTHREAD;
+            return g_bFinalRaw ? PHASE_LOAD_FINAL_MAINTHREAD : next;
         }
         return context->m_iPhase == PHASE_LOAD_FILL_OFFTHREAD ? PHASE_LOAD_FINAL_MAINTHREAD
                                                               : PHASE_LOAD_COMPLETE;
@@ -173,8 +193,10 @@ public:
         g_MainThread = std::this_thread::get_id();
         std::lock_guard lock(g_RecordLock);
         g_aRecords.clear();
+        g_aNamedRecords.clear();
         g_iRawLoads = 0;
         g_bPhasedRaw = false;
+        g_bFinalRaw = false;
         g_bGateClosed = false;
     }
     MXResourceSystem_Impl& StartWithCounted()
@@ -199,10 +221,11 @@ public:
     {
         WriteFile("Data/" + relativeToData, std::string(bytes.begin(), bytes.end()));
     }
-    // Saves a resource of the counted type with a raw object of that value.
-    void WriteCountedRaw(const std::string& name, uint32_t value)
+    // Saves a resource of the counted type with a raw object of that value, padded to about that size.
+    void WriteCountedRaw(const std::string& name, uint32_t value, std::size_t padding = 0)
     {
         tLoadingThing* thing = NewThing(value);
+        thing->m_strName.assign(padding, 'p');
         MXResource::tDataTable table;
         auto* entry = new MXResource::tDataEntry;
         entry->m_pType = tLoadingThing::GetReflectedDataType();
@@ -513,6 +536,91 @@ TEST_F(LoadingTest, UpdateDoesNotSpinWhileTheLoaderThreadWorks)
     OpenGate();
     ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(slow->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_LOADED);
+}
+
+// Parts load in batches: the loader thread takes a batch's off-thread phases in one go and hands it back
+// once, while the main thread's phases keep the order of the requests and a resource's parts keep theirs.
+TEST_F(LoadingTest, ABatchCrossesThreadsOnceAndItsMainThreadPhasesKeepTheRequestOrder)
+{
+    MXTestLogInterface log;
+    g_bFinalRaw = true;
+    constexpr uint32_t kCount = 70;
+    MXResourceDescriptor* counted = MXResourceDescriptor_Core_Counted::GetInstance();
+    auto nameOf = [](uint32_t i) { return (i == 40 ? "phased" : "item") + std::to_string(i); };
+    {
+        // Item 3 has a payload part too, loaded right after its raw part.
+        MXResourceSystem_Impl& writer = StartWithCounted();
+        MXResource* item = writer.GetResourceByName(counted, "item3", true);
+        item->BindRawData(NewThing(3), nullptr, false);
+        auto* payload = new tPayload;
+        payload->m_aData = {3, 3};
+        item->BindPayloadData(payload, nullptr);
+        ASSERT_TRUE(writer.SaveResource(item));
+    }
+    for (uint32_t i = 0; i < kCount; ++i)
+    {
+        // Item 1's file is larger than a batch's later buffers: it goes back and loads first in the next
+        // batch, with the whole buffer. Item 10 has no file.
+        if (i != 3 && i != 10)
+            WriteCountedRaw(nameOf(i), i, i == 1 ? MXResourceLoader::kBatchSlotBytes + 1000 : 0);
+    }
+    MXResourceSystem_Impl& system = StartWithCounted();
+    std::vector<MXResource*> resources;
+    for (uint32_t i = 0; i < kCount; ++i)
+    {
+        resources.push_back(system.GetResourceByName(counted, nameOf(i).c_str(), true));
+        system.RequestResourceLoad(resources.back(), true, false, i == 3);
+    }
+    const uint64_t handbacksBefore = MXLoadProgress::GetCount(MXLoadProgress::LOAD_EVENT_HANDBACK);
+    ASSERT_TRUE(RunUntilIdle());
+    // Batches: item 0 (1 to 3 go back), items 1 to 3 (then item 3's payload waits for the next batch), the
+    // rest with the lockstep phase of item 40 between two runs.
+    static_assert(kCount < MXResourceLoader::kMaxBatch);
+    EXPECT_EQ(MXLoadProgress::GetCount(MXLoadProgress::LOAD_EVENT_HANDBACK) - handbacksBefore, 4u)
+        << "one hand-back per batch and per lockstep phase, not one per part";
+
+    for (uint32_t i = 0; i < kCount; ++i)
+    {
+        SCOPED_TRACE(i);
+        if (i == 10)
+        {
+            EXPECT_EQ(resources[i]->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_FAILED);
+            continue;
+        }
+        ASSERT_EQ(resources[i]->GetPartState(RESOURCE_PART_RAW), RESOURCE_STATE_LOADED);
+        EXPECT_EQ(static_cast<tLoadingThing*>(resources[i]->GetCommonRawData())->m_ulValue, i);
+    }
+    EXPECT_EQ(resources[3]->GetPartState(RESOURCE_PART_PAYLOAD), RESOURCE_STATE_LOADED);
+    EXPECT_EQ(log.Count("Resource file 'raw\\counted\\item10.rawcounted' of resource 'item10' is missing or "
+                        "empty"),
+              1);
+
+    std::lock_guard lock(g_RecordLock);
+    std::vector<std::string> finals;
+    std::vector<tPhaseRecord> phased;
+    for (const tNamedPhaseRecord& record : g_aNamedRecords)
+    {
+        const bool mainPhase = record.m_Phase.m_iPhase == PHASE_LOAD_LOCKSTEP_MAINTHREAD ||
+                               record.m_Phase.m_iPhase == PHASE_LOAD_FINAL_MAINTHREAD;
+        EXPECT_EQ(record.m_Phase.m_bMainThread, mainPhase)
+            << record.m_strName << " " << record.m_Phase.m_iPhase;
+        if (record.m_Phase.m_iPart == RESOURCE_PART_RAW &&
+            record.m_Phase.m_iPhase == PHASE_LOAD_FINAL_MAINTHREAD)
+            finals.push_back(record.m_strName);
+        if (record.m_strName == "phased40")
+            phased.push_back(record.m_Phase);
+        if (record.m_Phase.m_iPart == RESOURCE_PART_PAYLOAD)
+        {
+            EXPECT_TRUE(record.m_bRawLoaded) << "item 3's payload began before its raw part was done";
+        }
+    }
+    std::vector<std::string> expected;
+    for (uint32_t i = 0; i < kCount; ++i)
+        if (i != 10)
+            expected.push_back(nameOf(i));
+    EXPECT_EQ(finals, expected);
+    EXPECT_THAT(phased, ElementsAre(tPhaseRecord{1, 0, false}, tPhaseRecord{1, 1, true},
+                                    tPhaseRecord{1, 2, false}, tPhaseRecord{1, 3, true}));
 }
 
 TEST_F(LoadingTest, RawLoadThroughEveryPhaseFromFileAndFromMemory)

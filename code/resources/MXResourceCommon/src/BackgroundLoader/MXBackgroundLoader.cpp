@@ -11,6 +11,9 @@ namespace
 {
 MXBackgroundLoaderInterface* g_pBackgroundLoader = nullptr;
 
+// Reads between two wake-ups of whoever waits for them, while more are queued.
+constexpr uint32_t kReadsPerNotify = 16;
+
 struct tLoadProgressEvent
 {
     std::mutex m_Lock;
@@ -18,35 +21,35 @@ struct tLoadProgressEvent
     std::atomic<uint64_t> m_uqCount{0};
 };
 // Never destroyed: reader threads may still notify while the process's static objects go at exit.
-tLoadProgressEvent& GetLoadProgressEvent()
+tLoadProgressEvent& GetLoadProgressEvent(MXLoadProgress::eLoadEvent event)
 {
-    static tLoadProgressEvent* s_pEvent = new tLoadProgressEvent();
-    return *s_pEvent;
+    static tLoadProgressEvent* s_pEvents = new tLoadProgressEvent[MXLoadProgress::LOAD_EVENT_COUNT];
+    return s_pEvents[event];
 }
 } // namespace
 
-uint64_t MXLoadProgress::GetCount()
+uint64_t MXLoadProgress::GetCount(eLoadEvent event)
 {
-    return GetLoadProgressEvent().m_uqCount.load(std::memory_order_acquire);
+    return GetLoadProgressEvent(event).m_uqCount.load(std::memory_order_acquire);
 }
 
-void MXLoadProgress::Notify()
+void MXLoadProgress::Notify(eLoadEvent event)
 {
-    tLoadProgressEvent& event = GetLoadProgressEvent();
+    tLoadProgressEvent& progress = GetLoadProgressEvent(event);
     {
         // Under the lock, so a waiter between its check and its sleep cannot miss the change.
-        std::lock_guard<std::mutex> lock(event.m_Lock);
-        event.m_uqCount.fetch_add(1, std::memory_order_acq_rel);
+        std::lock_guard<std::mutex> lock(progress.m_Lock);
+        progress.m_uqCount.fetch_add(1, std::memory_order_acq_rel);
     }
-    event.m_Moved.notify_all();
+    progress.m_Moved.notify_all();
 }
 
-bool MXLoadProgress::WaitPast(uint64_t seen, std::chrono::microseconds limit)
+bool MXLoadProgress::WaitPast(eLoadEvent event, uint64_t seen, std::chrono::microseconds limit)
 {
-    tLoadProgressEvent& event = GetLoadProgressEvent();
-    std::unique_lock<std::mutex> lock(event.m_Lock);
-    return event.m_Moved.wait_for(lock, limit,
-                                  [&] { return event.m_uqCount.load(std::memory_order_acquire) != seen; });
+    tLoadProgressEvent& progress = GetLoadProgressEvent(event);
+    std::unique_lock<std::mutex> lock(progress.m_Lock);
+    return progress.m_Moved.wait_for(
+        lock, limit, [&] { return progress.m_uqCount.load(std::memory_order_acquire) != seen; });
 }
 
 // --- Handles and queues -----------------------------------------------------------------------------------
@@ -129,6 +132,7 @@ bool MXDataSource::PushTransferRequest(MXDataTransferHandle* handle)
 
 void MXDataSource_HDD::Run()
 {
+    uint32_t readsSinceNotify = 0;
     while (IsRunning())
     {
         m_WakeUp.Wait();
@@ -139,7 +143,13 @@ void MXDataSource_HDD::Run()
         handle->MarkDone();
         // The output queue holds at most what the input queue held.
         m_OutputQueue.Push(handle);
-        MXLoadProgress::Notify();
+        // Whoever waits for reads is woken once for a few files or for all it queued together, not once per
+        // file: often enough to work on the first files while the rest are read.
+        if (++readsSinceNotify == kReadsPerNotify || m_InputQueue.GetCount() == 0)
+        {
+            readsSinceNotify = 0;
+            MXLoadProgress::Notify(MXLoadProgress::LOAD_EVENT_READS);
+        }
     }
 }
 

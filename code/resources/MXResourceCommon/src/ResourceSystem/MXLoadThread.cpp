@@ -76,9 +76,10 @@ void MXResourceUpdater::Run()
     {
         const bool busy = m_pSystem->Update();
         std::unique_lock lock(m_Lock);
-        // Busy means a read or a phase is under way elsewhere: look again soon. Idle: sleep until woken.
-        const auto pause = busy ? std::chrono::milliseconds(1) : std::chrono::milliseconds(50);
-        m_Wake.wait_for(lock, pause, [this] { return m_bStop || m_bWoken; });
+        // Busy: Update itself slept until the loader moved on, so it runs again at once. Idle: sleep until
+        // woken.
+        if (!busy)
+            m_Wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_bStop || m_bWoken; });
         if (m_bStop)
             return;
         m_bWoken = false;

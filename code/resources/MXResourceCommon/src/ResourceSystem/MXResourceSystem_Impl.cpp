@@ -325,35 +325,50 @@ void MXResourceSystem_Impl::RequestResourceUnload(MXResource* resource, bool raw
 
 bool MXResourceSystem_Impl::StartNextLoad()
 {
-    for (;;)
+    std::vector<MXResourceRequest> batch;
     {
-        MXResourceRequest request;
+        // The start-up updater thread and the main thread may both queue and take requests.
+        MXScopedLock lock(m_RequestLock);
+        // Parts the loader could not take go first again, in their order.
+        std::vector<MXResourceRequest> returned = m_pMainLoader->TakeReturnedRequests();
+        m_MainQueue.insert(m_MainQueue.begin(), std::make_move_iterator(returned.begin()),
+                           std::make_move_iterator(returned.end()));
+        const uint32_t capacity = m_pMainLoader->GetBatchCapacity();
+        while (!m_MainQueue.empty() && batch.size() < capacity)
         {
-            // The start-up updater thread and the main thread may both queue and take requests.
-            MXScopedLock lock(m_RequestLock);
-            if (m_MainQueue.empty())
-                return false;
-            request = std::move(m_MainQueue.front());
+            MXResourceRequest& request = m_MainQueue.front();
+            MXResource* resource = request.m_pResource;
+            if (!resource)
+                MXFatal("NULL resource found in load queue");
+            // Loaded or unloaded meanwhile: nothing to do.
+            if (resource->GetPartState(request.m_iPart) != RESOURCE_STATE_LOADING)
+            {
+                m_MainQueue.pop_front();
+                continue;
+            }
+            // A resource's next part waits for the batch after: its phases follow the earlier part's.
+            if (std::any_of(batch.begin(), batch.end(),
+                            [&](const MXResourceRequest& taken) { return taken.m_pResource == resource; }))
+                break;
+            batch.push_back(std::move(request));
             m_MainQueue.pop_front();
         }
-        MXResource* resource = request.m_pResource;
-        if (!resource)
-            MXFatal("NULL resource found in load queue");
-        // Loaded or unloaded meanwhile: nothing to do.
-        if (resource->GetPartState(request.m_iPart) != RESOURCE_STATE_LOADING)
-            continue;
-        std::string path = request.m_strFilePath;
-        if (path.empty())
-        {
-            GetResourceFilePath(path, resource, m_pCurrentPlatform, request.m_iPart, true, false);
-            if (request.m_iPart == RESOURCE_PART_COOKED && resource->GetDescriptor()->CooksPerRenderApi() &&
-                m_pCurrentRenderApi)
-                path += m_pCurrentRenderApi->m_strShortName;
-        }
-        m_pMainLoader->LoadResource(resource, request.m_iPart, path.c_str(),
-                                    request.m_iUpdateRawMembers != 0);
-        return true;
     }
+    if (batch.empty())
+        return false;
+    for (MXResourceRequest& request : batch)
+    {
+        if (!request.m_strFilePath.empty())
+            continue;
+        MXResource* resource = request.m_pResource;
+        GetResourceFilePath(request.m_strFilePath, resource, m_pCurrentPlatform, request.m_iPart, true,
+                            false);
+        if (request.m_iPart == RESOURCE_PART_COOKED && resource->GetDescriptor()->CooksPerRenderApi() &&
+            m_pCurrentRenderApi)
+            request.m_strFilePath += m_pCurrentRenderApi->m_strShortName;
+    }
+    m_pMainLoader->LoadResources(batch);
+    return true;
 }
 
 void MXResourceSystem_Impl::RunUnloads()
@@ -405,8 +420,8 @@ bool MXResourceSystem_Impl::Update()
     const auto waitEnd = std::chrono::steady_clock::now() + kProgressWait;
     for (int32_t budget = 10000;; --budget)
     {
-        const uint64_t progressBefore = MXLoadProgress::GetCount();
-        const int32_t stateBefore = m_pMainLoader->GetState();
+        const uint64_t readsBefore = MXLoadProgress::GetCount(MXLoadProgress::LOAD_EVENT_READS);
+        const uint64_t handbacksBefore = MXLoadProgress::GetCount(MXLoadProgress::LOAD_EVENT_HANDBACK);
         m_pMainLoader->Update();
         bool started = false;
         if (!m_pMainLoader->IsBusy())
@@ -415,12 +430,15 @@ bool MXResourceSystem_Impl::Update()
             RunUnloads();
         if (budget == 0 || !m_pMainLoader->IsBusy())
             break;
-        if (started || m_pMainLoader->GetState() != stateBefore)
+        MXLoadProgress::eLoadEvent awaited = MXLoadProgress::LOAD_EVENT_HANDBACK;
+        if (started || !m_pMainLoader->IsWaitingForOtherThreads(awaited))
             continue;
-        // The loader waits for its read or its thread: sleep until either moves, within the time left.
+        // The loader's thread or the reader has the batch: sleep until it hands it back, within the time
+        // left.
         const auto now = std::chrono::steady_clock::now();
+        const uint64_t seen = awaited == MXLoadProgress::LOAD_EVENT_READS ? readsBefore : handbacksBefore;
         if (now >= waitEnd ||
-            !MXLoadProgress::WaitPast(progressBefore,
+            !MXLoadProgress::WaitPast(awaited, seen,
                                       std::chrono::duration_cast<std::chrono::microseconds>(waitEnd - now)))
             break;
     }

@@ -23,15 +23,22 @@ class MXDataSource;
 
 inline constexpr uint32_t kTransferToEnd = 0xFFFFFFFF;
 
-// Loading moved on: a transfer completed or a loader thread finished its phase. The thread that steps the
-// loaders sleeps on it instead of polling. Any thread may notify; waiting returns at once when the count has
-// moved past what the waiter last saw.
+// Loading moved on: the reader finished the files it was given, or a loader thread handed its batch back.
+// The threads that wait for either sleep on it instead of polling; a waiter of one event is not woken by the
+// other. Any thread may notify; waiting returns at once when the count has moved past what the waiter last
+// saw.
 namespace MXLoadProgress
 {
-uint64_t GetCount();
-void Notify();
+enum eLoadEvent : uint32_t
+{
+    LOAD_EVENT_READS = 0,
+    LOAD_EVENT_HANDBACK = 1,
+    LOAD_EVENT_COUNT = 2,
+};
+uint64_t GetCount(eLoadEvent event);
+void Notify(eLoadEvent event);
 // True when the count moved past `seen` within the time.
-bool WaitPast(uint64_t seen, std::chrono::microseconds limit);
+bool WaitPast(eLoadEvent event, uint64_t seen, std::chrono::microseconds limit);
 } // namespace MXLoadProgress
 
 class MXDataTransferHandle
