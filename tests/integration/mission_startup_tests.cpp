@@ -2,9 +2,7 @@
 // saved seed repeats the draw, the weights share the draws, the gate level is never drawn, the tags give
 // the objectives, moods and texts, and lost and won missions move the window by the sample configuration.
 #include "ProjectData/MXProjectData_Core_Actor.h"
-#include "SampleEngine.h"
-#include "ScopedEnv.h"
-#include "ScratchFolder.h"
+#include "SampleSession.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHTags.h"
 #include "session/GHGameSession.h"
@@ -20,12 +18,10 @@
 TEST(MissionsAtStartup, ASavedSeedRepeatsTheSampleDrawAndTheWindowMovesByTheSampleRules)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    tScratchFolder userData;
-    tScopedEnv xdg{"XDG_DATA_HOME", userData.Path().string()};
-    tSampleEngine engine = BootSampleEngine(true, true);
-    GHGameSession* session = GHGameSession::GetInstance();
+    tSampleSessionEngine engine;
+    GHGameSession* session = engine.Session();
     ASSERT_NE(session, nullptr);
-    GHPlayerData* profile = session->GetPlayerData();
+    GHPlayerData* profile = engine.Profile();
     ASSERT_NE(profile, nullptr);
     MXProjectData_Core_Raw_ActorWorld* outpost =
         MXProjectData_Core_Raw_ActorWorld::FindByName("mission_outpost");
@@ -112,6 +108,4 @@ TEST(MissionsAtStartup, ASavedSeedRepeatsTheSampleDrawAndTheWindowMovesByTheSamp
     }
     session->SetSelectedMission(nullptr);
 
-    ShutdownWithPads(engine);
-    delete engine.m_pResources;
 }

@@ -2,9 +2,7 @@
 // per 100 spent and grants its gold and meta upgrade, and the experience perk adds its experience once per
 // grant without firing itself again. The sample target carries the perks component.
 #include "SampleChecks.h"
-#include "SampleEngine.h"
-#include "ScopedEnv.h"
-#include "ScratchFolder.h"
+#include "SampleSession.h"
 #include "TestLog.h"
 #include "WorldChecks.h"
 #include "actorcomponents/GHActorComponent_Perks.h"
@@ -39,12 +37,10 @@ public:
 TEST(PerksAtStartup, TheSamplePerksAreOfferedAndFireOnMoneySpentAndExperienceGained)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    tScratchFolder userData;
-    tScopedEnv xdg{"XDG_DATA_HOME", userData.Path().string()};
-    tSampleEngine engine = BootSampleEngine(true, true);
-    GHGameSession* session = GHGameSession::GetInstance();
+    tSampleSessionEngine engine;
+    GHGameSession* session = engine.Session();
     ASSERT_NE(session, nullptr);
-    GHPlayerData* profile = session->GetPlayerData();
+    GHPlayerData* profile = engine.Profile();
     ASSERT_NE(profile, nullptr);
     GHPlayerRunData& run = *profile->m_ppRunData[0];
     run.m_pClass = GHProjectData_HeroClass::FindByName("heroclass_Gunner_template");
@@ -91,8 +87,6 @@ TEST(PerksAtStartup, TheSamplePerksAreOfferedAndFireOnMoneySpentAndExperienceGai
     EXPECT_EQ(run.GetPerkRunData("sample_insight")->m_TriggerCount, 1u);
 
     run.m_apMetaUpgrades.clear();
-    ShutdownWithPads(engine);
-    delete engine.m_pResources;
 }
 
 TEST(PerksAtStartup, TheSampleTargetIsBuiltWithAnIdlePerksComponent)

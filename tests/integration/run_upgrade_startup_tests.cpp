@@ -1,9 +1,7 @@
 // A run's meta upgrades on the booted engine: the sample's upgrade, loaded with its mod and exclusions, is
 // offered to a run whose weapons it suits and folds into the run's weapon values, shot effects and the
 // hero's equipment stats once per stack.
-#include "SampleEngine.h"
-#include "ScopedEnv.h"
-#include "ScratchFolder.h"
+#include "SampleSession.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHEquipmentVariant.h"
 #include "projectdata/GHUpgrades.h"
@@ -31,10 +29,8 @@ GHProjectData_EquipmentWeaponInstance* RunUpgradeWeapon(bool primary)
 TEST(RunUpgradesAtStartup, TheSampleUpgradeIsOfferedToSuitedWeaponsAndFoldsIntoTheRunPerStack)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    tScratchFolder userData;
-    tScopedEnv xdg{"XDG_DATA_HOME", userData.Path().string()};
-    tSampleEngine engine = BootSampleEngine(true, true);
-    GHGameSession* session = GHGameSession::GetInstance();
+    tSampleSessionEngine engine;
+    GHGameSession* session = engine.Session();
     ASSERT_NE(session, nullptr);
     ASSERT_NE(session->GetPlayerData(), nullptr);
     GHPlayerRunData& run = *session->GetPlayerData()->m_ppRunData[0];
@@ -73,6 +69,4 @@ TEST(RunUpgradesAtStartup, TheSampleUpgradeIsOfferedToSuitedWeaponsAndFoldsIntoT
     EXPECT_TRUE(stats.m_abArmorAbilities[ARMORABILITY_REFLECT]);
 
     run.m_apMetaUpgrades.clear();
-    ShutdownWithPads(engine);
-    delete engine.m_pResources;
 }

@@ -1,9 +1,7 @@
 // Unlockables on the booted engine: the sample's second road to the scout holds once the session's
 // profile has the goblin kills and the gunner's pick-up of the sample upgrade, and applying what it
 // grants unlocks the scout once.
-#include "SampleEngine.h"
-#include "ScopedEnv.h"
-#include "ScratchFolder.h"
+#include "SampleSession.h"
 #include "TestLog.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHHeroClass.h"
@@ -19,12 +17,10 @@
 TEST(UnlockablesAtStartup, TheSampleKillsAndPickupUnlockTheScoutOnce)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    tScratchFolder userData;
-    tScopedEnv xdg{"XDG_DATA_HOME", userData.Path().string()};
-    tSampleEngine engine = BootSampleEngine(true, true);
-    GHGameSession* session = GHGameSession::GetInstance();
+    tSampleSessionEngine engine;
+    GHGameSession* session = engine.Session();
     ASSERT_NE(session, nullptr);
-    GHPlayerData* profile = session->GetPlayerData();
+    GHPlayerData* profile = engine.Profile();
     ASSERT_NE(profile, nullptr);
     ASSERT_NE(profile->m_pUnlockables, nullptr);
     GHPlayerUnlockableData& unlocks = *profile->m_pUnlockables;
@@ -75,6 +71,4 @@ TEST(UnlockablesAtStartup, TheSampleKillsAndPickupUnlockTheScoutOnce)
     EXPECT_EQ(log.Count("failed to unlock hero class"), 0) << "a second grant asks first";
 
     run.m_pClass = nullptr;
-    ShutdownWithPads(engine);
-    delete engine.m_pResources;
 }
