@@ -254,6 +254,21 @@ TEST_F(GameSessionStartupTest, TheSampleBindingsDriveTheTranslatorsAndAPadApplie
     EXPECT_EQ(g_pGamepadTranslator, nullptr);
 }
 
+// The session takes the frame's input from the input process and hands it to the game-state stack.
+TEST_F(GameSessionStartupTest, TheSessionReceivesTheFramesInputForTheStateStack)
+{
+    tSampleEngine engine = BootGameWithSession();
+    GHGameSession* session = GHGameSession::GetInstance();
+    ASSERT_NE(session, nullptr);
+    MXInputProcess* input = MXInputProcess::GetInstance();
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->GetReceiver(), static_cast<MXInputReceiver*>(session));
+    MXGameStateManager* states = MXGameLogicInterface::GetInstance()->GetGameStateManager();
+    ASSERT_NE(states, nullptr);
+    EXPECT_EQ(session->HandleInput(input->GetInputState()), states->HandleInput(input->GetInputState()));
+    ShutdownGame(engine);
+}
+
 // A hero for a slot in the sample world: made from the global config's player prefab at the slot's start
 // position, counted and found by its slot, and gone with its slot after a despawn.
 TEST_F(GameSessionStartupTest, ASpawnedHeroStandsAtItsStartAndADespawnEmptiesItsSlot)

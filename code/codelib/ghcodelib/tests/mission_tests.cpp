@@ -277,6 +277,26 @@ TEST_F(MissionTest, TheMoodComesFromTheMissionsTagsElseFromTheConfiguredMoods)
     EXPECT_EQ(m_pSession->GetMoodTag(), nullptr);
 }
 
+// A mission's start leaves nothing of the last one: deaths, the boss introduction, the tutorial and pick-up
+// flags.
+TEST_F(MissionTest, AMissionStartClearsWhatTheLastMissionLeft)
+{
+    m_pSession->RecordMobDeath(10.0f, 0.0f, 0.0f, 0.0f, 3.0f, 1);
+    m_pSession->RecordMobDeath(5.0f, 0.0f, 0.0f, 0.0f, 7.0f, 1);
+    ASSERT_EQ(m_pSession->GetMobDeathRecords().size(), 2u);
+    m_pSession->SetBossIntroRunning(true);
+    m_pSession->SetWeaponPickedUp(true);
+    m_pSession->SetPerkPointGained(true);
+    m_pSession->StartMission();
+    EXPECT_TRUE(m_pSession->GetMobDeathRecords().empty());
+    EXPECT_EQ(m_pSession->GetLastMobDeathOffset(), 0.0f);
+    EXPECT_FALSE(m_pSession->IsBossIntroRunning());
+    EXPECT_EQ(m_pSession->GetBossIntroTimer(), 5.0f);
+    EXPECT_FALSE(m_pSession->IsWeaponPickedUp());
+    EXPECT_FALSE(m_pSession->IsPerkPointGained());
+    m_pSession->SetSelectedMission(nullptr);
+}
+
 TEST_F(MissionTest, LossAndWinMoveTheWindowByTheConfiguredRules)
 {
     AddLevel(1.0f, {"TAG_Mission_Story_Main"});

@@ -3,14 +3,17 @@
 #include "Foundation/MXError.h"
 #include "Foundation/MXStringUtils.h"
 #include "Framework/MXTime.h"
+#include "Input/MXInputProcess.h"
 #include "Platform/MXPlatformController.h"
 #include "Platform/MXPlatformServiceMatchmaking.h"
 #include "Platform/MXPlatformServiceUser.h"
 #include "Platform/MXPlatformServices.h"
 #include "Platform/MXPlatformUser.h"
 #include "codelib/GHPlatformPlayerLookup.h"
+#include "gamestates/MXGameStateManager.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
+#include "process/MXGameLogicInterface.h"
 #include "projectdata/GHTags.h"
 #include "session/GHGameSessionDatagrams.h"
 
@@ -53,10 +56,17 @@ GHGameSession::GHGameSession()
     m_pStorage->EnsureObjects();
     m_pStorage->RequestProfileLoad();
     m_pStorage->WaitForProfileLoad();
+    MXInstallInputReceiver(this);
 }
 
 GHGameSession::~GHGameSession()
 {
+    // The stack takes the input again when the session goes first (tests make sessions one after another).
+    if (MXInputProcess* input = MXInputProcess::GetInstance(); input && input->GetReceiver() == this)
+    {
+        MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
+        input->SetReceiver(gameLogic ? gameLogic->GetGameStateManager() : nullptr);
+    }
     // Heroes that outlive the session must not call back into it.
     ForgetWatchedActors();
     // The players made for controllers are ours to release.
@@ -88,6 +98,13 @@ bool GHGameSession::OnDetachInstance(MXProjectData_Core_FrameworkInstance* insta
     return MXProcess::OnDetachInstance(instance);
 }
 
+bool GHGameSession::HandleInput(MXInputState* input)
+{
+    MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
+    MXGameStateManager* states = gameLogic ? gameLogic->GetGameStateManager() : nullptr;
+    return states && states->HandleInput(input);
+}
+
 void GHGameSession::Update()
 {
     InitInterface();
@@ -95,6 +112,8 @@ void GHGameSession::Update()
     m_pCoop->DetermineLeaderPlayer();
     const float simDelta = MXTime::GetTimeData() ? MXTime::GetDeltaTime() : 0.0f;
     UpdateTutorialUnlocks(simDelta);
+    if (m_bBossIntroRunning)
+        m_fBossIntroTimer -= simDelta;
     m_pCoop->Update(simDelta);
 }
 

@@ -341,6 +341,8 @@ void GHGameSession::StartMission()
                 matchmaking->SetJoinableRestricted(true);
         }
     }
+    m_bBossIntroRunning = false;
+    m_fBossIntroTimer = 5.0f;
     // The first mission of a run starts the shared keys afresh, from every player's starting keys.
     if (profile && profile->m_iDifficultyMin == 1 && !m_pCoop->IsRejoining())
     {

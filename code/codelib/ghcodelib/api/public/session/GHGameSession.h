@@ -6,6 +6,7 @@
 #include "Foundation/MXAutoSingleton_ProcessShared.h"
 #include "Foundation/MXRandom.h"
 #include "Geometry/MXAABB.h"
+#include "Input/MXInputReceiver.h"
 #include "ProcessManager/MXProcess.h"
 #include "actor/MXActorCallbacks.h"
 #include "session/GHCoopSession.h"
@@ -27,7 +28,8 @@ struct tMissionInstance;
 
 class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
                             public MXProcess,
-                            public MXActorDestroyCallback
+                            public MXActorDestroyCallback,
+                            public MXInputReceiver
 {
     MX_DECLARE_TYPE(GHGameSession)
 
@@ -39,6 +41,13 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     // Loads the profile and the settings before it returns.
     GHGameSession();
     ~GHGameSession() override;
+
+    // The frame's input goes to the game-state stack through the session.
+    bool HandleInput(MXInputState* input) override;
+    // The boss introduction runs for its timer (5 s from each mission start); the boss's code starts it.
+    void SetBossIntroRunning(bool running) { m_bBossIntroRunning = running; }
+    bool IsBossIntroRunning() const { return m_bBossIntroRunning; }
+    float GetBossIntroTimer() const { return m_fBossIntroTimer; }
 
     void OnAttachInstance(MXProjectData_Core_FrameworkInstance* instance, void* argument) override;
     bool OnDetachInstance(MXProjectData_Core_FrameworkInstance* instance) override;
@@ -261,6 +270,8 @@ private:
     bool m_bTutorialUnlockPending = false;
     int32_t m_iPendingTutorialStep = 0;
     bool m_bPerkPointGained = false;
+    bool m_bBossIntroRunning = false;
+    float m_fBossIntroTimer = 5.0f;
     bool m_bWeaponPickedUp = false;
     float m_fTutorialTimer = 0.0f;
     std::vector<GHGameSession_Datagram_P2S_MobDied> m_aMobDeaths;
