@@ -31,6 +31,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <unistd.h>
 #include <vector>
@@ -204,8 +205,21 @@ TEST(ParticleDrawingWorld, LiveParticlesAppearTheSameWithAndWithoutTheGeometrySt
     const uint32_t x = static_cast<uint32_t>(brightestAt % withStage.m_ulWidth);
     const uint32_t y = static_cast<uint32_t>(brightestAt / withStage.m_ulWidth);
     const std::array<uint8_t, 4> particle = withStage.At(x, y);
-    const std::array<uint8_t, 4> shown = presented.At(x * presented.m_ulWidth / withStage.m_ulWidth,
-                                                      y * presented.m_ulHeight / withStage.m_ulHeight);
+    // Anti-aliasing may move a one-texel spark's light to a neighbour, depending on what lies behind it
+    // this frame: the brightest of the texel and its neighbours carries it.
+    const int32_t px = static_cast<int32_t>(x * presented.m_ulWidth / withStage.m_ulWidth);
+    const int32_t py = static_cast<int32_t>(y * presented.m_ulHeight / withStage.m_ulHeight);
+    std::array<int32_t, 3> shown{};
+    for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx)
+        {
+            const int32_t nx = std::clamp(px + dx, 0, static_cast<int32_t>(presented.m_ulWidth) - 1);
+            const int32_t ny = std::clamp(py + dy, 0, static_cast<int32_t>(presented.m_ulHeight) - 1);
+            const std::array<uint8_t, 4> texel =
+                presented.At(static_cast<uint32_t>(nx), static_cast<uint32_t>(ny));
+            for (int c = 0; c < 3; ++c)
+                shown[c] = std::max<int32_t>(shown[c], texel[c]);
+        }
     for (int c = 0; c < 3; ++c)
         EXPECT_GE(shown[c] + 8, particle[c]) << c; // blending rounds in 8 bits
 
