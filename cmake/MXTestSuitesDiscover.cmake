@@ -37,7 +37,9 @@ else()
             string(APPEND script " ENVIRONMENT [==[${MX_SUITES_ENVIRONMENT}]==]")
         endif()
         if(MX_SUITES_RESOURCE_LOCK)
-            string(APPEND script " RESOURCE_LOCK [==[${MX_SUITES_RESOURCE_LOCK}]==]")
+            # Suites sharing a lock run one after another: that chain starts first (ctest runs the costliest
+            # first until it has measured them), so the other slots run the rest beside it.
+            string(APPEND script " RESOURCE_LOCK [==[${MX_SUITES_RESOURCE_LOCK}]==] COST 1000")
         endif()
         string(APPEND script ")\n")
     endforeach()
