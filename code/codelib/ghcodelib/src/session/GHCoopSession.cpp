@@ -1294,7 +1294,7 @@ void GHCoopSession::InitLocalInitialPlayersKeys()
         initialise(m_Owner.m_ulLocalPlayerIndex % kPlayerSlots);
         return;
     }
-    if (!m_pNetworkSession && !m_Owner.IsLocalMultiplayer())
+    if (m_Owner.IsOfflineSinglePlayer())
     {
         initialise(0);
         return;

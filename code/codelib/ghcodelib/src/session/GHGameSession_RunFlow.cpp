@@ -123,8 +123,7 @@ void GHGameSession::UpdateTutorialUnlocks(float simDelta)
     MXWorld* world = GHRunFlowWorld();
     MXGameStateManager* states = GHRunFlowStates();
     MXGameState* top = states ? states->GetTopState() : nullptr;
-    if (!data || m_pCoop->GetNetworkSession() || IsLocalMultiplayer() || !world ||
-        !world->IsWorldStateReady() || !top ||
+    if (!data || !IsOfflineSinglePlayer() || !world || !world->IsWorldStateReady() || !top ||
         top->GetType()->IsDerivedFrom(*GHGameState_LoadingScreen::GetStaticType()) ||
         top->GetType()->IsDerivedFrom(*GHGameStateGame_WaitForFade::GetStaticType()))
         return;
