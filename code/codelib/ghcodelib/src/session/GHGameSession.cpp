@@ -9,21 +9,31 @@
 #include "Platform/MXPlatformServiceUser.h"
 #include "Platform/MXPlatformServices.h"
 #include "Platform/MXPlatformUser.h"
+#include "Reflection/MXReflectionInterface.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
+#include "ResourceSystem/MXResource.h"
+#include "ResourceSystem/MXResourceSystem.h"
 #include "codelib/GHPlatformPlayerLookup.h"
 #include "gamestates/MXGameStateManager.h"
 #include "playerdata/GHPlayerDataTypes.h"
-#include "projectdata/GHProjectData_GlobalConfig.h"
 #include "process/MXGameLogicInterface.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHTags.h"
 #include "session/GHGameSessionDatagrams.h"
 
 #include <algorithm>
+#include <string_view>
 
 MX_IMPLEMENT_TYPE(GHGameSession, MXProcess)
 
 namespace
 {
 constexpr char16_t kGHUnknownPlayerName[] = u"Unknown";
+
+// Folders of meshes that play can spawn at any moment (props, physics pieces, level tiles): their payloads
+// load when the session starts rather than on first use. Matched anywhere in the resource's name.
+constexpr std::string_view kGHPreloadMeshFolders[] = {
+    "physics\\", "core\\", "chunktiles_sewer_stone\\", "chunktilesnp\\", "chunktiles\\", "gameplay_items\\"};
 
 MXPlatformServiceUser* GHSessionUsers()
 {
@@ -89,6 +99,33 @@ void GHGameSession::OnAttachInstance(MXProjectData_Core_FrameworkInstance* insta
     MXProcess::OnAttachInstance(instance, argument);
     GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
     SetRandomSeed(config ? config->m_ulFixedSeed : 0);
+    PreloadMeshes();
+}
+
+uint32_t GHGameSession::PreloadMeshes()
+{
+    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
+    if (!reflection)
+        return 0;
+    std::vector<void*> meshes;
+    reflection->GetXRefObjectsOfType(meshes, MXProjectData_Core_Raw_Mesh::GetReflectedDataType(), false);
+    uint32_t requested = 0;
+    for (void* object : meshes)
+    {
+        const auto* mesh = static_cast<const MXProjectData_Core_Raw_Mesh*>(object);
+        auto* resource = static_cast<MXResource*>(mesh->m_pRunResource);
+        if (!resource || mesh->m_pPayloadData || !resource->GetOwner())
+            continue;
+        const std::string& name = resource->GetName();
+        const bool preloaded =
+            std::any_of(std::begin(kGHPreloadMeshFolders), std::end(kGHPreloadMeshFolders),
+                        [&name](std::string_view folder) { return name.find(folder) != std::string::npos; });
+        if (!preloaded)
+            continue;
+        resource->GetOwner()->RequestResourceLoad(resource, false, false, true);
+        ++requested;
+    }
+    return requested;
 }
 
 bool GHGameSession::OnDetachInstance(MXProjectData_Core_FrameworkInstance* instance)

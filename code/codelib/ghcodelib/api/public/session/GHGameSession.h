@@ -52,6 +52,9 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     void OnAttachInstance(MXProjectData_Core_FrameworkInstance* instance, void* argument) override;
     bool OnDetachInstance(MXProjectData_Core_FrameworkInstance* instance) override;
     void Update() override;
+    // Queues the payload of every mesh whose resource lies in one of the preloaded folders and has none
+    // loaded yet; returns how many were asked for. Attach runs it.
+    static uint32_t PreloadMeshes();
     // Once: the interface's default font comes from the font movie of the platform's language.
     void InitInterface();
 
@@ -290,7 +293,6 @@ private:
     std::vector<float> m_afDifficultyModifiers;
     std::vector<GHProjectData_Tag*> m_apActiveSelectionTags; // not owned
     std::vector<tChunkBounds> m_aChunkBounds;
-
 
     // Session process and player slots.
     void WatchActor(MXActorEntry* actor);
