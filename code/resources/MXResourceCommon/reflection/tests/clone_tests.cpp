@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace archive_test;
@@ -400,4 +402,98 @@ TEST(ReflectionClone, AGraphLargerThanTheAddressTableCopiesWholeAndTheNextCloneS
     EXPECT_EQ(smallCopy->m_apLeaves[0], smallCopy->m_apLeaves[1]);
     EXPECT_EQ(smallCopy->m_apLeaves[0]->m_iValue, 3);
     DestroyGraph(smallCopy, CloneNodeType());
+}
+
+// Text is kept up to its first 0 byte, as the archive keeps it, whether the clone scans it in place (short
+// names) or through the library (longer text).
+TEST(ReflectionClone, TextIsCutAtItsFirstZeroByteAtEveryLength)
+{
+    const struct
+    {
+        std::string m_strText;
+        std::string m_strExpected;
+    } cases[] = {
+        {"", ""},
+        {"leaf", "leaf"},
+        {std::string("le\0af", 5), "le"},
+        {std::string(32, 'x'), std::string(32, 'x')},
+        {std::string(33, 'y'), std::string(33, 'y')},
+        {std::string(35, 'z') + std::string("\0tail", 5), std::string(35, 'z')},
+        {std::string("\0", 1) + std::string(40, 'w'), ""},
+    };
+    MXReflectedDataType* type = MXArcTest_Leaf::GetReflectedDataType();
+    for (const auto& test : cases)
+    {
+        MXArcTest_Leaf leaf;
+        leaf.m_strLabel = test.m_strText;
+        auto* copy = static_cast<MXArcTest_Leaf*>(Reflection()->Clone(&leaf, type));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->m_strLabel, test.m_strExpected) << "text of " << test.m_strText.size() << " bytes";
+        auto* archived = static_cast<MXArcTest_Leaf*>(
+            static_cast<MXReflectionSystem*>(Reflection())->CloneThroughArchive(&leaf, type));
+        ASSERT_NE(archived, nullptr);
+        EXPECT_EQ(copy->m_strLabel, archived->m_strLabel);
+        DestroyGraph(copy, type);
+        DestroyGraph(archived, type);
+    }
+}
+
+namespace
+{
+// Cloned only by the test below: its first clones run on several threads at once.
+struct MXCloneTest_FirstOnThreads
+{
+    MX_DECLARE_REFLECTED_TYPE(MXCloneTest_FirstOnThreads)
+    std::string m_strName;
+    MXArray<float> m_afValues;
+    MXArcTest_Leaf* m_pLeaf = nullptr;
+};
+} // namespace
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXCloneTest_FirstOnThreads, declaration)
+{
+    MX_MEMBER(declaration, m_strName);
+    MX_MEMBER(declaration, m_afValues);
+    MX_MEMBER(declaration, m_pLeaf);
+}
+
+// A type's walk is worked out by its first clone and kept: threads that clone it first at the same time
+// must each get a whole copy, and share one kept walk without a leak or a race.
+TEST(ReflectionClone, ThreadsCloningATypeForTheFirstTimeTogetherEachGetAWholeCopy)
+{
+    MXArcTest_Leaf leaf;
+    leaf.m_strLabel = "leaf";
+    leaf.m_afSamples = {4.0f, 5.0f};
+    MXCloneTest_FirstOnThreads source;
+    source.m_strName = "first";
+    source.m_afValues = {1.0f, 2.0f, 3.0f};
+    source.m_pLeaf = &leaf;
+    MXReflectedDataType* type = MXCloneTest_FirstOnThreads::GetReflectedDataType();
+
+    constexpr int kThreads = 4;
+    std::atomic<int> waiting{kThreads};
+    std::vector<MXCloneTest_FirstOnThreads*> copies(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back(
+            [&, i]
+            {
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0)
+                    std::this_thread::yield();
+                copies[i] = static_cast<MXCloneTest_FirstOnThreads*>(Reflection()->Clone(&source, type));
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (MXCloneTest_FirstOnThreads* copy : copies)
+    {
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->m_strName, "first");
+        EXPECT_EQ(copy->m_afValues, source.m_afValues);
+        ASSERT_NE(copy->m_pLeaf, nullptr);
+        EXPECT_NE(copy->m_pLeaf, &leaf);
+        EXPECT_EQ(copy->m_pLeaf->m_strLabel, "leaf");
+        EXPECT_EQ(copy->m_pLeaf->m_afSamples, leaf.m_afSamples);
+        DestroyGraph(copy, type);
+    }
 }
