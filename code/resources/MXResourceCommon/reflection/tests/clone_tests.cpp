@@ -497,3 +497,57 @@ TEST(ReflectionClone, ThreadsCloningATypeForTheFirstTimeTogetherEachGetAWholeCop
         DestroyGraph(copy, type);
     }
 }
+
+namespace
+{
+// Plain members back to back, with one the archive does not store and one it does not know between them.
+struct MXCloneTest_PlainRun
+{
+    MX_DECLARE_REFLECTED_TYPE(MXCloneTest_PlainRun)
+    uint32_t m_ulFirst = 0;
+    uint32_t m_ulSkipped = 5;
+    uint32_t m_ulSecond = 0;
+    uint32_t m_ulUnlisted = 7; // not reflected
+    uint32_t m_ulThird = 0;
+    MXVector3 m_vPosition;
+    MXVector3 m_vScale;
+};
+} // namespace
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXCloneTest_PlainRun, declaration)
+{
+    MX_MEMBER(declaration, m_ulFirst);
+    MX_MEMBER(declaration, m_ulSkipped).With<MXAttribute_NoSerialize>();
+    MX_MEMBER(declaration, m_ulSecond);
+    MX_MEMBER(declaration, m_ulThird);
+    MX_MEMBER(declaration, m_vPosition);
+    MX_MEMBER(declaration, m_vScale);
+}
+
+// Neighbouring plain members are copied as one block: a member left out of the archive, or unknown to it,
+// must still keep its constructor value, exactly as the round trip leaves it.
+TEST(ReflectionClone, PlainMembersCopiedTogetherLeaveTheMembersBetweenThemAlone)
+{
+    MXCloneTest_PlainRun source;
+    source.m_ulFirst = 11;
+    source.m_ulSkipped = 12;
+    source.m_ulSecond = 13;
+    source.m_ulUnlisted = 14;
+    source.m_ulThird = 15;
+    source.m_vPosition = MXVector3(1, 2, 3);
+    source.m_vScale = MXVector3(4, 5, 6);
+    MXReflectedDataType* type = MXCloneTest_PlainRun::GetReflectedDataType();
+    for (int round = 0; round < 2; ++round) // the second clone walks the kept table
+    {
+        auto* copy = static_cast<MXCloneTest_PlainRun*>(Reflection()->Clone(&source, type));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->m_ulFirst, 11u);
+        EXPECT_EQ(copy->m_ulSkipped, 5u);
+        EXPECT_EQ(copy->m_ulSecond, 13u);
+        EXPECT_EQ(copy->m_ulUnlisted, 7u);
+        EXPECT_EQ(copy->m_ulThird, 15u);
+        EXPECT_EQ(copy->m_vPosition, source.m_vPosition);
+        EXPECT_EQ(copy->m_vScale, source.m_vScale);
+        DestroyGraph(copy, type);
+    }
+}

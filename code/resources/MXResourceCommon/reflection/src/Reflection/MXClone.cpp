@@ -76,6 +76,19 @@ void BuildCloneSteps(const MXReflectedDataType& type, MXCloneSteps& steps)
     steps.m_aSteps.reserve(type.GetMembers().size());
     for (const MXReflectedPrimitive* member : type.GetMembers())
     {
+        // Plain values stored back to back (a position, a rotation, a scale) are copied as one block.
+        const bool plain =
+            member->m_bSerialized && IsPlainCode(member->m_eType) && member->m_eType != REFLECTED_GUID;
+        if (plain && !steps.m_aSteps.empty())
+        {
+            tCloneMemberStep& last = steps.m_aSteps.back();
+            if (last.m_bSerialized && IsPlainCode(last.m_eCode) && last.m_eCode != REFLECTED_GUID &&
+                last.m_ulOffset + last.m_ulMemberSize == member->m_ulOffset)
+            {
+                last.m_ulMemberSize += member->m_ulMemberSize;
+                continue;
+            }
+        }
         const bool pointers =
             member->m_eType == REFLECTED_POINTER || member->m_eType == REFLECTED_POINTER_ARRAY;
         steps.m_aSteps.push_back(
@@ -84,6 +97,29 @@ void BuildCloneSteps(const MXReflectedDataType& type, MXCloneSteps& steps)
              member->m_eType == REFLECTED_ARRAY ? MXArchivePlainWidth(member->m_eChildType) : 0,
              static_cast<uint8_t>(pointers ? CloneKindOfPointer(*member) : KIND_OWNED),
              member->m_bSerialized != 0, pointers && IsOwningPointerMember(*member)});
+    }
+}
+
+// Most plain runs are one to four words: copied without a library call.
+inline void CopyPlainBytes(std::byte* to, const std::byte* from, uint32_t size)
+{
+    switch (size)
+    {
+    case 4:
+        std::memcpy(to, from, 4);
+        break;
+    case 8:
+        std::memcpy(to, from, 8);
+        break;
+    case 12:
+        std::memcpy(to, from, 12);
+        break;
+    case 16:
+        std::memcpy(to, from, 16);
+        break;
+    default:
+        std::memcpy(to, from, size);
+        break;
     }
 }
 
@@ -381,7 +417,7 @@ private:
             }
             if (IsPlainCode(code))
             {
-                std::memcpy(to, from, step.m_ulMemberSize);
+                CopyPlainBytes(to, from, step.m_ulMemberSize);
                 continue;
             }
             switch (code)
