@@ -551,3 +551,59 @@ TEST(ReflectionClone, PlainMembersCopiedTogetherLeaveTheMembersBetweenThemAlone)
         DestroyGraph(copy, type);
     }
 }
+
+namespace
+{
+// Wide text is a member the archive cannot hold: the direct copy must leave such graphs to the round trip.
+struct MXCloneTest_WideText
+{
+    MX_DECLARE_REFLECTED_TYPE(MXCloneTest_WideText)
+    std::string m_strName;
+    std::u16string m_wstrText;
+};
+struct MXCloneTest_HoldsWideText
+{
+    MX_DECLARE_REFLECTED_TYPE(MXCloneTest_HoldsWideText)
+    uint32_t m_ulId = 0;
+    MXCloneTest_WideText* m_pText = nullptr;
+};
+} // namespace
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXCloneTest_WideText, declaration)
+{
+    MX_MEMBER(declaration, m_strName);
+    MX_MEMBER(declaration, m_wstrText);
+}
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXCloneTest_HoldsWideText, declaration)
+{
+    MX_MEMBER(declaration, m_ulId);
+    MX_MEMBER(declaration, m_pText);
+}
+
+TEST(ReflectionClone, AMemberTheArchiveCannotHoldAnywhereInTheGraphLeavesTheDirectCopyUnmade)
+{
+    MXCloneTest_WideText text;
+    text.m_strName = "text";
+    text.m_wstrText = u"wide";
+    MXCloneTest_HoldsWideText holder;
+    holder.m_ulId = 3;
+    holder.m_pText = &text;
+    auto* system = static_cast<MXReflectionSystem*>(Reflection());
+    for (int round = 0; round < 2; ++round) // the second walk reads the kept table
+    {
+        void* copy = &holder;
+        EXPECT_FALSE(system->CloneDirectly(&text, MXCloneTest_WideText::GetReflectedDataType(), copy));
+        EXPECT_EQ(copy, nullptr);
+        copy = &holder;
+        EXPECT_FALSE(system->CloneDirectly(&holder, MXCloneTest_HoldsWideText::GetReflectedDataType(), copy));
+        EXPECT_EQ(copy, nullptr);
+    }
+    // Without the wide text the same holder is copied directly.
+    holder.m_pText = nullptr;
+    void* copy = nullptr;
+    ASSERT_TRUE(system->CloneDirectly(&holder, MXCloneTest_HoldsWideText::GetReflectedDataType(), copy));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(static_cast<MXCloneTest_HoldsWideText*>(copy)->m_ulId, 3u);
+    DestroyGraph(copy, MXCloneTest_HoldsWideText::GetReflectedDataType());
+}

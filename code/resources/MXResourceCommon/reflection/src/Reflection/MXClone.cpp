@@ -98,6 +98,29 @@ void BuildCloneSteps(const MXReflectedDataType& type, MXCloneSteps& steps)
              static_cast<uint8_t>(pointers ? CloneKindOfPointer(*member) : KIND_OWNED),
              member->m_bSerialized != 0, pointers && IsOwningPointerMember(*member)});
     }
+    // The plan follows only what can lead to other objects; a code the archive cannot hold settles it.
+    steps.m_aFollowSteps.clear();
+    steps.m_bUnheldCode = false;
+    for (const tCloneMemberStep& step : steps.m_aSteps)
+    {
+        switch (step.m_eCode)
+        {
+        case REFLECTED_NESTED:
+        case REFLECTED_POINTER:
+        case REFLECTED_ARRAY:
+        case REFLECTED_POINTER_ARRAY:
+            steps.m_aFollowSteps.push_back(step);
+            break;
+        case REFLECTED_OPAQUE_POINTER:
+        case REFLECTED_STRING:
+        case REFLECTED_STATIC_STRING:
+            break;
+        default:
+            if (!IsPlainCode(step.m_eCode))
+                steps.m_bUnheldCode = true;
+            break;
+        }
+    }
 }
 
 // Most plain runs are one to four words: copied without a library call.
@@ -265,7 +288,13 @@ private:
     {
         const void* object = m_aEntries[index].m_pSource;
         const MXCloneSteps& steps = *m_aEntries[index].m_pSteps;
-        for (const tCloneMemberStep& step : steps.m_aSteps)
+        // Codes the archive cannot hold stop the writer: the round trip reports them.
+        if (steps.m_bUnheldCode)
+        {
+            m_bExotic = true;
+            return;
+        }
+        for (const tCloneMemberStep& step : steps.m_aFollowSteps)
         {
             const std::byte* address = static_cast<const std::byte*>(object) + step.m_ulOffset;
             const int32_t code = step.m_eCode;
@@ -346,17 +375,7 @@ private:
                 }
                 break;
             }
-            case REFLECTED_OPAQUE_POINTER:
-            case REFLECTED_STRING:
-            case REFLECTED_STATIC_STRING:
-                break;
             default:
-                // Codes the archive cannot hold stop the writer: the round trip reports them.
-                if (!IsPlainCode(code))
-                {
-                    m_bExotic = true;
-                    return;
-                }
                 break;
             }
         }

@@ -23,6 +23,8 @@ struct tCloneMemberStep
 struct MXCloneSteps
 {
     std::vector<tCloneMemberStep> m_aSteps;
+    std::vector<tCloneMemberStep> m_aFollowSteps; // embedded objects, pointers and arrays, in member order
+    bool m_bUnheldCode = false;                   // a member the archive cannot hold
     MXReflectedDataType::ObjectConstructorBase* m_pConstructor = nullptr;
     uint32_t m_ulSize = 0;
     bool m_bHasPostLoad = false;
