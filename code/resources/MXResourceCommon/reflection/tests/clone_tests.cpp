@@ -2,14 +2,13 @@
 #include "ArchiveTestSupport.h"
 #include "ArchiveTestTypes.h"
 #include "Reflection/MXReflectionSystem.h"
+#include "StartTogether.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace archive_test;
@@ -471,20 +470,10 @@ TEST(ReflectionClone, ThreadsCloningATypeForTheFirstTimeTogetherEachGetAWholeCop
     MXReflectedDataType* type = MXCloneTest_FirstOnThreads::GetReflectedDataType();
 
     constexpr int kThreads = 4;
-    std::atomic<int> waiting{kThreads};
     std::vector<MXCloneTest_FirstOnThreads*> copies(kThreads, nullptr);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back(
-            [&, i]
-            {
-                waiting.fetch_sub(1);
-                while (waiting.load() > 0)
-                    std::this_thread::yield();
-                copies[i] = static_cast<MXCloneTest_FirstOnThreads*>(Reflection()->Clone(&source, type));
-            });
-    for (std::thread& thread : threads)
-        thread.join();
+    RunOnThreadsStartedTogether(
+        kThreads, [&](int i)
+        { copies[i] = static_cast<MXCloneTest_FirstOnThreads*>(Reflection()->Clone(&source, type)); });
     for (MXCloneTest_FirstOnThreads* copy : copies)
     {
         ASSERT_NE(copy, nullptr);
