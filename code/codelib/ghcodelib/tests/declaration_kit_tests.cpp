@@ -2,15 +2,14 @@
 // by name before they are declared, cross-reference slots and the network registration lock.
 #include "Framework/MXPluginInitContext.h"
 #include "GHNetworkTestSupport.h"
+#include "StartTogether.h"
 #include "codelib/GHCodeLib_Registration.h"
 #include "codelib/GHReflection.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 // Holds itself, as tags hold their parent; first declared by many threads at once.
@@ -114,22 +113,14 @@ TEST(GameDeclarationKit, RacingFirstDeclarationsPrintOnceAndNobodySeesAnUnsealed
     GHTestReflection();
     testing::internal::CaptureStdout();
     constexpr int kThreads = 8;
-    std::atomic<int> waiting{kThreads};
     std::vector<MXReflectedDataType*> seen(kThreads, nullptr);
     std::vector<uint32_t> memberCounts(kThreads, 0);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i)
-        threads.emplace_back(
-            [&, i]
-            {
-                waiting.fetch_sub(1);
-                while (waiting.load() > 0)
-                    std::this_thread::yield();
-                seen[i] = GHKitTest_Raced::GetReflectedDataType();
-                memberCounts[i] = seen[i]->GetMemberCount();
-            });
-    for (std::thread& thread : threads)
-        thread.join();
+    RunOnThreadsStartedTogether(kThreads,
+                                [&](int i)
+                                {
+                                    seen[i] = GHKitTest_Raced::GetReflectedDataType();
+                                    memberCounts[i] = seen[i]->GetMemberCount();
+                                });
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "GHKitTest_Raced\n");
     for (int i = 0; i < kThreads; ++i)
     {

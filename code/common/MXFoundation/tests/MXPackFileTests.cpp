@@ -3,6 +3,7 @@
 // hostile packs (every truncation, corruptions, and tables that pass the checksum but point outside).
 #include "DamageSweep.h"
 #include "IO/MXPackFile.h"
+#include "IO/MXPackScramble.h"
 #include "MXIOTestSupport.h"
 #include "MXPackWriter.h"
 
@@ -615,3 +616,37 @@ TEST(PackFileDeathTest, WritingToAMemberIsFatal)
     MX_EXPECT_FATAL(stream.Write("a", 1), "Not supported");
 }
 } // namespace
+
+// Both forms of the descramble against a byte at a time: every length around their block and step widths,
+// source and target off their alignment, in place and into another buffer.
+TEST(PackScramble, BothFormsUndoEveryByteAtEveryLengthAndAlignment)
+{
+    using tForm = void (*)(uint8_t*, const uint8_t*, uint64_t, uint8_t);
+    std::vector<std::pair<const char*, tForm>> forms = {{"16-byte", &MXUndoPackScramble16}};
+    if (MXPackScrambleHasWideForm())
+        forms.push_back({"32-byte", &MXUndoPackScramble32});
+    const uint64_t lengths[] = {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 255, 4099};
+    const uint8_t key = 0xA7;
+    for (const auto& [name, form] : forms)
+        for (uint64_t length : lengths)
+            for (std::size_t shift = 0; shift < 3; ++shift)
+            {
+                SCOPED_TRACE(testing::Message() << name << ", " << length << " bytes, shifted " << shift);
+                std::vector<uint8_t> source(length + 8);
+                for (std::size_t i = 0; i < source.size(); ++i)
+                    source[i] = static_cast<uint8_t>(i * 37 + 11);
+                std::vector<uint8_t> expected(length);
+                for (uint64_t i = 0; i < length; ++i)
+                    expected[i] = source[shift + i] ^ key;
+
+                std::vector<uint8_t> target(length + 8, 0xEE);
+                form(target.data() + 1, source.data() + shift, length, key);
+                EXPECT_TRUE(std::equal(expected.begin(), expected.end(), target.begin() + 1));
+                EXPECT_EQ(target[0], 0xEE);
+                EXPECT_EQ(target[length + 1], 0xEE) << "nothing written past the end";
+
+                std::vector<uint8_t> inPlace = source;
+                form(inPlace.data() + shift, inPlace.data() + shift, length, key);
+                EXPECT_TRUE(std::equal(expected.begin(), expected.end(), inPlace.begin() + shift));
+            }
+}

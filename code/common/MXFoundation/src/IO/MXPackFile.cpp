@@ -4,6 +4,7 @@
 #include "Foundation/MXError.h"
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "IO/MXIOStream_File.h"
+#include "IO/MXPackScramble.h"
 #include "MXOSPath.h"
 
 #include <algorithm>
@@ -139,42 +140,88 @@ std::string NormalizePackPath(std::string path)
     return path;
 }
 
-// Four 16-byte blocks a step: 16 bytes is the width every x86-64 register file has (a wider block than
-// the target's registers is split through the stack, and a byte loop is not vectorised at -O2); four
-// independent blocks keep the loads ahead of the stores. `from` may equal `to`.
-typedef uint8_t tPackScrambleBlock __attribute__((vector_size(16)));
-
-void UndoScrambleInto(uint8_t* to, const uint8_t* from, uint64_t length, uint8_t key)
+// Four blocks a step, four independent blocks keeping the loads ahead of the stores; no wider block than
+// the target's registers (a wider one is split through the stack, and a byte loop is not vectorised at
+// -O2). Every x86-64 has 16-byte registers; processors with AVX2 take 32-byte blocks, chosen once at run
+// time. `from` may equal `to`.
+template <typename Block>
+__attribute__((always_inline)) inline void UndoScrambleBlocks(uint8_t* to, const uint8_t* from,
+                                                              uint64_t length, uint8_t key)
 {
-    tPackScrambleBlock wide;
-    for (int i = 0; i < 16; ++i)
+    constexpr uint64_t kWidth = sizeof(Block);
+    Block wide;
+    for (uint64_t i = 0; i < kWidth; ++i)
         wide[i] = key;
     uint64_t i = 0;
-    for (; i + 64 <= length; i += 64)
+    for (; i + 4 * kWidth <= length; i += 4 * kWidth)
     {
-        tPackScrambleBlock a, b, c, d;
-        std::memcpy(&a, from + i, 16);
-        std::memcpy(&b, from + i + 16, 16);
-        std::memcpy(&c, from + i + 32, 16);
-        std::memcpy(&d, from + i + 48, 16);
+        Block a, b, c, d;
+        std::memcpy(&a, from + i, kWidth);
+        std::memcpy(&b, from + i + kWidth, kWidth);
+        std::memcpy(&c, from + i + 2 * kWidth, kWidth);
+        std::memcpy(&d, from + i + 3 * kWidth, kWidth);
         a ^= wide;
         b ^= wide;
         c ^= wide;
         d ^= wide;
-        std::memcpy(to + i, &a, 16);
-        std::memcpy(to + i + 16, &b, 16);
-        std::memcpy(to + i + 32, &c, 16);
-        std::memcpy(to + i + 48, &d, 16);
+        std::memcpy(to + i, &a, kWidth);
+        std::memcpy(to + i + kWidth, &b, kWidth);
+        std::memcpy(to + i + 2 * kWidth, &c, kWidth);
+        std::memcpy(to + i + 3 * kWidth, &d, kWidth);
     }
-    for (; i + 16 <= length; i += 16)
+    for (; i + kWidth <= length; i += kWidth)
     {
-        tPackScrambleBlock block;
-        std::memcpy(&block, from + i, 16);
+        Block block;
+        std::memcpy(&block, from + i, kWidth);
         block ^= wide;
-        std::memcpy(to + i, &block, 16);
+        std::memcpy(to + i, &block, kWidth);
     }
     for (; i < length; ++i)
         to[i] = from[i] ^ key;
+}
+
+typedef uint8_t tPackScrambleBlock16 __attribute__((vector_size(16)));
+typedef uint8_t tPackScrambleBlock32 __attribute__((vector_size(32)));
+} // namespace
+
+void MXUndoPackScramble16(uint8_t* to, const uint8_t* from, uint64_t length, uint8_t key)
+{
+    UndoScrambleBlocks<tPackScrambleBlock16>(to, from, length, key);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void MXUndoPackScramble32(uint8_t* to, const uint8_t* from, uint64_t length,
+                                                          uint8_t key)
+{
+    UndoScrambleBlocks<tPackScrambleBlock32>(to, from, length, key);
+}
+
+bool MXPackScrambleHasWideForm()
+{
+    return __builtin_cpu_supports("avx2");
+}
+#else
+void MXUndoPackScramble32(uint8_t* to, const uint8_t* from, uint64_t length, uint8_t key)
+{
+    MXUndoPackScramble16(to, from, length, key);
+}
+
+bool MXPackScrambleHasWideForm()
+{
+    return false;
+}
+#endif
+
+namespace
+{
+
+void UndoScrambleInto(uint8_t* to, const uint8_t* from, uint64_t length, uint8_t key)
+{
+    static const bool s_bWide = MXPackScrambleHasWideForm();
+    if (s_bWide)
+        MXUndoPackScramble32(to, from, length, key);
+    else
+        MXUndoPackScramble16(to, from, length, key);
 }
 
 // Undoes the data scramble of a piece of the pack's file into the destination: straight from the mapping

@@ -2,6 +2,7 @@
 #include "ArchiveTestSupport.h"
 #include "ArchiveTestTypes.h"
 #include "Reflection/MXReflectionSystem.h"
+#include "StartTogether.h"
 
 #include <gtest/gtest.h>
 
@@ -400,4 +401,198 @@ TEST(ReflectionClone, AGraphLargerThanTheAddressTableCopiesWholeAndTheNextCloneS
     EXPECT_EQ(smallCopy->m_apLeaves[0], smallCopy->m_apLeaves[1]);
     EXPECT_EQ(smallCopy->m_apLeaves[0]->m_iValue, 3);
     DestroyGraph(smallCopy, CloneNodeType());
+}
+
+// Text is kept up to its first 0 byte, as the archive keeps it, whether the clone scans it in place (short
+// names) or through the library (longer text).
+TEST(ReflectionClone, TextIsCutAtItsFirstZeroByteAtEveryLength)
+{
+    const struct
+    {
+        std::string m_strText;
+        std::string m_strExpected;
+    } cases[] = {
+        {"", ""},
+        {"leaf", "leaf"},
+        {std::string("le\0af", 5), "le"},
+        {std::string(32, 'x'), std::string(32, 'x')},
+        {std::string(33, 'y'), std::string(33, 'y')},
+        {std::string(35, 'z') + std::string("\0tail", 5), std::string(35, 'z')},
+        {std::string("\0", 1) + std::string(40, 'w'), ""},
+    };
+    MXReflectedDataType* type = MXArcTest_Leaf::GetReflectedDataType();
+    for (const auto& test : cases)
+    {
+        MXArcTest_Leaf leaf;
+        leaf.m_strLabel = test.m_strText;
+        auto* copy = static_cast<MXArcTest_Leaf*>(Reflection()->Clone(&leaf, type));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->m_strLabel, test.m_strExpected) << "text of " << test.m_strText.size() << " bytes";
+        auto* archived = static_cast<MXArcTest_Leaf*>(
+            static_cast<MXReflectionSystem*>(Reflection())->CloneThroughArchive(&leaf, type));
+        ASSERT_NE(archived, nullptr);
+        EXPECT_EQ(copy->m_strLabel, archived->m_strLabel);
+        DestroyGraph(copy, type);
+        DestroyGraph(archived, type);
+    }
+}
+
+namespace
+{
+// Cloned only by the test below: its first clones run on several threads at once.
+struct MXCloneTest_FirstOnThreads
+{
+    MX_DECLARE_REFLECTED_TYPE(MXCloneTest_FirstOnThreads)
+    std::string m_strName;
+    MXArray<float> m_afValues;
+    MXArcTest_Leaf* m_pLeaf = nullptr;
+};
+} // namespace
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXCloneTest_FirstOnThreads, declaration)
+{
+    MX_MEMBER(declaration, m_strName);
+    MX_MEMBER(declaration, m_afValues);
+    MX_MEMBER(declaration, m_pLeaf);
+}
+
+// A type's walk is worked out by its first clone and kept: threads that clone it first at the same time
+// must each get a whole copy, and share one kept walk without a leak or a race.
+TEST(ReflectionClone, ThreadsCloningATypeForTheFirstTimeTogetherEachGetAWholeCopy)
+{
+    MXArcTest_Leaf leaf;
+    leaf.m_strLabel = "leaf";
+    leaf.m_afSamples = {4.0f, 5.0f};
+    MXCloneTest_FirstOnThreads source;
+    source.m_strName = "first";
+    source.m_afValues = {1.0f, 2.0f, 3.0f};
+    source.m_pLeaf = &leaf;
+    MXReflectedDataType* type = MXCloneTest_FirstOnThreads::GetReflectedDataType();
+
+    constexpr int kThreads = 4;
+    std::vector<MXCloneTest_FirstOnThreads*> copies(kThreads, nullptr);
+    RunOnThreadsStartedTogether(
+        kThreads, [&](int i)
+        { copies[i] = static_cast<MXCloneTest_FirstOnThreads*>(Reflection()->Clone(&source, type)); });
+    for (MXCloneTest_FirstOnThreads* copy : copies)
+    {
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->m_strName, "first");
+        EXPECT_EQ(copy->m_afValues, source.m_afValues);
+        ASSERT_NE(copy->m_pLeaf, nullptr);
+        EXPECT_NE(copy->m_pLeaf, &leaf);
+        EXPECT_EQ(copy->m_pLeaf->m_strLabel, "leaf");
+        EXPECT_EQ(copy->m_pLeaf->m_afSamples, leaf.m_afSamples);
+        DestroyGraph(copy, type);
+    }
+}
+
+namespace
+{
+// Plain members back to back, with one the archive does not store and one it does not know between them.
+struct MXCloneTest_PlainRun
+{
+    MX_DECLARE_REFLECTED_TYPE(MXCloneTest_PlainRun)
+    uint32_t m_ulFirst = 0;
+    uint32_t m_ulSkipped = 5;
+    uint32_t m_ulSecond = 0;
+    uint32_t m_ulUnlisted = 7; // not reflected
+    uint32_t m_ulThird = 0;
+    MXVector3 m_vPosition;
+    MXVector3 m_vScale;
+};
+} // namespace
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXCloneTest_PlainRun, declaration)
+{
+    MX_MEMBER(declaration, m_ulFirst);
+    MX_MEMBER(declaration, m_ulSkipped).With<MXAttribute_NoSerialize>();
+    MX_MEMBER(declaration, m_ulSecond);
+    MX_MEMBER(declaration, m_ulThird);
+    MX_MEMBER(declaration, m_vPosition);
+    MX_MEMBER(declaration, m_vScale);
+}
+
+// Neighbouring plain members are copied as one block: a member left out of the archive, or unknown to it,
+// must still keep its constructor value, exactly as the round trip leaves it.
+TEST(ReflectionClone, PlainMembersCopiedTogetherLeaveTheMembersBetweenThemAlone)
+{
+    MXCloneTest_PlainRun source;
+    source.m_ulFirst = 11;
+    source.m_ulSkipped = 12;
+    source.m_ulSecond = 13;
+    source.m_ulUnlisted = 14;
+    source.m_ulThird = 15;
+    source.m_vPosition = MXVector3(1, 2, 3);
+    source.m_vScale = MXVector3(4, 5, 6);
+    MXReflectedDataType* type = MXCloneTest_PlainRun::GetReflectedDataType();
+    for (int round = 0; round < 2; ++round) // the second clone walks the kept table
+    {
+        auto* copy = static_cast<MXCloneTest_PlainRun*>(Reflection()->Clone(&source, type));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->m_ulFirst, 11u);
+        EXPECT_EQ(copy->m_ulSkipped, 5u);
+        EXPECT_EQ(copy->m_ulSecond, 13u);
+        EXPECT_EQ(copy->m_ulUnlisted, 7u);
+        EXPECT_EQ(copy->m_ulThird, 15u);
+        EXPECT_EQ(copy->m_vPosition, source.m_vPosition);
+        EXPECT_EQ(copy->m_vScale, source.m_vScale);
+        DestroyGraph(copy, type);
+    }
+}
+
+namespace
+{
+// Wide text is a member the archive cannot hold: the direct copy must leave such graphs to the round trip.
+struct MXCloneTest_WideText
+{
+    MX_DECLARE_REFLECTED_TYPE(MXCloneTest_WideText)
+    std::string m_strName;
+    std::u16string m_wstrText;
+};
+struct MXCloneTest_HoldsWideText
+{
+    MX_DECLARE_REFLECTED_TYPE(MXCloneTest_HoldsWideText)
+    uint32_t m_ulId = 0;
+    MXCloneTest_WideText* m_pText = nullptr;
+};
+} // namespace
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXCloneTest_WideText, declaration)
+{
+    MX_MEMBER(declaration, m_strName);
+    MX_MEMBER(declaration, m_wstrText);
+}
+
+MX_IMPLEMENT_REFLECTED_TYPE(MXCloneTest_HoldsWideText, declaration)
+{
+    MX_MEMBER(declaration, m_ulId);
+    MX_MEMBER(declaration, m_pText);
+}
+
+TEST(ReflectionClone, AMemberTheArchiveCannotHoldAnywhereInTheGraphLeavesTheDirectCopyUnmade)
+{
+    MXCloneTest_WideText text;
+    text.m_strName = "text";
+    text.m_wstrText = u"wide";
+    MXCloneTest_HoldsWideText holder;
+    holder.m_ulId = 3;
+    holder.m_pText = &text;
+    auto* system = static_cast<MXReflectionSystem*>(Reflection());
+    for (int round = 0; round < 2; ++round) // the second walk reads the kept table
+    {
+        void* copy = &holder;
+        EXPECT_FALSE(system->CloneDirectly(&text, MXCloneTest_WideText::GetReflectedDataType(), copy));
+        EXPECT_EQ(copy, nullptr);
+        copy = &holder;
+        EXPECT_FALSE(system->CloneDirectly(&holder, MXCloneTest_HoldsWideText::GetReflectedDataType(), copy));
+        EXPECT_EQ(copy, nullptr);
+    }
+    // Without the wide text the same holder is copied directly.
+    holder.m_pText = nullptr;
+    void* copy = nullptr;
+    ASSERT_TRUE(system->CloneDirectly(&holder, MXCloneTest_HoldsWideText::GetReflectedDataType(), copy));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(static_cast<MXCloneTest_HoldsWideText*>(copy)->m_ulId, 3u);
+    DestroyGraph(copy, MXCloneTest_HoldsWideText::GetReflectedDataType());
 }

@@ -4,6 +4,7 @@
 #include "Foundation/MXError.h"
 #include "Foundation/MXStringFormat.h"
 #include "Reflection/MXAttributes.h"
+#include "Reflection/MXCloneSteps.h"
 #include "Reflection/MXReflectionDeclaration.h"
 #include "TypeManager/MXTypeInfo.h"
 
@@ -134,6 +135,7 @@ MXReflectedDataType::~MXReflectedDataType()
     for (MXReflectedPrimitive* member : m_apMembers)
         delete member;
     delete m_pObjectConstructor;
+    delete m_pCloneSteps.load();
 }
 
 void MXReflectedDataType::SetXRefIndex(void* object, int32_t index) const

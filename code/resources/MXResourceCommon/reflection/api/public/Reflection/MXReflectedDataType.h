@@ -7,6 +7,7 @@
 #include "Foundation/MXGuid.h"
 #include "Reflection/MXArray.h"
 
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -157,6 +158,8 @@ private:
     std::vector<MXAttribute*> m_apAttributes; // owned
 };
 
+struct MXCloneSteps;
+
 class MXReflectedDataType
 {
 public:
@@ -239,4 +242,9 @@ protected:
     uint8_t m_bXRefType = 0;
     uint8_t m_bRemoved = 0;
     int32_t m_iLocalIndexOffset = -1;
+
+private:
+    // Built by the first clone of the sealed type, owned here (MXClone.cpp).
+    friend const MXCloneSteps& MXGetCloneSteps(const MXReflectedDataType& type, MXCloneSteps& unsealed);
+    mutable std::atomic<MXCloneSteps*> m_pCloneSteps{nullptr};
 };
