@@ -10,6 +10,23 @@
 #include <string>
 #include <vector>
 
+namespace
+{
+// Every cell 10 x 16 with an advance of 10, lines 20 apart.
+MXProjectData_Core_Font InterfacePassTestFont()
+{
+    MXProjectData_Core_Font font;
+    font.m_ulFontSize = 20;
+    font.m_apCharacters.resize(MXProjectData_Core_Font::kCharacterCount);
+    for (auto& glyph : font.m_apCharacters)
+    {
+        glyph.m_vSize = MXVector2(10.0f, 16.0f);
+        glyph.m_slAdvanceX = 10;
+    }
+    return font;
+}
+} // namespace
+
 TEST(InterfacePass, VideosFillTheTargetKeepingTheirAspect)
 {
     struct tCase
@@ -37,14 +54,7 @@ TEST(InterfacePass, VideosFillTheTargetKeepingTheirAspect)
 
 TEST(InterfacePass, WidgetTextWrapsInsideItsElementAndStopsAtTheEndOfTheBuffer)
 {
-    MXProjectData_Core_Font font;
-    font.m_ulFontSize = 20;
-    font.m_apCharacters.resize(MXProjectData_Core_Font::kCharacterCount);
-    for (auto& glyph : font.m_apCharacters)
-    {
-        glyph.m_vSize = MXVector2(10.0f, 16.0f);
-        glyph.m_slAdvanceX = 10;
-    }
+    const MXProjectData_Core_Font font = InterfacePassTestFont();
     std::vector<tInterfaceElement> elements(3);
     elements[0].m_iKind = 0;
     elements[0].m_pFont = &font;
@@ -123,14 +133,7 @@ TEST(InterfacePass, GlyphRunsFollowTheBitmapTextInTheBufferAsTwoTrianglesAGlyph)
 // The text buffer is sized by this count: a count below what the layouts write would cut a frame's text.
 TEST(InterfacePass, TheTextCountHoldsEveryQuadTheLayoutsWrite)
 {
-    MXProjectData_Core_Font font;
-    font.m_ulFontSize = 20;
-    font.m_apCharacters.resize(MXProjectData_Core_Font::kCharacterCount);
-    for (auto& glyph : font.m_apCharacters)
-    {
-        glyph.m_vSize = MXVector2(10.0f, 16.0f);
-        glyph.m_slAdvanceX = 10;
-    }
+    const MXProjectData_Core_Font font = InterfacePassTestFont();
     tInterfaceGlyph glyph;
     glyph.m_avCorners[1] = MXVector2(10.0f, 0.0f);
     glyph.m_avCorners[2] = MXVector2(10.0f, 10.0f);
