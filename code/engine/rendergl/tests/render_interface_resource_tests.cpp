@@ -588,6 +588,7 @@ TEST_F(RenderInterfaceTest, TextureMadeOnALoaderThreadSamplesOnTheRenderThreadAf
     SetBytes(payload.m_aLevels[0].m_aMips.emplace_back().m_aPixelData, texels);
     std::unique_ptr<MXTexture> texture;
     bool current = false;
+    MXGLDevice::GetInstance()->CreateLoaderContexts();
     std::thread loader(
         [&]
         {
