@@ -367,9 +367,9 @@ void MXGLDevice::CreateLoaderContexts()
     std::vector<EGLContext> eglContexts;
     if (m_eBackend == eBackend::SDL)
     {
-        // They share with the device context, which must be current here; each needs a surface of its own:
-        // a context cannot be current on a window another thread holds.
-        // Elsewhere they would share with nothing; a later call on the device's thread makes them.
+        // They share with the device context, so it must be current here (a later call makes them
+        // otherwise); each needs a surface of its own: a context cannot be current on a window another
+        // thread holds.
         SDL_Window* currentWindow = SDL_GL_GetCurrentWindow();
         if (SDL_GL_GetCurrentContext() != impl.m_Context || !currentWindow)
             return;
@@ -404,7 +404,8 @@ void MXGLDevice::CreateLoaderContexts()
     impl.m_apLoaderWindows = std::move(windows);
     impl.m_aLoaderContexts = std::move(contexts);
     impl.m_aEGLLoaderContexts = std::move(eglContexts);
-    impl.m_abLoaderInUse.assign(std::max(impl.m_aLoaderContexts.size(), impl.m_aEGLLoaderContexts.size()), false);
+    impl.m_abLoaderInUse.assign(std::max(impl.m_aLoaderContexts.size(), impl.m_aEGLLoaderContexts.size()),
+                                false);
     impl.m_bLoaderContextsMade = true;
 }
 

@@ -292,14 +292,15 @@ void MXRenderNodeHandler_DrawInterface::DrawElements(MXRenderInterface* pInterfa
     if (needed > m_ulTextCapacity && pInterface)
     {
         delete m_pTextBuffer;
-        m_ulTextCapacity = std::min(kTextVertices, std::max({needed, 2 * m_ulTextCapacity, kInitialTextVertices}));
+        m_ulTextCapacity =
+            std::min(kTextVertices, std::max({needed, 2 * m_ulTextCapacity, kInitialTextVertices}));
         MXVertexBufferSource_tVertexDeclaration declaration;
         MXTextVertexDeclaration(declaration);
         m_pTextBuffer = pInterface->CreateVertexBuffer(declaration, m_ulTextCapacity, nullptr, false,
                                                        "DEBUG_FONT_BUFFER", 1);
     }
-    auto* vertices = m_pTextBuffer && needed ? static_cast<tTextVertex*>(m_pTextBuffer->LockData(pInterface))
-                                             : nullptr;
+    auto* vertices =
+        m_pTextBuffer && needed ? static_cast<tTextVertex*>(m_pTextBuffer->LockData(pInterface)) : nullptr;
     std::vector<uint32_t> triangles;
     std::vector<uint32_t> glyphTriangles;
     if (vertices)
