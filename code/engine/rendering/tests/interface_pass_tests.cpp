@@ -1,6 +1,7 @@
 // The interface pass's placement work: videos fitted to the target, widget text laid out per element
 // within the shared text buffer, and widget elements of unknown kinds.
 #include "ProjectData/MXProjectData_Core_Font.h"
+#include "RenderTestSupport.h"
 #include "Rendering/Handlers/MXRenderNodeHandler_DrawInterface.h"
 #include "TestLog.h"
 
@@ -9,23 +10,6 @@
 #include <algorithm>
 #include <string>
 #include <vector>
-
-namespace
-{
-// Every cell 10 x 16 with an advance of 10, lines 20 apart.
-MXProjectData_Core_Font InterfacePassTestFont()
-{
-    MXProjectData_Core_Font font;
-    font.m_ulFontSize = 20;
-    font.m_apCharacters.resize(MXProjectData_Core_Font::kCharacterCount);
-    for (auto& glyph : font.m_apCharacters)
-    {
-        glyph.m_vSize = MXVector2(10.0f, 16.0f);
-        glyph.m_slAdvanceX = 10;
-    }
-    return font;
-}
-} // namespace
 
 TEST(InterfacePass, VideosFillTheTargetKeepingTheirAspect)
 {
@@ -54,7 +38,7 @@ TEST(InterfacePass, VideosFillTheTargetKeepingTheirAspect)
 
 TEST(InterfacePass, WidgetTextWrapsInsideItsElementAndStopsAtTheEndOfTheBuffer)
 {
-    const MXProjectData_Core_Font font = InterfacePassTestFont();
+    const MXProjectData_Core_Font font = render_test::FixedCellFont(20, 10.0f, 16.0f);
     std::vector<tInterfaceElement> elements(3);
     elements[0].m_iKind = 0;
     elements[0].m_pFont = &font;
@@ -133,7 +117,7 @@ TEST(InterfacePass, GlyphRunsFollowTheBitmapTextInTheBufferAsTwoTrianglesAGlyph)
 // The text buffer is sized by this count: a count below what the layouts write would cut a frame's text.
 TEST(InterfacePass, TheTextCountHoldsEveryQuadTheLayoutsWrite)
 {
-    const MXProjectData_Core_Font font = InterfacePassTestFont();
+    const MXProjectData_Core_Font font = render_test::FixedCellFont(20, 10.0f, 16.0f);
     tInterfaceGlyph glyph;
     glyph.m_avCorners[1] = MXVector2(10.0f, 0.0f);
     glyph.m_avCorners[2] = MXVector2(10.0f, 10.0f);
