@@ -106,6 +106,8 @@ TEST_P(GLDeviceTest, LoaderThreadUploadIsCompleteForTheDeviceAfterItsFence)
     for (size_t i = 0; i < texels.size(); ++i)
         texels[i] = static_cast<uint32_t>(i * 2654435761u) | 0xFF000000u;
 
+    device->CreateLoaderContexts();
+    device->CreateLoaderContexts(); // once only
     GLuint texture = 0;
     bool fenced = false;
     bool current = false;
@@ -157,6 +159,35 @@ TEST_P(GLDeviceTest, LoaderThreadUploadIsCompleteForTheDeviceAfterItsFence)
         t.join();
     EXPECT_EQ(bound.load(), static_cast<int>(MXGLDevice::kLoaderContexts));
     EXPECT_EQ(log.Count(MX_LOG_WARNING, "No GL loader context free"), 1);
+}
+
+// A driver context each is start-up time the first frame does not need: the loader contexts come with the
+// second frame, and a loader asking before then is refused quietly (its caller uses the device's thread).
+TEST_P(GLDeviceTest, LoaderContextsComeWithTheSecondFrame)
+{
+    std::string error;
+    std::unique_ptr<MXGLDevice> device = MXGLDevice::Create(GetParam(), error);
+    ASSERT_TRUE(device) << error;
+    MXTestLogInterface log;
+    const auto loaderIsCurrent = []
+    {
+        bool current = false;
+        std::thread([&] { current = MXGLLoaderContextScope().IsCurrent(); }).join();
+        return current;
+    };
+    EXPECT_FALSE(device->HasLoaderContexts());
+    EXPECT_FALSE(loaderIsCurrent());
+    device->BeginFrame();
+    EXPECT_FALSE(loaderIsCurrent());
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "No GL loader context free"), 0);
+    device->BeginFrame();
+    EXPECT_TRUE(device->HasLoaderContexts());
+    EXPECT_TRUE(loaderIsCurrent());
+    // Made beside the device context, which stays current on this thread.
+    EXPECT_TRUE(device->HasCurrentContext());
+    GLint framebuffer = -1;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GLDeviceTest, ::testing::Values(true, false),

@@ -45,6 +45,23 @@ TEST_F(RenderInterfaceTest, QuadFillsTheTargetWithItsColour)
     EXPECT_EQ(m_pInterface->GetStats().m_ullDraws, 1u);
 }
 
+// Start-up makes every pass of the data; a frame draws few of them. The driver compiles a pass when it is
+// first used, once for the pass and every copy of it, and a stage that fails is reported then.
+TEST_F(RenderInterfaceTest, APassCompilesWhenFirstUsedOnceForItAndItsCopies)
+{
+    MXTestLogInterface log;
+    auto broken = Compile(CookedPass("broken", kColorVertexShader, "#version 450\nnot a shader").get());
+    auto copy = Compile(CookedPass("copy").get());
+    copy->CopyFrom(*broken);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "Failed to create shader for pass 'broken'"), 0);
+    EXPECT_NE(copy->GetPipeline(), 0u);
+    EXPECT_EQ(copy->FindInputLocation("POSITION", 0), 0);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "Failed to create shader for pass 'broken'"), 1);
+    EXPECT_EQ(broken->GetPipeline(), copy->GetPipeline());
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "Failed to create shader for pass 'broken'"), 1);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "'copy'"), 0) << "the copy's own stages were never needed";
+}
+
 TEST_F(RenderInterfaceTest, UpperRowsOfTheImageAreTheTopOfClipSpace)
 {
     auto target = Target(16, 16);

@@ -6,7 +6,11 @@
 #include "Rendering/MXConstantBuffer.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 #include <utility>
@@ -30,6 +34,20 @@ std::vector<uint8_t> BufferBytes(uint32_t buffer, uint32_t offset, uint32_t size
     std::vector<uint8_t> bytes(size);
     glGetNamedBufferSubData(buffer, offset, size, bytes.data());
     return bytes;
+}
+
+// Resident bytes of this process.
+size_t ResourceTestResidentBytes()
+{
+    size_t pages = 0;
+    size_t resident = 0;
+    if (FILE* file = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(file, "%zu %zu", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(file);
+    }
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
 MXConstantBuffer::tRegister Register(uint32_t value)
@@ -68,6 +86,34 @@ TEST_F(RenderInterfaceTest, VertexRingLocksEachBufferInTurn)
     EXPECT_EQ(ring->GetCurrentIndex(), 2u);
     const std::vector<uint8_t> stored = BufferBytes(ring->GetBuffer(), 0, sizeof(vertices));
     EXPECT_EQ(std::memcmp(stored.data(), vertices.data(), sizeof(vertices)), 0);
+}
+
+// The driver commits and clears a buffer's whole storage when it is made: a ring of large dynamic
+// buffers that a frame locks once must not hold all of them.
+TEST_F(RenderInterfaceTest, ADynamicRingCommitsOnlyTheBuffersItUses)
+{
+    constexpr size_t kBufferBytes = size_t(48) << 20;
+    const MXVertexBufferSource_tVertexDeclaration declaration = ColorVertexDeclaration();
+    const auto vertices = static_cast<uint32_t>(kBufferBytes / declaration.m_usVertexStride);
+    const size_t before = ResourceTestResidentBytes();
+    std::unique_ptr<MXVertexBuffer> ring(static_cast<MXVertexBuffer*>(
+        m_pInterface->CreateVertexBuffer(declaration, vertices, nullptr, false, "large ring", 3)));
+    auto* written = static_cast<uint8_t*>(ring->LockData(m_pInterface.get()));
+    ASSERT_NE(written, nullptr);
+    std::memset(written, 0x5A, kBufferBytes);
+    ring->UnlockData(m_pInterface.get());
+    glFinish();
+    const size_t grown = ResourceTestResidentBytes() - before;
+    EXPECT_GE(grown, kBufferBytes / 2);
+    EXPECT_LT(grown, 2 * kBufferBytes) << "all three buffers of the ring were committed";
+
+    // A buffer never locked is still a real buffer when it is bound, and holds zeros.
+    std::unique_ptr<MXVertexBuffer> unused(static_cast<MXVertexBuffer*>(
+        m_pInterface->CreateVertexBuffer(declaration, 4, nullptr, false, "unused", 2)));
+    const uint32_t name = unused->GetBuffer();
+    EXPECT_TRUE(glIsBuffer(name));
+    const std::vector<uint8_t> zeros = BufferBytes(name, 0, 4 * declaration.m_usVertexStride);
+    EXPECT_EQ(std::count(zeros.begin(), zeros.end(), uint8_t(0)), static_cast<std::ptrdiff_t>(zeros.size()));
 }
 
 TEST_F(RenderInterfaceTest, BufferContractsAreFatalWithTheirTexts)
@@ -542,6 +588,7 @@ TEST_F(RenderInterfaceTest, TextureMadeOnALoaderThreadSamplesOnTheRenderThreadAf
     SetBytes(payload.m_aLevels[0].m_aMips.emplace_back().m_aPixelData, texels);
     std::unique_ptr<MXTexture> texture;
     bool current = false;
+    MXGLDevice::GetInstance()->CreateLoaderContexts();
     std::thread loader(
         [&]
         {

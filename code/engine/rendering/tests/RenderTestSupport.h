@@ -1,8 +1,10 @@
-// Shared by the renderer's tests: the reflection system, archive round trips and member listings.
+// Shared by the renderer's tests: the reflection system, archive round trips, member listings and a
+// fixed-cell font.
 #pragma once
 
 #include "Foundation/MXError.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
+#include "ProjectData/MXProjectData_Core_Font.h"
 #include "Reflection/MXReflectedDataType.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "TestLog.h"
@@ -15,6 +17,20 @@
 
 namespace render_test
 {
+// Every cell `width` x `height` with an advance of `width`, lines `lineHeight` apart.
+inline MXProjectData_Core_Font FixedCellFont(uint32_t lineHeight, float width, float height)
+{
+    MXProjectData_Core_Font font;
+    font.m_ulFontSize = lineHeight;
+    font.m_apCharacters.resize(MXProjectData_Core_Font::kCharacterCount);
+    for (auto& glyph : font.m_apCharacters)
+    {
+        glyph.m_vSize = MXVector2(width, height);
+        glyph.m_slAdvanceX = static_cast<int32_t>(width);
+    }
+    return font;
+}
+
 inline MXReflectionInterface* Reflection()
 {
     // A test may run alone in its process, before any declaration created the system.

@@ -1,6 +1,7 @@
 // The debug-draw pass's vertex work: batches that never split a record, the vertices of each kind, and
 // the texts and log laid out in the debug font.
 #include "ProjectData/MXProjectData_Core_Font.h"
+#include "RenderTestSupport.h"
 #include "Rendering/MXDebugDrawBatches.h"
 #include "Rendering/MXRenderCamera.h"
 
@@ -29,15 +30,7 @@ public:
 
 MXProjectData_Core_Font DebugFont()
 {
-    MXProjectData_Core_Font font;
-    font.m_ulFontSize = 16;
-    font.m_apCharacters.resize(MXProjectData_Core_Font::kCharacterCount);
-    for (auto& glyph : font.m_apCharacters)
-    {
-        glyph.m_vSize = MXVector2(8.0f, 12.0f);
-        glyph.m_slAdvanceX = 8;
-    }
-    return font;
+    return render_test::FixedCellFont(16, 8.0f, 12.0f);
 }
 
 float PixelY(const tTextVertex& v, float height)

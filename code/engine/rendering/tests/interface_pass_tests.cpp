@@ -1,11 +1,14 @@
 // The interface pass's placement work: videos fitted to the target, widget text laid out per element
 // within the shared text buffer, and widget elements of unknown kinds.
 #include "ProjectData/MXProjectData_Core_Font.h"
+#include "RenderTestSupport.h"
 #include "Rendering/Handlers/MXRenderNodeHandler_DrawInterface.h"
 #include "TestLog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 TEST(InterfacePass, VideosFillTheTargetKeepingTheirAspect)
@@ -35,14 +38,7 @@ TEST(InterfacePass, VideosFillTheTargetKeepingTheirAspect)
 
 TEST(InterfacePass, WidgetTextWrapsInsideItsElementAndStopsAtTheEndOfTheBuffer)
 {
-    MXProjectData_Core_Font font;
-    font.m_ulFontSize = 20;
-    font.m_apCharacters.resize(MXProjectData_Core_Font::kCharacterCount);
-    for (auto& glyph : font.m_apCharacters)
-    {
-        glyph.m_vSize = MXVector2(10.0f, 16.0f);
-        glyph.m_slAdvanceX = 10;
-    }
+    const MXProjectData_Core_Font font = render_test::FixedCellFont(20, 10.0f, 16.0f);
     std::vector<tInterfaceElement> elements(3);
     elements[0].m_iKind = 0;
     elements[0].m_pFont = &font;
@@ -116,4 +112,69 @@ TEST(InterfacePass, GlyphRunsFollowTheBitmapTextInTheBufferAsTwoTrianglesAGlyph)
     const std::vector<uint32_t> cut =
         MXRenderNodeHandler_DrawInterface::LayOutGlyphRuns(elements, 400.0f, 200.0f, out.data(), 12, 24);
     EXPECT_EQ(cut, (std::vector<uint32_t>{4u, 0u, 0u}));
+}
+
+// The text buffer is sized by this count: a count below what the layouts write would cut a frame's text.
+TEST(InterfacePass, TheTextCountHoldsEveryQuadTheLayoutsWrite)
+{
+    const MXProjectData_Core_Font font = render_test::FixedCellFont(20, 10.0f, 16.0f);
+    tInterfaceGlyph glyph;
+    glyph.m_avCorners[1] = MXVector2(10.0f, 0.0f);
+    glyph.m_avCorners[2] = MXVector2(10.0f, 10.0f);
+    glyph.m_avCorners[3] = MXVector2(0.0f, 10.0f);
+    const auto text = [&](std::u16string string, uint32_t flags)
+    {
+        tInterfaceElement element;
+        element.m_iKind = 0;
+        element.m_pFont = &font;
+        element.m_vSize = MXVector2(400.0f, 400.0f);
+        element.m_ulFlags = flags;
+        element.m_strText = std::move(string);
+        return element;
+    };
+    tInterfaceElement run;
+    run.m_iKind = 2;
+    run.m_aGlyphs.assign(5, glyph);
+    tInterfaceElement fontless = text(u"not drawn", 0);
+    fontless.m_pFont = nullptr;
+    tInterfaceElement rectangle;
+    rectangle.m_iKind = 1;
+
+    struct tCase
+    {
+        const char* m_szName;
+        std::vector<tInterfaceElement> m_aElements;
+        uint32_t m_ulCount;
+    };
+    const tCase cases[] = {
+        {"nothing to draw", {rectangle, fontless}, 0},
+        {"text", {text(u"abc", 0)}, 18},
+        {"wrapped lines and a line feed", {text(std::u16string(90, u'w') + u"\n" + u"xy", 1)}, 558},
+        {"text, a rectangle and glyph runs", {text(u"ab", 0), rectangle, run, run}, 72},
+        {"more than the buffer may hold",
+         {text(std::u16string(MXRenderNodeHandler_DrawInterface::kTextVertices / 6 + 10, u'z'), 1)},
+         MXRenderNodeHandler_DrawInterface::kTextVertices},
+    };
+    for (const tCase& row : cases)
+    {
+        SCOPED_TRACE(row.m_szName);
+        const uint32_t count = MXRenderNodeHandler_DrawInterface::CountTextVertices(row.m_aElements);
+        EXPECT_EQ(count, row.m_ulCount);
+        // Laid out into a buffer of that size, nothing is cut that the largest buffer would hold.
+        std::vector<tTextVertex> sized(std::max(count, 1u));
+        std::vector<tTextVertex> largest(MXRenderNodeHandler_DrawInterface::kTextVertices);
+        const auto layOut = [&](std::vector<tTextVertex>& out, uint32_t capacity)
+        {
+            std::vector<uint32_t> triangles = MXRenderNodeHandler_DrawInterface::LayOutWidgetText(
+                row.m_aElements, 400.0f, 400.0f, out.data(), capacity);
+            uint32_t used = 0;
+            for (const uint32_t count : triangles)
+                used += 3u * count;
+            const std::vector<uint32_t> glyphs = MXRenderNodeHandler_DrawInterface::LayOutGlyphRuns(
+                row.m_aElements, 400.0f, 400.0f, out.data(), used, capacity);
+            triangles.insert(triangles.end(), glyphs.begin(), glyphs.end());
+            return triangles;
+        };
+        EXPECT_EQ(layOut(sized, count), layOut(largest, MXRenderNodeHandler_DrawInterface::kTextVertices));
+    }
 }

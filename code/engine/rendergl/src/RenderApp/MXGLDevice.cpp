@@ -29,6 +29,8 @@ struct MXGLDevice::tImpl
 
     std::mutex m_LoaderLock;
     std::vector<bool> m_abLoaderInUse;
+    bool m_bLoaderContextsMade = false; // under m_LoaderLock; the vectors above change only as it is set
+    uint32_t m_ulFramesBegun = 0;
 
     // Names freed on threads without a context, for the device's thread.
     std::mutex m_HandOverLock;
@@ -140,24 +142,6 @@ std::unique_ptr<MXGLDevice> MXGLDevice::Create(bool allowSDL, std::string& error
                 const char* driver = SDL_GetCurrentVideoDriver();
                 device->m_bOffscreen =
                     driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-                // Loader contexts share with the device context, which is current now. Each needs a
-                // surface of its own: a context cannot be current on a window another thread holds.
-                SetSDLContextAttributes(true);
-                for (uint32_t i = 0; i < kLoaderContexts; ++i)
-                {
-                    SDL_Window* window = CreateHiddenWindow();
-                    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-                    if (context)
-                    {
-                        SetUpContext();
-                        impl.m_apLoaderWindows.push_back(window);
-                        impl.m_aLoaderContexts.push_back(context);
-                    }
-                    else if (window)
-                        SDL_DestroyWindow(window);
-                    SDL_GL_MakeCurrent(impl.m_pHiddenWindow, impl.m_Context);
-                }
-                SetSDLContextAttributes(false);
             }
             else
             {
@@ -220,13 +204,6 @@ std::unique_ptr<MXGLDevice> MXGLDevice::Create(bool allowSDL, std::string& error
         }
         device->m_eBackend = eBackend::EGL;
         device->m_bOffscreen = true;
-        for (uint32_t i = 0; i < kLoaderContexts; ++i)
-        {
-            EGLContext context =
-                eglCreateContext(impl.m_Display, impl.m_Config, impl.m_EGLContext, kEGLContextAttributes);
-            if (context != EGL_NO_CONTEXT)
-                impl.m_aEGLLoaderContexts.push_back(context);
-        }
     }
 
     SetUpContext();
@@ -238,9 +215,6 @@ std::unique_ptr<MXGLDevice> MXGLDevice::Create(bool allowSDL, std::string& error
     device->m_ulMaxSamplerAnisotropy = device->m_strRenderer.find("llvmpipe") != std::string::npos
                                            ? 1u
                                            : static_cast<uint32_t>(std::max(1.0f, maxAnisotropy));
-    const size_t loaders = device->m_eBackend == eBackend::SDL ? impl.m_aLoaderContexts.size()
-                                                               : impl.m_aEGLLoaderContexts.size();
-    impl.m_abLoaderInUse.assign(loaders, false);
     error.clear();
     g_pDevice.store(device.get());
     return device;
@@ -380,6 +354,75 @@ bool MXGLDevice::WaitForFence(void* fence, uint64_t timeoutNanoseconds)
     return false;
 }
 
+void MXGLDevice::CreateLoaderContexts()
+{
+    tImpl& impl = *m_pImpl;
+    {
+        std::lock_guard lock(impl.m_LoaderLock);
+        if (impl.m_bLoaderContextsMade)
+            return;
+    }
+    std::vector<SDL_Window*> windows;
+    std::vector<SDL_GLContext> contexts;
+    std::vector<EGLContext> eglContexts;
+    if (m_eBackend == eBackend::SDL)
+    {
+        // They share with the device context, so it must be current here (a later call makes them
+        // otherwise); each needs a surface of its own: a context cannot be current on a window another
+        // thread holds.
+        SDL_Window* currentWindow = SDL_GL_GetCurrentWindow();
+        if (SDL_GL_GetCurrentContext() != impl.m_Context || !currentWindow)
+            return;
+        SetSDLContextAttributes(true);
+        for (uint32_t i = 0; i < kLoaderContexts; ++i)
+        {
+            SDL_Window* window = CreateHiddenWindow();
+            SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+            if (context)
+            {
+                SetUpContext();
+                windows.push_back(window);
+                contexts.push_back(context);
+            }
+            else if (window)
+                SDL_DestroyWindow(window);
+            SDL_GL_MakeCurrent(currentWindow, impl.m_Context);
+        }
+        SetSDLContextAttributes(false);
+    }
+    else
+    {
+        for (uint32_t i = 0; i < kLoaderContexts; ++i)
+        {
+            EGLContext context =
+                eglCreateContext(impl.m_Display, impl.m_Config, impl.m_EGLContext, kEGLContextAttributes);
+            if (context != EGL_NO_CONTEXT)
+                eglContexts.push_back(context);
+        }
+    }
+    std::lock_guard lock(impl.m_LoaderLock);
+    impl.m_apLoaderWindows = std::move(windows);
+    impl.m_aLoaderContexts = std::move(contexts);
+    impl.m_aEGLLoaderContexts = std::move(eglContexts);
+    impl.m_abLoaderInUse.assign(std::max(impl.m_aLoaderContexts.size(), impl.m_aEGLLoaderContexts.size()),
+                                false);
+    impl.m_bLoaderContextsMade = true;
+}
+
+bool MXGLDevice::HasLoaderContexts() const
+{
+    std::lock_guard lock(m_pImpl->m_LoaderLock);
+    return m_pImpl->m_bLoaderContextsMade;
+}
+
+void MXGLDevice::BeginFrame()
+{
+    // Nothing before the first frame's present loads on another thread; making these (a driver context
+    // each) is left until then, so the first frame is shown sooner.
+    if (m_pImpl->m_ulFramesBegun++ > 0)
+        CreateLoaderContexts();
+}
+
 int32_t MXGLDevice::BindLoaderContext()
 {
     tImpl& impl = *m_pImpl;
@@ -435,7 +478,8 @@ MXGLLoaderContextScope::MXGLLoaderContextScope()
     if (!device)
         return;
     m_iIndex = device->BindLoaderContext();
-    if (m_iIndex < 0)
+    // Before they are made the caller takes its fallback (the device's thread) without a warning.
+    if (m_iIndex < 0 && device->HasLoaderContexts())
         MXWarningOn("Renderer_GL", "No GL loader context free for this thread");
 }
 

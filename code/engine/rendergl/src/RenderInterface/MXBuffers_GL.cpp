@@ -60,15 +60,25 @@ MXVertexBuffer::MXVertexBuffer(const MXVertexBufferSource_tVertexDeclaration& de
     m_strName = szName;
     if (bImmutable && !pData)
         MXFatal("Resource was flagged as immutable, but no data was provided for buffer '%s'", szName);
-    const size_t size = static_cast<size_t>(ulVertexCount) * declaration.m_usVertexStride;
-    for (uint32_t i = 0; i < std::max(1u, ulBufferCount); ++i)
-    {
-        GLenum error = GL_NO_ERROR;
-        const GLuint buffer = CreateBuffer(size, pData, bImmutable, error);
-        if (error != GL_NO_ERROR)
-            MXFatal("Failed to create vertex buffer - %s - %x", szName, static_cast<uint32_t>(error));
-        m_auBuffers.push_back(buffer);
-    }
+    // A dynamic buffer's storage is made when it is first locked or bound: the driver commits (and
+    // clears) all of it at once, and a ring or a large capacity may never be used.
+    m_auBuffers.assign(std::max(1u, ulBufferCount), 0u);
+    if (pData)
+        for (uint32_t i = 0; i < m_auBuffers.size(); ++i)
+            EnsureBuffer(i, pData);
+}
+
+uint32_t MXVertexBuffer::EnsureBuffer(uint32_t ulIndex, const void* pData) const
+{
+    if (m_auBuffers[ulIndex])
+        return m_auBuffers[ulIndex];
+    const size_t size = static_cast<size_t>(m_ulVertexCount) * m_Declaration.m_usVertexStride;
+    GLenum error = GL_NO_ERROR;
+    const GLuint buffer = CreateBuffer(size, pData, m_bImmutable, error);
+    if (error != GL_NO_ERROR)
+        MXFatal("Failed to create vertex buffer - %s - %x", m_strName.c_str(), static_cast<uint32_t>(error));
+    m_auBuffers[ulIndex] = buffer;
+    return buffer;
 }
 
 MXVertexBuffer::~MXVertexBuffer()
@@ -83,7 +93,7 @@ void* MXVertexBuffer::LockData(MXRenderInterface* pInterface)
     m_ulCurrent = (m_ulCurrent + 1) % static_cast<uint32_t>(m_auBuffers.size());
     Count(pInterface, 1);
     const size_t size = static_cast<size_t>(m_ulVertexCount) * m_Declaration.m_usVertexStride;
-    return glMapNamedBufferRange(m_auBuffers[m_ulCurrent], 0, static_cast<GLsizeiptr>(size),
+    return glMapNamedBufferRange(EnsureBuffer(m_ulCurrent, nullptr), 0, static_cast<GLsizeiptr>(size),
                                  GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
 }
 

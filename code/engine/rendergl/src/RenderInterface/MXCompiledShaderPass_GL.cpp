@@ -263,6 +263,37 @@ MXCompiledShaderPass_GL::tPrograms::~tPrograms()
     }
 }
 
+void MXCompiledShaderPass_GL::tPrograms::Build()
+{
+    if (!m_pSource)
+        return;
+    const MXRefPtr<MXCompiledShaderPass> source = std::move(m_pSource);
+    m_uVertex = MakeProgram(GL_VERTEX_SHADER, source->m_VertexShader.m_acBytecode, m_strName);
+    m_uPixel = MakeProgram(GL_FRAGMENT_SHADER, source->m_PixelShader.m_acBytecode, m_strName);
+    m_uGeometry = MakeProgram(GL_GEOMETRY_SHADER, source->m_GeometryShader.m_acBytecode, m_strName);
+    glCreateProgramPipelines(1, &m_uPipeline);
+    if (m_uVertex)
+    {
+        glUseProgramStages(m_uPipeline, GL_VERTEX_SHADER_BIT, m_uVertex);
+        GLint inputs = 0;
+        glGetProgramInterfaceiv(m_uVertex, GL_PROGRAM_INPUT, GL_ACTIVE_RESOURCES, &inputs);
+        for (GLint i = 0; i < inputs; ++i)
+        {
+            const GLenum property = GL_LOCATION;
+            GLint location = -1;
+            glGetProgramResourceiv(m_uVertex, GL_PROGRAM_INPUT, static_cast<GLuint>(i), 1, &property, 1,
+                                   nullptr, &location);
+            // Built-ins such as gl_VertexID have no location.
+            if (location >= 0)
+                m_aulActiveInputs.push_back(static_cast<uint32_t>(location));
+        }
+    }
+    if (m_uPixel)
+        glUseProgramStages(m_uPipeline, GL_FRAGMENT_SHADER_BIT, m_uPixel);
+    if (m_uGeometry)
+        glUseProgramStages(m_uPipeline, GL_GEOMETRY_SHADER_BIT, m_uGeometry);
+}
+
 MXCompiledShaderPass_GL::MXCompiledShaderPass_GL(MXCompiledShaderPass* pCooked) : m_pCooked(pCooked)
 {
     MXCheck(pCooked != nullptr, "A compiled pass needs its cooked pass");
@@ -286,31 +317,8 @@ MXCompiledShaderPass_GL::MXCompiledShaderPass_GL(MXCompiledShaderPass* pCooked) 
     BuildStages();
 
     MXRefPtr<tPrograms> programs(new tPrograms);
-    programs->m_uVertex = MakeProgram(GL_VERTEX_SHADER, pCooked->m_VertexShader.m_acBytecode, m_strName);
-    programs->m_uPixel = MakeProgram(GL_FRAGMENT_SHADER, pCooked->m_PixelShader.m_acBytecode, m_strName);
-    programs->m_uGeometry =
-        MakeProgram(GL_GEOMETRY_SHADER, pCooked->m_GeometryShader.m_acBytecode, m_strName);
-    glCreateProgramPipelines(1, &programs->m_uPipeline);
-    if (programs->m_uVertex)
-    {
-        glUseProgramStages(programs->m_uPipeline, GL_VERTEX_SHADER_BIT, programs->m_uVertex);
-        GLint inputs = 0;
-        glGetProgramInterfaceiv(programs->m_uVertex, GL_PROGRAM_INPUT, GL_ACTIVE_RESOURCES, &inputs);
-        for (GLint i = 0; i < inputs; ++i)
-        {
-            const GLenum property = GL_LOCATION;
-            GLint location = -1;
-            glGetProgramResourceiv(programs->m_uVertex, GL_PROGRAM_INPUT, static_cast<GLuint>(i), 1,
-                                   &property, 1, nullptr, &location);
-            // Built-ins such as gl_VertexID have no location.
-            if (location >= 0)
-                programs->m_aulActiveInputs.push_back(static_cast<uint32_t>(location));
-        }
-    }
-    if (programs->m_uPixel)
-        glUseProgramStages(programs->m_uPipeline, GL_FRAGMENT_SHADER_BIT, programs->m_uPixel);
-    if (programs->m_uGeometry)
-        glUseProgramStages(programs->m_uPipeline, GL_GEOMETRY_SHADER_BIT, programs->m_uGeometry);
+    programs->m_pSource = pCooked;
+    programs->m_strName = m_strName;
     m_pPrograms = programs;
 
     m_pDescriptor[CONSTANT_TABLE_VERTEX] = pCooked->m_VertexShader.m_pDescriptor;
@@ -398,7 +406,7 @@ int32_t MXGetVertexInputLocation(const char* szSemantic, uint32_t ulSemanticInde
 int32_t MXCompiledShaderPass_GL::FindInputLocation(const char* szSemantic, uint32_t ulSemanticIndex) const
 {
     const int32_t location = MXGetVertexInputLocation(szSemantic, ulSemanticIndex);
-    const MXRefPtr<tPrograms> programs = m_pPrograms;
+    const MXRefPtr<tPrograms> programs = GetPrograms();
     if (location < 0 || !programs)
         return -1;
     for (uint32_t input : programs->m_aulActiveInputs)

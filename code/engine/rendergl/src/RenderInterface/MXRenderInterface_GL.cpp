@@ -312,7 +312,10 @@ void MXRenderInterface_GL::ResetState()
 void MXRenderInterface_GL::BeginFrame()
 {
     if (MXGLDevice* device = MXGLDevice::GetInstance())
+    {
         device->DeleteHandedOverObjects();
+        device->BeginFrame();
+    }
     BeginGPUProfilerFrame();
 }
 

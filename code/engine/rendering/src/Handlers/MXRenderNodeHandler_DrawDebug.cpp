@@ -123,6 +123,9 @@ void MXRenderNodeHandler_DrawDebug::OnTask_GenerateCommandBuffer(MXRenderInterfa
     pInterface->SetProjectionMatrix(MXMatrix4x4());
     MXDebugWrite2D(lists, kPrimitiveVertices, width, height, sink);
 
+    // A frame without text leaves the font buffer unlocked, so its storage is made only for text.
+    if (lists.m_Texts.GetCount() == 0 && lists.m_LogTexts.GetCount() == 0)
+        return;
     MXTextureSource* page = m_pFontPage ? AssetTexture(m_pFontPage) : nullptr;
     if (!m_pFont || !fontPass || !m_pFontBuffer || !page)
         return;

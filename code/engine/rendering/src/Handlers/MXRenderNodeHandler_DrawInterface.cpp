@@ -10,6 +10,7 @@
 #include "Rendering/MXTextQuads.h"
 #include "Rendering/MXVertexBufferSource.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
@@ -119,16 +120,23 @@ MXRenderNodeHandler_DrawInterface::~MXRenderNodeHandler_DrawInterface()
         movies->ReleaseRenderResources();
 }
 
-void MXRenderNodeHandler_DrawInterface::Init(MXRenderInterface* pInterface)
+void MXRenderNodeHandler_DrawInterface::Init(MXRenderInterface*)
 {
     m_pTarget = PinTexture(m_pInput->m_pRenderTarget);
     m_pDepth = PinTexture(m_pInput->m_pRenderTarget_Depth);
-    if (!pInterface || m_pTextBuffer)
-        return;
-    MXVertexBufferSource_tVertexDeclaration declaration;
-    MXTextVertexDeclaration(declaration);
-    m_pTextBuffer =
-        pInterface->CreateVertexBuffer(declaration, kTextVertices, nullptr, false, "DEBUG_FONT_BUFFER", 1);
+}
+
+uint32_t MXRenderNodeHandler_DrawInterface::CountTextVertices(const std::vector<tInterfaceElement>& elements)
+{
+    uint64_t vertices = 0;
+    for (const tInterfaceElement& element : elements)
+    {
+        if (element.m_iKind == 0 && element.m_pFont)
+            vertices += 6u * static_cast<uint64_t>(element.m_strText.size());
+        else if (element.m_iKind == 2)
+            vertices += 6u * static_cast<uint64_t>(element.m_aGlyphs.size());
+    }
+    return static_cast<uint32_t>(std::min<uint64_t>(vertices, kTextVertices));
 }
 
 void MXRenderNodeHandler_DrawInterface::HandlerHook7(MXRenderInterface*)
@@ -279,16 +287,29 @@ void MXRenderNodeHandler_DrawInterface::DrawElements(MXRenderInterface* pInterfa
         }
     }
     MXCompiledShaderPass* pass = RequestPass(MXFindShaderPassRef("MXDebug_Font"));
-    auto* vertices = m_pTextBuffer ? static_cast<tTextVertex*>(m_pTextBuffer->LockData(pInterface)) : nullptr;
+    // Sized to the text, not to the most any frame may hold: the driver commits and clears all of it.
+    const uint32_t needed = CountTextVertices(m_aElements);
+    if (needed > m_ulTextCapacity && pInterface)
+    {
+        delete m_pTextBuffer;
+        m_ulTextCapacity =
+            std::min(kTextVertices, std::max({needed, 2 * m_ulTextCapacity, kInitialTextVertices}));
+        MXVertexBufferSource_tVertexDeclaration declaration;
+        MXTextVertexDeclaration(declaration);
+        m_pTextBuffer = pInterface->CreateVertexBuffer(declaration, m_ulTextCapacity, nullptr, false,
+                                                       "DEBUG_FONT_BUFFER", 1);
+    }
+    auto* vertices =
+        m_pTextBuffer && needed ? static_cast<tTextVertex*>(m_pTextBuffer->LockData(pInterface)) : nullptr;
     std::vector<uint32_t> triangles;
     std::vector<uint32_t> glyphTriangles;
     if (vertices)
     {
-        triangles = LayOutWidgetText(m_aElements, fWidth, fHeight, vertices, kTextVertices);
+        triangles = LayOutWidgetText(m_aElements, fWidth, fHeight, vertices, m_ulTextCapacity);
         uint32_t used = 0;
         for (const uint32_t count : triangles)
             used += 3u * count;
-        glyphTriangles = LayOutGlyphRuns(m_aElements, fWidth, fHeight, vertices, used, kTextVertices);
+        glyphTriangles = LayOutGlyphRuns(m_aElements, fWidth, fHeight, vertices, used, m_ulTextCapacity);
         m_pTextBuffer->UnlockData(pInterface);
     }
     // Glyph runs follow the bitmap text in the buffer.

@@ -17,8 +17,8 @@ public:
                    const void* pData, bool bImmutable, const char* szName, uint32_t ulBufferCount);
     ~MXVertexBuffer() override;
 
-    // The buffer locked last.
-    uint32_t GetBuffer() const { return m_auBuffers[m_ulCurrent]; }
+    // The buffer locked last; made here if it never was (a draw from it reads zeros).
+    uint32_t GetBuffer() const { return EnsureBuffer(m_ulCurrent, nullptr); }
     uint32_t GetCurrentIndex() const { return m_ulCurrent; }
     uint32_t GetVertexCount() const override { return m_ulVertexCount; }
     const MXVertexBufferSource_tVertexDeclaration& GetDeclaration() const override { return m_Declaration; }
@@ -33,9 +33,12 @@ private:
     bool m_bImmutable;
     MXVertexBufferSource_tVertexDeclaration m_Declaration;
     uint32_t m_ulVertexCount;
-    std::vector<uint32_t> m_auBuffers;
+    // 0 where a buffer's storage is not made yet.
+    mutable std::vector<uint32_t> m_auBuffers;
     uint32_t m_ulCurrent = 0;
     std::string m_strName;
+
+    uint32_t EnsureBuffer(uint32_t ulIndex, const void* pData) const;
 };
 
 class MXIndexBuffer final : public MXIndexBufferSource

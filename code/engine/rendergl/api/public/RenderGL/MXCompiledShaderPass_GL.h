@@ -129,6 +129,11 @@ public:
     struct tPrograms : MXRefCounter
     {
         ~tPrograms() override;
+        // Compiles and links on the first call, with a GL context current: a pass no frame draws costs
+        // no driver work at start-up. A stage that fails is warned about then, once.
+        void Build();
+        MXRefPtr<MXCompiledShaderPass> m_pSource; // the stages' text, until built
+        std::string m_strName;
         uint32_t m_uVertex = 0;
         uint32_t m_uGeometry = 0;
         uint32_t m_uPixel = 0;
@@ -158,8 +163,13 @@ public:
     MXStateGroupDepthStencil_GL& GetDepthStencil() { return m_DepthStencilGL; }
     MXStateGroupRasterizer_GL& GetRasterizer() { return m_RasterizerGL; }
     // 0 when no stage compiled.
-    uint32_t GetPipeline() const { return m_pPrograms ? m_pPrograms->m_uPipeline : 0; }
-    const MXRefPtr<tPrograms>& GetPrograms() const { return m_pPrograms; }
+    uint32_t GetPipeline() const { return GetPrograms() ? m_pPrograms->m_uPipeline : 0; }
+    const MXRefPtr<tPrograms>& GetPrograms() const
+    {
+        if (m_pPrograms)
+            m_pPrograms->Build();
+        return m_pPrograms;
+    }
     // The attribute location of a semantic, or -1 when the vertex stage does not read it.
     int32_t FindInputLocation(const char* szSemantic, uint32_t ulSemanticIndex) const;
 

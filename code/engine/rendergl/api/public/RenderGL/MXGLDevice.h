@@ -60,6 +60,13 @@ public:
     // Sets the swap interval of the window current now; false when the driver refuses it.
     bool SetSwapInterval(int32_t interval);
 
+    // Makes the loader threads' shared contexts unless they exist; the device's thread, its context current.
+    // Until then a loader context scope is not current, and says nothing.
+    void CreateLoaderContexts();
+    bool HasLoaderContexts() const;
+    // The device's thread, as a frame begins: the second frame makes the loader contexts.
+    void BeginFrame();
+
     // Delete buffer or texture objects now where this thread has a context; otherwise (a loader thread that
     // let go of the last reference to a mesh or texture) hand them to the device's thread instead of
     // leaking them.

@@ -117,6 +117,8 @@ class MXRenderNodeHandler_DrawInterface final
     MX_DECLARE_TYPE(MXRenderNodeHandler_DrawInterface)
 
     static constexpr uint32_t kTextVertices = 0x60000;
+    // The text buffer's first size; it grows to what a frame's text needs, up to kTextVertices.
+    static constexpr uint32_t kInitialTextVertices = 0x1000;
 
     ~MXRenderNodeHandler_DrawInterface() override;
     void Init(MXRenderInterface* pInterface) override;
@@ -138,6 +140,10 @@ class MXRenderNodeHandler_DrawInterface final
                                                   float fWidth, float fHeight, tTextVertex* pOut,
                                                   uint32_t ulCapacity);
 
+    // At least the vertices the two layouts above write for these elements (one quad a character or
+    // glyph), at most kTextVertices.
+    static uint32_t CountTextVertices(const std::vector<tInterfaceElement>& elements);
+
     // Text, rectangles and images; any other kind is warned about.
     static bool IsDrawableElement(const tInterfaceElement& element);
 
@@ -148,7 +154,8 @@ private:
 
     MXTextureSource* m_pTarget = nullptr;
     MXTextureSource* m_pDepth = nullptr;
-    MXVertexBufferSource* m_pTextBuffer = nullptr; // "DEBUG_FONT_BUFFER", owned
+    MXVertexBufferSource* m_pTextBuffer = nullptr; // "DEBUG_FONT_BUFFER", owned; made for the first text
+    uint32_t m_ulTextCapacity = 0;                 // its vertices
     // The texture of the glyph image last drawn, owned; re-created when the image's size changes.
     MXTextureSource* m_pGlyphTexture = nullptr;
     uint32_t m_ulGlyphTextureWidth = 0, m_ulGlyphTextureHeight = 0;
