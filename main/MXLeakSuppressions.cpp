@@ -19,8 +19,12 @@ extern "C" const char* __asan_default_options()
     return "intercept_tls_get_addr=0";
 }
 
+// Only the leak checker needs the pin; elsewhere it would load the software driver on machines that use
+// another one.
+#if defined(__SANITIZE_ADDRESS__)
 namespace
 {
 [[maybe_unused]] void* const g_pPinnedDriver =
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
 }
+#endif
