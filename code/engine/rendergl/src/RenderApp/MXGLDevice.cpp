@@ -29,8 +29,9 @@ struct MXGLDevice::tImpl
 
     std::mutex m_LoaderLock;
     std::vector<bool> m_abLoaderInUse;
-    bool m_bLoaderContextsMade = false; // under m_LoaderLock; the vectors above change only as it is set
-    uint32_t m_ulFramesBegun = 0;
+    // Set once, under m_LoaderLock, after the vectors above; read without it.
+    std::atomic<bool> m_bLoaderContextsMade{false};
+    bool m_bFirstFrameBegun = false; // the device's thread only
 
     // Names freed on threads without a context, for the device's thread.
     std::mutex m_HandOverLock;
@@ -357,11 +358,8 @@ bool MXGLDevice::WaitForFence(void* fence, uint64_t timeoutNanoseconds)
 void MXGLDevice::CreateLoaderContexts()
 {
     tImpl& impl = *m_pImpl;
-    {
-        std::lock_guard lock(impl.m_LoaderLock);
-        if (impl.m_bLoaderContextsMade)
-            return;
-    }
+    if (impl.m_bLoaderContextsMade.load(std::memory_order_acquire))
+        return;
     std::vector<SDL_Window*> windows;
     std::vector<SDL_GLContext> contexts;
     std::vector<EGLContext> eglContexts;
@@ -406,21 +404,22 @@ void MXGLDevice::CreateLoaderContexts()
     impl.m_aEGLLoaderContexts = std::move(eglContexts);
     impl.m_abLoaderInUse.assign(std::max(impl.m_aLoaderContexts.size(), impl.m_aEGLLoaderContexts.size()),
                                 false);
-    impl.m_bLoaderContextsMade = true;
+    impl.m_bLoaderContextsMade.store(true, std::memory_order_release);
 }
 
 bool MXGLDevice::HasLoaderContexts() const
 {
-    std::lock_guard lock(m_pImpl->m_LoaderLock);
-    return m_pImpl->m_bLoaderContextsMade;
+    return m_pImpl->m_bLoaderContextsMade.load(std::memory_order_acquire);
 }
 
 void MXGLDevice::BeginFrame()
 {
     // Nothing before the first frame's present loads on another thread; making these (a driver context
     // each) is left until then, so the first frame is shown sooner.
-    if (m_pImpl->m_ulFramesBegun++ > 0)
+    // Once made, this is one read a frame.
+    if (m_pImpl->m_bFirstFrameBegun)
         CreateLoaderContexts();
+    m_pImpl->m_bFirstFrameBegun = true;
 }
 
 int32_t MXGLDevice::BindLoaderContext()
