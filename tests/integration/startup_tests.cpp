@@ -15,6 +15,7 @@
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "Input/MXInputProcess.h"
 #include "MXBootstrap.h"
+#include "MXLaunchEnvironment.h"
 #include "MessageSystem/MXMessageInterface.h"
 #include "PlatformSDL/MXSplashScreen_SDL.h"
 #include "ProcessManager/MXProcess.h"
@@ -249,6 +250,18 @@ public:
     // The signals the program catches or ignores now, as the kernel has them.
     bool Catches(int signal) const { return HasSignal("SigCgt:", signal); }
     bool Ignores(int signal) const { return HasSignal("SigIgn:", signal); }
+    // The environment the running program started with, as the kernel holds it: "NAME=value" items, each
+    // ended by a zero byte. glibc ends each of its tunables with a zero byte of its own as it reads them.
+    std::string Environment() const
+    {
+        std::ifstream environment("/proc/" + std::to_string(m_iPid) + "/environ", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(environment), {});
+    }
+    std::string Executable() const
+    {
+        std::error_code error;
+        return std::filesystem::read_symlink("/proc/" + std::to_string(m_iPid) + "/exe", error).string();
+    }
     const std::string& GetOutput() const { return m_strOutput; }
     bool TimedOut() const { return m_bTimedOut; }
     // Everything the program wrote to standard error; call once it has ended.
@@ -724,6 +737,37 @@ TEST(ProgramTest, StartedWithSigintIgnoredItKeepsIgnoringIt)
     const int status = program.Wait();
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << program.ReadErrors();
+}
+
+TEST(ProgramTest, TheEngineRunsWithItsHeapOnHugePagesAndKeepsTheUsersOtherTunables)
+{
+    MXProgram program({"GLIBC_TUNABLES=glibc.malloc.arena_max=4"});
+    ASSERT_TRUE(program.IsRunning());
+    ASSERT_TRUE(program.WaitForLine("MXProjectData_Core_FrameworkInstance")) << program.GetOutput();
+    EXPECT_TRUE(program.Executable().ends_with("/kelvaran_engine")) << program.Executable();
+    const std::string environment = program.Environment();
+    EXPECT_NE(environment.find("GLIBC_TUNABLES=glibc.malloc.arena_max=4"), std::string::npos);
+    EXPECT_NE(environment.find("glibc.malloc.hugetlb=1"), std::string::npos);
+    program.Signal(SIGTERM);
+    const int status = program.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << program.ReadErrors();
+}
+
+TEST(LauncherTest, TheHeapGoesOnHugePagesUnlessTheUserChoseOtherwiseAndOtherTunablesStay)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {nullptr, "glibc.malloc.hugetlb=1"},
+        {"", "glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"},
+        {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2"},
+        // A longer name that starts the same is another tunable.
+        {"glibc.malloc.hugetlbx=1", "glibc.malloc.hugetlbx=1:glibc.malloc.hugetlb=1"},
+        {"xglibc.malloc.hugetlb=0", "xglibc.malloc.hugetlb=0:glibc.malloc.hugetlb=1"},
+    };
+    for (const auto& [given, expected] : cases)
+        EXPECT_EQ(MXTunablesWithHugePageHeap(given), expected) << (given ? given : "(unset)");
 }
 
 TEST(ProgramTest, RefusesAFrameLimitThatIsNotAPlainNumberThatFits)

@@ -1,6 +1,9 @@
 // Start-up of the whole program to its first presented frame (the program with a frame limit of 1, run in
 // the built game folder, exit included), against the floor of a bare SDL program that opens the same kind
 // of window and context, clears and swaps once, in the same rounds. Report the ratio of the two.
+// Also measured: one steady frame of the program (a run of 1 + kMoreFrames frames against the one-frame
+// run), so the report shows what the bare start plus drawing a single frame of the sample scene comes to:
+// no start-up can present that frame sooner.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -17,14 +20,16 @@ extern char** environ;
 namespace
 {
 // Runs the program to its end in the game folder's data; seconds, or a negative value when it failed.
-double RunStartupProcess(const char* program, bool frameLimit)
+constexpr int kMoreFrames = 4;
+
+double RunStartupProcess(const char* program, int frameLimit)
 {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry)
         if (std::string(*entry).rfind("KELVARAN_FRAME_LIMIT=", 0) != 0)
             environment.emplace_back(*entry);
-    if (frameLimit)
-        environment.emplace_back("KELVARAN_FRAME_LIMIT=1");
+    if (frameLimit > 0)
+        environment.emplace_back("KELVARAN_FRAME_LIMIT=" + std::to_string(frameLimit));
     std::vector<char*> envp;
     for (std::string& entry : environment)
         envp.push_back(entry.data());
@@ -56,11 +61,13 @@ void BM_ProgramToFirstPresentedFrame(benchmark::State& state)
 {
     double program = 0.0;
     double bare = 0.0;
+    double frames = 0.0;
     for (auto _ : state)
     {
-        const double programSeconds = RunStartupProcess(MX_PROGRAM, true);
-        const double bareSeconds = RunStartupProcess(MX_BARE_PROGRAM, false);
-        if (programSeconds < 0.0 || bareSeconds < 0.0)
+        const double programSeconds = RunStartupProcess(MX_PROGRAM, 1);
+        const double bareSeconds = RunStartupProcess(MX_BARE_PROGRAM, 0);
+        const double longerSeconds = RunStartupProcess(MX_PROGRAM, 1 + kMoreFrames);
+        if (programSeconds < 0.0 || bareSeconds < 0.0 || longerSeconds < 0.0)
         {
             state.SkipWithError("a process failed: build kelvaran, kelvaran_game and Kelvaran_bare_present");
             return;
@@ -68,9 +75,14 @@ void BM_ProgramToFirstPresentedFrame(benchmark::State& state)
         state.SetIterationTime(programSeconds);
         program += programSeconds;
         bare += bareSeconds;
+        frames += longerSeconds - programSeconds;
     }
-    state.counters["bare_ms"] = bare * 1e3 / static_cast<double>(state.iterations());
+    const double rounds = static_cast<double>(state.iterations());
+    const double frame = frames / (rounds * kMoreFrames);
+    state.counters["bare_ms"] = bare * 1e3 / rounds;
+    state.counters["frame_ms"] = frame * 1e3;
     state.counters["ratio_to_bare"] = program / bare;
+    state.counters["bare_and_one_frame_to_bare"] = (bare / rounds + frame) / (bare / rounds);
 }
 BENCHMARK(BM_ProgramToFirstPresentedFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace
