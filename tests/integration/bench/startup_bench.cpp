@@ -19,9 +19,9 @@ extern char** environ;
 
 namespace
 {
-// Runs the program to its end in the game folder's data; seconds, or a negative value when it failed.
 constexpr int kMoreFrames = 4;
 
+// Runs the program to its end in the game folder's data; seconds, or a negative value when it failed.
 double RunStartupProcess(const char* program, int frameLimit)
 {
     std::vector<std::string> environment;
