@@ -2,12 +2,16 @@
 // sent): slots for joining peers and the kick of a full game, whose records each side accepts from whom,
 // peer indices and texts, the loading protocol, the heartbeat and the end of a session.
 #include "GHNetworkTestSupport.h"
+#include "Geometry/MXMatrix3x3.h"
 #include "JobSystem/MXJobSystem.h"
 #include "Platform/MXPlatformController.h"
 #include "Platform/MXPlatformServiceUser.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "ProjectData/MXProjectData_Core_GameState.h"
 #include "StandaloneFramework.h"
 #include "TestLog.h"
+#include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCodes.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHPerks.h"
@@ -17,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
@@ -144,6 +149,14 @@ GHGameSession_Datagram_S2P_RegisterPlayerName GHCoopName(uint32_t slot, const ch
     return record;
 }
 } // namespace
+
+// A hero's actor code as the hero's own will be: the actor code that carries the hero's perks.
+class GHCoopTestHeroCode final : public GHActorCode_Passive, public GHTestPerkHero
+{
+    MX_DECLARE_TYPE(GHCoopTestHeroCode)
+    explicit GHCoopTestHeroCode(uint32_t slot = 0) : GHTestPerkHero(slot) {}
+};
+MX_IMPLEMENT_TYPE(GHCoopTestHeroCode, MXActorCode)
 
 class CoopSessionTest : public GHGameSessionFixture
 {
@@ -1022,4 +1035,154 @@ TEST_F(CoopSessionTest, AClientInTheHostsRunSavesItsProfileEveryMinuteOfPlayWhil
     EXPECT_EQ(coop.GetWatchState(), GHCoopSession::WATCH_NONE);
     while (!m_pSession->IsSavingDone())
         MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);
+}
+
+TEST_F(CoopSessionTest, TheSessionsAnnouncementsReachEveryPeerWithTheFieldsTheyName)
+{
+    // Offline there is nobody to tell: nothing is sent and nothing fails.
+    MXProjectData_Core_GameState pause;
+    pause.m_strName = "interface_pausemenu";
+    m_pSession->SendAddGameState(7, &pause);
+    m_pSession->SendBossCutscene("boss_intro_movie");
+
+    GHCoopTestNetwork& host = Host();
+    m_pSession->SendAddGameState(7, &pause);
+    m_pSession->SendAddGameState(7, nullptr);
+    m_pSession->SendBossCutscene("boss_intro_movie");
+    m_pSession->SendUpgradePickedUp("icon_rapid_fire");
+    m_pSession->SendWeaponPickedUp("Twin Cannon");
+    MXMatrix3x3 quarterTurn; // a quarter turn about z
+    quarterTurn[0][0] = 0.0f;
+    quarterTurn[0][1] = 1.0f;
+    quarterTurn[1][0] = -1.0f;
+    quarterTurn[1][1] = 0.0f;
+    m_pSession->SendSpawnDestructible(MXVector3(1.0f, 2.0f, 3.0f), quarterTurn, MXVector3(0.0f, 0.0f, 50.0f),
+                                      nullptr);
+    m_pSession->RefreshWeaponsOnClients();
+
+    const auto states = host.SentTo<GHGameSession_Datagram_S2P_AddGameState>(nullptr);
+    ASSERT_EQ(states.size(), 1u) << "a missing definition sends nothing";
+    EXPECT_EQ(states[0]->m_usActorId, 7u);
+    EXPECT_EQ(states[0]->m_strGameState, "interface_pausemenu");
+    EXPECT_FALSE(states[0]->m_bFadeAndTeardown);
+    EXPECT_FALSE(states[0]->m_bReinit);
+    EXPECT_TRUE(states[0]->m_bKeepCurrent);
+    const auto boss = host.SentTo<GHGameSession_Datagram_S2P_SendBossCutscene>(nullptr);
+    ASSERT_EQ(boss.size(), 1u);
+    EXPECT_EQ(boss[0]->m_strBossName, "boss_intro_movie");
+    const auto upgrade = host.SentTo<GHGameSession_Datagram_S2P_SendUpgradePickedUp>(nullptr);
+    ASSERT_EQ(upgrade.size(), 1u);
+    EXPECT_EQ(upgrade[0]->m_strIcon, "icon_rapid_fire");
+    const auto weapon = host.SentTo<GHGameSession_Datagram_S2P_SendWeaponPickedUp>(nullptr);
+    ASSERT_EQ(weapon.size(), 1u);
+    EXPECT_EQ(weapon[0]->m_strWeapon, "Twin Cannon");
+    const auto debris = host.SentTo<GHGameSession_Datagram_S2P_SpawnDestructible>(nullptr);
+    ASSERT_EQ(debris.size(), 1u);
+    EXPECT_EQ(debris[0]->m_vPos.z, 3.0f);
+    EXPECT_EQ(debris[0]->m_vForce.z, 50.0f);
+    // The rotation travels as the quaternion of the matrix: a quarter turn about one axis.
+    EXPECT_NEAR(std::fabs(debris[0]->m_quat.w), std::sqrt(0.5f), 1e-5f);
+    EXPECT_NEAR(std::fabs(debris[0]->m_quat.z), std::sqrt(0.5f), 1e-5f);
+    const auto refreshed = host.SentTo<GHGameSession_Datagram_P2S_PlayerWeaponChanged>(nullptr);
+    ASSERT_EQ(refreshed.size(), 1u);
+    EXPECT_EQ(refreshed[0]->m_ulPlayerIndex, 0u) << "the local player's record";
+}
+
+TEST_F(CoopSessionTest, TheLeadersHeroIsTheSessionsAndSlotZerosWhenTheLeaderHasNoneHere)
+{
+    MXActorEntry first;
+    first.m_usNetworkId = 0x10;
+    EXPECT_EQ(m_pSession->GetLeaderPlayer(), nullptr) << "no hero anywhere";
+    ASSERT_EQ(m_pSession->AddPlayerActor(&first), 0x10u);
+    EXPECT_EQ(m_pSession->GetLeaderPlayerIndex(), 0u);
+    EXPECT_EQ(m_pSession->GetLeaderPlayer(), &first);
+
+    // The host names slot 2, whose hero this client has not resolved: slot 0's hero stands in.
+    GHCoopTestNetwork& client = Client();
+    ASSERT_EQ(m_pSession->AddPlayerActor(&first), 0x10u);
+    GHGameSession_Datagram_S2P_SendLeaderPlayerIndex leader;
+    leader.m_uiLeaderPlayerIndex = 2;
+    client.Deliver(&m_aPeers[0], leader);
+    EXPECT_EQ(m_pSession->GetLeaderPlayerIndex(), 2u);
+    EXPECT_EQ(m_pSession->GetLeaderPlayer(), &first);
+    m_pSession->DespawnPlayer(0);
+}
+
+TEST_F(CoopSessionTest, AClientIsFullWhenEverySlotHasAClassAndTheHostWhenNoSlotIsFree)
+{
+    GHProjectData_HeroClass gunner;
+    GHCoopTestNetwork& host = Host();
+    EXPECT_FALSE(m_pSession->IsPlayerListFull());
+    for (uint32_t i = 0; i < 3; ++i)
+        host.Join(&m_aPeers[i]);
+    EXPECT_TRUE(m_pSession->IsPlayerListFull());
+
+    GHCoopTestNetwork& client = Client();
+    for (uint32_t slot = 0; slot < 4; ++slot)
+    {
+        EXPECT_FALSE(m_pSession->IsPlayerListFull()) << slot;
+        GHGameSession_Datagram_P2S_HeroClassInfo record;
+        record.m_ulPlayerIndex = slot;
+        record.m_pHeroClass = &gunner;
+        client.Deliver(&m_aPeers[0], record);
+    }
+    EXPECT_TRUE(m_pSession->IsPlayerListFull());
+}
+
+TEST_F(CoopSessionTest, AClientTakesOneWelcomeFromItsHostAndASecondEndsTheSession)
+{
+    MXTestLogInterface log;
+    GHCoopTestNetwork& client = Client();
+    GHGameSession_Datagram_S2P_Welcome welcome;
+    client.Deliver(&m_aPeers[1], welcome); // not the host: ignored, so the host's first still counts
+    client.Deliver(&m_aPeers[0], welcome);
+    EXPECT_FALSE(log.Contains("we already got a welcome message"));
+    client.Deliver(&m_aPeers[0], welcome);
+    EXPECT_EQ(
+        log.Count(MX_LOG_WARNING,
+                  "Woah something went terribly wrong, we already got a welcome message, abort the session!"),
+        1);
+}
+
+TEST_F(CoopSessionTest, AMobDeathFromTheHostFiresTheEnemyDeathPerksOfEveryLivingHero)
+{
+    GHProjectData_HeroClass gunner;
+    gunner.m_strName = "coop_gunner";
+    GHProjectData_Perk bounty;
+    bounty.m_strName = "coop_bounty";
+    bounty.m_ePerk = GHPERK_OTHERS;
+    bounty.m_ePerkTigger = GHPERKTRIGGER_ON_ENEMY_DEAD;
+    bounty.m_ePerkAction = GHPERKACTION_GIVEGOLD;
+    bounty.m_fBaseValue = 5.0f;
+    GHPlayerData& data = *m_pSession->GetPlayerData();
+    MXActorEntry heroes[3];
+    for (uint32_t slot = 0; slot < 3; ++slot)
+    {
+        data.m_ppRunData[slot]->m_pClass = &gunner;
+        data.m_ppRunData[slot]->m_iGold = 0;
+        heroes[slot].m_usNetworkId = static_cast<uint16_t>(0x30 + slot);
+        heroes[slot].AddActorCode(new GHCoopTestHeroCode(slot));
+    }
+    data.GetCharacterPerks(0, &gunner)->AddPerk(&bounty, false);
+    GHCoopTestNetwork& client = Client();
+    for (MXActorEntry& hero : heroes)
+        ASSERT_NE(m_pSession->AddPlayerActor(&hero), 0xFFFF);
+    GHGameSession_Datagram_P2S_PlayerHealthChanged dead;
+    dead.m_ulPlayerIndex = 1;
+    dead.m_usNetworkId = 0x31;
+    dead.m_bIsDead = true;
+    client.Deliver(&m_aPeers[0], dead);
+
+    GHGameSession_Datagram_S2P_GenericMobDieMessage death;
+    client.Deliver(&m_aPeers[1], death); // another client may not say so
+    EXPECT_EQ(data.m_ppRunData[0]->m_iGold, 0u);
+    client.Deliver(&m_aPeers[0], death);
+    EXPECT_EQ(data.m_ppRunData[0]->m_iGold, 5u);
+    EXPECT_EQ(data.m_ppRunData[1]->m_iGold, 0u) << "a dead hero's perks stay quiet";
+    EXPECT_EQ(data.m_ppRunData[2]->m_iGold, 5u);
+    for (uint32_t slot = 0; slot < 3; ++slot)
+    {
+        m_pSession->DespawnPlayer(static_cast<int32_t>(slot));
+        data.m_ppRunData[slot]->m_pClass = nullptr;
+    }
 }

@@ -388,6 +388,12 @@ TEST_F(MissionTest, TheDifficultyIsLoweredOnlyByNegativeModifiersAndNeverBelowZe
     EXPECT_EQ(m_pSession->GetMissionDifficulty(), 0);
     Select(30);
     EXPECT_EQ(m_pSession->GetMissionDifficulty(), 17) << "the modifiers stay until the level builder goes";
+    // A chunk selector takes back the modifier it pushed, newest first; popping none changes nothing.
+    m_pSession->PopDifficultyModifier();
+    EXPECT_EQ(m_pSession->GetMissionDifficulty(), 27);
+    for (int i = 0; i < 3; ++i)
+        m_pSession->PopDifficultyModifier();
+    EXPECT_EQ(m_pSession->GetMissionDifficulty(), 30);
 
     std::string chunk = "stale";
     m_pSession->AddChunkBounds(MXAABB({0.0f, 0.0f, 0.0f}, {10.0f, 10.0f, 10.0f}), "hall");
@@ -401,6 +407,13 @@ TEST_F(MissionTest, TheDifficultyIsLoweredOnlyByNegativeModifiersAndNeverBelowZe
     EXPECT_EQ(m_pSession->GetActiveSelectionTags(), (std::vector<GHProjectData_Tag*>{lava, cave}));
     m_pSession->SetActiveSelectionTags({cave});
     EXPECT_EQ(m_pSession->GetActiveSelectionTags(), (std::vector<GHProjectData_Tag*>{cave}));
+    // A chunk's tag references: a reference without a tag is passed over.
+    GHProjectData_TagRef lavaRef, emptyRef, caveRef;
+    lavaRef.m_pTag = lava;
+    caveRef.m_pTag = cave;
+    m_pSession->SetActiveSelectionTags(
+        MXArray<GHProjectData_TagRef*>{&lavaRef, &emptyRef, &caveRef, nullptr});
+    EXPECT_EQ(m_pSession->GetActiveSelectionTags(), (std::vector<GHProjectData_Tag*>{lava, cave}));
 }
 
 TEST_F(MissionTest, MissionTextsFallBackToDefaultsAndComposeTheExtrasFromTheTags)

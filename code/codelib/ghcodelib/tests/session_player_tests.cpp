@@ -2,6 +2,7 @@
 // bad slot indices, one session per process, which local player owns a controller, and the tag links that
 // hold while the session is attached.
 #include "FatalSetting.h"
+#include "Framework/MXTime.h"
 #include "GHNetworkTestSupport.h"
 #include "JobSystem/MXJobSystem.h"
 #include "Platform/MXPlatformController.h"
@@ -17,11 +18,15 @@
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHTags.h"
 #include "session/GHGameSession.h"
+#include "session/GHHeroStats.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace
 {
@@ -193,4 +198,50 @@ TEST_F(SessionPlayerTest, ASpawnThatLacksATemplateAStartOrAWorldSaysWhichAndLeav
     m_pSession->DespawnPlayer(-1); // the local slot, empty: nothing to do
     EXPECT_EQ(log.Count(MX_LOG_WARNING, "Invalid player index 4 (max 4)"), 1);
     EXPECT_EQ(log.Count(MX_LOG_WARNING, ""), 1);
+}
+
+TEST_F(SessionPlayerTest, EachPlayersDamageReachesThePlatformsStatisticsEveryTenSecondsAndStartsAgain)
+{
+    GHHeroStats::Reset();
+    const auto statistics = [this]
+    {
+        std::ifstream file(std::filesystem::path(m_pServices->GetProfile()->GetUserFolder()) / "stats.txt");
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    MXPlatformServiceUser* users = m_pServices->GetUserService();
+    const MXRefPtr<MXPlatform_Controller> pad = SessionPad(1);
+    MXPlatform_Player* local = users->CreatePlayer(users->GetLocalUser(), pad.get());
+    ASSERT_TRUE(m_pSession->AddUIPlayer(local));
+    GHHeroStats::AddDamage(0, 120);
+    GHHeroStats::AddDamage(0, 30);
+    GHHeroStats::AddDamage(2, 7); // nobody plays slot 2 here: its sum waits
+
+    tTimeData* time = MXTime::GetTimeData();
+    ASSERT_NE(time, nullptr);
+    const float delta = time->m_fDelta;
+    time->m_fDelta = 6.0f;
+    m_pSession->Update();
+    EXPECT_EQ(GHHeroStats::GetDamage(0), 150) << "six seconds: not yet";
+    m_pSession->Update();
+    time->m_fDelta = delta;
+    EXPECT_EQ(GHHeroStats::GetDamage(0), 0);
+    EXPECT_EQ(GHHeroStats::GetDamage(2), 7);
+    EXPECT_NE(statistics().find("stat stat_0 150\n"), std::string::npos) << statistics();
+
+    GHHeroStats::AddDamage(0, 50);
+    m_pSession->FlushPlayerStats();
+    m_pSession->FlushPlayerStats(); // nothing more to post
+    EXPECT_NE(statistics().find("stat stat_0 200\n"), std::string::npos) << "posts add up: " << statistics();
+    GHHeroStats::Reset();
+    ASSERT_TRUE(m_pSession->RemoveUIPlayer(0));
+    users->RemovePlayer(local);
+}
+
+TEST(HeroStats, ASlotBeyondTheFourIsFatal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    MX_EXPECT_FATAL_THROWN(GHHeroStats::AddDamage(4, 1), "Wrong player index");
+    MX_EXPECT_FATAL_THROWN(GHHeroStats::FlushDamage(nullptr, 4), "Wrong player index");
 }

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ struct tUnlockTestPickupData
     MX_DECLARE_REFLECTED_TYPE(tUnlockTestPickupData)
     bool m_bLocked = false;
     GHProjectData_MetaUpgrade* m_pMetaUpgrade = nullptr;
+    bool m_bOnlyDroppedWhenPickedUp = false;
 };
 
 GH_IMPLEMENT_REFLECTED_TYPE_NAMED(tUnlockTestPickupData, "GHActorCode_ItemPickup",
@@ -62,15 +64,19 @@ GH_IMPLEMENT_REFLECTED_TYPE_NAMED(tUnlockTestPickupData, "GHActorCode_ItemPickup
     MX_MEMBER(declaration, m_bLocked);
     GHDeclareAssetReference(declaration, &tUnlockTestPickupData::m_pMetaUpgrade, "m_pMetaUpgrade",
                             "GHProjectData_MetaUpgrade");
+    MX_MEMBER(declaration, m_bOnlyDroppedWhenPickedUp);
 }
 
-MXProjectData_Core_Raw_ActorEntryCode* UnlockTestPickupCode(GHProjectData_MetaUpgrade* upgrade)
+MXProjectData_Core_Raw_ActorEntryCode*
+UnlockTestPickupCode(GHProjectData_MetaUpgrade* upgrade, bool locked = false, bool onlyWhenPickedUp = false)
 {
     auto* code = new MXProjectData_Core_Raw_ActorEntryCode;
     code->m_pDataType = tUnlockTestPickupData::GetReflectedDataType();
     auto* pickup =
         static_cast<tUnlockTestPickupData*>(code->m_pDataType->GetObjectConstructor()->CreateZeroed());
     pickup->m_pMetaUpgrade = upgrade;
+    pickup->m_bLocked = locked;
+    pickup->m_bOnlyDroppedWhenPickedUp = onlyWhenPickedUp;
     code->m_pData = pickup;
     return code;
 }
@@ -587,4 +593,112 @@ TEST_F(UnlockSessionTest, TheUpgradesPickupIsFoundInThePrefabOrOneItInstancesBut
         for (MXProjectData_Core_Raw_ActorPrefab* madePrefab : made)
             delete madePrefab;
     }
+}
+
+TEST_F(UnlockSessionTest, DropsCountByThePrefabsUpgradeUpToItsLimitUnlessThePickupCountsWhenTaken)
+{
+    m_pA->m_uiMaxDropCount = 2;
+    auto carrying = std::make_unique<MXProjectData_Core_Raw_ActorPrefab>();
+    carrying->m_apActorCode.push_back(UnlockTestPickupCode(m_pA));
+    auto delivery = std::make_unique<MXProjectData_Core_Raw_ActorPrefab>(); // instances the carrying prefab
+    delivery->m_apActors.push_back(UnlockTestInstance(carrying.get()));
+    auto takenOnly = std::make_unique<MXProjectData_Core_Raw_ActorPrefab>();
+    takenOnly->m_apActorCode.push_back(UnlockTestPickupCode(m_pA, false, true));
+    auto unlimited = std::make_unique<MXProjectData_Core_Raw_ActorPrefab>();
+    unlimited->m_apActorCode.push_back(UnlockTestPickupCode(m_pB));
+
+    EXPECT_EQ(GHPlayerData::GetMetaUpgradeOfPrefab(delivery.get()), m_pA);
+    EXPECT_EQ(GHPlayerData::GetMetaUpgradeOfPrefab(nullptr), nullptr);
+    EXPECT_FALSE(m_pProfile->IsUpgradeDropLimitReached(carrying.get()));
+    m_pProfile->RegisterDroppedPrefab(takenOnly.get());
+    EXPECT_EQ(m_pProfile->GetDroppedUpgradeCount(m_pA), 0u) << "counted when a player takes it";
+    m_pProfile->RegisterDroppedPrefab(delivery.get());
+    EXPECT_FALSE(m_pProfile->IsUpgradeDropLimitReached(carrying.get()));
+    m_pProfile->RegisterDroppedPrefab(carrying.get());
+    EXPECT_EQ(m_pProfile->GetDroppedUpgradeCount(m_pA), 2u);
+    EXPECT_TRUE(m_pProfile->IsUpgradeDropLimitReached(carrying.get()));
+    EXPECT_TRUE(m_pProfile->IsUpgradeDropLimitReached(delivery.get()));
+    for (int i = 0; i < 5; ++i)
+        m_pProfile->RegisterDroppedPrefab(unlimited.get());
+    EXPECT_FALSE(m_pProfile->IsUpgradeDropLimitReached(unlimited.get())) << "a limit of 0 is none";
+    EXPECT_FALSE(m_pProfile->IsUpgradeDropLimitReached(nullptr));
+
+    m_pProfile->ResetRunData();
+    EXPECT_FALSE(m_pProfile->IsUpgradeDropLimitReached(carrying.get())) << "a new run drops afresh";
+}
+
+TEST_F(UnlockSessionTest, UnlockingByPrefabTakesTheUpgradeOfItsOwnPickupOnce)
+{
+    auto carrying = std::make_unique<MXProjectData_Core_Raw_ActorPrefab>();
+    carrying->m_apActorCode.push_back(UnlockTestPickupCode(m_pA, true));
+    auto delivery = std::make_unique<MXProjectData_Core_Raw_ActorPrefab>();
+    delivery->m_apActors.push_back(UnlockTestInstance(carrying.get()));
+
+    MXTestLogInterface log;
+    Unlocks().UnlockUpgrade(nullptr);
+    Unlocks().UnlockUpgrade(carrying.get());
+    EXPECT_EQ(Unlocks().m_apUnlockedMetaUpgrades, (MXArray<GHProjectData_MetaUpgrade*>{m_pA}));
+    EXPECT_EQ(Unlocks().m_abUnlockedUpgradeIsNew, (MXArray<bool>{true}));
+    Unlocks().UnlockUpgrade(carrying.get());
+    Unlocks().UnlockUpgrade(delivery.get());
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "meta upgrade already unlocked"), 1);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "upgrade prefab does not have meta upgrade; unlockupgrade failed"), 1)
+        << "only the prefab's own pickup counts";
+    EXPECT_EQ(Unlocks().m_apUnlockedMetaUpgrades.size(), 1u);
+}
+
+TEST_F(UnlockSessionTest, TheUnlockTableListsTheLockedPickupsUpgradesWithTheMeanProgressOfTheirConditions)
+{
+    // Registered prefabs: locked pickups of A and B, an open pickup of the free upgrade.
+    auto lockedA = std::make_unique<MXProjectData_Core_Raw_ActorPrefab>();
+    lockedA->m_apActorCode.push_back(UnlockTestPickupCode(m_pA, true));
+    auto lockedB = std::make_unique<MXProjectData_Core_Raw_ActorPrefab>();
+    lockedB->m_apActorCode.push_back(UnlockTestPickupCode(m_pB, true));
+    auto open = std::make_unique<MXProjectData_Core_Raw_ActorPrefab>();
+    open->m_apActorCode.push_back(UnlockTestPickupCode(m_pFree));
+    // Two goblin-kill conditions grant A's prefab: at 2 kills one needs 8 (0.25), the other 4 (0.5).
+    GHProjectData_TopLevelUnlockable unlockable;
+    for (uint32_t required : {8u, 4u})
+    {
+        auto* record = new GHProjectData_UnlockCondition;
+        record->m_pDataType = GHProjectData_UnlockCondition_Kill::GetReflectedDataType();
+        auto* kill = static_cast<GHProjectData_UnlockCondition_Kill*>(
+            record->m_pDataType->GetObjectConstructor()->CreateZeroed());
+        kill->m_eKillCategory = static_cast<eKillCategory>(1);
+        kill->m_ulKillCount = required;
+        kill->m_apUnlocks.push_back(new GHProjectData_Unlockable);
+        kill->m_apUnlocks[0]->m_pUpgradePrefab = lockedA.get();
+        record->m_pData = kill;
+        unlockable.m_apUnlockConditions.push_back(record);
+    }
+    Unlocks().IncKillCount(1);
+    Unlocks().IncKillCount(1);
+
+    GHPlayerUnlockableData& unlocks = Unlocks();
+    unlocks.m_aUpgradeUnlockTable.clear(); // as a profile has it before its first query
+    unlocks.UnlockMetaUpgrade(m_pB);
+    std::vector<tGHMetaUpgradeProgress> progress;
+    unlocks.GetMetaUpgradeProgress(progress);
+    // One record each, in the prefabs' registration order; a freed place is taken again, so that need not
+    // be the order they were made in.
+    ASSERT_EQ(progress.size(), 2u);
+    const bool aFirst = progress[0].m_pMetaUpgrade == m_pA;
+    const tGHMetaUpgradeProgress& a = progress[aFirst ? 0 : 1];
+    const tGHMetaUpgradeProgress& b = progress[aFirst ? 1 : 0];
+    EXPECT_EQ(a.m_pMetaUpgrade, m_pA);
+    EXPECT_FALSE(a.m_bUnlocked);
+    EXPECT_FLOAT_EQ(a.m_fProgress, 0.375f);
+    EXPECT_EQ(b.m_pMetaUpgrade, m_pB);
+    EXPECT_TRUE(b.m_bUnlocked);
+    EXPECT_TRUE(b.m_bIsNew);
+    EXPECT_TRUE(b.m_bPickedUp) << "a plain upgrade is noted when unlocked";
+    EXPECT_EQ(b.m_fProgress, 1.0f) << "no condition grants it";
+    EXPECT_TRUE(unlocks.IsUpgradeUnlocked_Meta(m_pFree, nullptr, nullptr, nullptr)) << "open: never locked";
+
+    // Built once: later prefabs do not change it.
+    auto later = std::make_unique<MXProjectData_Core_Raw_ActorPrefab>();
+    later->m_apActorCode.push_back(UnlockTestPickupCode(m_pFree, true));
+    progress.clear();
+    unlocks.GetMetaUpgradeProgress(progress);
+    EXPECT_EQ(progress.size(), 2u);
 }

@@ -10,6 +10,8 @@
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Projectile.h"
 #include "projectdata/GHShotPattern.h"
+#include "projectdata/GHUnlockables.h"
+#include "projectdata/GHUpgrades.h"
 #include "session/GHGameSession.h"
 #include "world/GHWorldNetworkRecords.h"
 
@@ -376,6 +378,28 @@ uint32_t GHPlayerData::GetDroppedUpgradeCount(const GHProjectData_MetaUpgrade* u
     return 0;
 }
 
+GHProjectData_MetaUpgrade*
+GHPlayerData::GetMetaUpgradeOfPrefab(const MXProjectData_Core_Raw_ActorPrefab* prefab)
+{
+    return GHGetPrefabMetaUpgrade(prefab);
+}
+
+void GHPlayerData::RegisterDroppedPrefab(const MXProjectData_Core_Raw_ActorPrefab* prefab)
+{
+    // Such a pickup is counted when a player takes it, not when it drops.
+    const tGHItemPickupInfo own = GHGetItemPickupInfo(prefab);
+    if (own.m_pMetaUpgrade && own.m_bOnlyDroppedWhenPickedUp)
+        return;
+    RegisterDroppedUpgrade(GetMetaUpgradeOfPrefab(prefab));
+}
+
+bool GHPlayerData::IsUpgradeDropLimitReached(const MXProjectData_Core_Raw_ActorPrefab* prefab) const
+{
+    const GHProjectData_MetaUpgrade* upgrade = GetMetaUpgradeOfPrefab(prefab);
+    return upgrade && upgrade->m_uiMaxDropCount != 0 &&
+           GetDroppedUpgradeCount(upgrade) >= upgrade->m_uiMaxDropCount;
+}
+
 void GHPlayerData::ResetRunData()
 {
     m_iDifficultyMin = 0;
@@ -401,6 +425,7 @@ void GHPlayerData::ResetRunData()
         }
         if (config && run->m_pClass)
             run->m_iGold = static_cast<uint32_t>(std::max(run->m_pClass->m_iStartingGold, 0));
+        run->CreateInstances();
     }
     m_DroppedUpgradeCounts.clear();
 }

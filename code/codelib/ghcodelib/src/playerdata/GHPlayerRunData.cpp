@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -78,6 +79,113 @@ void GHPlayerRunData::DestroyInstances()
     {
         delete item;
         item = nullptr;
+    }
+}
+
+namespace
+{
+// Where a part of an item type goes on a weapon; null for the types a weapon has no place for.
+GHProjectData_EquipmentInstance** GHWeaponPartSlot(GHProjectData_EquipmentWeaponInstance& weapon,
+                                                   eGHItemType type)
+{
+    switch (type)
+    {
+    case ITEMTYPE_WEAPON_FRAME:
+        return &weapon.m_pFrame;
+    case ITEMTYPE_WEAPON_ENGINE:
+        return &weapon.m_pEngine;
+    case ITEMTYPE_WEAPON_BARREL:
+        return &weapon.m_pBarrel;
+    default:
+        return nullptr;
+    }
+}
+
+// Each template's item at the quality goes where `slotOf` puts its variant's type; items with no place are
+// dropped.
+template <typename SlotOf>
+void GHCreateFromTemplates(const MXArray<GHProjectData_ItemTemplateRef*>& references, eGHItemQuality quality,
+                           SlotOf slotOf)
+{
+    for (const GHProjectData_ItemTemplateRef* reference : references)
+    {
+        if (!reference || !reference->m_pTemplate)
+            continue;
+        GHProjectData_EquipmentInstance* item = GHCreateEquipmentInstance(reference->m_pTemplate, quality);
+        if (!item)
+        {
+            MXWarning("Failed to create weapon part instance from template (%s)",
+                      reference->m_pTemplate->m_strName.c_str());
+            continue;
+        }
+        GHProjectData_EquipmentInstance** slot =
+            item->m_ppVariant ? slotOf(item->m_ppVariant->m_eType) : nullptr;
+        if (!slot)
+        {
+            delete item;
+            continue;
+        }
+        delete *slot;
+        *slot = item;
+    }
+}
+} // namespace
+
+void GHPlayerRunData::CreateInstances()
+{
+    DestroyInstances();
+    if (!m_pClass)
+    {
+        MXWarning("Cannot create weapon and armor instances without a valid hero class.");
+        return;
+    }
+    m_pWeapon = new GHProjectData_EquipmentWeaponInstance;
+    m_pWeapon->m_bIsPrimaryWeapon = true;
+    m_pSecondaryWeapon = new GHProjectData_EquipmentWeaponInstance;
+    m_pSecondaryWeapon->m_bIsPrimaryWeapon = false;
+    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    const eGHItemQuality quality =
+        config && config->m_pPlayer ? config->m_pPlayer->m_eStartingItemQuality : ITEMQUALITY_COMMON;
+
+    GHCreateFromTemplates(m_pClass->m_apSecondaryWeaponTemplate, quality,
+                          [this](eGHItemType type) { return GHWeaponPartSlot(*m_pSecondaryWeapon, type); });
+    GHCreateFromTemplates(m_pClass->m_apTemplateReferences, quality,
+                          [this](eGHItemType type) -> GHProjectData_EquipmentInstance**
+                          {
+                              if (GHProjectData_EquipmentInstance** part = GHWeaponPartSlot(*m_pWeapon, type))
+                                  return part;
+                              const bool equipped =
+                                  (type >= ITEMTYPE_ARMOR_1_HELMET && type <= ITEMTYPE_AMMO) ||
+                                  type == ITEMTYPE_BACKER_FLAG;
+                              return equipped ? &m_ppEquippedArmorAndAmmo[type] : nullptr;
+                          });
+
+    const GHGameSession* session = GHGameSession::GetInstance();
+    if (session && session->FileExistsBesideExecutable(kRandomInitialWeaponMarker))
+        FillWeaponParts(true, ITEMQUALITY_EXCEPTIONAL);
+    FillWeaponParts(false, quality);
+}
+
+void GHPlayerRunData::FillWeaponParts(bool force, eGHItemQuality quality)
+{
+    if (!m_pWeapon)
+        return;
+    static constexpr std::pair<eGHItemType, const char*> kRandomLootParts[] = {
+        {ITEMTYPE_WEAPON_BARREL, "equipment_hero_weapon_random_loot_barrel"},
+        {ITEMTYPE_WEAPON_ENGINE, "equipment_hero_weapon_random_loot_engine"},
+        {ITEMTYPE_WEAPON_FRAME, "equipment_hero_weapon_random_loot_frame"}};
+    for (const auto& [type, name] : kRandomLootParts)
+    {
+        GHProjectData_EquipmentInstance** part = GHWeaponPartSlot(*m_pWeapon, type);
+        if (*part && !force)
+            continue;
+        // A missing template leaves the part as it is: a null part would take a working one away.
+        GHProjectData_EquipmentInstance* item =
+            GHCreateEquipmentInstance(GHEquipmentItemTemplate::FindByName(name), quality);
+        if (!item)
+            continue;
+        delete *part;
+        *part = item;
     }
 }
 

@@ -1,12 +1,17 @@
 #include "playerdata/GHPlayerDataTypes.h"
 
 #include "Foundation/MXError.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "Reflection/MXReflectionInterface.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHPerks.h"
+#include "projectdata/GHUnlockables.h"
 #include "projectdata/GHUpgrades.h"
 #include "session/GHGameSession.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -161,6 +166,77 @@ void GHPlayerUnlockableData::UnlockMetaUpgrade(GHProjectData_MetaUpgrade* upgrad
     }
 }
 
+void GHPlayerUnlockableData::EnsureUpgradeUnlockTable()
+{
+    if (m_bUpgradeUnlockTableBuilt || !m_aUpgradeUnlockTable.empty())
+        return;
+    m_bUpgradeUnlockTableBuilt = true;
+    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
+    if (!reflection)
+        return;
+    std::vector<void*> prefabs;
+    reflection->GetXRefObjectsOfType(prefabs, MXProjectData_Core_Raw_ActorPrefab::GetReflectedDataType(),
+                                     false);
+    std::vector<std::pair<const MXProjectData_Core_Raw_ActorPrefab*, std::size_t>> lockedPrefabs;
+    for (void* object : prefabs)
+    {
+        const auto* prefab = static_cast<const MXProjectData_Core_Raw_ActorPrefab*>(object);
+        const tGHItemPickupInfo pickup = GHGetItemPickupInfo(prefab);
+        if (!pickup.m_pMetaUpgrade || !pickup.m_bLocked)
+            continue;
+        auto found =
+            std::find(m_aUpgradeUnlockTable.begin(), m_aUpgradeUnlockTable.end(), pickup.m_pMetaUpgrade);
+        if (found == m_aUpgradeUnlockTable.end())
+            found = m_aUpgradeUnlockTable.insert(found, pickup.m_pMetaUpgrade);
+        lockedPrefabs.emplace_back(prefab, static_cast<std::size_t>(found - m_aUpgradeUnlockTable.begin()));
+    }
+    m_aUpgradeUnlockConditions.assign(m_aUpgradeUnlockTable.size(), {});
+    std::vector<void*> unlockables;
+    reflection->GetXRefObjectsOfType(unlockables, GHProjectData_TopLevelUnlockable::GetReflectedDataType(),
+                                     false);
+    for (const auto& [prefab, entry] : lockedPrefabs)
+        for (void* object : unlockables)
+            for (const GHProjectData_UnlockCondition* record :
+                 static_cast<const GHProjectData_TopLevelUnlockable*>(object)->m_apUnlockConditions)
+            {
+                const GHUnlockCondition* condition = record ? record->GetCondition() : nullptr;
+                if (condition && condition->Unlocks(prefab))
+                    m_aUpgradeUnlockConditions[entry].push_back(condition);
+            }
+}
+
+void GHPlayerUnlockableData::UnlockUpgrade(const MXProjectData_Core_Raw_ActorPrefab* prefab)
+{
+    if (prefab)
+        UnlockMetaUpgrade(GHGetItemPickupMetaUpgrade(prefab, false));
+}
+
+void GHPlayerUnlockableData::GetMetaUpgradeProgress(std::vector<tGHMetaUpgradeProgress>& out)
+{
+    EnsureUpgradeUnlockTable();
+    for (std::size_t i = 0; i < m_aUpgradeUnlockTable.size(); ++i)
+    {
+        tGHMetaUpgradeProgress record;
+        record.m_pMetaUpgrade = m_aUpgradeUnlockTable[i];
+        record.m_bUnlocked =
+            IsUpgradeUnlocked_Meta(record.m_pMetaUpgrade, &record.m_bIsNew, nullptr, &record.m_bPickedUp);
+        const std::vector<const GHUnlockCondition*> none;
+        const auto& conditions = i < m_aUpgradeUnlockConditions.size() ? m_aUpgradeUnlockConditions[i] : none;
+        if (!conditions.empty())
+        {
+            float sum = 0.0f;
+            for (const GHUnlockCondition* condition : conditions)
+            {
+                float progress = 0.0f;
+                (void)condition->Test(&progress);
+                sum += progress;
+            }
+            record.m_fProgress = std::min(sum / static_cast<float>(conditions.size()), 1.0f);
+        }
+        out.push_back(record);
+    }
+}
+
 bool GHPlayerUnlockableData::IsUpgradeUnlocked_Meta(const GHProjectData_MetaUpgrade* upgrade, bool* isNew,
                                                     bool* needsUnlocking, bool* pickedUp)
 {
@@ -171,6 +247,7 @@ bool GHPlayerUnlockableData::IsUpgradeUnlocked_Meta(const GHProjectData_MetaUpgr
                 *output = false;
         return true;
     }
+    EnsureUpgradeUnlockTable();
     const bool locked = std::find(m_aUpgradeUnlockTable.begin(), m_aUpgradeUnlockTable.end(), upgrade) !=
                         m_aUpgradeUnlockTable.end();
     if (needsUnlocking)

@@ -344,56 +344,100 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_Unlockable, declaration)
 
 namespace
 {
-// The meta upgrade of the prefab's first item pickup that carries one. The pickup is known by its
-// reflected data: the actor code's type "GHActorCode_ItemPickup" with a meta-upgrade pointer
-// "m_pMetaUpgrade"; a prefab without one carries nothing.
-GHProjectData_MetaUpgrade* GHUnlockPickupMetaUpgradeOf(const MXProjectData_Core_Raw_ActorPrefab& prefab)
+// A member of an item pickup's record, read by name: the pickup is known by its reflected data (the
+// actor code's type "GHActorCode_ItemPickup"), and a record without the member reads as zero.
+template <typename T>
+T GHPickupMember(const MXProjectData_Core_Raw_ActorEntryCode& code, const char* name, int32_t kind,
+                 MXReflectedDataType* pointee = nullptr)
 {
-    MXReflectedDataType* metaType = GHProjectData_MetaUpgrade::GetReflectedDataType();
-    for (const MXProjectData_Core_Raw_ActorEntryCode* code : prefab.m_apActorCode)
-    {
-        if (!code || !code->m_pData || !code->m_pDataType ||
-            std::strcmp(code->m_pDataType->GetName(), "GHActorCode_ItemPickup") != 0)
-            continue;
-        const int32_t index = code->m_pDataType->FindMemberIndex("m_pMetaUpgrade");
-        const MXReflectedPrimitive* member =
-            index >= 0 ? code->m_pDataType->GetMemberInfo(static_cast<uint32_t>(index)) : nullptr;
-        if (!member || member->m_eType != REFLECTED_POINTER || member->m_pPointerType != metaType)
-            continue;
-        GHProjectData_MetaUpgrade* upgrade = nullptr;
-        std::memcpy(&upgrade, member->GetAddress(code->m_pData), sizeof(upgrade));
-        if (upgrade)
-            return upgrade;
-    }
-    return nullptr;
+    T value{};
+    const int32_t index = code.m_pDataType->FindMemberIndex(name);
+    const MXReflectedPrimitive* member =
+        index >= 0 ? code.m_pDataType->GetMemberInfo(static_cast<uint32_t>(index)) : nullptr;
+    if (member && member->m_eType == kind && (!pointee || member->m_pPointerType == pointee))
+        std::memcpy(&value, member->GetAddress(code.m_pData), sizeof(value));
+    return value;
 }
 
-// The prefab itself, then the prefabs its actors instance directly; deeper nesting is not searched.
-GHProjectData_MetaUpgrade* GHUnlockUpgradePrefabMetaUpgrade(const MXProjectData_Core_Raw_ActorPrefab* prefab)
+bool GHIsItemPickupCode(const MXProjectData_Core_Raw_ActorEntryCode* code)
 {
-    if (!prefab)
-        return nullptr;
-    if (GHProjectData_MetaUpgrade* upgrade = GHUnlockPickupMetaUpgradeOf(*prefab))
-        return upgrade;
-    std::vector<const MXProjectData_Core_Raw_ActorEntry*> entries(prefab->m_apActors.begin(),
-                                                                  prefab->m_apActors.end());
+    return code && code->m_pData && code->m_pDataType &&
+           std::strcmp(code->m_pDataType->GetName(), "GHActorCode_ItemPickup") == 0;
+}
+
+// The prefabs its actors instance directly, in entry order; what sits below an instanced prefab belongs to
+// that prefab.
+std::vector<const MXProjectData_Core_Raw_ActorPrefab*>
+GHChildPrefabs(const MXProjectData_Core_Raw_ActorPrefab& prefab)
+{
+    std::vector<const MXProjectData_Core_Raw_ActorPrefab*> children;
+    std::vector<const MXProjectData_Core_Raw_ActorEntry*> entries(prefab.m_apActors.begin(),
+                                                                  prefab.m_apActors.end());
     for (std::size_t i = 0; i < entries.size(); ++i)
     {
         const MXProjectData_Core_Raw_ActorEntry* entry = entries[i];
         if (!entry)
             continue;
         if (entry->m_pPrefab)
-        {
-            // What sits below an instanced prefab belongs to it: one level deeper.
-            if (GHProjectData_MetaUpgrade* upgrade = GHUnlockPickupMetaUpgradeOf(*entry->m_pPrefab))
-                return upgrade;
-            continue;
-        }
-        entries.insert(entries.end(), entry->m_apChildren.begin(), entry->m_apChildren.end());
+            children.push_back(entry->m_pPrefab);
+        else
+            entries.insert(entries.end(), entry->m_apChildren.begin(), entry->m_apChildren.end());
     }
-    return nullptr;
+    return children;
 }
 } // namespace
+
+tGHItemPickupInfo GHGetItemPickupInfo(const MXProjectData_Core_Raw_ActorPrefab* prefab)
+{
+    // The first pickup that carries an upgrade speaks for the prefab; without one, the first pickup.
+    tGHItemPickupInfo info;
+    if (!prefab)
+        return info;
+    for (const MXProjectData_Core_Raw_ActorEntryCode* code : prefab->m_apActorCode)
+    {
+        if (!GHIsItemPickupCode(code))
+            continue;
+        GHProjectData_MetaUpgrade* upgrade = GHPickupMember<GHProjectData_MetaUpgrade*>(
+            *code, "m_pMetaUpgrade", REFLECTED_POINTER, GHProjectData_MetaUpgrade::GetReflectedDataType());
+        if (info.m_bHasPickup && !upgrade)
+            continue;
+        info.m_bHasPickup = true;
+        info.m_pMetaUpgrade = upgrade;
+        info.m_bLocked = GHPickupMember<uint8_t>(*code, "m_bLocked", REFLECTED_UINT8) != 0;
+        info.m_bOnlyDroppedWhenPickedUp =
+            GHPickupMember<uint8_t>(*code, "m_bOnlyDroppedWhenPickedUp", REFLECTED_UINT8) != 0;
+        if (upgrade)
+            break;
+    }
+    return info;
+}
+
+GHProjectData_MetaUpgrade* GHGetItemPickupMetaUpgrade(const MXProjectData_Core_Raw_ActorPrefab* prefab,
+                                                      bool lockedOnly)
+{
+    const tGHItemPickupInfo info = GHGetItemPickupInfo(prefab);
+    return !lockedOnly || info.m_bLocked ? info.m_pMetaUpgrade : nullptr;
+}
+
+const MXProjectData_Core_Raw_ActorPrefab*
+GHFindPrefabWithMetaUpgradePickup(const MXProjectData_Core_Raw_ActorPrefab* prefab, bool lockedOnly,
+                                  uint32_t depth, uint32_t limit)
+{
+    if (!prefab || depth >= limit)
+        return nullptr;
+    if (GHGetItemPickupMetaUpgrade(prefab, lockedOnly))
+        return prefab;
+    for (const MXProjectData_Core_Raw_ActorPrefab* child : GHChildPrefabs(*prefab))
+        if (const MXProjectData_Core_Raw_ActorPrefab* found =
+                GHFindPrefabWithMetaUpgradePickup(child, lockedOnly, depth + 1, limit))
+            return found;
+    return nullptr;
+}
+
+GHProjectData_MetaUpgrade* GHGetPrefabMetaUpgrade(const MXProjectData_Core_Raw_ActorPrefab* prefab)
+{
+    return GHGetItemPickupMetaUpgrade(GHFindPrefabWithMetaUpgradePickup(prefab, false, 0, 2), false);
+}
 
 void GHProjectData_Unlockable::Apply(GHPlayerData& player) const
 {
@@ -403,7 +447,7 @@ void GHProjectData_Unlockable::Apply(GHPlayerData& player) const
         if (m_pHeroClass && !unlocks->IsHeroClassUnlocked(m_pHeroClass))
             unlocks->UnlockHeroClass(m_pHeroClass);
         // An upgrade that needs no unlocking counts as unlocked.
-        GHProjectData_MetaUpgrade* upgrade = GHUnlockUpgradePrefabMetaUpgrade(m_pUpgradePrefab);
+        GHProjectData_MetaUpgrade* upgrade = GHGetPrefabMetaUpgrade(m_pUpgradePrefab);
         bool needsUnlocking = false;
         if (upgrade && !unlocks->IsUpgradeUnlocked_Meta(upgrade, nullptr, &needsUnlocking, nullptr) &&
             needsUnlocking)

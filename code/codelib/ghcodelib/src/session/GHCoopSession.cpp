@@ -1029,14 +1029,34 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
             OnInitialPlayerKeys(sender,
                                 *static_cast<const GHGameSession_Datagram_P2S_InitialPlayerKeys*>(object));
     }
+    else if (type == GHCoopType<GHGameSession_Datagram_S2P_GenericMobDieMessage>())
+    {
+        if (!host)
+            m_Owner.OnEnemyDeadForLivingHeroes();
+    }
+    else if (type == GHCoopType<GHGameSession_Datagram_S2P_Welcome>())
+    {
+        if (host)
+            return;
+        // A host greets a peer once per session: a second greeting means the two disagree about it.
+        if (m_bWelcomeReceived)
+        {
+            MXWarning(
+                "Woah something went terribly wrong, we already got a welcome message, abort the session!");
+            if (MXPlatformServiceMatchmaking* matchmaking = GHCoopMatchmaking())
+                matchmaking->LeaveSession();
+            return;
+        }
+        m_bWelcomeReceived = true;
+    }
     else if (type == GHCoopType<GHGameSession_Datagram_S2P_PlayerKicked>())
     {
         m_ulKickReason = static_cast<const GHGameSession_Datagram_S2P_PlayerKicked*>(object)->m_uiReason;
         if (MXPlatformServiceMatchmaking* matchmaking = GHCoopMatchmaking())
             matchmaking->LeaveSession();
     }
-    // Every other registered type acts on parts of the game that are not there yet (missions, the HUD,
-    // the dynamic displays, debris, perks); the heartbeat and the welcome have no effect.
+    // Every other registered type acts on parts of the game that are not there yet (the HUD, the dynamic
+    // displays, debris, the hero's own buffs and teleport); the heartbeat has no effect.
 }
 
 void GHCoopSession::OnNetworkSessionDestroyed(MXPlatformNetworkSession* session)

@@ -20,6 +20,7 @@
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHTags.h"
 #include "session/GHGameSessionDatagrams.h"
+#include "session/GHHeroStats.h"
 
 #include <algorithm>
 #include <string_view>
@@ -151,7 +152,27 @@ void GHGameSession::Update()
     UpdateTutorialUnlocks(simDelta);
     if (m_bBossIntroRunning)
         m_fBossIntroTimer -= simDelta;
+    m_fStatsFlushTimer += MXTime::GetTimeData() ? MXTime::GetTimeData()->m_fDelta : 0.0f;
+    if (m_fStatsFlushTimer > kStatsFlushPeriod)
+    {
+        m_fStatsFlushTimer = 0.0f;
+        FlushPlayerStats();
+    }
     m_pCoop->Update(simDelta);
+}
+
+void GHGameSession::FlushPlayerStats()
+{
+    // A client posts only its own player's damage; the other slots are their own peers' to post.
+    if (m_pCoop->IsOnlineClient())
+    {
+        if (m_apPlatformPlayers[0])
+            GHHeroStats::FlushDamage(m_apPlatformPlayers[0], m_ulLocalPlayerIndex % kPlayerSlots);
+        return;
+    }
+    for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
+        if (m_apPlatformPlayers[slot])
+            GHHeroStats::FlushDamage(m_apPlatformPlayers[slot], slot);
 }
 
 bool GHGameSession::IsSignedInPlayer(const MXPlatform_Player* player) const

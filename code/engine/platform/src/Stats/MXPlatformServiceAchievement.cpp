@@ -5,7 +5,11 @@
 #include "Platform/MXPlatformLanProfile.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -40,6 +44,23 @@ void MXPlatformLanCallbacks::Run()
 }
 
 // --- Achievements -------------------------------------------------------------------------------------
+
+void MXPlatformServiceAchievementLan::PostUserStatistic(MXPlatform_Player*, uint32_t statistic, uint32_t,
+                                                        float amount)
+{
+    if (!std::isfinite(amount))
+    {
+        MXWarning("A statistic post of an amount that is not finite: ignored");
+        return;
+    }
+    const std::string name = "stat_" + std::to_string(statistic);
+    int32_t total = 0;
+    (void)m_pProfile->GetStat(name, total);
+    const double sum = std::clamp(static_cast<double>(total) + std::llround(amount),
+                                  static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX));
+    if (m_pProfile->SetStat(name, static_cast<int32_t>(sum)))
+        (void)m_pProfile->StoreStats();
+}
 
 void MXPlatformServiceAchievementLan::UnlockAchievementByIndex(MXPlatform_Player* player, uint32_t index,
                                                                const MXEnumConverterBase* table)

@@ -23,7 +23,9 @@ class GHPlayerData;
 class GHProjectData_HeroClass;
 class GHProjectData_MetaUpgrade;
 class GHProjectData_Perk;
+class GHUnlockCondition;
 class GHWorldCode_LevelTemplate;
+class MXProjectData_Core_Raw_ActorPrefab;
 class MXProjectData_Core_Raw_ActorWorld;
 class MXProjectData_Core_Raw_ActorWorldRef;
 class MXProjectData_Core_Raw_InputTranslator;
@@ -153,6 +155,14 @@ public:
     void PickRandomClass(const GHPlayerData& playerData);
     // Releases both weapons with their parts and the equipped armour and ammunition.
     void DestroyInstances();
+    // The run's starting equipment from its class's templates at the configured starting quality: both
+    // weapons' parts, armour, ammunition and flag; primary parts the class lacks come from the random-loot
+    // templates (all three, exceptional, with the marker file beside the executable).
+    void CreateInstances();
+    // Each primary weapon part that is missing, or every part with `force`, made anew from its random-loot
+    // template at the quality.
+    void FillWeaponParts(bool force, eGHItemQuality quality);
+    static constexpr const char* kRandomInitialWeaponMarker = "randominitialweapon.txt";
     // Gold gained or, when negative, spent; the purse never goes below 0.
     void AddGold(int32_t amount);
     // Each distinct meta upgrade held with its stacks, in the order first held.
@@ -216,6 +226,16 @@ public:
 };
 
 // The items and weapons the player holds.
+// An upgrade that needs unlocking, as the unlock screens list it.
+struct tGHMetaUpgradeProgress
+{
+    GHProjectData_MetaUpgrade* m_pMetaUpgrade = nullptr;
+    bool m_bUnlocked = false;
+    bool m_bIsNew = false;
+    bool m_bPickedUp = false;
+    float m_fProgress = 1.0f;
+};
+
 struct GHPlayerInventoryData
 {
     MX_DECLARE_REFLECTED_TYPE(GHPlayerInventoryData)
@@ -252,6 +272,15 @@ struct GHPlayerUnlockableData
     // Appends the upgrade as unlocked and new; a plain upgrade is also taken note of at once, a story
     // unlock waits for the player. Null warns; an unlocked one warns and changes nothing.
     void UnlockMetaUpgrade(GHProjectData_MetaUpgrade* upgrade);
+    // Unlocks the meta upgrade that the prefab's own item pickup carries (warned when it carries none);
+    // null does nothing.
+    void UnlockUpgrade(const MXProjectData_Core_Raw_ActorPrefab* prefab);
+    // One record per upgrade that needs unlocking, in table order: unlocked, new and noted flags and the
+    // mean progress of its conditions, capped at 1 (1 without conditions).
+    void GetMetaUpgradeProgress(std::vector<tGHMetaUpgradeProgress>& out);
+    // Once, while the table is empty: the meta upgrades that locked pickups of the actor prefabs carry, in
+    // prefab registration order, each with the unlock conditions that name a prefab carrying it.
+    void EnsureUpgradeUnlockTable();
     // Whether the upgrade is unlocked: true for one that needs no unlocking (not in the unlock table),
     // else whether it is in the unlocked list, with its "new" and noted flags. Outputs may be null.
     bool IsUpgradeUnlocked_Meta(const GHProjectData_MetaUpgrade* upgrade, bool* isNew, bool* needsUnlocking,
@@ -283,6 +312,9 @@ struct GHPlayerUnlockableData
     uint32_t m_uiCurrentMissionStat = 0;         // never saved
     // The upgrades that locked pickups carry, which need unlocking; never saved.
     std::vector<GHProjectData_MetaUpgrade*> m_aUpgradeUnlockTable;
+    // The conditions of each table entry, by index (none for an entry beyond the list); never saved.
+    std::vector<std::vector<const GHUnlockCondition*>> m_aUpgradeUnlockConditions;
+    bool m_bUpgradeUnlockTableBuilt = false;
 
     // Boons gained since the end-of-run menus last showed them; never saved.
     uint32_t m_uiNewlyGainedBoons = 0;
@@ -427,6 +459,13 @@ public:
     // One more drop of `upgrade` in this run; null does nothing.
     void RegisterDroppedUpgrade(GHProjectData_MetaUpgrade* upgrade);
     uint32_t GetDroppedUpgradeCount(const GHProjectData_MetaUpgrade* upgrade) const;
+    // The meta upgrade that a pickup prefab (or one it instances directly) carries, or null.
+    static GHProjectData_MetaUpgrade*
+    GetMetaUpgradeOfPrefab(const MXProjectData_Core_Raw_ActorPrefab* prefab);
+    // One more drop of the prefab's meta upgrade, unless the prefab's own pickup counts only when taken.
+    void RegisterDroppedPrefab(const MXProjectData_Core_Raw_ActorPrefab* prefab);
+    // Whether the prefab's meta upgrade has a drop limit that this run's drops have reached.
+    bool IsUpgradeDropLimitReached(const MXProjectData_Core_Raw_ActorPrefab* prefab) const;
     // New runs for every slot: a slot keeps its class (and gets its free upgrades) or picks one; the
     // difficulty window and gold start from the configuration.
     void ResetRunData();

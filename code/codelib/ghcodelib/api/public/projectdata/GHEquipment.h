@@ -140,5 +140,21 @@ struct GHLootItem
     std::string GetDisplayName() const;
 };
 
+// A variant of the type that may be a random reward, drawn from the program-wide generator (every eligible
+// variant weighs the same); null when none qualifies.
+GHProjectData_EquipmentVariant* GHPickRandomVariantOfType(eGHItemType type);
+// An attribute instance holding copies of the non-null attributes, in argument order, with a value drawn
+// in [0, 1).
+GHProjectData_EquipmentAttributeInstance* GHCreateAttributeInstance(const GHEquipmentAttribute* a,
+                                                                    const GHEquipmentAttribute* b,
+                                                                    const GHEquipmentAttribute* c,
+                                                                    const GHEquipmentAttribute* d);
+// A new item rolled from the template at the quality (the caller owns it): its variant (the template's or
+// a random one of its type), an attribute per kind from the variant and its category in kind order, the
+// base armour's durability for armour, and one mod per quality step up to two. Null without a template, a
+// variant, or a base variant of the template's kind with attribute sets.
+GHProjectData_EquipmentInstance* GHCreateEquipmentInstance(const GHEquipmentItemTemplate* itemTemplate,
+                                                           eGHItemQuality quality);
+
 // Declares the equipment types as the game session's constructor does.
 void GHDeclareEquipmentTypes();

@@ -122,6 +122,27 @@ class GHProjectData_UnlockCondition_PickedupUpgrades final : public GHUnlockCond
     GHProjectData_MetaUpgrade* m_pMeta9 = nullptr;
 };
 
+// What a prefab's item pickup carries: its first actor code of that type that carries a meta upgrade (else
+// its first of that type); all clear without one.
+struct tGHItemPickupInfo
+{
+    bool m_bHasPickup = false;
+    GHProjectData_MetaUpgrade* m_pMetaUpgrade = nullptr;
+    bool m_bLocked = false;
+    bool m_bOnlyDroppedWhenPickedUp = false;
+};
+tGHItemPickupInfo GHGetItemPickupInfo(const MXProjectData_Core_Raw_ActorPrefab* prefab);
+// The meta upgrade of the prefab's item pickup; with `lockedOnly`, only when the pickup is locked.
+GHProjectData_MetaUpgrade* GHGetItemPickupMetaUpgrade(const MXProjectData_Core_Raw_ActorPrefab* prefab,
+                                                      bool lockedOnly);
+// The prefab when its pickup carries a meta upgrade, else the first of its child prefabs (depth first) that
+// does, searched while `depth` stays below `limit`; null when none does.
+const MXProjectData_Core_Raw_ActorPrefab*
+GHFindPrefabWithMetaUpgradePickup(const MXProjectData_Core_Raw_ActorPrefab* prefab, bool lockedOnly,
+                                  uint32_t depth, uint32_t limit);
+// The meta upgrade that the prefab's pickup, or a pickup of a prefab it instances directly, carries.
+GHProjectData_MetaUpgrade* GHGetPrefabMetaUpgrade(const MXProjectData_Core_Raw_ActorPrefab* prefab);
+
 // One thing a condition grants.
 struct GHProjectData_Unlockable
 {

@@ -8,6 +8,7 @@
 #include "Geometry/MXAABB.h"
 #include "Input/MXInputReceiver.h"
 #include "ProcessManager/MXProcess.h"
+#include "Reflection/MXArray.h"
 #include "actor/MXActorCallbacks.h"
 #include "session/GHCoopSession.h"
 #include "session/GHProfileStorage.h"
@@ -21,7 +22,12 @@ class MXActorEntry;
 class MXPlatform_Controller;
 class MXPlatform_Player;
 class GHProjectData_HeroClass;
+class GHPerkHero;
 class GHProjectData_Tag;
+struct GHProjectData_TagRef;
+class MXProjectData_Core_GameState;
+class MXProjectData_Core_Raw_RenderShapeMesh;
+struct MXMatrix3x3;
 class GHWorldCode_LevelTemplate;
 class MXProjectData_Core_Raw_ActorWorld;
 struct tMissionInstance;
@@ -57,6 +63,10 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     static uint32_t PreloadMeshes();
     // Once: the interface's default font comes from the font movie of the platform's language.
     void InitInterface();
+    // Offline and host: each local slot's player posts the damage its slot dealt; a client posts its own
+    // slot's with its player. The update runs it every kStatsFlushPeriod seconds of frame time.
+    void FlushPlayerStats();
+    static constexpr float kStatsFlushPeriod = 10.0f;
 
     // Profile and settings storage.
     void RequestProfileLoad() { m_pStorage->RequestProfileLoad(); }
@@ -131,6 +141,28 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     void AddPlayerKeyFromPerk(uint32_t slot, int32_t amount) { m_pCoop->AddPlayerKeyFromPerk(slot, amount); }
     // Pushes the "gamestate_bossintro" state with the interface movie of that name, keeping the states below.
     void StartBossCutscene(const std::string& name);
+
+    // Announcements to every peer of the network session (nothing offline): a state for the clients to
+    // push (kept over their current one; only the client whose hero has `actorId`, unless it is 0xFFFF),
+    // the boss's cut-scene by its movie's name, an upgrade or a weapon taken, a destructible broken into
+    // debris, and the local player's weapon record. The local slot above 3 is fatal for the weapon.
+    void SendAddGameState(uint16_t actorId, const MXProjectData_Core_GameState* definition);
+    void SendBossCutscene(const std::string& name);
+    void SendUpgradePickedUp(const std::string& icon);
+    void SendWeaponPickedUp(const std::string& weapon);
+    void SendSpawnDestructible(const MXVector3& position, const MXMatrix3x3& rotation, const MXVector3& force,
+                               MXProjectData_Core_Raw_RenderShapeMesh* mesh);
+    void RefreshWeaponsOnClients();
+    // The leader's slot (determined first when none is set, offline or hosting); 0 without player data.
+    uint32_t GetLeaderPlayerIndex();
+    // The leader's hero, else slot 0's; null when neither has one.
+    MXActorEntry* GetLeaderPlayer();
+    // Client: every slot's hero-class record has a class; otherwise no slot is free.
+    bool IsPlayerListFull() const;
+    // The hero behind an actor for its perks: its actor code that is one; null for none.
+    static GHPerkHero* FindPerkHero(MXActorEntry* actor);
+    // A mob died: every slot's living hero fires its enemy-death perks.
+    void OnEnemyDeadForLivingHeroes();
     // Notes the boss of the kill category as killed by the local run's class. Needs the player data.
     void OnBossKilled(uint32_t category);
     // Once a frame: offline with one player in a running level, the next tutorial page after 5 seconds of
@@ -206,9 +238,13 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     // The selected mission's difficulty lowered by the negative modifiers, never below 0; -1 without one.
     int32_t GetMissionDifficulty() const;
     void AddDifficultyModifier(float value) { m_afDifficultyModifiers.push_back(value); }
+    // Takes back the newest modifier: a chunk selector pops the one it added once its chunk is built.
+    void PopDifficultyModifier();
     const std::vector<float>& GetDifficultyModifiers() const { return m_afDifficultyModifiers; }
     // Replaces the set (list order, each tag once).
     void SetActiveSelectionTags(const std::vector<GHProjectData_Tag*>& tags);
+    // The same from a list of tag references; references without a tag are skipped.
+    void SetActiveSelectionTags(const MXArray<GHProjectData_TagRef*>& references);
     const std::vector<GHProjectData_Tag*>& GetActiveSelectionTags() const { return m_apActiveSelectionTags; }
     void AddChunkBounds(const MXAABB& bounds, const std::string& name);
     const std::vector<tChunkBounds>& GetChunkBounds() const { return m_aChunkBounds; }
@@ -258,6 +294,7 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
 
 private:
     friend class GHCoopSession;
+    template <typename T> void SendToAllPeers(const T& datagram);
     bool IsSignedInPlayer(const MXPlatform_Player* player) const;
 
     std::unique_ptr<GHProfileStorage> m_pStorage;
@@ -277,6 +314,7 @@ private:
     float m_fBossIntroTimer = 5.0f;
     bool m_bWeaponPickedUp = false;
     float m_fTutorialTimer = 0.0f;
+    float m_fStatsFlushTimer = 0.0f;
     std::vector<GHGameSession_Datagram_P2S_MobDied> m_aMobDeaths;
     float m_fFirstMobDeathTime = 0.0f;
     float m_fLastMobDeath = 0.0f; // the largest offset from the first death

@@ -89,7 +89,10 @@ public:
     explicit MXPlatformServiceAchievementLan(MXPlatformLanProfile* profile) : m_pProfile(profile) {}
 
     void Update() override {}
-    void PostUserStatistic(MXPlatform_Player*, uint32_t, uint32_t, float) override {}
+    // The amount adds to the user's statistic "stat_<statistic>", rounded to a whole number and held within
+    // 32 bits; the file is written at once.
+    void PostUserStatistic(MXPlatform_Player* player, uint32_t statistic, uint32_t value,
+                           float amount) override;
     void UnlockAchievementByIndex(MXPlatform_Player* player, uint32_t index,
                                   const MXEnumConverterBase* table) override;
     void UnlockAchievement(MXPlatform_Player* player, uint32_t index, const char* name) override;
