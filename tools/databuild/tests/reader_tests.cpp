@@ -9,6 +9,7 @@
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "TypeManager/MXPendingClasses.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -438,6 +439,7 @@ TEST_F(ReflectedXmlReaderTest, SharedObjectsAreReadOnceAndReferredToByName)
 
 TEST_F(ReflectedXmlReaderTest, ABadSourceStopsWithFileLineAndMember)
 {
+    MXAddPendingClass("MXDBTest_Pending");
     struct tCase
     {
         const char* m_szXml;
@@ -459,6 +461,10 @@ TEST_F(ReflectedXmlReaderTest, ABadSourceStopsWithFileLineAndMember)
          "all.xml:2: element 'MXDBTest_Other' must be an object of type 'MXDBTest_Leaf'"},
         {"<MXDBTest_All m_pAnyType=\"MXDBTest_Othr\"/>",
          "all.xml:1: member 'm_pAnyType' names unknown type 'MXDBTest_Othr'"},
+        // A class the program names but has not built is told apart from a misspelling.
+        {"<MXDBTest_Pending/>", "all.xml:1: type 'MXDBTest_Pending', a class the game does not have yet"},
+        {"<MXDBTest_All m_pAnyType=\"MXDBTest_Pending\"/>",
+         "all.xml:1: member 'm_pAnyType' names type 'MXDBTest_Pending', a class the game does not have yet"},
         {"<MXDBTest_All m_pAnyType=\"MXDBTest_Leaf\">\n<m_pAny><MXDBTest_Other/></m_pAny></MXDBTest_All>",
          "all.xml:2: member 'm_pAnyType' names type 'MXDBTest_Leaf', not 'MXDBTest_Other'"},
         // Members in the wrong form or not stored.

@@ -3,6 +3,7 @@
 // type list ends the output with its names on every run.
 #include "Framework/MXPluginInitContext.h"
 #include "GHNetworkTestSupport.h"
+#include "TypeManager/MXPendingClasses.h"
 #include "TypeManager/MXTypeManager.h"
 #include "codelib/GHCodeLib_Registration.h"
 #include "resources/GHResourcePlugin_GameData.h"
@@ -242,6 +243,20 @@ int CheckRegistrationOrder()
             return 1;
         }
         delete object;
+    }
+    // Every class it still only names is pending, so asking for one says which is missing.
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (list[i].m_bDeclare && !list[i].m_pDeclare && !MXIsPendingClass(list[i].m_szName))
+        {
+            std::fprintf(stderr, "'%s' is not reported as pending\n", list[i].m_szName);
+            return 1;
+        }
+    }
+    if (MXIsPendingClass("GHActorCode_SubChunkPrefab") || types->CreateObject("GHActorCode_Debris"))
+    {
+        std::fprintf(stderr, "a built class is pending or a pending one was created\n");
+        return 1;
     }
     // A second run writes the list's names again and declares or registers nothing new.
     const uint32_t registered = types->GetTypeCount();

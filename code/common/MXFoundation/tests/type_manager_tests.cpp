@@ -1,5 +1,6 @@
 #include "Foundation/MXTypedObject.h"
 #include "TypeManager/MXObjectFactory.h"
+#include "TypeManager/MXPendingClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,22 @@ TEST(TypeManager, UnreferencedClassIsCreatedByName)
 
     types->Validate();
     EXPECT_TRUE(types->IsValidated());
+}
+
+TEST(TypeManager, APendingClassIsToldApartUntilAClassOfItsNameRegisters)
+{
+    MXTypeManagerImpl* types = MXTypeManagerImpl::GetInstance();
+    MXAddPendingClass("MXTestPending");
+    MXAddPendingClass("");
+    EXPECT_TRUE(MXIsPendingClass("MXTestPending"));
+    EXPECT_FALSE(MXIsPendingClass("MXTestpending")) << "names are exact";
+    EXPECT_FALSE(MXIsPendingClass(""));
+    EXPECT_FALSE(MXIsPendingClass(nullptr));
+    EXPECT_EQ(types->CreateObject("MXTestPending"), nullptr);
+    static MXTypeInfo* s_pCell = nullptr;
+    types->RegisterTemplate(&s_pCell, 0, "MXTestPending", "MXTypedObject", &CreateNull, sizeof(MXTypedObject), 0,
+                            0);
+    EXPECT_FALSE(MXIsPendingClass("MXTestPending")) << "built now";
 }
 
 TEST(TypeManager, RegistrationOrderAndPlaceholders)

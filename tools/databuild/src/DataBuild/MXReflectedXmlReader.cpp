@@ -9,6 +9,7 @@
 #include "Reflection/MXArray.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectedDataType.h"
+#include "TypeManager/MXPendingClasses.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "Toolbox/MXToolbox.h"
 
@@ -258,11 +259,19 @@ private:
         return text;
     }
 
+    // A class the game names but has not built yet is told apart from a misspelt name.
+    static std::string UnknownType(const std::string& name)
+    {
+        if (MXIsPendingClass(name.c_str()))
+            return "type '" + name + "', a class the game does not have yet";
+        return "unknown type '" + name + "'";
+    }
+
     MXReflectedDataType* FindType(const tXmlNode& element)
     {
         MXReflectedDataType* type = MXReflectionInterface::GetInstance()->FindDataType(Name(element).c_str());
         if (!type)
-            Fail(element.name(), "unknown type '" + Name(element) + "'");
+            Fail(element.name(), UnknownType(Name(element)));
         return type;
     }
 
@@ -571,8 +580,7 @@ private:
         MXReflectedDataType* type =
             MXReflectionInterface::GetInstance()->FindDataType(std::string(text).c_str());
         if (!type)
-            Fail(where, "member '" + std::string(member.GetName()) + "' names unknown type '" +
-                            std::string(text) + "'");
+            Fail(where, "member '" + std::string(member.GetName()) + "' names " + UnknownType(std::string(text)));
         return type;
     }
 

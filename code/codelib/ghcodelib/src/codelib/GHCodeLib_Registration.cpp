@@ -4,6 +4,7 @@
 #include "Platform/MXPlatformNetworkSession.h"
 #include "ProjectData/MXAttachmentTemplates.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "TypeManager/MXPendingClasses.h"
 #include "actorcode/GHActorCodes.h"
 #include "actorcomponents/GHActorComponent_Perks.h"
 #include "actorcomponents/GHActorComponents.h"
@@ -570,6 +571,8 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
         }
         else if (entry.m_pDeclare)
             entry.m_pDeclare();
+        else
+            MXAddPendingClass(entry.m_szName);
     }
 }
 

@@ -2,6 +2,11 @@
 
 #include "Foundation/MXError.h"
 #include "Foundation/MXTypedObject.h"
+#include "TypeManager/MXPendingClasses.h"
+
+#include <set>
+#include <string>
+#include <string_view>
 
 MXTypeManagerImpl::MXTypeManagerImpl()
 {
@@ -113,7 +118,31 @@ void MXTypeManagerImpl::BindTypeSlot(MXReflectedDataType* dataType, const char* 
 MXTypedObject* MXTypeManagerImpl::CreateObject(const char* name) const
 {
     const MXTypeInfo* type = FindTypeByName(name);
+    if (!type && MXIsPendingClass(name))
+        MXWarning("The class '%s' is named but not built yet: nothing is created", name);
     return type ? type->Create() : nullptr;
+}
+
+namespace
+{
+std::set<std::string, std::less<>>& MXPendingClassNames()
+{
+    static std::set<std::string, std::less<>> s_aNames;
+    return s_aNames;
+}
+} // namespace
+
+void MXAddPendingClass(const char* name)
+{
+    if (name && *name)
+        MXPendingClassNames().emplace(name);
+}
+
+bool MXIsPendingClass(const char* name)
+{
+    const MXTypeManagerImpl* types = MXTypeManagerImpl::GetInstance();
+    return name && MXPendingClassNames().find(std::string_view(name)) != MXPendingClassNames().end() &&
+           !(types && types->FindTypeByName(name));
 }
 
 bool MXTypeInfo::Validate() const
