@@ -73,9 +73,9 @@ TEST(NewRunAtStartup, TheHeroesDamageIsInThePlatformsStatisticsFileAfterAMission
     const MXRefPtr<MXPlatform_Controller> pad(
         new MXPlatformController_SDL(1, MX_CONTROLLER_KIND_GAMEPAD, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER,
                                      0, true, MX_CONTROLLER_NO_USER));
-    MXPlatform_Player* player = users->GetFirstActivePlayer();
-    if (!player)
-        player = users->CreatePlayer(users->GetLocalUser(), pad.get());
+    MXPlatform_Player* created =
+        users->GetFirstActivePlayer() ? nullptr : users->CreatePlayer(users->GetLocalUser(), pad.get());
+    MXPlatform_Player* player = created ? created : users->GetFirstActivePlayer();
     ASSERT_NE(player, nullptr);
     session->AddUIPlayer(player);
     ASSERT_EQ(session->GetPlatformPlayer(0), player);
@@ -101,4 +101,8 @@ TEST(NewRunAtStartup, TheHeroesDamageIsInThePlatformsStatisticsFileAfterAMission
     text << file.rdbuf();
     EXPECT_NE(text.str().find("stat stat_0 275\n"), std::string::npos) << text.str();
     session->SetSelectedMission(nullptr);
+    session->RemoveUIPlayer(0);
+    if (created)
+        users->RemovePlayer(created);
+    delete created;
 }

@@ -237,6 +237,7 @@ TEST_F(SessionPlayerTest, EachPlayersDamageReachesThePlatformsStatisticsEveryTen
     GHHeroStats::Reset();
     ASSERT_TRUE(m_pSession->RemoveUIPlayer(0));
     users->RemovePlayer(local);
+    delete local;
 }
 
 TEST(HeroStats, ASlotBeyondTheFourIsFatal)
