@@ -51,8 +51,8 @@ TEST(TypeManager, APendingClassIsToldApartUntilAClassOfItsNameRegisters)
     EXPECT_FALSE(MXIsPendingClass(nullptr));
     EXPECT_EQ(types->CreateObject("MXTestPending"), nullptr);
     static MXTypeInfo* s_pCell = nullptr;
-    types->RegisterTemplate(&s_pCell, 0, "MXTestPending", "MXTypedObject", &CreateNull, sizeof(MXTypedObject), 0,
-                            0);
+    types->RegisterTemplate(&s_pCell, 0, "MXTestPending", "MXTypedObject", &CreateNull, sizeof(MXTypedObject),
+                            0, 0);
     EXPECT_FALSE(MXIsPendingClass("MXTestPending")) << "built now";
 }
 
