@@ -150,16 +150,28 @@ TEST(CameraAxisBounds, ATopActorSetsTheTopLimitFromItsHeightAndNoCameraComponent
 
 namespace
 {
-using CameraAxisBoundsInWorld = WorldTest;
-}
+// A world whose data gives it the camera world component.
+class CameraAxisBoundsInWorld : public WorldTest
+{
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        m_pWorldData->m_apWorldCode.push_back(
+            new MXProjectData_Core_Raw_ActorWorldCode(*MXWorldComponent_Camera::GetStaticType()));
+    }
+    MXWorldComponent_Camera* Camera() const
+    {
+        return static_cast<MXWorldComponent_Camera*>(
+            m_pWorld->GetWorldCode(*MXWorldComponent_Camera::GetStaticType()));
+    }
+};
+} // namespace
 
 TEST_F(CameraAxisBoundsInWorld, BoundsActorsWriteTheirSideAndTheLastBuiltWins)
 {
-    m_pWorldData->m_apWorldCode.push_back(
-        new MXProjectData_Core_Raw_ActorWorldCode(*MXWorldComponent_Camera::GetStaticType()));
     MXWorldImpl& world = BuildWorld();
-    auto* camera =
-        static_cast<MXWorldComponent_Camera*>(world.GetWorldCode(*MXWorldComponent_Camera::GetStaticType()));
+    MXWorldComponent_Camera* camera = Camera();
     ASSERT_NE(camera, nullptr);
 
     struct tCase
@@ -191,11 +203,8 @@ TEST_F(CameraAxisBoundsInWorld, BoundsActorsWriteTheirSideAndTheLastBuiltWins)
 // Changed limits reach every peer once, reliably, in the frame after a network round that sent updates.
 TEST_F(CameraAxisBoundsInWorld, ChangedLimitsGoToThePeersOnceAfterARoundThatSentUpdates)
 {
-    m_pWorldData->m_apWorldCode.push_back(
-        new MXProjectData_Core_Raw_ActorWorldCode(*MXWorldComponent_Camera::GetStaticType()));
     MXWorldImpl& world = BuildWorld();
-    auto* camera =
-        static_cast<MXWorldComponent_Camera*>(world.GetWorldCode(*MXWorldComponent_Camera::GetStaticType()));
+    MXWorldComponent_Camera* camera = Camera();
     ASSERT_NE(camera, nullptr);
     MXGameLogicCamera_Fixed view = CameraAt({0, 0, 0}, 90.0f);
     camera->RegisterCamera(&view, 0.0f);
