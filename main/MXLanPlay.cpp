@@ -1,7 +1,10 @@
 #include "MXLanPlay.h"
 
+#include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "Foundation/MXStringUtils.h"
+#include "Framework/MXActorReactionHandler.h"
 #include "Framework/MXFrameworkImpl.h"
+#include "Particles/MXProjectData_Core_ParticleSystem.h"
 #include "Platform/MXPlatformController.h"
 #include "Platform/MXPlatformNetworkSession.h"
 #include "Platform/MXPlatformServiceInput.h"
@@ -9,11 +12,16 @@
 #include "Platform/MXPlatformServiceMatchmaking.h"
 #include "Platform/MXPlatformServiceUser.h"
 #include "Platform/MXPlatformUser.h"
+#include "ProjectData/MXProjectData_ContactTags.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "actor/MXActorCallbacks.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actorcomponents/MXActorComponent_ParticleShape.h"
+#include "actorcomponents/MXActorComponent_SoundSource.h"
+#include "actorcomponents/MXActorComponent_TriggerShape.h"
+#include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "process/MXGameLogicInterface.h"
@@ -55,6 +63,7 @@ class MXLanPlay final : public MXPlatformServices_Matchmaking_CreateSessionCallb
                         public MXPlatformNetworkSessionDestroyCallback,
                         public MXFrameworkEventCallback,
                         public MXActorDestroyCallback,
+                        public MXActorReactionHandler,
                         public MXGameStateCallback
 {
 public:
@@ -160,6 +169,7 @@ public:
 
     void OnActorDestroyed(MXActorEntry* entry) override
     {
+        std::erase(m_apWatchedContacts, entry);
         auto seen = std::find_if(m_aReplicas.begin(), m_aReplicas.end(),
                                  [&](const tSeenReplica& r) { return r.m_pEntry == entry; });
         if (seen == m_aReplicas.end())
@@ -174,6 +184,13 @@ public:
         for (const tSeenReplica& replica : m_aReplicas)
             replica.m_pEntry->RemoveDestroyCallback(this);
         m_aReplicas.clear();
+        for (MXActorEntry* actor : m_apWatchedContacts)
+        {
+            actor->RemoveDestroyCallback(this);
+            if (auto* contact = ContactTriggerOf(actor))
+                contact->RemoveListener(this);
+        }
+        m_apWatchedContacts.clear();
         if (m_pSession)
         {
             for (MXReflectedDataType* type : WatchedTypes())
@@ -262,6 +279,9 @@ private:
         MXVector3 m_vLast; // where it stood in the previous frame
         bool m_bMoved;
         bool m_bVelocityShown;
+        bool m_bTriggerShown = false;
+        bool m_bParticlesShown = false;
+        bool m_bSoundShown = false;
     };
     tSeenReplica* FindReplica(uint16_t id)
     {
@@ -322,7 +342,64 @@ private:
                     motion->m_vVelocity.y, motion->m_vVelocity.z);
             }
             replica.m_vLast = at;
+            ReportReplicaParts(replica);
         }
+    }
+
+    // What the replica's shapes and sounds do, each once: a trigger in the physics under its tags, the
+    // particle system it shows, the sound it plays.
+    static void ReportReplicaParts(tSeenReplica& replica)
+    {
+        const MXActorEntry& actor = *replica.m_pEntry;
+        const auto* shape = actor.GetComponent<MXActorComponent_TriggerShape>();
+        if (!replica.m_bTriggerShown && shape && !shape->GetPhysicsTriggers().empty())
+        {
+            replica.m_bTriggerShown = true;
+            std::string tags;
+            for (const MXProjectData_ContactTagRef* entry : shape->m_apContactTags)
+                if (entry && entry->m_pTag)
+                    tags += " " + entry->m_pTag->m_strName;
+            Say("replica %u carries a trigger tagged%s", replica.m_usId, tags.c_str());
+        }
+        const auto* particles = actor.GetComponent<MXActorComponent_ParticleShape>();
+        if (!replica.m_bParticlesShown && particles && particles->GetParticleEffect() &&
+            particles->GetParticleSystem())
+        {
+            replica.m_bParticlesShown = true;
+            Say("replica %u shows particle system %s", replica.m_usId,
+                particles->GetParticleSystem()->m_strName.c_str());
+        }
+        if (replica.m_bSoundShown)
+            return;
+        const auto* sound3D = actor.GetComponent<MXActorComponent_SoundSource3D>();
+        const auto* sound2D = actor.GetComponent<MXActorComponent_SoundSource2D>();
+        const MXProjectData_Core_Raw_AudioSoundEntry* sample =
+            sound3D && sound3D->m_pProxy     ? sound3D->m_pSample
+            : sound2D && sound2D->m_bStarted ? sound2D->m_pSample
+                                             : nullptr;
+        if (!sample)
+            return;
+        replica.m_bSoundShown = true;
+        Say("replica %u plays sound %s", replica.m_usId, sample->m_strName.c_str());
+    }
+
+    static MXActorTrigger_TriggerShapeContact* ContactTriggerOf(MXActorEntry* actor)
+    {
+        auto* triggers = actor ? actor->GetComponent<MXActorComponent_Trigger>() : nullptr;
+        return triggers ? triggers->GetTrigger<MXActorTrigger_TriggerShapeContact>() : nullptr;
+    }
+    // Our own actor's trigger shape reports who enters and leaves it.
+    void HandleTrigger(void* payload, MXReflectedDataType* type) override
+    {
+        if (type != MXActorTrigger_TriggerShapeContact_Payload::GetReflectedDataType())
+            return;
+        const auto& contact = *static_cast<const MXActorTrigger_TriggerShapeContact_Payload*>(payload);
+        if (contact.m_ulData == MXActorTrigger_TriggerShapeContact_Payload::kStay)
+            return;
+        const bool replica = contact.m_pActorB && contact.m_pActorB->IsReplica();
+        Say("actor %u: %s %u %s", contact.m_ulNetworkIdActorA, replica ? "replica" : "actor",
+            contact.m_ulNetworkIdActorB,
+            contact.m_ulData == MXActorTrigger_TriggerShapeContact_Payload::kEnter ? "entered" : "left");
     }
 
     void ReportKeyframe(const MXNetworkMessage_Keyframe_UpdateWorldState& message,
@@ -346,7 +423,8 @@ private:
     // KELVARAN_LAN_COMMANDS=1: lines on standard input act on this program's own networked actors and on the
     // run's keys, so that a test (or a developer) can make the other members' replicas appear, move far and
     // go, and see a payment reach every member:
-    //   spawn <prefab>                 a replicated actor of that prefab at the origin
+    //   spawn <prefab>                 a replicated actor of that prefab at the origin; what enters and
+    //                                  leaves its trigger shape is reported
     //   move <id> <dx> <dy> <dz>       moves our authority with that network id by the offset
     //   remove <id>                    removes our authority with that network id
     //   keys <kind> <amount>           the run's treasure keys of a kind (0-2) change by the amount, as an
@@ -401,6 +479,12 @@ private:
                 return;
             }
             Say("spawned %s as actor %u", Printable(prefab).c_str(), actor->m_usNetworkId);
+            if (auto* contact = ContactTriggerOf(actor))
+            {
+                contact->AddListener(this);
+                actor->AddDestroyCallback(this);
+                m_apWatchedContacts.push_back(actor);
+            }
         }
         else if (std::sscanf(line.c_str(), "move %u %f %f %f %c", &id, &dx, &dy, &dz, &rest) == 4 &&
                  std::isfinite(dx) && std::isfinite(dy) && std::isfinite(dz))
@@ -562,6 +646,7 @@ private:
     std::vector<MXPlatformNetworkPlayerHandle*> m_aHeartbeats;
     std::vector<MXPlatformNetworkPlayerHandle*> m_aAnswers;
     std::vector<tSeenReplica> m_aReplicas;
+    std::vector<MXActorEntry*> m_apWatchedContacts; // our spawned actors whose contacts are reported
     int32_t m_aiLastKeys[GHCoopSession::kKeyKinds] = {};
 };
 

@@ -4,10 +4,11 @@
 // happens to the session (the lobby, each member's handshake and slot, the players' names, the first
 // heartbeats both ways, a member leaving, the main menu's message when the session is lost or refused) and
 // to the replicas of the other members' actors (each appearing, stepping far within a frame, removed by a
-// keyframe or left out by a snapshot, going), and the run's treasure keys as they change, is printed on
-// standard output. With KELVARAN_LAN_COMMANDS=1 lines on standard input spawn, move and remove this
-// program's own networked actors and pay or add keys (see MXLanPlay.cpp).
-// The menus that will do this are game states still to come.
+// keyframe or left out by a snapshot, going, the trigger it carries, the particles it shows, the sound it
+// plays), and the run's treasure keys as they change, is printed on standard output. With
+// KELVARAN_LAN_COMMANDS=1 lines on standard input spawn, move and remove this program's own networked actors
+// (a spawned actor's trigger shape reports what enters and leaves it) and pay or add keys (see
+// MXLanPlay.cpp). The menus that will do this are game states still to come.
 #pragma once
 
 class MXPlatformServiceLan;

@@ -161,3 +161,48 @@ TEST(ReplicationPrograms, AReplicaGlidesNearSnapsFarAndGoesWithItsRemovalOrWithI
     for (const tProcess* side : {&host, &joiner})
         EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
 }
+
+// A replica does what its authority's shapes and sounds do: the host's beacon shows its fire, plays its hum
+// and carries its crate trigger on the joiner, where the joiner's own crate zone sees it enter; the host's
+// chime beeps on the joiner.
+TEST(ReplicationPrograms, AReplicaShowsItsParticlesPlaysItsSoundsAndItsTriggerMeetsThePeersZones)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    tLanPair pair;
+    std::string failure;
+    ASSERT_TRUE(StartLanPair(pair, "replicaparts", {"KELVARAN_LAN_COMMANDS=1"}, {"KELVARAN_LAN_COMMANDS=1"},
+                             true, deadline, failure))
+        << failure;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    ASSERT_TRUE(WaitForOutput(joiner, " of 1111 at (", deadline)) << joiner.m_strOutput;
+
+    SendLine(joiner, "spawn trigger_zone");
+    const std::string zoneSpawned = "LAN play: spawned trigger_zone as actor ";
+    ASSERT_TRUE(WaitForOutput(joiner, zoneSpawned, deadline)) << joiner.m_strOutput;
+    const long zone = ReplicationNumberAfter(joiner.m_strOutput, zoneSpawned);
+
+    SendLine(host, "spawn beacon");
+    const std::string beaconSpawned = "LAN play: spawned beacon as actor ";
+    ASSERT_TRUE(WaitForOutput(host, beaconSpawned, deadline)) << host.m_strOutput;
+    const std::string beacon =
+        "replica " + std::to_string(ReplicationNumberAfter(host.m_strOutput, beaconSpawned));
+    for (const std::string& line : {"LAN play: " + beacon + " carries a trigger tagged crate\n",
+                                    "LAN play: " + beacon + " shows particle system fire\n",
+                                    "LAN play: " + beacon + " plays sound marker_hum\n",
+                                    "LAN play: actor " + std::to_string(zone) + ": " + beacon + " entered\n"})
+        EXPECT_TRUE(WaitForOutput(joiner, line, deadline)) << line << joiner.m_strOutput;
+
+    SendLine(host, "spawn chime");
+    const std::string chimeSpawned = "LAN play: spawned chime as actor ";
+    ASSERT_TRUE(WaitForOutput(host, chimeSpawned, deadline)) << host.m_strOutput;
+    const std::string chime =
+        "replica " + std::to_string(ReplicationNumberAfter(host.m_strOutput, chimeSpawned));
+    EXPECT_TRUE(WaitForOutput(joiner, "LAN play: " + chime + " plays sound beep\n", deadline))
+        << joiner.m_strOutput;
+
+    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
+    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+    for (const tProcess* side : {&host, &joiner})
+        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+}

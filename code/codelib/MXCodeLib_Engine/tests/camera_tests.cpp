@@ -1,15 +1,18 @@
 // The camera world component: the camera stack's blending and registration, shakes, and the bounds that
 // camera-axis-bounds actors register.
 #include "Geometry/MXTransformSpace.h"
+#include "NetworkTestSession.h"
 #include "ProjectData/MXProjectData_Core_CameraShake.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "WorldTestSupport.h"
 #include "actor/MXActorEntry.h"
 #include "actorcodes/MXActorCode_CameraAxisBounds.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
+#include "worldcomponents/MXWorldComponent_NetworkTriggerDispatcher.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -147,16 +150,28 @@ TEST(CameraAxisBounds, ATopActorSetsTheTopLimitFromItsHeightAndNoCameraComponent
 
 namespace
 {
-using CameraAxisBoundsInWorld = WorldTest;
-}
+// A world whose data gives it the camera world component.
+class CameraAxisBoundsInWorld : public WorldTest
+{
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        m_pWorldData->m_apWorldCode.push_back(
+            new MXProjectData_Core_Raw_ActorWorldCode(*MXWorldComponent_Camera::GetStaticType()));
+    }
+    MXWorldComponent_Camera* Camera() const
+    {
+        return static_cast<MXWorldComponent_Camera*>(
+            m_pWorld->GetWorldCode(*MXWorldComponent_Camera::GetStaticType()));
+    }
+};
+} // namespace
 
 TEST_F(CameraAxisBoundsInWorld, BoundsActorsWriteTheirSideAndTheLastBuiltWins)
 {
-    m_pWorldData->m_apWorldCode.push_back(
-        new MXProjectData_Core_Raw_ActorWorldCode(*MXWorldComponent_Camera::GetStaticType()));
     MXWorldImpl& world = BuildWorld();
-    auto* camera =
-        static_cast<MXWorldComponent_Camera*>(world.GetWorldCode(*MXWorldComponent_Camera::GetStaticType()));
+    MXWorldComponent_Camera* camera = Camera();
     ASSERT_NE(camera, nullptr);
 
     struct tCase
@@ -183,4 +198,40 @@ TEST_F(CameraAxisBoundsInWorld, BoundsActorsWriteTheirSideAndTheLastBuiltWins)
     }
     EXPECT_EQ(camera->GetBound(CAMERA_BOUND_TOP), 30.0f);
     EXPECT_EQ(camera->GetBound(CAMERA_BOUND_LEFT), -300.0f);
+}
+
+// Changed limits reach every peer once, reliably, in the frame after a network round that sent updates.
+TEST_F(CameraAxisBoundsInWorld, ChangedLimitsGoToThePeersOnceAfterARoundThatSentUpdates)
+{
+    MXWorldImpl& world = BuildWorld();
+    MXWorldComponent_Camera* camera = Camera();
+    ASSERT_NE(camera, nullptr);
+    MXGameLogicCamera_Fixed view = CameraAt({0, 0, 0}, 90.0f);
+    camera->RegisterCamera(&view, 0.0f);
+    NetworkTestSession session;
+    session.m_bHost = true;
+    world.AttachNetworkSession(&session);
+    MXNetworkMessage_S2P_Heartbeat heartbeat;
+    world.OnNetworkDatagram(&session.m_Other, &heartbeat, MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType());
+    MXReflectedDataType* type = MXWorldComponent_CameraTriggerDatagram_S2P_TriggerEvent::GetReflectedDataType();
+
+    camera->SetRegisteredLimit(CAMERA_BOUND_TOP, 30.0f);
+    world.Update(0.05f); // no round yet
+    world.Update(0.1f);  // the round that sends updates
+    EXPECT_EQ(session.CountSent(type), 0u);
+    world.Update(0.05f);
+    ASSERT_EQ(session.CountSent(type), 1u);
+    const auto sent = std::find_if(session.m_aSent.begin(), session.m_aSent.end(),
+                                   [type](const NetworkTestSession::tSent& s) { return s.m_pType == type; });
+    EXPECT_EQ(sent->m_pPeer, nullptr);
+    EXPECT_EQ(sent->m_iKind, 2);
+    for (int frame = 0; frame < 5; ++frame)
+        world.Update(0.1f);
+    EXPECT_EQ(session.CountSent(type), 1u) << "once per change";
+    camera->SetRegisteredLimit(CAMERA_BOUND_BOTTOM, -10.0f);
+    for (int frame = 0; frame < 5; ++frame)
+        world.Update(0.1f);
+    EXPECT_EQ(session.CountSent(type), 2u);
+    camera->UnregisterCamera(&view, 0.0f);
+    m_pWorld.reset(); // before the session
 }

@@ -1,15 +1,22 @@
 // The effects component and the effect actor code on a world built in code: plays spawn effect actors per
 // bank and key, and stops, releases, pauses, timeouts and bank removal end them. A stand-in particle
 // service hands out bare particle effects so the particle-side writes can be read back.
+#include "Geometry/MXHalfFloat.h"
 #include "Particles/MXParticleEffect.h"
 #include "Particles/MXParticlesProcess.h"
 #include "Particles/MXProjectData_Core_EffectBank.h"
+#include "Particles/MXProjectData_Core_ParticleSystem.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
+#include "Rendering/MXSkinnedMeshResult.h"
 #include "WorldTestSupport.h"
 #include "actorcodes/MXActorCode_Effect.h"
 #include "actorcomponents/MXActorComponent_Effects.h"
+#include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_ParticleShape.h"
 #include "actorcomponents/MXActorComponent_SoundSource.h"
+#include "world/MXWorldNetworkRecords.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -421,4 +428,94 @@ TEST_F(EffectsComponentTest, TheDataOwnsItsBankReferencesAndCallersKeepTheirs)
     m_pWorld->Update(0.1f);
     m_pWorld->Update(0.1f);
     EXPECT_EQ(m_FirstRef.m_pBank, &m_FirstBank);
+}
+
+// A particle shape's effect spawns on its mesh component's skin; what it shows travels in the update
+// record, added to the flags the other components wrote, and a replica makes its pawn and effect from it.
+TEST_F(EffectsComponentTest, AParticleShapeFollowsItsMeshsSkinAndAReplicaRebuildsItsEffectFromTheUpdates)
+{
+    MXProjectData_Core_Raw_Mesh mesh;
+    mesh.m_boundingBox = MXAABB({-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f});
+    MXProjectData_Core_Raw_RenderShapeMesh shape;
+    auto* lod = new MXProjectData_Core_Raw_RenderShapeMeshLod;
+    lod->m_apLayers[0]->m_pMesh = &mesh;
+    shape.m_apLods.push_back(lod);
+    shape.PostLoad();
+    MXProjectData_Core_Raw_ActorPrefab* prefab = NewPrefab("skinned fire", nullptr);
+    prefab->m_pDefaultEditorShape = &shape;
+    prefab->m_apComponents.push_back(EffectsTestComponentRecord<MXActorComponent_Object3D>());
+    prefab->m_apComponents.push_back(EffectsTestComponentRecord<MXActorComponent_MeshShape>());
+    prefab->m_apComponents.push_back(EffectsTestComponentRecord<MXActorComponent_ParticleShape>());
+    MXActorEntry* authority = m_pWorld->CreateActor(prefab, nullptr, nullptr, false, nullptr, false);
+    auto* meshShape = authority->GetComponent<MXActorComponent_MeshShape>();
+    auto* particles = authority->GetComponent<MXActorComponent_ParticleShape>();
+    ASSERT_NE(meshShape->GetPawn(), nullptr);
+    ASSERT_NE(particles->GetParticleEffect(), nullptr);
+    MXRefPtr<MXSkinnedMeshResult> skin(new MXSkinnedMeshResult);
+    meshShape->GetPawn()->m_pSkinnedMeshResult = skin.get();
+    particles->m_pMeshComponent = meshShape;
+    particles->Update(0.1f);
+    EXPECT_EQ(particles->GetParticleEffect()->m_pSkinnedResult.get(), skin.get());
+    meshShape->GetPawn()->m_pSkinnedMeshResult = nullptr;
+
+    MXProjectData_Core_Raw_ParticleSystem system;
+    particles->m_pMeshComponent = nullptr;
+    particles->SetParticleSystem(&system);
+    MXParticleEffect& effect = *particles->GetParticleEffect();
+    effect.SetEmissionPaused(true);
+    effect.m_bDrawOnTop = true;
+    const float custom[4] = {0.5f, 1.0f, 2.0f, 4.0f};
+    std::copy(custom, custom + 4, effect.m_afCustomValues);
+    tNetworkUpdate_InterpolatedState state;
+    state.m_State.m_ucFlags =
+        tNetworkUpdate_ActorState::kAttachedFlag | tNetworkUpdate_ActorState::kTriggerFlag;
+    particles->WriteNetworkUpdate(state.m_State);
+    EXPECT_EQ(state.m_State.m_pParticleData, &system);
+    EXPECT_EQ(state.m_State.m_ucFlags, tNetworkUpdate_ActorState::kAttachedFlag |
+                                           tNetworkUpdate_ActorState::kTriggerFlag |
+                                           tNetworkUpdate_ActorState::kParticlePausedFlag |
+                                           tNetworkUpdate_ActorState::kParticleDrawFlag);
+
+    MXActorEntry replica;
+    replica.m_eNetworkMode = ACTOR_NETWORK_REPLICA;
+    replica.AddComponent(new MXActorComponent_Object3D);
+    auto* copy = new MXActorComponent_ParticleShape;
+    replica.AddComponent(copy);
+    state.m_vPosition = MXVector3(10.0f, 20.0f, 30.0f);
+    MXPackQuantizedTransform(state.m_State.m_transform, state.m_vPosition, nullptr, {1.0f, 1.0f, 1.0f});
+    copy->ReadNetworkUpdate(state);
+    ASSERT_NE(copy->GetPawn(), nullptr);
+    ASSERT_NE(copy->GetParticleEffect(), nullptr);
+    const MXParticleEffect& shown = *copy->GetParticleEffect();
+    EXPECT_EQ(copy->GetParticleSystem(), &system);
+    EXPECT_EQ(shown.m_vPosition, state.m_vPosition);
+    EXPECT_TRUE(shown.m_bEmissionPaused);
+    EXPECT_TRUE(shown.m_bDrawOnTop);
+    EXPECT_THAT(shown.m_afCustomValues, testing::ElementsAreArray(custom));
+
+    // An update without a system takes the pawn away; the effect stays until the component goes.
+    state.m_State.m_pParticleData = nullptr;
+    copy->ReadNetworkUpdate(state);
+    EXPECT_EQ(copy->GetPawn(), nullptr);
+    EXPECT_NE(copy->GetParticleEffect(), nullptr);
+    replica.Teardown();
+}
+
+// Without a particle effect the shape says so with bit 0, added to what the record's other components wrote.
+TEST(ParticleShapeRecord, WithoutAnEffectTheNoEffectBitIsAddedToTheOtherFlags)
+{
+    MXProjectData_Core_Raw_MXObjectTransform transform;
+    transform.UpdateTransforms();
+    MXActorEntry actor;
+    auto* shape = new MXActorComponent_ParticleShape;
+    actor.AddComponent(shape);
+    shape->Init(nullptr, nullptr, nullptr, &transform);
+    ASSERT_EQ(shape->GetParticleEffect(), nullptr);
+    tNetworkUpdate_ActorState record;
+    record.m_ucFlags = tNetworkUpdate_ActorState::kAttachedFlag | tNetworkUpdate_ActorState::kTriggerFlag;
+    shape->WriteNetworkUpdate(record);
+    EXPECT_EQ(record.m_ucFlags, tNetworkUpdate_ActorState::kAttachedFlag |
+                                    tNetworkUpdate_ActorState::kTriggerFlag |
+                                    tNetworkUpdate_ActorState::kParticleNoEffectFlag);
+    actor.Teardown();
 }

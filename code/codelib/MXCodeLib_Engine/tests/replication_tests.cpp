@@ -3,6 +3,7 @@
 #include "Geometry/MXHalfFloat.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "NetworkTestSession.h"
+#include "Reflection/MXAttributes.h"
 #include "Reflection/MXNetworkTypeTable.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "TestLog.h"
@@ -13,7 +14,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -275,4 +278,191 @@ TEST_F(ReplicationTest, AHostAnnouncesItsActorsInKeyframesAndSendsUpdatesOnlyAft
     world.OnNetworkDatagram(&m_Session.m_Other, &heartbeat, MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType());
     world.Update(0.2f);
     EXPECT_EQ(m_Session.CountSent(MXNetworkMessage_UpdateWorldState::GetReflectedDataType()), 2u);
+}
+
+// The end of a host's world reaches every client reliably; a client's world ends for itself alone.
+TEST_F(ReplicationTest, AHostsWorldThatEndsTellsEveryClient)
+{
+    for (const bool host : {true, false})
+    {
+        SCOPED_TRACE(host ? "host" : "client");
+        m_Session.m_bHost = host;
+        BuildWorld().AttachNetworkSession(&m_Session);
+        m_Session.m_aSent.clear();
+        m_pWorld.reset();
+        MXReflectedDataType* type = MXNetworkMessage_S2P_WorldDestroyed::GetReflectedDataType();
+        ASSERT_EQ(m_Session.CountSent(type), host ? 1u : 0u);
+        if (host)
+        {
+            const auto sent =
+                std::find_if(m_Session.m_aSent.begin(), m_Session.m_aSent.end(),
+                             [type](const NetworkTestSession::tSent& s) { return s.m_pType == type; });
+            EXPECT_EQ(sent->m_pPeer, nullptr);
+            EXPECT_EQ(sent->m_iKind, 2);
+        }
+        EXPECT_TRUE(m_Session.m_apRegistered.empty()) << "the world left the session";
+    }
+}
+
+// A world code whose snapshot is a heartbeat with its value; it keeps the values of the snapshots it
+// receives.
+class MXTestSnapshotWorldCode : public MXWorldCode
+{
+    MX_DECLARE_ACTOR_TYPE(MXTestSnapshotWorldCode)
+    void CollectInitialWorldState(std::vector<std::pair<MXReflectedDataType*, void*>>& out) override
+    {
+        MXReflectedDataType* type = MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType();
+        auto* snapshot =
+            static_cast<MXNetworkMessage_S2P_Heartbeat*>(type->GetObjectConstructor()->CreateZeroed());
+        snapshot->m_ulFrameIndex = s_ulValue;
+        out.emplace_back(type, snapshot);
+    }
+    void OnReceiveInitialWorldFromServer(void* datagram) override
+    {
+        for (const auto& entry : static_cast<MXNetworkMessage_S2P_InitialWorldState*>(datagram)->m_aWorldCode)
+            if (entry.m_pDataType == MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType() && entry.m_pData)
+                m_aulReceived.push_back(
+                    static_cast<MXNetworkMessage_S2P_Heartbeat*>(entry.m_pData)->m_ulFrameIndex);
+    }
+    static inline uint32_t s_ulValue = 0;
+    std::vector<uint32_t> m_aulReceived;
+};
+MX_IMPLEMENT_ACTOR_TYPE(MXTestSnapshotWorldCode, "MXWorldCode")
+MX_IMPLEMENT_REFLECTED_TYPE(MXTestSnapshotWorldCode, declaration)
+{
+    (void)declaration;
+}
+
+namespace
+{
+// A host's world and a client's world joined by a link of our own: what each sends reaches the other as the
+// bytes a session would carry, unless the link is down.
+class LinkedWorldsTest : public ReplicationTest
+{
+protected:
+    void SetUp() override
+    {
+        ReplicationTest::SetUp();
+        std::vector<MXReflectedDataType*> types;
+        MXReflectionInterface::GetInstance()->GetDataTypesWithAttribute(
+            types, *MXAttribute_Network::GetStaticType());
+        // Types alone: what the worlds send here names no cross-referenced object.
+        std::vector<tNetworkTypeRecord> records(types.size());
+        for (size_t i = 0; i < types.size(); ++i)
+            records[i].m_pType = types[i];
+        MXReflectionInterface::GetInstance()->SetNetworkTypeTable(records);
+        m_Session.m_bHost = true;
+        m_Session.m_bKeepBytes = true;
+        m_ClientSession.m_bKeepBytes = true;
+    }
+    void TearDown() override
+    {
+        m_pClient.reset();
+        ReplicationTest::TearDown();
+    }
+
+    // The host's world with one networked actor on the move, the client's world joined to it.
+    MXActorEntry* Join(const MXArray<MXProjectData_Core_Raw_ActorWorldCode*>* extra = nullptr)
+    {
+        MXWorldImpl& host = BuildWorld(extra);
+        host.AttachNetworkSession(&m_Session);
+        m_pClient = std::make_unique<MXWorldImpl>(m_pWorldData.get(), extra);
+        m_pClient->AttachNetworkSession(&m_ClientSession);
+        MXProjectData_Core_Raw_ActorPrefab* prefab = NewPrefab("mover", nullptr);
+        prefab->m_apComponents.push_back(
+            new MXProjectData_Core_Raw_ActorComponent(*MXActorComponent_Object3D::GetStaticType()));
+        MXActorEntry* mover = host.CreateActor(prefab, nullptr, nullptr, true, nullptr, false);
+        host.OnNetworkDatagram(&m_Session.m_Other, nullptr,
+                               MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType());
+        return mover;
+    }
+    // One frame of both worlds, then what each sent crosses the link.
+    void Frame(float dt)
+    {
+        m_pWorld->Update(dt);
+        m_pClient->Update(dt);
+        Carry(m_Session, *m_pClient, &m_ClientSession.m_Host);
+        Carry(m_ClientSession, *m_pWorld, &m_Session.m_Other);
+    }
+    void Carry(NetworkTestSession& from, MXWorldImpl& to, MXPlatformNetworkPlayerHandle* sender)
+    {
+        std::vector<NetworkTestSession::tSent> sent;
+        sent.swap(from.m_aSent);
+        if (m_bLinkDown)
+            return;
+        for (const NetworkTestSession::tSent& datagram : sent)
+            EXPECT_TRUE(DeliverNetworkTestDatagram(datagram.m_aBytes, sender, to))
+                << datagram.m_pType->GetName();
+    }
+
+    NetworkTestSession m_ClientSession;
+    std::unique_ptr<MXWorldImpl> m_pClient;
+    bool m_bLinkDown = false;
+};
+} // namespace
+
+// A 10 s blackout: once the link is back the replica is where its authority is again within two seconds,
+// not after a glide as long as the silence was.
+TEST_F(LinkedWorldsTest, AReplicaCatchesUpWithinTwoSecondsOfALinkComingBack)
+{
+    MXActorEntry* mover = Join();
+    auto* transform = mover->GetComponent<MXActorComponent_Object3D>();
+    ASSERT_NE(transform, nullptr);
+    constexpr float kFrame = 1.0f / 60.0f;
+    constexpr float kSpeed = 100.0f; // units a second along +x: 10 s of it is too short a way to snap
+    const auto step = [&]
+    {
+        transform->m_vPosition.x += kSpeed * kFrame;
+        mover->SetPosition(transform->m_vPosition, false);
+        Frame(kFrame);
+    };
+    const auto lag = [&]
+    {
+        MXActorEntry* replica = m_pClient->GetActorByNetworkId(mover->m_usNetworkId);
+        return replica ? transform->m_vPosition.x -
+                             replica->GetComponent<MXActorComponent_Object3D>()->m_vPosition.x
+                       : 1e9f;
+    };
+    for (int frame = 0; frame < 5 * 60; ++frame)
+        step();
+    ASSERT_LT(lag(), 2.0f * kSpeed) << "the replica follows before the blackout";
+
+    m_bLinkDown = true;
+    for (int frame = 0; frame < 10 * 60; ++frame)
+        step();
+    m_bLinkDown = false;
+    int caughtUp = -1;
+    for (int frame = 0; frame < 30 * 60 && caughtUp < 0; ++frame)
+    {
+        step();
+        if (std::fabs(lag()) < 2.0f * kSpeed)
+            caughtUp = frame;
+    }
+    ASSERT_GE(caughtUp, 0) << "still " << lag() << " units behind after 30 s";
+    EXPECT_LT(caughtUp, 2 * 60) << "caught up only after " << caughtUp * kFrame << " s";
+    // And it stays with it.
+    for (int frame = 0; frame < 3 * 60; ++frame)
+    {
+        step();
+        EXPECT_LT(std::fabs(lag()), 2.0f * kSpeed) << "frame " << frame;
+    }
+}
+
+// The host's world codes put their snapshots into the initial world state; the client's world codes get them.
+TEST_F(LinkedWorldsTest, TheInitialWorldStateCarriesTheWorldCodesSnapshots)
+{
+    MXArray<MXProjectData_Core_Raw_ActorWorldCode*> extra;
+    extra.push_back(NewWorldCodeRecord(*MXTestSnapshotWorldCode::GetStaticType(), nullptr));
+    MXTestSnapshotWorldCode::s_ulValue = 7;
+    Join(&extra);
+    Frame(0.1f);
+    auto* received = static_cast<MXTestSnapshotWorldCode*>(
+        m_pClient->GetWorldCode(*MXTestSnapshotWorldCode::GetStaticType()));
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->m_aulReceived, std::vector<uint32_t>{7});
+    EXPECT_TRUE(m_pClient->IsWorldStateReady());
+    m_pClient.reset();
+    m_pWorld.reset();
+    for (MXProjectData_Core_Raw_ActorWorldCode* record : extra)
+        delete record;
 }

@@ -7,9 +7,11 @@
 #include "Audio/MXSoundPlaybackManager.h"
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXTime.h"
+#include "Geometry/MXHalfFloat.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_SoundSource.h"
+#include "world/MXWorldNetworkRecords.h"
 
 #include "WaveImages.h"
 
@@ -182,4 +184,58 @@ TEST_F(SoundSources, WithoutAudioNothingPlaysAndTheSourceRetries)
     m_pAudio = std::make_unique<MXAudioProcess>();
     source->Update(0.0f);
     EXPECT_EQ(source->m_iState, MXActorComponent_SoundSource3D::STATE_PLAYING);
+}
+
+// What the authority's sources write into the update record makes the replica's sources play: the 3D one
+// starts the sample on the update that brings it and fades out when the record says so; the 2D one plays
+// once.
+TEST_F(SoundSources, AReplicasSourcesPlayWhatTheAuthoritysUpdatesCarry)
+{
+    tSound loop(1.0f, true), beep(0.5f, false);
+    auto* authority3D = new MXActorComponent_SoundSource3D;
+    auto* authority2D = new MXActorComponent_SoundSource2D;
+    m_pActor->AddComponent(authority3D);
+    m_pActor->AddComponent(authority2D);
+    authority3D->m_pSample = &loop.m_Entry;
+    authority2D->m_pSample = &beep.m_Entry;
+    authority3D->Init(nullptr, nullptr, nullptr, nullptr);
+    authority2D->Init(nullptr, nullptr, nullptr, nullptr);
+
+    MXActorEntry replica;
+    replica.m_eNetworkMode = ACTOR_NETWORK_REPLICA;
+    replica.AddComponent(new MXActorComponent_Object3D);
+    auto* replica3D = new MXActorComponent_SoundSource3D;
+    auto* replica2D = new MXActorComponent_SoundSource2D;
+    replica.AddComponent(replica3D);
+    replica.AddComponent(replica2D);
+    const tNetworkBuild_ActorState build;
+    replica3D->ReadNetworkBuild(build);
+    replica2D->ReadNetworkBuild(build);
+    EXPECT_EQ(replica3D->m_iState, MXActorComponent_SoundSource3D::STATE_STOPPED);
+
+    // The 3D sample, fading out after a while.
+    tNetworkUpdate_InterpolatedState state;
+    authority3D->WriteNetworkUpdate(state.m_State);
+    EXPECT_EQ(state.m_State.m_pSoundSample, &loop.m_Entry);
+    EXPECT_EQ(MXConvertHalfToFloat(state.m_State.m_usSoundFadeOutTimePacked), -1.0f);
+    replica3D->ReadNetworkUpdate(state);
+    EXPECT_EQ(replica3D->m_pSample, &loop.m_Entry);
+    EXPECT_EQ(replica3D->m_iState, MXActorComponent_SoundSource3D::STATE_PLAYING);
+    ASSERT_NE(replica3D->m_pProxy, nullptr);
+    EXPECT_TRUE(replica3D->m_pProxy->IsPlaying());
+    authority3D->FadeOutSound(0.5f);
+    authority3D->WriteNetworkUpdate(state.m_State);
+    replica3D->ReadNetworkUpdate(state);
+    EXPECT_EQ(replica3D->m_fFadeOutTime, 0.5f);
+    EXPECT_EQ(replica3D->m_iState, MXActorComponent_SoundSource3D::STATE_FADING_OUT);
+
+    // The 2D sample.
+    tNetworkUpdate_InterpolatedState oneShot;
+    authority2D->WriteNetworkUpdate(oneShot.m_State);
+    EXPECT_EQ(oneShot.m_State.m_pSoundSample, &beep.m_Entry);
+    replica2D->ReadNetworkUpdate(oneShot);
+    EXPECT_TRUE(replica2D->m_bStarted);
+    ASSERT_NE(replica2D->m_pProxy, nullptr);
+    EXPECT_TRUE(replica2D->m_pProxy->IsPlaying());
+    replica.Teardown();
 }

@@ -8,6 +8,7 @@
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
+#include "world/MXWorldNetworkRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -331,4 +332,54 @@ TEST_F(TriggerShape, TagQueriesFollowTheDuplicateRules)
     found.clear();
     EXPECT_EQ(tShape::GetActorsOverlappingTrigger(&m_Player, both.m_pShape, found), 1u);
     EXPECT_EQ(tShape::GetActorsOverlappingTrigger(&m_Player, nullptr, found), 0u);
+}
+
+// A replica's shape is made from the authority's records alone: the build record brings its tags and box,
+// the updates its trigger and pose. Local shapes that react to its tags meet it there, and it leaves them
+// when the authority's trigger goes.
+TEST_F(TriggerShape, AReplicaTakesItsTriggerFromTheAuthoritysRecordsAndLocalShapesMeetIt)
+{
+    const MXAABB box({-20, -20, 0}, {20, 20, 40});
+    tShapeActor authority({0, 0, 0}, {&m_Hazard}, {}, box);
+    tNetworkBuild_ActorState build;
+    authority.m_pShape->WriteNetworkBuild(build);
+    ASSERT_TRUE(build.m_bHasTrigger);
+    ASSERT_EQ(build.m_apTags.size(), 1u);
+    EXPECT_EQ(build.m_apTags[0], &m_Hazard);
+    tNetworkUpdate_InterpolatedState state;
+    authority.m_pShape->WriteNetworkUpdate(state.m_State);
+    EXPECT_TRUE(state.m_State.m_ucFlags & tNetworkUpdate_ActorState::kTriggerFlag);
+    MXPackQuantizedTransform(state.m_State.m_transform, {500, 0, 0}, nullptr, {1, 1, 1});
+    state.m_vPosition = MXVector3(500, 0, 0);
+
+    MXActorEntry replica;
+    replica.m_eNetworkMode = ACTOR_NETWORK_REPLICA;
+    replica.AddComponent(new MXActorComponent_Object3D);
+    replica.AddComponent(new MXActorComponent_Trigger);
+    auto* shape = new MXActorComponent_TriggerShape;
+    replica.AddComponent(shape);
+    shape->ReadNetworkBuild(build);
+    EXPECT_EQ(shape->m_vTriggerBox.m_vMin, box.m_vMin);
+    EXPECT_EQ(shape->m_vTriggerBox.m_vMax, box.m_vMax);
+    EXPECT_TRUE(shape->HasContactTag(&m_Hazard));
+    EXPECT_TRUE(shape->GetPhysicsTriggers().empty()) << "the trigger comes with the first update";
+    shape->ReadNetworkUpdate(state);
+    ASSERT_EQ(shape->GetPhysicsTriggers().size(), 1u);
+
+    tShapeActor zone({500, 0, 30}, {&m_Player}, {&m_Hazard});
+    Frame({&zone});
+    Frame({&zone});
+    ASSERT_FALSE(zone.m_Log.m_aEvents.empty()) << "the zone never met the replica";
+    EXPECT_EQ(zone.m_Log.m_aEvents.front(), kEnter);
+    EXPECT_EQ(zone.m_Log.m_apOthers.front(), &replica);
+    std::vector<MXActorEntry*> hazards;
+    EXPECT_EQ(MXActorComponent_TriggerShape::GetActorsWithContactTag(&m_Hazard, hazards), 2u);
+
+    // The authority's trigger went.
+    state.m_State.m_ucFlags = 0;
+    shape->ReadNetworkUpdate(state);
+    EXPECT_TRUE(shape->GetPhysicsTriggers().empty());
+    EXPECT_EQ(zone.m_Log.m_aEvents.back(), kLeave);
+    EXPECT_TRUE(shape->HasContactTag(&m_Hazard)) << "a later trigger carries the tags again";
+    shape->Shutdown();
 }

@@ -1,14 +1,19 @@
 // The world update: update windows, hibernation and waking, actor scheduling on a job worker, and the
 // camera areas.
 #include "Framework/MXFrameworkImpl.h"
+#include "JobSystem/MXJob.h"
+#include "JobSystem/MXJobSystem.h"
 #include "MessageSystem/MXMessageInterface.h"
 #include "MessageSystem/MXMessageSystem.h"
+#include "NetworkTestSession.h"
 #include "TestLog.h"
 #include "WorldTestSupport.h"
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -213,6 +218,77 @@ TEST_F(WorldJobTest, IntervalFourUpdatesEveryFifthFrameWithFiveFramesOfTimeFromA
     EXPECT_THAT(actor->GetComponent<MXTestComponent>()->m_aUpdates,
                 ElementsAre(FloatEq(0.1f), FloatEq(0.5f), FloatEq(0.5f), FloatEq(0.5f)));
     EXPECT_EQ(close->GetActorCode<MXTestCode>()->m_aUpdates.size(), 16u);
+}
+
+namespace
+{
+// Keeps one worker busy until released, so that jobs queued after it wait.
+class tBusyWorkerJob final : public MXJob
+{
+public:
+    tBusyWorkerJob(std::atomic<int>& started, std::atomic<bool>& release)
+        : m_Started(started), m_Release(release)
+    {
+    }
+    void Run() override
+    {
+        ++m_Started;
+        while (!m_Release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+private:
+    std::atomic<int>& m_Started;
+    std::atomic<bool>& m_Release;
+};
+} // namespace
+
+// The host ends its world while the client's last scheduling job has not run yet: the client's actors go
+// only once the job is done with them.
+TEST_F(WorldJobTest, AClientClearsItsWorldOnlyAfterTheSchedulingJobIsDone)
+{
+    NetworkTestSession session;
+    MXWorldImpl& world = BuildWorld();
+    world.AttachNetworkSession(&session);
+    MXNetworkMessage_S2P_InitialWorldState state;
+    world.OnNetworkDatagram(&session.m_Host, &state,
+                            MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType());
+    Spawn("a", {0, 0, 0});
+    Spawn("b", {3000, 0, 0});
+
+    MXJobSystem* jobs = m_pFramework->GetJobSystem();
+    std::atomic<int> started{0};
+    std::atomic<bool> release{false};
+    std::vector<MXRefPtr<tBusyWorkerJob>> busy;
+    for (uint32_t i = 0; i < jobs->GetWorkerCount(); ++i)
+    {
+        busy.emplace_back(new tBusyWorkerJob(started, release));
+        busy.back()->SetJobGroupId(0);
+        busy.back()->SetThreadHint(0);
+        jobs->AddJob(busy.back().get(), true);
+    }
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (started < static_cast<int>(jobs->GetWorkerCount()) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(started, static_cast<int>(jobs->GetWorkerCount()));
+
+    world.Update(0.1f); // queues the scheduling job behind the busy workers
+    std::thread releaser(
+        [&]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            release = true;
+        });
+    MXNetworkMessage_S2P_WorldDestroyed destroyed;
+    world.OnNetworkDatagram(&session.m_Host, &destroyed,
+                            MXNetworkMessage_S2P_WorldDestroyed::GetReflectedDataType());
+    const std::thread::id ranOn = world.GetLastSchedulingThread();
+    release = true;
+    releaser.join();
+    jobs->WaitForGroups(1u, nullptr, false);
+    EXPECT_NE(ranOn, std::thread::id()) << "the actors went while the job still had them";
+    EXPECT_TRUE(world.GetAllActors().empty());
+    EXPECT_FALSE(world.IsWorldStateReady());
 }
 
 TEST_F(WorldTest, CameraAreasClampAgainstTheNearestArea)

@@ -128,19 +128,9 @@ void MXActorComponent_MeshShape::Update(float)
 {
     if (!m_pPositionComponent || !m_pPawn)
         return;
-    MXTransformSpace& world = *m_pPawn->m_pTransform->m_WorldTransform;
     const MXVector3& position = m_pPositionComponent->m_vPosition;
-    const MXVector3& scale = m_pPositionComponent->m_vScale;
-    world.m_vPosition = position;
-    world.m_vScale = scale;
-    world.m_mRigid.SetMatrix3x3(m_pPositionComponent->m_mRotation);
-    world.m_mRigid.SetTranslation(position);
-    MXMatrix4x4 scaling;
-    scaling[0][0] = scale.x;
-    scaling[1][1] = scale.y;
-    scaling[2][2] = scale.z;
-    world.m_mScaled = scaling * world.m_mRigid;
-    world.m_mScaled.SetTranslation(position);
+    MXPlaceComponentPawn(*m_pPawn->m_pTransform->m_WorldTransform, position, m_pPositionComponent->m_mRotation,
+                         m_pPositionComponent->m_vScale);
     RefreshSkinnedMeshResult();
 
     if (!m_pActorEntry)
@@ -220,33 +210,6 @@ void MXActorComponent_MeshShape::WriteNetworkUpdate(tNetworkUpdate_ActorState& r
         m_pSharedPoseActor ? m_pSharedPoseActor->m_usNetworkId : tNetworkUpdate_ActorState::kNoActor;
 }
 
-namespace
-{
-MXVector3 RecordScale(const tNetwork_TransformQuantized& transform)
-{
-    return {MXConvertHalfToFloat(transform.m_usScaleX), MXConvertHalfToFloat(transform.m_usScaleY),
-            MXConvertHalfToFloat(transform.m_usScaleZ)};
-}
-
-// The pawn's world part at a position and rotation with a scale: the matrix scales, then turns, then moves.
-void PlaceWorld(MXTransformSpace& world, const MXVector3& position, const MXMatrix3x3& rotation,
-                const MXVector3& scale)
-{
-    world.m_vPosition = position;
-    world.m_vScale = scale;
-    rotation.GetYawPitchRollDegrees(world.m_vYPR.x, world.m_vYPR.y, world.m_vYPR.z);
-    world.m_mRigid.SetIdentity();
-    world.m_mRigid.SetMatrix3x3(rotation);
-    world.m_mRigid.SetTranslation(position);
-    MXMatrix4x4 scaling;
-    scaling[0][0] = scale.x;
-    scaling[1][1] = scale.y;
-    scaling[2][2] = scale.z;
-    world.m_mScaled = scaling * world.m_mRigid;
-    world.m_mScaled.SetTranslation(position);
-}
-} // namespace
-
 void MXActorComponent_MeshShape::ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state)
 {
     const tNetworkUpdate_ActorState& record = state.m_State;
@@ -254,12 +217,12 @@ void MXActorComponent_MeshShape::ReadNetworkUpdate(const tNetworkUpdate_Interpol
         DeletePawn();
     MXMatrix3x3 decodedRotation;
     state.m_qRotation.GetMatrix3x3(decodedRotation);
-    const MXVector3 scale = RecordScale(record.m_transform);
+    const MXVector3 scale = MXUnpackQuantizedScale(record.m_transform);
     if (record.m_pMeshShape && !m_pPawn)
     {
         SetMesh(record.m_pMeshShape, kAllSubMeshes);
         MXProjectData_Core_Raw_MXObjectTransform placed;
-        PlaceWorld(*placed.m_WorldTransform, state.m_vPosition, decodedRotation, scale);
+        MXPlaceComponentPawn(*placed.m_WorldTransform, state.m_vPosition, decodedRotation, scale);
         CreatePawn(placed, false);
         if (m_pActorEntry)
             m_pPositionComponent = m_pActorEntry->GetComponent<MXActorComponent_Object3D>();
@@ -275,9 +238,9 @@ void MXActorComponent_MeshShape::ReadNetworkUpdate(const tNetworkUpdate_Interpol
         {
             // Attached replicas are placed relative to their parent, which the position component knows.
             const bool attached = m_pActorEntry && m_pActorEntry->m_pParent;
-            PlaceWorld(*m_pPawn->m_pTransform->m_WorldTransform,
-                       attached ? m_pPositionComponent->m_vPosition : state.m_vPosition,
-                       attached ? m_pPositionComponent->m_mRotation : decodedRotation, scale);
+            MXPlaceComponentPawn(*m_pPawn->m_pTransform->m_WorldTransform,
+                                 attached ? m_pPositionComponent->m_vPosition : state.m_vPosition,
+                                 attached ? m_pPositionComponent->m_mRotation : decodedRotation, scale);
         }
     }
 

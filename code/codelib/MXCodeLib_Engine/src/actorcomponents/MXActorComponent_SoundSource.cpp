@@ -3,10 +3,12 @@
 #include "Audio/MXAudioInterface.h"
 #include "Audio/MXAudioPlayers.h"
 #include "Audio/MXProjectData_Core_AudioDatabase.h"
+#include "Geometry/MXHalfFloat.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "world/MXWorldNetworkRecords.h"
 
 #include <cmath>
 
@@ -101,6 +103,22 @@ void MXActorComponent_SoundSource2D::OnHibernate(bool hibernate)
         m_pProxy->Stop();
     DeleteProxy();
     m_bStarted = false;
+}
+
+void MXActorComponent_SoundSource2D::ReadNetworkBuild(const tNetworkBuild_ActorState&)
+{
+    Init(nullptr, nullptr, nullptr, nullptr);
+}
+
+void MXActorComponent_SoundSource2D::WriteNetworkUpdate(tNetworkUpdate_ActorState& record)
+{
+    record.m_pSoundSample = m_pSample;
+    record.m_usSoundFadeOutTimePacked = MXConvertFloatToHalf(-1.0f);
+}
+
+void MXActorComponent_SoundSource2D::ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state)
+{
+    ApplyReplicatedSample(state.m_State.m_pSoundSample);
 }
 
 void MXActorComponent_SoundSource2D::ApplyReplicatedSample(MXProjectData_Core_Raw_AudioSoundEntry* sample)
@@ -243,6 +261,25 @@ void MXActorComponent_SoundSource3D::OnHibernate(bool hibernate)
         return;
     StopSound();
     Reset();
+}
+
+void MXActorComponent_SoundSource3D::ReadNetworkBuild(const tNetworkBuild_ActorState&)
+{
+    Reset();
+}
+
+void MXActorComponent_SoundSource3D::WriteNetworkUpdate(tNetworkUpdate_ActorState& record)
+{
+    record.m_pSoundSample = m_pSample;
+    record.m_usSoundFadeOutTimePacked = MXConvertFloatToHalf(m_fFadeOutTime);
+}
+
+void MXActorComponent_SoundSource3D::ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state)
+{
+    const float fadeOutTime = MXConvertHalfToFloat(state.m_State.m_usSoundFadeOutTimePacked);
+    // The time is a peer's word: one that is no number leaves the sound as it is.
+    ApplyReplicatedState(state.m_State.m_pSoundSample,
+                         std::isfinite(fadeOutTime) ? fadeOutTime : m_fFadeOutTime);
 }
 
 void MXActorComponent_SoundSource3D::ApplyReplicatedState(MXProjectData_Core_Raw_AudioSoundEntry* sample,

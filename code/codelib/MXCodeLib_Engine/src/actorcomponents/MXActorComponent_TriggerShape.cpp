@@ -1,6 +1,7 @@
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
 
 #include "Foundation/MXError.h"
+#include "Geometry/MXHalfFloat.h"
 #include "Geometry/MXTransformSpace.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -14,6 +15,7 @@
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorld.h"
+#include "world/MXWorldNetworkRecords.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -174,16 +176,30 @@ void MXActorComponent_TriggerShape::DeleteTags(MXArray<MXProjectData_ContactTagR
     tags.clear();
 }
 
-void MXActorComponent_TriggerShape::Init(MXProjectData_Core_Raw_ActorComponent*,
-                                         MXProjectData_Core_Raw_ActorEntry*,
-                                         MXProjectData_Core_Raw_ActorPrefab*,
-                                         MXProjectData_Core_Raw_MXObjectTransform* transform)
+void MXActorComponent_TriggerShape::BindSiblings()
 {
     // Data that names no sibling (the data builder cannot name one) means the actor's own.
     if (!m_pPositionComponent && m_pActorEntry)
         m_pPositionComponent = m_pActorEntry->GetComponent<MXActorComponent_Object3D>();
     if (!m_pTriggerComponent && m_pActorEntry)
         m_pTriggerComponent = m_pActorEntry->GetComponent<MXActorComponent_Trigger>();
+}
+
+void MXActorComponent_TriggerShape::UseConvexMesh(MXPhysicsTriggerDescriptor& descriptor)
+{
+    if (!m_pConvexMeshShape)
+        return;
+    m_pMeshSource = std::make_unique<MXPhysicsMeshSource_RawMesh>(m_pConvexMeshShape,
+                                                                  MXResourceSystem_RefImpl::GetInstance());
+    descriptor.m_pConvexMeshSource = m_pMeshSource.get();
+}
+
+void MXActorComponent_TriggerShape::Init(MXProjectData_Core_Raw_ActorComponent*,
+                                         MXProjectData_Core_Raw_ActorEntry*,
+                                         MXProjectData_Core_Raw_ActorPrefab*,
+                                         MXProjectData_Core_Raw_MXObjectTransform* transform)
+{
+    BindSiblings();
     const MXTransformSpace& world = *transform->m_WorldTransform;
     MXPhysicsTriggerDescriptor descriptor = NewDescriptor();
     for (const MXProjectData_ContactTagRef* entry : m_apContactTags)
@@ -195,12 +211,7 @@ void MXActorComponent_TriggerShape::Init(MXProjectData_Core_Raw_ActorComponent*,
     if (m_bInheritOrientation)
         descriptor.m_qRotation = TriggerShapeQuaternionOf(world.m_mRigid.GetMatrix3x3());
     descriptor.m_vScale = world.m_vScale;
-    if (m_pConvexMeshShape)
-    {
-        m_pMeshSource = std::make_unique<MXPhysicsMeshSource_RawMesh>(
-            m_pConvexMeshShape, MXResourceSystem_RefImpl::GetInstance());
-        descriptor.m_pConvexMeshSource = m_pMeshSource.get();
-    }
+    UseConvexMesh(descriptor);
     descriptor.m_fRadius = m_fTriggerRadius;
 
     m_vLastPosition = {FLT_MAX, FLT_MAX, FLT_MAX};
@@ -240,6 +251,102 @@ void MXActorComponent_TriggerShape::Update(float)
         for (MXActorEntry* other : inside)
             Fire(other, MXActorTrigger_TriggerShapeContact_Payload::kStay);
     }
+}
+
+bool MXActorComponent_TriggerShape::HasReplicatedTrigger() const
+{
+    const MXVector3 size = m_vTriggerBox.m_vMax - m_vTriggerBox.m_vMin;
+    return !m_apTriggers.empty() &&
+           (size.x != 0.0f || size.y != 0.0f || size.z != 0.0f || m_fTriggerRadius > 0.0f);
+}
+
+void MXActorComponent_TriggerShape::WriteNetworkBuild(tNetworkBuild_ActorState& record)
+{
+    record.m_pConvexMeshShape = m_pConvexMeshShape;
+    record.m_bInheritOrientation = m_bInheritOrientation;
+    record.m_bHasTrigger = HasReplicatedTrigger();
+    if (!record.m_bHasTrigger)
+        return;
+    for (const MXProjectData_ContactTagRef* entry : m_apContactTags)
+        if (entry && entry->m_pTag)
+            record.m_apTags.push_back(entry->m_pTag);
+    record.m_usTriggerBoxMinX = MXConvertFloatToHalf(m_vTriggerBox.m_vMin.x);
+    record.m_usTriggerBoxMinY = MXConvertFloatToHalf(m_vTriggerBox.m_vMin.y);
+    record.m_usTriggerBoxMinZ = MXConvertFloatToHalf(m_vTriggerBox.m_vMin.z);
+    record.m_usTriggerBoxMaxX = MXConvertFloatToHalf(m_vTriggerBox.m_vMax.x);
+    record.m_usTriggerBoxMaxY = MXConvertFloatToHalf(m_vTriggerBox.m_vMax.y);
+    record.m_usTriggerBoxMaxZ = MXConvertFloatToHalf(m_vTriggerBox.m_vMax.z);
+    record.m_fTriggerRadius = m_fTriggerRadius;
+}
+
+void MXActorComponent_TriggerShape::ReadNetworkBuild(const tNetworkBuild_ActorState& record)
+{
+    BindSiblings();
+    if (!record.m_bHasTrigger)
+        return;
+    m_pConvexMeshShape = record.m_pConvexMeshShape;
+    m_bInheritOrientation = record.m_bInheritOrientation;
+    DeleteTags(m_apContactTags);
+    for (MXProjectData_ContactTag* tag : record.m_apTags)
+    {
+        if (!tag)
+            continue;
+        // The tag is the peer's word: one this program never indexed cannot be registered.
+        if (tag->m_ulLocalIndex == 0xFFFFFFFF)
+        {
+            MXWarning(
+                "A replica's trigger names contact tag '%s', which does not exist in mx_contacttags: skipped",
+                tag->m_strName.c_str());
+            continue;
+        }
+        auto* entry = new MXProjectData_ContactTagRef;
+        entry->m_pTag = tag;
+        m_apContactTags.push_back(entry);
+    }
+    m_vTriggerBox.m_vMin = {MXConvertHalfToFloat(record.m_usTriggerBoxMinX),
+                            MXConvertHalfToFloat(record.m_usTriggerBoxMinY),
+                            MXConvertHalfToFloat(record.m_usTriggerBoxMinZ)};
+    m_vTriggerBox.m_vMax = {MXConvertHalfToFloat(record.m_usTriggerBoxMaxX),
+                            MXConvertHalfToFloat(record.m_usTriggerBoxMaxY),
+                            MXConvertHalfToFloat(record.m_usTriggerBoxMaxZ)};
+    m_fTriggerRadius = std::isfinite(record.m_fTriggerRadius) ? record.m_fTriggerRadius : 0.0f;
+}
+
+void MXActorComponent_TriggerShape::WriteNetworkUpdate(tNetworkUpdate_ActorState& record)
+{
+    if (HasReplicatedTrigger())
+        record.m_ucFlags |= tNetworkUpdate_ActorState::kTriggerFlag;
+}
+
+void MXActorComponent_TriggerShape::ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state)
+{
+    const tNetworkUpdate_ActorState& record = state.m_State;
+    MXMatrix3x3 rotation;
+    state.m_qRotation.GetMatrix3x3(rotation);
+    const MXVector3 position =
+        (m_vTriggerBox.m_vMin + m_vTriggerBox.m_vMax) * 0.5f * rotation + state.m_vPosition;
+    const bool wanted = (record.m_ucFlags & tNetworkUpdate_ActorState::kTriggerFlag) != 0;
+    if (wanted && m_apTriggers.empty())
+    {
+        const MXVector3 scale = MXUnpackQuantizedScale(record.m_transform);
+        MXPhysicsTriggerDescriptor descriptor = NewDescriptor();
+        descriptor.m_vHalfExtents = HalfExtents(m_vTriggerBox, scale);
+        descriptor.m_vPosition = position;
+        if (m_bInheritOrientation)
+            descriptor.m_qRotation = state.m_qRotation;
+        descriptor.m_vScale = scale;
+        UseConvexMesh(descriptor);
+        descriptor.m_fRadius = m_fTriggerRadius;
+        const MXVector3& h = descriptor.m_vHalfExtents;
+        if (h.x != 0.0f || h.y != 0.0f || h.z != 0.0f || m_fTriggerRadius != 0.0f)
+            CreateTrigger(descriptor);
+    }
+    // Ending the overlaps keeps the tags: the authority may give the shape a trigger again.
+    else if (!wanted && !m_apTriggers.empty())
+        RemoveAllTriggers();
+    const MXQuaternion& turn = m_bInheritOrientation ? state.m_qRotation : m_qRotationOffset;
+    for (MXPhysicsTrigger* trigger : m_apTriggers)
+        trigger->SetTransform(position, turn);
 }
 
 void MXActorComponent_TriggerShape::Fire(MXActorEntry* other, uint32_t event)

@@ -1,5 +1,6 @@
 #include "actorcomponents/MXComponentPawn.h"
 
+#include "Geometry/MXTransformSpace.h"
 #include "actor/MXActorEntry.h"
 
 MXProjectData_Core_Raw_EditorPawn* MXNewComponentPawn(void* owner, MXReflectedDataType* ownerType,
@@ -25,6 +26,23 @@ void MXSetComponentPawnRegistered(MXProjectData_Core_Raw_EditorPawn* pawn, bool&
     else
         reflection->UnregisterXRefObject(pawn, type);
     registered = wanted;
+}
+
+void MXPlaceComponentPawn(MXTransformSpace& world, const MXVector3& position, const MXMatrix3x3& rotation,
+                          const MXVector3& scale)
+{
+    world.m_vPosition = position;
+    world.m_vScale = scale;
+    rotation.GetYawPitchRollDegrees(world.m_vYPR.x, world.m_vYPR.y, world.m_vYPR.z);
+    world.m_mRigid.SetIdentity();
+    world.m_mRigid.SetMatrix3x3(rotation);
+    world.m_mRigid.SetTranslation(position);
+    MXMatrix4x4 scaling;
+    scaling[0][0] = scale.x;
+    scaling[1][1] = scale.y;
+    scaling[2][2] = scale.z;
+    world.m_mScaled = scaling * world.m_mRigid;
+    world.m_mScaled.SetTranslation(position);
 }
 
 void MXDeleteComponentPawn(MXProjectData_Core_Raw_EditorPawn*& pawn, bool& registered)

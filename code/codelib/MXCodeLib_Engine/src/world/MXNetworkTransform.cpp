@@ -50,6 +50,12 @@ void MXUnpackQuantizedRotation(MXMatrix3x3& rotation, const tNetwork_TransformQu
     rotation.SetFromYawPitchRoll(angle(transform.m_cYaw), angle(transform.m_cPitch), angle(transform.m_cRoll));
 }
 
+MXVector3 MXUnpackQuantizedScale(const tNetwork_TransformQuantized& transform)
+{
+    return {MXConvertHalfToFloat(transform.m_usScaleX), MXConvertHalfToFloat(transform.m_usScaleY),
+            MXConvertHalfToFloat(transform.m_usScaleZ)};
+}
+
 void MXPackQuantizedTransform(tNetwork_TransformQuantized& transform, const MXVector3& position,
                               const MXMatrix3x3* rotation, const MXVector3& scale)
 {

@@ -267,7 +267,6 @@ MXWorldImpl::~MXWorldImpl()
 {
     // The scheduling job reads this world's actors.
     WaitForSchedulingJob();
-    DetachNetworkSession();
     MXMemoryManager::AreaOverride area(MXMemoryManager::ALLOC_CPU, EnsureWorldMemoryArea());
     tLongOperationTick tick(2.0);
     for (MXActorEntry* entry : m_apAllActors)
@@ -278,6 +277,8 @@ MXWorldImpl::~MXWorldImpl()
     }
     m_apAllActors.clear();
     m_apAwakeActors.clear();
+    SendWorldDestroyed();
+    DetachNetworkSession();
     for (MXWorldCode* code : m_apWorldCodes)
         delete code;
     m_apWorldCodes.clear();

@@ -208,6 +208,8 @@ private:
     void SendKeyframes(MXPlatformNetworkPlayerHandle* peer, const std::vector<tNetworkBuild_ActorState>& states,
                        const std::vector<uint16_t>& destroyed, uint32_t frameIndex);
     void SendInitialWorldState(MXPlatformNetworkPlayerHandle* peer);
+    // A host's world that ends tells the clients.
+    void SendWorldDestroyed();
     MXActorEntry* BuildReplica(MXPlatformNetworkPlayerHandle* sender, const tNetworkBuild_ActorState& state);
     void ReceiveUpdates(MXPlatformNetworkPlayerHandle* sender, const MXNetworkMessage_UpdateWorldState& message);
     void ReceiveKeyframe(MXPlatformNetworkPlayerHandle* sender, const MXNetworkMessage_Keyframe_UpdateWorldState& message);

@@ -89,6 +89,17 @@ void ReplicationCopyMember(tNetworkUpdate_ActorState& to, const tNetworkUpdate_A
                 member.m_ulMemberSize);
 }
 
+// The world codes' snapshots in an initial world state are the world's to free, sent or received.
+void ReplicationDestroySnapshots(MXNetworkMessage_S2P_InitialWorldState& message)
+{
+    for (MXNetworkMessage_S2P_InitialWorldState_WorldCodeEntry& entry : message.m_aWorldCode)
+    {
+        if (entry.m_pDataType && entry.m_pData && entry.m_pDataType->GetObjectConstructor())
+            entry.m_pDataType->GetObjectConstructor()->Destroy(entry.m_pData);
+        entry.m_pData = nullptr;
+    }
+}
+
 bool ReplicationHasParent(uint16_t parent)
 {
     return parent != 0xFFFE && parent != 0xFFFF;
@@ -316,7 +327,27 @@ void MXWorldImpl::SendInitialWorldState(MXPlatformNetworkPlayerHandle* peer)
         return;
     MXNetworkMessage_S2P_InitialWorldState message;
     message.m_pWorld = m_pWorldData;
+    std::vector<std::pair<MXReflectedDataType*, void*>> snapshots;
+    for (MXWorldCode* code : m_apWorldCodes)
+        code->CollectInitialWorldState(snapshots);
+    for (const auto& [type, data] : snapshots)
+    {
+        MXNetworkMessage_S2P_InitialWorldState_WorldCodeEntry& entry = message.m_aWorldCode.emplace_back();
+        entry.m_pDataType = type;
+        entry.m_pData = data;
+    }
     m_pSession->SendDatagram(peer, &message, MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType(),
+                             kSendReliable);
+    ReplicationDestroySnapshots(message);
+}
+
+void MXWorldImpl::SendWorldDestroyed()
+{
+    // The clients' replicas and world state were the host's world's: they go with it.
+    if (!m_pSession || !m_pSession->IsHost())
+        return;
+    MXNetworkMessage_S2P_WorldDestroyed destroyed;
+    m_pSession->SendDatagram(nullptr, &destroyed, MXNetworkMessage_S2P_WorldDestroyed::GetReflectedDataType(),
                              kSendReliable);
 }
 
@@ -513,16 +544,20 @@ void MXWorldImpl::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void*
     }
     else if (type == MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType())
     {
+        auto* message = static_cast<MXNetworkMessage_S2P_InitialWorldState*>(object);
         // Only the host's world state is ours to take; a client's own world is never replaced by a peer.
         if (m_pSession->IsHost() || !sender || sender != host)
+        {
+            ReplicationDestroySnapshots(*message);
             return;
+        }
         SelectPeer(sender);
         SelectNullPeer();
         const bool firstState = !m_bWorldStateReady;
         m_bWorldStateReady = true;
-        auto* message = static_cast<MXNetworkMessage_S2P_InitialWorldState*>(object);
         for (MXWorldCode* code : m_apWorldCodes)
             code->OnReceiveInitialWorldFromServer(message);
+        ReplicationDestroySnapshots(*message);
         // The host's world is built again as a client's: its replicated actors come from the host.
         if (message->m_pWorld && (firstState || message->m_pWorld != m_pWorldData))
         {
@@ -721,6 +756,8 @@ void MXWorldImpl::DropPeer(MXPlatformNetworkPlayerHandle* sender)
 
 void MXWorldImpl::ClearReplicatedWorld()
 {
+    // The last frame's scheduling job may still read the actors on a worker.
+    WaitForSchedulingJob();
     for (uint32_t window = 0; window < kWindowBits; ++window)
         m_aapHibernationBuckets[window].clear();
     for (MXActorEntry* entry : m_apAllActors)

@@ -1,11 +1,14 @@
 #include "worldcomponents/MXWorldComponent_Camera.h"
 
+#include "Platform/MXPlatformNetworkSession.h"
 #include "ProjectData/MXProjectData_Core_CameraShake.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
 #include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "Rendering/MXRendererInterface.h"
+#include "world/MXWorldImpl.h"
+#include "worldcomponents/MXWorldComponent_NetworkTriggerDispatcher.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -216,7 +219,30 @@ void MXWorldComponent_Camera::Update_PostActorComponents(float dt)
     m_mFinalRotation = camera;
     std::copy(lens, lens + 4, m_afFinalLens);
 
-    // Render cameras.
+    ApplyToRenderCameras(position, camera, lens);
+    SendLimits();
+}
+
+void MXWorldComponent_Camera::SendLimits()
+{
+    // After a round that sent updates, so the peers hear of the bounds with the state they belong to.
+    auto* world = static_cast<MXWorldImpl*>(GetWorld());
+    if (!m_bLimitsChanged || !world || !world->WasNetworkUpdateSent())
+        return;
+    m_bLimitsChanged = false;
+    MXPlatformNetworkSession* session = world->GetNetworkSession();
+    if (!session)
+        return;
+    MXWorldComponent_CameraTriggerDatagram_S2P_TriggerEvent bounds;
+    bounds.m_vCamBounds = MXVector4(GetBound(CAMERA_BOUND_LEFT), GetBound(CAMERA_BOUND_RIGHT),
+                                    GetBound(CAMERA_BOUND_TOP), GetBound(CAMERA_BOUND_BOTTOM));
+    session->SendDatagram(nullptr, &bounds,
+                          MXWorldComponent_CameraTriggerDatagram_S2P_TriggerEvent::GetReflectedDataType(), 2);
+}
+
+void MXWorldComponent_Camera::ApplyToRenderCameras(const MXVector3& position, const MXMatrix3x3& camera,
+                                                   const float lens[4])
+{
     MXRendererInterface* renderer = MXRendererInterface::GetInstance();
     if (!renderer)
         return;

@@ -27,11 +27,16 @@ class MXActorComponent_ParticleShape : public MXActorComponentCode
     void Init(MXProjectData_Core_Raw_ActorComponent* componentData,
               MXProjectData_Core_Raw_ActorEntry* entryData, MXProjectData_Core_Raw_ActorPrefab* prefab,
               MXProjectData_Core_Raw_MXObjectTransform* transform) override;
-    // Places pawn and effect where the position component is.
+    // Places pawn and effect where the position component is; the effect's mesh emitters take the mesh
+    // component's skin.
     void Update(float dt) override;
     void UpdateReplica(float dt) override { Update(dt); }
     // A hibernating actor's particles are neither simulated nor drawn.
     void OnHibernate(bool hibernating) override;
+    // The system, the effect's flags and parameters and the skin actor travel in every update; a replica
+    // makes its pawn and effect from the first one that names a system.
+    void WriteNetworkUpdate(tNetworkUpdate_ActorState& record) override;
+    void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
 
     void SetParticleSystem(MXProjectData_Core_Raw_ParticleSystem* system) { m_pParticleSystem = system; }
     MXProjectData_Core_Raw_ParticleSystem* GetParticleSystem() const { return m_pParticleSystem; }
@@ -47,6 +52,8 @@ class MXActorComponent_ParticleShape : public MXActorComponentCode
 private:
     void CreatePawn(const MXProjectData_Core_Raw_MXObjectTransform& transform);
     void ReleaseEffect();
+    void CreateEffect(const MXProjectData_Core_Raw_MXObjectTransform& transform);
+    void BindSkin();
 
     MXProjectData_Core_Raw_ParticleSystem* m_pParticleSystem = nullptr;
     MXParticleEffect* m_pEffect = nullptr;                // owned through the particle service

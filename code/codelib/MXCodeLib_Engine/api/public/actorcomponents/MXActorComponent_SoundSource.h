@@ -21,6 +21,10 @@ class MXActorComponent_SoundSource2D : public MXActorComponentCode
               MXProjectData_Core_Raw_MXObjectTransform* transform) override;
     void Update(float dt) override;
     void OnHibernate(bool hibernate) override;
+    // The sample travels in every update; a replica is armed again when built.
+    void ReadNetworkBuild(const tNetworkBuild_ActorState& record) override;
+    void WriteNetworkUpdate(tNetworkUpdate_ActorState& record) override;
+    void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
     // What a replicated update does with the sample it carries. A new sample is armed again, so a replica
     // plays every sample it is sent, not only the first.
     void ApplyReplicatedSample(MXProjectData_Core_Raw_AudioSoundEntry* sample);
@@ -54,6 +58,10 @@ class MXActorComponent_SoundSource3D : public MXActorComponentCode
               MXProjectData_Core_Raw_MXObjectTransform* transform) override;
     void Update(float dt) override;
     void OnHibernate(bool hibernate) override;
+    // The sample and the fade-out time travel in every update.
+    void ReadNetworkBuild(const tNetworkBuild_ActorState& record) override;
+    void WriteNetworkUpdate(tNetworkUpdate_ActorState& record) override;
+    void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
 
     void SetSound(MXProjectData_Core_Raw_AudioSoundEntry* sample);
     void FadeOutSound(float fadeTime);

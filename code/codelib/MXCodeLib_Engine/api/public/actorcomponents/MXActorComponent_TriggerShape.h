@@ -39,6 +39,12 @@ class MXActorComponent_TriggerShape : public MXActorComponentCode,
     void Shutdown() override;
     // Follows the actor (re-posing only after 5 units or a turn) and fires a stay per actor inside.
     void Update(float dt) override;
+    // The shape travels to the replicas: its tags, box and radius in the build record, whether it has a
+    // trigger in every update. A replica makes its trigger from them and keeps it on the received pose.
+    void WriteNetworkBuild(tNetworkBuild_ActorState& record) override;
+    void ReadNetworkBuild(const tNetworkBuild_ActorState& record) override;
+    void WriteNetworkUpdate(tNetworkUpdate_ActorState& record) override;
+    void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
 
     void OnTriggerEnter(void* otherOwner) override;
     void OnTriggerLeave(void* otherOwner) override;
@@ -101,6 +107,10 @@ private:
     std::vector<uint32_t> ContactTagIndices() const;
     MXPhysicsTriggerDescriptor NewDescriptor() const;
     void CreateTrigger(const MXPhysicsTriggerDescriptor& descriptor);
+    // A trigger with extent: what replicas are told to have.
+    bool HasReplicatedTrigger() const;
+    void UseConvexMesh(MXPhysicsTriggerDescriptor& descriptor);
+    void BindSiblings();
     void RemovePhysicsTriggers();
     void EndOverlaps();
     void Fire(MXActorEntry* other, uint32_t event);

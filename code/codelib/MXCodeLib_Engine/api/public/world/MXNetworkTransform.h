@@ -30,5 +30,7 @@ void MXPackQuantizedTransform(tNetwork_TransformQuantized& transform, const MXVe
 // Fills the three angle bytes from a rotation (rows as in MXMatrix3x3::SetFromYawPitchRoll).
 void MXPackQuantizedRotation(tNetwork_TransformQuantized& transform, const MXMatrix3x3& rotation);
 
+// The scale of the three half floats.
+MXVector3 MXUnpackQuantizedScale(const tNetwork_TransformQuantized& transform);
 // The rotation of the three angle bytes (each b / 127 of a turn; the pitch byte holds the negated pitch).
 void MXUnpackQuantizedRotation(MXMatrix3x3& rotation, const tNetwork_TransformQuantized& transform);

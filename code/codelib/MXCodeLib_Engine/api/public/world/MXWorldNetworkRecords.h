@@ -41,6 +41,11 @@ struct tNetworkUpdate_ActorState
     static constexpr uint16_t kNoActor = 0xFFFF;
     static constexpr uint16_t kNoParent = 0xFFFE;
     static constexpr uint8_t kAttachedFlag = 0x80;
+    static constexpr uint8_t kTriggerFlag = 0x20;
+    // The particle shape's flags: no effect (its emitters stop), paused, drawn.
+    static constexpr uint8_t kParticleNoEffectFlag = 0x01;
+    static constexpr uint8_t kParticlePausedFlag = 0x02;
+    static constexpr uint8_t kParticleDrawFlag = 0x04;
 
     // Never travels: seconds until the sender forces a full record of this id.
     float m_fKeyframeCountdown = 0.0f;

@@ -111,6 +111,10 @@ class MXWorldComponent_Camera final : public MXWorldCode, public MXCameraRegistr
     const tFrustum& GetFrustum() const { return m_Frustum; }
 
 private:
+    void ApplyToRenderCameras(const MXVector3& position, const MXMatrix3x3& camera, const float lens[4]);
+    // Changed limits go to every peer once, after a network round that sent updates.
+    void SendLimits();
+
     std::vector<tBlendEntry> m_aStack;
     std::vector<tRunningShake> m_aShakes;
     MXVector3 m_vFinalPosition{0.0f, 0.0f, 0.0f};
