@@ -1,7 +1,7 @@
 #include "MXLanPlay.h"
 
 #include "Foundation/MXStringUtils.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Platform/MXPlatformController.h"
 #include "Platform/MXPlatformNetworkSession.h"
 #include "Platform/MXPlatformServiceInput.h"
@@ -589,7 +589,7 @@ void MXStartLanPlay(MXPlatformServiceLan* services)
     if (!matchmaking || g_pLanPlay)
         return;
     g_pLanPlay = new MXLanPlay(matchmaking, IsSettingOn("KELVARAN_LAN_COMMANDS"));
-    if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
+    if (MXFramework* framework = MXFramework::GetInstance())
         framework->AddEventListener(FRAMEWORK_EVENT_PIPELINE_FRAME_START, g_pLanPlay);
     g_pLanPlay->EngageLocalPlayer(services);
     if (MXGameStateManager* states = MXLanPlay::States())
@@ -612,7 +612,7 @@ void MXStopLanPlay(MXPlatformServiceLan* services)
 {
     if (!g_pLanPlay)
         return;
-    if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
+    if (MXFramework* framework = MXFramework::GetInstance())
         framework->RemoveEventListener(FRAMEWORK_EVENT_PIPELINE_FRAME_START, g_pLanPlay);
     g_pLanPlay->Leave(services);
     if (MXGameStateManager* states = MXLanPlay::States())

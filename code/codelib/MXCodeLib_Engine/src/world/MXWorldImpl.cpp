@@ -1,12 +1,13 @@
 #include "world/MXWorldImpl.h"
 
 #include "Foundation/MXError.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Foundation/MXSharedMemoryPtr.h"
+#include "Framework/MXFramework.h"
 #include "Geometry/MXTransformSpace.h"
 #include "JobSystem/MXJob.h"
 #include "JobSystem/MXJobSystem.h"
 #include "MemoryManager/MXMemoryManager.h"
-#include "Foundation/MXSharedMemoryPtr.h"
+#include "Platform/MXPlatformServices.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "Rendering/MXProjectData_Core_Material.h"
@@ -18,7 +19,6 @@
 #include "ResourceSystem/MXResourceSystem.h"
 #include "TypeManager/MXTypeManager.h"
 #include "actor/MXActorEntry.h"
-#include "Platform/MXPlatformServices.h"
 #include "world/MXWorldCode.h"
 
 #include <sys/mman.h>
@@ -91,7 +91,7 @@ void RequestCookedPart(void* runResource)
 // The running job system, or null when no framework runs (the scheduling then runs on this thread).
 MXJobSystem* GetJobSystem()
 {
-    MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance();
+    MXFramework* framework = MXFramework::GetInstance();
     return framework ? framework->GetJobSystem() : nullptr;
 }
 
