@@ -3,6 +3,9 @@
 #include "Platform/MXPlatformServiceUser.h"
 #include "PlatformTestSupport.h"
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 enum eBoard : int32_t
@@ -193,6 +196,22 @@ TEST_F(PlatformStatsTest, StatisticsAchievementsAndScoresOutliveTheRun)
     Initialize();
     EXPECT_EQ(m_pServices->GetUserService()->GetLocalUser()->GetUserStatAsSINT32("damage_dealt"), -12);
     EXPECT_TRUE(m_pServices->GetProfile()->IsAchievementUnlocked("FIRST_BLOOD"));
+}
+
+TEST_F(PlatformStatsTest, PostedStatisticsAddUpInTheStatisticsFile)
+{
+    MXPlatformServiceAchievement* achievements = m_pServices->GetAchievementService();
+    achievements->PostUserStatistic(nullptr, 0, 0, 120.4f);
+    achievements->PostUserStatistic(nullptr, 0, 7, 30.6f);
+    achievements->PostUserStatistic(nullptr, 3, 0, -2.0f);
+    achievements->PostUserStatistic(nullptr, 0, 0, std::nanf(""));
+    EXPECT_TRUE(m_Log.Contains(MX_LOG_WARNING, "Statistic 0: amount is not a number - dropped"));
+    EXPECT_EQ(ReadText(UserFolder() / "stats.txt"), "stat stat_0 151\nstat stat_3 -2\n");
+    // A total past the 32-bit range stays at its end instead of wrapping.
+    achievements->PostUserStatistic(nullptr, 3, 0, -3.0e9f);
+    int32_t value = 0;
+    EXPECT_TRUE(m_pServices->GetProfile()->GetStat("stat_3", value));
+    EXPECT_EQ(value, std::numeric_limits<int32_t>::min());
 }
 
 TEST_F(PlatformStatsTest, AStatisticsFileWrittenByHandIsReadLineByLine)

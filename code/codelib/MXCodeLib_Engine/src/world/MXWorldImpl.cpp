@@ -466,6 +466,7 @@ MXActorEntry* MXWorldImpl::RecursivelyCreateActor(std::vector<MXActorEntry*>& ou
     {
         root = new MXActorEntry(this, entry, prefab, transform, mode);
         m_pActorUnderConstruction = root;
+        m_pLastCreatedActor = root;
     }
 
     const bool childrenReplicate = replicate && !(root && partial);
@@ -508,6 +509,7 @@ MXActorEntry* MXWorldImpl::RecursivelyCreateActor(std::vector<MXActorEntry*>& ou
         if (buildChild)
         {
             auto* built = new MXActorEntry(this, child, nullptr, childTransform.get(), childMode);
+            m_pLastCreatedActor = built;
             if (callback)
                 callback->OnActorCreated(built);
             if (root && child->m_bPartialPrefabRoot)
@@ -566,6 +568,8 @@ void MXWorldImpl::AddActorEntry(MXActorEntry* entry)
 uint16_t MXWorldImpl::RemoveActorEntry(MXActorEntry* entry)
 {
     --m_iActorCount;
+    if (m_pLastCreatedActor == entry)
+        m_pLastCreatedActor = nullptr;
     if (entry->m_bHibernating)
     {
         for (const MXActorEntry::tHibernationSlot& slot : entry->m_aHibernationSlots)
