@@ -6,8 +6,9 @@
 #include "Foundation/MXError.h"
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Foundation/MXStringUtils.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXGlobalInfo.h"
+#include "Framework/MXPluginInitContext.h"
 #include "Framework/MXTime.h"
 #include "Interface/MXInterfaceInternalization.h"
 #include "Platform/MXPlatformServiceLan.h"
@@ -275,7 +276,7 @@ MXRenderPipeline* InitializeRendering()
     return pipeline;
 }
 
-void ActivateGameSessionInstance(MXFrameworkImpl* framework)
+void ActivateGameSessionInstance(MXFramework* framework)
 {
     // Lives as long as the instance is active; a second start-up (tests) replaces it.
     static MXProjectData_Core_FrameworkInstance* s_pInstance = nullptr;
@@ -294,7 +295,7 @@ void SetInterfaceLanguage()
     MXInterfaceInternalization::GetOrCreateInstance()->SetLanguage(static_cast<int32_t>(language));
 }
 
-MXRenderPipeline* InitializeGame(MXResourceSystem_Impl* resources, MXFrameworkImpl* framework)
+MXRenderPipeline* InitializeGame(MXResourceSystem_Impl* resources, MXFramework* framework)
 {
     RecordStartupStep("InitializeResources");
     InitializeResources(resources);
@@ -308,7 +309,7 @@ void MXSetStartupStepListener(MXStartupStepListener listener)
     s_pStartupStepListener = listener;
 }
 
-MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context)
+MXFramework* CreateFramework(const MXPluginInitContext& context)
 {
     // Never freed while the program runs: activation keeps pointers into it. A second start-up (tests)
     // replaces it, so only one instance answers to the name.
@@ -318,7 +319,7 @@ MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context)
 
     RecordStartupStep("CreateFramework");
     PublishGlobalInfo();
-    auto* framework = new MXFrameworkImpl(context);
+    auto* framework = MXFramework::Create(context);
     // StartGame pushes the first state once the data is in; at activation there is none to look for.
     MXGameLogicProcess::SetFirstStatePushedByStartup(true);
     RecordStartupStep("ActivateInstance Kelvaran");
@@ -326,7 +327,7 @@ MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context)
     return framework;
 }
 
-void StartGame(MXResourceSystem_Impl* resources, MXFrameworkImpl* framework)
+void StartGame(MXResourceSystem_Impl* resources, MXFramework* framework)
 {
     constexpr const char* kStartStateName = "Morvane_Start";
     RecordStartupStep("StartGame");

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 struct MXPluginInitContext;
-class MXFrameworkImpl;
+class MXFramework;
 class MXResourceSystem_Impl;
 class MXRenderer_GL;
 class MXRenderPipeline;
@@ -39,7 +39,7 @@ MXRenderPipeline* InitializeRendering();
 
 // Builds the instance "Kelvaran_GameSession" (the game session process alone) and activates it after
 // "Kelvaran": the session is updated after the renderer and loads the profile and settings as it is made.
-void ActivateGameSessionInstance(MXFrameworkImpl* framework);
+void ActivateGameSessionInstance(MXFramework* framework);
 
 // The interface's language: the platform's, handed to the interface's localisation (the string table of
 // that language, once the data is loaded).
@@ -48,7 +48,7 @@ void SetInterfaceLanguage();
 // The game's part of the start-up, after CreateFramework: the data (InitializeResources), the interface's
 // language (SetInterfaceLanguage), the game session (ActivateGameSessionInstance), then the picture with the
 // player's settings (InitializeRendering).
-MXRenderPipeline* InitializeGame(MXResourceSystem_Impl* resources, MXFrameworkImpl* framework);
+MXRenderPipeline* InitializeGame(MXResourceSystem_Impl* resources, MXFramework* framework);
 
 // Start-up steps as they run, for whoever checks their order (null: nobody listens). Main thread.
 using MXStartupStepListener = void (*)(const char* step);
@@ -63,13 +63,13 @@ MXPlatformServiceLan* CreatePlatformServices(const char* commandLine);
 // information record, constructs and publishes the framework and activates "Kelvaran". The instance
 // lives until the next call; the caller owns the framework (Shutdown ends it). The game-logic process it
 // attaches looks for no "initial" state: StartGame pushes the first one once the data is in.
-MXFrameworkImpl* CreateFramework(const MXPluginInitContext& context);
+MXFramework* CreateFramework(const MXPluginInitContext& context);
 
 // Ends the start-up once the data is in: binds the reflected types to their classes, queues a clone of the
 // start state "Morvane_Start" on the game-state stack (fatal without it), closes the splash, lets every
 // frame update the processes and runs the frame loop. Returns when the loop stops (a frame limit or a stop
 // request); the first frame enters the start state.
-void StartGame(MXResourceSystem_Impl* resources, MXFrameworkImpl* framework);
+void StartGame(MXResourceSystem_Impl* resources, MXFramework* framework);
 
 // Reads the value of KELVARAN_FRAME_LIMIT: a plain decimal number of frames (digits only, no sign, space or
 // other character) that fits 64 bits; 0 means no limit. False for anything else, frames then unchanged.

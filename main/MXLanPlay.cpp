@@ -3,7 +3,7 @@
 #include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "Foundation/MXStringUtils.h"
 #include "Framework/MXActorReactionHandler.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Particles/MXProjectData_Core_ParticleSystem.h"
 #include "Platform/MXPlatformController.h"
 #include "Platform/MXPlatformNetworkSession.h"
@@ -674,7 +674,7 @@ void MXStartLanPlay(MXPlatformServiceLan* services)
     if (!matchmaking || g_pLanPlay)
         return;
     g_pLanPlay = new MXLanPlay(matchmaking, IsSettingOn("KELVARAN_LAN_COMMANDS"));
-    if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
+    if (MXFramework* framework = MXFramework::GetInstance())
         framework->AddEventListener(FRAMEWORK_EVENT_PIPELINE_FRAME_START, g_pLanPlay);
     g_pLanPlay->EngageLocalPlayer(services);
     if (MXGameStateManager* states = MXLanPlay::States())
@@ -697,7 +697,7 @@ void MXStopLanPlay(MXPlatformServiceLan* services)
 {
     if (!g_pLanPlay)
         return;
-    if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
+    if (MXFramework* framework = MXFramework::GetInstance())
         framework->RemoveEventListener(FRAMEWORK_EVENT_PIPELINE_FRAME_START, g_pLanPlay);
     g_pLanPlay->Leave(services);
     if (MXGameStateManager* states = MXLanPlay::States())

@@ -2,7 +2,7 @@
 // pushes the start state and runs the frame loop until SIGINT or SIGTERM (or, for bounded runs,
 // KELVARAN_FRAME_LIMIT frames), then exits with 0.
 #include "Foundation/MXError.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
 #include "MXLanPlay.h"
@@ -20,13 +20,13 @@
 
 namespace
 {
-std::atomic<MXFrameworkImpl*> g_pFramework{nullptr};
+std::atomic<MXFramework*> g_pFramework{nullptr};
 volatile std::sig_atomic_t g_bStopRequested = 0;
 
 void OnStopSignal(int)
 {
     g_bStopRequested = 1;
-    if (MXFrameworkImpl* framework = g_pFramework.load())
+    if (MXFramework* framework = g_pFramework.load())
         framework->RequestStop();
 }
 
@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     MXInstallInputProviders_SDL();
     // The device the renderer process draws with; the window comes with the pipeline.
     CreateRenderer(context);
-    MXFrameworkImpl* framework = CreateFramework(context);
+    MXFramework* framework = CreateFramework(context);
     // The data, the game session with the player's profile and settings, and the window (or the
     // offscreen target) the pipeline draws into with those settings.
     InitializeGame(resources, framework);

@@ -2,7 +2,7 @@
 // pipeline's handler of a type, and the started sample world they read.
 #pragma once
 
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Geometry/MXVector3.h"
 #include "MXBootstrap.h"
 #include "RenderGL/MXRenderer_GL.h"

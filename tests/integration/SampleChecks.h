@@ -2,14 +2,14 @@
 // resources the data builder listed, the resources a start-up loaded, and the picture of the sample frame.
 #pragma once
 
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXTime.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 #include "TestLog.h"
-#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "world/MXWorldImpl.h"
 
 #include <epoxy/gl.h>
@@ -63,7 +63,7 @@ inline void ExpectOnlyKnownSampleWarnings(MXTestLog& log)
 }
 
 // Runs the frame loop for that many frames, every frame a tick of the processes as at the display's rate.
-inline void RunSampleFrames(MXFrameworkImpl& framework, uint32_t frames)
+inline void RunSampleFrames(MXFramework& framework, uint32_t frames)
 {
     tTimeData& time = *MXTime::GetTimeData();
     const float fixedDelta = time.m_fFixedDelta;

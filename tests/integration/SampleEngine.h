@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Foundation/MXSharedMemoryPtr.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "Input/MXInputProcess.h"
 #include "Input/MXInputProvider.h"
@@ -22,7 +22,7 @@ struct tSampleEngine
 {
     MXPluginInitContext m_Context;
     MXResourceSystem_Impl* m_pResources = nullptr;
-    MXFrameworkImpl* m_pFramework = nullptr;
+    MXFramework* m_pFramework = nullptr;
     MXPlatformServiceLan* m_pServices = nullptr; // with pads only; the caller frees it after the framework
     MXRenderPipeline* m_pPipeline = nullptr;     // with the game session only
 };

@@ -51,7 +51,7 @@ struct tStartedSample
 
     MXTestLog m_Log;
     tSampleEngine m_Engine;
-    MXFrameworkImpl* m_pFramework = nullptr;
+    MXFramework* m_pFramework = nullptr;
     MXWorldImpl* m_pWorld = nullptr;
 };
 

@@ -1,7 +1,7 @@
 // The occlusion pass's "NoiseTex" on the real renderer: the handler makes it from the fixed table, holds
 // the one reference the renderer hands over and gives it back when it goes (an extra reference leaked the
 // texture at exit).
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "MXBootstrap.h"
 #include "RenderGL/MXTexture.h"
 #include "Rendering/Handlers/MXHandlerAssets.h"

@@ -27,7 +27,7 @@ TEST(AnimGraphWorldTest, TheSampleChainSwaysByItsGraphAndSwitchesWithABlend)
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     MXTestLog log;
     tSampleEngine engine = BootSampleEngine();
-    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXFramework* framework = engine.m_pFramework;
     framework->SetFrameLimit(1);
     StartGame(engine.m_pResources, framework);
     auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());

@@ -44,7 +44,7 @@ TEST(AudioProgramTest, TheSampleWorldIsHeardWhereItPlaysAndSilentWhereNothingDoe
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     MXOpenALLibraryWrapper::SetDeviceSettings({true, 44100, false});
     tSampleEngine engine = BootSampleEngine();
-    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXFramework* framework = engine.m_pFramework;
     tTimeData& time = *MXTime::GetTimeData();
     const float fixedDelta = time.m_fFixedDelta;
     time.m_fFixedDelta = 1.0f / 60.0f;

@@ -26,7 +26,7 @@ TEST(EffectWorldTest, TheSampleEffectPlayerSpawnsItsBanksEffectAndAStopFadesItOu
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     MXTestLog log;
     tSampleEngine engine = BootSampleEngine();
-    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXFramework* framework = engine.m_pFramework;
     ASSERT_NE(InitializeRendering(), nullptr);
     framework->SetFrameLimit(1);
     StartGame(engine.m_pResources, framework);

@@ -1,7 +1,7 @@
 // The program's frame end to end, offscreen: the real start-up on the sample game folder creates the
 // renderer from the sample data's "deferred_pipeline", renders and presents each frame, and what it
 // presented is read back from the swap chain's back buffer.
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "Framework/MXTime.h"
 #include "MXBootstrap.h"
@@ -44,7 +44,7 @@ TEST(FrameTest, StartUpRendersTheSamplePipelineOffscreenForAHundredFrames)
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     tSampleEngine engine = BootSampleEngine();
     MXResourceSystem_Impl* resources = engine.m_pResources;
-    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXFramework* framework = engine.m_pFramework;
 
     std::unique_ptr<MXProjectData_Core_RenderPipeline> standIn;
     if (!MXProjectData_Core_RenderPipeline::FindByName("deferred_pipeline"))
@@ -106,7 +106,7 @@ TEST(FrameTest, AChangedAnisotropyReachesTheBoundPassesSamplersAtTheNextFrame)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     tSampleEngine engine = BootSampleEngine();
-    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXFramework* framework = engine.m_pFramework;
     ASSERT_NE(InitializeRendering(), nullptr);
     framework->RunFrame();
     MXRendererInterface* renderer = MXRendererInterface::GetInstance();
@@ -156,7 +156,7 @@ TEST(FrameTest, OffscreenFramesLeaveTheHeapAsTheyFoundIt)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     tSampleEngine engine = BootSampleEngine();
-    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXFramework* framework = engine.m_pFramework;
     std::unique_ptr<MXProjectData_Core_RenderPipeline> standIn;
     if (!MXProjectData_Core_RenderPipeline::FindByName("deferred_pipeline"))
         standIn = MakeStandInPipeline();

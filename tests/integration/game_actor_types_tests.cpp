@@ -20,7 +20,7 @@ TEST(GameActorTypesWorldTest, TheSampleTargetCarriesItsStoredHealthBarAndBodyShi
     MXTestLog log;
     tSampleEngine engine = BootSampleEngine();
     const tSampleEngineShutdown shutdown{engine};
-    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXFramework* framework = engine.m_pFramework;
     framework->SetFrameLimit(1);
     StartGame(engine.m_pResources, framework);
     auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());

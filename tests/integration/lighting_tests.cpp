@@ -4,7 +4,7 @@
 // puts the props, the lamps' pools and the box; quality levels are switched by render config sets and the
 // frames drawn again.
 #include "Animation/MXAnimGraph.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "ImageChecks.h"
 #include "MXBootstrap.h"
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"

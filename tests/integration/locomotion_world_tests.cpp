@@ -56,7 +56,7 @@ protected:
 
     MXTestLog m_Log;
     tSampleEngine m_Engine;
-    MXFrameworkImpl* m_pFramework = nullptr;
+    MXFramework* m_pFramework = nullptr;
     MXWorldImpl* m_pWorld = nullptr;
     MXActorEntry* m_pWalker = nullptr;
 };

@@ -1,15 +1,15 @@
 // The sample game's procedural mesh and its material in the running engine: the cooked mesh binds through
 // the GL renderer and draws, and physics builds a mesh shape from it.
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
 #include "MessageSystem/MXMessageInterface.h"
 #include "Physics/MXPhysicsInterface.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "RenderGL/MXCompiledShaderPass_GL.h"
-#include "Rendering/MXCompiledShaderPass.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXTexture.h"
+#include "Rendering/MXCompiledShaderPass.h"
 #include "Rendering/MXPhysicsMeshSource_RawMesh.h"
 #include "Rendering/MXProjectData_Core_Material.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
@@ -64,7 +64,7 @@ protected:
 
     MXPluginInitContext m_Context;
     MXResourceSystem_Impl* m_pResources = nullptr;
-    MXFrameworkImpl* m_pFramework = nullptr;
+    MXFramework* m_pFramework = nullptr;
     MXRenderer_GL* m_pRenderer = nullptr;
 };
 

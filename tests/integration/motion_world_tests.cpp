@@ -20,7 +20,7 @@
 TEST(MotionWorldTest, TheSampleWalkerMovesOnTheGroundThroughItsGate)
 {
     tStartedSample sample;
-    MXFrameworkImpl* framework = sample.m_pFramework;
+    MXFramework* framework = sample.m_pFramework;
     MXWorldImpl* world = sample.m_pWorld;
     ASSERT_NE(world, nullptr);
 

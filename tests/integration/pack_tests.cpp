@@ -1,7 +1,7 @@
 // The game as it ships: a game folder whose data folder holds only the pack the data builder wrote. The
 // start-up mounts it, runs from it (no file scan, no import, the raw-data cache from the pack), loads the
 // same resources as the loose folder and draws the same frame.
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXTime.h"
 #include "IO/MXPackFile.h"
 #include "MXBootstrap.h"
@@ -32,7 +32,7 @@ TEST(PackedGameTest, AFolderHoldingOnlyThePackLoadsTheSameResourcesAndDrawsTheSa
 
     tSampleEngine engine = BootSampleEngine();
     MXResourceSystem_Impl* resources = engine.m_pResources;
-    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXFramework* framework = engine.m_pFramework;
     EXPECT_TRUE(resources->IsRunningFromPackFiles());
     std::set<std::string> present, loaded;
     ListResources(*resources, present, loaded);

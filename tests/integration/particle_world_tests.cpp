@@ -22,7 +22,7 @@ TEST(ParticleWorldTest, SampleEffectsRunOnTheirActors)
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     MXTestLog log;
     tSampleEngine engine = BootSampleEngine();
-    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXFramework* framework = engine.m_pFramework;
     // The pipeline's camera is the view the particles are simulated for.
     ASSERT_NE(InitializeRendering(), nullptr);
     framework->SetFrameLimit(1);

@@ -95,7 +95,7 @@ TEST(PerksAtStartup, TheSampleTargetIsBuiltWithAnIdlePerksComponent)
     MXTestLog log;
     tSampleEngine engine = BootSampleEngine();
     const tSampleEngineShutdown shutdown{engine};
-    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXFramework* framework = engine.m_pFramework;
     framework->SetFrameLimit(1);
     StartGame(engine.m_pResources, framework);
     auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());

@@ -22,7 +22,7 @@
 TEST(PhysicsWorldTest, TheSampleCrateFallsThroughTheTriggerZoneOntoTheFloor)
 {
     tStartedSample sample;
-    MXFrameworkImpl* framework = sample.m_pFramework;
+    MXFramework* framework = sample.m_pFramework;
     MXWorldImpl* world = sample.m_pWorld;
     ASSERT_NE(world, nullptr);
 

@@ -23,7 +23,7 @@
 TEST(RagdollWorldTest, TheSampleRagdollCollapsesOntoTheFloor)
 {
     tStartedSample sample;
-    MXFrameworkImpl* framework = sample.m_pFramework;
+    MXFramework* framework = sample.m_pFramework;
     MXWorldImpl* world = sample.m_pWorld;
     ASSERT_NE(world, nullptr);
     MXActorEntry* actor = FindActorOfEntry(*world, "ragdoll_chain");

@@ -2,7 +2,9 @@
 // cube and its material, bounded by the cube, named by the sample world's prefab, and skinned (the cube
 // has no bones: placed by the world transform) from its loaded vertex data. A new world asks for the
 // device data of what the render instances show.
-#include "Framework/MXFrameworkImpl.h"
+#include "Foundation/MXSharedMemoryPtr.h"
+#include "Framework/MXFramework.h"
+#include "Framework/MXGlobalInfo.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
 #include "MessageSystem/MXMessageInterface.h"
@@ -10,10 +12,8 @@
 #include "Reflection/MXReflectionInterface.h"
 #include "Rendering/MXProjectData_Core_Material.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
-#include "Rendering/MXProjectData_Core_RenderShape.h"
-#include "Foundation/MXSharedMemoryPtr.h"
-#include "Framework/MXGlobalInfo.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "Rendering/MXSkinnedMeshResult.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
@@ -30,7 +30,7 @@ TEST(SampleRenderShapes, TheLibraryLoadsWithTheStaticDataOverTheSampleCube)
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     tSampleEngine engine = BootSampleEngine();
     MXResourceSystem_Impl* resources = engine.m_pResources;
-    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXFramework* framework = engine.m_pFramework;
 
     MXResource* library = resources->GetResourceByName(
         MXResourceDescriptor_Core_RenderShapeLibrary::GetInstance(), "sample_shapes", false);

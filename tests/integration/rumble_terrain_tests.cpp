@@ -72,7 +72,7 @@ TEST(RumbleAndTerrainTest, ThePadFeelsTheMixedRequestsTheSampleRumblesAndItsActo
     tScratchFolder userFolder;
     tScopedEnv userData{"XDG_DATA_HOME", userFolder.Path().string()};
     tSampleEngine engine = BootSampleEngine(true);
-    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXFramework* framework = engine.m_pFramework;
     framework->SetFrameLimit(1);
     StartGame(engine.m_pResources, framework);
     auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());

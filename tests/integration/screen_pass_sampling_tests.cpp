@@ -2,7 +2,7 @@
 // device samples them without anisotropy whatever the renderer's level. World materials take the renderer's
 // level within the device's limit, which on the software rasteriser is none (its anisotropic filter walks a
 // lookup's whole footprint: seconds for a steep face).
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "RenderGL/MXCompiledShaderPass_GL.h"
 #include "RenderGL/MXGLDevice.h"
 #include "RenderGL/MXTexture.h"

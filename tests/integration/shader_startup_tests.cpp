@@ -1,6 +1,6 @@
 // The program's start-up on the bundled game folder cooks the sample shaders for GL, binds every pass to
 // its reference by name, and the interface pass draws what it samples.
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
 #include "MessageSystem/MXMessageInterface.h"
@@ -31,7 +31,7 @@ TEST(ShaderStartupTest, SampleShadersAreCookedBoundByNameAndDraw)
     MXMessageInterface::CreateMessageSystem();
     // Lives until the process ends, as in the program.
     static MXRenderer_GL* const renderer = CreateRenderer(context);
-    MXFrameworkImpl* framework = CreateFramework(context);
+    MXFramework* framework = CreateFramework(context);
     InitializeResources(resources);
 
     EXPECT_TRUE(std::filesystem::is_regular_file(MX_DATA_DIR "/cooked/linux/shader/engine.cookedshaderogl"));

@@ -3,7 +3,7 @@
 // ambient occlusion, depth of field (passed through by the sample's setting), anti-aliasing and grading
 // before it is presented, and the sky cube fills what the G-buffer left empty. Render settings that the
 // handlers read in Init are switched by making the handler take them again.
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "ImageChecks.h"
 #include "MXBootstrap.h"
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"

@@ -5,7 +5,7 @@
 #include "Animation/MXAnimGraph.h"
 #include "Animation/MXSkeleton.h"
 #include "Animation/MXSkeletonPose.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "MXBootstrap.h"
 #include "Particles/MXParticlesProcess.h"
 #include "Particles/MXRenderNodeHandler_Draw_ParticleShape_EditorPawns.h"
@@ -85,7 +85,7 @@ TEST(SkinnedChainDrawing, TheColumnIsDrawnWhereThePoseLeansItNotWhereItStandsUnp
     tSampleEngine engine;
     MXRenderPipelineImpl* pipeline = StartDrawingSample(engine);
     ASSERT_NE(pipeline, nullptr);
-    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXFramework* framework = engine.m_pFramework;
     auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
     ASSERT_NE(world, nullptr);
     MXActorEntry* chain = FindActorOfEntry(*world, "chain");
@@ -148,7 +148,7 @@ TEST(ParticleDrawingWorld, LiveParticlesAppearTheSameWithAndWithoutTheGeometrySt
     tSampleEngine engine;
     MXRenderPipelineImpl* pipeline = StartDrawingSample(engine);
     ASSERT_NE(pipeline, nullptr);
-    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXFramework* framework = engine.m_pFramework;
     RunSampleFrames(*framework, 40);
 
     auto* particles = FindHandler<MXRenderNodeHandler_Draw_ParticleShape_EditorPawns>(*pipeline);

@@ -1,7 +1,7 @@
 // The fullscreen splash at start-up, on the real engine and the sample data offscreen: given a window and
 // the splash pipeline, the resource system loads the start-up list first, then shows the splash pipeline
 // on the window for the rest of its phases and takes it down at the end.
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
 #include "MessageSystem/MXMessageInterface.h"
@@ -26,7 +26,7 @@ TEST(FullscreenSplashTest, TheSplashPipelineShowsOnTheStartUpWindowWhileTheDataL
     MXResourceSystem_Impl* resources = CreateResourceSystem(context);
     MXMessageInterface::CreateMessageSystem();
     CreateRenderer(context);
-    MXFrameworkImpl* framework = CreateFramework(context);
+    MXFramework* framework = CreateFramework(context);
     MXRendererInterface* renderer = MXRendererInterface::GetInstance();
     ASSERT_NE(renderer, nullptr);
     MXRenderWindow* window = renderer->CreateRenderWindow(320, 180, 1, "Splash", nullptr, nullptr);

@@ -8,7 +8,7 @@
 #include "Audio/MXProjectData_Core_AudioSample.h"
 #include "FatalSetting.h"
 #include "Foundation/MXSharedMemoryPtr.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXGlobalInfo.h"
 #include "Framework/MXPluginInitContext.h"
 #include "Framework/MXTime.h"
@@ -115,7 +115,7 @@ protected:
     }
 
     MXPluginInitContext m_Context;
-    MXFrameworkImpl* m_pFramework = nullptr;
+    MXFramework* m_pFramework = nullptr;
     MXProjectData_Core_FrameworkInstance* m_pProbe = nullptr;
 };
 
@@ -427,7 +427,7 @@ TEST(StartupResourcesTest, ResourceSystemRunsOnTheBundledProject)
     MXMessageInterface::CreateMessageSystem();
     // The renderer process needs the render API's plug-in bound before the framework is made.
     CreateRenderer(context);
-    MXFrameworkImpl* framework = CreateFramework(context);
+    MXFramework* framework = CreateFramework(context);
     // The program's data comes in through the start-up phases, which keep the raw-data cache current.
     InitializeResources(resources);
     EXPECT_TRUE(resources->IsInitialized());
@@ -450,7 +450,7 @@ TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     tSampleEngine engine = BootSampleEngine();
     MXResourceSystem_Impl* resources = engine.m_pResources;
-    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXFramework* framework = engine.m_pFramework;
 
     std::set<std::string> loaded;
     std::set<std::string> present;
@@ -492,7 +492,7 @@ TEST(GameStartTest, TheStartStateShowsTheSampleWorldAndItsActorUpdatesEveryFrame
     MXTestLog log;
     tSampleEngine engine = BootSampleEngine();
     MXResourceSystem_Impl* resources = engine.m_pResources;
-    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXFramework* framework = engine.m_pFramework;
     MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
     ASSERT_NE(gameLogic, nullptr);
     EXPECT_EQ(gameLogic->GetGameStateManager()->GetTopState(), nullptr) << "no frame has run yet";
@@ -543,7 +543,7 @@ TEST(SampleClipTest, TheStartUpLoadsTheSwayingChainAndItSamplesAsBaked)
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     tSampleEngine engine = BootSampleEngine();
     MXResourceSystem_Impl* resources = engine.m_pResources;
-    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXFramework* framework = engine.m_pFramework;
 
     const auto* data = MXProjectData_Core_Raw_AnimationClip::FindByName("sway");
     ASSERT_NE(data, nullptr);
@@ -629,7 +629,7 @@ TEST(GameFolderTest, TheSampleMediaLoadAndServeTheEngine)
     MXMessageInterface::CreateMessageSystem();
     // The program's renderer lives as long as the process.
     MXRenderer_GL* renderer = CreateRenderer(context);
-    MXFrameworkImpl* framework = CreateFramework(context);
+    MXFramework* framework = CreateFramework(context);
     InitializeResources(resources);
 
     MXProjectData_Core_Raw_AudioSample* tone = MXProjectData_Core_Raw_AudioSample::FindByName("tone");

@@ -1,7 +1,7 @@
 // Textures reloaded while the sample pipeline draws with them: a texture-quality change unloads every
 // texture and loads it again; the sample world's sky draws black meanwhile, then its cube map again, and
 // never a texture that was freed.
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "MXBootstrap.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
@@ -36,7 +36,7 @@ TEST(TextureReloadTest, AQualityChangeReloadsTheSkyWhileThePipelineDrawsIt)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     tSampleEngine engine = BootSampleEngine();
-    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXFramework* framework = engine.m_pFramework;
     std::unique_ptr<MXProjectData_Core_RenderPipeline> standIn;
     if (!MXProjectData_Core_RenderPipeline::FindByName("deferred_pipeline"))
         standIn = MakeStandInPipeline();

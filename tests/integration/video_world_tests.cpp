@@ -40,7 +40,7 @@ TEST(VideoWorldTest, TheSampleMoviePlaysIntoItsTexturesAndItsPlayerGoesAtTheEnd)
     tScopedEnv movie("KELVARAN_MOVIE", "sample");
     MXTestLog log;
     tSampleEngine engine = BootSampleEngine();
-    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXFramework* framework = engine.m_pFramework;
     ASSERT_NE(InitializeRendering(), nullptr);
     framework->SetFrameLimit(1);
     StartGame(engine.m_pResources, framework);

@@ -2,7 +2,7 @@
 // world through its camera set-up. The visibility pass gathers the props' mesh pawns, the geometry pass
 // draws them into the G-buffer and the lighting passes show them lit over the backdrop; what the G-buffer
 // holds and what was presented is read back where the camera puts the props.
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXTime.h"
 #include "MXBootstrap.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -36,7 +36,7 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     tSampleEngine engine = BootSampleEngine();
     MXResourceSystem_Impl* resources = engine.m_pResources;
-    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXFramework* framework = engine.m_pFramework;
     MXTestLogInterface log;
     auto* pipeline = static_cast<MXRenderPipelineImpl*>(InitializeRendering());
     ASSERT_NE(pipeline, nullptr);
@@ -150,7 +150,7 @@ TEST(SampleCameraShake, MovesTheViewWhilePlayingAndEnds)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     tSampleEngine engine = BootSampleEngine();
-    MXFrameworkImpl* framework = engine.m_pFramework;
+    MXFramework* framework = engine.m_pFramework;
     MXTestLogInterface log;
     auto* pipeline = static_cast<MXRenderPipelineImpl*>(InitializeRendering());
     ASSERT_NE(pipeline, nullptr);

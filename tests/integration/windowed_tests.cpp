@@ -1,7 +1,7 @@
 // The program's start-up with a display: it opens its window, presents every frame, paced by the display,
 // and closing the window ends the frame loop. Runs only where CTest starts it under Xvfb
 // (KELVARAN_TEST_WINDOWED=1, SDL's x11 driver).
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
 #include "MessageSystem/MXMessageInterface.h"
@@ -48,7 +48,7 @@ TEST(WindowedProgram, OpensItsWindowPresentsEachFrameAtTheDisplayRateAndEndsWhen
     MXResourceSystem_Impl* resources = CreateResourceSystem(context);
     MXMessageInterface::CreateMessageSystem();
     MXRenderer_GL* renderer = CreateRenderer(context);
-    MXFrameworkImpl* framework = CreateFramework(context);
+    MXFramework* framework = CreateFramework(context);
     InitializeResources(resources);
     std::unique_ptr<MXProjectData_Core_RenderPipeline> standIn;
     if (!MXProjectData_Core_RenderPipeline::FindByName("deferred_pipeline"))

@@ -3,14 +3,14 @@
 #pragma once
 
 #include "Foundation/MXSharedMemoryPtr.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MessageSystem/MXMessageInterface.h"
 #include "Reflection/MXReflectionInterface.h"
 
-inline MXFrameworkImpl* MXStandaloneFramework()
+inline MXFramework* MXStandaloneFramework()
 {
-    static MXFrameworkImpl* s_pFramework = []
+    static MXFramework* s_pFramework = []
     {
         if (!MXReflectionInterface::GetInstance())
             MXReflectionInterface::DoOneTimeInit();
@@ -18,7 +18,7 @@ inline MXFrameworkImpl* MXStandaloneFramework()
             MXMessageInterface::CreateMessageSystem();
         static MXPluginInitContext s_Context;
         s_Context.m_pReflection = MXReflectionInterface::GetInstance();
-        return new MXFrameworkImpl(s_Context);
+        return MXFramework::Create(s_Context);
     }();
     return s_pFramework;
 }

@@ -7,10 +7,11 @@
 // Last, the long run: the program's own frame loop on the sample for 3,000 paced frames, reporting the
 // resident memory at frame 300 and at frame 3,000 (growth as a share of the first), and the processor time
 // per frame against the wall time per frame and the swap chain's period.
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
 #include "MessageSystem/MXMessageInterface.h"
+#include "PlainGLReplay.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXTexture.h"
@@ -22,7 +23,6 @@
 #include "Rendering/MXRenderNode.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
-#include "PlainGLReplay.h"
 #include "StandInPipeline.h"
 
 #include <benchmark/benchmark.h>
@@ -43,7 +43,7 @@ struct tSampleScene
     std::unique_ptr<MXProjectData_Core_RenderPipeline> m_pStandIn; // while the sample data has none
 
     MXResourceSystem_Impl* m_pResources = nullptr;
-    MXFrameworkImpl* m_pFramework = nullptr;
+    MXFramework* m_pFramework = nullptr;
 
     tSampleScene()
     {

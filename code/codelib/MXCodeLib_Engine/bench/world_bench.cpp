@@ -3,17 +3,18 @@
 // Replication of 500 moving authorities to 3 peers, against writing the same transforms by hand:
 // milliseconds per network round on the host and bytes per second per peer.
 #include "../tests/NetworkTestSession.h"
+#include "Framework/MXFramework.h"
+#include "Framework/MXPluginInitContext.h"
 #include "Geometry/MXHalfFloat.h"
 #include "HeapAllocationCounter.h"
-#include "Framework/MXFrameworkImpl.h"
 #include "MessageSystem/MXMessageInterface.h"
 #include "MessageSystem/MXMessageSystem.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "Reflection/MXAttributes.h"
+#include "Reflection/MXNetworkTypeTable.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
-#include "Reflection/MXAttributes.h"
-#include "Reflection/MXNetworkTypeTable.h"
 #include "world/MXWorldImpl.h"
 #include "world/MXWorldNetworkMessages.h"
 
@@ -40,7 +41,7 @@ struct tBenchWorld
         if (!MXSharedMemoryPtr<MXMessageInterface>("MXMessageInterface", "CORE_FRAMEWORK").Get())
             MXMessageInterface::CreateMessageSystem();
         m_Context.m_pReflection = MXReflectionInterface::GetInstance();
-        m_pFramework = new MXFrameworkImpl(m_Context);
+        m_pFramework = MXFramework::Create(m_Context);
         m_pWorldData = std::make_unique<MXProjectData_Core_Raw_ActorWorld>();
         m_pWorldData->m_strName = "worlds\\bench";
         m_pPrefab = std::make_unique<MXProjectData_Core_Raw_ActorPrefab>();
@@ -70,7 +71,7 @@ struct tBenchWorld
     }
 
     MXPluginInitContext m_Context{};
-    MXFrameworkImpl* m_pFramework = nullptr;
+    MXFramework* m_pFramework = nullptr;
     std::unique_ptr<MXProjectData_Core_Raw_ActorWorld> m_pWorldData;
     std::unique_ptr<MXProjectData_Core_Raw_ActorPrefab> m_pPrefab;
     std::unique_ptr<MXWorldImpl> m_pWorld;

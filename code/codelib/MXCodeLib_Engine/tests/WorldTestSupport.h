@@ -65,7 +65,10 @@ class MXTestCode : public MXActorCode
     void Init_PreComponents(MXProjectData_Core_Raw_ActorEntry*, MXProjectData_Core_Raw_MXObjectTransform*) override
     {
         Record("pre");
+        if (m_pActorEntry && m_pActorEntry->m_pWorld)
+            m_pLastCreatedAtInit = static_cast<MXWorld*>(m_pActorEntry->m_pWorld)->GetLastCreatedActor();
     }
+    void RefreshEffects() override { ++m_iRefreshes; }
     void Init_PostComponents(int32_t) override { Record("post"); }
     void OnTransformReset(int32_t) override { Record("reset"); }
     void Update(float dt) override { m_aUpdates.push_back(dt); }
@@ -82,6 +85,8 @@ class MXTestCode : public MXActorCode
     bool m_bConsumeInput = false;
     MXActorEntry* m_pTakeOffInputList = nullptr; // taken off the input list while handling input
     std::vector<float> m_aUpdates;
+    MXActorEntry* m_pLastCreatedAtInit = nullptr; // what the world said while this code initialised
+    int m_iRefreshes = 0;
 };
 
 class MXTestWorldCode : public MXWorldCode

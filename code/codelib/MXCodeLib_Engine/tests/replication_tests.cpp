@@ -253,6 +253,51 @@ TEST_F(ReplicationTest, ADroppedPeersReplicasGoAndItsStateWithThem)
     EXPECT_EQ(m_Session.CountSent(MXNetworkMessage_P2P_Heartbeat_Discovery::GetReflectedDataType()), 1u);
 }
 
+TEST_F(ReplicationTest, OnlyAJoinedClientsWorldLacksAuthority)
+{
+    MXWorld& offline = BuildWorld();
+    EXPECT_TRUE(offline.HasAuthority());
+    std::vector<MXPlatformNetworkPlayerHandle*> peers;
+    offline.GetConnectedPeers(peers);
+    EXPECT_TRUE(peers.empty());
+    MXWorld& client = JoinedWorld();
+    EXPECT_FALSE(client.HasAuthority());
+    client.GetConnectedPeers(peers);
+    EXPECT_FALSE(peers.empty());
+}
+
+TEST_F(ReplicationTest, AfterTheMarksAreResetEveryAuthorityIsSentInFullAgain)
+{
+    m_Session.m_bHost = true;
+    m_pWorldData->m_pDefaultLayer->m_apActors.push_back(NewEntry("a", {10, 0, 0}, "A"));
+    MXWorldImpl& impl = BuildWorld();
+    impl.AttachNetworkSession(&m_Session);
+    impl.OnNetworkDatagram(&m_Session.m_Other, nullptr,
+                           MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType());
+    MXNetworkMessage_S2P_Heartbeat heartbeat;
+    impl.OnNetworkDatagram(&m_Session.m_Other, &heartbeat,
+                           MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType());
+    MXWorld& world = impl;
+    EXPECT_TRUE(world.HasAuthority());
+    world.Update(0.2f);
+    ASSERT_EQ(impl.GetAllActors().size(), 1u);
+    MXTestCode* code = impl.GetAllActors()[0]->GetActorCode<MXTestCode>();
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->m_iRefreshes, 1);
+    const size_t keyframes =
+        m_Session.CountSent(MXNetworkMessage_Keyframe_UpdateWorldState::GetReflectedDataType());
+    world.Update(0.2f);
+    EXPECT_EQ(code->m_iRefreshes, 1);
+    EXPECT_EQ(m_Session.CountSent(MXNetworkMessage_Keyframe_UpdateWorldState::GetReflectedDataType()),
+              keyframes);
+
+    world.ResetReplicationMarks();
+    world.Update(0.2f);
+    EXPECT_EQ(code->m_iRefreshes, 2);
+    EXPECT_EQ(m_Session.CountSent(MXNetworkMessage_Keyframe_UpdateWorldState::GetReflectedDataType()),
+              keyframes + 1);
+}
+
 TEST_F(ReplicationTest, AHostAnnouncesItsActorsInKeyframesAndSendsUpdatesOnlyAfterTheyWereSeen)
 {
     m_Session.m_bHost = true;

@@ -171,6 +171,21 @@ TEST_F(WorldTest, ACodeThatLeavesTheInputListDoesNotRobTheNextActorOfItsInput)
     EXPECT_THAT(g_aWorldLog, ElementsAre("second:input"));
 }
 
+TEST_F(WorldTest, TheLastCreatedActorIsTheEntryBuiltBeforeTheOneInitialising)
+{
+    MXWorld& world = BuildWorld();
+    EXPECT_EQ(world.GetLastCreatedActor(), nullptr);
+    MXActorEntry* first = Spawn("first", {});
+    EXPECT_EQ(world.GetLastCreatedActor(), first);
+    MXActorEntry* second = Spawn("second", {});
+    EXPECT_EQ(second->GetActorCode<MXTestCode>()->m_pLastCreatedAtInit, first);
+    EXPECT_EQ(world.GetLastCreatedActor(), second);
+    // A destroyed actor is never handed out afterwards.
+    world.QueueActorDestruction(second);
+    world.Update(0.1f);
+    EXPECT_EQ(world.GetLastCreatedActor(), nullptr);
+}
+
 TEST_F(WorldTest, ASelfNestingPrefabGivesNullAtDepth101WithItsWarnings)
 {
     BuildWorld();

@@ -1,6 +1,7 @@
 // The world update: update windows, hibernation and waking, actor scheduling on a job worker, and the
 // camera areas.
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
+#include "Framework/MXPluginInitContext.h"
 #include "JobSystem/MXJob.h"
 #include "JobSystem/MXJobSystem.h"
 #include "MessageSystem/MXMessageInterface.h"
@@ -37,7 +38,7 @@ protected:
         if (!MXSharedMemoryPtr<MXMessageInterface>("MXMessageInterface", "CORE_FRAMEWORK").Get())
             MXMessageInterface::CreateMessageSystem();
         m_Context.m_pReflection = MXReflectionInterface::GetInstance();
-        m_pFramework = new MXFrameworkImpl(m_Context);
+        m_pFramework = MXFramework::Create(m_Context);
     }
     void TearDown() override
     {
@@ -54,7 +55,7 @@ protected:
     }
 
     MXPluginInitContext m_Context{};
-    MXFrameworkImpl* m_pFramework = nullptr;
+    MXFramework* m_pFramework = nullptr;
 };
 } // namespace
 

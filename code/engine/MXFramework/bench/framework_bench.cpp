@@ -1,6 +1,7 @@
 // One frame of the process manager with ten empty processes: the clocks, the job system's update and,
 // per process, the lock, the message drain and flush and the memory-area push and pop around the update.
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
+#include "Framework/MXPluginInitContext.h"
 #include "Framework/MXTime.h"
 #include "MessageSystem/MXMessageInterface.h"
 #include "ProcessManager/MXProcess.h"
@@ -41,7 +42,7 @@ void BM_RunFrame_TenEmptyProcesses(benchmark::State& state)
     MXMessageInterface::CreateMessageSystem();
     MXPluginInitContext context;
     context.m_pReflection = MXReflectionInterface::GetInstance();
-    auto* framework = new MXFrameworkImpl(context);
+    auto* framework = MXFramework::Create(context);
     auto instance = std::make_unique<MXProjectData_Core_FrameworkInstance>();
     instance->m_strName = "Bench";
     for (int index = 0; index < 10; ++index)

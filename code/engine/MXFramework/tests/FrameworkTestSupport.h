@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Foundation/MXSharedMemoryPtr.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "Framework/MXTime.h"
 #include "MessageSystem/MXMessageInterface.h"
@@ -73,7 +73,7 @@ public:
         m_Context.m_pReflection = MXReflectionInterface::GetInstance();
         // Never dereferenced: only shows which context the processes received.
         m_Context.m_pImport = reinterpret_cast<MXResourceImportInterface*>(&m_Context);
-        m_pFramework = new MXFrameworkImpl(m_Context);
+        m_pFramework = MXFramework::Create(m_Context);
         // The value in force once the game runs: every frame updates.
         Time().m_fMinStep = 0.0f;
     }
@@ -139,7 +139,7 @@ public:
 
     static inline int64_t s_iFakeCounter = 0;
     MXPluginInitContext m_Context;
-    MXFrameworkImpl* m_pFramework = nullptr;
+    MXFramework* m_pFramework = nullptr;
     std::vector<std::unique_ptr<MXProjectData_Core_FrameworkInstance>> m_apInstances;
 };
 

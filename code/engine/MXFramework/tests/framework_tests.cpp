@@ -356,7 +356,7 @@ TEST_F(FrameworkTest, TheRunLoopUpdatesTheResourceSystemBeforeEveryFrameUntilSto
     ShutdownFramework();
     EnsureMessageSystem();
     m_Context.m_pResourceQuery = reinterpret_cast<MXResourceQueryInterface*>(&m_Context);
-    m_pFramework = new MXFrameworkImpl(m_Context);
+    m_pFramework = MXFramework::Create(m_Context);
     Time().m_fMinStep = 0.0f;
     static MXResourceQueryInterface* s_pUpdated;
     static int s_iStopAfter;
@@ -366,7 +366,7 @@ TEST_F(FrameworkTest, TheRunLoopUpdatesTheResourceSystemBeforeEveryFrameUntilSto
             s_pUpdated = resources;
             g_aTestLog.push_back("resources");
             if (--s_iStopAfter == 0)
-                MXFrameworkImpl::GetInstance()->RequestStop();
+                MXFramework::GetInstance()->RequestStop();
             return false;
         });
     AddInstance("Loop", {"MXTestProcessA"});
@@ -389,7 +389,7 @@ TEST_F(FrameworkTest, TheRunLoopUpdatesTheResourceSystemBeforeEveryFrameUntilSto
 
 TEST_F(FrameworkTest, TheFrameworkPublishesWhatItOwnsUntilShutdown)
 {
-    EXPECT_EQ(MXFrameworkImpl::GetInstance(), m_pFramework);
+    EXPECT_EQ(MXFramework::GetInstance(), m_pFramework);
     EXPECT_NE(MXStatistics::GetInstance(), nullptr);
     MXSharedMemoryPtr<MXStatistics::tGlobalData> globalData("MXStatistics_GlobalData", "FRAMEWORK");
     ASSERT_NE(globalData.Get(), nullptr);
@@ -401,7 +401,7 @@ TEST_F(FrameworkTest, TheFrameworkPublishesWhatItOwnsUntilShutdown)
     EXPECT_EQ(m_pFramework->GetActionManager()->Undo(), nullptr);
 
     ShutdownFramework();
-    EXPECT_EQ(MXFrameworkImpl::GetInstance(), nullptr);
+    EXPECT_EQ(MXFramework::GetInstance(), nullptr);
     EXPECT_EQ(MXStatistics::GetInstance(), nullptr);
     EXPECT_EQ(globalData.Get(), nullptr);
     EXPECT_EQ(MXSharedMemoryPtr<MXMessageInterface>("MXMessageInterface", "CORE_FRAMEWORK").Get(), nullptr);
@@ -478,7 +478,7 @@ TEST_F(FrameworkTest, BrokenContractsAreFatalAndSayWhatIsWrong)
              test.m_pFramework->Shutdown();
              EnsureMessageSystem();
              test.m_Context.m_pResourceQuery = reinterpret_cast<MXResourceQueryInterface*>(&test.m_Context);
-             test.m_pFramework = new MXFrameworkImpl(test.m_Context);
+             test.m_pFramework = MXFramework::Create(test.m_Context);
              test.m_pFramework->RunLoop();
          },
          "A resource system was given to the framework, but nothing can update it"},

@@ -585,6 +585,30 @@ TEST_F(AnimGraphTest, FinishedTasksLeaveTheListWithTheLastMovingIntoTheirPlace)
     EXPECT_EQ(graph->GetLatestTask(), b);
 }
 
+TEST_F(AnimGraphTest, TheCurrentTaskIsTheOneNotFadingWhereverTheListPutsIt)
+{
+    AddState("idle");
+    auto graph = MakeGraph();
+    MXAnimTask* a = graph->GetLatestTask();
+    EXPECT_EQ(graph->GetCurrentTask(), a);
+    MXAnimTask* b = graph->GetState(0)->SpawnTask(0, nullptr, 0.0f, false, 0.0f);
+    MXAnimTask* c = graph->GetState(0)->SpawnTask(0, nullptr, 0.0f, false, 0.0f);
+    graph->PlayTask(b, 1.0f);
+    graph->PlayTask(c, 1.0f);
+    EXPECT_EQ(graph->GetCurrentTask(), c);
+    // a finishes and c moves into its place, ahead of b, which is still fading out.
+    a->ResetBlend();
+    b->m_fWeight = 0.5f;
+    graph->Update(0.0f, nullptr, FakeActor());
+    ASSERT_EQ(graph->GetTaskCount(), 2u);
+    ASSERT_TRUE(b->IsFadingOut());
+    EXPECT_EQ(graph->GetLatestTask(), b);
+    EXPECT_EQ(graph->GetCurrentTask(), c);
+    // With every task fading there is none.
+    c->FadeOut(graph.get(), 1.0f);
+    EXPECT_EQ(graph->GetCurrentTask(), nullptr);
+}
+
 TEST_F(AnimGraphTest, TwoAndFourWayTasksPlayOnlyTheClipsTheyHave)
 {
     MXAnimTask_Simple2Way twoWay;

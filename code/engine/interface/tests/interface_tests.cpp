@@ -503,7 +503,7 @@ public:
 
 TEST_F(InterfaceTest, TheUpdateRunsAtOnceOrAsAJobOfTheProcessOnAWorker)
 {
-    MXFrameworkImpl* framework = MXStandaloneFramework();
+    MXFramework* framework = MXStandaloneFramework();
     MXInterfaceProcess process;
     MXRefPtr<InterfaceQueuedJob> queued(new InterfaceQueuedJob);
     process.QueueJob(queued.get());

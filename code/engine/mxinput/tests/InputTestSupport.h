@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Foundation/MXSharedMemoryPtr.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "Framework/MXTime.h"
 #include "Input/MXInputEvent.h"
@@ -152,7 +152,7 @@ public:
         if (!MXSharedMemoryPtr<MXMessageInterface>("MXMessageInterface", "CORE_FRAMEWORK").Get())
             MXMessageInterface::CreateMessageSystem();
         m_Context.m_pReflection = MXReflectionInterface::GetInstance();
-        m_pFramework = new MXFrameworkImpl(m_Context);
+        m_pFramework = MXFramework::Create(m_Context);
         MXTime::GetTimeData()->m_fMinStep = 0.0f;
         s_pProvider = nullptr;
         MXSetInputProviderFactory([](MXTimeStampProvider* stamps, std::vector<MXInputProvider*>& providers)
@@ -195,6 +195,6 @@ public:
     static inline int64_t s_iFakeCounter = 0;
     static inline MXScriptedProvider* s_pProvider = nullptr;
     MXPluginInitContext m_Context;
-    MXFrameworkImpl* m_pFramework = nullptr;
+    MXFramework* m_pFramework = nullptr;
     MXProjectData_Core_FrameworkInstance m_Instance;
 };

@@ -1,7 +1,7 @@
 #include "Particles/MXParticlesProcess.h"
 
 #include "Foundation/MXError.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXSimulationTime.h"
 #include "JobSystem/MXJobSystem.h"
 #include "Rendering/MXRenderCamera.h"
@@ -26,7 +26,7 @@ uint32_t ProcessorCount()
 
 MXJobSystem* FrameworkJobSystem()
 {
-    MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance();
+    MXFramework* framework = MXFramework::GetInstance();
     if (!framework)
         MXFatal("The particles process needs the framework's job system");
     return framework->GetJobSystem();

@@ -1,7 +1,7 @@
 // Particle-system data built in code, and a framework whose job system runs the particles process.
 #pragma once
 
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MessageSystem/MXMessageInterface.h"
 #include "MessageSystem/MXMessageSystem.h"
@@ -60,7 +60,7 @@ public:
         if (!MXSharedMemoryPtr<MXMessageInterface>("MXMessageInterface", "CORE_FRAMEWORK").Get())
             MXMessageInterface::CreateMessageSystem();
         m_Context.m_pReflection = MXReflectionInterface::GetInstance();
-        m_pFramework = new MXFrameworkImpl(m_Context);
+        m_pFramework = MXFramework::Create(m_Context);
         m_Binding.m_Camera.SetNearFar(1.0f, 1000.0f);
         m_pProcess = new MXParticlesProcess;
         m_pProcess->AddRef();
@@ -89,7 +89,7 @@ public:
     }
 
     MXPluginInitContext m_Context;
-    MXFrameworkImpl* m_pFramework = nullptr;
+    MXFramework* m_pFramework = nullptr;
     MXParticlesProcess* m_pProcess = nullptr;
     tCameraBinding m_Binding;
 };

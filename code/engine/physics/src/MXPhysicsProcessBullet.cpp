@@ -5,7 +5,7 @@
 #include "MXPhysicsDataBullet.h"
 #include "MXPhysicsQueryBullet.h"
 
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXSimulationTime.h"
 #include "JobSystem/MXJobSystem.h"
 #include "MemoryManager/MXMemoryManager.h"
@@ -76,7 +76,7 @@ private:
 
 MXJobSystem* GetJobSystem()
 {
-    MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance();
+    MXFramework* framework = MXFramework::GetInstance();
     return framework ? framework->GetJobSystem() : nullptr;
 }
 } // namespace

@@ -1,7 +1,7 @@
 #include "PhysicsTestSupport.h"
 
 #include "Foundation/MXSharedMemoryPtr.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "Framework/MXTime.h"
 #include "MessageSystem/MXMessageInterface.h"
@@ -28,7 +28,7 @@ TEST(PhysicsJob, StepRunsOnAWorkerAndTeardownIsClean)
     MXSetPerformanceCounterSource(&FakeCounter);
     MXPluginInitContext context;
     context.m_pReflection = MXReflectionInterface::GetInstance();
-    auto* framework = new MXFrameworkImpl(context);
+    auto* framework = MXFramework::Create(context);
     MXTime::GetTimeData()->m_fMinStep = 0.0f;
     {
         MXPhysicsProcessBullet process;

@@ -1,7 +1,7 @@
 // A 1 MiB save container written and read back through the storage service (a job on the storage worker,
 // a crash-safe write, a callback), against the floor: the same bytes written with write, fsync and rename
 // and read with read, on the calling thread.
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "JobSystem/MXJobSystem.h"
@@ -29,7 +29,7 @@ constexpr size_t kContainerBytes = 1 << 20;
 struct tWorld
 {
     std::string m_strFolder;
-    MXFrameworkImpl* m_pFramework = nullptr;
+    MXFramework* m_pFramework = nullptr;
     MXPlatformServiceLan* m_pServices = nullptr;
     MXRefPtr<MXIOStream> m_pStream;
 

@@ -1,6 +1,6 @@
 #include "Platform/MXPlatformServicesProcess.h"
 
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "JobSystem/MXJobSystem.h"
 #include "Platform/MXPlatformServices.h"
 
@@ -9,13 +9,13 @@ MX_IMPLEMENT_TYPE(MXPlatformServicesProcess, MXProcess)
 MXPlatformServicesProcess::MXPlatformServicesProcess()
 {
     // Held for the process's life; nothing of the platform runs in it.
-    if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
+    if (MXFramework* framework = MXFramework::GetInstance())
         m_ulJobGroup = framework->GetJobSystem()->AcquireJobGroup();
 }
 
 MXPlatformServicesProcess::~MXPlatformServicesProcess()
 {
-    MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance();
+    MXFramework* framework = MXFramework::GetInstance();
     if (framework && m_ulJobGroup != 0)
         framework->GetJobSystem()->ReleaseJobGroup(m_ulJobGroup);
     m_ulJobGroup = 0;

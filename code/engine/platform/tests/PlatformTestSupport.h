@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Foundation/MXSharedMemoryPtr.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "JobSystem/MXJobSystem.h"
 #include "MessageSystem/MXMessageInterface.h"
@@ -22,7 +22,7 @@
 #include <sstream>
 
 // One framework for the binary: its workers run the storage and send jobs.
-inline MXFrameworkImpl* MXTestFramework()
+inline MXFramework* MXTestFramework()
 {
     return MXStandaloneFramework();
 }

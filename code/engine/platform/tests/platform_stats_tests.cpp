@@ -3,9 +3,8 @@
 #include "Platform/MXPlatformServiceUser.h"
 #include "PlatformTestSupport.h"
 
-#include <climits>
 #include <cmath>
-#include <string>
+#include <limits>
 
 namespace
 {
@@ -199,6 +198,22 @@ TEST_F(PlatformStatsTest, StatisticsAchievementsAndScoresOutliveTheRun)
     EXPECT_TRUE(m_pServices->GetProfile()->IsAchievementUnlocked("FIRST_BLOOD"));
 }
 
+TEST_F(PlatformStatsTest, PostedStatisticsAddUpInTheStatisticsFile)
+{
+    MXPlatformServiceAchievement* achievements = m_pServices->GetAchievementService();
+    achievements->PostUserStatistic(nullptr, 0, 0, 120.4f);
+    achievements->PostUserStatistic(nullptr, 0, 7, 30.6f);
+    achievements->PostUserStatistic(nullptr, 3, 0, -2.0f);
+    achievements->PostUserStatistic(nullptr, 0, 0, std::nanf(""));
+    EXPECT_TRUE(m_Log.Contains(MX_LOG_WARNING, "Statistic 0: amount is not a number - dropped"));
+    EXPECT_EQ(ReadText(UserFolder() / "stats.txt"), "stat stat_0 151\nstat stat_3 -2\n");
+    // A total past the 32-bit range stays at its end instead of wrapping.
+    achievements->PostUserStatistic(nullptr, 3, 0, -3.0e9f);
+    int32_t value = 0;
+    EXPECT_TRUE(m_pServices->GetProfile()->GetStat("stat_3", value));
+    EXPECT_EQ(value, std::numeric_limits<int32_t>::min());
+}
+
 TEST_F(PlatformStatsTest, AStatisticsFileWrittenByHandIsReadLineByLine)
 {
     m_Scratch.Write("Kelvaran/" + std::to_string(m_pServices->GetProfile()->GetUserId()) + "/stats.txt",
@@ -222,27 +237,4 @@ TEST_F(PlatformStatsTest, AStatisticsFileWrittenByHandIsReadLineByLine)
     EXPECT_TRUE(profile->GetScore("speedrun", value));
     EXPECT_EQ(value, -3);
     EXPECT_EQ(m_Log.Count("is not a statistic, score or achievement"), 4);
-}
-
-TEST_F(PlatformStatsTest, PostedAmountsAddUpInTheUsersStatisticsFile)
-{
-    MXPlatformServiceAchievement* achievements = m_pServices->GetAchievementService();
-    const struct
-    {
-        uint32_t m_ulStatistic;
-        float m_fAmount;
-        int32_t m_iTotal; // of that statistic afterwards
-    } posts[] = {
-        {0, 150.0f, 150}, {0, 2.6f, 153}, {3, -7.0f, -7}, {0, std::nanf(""), 153}, {3, 3.0e10f, INT32_MAX},
-    };
-    for (const auto& post : posts)
-    {
-        achievements->PostUserStatistic(nullptr, post.m_ulStatistic, 0, post.m_fAmount);
-        int32_t total = 0;
-        EXPECT_TRUE(m_pServices->GetProfile()->GetStat("stat_" + std::to_string(post.m_ulStatistic), total));
-        EXPECT_EQ(total, post.m_iTotal) << post.m_fAmount;
-    }
-    EXPECT_EQ(m_Log.Count(MX_LOG_WARNING, "A statistic post of an amount that is not finite: ignored"), 1);
-    Settle();
-    EXPECT_EQ(ReadText(UserFolder() / "stats.txt"), "stat stat_0 153\nstat stat_3 2147483647\n");
 }

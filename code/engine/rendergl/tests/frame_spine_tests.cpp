@@ -2,7 +2,7 @@
 // their nodes and handlers, shared render targets and the present pass, with pixels read back from the
 // swap chain's back buffer.
 #include "Foundation/MXDebugDrawInterface.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MessageSystem/MXMessageInterface.h"
 #include "MessageSystem/MXMessageSystem.h"
@@ -209,7 +209,7 @@ protected:
         if (!MXSharedMemoryPtr<MXMessageInterface>("MXMessageInterface", "CORE_FRAMEWORK").Get())
             MXMessageInterface::CreateMessageSystem();
         m_Context.m_pReflection = MXReflectionInterface::GetInstance();
-        m_pFramework = new MXFrameworkImpl(m_Context);
+        m_pFramework = MXFramework::Create(m_Context);
         m_pRenderer = std::make_unique<MXRenderer_GL>(false);
         m_pRenderer->Initialize(true);
         m_pProcess = std::make_unique<MXRendererProcess>();
@@ -243,7 +243,7 @@ protected:
     }
 
     MXPluginInitContext m_Context;
-    MXFrameworkImpl* m_pFramework = nullptr;
+    MXFramework* m_pFramework = nullptr;
     std::unique_ptr<MXRenderer_GL> m_pRenderer;
     std::unique_ptr<MXRendererProcess> m_pProcess;
 };

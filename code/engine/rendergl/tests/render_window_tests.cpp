@@ -1,6 +1,6 @@
 // The window and device layer with the renderer process: output windows, their events, swap chains,
 // display modes and cursors, on SDL's offscreen driver (and EGL where no window system is allowed).
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "Framework/MXTime.h"
 #include "MessageSystem/MXMessageInterface.h"
@@ -56,7 +56,7 @@ protected:
         if (!MXSharedMemoryPtr<MXMessageInterface>("MXMessageInterface", "CORE_FRAMEWORK").Get())
             MXMessageInterface::CreateMessageSystem();
         m_Context.m_pReflection = MXReflectionInterface::GetInstance();
-        m_pFramework = new MXFrameworkImpl(m_Context);
+        m_pFramework = MXFramework::Create(m_Context);
         for (uint32_t event : {0u, 1u, 2u})
             m_pFramework->AddEventListener(event, &m_Recorder);
     }
@@ -92,7 +92,7 @@ protected:
     }
 
     MXPluginInitContext m_Context;
-    MXFrameworkImpl* m_pFramework = nullptr;
+    MXFramework* m_pFramework = nullptr;
     tEventRecorder m_Recorder;
     std::unique_ptr<MXRenderer_GL> m_pRenderer;
     std::unique_ptr<MXRendererProcess> m_pProcess;

@@ -2,7 +2,7 @@
 // code reaches a texture through its raw data.
 #include "FileManager/MXFileSystemManager.h"
 #include "Foundation/MXSharedMemoryPtr.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "Importers/MXCoreImporters.h"
@@ -387,7 +387,7 @@ TEST_F(TextureBindTest, UnbindingWaitsForARenderJobStillReadingTheTexture)
         MXMessageInterface::CreateMessageSystem();
     MXPluginInitContext context;
     context.m_pReflection = Reflection();
-    auto* framework = new MXFrameworkImpl(context);
+    auto* framework = MXFramework::Create(context);
     MXRefPtr<tReadTextureJob> job(new tReadTextureJob(raw));
     job->SetThreadHint(0);
     job->SetJobGroupId(MXJobSystem::kDefaultGroup);

@@ -6,7 +6,7 @@
 #include "Animation/MXSkeleton.h"
 #include "Animation/MXSkeletonPose.h"
 #include "Foundation/MXSharedMemoryPtr.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "JobSystem/MXJob.h"
 #include "JobSystem/MXJobSystem.h"
@@ -46,7 +46,7 @@ private:
 
 struct tSkinningScene
 {
-    MXFrameworkImpl* m_pFramework = nullptr;
+    MXFramework* m_pFramework = nullptr;
     std::unique_ptr<MXProjectData_Core_Raw_AnimationSkeleton> m_pSkeletonData;
     std::unique_ptr<MXSkeletonMX> m_pSkeleton;
     std::unique_ptr<MXSkeletonPose> m_pPose;
@@ -65,7 +65,7 @@ tSkinningScene& SkinningScene()
         MXMessageInterface::CreateMessageSystem();
         MXPluginInitContext context;
         context.m_pReflection = MXReflectionInterface::GetInstance();
-        scene.m_pFramework = new MXFrameworkImpl(context);
+        scene.m_pFramework = MXFramework::Create(context);
 
         // A binary tree of bones, each a little turned and offset from its parent.
         scene.m_pSkeletonData = std::make_unique<MXProjectData_Core_Raw_AnimationSkeleton>();

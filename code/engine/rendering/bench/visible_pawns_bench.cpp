@@ -7,7 +7,7 @@
 // time. The frustum-check jobs alone are also run pinned to one worker and spread over two.
 #include "HeapAllocationCounter.h"
 
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "Geometry/MXTransformSpace.h"
 #include "JobSystem/MXJobSystem.h"
@@ -122,14 +122,14 @@ tVisiblePawnsScene& VisiblePawnsScene()
     return s_Scene;
 }
 
-MXFrameworkImpl* Framework()
+MXFramework* Framework()
 {
-    static MXFrameworkImpl* s_pFramework = []
+    static MXFramework* s_pFramework = []
     {
         MXPluginInitContext context;
         context.m_pReflection = MXReflectionInterface::GetInstance();
         MXMessageInterface::CreateMessageSystem();
-        return new MXFrameworkImpl(context);
+        return MXFramework::Create(context);
     }();
     return s_pFramework;
 }

@@ -5,7 +5,7 @@
 #include "Animation/MXSkeleton.h"
 #include "Animation/MXSkeletonPose.h"
 #include "Foundation/MXSharedMemoryPtr.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "Geometry/MXTransformSpace.h"
 #include "MessageSystem/MXMessageInterface.h"
@@ -429,7 +429,7 @@ TEST_F(VisiblePawnsTest, OnTheWorkers601PawnsMakeTwoBatchesMergedInOrder)
         MXMessageInterface::CreateMessageSystem();
     MXPluginInitContext context;
     context.m_pReflection = MXReflectionInterface::GetInstance();
-    auto* framework = new MXFrameworkImpl(context);
+    auto* framework = MXFramework::Create(context);
     {
         m_pShapeSlot = m_pShape.get();
         const uint64_t regions = 1;

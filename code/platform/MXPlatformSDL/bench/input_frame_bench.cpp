@@ -2,7 +2,8 @@
 // window, a standard pad and another pad attached), beside the floor of reading the same devices by hand
 // on the main thread. Heap allocations per frame count every allocation of the process (both threads)
 // from the start of an update until its polling job has finished.
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
+#include "Framework/MXPluginInitContext.h"
 #include "Framework/MXTime.h"
 #include "Input/MXInputProcess.h"
 #include "Input/MXInputState.h"
@@ -72,7 +73,7 @@ namespace
 {
 struct tWorld
 {
-    MXFrameworkImpl* m_pFramework = nullptr;
+    MXFramework* m_pFramework = nullptr;
     MXInputProcess* m_pProcess = nullptr;
     SDL_Joystick* m_pPad = nullptr;
     SDL_Joystick* m_pStick = nullptr;
@@ -121,7 +122,7 @@ tWorld& World()
 
         MXPluginInitContext context;
         context.m_pReflection = MXReflectionInterface::GetInstance();
-        world.m_pFramework = new MXFrameworkImpl(context);
+        world.m_pFramework = MXFramework::Create(context);
         MXTime::GetTimeData()->m_fMinStep = 0.0f;
         MXInstallInputProviders_SDL();
         auto* instance = new MXProjectData_Core_FrameworkInstance;

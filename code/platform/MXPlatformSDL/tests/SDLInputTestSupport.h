@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Foundation/MXSharedMemoryPtr.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "Framework/MXTime.h"
 #include "Input/MXInputProcess.h"
@@ -79,7 +79,7 @@ public:
         // Whatever earlier tests left queued is not this test's input.
         MXSDLEventDispatcher::Get().Pump();
         m_Context.m_pReflection = MXReflectionInterface::GetInstance();
-        m_pFramework = new MXFrameworkImpl(m_Context);
+        m_pFramework = MXFramework::Create(m_Context);
         MXTime::GetTimeData()->m_fMinStep = 0.0f;
         MXInstallInputProviders_SDL();
         m_Instance.m_strName = "SDLInputOnly";
@@ -170,7 +170,7 @@ public:
 
     static inline int64_t s_iFakeCounter = 0;
     MXPluginInitContext m_Context;
-    MXFrameworkImpl* m_pFramework = nullptr;
+    MXFramework* m_pFramework = nullptr;
     MXProjectData_Core_FrameworkInstance m_Instance;
     tScratchFolder m_UserFolder;
     tScopedEnv m_UserData{"XDG_DATA_HOME", m_UserFolder.Path().string()};

@@ -1,12 +1,13 @@
 #include "world/MXWorldImpl.h"
 
 #include "Foundation/MXError.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Foundation/MXSharedMemoryPtr.h"
+#include "Framework/MXFramework.h"
 #include "Geometry/MXTransformSpace.h"
 #include "JobSystem/MXJob.h"
 #include "JobSystem/MXJobSystem.h"
 #include "MemoryManager/MXMemoryManager.h"
-#include "Foundation/MXSharedMemoryPtr.h"
+#include "Platform/MXPlatformServices.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "Rendering/MXProjectData_Core_Material.h"
@@ -18,7 +19,6 @@
 #include "ResourceSystem/MXResourceSystem.h"
 #include "TypeManager/MXTypeManager.h"
 #include "actor/MXActorEntry.h"
-#include "Platform/MXPlatformServices.h"
 #include "world/MXWorldCode.h"
 
 #include <sys/mman.h>
@@ -91,7 +91,7 @@ void RequestCookedPart(void* runResource)
 // The running job system, or null when no framework runs (the scheduling then runs on this thread).
 MXJobSystem* GetJobSystem()
 {
-    MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance();
+    MXFramework* framework = MXFramework::GetInstance();
     return framework ? framework->GetJobSystem() : nullptr;
 }
 
@@ -467,6 +467,7 @@ MXActorEntry* MXWorldImpl::RecursivelyCreateActor(std::vector<MXActorEntry*>& ou
     {
         root = new MXActorEntry(this, entry, prefab, transform, mode);
         m_pActorUnderConstruction = root;
+        m_pLastCreatedActor = root;
     }
 
     const bool childrenReplicate = replicate && !(root && partial);
@@ -509,6 +510,7 @@ MXActorEntry* MXWorldImpl::RecursivelyCreateActor(std::vector<MXActorEntry*>& ou
         if (buildChild)
         {
             auto* built = new MXActorEntry(this, child, nullptr, childTransform.get(), childMode);
+            m_pLastCreatedActor = built;
             if (callback)
                 callback->OnActorCreated(built);
             if (root && child->m_bPartialPrefabRoot)
@@ -567,6 +569,8 @@ void MXWorldImpl::AddActorEntry(MXActorEntry* entry)
 uint16_t MXWorldImpl::RemoveActorEntry(MXActorEntry* entry)
 {
     --m_iActorCount;
+    if (m_pLastCreatedActor == entry)
+        m_pLastCreatedActor = nullptr;
     if (entry->m_bHibernating)
     {
         for (const MXActorEntry::tHibernationSlot& slot : entry->m_aHibernationSlots)

@@ -107,10 +107,11 @@ public:
     // Joins the given session (tests; the world finds the platform's own itself).
     void AttachNetworkSession(MXPlatformNetworkSession* session);
     MXPlatformNetworkSession* GetNetworkSession() const { return m_pSession; }
-    void ResetNetworkActorIds();
-    bool WasNetworkUpdateSent() const { return m_bNetworkUpdateSent; }
-    void GetConnectedPeers(std::vector<MXPlatformNetworkPlayerHandle*>& out) const;
-    void ResetReplicationMarks();
+    void ResetNetworkActorIds() override;
+    bool WasNetworkUpdateSent() const override { return m_bNetworkUpdateSent; }
+    void GetConnectedPeers(std::vector<MXPlatformNetworkPlayerHandle*>& out) const override;
+    void ResetReplicationMarks() override;
+    bool HasAuthority() const override { return !m_bClientWorld; }
     bool IsClientWorld() const { return m_bClientWorld; }
     // Null for ids without a record (no session yet).
     const tReplicationRecord* GetReplicationRecord(uint16_t id) const;
@@ -141,6 +142,7 @@ public:
     uint32_t FindAreaIndex(float x, float z) const override;
 
     MXActorEntry* GetActorUnderConstruction() const override { return m_pActorUnderConstruction; }
+    MXActorEntry* GetLastCreatedActor() const override { return m_pLastCreatedActor; }
     const char* GetEmptyString() const override { return ""; }
     MXProjectData_Core_Raw_ActorWorld* GetWorldData() const override { return m_pWorldData; }
 
@@ -266,6 +268,7 @@ private:
     bool m_bWindowsChanged = false;
     uint32_t m_ulReplicationSuppressionDepth = 0;
     MXActorEntry* m_pActorUnderConstruction = nullptr;
+    MXActorEntry* m_pLastCreatedActor = nullptr;
     uint32_t m_ulSerialCounter = 0;
     uint32_t m_ulCreationFreezeDepth = 0;
     uint32_t m_ulJobGroup = 0;

@@ -74,9 +74,19 @@ MXFrameworkImpl::~MXFrameworkImpl() noexcept(false)
         m_InstanceCell.Set(nullptr);
 }
 
-MXFrameworkImpl* MXFrameworkImpl::GetInstance()
+MXFrameworkImpl* MXFrameworkImpl::GetImplInstance()
 {
     return GetFrameworkCell().Get();
+}
+
+MXFramework* MXFramework::Create(const MXPluginInitContext& context)
+{
+    return new MXFrameworkImpl(context);
+}
+
+MXFramework* MXFramework::GetInstance()
+{
+    return MXFrameworkImpl::GetImplInstance();
 }
 
 MXProjectData_Core_FrameworkInstance* MXFrameworkImpl::ActivateInstance(const char* name, void* argument)

@@ -1,7 +1,7 @@
 #include "ProcessManager/MXProcessManagerImpl.h"
 
 #include "Foundation/MXError.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXSimulationTime.h"
 #include "Framework/MXTime.h"
 #include "JobSystem/MXJobSystem.h"
@@ -59,7 +59,7 @@ void MXProcessManagerImpl::RunFrame()
 {
     MXTime::Update();
     MXSimulationTime::Update();
-    MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance();
+    MXFramework* framework = MXFramework::GetInstance();
     if (!framework)
         MXFatal("Tried to run a frame, but no framework was present");
     framework->GetJobSystem()->Update();

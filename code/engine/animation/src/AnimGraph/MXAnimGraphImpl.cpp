@@ -157,6 +157,16 @@ MXAnimTask* MXAnimGraphImpl::GetLatestTask() const
     return m_apTasks.empty() ? nullptr : m_apTasks.back();
 }
 
+MXAnimTask* MXAnimGraphImpl::GetCurrentTask() const
+{
+    for (auto task = m_apTasks.rbegin(); task != m_apTasks.rend(); ++task)
+    {
+        if (*task && !(*task)->IsFadingOut())
+            return *task;
+    }
+    return nullptr;
+}
+
 bool MXAnimGraphImpl::IsAnyTaskActive() const
 {
     return std::any_of(m_apTasks.begin(), m_apTasks.end(),

@@ -27,6 +27,7 @@ public:
     const char* GetName() const override;
     void PlayTask(MXAnimTask* task, float blendTime) override;
     MXAnimTask* GetLatestTask() const override;
+    MXAnimTask* GetCurrentTask() const override;
     bool IsAnyTaskActive() const override;
     float GetDefaultBlendTime() const override;
     void ClearTasks() override;

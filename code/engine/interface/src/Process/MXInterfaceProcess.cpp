@@ -4,7 +4,7 @@
 #include "Audio/MXAudioPlayers.h"
 #include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "Foundation/MXError.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXTime.h"
 #include "Interface/MXInterfaceInternalization.h"
 #include "Interface/MXMovieFiles.h"
@@ -97,7 +97,7 @@ MXInterfaceProcess::MXInterfaceProcess() : m_pCalls(std::make_unique<MovieCalls>
     m_Environment.m_pCallHandler = m_pCalls.get();
     m_InstanceCell.Set(this);
     MXInterfaceMovieLayers::Install(this);
-    if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
+    if (MXFramework* framework = MXFramework::GetInstance())
     {
         framework->AddEventListener(FRAMEWORK_EVENT_PIPELINE_FRAME_START, this);
         m_bListening = true;
@@ -115,7 +115,7 @@ MXInterfaceProcess::~MXInterfaceProcess()
         MXInterfaceMovieLayers::Install(nullptr);
     if (m_bListening)
     {
-        if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
+        if (MXFramework* framework = MXFramework::GetInstance())
         {
             framework->RemoveEventListener(FRAMEWORK_EVENT_PIPELINE_FRAME_START, this);
             // Waits for an update still running as a job.
@@ -400,7 +400,7 @@ MXJob* MXInterfaceProcess::RunUpdate(bool asJob)
         RunUpdateBody();
         return nullptr;
     }
-    MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance();
+    MXFramework* framework = MXFramework::GetInstance();
     MXJobSystem* jobs = framework ? framework->GetJobSystem() : nullptr;
     if (!jobs || !m_bHasJobGroup)
         MXFatal("The interface update runs as a job only with the framework's job system");

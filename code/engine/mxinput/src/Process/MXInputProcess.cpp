@@ -1,7 +1,7 @@
 #include "Input/MXInputProcess.h"
 
 #include "Foundation/MXError.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXTime.h"
 #include "Input/MXInputEvent.h"
 #include "Input/MXInputProvider.h"
@@ -35,7 +35,7 @@ MXSharedMemoryPtr<MXInputReceiver>& PendingReceiverCell()
 
 MXJobSystem* GetJobSystem()
 {
-    MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance();
+    MXFramework* framework = MXFramework::GetInstance();
     if (!framework)
         MXFatal("The input process needs the framework's job system");
     return framework->GetJobSystem();
@@ -122,7 +122,7 @@ MXInputProcess::~MXInputProcess()
 {
     // Wait first: releasing the group while the job runs would hand a busy group back.
     WaitForInputJob();
-    if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
+    if (MXFramework* framework = MXFramework::GetInstance())
         framework->GetJobSystem()->ReleaseJobGroup(m_ulJobGroup);
     m_pKeyboardProvider = nullptr;
     m_pJobObject.reset();

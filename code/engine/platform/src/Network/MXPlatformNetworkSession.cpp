@@ -2,7 +2,7 @@
 
 #include "Foundation/MXError.h"
 #include "Foundation/MXRandom.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXTime.h"
 #include "IO/MXIOStream_Memory.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
@@ -115,7 +115,7 @@ std::vector<MXRefPtr<MXNetworkSendJob_Lan>>& InFlight()
 
 MXJobSystem* JobSystem()
 {
-    MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance();
+    MXFramework* framework = MXFramework::GetInstance();
     return framework ? framework->GetJobSystem() : nullptr;
 }
 

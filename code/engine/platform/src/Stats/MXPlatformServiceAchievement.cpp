@@ -5,11 +5,9 @@
 #include "Platform/MXPlatformLanProfile.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
-#include <string>
+#include <limits>
 
 namespace
 {
@@ -45,19 +43,26 @@ void MXPlatformLanCallbacks::Run()
 
 // --- Achievements -------------------------------------------------------------------------------------
 
+std::string MXPlatformServiceAchievementLan::GetStatisticName(uint32_t statistic)
+{
+    return "stat_" + std::to_string(statistic);
+}
+
 void MXPlatformServiceAchievementLan::PostUserStatistic(MXPlatform_Player*, uint32_t statistic, uint32_t,
                                                         float amount)
 {
     if (!std::isfinite(amount))
     {
-        MXWarning("A statistic post of an amount that is not finite: ignored");
+        MXWarning("Statistic %u: amount is not a number - dropped", statistic);
         return;
     }
-    const std::string name = "stat_" + std::to_string(statistic);
-    int32_t total = 0;
-    (void)m_pProfile->GetStat(name, total);
-    const double sum = std::clamp(static_cast<double>(total) + std::llround(amount),
-                                  static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX));
+    const std::string name = GetStatisticName(statistic);
+    int32_t current = 0;
+    (void)m_pProfile->GetStat(name, current);
+    // Saturates: a long-lived profile must not wrap to a negative total.
+    const double sum = std::clamp(static_cast<double>(current) + std::round(static_cast<double>(amount)),
+                                  static_cast<double>(std::numeric_limits<int32_t>::min()),
+                                  static_cast<double>(std::numeric_limits<int32_t>::max()));
     if (m_pProfile->SetStat(name, static_cast<int32_t>(sum)))
         (void)m_pProfile->StoreStats();
 }

@@ -1,7 +1,7 @@
 #include "Platform/MXPlatformServiceStorage.h"
 
 #include "Foundation/MXError.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "JobSystem/MXJob.h"
 #include "JobSystem/MXJobSystem.h"
@@ -23,7 +23,7 @@ constexpr int32_t kStorageThreadHint = 6;
 
 void AddStorageJob(MXJob* job)
 {
-    MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance();
+    MXFramework* framework = MXFramework::GetInstance();
     if (!framework)
         MXFatal("Remote storage needs the framework's job system");
     job->SetThreadHint(kStorageThreadHint);

@@ -1,7 +1,7 @@
 #include "RenderGL/MXResourceBinder_Texture.h"
 
 #include "Foundation/MXError.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "JobSystem/MXJobSystem.h"
 #include "RenderGL/MXGLDevice.h"
 #include "RenderGL/MXProjectData_Core_Cooked_Texture_GL.h"
@@ -134,7 +134,7 @@ int32_t MXResourceBinder_Texture::UnbindData(MXResource* resource, int32_t, void
 
     // A render job that read the handle before it was taken off may still draw with it: destroy only
     // once every job group is idle. Binding and unbinding never run inside a job.
-    if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
+    if (MXFramework* framework = MXFramework::GetInstance())
     {
         if (MXJobSystem* jobs = framework->GetJobSystem())
             jobs->WaitForGroups(1u, nullptr, true);

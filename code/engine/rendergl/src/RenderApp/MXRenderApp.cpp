@@ -1,9 +1,10 @@
 #include "RenderGL/MXRenderApp.h"
 
 #include "Foundation/MXError.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Input/MXInputProcess.h"
 #include "MemoryManager/MXMemoryManager.h"
+#include "PlatformSDL/MXSDLEventDispatcher.h"
 #include "RenderGL/MXGLDevice.h"
 #include "RenderGL/MXRenderInterfaceSeam_GL.h"
 #include "Rendering/MXRenderInterface.h"
@@ -32,13 +33,24 @@ constexpr int32_t kFeatureLevel = 0xB000;
 
 void RaiseWindowEvent(uint32_t eventIndex, SDL_Window* window)
 {
-    if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
+    if (MXFramework* framework = MXFramework::GetInstance())
     {
         SDL_Window* handle = window;
         framework->NotifyEvent(eventIndex, &handle);
     }
 }
 } // namespace
+
+// Keeps the dispatcher's listener type out of the public header.
+class MXRenderApp::EventListener final : public MXSDLEventListener
+{
+public:
+    explicit EventListener(MXRenderApp* app) : m_pApp(app) {}
+    void OnSDLEvent(const SDL_Event& event) override { m_pApp->OnSDLEvent(event); }
+
+private:
+    MXRenderApp* m_pApp;
+};
 
 MXRenderApp::MXRenderApp(const MXRenderAppDesc& desc, bool pumpMessages, bool allowWindowSystem)
     : m_Desc(desc)
@@ -50,8 +62,8 @@ MXRenderApp::MXRenderApp(const MXRenderAppDesc& desc, bool pumpMessages, bool al
 MXRenderApp::~MXRenderApp()
 {
     MXFatalErrorInDestructorScope scope;
-    if (m_bListening)
-        MXSDLEventDispatcher::Get().RemoveListener(this);
+    if (m_pListener)
+        MXSDLEventDispatcher::Get().RemoveListener(m_pListener.get());
     if (g_pApp.load() == this)
         g_pApp.store(nullptr);
     // Its GL objects go while the device's context still exists.
@@ -79,8 +91,8 @@ void MXRenderApp::Initialize(bool pumpMessages, bool allowWindowSystem)
         MXFatal("Failed to create GL device - %s", error.c_str());
     if (m_pDevice->GetBackend() == MXGLDevice::eBackend::SDL)
     {
-        MXSDLEventDispatcher::Get().AddListener(this);
-        m_bListening = true;
+        m_pListener = std::make_unique<EventListener>(this);
+        MXSDLEventDispatcher::Get().AddListener(m_pListener.get());
     }
     MXLogInfo("Default", "MXRenderApp - Using feature level %i", kFeatureLevel);
     g_pApp.store(this);

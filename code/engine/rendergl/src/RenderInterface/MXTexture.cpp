@@ -2,7 +2,7 @@
 
 #include "Foundation/MXEnumConverter.h"
 #include "Foundation/MXError.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "JobSystem/MXJob.h"
 #include "JobSystem/MXJobSystem.h"
 #include "RenderGL/MXGLDevice.h"
@@ -434,7 +434,7 @@ void MXTexture::UploadMipData(uint32_t ulMip, const void* pData, uint32_t ulRowL
         job.m_pSource = static_cast<const uint8_t*>(pData);
         job.m_ulSourceRowLength = ulRowLength;
     }
-    MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance();
+    MXFramework* framework = MXFramework::GetInstance();
     MXJobSystem* jobs = framework ? framework->GetJobSystem() : nullptr;
     if (jobs)
     {

@@ -3,7 +3,7 @@
 #include "Animation/MXSkeletonPose.h"
 #include "Foundation/MXError.h"
 #include "Foundation/MXSharedMemoryPtr.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "JobSystem/MXJobSystem.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"
@@ -248,7 +248,7 @@ MXRenderNodeHandler_CalculateVisiblePawns::~MXRenderNodeHandler_CalculateVisible
                 std::erase_if(list, [&](const MXProjectData_Core_Raw_MXObjectTransform* t)
                               { return m_OwnedTransforms.count(t) != 0; });
     }
-    MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance();
+    MXFramework* framework = MXFramework::GetInstance();
     if (m_ulJobGroup != 0xFFFFFFFFu && framework && framework->GetJobSystem())
         framework->GetJobSystem()->ReleaseJobGroup(m_ulJobGroup);
 }
@@ -552,7 +552,7 @@ void MXRenderNodeHandler_CalculateVisiblePawns::RunFrustumChecks(
         batch.m_aulIndices.clear();
     }
     const uint64_t regions = GetActiveRegions();
-    MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance();
+    MXFramework* framework = MXFramework::GetInstance();
     MXJobSystem* jobs = framework ? framework->GetJobSystem() : nullptr;
     if (!m_bThreadedFrustumChecks || !jobs)
     {

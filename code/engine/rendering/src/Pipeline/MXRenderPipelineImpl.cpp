@@ -3,7 +3,6 @@
 #include "Foundation/MXError.h"
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXFramework.h"
-#include "Framework/MXFrameworkImpl.h"
 #include "JobSystem/MXJobSystem.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "Rendering/MXRenderCamera.h"
@@ -49,7 +48,7 @@ MXProjectData_Core_RenderConfigSet* FindRegisteredConfigSet(const MXProjectData_
 
 void WaitForJobGroup(uint32_t ulGroup)
 {
-    MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance();
+    MXFramework* framework = MXFramework::GetInstance();
     MXJobSystem* jobs = framework ? framework->GetJobSystem() : nullptr;
     if (jobs && ulGroup != 0)
         jobs->WaitForGroups(1u << ulGroup, nullptr, true);
@@ -559,7 +558,7 @@ void MXRenderPipelineImpl::PrepareFrame()
 {
     if (!m_bInitialized || m_bSuspended)
         return;
-    if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
+    if (MXFramework* framework = MXFramework::GetInstance())
         framework->NotifyEvent(FRAMEWORK_EVENT_PIPELINE_FRAME_START, nullptr);
     m_FrameSemaphore.Wait();
     m_bFrameSignalled.store(false, std::memory_order_release);

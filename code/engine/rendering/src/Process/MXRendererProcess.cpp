@@ -1,7 +1,7 @@
 #include "Rendering/MXRendererProcess.h"
 
 #include "Foundation/MXError.h"
-#include "Framework/MXFrameworkImpl.h"
+#include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "Framework/MXSimulationTime.h"
 #include "JobSystem/MXJobSystem.h"
@@ -40,7 +40,7 @@ MXRenderWindowPresenter* RendererProcessPresenter(MXRenderInterfaceProvider* pro
 
 MXJobSystem* Jobs()
 {
-    MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance();
+    MXFramework* framework = MXFramework::GetInstance();
     return framework ? framework->GetJobSystem() : nullptr;
 }
 } // namespace
@@ -62,7 +62,7 @@ MXRendererProcess::MXRendererProcess()
     if (MXJobSystem* jobs = Jobs())
         m_ulJobGroup = jobs->AcquireJobGroup();
     m_pGenerateTask = new MXPipelineTask_GenerateCommandBuffer;
-    if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
+    if (MXFramework* framework = MXFramework::GetInstance())
     {
         for (uint32_t event : kListenedEvents)
             framework->AddEventListener(event, this);
@@ -83,7 +83,7 @@ MXRendererProcess::~MXRendererProcess()
     }
     if (m_bListening)
     {
-        if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
+        if (MXFramework* framework = MXFramework::GetInstance())
         {
             for (uint32_t event : kListenedEvents)
                 framework->RemoveEventListener(event, this);
@@ -394,7 +394,7 @@ void MXRendererProcess::OnWindowDestroyed(void* pNativeWindow)
     if (m_apPipelines.empty())
     {
         // The last render window is gone: the frame loop ends and the program exits with 0.
-        if (MXFrameworkImpl* framework = MXFrameworkImpl::GetInstance())
+        if (MXFramework* framework = MXFramework::GetInstance())
             framework->RequestStop();
     }
 }

@@ -12,6 +12,7 @@
 
 class MXActorEntry;
 class MXActorCreateCallback;
+class MXPlatformNetworkPlayerHandle;
 class MXTypeInfo;
 class MXWorldCode;
 class MXProjectData_Core_Raw_ActorPrefab;
@@ -54,6 +55,16 @@ public:
     virtual const MXAABB& GetWorldBounds() const = 0;
     virtual MXActorEntry* GetActorByNetworkId(uint16_t id) = 0;
     virtual bool IsWorldStateReady() const = 0;
+    // Takes this peer's id block from the session (the host's block offline) and restarts the counter.
+    virtual void ResetNetworkActorIds() = 0;
+    // True during a frame whose network sync sent updates to the peers.
+    virtual bool WasNetworkUpdateSent() const = 0;
+    // The peers of the joined session, in session order; empty offline.
+    virtual void GetConnectedPeers(std::vector<MXPlatformNetworkPlayerHandle*>& out) const = 0;
+    // Every networked authority is sent in full again at the next sync (after a peer joined).
+    virtual void ResetReplicationMarks() = 0;
+    // False only on a client's copy of the host's world.
+    virtual bool HasAuthority() const = 0;
 
     // Update windows: up to 64 boxes; actors outside the active ones sleep.
     virtual uint64_t GetUpdateRegionMask(const MXVector3& point) const = 0;
@@ -79,6 +90,10 @@ public:
 
     // The nearest built ancestor of the actors being created; null outside actor creation.
     virtual MXActorEntry* GetActorUnderConstruction() const = 0;
+    // The entry actor creation built most recently, kept after creation returns; null before the first.
+    // Set once an entry is constructed, before its children are, so an actor code initialising sees the
+    // entry built before its own.
+    virtual MXActorEntry* GetLastCreatedActor() const = 0;
     virtual const char* GetEmptyString() const = 0;
 
     // The world resource the world was built from; never null.

@@ -129,6 +129,9 @@ public:
     // The graph owns the task from here on.
     virtual void PlayTask(MXAnimTask* task, float blendTime) = 0;
     virtual MXAnimTask* GetLatestTask() const = 0;
+    // The running task that is not fading out (the one played last), or null while every task fades.
+    // Unlike GetLatestTask it does not depend on the list order, which removals reshuffle.
+    virtual MXAnimTask* GetCurrentTask() const = 0;
     virtual bool IsAnyTaskActive() const = 0;
     virtual float GetDefaultBlendTime() const = 0;
     virtual void ClearTasks() = 0;

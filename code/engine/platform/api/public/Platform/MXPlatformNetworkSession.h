@@ -152,6 +152,8 @@ public:
     virtual int32_t GetPlayerCount() = 0;
     virtual bool HasNetworkTypeTables() = 0;
     virtual void SessionHook14() {}
+    // Told when the players enter and leave a mission's play; the LAN session needs nothing from it.
+    virtual void SetInGameplay(bool) {}
     virtual void RegisterForNetworkDatagram(MXReflectedDataType* type,
                                             MXNetworkDatagramCallback* receiver) = 0;
     virtual void UnregisterForNetworkDatagram(MXReflectedDataType* type,

@@ -89,10 +89,12 @@ public:
     explicit MXPlatformServiceAchievementLan(MXPlatformLanProfile* profile) : m_pProfile(profile) {}
 
     void Update() override {}
-    // The amount adds to the user's statistic "stat_<statistic>", rounded to a whole number and held within
-    // 32 bits; the file is written at once.
+    // Adds the amount (rounded, saturating) to the user's statistic "stat_<index>" and stores the file;
+    // a non-finite amount is dropped with a warning. The second value is not used.
     void PostUserStatistic(MXPlatform_Player* player, uint32_t statistic, uint32_t value,
                            float amount) override;
+    // The name under which a statistic index is kept.
+    static std::string GetStatisticName(uint32_t statistic);
     void UnlockAchievementByIndex(MXPlatform_Player* player, uint32_t index,
                                   const MXEnumConverterBase* table) override;
     void UnlockAchievement(MXPlatform_Player* player, uint32_t index, const char* name) override;

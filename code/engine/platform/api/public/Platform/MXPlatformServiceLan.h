@@ -26,8 +26,11 @@ class MXPlatformServicePresenceLan final : public MXPlatformServicePresence
 {
 public:
     void Update() override {}
-    void SetPresence(MXPlatform_Player*, uint32_t) override {}
-    void SetPresenceValue(MXPlatform_Player*, uint32_t, int32_t) override {}
+    void SetPresence(MXPlatform_Player*, uint32_t, uint32_t, const MXEnumConverterBase*) override {}
+    void SetPresenceContext(MXPlatform_Player*, uint32_t, uint32_t, const MXEnumConverterBase*,
+                            const MXEnumConverterBase*) override
+    {
+    }
 };
 
 // No music player of the platform here: nothing plays, nothing is paused or resumed.

@@ -17,6 +17,7 @@ class MXPlatformServiceLeaderboard;
 class MXPlatformServiceMatchmaking;
 class MXPlatformServiceInput;
 class MXPlatform_Player;
+class MXEnumConverterBase;
 
 // Listens for platform events that only other platforms send; never called here.
 class MXPlatformServices_Callback
@@ -32,8 +33,13 @@ class MXPlatformServicePresence
 public:
     virtual ~MXPlatformServicePresence() = default;
     virtual void Update() = 0;
-    virtual void SetPresence(MXPlatform_Player* player, uint32_t presence) = 0;
-    virtual void SetPresenceValue(MXPlatform_Player* player, uint32_t key, int32_t value) = 0;
+    // The presence string `value` of the table under `key`.
+    virtual void SetPresence(MXPlatform_Player* player, uint32_t key, uint32_t value,
+                             const MXEnumConverterBase* table) = 0;
+    // The context and mission number shown beside the presence.
+    virtual void SetPresenceContext(MXPlatform_Player* player, uint32_t context, uint32_t mission,
+                                    const MXEnumConverterBase* contextTable,
+                                    const MXEnumConverterBase* missionTable) = 0;
 };
 
 // The platform's own music player, which the game's background music gives way to.

@@ -8,14 +8,13 @@
 // device change asks the input process to refresh its devices. Main thread only.
 #pragma once
 
-#include "PlatformSDL/MXSDLEventDispatcher.h"
-
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+union SDL_Event;
 struct SDL_Window;
 struct SDL_Cursor;
 class MXGLDevice;
@@ -40,13 +39,13 @@ struct MXRenderAppDesc
     uint64_t m_uqReserved2 = 0;
 };
 
-class MXRenderApp : public MXSDLEventListener
+class MXRenderApp
 {
 public:
     // Makes the device (fatal when none can be made) and the render interface, then tells the memory
     // manager that the native device exists.
     MXRenderApp(const MXRenderAppDesc& desc, bool pumpMessages, bool allowWindowSystem = true);
-    ~MXRenderApp() override;
+    ~MXRenderApp();
     // The application of the process, or null.
     static MXRenderApp* GetInstance();
 
@@ -71,9 +70,12 @@ public:
     static SDL_Cursor* GetCurrentCursor();
     static void SetCurrentCursor(SDL_Cursor* cursor);
 
-    void OnSDLEvent(const SDL_Event& event) override;
+    // One event from the program's dispatcher.
+    void OnSDLEvent(const SDL_Event& event);
 
 private:
+    class EventListener;
+
     void Initialize(bool pumpMessages, bool allowWindowSystem);
 
     MXRenderAppDesc m_Desc;
@@ -81,6 +83,6 @@ private:
     MXRenderInterface* m_pRenderInterface = nullptr;
     bool m_bCommandListsSupported = true;
     bool m_bPumpMessages = true;
-    bool m_bListening = false;
+    std::unique_ptr<EventListener> m_pListener; // set while registered with the dispatcher
     std::vector<uint32_t> m_aulWindowIds; // SDL ids of our output windows
 };

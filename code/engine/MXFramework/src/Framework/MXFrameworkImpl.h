@@ -19,11 +19,6 @@ class MXStatistics;
 class MXResourceQueryInterface;
 struct tTimeData;
 
-// The resource system's per-frame update (true while work remains). The resource module sits above the
-// framework and installs it; the run loop calls it for the context's resource system.
-using MXResourceUpdateFunction = bool (*)(MXResourceQueryInterface* resourceSystem);
-void MXSetResourceUpdateFunction(MXResourceUpdateFunction update);
-
 class MXFrameworkImpl final : public MXFramework
 {
 public:
@@ -37,7 +32,7 @@ public:
     ~MXFrameworkImpl() noexcept(false) override;
 
     // The published framework, or null.
-    static MXFrameworkImpl* GetInstance();
+    static MXFrameworkImpl* GetImplInstance();
 
     MXProjectData_Core_FrameworkInstance* ActivateInstance(const char* name, void* argument) override;
     void DeactivateInstance(MXProjectData_Core_FrameworkInstance* instance) override;
@@ -46,25 +41,20 @@ public:
     void ReloadCodeLibraries() override;
     void RunLoop() override;
 
-    MXProcessManager* GetProcessManager();
-    MXJobSystem* GetJobSystem();
-    MXActionManager* GetActionManager();
-    // No duplicate test: a listener added twice is called twice.
-    void AddEventListener(uint32_t eventIndex, MXFrameworkEventCallback* listener);
-    // Removes the first occurrence only.
-    void RemoveEventListener(uint32_t eventIndex, MXFrameworkEventCallback* listener);
-    void NotifyEvent(uint32_t eventIndex, void* argument);
+    MXProcessManager* GetProcessManager() override;
+    MXJobSystem* GetJobSystem() override;
+    MXActionManager* GetActionManager() override;
+    void AddEventListener(uint32_t eventIndex, MXFrameworkEventCallback* listener) override;
+    void RemoveEventListener(uint32_t eventIndex, MXFrameworkEventCallback* listener) override;
+    void NotifyEvent(uint32_t eventIndex, void* argument) override;
 
-    const std::vector<MXProjectData_Core_FrameworkInstance*>& GetActiveInstances() const
+    const std::vector<MXProjectData_Core_FrameworkInstance*>& GetActiveInstances() const override
     {
         return m_apActiveInstances;
     }
-    const MXPluginInitContext& GetContext() const { return m_Context; }
-
-    // Makes RunLoop return after the frame in progress. Async-signal-safe.
-    void RequestStop() { m_bStopRequested.store(true, std::memory_order_relaxed); }
-    // RunLoop returns after this many frames; 0: no limit. A seam for bounded runs.
-    void SetFrameLimit(uint64_t frames) { m_uqFrameLimit = frames; }
+    const MXPluginInitContext& GetContext() const override { return m_Context; }
+    void RequestStop() override { m_bStopRequested.store(true, std::memory_order_relaxed); }
+    void SetFrameLimit(uint64_t frames) override { m_uqFrameLimit = frames; }
 
 private:
     std::vector<MXFrameworkEventCallback*>& GetListeners(uint32_t eventIndex);
