@@ -40,10 +40,11 @@ constexpr double kUnboundSeconds = 5.0;
 constexpr size_t kMaxUnboundPackets = 256;
 // Sends to a member whose connection is still being made.
 constexpr size_t kMaxQueuedSends = 1024;
-// A connection that is no member's (it never joined, or its entry has not come from the owner) lives this
-// long, and no more than this many at once: requests nobody answers must not take every place a real
-// member needs. The oldest gives way to a new request.
-constexpr double kPendingConnectionSeconds = kUnboundSeconds;
+// A connection that is no member's (it never joined, or its entry has not come from the owner) lives as
+// long as ENet gives an unanswered peer at most (a program still starting up answers late), and no more
+// than this many at once: requests nobody answers must not take every place a real member needs. The
+// oldest gives way to a new request.
+constexpr double kPendingConnectionSeconds = ENET_PEER_TIMEOUT_MAXIMUM / 1000.0;
 constexpr size_t kMaxPendingConnections = 8;
 // Datagrams that belong to no connection: more than this many in a second is a flood, told once a while.
 constexpr uint32_t kStrayFloodPerSecond = 100;
