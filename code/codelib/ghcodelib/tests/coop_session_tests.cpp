@@ -190,6 +190,26 @@ public:
         network.Deliver(&m_aPeers[0], start);
     }
 
+    // The client takes slot 2 and its run plays the class; null without the slot's run data.
+    GHPlayerData* PlayClassInSlotTwo(GHCoopTestNetwork& network, GHProjectData_HeroClass& heroClass)
+    {
+        TakeSlotTwo(network);
+        GHPlayerData* data = m_pSession->GetPlayerData();
+        if (!data->m_ppRunData[2])
+            return nullptr;
+        data->m_ppRunData[2]->m_pClass = &heroClass;
+        return data;
+    }
+    // A boss's death ("boss_mech", of the boss family) at 7 s.
+    static GHGameSession_Datagram_P2S_MobDied BossDeath()
+    {
+        GHGameSession_Datagram_P2S_MobDied boss;
+        boss.m_pfDamageTaken[0] = 100.0f;
+        boss.m_fTime = 7.0f;
+        boss.m_uiKillCategory = 28;
+        return boss;
+    }
+
     std::unique_ptr<GHCoopTestNetwork> m_pNetwork;
     GHCoopTestPeer m_aPeers[5] = {GHCoopTestPeer("A"), GHCoopTestPeer("B"), GHCoopTestPeer("C"),
                                   GHCoopTestPeer("D"), GHCoopTestPeer("E")};
@@ -579,14 +599,9 @@ TEST_F(CoopSessionTest, AClientCountsMobDeathsOnlyFromItsHostAndAMissionKeepsABo
     GHProjectData_HeroClass gunner;
     gunner.m_strName = "gunner";
     GHCoopTestNetwork& client = Client();
-    TakeSlotTwo(client);
-    GHPlayerData* data = m_pSession->GetPlayerData();
-    ASSERT_NE(data->m_ppRunData[2], nullptr);
-    data->m_ppRunData[2]->m_pClass = &gunner;
-    GHGameSession_Datagram_P2S_MobDied boss;
-    boss.m_pfDamageTaken[0] = 100.0f;
-    boss.m_fTime = 7.0f;
-    boss.m_uiKillCategory = 28; // a boss: it would unlock
+    GHPlayerData* data = PlayClassInSlotTwo(client, gunner);
+    ASSERT_NE(data, nullptr);
+    GHGameSession_Datagram_P2S_MobDied boss = BossDeath(); // a boss: it would unlock
     client.Deliver(&m_aPeers[1], boss);
     client.Deliver(&m_aPeers[2], boss);
     EXPECT_EQ(data->m_pUnlockables->GetKillCount(28, false), 0u);
@@ -902,14 +917,9 @@ TEST_F(CoopSessionTest, MobDeathsKeepTheirTimeSinceTheFirstAndAKilledBossIsNoted
     GHProjectData_HeroClass gunner;
     gunner.m_strName = "gunner";
     GHCoopTestNetwork& client = Client();
-    TakeSlotTwo(client);
-    GHPlayerData* data = m_pSession->GetPlayerData();
-    ASSERT_NE(data->m_ppRunData[2], nullptr);
-    data->m_ppRunData[2]->m_pClass = &gunner;
-    GHGameSession_Datagram_P2S_MobDied boss;
-    boss.m_pfDamageTaken[0] = 100.0f;
-    boss.m_fTime = 7.0f;
-    boss.m_uiKillCategory = 28; // "boss_mech", of the boss family
+    GHPlayerData* data = PlayClassInSlotTwo(client, gunner);
+    ASSERT_NE(data, nullptr);
+    GHGameSession_Datagram_P2S_MobDied boss = BossDeath();
     client.Deliver(&m_aPeers[0], boss);
     boss.m_fTime = 9.0f;
     client.Deliver(&m_aPeers[0], boss);
