@@ -113,12 +113,16 @@ public:
         else if (type == MXNetworkMessage_S2P_Player_Dropped::GetReflectedDataType())
             Say("player %s left", name);
         else if (type == GHGameSession_Datagram_S2P_PlayerStartPosition::GetReflectedDataType())
-            OnSlotGiven(game);
+        {
+            // Only the host gives slots; the game session ignores anyone else's word, and so does this.
+            if (IsFromHost(sender))
+                OnSlotGiven(game);
+        }
         else if (type == GHGameSession_Datagram_S2P_RegisterPlayerName::GetReflectedDataType())
             ReportNames(game);
         else if (type == MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType())
         {
-            if (FirstFrom(m_aWorldStates, sender))
+            if (IsFromHost(sender) && FirstFrom(m_aWorldStates, sender))
                 Say("world state from the host %s", name);
         }
         else if (type == MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType())
@@ -622,6 +626,11 @@ private:
         va_end(args);
         std::printf("\n");
         std::fflush(stdout);
+    }
+    // Null is never the host: the local player's own session never hands it a message from itself.
+    bool IsFromHost(const MXPlatformNetworkPlayerHandle* sender) const
+    {
+        return sender && m_pSession && sender == m_pSession->GetHostPlayer();
     }
     // True the first time the sender is met: some messages are told once per peer.
     static bool FirstFrom(std::vector<MXPlatformNetworkPlayerHandle*>& seen,

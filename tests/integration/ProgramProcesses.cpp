@@ -2,8 +2,11 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -158,7 +161,11 @@ bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string
     host.push_back("KELVARAN_USER_ID=1111");
     host.push_back("KELVARAN_HOST_LOBBY=1");
     host.insert(host.end(), hostSettings.begin(), hostSettings.end());
-    pair.m_Host = StartProgram({MX_KELVARAN_EXECUTABLE}, host, withInput);
+    std::error_code ignored;
+    std::filesystem::create_directories(data, ignored);
+    pair.m_strHostErrors = data + "/host-stderr.txt";
+    pair.m_strJoinerErrors = data + "/joiner-stderr.txt";
+    pair.m_Host = StartProgram({MX_KELVARAN_EXECUTABLE}, host, withInput, pair.m_strHostErrors);
     const std::string hosting = "LAN play: hosting lobby ";
     if (pair.m_Host.m_iPid <= 0 || !WaitForOutput(pair.m_Host, hosting, deadline))
     {
@@ -172,7 +179,8 @@ bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string
     std::vector<std::string> joiner = common;
     joiner.push_back("KELVARAN_USER_ID=2222");
     joiner.insert(joiner.end(), joinerSettings.begin(), joinerSettings.end());
-    pair.m_Joiner = StartProgram({MX_KELVARAN_EXECUTABLE, "+connect_lobby", lobby}, joiner, withInput);
+    pair.m_Joiner = StartProgram({MX_KELVARAN_EXECUTABLE, "+connect_lobby", lobby}, joiner, withInput,
+                                 pair.m_strJoinerErrors);
     if (pair.m_Joiner.m_iPid <= 0)
     {
         failure = "the joiner did not start";
@@ -199,4 +207,44 @@ tLanPair::~tLanPair()
 {
     KillProgram(m_Joiner);
     KillProgram(m_Host);
+}
+
+std::vector<std::string> UnexpectedErrorEntries(const std::string& errorFile)
+{
+    std::ifstream file(errorFile);
+    if (!file.is_open())
+        return {"no standard error file " + errorFile};
+    // A warning is "channel::text", or in a debug build "channel::place" with the text on tab-indented
+    // lines below. The leak checker's table of suppressions it used is no finding; a leak report is.
+    const auto isSuppressionTable = [](const std::string& line)
+    {
+        if (line.find_first_not_of('-') == std::string::npos || line == "Suppressions used:")
+            return true;
+        // "  count      bytes template" and "      1        104 libSDL2"
+        std::istringstream words(line);
+        std::string count, bytes, name, more;
+        words >> count >> bytes >> name;
+        const auto number = [](const std::string& word)
+        { return !word.empty() && word.find_first_not_of("0123456789") == std::string::npos; };
+        return line.front() == ' ' && !name.empty() && !(words >> more) &&
+               ((count == "count" && bytes == "bytes" && name == "template") ||
+                (number(count) && number(bytes)));
+    };
+    std::vector<std::string> entries;
+    for (std::string line; std::getline(file, line);)
+    {
+        if (line.empty() || isSuppressionTable(line))
+            continue;
+        if (line.front() == '\t' && !entries.empty())
+            entries.back() += line;
+        else
+            entries.push_back(line);
+    }
+    std::vector<std::string> unexpected;
+    for (const std::string& entry : entries)
+        if (entry.rfind("Audio::", 0) != 0 ||
+            entry.find("No audio device could be opened: the program runs without sound") ==
+                std::string::npos)
+            unexpected.push_back(entry);
+    return unexpected;
 }

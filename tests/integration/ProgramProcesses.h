@@ -33,6 +33,11 @@ int StopProgram(tProcess& process, tDeadline deadline);
 // Ends the process at once, as a crash or a pulled plug would.
 void KillProgram(tProcess& process);
 
+// What a program wrote to its standard error file beyond the one line that says the machine has no sound
+// (and the leak checker's table of the suppressions it used): a warning with its tab-indented lines is one
+// entry.
+std::vector<std::string> UnexpectedErrorEntries(const std::string& errorFile);
+
 // Kills the processes it was given that still run when the test leaves early (a failed assertion).
 struct tProgramReaper
 {
@@ -54,6 +59,9 @@ struct tLanPair
 
     tProcess m_Host;
     tProcess m_Joiner;
+    // Where each wrote its standard error.
+    std::string m_strHostErrors;
+    std::string m_strJoinerErrors;
 };
 bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string>& hostSettings,
                   const std::vector<std::string>& joinerSettings, bool withInput, tDeadline deadline,

@@ -1,17 +1,19 @@
 // Five programs on one machine form a co-op game: one hosts, three join and take slots 1-3, and each of the
-// four learns every player's name; the run's treasure keys are shared: the host adds big keys through its
-// command input (KELVARAN_LAN_COMMANDS), a client pays three, and every member shows the host's count; a
-// fourth joiner finds the game full and is sent back to the main menu
-// with its message; when the host dies the others return to the main menu with the lost-connection
+// four learns every player's name with nothing on standard error but the no-sound line; the run's treasure
+// keys are shared: the host adds big keys through its command input (KELVARAN_LAN_COMMANDS), a client pays
+// three, and every member shows the host's count; a fourth joiner finds the game full and is sent back to the
+// main menu with its message; when the host dies the others return to the main menu with the lost-connection
 // message. Each program has a user folder and name of its own. Loopback only, a discovery port of the
 // test's own, every process bounded in time.
 #include "ProgramProcesses.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -72,7 +74,11 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeShareNamesAndKeysAFourthIsRefu
     std::vector<tProcess> clients;
     clients.reserve(joiners.size());
     tProcess refused;
-    tProcess host = StartProgram({MX_KELVARAN_EXECUTABLE}, hostSettings, true);
+    // Each program's standard error, read once the four have joined.
+    std::filesystem::create_directories(data);
+    const auto errorsOf = [&](const tCoopProgramPlayer& player)
+    { return data + "/" + player.m_szName + ".err"; };
+    tProcess host = StartProgram({MX_KELVARAN_EXECUTABLE}, hostSettings, true, errorsOf(hostPlayer));
     tProgramReaper reaper{{&host, &refused}};
     ASSERT_GT(host.m_iPid, 0);
     ASSERT_TRUE(WaitForOutput(host, "LAN play: hosting lobby ", deadline)) << host.m_strOutput;
@@ -86,8 +92,8 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeShareNamesAndKeysAFourthIsRefu
     std::map<int, std::string> nameOfSlot{{0, hostPlayer.m_szName}};
     for (const tCoopProgramPlayer& joiner : joiners)
     {
-        clients.push_back(
-            StartProgram({MX_KELVARAN_EXECUTABLE, "+connect_lobby", lobby}, settings(joiner), true));
+        clients.push_back(StartProgram({MX_KELVARAN_EXECUTABLE, "+connect_lobby", lobby}, settings(joiner),
+                                       true, errorsOf(joiner)));
         tProcess& client = clients.back();
         reaper.m_apProcesses.push_back(&client);
         ASSERT_GT(client.m_iPid, 0);
@@ -107,10 +113,9 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeShareNamesAndKeysAFourthIsRefu
         everyName += (slot ? ", " : "") + std::to_string(slot) + "=" + name;
     everyName += "\n";
     for (const char* id : {"3101", "3102", "3103"})
-        EXPECT_TRUE(
-            host.m_strOutput.find(std::string("LAN play: player ") + id + " plays slot ") !=
-                std::string::npos ||
-            WaitForOutput(host, std::string("LAN play: player ") + id + " plays slot ", deadline))
+        EXPECT_TRUE(host.m_strOutput.find(std::string("LAN play: player ") + id + " plays slot ") !=
+                        std::string::npos ||
+                    WaitForOutput(host, std::string("LAN play: player ") + id + " plays slot ", deadline))
             << host.m_strOutput;
     EXPECT_TRUE(WaitForOutput(host, everyName, deadline)) << everyName << host.m_strOutput;
     for (size_t i = 0; i < clients.size(); ++i)
@@ -118,6 +123,10 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeShareNamesAndKeysAFourthIsRefu
             << joiners[i].m_szName << " should show " << everyName << clients[i].m_strOutput;
 
     mark("every name everywhere");
+    // Four joined with nothing to warn about anywhere.
+    EXPECT_THAT(UnexpectedErrorEntries(errorsOf(hostPlayer)), testing::IsEmpty());
+    for (const tCoopProgramPlayer& joiner : joiners)
+        EXPECT_THAT(UnexpectedErrorEntries(errorsOf(joiner)), testing::IsEmpty()) << joiner.m_szName;
 
     // Keys: a client cannot make them, the host can; a client pays three of five big keys and every member
     // shows the two left.
@@ -128,7 +137,7 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeShareNamesAndKeysAFourthIsRefu
     {
         for (size_t i = 0; i < everyone.size(); ++i)
             EXPECT_TRUE(WaitForOutput(*everyone[i], line, deadline, from[i])) << i << "\n"
-                                                                             << everyone[i]->m_strOutput;
+                                                                              << everyone[i]->m_strOutput;
     };
     const auto outputEnds = [&]
     {
@@ -155,8 +164,8 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeShareNamesAndKeysAFourthIsRefu
     deadline = within(120);
     refused = StartProgram({MX_KELVARAN_EXECUTABLE, "+connect_lobby", lobby}, settings(late));
     ASSERT_GT(refused.m_iPid, 0);
-    EXPECT_TRUE(WaitForOutput(
-        refused, "LAN play: the main menu shows \"str_error_multiplayer_session_full\"", deadline))
+    EXPECT_TRUE(WaitForOutput(refused, "LAN play: the main menu shows \"str_error_multiplayer_session_full\"",
+                              deadline))
         << refused.m_strOutput;
     EXPECT_EQ(refused.m_strOutput.find("plays slot"), std::string::npos) << refused.m_strOutput;
     EXPECT_EQ(host.m_strOutput.find("player 3104 plays slot"), std::string::npos) << host.m_strOutput;
@@ -168,8 +177,8 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeShareNamesAndKeysAFourthIsRefu
     deadline = within(90);
     for (size_t i = 0; i < clients.size(); ++i)
     {
-        EXPECT_TRUE(WaitForOutput(
-            clients[i], "LAN play: the main menu shows \"str_lost_host_connection\"", deadline))
+        EXPECT_TRUE(
+            WaitForOutput(clients[i], "LAN play: the main menu shows \"str_lost_host_connection\"", deadline))
             << joiners[i].m_szName << "\n"
             << clients[i].m_strOutput;
     }

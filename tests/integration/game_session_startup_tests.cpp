@@ -30,8 +30,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -131,41 +129,7 @@ TEST_F(GameSessionStartupTest, TheProgramsStandardErrorHoldsNoWarningOnTheSample
     ASSERT_GT(program.m_iPid, 0);
     EXPECT_EQ(FinishProgram(program, std::chrono::steady_clock::now() + std::chrono::minutes(3)), 0)
         << program.m_strOutput;
-    std::ifstream file(errorFile);
-    ASSERT_TRUE(file.is_open());
-    // A warning is "channel::text", or in a debug build "channel::place" with the text on tab-indented
-    // lines below. The leak checker's table of suppressions it used is no finding; a leak report is.
-    const auto isSuppressionTable = [](const std::string& line)
-    {
-        if (line.find_first_not_of('-') == std::string::npos || line == "Suppressions used:")
-            return true;
-        // "  count      bytes template" and "      1        104 libSDL2"
-        std::istringstream words(line);
-        std::string count, bytes, name, more;
-        words >> count >> bytes >> name;
-        const auto number = [](const std::string& word)
-        { return !word.empty() && word.find_first_not_of("0123456789") == std::string::npos; };
-        return line.front() == ' ' && !name.empty() && !(words >> more) &&
-               ((count == "count" && bytes == "bytes" && name == "template") ||
-                (number(count) && number(bytes)));
-    };
-    std::vector<std::string> entries;
-    for (std::string line; std::getline(file, line);)
-    {
-        if (line.empty() || isSuppressionTable(line))
-            continue;
-        if (line.front() == '\t' && !entries.empty())
-            entries.back() += line;
-        else
-            entries.push_back(line);
-    }
-    std::vector<std::string> unexpected;
-    for (const std::string& entry : entries)
-        if (entry.rfind("Audio::", 0) != 0 ||
-            entry.find("No audio device could be opened: the program runs without sound") ==
-                std::string::npos)
-            unexpected.push_back(entry);
-    EXPECT_THAT(unexpected, testing::IsEmpty());
+    EXPECT_THAT(UnexpectedErrorEntries(errorFile), testing::IsEmpty());
     EXPECT_NE(program.m_strOutput.find("Platform user"), std::string::npos) << program.m_strOutput;
 }
 

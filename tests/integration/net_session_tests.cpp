@@ -1,9 +1,10 @@
 // Two programs on one machine play together: one hosts a lobby (KELVARAN_HOST_LOBBY), the other joins it
 // with "+connect_lobby", completes the handshake, exchanges heartbeats with the host and sees the host's
-// rover as a replica; then both stop cleanly. Loopback only; a discovery port of the test's own so that
-// parallel runs do not meet; every process bounded in time.
+// rover as a replica, neither warning about anything; then both stop cleanly. Loopback only; a discovery port
+// of the test's own so that parallel runs do not meet; every process bounded in time.
 #include "ProgramProcesses.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,6 +29,9 @@ TEST(TwoPrograms, OneHostsTheOtherJoinsTheyExchangeHeartbeatsAndTheHostsRoverIsA
     for (const char* line : {"LAN play: player 2222 completed the handshake", "LAN play: heartbeat from 2222",
                              "LAN play: heartbeat answer from 2222"})
         EXPECT_TRUE(WaitForOutput(host, line, deadline)) << line << "\n" << host.m_strOutput;
+    // A join of two has nothing to warn about on either side.
+    EXPECT_THAT(UnexpectedErrorEntries(pair.m_strHostErrors), testing::IsEmpty());
+    EXPECT_THAT(UnexpectedErrorEntries(pair.m_strJoinerErrors), testing::IsEmpty());
 
     // The joiner leaves as it stops; the host sees it go and stops cleanly too.
     EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;

@@ -203,6 +203,26 @@ public:
         network.Deliver(&m_aPeers[0], start);
     }
 
+    // The client takes slot 2 and its run plays the class; null without the slot's run data.
+    GHPlayerData* PlayClassInSlotTwo(GHCoopTestNetwork& network, GHProjectData_HeroClass& heroClass)
+    {
+        TakeSlotTwo(network);
+        GHPlayerData* data = m_pSession->GetPlayerData();
+        if (!data->m_ppRunData[2])
+            return nullptr;
+        data->m_ppRunData[2]->m_pClass = &heroClass;
+        return data;
+    }
+    // A boss's death ("boss_mech", of the boss family) at 7 s.
+    static GHGameSession_Datagram_P2S_MobDied BossDeath()
+    {
+        GHGameSession_Datagram_P2S_MobDied boss;
+        boss.m_pfDamageTaken[0] = 100.0f;
+        boss.m_fTime = 7.0f;
+        boss.m_uiKillCategory = 28;
+        return boss;
+    }
+
     std::unique_ptr<GHCoopTestNetwork> m_pNetwork;
     GHCoopTestPeer m_aPeers[5] = {GHCoopTestPeer("A"), GHCoopTestPeer("B"), GHCoopTestPeer("C"),
                                   GHCoopTestPeer("D"), GHCoopTestPeer("E")};
@@ -523,13 +543,98 @@ TEST_F(CoopSessionTest, KillsOfACategoryAbove46AreIgnoredWithAWarning)
     GHCoopTestNetwork& client = Client();
     GHGameSession_Datagram_P2S_MobDied died;
     died.m_uiKillCategory = 46;
-    client.Deliver(&m_aPeers[1], died);
+    client.Deliver(&m_aPeers[0], died);
     EXPECT_FALSE(log.Contains("category 46"));
     died.m_uiKillCategory = 47;
-    client.Deliver(&m_aPeers[1], died);
+    client.Deliver(&m_aPeers[0], died);
     died.m_uiKillCategory = 0xFFFFFFFF;
-    client.Deliver(&m_aPeers[1], died);
+    client.Deliver(&m_aPeers[0], died);
     EXPECT_EQ(log.Count("A peer reported a kill of category"), 2);
+}
+
+TEST_F(CoopSessionTest, TheHostIgnoresEveryHostMessageAClientSendsAndSaysSoOncePerPeerAndMessage)
+{
+    MXTestLogInterface log;
+    GHCoopTestNetwork& host = Host();
+    GHCoopTestPeer* client = &m_aPeers[0];
+    host.Join(client);
+    ASSERT_EQ(Coop().GetSlotOfPeer(client), 1u);
+    Coop().AddTreasureKeys(1, 4);
+    host.ClearSent();
+
+    GHGameSession_Datagram_S2P_SendBossCutscene boss;
+    boss.m_strBossName = "interface_any_movie";
+    GHGameSession_Datagram_P2S_MobDied died;
+    died.m_pfDamageTaken[1] = 50.0f;
+    died.m_fTime = 3.0f;
+    died.m_uiKillCategory = 28;
+    GHGameSession_Datagram_S2P_SendAmountOfKeys keys;
+    keys.m_iType = 1;
+    keys.m_iAmount = 99;
+    GHGameSession_Datagram_S2P_SendUpgradePickedUp upgrade;
+    GHGameSession_Datagram_S2P_SendWeaponPickedUp weapon;
+    GHGameSession_Datagram_S2P_SendJackpodBought jackpod;
+    struct tHostMessage
+    {
+        void* m_pObject;
+        MXReflectedDataType* m_pType;
+    };
+    const tHostMessage messages[] = {
+        {&boss, GHGameSession_Datagram_S2P_SendBossCutscene::GetReflectedDataType()},
+        {&died, GHGameSession_Datagram_P2S_MobDied::GetReflectedDataType()},
+        {&keys, GHGameSession_Datagram_S2P_SendAmountOfKeys::GetReflectedDataType()},
+        {&upgrade, GHGameSession_Datagram_S2P_SendUpgradePickedUp::GetReflectedDataType()},
+        {&weapon, GHGameSession_Datagram_S2P_SendWeaponPickedUp::GetReflectedDataType()},
+        {&jackpod, GHGameSession_Datagram_S2P_SendJackpodBought::GetReflectedDataType()},
+    };
+    // The host registers these types (its own records echo back); a client's copy is never its word.
+    for (int round = 0; round < 3; ++round)
+        for (const tHostMessage& message : messages)
+        {
+            ASSERT_TRUE(host.IsRegistered(message.m_pType)) << message.m_pType->GetName();
+            host.Deliver(client, message.m_pObject, message.m_pType);
+        }
+
+    EXPECT_TRUE(m_pSession->GetMobDeathRecords().empty());
+    EXPECT_EQ(Coop().GetTreasureKeys(1), 4);
+    EXPECT_EQ(Coop().GetSlotOfPeer(client), 1u);
+    EXPECT_TRUE(host.m_aSent.empty()) << "nothing is answered either";
+    for (const tHostMessage& message : messages)
+        EXPECT_EQ(log.Count(std::string("A '") + message.m_pType->GetName() +
+                            "' datagram that only the host may send came from another peer (A)"),
+                  1)
+            << message.m_pType->GetName();
+}
+
+TEST_F(CoopSessionTest, AClientCountsMobDeathsOnlyFromItsHostAndAMissionKeepsABoundedNumber)
+{
+    MXTestLogInterface log;
+    GHProjectData_HeroClass gunner;
+    gunner.m_strName = "gunner";
+    GHCoopTestNetwork& client = Client();
+    GHPlayerData* data = PlayClassInSlotTwo(client, gunner);
+    ASSERT_NE(data, nullptr);
+    GHGameSession_Datagram_P2S_MobDied boss = BossDeath(); // a boss: it would unlock
+    client.Deliver(&m_aPeers[1], boss);
+    client.Deliver(&m_aPeers[2], boss);
+    EXPECT_EQ(data->m_pUnlockables->GetKillCount(28, false), 0u);
+    EXPECT_TRUE(data->m_pBossData->m_apCharactersBossData.empty());
+    EXPECT_TRUE(m_pSession->GetMobDeathRecords().empty());
+    EXPECT_TRUE(log.Contains("'GHGameSession_Datagram_P2S_MobDied' datagram that only the host may send came "
+                             "from another peer (B)"));
+    client.Deliver(&m_aPeers[0], boss);
+    EXPECT_EQ(data->m_pUnlockables->GetKillCount(28, false), 1u);
+    data->m_ppRunData[2]->m_pClass = nullptr;
+
+    // However many the host tells of, a mission keeps a bounded list and says so once.
+    boss.m_uiKillCategory = 1;
+    for (size_t i = 0; i < GHGameSession::kMaxMobDeathRecords + 10; ++i)
+        client.Deliver(&m_aPeers[0], boss);
+    EXPECT_EQ(m_pSession->GetMobDeathRecords().size(), GHGameSession::kMaxMobDeathRecords);
+    EXPECT_EQ(log.Count("A mission keeps at most 4096 mob deaths"), 1);
+    m_pSession->ClearMobDeathRecords();
+    client.Deliver(&m_aPeers[0], boss);
+    EXPECT_EQ(m_pSession->GetMobDeathRecords().size(), 1u);
 }
 
 TEST_F(CoopSessionTest, AllPlayersAreLoadedOnlyOnceEveryJoinedPeerFinished)
@@ -825,14 +930,9 @@ TEST_F(CoopSessionTest, MobDeathsKeepTheirTimeSinceTheFirstAndAKilledBossIsNoted
     GHProjectData_HeroClass gunner;
     gunner.m_strName = "gunner";
     GHCoopTestNetwork& client = Client();
-    TakeSlotTwo(client);
-    GHPlayerData* data = m_pSession->GetPlayerData();
-    ASSERT_NE(data->m_ppRunData[2], nullptr);
-    data->m_ppRunData[2]->m_pClass = &gunner;
-    GHGameSession_Datagram_P2S_MobDied boss;
-    boss.m_pfDamageTaken[0] = 100.0f;
-    boss.m_fTime = 7.0f;
-    boss.m_uiKillCategory = 28; // "boss_mech", of the boss family
+    GHPlayerData* data = PlayClassInSlotTwo(client, gunner);
+    ASSERT_NE(data, nullptr);
+    GHGameSession_Datagram_P2S_MobDied boss = BossDeath();
     client.Deliver(&m_aPeers[0], boss);
     boss.m_fTime = 9.0f;
     client.Deliver(&m_aPeers[0], boss);

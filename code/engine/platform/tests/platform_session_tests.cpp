@@ -1,15 +1,20 @@
-// Lobbies, the network session and its packets: several LAN peers in one process, on loopback only.
+// Lobbies, the network session and its packets: several LAN peers in one process, and hostile senders on raw
+// sockets, on loopback only.
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "Platform/MXPlatformLanNetwork.h"
 #include "Platform/MXPlatformNetworkPacket.h"
 #include "Platform/MXPlatformNetworkSession.h"
 #include "Platform/MXPlatformServiceMatchmaking.h"
 #include "PlatformTestSupport.h"
-#include "TestLog.h"
 #include "Reflection/MXAttributes.h"
+#include "TestLog.h"
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -148,6 +153,20 @@ public:
     // Finds the host's lobby, joins it and waits until both ends have finished the handshake.
     void Join(tPeer& client, tPeer& host)
     {
+        StartJoin(client, host);
+        if (HasFatalFailure())
+            return;
+        const uint64_t clientId = client.m_Network.GetLocalUserId();
+        ASSERT_TRUE(PumpUntil(
+            [&]
+            {
+                auto* peer = host.Session() ? host.Session()->FindPeer(clientId) : nullptr;
+                return client.Session() && client.Session()->HasNetworkTypeTables() && peer && peer->m_bReady;
+            }));
+    }
+    // Finds the host's lobby and asks to join it.
+    void StartJoin(tPeer& client, tPeer& host)
+    {
         client.m_Callbacks.m_iFound = -1;
         ASSERT_EQ(client.m_Matchmaking.FindMultiplayerSessionsAsync(&client.m_Callbacks, -1), 1);
         ASSERT_TRUE(PumpUntil([&] { return client.m_Callbacks.m_iFound >= 0; }));
@@ -161,13 +180,6 @@ public:
         ASSERT_EQ(client.m_Matchmaking.JoinMultiplayerSessionAsync(static_cast<uint32_t>(index),
                                                                    &client.m_Callbacks),
                   1);
-        const uint64_t clientId = client.m_Network.GetLocalUserId();
-        ASSERT_TRUE(PumpUntil(
-            [&]
-            {
-                auto* peer = host.Session() ? host.Session()->FindPeer(clientId) : nullptr;
-                return client.Session() && client.Session()->HasNetworkTypeTables() && peer && peer->m_bReady;
-            }));
     }
 
     std::vector<std::unique_ptr<tPeer>> m_apPeers;
@@ -642,4 +654,188 @@ TEST_F(NetworkSessionTest, ARestrictedSessionIsFoundOnlyByARestrictedSearchOfAMe
     host.m_Matchmaking.SetJoinableRestricted(false);
     EXPECT_EQ(host.m_Network.GetLobbyData(host.Session()->GetSessionHandle(), "9102"), "");
     EXPECT_EQ(host.m_Matchmaking.GetPlayerJoinState(host.Session()->FindPeer(9102)), 0);
+}
+
+TEST_F(NetworkSessionTest, APeersJoinAndDropNoticesAndRepeatedReadyWordsChangeNothing)
+{
+    tPeer& host = Host(AddPeer(9201, "Alice"));
+    tReceiver joined, dropped;
+    host.Session()->RegisterForNetworkDatagram(MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType(),
+                                               &joined);
+    host.Session()->RegisterForNetworkDatagram(MXNetworkMessage_S2P_Player_Dropped::GetReflectedDataType(),
+                                               &dropped);
+    tPeer& client = AddPeer(9202, "Bob");
+    Join(client, host);
+    ASSERT_TRUE(PumpUntil([&] { return joined.m_apSenders.size() == 1; }));
+    tReceiver ping;
+    host.Session()->RegisterForNetworkDatagram(NetTest_Ping::GetReflectedDataType(), &ping);
+
+    // The notices are network types, so a peer can write them; only the session itself may tell them.
+    MXNetworkMessage_S2P_Player_Dropped drop;
+    MXNetworkMessage_S2P_Player_Joined join;
+    MXPlatformNetworkPlayerHandle* toHost = client.Session()->FindPeer(9201);
+    for (int i = 0; i < 3; ++i)
+    {
+        client.Session()->SendDatagram(toHost, &drop,
+                                       MXNetworkMessage_S2P_Player_Dropped::GetReflectedDataType(), 2);
+        client.Session()->SendDatagram(toHost, &join,
+                                       MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType(), 2);
+        // The join's last step, again.
+        SendRaw(client, host, {0, 0, 0, NETWORK_PACKET_READY_TO_JOIN, 0}, {});
+    }
+    NetTest_Ping marker;
+    client.Session()->SendDatagram(toHost, &marker, NetTest_Ping::GetReflectedDataType(), 2);
+    ASSERT_TRUE(PumpUntil([&] { return !ping.m_aulValues.empty(); }));
+    EXPECT_EQ(joined.m_apSenders.size(), 1u);
+    EXPECT_TRUE(dropped.m_apSenders.empty());
+    EXPECT_NE(host.Session()->FindPeer(9202), nullptr);
+    // One line per peer and cause, whatever the count.
+    EXPECT_EQ(m_Log.Count("A 'MXNetworkMessage_S2P_Player_Dropped' from 9202 was ignored"), 1);
+    EXPECT_EQ(m_Log.Count("A 'MXNetworkMessage_S2P_Player_Joined' from 9202 was ignored"), 1);
+    EXPECT_EQ(m_Log.Count("9202 said again that it is ready to join"), 1);
+
+    // A member of the lobby that never answered the handshake cannot skip to the end of the join.
+    tPeer& hasty = AddPeer(9203, "Eve");
+    hasty.m_Network.JoinLobby(host.Session()->GetSessionHandle());
+    ASSERT_TRUE(PumpUntil([&] { return host.Session()->FindPeer(9203) != nullptr; }));
+    SendRaw(hasty, host, {0, 0, 0, NETWORK_PACKET_READY_TO_JOIN, 0}, {});
+    ASSERT_TRUE(
+        PumpUntil([&] { return m_Log.Contains("9203 said it is ready to join before it answered"); }));
+    EXPECT_EQ(joined.m_apSenders.size(), 1u);
+    EXPECT_EQ(host.Session()->FindPeer(9203)->m_bReady, 0);
+}
+
+TEST_F(NetworkSessionTest, AJoinerReadsTheMembersDatagramsThatOvertookTheHostsTableOnceItHasIt)
+{
+    tPeer& host = Host(AddPeer(9301, "Alice"));
+    tPeer& member = AddPeer(9302, "Bob");
+    Join(member, host);
+    tPeer& joiner = AddPeer(9303, "Cora");
+    tReceiver received;
+    StartJoin(joiner, host);
+    ASSERT_TRUE(PumpUntil([&] { return host.Session()->FindPeer(9303) != nullptr; }));
+    // The host stands still: the joiner has its handshake at most, never its type table.
+    const auto pumpMembers = [&](const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 2000 && !done(); ++i)
+        {
+            member.Pump();
+            joiner.Pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    ASSERT_TRUE(pumpMembers([&] { return joiner.Session() && member.Session()->FindPeer(9303); }));
+    // The joiner's connection to the member is made meanwhile.
+    int frames = 0;
+    pumpMembers([&] { return ++frames > 200; });
+    joiner.Session()->RegisterForNetworkDatagram(NetTest_Ping::GetReflectedDataType(), &received);
+    NetTest_Ping message;
+    message.m_ulValue = 1;
+    member.Session()->SendDatagram(nullptr, &message, NetTest_Ping::GetReflectedDataType(), 0);
+    message.m_ulValue = 2;
+    member.Session()->SendDatagram(nullptr, &message, NetTest_Ping::GetReflectedDataType(), 2);
+    // Nor may the joiner send before it has the host's numbering.
+    tReceiver atMember;
+    member.Session()->RegisterForNetworkDatagram(NetTest_Ping::GetReflectedDataType(), &atMember);
+    joiner.Session()->SendDatagram(nullptr, &message, NetTest_Ping::GetReflectedDataType(), 2);
+    pumpMembers([] { return false; });
+    EXPECT_FALSE(joiner.Session()->HasNetworkTypeTables());
+    EXPECT_TRUE(received.m_aulValues.empty());
+
+    ASSERT_TRUE(PumpUntil([&] { return received.m_aulValues.size() == 2; }));
+    EXPECT_EQ(received.m_aulValues, (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(received.m_apSenders[0], joiner.Session()->FindPeer(9302));
+    PumpFor(0.2);
+    EXPECT_TRUE(atMember.m_aulValues.empty());
+    EXPECT_EQ(m_Log.Count(3, "without having an Info Packet"), 0);
+    EXPECT_EQ(m_Log.Count(3, "authentication ID"), 0);
+}
+
+namespace
+{
+// A UDP socket of the test's own on loopback: what an attacker on this machine can send.
+struct tRawSocket
+{
+    tRawSocket() : m_iSocket(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
+    ~tRawSocket() { close(m_iSocket); }
+    void SendTo(uint16_t port, const std::vector<uint8_t>& bytes) const
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sendto(m_iSocket, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+    }
+    int m_iSocket;
+};
+
+// An ENet connection request as its protocol writes it (big-endian fields), which nobody will answer.
+std::vector<uint8_t> ConnectionRequest(uint32_t connectId)
+{
+    std::vector<uint8_t> bytes = {0x0F, 0xFF,              // no peer yet
+                                  0x82, 0xFF, 0x00, 0x01}; // connect, acknowledged; channel; sequence 1
+    const auto put32 = [&](uint32_t value)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<uint8_t>(value >> shift));
+    };
+    bytes.insert(bytes.end(), {0x00, 0x00, 0xFF, 0xFF}); // its peer id, session ids
+    put32(1400);                                         // mtu
+    put32(32768);                                        // window
+    put32(2);                                            // channels
+    for (int i = 0; i < 5; ++i)
+        put32(0); // bandwidths and throttle
+    put32(connectId);
+    put32(0);
+    return bytes;
+}
+} // namespace
+
+TEST_F(NetworkSessionTest, FloodsOfStrayDatagramsOrUnansweredConnectionsKeepMembersInAndAreToldOnce)
+{
+    tPeer& host = Host(AddPeer(9401, "Alice"));
+    tPeer& client = AddPeer(9402, "Bob");
+    Join(client, host);
+    const uint16_t port = MXPlatformLanNetwork::LobbyPort(host.Session()->GetSessionHandle());
+    tReceiver received;
+    host.Session()->RegisterForNetworkDatagram(NetTest_Ping::GetReflectedDataType(), &received);
+
+    // Datagrams that belong to no connection, more than one frame of ENet reads, then a member's word:
+    // the host's next frame reads them all and the word with them.
+    tRawSocket attacker;
+    std::vector<uint8_t> junk(48);
+    for (int i = 0; i < 400; ++i)
+    {
+        for (size_t b = 0; b < junk.size(); ++b)
+            junk[b] = static_cast<uint8_t>((i * 131 + b * 29) ^ 0x5A);
+        junk[0] = 0x00; // names peer 0 or 1, the client's place, from another address
+        attacker.SendTo(port, junk);
+    }
+    NetTest_Ping message;
+    message.m_ulValue = 5;
+    client.Session()->SendDatagram(client.Session()->FindPeer(9401), &message,
+                                   NetTest_Ping::GetReflectedDataType(), 2);
+    client.Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    host.Pump();
+    EXPECT_EQ(received.m_aulValues, (std::vector<uint32_t>{5}));
+    EXPECT_EQ(m_Log.Count(3, "A flood of datagrams that belong to no connection is dropped"), 1);
+
+    // Connection requests nobody answers, each from a port of its own: a real member still gets in.
+    std::vector<std::unique_ptr<tRawSocket>> requesters;
+    for (uint32_t i = 0; i < 64; ++i)
+    {
+        requesters.push_back(std::make_unique<tRawSocket>());
+        requesters.back()->SendTo(port, ConnectionRequest(0x1000 + i));
+    }
+    PumpFor(0.2);
+    tPeer& late = AddPeer(9403, "Cora");
+    Join(late, host);
+    EXPECT_NE(host.Session()->FindPeer(9402), nullptr);
+    EXPECT_EQ(m_Log.Count(3, "Connections that never joined the lobby are being closed"), 1);
+    message.m_ulValue = 6;
+    late.Session()->SendDatagram(late.Session()->FindPeer(9401), &message,
+                                 NetTest_Ping::GetReflectedDataType(), 2);
+    ASSERT_TRUE(PumpUntil([&] { return received.m_aulValues.size() == 2; }));
 }

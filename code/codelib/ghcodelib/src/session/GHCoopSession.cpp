@@ -2,6 +2,7 @@
 
 #include "Foundation/MXDebugDrawInterface.h"
 #include "Foundation/MXError.h"
+#include "Foundation/MXStringFormat.h"
 #include "Foundation/MXStringUtils.h"
 #include "Framework/MXTime.h"
 #include "Platform/MXPlatformServiceMatchmaking.h"
@@ -140,11 +141,14 @@ std::vector<MXReflectedDataType*> GHCoopClientTypes()
             GHCoopType<GHGameSession_Datagram_S2P_Welcome>()};
 }
 
-// Datagrams only the host may send. S2P_RegisterPlayerName and S2P_SendClientConsumedKeys are named like
-// host messages but clients send them: they are player records, checked as such.
+// Datagrams only the host may send: a client's is ignored everywhere, the host's own included. Mob deaths
+// too, though named like a client's report: the host's mobs die and the host tells. S2P_RegisterPlayerName
+// and S2P_SendClientConsumedKeys are named like host messages but clients send them: they are player
+// records, checked as such.
 bool GHCoopIsHostOnly(MXReflectedDataType* type)
 {
     static const std::vector<MXReflectedDataType*> kHostOnly = {
+        GHCoopType<GHGameSession_Datagram_P2S_MobDied>(),
         GHCoopType<GHGameSesssion_Datagram_S2P_UpdateMissionStatus>(),
         GHCoopType<GHGameSession_Datagram_S2P_PlayerStartPosition>(),
         GHCoopType<GHGameSession_Datagram_S2P_MissionStarted>(),
@@ -817,10 +821,12 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
     const bool host = IsHost();
     if (m_bLeavingSession && !host)
         return;
-    if (!host && GHCoopIsHostOnly(type) && !IsFromHost(sender))
+    if (GHCoopIsHostOnly(type) && !IsFromHost(sender))
     {
-        MXWarning("A '%s' datagram that only the host may send came from another peer: ignored",
-                  type->GetName());
+        m_pNetworkSession->WarnPeer(
+            sender, std::string("host only ") + type->GetName(),
+            MXStringFormat("A '%s' datagram that only the host may send came from another peer (%s): ignored",
+                           type->GetName(), sender ? sender->GetName().c_str() : "?"));
         return;
     }
 

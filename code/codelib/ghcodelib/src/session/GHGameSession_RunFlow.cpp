@@ -255,6 +255,15 @@ void GHGameSession::RecordMobDeath(float damage0, float damage1, float damage2, 
 
 void GHGameSession::AddMobDeathRecord(const GHGameSession_Datagram_P2S_MobDied& record)
 {
+    // A mission's kills for its result screens: bounded, so that no count of deaths grows memory for ever.
+    if (m_aMobDeaths.size() >= kMaxMobDeathRecords)
+    {
+        if (!m_bMobDeathsFull)
+            MXWarning("A mission keeps at most %zu mob deaths: later ones are not recorded",
+                      kMaxMobDeathRecords);
+        m_bMobDeathsFull = true;
+        return;
+    }
     if (m_fFirstMobDeathTime == 0.0f)
         m_fFirstMobDeathTime = record.m_fTime;
     GHGameSession_Datagram_P2S_MobDied kept = record;
@@ -266,6 +275,7 @@ void GHGameSession::AddMobDeathRecord(const GHGameSession_Datagram_P2S_MobDied& 
 void GHGameSession::ClearMobDeathRecords()
 {
     m_aMobDeaths.clear();
+    m_bMobDeathsFull = false;
     m_fFirstMobDeathTime = 0.0f;
     m_fLastMobDeath = 0.0f;
 }

@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <enet/enet.h>
@@ -39,6 +40,17 @@ constexpr double kUnboundSeconds = 5.0;
 constexpr size_t kMaxUnboundPackets = 256;
 // Sends to a member whose connection is still being made.
 constexpr size_t kMaxQueuedSends = 1024;
+// A connection that is no member's (it never joined, or its entry has not come from the owner) lives as
+// long as ENet gives an unanswered peer at most (a program still starting up answers late), and no more
+// than this many at once: requests nobody answers must not take every place a real member needs. The
+// oldest gives way to a new request.
+constexpr double kPendingConnectionSeconds = ENET_PEER_TIMEOUT_MAXIMUM / 1000.0;
+constexpr size_t kMaxPendingConnections = 8;
+// Datagrams that belong to no connection: more than this many in a second is a flood, told once a while.
+constexpr uint32_t kStrayFloodPerSecond = 100;
+constexpr double kFloodQuietSeconds = 30.0;
+// Each frame reads every waiting datagram (a round reads at most 256), up to this many rounds.
+constexpr int kMaxServiceRounds = 64;
 constexpr double kQueryResendSeconds = 0.1;
 // A query outlives its time until it has been sent this often: when frames are slow, a peer polling once a
 // frame needs a few of ours to answer.
@@ -201,6 +213,41 @@ int OpenUdpSocket(uint16_t port, bool shared)
     return fd;
 }
 } // namespace
+
+// A burst of one kind of fault from outside, told once until it has been quiet for a while.
+struct tFloodReport
+{
+    double m_dWindowStart = 0.0;
+    uint32_t m_ulInWindow = 0;
+    double m_dLastSeen = -1e9;
+    bool m_bTold = false;
+
+    // Counts one; true when the count in the current second reaches `threshold` and this flood was not told.
+    bool Count(double now, uint32_t threshold)
+    {
+        if (now - m_dLastSeen > kFloodQuietSeconds)
+            m_bTold = false;
+        m_dLastSeen = now;
+        if (now - m_dWindowStart >= 1.0)
+        {
+            m_dWindowStart = now;
+            m_ulInWindow = 0;
+        }
+        if (++m_ulInWindow < threshold || m_bTold)
+            return false;
+        m_bTold = true;
+        return true;
+    }
+};
+
+std::string FormatAddress(uint64_t address)
+{
+    const uint32_t ip = static_cast<uint32_t>(address >> 16);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%u.%u.%u.%u:%u", ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF,
+                  ip & 0xFF, static_cast<unsigned>(address & 0xFFFF));
+    return text;
+}
 
 std::string tLanLobby::GetData(const std::string& key) const
 {
@@ -709,6 +756,148 @@ public:
 
     // --- ENet events; caller holds the lock ---
 
+    // Reads every datagram that waits: one ENet call reads at most 256, and a flood that outpaces the frames
+    // would otherwise push the members' own packets back until their connections time out.
+    void Service(double now)
+    {
+        m_dNow = now;
+        s_pServicing = this;
+        m_pHost->intercept = &Impl::Intercept;
+        ENetEvent event;
+        for (int round = 0; round < kMaxServiceRounds; ++round)
+        {
+            while (enet_host_service(m_pHost, &event, 0) > 0)
+            {
+                if (event.type == ENET_EVENT_TYPE_CONNECT)
+                    OnConnect(event.peer);
+                else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+                    OnDisconnect(event.peer);
+                else if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                    OnReceive(event.peer, event.channelID, event.packet);
+            }
+            enet_uint32 waiting = ENET_SOCKET_WAIT_RECEIVE;
+            if (enet_socket_wait(m_pHost->socket, &waiting, 0) != 0 || !(waiting & ENET_SOCKET_WAIT_RECEIVE))
+                break;
+        }
+        s_pServicing = nullptr;
+    }
+
+    // Sees each datagram before ENet: what belongs to no connection and asks for none is dropped here and
+    // counted; a connection request first makes room among the pending connections.
+    static int Intercept(ENetHost* host, ENetEvent*)
+    {
+        Impl* self = s_pServicing;
+        if (!self || host != self->m_pHost)
+            return 0;
+        const uint8_t* data = host->receivedData;
+        const size_t size = host->receivedDataLength;
+        const uint64_t from = AddressKey(host->receivedAddress);
+        if (size >= 2)
+        {
+            const uint16_t word = static_cast<uint16_t>((data[0] << 8) | data[1]);
+            const uint16_t peerId = word & 0x0FFF;
+            const size_t commandAt = (word & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+            if (peerId == ENET_PROTOCOL_MAXIMUM_PEER_ID)
+            {
+                if (!(word & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) && size > commandAt &&
+                    (data[commandAt] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT)
+                {
+                    self->MakeRoomForConnection(from);
+                    return 0;
+                }
+            }
+            else if (peerId < host->peerCount)
+            {
+                const ENetPeer& peer = host->peers[peerId];
+                if (peer.state != ENET_PEER_STATE_DISCONNECTED && peer.state != ENET_PEER_STATE_ZOMBIE &&
+                    peer.address.host == host->receivedAddress.host &&
+                    peer.address.port == host->receivedAddress.port)
+                    return 0;
+            }
+        }
+        if (self->m_StrayFlood.Count(self->m_dNow, kStrayFloodPerSecond))
+            MXWarningOn("PLATFORM_SERVICE",
+                        "A flood of datagrams that belong to no connection is dropped (%u in a second, the "
+                        "latest from %s)",
+                        kStrayFloodPerSecond, FormatAddress(from).c_str());
+        return 1;
+    }
+
+    // A connection that is no member's and no join of ours: someone who connected and has not (yet) been
+    // admitted to the lobby.
+    bool IsPendingConnection(const ENetPeer& peer) const
+    {
+        switch (peer.state)
+        {
+        case ENET_PEER_STATE_CONNECTING:
+        case ENET_PEER_STATE_ACKNOWLEDGING_CONNECT:
+        case ENET_PEER_STATE_CONNECTION_PENDING:
+        case ENET_PEER_STATE_CONNECTION_SUCCEEDED:
+        case ENET_PEER_STATE_CONNECTED:
+            break;
+        default:
+            return false;
+        }
+        const uint64_t address = AddressKey(peer.address);
+        return !MemberAt(address) && !(m_uqJoining && address == m_uqJoinAddress);
+    }
+
+    void ClosePendingConnection(ENetPeer* peer, const char* why)
+    {
+        const uint64_t address = AddressKey(peer->address);
+        if (m_ConnectionFlood.Count(m_dNow, 1))
+            MXWarningOn("PLATFORM_SERVICE",
+                        "Connections that never joined the lobby are being closed (%s; the latest from %s)",
+                        why, FormatAddress(address).c_str());
+        const auto mapped = m_aPeers.find(address);
+        if (mapped != m_aPeers.end() && mapped->second == peer)
+            m_aPeers.erase(mapped);
+        m_aPendingSince.erase(peer);
+        enet_peer_reset(peer);
+    }
+
+    void MakeRoomForConnection(uint64_t from)
+    {
+        ENetPeer* oldest = nullptr;
+        double oldestSince = 0.0;
+        size_t pending = 0;
+        for (size_t i = 0; i < m_pHost->peerCount; ++i)
+        {
+            ENetPeer& peer = m_pHost->peers[i];
+            if (!IsPendingConnection(peer))
+                continue;
+            // A request repeated by the same address is the same connection.
+            if (AddressKey(peer.address) == from)
+                return;
+            ++pending;
+            const auto since = m_aPendingSince.find(&peer);
+            const double at = since == m_aPendingSince.end() ? m_dNow : since->second;
+            if (!oldest || at < oldestSince)
+            {
+                oldest = &peer;
+                oldestSince = at;
+            }
+        }
+        if (pending >= kMaxPendingConnections && oldest)
+            ClosePendingConnection(oldest, "too many at once");
+    }
+
+    void WatchPendingConnections(double now)
+    {
+        for (size_t i = 0; i < m_pHost->peerCount; ++i)
+        {
+            ENetPeer* peer = &m_pHost->peers[i];
+            if (!IsPendingConnection(*peer))
+            {
+                m_aPendingSince.erase(peer);
+                continue;
+            }
+            const double since = m_aPendingSince.emplace(peer, now).first->second;
+            if (now - since > kPendingConnectionSeconds)
+                ClosePendingConnection(peer, "they outlived their time");
+        }
+    }
+
     void OnConnect(ENetPeer* peer)
     {
         const uint64_t address = AddressKey(peer->address);
@@ -1002,16 +1191,8 @@ public:
             std::lock_guard lock(m_HostLock);
             if (m_pHost)
             {
-                ENetEvent event;
-                while (enet_host_service(m_pHost, &event, 0) > 0)
-                {
-                    if (event.type == ENET_EVENT_TYPE_CONNECT)
-                        OnConnect(event.peer);
-                    else if (event.type == ENET_EVENT_TYPE_DISCONNECT)
-                        OnDisconnect(event.peer);
-                    else if (event.type == ENET_EVENT_TYPE_RECEIVE)
-                        OnReceive(event.peer, event.channelID, event.packet);
-                }
+                Service(now);
+                WatchPendingConnections(now);
                 if (m_bStateDirty && m_bOwner)
                 {
                     for (const tMember& member : m_aMembers)
@@ -1096,6 +1277,12 @@ public:
     double m_dJoinDeadline = 0.0;
     std::deque<tReceived> m_aReceiveQueue;
     std::vector<tUnbound> m_aUnbound;
+    std::map<const ENetPeer*, double> m_aPendingSince;
+    tFloodReport m_StrayFlood;
+    tFloodReport m_ConnectionFlood;
+    double m_dNow = 0.0;
+    // The network whose host is being serviced: ENet's intercept carries no pointer of ours.
+    static inline thread_local Impl* s_pServicing = nullptr;
 
     int m_iDiscovery = -1;
     std::vector<tQuery> m_aQueries;

@@ -2,6 +2,7 @@
 
 #include "Foundation/MXError.h"
 #include "Foundation/MXRandom.h"
+#include "Foundation/MXStringFormat.h"
 #include "Framework/MXFramework.h"
 #include "Framework/MXTime.h"
 #include "IO/MXIOStream_Memory.h"
@@ -198,6 +199,18 @@ void MXPlatformNetworkSession::RemoveDestroyCallback(MXPlatformNetworkSessionDes
     std::erase(m_apDestroyCallbacks, callback);
 }
 
+bool MXPlatformNetworkSession::WarnPeer(const MXPlatformNetworkPlayerHandle* peer, const std::string& cause,
+                                        const std::string& text)
+{
+    // Bounded: a session has a handful of members and causes.
+    constexpr size_t kMaxWarned = 512;
+    const std::string name = peer ? peer->GetName() : std::string("?");
+    if (m_aWarnedPeerCauses.size() >= kMaxWarned || !m_aWarnedPeerCauses.emplace(name, cause).second)
+        return false;
+    MXWarning("%s", text.c_str());
+    return true;
+}
+
 void MXPlatformNetworkSession::KickUser(void*)
 {
     MXFatalOn("PLATFORM_SERVICE", "The method or operation is not implemented.");
@@ -324,17 +337,20 @@ uint16_t MXPlatformServices_NetworkSession_Lan::PrefixOfMember(uint64_t id) cons
         if (member == m_uqHostId)
             continue;
         if (member == id)
-            return clients < kClientBlocks ? static_cast<uint16_t>(kFirstClientPrefix + clients * kClientBlock)
-                                           : 0xFFFF;
+            return clients < kClientBlocks
+                       ? static_cast<uint16_t>(kFirstClientPrefix + clients * kClientBlock)
+                       : 0xFFFF;
         ++clients;
     }
     return 0xFFFF;
 }
 
-uint16_t MXPlatformServices_NetworkSession_Lan::GetNetworkIdPrefix(const MXPlatformNetworkPlayerHandle* player)
+uint16_t
+MXPlatformServices_NetworkSession_Lan::GetNetworkIdPrefix(const MXPlatformNetworkPlayerHandle* player)
 {
     // A member the lobby did not list yet when it was first seen gets its block once it is listed.
-    const auto settle = [this](MXPlatformServices_NetworkPlayerHandle_Lan* member) {
+    const auto settle = [this](MXPlatformServices_NetworkPlayerHandle_Lan* member)
+    {
         if (member->m_usNetworkIdPrefix == 0xFFFF)
             member->m_usNetworkIdPrefix = PrefixOfMember(member->m_uqId);
         return member->m_usNetworkIdPrefix;
@@ -436,6 +452,9 @@ void MXPlatformServices_NetworkSession_Lan::SendDatagram(MXPlatformNetworkPlayer
                                                          const void* object, MXReflectedDataType* type,
                                                          int32_t kind)
 {
+    // Until the host's table is here a joiner numbers types its own way: nobody could read what it sent.
+    if (!m_bIsHost && !m_bTypeTablesComplete && !ControlFlag(type))
+        return;
     MXRefPtr<MXNetworkSendJob_Lan> job(new MXNetworkSendJob_Lan);
     job->m_iKind = kind >= 0 && kind <= 3 ? kind : kReliable;
     job->m_pNetwork = m_pNetwork;
@@ -558,41 +577,58 @@ bool MXPlatformServices_NetworkSession_Lan::IsAllowed(uint64_t id) const
 void MXPlatformServices_NetworkSession_Lan::HandlePacket(MXPlatformServices_NetworkPlayerHandle_Lan* sender,
                                                          const uint8_t* packet, size_t size)
 {
+    // Packets of anyone but a member are dropped without a word: the network layer reports floods.
+    if (!sender)
+        return;
+    const char* name = sender->m_strName.c_str();
     tNetworkPacketHeader header;
     const uint8_t* payload = nullptr;
     const eNetworkPacketDecode decoded =
         MXDecodeNetworkPacket(packet, size, header, m_aInflateBuffer, payload);
     if (decoded == NETWORK_PACKET_INFLATE_FAILED)
     {
-        MXWarning("Network Packet Decompression Failed. Packet was dropped.");
+        WarnPeer(sender, "inflate",
+                 MXStringFormat("Network Packet Decompression Failed. Packet was dropped. (peer %s)", name));
         return;
     }
     if (decoded != NETWORK_PACKET_DECODED)
     {
-        MXWarning("A malformed network packet of %zu bytes was dropped.", size);
+        WarnPeer(sender, "malformed",
+                 MXStringFormat("A malformed network packet of %zu bytes from %s was dropped.", size, name));
         return;
     }
-    if (!sender)
-        return;
     sender->m_fSilence = 0.0f;
     const uint8_t control = header.m_ucFlags & NETWORK_PACKET_CONTROL_MASK;
     if (std::popcount(control) > 1)
     {
-        MXWarning("A network packet with several control flags (0x%02X) was dropped.", header.m_ucFlags);
+        WarnPeer(sender, "control flags",
+                 MXStringFormat("A network packet from %s with several control flags (0x%02X) was dropped.",
+                                name, header.m_ucFlags));
+        return;
+    }
+    // The members' datagrams that overtake the host's type table are read once it is here.
+    if (!control && !m_bIsHost && !m_bTypeTablesComplete)
+    {
+        HoldEarlyPacket(sender, packet, size);
         return;
     }
     if (header.m_ucFlags & NETWORK_PACKET_SEQUENCED)
     {
         if (header.m_ucAuthId != m_ucAuthId)
         {
-            MXWarning(
-                "Invalid Packet dropped. Packet did not have correct authentication ID (possibly queued data "
-                "from an older session).");
+            WarnPeer(sender, "authentication id",
+                     MXStringFormat("Invalid Packet dropped. Packet did not have correct authentication ID "
+                                    "(possibly queued data from an older session). (peer %s)",
+                                    name));
             return;
         }
         if (MXCheckNetworkSequence(sender->m_usSequence, header.m_usSequence) == NETWORK_SEQUENCE_REJECT)
         {
-            MXWarning("Invalid Packet dropped. Packet is either too old or from an unknown source.");
+            WarnPeer(
+                sender, "sequence",
+                MXStringFormat(
+                    "Invalid Packet dropped. Packet is either too old or from an unknown source. (peer %s)",
+                    name));
             return;
         }
     }
@@ -631,8 +667,8 @@ void MXPlatformServices_NetworkSession_Lan::HandlePacket(MXPlatformServices_Netw
             // Only the host starts a handshake; its id is the session's from now on.
             if (!IsFromHost(sender))
             {
-                MXWarningOn(kChannel, "A handshake from %s, who is not the host, was ignored",
-                            sender->m_strName.c_str());
+                WarnPeer(sender, "handshake",
+                         MXStringFormat("A handshake from %s, who is not the host, was ignored", name));
                 return;
             }
             m_ucAuthId = header.m_ucAuthId;
@@ -647,8 +683,8 @@ void MXPlatformServices_NetworkSession_Lan::HandlePacket(MXPlatformServices_Netw
     {
         if (m_bIsHost || !IsFromHost(sender))
         {
-            MXWarningOn(kChannel, "A type table from %s, who is not the host, was ignored",
-                        sender->m_strName.c_str());
+            WarnPeer(sender, "type table",
+                     MXStringFormat("A type table from %s, who is not the host, was ignored", name));
             return;
         }
         if (control == NETWORK_PACKET_SERVER_INFO)
@@ -673,7 +709,8 @@ void MXPlatformServices_NetworkSession_Lan::HandlePacket(MXPlatformServices_Netw
         std::unique_ptr<tServerTypeInfoPacket> info = DecodeControl<tServerTypeInfoPacket>(payload, length);
         if (!info || !m_pServerInfo || m_bTypeTablesComplete)
         {
-            MXWarningOn(kChannel, "A type table entry out of order was dropped");
+            WarnPeer(sender, "type table order",
+                     MXStringFormat("A type table entry out of order from %s was dropped", name));
             return;
         }
         std::vector<std::string> names;
@@ -705,10 +742,27 @@ void MXPlatformServices_NetworkSession_Lan::HandlePacket(MXPlatformServices_Netw
         sender->m_bReady = 1;
         tPlayerReadyToJoin ready;
         SendDatagram(nullptr, &ready, tPlayerReadyToJoin::GetReflectedDataType(), kReliable);
+        ReadHeldPackets();
         return;
     }
     if (control == NETWORK_PACKET_READY_TO_JOIN)
     {
+        // Each join step once per member: a repeated word would run the whole join again. The host also
+        // needs the member's handshake first, since only then can it have had the type table.
+        if (sender->m_bReady)
+        {
+            WarnPeer(
+                sender, "ready again",
+                MXStringFormat("%s said again that it is ready to join: ignored, a member joins once", name));
+            return;
+        }
+        if (m_bIsHost && !sender->m_bHandshakeDone)
+        {
+            WarnPeer(sender, "ready early",
+                     MXStringFormat("%s said it is ready to join before it answered the handshake: ignored",
+                                    name));
+            return;
+        }
         sender->m_bReady = 1;
         Notify(MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType(), sender, nullptr);
         return;
@@ -762,12 +816,62 @@ void MXPlatformServices_NetworkSession_Lan::HandleData(MXPlatformServices_Networ
     }
     MXIOStream_Memory stream(const_cast<uint8_t*>(payload), length);
     MXReflectedDataType* type = nullptr;
-    void* object =
-        MXReflectionInterface::GetInstance()->DeserializeNetwork(&stream, nullptr, nullptr, &type, true);
+    std::string problem;
+    void* object = MXReflectionInterface::GetInstance()->DeserializeNetwork(&stream, nullptr, nullptr, &type,
+                                                                            true, &problem);
+    const char* name = sender->m_strName.c_str();
+    if (!problem.empty())
+    {
+        if (object)
+            WarnPeer(sender, "emptied reference",
+                     MXStringFormat("A '%s' from %s was taken, but %s", type ? type->GetName() : "?", name,
+                                    problem.c_str()));
+        else
+            WarnPeer(sender, "undecodable",
+                     MXStringFormat("A datagram from %s was dropped: %s", name, problem.c_str()));
+    }
     if (!object || !type)
         return;
+    // Joins and drops are the session's own word, never a peer's.
+    if (type == MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType() ||
+        type == MXNetworkMessage_S2P_Player_Dropped::GetReflectedDataType())
+    {
+        WarnPeer(sender, std::string("local notice ") + type->GetName(),
+                 MXStringFormat("A '%s' from %s was ignored: only this session tells of joins and drops",
+                                type->GetName(), name));
+        DestroyObject(type, object);
+        return;
+    }
     Dispatch(sender, object, type);
     DestroyObject(type, object);
+}
+
+void MXPlatformServices_NetworkSession_Lan::HoldEarlyPacket(
+    MXPlatformServices_NetworkPlayerHandle_Lan* sender, const uint8_t* packet, size_t size)
+{
+    if (m_aHeldPackets.size() >= kMaxHeldPackets || m_HeldBytes + size > kMaxHeldBytes)
+    {
+        WarnPeer(sender, "held",
+                 MXStringFormat("Too many packets from %s before the host's type table: dropped",
+                                sender->m_strName.c_str()));
+        return;
+    }
+    m_aHeldPackets.push_back({sender->m_uqId, std::vector<uint8_t>(packet, packet + size)});
+    m_HeldBytes += size;
+}
+
+void MXPlatformServices_NetworkSession_Lan::ReadHeldPackets()
+{
+    std::vector<tHeldPacket> held;
+    held.swap(m_aHeldPackets);
+    m_HeldBytes = 0;
+    for (const tHeldPacket& packet : held)
+    {
+        // A member that went meanwhile has no word any more.
+        if (MXPlatformServices_NetworkPlayerHandle_Lan* peer = FindPeer(packet.m_uqSender);
+            peer && !m_bLeaving)
+            HandlePacket(peer, packet.m_aBytes.data(), packet.m_aBytes.size());
+    }
 }
 
 void MXPlatformServices_NetworkSession_Lan::Dispatch(MXPlatformNetworkPlayerHandle* sender, void* object,
@@ -821,14 +925,17 @@ void MXPlatformServices_NetworkSession_Lan::OnNetworkDatagram(MXPlatformNetworkP
         if (IsFromHost(sender) || (m_bIsHost && peer && id == peer->m_uqId))
             DropPlayer(id);
         else
-            MXWarningOn(kChannel, "%s may not drop player %llu: ignored",
-                        peer ? peer->m_strName.c_str() : "?", static_cast<unsigned long long>(id));
+            WarnPeer(sender, "drop",
+                     MXStringFormat("%s may not drop player %llu: ignored",
+                                    peer ? peer->m_strName.c_str() : "?",
+                                    static_cast<unsigned long long>(id)));
         return;
     }
     if (!IsFromHost(sender))
     {
-        MXWarningOn(kChannel, "A '%s' from %s, who is not the host, was ignored", type->GetName(),
-                    peer ? peer->m_strName.c_str() : "?");
+        WarnPeer(sender, std::string("not host ") + type->GetName(),
+                 MXStringFormat("A '%s' from %s, who is not the host, was ignored", type->GetName(),
+                                peer ? peer->m_strName.c_str() : "?"));
         return;
     }
     if (type == tSessionRestricted::GetReflectedDataType())

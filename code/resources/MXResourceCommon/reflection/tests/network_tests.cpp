@@ -502,7 +502,8 @@ TEST_F(NetworkSerialization, MalformedDatagramsAreDropped)
     auto* received = static_cast<MXNetTest_Packet*>(Receive(unknownActor, &type));
     ASSERT_NE(received, nullptr);
     EXPECT_EQ(received->m_pActor, nullptr);
-    EXPECT_EQ(log.Count(MX_LOG_WARNING, "Error in pContainer->m_ausServerToLocal"), 1);
+    // The warning says which object of which type, not the reader's insides.
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "names object 4660 of type 'MXNetTest_Actor', beyond the host's"), 1);
     DestroyReceived(received, type);
 
     // A caller that names the type it expects gets nothing decoded into its object from another type.

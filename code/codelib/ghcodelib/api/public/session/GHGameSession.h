@@ -182,6 +182,8 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     void RecordMobDeath(float damage0, float damage1, float damage2, float damage3, float time,
                         uint32_t category);
     // A death at the record's absolute time, kept with the time since the mission's first death.
+    // At most kMaxMobDeathRecords a mission; later ones are dropped with one warning.
+    static constexpr size_t kMaxMobDeathRecords = 4096;
     void AddMobDeathRecord(const GHGameSession_Datagram_P2S_MobDied& record);
     void ClearMobDeathRecords();
     const std::vector<GHGameSession_Datagram_P2S_MobDied>& GetMobDeathRecords() const { return m_aMobDeaths; }
@@ -316,6 +318,7 @@ private:
     float m_fTutorialTimer = 0.0f;
     float m_fStatsFlushTimer = 0.0f;
     std::vector<GHGameSession_Datagram_P2S_MobDied> m_aMobDeaths;
+    bool m_bMobDeathsFull = false;
     float m_fFirstMobDeathTime = 0.0f;
     float m_fLastMobDeath = 0.0f; // the largest offset from the first death
 

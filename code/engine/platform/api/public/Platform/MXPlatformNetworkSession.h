@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class MXReflectedDataType;
@@ -165,9 +167,18 @@ public:
     virtual void SessionHook19() {}
     virtual void SessionHook20() {}
 
+    // A peer's fault, logged (level 3) only the first time for that peer and cause: a broken or hostile
+    // peer repeats it with every packet. `cause` is a fixed text naming the kind of fault; `text` says what
+    // was wrong and names the peer. True when it was logged. Main thread.
+    bool WarnPeer(const MXPlatformNetworkPlayerHandle* peer, const std::string& cause,
+                  const std::string& text);
+
 protected:
     std::vector<MXPlatformNetworkSessionDestroyCallback*> m_apDestroyCallbacks;
     uint16_t m_usNetworkIdBase = 0;
+
+private:
+    std::set<std::pair<std::string, std::string>> m_aWarnedPeerCauses; // (peer name, cause)
 };
 
 class MXPlatformServices_NetworkSession_Lan final : public MXPlatformNetworkSession,
@@ -176,6 +187,10 @@ class MXPlatformServices_NetworkSession_Lan final : public MXPlatformNetworkSess
 {
 public:
     static constexpr float kSilenceLimit = 30.0f;
+    // What a joiner keeps of the members' packets until it has the host's type table: a second or two of
+    // their traffic.
+    static constexpr size_t kMaxHeldPackets = 1024;
+    static constexpr size_t kMaxHeldBytes = 4u << 20;
 
     // `matchmaking` is told when the session must be closed; `network` carries lobby and packets.
     MXPlatformServices_NetworkSession_Lan(uint64_t lobby, uint8_t isHost, uint32_t openLobbyType,
@@ -227,6 +242,11 @@ private:
     void HandlePacket(MXPlatformServices_NetworkPlayerHandle_Lan* sender, const uint8_t* packet, size_t size);
     void HandleData(MXPlatformServices_NetworkPlayerHandle_Lan* sender, const uint8_t* payload,
                     uint32_t length);
+    // A joiner keeps the members' packets that arrive before the host's type table and reads them once it
+    // is there; bounded.
+    void HoldEarlyPacket(MXPlatformServices_NetworkPlayerHandle_Lan* sender, const uint8_t* packet,
+                         size_t size);
+    void ReadHeldPackets();
     void Dispatch(MXPlatformNetworkPlayerHandle* sender, void* object, MXReflectedDataType* type);
     // The named types of a peer's table, or false (with a warning) when one is unknown or not a network type.
     bool ResolveTypes(const std::vector<std::string>& names, std::vector<MXReflectedDataType*>& out);
@@ -262,5 +282,12 @@ private:
     MXPlatformServices_Matchmaking_Lan* m_pMatchmaking;
     std::vector<uint8_t> m_aReceiveBuffer;
     std::vector<uint8_t> m_aInflateBuffer;
+    struct tHeldPacket
+    {
+        uint64_t m_uqSender = 0;
+        std::vector<uint8_t> m_aBytes;
+    };
+    std::vector<tHeldPacket> m_aHeldPackets;
+    size_t m_HeldBytes = 0;
     bool m_bLeaving = false;
 };

@@ -299,6 +299,8 @@ public:
 
     bool Failed() const { return m_bFailed; }
     const std::string& GetReason() const { return m_strReason; }
+    // The first cross-reference of a decoded datagram that had to be left empty; empty when none.
+    const std::string& GetEmptied() const { return m_strEmptied; }
     uint64_t Consumed() const { return m_uqPosition; }
 
 private:
@@ -490,9 +492,10 @@ private:
         MXXRefContainer* container = m_System.GetXRefContainer(const_cast<MXReflectedDataType*>(type));
         if (index >= container->m_ausServerToLocal.size())
         {
-            MXWarning(
-                "Error in pContainer->m_ausServerToLocal. Tried to access invalid item usServerId > size or "
-                "pContainer is nullptr");
+            if (m_strEmptied.empty())
+                m_strEmptied = MXStringFormat("it names object %u of type '%s', beyond the host's %zu: the "
+                                              "reference is left empty",
+                                              index, type->GetName(), container->m_ausServerToLocal.size());
             return nullptr;
         }
         const uint16_t local = container->m_ausServerToLocal[index];
@@ -720,6 +723,7 @@ private:
     MXStreamWindow& m_Window;
     uint64_t m_uqPosition = 0;
     bool m_bFailed = false;
+    std::string m_strEmptied;
     std::string m_strReason;
     int32_t m_iDepth = 0;
     std::vector<std::pair<void*, MXReflectedDataType*>> m_Created;
@@ -738,18 +742,31 @@ void MXReflectionSystem::SerializeNetwork(MXIOStream* stream, const void* object
 }
 
 void* MXReflectionSystem::DeserializeNetwork(MXIOStream* stream, void* target, MXReflectedDataType* type,
-                                             MXReflectedDataType** outType, bool withHeader)
+                                             MXReflectedDataType** outType, bool withHeader,
+                                             std::string* problem)
 {
     MXStreamWindow window(stream);
     MXNetworkReader reader(*this, window);
     void* object = reader.Read(target, type, outType, withHeader);
     window.SeekPast(reader.Consumed());
+    if (problem)
+        problem->clear();
     if (reader.Failed())
     {
-        MXWarning("Dropped a network datagram: %s", reader.GetReason().c_str());
+        if (problem)
+            *problem = reader.GetReason();
+        else
+            MXWarning("Dropped a network datagram: %s", reader.GetReason().c_str());
         if (outType)
             *outType = nullptr;
         return nullptr;
+    }
+    if (!reader.GetEmptied().empty())
+    {
+        if (problem)
+            *problem = reader.GetEmptied();
+        else
+            MXWarning("A network datagram was taken, but %s", reader.GetEmptied().c_str());
     }
     return object;
 }

@@ -58,7 +58,8 @@ public:
     void SerializeNetwork(MXIOStream* stream, const void* object, MXReflectedDataType* type,
                           bool withHeader) override;
     void* DeserializeNetwork(MXIOStream* stream, void* target, MXReflectedDataType* type,
-                             MXReflectedDataType** outType, bool withHeader) override;
+                             MXReflectedDataType** outType, bool withHeader,
+                             std::string* problem = nullptr) override;
     void SetNetworkTypeTable(const std::vector<tNetworkTypeRecord>& records) override;
 
     void QueuePendingXRef(void** slot, const char* name, const MXGuid& guid, MXReflectedDataType* type,

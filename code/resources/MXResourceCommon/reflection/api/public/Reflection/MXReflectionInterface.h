@@ -151,11 +151,14 @@ public:
                                       bool sortByGUID) = 0;
 
     // The network encoding (MXNetworkSerialization.cpp); both peers need identical declarations. A
-    // datagram that does not decode is dropped with a warning: DeserializeNetwork then returns null.
+    // datagram that does not decode is dropped: DeserializeNetwork then returns null. What was wrong (also a
+    // cross-reference left empty in a datagram that decoded) goes to `problem` when given, else to a
+    // warning: a session says once per peer what that peer's datagrams lack.
     virtual void SerializeNetwork(MXIOStream* stream, const void* object, MXReflectedDataType* type,
                                   bool withHeader) = 0;
     virtual void* DeserializeNetwork(MXIOStream* stream, void* target, MXReflectedDataType* type,
-                                     MXReflectedDataType** outType, bool withHeader) = 0;
+                                     MXReflectedDataType** outType, bool withHeader,
+                                     std::string* problem = nullptr) = 0;
     virtual void SetNetworkTypeTable(const std::vector<tNetworkTypeRecord>& records) = 0;
 
     // referrer: who holds the reference, for the warning when it resolves to nothing.
