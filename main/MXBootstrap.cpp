@@ -174,7 +174,13 @@ MXPlatformServiceLan* CreatePlatformServices(const char* commandLine)
     return services;
 }
 
-MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context)
+void RegisterCodeLibraries(MXPluginInitContext& context)
+{
+    MXCodeLib_Engine_RegisterTypes(context);
+    GHCodeLib_RegisterTypes(context);
+}
+
+MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context, bool withCodeLibraries)
 {
     if (!MXFileSystemInterface::GetInstance())
         MXFileSystemInterface::DoOneTimeInit();
@@ -192,8 +198,8 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context)
     system->RegisterDescriptor(MXResourceDescriptor_Core_AnimationClip::GetInstance());
     InitializeRenderApiPlugin(*system, context);
     MXSetResourceUpdateFunction([](MXResourceQueryInterface* resources) { return resources->Update(); });
-    MXCodeLib_Engine_RegisterTypes(context);
-    GHCodeLib_RegisterTypes(context);
+    if (withCodeLibraries)
+        RegisterCodeLibraries(context);
     return system;
 }
 

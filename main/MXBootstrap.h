@@ -13,9 +13,13 @@ class MXPlatformServiceLan;
 
 // The file system manager (made once per process) and the resource system on the project file
 // "..\project.xml" beside the data folder, for platform "linux" and render API "ogl". Fills the context's
-// resource views, registers the core resource types (core plug-in first) and the engine code library's,
-// and lets the frame loop update the system. The caller owns the system.
-MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context);
+// resource views, registers the core resource types (core plug-in first) and lets the frame loop update the
+// system. With withCodeLibraries it also registers the code libraries' types; the program registers them
+// itself after the message system, the platform services and the renderer (RegisterCodeLibraries). The
+// caller owns the system.
+MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context, bool withCodeLibraries = true);
+// The engine code library's types, then the game code library's: the bootstrap's last registrations.
+void RegisterCodeLibraries(MXPluginInitContext& context);
 
 // Brings the project's data into memory through the resource system's start-up phases: the resource table,
 // import of the types that import at start-up, the raw data of every resource (through the raw-data cache)

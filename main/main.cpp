@@ -82,7 +82,7 @@ int main(int argc, char** argv)
         MXReflectionInterface::DoOneTimeInit();
     MXPluginInitContext context;
     context.m_pReflection = MXReflectionInterface::GetInstance();
-    MXResourceSystem_Impl* resources = CreateResourceSystem(context);
+    MXResourceSystem_Impl* resources = CreateResourceSystem(context, false);
     context.AssertValid();
     MXMessageInterface::CreateMessageSystem();
     // Before the input process: its providers announce the devices to the platform services. Kept for the
@@ -94,6 +94,8 @@ int main(int argc, char** argv)
     MXInstallInputProviders_SDL();
     // The device the renderer process draws with; the window comes with the pipeline.
     CreateRenderer(context);
+    // The bootstrap's last registrations, after the services the code libraries' types may use.
+    RegisterCodeLibraries(context);
     MXFramework* framework = CreateFramework(context);
     // The data, the game session with the player's profile and settings, and the window (or the
     // offscreen target) the pipeline draws into with those settings.

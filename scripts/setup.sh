@@ -25,7 +25,8 @@ PACKAGES=(
     libopenal-dev
     # video: Ogg Theora clips with Vorbis sound (decoding, and encoding the sample clip)
     libogg-dev libtheora-dev libvorbis-dev
-    # interface movies: their scripts run on Duktape, their text shaped by HarfBuzz
+    # interface movies: their scripts run on Duktape (built from the source this package ships, with its
+    # timeout check on), their text shaped by HarfBuzz
     duktape-dev libharfbuzz-dev
     # a display for the windowed tests
     xvfb xauth

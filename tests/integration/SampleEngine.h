@@ -37,7 +37,7 @@ inline tSampleEngine BootSampleEngine(bool withPads = false, bool withGameSessio
         MXReflectionInterface::DoOneTimeInit();
     tSampleEngine engine;
     engine.m_Context.m_pReflection = MXReflectionInterface::GetInstance();
-    engine.m_pResources = CreateResourceSystem(engine.m_Context);
+    engine.m_pResources = CreateResourceSystem(engine.m_Context, false);
     MXMessageInterface::CreateMessageSystem();
     if (withPads)
     {
@@ -45,6 +45,7 @@ inline tSampleEngine BootSampleEngine(bool withPads = false, bool withGameSessio
         MXInstallInputProviders_SDL();
     }
     CreateRenderer(engine.m_Context);
+    RegisterCodeLibraries(engine.m_Context);
     engine.m_pFramework = CreateFramework(engine.m_Context);
     if (withGameSession)
         engine.m_pPipeline = InitializeGame(engine.m_pResources, engine.m_pFramework);

@@ -131,6 +131,11 @@ TEST_F(GameSessionStartupTest, TheProgramsStandardErrorHoldsNoWarningOnTheSample
         << program.m_strOutput;
     EXPECT_THAT(UnexpectedErrorEntries(errorFile), testing::IsEmpty());
     EXPECT_NE(program.m_strOutput.find("Platform user"), std::string::npos) << program.m_strOutput;
+    // The code libraries register last, after the message system, the platform services and the renderer:
+    // the first type the game's list declares prints after the platform's user line.
+    const std::size_t codeLibrary = program.m_strOutput.find("\nGHActorCode_SubChunkPrefab\n");
+    ASSERT_NE(codeLibrary, std::string::npos);
+    EXPECT_LT(program.m_strOutput.find("Platform user"), codeLibrary);
 }
 
 TEST_F(GameSessionStartupTest, AMusicVolumeOfFiftyIsHalfTheMusicGroupAndComesBackAtTheNextStart)

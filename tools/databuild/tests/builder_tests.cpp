@@ -13,6 +13,7 @@
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "ScopedEnv.h"
 #include "ScratchFolder.h"
 #include "gamestates/MXGameStatePreview.h"
 
@@ -183,7 +184,8 @@ TEST(DataBuilderTest, ImportsAndCooksWhatTheProgramDoesNotAndRemovesItWithItsSou
 }
 
 // A source its importer refuses fails the build naming the file and the reason; no cooked record is made
-// for the resource it would have been.
+// for the resource it would have been. In a folder built before, with the source deleted, the next build
+// succeeds and its copy in the game folder is gone.
 TEST(DataBuilderTest, ARefusedImportSourceFailsTheBuildNamingFileAndReason)
 {
     const struct
@@ -202,6 +204,7 @@ TEST(DataBuilderTest, ARefusedImportSourceFailsTheBuildNamingFileAndReason)
         const fs::path sources = scratch.Path() / "sources";
         const fs::path game = scratch.Path() / "game";
         WriteSources(sources);
+        ASSERT_EQ(RunBuilder(scratch, sources, game).m_iExitCode, 0);
         WriteFile(sources / c.m_szFile, c.m_strBytes);
         const tBuildRun run = RunBuilder(scratch, sources, game);
         EXPECT_EQ(run.m_iExitCode, 1);
@@ -210,6 +213,11 @@ TEST(DataBuilderTest, ARefusedImportSourceFailsTheBuildNamingFileAndReason)
         EXPECT_THAT(run.m_strErrors, HasSubstr(c.m_szReason));
         EXPECT_THAT(run.m_strOutput, testing::Not(HasSubstr("built, ")));
         EXPECT_FALSE(fs::exists(game / "data/cooked/linux/texture/bad.cookedtextureogl"));
+
+        fs::remove(sources / c.m_szFile);
+        const tBuildRun next = RunBuilder(scratch, sources, game);
+        EXPECT_EQ(next.m_iExitCode, 0) << next.m_strErrors;
+        EXPECT_FALSE(fs::exists(game / "data" / c.m_szFile));
     }
 }
 
@@ -561,4 +569,33 @@ TEST(DataBuilderTest, AnInstalledFontIsCopiedForTheFontMoviesAndAMovieTextureIsM
     tBuildRun refused = RunBuilder(scratch, sources, game);
     EXPECT_NE(refused.m_iExitCode, 0);
     EXPECT_THAT(refused.m_strErrors, HasSubstr("the source must be <fontfile family=\"...\"/>"));
+}
+
+// fontconfig offers its best font for any family: one of another family is refused. A family whose file
+// is OpenType keeps the file name the font movies open. The machine's fonts are replaced by a folder of
+// the test's own for the builder it starts.
+TEST(DataBuilderTest, AFontFamilyThatIsNotInstalledIsRefusedAndAnOpenTypeFileKeepsTheMoviesName)
+{
+    tScratchFolder scratch;
+    const fs::path sources = scratch.Path() / "sources";
+    const fs::path game = scratch.Path() / "game";
+    WriteSources(sources);
+    WriteFile(sources / "fonts/Sans.xml", "<fontfile family=\"No Such Family\"/>\n");
+    tBuildRun refused = RunBuilder(scratch, sources, game);
+    EXPECT_NE(refused.m_iExitCode, 0);
+    EXPECT_THAT(refused.m_strErrors, HasSubstr("no font of the family 'No Such Family' was found"));
+
+    const fs::path fonts = scratch.Path() / "otf";
+    fs::create_directories(fonts);
+    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", fonts / "DejaVuSans.otf");
+    WriteFile(scratch.Path() / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts.string() +
+                                                 "</dir><cachedir>" + (scratch.Path() / "cache").string() +
+                                                 "</cachedir></fontconfig>\n");
+    tScopedEnv config("FONTCONFIG_FILE", (scratch.Path() / "fonts.conf").string());
+    WriteFile(sources / "fonts/Sans.xml", "<fontfile family=\"DejaVu Sans\"/>\n");
+    tBuildRun built = RunBuilder(scratch, sources, game);
+    ASSERT_EQ(built.m_iExitCode, 0) << built.m_strErrors;
+    EXPECT_EQ(ReadFile(game / "data/import/common/interface/fonts/sans.ttf"),
+              ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    EXPECT_FALSE(fs::exists(game / "data/import/common/interface/fonts/sans.otf"));
 }

@@ -637,18 +637,34 @@ TEST(MetaUpgrades, ATableRoundTripsWithFourEmbeddedUpgradesEachFoundByGuid)
               nullptr);
 }
 
+namespace
+{
+// Counts how often it is destroyed.
+class tCountedMajorUpgrade : public GHProjectData_UpgradeMajor
+{
+public:
+    explicit tCountedMajorUpgrade(int& destroyed) : m_iDestroyed(destroyed) {}
+    ~tCountedMajorUpgrade() override { ++m_iDestroyed; }
+
+private:
+    int& m_iDestroyed;
+};
+} // namespace
+
 TEST(MetaUpgrades, ATableFreesAnObjectListedTwiceOnce)
 {
     UpgradeTestTypes();
+    int destroyed = 0;
     auto* table = new GHProjectData_UpgradesTopLevel;
-    auto* major = new GHProjectData_UpgradeMajor;
+    auto* major = new tCountedMajorUpgrade(destroyed);
     table->m_apMajorUpgrades.push_back(major);
     table->m_apMajorUpgrades.push_back(nullptr);
     table->m_apMajorUpgrades.push_back(major);
     table->m_apMetaUpgrades.push_back(new GHProjectData_MetaUpgrade);
     table->m_apMajorPWUpgrades.push_back(new GHProjectData_UpgradeMajorPrimaryWeapon);
     table->m_apMajorSWUpgrades.push_back(new GHProjectData_UpgradeMajorSecondaryWeapon);
-    delete table; // a second delete of the major would stop the sanitizer here
+    delete table;
+    EXPECT_EQ(destroyed, 1);
 }
 
 TEST(MetaUpgrades, ANewMetaUpgradeAndTheClassesCreatedByName)

@@ -91,6 +91,7 @@ std::unique_ptr<MXOpenALDevice> MXOpenALDevice::Open(const tOpenALDeviceSettings
     device->m_bHasMSADPCM = alIsExtensionPresent("AL_SOFT_MSADPCM") == AL_TRUE &&
                             alIsExtensionPresent("AL_SOFT_block_alignment") == AL_TRUE;
     device->m_bHasFloat32 = alIsExtensionPresent("AL_EXT_FLOAT32") == AL_TRUE;
+    device->m_bHasLoopPoints = alIsExtensionPresent("AL_SOFT_loop_points") == AL_TRUE;
     device->m_bHasSpatialize = alIsExtensionPresent("AL_SOFT_source_spatialize") == AL_TRUE;
     if (device->m_bHasDeferred)
     {

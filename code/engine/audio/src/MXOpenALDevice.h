@@ -43,6 +43,7 @@ public:
     bool m_bHasDeferred = false;
     bool m_bHasMSADPCM = false;
     bool m_bHasFloat32 = false;
+    bool m_bHasLoopPoints = false;
     bool m_bHasSpatialize = false;
     bool m_bHasDisconnect = false;
 

@@ -318,6 +318,17 @@ uint32_t MXOpenALLibraryWrapper::GetBuffer(MXOpenALWaveData& data)
                     static_cast<int>(format.m_uFormatTag));
         return 0;
     }
+    // A looped sound turns at the last counted frame, not after the last block's padding.
+    const uint32_t blockFrames = blockAlignment ? bytes / format.m_uBlockAlign * format.m_uSamples : 0;
+    if (blockFrames && data.m_bHasFact && data.m_ulFactFrames > 0 && data.m_ulFactFrames < blockFrames &&
+        m_pDevice->m_bHasLoopPoints)
+    {
+        const ALint points[2] = {0, static_cast<ALint>(data.m_ulFactFrames)};
+        alBufferiv(buffer, AL_LOOP_POINTS_SOFT, points);
+        if (alGetError() != AL_NO_ERROR)
+            MXWarningOn("Audio", "The sample '%s' loops over the padding of its last block",
+                        data.m_strSampleName.c_str());
+    }
     data.m_uBuffer = buffer;
     return buffer;
 }

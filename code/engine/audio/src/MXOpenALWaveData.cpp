@@ -105,7 +105,10 @@ uint32_t MXOpenALWaveData::GetFrameCount() const
     if (tag == AUDIO_FORMAT_PCM || tag == AUDIO_FORMAT_IEEE_FLOAT)
         return m_ulAudioBytes / m_Format.m_uBlockAlign;
     if (tag == AUDIO_FORMAT_MSADPCM)
-        return (m_ulAudioBytes / m_Format.m_uBlockAlign) * m_Format.m_uSamples;
+    {
+        const uint32_t blocks = (m_ulAudioBytes / m_Format.m_uBlockAlign) * m_Format.m_uSamples;
+        return m_bHasFact && m_ulFactFrames < blocks ? m_ulFactFrames : blocks;
+    }
     return 0;
 }
 
@@ -174,6 +177,15 @@ bool MXOpenALWaveHelper::GetWaveFormatFromMemory(const uint8_t* image, std::size
             hasData = true;
             if (record->m_bHasFormat)
                 return true;
+        }
+        else if (id == FourCC("fact"))
+        {
+            // The first whole one counts; its frames end the sound before the last block's padding.
+            if (fits && chunkSize >= 4 && !record->m_bHasFact)
+            {
+                record->m_bHasFact = true;
+                record->m_ulFactFrames = Read32(payload);
+            }
         }
         else if (id == FourCC("spil"))
         {

@@ -6,6 +6,7 @@
 #include "Audio/MXSoundDatabases.h"
 #include "Foundation/MXError.h"
 #include "Foundation/MXRandom.h"
+#include "Framework/MXUserMusic.h"
 #include "MXAudioClock.h"
 
 #include <algorithm>
@@ -507,9 +508,8 @@ void MXSoundPlaybackManager::Update()
 
 void MXSoundPlaybackManager::UpdateBackgroundMusicMute()
 {
-    // The platform's own music player is not offered on this system: nothing is playing there, so the
-    // listed groups stay muted as the rule says.
-    const bool userMusicPlaying = false;
+    const MXUserMusicPlayingQuery query = MXGetUserMusicPlayingQuery();
+    const bool userMusicPlaying = query && query();
     for (const std::string& name : m_astrBackgroundMusicGroups)
     {
         MXProjectData_Core_Raw_AudioVolumeGroup* group = m_pSoundDatabase->FindVolumeGroup(name.c_str());

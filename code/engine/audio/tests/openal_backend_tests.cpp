@@ -2,11 +2,15 @@
 // handles go stale, a lost device is restarted (loops and streams survive, one-shots end) and a failed
 // restart leaves the program silent but running.
 #include "Audio/MXAudioPlayers.h"
+#include "Audio/MXOpenALWaveData.h"
 #include "AudioTestSupport.h"
 #include "MXOpenALAudioStream.h"
 #include "MXOpenALEffects.h"
 #include "MXOpenALSoundInstance.h"
 #include "TestLog.h"
+
+#include <AL/al.h>
+#include <AL/alext.h>
 
 using namespace audiotest;
 
@@ -38,6 +42,55 @@ TEST_F(OpenALBackEnd, A2DSoundIsRenderedAndReportsItsEnd)
     EXPECT_EQ(Playback()->FindSoundHandle(playId), 0u);
     EXPECT_TRUE(OpenAL()->IsFinished(handle));
     EXPECT_LT(Render(1024).Peak(), 1e-4f);
+}
+
+// Two mono MS-ADPCM blocks of 256 bytes (2 x 500 frames) of which the fact chunk counts 700: the buffer
+// loops at frame 700, not over the second block's padding.
+TEST_F(OpenALBackEnd, AnMsAdpcmSampleLoopsAtItsFactCount)
+{
+    std::vector<uint8_t> image;
+    const auto u16 = [&](uint32_t v) { image.insert(image.end(), {uint8_t(v), uint8_t(v >> 8)}); };
+    const auto u32 = [&](uint32_t v)
+    {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    const auto id = [&](const char* text) { image.insert(image.end(), text, text + 4); };
+    id("RIFF");
+    u32(4 + 8 + 50 + 12 + 8 + 512);
+    id("WAVE");
+    id("fmt ");
+    u32(50);
+    for (const uint32_t v : {2u, 1u})
+        u16(v);
+    u32(22050);
+    u32(11155);
+    for (const uint32_t v : {256u, 4u, 32u, 500u, 7u})
+        u16(v);
+    for (const int v : {256, 0, 512, -256, 0, 0, 192, 64, 240, 0, 460, -208, 392, -232})
+        u16(static_cast<uint16_t>(v));
+    id("fact");
+    u32(4);
+    u32(700);
+    id("data");
+    u32(512);
+    for (int block = 0; block < 2; ++block)
+    {
+        image.push_back(0); // predictor
+        u16(16);            // delta
+        u16(0);
+        u16(0);
+        image.insert(image.end(), 256 - 7, 0x11);
+    }
+    MXOpenALWaveData record;
+    ASSERT_TRUE(MXOpenALWaveHelper::GetWaveFormatFromMemory(image.data(), image.size(), &record));
+    EXPECT_EQ(record.GetFrameCount(), 700u);
+    const uint32_t buffer = OpenAL()->GetBuffer(record);
+    ASSERT_NE(buffer, 0u);
+    ALint points[2] = {-1, -1};
+    alGetBufferiv(buffer, AL_LOOP_POINTS_SOFT, points);
+    EXPECT_EQ(points[0], 0);
+    EXPECT_EQ(points[1], 700);
 }
 
 TEST_F(OpenALBackEnd, AStaleHandleFailsAndReadsFinished)

@@ -5,6 +5,7 @@
 #include "Audio/MXSoundDatabases.h"
 #include "AudioTestSupport.h"
 #include "Foundation/MXRandom.h"
+#include "Framework/MXUserMusic.h"
 #include "TestLog.h"
 #include "TypeManager/MXTypeManager.h"
 
@@ -205,6 +206,27 @@ TEST_F(PlaybackRules, VolumeGroupsByNameAndGroupFades)
     EXPECT_EQ(fx.m_fVolumeMultiplier, 0.5f);
     EXPECT_TRUE(m_pProcess->VolumeGroupFadeOut("FX_TEST", 0.0f, 0));
     EXPECT_EQ(fx.m_fVolumeMultiplier, 0.0f);
+}
+
+// The listed groups are silent while the platform's music player is silent, audible while it plays.
+TEST_F(PlaybackRules, BackgroundMusicGroupsFollowThePlatformsMusicPlayer)
+{
+    MXProjectData_Core_Raw_AudioVolumeGroup bgm;
+    bgm.m_strName = "BGM_TEST";
+    m_pProcess->AddBackgroundMusicVolumeGroup("BGM_TEST");
+    static bool s_bPlaying = false;
+    const MXUserMusicPlayingQuery saved = MXGetUserMusicPlayingQuery();
+    MXSetUserMusicPlayingQuery([] { return s_bPlaying; });
+    for (const bool playing : {true, false, true})
+    {
+        s_bPlaying = playing;
+        Playback()->UpdateBackgroundMusicMute();
+        EXPECT_EQ(bgm.m_bMuted, !playing) << playing;
+    }
+    MXSetUserMusicPlayingQuery(nullptr);
+    Playback()->UpdateBackgroundMusicMute();
+    EXPECT_TRUE(bgm.m_bMuted) << "no platform: not playing";
+    MXSetUserMusicPlayingQuery(saved);
 }
 
 TEST_F(PlaybackRules, InterfaceBasics)

@@ -74,14 +74,46 @@ TEST(WaveData, FormatAfterDataAndSkippedChunks)
 {
     MXTestLogInterface log;
     tImage image;
-    image.Riff().Chunk("LIST", 5).Data(6).Chunk("fact", 4).PcmFormat();
+    image.Riff().Chunk("LIST", 5).Data(6).Id("fact").U32(4).U32(3).PcmFormat();
     MXOpenALWaveData record;
     ASSERT_TRUE(image.Parse(record));
     EXPECT_EQ(record.m_ulAudioBytes, 6u);
     EXPECT_EQ(record.m_Format.m_ulSamplesPerSec, 22050u);
-    // One warning per unknown chunk; "seek"/"smpl"/"wsmp" pass silently.
+    // One warning per unknown chunk; "seek"/"smpl"/"wsmp" pass silently and "fact" is read.
     EXPECT_EQ(log.Count(3, "fourcc-code: LIST"), 1);
-    EXPECT_EQ(log.Count(3, "fourcc-code: fact"), 1);
+    EXPECT_EQ(log.Count(3, "fourcc-code: fact"), 0);
+    EXPECT_TRUE(record.m_bHasFact);
+    EXPECT_EQ(record.m_ulFactFrames, 3u);
+}
+
+// Two mono MS-ADPCM blocks of 256 bytes hold 2 x 500 frames; the fact chunk says 700 are sound.
+TEST(WaveData, AnMsAdpcmSoundEndsAtItsFactCountNotAtItsPadding)
+{
+    const auto adpcm = [](bool fact, uint32_t frames)
+    {
+        tImage image;
+        image.Riff().Id("fmt ").U32(20).U16(2).U16(1).U32(22050).U32(11155).U16(256).U16(4).U16(2).U16(500);
+        if (fact)
+            image.Id("fact").U32(4).U32(frames);
+        return image.Data(512);
+    };
+    const struct
+    {
+        const char* m_szName;
+        tImage m_Image;
+        uint32_t m_ulFrames;
+    } cases[] = {
+        {"fact 700", adpcm(true, 700), 700},
+        {"no fact", adpcm(false, 0), 1000},
+        {"fact beyond the blocks", adpcm(true, 5000), 1000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        MXOpenALWaveData record;
+        ASSERT_TRUE(c.m_Image.Parse(record));
+        EXPECT_EQ(record.GetFrameCount(), c.m_ulFrames);
+    }
 }
 
 TEST(WaveData, LeadingOnesAreSkipped)

@@ -145,6 +145,43 @@ TEST_F(MovieFontTest, ShapedTextStaysInsideItsFieldAndWrapsAtSpaces)
     EXPECT_GT(covered, 0u) << "the S's stroke";
 }
 
+// DejaVu Sans Mono has no Hebrew; DejaVu Sans has; no installed font has CJK ideographs.
+TEST_F(MovieFontTest, CharactersTheFontLacksComeFromAnInstalledFontAndOneNoFontHasWarnsOnce)
+{
+    std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
+    const std::vector<uint8_t> mono(std::istreambuf_iterator<char>(file), {});
+    ASSERT_GT(mono.size(), 1000u);
+    MXTestLog log;
+    MXMovieFontLibrary fonts;
+    ASSERT_TRUE(fonts.AddFont("Mono", mono));
+    ASSERT_TRUE(fonts.AddFont("Sans", m_acFace));
+    tMovieTextLayout layout;
+    layout.m_fWidth = 400.0f;
+    layout.m_fHeight = 100.0f;
+    layout.m_fPixelSize = 24.0f;
+    const auto size = [](const tInterfaceGlyph& glyph)
+    { return glyph.m_avCorners[2] - glyph.m_avCorners[0]; };
+
+    std::vector<tInterfaceGlyph> mixed, alef, box;
+    ASSERT_TRUE(fonts.LayOutText(u"M\u05D0M", "Mono", layout, mixed));
+    ASSERT_TRUE(fonts.LayOutText(u"\u05D0", "Sans", layout, alef));
+    ASSERT_EQ(mixed.size(), 3u);
+    ASSERT_EQ(alef.size(), 1u);
+    EXPECT_EQ(size(mixed[1]).x, size(alef[0]).x) << "the alef is DejaVu Sans's, not an empty box";
+    EXPECT_EQ(size(mixed[1]).y, size(alef[0]).y);
+    EXPECT_LT(mixed[0].m_avCorners[1].x, mixed[1].m_avCorners[0].x + 1.0f);
+    EXPECT_LT(mixed[1].m_avCorners[1].x, mixed[2].m_avCorners[0].x + 1.0f) << "the pen moves on past it";
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "No installed font has the character"), 0);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        box.clear();
+        ASSERT_TRUE(fonts.LayOutText(u"\u4E00", "Mono", layout, box));
+        EXPECT_EQ(box.size(), 1u) << "the empty box is drawn";
+    }
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "No installed font has the character U+4E00"), 1);
+}
+
 TEST_F(MovieFontTest, AFontMovieGivesTheDefaultFontAndBadFontsOrFontMoviesWarn)
 {
     WriteInterfaceFile("fonts/test_sans.ttf", std::string(m_acFace.begin(), m_acFace.end()));

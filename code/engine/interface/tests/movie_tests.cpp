@@ -148,6 +148,40 @@ function Hog() { var s = "x"; for (;;) s = s + s; }
     EXPECT_TRUE(m_Log.Contains(MX_LOG_WARNING, "script error in Hog"));
 }
 
+// Endless loops where the movie loads, in a method, in a frame script and in a handler: each call is
+// stopped after the time limit with a warning naming the movie and what ran, and the movie still answers.
+TEST_F(MovieTest, AScriptThatNeverReturnsIsStoppedAndNamedAndTheMovieGoesOn)
+{
+    MXMovie::SetScriptTimeLimit(0.2);
+    auto movie = Make(R"(<movie framerate="10">
+  <clip name="spin" frames="2"><frame number="2"><![CDATA[for (;;) {}]]></frame></clip>
+  <button name="b" width="10" height="10"/>
+  <script><![CDATA[
+function Spin() { for (;;) { try { while (true) {} } catch (e) {} } }
+function Fine() { return 3; }
+b.onRelease = function() { for (var i = 0; ; ++i) {} };
+var started = 1;
+while (started) {}
+]]></script>
+</movie>)");
+    ASSERT_TRUE(movie);
+    EXPECT_TRUE(
+        m_Log.Contains(MX_LOG_WARNING, "script error in running: it ran longer than 0.2 s and was stopped"));
+    EXPECT_FALSE(movie->Invoke("", "Spin", nullptr, 0)) << "a script catching the stop is stopped anyway";
+    EXPECT_TRUE(m_Log.Contains(MX_LOG_WARNING, "panel.gfx:5: script error in Spin: it ran longer than"));
+    MXMovieValue result;
+    ASSERT_TRUE(movie->Invoke("", "Fine", nullptr, 0, &result));
+    EXPECT_EQ(result.m_slValue, 3);
+    movie->SetViewport(640, 360);
+    movie->HandleMouseButton(0, true, 2, 2);
+    movie->HandleMouseButton(0, false, 2, 2);
+    EXPECT_TRUE(m_Log.Contains(MX_LOG_WARNING, "script error in onRelease: it ran longer than"));
+    movie->Advance(0.1f, 0, false);
+    EXPECT_TRUE(m_Log.Contains(MX_LOG_WARNING, "script error in a frame script: it ran longer than"));
+    ASSERT_TRUE(movie->Invoke("", "Fine", nullptr, 0, &result));
+    MXMovie::SetScriptTimeLimit(MXMovie::kDefaultScriptTimeLimit);
+}
+
 TEST_F(MovieTest, MembersDisplayInfoTextAndStage)
 {
     auto movie = Make();
@@ -268,7 +302,7 @@ TEST_F(MovieTest, KeysAndAClickOnTheButtonCallOutThroughTheHandler)
     EXPECT_EQ(m_Calls.m_aCalls[0].m_aValues[0].m_strText, "ok");
     // Pressed on the button, released elsewhere: no click.
     movie->HandleMouseButton(0, true, x, y);
-    movie->HandleMouseButton(0, false, 5, 5);
+    movie->HandleMouseButton(0, false, 2, 2);
     EXPECT_EQ(m_Calls.m_aCalls.size(), 1u);
 
     movie->HandleKey(40, true);

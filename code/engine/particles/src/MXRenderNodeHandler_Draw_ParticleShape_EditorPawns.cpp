@@ -347,11 +347,19 @@ MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::GetSystemRenderData(
     MXRenderInterface* pInterface, const MXProjectData_Core_Raw_ParticleData* pData)
 {
     auto [it, added] = m_mapSystemRenderData.try_emplace(pData);
-    if (!added)
+    if (!added && std::equal(it->second->m_apLayerSources.begin(), it->second->m_apLayerSources.end(),
+                             pData->m_apLayers.begin(), pData->m_apLayers.end()))
+    {
+        it->second->m_uqLastSeenFrame = m_uqCollectFrame;
         return it->second.get();
+    }
+    if (!added)
+        m_apRetiredRenderData.push_back(std::move(it->second));
     it->second = std::make_unique<tSystemRenderData>();
     tSystemRenderData& system = *it->second;
     system.m_pData = pData;
+    system.m_apLayerSources.assign(pData->m_apLayers.begin(), pData->m_apLayers.end());
+    system.m_uqLastSeenFrame = m_uqCollectFrame;
     system.m_aLayers.resize(pData->m_apLayers.size());
     for (size_t i = 0; i < pData->m_apLayers.size(); ++i)
     {
@@ -398,6 +406,7 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::CollectDrawItems(
     const MXVector3& vCameraPosition)
 {
     m_aDrawItems.clear();
+    ++m_uqCollectFrame;
     for (const MXProjectData_Core_Raw_RenderPass::tParticleEntry& entry : entries)
     {
         const auto* effect = static_cast<const MXParticleEffect*>(entry.m_pParticle);
@@ -430,6 +439,17 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::CollectDrawItems(
     // Farthest first, so nearer particles blend over farther ones.
     std::stable_sort(m_aDrawItems.begin(), m_aDrawItems.end(),
                      [](const tDrawItem& a, const tDrawItem& b) { return a.m_fSortKey > b.m_fSortKey; });
+    // Systems unseen for long are forgotten without reading their data, which may be freed.
+    for (auto it = m_mapSystemRenderData.begin(); it != m_mapSystemRenderData.end();)
+    {
+        if (it->second->m_uqLastSeenFrame + kForgetAfterFrames < m_uqCollectFrame)
+        {
+            m_apRetiredRenderData.push_back(std::move(it->second));
+            it = m_mapSystemRenderData.erase(it);
+        }
+        else
+            ++it;
+    }
 }
 
 void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::PlanDraws(uint8_t* pVertices)
@@ -515,8 +535,15 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::OnTask_Update(MXRenderI
     if (!m_pVertexBuffer)
         return;
     LookUpPasses();
-    // A system met before its passes were loaded takes them now.
+    MXVector3 position;
+    m_pCamera->GetPosition(position);
+    CollectDrawItems(pInterface, renderPass->GetNextSlot().m_aParticles, m_pCamera->GetFrustum(), position);
+    // A system met before its passes were loaded takes them now; only systems of this frame, whose data
+    // is alive.
     for (auto& [data, system] : m_mapSystemRenderData)
+    {
+        if (system->m_uqLastSeenFrame != m_uqCollectFrame)
+            continue;
         for (size_t i = 0; i < system->m_aLayers.size() && i < data->m_apLayers.size(); ++i)
         {
             tLayerRenderData& layer = system->m_aLayers[i];
@@ -529,9 +556,7 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::OnTask_Update(MXRenderI
                 layer.m_Main.m_apTextures[slot] = layer.m_pDiffuse;
             CreateLayerConstants(pInterface, layer.m_Main, *data->m_apLayers[i]);
         }
-    MXVector3 position;
-    m_pCamera->GetPosition(position);
-    CollectDrawItems(pInterface, renderPass->GetNextSlot().m_aParticles, m_pCamera->GetFrustum(), position);
+    }
     auto* vertices = static_cast<uint8_t*>(m_pVertexBuffer->LockData(pInterface));
     PlanDraws(vertices);
     if (vertices)

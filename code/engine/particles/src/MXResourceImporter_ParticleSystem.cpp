@@ -9,7 +9,9 @@
 #include "Toolbox/MXToolbox.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -53,10 +55,30 @@ static_assert(std::size(kPsEmitterTypes) == PARTICLE_EMITTER_TYPE_COUNT);
 static_assert(std::size(kPsConeModes) == PARTICLE_EMITTER_CONE_COUNT);
 static_assert(std::size(kPsTopologies) == PARTICLE_TYPE_COUNT);
 
+// The source being read, for warnings about its values (importers may run on several threads).
+thread_local const char* t_szPsSource = "";
+
+// A value that is no finite number would make every particle of the layer non-finite: the member keeps
+// its value, with a warning naming the source, the element and the attribute.
+void PsWarnNotFinite(const tPsNode* node, const char* name, const char* text)
+{
+    MXWarning("Particle source '%s': \"%s\" of <%s> is \"%s\", not a finite number: the value is ignored",
+              t_szPsSource, name, node ? node->name() : "", text);
+}
+
 void PsReadFloat(const tPsNode* node, const char* name, float& out)
 {
-    if (const char* text = PsAttr(node, name))
-        out = MXStringToFloat(text);
+    const char* text = PsAttr(node, name);
+    if (!text)
+        return;
+    char* end = nullptr;
+    const float value = std::strtof(text, &end);
+    if (end == text || !std::isfinite(value))
+    {
+        PsWarnNotFinite(node, name, text);
+        return;
+    }
+    out = value;
 }
 
 void PsReadBool(const tPsNode* node, const char* name, bool& out)
@@ -80,6 +102,12 @@ void PsReadFloats(const tPsNode* node, const char* name, const char* format, flo
         float v[3] = {*a, *b, c ? *c : 0.0f};
         const int read =
             c ? std::sscanf(text, format, &v[0], &v[1], &v[2]) : std::sscanf(text, format, &v[0], &v[1]);
+        for (int i = 0; i < read; ++i)
+            if (!std::isfinite(v[i]))
+            {
+                PsWarnNotFinite(node, name, text);
+                return;
+            }
         if (read >= 1)
             *a = v[0];
         if (read >= 2)
@@ -406,10 +434,22 @@ void* MXResourceImporter_ParticleSystem::ConvertToRaw(void*&, MXResource*, MXIOS
         return currentRaw;
     }
 
+    struct tSourceName
+    {
+        explicit tSourceName(const char* name) { t_szPsSource = name; }
+        ~tSourceName() { t_szPsSource = ""; }
+    } sourceName(name.c_str());
     auto system = std::make_unique<MXProjectData_Core_Raw_ParticleSystem>();
+    uint32_t layers = 0;
     for (const tPsNode* layerNode = root->first_node("particlelayer"); layerNode;
          layerNode = layerNode->next_sibling("particlelayer"))
     {
+        if (++layers > kMaxLayers)
+        {
+            MXWarning("Particle source '%s' has more than %u layers: the rest are left out", name.c_str(),
+                      kMaxLayers);
+            break;
+        }
         auto layer = std::make_unique<MXProjectData_Core_Raw_ParticleLayer>();
         PsReadDescription(layerNode, *layer);
         PsReadEmitter(layerNode, *layer, name.c_str());

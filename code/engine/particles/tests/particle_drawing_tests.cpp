@@ -116,6 +116,37 @@ TEST(ParticleDrawing, FartherEffectsDrawFirstAndLayersOfOneEffectInLayerOrder)
     EXPECT_GT(log.Count(MX_LOG_WARNING, "Failed to find particle texture 'particles\\'"), 0);
 }
 
+// The pass caches per system: a system no effect draws any more is forgotten after a while (its data may be
+// freed), and data replaced with other layers is not taken for the old.
+TEST(ParticleDrawing, CachedSystemsAreForgottenWhenUnusedAndRebuiltWhenTheirLayersChange)
+{
+    MXTestLogInterface log;
+    auto kept = HalfFilledSystem({100.0f});
+    auto gone = HalfFilledSystem({100.0f, 100.0f});
+    tDrawnEffect keptEffect(kept.get(), MXVector3(0, 0, 100));
+    tParticleView view;
+    tParticleDrawHandler handler;
+    {
+        tDrawnEffect goneEffect(gone.get(), MXVector3(0, 0, 200));
+        view.Collect(handler, {&keptEffect.m_Effect, &goneEffect.m_Effect});
+        EXPECT_EQ(handler.GetCachedSystemCount(), 2u);
+    }
+    const MXProjectData_Core_Raw_ParticleData* goneData = gone->m_pEffect;
+    gone.reset();
+    for (uint64_t frame = 0; frame < tParticleDrawHandler::kForgetAfterFrames; ++frame)
+        view.Collect(handler, {&keptEffect.m_Effect});
+    EXPECT_EQ(handler.GetCachedSystemCount(), 2u) << "kept for a while";
+    view.Collect(handler, {&keptEffect.m_Effect});
+    EXPECT_EQ(handler.GetCachedSystemCount(), 1u) << "then forgotten without reading its data";
+    (void)goneData;
+
+    // The same data object with a layer more: its cache is made anew.
+    auto* extra = new MXProjectData_Core_Raw_ParticleLayer;
+    extra->PostLoad();
+    kept->m_pEffect->m_apLayers.push_back(extra);
+    EXPECT_EQ(handler.GetSystemRenderData(nullptr, kept->m_pEffect)->m_aLayers.size(), 2u);
+}
+
 TEST(ParticleDrawing, OnlyLocalSpaceSystemsOutsideTheViewAreKept)
 {
     MXTestLogInterface log;

@@ -235,6 +235,55 @@ TEST(ParticleSource, OutOfRangeValuesAreRefusedAndHugeCurvesCapped)
     EXPECT_EQ(OnlyLayer(inRange).m_eTransp, PARTICLE_TRANSPARENCY_ADDITIVE);
 }
 
+// Values that are no finite number keep the member as it was, each with a warning naming the attribute;
+// a layer past the limit is left out with one warning.
+TEST(ParticleSource, NonFiniteValuesAreRefusedByNameAndLayersAreLimited)
+{
+    const MXProjectData_Core_Raw_ParticleLayer defaults;
+    const struct
+    {
+        const char* m_szSource;
+        const char* m_szAttribute;
+        std::function<bool(const MXProjectData_Core_Raw_ParticleLayer&)> m_fnKept;
+    } cases[] = {
+        {R"(<particles><physics gravity="0,nan,-9.8"/></particles>)",
+         "\"gravity\" of <physics> is \"0,nan,-9.8\"",
+         [&](const auto& l)
+         { return l.m_vGravity.y == defaults.m_vGravity.y && std::isfinite(l.m_vGravity.z); }},
+        {R"(<defaultemitter><direction coneangle="0, inf"/></defaultemitter>)", "\"coneangle\"",
+         [&](const auto& l) { return l.m_Emitter.m_fConeAngle == defaults.m_Emitter.m_fConeAngle; }},
+        {R"(<group localori="-inf,0,0"/>)", "\"localori\"",
+         [&](const auto& l) { return l.m_vLocalOri.x == defaults.m_vLocalOri.x; }},
+        {R"(<group localpos="1,2,NAN"/>)", "\"localpos\"",
+         [&](const auto& l) { return l.m_vLocalPos.x == defaults.m_vLocalPos.x; }},
+        {R"(<group tcurvetime="nan"/>)", "\"tcurvetime\" of <group> is \"nan\"",
+         [&](const auto& l) { return l.m_fTransformationCurveTime == defaults.m_fTransformationCurveTime; }},
+        {R"(<particles><physics emitterspeed="1e999"/></particles>)", "\"emitterspeed\"",
+         [&](const auto& l) { return l.m_fApplyEmitterSpeed == defaults.m_fApplyEmitterSpeed; }},
+        {R"(<group><lifetime average="inf" variation="1"/></group>)", "\"average\" of <lifetime>",
+         [&](const auto& l) { return l.m_GroupLifeTime.m_fAverage == defaults.m_GroupLifeTime.m_fAverage; }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szSource);
+        MXTestLog log;
+        auto system = Import(Layer(c.m_szSource));
+        ASSERT_NE(system, nullptr);
+        EXPECT_TRUE(c.m_fnKept(OnlyLayer(system)));
+        EXPECT_EQ(log.Count(std::string(c.m_szAttribute)), 1);
+        EXPECT_EQ(log.Count("not a finite number"), 1);
+    }
+
+    MXTestLog log;
+    std::string many = "<root>";
+    for (uint32_t i = 0; i < 2000; ++i)
+        many += "<particlelayer/>";
+    auto limited = Import(many + "</root>");
+    ASSERT_NE(limited, nullptr);
+    EXPECT_EQ(limited->m_pEffect->m_apLayers.size(), MXResourceImporter_ParticleSystem::kMaxLayers);
+    EXPECT_EQ(log.Count("has more than 64 layers"), 1);
+}
+
 TEST(ParticleSource, WritingThenReadingKeepsEveryCarriedMember)
 {
     auto source = Import(Layer(

@@ -1,4 +1,5 @@
 #include "FatalSetting.h"
+#include "Framework/MXUserMusic.h"
 #include "Platform/MXPlatformCrashReport.h"
 #include "Platform/MXPlatformLocale.h"
 #include "Platform/MXPlatformServiceUser.h"
@@ -104,6 +105,9 @@ TEST_F(PlatformTest, ServicesExistFromInitializeAndTheProcessUpdatesThem)
     EXPECT_NE(m_pServices->GetBGMService(), nullptr);
     EXPECT_NE(m_pServices->GetMatchmakingService(), nullptr);
     EXPECT_FALSE(m_pServices->GetBGMService()->IsUserMusicPlaying());
+    // The audio's background-music rule asks the music service through the query the services install.
+    ASSERT_NE(MXGetUserMusicPlayingQuery(), nullptr);
+    EXPECT_FALSE(MXGetUserMusicPlayingQuery()());
 
     // The process drives the owner's Update: the results queued for it arrive there.
     int delivered = 0;

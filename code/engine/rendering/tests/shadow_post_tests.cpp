@@ -12,6 +12,7 @@
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXRenderInterface.h"
+#include "TestLog.h"
 
 #include <gtest/gtest.h>
 
@@ -272,6 +273,26 @@ TEST_F(ShadowPostTest, TheLightFollowsThePresetOrTheDefaultDirectionFromAGridAnc
     MXLightingSources::Install(nullptr);
     EXPECT_NEAR(rig.Data().m_mLightView[2][2], -1.0f, 1e-5f);
     EXPECT_NEAR(rig.Data().m_mLightView[0][2], 0.0f, 1e-5f);
+}
+
+// A camera whose far plane lies beyond float precision gives no cascades: one warning, not one a frame, until a view
+// fits again.
+TEST_F(ShadowPostTest, ADegenerateViewWarnsOnceWhileItLasts)
+{
+    MXTestLogInterface log;
+    tShadowRig rig(2, 2048, 1024);
+    rig.Init();
+    rig.m_Camera.SetNearFar(1.0f, 1e30f);
+    for (int frame = 0; frame < 3; ++frame)
+        rig.m_Handler.OnTask_Update(nullptr);
+    EXPECT_EQ(rig.Data().m_u32NumActiveCascades, 0u);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "No shadow frustum intersection found"), 1);
+    rig.m_Camera.SetNearFar(1.0f, 5000.0f);
+    rig.m_Handler.OnTask_Update(nullptr);
+    EXPECT_EQ(rig.Data().m_u32NumActiveCascades, 2u);
+    rig.m_Camera.SetNearFar(1.0f, 1e30f);
+    rig.m_Handler.OnTask_Update(nullptr);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "No shadow frustum intersection found"), 2);
 }
 
 TEST_F(ShadowPostTest, CascadesKeepTheirFirstSizeLandTheOriginOnATexelAndMapTheirDepthRange)

@@ -1,4 +1,5 @@
 #include "Video/MXTheoraDecoder.h"
+#include "Foundation/MXError.h"
 
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
@@ -53,6 +54,9 @@ struct MXTheoraDecoder::tState
     vorbis_dsp_state m_Dsp{};
     vorbis_block m_Block{};
     bool m_bDsp = false;
+    // The first page of the next link of a chained file, copied out of the sync buffer.
+    std::vector<unsigned char> m_aNextLinkHeader;
+    std::vector<unsigned char> m_aNextLinkBody;
 };
 
 MXTheoraDecoder::MXTheoraDecoder(MXVideoByteSource* source, int32_t outputMode)
@@ -69,6 +73,13 @@ void MXTheoraDecoder::Close()
 {
     if (!m_pState)
         return;
+    CloseLink();
+    ogg_sync_clear(&m_pState->m_Sync);
+    m_pState.reset();
+}
+
+void MXTheoraDecoder::CloseLink()
+{
     tState& s = *m_pState;
     if (m_pDecoder)
         th_decode_free(static_cast<th_dec_ctx*>(m_pDecoder));
@@ -88,15 +99,14 @@ void MXTheoraDecoder::Close()
     vorbis_info_clear(&s.m_AudioInfo);
     th_comment_clear(&s.m_Comment);
     th_info_clear(&s.m_Info);
-    ogg_sync_clear(&s.m_Sync);
-    m_pState.reset();
+    s.m_pSetup = nullptr;
+    s.m_bDsp = s.m_bVideoStream = s.m_bAudioStream = false;
     m_bAudioReady = false;
 }
 
 bool MXTheoraDecoder::Fail(const char* reason)
 {
     m_strError = reason;
-    Close();
     return false;
 }
 
@@ -115,6 +125,14 @@ void MXTheoraDecoder::QueuePage(void* pageData)
 {
     auto* page = static_cast<ogg_page*>(pageData);
     tState& s = *m_pState;
+    // A stream beginning after the headers: the next link of a chained file. Reading stops there until
+    // this link has been played.
+    if (m_pDecoder && ogg_page_bos(page))
+    {
+        s.m_aNextLinkHeader.assign(page->header, page->header + page->header_len);
+        s.m_aNextLinkBody.assign(page->body, page->body + page->body_len);
+        return;
+    }
     if (s.m_bVideoStream && ogg_page_serialno(page) == s.m_Video.serialno)
         ogg_stream_pagein(&s.m_Video, page);
     else if (s.m_bAudioStream && ogg_page_serialno(page) == s.m_Audio.serialno)
@@ -123,6 +141,8 @@ void MXTheoraDecoder::QueuePage(void* pageData)
 
 bool MXTheoraDecoder::ReadPage()
 {
+    if (!m_pState->m_aNextLinkHeader.empty())
+        return false;
     ogg_page page;
     for (;;)
     {
@@ -144,37 +164,66 @@ bool MXTheoraDecoder::Open()
 {
     Close();
     m_pState = std::make_unique<tState>();
-    tState& s = *m_pState;
     m_bDamaged = false;
     m_bEnded = false;
     m_ulNextFrame = 0;
     m_aAudio.clear();
-    ogg_sync_init(&s.m_Sync);
+    ogg_sync_init(&m_pState->m_Sync);
+    if (!ReadHeaders(nullptr))
+    {
+        Close();
+        return false;
+    }
+    const th_info& info = m_pState->m_Info;
+    m_ulWidth = info.pic_width;
+    m_ulHeight = info.pic_height;
+    m_fFramesPerSecond = static_cast<float>(static_cast<double>(info.fps_numerator) / info.fps_denominator);
+    if (m_bAudioReady)
+    {
+        m_ulSampleRate = static_cast<uint32_t>(m_pState->m_AudioInfo.rate);
+        m_ulSourceChannels = static_cast<uint32_t>(m_pState->m_AudioInfo.channels);
+        if (m_ulSourceChannels > 8)
+            MXWarningOn("Video", "The movie's sound has %u channels: only the first two are played",
+                        m_ulSourceChannels);
+    }
+    m_ulLastFrame = FindLastFrame();
+    return true;
+}
+
+bool MXTheoraDecoder::ReadHeaders(const void* firstPage)
+{
+    tState& s = *m_pState;
     th_info_init(&s.m_Info);
     th_comment_init(&s.m_Comment);
     vorbis_info_init(&s.m_AudioInfo);
     vorbis_comment_init(&s.m_AudioComment);
 
-    // First pages: the beginning of each logical stream with its identification header.
+    // First pages: the beginning of each logical stream with its identification header. Bytes before the
+    // first page are skipped, as other players do.
     int videoHeaders = 0;
     int audioHeaders = 0;
+    bool anyPage = firstPage != nullptr;
     ogg_page page;
-    bool beginnings = true;
-    while (beginnings)
+    if (firstPage)
+        page = *static_cast<const ogg_page*>(firstPage);
+    for (bool have = firstPage != nullptr;; have = false)
     {
-        const int result = ogg_sync_pageout(&s.m_Sync, &page);
-        if (result == 0)
+        if (!have)
         {
-            if (!ReadMore())
-                break;
-            continue;
+            const int result = ogg_sync_pageout(&s.m_Sync, &page);
+            if (result < 0)
+                continue;
+            if (result == 0)
+            {
+                if (!ReadMore())
+                    break;
+                continue;
+            }
+            anyPage = true;
         }
-        if (result < 0)
-            return Fail("the file does not start with Ogg pages");
         if (!ogg_page_bos(&page))
         {
             QueuePage(&page);
-            beginnings = false;
             break;
         }
         ogg_stream_state probe;
@@ -201,6 +250,8 @@ bool MXTheoraDecoder::Open()
         if (!kept)
             ogg_stream_clear(&probe);
     }
+    if (!anyPage)
+        return Fail("the file holds no Ogg pages");
     if (!s.m_bVideoStream)
         return Fail("no Theora stream");
 
@@ -242,9 +293,6 @@ bool MXTheoraDecoder::Open()
     m_pDecoder = th_decode_alloc(&info, s.m_pSetup);
     if (!m_pDecoder)
         return Fail("the Theora decoder refused the headers");
-    m_ulWidth = info.pic_width;
-    m_ulHeight = info.pic_height;
-    m_fFramesPerSecond = static_cast<float>(static_cast<double>(info.fps_numerator) / info.fps_denominator);
 
     if (s.m_bAudioStream && audioHeaders >= 3 && s.m_AudioInfo.channels > 0 && s.m_AudioInfo.rate > 0 &&
         vorbis_synthesis_init(&s.m_Dsp, &s.m_AudioInfo) == 0)
@@ -252,10 +300,40 @@ bool MXTheoraDecoder::Open()
         vorbis_block_init(&s.m_Dsp, &s.m_Block);
         s.m_bDsp = true;
         m_bAudioReady = true;
-        m_ulSampleRate = static_cast<uint32_t>(s.m_AudioInfo.rate);
-        m_ulSourceChannels = static_cast<uint32_t>(s.m_AudioInfo.channels);
     }
-    m_ulLastFrame = FindLastFrame();
+    return true;
+}
+
+bool MXTheoraDecoder::StartNextLink()
+{
+    tState& s = *m_pState;
+    std::vector<unsigned char> header, body;
+    header.swap(s.m_aNextLinkHeader);
+    body.swap(s.m_aNextLinkBody);
+    const bool hadAudio = m_bAudioReady;
+    CloseLink();
+    ogg_page page{};
+    page.header = header.data();
+    page.header_len = static_cast<long>(header.size());
+    page.body = body.data();
+    page.body_len = static_cast<long>(body.size());
+    if (!ReadHeaders(&page))
+        return false;
+    // The textures and the sound stream were made for the first link.
+    const th_info& info = s.m_Info;
+    if (info.pic_width != m_ulWidth || info.pic_height != m_ulHeight)
+    {
+        m_strError = "a chained part of another picture size";
+        return false;
+    }
+    if (m_bAudioReady && (!hadAudio || static_cast<uint32_t>(s.m_AudioInfo.rate) != m_ulSampleRate))
+    {
+        MXWarningOn("Video", "A chained part of the movie has sound at another rate: it plays silent");
+        m_bAudioReady = false;
+    }
+    m_ulSourceChannels = m_bAudioReady ? static_cast<uint32_t>(s.m_AudioInfo.channels) : m_ulSourceChannels;
+    // The count from the file's tail was the first link's.
+    m_ulLastFrame = 0;
     return true;
 }
 
@@ -316,6 +394,46 @@ void MXTheoraDecoder::TakeAudio(std::vector<float>& out)
     m_aAudio.clear();
 }
 
+void MXTheoraMixToStereo(const float* const* pcm, uint32_t channels, int i, float& left, float& right)
+{
+    // Vorbis channel order: L R | L C R | FL FR RL RR | FL C FR RL RR | FL C FR RL RR LFE |
+    // FL C FR SL SR RC LFE | FL C FR SL SR RL RR LFE.
+    constexpr float h = 0.7071f;
+    switch (channels)
+    {
+    case 1:
+        left = right = pcm[0][i];
+        break;
+    case 3:
+        left = pcm[0][i] + h * pcm[1][i];
+        right = pcm[2][i] + h * pcm[1][i];
+        break;
+    case 4:
+        left = pcm[0][i] + h * pcm[2][i];
+        right = pcm[1][i] + h * pcm[3][i];
+        break;
+    case 5:
+    case 6:
+        left = pcm[0][i] + h * pcm[1][i] + h * pcm[3][i];
+        right = pcm[2][i] + h * pcm[1][i] + h * pcm[4][i];
+        break;
+    case 7:
+        left = pcm[0][i] + h * pcm[1][i] + h * pcm[3][i] + 0.5f * pcm[5][i];
+        right = pcm[2][i] + h * pcm[1][i] + h * pcm[4][i] + 0.5f * pcm[5][i];
+        break;
+    case 8:
+        left = pcm[0][i] + h * pcm[1][i] + h * pcm[3][i] + h * pcm[5][i];
+        right = pcm[2][i] + h * pcm[1][i] + h * pcm[4][i] + h * pcm[6][i];
+        break;
+    default:
+        left = pcm[0][i];
+        right = pcm[1][i];
+        break;
+    }
+    left = std::clamp(left, -1.0f, 1.0f);
+    right = std::clamp(right, -1.0f, 1.0f);
+}
+
 void MXTheoraDecoder::DecodeAudio()
 {
     if (!m_bAudioReady)
@@ -339,33 +457,9 @@ void MXTheoraDecoder::DecodeAudio()
                 {
                     float left;
                     float right;
-                    // Vorbis channel order: L R | L C R | FL FR RL RR | FL C FR RL RR | FL C FR RL RR LFE.
-                    constexpr float h = 0.7071f;
-                    switch (channels)
-                    {
-                    case 1:
-                        left = right = pcm[0][i];
-                        break;
-                    case 3:
-                        left = pcm[0][i] + h * pcm[1][i];
-                        right = pcm[2][i] + h * pcm[1][i];
-                        break;
-                    case 4:
-                        left = pcm[0][i] + h * pcm[2][i];
-                        right = pcm[1][i] + h * pcm[3][i];
-                        break;
-                    case 5:
-                    case 6:
-                        left = pcm[0][i] + h * pcm[1][i] + h * pcm[3][i];
-                        right = pcm[2][i] + h * pcm[1][i] + h * pcm[4][i];
-                        break;
-                    default:
-                        left = pcm[0][i];
-                        right = pcm[1][i];
-                        break;
-                    }
-                    m_aAudio.push_back(std::clamp(left, -1.0f, 1.0f));
-                    m_aAudio.push_back(std::clamp(right, -1.0f, 1.0f));
+                    MXTheoraMixToStereo(pcm, channels, i, left, right);
+                    m_aAudio.push_back(left);
+                    m_aAudio.push_back(right);
                 }
             vorbis_synthesis_read(&s.m_Dsp, count);
         }
@@ -387,6 +481,19 @@ bool MXTheoraDecoder::DecodeFrame(uint8_t* out, uint32_t& frameIndex)
             DecodeAudio();
             if (more && !m_bDamaged)
                 continue;
+            if (!m_bDamaged && !s.m_aNextLinkHeader.empty())
+            {
+                if (StartNextLink())
+                    continue;
+                // The rest cannot be shown with this clip's textures: it ends here, as at damage.
+                m_bDamaged = true;
+            }
+            // The source ended before the stream's last page: a file cut short.
+            else if (!m_bDamaged && !s.m_Video.e_o_s)
+            {
+                m_strError = "the file ends before its last frame";
+                m_bDamaged = true;
+            }
         }
         // A gap in the pictures or bytes that are no page: the clip ends there.
         if (result < 0 || m_bDamaged || result == 0)

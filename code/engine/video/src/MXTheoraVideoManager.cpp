@@ -48,8 +48,8 @@ void MXTheoraVideoClip::DecodedAudioCheck()
         if (m_bDamaged && !m_bDamageReported)
         {
             m_bDamageReported = true;
-            MXWarningOn("Video", "Video '%s' is damaged: it ends at frame %u", m_strName.c_str(),
-                        m_ulFrameCount);
+            MXWarningOn("Video", "Video '%s' is damaged: it ends at frame %u%s%s", m_strName.c_str(),
+                        m_ulFrameCount, m_strDamage.empty() ? "" : ": ", m_strDamage.c_str());
         }
     }
     if (m_aAudioOut.empty())
@@ -192,6 +192,8 @@ bool MXTheoraVideoClip::DecodeNextFrame()
     {
         m_bEndOfFile = true;
         m_bDamaged = m_Decoder.IsDamaged();
+        if (m_bDamaged)
+            m_strDamage = m_Decoder.GetError();
         m_ulFrameCount = m_bDamaged ? m_Decoder.GetFramesDecoded() : m_Decoder.GetFrameCount();
         m_aSpare.push_back(std::move(frame));
         return true;

@@ -227,7 +227,11 @@ void MXVideoPlayerManager_Theora::Update()
         if (pending->m_pClip && m_pKit)
             m_pKit->DestroyVideoClip(pending->m_pClip);
         for (MXVideoTextureSet& set : pending->m_aTextureSets)
+        {
+            auto& retired = m_apRetiredTextures.emplace_back(std::make_unique<MXVideoTextureSet>());
+            std::swap(retired->m_pTexture, set.m_pTexture);
             set.Release();
+        }
     }
     m_apPendingDestroys.clear();
 
@@ -244,6 +248,7 @@ void MXVideoPlayerManager_Theora::Update()
 
 void MXVideoPlayerManager_Theora::StopEntry(tPlayerEntry& entry, uint32_t state)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
     if (entry.m_pClip)
         entry.m_pClip->Stop();
     entry.m_ulState = state;
@@ -295,6 +300,7 @@ float MXVideoPlayerManager_Theora::GetCurTime(uint32_t id)
 
 void MXVideoPlayerManager_Theora::StartPlayer(uint32_t id)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
     tPlayerEntry* entry = FindOrWarn(id);
     if (!entry || entry->m_ulState == PLAYER_PLAYING)
         return;
@@ -338,6 +344,20 @@ MXVideoTextureSet* MXVideoPlayerManager_Theora::GetPlayerTextureSetToDraw(uint32
         clip->PopFrame();
     }
     return entry->m_bTexturesReady ? &entry->m_aTextureSets[entry->m_ulCurrentSet] : nullptr;
+}
+
+void MXVideoPlayerManager_Theora::GetPlayingFrames(std::vector<tFrame>& out)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    // The previous render job has finished with them.
+    m_apRetiredTextures.clear();
+    for (auto& entry : m_apPlayers)
+    {
+        if (!entry->m_pPlayer || !entry->m_pPlayer->GetDrawFlag() || entry->m_ulState != PLAYER_PLAYING)
+            continue;
+        if (const MXVideoTextureSet* set = GetPlayerTextureSetToDraw(entry->m_ulId))
+            out.push_back({set->m_pTexture, set->m_bFlip != 0});
+    }
 }
 
 uint32_t MXVideoPlayerManager_Theora::GetPlayerState(uint32_t id)

@@ -16,10 +16,13 @@ MXVideoProcess::MXVideoProcess() : m_pManager(std::make_unique<MXVideoPlayerMana
 {
     if (!m_pManager->Initialize())
         MXFatalOn("Video", "Failed to initialize the video player manager");
+    MXInterfaceVideoFrames::Install(m_pManager.get());
 }
 
 MXVideoProcess::~MXVideoProcess()
 {
+    if (MXInterfaceVideoFrames::Get() == m_pManager.get())
+        MXInterfaceVideoFrames::Install(nullptr);
     m_pManager->Shutdown();
 }
 

@@ -10,9 +10,11 @@
 #include "Video/MXVideoPlayerManager.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -46,6 +48,29 @@ std::vector<uint8_t> EncodeSampleClip(tVideoClipSpec spec)
         bytes, error);
     EXPECT_TRUE(ok) << error;
     return bytes;
+}
+
+// The same clip with every stream's serial number moved by `shift`, as the next link of a chain has.
+std::vector<uint8_t> ReserialiseClip(const std::vector<uint8_t>& bytes, uint32_t shift)
+{
+    std::vector<uint8_t> out;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+    ogg_page page;
+    while (ogg_sync_pageout(&sync, &page) == 1)
+    {
+        const uint32_t serial = static_cast<uint32_t>(ogg_page_serialno(&page)) + shift;
+        for (int i = 0; i < 4; ++i)
+            page.header[14 + i] = static_cast<unsigned char>(serial >> (8 * i));
+        ogg_page_checksum_set(&page);
+        out.insert(out.end(), page.header, page.header + page.header_len);
+        out.insert(out.end(), page.body, page.body + page.body_len);
+    }
+    ogg_sync_clear(&sync);
+    return out;
 }
 
 tVideoClipSpec SmallSpec()
@@ -193,6 +218,41 @@ TEST(VideoDecoder, DecodedFramesMatchTheEncodersPicturesWithinTheCodecsError)
     }
 }
 
+// Each channel alone at full level: where it lands in the stereo mix, for every Vorbis layout.
+TEST(VideoDecoder, EveryChannelOfEachLayoutReachesTheStereoMixAndTheLfeIsLeftOut)
+{
+    constexpr float h = 0.7071f;
+    struct tCase
+    {
+        uint32_t m_ulChannels;
+        std::vector<std::pair<float, float>> m_aLeftRight; // per channel alone
+    };
+    const std::vector<tCase> cases = {
+        {1, {{1, 1}}},
+        {2, {{1, 0}, {0, 1}}},
+        {3, {{1, 0}, {h, h}, {0, 1}}},
+        {4, {{1, 0}, {0, 1}, {h, 0}, {0, h}}},
+        {5, {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}}},
+        {6, {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}, {0, 0}}},
+        {7, {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}, {0.5f, 0.5f}, {0, 0}}},
+        {8, {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}, {h, 0}, {0, h}, {0, 0}}},
+    };
+    for (const tCase& c : cases)
+        for (uint32_t alone = 0; alone < c.m_ulChannels; ++alone)
+        {
+            SCOPED_TRACE(testing::Message() << c.m_ulChannels << " channels, channel " << alone);
+            std::vector<float> samples(c.m_ulChannels, 0.0f);
+            samples[alone] = 1.0f;
+            std::vector<const float*> pcm;
+            for (const float& sample : samples)
+                pcm.push_back(&sample);
+            float left = -2.0f, right = -2.0f;
+            MXTheoraMixToStereo(pcm.data(), c.m_ulChannels, 0, left, right);
+            EXPECT_NEAR(left, c.m_aLeftRight[alone].first, 1e-4f);
+            EXPECT_NEAR(right, c.m_aLeftRight[alone].second, 1e-4f);
+        }
+}
+
 TEST(VideoDecoder, DamagedOrForeignFilesEndWithAReason)
 {
     const std::vector<uint8_t> valid = EncodeSampleClip(SmallSpec());
@@ -229,6 +289,63 @@ TEST(VideoDecoder, DamagedOrForeignFilesEndWithAReason)
         EXPECT_LT(frames, 12u);
         EXPECT_EQ(decoder.IsDamaged(), c.m_bDamaged);
     }
+}
+
+// Layouts other players accept: a chain of two movies plays both, bytes before the first page are
+// skipped; a file cut short ends early as damaged, with the reason.
+TEST(VideoDecoder, ChainedAndJunkPrefixedFilesPlayWholeAndACutFileEndsWithItsReason)
+{
+    const std::vector<uint8_t> valid = EncodeSampleClip(SmallSpec());
+    std::vector<uint8_t> chained = valid;
+    const std::vector<uint8_t> second = ReserialiseClip(valid, 16);
+    chained.insert(chained.end(), second.begin(), second.end());
+    std::vector<uint8_t> junk(777);
+    for (std::size_t i = 0; i < junk.size(); ++i)
+        junk[i] = static_cast<uint8_t>(i * 37 + 11);
+    junk.insert(junk.end(), valid.begin(), valid.end());
+    const std::vector<uint8_t> cut(valid.begin(),
+                                   valid.begin() + static_cast<std::ptrdiff_t>(valid.size() * 4 / 5));
+    struct tCase
+    {
+        const char* m_szName;
+        const std::vector<uint8_t>& m_aBytes;
+        uint32_t m_ulFrames; // 0: fewer than the whole clip
+        bool m_bDamaged;
+        const char* m_szError;
+    };
+    const tCase cases[] = {
+        {"chained", chained, 24, false, ""},
+        {"777 junk bytes first", junk, 12, false, ""},
+        {"cut short", cut, 0, true, "the file ends before its last frame"},
+    };
+    std::map<std::string, std::size_t> soundSamples;
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        MXVideoMemorySource source(c.m_aBytes.data(), c.m_aBytes.size());
+        MXTheoraDecoder decoder(&source, MXTheoraDecoder::OUTPUT_RGBA);
+        ASSERT_TRUE(decoder.Open()) << decoder.GetError();
+        std::vector<uint8_t> picture(decoder.GetFrameBytes());
+        uint32_t index = 0, frames = 0;
+        std::vector<float> sound;
+        while (decoder.DecodeFrame(picture.data(), index))
+        {
+            EXPECT_EQ(index, frames);
+            ++frames;
+        }
+        decoder.TakeAudio(sound);
+        if (c.m_ulFrames)
+            EXPECT_EQ(frames, c.m_ulFrames);
+        else
+            EXPECT_LT(frames, 12u);
+        EXPECT_EQ(decoder.IsDamaged(), c.m_bDamaged);
+        EXPECT_EQ(decoder.GetError(), c.m_szError);
+        EXPECT_EQ(decoder.GetFrameCount(), frames);
+        soundSamples[c.m_szName] = sound.size();
+    }
+    // The sound of both links is played (a link's last packets may end with the link's pictures).
+    EXPECT_GT(soundSamples["777 junk bytes first"], 0u);
+    EXPECT_GT(soundSamples["chained"], soundSamples["777 junk bytes first"] * 3 / 2);
 }
 
 TEST(VideoClip, PlaysInOrderDropsLateFramesAndRewindsOnStop)

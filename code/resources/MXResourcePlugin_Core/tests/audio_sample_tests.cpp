@@ -496,6 +496,26 @@ TEST(AudioSampleImporterTest, RefusesCutOrInconsistentWavesWithTheReason)
             bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
         return bytes;
     };
+    // The same sound with an extensible format chunk (MS-ADPCM sub-format, no coefficient table).
+    std::vector<uint8_t> extensible(adpcm.begin(), adpcm.begin() + 12);
+    const auto put = [&](uint32_t value, int width)
+    {
+        for (int i = 0; i < width; ++i)
+            extensible.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    extensible.insert(extensible.end(), {'f', 'm', 't', ' '});
+    put(40, 4);
+    put(0xFFFE, 2);
+    extensible.insert(extensible.end(), adpcm.begin() + 22, adpcm.begin() + 36); // channels .. bits
+    put(22, 2);
+    put(Get32(adpcm, 38) & 0xFFFF, 2); // samples per block
+    put(4, 4);                         // front centre
+    extensible.insert(extensible.end(), {0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00,
+                                         0xAA, 0x00, 0x38, 0x9B, 0x71});
+    extensible.insert(extensible.end(), adpcm.begin() + 70, adpcm.end());
+    const uint32_t riff = static_cast<uint32_t>(extensible.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        extensible[4 + i] = static_cast<uint8_t>(riff >> (8 * i));
     const struct
     {
         const char* m_szName;
@@ -504,6 +524,8 @@ TEST(AudioSampleImporterTest, RefusesCutOrInconsistentWavesWithTheReason)
     } cases[] = {
         {"whole PCM", pcm, nullptr},
         {"whole MS-ADPCM", adpcm, nullptr},
+        {"extensible MS-ADPCM", extensible, nullptr},
+        {"extensible MS-ADPCM of a wrong block", with(extensible, 38, 4000, 2), "samples per block"},
         {"PCM cut short", std::vector<uint8_t>(pcm.begin(), pcm.end() - 10), "the data chunk is cut short"},
         {"MS-ADPCM cut short", std::vector<uint8_t>(adpcm.begin(), adpcm.end() - 100),
          "the data chunk is cut short"},

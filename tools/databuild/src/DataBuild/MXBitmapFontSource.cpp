@@ -72,13 +72,20 @@ bool MXFindSystemFontFile(const std::string& family, std::string& file, std::str
         error = "fontconfig could not be initialised";
         return false;
     }
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(config, pattern, &result);
+    // fontconfig always offers its best font; only one of the family named is the family's.
+    bool ofFamily = false;
+    FcChar8* name = nullptr;
+    for (int i = 0; match && !ofFamily && FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch;
+         ++i)
+        ofFamily = name && FcStrCmpIgnoreCase(name, reinterpret_cast<const FcChar8*>(family.c_str())) == 0;
     FcChar8* path = nullptr;
-    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+    if (ofFamily && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
         file = reinterpret_cast<const char*>(path);
     if (match)
         FcPatternDestroy(match);

@@ -11,6 +11,7 @@
 #include "Toolbox/MXToolbox.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -105,11 +106,19 @@ bool MXDataBuilder::Build(std::string& error)
     std::error_code code;
     for (const char* folder : {"import", "raw", "cooked", "tmp"})
         fs::create_directories(m_DataRoot / folder, code);
-    if (!CopyProjectFile(error) || !CopyImportSources(error) || !CopyFolder("res", error) ||
-        !BuildObjects(error) || !BuildProcedural(error) || !BuildMovies(error) || !BuildFontFiles(error) ||
-        !ImportAndCook(error))
+    const bool placed = CopyProjectFile(error) && CopyImportSources(error) && CopyFolder("res", error) &&
+                        BuildObjects(error) && BuildProcedural(error) && BuildMovies(error) &&
+                        BuildFontFiles(error);
+    // The import walks the import folder: copies of sources deleted since are gone before it.
+    if (placed)
+        RemoveStaleFiles(true);
+    if (!placed || !ImportAndCook(error))
+    {
+        // What this build placed stays named, so that the build after it removes what is then stale.
+        KeepPlacedFilesListed();
         return false;
-    RemoveStaleFiles();
+    }
+    RemoveStaleFiles(false);
     return WriteList(error);
 }
 
@@ -338,14 +347,15 @@ bool MXDataBuilder::BuildFontFiles(std::string& error)
             error = source.string() + ": " + error;
             return false;
         }
-        std::string extension = Lower(fs::path(file).extension().string());
+        const std::string extension = Lower(fs::path(file).extension().string());
         if (extension != ".ttf" && extension != ".otf")
         {
             error = source.string() + ": the family's file " + file + " is no TrueType or OpenType file";
             return false;
         }
+        // One name whatever the outlines: the font movies name the file, FreeType reads both kinds.
         const fs::path relative =
-            fs::path("import/common/interface/fonts") / (Lower(source.stem().string()) + extension);
+            fs::path("import/common/interface/fonts") / (Lower(source.stem().string()) + ".ttf");
         std::string content;
         if (!ReadWholeFile(file, content))
         {
@@ -525,7 +535,25 @@ bool MXDataBuilder::BuildFontSources(const fs::path& source, const std::string& 
     return true;
 }
 
-void MXDataBuilder::RemoveStaleFiles()
+void MXDataBuilder::KeepPlacedFilesListed()
+{
+    // A folder never built whole keeps no list: a list stands for a build that succeeded once.
+    std::string list;
+    if (!ReadWholeFile(m_Game / kListFileName, list))
+        return;
+    std::set<std::string> listed;
+    std::istringstream lines(list);
+    for (std::string line; std::getline(lines, line);)
+        listed.insert(line);
+    for (const std::string& file : m_astrFiles)
+        if (listed.insert("file " + file).second)
+            list += "file " + file + "\n";
+    std::string error;
+    if (!WriteIfChanged(m_Game / kListFileName, list, error))
+        std::fprintf(stderr, "databuild: warning: %s\n", error.c_str());
+}
+
+void MXDataBuilder::RemoveStaleFiles(bool importFolderOnly)
 {
     std::string previous;
     if (!ReadWholeFile(m_Game / kListFileName, previous))
@@ -557,15 +585,18 @@ void MXDataBuilder::RemoveStaleFiles()
     const std::set<std::string> resources(m_astrResources.begin(), m_astrResources.end());
     // A resource now imported from a source may have been built from an object file before: the files the
     // import just wrote for it stay.
-    for (const std::string& resource : resources)
-        for (std::string& path : partFiles(resource))
-            files.insert(std::move(path));
+    if (!importFolderOnly)
+        for (const std::string& resource : resources)
+            for (std::string& path : partFiles(resource))
+                files.insert(std::move(path));
     std::istringstream lines(previous);
     std::string kind;
     std::string rest;
     while (lines >> kind && std::getline(lines >> std::ws, rest))
     {
         std::error_code code;
+        if (importFolderOnly && (kind != "file" || rest.rfind("import/", 0) != 0))
+            continue;
         if (kind == "file" && !files.contains(rest))
         {
             // Only what an earlier build listed, and only below the data root.

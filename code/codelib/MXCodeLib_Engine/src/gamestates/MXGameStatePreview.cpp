@@ -10,6 +10,8 @@
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorld.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -68,14 +70,22 @@ void MXGameStatePreview::StartMovie()
         MXWarning("The movie '%s' cannot be played", name);
         return;
     }
+    m_ulMovieFramesShown = 0;
     m_pMovie->SetVolume(1.0f);
     m_pMovie->Start();
 }
 
 void MXGameStatePreview::OnUpdate(float)
 {
+    if (m_pMovie)
+        m_ulMovieFramesShown = std::max(m_ulMovieFramesShown, m_pMovie->GetCurFrame());
     if (m_pMovie && m_pMovie->GetState() == 0)
     {
+        // On standard output, as the start-up's own lines: whoever started the movie sees it end.
+        const char* name = m_pMovie->GetVideoName();
+        std::printf("The movie '%s' ended after showing %u of its %u frames\n", name ? name : "",
+                    m_ulMovieFramesShown, m_pMovie->GetTotalFrames());
+        std::fflush(stdout);
         m_pMovie->Stop();
         m_pMovie = nullptr;
     }

@@ -7,7 +7,10 @@
 #include <duktape.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -35,10 +38,40 @@ struct tMovieObject
     std::vector<std::unique_ptr<tMovieObject>> m_apChildren;
 };
 
-// Every heap allocation carries its size so the heap's budget can be kept.
+std::atomic<double> g_dMovieScriptTimeLimit{MXMovie::kDefaultScriptTimeLimit};
+
+// Every heap allocation carries its size so the heap's budget can be kept. The heap's user data also
+// bounds the time of the outermost call into its scripts.
 struct tMovieHeapBudget
 {
     std::size_t m_uUsed = 0;
+    int32_t m_iScriptDepth = 0;
+    bool m_bTimedOut = false;
+    std::chrono::steady_clock::time_point m_Deadline;
+};
+
+// Around every call into a heap's scripts: the outermost one starts the clock. Calls nested through the
+// engine (a callback invoking the movie again) share it.
+class tMovieScriptRun
+{
+public:
+    explicit tMovieScriptRun(tMovieHeapBudget& budget) : m_Budget(budget)
+    {
+        if (m_Budget.m_iScriptDepth++ == 0)
+        {
+            m_Budget.m_bTimedOut = false;
+            m_Budget.m_Deadline =
+                std::chrono::steady_clock::now() +
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(g_dMovieScriptTimeLimit.load(std::memory_order_relaxed)));
+        }
+    }
+    ~tMovieScriptRun() { --m_Budget.m_iScriptDepth; }
+    tMovieScriptRun(const tMovieScriptRun&) = delete;
+    tMovieScriptRun& operator=(const tMovieScriptRun&) = delete;
+
+private:
+    tMovieHeapBudget& m_Budget;
 };
 
 void* MovieHeapAlloc(void* udata, duk_size_t size)
@@ -223,6 +256,7 @@ public:
         duk_swap_top(ctx, -2); // function, this
         for (uint32_t i = 0; i < count; ++i)
             PushValue(args[i]);
+        const tMovieScriptRun run(m_Budget);
         const bool ok = duk_pcall_method(ctx, static_cast<duk_idx_t>(count)) == DUK_EXEC_SUCCESS;
         if (!ok)
             ReportError(method);
@@ -250,6 +284,7 @@ public:
         PushWrapper(*Find(path));
         // A throwing getter is a script fault; the member then reads as undefined.
         duk_push_string(m_pContext, name);
+        const tMovieScriptRun run(m_Budget);
         if (duk_safe_call(m_pContext, MovieSafeGetProperty, nullptr, 2, 1) != DUK_EXEC_SUCCESS)
         {
             ReportError(name);
@@ -269,6 +304,7 @@ public:
         PushWrapper(*object);
         duk_push_string(m_pContext, name);
         PushValue(value);
+        const tMovieScriptRun run(m_Budget);
         const bool ok = duk_safe_call(m_pContext, MovieSafePutProperty, nullptr, 3, 1) == DUK_EXEC_SUCCESS;
         if (!ok)
             ReportError(name);
@@ -659,7 +695,10 @@ private:
             line = duk_is_number(ctx, -1) ? duk_get_int(ctx, -1) : 0;
             duk_pop(ctx);
         }
-        const std::string message = duk_safe_to_string(ctx, -1);
+        char stopped[96];
+        std::snprintf(stopped, sizeof(stopped), "it ran longer than %g s and was stopped",
+                      g_dMovieScriptTimeLimit.load(std::memory_order_relaxed));
+        const std::string message = m_Budget.m_bTimedOut ? stopped : duk_safe_to_string(ctx, -1);
         const std::string text =
             file + ":" + std::to_string(line) + ": script error in " + (what ? what : "?") + ": " + message;
         Log(MXMovie::kLogScript | MXMovie::kLogError, text.c_str());
@@ -678,6 +717,7 @@ private:
             duk_pop(ctx);
             return false;
         }
+        const tMovieScriptRun run(m_Budget);
         const bool ok = duk_pcall(ctx, 0) == DUK_EXEC_SUCCESS;
         if (!ok)
             ReportError("running");
@@ -969,6 +1009,7 @@ private:
                 continue;
             }
             PushWrapper(object);
+            const tMovieScriptRun run(m_Budget);
             if (duk_pcall_method(m_pContext, 0) != DUK_EXEC_SUCCESS)
                 ReportError("a frame script");
             duk_pop(m_pContext);
@@ -1075,6 +1116,7 @@ private:
         duk_swap_top(ctx, -2);
         for (uint32_t i = 0; i < count; ++i)
             PushValue(args[i]);
+        const tMovieScriptRun run(m_Budget);
         if (duk_pcall_method(ctx, static_cast<duk_idx_t>(count)) != DUK_EXEC_SUCCESS)
             ReportError(name);
         duk_pop(ctx);
@@ -1332,6 +1374,24 @@ MXMovie_Duktape* MovieOf(duk_context* ctx)
     return movie;
 }
 } // namespace
+
+void MXMovie::SetScriptTimeLimit(double seconds)
+{
+    g_dMovieScriptTimeLimit.store(seconds, std::memory_order_relaxed);
+}
+
+// Asked by the script engine's executor every few thousand instructions (see duktape/duk_config.h):
+// true makes it unwind the running script with an error.
+extern "C" duk_bool_t MXMovieScriptTimedOut(void* udata)
+{
+    auto* budget = static_cast<tMovieHeapBudget*>(udata);
+    if (!budget || budget->m_iScriptDepth == 0)
+        return 0;
+    // Once passed, it stays passed until the outermost call has unwound, as the executor requires.
+    if (!budget->m_bTimedOut && std::chrono::steady_clock::now() > budget->m_Deadline)
+        budget->m_bTimedOut = true;
+    return budget->m_bTimedOut ? 1 : 0;
+}
 
 std::unique_ptr<MXMovie> MXMovieDefinition::CreateInstance(const MXMovieEnvironment& environment) const
 {

@@ -1,19 +1,26 @@
-// The only code of the interface that includes FreeType and HarfBuzz.
+// The only code of the interface that includes FreeType, HarfBuzz and fontconfig.
 #include "Interface/MXMovieFontLibrary.h"
 
 #include "Foundation/MXError.h"
 
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 struct MXMovieFontLibrary::tLibrary
 {
     FT_Library m_pFreeType = nullptr;
+    // fontconfig's fonts, loaded at the first character a movie font lacks. A configuration of our own:
+    // fontconfig's process-wide default one is never freed.
+    FcConfig* m_pFontConfig = nullptr;
+    bool m_bFontConfigTried = false;
 };
 
 struct MXMovieFontLibrary::tGlyph
@@ -54,12 +61,66 @@ constexpr uint32_t kMovieFontGlyphPadding = 1;
 
 struct tMovieShapedGlyph
 {
+    MXMovieFontLibrary::tFace* m_pFace = nullptr;
     uint32_t m_ulIndex = 0;
     float m_fX = 0.0f; // pen position on the line, pixels
     float m_fOffsetX = 0.0f, m_fOffsetY = 0.0f;
     float m_fAdvance = 0.0f;
     bool m_bSpace = false;
 };
+// The code point at UTF-16 offset i of a text and its length in units; a lone surrogate is itself.
+char32_t MovieCodePointAt(const char16_t* text, std::size_t length, std::size_t i, std::size_t& units)
+{
+    const char16_t first = text[i];
+    units = 1;
+    if (first >= 0xD800 && first < 0xDC00 && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+    {
+        units = 2;
+        return 0x10000 + ((char32_t(first) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+    }
+    return first;
+}
+
+// The file of an installed font that has the character, best first as fontconfig sorts them for the
+// family; empty when none has it.
+std::string MovieSystemFontWith(FcConfig* config, char32_t character, const std::string& family)
+{
+    std::string file;
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* characters = FcCharSetCreate();
+    if (!pattern || !characters)
+    {
+        if (pattern)
+            FcPatternDestroy(pattern);
+        if (characters)
+            FcCharSetDestroy(characters);
+        return file;
+    }
+    FcCharSetAddChar(characters, character);
+    FcPatternAddCharSet(pattern, FC_CHARSET, characters);
+    if (!family.empty())
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcFontSet* fonts = FcFontSort(config, pattern, FcFalse, nullptr, &result))
+    {
+        for (int i = 0; i < fonts->nfont && file.empty(); ++i)
+        {
+            FcCharSet* has = nullptr;
+            FcChar8* path = nullptr;
+            if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &has) == FcResultMatch &&
+                FcCharSetHasChar(has, character) &&
+                FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &path) == FcResultMatch && path)
+                file = reinterpret_cast<const char*>(path);
+        }
+        FcFontSetDestroy(fonts);
+    }
+    FcCharSetDestroy(characters);
+    FcPatternDestroy(pattern);
+    return file;
+}
 } // namespace
 
 MXMovieFontLibrary::MXMovieFontLibrary() : m_pLibrary(std::make_unique<tLibrary>())
@@ -80,8 +141,11 @@ MXMovieFontLibrary::MXMovieFontLibrary() : m_pLibrary(std::make_unique<tLibrary>
 MXMovieFontLibrary::~MXMovieFontLibrary()
 {
     m_apFaces.clear();
+    m_apSystemFaces.clear();
     if (m_pLibrary->m_pFreeType)
         FT_Done_FreeType(m_pLibrary->m_pFreeType);
+    if (m_pLibrary->m_pFontConfig)
+        FcConfigDestroy(m_pLibrary->m_pFontConfig);
 }
 
 bool MXMovieFontLibrary::AddFont(const std::string& name, const std::vector<uint8_t>& bytes)
@@ -89,6 +153,12 @@ bool MXMovieFontLibrary::AddFont(const std::string& name, const std::vector<uint
     std::lock_guard lock(m_Lock);
     if (FindFace(name))
         return true;
+    return AddFace(name, bytes, m_apFaces);
+}
+
+bool MXMovieFontLibrary::AddFace(const std::string& name, const std::vector<uint8_t>& bytes,
+                                 std::vector<std::unique_ptr<tFace>>& faces)
+{
     if (!m_pLibrary->m_pFreeType || bytes.empty())
     {
         MXWarningOn("Movie", "The font '%s' has no data", name.c_str());
@@ -114,8 +184,49 @@ bool MXMovieFontLibrary::AddFont(const std::string& name, const std::vector<uint
                                    nullptr, nullptr);
     face->m_pShapeFace = hb_face_create(face->m_pBlob, 0);
     face->m_pShapeFont = hb_font_create(face->m_pShapeFace);
-    m_apFaces.push_back(std::move(face));
+    faces.push_back(std::move(face));
     return true;
+}
+
+MXMovieFontLibrary::tFace* MXMovieFontLibrary::FaceFor(tFace& primary, char32_t character)
+{
+    if (character < 0x20 || FT_Get_Char_Index(primary.m_pFace, character) != 0)
+        return &primary;
+    const auto known = m_FallbackFaces.find(character);
+    if (known != m_FallbackFaces.end())
+        return known->second ? known->second : &primary;
+    tFace* chosen = nullptr;
+    if (!m_pLibrary->m_bFontConfigTried)
+    {
+        m_pLibrary->m_bFontConfigTried = true;
+        m_pLibrary->m_pFontConfig = FcInitLoadConfigAndFonts();
+        if (!m_pLibrary->m_pFontConfig)
+            MXWarningOn("Movie",
+                        "fontconfig could not be initialised: characters a movie font lacks are empty");
+    }
+    const std::string file =
+        m_pLibrary->m_pFontConfig
+            ? MovieSystemFontWith(m_pLibrary->m_pFontConfig, character,
+                                  primary.m_pFace->family_name ? primary.m_pFace->family_name : "")
+            : std::string();
+    for (const auto& face : m_apSystemFaces)
+        if (face->m_strName == file)
+            chosen = face.get();
+    if (!chosen && !file.empty())
+    {
+        std::ifstream stream(file, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(stream)),
+                                         std::istreambuf_iterator<char>());
+        if (AddFace(file, bytes, m_apSystemFaces))
+            chosen = m_apSystemFaces.back().get();
+    }
+    if (chosen && FT_Get_Char_Index(chosen->m_pFace, character) == 0)
+        chosen = nullptr;
+    if (!chosen)
+        MXWarningOn("Movie", "No installed font has the character U+%04X: it is drawn as an empty box",
+                    static_cast<unsigned>(character));
+    m_FallbackFaces[character] = chosen;
+    return chosen ? chosen : &primary;
 }
 
 bool MXMovieFontLibrary::HasFont(const std::string& name) const
@@ -178,6 +289,8 @@ void MXMovieFontLibrary::BeginFrame()
     if (!m_bImageFull)
         return;
     for (const auto& face : m_apFaces)
+        face->m_Glyphs.clear();
+    for (const auto& face : m_apSystemFaces)
         face->m_Glyphs.clear();
     for (std::size_t i = 3; i < m_GlyphImage.m_acPixels.size(); i += 4)
         m_GlyphImage.m_acPixels[i] = 0;
@@ -259,7 +372,6 @@ bool MXMovieFontLibrary::LayOutText(const std::u16string& text, const std::strin
     const FT_Size_Metrics& metrics = face->m_pFace->size->metrics;
     const float ascender = static_cast<float>(metrics.ascender) / 64.0f;
     const float lineHeight = static_cast<float>(metrics.height) / 64.0f;
-    hb_font_set_scale(face->m_pShapeFont, static_cast<int>(pixels) * 64, static_cast<int>(pixels) * 64);
 
     const float c = std::cos(layout.m_fRotation);
     const float s = std::sin(layout.m_fRotation);
@@ -277,7 +389,7 @@ bool MXMovieFontLibrary::LayOutText(const std::u16string& text, const std::strin
         for (std::size_t i = first; i < end; ++i)
         {
             const tMovieShapedGlyph& shaped = glyphs[i];
-            const tGlyph* glyph = FindOrRasterise(*face, shaped.m_ulIndex, pixels);
+            const tGlyph* glyph = FindOrRasterise(*shaped.m_pFace, shaped.m_ulIndex, pixels);
             if (!glyph || !glyph->m_bPlaced)
                 continue;
             const float left = std::round(shaped.m_fX - origin + shaped.m_fOffsetX) + float(glyph->m_iLeft);
@@ -307,32 +419,45 @@ bool MXMovieFontLibrary::LayOutText(const std::u16string& text, const std::strin
         if (length && text[start + length - 1] == u'\r')
             --length;
 
+        // Runs of characters that one face has: the field's font first, installed fonts for the rest.
         std::vector<tMovieShapedGlyph> glyphs;
-        if (length)
+        float pen = 0.0f;
+        const char16_t* line = text.data() + start;
+        for (std::size_t runStart = 0; runStart < length;)
         {
+            std::size_t units = 0;
+            tFace* runFace = FaceFor(*face, MovieCodePointAt(line, length, runStart, units));
+            std::size_t runEnd = runStart + units;
+            while (runEnd < length &&
+                   FaceFor(*face, MovieCodePointAt(line, length, runEnd, units)) == runFace)
+                runEnd += units;
+            FT_Set_Pixel_Sizes(runFace->m_pFace, 0, pixels);
+            hb_font_set_scale(runFace->m_pShapeFont, static_cast<int>(pixels) * 64,
+                              static_cast<int>(pixels) * 64);
             hb_buffer_t* buffer = hb_buffer_create();
-            hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.data() + start),
-                                static_cast<int>(length), 0, static_cast<int>(length));
+            // The whole line is the context the run is shaped in.
+            hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(line), static_cast<int>(length),
+                                static_cast<unsigned int>(runStart), static_cast<int>(runEnd - runStart));
             hb_buffer_guess_segment_properties(buffer);
-            hb_shape(face->m_pShapeFont, buffer, nullptr, 0);
+            hb_shape(runFace->m_pShapeFont, buffer, nullptr, 0);
             unsigned int count = 0;
             const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
             const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
-            float pen = 0.0f;
             for (unsigned int i = 0; i < count; ++i)
             {
                 tMovieShapedGlyph& shaped = glyphs.emplace_back();
+                shaped.m_pFace = runFace;
                 shaped.m_ulIndex = infos[i].codepoint;
                 shaped.m_fX = pen;
                 shaped.m_fOffsetX = static_cast<float>(positions[i].x_offset) / 64.0f;
                 shaped.m_fOffsetY = static_cast<float>(positions[i].y_offset) / 64.0f;
                 shaped.m_fAdvance = static_cast<float>(positions[i].x_advance) / 64.0f;
                 const std::size_t cluster = infos[i].cluster;
-                shaped.m_bSpace =
-                    cluster < length && (text[start + cluster] == u' ' || text[start + cluster] == u'\t');
+                shaped.m_bSpace = cluster < length && (line[cluster] == u' ' || line[cluster] == u'\t');
                 pen += shaped.m_fAdvance;
             }
             hb_buffer_destroy(buffer);
+            runStart = runEnd;
         }
 
         std::size_t lineFirst = 0;

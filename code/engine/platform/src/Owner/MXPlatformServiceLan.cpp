@@ -1,6 +1,7 @@
 #include "Platform/MXPlatformServiceLan.h"
 
 #include "Foundation/MXError.h"
+#include "Framework/MXUserMusic.h"
 #include "Platform/MXPlatformCrashReport.h"
 #include "Platform/MXPlatformLanNetwork.h"
 #include "Platform/MXPlatformLanProfile.h"
@@ -52,10 +53,25 @@ void MXPlatformServiceBGMLan::SetUserMusicSuspended(bool suspended)
     m_bPausedByService = suspended && IsUserMusicPlaying() ? 1 : 0;
 }
 
-MXPlatformServiceLan::MXPlatformServiceLan() = default;
+namespace
+{
+// The audio's background-music rule asks the published services' music service.
+bool LanUserMusicPlaying()
+{
+    MXPlatformServices* services = MXPlatformServices::GetInstance();
+    MXPlatformServiceBGM* music = services ? services->GetBGMService() : nullptr;
+    return music && music->IsUserMusicPlaying();
+}
+} // namespace
+
+MXPlatformServiceLan::MXPlatformServiceLan()
+{
+    MXSetUserMusicPlayingQuery(&LanUserMusicPlaying);
+}
 
 MXPlatformServiceLan::~MXPlatformServiceLan()
 {
+    MXSetUserMusicPlayingQuery(nullptr);
     m_pMatchmaking.reset();
     m_pNetwork.reset();
     MXRemoveCrashReport();

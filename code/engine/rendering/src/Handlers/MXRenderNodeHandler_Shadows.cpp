@@ -343,11 +343,15 @@ void MXRenderNodeHandler_CalculateShadowCameras::OnTask_Update(MXRenderInterface
     {
         if (!FitCascade(i, data->m_mLightView, data->m_amCascadeProjection[i]))
         {
-            // A degenerate view has no cascade volume: no shadows this frame rather than a stop.
-            MXWarning("No shadow frustum intersection found");
+            // A degenerate view has no cascade volume: no shadows this frame rather than a stop. Said once
+            // while the view stays so, not every frame.
+            if (!m_bWarnedNoIntersection)
+                MXWarning("No shadow frustum intersection found");
+            m_bWarnedNoIntersection = true;
             return;
         }
     }
+    m_bWarnedNoIntersection = false;
     data->m_u32NumActiveCascades = m_u32CascadeCount;
     if (data->m_pConstantBuffer)
         FillConstants(data->m_mLightView, data->m_amCascadeProjection.data(), m_u32CascadeCount,

@@ -181,51 +181,67 @@ bool MXReadWaveInfo(const uint8_t* bytes, std::size_t length, tWaveInfo& info, s
     if (!bytes)
         length = 0;
     bool formatTooShort = false;
-    WalkChunks(bytes, length,
-               [&](const tChunk& chunk)
-               {
-                   const uint8_t* body = bytes + chunk.m_uqBody;
-                   if (IsChunk(chunk.m_pId, "fmt ") && !info.m_bHasFormat && !formatTooShort)
-                   {
-                       if (chunk.m_uqAvailable < 16)
-                       {
-                           formatTooShort = true;
-                           return true;
-                       }
-                       info.m_bHasFormat = true;
-                       info.m_uFormatTag = ReadU16(body);
-                       info.m_uChannels = ReadU16(body + 2);
-                       info.m_ulSampleRate = ReadU32(body + 4);
-                       info.m_ulByteRate = ReadU32(body + 8);
-                       info.m_uBlockAlign = ReadU16(body + 12);
-                       info.m_uBitsPerSample = ReadU16(body + 14);
-                       if (info.m_uFormatTag == WAVE_FORMAT_EXTENSIBLE &&
-                           chunk.m_uqAvailable >= kExtensibleFormatSize)
-                           info.m_uSubFormatTag = SubFormatTag(body + kExtensibleGuidOffset);
-                       if (info.m_uFormatTag == WAVE_FORMAT_MSADPCM && chunk.m_uqAvailable >= 22)
-                       {
-                           info.m_uSamplesPerBlock = ReadU16(body + 18);
-                           const std::size_t coefficientCount =
-                               std::min<std::size_t>(ReadU16(body + 20), (chunk.m_uqAvailable - 22) / 4);
-                           for (std::size_t i = 0; i < coefficientCount * 2; ++i)
-                               info.m_aiCoefficients.push_back(
-                                   static_cast<int16_t>(ReadU16(body + 22 + i * 2)));
-                       }
-                   }
-                   else if (IsChunk(chunk.m_pId, "data") && !info.m_bHasData)
-                   {
-                       info.m_bHasData = true;
-                       info.m_uqDataOffset = chunk.m_uqBody;
-                       info.m_uqDataSize = chunk.m_uqAvailable;
-                       info.m_bDataTruncated = chunk.m_uqAvailable < chunk.m_ulDeclared;
-                   }
-                   else if (IsChunk(chunk.m_pId, "fact") && !info.m_bHasFact && chunk.m_uqAvailable >= 4)
-                   {
-                       info.m_bHasFact = true;
-                       info.m_ulFactSamples = ReadU32(body);
-                   }
-                   return true;
-               });
+    WalkChunks(
+        bytes, length,
+        [&](const tChunk& chunk)
+        {
+            const uint8_t* body = bytes + chunk.m_uqBody;
+            if (IsChunk(chunk.m_pId, "fmt ") && !info.m_bHasFormat && !formatTooShort)
+            {
+                if (chunk.m_uqAvailable < 16)
+                {
+                    formatTooShort = true;
+                    return true;
+                }
+                info.m_bHasFormat = true;
+                info.m_uFormatTag = ReadU16(body);
+                info.m_uChannels = ReadU16(body + 2);
+                info.m_ulSampleRate = ReadU32(body + 4);
+                info.m_ulByteRate = ReadU32(body + 8);
+                info.m_uBlockAlign = ReadU16(body + 12);
+                info.m_uBitsPerSample = ReadU16(body + 14);
+                if (info.m_uFormatTag == WAVE_FORMAT_EXTENSIBLE &&
+                    chunk.m_uqAvailable >= kExtensibleFormatSize)
+                    info.m_uSubFormatTag = SubFormatTag(body + kExtensibleGuidOffset);
+                // Extensible MS-ADPCM: the samples per block in the extensible samples field, the
+                // coefficients after the sub-format when written, else the codec's standard seven.
+                if (info.m_uSubFormatTag == WAVE_FORMAT_MSADPCM)
+                {
+                    info.m_uSamplesPerBlock = ReadU16(body + 18);
+                    const std::size_t after = kExtensibleFormatSize + 2;
+                    const std::size_t count =
+                        chunk.m_uqAvailable >= after ? ReadU16(body + kExtensibleFormatSize) : 0;
+                    if (count && count <= (chunk.m_uqAvailable - after) / 4)
+                        for (std::size_t i = 0; i < count * 2; ++i)
+                            info.m_aiCoefficients.push_back(
+                                static_cast<int16_t>(ReadU16(body + after + i * 2)));
+                    else
+                        for (const auto& pair : kCoefficients)
+                            info.m_aiCoefficients.insert(info.m_aiCoefficients.end(), {pair[0], pair[1]});
+                }
+                if (info.m_uFormatTag == WAVE_FORMAT_MSADPCM && chunk.m_uqAvailable >= 22)
+                {
+                    info.m_uSamplesPerBlock = ReadU16(body + 18);
+                    const std::size_t coefficientCount =
+                        std::min<std::size_t>(ReadU16(body + 20), (chunk.m_uqAvailable - 22) / 4);
+                    for (std::size_t i = 0; i < coefficientCount * 2; ++i)
+                        info.m_aiCoefficients.push_back(static_cast<int16_t>(ReadU16(body + 22 + i * 2)));
+                }
+            }
+            else if (IsChunk(chunk.m_pId, "data") && !info.m_bHasData)
+            {
+                info.m_bHasData = true;
+                info.m_uqDataOffset = chunk.m_uqBody;
+                info.m_uqDataSize = chunk.m_uqAvailable;
+                info.m_bDataTruncated = chunk.m_uqAvailable < chunk.m_ulDeclared;
+            }
+            else if (IsChunk(chunk.m_pId, "fact") && !info.m_bHasFact && chunk.m_uqAvailable >= 4)
+            {
+                info.m_bHasFact = true;
+                info.m_ulFactSamples = ReadU32(body);
+            }
+            return true;
+        });
     if (formatTooShort && !info.m_bHasFormat)
     {
         SetError(error, "the format chunk is shorter than 16 bytes");

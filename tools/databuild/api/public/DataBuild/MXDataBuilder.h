@@ -5,9 +5,9 @@
 //   import/<platform>/<folder>/<file>     ->  data/import/<platform>/<folder>/<file>, copied: the engine's
 //                                             importers read them when the program starts
 //   res/<file>                            ->  data/res/<file>, copied (the splash bitmap)
-//   fonts/<name>.xml                      ->  data/import/common/interface/fonts/<name>.<ttf or otf>: the
-//                                             file of an installed font family (<fontfile family="..."/>),
-//                                             copied for the font movies to export
+//   fonts/<name>.xml                      ->  data/import/common/interface/fonts/<name>.ttf: the file of
+//                                             an installed font family (<fontfile family="..."/>, TrueType
+//                                             or OpenType), copied for the font movies to export
 //   objects/<short name>/<name>.xml       ->  data/raw/<short name>/<name>.raw<short name>: the raw part of
 //                                             resource <name> of the type with that short name, one
 //                                             reflected object written as XML (MXReflectedXmlReader),
@@ -69,7 +69,12 @@ private:
     bool BuildFontSources(const std::filesystem::path& source, const std::string& name, std::string& error);
     bool BuildMovies(std::string& error);
     bool BuildFontFiles(std::string& error);
-    void RemoveStaleFiles();
+    // Files and resources the previous list names that this build did not make; with importFolderOnly,
+    // only files below import/ (before the import, which reads that folder).
+    void RemoveStaleFiles(bool importFolderOnly);
+    // After a failed build in a folder built before: the list keeps its entries and gains the files this
+    // build placed.
+    void KeepPlacedFilesListed();
     bool WriteList(std::string& error);
 
     MXResourceSystem_Impl& m_Resources;

@@ -57,4 +57,5 @@ private:
     PanelCalls m_PanelCalls;
     MXGameLogicCamera_Fixed m_Camera;
     MXRefPtr<MXVideoPlayerInterface> m_pMovie;
+    uint32_t m_ulMovieFramesShown = 0; // the most the player counted as shown; a stop rewinds its count
 };

@@ -63,6 +63,9 @@ struct MXOpenALWaveData
     uint32_t m_ulSeekTableBytes = 0;
     uint32_t m_ulFormatSize = 0; // chunk sizes rounded up to even
     uint32_t m_ulDataSize = 0;
+    // The "fact" chunk's count of sample frames: block formats pad their last block beyond it.
+    bool m_bHasFact = false;
+    uint32_t m_ulFactFrames = 0;
     // The OpenAL buffer made from the data on the current device; 0 until first played.
     uint32_t m_uBuffer = 0;
     // The sound bytes, kept by a record the back end loaded: a restart uploads them again even when the
@@ -72,7 +75,8 @@ struct MXOpenALWaveData
 
     // Forgets everything but the sample; never frees the image. The OpenAL buffer must be gone already.
     void Release();
-    // Frames of sound in the buffer, 0 for formats without a fixed frame size.
+    // Frames of sound in the buffer, 0 for formats without a fixed frame size; for MS-ADPCM at most the
+    // "fact" count, the padding of the last block left out.
     uint32_t GetFrameCount() const;
 };
 

@@ -82,6 +82,8 @@ public:
     bool IsInMusicGroup(const MXProjectData_Core_Raw_AudioVolumeGroup* group) const;
     void Update();
     void AddBackgroundMusicVolumeGroup(const char* name) { m_astrBackgroundMusicGroups.emplace_back(name); }
+    // The listed groups are muted while the platform's own music player is not playing (asked through the
+    // query the platform services install; no platform: not playing).
     void UpdateBackgroundMusicMute();
 
     // The sound handle of a tracked play id, 0 when it is not tracked.

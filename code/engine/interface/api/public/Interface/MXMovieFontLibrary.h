@@ -8,6 +8,7 @@
 #include "Rendering/Handlers/MXRenderNodeHandler_DrawInterface.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -47,8 +48,10 @@ public:
     std::string ResolveFont(const std::string& name) const;
 
     // Render thread. Appends the glyphs of `text` in the font (a name the library resolves) and returns
-    // false when it resolves to no font. Line feeds break lines; with wrapping, lines break at the last
-    // space before the field's right edge (inside a word when it has none).
+    // false when it resolves to no font. Characters the font lacks come from the installed font fontconfig
+    // offers for them; one that no font has is drawn as the font's empty box, with a warning once. Line
+    // feeds break lines; with wrapping, lines break at the last space before the field's right edge
+    // (inside a word when it has none).
     bool LayOutText(const std::u16string& text, const std::string& font, const tMovieTextLayout& layout,
                     std::vector<tInterfaceGlyph>& out);
     // Render thread: the image the glyphs' coordinates refer to. Stays valid as long as the library.
@@ -63,12 +66,20 @@ public:
 private:
     const tGlyph* FindOrRasterise(tFace& face, uint32_t glyphIndex, uint32_t pixelSize);
     tFace* FindFace(const std::string& name) const;
+    bool AddFace(const std::string& name, const std::vector<uint8_t>& bytes,
+                 std::vector<std::unique_ptr<tFace>>& faces);
+    // The face a character of text in `primary` is drawn with.
+    tFace* FaceFor(tFace& primary, char32_t character);
 
     mutable std::recursive_mutex m_Lock;
     struct tLibrary;
     std::unique_ptr<tLibrary> m_pLibrary;
     std::vector<std::unique_ptr<tFace>> m_apFaces;
     std::vector<std::pair<std::string, std::string>> m_aMap;
+    // Installed fonts loaded for characters the movies' fonts lack, named by their files; per character
+    // the face chosen (null: none has it, warned).
+    std::vector<std::unique_ptr<tFace>> m_apSystemFaces;
+    std::map<char32_t, tFace*> m_FallbackFaces;
     tInterfaceImage m_GlyphImage;
     // Shelf packing of the glyph image.
     uint32_t m_ulShelfX = 0, m_ulShelfY = 0, m_ulShelfHeight = 0;

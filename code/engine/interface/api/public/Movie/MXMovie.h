@@ -135,6 +135,10 @@ public:
     static constexpr uint32_t kLogScript = 4u << 12;
     static constexpr uint32_t kLogPlain = 2u << 16;
     static constexpr uint32_t kLogError = 3u << 16;
+    // A call into a movie's scripts that runs longer is stopped with a script error naming the movie.
+    static constexpr double kDefaultScriptTimeLimit = 5.0;
+    // Seconds; tests shorten it. Any thread, before the calls it should bound.
+    static void SetScriptTimeLimit(double seconds);
 
     virtual ~MXMovie() = default;
 

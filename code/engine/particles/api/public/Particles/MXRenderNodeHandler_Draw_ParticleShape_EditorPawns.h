@@ -82,7 +82,12 @@ public:
         const MXProjectData_Core_Raw_ParticleData* m_pData = nullptr;
         std::vector<tLayerRenderData> m_aLayers; // one per layer of the data, in its order
         bool m_bLocalSpace = false;              // any layer is: the system is never culled
+        // The layers it was made from: data replaced at the same address is told apart by them.
+        std::vector<const MXProjectData_Core_Raw_ParticleLayer*> m_apLayerSources;
+        uint64_t m_uqLastSeenFrame = 0; // the collection that last met the system
     };
+    // Systems no effect drew for this many collections are forgotten: their data may be gone.
+    static constexpr uint64_t kForgetAfterFrames = 120;
 
     // One visible layer of one placed effect, in the order it is drawn.
     struct tDrawItem
@@ -150,8 +155,10 @@ public:
     uint32_t GetVertexCount() const { return m_ulVertexCount; }
     // Draws issued by the last command buffer.
     uint32_t GetDrawCount() const { return m_ulDrawCount; }
+    // The cached render data of a system whose data is alive now; marks it seen in this collection.
     tSystemRenderData* GetSystemRenderData(MXRenderInterface* pInterface,
                                            const MXProjectData_Core_Raw_ParticleData* pData);
+    std::size_t GetCachedSystemCount() const { return m_mapSystemRenderData.size(); }
 
 private:
     void SetGeometryShaders(MXRenderInterface* pInterface, bool bEnable);
@@ -191,5 +198,8 @@ private:
         m_mapSystemRenderData;
     std::unordered_map<std::string, MXVector4> m_mapGlobalParameters;
     std::unique_ptr<MXConstantBuffer> m_pCombineConstants;
-    std::vector<std::unique_ptr<tSystemRenderData>> m_apRetiredRenderData; // from before a switch of passes
+    // From before a switch of passes, a rebuild or a prune: their constant buffers may still be the
+    // device's current ones.
+    std::vector<std::unique_ptr<tSystemRenderData>> m_apRetiredRenderData;
+    uint64_t m_uqCollectFrame = 0;
 };

@@ -19,6 +19,8 @@ class MXResourceImporter_ParticleSystem : public MXResourceImporter
 public:
     // A "numpoints" above this is cut to it: the keys are allocated before the points are counted.
     static constexpr uint32_t kMaxCurveKeys = 4096;
+    // Each layer simulates and draws on its own every frame: a source with thousands takes the machine.
+    static constexpr uint32_t kMaxLayers = 64;
 
     MXResourceDescriptor* GetDescriptor() const override;
     const char* GetSourceExtension() const override { return "xml"; }

@@ -34,6 +34,11 @@ private:
     uint64_t m_uqPosition = 0;
 };
 
+// One sample of a Vorbis frame of `channels` channels (Vorbis channel order) as stereo, clamped to -1..1:
+// centre and surround channels at -3 dB on their side (a rear centre at -6 dB on both), the LFE left out.
+// Beyond eight channels the order is the file's own: only the first two are played.
+void MXTheoraMixToStereo(const float* const* pcm, uint32_t channels, int sample, float& left, float& right);
+
 class MXTheoraDecoder
 {
 public:
@@ -62,7 +67,8 @@ public:
     void TakeAudio(std::vector<float>& out);
 
     bool IsOpen() const { return m_pDecoder != nullptr; }
-    // Set when a page or packet could not be read; the stream ends there.
+    // Set when a page or packet could not be read, a chained part cannot follow, or the file is cut short;
+    // the stream ends there (GetError says why where it can).
     bool IsDamaged() const { return m_bDamaged; }
     const std::string& GetError() const { return m_strError; }
     uint32_t GetWidth() const { return m_ulWidth; }
@@ -82,6 +88,13 @@ private:
     struct tState;
 
     void Close();
+    // Frees the decoders and streams of the current link; the sync state stays.
+    void CloseLink();
+    // The identification and setup headers of a link, from firstPage (its first page, copied out) or from
+    // the next pages read; false with the reason in m_strError.
+    bool ReadHeaders(const void* firstPage);
+    // A chained file's next link: its headers; false (with the reason) when it cannot continue this clip.
+    bool StartNextLink();
     bool Fail(const char* reason);
     // One more page into its stream; false at the end of the source.
     bool ReadPage();

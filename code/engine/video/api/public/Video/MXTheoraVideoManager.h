@@ -120,6 +120,7 @@ private:
     bool m_bPlaying = false;
     bool m_bEndOfFile = false;
     bool m_bDamaged = false;
+    std::string m_strDamage;        // why, when the decoder knows
     bool m_bDamageReported = false; // main thread
     uint32_t m_ulFrameCount = 0;
 };

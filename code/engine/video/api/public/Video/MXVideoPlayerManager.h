@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Foundation/MXRefCounter.h"
+#include "Rendering/Handlers/MXRenderNodeHandler_DrawInterface.h"
 #include "Video/MXTheoraVideoManager.h"
 
 #include <cstdint>
@@ -132,7 +133,10 @@ public:
     float GetTotalTime() override { return m_pManager ? m_pManager->GetTotalTime(m_ulId) : 0.0f; }
     float GetCurTime() override { return m_pManager ? m_pManager->GetCurTime(m_ulId) : 0.0f; }
     bool GetDrawFlag() const override { return m_bDraw; }
-    const char* GetVideoName() override { return m_pManager ? m_pManager->GetPlayerVideoName(m_ulId) : nullptr; }
+    const char* GetVideoName() override
+    {
+        return m_pManager ? m_pManager->GetPlayerVideoName(m_ulId) : nullptr;
+    }
     void SetVolume(float volume) override
     {
         if (m_pManager)
@@ -170,7 +174,9 @@ public:
     }
 };
 
-class MXVideoPlayerManager_Theora final : public MXVideoPlayerManagerInterface
+// Also the interface pass's source of video frames: the pass takes each drawn, playing player's frame due
+// on the render thread, which is what keeps the clips decoding to their end.
+class MXVideoPlayerManager_Theora final : public MXVideoPlayerManagerInterface, public MXInterfaceVideoFrames
 {
 public:
     static constexpr uint32_t kFirstPlayerId = 0xCAFEBABE;
@@ -215,6 +221,9 @@ public:
     void OnPlayerDestroyed(uint32_t id) override;
     void SetPlayerVolume(uint32_t id, float volume) override;
 
+    // Render thread, once a frame: uploads and lists the frame of every drawn player that plays.
+    void GetPlayingFrames(std::vector<tFrame>& out) override;
+
     // The entry name: the given name lower-cased, '/' as '\', at most kMaxNameLength characters.
     static std::string MakeEntryName(const char* name);
     // The step the clips advance by for a frame delta: long frames count as 0.05 s.
@@ -232,6 +241,8 @@ private:
     std::unique_ptr<MXTheoraAudioFactory> m_pAudioFactory;
     std::vector<std::unique_ptr<tPlayerEntry>> m_apPlayers;
     std::vector<std::unique_ptr<tPlayerEntry>> m_apPendingDestroys;
+    // Textures of freed players: the render job may still draw them until its next frame starts.
+    std::vector<std::unique_ptr<MXVideoTextureSet>> m_apRetiredTextures;
     uint32_t m_ulNextId = kFirstPlayerId;
     float m_fTimeStepOverride = -1.0f;
     std::recursive_mutex m_Lock;

@@ -61,6 +61,7 @@ private:
     uint32_t m_u32CascadePartitionsMax = 0;
     MXVector4 m_avCascadeExtents[kMaxCascades] = {};
     MXConstantBuffer* m_pConstantBuffer = nullptr; // published in the shadow data
+    bool m_bWarnedNoIntersection = false;          // until a view fits again
 };
 
 // --- Shadow map ------------------------------------------------------------------------------------------
