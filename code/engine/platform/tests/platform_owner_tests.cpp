@@ -18,6 +18,24 @@ struct tCommandLineCase
     int64_t m_iLobby;
     const char* m_szOverride;
     tLocale m_eLanguage;
+    bool m_bWarns = false; // an unknown word is named in a warning with the accepted ones
+};
+
+class tWarnings final : public MXLogListener
+{
+public:
+    tWarnings()
+    {
+        MXInstallDefaultLogInterface();
+        MXGetLogContainer()->m_apInterfaces.front()->AddListener(this);
+    }
+    ~tWarnings() override { MXGetLogContainer()->m_apInterfaces.front()->RemoveListener(this); }
+    void OnLog(const char*, uint32_t level, const char* message) override
+    {
+        if (level == MX_LOG_WARNING)
+            m_aTexts.emplace_back(message);
+    }
+    std::vector<std::string> m_aTexts;
 };
 
 // Only the switch that begins the command line is read.
@@ -28,7 +46,9 @@ const tCommandLineCase kCommandLines[] = {
     {"+connect_lobby 1234567890123", "C", 1, 1234567890123, "", LOCALE_EN_US},
     {"+connect_lobby 0", "C", 1, 0, "", LOCALE_EN_US},
     {"-windowed /language german", "de_DE", 1, 0, "", LOCALE_DE_DE},
-    {"/language klingon", "de_DE", 1, 0, "klingon", LOCALE_EN_US},
+    {"/language klingon", "de_DE", 1, 0, "klingon", LOCALE_EN_US, true},
+    {"/language de", "C", 1, 0, "de", LOCALE_EN_US, true},
+    {"/language German", "C", 1, 0, "German", LOCALE_EN_US, true},
     {"/language tchinese", "C", 1, 0, "tchinese", LOCALE_ZH_CNT},
 };
 } // namespace
@@ -41,7 +61,18 @@ TEST_F(PlatformTest, TheCommandLineSwitchesTakeEffectOnlyAtItsStart)
         tScopedEnv lang("LANG", c.m_szLang);
         m_pServices.reset();
         m_pServices = std::make_unique<MXPlatformServiceLan>();
+        tWarnings warnings;
         Initialize(c.m_szLine);
+        if (c.m_bWarns)
+        {
+            ASSERT_EQ(warnings.m_aTexts.size(), 1u);
+            const std::string& text = warnings.m_aTexts[0];
+            EXPECT_NE(text.find(std::string("'") + c.m_szOverride + "'"), std::string::npos) << text;
+            EXPECT_NE(text.find("english, german, french"), std::string::npos) << text;
+            EXPECT_NE(text.find("polish"), std::string::npos) << text;
+        }
+        else
+            EXPECT_TRUE(warnings.m_aTexts.empty()) << warnings.m_aTexts[0];
         EXPECT_EQ(m_pServices->GetBuildNumber(), c.m_ulBuild);
         EXPECT_EQ(m_pServices->GetLobbyToJoin(), c.m_iLobby);
         EXPECT_EQ(m_pServices->GetLanguageOverride(), c.m_szOverride);
