@@ -137,8 +137,10 @@ int StopProgram(tProcess& process, tDeadline deadline)
 
 bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string>& hostSettings,
                   const std::vector<std::string>& joinerSettings, bool withInput, tDeadline deadline,
-                  std::string& failure)
+                  std::string& failure, const std::string& errorFiles)
 {
+    const auto errorFile = [&](const char* who)
+    { return errorFiles.empty() ? errorFiles : errorFiles + who; };
     // The tag keeps two tests of one binary (same process id) apart.
     size_t salt = 0;
     for (const char* c = tag; *c; ++c)
@@ -158,7 +160,7 @@ bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string
     host.push_back("KELVARAN_USER_ID=1111");
     host.push_back("KELVARAN_HOST_LOBBY=1");
     host.insert(host.end(), hostSettings.begin(), hostSettings.end());
-    pair.m_Host = StartProgram({MX_KELVARAN_EXECUTABLE}, host, withInput);
+    pair.m_Host = StartProgram({MX_KELVARAN_EXECUTABLE}, host, withInput, errorFile("host.err"));
     const std::string hosting = "LAN play: hosting lobby ";
     if (pair.m_Host.m_iPid <= 0 || !WaitForOutput(pair.m_Host, hosting, deadline))
     {
@@ -172,7 +174,8 @@ bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string
     std::vector<std::string> joiner = common;
     joiner.push_back("KELVARAN_USER_ID=2222");
     joiner.insert(joiner.end(), joinerSettings.begin(), joinerSettings.end());
-    pair.m_Joiner = StartProgram({MX_KELVARAN_EXECUTABLE, "+connect_lobby", lobby}, joiner, withInput);
+    pair.m_Joiner = StartProgram({MX_KELVARAN_EXECUTABLE, "+connect_lobby", lobby}, joiner, withInput,
+                                 errorFile("joiner.err"));
     if (pair.m_Joiner.m_iPid <= 0)
     {
         failure = "the joiner did not start";

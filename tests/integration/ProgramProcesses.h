@@ -43,7 +43,8 @@ struct tProgramReaper
 // Two programs on loopback, with a discovery port and a user folder of this test's own (so that parallel
 // runs do not meet): user 1111 hosts a lobby, user 2222 joins it. Each side's extra settings are added to
 // its environment; `withInput`: both read the lines SendLine gives them. Started in the game's data folder;
-// false (with the output so far in `failure`) when the host never named its lobby.
+// false (with the output so far in `failure`) when the host never named its lobby. With `errorFiles`, the
+// host's standard error goes to that text + "host.err", the joiner's to that text + "joiner.err".
 struct tLanPair
 {
     tLanPair() = default;
@@ -57,4 +58,4 @@ struct tLanPair
 };
 bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string>& hostSettings,
                   const std::vector<std::string>& joinerSettings, bool withInput, tDeadline deadline,
-                  std::string& failure);
+                  std::string& failure, const std::string& errorFiles = {});

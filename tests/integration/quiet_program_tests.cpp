@@ -1,0 +1,88 @@
+// What a user sees on standard error when the program runs on the sample data: nothing, but for the one
+// warning of a machine without a sound device, whichever way the program is started.
+#include "ProgramProcesses.h"
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// The lines of an error file other than the no-sound warning, joined for the failure message.
+std::string UnexpectedErrors(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::string unexpected;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.find("No audio device could be opened") == std::string::npos)
+            unexpected += line + "\n";
+    }
+    return unexpected;
+}
+
+tDeadline SecondsFromNow(int seconds)
+{
+    return std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+}
+} // namespace
+
+TEST(QuietProgram, StandardErrorHoldsAtMostTheNoSoundWarningFromTheGameFolderAndFromAPackOnlyFolder)
+{
+    tScratchFolder scratch;
+    const fs::path packed = scratch.Path() / "packed";
+    fs::create_directories(packed / "data");
+    fs::copy_file(MX_GAME_DIR "/project.xml", packed / "project.xml");
+    fs::copy_file(MX_GAME_DIR "/pack/data.pak", packed / "data" / "data.pak");
+    const struct
+    {
+        const char* m_szName;
+        std::string m_strFolder;
+    } starts[] = {{"game folder", MX_DATA_DIR}, {"pack-only folder", (packed / "data").string()}};
+    for (const auto& start : starts)
+    {
+        SCOPED_TRACE(start.m_szName);
+        ASSERT_EQ(chdir(start.m_strFolder.c_str()), 0);
+        const fs::path errors = scratch.Path() / "errors.txt";
+        tProcess program = StartProgram({MX_KELVARAN_EXECUTABLE},
+                                        {"KELVARAN_FRAME_LIMIT=60", "KELVARAN_UNPACED=1",
+                                         "XDG_DATA_HOME=" + (scratch.Path() / "user").string()},
+                                        false, errors.string());
+        tProgramReaper reaper{{&program}};
+        ASSERT_GT(program.m_iPid, 0);
+        EXPECT_EQ(FinishProgram(program, SecondsFromNow(600)), 0) << program.m_strOutput;
+        EXPECT_EQ(UnexpectedErrors(errors), "");
+    }
+    ASSERT_EQ(chdir("/"), 0);
+}
+
+TEST(QuietProgram, StandardErrorHoldsAtMostTheNoSoundWarningAsCoopHostAndJoiner)
+{
+    tScratchFolder scratch;
+    const std::string errors = (scratch.Path() / "coop-").string();
+    tLanPair pair;
+    std::string failure;
+    const tDeadline deadline = SecondsFromNow(600);
+    ASSERT_TRUE(StartLanPair(pair, "quiet", {}, {}, false, deadline, failure, errors)) << failure;
+    // The join is through when the host gives the joiner its slot and the joiner hears it.
+    ASSERT_TRUE(WaitForOutput(pair.m_Host, "LAN play: player 2222 plays slot ", deadline))
+        << pair.m_Host.m_strOutput;
+    ASSERT_TRUE(WaitForOutput(pair.m_Joiner, "plays slot ", deadline)) << pair.m_Joiner.m_strOutput;
+    // A few seconds of play on both sides: heartbeats, replicas and their updates.
+    const tDeadline played = SecondsFromNow(5);
+    WaitForOutput(pair.m_Joiner, "never printed", played);
+    EXPECT_EQ(StopProgram(pair.m_Joiner, deadline), 0);
+    EXPECT_EQ(StopProgram(pair.m_Host, deadline), 0);
+    EXPECT_EQ(UnexpectedErrors(errors + "joiner.err"), "");
+    EXPECT_EQ(UnexpectedErrors(errors + "host.err"), "");
+    ASSERT_EQ(chdir("/"), 0);
+}
