@@ -1,4 +1,5 @@
 #include "FatalSetting.h"
+#include "Foundation/MXError.h"
 #include "Platform/MXPlatformCrashReport.h"
 #include "Platform/MXPlatformLocale.h"
 #include "Platform/MXPlatformServiceUser.h"
@@ -6,7 +7,9 @@
 #include "PlatformTestSupport.h"
 
 #include <csignal>
+#include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace
 {
