@@ -24,23 +24,6 @@ struct tCommandLineCase
     bool m_bWarns = false; // an unknown word is named in a warning with the accepted ones
 };
 
-class tWarnings final : public MXLogListener
-{
-public:
-    tWarnings()
-    {
-        MXInstallDefaultLogInterface();
-        MXGetLogContainer()->m_apInterfaces.front()->AddListener(this);
-    }
-    ~tWarnings() override { MXGetLogContainer()->m_apInterfaces.front()->RemoveListener(this); }
-    void OnLog(const char*, uint32_t level, const char* message) override
-    {
-        if (level == MX_LOG_WARNING)
-            m_aTexts.emplace_back(message);
-    }
-    std::vector<std::string> m_aTexts;
-};
-
 // Only the switch that begins the command line is read.
 const tCommandLineCase kCommandLines[] = {
     {"", "C", 1, 0, "", LOCALE_EN_US},
@@ -64,18 +47,24 @@ TEST_F(PlatformTest, TheCommandLineSwitchesTakeEffectOnlyAtItsStart)
         tScopedEnv lang("LANG", c.m_szLang);
         m_pServices.reset();
         m_pServices = std::make_unique<MXPlatformServiceLan>();
-        tWarnings warnings;
+        MXTestLogInterface log;
         Initialize(c.m_szLine);
+        std::vector<std::string> warnings;
+        for (const tLoggedMessage& message : log.m_aMessages)
+        {
+            if (message.m_ulLevel == MX_LOG_WARNING)
+                warnings.push_back(message.m_strText);
+        }
         if (c.m_bWarns)
         {
-            ASSERT_EQ(warnings.m_aTexts.size(), 1u);
-            const std::string& text = warnings.m_aTexts[0];
+            ASSERT_EQ(warnings.size(), 1u);
+            const std::string& text = warnings[0];
             EXPECT_NE(text.find(std::string("'") + c.m_szOverride + "'"), std::string::npos) << text;
             EXPECT_NE(text.find("english, german, french"), std::string::npos) << text;
             EXPECT_NE(text.find("polish"), std::string::npos) << text;
         }
         else
-            EXPECT_TRUE(warnings.m_aTexts.empty()) << warnings.m_aTexts[0];
+            EXPECT_TRUE(warnings.empty()) << warnings[0];
         EXPECT_EQ(m_pServices->GetBuildNumber(), c.m_ulBuild);
         EXPECT_EQ(m_pServices->GetLobbyToJoin(), c.m_iLobby);
         EXPECT_EQ(m_pServices->GetLanguageOverride(), c.m_szOverride);
