@@ -39,6 +39,7 @@
 #include "process/MXGameLogicProcess.h"
 #include "session/GHGameSession.h"
 
+#include <SDL.h>
 #include <cinttypes>
 #include <cstdio>
 #include <initializer_list>
@@ -267,6 +268,9 @@ MXRenderPipeline* InitializeRendering()
             ? provider->CreateRenderWindow(width, height, refreshNumerator, refreshDenominator, windowStyle,
                                            "Main Swap Chain", nullptr, nullptr)
             : renderer->CreateRenderWindow(width, height, windowStyle, "Main Swap Chain", nullptr, nullptr);
+    // The renderer leaves its output windows untitled; the program's window carries the program's name.
+    if (swapChain && swapChain->m_pWindow)
+        SDL_SetWindowTitle(swapChain->m_pWindow, "Kelvaran");
     RecordStartupStep("CreatePipeline");
     MXRenderPipeline* pipeline = renderer->CreatePipeline("deferred_pipeline");
     pipeline->SetSwapChain(swapChain, "SwapChain");

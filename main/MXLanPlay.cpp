@@ -266,8 +266,10 @@ private:
         {
             std::string name;
             if (!MXWideToUtf8(game->GetPlayerName(slot).c_str(), name))
-                name = "?";
-            line += (slot ? ", " : "") + std::to_string(slot) + "=" + name;
+                name.assign(1, '?'); // not `= "?"`: GCC 12 warns of an overlapping copy there
+            if (slot)
+                line += ", ";
+            line += std::to_string(slot) + "=" + name;
         }
         if (line == m_strLastNames)
             return;

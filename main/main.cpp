@@ -1,11 +1,12 @@
 // The program's entry: builds the engine, activates the framework instance "Kelvaran", brings the data in,
 // pushes the start state and runs the frame loop until SIGINT or SIGTERM (or, for bounded runs,
-// KELVARAN_FRAME_LIMIT frames), then exits with 0.
+// KELVARAN_FRAME_LIMIT frames), then exits with 0 (1 when a screenshot asked for was not written).
 #include "Foundation/MXError.h"
 #include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
 #include "MXLanPlay.h"
+#include "MXScreenshot.h"
 #include "MessageSystem/MXMessageInterface.h"
 #include "PlatformSDL/MXFatalErrorBox_SDL.h"
 #include "PlatformSDL/MXInputProviders_SDL.h"
@@ -89,7 +90,11 @@ int main(int argc, char** argv)
     // program's life.
     std::string commandLine;
     for (int i = 1; i < argc; ++i)
-        commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+    {
+        if (i > 1)
+            commandLine += ' ';
+        commandLine += argv[i];
+    }
     MXPlatformServiceLan* services = CreatePlatformServices(commandLine.c_str());
     MXInstallInputProviders_SDL();
     // The device the renderer process draws with; the window comes with the pipeline.
@@ -99,7 +104,7 @@ int main(int argc, char** argv)
     MXFramework* framework = CreateFramework(context);
     // The data, the game session with the player's profile and settings, and the window (or the
     // offscreen target) the pipeline draws into with those settings.
-    InitializeGame(resources, framework);
+    MXRenderPipeline* pipeline = InitializeGame(resources, framework);
 
     g_pFramework.store(framework);
     if (g_bStopRequested)
@@ -109,10 +114,24 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     MXStartLanPlay(services);
     StartGame(resources, framework);
+    // The last frame drawn, as the window showed it (with KELVARAN_FRAME_LIMIT, the frame of that number).
+    int exitCode = 0;
+    const char* screenshot = std::getenv("KELVARAN_SCREENSHOT");
+    if (screenshot && *screenshot)
+    {
+        std::string error;
+        if (MXWriteScreenshot(pipeline, screenshot, error))
+            std::printf("Screenshot written to %s\n", screenshot);
+        else
+        {
+            std::fprintf(stderr, "The screenshot was not written: %s\n", error.c_str());
+            exitCode = 1;
+        }
+    }
     MXStopLanPlay(services);
 
     g_pFramework.store(nullptr);
     framework->Shutdown();
     delete resources;
-    return 0;
+    return exitCode;
 }

@@ -34,11 +34,14 @@ PACKAGES=(
     libcereal-dev libtbb-dev
 )
 
+# One query for the whole list: a query per package took seconds on a busy machine.
+declare -A installed=()
+while read -r name status; do
+    if [ "$status" = "installed" ]; then installed["${name%%:*}"]=1; fi
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
+    if [ -z "${installed[$p]:-}" ]; then missing+=("$p"); fi
 done
 
 if ((${#missing[@]})); then
@@ -55,4 +58,6 @@ fi
 # The compiler cache lives outside the clone so a fresh clone still builds warm.
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/kelvaran-ccache}"
 mkdir -p "$CCACHE_DIR"
-ccache --max-size=5G >/dev/null 2>&1 || true
+if [ "$(ccache --get-config max_size 2>/dev/null)" != "5.0G" ]; then
+    ccache --max-size=5G >/dev/null 2>&1 || true
+fi

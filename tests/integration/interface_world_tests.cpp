@@ -43,16 +43,24 @@ TEST(InterfaceWorldTest, TheSamplePanelShowsItsTitleTakesAClickAndGoesWhenHidden
     movie->GetText("panel.title", false, title);
     EXPECT_EQ(title, "Sample panel") << "the game's SetTitle key in English";
 
-    // The panel's back (stage 40..460 x 40..240 of 1280x720) covers the world where nothing else of it is.
+    // The panel's back (stage 40..460 x 88..288 of 1280x720) covers the world where nothing else of it is.
     MXRenderWindow* swapChain = pipeline->GetSwapChain();
     ASSERT_NE(swapChain, nullptr);
     auto presented = [&]
     { return ReadGLTexture(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth, swapChain->m_ulHeight); };
     const tTargetImage shown = presented();
     ASSERT_GT(shown.m_ulWidth, 0u);
-    const float u = 430.0f / 1280.0f, v = 225.0f / 720.0f;
+    const float u = 430.0f / 1280.0f, v = 273.0f / 720.0f;
     const auto back = shown.At(u, v);
     EXPECT_GT(int(back[2]), int(back[0])) << "the panel's dark blue";
+    // The whole panel shows below the letterbox bar over the top tenth of the screen, which stays black.
+    tMovieDisplayInfo placed;
+    movie->GetDisplayInfo("panel", placed);
+    EXPECT_GE(placed.m_dY, 720.0 * 0.1) << "the panel starts below the bar";
+    const auto panelTop = shown.At(u, float(placed.m_dY + 3.0) / 720.0f);
+    EXPECT_GT(int(panelTop[2]), int(panelTop[0])) << "the panel's top edge is seen";
+    const auto bar = shown.At(u, 0.05f);
+    EXPECT_EQ(int(bar[0]) + int(bar[1]) + int(bar[2]), 0) << "the bar";
 
     // A scripted click on the button, in window pixels.
     int32_t width = 0, height = 0;
@@ -60,7 +68,7 @@ TEST(InterfaceWorldTest, TheSamplePanelShowsItsTitleTakesAClickAndGoesWhenHidden
     ASSERT_GT(width, 0);
     const float scale = std::min(float(width) / 1280.0f, float(height) / 720.0f);
     const float x = (float(width) - 1280.0f * scale) / 2.0f + (40 + 150 + 60) * scale;
-    const float y = (float(height) - 720.0f * scale) / 2.0f + (40 + 130 + 24) * scale;
+    const float y = (float(height) - 720.0f * scale) / 2.0f + (88 + 130 + 24) * scale;
     movie->HandleMouseButton(0, true, x, y);
     movie->HandleMouseButton(0, false, x, y);
     EXPECT_TRUE(log.Contains("Interface callback buttonPushed ok"));
@@ -174,26 +182,42 @@ TEST_F(InterfaceGameTest, TheTitleIsDrawnInTheFontMoviesFaceAndTheBadgeInItsText
             }
         return found;
     };
-    // The title field: panel (40, 40) + (16, 14), 388 x 32; "Sample panel" at 24 units fills its left part.
-    const tBright title = bright(56.0f, 54.0f, 444.0f, 86.0f);
+    // The title field: panel (40, 88) + (16, 14), 388 x 32; "Sample panel" at 24 units fills its left part.
+    const tBright title = bright(56.0f, 102.0f, 444.0f, 134.0f);
     EXPECT_GT(title.m_ulCount, 60u);
     EXPECT_LT(title.m_fMinX, 70.0f) << "the text starts at the field's left edge";
     EXPECT_GT(title.m_fMaxX, 150.0f);
     EXPECT_LT(title.m_fMaxX, 260.0f) << "and ends where twelve letters of 24 units do";
-    EXPECT_EQ(bright(300.0f, 88.0f, 444.0f, 100.0f).m_ulCount, 0u) << "the blank band under the title";
+    EXPECT_EQ(bright(300.0f, 136.0f, 444.0f, 148.0f).m_ulCount, 0u) << "the blank band under the title";
 
-    // The badge: 28 units square at (400, 180), turned 45 degrees about that corner into a diamond whose
-    // middle is (400, 199.8). Gold and amber texels there and at the diamond's left point; panel blue at
+    // The badge: 28 units square at (400, 228), turned 45 degrees about that corner into a diamond whose
+    // middle is (400, 247.8). Gold and amber texels there and at the diamond's left point; panel blue at
     // the corner of the unturned square that the turn moved away.
     const auto texel = [&](float x, float y) { return shown.At(stage.X(x), stage.Y(y)); };
     const auto gold = [](const std::array<uint8_t, 4>& t) { return t[0] > 150 && t[1] > 90 && t[2] < 100; };
     const auto text = [](const std::array<uint8_t, 4>& t)
     { return std::to_string(t[0]) + " " + std::to_string(t[1]) + " " + std::to_string(t[2]); };
-    EXPECT_TRUE(gold(texel(400.0f, 199.8f))) << text(texel(400.0f, 199.8f));
-    EXPECT_TRUE(gold(texel(385.0f, 199.8f)))
-        << "left of the unturned square: drawn only when turned; " << text(texel(385.0f, 199.8f));
-    EXPECT_FALSE(gold(texel(425.0f, 183.0f))) << "inside the unturned square, outside the diamond";
+    EXPECT_TRUE(gold(texel(400.0f, 247.8f))) << text(texel(400.0f, 247.8f));
+    EXPECT_TRUE(gold(texel(385.0f, 247.8f)))
+        << "left of the unturned square: drawn only when turned; " << text(texel(385.0f, 247.8f));
+    EXPECT_FALSE(gold(texel(425.0f, 231.0f))) << "inside the unturned square, outside the diamond";
     ExpectOnlyKnownSampleWarnings(log);
+}
+
+// A movie image whose texture is still loading is left out rather than drawn in the renderer's black
+// stand-in: the badge's place shows the panel under it.
+TEST_F(InterfaceGameTest, AnImageIsDrawnOnlyOnceItsTextureIsIn)
+{
+    Boot(1);
+    const MXProjectData_Core_Raw_Texture* badge = MXProjectData_Core_Raw_Texture::FindByName("sample_badge");
+    ASSERT_NE(badge, nullptr);
+    if (MXHandlerAssets::IsAssetTextureLoaded(badge))
+        GTEST_SKIP() << "the badge was in before the first frame was drawn";
+    const tTargetImage shown = Presented();
+    ASSERT_GT(shown.m_ulWidth, 0u);
+    const tInterfaceStage stage(shown);
+    const auto texel = shown.At(stage.X(400.0f), stage.Y(247.8f));
+    EXPECT_GT(int(texel[2]), int(texel[0])) << "the panel's blue where the badge will be, not black";
 }
 
 // The platform's language reaches the interface at start-up: with a German locale the German table is
@@ -238,7 +262,7 @@ TEST_F(InterfaceSoundTest, TheButtonsClickPlaysItsUISoundThroughTheAudioLayer)
     movie->GetViewport(width, height);
     const float scale = std::min(float(width) / 1280.0f, float(height) / 720.0f);
     const float x = (float(width) - 1280.0f * scale) / 2.0f + (40 + 150 + 60) * scale;
-    const float y = (float(height) - 720.0f * scale) / 2.0f + (40 + 130 + 24) * scale;
+    const float y = (float(height) - 720.0f * scale) / 2.0f + (88 + 130 + 24) * scale;
     movie->HandleMouseButton(0, true, x, y);
     movie->HandleMouseButton(0, false, x, y);
     MXAudioPlayerProxyInterface* player = interface->GetUISoundPlayer();

@@ -1,6 +1,7 @@
-// The game as it ships: a game folder whose data folder holds only the pack the data builder wrote. The
-// start-up mounts it, runs from it (no file scan, no import, the raw-data cache from the pack), loads the
-// same resources as the loose folder and draws the same frame.
+// The game as it ships: a game folder whose data folder holds only the pack the data builder wrote, or the
+// one the pack tool made of the built data folder. The start-up mounts it, runs from it (no file scan, no
+// import, the raw-data cache from the pack), loads the same resources as the loose folder and draws the
+// same frame.
 #include "Framework/MXFramework.h"
 #include "Framework/MXTime.h"
 #include "IO/MXPackFile.h"
@@ -16,10 +17,38 @@
 
 #include <filesystem>
 #include <set>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
-TEST(PackedGameTest, AFolderHoldingOnlyThePackLoadsTheSameResourcesAndDrawsTheSameFrame)
+namespace
+{
+// The pack the data builder wrote, or one that the pack tool makes of the built data folder.
+class PackedGameTest : public testing::TestWithParam<bool>
+{
+};
+
+// The pack tool's exit code.
+int RunPackTool(const std::string& folder, const std::string& output)
+{
+    std::string program = MX_PACK_EXECUTABLE;
+    std::string from = folder, to = output;
+    char* argv[] = {program.data(), from.data(), to.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(BuilderOrPackTool, PackedGameTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info)
+                         { return info.param ? "MadeByThePackTool" : "WrittenByTheDataBuilder"; });
+
+TEST_P(PackedGameTest, AFolderHoldingOnlyThePackLoadsTheSameResourcesAndDrawsTheSameFrame)
 {
     namespace fs = std::filesystem;
     const std::set<std::string> written = BuiltResourceNames(MX_GAME_DIR);
@@ -27,7 +56,10 @@ TEST(PackedGameTest, AFolderHoldingOnlyThePackLoadsTheSameResourcesAndDrawsTheSa
     tScratchFolder folder;
     fs::create_directories(folder.Path() / "data");
     fs::copy_file(MX_GAME_DIR "/project.xml", folder.Path() / "project.xml");
-    fs::copy_file(MX_GAME_DIR "/pack/data.pak", folder.Path() / "data" / "data.pak");
+    if (GetParam())
+        ASSERT_EQ(RunPackTool(MX_DATA_DIR, (folder.Path() / "data" / "data.pak").string()), 0);
+    else
+        fs::copy_file(MX_GAME_DIR "/pack/data.pak", folder.Path() / "data" / "data.pak");
     ASSERT_EQ(chdir((folder.Path() / "data").c_str()), 0);
 
     tSampleEngine engine = BootSampleEngine();

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
 {
     if (argc != 3)
     {
-        std::fprintf(stderr, "usage: %s <sources folder> <game folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: mxdatabuild <sources folder> <game folder>\n");
         return 2;
     }
     // A build step shows no window: the resource system's start-up splash goes to SDL's offscreen driver.
@@ -48,6 +49,20 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The engine's start-up lists every type it declares on standard output; the builder reports its own
+    // work there instead, through a copy of the stream taken before it goes to /dev/null.
+    std::fflush(stdout);
+    const int reportFd = dup(STDOUT_FILENO);
+    const int nullFd = open("/dev/null", O_WRONLY);
+    FILE* report = reportFd >= 0 ? fdopen(reportFd, "w") : nullptr;
+    if (!report || nullFd < 0 || dup2(nullFd, STDOUT_FILENO) < 0)
+    {
+        std::fprintf(stderr, "databuild: error: cannot set up standard output\n");
+        return 1;
+    }
+    close(nullFd);
+    std::setvbuf(report, nullptr, _IOLBF, 0);
+
     MXSetFatalErrorOutput(stderr);
     MXInstallDefaultLogInterface();
     static MXStandardErrorLogListener s_Listener;
@@ -59,25 +74,26 @@ int main(int argc, char** argv)
     MXResourceSystem_Impl* resources = CreateResourceSystem(context);
 
     MXDataBuilder builder(*resources, sources, game);
+    builder.SetReport([report](const std::string& line)
+                      { std::fprintf(report, "databuild: %s\n", line.c_str()); });
     std::string error;
     const bool built = builder.Build(error);
     for (const std::string& note : builder.GetNotes())
         std::fprintf(stderr, "databuild: note: %s\n", note.c_str());
-    for (const std::string& file : builder.GetBuiltFiles())
-        std::printf("databuild: built %s\n", file.c_str());
     if (!built)
     {
         std::fprintf(stderr, "databuild: error: %s\n", error.c_str());
         return 1;
     }
-    std::printf("databuild: %zu built, %u up to date\n", builder.GetBuiltFiles().size(),
-                builder.GetUpToDateCount());
+    std::fprintf(report, "databuild: %zu built, %u up to date\n", builder.GetBuiltFiles().size(),
+                 builder.GetUpToDateCount());
     delete resources;
+    std::fprintf(report, "databuild: packing the data\n");
     if (!MXWriteGamePack(context, game, error))
     {
         std::fprintf(stderr, "databuild: error: the pack: %s\n", error.c_str());
         return 1;
     }
-    std::printf("databuild: packed the data into %s\n", (game / kGamePackPath).c_str());
+    std::fprintf(report, "databuild: packed the data into %s\n", (game / kGamePackPath).c_str());
     return 0;
 }

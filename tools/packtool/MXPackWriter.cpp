@@ -52,6 +52,14 @@ bool MXPackWriter::AddMember(const std::string& path, std::vector<uint8_t> data,
     return true;
 }
 
+bool MXPackWriter::AddGameData(const std::string& osDataFolder, std::vector<uint8_t> rawCache,
+                               std::string& error)
+{
+    const auto keep = [](const std::string& name)
+    { return !name.starts_with("tmp/") && name != "raw/rawcache.dat"; };
+    return AddFolder(osDataFolder, error, keep) && AddMember("raw/rawcache.dat", std::move(rawCache), error);
+}
+
 bool MXPackWriter::AddFolder(const std::string& osFolder, std::string& error,
                              const std::function<bool(const std::string&)>& keep)
 {
@@ -123,8 +131,11 @@ bool MXPackWriter::Build(std::vector<uint8_t>& pack, const tPackWriterOptions& o
     std::vector<std::vector<uint8_t>> keys;
     for (const tMember& member : m_aMembers)
         keys.push_back(SortKey(member.m_strPath));
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b)
-        { return std::lexicographical_compare(keys[a].begin(), keys[a].end(), keys[b].begin(), keys[b].end()); });
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) {
+                  return std::lexicographical_compare(keys[a].begin(), keys[a].end(), keys[b].begin(),
+                                                      keys[b].end());
+              });
     std::vector<uint32_t> placeOf(count);
     for (std::size_t place = 0; place < count; ++place)
         placeOf[order[place]] = static_cast<uint32_t>(place);

@@ -29,6 +29,10 @@ public:
     // keep, when given, chooses among the relative paths ('/'-separated).
     bool AddFolder(const std::string& osFolder, std::string& error,
                    const std::function<bool(const std::string&)>& keep = {});
+    // A game's data folder as a program runs it from a pack: every file but those of the working folder
+    // tmp/, and `rawCache`, a complete raw-data cache, as the shipped cache "raw/rawcache.dat" (a program
+    // running from packs reads that cache in place of a scan of its files).
+    bool AddGameData(const std::string& osDataFolder, std::vector<uint8_t> rawCache, std::string& error);
 
     bool Build(std::vector<uint8_t>& pack, const tPackWriterOptions& options, std::string& error) const;
     bool WriteFile(const std::string& osPath, const tPackWriterOptions& options, std::string& error) const;

@@ -1,12 +1,18 @@
 // mxpack: packs a folder into one pack file the engine mounts.
 //   mxpack <folder> <output.pak> [--data-key N] [--name-key N]
-// Keys default to the engine's settings; numbers may be decimal or 0x-prefixed hexadecimal.
+// Keys default to the engine's settings; numbers may be decimal or 0x-prefixed hexadecimal. A game's data
+// folder (one holding the working raw-data cache tmp/rawcache.dat, as the data builder and every start
+// leave it) is packed the way a program runs from it: without tmp/, with that cache as raw/rawcache.dat.
 #include "MXPackWriter.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -57,7 +63,34 @@ int main(int argc, char** argv)
 
     MXPackWriter writer;
     std::string error;
-    if (!writer.AddFolder(folder, error) || !writer.WriteFile(output, options, error))
+    namespace fs = std::filesystem;
+    std::error_code failure;
+    const fs::path cachePath = fs::path(folder) / "tmp" / "rawcache.dat";
+    bool added = false;
+    if (fs::is_regular_file(cachePath, failure))
+    {
+        std::ifstream in(cachePath, std::ios::binary);
+        std::vector<uint8_t> cache((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in.good() && !in.eof())
+        {
+            std::fprintf(stderr, "mxpack: '%s' cannot be read\n", cachePath.c_str());
+            return 1;
+        }
+        added = writer.AddGameData(folder, std::move(cache), error);
+        if (added)
+            std::printf("mxpack: a game's data folder: its raw-data cache goes in as raw/rawcache.dat\n");
+    }
+    else
+    {
+        added = writer.AddFolder(folder, error);
+        if (added && fs::is_directory(fs::path(folder) / "raw", failure) &&
+            !fs::is_regular_file(fs::path(folder) / "raw" / "rawcache.dat", failure))
+            std::fprintf(stderr,
+                         "mxpack: note: '%s' holds no raw-data cache (tmp/rawcache.dat): a program "
+                         "cannot run from this pack; build the folder with mxdatabuild first\n",
+                         folder.c_str());
+    }
+    if (!added || !writer.WriteFile(output, options, error))
     {
         std::fprintf(stderr, "mxpack: %s\n", error.c_str());
         return 1;

@@ -30,6 +30,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -53,7 +54,7 @@ std::string ReadFile(const fs::path& path)
     return text.str();
 }
 
-tBuildRun RunBuilder(const tScratchFolder& scratch, const fs::path& sources, const fs::path& game)
+tBuildRun RunBuilderWith(const tScratchFolder& scratch, std::vector<std::string> arguments)
 {
     const std::string output = scratch / "build.out";
     const std::string errors = scratch / "build.err";
@@ -64,12 +65,13 @@ tBuildRun RunBuilder(const tScratchFolder& scratch, const fs::path& sources, con
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     std::string program = MX_DATABUILD_EXECUTABLE;
-    std::string sourcesArgument = sources.string();
-    std::string gameArgument = game.string();
-    char* argv[] = {program.data(), sourcesArgument.data(), gameArgument.data(), nullptr};
+    std::vector<char*> argv{program.data()};
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     tBuildRun run;
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0)
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0)
     {
         int status = 0;
         waitpid(pid, &status, 0);
@@ -79,6 +81,11 @@ tBuildRun RunBuilder(const tScratchFolder& scratch, const fs::path& sources, con
     run.m_strOutput = ReadFile(output);
     run.m_strErrors = ReadFile(errors);
     return run;
+}
+
+tBuildRun RunBuilder(const tScratchFolder& scratch, const fs::path& sources, const fs::path& game)
+{
+    return RunBuilderWith(scratch, {sources.string(), game.string()});
 }
 
 void WriteFile(const fs::path& path, const std::string& text)
@@ -221,6 +228,19 @@ TEST(DataBuilderTest, ARefusedImportSourceFailsTheBuildNamingFileAndReason)
     }
 }
 
+TEST(DataBuilderTest, AWrongCommandLineGetsTheUsageLineAlone)
+{
+    tScratchFolder scratch;
+    const std::vector<std::string> commandLines[] = {{}, {"sources"}, {"a", "b", "c"}};
+    for (const std::vector<std::string>& arguments : commandLines)
+    {
+        const tBuildRun run = RunBuilderWith(scratch, arguments);
+        EXPECT_EQ(run.m_iExitCode, 2);
+        EXPECT_EQ(run.m_strOutput, "");
+        EXPECT_EQ(run.m_strErrors, "usage: mxdatabuild <sources folder> <game folder>\n");
+    }
+}
+
 TEST(DataBuilderTest, BuildsTheGameFolderAndRebuildsOnlyAChangedSource)
 {
     tScratchFolder scratch;
@@ -231,6 +251,14 @@ TEST(DataBuilderTest, BuildsTheGameFolderAndRebuildsOnlyAChangedSource)
     tBuildRun first = RunBuilder(scratch, sources, game);
     ASSERT_EQ(first.m_iExitCode, 0) << first.m_strErrors;
     EXPECT_THAT(first.m_strOutput, HasSubstr("databuild: 2 built, 0 up to date"));
+    // It says what it does, step by step, and nothing else: no list of the engine's types.
+    EXPECT_THAT(first.m_strOutput, HasSubstr("databuild: step 1/6: the project file and the import sources\n"
+                                             "databuild: step 2/6: objects\n"
+                                             "databuild: built raw/actorworld/north.rawactorworld\n"));
+    EXPECT_THAT(first.m_strOutput, HasSubstr("databuild: step 6/6: importing and cooking\n"));
+    std::istringstream lines(first.m_strOutput);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.rfind("databuild: ", 0), 0u) << line;
     EXPECT_EQ(ReadFile(game / "project.xml"), ReadFile(sources / "project.xml"));
     for (const char* folder : {"import", "raw", "cooked", "tmp"})
         EXPECT_TRUE(fs::is_directory(game / "data" / folder)) << folder;

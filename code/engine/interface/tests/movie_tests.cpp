@@ -506,8 +506,8 @@ TEST(SampleMovie, LoadsAnswersSetTitleAndItsButtonCallsBack)
     movie->GetText("panel.title", false, text);
     EXPECT_EQ(text, "Hello");
     movie->SetViewport(1280, 720);
-    movie->HandleMouseButton(0, true, 40 + 150 + 10, 40 + 130 + 10);
-    movie->HandleMouseButton(0, false, 40 + 150 + 10, 40 + 130 + 10);
+    movie->HandleMouseButton(0, true, 40 + 150 + 10, 88 + 130 + 10);
+    movie->HandleMouseButton(0, false, 40 + 150 + 10, 88 + 130 + 10);
     // Its UI sound first, then the game's callback.
     ASSERT_EQ(calls.m_aCalls.size(), 2u);
     EXPECT_EQ(calls.m_aCalls[0].m_strMethod, "play_sound");

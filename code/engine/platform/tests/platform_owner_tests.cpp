@@ -1,4 +1,5 @@
 #include "FatalSetting.h"
+#include "Foundation/MXError.h"
 #include "Framework/MXUserMusic.h"
 #include "Platform/MXPlatformCrashReport.h"
 #include "Platform/MXPlatformLocale.h"
@@ -7,7 +8,9 @@
 #include "PlatformTestSupport.h"
 
 #include <csignal>
+#include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace
 {
@@ -19,6 +22,7 @@ struct tCommandLineCase
     int64_t m_iLobby;
     const char* m_szOverride;
     tLocale m_eLanguage;
+    bool m_bWarns = false; // an unknown word is named in a warning with the accepted ones
 };
 
 // Only the switch that begins the command line is read.
@@ -29,7 +33,9 @@ const tCommandLineCase kCommandLines[] = {
     {"+connect_lobby 1234567890123", "C", 1, 1234567890123, "", LOCALE_EN_US},
     {"+connect_lobby 0", "C", 1, 0, "", LOCALE_EN_US},
     {"-windowed /language german", "de_DE", 1, 0, "", LOCALE_DE_DE},
-    {"/language klingon", "de_DE", 1, 0, "klingon", LOCALE_EN_US},
+    {"/language klingon", "de_DE", 1, 0, "klingon", LOCALE_EN_US, true},
+    {"/language de", "C", 1, 0, "de", LOCALE_EN_US, true},
+    {"/language German", "C", 1, 0, "German", LOCALE_EN_US, true},
     {"/language tchinese", "C", 1, 0, "tchinese", LOCALE_ZH_CNT},
 };
 } // namespace
@@ -42,7 +48,24 @@ TEST_F(PlatformTest, TheCommandLineSwitchesTakeEffectOnlyAtItsStart)
         tScopedEnv lang("LANG", c.m_szLang);
         m_pServices.reset();
         m_pServices = std::make_unique<MXPlatformServiceLan>();
+        MXTestLogInterface log;
         Initialize(c.m_szLine);
+        std::vector<std::string> warnings;
+        for (const tLoggedMessage& message : log.m_aMessages)
+        {
+            if (message.m_ulLevel == MX_LOG_WARNING)
+                warnings.push_back(message.m_strText);
+        }
+        if (c.m_bWarns)
+        {
+            ASSERT_EQ(warnings.size(), 1u);
+            const std::string& text = warnings[0];
+            EXPECT_NE(text.find(std::string("'") + c.m_szOverride + "'"), std::string::npos) << text;
+            EXPECT_NE(text.find("english, german, french"), std::string::npos) << text;
+            EXPECT_NE(text.find("polish"), std::string::npos) << text;
+        }
+        else
+            EXPECT_TRUE(warnings.empty()) << warnings[0];
         EXPECT_EQ(m_pServices->GetBuildNumber(), c.m_ulBuild);
         EXPECT_EQ(m_pServices->GetLobbyToJoin(), c.m_iLobby);
         EXPECT_EQ(m_pServices->GetLanguageOverride(), c.m_szOverride);

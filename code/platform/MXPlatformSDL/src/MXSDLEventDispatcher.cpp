@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 MXSDLEventDispatcher& MXSDLEventDispatcher::Get()
 {
@@ -22,6 +23,15 @@ void MXSDLEventDispatcher::Initialize()
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0)
         MXWarningOn("Input", "SDL input could not start: %s", SDL_GetError());
+    // Without a Wayland session only X is tried: probing Wayland's client library prints an error of its
+    // own on standard error where no compositor runs (a headless start).
+    const auto set = [](const char* name)
+    {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (!set("SDL_VIDEODRIVER") && !set("WAYLAND_DISPLAY"))
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     // Without a display the keyboard and mouse stay silent; pads still work.
     m_bVideo = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (!m_bVideo)

@@ -1,5 +1,6 @@
 #include "PlatformSDL/MXSplashScreen_SDL.h"
 
+#include "FileManager/MXFileSystemInterface.h"
 #include "Foundation/MXError.h"
 #include "PlatformSDL/MXSDLEventDispatcher.h"
 
@@ -16,6 +17,7 @@ namespace
 {
 constexpr int32_t kTextAreaHeight = 40;
 constexpr uint32_t kTextPixelSize = 16;
+constexpr int64_t kMaxBitmapBytes = 64 << 20; // a splash bitmap larger than any screen is refused
 
 std::string ToOSPath(const char* path)
 {
@@ -173,6 +175,29 @@ private:
 
 namespace
 {
+// Through the file system where there is one, so that a path relative to the data folders also finds a
+// member of the mounted packs; else from the disk.
+SDL_Surface* LoadBitmap(const char* path)
+{
+    MXFileSystemInterface* files = MXFileSystemInterface::GetInstance();
+    if (!files || !path || !*path)
+        return SDL_LoadBMP(ToOSPath(path).c_str());
+    MXRefPtr<MXIOStream> stream = files->OpenFile(path, MXFileSystemInterface::FLAG_ALL);
+    const int64_t size = stream ? stream->GetSize() : -1;
+    if (size <= 0 || size > kMaxBitmapBytes)
+    {
+        SDL_SetError("no such file");
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (stream->Read(bytes.data(), bytes.size()) != size)
+    {
+        SDL_SetError("the file could not be read");
+        return nullptr;
+    }
+    return SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+}
+
 MXSplashScreen* CreateWindowSplash(const char* bitmapPath, const char* iconPath)
 {
     return new MXSplashScreenPCWindow(bitmapPath, iconPath);
@@ -186,7 +211,7 @@ MXSplashScreenPCWindow::MXSplashScreenPCWindow(const char* bitmapPath, const cha
     MXSDLEventDispatcher::Get().Initialize();
     if (MXSDLEventDispatcher::Get().IsVideoAvailable())
     {
-        m_pBitmap = SDL_LoadBMP(ToOSPath(bitmapPath).c_str());
+        m_pBitmap = LoadBitmap(bitmapPath);
         if (m_pBitmap)
         {
             m_iBitmapWidth = m_pBitmap->w;

@@ -229,6 +229,68 @@ TEST_F(SDLInputTest, KeyboardFollowsTheFocus)
     EXPECT_EQ(state->GetAnalogValue(keyboard, ANALOGCONTROL_ABS_MOUSE_X), 0.0f);
 }
 
+// At a low frame rate a tap or a click often begins and ends between two frames: it still reads as a
+// press, and its release follows a frame later.
+TEST_F(SDLInputTest, APressAndReleaseBetweenTwoFramesReadsAsAPress)
+{
+    m_pWindow = SDL_CreateWindow("input", 0, 0, 320, 200, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(m_pWindow, nullptr) << SDL_GetError();
+    Frame();
+    struct tReceiver final : MXInputReceiver
+    {
+        tReceiver() { MXInstallInputReceiver(this); }
+        bool HandleInput(MXInputState* input) override
+        {
+            m_aulKey.push_back(input->GetKeyStateAnyController(INPUTKEY_A));
+            std::vector<MXRefPtr<MXPlatform_Controller>> controllers;
+            input->GetControllers(controllers);
+            uint32_t button = INPUTSTATE_UP;
+            for (auto& controller : controllers)
+            {
+                if (controller->GetDeviceKind() == MX_CONTROLLER_KIND_KEYBOARD_MOUSE)
+                    button = input->GetButtonState(controller.get(), BUTTON_LMB);
+            }
+            m_aulButton.push_back(button);
+            return true;
+        }
+        std::vector<uint32_t> m_aulKey;
+        std::vector<uint32_t> m_aulButton;
+    } receiver;
+    PushFocus(m_pWindow, true);
+    Frame();
+    auto pushButton = [this](bool down)
+    {
+        SDL_Event event{};
+        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        event.button.windowID = SDL_GetWindowID(m_pWindow);
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.button.x = 10;
+        event.button.y = 10;
+        PushEvent(event);
+    };
+    PushKey(SDL_SCANCODE_A, true);
+    PushKey(SDL_SCANCODE_A, false);
+    pushButton(true);
+    pushButton(false);
+    Frame(4);
+    // Frame 1 took the focus; the tap is read by the next poll and reaches the game a frame later.
+    const std::vector<uint32_t> expected{INPUTSTATE_UP, INPUTSTATE_UP, INPUTSTATE_PRESSED,
+                                         INPUTSTATE_RELEASED, INPUTSTATE_UP};
+    EXPECT_EQ(receiver.m_aulKey, expected);
+    EXPECT_EQ(receiver.m_aulButton, expected);
+
+    // A tap spans no more than its own frame: a press held across frames is still seen as held.
+    receiver.m_aulKey.clear();
+    PushKey(SDL_SCANCODE_A, true);
+    Frame(3);
+    PushKey(SDL_SCANCODE_A, false);
+    Frame(3);
+    EXPECT_EQ(receiver.m_aulKey,
+              (std::vector<uint32_t>{INPUTSTATE_UP, INPUTSTATE_PRESSED, INPUTSTATE_HELD, INPUTSTATE_HELD,
+                                     INPUTSTATE_RELEASED, INPUTSTATE_UP}));
+}
+
 TEST_F(SDLInputTest, KeyNamesComeFromTheTablesAndTheLayout)
 {
     std::string name;

@@ -106,20 +106,52 @@ bool MXDataBuilder::Build(std::string& error)
     std::error_code code;
     for (const char* folder : {"import", "raw", "cooked", "tmp"})
         fs::create_directories(m_DataRoot / folder, code);
-    const bool placed = CopyProjectFile(error) && CopyImportSources(error) && CopyFolder("res", error) &&
-                        BuildObjects(error) && BuildProcedural(error) && BuildMovies(error) &&
-                        BuildFontFiles(error);
-    // The import walks the import folder: copies of sources deleted since are gone before it.
-    if (placed)
-        RemoveStaleFiles(true);
-    if (!placed || !ImportAndCook(error))
+    const struct
     {
-        // What this build placed stays named, so that the build after it removes what is then stale.
-        KeepPlacedFilesListed();
-        return false;
+        const char* m_szWhat;
+        bool (MXDataBuilder::*m_pfnStep)(std::string&);
+    } steps[] = {
+        {"the project file and the import sources", &MXDataBuilder::CopySources},
+        {"objects", &MXDataBuilder::BuildObjects},
+        {"procedural data", &MXDataBuilder::BuildProcedural},
+        {"movies", &MXDataBuilder::BuildMovies},
+        {"font files", &MXDataBuilder::BuildFontFiles},
+        {"importing and cooking", &MXDataBuilder::ImportAndCook},
+    };
+    uint32_t number = 0;
+    for (const auto& step : steps)
+    {
+        // The import walks the import folder: copies of sources deleted since are gone before it.
+        if (step.m_pfnStep == &MXDataBuilder::ImportAndCook)
+            RemoveStaleFiles(true);
+        Report("step " + std::to_string(++number) + "/" + std::to_string(std::size(steps)) + ": " +
+               step.m_szWhat);
+        if (!(this->*step.m_pfnStep)(error))
+        {
+            // What this build placed stays named, so that the build after it removes what is then stale.
+            KeepPlacedFilesListed();
+            return false;
+        }
     }
     RemoveStaleFiles(false);
     return WriteList(error);
+}
+
+bool MXDataBuilder::CopySources(std::string& error)
+{
+    return CopyProjectFile(error) && CopyImportSources(error) && CopyFolder("res", error);
+}
+
+void MXDataBuilder::Report(const std::string& line) const
+{
+    if (m_fnReport)
+        m_fnReport(line);
+}
+
+void MXDataBuilder::AddBuilt(std::string path)
+{
+    Report("built " + path);
+    m_astrBuilt.push_back(std::move(path));
 }
 
 bool MXDataBuilder::CopyProjectFile(std::string& error)
@@ -313,7 +345,7 @@ bool MXDataBuilder::BuildObjects(std::string& error)
             error = source.string() + ": the raw file '" + rawPath + "' could not be written";
             return false;
         }
-        m_astrBuilt.push_back(rawPath);
+        AddBuilt(rawPath);
     }
     return true;
 }
@@ -402,7 +434,7 @@ bool MXDataBuilder::BuildMovies(std::string& error)
             return false;
         if (!WriteIfChanged(m_DataRoot / relative, std::string(movie.begin(), movie.end()), error))
             return false;
-        m_astrBuilt.push_back(relative.generic_string());
+        AddBuilt(relative.generic_string());
     }
     return true;
 }
@@ -423,7 +455,11 @@ bool MXDataBuilder::BuildProcedural(std::string& error)
         below.replace_extension();
         std::string name;
         for (const fs::path& part : below)
-            name += (name.empty() ? "" : "\\") + Lower(part.string());
+        {
+            if (!name.empty())
+                name += '\\';
+            name += Lower(part.string());
+        }
         // Fonts are drawn into the two sources their importers read, imported with the others.
         if (EqualIgnoringCase(descriptor->GetShortName(), "font"))
         {
@@ -481,11 +517,11 @@ bool MXDataBuilder::BuildProcedural(std::string& error)
             return false;
         }
         m_astrFiles.push_back(rawPath);
-        m_astrBuilt.push_back(rawPath);
+        AddBuilt(rawPath);
         if (data.m_pPayload)
         {
             m_astrFiles.push_back(payloadPath);
-            m_astrBuilt.push_back(payloadPath);
+            AddBuilt(payloadPath);
         }
     }
     return true;
@@ -525,8 +561,8 @@ bool MXDataBuilder::BuildFontSources(const fs::path& source, const std::string& 
             !WriteIfChanged(m_DataRoot / description, files.m_strDescription, error))
             return false;
         fs::last_write_time(m_DataRoot / description, fs::file_time_type::clock::now(), code);
-        m_astrBuilt.push_back(description);
-        m_astrBuilt.push_back(page);
+        AddBuilt(description);
+        AddBuilt(page);
     }
     m_astrFiles.push_back(description);
     m_astrFiles.push_back(page);

@@ -36,10 +36,7 @@ bool MXWriteGamePack(MXPluginInitContext& context, const fs::path& game, std::st
     }
 
     MXPackWriter writer;
-    const auto keep = [](const std::string& name)
-    { return !name.starts_with("tmp/") && name != "raw/rawcache.dat"; };
-    if (!writer.AddFolder(data.string(), error, keep) ||
-        !writer.AddMember("raw/rawcache.dat", std::move(cache), error))
+    if (!writer.AddGameData(data.string(), std::move(cache), error))
         return false;
     fs::create_directories((game / kGamePackPath).parent_path(), ignored);
     return writer.WriteFile((game / kGamePackPath).string(), {}, error);

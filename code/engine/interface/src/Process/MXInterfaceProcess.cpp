@@ -491,7 +491,12 @@ MXTextureSource* MXInterfaceProcess::FindImageTexture(const std::string& name)
     MXProjectData_Core_Raw_Texture* texture = MXProjectData_Core_Raw_Texture::FindByName(name.c_str());
     if (!texture && m_astrMissingImages.insert(name).second)
         MXWarningOn("Movie", "A movie shows the image '%s', which is no texture of the data", name.c_str());
-    return texture ? MXHandlerAssets::AssetTexture(texture) : nullptr;
+    if (!texture)
+        return nullptr;
+    // Asking for it starts its load; until it is in, the renderer's black stand-in would show as a black
+    // box, so nothing is drawn.
+    MXTextureSource* source = MXHandlerAssets::AssetTexture(texture);
+    return MXHandlerAssets::IsAssetTextureLoaded(texture) ? source : nullptr;
 }
 
 void MXInterfaceProcess::AppendCaptureElements(const MXMovieCapture& capture, float width, float height,

@@ -46,6 +46,17 @@ constexpr tLocalePrefix kLocalePrefixes[] = {
     {"it", "italian"},     {"es", "spanish"},     {"ru", "russian"},  {"ja", "japanese"},
     {"tr", "turkish"},     {"nl", "dutch"},       {"pl", "polish"},
 };
+
+// Exact, case-sensitive; null for any other text.
+const tLanguageWord* FindLanguageWord(const char* text)
+{
+    for (const tLanguageWord& word : kLanguages)
+    {
+        if (std::strcmp(word.m_szWord, text) == 0)
+            return &word;
+    }
+    return nullptr;
+}
 } // namespace
 
 void MXPlatformServiceBGMLan::SetUserMusicSuspended(bool suspended)
@@ -104,6 +115,14 @@ void MXPlatformServiceLan::Initialize(const char* commandLine)
     m_ulBuildNumber = build;
     m_iLobbyToJoin = lobby;
     m_strLanguageOverride = language;
+    if (language[0] && !FindLanguageWord(language))
+    {
+        std::string accepted;
+        for (const tLanguageWord& word : kLanguages)
+            accepted += (accepted.empty() ? "" : ", ") + std::string(word.m_szWord);
+        MXWarningOn("Platform", "Unknown language '%s' after /language, English is used; the words are: %s",
+                    language, accepted.c_str());
+    }
 
     // Made last: it reads the build and the lobby of the command line.
     m_pNetwork = std::make_unique<MXPlatformLanNetwork>(m_pProfile->GetUserId(),
@@ -180,12 +199,8 @@ const char* MXPlatformServiceLan::LanguageFromLocaleName(const char* name)
 
 tLocale MXPlatformServiceLan::LocaleFromLanguage(const std::string& word)
 {
-    for (const tLanguageWord& entry : kLanguages)
-    {
-        if (word == entry.m_szWord)
-            return entry.m_eLocale;
-    }
-    return LOCALE_EN_US;
+    const tLanguageWord* entry = FindLanguageWord(word.c_str());
+    return entry ? entry->m_eLocale : LOCALE_EN_US;
 }
 
 std::string MXPlatformServiceLan::GetPlatformLanguage() const

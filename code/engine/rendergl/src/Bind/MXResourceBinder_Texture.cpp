@@ -9,7 +9,7 @@
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceContexts.h"
 
-#include <optional>
+#include <memory>
 
 namespace
 {
@@ -68,7 +68,8 @@ int32_t MakeTexture(MXResource* resource, MXProjectData_Core_Cooked_Texture_GL& 
 // Whether GL calls can be made on this thread now: its own context, or a loader context taken here.
 struct tContextOnThisThread
 {
-    std::optional<MXGLLoaderContextScope> m_Loader;
+    // On the heap: GCC 12 cannot see that an optional emplaced once was empty before, and warns.
+    std::unique_ptr<MXGLLoaderContextScope> m_pLoader;
     bool m_bCurrent = false;
     bool m_bLoader = false;
 
@@ -82,8 +83,8 @@ struct tContextOnThisThread
             m_bCurrent = true;
             return;
         }
-        m_Loader.emplace();
-        m_bCurrent = m_bLoader = m_Loader->IsCurrent();
+        m_pLoader = std::make_unique<MXGLLoaderContextScope>();
+        m_bCurrent = m_bLoader = m_pLoader->IsCurrent();
     }
 };
 } // namespace

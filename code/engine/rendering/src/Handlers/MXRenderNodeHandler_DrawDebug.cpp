@@ -126,7 +126,11 @@ void MXRenderNodeHandler_DrawDebug::OnTask_GenerateCommandBuffer(MXRenderInterfa
     // A frame without text leaves the font buffer unlocked, so its storage is made only for text.
     if (lists.m_Texts.GetCount() == 0 && lists.m_LogTexts.GetCount() == 0)
         return;
+    // Text waits for its page: the black stand-in of a page still loading would draw every glyph as a
+    // block of the text's colour.
     MXTextureSource* page = m_pFontPage ? AssetTexture(m_pFontPage) : nullptr;
+    if (!IsAssetTextureLoaded(m_pFontPage))
+        page = nullptr;
     if (!m_pFont || !fontPass || !m_pFontBuffer || !page)
         return;
     auto* vertices = static_cast<tTextVertex*>(m_pFontBuffer->LockData(pInterface));

@@ -282,8 +282,12 @@ void MXRenderNodeHandler_DrawInterface::DrawElements(MXRenderInterface* pInterfa
     {
         if (element.m_iKind == 0 && element.m_pFont && !element.m_pFontPage)
         {
+            // Asked for every frame until it is in: the black stand-in would draw each glyph as a block.
             if (MXProjectData_Core_Raw_Texture* page = MXFindFontPage(*element.m_pFont))
-                element.m_pFontPage = AssetTexture(page);
+            {
+                MXTextureSource* source = AssetTexture(page);
+                element.m_pFontPage = IsAssetTextureLoaded(page) ? source : nullptr;
+            }
         }
     }
     MXCompiledShaderPass* pass = RequestPass(MXFindShaderPassRef("MXDebug_Font"));
@@ -327,13 +331,12 @@ void MXRenderNodeHandler_DrawInterface::DrawElements(MXRenderInterface* pInterfa
         switch (element.m_iKind)
         {
         case 0:
-            if (i < triangles.size() && triangles[i] && pass)
+            if (i < triangles.size() && triangles[i] && pass && element.m_pFontPage)
             {
                 pInterface->SetShaderPass(pass);
                 pInterface->ResetVertexStreams();
                 pInterface->SetVertexBufferStreams(0, m_pTextBuffer, 0xFFFFFFFFu, 0);
-                if (element.m_pFontPage)
-                    pInterface->SetTexture(0, element.m_pFontPage);
+                pInterface->SetTexture(0, element.m_pFontPage);
                 pInterface->DrawPrimitive(MXRenderInterface::PRIMITIVE_TRIANGLE_LIST, firstVertex,
                                           triangles[i]);
             }

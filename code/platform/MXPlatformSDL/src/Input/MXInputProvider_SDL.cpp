@@ -423,7 +423,10 @@ void MXInputProvider_SDLJoystick::OnSDLEvent(const SDL_Event& event)
     case SDL_KEYUP:
         if (event.key.keysym.scancode > SDL_SCANCODE_UNKNOWN &&
             static_cast<std::size_t>(event.key.keysym.scancode) < m_aucScancodes.size())
-            m_aucScancodes[event.key.keysym.scancode] = event.type == SDL_KEYDOWN ? 1 : 0;
+        {
+            uint8_t& key = m_aucScancodes[event.key.keysym.scancode];
+            key = event.type == SDL_KEYDOWN ? (kDown | kLatched) : (key & kLatched);
+        }
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
@@ -468,7 +471,10 @@ void MXInputProvider_SDLJoystick::OnSDLEvent(const SDL_Event& event)
             break;
         }
         if (index >= 0)
-            m_aucButtons[index] = event.type == SDL_MOUSEBUTTONDOWN ? 0x80 : 0;
+        {
+            uint8_t& button = m_aucButtons[index];
+            button = event.type == SDL_MOUSEBUTTONDOWN ? (kDown | kLatched) : (button & kLatched);
+        }
         break;
     }
     case SDL_JOYDEVICEADDED:
@@ -643,8 +649,14 @@ void MXInputProvider_SDLJoystick::TakeSnapshot()
     snapshot.m_Mouse.m_iX = m_aiMotion[0];
     snapshot.m_Mouse.m_iY = m_aiMotion[1];
     snapshot.m_Mouse.m_iZ = m_aiMotion[2];
-    std::memcpy(snapshot.m_Mouse.m_aucButtons, m_aucButtons, sizeof(m_aucButtons));
+    for (std::size_t i = 0; i < std::size(m_aucButtons); ++i)
+        snapshot.m_Mouse.m_aucButtons[i] = m_aucButtons[i] ? 0x80 : 0;
     m_aiMotion[0] = m_aiMotion[1] = m_aiMotion[2] = 0;
+    // A press this snapshot has shown is spent; a release that came with it shows in the next one.
+    for (uint8_t& key : m_aucScancodes)
+        key &= kDown;
+    for (uint8_t& button : m_aucButtons)
+        button &= kDown;
 
     snapshot.m_ulPadCount = 0;
     for (const tGamepad& pad : m_aGamepads)

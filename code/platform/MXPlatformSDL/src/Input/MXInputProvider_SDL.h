@@ -175,7 +175,10 @@ private:
     bool m_bRefreshPending = false;
     bool m_bFirstTakePending = true;
 
-    // Main-thread device state, fed by events.
+    // Main-thread device state, fed by events. A key or button pressed since the last snapshot stays
+    // latched until that snapshot has read it, so a tap between two frames still reads as a press.
+    static constexpr uint8_t kDown = 1;
+    static constexpr uint8_t kLatched = 2;
     std::array<uint8_t, 512> m_aucScancodes{}; // SDL_NUM_SCANCODES
     uint32_t m_ulFocusWindow = 0;              // 0: no window of ours has the keyboard focus
     int32_t m_aiMotion[3] = {};

@@ -79,7 +79,9 @@ namespace
 // Null without a display layer.
 MXSplashScreen* MakeWindowSplash(const std::string& dataRoot)
 {
-    return MXCreateWindowSplash((dataRoot + "res\\splash.bmp").c_str(),
+    // From packs the bitmap is a member, found by its path relative to the data folders.
+    const std::string bitmap = AnyPackFileMounted() ? "res\\splash.bmp" : dataRoot + "res\\splash.bmp";
+    return MXCreateWindowSplash(bitmap.c_str(),
                                 (dataRoot + "res\\splash.ico").c_str());
 }
 } // namespace

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
     MXDataBuilder(MXResourceSystem_Impl& resources, std::filesystem::path sources,
                   std::filesystem::path game);
 
+    // Hears each step as it starts ("step 2/6: objects") and each file as it is written ("built <path>").
+    void SetReport(std::function<void(const std::string&)> report) { m_fnReport = std::move(report); }
+
     // Stops at the first bad source: false, with the file, line and reason in `error`.
     [[nodiscard]] bool Build(std::string& error);
 
@@ -53,6 +57,9 @@ public:
     const std::vector<std::string>& GetNotes() const { return m_astrNotes; }
 
 private:
+    void Report(const std::string& line) const;
+    void AddBuilt(std::string path);
+    bool CopySources(std::string& error);
     bool CopyProjectFile(std::string& error);
     bool CopyImportSources(std::string& error);
     bool CopyFolder(const char* name, std::string& error);
@@ -87,4 +94,5 @@ private:
     std::vector<std::string> m_astrBuilt;
     std::vector<std::string> m_astrNotes;
     uint32_t m_ulUpToDate = 0;
+    std::function<void(const std::string&)> m_fnReport;
 };
