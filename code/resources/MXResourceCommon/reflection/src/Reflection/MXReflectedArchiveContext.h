@@ -357,6 +357,8 @@ private:
     bool TransferPointerArray(const MXReflectedPrimitive& live, void* object, MXArchiveReadCursor& cursor,
                               uint32_t owner);
     tPatchResult DecidePatch(const tPatch& patch, bool descriptorPhase) const;
+    // False (refused) when two owning pointers would hold one object.
+    bool CheckSingleOwners();
     void ProcessPointerPatchList(bool descriptorPhase);
     // Who the archive's pending references belong to, for the warning when one names nothing.
     std::string GetReferrerName() const;
