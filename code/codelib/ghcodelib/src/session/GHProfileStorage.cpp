@@ -88,7 +88,7 @@ template <typename T> T* GHReadArchive(const std::vector<uint8_t>& bytes)
     stream.Seek(0);
     MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
     MXReflectedDataType* type = T::GetReflectedDataType();
-    void* root = reflection->Deserialize(&stream, &type, true, false, true);
+    void* root = reflection->DeserializeOwnedGraph(&stream, &type);
     reflection->RunPendingPostLoads();
     return static_cast<T*>(root);
 }

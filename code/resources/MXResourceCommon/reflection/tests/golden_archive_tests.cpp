@@ -160,6 +160,40 @@ std::vector<uint8_t> Assemble(int64_t version, const std::vector<tRecord>& recor
     return archive.m_aBytes;
 }
 
+// A member record as the running program declares the member.
+std::vector<uint8_t> DeclaredMemberRecord(const MXReflectedDataType* type, uint32_t index, tMemberInfo info)
+{
+    return MemberRecord(type, index, info, info.m_eCode, type->GetMembers()[index]->m_ulMemberSize);
+}
+
+// The descriptors of the two core types at the given object indices, and their members from `first` on (the
+// core member type's seven, then the core type's three), in the order our writer stores them.
+void AddCoreTypeRecords(std::vector<tRecord>& records, uint32_t coreDescriptor, uint32_t coreMemberDescriptor,
+                        uint32_t first)
+{
+    MXReflectedDataType* core = Reflection()->GetCoreType();
+    MXReflectedDataType* coreMember = Reflection()->GetCoreMemberType();
+    std::vector<uint32_t> members(7);
+    for (uint32_t i = 0; i < 7; ++i)
+        members[i] = first + i;
+    records.push_back({coreMemberDescriptor, DescriptorRecord(coreMember, "MXReflectedPrimitive", members)});
+    const tMemberInfo primitive[] = {{"m_strName", 2, kNull},
+                                     {"m_ulMemberSize", 16, kNull},
+                                     {"m_eType", 4, kNull},
+                                     {"m_eChildType", 4, kNull},
+                                     {"m_ulOffset", 16, kNull},
+                                     {"m_ulMemberIndex", 16, kNull},
+                                     {"m_pPointerType", 19, coreDescriptor}};
+    for (uint32_t i = 7; i-- > 0;)
+        records.push_back({first + i, DeclaredMemberRecord(coreMember, i, primitive[i])});
+    records.push_back({coreDescriptor,
+                       DescriptorRecord(core, "MXReflectedDataTypeImpl", {first + 7, first + 8, first + 9})});
+    const tMemberInfo dataType[] = {
+        {"m_ulSize", 16, kNull}, {"m_strName", 2, kNull}, {"m_apMembers", 22, coreMemberDescriptor}};
+    for (uint32_t i = 3; i-- > 0;)
+        records.push_back({first + 7 + i, DeclaredMemberRecord(core, i, dataType[i])});
+}
+
 // One item whose target is reached only as a cross-reference, with the descriptors of every type used,
 // in the order the writer takes objects from its queue (last queued first):
 //   0 the item (type id 2)            1 its target (type id 3, no record)
@@ -170,12 +204,9 @@ std::vector<uint8_t> ItemArchive(int64_t version, int32_t countCode, uint32_t co
                                  const std::vector<uint8_t>& countBytes, const std::string& targetName,
                                  const MXGuid& targetGuid)
 {
-    MXReflectedDataType* core = Reflection()->GetCoreType();
-    MXReflectedDataType* coreMember = Reflection()->GetCoreMemberType();
     MXReflectedDataType* item = MXGoldTest_Item::GetReflectedDataType();
     MXReflectedDataType* target = MXGoldTest_Target::GetReflectedDataType();
-    const auto member = [](const MXReflectedDataType* type, uint32_t index, tMemberInfo info)
-    { return MemberRecord(type, index, info, info.m_eCode, type->GetMembers()[index]->m_ulMemberSize); };
+    const auto member = DeclaredMemberRecord;
 
     tBytes root;
     root.U32(2);
@@ -192,18 +223,7 @@ std::vector<uint8_t> ItemArchive(int64_t version, int32_t countCode, uint32_t co
     records.push_back({11, member(item, 2, {"m_pTarget", 19, 5})});
     records.push_back({10, member(item, 1, {"m_strLabel", 2, kNull})});
     records.push_back({9, MemberRecord(item, 0, {"m_ulCount", countCode, kNull}, countCode, countWidth)});
-    records.push_back(
-        {3, DescriptorRecord(coreMember, "MXReflectedPrimitive", {12, 13, 14, 15, 16, 17, 18})});
-    const tMemberInfo primitive[] = {{"m_strName", 2, kNull},   {"m_ulMemberSize", 16, kNull},
-                                     {"m_eType", 4, kNull},     {"m_eChildType", 4, kNull},
-                                     {"m_ulOffset", 16, kNull}, {"m_ulMemberIndex", 16, kNull},
-                                     {"m_pPointerType", 19, 2}};
-    for (uint32_t i = 7; i-- > 0;)
-        records.push_back({12 + i, member(coreMember, i, primitive[i])});
-    records.push_back({2, DescriptorRecord(core, "MXReflectedDataTypeImpl", {19, 20, 21})});
-    const tMemberInfo dataType[] = {{"m_ulSize", 16, kNull}, {"m_strName", 2, kNull}, {"m_apMembers", 22, 3}};
-    for (uint32_t i = 3; i-- > 0;)
-        records.push_back({19 + i, member(core, i, dataType[i])});
+    AddCoreTypeRecords(records, 2, 3, 12);
     return Assemble(version, records, 22, {{0, 2}, {1, 3}, {2, 4}, {3, 5}}, {{1, 3, targetName, targetGuid}});
 }
 
@@ -320,12 +340,9 @@ namespace
 //   12..18 the core member type's members   19..21 the core type's members
 std::vector<uint8_t> HolderArchive(uint32_t first, uint32_t second, const std::vector<uint32_t>& parts)
 {
-    MXReflectedDataType* core = Reflection()->GetCoreType();
-    MXReflectedDataType* coreMember = Reflection()->GetCoreMemberType();
     MXReflectedDataType* holder = MXGoldTest_Holder::GetReflectedDataType();
     MXReflectedDataType* part = MXGoldTest_Part::GetReflectedDataType();
-    const auto member = [](const MXReflectedDataType* type, uint32_t index, tMemberInfo info)
-    { return MemberRecord(type, index, info, info.m_eCode, type->GetMembers()[index]->m_ulMemberSize); };
+    const auto member = DeclaredMemberRecord;
 
     tBytes root;
     root.U32(2).U32(5).U32(first).U32(second).U32(static_cast<uint32_t>(parts.size()));
@@ -342,23 +359,12 @@ std::vector<uint8_t> HolderArchive(uint32_t first, uint32_t second, const std::v
     records.push_back({9, member(holder, 1, {"m_pFirst", 19, 6})});
     records.push_back({10, member(holder, 2, {"m_pSecond", 19, 6})});
     records.push_back({11, member(holder, 3, {"m_apParts", 22, 6})});
-    records.push_back(
-        {4, DescriptorRecord(coreMember, "MXReflectedPrimitive", {12, 13, 14, 15, 16, 17, 18})});
-    const tMemberInfo primitive[] = {{"m_strName", 2, kNull},   {"m_ulMemberSize", 16, kNull},
-                                     {"m_eType", 4, kNull},     {"m_eChildType", 4, kNull},
-                                     {"m_ulOffset", 16, kNull}, {"m_ulMemberIndex", 16, kNull},
-                                     {"m_pPointerType", 19, 3}};
-    for (uint32_t i = 0; i < 7; ++i)
-        records.push_back({12 + i, member(coreMember, i, primitive[i])});
-    records.push_back({3, DescriptorRecord(core, "MXReflectedDataTypeImpl", {19, 20, 21})});
-    const tMemberInfo dataType[] = {{"m_ulSize", 16, kNull}, {"m_strName", 2, kNull}, {"m_apMembers", 22, 4}};
-    for (uint32_t i = 0; i < 3; ++i)
-        records.push_back({19 + i, member(core, i, dataType[i])});
+    AddCoreTypeRecords(records, 3, 4, 12);
     return Assemble(2, records, 22, {{0, 3}, {1, 4}, {2, 5}, {3, 6}}, {});
 }
 } // namespace
 
-TEST(ReflectionArchiveGolden, AnObjectWithTwoOwnersIsRefused)
+TEST(ReflectionArchiveGolden, AnOwnedGraphGivingAnObjectTwoOwnersIsRefused)
 {
     const struct
     {
@@ -381,7 +387,8 @@ TEST(ReflectionArchiveGolden, AnObjectWithTwoOwnersIsRefused)
         SCOPED_TRACE(c.m_szName);
         MXTestLog log;
         MXReflectedDataType* type = MXGoldTest_Holder::GetReflectedDataType();
-        auto* read = static_cast<MXGoldTest_Holder*>(Read(HolderArchive(c.m_ulFirst, c.m_ulSecond, c.m_aulParts), &type));
+        auto* read = static_cast<MXGoldTest_Holder*>(
+            ReadOwnedGraph(HolderArchive(c.m_ulFirst, c.m_ulSecond, c.m_aulParts), &type));
         EXPECT_EQ(read == nullptr, c.m_bRefused);
         EXPECT_EQ(log.Count("would have a second owner"), c.m_bRefused ? 1 : 0);
         if (read && c.m_ulFirst == 1)
