@@ -34,7 +34,8 @@ if command -v clang-16 >/dev/null && command -v clang++-16 >/dev/null; then
         rm -rf "$corpus" && mkdir -p "$corpus" "$FUZZ/artifacts"
         if [ -d "$seeds" ]; then cp -R "$seeds"/. "$corpus"/; fi
         echo "fuzz: $name (${seconds} s at most)"
-        if ! "$fuzzer" -runs=100000 -max_total_time="$seconds" -timeout=10 -max_len=4096 \
+        # 8 KiB: a real movie with sound needs that much to reach its first pictures.
+        if ! "$fuzzer" -runs=100000 -max_total_time="$seconds" -timeout=10 -max_len=8192 \
             -artifact_prefix="$FUZZ/artifacts/$name-" "$corpus" >"$FUZZ/$name.log" 2>&1; then
             tail -n 60 "$FUZZ/$name.log"
             echo "fuzz: $name found a failure (input in $FUZZ/artifacts/)" >&2

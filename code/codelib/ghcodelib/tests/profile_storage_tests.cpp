@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -85,6 +86,19 @@ public:
     std::filesystem::path Container(const char* name) const
     {
         return std::filesystem::path(m_pServices->GetProfile()->GetUserFolder()) / name;
+    }
+    // The kept copies of a container, oldest first.
+    std::vector<std::string> KeptCopies(const std::string& container) const
+    {
+        std::vector<std::filesystem::path> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Container("")))
+            if (entry.path().filename().string().rfind(container + "_unreadable_", 0) == 0)
+                names.push_back(entry.path());
+        std::sort(names.begin(), names.end());
+        std::vector<std::string> kept;
+        for (const auto& name : names)
+            kept.push_back(ReadProfileFile(name));
+        return kept;
     }
 
     tScratchFolder m_Scratch;
@@ -159,6 +173,14 @@ TEST_F(ProfileStorageTest, AProfileOfAnEarlierVersionLoadsFreshAsTheCurrentOne)
     std::unique_ptr<GHProfileStorage> storage = Loaded();
     EXPECT_EQ(storage->GetPlayerData()->m_uiTotalXP, 0u);
     EXPECT_FLOAT_EQ(storage->GetPlayerData()->m_fPlayerVersion, 1.1f);
+    // Said, and kept where the next save cannot reach it.
+    EXPECT_EQ(
+        m_Log.Count("The saved profile is of version 1, older than 1.1: a new profile starts and the old "
+                    "one is kept as 'savegamev2_unreadable_"),
+        1);
+    storage->SaveProfile(true);
+    WaitUntilSaved(*storage);
+    EXPECT_EQ(KeptCopies("savegamev2"), std::vector<std::string>{ProfileBytes(old)});
 }
 
 TEST_F(ProfileStorageTest, ASaveWithMissingRecordsAndShortListsLoadsWhole)
@@ -213,8 +235,47 @@ TEST_F(ProfileStorageTest, AnUnreadableSaveIsReportedAndKeptBeforeAnySaveCanRepl
     WaitUntilSaved(*storage);
     storage.reset();
 
-    EXPECT_EQ(ReadProfileFile(Container("savegamev2_unreadable.dat")), damaged);
+    EXPECT_EQ(KeptCopies("savegamev2"), std::vector<std::string>{damaged});
     EXPECT_EQ(Loaded()->GetPlayerData()->m_uiTotalXP, 5u);
+
+    // Each unreadable save is kept beside the earlier ones, the settings too.
+    WriteProfileFile(Container("savegamev2.dat"), "damaged again");
+    WriteProfileFile(Container("settingsv5.dat"), "damaged settings");
+    Loaded().reset();
+    MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);
+    EXPECT_EQ(KeptCopies("savegamev2"), (std::vector<std::string>{damaged, "damaged again"}));
+    EXPECT_EQ(KeptCopies("settingsv5"), std::vector<std::string>{"damaged settings"});
+}
+
+TEST_F(ProfileStorageTest, AProfileGivingAnAttributeTwoOwnersIsKeptAsideAndNothingIsFreedTwice)
+{
+    GHPlayerData written;
+    written.m_fPlayerVersion = GHProfileStorage::kPlayerVersion;
+    written.m_uiTotalXP = 40;
+    auto* weapon = new GHProjectData_EquipmentWeaponInstance;
+    weapon->m_pFrame = GHMakeTestItem({GHMakeTestAttribute(ITEMATTRIBUTE_PROJECTILE_EFFECT)});
+    weapon->m_pBarrel = GHMakeTestItem({GHMakeTestAttribute(ITEMATTRIBUTE_PROJECTILE_EFFECT)});
+    delete written.m_ppRunData[0]->m_pWeapon;
+    written.m_ppRunData[0]->m_pWeapon = weapon;
+    // The damage: the barrel's attribute is stored as the frame's one.
+    MXArray<GHEquipmentAttribute*>& barrel = weapon->m_pBarrel->m_apAttributes[0]->m_apAttributes;
+    GHEquipmentAttribute* const own = barrel[0];
+    barrel[0] = weapon->m_pFrame->m_apAttributes[0]->m_apAttributes[0];
+    const std::string bytes = ProfileBytes(written);
+    barrel[0] = own;
+    WriteProfileFile(Container("savegamev2.dat"), bytes);
+
+    {
+        std::unique_ptr<GHProfileStorage> storage = Loaded();
+        EXPECT_EQ(m_Log.Count("would have a second owner"), 1);
+        EXPECT_EQ(m_Log.Count("Storage error [Savegame] - Corrupt data"), 1);
+        EXPECT_EQ(m_Log.Count("The unreadable profile is kept as 'savegamev2_unreadable_"), 1);
+        EXPECT_EQ(storage->GetPlayerData()->m_uiTotalXP, 0u);
+        storage->SaveProfile(true);
+        WaitUntilSaved(*storage);
+    } // the exit: a profile read with a shared attribute would free it twice here
+
+    EXPECT_EQ(KeptCopies("savegamev2"), std::vector<std::string>{bytes});
 }
 
 TEST_F(ProfileStorageTest, AFailedSettingsWriteIsReportedAndRememberedAndNoLongerPending)
@@ -224,7 +285,8 @@ TEST_F(ProfileStorageTest, AFailedSettingsWriteIsReportedAndRememberedAndNoLonge
     std::filesystem::create_directories(Container("settingsv5.dat"));
     storage->SaveProfile(false);
     WaitUntilSaved(*storage);
-    EXPECT_EQ(m_Log.Count("Storage error [Settings] - Unknown error"), 1);
+    EXPECT_EQ(m_Log.Count("Storage error [Settings] - Is a directory"), 1)
+        << "the cause, not 'Unknown error'";
     EXPECT_TRUE(storage->HasLastWriteFailed(GHProfileStorage::kSlotSettings));
     EXPECT_FALSE(storage->HasLastWriteFailed(GHProfileStorage::kSlotSaveGame));
 

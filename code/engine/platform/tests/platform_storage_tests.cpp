@@ -4,6 +4,7 @@
 #include "Platform/MXPlatformServiceStorage.h"
 #include "PlatformTestSupport.h"
 
+#include <cerrno>
 #include <mutex>
 #include <random>
 #include <signal.h>
@@ -119,7 +120,8 @@ TEST_F(PlatformStorageTest, NamesThatLeaveTheUserFolderAreRefused)
 {
     using tEvents = std::vector<std::string>;
     const MXRefPtr<MXIOStream> bytes = Stream("x");
-    for (const char* name : {"../escape", "a/b", "a\\b", "..", "", "a-name-longer-than-thirty-two-chars"})
+    const std::string tooLong(65, 'n');
+    for (const char* name : {"../escape", "a/b", "a\\b", "..", "", tooLong.c_str()})
     {
         SCOPED_TRACE(name);
         EXPECT_TRUE(m_pStorage->RequestDataWriteAsync(nullptr, 0, name, 7, bytes.get(), &m_Recorder, false));
@@ -214,11 +216,33 @@ TEST(PlatformFiles, AWriteThatFailsLeavesTheOldFileAndNoTemporary)
     std::filesystem::remove(path);
     std::filesystem::create_directory(path);
     std::filesystem::create_directory(path + "/keep");
-    EXPECT_FALSE(MXWriteFileAtomic(path, "new", 3));
+    int error = 0;
+    EXPECT_FALSE(MXWriteFileAtomic(path, "new", 3, &error));
+    EXPECT_EQ(error, EISDIR);
     EXPECT_TRUE(log.Contains(MX_LOG_WARNING, "Cannot write"));
     size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         ++count;
     EXPECT_EQ(count, 1u);
-    EXPECT_FALSE(MXWriteFileAtomic(folder / "missing/x.dat", "new", 3));
+    EXPECT_FALSE(MXWriteFileAtomic(folder / "missing/x.dat", "new", 3, &error));
+    EXPECT_EQ(error, ENOENT);
+}
+
+// A refused write names its cause: the kinds the storage has a text for, else the errno itself.
+TEST(PlatformFiles, AWriteErrorKeepsItsCause)
+{
+    const struct
+    {
+        int m_iErrno;
+        int32_t m_iKind;
+    } cases[] = {
+        {0, STORAGE_ERROR_WRITE_REFUSED},
+        {ENOSPC, STORAGE_ERROR_NO_SPACE},
+        {EDQUOT, STORAGE_ERROR_NO_SPACE},
+        {EACCES, STORAGE_ERROR_SYSTEM + EACCES},
+        {EROFS, STORAGE_ERROR_SYSTEM + EROFS},
+        {-1, STORAGE_ERROR_WRITE_REFUSED},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MXStorageErrorFromErrno(c.m_iErrno), c.m_iKind) << c.m_iErrno;
 }

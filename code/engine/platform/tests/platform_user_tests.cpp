@@ -3,6 +3,7 @@
 #include "Platform/MXPlatformServiceUser.h"
 #include "PlatformTestSupport.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace
@@ -193,6 +194,49 @@ TEST_F(PlatformTest, AUserFileWrittenByHandIsReadAndABadOneReplaced)
         EXPECT_NE(ReadText(m_Scratch.Path() / "Kelvaran/user.txt").find("id=" + std::to_string(made)),
                   std::string::npos);
     }
+}
+
+TEST_F(PlatformTest, AUserFileFromAnotherSystemOrDamagedKeepsItsUserOrIsKeptAside)
+{
+    // Edited on a system that ends lines in "\r\n": the same user, and a name without the '\r'.
+    m_Scratch.Write("Kelvaran/user.txt", "id=4242\r\nname=Ann\r\n");
+    Initialize();
+    EXPECT_EQ(m_pServices->GetUserService()->GetLocalUser()->GetUserId(), 4242u);
+    EXPECT_EQ(m_pServices->GetProfile()->GetPersonaName(), "Ann");
+    EXPECT_EQ(m_Log.Count(""), 0);
+
+    // A name with control characters is not taken; the user stays.
+    m_Scratch.Write("Kelvaran/user.txt", "id=4242\nname=A\x07nn\n");
+    m_pServices.reset();
+    m_pServices = std::make_unique<MXPlatformServiceLan>();
+    Initialize();
+    EXPECT_EQ(m_pServices->GetUserService()->GetLocalUser()->GetUserId(), 4242u);
+    EXPECT_EQ(m_pServices->GetProfile()->GetPersonaName().find('\x07'), std::string::npos);
+    EXPECT_EQ(m_Log.Count("the name is empty, too long or holds control characters"), 1);
+
+    // No usable id: said, and the file kept for whoever can mend it.
+    const std::string damaged = "id=42x2\nname=Ann\n";
+    m_Scratch.Write("Kelvaran/user.txt", damaged);
+    m_pServices.reset();
+    m_pServices = std::make_unique<MXPlatformServiceLan>();
+    Initialize();
+    EXPECT_NE(m_pServices->GetUserService()->GetLocalUser()->GetUserId(), 4242u);
+    EXPECT_EQ(m_Log.Count("holds no usable user id: a new user is made, and the file is kept as"), 1);
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Scratch.Path() / "Kelvaran"))
+        if (entry.path().filename().string().rfind("user.txt.unreadable-", 0) == 0)
+            kept.push_back(ReadText(entry.path()));
+    EXPECT_EQ(kept, std::vector<std::string>{damaged});
+}
+
+TEST_F(PlatformTest, AUserFileWriteAKilledRunLeftBehindIsRemoved)
+{
+    // Process ids above the kernel's limit never run.
+    m_Scratch.Write("Kelvaran/user.txt.tmp.999999999.0", "id=1\n");
+    m_Scratch.Write("Kelvaran/user.txt", "id=77\nname=Ann\n");
+    Initialize();
+    EXPECT_EQ(m_pServices->GetUserService()->GetLocalUser()->GetUserId(), 77u);
+    EXPECT_FALSE(std::filesystem::exists(m_Scratch.Path() / "Kelvaran/user.txt.tmp.999999999.0"));
 }
 
 TEST_F(PlatformTest, PlayersBindUsersToControllers)

@@ -395,7 +395,7 @@ TEST_F(ShaderCookTest, UnchangedStagesComeFromTheCache)
 }
 
 // Cache files sit in the data folder: a damaged one is compiled over, never trusted.
-TEST_F(ShaderCookTest, ACacheFileWithAnImpossibleTextureSlotIsCompiledOver)
+TEST_F(ShaderCookTest, ACacheFileWithAnImpossibleTextureSlotOrChangedTextIsCompiledOver)
 {
     MXProjectData_Core_Raw_Shader raw;
     AddPass(raw, "Test_Damaged", kTintedVertex, kTintedPixel);
@@ -433,13 +433,29 @@ TEST_F(ShaderCookTest, ACacheFileWithAnImpossibleTextureSlotIsCompiledOver)
     }
     ASSERT_FALSE(pixelFile.empty()) << "the pixel stage samples a texture";
 
-    // One past the last slot wraps to nothing; a large one would ask for gigabytes.
-    for (const uint32_t slot : {0xFFFFFFFFu, 0x40000000u, 4096u})
+    // The file ends in a checksum over the rest: a slot written with a matching one must be refused by
+    // the slot's own check.
+    const auto resum = [](std::string& data)
+    {
+        const uint64_t sum = MXShaderHash(data.data(), data.size() - 8);
+        for (int i = 0; i < 8; ++i)
+            data[data.size() - 8 + i] = static_cast<char>(sum >> (8 * i));
+    };
+    // One past the last slot wraps to nothing; a large one would ask for gigabytes. A changed character of
+    // the GLSL would reach the driver as it stands.
+    const size_t glslAt = 12;
+    for (const uint32_t slot : {0xFFFFFFFFu, 0x40000000u, 4096u, 0u})
     {
         SCOPED_TRACE(slot);
         std::string damaged = pristine;
-        for (int i = 0; i < 4; ++i)
-            damaged[textureSlotAt + i] = static_cast<char>(slot >> (8 * i));
+        if (slot != 0)
+        {
+            for (int i = 0; i < 4; ++i)
+                damaged[textureSlotAt + i] = static_cast<char>(slot >> (8 * i));
+            resum(damaged);
+        }
+        else
+            damaged[glslAt] = damaged[glslAt] == '#' ? '!' : '#';
         std::ofstream(pixelFile, std::ios::binary | std::ios::trunc) << damaged;
 
         MXResourceCooker_Shader fresh;

@@ -9,7 +9,11 @@
 #include "Reflection/MXReflectionInterface.h"
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -39,6 +43,35 @@ MXPlatform_Player* GHStoragePlayer()
     return users ? users->GetFirstActivePlayer() : nullptr;
 }
 
+// "_<UTC date>-<time>-<milliseconds>", and a count when one millisecond gives several: each kept copy gets a
+// name of its own, and the names sort by age.
+std::string GHBackupStamp()
+{
+    static std::mutex s_Lock;
+    static int64_t s_iqLast = 0;
+    static uint32_t s_ulSame = 0;
+    const auto now = std::chrono::system_clock::now();
+    const int64_t milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    uint32_t same = 0;
+    {
+        std::lock_guard lock(s_Lock);
+        s_ulSame = milliseconds == s_iqLast ? s_ulSame + 1 : 0;
+        s_iqLast = milliseconds;
+        same = s_ulSame;
+    }
+    const std::time_t seconds = static_cast<std::time_t>(milliseconds / 1000);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char stamp[48];
+    const size_t length = std::strftime(stamp, sizeof(stamp), "_%Y%m%d-%H%M%S", &utc);
+    std::snprintf(stamp + length, sizeof(stamp) - length, "-%03d", static_cast<int>(milliseconds % 1000));
+    std::string text = stamp;
+    if (same > 0)
+        text += "-" + std::to_string(same);
+    return text;
+}
+
 template <typename T> MXRefPtr<MXIOStream> GHArchiveOf(const T* object)
 {
     MXRefPtr<MXIOStream> stream(new MXIOStream_MemoryDynamic);
@@ -55,7 +88,7 @@ template <typename T> T* GHReadArchive(const std::vector<uint8_t>& bytes)
     stream.Seek(0);
     MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
     MXReflectedDataType* type = T::GetReflectedDataType();
-    void* root = reflection->Deserialize(&stream, &type, true, false, true);
+    void* root = reflection->DeserializeOwnedGraph(&stream, &type);
     reflection->RunPendingPostLoads();
     return static_cast<T*>(root);
 }
@@ -148,6 +181,9 @@ std::string GHProfileStorage::StorageErrorText(uint32_t slot, int32_t kind)
         what = "Not implemented";
         break;
     default:
+        if (kind > STORAGE_ERROR_SYSTEM)
+            return std::string("Storage error ") + (slot == kSlotSettings ? "[Settings]" : "[Savegame]") +
+                   " - " + std::generic_category().message(kind - STORAGE_ERROR_SYSTEM);
         what = "Unknown error";
         break;
     }
@@ -328,8 +364,8 @@ void GHProfileStorage::Apply(tEvent& event)
     {
         const uint32_t slot = event.m_ulSlot & ~kBackupCaller;
         if (event.m_eKind == eEvent::WRITE_ERROR && slot < kSlotCount)
-            MXWarning("The unreadable container '%s' could not be kept as '%s%s'", kGHProfileContainers[slot],
-                      kGHProfileContainers[slot], kBackupSuffix);
+            MXWarning("The container '%s' could not be kept aside: %s", kGHProfileContainers[slot],
+                      StorageErrorText(slot, event.m_iError).c_str());
         return;
     }
     if (event.m_ulSlot >= kSlotCount)
@@ -372,10 +408,20 @@ void GHProfileStorage::ApplyRead(uint32_t slot, const std::vector<uint8_t>& byte
         {
             // Keep the bytes where the next save cannot reach them before the default replaces them.
             ReportError(slot, STORAGE_ERROR_CORRUPT);
-            KeepBackup(slot, bytes);
+            MXWarning("The unreadable profile is kept as '%s'", KeepBackup(slot, bytes).c_str());
         }
         if (loaded)
             loaded->RepairAfterLoad();
+        if (loaded && loaded->m_fPlayerVersion < kPlayerVersion)
+        {
+            // A fresh profile replaces it, and the next save would overwrite the old one for good.
+            const std::string kept = KeepBackup(slot, bytes);
+            MXWarning(
+                "The saved profile is of version %g, older than %g: a new profile starts and the old one is "
+                "kept as '%s'",
+                static_cast<double>(loaded->m_fPlayerVersion), static_cast<double>(kPlayerVersion),
+                kept.c_str());
+        }
         delete m_pPlayerData;
         m_pPlayerData = loaded ? loaded : NewPlayerData();
         CheckProfileVersion();
@@ -387,7 +433,7 @@ void GHProfileStorage::ApplyRead(uint32_t slot, const std::vector<uint8_t>& byte
         if (!bytes.empty())
         {
             ReportError(slot, STORAGE_ERROR_CORRUPT);
-            KeepBackup(slot, bytes);
+            MXWarning("The unreadable settings are kept as '%s'", KeepBackup(slot, bytes).c_str());
         }
         if (!m_pConfigSettings)
             m_pConfigSettings = new GHPlayerConfigSettings;
@@ -402,21 +448,22 @@ void GHProfileStorage::ApplyRead(uint32_t slot, const std::vector<uint8_t>& byte
     m_pConfigSettings->SetFXVolume(m_pConfigSettings->GetFXVolume());
 }
 
-void GHProfileStorage::KeepBackup(uint32_t slot, const std::vector<uint8_t>& bytes)
+std::string GHProfileStorage::KeepBackup(uint32_t slot, const std::vector<uint8_t>& bytes)
 {
     // The storage runs its jobs one after the other, so the copy lands before any later save of the slot.
     MXPlatformServiceStorage* storage = Storage();
     if (!storage)
-        return;
+        return {};
     MXRefPtr<MXIOStream> copy(new MXIOStream_MemoryDynamic);
     copy->Write(bytes.data(), bytes.size());
-    const std::string container = std::string(kGHProfileContainers[slot]) + kBackupSuffix;
+    std::string container = std::string(kGHProfileContainers[slot]) + kBackupSuffix + GHBackupStamp();
     {
         std::lock_guard lock(m_Lock);
         ++m_ulJobsOutstanding;
     }
     storage->RequestDataWriteAsync(GHStoragePlayer(), kGHProfileDataTypes[slot], container.c_str(),
                                    slot | kBackupCaller, copy.get(), this, false);
+    return container;
 }
 
 void GHProfileStorage::CheckProfileVersion()

@@ -49,8 +49,9 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_InputCommand, declaration)
 {
     declaration.TypeAttribute<MXAttribute_Icon>("icon_input_command");
     MX_MEMBER(declaration, m_strName).With<MXAttribute_DisplayNameFromMember>("Input Command %s");
-    MX_MEMBER(declaration, m_apElementSet);
-    MX_MEMBER(declaration, m_pTypematicInfo);
+    // The configuration's own sets and rates: a command only names them.
+    MX_MEMBER(declaration, m_apElementSet).With<MXAttribute_MemberDataNotOwned>();
+    MX_MEMBER(declaration, m_pTypematicInfo).With<MXAttribute_MemberDataNotOwned>();
 }
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_Raw_InputControllerDescriptor, declaration)

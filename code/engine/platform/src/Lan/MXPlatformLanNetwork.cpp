@@ -30,10 +30,6 @@ constexpr size_t kChannelCount = 2;
 constexpr uint8_t kPeerChannel = 0;
 constexpr uint8_t kLobbyChannel = 1;
 constexpr size_t kMaxConnections = 32;
-constexpr uint32_t kMaxMembers = 64;
-constexpr uint32_t kMaxDataPairs = 64;
-constexpr size_t kMaxKeyLength = 255;
-constexpr size_t kMaxValueLength = 8192;
 // Packets from a connection that is not bound to a member yet (its entry may still be on its way from the
 // owner) wait this long, at most this many.
 constexpr double kUnboundSeconds = 5.0;
@@ -55,18 +51,6 @@ constexpr double kQueryResendSeconds = 0.1;
 // A query outlives its time until it has been sent this often: when frames are slow, a peer polling once a
 // frame needs a few of ours to answer.
 constexpr int kQueryMinSends = 5;
-constexpr uint32_t kQueryMagic = 0x514C564Bu; // "KVLQ"
-constexpr uint32_t kReplyMagic = 0x524C564Bu; // "KVLR"
-constexpr uint8_t kProtocolVersion = 1;
-
-enum eLobbyMessage : uint8_t
-{
-    LOBBY_JOIN = 1,
-    LOBBY_ENTER = 2,
-    LOBBY_MEMBER = 3,
-    LOBBY_STATE = 4,
-    LOBBY_LEAVE = 5,
-};
 
 double Now()
 {
@@ -94,12 +78,6 @@ void InitializeENet()
                    });
 }
 
-struct tMember
-{
-    uint64_t m_uqId = 0;
-    uint64_t m_uqAddress = 0; // AddressKey; 0 for the local user
-};
-
 struct tQueuedSend
 {
     uint64_t m_uqAddress = 0;
@@ -118,67 +96,6 @@ struct tQuery
     int m_iSends = 0;
     std::vector<tLanLobby> m_aFound;
 };
-
-void WriteLobby(MXLanWriter& out, const tLanLobby& lobby, const std::vector<tMember>* members)
-{
-    out.Put<uint64_t>(lobby.m_uqId);
-    out.Put<uint64_t>(lobby.m_uqOwner);
-    out.Put<uint32_t>(lobby.m_ulMemberLimit);
-    out.Put<int32_t>(lobby.m_iType);
-    out.Put<uint32_t>(static_cast<uint32_t>(lobby.m_auqMembers.size()));
-    for (const uint64_t id : lobby.m_auqMembers)
-    {
-        out.Put<uint64_t>(id);
-        uint64_t address = 0;
-        if (members)
-        {
-            for (const tMember& member : *members)
-            {
-                if (member.m_uqId == id)
-                    address = member.m_uqAddress;
-            }
-        }
-        out.Put<uint64_t>(address);
-    }
-    out.Put<uint32_t>(static_cast<uint32_t>(lobby.m_aData.size()));
-    for (const auto& [key, value] : lobby.m_aData)
-    {
-        out.PutString(key);
-        out.PutString(value);
-    }
-}
-
-bool ReadLobby(MXLanReader& in, tLanLobby& lobby, std::vector<tMember>* members)
-{
-    uint32_t count = 0;
-    if (!in.Get(lobby.m_uqId) || !in.Get(lobby.m_uqOwner) || !in.Get(lobby.m_ulMemberLimit) ||
-        !in.Get(lobby.m_iType) || !in.GetCount(count, 16, kMaxMembers))
-        return false;
-    lobby.m_auqMembers.clear();
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        tMember member;
-        if (!in.Get(member.m_uqId) || !in.Get(member.m_uqAddress))
-            return false;
-        if (std::find(lobby.m_auqMembers.begin(), lobby.m_auqMembers.end(), member.m_uqId) !=
-            lobby.m_auqMembers.end())
-            return false;
-        lobby.m_auqMembers.push_back(member.m_uqId);
-        if (members)
-            members->push_back(member);
-    }
-    if (!in.GetCount(count, 4, kMaxDataPairs))
-        return false;
-    lobby.m_aData.clear();
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        std::string key, value;
-        if (!in.GetString(key, kMaxKeyLength) || !in.GetString(value, kMaxValueLength))
-            return false;
-        lobby.m_aData[key] = value;
-    }
-    return in.IsGood();
-}
 
 bool PassesFilter(const tLanLobby& lobby, const tLanLobbyFilter& filter)
 {
@@ -439,7 +356,7 @@ public:
         if (m_bOwner)
         {
             // The lobby ends with its owner.
-            for (const tMember& member : m_aMembers)
+            for (const tLanMember& member : m_aMembers)
             {
                 if (member.m_uqId != m_uqUserId)
                     SendMemberChange(member.m_uqAddress, m_uqUserId, LAN_MEMBER_LEFT, 0);
@@ -473,7 +390,7 @@ public:
 
     uint64_t OwnerAddress() const
     {
-        for (const tMember& member : m_aMembers)
+        for (const tLanMember& member : m_aMembers)
         {
             if (member.m_uqId == m_Lobby.m_uqOwner)
                 return member.m_uqAddress;
@@ -481,11 +398,11 @@ public:
         return 0;
     }
 
-    const tMember* MemberAt(uint64_t address) const
+    const tLanMember* MemberAt(uint64_t address) const
     {
         if (address == 0)
             return nullptr;
-        for (const tMember& member : m_aMembers)
+        for (const tLanMember& member : m_aMembers)
         {
             if (member.m_uqAddress == address && member.m_uqId != m_uqUserId)
                 return &member;
@@ -493,9 +410,9 @@ public:
         return nullptr;
     }
 
-    const tMember* MemberById(uint64_t id) const
+    const tLanMember* MemberById(uint64_t id) const
     {
-        for (const tMember& member : m_aMembers)
+        for (const tLanMember& member : m_aMembers)
         {
             if (member.m_uqId == id)
                 return &member;
@@ -595,7 +512,7 @@ public:
             SendLobbyMessage(from, out);
             return;
         }
-        for (const tMember& member : m_aMembers)
+        for (const tLanMember& member : m_aMembers)
         {
             if (member.m_uqId != m_uqUserId)
                 SendMemberChange(member.m_uqAddress, user, LAN_MEMBER_ENTERED, from);
@@ -612,14 +529,14 @@ public:
     void RemoveMember(uint64_t id, uint32_t change)
     {
         const auto found = std::find_if(m_aMembers.begin(), m_aMembers.end(),
-                                        [id](const tMember& member) { return member.m_uqId == id; });
+                                        [id](const tLanMember& member) { return member.m_uqId == id; });
         if (found == m_aMembers.end() || id == m_uqUserId)
             return;
         m_aMembers.erase(found);
         std::erase(m_Lobby.m_auqMembers, id);
         if (m_bOwner)
         {
-            for (const tMember& member : m_aMembers)
+            for (const tLanMember& member : m_aMembers)
             {
                 if (member.m_uqId != m_uqUserId)
                     SendMemberChange(member.m_uqAddress, id, change, 0);
@@ -640,7 +557,7 @@ public:
             return;
         m_uqJoining = 0;
         tLanLobby state;
-        std::vector<tMember> members;
+        std::vector<tLanMember> members;
         if (response == LAN_ENTER_SUCCESS &&
             (!ReadLobby(in, state, &members) || state.m_uqId != lobby || !in.AtEnd() ||
              std::find(state.m_auqMembers.begin(), state.m_auqMembers.end(), m_uqUserId) ==
@@ -654,7 +571,7 @@ public:
         }
         m_Lobby = state;
         m_aMembers.clear();
-        for (tMember member : members)
+        for (tLanMember member : members)
         {
             // The owner is where we reached it; the others where the owner saw them.
             if (member.m_uqId == m_uqUserId)
@@ -696,7 +613,7 @@ public:
                  { l->OnLobbyChatUpdate(lobby, id, change); });
             return;
         }
-        if (const tMember* member = MemberById(id))
+        if (const tLanMember* member = MemberById(id))
             DisconnectPeer(member->m_uqAddress);
         RemoveMember(id, change);
     }
@@ -744,7 +661,7 @@ public:
     {
         for (auto it = m_aUnbound.begin(); it != m_aUnbound.end();)
         {
-            if (const tMember* member = MemberAt(it->m_uqAddress))
+            if (const tLanMember* member = MemberAt(it->m_uqAddress))
             {
                 m_aReceiveQueue.push_back({member->m_uqId, it->m_pPacket});
                 it = m_aUnbound.erase(it);
@@ -957,7 +874,7 @@ public:
                  { l->OnLobbyEnter(lobby, LAN_ENTER_DOESNT_EXIST); });
             return;
         }
-        const tMember* member = MemberAt(address);
+        const tLanMember* member = MemberAt(address);
         if (!member)
             return;
         const uint64_t id = member->m_uqId;
@@ -976,7 +893,7 @@ public:
         const uint64_t address = AddressKey(peer->address);
         if (channel == kPeerChannel)
         {
-            if (const tMember* member = MemberAt(address))
+            if (const tLanMember* member = MemberAt(address))
             {
                 m_aReceiveQueue.push_back({member->m_uqId, packet});
                 return;
@@ -1000,7 +917,7 @@ public:
             else if (kind == LOBBY_LEAVE && m_bOwner)
             {
                 uint64_t lobby = 0;
-                const tMember* member = MemberAt(address);
+                const tLanMember* member = MemberAt(address);
                 if (in.Get(lobby) && lobby == m_Lobby.m_uqId && member)
                     RemoveMember(member->m_uqId, LAN_MEMBER_LEFT);
             }
@@ -1195,7 +1112,7 @@ public:
                 WatchPendingConnections(now);
                 if (m_bStateDirty && m_bOwner)
                 {
-                    for (const tMember& member : m_aMembers)
+                    for (const tLanMember& member : m_aMembers)
                     {
                         if (member.m_uqId != m_uqUserId)
                             SendState(member.m_uqAddress);
@@ -1268,7 +1185,7 @@ public:
     std::map<uint64_t, ENetPeer*> m_aPeers; // by address
     std::vector<tQueuedSend> m_aQueued;
     std::vector<uint8_t> m_aQueuedChannels;
-    std::vector<tMember> m_aMembers;
+    std::vector<tLanMember> m_aMembers;
     tLanLobby m_Lobby;
     bool m_bOwner = false;
     bool m_bStateDirty = false;
@@ -1452,7 +1369,7 @@ bool MXPlatformLanNetwork::SetLobbyMemberLimit(uint64_t lobby, uint32_t limit)
 bool MXPlatformLanNetwork::SendP2PPacket(uint64_t target, const uint8_t* data, size_t size, int32_t kind)
 {
     std::lock_guard lock(m_pImpl->m_HostLock);
-    const tMember* member = m_pImpl->MemberById(target);
+    const tLanMember* member = m_pImpl->MemberById(target);
     if (!member || target == m_pImpl->m_uqUserId || !m_pImpl->m_pHost)
         return false;
     const uint32_t flags = kind == 2 || kind == 3 ? ENET_PACKET_FLAG_RELIABLE : 0;

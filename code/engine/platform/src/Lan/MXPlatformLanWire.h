@@ -2,10 +2,36 @@
 // checks what is left, and counts are capped by it.
 #pragma once
 
+#include "Platform/MXPlatformLanNetwork.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+
+constexpr uint32_t kMaxMembers = 64;
+constexpr uint32_t kMaxDataPairs = 64;
+constexpr size_t kMaxKeyLength = 255;
+constexpr size_t kMaxValueLength = 8192;
+constexpr uint32_t kQueryMagic = 0x514C564Bu; // "KVLQ"
+constexpr uint32_t kReplyMagic = 0x524C564Bu; // "KVLR"
+constexpr uint8_t kProtocolVersion = 1;
+
+// The first byte of a message on the lobby channel.
+enum eLobbyMessage : uint8_t
+{
+    LOBBY_JOIN = 1,
+    LOBBY_ENTER = 2,
+    LOBBY_MEMBER = 3,
+    LOBBY_STATE = 4,
+    LOBBY_LEAVE = 5,
+};
+
+struct tLanMember
+{
+    uint64_t m_uqId = 0;
+    uint64_t m_uqAddress = 0; // (IPv4 << 16) | port; 0 for the local user
+};
 
 class MXLanWriter
 {
@@ -70,3 +96,9 @@ private:
     size_t m_Offset = 0;
     bool m_bGood = true;
 };
+
+// A lobby's id, owner, limit, type, members (with the addresses the owner sees them at, when `members` is
+// given) and data.
+void WriteLobby(MXLanWriter& out, const tLanLobby& lobby, const std::vector<tLanMember>* members);
+// False for anything that is not a whole lobby within the limits: no member twice, counts the bytes can hold.
+bool ReadLobby(MXLanReader& in, tLanLobby& lobby, std::vector<tLanMember>* members);

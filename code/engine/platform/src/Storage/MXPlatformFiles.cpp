@@ -40,8 +40,11 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
 }
 } // namespace
 
-bool MXWriteFileAtomic(const std::string& path, const void* data, size_t size)
+bool MXWriteFileAtomic(const std::string& path, const void* data, size_t size, int* error)
 {
+    int ignored = 0;
+    int& cause = error ? *error : ignored;
+    cause = 0;
     // Unique per process and write: two writers never share a temporary file.
     static std::atomic<uint64_t> s_uqCounter{0};
     const std::string temporary = path + kTemporaryMark + std::to_string(getpid()) + "." +
@@ -49,12 +52,18 @@ bool MXWriteFileAtomic(const std::string& path, const void* data, size_t size)
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
     {
-        MXWarning("Cannot create '%s': %s", temporary.c_str(), std::strerror(errno));
+        cause = errno;
+        MXWarning("Cannot create '%s': %s", temporary.c_str(), std::strerror(cause));
         return false;
     }
     bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
-    const int error = errno;
-    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        cause = errno;
+    if (::close(fd) != 0 && ok)
+    {
+        ok = false;
+        cause = errno;
+    }
     if (ok && ::rename(temporary.c_str(), path.c_str()) == 0)
     {
         // The rename itself lasts only once the folder is on the disk.
@@ -66,7 +75,9 @@ bool MXWriteFileAtomic(const std::string& path, const void* data, size_t size)
         }
         return true;
     }
-    MXWarning("Cannot write '%s': %s", path.c_str(), std::strerror(ok ? errno : error));
+    if (ok)
+        cause = errno;
+    MXWarning("Cannot write '%s': %s", path.c_str(), std::strerror(cause));
     ::unlink(temporary.c_str());
     return false;
 }

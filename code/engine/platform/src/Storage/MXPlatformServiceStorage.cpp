@@ -9,6 +9,7 @@
 #include "Platform/MXPlatformFiles.h"
 #include "Platform/MXPlatformLanProfile.h"
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -90,13 +91,14 @@ public:
             m_pStream->Seek(0);
             ok = m_pStream->Read(bytes.get(), static_cast<uint64_t>(size)) == size;
         }
-        ok = ok && MXWriteFileAtomic(m_strPath, bytes.get(), static_cast<size_t>(size));
+        int error = 0;
+        ok = ok && MXWriteFileAtomic(m_strPath, bytes.get(), static_cast<size_t>(size), &error);
         if (!m_pCallback)
             return;
         if (ok)
             m_pCallback->OnDataWritten(m_ulCallerId);
         else
-            m_pCallback->OnDataWriteError(m_ulCallerId, STORAGE_ERROR_WRITE_REFUSED);
+            m_pCallback->OnDataWriteError(m_ulCallerId, MXStorageErrorFromErrno(error));
     }
 
 private:
@@ -106,6 +108,21 @@ private:
     MXPlatformServiceStorage_WriteCallback* m_pCallback;
 };
 } // namespace
+
+int32_t MXStorageErrorFromErrno(int error)
+{
+    switch (error)
+    {
+    case 0:
+        return STORAGE_ERROR_WRITE_REFUSED;
+    case ENOSPC:
+    case EDQUOT:
+        return STORAGE_ERROR_NO_SPACE;
+    default:
+        return error > 0 && error < STORAGE_ERROR_SYSTEM ? STORAGE_ERROR_SYSTEM + error
+                                                         : STORAGE_ERROR_WRITE_REFUSED;
+    }
+}
 
 MXPlatformServiceStorageLan::MXPlatformServiceStorageLan(MXPlatformLanProfile* profile) : m_pProfile(profile)
 {
@@ -117,7 +134,7 @@ std::string MXPlatformServiceStorageLan::GetContainerPath(const char* container)
 {
     // Containers are plain names in the user folder: nothing reaches outside it.
     const size_t length = container ? std::strlen(container) : 0;
-    if (length == 0 || length > 32 || std::strcmp(container, ".") == 0 || std::strcmp(container, "..") == 0 ||
+    if (length == 0 || length > 64 || std::strcmp(container, ".") == 0 || std::strcmp(container, "..") == 0 ||
         std::strpbrk(container, "/\\") || m_pProfile->GetUserFolder().empty())
         return {};
     return m_pProfile->GetUserFolder() + "/" + container + ".dat";

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <sstream>
 #include <sys/random.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -25,6 +27,19 @@ uint64_t MakeUserId()
             MXFatal("No random bytes for a new user id");
     }
     return id;
+}
+
+// A persona name is shown to every peer: no control characters.
+bool IsUsablePersonaName(const std::string& name)
+{
+    if (name.empty() || name.size() > kMaxPersonaBytes)
+        return false;
+    for (const char c : name)
+    {
+        if (static_cast<unsigned char>(c) < ' ' || c == 0x7F)
+            return false;
+    }
+    return true;
 }
 
 std::string DefaultPersonaName()
@@ -86,6 +101,9 @@ std::vector<std::pair<std::string, std::string>> ReadKeyValues(const std::vector
     std::istringstream input(std::string(bytes.begin(), bytes.end()));
     for (std::string line; std::getline(input, line);)
     {
+        // A file edited on another system ends its lines in "\r\n".
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         const size_t equals = line.find('=');
         if (equals != std::string::npos)
             lines.emplace_back(line.substr(0, equals), line.substr(equals + 1));
@@ -139,24 +157,44 @@ void MXPlatformLanProfile::LoadUser(const std::string& base)
     const std::string folder = base + "/Kelvaran";
     const std::string path = folder + "/user.txt";
     std::vector<uint8_t> bytes;
-    if (!base.empty() && MXReadWholeFile(path, bytes))
+    if (!base.empty())
     {
-        for (const auto& [key, value] : ReadKeyValues(bytes))
+        // What a write killed half-way left behind.
+        MXRemoveStaleTemporaryFiles(folder);
+        if (!MXReadWholeFile(path, bytes))
+            bytes.clear();
+    }
+    for (const auto& [key, value] : ReadKeyValues(bytes))
+    {
+        if (key == "id" && !ParseUnsigned64(value, m_uqUserId))
         {
-            if (key == "id" && !ParseUnsigned64(value, m_uqUserId))
-                MXWarning("'%s': the user id '%s' is not a number", path.c_str(), value.c_str());
-            else if (key == "name" && !value.empty() && value.size() <= kMaxPersonaBytes)
-                m_strPersonaName = value;
-            else if (key == "language" && IsStorableName(value) && value.size() <= 64)
-                m_strLanguage = value;
+            MXWarning("'%s': the user id '%s' is not a number", path.c_str(), value.c_str());
+            m_uqUserId = 0;
         }
+        else if (key == "name" && IsUsablePersonaName(value))
+            m_strPersonaName = value;
+        else if (key == "name")
+            MXWarning("'%s': the name is empty, too long or holds control characters: not taken",
+                      path.c_str());
+        else if (key == "language" && IsStorableName(value) && value.size() <= 64)
+            m_strLanguage = value;
     }
     if (m_uqUserId != 0 && !m_strPersonaName.empty())
         return;
     if (m_uqUserId == 0)
     {
         if (!bytes.empty())
-            MXWarning("'%s' holds no user id: a new user is made", path.c_str());
+        {
+            // Another id means other saves: keep the file for whoever can mend it.
+            std::string kept = path + ".unreadable-" + std::to_string(std::time(nullptr));
+            for (uint32_t n = 1; ::access(kept.c_str(), F_OK) == 0; ++n)
+                kept = path + ".unreadable-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(n);
+            if (MXWriteFileAtomic(kept, bytes.data(), bytes.size()))
+                MXWarning("'%s' holds no usable user id: a new user is made, and the file is kept as '%s'",
+                          path.c_str(), kept.c_str());
+            else
+                MXWarning("'%s' holds no usable user id: a new user is made", path.c_str());
+        }
         m_uqUserId = MakeUserId();
     }
     if (m_strPersonaName.empty())

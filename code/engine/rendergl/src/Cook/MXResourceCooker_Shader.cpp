@@ -20,7 +20,7 @@
 namespace
 {
 // Changes whenever the compiled form changes, so older cached stages are not taken.
-constexpr char kCacheVersion[] = "mx-glsl450-2";
+constexpr char kCacheVersion[] = "mx-glsl450-3";
 constexpr uint32_t kCacheMagic = 0x4353584Du; // "MXSC"
 
 // The raw entry of the platform, else the last common one.
@@ -102,7 +102,9 @@ private:
     size_t m_ulAt = 0;
 };
 
-std::string Encode(const tCompiledShaderStage& stage)
+} // namespace
+
+std::string MXEncodeShaderStage(const tCompiledShaderStage& stage)
 {
     std::string out;
     PutU32(out, kCacheMagic);
@@ -123,12 +125,21 @@ std::string Encode(const tCompiledShaderStage& stage)
         PutString(out, include.m_strName);
         PutU64(out, include.m_uqContentHash);
     }
+    // The GLSL is compiled as it stands: a changed byte must not reach the driver.
+    PutU64(out, MXShaderHash(out.data(), out.size()));
     return out;
 }
 
-// A damaged or foreign file is just not a hit.
-bool Decode(const std::string& data, tCompiledShaderStage& stage)
+bool MXDecodeShaderStage(const std::string& file, tCompiledShaderStage& stage)
 {
+    if (file.size() < 8)
+        return false;
+    const std::string data = file.substr(0, file.size() - 8);
+    uint64_t checksum = 0;
+    for (int i = 0; i < 8; ++i)
+        checksum |= static_cast<uint64_t>(static_cast<uint8_t>(file[data.size() + i])) << (8 * i);
+    if (checksum != MXShaderHash(data.data(), data.size()))
+        return false;
     tReader in(data);
     uint32_t magic = 0;
     if (!in.U32(magic) || magic != kCacheMagic || !in.U32(stage.m_ulStreamMask) ||
@@ -164,6 +175,8 @@ bool Decode(const std::string& data, tCompiledShaderStage& stage)
     return in.AtEnd();
 }
 
+namespace
+{
 std::string CacheFile(const std::string& folder, uint64_t key)
 {
     char name[32];
@@ -423,7 +436,7 @@ bool MXResourceCooker_Shader::FindCached(uint64_t key, const std::string& cacheF
     if (!found && !cacheFolder.empty())
     {
         std::string data;
-        found = ReadFile(CacheFile(cacheFolder, key), data) && Decode(data, out);
+        found = ReadFile(CacheFile(cacheFolder, key), data) && MXDecodeShaderStage(data, out);
     }
     if (!found)
         return false;
@@ -460,6 +473,6 @@ bool MXResourceCooker_Shader::CompileStage(const tShaderStageSource& source, con
         return false;
     m_Cache[key] = out;
     if (!cacheFolder.empty())
-        WriteFile(CacheFile(cacheFolder, key), Encode(out));
+        WriteFile(CacheFile(cacheFolder, key), MXEncodeShaderStage(out));
     return true;
 }

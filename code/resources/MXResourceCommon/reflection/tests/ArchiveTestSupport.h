@@ -102,6 +102,14 @@ inline void* Read(std::vector<uint8_t> bytes, MXReflectedDataType** type = nullp
     return Reflection()->Deserialize(&stream, type, true, regenerate, resolveNow);
 }
 
+// As the saves are read: an archive giving an object two owners is refused.
+inline void* ReadOwnedGraph(std::vector<uint8_t> bytes, MXReflectedDataType** type = nullptr)
+{
+    uint8_t empty = 0;
+    MXIOStream_Memory stream(bytes.empty() ? &empty : bytes.data(), bytes.size());
+    return Reflection()->DeserializeOwnedGraph(&stream, type);
+}
+
 template <typename T> T Get(const std::vector<uint8_t>& bytes, std::size_t at)
 {
     T value;

@@ -137,6 +137,31 @@ TEST(ReflectionArchive, GraphRoundTripsWithSharingArraysTextAndCrossReferences)
     DestroyGraph(copy, NodeType(), {&source.alpha, &source.beta});
 }
 
+// The saves' types free what their owning pointers hold: there one object under two owners is damage.
+TEST(ReflectionArchive, AnOwnedGraphWithAnObjectUnderTwoOwnersOrOwningTheRootIsRefused)
+{
+    tSourceGraph source;
+    std::vector<uint8_t> shared = Write(&source.node, NodeType());
+    {
+        MXTestLog log;
+        EXPECT_EQ(ReadOwnedGraph(shared), nullptr);
+        EXPECT_EQ(log.Count("would have a second owner"), 1);
+    }
+    // Each leaf under one owner reads; a pointer back to the root does not.
+    source.node.m_pSharedAgain = nullptr;
+    source.node.m_apLeaves = {nullptr};
+    source.child.m_pShared = nullptr;
+    auto* tree = static_cast<MXArcTest_Node*>(ReadOwnedGraph(Write(&source.node, NodeType())));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->m_pShared->m_iValue, 42);
+    DestroyGraph(tree, NodeType(), {&source.alpha, &source.beta});
+    source.child.m_pChild = &source.node;
+    MXTestLog log;
+    EXPECT_EQ(ReadOwnedGraph(Write(&source.node, NodeType())), nullptr);
+    EXPECT_EQ(log.Count("object 0 of type 'MXArcTest_Node' would have a second owner in member 'm_pChild'"), 1);
+    source.child.m_pChild = nullptr;
+}
+
 TEST(ReflectionArchive, OwningPointersAndCrossReferencesToTheSameObject)
 {
     tSourceGraph source;

@@ -2,6 +2,7 @@
 // reader must take them, and the writer must produce the current version's bytes exactly. A round trip
 // alone cannot see a writer and reader that are wrong the same way.
 #include "ArchiveTestSupport.h"
+#include "TestLog.h"
 #include "Reflection/MXReflectionDeclaration.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +160,40 @@ std::vector<uint8_t> Assemble(int64_t version, const std::vector<tRecord>& recor
     return archive.m_aBytes;
 }
 
+// A member record as the running program declares the member.
+std::vector<uint8_t> DeclaredMemberRecord(const MXReflectedDataType* type, uint32_t index, tMemberInfo info)
+{
+    return MemberRecord(type, index, info, info.m_eCode, type->GetMembers()[index]->m_ulMemberSize);
+}
+
+// The descriptors of the two core types at the given object indices, and their members from `first` on (the
+// core member type's seven, then the core type's three), in the order our writer stores them.
+void AddCoreTypeRecords(std::vector<tRecord>& records, uint32_t coreDescriptor, uint32_t coreMemberDescriptor,
+                        uint32_t first)
+{
+    MXReflectedDataType* core = Reflection()->GetCoreType();
+    MXReflectedDataType* coreMember = Reflection()->GetCoreMemberType();
+    std::vector<uint32_t> members(7);
+    for (uint32_t i = 0; i < 7; ++i)
+        members[i] = first + i;
+    records.push_back({coreMemberDescriptor, DescriptorRecord(coreMember, "MXReflectedPrimitive", members)});
+    const tMemberInfo primitive[] = {{"m_strName", 2, kNull},
+                                     {"m_ulMemberSize", 16, kNull},
+                                     {"m_eType", 4, kNull},
+                                     {"m_eChildType", 4, kNull},
+                                     {"m_ulOffset", 16, kNull},
+                                     {"m_ulMemberIndex", 16, kNull},
+                                     {"m_pPointerType", 19, coreDescriptor}};
+    for (uint32_t i = 7; i-- > 0;)
+        records.push_back({first + i, DeclaredMemberRecord(coreMember, i, primitive[i])});
+    records.push_back({coreDescriptor,
+                       DescriptorRecord(core, "MXReflectedDataTypeImpl", {first + 7, first + 8, first + 9})});
+    const tMemberInfo dataType[] = {
+        {"m_ulSize", 16, kNull}, {"m_strName", 2, kNull}, {"m_apMembers", 22, coreMemberDescriptor}};
+    for (uint32_t i = 3; i-- > 0;)
+        records.push_back({first + 7 + i, DeclaredMemberRecord(core, i, dataType[i])});
+}
+
 // One item whose target is reached only as a cross-reference, with the descriptors of every type used,
 // in the order the writer takes objects from its queue (last queued first):
 //   0 the item (type id 2)            1 its target (type id 3, no record)
@@ -169,12 +204,9 @@ std::vector<uint8_t> ItemArchive(int64_t version, int32_t countCode, uint32_t co
                                  const std::vector<uint8_t>& countBytes, const std::string& targetName,
                                  const MXGuid& targetGuid)
 {
-    MXReflectedDataType* core = Reflection()->GetCoreType();
-    MXReflectedDataType* coreMember = Reflection()->GetCoreMemberType();
     MXReflectedDataType* item = MXGoldTest_Item::GetReflectedDataType();
     MXReflectedDataType* target = MXGoldTest_Target::GetReflectedDataType();
-    const auto member = [](const MXReflectedDataType* type, uint32_t index, tMemberInfo info)
-    { return MemberRecord(type, index, info, info.m_eCode, type->GetMembers()[index]->m_ulMemberSize); };
+    const auto member = DeclaredMemberRecord;
 
     tBytes root;
     root.U32(2);
@@ -191,18 +223,7 @@ std::vector<uint8_t> ItemArchive(int64_t version, int32_t countCode, uint32_t co
     records.push_back({11, member(item, 2, {"m_pTarget", 19, 5})});
     records.push_back({10, member(item, 1, {"m_strLabel", 2, kNull})});
     records.push_back({9, MemberRecord(item, 0, {"m_ulCount", countCode, kNull}, countCode, countWidth)});
-    records.push_back(
-        {3, DescriptorRecord(coreMember, "MXReflectedPrimitive", {12, 13, 14, 15, 16, 17, 18})});
-    const tMemberInfo primitive[] = {{"m_strName", 2, kNull},   {"m_ulMemberSize", 16, kNull},
-                                     {"m_eType", 4, kNull},     {"m_eChildType", 4, kNull},
-                                     {"m_ulOffset", 16, kNull}, {"m_ulMemberIndex", 16, kNull},
-                                     {"m_pPointerType", 19, 2}};
-    for (uint32_t i = 7; i-- > 0;)
-        records.push_back({12 + i, member(coreMember, i, primitive[i])});
-    records.push_back({2, DescriptorRecord(core, "MXReflectedDataTypeImpl", {19, 20, 21})});
-    const tMemberInfo dataType[] = {{"m_ulSize", 16, kNull}, {"m_strName", 2, kNull}, {"m_apMembers", 22, 3}};
-    for (uint32_t i = 3; i-- > 0;)
-        records.push_back({19 + i, member(core, i, dataType[i])});
+    AddCoreTypeRecords(records, 2, 3, 12);
     return Assemble(version, records, 22, {{0, 2}, {1, 3}, {2, 4}, {3, 5}}, {{1, 3, targetName, targetGuid}});
 }
 
@@ -266,5 +287,118 @@ TEST(ReflectionArchiveGolden, OlderVersionsAndMembersStoredAsAnotherType)
         EXPECT_EQ(read->m_strLabel, "gold");
         EXPECT_EQ(read->m_pTarget, c.m_pTarget);
         delete read;
+    }
+}
+
+// Owns its parts the way game types do: its destructor frees them.
+struct MXGoldTest_Part
+{
+    MX_DECLARE_REFLECTED_TYPE(MXGoldTest_Part)
+    MXGoldTest_Part() { ++s_iLive; }
+    ~MXGoldTest_Part() { --s_iLive; }
+    MXGoldTest_Part(const MXGoldTest_Part&) = delete;
+    MXGoldTest_Part& operator=(const MXGoldTest_Part&) = delete;
+    uint32_t m_ulValue = 0;
+    static inline int s_iLive = 0;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXGoldTest_Part, declaration)
+{
+    MX_MEMBER(declaration, m_ulValue);
+}
+
+struct MXGoldTest_Holder
+{
+    MX_DECLARE_REFLECTED_TYPE(MXGoldTest_Holder)
+    MXGoldTest_Holder() = default;
+    ~MXGoldTest_Holder()
+    {
+        delete m_pFirst;
+        delete m_pSecond;
+        for (MXGoldTest_Part* part : m_apParts)
+            delete part;
+    }
+    MXGoldTest_Holder(const MXGoldTest_Holder&) = delete;
+    MXGoldTest_Holder& operator=(const MXGoldTest_Holder&) = delete;
+    uint32_t m_ulCount = 0; // pointers must not sit at offset 0
+    MXGoldTest_Part* m_pFirst = nullptr;
+    MXGoldTest_Part* m_pSecond = nullptr;
+    MXArray<MXGoldTest_Part*> m_apParts;
+};
+MX_IMPLEMENT_REFLECTED_TYPE(MXGoldTest_Holder, declaration)
+{
+    MX_MEMBER(declaration, m_ulCount);
+    MX_MEMBER(declaration, m_pFirst);
+    MX_MEMBER(declaration, m_pSecond);
+    MX_MEMBER(declaration, m_apParts);
+}
+
+namespace
+{
+// A holder (object 0, type id 2) and two parts (objects 1 and 2, type id 3), with the pointers naming the
+// given object indices:
+//   3..6 descriptors of type ids 0..3   7 the part's member   8..11 the holder's members
+//   12..18 the core member type's members   19..21 the core type's members
+std::vector<uint8_t> HolderArchive(uint32_t first, uint32_t second, const std::vector<uint32_t>& parts)
+{
+    MXReflectedDataType* holder = MXGoldTest_Holder::GetReflectedDataType();
+    MXReflectedDataType* part = MXGoldTest_Part::GetReflectedDataType();
+    const auto member = DeclaredMemberRecord;
+
+    tBytes root;
+    root.U32(2).U32(5).U32(first).U32(second).U32(static_cast<uint32_t>(parts.size()));
+    for (uint32_t index : parts)
+        root.U32(index);
+    std::vector<tRecord> records;
+    records.push_back({0, root.m_aBytes});
+    records.push_back({1, tBytes().U32(3).U32(11).m_aBytes});
+    records.push_back({2, tBytes().U32(3).U32(22).m_aBytes});
+    records.push_back({6, DescriptorRecord(part, "MXGoldTest_Part", {7})});
+    records.push_back({7, member(part, 0, {"m_ulValue", 16, kNull})});
+    records.push_back({5, DescriptorRecord(holder, "MXGoldTest_Holder", {8, 9, 10, 11})});
+    records.push_back({8, member(holder, 0, {"m_ulCount", 16, kNull})});
+    records.push_back({9, member(holder, 1, {"m_pFirst", 19, 6})});
+    records.push_back({10, member(holder, 2, {"m_pSecond", 19, 6})});
+    records.push_back({11, member(holder, 3, {"m_apParts", 22, 6})});
+    AddCoreTypeRecords(records, 3, 4, 12);
+    return Assemble(2, records, 22, {{0, 3}, {1, 4}, {2, 5}, {3, 6}}, {});
+}
+} // namespace
+
+TEST(ReflectionArchiveGolden, AnOwnedGraphGivingAnObjectTwoOwnersIsRefused)
+{
+    const struct
+    {
+        const char* m_szName;
+        uint32_t m_ulFirst;
+        uint32_t m_ulSecond;
+        std::vector<uint32_t> m_aulParts;
+        bool m_bRefused;
+    } cases[] = {
+        {"each part one owner", 1, 2, {kNull}, false},
+        {"two pointers, one part", 1, 1, {}, true},
+        {"a pointer and an array element", 2, kNull, {1, 2}, true},
+        {"one array, the part twice", kNull, kNull, {1, 2, 1}, true},
+        // Not a part: the pointer stays null.
+        {"the root as a part", 0, 1, {}, false},
+        {"a descriptor as a part", 4, 1, {}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        MXTestLog log;
+        MXReflectedDataType* type = MXGoldTest_Holder::GetReflectedDataType();
+        auto* read = static_cast<MXGoldTest_Holder*>(
+            ReadOwnedGraph(HolderArchive(c.m_ulFirst, c.m_ulSecond, c.m_aulParts), &type));
+        EXPECT_EQ(read == nullptr, c.m_bRefused);
+        EXPECT_EQ(log.Count("would have a second owner"), c.m_bRefused ? 1 : 0);
+        if (read && c.m_ulFirst == 1)
+        {
+            ASSERT_NE(read->m_pFirst, nullptr);
+            EXPECT_EQ(read->m_pFirst->m_ulValue, 11u);
+            ASSERT_NE(read->m_pSecond, nullptr);
+            EXPECT_EQ(read->m_pSecond->m_ulValue, 22u);
+        }
+        delete read; // a second owner would free its part twice here
+        EXPECT_EQ(MXGoldTest_Part::s_iLive, 0) << "nothing read outlives the refusal";
     }
 }

@@ -27,7 +27,8 @@ public:
     static constexpr float kPlayerVersion = 1.1f;
     static constexpr const char* kCleanProfileMarker = "forcecleanprofile.txt";
     static constexpr const char* kNoTutorialMarker = "forcenotutorial.txt";
-    // Where an unreadable container's bytes are kept before anything can overwrite them.
+    // Where an unreadable or outdated container's bytes are kept before anything can overwrite them:
+    // "<container>_unreadable_<UTC date-time-milliseconds>[-<n>]".
     static constexpr const char* kBackupSuffix = "_unreadable";
 
     // `markerFolder`: the folder searched for marker files; empty means the executable's folder.
@@ -104,7 +105,8 @@ private:
     void ApplyRead(uint32_t slot, const std::vector<uint8_t>& bytes);
     void ReportError(uint32_t slot, int32_t kind);
     void CheckProfileVersion();
-    void KeepBackup(uint32_t slot, const std::vector<uint8_t>& bytes);
+    // The name of the container the copy goes to.
+    std::string KeepBackup(uint32_t slot, const std::vector<uint8_t>& bytes);
     void QueueWrite(uint32_t slot, const char* container, MXRefPtr<MXIOStream> stream);
     void StartWrite(uint32_t slot, const std::string& container, MXRefPtr<MXIOStream> stream);
     MXPlatformServiceStorage* Storage() const;

@@ -8,8 +8,10 @@
 
 // Writes a temporary file beside the target, flushes it to the disk and renames it over the target, so a
 // crash or a kill at any moment leaves the old file or the new one, never a part. False (with a warning)
-// when any step fails; the target is then unchanged and no temporary file stays behind.
-[[nodiscard]] bool MXWriteFileAtomic(const std::string& path, const void* data, size_t size);
+// when any step fails; the target is then unchanged, no temporary file stays behind and `error` (when given)
+// receives the errno of the failed step.
+[[nodiscard]] bool MXWriteFileAtomic(const std::string& path, const void* data, size_t size,
+                                     int* error = nullptr);
 
 // The whole file. False for a missing file (quietly) and for one that cannot be read (with a warning).
 [[nodiscard]] bool MXReadWholeFile(const std::string& path, std::vector<uint8_t>& out);

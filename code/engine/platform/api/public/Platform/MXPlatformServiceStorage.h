@@ -35,7 +35,12 @@ enum eStorageError : int32_t
     STORAGE_ERROR_EXISTS = 7,
     STORAGE_ERROR_NOT_IMPLEMENTED = 8,
     STORAGE_ERROR_WRITE_REFUSED = 9,
+    // A write that the system refused for another cause: this plus its errno, so the cause can be named.
+    STORAGE_ERROR_SYSTEM = 0x10000,
 };
+
+// The code for a write refused with `error` (an errno; 0 when none is known).
+int32_t MXStorageErrorFromErrno(int error);
 
 class MXPlatformServiceStorage_ReadCallback
 {
@@ -107,8 +112,8 @@ class MXPlatformServiceStorageLan final : public MXPlatformServiceStorage, publi
                                uint32_t callerId, MXPlatformServiceStorage_ReadCallback* callback) override;
     bool RequestStorageRefresh() override;
 
-    // "<user folder>/<container>.dat"; empty for a name that is not a plain file name or without a user
-    // folder.
+    // "<user folder>/<container>.dat"; empty for a name that is not a plain file name (up to 64 bytes) or
+    // without a user folder.
     std::string GetContainerPath(const char* container) const;
 
 private:

@@ -16,6 +16,11 @@
 #include <string>
 #include <unordered_map>
 
+// A compiled stage as a cache file holds it: little-endian fields, then a checksum over them. Decoding is
+// given the file's bytes and takes only a whole, undamaged stage.
+std::string MXEncodeShaderStage(const tCompiledShaderStage& stage);
+[[nodiscard]] bool MXDecodeShaderStage(const std::string& file, tCompiledShaderStage& stage);
+
 class MXResourceCooker_Shader final : public MXResourceCooker
 {
 public:

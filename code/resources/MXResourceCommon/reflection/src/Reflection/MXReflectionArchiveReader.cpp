@@ -217,7 +217,7 @@ void* MXReflectedArchiveContext::Load(MXReflectedDataType** expectedType)
         ok = Refuse(MXStringFormat("expected type '%s', but got '%s' as a top level node instead",
                                    expected->GetName(), m_pTopLevelType->GetName())
                         .c_str());
-    ok = ok && ProcessLoadingXRef();
+    ok = ok && ProcessLoadingXRef() && (!m_bSingleOwners || CheckSingleOwners());
     if (!ok)
     {
         MXWarning("Refused reflection archive '%s': %s", m_pStream->GetName().c_str(), m_strRefusal.c_str());
@@ -1049,6 +1049,30 @@ MXReflectedArchiveContext::tPatchResult MXReflectedArchiveContext::DecidePatch(c
     return result;
 }
 
+bool MXReflectedArchiveContext::CheckSingleOwners()
+{
+    // An owning pointer of these graphs frees what it points at: an object named by two of them, the root
+    // (the caller's) or an object living inside another would be freed twice. Our writer stores such a
+    // graph only when the live one was already broken, so the archive is damaged.
+    std::vector<uint8_t> owned(m_Objects.size(), 0);
+    for (const tPatch& patch : m_Patches)
+    {
+        if (patch.m_ulIndex >= m_Objects.size() || !IsOwningPointerMember(*patch.m_pMember))
+            continue;
+        const tObjectEntry& target = m_Objects[patch.m_ulIndex];
+        if (target.m_eKind != OBJECT_HEAP && target.m_eKind != OBJECT_EMBEDDED)
+            continue;
+        if (!DecidePatch(patch, false).m_pValue)
+            continue;
+        if (patch.m_ulIndex == 0 || target.m_eKind == OBJECT_EMBEDDED || owned[patch.m_ulIndex]++)
+            return Refuse(MXStringFormat("object %u of type '%s' would have a second owner in member '%s'",
+                                         patch.m_ulIndex, target.m_pType ? target.m_pType->GetName() : "",
+                                         patch.m_pMember->GetName())
+                              .c_str());
+    }
+    return true;
+}
+
 std::string MXReflectedArchiveContext::GetReferrerName() const
 {
     // The archive's first named object: the resource the file holds (a world, a layer, a prefab).
@@ -1239,5 +1263,13 @@ void* MXReflectionSystem::Deserialize(MXIOStream* stream, MXReflectedDataType** 
     MXReflectedArchiveContext context(*this, stream);
     context.m_bRegenerateGUIDs = regenerateGUIDs;
     context.m_bResolveNow = resolveNow;
+    return context.Load(expectedType);
+}
+
+void* MXReflectionSystem::DeserializeOwnedGraph(MXIOStream* stream, MXReflectedDataType** expectedType)
+{
+    MXReflectedArchiveContext context(*this, stream);
+    context.m_bResolveNow = true;
+    context.m_bSingleOwners = true;
     return context.Load(expectedType);
 }

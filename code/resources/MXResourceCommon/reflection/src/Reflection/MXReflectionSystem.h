@@ -36,6 +36,7 @@ public:
                    std::vector<MXReflectedDataType*>* typeList, bool withDescriptors) override;
     void* Deserialize(MXIOStream* stream, MXReflectedDataType** expectedType, bool readDescriptors,
                       bool regenerateGUIDs, bool resolveNow) override;
+    void* DeserializeOwnedGraph(MXIOStream* stream, MXReflectedDataType** expectedType) override;
     void* Clone(const void* object, MXReflectedDataType* type) override;
     // Clone by writing an archive and reading it back: what Clone does for graphs its direct copy does not
     // reproduce exactly.
