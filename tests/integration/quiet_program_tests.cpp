@@ -17,18 +17,27 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// The lines of an error file other than the no-sound warning, joined for the failure message.
+// The lines of an error file other than the no-sound warning (its channel line and its text), joined for
+// the failure message.
 std::string UnexpectedErrors(const fs::path& file)
 {
     std::ifstream in(file);
-    std::string unexpected;
+    std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
     {
         if (line.find("No audio device could be opened") == std::string::npos)
-            unexpected += line + "\n";
+            lines.push_back(line);
+        else if (!lines.empty() && lines.back().starts_with("Audio::"))
+            lines.pop_back();
     }
+    std::string unexpected;
+    for (const std::string& line : lines)
+        unexpected += line + "\n";
     return unexpected;
 }
+
+// A sanitizer build reports the leak suppressions it used as the process ends: not the program's output.
+const char* const kQuietSanitizer = "LSAN_OPTIONS=print_suppressions=0";
 
 tDeadline SecondsFromNow(int seconds)
 {
@@ -59,7 +68,8 @@ TEST(QuietProgram, StandardErrorHoldsAtMostTheNoSoundWarningFromTheGameFolderAPa
         ASSERT_EQ(chdir(start.m_strFolder.c_str()), 0);
         const fs::path errors = scratch.Path() / "errors.txt";
         std::vector<std::string> settings = {"KELVARAN_FRAME_LIMIT=60", "KELVARAN_UNPACED=1",
-                                             "XDG_DATA_HOME=" + (scratch.Path() / "user").string()};
+                                             "XDG_DATA_HOME=" + (scratch.Path() / "user").string(),
+                                             kQuietSanitizer};
         settings.insert(settings.end(), start.m_astrSettings.begin(), start.m_astrSettings.end());
         tProcess program = StartProgram({MX_KELVARAN_EXECUTABLE}, settings, false, errors.string());
         tProgramReaper reaper{{&program}};
@@ -77,7 +87,9 @@ TEST(QuietProgram, StandardErrorHoldsAtMostTheNoSoundWarningAsCoopHostAndJoiner)
     tLanPair pair;
     std::string failure;
     const tDeadline deadline = SecondsFromNow(600);
-    ASSERT_TRUE(StartLanPair(pair, "quiet", {}, {}, false, deadline, failure, errors)) << failure;
+    ASSERT_TRUE(
+        StartLanPair(pair, "quiet", {kQuietSanitizer}, {kQuietSanitizer}, false, deadline, failure, errors))
+        << failure;
     // The join is through when the host gives the joiner its slot and the joiner hears it.
     ASSERT_TRUE(WaitForOutput(pair.m_Host, "LAN play: player 2222 plays slot ", deadline))
         << pair.m_Host.m_strOutput;
