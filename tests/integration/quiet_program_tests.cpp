@@ -16,6 +16,9 @@ namespace
 {
 namespace fs = std::filesystem;
 
+// A sanitizer build reports the leak suppressions it used as the process ends: not the program's output.
+const char* const kQuietSanitizer = "LSAN_OPTIONS=print_suppressions=0";
+
 tDeadline SecondsFromNow(int seconds)
 {
     return std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
@@ -45,7 +48,8 @@ TEST(QuietProgram, StandardErrorHoldsAtMostTheNoSoundWarningFromTheGameFolderAPa
         ASSERT_EQ(chdir(start.m_strFolder.c_str()), 0);
         const fs::path errors = scratch.Path() / "errors.txt";
         std::vector<std::string> settings = {"KELVARAN_FRAME_LIMIT=60", "KELVARAN_UNPACED=1",
-                                             "XDG_DATA_HOME=" + (scratch.Path() / "user").string()};
+                                             "XDG_DATA_HOME=" + (scratch.Path() / "user").string(),
+                                             kQuietSanitizer};
         settings.insert(settings.end(), start.m_astrSettings.begin(), start.m_astrSettings.end());
         tProcess program = StartProgram({MX_KELVARAN_EXECUTABLE}, settings, false, errors.string());
         tProgramReaper reaper{{&program}};

@@ -27,6 +27,23 @@ public:
             std::fprintf(stderr, "%s::%s\n", channel, message);
     }
 };
+
+// The engine lists every type it declares on standard output, from static initialisers on; the builder
+// reports its own work there instead, through a copy of the stream set aside before any of them runs.
+FILE* g_pReport = nullptr;
+
+__attribute__((constructor(101))) void SetStandardOutputAside()
+{
+    std::fflush(stdout);
+    const int report = dup(STDOUT_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (report >= 0 && null >= 0 && dup2(null, STDOUT_FILENO) >= 0)
+        g_pReport = fdopen(report, "w");
+    if (null >= 0)
+        close(null);
+    if (g_pReport)
+        std::setvbuf(g_pReport, nullptr, _IOLBF, 0);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -49,19 +66,12 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The engine's start-up lists every type it declares on standard output; the builder reports its own
-    // work there instead, through a copy of the stream taken before it goes to /dev/null.
-    std::fflush(stdout);
-    const int reportFd = dup(STDOUT_FILENO);
-    const int nullFd = open("/dev/null", O_WRONLY);
-    FILE* report = reportFd >= 0 ? fdopen(reportFd, "w") : nullptr;
-    if (!report || nullFd < 0 || dup2(nullFd, STDOUT_FILENO) < 0)
+    FILE* report = g_pReport;
+    if (!report)
     {
         std::fprintf(stderr, "databuild: error: cannot set up standard output\n");
         return 1;
     }
-    close(nullFd);
-    std::setvbuf(report, nullptr, _IOLBF, 0);
 
     MXSetFatalErrorOutput(stderr);
     MXInstallDefaultLogInterface();

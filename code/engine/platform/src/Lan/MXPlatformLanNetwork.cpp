@@ -40,7 +40,7 @@ constexpr size_t kMaxQueuedSends = 1024;
 // long as ENet gives an unanswered peer at most (a program still starting up answers late), and no more
 // than this many at once: requests nobody answers must not take every place a real member needs. The
 // oldest gives way to a new request.
-constexpr double kPendingConnectionSeconds = ENET_PEER_TIMEOUT_MAXIMUM / 1000.0;
+constexpr double kPendingConnectionSeconds = static_cast<double>(ENET_PEER_TIMEOUT_MAXIMUM) / 1000.0;
 constexpr size_t kMaxPendingConnections = 8;
 // Datagrams that belong to no connection: more than this many in a second is a flood, told once a while.
 constexpr uint32_t kStrayFloodPerSecond = 100;
