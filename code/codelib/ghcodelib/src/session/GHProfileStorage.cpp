@@ -68,7 +68,10 @@ std::string GHBackupStamp()
     std::snprintf(stamp + length, sizeof(stamp) - length, "-%03d", static_cast<int>(milliseconds % 1000));
     std::string text = stamp;
     if (same > 0)
-        text += "-" + std::to_string(same);
+    {
+        text += '-';
+        text += std::to_string(same);
+    }
     return text;
 }
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-class GHProjectData_ChunkSpawnQuota;
+struct GHProjectData_ChunkSpawnQuota;
 struct GHProjectData_TagRef;
 class MXProjectData_Core_Raw_ActorWorldRef;
 class MXProjectData_Core_Raw_AudioSoundEntry;
