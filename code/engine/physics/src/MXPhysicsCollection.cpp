@@ -209,6 +209,9 @@ bool MXPhysicsCollection::ReadXml(const std::vector<uint8_t>& text, MXPhysicsCol
             if (!ReadPose(Child(poses, side == 0 ? "eACTOR0" : "eACTOR1"), joint.m_aFrames[side]))
                 return error = kind + " has no valid LocalPose for actor" + std::to_string(side), false;
         }
+        // A joint holds two different bodies together; the cooked form refuses one joined to itself.
+        if (joint.m_aulBodies[0] == joint.m_aulBodies[1])
+            return error = kind + " joins the actor " + ids[joint.m_aulBodies[0]] + " to itself", false;
         float swing[2] = {0.0f, 0.0f}, twist[2] = {0.0f, 0.0f};
         if (const tNode* limit = Child(node, "SwingLimit");
             limit && (!ReadFloats(Child(limit, "YAngle"), &swing[0], 1) ||

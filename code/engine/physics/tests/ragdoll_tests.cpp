@@ -253,6 +253,7 @@ TEST(PhysicsCollection, XmlThatIsNotACollectionGivesTheReason)
         const char* m_szReason;
     } cases[] = {
         {"<actor1>13</actor1>", "<actor1>99</actor1>", "unknown actor 99"},
+        {"<actor1>13</actor1>", "<actor1>12</actor1>", "joins the actor 12 to itself"},
         {"<GlobalPose>0 0 0 1 0 0 80</GlobalPose>", "<GlobalPose>0 0 1 1 0 0 80</GlobalPose>", "GlobalPose"},
         {"<PxD6Joint>", "<PxRevoluteJoint>", "unsupported PxRevoluteJoint"},
         {"</PhysX30Collection>", "", "not well-formed"},
