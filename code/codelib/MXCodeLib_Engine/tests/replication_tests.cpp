@@ -7,7 +7,9 @@
 #include "Reflection/MXNetworkTypeTable.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "TestLog.h"
+#include "TypeManager/MXTypeManager.h"
 #include "WorldTestSupport.h"
+#include "actorcomponents/MXActorComponentCode.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "world/MXWorldNetworkMessages.h"
@@ -55,10 +57,12 @@ protected:
         MXWorldImpl& world = BuildWorld();
         world.AttachNetworkSession(&m_Session);
         MXNetworkMessage_S2P_InitialWorldState state;
-        world.OnNetworkDatagram(&m_Session.m_Host, &state, MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType());
+        world.OnNetworkDatagram(&m_Session.m_Host, &state,
+                                MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType());
         return world;
     }
-    static tNetworkBuild_ActorState BuildState(uint16_t id, const MXVector3& at, std::vector<uint16_t> table = {0})
+    static tNetworkBuild_ActorState BuildState(uint16_t id, const MXVector3& at,
+                                               std::vector<uint16_t> table = {0})
     {
         tNetworkBuild_ActorState state;
         state.m_usActorNetworkId = id;
@@ -69,15 +73,16 @@ protected:
         state.m_transform.m_usPosZ = MXConvertFloatToHalf(at.z);
         return state;
     }
-    void SendKeyframe(MXWorldImpl& world, MXPlatformNetworkPlayerHandle* from, std::vector<tNetworkBuild_ActorState> states,
-                      std::vector<uint16_t> deleted = {})
+    void SendKeyframe(MXWorldImpl& world, MXPlatformNetworkPlayerHandle* from,
+                      std::vector<tNetworkBuild_ActorState> states, std::vector<uint16_t> deleted = {})
     {
         MXNetworkMessage_Keyframe_UpdateWorldState keyframe;
         for (const tNetworkBuild_ActorState& state : states)
             keyframe.m_aActiveActors.push_back(state);
         for (const uint16_t id : deleted)
             keyframe.m_ausDeletedActors.push_back(id);
-        world.OnNetworkDatagram(from, &keyframe, MXNetworkMessage_Keyframe_UpdateWorldState::GetReflectedDataType());
+        world.OnNetworkDatagram(from, &keyframe,
+                                MXNetworkMessage_Keyframe_UpdateWorldState::GetReflectedDataType());
     }
     void SendUpdate(MXWorldImpl& world, MXPlatformNetworkPlayerHandle* from, uint16_t id, const MXVector3& at)
     {
@@ -115,6 +120,32 @@ TEST(ReplicationRecords, DefaultRecordsTravelAsTheirMaskAloneAndChangedMembersFo
     update.m_fKeyframeCountdown = 5.0f;
     EXPECT_EQ(ReplicationEncode(&update, tNetworkUpdate_ActorState::GetReflectedDataType()),
               (std::vector<uint8_t>{0x08, 0x00, 0x00, 0x00, 0x02, 0x01}));
+}
+
+// A member that points at another component of the same actor must be a reference: an owning pointer would
+// take whatever object a peer's datagram or an archive puts there, and nothing would ever free it.
+TEST_F(ReplicationTest, NoNetworkTypeOwnsAComponentOfItsActor)
+{
+    const MXTypeInfo* component = *MXActorComponentCode::GetStaticType();
+    std::vector<MXReflectedDataType*> types;
+    MXReflectionInterface::GetInstance()->GetDataTypesWithAttribute(types,
+                                                                    *MXAttribute_Network::GetStaticType());
+    ASSERT_FALSE(types.empty());
+    std::vector<std::string> owning;
+    for (const MXReflectedDataType* type : types)
+    {
+        for (const MXReflectedPrimitive* member : type->GetMembers())
+        {
+            if ((member->m_eType != REFLECTED_POINTER && member->m_eType != REFLECTED_POINTER_ARRAY) ||
+                !member->m_pPointerType || member->HasAttribute<MXAttribute_XRef>())
+                continue;
+            const MXTypeInfo* pointee =
+                MXTypeManagerImpl::GetInstance()->FindTypeByName(member->m_pPointerType->GetName());
+            if (pointee && pointee->IsDerivedFrom(component))
+                owning.push_back(std::string(type->GetName()) + "::" + member->GetName());
+        }
+    }
+    EXPECT_THAT(owning, ::testing::IsEmpty());
 }
 
 TEST_F(ReplicationTest, AKeyframeBuildsAReplicaThatGlidesNearAndSnapsFarAndAKeyframeRemovesIt)
@@ -223,13 +254,16 @@ TEST_F(ReplicationTest, APeersWordNeitherBuildsNorChangesWhatIsNotItsOwn)
 
     // Only the host ends or replaces the world.
     MXNetworkMessage_S2P_WorldDestroyed destroyed;
-    world.OnNetworkDatagram(&m_Session.m_Other, &destroyed, MXNetworkMessage_S2P_WorldDestroyed::GetReflectedDataType());
+    world.OnNetworkDatagram(&m_Session.m_Other, &destroyed,
+                            MXNetworkMessage_S2P_WorldDestroyed::GetReflectedDataType());
     MXNetworkMessage_S2P_InitialWorldState state;
     state.m_pWorld = m_pWorldData.get();
-    world.OnNetworkDatagram(&m_Session.m_Other, &state, MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType());
+    world.OnNetworkDatagram(&m_Session.m_Other, &state,
+                            MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType());
     EXPECT_EQ(world.GetActorByNetworkId(0x4801), replica);
     EXPECT_TRUE(world.IsWorldStateReady());
-    world.OnNetworkDatagram(&m_Session.m_Host, &destroyed, MXNetworkMessage_S2P_WorldDestroyed::GetReflectedDataType());
+    world.OnNetworkDatagram(&m_Session.m_Host, &destroyed,
+                            MXNetworkMessage_S2P_WorldDestroyed::GetReflectedDataType());
     EXPECT_EQ(world.GetActorByNetworkId(0x4801), nullptr);
     EXPECT_FALSE(world.IsWorldStateReady());
 }
@@ -242,14 +276,16 @@ TEST_F(ReplicationTest, ADroppedPeersReplicasGoAndItsStateWithThem)
     ASSERT_EQ(world.GetAllActors().size(), 2u);
     ASSERT_NE(world.FindPeerState(&m_Session.m_Other), nullptr);
 
-    world.OnNetworkDatagram(&m_Session.m_Other, nullptr, MXNetworkMessage_S2P_Player_Dropped::GetReflectedDataType());
+    world.OnNetworkDatagram(&m_Session.m_Other, nullptr,
+                            MXNetworkMessage_S2P_Player_Dropped::GetReflectedDataType());
     EXPECT_EQ(world.FindPeerState(&m_Session.m_Other), nullptr) << "no empty entry stays behind";
     world.Update(0.1f);
     ASSERT_EQ(world.GetAllActors().size(), 1u);
     EXPECT_EQ(world.GetActorByNetworkId(3), world.GetAllActors().front());
     // The host's heartbeats keep coming: the world answers and its peers still work.
     MXNetworkMessage_S2P_Heartbeat heartbeat;
-    world.OnNetworkDatagram(&m_Session.m_Host, &heartbeat, MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType());
+    world.OnNetworkDatagram(&m_Session.m_Host, &heartbeat,
+                            MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType());
     EXPECT_EQ(m_Session.CountSent(MXNetworkMessage_P2P_Heartbeat_Discovery::GetReflectedDataType()), 1u);
 }
 
@@ -305,10 +341,12 @@ TEST_F(ReplicationTest, AHostAnnouncesItsActorsInKeyframesAndSendsUpdatesOnlyAft
     MXWorldImpl& world = BuildWorld();
     world.AttachNetworkSession(&m_Session);
     m_Session.m_aSent.clear();
-    world.OnNetworkDatagram(&m_Session.m_Other, nullptr, MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType());
+    world.OnNetworkDatagram(&m_Session.m_Other, nullptr,
+                            MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType());
     EXPECT_EQ(m_Session.CountSent(MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType()), 1u);
     MXNetworkMessage_S2P_Heartbeat heartbeat;
-    world.OnNetworkDatagram(&m_Session.m_Other, &heartbeat, MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType());
+    world.OnNetworkDatagram(&m_Session.m_Other, &heartbeat,
+                            MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType());
 
     world.Update(0.2f);
     EXPECT_EQ(m_Session.CountSent(MXNetworkMessage_Keyframe_UpdateWorldState::GetReflectedDataType()), 1u);
@@ -316,11 +354,13 @@ TEST_F(ReplicationTest, AHostAnnouncesItsActorsInKeyframesAndSendsUpdatesOnlyAft
     EXPECT_TRUE(world.WasNetworkUpdateSent());
     // The peer has not said it saw frame 1: no second batch until it does.
     world.Update(0.2f);
-    world.OnNetworkDatagram(&m_Session.m_Other, &heartbeat, MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType());
+    world.OnNetworkDatagram(&m_Session.m_Other, &heartbeat,
+                            MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType());
     world.Update(0.2f);
     EXPECT_EQ(m_Session.CountSent(MXNetworkMessage_UpdateWorldState::GetReflectedDataType()), 1u);
     heartbeat.m_ulFrameIndex = 1;
-    world.OnNetworkDatagram(&m_Session.m_Other, &heartbeat, MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType());
+    world.OnNetworkDatagram(&m_Session.m_Other, &heartbeat,
+                            MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType());
     world.Update(0.2f);
     EXPECT_EQ(m_Session.CountSent(MXNetworkMessage_UpdateWorldState::GetReflectedDataType()), 2u);
 }

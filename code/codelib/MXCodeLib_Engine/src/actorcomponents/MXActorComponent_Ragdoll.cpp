@@ -47,8 +47,9 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXActorComponent_Ragdoll, declaration)
     declaration.TypeAttribute<MXAttribute_Network>();
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
     declaration.TypeAttribute<MXAttribute_Icon>("icon_ragdoll");
-    declaration.Pointer(&tClass::m_pPosition, "m_pPosition",
-                        MXActorComponent_Object3D::GetReflectedDataType());
+    declaration
+        .Pointer(&tClass::m_pPosition, "m_pPosition", MXActorComponent_Object3D::GetReflectedDataType())
+        .HiddenXRef();
     MX_MEMBER(declaration, m_pPhysicsCollection).With<MXAttribute_HideVirtualNode>().With<MXAttribute_XRef>();
     MX_MEMBER(declaration, m_fMaxRagdollDuration);
     MX_MEMBER(declaration, m_pRagdollShape).With<MXAttribute_HideVirtualNode>().With<MXAttribute_XRef>();
@@ -73,7 +74,8 @@ void MXActorComponent_Ragdoll::ReleaseRagdollFromTasks()
 {
     if (!m_pRagdollActor || !m_pActorEntry)
         return;
-    MXActorComponent_AnimationGraph* animation = m_pActorEntry->GetComponent<MXActorComponent_AnimationGraph>();
+    MXActorComponent_AnimationGraph* animation =
+        m_pActorEntry->GetComponent<MXActorComponent_AnimationGraph>();
     MXAnimGraph* graph = animation ? animation->GetGraph() : nullptr;
     if (!graph)
         return;
