@@ -1,6 +1,7 @@
 // World replication between peers: the records' bytes on the wire, replicas built from keyframes, the
 // glide or snap of an update, peers dropping, and what a peer may not do to our world.
 #include "Geometry/MXHalfFloat.h"
+#include "IO/MXIOStream_Memory.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "NetworkTestSession.h"
 #include "Reflection/MXAttributes.h"
@@ -112,14 +113,81 @@ TEST(ReplicationRecords, DefaultRecordsTravelAsTheirMaskAloneAndChangedMembersFo
     EXPECT_EQ(ReplicationEncode(&transform, tNetwork_TransformQuantized::GetReflectedDataType()),
               (std::vector<uint8_t>{0x02, 0x01, 0x00, 0x3C, 0xFF}));
 
+    // The update record's 32-bit mask travels in 7-bit groups, lowest first.
     tNetworkUpdate_ActorState update;
     EXPECT_EQ(ReplicationEncode(&update, tNetworkUpdate_ActorState::GetReflectedDataType()),
-              (std::vector<uint8_t>{0x00, 0x00, 0x00, 0x00}));
+              (std::vector<uint8_t>{0x00}));
     // The actor id is bit 3; the keyframe countdown and the dirty mask never travel.
     update.m_usActorNetworkId = 0x0102;
     update.m_fKeyframeCountdown = 5.0f;
     EXPECT_EQ(ReplicationEncode(&update, tNetworkUpdate_ActorState::GetReflectedDataType()),
-              (std::vector<uint8_t>{0x08, 0x00, 0x00, 0x00, 0x02, 0x01}));
+              (std::vector<uint8_t>{0x08, 0x02, 0x01}));
+    // Bit 28, the turret's axis flag: the fifth group.
+    update.m_usActorNetworkId = tNetworkUpdate_ActorState::kNoActor;
+    update.m_bYAxis = true;
+    EXPECT_EQ(ReplicationEncode(&update, tNetworkUpdate_ActorState::GetReflectedDataType()),
+              (std::vector<uint8_t>{0x80, 0x80, 0x80, 0x80, 0x01, 0x01}));
+}
+
+// Each round's record carries what its writers changed since the last one sent for the id: the id (it
+// differs from a fresh record), the transform when the actor moved, one of four values that share a word
+// of the record when only that one changed.
+TEST_F(ReplicationTest, AnUpdateCarriesOnlyTheMembersWrittenDifferentlyFromTheLastRound)
+{
+    // Every networked type numbered, as a session does before play: the datagrams are decoded here.
+    std::vector<MXReflectedDataType*> types;
+    MXReflectionInterface::GetInstance()->GetDataTypesWithAttribute(types, *MXAttribute_Network::GetStaticType());
+    std::vector<tNetworkTypeRecord> records;
+    for (MXReflectedDataType* type : types)
+        records.emplace_back().m_pType = type;
+    MXReflectionInterface::GetInstance()->SetNetworkTypeTable(records);
+    m_Session.m_bHost = true;
+    m_Session.m_bKeepBytes = true;
+    MXWorldImpl& world = BuildWorld();
+    world.AttachNetworkSession(&m_Session);
+    MXProjectData_Core_Raw_ActorPrefab* prefab = NewPrefab("mover", nullptr);
+    prefab->m_apComponents.push_back(
+        new MXProjectData_Core_Raw_ActorComponent(*MXActorComponent_Object3D::GetStaticType()));
+    MXActorEntry* mover = world.CreateActor(prefab, nullptr, nullptr, true, nullptr, false);
+    auto* transform = mover->GetComponent<MXActorComponent_Object3D>();
+    ASSERT_NE(transform, nullptr);
+    world.OnNetworkDatagram(&m_Session.m_Other, nullptr, MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType());
+    MXNetworkMessage_S2P_Heartbeat heartbeat;
+    heartbeat.m_ulFrameIndex = 0xFFFFFFFFu; // the peer has seen every round
+    // The change mask of the update record of the round.
+    const auto round = [&]() -> uint32_t
+    {
+        world.OnNetworkDatagram(&m_Session.m_Other, &heartbeat, MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType());
+        m_Session.m_aSent.clear();
+        world.Update(0.2f);
+        for (const NetworkTestSession::tSent& sent : m_Session.m_aSent)
+        {
+            if (sent.m_pType != MXNetworkMessage_UpdateWorldState::GetReflectedDataType())
+                continue;
+            std::vector<uint8_t> bytes(sent.m_aBytes);
+            bytes.push_back(0);
+            MXIOStream_Memory stream(bytes.data(), sent.m_aBytes.size());
+            MXReflectedDataType* type = nullptr;
+            auto* message = static_cast<MXNetworkMessage_UpdateWorldState*>(
+                MXReflectionInterface::GetInstance()->DeserializeNetwork(&stream, nullptr, nullptr, &type, true));
+            if (!message)
+                return 0xDEADu;
+            const uint32_t mask = message->m_aUpdateActors.size() == 1 ? message->m_aUpdateActors[0].m_ulDirtyMask : 0xBADu;
+            type->GetObjectConstructor()->Destroy(message);
+            return mask;
+        }
+        return 0xF00Du;
+    };
+    EXPECT_EQ(round(), 0xFFFFFFFFu) << "the first record of an id is whole";
+    EXPECT_EQ(round(), 1u << 3);
+    transform->m_vPosition.y += 50.0f;
+    EXPECT_EQ(round(), (1u << 0) | (1u << 3));
+    transform->m_vRotationAroundObject.y = 1.0f;
+    EXPECT_EQ(round(), (1u << 3) | (1u << 23));
+    transform->m_mRotation.SetFromYawPitchRoll(1.0f, 0.0f, 0.0f);
+    transform->m_vRotationAroundObject.w = 1.0f;
+    EXPECT_EQ(round(), (1u << 0) | (1u << 3) | (1u << 25));
+    EXPECT_EQ(round(), 1u << 3);
 }
 
 // A member that points at another component of the same actor must be a reference: an owning pointer would

@@ -39,10 +39,13 @@ protected:
             MXMessageInterface::CreateMessageSystem();
         m_Context.m_pReflection = MXReflectionInterface::GetInstance();
         m_pFramework = MXFramework::Create(m_Context);
+        // Every frame's intervals go to the worker unless a test asks otherwise.
+        MXWorldImpl::s_ulInlineSchedulingActors = 0;
     }
     void TearDown() override
     {
         m_pWorld.reset();
+        MXWorldImpl::s_ulInlineSchedulingActors = m_ulInlineSchedulingActors;
         // Shutdown deletes the message system with the registrations made at static initialisation.
         auto& registry = MXMessageSystem::tStaticData::EnsureInstancePointer();
         auto* registrations = registry.Get();
@@ -56,6 +59,7 @@ protected:
 
     MXPluginInitContext m_Context{};
     MXFramework* m_pFramework = nullptr;
+    const uint32_t m_ulInlineSchedulingActors = MXWorldImpl::s_ulInlineSchedulingActors;
 };
 } // namespace
 
@@ -194,31 +198,42 @@ TEST(ActorScheduling, TheIntervalFollowsTheDistanceToTheSchedulingRegion)
     }
 }
 
-TEST_F(WorldJobTest, IntervalFourUpdatesEveryFifthFrameWithFiveFramesOfTimeFromAWorkerJob)
+// The same pacing whether the intervals come from a worker (a large frame) or from the updating thread (a
+// small one, where waking a worker costs more than the work).
+TEST_F(WorldJobTest, IntervalFourUpdatesEveryFifthFrameWithFiveFramesOfTimeOnAWorkerOrInline)
 {
-    MXWorldImpl& world = BuildWorld();
-    const float a = 500.0f / std::sqrt(3.0f);
-    world.SetSchedulingRegion(MXAABB(MXVector3(-a, -a, -a), MXVector3(a, a, a)));
-    MXActorEntry* actor = Spawn("far", {a + 1500.0f, 0, 0});
-    MXActorEntry* close = Spawn("close", {0, 0, 0});
-    ASSERT_NE(world.GetJobGroup(), 0u);
+    for (const bool inlined : {false, true})
+    {
+        SCOPED_TRACE(inlined ? "inline" : "worker");
+        MXWorldImpl::s_ulInlineSchedulingActors = inlined ? 3u : 0u;
+        MXWorldImpl& world = BuildWorld();
+        const float a = 500.0f / std::sqrt(3.0f);
+        world.SetSchedulingRegion(MXAABB(MXVector3(-a, -a, -a), MXVector3(a, a, a)));
+        MXActorEntry* actor = Spawn("far", {a + 1500.0f, 0, 0});
+        MXActorEntry* close = Spawn("close", {0, 0, 0});
+        ASSERT_NE(world.GetJobGroup(), 0u);
 
-    world.Update(0.1f);
-    // The next update waits for the job even when updates are off.
-    world.SetUpdateEnabled(false);
-    world.Update(0.1f);
-    EXPECT_EQ(actor->m_uiUpdateInterval, 4u);
-    EXPECT_NE(world.GetLastSchedulingThread(), std::thread::id());
-    EXPECT_NE(world.GetLastSchedulingThread(), std::this_thread::get_id());
-    world.SetUpdateEnabled(true);
-
-    for (int frame = 2; frame <= 16; ++frame)
         world.Update(0.1f);
-    EXPECT_THAT(actor->GetActorCode<MXTestCode>()->m_aUpdates, ElementsAre(FloatEq(0.1f), FloatEq(0.5f), FloatEq(0.5f),
-                                                                            FloatEq(0.5f)));
-    EXPECT_THAT(actor->GetComponent<MXTestComponent>()->m_aUpdates,
-                ElementsAre(FloatEq(0.1f), FloatEq(0.5f), FloatEq(0.5f), FloatEq(0.5f)));
-    EXPECT_EQ(close->GetActorCode<MXTestCode>()->m_aUpdates.size(), 16u);
+        if (inlined)
+        {
+            EXPECT_EQ(actor->m_uiUpdateInterval, 4u) << "computed before the update returned";
+        }
+        // The next update waits for the job even when updates are off.
+        world.SetUpdateEnabled(false);
+        world.Update(0.1f);
+        EXPECT_EQ(actor->m_uiUpdateInterval, 4u);
+        EXPECT_NE(world.GetLastSchedulingThread(), std::thread::id());
+        EXPECT_EQ(world.GetLastSchedulingThread() == std::this_thread::get_id(), inlined);
+        world.SetUpdateEnabled(true);
+
+        for (int frame = 2; frame <= 16; ++frame)
+            world.Update(0.1f);
+        EXPECT_THAT(actor->GetActorCode<MXTestCode>()->m_aUpdates,
+                    ElementsAre(FloatEq(0.1f), FloatEq(0.5f), FloatEq(0.5f), FloatEq(0.5f)));
+        EXPECT_THAT(actor->GetComponent<MXTestComponent>()->m_aUpdates,
+                    ElementsAre(FloatEq(0.1f), FloatEq(0.5f), FloatEq(0.5f), FloatEq(0.5f)));
+        EXPECT_EQ(close->GetActorCode<MXTestCode>()->m_aUpdates.size(), 16u);
+    }
 }
 
 namespace

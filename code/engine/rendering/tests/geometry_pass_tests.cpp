@@ -385,6 +385,61 @@ TEST_F(VisiblePawnsTest, PawnsAreCulledByFrustumShadowMarginAndRegions)
     EXPECT_EQ(seen->m_aInstances[0][0], seen->m_pTransform);
 }
 
+// Turned, unevenly scaled pawns of an off-centre mesh around the view's edges and its shadow margin: the
+// bits are those of the box of the eight placed corners against the planes, grown by the margin or not.
+TEST_F(VisiblePawnsTest, TurnedAndScaledPawnsAreCulledByTheBoxOfTheirPlacedCorners)
+{
+    m_pMesh->m_boundingBox = MXAABB({-1.0f, -3.0f, 0.5f}, {4.0f, 2.0f, 1.5f});
+    m_pShape->PostLoad();
+    m_pShapeSlot = m_pShape.get();
+    const uint64_t regions = 1;
+    for (int i = 0; i < 400; ++i)
+    {
+        // Along the side planes (x = z), behind the near plane and past the margin, in every turn.
+        const float z = static_cast<float>(i % 20) * 60.0f - 400.0f;
+        const float x = z + static_cast<float>(i / 20 % 5) * 900.0f - 1800.0f + static_cast<float>(i % 7) * 3.0f;
+        MXProjectData_Core_Raw_EditorPawn* pawn = AddPawn({x, static_cast<float>(i % 3) * 5.0f, z}, &regions);
+        MXTransformSpace& local = *pawn->m_pTransform->m_LocalTransform;
+        local.m_vYPR = {static_cast<float>(i * 37 % 360), static_cast<float>(i * 53 % 180) - 90.0f,
+                        static_cast<float>(i * 71 % 360)};
+        local.m_vScale = {1.0f + static_cast<float>(i % 4) * 40.0f, 0.5f + static_cast<float>(i % 5) * 30.0f,
+                          i % 6 == 0 ? -20.0f : 25.0f};
+        pawn->m_pTransform->UpdateTransforms();
+    }
+    MXPawnFrustumBatch batch;
+    const std::vector<MXProjectData_Core_Raw_EditorPawn*> pawns = Pawns();
+    const tFrustum& frustum = m_Camera.GetFrustum();
+    MXCalculatePawnFrustumCheckJob::CheckPawns(frustum, 0, pawns.data(), static_cast<int32_t>(pawns.size()),
+                                               &batch, regions);
+    int inView = 0;
+    int inMarginOnly = 0;
+    for (const MXProjectData_Core_Raw_EditorPawn* pawn : pawns)
+    {
+        const MXAABB& local = m_pMesh->m_boundingBox;
+        const MXMatrix4x4& world = pawn->m_pTransform->m_WorldTransform->m_mScaled;
+        MXAABB box;
+        for (uint32_t corner = 0; corner < 8; ++corner)
+            box.AddPoint(world.TransformPoint({corner & 1 ? local.m_vMax.x : local.m_vMin.x,
+                                               corner & 2 ? local.m_vMax.y : local.m_vMin.y,
+                                               corner & 4 ? local.m_vMax.z : local.m_vMin.z}));
+        const bool seen = MXFrustumOverlapsAABB(frustum.m_aPlanes, box);
+        const MXVector3 margin{MXCalculatePawnFrustumCheckJob::kShadowMargin, MXCalculatePawnFrustumCheckJob::kShadowMargin,
+                               MXCalculatePawnFrustumCheckJob::kShadowMargin};
+        box.m_vMin = box.m_vMin - margin;
+        box.m_vMax = box.m_vMax + margin;
+        const bool nearby = MXFrustumOverlapsAABB(frustum.m_aPlanes, box);
+        EXPECT_EQ(pawn->m_ulVisibility & 3u, seen ? 3u : nearby ? 2u : 0u)
+            << "pawn at " << pawn->m_pTransform->m_LocalTransform->m_vPosition.x << ", "
+            << pawn->m_pTransform->m_LocalTransform->m_vPosition.z;
+        inView += seen;
+        inMarginOnly += !seen && nearby;
+    }
+    // The table reaches every outcome.
+    EXPECT_GT(inView, 0);
+    EXPECT_GT(inMarginOnly, 0);
+    EXPECT_GT(batch.m_iOutsideBoth, 0);
+}
+
 TEST_F(VisiblePawnsTest, ShadowPassesTakePawnsInTheMarginOrdinaryPassesOnlyThoseInView)
 {
     m_pShapeSlot = m_pShape.get();

@@ -309,9 +309,7 @@ void MXActorEntry::ComputeUpdateInterval()
         return;
     }
     const MXAABB& region = m_pWorld->GetSchedulingRegion();
-    // An empty region (the initial one) has no distance to measure.
-    if (region.m_vMin.x > region.m_vMax.x || region.m_vMin.y > region.m_vMax.y ||
-        region.m_vMin.z > region.m_vMax.z)
+    if (IsEmptySchedulingRegion(region))
     {
         m_uiUpdateInterval = 0;
         return;

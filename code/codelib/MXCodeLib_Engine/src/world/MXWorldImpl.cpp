@@ -182,9 +182,7 @@ public:
     void Run() override
     {
         m_pWorld->m_LastSchedulingThread = std::this_thread::get_id();
-        for (MXActorEntry* entry : m_apEntries)
-            if (!entry->IsReplica() && entry->m_uiFramesSinceUpdate == 0)
-                entry->ComputeUpdateInterval();
+        m_pWorld->ComputeUpdateIntervals(m_apEntries);
     }
 
     std::vector<MXActorEntry*> m_apEntries;
@@ -283,6 +281,21 @@ MXWorldImpl::~MXWorldImpl()
         delete code;
     m_apWorldCodes.clear();
     m_pScheduleJob->Release();
+}
+
+void MXWorldImpl::ComputeUpdateIntervals(const std::vector<MXActorEntry*>& entries) const
+{
+    // Without a region the rule gives 0 to everyone: no call per actor for it.
+    const bool noRegion = MXActorEntry::IsEmptySchedulingRegion(m_SchedulingRegion);
+    for (MXActorEntry* entry : entries)
+    {
+        if (entry->IsReplica() || entry->m_uiFramesSinceUpdate != 0)
+            continue;
+        if (noRegion)
+            entry->m_uiUpdateInterval = 0;
+        else
+            entry->ComputeUpdateInterval();
+    }
 }
 
 void MXWorldImpl::WaitForSchedulingJob()
@@ -921,7 +934,7 @@ void MXWorldImpl::Update(float dt)
         code->PreUpdate(dt);
     CheckForActorWakeup();
 
-    m_apUpdateList.assign(m_apAwakeActors.begin(), m_apAwakeActors.end());
+    m_apUpdateList.swap(m_apAwakeActors);
     m_apAwakeActors.clear();
     m_apHierarchyList.clear();
     UpdateActorCode(m_apUpdateList, m_apHierarchyList, dt);
@@ -997,7 +1010,8 @@ void MXWorldImpl::UpdateActorCode(std::vector<MXActorEntry*>& list, std::vector<
             actor->m_iLastUpdateFrame = counter;
             continue;
         }
-        actor->SetHibernating(false);
+        if (actor->m_bHibernating)
+            actor->SetHibernating(false);
         ++actor->m_uiFramesSinceUpdate;
         m_apAwakeActors.push_back(actor);
         if (actor->m_bDestructionQueued || actor->m_bFrozen)
@@ -1011,7 +1025,8 @@ void MXWorldImpl::UpdateActorCode(std::vector<MXActorEntry*>& list, std::vector<
         else
         {
             actor->m_iLastUpdateFrame = counter;
-            actor->UpdateActorCodes(static_cast<float>(actor->m_uiFramesSinceUpdate) * dt);
+            if (!actor->m_apActorCodes.empty())
+                actor->UpdateActorCodes(static_cast<float>(actor->m_uiFramesSinceUpdate) * dt);
         }
     }
 
@@ -1137,14 +1152,15 @@ void MXWorldImpl::UpdateComponents(std::vector<MXActorEntry*>& list, std::vector
         }
     }
 
-    // The intervals are computed off this thread; the next update waits for them.
-    m_pScheduleJob->m_apEntries.assign(list.begin(), list.end());
+    // A large frame's intervals are computed off this thread; the next update waits for them.
     MXJobSystem* jobSystem = GetJobSystem();
-    if (!jobSystem)
+    if (!jobSystem || list.size() < s_ulInlineSchedulingActors)
     {
-        m_pScheduleJob->Run();
+        m_LastSchedulingThread = std::this_thread::get_id();
+        ComputeUpdateIntervals(list);
         return;
     }
+    m_pScheduleJob->m_apEntries.assign(list.begin(), list.end());
     m_pScheduleJob->SetJobGroupId(m_ulJobGroup);
     m_pScheduleJob->SetThreadHint(0);
     jobSystem->AddJob(m_pScheduleJob, true);

@@ -174,6 +174,9 @@ public:
     // Process-wide switches; both on unless a test turns them off.
     static inline bool s_bHibernationEnabled = true;
     static inline bool s_bActorSchedulingEnabled = true;
+    // Below this many actors in the frame the intervals are computed on the calling thread: a few
+    // nanoseconds an actor cost less than waking a worker and waiting for it next frame.
+    static inline uint32_t s_ulInlineSchedulingActors = 4096;
 
 private:
     friend class MXActorSchedule_Job;
@@ -189,6 +192,8 @@ private:
     void UpdateActorCode(std::vector<MXActorEntry*>& list, std::vector<MXActorEntry*>& hierarchy, float dt);
     void UpdateComponents(std::vector<MXActorEntry*>& list, std::vector<MXActorEntry*>& hierarchy, float dt);
     void WaitForSchedulingJob();
+    // The scheduling rule over the actors updated this frame (replicas and skipped actors keep theirs).
+    void ComputeUpdateIntervals(const std::vector<MXActorEntry*>& entries) const;
     bool IsInsideActiveWindows(const MXActorEntry* actor) const
     {
         return (actor->m_ulUpdateRegionMask & m_uqActiveWindowMask) != 0;

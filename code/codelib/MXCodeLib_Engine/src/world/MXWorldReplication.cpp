@@ -19,7 +19,9 @@
 #include "world/MXWorldNetworkMessages.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -105,38 +107,155 @@ bool ReplicationHasParent(uint16_t parent)
     return parent != 0xFFFE && parent != 0xFFFF;
 }
 
+// Where the members of an update record lie, worked out once from its reflected type, so that a round
+// compares what the components wrote with the last record as words of memory instead of walking the type's
+// members: each plain value (a nested record by its own values, so its padding never counts) belongs to
+// the 8-byte word it lies in, and only the values of a word that changed are looked at.
+struct tReplicationLayout
+{
+    struct tSpan
+    {
+        uint32_t m_ulOffset;
+        uint32_t m_ulSize;
+        uint32_t m_ulBit;
+    };
+    // Per word of the record: the spans lying in it, [first, end) of m_aSpans.
+    struct tWord
+    {
+        uint32_t m_ulOffset;
+        uint32_t m_ulFirst;
+        uint32_t m_ulEnd;
+    };
+    std::vector<tSpan> m_aSpans;
+    std::vector<tWord> m_aWords;
+    // Values wider than a word or across two: compared every round.
+    std::vector<tSpan> m_aWideSpans;
+    // Each change bit's member, as a span of the record (no pointers into the reflection system kept).
+    tSpan m_aMembers[32] = {};
+    uint32_t m_ulMemberMask = 0;
+    uint32_t m_ulAlwaysMask = 0; // members that always travel
+    uint32_t m_ulArrayMask = 0;  // the attachment list, compared by length and elements
+
+    tReplicationLayout()
+    {
+        MXReflectedDataType* type = tNetworkUpdate_ActorState::GetReflectedDataType();
+        std::vector<tSpan> spans;
+        for (const MXReflectedPrimitive* member : type->GetMembers())
+        {
+            if (member->m_iDirtyIndex < 0 || member->m_iDirtyIndex >= 32)
+                continue;
+            const uint32_t bit = static_cast<uint32_t>(member->m_iDirtyIndex);
+            m_aMembers[bit] = {member->m_ulOffset, member->m_ulMemberSize, bit};
+            m_ulMemberMask |= 1u << bit;
+            if (member->HasAttribute<MXAttribute_NoParticialUpdateCheck>())
+                m_ulAlwaysMask |= 1u << bit;
+            if (member->m_eType == REFLECTED_ARRAY)
+                m_ulArrayMask |= 1u << bit;
+            else if (member->m_eType != REFLECTED_STRING && member->m_eType != REFLECTED_WIDE_STRING)
+                AddSpans(spans, *member, member->m_ulOffset, bit);
+        }
+        std::sort(spans.begin(), spans.end(), [](const tSpan& a, const tSpan& b) { return a.m_ulOffset < b.m_ulOffset; });
+        for (const tSpan& span : spans)
+        {
+            const uint32_t word = span.m_ulOffset / 8 * 8;
+            if (span.m_ulOffset + span.m_ulSize > word + 8)
+            {
+                m_aWideSpans.push_back(span);
+                continue;
+            }
+            if (m_aWords.empty() || m_aWords.back().m_ulOffset != word)
+                m_aWords.push_back({word, static_cast<uint32_t>(m_aSpans.size()), static_cast<uint32_t>(m_aSpans.size())});
+            m_aSpans.push_back(span);
+            ++m_aWords.back().m_ulEnd;
+        }
+    }
+
+    static void AddSpans(std::vector<tSpan>& spans, const MXReflectedPrimitive& member, uint32_t offset, uint32_t bit)
+    {
+        if (member.m_eType == REFLECTED_NESTED && member.m_pPointerType)
+        {
+            for (const MXReflectedPrimitive* inner : member.m_pPointerType->GetMembers())
+                AddSpans(spans, *inner, offset + inner->m_ulOffset, bit);
+            return;
+        }
+        if (member.m_ulMemberSize != 0)
+            spans.push_back({offset, member.m_ulMemberSize, bit});
+    }
+
+    static bool SameBytes(const uint8_t* a, const uint8_t* b, uint32_t size)
+    {
+        switch (size)
+        {
+        case 1:
+            return *a == *b;
+        case 2:
+            return Load<uint16_t>(a) == Load<uint16_t>(b);
+        case 4:
+            return Load<uint32_t>(a) == Load<uint32_t>(b);
+        case 8:
+            return Load<uint64_t>(a) == Load<uint64_t>(b);
+        default:
+            return std::memcmp(a, b, size) == 0;
+        }
+    }
+    template <typename T> static T Load(const uint8_t* bytes)
+    {
+        T value;
+        std::memcpy(&value, bytes, sizeof(T));
+        return value;
+    }
+
+    // The change bits of the members of `current` that differ from `last`.
+    uint32_t Changed(const tNetworkUpdate_ActorState& current, const tNetworkUpdate_ActorState& last) const
+    {
+        const auto* a = reinterpret_cast<const uint8_t*>(&current);
+        const auto* b = reinterpret_cast<const uint8_t*>(&last);
+        uint32_t mask = 0;
+        for (const tWord& word : m_aWords)
+        {
+            if (SameBytes(a + word.m_ulOffset, b + word.m_ulOffset, 8))
+                continue;
+            for (uint32_t i = word.m_ulFirst; i < word.m_ulEnd; ++i)
+            {
+                const tSpan& span = m_aSpans[i];
+                if (!SameBytes(a + span.m_ulOffset, b + span.m_ulOffset, span.m_ulSize))
+                    mask |= 1u << span.m_ulBit;
+            }
+        }
+        for (const tSpan& span : m_aWideSpans)
+            if (!SameBytes(a + span.m_ulOffset, b + span.m_ulOffset, span.m_ulSize))
+                mask |= 1u << span.m_ulBit;
+        if (m_ulArrayMask)
+        {
+            const auto& x = current.m_aAttachedActors;
+            const auto& y = last.m_aAttachedActors;
+            if (x.size() != y.size() || (!x.empty() && std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) != 0))
+                mask |= m_ulArrayMask;
+        }
+        return mask;
+    }
+};
+
 // The members of an update that differ from the last one sent for the id; the ones marked to travel
 // always are always taken.
 bool ReplicationCopyChanged(const tNetworkUpdate_ActorState& current, const tNetworkUpdate_ActorState& last,
                             tNetworkUpdate_ActorState& out)
 {
-    MXReflectedDataType* type = tNetworkUpdate_ActorState::GetReflectedDataType();
-    bool changed = false;
-    for (const MXReflectedPrimitive* member : type->GetMembers())
+    static const tReplicationLayout s_Layout;
+    const uint32_t mask = (s_Layout.Changed(current, last) | s_Layout.m_ulAlwaysMask) & s_Layout.m_ulMemberMask;
+    for (uint32_t bits = mask; bits != 0; bits &= bits - 1)
     {
-        if (member->m_iDirtyIndex < 0)
-            continue;
-        const std::byte* a = member->GetAddress(&current);
-        const std::byte* b = member->GetAddress(&last);
-        bool differs;
-        if (member->m_eType == REFLECTED_ARRAY)
+        const uint32_t bit = static_cast<uint32_t>(std::countr_zero(bits));
+        if (s_Layout.m_ulArrayMask & (1u << bit))
         {
-            const auto& x = *reinterpret_cast<const MXArray<tNetworkUpdate_AttachmentInfo>*>(a);
-            const auto& y = *reinterpret_cast<const MXArray<tNetworkUpdate_AttachmentInfo>*>(b);
-            differs = x.size() != y.size() ||
-                      (!x.empty() && std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) != 0);
-        }
-        else if (member->m_eType == REFLECTED_NESTED && member->m_pPointerType)
-            differs = !member->m_pPointerType->CompareMembers(a, b);
-        else
-            differs = std::memcmp(a, b, member->m_ulMemberSize) != 0;
-        // A member that always travels makes every round's update go out.
-        if (!differs && !member->HasAttribute<MXAttribute_NoParticialUpdateCheck>())
+            out.m_aAttachedActors = current.m_aAttachedActors;
             continue;
-        changed = true;
-        ReplicationCopyMember(out, current, *member);
+        }
+        const tReplicationLayout::tSpan& member = s_Layout.m_aMembers[bit];
+        std::memcpy(reinterpret_cast<uint8_t*>(&out) + member.m_ulOffset,
+                    reinterpret_cast<const uint8_t*>(&current) + member.m_ulOffset, member.m_ulSize);
     }
-    return changed;
+    return mask != 0;
 }
 } // namespace
 

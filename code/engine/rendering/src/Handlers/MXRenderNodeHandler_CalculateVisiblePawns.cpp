@@ -19,6 +19,7 @@
 #include "ResourceSystem/MXResourceSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 
 MX_IMPLEMENT_RENDER_NODE_HANDLER(MXRenderNodeHandler_CalculateVisiblePawns)
@@ -36,7 +37,23 @@ std::function<uint64_t()>& ActiveRegionSource()
     return s_Source;
 }
 
-// The mesh's bounds placed by the world matrix: the box of its eight transformed corners.
+// The mesh's bounds placed by the world matrix, as the centre and half extents of the box of its eight
+// transformed corners: each world half extent is the sum of the local ones weighted by the matrix's
+// absolute values. False for an inverted (empty) box, which has no centre.
+bool WorldCentreAndExtent(const MXAABB& local, const MXMatrix4x4& world, MXVector3& centre, MXVector3& extent)
+{
+    if (!(local.m_vMin.x <= local.m_vMax.x && local.m_vMin.y <= local.m_vMax.y && local.m_vMin.z <= local.m_vMax.z))
+        return false;
+    centre = world.TransformPoint((local.m_vMin + local.m_vMax) * 0.5f);
+    const MXVector3 half = (local.m_vMax - local.m_vMin) * 0.5f;
+    const float(&m)[4][4] = world.m_af;
+    extent = {std::fabs(m[0][0]) * half.x + std::fabs(m[1][0]) * half.y + std::fabs(m[2][0]) * half.z,
+              std::fabs(m[0][1]) * half.x + std::fabs(m[1][1]) * half.y + std::fabs(m[2][1]) * half.z,
+              std::fabs(m[0][2]) * half.x + std::fabs(m[1][2]) * half.y + std::fabs(m[2][2]) * half.z};
+    return true;
+}
+
+// The same bounds as a box of the eight transformed corners (an inverted box keeps what they give).
 MXAABB WorldBox(const MXAABB& local, const MXMatrix4x4& world)
 {
     MXAABB box;
@@ -109,6 +126,15 @@ void MXCalculatePawnFrustumCheckJob::CheckPawns(const tFrustum& frustum, uint32_
 {
     const MXPlane* planes = frustum.m_aPlanes;
     const uint32_t viewBit = 1u << ulViewIndex;
+    // A box with centre c and half extents e reaches |n|.e toward a plane past n.c + d: its farthest
+    // corner. Both tests (the box, and the box grown by the shadow margin) come from one walk of the planes.
+    MXVector3 absNormals[6];
+    float marginReach[6];
+    for (uint32_t p = 0; p < 6; ++p)
+    {
+        absNormals[p] = {std::fabs(planes[p].a), std::fabs(planes[p].b), std::fabs(planes[p].c)};
+        marginReach[p] = kShadowMargin * (absNormals[p].x + absNormals[p].y + absNormals[p].z);
+    }
     for (int32_t i = 0; i < iCount; ++i)
     {
         MXProjectData_Core_Raw_EditorPawn* pawn = ppPawns[i];
@@ -124,7 +150,38 @@ void MXCalculatePawnFrustumCheckJob::CheckPawns(const tFrustum& frustum, uint32_
                 continue;
             }
             const MXProjectData_Core_Raw_RenderShapeMesh* shape = ShapeOf(pawn);
-            if (shape && pawn->m_pTransform)
+            MXVector3 centre;
+            MXVector3 extent;
+            if (shape && pawn->m_pTransform &&
+                WorldCentreAndExtent(shape->GetBounds(), WorldMatrixOf(pawn->m_pTransform), centre, extent))
+            {
+                bool inFrustum = true;
+                bool inShadowRange = true;
+                for (uint32_t p = 0; p < 6; ++p)
+                {
+                    const float reach = planes[p].GetDistance(centre) + absNormals[p].x * extent.x +
+                                        absNormals[p].y * extent.y + absNormals[p].z * extent.z;
+                    if (reach > 0.0f)
+                        continue;
+                    inFrustum = false;
+                    if (reach + marginReach[p] <= 0.0f)
+                    {
+                        inShadowRange = false;
+                        break;
+                    }
+                }
+                if (inFrustum)
+                    pawn->m_ulVisibility |= kInFrustum | kInShadowRange;
+                else
+                {
+                    ++pResult->m_iOutsideFrustum;
+                    if (inShadowRange)
+                        pawn->m_ulVisibility |= kInShadowRange;
+                    else
+                        ++pResult->m_iOutsideBoth;
+                }
+            }
+            else if (shape && pawn->m_pTransform)
             {
                 MXAABB box = WorldBox(shape->GetBounds(), WorldMatrixOf(pawn->m_pTransform));
                 if (MXFrustumOverlapsAABB(planes, box))
@@ -296,7 +353,8 @@ void MXRenderNodeHandler_CalculateVisiblePawns::Refresh(MXProjectData_Core_Raw_M
 
 MXProjectData_Core_Raw_MXObjectTransform* MXRenderNodeHandler_CalculateVisiblePawns::MakeInstance(
     const MXProjectData_Core_Raw_MXObjectTransform& source,
-    const MXProjectData_Core_Raw_MXObjectTransform& instance, const void* owner, uint64_t uqId)
+    const MXProjectData_Core_Raw_MXObjectTransform& instance, const void* owner, uint64_t uqId,
+    uint32_t ulViewIndex)
 {
     MXProjectData_Core_Raw_MXObjectTransform* transform;
     if (m_apFreeTransforms.empty())
@@ -310,13 +368,28 @@ MXProjectData_Core_Raw_MXObjectTransform* MXRenderNodeHandler_CalculateVisiblePa
         transform = m_apFreeTransforms.back();
         m_apFreeTransforms.pop_back();
     }
+    m_aapUsedTransforms[ulViewIndex].push_back(transform);
     MXTransformSpace& world = *transform->m_WorldTransform;
     world = *source.m_WorldTransform;
-    auto [it, added] = m_mapInstanceGuids[owner].try_emplace(uqId);
-    if (added)
-        MXGuid::GenerateNew(it->second);
+    const tInstanceKey key{owner, uqId};
+    std::vector<tInstanceMemo>& memo = m_aaInstanceMemo[ulViewIndex];
+    const uint32_t cursor = m_aulInstanceCursor[ulViewIndex]++;
+    MXGuid* guid;
+    if (cursor < memo.size() && memo[cursor].m_Key == key)
+        guid = memo[cursor].m_pGuid;
+    else
+    {
+        auto [it, added] = m_mapInstanceGuids.try_emplace(key);
+        if (added)
+            MXGuid::GenerateNew(it->second);
+        guid = &it->second;
+        if (cursor < memo.size())
+            memo[cursor] = {key, guid};
+        else
+            memo.push_back({key, guid});
+    }
     // The identity's address is the instance's key: stable for the handler's lifetime.
-    transform->m_pOwner = reinterpret_cast<MXProjectData_Core_Raw_MXObjectTransform*>(&it->second);
+    transform->m_pOwner = reinterpret_cast<MXProjectData_Core_Raw_MXObjectTransform*>(guid);
     const MXMatrix4x4& placement = instance.m_WorldTransform->m_mRigid;
     world.m_mRigid = world.m_mRigid * placement;
     world.m_mScaled = world.m_mScaled * placement;
@@ -416,7 +489,7 @@ void MXRenderNodeHandler_CalculateVisiblePawns::ExpandPrefabForPawn(
             // Named by the placement it is made under, not only by the root: a root placed twice (two
             // worlds, two entries) places the prefab's entries twice, each with its own identity.
             MXProjectData_Core_Raw_MXObjectTransform* instance =
-                MakeInstance(*entry->m_pTransform, *placements[i], entry, GetInstanceKey(placements[i]));
+                MakeInstance(*entry->m_pTransform, *placements[i], entry, GetInstanceKey(placements[i]), ulViewIndex);
             entryPawn->m_aInstances[ulViewIndex].push_back(instance);
             entryPawn->m_pInstanceOwners->emplace_back(instance, root);
         }
@@ -431,14 +504,15 @@ void MXRenderNodeHandler_CalculateVisiblePawns::Gather(uint32_t ulViewIndex)
     const uint32_t viewBit = 1u << ulViewIndex;
     ++m_ulFrameStamp;
     m_apVisiblePawns.clear();
+    // Only our own placements come back to the pool: another pass on the same view keeps its own.
+    std::vector<MXProjectData_Core_Raw_MXObjectTransform*>& used = m_aapUsedTransforms[ulViewIndex];
+    m_apFreeTransforms.insert(m_apFreeTransforms.end(), used.begin(), used.end());
+    used.clear();
+    m_aulInstanceCursor[ulViewIndex] = 0;
     GetAll<MXProjectData_Core_Raw_EditorPawn>(m_apRegistered);
     for (void* object : m_apRegistered)
     {
         auto* pawn = static_cast<MXProjectData_Core_Raw_EditorPawn*>(object);
-        // Only our own placements come back to the pool: another pass on the same view keeps its own.
-        for (MXProjectData_Core_Raw_MXObjectTransform* transform : pawn->m_aInstances[ulViewIndex])
-            if (transform != pawn->m_pTransform && m_OwnedTransforms.count(transform))
-                m_apFreeTransforms.push_back(transform);
         pawn->m_aInstances[ulViewIndex].clear();
         pawn->m_bCollected = 0;
         if (pawn->m_pInstanceOwners)
@@ -508,7 +582,7 @@ void MXRenderNodeHandler_CalculateVisiblePawns::Gather(uint32_t ulViewIndex)
                     static_cast<MXProjectData_Core_Raw_ActorWorld*>(shownBy)->m_pTransform;
                 pawn->m_aInstances[ulViewIndex].push_back(
                     MakeInstance(*entry->m_pTransform, *placement, entry,
-                                 static_cast<uint64_t>(reinterpret_cast<uintptr_t>(placement))));
+                                 static_cast<uint64_t>(reinterpret_cast<uintptr_t>(placement)), ulViewIndex));
             }
         }
     }

@@ -343,8 +343,8 @@ TEST_F(NetworkSerialization, SparseMasksBySize)
         std::size_t m_ulBytes; // header, mask and the one changed byte
     } cases[] = {
         {ByteType<16>(), 2 + 2 + 1},
-        {ByteType<17>(), 2 + 4 + 1},
-        {ByteType<32>(), 2 + 4 + 1},
+        {ByteType<17>(), 2 + 1 + 1}, // a long mask in 7-bit groups: bit 3 takes one
+        {ByteType<32>(), 2 + 1 + 1},
         {ByteType<33>(), 2 + 33}, // too many members: not sparse, everything is sent
     };
     for (const auto& c : cases)
@@ -362,6 +362,13 @@ TEST_F(NetworkSerialization, SparseMasksBySize)
         DestroyReceived(received, type);
         DestroyReceived(object, c.m_pType);
     }
+    // A long mask ends within five groups and holds no bit past the 32nd; the datagram must hold it whole.
+    const uint16_t index = ByteType<32>()->GetNetworkTypeIndex();
+    const uint8_t low = static_cast<uint8_t>(index);
+    const uint8_t high = static_cast<uint8_t>(index >> 8);
+    EXPECT_EQ(Receive({low, high, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F}), nullptr);
+    EXPECT_EQ(Receive({low, high, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00}), nullptr);
+    EXPECT_EQ(Receive({low, high, 0x80}), nullptr);
 }
 
 TEST_F(NetworkSerialization, DirtyMaskMemberForcesAndReceivesTheMask)
@@ -760,7 +767,7 @@ TEST_F(NetworkSerialization, DatagramsOfEveryShapeMatchTheirBytes)
          true,
          {1, 0, 'L', 0, 5, 0, 0, 0}},
         {"without header", &item, MXNetTest_Item::GetReflectedDataType(), false, {'L', 0, 5, 0, 0, 0}},
-        {"four-byte mask", &seventeen, ByteType<17>(), true, {6, 0, 0, 0, 1, 0, 9}},
+        {"long mask, bit 16 in the third group", &seventeen, ByteType<17>(), true, {6, 0, 0x80, 0x80, 0x04, 9}},
         {"too many members for a mask", &thirtyThree, ByteType<33>(), true, noMask},
     };
     for (const auto& c : cases)

@@ -86,6 +86,12 @@ public:
     void SetHibernating(bool on);
     // The scheduling rule: frames to skip, from the distance to the world's scheduling region.
     void ComputeUpdateInterval();
+    // An empty region (the initial one) has no distance to measure: every interval is 0.
+    static bool IsEmptySchedulingRegion(const MXAABB& region)
+    {
+        return region.m_vMin.x > region.m_vMax.x || region.m_vMin.y > region.m_vMax.y ||
+               region.m_vMin.z > region.m_vMax.z;
+    }
     // The value b is kept as the attachment value; a, b and p go to the new parent's components.
     void SetParent(MXActorEntry* newParent, const void* a, const void* b, bool notify, const MXMatrix4x4* p);
     void AddChild(MXActorEntry* child);
@@ -99,32 +105,35 @@ public:
     const std::vector<MXActorCode*>& GetActorCodes() const { return m_apActorCodes; }
     bool IsReplica() const { return m_eNetworkMode == ACTOR_NETWORK_REPLICA; }
 
-    std::vector<MXActorEntry*> m_apChildEntries; // not owned
-    uint32_t m_uiReplicationPass = 0;
+    // What every frame's passes over the actor lists read and write comes first, on as few cache lines as
+    // possible: a world update walks these fields of every awake actor several times.
     uint32_t m_uiUpdateInterval = 0;
     uint32_t m_uiFramesSinceUpdate = 0;
-    MXAABB m_Bounds;
     uint64_t m_ulUpdateRegionMask = 0;
-    MXVector3 m_vPosition;
-    MXProjectData_Core_Raw_ActorEntry* m_pEntryData = nullptr;
+    int32_t m_eNetworkMode = ACTOR_NETWORK_LOCAL;
+    int32_t m_iLastUpdateFrame = -1;
+    bool m_bDestructionQueued = false;
+    bool m_bFrozen = false;
+    bool m_bHibernating = false;
+    bool m_bNoUpdateRegion = false;
+    uint16_t m_usNetworkId = kNoNetworkId;
+    uint16_t m_usRegionChangeCount = 0;
+    MXActorEntry* m_pParent = nullptr;
     std::vector<MXActorCode*> m_apActorCodes;              // owned
     std::vector<MXActorComponentCode*> m_apComponentCodes; // owned
     MXWorldImpl* m_pWorld = nullptr;
+    MXAABB m_Bounds;
+    MXVector3 m_vPosition;
+
+    std::vector<MXActorEntry*> m_apChildEntries; // not owned
+    uint32_t m_uiReplicationPass = 0;
+    MXProjectData_Core_Raw_ActorEntry* m_pEntryData = nullptr;
     MXProjectData_Core_Raw_ActorPrefab* m_pPrefab = nullptr;
-    int32_t m_eNetworkMode = ACTOR_NETWORK_LOCAL;
-    uint16_t m_usNetworkId = kNoNetworkId;
-    bool m_bDestructionQueued = false;
-    uint16_t m_usRegionChangeCount = 0;
-    MXActorEntry* m_pParent = nullptr;
     std::vector<MXActorDestroyCallback*> m_apDestroyCallbacks; // not owned
-    int32_t m_iLastUpdateFrame = -1;
     MXProjectData_Core_Raw_MXObjectTransform* m_pOwnedTransform = nullptr; // owned
     uint64_t m_ulAttachmentValue = 0;
-    bool m_bNoUpdateRegion = false;
     int32_t m_iLastKeyframe = -1;
-    bool m_bHibernating = false;
     uint32_t m_uiSerial = 0;
-    bool m_bFrozen = false;
     uint32_t m_bBuiltFromNetwork = 0;
     std::vector<tHibernationSlot> m_aHibernationSlots;
 

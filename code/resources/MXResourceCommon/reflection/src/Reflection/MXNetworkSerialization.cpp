@@ -2,7 +2,9 @@
 // index; members follow in declaration order without names or sizes (strings end with a 0, arrays start
 // with a u32 count, plain arrays with their byte length), owned pointers carry their target's full
 // encoding, cross-references a u16 index into the host's objects of that type. Sparse types send only the
-// members that differ from a default object, announced by a u16 or u32 mask. All little-endian.
+// members that differ from a default object, announced by a u16 mask, or, for types of more members, by a
+// mask of up to 32 bits in 7-bit groups from the lowest, each byte's top bit saying another follows (the
+// members that change every round come first, so their mask mostly takes one byte). All little-endian.
 //
 // A received datagram is another peer's word: every count, length, type index and object type is checked
 // against the bytes really received and the member it fills. A datagram that fails is dropped with a
@@ -111,7 +113,7 @@ public:
             if (IsShortMask(type))
                 Put<uint16_t>(static_cast<uint16_t>(mask));
             else
-                Put<uint32_t>(mask);
+                PutLongMask(mask);
         }
         for (const MXReflectedPrimitive* member : type->GetMembers())
         {
@@ -133,6 +135,12 @@ private:
     {
         const uint8_t* begin = static_cast<const uint8_t*>(bytes);
         m_aOutput.insert(m_aOutput.end(), begin, begin + count);
+    }
+    void PutLongMask(uint32_t mask)
+    {
+        for (; mask >= 0x80; mask >>= 7)
+            Put<uint8_t>(static_cast<uint8_t>(mask | 0x80));
+        Put<uint8_t>(static_cast<uint8_t>(mask));
     }
     void PutText(const std::string& text)
     {
@@ -333,6 +341,23 @@ private:
             std::memcpy(&value, bytes, sizeof(T));
         return bytes != nullptr;
     }
+    // At most five groups, and no bits past the 32nd.
+    [[nodiscard]] bool GetLongMask(uint32_t& mask)
+    {
+        mask = 0;
+        for (uint32_t shift = 0; shift < 35; shift += 7)
+        {
+            uint8_t byte = 0;
+            if (!Get(byte))
+                return false;
+            if (shift == 28 && byte > 0x0F)
+                return Fail("change mask longer than 32 bits");
+            mask |= static_cast<uint32_t>(byte & 0x7F) << shift;
+            if (!(byte & 0x80))
+                return true;
+        }
+        return false; // not reached: the fifth byte fails above or ends the mask
+    }
     // A count the rest of the datagram can hold, at `bytesEach` (at least one) per element.
     bool GetCount(uint32_t& count, uint32_t bytesEach)
     {
@@ -444,8 +469,8 @@ private:
                 Get(shortMask);
                 mask = shortMask;
             }
-            else
-                Get(mask);
+            else if (!GetLongMask(mask))
+                mask = 0; // the datagram has failed: nothing more is read
             if (const MXReflectedPrimitive* dirtyMask = type->GetDirtyMaskMember())
             {
                 const uint64_t wide = mask;
@@ -597,7 +622,7 @@ private:
             return it->second;
         uint32_t size = 0;
         if (IsSparse(type))
-            size = IsShortMask(type) ? 2 : 4;
+            size = IsShortMask(type) ? 2 : 1;
         else
         {
             for (const MXReflectedPrimitive* member : type->GetMembers())

@@ -263,10 +263,11 @@ private:
     };
 
     void Refresh(MXProjectData_Core_Raw_MXObjectTransform* transform);
-    // A placement of S under I with the stable identity (owner, id).
+    // A placement of S under I with the stable identity (owner, id), made for the view's gather.
     MXProjectData_Core_Raw_MXObjectTransform*
     MakeInstance(const MXProjectData_Core_Raw_MXObjectTransform& source,
-                 const MXProjectData_Core_Raw_MXObjectTransform& instance, const void* owner, uint64_t uqId);
+                 const MXProjectData_Core_Raw_MXObjectTransform& instance, const void* owner, uint64_t uqId,
+                 uint32_t ulViewIndex);
     void CollectPrefabPawns(MXProjectData_Core_Raw_ActorPrefab* prefab, uint32_t ulViewIndex);
     void ExpandPrefabForPawn(MXProjectData_Core_Raw_ActorPrefab* prefab,
                              MXProjectData_Core_Raw_EditorPawn* pawn, MXProjectData_Core_Raw_EditorPawn* root,
@@ -284,10 +285,35 @@ private:
     std::vector<MXProjectData_Core_Raw_RenderPass*> m_apTargetRenderPasses;
     std::vector<MXProjectData_Core_Raw_EditorPawn*> m_apVisiblePawns;
     std::vector<MXProjectData_Core_Raw_MXObjectTransform*> m_apFreeTransforms; // owned
+    // The placements made for each view in its last gather: back to the pool at the view's next one.
+    std::vector<MXProjectData_Core_Raw_MXObjectTransform*> m_aapUsedTransforms[MXProjectData_Core_Raw_EditorPawn::kViewCount];
     std::vector<std::unique_ptr<MXProjectData_Core_Raw_MXObjectTransform>> m_apAllTransforms;
     std::unordered_set<const MXProjectData_Core_Raw_MXObjectTransform*> m_OwnedTransforms;
     std::unordered_map<uint64_t, tPhysicsRecord> m_mapEditorPhysics;
-    std::unordered_map<const void*, std::unordered_map<uint64_t, MXGuid>> m_mapInstanceGuids;
+    // An instance's identity by its owner and placement key, found with one lookup a frame.
+    struct tInstanceKey
+    {
+        const void* m_pOwner;
+        uint64_t m_uqId;
+        bool operator==(const tInstanceKey&) const = default;
+    };
+    struct tInstanceKeyHash
+    {
+        size_t operator()(const tInstanceKey& key) const
+        {
+            return std::hash<uint64_t>()(reinterpret_cast<uintptr_t>(key.m_pOwner) * 0x9E3779B97F4A7C15ull ^ key.m_uqId);
+        }
+    };
+    std::unordered_map<tInstanceKey, MXGuid, tInstanceKeyHash> m_mapInstanceGuids;
+    // A view's gather makes its instances in the same order frame after frame: the identities in the order
+    // of its last gather, so a steady scene finds each without a map lookup.
+    struct tInstanceMemo
+    {
+        tInstanceKey m_Key;
+        MXGuid* m_pGuid;
+    };
+    std::vector<tInstanceMemo> m_aaInstanceMemo[MXProjectData_Core_Raw_EditorPawn::kViewCount];
+    uint32_t m_aulInstanceCursor[MXProjectData_Core_Raw_EditorPawn::kViewCount] = {};
     std::vector<MXProjectData_Core_Raw_ActorPrefab*> m_apExpansionPath; // prefabs being expanded
     std::unordered_set<const void*> m_WarnedCircular;
     std::vector<void*> m_apRegistered;
