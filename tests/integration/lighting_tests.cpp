@@ -128,6 +128,9 @@ TEST_F(LitWorld, APointLightsPoolShowsOnTheFloorANegativeOneDarkensAndTheExclusi
 
 TEST_F(LitWorld, FogDarkensDistantPropsAndEachQualityLevelRenders)
 {
+    // The highest levels first: a software rasteriser starts from lower ones.
+    tQualitySet ambientHigh("ALQuality", 2);
+    tQualitySet directionalHigh("DLQuality", 1);
     HoldTheChain();
     const tImage lightHigh = Light();
     const tImage foggy = Presented();

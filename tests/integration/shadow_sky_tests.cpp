@@ -7,6 +7,8 @@
 #include "ImageChecks.h"
 #include "MXBootstrap.h"
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"
+#include "RenderGL/MXProfiler_GPU_GL.h"
+#include "RenderGL/MXRenderInterface_GL.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_PostProcess.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_Shadows.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace
@@ -109,6 +112,45 @@ TEST_F(ShadowSkyWorld, TheSkyFillsTheBackgroundAndTheSwitchOrAMissingCubeMapMake
     EXPECT_EQ(Presented().Rgb({0.5f, 0.12f, 0.0f}), high);
 }
 
+TEST_F(ShadowSkyWorld, OcclusionDarkensTheFootOfAPropAndLeavesOpenFloorAlone)
+{
+    // Drawn at half the screen's size in each direction and read back as the light pass samples it.
+    const tImage occlusion = Target("SSAO");
+    EXPECT_EQ(occlusion.m_ulWidth * 2, Presented().m_ulWidth);
+    // prop09 stands on the floor over x 350..450, y 100..200: around its foot the floor is in a hollow.
+    float foot = 1.0f;
+    for (const MXVector3& place : {MXVector3{340.0f, 150.0f, 0.0f}, MXVector3{460.0f, 150.0f, 0.0f},
+                                   MXVector3{400.0f, 90.0f, 0.0f}, MXVector3{400.0f, 210.0f, 0.0f}})
+        foot = std::min(foot, occlusion.Rgb(Screen(place))[0]);
+    EXPECT_LT(foot, 0.8f) << "the foot of the prop is darkened";
+    // Open floor and the sky are not.
+    EXPECT_GT(occlusion.Rgb(Screen(kPastShadow))[0], 0.97f);
+    EXPECT_GT(occlusion.Rgb(Screen({426.0f, 420.0f, 0.0f}))[0], 0.97f);
+    EXPECT_NEAR(occlusion.Rgb({0.5f, 0.12f, 0.0f})[0], 1.0f, 1e-3f);
+}
+
+TEST_F(ShadowSkyWorld, AnAttachedProfilerTimesEveryPassOfTheProgramsFrames)
+{
+    // As the program attaches it with the debug overlay: the frame and marker hooks of the render
+    // interface feed it, and each present draws its table.
+    auto* renderInterface = dynamic_cast<MXRenderInterface_GL*>(m_pPipeline->GetRenderInterface());
+    ASSERT_NE(renderInterface, nullptr);
+    MXProfiler_GPU_GL profiler;
+    renderInterface->SetGPUProfiler(&profiler);
+    m_Engine.m_pFramework->SetFrameLimit(MXProfiler_GPU_GL::kRingSize +
+                                         MXProfiler_GPU_GL::kSamplesPerAverage + 2);
+    m_Engine.m_pFramework->RunLoop();
+    renderInterface->SetGPUProfiler(nullptr);
+    for (const char* pass : {"MXRenderNodeHandler_SSAO", "MXRenderNodeHandler_SSAO_Blur",
+                             "MXRenderNodeHandler_LPP_DirectionalLight", "MXRenderNodeHandler_AA"})
+    {
+        const MXProfiler_GPU_GL::tStatistics* statistics = profiler.FindStatistics(pass);
+        ASSERT_NE(statistics, nullptr) << pass;
+        EXPECT_GE(statistics->m_ulSamples, MXProfiler_GPU_GL::kSamplesPerAverage) << pass;
+        EXPECT_GT(statistics->m_fAverageGPUms, 0.0f) << pass;
+    }
+}
+
 TEST_F(ShadowSkyWorld, ThePostChainTakesTheSampleSettingsAndGradesByThePreset)
 {
     auto* blur = FindHandler<MXRenderNodeHandler_SSAO_Blur>(m_pPipeline);
@@ -116,9 +158,10 @@ TEST_F(ShadowSkyWorld, ThePostChainTakesTheSampleSettingsAndGradesByThePreset)
     auto* aa = FindHandler<MXRenderNodeHandler_AA>(m_pPipeline);
     ASSERT_TRUE(blur && focus && aa);
     EXPECT_TRUE(blur->IsEnabled());
-    EXPECT_EQ(blur->GetDrawCount(), 4u) << "two passes across and down";
+    EXPECT_EQ(blur->GetDrawCount(), 2u) << "one pass across and down";
     EXPECT_FALSE(focus->IsEnabled()) << "the sample passes the image through";
-    EXPECT_TRUE(aa->IsEnabled());
+    EXPECT_EQ(aa->IsEnabled(), !MXProjectData_Core_RenderConfigSet::IsSoftwareRasteriser())
+        << "a software rasteriser starts from grading alone";
     // The sample preset grades neutrally.
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)

@@ -2,7 +2,8 @@
 // here), the real start-up on the built game folder: the main thread's prepare with the present of the
 // previous frame, the render job's first phase (node updates) and its second (draw-call generation), each
 // waited out on the GPU, against a bare full-screen clear of the same back buffer in the same run. Report
-// each as a ratio to the clear, and the second phase also against its own draws issued with plain GL.
+// each as a ratio to the clear, and the second phase also against its own draws issued with plain GL. The
+// whole frame, and each pass alone and as the GPU profiler times it, against a bare full-screen quad.
 //
 // Last, the long run: the program's own frame loop on the sample for 3,000 paced frames, reporting the
 // resident memory at frame 300 and at frame 3,000 (growth as a share of the first), and the processor time
@@ -13,6 +14,8 @@
 #include "MessageSystem/MXMessageInterface.h"
 #include "PlainGLReplay.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "RenderGL/MXProfiler_GPU_GL.h"
+#include "RenderGL/MXRenderInterface_GL.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXTexture.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_Lighting.h"
@@ -31,6 +34,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace
@@ -66,17 +70,36 @@ struct tSampleScene
         // The pipeline alone, driven step by step as the renderer's update drives it.
         m_pTask = new MXPipelineTask_GenerateCommandBuffer(renderer);
         m_pTask->AddRef();
+        // The start state's world, loaded and settled by the program's own frames: the frames measured
+        // draw what a player sees. The game, once started, stays started.
+        if (m_pPipeline && m_pPipeline->GetInstance())
+        {
+            m_pFramework->SetFrameLimit(kSettleFrames);
+            StartGame(m_pResources, m_pFramework);
+        }
     }
+    static constexpr uint64_t kSettleFrames = 60;
 };
 
 // The frame steps around a timed part run paused: with the iteration count left to the library, a short
 // timed part would take the run through tens of thousands of whole frames.
 constexpr int kPausedIterations = 300;
+// Whole frames are timed as they come.
+constexpr int kWholeFrames = 30;
 
 tSampleScene& Scene()
 {
     static tSampleScene s_Scene;
     return s_Scene;
+}
+
+// One whole frame recorded as the renderer's update records it: the prepare with the previous frame's
+// present, the node updates and the draws.
+void RecordWholeFrame(tSampleScene& scene)
+{
+    scene.m_pPipeline->PrepareFrame();
+    scene.m_pPipeline->UpdateNodes(scene.m_pInterface);
+    scene.m_pTask->GeneratePipeline(scene.m_pPipeline);
 }
 
 bool Ready(benchmark::State& state)
@@ -186,9 +209,9 @@ void BM_SampleFrame_PhaseTwo_PlainGL(benchmark::State& state)
 }
 BENCHMARK(BM_SampleFrame_PhaseTwo_PlainGL)->Unit(benchmark::kMillisecond)->Iterations(kPausedIterations);
 
-// Passes drawn alone, again over the frame's targets and waited out on the GPU: the nodes whose handlers the
-// filter picks (the count must match, or the sample lacks them). Each figure is its ratio to the bare
-// full-screen quad below.
+// Passes drawn alone over the targets of one whole frame drawn first, waited out on the GPU: the nodes whose
+// handlers the filter picks (the count must match, or the sample lacks them). Each figure is its ratio to
+// the bare full-screen quad below.
 template <typename Filter> void RunPassesAlone(benchmark::State& state, uint32_t ulExpected, Filter filter)
 {
     if (!Ready(state))
@@ -204,14 +227,11 @@ template <typename Filter> void RunPassesAlone(benchmark::State& state, uint32_t
         return;
     }
     const std::vector<MXRenderInterface*> interfaces = {scene.m_pInterface};
+    // The frame's visible sets and targets stay as they are until the next frame is prepared.
+    RecordWholeFrame(scene);
+    glFinish();
     for (auto _ : state)
     {
-        state.PauseTiming();
-        scene.m_pPipeline->PrepareFrame();
-        scene.m_pPipeline->UpdateNodes(scene.m_pInterface);
-        scene.m_pTask->GeneratePipeline(scene.m_pPipeline);
-        glFinish();
-        state.ResumeTiming();
         for (MXRenderNodeImpl* node : passes)
             node->BeginGenerate(interfaces);
         for (MXRenderNodeImpl* node : passes)
@@ -238,46 +258,114 @@ void BM_SampleFrame_LightingPasses(benchmark::State& state)
                 MXRenderNodeHandler_LPP_DirectionalLight, MXRenderNodeHandler_Draw_LightShape_EditorPawns,
                 MXRenderNodeHandler_LPP_Ambient>);
 }
-BENCHMARK(BM_SampleFrame_LightingPasses)->Unit(benchmark::kMillisecond)->Iterations(kPausedIterations);
+BENCHMARK(BM_SampleFrame_LightingPasses)->Unit(benchmark::kMillisecond);
 
 // The shadow map of the sun's cascade from the visible meshes.
 void BM_SampleFrame_ShadowMapPass(benchmark::State& state)
 {
     RunPassesAlone(state, 1, IsOneOf<MXRenderNodeHandler_Draw_MeshShape_EditorShadowPawns>);
 }
-BENCHMARK(BM_SampleFrame_ShadowMapPass)->Unit(benchmark::kMillisecond)->Iterations(kPausedIterations);
+BENCHMARK(BM_SampleFrame_ShadowMapPass)->Unit(benchmark::kMillisecond);
 
 // The screen-space shadow mask resolved from the atlas.
 void BM_SampleFrame_ShadowMaskPass(benchmark::State& state)
 {
     RunPassesAlone(state, 1, IsOneOf<MXRenderNodeHandler_UpdateShadowmask>);
 }
-BENCHMARK(BM_SampleFrame_ShadowMaskPass)->Unit(benchmark::kMillisecond)->Iterations(kPausedIterations);
+BENCHMARK(BM_SampleFrame_ShadowMaskPass)->Unit(benchmark::kMillisecond);
 
-// Ambient occlusion and its two blur passes.
+// Ambient occlusion and its blur.
 void BM_SampleFrame_AmbientOcclusionPasses(benchmark::State& state)
 {
     RunPassesAlone(state, 2, IsOneOf<MXRenderNodeHandler_SSAO, MXRenderNodeHandler_SSAO_Blur>);
 }
-BENCHMARK(BM_SampleFrame_AmbientOcclusionPasses)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kPausedIterations);
+BENCHMARK(BM_SampleFrame_AmbientOcclusionPasses)->Unit(benchmark::kMillisecond);
 
 // The sky cube.
 void BM_SampleFrame_SkyPass(benchmark::State& state)
 {
     RunPassesAlone(state, 1, IsOneOf<MXRenderNodeHandler_CubeSky>);
 }
-BENCHMARK(BM_SampleFrame_SkyPass)->Unit(benchmark::kMillisecond)->Iterations(kPausedIterations);
+BENCHMARK(BM_SampleFrame_SkyPass)->Unit(benchmark::kMillisecond);
 
 // Depth of field (passed through by the sample's setting), anti-aliasing and grading.
 void BM_SampleFrame_FocusAndAntiAliasingPasses(benchmark::State& state)
 {
     RunPassesAlone(state, 2, IsOneOf<MXRenderNodeHandler_DepthOfField, MXRenderNodeHandler_AA>);
 }
-BENCHMARK(BM_SampleFrame_FocusAndAntiAliasingPasses)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kPausedIterations);
+BENCHMARK(BM_SampleFrame_FocusAndAntiAliasingPasses)->Unit(benchmark::kMillisecond);
+
+// The whole steady frame, waited out on the GPU.
+void BM_SampleFrame_Whole(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    tSampleScene& scene = Scene();
+    for (auto _ : state)
+    {
+        RecordWholeFrame(scene);
+        glFinish();
+    }
+}
+BENCHMARK(BM_SampleFrame_Whole)->Unit(benchmark::kMillisecond)->Iterations(kWholeFrames);
+
+// What the program shows with KELVARAN_DEBUG_DRAW=1: the GPU profiler attached to the render interface
+// times every pass of whole frames, and a bare full-screen quad in a profiler frame of its own after each.
+// Each pass's GPU average is reported as its ratio to the quad's ("x_quad"), and the sum of all passes too.
+void BM_SampleFrame_ProfiledPasses(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    tSampleScene& scene = Scene();
+    auto* renderInterface = static_cast<MXRenderInterface_GL*>(scene.m_pInterface);
+    auto* backBuffer = static_cast<MXTextureSource*>(scene.m_pPipeline->GetSwapChain()->m_pBackBuffer);
+    constexpr const char* kQuad = "BareFullScreenQuad";
+    const uint8_t white[4] = {255, 255, 255, 255};
+    for (auto _ : state)
+    {
+        MXProfiler_GPU_GL profiler;
+        renderInterface->SetGPUProfiler(&profiler);
+        // Enough frames for one 32-sample average of each marker once the ring has come round.
+        for (uint32_t frame = 0; frame < MXProfiler_GPU_GL::kSamplesPerAverage + MXProfiler_GPU_GL::kRingSize;
+             ++frame)
+        {
+            RecordWholeFrame(scene);
+            renderInterface->BeginGPUProfilerFrame();
+            renderInterface->BeginGPUMarker(kQuad);
+            renderInterface->ResetRenderTargets();
+            renderInterface->SetRenderTarget(0, backBuffer, true);
+            renderInterface->DrawFullscreenQuad(nullptr, nullptr, white);
+            renderInterface->EndGPUMarker(kQuad);
+            renderInterface->EndGPUProfilerFrame();
+            glFinish();
+        }
+        renderInterface->SetGPUProfiler(nullptr);
+        const MXProfiler_GPU_GL::tStatistics* quad = profiler.FindStatistics(kQuad);
+        if (!quad || quad->m_fAverageGPUms <= 0.0f)
+        {
+            state.SkipWithError("the profiler measured no quad");
+            return;
+        }
+        // One figure per handler type: nodes of one type share their marker's name.
+        double sum = 0.0;
+        for (MXRenderNodeImpl* node : scene.m_pPipeline->GetActiveNodes())
+        {
+            std::string name = node->GetNodeType();
+            const MXProfiler_GPU_GL::tStatistics* pass = profiler.FindStatistics(name.c_str());
+            if (name.rfind("MXRenderNodeHandler_", 0) == 0)
+                name.erase(0, sizeof("MXRenderNodeHandler_") - 1);
+            name += "_x_quad";
+            if (!pass || state.counters.count(name))
+                continue;
+            const double ratio = pass->m_fAverageGPUms / quad->m_fAverageGPUms;
+            state.counters[name] = ratio;
+            sum += ratio;
+        }
+        state.counters["AllPasses_x_quad"] = sum;
+        state.counters["quad_gpu_ms"] = quad->m_fAverageGPUms;
+    }
+}
+BENCHMARK(BM_SampleFrame_ProfiledPasses)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The light passes' floor: one full-screen quad with the interface's default pass over the back buffer.
 void BM_BareFullScreenQuad(benchmark::State& state)
@@ -351,8 +439,8 @@ void BM_SampleRun_3000PacedFrames(benchmark::State& state)
     constexpr uint64_t kFrames = 3000;
     for (auto _ : state)
     {
-        scene.m_pFramework->SetFrameLimit(kWarmFrames);
-        StartGame(scene.m_pResources, scene.m_pFramework);
+        scene.m_pFramework->SetFrameLimit(kWarmFrames - tSampleScene::kSettleFrames);
+        scene.m_pFramework->RunLoop();
         const double residentAtWarm = ResidentMegabytes();
         const double wallStart = Seconds(CLOCK_MONOTONIC);
         const double cpuStart = Seconds(CLOCK_PROCESS_CPUTIME_ID);

@@ -308,3 +308,51 @@ TEST_F(ProjectDataTest, RenderConfigSetKeepsBothNameMembersThroughAnArchive)
     EXPECT_EQ(read->GetActiveConfig(), read->m_apConfigs[0]);
     delete read;
 }
+
+TEST_F(ProjectDataTest, TheSoftwareRasteriserStartsFromTheConfigMarkedForIt)
+{
+    // Configs: "High" flagged default, "Low" marked for the software rasteriser (the action set), "Mid"
+    // carrying the action cleared.
+    auto makeSet = [](MXProjectData_Core_RenderConfigSet& set, bool withSoftwareLevel)
+    {
+        const char* names[] = {"Low", "Mid", "High"};
+        for (uint32_t order = 0; order < 3; ++order)
+        {
+            auto* config = new MXProjectData_Core_RenderConfig;
+            config->m_strName = names[order];
+            config->m_ulOrder = order;
+            config->m_bIsDefault = order == 2;
+            if (order < 2 && (withSoftwareLevel || order == 1))
+            {
+                auto* action = new MXProjectData_Core_RenderConfig_Action;
+                action->m_strName = "softwareDefault";
+                action->m_bValue = order == 0;
+                config->m_apActions.push_back(action);
+            }
+            set.m_apConfigs.push_back(config);
+        }
+    };
+    struct tCase
+    {
+        bool m_bSoftware;
+        bool m_bWithSoftwareLevel;
+        const char* m_szExpected;
+    };
+    for (const tCase& c : {tCase{false, true, "High"}, tCase{true, true, "Low"}, tCase{true, false, "High"}})
+    {
+        SCOPED_TRACE(std::string(c.m_bSoftware ? "software" : "hardware") +
+                     (c.m_bWithSoftwareLevel ? ", marked" : ", unmarked"));
+        MXProjectData_Core_RenderConfigSet::SetSoftwareRasteriser(c.m_bSoftware);
+        MXProjectData_Core_RenderConfigSet set;
+        makeSet(set, c.m_bWithSoftwareLevel);
+        ASSERT_NE(set.FindDefaultConfig(), nullptr);
+        EXPECT_EQ(set.FindDefaultConfig()->m_strName, c.m_szExpected);
+        EXPECT_EQ(set.GetActiveConfig(), nullptr) << "finding selects nothing";
+        set.GetDefaultConfigOrder();
+        EXPECT_EQ(set.GetActiveConfig()->m_strName, c.m_szExpected);
+        // A stored choice still wins.
+        set.SelectConfigByOrder(1);
+        EXPECT_EQ(set.GetDefaultConfigOrder(), 1u);
+    }
+    MXProjectData_Core_RenderConfigSet::SetSoftwareRasteriser(false);
+}

@@ -8,6 +8,8 @@
 #include "MemoryManager/MXMemoryManager.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -505,6 +507,16 @@ void MXRenderDebugManager::DrawStatistics()
         DrawText2D(name.c_str(), {400.0f, 600.0f - 20.0f * static_cast<float>(index)}, 0.0f, color);
         ++index;
     }
+}
+
+bool MXRenderDebugManager::OverlayRequested()
+{
+    static const bool s_bRequested = []
+    {
+        const char* overlay = std::getenv("KELVARAN_DEBUG_DRAW");
+        return overlay && std::strcmp(overlay, "1") == 0;
+    }();
+    return s_bRequested;
 }
 
 void MXRenderDebugManager::ClearLogText()

@@ -83,11 +83,13 @@ float4 ps_main(float4 position : SV_Position) : SV_Target
     float width, height;
     DepthTexture.GetDimensions(width, height);
     const float2 uv = position.xy / float2(width, height);
-    const float depth = DepthTexture.Sample(DepthTexture_s, uv);
+    // The target is the G-buffer's size: its texels are read as they are, with no filtering to work out.
+    const int3 texel = int3(position.xy, 0);
+    const float depth = DepthTexture.Load(texel);
     if (depth >= 1.0)
         discard;
     const float3 p = ViewPosition(uv, depth);
-    const float3 n = ViewNormal(NormalTexture.Sample(NormalTexture_s, uv).xyz * 2.0 - 1.0);
+    const float3 n = ViewNormal(NormalTexture.Load(texel).xyz * 2.0 - 1.0);
     const float3 toLight = g_vCustom0.xyz - p;
     const float distance = length(toLight);
     const float3 l = toLight / max(distance, 0.0001);
@@ -114,12 +116,14 @@ SamplerState ShadowMask_s : register(s2);
 
 float4 ps_main(VS_OUT input) : SV_Target
 {
-    const float depth = DepthTexture.Sample(DepthTexture_s, input.uv);
+    // The target is the G-buffer's size: its texels are read as they are.
+    const int3 texel = int3(input.position.xy, 0);
+    const float depth = DepthTexture.Load(texel);
     if (depth >= 1.0)
         discard;
     // Green: how much of the sun reaches the pixel.
-    const float sun = ShadowMask.Sample(ShadowMask_s, input.uv).g;
-    const float3 worldNormal = normalize(NormalTexture.Sample(NormalTexture_s, input.uv).xyz * 2.0 - 1.0);
+    const float sun = ShadowMask.Load(texel).g;
+    const float3 worldNormal = normalize(NormalTexture.Load(texel).xyz * 2.0 - 1.0);
     const float3 towardLight = -normalize(g_vLightDirection.xyz);
     const float diffuse = saturate(dot(worldNormal, towardLight));
     float3 light = g_vLightColor.rgb * diffuse * sun;
@@ -153,13 +157,16 @@ SamplerState ShadowResult_s : register(s5);
 
 float4 ps_main(VS_OUT input) : SV_Target
 {
-    const float4 albedo = DiffuseResult.Sample(DiffuseResult_s, input.uv);
+    // The target is the G-buffer's size: its texels are read as they are (the occlusion, smaller, is
+    // filtered).
+    const int3 texel = int3(input.position.xy, 0);
+    const float4 albedo = DiffuseResult.Load(texel);
     // Where nothing was drawn what lies behind shows.
     if (albedo.a > 0.5)
         discard;
-    const float depth = LPP_Depth.Sample(LPP_Depth_s, input.uv);
+    const float depth = LPP_Depth.Load(texel);
     const float z = ViewDepth(depth);
-    const float3 light = LPP_Result.Sample(LPP_Result_s, input.uv).rgb;
+    const float3 light = LPP_Result.Load(texel).rgb;
 #if defined(MX_LPP_AMBIENT_MEDIUM)
     const float3 ambient = float3(0.22, 0.22, 0.24);
 #else

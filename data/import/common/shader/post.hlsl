@@ -4,7 +4,8 @@
 //   MX_SHADOW_MASK: "Shadow_ScreenResult_Cascaded": each pixel of the view's depth taken into light space
 //     and compared with the atlas; green 1 where the sun reaches it, 0 in shadow (red stays 32 / 255, as a
 //     mask cleared with shadows off).
-//   MX_SSAO, MX_SSAO_BLUR: occlusion from depth and normals with the noise texture, and its separable blur.
+//   MX_SSAO, MX_SSAO_BLUR: occlusion from the depth turned by the noise texture, and its separable,
+//     depth-aware blur (both drawn at whatever size the pipeline gives their targets).
 //   MX_DOF (MX_DOF_PASSTHROUGH): blur by depth outside the focus range, or the image as it is.
 //   MX_AA (MX_AA_TONEMAP_ONLY): a luminance-edge blend, then the colour matrix; or the matrix alone.
 //   MX_SKY: the sky cube at the far plane, sampled along the direction from its centre.
@@ -108,7 +109,8 @@ SamplerState ShadowTexture_s : register(s1);
 
 float4 ps_main(VS_OUT input) : SV_Target
 {
-    const float depth = DepthTexture.Sample(DepthTexture_s, input.uv);
+    // The mask is the view depth's size: its texels are read as they are.
+    const float depth = DepthTexture.Load(int3(input.position.xy, 0));
     if (depth >= 1.0)
         return float4(32.0 / 255.0, 1.0, 1.0, 1.0);
     const float3 view = PostViewPosition(input.uv, depth, 4);
@@ -144,30 +146,40 @@ SamplerState NormalTexture_s : register(s1);
 Texture2D NoiseTexture : register(t2);
 SamplerState NoiseTexture_s : register(s2);
 
-// c0-c3 inverse projection, c4-c7 view, c8-c11 projection, c12 (power, radius, 1 / distance, intensity),
-// c13 (bias, scale).
+// c8.x the projection's x scale, c12 (power, radius, falloff depth, intensity), c13 (bias). Drawn at any
+// size over the full-size depth: two pairs of opposite taps on a cross turned by the noise, each a plain
+// texel load. A pair whose taps are together nearer than the point lies in a hollow: the point is occluded.
+// A plane never is (its view depth curves away from the camera), nor is a point beside a silhouette far in
+// front of it (the falloff).
 float4 ps_main(VS_OUT input) : SV_Target
 {
-    const float depth = DepthTexture.Sample(DepthTexture_s, input.uv);
-    if (depth >= 1.0)
-        return float4(1.0, 1.0, 1.0, 1.0);
-    const float3 p = PostViewPosition(input.uv, depth, 0);
     float width, height;
     DepthTexture.GetDimensions(width, height);
-    const float3 random = NoiseTexture.Sample(NoiseTexture_s, input.uv * float2(width, height) / 4.0).xyz;
-    const float radius = g_avCustom[12].y;
+    const float2 size = float2(width, height);
+    const int2 pixel = int2(input.uv * size);
+    const float depth = DepthTexture.Load(int3(pixel, 0));
+    if (depth >= 1.0)
+        return float4(1.0, 1.0, 1.0, 1.0);
+    const float z = PostViewDepth(depth);
+    // The noise turns the cross per target pixel, repeating every four.
+    float2 turn = NoiseTexture.Load(int3(int2(input.position.xy) & 3, 0)).xy;
+    turn *= rsqrt(max(dot(turn, turn), 1e-4));
+    // The radius in the world, as pixels at this depth.
+    const float2 reach = turn * (g_avCustom[12].y * g_avCustom[8].x * 0.5 * width / max(z, 1.0));
+    const int2 across = int2(reach);
+    const int2 along = int2(-reach.y, reach.x);
+    const int2 limit = int2(size) - 1;
     float occlusion = 0.0;
-    [unroll] for (int i = 0; i < 4; ++i)
+    [unroll] for (int i = 0; i < 2; ++i)
     {
-        const float angle = 1.5707963 * i + random.x * 3.14159;
-        const float2 offset = float2(cos(angle), sin(angle)) * radius / max(p.z, 1.0) * g_avCustom[13].y;
-        const float2 uv = input.uv + offset * float2(1.0 / width, 1.0 / height) * 16.0;
-        const float3 q = PostViewPosition(uv, DepthTexture.Sample(DepthTexture_s, uv), 0);
-        const float3 d = q - p;
-        const float distance = length(d);
-        occlusion += saturate(-d.z - g_avCustom[13].x) * saturate(1.0 - distance * g_avCustom[12].z);
+        const int2 offset = i == 0 ? across : along;
+        const float a = PostViewDepth(DepthTexture.Load(int3(clamp(pixel + offset, int2(0, 0), limit), 0)));
+        const float b = PostViewDepth(DepthTexture.Load(int3(clamp(pixel - offset, int2(0, 0), limit), 0)));
+        const float hollow = 2.0 * z - a - b;
+        occlusion += saturate((hollow - g_avCustom[13].x) / g_avCustom[12].y) *
+                     step(hollow, g_avCustom[12].z);
     }
-    const float ao = pow(saturate(1.0 - occlusion * 0.25 * g_avCustom[12].w), g_avCustom[12].x);
+    const float ao = pow(saturate(1.0 - occlusion * 0.5 * g_avCustom[12].w), g_avCustom[12].x);
     return float4(ao, ao, ao, 1.0);
 }
 
@@ -178,22 +190,22 @@ SamplerState DepthTexture_s : register(s0);
 Texture2D BaseTexture : register(t1);
 SamplerState BaseTexture_s : register(s1);
 
-// c0: the step between taps, across or down.
+// c0: the step between taps, across or down. Three taps, the outer two filtered between two texels each,
+// so one direction spans five; taps across a depth edge do not bleed into it.
 float4 ps_main(VS_OUT input) : SV_Target
 {
-    const float centre = PostViewDepth(DepthTexture.Sample(DepthTexture_s, input.uv));
-    float4 sum = float4(0.0, 0.0, 0.0, 0.0);
-    float weight = 0.0;
-    [unroll] for (int i = -2; i <= 2; ++i)
+    const float centre = PostViewDepth(DepthTexture.SampleLevel(DepthTexture_s, input.uv, 0.0));
+    float4 sum = BaseTexture.SampleLevel(BaseTexture_s, input.uv, 0.0) * 2.0;
+    float weight = 2.0;
+    [unroll] for (int i = -1; i <= 1; i += 2)
     {
         const float2 uv = input.uv + g_avCustom[0].xy * i;
-        const float z = PostViewDepth(DepthTexture.Sample(DepthTexture_s, uv));
-        // Taps across a depth edge do not bleed into it.
-        const float w = (3.0 - abs(i)) * saturate(1.0 - abs(z - centre) / 50.0);
-        sum += BaseTexture.Sample(BaseTexture_s, uv) * w;
+        const float z = PostViewDepth(DepthTexture.SampleLevel(DepthTexture_s, uv, 0.0));
+        const float w = saturate(1.0 - abs(z - centre) / 50.0);
+        sum += BaseTexture.SampleLevel(BaseTexture_s, uv, 0.0) * w;
         weight += w;
     }
-    return weight > 0.0 ? sum / weight : BaseTexture.Sample(BaseTexture_s, input.uv);
+    return sum / weight;
 }
 
 #elif defined(MX_DOF)
@@ -206,7 +218,7 @@ SamplerState HiTexture_s : register(s1);
 // c0 (focus start, focus end), c1 (1 / w, 1 / h, 4 / w, 4 / h).
 float4 ps_main(VS_OUT input) : SV_Target
 {
-    const float4 sharp = HiTexture.Sample(HiTexture_s, input.uv);
+    const float4 sharp = HiTexture.Load(int3(input.position.xy, 0));
 #if defined(MX_DOF_PASSTHROUGH)
     return sharp;
 #else
@@ -242,15 +254,19 @@ float Luma(float3 c)
 
 float4 ps_main(VS_OUT input) : SV_Target
 {
-    const float3 centre = g_tImage.Sample(g_sImage, input.uv).rgb;
+    // The image is the target's size: its texels are read as they are, the neighbours clamped to it.
+    const int2 pixel = int2(input.position.xy);
+    const float3 centre = g_tImage.Load(int3(pixel, 0)).rgb;
 #if defined(MX_AA_TONEMAP_ONLY)
     return float4(Grade(centre), 1.0);
 #else
-    const float2 texel = g_avCustom[4].xy;
-    const float3 n = g_tImage.Sample(g_sImage, input.uv + float2(0.0, -texel.y)).rgb;
-    const float3 s = g_tImage.Sample(g_sImage, input.uv + float2(0.0, texel.y)).rgb;
-    const float3 w = g_tImage.Sample(g_sImage, input.uv + float2(-texel.x, 0.0)).rgb;
-    const float3 e = g_tImage.Sample(g_sImage, input.uv + float2(texel.x, 0.0)).rgb;
+    float width, height;
+    g_tImage.GetDimensions(width, height);
+    const int2 last = int2(width, height) - 1;
+    const float3 n = g_tImage.Load(int3(pixel.x, max(pixel.y - 1, 0), 0)).rgb;
+    const float3 s = g_tImage.Load(int3(pixel.x, min(pixel.y + 1, last.y), 0)).rgb;
+    const float3 w = g_tImage.Load(int3(max(pixel.x - 1, 0), pixel.y, 0)).rgb;
+    const float3 e = g_tImage.Load(int3(min(pixel.x + 1, last.x), pixel.y, 0)).rgb;
     const float lc = Luma(centre);
     const float lo = min(lc, min(min(Luma(n), Luma(s)), min(Luma(w), Luma(e))));
     const float hi = max(lc, max(max(Luma(n), Luma(s)), max(Luma(w), Luma(e))));

@@ -38,19 +38,16 @@ constexpr uint32_t kGHSettingsDefaultHeight = 720;
 constexpr uint32_t kGHSettingsDefaultRefresh = 60;
 constexpr uint32_t kGHSettingsWindowed = 1;
 
-// The order of the set's first default config (all bits set without one); that config becomes the active
-// one when the set has none yet.
+// The order of the set's default config (all bits set without one); that config becomes the active one
+// when the set has none yet.
 uint32_t GHSetDefaultOrder(MXProjectData_Core_RenderConfigSet& set)
 {
-    for (MXProjectData_Core_RenderConfig* config : set.m_apConfigs)
-    {
-        if (!config || !config->m_bIsDefault)
-            continue;
-        if (!set.m_pActiveConfig)
-            set.m_pActiveConfig = config;
-        return config->m_ulOrder;
-    }
-    return 0xFFFFFFFFu;
+    MXProjectData_Core_RenderConfig* config = set.FindDefaultConfig();
+    if (!config)
+        return 0xFFFFFFFFu;
+    if (!set.m_pActiveConfig)
+        set.m_pActiveConfig = config;
+    return config->m_ulOrder;
 }
 // The settings' own deep copy of a configuration; null for none.
 MXProjectData_Core_Raw_InputTranslator*

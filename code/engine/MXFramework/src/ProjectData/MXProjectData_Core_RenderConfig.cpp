@@ -3,6 +3,8 @@
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
 
+#include <atomic>
+
 MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_RenderConfig_Action, declaration)
 {
     MX_MEMBER(declaration, m_strName).With<MXAttribute_DisplayNameFromMember>("%s");
@@ -65,15 +67,40 @@ void MXProjectData_Core_RenderConfigSet::SelectConfigByOrder(uint32_t order)
 uint32_t MXProjectData_Core_RenderConfigSet::GetDefaultConfigOrder()
 {
     if (!m_pActiveConfig)
+        m_pActiveConfig = FindDefaultConfig();
+    return m_pActiveConfig ? m_pActiveConfig->m_ulOrder : 0;
+}
+
+namespace
+{
+std::atomic<bool> g_bSoftwareRasteriser{false};
+}
+
+void MXProjectData_Core_RenderConfigSet::SetSoftwareRasteriser(bool bSoftware)
+{
+    g_bSoftwareRasteriser.store(bSoftware);
+}
+
+bool MXProjectData_Core_RenderConfigSet::IsSoftwareRasteriser()
+{
+    return g_bSoftwareRasteriser.load();
+}
+
+MXProjectData_Core_RenderConfig* MXProjectData_Core_RenderConfigSet::FindDefaultConfig() const
+{
+    if (IsSoftwareRasteriser())
     {
         for (MXProjectData_Core_RenderConfig* config : m_apConfigs)
         {
-            if (config && config->m_bIsDefault)
-            {
-                m_pActiveConfig = config;
-                break;
-            }
+            if (!config)
+                continue;
+            for (const MXProjectData_Core_RenderConfig_Action* action : config->m_apActions)
+                if (action && action->m_strName == "softwareDefault" && action->m_bValue)
+                    return config;
         }
     }
-    return m_pActiveConfig ? m_pActiveConfig->m_ulOrder : 0;
+    for (MXProjectData_Core_RenderConfig* config : m_apConfigs)
+        if (config && config->m_bIsDefault)
+            return config;
+    return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "Foundation/MXDebugDrawInterface.h"
 #include "Foundation/MXError.h"
+#include "RenderGL/MXGLDevice.h"
 
 #include <epoxy/gl.h>
 
@@ -41,7 +42,12 @@ void Push(std::vector<float>& samples, float value, float& average)
 }
 } // namespace
 
-MXProfiler_GPU_GL::MXProfiler_GPU_GL() = default;
+MXProfiler_GPU_GL::MXProfiler_GPU_GL()
+    : MXProfiler_GPU_GL(MXGLDevice::GetInstance() && MXGLDevice::GetInstance()->IsSoftwareRasteriser())
+{
+}
+
+MXProfiler_GPU_GL::MXProfiler_GPU_GL(bool bWaitPerPass) : m_bWaitPerPass(bWaitPerPass) {}
 
 MXProfiler_GPU_GL::~MXProfiler_GPU_GL()
 {
@@ -49,14 +55,22 @@ MXProfiler_GPU_GL::~MXProfiler_GPU_GL()
     {
         for (tMarker& marker : frame.m_aMarkers)
         {
-            glDeleteQueries(1, &marker.m_uBeginQuery);
-            glDeleteQueries(1, &marker.m_uEndQuery);
+            if (marker.m_uBeginQuery)
+                glDeleteQueries(1, &marker.m_uBeginQuery);
+            if (marker.m_uEndQuery)
+                glDeleteQueries(1, &marker.m_uEndQuery);
         }
     }
 }
 
 void MXProfiler_GPU_GL::Collect(tFrame& frame)
 {
+    if (m_bWaitPerPass)
+    {
+        for (uint32_t i = 0; i < frame.m_ulUsed; ++i)
+            Record(frame.m_aMarkers[i], static_cast<float>(frame.m_aMarkers[i].m_dWaitedSeconds * 1000.0));
+        return;
+    }
     // No disjoint query in GL: a frame is ready when its last timestamp is.
     const tMarker& last = frame.m_aMarkers[frame.m_ulUsed - 1];
     GLint available = 0;
@@ -81,15 +95,19 @@ void MXProfiler_GPU_GL::Collect(tFrame& frame)
         glGetQueryObjectui64v(marker.m_uEndQuery, GL_QUERY_RESULT, &end);
         if (glGetError() != GL_NO_ERROR)
             MXWarningOn("Renderer_GL", "Failed to get end timestamp for %s", marker.m_strName.c_str());
-        const float gpuMs = static_cast<float>(static_cast<double>(static_cast<int64_t>(end - begin)) /
-                                               (kTimestampFrequency / 1000.0));
-        const float cpuMs = static_cast<float>(marker.m_dCPUSeconds * 1000.0);
-        tStatistics& statistics = m_Statistics[marker.m_strName];
-        Push(statistics.m_afGPUSamples, gpuMs, statistics.m_fAverageGPUms);
-        Push(statistics.m_afCPUSamples, cpuMs, statistics.m_fAverageCPUms);
-        ++statistics.m_ulSamples;
-        statistics.m_ulLastFrame = m_ulFrameCounter;
+        Record(marker, static_cast<float>(static_cast<double>(static_cast<int64_t>(end - begin)) /
+                                          (kTimestampFrequency / 1000.0)));
     }
+}
+
+void MXProfiler_GPU_GL::Record(const tMarker& marker, float fGPUms)
+{
+    tStatistics& statistics = m_Statistics[marker.m_strName];
+    Push(statistics.m_afGPUSamples, fGPUms, statistics.m_fAverageGPUms);
+    Push(statistics.m_afCPUSamples, static_cast<float>(marker.m_dCPUSeconds * 1000.0),
+         statistics.m_fAverageCPUms);
+    ++statistics.m_ulSamples;
+    statistics.m_ulLastFrame = m_ulFrameCounter;
 }
 
 void MXProfiler_GPU_GL::BeginFrame()
@@ -107,13 +125,20 @@ void MXProfiler_GPU_GL::BeginPass(const char* name)
     if (frame.m_ulUsed == frame.m_aMarkers.size())
     {
         tMarker marker;
-        glGenQueries(1, &marker.m_uBeginQuery);
-        glGenQueries(1, &marker.m_uEndQuery);
+        if (!m_bWaitPerPass)
+        {
+            glGenQueries(1, &marker.m_uBeginQuery);
+            glGenQueries(1, &marker.m_uEndQuery);
+        }
         frame.m_aMarkers.push_back(marker);
     }
     const uint32_t index = frame.m_ulUsed++;
     tMarker& marker = frame.m_aMarkers[index];
-    glQueryCounter(marker.m_uBeginQuery, GL_TIMESTAMP);
+    // Earlier work must not be counted to this pass.
+    if (m_bWaitPerPass)
+        glFinish();
+    else
+        glQueryCounter(marker.m_uBeginQuery, GL_TIMESTAMP);
     marker.m_uqCPUStartNs = NowNs();
     marker.m_dCPUSeconds = 0.0;
     marker.m_strName = name ? name : "";
@@ -127,7 +152,13 @@ void MXProfiler_GPU_GL::EndPass(const char* name)
         MXFatalOn("Renderer_GL", "GPU Profiling markers don't match");
     tMarker& marker = frame.m_aMarkers[m_aulStack.back()];
     marker.m_dCPUSeconds = static_cast<double>(NowNs() - marker.m_uqCPUStartNs) * 1e-9;
-    glQueryCounter(marker.m_uEndQuery, GL_TIMESTAMP);
+    if (m_bWaitPerPass)
+    {
+        glFinish();
+        marker.m_dWaitedSeconds = static_cast<double>(NowNs() - marker.m_uqCPUStartNs) * 1e-9;
+    }
+    else
+        glQueryCounter(marker.m_uEndQuery, GL_TIMESTAMP);
     m_aulStack.pop_back();
 }
 

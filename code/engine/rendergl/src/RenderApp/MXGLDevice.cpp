@@ -213,9 +213,8 @@ std::unique_ptr<MXGLDevice> MXGLDevice::Create(bool allowSDL, std::string& error
     device->m_strRenderer = renderer ? reinterpret_cast<const char*>(renderer) : "";
     GLfloat maxAnisotropy = 1.0f;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY, &maxAnisotropy);
-    device->m_ulMaxSamplerAnisotropy = device->m_strRenderer.find("llvmpipe") != std::string::npos
-                                           ? 1u
-                                           : static_cast<uint32_t>(std::max(1.0f, maxAnisotropy));
+    device->m_ulMaxSamplerAnisotropy =
+        device->IsSoftwareRasteriser() ? 1u : static_cast<uint32_t>(std::max(1.0f, maxAnisotropy));
     error.clear();
     g_pDevice.store(device.get());
     return device;

@@ -2,7 +2,9 @@
 
 #include "Foundation/MXError.h"
 #include "Foundation/MXSharedMemoryPtr.h"
+#include "ProjectData/MXProjectData_Core_RenderConfig.h"
 #include "RenderGL/MXGLDevice.h"
+#include "RenderGL/MXProfiler_GPU_GL.h"
 #include "RenderGL/MXRenderApp.h"
 #include "RenderGL/MXRenderInterfaceSeam_GL.h"
 #include "RenderGL/MXRenderInterface_GL.h"
@@ -13,6 +15,7 @@
 #include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "Rendering/MXProjectData_Core_Shader.h"
+#include "Rendering/MXRenderDebugManager.h"
 #include "ResourceSystem/MXResourceSystem.h"
 #include "ResourceSystem/MXResourceSystemTypes.h"
 
@@ -74,6 +77,10 @@ MXRenderer_GL::~MXRenderer_GL()
     MXFatalErrorInDestructorScope scope;
     for (SDL_Cursor* cursor : m_apOwnedCursors)
         SDL_FreeCursor(cursor);
+    // Its queries go while the device is still there.
+    if (auto* renderInterface = dynamic_cast<MXRenderInterface_GL*>(GetRenderInterface()))
+        renderInterface->SetGPUProfiler(nullptr);
+    m_pProfiler.reset();
     m_pApp.reset();
 }
 
@@ -144,7 +151,17 @@ void MXRenderer_GL::Initialize(bool pumpMessages)
     m_pApp = std::make_unique<MXRenderApp>(desc, pumpMessages, m_bAllowWindowSystem);
     // Its interface presents and pumps through this plug-in, also where no resource system binds it.
     if (auto* renderInterface = dynamic_cast<MXRenderInterface_GL*>(m_pApp->GetRenderInterface()))
+    {
         renderInterface->SetInterfaceProvider(this);
+        if (MXRenderDebugManager::OverlayRequested())
+        {
+            m_pProfiler = std::make_unique<MXProfiler_GPU_GL>();
+            renderInterface->SetGPUProfiler(m_pProfiler.get());
+        }
+    }
+    // Render settings default to what keeps the frame playable on the device drawing it.
+    MXGLDevice* device = m_pApp->GetDevice();
+    MXProjectData_Core_RenderConfigSet::SetSoftwareRasteriser(device && device->IsSoftwareRasteriser());
     GetWhiteTexture();
     GetBlackTexture();
     GetNeutralNormalMap();

@@ -3,6 +3,7 @@
 
 #include "Foundation/MXError.h"
 #include "RenderGL/MXGLDevice.h"
+#include "RenderGL/MXProfiler_GPU_GL.h"
 #include "RenderGL/MXTextureFormat_GL.h"
 #include "Rendering/MXConstantBuffer.h"
 #include "Rendering/MXRenderInterfaceProvider.h"
@@ -326,6 +327,30 @@ void MXRenderInterface_GL::EndFrame()
     EndGPUProfilerFrame();
 }
 
+void MXRenderInterface_GL::BeginGPUProfilerFrame()
+{
+    if (m_pProfiler)
+        m_pProfiler->BeginFrame();
+}
+
+void MXRenderInterface_GL::EndGPUProfilerFrame()
+{
+    if (m_pProfiler)
+        m_pProfiler->EndFrame();
+}
+
+void MXRenderInterface_GL::BeginGPUMarker(const char* szName)
+{
+    if (m_pProfiler)
+        m_pProfiler->BeginPass(szName);
+}
+
+void MXRenderInterface_GL::EndGPUMarker(const char* szName)
+{
+    if (m_pProfiler)
+        m_pProfiler->EndPass(szName);
+}
+
 MXRenderInterfaceProvider* MXRenderInterface_GL::GetInterfaceProvider()
 {
     if (m_pProvider)
@@ -341,6 +366,8 @@ void MXRenderInterface_GL::Present(MXRenderWindow* pWindow)
         return;
     if (auto* presenter = dynamic_cast<MXRenderWindowPresenter*>(GetInterfaceProvider()))
         presenter->Present(pWindow);
+    if (m_pProfiler)
+        m_pProfiler->Report();
 }
 
 void MXRenderInterface_GL::PumpWindowMessages(MXRenderWindow* pWindow)

@@ -533,13 +533,8 @@ void MXRendererProcess::Update()
 
     for (MXRenderPipelineImpl* pipeline : m_apPipelines)
         pipeline->PrepareFrame();
-    // KELVARAN_DEBUG_DRAW=1: the statistics graphs and a status log every frame.
-    static const bool s_bDebugOverlay = []
-    {
-        const char* overlay = std::getenv("KELVARAN_DEBUG_DRAW");
-        return overlay && std::strcmp(overlay, "1") == 0;
-    }();
-    if (s_bDebugOverlay)
+    // The statistics graphs and a status log every frame.
+    if (MXRenderDebugManager::OverlayRequested())
     {
         static uint64_t s_uqOverlayFrame = 0;
         m_pDebugManager->DrawStatistics();

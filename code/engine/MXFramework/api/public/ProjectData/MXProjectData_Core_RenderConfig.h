@@ -55,9 +55,16 @@ class MXProjectData_Core_RenderConfigSet : public MXXRefObject<MXProjectData_Cor
     void SelectConfig(int32_t value);
     // The same walk for an order the options and the pipelines pass around.
     void SelectConfigByOrder(uint32_t order);
-    // The active config's order; with none active the first config flagged default becomes active first.
-    // 0, with nothing made active, when no config is flagged.
+    // The active config's order; with none active the default config (below) becomes active first. 0, with
+    // nothing made active, when there is none.
     uint32_t GetDefaultConfigOrder();
+    // The config a new player starts with: the first flagged default; but on a software rasteriser the
+    // first config whose action "softwareDefault" is set, where the set has one (the level that keeps
+    // the frame playable there). Null when no config is flagged.
+    MXProjectData_Core_RenderConfig* FindDefaultConfig() const;
+    // Told by the renderer once its device is known; false until then.
+    static void SetSoftwareRasteriser(bool bSoftware);
+    static bool IsSoftwareRasteriser();
     MXProjectData_Core_RenderConfig* GetActiveConfig() const { return m_pActiveConfig; }
 
     std::string m_strName;

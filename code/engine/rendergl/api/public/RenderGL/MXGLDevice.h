@@ -43,6 +43,8 @@ public:
     // GL major * 10 + minor, e.g. 45.
     uint32_t GetVersion() const { return m_ulVersion; }
     const std::string& GetRendererName() const { return m_strRenderer; }
+    // Mesa's software rasteriser: the "GPU" is this machine's cores, and it draws only when flushed.
+    bool IsSoftwareRasteriser() const { return m_strRenderer.find("llvmpipe") != std::string::npos; }
     // The highest anisotropy samplers are made with: the driver's limit, but 1 on Mesa's software
     // rasteriser, whose anisotropic filter walks a lookup's whole footprint on its level without a bound (a
     // steep or thin face then costs seconds per draw and stalls the frame). Settable for tests.

@@ -2,6 +2,10 @@
 // drawn as a table of debug text. The render interface forwards its frame and marker hooks to an attached
 // profiler. Results of a frame are read when the ring of frame records comes back to it, so the table lags
 // the GPU by the ring's size. All calls come from the rendering thread with the device context current.
+//
+// A software rasteriser draws a frame's passes only when it is flushed, tile by tile and all passes of a
+// tile together, so its timestamps cannot tell the passes apart. There the profiler waits for the device
+// at each marker and takes the wall time from the marker's begin to its work being done.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +30,9 @@ public:
         std::vector<float> m_afCPUSamples;
     };
 
+    // `bWaitPerPass` chooses the waiting form; by default it is chosen for the current device.
     MXProfiler_GPU_GL();
+    explicit MXProfiler_GPU_GL(bool bWaitPerPass);
     ~MXProfiler_GPU_GL();
     MXProfiler_GPU_GL(const MXProfiler_GPU_GL&) = delete;
     MXProfiler_GPU_GL& operator=(const MXProfiler_GPU_GL&) = delete;
@@ -44,6 +50,7 @@ public:
     const tStatistics* FindStatistics(const char* name) const;
     size_t GetStatisticsCount() const { return m_Statistics.size(); }
     uint32_t GetFrameCounter() const { return m_ulFrameCounter; }
+    bool WaitsPerPass() const { return m_bWaitPerPass; }
 
 private:
     struct tMarker
@@ -52,6 +59,7 @@ private:
         uint32_t m_uEndQuery = 0;
         uint64_t m_uqCPUStartNs = 0;
         double m_dCPUSeconds = 0.0;
+        double m_dWaitedSeconds = 0.0; // begin to done, when waiting per pass
         std::string m_strName;
     };
     struct tFrame
@@ -61,7 +69,9 @@ private:
         std::vector<tMarker> m_aMarkers;
     };
     void Collect(tFrame& frame);
+    void Record(const tMarker& marker, float fGPUms);
 
+    bool m_bWaitPerPass = false;
     tFrame m_aRing[kRingSize];
     std::vector<uint32_t> m_aulStack; // indices into the current frame's markers, innermost last
     uint32_t m_ulFrameCounter = 0;

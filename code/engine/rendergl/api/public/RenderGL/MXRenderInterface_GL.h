@@ -23,6 +23,8 @@
 #include <unordered_map>
 #include <vector>
 
+class MXProfiler_GPU_GL;
+
 class MXRenderInterface_GL final : public MXRenderInterface
 {
 public:
@@ -100,10 +102,11 @@ public:
     void DrawPrimitive(int32_t iType, uint32_t ulStartVertex, uint32_t ulPrimitiveCount) override;
     void BeginFrame() override;
     void EndFrame() override;
-    void BeginGPUProfilerFrame() override {}
-    void EndGPUProfilerFrame() override {}
-    void BeginGPUMarker(const char* /*szName*/) override {}
-    void EndGPUMarker(const char* /*szName*/) override {}
+    // Forwarded to the attached profiler; nothing without one.
+    void BeginGPUProfilerFrame() override;
+    void EndGPUProfilerFrame() override;
+    void BeginGPUMarker(const char* szName) override;
+    void EndGPUMarker(const char* szName) override;
     void SetSamplers(uint32_t ulSlot, MXStateGroupSampler* pSampler, uint32_t ulStage) override;
     void SetBlendState(MXStateGroupBlend* pState) override;
     void SetDepthStencilState(MXStateGroupDepthStencil* pState) override;
@@ -131,6 +134,11 @@ public:
     // reaches the GPU. Other buffers are fatal.
     void SetGlobalBufferRegisters(int32_t iBuffer, uint32_t ulFirstRegister, const void* pData,
                                   uint32_t ulRegisterCount);
+
+    // The profiler the frame and marker hooks feed, and whose table a present draws; null detaches. The
+    // caller keeps it alive while attached and calls from the thread that renders.
+    void SetGPUProfiler(MXProfiler_GPU_GL* pProfiler) { m_pProfiler = pProfiler; }
+    MXProfiler_GPU_GL* GetGPUProfiler() const { return m_pProfiler; }
 
     // Set by the renderer plug-in that owns this interface.
     void SetInterfaceProvider(MXRenderInterfaceProvider* pProvider) { m_pProvider = pProvider; }
@@ -199,6 +207,7 @@ private:
 
     bool m_bPumpMessages;
     MXRenderInterfaceProvider* m_pProvider = nullptr;
+    MXProfiler_GPU_GL* m_pProfiler = nullptr;
     tStats m_Stats;
 
     // Current state groups: only the hash decides whether a bind reaches the device.

@@ -21,6 +21,7 @@
 
 struct SDL_Window;
 struct SDL_Cursor;
+class MXProfiler_GPU_GL;
 class MXRenderApp;
 class MXRenderBuffer;
 
@@ -138,5 +139,7 @@ private:
     std::unordered_map<std::string, SDL_Cursor*> m_CursorCache;
     std::vector<SDL_Cursor*> m_apOwnedCursors;
     std::unique_ptr<MXRenderApp> m_pApp;
+    // Attached to the render interface with the debug overlay: the passes' timing table.
+    std::unique_ptr<MXProfiler_GPU_GL> m_pProfiler;
     std::string m_strDataRoot;
 };

@@ -245,6 +245,8 @@ public:
     // frame, so the program's random sequence is left alone.
     void DrawStatistics() override;
     void ClearLogText() override;
+    // KELVARAN_DEBUG_DRAW=1: the program draws its debug overlay (statistics, status log, per-pass timing).
+    static bool OverlayRequested();
 
     int32_t GetCurrentTag() const { return m_iCurrentTag; }
     // Memory area pushed around operations that allocate; -1 pushes none.
