@@ -6,6 +6,7 @@
 #include "Interface/MXInterfaceProcess.h"
 #include "Movie/MXMovie.h"
 #include "ScratchFolder.h"
+#include "ScriptedInputState.h"
 #include "TestLog.h"
 #include "interfacecode/GHInterfaceCodes.h"
 #include "projectdata/GHProjectData_Interface.h"
@@ -70,38 +71,6 @@ public:
     }
     void ReceiveCallback(const char*, const char*) override {}
     std::vector<std::string> m_aCalls;
-};
-
-// Input with the keys and pad buttons a test sets.
-class ScreenInputState final : public MXInputState
-{
-public:
-    std::map<int32_t, uint32_t> m_Buttons, m_Keys;
-    void Reset() override {}
-    uint32_t GetButtonState(const MXPlatform_Controller*, eInputButton button) const override
-    {
-        auto it = m_Buttons.find(button);
-        return it == m_Buttons.end() ? 3u : it->second;
-    }
-    float GetAnalogValue(const MXPlatform_Controller*, eInputAnalogControl) const override { return 0.0f; }
-    float GetDeltaTime() const override { return 0.0f; }
-    uint32_t GetTimeStamp() const override { return 0; }
-    void SetFrameInfo(float, uint32_t) override {}
-    void AdvanceFrame() override {}
-    void SetButton(const MXPlatform_Controller*, eInputButton, bool) override {}
-    void SetAnalogValue(const MXPlatform_Controller*, eInputAnalogControl, float, bool) override {}
-    bool HasInput(const MXPlatform_Controller*) const override { return true; }
-    void SetKey(const MXPlatform_Controller*, tInputKey, bool) override {}
-    uint32_t GetKeyState(const MXPlatform_Controller*, tInputKey key) const override
-    {
-        auto it = m_Keys.find(key);
-        return it == m_Keys.end() ? 3u : it->second;
-    }
-    uint32_t GetKeyStateAnyController(tInputKey) const override { return 3; }
-    bool GetMousePosition(float*, const MXInputWindow*, bool) const override { return false; }
-    void RegisterController(MXPlatform_Controller*) override {}
-    void UnregisterController(const MXPlatform_Controller*) override {}
-    void GetControllers(std::vector<MXRefPtr<MXPlatform_Controller>>&) const override {}
 };
 
 int32_t g_iDeviceKind = 0;
@@ -349,7 +318,7 @@ TEST_F(ScreenTest, AMessageBoxMadeByNameSwallowsInputUntilCreatedAndRecordsTheBu
     EXPECT_FALSE(Visible(movie, "box.icon.waiting"));
 
     // Space before the movie has reported itself: consumed, nothing pressed.
-    ScreenInputState input;
+    tScriptedInputState input;
     input.m_Keys[INPUTKEY_SPACE] = 0;
     EXPECT_TRUE(box->HandleInput(&input));
     EXPECT_FALSE(box->m_bCreated);
@@ -405,7 +374,7 @@ TEST_F(ScreenTest, TheMessageBoxIconTableAndABoxWithoutAMovie)
     EXPECT_EQ(broken.GetInterface(), nullptr);
     broken.SetMessageBox("str_Loading", ICON_WAITING, false, false, "", "");
     EXPECT_TRUE(log.Contains("no interface added to the Messagebox"));
-    ScreenInputState input;
+    tScriptedInputState input;
     EXPECT_FALSE(broken.HandleInput(&input));
 }
 
@@ -460,7 +429,7 @@ TEST_F(ScreenTest, TheLoadingScreenButtonAnswersThePadAndADisabledOneNothing)
         static_cast<MXMovieInstance*>(screen.GetInterface())->SetInputDelta(0.05f);
         screen.ShowButton("str_Cancel", enabled);
         g_iDeviceKind = 2;
-        ScreenInputState input;
+        tScriptedInputState input;
         input.m_Buttons[BUTTON_A] = 0;
         screen.HandleInput(&input);
         EXPECT_EQ(screen.m_iCancelRequested, enabled ? 1 : 0) << enabled;
@@ -475,6 +444,6 @@ TEST_F(ScreenTest, TheLoadingScreenButtonAnswersThePadAndADisabledOneNothing)
     bare.ShowButton("str_Cancel", true);
     EXPECT_TRUE(bare.m_bButtonShown);
     EXPECT_TRUE(log.Contains("no interface added to the loadingscreen"));
-    ScreenInputState input;
+    tScriptedInputState input;
     EXPECT_FALSE(bare.HandleInput(&input));
 }

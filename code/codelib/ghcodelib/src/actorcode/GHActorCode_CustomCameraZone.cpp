@@ -15,11 +15,8 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorCode_CustomCameraZone, declaration)
 {
     using T = GHActorCode_CustomCameraZone;
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    declaration
-        .Pointer(&T::m_pTriggerComponent, "m_pTriggerComponent", GHTypeByName("MXActorComponent_Trigger"))
-        .With<MXAttribute_HideInPropertyGrid>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>();
+    GHDeclareActorLink(declaration, &T::m_pTriggerComponent, "m_pTriggerComponent",
+                       "MXActorComponent_Trigger");
     MX_MEMBER(declaration, m_vCameraPosition);
     MX_MEMBER(declaration, m_bCameraEnabled);
 }

@@ -89,15 +89,9 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_FollowCamera, declaration)
     using T = GHActorComponent_FollowCamera;
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
     declaration.TypeAttribute<MXAttribute_Icon>("icon_followcamera");
-    declaration
-        .Pointer(&T::m_pPositionComponent, "m_pPositionComponent", GHTypeByName("MXActorComponent_Object3D"))
-        .With<MXAttribute_HideInPropertyGrid>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>();
-    declaration.Pointer(&T::m_pMotionComponent, "m_pMotionComponent", GHTypeByName("MXActorComponent_Motion"))
-        .With<MXAttribute_HideInPropertyGrid>()
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>();
+    GHDeclareActorLink(declaration, &T::m_pPositionComponent, "m_pPositionComponent",
+                       "MXActorComponent_Object3D");
+    GHDeclareActorLink(declaration, &T::m_pMotionComponent, "m_pMotionComponent", "MXActorComponent_Motion");
     GHDeclareActorLink(declaration, &T::m_pHero, "m_pHero", "GHActorCode_Hero");
     MX_MEMBER(declaration, m_fFarPlaneDist);
     MX_MEMBER(declaration, m_fCameraDistance);

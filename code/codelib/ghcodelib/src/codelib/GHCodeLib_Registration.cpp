@@ -557,6 +557,9 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     GHActorCode_BonusPickup::GetStaticType();
     // The hero prefab carries the perks component.
     GHActorComponent_Perks::GetStaticType();
+    // Levels place camera zones; the mission camera is a prefab.
+    GHActorCode_CustomCameraZone::GetStaticType();
+    GHActorComponent_FollowCamera::GetStaticType();
     // A peer names its hero class by reference, so the class is a network type.
     GHProjectData_HeroClass::GetReflectedDataType();
     GHProjectData_FontMapping::GetReflectedDataType();

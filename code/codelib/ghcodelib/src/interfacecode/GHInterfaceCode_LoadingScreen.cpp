@@ -28,24 +28,20 @@ bool GHInterfaceCode_LoadingScreen::HasMovie(const char* method)
     return false;
 }
 
+void GHInterfaceCode_LoadingScreen::SendValue(const char* method, const MXInterfaceValue& value)
+{
+    if (HasMovie(method))
+        InvokeOnRoot(method, &value, 1);
+}
+
 void GHInterfaceCode_LoadingScreen::SetText(const char* text)
 {
-    if (!HasMovie("setText"))
-        return;
-    MXInterfaceValue value;
-    value.m_ulKind = MXInterfaceValue::KIND_STRING;
-    value.m_strValue = text ? text : "";
-    InvokeOnRoot("setText", &value, 1);
+    SendValue("setText", StringValue(text));
 }
 
 void GHInterfaceCode_LoadingScreen::SetProgress(uint32_t percent)
 {
-    if (!HasMovie("setProgress"))
-        return;
-    MXInterfaceValue value;
-    value.m_ulKind = MXInterfaceValue::KIND_UINT;
-    value.m_ulValue = percent;
-    InvokeOnRoot("setProgress", &value, 1);
+    SendValue("setProgress", UnsignedValue(percent));
 }
 
 void GHInterfaceCode_LoadingScreen::ShowButton(const char* label, bool enabled)
@@ -55,44 +51,23 @@ void GHInterfaceCode_LoadingScreen::ShowButton(const char* label, bool enabled)
     m_bButtonShown = true;
     if (!HasMovie("showButton"))
         return;
-    MXInterfaceValue values[3];
-    values[0].m_ulKind = MXInterfaceValue::KIND_BOOL;
-    values[0].m_bValue = 1;
-    values[1].m_ulKind = MXInterfaceValue::KIND_STRING;
-    values[1].m_strValue = label ? label : "";
-    values[2].m_ulKind = MXInterfaceValue::KIND_BOOL;
-    values[2].m_bValue = enabled ? 1 : 0;
+    const MXInterfaceValue values[3] = {BoolValue(true), StringValue(label), BoolValue(enabled)};
     InvokeOnRoot("showButton", values, 3);
 }
 
 void GHInterfaceCode_LoadingScreen::SetTip(const char* text)
 {
-    if (!HasMovie("setTip"))
-        return;
-    MXInterfaceValue value;
-    value.m_ulKind = MXInterfaceValue::KIND_STRING;
-    value.m_strValue = text ? text : "";
-    InvokeOnRoot("setTip", &value, 1);
+    SendValue("setTip", StringValue(text));
 }
 
 void GHInterfaceCode_LoadingScreen::ShowTip(bool visible)
 {
-    if (!HasMovie("showTip"))
-        return;
-    MXInterfaceValue value;
-    value.m_ulKind = MXInterfaceValue::KIND_BOOL;
-    value.m_bValue = visible ? 1 : 0;
-    InvokeOnRoot("showTip", &value, 1);
+    SendValue("showTip", BoolValue(visible));
 }
 
 void GHInterfaceCode_LoadingScreen::SetMission(uint32_t mission)
 {
-    if (!HasMovie("setNextMission"))
-        return;
-    MXInterfaceValue value;
-    value.m_ulKind = MXInterfaceValue::KIND_UINT;
-    value.m_ulValue = mission;
-    InvokeOnRoot("setNextMission", &value, 1);
+    SendValue("setNextMission", UnsignedValue(mission));
 }
 
 bool GHInterfaceCode_LoadingScreen::HandleInput(MXInputState* input)

@@ -50,23 +50,10 @@ void GHInterfaceCode_Messagebox::SetMessageBox(const char* text, uint32_t icon, 
         MXWarning("no interface added to the Messagebox");
         return;
     }
-    MXInterfaceValue values[6];
-    auto setString = [](MXInterfaceValue& value, const char* content)
-    {
-        value.m_ulKind = MXInterfaceValue::KIND_STRING;
-        value.m_strValue = content ? content : "";
-    };
-    auto setBool = [](MXInterfaceValue& value, bool content)
-    {
-        value.m_ulKind = MXInterfaceValue::KIND_BOOL;
-        value.m_bValue = content ? 1 : 0;
-    };
-    setString(values[0], text);
-    setString(values[1], MXEnumConverter<eGHMessageboxIcons>::Get().GetString(icon));
-    setString(values[2], firstLabel);
-    setBool(values[3], firstShown);
-    setString(values[4], secondLabel);
-    setBool(values[5], secondShown);
+    const MXInterfaceValue values[6] = {
+        StringValue(text),        StringValue(MXEnumConverter<eGHMessageboxIcons>::Get().GetString(icon)),
+        StringValue(firstLabel),  BoolValue(firstShown),
+        StringValue(secondLabel), BoolValue(secondShown)};
     InvokeOnRoot("setMessageBox", values, 6);
 }
 

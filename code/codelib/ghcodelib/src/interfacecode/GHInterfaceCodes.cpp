@@ -15,30 +15,44 @@
 #include <cstdio>
 #include <cstring>
 
-MX_IMPLEMENT_TYPE(GHInterfaceCode, MXTypedObject)
+MX_IMPLEMENT_ABSTRACT_TYPE(GHInterfaceCode, MXTypedObject)
 
 namespace
 {
 GHInterfaceCode::tDeviceKindSource g_pDeviceKindSource = nullptr;
+} // namespace
 
-void SetUnsigned(MXInterfaceValue& value, uint32_t content)
+MXInterfaceValue GHInterfaceCode::StringValue(const char* text)
 {
+    MXInterfaceValue value;
+    value.m_ulKind = MXInterfaceValue::KIND_STRING;
+    value.m_strValue = text ? text : "";
+    return value;
+}
+
+MXInterfaceValue GHInterfaceCode::UnsignedValue(uint32_t content)
+{
+    MXInterfaceValue value;
     value.m_ulKind = MXInterfaceValue::KIND_UINT;
     value.m_ulValue = content;
+    return value;
 }
-} // namespace
+
+MXInterfaceValue GHInterfaceCode::BoolValue(bool content)
+{
+    MXInterfaceValue value;
+    value.m_ulKind = MXInterfaceValue::KIND_BOOL;
+    value.m_bValue = content ? 1 : 0;
+    return value;
+}
 
 void GHInterfaceCode::InitBaseClassWithSize(uint32_t width, uint32_t height)
 {
-    MXInterfaceValue values[kInitBaseClassValues];
     char version[16];
     std::snprintf(version, sizeof(version), "%d", 4);
-    values[0].m_ulKind = MXInterfaceValue::KIND_STRING;
-    values[0].m_strValue = version;
-    SetUnsigned(values[1], width);
-    SetUnsigned(values[2], height);
-    SetUnsigned(values[3], 0);
-    SetUnsigned(values[4], 0);
+    MXInterfaceValue values[kInitBaseClassValues] = {StringValue(version), UnsignedValue(width),
+                                                     UnsignedValue(height), UnsignedValue(0),
+                                                     UnsignedValue(0)};
     InitBaseClass(values);
 }
 
@@ -96,9 +110,7 @@ void GHInterfaceCode::SwitchInputMode(int32_t& lastKind, MXInterface* movie, eIn
     const bool pad = kind == 2;
     if (variant == INPUTMODE_C)
     {
-        MXInterfaceValue mouse;
-        mouse.m_ulKind = MXInterfaceValue::KIND_BOOL;
-        mouse.m_bValue = pad ? 0 : 1;
+        const MXInterfaceValue mouse = BoolValue(!pad);
         send("enableMouse", &mouse, 1);
         SetCursorVisible(!pad);
         return;

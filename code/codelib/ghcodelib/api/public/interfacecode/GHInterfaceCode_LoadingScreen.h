@@ -39,4 +39,5 @@ class GHInterfaceCode_LoadingScreen final : public GHInterfaceCode_MovieScreen
 private:
     // False, with the screen's warning, without a movie.
     bool HasMovie(const char* method);
+    void SendValue(const char* method, const MXInterfaceValue& value);
 };

@@ -50,6 +50,10 @@ class GHInterfaceCode : public MXTypedObject, public MXInputReceiver
     static void SwitchInputMode(int32_t& lastKind, MXInterface* movie, eInputModeVariant variant);
     // Button keys match the first value's string exactly: same length, same bytes.
     static bool IsButtonKey(const MXInterfaceValue* values, uint32_t count, const char* key);
+    // One value of each kind a screen sends.
+    static MXInterfaceValue StringValue(const char* text);
+    static MXInterfaceValue UnsignedValue(uint32_t value);
+    static MXInterfaceValue BoolValue(bool value);
     // The cursor follows the active device; while the program is hosted by the editor it always shows.
     static void SetCursorVisible(bool show);
     // Where the switch reads the active device kind (0 none, 1 keyboard and mouse, 2 pad): the input
