@@ -509,7 +509,7 @@ TEST(GameStartTest, TheStartStateShowsTheSampleWorldAndItsActorUpdatesEveryFrame
     EXPECT_EQ(static_cast<MXGameStatePreview*>(top)->GetPreviewWorld(), world);
     EXPECT_STREQ(world->GetWorldName(), "sample");
     EXPECT_EQ(world->GetUpdateCounter(), 2u) << "the world runs from the first frame on";
-    ASSERT_EQ(world->GetAllActors().size(), 39u);
+    ASSERT_EQ(world->GetAllActors().size(), 40u); // one per placed entry
     MXActorEntry* marker = nullptr;
     for (MXActorEntry* actor : world->GetAllActors())
         if (actor->m_pEntryData && actor->m_pEntryData->m_strName == "marker")
