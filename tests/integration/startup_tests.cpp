@@ -472,8 +472,9 @@ TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
     // The marker, the floor, twelve props and the camera's place; the ground's body, the crate and the trigger
     // zone; the walker, its gate and the ragdoll; the sun, four lights and the light-exclusion box; the
     // swaying chain; the fire, the smoke and the sparks; the terrain; the walker's prop and the leaning chain;
-    // the text label; the rover; the effect player; the shielded target; the layered gradient region.
-    ASSERT_EQ(layer->m_apActors.size(), 39u);
+    // the text label; the rover; the effect player; the shielded target; the layered gradient region; the
+    // custom camera zone.
+    ASSERT_EQ(layer->m_apActors.size(), 40u);
     EXPECT_EQ(layer->m_apActors[0]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("marker"));
     EXPECT_EQ(layer->m_apActors[1]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("prop"));
     EXPECT_EQ(layer->m_apActors[15]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("floor"));
@@ -508,7 +509,7 @@ TEST(GameStartTest, TheStartStateShowsTheSampleWorldAndItsActorUpdatesEveryFrame
     EXPECT_EQ(static_cast<MXGameStatePreview*>(top)->GetPreviewWorld(), world);
     EXPECT_STREQ(world->GetWorldName(), "sample");
     EXPECT_EQ(world->GetUpdateCounter(), 2u) << "the world runs from the first frame on";
-    ASSERT_EQ(world->GetAllActors().size(), 39u);
+    ASSERT_EQ(world->GetAllActors().size(), 40u); // one per placed entry
     MXActorEntry* marker = nullptr;
     for (MXActorEntry* actor : world->GetAllActors())
         if (actor->m_pEntryData && actor->m_pEntryData->m_strName == "marker")

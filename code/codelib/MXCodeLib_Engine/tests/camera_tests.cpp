@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -74,6 +76,18 @@ TEST(CameraWorldComponent, ACameraBlendsInOverItsTimeAndUnregisteringWithZeroRem
     component.UnregisterCamera(&bottom, 0.0f);
     EXPECT_TRUE(component.GetStack().empty());
     EXPECT_FALSE(bottom.IsRegistered());
+}
+
+TEST(CameraWorldComponent, ADestroyedCameraLeavesTheStackInTheSameCall)
+{
+    MXWorldComponent_Camera component;
+    auto camera = std::make_unique<MXGameLogicCamera_Fixed>(CameraAt({0.0f, 0.0f, 0.0f}, 90.0f));
+    component.RegisterCamera(camera.get(), 2.0f);
+    ASSERT_EQ(component.GetStack().size(), 1u);
+    camera.reset();
+    EXPECT_TRUE(component.GetStack().empty());
+    component.Update_PostActorComponents(0.5f); // never reads the dead camera
+    MXGameLogicCamera_Fixed unregistered;       // destroyed unregistered: nothing to do
 }
 
 TEST(CameraWorldComponent, ADefaultShakeIsStillAndEndsAfterItsDuration)
@@ -212,8 +226,10 @@ TEST_F(CameraAxisBoundsInWorld, ChangedLimitsGoToThePeersOnceAfterARoundThatSent
     session.m_bHost = true;
     world.AttachNetworkSession(&session);
     MXNetworkMessage_S2P_Heartbeat heartbeat;
-    world.OnNetworkDatagram(&session.m_Other, &heartbeat, MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType());
-    MXReflectedDataType* type = MXWorldComponent_CameraTriggerDatagram_S2P_TriggerEvent::GetReflectedDataType();
+    world.OnNetworkDatagram(&session.m_Other, &heartbeat,
+                            MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType());
+    MXReflectedDataType* type =
+        MXWorldComponent_CameraTriggerDatagram_S2P_TriggerEvent::GetReflectedDataType();
 
     camera->SetRegisteredLimit(CAMERA_BOUND_TOP, 30.0f);
     world.Update(0.05f); // no round yet

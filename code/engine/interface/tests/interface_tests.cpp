@@ -11,6 +11,7 @@
 #include "Movie/MXMovieRecorder.h"
 #include "ResourceSystem/MXResource.h"
 #include "ScratchFolder.h"
+#include "ScriptedInputState.h"
 #include "StandaloneFramework.h"
 #include "TestLog.h"
 #include "i18n/MXResourceImporter_i18n.h"
@@ -59,42 +60,6 @@ public:
     std::function<void()> m_OnCall;
 };
 
-// An input state whose buttons, keys and axes a test sets.
-class InterfaceInputState final : public MXInputState
-{
-public:
-    std::map<int32_t, uint32_t> m_Buttons, m_Keys;
-    std::map<int32_t, float> m_Analog;
-    void Reset() override {}
-    uint32_t GetButtonState(const MXPlatform_Controller*, eInputButton button) const override
-    {
-        auto it = m_Buttons.find(button);
-        return it == m_Buttons.end() ? 3u : it->second;
-    }
-    float GetAnalogValue(const MXPlatform_Controller*, eInputAnalogControl control) const override
-    {
-        auto it = m_Analog.find(control);
-        return it == m_Analog.end() ? 0.0f : it->second;
-    }
-    float GetDeltaTime() const override { return 0.0f; }
-    uint32_t GetTimeStamp() const override { return 0; }
-    void SetFrameInfo(float, uint32_t) override {}
-    void AdvanceFrame() override {}
-    void SetButton(const MXPlatform_Controller*, eInputButton, bool) override {}
-    void SetAnalogValue(const MXPlatform_Controller*, eInputAnalogControl, float, bool) override {}
-    bool HasInput(const MXPlatform_Controller*) const override { return true; }
-    void SetKey(const MXPlatform_Controller*, tInputKey, bool) override {}
-    uint32_t GetKeyState(const MXPlatform_Controller*, tInputKey key) const override
-    {
-        auto it = m_Keys.find(key);
-        return it == m_Keys.end() ? 3u : it->second;
-    }
-    uint32_t GetKeyStateAnyController(tInputKey) const override { return 3; }
-    bool GetMousePosition(float*, const MXInputWindow*, bool) const override { return false; }
-    void RegisterController(MXPlatform_Controller*) override {}
-    void UnregisterController(const MXPlatform_Controller*) override {}
-    void GetControllers(std::vector<MXRefPtr<MXPlatform_Controller>>&) const override {}
-};
 } // namespace
 
 TEST_F(InterfaceTest, MoviesAreListedAndAdvancedByDrawOrderAndNamesIgnoreCase)
@@ -248,7 +213,7 @@ b.onRelease = function() { ExternalInterface.call("buttonPushed", "ok"); };
     movie->RegisterCallback("key", &receiver);
     movie->RegisterCallback("buttonPushed", &receiver);
     instance->SetInputDelta(0.05f);
-    InterfaceInputState input;
+    tScriptedInputState input;
     // D-pad down held: a key-down at once, again after 0.6 s, then every 0.1 s.
     std::vector<int> downFrames;
     for (int frame = 0; frame <= 20; ++frame)

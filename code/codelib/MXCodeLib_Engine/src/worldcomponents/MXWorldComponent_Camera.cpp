@@ -55,6 +55,12 @@ MXWorldComponent_Camera::~MXWorldComponent_Camera()
             entry.m_pCamera->SetRegistrationInterface(nullptr);
 }
 
+MXGameLogicCamera::~MXGameLogicCamera()
+{
+    if (m_pRegistration)
+        m_pRegistration->UnregisterCamera(this, 0.0f);
+}
+
 void MXWorldComponent_Camera::RegisterCamera(MXGameLogicCamera* camera, float blendInSeconds)
 {
     if (!camera)

@@ -5,7 +5,9 @@
 #include "ProjectData/MXAttachmentTemplates.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "TypeManager/MXPendingClasses.h"
+#include "actorcode/GHActorCode_CustomCameraZone.h"
 #include "actorcode/GHActorCodes.h"
+#include "actorcomponents/GHActorComponent_FollowCamera.h"
 #include "actorcomponents/GHActorComponent_Perks.h"
 #include "actorcomponents/GHActorComponents.h"
 #include "actortrigger/GHActorTriggers.h"
@@ -108,7 +110,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHActorCode_MissionGradient),
     GH_TYPE_LIST_WRITE("GHSpawnerGroup"),
     GH_TYPE_LIST_PENDING(GHActorCode_Spawner),
-    GH_TYPE_LIST_PENDING(GHActorCode_CustomCameraZone),
+    GH_TYPE_LIST_DECLARE(GHActorCode_CustomCameraZone),
     GH_TYPE_LIST_PENDING(GHActorCode_UpdateWindow),
     GH_TYPE_LIST_DECLARE(GHActorComponent_AimTurret),
     GH_TYPE_LIST_DECLARE(GHActorComponent_AmbientAudioRegion),
@@ -119,7 +121,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHActorComponent_DragHero),
     GH_TYPE_LIST_DECLARE(GHActorComponent_ElementalArc),
     GH_TYPE_LIST_PENDING(GHActorComponent_ExtendedBody),
-    GH_TYPE_LIST_PENDING(GHActorComponent_FollowCamera),
+    GH_TYPE_LIST_DECLARE(GHActorComponent_FollowCamera),
     GH_TYPE_LIST_PENDING(GHActorComponent_ForceWeight),
     GH_TYPE_LIST_DECLARE(GHActorComponent_HealthBar),
     GH_TYPE_LIST_PENDING(GHActorComponent_HeroEquipment),
@@ -555,6 +557,9 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     GHActorCode_BonusPickup::GetStaticType();
     // The hero prefab carries the perks component.
     GHActorComponent_Perks::GetStaticType();
+    // Levels place camera zones; the mission camera is a prefab.
+    GHActorCode_CustomCameraZone::GetStaticType();
+    GHActorComponent_FollowCamera::GetStaticType();
     // A peer names its hero class by reference, so the class is a network type.
     GHProjectData_HeroClass::GetReflectedDataType();
     GHProjectData_FontMapping::GetReflectedDataType();

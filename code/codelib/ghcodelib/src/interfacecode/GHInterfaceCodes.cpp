@@ -1,11 +1,208 @@
 #include "interfacecode/GHInterfaceCodes.h"
 
+#include "Foundation/MXError.h"
+#include "Foundation/MXSharedMemoryPtr.h"
+#include "Input/MXInputProcess.h"
+#include "Interface/MXInterfaceProcess.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectedClassType.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "Rendering/MXRendererInterface.h"
 #include "TypeManager/MXTypeManager.h"
+#include "playerdata/GHPlayerDataTypes.h"
+#include "session/GHGameSession.h"
 
-MX_IMPLEMENT_TYPE(GHInterfaceCode, MXTypedObject)
+#include <cstdio>
+#include <cstring>
+
+MX_IMPLEMENT_ABSTRACT_TYPE(GHInterfaceCode, MXTypedObject)
+
+namespace
+{
+GHInterfaceCode::tDeviceKindSource g_pDeviceKindSource = nullptr;
+} // namespace
+
+MXInterfaceValue GHInterfaceCode::StringValue(const char* text)
+{
+    MXInterfaceValue value;
+    value.m_ulKind = MXInterfaceValue::KIND_STRING;
+    value.m_strValue = text ? text : "";
+    return value;
+}
+
+MXInterfaceValue GHInterfaceCode::UnsignedValue(uint32_t content)
+{
+    MXInterfaceValue value;
+    value.m_ulKind = MXInterfaceValue::KIND_UINT;
+    value.m_ulValue = content;
+    return value;
+}
+
+MXInterfaceValue GHInterfaceCode::BoolValue(bool content)
+{
+    MXInterfaceValue value;
+    value.m_ulKind = MXInterfaceValue::KIND_BOOL;
+    value.m_bValue = content ? 1 : 0;
+    return value;
+}
+
+void GHInterfaceCode::InitBaseClassWithSize(uint32_t width, uint32_t height)
+{
+    char version[16];
+    std::snprintf(version, sizeof(version), "%d", 4);
+    MXInterfaceValue values[kInitBaseClassValues] = {StringValue(version), UnsignedValue(width),
+                                                     UnsignedValue(height), UnsignedValue(0),
+                                                     UnsignedValue(0)};
+    InitBaseClass(values);
+}
+
+void GHInterfaceCode::InitBaseClassWithScreenSize()
+{
+    const GHPlayerConfigSettings defaults;
+    const GHPlayerConfigSettings* settings = &defaults;
+    if (GHGameSession* session = GHGameSession::GetInstance())
+        if (const GHPlayerConfigSettings* own = session->GetConfigSettings())
+            settings = own;
+    InitBaseClassWithSize(settings->m_ulResolution_Width, settings->m_ulResolution_Height);
+}
+
+void GHInterfaceCode::SendInitBaseClass(MXInterface* movie, MXInterfaceValue* values)
+{
+    if (!movie)
+        return;
+    if (MXInterfaceUIElement* root = movie->GetRootElement())
+        root->invoke("initBaseClass", values, kInitBaseClassValues);
+}
+
+void GHInterfaceCode::SetDeviceKindSource(tDeviceKindSource source)
+{
+    g_pDeviceKindSource = source;
+}
+
+int32_t GHInterfaceCode::GetActiveDeviceKind()
+{
+    if (g_pDeviceKindSource)
+        return g_pDeviceKindSource();
+    MXInputProcess* input = MXInputProcess::GetInstance();
+    return input ? input->GetActiveDeviceKind() : 0;
+}
+
+void GHInterfaceCode::SetCursorVisible(bool show)
+{
+    if (MXGetGlobalInfoFlag())
+        show = true;
+    if (MXRendererInterface* renderer = MXRendererInterface::GetInstance())
+        renderer->ShowActiveCursor(show);
+}
+
+void GHInterfaceCode::SwitchInputMode(int32_t& lastKind, MXInterface* movie, eInputModeVariant variant)
+{
+    const int32_t kind = GetActiveDeviceKind();
+    if (kind == lastKind)
+        return;
+    lastKind = kind;
+    MXInterfaceUIElement* root = movie ? movie->GetRootElement() : nullptr;
+    auto send = [root](const char* method, const MXInterfaceValue* values, uint32_t count)
+    {
+        if (root)
+            root->invoke(method, values, count);
+    };
+    const bool pad = kind == 2;
+    if (variant == INPUTMODE_C)
+    {
+        const MXInterfaceValue mouse = BoolValue(!pad);
+        send("enableMouse", &mouse, 1);
+        SetCursorVisible(!pad);
+        return;
+    }
+    if (kind == 1)
+    {
+        send("enableMouse", nullptr, 0);
+        SetCursorVisible(true);
+    }
+    else if (pad)
+    {
+        send(variant == INPUTMODE_A ? "enableGamePad" : "enableGamepad", nullptr, 0);
+        SetCursorVisible(false);
+    }
+    else if (variant == INPUTMODE_B)
+        SetCursorVisible(true);
+}
+
+bool GHInterfaceCode::IsButtonKey(const MXInterfaceValue* values, uint32_t count, const char* key)
+{
+    if (!values || count == 0)
+        return false;
+    const MXInterfaceValue& first = values[0];
+    if (first.m_ulKind != MXInterfaceValue::KIND_STRING)
+        return false;
+    return first.m_strValue == key;
+}
+
+GHInterfaceCode_MovieScreen::~GHInterfaceCode_MovieScreen()
+{
+    SetInterface(nullptr);
+}
+
+void GHInterfaceCode_MovieScreen::RegisterCallbacks()
+{
+    for (const char* name : m_apCallbackNames)
+        m_pInterface->RegisterCallback(name, this);
+}
+
+void GHInterfaceCode_MovieScreen::UnregisterCallbacks()
+{
+    for (const char* name : m_apCallbackNames)
+        m_pInterface->UnregisterCallback(name);
+}
+
+void GHInterfaceCode_MovieScreen::SetInterface(MXInterface* movie)
+{
+    if (m_pInterface && m_pInterface != movie)
+    {
+        UnregisterCallbacks();
+        MXInterface* old = m_pInterface;
+        m_pInterface = nullptr;
+        if (MXInterfaceSystem* system = MXInterfaceProcess::GetInstance())
+            system->RemoveInterface(old);
+    }
+    m_pInterface = movie;
+    if (m_pInterface)
+        RegisterCallbacks();
+}
+
+void GHInterfaceCode_MovieScreen::Init(MXInterface* movie)
+{
+    if (!movie)
+        MXFatal("a screen must be set");
+    if (m_pInterface)
+        MXFatal("interface already initialized");
+    m_pInterface = movie;
+    RegisterCallbacks();
+}
+
+void GHInterfaceCode_MovieScreen::DeInit()
+{
+    if (!m_pInterface)
+        MXFatal("interface not initialized");
+    UnregisterCallbacks();
+    m_pInterface = nullptr;
+}
+
+void GHInterfaceCode_MovieScreen::ReceiveCallback(const char*, const char*)
+{
+    MXFatal("The method or operation is not implemented.");
+}
+
+bool GHInterfaceCode_MovieScreen::InvokeOnRoot(const char* method, const MXInterfaceValue* values,
+                                               uint32_t count)
+{
+    MXInterfaceUIElement* root = m_pInterface ? m_pInterface->GetRootElement() : nullptr;
+    if (!root)
+        return false;
+    root->invoke(method, values, count);
+    return true;
+}
 
 #define GH_IMPLEMENT_INTERFACE_CODE(Class)                                                                   \
     MX_IMPLEMENT_REFLECTED_CLASS_TYPE(Class, "GHInterfaceCode")                                              \
@@ -14,7 +211,6 @@ MX_IMPLEMENT_TYPE(GHInterfaceCode, MXTypedObject)
 #define GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(Class)                                                        \
     GH_IMPLEMENT_INTERFACE_CODE(Class) {}
 
-GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_Messagebox)
 GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_MainMenu)
 GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_CharSelection)
 GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_TutorialMessages)
@@ -24,16 +220,6 @@ GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_Subtitles)
 GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_SuccessfulMissionMenu)
 GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_LostMissionMenu)
 GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_FinishGame)
-
-GH_IMPLEMENT_INTERFACE_CODE(GHInterfaceCode_LoadingScreen)
-{
-    declaration
-        .Pointer(&GHInterfaceCode_LoadingScreen::m_pInterfaceTemplate, "m_pInterfaceTemplate",
-                 GHTypeByName("MXProjectData_Core_Raw_Interface"))
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>()
-        .With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", 0);
-}
 
 GH_IMPLEMENT_INTERFACE_CODE(GHInterfaceCode_HUD)
 {

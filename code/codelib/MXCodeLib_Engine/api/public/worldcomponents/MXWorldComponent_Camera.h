@@ -38,7 +38,8 @@ template <> struct MXEnumDeclaration<eMXCameraBoundType>
 class MXGameLogicCamera
 {
 public:
-    virtual ~MXGameLogicCamera() = default;
+    // A camera still registered leaves the stack at once: the component must never call a dead camera.
+    virtual ~MXGameLogicCamera();
     virtual void SetRegistrationInterface(MXCameraRegistrationInterface* registration)
     {
         m_pRegistration = registration;

@@ -1,14 +1,21 @@
-// The code classes behind the game's screens as interface resources store them: each resource lists
-// references naming a screen class and holding its prototype, which a state clones when it opens the
-// screen. What the screens do belongs to the interface-screen subsystem; until it is built they attach no
-// movie and hold only their declared settings. Main thread only.
+// The code classes behind the game's screens: the base every screen shares (the "initBaseClass"
+// handshake, the switch between mouse and pad, exact button keys) and the screens' classes as interface
+// resources store them: each resource lists references naming a screen class and holding its prototype,
+// which a state clones when it opens the screen. A screen never changes the game state: it records the
+// player's choice and its owner polls it. Screens whose behaviour is not built yet attach no movie and hold
+// only their declared settings. Main thread only.
 #pragma once
 
 #include "Foundation/MXTypedObject.h"
+#include "Interface/MXInterface.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "TypeManager/MXObjectFactory.h"
 #include "codelib/GHReflection.h"
 #include "gamestates/MXInputReceiver.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 class MXProjectData_Core_Raw_Interface;
 
@@ -16,11 +23,86 @@ class MXProjectData_Core_Raw_Interface;
 class GHInterfaceCode : public MXTypedObject, public MXInputReceiver
 {
     MX_DECLARE_TYPE(GHInterfaceCode)
+    static constexpr uint32_t kInitBaseClassValues = 5;
+
+    // How a screen tells its movie that the player switched between mouse and pad.
+    enum eInputModeVariant : int32_t
+    {
+        INPUTMODE_A = 0, // "enableMouse" / "enableGamePad", no arguments; no device changes nothing
+        INPUTMODE_B = 1, // "enableMouse" / "enableGamepad", no arguments; no device shows the cursor
+        INPUTMODE_C = 2, // "enableMouse" with true / false; no device counts as the mouse
+    };
+
     ~GHInterfaceCode() override = default;
     bool HandleInput(MXInputState*) override { return false; }
+    // values holds exactly kInitBaseClassValues entries.
+    virtual void InitBaseClass(MXInterfaceValue* values) = 0;
+
+    // "initBaseClass" with the string "4", the size and two zeros.
+    void InitBaseClassWithSize(uint32_t width, uint32_t height);
+    // The same with the player's configured resolution.
+    void InitBaseClassWithScreenSize();
+
+    // The shared InitBaseClass: "initBaseClass" on the movie's root; nothing without a movie.
+    static void SendInitBaseClass(MXInterface* movie, MXInterfaceValue* values);
+    // Stops at once while the active device kind equals lastKind; otherwise stores it, tells the movie and
+    // shows or hides the cursor.
+    static void SwitchInputMode(int32_t& lastKind, MXInterface* movie, eInputModeVariant variant);
+    // Button keys match the first value's string exactly: same length, same bytes.
+    static bool IsButtonKey(const MXInterfaceValue* values, uint32_t count, const char* key);
+    // One value of each kind a screen sends.
+    static MXInterfaceValue StringValue(const char* text);
+    static MXInterfaceValue UnsignedValue(uint32_t value);
+    static MXInterfaceValue BoolValue(bool value);
+    // The cursor follows the active device; while the program is hosted by the editor it always shows.
+    static void SetCursorVisible(bool show);
+    // Where the switch reads the active device kind (0 none, 1 keyboard and mouse, 2 pad): the input
+    // process unless a test sets a source; null restores it.
+    using tDeviceKindSource = int32_t (*)();
+    static void SetDeviceKindSource(tDeviceKindSource source);
+    static int32_t GetActiveDeviceKind();
 
     // The finish, lost-mission and successful-mission screens start open.
     bool m_bOpen = false;
+};
+
+// A screen that plays one movie and hears its calls under fixed callback names. The interface system owns
+// the movie: the screen holds it plainly and removes it exactly once when it lets go.
+class GHInterfaceCode_MovieScreen : public GHInterfaceCode, public MXInterfaceCallback
+{
+public:
+    // Does SetInterface(null).
+    ~GHInterfaceCode_MovieScreen() override;
+
+    // Replace or detach: another movie attached before is detached and removed first; the same movie
+    // only has the callback names registered again; null detaches and removes the attached movie.
+    void SetInterface(MXInterface* movie);
+    // Guarded attach: fatal for null or while a movie is attached. DeInit (fatal without a movie) forgets
+    // the movie without removing it: the owner removes it.
+    void Init(MXInterface* movie);
+    void DeInit();
+    MXInterface* GetInterface() const { return m_pInterface; }
+
+    void InitBaseClass(MXInterfaceValue* values) override { SendInitBaseClass(m_pInterface, values); }
+    void ReceiveCallback(const char* command, const char* argument) override;
+
+protected:
+    explicit GHInterfaceCode_MovieScreen(std::initializer_list<const char*> callbackNames)
+        : m_apCallbackNames(callbackNames)
+    {
+    }
+    GHInterfaceCode_MovieScreen(const GHInterfaceCode_MovieScreen&) = delete;
+    GHInterfaceCode_MovieScreen& operator=(const GHInterfaceCode_MovieScreen&) = delete;
+    void RegisterCallbacks();
+    void UnregisterCallbacks();
+    // Calls the method on the movie's root with the values; false without a movie.
+    bool InvokeOnRoot(const char* method, const MXInterfaceValue* values, uint32_t count);
+
+    MXInterface* m_pInterface = nullptr; // owned by the interface system
+    int32_t m_iLastDeviceKind = 0;
+
+private:
+    std::vector<const char*> m_apCallbackNames; // static literals
 };
 
 #define GH_DECLARE_INTERFACE_CODE(Class)                                                                     \
@@ -28,9 +110,9 @@ class GHInterfaceCode : public MXTypedObject, public MXInputReceiver
     {                                                                                                        \
         MX_DECLARE_TYPE(Class)                                                                               \
         MX_DECLARE_REFLECTED_TYPE(Class)                                                                     \
+        void InitBaseClass(MXInterfaceValue*) override {}                                                    \
     };
 
-GH_DECLARE_INTERFACE_CODE(GHInterfaceCode_Messagebox)
 GH_DECLARE_INTERFACE_CODE(GHInterfaceCode_MainMenu)
 GH_DECLARE_INTERFACE_CODE(GHInterfaceCode_CharSelection)
 GH_DECLARE_INTERFACE_CODE(GHInterfaceCode_TutorialMessages)
@@ -46,6 +128,7 @@ GH_DECLARE_INTERFACE_CODE(GHInterfaceCode_Subtitles)
         MX_DECLARE_TYPE(Class)                                                                               \
         MX_DECLARE_REFLECTED_TYPE(Class)                                                                     \
         Class() { m_bOpen = true; }                                                                          \
+        void InitBaseClass(MXInterfaceValue*) override {}                                                    \
     };
 
 GH_DECLARE_OPEN_INTERFACE_CODE(GHInterfaceCode_SuccessfulMissionMenu)
@@ -54,18 +137,11 @@ GH_DECLARE_OPEN_INTERFACE_CODE(GHInterfaceCode_FinishGame)
 
 #undef GH_DECLARE_OPEN_INTERFACE_CODE
 
-class GHInterfaceCode_LoadingScreen final : public GHInterfaceCode
-{
-    MX_DECLARE_TYPE(GHInterfaceCode_LoadingScreen)
-    MX_DECLARE_REFLECTED_TYPE(GHInterfaceCode_LoadingScreen)
-    // Stored only: the loading state opens its fixed movie.
-    MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
-};
-
 class GHInterfaceCode_HUD final : public GHInterfaceCode
 {
     MX_DECLARE_TYPE(GHInterfaceCode_HUD)
     MX_DECLARE_REFLECTED_TYPE(GHInterfaceCode_HUD)
+    void InitBaseClass(MXInterfaceValue*) override {}
     float m_fMinimapPollTime = 0.1f; // seconds between minimap refreshes
 };
 
@@ -84,3 +160,6 @@ class GHProjectData_Core_InterfaceCodeRef final : public MXProjectData_Core_Raw_
     // A new screen code cloned from the prototype, or null when the entry holds none.
     GHInterfaceCode* ClonePrototype() const;
 };
+
+#include "interfacecode/GHInterfaceCode_LoadingScreen.h"
+#include "interfacecode/GHInterfaceCode_Messagebox.h"
