@@ -25,16 +25,6 @@ GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_SuccessfulMissionMenu)
 GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_LostMissionMenu)
 GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_FinishGame)
 
-GH_IMPLEMENT_INTERFACE_CODE(GHInterfaceCode_LoadingScreen)
-{
-    declaration
-        .Pointer(&GHInterfaceCode_LoadingScreen::m_pInterfaceTemplate, "m_pInterfaceTemplate",
-                 GHTypeByName("MXProjectData_Core_Raw_Interface"))
-        .With<MXAttribute_HideVirtualNode>()
-        .With<MXAttribute_XRef>()
-        .With<MXAttribute_ColumnDropDownEditor>("m_strName", "", "", 0);
-}
-
 GH_IMPLEMENT_INTERFACE_CODE(GHInterfaceCode_HUD)
 {
     MX_MEMBER(declaration, m_fMinimapPollTime);

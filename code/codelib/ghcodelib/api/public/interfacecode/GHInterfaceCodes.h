@@ -54,14 +54,6 @@ GH_DECLARE_OPEN_INTERFACE_CODE(GHInterfaceCode_FinishGame)
 
 #undef GH_DECLARE_OPEN_INTERFACE_CODE
 
-class GHInterfaceCode_LoadingScreen final : public GHInterfaceCode
-{
-    MX_DECLARE_TYPE(GHInterfaceCode_LoadingScreen)
-    MX_DECLARE_REFLECTED_TYPE(GHInterfaceCode_LoadingScreen)
-    // Stored only: the loading state opens its fixed movie.
-    MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
-};
-
 class GHInterfaceCode_HUD final : public GHInterfaceCode
 {
     MX_DECLARE_TYPE(GHInterfaceCode_HUD)

@@ -1,0 +1,129 @@
+// A mission entered the way the program enters it with KELVARAN_MISSION: the selected mission's world comes
+// up under the loading screen, the level entry hides and places the players and drops a crate above each
+// after four seconds, shows them again when the crate has landed, and the play state runs; a lost mission
+// then brings its defeat screen over the mission.
+#include "Framework/MXTime.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "SampleSession.h"
+#include "actor/MXActorEntry.h"
+#include "actorcomponents/MXActorComponent_MeshShape.h"
+#include "actorcomponents/MXActorComponent_Object3D.h"
+#include "gamestates/GHGameStates.h"
+#include "gamestates/MXGameStateManager.h"
+#include "process/MXGameLogicInterface.h"
+#include "world/GHWorldCode_LevelTemplate.h"
+#include "world/MXWorldImpl.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// The class of each new top state, in order, repeats left out.
+class GHTopStateRecorder final : public MXGameStateCallback
+{
+public:
+    void OnGameStateChanged(MXGameState* top) override
+    {
+        const std::string name = top ? top->GetType()->m_strName : "none";
+        if (m_astrTops.empty() || m_astrTops.back() != name)
+            m_astrTops.push_back(name);
+    }
+    std::vector<std::string> m_astrTops;
+};
+
+int32_t CountActorsOf(const char* prefab)
+{
+    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    int32_t count = 0;
+    for (MXActorEntry* actor : world ? world->GetAllActors() : std::vector<MXActorEntry*>{})
+        if (actor->m_pPrefab && actor->m_pPrefab == MXProjectData_Core_Raw_ActorPrefab::FindByName(prefab) &&
+            !actor->m_bDestructionQueued)
+            ++count;
+    return count;
+}
+
+bool IsShown(MXActorEntry* actor)
+{
+    auto* mesh = actor->GetComponent<MXActorComponent_MeshShape>();
+    return mesh && mesh->GetPawn() && mesh->GetPawn()->m_ulViewMask != 0;
+}
+} // namespace
+
+TEST(MissionFlowAtStartup, TheMissionRunsTheLoadingScreenThenTheLevelEntryThenPlay)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tScopedEnv mission{"KELVARAN_MISSION", "1"};
+    tSampleSessionEngine engine;
+    MXFramework* framework = engine.m_Engine.m_pFramework;
+    MXGameStateManager* states = MXGameLogicInterface::GetInstance()->GetGameStateManager();
+    GHTopStateRecorder recorder;
+    states->AddListener(&recorder);
+    framework->SetFrameLimit(1);
+    StartGame(engine.m_Engine.m_pResources, framework);
+    // A tenth of a second a frame, whatever the machine takes.
+    tTimeData* clock = MXTime::GetTimeData();
+    clock->m_fFixedDelta = 0.1f;
+
+    GHGameSession* session = engine.Session();
+    ASSERT_NE(session->GetSelectedMission(), nullptr);
+    auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(states->GetBottomState());
+    ASSERT_NE(play, nullptr);
+    ASSERT_NE(play->GetWorld(), nullptr) << "the mission's world is active";
+    EXPECT_EQ(std::string(MXGameLogicInterface::GetInstance()->GetActiveWorldName()),
+              session->GetSelectedMission()->m_pMission->m_strName);
+
+    // Through the loading screen until the level entry has hidden and placed the players.
+    GHGameStateGame_LevelEntry* entry = nullptr;
+    float seconds = 0.0f;
+    for (; seconds < 60.0f && !entry; seconds += 0.1f)
+    {
+        framework->RunFrame();
+        auto* top = dynamic_cast<GHGameStateGame_LevelEntry*>(states->GetTopState());
+        if (top && top->GetPhase() == GHGameStateGame_LevelEntry::PHASE_WAITING)
+            entry = top;
+    }
+    ASSERT_NE(entry, nullptr) << "no level entry after a minute";
+    ASSERT_EQ(entry->GetHeroes().size(), 1u);
+    MXActorEntry* hero = entry->GetHeroes()[0];
+    EXPECT_EQ(hero, session->GetPlayer(-1, false));
+    EXPECT_FALSE(IsShown(hero)) << "hidden while it is dropped in";
+    EXPECT_EQ(hero->GetComponent<MXActorComponent_Object3D>()->m_vPosition,
+              session->GetCoopSession().GetStartingLocation(0));
+    const int32_t cratesBefore = CountActorsOf("crate");
+
+    // The pod comes after four seconds.
+    float dropped = 0.0f;
+    for (; dropped < 10.0f && entry->GetPhase() == GHGameStateGame_LevelEntry::PHASE_WAITING; dropped += 0.1f)
+        framework->RunFrame();
+    EXPECT_NEAR(dropped, 4.0f, 0.25f);
+    EXPECT_EQ(CountActorsOf("crate"), cratesBefore + 1) << "one pod for the one player";
+
+    // It lands, the player shows again and the play state takes over.
+    for (float wait = 0.0f; wait < 10.0f && !play->IsLevelEntryFinished(); wait += 0.1f)
+        framework->RunFrame();
+    ASSERT_TRUE(play->IsLevelEntryFinished());
+    EXPECT_EQ(states->GetTopState(), play);
+    EXPECT_TRUE(IsShown(hero));
+    EXPECT_TRUE(session->IsIntroOver());
+    EXPECT_TRUE(session->IsGameplayActive());
+    // The wait for the fade pops the loading screen without a word to the listeners: the mission is heard
+    // of again when the level entry leaves.
+    const std::vector<std::string> order = {"GHGameState_LoadingScreen", "GHGameStateGame_WaitForFade",
+                                            "GHGameStateGame_LevelEntry", "GHGameStateGame_PlayMission"};
+    EXPECT_EQ(recorder.m_astrTops, order);
+
+    // A lost mission brings the defeat screen over the mission, which stays below it.
+    session->FinishMission(false, 0.0f, 0.0f, false);
+    framework->RunFrame();
+    framework->RunFrame();
+    ASSERT_NE(states->GetTopState(), nullptr);
+    EXPECT_TRUE(states->GetTopState()->IsA<GHGameStateInterface_LostMissionMenu>());
+    EXPECT_EQ(states->GetPreviousState(), play);
+
+    states->RemoveListener(&recorder);
+    clock->m_fFixedDelta = 0.0f;
+}
