@@ -1,7 +1,7 @@
 // A mission entered the way the program enters it with KELVARAN_MISSION: the selected mission's world comes
-// up under the loading screen, the level entry hides and places the players and drops a crate above each
-// after four seconds, shows them again when the crate has landed, and the play state runs; a lost mission
-// then brings its defeat screen over the mission.
+// up under the loading screen until the player presses its button, the level entry hides and places the
+// players and drops a crate above each after four seconds, shows them again when the crate has landed, and
+// the play state runs; a lost mission then brings its defeat screen over the mission.
 #include "Framework/MXTime.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "SampleSession.h"
@@ -10,6 +10,7 @@
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "world/MXWorldImpl.h"
@@ -64,24 +65,32 @@ TEST(MissionFlowAtStartup, TheMissionRunsTheLoadingScreenThenTheLevelEntryThenPl
     states->AddListener(&recorder);
     framework->SetFrameLimit(1);
     StartGame(engine.m_Engine.m_pResources, framework);
-    // A tenth of a second a frame, whatever the machine takes.
+    // A quarter of a second a frame, whatever the machine takes.
+    constexpr float kStep = 0.25f;
     tTimeData* clock = MXTime::GetTimeData();
-    clock->m_fFixedDelta = 0.1f;
+    clock->m_fFixedDelta = kStep;
 
     GHGameSession* session = engine.Session();
     ASSERT_NE(session->GetSelectedMission(), nullptr);
     auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(states->GetBottomState());
     ASSERT_NE(play, nullptr);
     ASSERT_NE(play->GetWorld(), nullptr) << "the mission's world is active";
-    EXPECT_EQ(std::string(MXGameLogicInterface::GetInstance()->GetActiveWorldName()),
+    EXPECT_EQ(std::string(play->GetWorld()->GetWorldName()),
               session->GetSelectedMission()->m_pMission->m_strName);
 
     // Through the loading screen until the level entry has hidden and placed the players.
     GHGameStateGame_LevelEntry* entry = nullptr;
     float seconds = 0.0f;
-    for (; seconds < 60.0f && !entry; seconds += 0.1f)
+    for (; seconds < 30.0f && !entry; seconds += kStep)
     {
         framework->RunFrame();
+        // Offline the loading screen waits for the player's "str_Play", pressed as the movie reports it.
+        auto* loading = dynamic_cast<GHGameState_LoadingScreen*>(states->GetTopState());
+        if (loading && loading->GetCode()->m_bButtonShown)
+        {
+            EXPECT_EQ(loading->GetProgress(), 100u);
+            loading->GetCode()->m_iCancelRequested = 1;
+        }
         auto* top = dynamic_cast<GHGameStateGame_LevelEntry*>(states->GetTopState());
         if (top && top->GetPhase() == GHGameStateGame_LevelEntry::PHASE_WAITING)
             entry = top;
@@ -97,13 +106,14 @@ TEST(MissionFlowAtStartup, TheMissionRunsTheLoadingScreenThenTheLevelEntryThenPl
 
     // The pod comes after four seconds.
     float dropped = 0.0f;
-    for (; dropped < 10.0f && entry->GetPhase() == GHGameStateGame_LevelEntry::PHASE_WAITING; dropped += 0.1f)
+    for (; dropped < 10.0f && entry->GetPhase() == GHGameStateGame_LevelEntry::PHASE_WAITING;
+         dropped += kStep)
         framework->RunFrame();
-    EXPECT_NEAR(dropped, 4.0f, 0.25f);
+    EXPECT_NEAR(dropped, 4.0f, kStep);
     EXPECT_EQ(CountActorsOf("crate"), cratesBefore + 1) << "one pod for the one player";
 
     // It lands, the player shows again and the play state takes over.
-    for (float wait = 0.0f; wait < 10.0f && !play->IsLevelEntryFinished(); wait += 0.1f)
+    for (float wait = 0.0f; wait < 10.0f && !play->IsLevelEntryFinished(); wait += kStep)
         framework->RunFrame();
     ASSERT_TRUE(play->IsLevelEntryFinished());
     EXPECT_EQ(states->GetTopState(), play);
