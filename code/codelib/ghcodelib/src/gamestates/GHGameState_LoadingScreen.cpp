@@ -1,13 +1,7 @@
 #include "Audio/MXAudioInterface.h"
 #include "Foundation/MXRandom.h"
 #include "Interface/MXInterfaceProcess.h"
-#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXReflectionInterface.h"
-#include "Rendering/MXProjectData_Core_Material.h"
-#include "Rendering/MXProjectData_Core_Mesh.h"
-#include "Rendering/MXProjectData_Core_Raw_Texture.h"
-#include "Rendering/MXProjectData_Core_RenderShape.h"
-#include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceSystem.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
@@ -30,13 +24,6 @@ MXWorld* GHLoadingWorld()
 {
     MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
     return gameLogic ? gameLogic->GetWorld() : nullptr;
-}
-
-void GHRequestCooked(void* runResource)
-{
-    auto* resource = static_cast<MXResource*>(runResource);
-    if (resource && resource->GetOwner())
-        resource->GetOwner()->RequestResourceLoad(resource, false, true, false);
 }
 
 // True when the loader is idle; pending is the number of queued loads otherwise.
@@ -128,32 +115,7 @@ void GHGameState_LoadingScreen::WarmUpRenderData()
 {
     // Everything the world may draw is asked for in one go, so the first frames after the screen do not
     // stall on loads.
-    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
-    if (!reflection)
-        return;
-    std::vector<void*> pawns;
-    reflection->GetXRefObjectsOfType(pawns, MXProjectData_Core_Raw_EditorPawn::GetReflectedDataType(), false);
-    for (void* object : pawns)
-    {
-        const auto* pawn = static_cast<const MXProjectData_Core_Raw_EditorPawn*>(object);
-        const MXProjectData_Core_Raw_RenderShapeMesh* shape = pawn->m_ppMesh ? *pawn->m_ppMesh : nullptr;
-        if (!shape || shape->m_apLods.empty() || !shape->m_apLods[0])
-            continue;
-        const auto& layers = shape->m_apLods[0]->m_apLayers;
-        for (size_t i = 0; i < layers.size(); ++i)
-        {
-            const MXProjectData_Core_Raw_RenderShapeMeshLayer* layer = layers[i];
-            if (!layer || (pawn->m_ucSubMesh != 255 && i != pawn->m_ucSubMesh))
-                continue;
-            if (layer->m_pMesh && !layer->m_pMesh->GetCookedMesh())
-                GHRequestCooked(layer->m_pMesh->m_pRunResource);
-            if (!layer->m_pMaterial)
-                continue;
-            for (MXProjectData_Core_Raw_MaterialTextureSlot* slot : layer->m_pMaterial->m_apTextureSlots)
-                if (slot && slot->m_pTexture)
-                    slot->m_pTexture->GetRenderTexture();
-        }
-    }
+    MXRequestPawnRenderData();
 }
 
 void GHGameState_LoadingScreen::AbortToMainMenu()
