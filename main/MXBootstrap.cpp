@@ -347,7 +347,6 @@ MXGameState* MakeMissionStartState()
     if (!session || !session->DetermineValidMissions(missions, false) || missions.empty())
         MXFatal("KELVARAN_MISSION: no mission can be drawn for the player's profile");
     session->SetSelectedMission(std::move(missions.front()));
-    session->StartMission();
     MXGameState* state = CloneStateDefinition(kMissionStateName);
     if (!state)
         MXFatal("Failed to find the mission gamestate def '%s'", kMissionStateName);

@@ -77,7 +77,7 @@ MXFramework* CreateFramework(const MXPluginInitContext& context);
 // mission state instead (see MakeMissionStartState).
 void StartGame(MXResourceSystem_Impl* resources, MXFramework* framework);
 
-// The mission the player's profile draws next becomes the session's selected mission and starts; the
+// The mission the player's profile draws next becomes the session's selected mission; the
 // answer is a clone of "game_mission" (loading screen, level entry, then play). Fatal when no mission can
 // be drawn or the definition is missing. Needs the game session.
 constexpr const char* kMissionStateName = "game_mission";

@@ -1,8 +1,9 @@
 // A mission entered the way the program enters it with KELVARAN_MISSION: the selected mission's world comes
 // up under the loading screen until the player presses its button, the level entry hides and places the
 // players and drops a crate above each after four seconds, shows them again when the crate has landed, and
-// the play state runs; a lost mission then brings its defeat screen over the mission.
+// the play state runs with the aim cursor; a lost mission then brings its defeat screen over the mission.
 #include "Framework/MXTime.h"
+#include "Input/MXInputProcess.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "SampleSession.h"
 #include "actor/MXActorEntry.h"
@@ -11,6 +12,7 @@
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
+#include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "world/MXWorldImpl.h"
@@ -112,7 +114,12 @@ TEST(MissionFlowAtStartup, TheMissionRunsTheLoadingScreenThenTheLevelEntryThenPl
     EXPECT_NEAR(dropped, 4.0f, kStep);
     EXPECT_EQ(CountActorsOf("crate"), cratesBefore + 1) << "one pod for the one player";
 
-    // It lands, the player shows again and the play state takes over.
+    // It lands, the player shows again and the play state takes over with the aim cursor.
+    GHPlayerConfigSettings* settings = session->GetConfigSettings();
+    const uint32_t width = settings->m_ulResolution_Width;
+    const uint32_t height = settings->m_ulResolution_Height;
+    settings->m_ulResolution_Width = 1920;
+    settings->m_ulResolution_Height = 1080;
     for (float wait = 0.0f; wait < 10.0f && !play->IsLevelEntryFinished(); wait += kStep)
         framework->RunFrame();
     ASSERT_TRUE(play->IsLevelEntryFinished());
@@ -120,6 +127,13 @@ TEST(MissionFlowAtStartup, TheMissionRunsTheLoadingScreenThenTheLevelEntryThenPl
     EXPECT_TRUE(IsShown(hero));
     EXPECT_TRUE(session->IsIntroOver());
     EXPECT_TRUE(session->IsGameplayActive());
+    int32_t aimX = 0;
+    int32_t aimY = 0;
+    MXInputProcess::GetInstance()->GetCursorOffset(aimX, aimY);
+    EXPECT_EQ(aimX, 32);
+    EXPECT_EQ(aimY, 56);
+    settings->m_ulResolution_Width = width;
+    settings->m_ulResolution_Height = height;
     // The wait for the fade pops the loading screen without a word to the listeners: the mission is heard
     // of again when the level entry leaves.
     const std::vector<std::string> order = {"GHGameState_LoadingScreen", "GHGameStateGame_WaitForFade",
@@ -133,6 +147,9 @@ TEST(MissionFlowAtStartup, TheMissionRunsTheLoadingScreenThenTheLevelEntryThenPl
     ASSERT_NE(states->GetTopState(), nullptr);
     EXPECT_TRUE(states->GetTopState()->IsA<GHGameStateInterface_LostMissionMenu>());
     EXPECT_EQ(states->GetPreviousState(), play);
+    MXInputProcess::GetInstance()->GetCursorOffset(aimX, aimY);
+    EXPECT_EQ(aimX, 0) << "the screen over the mission has the normal cursor";
+    EXPECT_EQ(aimY, 0);
 
     states->RemoveListener(&recorder);
     clock->m_fFixedDelta = 0.0f;
