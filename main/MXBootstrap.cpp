@@ -1,4 +1,5 @@
 #include "MXBootstrap.h"
+#include "MXLaunchEnvironment.h"
 
 #include "Animation/MXAnimationProcessMX.h"
 #include "Animation/MXResourcePlugin_Core_AnimationClip.h"
@@ -33,11 +34,13 @@
 #include "TypeManager/MXTypeManager.h"
 #include "codelib/GHCodeLib_Registration.h"
 #include "codelib/MXCodeLib_Engine_Registration.h"
+#include "gamestates/GHGameStateConventions.h"
 #include "gamestates/MXGameState.h"
 #include "gamestates/MXGameStateManager.h"
 #include "process/MXGameLogicInterface.h"
 #include "process/MXGameLogicProcess.h"
 #include "session/GHGameSession.h"
+#include "world/GHWorldCode_LevelTemplate.h"
 
 #include <SDL.h>
 #include <cinttypes>
@@ -337,6 +340,19 @@ MXFramework* CreateFramework(const MXPluginInitContext& context)
     return framework;
 }
 
+MXGameState* MakeMissionStartState()
+{
+    GHGameSession* session = GHGameSession::GetInstance();
+    GHGameSession::tMissionList missions;
+    if (!session || !session->DetermineValidMissions(missions, false) || missions.empty())
+        MXFatal("KELVARAN_MISSION: no mission can be drawn for the player's profile");
+    session->SetSelectedMission(std::move(missions.front()));
+    MXGameState* state = CloneStateDefinition(kMissionStateName);
+    if (!state)
+        MXFatal("Failed to find the mission gamestate def '%s'", kMissionStateName);
+    return state;
+}
+
 void StartGame(MXResourceSystem_Impl* resources, MXFramework* framework)
 {
     constexpr const char* kStartStateName = "Morvane_Start";
@@ -351,9 +367,12 @@ void StartGame(MXResourceSystem_Impl* resources, MXFramework* framework)
                 "\"Kelvaran\" must be active");
     // Without its first state the game cannot start: a definition that holds no game state counts as none
     // (its own warning says why).
-    const MXProjectData_Core_GameState* definition =
-        MXProjectData_Core_GameState::FindByName(kStartStateName);
-    MXGameState* state = definition ? MXCloneGameState(*definition) : nullptr;
+    MXGameState* state = nullptr;
+    if (MXIsSettingOn("KELVARAN_MISSION"))
+        state = MakeMissionStartState();
+    else if (const MXProjectData_Core_GameState* definition =
+                 MXProjectData_Core_GameState::FindByName(kStartStateName))
+        state = MXCloneGameState(*definition);
     if (!state)
         MXFatal("Failed to find initial gamestate def '%s' - possibly caused by gamestate library not being "
                 "loaded, or not having the initial state",

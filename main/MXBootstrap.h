@@ -6,6 +6,7 @@
 
 struct MXPluginInitContext;
 class MXFramework;
+class MXGameState;
 class MXResourceSystem_Impl;
 class MXRenderer_GL;
 class MXRenderPipeline;
@@ -72,8 +73,15 @@ MXFramework* CreateFramework(const MXPluginInitContext& context);
 // Ends the start-up once the data is in: binds the reflected types to their classes, queues a clone of the
 // start state "Morvane_Start" on the game-state stack (fatal without it), closes the splash, lets every
 // frame update the processes and runs the frame loop. Returns when the loop stops (a frame limit or a stop
-// request); the first frame enters the start state.
+// request); the first frame enters the start state. With KELVARAN_MISSION on, the start state is the
+// mission state instead (see MakeMissionStartState).
 void StartGame(MXResourceSystem_Impl* resources, MXFramework* framework);
+
+// The mission the player's profile draws next becomes the session's selected mission; the
+// answer is a clone of "game_mission" (loading screen, level entry, then play). Fatal when no mission can
+// be drawn or the definition is missing. Needs the game session.
+constexpr const char* kMissionStateName = "game_mission";
+MXGameState* MakeMissionStartState();
 
 // Reads the value of KELVARAN_FRAME_LIMIT: a plain decimal number of frames (digits only, no sign, space or
 // other character) that fits 64 bits; 0 means no limit. False for anything else, frames then unchanged.

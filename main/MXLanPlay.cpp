@@ -1,4 +1,5 @@
 #include "MXLanPlay.h"
+#include "MXLaunchEnvironment.h"
 
 #include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "Foundation/MXStringUtils.h"
@@ -663,12 +664,6 @@ private:
 
 MXLanPlay* g_pLanPlay = nullptr;
 
-bool IsSettingOn(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value && *value && std::strcmp(value, "0") != 0;
-}
-
 // Four, as the multiplayer menu asks; a number from 5 to 8 in KELVARAN_HOST_LOBBY lets more members into
 // the lobby than the game has slots, so that the game session's own refusal can be seen.
 uint32_t LobbyMembers()
@@ -684,13 +679,13 @@ void MXStartLanPlay(MXPlatformServiceLan* services)
     MXPlatformServiceMatchmaking* matchmaking = services ? services->GetMatchmakingService() : nullptr;
     if (!matchmaking || g_pLanPlay)
         return;
-    g_pLanPlay = new MXLanPlay(matchmaking, IsSettingOn("KELVARAN_LAN_COMMANDS"));
+    g_pLanPlay = new MXLanPlay(matchmaking, MXIsSettingOn("KELVARAN_LAN_COMMANDS"));
     if (MXFramework* framework = MXFramework::GetInstance())
         framework->AddEventListener(FRAMEWORK_EVENT_PIPELINE_FRAME_START, g_pLanPlay);
     g_pLanPlay->EngageLocalPlayer(services);
     if (MXGameStateManager* states = MXLanPlay::States())
         states->AddListener(g_pLanPlay);
-    if (IsSettingOn("KELVARAN_HOST_LOBBY"))
+    if (MXIsSettingOn("KELVARAN_HOST_LOBBY"))
     {
         constexpr int32_t kPublic = 0;
         constexpr int32_t kAnySkill = -1;

@@ -108,7 +108,8 @@ TEST(GlobalConfig, TheArchiveKeepsTheMemberOrderAndReplacesEachDefaultBlockOnce)
     EXPECT_EQ(names[7], "m_strName");
     EXPECT_EQ(names[20], "m_pPlayer");
     EXPECT_EQ(names[35], "m_pAudio");
-    const std::vector<std::string> element = GHMemberNames(GHProjectData_ConfigElement::GetReflectedDataType());
+    const std::vector<std::string> element =
+        GHMemberNames(GHProjectData_ConfigElement::GetReflectedDataType());
     ASSERT_EQ(element.size(), 27u);
     EXPECT_EQ(element[15], "m_apElementalBitPrefab[ GH_ELEMENT_FIRE ]");
     EXPECT_EQ(element[21], "m_pfPlayerProcDelay[ GH_ELEMENT_PROC_EXPLODE ]");

@@ -62,9 +62,11 @@ constexpr uint32_t kMaxChainLength = 1000;
 // The area is reserved address space: pages are committed when first touched, never up front.
 uint32_t EnsureWorldMemoryArea()
 {
-    static const uint32_t s_ulArea = [] {
+    static const uint32_t s_ulArea = []
+    {
         MXMemoryManager* manager = MXMemoryManager::GetInstance();
-        const uint32_t existing = manager->GetMemoryAreaByName(MXWorldImpl::kMemoryAreaName, MXMemoryManager::ALLOC_CPU);
+        const uint32_t existing =
+            manager->GetMemoryAreaByName(MXWorldImpl::kMemoryAreaName, MXMemoryManager::ALLOC_CPU);
         if (existing != MXMemoryManager::kNoArea)
             return existing;
         void* memory = mmap(nullptr, MXWorldImpl::kMemoryAreaSize, PROT_READ | PROT_WRITE,
@@ -149,7 +151,8 @@ bool SpawnsActorsOnInit(const MXArray<MXProjectData_Core_Raw_ActorEntryCode*>& r
     {
         if (!record || !record->m_pData || !record->m_pDataType)
             continue;
-        const MXTypeInfo* typeClass = MXTypeManagerImpl::GetInstance()->FindTypeByName(record->m_pDataType->GetName());
+        const MXTypeInfo* typeClass =
+            MXTypeManagerImpl::GetInstance()->FindTypeByName(record->m_pDataType->GetName());
         if (!typeClass || !typeClass->IsDerivedFrom(*MXActorCode::GetStaticType()))
             continue;
         if (static_cast<MXActorCode*>(record->m_pData)->SpawnsActorsOnInit())
@@ -160,7 +163,8 @@ bool SpawnsActorsOnInit(const MXArray<MXProjectData_Core_Raw_ActorEntryCode*>& r
 
 // A transform under the parent whose local part is the given space, scale taken out of the uniform scale.
 std::unique_ptr<MXProjectData_Core_Raw_MXObjectTransform>
-MakeChildTransform(const MXTransformSpace& space, MXProjectData_Core_Raw_MXObjectTransform* parent, bool divideScale)
+MakeChildTransform(const MXTransformSpace& space, MXProjectData_Core_Raw_MXObjectTransform* parent,
+                   bool divideScale)
 {
     auto transform = std::make_unique<MXProjectData_Core_Raw_MXObjectTransform>();
     *transform->m_LocalTransform = space;
@@ -208,8 +212,9 @@ MXWorldImpl::MXWorldImpl(MXProjectData_Core_Raw_ActorWorld* worldData,
 
     if (!worldData)
     {
-        MXWarningOn(kWorldImplChannel, "WorldImpl created, but no world descriptor passed - did we fail a sanity check in "
-                              "the game logic process?");
+        MXWarningOn(kWorldImplChannel,
+                    "WorldImpl created, but no world descriptor passed - did we fail a sanity check in "
+                    "the game logic process?");
         return;
     }
     for (MXProjectData_Core_Raw_ActorWorldCode* record : worldData->m_apWorldCode)
@@ -220,14 +225,17 @@ MXWorldImpl::MXWorldImpl(MXProjectData_Core_Raw_ActorWorld* worldData,
         {
             if (!record || !record->m_pDataType)
             {
-                MXWarning("Encountered NULL entry in additional world components - probably caused by missing "
-                          "plugins and system replaced data with NULL - Check loaded plugins!");
+                MXWarning(
+                    "Encountered NULL entry in additional world components - probably caused by missing "
+                    "plugins and system replaced data with NULL - Check loaded plugins!");
                 continue;
             }
-            const MXTypeInfo* type = MXTypeManagerImpl::GetInstance()->FindTypeByName(record->m_pDataType->GetName());
+            const MXTypeInfo* type =
+                MXTypeManagerImpl::GetInstance()->FindTypeByName(record->m_pDataType->GetName());
             if (!type)
             {
-                MXWarning("Failed to find type '%s' from reflected type system", record->m_pDataType->GetName());
+                MXWarning("Failed to find type '%s' from reflected type system",
+                          record->m_pDataType->GetName());
                 continue;
             }
             if (GetWorldCode(type))
@@ -251,9 +259,10 @@ void MXWorldImpl::CreateWorldCode(MXProjectData_Core_Raw_ActorWorldCode& record)
                   record.m_pDataType->GetName());
         return;
     }
-    MXWorldCode* code = record.m_pData ? static_cast<MXWorldCode*>(MXReflectionInterface::GetInstance()->CopyAsType(
-                                             record.m_pData, record.m_pDataType))
-                                       : static_cast<MXWorldCode*>(type->Create());
+    MXWorldCode* code = record.m_pData
+                            ? static_cast<MXWorldCode*>(MXReflectionInterface::GetInstance()->CopyAsType(
+                                  record.m_pData, record.m_pDataType))
+                            : static_cast<MXWorldCode*>(type->Create());
     if (!code)
         return;
     m_apWorldCodes.push_back(code);
@@ -327,11 +336,10 @@ void MXWorldImpl::Populate()
             actor->m_ulUpdateRegionMask = GetUpdateRegionMask(actor->m_vPosition);
     m_bPopulating = false;
     if (!MXGetGlobalInfoFlag())
-        RequestPawnData();
+        MXRequestPawnRenderData();
 }
 
-// What the render instances show is asked for now, so that it is there by the first frames that draw it.
-void MXWorldImpl::RequestPawnData()
+void MXRequestPawnRenderData()
 {
     std::vector<void*> pawns;
     MXReflectionInterface::GetInstance()->GetXRefObjectsOfType(
@@ -361,7 +369,8 @@ void MXWorldImpl::RequestPawnData()
                 RequestCookedPart(layer->m_pMesh->m_pRunResource);
             if (!layer->m_pMaterial)
                 continue;
-            for (const MXProjectData_Core_Raw_MaterialTextureSlot* slot : layer->m_pMaterial->m_apTextureSlots)
+            for (const MXProjectData_Core_Raw_MaterialTextureSlot* slot :
+                 layer->m_pMaterial->m_apTextureSlots)
             {
                 MXProjectData_Core_Raw_Texture* texture = slot ? slot->m_pTexture : nullptr;
                 if (!texture || texture->GetCookedHandle())
@@ -386,10 +395,11 @@ void MXWorldImpl::PopulateLayer(MXProjectData_Core_Raw_ActorLayer* layer, tLongO
         if (record->m_pTransform)
         {
             record->m_pTransform->UpdateTransforms();
-            transform = MakeChildTransform(*record->m_pTransform->m_WorldTransform, m_pWorldData->m_pTransform, true);
+            transform =
+                MakeChildTransform(*record->m_pTransform->m_WorldTransform, m_pWorldData->m_pTransform, true);
         }
-        RecursivelyCreateActor(built, record, record->m_pPrefab, transform.get(), nullptr, true, nullptr, false,
-                               false);
+        RecursivelyCreateActor(built, record, record->m_pPrefab, transform.get(), nullptr, true, nullptr,
+                               false, false);
         built.clear();
         if (tick)
             (*tick)();
@@ -406,8 +416,8 @@ MXActorEntry* MXWorldImpl::CreateActorHierarchy(std::vector<MXActorEntry*>& out,
         return nullptr;
     if (freeze)
         ++m_ulCreationFreezeDepth;
-    MXActorEntry* root = RecursivelyCreateActor(out, nullptr, prefab, transform, callback, replicate, modeOverride,
-                                                false, false);
+    MXActorEntry* root = RecursivelyCreateActor(out, nullptr, prefab, transform, callback, replicate,
+                                                modeOverride, false, false);
     if (freeze)
         --m_ulCreationFreezeDepth;
     return root;
@@ -415,8 +425,8 @@ MXActorEntry* MXWorldImpl::CreateActorHierarchy(std::vector<MXActorEntry*>& out,
 
 MXActorEntry* MXWorldImpl::CreateActor(MXProjectData_Core_Raw_ActorPrefab* prefab,
                                        MXProjectData_Core_Raw_MXObjectTransform* transform,
-                                       MXActorCreateCallback* callback, bool replicate, const int32_t* modeOverride,
-                                       bool freeze)
+                                       MXActorCreateCallback* callback, bool replicate,
+                                       const int32_t* modeOverride, bool freeze)
 {
     std::vector<MXActorEntry*> built;
     return CreateActorHierarchy(built, prefab, transform, callback, replicate, modeOverride, freeze);
@@ -440,12 +450,14 @@ MXActorEntry* MXWorldImpl::RecursivelyCreateActor(std::vector<MXActorEntry*>& ou
     const char* prefabName = prefab ? prefab->m_strName.c_str() : "NONE";
     const char* entryName = entry ? entry->m_strName.c_str() : "NONE";
     if (m_ulCreationDepth > kWarnCreationDepth)
-        MXWarning("Circular reference detected inside prefab setup - The end is nigh - creating prefab'%s'/actor'%s'",
+        MXWarning("Circular reference detected inside prefab setup - The end is nigh - creating "
+                  "prefab'%s'/actor'%s'",
                   prefabName, entryName);
     if (m_ulCreationDepth > kMaxCreationDepth)
     {
-        MXWarning("Circular reference detected inside prefab setup - Possibly caused by prefab '%s' or actor '%s'",
-                  prefabName, entryName);
+        MXWarning(
+            "Circular reference detected inside prefab setup - Possibly caused by prefab '%s' or actor '%s'",
+            prefabName, entryName);
         return nullptr;
     }
 
@@ -461,13 +473,16 @@ MXActorEntry* MXWorldImpl::RecursivelyCreateActor(std::vector<MXActorEntry*>& ou
     int32_t mode = ACTOR_NETWORK_LOCAL;
     const bool hasComponents =
         (entry && !entry->m_apComponents.empty()) || (prefab && !prefab->m_apComponents.empty());
-    if (m_ulReplicationSuppressionDepth == 0 && replicate && (!prefab || prefab->m_bRequiresNetworkReplication) &&
-        (!entry || entry->m_bRequiresNetworkReplication) && !partial && (hasComponents || (!entry && !prefab)))
+    if (m_ulReplicationSuppressionDepth == 0 && replicate &&
+        (!prefab || prefab->m_bRequiresNetworkReplication) &&
+        (!entry || entry->m_bRequiresNetworkReplication) && !partial &&
+        (hasComponents || (!entry && !prefab)))
         mode = ACTOR_NETWORK_AUTHORITY;
     if (modeOverride)
         mode = *modeOverride;
 
-    bool build = forceCreate || HasRecords(entry) || HasRecords(prefab) || (prefab && prefab->m_bPartialReplication) ||
+    bool build = forceCreate || HasRecords(entry) || HasRecords(prefab) ||
+                 (prefab && prefab->m_bPartialReplication) ||
                  (prefab && entry && entry->m_bPartialReplication);
     // Replicated actors of a joining peer arrive from the host; only those that spawn others are local.
     if (build && m_ulReplicationSuppressionDepth == 0 && m_bClientWorld && m_bPopulating && !partial)
@@ -504,21 +519,22 @@ MXActorEntry* MXWorldImpl::RecursivelyCreateActor(std::vector<MXActorEntry*>& ou
         {
             auto childTransform = MakeChildTransform(
                 child->m_pTransform ? *child->m_pTransform->m_WorldTransform : s_Identity, transform, true);
-            RecursivelyCreateActor(out, child, child->m_pPrefab, childTransform.get(), callback, childrenReplicate,
-                                   modeOverride, false, false);
+            RecursivelyCreateActor(out, child, child->m_pPrefab, childTransform.get(), callback,
+                                   childrenReplicate, modeOverride, false, false);
             continue;
         }
-        auto childTransform =
-            MakeChildTransform(child->m_pTransform ? *child->m_pTransform->m_LocalTransform : s_Identity, transform,
-                               false);
+        auto childTransform = MakeChildTransform(
+            child->m_pTransform ? *child->m_pTransform->m_LocalTransform : s_Identity, transform, false);
         int32_t childMode = ACTOR_NETWORK_LOCAL;
-        if (m_ulReplicationSuppressionDepth == 0 && childrenReplicate && child->m_bRequiresNetworkReplication &&
+        if (m_ulReplicationSuppressionDepth == 0 && childrenReplicate &&
+            child->m_bRequiresNetworkReplication &&
             (!child->m_apComponents.empty() || child->m_bPartialReplication))
             childMode = ACTOR_NETWORK_AUTHORITY;
         if (modeOverride)
             childMode = *modeOverride;
         bool buildChild = true;
-        if (m_ulReplicationSuppressionDepth == 0 && m_bClientWorld && m_bPopulating && !child->m_bPartialReplication)
+        if (m_ulReplicationSuppressionDepth == 0 && m_bClientWorld && m_bPopulating &&
+            !child->m_bPartialReplication)
             buildChild = SpawnsActorsOnInit(child->m_apActorCode);
         if (buildChild)
         {
@@ -649,9 +665,10 @@ void MXWorldImpl::AddToInputList(MXActorEntry* entry)
 {
     if (std::find(m_apInputList.begin(), m_apInputList.end(), entry) != m_apInputList.end())
     {
-        MXWarning("Actor '%s' tried to add itself multiple times to the input list - possibly caused by having "
-                  "multiple actor code objects consume input",
-                  entry->m_pEntryData ? entry->m_pEntryData->m_strName.c_str() : "");
+        MXWarning(
+            "Actor '%s' tried to add itself multiple times to the input list - possibly caused by having "
+            "multiple actor code objects consume input",
+            entry->m_pEntryData ? entry->m_pEntryData->m_strName.c_str() : "");
         return;
     }
     m_apInputList.push_back(entry);
@@ -763,7 +780,8 @@ void MXWorldImpl::ResetUpdateRegion(uint32_t windowIndex)
 {
     if (!IsWindowInUse(windowIndex))
         MXFatal("Tried to reset update window %u, which is not in use", windowIndex);
-    m_aUpdateWindows[windowIndex] = MXAABB(MXVector3(FLT_MAX, FLT_MAX, FLT_MAX), MXVector3(FLT_MAX, FLT_MAX, FLT_MAX));
+    m_aUpdateWindows[windowIndex] =
+        MXAABB(MXVector3(FLT_MAX, FLT_MAX, FLT_MAX), MXVector3(FLT_MAX, FLT_MAX, FLT_MAX));
     m_aulFreeWindows.push_back(windowIndex);
     m_bWindowsChanged = true;
 }
@@ -783,7 +801,8 @@ void MXWorldImpl::SetActiveUpdateRegion(const MXAABB& box)
         if (IsFreeWindow(m_aUpdateWindows[i]))
             continue;
         if (i >= kWindowBits)
-            MXWarning("World update cannot distinguish update windows as needed. We have %u windows active.", inUse);
+            MXWarning("World update cannot distinguish update windows as needed. We have %u windows active.",
+                      inUse);
         if (Overlaps(m_aUpdateWindows[i], box))
             mask |= uint64_t(1) << (i % kWindowBits);
     }
@@ -863,7 +882,8 @@ void MXWorldImpl::ClampToArea(MXVector4& rectangle, const MXVector3& point, uint
     const MXVector4& area = m_aAreas[index];
     const std::array<uint8_t, 4>& flags = m_aAreaFlags[index];
     const float centreX = (area.x + area.z) * 0.5f;
-    auto softness = [&](float edgeZ) {
+    auto softness = [&](float edgeZ)
+    {
         const float dx = centreX - point.x;
         const float dz = edgeZ - point.z;
         const float d = std::sqrt(dx * dx + dz * dz);
@@ -988,7 +1008,8 @@ void MXWorldImpl::Hibernate(MXActorEntry* actor, uint64_t mask)
     }
 }
 
-void MXWorldImpl::UpdateActorCode(std::vector<MXActorEntry*>& list, std::vector<MXActorEntry*>& hierarchy, float dt)
+void MXWorldImpl::UpdateActorCode(std::vector<MXActorEntry*>& list, std::vector<MXActorEntry*>& hierarchy,
+                                  float dt)
 {
     ++m_ulUpdateCounter;
     const int32_t counter = static_cast<int32_t>(m_ulUpdateCounter);
@@ -1057,7 +1078,8 @@ void MXWorldImpl::UpdateActorCode(std::vector<MXActorEntry*>& list, std::vector<
             chainHibernates |= member->m_bHibernating;
         if (s_bHibernationEnabled && chainHibernates && !child->IsReplica())
         {
-            Hibernate(child, child->m_pParent ? child->m_pParent->m_ulUpdateRegionMask : child->m_ulUpdateRegionMask);
+            Hibernate(child, child->m_pParent ? child->m_pParent->m_ulUpdateRegionMask
+                                              : child->m_ulUpdateRegionMask);
             anyHibernated = true;
             continue;
         }
@@ -1101,7 +1123,8 @@ void MXWorldImpl::UpdateActorCode(std::vector<MXActorEntry*>& list, std::vector<
     }
 }
 
-void MXWorldImpl::UpdateComponents(std::vector<MXActorEntry*>& list, std::vector<MXActorEntry*>& hierarchy, float dt)
+void MXWorldImpl::UpdateComponents(std::vector<MXActorEntry*>& list, std::vector<MXActorEntry*>& hierarchy,
+                                   float dt)
 {
     for (MXActorEntry* actor : list)
     {

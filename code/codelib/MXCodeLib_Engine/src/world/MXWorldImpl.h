@@ -185,7 +185,6 @@ private:
     void Populate();
     // Calls tick after each top-level actor when given.
     void PopulateLayer(MXProjectData_Core_Raw_ActorLayer* layer, tLongOperationTick* tick);
-    void RequestPawnData();
     void ProcessDestructionQueue();
     void CheckForActorWakeup();
     void Hibernate(MXActorEntry* actor, uint64_t mask);

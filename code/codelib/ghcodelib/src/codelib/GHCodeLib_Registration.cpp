@@ -12,6 +12,7 @@
 #include "actorcomponents/GHActorComponents.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "gamestates/GHGameStates.h"
+#include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "interfacecode/GHInterfaceCodes.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHEquipment.h"
@@ -292,9 +293,9 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_WRITE("GHCamera_LevelEntry"),
     GH_TYPE_LIST_WRITE("GHCamera_LoadingScreen"),
     GH_TYPE_LIST_WRITE("GHCamera_PlayerZoom"),
-    GH_TYPE_LIST_PENDING(GHGameStateGame_LevelEntry),
-    GH_TYPE_LIST_PENDING(GHGameStateGame_PlayMission),
-    GH_TYPE_LIST_PENDING(GHGameStateGame_PreviewMission),
+    GH_TYPE_LIST_DECLARE(GHGameStateGame_LevelEntry),
+    GH_TYPE_LIST_DECLARE(GHGameStateGame_PlayMission),
+    GH_TYPE_LIST_DECLARE(GHGameStateGame_PreviewMission),
     GH_TYPE_LIST_DECLARE(GHGameStateGame_WaitForFade),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_ArmoryMenu),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_BossIntro),
@@ -589,6 +590,9 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHGameStateInterface_MainMenu::GetStaticType();
     GHGameState_LoadingScreen::GetStaticType();
     GHGameStateGame_WaitForFade::GetStaticType();
+    GHGameStateGame_PlayMission::GetStaticType();
+    GHGameStateGame_LevelEntry::GetStaticType();
+    GHGameStateGame_PreviewMission::GetStaticType();
     GHGameStateInterface_BossIntro::GetStaticType();
     GHGameStateInterface_CharSelection::GetStaticType();
     GHGameStateInterface_FinishGame::GetStaticType();

@@ -70,6 +70,25 @@ GH_IMPLEMENT_GAME_STATE(GHGameStateGame_WaitForFade)
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
 }
 
+GH_IMPLEMENT_GAME_STATE(GHGameStateGame_PlayMission)
+{
+    using T = GHGameStateGame_PlayMission;
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHStateReference(declaration, &T::m_pMusicCollection, "m_pMusicCollection",
+                     "MXProjectData_Core_Raw_AudioSoundEntryCollection", 1, false);
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameStateGame_LevelEntry)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameStateGame_PreviewMission)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    MX_MEMBER(declaration, m_bPlayIntroSequence);
+}
+
 GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_BossIntro)
 {
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();

@@ -14,6 +14,7 @@
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceSystem.h"
 #include "codelib/GHPlatformPlayerLookup.h"
+#include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
@@ -21,6 +22,7 @@
 #include "projectdata/GHTags.h"
 #include "session/GHGameSessionDatagrams.h"
 #include "session/GHHeroStats.h"
+#include "session/GHMenuState.h"
 
 #include <algorithm>
 #include <string_view>
@@ -67,7 +69,15 @@ GHGameSession::GHGameSession()
     m_pStorage->EnsureObjects();
     m_pStorage->RequestProfileLoad();
     m_pStorage->WaitForProfileLoad();
+    m_pRenderEffects = std::make_unique<GHRenderEffects>();
+    m_pMenuState = std::make_unique<GHMenuState>();
+    m_pMenuState->Reset();
     MXInstallInputReceiver(this);
+}
+
+void GHGameSession::SetHUD(GHInterfaceCode* hud)
+{
+    m_pHUD = MXRefPtr<GHInterfaceCode>(hud);
 }
 
 GHGameSession::~GHGameSession()
@@ -159,6 +169,7 @@ void GHGameSession::Update()
         FlushPlayerStats();
     }
     m_pCoop->Update(simDelta);
+    m_pRenderEffects->UpdateFade(simDelta);
 }
 
 void GHGameSession::FlushPlayerStats()

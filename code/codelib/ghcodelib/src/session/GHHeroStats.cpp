@@ -7,9 +7,9 @@
 
 namespace
 {
-int32_t s_aiGHHeroDamage[4] = {};
+int64_t s_aiGHHeroDamage[4] = {};
 
-int32_t& GHHeroDamageOf(uint32_t slot)
+int64_t& GHHeroDamageOf(uint32_t slot)
 {
     if (slot > 3)
         MXFatal("Wrong player index");
@@ -24,7 +24,7 @@ void GHHeroStats::AddDamage(uint32_t slot, int32_t damage)
 
 void GHHeroStats::FlushDamage(MXPlatform_Player* player, uint32_t slot)
 {
-    int32_t& sum = GHHeroDamageOf(slot);
+    int64_t& sum = GHHeroDamageOf(slot);
     if (sum == 0)
         return;
     MXPlatformServices* services = MXPlatformServices::GetInstance();
@@ -34,13 +34,13 @@ void GHHeroStats::FlushDamage(MXPlatform_Player* player, uint32_t slot)
     sum = 0;
 }
 
-int32_t GHHeroStats::GetDamage(uint32_t slot)
+int64_t GHHeroStats::GetDamage(uint32_t slot)
 {
     return GHHeroDamageOf(slot);
 }
 
 void GHHeroStats::Reset()
 {
-    for (int32_t& sum : s_aiGHHeroDamage)
+    for (int64_t& sum : s_aiGHHeroDamage)
         sum = 0;
 }

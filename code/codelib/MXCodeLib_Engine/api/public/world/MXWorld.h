@@ -99,3 +99,7 @@ public:
     // The world resource the world was built from; never null.
     virtual MXProjectData_Core_Raw_ActorWorld* GetWorldData() const = 0;
 };
+
+// Asks for the cooked meshes and textures of every render instance, so that they are there by the first
+// frames that draw them. Main thread.
+void MXRequestPawnRenderData();

@@ -1,17 +1,24 @@
 // The game's states as game-state definitions store them: each class's declared members are its settings,
 // edited with the definition and reaching a running state only through a clone of the definition's
 // prototype. Six menu states can also be created "By Interface" from an interface movie resource, which
-// they then hold as their template. What the states do on entry and each frame belongs to the game-state
-// subsystem; until it is built a pushed state of these classes does nothing and never finishes on its own.
-// Main thread only.
+// they then hold as their template. The mission's states (loading screen, play mission, level entry,
+// preview) and the faded switch's wait run here; a menu state not built yet does nothing and never
+// finishes on its own. Main thread only.
 #pragma once
 
+#include "Framework/MXFramework.h"
 #include "codelib/GHReflection.h"
 #include "gamestates/MXGameState.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+class GHInterfaceCode_LoadingScreen;
+class MXActorEntry;
+class MXInterface;
 class MXProjectData_Core_GameState;
+class MXWorld;
 class MXProjectData_Core_Raw_ActorWorld;
 class MXProjectData_Core_Raw_AudioSoundEntry;
 class MXProjectData_Core_Raw_AudioSoundEntryCollection;
@@ -49,14 +56,164 @@ MXProjectData_Core_Raw_Interface* GHGetContextInterface(const MXReflectedObjCtor
     {                                                                                                        \
     }
 
+// Covers the picture while a world is prepared: shows progress and a tip, warms up the render data of the
+// world, waits for the resource system (and in a network session for the peers) and then fades out and
+// pops itself, so that the state below continues.
 class GHGameState_LoadingScreen final : public GHGameState_Declared
 {
     GH_DECLARE_GAME_STATE(GHGameState_LoadingScreen)
+    static constexpr float kClientTimeout = 20.0f; // seconds a client waits before it may cancel
+    static constexpr float kHostTimeout = 10.0f;
+    static constexpr float kReportPeriod = 3.0f;
+
+    GHGameState_LoadingScreen() = default;
+    GHGameState_LoadingScreen(bool waitForAllPlayers, bool autoContinue)
+        : m_bWaitForAllPlayers(waitForAllPlayers), m_bAutoContinue(autoContinue)
+    {
+    }
+    ~GHGameState_LoadingScreen() override;
+
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate(float dt) override;
+    bool HandleInput(MXInputState* input) override;
+
+    // The percentage for an initial pending count and the current one: 100 without a count to measure
+    // against.
+    static uint32_t ComputeProgress(uint32_t initial, uint32_t pending);
+    GHInterfaceCode_LoadingScreen* GetCode() const { return m_pCode; }
+    uint32_t GetProgress() const { return m_ulProgress; }
+    void SetAutoContinue(bool autoContinue) { m_bAutoContinue = autoContinue; }
+
+private:
+    // A client gives up: the mission counts as lost and the main menu replaces the whole stack.
+    void AbortToMainMenu();
+    void Leave();
+    void ShowRandomTip();
+    static void WarmUpRenderData();
+
+    GHInterfaceCode_LoadingScreen* m_pCode = nullptr; // owned
+    MXInterface* m_pMovie = nullptr;                  // owned by the interface system
+    bool m_bLoadingStarted = false;
+    uint32_t m_ulInitialPending = 0;
+    bool m_bWaitForAllPlayers = false;
+    bool m_bShowTip = false;
+    bool m_bAutoContinue = false;
+    float m_fResendTimer = 0.0f;
+    float m_fWaitTimer = 0.0f;
+    float m_fLoadedReportTimer = -1.0f;
+    uint32_t m_ulProgress = 0;
 };
 
+// The faded switch's wait: once the fade rests it pops the stack down to its target and puts the next
+// state (if any) in place.
 class GHGameStateGame_WaitForFade final : public GHGameState_Declared
 {
     GH_DECLARE_GAME_STATE(GHGameStateGame_WaitForFade)
+    GHGameStateGame_WaitForFade() = default;
+    GHGameStateGame_WaitForFade(MXGameState* next, MXGameState* popUntil)
+        : m_pNext(next), m_pPopUntil(popUntil)
+    {
+    }
+
+    void OnUpdate(float dt) override;
+    MXGameState* GetNext() const { return m_pNext.get(); }
+    MXGameState* GetPopUntil() const { return m_pPopUntil; }
+
+private:
+    MXRefPtr<MXGameState> m_pNext; // held until the stack takes it
+    MXGameState* m_pPopUntil = nullptr;
+};
+
+// The state under which a mission is played: activates the mission's world, covers it with the loading
+// screen, runs the level entry once the local player's start is known, watches for defeat and victory,
+// hands input to the HUD and the world and opens the pause menu when the window loses focus offline.
+class GHGameStateGame_PlayMission final : public MXGameState, public MXFrameworkEventCallback
+{
+    GH_DECLARE_GAME_STATE(GHGameStateGame_PlayMission)
+    static constexpr float kHUDDelay = 0.5f;
+
+    ~GHGameStateGame_PlayMission() override = default;
+
+    bool HandleInput(MXInputState* input) override;
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate(float dt) override;
+    void OnUpdatePostWorld(float dt) override;
+    void GameStateHook6(MXGameState* newState) override;
+    void OnStatePopped(MXGameState* poppedState) override;
+    void OnFrameworkEvent(uint32_t eventIndex, void* argument) override;
+
+    // Pushes the pause menu over the mission for that player's controller.
+    void OpenPauseMenu(uint32_t playerIndex);
+    // The "enableSky" config of the render config set "CubeSky"; nothing when either is missing.
+    static void SetSkyEnabled(bool enabled);
+
+    MXWorld* GetWorld() const { return m_pWorld; }
+    bool IsStarted() const { return m_bStarted; }
+    bool IsLevelEntryFinished() const { return m_bLevelEntryFinished; }
+
+    MXProjectData_Core_Raw_AudioSoundEntryCollection* m_pMusicCollection = nullptr;
+
+private:
+    // Offline, or hosting: this peer owns the mission's world.
+    static bool OwnsWorld();
+    void RestoreNormalCursor();
+
+    MXProjectData_Core_Raw_ActorWorld* m_pMissionWorld = nullptr;
+    MXWorld* m_pWorld = nullptr;
+    bool m_bStarted = false;
+    MXProjectData_Core_Raw_AudioSoundEntry* m_pChosenMusic = nullptr;
+    float m_fHUDDelay = 0.0f;
+    bool m_bLevelEntryAnnounced = false;
+    bool m_bLevelEntryFinished = false;
+    bool m_bEventCallbackAdded = false;
+};
+
+// The intro of every mission: hides the heroes, places them at the local player's start, drops a pod
+// above each living hero after four seconds, shows them again when the pod has landed and finishes.
+class GHGameStateGame_LevelEntry final : public GHGameState_Declared
+{
+    GH_DECLARE_GAME_STATE(GHGameStateGame_LevelEntry)
+    enum ePhase : int32_t
+    {
+        PHASE_PLACING = 0,
+        PHASE_WAITING = 1,
+        PHASE_DROPPING = 2,
+        PHASE_LANDED = 3,
+        PHASE_FINISHING = 4,
+    };
+    static constexpr float kDropDelay = 4.0f;
+    static constexpr float kPodHeight = 75.0f;
+
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate(float dt) override;
+
+    int32_t GetPhase() const { return m_iPhase; }
+    const std::vector<MXActorEntry*>& GetHeroes() const { return m_apHeroes; }
+
+private:
+    void CollectHeroes();
+
+    int32_t m_iPhase = PHASE_PLACING;
+    float m_fTimer = 0.0f;
+    std::vector<uint32_t> m_aulPlayerIndices;
+    std::vector<MXActorEntry*> m_apHeroes;
+};
+
+// Shows the world already active (loaded for testing) as if it were a mission: its game world codes, a
+// hero for player 0, the HUD and, when asked, the level entry.
+class GHGameStateGame_PreviewMission final : public GHGameState_Declared
+{
+    GH_DECLARE_GAME_STATE(GHGameStateGame_PreviewMission)
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate(float dt) override;
+    bool HandleInput(MXInputState* input) override;
+
+    MXWorld* m_pWorld = nullptr;
+    bool m_bPlayIntroSequence = false;
 };
 
 class GHGameStateInterface_BossIntro final : public GHGameState_Declared

@@ -117,6 +117,8 @@ public:
     void SetStartingLocation(const MXVector3& position, uint32_t slot, bool skipIntro);
     void RemoveStartingLocation(uint32_t slot);
     bool HasStartingLocation(uint32_t slot) const;
+    // Set with the host's start position when the hero joins a mission already under way.
+    bool IsSkipIntro() const { return m_bSkipIntro; }
     const MXVector3& GetStartingLocation(uint32_t slot) const
     {
         return m_avStartPositions[slot % kPlayerSlots];

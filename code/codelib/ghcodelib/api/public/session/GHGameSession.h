@@ -10,6 +10,7 @@
 #include "ProcessManager/MXProcess.h"
 #include "Reflection/MXArray.h"
 #include "actor/MXActorCallbacks.h"
+#include "interfacecode/GHInterfaceCodes.h"
 #include "session/GHCoopSession.h"
 #include "session/GHProfileStorage.h"
 
@@ -21,7 +22,10 @@
 class MXActorEntry;
 class MXPlatform_Controller;
 class MXPlatform_Player;
+class GHInterfaceCode;
+class GHMenuState;
 class GHProjectData_HeroClass;
+class GHRenderEffects;
 class GHPerkHero;
 class GHProjectData_Tag;
 struct GHProjectData_TagRef;
@@ -84,6 +88,26 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     GHPlayerConfigSettings* GetConfigSettings() { return m_pStorage->GetConfigSettings(); }
 
     uint32_t GetLocalPlayerIndex() const { return m_ulLocalPlayerIndex; }
+
+    // The game states' shared flags. Gameplay active: a mission world is played (no screen covers it).
+    // Intro over: the level entry has ended (bosses wait for it).
+    GHRenderEffects& GetRenderEffects() { return *m_pRenderEffects; }
+    GHMenuState& GetMenuState() { return *m_pMenuState; }
+    bool IsGameplayActive() const { return m_bGameplayActive; }
+    void SetGameplayActive(bool active) { m_bGameplayActive = active; }
+    bool IsIntroOver() const { return m_bIntroOver; }
+    void SetIntroOver(bool over) { m_bIntroOver = over; }
+    // The player whose controller drives the pause menu.
+    uint32_t GetPauseOpenerIndex() const { return m_ulPauseOpenerIndex; }
+    void SetPauseOpenerIndex(uint32_t index) { m_ulPauseOpenerIndex = index; }
+    bool GetLastMissionResult() const { return m_bLastMissionResult; }
+    void SetLastMissionResult(bool result) { m_bLastMissionResult = result; }
+    // Set when the loading screen's player gives up: the mission is being abandoned.
+    bool IsAbortingMission() const { return m_bAbortingMission; }
+    void SetAbortingMission(bool aborting) { m_bAbortingMission = aborting; }
+    // The mission's overlay code, owned by the session while a mission or preview shows it.
+    GHInterfaceCode* GetHUD() const { return m_pHUD.get(); }
+    void SetHUD(GHInterfaceCode* hud);
 
     // The co-op network session and the game's datagrams.
     GHCoopSession& GetCoopSession() { return *m_pCoop; }
@@ -300,6 +324,14 @@ private:
     bool IsSignedInPlayer(const MXPlatform_Player* player) const;
 
     std::unique_ptr<GHProfileStorage> m_pStorage;
+    std::unique_ptr<GHRenderEffects> m_pRenderEffects;
+    std::unique_ptr<GHMenuState> m_pMenuState;
+    MXRefPtr<GHInterfaceCode> m_pHUD;
+    bool m_bGameplayActive = false;
+    bool m_bIntroOver = false;
+    bool m_bLastMissionResult = false;
+    bool m_bAbortingMission = false;
+    uint32_t m_ulPauseOpenerIndex = 0;
     MXPlatform_Player* m_apPlatformPlayers[kPlayerSlots] = {};
     MXActorEntry* m_apHeroes[kPlayerSlots] = {};
     GHProjectData_HeroClass* m_apHeroClasses[kPlayerSlots] = {};

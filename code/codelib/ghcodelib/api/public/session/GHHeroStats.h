@@ -1,5 +1,6 @@
 // The damage each player slot has dealt since the last flush, posted to the platform's statistics by the
-// game session every ten seconds. Process-wide; main thread only.
+// game session every ten seconds. The sums are 64-bit: a long session of large hits must not wrap.
+// Process-wide; main thread only.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,6 @@ public:
     // Posts a non-zero sum as the player's damage statistic when the player has a user, then the sum is 0.
     // A slot above 3 is fatal.
     static void FlushDamage(MXPlatform_Player* player, uint32_t slot);
-    static int32_t GetDamage(uint32_t slot);
+    static int64_t GetDamage(uint32_t slot);
     static void Reset();
 };

@@ -1,0 +1,35 @@
+// What every game state does the same way: a new state from a definition found by name, a screen's code
+// from an interface definition found by name, and the faded switch, which fades the picture out, waits
+// until the fade rests and only then puts the next state in place. Main thread only.
+#pragma once
+
+class GHInterfaceCode;
+class MXGameState;
+class MXGameStateManager;
+
+// A new, unreferenced state cloned from the definition of that name; null when there is none.
+MXGameState* CloneStateDefinition(const char* name);
+
+// Fades out at fadeSpeed (negative) and holds black for fadeDelay seconds; once the fade rests the stack
+// is popped down to popUntil (null: emptied) and next (may be null) replaces what is left on top.
+void SwitchStateWithFade(MXGameState* next, float fadeDelay, float fadeSpeed, MXGameState* popUntil);
+// The same with a clone of the named definition. A missing definition would leave a black, empty stack:
+// it is logged and nothing changes (false).
+bool SwitchToDefinitionWithFade(const char* name, float fadeDelay, float fadeSpeed, MXGameState* popUntil);
+
+// The game-logic process's state stack, or null without one.
+MXGameStateManager* GHGetGameStateManager();
+
+// Marks that the interface layer is in use: made on first need by whatever opens interface codes, never
+// destroyed.
+class GHInterfaceManager
+{
+public:
+    static GHInterfaceManager& EnsureInstance();
+    static bool Exists();
+    // A clone of the first code of the interface definition of that name; null when there is none.
+    static GHInterfaceCode* CreateInterfaceCode(const char* name);
+
+private:
+    GHInterfaceManager() = default;
+};

@@ -1,0 +1,95 @@
+#include "gamestates/GHGameStateConventions.h"
+
+#include "Foundation/MXError.h"
+#include "ProjectData/MXProjectData_Core_GameState.h"
+#include "gamestates/GHGameStates.h"
+#include "gamestates/GHRenderEffects.h"
+#include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCodes.h"
+#include "process/MXGameLogicInterface.h"
+#include "projectdata/GHProjectData_Interface.h"
+
+#include <memory>
+
+namespace
+{
+bool s_bGHInterfaceManagerMade = false;
+} // namespace
+
+MXGameState* CloneStateDefinition(const char* name)
+{
+    const MXProjectData_Core_GameState* definition = MXProjectData_Core_GameState::FindByName(name);
+    return definition ? MXCloneGameState(*definition) : nullptr;
+}
+
+MXGameStateManager* GHGetGameStateManager()
+{
+    MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
+    return gameLogic ? gameLogic->GetGameStateManager() : nullptr;
+}
+
+void SwitchStateWithFade(MXGameState* next, float fadeDelay, float fadeSpeed, MXGameState* popUntil)
+{
+    MXGameStateManager* states = GHGetGameStateManager();
+    // Held for the moment: a next state nobody takes would otherwise never be freed.
+    const MXRefPtr<MXGameState> keep(next);
+    if (!states)
+    {
+        MXWarning("Tried to switch game states, but no game-state manager exists");
+        return;
+    }
+    if (GHRenderEffects* effects = GHRenderEffects::GetInstance())
+    {
+        effects->m_fFadeDelay = fadeDelay;
+        effects->m_fFadeSpeed = fadeSpeed;
+    }
+    states->AddStateToStack(new GHGameStateGame_WaitForFade(next, popUntil), true);
+}
+
+bool SwitchToDefinitionWithFade(const char* name, float fadeDelay, float fadeSpeed, MXGameState* popUntil)
+{
+    MXGameState* next = CloneStateDefinition(name);
+    if (!next)
+    {
+        MXWarning("No gamestate def '%s' to switch to - staying in the current state", name);
+        return false;
+    }
+    SwitchStateWithFade(next, fadeDelay, fadeSpeed, popUntil);
+    return true;
+}
+
+GHInterfaceManager& GHInterfaceManager::EnsureInstance()
+{
+    static GHInterfaceManager* s_pInstance = new GHInterfaceManager();
+    s_bGHInterfaceManagerMade = true;
+    return *s_pInstance;
+}
+
+bool GHInterfaceManager::Exists()
+{
+    return s_bGHInterfaceManagerMade;
+}
+
+GHInterfaceCode* GHInterfaceManager::CreateInterfaceCode(const char* name)
+{
+    EnsureInstance();
+    MXReflectedDataType* type = nullptr;
+    // The clone's code class derives from the interface code first: the object and its code part share
+    // the address.
+    return static_cast<GHInterfaceCode*>(GHProjectData_Interface::CloneInterfaceCode(name, &type));
+}
+
+void GHGameStateGame_WaitForFade::OnUpdate(float)
+{
+    GHRenderEffects* effects = GHRenderEffects::GetInstance();
+    if (effects && effects->m_fFadeSpeed != 0.0f)
+        return;
+    // The pop ends this state: what it hands on is read first.
+    const MXRefPtr<MXGameState> keep(this);
+    const MXRefPtr<MXGameState> next = m_pNext;
+    m_pNext.reset();
+    MXGameStateManager* states = GetManager();
+    states->PopUntil(m_pPopUntil);
+    if (next)
+        states->AddStateToStack(next.get(), false);
+}

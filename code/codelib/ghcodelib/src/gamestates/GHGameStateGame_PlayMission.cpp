@@ -1,0 +1,290 @@
+#include "Foundation/MXError.h"
+#include "Framework/MXTime.h"
+#include "Physics/MXPhysicsInterface.h"
+#include "Platform/MXPlatformNetworkSession.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "ProjectData/MXProjectData_Core_RenderConfig.h"
+#include "Reflection/MXReflectionInterface.h"
+#include "Rendering/MXRendererInterface.h"
+#include "TypeManager/MXTypeManager.h"
+#include "actor/MXActorEntry.h"
+#include "actorcomponents/MXActorComponent_TriggerShape.h"
+#include "gamestates/GHGameStateConventions.h"
+#include "gamestates/GHGameStates.h"
+#include "gamestates/GHRenderEffects.h"
+#include "gamestates/MXGameStateManager.h"
+#include "process/MXGameLogicInterface.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHTags.h"
+#include "session/GHGameSession.h"
+#include "session/GHGameSessionDatagrams.h"
+#include "world/GHWorldCode_LevelTemplate.h"
+#include "world/MXWorld.h"
+
+namespace
+{
+MXPlatformNetworkSession* GHNetworkSession()
+{
+    GHGameSession* session = GHGameSession::GetInstance();
+    return session ? session->GetCoopSession().GetNetworkSession() : nullptr;
+}
+
+void GHSetInGameplay(bool inGameplay)
+{
+    if (MXPlatformNetworkSession* network = GHNetworkSession())
+        network->SetInGameplay(inGameplay);
+}
+
+// Until the level's start marker exists in the game, nothing would ever place an offline or hosting
+// player: the world's origin stands in for it.
+void GHPlaceStartWithoutMarker(GHCoopSession& coop, uint32_t slot)
+{
+    if (!coop.IsHost() || coop.HasStartingLocation(slot) ||
+        MXTypeManagerImpl::GetInstance()->FindTypeByName("GHActorCode_PlayerStartPosition"))
+        return;
+    coop.SetStartingLocation(MXVector3(0.0f, 0.0f, 0.0f), slot, false);
+}
+} // namespace
+
+bool GHGameStateGame_PlayMission::OwnsWorld()
+{
+    GHGameSession* session = GHGameSession::GetInstance();
+    return !session || !session->GetCoopSession().IsOnlineClient();
+}
+
+void GHGameStateGame_PlayMission::SetSkyEnabled(bool enabled)
+{
+    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
+    auto* set = reflection
+                    ? static_cast<MXProjectData_Core_RenderConfigSet*>(reflection->FindXRefObjectByName(
+                          "CubeSky", MXProjectData_Core_RenderConfigSet::GetReflectedDataType()))
+                    : nullptr;
+    if (!set)
+        return;
+    for (MXProjectData_Core_RenderConfig* config : set->m_apConfigs)
+    {
+        if (!config)
+            continue;
+        for (MXProjectData_Core_RenderConfig_Action* action : config->m_apActions)
+        {
+            if (action && action->m_strName == "enableSky")
+            {
+                action->m_bValue = enabled;
+                return;
+            }
+        }
+    }
+}
+
+void GHGameStateGame_PlayMission::RestoreNormalCursor()
+{
+    GHRenderEffects::SetAimCursor(false);
+}
+
+void GHGameStateGame_PlayMission::OnEnter()
+{
+    m_bLevelEntryAnnounced = false;
+    m_bLevelEntryFinished = false;
+    if (MXRendererInterface* renderer = MXRendererInterface::GetInstance())
+        renderer->SetMissionActive(true);
+    GHGameSession* session = GHGameSession::GetInstance();
+    if (!session)
+        return;
+    session->ResetPlayers();
+    session->SetGameplayActive(true);
+    if (MXFramework* framework = MXFramework::GetInstance())
+    {
+        framework->AddEventListener(FRAMEWORK_EVENT_APP_DEACTIVATED, this);
+        m_bEventCallbackAdded = true;
+    }
+    GHCoopSession& coop = session->GetCoopSession();
+    coop.ResetLoadingFinishedFlags();
+
+    tMissionInstance* mission = session->GetSelectedMission();
+    if (!mission || !mission->m_pMission)
+    {
+        MXWarning(
+            "Tried to activate gamestate for playing a mission, no mission was present in the game session "
+            "- returning to HQ - possibly caused by bad data or invalid interface chain");
+        if (MXGameState* hq = CloneStateDefinition("interface_hq"))
+            GetManager()->AddStateToStack(hq, false);
+        return;
+    }
+    m_pMissionWorld = mission->m_pMission;
+
+    GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    if (MXPhysicsInterface* physics = MXPhysicsInterface::GetInstance(); physics && config)
+        physics->SetGravity(MXVector3(0.0f, 0.0f, config->m_fPhysicsSystemGravity));
+
+    MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
+    if (!OwnsWorld())
+    {
+        // A client plays the host's world, which is already active.
+        if (GHPlayerData* profile = session->GetPlayerData())
+            profile->m_iDifficultyMax = static_cast<int32_t>(mission->m_ulDifficulty);
+        m_pWorld = gameLogic ? gameLogic->GetWorld() : nullptr;
+    }
+    else if (gameLogic)
+        m_pWorld = gameLogic->ActivateWorld(m_pMissionWorld->m_strName.c_str(),
+                                            config ? &config->m_apWorldCode : nullptr);
+
+    SetSkyEnabled(true);
+    GetManager()->AddStateToStack(new GHGameState_LoadingScreen(true, false), true);
+    m_bStarted = false;
+
+    GHInterfaceManager::EnsureInstance();
+    session->SetHUD(GHInterfaceManager::CreateInterfaceCode("interface_hud"));
+    m_fHUDDelay = kHUDDelay;
+}
+
+void GHGameStateGame_PlayMission::OnUpdate(float)
+{
+    if (!m_pWorld)
+        return;
+    GHGameSession* session = GHGameSession::GetInstance();
+    if (!session)
+        return;
+    if (m_bLevelEntryFinished && !m_bLevelEntryAnnounced)
+    {
+        GHSetInGameplay(true);
+        m_bLevelEntryAnnounced = true;
+    }
+    GHCoopSession& coop = session->GetCoopSession();
+    if (!m_bStarted)
+    {
+        const uint32_t local = session->GetLocalPlayerIndex();
+        if (local >= GHGameSession::kPlayerSlots)
+            return;
+        GHPlaceStartWithoutMarker(coop, local);
+        if (!coop.HasStartingLocation(local))
+            return;
+        std::vector<MXActorEntry*> players;
+        MXActorComponent_TriggerShape::GetActorsWithContactTag(GHGetContactTag(GH_TAG_PLAYER), players);
+        bool heroPresent = false;
+        for (MXActorEntry* actor : players)
+            heroPresent |=
+                actor && actor->m_eNetworkMode == ACTOR_NETWORK_AUTHORITY && !actor->m_bDestructionQueued;
+        if (heroPresent)
+        {
+            if (GHRenderEffects* effects = GHRenderEffects::GetInstance())
+            {
+                effects->m_fFadeSpeed = 2.0f;
+                effects->m_fFadeDelay = 0.0f;
+            }
+        }
+        else
+            GetManager()->AddStateToStack(new GHGameStateGame_LevelEntry(), true);
+        session->SetLastMissionResult(false);
+        if (coop.IsHost())
+        {
+            const tTimeData* clock = MXTime::GetTimeData();
+            coop.SetMissionStartTime(clock ? clock->m_fTotal : 0.0f);
+        }
+        m_bStarted = true;
+        return;
+    }
+    const int32_t missionState = session->GetMissionState();
+    if (missionState == GHGameSession::MISSIONSTATE_LOST)
+    {
+        if (MXGameState* failed = CloneStateDefinition("interface_missionfail"))
+        {
+            GetManager()->AddStateToStack(failed, true);
+            GHSetInGameplay(false);
+        }
+    }
+    else if (missionState == GHGameSession::MISSIONSTATE_WON)
+    {
+        if (MXGameState* won = CloneStateDefinition("interface_missionvictory"))
+            GetManager()->AddStateToStack(won, true);
+    }
+}
+
+void GHGameStateGame_PlayMission::OnUpdatePostWorld(float dt)
+{
+    m_fHUDDelay -= dt;
+}
+
+void GHGameStateGame_PlayMission::GameStateHook6(MXGameState*)
+{
+    if (GHGameSession* session = GHGameSession::GetInstance())
+        session->SetGameplayActive(false);
+    RestoreNormalCursor();
+}
+
+void GHGameStateGame_PlayMission::OnStatePopped(MXGameState* poppedState)
+{
+    GHGameSession* session = GHGameSession::GetInstance();
+    if (session)
+        session->SetGameplayActive(true);
+    if (m_bStarted && GetManager() && GetManager()->GetPreviousState() == this)
+        GHRenderEffects::SetAimCursor(true);
+    if (!poppedState)
+        return;
+    if (poppedState->IsA<GHGameState_LoadingScreen>())
+    {
+        if (session && GHNetworkSession())
+        {
+            GHGameSession_Datagram_P2S_RequestPlayerStart request;
+            session->GetCoopSession().SendToAllPeers(
+                &request, GHGameSession_Datagram_P2S_RequestPlayerStart::GetReflectedDataType());
+        }
+    }
+    else if (poppedState->IsA<GHGameStateGame_LevelEntry>())
+    {
+        m_bLevelEntryFinished = true;
+        GHSetInGameplay(true);
+        m_bLevelEntryAnnounced = true;
+    }
+}
+
+void GHGameStateGame_PlayMission::OnExit()
+{
+    if (MXRendererInterface* renderer = MXRendererInterface::GetInstance())
+        renderer->SetMissionActive(false);
+    GHGameSession* session = GHGameSession::GetInstance();
+    if (session)
+    {
+        session->GetCoopSession().ResetLoadingFinishedFlags();
+        session->SetGameplayActive(false);
+        session->SetIntroOver(false);
+    }
+    if (m_bEventCallbackAdded)
+        if (MXFramework* framework = MXFramework::GetInstance())
+            framework->RemoveEventListener(FRAMEWORK_EVENT_APP_DEACTIVATED, this);
+    m_bEventCallbackAdded = false;
+    RestoreNormalCursor();
+    if (OwnsWorld())
+        if (MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance())
+            gameLogic->ActivateWorld(nullptr, nullptr);
+    m_pWorld = nullptr;
+    SetSkyEnabled(false);
+    if (session)
+        session->SetHUD(nullptr);
+    GHSetInGameplay(false);
+}
+
+bool GHGameStateGame_PlayMission::HandleInput(MXInputState* input)
+{
+    GHGameSession* session = GHGameSession::GetInstance();
+    if (GHInterfaceCode* hud = session ? session->GetHUD() : nullptr)
+        hud->HandleInput(input);
+    if (m_pWorld)
+        m_pWorld->HandleInput(input);
+    return false;
+}
+
+void GHGameStateGame_PlayMission::OnFrameworkEvent(uint32_t eventIndex, void*)
+{
+    if (eventIndex != FRAMEWORK_EVENT_APP_DEACTIVATED || !GetManager() ||
+        GetManager()->GetTopState() != this || GHNetworkSession())
+        return;
+    OpenPauseMenu(0);
+}
+
+void GHGameStateGame_PlayMission::OpenPauseMenu(uint32_t playerIndex)
+{
+    if (GHGameSession* session = GHGameSession::GetInstance())
+        session->SetPauseOpenerIndex(playerIndex);
+    if (MXGameState* pause = CloneStateDefinition("interface_pausemenu"))
+        GetManager()->AddStateToStack(pause, true);
+}

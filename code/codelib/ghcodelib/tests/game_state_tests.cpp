@@ -1,0 +1,315 @@
+// The game's state machinery on a game-logic process of the test's own: the fade ramp and the aim cursor's
+// extent, the faded switch (black after its fade, the next state entered at black, the picture back after
+// the hold), a switch with no next state, the loading screen leaving by itself offline and a client giving
+// up after its timeout, the mission's defeat and victory screens and the pause menu on focus loss, and the
+// remembered menu.
+#include "GHCoopTestNetwork.h"
+#include "GHNetworkTestSupport.h"
+#include "ProjectData/MXProjectData_Core_GameState.h"
+#include "StandaloneFramework.h"
+#include "TestLog.h"
+#include "gamestates/GHGameStateConventions.h"
+#include "gamestates/GHGameStates.h"
+#include "gamestates/GHRenderEffects.h"
+#include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCode_LoadingScreen.h"
+#include "process/MXGameLogicProcess.h"
+#include "session/GHHeroStats.h"
+#include "session/GHMenuState.h"
+#include "world/GHWorldCode_LevelTemplate.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+// What the states of a test saw: each entry names the state and the fade amount at that moment.
+std::vector<std::string> g_aGHStateLog;
+} // namespace
+
+class GHTestRecordingState final : public GHGameState_Declared
+{
+    MX_DECLARE_TYPE(GHTestRecordingState)
+    explicit GHTestRecordingState(std::string name = "") : m_strName(std::move(name)) {}
+    void OnEnter() override
+    {
+        GHRenderEffects* effects = GHRenderEffects::GetInstance();
+        g_aGHStateLog.push_back("enter " + m_strName + " at " + std::to_string(effects->m_fFadeAmount));
+    }
+    void OnExit() override { g_aGHStateLog.push_back("exit " + m_strName); }
+    std::string m_strName;
+};
+MX_IMPLEMENT_TYPE(GHTestRecordingState, MXGameState)
+
+TEST(RenderEffects, TheFadeFallsHoldsAtBlackForItsDelayAndComesBackByItself)
+{
+    GHRenderEffects effects;
+    EXPECT_EQ(effects.m_fFadeAmount, 1.0f);
+    EXPECT_EQ(effects.m_fFadeSpeed, 0.0f);
+
+    // A delay written while the picture shows is not counted.
+    effects.m_fFadeDelay = 4.0f;
+    effects.UpdateFade(1.0f);
+    EXPECT_EQ(effects.m_fFadeDelay, 4.0f);
+
+    effects.m_fFadeSpeed = -1.0f;
+    float seconds = 0.0f;
+    while (effects.m_fFadeAmount > 0.0f && seconds < 10.0f)
+    {
+        effects.UpdateFade(0.25f);
+        seconds += 0.25f;
+    }
+    EXPECT_EQ(seconds, 1.0f) << "black after one second";
+    EXPECT_EQ(effects.m_fFadeSpeed, 0.0f) << "at rest at black";
+    while (effects.m_fFadeSpeed == 0.0f && seconds < 20.0f)
+    {
+        effects.UpdateFade(0.25f);
+        seconds += 0.25f;
+    }
+    // The update that reaches black already counts its step of the hold.
+    EXPECT_EQ(seconds, 4.75f) << "the hold is counted from black";
+    EXPECT_EQ(effects.m_fFadeSpeed, 1.0f);
+    EXPECT_EQ(effects.m_fFadeAmount, 0.0f) << "the update that ends the hold does not move the picture";
+    effects.UpdateFade(0.5f);
+    EXPECT_EQ(effects.m_fFadeAmount, 0.5f);
+    // A large step stays within the range and comes to rest.
+    effects.UpdateFade(100.0f);
+    EXPECT_EQ(effects.m_fFadeAmount, 1.0f);
+    EXPECT_EQ(effects.m_fFadeSpeed, 0.0f);
+    effects.m_fFadeSpeed = -3.0f;
+    effects.UpdateFade(100.0f);
+    EXPECT_EQ(effects.m_fFadeAmount, 0.0f);
+    EXPECT_EQ(effects.m_fFadeSpeed, 0.0f) << "no delay: black for good";
+    effects.UpdateFade(100.0f);
+    EXPECT_EQ(effects.m_fFadeAmount, 0.0f);
+}
+
+TEST(RenderEffects, TheAimCursorExtentFollowsTheResolutionsAspect)
+{
+    const struct
+    {
+        uint32_t m_ulWidth, m_ulHeight;
+        int32_t m_iY;
+    } cases[] = {{1920, 1080, 56}, {1280, 1024, 40}, {1280, 720, 56}, {1024, 0, 32768}};
+    for (const auto& c : cases)
+    {
+        int32_t x = 0;
+        int32_t y = 0;
+        GHRenderEffects::AimCursorExtent(c.m_ulWidth, c.m_ulHeight, x, y);
+        EXPECT_EQ(x, 32) << c.m_ulWidth << "x" << c.m_ulHeight;
+        EXPECT_EQ(y, c.m_iY) << c.m_ulWidth << "x" << c.m_ulHeight;
+    }
+}
+
+TEST(HeroStats, LargeSumsDoNotWrap)
+{
+    GHHeroStats::Reset();
+    GHHeroStats::AddDamage(1, INT32_MAX);
+    GHHeroStats::AddDamage(1, INT32_MAX);
+    EXPECT_EQ(GHHeroStats::GetDamage(1), 2 * static_cast<int64_t>(INT32_MAX));
+    GHHeroStats::Reset();
+}
+
+class GameStateTest : public GHGameSessionFixture
+{
+public:
+    GameStateTest() : GHGameSessionFixture("player") {}
+    void SetUp() override
+    {
+        GHGameSessionFixture::SetUp();
+        g_aGHStateLog.clear();
+        m_pGameLogic = std::make_unique<MXGameLogicProcess>();
+    }
+    void TearDown() override
+    {
+        m_pGameLogic.reset();
+        m_pNetwork.reset();
+        GHGameSessionFixture::TearDown();
+    }
+    MXGameStateManager& States() { return *m_pGameLogic->GetGameStateManager(); }
+    GHRenderEffects& Effects() { return m_pSession->GetRenderEffects(); }
+    // One frame as the program runs it: the session's fade, then the state stack.
+    void Frame(float dt = 0.25f)
+    {
+        Effects().UpdateFade(dt);
+        States().Update(dt);
+        m_fSeconds += dt;
+    }
+    template <typename Check> bool RunUntil(Check check, float limit = 60.0f)
+    {
+        while (!check())
+        {
+            if (m_fSeconds > limit)
+                return false;
+            Frame();
+        }
+        return true;
+    }
+    // A definition of that name holding a state of the class, found by name while the test runs.
+    void Define(const char* name, const MXTypeInfo* stateClass)
+    {
+        auto definition = std::make_unique<MXProjectData_Core_GameState>(stateClass);
+        definition->m_strName = name;
+        m_apDefinitions.push_back(std::move(definition));
+    }
+
+    std::unique_ptr<MXGameLogicProcess> m_pGameLogic;
+    std::unique_ptr<GHCoopTestNetwork> m_pNetwork;
+    std::vector<std::unique_ptr<MXProjectData_Core_GameState>> m_apDefinitions;
+    GHCoopTestPeer m_aPeers[2] = {GHCoopTestPeer("host"), GHCoopTestPeer("other")};
+    float m_fSeconds = 0.0f;
+};
+
+TEST_F(GameStateTest, AFadedSwitchIsBlackAfterItsFadeEntersTheNextStateAtBlackAndFadesIn)
+{
+    States().AddStateToStack(new GHTestRecordingState("menu"), true);
+    Frame();
+    auto* mission = new GHTestRecordingState("mission");
+    SwitchStateWithFade(mission, 4.0f, -1.0f, nullptr);
+    m_fSeconds = 0.0f;
+    ASSERT_TRUE(RunUntil([this] { return Effects().m_fFadeAmount == 0.0f; }));
+    EXPECT_EQ(m_fSeconds, 1.0f);
+    ASSERT_TRUE(RunUntil([this, mission] { return States().GetTopState() == mission; }));
+    EXPECT_LE(m_fSeconds, 1.5f);
+    EXPECT_EQ(States().GetPreviousState(), nullptr) << "the whole stack was replaced";
+    EXPECT_EQ(g_aGHStateLog,
+              (std::vector<std::string>{"enter menu at 1.000000", "exit menu", "enter mission at 0.000000"}));
+    ASSERT_TRUE(RunUntil([this] { return Effects().m_fFadeSpeed > 0.0f; }));
+    EXPECT_EQ(m_fSeconds, 4.75f) << "the picture returns four seconds after the update that went black";
+    ASSERT_TRUE(RunUntil([this] { return Effects().m_fFadeAmount == 1.0f; }));
+    EXPECT_EQ(States().GetTopState(), mission);
+}
+
+TEST_F(GameStateTest, ASwitchWithNoNextStateOnlyPopsToItsTargetAndAMissingDefinitionChangesNothing)
+{
+    auto* bottom = new GHTestRecordingState("bottom");
+    auto* middle = new GHTestRecordingState("middle");
+    States().AddStateToStack(bottom, true);
+    States().AddStateToStack(middle, true);
+    States().AddStateToStack(new GHTestRecordingState("top"), true);
+    Frame();
+    SwitchStateWithFade(nullptr, 0.0f, -2.0f, middle);
+    ASSERT_TRUE(RunUntil([&] { return States().GetTopState() == middle; }));
+    EXPECT_EQ(States().GetPreviousState(), bottom);
+    Frame();
+    EXPECT_EQ(States().GetTopState(), middle);
+
+    EXPECT_EQ(CloneStateDefinition("no_such_state"), nullptr);
+    MXTestLogInterface log;
+    EXPECT_FALSE(SwitchToDefinitionWithFade("no_such_state", 10.0f, -2.0f, nullptr));
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "No gamestate def 'no_such_state' to switch to"), 1);
+    Frame();
+    EXPECT_EQ(States().GetTopState(), middle);
+    EXPECT_EQ(Effects().m_fFadeSpeed, 0.0f) << "the picture was not taken away";
+}
+
+TEST_F(GameStateTest, AnOfflineLoadingScreenWithNothingPendingShowsAHundredAndLeavesByItself)
+{
+    EXPECT_EQ(GHGameState_LoadingScreen::ComputeProgress(0, 0), 100u);
+    EXPECT_EQ(GHGameState_LoadingScreen::ComputeProgress(8, 2), 75u);
+    EXPECT_EQ(GHGameState_LoadingScreen::ComputeProgress(3, 2), 33u);
+    EXPECT_EQ(GHGameState_LoadingScreen::ComputeProgress(2, 5), 100u) << "more pending than first seen";
+
+    auto* below = new GHTestRecordingState("below");
+    States().AddStateToStack(below, true);
+    auto* loading = new GHGameState_LoadingScreen(true, true);
+    const MXRefPtr<MXGameState> keep(loading);
+    States().AddStateToStack(loading, true);
+    Frame();
+    ASSERT_EQ(States().GetTopState(), loading);
+    ASSERT_TRUE(RunUntil([&] { return States().GetTopState() == below; }, 10.0f));
+    EXPECT_EQ(loading->GetProgress(), 100u);
+    EXPECT_LE(m_fSeconds, 2.0f) << "gone once its fade-out reached black";
+    EXPECT_EQ(Effects().m_fFadeAmount, 0.0f);
+    EXPECT_GT(Effects().m_fFadeDelay, 2.0f) << "the picture comes back three seconds later";
+}
+
+TEST_F(GameStateTest, AClientsLoadingScreenOffersCancelAtItsTimeoutAndCancellingRecordsALoss)
+{
+    Define("interface_mainmenu", *GHGameStateInterface_MainMenu::GetStaticType());
+    m_pNetwork = std::make_unique<GHCoopTestNetwork>(
+        false, std::vector<GHCoopTestPeer*>{&m_aPeers[0], &m_aPeers[1]}, &m_aPeers[0]);
+    m_pSession->JoinAsClient(m_pNetwork.get());
+    GHGameSession::tMissionList missions;
+    missions.push_back(std::make_unique<tMissionInstance>());
+    m_pSession->SetSelectedMission(std::move(missions.front()));
+
+    auto* loading = new GHGameState_LoadingScreen(true, false);
+    const MXRefPtr<MXGameState> keep(loading);
+    States().AddStateToStack(new GHTestRecordingState("mission"), true);
+    States().AddStateToStack(loading, true);
+    Frame();
+    ASSERT_TRUE(RunUntil([&] { return loading->GetCode()->m_bButtonShown; }, 40.0f));
+    EXPECT_GT(m_fSeconds, GHGameState_LoadingScreen::kClientTimeout);
+    EXPECT_LE(m_fSeconds, GHGameState_LoadingScreen::kClientTimeout + 1.0f);
+    EXPECT_FALSE(m_pNetwork->SentTo<GHGameSession_Datagram_P2S_ShouldWaitForLoad>(&m_aPeers[0]).empty());
+    EXPECT_EQ(m_pSession->GetMissionState(), GHGameSession::MISSIONSTATE_NONE);
+
+    loading->GetCode()->m_iCancelRequested = 1;
+    Frame();
+    EXPECT_EQ(m_pSession->GetMissionState(), GHGameSession::MISSIONSTATE_LOST);
+    EXPECT_TRUE(m_pSession->IsAbortingMission());
+    Frame();
+    MXGameState* top = States().GetTopState();
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(top->IsA<GHGameStateInterface_MainMenu>());
+    EXPECT_EQ(States().GetPreviousState(), nullptr) << "the whole stack was replaced by the menu";
+    m_pNetwork->End();
+}
+
+TEST_F(GameStateTest, LosingFocusOfflineOpensThePauseMenuForPlayerZeroOnlyWhileTheMissionIsOnTop)
+{
+    // Any declared menu state stands in for the pause menu.
+    Define("interface_pausemenu", *GHGameStateInterface_Multiplayer::GetStaticType());
+    MXTestLogInterface log;
+    auto* play = new GHGameStateGame_PlayMission();
+    States().AddStateToStack(play, true);
+    Frame();
+    // Without a selected mission it warns and, with no hub to go to, stays without a world.
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "no mission was present in the game session - returning to HQ"), 1);
+    ASSERT_EQ(States().GetTopState(), play);
+    EXPECT_EQ(play->GetWorld(), nullptr);
+
+    m_pSession->SetPauseOpenerIndex(2);
+    MXFramework* framework = MXStandaloneFramework();
+    framework->NotifyEvent(FRAMEWORK_EVENT_APP_DEACTIVATED, nullptr);
+    Frame();
+    ASSERT_TRUE(States().GetTopState()->IsA<GHGameStateInterface_Multiplayer>());
+    EXPECT_EQ(m_pSession->GetPauseOpenerIndex(), 0u);
+    EXPECT_FALSE(m_pSession->IsGameplayActive()) << "covered";
+    // Covered, the mission ignores a further focus loss.
+    framework->NotifyEvent(FRAMEWORK_EVENT_APP_DEACTIVATED, nullptr);
+    Frame();
+    EXPECT_EQ(States().GetPreviousState(), play);
+    States().PopUntil(play);
+    EXPECT_TRUE(m_pSession->IsGameplayActive());
+
+    // In a network session the game never pauses.
+    m_pNetwork = std::make_unique<GHCoopTestNetwork>(
+        false, std::vector<GHCoopTestPeer*>{&m_aPeers[0], &m_aPeers[1]}, &m_aPeers[0]);
+    m_pSession->JoinAsClient(m_pNetwork.get());
+    framework->NotifyEvent(FRAMEWORK_EVENT_APP_DEACTIVATED, nullptr);
+    Frame();
+    EXPECT_EQ(States().GetTopState(), play);
+    m_pNetwork->End();
+
+    // Leaving the mission stops listening.
+    States().PopUntil(nullptr);
+    framework->NotifyEvent(FRAMEWORK_EVENT_APP_DEACTIVATED, nullptr);
+    Frame();
+    EXPECT_EQ(States().GetTopState(), nullptr);
+}
+
+TEST_F(GameStateTest, TheRememberedMenuStartsEmptyAndResets)
+{
+    GHMenuState& menu = m_pSession->GetMenuState();
+    EXPECT_EQ(menu.GetMenuName(), "");
+    menu.SetMenuName("rejoin");
+    EXPECT_EQ(menu.GetMenuName(), "rejoin");
+    menu.Reset();
+    EXPECT_EQ(menu.GetMenuName(), "");
+}
