@@ -1471,8 +1471,8 @@ void MXMovie::SetScriptTimeLimit(double seconds)
     g_dMovieScriptTimeLimit.store(seconds, std::memory_order_relaxed);
 }
 
-// Asked by the script engine's executor every few thousand instructions (see duktape/duk_config.h):
-// true makes it unwind the running script with an error.
+// Asked by the script engine's executor every 256K instructions (see duktape/duk_config.h): true makes
+// it unwind the running script with an error. The first question of an outermost call starts its clock.
 extern "C" duk_bool_t MXMovieScriptTimedOut(void* udata)
 {
     auto* budget = static_cast<tMovieHeapBudget*>(udata);
