@@ -80,8 +80,9 @@ inline __m256i Channel(__m256i lo, __m256i hi)
 }
 
 uint32_t ConvertSixteens(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, uint32_t firstColumn,
-                         int xShift, uint32_t x, uint32_t width, uint8_t* out)
+                         int xShift, uint32_t width, uint8_t* out)
 {
+    uint32_t x = 0;
     const __m256i yr = _mm256_set1_epi32((409 << 16) | 298);
     const __m256i yb = _mm256_set1_epi32((516 << 16) | 298);
     const __m256i yg = _mm256_set1_epi32(int32_t((uint32_t(uint16_t(-100)) << 16) | 298u));
@@ -90,8 +91,6 @@ uint32_t ConvertSixteens(const uint8_t* luma, const uint8_t* cb, const uint8_t* 
     const __m256i one = _mm256_set1_epi16(1);
     const __m256i lumaBias = _mm256_set1_epi16(16);
     const __m256i chromaBias = _mm256_set1_epi16(128);
-    // A picture is far larger than the caches and read next by its upload: aligned rows bypass them.
-    const bool stream = (reinterpret_cast<uintptr_t>(out + std::size_t(x) * 4) & 31) == 0;
     for (; x + 16 <= width; x += 16)
     {
         const uint32_t column = firstColumn + x;
@@ -114,19 +113,9 @@ uint32_t ConvertSixteens(const uint8_t* luma, const uint8_t* cb, const uint8_t* 
         const __m256i lo = _mm256_unpacklo_epi16(rg, ba); // pixels 0-3 | 8-11
         const __m256i hi = _mm256_unpackhi_epi16(rg, ba); // pixels 4-7 | 12-15
         auto* pixels = reinterpret_cast<__m256i*>(out + std::size_t(x) * 4);
-        if (stream)
-        {
-            _mm256_stream_si256(pixels, _mm256_permute2x128_si256(lo, hi, 0x20));
-            _mm256_stream_si256(pixels + 1, _mm256_permute2x128_si256(lo, hi, 0x31));
-        }
-        else
-        {
-            _mm256_storeu_si256(pixels, _mm256_permute2x128_si256(lo, hi, 0x20));
-            _mm256_storeu_si256(pixels + 1, _mm256_permute2x128_si256(lo, hi, 0x31));
-        }
+        _mm256_storeu_si256(pixels, _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(pixels + 1, _mm256_permute2x128_si256(lo, hi, 0x31));
     }
-    if (stream)
-        _mm_sfence();
     return x;
 }
 #pragma GCC pop_options
@@ -144,17 +133,7 @@ void MXConvertYCbCrRow(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr
         const __m128i lumaBias = _mm_set1_epi16(16);
         const __m128i chromaBias = _mm_set1_epi16(128);
         if (kHasAvx2)
-        {
-            // A few pixels one by one bring the stores to a 32-byte boundary (keeping chroma pairs whole).
-            const uint32_t misaligned = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(out) & 31);
-            const uint32_t lead = misaligned % 4 == 0 ? (32 - misaligned) % 32 / 4 : 0;
-            if (lead <= width && (xShift == 0 || lead % 2 == 0))
-            {
-                for (; x < lead; ++x)
-                    ConvertPixel(luma, cb, cr, firstColumn + x, xShift, out + std::size_t(x) * 4, 4);
-            }
-            x = ConvertSixteens(luma, cb, cr, firstColumn, xShift, x, width, out);
-        }
+            x = ConvertSixteens(luma, cb, cr, firstColumn, xShift, width, out);
         for (; x + 8 <= width; x += 8)
         {
             const uint32_t column = firstColumn + x;

@@ -1,5 +1,6 @@
-// Y'CbCr (BT.601, video range) to RGB(A) bytes for one row of a decoded picture, in SSE2 where a whole
-// group of pixels fits; every pixel comes out as the integer formula below gives it.
+// Y'CbCr (BT.601, video range) to RGB(A) bytes for one row of a decoded picture, sixteen pixels at a time
+// in AVX2 (eight in SSE2 without it) where a whole group fits; every pixel comes out as the integer
+// formula below gives it.
 #pragma once
 
 #include <cstdint>
