@@ -32,8 +32,6 @@ struct tGraphScene
         if (!MXReflectionInterface::GetInstance())
             MXReflectionInterface::DoOneTimeInit();
         MXRegisterAnimationTypes();
-        // The service's cell holder outlives the scene, whose clip tells the service when it goes.
-        MXAnimationInterface::GetInstance();
         m_pSkeletonData = std::make_unique<MXProjectData_Core_Raw_AnimationSkeleton>();
         for (uint32_t i = 0; i < kBones; ++i)
         {
@@ -77,12 +75,6 @@ struct tGraphScene
     MXProjectData_Core_Raw_AnimationGraph m_Graph;
 };
 
-tGraphScene& GraphScene()
-{
-    static tGraphScene s_Scene;
-    return s_Scene;
-}
-
 struct tActors
 {
     explicit tActors(MXSkeleton& skeleton)
@@ -104,9 +96,11 @@ void Report(benchmark::State& state, uint64_t frames, uint64_t allocations)
     state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(frames ? frames : 1);
 }
 
+// Each run owns its scene, made before and gone after the animation service it uses: a clip tells the
+// live service when it goes, and no static outlives the service's process-wide cell.
 void BM_AnimGraphUpdateAndPose(benchmark::State& state)
 {
-    tGraphScene& scene = GraphScene();
+    tGraphScene scene;
     MXAnimationProcessMX process;
     MXSkeletonMX skeleton(scene.m_pSkeletonData.get());
     tActors actors(skeleton);
@@ -133,7 +127,7 @@ void BM_AnimGraphUpdateAndPose(benchmark::State& state)
 // The floor: the same clip sampled straight into the same poses at the same times.
 void BM_ClipSampledDirectly(benchmark::State& state)
 {
-    tGraphScene& scene = GraphScene();
+    tGraphScene scene;
     MXSkeletonMX skeleton(scene.m_pSkeletonData.get());
     tActors actors(skeleton);
     MXAnimationClipRaw clip(scene.m_pClip.get());

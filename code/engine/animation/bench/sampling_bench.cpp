@@ -72,15 +72,10 @@ struct tScene
     std::vector<std::unique_ptr<MXProjectData_Core_Raw_AnimationClip>> m_apClipData;
 };
 
-tScene& Scene()
-{
-    static tScene s_Scene;
-    return s_Scene;
-}
-
+// Each run owns its scene, so no clip outlives the services it reports to at exit.
 void BM_SampleThreeClipsPerActor(benchmark::State& state)
 {
-    tScene& scene = Scene();
+    tScene scene;
     const auto actors = static_cast<uint32_t>(state.range(0));
     MXSkeletonMX skeleton(scene.m_pSkeletonData.get());
     std::vector<std::unique_ptr<MXAnimationClipRaw>> clips;
@@ -125,7 +120,7 @@ void BM_SampleThreeClipsPerActor(benchmark::State& state)
 // The same per-bone work on flat arrays: the floor.
 void BM_FlatArrayFloor(benchmark::State& state)
 {
-    tScene& scene = Scene();
+    tScene scene;
     const auto actors = static_cast<uint32_t>(state.range(0));
     std::vector<MXQuaternion> rotations(actors * kSamplingBones);
     std::vector<MXVector3> positions(actors * kSamplingBones);

@@ -1,9 +1,12 @@
 #include "Movie/MXMovie.h"
+#include "Movie/MXMovieHeap.h"
 #include "Movie/MXMovieRecorder.h"
 #include "TestLog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -528,4 +531,151 @@ TEST(SampleMovie, LoadsAnswersSetTitleAndItsButtonCallsBack)
     EXPECT_EQ(half.m_dX, 384.0);
     EXPECT_EQ(half.m_dRotation, 180.0);
     EXPECT_EQ(end.m_dX, start.m_dX);
+}
+
+namespace
+{
+void ExpectSameItems(const std::vector<tMovieDrawItem>& got, const std::vector<tMovieDrawItem>& expected)
+{
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "item " << i);
+        const tMovieDrawItem& a = got[i];
+        const tMovieDrawItem& b = expected[i];
+        EXPECT_EQ(a.m_eKind, b.m_eKind);
+        EXPECT_EQ(a.m_fX, b.m_fX);
+        EXPECT_EQ(a.m_fY, b.m_fY);
+        EXPECT_EQ(a.m_fWidth, b.m_fWidth);
+        EXPECT_EQ(a.m_fHeight, b.m_fHeight);
+        EXPECT_EQ(a.m_fRotation, b.m_fRotation);
+        EXPECT_EQ(std::vector<uint8_t>(a.m_aucColor, a.m_aucColor + 4),
+                  std::vector<uint8_t>(b.m_aucColor, b.m_aucColor + 4));
+        EXPECT_EQ(a.m_strText, b.m_strText);
+        EXPECT_EQ(a.m_strFont, b.m_strFont);
+        EXPECT_EQ(a.m_fFontSize, b.m_fFontSize);
+        EXPECT_EQ(a.m_strImage, b.m_strImage);
+    }
+}
+} // namespace
+
+// Captures are filled again in place once the render side lets go of them: one still held never
+// changes, and a refilled one (its items now of other kinds and fewer) equals a fresh movie's capture.
+TEST_F(MovieTest, AHeldCaptureNeverChangesAndARefilledOneEqualsAFreshOne)
+{
+    auto movie = Make();
+    ASSERT_TRUE(movie);
+    movie->Advance(0.0f, 0, true);
+    std::shared_ptr<const MXMovieCapture> held = movie->GetDisplayHandle().GetLatestCapture();
+    const std::vector<tMovieDrawItem> before = held->m_aItems;
+    ASSERT_EQ(before.size(), 5u);
+
+    tMovieDisplayInfo hide;
+    hide.m_ulMask = tMovieDisplayInfo::MASK_VISIBLE;
+    hide.m_bVisible = false;
+    ASSERT_TRUE(movie->SetDisplayInfo("panel.back", hide));
+    ASSERT_TRUE(movie->SetDisplayInfo("panel.title", hide));
+    for (int frame = 0; frame < 6; ++frame)
+        movie->Advance(0.1f, 0, true);
+    ExpectSameItems(held->m_aItems, before);
+    held.reset();
+
+    auto fresh = m_pDefinition->CreateInstance(m_Environment);
+    fresh->SetDisplayInfo("panel.back", hide);
+    fresh->SetDisplayInfo("panel.title", hide);
+    for (int frame = 0; frame < 6; ++frame)
+        fresh->Advance(0.1f, 0, false);
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        movie->Advance(0.1f, 0, true);
+        fresh->Advance(0.1f, 0, true);
+        SCOPED_TRACE(testing::Message() << "frame " << frame);
+        ExpectSameItems(movie->GetDisplayHandle().GetLatestCapture()->m_aItems,
+                        fresh->GetDisplayHandle().GetLatestCapture()->m_aItems);
+    }
+}
+
+// A handler's call out may advance the same movie again while its frame is being stepped.
+TEST_F(MovieTest, AMovieAdvancedFromInsideItsOwnFrameStepGoesOn)
+{
+    struct tAdvanceAgain : MXMovieCallHandler
+    {
+        void OnExternalInterfaceCall(MXMovie& movie, const char*, const MXMovieValue*, uint32_t) override
+        {
+            if (m_iDepth++ < 2)
+                movie.Advance(0.1f, 0, true);
+            --m_iDepth;
+            ++m_iCalls;
+        }
+        void OnFSCommand(MXMovie&, const char*, const char*) override {}
+        int m_iDepth = 0;
+        int m_iCalls = 0;
+    } handler;
+    m_Environment.m_pCallHandler = &handler;
+    m_pDefinition = MXMovieDefinition::Load("nested.gfx", MovieBytes(R"(<movie framerate="10">
+  <clip name="a" frames="3"><image name="i" width="4" height="4"/></clip>
+  <clip name="b" frames="3"/>
+  <script><![CDATA[
+a.onEnterFrame = function() { ExternalInterface.call("tick"); };
+b.onEnterFrame = function() { ++b.count; };
+b.count = 0;
+]]></script>
+</movie>)"),
+                                            m_Environment);
+    ASSERT_TRUE(m_pDefinition);
+    auto movie = m_pDefinition->CreateInstance(m_Environment);
+    movie->Advance(0.1f, 0, true);
+    EXPECT_EQ(handler.m_iCalls, 3) << "the outer step and the two it set off";
+    MXMovieValue count;
+    ASSERT_TRUE(movie->GetMember("b", "count", count));
+    EXPECT_EQ(count.m_slValue, 3);
+    ASSERT_TRUE(movie->GetDisplayHandle().GetLatestCapture());
+    EXPECT_EQ(movie->GetDisplayHandle().GetLatestCapture()->m_aItems.size(), 1u);
+}
+
+// The script heap's allocator: sizes on both sides of every pooling boundary keep their bytes through
+// growth and shrinking, the count of bytes held is exact, freed small blocks are reused, and a request
+// past the budget fails leaving the block as it was.
+TEST(MovieHeap, BlocksKeepTheirBytesAcrossClassesAndTheBudgetIsExact)
+{
+    MXMovieHeap heap(64u << 10);
+    const std::size_t largest = MXMovieHeap::kLargestPooledBlock - MXMovieHeap::kHeader;
+    const std::size_t sizes[] = {1, 15, 16, 17, 100, largest - 1, largest, largest + 1, 3000};
+    for (std::size_t from : sizes)
+        for (std::size_t to : sizes)
+        {
+            SCOPED_TRACE(testing::Message() << from << " -> " << to);
+            auto* block = static_cast<uint8_t*>(heap.Allocate(from));
+            ASSERT_TRUE(block);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % alignof(std::max_align_t), 0u);
+            for (std::size_t i = 0; i < from; ++i)
+                block[i] = static_cast<uint8_t>(i * 7 + from);
+            EXPECT_EQ(heap.GetUsed(), from);
+            auto* moved = static_cast<uint8_t*>(heap.Reallocate(block, to));
+            ASSERT_TRUE(moved);
+            EXPECT_EQ(heap.GetUsed(), to);
+            for (std::size_t i = 0; i < std::min(from, to); ++i)
+                ASSERT_EQ(moved[i], static_cast<uint8_t>(i * 7 + from)) << "byte " << i;
+            std::memset(moved, 0xAB, to); // the whole new size is ours
+            heap.Free(moved);
+            EXPECT_EQ(heap.GetUsed(), 0u);
+        }
+
+    void* small = heap.Allocate(40);
+    heap.Free(small);
+    EXPECT_EQ(heap.Allocate(33), small) << "a freed block of the class is taken again";
+    heap.Free(small);
+
+    EXPECT_EQ(heap.Allocate(0), nullptr);
+    auto* kept = static_cast<uint8_t*>(heap.Allocate(100));
+    kept[99] = 42;
+    EXPECT_EQ(heap.Reallocate(kept, 65u << 10), nullptr);
+    EXPECT_EQ(heap.Allocate(64u << 10), nullptr) << "100 bytes are already held";
+    EXPECT_EQ(heap.GetUsed(), 100u);
+    EXPECT_EQ(kept[99], 42);
+    void* rest = heap.Allocate((64u << 10) - 100);
+    EXPECT_TRUE(rest) << "exactly the budget fits";
+    heap.Free(rest);
+    EXPECT_EQ(heap.Reallocate(kept, 0), nullptr);
+    EXPECT_EQ(heap.GetUsed(), 0u);
 }

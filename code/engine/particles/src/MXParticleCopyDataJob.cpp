@@ -1,62 +1,95 @@
 #include "Particles/MXParticleCopyDataJob.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+
+#include <emmintrin.h>
+
+namespace
+{
+struct tRecordConstants
+{
+    __m128i m_Multiplier; // the layer's colour multiplier, four 16-bit lanes
+    __m128 m_LayerValue;  // (0, 0, 0, layer value)
+    bool m_bStretched;
+};
+
+// The colour bytes times the multiplier / 255, truncated, as unit floats: exactly
+// float(colour * multiplier / 255) / 255.0f per channel. (x * 0x8081) >> 23 is x / 255 for every product
+// of two bytes.
+inline __m128 Tint(const uint8_t* colour, __m128i multiplier)
+{
+    int32_t bytes;
+    std::memcpy(&bytes, colour, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero);
+    const __m128i product = _mm_mullo_epi16(words, multiplier);
+    const __m128i quotient = _mm_srli_epi16(_mm_mulhi_epu16(product, _mm_set1_epi16(int16_t(0x8081))), 7);
+    return _mm_div_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(quotient, zero)), _mm_set1_ps(255.0f));
+}
+
+// Runs of neighbouring fields are loaded sixteen bytes at a time: position and size, stretch and angle,
+// the normal (and the colour bytes after it, masked off).
+static_assert(sizeof(MXVector3) == 12);
+static_assert(offsetof(tParticle, m_fSize) == offsetof(tParticle, m_vPosition) + 12);
+static_assert(offsetof(tParticle, m_fAngle) == offsetof(tParticle, m_vStretch) + 12);
+static_assert(offsetof(tParticle, m_vNormal) + 16 <= sizeof(tParticle));
+
+inline void WriteRecord(uint8_t* out, const tParticle& p, const tRecordConstants& k)
+{
+    const __m128 xyz = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 placement = _mm_loadu_ps(&p.m_vPosition.x);
+    const __m128 tint = Tint(p.m_aucColor, k.m_Multiplier);
+    const __m128 angle = _mm_set_ss(p.m_fAngle);
+    const __m128 shape =
+        _mm_or_ps(k.m_bStretched ? _mm_and_ps(_mm_loadu_ps(&p.m_vStretch.x), xyz) : angle, k.m_LayerValue);
+    const __m128 frame =
+        _mm_movelh_ps(_mm_set_ss(static_cast<float>(p.m_ucFrame)), _mm_unpacklo_ps(_mm_setzero_ps(), angle));
+    const __m128 normal = _mm_and_ps(_mm_loadu_ps(&p.m_vNormal.x), xyz);
+    auto* floats = reinterpret_cast<float*>(out);
+    _mm_storeu_ps(floats, placement);
+    _mm_storeu_ps(floats + 4, tint);
+    _mm_storeu_ps(floats + 8, shape);
+    _mm_storeu_ps(floats + 12, frame);
+    _mm_storeu_ps(floats + 16, normal);
+}
+} // namespace
 
 void MXParticleCopyDataJob::Run()
 {
     static constexpr float kCorners[4][2] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}};
+    static_assert(kInstanceStride == 20 * sizeof(float) &&
+                  kCornerStride == kInstanceStride + sizeof(kCorners[0]));
     const uint32_t end = std::min<uint32_t>(m_ulEnd, static_cast<uint32_t>(m_Tasks.size()));
+    const bool instanced = m_bInstanced;
     for (uint32_t t = m_ulFirst; t < end; ++t)
     {
         const MXParticleCopyTask& task = m_Tasks[t];
         uint8_t* out = task.m_pDestination;
         uint32_t written = 0;
-        for (int32_t i = 0; i < task.m_iSlotCount; ++i)
+        // Read once: the stores below may alias anything.
+        const uint8_t* multiplier = task.m_aucColorMultiplier;
+        const tRecordConstants constants = {
+            _mm_setr_epi16(multiplier[0], multiplier[1], multiplier[2], multiplier[3], 0, 0, 0, 0),
+            _mm_setr_ps(0.0f, 0.0f, 0.0f, task.m_fLayerValue), task.m_bStretched != 0};
+        const tParticle* const particles = task.m_pParticles;
+        const int32_t slots = task.m_iSlotCount;
+        for (int32_t i = 0; i < slots; ++i)
         {
-            const tParticle& p = task.m_pParticles[i];
+            const tParticle& p = particles[i];
             if (!p.m_bAlive)
                 continue;
-            float record[20];
-            record[0] = p.m_vPosition.x;
-            record[1] = p.m_vPosition.y;
-            record[2] = p.m_vPosition.z;
-            record[3] = p.m_fSize;
-            for (int c = 0; c < 4; ++c)
-                record[4 + c] = static_cast<float>(static_cast<uint32_t>(p.m_aucColor[c]) *
-                                                   task.m_aucColorMultiplier[c] / 255u) /
-                                255.0f;
-            if (task.m_bStretched)
+            if (instanced)
             {
-                record[8] = p.m_vStretch.x;
-                record[9] = p.m_vStretch.y;
-                record[10] = p.m_vStretch.z;
-            }
-            else
-            {
-                record[8] = p.m_fAngle;
-                record[9] = 0.0f;
-                record[10] = 0.0f;
-            }
-            record[11] = task.m_fLayerValue;
-            record[12] = static_cast<float>(p.m_ucFrame);
-            record[13] = 0.0f;
-            record[14] = 0.0f;
-            record[15] = p.m_fAngle;
-            record[16] = p.m_vNormal.x;
-            record[17] = p.m_vNormal.y;
-            record[18] = p.m_vNormal.z;
-            record[19] = 0.0f;
-            if (m_bInstanced)
-            {
-                std::memcpy(out, record, kInstanceStride);
+                WriteRecord(out, p, constants);
                 out += kInstanceStride;
             }
             else
             {
                 for (const auto& corner : kCorners)
                 {
-                    std::memcpy(out, record, kInstanceStride);
+                    WriteRecord(out, p, constants);
                     std::memcpy(out + kInstanceStride, corner, sizeof(corner));
                     out += kCornerStride;
                 }

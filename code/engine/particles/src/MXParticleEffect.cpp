@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+
+#include <emmintrin.h>
 
 namespace
 {
@@ -38,10 +41,20 @@ MXVector3 RowsTimes(const MXMatrix3x3& m, const MXVector3& v)
     return m.GetRow(0) * v.x + m.GetRow(1) * v.y + m.GetRow(2) * v.z;
 }
 
-uint8_t ClampedByte(float value)
+// The four channels at once: each byte = clamp(c, 0, 1) x 255 truncated (NaN reads 0), times the base
+// colour's byte / 255 truncated; (x * 0x8081) >> 23 is x / 255 for every product of two bytes.
+inline void TintOverLife(const MXColorF& c, const uint8_t* base, uint8_t* out)
 {
-    const float clamped = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
-    return static_cast<uint8_t>(clamped * 255.0f);
+    static_assert(sizeof(MXColorF) == 4 * sizeof(float));
+    const __m128 unit = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(&c.r), _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128i bytes = _mm_cvttps_epi32(_mm_mul_ps(unit, _mm_set1_ps(255.0f)));
+    int32_t baseBytes;
+    std::memcpy(&baseBytes, base, 4);
+    const __m128i baseWords = _mm_unpacklo_epi8(_mm_cvtsi32_si128(baseBytes), _mm_setzero_si128());
+    const __m128i product = _mm_mullo_epi16(_mm_packs_epi32(bytes, bytes), baseWords);
+    const __m128i quotient = _mm_srli_epi16(_mm_mulhi_epu16(product, _mm_set1_epi16(int16_t(0x8081))), 7);
+    const int32_t tinted = _mm_cvtsi128_si32(_mm_packus_epi16(quotient, quotient));
+    std::memcpy(out, &tinted, 4);
 }
 
 // A count from data: negative, NaN and huge values are kept within what the drawing pass can hold.
@@ -471,34 +484,61 @@ void MXParticleLayer::StepParticles(tParticle* pFirst, float dt, uint32_t count)
     const float atBirth = std::min(f, 1.0f);
     const float atDeath = std::max(f - 1.0f, 0.0f);
     MXSkinnedMeshResult* skin = m_pEmitter ? m_pEmitter->m_pSkinnedResult.get() : nullptr;
+    // The particle's colour bytes may alias anything, so what the loop reads of the layer and its
+    // definition is held in locals; otherwise every byte written reloads it.
+    const bool hasColourCurve = d.m_pColorCurve != nullptr;
+    const bool hasSizeCurve = d.m_pSizeCurve != nullptr;
+    const bool hasRotationCurve = d.m_pRotationCurve != nullptr;
+    const bool hasAnimCurve = d.m_pAnimCurve != nullptr;
+    const MXCurveTableView<MXColorF> colourCurve =
+        hasColourCurve ? d.m_pColorCurve->GetTableView() : MXCurveTableView<MXColorF>{};
+    const MXCurveTableView<float> sizeCurve =
+        hasSizeCurve ? d.m_pSizeCurve->GetTableView() : MXCurveTableView<float>{};
+    const MXCurveTableView<float> rotationCurve =
+        hasRotationCurve ? d.m_pRotationCurve->GetTableView() : MXCurveTableView<float>{};
+    const MXCurveTableView<float> animCurve =
+        hasAnimCurve ? d.m_pAnimCurve->GetTableView() : MXCurveTableView<float>{};
+    const bool repeat = d.m_bRepeat;
+    const bool animated =
+        d.m_eAnimationMode == PARTICLE_ANIMATION_WRAP || d.m_eAnimationMode == PARTICLE_ANIMATION_CLAMP;
+    const float animFrames = static_cast<float>(d.m_ulNumAnimFrames);
+    const int32_t distortionMode = d.m_iDistortionMode;
+    const bool alignsNormal = distortionMode != 0 &&
+                              (d.m_eType == PARTICLE_TYPE_STRETCH_VELOCITY ||
+                               d.m_eType == PARTICLE_TYPE_STRETCH_FIXEDLENGTH || d.m_bDistortionPlaneAligned);
+    const bool planeAligned = d.m_bDistortionPlaneAligned;
+    const MXVector3 sizeMultiplier = d.m_vSizeMultiplier;
+    const MXVector3 origin = m_vWorldPosition;
+    const MXVector3 inertiaGravity = m_vInertiaGravity;
+    const MXVector3 directGravity = m_vDirectGravity;
+    const MXVector3 stepDisplacement = m_vStepDisplacement;
+    const float friction = m_fFrictionFactor;
+    const float frameLimit = m_fFrameLimit;
+    const bool appliesEmitterSpeed = m_bAppliesEmitterSpeed;
+    MXAABB bounds = m_LocalBounds;
+    int32_t live = 0;
     for (uint32_t i = 0; i < count; ++i)
     {
         tParticle& p = pFirst[i];
         if (!p.m_bAlive)
             continue;
-        ++m_iLiveCount;
+        ++live;
         p.m_fAge = std::clamp(p.m_fAge + dt * p.m_fAgeRate, 0.0f, 1.0f);
         if (p.m_fAge >= 1.0f)
         {
-            if (!d.m_bRepeat)
+            if (!repeat)
             {
                 Kill(p);
                 continue;
             }
             p.m_fAge = 0.0f;
         }
-        if (d.m_pColorCurve)
-        {
-            const MXColorF c = d.m_pColorCurve->Lookup(p.m_fAge);
-            const float channels[4] = {c.r, c.g, c.b, c.a};
-            for (int k = 0; k < 4; ++k)
-                p.m_aucColor[k] = static_cast<uint8_t>(std::min<uint32_t>(
-                    255u, static_cast<uint32_t>(ClampedByte(channels[k])) * p.m_aucBaseColor[k] / 255u));
-        }
+        if (hasColourCurve)
+            TintOverLife(colourCurve.Lookup(p.m_fAge), p.m_aucBaseColor, p.m_aucColor);
         else
             std::copy(p.m_aucBaseColor, p.m_aucBaseColor + 4, p.m_aucColor);
-        if (d.m_pSizeCurve)
-            p.m_fSize = d.m_pSizeCurve->Lookup(p.m_fAge) * p.m_fBaseSize;
+        if (hasSizeCurve)
+            p.m_fSize = sizeCurve.Lookup(p.m_fAge) * p.m_fBaseSize;
         else if (p.m_fSize <= 0.0f)
         {
             Kill(p);
@@ -506,14 +546,14 @@ void MXParticleLayer::StepParticles(tParticle* pFirst, float dt, uint32_t count)
         }
         p.m_vPosition = p.m_vPosition + p.m_vVelocity * dt;
         const MXVector3 extent(p.m_fSize, p.m_fSize, p.m_fSize);
-        const MXVector3 relative = p.m_vPosition - m_vWorldPosition;
-        m_LocalBounds.AddPoint(relative - extent);
-        m_LocalBounds.AddPoint(relative + extent);
-        if (m_bAppliesEmitterSpeed)
+        const MXVector3 relative = p.m_vPosition - origin;
+        bounds.AddPoint(relative - extent);
+        bounds.AddPoint(relative + extent);
+        if (appliesEmitterSpeed)
         {
             const float w = atBirth + (atDeath - atBirth) * p.m_fAge;
             if (p.m_usSourceVertex == 0xFFFF)
-                p.m_vPosition = p.m_vPosition + m_vStepDisplacement * w;
+                p.m_vPosition = p.m_vPosition + stepDisplacement * w;
             else if (skin)
             {
                 skin->EnsureReady();
@@ -526,27 +566,26 @@ void MXParticleLayer::StepParticles(tParticle* pFirst, float dt, uint32_t count)
                 }
             }
         }
-        p.m_vVelocity =
-            (p.m_vVelocity + m_vInertiaGravity * p.m_fInertiaFactor + m_vDirectGravity) * m_fFrictionFactor;
-        if (d.m_pRotationCurve)
+        p.m_vVelocity = (p.m_vVelocity + inertiaGravity * p.m_fInertiaFactor + directGravity) * friction;
+        if (hasRotationCurve)
         {
             p.m_fSpin = std::fmod(p.m_fSpin + dt * p.m_fRotationCurveRate, 1.0f);
-            p.m_fAngle = d.m_pRotationCurve->Lookup(p.m_fSpin);
+            p.m_fAngle = rotationCurve.Lookup(p.m_fSpin);
         }
         else if (p.m_fSpin != 0.0f)
             p.m_fAngle = std::fmod(p.m_fAngle + p.m_fSpin * dt, 2.0f * kPi);
-        if (d.m_eAnimationMode == PARTICLE_ANIMATION_WRAP || d.m_eAnimationMode == PARTICLE_ANIMATION_CLAMP)
+        if (animated)
         {
             p.m_fAnimPhase = std::fmod(p.m_fAnimPhase + dt * p.m_fAnimRate, 1.0f);
-            const float frame = d.m_pAnimCurve ? d.m_pAnimCurve->Lookup(p.m_fAnimPhase) * m_fFrameLimit
-                                               : p.m_fAnimPhase * static_cast<float>(d.m_ulNumAnimFrames);
+            const float frame =
+                hasAnimCurve ? animCurve.Lookup(p.m_fAnimPhase) * frameLimit : p.m_fAnimPhase * animFrames;
             // The frame field keeps 8 bits: higher frames wrap.
             p.m_ucFrame = static_cast<uint8_t>(static_cast<uint32_t>(std::max(0.0f, frame)) & 0xFF);
         }
-        switch (d.m_iDistortionMode)
+        switch (distortionMode)
         {
         case 3:
-            p.m_vStretch = RowsTimes(m_mWorldOrientation, d.m_vSizeMultiplier * p.m_fSize);
+            p.m_vStretch = RowsTimes(m_mWorldOrientation, sizeMultiplier * p.m_fSize);
             break;
         case 1:
             p.m_vStretch = p.m_vVelocity * p.m_fStretchFactor;
@@ -561,18 +600,18 @@ void MXParticleLayer::StepParticles(tParticle* pFirst, float dt, uint32_t count)
         default:
             break;
         }
-        if (d.m_iDistortionMode != 0 &&
-            (d.m_eType == PARTICLE_TYPE_STRETCH_VELOCITY || d.m_eType == PARTICLE_TYPE_STRETCH_FIXEDLENGTH ||
-             d.m_bDistortionPlaneAligned))
+        if (alignsNormal)
         {
             const MXVector3 axis = std::fabs(p.m_vVelocity.x) > std::fabs(p.m_vVelocity.y)
                                        ? MXVector3(0.0f, 1.0f, 0.0f)
                                        : MXVector3(1.0f, 0.0f, 0.0f);
-            MXVector3 normal = d.m_bDistortionPlaneAligned ? axis.Cross(p.m_vStretch) : axis;
+            MXVector3 normal = planeAligned ? axis.Cross(p.m_vStretch) : axis;
             normal.Normalize();
             p.m_vNormal = normal;
         }
     }
+    m_iLiveCount += live;
+    m_LocalBounds = bounds;
 }
 
 // --- Effect ------------------------------------------------------------------------------------------------

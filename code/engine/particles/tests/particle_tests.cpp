@@ -282,6 +282,46 @@ TEST(ParticleLayer, LifeEndsOrRepeats)
     EXPECT_GT(box.m_vMin.x, box.m_vMax.x);
 }
 
+// Colour over life: the table's channels are clamped to 0..1 before they become bytes, and each byte is
+// scaled by the base colour with truncation; the size reads its own table.
+TEST(ParticleLayer, ColourAndSizeOverLifeComeFromTheTablesClampedAndScaledByTheBase)
+{
+    struct tCase
+    {
+        float m_afChannels[4];
+        uint8_t m_aucBase[4];
+        uint8_t m_aucExpected[4];
+    };
+    // 0.3 x 255 = 76.5 -> 76, x 100 / 255 = 29.8 -> 29; 0.75 -> 191, x 200 / 255 = 149.8 -> 149.
+    const tCase cases[] = {{{-0.5f, 0.3f, 1.7f, 0.75f}, {50, 100, 255, 200}, {0, 29, 255, 149}},
+                           {{1.0f, 0.0f, 0.5f, 2.0f}, {255, 255, 1, 0}, {255, 0, 0, 0}}};
+    for (const tCase& c : cases)
+    {
+        auto system = MakeSystem(1, 1.0f);
+        MXProjectData_Core_Raw_ParticleLayer* definition = system->m_pEffect->m_apLayers[0];
+        for (int k = 0; k < 4; ++k)
+        {
+            ASSERT_FALSE(definition->m_pColorCurve->m_pCurve[k].m_avPoints.empty());
+            for (MXCurvePoint& key : definition->m_pColorCurve->m_pCurve[k].m_avPoints)
+                key.m_vPoint.y = c.m_afChannels[k];
+        }
+        definition->m_pColorCurve->Bake(128);
+        tEffect effect(system.get());
+        MXParticleLayer& layer = effect.Layer();
+        tParticle particle{};
+        particle.m_bAlive = 1;
+        particle.m_fAge = 0.25f;
+        particle.m_fBaseSize = 3.0f;
+        std::copy(c.m_aucBase, c.m_aucBase + 4, particle.m_aucBaseColor);
+        particle.m_usSourceVertex = 0xFFFF;
+        layer.PrepareStep(0.0f);
+        layer.StepParticles(&particle, 0.0f, 1);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(particle.m_aucColor[k], c.m_aucExpected[k]) << "channel " << k;
+        EXPECT_EQ(particle.m_fSize, definition->m_pSizeCurve->Lookup(0.25f) * 3.0f);
+    }
+}
+
 TEST(ParticleEffect, ScaleMirrorsAndRefreshFollowsTheResource)
 {
     auto system = MakeSystem(2);

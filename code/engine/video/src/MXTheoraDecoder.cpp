@@ -1,5 +1,6 @@
 #include "Video/MXTheoraDecoder.h"
 #include "Foundation/MXError.h"
+#include "MXYCbCrToRgb.h"
 
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
@@ -16,10 +17,6 @@ constexpr std::size_t kTheoraMaxBufferedAudio = 48000 * 2 * 10;
 // How far from the end the last frame's page is looked for.
 constexpr uint64_t kTheoraTailBytes = 256 * 1024;
 
-inline uint8_t TheoraClampByte(int32_t value)
-{
-    return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
-}
 } // namespace
 
 uint64_t MXVideoMemorySource::Read(void* buffer, uint64_t length)
@@ -527,22 +524,9 @@ void MXTheoraDecoder::ConvertPicture(uint8_t* out)
     for (uint32_t y = 0; y < m_ulHeight; ++y)
     {
         const uint32_t row = info.pic_y + y;
-        const uint8_t* luma = planes[0].data + std::ptrdiff_t(row) * planes[0].stride;
-        const uint8_t* cb = planes[1].data + std::ptrdiff_t(row >> yShift) * planes[1].stride;
-        const uint8_t* cr = planes[2].data + std::ptrdiff_t(row >> yShift) * planes[2].stride;
-        uint8_t* pixel = out + std::size_t(y) * m_ulWidth * bpp;
-        for (uint32_t x = 0; x < m_ulWidth; ++x, pixel += bpp)
-        {
-            const uint32_t column = info.pic_x + x;
-            // BT.601 video range.
-            const int32_t c = 298 * (int32_t(luma[column]) - 16) + 128;
-            const int32_t d = int32_t(cb[column >> xShift]) - 128;
-            const int32_t e = int32_t(cr[column >> xShift]) - 128;
-            pixel[0] = TheoraClampByte((c + 409 * e) >> 8);
-            pixel[1] = TheoraClampByte((c - 100 * d - 208 * e) >> 8);
-            pixel[2] = TheoraClampByte((c + 516 * d) >> 8);
-            if (bpp == 4)
-                pixel[3] = 255;
-        }
+        MXConvertYCbCrRow(planes[0].data + std::ptrdiff_t(row) * planes[0].stride,
+                          planes[1].data + std::ptrdiff_t(row >> yShift) * planes[1].stride,
+                          planes[2].data + std::ptrdiff_t(row >> yShift) * planes[2].stride, info.pic_x,
+                          xShift, m_ulWidth, bpp, out + std::size_t(y) * m_ulWidth * bpp);
     }
 }

@@ -2,6 +2,7 @@
 // frame queue and sound, and the player manager on a scratch data folder (without a renderer: the texture
 // sets stay empty, everything else runs).
 #include "FileManager/MXFileSystemManager.h"
+#include "MXYCbCrToRgb.h"
 #include "ScratchFolder.h"
 #include "TestLog.h"
 #include "Video/MXTheoraDecoder.h"
@@ -546,4 +547,48 @@ TEST_F(VideoPlayerManagerTest, ADamagedMovieEndsTheClipWithAWarning)
     PlayThrough(*player);
     EXPECT_EQ(player->GetState(), MXVideoPlayerManagerInterface::PLAYER_STOPPED);
     EXPECT_EQ(log.Count(MX_LOG_WARNING, "'damaged' is damaged"), 1);
+}
+
+// The row conversion against the per-pixel formula: every width up to a few vector groups (so every
+// tail), even and odd first columns, shared and full chroma, 3 and 4 bytes a pixel, on planes holding the
+// extremes and a spread of values.
+TEST(VideoColour, RowsConvertExactlyAsThePixelFormula)
+{
+    std::vector<uint8_t> luma(64), cb(64), cr(64);
+    uint32_t seed = 12345;
+    for (std::size_t i = 0; i < luma.size(); ++i)
+    {
+        seed = seed * 1103515245u + 12345u;
+        const uint8_t extremes[] = {0, 255, 16, 235, 128, 240};
+        luma[i] = i < 6 ? extremes[i] : uint8_t(seed >> 24);
+        cb[i] = i < 6 ? extremes[5 - i] : uint8_t(seed >> 16);
+        cr[i] = i < 6 ? extremes[(i + 2) % 6] : uint8_t(seed >> 8);
+    }
+    for (uint32_t bpp : {3u, 4u})
+        for (int xShift : {0, 1})
+            for (uint32_t first : {0u, 1u, 2u, 5u})
+                for (uint32_t width = 0; width + first <= 40; ++width)
+                {
+                    SCOPED_TRACE(testing::Message() << bpp << " bytes, shift " << xShift << ", columns "
+                                                    << first << " + " << width);
+                    std::vector<uint8_t> got(width * bpp + 1, 0xEE);
+                    MXConvertYCbCrRow(luma.data(), cb.data(), cr.data(), first, xShift, width, bpp,
+                                      got.data());
+                    for (uint32_t x = 0; x < width; ++x)
+                    {
+                        const uint32_t column = first + x;
+                        uint8_t expected[4] = {0, 0, 0, 255};
+                        MXConvertYCbCrPixel(luma[column], cb[column >> xShift], cr[column >> xShift],
+                                            expected);
+                        for (uint32_t k = 0; k < bpp; ++k)
+                            ASSERT_EQ(got[x * bpp + k], expected[k]) << "pixel " << x << " byte " << k;
+                    }
+                    EXPECT_EQ(got[width * bpp], 0xEE) << "nothing past the row";
+                }
+    // Video range: 16 is black and 235 white.
+    uint8_t pixel[3];
+    MXConvertYCbCrPixel(16, 128, 128, pixel);
+    EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t>{0, 0, 0}));
+    MXConvertYCbCrPixel(235, 128, 128, pixel);
+    EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t>{255, 255, 255}));
 }

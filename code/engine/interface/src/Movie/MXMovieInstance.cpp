@@ -3,6 +3,7 @@
 // methods, and get nothing of the machine: no files, processes or network.
 #include "Foundation/MXError.h"
 #include "Movie/MXMovieData.h"
+#include "Movie/MXMovieHeap.h"
 
 #include <duktape.h>
 
@@ -34,24 +35,31 @@ struct tMovieObject
     uint32_t m_ulFrame = 1;
     bool m_bPlaying = true;
     uint32_t m_ulId = 0;
+    void* m_pWrapper = nullptr; // the script object, kept alive by the stash's object table
+    uint32_t m_ulHandlers = 0;  // bit per eMovieHandler: the script set a function for it
     tMovieObject* m_pParent = nullptr;
     std::vector<std::unique_ptr<tMovieObject>> m_apChildren;
 };
 
 std::atomic<double> g_dMovieScriptTimeLimit{MXMovie::kDefaultScriptTimeLimit};
 
-// Every heap allocation carries its size so the heap's budget can be kept. The heap's user data also
-// bounds the time of the outermost call into its scripts.
+class MXMovie_Duktape;
+
+// The heap's user data: its allocator, the movie it belongs to (so callbacks find it without a property
+// look-up), and the time bound of the outermost call into its scripts.
 struct tMovieHeapBudget
 {
-    std::size_t m_uUsed = 0;
+    MXMovieHeap m_Heap{kMovieHeapBudget};
+    MXMovie_Duktape* m_pMovie = nullptr;
     int32_t m_iScriptDepth = 0;
     bool m_bTimedOut = false;
+    bool m_bClockRunning = false; // the outermost call's deadline is set
     std::chrono::steady_clock::time_point m_Deadline;
 };
 
-// Around every call into a heap's scripts: the outermost one starts the clock. Calls nested through the
-// engine (a callback invoking the movie again) share it.
+// Around every call into a heap's scripts: the outermost one arms the time limit. Calls nested through
+// the engine (a callback invoking the movie again) share it. The clock is read only when the executor
+// first asks (every 256K instructions): most calls end long before that and never read it.
 class tMovieScriptRun
 {
 public:
@@ -60,10 +68,7 @@ public:
         if (m_Budget.m_iScriptDepth++ == 0)
         {
             m_Budget.m_bTimedOut = false;
-            m_Budget.m_Deadline =
-                std::chrono::steady_clock::now() +
-                std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                    std::chrono::duration<double>(g_dMovieScriptTimeLimit.load(std::memory_order_relaxed)));
+            m_Budget.m_bClockRunning = false;
         }
     }
     ~tMovieScriptRun() { --m_Budget.m_iScriptDepth; }
@@ -76,46 +81,17 @@ private:
 
 void* MovieHeapAlloc(void* udata, duk_size_t size)
 {
-    auto* budget = static_cast<tMovieHeapBudget*>(udata);
-    if (size == 0 || budget->m_uUsed + size > kMovieHeapBudget)
-        return nullptr;
-    auto* block = static_cast<std::size_t*>(std::malloc(size + sizeof(std::max_align_t)));
-    if (!block)
-        return nullptr;
-    *block = size;
-    budget->m_uUsed += size;
-    return reinterpret_cast<char*>(block) + sizeof(std::max_align_t);
+    return static_cast<tMovieHeapBudget*>(udata)->m_Heap.Allocate(size);
 }
 
 void MovieHeapFree(void* udata, void* pointer)
 {
-    if (!pointer)
-        return;
-    auto* block = reinterpret_cast<std::size_t*>(static_cast<char*>(pointer) - sizeof(std::max_align_t));
-    static_cast<tMovieHeapBudget*>(udata)->m_uUsed -= *block;
-    std::free(block);
+    static_cast<tMovieHeapBudget*>(udata)->m_Heap.Free(pointer);
 }
 
 void* MovieHeapRealloc(void* udata, void* pointer, duk_size_t size)
 {
-    if (!pointer)
-        return MovieHeapAlloc(udata, size);
-    if (size == 0)
-    {
-        MovieHeapFree(udata, pointer);
-        return nullptr;
-    }
-    auto* budget = static_cast<tMovieHeapBudget*>(udata);
-    auto* block = reinterpret_cast<std::size_t*>(static_cast<char*>(pointer) - sizeof(std::max_align_t));
-    const std::size_t old = *block;
-    if (size > old && budget->m_uUsed + (size - old) > kMovieHeapBudget)
-        return nullptr;
-    auto* grown = static_cast<std::size_t*>(std::realloc(block, size + sizeof(std::max_align_t)));
-    if (!grown)
-        return nullptr;
-    *grown = size;
-    budget->m_uUsed = budget->m_uUsed - old + size;
-    return reinterpret_cast<char*>(grown) + sizeof(std::max_align_t);
+    return static_cast<tMovieHeapBudget*>(udata)->m_Heap.Reallocate(pointer, size);
 }
 
 // Only reached when a script error escapes every protected call: a fault of ours.
@@ -187,6 +163,25 @@ constexpr const char* kMoviePropertyNames[] = {"x",          "y",    "rotation",
                                                "totalFrames"};
 static_assert(std::size(kMoviePropertyNames) == MOVIE_PROPERTY_COUNT);
 
+enum eMovieHandler : int
+{
+    MOVIE_HANDLER_ENTER_FRAME,
+    MOVIE_HANDLER_KEY_DOWN,
+    MOVIE_HANDLER_KEY_UP,
+    MOVIE_HANDLER_PRESS,
+    MOVIE_HANDLER_RELEASE,
+    MOVIE_HANDLER_MOUSE_WHEEL,
+    MOVIE_HANDLER_COUNT
+};
+constexpr const char* kMovieHandlerNames[] = {"onEnterFrame", "onKeyDown", "onKeyUp",
+                                              "onPress",      "onRelease", "onMouseWheel"};
+// Where a wrapper keeps a handler the script set: hidden from scripts, read by the handler accessors.
+constexpr const char* kMovieHandlerSlots[] = {
+    DUK_HIDDEN_SYMBOL("onEnterFrame"), DUK_HIDDEN_SYMBOL("onKeyDown"), DUK_HIDDEN_SYMBOL("onKeyUp"),
+    DUK_HIDDEN_SYMBOL("onPress"),      DUK_HIDDEN_SYMBOL("onRelease"), DUK_HIDDEN_SYMBOL("onMouseWheel")};
+static_assert(std::size(kMovieHandlerNames) == MOVIE_HANDLER_COUNT);
+static_assert(std::size(kMovieHandlerSlots) == MOVIE_HANDLER_COUNT);
+
 class MXMovie_Duktape final : public MXMovie
 {
 public:
@@ -242,12 +237,19 @@ public:
             return false;
         duk_context* ctx = m_pContext;
         PushWrapper(*object);
-        duk_get_prop_string(ctx, -1, method);
+        duk_push_string(ctx, method); // interned once for both look-ups
+        duk_dup_top(ctx);
+        duk_get_prop(ctx, -3);
         if (!duk_is_callable(ctx, -1) && object == m_pRoot.get())
         {
             duk_pop(ctx);
-            duk_get_global_string(ctx, method);
+            duk_push_global_object(ctx);
+            duk_swap_top(ctx, -2);
+            duk_get_prop(ctx, -2);
+            duk_remove(ctx, -2);
         }
+        else
+            duk_remove(ctx, -2);
         if (!duk_is_callable(ctx, -1))
         {
             duk_pop_2(ctx);
@@ -407,7 +409,7 @@ public:
     void HandleKey(uint32_t keyCode, bool down) override
     {
         const MXMovieValue code = MXMovieValue::UInt(keyCode);
-        CallHandler(*m_pRoot, down ? "onKeyDown" : "onKeyUp", &code, 1);
+        CallHandler(*m_pRoot, down ? MOVIE_HANDLER_KEY_DOWN : MOVIE_HANDLER_KEY_UP, &code, 1);
     }
 
     void HandleMouseMove(float x, float y) override
@@ -428,20 +430,20 @@ public:
         {
             m_ulPressedId = hit ? hit->m_ulId : 0;
             if (hit)
-                CallHandler(*hit, "onPress", nullptr, 0);
+                CallHandler(*hit, MOVIE_HANDLER_PRESS, nullptr, 0);
             return;
         }
         const uint32_t pressed = m_ulPressedId;
         m_ulPressedId = 0;
         if (hit && hit->m_ulId == pressed)
-            CallHandler(*hit, "onRelease", nullptr, 0);
+            CallHandler(*hit, MOVIE_HANDLER_RELEASE, nullptr, 0);
     }
 
     void HandleMouseWheel(int32_t delta, float x, float y) override
     {
         HandleMouseMove(x, y);
         const MXMovieValue value = MXMovieValue::Int(delta);
-        CallHandler(*m_pRoot, "onMouseWheel", &value, 1);
+        CallHandler(*m_pRoot, MOVIE_HANDLER_MOUSE_WHEEL, &value, 1);
     }
 
     MXMovieDisplayHandle& GetDisplayHandle() override { return m_DisplayHandle; }
@@ -728,9 +730,20 @@ private:
     void SetUpScriptGlobals()
     {
         duk_context* ctx = m_pContext;
+        m_Budget.m_pMovie = this;
         duk_push_global_stash(ctx);
-        duk_push_pointer(ctx, this);
-        duk_put_prop_string(ctx, -2, "movie");
+        // Handler names interned once; the stash keeps them alive for their heap pointers.
+        duk_push_array(ctx);
+        for (int handler = 0; handler < MOVIE_HANDLER_COUNT; ++handler)
+        {
+            duk_push_string(ctx, kMovieHandlerNames[handler]);
+            m_apHandlerKeys[handler] = duk_get_heapptr(ctx, -1);
+            duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(2 * handler));
+            duk_push_string(ctx, kMovieHandlerSlots[handler]);
+            m_apHandlerSlots[handler] = duk_get_heapptr(ctx, -1);
+            duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(2 * handler + 1));
+        }
+        duk_put_prop_string(ctx, -2, "handlers");
         duk_push_object(ctx);
         duk_put_prop_string(ctx, -2, "objects");
         // The display-object prototype.
@@ -742,6 +755,18 @@ private:
             duk_set_magic(ctx, -1, property);
             duk_push_c_function(ctx, MovieSetter, 1);
             duk_set_magic(ctx, -1, property);
+            duk_def_prop(ctx, -4,
+                         DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_CONFIGURABLE);
+        }
+        // Handlers are set through accessors so the movie knows which objects have one: a frame step
+        // then calls those and looks nothing up on the others.
+        for (int handler = 0; handler < MOVIE_HANDLER_COUNT; ++handler)
+        {
+            duk_push_string(ctx, kMovieHandlerNames[handler]);
+            duk_push_c_function(ctx, MovieHandlerGetter, 0);
+            duk_set_magic(ctx, -1, handler);
+            duk_push_c_function(ctx, MovieHandlerSetter, 1);
+            duk_set_magic(ctx, -1, handler);
             duk_def_prop(ctx, -4,
                          DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_CONFIGURABLE);
         }
@@ -779,6 +804,30 @@ private:
     static duk_ret_t MovieSetter(duk_context* ctx)
     {
         return MovieOf(ctx)->SetProperty(duk_get_current_magic(ctx));
+    }
+    static duk_ret_t MovieHandlerGetter(duk_context* ctx)
+    {
+        duk_push_this(ctx);
+        if (!duk_is_object(ctx, -1))
+            return 0;
+        duk_get_prop_string(ctx, -1, kMovieHandlerSlots[duk_get_current_magic(ctx)]);
+        return 1;
+    }
+    static duk_ret_t MovieHandlerSetter(duk_context* ctx)
+    {
+        const int handler = duk_get_current_magic(ctx);
+        duk_push_this(ctx);
+        if (!duk_is_object(ctx, -1))
+            return 0;
+        if (tMovieObject* object = MovieOf(ctx)->ObjectOf(-1))
+        {
+            const uint32_t bit = 1u << handler;
+            object->m_ulHandlers =
+                duk_is_callable(ctx, 0) ? object->m_ulHandlers | bit : object->m_ulHandlers & ~bit;
+        }
+        duk_dup(ctx, 0);
+        duk_put_prop_string(ctx, -2, kMovieHandlerSlots[handler]);
+        return 0;
     }
     static duk_ret_t MovieGotoAndPlay(duk_context* ctx) { return MovieOf(ctx)->ScriptGoto(true); }
     static duk_ret_t MovieGotoAndStop(duk_context* ctx) { return MovieOf(ctx)->ScriptGoto(false); }
@@ -849,6 +898,7 @@ private:
         duk_set_prototype(ctx, -2);
         duk_push_uint(ctx, object.m_ulId);
         duk_put_prop_string(ctx, -2, DUK_HIDDEN_SYMBOL("id"));
+        object.m_pWrapper = duk_get_heapptr(ctx, -1);
         duk_put_prop_index(ctx, -2, object.m_ulId);
         duk_pop_2(ctx);
         if (!object.m_pParent)
@@ -858,15 +908,7 @@ private:
         }
     }
 
-    void PushWrapper(const tMovieObject& object)
-    {
-        duk_context* ctx = m_pContext;
-        duk_push_global_stash(ctx);
-        duk_get_prop_string(ctx, -1, "objects");
-        duk_get_prop_index(ctx, -1, object.m_ulId);
-        duk_remove(ctx, -2);
-        duk_remove(ctx, -2);
-    }
+    void PushWrapper(const tMovieObject& object) { duk_push_heapptr(m_pContext, object.m_pWrapper); }
 
     tMovieObject* Attach(tMovieObject& parent, const char* symbol, const char* name)
     {
@@ -1075,7 +1117,12 @@ private:
 
     void StepFrame()
     {
-        std::vector<uint32_t> ids;
+        // A script's call into the engine may advance this movie again: the inner step gets its own list.
+        std::vector<uint32_t> nested;
+        std::vector<uint32_t>& ids = m_bStepping ? nested : m_aulStepIds;
+        ids.clear();
+        const bool outer = !m_bStepping;
+        m_bStepping = true;
         CollectIds(*m_pRoot, ids);
         for (uint32_t id : ids)
         {
@@ -1093,20 +1140,30 @@ private:
         {
             auto it = m_Objects.find(id);
             if (it != m_Objects.end())
-                CallHandler(*it->second, "onEnterFrame", nullptr, 0);
+                CallHandler(*it->second, MOVIE_HANDLER_ENTER_FRAME, nullptr, 0);
         }
+        if (outer)
+            m_bStepping = false;
     }
 
     // Calls a handler the script may have set on the object; the root also looks among the globals.
-    void CallHandler(tMovieObject& object, const char* name, const MXMovieValue* args, uint32_t count)
+    void CallHandler(tMovieObject& object, eMovieHandler handler, const MXMovieValue* args, uint32_t count)
     {
         duk_context* ctx = m_pContext;
+        const char* name = kMovieHandlerNames[handler];
+        const bool root = &object == m_pRoot.get();
+        if (!root && !(object.m_ulHandlers & (1u << handler)))
+            return;
         PushWrapper(object);
-        duk_get_prop_string(ctx, -1, name);
-        if (!duk_is_callable(ctx, -1) && &object == m_pRoot.get())
+        duk_push_heapptr(ctx, m_apHandlerSlots[handler]);
+        duk_get_prop(ctx, -2);
+        if (!duk_is_callable(ctx, -1) && root)
         {
             duk_pop(ctx);
-            duk_get_global_string(ctx, name);
+            duk_push_global_object(ctx);
+            duk_push_heapptr(ctx, m_apHandlerKeys[handler]);
+            duk_get_prop(ctx, -2);
+            duk_remove(ctx, -2);
         }
         if (!duk_is_callable(ctx, -1))
         {
@@ -1274,19 +1331,23 @@ private:
 
     // Positions and turns compose down the tree: a child's position is in its parent's turned frame.
     void CaptureObject(const tMovieObject& object, float originX, float originY, float rotation,
-                       MXMovieCapture& capture) const
+                       MXMovieCapture& capture, std::size_t& count) const
     {
         if (!object.m_bVisible)
             return;
+        // Most of a movie is not turned: the sine and cosine of 0 are exact.
         const float radians = rotation * 3.14159265358979f / 180.0f;
-        const float c = std::cos(radians);
-        const float s = std::sin(radians);
+        const float c = rotation != 0.0f ? std::cos(radians) : 1.0f;
+        const float s = rotation != 0.0f ? std::sin(radians) : 0.0f;
         const float x = originX + object.m_fX * c - object.m_fY * s;
         const float y = originY + object.m_fX * s + object.m_fY * c;
         rotation += object.m_fRotation;
+        // Items of an earlier capture are overwritten in place, keeping their strings' storage.
         auto item = [&](tMovieDrawItem::eKind kind)
         {
-            tMovieDrawItem& added = capture.m_aItems.emplace_back();
+            tMovieDrawItem& added =
+                count < capture.m_aItems.size() ? capture.m_aItems[count] : capture.m_aItems.emplace_back();
+            ++count;
             added.m_eKind = kind;
             added.m_fX = x;
             added.m_fY = y;
@@ -1294,6 +1355,10 @@ private:
             added.m_fHeight = object.m_fHeight;
             added.m_fRotation = rotation;
             std::copy(std::begin(object.m_aucColor), std::end(object.m_aucColor), added.m_aucColor);
+            added.m_strText.clear();
+            added.m_strFont.clear();
+            added.m_fFontSize = 16.0f;
+            added.m_strImage.clear();
             return &added;
         };
         switch (object.m_eKind)
@@ -1323,10 +1388,10 @@ private:
             break;
         }
         for (const auto& child : object.m_apChildren)
-            CaptureObject(*child, x, y, rotation, capture);
+            CaptureObject(*child, x, y, rotation, capture, count);
     }
 
-    std::string ResolveFont(const std::string& name) const
+    const std::string& ResolveFont(const std::string& name) const
     {
         for (const auto& [from, to] : m_Environment.m_aFontMap)
         {
@@ -1336,15 +1401,37 @@ private:
         return name;
     }
 
+    // A capture of ours that nobody else holds any more, or a new one.
+    std::shared_ptr<MXMovieCapture> TakeCapture()
+    {
+        for (std::shared_ptr<MXMovieCapture>& slot : m_apCaptures)
+        {
+            if (slot && slot.use_count() == 1)
+            {
+                // Pairs with the render thread's release of its last reference.
+                std::atomic_thread_fence(std::memory_order_acquire);
+                return slot;
+            }
+        }
+        for (std::shared_ptr<MXMovieCapture>& slot : m_apCaptures)
+        {
+            if (!slot)
+                return slot = std::make_shared<MXMovieCapture>();
+        }
+        return std::make_shared<MXMovieCapture>();
+    }
+
     void Capture()
     {
-        auto capture = std::make_shared<MXMovieCapture>();
+        std::shared_ptr<MXMovieCapture> capture = TakeCapture();
         capture->m_fStageWidth = m_Data.m_fWidth;
         capture->m_fStageHeight = m_Data.m_fHeight;
         capture->m_iViewportWidth = m_iViewportWidth;
         capture->m_iViewportHeight = m_iViewportHeight;
         capture->m_fBackgroundAlpha = m_fBackgroundAlpha;
-        CaptureObject(*m_pRoot, 0.0f, 0.0f, 0.0f, *capture);
+        std::size_t count = 0;
+        CaptureObject(*m_pRoot, 0.0f, 0.0f, 0.0f, *capture, count);
+        capture->m_aItems.resize(count);
         m_DisplayHandle.Publish(std::move(capture));
     }
 
@@ -1361,17 +1448,21 @@ private:
     float m_fBackgroundAlpha = 0.0f;
     float m_fMouseX = -1.0e9f, m_fMouseY = -1.0e9f;
     uint32_t m_ulPressedId = 0;
+    void* m_apHandlerKeys[MOVIE_HANDLER_COUNT] = {};
+    void* m_apHandlerSlots[MOVIE_HANDLER_COUNT] = {};
+    std::vector<uint32_t> m_aulStepIds; // reused by every frame step
+    bool m_bStepping = false;
+    // Captures handed to the display handle; one no longer held elsewhere is filled again in place.
+    std::shared_ptr<MXMovieCapture> m_apCaptures[3];
     MXMovieDisplayHandle m_DisplayHandle;
     void* m_pUserData = nullptr;
 };
 
 MXMovie_Duktape* MovieOf(duk_context* ctx)
 {
-    duk_push_global_stash(ctx);
-    duk_get_prop_string(ctx, -1, "movie");
-    auto* movie = static_cast<MXMovie_Duktape*>(duk_get_pointer(ctx, -1));
-    duk_pop_2(ctx);
-    return movie;
+    duk_memory_functions functions;
+    duk_get_memory_functions(ctx, &functions);
+    return static_cast<tMovieHeapBudget*>(functions.udata)->m_pMovie;
 }
 } // namespace
 
@@ -1380,15 +1471,25 @@ void MXMovie::SetScriptTimeLimit(double seconds)
     g_dMovieScriptTimeLimit.store(seconds, std::memory_order_relaxed);
 }
 
-// Asked by the script engine's executor every few thousand instructions (see duktape/duk_config.h):
-// true makes it unwind the running script with an error.
+// Asked by the script engine's executor every 256K instructions (see duktape/duk_config.h): true makes
+// it unwind the running script with an error. The first question of an outermost call starts its clock.
 extern "C" duk_bool_t MXMovieScriptTimedOut(void* udata)
 {
     auto* budget = static_cast<tMovieHeapBudget*>(udata);
     if (!budget || budget->m_iScriptDepth == 0)
         return 0;
     // Once passed, it stays passed until the outermost call has unwound, as the executor requires.
-    if (!budget->m_bTimedOut && std::chrono::steady_clock::now() > budget->m_Deadline)
+    if (budget->m_bTimedOut)
+        return 1;
+    const auto now = std::chrono::steady_clock::now();
+    if (!budget->m_bClockRunning)
+    {
+        budget->m_bClockRunning = true;
+        budget->m_Deadline =
+            now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                      std::chrono::duration<double>(g_dMovieScriptTimeLimit.load(std::memory_order_relaxed)));
+    }
+    else if (now > budget->m_Deadline)
         budget->m_bTimedOut = true;
     return budget->m_bTimedOut ? 1 : 0;
 }

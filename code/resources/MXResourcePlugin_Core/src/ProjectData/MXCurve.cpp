@@ -34,11 +34,6 @@ template <> MXVector3 AllOnes<MXVector3>()
     return {1.0f, 1.0f, 1.0f};
 }
 
-float Clamp01(float t)
-{
-    // NaN reads the first entry.
-    return t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
-}
 } // namespace
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXCurvePoint, declaration)
@@ -168,15 +163,6 @@ void MXCurve::InsertKeys(uint32_t position, uint32_t count, const MXCurvePoint& 
     m_fLargestKeyX = -1.0f;
 }
 
-float MXCurve::Lookup(float t) const
-{
-    const size_t size = m_afBaked.size();
-    if (size == 0)
-        return 0.0f;
-    const size_t index = static_cast<size_t>(Clamp01(t) * m_fBakedEntryCount);
-    return m_afBaked[std::min(index, size - 1)];
-}
-
 template <typename T, int N> void MXGroupCurve<T, N>::ResizeTable(uint32_t entryCount)
 {
     const size_t old = m_aTable.size();
@@ -202,13 +188,9 @@ template <typename T, int N> void MXGroupCurve<T, N>::Bake(uint32_t entryCount)
     }
 }
 
-template <typename T, int N> T MXGroupCurve<T, N>::Lookup(float t) const
+template <typename T, int N> T MXGroupCurve<T, N>::EmptyLookup()
 {
-    const size_t size = m_aTable.size();
-    if (size == 0)
-        return AllOnes<T>();
-    const size_t index = static_cast<size_t>(Clamp01(t) * m_fTableScale);
-    return m_aTable[std::min(index, size - 1)];
+    return AllOnes<T>();
 }
 
 namespace

@@ -10,6 +10,7 @@
 #include "Reflection/MXArray.h"
 #include "Reflection/MXReflectedDataType.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // One key: x is the curve's variable, y its value; the tangents are offsets from the key to the inner
@@ -21,6 +22,30 @@ struct MXCurvePoint
     MXVector2 m_vPoint;
     MXVector2 m_vTangentIn;
     MXVector2 m_vTangentOut;
+};
+
+// A table position: NaN reads the first entry.
+inline float MXCurveClamp01(float t)
+{
+    return t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+}
+
+// A baked table as its curve reads it: entry trunc(clamp(t) x scale), limited to the last entry, or the
+// empty value for an empty table. Loops take one view rather than reading the curve per particle.
+template <typename T> struct MXCurveTableView
+{
+    const T* m_pEntries = nullptr;
+    std::size_t m_uCount = 0;
+    float m_fScale = 0.0f;
+    T m_Empty{};
+
+    T Lookup(float t) const
+    {
+        if (m_uCount == 0)
+            return m_Empty;
+        const std::size_t index = static_cast<std::size_t>(MXCurveClamp01(t) * m_fScale);
+        return m_pEntries[index < m_uCount - 1 ? index : m_uCount - 1];
+    }
 };
 
 class MXCurve
@@ -45,8 +70,12 @@ class MXCurve
     void InsertKeys(uint32_t position, uint32_t count, const MXCurvePoint& key);
 
     // The runtime's one read: 0 for an empty table, else entry trunc(clamp(t) x entry count), limited to
-    // the last entry.
-    float Lookup(float t) const;
+    // the last entry. Inline: particles read it several times per particle and step.
+    float Lookup(float t) const { return GetTableView().Lookup(t); }
+    MXCurveTableView<float> GetTableView() const
+    {
+        return {m_afBaked.data(), m_afBaked.size(), m_fBakedEntryCount, 0.0f};
+    }
     const MXArray<float>& GetTable() const { return m_afBaked; }
     float GetBakedEntryCount() const { return m_fBakedEntryCount; }
     float GetLargestKeyX() const { return m_fLargestKeyX; }
@@ -74,11 +103,17 @@ template <typename T, int N> class MXGroupCurve
     // New entries have every component 1.
     void ResizeTable(uint32_t entryCount);
     // (1, 1, 1, 1) for an empty table, else entry trunc(clamp(t) x (entries - 1)).
-    T Lookup(float t) const;
+    T Lookup(float t) const { return GetTableView().Lookup(t); }
+    MXCurveTableView<T> GetTableView() const
+    {
+        return {m_aTable.data(), m_aTable.size(), m_fTableScale, EmptyLookup()};
+    }
     const MXArray<T>& GetTable() const { return m_aTable; }
     float GetTableScale() const { return m_fTableScale; }
 
 private:
+    static T EmptyLookup();
+
     MXArray<T> m_aTable;
 
 public:
