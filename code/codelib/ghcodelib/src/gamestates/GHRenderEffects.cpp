@@ -1,10 +1,9 @@
 #include "gamestates/GHRenderEffects.h"
 
-#include "Foundation/MXSharedMemoryPtr.h"
-#include "Framework/MXGlobalInfo.h"
 #include "Input/MXInputProcess.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "Rendering/MXRendererInterface.h"
+#include "interfacecode/GHInterfaceCodes.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "session/GHGameSession.h"
 
@@ -66,11 +65,7 @@ void GHRenderEffects::DisableLetterbox()
 
 void GHRenderEffects::SetCursorVisible(bool show)
 {
-    MXSharedMemoryPtr<tGlobalInfo> info(tGlobalInfo::kCellTypeKey, tGlobalInfo::kCellGroupKey);
-    if (info.Get() && info.Get()->m_bFlag)
-        show = true;
-    if (MXRendererInterface* renderer = MXRendererInterface::GetInstance())
-        renderer->ShowActiveCursor(show);
+    GHInterfaceCode::SetCursorVisible(show);
 }
 
 void GHRenderEffects::AimCursorExtent(uint32_t width, uint32_t height, int32_t& x, int32_t& y)
