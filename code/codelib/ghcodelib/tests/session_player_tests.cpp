@@ -6,6 +6,7 @@
 #include "GHNetworkTestSupport.h"
 #include "JobSystem/MXJobSystem.h"
 #include "Platform/MXPlatformController.h"
+#include "Platform/MXPlatformLanProfile.h"
 #include "Platform/MXPlatformServiceLan.h"
 #include "Platform/MXPlatformServiceUser.h"
 #include "Platform/MXPlatformUser.h"
