@@ -318,4 +318,15 @@ TEST_F(NavTest, ATemporarySpacePutsOneConnectorOnItsActorAndTakesItAwayOnce)
     EXPECT_EQ(temporary->GetConnectorActor(), nullptr);
     temporary->SetActive(false);
     EXPECT_EQ(GHGetNavChangeCounter(), before + 1);
+
+    // A connector left behind by a switched-off component may go before the component does.
+    tNavTestWorld::tActor& crate = m_pWorld->NewActor({900, 0, 0});
+    auto* other = m_pWorld->AddComponent<GHActorComponent_TempNavSpace>(crate);
+    other->m_fHeight = 40.0f;
+    other->SetActive(true);
+    MXActorEntry* left = other->GetConnectorActor();
+    ASSERT_NE(left, nullptr);
+    other->SetActive(false);
+    m_pWorld->Destroy(left);
+    m_pWorld->Destroy(crate.m_pEntry.get()); // the component goes without touching the gone connector
 }
