@@ -1,6 +1,6 @@
-// A small world for the navigation tests: real physics (static boxes for ground and walls, trigger shapes
-// for spaces and connectors), actors built by hand, and an active-world stand-in that spawns the
-// connector prefab the way the world would.
+// A small world for the navigation tests and benchmarks: real physics (static boxes for ground and walls,
+// trigger shapes for spaces and connectors), actors built by hand, and an active-world stand-in that spawns
+// the connector prefab the way the world would.
 #pragma once
 
 #include "Foundation/MXSharedMemoryPtr.h"
@@ -16,8 +16,6 @@
 #include "process/MXCachedXRefLookup.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorld.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
@@ -179,9 +177,8 @@ private:
 };
 
 // Physics with static boxes, the two tags, the connector prefab and the world above.
-class NavTest : public testing::Test
+struct tNavLevel
 {
-protected:
     // Cross-reference records register with reflection as they are made: it has to exist first.
     struct tReflectionFirst
     {
@@ -213,7 +210,7 @@ protected:
         return *s_pRecords;
     }
 
-    NavTest()
+    tNavLevel()
     {
         // A framework made earlier keeps its own clock.
         m_pPreviousTime = m_TimeCell.Get();
@@ -222,7 +219,7 @@ protected:
         MXCachedXRefLookup::GetInstance()->Clear();
         GHResolveNavTags();
     }
-    ~NavTest() override
+    ~tNavLevel()
     {
         m_pWorld.reset();
         for (MXPhysicsActor* box : m_apBoxes)

@@ -2,6 +2,8 @@
 // world update, a requester destroyed while its request is out leaves a not-found result.
 #include "GHNavTestWorld.h"
 
+#include <gtest/gtest.h>
+
 #include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "MessageSystem/MXMessageInterface.h"
@@ -61,7 +63,7 @@ protected:
 
     // The framework (for its job workers) comes first, so physics gets its job group.
     tTestFramework m_Framework;
-    tLevel m_Level;
+    tNavLevel m_Level;
     GHWorldCode_NavigationRequests m_Code;
 };
 } // namespace

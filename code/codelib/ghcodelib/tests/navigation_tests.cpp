@@ -3,11 +3,17 @@
 // temporary spaces switch their connector on and off.
 #include "GHNavTestWorld.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
+class NavTest : public testing::Test, public tNavLevel
+{
+};
+
 std::vector<float> ConnectorXs(const GHActorComponent_NavSpace& space)
 {
     std::vector<float> xs;
