@@ -101,6 +101,20 @@ struct tBatchLevel
     const MXVector3 m_vTarget{22180.0f, 0.0f, 0.0f};
 };
 
+// Two warm frames (edges cached, pools and map nodes made), then the timed ones with their heap
+// allocations; "found" counts the paths found per frame.
+template <typename F> void RunFrames(benchmark::State& state, F& frame, const int& found)
+{
+    frame();
+    frame();
+    const uint64_t before = MXBenchHeapAllocations();
+    for (auto _ : state)
+        frame();
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(MXBenchHeapAllocations() - before) / frames;
+    state.counters["found"] = static_cast<double>(found) / (frames + 2.0);
+}
+
 void BM_NavBatch100(benchmark::State& state)
 {
     tBatchLevel level;
@@ -120,14 +134,7 @@ void BM_NavBatch100(benchmark::State& state)
             found += result.m_bFound;
         }
     };
-    frame(); // warm: edges cached, pools and map nodes made
-    frame();
-    const uint64_t before = MXBenchHeapAllocations();
-    for (auto _ : state)
-        frame();
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(MXBenchHeapAllocations() - before) / static_cast<double>(state.iterations());
-    state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations() + 2);
+    RunFrames(state, frame, found);
 }
 BENCHMARK(BM_NavBatch100)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -166,13 +173,17 @@ void BM_PlainAStar100(benchmark::State& state)
     auto distance = [&](int a, int b)
     { return (nodes[a]->GetPosition() - nodes[b]->GetPosition()).Length(); };
 
+    // Each mob's own space is looked up once, as the navigation component keeps it.
+    std::vector<GHActorComponent_NavSpace*> spaces;
+    for (GHActorComponent_Navigation* mob : level.m_apMobs)
+        spaces.push_back(GHFindNavSpaceAt(mob->m_pPositionComponent->m_vPosition, false, true));
     int found = 0;
     auto frame = [&]
     {
-        for (GHActorComponent_Navigation* mob : level.m_apMobs)
+        for (size_t m = 0; m < level.m_apMobs.size(); ++m)
         {
-            const MXVector3 position = mob->m_pPositionComponent->m_vPosition;
-            GHActorComponent_NavSpace* from = GHFindNavSpaceAt(position, false, true);
+            const MXVector3 position = level.m_apMobs[m]->m_pPositionComponent->m_vPosition;
+            GHActorComponent_NavSpace* from = spaces[m];
             GHActorComponent_NavSpace* to = GHFindNavSpaceAt(level.m_vTarget, false, true);
             GHActorComponent_NavConnector* a =
                 from ? from->FindConnectorAt(position + MXVector3(0, 0, 25)) : nullptr;
@@ -216,13 +227,7 @@ void BM_PlainAStar100(benchmark::State& state)
             }
         }
     };
-    frame();
-    const uint64_t before = MXBenchHeapAllocations();
-    for (auto _ : state)
-        frame();
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(MXBenchHeapAllocations() - before) / static_cast<double>(state.iterations());
-    state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations() + 1);
+    RunFrames(state, frame, found);
 }
 BENCHMARK(BM_PlainAStar100)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace
