@@ -132,8 +132,7 @@ public:
         bool m_bIgnoreInterrupt = false;
     };
 
-    explicit MXProgram(const std::vector<std::string>& extraEnvironment,
-                       std::vector<std::string> arguments = {})
+    explicit MXProgram(const std::vector<std::string>& extraEnvironment, std::vector<std::string> arguments = {})
         : MXProgram(extraEnvironment, std::move(arguments), tOptions())
     {
     }
@@ -472,10 +471,10 @@ TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
     EXPECT_EQ(world.m_apLayers[1]->m_pLayerRef, MXProjectData_Core_Raw_ActorLayer::FindByName("navigation"));
     const MXProjectData_Core_Raw_ActorLayer* layer = world.m_apLayers[0]->m_pLayerRef;
     ASSERT_EQ(layer, MXProjectData_Core_Raw_ActorLayer::FindByName("start"));
-    // The marker, the floor, twelve props and the camera's place; the ground's body, the crate and the
-    // trigger zone; the walker, its gate and the ragdoll; the sun, four lights and the light-exclusion box;
-    // the swaying chain; the fire, the smoke and the sparks; the terrain; the walker's prop and the leaning
-    // chain; the text label; the rover; the effect player; the shielded target; the layered gradient region.
+    // The marker, the floor, twelve props and the camera's place; the ground's body, the crate and the trigger
+    // zone; the walker, its gate and the ragdoll; the sun, four lights and the light-exclusion box; the
+    // swaying chain; the fire, the smoke and the sparks; the terrain; the walker's prop and the leaning chain;
+    // the text label; the rover; the effect player; the shielded target; the layered gradient region.
     ASSERT_EQ(layer->m_apActors.size(), 39u);
     EXPECT_EQ(layer->m_apActors[0]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("marker"));
     EXPECT_EQ(layer->m_apActors[1]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("prop"));
@@ -765,8 +764,7 @@ TEST(LauncherTest, TheHeapGoesOnHugePagesUnlessTheUserChoseOtherwiseAndOtherTuna
         {"", "glibc.malloc.hugetlb=1"},
         {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
         {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"},
-        {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2",
-         "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2"},
+        {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2"},
         // A longer name that starts the same is another tunable.
         {"glibc.malloc.hugetlbx=1", "glibc.malloc.hugetlbx=1:glibc.malloc.hugetlb=1"},
         {"xglibc.malloc.hugetlb=0", "xglibc.malloc.hugetlb=0:glibc.malloc.hugetlb=1"},
