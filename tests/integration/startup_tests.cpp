@@ -466,7 +466,9 @@ TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
     EXPECT_EQ(preview->m_pWorldDesc, MXProjectData_Core_Raw_ActorWorld::FindByName("sample"));
     // Cross-references between the resources resolve: world -> layer -> entry -> prefab.
     const MXProjectData_Core_Raw_ActorWorld& world = *preview->m_pWorldDesc;
-    ASSERT_EQ(world.m_apLayers.size(), 1u);
+    // The start layer, then the navigation level's.
+    ASSERT_EQ(world.m_apLayers.size(), 2u);
+    EXPECT_EQ(world.m_apLayers[1]->m_pLayerRef, MXProjectData_Core_Raw_ActorLayer::FindByName("navigation"));
     const MXProjectData_Core_Raw_ActorLayer* layer = world.m_apLayers[0]->m_pLayerRef;
     ASSERT_EQ(layer, MXProjectData_Core_Raw_ActorLayer::FindByName("start"));
     // The marker, the floor, twelve props and the camera's place; the ground's body, the crate and the trigger
@@ -509,7 +511,8 @@ TEST(GameStartTest, TheStartStateShowsTheSampleWorldAndItsActorUpdatesEveryFrame
     EXPECT_EQ(static_cast<MXGameStatePreview*>(top)->GetPreviewWorld(), world);
     EXPECT_STREQ(world->GetWorldName(), "sample");
     EXPECT_EQ(world->GetUpdateCounter(), 2u) << "the world runs from the first frame on";
-    ASSERT_EQ(world->GetAllActors().size(), 40u); // one per placed entry
+    // The start layer's 40, the navigation layer's 8 and the 8 connectors its three nav spaces spawned.
+    ASSERT_EQ(world->GetAllActors().size(), 56u);
     MXActorEntry* marker = nullptr;
     for (MXActorEntry* actor : world->GetAllActors())
         if (actor->m_pEntryData && actor->m_pEntryData->m_strName == "marker")

@@ -565,6 +565,20 @@ TEST(DataBuilderTest, AProceduralTextureInASubFolderIsNamedWithItAndCooked)
                 });
 }
 
+// An object in a folder below its type's is named with that folder, as a procedural source is.
+TEST(DataBuilderTest, AnObjectInASubFolderIsNamedWithIt)
+{
+    tScratchFolder scratch;
+    const fs::path sources = scratch.Path() / "sources";
+    const fs::path game = scratch.Path() / "game";
+    WriteSources(sources);
+    WriteFile(sources / "objects/gamestatelibrary/menus/States.xml",
+              "<MXProjectData_Core_GameStateLibrary/>\n");
+    const tBuildRun run = RunBuilder(scratch, sources, game);
+    ASSERT_EQ(run.m_iExitCode, 0) << run.m_strErrors;
+    EXPECT_THAT(ReadFile(game / "databuild.list"), HasSubstr("resource gamestatelibrary menus\\states\n"));
+}
+
 // The interface's sources: an installed font family copied for the font movies, and a movie texture
 // made in code, imported as the movies' texture type.
 TEST(DataBuilderTest, AnInstalledFontIsCopiedForTheFontMoviesAndAMovieTextureIsMadeInCode)

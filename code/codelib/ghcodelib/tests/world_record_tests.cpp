@@ -3,6 +3,7 @@
 // limits, pattern mirroring and the check a joining client makes on the host's world data.
 #include "GHNetworkTestSupport.h"
 #include "world/GHWorldCode_LevelTemplate.h"
+#include "world/GHWorldCode_NavigationRequests.h"
 #include "world/GHWorldCodes.h"
 #include "world/GHWorldNetworkRecords.h"
 

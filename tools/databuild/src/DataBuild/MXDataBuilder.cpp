@@ -278,6 +278,25 @@ MXResourceDescriptor* MXDataBuilder::FindType(const std::string& shortName) cons
     return nullptr;
 }
 
+namespace
+{
+// A source in a folder below its type's makes a resource named with that folder ("particles\soft").
+std::string ResourceNameBelow(const fs::path& folder, const fs::path& source)
+{
+    fs::path below = source.lexically_relative(folder);
+    below = below.lexically_relative(*below.begin());
+    below.replace_extension();
+    std::string name;
+    for (const fs::path& part : below)
+    {
+        if (!name.empty())
+            name += '\\';
+        name += Lower(part.string());
+    }
+    return name;
+}
+} // namespace
+
 MXResourceDescriptor* MXDataBuilder::SourceType(const fs::path& folder, const fs::path& source,
                                                 const char* layout, bool subFolders, std::string& error) const
 {
@@ -301,12 +320,12 @@ bool MXDataBuilder::BuildObjects(std::string& error)
     const fs::path folder = m_Sources / "objects";
     for (const fs::path& source : SortedFilesBelow(folder))
     {
-        MXResourceDescriptor* descriptor = SourceType(
-            folder, source, "sources of objects are objects/<short name>/<name>.xml", false, error);
+        MXResourceDescriptor* descriptor =
+            SourceType(folder, source, "sources of objects are objects/<short name>/<name>.xml", true, error);
         if (!descriptor)
             return false;
 
-        const std::string name = Lower(source.stem().string());
+        const std::string name = ResourceNameBelow(folder, source);
         // Fonts are drawn into the two sources their importers read, imported with the others.
         if (EqualIgnoringCase(descriptor->GetShortName(), "font"))
         {
@@ -449,17 +468,7 @@ bool MXDataBuilder::BuildProcedural(std::string& error)
         if (!descriptor)
             return false;
 
-        // A source in a folder below the type's makes a resource named with that folder ("particles\soft").
-        fs::path below = source.lexically_relative(folder);
-        below = below.lexically_relative(*below.begin());
-        below.replace_extension();
-        std::string name;
-        for (const fs::path& part : below)
-        {
-            if (!name.empty())
-                name += '\\';
-            name += Lower(part.string());
-        }
+        const std::string name = ResourceNameBelow(folder, source);
         // Fonts are drawn into the two sources their importers read, imported with the others.
         if (EqualIgnoringCase(descriptor->GetShortName(), "font"))
         {

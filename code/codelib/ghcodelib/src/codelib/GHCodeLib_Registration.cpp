@@ -10,6 +10,7 @@
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
 #include "actorcomponents/GHActorComponent_Perks.h"
 #include "actorcomponents/GHActorComponents.h"
+#include "actorcomponents/GHNavigation.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "gamestates/GHGameStates.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
@@ -27,6 +28,7 @@
 #include "session/GHGameSession.h"
 #include "session/GHGameSessionDatagrams.h"
 #include "world/GHWorldCode_LevelTemplate.h"
+#include "world/GHWorldCode_NavigationRequests.h"
 #include "world/GHWorldCodes.h"
 #include "world/GHWorldNetworkRecords.h"
 #include "world/MXWorldNetworkMessages.h"
@@ -127,9 +129,9 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorComponent_HealthBar),
     GH_TYPE_LIST_PENDING(GHActorComponent_HeroEquipment),
     GH_TYPE_LIST_DECLARE(GHActorComponent_MusicAudioRegion),
-    GH_TYPE_LIST_PENDING(GHActorComponent_NavConnector),
-    GH_TYPE_LIST_PENDING(GHActorComponent_Navigation),
-    GH_TYPE_LIST_PENDING(GHActorComponent_NavSpace),
+    GH_TYPE_LIST_DECLARE(GHActorComponent_NavConnector),
+    GH_TYPE_LIST_DECLARE(GHActorComponent_Navigation),
+    GH_TYPE_LIST_DECLARE(GHActorComponent_NavSpace),
     GH_TYPE_LIST_WRITE("tOverdriveBonusData"),
     GH_TYPE_LIST_PENDING(GHActorComponent_Overdrive),
     GH_TYPE_LIST_WRITE("GHActorComponent_Overdrive::tOverdriveRampingParams"),
@@ -138,7 +140,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHActorComponent_QuestObjective),
     GH_TYPE_LIST_PENDING(GHActorComponent_ShowOnMinimap),
     GH_TYPE_LIST_PENDING(GHActorComponent_SpawnerHealthTracker),
-    GH_TYPE_LIST_PENDING(GHActorComponent_TempNavSpace),
+    GH_TYPE_LIST_DECLARE(GHActorComponent_TempNavSpace),
     GH_TYPE_LIST_WRITE("GHProjectData_TrailInfo"),
     GH_TYPE_LIST_DECLARE(GHActorComponent_Trail),
     GH_TYPE_LIST_WRITE("GHAimTurretHelper"),
@@ -664,6 +666,11 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHProjectData_Tag::GetReflectedDataType();
     GHProjectData_TagRef::GetReflectedDataType();
     GHProjectData_ConfigAudio::GetReflectedDataType();
+    // Levels place nav spaces, connectors and temporary spaces; path finders carry the navigation component.
+    GHActorComponent_NavSpace::GetStaticType();
+    GHActorComponent_NavConnector::GetStaticType();
+    GHActorComponent_Navigation::GetStaticType();
+    GHActorComponent_TempNavSpace::GetStaticType();
 
     GHCodeLib_RegisterTypeList(context);
 }

@@ -19,6 +19,12 @@ const char* const kGHAttackPhaseNames[] = {"ATTACK_PREPARATION", "ATTACK_IMINNEN
                                            "ATTACK_RECOVERY"};
 static_assert(std::size(kGHAttackPhaseNames) == ATTACK_PHASE_COUNT, "one name per attack phase");
 
+// What messages name a phase by.
+const char* const kGHAttackPhaseTableNames[] = {
+    "tGhAttackTiming::ATTACK_PREPARATION", "tGhAttackTiming::ATTACK_IMINNENT",
+    "tGhAttackTiming::ATTACK_COMMITTED", "tGhAttackTiming::ATTACK_RECOVERY"};
+static_assert(std::size(kGHAttackPhaseTableNames) == ATTACK_PHASE_COUNT, "one name per attack phase");
+
 const char* const kGHHitReactionNames[] = {
     "HITREACTION_STUN_DURATION",   "HITREACTION_STAGGER_DISTANCE", "HITREACTION_STAGGER_DURATION",
     "HITREACTION_LAUNCH_DISTANCE", "HITREACTION_LAUNCH_DURATION",  "HITREACTION_LAUNCH_EXTRA_DISTANCE"};
@@ -28,6 +34,11 @@ static_assert(std::size(kGHHitReactionNames) == HITREACTION_COUNT, "one name per
 void MXEnumDeclaration<eMovementType>::Declare(MXEnumConverterBase& table)
 {
     GHAddEnumNames(table, kGHMovementTypeNames);
+}
+
+void MXEnumDeclaration<eGHAttackPhase>::Declare(MXEnumConverterBase& table)
+{
+    GHAddEnumNames(table, kGHAttackPhaseTableNames);
 }
 
 void MXEnumDeclaration<eGHWeightClass>::Declare(MXEnumConverterBase& table)

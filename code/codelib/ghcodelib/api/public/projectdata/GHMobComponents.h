@@ -57,11 +57,17 @@ enum eGHAttackPhase : uint32_t
     ATTACK_RECOVERY = 3,
     ATTACK_PHASE_COUNT = 4,
 };
+template <> struct MXEnumDeclaration<eGHAttackPhase>
+{
+    static constexpr int32_t kCount = ATTACK_PHASE_COUNT;
+    static void Declare(MXEnumConverterBase& table);
+};
 
 // Duration (seconds) and the attacker's move speed of each phase. Stored alternating phase by phase.
 struct tGhAttackTiming
 {
     MX_DECLARE_REFLECTED_TYPE(tGhAttackTiming)
+    using ePhase = eGHAttackPhase;
     float m_pfTimes[ATTACK_PHASE_COUNT] = {0.1f, 0.1f, 0.1f, 0.1f};
     float m_pfMoveSpeed[ATTACK_PHASE_COUNT] = {0.0f, 0.0f, 500.0f, 0.0f};
 };
