@@ -45,14 +45,13 @@ struct tTestFramework
 class NavRequests : public testing::Test
 {
 protected:
-    struct tLevel : NavTest
+    struct tLevel : tNavLevel
     {
-        void TestBody() override {}
-        using NavTest::AddGround;
-        using NavTest::BuildSpace;
-        using NavTest::m_pPhysics;
-        using NavTest::m_pWorld;
-        using NavTest::Settle;
+        using tNavLevel::AddGround;
+        using tNavLevel::BuildSpace;
+        using tNavLevel::m_pPhysics;
+        using tNavLevel::m_pWorld;
+        using tNavLevel::Settle;
     };
     // One world update of the code as the world runs it.
     void WorldUpdate()
