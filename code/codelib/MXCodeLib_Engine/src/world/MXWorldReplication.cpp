@@ -354,6 +354,10 @@ void MXWorldImpl::SendWorldDestroyed()
 void MXWorldImpl::NetworkSync(float dt)
 {
     m_bNetworkUpdateSent = false;
+    // A joiner announces nothing before the host's world state: its actors from before the session hold
+    // ids of no block of its own, and that world is about to be rebuilt as the host's.
+    if (m_bClientWorld && !m_bWorldStateReady)
+        return;
     // Relevance: no camera world code exists to cut by the view, so every awake authority with an id
     // inside the active windows is relevant.
     m_apRelevant.clear();
@@ -555,6 +559,8 @@ void MXWorldImpl::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void*
         SelectNullPeer();
         const bool firstState = !m_bWorldStateReady;
         m_bWorldStateReady = true;
+        // The session has placed us by now: what we make from here on takes ids from our own block.
+        ResetNetworkActorIds();
         for (MXWorldCode* code : m_apWorldCodes)
             code->OnReceiveInitialWorldFromServer(message);
         ReplicationDestroySnapshots(*message);
