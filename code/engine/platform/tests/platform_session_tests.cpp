@@ -10,6 +10,7 @@
 #include "Reflection/MXAttributes.h"
 #include "TestLog.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <functional>
@@ -751,6 +752,62 @@ TEST_F(NetworkSessionTest, AJoinerReadsTheMembersDatagramsThatOvertookTheHostsTa
     EXPECT_TRUE(atMember.m_aulValues.empty());
     EXPECT_EQ(m_Log.Count(3, "without having an Info Packet"), 0);
     EXPECT_EQ(m_Log.Count(3, "authentication ID"), 0);
+}
+
+// A 10 s blackout of both ends with a reliable datagram held up in it: once the link is back the unreliable
+// datagrams arrive at once, not behind that datagram's resends, which ENet has backed off to seconds apart
+// by then; the reliable one still arrives and nobody leaves.
+TEST_F(NetworkSessionTest, UnreliableDatagramsResumeAsSoonAsALinkComesBackFromABlackout)
+{
+    tPeer& host = Host(AddPeer(9401, "Alice"));
+    tPeer& client = AddPeer(9402, "Bob");
+    Join(client, host);
+    tReceiver received;
+    MXReflectedDataType* ping = NetTest_Ping::GetReflectedDataType();
+    client.Session()->RegisterForNetworkDatagram(ping, &received);
+    NetTest_Ping message;
+    const auto send = [&](uint32_t value, int32_t kind)
+    {
+        message.m_ulValue = value;
+        host.Session()->SendDatagram(nullptr, &message, ping, kind);
+    };
+    constexpr float kBlackout = 10.0f;
+    host.m_Network.SimulateBlackout(kBlackout);
+    client.m_Network.SimulateBlackout(kBlackout);
+    const auto back = std::chrono::steady_clock::now() + std::chrono::duration<double>(kBlackout);
+    send(1, 2);
+    // What is sent in the last moments still waits in the receiver's socket when the blackout ends.
+    const auto lastSend = back - std::chrono::milliseconds(100);
+    PumpUntil(
+        [&]
+        {
+            const auto now = std::chrono::steady_clock::now();
+            if (now < lastSend)
+                send(2, 0);
+            return now >= back;
+        },
+        kBlackout + 1.0);
+    const auto has = [&](uint32_t value)
+    {
+        return std::find(received.m_aulValues.begin(), received.m_aulValues.end(), value) !=
+               received.m_aulValues.end();
+    };
+    ASSERT_FALSE(has(2)) << "the blackout let datagrams through";
+    for (const int32_t kind : {0, 1})
+    {
+        const uint32_t value = 10 + static_cast<uint32_t>(kind);
+        EXPECT_TRUE(PumpUntil(
+            [&]
+            {
+                send(value, kind);
+                return has(value);
+            },
+            2.0))
+            << "kind " << kind << " waited behind the held-up reliable datagram";
+    }
+    EXPECT_TRUE(PumpUntil([&] { return has(1); }, 30.0));
+    EXPECT_NE(client.Session(), nullptr);
+    EXPECT_NE(host.Session()->FindPeer(9402), nullptr);
 }
 
 TEST_F(NetworkSessionTest, FloodsOfStrayDatagramsOrUnansweredConnectionsKeepMembersInAndAreToldOnce)
