@@ -174,19 +174,26 @@ bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string
     }
     const size_t at = pair.m_Host.m_strOutput.find(hosting) + hosting.size();
     WaitForOutput(pair.m_Host, "\n", deadline, at);
-    const std::string lobby = pair.m_Host.m_strOutput.substr(at, pair.m_Host.m_strOutput.find('\n', at) - at);
-
-    std::vector<std::string> joiner = common;
-    joiner.push_back("KELVARAN_USER_ID=2222");
-    joiner.insert(joiner.end(), joinerSettings.begin(), joinerSettings.end());
-    pair.m_Joiner = StartProgram({MX_KELVARAN_EXECUTABLE, "+connect_lobby", lobby}, joiner, withInput,
-                                 pair.m_strJoinerErrors);
+    pair.m_strLobby = pair.m_Host.m_strOutput.substr(at, pair.m_Host.m_strOutput.find('\n', at) - at);
+    pair.m_astrCommon = common;
+    pair.m_Joiner = StartLanMember(pair, "2222", joinerSettings, withInput, pair.m_strJoinerErrors);
     if (pair.m_Joiner.m_iPid <= 0)
     {
         failure = "the joiner did not start";
         return false;
     }
     return true;
+}
+
+tProcess StartLanMember(const tLanPair& pair, const std::string& userId,
+                        const std::vector<std::string>& settings, bool withInput,
+                        const std::string& errorFile)
+{
+    std::vector<std::string> joiner = pair.m_astrCommon;
+    joiner.push_back("KELVARAN_USER_ID=" + userId);
+    joiner.insert(joiner.end(), settings.begin(), settings.end());
+    return StartProgram({MX_KELVARAN_EXECUTABLE, "+connect_lobby", pair.m_strLobby}, joiner, withInput,
+                        errorFile);
 }
 
 void KillProgram(tProcess& process)

@@ -62,7 +62,14 @@ struct tLanPair
     // Where each wrote its standard error.
     std::string m_strHostErrors;
     std::string m_strJoinerErrors;
+    // What a further member needs: the host's lobby and the settings both sides share.
+    std::string m_strLobby;
+    std::vector<std::string> m_astrCommon;
 };
 bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string>& hostSettings,
                   const std::vector<std::string>& joinerSettings, bool withInput, tDeadline deadline,
                   std::string& failure);
+// One more joiner of the pair's lobby, as user `userId`, its standard error in `errorFile`.
+tProcess StartLanMember(const tLanPair& pair, const std::string& userId,
+                        const std::vector<std::string>& settings, bool withInput,
+                        const std::string& errorFile);

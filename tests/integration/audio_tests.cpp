@@ -1,13 +1,16 @@
 // The program's sound end to end: the real start-up on the sample game folder with the audio back end on
 // OpenAL's loopback device, the sample world's marker playing its hum and beep from the audio database,
-// and the mix read back from the device: silent before the game starts and where nothing is in range; the
-// effects group's sounds reach the reverb.
+// and the mix read back from the device: silent before the game starts and where the camera takes the
+// listener out of range; the effects group's sounds reach the reverb.
 #include "Audio/MXAudioEffects.h"
 #include "Audio/MXAudioInterface.h"
 #include "Audio/MXAudioProcess.h"
 #include "Audio/MXOpenALLibraryWrapper.h"
 #include "Framework/MXTime.h"
 #include "SampleEngine.h"
+#include "process/MXGameLogicInterface.h"
+#include "world/MXWorld.h"
+#include "worldcomponents/MXWorldComponent_Camera.h"
 
 #include <AL/efx-presets.h>
 #include <gtest/gtest.h>
@@ -64,18 +67,31 @@ TEST(AudioProgramTest, TheSampleWorldIsHeardWhereItPlaysAndSilentWhereNothingDoe
     EXPECT_FALSE(openAL->GetActiveHandles().empty()) << "the sample world started no sound";
     EXPECT_GT(Peak(openAL, 4096), 0.05f);
 
-    // The listener far away: the hum is out of range and muted, and once the one-shot beep has played out
-    // (the loopback device advances only as it renders) nothing plays.
-    audio->SetListenerPosition({100000.0f, 0.0f, 0.0f});
+    // The listener goes with the world's camera, at its fixed height. A camera far away: the hum is out of
+    // range and muted, and once the one-shot beep has played out (the loopback device advances only as it
+    // renders) nothing plays. The camera back above the marker: the hum is heard again.
+    auto* world = MXGameLogicInterface::GetInstance()->GetWorld();
+    ASSERT_NE(world, nullptr);
+    auto* camera =
+        static_cast<MXWorldComponent_Camera*>(world->GetWorldCode(*MXWorldComponent_Camera::GetStaticType()));
+    ASSERT_NE(camera, nullptr);
+    MXGameLogicCamera_Fixed far;
+    far.m_vPosition = {100000.0f, 0.0f, 300.0f};
+    camera->RegisterCamera(&far, 0.0f);
     framework->SetFrameLimit(2);
     framework->RunLoop();
+    const MXVector3 listener = audio->GetListenerPosition();
+    EXPECT_EQ(listener.x, 100000.0f);
+    EXPECT_EQ(listener.y, -500.0f);
+    EXPECT_EQ(listener.z, 300.0f);
     Peak(openAL, 44100);
     EXPECT_LT(Peak(openAL, 4096), 1e-4f);
-    audio->SetListenerPosition({0.0f, 0.0f, 0.0f});
+    far.m_vPosition = {0.0f, 0.0f, 300.0f};
     framework->SetFrameLimit(2);
     framework->RunLoop();
     Peak(openAL, 1024);
     EXPECT_GT(Peak(openAL, 4096), 0.05f);
+    camera->UnregisterCamera(&far, 0.0f);
 
     // The marker's hum is in "FX", the group affected by effects: it is sent into the reverb, which the
     // back end starts silent. Given a hall's reverb (as a caller would set it) the same hum grows.

@@ -39,7 +39,7 @@ TEST(TwoPrograms, OneHostsTheOtherJoinsTheyExchangeHeartbeatsAndTheHostsRoverIsA
     EXPECT_TRUE(WaitForOutput(host, "LAN play: player 2222 left", deadline)) << host.m_strOutput;
     EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
 
-    // The replica stands where the host's rover started (behind the camera) before it moves along +x.
+    // The replica stands where the host's rover started (far ahead of the camera) before it moves along +x.
     const size_t replica = joiner.m_strOutput.find("LAN play: replica ");
     ASSERT_NE(replica, std::string::npos);
     EXPECT_NE(joiner.m_strOutput.find("of 1111 at (", replica), std::string::npos) << joiner.m_strOutput;

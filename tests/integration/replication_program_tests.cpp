@@ -2,14 +2,21 @@
 // networked actors through its command input (KELVARAN_LAN_COMMANDS) and prints what the other's replicas
 // do - the steps they take within a frame, the keyframe or snapshot that removes one, and each replica
 // going. Every process is bounded in time; nothing waits a fixed time as a check.
+#include "LoopbackAttacker.h"
+#include "Platform/MXPlatformLanNetwork.h"
 #include "ProgramProcesses.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -76,6 +83,15 @@ std::vector<tReplicaStep> ReplicationLeap(tProcess& host, tProcess& joiner, long
             }
     }
     return {};
+}
+// A host and a joiner that both take commands, once the host's rover is a replica on the joiner.
+void StartCommandedPair(tLanPair& pair, const char* tag, tDeadline deadline)
+{
+    std::string failure;
+    ASSERT_TRUE(StartLanPair(pair, tag, {"KELVARAN_LAN_COMMANDS=1"}, {"KELVARAN_LAN_COMMANDS=1"}, true,
+                             deadline, failure))
+        << failure;
+    ASSERT_TRUE(WaitForOutput(pair.m_Joiner, " of 1111 at (", deadline)) << pair.m_Joiner.m_strOutput;
 }
 } // namespace
 
@@ -169,13 +185,9 @@ TEST(ReplicationPrograms, AReplicaShowsItsParticlesPlaysItsSoundsAndItsTriggerMe
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     tLanPair pair;
-    std::string failure;
-    ASSERT_TRUE(StartLanPair(pair, "replicaparts", {"KELVARAN_LAN_COMMANDS=1"}, {"KELVARAN_LAN_COMMANDS=1"},
-                             true, deadline, failure))
-        << failure;
+    ASSERT_NO_FATAL_FAILURE(StartCommandedPair(pair, "replicaparts", deadline));
     tProcess& host = pair.m_Host;
     tProcess& joiner = pair.m_Joiner;
-    ASSERT_TRUE(WaitForOutput(joiner, " of 1111 at (", deadline)) << joiner.m_strOutput;
 
     SendLine(joiner, "spawn trigger_zone");
     const std::string zoneSpawned = "LAN play: spawned trigger_zone as actor ";
@@ -205,4 +217,124 @@ TEST(ReplicationPrograms, AReplicaShowsItsParticlesPlaysItsSoundsAndItsTriggerMe
     EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
     for (const tProcess* side : {&host, &joiner})
         EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+}
+
+// A second joiner comes in while the first already talks to the host: the actors its world had before the
+// session wait for the host's world state, so no member is told of an actor outside the joiner's block of
+// ids, and each joiner's own actor reaches the other joiner. Nothing but the no-sound line on standard error.
+TEST(ReplicationPrograms, ASecondJoinerAnnouncesNothingBeforeTheHostsWorldAndTheJoinersSeeEachOthersActors)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    tLanPair pair;
+    ASSERT_NO_FATAL_FAILURE(StartCommandedPair(pair, "threemembers", deadline));
+    tProcess& joiner = pair.m_Joiner;
+    const std::string thirdErrors = pair.m_strJoinerErrors + ".3333";
+    tProcess third = StartLanMember(pair, "3333", {"KELVARAN_LAN_COMMANDS=1"}, true, thirdErrors);
+    tProgramReaper reaper{{&third}};
+    ASSERT_GT(third.m_iPid, 0);
+    ASSERT_TRUE(WaitForOutput(third, " of 1111 at (", deadline)) << third.m_strOutput;
+
+    const std::string spawned = "LAN play: spawned rover as actor ";
+    for (auto [from, to, user] : {std::tuple{&joiner, &third, "2222"}, std::tuple{&third, &joiner, "3333"}})
+    {
+        const size_t said = from->m_strOutput.size();
+        SendLine(*from, "spawn rover");
+        ASSERT_TRUE(WaitForOutput(*from, spawned, deadline, said)) << from->m_strOutput;
+        const long id = ReplicationNumberAfter(from->m_strOutput, spawned, said);
+        EXPECT_TRUE(
+            WaitForOutput(*to, "LAN play: replica " + std::to_string(id) + " of " + user + " at (", deadline))
+            << to->m_strOutput;
+    }
+
+    for (tProcess* side : {&third, &joiner, &pair.m_Host})
+        EXPECT_EQ(StopProgram(*side, deadline), 0) << side->m_strOutput;
+    for (const std::string& errors : {pair.m_strHostErrors, pair.m_strJoinerErrors, thirdErrors})
+        EXPECT_THAT(UnexpectedErrorEntries(errors), testing::IsEmpty()) << errors;
+}
+
+// Someone on the machine floods a hosting program: stray datagrams, about 600 a second for 5 s, and 64
+// connection requests that nobody follows up. The joiner stays in and its replica still follows the host's
+// rover; the host says each once, and nothing else.
+TEST(ReplicationPrograms, AFloodOfStrayDatagramsAndUnansweredConnectionsLeavesTheJoinerInAndIsToldOnce)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    tLanPair pair;
+    ASSERT_NO_FATAL_FAILURE(StartCommandedPair(pair, "flood", deadline));
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    const long rover = ReplicationNumberAfter(joiner.m_strOutput, "LAN play: replica ");
+    ASSERT_GT(rover, 0) << joiner.m_strOutput;
+
+    const uint16_t port = MXPlatformLanNetwork::LobbyPort(std::stoull(pair.m_strLobby));
+    tRawSocket attacker;
+    std::vector<std::unique_ptr<tRawSocket>> requesters;
+    const auto floodEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int i = 0; std::chrono::steady_clock::now() < floodEnd; ++i)
+    {
+        attacker.SendTo(port, StrayDatagram(i));
+        // Each request from a port of its own.
+        if (i % 40 == 0 && requesters.size() < 64)
+        {
+            requesters.push_back(std::make_unique<tRawSocket>());
+            requesters.back()->SendTo(port,
+                                      ConnectionRequest(0x2000 + static_cast<uint32_t>(requesters.size())));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(1600));
+    }
+    ASSERT_EQ(requesters.size(), 64u);
+
+    float x = 0.0f;
+    const std::vector<tReplicaStep> steps =
+        ReplicationLeap(host, joiner, rover, 3000.0f, 2000.0f, x, deadline);
+    ASSERT_FALSE(steps.empty()) << host.m_strOutput << joiner.m_strOutput;
+    EXPECT_GE(steps.back().m_fX, x - 150.0f) << joiner.m_strOutput;
+    EXPECT_EQ(host.m_strOutput.find("LAN play: player 2222 left"), std::string::npos) << host.m_strOutput;
+
+    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
+    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+    EXPECT_THAT(UnexpectedErrorEntries(pair.m_strJoinerErrors), testing::IsEmpty());
+    const std::vector<std::string> told = UnexpectedErrorEntries(pair.m_strHostErrors);
+    ASSERT_EQ(told.size(), 2u) << testing::PrintToString(told);
+    for (const char* line : {"A flood of datagrams that belong to no connection is dropped",
+                             "Connections that never joined the lobby"})
+        EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                                [&](const std::string& entry)
+                                { return entry.find(line) != std::string::npos; }),
+                  1)
+            << line << testing::PrintToString(told);
+}
+
+// The host's actor is replicated while the host's camera sees it: moved far behind the camera, the snapshots
+// leave it out and its replica goes; moved back into view, it is announced again and its replica returns.
+TEST(ReplicationPrograms, AnActorOutOfTheHostsViewLeavesTheJoinerAndComesBackOnceSeenAgain)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    tLanPair pair;
+    ASSERT_NO_FATAL_FAILURE(StartCommandedPair(pair, "relevance", deadline));
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+
+    SendLine(host, "spawn rover");
+    const std::string spawned = "LAN play: spawned rover as actor ";
+    ASSERT_TRUE(WaitForOutput(host, spawned, deadline)) << host.m_strOutput;
+    const std::string id = std::to_string(ReplicationNumberAfter(host.m_strOutput, spawned));
+    const std::string replica = "LAN play: replica " + id;
+    ASSERT_TRUE(WaitForOutput(joiner, replica + " of 1111 at (", deadline)) << joiner.m_strOutput;
+
+    // The camera stands at y = 1500 looking along -y.
+    size_t from = joiner.m_strOutput.size();
+    SendLine(host, "move " + id + " 0 20000 0");
+    ASSERT_TRUE(WaitForOutput(joiner, replica + " went", deadline, from)) << joiner.m_strOutput;
+    EXPECT_NE(joiner.m_strOutput.find("a snapshot from 1111 leaves out replica " + id, from),
+              std::string::npos)
+        << joiner.m_strOutput.substr(from);
+
+    from = joiner.m_strOutput.size();
+    SendLine(host, "move " + id + " 0 -20000 0");
+    EXPECT_TRUE(WaitForOutput(joiner, replica + " of 1111 at (", deadline, from)) << joiner.m_strOutput;
+
+    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
+    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+    EXPECT_THAT(UnexpectedErrorEntries(pair.m_strHostErrors), testing::IsEmpty());
+    EXPECT_THAT(UnexpectedErrorEntries(pair.m_strJoinerErrors), testing::IsEmpty());
 }

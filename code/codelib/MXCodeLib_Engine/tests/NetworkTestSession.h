@@ -47,7 +47,7 @@ public:
     uint16_t GetNetworkIdPrefix(const MXPlatformNetworkPlayerHandle* player) override
     {
         if (!player)
-            return m_bHost ? 0 : 0x4000;
+            return m_bHost ? 0 : m_bPlaced ? 0x4000 : 0xFFFF;
         return static_cast<const NetworkTestHandle*>(player)->m_usPrefix;
     }
     void RegisterForNetworkDatagram(MXReflectedDataType* type, MXNetworkDatagramCallback*) override
@@ -83,6 +83,8 @@ public:
     }
 
     bool m_bHost = false;
+    // False: the session has not placed us yet (no id block of our own).
+    bool m_bPlaced = true;
     bool m_bKeepBytes = false;
     // Non-zero: only the bytes are counted, a datagram to every peer this many times.
     uint32_t m_uiCountedPeers = 0;

@@ -433,6 +433,37 @@ TEST_F(ReplicationTest, AHostAnnouncesItsActorsInKeyframesAndSendsUpdatesOnlyAft
     EXPECT_EQ(m_Session.CountSent(MXNetworkMessage_UpdateWorldState::GetReflectedDataType()), 2u);
 }
 
+// A joiner placed late by its session, hearing the host and another member before the host's world state:
+// its actor from before the session holds an id of no block of its own, so nothing is announced until the
+// state has come; from then on its ids are its own block's.
+TEST_F(ReplicationTest, AJoinerAnnouncesNothingBeforeTheHostsWorldStateAndThenTakesIdsOfItsOwnBlock)
+{
+    m_pWorldData->m_pDefaultLayer->m_apActors.push_back(NewEntry("a", {10, 0, 0}, "A"));
+    MXWorldImpl& world = BuildWorld();
+    m_Session.m_bPlaced = false;
+    world.AttachNetworkSession(&m_Session);
+    MXNetworkMessage_S2P_Heartbeat heartbeat;
+    for (int i = 0; i < 10; ++i)
+    {
+        for (MXPlatformNetworkPlayerHandle* peer : {&m_Session.m_Host, &m_Session.m_Other})
+            world.OnNetworkDatagram(peer, &heartbeat, MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType());
+        world.Update(0.2f);
+    }
+    for (MXReflectedDataType* type :
+         {MXNetworkMessage_Keyframe_UpdateWorldState::GetReflectedDataType(),
+          MXNetworkMessage_Keyframe_UpdateWorldStateSnapshot::GetReflectedDataType(),
+          MXNetworkMessage_UpdateWorldState::GetReflectedDataType()})
+        EXPECT_EQ(m_Session.CountSent(type), 0u) << type->GetName();
+
+    m_Session.m_bPlaced = true;
+    MXNetworkMessage_S2P_InitialWorldState state;
+    world.OnNetworkDatagram(&m_Session.m_Host, &state,
+                            MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType());
+    const uint16_t id = world.GetNetworkActorId();
+    EXPECT_GE(id, 0x4000);
+    EXPECT_LT(id, 0x4800);
+}
+
 // The end of a host's world reaches every client reliably; a client's world ends for itself alone.
 TEST_F(ReplicationTest, AHostsWorldThatEndsTellsEveryClient)
 {

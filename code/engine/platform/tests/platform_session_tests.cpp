@@ -1,6 +1,7 @@
 // Lobbies, the network session and its packets: several LAN peers in one process, and hostile senders on raw
 // sockets, on loopback only.
 #include "IO/MXIOStream_MemoryDynamic.h"
+#include "LoopbackAttacker.h"
 #include "Platform/MXPlatformLanNetwork.h"
 #include "Platform/MXPlatformNetworkPacket.h"
 #include "Platform/MXPlatformNetworkSession.h"
@@ -9,6 +10,7 @@
 #include "Reflection/MXAttributes.h"
 #include "TestLog.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <functional>
@@ -752,45 +754,61 @@ TEST_F(NetworkSessionTest, AJoinerReadsTheMembersDatagramsThatOvertookTheHostsTa
     EXPECT_EQ(m_Log.Count(3, "authentication ID"), 0);
 }
 
-namespace
+// A 10 s blackout of both ends with a reliable datagram held up in it: once the link is back the unreliable
+// datagrams arrive at once, not behind that datagram's resends, which ENet has backed off to seconds apart
+// by then; the reliable one still arrives and nobody leaves.
+TEST_F(NetworkSessionTest, UnreliableDatagramsResumeAsSoonAsALinkComesBackFromABlackout)
 {
-// A UDP socket of the test's own on loopback: what an attacker on this machine can send.
-struct tRawSocket
-{
-    tRawSocket() : m_iSocket(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
-    ~tRawSocket() { close(m_iSocket); }
-    void SendTo(uint16_t port, const std::vector<uint8_t>& bytes) const
+    tPeer& host = Host(AddPeer(9401, "Alice"));
+    tPeer& client = AddPeer(9402, "Bob");
+    Join(client, host);
+    tReceiver received;
+    MXReflectedDataType* ping = NetTest_Ping::GetReflectedDataType();
+    client.Session()->RegisterForNetworkDatagram(ping, &received);
+    NetTest_Ping message;
+    const auto send = [&](uint32_t value, int32_t kind)
     {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        sendto(m_iSocket, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
-    }
-    int m_iSocket;
-};
-
-// An ENet connection request as its protocol writes it (big-endian fields), which nobody will answer.
-std::vector<uint8_t> ConnectionRequest(uint32_t connectId)
-{
-    std::vector<uint8_t> bytes = {0x0F, 0xFF,              // no peer yet
-                                  0x82, 0xFF, 0x00, 0x01}; // connect, acknowledged; channel; sequence 1
-    const auto put32 = [&](uint32_t value)
-    {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            bytes.push_back(static_cast<uint8_t>(value >> shift));
+        message.m_ulValue = value;
+        host.Session()->SendDatagram(nullptr, &message, ping, kind);
     };
-    bytes.insert(bytes.end(), {0x00, 0x00, 0xFF, 0xFF}); // its peer id, session ids
-    put32(1400);                                         // mtu
-    put32(32768);                                        // window
-    put32(2);                                            // channels
-    for (int i = 0; i < 5; ++i)
-        put32(0); // bandwidths and throttle
-    put32(connectId);
-    put32(0);
-    return bytes;
+    constexpr float kBlackout = 10.0f;
+    host.m_Network.SimulateBlackout(kBlackout);
+    client.m_Network.SimulateBlackout(kBlackout);
+    const auto back = std::chrono::steady_clock::now() + std::chrono::duration<double>(kBlackout);
+    send(1, 2);
+    // What is sent in the last moments still waits in the receiver's socket when the blackout ends.
+    const auto lastSend = back - std::chrono::milliseconds(100);
+    PumpUntil(
+        [&]
+        {
+            const auto now = std::chrono::steady_clock::now();
+            if (now < lastSend)
+                send(2, 0);
+            return now >= back;
+        },
+        kBlackout + 1.0);
+    const auto has = [&](uint32_t value)
+    {
+        return std::find(received.m_aulValues.begin(), received.m_aulValues.end(), value) !=
+               received.m_aulValues.end();
+    };
+    ASSERT_FALSE(has(2)) << "the blackout let datagrams through";
+    for (const int32_t kind : {0, 1})
+    {
+        const uint32_t value = 10 + static_cast<uint32_t>(kind);
+        EXPECT_TRUE(PumpUntil(
+            [&]
+            {
+                send(value, kind);
+                return has(value);
+            },
+            2.0))
+            << "kind " << kind << " waited behind the held-up reliable datagram";
+    }
+    EXPECT_TRUE(PumpUntil([&] { return has(1); }, 30.0));
+    EXPECT_NE(client.Session(), nullptr);
+    EXPECT_NE(host.Session()->FindPeer(9402), nullptr);
 }
-} // namespace
 
 TEST_F(NetworkSessionTest, FloodsOfStrayDatagramsOrUnansweredConnectionsKeepMembersInAndAreToldOnce)
 {
@@ -804,14 +822,8 @@ TEST_F(NetworkSessionTest, FloodsOfStrayDatagramsOrUnansweredConnectionsKeepMemb
     // Datagrams that belong to no connection, more than one frame of ENet reads, then a member's word:
     // the host's next frame reads them all and the word with them.
     tRawSocket attacker;
-    std::vector<uint8_t> junk(48);
     for (int i = 0; i < 400; ++i)
-    {
-        for (size_t b = 0; b < junk.size(); ++b)
-            junk[b] = static_cast<uint8_t>((i * 131 + b * 29) ^ 0x5A);
-        junk[0] = 0x00; // names peer 0 or 1, the client's place, from another address
-        attacker.SendTo(port, junk);
-    }
+        attacker.SendTo(port, StrayDatagram(i));
     NetTest_Ping message;
     message.m_ulValue = 5;
     client.Session()->SendDatagram(client.Session()->FindPeer(9401), &message,

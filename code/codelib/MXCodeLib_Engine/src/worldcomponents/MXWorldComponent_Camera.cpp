@@ -1,5 +1,6 @@
 #include "worldcomponents/MXWorldComponent_Camera.h"
 
+#include "Audio/MXAudioInterface.h"
 #include "Platform/MXPlatformNetworkSession.h"
 #include "ProjectData/MXProjectData_Core_CameraShake.h"
 #include "Reflection/MXAttributes.h"
@@ -31,6 +32,7 @@ void MXEnumDeclaration<eMXCameraBoundType>::Declare(MXEnumConverterBase& table)
 namespace
 {
 constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kListenerHeight = -500.0f;
 
 // 0..1 to -1..1; a missing curve gives no offset.
 float Signed(MXCurve* curve, float t)
@@ -226,6 +228,12 @@ void MXWorldComponent_Camera::Update_PostActorComponents(float dt)
     std::copy(lens, lens + 4, m_afFinalLens);
 
     ApplyToRenderCameras(position, camera, lens);
+    // The listener keeps a fixed height, whatever the camera's.
+    if (MXAudioInterface* audio = MXAudioInterface::GetInstance())
+    {
+        audio->SetListenerPosition({m_vFinalPosition.x, kListenerHeight, m_vFinalPosition.z});
+        audio->SetListenerOrientation(camera.GetRow(2), camera.GetRow(1));
+    }
     SendLimits();
 }
 
@@ -269,6 +277,7 @@ void MXWorldComponent_Camera::ApplyToRenderCameras(const MXVector3& position, co
             renderCamera->SetRotation(camera);
             renderCamera->SetProjection(lens[0], lens[1], aspect);
             renderCamera->GetFrustumData(m_Frustum);
+            m_bHasFrustum = true;
             renderCamera->SetNearFar(lens[2], lens[3]);
             m_bApplied = true;
         }

@@ -26,9 +26,13 @@ namespace
 {
 constexpr uint32_t kLoopback = 0x7F000001u;
 constexpr uint32_t kLoopbackBroadcast = 0x7FFFFFFFu;
-constexpr size_t kChannelCount = 2;
+constexpr size_t kChannelCount = 3;
 constexpr uint8_t kPeerChannel = 0;
 constexpr uint8_t kLobbyChannel = 1;
+// Unreliable peer datagrams travel apart from the reliable ones: on one channel ENet holds an unreliable
+// packet back until every reliable one sent before it has arrived, so after a lost stretch the updates
+// would wait out the reliable packets' backed-off resends.
+constexpr uint8_t kPeerDatagramChannel = 2;
 constexpr size_t kMaxConnections = 32;
 // Packets from a connection that is not bound to a member yet (its entry may still be on its way from the
 // owner) wait this long, at most this many.
@@ -42,6 +46,10 @@ constexpr size_t kMaxQueuedSends = 1024;
 // oldest gives way to a new request.
 constexpr double kPendingConnectionSeconds = static_cast<double>(ENET_PEER_TIMEOUT_MAXIMUM) / 1000.0;
 constexpr size_t kMaxPendingConnections = 8;
+// How long a connection outlives a link that carries nothing at all, and the longest wait before a
+// reliable packet is sent again.
+constexpr enet_uint32 kLinkOutageMilliseconds = 15000;
+constexpr enet_uint32 kMaxResendMilliseconds = 1000;
 // Datagrams that belong to no connection: more than this many in a second is a flood, told once a while.
 constexpr uint32_t kStrayFloodPerSecond = 100;
 constexpr double kFloodQuietSeconds = 30.0;
@@ -678,6 +686,7 @@ public:
     void Service(double now)
     {
         m_dNow = now;
+        CapResendTimes();
         s_pServicing = this;
         m_pHost->intercept = &Impl::Intercept;
         ENetEvent event;
@@ -699,6 +708,25 @@ public:
         s_pServicing = nullptr;
     }
 
+    // ENet doubles a reliable packet's resend time at every resend: after a few seconds without any
+    // acknowledgement the next try would come many seconds after the link is back, and the connection would
+    // time out meanwhile. A resend at least once a second finds a returning link at once.
+    void CapResendTimes()
+    {
+        for (const auto& [address, peer] : m_aPeers)
+        {
+            if (!peer || peer->state != ENET_PEER_STATE_CONNECTED)
+                continue;
+            for (ENetListIterator it = enet_list_begin(&peer->sentReliableCommands);
+                 it != enet_list_end(&peer->sentReliableCommands); it = enet_list_next(it))
+            {
+                auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+                command->roundTripTimeout =
+                    std::min<enet_uint32>(command->roundTripTimeout, kMaxResendMilliseconds);
+            }
+        }
+    }
+
     // Sees each datagram before ENet: what belongs to no connection and asks for none is dropped here and
     // counted; a connection request first makes room among the pending connections.
     static int Intercept(ENetHost* host, ENetEvent*)
@@ -706,6 +734,8 @@ public:
         Impl* self = s_pServicing;
         if (!self || host != self->m_pHost)
             return 0;
+        if (self->m_dNow < self->m_dBlackoutUntil)
+            return 1;
         const uint8_t* data = host->receivedData;
         const size_t size = host->receivedDataLength;
         const uint64_t from = AddressKey(host->receivedAddress);
@@ -823,6 +853,9 @@ public:
         // the game's state datagrams should all arrive.
         enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
                                      ENET_PEER_PACKET_THROTTLE_SCALE, 0);
+        // ENet gives up on a connection after 5 s without acknowledgements; a link that drops out for longer
+        // comes back with the session, which decides on silence itself.
+        enet_peer_timeout(peer, 0, kLinkOutageMilliseconds, 0);
         if (address == m_uqJoinAddress && m_uqJoining)
         {
             MXLanWriter out;
@@ -891,7 +924,7 @@ public:
     void OnReceive(ENetPeer* peer, uint8_t channel, ENetPacket* packet)
     {
         const uint64_t address = AddressKey(peer->address);
-        if (channel == kPeerChannel)
+        if (channel == kPeerChannel || channel == kPeerDatagramChannel)
         {
             if (const tLanMember* member = MemberAt(address))
             {
@@ -1198,6 +1231,8 @@ public:
     tFloodReport m_StrayFlood;
     tFloodReport m_ConnectionFlood;
     double m_dNow = 0.0;
+    // Until then every datagram that arrives is dropped (a simulated blackout).
+    double m_dBlackoutUntil = 0.0;
     // The network whose host is being serviced: ENet's intercept carries no pointer of ours.
     static inline thread_local Impl* s_pServicing = nullptr;
 
@@ -1372,8 +1407,19 @@ bool MXPlatformLanNetwork::SendP2PPacket(uint64_t target, const uint8_t* data, s
     const tLanMember* member = m_pImpl->MemberById(target);
     if (!member || target == m_pImpl->m_uqUserId || !m_pImpl->m_pHost)
         return false;
-    const uint32_t flags = kind == 2 || kind == 3 ? ENET_PACKET_FLAG_RELIABLE : 0;
-    return m_pImpl->SendPacket(member->m_uqAddress, kPeerChannel, enet_packet_create(data, size, flags));
+    if (kind == 2 || kind == 3)
+        return m_pImpl->SendPacket(member->m_uqAddress, kPeerChannel,
+                                   enet_packet_create(data, size, ENET_PACKET_FLAG_RELIABLE));
+    // Kind 1 keeps its order among the unreliable ones; the rest need none.
+    const uint32_t flags = kind == 1 ? 0 : ENET_PACKET_FLAG_UNSEQUENCED;
+    return m_pImpl->SendPacket(member->m_uqAddress, kPeerDatagramChannel,
+                               enet_packet_create(data, size, flags));
+}
+
+void MXPlatformLanNetwork::SimulateBlackout(float seconds)
+{
+    std::lock_guard lock(m_pImpl->m_HostLock);
+    m_pImpl->m_dBlackoutUntil = Now() + static_cast<double>(seconds);
 }
 
 void MXPlatformLanNetwork::Flush()

@@ -110,6 +110,8 @@ class MXWorldComponent_Camera final : public MXWorldCode, public MXCameraRegistr
                           float& verticalFov, float& nearPlane, float& farPlane) const;
     bool WasApplied() const { return m_bApplied; }
     const tFrustum& GetFrustum() const { return m_Frustum; }
+    // False until a render camera has given its frustum.
+    bool HasFrustum() const { return m_bHasFrustum; }
 
 private:
     void ApplyToRenderCameras(const MXVector3& position, const MXMatrix3x3& camera, const float lens[4]);
@@ -123,6 +125,7 @@ private:
     float m_afFinalLens[4] = {90.0f, 0.0f, 5.0f, 40000.0f};
     bool m_bApplied = false;
     tFrustum m_Frustum{};
+    bool m_bHasFrustum = false;
     float m_afViewWindow[CAMERA_BOUND_COUNT];
     float m_afLimits[CAMERA_BOUND_COUNT];
     bool m_bLimitsChanged = false;

@@ -132,8 +132,8 @@ public:
     bool SetLobbyType(uint64_t lobby, int32_t type);
     bool SetLobbyMemberLimit(uint64_t lobby, uint32_t limit);
 
-    // Peer to peer, channel 0. Kinds 0 and 1 unreliable, 2 and 3 reliable. False when the target is no
-    // member of the current lobby. Any thread.
+    // Peer to peer. Kinds 0 and 1 unreliable (1 in order among themselves), 2 and 3 reliable; the unreliable
+    // ones never wait for reliable ones. False when the target is no member of the current lobby. Any thread.
     bool SendP2PPacket(uint64_t target, const uint8_t* data, size_t size, int32_t kind);
     // Hands what was sent so far to the network. Any thread.
     void Flush();
@@ -142,6 +142,9 @@ public:
 
     // Main thread, once per frame inside the platform update.
     void Poll();
+    // Tests: every datagram that arrives in the next `seconds` is dropped, as if the link were down (both
+    // ends together make a blackout). Any thread.
+    void SimulateBlackout(float seconds);
 
     // Whether the address (host byte order) is loopback or on a network of this machine.
     bool IsReachableAddress(uint32_t ipv4) const;
