@@ -269,7 +269,7 @@ TEST(ReplicationPrograms, AFloodOfStrayDatagramsAndUnansweredConnectionsLeavesTh
     tRawSocket attacker;
     std::vector<std::unique_ptr<tRawSocket>> requesters;
     const auto floodEnd = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (int i = 0; std::chrono::steady_clock::now() < floodEnd; ++i)
+    for (int i = 0; std::chrono::steady_clock::now() < floodEnd || requesters.size() < 64; ++i)
     {
         attacker.SendTo(port, StrayDatagram(i));
         // Each request from a port of its own.
@@ -302,39 +302,4 @@ TEST(ReplicationPrograms, AFloodOfStrayDatagramsAndUnansweredConnectionsLeavesTh
                                 { return entry.find(line) != std::string::npos; }),
                   1)
             << line << testing::PrintToString(told);
-}
-
-// The host's actor is replicated while the host's camera sees it: moved far behind the camera, the snapshots
-// leave it out and its replica goes; moved back into view, it is announced again and its replica returns.
-TEST(ReplicationPrograms, AnActorOutOfTheHostsViewLeavesTheJoinerAndComesBackOnceSeenAgain)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-    tLanPair pair;
-    ASSERT_NO_FATAL_FAILURE(StartCommandedPair(pair, "relevance", deadline));
-    tProcess& host = pair.m_Host;
-    tProcess& joiner = pair.m_Joiner;
-
-    SendLine(host, "spawn rover");
-    const std::string spawned = "LAN play: spawned rover as actor ";
-    ASSERT_TRUE(WaitForOutput(host, spawned, deadline)) << host.m_strOutput;
-    const std::string id = std::to_string(ReplicationNumberAfter(host.m_strOutput, spawned));
-    const std::string replica = "LAN play: replica " + id;
-    ASSERT_TRUE(WaitForOutput(joiner, replica + " of 1111 at (", deadline)) << joiner.m_strOutput;
-
-    // The camera stands at y = 1500 looking along -y.
-    size_t from = joiner.m_strOutput.size();
-    SendLine(host, "move " + id + " 0 20000 0");
-    ASSERT_TRUE(WaitForOutput(joiner, replica + " went", deadline, from)) << joiner.m_strOutput;
-    EXPECT_NE(joiner.m_strOutput.find("a snapshot from 1111 leaves out replica " + id, from),
-              std::string::npos)
-        << joiner.m_strOutput.substr(from);
-
-    from = joiner.m_strOutput.size();
-    SendLine(host, "move " + id + " 0 -20000 0");
-    EXPECT_TRUE(WaitForOutput(joiner, replica + " of 1111 at (", deadline, from)) << joiner.m_strOutput;
-
-    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
-    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
-    EXPECT_THAT(UnexpectedErrorEntries(pair.m_strHostErrors), testing::IsEmpty());
-    EXPECT_THAT(UnexpectedErrorEntries(pair.m_strJoinerErrors), testing::IsEmpty());
 }

@@ -8,7 +8,6 @@
 #include "Foundation/MXRandom.h"
 #include "Geometry/MXHalfFloat.h"
 #include "Geometry/MXMatrix3x3.h"
-#include "Geometry/MXPlane.h"
 #include "Platform/MXPlatformServiceMatchmaking.h"
 #include "Platform/MXPlatformServices.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -18,7 +17,6 @@
 #include "world/MXWorldCode.h"
 #include "world/MXWorldImpl.h"
 #include "world/MXWorldNetworkMessages.h"
-#include "worldcomponents/MXWorldComponent_Camera.h"
 
 #include <algorithm>
 #include <bit>
@@ -89,8 +87,8 @@ void ReplicationCopyMember(tNetworkUpdate_ActorState& to, const tNetworkUpdate_A
         to.m_aAttachedActors = from.m_aAttachedActors;
         return;
     }
-    std::memcpy(member.GetAddress(static_cast<void*>(&to)), member.GetAddress(static_cast<const void*>(&from)),
-                member.m_ulMemberSize);
+    std::memcpy(member.GetAddress(static_cast<void*>(&to)),
+                member.GetAddress(static_cast<const void*>(&from)), member.m_ulMemberSize);
 }
 
 // The world codes' snapshots in an initial world state are the world's to free, sent or received.
@@ -102,18 +100,6 @@ void ReplicationDestroySnapshots(MXNetworkMessage_S2P_InitialWorldState& message
             entry.m_pDataType->GetObjectConstructor()->Destroy(entry.m_pData);
         entry.m_pData = nullptr;
     }
-}
-
-// An actor's bounds grown by 600 units on every side against the view; an actor without bounds is its
-// position.
-bool ReplicationInView(const tFrustum& view, const MXActorEntry& actor)
-{
-    constexpr float kMargin = 600.0f;
-    MXAABB box = actor.GetBounds();
-    if (!(box.m_vMin.x <= box.m_vMax.x && box.m_vMin.y <= box.m_vMax.y && box.m_vMin.z <= box.m_vMax.z))
-        box = MXAABB(actor.m_vPosition, actor.m_vPosition);
-    const MXVector3 margin{kMargin, kMargin, kMargin};
-    return MXFrustumOverlapsAABB(view.m_aPlanes, MXAABB(box.m_vMin - margin, box.m_vMax + margin));
 }
 
 bool ReplicationHasParent(uint16_t parent)
@@ -168,7 +154,8 @@ struct tReplicationLayout
             else if (member->m_eType != REFLECTED_STRING && member->m_eType != REFLECTED_WIDE_STRING)
                 AddSpans(spans, *member, member->m_ulOffset, bit);
         }
-        std::sort(spans.begin(), spans.end(), [](const tSpan& a, const tSpan& b) { return a.m_ulOffset < b.m_ulOffset; });
+        std::sort(spans.begin(), spans.end(),
+                  [](const tSpan& a, const tSpan& b) { return a.m_ulOffset < b.m_ulOffset; });
         for (const tSpan& span : spans)
         {
             const uint32_t word = span.m_ulOffset / 8 * 8;
@@ -178,13 +165,15 @@ struct tReplicationLayout
                 continue;
             }
             if (m_aWords.empty() || m_aWords.back().m_ulOffset != word)
-                m_aWords.push_back({word, static_cast<uint32_t>(m_aSpans.size()), static_cast<uint32_t>(m_aSpans.size())});
+                m_aWords.push_back(
+                    {word, static_cast<uint32_t>(m_aSpans.size()), static_cast<uint32_t>(m_aSpans.size())});
             m_aSpans.push_back(span);
             ++m_aWords.back().m_ulEnd;
         }
     }
 
-    static void AddSpans(std::vector<tSpan>& spans, const MXReflectedPrimitive& member, uint32_t offset, uint32_t bit)
+    static void AddSpans(std::vector<tSpan>& spans, const MXReflectedPrimitive& member, uint32_t offset,
+                         uint32_t bit)
     {
         if (member.m_eType == REFLECTED_NESTED && member.m_pPointerType)
         {
@@ -243,7 +232,8 @@ struct tReplicationLayout
         {
             const auto& x = current.m_aAttachedActors;
             const auto& y = last.m_aAttachedActors;
-            if (x.size() != y.size() || (!x.empty() && std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) != 0))
+            if (x.size() != y.size() ||
+                (!x.empty() && std::memcmp(x.data(), y.data(), x.size() * sizeof(x[0])) != 0))
                 mask |= m_ulArrayMask;
         }
         return mask;
@@ -256,7 +246,8 @@ bool ReplicationCopyChanged(const tNetworkUpdate_ActorState& current, const tNet
                             tNetworkUpdate_ActorState& out)
 {
     static const tReplicationLayout s_Layout;
-    const uint32_t mask = (s_Layout.Changed(current, last) | s_Layout.m_ulAlwaysMask) & s_Layout.m_ulMemberMask;
+    const uint32_t mask =
+        (s_Layout.Changed(current, last) | s_Layout.m_ulAlwaysMask) & s_Layout.m_ulMemberMask;
     for (uint32_t bits = mask; bits != 0; bits &= bits - 1)
     {
         const uint32_t bit = static_cast<uint32_t>(std::countr_zero(bits));
@@ -435,7 +426,8 @@ void MXWorldImpl::WriteBuildState(MXActorEntry* actor, tNetworkBuild_ActorState&
     state.m_bReannounced = reannounced;
     for (MXActorComponentCode* component : actor->GetComponents())
     {
-        MXReflectedDataType* type = MXReflectionInterface::GetInstance()->FindDataType(component->GetType()->m_strName.c_str());
+        MXReflectedDataType* type =
+            MXReflectionInterface::GetInstance()->FindDataType(component->GetType()->m_strName.c_str());
         const uint16_t index = type ? type->GetNetworkTypeIndex() : 0xFFFF;
         if (index == 0xFFFF)
             continue;
@@ -491,18 +483,14 @@ void MXWorldImpl::NetworkSync(float dt)
     // ids of no block of its own, and that world is about to be rebuilt as the host's.
     if (m_bClientWorld && !m_bWorldStateReady)
         return;
-    // Relevance: what the camera sees, with a margin. Without a camera world code, or before its camera has
-    // a view, nothing is cut.
-    const auto* camera =
-        static_cast<const MXWorldComponent_Camera*>(GetWorldCode(*MXWorldComponent_Camera::GetStaticType()));
-    const tFrustum* view = camera && camera->HasFrustum() ? &camera->GetFrustum() : nullptr;
+    // Relevance: every awake authority with an id inside the active windows. The camera's view does not cut
+    // yet: the sample's networked actors drive out of any fixed view.
     m_apRelevant.clear();
     for (MXActorEntry* actor : m_apAwakeActors)
     {
-        if (actor->m_eNetworkMode != ACTOR_NETWORK_AUTHORITY || actor->m_usNetworkId == MXActorEntry::kNoNetworkId ||
-            actor->m_bDestructionQueued || !IsInsideActiveWindows(actor))
-            continue;
-        if (view && !ReplicationInView(*view, *actor))
+        if (actor->m_eNetworkMode != ACTOR_NETWORK_AUTHORITY ||
+            actor->m_usNetworkId == MXActorEntry::kNoNetworkId || actor->m_bDestructionQueued ||
+            !IsInsideActiveWindows(actor))
             continue;
         if (actor->m_uiReplicationPass != m_ulReplicationPass)
         {
@@ -565,7 +553,8 @@ void MXWorldImpl::BuildUpdateBatches(const std::vector<MXActorEntry*>& relevant,
         {
             sent = update;
             sent.m_ulDirtyMask = 0xFFFFFFFFu;
-            update.m_fKeyframeCountdown = 2.0f + MXRandomGeneratorCRT::GetProgramInstance().GetRandom(0.0f, 1.0f);
+            update.m_fKeyframeCountdown =
+                2.0f + MXRandomGeneratorCRT::GetProgramInstance().GetRandom(0.0f, 1.0f);
             send = true;
         }
         else
@@ -605,9 +594,9 @@ void MXWorldImpl::SendUpdates()
             for (const uint16_t id : m_ausActiveIds)
                 snapshot.m_ausActiveActors.push_back(id);
             snapshot.m_ulFrameIndex = peer.m_ulFrameCounter;
-            m_pSession->SendDatagram(handle, &snapshot,
-                                     MXNetworkMessage_Keyframe_UpdateWorldStateSnapshot::GetReflectedDataType(),
-                                     kSendHeartbeat);
+            m_pSession->SendDatagram(
+                handle, &snapshot, MXNetworkMessage_Keyframe_UpdateWorldStateSnapshot::GetReflectedDataType(),
+                kSendHeartbeat);
             SendKeyframes(handle, m_aCurrentBuildStates, peer.m_ausPendingDestroyed, peer.m_ulFrameCounter);
             peer.m_aPendingBuildStates.clear();
             peer.m_ausPendingDestroyed.clear();
@@ -623,8 +612,8 @@ void MXWorldImpl::SendUpdates()
             MXNetworkMessage_UpdateWorldState& batch = m_aUpdateBatches[b];
             batch.m_bIsLastUpdate = b + 1 == m_aUpdateBatches.size();
             batch.m_ulFrameIndex = peer.m_ulFrameCounter;
-            m_pSession->SendDatagram(handle, &batch, MXNetworkMessage_UpdateWorldState::GetReflectedDataType(),
-                                     kSendUpdate);
+            m_pSession->SendDatagram(handle, &batch,
+                                     MXNetworkMessage_UpdateWorldState::GetReflectedDataType(), kSendUpdate);
         }
     }
 }
@@ -635,8 +624,10 @@ void MXWorldImpl::SendKeyframes(MXPlatformNetworkPlayerHandle* peer,
 {
     MXNetworkMessage_Keyframe_UpdateWorldState message;
     message.m_ulFrameIndex = frameIndex;
-    const auto flush = [&]() {
-        m_pSession->SendDatagram(peer, &message, MXNetworkMessage_Keyframe_UpdateWorldState::GetReflectedDataType(),
+    const auto flush = [&]()
+    {
+        m_pSession->SendDatagram(peer, &message,
+                                 MXNetworkMessage_Keyframe_UpdateWorldState::GetReflectedDataType(),
                                  kSendHeartbeat);
         message.m_aActiveActors.clear();
         message.m_ausDeletedActors.clear();
@@ -660,7 +651,8 @@ void MXWorldImpl::SendKeyframes(MXPlatformNetworkPlayerHandle* peer,
 // ---------------------------------------------------------------------------------------------------
 // Receiving
 
-void MXWorldImpl::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object, MXReflectedDataType* type)
+void MXWorldImpl::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object,
+                                    MXReflectedDataType* type)
 {
     // The session's own join and drop notices carry no object.
     if (!m_pSession || !type || !sender ||
@@ -681,7 +673,8 @@ void MXWorldImpl::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void*
             SendInitialWorldState(sender);
         ResetReplicationMarks();
         MXWorldDatagram_P2S_RequestInitialWorldState request;
-        m_pSession->SendDatagram(sender, &request, MXWorldDatagram_P2S_RequestInitialWorldState::GetReflectedDataType(),
+        m_pSession->SendDatagram(sender, &request,
+                                 MXWorldDatagram_P2S_RequestInitialWorldState::GetReflectedDataType(),
                                  kSendReliable);
     }
     else if (type == MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType())
@@ -732,12 +725,12 @@ void MXWorldImpl::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void*
         tPeerState& peer = SelectPeer(sender);
         peer.m_fLastHeartbeatGap = peer.m_fSinceHeartbeat;
         peer.m_fSinceHeartbeat = 0.0f;
-        peer.m_ulHighestFrameIndex =
-            std::max(peer.m_ulHighestFrameIndex, static_cast<MXNetworkMessage_S2P_Heartbeat*>(object)->m_ulFrameIndex);
+        peer.m_ulHighestFrameIndex = std::max(
+            peer.m_ulHighestFrameIndex, static_cast<MXNetworkMessage_S2P_Heartbeat*>(object)->m_ulFrameIndex);
         SelectNullPeer();
         MXNetworkMessage_P2P_Heartbeat_Discovery answer;
-        m_pSession->SendDatagram(nullptr, &answer, MXNetworkMessage_P2P_Heartbeat_Discovery::GetReflectedDataType(),
-                                 kSendUpdate);
+        m_pSession->SendDatagram(
+            nullptr, &answer, MXNetworkMessage_P2P_Heartbeat_Discovery::GetReflectedDataType(), kSendUpdate);
     }
     else if (type == MXNetworkMessage_P2P_Heartbeat_Discovery::GetReflectedDataType())
     {
@@ -746,7 +739,8 @@ void MXWorldImpl::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void*
     }
 }
 
-MXActorEntry* MXWorldImpl::BuildReplica(MXPlatformNetworkPlayerHandle* sender, const tNetworkBuild_ActorState& state)
+MXActorEntry* MXWorldImpl::BuildReplica(MXPlatformNetworkPlayerHandle* sender,
+                                        const tNetworkBuild_ActorState& state)
 {
     auto* replica = new MXActorEntry(this, state);
     SelectPeer(sender);
@@ -819,7 +813,8 @@ void MXWorldImpl::ReceiveSnapshot(MXPlatformNetworkPlayerHandle* sender,
     }
 }
 
-void MXWorldImpl::ReceiveUpdates(MXPlatformNetworkPlayerHandle* sender, const MXNetworkMessage_UpdateWorldState& message)
+void MXWorldImpl::ReceiveUpdates(MXPlatformNetworkPlayerHandle* sender,
+                                 const MXNetworkMessage_UpdateWorldState& message)
 {
     tPeerState& peer = SelectPeer(sender);
     SelectNullPeer();
@@ -933,7 +928,8 @@ void MXWorldImpl::InterpolateReplica(MXActorEntry* actor, float dt)
     record.m_fTimer = std::clamp(record.m_fTimer - dt, 0.0f, record.m_fDuration);
     const float e = record.m_fDuration > 0.0f ? 1.0f - record.m_fTimer / record.m_fDuration : 0.0f;
     const MXVector3 previous = record.m_vCurrentPosition;
-    record.m_vCurrentPosition = record.m_vStartPosition + (record.m_vTargetPosition - record.m_vStartPosition) * e;
+    record.m_vCurrentPosition =
+        record.m_vStartPosition + (record.m_vTargetPosition - record.m_vStartPosition) * e;
     MXQuaternion::Slerp(record.m_qCurrentRotation, record.m_qStartRotation, record.m_qTargetRotation, e);
     record.m_vCurrentAnimation =
         record.m_vStartAnimation + (record.m_vTargetAnimation - record.m_vStartAnimation) * e;
@@ -942,7 +938,8 @@ void MXWorldImpl::InterpolateReplica(MXActorEntry* actor, float dt)
         if (MXActorEntry* parent = GetActorByNetworkId(parentId))
         {
             record.m_vLocalPosition = record.m_vCurrentPosition;
-            record.m_vCurrentPosition = record.m_vCurrentPosition + ReplicationBoundsCentre(parent->GetBounds());
+            record.m_vCurrentPosition =
+                record.m_vCurrentPosition + ReplicationBoundsCentre(parent->GetBounds());
         }
     record.m_vVelocity = (record.m_vCurrentPosition - previous) * (1.0f / dt);
     if (!IsInsideActiveWindows(actor))
