@@ -748,28 +748,26 @@ private:
         duk_put_prop_string(ctx, -2, "objects");
         // The display-object prototype.
         duk_push_object(ctx);
-        for (int property = 0; property < MOVIE_PROPERTY_COUNT; ++property)
+        // Each accessor pair knows its slot by the function's magic number.
+        const auto defineAccessors =
+            [ctx](const char* const* names, int count, duk_c_function getter, duk_c_function setter)
         {
-            duk_push_string(ctx, kMoviePropertyNames[property]);
-            duk_push_c_function(ctx, MovieGetter, 0);
-            duk_set_magic(ctx, -1, property);
-            duk_push_c_function(ctx, MovieSetter, 1);
-            duk_set_magic(ctx, -1, property);
-            duk_def_prop(ctx, -4,
-                         DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_CONFIGURABLE);
-        }
+            for (int slot = 0; slot < count; ++slot)
+            {
+                duk_push_string(ctx, names[slot]);
+                duk_push_c_function(ctx, getter, 0);
+                duk_set_magic(ctx, -1, slot);
+                duk_push_c_function(ctx, setter, 1);
+                duk_set_magic(ctx, -1, slot);
+                duk_def_prop(ctx, -4,
+                             DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER |
+                                 DUK_DEFPROP_SET_CONFIGURABLE);
+            }
+        };
+        defineAccessors(kMoviePropertyNames, MOVIE_PROPERTY_COUNT, MovieGetter, MovieSetter);
         // Handlers are set through accessors so the movie knows which objects have one: a frame step
         // then calls those and looks nothing up on the others.
-        for (int handler = 0; handler < MOVIE_HANDLER_COUNT; ++handler)
-        {
-            duk_push_string(ctx, kMovieHandlerNames[handler]);
-            duk_push_c_function(ctx, MovieHandlerGetter, 0);
-            duk_set_magic(ctx, -1, handler);
-            duk_push_c_function(ctx, MovieHandlerSetter, 1);
-            duk_set_magic(ctx, -1, handler);
-            duk_def_prop(ctx, -4,
-                         DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_SET_CONFIGURABLE);
-        }
+        defineAccessors(kMovieHandlerNames, MOVIE_HANDLER_COUNT, MovieHandlerGetter, MovieHandlerSetter);
         static constexpr std::pair<const char*, duk_c_function> kMethods[] = {
             {"gotoAndPlay", MovieGotoAndPlay},
             {"gotoAndStop", MovieGotoAndStop},
