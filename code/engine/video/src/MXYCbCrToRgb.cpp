@@ -58,9 +58,10 @@ inline void ConvertPixel(const uint8_t* luma, const uint8_t* cb, const uint8_t* 
         pixel[3] = 255;
 }
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
-inline __m256i EachTwiceAsWords(const uint8_t* bytes, __m256i bias)
+// Built for AVX2 function by function (both compilers honour the attribute), chosen at run time.
+#define MX_AVX2 __attribute__((target("avx2")))
+
+MX_AVX2 inline __m256i EachTwiceAsWords(const uint8_t* bytes, __m256i bias)
 {
     const __m128i words =
         _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)), _mm_setzero_si128());
@@ -68,19 +69,19 @@ inline __m256i EachTwiceAsWords(const uint8_t* bytes, __m256i bias)
         _mm256_set_m128i(_mm_unpackhi_epi16(words, words), _mm_unpacklo_epi16(words, words)), bias);
 }
 
-inline __m256i SixteenAsWords(const uint8_t* bytes, __m256i bias)
+MX_AVX2 inline __m256i SixteenAsWords(const uint8_t* bytes, __m256i bias)
 {
     return _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))),
                             bias);
 }
 
-inline __m256i Channel(__m256i lo, __m256i hi)
+MX_AVX2 inline __m256i Channel(__m256i lo, __m256i hi)
 {
     return _mm256_packs_epi32(_mm256_srai_epi32(lo, 8), _mm256_srai_epi32(hi, 8));
 }
 
-uint32_t ConvertSixteens(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, uint32_t firstColumn,
-                         int xShift, uint32_t width, uint8_t* out)
+MX_AVX2 uint32_t ConvertSixteens(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr,
+                                 uint32_t firstColumn, int xShift, uint32_t width, uint8_t* out)
 {
     uint32_t x = 0;
     const __m256i yr = _mm256_set1_epi32((409 << 16) | 298);
@@ -118,7 +119,7 @@ uint32_t ConvertSixteens(const uint8_t* luma, const uint8_t* cb, const uint8_t* 
     }
     return x;
 }
-#pragma GCC pop_options
+#undef MX_AVX2
 
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 } // namespace
