@@ -25,7 +25,6 @@
 #include <memory>
 #include <new>
 
-
 namespace
 {
 constexpr int kActors = 300;
@@ -122,12 +121,7 @@ constexpr float kReplicationFrame = 0.11f;
 void ReplicationBenchTypeTable()
 {
     MXDeclareWorldNetworkTypes();
-    std::vector<MXReflectedDataType*> types;
-    MXReflectionInterface::GetInstance()->GetDataTypesWithAttribute(types, *MXAttribute_Network::GetStaticType());
-    std::vector<tNetworkTypeRecord> records;
-    for (MXReflectedDataType* type : types)
-        records.emplace_back().m_pType = type;
-    MXReflectionInterface::GetInstance()->SetNetworkTypeTable(records);
+    NumberEveryNetworkType();
 }
 
 void ReplicationBenchMove(MXWorldImpl& world)
@@ -139,7 +133,8 @@ void ReplicationBenchMove(MXWorldImpl& world)
 void ReportReplication(benchmark::State& state, uint64_t bytes)
 {
     const double rounds = double(state.iterations());
-    state.counters["sync_ms"] = benchmark::Counter(rounds * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["sync_ms"] =
+        benchmark::Counter(rounds * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["bytes_per_s_per_peer"] = double(bytes) / kReplicationPeers / (rounds * kReplicationFrame);
 }
 } // namespace
@@ -153,14 +148,16 @@ static void BM_Replication500ActorsTo3Peers(benchmark::State& state)
     tBenchWorld bench(kReplicatedActors, &session);
     std::vector<std::unique_ptr<NetworkTestHandle>> peers;
     for (uint32_t i = 0; i < kReplicationPeers; ++i)
-        peers.push_back(std::make_unique<NetworkTestHandle>("peer", static_cast<uint16_t>(0x4000 + 0x800 * i)));
+        peers.push_back(
+            std::make_unique<NetworkTestHandle>("peer", static_cast<uint16_t>(0x4000 + 0x800 * i)));
     // Each peer has seen every round: updates never wait for an acknowledgement.
     MXNetworkMessage_S2P_Heartbeat heartbeat;
     heartbeat.m_ulFrameIndex = 0xFFFFFFFFu;
     const auto beat = [&]()
     {
         for (auto& peer : peers)
-            bench.m_pWorld->OnNetworkDatagram(peer.get(), &heartbeat, MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType());
+            bench.m_pWorld->OnNetworkDatagram(peer.get(), &heartbeat,
+                                              MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType());
     };
     for (int i = 0; i < 30; ++i) // past the first keyframes
     {
@@ -199,7 +196,8 @@ static void BM_FloorSerialise500TransformsByHand(benchmark::State& state)
             for (int i = 0; i < kReplicatedActors; ++i)
             {
                 const uint16_t values[4] = {static_cast<uint16_t>(i), MXConvertFloatToHalf(positions[i].x),
-                                            MXConvertFloatToHalf(positions[i].y), MXConvertFloatToHalf(positions[i].z)};
+                                            MXConvertFloatToHalf(positions[i].y),
+                                            MXConvertFloatToHalf(positions[i].z)};
                 for (const uint16_t value : values)
                 {
                     buffer.push_back(static_cast<uint8_t>(value));

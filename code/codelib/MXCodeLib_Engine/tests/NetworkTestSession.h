@@ -6,6 +6,7 @@
 #include "IO/MXIOStream_Memory.h"
 #include "IO/MXIOStream_MemoryDynamic.h"
 #include "Platform/MXPlatformNetworkSession.h"
+#include "Reflection/MXAttributes.h"
 #include "Reflection/MXNetworkTypeTable.h"
 #include "Reflection/MXReflectionInterface.h"
 
@@ -15,6 +16,19 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// Every networked type numbered in the order they were declared, as a session does before play. Types
+// alone: nothing sent with this table names a cross-referenced object.
+inline void NumberEveryNetworkType()
+{
+    std::vector<MXReflectedDataType*> types;
+    MXReflectionInterface::GetInstance()->GetDataTypesWithAttribute(types,
+                                                                    *MXAttribute_Network::GetStaticType());
+    std::vector<tNetworkTypeRecord> records(types.size());
+    for (size_t i = 0; i < types.size(); ++i)
+        records[i].m_pType = types[i];
+    MXReflectionInterface::GetInstance()->SetNetworkTypeTable(records);
+}
 
 class NetworkTestHandle final : public MXPlatformNetworkPlayerHandle
 {
@@ -56,7 +70,8 @@ public:
     }
     void UnregisterForNetworkDatagram(MXReflectedDataType* type, MXNetworkDatagramCallback*) override
     {
-        if (auto it = std::find(m_apRegistered.begin(), m_apRegistered.end(), type); it != m_apRegistered.end())
+        if (auto it = std::find(m_apRegistered.begin(), m_apRegistered.end(), type);
+            it != m_apRegistered.end())
             m_apRegistered.erase(it);
     }
     void SendDatagram(MXPlatformNetworkPlayerHandle* peer, const void* object, MXReflectedDataType* type,
@@ -79,7 +94,8 @@ public:
     }
     size_t CountSent(MXReflectedDataType* type) const
     {
-        return std::count_if(m_aSent.begin(), m_aSent.end(), [type](const tSent& sent) { return sent.m_pType == type; });
+        return std::count_if(m_aSent.begin(), m_aSent.end(),
+                             [type](const tSent& sent) { return sent.m_pType == type; });
     }
 
     bool m_bHost = false;
@@ -97,14 +113,16 @@ public:
 
 // Decodes recorded bytes as the receiving session does and hands the object to the receiver; false when
 // they do not decode.
-inline bool DeliverNetworkTestDatagram(const std::vector<uint8_t>& bytes, MXPlatformNetworkPlayerHandle* sender,
+inline bool DeliverNetworkTestDatagram(const std::vector<uint8_t>& bytes,
+                                       MXPlatformNetworkPlayerHandle* sender,
                                        MXNetworkDatagramCallback& receiver)
 {
     std::vector<uint8_t> copy(bytes);
     copy.push_back(0);
     MXIOStream_Memory stream(copy.data(), bytes.size());
     MXReflectedDataType* type = nullptr;
-    void* object = MXReflectionInterface::GetInstance()->DeserializeNetwork(&stream, nullptr, nullptr, &type, true);
+    void* object =
+        MXReflectionInterface::GetInstance()->DeserializeNetwork(&stream, nullptr, nullptr, &type, true);
     if (!object)
         return false;
     receiver.OnNetworkDatagram(sender, object, type);

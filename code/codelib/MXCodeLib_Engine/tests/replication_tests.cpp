@@ -134,13 +134,8 @@ TEST(ReplicationRecords, DefaultRecordsTravelAsTheirMaskAloneAndChangedMembersFo
 // of the record when only that one changed.
 TEST_F(ReplicationTest, AnUpdateCarriesOnlyTheMembersWrittenDifferentlyFromTheLastRound)
 {
-    // Every networked type numbered, as a session does before play: the datagrams are decoded here.
-    std::vector<MXReflectedDataType*> types;
-    MXReflectionInterface::GetInstance()->GetDataTypesWithAttribute(types, *MXAttribute_Network::GetStaticType());
-    std::vector<tNetworkTypeRecord> records;
-    for (MXReflectedDataType* type : types)
-        records.emplace_back().m_pType = type;
-    MXReflectionInterface::GetInstance()->SetNetworkTypeTable(records);
+    // The datagrams are decoded here.
+    NumberEveryNetworkType();
     m_Session.m_bHost = true;
     m_Session.m_bKeepBytes = true;
     MXWorldImpl& world = BuildWorld();
@@ -151,13 +146,15 @@ TEST_F(ReplicationTest, AnUpdateCarriesOnlyTheMembersWrittenDifferentlyFromTheLa
     MXActorEntry* mover = world.CreateActor(prefab, nullptr, nullptr, true, nullptr, false);
     auto* transform = mover->GetComponent<MXActorComponent_Object3D>();
     ASSERT_NE(transform, nullptr);
-    world.OnNetworkDatagram(&m_Session.m_Other, nullptr, MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType());
+    world.OnNetworkDatagram(&m_Session.m_Other, nullptr,
+                            MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType());
     MXNetworkMessage_S2P_Heartbeat heartbeat;
     heartbeat.m_ulFrameIndex = 0xFFFFFFFFu; // the peer has seen every round
     // The change mask of the update record of the round.
     const auto round = [&]() -> uint32_t
     {
-        world.OnNetworkDatagram(&m_Session.m_Other, &heartbeat, MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType());
+        world.OnNetworkDatagram(&m_Session.m_Other, &heartbeat,
+                                MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType());
         m_Session.m_aSent.clear();
         world.Update(0.2f);
         for (const NetworkTestSession::tSent& sent : m_Session.m_aSent)
@@ -169,10 +166,12 @@ TEST_F(ReplicationTest, AnUpdateCarriesOnlyTheMembersWrittenDifferentlyFromTheLa
             MXIOStream_Memory stream(bytes.data(), sent.m_aBytes.size());
             MXReflectedDataType* type = nullptr;
             auto* message = static_cast<MXNetworkMessage_UpdateWorldState*>(
-                MXReflectionInterface::GetInstance()->DeserializeNetwork(&stream, nullptr, nullptr, &type, true));
+                MXReflectionInterface::GetInstance()->DeserializeNetwork(&stream, nullptr, nullptr, &type,
+                                                                         true));
             if (!message)
                 return 0xDEADu;
-            const uint32_t mask = message->m_aUpdateActors.size() == 1 ? message->m_aUpdateActors[0].m_ulDirtyMask : 0xBADu;
+            const uint32_t mask =
+                message->m_aUpdateActors.size() == 1 ? message->m_aUpdateActors[0].m_ulDirtyMask : 0xBADu;
             type->GetObjectConstructor()->Destroy(message);
             return mask;
         }
@@ -527,14 +526,7 @@ protected:
     void SetUp() override
     {
         ReplicationTest::SetUp();
-        std::vector<MXReflectedDataType*> types;
-        MXReflectionInterface::GetInstance()->GetDataTypesWithAttribute(
-            types, *MXAttribute_Network::GetStaticType());
-        // Types alone: what the worlds send here names no cross-referenced object.
-        std::vector<tNetworkTypeRecord> records(types.size());
-        for (size_t i = 0; i < types.size(); ++i)
-            records[i].m_pType = types[i];
-        MXReflectionInterface::GetInstance()->SetNetworkTypeTable(records);
+        NumberEveryNetworkType();
         m_Session.m_bHost = true;
         m_Session.m_bKeepBytes = true;
         m_ClientSession.m_bKeepBytes = true;
