@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -446,4 +447,18 @@ TEST_F(ScreenTest, TheLoadingScreenButtonAnswersThePadAndADisabledOneNothing)
     EXPECT_TRUE(log.Contains("no interface added to the loadingscreen"));
     tScriptedInputState input;
     EXPECT_FALSE(bare.HandleInput(&input));
+}
+
+// A program shutting down takes its interface process, and every movie in it, before its game states: a
+// screen whose movie went that way lets go of it without touching it.
+TEST_F(ScreenTest, AScreenOutlivingTheInterfaceProcessLetsItsMovieGoUntouched)
+{
+    auto process = std::make_unique<MXInterfaceProcess>();
+    auto screen = std::make_unique<GHInterfaceCode_LoadingScreen>();
+    screen->SetInterface(
+        process->CreateInterface(GHInterfaceCode_LoadingScreen::kMovieName, 0, 1, nullptr, 0));
+    ASSERT_NE(screen->GetInterface(), nullptr);
+    process.reset();
+    screen->ShowTip(false);
+    screen.reset();
 }

@@ -160,11 +160,14 @@ void GHInterfaceCode_MovieScreen::SetInterface(MXInterface* movie)
 {
     if (m_pInterface && m_pInterface != movie)
     {
-        UnregisterCallbacks();
-        MXInterface* old = m_pInterface;
-        m_pInterface = nullptr;
+        // Without the interface process its movies are gone with it (a program shutting down ends it
+        // before its game states): the old movie is only forgotten.
         if (MXInterfaceSystem* system = MXInterfaceProcess::GetInstance())
-            system->RemoveInterface(old);
+        {
+            UnregisterCallbacks();
+            system->RemoveInterface(m_pInterface);
+        }
+        m_pInterface = nullptr;
     }
     m_pInterface = movie;
     if (m_pInterface)
@@ -197,7 +200,8 @@ void GHInterfaceCode_MovieScreen::ReceiveCallback(const char*, const char*)
 bool GHInterfaceCode_MovieScreen::InvokeOnRoot(const char* method, const MXInterfaceValue* values,
                                                uint32_t count)
 {
-    MXInterfaceUIElement* root = m_pInterface ? m_pInterface->GetRootElement() : nullptr;
+    MXInterfaceUIElement* root =
+        m_pInterface && MXInterfaceProcess::GetInstance() ? m_pInterface->GetRootElement() : nullptr;
     if (!root)
         return false;
     root->invoke(method, values, count);
