@@ -12,6 +12,7 @@
 #include "actorcomponents/GHActorComponents.h"
 #include "actorcomponents/GHNavigation.h"
 #include "actortrigger/GHActorTriggers.h"
+#include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "gamestates/GHGameStates.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "interfacecode/GHInterfaceCodes.h"
@@ -238,26 +239,26 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHAnimStateCode_Gobot_Idle),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_Gobot_Move),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_Gobot_RangedAttack),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Hero_Dash),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Hero_DashImpact),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Hero_DashMiss),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Hero_Die),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Hero_DiveSlam),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Hero_FallLoop),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Hero_FallStart),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Hero_Hover),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Hero_Idle),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Hero_Jump),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Hero_Kick),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Hero_KickEnd),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Hero_Land),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Hero_LevelStart),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Hero_Pull),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Hero_Recover),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Hero_Revival),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Hero_Run),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Hero_TaxiDrag),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Hero_Victory),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_Dash),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_DashImpact),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_DashMiss),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_Die),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_DiveSlam),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_FallLoop),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_FallStart),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_Hover),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_Idle),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_Jump),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_Kick),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_KickEnd),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_Land),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_LevelStart),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_Pull),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_Recover),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_Revival),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_Run),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_TaxiDrag),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_Victory),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_Dispensor_Active),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_Dispensor_Idle),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_Jackpod_Fall),
@@ -568,6 +569,8 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     GHProjectData_FontMapping::GetReflectedDataType();
     GHProjectData_PathNodes::GetReflectedDataType();
     GHProjectData_PathNode::GetReflectedDataType();
+    // The hero's anim graph names its state codes.
+    GHDeclareHeroAnimStateCodes();
 
     // Written names go out on every run, declared before or not; getters already run return their record.
     for (const tGHTypeListEntry& entry : kGHTypeList)

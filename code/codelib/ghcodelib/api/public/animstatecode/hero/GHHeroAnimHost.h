@@ -1,0 +1,67 @@
+// What the hero's anim states ask of the hero's actor code: its locomotion routines, its input and the few
+// values of its state they read or change. The hero's actor code derives from this class, so a state's
+// hero member binds to it by type; the defaults stand for a hero that neither moves nor has input.
+// Main thread only (graph update and input dispatch).
+#pragma once
+
+#include "Geometry/MXVector3.h"
+#include "actorcomponents/MXActorComponentCode.h"
+#include "codelib/GHInputCommand.h"
+#include "projectdata/GHUpgrades.h"
+
+#include <cstdint>
+
+class MXActorComponent_Effects;
+class MXAnimTask;
+class MXProjectData_Core_Raw_Effect;
+
+class GHHeroAnimHost : public MXActorCode
+{
+    MX_DECLARE_ACTOR_TYPE(GHHeroAnimHost)
+
+    void Init_PreComponents(MXProjectData_Core_Raw_ActorEntry*,
+                            MXProjectData_Core_Raw_MXObjectTransform*) override
+    {
+    }
+    void Init_PostComponents(int32_t) override {}
+    void Update(float) override {}
+
+    // Locomotion: steers `velocity` (x horizontal, z up) toward the move input over dt.
+    virtual void UpdateHorizontalVelocity(MXVector3& velocity, float dt, bool applyGravity);
+    virtual void UpdateFacing(float dt);
+    // Feeds the task the move and aim blend inputs; returns the length of its clip in seconds (0: none).
+    virtual float UpdateAnimTaskParameters(MXAnimTask* task, bool startOfState);
+    // True once a requested dash may start (`now`: the request may skip what is left of its delay).
+    virtual bool ConsumeDashRequest(bool now);
+    // Starts the dash input delay and marks the dash requested.
+    virtual void RequestDash();
+    // 0 up, 1 released this frame, 2 held, 3 pressed this frame; 0 without a controller.
+    virtual int32_t GetCommandState(eGHInputCommand command) const;
+    virtual bool HasController() const { return false; }
+    virtual void UpdateWeapons();
+    virtual void TriggerUpgradeProcs(eGHUpgradeActionTrigger trigger);
+    virtual void OnRevived();
+
+    // The hero's effects component, null without one, and its effect of that name, null when unset.
+    virtual MXActorComponent_Effects* GetEffects() const { return nullptr; }
+    virtual const MXProjectData_Core_Raw_Effect* GetHeroEffect(const char* name) const;
+
+    virtual int32_t GetJumpsLeft() const { return 0; }
+    virtual void SetJumpsLeft(int32_t) {}
+    virtual void SetAirborneFromJump(bool) {}
+    virtual bool IsDroppingThrough() const { return false; }
+    virtual void SetDroppingThrough(bool) {}
+    virtual float GetRecoverTimer() const { return 0.0f; }
+    virtual float GetMoveInputX() const { return 0.0f; }
+    virtual float GetAimY() const { return 0.0f; }
+    virtual bool IsDashAvailable() const { return false; }
+    virtual bool HasHoverCharge() const { return false; }
+    virtual float GetHoverTimeLeft() const { return 0.0f; }
+    virtual bool IsDiveSlamAllowed() const { return false; }
+    virtual bool IsDead() const { return false; }
+    // The equipment's flight flag; false without equipment.
+    virtual bool IsEquipmentFlying() const { return false; }
+    // Play times (s) in the run cycle at which the footstep effects fire.
+    virtual float GetFootstepTimeL() const { return -1.0f; }
+    virtual float GetFootstepTimeR() const { return -1.0f; }
+};

@@ -1,0 +1,403 @@
+// The hero's anim states on a real graph bound to an actor: a stand-in hero code answers the states'
+// questions and records what they ask of it; the test steps the graph and its input by hand.
+#include "Animation/MXAnimGraph.h"
+#include "Animation/MXAnimTask.h"
+#include "Animation/MXAnimationDefinition.h"
+#include "Animation/MXAnimationProcessMX.h"
+#include "Foundation/MXSharedMemoryPtr.h"
+#include "Framework/MXSimulationTime.h"
+#include "Framework/MXTime.h"
+#include "GHNetworkTestSupport.h"
+#include "Reflection/MXAttributes.h"
+#include "Reflection/MXReflectedClassType.h"
+#include "TestLog.h"
+#include "TypeManager/MXTypeManager.h"
+#include "actor/MXActorEntry.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
+#include "actorcomponents/MXActorComponent_Effects.h"
+#include "actorcomponents/MXActorComponent_Motion.h"
+#include "actorcomponents/MXActorComponent_Object3D.h"
+#include "animstatecode/hero/GHAnimStateCode_Hero.h"
+#include "codelib/GHReflection.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GHTestHero final : public GHHeroAnimHost
+{
+    MX_DECLARE_ACTOR_TYPE(GHTestHero)
+
+    void UpdateHorizontalVelocity(MXVector3& velocity, float dt, bool applyGravity) override
+    {
+        velocity.x = m_fMoveX * 100.0f;
+        if (applyGravity)
+            velocity.z -= 1000.0f * dt;
+    }
+    float UpdateAnimTaskParameters(MXAnimTask*, bool) override { return m_fClipLength; }
+    int32_t GetCommandState(eGHInputCommand command) const override { return m_aiCommands[command]; }
+    bool HasController() const override { return true; }
+    void TriggerUpgradeProcs(eGHUpgradeActionTrigger trigger) override { m_aeProcs.push_back(trigger); }
+    MXActorComponent_Effects* GetEffects() const override { return m_pEffects; }
+    const MXProjectData_Core_Raw_Effect* GetHeroEffect(const char* name) const override
+    {
+        m_astrEffects.emplace_back(name);
+        return nullptr;
+    }
+    int32_t GetJumpsLeft() const override { return m_iJumpsLeft; }
+    void SetJumpsLeft(int32_t jumps) override { m_iJumpsLeft = jumps; }
+    void SetAirborneFromJump(bool airborne) override { m_bAirborneFromJump = airborne; }
+    bool IsDroppingThrough() const override { return m_bDroppingThrough; }
+    void SetDroppingThrough(bool dropping) override { m_bDroppingThrough = dropping; }
+    float GetRecoverTimer() const override { return m_fRecoverTimer; }
+    float GetMoveInputX() const override { return m_fMoveX; }
+    float GetAimY() const override { return m_fAimY; }
+
+    float m_fClipLength = 0.5f;
+    int32_t m_aiCommands[20] = {};
+    int32_t m_iJumpsLeft = 2;
+    bool m_bAirborneFromJump = false;
+    bool m_bDroppingThrough = false;
+    float m_fRecoverTimer = 0.0f;
+    float m_fMoveX = 0.0f;
+    float m_fAimY = 0.0f;
+    MXActorComponent_Effects* m_pEffects = nullptr;
+    mutable std::vector<std::string> m_astrEffects;
+    std::vector<eGHUpgradeActionTrigger> m_aeProcs;
+};
+MX_IMPLEMENT_ACTOR_TYPE(GHTestHero, "GHHeroAnimHost")
+GH_IMPLEMENT_REFLECTED_TYPE(GHTestHero, declaration) {}
+
+namespace
+{
+constexpr float kFrameStep = 1.0f / 60.0f;
+
+struct tStateSpec
+{
+    const char* m_szName;
+    MXReflectedDataType* (*m_pfnType)();
+    MXTypeInfo** (*m_pfnStatic)();
+};
+#define GH_STATE(Name)                                                                                       \
+    {                                                                                                        \
+#Name, &GHAnimStateCode_Hero_##Name::GetReflectedDataType,                                           \
+            &GHAnimStateCode_Hero_##Name::GetStaticType                                                      \
+    }
+const tStateSpec kStates[] = {
+    GH_STATE(Idle),     GH_STATE(Run),  GH_STATE(Land),       GH_STATE(Recover),  GH_STATE(LevelStart),
+    GH_STATE(Victory),  GH_STATE(Jump), GH_STATE(FallStart),  GH_STATE(FallLoop), GH_STATE(Hover),
+    GH_STATE(DiveSlam), GH_STATE(Dash), GH_STATE(DashImpact), GH_STATE(DashMiss), GH_STATE(Kick),
+    GH_STATE(KickEnd),  GH_STATE(Pull), GH_STATE(TaxiDrag),   GH_STATE(Die),      GH_STATE(Revival),
+};
+#undef GH_STATE
+
+class HeroAnimStates : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GHTestReflection();
+        MXRegisterAnimationTypes();
+        MXSetAnimStateCodeWiring(&MXWireAnimStateCode);
+        // Run reads the frame and simulation clocks when it starts.
+        if (!m_ClockCell.Get())
+        {
+            MXTime::InitTimeData(m_Clock);
+            m_ClockCell.Set(&m_Clock);
+            m_bOwnsClock = true;
+        }
+        *MXSimulationTime::GetTimeData() = {1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
+        for (const tStateSpec& spec : kStates)
+            spec.m_pfnStatic();
+        GHTestHero::GetStaticType();
+        m_pHero = new GHTestHero;
+        m_pMotion = new MXActorComponent_Motion;
+        m_pPosition = new MXActorComponent_Object3D;
+        m_pEffects = new MXActorComponent_Effects;
+        m_Actor.AddActorCode(m_pHero);
+        m_Actor.AddComponent(m_pPosition);
+        m_Actor.AddComponent(m_pMotion);
+        m_Actor.AddComponent(m_pEffects);
+        m_pMotion->m_pPositionComponent = m_pPosition;
+        m_pMotion->m_bOnGround = true;
+        m_pHero->m_pEffects = m_pEffects;
+        for (const tStateSpec& spec : kStates)
+        {
+            auto* state = new MXProjectData_Core_Raw_AnimationState;
+            state->m_strName = spec.m_szName;
+            state->m_apCode.push_back(new MXProjectData_Core_Raw_AnimationStateCode(*spec.m_pfnStatic()));
+            state->m_apTasks.push_back(
+                new MXProjectData_Core_Raw_AnimationTask(*MXAnimTask_Simple::GetStaticType()));
+            state->m_apTasks.push_back(
+                new MXProjectData_Core_Raw_AnimationTask(*MXAnimTask_Simple::GetStaticType()));
+            m_Definition.m_apStates.push_back(state);
+        }
+        m_Definition.m_pDefaultState = m_Definition.m_apStates[0];
+    }
+    void TearDown() override
+    {
+        m_pGraph.reset();
+        m_Actor.Teardown();
+        if (m_bOwnsClock)
+            m_ClockCell.Set(nullptr);
+    }
+
+    MXAnimGraph& Graph()
+    {
+        if (!m_pGraph)
+            m_pGraph.reset(m_Process.CreateAnimGraph(&m_Definition, &m_Actor));
+        return *m_pGraph;
+    }
+    template <typename T> void Enter() { Graph().SwitchToStateByType(T::GetReflectedDataType(), false); }
+    template <typename T> T* Current() { return MXTypedCast<T>(Graph().GetCurrentStateCode()); }
+    const char* CurrentName() { return Graph().GetCurrentState()->GetStateName(); }
+    // One frame: input, then the graph; returns the height the motion would have moved the hero by.
+    float Frame(float dt = kFrameStep)
+    {
+        Graph().HandleInput(nullptr);
+        Graph().Update(dt, nullptr, &m_Actor);
+        return m_pMotion->m_vVelocity.z * dt;
+    }
+
+    tTimeData m_Clock{};
+    MXSharedMemoryPtr<tTimeData> m_ClockCell{tTimeData::kCellTypeKey, tTimeData::kCellGroupKey};
+    bool m_bOwnsClock = false;
+    MXAnimationProcessMX m_Process;
+    MXProjectData_Core_Raw_AnimationGraph m_Definition;
+    MXActorEntry m_Actor;
+    GHTestHero* m_pHero = nullptr;
+    MXActorComponent_Motion* m_pMotion = nullptr;
+    MXActorComponent_Object3D* m_pPosition = nullptr;
+    MXActorComponent_Effects* m_pEffects = nullptr;
+    std::unique_ptr<MXAnimGraph> m_pGraph;
+};
+} // namespace
+
+TEST_F(HeroAnimStates, TwentyCodesAreRegisteredAndBoundToTheHeroActor)
+{
+    MXTypeInfo* base = MXTypeManagerImpl::GetInstance()->FindTypeByName("MXAnimStateCode");
+    ASSERT_NE(base, nullptr);
+    for (const tStateSpec& spec : kStates)
+    {
+        const std::string name = std::string("GHAnimStateCode_Hero_") + spec.m_szName;
+        const MXTypeInfo* type = MXTypeManagerImpl::GetInstance()->FindTypeByName(name.c_str());
+        ASSERT_NE(type, nullptr) << name;
+        EXPECT_TRUE(type->IsDerivedFrom(base)) << name;
+        EXPECT_EQ(std::string(spec.m_pfnType()->GetName()), name);
+    }
+    Graph();
+    ASSERT_EQ(Graph().GetStateCount(), 20u);
+    for (uint32_t i = 0; i < Graph().GetStateCount(); ++i)
+    {
+        auto* code = static_cast<GHAnimStateCode_HeroBase*>(Graph().GetState(i)->GetStateCode());
+        ASSERT_NE(code, nullptr) << kStates[i].m_szName;
+        const bool unbound = i == 7; // FallStart declares no members
+        EXPECT_EQ(code->m_pHeroCode, unbound ? nullptr : m_pHero) << kStates[i].m_szName;
+        EXPECT_EQ(code->m_pMotion, unbound ? nullptr : m_pMotion) << kStates[i].m_szName;
+    }
+    EXPECT_EQ(Current<GHAnimStateCode_Hero_FallLoop>(), nullptr);
+    Enter<GHAnimStateCode_Hero_FallLoop>();
+    EXPECT_EQ(Current<GHAnimStateCode_Hero_FallLoop>()->m_pPosition, m_pPosition);
+
+    // The jump state alone is declared without the attribute; FallLoop's members keep their order.
+    EXPECT_FALSE(GHAnimStateCode_Hero_Jump::GetReflectedDataType()->GetAttribute(
+                     *MXAttribute_NoSkipVirtualNode::GetStaticType()) != nullptr);
+    EXPECT_TRUE(GHAnimStateCode_Hero_Idle::GetReflectedDataType()->GetAttribute(
+                    *MXAttribute_NoSkipVirtualNode::GetStaticType()) != nullptr);
+    MXReflectedDataType* fall = GHAnimStateCode_Hero_FallLoop::GetReflectedDataType();
+    ASSERT_EQ(fall->GetMemberCount(), 3u);
+    EXPECT_STREQ(fall->GetMemberInfo(0)->GetName(), "m_pMotion");
+    EXPECT_STREQ(fall->GetMemberInfo(2)->GetName(), "m_pHeroCode");
+    EXPECT_EQ(GHAnimStateCode_Hero_FallStart::GetReflectedDataType()->GetMemberCount(), 0u);
+}
+
+TEST_F(HeroAnimStates, AJumpRisesAlongAQuarterSineAndHangsAtTheTop)
+{
+    // A 0.5 s clip and a height of 300: 300 * sin(pi / 4) after 0.25 s, the full height at 0.5 s.
+    EXPECT_NEAR(GHAnimStateCode_Hero_Jump::RiseHeight(300.0f, 0.25f, 0.5f), 212.13f, 0.01f);
+    EXPECT_FLOAT_EQ(GHAnimStateCode_Hero_Jump::RiseHeight(300.0f, 0.5f, 0.5f), 300.0f);
+    EXPECT_FLOAT_EQ(GHAnimStateCode_Hero_Jump::RiseHeight(300.0f, 0.9f, 0.5f), 300.0f);
+
+    m_pPosition->m_vPosition.z = 40.0f;
+    m_pHero->m_aiCommands[GHINPUTCOMMAND_JUMP] = 3;
+    Graph().HandleInput(nullptr);
+    ASSERT_STREQ(CurrentName(), "Jump");
+    EXPECT_EQ(m_pHero->m_iJumpsLeft, 1);
+    EXPECT_TRUE(m_pHero->m_bAirborneFromJump);
+    EXPECT_EQ(m_pHero->m_aeProcs, std::vector<eGHUpgradeActionTrigger>{UPGRADEACTION_ONJUMP});
+    Current<GHAnimStateCode_Hero_Jump>()->m_fJumpHeight = 300.0f; // whatever the global configuration says
+
+    // Jump held, then pressed again with a jump left: the rise goes on and nothing is spent.
+    float risen = 0.0f;
+    for (int frame = 0; frame < 15; ++frame)
+    {
+        m_pHero->m_aiCommands[GHINPUTCOMMAND_JUMP] = frame == 7 ? 3 : 2;
+        m_pMotion->m_bOnGround = false;
+        risen += Frame();
+    }
+    EXPECT_NEAR(risen, 212.13f, 0.05f);
+    EXPECT_EQ(m_pHero->m_iJumpsLeft, 1);
+    for (int frame = 0; frame < 20; ++frame)
+        risen += Frame();
+    EXPECT_NEAR(risen, 300.0f, 0.05f);
+    EXPECT_EQ(m_pMotion->m_vVelocity.z, 0.0f) << "hangs at the top until the clip ends";
+    ASSERT_STREQ(CurrentName(), "Jump");
+}
+
+TEST_F(HeroAnimStates, AJumpOfNoLengthOrAStepOfNoTimeDividesByNothing)
+{
+    struct tCase
+    {
+        float m_fClipLength;
+        float m_fDt;
+        float m_fVelocityBefore;
+        float m_fVelocityAfter;
+    };
+    const tCase cases[] = {
+        {0.0f, kFrameStep, 500.0f, 0.0f},  // no rise to follow: it is over
+        {-1.0f, kFrameStep, 500.0f, 0.0f}, // a negative length likewise
+        {0.5f, 0.0f, 123.0f, 123.0f},      // a paused step keeps the speed
+        {0.0f, 0.0f, 123.0f, 0.0f},        // both
+    };
+    for (const tCase& c : cases)
+    {
+        m_pGraph.reset();
+        m_pHero->m_iJumpsLeft = 2;
+        m_pHero->m_fClipLength = c.m_fClipLength;
+        Enter<GHAnimStateCode_Hero_Jump>();
+        ASSERT_STREQ(CurrentName(), "Jump");
+        m_pMotion->m_vVelocity.z = c.m_fVelocityBefore;
+        m_pHero->m_aiCommands[GHINPUTCOMMAND_JUMP] = 2;
+        Graph().Update(c.m_fDt, nullptr, &m_Actor);
+        EXPECT_TRUE(std::isfinite(m_pMotion->m_vVelocity.z)) << c.m_fClipLength << " " << c.m_fDt;
+        EXPECT_EQ(m_pMotion->m_vVelocity.z, c.m_fVelocityAfter) << c.m_fClipLength << " " << c.m_fDt;
+    }
+}
+
+TEST_F(HeroAnimStates, ReleasingJumpAndMoveUpEndsTheRise)
+{
+    m_pHero->m_aiCommands[GHINPUTCOMMAND_JUMP] = 3;
+    m_pMotion->m_bOnGround = false;
+    Frame();
+    ASSERT_STREQ(CurrentName(), "Jump");
+    EXPECT_GT(m_pMotion->m_vVelocity.z, 0.0f);
+
+    // Jump let go while MoveUp is held: still rising.
+    m_pHero->m_aiCommands[GHINPUTCOMMAND_JUMP] = 0;
+    m_pHero->m_aiCommands[GHINPUTCOMMAND_MOVEUP] = 2;
+    Frame();
+    ASSERT_STREQ(CurrentName(), "Jump");
+    // Both up: FallLoop at once, the rise stopped, the jump flag cleared.
+    m_pHero->m_aiCommands[GHINPUTCOMMAND_MOVEUP] = 0;
+    Graph().HandleInput(nullptr);
+    EXPECT_STREQ(CurrentName(), "FallLoop");
+    EXPECT_EQ(m_pMotion->m_vVelocity.z, 0.0f);
+    EXPECT_FALSE(m_pHero->m_bAirborneFromJump);
+    EXPECT_EQ(m_pHero->m_iJumpsLeft, 1);
+}
+
+TEST_F(HeroAnimStates, LeavingALedgeFallsWithTheAirJumpKeptAndTheLandingPlaysItsEffect)
+{
+    // Running off an edge: no jump is spent, so one is left for the air.
+    m_pHero->m_fMoveX = 1.0f;
+    Frame();
+    ASSERT_STREQ(CurrentName(), "Run");
+    m_pMotion->m_bOnGround = false;
+    Frame();
+    ASSERT_STREQ(CurrentName(), "FallLoop");
+    EXPECT_EQ(m_pHero->m_iJumpsLeft, 2);
+    Frame();
+    EXPECT_LT(m_pMotion->m_vVelocity.z, 0.0f) << "gravity applies while falling";
+
+    // Touch-down without steering: Land, its effect at the hero and the "onland" procs.
+    m_pHero->m_fMoveX = 0.0f;
+    m_pMotion->m_bOnGround = true;
+    m_pHero->m_astrEffects.clear();
+    Frame();
+    EXPECT_STREQ(CurrentName(), "Land");
+    EXPECT_EQ(m_pMotion->m_vVelocity.z, 0.0f);
+    const std::vector<std::string> effects = {"Hero_JumpBoot_L", "Hero_JumpBoot_R", "Hero_Land"};
+    EXPECT_EQ(m_pHero->m_astrEffects, effects);
+    EXPECT_EQ(m_pHero->m_aeProcs, std::vector<eGHUpgradeActionTrigger>{UPGRADEACTION_ONLAND});
+    EXPECT_TRUE(m_pMotion->m_bStickToGround);
+    // The landing clip ends (these tasks have no clip, so it is ended by hand): Idle without input.
+    Frame();
+    EXPECT_STREQ(CurrentName(), "Land");
+    ASSERT_NE(Graph().GetCurrentTask(), nullptr);
+    Graph().GetCurrentTask()->Finish();
+    EXPECT_STREQ(CurrentName(), "Idle");
+    EXPECT_FALSE(m_pMotion->m_bStickToGround);
+}
+
+TEST_F(HeroAnimStates, TouchingDownWhileSteeringRunsUnlessTheRecoverTimerRuns)
+{
+    for (const float recover : {0.0f, 0.5f})
+    {
+        m_pGraph.reset();
+        m_pHero->m_fMoveX = 1.0f;
+        m_pHero->m_fRecoverTimer = recover;
+        m_pMotion->m_bOnGround = false;
+        Enter<GHAnimStateCode_Hero_FallLoop>();
+        m_pMotion->m_bOnGround = true;
+        Graph().Update(kFrameStep, nullptr, &m_Actor);
+        if (recover == 0.0f)
+        {
+            // The run starts with its landing task (index 1).
+            EXPECT_STREQ(CurrentName(), "Run");
+            ASSERT_NE(Graph().GetCurrentTask(), nullptr);
+            EXPECT_EQ(Graph().GetCurrentTask()->m_iTaskIndex, 1);
+        }
+        else
+            EXPECT_STREQ(CurrentName(), "Land");
+    }
+}
+
+TEST_F(HeroAnimStates, DroppingThroughWithTheAimDownFallsAtLeastAtThePermeableBoost)
+{
+    GHProjectData_GlobalConfig config;
+    config.m_fPermeableGravityBoost = 800.0f;
+    struct tCase
+    {
+        bool m_bDropping;
+        float m_fAimY;
+        float m_fVelocityBefore;
+        float m_fVelocityAfter;
+    };
+    const tCase cases[] = {
+        {true, -1.0f, -10.0f, -800.0f},
+        {true, -1.0f, -900.0f, -900.0f}, // already faster
+        {true, 0.0f, -10.0f, -10.0f},    // aim level
+        {false, -1.0f, -10.0f, -10.0f},
+    };
+    for (const tCase& c : cases)
+    {
+        m_pGraph.reset();
+        m_pHero->m_bDroppingThrough = c.m_bDropping;
+        m_pHero->m_fAimY = c.m_fAimY;
+        m_pMotion->m_vVelocity.z = c.m_fVelocityBefore;
+        Enter<GHAnimStateCode_Hero_FallLoop>();
+        EXPECT_EQ(m_pMotion->m_vVelocity.z, c.m_fVelocityAfter) << c.m_bDropping << " " << c.m_fAimY;
+    }
+    // Leaving the fall ends the drop.
+    m_pHero->m_bDroppingThrough = true;
+    Enter<GHAnimStateCode_Hero_Idle>();
+    EXPECT_FALSE(m_pHero->m_bDroppingThrough);
+}
+
+TEST_F(HeroAnimStates, AJumpWithoutItsTaskWarnsAndStaysOnTheGround)
+{
+    delete m_Definition.m_apStates[6]->m_apTasks[0];
+    delete m_Definition.m_apStates[6]->m_apTasks[1];
+    m_Definition.m_apStates[6]->m_apTasks.clear();
+    MXTestLog log;
+    m_pHero->m_aiCommands[GHINPUTCOMMAND_JUMP] = 3;
+    Graph().HandleInput(nullptr);
+    EXPECT_STREQ(CurrentName(), "Idle");
+    EXPECT_EQ(m_pHero->m_iJumpsLeft, 2);
+    EXPECT_EQ(log.Count("No animation task specified for the jump - impossible to determine jump velocity"),
+              1);
+}
