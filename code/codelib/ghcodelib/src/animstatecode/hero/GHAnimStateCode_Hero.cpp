@@ -105,8 +105,17 @@ void GHAnimStateCode_HeroBase::ReleaseHeroEffect(const char* name) const
         effects->ReleaseEffect(effect, true, true);
 }
 
+bool GHAnimStateCode_HeroBase::ReleaseGroundSnap()
+{
+    if (m_pMotion)
+        m_pMotion->m_bStickToGround = false;
+    return true;
+}
+
 void GHAnimStateCode_HeroBase::HandleGroundInput(bool testDashAvailable)
 {
+    if (!m_pHeroCode)
+        return;
     GHHeroAnimHost& hero = *m_pHeroCode;
     if (hero.ConsumeDashRequest(false))
     {
@@ -167,8 +176,7 @@ void GHAnimStateCode_Hero_Idle::Update(float dt, MXAnimGraph*, MXActorEntry*)
 
 bool GHAnimStateCode_Hero_Idle::HandleInput(MXInputState*)
 {
-    if (m_pHeroCode)
-        HandleGroundInput(false);
+    HandleGroundInput(false);
     return false;
 }
 
@@ -258,15 +266,12 @@ void GHAnimStateCode_Hero_Run::OnTaskFinished(MXAnimTask* finished)
 
 bool GHAnimStateCode_Hero_Run::AllowStateChange(MXAnimState*)
 {
-    if (m_pMotion)
-        m_pMotion->m_bStickToGround = false;
-    return true;
+    return ReleaseGroundSnap();
 }
 
 bool GHAnimStateCode_Hero_Run::HandleInput(MXInputState*)
 {
-    if (m_pHeroCode)
-        HandleGroundInput(true);
+    HandleGroundInput(true);
     return false;
 }
 
@@ -322,15 +327,12 @@ void GHAnimStateCode_Hero_Land::OnTaskFinished(MXAnimTask*)
 
 bool GHAnimStateCode_Hero_Land::AllowStateChange(MXAnimState*)
 {
-    if (m_pMotion)
-        m_pMotion->m_bStickToGround = false;
-    return true;
+    return ReleaseGroundSnap();
 }
 
 bool GHAnimStateCode_Hero_Land::HandleInput(MXInputState*)
 {
-    if (m_pHeroCode)
-        HandleGroundInput(true);
+    HandleGroundInput(true);
     return true;
 }
 
@@ -442,9 +444,7 @@ void GHAnimStateCode_Hero_Victory::OnTaskFinished(MXAnimTask*)
 
 bool GHAnimStateCode_Hero_Victory::AllowStateChange(MXAnimState*)
 {
-    if (m_pMotion)
-        m_pMotion->m_bStickToGround = false;
-    return true;
+    return ReleaseGroundSnap();
 }
 
 // ---- Jump ------------------------------------------------------------------------------------------
