@@ -56,6 +56,12 @@ class GHTestHero final : public GHHeroAnimHost
     float GetRecoverTimer() const override { return m_fRecoverTimer; }
     float GetMoveInputX() const override { return m_fMoveX; }
     float GetAimY() const override { return m_fAimY; }
+    bool IsDashAvailable() const override { return m_bDashAvailable; }
+    bool IsDead() const override { return m_bDead; }
+    void RequestDash() override { ++m_iDashRequests; }
+    void OnRevived() override { m_bDead = false; }
+    float GetFootstepTimeL() const override { return 0.2f; }
+    float GetFootstepTimeR() const override { return 0.0f; }
 
     float m_fClipLength = 0.5f;
     int32_t m_aiCommands[20] = {};
@@ -65,6 +71,9 @@ class GHTestHero final : public GHHeroAnimHost
     float m_fRecoverTimer = 0.0f;
     float m_fMoveX = 0.0f;
     float m_fAimY = 0.0f;
+    bool m_bDashAvailable = true;
+    bool m_bDead = false;
+    int32_t m_iDashRequests = 0;
     MXActorComponent_Effects* m_pEffects = nullptr;
     mutable std::vector<std::string> m_astrEffects;
     std::vector<eGHUpgradeActionTrigger> m_aeProcs;
@@ -400,4 +409,95 @@ TEST_F(HeroAnimStates, AJumpWithoutItsTaskWarnsAndStaysOnTheGround)
     EXPECT_EQ(m_pHero->m_iJumpsLeft, 2);
     EXPECT_EQ(log.Count("No animation task specified for the jump - impossible to determine jump velocity"),
               1);
+}
+
+TEST_F(HeroAnimStates, DashOnTheGroundIsRequestedAndADeadHeroKicksInstead)
+{
+    struct tCase
+    {
+        bool m_bDead;
+        bool m_bDashAvailable;
+        const char* m_szFrom;
+        const char* m_szTo;
+        int32_t m_iRequests;
+    };
+    const tCase cases[] = {
+        {false, true, "Idle", "Idle", 1},
+        {false, false, "Idle", "Idle", 1}, // Idle leaves the availability
+                                           // to the request
+        {false, false, "Run", "Run", 0},
+        {true, true, "Idle", "Kick", 0},
+        {true, true, "Land", "Kick", 0},
+    };
+    for (const tCase& c : cases)
+    {
+        m_pGraph.reset();
+        m_pHero->m_bDead = c.m_bDead;
+        m_pHero->m_bDashAvailable = c.m_bDashAvailable;
+        m_pHero->m_iDashRequests = 0;
+        m_pHero->m_fMoveX = std::string(c.m_szFrom) == "Run" ? 1.0f : 0.0f;
+        Graph().SwitchToStateByName(c.m_szFrom, false);
+        ASSERT_STREQ(CurrentName(), c.m_szFrom);
+        m_pHero->m_aiCommands[GHINPUTCOMMAND_DASH] = 3;
+        Graph().HandleInput(nullptr);
+        EXPECT_STREQ(CurrentName(), c.m_szTo) << c.m_szFrom << " dead " << c.m_bDead;
+        EXPECT_EQ(m_pHero->m_iDashRequests, c.m_iRequests) << c.m_szFrom << " dead " << c.m_bDead;
+    }
+}
+
+TEST_F(HeroAnimStates, FootstepsFireWhenTheRunCyclePassesTheirTimesStrictly)
+{
+    // Left at 0.2 s, right at 0 s into the cycle.
+    m_pHero->m_fMoveX = 1.0f;
+    Enter<GHAnimStateCode_Hero_Run>();
+    auto* cycle = MXTypedCast<MXAnimTask_Simple>(Graph().GetCurrentTask());
+    ASSERT_NE(cycle, nullptr);
+    struct tStep
+    {
+        float m_fTime;
+        std::vector<std::string> m_astrFired;
+    };
+    const tStep steps[] = {
+        {0.0f, {}},                  // the first update only marks the time
+        {0.2f, {}},                  // equal to the left time: not past it
+        {0.3f, {}},                  // equal to the previous time: not past it either
+        {0.1f, {"Hero_Footstep_R"}}, // wrapped: a time of 0 is past -1
+        {0.5f, {"Hero_Footstep_L"}},
+    };
+    for (const tStep& step : steps)
+    {
+        m_pHero->m_astrEffects.clear();
+        cycle->m_fTime = step.m_fTime;
+        Graph().Update(0.0f, nullptr, &m_Actor);
+        EXPECT_EQ(m_pHero->m_astrEffects, step.m_astrFired) << step.m_fTime;
+    }
+}
+
+TEST_F(HeroAnimStates, RecoverHoldsTheHeroUntilItsTimerRunsOutAndVictoryRevivesAndPlaysTwoTasks)
+{
+    m_pHero->m_fRecoverTimer = 0.5f;
+    Enter<GHAnimStateCode_Hero_Run>();
+    Enter<GHAnimStateCode_Hero_Idle>();
+    EXPECT_STREQ(CurrentName(), "Recover");
+    m_pHero->m_aiCommands[GHINPUTCOMMAND_JUMP] = 3;
+    Frame();
+    EXPECT_STREQ(CurrentName(), "Recover") << "no jump while recovering";
+    m_pHero->m_aiCommands[GHINPUTCOMMAND_JUMP] = 0;
+    m_pHero->m_fRecoverTimer = 0.0f;
+    Frame();
+    EXPECT_STREQ(CurrentName(), "Idle");
+
+    m_pHero->m_bDead = true;
+    Enter<GHAnimStateCode_Hero_Victory>();
+    auto* victory = Current<GHAnimStateCode_Hero_Victory>();
+    EXPECT_FALSE(m_pHero->m_bDead);
+    EXPECT_TRUE(m_pMotion->m_bSkipNextUpdate);
+    ASSERT_EQ(Graph().GetCurrentTask(), victory->m_pCurrentTask);
+    victory->m_pCurrentTask->Finish();
+    EXPECT_EQ(victory->m_iPhase, 1);
+    ASSERT_EQ(Graph().GetCurrentTask(), victory->m_pCurrentTask);
+    EXPECT_EQ(victory->m_pCurrentTask->m_iTaskIndex, 1);
+    victory->m_pCurrentTask->Finish();
+    EXPECT_EQ(victory->m_iPhase, 2);
+    EXPECT_EQ(Graph().GetCurrentTask(), nullptr) << "no third task";
 }

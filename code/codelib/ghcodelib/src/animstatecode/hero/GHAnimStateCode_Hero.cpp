@@ -64,7 +64,7 @@ bool GHAnimStateCode_HeroBase::MotionSkips() const
 void GHAnimStateCode_HeroBase::FeedNewestTask() const
 {
     if (m_pHeroCode)
-        m_pHeroCode->UpdateAnimTaskParameters(GetAnimState()->GetAnimGraph()->GetLatestTask(), false);
+        m_pHeroCode->UpdateAnimTaskParameters(GetAnimState()->GetAnimGraph()->GetCurrentTask(), false);
 }
 
 void GHAnimStateCode_HeroBase::PlayHeroEffect(const char* name, bool restart) const
@@ -235,7 +235,8 @@ void GHAnimStateCode_Hero_Run::Update(float dt, MXAnimGraph* graph, MXActorEntry
     if (m_pHeroCode->GetMoveInputX() == 0.0f && velocity.x == 0.0f)
         GoTo<GHAnimStateCode_Hero_Idle>(); // the footsteps of this update still count
 
-    MXAnimTask* newest = graph ? graph->GetLatestTask() : nullptr;
+    // The task played last; the list's last one may be the previous state's, fading out.
+    MXAnimTask* newest = graph ? graph->GetCurrentTask() : nullptr;
     if (!newest || !m_pMotion->m_pPositionComponent || !m_pHeroCode->GetEffects())
         return;
     const float t = newest->GetTime(false);

@@ -38,7 +38,7 @@ protected:
     void StopHeroEffect(const char* name) const;
     void PauseHeroEffect(const char* name) const;
     void ReleaseHeroEffect(const char* name) const;
-    // The graph's newest task fed with the hero's blend inputs.
+    // The task the graph played last, fed with the hero's blend inputs.
     void FeedNewestTask() const;
     // Idle, Run and Land: jump, dash request or kick from the commands, then the weapons.
     void HandleGroundInput(bool testDashAvailable);
