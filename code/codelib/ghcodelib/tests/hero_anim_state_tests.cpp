@@ -58,6 +58,8 @@ class GHTestHero final : public GHHeroAnimHost
     float GetAimY() const override { return m_fAimY; }
     bool IsDashAvailable() const override { return m_bDashAvailable; }
     bool IsDead() const override { return m_bDead; }
+    bool IsDiveSlamAllowed() const override { return m_bDiveSlamAllowed; }
+    bool HasHoverCharge() const override { return m_bHoverCharge; }
     void RequestDash() override { ++m_iDashRequests; }
     void OnRevived() override { m_bDead = false; }
     float GetFootstepTimeL() const override { return 0.2f; }
@@ -73,6 +75,8 @@ class GHTestHero final : public GHHeroAnimHost
     float m_fAimY = 0.0f;
     bool m_bDashAvailable = true;
     bool m_bDead = false;
+    bool m_bDiveSlamAllowed = false;
+    bool m_bHoverCharge = false;
     int32_t m_iDashRequests = 0;
     MXActorComponent_Effects* m_pEffects = nullptr;
     mutable std::vector<std::string> m_astrEffects;
@@ -500,4 +504,35 @@ TEST_F(HeroAnimStates, RecoverHoldsTheHeroUntilItsTimerRunsOutAndVictoryRevivesA
     victory->m_pCurrentTask->Finish();
     EXPECT_EQ(victory->m_iPhase, 2);
     EXPECT_EQ(Graph().GetCurrentTask(), nullptr) << "no third task";
+}
+
+TEST_F(HeroAnimStates, DashHeldInTheAirDashesDivesOrHovers)
+{
+    struct tCase
+    {
+        int32_t m_iDash;
+        int32_t m_iDown;
+        bool m_bDashAvailable;
+        bool m_bHoverCharge;
+        const char* m_szTo;
+    };
+    const tCase cases[] = {
+        {3, 0, true, true, "FallLoop"}, // the press alone is not enough
+        {2, 0, true, false, "Dash"},    {2, 2, true, false, "DiveSlam"},  {2, 3, true, false, "DiveSlam"},
+        {2, 0, false, true, "Hover"},   {2, 0, false, false, "FallLoop"},
+    };
+    for (const tCase& c : cases)
+    {
+        m_pGraph.reset();
+        m_pMotion->m_bOnGround = false;
+        m_pHero->m_iJumpsLeft = 0;
+        m_pHero->m_bDiveSlamAllowed = true;
+        m_pHero->m_bDashAvailable = c.m_bDashAvailable;
+        m_pHero->m_bHoverCharge = c.m_bHoverCharge;
+        m_pHero->m_aiCommands[GHINPUTCOMMAND_DASH] = c.m_iDash;
+        m_pHero->m_aiCommands[GHINPUTCOMMAND_MOVEDOWN] = c.m_iDown;
+        Enter<GHAnimStateCode_Hero_FallLoop>();
+        Graph().HandleInput(nullptr);
+        EXPECT_STREQ(CurrentName(), c.m_szTo) << c.m_iDash << " " << c.m_iDown << " " << c.m_bDashAvailable;
+    }
 }

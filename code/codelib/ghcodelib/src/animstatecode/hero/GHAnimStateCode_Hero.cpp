@@ -105,6 +105,16 @@ void GHAnimStateCode_HeroBase::ReleaseHeroEffect(const char* name) const
         effects->ReleaseEffect(effect, true, true);
 }
 
+void GHAnimStateCode_HeroBase::DashOrDiveSlam()
+{
+    const int32_t down = m_pHeroCode->GetCommandState(GHINPUTCOMMAND_MOVEDOWN);
+    if (m_pHeroCode->IsDiveSlamAllowed() && m_pMotion && !m_pMotion->m_bOnGround &&
+        (down == kCommandPressed || down == kCommandHeld))
+        GoTo<GHAnimStateCode_Hero_DiveSlam>();
+    else
+        GoTo<GHAnimStateCode_Hero_Dash>();
+}
+
 bool GHAnimStateCode_HeroBase::ReleaseGroundSnap()
 {
     if (m_pMotion)
@@ -552,14 +562,10 @@ bool GHAnimStateCode_Hero_Jump::HandleInput(MXInputState*)
         GoTo<GHAnimStateCode_Hero_FallLoop>();
     else if (hero.IsDashAvailable() && hero.GetCommandState(GHINPUTCOMMAND_DASH) == kCommandPressed)
     {
-        const int32_t down = hero.GetCommandState(GHINPUTCOMMAND_MOVEDOWN);
         if (hero.IsDead())
             GoTo<GHAnimStateCode_Hero_Kick>();
-        else if (hero.IsDiveSlamAllowed() && m_pMotion && !m_pMotion->m_bOnGround &&
-                 (down == kCommandPressed || down == kCommandHeld))
-            GoTo<GHAnimStateCode_Hero_DiveSlam>();
         else
-            GoTo<GHAnimStateCode_Hero_Dash>();
+            DashOrDiveSlam();
     }
     hero.UpdateWeapons();
     return false;
@@ -651,17 +657,10 @@ bool GHAnimStateCode_Hero_FallLoop::HandleInput(MXInputState*)
     else if (hero.GetCommandState(GHINPUTCOMMAND_DASH) == kCommandHeld)
     {
         // Acts from the frame after the press, once the command reads as held.
-        const int32_t down = hero.GetCommandState(GHINPUTCOMMAND_MOVEDOWN);
         if (hero.IsDead())
             GoTo<GHAnimStateCode_Hero_Kick>();
         else if (hero.IsDashAvailable())
-        {
-            if (hero.IsDiveSlamAllowed() && !m_pMotion->m_bOnGround &&
-                (down == kCommandPressed || down == kCommandHeld))
-                GoTo<GHAnimStateCode_Hero_DiveSlam>();
-            else
-                GoTo<GHAnimStateCode_Hero_Dash>();
-        }
+            DashOrDiveSlam();
         else if (canHover)
             GoTo<GHAnimStateCode_Hero_Hover>();
     }

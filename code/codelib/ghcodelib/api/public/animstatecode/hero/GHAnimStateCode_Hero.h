@@ -42,6 +42,8 @@ protected:
     void FeedNewestTask() const;
     // Idle, Run and Land: jump, dash request or kick from the commands, then the weapons.
     void HandleGroundInput(bool testDashAvailable);
+    // In the air: DiveSlam while allowed with MoveDown pressed or held, else Dash.
+    void DashOrDiveSlam();
     // The exit of the states that hold the hero to the ground while current; lets the switch happen.
     bool ReleaseGroundSnap();
     // True when the motion is missing or skips this update.
