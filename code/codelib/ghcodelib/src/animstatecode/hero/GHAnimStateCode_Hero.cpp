@@ -105,6 +105,25 @@ void GHAnimStateCode_HeroBase::ReleaseHeroEffect(const char* name) const
         effects->ReleaseEffect(effect, true, true);
 }
 
+bool GHAnimStateCode_HeroBase::StandStill(float dt)
+{
+    if (MotionSkips() || !m_pHeroCode)
+        return false;
+    MXVector3& velocity = m_pMotion->m_vVelocity;
+    velocity.z = std::max(velocity.z, 0.0f);
+    m_pHeroCode->UpdateHorizontalVelocity(velocity, dt, true);
+    // Standing, the hero turns at twice the running rate.
+    m_pHeroCode->UpdateFacing(dt);
+    m_pHeroCode->UpdateFacing(dt);
+    if (!m_pMotion->m_bOnGround)
+    {
+        GoTo<GHAnimStateCode_Hero_FallLoop>();
+        return false;
+    }
+    FeedNewestTask();
+    return true;
+}
+
 void GHAnimStateCode_HeroBase::DashOrDiveSlam()
 {
     const int32_t down = m_pHeroCode->GetCommandState(GHINPUTCOMMAND_MOVEDOWN);
@@ -166,20 +185,8 @@ MXAnimTask* GHAnimStateCode_Hero_Idle::OnEnter(MXAnimState*, MXAnimTask* entryTa
 
 void GHAnimStateCode_Hero_Idle::Update(float dt, MXAnimGraph*, MXActorEntry*)
 {
-    if (MotionSkips() || !m_pHeroCode)
+    if (!StandStill(dt))
         return;
-    MXVector3& velocity = m_pMotion->m_vVelocity;
-    velocity.z = std::max(velocity.z, 0.0f);
-    m_pHeroCode->UpdateHorizontalVelocity(velocity, dt, true);
-    // Standing, the hero turns at twice the running rate.
-    m_pHeroCode->UpdateFacing(dt);
-    m_pHeroCode->UpdateFacing(dt);
-    if (!m_pMotion->m_bOnGround)
-    {
-        GoTo<GHAnimStateCode_Hero_FallLoop>();
-        return;
-    }
-    FeedNewestTask();
     if (m_pHeroCode->GetMoveInputX() != 0.0f)
         GoTo<GHAnimStateCode_Hero_Run>();
 }
@@ -364,19 +371,8 @@ MXAnimTask* GHAnimStateCode_Hero_Recover::OnEnter(MXAnimState*, MXAnimTask* entr
 
 void GHAnimStateCode_Hero_Recover::Update(float dt, MXAnimGraph*, MXActorEntry*)
 {
-    if (MotionSkips() || !m_pHeroCode)
+    if (!StandStill(dt))
         return;
-    MXVector3& velocity = m_pMotion->m_vVelocity;
-    velocity.z = std::max(velocity.z, 0.0f);
-    m_pHeroCode->UpdateHorizontalVelocity(velocity, dt, true);
-    m_pHeroCode->UpdateFacing(dt);
-    m_pHeroCode->UpdateFacing(dt);
-    if (!m_pMotion->m_bOnGround)
-    {
-        GoTo<GHAnimStateCode_Hero_FallLoop>();
-        return;
-    }
-    FeedNewestTask();
     if (m_pHeroCode->GetRecoverTimer() != 0.0f)
         return;
     if (m_pHeroCode->GetMoveInputX() != 0.0f)

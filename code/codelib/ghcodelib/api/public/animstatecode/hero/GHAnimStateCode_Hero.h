@@ -42,6 +42,9 @@ protected:
     void FeedNewestTask() const;
     // Idle, Run and Land: jump, dash request or kick from the commands, then the weapons.
     void HandleGroundInput(bool testDashAvailable);
+    // Idle and Recover: the standing step (no downward speed, gravity, a double turn, the task fed); false
+    // when there is nothing to update or the hero lost its footing and falls.
+    bool StandStill(float dt);
     // In the air: DiveSlam while allowed with MoveDown pressed or held, else Dash.
     void DashOrDiveSlam();
     // The exit of the states that hold the hero to the ground while current; lets the switch happen.
