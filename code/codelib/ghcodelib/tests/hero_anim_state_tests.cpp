@@ -89,7 +89,7 @@ namespace
 {
 constexpr float kFrameStep = 1.0f / 60.0f;
 
-struct tStateSpec
+struct tStateEntry
 {
     const char* m_szName;
     MXReflectedDataType* (*m_pfnType)();
@@ -100,7 +100,7 @@ struct tStateSpec
 #Name, &GHAnimStateCode_Hero_##Name::GetReflectedDataType,                                           \
             &GHAnimStateCode_Hero_##Name::GetStaticType                                                      \
     }
-const tStateSpec kStates[] = {
+const tStateEntry kStates[] = {
     GH_STATE(Idle),     GH_STATE(Run),  GH_STATE(Land),       GH_STATE(Recover),  GH_STATE(LevelStart),
     GH_STATE(Victory),  GH_STATE(Jump), GH_STATE(FallStart),  GH_STATE(FallLoop), GH_STATE(Hover),
     GH_STATE(DiveSlam), GH_STATE(Dash), GH_STATE(DashImpact), GH_STATE(DashMiss), GH_STATE(Kick),
@@ -124,8 +124,8 @@ protected:
             m_bOwnsClock = true;
         }
         *MXSimulationTime::GetTimeData() = {1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
-        for (const tStateSpec& spec : kStates)
-            spec.m_pfnStatic();
+        for (const tStateEntry& state : kStates)
+            state.m_pfnStatic();
         GHTestHero::GetStaticType();
         m_pHero = new GHTestHero;
         m_pMotion = new MXActorComponent_Motion;
@@ -138,16 +138,16 @@ protected:
         m_pMotion->m_pPositionComponent = m_pPosition;
         m_pMotion->m_bOnGround = true;
         m_pHero->m_pEffects = m_pEffects;
-        for (const tStateSpec& spec : kStates)
+        for (const tStateEntry& entry : kStates)
         {
-            auto* state = new MXProjectData_Core_Raw_AnimationState;
-            state->m_strName = spec.m_szName;
-            state->m_apCode.push_back(new MXProjectData_Core_Raw_AnimationStateCode(*spec.m_pfnStatic()));
-            state->m_apTasks.push_back(
+            auto* record = new MXProjectData_Core_Raw_AnimationState;
+            record->m_strName = entry.m_szName;
+            record->m_apCode.push_back(new MXProjectData_Core_Raw_AnimationStateCode(*entry.m_pfnStatic()));
+            record->m_apTasks.push_back(
                 new MXProjectData_Core_Raw_AnimationTask(*MXAnimTask_Simple::GetStaticType()));
-            state->m_apTasks.push_back(
+            record->m_apTasks.push_back(
                 new MXProjectData_Core_Raw_AnimationTask(*MXAnimTask_Simple::GetStaticType()));
-            m_Definition.m_apStates.push_back(state);
+            m_Definition.m_apStates.push_back(record);
         }
         m_Definition.m_pDefaultState = m_Definition.m_apStates[0];
     }
@@ -194,13 +194,13 @@ TEST_F(HeroAnimStates, TwentyCodesAreRegisteredAndBoundToTheHeroActor)
 {
     MXTypeInfo* base = MXTypeManagerImpl::GetInstance()->FindTypeByName("MXAnimStateCode");
     ASSERT_NE(base, nullptr);
-    for (const tStateSpec& spec : kStates)
+    for (const tStateEntry& state : kStates)
     {
-        const std::string name = std::string("GHAnimStateCode_Hero_") + spec.m_szName;
+        const std::string name = std::string("GHAnimStateCode_Hero_") + state.m_szName;
         const MXTypeInfo* type = MXTypeManagerImpl::GetInstance()->FindTypeByName(name.c_str());
         ASSERT_NE(type, nullptr) << name;
         EXPECT_TRUE(type->IsDerivedFrom(base)) << name;
-        EXPECT_EQ(std::string(spec.m_pfnType()->GetName()), name);
+        EXPECT_EQ(std::string(state.m_pfnType()->GetName()), name);
     }
     Graph();
     ASSERT_EQ(Graph().GetStateCount(), 20u);
