@@ -54,8 +54,10 @@ TEST_F(ShadowSkyWorld, APropsShadowFallsOnTheFloorAwayFromTheSun)
     EXPECT_EQ(cameras->GetCascadeCount(), 1u);
     EXPECT_GT(shadowMap->GetDrawCount(), 10u) << "the floor, the props and the rest of the scene";
 
-    // Green is the sun's share: none in the prop's shadow, all of it around.
+    // Green is the sun's share: none in the prop's shadow, all of it around. The mask is resolved at half
+    // the screen's size each way and read back as the light pass samples it.
     const tImage mask = Target("ShadowMask");
+    EXPECT_EQ(mask.m_ulWidth * 2, Presented().m_ulWidth);
     EXPECT_LT(mask.Rgb(Screen(kShadowed))[1], 0.5f);
     EXPECT_GT(mask.Rgb(Screen(kPastShadow))[1], 0.5f);
     EXPECT_GT(mask.Rgb(Screen(kSunSide))[1], 0.5f);

@@ -4,6 +4,7 @@
 // waited out on the GPU, against a bare full-screen clear of the same back buffer in the same run. Report
 // each as a ratio to the clear, and the second phase also against its own draws issued with plain GL. The
 // whole frame, and each pass alone and as the GPU profiler times it, against a bare full-screen quad.
+// The whole frame and the quad also by the processor time of the whole process, steadier on a loaded machine.
 //
 // Last, the long run: the program's own frame loop on the sample for 3,000 paced frames, reporting the
 // resident memory at frame 300 and at frame 3,000 (growth as a share of the first), and the processor time
@@ -91,6 +92,14 @@ tSampleScene& Scene()
 {
     static tSampleScene s_Scene;
     return s_Scene;
+}
+
+// Seconds on a clock; the process's processor clock counts the rasteriser's threads too.
+double Seconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // One whole frame recorded as the renderer's update records it: the prepare with the previous frame's
@@ -301,11 +310,14 @@ void BM_SampleFrame_Whole(benchmark::State& state)
     if (!Ready(state))
         return;
     tSampleScene& scene = Scene();
+    const double cpuStart = Seconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state)
     {
         RecordWholeFrame(scene);
         glFinish();
     }
+    state.counters["process_cpu_ms"] =
+        (Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) * 1e3 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SampleFrame_Whole)->Unit(benchmark::kMillisecond)->Iterations(kWholeFrames);
 
@@ -375,6 +387,7 @@ void BM_BareFullScreenQuad(benchmark::State& state)
     tSampleScene& scene = Scene();
     auto* backBuffer = static_cast<MXTextureSource*>(scene.m_pPipeline->GetSwapChain()->m_pBackBuffer);
     const uint8_t white[4] = {255, 255, 255, 255};
+    const double cpuStart = Seconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state)
     {
         scene.m_pInterface->ResetRenderTargets();
@@ -382,6 +395,8 @@ void BM_BareFullScreenQuad(benchmark::State& state)
         scene.m_pInterface->DrawFullscreenQuad(nullptr, nullptr, white);
         glFinish();
     }
+    state.counters["process_cpu_ms"] =
+        (Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) * 1e3 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BareFullScreenQuad)->Unit(benchmark::kMillisecond);
 
@@ -416,13 +431,6 @@ double ResidentMegabytes()
     std::fclose(statm);
     return read == 2 ? static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0
                      : 0.0;
-}
-
-double Seconds(clockid_t clock)
-{
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // The program's run: the start state's world and every process each frame, presents paced to the swap

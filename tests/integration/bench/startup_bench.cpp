@@ -3,7 +3,7 @@
 // of window and context, clears and swaps once, in the same rounds. Report the ratio of the two.
 // Also measured: one steady frame of the program (a run of 1 + kMoreFrames frames against the one-frame
 // run), so the report shows what the bare start plus drawing a single frame of the sample scene comes to:
-// no start-up can present that frame sooner.
+// no start-up can present that frame sooner, and the program's start is reported against that sum too.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -83,6 +83,8 @@ void BM_ProgramToFirstPresentedFrame(benchmark::State& state)
     state.counters["frame_ms"] = frame * 1e3;
     state.counters["ratio_to_bare"] = program / bare;
     state.counters["bare_and_one_frame_to_bare"] = (bare / rounds + frame) / (bare / rounds);
+    // The start-up goal: the program's first frame against the bare start plus one steady frame.
+    state.counters["ratio_to_bare_and_one_frame"] = (program / rounds) / (bare / rounds + frame);
 }
 BENCHMARK(BM_ProgramToFirstPresentedFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace

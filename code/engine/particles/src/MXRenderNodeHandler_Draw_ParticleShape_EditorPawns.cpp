@@ -436,9 +436,19 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::CollectDrawItems(
                         sizeof(item.m_afColorMultiplier));
         }
     }
-    // Farthest first, so nearer particles blend over farther ones.
-    std::stable_sort(m_aDrawItems.begin(), m_aDrawItems.end(),
-                     [](const tDrawItem& a, const tDrawItem& b) { return a.m_fSortKey > b.m_fSortKey; });
+    // Farthest first, so nearer particles blend over farther ones; equal keys keep the order they were met.
+    // Small keys are sorted in place and the items gathered into a second list kept between frames, so a
+    // steady scene sorts without allocating (a stable sort takes a buffer each time).
+    m_aSortKeys.clear();
+    for (uint32_t i = 0; i < m_aDrawItems.size(); ++i)
+        m_aSortKeys.push_back({m_aDrawItems[i].m_fSortKey, i});
+    std::sort(m_aSortKeys.begin(), m_aSortKeys.end(),
+              [](const tSortKey& a, const tSortKey& b)
+              { return a.m_fKey > b.m_fKey || (a.m_fKey == b.m_fKey && a.m_ulIndex < b.m_ulIndex); });
+    m_aSortedItems.clear();
+    for (const tSortKey& key : m_aSortKeys)
+        m_aSortedItems.push_back(m_aDrawItems[key.m_ulIndex]);
+    m_aDrawItems.swap(m_aSortedItems);
     // Systems unseen for long are forgotten without reading their data, which may be freed.
     for (auto it = m_mapSystemRenderData.begin(); it != m_mapSystemRenderData.end();)
     {

@@ -114,6 +114,20 @@ TEST(ParticleDrawing, FartherEffectsDrawFirstAndLayersOfOneEffectInLayerOrder)
     EXPECT_NEAR(items[0].m_fSortKey, 300.0f, 1e-3f);
     EXPECT_NEAR(items[1].m_fSortKey, 300.0f - 0.001f, 1e-3f);
     EXPECT_GT(log.Count(MX_LOG_WARNING, "Failed to find particle texture 'particles\\'"), 0);
+
+    // Two effects at one place: equal keys keep the order the effects came in, frame after frame.
+    tDrawnEffect first(system.get(), MXVector3(0, 0, 200));
+    tDrawnEffect second(system.get(), MXVector3(0, 0, 200));
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        view.Collect(handler, {&first.m_Effect, &second.m_Effect});
+        const std::vector<tParticleDrawHandler::tDrawItem>& tied = handler.GetDrawItems();
+        ASSERT_EQ(tied.size(), 4u);
+        const MXParticleLayer* order[] = {first.m_Effect.GetLayers()[0], second.m_Effect.GetLayers()[0],
+                                          first.m_Effect.GetLayers()[1], second.m_Effect.GetLayers()[1]};
+        for (size_t i = 0; i < tied.size(); ++i)
+            EXPECT_EQ(tied[i].m_pLayer, order[i]) << "frame " << frame << ", item " << i;
+    }
 }
 
 // The pass caches per system: a system no effect draws any more is forgotten after a while (its data may be

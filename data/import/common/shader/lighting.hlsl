@@ -89,7 +89,6 @@ float4 ps_main(float4 position : SV_Position) : SV_Target
     if (depth >= 1.0)
         discard;
     const float3 p = ViewPosition(uv, depth);
-    const float3 n = ViewNormal(NormalTexture.Load(texel).xyz * 2.0 - 1.0);
     const float3 toLight = g_vCustom0.xyz - p;
     const float distance = length(toLight);
     const float3 l = toLight / max(distance, 0.0001);
@@ -99,6 +98,11 @@ float4 ps_main(float4 position : SV_Position) : SV_Target
     const float along = dot(-l, normalize(g_vSpotAxis.xyz));
     falloff *= saturate((along - g_vSpotCone.x) * g_vSpotCone.y);
 #endif
+    // Most of a volume's pixels lie out of the light's reach (or outside its cone): they would add
+    // nothing, so they are dropped before the normal is read.
+    if (falloff <= 0.0)
+        discard;
+    const float3 n = ViewNormal(NormalTexture.Load(texel).xyz * 2.0 - 1.0);
     const float diffuse = saturate(dot(n, l));
     return float4(g_vLightColorLocal.rgb * diffuse * falloff, 0.0);
 }
@@ -121,8 +125,8 @@ float4 ps_main(VS_OUT input) : SV_Target
     const float depth = DepthTexture.Load(texel);
     if (depth >= 1.0)
         discard;
-    // Green: how much of the sun reaches the pixel.
-    const float sun = ShadowMask.Load(texel).g;
+    // Green: how much of the sun reaches the pixel. The mask may be smaller than the screen.
+    const float sun = ShadowMask.SampleLevel(ShadowMask_s, input.uv, 0.0).g;
     const float3 worldNormal = normalize(NormalTexture.Load(texel).xyz * 2.0 - 1.0);
     const float3 towardLight = -normalize(g_vLightDirection.xyz);
     const float diffuse = saturate(dot(worldNormal, towardLight));
@@ -173,14 +177,15 @@ float4 ps_main(VS_OUT input) : SV_Target
     // A region, when one applies, spans the gradient instead of the ambient fading range.
     const float u = g_vCustom0.z != 0.0 ? saturate((z - g_vCustom0.x) * g_vCustom0.z)
                                         : saturate((z - AMBIENT_FADING.x) * AMBIENT_FADING.z);
-    const float3 ambient = DepthAmbientGradient.Sample(DepthAmbientGradient_s, float2(u, 0.5)).rgb;
+    const float3 ambient = DepthAmbientGradient.SampleLevel(DepthAmbientGradient_s, float2(u, 0.5), 0.0).rgb;
 #endif
-    // Ambient occlusion shades the ambient term only, at half strength.
-    const float occlusion = lerp(1.0, ShadowResult.Sample(ShadowResult_s, input.uv).r, 0.5);
+    // Ambient occlusion shades the ambient term only, at half strength. It and the gradients are only ever
+    // magnified here: their top level is read without working out a level of detail.
+    const float occlusion = lerp(1.0, ShadowResult.SampleLevel(ShadowResult_s, input.uv, 0.0).r, 0.5);
     float3 color = albedo.rgb * (ambient * occlusion + light);
 #if !defined(MX_LPP_AMBIENT_LOW)
     const float t = saturate((z - FOG_RANGE.x) * FOG_RANGE.z);
-    const float4 fog = DepthFogGradient.Sample(DepthFogGradient_s, float2(t, 0.5));
+    const float4 fog = DepthFogGradient.SampleLevel(DepthFogGradient_s, float2(t, 0.5), 0.0);
     color = lerp(color, fog.rgb, t * fog.a);
 #endif
     return float4(color, 1.0);

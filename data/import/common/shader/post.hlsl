@@ -73,7 +73,8 @@ SKY_OUT vs_main(SKY_IN input)
 
 float4 ps_main(SKY_OUT input) : SV_Target
 {
-    return float4(g_tSky.Sample(g_sSky, normalize(input.direction)).rgb, 1.0);
+    // The cube's faces are far smaller than the screen: always magnified, read at the top level.
+    return float4(g_tSky.SampleLevel(g_sSky, normalize(input.direction), 0.0).rgb, 1.0);
 }
 
 #else
@@ -109,8 +110,10 @@ SamplerState ShadowTexture_s : register(s1);
 
 float4 ps_main(VS_OUT input) : SV_Target
 {
-    // The mask is the view depth's size: its texels are read as they are.
-    const float depth = DepthTexture.Load(int3(input.position.xy, 0));
+    // The mask may be smaller than the view's depth: each of its texels takes the depth under its centre.
+    float depthWidth, depthHeight;
+    DepthTexture.GetDimensions(depthWidth, depthHeight);
+    const float depth = DepthTexture.Load(int3(input.uv * float2(depthWidth, depthHeight), 0));
     if (depth >= 1.0)
         return float4(32.0 / 255.0, 1.0, 1.0, 1.0);
     const float3 view = PostViewPosition(input.uv, depth, 4);

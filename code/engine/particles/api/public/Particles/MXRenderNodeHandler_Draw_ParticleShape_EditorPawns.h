@@ -190,6 +190,14 @@ private:
     std::vector<MXParticleCopyTask> m_aCopyTasks;
     std::vector<MXParticleCopyOutput> m_aCopyOutputs;
     std::vector<tDrawItem> m_aDrawItems;
+    // The sort's scratch, kept so its room is reused.
+    struct tSortKey
+    {
+        float m_fKey;
+        uint32_t m_ulIndex;
+    };
+    std::vector<tSortKey> m_aSortKeys;
+    std::vector<tDrawItem> m_aSortedItems;
     std::vector<tDrawCall> m_aDrawCalls;
     uint32_t m_ulVertexCount = 0;
     uint32_t m_ulDrawCount = 0;
