@@ -36,11 +36,15 @@ protected:
         s_pMobTestPlayerData = nullptr;
     }
 
-    // A mob with a transform, a trigger component and the mob code, set up and past its start-up frames.
-    GHActorCode_GenericMob& NewMob(const MXVector3& position = {}, bool extendedBody = false)
+    // A mob with a transform, a trigger component and the mob code, set up and past its start-up frames;
+    // optionally with a segmented body and a motion component (spiral mobs set up their body with one).
+    GHActorCode_GenericMob& NewMob(const MXVector3& position = {}, bool extendedBody = false,
+                                   bool motion = false)
     {
         tNavTestWorld::tActor& actor = m_pWorld->NewActor(position);
         actor.m_pEntry->AddComponent(new MXActorComponent_Trigger);
+        if (motion)
+            actor.m_pEntry->AddComponent(new MXActorComponent_Motion);
         if (extendedBody)
         {
             auto* body = new GHActorComponent_ExtendedBody;
@@ -52,6 +56,7 @@ protected:
         auto* mob = new GHActorCode_GenericMob;
         mob->m_pBody = &m_Body;
         mob->m_pWeapon = &m_Weapon;
+        mob->m_pMotion = actor.m_pEntry->GetComponent<MXActorComponent_Motion>();
         actor.m_pEntry->AddActorCode(mob);
         mob->Init_PostComponents(0);
         mob->m_iStartupFrames = 0;
@@ -212,6 +217,47 @@ TEST_F(MobTest, AForcedKillTakesAllHealthUnscaledFromNoPlayer)
     EXPECT_EQ(mob.m_uiLastDamagingPlayer, 4u);
 }
 
+TEST_F(MobTest, ChargeIsAnnouncedAQuarterSecondAheadAndMeleeReachIsStrict)
+{
+    m_Body.m_bChargerAttack = true;
+    m_Body.m_fChargeStartRange = 1000.0f;
+    GHActorCode_GenericMob& charger = NewMob();
+    charger.m_fSpeedScale = 1.0f;
+    charger.m_bHasTarget = true;
+    charger.m_vTargetPoint = MXVector3(500.0f, 0.0f, 0.0f);
+    bool wall = false;
+    EXPECT_EQ(charger.ChooseAttackState(0.1f, wall, false), nullptr) << "the first frame announces";
+    EXPECT_FLOAT_EQ(charger.m_fChargeDelayTimer, 0.25f);
+    EXPECT_EQ(charger.ChooseAttackState(0.1f, wall, false), nullptr);
+    EXPECT_EQ(charger.ChooseAttackState(0.2f, wall, false), GHMobState::ChargeAttack());
+    EXPECT_FLOAT_EQ(charger.m_fChargeDelayTimer, 0.0f);
+
+    m_Body.m_bChargerAttack = false;
+    m_Body.m_bMeleeAttack = true;
+    m_Body.m_fMeleeRange = 200.0f;
+    const struct
+    {
+        MXVector3 m_vTarget;
+        bool m_bNoDirectPath;
+        bool m_bAllowWithoutPath;
+        bool m_bMelee;
+    } kCases[] = {{{199.0f, 0.0f, 0.0f}, false, false, true},  {{200.0f, 0.0f, 0.0f}, false, false, false},
+                  {{0.0f, 0.0f, 200.0f}, false, false, false}, {{0.0f, 0.0f, 199.0f}, false, false, true},
+                  {{-150.0f, 0.0f, 0.0f}, true, false, false}, {{-150.0f, 0.0f, 0.0f}, true, true, true}};
+    for (const auto& entry : kCases)
+    {
+        GHActorCode_GenericMob& mob = NewMob();
+        mob.m_fSpeedScale = 1.0f;
+        mob.m_bHasTarget = true;
+        mob.m_vTargetPoint = entry.m_vTarget;
+        mob.m_bNoDirectPath = entry.m_bNoDirectPath;
+        EXPECT_EQ(mob.ChooseAttackState(0.1f, wall, entry.m_bAllowWithoutPath),
+                  entry.m_bMelee ? GHMobState::MeleeAttack() : nullptr)
+            << entry.m_vTarget.x << "," << entry.m_vTarget.z;
+    }
+    EXPECT_FALSE(wall);
+}
+
 class SegmentedBodyTest : public MobTest
 {
 protected:
@@ -236,29 +282,17 @@ protected:
 
 TEST_F(SegmentedBodyTest, AHeadMovingAlongXDragsEachSegmentItsSeparationBehind)
 {
-    // The spiral set-up needs a motion component.
-    tNavTestWorld::tActor& head = m_pWorld->NewActor({});
-    head.m_pEntry->AddComponent(new MXActorComponent_Trigger);
-    auto* motion = new MXActorComponent_Motion;
-    head.m_pEntry->AddComponent(motion);
-    auto* body = new GHActorComponent_ExtendedBody;
-    body->m_pPosition = head.m_pObject3D;
-    body->m_pBodyPrefab = &m_SegmentPrefab;
-    body->m_pTailPrefab = &m_SegmentPrefab;
-    head.m_pEntry->AddComponent(body);
-    auto* mob = new GHActorCode_GenericMob;
-    mob->m_pBody = &m_Body;
-    mob->m_pWeapon = &m_Weapon;
-    mob->m_pMotion = motion;
-    head.m_pEntry->AddActorCode(mob);
-    mob->Init_PostComponents(0);
+    GHActorCode_GenericMob& mob = NewMob({}, true, true);
+    MXActorEntry* head = mob.GetActorEntry();
+    MXActorComponent_Object3D* position = mob.m_pPosition;
+    GHActorComponent_ExtendedBody* body = &Body(mob);
     ASSERT_EQ(body->GetSegments().size(), 4u) << "three body segments and the tail";
     EXPECT_FLOAT_EQ(body->GetMaxTrailLength(), 6.0f * 150.0f);
 
     for (int step = 1; step <= 100; ++step)
     {
-        head.m_pObject3D->m_vPosition.x = 10.0f * static_cast<float>(step);
-        body->AddTrailPoint(head.m_pObject3D->m_vPosition);
+        position->m_vPosition.x = 10.0f * static_cast<float>(step);
+        body->AddTrailPoint(position->m_vPosition);
         body->Update(1.0f / 60.0f);
     }
     EXPECT_LE(body->GetTrailLength(), body->GetMaxTrailLength() + 10.0f);
@@ -268,11 +302,11 @@ TEST_F(SegmentedBodyTest, AHeadMovingAlongXDragsEachSegmentItsSeparationBehind)
         EXPECT_NEAR(transform->m_vPosition.x, 1000.0f - 150.0f * static_cast<float>(k), 1e-3f) << k;
         EXPECT_NEAR(transform->m_vPosition.z, 0.0f, 1e-3f) << k;
     }
-    EXPECT_LE(head.m_pEntry->GetBounds().m_vMin.x, 1000.0f - 450.0f) << "the head's box covers the chain";
+    EXPECT_LE(head->GetBounds().m_vMin.x, 1000.0f - 450.0f) << "the head's box covers the chain";
 
     // Standing still adds no trail and leaves the segments where they are.
     const size_t points = body->GetTrail().size();
-    body->AddTrailPoint(head.m_pObject3D->m_vPosition);
+    body->AddTrailPoint(position->m_vPosition);
     body->Update(1.0f / 60.0f);
     EXPECT_EQ(body->GetTrail().size(), points);
 }
@@ -320,19 +354,7 @@ TEST_F(SegmentedBodyTest, DyingRemovesEverySegmentAndASegmentGoingAloneLeavesThe
 TEST_F(SegmentedBodyTest, ASpiralMobWithoutStagesSpawnsOnlyItsTail)
 {
     m_Body.m_ulNumHealthStages = 0;
-    tNavTestWorld::tActor& head = m_pWorld->NewActor({});
-    auto* motion = new MXActorComponent_Motion;
-    head.m_pEntry->AddComponent(motion);
-    auto* body = new GHActorComponent_ExtendedBody;
-    body->m_pPosition = head.m_pObject3D;
-    body->m_pBodyPrefab = &m_SegmentPrefab;
-    body->m_pTailPrefab = &m_SegmentPrefab;
-    head.m_pEntry->AddComponent(body);
-    auto* mob = new GHActorCode_GenericMob;
-    mob->m_pBody = &m_Body;
-    mob->m_pMotion = motion;
-    head.m_pEntry->AddActorCode(mob);
-    mob->Init_PostComponents(0);
+    GHActorComponent_ExtendedBody* body = &Body(NewMob({}, true, true));
     EXPECT_EQ(body->GetSegments().size(), 1u);
 }
 } // namespace

@@ -10,7 +10,6 @@
 #include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_SimpleSkeletalAnimation.h"
-#include "process/MXGameLogicInterface.h"
 #include "world/MXWorld.h"
 
 #include <algorithm>
@@ -19,12 +18,6 @@
 namespace
 {
 constexpr float kDegToRad = 0.017453292f;
-
-MXWorld* GHBodyWorld()
-{
-    MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance();
-    return logic ? logic->GetWorld() : nullptr;
-}
 } // namespace
 
 MX_IMPLEMENT_ACTOR_COMPONENT(GHActorComponent_ExtendedBody)
@@ -52,7 +45,7 @@ MXActorEntry* GHActorComponent_ExtendedBody::SpawnSegment(MXProjectData_Core_Raw
                                                           MXProjectData_Core_Raw_MXObjectTransform& transform,
                                                           float delay)
 {
-    MXWorld* world = GHBodyWorld();
+    MXWorld* world = GHGetActorWorld(m_pActorEntry);
     MXActorEntry* segment =
         prefab && world ? world->CreateActor(prefab, &transform, nullptr, true, nullptr, false) : nullptr;
     if (!segment)
@@ -225,7 +218,7 @@ void GHActorComponent_ExtendedBody::DestroySegments()
     // Emptied first: a segment's code unlinks itself while the world destroys it.
     std::vector<MXActorEntry*> segments;
     segments.swap(m_apSegments);
-    MXWorld* world = GHBodyWorld();
+    MXWorld* world = GHGetActorWorld(m_pActorEntry);
     for (MXActorEntry* segment : segments)
     {
         if (auto* code = segment->GetActorCode<GHActorCode_ExtraBody>())

@@ -20,6 +20,7 @@ class MXActorComponent_Object3D;
 class MXActorComponent_ParticleShape;
 class MXActorComponent_Trigger;
 class MXProjectData_ContactTag;
+class MXWorld;
 class MXProjectData_Core_Raw_ActorPrefab;
 class MXProjectData_Core_Raw_AnimationClip;
 class MXProjectData_Core_Raw_Effect;
@@ -51,6 +52,9 @@ template <> struct MXEnumDeclaration<eGHGenericMobEffects>
 
 // The effect resource named like the value, or null when the data has none.
 MXProjectData_Core_Raw_Effect* GHGetGenericMobEffect(eGHGenericMobEffects effect);
+
+// The world the actor lives in: the one that built it, else the active world.
+MXWorld* GHGetActorWorld(const MXActorEntry* actor);
 
 // The centre of the actor's shape in the world; the point stays as it is without an actor.
 void GHGetActorCenterPoint(MXActorEntry* actor, MXVector3& point);

@@ -54,12 +54,6 @@ constexpr uint32_t kGroundFilter = 0x19E009;
 constexpr uint32_t kBossFamily = 4;
 constexpr const char* kExplosionPrefab = "object_templates\\non_ld_objects\\id_ld_object_procexplosion_dp_00";
 
-MXWorld* GHMobWorld()
-{
-    MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance();
-    return logic ? logic->GetWorld() : nullptr;
-}
-
 MXRandomGeneratorCRT& GHMobRandom()
 {
     return MXRandomGeneratorCRT::GetProgramInstance();
@@ -137,6 +131,15 @@ void MXEnumDeclaration<eGHGenericMobEffects>::Declare(MXEnumConverterBase& table
         "GenericMob_Background", "GenericMob_MeleeAttack", "GenericMob_RangedAttack"};
     GHAddEnumNames(table, kNames);
     table.AddString(GENERICMOB_EFFECT_COUNT, "[NONE]");
+}
+
+MXWorld* GHGetActorWorld(const MXActorEntry* actor)
+{
+    // While a level is being built the active world is not yet the one building it.
+    if (MXWorld* world = actor ? actor->GetWorld() : nullptr)
+        return world;
+    MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance();
+    return logic ? logic->GetWorld() : nullptr;
 }
 
 MXProjectData_Core_Raw_Effect* GHGetGenericMobEffect(eGHGenericMobEffects effect)
@@ -417,7 +420,7 @@ void GHActorCode_GenericMob::Init_PostComponents(int32_t)
         transform.m_LocalTransform->m_vPosition = m_pPosition->m_vPosition;
         transform.UpdateTransforms();
         Watch(m_pWeaponActor, nullptr);
-        MXWorld* world = GHMobWorld();
+        MXWorld* world = GHGetActorWorld(m_pActorEntry);
         MXActorEntry* weapon = world ? world->CreateActor(m_pBody->m_pMeleeWeaponPrefab, &transform, nullptr,
                                                           true, nullptr, false)
                                      : nullptr;
@@ -751,7 +754,7 @@ void GHActorCode_GenericMob::DestroyWeapon()
         weapon->m_pParent->RemoveChild(weapon, true);
     weapon->m_pParent = nullptr;
     Watch(m_pWeaponActor, nullptr);
-    if (MXWorld* world = GHMobWorld())
+    if (MXWorld* world = GHGetActorWorld(m_pActorEntry))
         world->QueueActorDestruction(weapon);
 }
 
@@ -854,7 +857,7 @@ void GHActorCode_GenericMob::TakeDamage(const GHActorTrigger_TakeDamage_Payload&
         MXProjectData_Core_Raw_MXObjectTransform transform;
         transform.m_LocalTransform->m_vPosition = m_pPosition->m_vPosition;
         transform.UpdateTransforms();
-        if (MXWorld* world = GHMobWorld())
+        if (MXWorld* world = GHGetActorWorld(m_pActorEntry))
             world->CreateActor(m_pExplosionPrefab, &transform, nullptr, true, nullptr, false);
         m_fExplosionCooldown = config.m_fMinTimeBetweenExplosions;
     }
@@ -942,7 +945,7 @@ void GHActorCode_GenericMob::SpawnElementalBits(uint32_t element, uint32_t count
         MXWarning("%s", message);
         return;
     }
-    MXWorld* world = GHMobWorld();
+    MXWorld* world = GHGetActorWorld(m_pActorEntry);
     if (!world || !m_pPosition)
         return;
     // Draws that can never end (a minimum at or above 0.9 of the maximum) fall back to 0.9 of the maximum.
