@@ -122,8 +122,13 @@ TEST(NavigationWorldTest, TheSampleMobsSpawnFromTheirPrefabsStandInTheirSpacesAn
     ASSERT_NE(worm, nullptr);
     ASSERT_NE(body, nullptr);
     ASSERT_EQ(body->GetSegments().size(), 4u);
+    // A head that has not moved keeps its whole body where it stands.
+    const MXVector3 headPosition = head->GetComponent<MXActorComponent_Object3D>()->m_vPosition;
     for (MXActorEntry* segment : body->GetSegments())
+    {
         EXPECT_NE(segment->GetActorCode<GHActorCode_ExtraBody>(), nullptr);
+        EXPECT_EQ(segment->GetComponent<MXActorComponent_Object3D>()->m_vPosition, headPosition);
+    }
     const float health = worm->m_fCurrentHealth;
     GHActorTrigger_TakeDamage_Payload shot;
     shot.m_fAmount = 10.0f;

@@ -65,8 +65,16 @@ MXActorEntry* GHActorComponent_ExtendedBody::SpawnSegment(MXProjectData_Core_Raw
     return segment;
 }
 
+void GHActorComponent_ExtendedBody::BindPosition()
+{
+    // Data that leaves the link unset means the head's own transform.
+    if (!m_pPosition && m_pActorEntry)
+        m_pPosition = m_pActorEntry->GetComponent<MXActorComponent_Object3D>();
+}
+
 void GHActorComponent_ExtendedBody::SpawnSegments(uint16_t count)
 {
+    BindPosition();
     MXProjectData_Core_Raw_MXObjectTransform transform;
     if (m_pPosition)
         transform.m_LocalTransform->m_vPosition = m_pPosition->m_vPosition;
@@ -127,6 +135,7 @@ void GHActorComponent_ExtendedBody::TurnSegment(MXActorEntry* segment, const MXV
 void GHActorComponent_ExtendedBody::Update(float dt)
 {
     UpdateHitTimers(dt);
+    BindPosition();
     if (m_apSegments.empty() || m_avTrail.size() < 2 || !m_pPosition || !m_pActorEntry)
         return;
     const size_t count = m_apSegments.size();

@@ -63,6 +63,7 @@ private:
 
     MXActorEntry* SpawnSegment(MXProjectData_Core_Raw_ActorPrefab* prefab,
                                MXProjectData_Core_Raw_MXObjectTransform& transform, float delay);
+    void BindPosition();
     void UpdateHitTimers(float dt);
     void TurnSegment(MXActorEntry* segment, const MXVector3& from, const MXVector3& towards, float dt) const;
 
