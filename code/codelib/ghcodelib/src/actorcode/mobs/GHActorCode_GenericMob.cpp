@@ -34,6 +34,7 @@
 #include "projectdata/GHUpgrades.h"
 #include "session/GHGameSession.h"
 #include "session/GHHeroStats.h"
+#include "world/GHWorldCode_NavigationRequests.h"
 #include "world/MXWorld.h"
 
 #include <algorithm>
@@ -261,7 +262,14 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorCode_GenericMob, declaration)
 GHActorCode_GenericMob::~GHActorCode_GenericMob()
 {
     if (m_bPathRequestPending)
+    {
+        MXWorld* world = GHGetActorWorld(m_pActorEntry);
+        if (auto* requests = world ? static_cast<GHWorldCode_NavigationRequests*>(world->GetWorldCode(
+                                         *GHWorldCode_NavigationRequests::GetStaticType()))
+                                   : nullptr)
+            requests->CancelRequest(m_uiPathRequestId);
         m_bPathRequestPending = false;
+    }
     if (MXActorComponent_Trigger* triggers = Triggers())
     {
         triggers->GetTrigger<GHActorTrigger_TakeDamage>()->RemoveListener(this);
