@@ -18,6 +18,7 @@
 #include "world/MXWorld.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -92,11 +93,17 @@ public:
             }
     }
 
-    // Only the connector prefab is known.
+    // The connector prefab is known; other prefabs only to a test that builds them.
     MXActorEntry* CreateActor(MXProjectData_Core_Raw_ActorPrefab* prefab,
                               MXProjectData_Core_Raw_MXObjectTransform* transform,
                               MXActorCreateCallback* callback, bool, const int32_t*, bool) override
     {
+        if (prefab && prefab->m_strName != kGHNavConnectorPrefab && m_BuildOther)
+        {
+            tActor& actor = NewActor(transform->m_WorldTransform->m_vPosition);
+            m_BuildOther(actor, prefab);
+            return actor.m_pEntry.get();
+        }
         if (!prefab || prefab->m_strName != kGHNavConnectorPrefab)
             return nullptr;
         tActor& actor = NewActor(transform->m_WorldTransform->m_vPosition, m_pConnectorTag, 10.0f);
@@ -167,6 +174,7 @@ public:
     const char* GetActiveWorldName() override { return "nav test"; }
 
     int m_iCreated = 0;
+    std::function<void(tActor&, MXProjectData_Core_Raw_ActorPrefab*)> m_BuildOther;
 
 private:
     MXProjectData_ContactTag* m_pSpaceTag;

@@ -5,6 +5,7 @@
 #include "MXPhysicsRagdollBullet.h"
 #include "Physics/MXPhysicsProcessBullet.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 
 #include <algorithm>
@@ -32,7 +33,10 @@ bool IsFinite(const MXVector3& v)
 // Collects the owners of enabled triggers the probe overlaps, each once.
 struct tTriggerOverlapCallback final : btCollisionWorld::ContactResultCallback
 {
-    explicit tTriggerOverlapCallback(std::vector<void*>& owners) : m_Owners(owners) {}
+    tTriggerOverlapCallback(std::vector<void*>& owners, std::vector<const btCollisionObject*>& seen)
+        : m_Owners(owners), m_apSeen(seen)
+    {
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -60,8 +64,61 @@ struct tTriggerOverlapCallback final : btCollisionWorld::ContactResultCallback
     }
     std::vector<void*>& m_Owners;
     const btCollisionObject* m_pProbe = nullptr;
-    std::vector<const btCollisionObject*> m_apSeen;
+    std::vector<const btCollisionObject*>& m_apSeen;
     uint32_t m_ulCount = 0;
+};
+
+// Hands each contact point of one probe pair to the result callback (the callback reads only the
+// distance and the two objects).
+struct tProbeResult final : btManifoldResult
+{
+    tProbeResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                 btCollisionWorld::ContactResultCallback& callback)
+        : btManifoldResult(a, b), m_Callback(callback)
+    {
+    }
+    void addContactPoint(const btVector3& normalOnBInWorld, const btVector3& pointInWorld,
+                         btScalar depth) override
+    {
+        btManifoldPoint point(btVector3(0, 0, 0), btVector3(0, 0, 0), normalOnBInWorld, depth);
+        point.m_positionWorldOnB = pointInWorld;
+        point.m_positionWorldOnA = pointInWorld + normalOnBInWorld * depth;
+        m_Callback.addSingleResult(point, m_body0Wrap, m_partId0, m_index0, m_body1Wrap, m_partId1, m_index1);
+    }
+    btCollisionWorld::ContactResultCallback& m_Callback;
+};
+
+// The narrow phase of the probe against each broadphase leaf its box touches, as a contact test does.
+struct tProbeCollider final : btDbvt::ICollide
+{
+    tProbeCollider(btCollisionObject& probe, btCollisionWorld& world,
+                   btCollisionWorld::ContactResultCallback& callback)
+        : m_Probe(probe), m_World(world), m_Callback(callback)
+    {
+    }
+    void Process(const btDbvtNode* leaf) override
+    {
+        auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (object == &m_Probe || !m_Callback.needsCollision(object->getBroadphaseHandle()))
+            return;
+        btCollisionObjectWrapper probeWrap(nullptr, m_Probe.getCollisionShape(), &m_Probe,
+                                           m_Probe.getWorldTransform(), -1, -1);
+        btCollisionObjectWrapper objectWrap(nullptr, object->getCollisionShape(), object,
+                                            object->getWorldTransform(), -1, -1);
+        btDispatcher* dispatcher = m_World.getDispatcher();
+        btCollisionAlgorithm* algorithm =
+            dispatcher->findAlgorithm(&probeWrap, &objectWrap, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+        if (!algorithm)
+            return;
+        tProbeResult result(&probeWrap, &objectWrap, m_Callback);
+        algorithm->processCollision(&probeWrap, &objectWrap, m_World.getDispatchInfo(), &result);
+        algorithm->~btCollisionAlgorithm();
+        dispatcher->freeCollisionAlgorithm(algorithm);
+    }
+    btCollisionObject& m_Probe;
+    btCollisionWorld& m_World;
+    btCollisionWorld::ContactResultCallback& m_Callback;
 };
 } // namespace
 
@@ -798,9 +855,28 @@ uint32_t MXPhysicsActorInterfaceBullet::GetContactTagOwners(std::vector<void*>& 
 uint32_t MXPhysicsActorInterfaceBullet::Overlap(std::vector<void*>& owners, btCollisionObject& probe,
                                                 MXPhysicsSceneBullet& scene)
 {
-    tTriggerOverlapCallback callback(owners);
+    // Bullet's contact test walks the broadphase with a stack it allocates on every call; the navigation
+    // batch asks about a hundred of these per frame, so the walk and the seen list keep their storage.
+    thread_local std::vector<const btCollisionObject*> seen;
+    thread_local btNodeStack stack;
+    seen.clear();
+    tTriggerOverlapCallback callback(owners, seen);
     callback.m_pProbe = &probe;
-    scene.GetWorld().contactTest(&probe, callback);
+    btCollisionWorld& world = scene.GetWorld();
+    auto* broadphase = dynamic_cast<btDbvtBroadphase*>(world.getBroadphase());
+    if (!broadphase)
+    {
+        world.contactTest(&probe, callback);
+        return callback.m_ulCount;
+    }
+    btVector3 aabbMin;
+    btVector3 aabbMax;
+    probe.getCollisionShape()->getAabb(probe.getWorldTransform(), aabbMin, aabbMax);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    tProbeCollider collider(probe, world, callback);
+    for (btDbvt& set : broadphase->m_sets)
+        if (set.m_root)
+            set.collideTVNoStackAlloc(set.m_root, bounds, stack, collider);
     return callback.m_ulCount;
 }
 

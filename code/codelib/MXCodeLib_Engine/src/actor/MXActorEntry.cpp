@@ -64,7 +64,8 @@ MXActorEntry::MXActorEntry(MXWorldImpl* world, MXProjectData_Core_Raw_ActorEntry
 
     // Codes: the entry's records, then the prefab's.
     std::vector<std::pair<MXActorCode*, MXProjectData_Core_Raw_ActorEntryCode*>> codes;
-    auto addCodes = [&](MXArray<MXProjectData_Core_Raw_ActorEntryCode*>& records) {
+    auto addCodes = [&](MXArray<MXProjectData_Core_Raw_ActorEntryCode*>& records)
+    {
         for (MXProjectData_Core_Raw_ActorEntryCode* record : records)
         {
             if (!record)
@@ -72,9 +73,10 @@ MXActorEntry::MXActorEntry(MXWorldImpl* world, MXProjectData_Core_Raw_ActorEntry
             MXActorCode* code = CreateFromRecord<MXActorCode>(record->m_pDataType, record->m_pData);
             if (!code)
             {
-                MXWarning("ACTOR CODE DATA FAILURE! Did not find data or data type '%s' for actor '%s' or prefab "
-                          "'%s'- possibly caused by not properly registering the actor code object in the codelib",
-                          record->m_strName.c_str(), NameOf(entryData), NameOf(prefab));
+                MXWarning(
+                    "ACTOR CODE DATA FAILURE! Did not find data or data type '%s' for actor '%s' or prefab "
+                    "'%s'- possibly caused by not properly registering the actor code object in the codelib",
+                    record->m_strName.c_str(), NameOf(entryData), NameOf(prefab));
                 continue;
             }
             code->SetActorEntry(this);
@@ -91,7 +93,8 @@ MXActorEntry::MXActorEntry(MXWorldImpl* world, MXProjectData_Core_Raw_ActorEntry
 
     // Components: the same order; incomplete records are passed over without a word.
     std::vector<std::pair<MXActorComponentCode*, MXProjectData_Core_Raw_ActorComponent*>> components;
-    auto addComponents = [&](MXArray<MXProjectData_Core_Raw_ActorComponent*>& records) {
+    auto addComponents = [&](MXArray<MXProjectData_Core_Raw_ActorComponent*>& records)
+    {
         for (MXProjectData_Core_Raw_ActorComponent* record : records)
         {
             if (!record)
@@ -152,9 +155,11 @@ MXActorEntry::MXActorEntry(MXWorldImpl* world, const tNetworkBuild_ActorState& s
         // The table is a peer's word: only classes that really are components are made and run.
         const MXTypeInfo* typeClass = MXTypeManagerImpl::GetInstance()->FindTypeByName(type->GetName());
         if (!typeClass || typeClass->m_bAbstract ||
-            !typeClass->IsDerivedFrom(*MXActorComponentCode::GetStaticType()) || !type->GetObjectConstructor())
+            !typeClass->IsDerivedFrom(*MXActorComponentCode::GetStaticType()) ||
+            !type->GetObjectConstructor())
         {
-            MXWarning("A replica's component table names '%s', which is no component: skipped", type->GetName());
+            MXWarning("A replica's component table names '%s', which is no component: skipped",
+                      type->GetName());
             continue;
         }
         auto* component = static_cast<MXActorComponentCode*>(type->GetObjectConstructor()->CreateZeroed());
@@ -281,6 +286,11 @@ void MXActorEntry::UpdateComponents(float dt)
             component->Update(dt);
 }
 
+MXWorld* MXActorEntry::GetWorld() const
+{
+    return m_pWorld;
+}
+
 void MXActorEntry::SetPosition(const MXVector3& position, bool force)
 {
     m_vPosition = position;
@@ -369,7 +379,8 @@ void MXActorEntry::RemoveChild(MXActorEntry* child, bool notify)
 
 void MXActorEntry::AddDestroyCallback(MXActorDestroyCallback* callback)
 {
-    if (std::find(m_apDestroyCallbacks.begin(), m_apDestroyCallbacks.end(), callback) == m_apDestroyCallbacks.end())
+    if (std::find(m_apDestroyCallbacks.begin(), m_apDestroyCallbacks.end(), callback) ==
+        m_apDestroyCallbacks.end())
         m_apDestroyCallbacks.push_back(callback);
 }
 

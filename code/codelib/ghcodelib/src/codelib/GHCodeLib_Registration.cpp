@@ -6,7 +6,9 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "TypeManager/MXPendingClasses.h"
 #include "actorcode/GHActorCode_CustomCameraZone.h"
+#include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCodes.h"
+#include "actorcomponents/GHActorComponent_ExtendedBody.h"
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
 #include "actorcomponents/GHActorComponent_Perks.h"
 #include "actorcomponents/GHActorComponents.h"
@@ -96,7 +98,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHActorCode_InterfacePlayerTrigger),
     GH_TYPE_LIST_PENDING(GHActorCode_MissionReadyTrigger),
     GH_TYPE_LIST_PENDING(GHActorCode_MarkerNode),
-    GH_TYPE_LIST_PENDING(GHActorCode_ExtraBody),
+    GH_TYPE_LIST_DECLARE(GHActorCode_ExtraBody),
     GH_TYPE_LIST_WRITE("GHBossAttack_CustomVariable"),
     GH_TYPE_LIST_WRITE("GHBossAttack_CustomVariableAction"),
     GH_TYPE_LIST_WRITE("GHBossAttackCondition"),
@@ -105,7 +107,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_WRITE("GHBossAttack_AimTurretRef"),
     GH_TYPE_LIST_WRITE("GHBossAttack"),
     GH_TYPE_LIST_PENDING(GHActorCode_GenericBoss),
-    GH_TYPE_LIST_PENDING(GHActorCode_GenericMob),
+    GH_TYPE_LIST_DECLARE(GHActorCode_GenericMob),
     GH_TYPE_LIST_PENDING(GHActorCode_Gobot),
     GH_TYPE_LIST_PENDING(GHActorCode_Projectile),
     GH_TYPE_LIST_PENDING(GHActorCode_TempAttachment),
@@ -124,7 +126,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorComponent_DeleteOffscreen),
     GH_TYPE_LIST_PENDING(GHActorComponent_DragHero),
     GH_TYPE_LIST_DECLARE(GHActorComponent_ElementalArc),
-    GH_TYPE_LIST_PENDING(GHActorComponent_ExtendedBody),
+    GH_TYPE_LIST_DECLARE(GHActorComponent_ExtendedBody),
     GH_TYPE_LIST_DECLARE(GHActorComponent_FollowCamera),
     GH_TYPE_LIST_PENDING(GHActorComponent_ForceWeight),
     GH_TYPE_LIST_DECLARE(GHActorComponent_HealthBar),
@@ -674,6 +676,10 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHActorComponent_NavConnector::GetStaticType();
     GHActorComponent_Navigation::GetStaticType();
     GHActorComponent_TempNavSpace::GetStaticType();
+    // Mob prefabs carry the mob code; long mobs their body and segment codes.
+    GHActorCode_GenericMob::GetStaticType();
+    GHActorComponent_ExtendedBody::GetStaticType();
+    GHActorCode_ExtraBody::GetStaticType();
 
     GHCodeLib_RegisterTypeList(context);
 }

@@ -110,6 +110,8 @@ void GHWorldCode_NavigationRequests::FreeEverything()
     m_apSpare.clear();
     m_Results.clear();
     m_SpareNodes.clear();
+    m_pComposite = nullptr;
+    m_apComposites.clear();
 }
 
 MXJobSystem* GHWorldCode_NavigationRequests::GetJobSystem() const
@@ -237,9 +239,20 @@ void GHWorldCode_NavigationRequests::Update_PostActorComponents(float)
     m_apPending.clear();
     if (m_apInFlight.empty())
         return;
-    // A composite from an earlier frame is reused once the job system has let go of it.
-    if (!m_pComposite || m_pComposite->GetRefCount() != 1)
+    // A kept composite is reused once the job system has let go of it; a worker may hold the last one a
+    // little after the wait, so a second one is made then and both are kept.
+    m_pComposite = nullptr;
+    for (const MXRefPtr<MXJob_Composite>& composite : m_apComposites)
+        if (composite->GetRefCount() == 1)
+        {
+            m_pComposite = composite;
+            break;
+        }
+    if (!m_pComposite)
+    {
         m_pComposite = new MXJob_Composite;
+        m_apComposites.push_back(m_pComposite);
+    }
     m_pComposite->m_apJobs.clear();
     for (const MXRefPtr<GHJob_ProcessNavigation>& job : m_apInFlight)
         m_pComposite->m_apJobs.push_back(job.get());

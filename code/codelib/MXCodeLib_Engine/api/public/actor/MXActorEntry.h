@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+class MXWorld;
 class MXWorldImpl;
 class MXReflectedDataType;
 class MXProjectData_Core_Raw_ActorEntry;
@@ -45,8 +46,8 @@ public:
     // Builds codes and components from the records of the entry data and the prefab (either may be
     // null). The transform's world part must be current.
     MXActorEntry(MXWorldImpl* world, MXProjectData_Core_Raw_ActorEntry* entryData,
-                 MXProjectData_Core_Raw_ActorPrefab* prefab, MXProjectData_Core_Raw_MXObjectTransform* transform,
-                 int32_t networkMode);
+                 MXProjectData_Core_Raw_ActorPrefab* prefab,
+                 MXProjectData_Core_Raw_MXObjectTransform* transform, int32_t networkMode);
     // A replica of another peer's actor: components only, of the build state's component table. Only types
     // that are components are made; any other index is skipped with a warning.
     MXActorEntry(MXWorldImpl* world, const tNetworkBuild_ActorState& state);
@@ -99,6 +100,8 @@ public:
     void AddDestroyCallback(MXActorDestroyCallback* callback);
     void RemoveDestroyCallback(MXActorDestroyCallback* callback);
 
+    // The world that built the actor (null for one assembled by hand); set before its codes initialise.
+    MXWorld* GetWorld() const;
     const MXAABB& GetBounds() const { return m_Bounds; }
     void SetBounds(const MXAABB& bounds) { m_Bounds = bounds; }
     const std::vector<MXActorComponentCode*>& GetComponents() const { return m_apComponentCodes; }
@@ -129,7 +132,7 @@ public:
     uint32_t m_uiReplicationPass = 0;
     MXProjectData_Core_Raw_ActorEntry* m_pEntryData = nullptr;
     MXProjectData_Core_Raw_ActorPrefab* m_pPrefab = nullptr;
-    std::vector<MXActorDestroyCallback*> m_apDestroyCallbacks; // not owned
+    std::vector<MXActorDestroyCallback*> m_apDestroyCallbacks;             // not owned
     MXProjectData_Core_Raw_MXObjectTransform* m_pOwnedTransform = nullptr; // owned
     uint64_t m_ulAttachmentValue = 0;
     int32_t m_iLastKeyframe = -1;

@@ -106,7 +106,8 @@ private:
     std::unordered_map<uint64_t, tRequestResult> m_Results;
     uint32_t m_ulJobGroup = 0;
     std::vector<MXRefPtr<GHJob_ProcessNavigation>> m_apInFlight;
-    MXRefPtr<MXJob_Composite> m_pComposite;
+    MXRefPtr<MXJob_Composite> m_pComposite; // this frame's batch, one of the kept composites
+    std::vector<MXRefPtr<MXJob_Composite>> m_apComposites;
     bool m_bBatchStarted = false;
     MXJobSystem* m_pJobSystem = nullptr;
     // Spent jobs and map nodes kept for reuse, so a warm frame allocates nothing.
