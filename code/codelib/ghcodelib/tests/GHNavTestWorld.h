@@ -16,8 +16,10 @@
 #include "process/MXCachedXRefLookup.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorld.h"
+#include "world/MXWorldCode.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -92,11 +94,18 @@ public:
             }
     }
 
-    // Only the connector prefab is known.
+    // The connector prefab, and whatever the test's own builder makes of other prefabs.
     MXActorEntry* CreateActor(MXProjectData_Core_Raw_ActorPrefab* prefab,
                               MXProjectData_Core_Raw_MXObjectTransform* transform,
-                              MXActorCreateCallback* callback, bool, const int32_t*, bool) override
+                              MXActorCreateCallback* callback, bool, const int32_t* mode, bool) override
     {
+        if (prefab && prefab->m_strName != kGHNavConnectorPrefab && m_Build)
+        {
+            tActor& actor = NewActor(transform->m_WorldTransform->m_vPosition);
+            actor.m_pEntry->m_eNetworkMode = mode ? *mode : 0;
+            m_Build(prefab, transform, actor);
+            return actor.m_pEntry.get();
+        }
         if (!prefab || prefab->m_strName != kGHNavConnectorPrefab)
             return nullptr;
         tActor& actor = NewActor(transform->m_WorldTransform->m_vPosition, m_pConnectorTag, 10.0f);
@@ -124,9 +133,22 @@ public:
     void QueueActorDestruction(MXActorEntry* entry) override { Destroy(entry); }
     uint16_t GetNetworkActorId() override { return 0; }
     bool IsNetworkIdSpaceLow() const override { return false; }
-    MXWorldCode* GetWorldCode(const MXTypeInfo*) override { return nullptr; }
+    MXWorldCode* GetWorldCode(const MXTypeInfo* type) override
+    {
+        for (MXWorldCode* code : m_apWorldCodes)
+            if (code->GetType() == type)
+                return code;
+        return nullptr;
+    }
     const MXAABB& GetWorldBounds() const override { return m_Box; }
-    MXActorEntry* GetActorByNetworkId(uint16_t) override { return nullptr; }
+    MXActorEntry* GetActorByNetworkId(uint16_t id) override
+    {
+        for (const auto& actor : m_apActors)
+            if (actor->m_pEntry->m_usNetworkId == id)
+                return actor->m_pEntry.get();
+        return nullptr;
+    }
+    std::size_t GetActorCount() const { return m_apActors.size(); }
     bool IsWorldStateReady() const override { return true; }
     void ResetNetworkActorIds() override {}
     bool WasNetworkUpdateSent() const override { return false; }
@@ -167,6 +189,11 @@ public:
     const char* GetActiveWorldName() override { return "nav test"; }
 
     int m_iCreated = 0;
+    // Gives the actor made for a prefab other than the connector its components.
+    std::function<void(MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*,
+                       tActor&)>
+        m_Build;
+    std::vector<MXWorldCode*> m_apWorldCodes; // not owned
 
 private:
     MXProjectData_ContactTag* m_pSpaceTag;

@@ -377,3 +377,8 @@ void MXActorEntry::RemoveDestroyCallback(MXActorDestroyCallback* callback)
 {
     EraseFirst(m_apDestroyCallbacks, callback);
 }
+
+MXWorld* MXActorEntry::GetWorld() const
+{
+    return m_pWorld;
+}

@@ -30,6 +30,8 @@
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "world/GHWorldCode_NavigationRequests.h"
 #include "world/GHWorldCodes.h"
+#include "world/GHWorldCode_ProjectileShots.h"
+#include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "world/GHWorldNetworkRecords.h"
 #include "world/MXWorldNetworkMessages.h"
 
@@ -136,7 +138,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHActorComponent_Overdrive),
     GH_TYPE_LIST_WRITE("GHActorComponent_Overdrive::tOverdriveRampingParams"),
     GH_TYPE_LIST_DECLARE(GHActorComponent_Perks),
-    GH_TYPE_LIST_PENDING(GHActorComponent_ProjectileShooter),
+    GH_TYPE_LIST_DECLARE(GHActorComponent_ProjectileShooter),
     GH_TYPE_LIST_PENDING(GHActorComponent_QuestObjective),
     GH_TYPE_LIST_PENDING(GHActorComponent_ShowOnMinimap),
     GH_TYPE_LIST_PENDING(GHActorComponent_SpawnerHealthTracker),
@@ -563,6 +565,8 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     // Levels place camera zones; the mission camera is a prefab.
     GHActorCode_CustomCameraZone::GetStaticType();
     GHActorComponent_FollowCamera::GetStaticType();
+    // Shooters sit on heroes, enemies and projectiles alike.
+    GHActorComponent_ProjectileShooter::GetStaticType();
     // A peer names its hero class by reference, so the class is a network type.
     GHProjectData_HeroClass::GetReflectedDataType();
     GHProjectData_FontMapping::GetReflectedDataType();

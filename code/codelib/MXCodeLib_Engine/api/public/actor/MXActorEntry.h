@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+class MXWorld;
 class MXWorldImpl;
 class MXReflectedDataType;
 class MXProjectData_Core_Raw_ActorEntry;
@@ -104,6 +105,8 @@ public:
     const std::vector<MXActorComponentCode*>& GetComponents() const { return m_apComponentCodes; }
     const std::vector<MXActorCode*>& GetActorCodes() const { return m_apActorCodes; }
     bool IsReplica() const { return m_eNetworkMode == ACTOR_NETWORK_REPLICA; }
+    // The world the actor lives in; null for a bare actor.
+    MXWorld* GetWorld() const;
 
     // What every frame's passes over the actor lists read and write comes first, on as few cache lines as
     // possible: a world update walks these fields of every awake actor several times.

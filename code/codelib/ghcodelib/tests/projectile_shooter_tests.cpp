@@ -1,0 +1,332 @@
+// Shooters and the shots world code on real physics and hand-built actors: which elements are due, where a
+// shot starts, how shots become projectiles, and how they travel to the peers and back.
+#include "GHCoopTestNetwork.h"
+#include "GHNavTestWorld.h"
+#include "actorcomponents/GHActorComponent_ProjectileShooter.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHProjectData_Projectile.h"
+#include "world/GHWorldCode_ProjectileShots.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace
+{
+class ShotTest : public testing::Test, public tNavLevel
+{
+protected:
+    ShotTest()
+    {
+        m_Prefab.m_strName = "projectiles\\test_shot";
+        m_Projectile.m_fSpeed = 600.0f;
+        m_Projectile.m_fRange = 500.0f;
+        m_Projectile.m_fRadius = 10.0f;
+        m_Shots.SetWorld(m_pWorld.get());
+        m_pWorld->m_apWorldCodes.push_back(&m_Shots);
+        // Every projectile gets a transform and a trigger shape; the network mode is the world's.
+        m_pWorld->m_Build = [this](MXProjectData_Core_Raw_ActorPrefab*,
+                                   MXProjectData_Core_Raw_MXObjectTransform* transform,
+                                   tNavTestWorld::tActor& actor)
+        {
+            actor.m_pObject3D->Init(nullptr, nullptr, nullptr, transform);
+            auto* shape = new MXActorComponent_TriggerShape;
+            shape->m_pPositionComponent = actor.m_pObject3D;
+            actor.m_pEntry->AddComponent(shape);
+            m_apProjectiles.push_back(actor.m_pEntry.get());
+        };
+    }
+    ~ShotTest() override { m_pWorld->m_Build = nullptr; }
+
+    GHActorComponent_ProjectileShooter* NewShooter(const MXVector3& position, int32_t mode = 0,
+                                                   uint16_t id = 0xFFFF)
+    {
+        tNavTestWorld::tActor& actor = m_pWorld->NewActor(position);
+        actor.m_pEntry->m_eNetworkMode = mode;
+        actor.m_pEntry->m_usNetworkId = id;
+        auto* shooter = new GHActorComponent_ProjectileShooter;
+        shooter->m_pProjectilePrefab = &m_Prefab;
+        actor.m_pEntry->AddComponent(shooter);
+        shooter->Init(nullptr, nullptr, nullptr, nullptr);
+        return shooter;
+    }
+    // A pattern of elements at the angles; owned by the test.
+    GHProjectData_ShotPattern* NewPattern(std::initializer_list<float> angles, float fireDelay = 1.0f)
+    {
+        auto& pattern = *m_apPatterns.emplace_back(std::make_unique<GHProjectData_ShotPattern>());
+        for (float angle : angles)
+        {
+            auto* element = new GHProjectData_ShotPattern_Element;
+            element->m_fProjAngle = angle;
+            element->m_fFireDelay = fireDelay;
+            element->m_pProjectile = &m_Projectile;
+            pattern.m_apElements.push_back(element);
+        }
+        return &pattern;
+    }
+    GHWorld_ProjectileShotData& NewShot(float angle)
+    {
+        auto& shot = *m_apShots.emplace_back(std::make_unique<GHWorld_ProjectileShotData>());
+        shot.m_shotData.m_pProjectile = &m_Projectile;
+        shot.m_pProjectilePrefab = &m_Prefab;
+        shot.m_fAngle = angle;
+        return shot;
+    }
+    bool Fire(GHActorComponent_ProjectileShooter& shooter, GHProjectData_ShotPattern* pattern,
+              float aim = 0.0f, bool usePlayer = true, bool autoSalvo = false)
+    {
+        const MXVector3 zero(0.0f, 0.0f, 0.0f);
+        return shooter.Shoot(pattern, zero, aim, autoSalvo, false, zero, usePlayer, zero, true, false);
+    }
+
+    MXProjectData_Core_Raw_ActorPrefab m_Prefab;
+    GHProjectData_Projectile m_Projectile;
+    GHWorldCode_ProjectileShots m_Shots;
+    std::vector<std::unique_ptr<GHProjectData_ShotPattern>> m_apPatterns;
+    std::vector<std::unique_ptr<GHWorld_ProjectileShotData>> m_apShots;
+    std::vector<MXActorEntry*> m_apProjectiles;
+};
+
+float FiredAngle(const MXActorEntry* projectile)
+{
+    // The projectile faces its flight: the world transform's yaw and pitch carry the angle.
+    const auto* transform = projectile->GetComponent<MXActorComponent_Object3D>();
+    const MXVector3 axis = MXVector3(1.0f, 0.0f, 0.0f) * transform->m_mRotation;
+    return std::atan2(axis.z, axis.x) * 180.0f / 3.14159265f;
+}
+} // namespace
+
+TEST(ShotAngles, AnglesFoldIntoZeroTo360AndOnlyFiniteAnglesAreShot)
+{
+    const std::pair<float, float> cases[] = {{-30.0f, 330.0f}, {725.0f, 5.0f},  {360.0f, 360.0f},
+                                             {720.0f, 360.0f}, {-360.0f, 0.0f}, {90.0f, 90.0f}};
+    for (auto [in, out] : cases)
+    {
+        float angle = in;
+        ASSERT_TRUE(GHNormaliseShotAngle(angle)) << in;
+        EXPECT_NEAR(angle, out, 1e-3f) << in;
+    }
+    // Stepping by 360 never ends on these.
+    float huge = 1e30f;
+    ASSERT_TRUE(GHNormaliseShotAngle(huge));
+    EXPECT_TRUE(huge >= 0.0f && huge <= 360.0f) << huge;
+    for (float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+    {
+        float angle = bad;
+        EXPECT_FALSE(GHNormaliseShotAngle(angle));
+    }
+}
+
+TEST_F(ShotTest, AFreshSequentialPatternFiresEveryElementAndMirrorsOnlyPast90Degrees)
+{
+    GHActorComponent_ProjectileShooter& shooter = *NewShooter({0.0f, 0.0f, 0.0f});
+    GHProjectData_ShotPattern* spread = NewPattern({-10.0f, 0.0f, 10.0f});
+    ASSERT_TRUE(Fire(shooter, spread, 0.0f));
+    ASSERT_EQ(m_apProjectiles.size(), 3u);
+    EXPECT_NEAR(FiredAngle(m_apProjectiles[0]), -10.0f, 0.1f);
+    EXPECT_NEAR(FiredAngle(m_apProjectiles[2]), 10.0f, 0.1f);
+    EXPECT_FALSE(Fire(shooter, spread, 0.0f)) << "every timer runs again";
+
+    const std::pair<float, bool> aims[] = {{90.0f, false}, {91.0f, true}, {269.0f, true}, {270.0f, false}};
+    for (auto [aim, mirrored] : aims)
+    {
+        GHProjectData_ShotPattern* single = NewPattern({20.0f});
+        tShotPatternRequest request;
+        request.m_pPattern = single;
+        request.m_fAngle = aim;
+        request.m_bUsePlayer = true;
+        ASSERT_TRUE(shooter.ShootPattern(request)) << aim;
+        EXPECT_EQ(request.m_bMirrored, mirrored) << aim;
+        const float expected = aim + (mirrored ? -20.0f : 20.0f);
+        const float got = FiredAngle(m_apProjectiles.back());
+        EXPECT_NEAR(std::remainder(got - expected, 360.0f), 0.0f, 0.1f) << aim;
+    }
+}
+
+TEST_F(ShotTest, TheWeaponRateShortensTheDelayAndARequestWithoutPlayerIgnoresTimers)
+{
+    GHActorComponent_ProjectileShooter& shooter = *NewShooter({0.0f, 0.0f, 0.0f});
+    GHWorld_ProjectileShotInfo info;
+    info.m_fShotsPerSecond = 2.0f;
+    info.m_fPerkRofMod = 1.0f;
+    shooter.SetShotInfo(&info);
+    GHProjectData_ShotPattern* single = NewPattern({0.0f}, 1.0f);
+    ASSERT_TRUE(Fire(shooter, single));
+    shooter.Update(0.45f);
+    EXPECT_FALSE(shooter.CanShoot(single));
+    EXPECT_FALSE(Fire(shooter, single));
+    shooter.Update(0.1f);
+    EXPECT_TRUE(shooter.CanShoot(single));
+    EXPECT_TRUE(Fire(shooter, single)) << "1.0 s at 2 shots a second is due after 0.5 s";
+
+    // Without the player flag every element goes at once, timers or not.
+    GHProjectData_ShotPattern* burst = NewPattern({0.0f, 5.0f, 10.0f, 15.0f});
+    const std::size_t before = m_apProjectiles.size();
+    ASSERT_TRUE(Fire(shooter, burst, 0.0f, true));
+    ASSERT_TRUE(Fire(shooter, burst, 0.0f, false));
+    EXPECT_EQ(m_apProjectiles.size(), before + 8);
+}
+
+TEST_F(ShotTest, ASalvoWithoutAutoDelayStaysSilentUntilItsDelayIsStartedAndHasRun)
+{
+    GHActorComponent_ProjectileShooter& shooter = *NewShooter({0.0f, 0.0f, 0.0f});
+    GHProjectData_ShotPattern* salvo = NewPattern({0.0f, 10.0f}, 0.5f);
+    salvo->m_bIsSalvo = true;
+    GHProjectData_ShotPattern* plain = NewPattern({0.0f});
+    EXPECT_TRUE(shooter.FinishedSalvo(salvo)) << "never fired";
+    EXPECT_FALSE(shooter.FinishedSalvo(plain));
+
+    EXPECT_FALSE(Fire(shooter, salvo)) << "salvo delays of 0 are not below 0 yet";
+    shooter.Update(0.01f);
+    ASSERT_TRUE(Fire(shooter, salvo));
+    EXPECT_EQ(m_apProjectiles.size(), 2u);
+    EXPECT_TRUE(shooter.FinishedSalvo(salvo));
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        shooter.Update(0.1f);
+        EXPECT_FALSE(shooter.CanShoot(salvo)) << frame;
+        EXPECT_FALSE(Fire(shooter, salvo)) << frame;
+    }
+    shooter.StartSalvoFireDelay(salvo);
+    EXPECT_EQ(shooter.FindTimer(salvo)->m_fSalvoDelay, 0.5f) << "the longest fire delay";
+    shooter.Update(0.3f);
+    EXPECT_FALSE(shooter.CanShoot(salvo));
+    shooter.Update(0.3f);
+    EXPECT_TRUE(shooter.CanShoot(salvo));
+    EXPECT_FALSE(Fire(shooter, salvo)) << "the new salvo starts and its elements come due";
+    shooter.Update(0.01f);
+    EXPECT_TRUE(Fire(shooter, salvo));
+    EXPECT_EQ(m_apProjectiles.size(), 4u);
+}
+
+TEST_F(ShotTest, ARandomPatternFiresOneDueElementAndAnEmptyOneFiresNothing)
+{
+    GHActorComponent_ProjectileShooter& shooter = *NewShooter({0.0f, 0.0f, 0.0f});
+    GHProjectData_ShotPattern* random = NewPattern({0.0f, 10.0f, 20.0f});
+    random->m_bRandom = true;
+    ASSERT_TRUE(Fire(shooter, random));
+    EXPECT_EQ(m_apProjectiles.size(), 1u);
+    EXPECT_FALSE(Fire(shooter, random)) << "all timers restarted";
+
+    GHProjectData_ShotPattern* empty = NewPattern({});
+    empty->m_bRandom = true;
+    EXPECT_FALSE(Fire(shooter, empty));
+    EXPECT_FALSE(Fire(shooter, empty, 0.0f, false));
+    EXPECT_EQ(m_apProjectiles.size(), 1u);
+}
+
+TEST_F(ShotTest, TheMuzzleTakesTheMirroredOffsetAndAWallBetweenHandAndMuzzlePullsItBack)
+{
+    GHActorComponent_ProjectileShooter& shooter = *NewShooter({100.0f, 0.0f, 0.0f});
+    shooter.m_vOffset = MXVector3(30.0f, 0.0f, 40.0f);
+    MXVector3 muzzle(0.0f, 7.0f, 0.0f);
+    shooter.GetMuzzlePosition(muzzle, nullptr, false);
+    EXPECT_EQ(muzzle, MXVector3(130.0f, 7.0f, 40.0f)) << "the offset path keeps the depth";
+    shooter.GetMuzzlePosition(muzzle, nullptr, true);
+    EXPECT_EQ(muzzle, MXVector3(70.0f, 7.0f, 40.0f));
+
+    AddWall(150.0f, 170.0f);
+    Settle();
+    MXPhysicsQueryInterface* query = m_pPhysics->CreateQuery(0);
+    const MXVector3 hand(100.0f, 0.0f, 100.0f);
+    const MXVector3 through = GHKeepMuzzleOutOfWalls(query, hand, {200.0f, 0.0f, 100.0f});
+    EXPECT_NEAR(through.x, 149.0f, 1e-2f) << "one unit in front of the wall";
+    EXPECT_NEAR(through.z, 100.0f, 1e-3f);
+    EXPECT_EQ(GHKeepMuzzleOutOfWalls(query, hand, {140.0f, 0.0f, 100.0f}), MXVector3(140.0f, 0.0f, 100.0f));
+    EXPECT_EQ(GHKeepMuzzleOutOfWalls(query, hand, hand), hand);
+}
+
+TEST_F(ShotTest, FortyShotsInOneFrameGoOutAs16And16And8InFiringOrder)
+{
+    GHCoopTestPeer peer("peer");
+    GHCoopTestNetwork network(true, {&peer}, nullptr);
+    m_Shots.OnNetworkSessionJoined(&network);
+    NewShooter({0.0f, 0.0f, 0.0f}, ACTOR_NETWORK_AUTHORITY, 7);
+    MXActorEntry* shooter = m_pWorld->GetActorByNetworkId(7);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(m_Shots.CreateShot(shooter, NewShot(static_cast<float>(i)), true)->m_eNetworkMode,
+                  ACTOR_NETWORK_EFFECT_NETWORKED);
+    EXPECT_EQ(m_Shots.GetQueue().size(), 40u);
+    m_Shots.Update_PostActorComponents(1.0f / 60.0f);
+    EXPECT_TRUE(m_Shots.GetQueue().empty());
+    ASSERT_EQ(network.m_aSent.size(), 3u);
+    const std::size_t sizes[] = {16, 16, 8};
+    float next = 0.0f;
+    for (std::size_t b = 0; b < 3; ++b)
+    {
+        const auto& batch = *static_cast<GHNetwork_CreateProjectileShot_P2P*>(network.m_aSent[b].m_pObject);
+        ASSERT_EQ(batch.m_apRequests.size(), sizes[b]);
+        for (const GHNetwork_CreateProjectileShot_Entry* entry : batch.m_apRequests)
+        {
+            EXPECT_EQ(entry->m_usActorNetworkId, 7);
+            EXPECT_EQ(entry->m_shotData.m_fAngle, next++);
+        }
+    }
+    m_Shots.Update_PostActorComponents(1.0f / 60.0f);
+    EXPECT_EQ(network.m_aSent.size(), 3u) << "a frame without shots sends nothing";
+
+    // Shots that are not replicated, or whose shooter is not networked, stay here.
+    EXPECT_EQ(m_Shots.CreateShot(shooter, NewShot(0.0f), false)->m_eNetworkMode, ACTOR_NETWORK_LOCAL);
+    MXActorEntry* local = NewShooter({0.0f, 0.0f, 0.0f})->GetActorEntry();
+    EXPECT_EQ(m_Shots.CreateShot(local, NewShot(0.0f), true)->m_eNetworkMode, ACTOR_NETWORK_EFFECT_NETWORKED);
+    EXPECT_TRUE(m_Shots.GetQueue().empty());
+    m_Shots.OnNetworkSessionLeft(&network, false);
+    m_Shots.CreateShot(shooter, NewShot(0.0f), true);
+    EXPECT_TRUE(m_Shots.GetQueue().empty()) << "offline nothing is queued";
+}
+
+TEST_F(ShotTest, APeerSpawnsReceivedShotsInItsModeQueuesNothingAndDropsWhatItsSenderMayNotSend)
+{
+    GHCoopTestPeer host("host");
+    GHCoopTestNetwork network(false, {&host}, &host);
+    network.m_aPrefixes[&host] = 0;
+    // The session appears after the world code was built, as a lobby opened in the hub does.
+    m_Shots.OnNetworkSessionJoined(&network);
+    NewShooter({0.0f, 0.0f, 0.0f}, ACTOR_NETWORK_REPLICA, 12);
+
+    GHNetwork_CreateProjectileShot_P2P batch;
+    for (int i = 0; i < 3; ++i)
+    {
+        GHNetwork_CreateProjectileShot_Entry* entry =
+            GHCreateProjectileShotEntry(12, NewShot(static_cast<float>(i)));
+        entry->m_shotData.m_vPosition = MXVector3(10.0f * i, 0.0f, 0.0f);
+        batch.m_apRequests.push_back(entry);
+    }
+    batch.m_apRequests[1]->m_shotData.m_vPosition.x = std::numeric_limits<float>::quiet_NaN();
+    batch.m_apRequests.push_back(GHCreateProjectileShotEntry(0x4100, NewShot(3.0f)));
+    network.Deliver(&host, batch);
+    ASSERT_EQ(m_apProjectiles.size(), 2u) << "the NaN shot and the shot of a client's actor are dropped";
+    for (MXActorEntry* projectile : m_apProjectiles)
+        EXPECT_EQ(projectile->m_eNetworkMode, ACTOR_NETWORK_EFFECT_LOCAL);
+    EXPECT_EQ(m_apProjectiles[1]->GetComponent<MXActorComponent_Object3D>()->m_vPosition.x, 20.0f);
+    EXPECT_TRUE(m_Shots.GetQueue().empty());
+    m_Shots.Update_PostActorComponents(1.0f / 60.0f);
+    EXPECT_TRUE(network.m_aSent.empty());
+    m_Shots.OnNetworkSessionLeft(&network, true);
+}
+
+TEST_F(ShotTest, AModifiableShotGrowsItsHitRadiusByTheSizeCategory)
+{
+    auto config = std::make_unique<GHProjectData_GlobalConfig>();
+    config->m_pProjectile->m_fUpScale = 1.5f;
+    config->m_pProjectile->m_fDownScale = 0.5f;
+    GHWorld_ProjectileShotInfo info;
+    info.m_fShotSizeCategory = 2.0f;
+    info.m_bOrdinary = true;
+    info.m_fCurrentChargeTicks = 0.0f;
+    const std::pair<bool, float> cases[] = {{true, 22.5f}, {false, 10.0f}};
+    for (auto [usePlayer, radius] : cases)
+    {
+        GHWorld_ProjectileShotData& shot = NewShot(0.0f);
+        shot.m_bUsePlayer = usePlayer;
+        shot.m_pProjectileShotInfo = GHCloneShotInfo(&info);
+        MXActorEntry* projectile = m_Shots.SpawnShot(nullptr, shot, ACTOR_NETWORK_LOCAL);
+        ASSERT_NE(projectile, nullptr);
+        EXPECT_FLOAT_EQ(projectile->GetComponent<MXActorComponent_TriggerShape>()->m_fTriggerRadius, radius)
+            << usePlayer;
+    }
+    EXPECT_FLOAT_EQ(GHProjectileSizeFactor(-2), 0.25f);
+    EXPECT_FLOAT_EQ(GHProjectileSizeFactor(0), 1.0f);
+}
