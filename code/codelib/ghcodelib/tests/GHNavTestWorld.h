@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class tNavTestWorld final : public MXWorld, public MXGameLogicInterface
@@ -130,7 +131,22 @@ public:
     }
     void AddToInputList(MXActorEntry*) override {}
     void RemoveFromInputList(MXActorEntry*) override {}
-    void QueueActorDestruction(MXActorEntry* entry) override { Destroy(entry); }
+    void QueueActorDestruction(MXActorEntry* entry) override
+    {
+        if (!m_bDeferDestruction)
+            return Destroy(entry);
+        if (entry && !entry->m_bDestructionQueued)
+        {
+            entry->m_bDestructionQueued = true;
+            m_apQueued.push_back(entry);
+        }
+    }
+    // Destroys what was queued since the last flush, as the world does at the start of its update.
+    void FlushDestruction()
+    {
+        for (MXActorEntry* entry : std::exchange(m_apQueued, {}))
+            Destroy(entry);
+    }
     uint16_t GetNetworkActorId() override { return 0; }
     bool IsNetworkIdSpaceLow() const override { return false; }
     MXWorldCode* GetWorldCode(const MXTypeInfo* type) override
@@ -194,6 +210,8 @@ public:
                        tActor&)>
         m_Build;
     std::vector<MXWorldCode*> m_apWorldCodes; // not owned
+    bool m_bDeferDestruction = false;
+    std::vector<MXActorEntry*> m_apQueued;
 
 private:
     MXProjectData_ContactTag* m_pSpaceTag;

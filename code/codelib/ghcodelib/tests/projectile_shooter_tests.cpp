@@ -2,6 +2,7 @@
 // shot starts, how shots become projectiles, and how they travel to the peers and back.
 #include "GHCoopTestNetwork.h"
 #include "GHNavTestWorld.h"
+#include "actorcode/GHActorCode_Projectile.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Projectile.h"
@@ -329,4 +330,167 @@ TEST_F(ShotTest, AModifiableShotGrowsItsHitRadiusByTheSizeCategory)
     }
     EXPECT_FLOAT_EQ(GHProjectileSizeFactor(-2), 0.25f);
     EXPECT_FLOAT_EQ(GHProjectileSizeFactor(0), 1.0f);
+}
+
+namespace
+{
+// Projectiles that fly: each carries the projectile code and a shooter of its own for its clones.
+class FlightTest : public ShotTest
+{
+protected:
+    FlightTest()
+    {
+        m_pWorld->m_bDeferDestruction = true;
+        m_pWorld->m_Build = [this](MXProjectData_Core_Raw_ActorPrefab*,
+                                   MXProjectData_Core_Raw_MXObjectTransform* transform,
+                                   tNavTestWorld::tActor& actor)
+        {
+            actor.m_pObject3D->Init(nullptr, nullptr, nullptr, transform);
+            auto* shooter = new GHActorComponent_ProjectileShooter;
+            shooter->m_pProjectilePrefab = &m_Prefab;
+            actor.m_pEntry->AddComponent(shooter);
+            shooter->Init(nullptr, nullptr, nullptr, nullptr);
+            auto* code = new GHActorCode_Projectile;
+            actor.m_pEntry->AddActorCode(code);
+            code->SetActorEntry(actor.m_pEntry.get());
+            code->Init_PreComponents(nullptr, nullptr);
+            code->Init_PostComponents(0);
+            m_apProjectiles.push_back(actor.m_pEntry.get());
+        };
+    }
+    ~FlightTest() override { m_pWorld->FlushDestruction(); }
+
+    GHActorCode_Projectile* Launch(const MXVector3& from, float angle, bool replicate = false)
+    {
+        GHWorld_ProjectileShotData& shot = NewShot(angle);
+        shot.m_vPosition = from;
+        shot.m_bMirrored = false;
+        const float radians = angle * 3.14159265f / 180.0f;
+        shot.m_vIntendedPath = MXVector3(std::cos(radians), 0.0f, std::sin(radians));
+        MXActorEntry* projectile = m_Shots.CreateShot(nullptr, shot, replicate);
+        return projectile ? projectile->GetActorCode<GHActorCode_Projectile>() : nullptr;
+    }
+    static MXVector3 PositionOf(const GHActorCode_Projectile* code)
+    {
+        return code->m_pPositionComponent->m_vPosition;
+    }
+    // Flies every projectile still alive, then lets the world take the queued ones.
+    void Frame(float dt)
+    {
+        for (MXActorEntry* entry : std::vector<MXActorEntry*>(m_apProjectiles))
+            if (!entry->m_bDestructionQueued)
+                entry->GetActorCode<GHActorCode_Projectile>()->Update(dt);
+        for (MXActorEntry* entry : m_pWorld->m_apQueued)
+            std::erase(m_apProjectiles, entry);
+        m_pWorld->FlushDestruction();
+    }
+};
+} // namespace
+
+TEST_F(FlightTest, TheStepIsCutToTheRangeLeftAndTheNextUpdateDespawns)
+{
+    m_Projectile.m_fSpeed = 600.0f;
+    m_Projectile.m_fRange = 50.0f;
+    GHActorCode_Projectile* shot = Launch({0.0f, 0.0f, 100.0f}, 0.0f);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->m_fSpeed, 600.0f);
+    shot->Update(0.1f);
+    EXPECT_NEAR(PositionOf(shot).x, 50.0f, 1e-3f) << "60 units cut to the 50 left";
+    EXPECT_FALSE(shot->IsDespawned());
+    Frame(0.1f);
+    EXPECT_TRUE(m_apProjectiles.empty());
+
+    // A projectile code that never got its data (a prefab placed in a level) has nothing to fly by.
+    GHActorCode_Projectile bare;
+    bare.Update(0.1f);
+    EXPECT_FALSE(bare.IsDespawned());
+}
+
+TEST_F(FlightTest, DistanceEventsFireAtOneThresholdWithOrWithoutTheWeaponsRange)
+{
+    m_Projectile.m_fSpeed = 100.0f;
+    m_Projectile.m_fRange = 1000.0f;
+    auto* turn = new GHProjectData_ProjectileEvent;
+    turn->m_eShotTrigger = GHST_ONDIST;
+    turn->m_eShotEvent = GHSE_REDIRECT;
+    turn->m_fEventData = 30.0f;
+    turn->m_fTriggerData = 90.0f;
+    m_Projectile.m_apEvents.push_back(turn);
+    GHActorCode_Projectile* shot = Launch({0.0f, 0.0f, 100.0f}, 0.0f);
+    for (int update = 1; update <= 3; ++update)
+    {
+        EXPECT_NEAR(shot->m_vFlightDirection.x, 1.0f, 1e-5f) << update;
+        shot->Update(0.1f);
+    }
+    EXPECT_NEAR(PositionOf(shot).x, 30.0f, 1e-3f);
+    EXPECT_NEAR(shot->m_vFlightDirection.z, 1.0f, 1e-5f) << "turned in the third update";
+    EXPECT_EQ(shot->m_aEvents[0].m_fEventAccumulator, 0.0f);
+
+    // A weapon of half range halves the distance: the cut and the count agree, so it fires at 15.
+    GHWorld_ProjectileShotInfo info;
+    info.m_fRange = 0.5f;
+    info.m_fPerkRangeMod = 1.0f;
+    shot = Launch({0.0f, 0.0f, 100.0f}, 0.0f);
+    shot->SetShotInfo(&info);
+    shot->Update(0.1f);
+    shot->Update(0.1f);
+    EXPECT_NEAR(PositionOf(shot).x, 15.0f, 1e-3f);
+    EXPECT_NEAR(shot->m_vFlightDirection.z, 1.0f, 1e-5f);
+    for (int update = 0; update < 200 && !shot->IsDespawned(); ++update)
+        shot->Update(0.1f);
+    EXPECT_TRUE(shot->IsDespawned()) << "the range runs out";
+    m_Projectile.m_apEvents.clear();
+    delete turn;
+}
+
+TEST_F(FlightTest, AFinalBounceOfTwoSpawnsOneReflectedCloneThatEndsAtTheNextWall)
+{
+    AddWall(200.0f, 220.0f);
+    AddWall(-220.0f, -200.0f);
+    Settle();
+    m_Projectile.m_fSpeed = 600.0f;
+    m_Projectile.m_fRange = 5000.0f;
+    m_Projectile.m_bBounce = true;
+    m_Projectile.m_iFinalBounce = 2;
+    GHActorCode_Projectile* first = Launch({0.0f, 0.0f, 100.0f}, 0.0f);
+    int created = 1;
+    std::vector<MXActorEntry*> seen(m_apProjectiles);
+    for (int frame = 0; frame < 40 && !m_apProjectiles.empty(); ++frame)
+    {
+        Frame(0.1f);
+        for (MXActorEntry* entry : m_apProjectiles)
+            if (std::find(seen.begin(), seen.end(), entry) == seen.end())
+            {
+                seen.push_back(entry);
+                ++created;
+                const auto* clone = entry->GetActorCode<GHActorCode_Projectile>();
+                EXPECT_EQ(clone->m_iBounceCount, 1);
+                EXPECT_NEAR(clone->m_vFlightDirection.x, -1.0f, 1e-4f);
+                EXPECT_TRUE(first->m_bStopped);
+            }
+    }
+    EXPECT_EQ(created, 2) << "the second wall ends the clone without a further one";
+    EXPECT_TRUE(m_apProjectiles.empty());
+}
+
+TEST_F(FlightTest, AGhostShotPassesTheWallAndStillRunsItsWallEvents)
+{
+    AddWall(200.0f, 220.0f);
+    Settle();
+    m_Projectile.m_fSpeed = 600.0f;
+    m_Projectile.m_fRange = 5000.0f;
+    m_Projectile.m_bGhostly = true;
+    auto* turn = new GHProjectData_ProjectileEvent;
+    turn->m_eShotTrigger = GHST_ONHIT_WALL;
+    turn->m_eShotEvent = GHSE_REDIRECT;
+    turn->m_fTriggerData = 90.0f;
+    m_Projectile.m_apEvents.push_back(turn);
+    GHActorCode_Projectile* ghost = Launch({150.0f, 0.0f, 100.0f}, 0.0f, true);
+    ASSERT_EQ(ghost->m_pActorEntry->m_eNetworkMode, ACTOR_NETWORK_EFFECT_NETWORKED);
+    ghost->Update(0.1f);
+    EXPECT_NEAR(PositionOf(ghost).x, 210.0f, 1e-3f) << "through the wall";
+    EXPECT_FALSE(ghost->m_bStopped);
+    EXPECT_NEAR(ghost->m_vFlightDirection.z, 1.0f, 1e-5f) << "the wall event ran";
+    m_Projectile.m_apEvents.clear();
+    delete turn;
 }

@@ -8,9 +8,9 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXAttributes.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_Projectile.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
-#include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_Projectile.h"
 #include "projectdata/GHShotPattern.h"
 #include "world/GHWorldCode_ProjectileShots.h"
@@ -435,11 +435,7 @@ MXActorEntry* GHActorComponent_ProjectileShooter::FireElement(tShotPatternReques
     shot.m_pProjectileShotInfo = GHCloneShotInfo(m_pShotInfo);
     shot.m_overdriveData = bonus;
 
-    // An actor assembled by hand lives in the active world.
-    MXWorld* world = m_pActorEntry ? m_pActorEntry->GetWorld() : nullptr;
-    if (!world)
-        if (MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance())
-            world = logic->GetWorld();
+    MXWorld* world = GHGetActorWorld(m_pActorEntry);
     auto* shots = world ? static_cast<GHWorldCode_ProjectileShots*>(
                               world->GetWorldCode(*GHWorldCode_ProjectileShots::GetStaticType()))
                         : nullptr;

@@ -32,6 +32,7 @@
 #include "world/GHWorldCodes.h"
 #include "world/GHWorldCode_ProjectileShots.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
+#include "actorcode/GHActorCode_Projectile.h"
 #include "world/GHWorldNetworkRecords.h"
 #include "world/MXWorldNetworkMessages.h"
 
@@ -108,7 +109,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHActorCode_GenericBoss),
     GH_TYPE_LIST_PENDING(GHActorCode_GenericMob),
     GH_TYPE_LIST_PENDING(GHActorCode_Gobot),
-    GH_TYPE_LIST_PENDING(GHActorCode_Projectile),
+    GH_TYPE_LIST_DECLARE(GHActorCode_Projectile),
     GH_TYPE_LIST_PENDING(GHActorCode_TempAttachment),
     GH_TYPE_LIST_WRITE("GHHeroWeaponPickupRef"),
     GH_TYPE_LIST_PENDING(GHActorCode_Hero),
@@ -567,6 +568,7 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     GHActorComponent_FollowCamera::GetStaticType();
     // Shooters sit on heroes, enemies and projectiles alike.
     GHActorComponent_ProjectileShooter::GetStaticType();
+    GHActorCode_Projectile::GetStaticType();
     // A peer names its hero class by reference, so the class is a network type.
     GHProjectData_HeroClass::GetReflectedDataType();
     GHProjectData_FontMapping::GetReflectedDataType();

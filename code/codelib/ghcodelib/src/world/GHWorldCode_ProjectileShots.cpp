@@ -6,6 +6,7 @@
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_Projectile.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
@@ -43,6 +44,36 @@ int32_t GHShotSizeCategory(const GHWorld_ProjectileShotData& shot, bool withOver
     return std::isfinite(size) ? static_cast<int32_t>(size) : 0;
 }
 } // namespace
+
+void GHApplyElementFlags(const GHProjectData_Projectile& data, uint32_t& elementMask, uint32_t& effectMask)
+{
+    const GHProjectData_ElementDropDown& drop = data.m_elementDropDown;
+    struct tRow
+    {
+        bool m_bSet;
+        uint32_t m_ulElement;
+        uint32_t m_ulEffect;
+    };
+    const uint32_t stage = drop.m_eExplosive >= GH_EXPLOSION_INERT && drop.m_eExplosive <= GH_EXPLOSION_BLAST
+                               ? 0x10u << (drop.m_eExplosive - GH_EXPLOSION_INERT)
+                               : 0u;
+    const tRow rows[] = {{drop.m_bGoopy, 0x2, 0x20},
+                         {drop.m_bFlaming, 0x4, 0x4},
+                         {drop.m_bShocking, 0x8, 0x10},
+                         {drop.m_bProcExplosive, 0x200, 0x8},
+                         {stage != 0, stage, 0},
+                         {data.m_bGhostly, 0, kGHEffectGhostly},
+                         {data.m_bPiercing, 0, kGHEffectPierce},
+                         {data.m_bAutoProcPierce, 0x80, kGHEffectPierce},
+                         {data.m_bBounce, 0, kGHEffectBounce}};
+    elementMask = 0;
+    for (const tRow& row : rows)
+        if (row.m_bSet)
+        {
+            elementMask |= row.m_ulElement;
+            effectMask |= row.m_ulEffect;
+        }
+}
 
 float GHProjectileSizeFactor(int32_t category)
 {
@@ -237,6 +268,74 @@ MXActorEntry* GHWorldCode_ProjectileShots::SpawnShot(MXActorEntry* shooter,
         }
         else
             trigger->SetTriggerBox(MXAABB(data->m_vTriggerMin, data->m_vTriggerMax));
+    }
+
+    auto* code = projectile->GetActorCode<GHActorCode_Projectile>();
+    if (code)
+    {
+        code->m_fHitRadius = data->m_fRadius;
+        code->m_pData = data;
+        code->m_bOverdrive = shot.m_bOverdrive;
+        code->m_vFlightDirection = shot.m_vIntendedPath;
+        code->m_pShotPattern = shot.m_pShotPattern;
+        code->m_bMirrored = shot.m_bMirrored;
+        code->m_bMirrorOnStart = (shot.m_bMirrored && shot.m_bIsInitial) || shot.m_bInitialMirror;
+        code->m_bInitial = shot.m_bIsInitial;
+        code->m_fRagdollForce = data->m_fRagdollForce;
+        code->m_aEvents.clear();
+        for (const GHProjectData_ProjectileEvent* event : data->m_apEvents)
+            if (event)
+                code->m_aEvents.push_back(*event);
+        GHApplyElementFlags(*data, code->m_ulElementMask, code->m_ulEffectMask);
+        code->m_bIsPlayer = shot.m_bIsPlayer;
+        code->SetShotInfo(info);
+        code->m_OverdriveBonus = shot.m_overdriveData;
+        code->m_fSpeed = data->GetClampedSpeed();
+        code->m_fRange = data->m_fRange - shot.m_fChokeDistance;
+        if (info)
+        {
+            code->m_fSpeed += info->m_fChargeProjectileSpeed *
+                              std::min(info->m_fCurrentChargeTicks, info->m_fChargeProjectileSpeedMaxTicks);
+            code->m_fRange +=
+                info->m_fChargeRange * std::min(info->m_fCurrentChargeTicks, info->m_fChargeRangeMaxTicks);
+        }
+        code->m_fForceValue = data->m_fForceValue;
+        code->m_iForceClass = data->m_eForceClass;
+        if (modifiable)
+        {
+            const GHProjectData_ConfigProjectile* config = GHProjectileConfig();
+            code->m_fSpeed *= info->m_fSpeed;
+            code->m_fRange *= info->m_fRange * info->m_fPerkRangeMod;
+            code->m_ulEffectMask |= info->m_ulEffectMask;
+            code->m_iForceClass =
+                GHGetCombinedForceClass(info->m_eForceClass, data->m_eForceClass, shot.m_overdriveData);
+            code->m_fForceValue =
+                info->m_fForceValue * shot.m_overdriveData.m_fForceValue * data->m_fForceValue;
+            code->m_fHitRadius =
+                data->m_fRadius > 0.0f
+                    ? data->m_fRadius * GHProjectileSizeFactor(size)
+                    : GHProjectileSizeFactor(size) * (config ? config->m_fShotHitRadiusMultiplier : 0.0f);
+            code->m_ulElementMask |= info->m_ulElementMask;
+            if (shot.m_overdriveData.m_bPiercing)
+                code->m_ulElementMask |= 0x80;
+        }
+        else if (shot.m_bOverdrive && code->m_iForceClass + 1 < 7)
+            ++code->m_iForceClass;
+        // The shooting actor owns the shot; a projectile's shot belongs to that projectile's owner.
+        if (shooter)
+        {
+            auto* parentShot = shooter->GetActorCode<GHActorCode_Projectile>();
+            code->SetOwner(parentShot ? parentShot->m_pOwner : shooter);
+        }
+        if (shot.m_vVelocity.LengthSquared() != 0.0f && code->m_fSpeed != 0.0f)
+        {
+            const GHProjectData_ConfigProjectile* config = GHProjectileConfig();
+            const float extra = shot.m_vVelocity.Length();
+            const float old = code->m_fSpeed;
+            code->m_fSpeed = std::min(extra + old, config ? config->m_fMaxProjectileSpeed : extra + old);
+            code->m_fRange = code->m_fRange / old * (extra + old);
+            code->m_vExtraVelocity = shot.m_vVelocity;
+        }
     }
 
     // A projectile that fires patterns of its own carries the parent shot's statistics and bonus.

@@ -13,6 +13,11 @@
 class MXActorEntry;
 class MXAttachmentSlotTemplate;
 
+class GHProjectData_Projectile;
+// The element and effect bits of the projectile data's elements and flags: the element mask is replaced,
+// the effect mask gains.
+void GHApplyElementFlags(const GHProjectData_Projectile& data, uint32_t& elementMask, uint32_t& effectMask);
+
 // Growth of a shot per size category: the configuration's down scale to the power |c| below 0, the up
 // scale to the power c above 0, 1 at 0.
 float GHProjectileSizeFactor(int32_t category);
