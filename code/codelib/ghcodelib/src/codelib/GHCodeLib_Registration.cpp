@@ -33,6 +33,7 @@
 #include "world/GHWorldCode_ProjectileShots.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcode/GHActorCode_Projectile.h"
+#include "actorcomponents/GHActorComponent_ForceWeight.h"
 #include "world/GHWorldNetworkRecords.h"
 #include "world/MXWorldNetworkMessages.h"
 
@@ -128,7 +129,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorComponent_ElementalArc),
     GH_TYPE_LIST_PENDING(GHActorComponent_ExtendedBody),
     GH_TYPE_LIST_DECLARE(GHActorComponent_FollowCamera),
-    GH_TYPE_LIST_PENDING(GHActorComponent_ForceWeight),
+    GH_TYPE_LIST_DECLARE(GHActorComponent_ForceWeight),
     GH_TYPE_LIST_DECLARE(GHActorComponent_HealthBar),
     GH_TYPE_LIST_PENDING(GHActorComponent_HeroEquipment),
     GH_TYPE_LIST_DECLARE(GHActorComponent_MusicAudioRegion),
@@ -569,6 +570,7 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     // Shooters sit on heroes, enemies and projectiles alike.
     GHActorComponent_ProjectileShooter::GetStaticType();
     GHActorCode_Projectile::GetStaticType();
+    GHActorComponent_ForceWeight::GetStaticType();
     // A peer names its hero class by reference, so the class is a network type.
     GHProjectData_HeroClass::GetReflectedDataType();
     GHProjectData_FontMapping::GetReflectedDataType();
