@@ -4,6 +4,7 @@
 #include "GHNavTestWorld.h"
 #include "actorcode/GHActorCode_Projectile.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
+#include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Projectile.h"
 #include "world/GHWorldCode_ProjectileShots.h"
@@ -493,4 +494,111 @@ TEST_F(FlightTest, AGhostShotPassesTheWallAndStillRunsItsWallEvents)
     EXPECT_NEAR(ghost->m_vFlightDirection.z, 1.0f, 1e-5f) << "the wall event ran";
     m_Projectile.m_apEvents.clear();
     delete turn;
+}
+
+namespace
+{
+struct tDamageLog final : MXActorReactionHandler
+{
+    void HandleTrigger(void* payload, MXReflectedDataType* type) override
+    {
+        if (type == GHActorTrigger_TakeDamage_Payload::GetReflectedDataType())
+            m_aHits.push_back(*static_cast<GHActorTrigger_TakeDamage_Payload*>(payload));
+    }
+    std::vector<GHActorTrigger_TakeDamage_Payload> m_aHits;
+};
+
+// Targets carry contact tags by name, as the data's tags are found.
+class HitTest : public FlightTest
+{
+protected:
+    HitTest()
+    {
+        Tag(0);
+        MXCachedXRefLookup::GetInstance()->Clear();
+    }
+    ~HitTest() override { MXCachedXRefLookup::GetInstance()->Clear(); }
+
+    // Found by name like loaded data, so they live for the whole run.
+    static MXProjectData_ContactTag* Tag(uint32_t index)
+    {
+        static MXProjectData_ContactTag* s_apTags[2] = {};
+        if (!s_apTags[0])
+        {
+            const char* names[] = {"receive_player_projectile_damage", "mob"};
+            for (uint32_t i = 0; i < 2; ++i)
+            {
+                s_apTags[i] = new MXProjectData_ContactTag;
+                s_apTags[i]->m_strName = names[i];
+                s_apTags[i]->m_ulLocalIndex = 20 + i;
+            }
+        }
+        return s_apTags[index];
+    }
+
+    MXActorEntry* NewTarget(const MXVector3& position, bool mob)
+    {
+        tNavTestWorld::tActor& actor = m_pWorld->NewActor(position, Tag(0), 30.0f);
+        if (mob)
+        {
+            auto* ref = new MXProjectData_ContactTagRef;
+            ref->m_pTag = Tag(1);
+            actor.m_pShape->m_apContactTags.push_back(ref);
+        }
+        auto* triggers = new MXActorComponent_Trigger;
+        actor.m_pEntry->AddComponent(triggers);
+        triggers->GetTrigger<GHActorTrigger_TakeDamage>()->AddListener(&m_Log);
+        return actor.m_pEntry.get();
+    }
+    static void Touch(GHActorCode_Projectile& shot, MXActorEntry* other)
+    {
+        MXActorTrigger_TriggerShapeContact_Payload contact;
+        contact.m_pActorA = shot.m_pActorEntry;
+        contact.m_pActorB = other;
+        contact.m_ulData = MXActorTrigger_TriggerShapeContact_Payload::kEnter;
+        shot.HandleTrigger(&contact, MXActorTrigger_TriggerShapeContact_Payload::GetReflectedDataType());
+    }
+
+    tDamageLog m_Log;
+};
+} // namespace
+
+TEST_F(HitTest, APlayerShotDamagesATargetOnceByTheDamageFormulaWithItsStunByRangeLeft)
+{
+    m_Projectile.m_fDamage = 10.0f;
+    m_Projectile.m_fSpeed = 500.0f;
+    m_Projectile.m_fRange = 1000.0f;
+    MXActorEntry* mob = NewTarget({100.0f, 0.0f, 100.0f}, true);
+    GHActorCode_Projectile* shot = Launch({60.0f, 0.0f, 100.0f}, 0.0f);
+    GHWorld_ProjectileShotInfo info;
+    info.m_fDamagePerShot = 2.0f;
+    info.m_fPerkDmgMod = 1.5f;
+    info.m_fChargeDPS = 1.0f;
+    info.m_fChargeDPSMaxTicks = 2.0f;
+    info.m_fCurrentChargeTicks = 1.0f;
+    info.m_uiPlayerIndex = 1;
+    shot->SetShotInfo(&info);
+    shot->m_bIsPlayer = true;
+    shot->m_fRange = 250.0f;
+    GHProjectData_ProjectileEvent stun;
+    stun.m_eShotTrigger = GHST_DIST_STUN;
+    shot->m_aEvents.push_back(stun);
+
+    Touch(*shot, mob);
+    Touch(*shot, mob);
+    ASSERT_EQ(m_Log.m_aHits.size(), 1u) << "once per target";
+    const GHActorTrigger_TakeDamage_Payload& hit = m_Log.m_aHits[0];
+    EXPECT_FLOAT_EQ(hit.m_fAmount, (10.0f + 1.0f) * 2.0f * 1.5f);
+    EXPECT_FLOAT_EQ(hit.m_fStunTime, 1.0f) << "(1000 / 500) x 2 x (250 / 1000)";
+    EXPECT_EQ(hit.m_uiPlayerIndex, 1u);
+    EXPECT_TRUE(hit.m_bPlayerFriendly);
+    EXPECT_NEAR(hit.m_vForceVec.x, 1.0f, 1e-5f);
+    EXPECT_TRUE(shot->m_bStopped) << "a plain shot stops in its target";
+
+    // A mob's shot leaves an actor that takes only player shots alone.
+    MXActorEntry* crate = NewTarget({300.0f, 0.0f, 100.0f}, false);
+    GHActorCode_Projectile* mobShot = Launch({260.0f, 0.0f, 100.0f}, 0.0f);
+    Touch(*mobShot, crate);
+    EXPECT_EQ(m_Log.m_aHits.size(), 1u);
+    EXPECT_FALSE(mobShot->m_bStopped);
 }

@@ -6,8 +6,10 @@
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHTags.h"
 #include "world/MXWorld.h"
 
 #include <algorithm>
@@ -55,6 +57,12 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorCode_Projectile, declaration)
 GHActorCode_Projectile::~GHActorCode_Projectile()
 {
     delete m_pShotInfo;
+    if (m_pTriggerComponent)
+    {
+        m_pTriggerComponent->GetTrigger<MXActorTrigger_TriggerShapeContact>()->RemoveListener(this);
+        m_pTriggerComponent->GetTrigger<GHActorTrigger_Element>()->RemoveListener(this);
+        m_pTriggerComponent->GetTrigger<GHActorTrigger_GetPushed>()->RemoveListener(this);
+    }
     if (m_pOwner)
         m_pOwner->RemoveDestroyCallback(this);
 }
@@ -75,6 +83,13 @@ void GHActorCode_Projectile::Init_PostComponents(int32_t)
         m_pPositionComponent = m_pActorEntry->GetComponent<MXActorComponent_Object3D>();
     if (!m_pShootComponent)
         m_pShootComponent = m_pActorEntry->GetComponent<GHActorComponent_ProjectileShooter>();
+    m_pTriggerComponent = m_pActorEntry->GetComponent<MXActorComponent_Trigger>();
+    if (m_pTriggerComponent)
+    {
+        m_pTriggerComponent->GetTrigger<MXActorTrigger_TriggerShapeContact>()->AddListener(this);
+        m_pTriggerComponent->GetTrigger<GHActorTrigger_Element>()->AddListener(this);
+        m_pTriggerComponent->GetTrigger<GHActorTrigger_GetPushed>()->AddListener(this);
+    }
     // Projectiles fly wherever they are: they never sleep outside the update windows.
     m_pActorEntry->m_bNoUpdateRegion = true;
     m_pActorEntry->m_ulUpdateRegionMask = ~0ull;
@@ -121,6 +136,8 @@ void GHActorCode_Projectile::Update(float dt)
     if (!m_pData || !m_pPositionComponent || IsDespawned())
         return;
     m_fElapsed += dt;
+    if (m_bLifetimeLimited)
+        m_fLifetimeLeft -= dt;
     if (DespawnCheck())
         return;
 
@@ -173,6 +190,8 @@ bool GHActorCode_Projectile::DespawnCheck()
         if (m_fSpeed == 0.0f)
             m_fSpeed = 0.01f;
     }
+    if (m_bLifetimeLimited && m_fLifetimeLeft < 0.0f)
+        m_fRange = kGHDespawnRange;
     if (m_fRange > kGHDespawnRange && m_fSpeed != 0.0f)
         return false;
     if (GHFiresShotTriggers(m_pActorEntry))
@@ -371,4 +390,173 @@ MXActorEntry* GHActorCode_Projectile::SpawnClone(float angle, bool replicate)
         m_ulElementMask &= ~0x100u;
     }
     return clone;
+}
+
+void GHActorCode_Projectile::HandleTrigger(void* payload, MXReflectedDataType* payloadType)
+{
+    if (!payload || (IsDespawned() && !(m_ulElementMask & 0x40)))
+        return;
+    if (payloadType == GHActorTrigger_GetPushed_Payload::GetReflectedDataType())
+    {
+        const auto& push = *static_cast<const GHActorTrigger_GetPushed_Payload*>(payload);
+        if (m_bIsPlayer != push.m_bEffectPlayerShot && !m_bIsPlayer != push.m_bEffectNPCShot)
+            return;
+        const MXVector3 velocity = m_vFlightDirection * m_fSpeed + push.m_vShoveVector;
+        m_fSpeed = velocity.Length();
+        m_vFlightDirection = velocity;
+        m_vFlightDirection.Normalize();
+        m_fSpeed *= push.m_fSpeedMod;
+        m_fRange *= push.m_fSpeedMod * push.m_fRangeMod;
+        if (push.m_fProjectileMaxLifeTime > 0.0f)
+        {
+            m_fLifetimeLeft = m_bLifetimeLimited ? std::min(m_fLifetimeLeft, push.m_fProjectileMaxLifeTime)
+                                                 : push.m_fProjectileMaxLifeTime;
+            m_bLifetimeLimited = true;
+        }
+        if (m_pShotInfo)
+        {
+            m_pShotInfo->m_fDamagePerShot *= push.m_fDPSMod;
+            m_pShotInfo->m_fGravityMod *= push.m_fGravityMod;
+            m_ulElementMask |= static_cast<uint32_t>(push.m_ulElementAdd);
+        }
+        return;
+    }
+    if (payloadType == GHActorTrigger_Element_Payload::GetReflectedDataType())
+    {
+        const auto& element = *static_cast<const GHActorTrigger_Element_Payload*>(payload);
+        if (element.m_fGoopProc > 0.0f)
+            m_ulElementMask |= 0x2, m_ulEffectMask |= 0x20;
+        if (element.m_fLightingProc > 0.0f)
+            m_ulElementMask |= 0x8, m_ulEffectMask |= 0x10;
+        if (element.m_fFireProc > 0.0f)
+            m_ulElementMask |= 0x4, m_ulEffectMask |= 0x4;
+        return;
+    }
+    if (payloadType == MXActorTrigger_TriggerShapeContact_Payload::GetReflectedDataType())
+    {
+        const auto& contact = *static_cast<const MXActorTrigger_TriggerShapeContact_Payload*>(payload);
+        HandleContact(contact.m_pActorB, contact.m_ulData, payload);
+    }
+}
+
+void GHActorCode_Projectile::HandleContact(MXActorEntry* other, uint32_t phase, const void* payload)
+{
+    if (!other || !m_pData || phase != MXActorTrigger_TriggerShapeContact_Payload::kEnter ||
+        std::find(m_apHitSet.begin(), m_apHitSet.end(), other) != m_apHitSet.end())
+        return;
+    const auto& contact = *static_cast<const MXActorTrigger_TriggerShapeContact_Payload*>(payload);
+    auto has = [&](eGHProjectileTags tag)
+    {
+        const MXProjectData_ContactTag* found = GHGetProjectileTag(tag);
+        return found && contact.DoesOtherActorHaveTag(found);
+    };
+    auto hasGame = [&](eGHTags tag)
+    {
+        const MXProjectData_ContactTag* found = GHGetContactTag(tag);
+        return found && contact.DoesOtherActorHaveTag(found);
+    };
+    if (!m_pData->m_bIgnoreBlockingShields && ((has(GH_PROJECTILETAG_BLOCK_MOB) && !m_bIsPlayer) ||
+                                               (has(GH_PROJECTILETAG_BLOCK_PLAYER) && m_bIsPlayer)))
+    {
+        FireShotTrigger(GHST_ONHIT_WALL);
+        if (!(m_ulEffectMask & kGHEffectBounce))
+        {
+            m_fSpeed = 0.0f;
+            m_bStopped = true;
+        }
+        return;
+    }
+    if (has(GH_PROJECTILETAG_HAZARD))
+    {
+        if (auto* triggers = other->GetComponent<MXActorComponent_Trigger>())
+        {
+            GHActorTrigger_Element_Payload element;
+            element.m_fGoopProc = (m_ulElementMask & 0x2) ? 1.0f : 0.0f;
+            element.m_fFireProc = (m_ulElementMask & 0x4) ? 1.0f : 0.0f;
+            element.m_fLightingProc = (m_ulElementMask & 0x8) ? 1.0f : 0.0f;
+            triggers->GetTrigger<GHActorTrigger_Element>()->Fire(
+                &element, GHActorTrigger_Element_Payload::GetReflectedDataType());
+        }
+        return;
+    }
+    const bool receivesPlayer = has(GH_PROJECTILETAG_RECEIVE_PLAYER_DAMAGE);
+    const bool receivesMob = has(GH_PROJECTILETAG_RECEIVE_MOB_DAMAGE);
+    if (!receivesPlayer && !receivesMob)
+        return;
+    if ((other == m_pOwner && !m_pData->m_bHitSelf) || (!receivesMob && !m_bIsPlayer && !m_pData->m_bHitAll))
+        return;
+    const bool passes = has(GH_PROJECTILETAG_PASS);
+    if (!passes)
+    {
+        FireShotTrigger(GHST_ONHIT_OBJ);
+        FireShotTrigger(hasGame(GH_TAG_PLAYER_TEAM) ? GHST_ONHIT_PC
+                        : hasGame(GH_TAG_MOB)       ? GHST_ONHIT_NPC
+                                                    : GHST_ONHIT_OTHER);
+    }
+    GHActorTrigger_TakeDamage_Payload damage = MakeDamageRecord(other);
+    m_apHitSet.push_back(other);
+    // Every machine flies a copy: the firing one damages all but the other players' heroes, a copy of
+    // another player's shot only this machine's own heroes.
+    const int32_t mode = m_pActorEntry ? m_pActorEntry->m_eNetworkMode : ACTOR_NETWORK_LOCAL;
+    const bool isPlayer = hasGame(GH_TAG_PLAYER);
+    bool deliver = true;
+    if (mode == ACTOR_NETWORK_EFFECT_NETWORKED)
+        deliver = !(other->IsReplica() && isPlayer);
+    else if (mode == ACTOR_NETWORK_EFFECT_LOCAL)
+        deliver = !other->IsReplica() && isPlayer;
+    if (deliver)
+        if (auto* triggers = other->GetComponent<MXActorComponent_Trigger>())
+            triggers->GetTrigger<GHActorTrigger_TakeDamage>()->Fire(
+                &damage, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
+    if (passes || (m_ulEffectMask & (kGHEffectPierce | kGHEffectGhostly)))
+        return;
+    m_fSpeed = 0.0f;
+    m_bStopped = true;
+}
+
+GHActorTrigger_TakeDamage_Payload GHActorCode_Projectile::MakeDamageRecord(const MXActorEntry* other) const
+{
+    GHActorTrigger_TakeDamage_Payload damage;
+    damage.m_eForceClass = static_cast<eGHForceClass>(m_iForceClass);
+    damage.m_fForceValue = m_fForceValue;
+    damage.m_fRagdollForce = m_fRagdollForce;
+    const MXVector3 position =
+        m_pPositionComponent ? m_pPositionComponent->m_vPosition : MXVector3(0.0f, 0.0f, 0.0f);
+    MXVector3 push(m_vFlightDirection.x, 0.0f, m_vFlightDirection.z);
+    if (m_ulElementMask & 0x40)
+        if (const auto* where = other ? other->GetComponent<MXActorComponent_Object3D>() : nullptr)
+            push = MXVector3(where->m_vPosition.x - position.x, 0.0f, where->m_vPosition.z - position.z);
+    push.Normalize();
+    damage.m_vForceVec = push;
+    damage.m_uiElementMask = m_ulElementMask;
+    damage.m_fAmount = m_pData ? m_pData->m_fDamage : 0.0f;
+    if (m_pShotInfo && m_pData && m_pData->m_bOkToModify)
+    {
+        const GHWorld_ProjectileShotInfo& info = *m_pShotInfo;
+        damage.m_fAmount = (m_pData->m_fDamage + info.m_fChargeDPS * std::min(info.m_fChargeDPSMaxTicks,
+                                                                              info.m_fCurrentChargeTicks)) *
+                           info.m_fDamagePerShot * info.m_fPerkDmgMod;
+        damage.m_fFirestarterMod = info.m_pfShooterPerkMod[0];
+        damage.m_fHarbingerMod = info.m_pfShooterPerkMod[1];
+    }
+    damage.m_vDamageOrigin = position;
+    damage.m_bPlayerFriendly = m_pShotInfo || !(m_pData && m_pData->m_bHitSelf);
+    damage.m_uiPlayerIndex = m_pShotInfo ? m_pShotInfo->m_uiPlayerIndex : 4;
+    damage.m_bIsPrimaryWeapon = m_pShotInfo && m_pShotInfo->m_bIsPrimaryWeapon;
+    if (m_pData && m_pData->m_fSpeed != 0.0f && m_pData->m_fRange != 0.0f)
+    {
+        const float flight = m_pData->m_fRange / m_pData->m_fSpeed;
+        const float left = m_fRange / m_pData->m_fRange;
+        if (HasEventWithTrigger(GHST_DIST_STUN))
+            damage.m_fStunTime = flight * 2.0f * left;
+        if (HasEventWithTrigger(GHST_PUSH))
+        {
+            damage.m_fStunTime = flight * left;
+            damage.m_fForceValue = damage.m_fStunTime;
+            damage.m_bTrueForce = true;
+            damage.m_vForceVec =
+                MXVector3(m_vFlightDirection.x, m_vFlightDirection.y, 0.0f) * m_pData->m_fSpeed;
+        }
+    }
+    return damage;
 }

@@ -14,6 +14,7 @@
 
 class GHActorComponent_ProjectileShooter;
 class MXActorComponent_Object3D;
+class MXActorComponent_Trigger;
 class MXWorld;
 
 // Effect-mask bits of a projectile.
@@ -39,6 +40,10 @@ class GHActorCode_Projectile final : public MXActorCode, public MXActorDestroyCa
     // A projectile made without its data (placed by hand, spawned as a prefab) has nothing to fly by.
     void Update(float dt) override;
     void OnActorDestroyed(MXActorEntry* actor) override;
+    // Contacts of its trigger shape, pushes and elements.
+    void HandleTrigger(void* payload, MXReflectedDataType* payloadType) override;
+    // The damage record of a hit on the actor.
+    GHActorTrigger_TakeDamage_Payload MakeDamageRecord(const MXActorEntry* other) const;
     MXActorEntry* GetOwnerActor() override { return m_pActorEntry; }
 
     void SetOwner(MXActorEntry* owner);
@@ -83,8 +88,12 @@ class GHActorCode_Projectile final : public MXActorCode, public MXActorDestroyCa
     bool m_bStopped = false;
     MXVector3 m_vLastWallNormal{};
     MXActorEntry* m_pOwner = nullptr;
+    std::vector<MXActorEntry*> m_apHitSet; // damaged once, never again
+    float m_fLifetimeLeft = -1.0f;
+    bool m_bLifetimeLimited = false;
 
 private:
+    void HandleContact(MXActorEntry* other, uint32_t phase, const void* payload);
     bool DespawnCheck();
     // True when the projectile stopped for good at a wall (final bounce).
     bool SweepMove(MXVector3& position, const MXVector3& direction, float length, const MXVector3& step);
@@ -95,4 +104,5 @@ private:
 
     float m_fDespawned = 0.0f;                         // -1 once despawned
     GHWorld_ProjectileShotInfo* m_pShotInfo = nullptr; // owned
+    MXActorComponent_Trigger* m_pTriggerComponent = nullptr;
 };
