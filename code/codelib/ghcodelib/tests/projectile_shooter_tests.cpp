@@ -3,6 +3,7 @@
 #include "GHCoopTestNetwork.h"
 #include "GHNavTestWorld.h"
 #include "actorcode/GHActorCode_Projectile.h"
+#include "actorcode/GHActorCode_TempAttachment.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
@@ -601,4 +602,33 @@ TEST_F(HitTest, APlayerShotDamagesATargetOnceByTheDamageFormulaWithItsStunByRang
     Touch(*mobShot, crate);
     EXPECT_EQ(m_Log.m_aHits.size(), 1u);
     EXPECT_FALSE(mobShot->m_bStopped);
+}
+
+TEST_F(FlightTest, ATemporaryAttachmentGoesWithItsParentAndLeavesNoCallbackBehindWhenItGoesFirst)
+{
+    auto attach = [this](MXActorEntry* parent)
+    {
+        tNavTestWorld::tActor& wake = m_pWorld->NewActor({0.0f, 0.0f, 0.0f});
+        auto* code = new GHActorCode_TempAttachment;
+        wake.m_pEntry->AddActorCode(code);
+        code->SetActorEntry(wake.m_pEntry.get());
+        code->Init_PreComponents(nullptr, nullptr);
+        code->SetParentActor(parent);
+        code->SetParentActor(parent);
+        return code;
+    };
+    MXActorEntry* parent = m_pWorld->NewActor({0.0f, 0.0f, 0.0f}).m_pEntry.get();
+    GHActorCode_TempAttachment* first = attach(parent);
+    EXPECT_EQ(first->m_uiCodeFlags & MXActorCode::kUpdateFlag, 0u) << "never updated";
+    EXPECT_EQ(std::count(parent->m_apDestroyCallbacks.begin(), parent->m_apDestroyCallbacks.end(), first), 1)
+        << "set twice, registered once";
+    MXActorEntry* firstActor = first->GetActorEntry();
+    m_pWorld->Destroy(firstActor);
+    EXPECT_TRUE(parent->m_apDestroyCallbacks.empty());
+
+    GHActorCode_TempAttachment* second = attach(parent);
+    MXActorEntry* secondActor = second->GetActorEntry();
+    m_pWorld->Destroy(parent);
+    EXPECT_TRUE(secondActor->m_bDestructionQueued) << "in the same update as its parent";
+    EXPECT_EQ(second->GetParentActor(), nullptr);
 }

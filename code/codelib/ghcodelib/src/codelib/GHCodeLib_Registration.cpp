@@ -33,6 +33,7 @@
 #include "world/GHWorldCode_ProjectileShots.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcode/GHActorCode_Projectile.h"
+#include "actorcode/GHActorCode_TempAttachment.h"
 #include "actorcomponents/GHActorComponent_ForceWeight.h"
 #include "world/GHWorldNetworkRecords.h"
 #include "world/MXWorldNetworkMessages.h"
@@ -111,7 +112,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHActorCode_GenericMob),
     GH_TYPE_LIST_PENDING(GHActorCode_Gobot),
     GH_TYPE_LIST_DECLARE(GHActorCode_Projectile),
-    GH_TYPE_LIST_PENDING(GHActorCode_TempAttachment),
+    GH_TYPE_LIST_DECLARE(GHActorCode_TempAttachment),
     GH_TYPE_LIST_WRITE("GHHeroWeaponPickupRef"),
     GH_TYPE_LIST_PENDING(GHActorCode_Hero),
     GH_TYPE_LIST_PENDING(GHActorCode_MissionGradient),
@@ -570,6 +571,7 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     // Shooters sit on heroes, enemies and projectiles alike.
     GHActorComponent_ProjectileShooter::GetStaticType();
     GHActorCode_Projectile::GetStaticType();
+    GHActorCode_TempAttachment::GetStaticType();
     GHActorComponent_ForceWeight::GetStaticType();
     // A peer names its hero class by reference, so the class is a network type.
     GHProjectData_HeroClass::GetReflectedDataType();
