@@ -47,6 +47,12 @@ public:
     uint64_t GetSessionHandle() override { return 1; }
     int32_t GetPlayerCount() override { return static_cast<int32_t>(m_apPeers.size() + 1); }
     bool HasNetworkTypeTables() override { return true; }
+    uint16_t GetNetworkIdPrefix(const MXPlatformNetworkPlayerHandle* player = nullptr) override
+    {
+        const auto found = m_aPrefixes.find(player);
+        return found != m_aPrefixes.end() ? found->second
+                                          : MXPlatformNetworkSession::GetNetworkIdPrefix(player);
+    }
     void RegisterForNetworkDatagram(MXReflectedDataType* type, MXNetworkDatagramCallback* receiver) override
     {
         m_aReceivers[type].push_back(receiver);
@@ -71,6 +77,8 @@ public:
         for (MXNetworkDatagramCallback* receiver : receivers)
             receiver->OnNetworkDatagram(sender, object, type);
     }
+    std::map<const MXPlatformNetworkPlayerHandle*, uint16_t> m_aPrefixes; // a peer's actor-id prefix
+
     void Join(MXPlatformNetworkPlayerHandle* peer)
     {
         Deliver(peer, nullptr, MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType());

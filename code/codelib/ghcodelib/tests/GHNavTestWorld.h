@@ -16,10 +16,12 @@
 #include "process/MXCachedXRefLookup.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorld.h"
+#include "world/MXWorldCode.h"
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class tNavTestWorld final : public MXWorld, public MXGameLogicInterface
@@ -93,15 +95,16 @@ public:
             }
     }
 
-    // The connector prefab is known; other prefabs only to a test that builds them.
+    // The connector prefab, and whatever the test's own builder makes of other prefabs.
     MXActorEntry* CreateActor(MXProjectData_Core_Raw_ActorPrefab* prefab,
                               MXProjectData_Core_Raw_MXObjectTransform* transform,
-                              MXActorCreateCallback* callback, bool, const int32_t*, bool) override
+                              MXActorCreateCallback* callback, bool, const int32_t* mode, bool) override
     {
-        if (prefab && prefab->m_strName != kGHNavConnectorPrefab && m_BuildOther)
+        if (prefab && prefab->m_strName != kGHNavConnectorPrefab && m_Build)
         {
             tActor& actor = NewActor(transform->m_WorldTransform->m_vPosition);
-            m_BuildOther(actor, prefab);
+            actor.m_pEntry->m_eNetworkMode = mode ? *mode : 0;
+            m_Build(prefab, transform, actor);
             return actor.m_pEntry.get();
         }
         if (!prefab || prefab->m_strName != kGHNavConnectorPrefab)
@@ -128,12 +131,40 @@ public:
     }
     void AddToInputList(MXActorEntry*) override {}
     void RemoveFromInputList(MXActorEntry*) override {}
-    void QueueActorDestruction(MXActorEntry* entry) override { Destroy(entry); }
+    void QueueActorDestruction(MXActorEntry* entry) override
+    {
+        if (!m_bDeferDestruction)
+            return Destroy(entry);
+        if (entry && !entry->m_bDestructionQueued)
+        {
+            entry->m_bDestructionQueued = true;
+            m_apQueued.push_back(entry);
+        }
+    }
+    // Destroys what was queued since the last flush, as the world does at the start of its update.
+    void FlushDestruction()
+    {
+        for (MXActorEntry* entry : std::exchange(m_apQueued, {}))
+            Destroy(entry);
+    }
     uint16_t GetNetworkActorId() override { return 0; }
     bool IsNetworkIdSpaceLow() const override { return false; }
-    MXWorldCode* GetWorldCode(const MXTypeInfo*) override { return nullptr; }
+    MXWorldCode* GetWorldCode(const MXTypeInfo* type) override
+    {
+        for (MXWorldCode* code : m_apWorldCodes)
+            if (code->GetType() == type)
+                return code;
+        return nullptr;
+    }
     const MXAABB& GetWorldBounds() const override { return m_Box; }
-    MXActorEntry* GetActorByNetworkId(uint16_t) override { return nullptr; }
+    MXActorEntry* GetActorByNetworkId(uint16_t id) override
+    {
+        for (const auto& actor : m_apActors)
+            if (actor->m_pEntry->m_usNetworkId == id)
+                return actor->m_pEntry.get();
+        return nullptr;
+    }
+    std::size_t GetActorCount() const { return m_apActors.size(); }
     bool IsWorldStateReady() const override { return true; }
     void ResetNetworkActorIds() override {}
     bool WasNetworkUpdateSent() const override { return false; }
@@ -174,7 +205,13 @@ public:
     const char* GetActiveWorldName() override { return "nav test"; }
 
     int m_iCreated = 0;
-    std::function<void(tActor&, MXProjectData_Core_Raw_ActorPrefab*)> m_BuildOther;
+    // Gives the actor made for a prefab other than the connector its components.
+    std::function<void(MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*,
+                       tActor&)>
+        m_Build;
+    std::vector<MXWorldCode*> m_apWorldCodes; // not owned
+    bool m_bDeferDestruction = false;
+    std::vector<MXActorEntry*> m_apQueued;
 
 private:
     MXProjectData_ContactTag* m_pSpaceTag;

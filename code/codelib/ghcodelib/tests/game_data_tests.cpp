@@ -308,11 +308,11 @@ TEST(Projectiles, CurvesEvaluateByTheirTypeAndTheLaunchSpeedIsCapped)
     EXPECT_TRUE(projectile.m_bOkToModify && projectile.m_bActivatesProcs &&
                 projectile.m_bMirrorInvertsGeometry);
     projectile.m_fSpeed = 50000.0f;
-    EXPECT_EQ(projectile.GetLaunchSpeed(), 50000.0f) << "no configuration, nothing to cap by";
+    EXPECT_EQ(projectile.GetClampedSpeed(), 50000.0f) << "no configuration, nothing to cap by";
     auto config = std::make_unique<GHProjectData_GlobalConfig>();
-    EXPECT_EQ(projectile.GetLaunchSpeed(), 20000.0f);
+    EXPECT_EQ(projectile.GetClampedSpeed(), 20000.0f);
     projectile.m_fSpeed = 300.0f;
-    EXPECT_EQ(projectile.GetLaunchSpeed(), 300.0f);
+    EXPECT_EQ(projectile.GetClampedSpeed(), 300.0f);
 
     GHProjectData_ProjectileEvent event;
     const std::pair<int32_t, const char*> names[] = {
@@ -375,6 +375,91 @@ TEST(Projectiles, PatternsProjectilesEventsAndCurvesLoadWithTheirCrossLinksResol
     EXPECT_EQ(GHProjectData_Projectile::FindByName("pellet"), pellet);
     DestroyThrough(loaded);
     EXPECT_EQ(GHProjectData_Projectile::FindByName("pellet"), nullptr);
+}
+
+TEST(Projectiles, PingPongRunsForthAndBackAndAFullProjectileRoundTripsTheArchiveByteForByte)
+{
+    GHTestReflection();
+    GHResourceDescriptor_ShotPatterns::GetInstance();
+    GHProjectData_ProjectileCurve line;
+    line.m_pCurve->m_avPoints[0].m_vPoint = MXVector2(0.0f, 0.0f);
+    line.m_fMinValue = 0.0f;
+    line.m_fMaxValue = 1.0f;
+    line.m_fDuration = 2.0f;
+    line.m_eCurveType = GH_CURVE_PINGPONG;
+    const float expected[] = {0.0f, 0.5f, 1.0f, 0.5f, 0.0f};
+    for (int e = 0; e <= 4; ++e)
+        EXPECT_NEAR(line.Evaluate(static_cast<float>(e)), expected[e], 1e-4f) << e;
+    line.m_eCurveType = static_cast<eGHProjectileCurveType>(7);
+    EXPECT_EQ(line.Evaluate(1.0f), 0.0f) << "an unknown curve type gives 0";
+
+    // The drop-down is stored flags first, then chances, then the stage.
+    const char* const dropDownOrder[] = {"m_bGoopy",         "m_bFlaming",       "m_bShocking",
+                                         "m_bProcExplosive", "m_fGoopyProc",     "m_fFlamingProc",
+                                         "m_fShockingProc",  "m_fExplosiveProc", "m_eExplosive"};
+    const auto& members = GHProjectData_ElementDropDown::GetReflectedDataType()->GetMembers();
+    ASSERT_EQ(members.size(), std::size(dropDownOrder));
+    for (std::size_t i = 0; i < members.size(); ++i)
+        EXPECT_EQ(members[i]->m_strName, dropDownOrder[i]) << i;
+    EXPECT_STREQ(MXEnumConverter<eGHProjectileEffects>::Get().GetString(29), "Weapon_Charge_Loop");
+    EXPECT_STREQ(MXEnumConverter<eGHProjectileEffects>::Get().GetString(30), "[NONE]");
+    EXPECT_STREQ(MXEnumConverter<eGHProjectileTags>::Get().GetString(5), "pass_projectile");
+
+    auto* root = new GHProjectData_ShotPatternsTopLevel;
+    auto* projectile = new GHProjectData_Projectile;
+    projectile->m_strName = "bolt";
+    projectile->m_strDescription = "every member away from its default";
+    projectile->m_bOkToModify = false;
+    projectile->m_bLinked = true;
+    projectile->m_fRange = 900.0f;
+    projectile->m_vPath = MXVector3(1.0f, 2.0f, 3.0f);
+    projectile->m_fRadius = 12.5f;
+    projectile->m_vTriggerMin = MXVector3(-1.0f, -2.0f, -3.0f);
+    projectile->m_vTriggerMax = MXVector3(4.0f, 5.0f, 6.0f);
+    projectile->m_fTriggerRotationOffset = 45.0f;
+    projectile->m_bIgnoreBlockingShields = true;
+    projectile->m_fSpeed = 1500.0f;
+    projectile->m_fGravity = 300.0f;
+    projectile->m_bBounce = true;
+    projectile->m_iFinalBounce = 3;
+    projectile->m_bStaysAttachedToParent = true;
+    projectile->m_bMirrorInvertsGeometry = false;
+    projectile->m_bHitAll = true;
+    projectile->m_fDamage = 7.25f;
+    projectile->m_eForceClass = GH_FORCECLASS_4;
+    projectile->m_fForceValue = 150.0f;
+    projectile->m_fRagdollForce = 2.0f;
+    projectile->m_bGhostly = true;
+    projectile->m_bActivatesProcs = false;
+    projectile->m_elementDropDown.m_bShocking = true;
+    projectile->m_elementDropDown.m_fShockingProc = 0.25f;
+    projectile->m_elementDropDown.m_fExplosiveProc = 0.5f;
+    projectile->m_elementDropDown.m_eExplosive = GH_EXPLOSION_PRIMED;
+    auto* event = new GHProjectData_ProjectileEvent;
+    event->m_eShotTrigger = GHST_ONDIST;
+    event->m_eShotEvent = GHSE_REDIRECT;
+    event->m_fEventData = 30.0f;
+    event->m_fTriggerData = -15.0f;
+    projectile->m_apEvents.push_back(event);
+    auto* curve = new GHProjectData_ProjectileCurve;
+    curve->m_fDuration = 2.0f;
+    curve->m_eCurveType = GH_CURVE_PINGPONG;
+    projectile->m_apRotationCurve.push_back(curve);
+    root->m_apProjectiles.push_back(projectile);
+    MXReflectedDataType* type = GHProjectData_ShotPatternsTopLevel::GetReflectedDataType();
+    const std::vector<uint8_t> bytes = GHArchive(root, type);
+    DestroyThrough(root);
+
+    auto* loaded = static_cast<GHProjectData_ShotPatternsTopLevel*>(GHReadArchive(bytes, type));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->m_apProjectiles.size(), 1u);
+    const GHProjectData_Projectile& bolt = *loaded->m_apProjectiles[0];
+    EXPECT_EQ(bolt.m_elementDropDown.m_eExplosive, GH_EXPLOSION_PRIMED);
+    EXPECT_EQ(bolt.m_elementDropDown.m_fShockingProc, 0.25f);
+    EXPECT_FALSE(bolt.m_bActivatesProcs);
+    EXPECT_EQ(bolt.m_eForceClass, GH_FORCECLASS_4);
+    EXPECT_EQ(GHArchive(loaded, type), bytes);
+    DestroyThrough(loaded);
 }
 
 TEST(ShotPatterns, OverridesBelongToTheShooterAndAVibrationPastTheTableIsNone)

@@ -263,7 +263,8 @@ class SegmentedBodyTest : public MobTest
 protected:
     SegmentedBodyTest()
     {
-        m_pWorld->m_BuildOther = [](tNavTestWorld::tActor& actor, MXProjectData_Core_Raw_ActorPrefab*)
+        m_pWorld->m_Build = [](MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*,
+                              tNavTestWorld::tActor& actor)
         {
             actor.m_pEntry->m_bNoUpdateRegion = true; // hand-built actors belong to no world's regions
             actor.m_pEntry->AddComponent(new MXActorComponent_Trigger);

@@ -4,6 +4,7 @@
 #include "GHNetworkTestSupport.h"
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "world/GHWorldCode_NavigationRequests.h"
+#include "world/GHWorldCode_ProjectileShots.h"
 #include "world/GHWorldCodes.h"
 #include "world/GHWorldNetworkRecords.h"
 

@@ -388,3 +388,4 @@ void MXActorEntry::RemoveDestroyCallback(MXActorDestroyCallback* callback)
 {
     EraseFirst(m_apDestroyCallbacks, callback);
 }
+

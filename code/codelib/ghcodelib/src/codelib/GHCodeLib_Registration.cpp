@@ -33,6 +33,11 @@
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "world/GHWorldCode_NavigationRequests.h"
 #include "world/GHWorldCodes.h"
+#include "world/GHWorldCode_ProjectileShots.h"
+#include "actorcomponents/GHActorComponent_ProjectileShooter.h"
+#include "actorcode/GHActorCode_Projectile.h"
+#include "actorcode/GHActorCode_TempAttachment.h"
+#include "actorcomponents/GHActorComponent_ForceWeight.h"
 #include "world/GHWorldNetworkRecords.h"
 #include "world/MXWorldNetworkMessages.h"
 
@@ -109,8 +114,8 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHActorCode_GenericBoss),
     GH_TYPE_LIST_DECLARE(GHActorCode_GenericMob),
     GH_TYPE_LIST_PENDING(GHActorCode_Gobot),
-    GH_TYPE_LIST_PENDING(GHActorCode_Projectile),
-    GH_TYPE_LIST_PENDING(GHActorCode_TempAttachment),
+    GH_TYPE_LIST_DECLARE(GHActorCode_Projectile),
+    GH_TYPE_LIST_DECLARE(GHActorCode_TempAttachment),
     GH_TYPE_LIST_WRITE("GHHeroWeaponPickupRef"),
     GH_TYPE_LIST_PENDING(GHActorCode_Hero),
     GH_TYPE_LIST_PENDING(GHActorCode_MissionGradient),
@@ -128,7 +133,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorComponent_ElementalArc),
     GH_TYPE_LIST_DECLARE(GHActorComponent_ExtendedBody),
     GH_TYPE_LIST_DECLARE(GHActorComponent_FollowCamera),
-    GH_TYPE_LIST_PENDING(GHActorComponent_ForceWeight),
+    GH_TYPE_LIST_DECLARE(GHActorComponent_ForceWeight),
     GH_TYPE_LIST_DECLARE(GHActorComponent_HealthBar),
     GH_TYPE_LIST_PENDING(GHActorComponent_HeroEquipment),
     GH_TYPE_LIST_DECLARE(GHActorComponent_MusicAudioRegion),
@@ -139,7 +144,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHActorComponent_Overdrive),
     GH_TYPE_LIST_WRITE("GHActorComponent_Overdrive::tOverdriveRampingParams"),
     GH_TYPE_LIST_DECLARE(GHActorComponent_Perks),
-    GH_TYPE_LIST_PENDING(GHActorComponent_ProjectileShooter),
+    GH_TYPE_LIST_DECLARE(GHActorComponent_ProjectileShooter),
     GH_TYPE_LIST_PENDING(GHActorComponent_QuestObjective),
     GH_TYPE_LIST_PENDING(GHActorComponent_ShowOnMinimap),
     GH_TYPE_LIST_PENDING(GHActorComponent_SpawnerHealthTracker),
@@ -566,6 +571,11 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     // Levels place camera zones; the mission camera is a prefab.
     GHActorCode_CustomCameraZone::GetStaticType();
     GHActorComponent_FollowCamera::GetStaticType();
+    // Shooters sit on heroes, enemies and projectiles alike.
+    GHActorComponent_ProjectileShooter::GetStaticType();
+    GHActorCode_Projectile::GetStaticType();
+    GHActorCode_TempAttachment::GetStaticType();
+    GHActorComponent_ForceWeight::GetStaticType();
     // A peer names its hero class by reference, so the class is a network type.
     GHProjectData_HeroClass::GetReflectedDataType();
     GHProjectData_FontMapping::GetReflectedDataType();

@@ -1,8 +1,11 @@
 #include "projectdata/GHProjectData_Projectile.h"
 
 #include "Foundation/MXError.h"
+#include "Particles/MXProjectData_Core_EffectBank.h"
 #include "ProjectData/MXCurve.h"
+#include "ProjectData/MXProjectData_ContactTags.h"
 #include "Reflection/MXAttributes.h"
+#include "process/MXCachedXRefLookup.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 
 #include <algorithm>
@@ -29,6 +32,44 @@ constexpr const char* kGHCurveTypeNames[] = {"Clamp", "Repeat", "PingPong"};
 static_assert(std::size(kGHCurveTypeNames) == GH_CURVE_TYPE_COUNT);
 constexpr const char* kGHExplosionStageNames[] = {"NONE", "INERT", "PRIMED", "BLAST"};
 static_assert(std::size(kGHExplosionStageNames) == GH_EXPLOSION_COUNT);
+constexpr const char* kGHProjectileEffectsNames[] = {"ShotPattern_Fire",
+                                                     "ShotPattern_Fire_Overdrive",
+                                                     "ShotPattern_MuzzleFlash",
+                                                     "Projectile_OnBounce",
+                                                     "Projectile_OnBounce_Overdrive",
+                                                     "Projectile_OnDistance",
+                                                     "Projectile_OnDistance_Overdrive",
+                                                     "Projectile_OnTime",
+                                                     "Projectile_OnTime_Overdrive",
+                                                     "Projectile_OnHit_Object",
+                                                     "Projectile_OnHit_Object_Overdrive",
+                                                     "Projectile_OnHit_Wall",
+                                                     "Projectile_OnHit_Wall_Overdrive",
+                                                     "Projectile_OnFlying",
+                                                     "Projectile_OnFlying_Overdrive",
+                                                     "Projectile_OnFlying_Element_Goop",
+                                                     "Projectile_OnFlying_Element_Goop_Overdrive",
+                                                     "Projectile_OnFlying_Element_Fire",
+                                                     "Projectile_OnFlying_Element_Fire_Overdrive",
+                                                     "Projectile_OnFlying_Element_Shock",
+                                                     "Projectile_OnFlying_Element_Shock_Overdrive",
+                                                     "Projectile_OnFlying_Element_Explosive",
+                                                     "Projectile_OnFlying_Element_Explosive_Overdrive",
+                                                     "Projectile_Despawn",
+                                                     "Projectile_OnSpawn",
+                                                     "Projectile_OnFlying_Element_Pattern",
+                                                     "Projectile_OnFlying_Element_Pattern_Overdrive",
+                                                     "Projectile_OnFlying_Special",
+                                                     "Weapon_Charge_Up",
+                                                     "Weapon_Charge_Loop"};
+static_assert(std::size(kGHProjectileEffectsNames) == GH_PROJECTILEEFFECT_COUNT);
+constexpr const char* kGHProjectileTagNames[] = {"block_projectile_player",
+                                                 "block_projectile_mob",
+                                                 "receive_player_projectile_damage",
+                                                 "receive_mob_projectile_damage",
+                                                 "hazard",
+                                                 "pass_projectile"};
+static_assert(std::size(kGHProjectileTagNames) == GH_PROJECTILETAG_COUNT);
 
 template <typename T, typename U>
 MXMemberDeclaration GHProjectileXRef(MXReflectedTypeDeclaration<T>& declaration, U* T::*member,
@@ -70,19 +111,42 @@ void MXEnumDeclaration<eGHExplosionStage>::Declare(MXEnumConverterBase& table)
 {
     GHAddEnumNames(table, kGHExplosionStageNames);
 }
+void MXEnumDeclaration<eGHProjectileEffects>::Declare(MXEnumConverterBase& table)
+{
+    GHAddEnumNames(table, kGHProjectileEffectsNames);
+}
+void MXEnumDeclaration<eGHProjectileTags>::Declare(MXEnumConverterBase& table)
+{
+    GHAddEnumNames(table, kGHProjectileTagNames);
+}
+
+MXProjectData_ContactTag* GHGetProjectileTag(eGHProjectileTags tag)
+{
+    return static_cast<MXProjectData_ContactTag*>(MXCachedXRefLookup::GetInstance()->Lookup(
+        &MXEnumConverter<eGHProjectileTags>::Get(), MXProjectData_ContactTag::GetReflectedDataType(),
+        static_cast<uint32_t>(tag)));
+}
+
+MXProjectData_Core_Raw_Effect* GHGetProjectileEffect(eGHProjectileEffects effect)
+{
+    return static_cast<MXProjectData_Core_Raw_Effect*>(MXCachedXRefLookup::GetInstance()->Lookup(
+        &MXEnumConverter<eGHProjectileEffects>::Get(), MXProjectData_Core_Raw_Effect::GetReflectedDataType(),
+        static_cast<uint32_t>(effect)));
+}
 
 GH_IMPLEMENT_REFLECTED_TYPE(GHProjectData_ElementDropDown, declaration)
 {
+    // The stored order: the four flags, the four chances, then the stage.
     declaration.TypeAttribute<MXAttribute_Network>();
     MX_MEMBER(declaration, m_bGoopy).With<MXAttribute_CategoryName>("Goop");
-    MX_MEMBER(declaration, m_fGoopyProc).With<MXAttribute_CategoryName>("Goop");
     MX_MEMBER(declaration, m_bFlaming).With<MXAttribute_CategoryName>("Flaming");
-    MX_MEMBER(declaration, m_fFlamingProc).With<MXAttribute_CategoryName>("Flaming");
+    MX_MEMBER(declaration, m_bShocking).With<MXAttribute_CategoryName>("Shocking");
     MX_MEMBER(declaration, m_bProcExplosive).With<MXAttribute_CategoryName>("Explosive");
+    MX_MEMBER(declaration, m_fGoopyProc).With<MXAttribute_CategoryName>("Goop");
+    MX_MEMBER(declaration, m_fFlamingProc).With<MXAttribute_CategoryName>("Flaming");
+    MX_MEMBER(declaration, m_fShockingProc).With<MXAttribute_CategoryName>("Shocking");
     MX_MEMBER(declaration, m_fExplosiveProc).With<MXAttribute_CategoryName>("Explosive");
     MX_MEMBER(declaration, m_eExplosive).With<MXAttribute_CategoryName>("Explosive");
-    MX_MEMBER(declaration, m_bShocking).With<MXAttribute_CategoryName>("Shocking");
-    MX_MEMBER(declaration, m_fShockingProc).With<MXAttribute_CategoryName>("Shocking");
 }
 
 std::string GHProjectData_ProjectileEvent::GetDisplayName() const
@@ -168,7 +232,7 @@ GHProjectData_Projectile::~GHProjectData_Projectile()
         delete curve;
 }
 
-float GHProjectData_Projectile::GetLaunchSpeed() const
+float GHProjectData_Projectile::GetClampedSpeed() const
 {
     const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
     if (!config || !config->m_pProjectile)

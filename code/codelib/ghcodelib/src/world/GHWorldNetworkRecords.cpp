@@ -22,14 +22,15 @@ void GHWorldRecordsDeclarePattern(MXReflectedTypeDeclaration<T>& declaration,
         .template With<MXAttribute_XRef>();
 }
 
-GHWorld_ProjectileShotInfo* GHWorldRecordsCloneShotInfo(const GHWorld_ProjectileShotInfo* info)
+} // namespace
+
+GHWorld_ProjectileShotInfo* GHCloneShotInfo(const GHWorld_ProjectileShotInfo* info)
 {
     if (!info)
         return nullptr;
     return static_cast<GHWorld_ProjectileShotInfo*>(MXReflectionInterface::GetInstance()->Clone(
         info, GHWorld_ProjectileShotInfo::GetReflectedDataType()));
 }
-} // namespace
 
 void MXEnumDeclaration<eProjectileType>::Declare(MXEnumConverterBase& table)
 {
@@ -196,7 +197,7 @@ GHNetwork_CreateProjectileShot_Entry* GHCreateProjectileShotEntry(uint16_t actor
     copy.m_pShotPatternShrapnel = shot.m_pShotPatternShrapnel;
     copy.m_pProjectilePrefab = shot.m_pProjectilePrefab;
     copy.m_bIsPlayer = shot.m_bIsPlayer;
-    copy.m_pProjectileShotInfo = GHWorldRecordsCloneShotInfo(shot.m_pProjectileShotInfo);
+    copy.m_pProjectileShotInfo = GHCloneShotInfo(shot.m_pProjectileShotInfo);
     copy.m_overdriveData = shot.m_overdriveData;
     return entry;
 }

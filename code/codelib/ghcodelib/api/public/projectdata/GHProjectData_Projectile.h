@@ -110,6 +110,72 @@ template <> struct MXEnumDeclaration<eGHExplosionStage>
     static void Declare(MXEnumConverterBase& table);
 };
 
+// The effects a projectile and its shooter play, resolved by name; each overdrive variant follows its
+// plain effect, so a projectile plays value + 1 for overdrive shots.
+enum eGHProjectileEffects : int32_t
+{
+    GH_PROJECTILEEFFECT_SHOTPATTERN_FIRE = 0,
+    GH_PROJECTILEEFFECT_SHOTPATTERN_FIRE_OVERDRIVE,
+    GH_PROJECTILEEFFECT_SHOTPATTERN_MUZZLEFLASH,
+    GH_PROJECTILEEFFECT_ONBOUNCE,
+    GH_PROJECTILEEFFECT_ONBOUNCE_OVERDRIVE,
+    GH_PROJECTILEEFFECT_ONDISTANCE,
+    GH_PROJECTILEEFFECT_ONDISTANCE_OVERDRIVE,
+    GH_PROJECTILEEFFECT_ONTIME,
+    GH_PROJECTILEEFFECT_ONTIME_OVERDRIVE,
+    GH_PROJECTILEEFFECT_ONHIT_OBJECT,
+    GH_PROJECTILEEFFECT_ONHIT_OBJECT_OVERDRIVE,
+    GH_PROJECTILEEFFECT_ONHIT_WALL,
+    GH_PROJECTILEEFFECT_ONHIT_WALL_OVERDRIVE,
+    GH_PROJECTILEEFFECT_ONFLYING,
+    GH_PROJECTILEEFFECT_ONFLYING_OVERDRIVE,
+    GH_PROJECTILEEFFECT_ONFLYING_GOOP,
+    GH_PROJECTILEEFFECT_ONFLYING_GOOP_OVERDRIVE,
+    GH_PROJECTILEEFFECT_ONFLYING_FIRE,
+    GH_PROJECTILEEFFECT_ONFLYING_FIRE_OVERDRIVE,
+    GH_PROJECTILEEFFECT_ONFLYING_SHOCK,
+    GH_PROJECTILEEFFECT_ONFLYING_SHOCK_OVERDRIVE,
+    GH_PROJECTILEEFFECT_ONFLYING_EXPLOSIVE,
+    GH_PROJECTILEEFFECT_ONFLYING_EXPLOSIVE_OVERDRIVE,
+    GH_PROJECTILEEFFECT_DESPAWN,
+    GH_PROJECTILEEFFECT_ONSPAWN,
+    GH_PROJECTILEEFFECT_ONFLYING_PATTERN,
+    GH_PROJECTILEEFFECT_ONFLYING_PATTERN_OVERDRIVE,
+    GH_PROJECTILEEFFECT_ONFLYING_SPECIAL,
+    GH_PROJECTILEEFFECT_WEAPON_CHARGE_UP,
+    GH_PROJECTILEEFFECT_WEAPON_CHARGE_LOOP,
+    GH_PROJECTILEEFFECT_COUNT,
+};
+template <> struct MXEnumDeclaration<eGHProjectileEffects>
+{
+    static constexpr int32_t kCount = GH_PROJECTILEEFFECT_COUNT;
+    static void Declare(MXEnumConverterBase& table);
+};
+
+// The contact tags a projectile obeys.
+enum eGHProjectileTags : int32_t
+{
+    GH_PROJECTILETAG_BLOCK_PLAYER = 0,
+    GH_PROJECTILETAG_BLOCK_MOB,
+    GH_PROJECTILETAG_RECEIVE_PLAYER_DAMAGE,
+    GH_PROJECTILETAG_RECEIVE_MOB_DAMAGE,
+    GH_PROJECTILETAG_HAZARD,
+    GH_PROJECTILETAG_PASS,
+    GH_PROJECTILETAG_COUNT,
+};
+template <> struct MXEnumDeclaration<eGHProjectileTags>
+{
+    static constexpr int32_t kCount = GH_PROJECTILETAG_COUNT;
+    static void Declare(MXEnumConverterBase& table);
+};
+
+class MXProjectData_ContactTag;
+class MXProjectData_Core_Raw_Effect;
+// The contact tag named like the value, resolved once per cache lifetime; null when no tag has the name.
+MXProjectData_ContactTag* GHGetProjectileTag(eGHProjectileTags tag);
+// The effect resource named like the value; null when none has the name.
+MXProjectData_Core_Raw_Effect* GHGetProjectileEffect(eGHProjectileEffects effect);
+
 // Element procs of a projectile, a fire hazard or a push area.
 struct GHProjectData_ElementDropDown
 {
@@ -132,6 +198,7 @@ struct GHProjectData_ProjectileEvent
     eGHShotTrigger m_eShotTrigger = GHST_ONHIT_OBJ;
     eGHShotEvent m_eShotEvent = GHSE_NO_ACTION;
     float m_fEventData = 0.0f;
+    float m_fEventAccumulator = 0.0f; // never declared: counts on a projectile's own copy
     float m_fTriggerData = 0.0f;
     GHProjectData_ShotPattern* m_pShotPattern = nullptr;      // not owned
     MXProjectData_Core_Raw_ActorPrefab* m_pPrefab = nullptr;  // not owned
@@ -170,7 +237,7 @@ class GHProjectData_Projectile : public MXXRefObject<GHProjectData_Projectile>
     ~GHProjectData_Projectile() override;
 
     // m_fSpeed, never above the global projectile block's maximum.
-    float GetLaunchSpeed() const;
+    float GetClampedSpeed() const;
 
     std::string m_strName = "[DEFAULT]";
     std::string m_strDescription = "Put your description here!";

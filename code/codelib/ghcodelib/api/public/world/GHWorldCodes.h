@@ -1,5 +1,5 @@
-// The game's world codes that a world resource lists without stored members: ambience, shot
-// replication, light flags and region music. Worlds clone them from their prototypes.
+// The game's world codes that a world resource lists without stored members: ambience, light
+// flags and region music. Worlds clone them from their prototypes.
 #pragma once
 
 #include "Reflection/MXReflectedDataType.h"
@@ -14,7 +14,6 @@
     };
 
 GH_DECLARE_MEMBERLESS_WORLD_CODE(GHWorldCode_AmbientAudioPlayer)
-GH_DECLARE_MEMBERLESS_WORLD_CODE(GHWorldCode_ProjectileShots)
 GH_DECLARE_MEMBERLESS_WORLD_CODE(GHWorldCode_LightFlagManager)
 GH_DECLARE_MEMBERLESS_WORLD_CODE(GHWorldCode_MusicAudioPlayer)
 

@@ -91,6 +91,9 @@ struct GHWorld_ProjectileShotInfo
     bool m_bHasProcableShotEffects = false;
 };
 
+// A member-wise copy made through the reflection system; null for null. The caller owns it.
+GHWorld_ProjectileShotInfo* GHCloneShotInfo(const GHWorld_ProjectileShotInfo* info);
+
 // The bonus a running overdrive gives to shots; the defaults are "no bonus".
 struct tOverdriveBonusData
 {

@@ -1,0 +1,108 @@
+// A flying shot: moves along its flight direction at its speed, falls by its gravity, stops its step at
+// the end of its range and at distance events, casts a ray ahead for walls (stopping, bouncing as a fresh
+// clone, or passing through when ghostly), counts its distance, time and bounce events and despawns when
+// its range or speed is used up. Every machine flies its own copy of a replicated shot. Main thread only.
+#pragma once
+
+#include "Geometry/MXVector3.h"
+#include "actorcomponents/MXActorComponentCode.h"
+#include "codelib/GHReflection.h"
+#include "projectdata/GHProjectData_Projectile.h"
+#include "world/GHWorldNetworkRecords.h"
+
+#include <vector>
+
+class GHActorComponent_ProjectileShooter;
+class MXActorComponent_Object3D;
+class MXActorComponent_Trigger;
+class MXWorld;
+
+// Effect-mask bits of a projectile.
+constexpr uint32_t kGHEffectPierce = 0x2;
+constexpr uint32_t kGHEffectBounce = 0x40;
+constexpr uint32_t kGHEffectGhostly = 0x1000;
+
+// The world an actor lives in; an actor assembled by hand lives in the active world.
+MXWorld* GHGetActorWorld(const MXActorEntry* actor);
+
+class GHActorCode_Projectile final : public MXActorCode, public MXActorDestroyCallback
+{
+    MX_DECLARE_ACTOR_TYPE(GHActorCode_Projectile)
+
+    GHActorCode_Projectile() = default;
+    GHActorCode_Projectile(const GHActorCode_Projectile&) = delete;
+    GHActorCode_Projectile& operator=(const GHActorCode_Projectile&) = delete;
+    ~GHActorCode_Projectile() override;
+
+    void Init_PreComponents(MXProjectData_Core_Raw_ActorEntry*,
+                            MXProjectData_Core_Raw_MXObjectTransform*) override;
+    void Init_PostComponents(int32_t) override;
+    // A projectile made without its data (placed by hand, spawned as a prefab) has nothing to fly by.
+    void Update(float dt) override;
+    void OnActorDestroyed(MXActorEntry* actor) override;
+    // Contacts of its trigger shape, pushes and elements.
+    void HandleTrigger(void* payload, MXReflectedDataType* payloadType) override;
+    // The damage record of a hit on the actor.
+    GHActorTrigger_TakeDamage_Payload MakeDamageRecord(const MXActorEntry* other) const;
+    MXActorEntry* GetOwnerActor() override { return m_pActorEntry; }
+
+    void SetOwner(MXActorEntry* owner);
+    void SetShotInfo(const GHWorld_ProjectileShotInfo* shotInfo);
+    // Runs the trigger's events (copies of another machine's shot and of replicated ones only).
+    void FireShotTrigger(eGHShotTrigger trigger);
+    void ExecuteShotEvent(std::size_t index);
+    bool HasEventWithTrigger(eGHShotTrigger trigger) const;
+    // A new projectile of the same data at the angle (degrees), carrying this one's counts on.
+    MXActorEntry* SpawnClone(float angle, bool replicate);
+    bool IsDespawned() const { return m_fDespawned < 0.0f; }
+
+    MXActorComponent_Object3D* m_pPositionComponent = nullptr;
+    GHActorComponent_ProjectileShooter* m_pShootComponent = nullptr;
+    bool m_bDrawDebugSpheres = false;
+
+    // Set from the shot by the shots world code.
+    GHProjectData_Projectile* m_pData = nullptr; // not owned
+    GHProjectData_ShotPattern* m_pShotPattern = nullptr;
+    std::vector<GHProjectData_ProjectileEvent> m_aEvents;
+    bool m_bOverdrive = false;
+    bool m_bMirrored = false;
+    bool m_bMirrorOnStart = false;
+    bool m_bInitial = false;
+    bool m_bIsPlayer = false;
+    float m_fRange = 0.0f;
+    float m_fSpeed = 0.0f;
+    MXVector3 m_vFlightDirection{};
+    MXVector3 m_vExtraVelocity{};
+    float m_fHitRadius = 0.0f;
+    uint32_t m_ulElementMask = 0;
+    uint32_t m_ulEffectMask = 0;
+    int32_t m_iForceClass = 0;
+    float m_fForceValue = 0.0f;
+    float m_fRagdollForce = 0.0f;
+    tOverdriveBonusData m_OverdriveBonus;
+
+    int32_t m_iBounceCount = 0;
+    uint32_t m_uiRecursionDepth = 0;
+    float m_fElapsed = 0.0f;
+    float m_fFallSpeed = 0.0f;
+    bool m_bStopped = false;
+    MXVector3 m_vLastWallNormal{};
+    MXActorEntry* m_pOwner = nullptr;
+    std::vector<MXActorEntry*> m_apHitSet; // damaged once, never again
+    float m_fLifetimeLeft = -1.0f;
+    bool m_bLifetimeLimited = false;
+
+private:
+    void HandleContact(MXActorEntry* other, uint32_t phase, const void* payload);
+    bool DespawnCheck();
+    // True when the projectile stopped for good at a wall (final bounce).
+    bool SweepMove(MXVector3& position, const MXVector3& direction, float length, const MXVector3& step);
+    void AdvanceEventTimers(float distance, float dt);
+    // The distance at which an event of the trigger fires; one threshold for the step cut and the count.
+    float EventThreshold(const GHProjectData_ProjectileEvent& event) const;
+    void FirePatternFromEvent(std::size_t index);
+
+    float m_fDespawned = 0.0f;                         // -1 once despawned
+    GHWorld_ProjectileShotInfo* m_pShotInfo = nullptr; // owned
+    MXActorComponent_Trigger* m_pTriggerComponent = nullptr;
+};

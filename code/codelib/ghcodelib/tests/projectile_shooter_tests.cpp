@@ -1,0 +1,634 @@
+// Shooters and the shots world code on real physics and hand-built actors: which elements are due, where a
+// shot starts, how shots become projectiles, and how they travel to the peers and back.
+#include "GHCoopTestNetwork.h"
+#include "GHNavTestWorld.h"
+#include "actorcode/GHActorCode_Projectile.h"
+#include "actorcode/GHActorCode_TempAttachment.h"
+#include "actorcomponents/GHActorComponent_ProjectileShooter.h"
+#include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHProjectData_Projectile.h"
+#include "world/GHWorldCode_ProjectileShots.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace
+{
+class ShotTest : public testing::Test, public tNavLevel
+{
+protected:
+    ShotTest()
+    {
+        m_Prefab.m_strName = "projectiles\\test_shot";
+        m_Projectile.m_fSpeed = 600.0f;
+        m_Projectile.m_fRange = 500.0f;
+        m_Projectile.m_fRadius = 10.0f;
+        m_Shots.SetWorld(m_pWorld.get());
+        m_pWorld->m_apWorldCodes.push_back(&m_Shots);
+        // Every projectile gets a transform and a trigger shape; the network mode is the world's.
+        m_pWorld->m_Build = [this](MXProjectData_Core_Raw_ActorPrefab*,
+                                   MXProjectData_Core_Raw_MXObjectTransform* transform,
+                                   tNavTestWorld::tActor& actor)
+        {
+            actor.m_pObject3D->Init(nullptr, nullptr, nullptr, transform);
+            auto* shape = new MXActorComponent_TriggerShape;
+            shape->m_pPositionComponent = actor.m_pObject3D;
+            actor.m_pEntry->AddComponent(shape);
+            m_apProjectiles.push_back(actor.m_pEntry.get());
+        };
+    }
+    ~ShotTest() override { m_pWorld->m_Build = nullptr; }
+
+    GHActorComponent_ProjectileShooter* NewShooter(const MXVector3& position, int32_t mode = 0,
+                                                   uint16_t id = 0xFFFF)
+    {
+        tNavTestWorld::tActor& actor = m_pWorld->NewActor(position);
+        actor.m_pEntry->m_eNetworkMode = mode;
+        actor.m_pEntry->m_usNetworkId = id;
+        auto* shooter = new GHActorComponent_ProjectileShooter;
+        shooter->m_pProjectilePrefab = &m_Prefab;
+        actor.m_pEntry->AddComponent(shooter);
+        shooter->Init(nullptr, nullptr, nullptr, nullptr);
+        return shooter;
+    }
+    // A pattern of elements at the angles; owned by the test.
+    GHProjectData_ShotPattern* NewPattern(std::initializer_list<float> angles, float fireDelay = 1.0f)
+    {
+        auto& pattern = *m_apPatterns.emplace_back(std::make_unique<GHProjectData_ShotPattern>());
+        for (float angle : angles)
+        {
+            auto* element = new GHProjectData_ShotPattern_Element;
+            element->m_fProjAngle = angle;
+            element->m_fFireDelay = fireDelay;
+            element->m_pProjectile = &m_Projectile;
+            pattern.m_apElements.push_back(element);
+        }
+        return &pattern;
+    }
+    GHWorld_ProjectileShotData& NewShot(float angle)
+    {
+        auto& shot = *m_apShots.emplace_back(std::make_unique<GHWorld_ProjectileShotData>());
+        shot.m_shotData.m_pProjectile = &m_Projectile;
+        shot.m_pProjectilePrefab = &m_Prefab;
+        shot.m_fAngle = angle;
+        return shot;
+    }
+    bool Fire(GHActorComponent_ProjectileShooter& shooter, GHProjectData_ShotPattern* pattern,
+              float aim = 0.0f, bool usePlayer = true, bool autoSalvo = false)
+    {
+        const MXVector3 zero(0.0f, 0.0f, 0.0f);
+        return shooter.Shoot(pattern, zero, aim, autoSalvo, false, zero, usePlayer, zero, true, false);
+    }
+
+    MXProjectData_Core_Raw_ActorPrefab m_Prefab;
+    GHProjectData_Projectile m_Projectile;
+    GHWorldCode_ProjectileShots m_Shots;
+    std::vector<std::unique_ptr<GHProjectData_ShotPattern>> m_apPatterns;
+    std::vector<std::unique_ptr<GHWorld_ProjectileShotData>> m_apShots;
+    std::vector<MXActorEntry*> m_apProjectiles;
+};
+
+float FiredAngle(const MXActorEntry* projectile)
+{
+    // The projectile faces its flight: the world transform's yaw and pitch carry the angle.
+    const auto* transform = projectile->GetComponent<MXActorComponent_Object3D>();
+    const MXVector3 axis = MXVector3(1.0f, 0.0f, 0.0f) * transform->m_mRotation;
+    return std::atan2(axis.z, axis.x) * 180.0f / 3.14159265f;
+}
+} // namespace
+
+TEST(ShotAngles, AnglesFoldIntoZeroTo360AndOnlyFiniteAnglesAreShot)
+{
+    const std::pair<float, float> cases[] = {{-30.0f, 330.0f}, {725.0f, 5.0f},  {360.0f, 360.0f},
+                                             {720.0f, 360.0f}, {-360.0f, 0.0f}, {90.0f, 90.0f}};
+    for (auto [in, out] : cases)
+    {
+        float angle = in;
+        ASSERT_TRUE(GHNormaliseShotAngle(angle)) << in;
+        EXPECT_NEAR(angle, out, 1e-3f) << in;
+    }
+    // Stepping by 360 never ends on these.
+    float huge = 1e30f;
+    ASSERT_TRUE(GHNormaliseShotAngle(huge));
+    EXPECT_TRUE(huge >= 0.0f && huge <= 360.0f) << huge;
+    for (float bad : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+    {
+        float angle = bad;
+        EXPECT_FALSE(GHNormaliseShotAngle(angle));
+    }
+}
+
+TEST_F(ShotTest, AFreshSequentialPatternFiresEveryElementAndMirrorsOnlyPast90Degrees)
+{
+    GHActorComponent_ProjectileShooter& shooter = *NewShooter({0.0f, 0.0f, 0.0f});
+    GHProjectData_ShotPattern* spread = NewPattern({-10.0f, 0.0f, 10.0f});
+    ASSERT_TRUE(Fire(shooter, spread, 0.0f));
+    ASSERT_EQ(m_apProjectiles.size(), 3u);
+    EXPECT_NEAR(FiredAngle(m_apProjectiles[0]), -10.0f, 0.1f);
+    EXPECT_NEAR(FiredAngle(m_apProjectiles[2]), 10.0f, 0.1f);
+    EXPECT_FALSE(Fire(shooter, spread, 0.0f)) << "every timer runs again";
+
+    const std::pair<float, bool> aims[] = {{90.0f, false}, {91.0f, true}, {269.0f, true}, {270.0f, false}};
+    for (auto [aim, mirrored] : aims)
+    {
+        GHProjectData_ShotPattern* single = NewPattern({20.0f});
+        tShotPatternRequest request;
+        request.m_pPattern = single;
+        request.m_fAngle = aim;
+        request.m_bUsePlayer = true;
+        ASSERT_TRUE(shooter.ShootPattern(request)) << aim;
+        EXPECT_EQ(request.m_bMirrored, mirrored) << aim;
+        const float expected = aim + (mirrored ? -20.0f : 20.0f);
+        const float got = FiredAngle(m_apProjectiles.back());
+        EXPECT_NEAR(std::remainder(got - expected, 360.0f), 0.0f, 0.1f) << aim;
+    }
+}
+
+TEST_F(ShotTest, TheWeaponRateShortensTheDelayAndARequestWithoutPlayerIgnoresTimers)
+{
+    GHActorComponent_ProjectileShooter& shooter = *NewShooter({0.0f, 0.0f, 0.0f});
+    GHWorld_ProjectileShotInfo info;
+    info.m_fShotsPerSecond = 2.0f;
+    info.m_fPerkRofMod = 1.0f;
+    shooter.SetShotInfo(&info);
+    GHProjectData_ShotPattern* single = NewPattern({0.0f}, 1.0f);
+    ASSERT_TRUE(Fire(shooter, single));
+    shooter.Update(0.45f);
+    EXPECT_FALSE(shooter.CanShoot(single));
+    EXPECT_FALSE(Fire(shooter, single));
+    shooter.Update(0.1f);
+    EXPECT_TRUE(shooter.CanShoot(single));
+    EXPECT_TRUE(Fire(shooter, single)) << "1.0 s at 2 shots a second is due after 0.5 s";
+
+    // Without the player flag every element goes at once, timers or not.
+    GHProjectData_ShotPattern* burst = NewPattern({0.0f, 5.0f, 10.0f, 15.0f});
+    const std::size_t before = m_apProjectiles.size();
+    ASSERT_TRUE(Fire(shooter, burst, 0.0f, true));
+    ASSERT_TRUE(Fire(shooter, burst, 0.0f, false));
+    EXPECT_EQ(m_apProjectiles.size(), before + 8);
+}
+
+TEST_F(ShotTest, ASalvoWithoutAutoDelayStaysSilentUntilItsDelayIsStartedAndHasRun)
+{
+    GHActorComponent_ProjectileShooter& shooter = *NewShooter({0.0f, 0.0f, 0.0f});
+    GHProjectData_ShotPattern* salvo = NewPattern({0.0f, 10.0f}, 0.5f);
+    salvo->m_bIsSalvo = true;
+    GHProjectData_ShotPattern* plain = NewPattern({0.0f});
+    EXPECT_TRUE(shooter.FinishedSalvo(salvo)) << "never fired";
+    EXPECT_FALSE(shooter.FinishedSalvo(plain));
+
+    EXPECT_FALSE(Fire(shooter, salvo)) << "salvo delays of 0 are not below 0 yet";
+    shooter.Update(0.01f);
+    ASSERT_TRUE(Fire(shooter, salvo));
+    EXPECT_EQ(m_apProjectiles.size(), 2u);
+    EXPECT_TRUE(shooter.FinishedSalvo(salvo));
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        shooter.Update(0.1f);
+        EXPECT_FALSE(shooter.CanShoot(salvo)) << frame;
+        EXPECT_FALSE(Fire(shooter, salvo)) << frame;
+    }
+    shooter.StartSalvoFireDelay(salvo);
+    EXPECT_EQ(shooter.FindTimer(salvo)->m_fSalvoDelay, 0.5f) << "the longest fire delay";
+    shooter.Update(0.3f);
+    EXPECT_FALSE(shooter.CanShoot(salvo));
+    shooter.Update(0.3f);
+    EXPECT_TRUE(shooter.CanShoot(salvo));
+    EXPECT_FALSE(Fire(shooter, salvo)) << "the new salvo starts and its elements come due";
+    shooter.Update(0.01f);
+    EXPECT_TRUE(Fire(shooter, salvo));
+    EXPECT_EQ(m_apProjectiles.size(), 4u);
+}
+
+TEST_F(ShotTest, ARandomPatternFiresOneDueElementAndAnEmptyOneFiresNothing)
+{
+    GHActorComponent_ProjectileShooter& shooter = *NewShooter({0.0f, 0.0f, 0.0f});
+    GHProjectData_ShotPattern* random = NewPattern({0.0f, 10.0f, 20.0f});
+    random->m_bRandom = true;
+    ASSERT_TRUE(Fire(shooter, random));
+    EXPECT_EQ(m_apProjectiles.size(), 1u);
+    EXPECT_FALSE(Fire(shooter, random)) << "all timers restarted";
+
+    GHProjectData_ShotPattern* empty = NewPattern({});
+    empty->m_bRandom = true;
+    EXPECT_FALSE(Fire(shooter, empty));
+    EXPECT_FALSE(Fire(shooter, empty, 0.0f, false));
+    EXPECT_EQ(m_apProjectiles.size(), 1u);
+}
+
+TEST_F(ShotTest, TheMuzzleTakesTheMirroredOffsetAndAWallBetweenHandAndMuzzlePullsItBack)
+{
+    GHActorComponent_ProjectileShooter& shooter = *NewShooter({100.0f, 0.0f, 0.0f});
+    shooter.m_vOffset = MXVector3(30.0f, 0.0f, 40.0f);
+    MXVector3 muzzle(0.0f, 7.0f, 0.0f);
+    shooter.GetMuzzlePosition(muzzle, nullptr, false);
+    EXPECT_EQ(muzzle, MXVector3(130.0f, 7.0f, 40.0f)) << "the offset path keeps the depth";
+    shooter.GetMuzzlePosition(muzzle, nullptr, true);
+    EXPECT_EQ(muzzle, MXVector3(70.0f, 7.0f, 40.0f));
+
+    AddWall(150.0f, 170.0f);
+    Settle();
+    MXPhysicsQueryInterface* query = m_pPhysics->CreateQuery(0);
+    const MXVector3 hand(100.0f, 0.0f, 100.0f);
+    const MXVector3 through = GHKeepMuzzleOutOfWalls(query, hand, {200.0f, 0.0f, 100.0f});
+    EXPECT_NEAR(through.x, 149.0f, 1e-2f) << "one unit in front of the wall";
+    EXPECT_NEAR(through.z, 100.0f, 1e-3f);
+    EXPECT_EQ(GHKeepMuzzleOutOfWalls(query, hand, {140.0f, 0.0f, 100.0f}), MXVector3(140.0f, 0.0f, 100.0f));
+    EXPECT_EQ(GHKeepMuzzleOutOfWalls(query, hand, hand), hand);
+}
+
+TEST_F(ShotTest, FortyShotsInOneFrameGoOutAs16And16And8InFiringOrder)
+{
+    GHCoopTestPeer peer("peer");
+    GHCoopTestNetwork network(true, {&peer}, nullptr);
+    m_Shots.OnNetworkSessionJoined(&network);
+    NewShooter({0.0f, 0.0f, 0.0f}, ACTOR_NETWORK_AUTHORITY, 7);
+    MXActorEntry* shooter = m_pWorld->GetActorByNetworkId(7);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(m_Shots.CreateShot(shooter, NewShot(static_cast<float>(i)), true)->m_eNetworkMode,
+                  ACTOR_NETWORK_EFFECT_NETWORKED);
+    EXPECT_EQ(m_Shots.GetQueue().size(), 40u);
+    m_Shots.Update_PostActorComponents(1.0f / 60.0f);
+    EXPECT_TRUE(m_Shots.GetQueue().empty());
+    ASSERT_EQ(network.m_aSent.size(), 3u);
+    const std::size_t sizes[] = {16, 16, 8};
+    float next = 0.0f;
+    for (std::size_t b = 0; b < 3; ++b)
+    {
+        const auto& batch = *static_cast<GHNetwork_CreateProjectileShot_P2P*>(network.m_aSent[b].m_pObject);
+        ASSERT_EQ(batch.m_apRequests.size(), sizes[b]);
+        for (const GHNetwork_CreateProjectileShot_Entry* entry : batch.m_apRequests)
+        {
+            EXPECT_EQ(entry->m_usActorNetworkId, 7);
+            EXPECT_EQ(entry->m_shotData.m_fAngle, next++);
+        }
+    }
+    m_Shots.Update_PostActorComponents(1.0f / 60.0f);
+    EXPECT_EQ(network.m_aSent.size(), 3u) << "a frame without shots sends nothing";
+
+    // Shots that are not replicated, or whose shooter is not networked, stay here.
+    EXPECT_EQ(m_Shots.CreateShot(shooter, NewShot(0.0f), false)->m_eNetworkMode, ACTOR_NETWORK_LOCAL);
+    MXActorEntry* local = NewShooter({0.0f, 0.0f, 0.0f})->GetActorEntry();
+    EXPECT_EQ(m_Shots.CreateShot(local, NewShot(0.0f), true)->m_eNetworkMode, ACTOR_NETWORK_EFFECT_NETWORKED);
+    EXPECT_TRUE(m_Shots.GetQueue().empty());
+    m_Shots.OnNetworkSessionLeft(&network, false);
+    m_Shots.CreateShot(shooter, NewShot(0.0f), true);
+    EXPECT_TRUE(m_Shots.GetQueue().empty()) << "offline nothing is queued";
+}
+
+TEST_F(ShotTest, APeerSpawnsReceivedShotsInItsModeQueuesNothingAndDropsWhatItsSenderMayNotSend)
+{
+    GHCoopTestPeer host("host");
+    GHCoopTestNetwork network(false, {&host}, &host);
+    network.m_aPrefixes[&host] = 0;
+    // The session appears after the world code was built, as a lobby opened in the hub does.
+    m_Shots.OnNetworkSessionJoined(&network);
+    NewShooter({0.0f, 0.0f, 0.0f}, ACTOR_NETWORK_REPLICA, 12);
+
+    GHNetwork_CreateProjectileShot_P2P batch;
+    for (int i = 0; i < 3; ++i)
+    {
+        GHNetwork_CreateProjectileShot_Entry* entry =
+            GHCreateProjectileShotEntry(12, NewShot(static_cast<float>(i)));
+        entry->m_shotData.m_vPosition = MXVector3(10.0f * i, 0.0f, 0.0f);
+        batch.m_apRequests.push_back(entry);
+    }
+    batch.m_apRequests[1]->m_shotData.m_vPosition.x = std::numeric_limits<float>::quiet_NaN();
+    batch.m_apRequests.push_back(GHCreateProjectileShotEntry(0x4100, NewShot(3.0f)));
+    network.Deliver(&host, batch);
+    ASSERT_EQ(m_apProjectiles.size(), 2u) << "the NaN shot and the shot of a client's actor are dropped";
+    for (MXActorEntry* projectile : m_apProjectiles)
+        EXPECT_EQ(projectile->m_eNetworkMode, ACTOR_NETWORK_EFFECT_LOCAL);
+    EXPECT_EQ(m_apProjectiles[1]->GetComponent<MXActorComponent_Object3D>()->m_vPosition.x, 20.0f);
+    EXPECT_TRUE(m_Shots.GetQueue().empty());
+    m_Shots.Update_PostActorComponents(1.0f / 60.0f);
+    EXPECT_TRUE(network.m_aSent.empty());
+    m_Shots.OnNetworkSessionLeft(&network, true);
+}
+
+TEST_F(ShotTest, AModifiableShotGrowsItsHitRadiusByTheSizeCategory)
+{
+    auto config = std::make_unique<GHProjectData_GlobalConfig>();
+    config->m_pProjectile->m_fUpScale = 1.5f;
+    config->m_pProjectile->m_fDownScale = 0.5f;
+    GHWorld_ProjectileShotInfo info;
+    info.m_fShotSizeCategory = 2.0f;
+    info.m_bOrdinary = true;
+    info.m_fCurrentChargeTicks = 0.0f;
+    const std::pair<bool, float> cases[] = {{true, 22.5f}, {false, 10.0f}};
+    for (auto [usePlayer, radius] : cases)
+    {
+        GHWorld_ProjectileShotData& shot = NewShot(0.0f);
+        shot.m_bUsePlayer = usePlayer;
+        shot.m_pProjectileShotInfo = GHCloneShotInfo(&info);
+        MXActorEntry* projectile = m_Shots.SpawnShot(nullptr, shot, ACTOR_NETWORK_LOCAL);
+        ASSERT_NE(projectile, nullptr);
+        EXPECT_FLOAT_EQ(projectile->GetComponent<MXActorComponent_TriggerShape>()->m_fTriggerRadius, radius)
+            << usePlayer;
+    }
+    EXPECT_FLOAT_EQ(GHProjectileSizeFactor(-2), 0.25f);
+    EXPECT_FLOAT_EQ(GHProjectileSizeFactor(0), 1.0f);
+}
+
+namespace
+{
+// Projectiles that fly: each carries the projectile code and a shooter of its own for its clones.
+class FlightTest : public ShotTest
+{
+protected:
+    FlightTest()
+    {
+        m_pWorld->m_bDeferDestruction = true;
+        m_pWorld->m_Build = [this](MXProjectData_Core_Raw_ActorPrefab*,
+                                   MXProjectData_Core_Raw_MXObjectTransform* transform,
+                                   tNavTestWorld::tActor& actor)
+        {
+            actor.m_pObject3D->Init(nullptr, nullptr, nullptr, transform);
+            auto* shooter = new GHActorComponent_ProjectileShooter;
+            shooter->m_pProjectilePrefab = &m_Prefab;
+            actor.m_pEntry->AddComponent(shooter);
+            shooter->Init(nullptr, nullptr, nullptr, nullptr);
+            auto* code = new GHActorCode_Projectile;
+            actor.m_pEntry->AddActorCode(code);
+            code->SetActorEntry(actor.m_pEntry.get());
+            code->Init_PreComponents(nullptr, nullptr);
+            code->Init_PostComponents(0);
+            m_apProjectiles.push_back(actor.m_pEntry.get());
+        };
+    }
+    ~FlightTest() override { m_pWorld->FlushDestruction(); }
+
+    GHActorCode_Projectile* Launch(const MXVector3& from, float angle, bool replicate = false)
+    {
+        GHWorld_ProjectileShotData& shot = NewShot(angle);
+        shot.m_vPosition = from;
+        shot.m_bMirrored = false;
+        const float radians = angle * 3.14159265f / 180.0f;
+        shot.m_vIntendedPath = MXVector3(std::cos(radians), 0.0f, std::sin(radians));
+        MXActorEntry* projectile = m_Shots.CreateShot(nullptr, shot, replicate);
+        return projectile ? projectile->GetActorCode<GHActorCode_Projectile>() : nullptr;
+    }
+    static MXVector3 PositionOf(const GHActorCode_Projectile* code)
+    {
+        return code->m_pPositionComponent->m_vPosition;
+    }
+    // Flies every projectile still alive, then lets the world take the queued ones.
+    void Frame(float dt)
+    {
+        for (MXActorEntry* entry : std::vector<MXActorEntry*>(m_apProjectiles))
+            if (!entry->m_bDestructionQueued)
+                entry->GetActorCode<GHActorCode_Projectile>()->Update(dt);
+        for (MXActorEntry* entry : m_pWorld->m_apQueued)
+            std::erase(m_apProjectiles, entry);
+        m_pWorld->FlushDestruction();
+    }
+};
+} // namespace
+
+TEST_F(FlightTest, TheStepIsCutToTheRangeLeftAndTheNextUpdateDespawns)
+{
+    m_Projectile.m_fSpeed = 600.0f;
+    m_Projectile.m_fRange = 50.0f;
+    GHActorCode_Projectile* shot = Launch({0.0f, 0.0f, 100.0f}, 0.0f);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->m_fSpeed, 600.0f);
+    shot->Update(0.1f);
+    EXPECT_NEAR(PositionOf(shot).x, 50.0f, 1e-3f) << "60 units cut to the 50 left";
+    EXPECT_FALSE(shot->IsDespawned());
+    Frame(0.1f);
+    EXPECT_TRUE(m_apProjectiles.empty());
+
+    // A projectile code that never got its data (a prefab placed in a level) has nothing to fly by.
+    GHActorCode_Projectile bare;
+    bare.Update(0.1f);
+    EXPECT_FALSE(bare.IsDespawned());
+}
+
+TEST_F(FlightTest, DistanceEventsFireAtOneThresholdWithOrWithoutTheWeaponsRange)
+{
+    m_Projectile.m_fSpeed = 100.0f;
+    m_Projectile.m_fRange = 1000.0f;
+    auto* turn = new GHProjectData_ProjectileEvent;
+    turn->m_eShotTrigger = GHST_ONDIST;
+    turn->m_eShotEvent = GHSE_REDIRECT;
+    turn->m_fEventData = 30.0f;
+    turn->m_fTriggerData = 90.0f;
+    m_Projectile.m_apEvents.push_back(turn);
+    GHActorCode_Projectile* shot = Launch({0.0f, 0.0f, 100.0f}, 0.0f);
+    for (int update = 1; update <= 3; ++update)
+    {
+        EXPECT_NEAR(shot->m_vFlightDirection.x, 1.0f, 1e-5f) << update;
+        shot->Update(0.1f);
+    }
+    EXPECT_NEAR(PositionOf(shot).x, 30.0f, 1e-3f);
+    EXPECT_NEAR(shot->m_vFlightDirection.z, 1.0f, 1e-5f) << "turned in the third update";
+    EXPECT_EQ(shot->m_aEvents[0].m_fEventAccumulator, 0.0f);
+
+    // A weapon of half range halves the distance: the cut and the count agree, so it fires at 15.
+    GHWorld_ProjectileShotInfo info;
+    info.m_fRange = 0.5f;
+    info.m_fPerkRangeMod = 1.0f;
+    shot = Launch({0.0f, 0.0f, 100.0f}, 0.0f);
+    shot->SetShotInfo(&info);
+    shot->Update(0.1f);
+    shot->Update(0.1f);
+    EXPECT_NEAR(PositionOf(shot).x, 15.0f, 1e-3f);
+    EXPECT_NEAR(shot->m_vFlightDirection.z, 1.0f, 1e-5f);
+    for (int update = 0; update < 200 && !shot->IsDespawned(); ++update)
+        shot->Update(0.1f);
+    EXPECT_TRUE(shot->IsDespawned()) << "the range runs out";
+    m_Projectile.m_apEvents.clear();
+    delete turn;
+}
+
+TEST_F(FlightTest, AFinalBounceOfTwoSpawnsOneReflectedCloneThatEndsAtTheNextWall)
+{
+    AddWall(200.0f, 220.0f);
+    AddWall(-220.0f, -200.0f);
+    Settle();
+    m_Projectile.m_fSpeed = 600.0f;
+    m_Projectile.m_fRange = 5000.0f;
+    m_Projectile.m_bBounce = true;
+    m_Projectile.m_iFinalBounce = 2;
+    GHActorCode_Projectile* first = Launch({0.0f, 0.0f, 100.0f}, 0.0f);
+    int created = 1;
+    std::vector<MXActorEntry*> seen(m_apProjectiles);
+    for (int frame = 0; frame < 40 && !m_apProjectiles.empty(); ++frame)
+    {
+        Frame(0.1f);
+        for (MXActorEntry* entry : m_apProjectiles)
+            if (std::find(seen.begin(), seen.end(), entry) == seen.end())
+            {
+                seen.push_back(entry);
+                ++created;
+                const auto* clone = entry->GetActorCode<GHActorCode_Projectile>();
+                EXPECT_EQ(clone->m_iBounceCount, 1);
+                EXPECT_NEAR(clone->m_vFlightDirection.x, -1.0f, 1e-4f);
+                EXPECT_TRUE(first->m_bStopped);
+            }
+    }
+    EXPECT_EQ(created, 2) << "the second wall ends the clone without a further one";
+    EXPECT_TRUE(m_apProjectiles.empty());
+}
+
+TEST_F(FlightTest, AGhostShotPassesTheWallAndStillRunsItsWallEvents)
+{
+    AddWall(200.0f, 220.0f);
+    Settle();
+    m_Projectile.m_fSpeed = 600.0f;
+    m_Projectile.m_fRange = 5000.0f;
+    m_Projectile.m_bGhostly = true;
+    auto* turn = new GHProjectData_ProjectileEvent;
+    turn->m_eShotTrigger = GHST_ONHIT_WALL;
+    turn->m_eShotEvent = GHSE_REDIRECT;
+    turn->m_fTriggerData = 90.0f;
+    m_Projectile.m_apEvents.push_back(turn);
+    GHActorCode_Projectile* ghost = Launch({150.0f, 0.0f, 100.0f}, 0.0f, true);
+    ASSERT_EQ(ghost->m_pActorEntry->m_eNetworkMode, ACTOR_NETWORK_EFFECT_NETWORKED);
+    ghost->Update(0.1f);
+    EXPECT_NEAR(PositionOf(ghost).x, 210.0f, 1e-3f) << "through the wall";
+    EXPECT_FALSE(ghost->m_bStopped);
+    EXPECT_NEAR(ghost->m_vFlightDirection.z, 1.0f, 1e-5f) << "the wall event ran";
+    m_Projectile.m_apEvents.clear();
+    delete turn;
+}
+
+namespace
+{
+struct tDamageLog final : MXActorReactionHandler
+{
+    void HandleTrigger(void* payload, MXReflectedDataType* type) override
+    {
+        if (type == GHActorTrigger_TakeDamage_Payload::GetReflectedDataType())
+            m_aHits.push_back(*static_cast<GHActorTrigger_TakeDamage_Payload*>(payload));
+    }
+    std::vector<GHActorTrigger_TakeDamage_Payload> m_aHits;
+};
+
+// Targets carry contact tags by name, as the data's tags are found.
+class HitTest : public FlightTest
+{
+protected:
+    HitTest()
+    {
+        Tag(0);
+        MXCachedXRefLookup::GetInstance()->Clear();
+    }
+    ~HitTest() override { MXCachedXRefLookup::GetInstance()->Clear(); }
+
+    // Found by name like loaded data, so they live for the whole run.
+    static MXProjectData_ContactTag* Tag(uint32_t index)
+    {
+        static MXProjectData_ContactTag* s_apTags[2] = {};
+        if (!s_apTags[0])
+        {
+            const char* names[] = {"receive_player_projectile_damage", "mob"};
+            for (uint32_t i = 0; i < 2; ++i)
+            {
+                s_apTags[i] = new MXProjectData_ContactTag;
+                s_apTags[i]->m_strName = names[i];
+                s_apTags[i]->m_ulLocalIndex = 20 + i;
+            }
+        }
+        return s_apTags[index];
+    }
+
+    MXActorEntry* NewTarget(const MXVector3& position, bool mob)
+    {
+        tNavTestWorld::tActor& actor = m_pWorld->NewActor(position, Tag(0), 30.0f);
+        if (mob)
+        {
+            auto* ref = new MXProjectData_ContactTagRef;
+            ref->m_pTag = Tag(1);
+            actor.m_pShape->m_apContactTags.push_back(ref);
+        }
+        auto* triggers = new MXActorComponent_Trigger;
+        actor.m_pEntry->AddComponent(triggers);
+        triggers->GetTrigger<GHActorTrigger_TakeDamage>()->AddListener(&m_Log);
+        return actor.m_pEntry.get();
+    }
+    static void Touch(GHActorCode_Projectile& shot, MXActorEntry* other)
+    {
+        MXActorTrigger_TriggerShapeContact_Payload contact;
+        contact.m_pActorA = shot.m_pActorEntry;
+        contact.m_pActorB = other;
+        contact.m_ulData = MXActorTrigger_TriggerShapeContact_Payload::kEnter;
+        shot.HandleTrigger(&contact, MXActorTrigger_TriggerShapeContact_Payload::GetReflectedDataType());
+    }
+
+    tDamageLog m_Log;
+};
+} // namespace
+
+TEST_F(HitTest, APlayerShotDamagesATargetOnceByTheDamageFormulaWithItsStunByRangeLeft)
+{
+    m_Projectile.m_fDamage = 10.0f;
+    m_Projectile.m_fSpeed = 500.0f;
+    m_Projectile.m_fRange = 1000.0f;
+    MXActorEntry* mob = NewTarget({100.0f, 0.0f, 100.0f}, true);
+    GHActorCode_Projectile* shot = Launch({60.0f, 0.0f, 100.0f}, 0.0f);
+    GHWorld_ProjectileShotInfo info;
+    info.m_fDamagePerShot = 2.0f;
+    info.m_fPerkDmgMod = 1.5f;
+    info.m_fChargeDPS = 1.0f;
+    info.m_fChargeDPSMaxTicks = 2.0f;
+    info.m_fCurrentChargeTicks = 1.0f;
+    info.m_uiPlayerIndex = 1;
+    shot->SetShotInfo(&info);
+    shot->m_bIsPlayer = true;
+    shot->m_fRange = 250.0f;
+    GHProjectData_ProjectileEvent stun;
+    stun.m_eShotTrigger = GHST_DIST_STUN;
+    shot->m_aEvents.push_back(stun);
+
+    Touch(*shot, mob);
+    Touch(*shot, mob);
+    ASSERT_EQ(m_Log.m_aHits.size(), 1u) << "once per target";
+    const GHActorTrigger_TakeDamage_Payload& hit = m_Log.m_aHits[0];
+    EXPECT_FLOAT_EQ(hit.m_fAmount, (10.0f + 1.0f) * 2.0f * 1.5f);
+    EXPECT_FLOAT_EQ(hit.m_fStunTime, 1.0f) << "(1000 / 500) x 2 x (250 / 1000)";
+    EXPECT_EQ(hit.m_uiPlayerIndex, 1u);
+    EXPECT_TRUE(hit.m_bPlayerFriendly);
+    EXPECT_NEAR(hit.m_vForceVec.x, 1.0f, 1e-5f);
+    EXPECT_TRUE(shot->m_bStopped) << "a plain shot stops in its target";
+
+    // A mob's shot leaves an actor that takes only player shots alone.
+    MXActorEntry* crate = NewTarget({300.0f, 0.0f, 100.0f}, false);
+    GHActorCode_Projectile* mobShot = Launch({260.0f, 0.0f, 100.0f}, 0.0f);
+    Touch(*mobShot, crate);
+    EXPECT_EQ(m_Log.m_aHits.size(), 1u);
+    EXPECT_FALSE(mobShot->m_bStopped);
+}
+
+TEST_F(FlightTest, ATemporaryAttachmentGoesWithItsParentAndLeavesNoCallbackBehindWhenItGoesFirst)
+{
+    auto attach = [this](MXActorEntry* parent)
+    {
+        tNavTestWorld::tActor& wake = m_pWorld->NewActor({0.0f, 0.0f, 0.0f});
+        auto* code = new GHActorCode_TempAttachment;
+        wake.m_pEntry->AddActorCode(code);
+        code->SetActorEntry(wake.m_pEntry.get());
+        code->Init_PreComponents(nullptr, nullptr);
+        code->SetParentActor(parent);
+        code->SetParentActor(parent);
+        return code;
+    };
+    MXActorEntry* parent = m_pWorld->NewActor({0.0f, 0.0f, 0.0f}).m_pEntry.get();
+    GHActorCode_TempAttachment* first = attach(parent);
+    EXPECT_EQ(first->m_uiCodeFlags & MXActorCode::kUpdateFlag, 0u) << "never updated";
+    EXPECT_EQ(std::count(parent->m_apDestroyCallbacks.begin(), parent->m_apDestroyCallbacks.end(), first), 1)
+        << "set twice, registered once";
+    MXActorEntry* firstActor = first->GetActorEntry();
+    m_pWorld->Destroy(firstActor);
+    EXPECT_TRUE(parent->m_apDestroyCallbacks.empty());
+
+    GHActorCode_TempAttachment* second = attach(parent);
+    MXActorEntry* secondActor = second->GetActorEntry();
+    m_pWorld->Destroy(parent);
+    EXPECT_TRUE(secondActor->m_bDestructionQueued) << "in the same update as its parent";
+    EXPECT_EQ(second->GetParentActor(), nullptr);
+}
