@@ -33,15 +33,6 @@ bool GHFiresShotTriggers(const MXActorEntry* actor)
 }
 } // namespace
 
-MXWorld* GHGetActorWorld(const MXActorEntry* actor)
-{
-    MXWorld* world = actor ? actor->GetWorld() : nullptr;
-    if (!world)
-        if (MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance())
-            world = logic->GetWorld();
-    return world;
-}
-
 MX_IMPLEMENT_ACTOR_CODE(GHActorCode_Projectile)
 GH_IMPLEMENT_REFLECTED_TYPE(GHActorCode_Projectile, declaration)
 {

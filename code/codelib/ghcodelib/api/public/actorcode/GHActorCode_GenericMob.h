@@ -3,6 +3,8 @@
 // states ask it which attack to start and how to react to a hit. Main thread only.
 #pragma once
 
+#include "codelib/GHWorldAccess.h"
+
 #include "Geometry/MXVector3.h"
 #include "actor/MXActorCallbacks.h"
 #include "actorcomponents/MXActorComponentCode.h"
@@ -53,8 +55,6 @@ template <> struct MXEnumDeclaration<eGHGenericMobEffects>
 // The effect resource named like the value, or null when the data has none.
 MXProjectData_Core_Raw_Effect* GHGetGenericMobEffect(eGHGenericMobEffects effect);
 
-// The world the actor lives in: the one that built it, else the active world.
-MXWorld* GHGetActorWorld(const MXActorEntry* actor);
 
 // The centre of the actor's shape in the world; the point stays as it is without an actor.
 void GHGetActorCenterPoint(MXActorEntry* actor, MXVector3& point);

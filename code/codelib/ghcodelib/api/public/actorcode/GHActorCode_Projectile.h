@@ -4,6 +4,8 @@
 // its range or speed is used up. Every machine flies its own copy of a replicated shot. Main thread only.
 #pragma once
 
+#include "codelib/GHWorldAccess.h"
+
 #include "Geometry/MXVector3.h"
 #include "actorcomponents/MXActorComponentCode.h"
 #include "codelib/GHReflection.h"
@@ -22,8 +24,6 @@ constexpr uint32_t kGHEffectPierce = 0x2;
 constexpr uint32_t kGHEffectBounce = 0x40;
 constexpr uint32_t kGHEffectGhostly = 0x1000;
 
-// The world an actor lives in; an actor assembled by hand lives in the active world.
-MXWorld* GHGetActorWorld(const MXActorEntry* actor);
 
 class GHActorCode_Projectile final : public MXActorCode, public MXActorDestroyCallback
 {

@@ -134,15 +134,6 @@ void MXEnumDeclaration<eGHGenericMobEffects>::Declare(MXEnumConverterBase& table
     table.AddString(GENERICMOB_EFFECT_COUNT, "[NONE]");
 }
 
-MXWorld* GHGetActorWorld(const MXActorEntry* actor)
-{
-    // While a level is being built the active world is not yet the one building it.
-    if (MXWorld* world = actor ? actor->GetWorld() : nullptr)
-        return world;
-    MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance();
-    return logic ? logic->GetWorld() : nullptr;
-}
-
 MXProjectData_Core_Raw_Effect* GHGetGenericMobEffect(eGHGenericMobEffects effect)
 {
     MXCachedXRefLookup* lookup = MXCachedXRefLookup::GetInstance();
