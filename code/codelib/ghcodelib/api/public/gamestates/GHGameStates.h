@@ -8,9 +8,11 @@
 
 #include "Framework/MXFramework.h"
 #include "codelib/GHReflection.h"
+#include "gamestates/GHCameras.h"
 #include "gamestates/MXGameState.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,7 @@ class GHGameState_LoadingScreen final : public GHGameState_Declared
     // against.
     static uint32_t ComputeProgress(uint32_t initial, uint32_t pending);
     GHInterfaceCode_LoadingScreen* GetCode() const { return m_pCode; }
+    GHCamera_LoadingScreen* GetCamera() const { return m_pCamera.get(); }
     uint32_t GetProgress() const { return m_ulProgress; }
     void SetAutoContinue(bool autoContinue) { m_bAutoContinue = autoContinue; }
 
@@ -89,6 +92,8 @@ private:
     // A client gives up: the mission counts as lost and the main menu replaces the whole stack.
     void AbortToMainMenu();
     void Leave();
+    // Once the local player's start is known, the world is seen from the fixed loading view.
+    void PlaceCamera();
     void ShowRandomTip();
     static void WarmUpRenderData();
 
@@ -102,6 +107,7 @@ private:
     float m_fResendTimer = 0.0f;
     float m_fWaitTimer = 0.0f;
     float m_fLoadedReportTimer = -1.0f;
+    std::unique_ptr<GHCamera_LoadingScreen> m_pCamera; // registered with the world's camera while it exists
     uint32_t m_ulProgress = 0;
 };
 
