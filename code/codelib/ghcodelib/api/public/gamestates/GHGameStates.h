@@ -26,6 +26,7 @@ class MXProjectData_Core_Raw_AudioSoundEntry;
 class MXProjectData_Core_Raw_AudioSoundEntryCollection;
 class MXProjectData_Core_Raw_Interface;
 class MXReflectedObjCtorContext;
+class MXVideoPlayerInterface;
 class GHProjectData_VideoSubtitlesTopLevel;
 
 class GHGameState_Declared : public MXGameState
@@ -239,11 +240,34 @@ class GHGameStateInterface_MainMenu final : public GHGameState_Declared
     std::string m_strPendingErrorText;
 };
 
+// A logo video at start-up: it plays its video at the player's music volume and, when the video ends or
+// Escape (or the pad's first button) is released, switches to its next state with a long fade.
 class GHGameState_BumperVideo final : public GHGameState_Declared
 {
     GH_DECLARE_GAME_STATE(GHGameState_BumperVideo)
+    static constexpr float kNextFadeDelay = 10.0f;
+    static constexpr float kNextFadeSpeed = -2.0f;
+
+    // Out of line: the player's type is complete only there.
+    GHGameState_BumperVideo();
+    ~GHGameState_BumperVideo() override;
+
+    // Without a player for the video it goes to its next state at once.
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate(float dt) override;
+    bool HandleInput(MXInputState* input) override;
+
+    MXVideoPlayerInterface* GetPlayer() const { return m_pPlayer.get(); }
+
     std::string m_strVideo = "studiologo";
     MXProjectData_Core_GameState* m_pNextState = nullptr; // null: the state finishes itself
+
+private:
+    void GoToNext();
+
+    MXRefPtr<MXVideoPlayerInterface> m_pPlayer;
+    bool m_bLeaving = false;
 };
 
 class GHGameStateInterface_CharSelection final : public GHGameState_Declared
