@@ -223,6 +223,51 @@ class GHGameStateGame_PreviewMission final : public GHGameState_Declared
     bool m_bPlayIntroSequence = false;
 };
 
+// Plays an attract video in a loop over a silenced game until, after its first second, any input comes.
+class GHGameState_Attract final : public GHGameState_Declared
+{
+    GH_DECLARE_GAME_STATE(GHGameState_Attract)
+    static constexpr float kInputDelay = 1.0f;
+
+    // Out of line: the player's type is complete only there.
+    GHGameState_Attract();
+    ~GHGameState_Attract() override;
+
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate(float dt) override;
+    bool HandleInput(MXInputState* input) override;
+
+    MXVideoPlayerInterface* GetPlayer() const { return m_pPlayer.get(); }
+
+    std::string m_strVideo = "attract";
+
+private:
+    float m_fInputDelay = 0.0f;
+    MXRefPtr<MXVideoPlayerInterface> m_pPlayer;
+    uint32_t m_ulSavedGlobalVolume = 100; // percent
+};
+
+// Shows one movie for a second of its own updates, then puts the main menu in its place: a check of a
+// movie template.
+class GHGameStateScaleformTest final : public GHGameState_Declared
+{
+    GH_DECLARE_GAME_STATE(GHGameStateScaleformTest)
+    static constexpr float kDisplayTime = 1.0f;
+
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate(float dt) override;
+
+    MXInterface* GetMovie() const { return m_pMovie; }
+
+    MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
+
+private:
+    MXInterface* m_pMovie = nullptr; // owned by the interface system
+    float m_fDisplayTimer = 0.0f;
+};
+
 class GHGameStateInterface_BossIntro final : public GHGameState_Declared
 {
     GH_DECLARE_GAME_STATE(GHGameStateInterface_BossIntro)
