@@ -70,6 +70,28 @@ MXGameLogicCamera* ActiveCamera()
     return cameras && !cameras->GetStack().empty() ? cameras->GetStack().back().m_pCamera : nullptr;
 }
 
+// The program started into its mission, its states heard by the listener from the first one on.
+struct tMissionProgram
+{
+    explicit tMissionProgram(MXGameStateCallback* listener = nullptr)
+    {
+        m_pFramework = m_Engine.m_Engine.m_pFramework;
+        m_pStates = MXGameLogicInterface::GetInstance()->GetGameStateManager();
+        if (listener)
+            m_pStates->AddListener(listener);
+        m_pFramework->SetFrameLimit(1);
+        StartGame(m_Engine.m_Engine.m_pResources, m_pFramework);
+    }
+    struct tInDataFolder
+    {
+        tInDataFolder() { EXPECT_EQ(chdir(MX_DATA_DIR), 0); }
+    } m_Folder;
+    tScopedEnv m_Mission{"KELVARAN_MISSION", "1"};
+    tSampleSessionEngine m_Engine;
+    MXFramework* m_pFramework = nullptr;
+    MXGameStateManager* m_pStates = nullptr;
+};
+
 bool IsShown(MXActorEntry* actor)
 {
     auto* mesh = actor->GetComponent<MXActorComponent_MeshShape>();
@@ -79,15 +101,11 @@ bool IsShown(MXActorEntry* actor)
 
 TEST(MissionFlowAtStartup, TheMissionRunsTheLoadingScreenThenTheLevelEntryThenPlay)
 {
-    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    tScopedEnv mission{"KELVARAN_MISSION", "1"};
-    tSampleSessionEngine engine;
-    MXFramework* framework = engine.m_Engine.m_pFramework;
-    MXGameStateManager* states = MXGameLogicInterface::GetInstance()->GetGameStateManager();
     GHTopStateRecorder recorder;
-    states->AddListener(&recorder);
-    framework->SetFrameLimit(1);
-    StartGame(engine.m_Engine.m_pResources, framework);
+    tMissionProgram program(&recorder);
+    tSampleSessionEngine& engine = program.m_Engine;
+    MXFramework* framework = program.m_pFramework;
+    MXGameStateManager* states = program.m_pStates;
     // A quarter of a second a frame, whatever the machine takes.
     constexpr float kStep = 0.25f;
     tTimeData* clock = MXTime::GetTimeData();
@@ -237,14 +255,11 @@ public:
 
 TEST(MissionFlowAtStartup, AClientLeavingTheMissionKeepsItsWorldWhereOfflineItGoes)
 {
-    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    tScopedEnv mission{"KELVARAN_MISSION", "1"};
-    tSampleSessionEngine engine;
-    MXFramework* framework = engine.m_Engine.m_pFramework;
+    tMissionProgram program;
+    tSampleSessionEngine& engine = program.m_Engine;
+    MXFramework* framework = program.m_pFramework;
+    MXGameStateManager* states = program.m_pStates;
     MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
-    MXGameStateManager* states = gameLogic->GetGameStateManager();
-    framework->SetFrameLimit(1);
-    StartGame(engine.m_Engine.m_pResources, framework);
     framework->RunFrame();
     auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(states->GetBottomState());
     ASSERT_NE(play, nullptr);
