@@ -139,7 +139,6 @@ TEST(AttractAtStartup, TheVideoLoopsOverASilencedGameUntilInputAfterItsFirstSeco
     // Driven by hand beside the running engine: on the stack every frame's input would end it after its
     // first second, and the loop would not be seen.
     const MXRefPtr<GHGameState_Attract> attract(new GHGameState_Attract());
-    attract->m_strVideo = "studiologo";
     attract->OnEnter();
     ASSERT_NE(attract->GetPlayer(), nullptr);
     EXPECT_EQ(settings->GetGlobalVolume(), 0u) << "the game is silent under the video";
@@ -148,7 +147,7 @@ TEST(AttractAtStartup, TheVideoLoopsOverASilencedGameUntilInputAfterItsFirstSeco
     attract->HandleInput(&input);
     EXPECT_FALSE(attract->IsFinished()) << "input in the first second is ignored";
 
-    // The logo lasts a second and a half of the player's own clock: it starts again when it ends.
+    // The attract video lasts a second of the player's own clock: it starts again when it ends.
     const auto start = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(3500))
     {
