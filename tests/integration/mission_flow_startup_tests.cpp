@@ -2,13 +2,17 @@
 // up under the loading screen until the player presses its button, the level entry hides and places the
 // players and drops a crate above each after four seconds, shows them again when the crate has landed, and
 // the play state runs with the aim cursor; a lost mission then brings its defeat screen over the mission.
+// The world is seen from the loading view while the screen covers it, then through the follow camera, which
+// follows the player's actor.
 #include "Framework/MXTime.h"
 #include "Input/MXInputProcess.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "SampleSession.h"
 #include "actor/MXActorEntry.h"
+#include "actorcomponents/GHActorComponent_FollowCamera.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "gamestates/GHCameras.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
@@ -16,10 +20,12 @@
 #include "process/MXGameLogicInterface.h"
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "world/MXWorldImpl.h"
+#include "worldcomponents/MXWorldComponent_Camera.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +55,43 @@ int32_t CountActorsOf(const char* prefab)
     return count;
 }
 
+MXWorldComponent_Camera* WorldCamera()
+{
+    MXWorld* world = MXGameLogicInterface::GetInstance()->GetWorld();
+    return world ? static_cast<MXWorldComponent_Camera*>(
+                       world->GetWorldCode(*MXWorldComponent_Camera::GetStaticType()))
+                 : nullptr;
+}
+
+// The camera the world is seen through: the top of the world's camera stack.
+MXGameLogicCamera* ActiveCamera()
+{
+    MXWorldComponent_Camera* cameras = WorldCamera();
+    return cameras && !cameras->GetStack().empty() ? cameras->GetStack().back().m_pCamera : nullptr;
+}
+
+// The program started into its mission, its states heard by the listener from the first one on.
+struct tMissionProgram
+{
+    explicit tMissionProgram(MXGameStateCallback* listener = nullptr)
+    {
+        m_pFramework = m_Engine.m_Engine.m_pFramework;
+        m_pStates = MXGameLogicInterface::GetInstance()->GetGameStateManager();
+        if (listener)
+            m_pStates->AddListener(listener);
+        m_pFramework->SetFrameLimit(1);
+        StartGame(m_Engine.m_Engine.m_pResources, m_pFramework);
+    }
+    struct tInDataFolder
+    {
+        tInDataFolder() { EXPECT_EQ(chdir(MX_DATA_DIR), 0); }
+    } m_Folder;
+    tScopedEnv m_Mission{"KELVARAN_MISSION", "1"};
+    tSampleSessionEngine m_Engine;
+    MXFramework* m_pFramework = nullptr;
+    MXGameStateManager* m_pStates = nullptr;
+};
+
 bool IsShown(MXActorEntry* actor)
 {
     auto* mesh = actor->GetComponent<MXActorComponent_MeshShape>();
@@ -58,15 +101,11 @@ bool IsShown(MXActorEntry* actor)
 
 TEST(MissionFlowAtStartup, TheMissionRunsTheLoadingScreenThenTheLevelEntryThenPlay)
 {
-    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    tScopedEnv mission{"KELVARAN_MISSION", "1"};
-    tSampleSessionEngine engine;
-    MXFramework* framework = engine.m_Engine.m_pFramework;
-    MXGameStateManager* states = MXGameLogicInterface::GetInstance()->GetGameStateManager();
     GHTopStateRecorder recorder;
-    states->AddListener(&recorder);
-    framework->SetFrameLimit(1);
-    StartGame(engine.m_Engine.m_pResources, framework);
+    tMissionProgram program(&recorder);
+    tSampleSessionEngine& engine = program.m_Engine;
+    MXFramework* framework = program.m_pFramework;
+    MXGameStateManager* states = program.m_pStates;
     // A quarter of a second a frame, whatever the machine takes.
     constexpr float kStep = 0.25f;
     tTimeData* clock = MXTime::GetTimeData();
@@ -82,12 +121,19 @@ TEST(MissionFlowAtStartup, TheMissionRunsTheLoadingScreenThenTheLevelEntryThenPl
 
     // Through the loading screen until the level entry has hidden and placed the players.
     GHGameStateGame_LevelEntry* entry = nullptr;
+    GHCamera_LoadingScreen* loadingCamera = nullptr;
     float seconds = 0.0f;
     for (; seconds < 30.0f && !entry; seconds += kStep)
     {
         framework->RunFrame();
         // Offline the loading screen waits for the player's "str_Play", pressed as the movie reports it.
         auto* loading = dynamic_cast<GHGameState_LoadingScreen*>(states->GetTopState());
+        if (loading && !loadingCamera && loading->GetCamera())
+        {
+            loadingCamera = loading->GetCamera();
+            EXPECT_EQ(ActiveCamera(), loadingCamera) << "the covered world is seen from the loading view";
+            EXPECT_EQ(loadingCamera->m_vAnchor, session->GetCoopSession().GetStartingLocation(0));
+        }
         if (loading && loading->GetCode()->m_bButtonShown)
         {
             EXPECT_EQ(loading->GetProgress(), 100u);
@@ -98,6 +144,10 @@ TEST(MissionFlowAtStartup, TheMissionRunsTheLoadingScreenThenTheLevelEntryThenPl
             entry = top;
     }
     ASSERT_NE(entry, nullptr) << "no level entry after a minute";
+    EXPECT_NE(loadingCamera, nullptr) << "the loading screen made its camera";
+    auto* follow = dynamic_cast<GHActorComponent_FollowCamera*>(ActiveCamera());
+    ASSERT_NE(follow, nullptr) << "the mission is seen through the follow camera";
+    EXPECT_EQ(WorldCamera()->GetStack().size(), 1u) << "the loading view left with its screen";
     ASSERT_EQ(entry->GetHeroes().size(), 1u);
     MXActorEntry* hero = entry->GetHeroes()[0];
     EXPECT_EQ(hero, session->GetPlayer(-1, false));
@@ -134,6 +184,18 @@ TEST(MissionFlowAtStartup, TheMissionRunsTheLoadingScreenThenTheLevelEntryThenPl
     EXPECT_EQ(aimY, 56);
     settings->m_ulResolution_Width = width;
     settings->m_ulResolution_Height = height;
+
+    // The follow camera stands in front of the player's plane and goes where the player goes.
+    EXPECT_EQ(ActiveCamera(), follow);
+    EXPECT_TRUE(WorldCamera()->WasApplied()) << "its view reached the render cameras";
+    EXPECT_NEAR(WorldCamera()->GetFinalPosition().y, -follow->m_fCameraDistance, 1.0f);
+    MXVector3& place = hero->GetComponent<MXActorComponent_Object3D>()->m_vPosition;
+    const float startX = follow->GetFocus().x;
+    place.x += 1500.0f;
+    for (float wait = 0.0f; wait < 3.0f; wait += kStep)
+        framework->RunFrame();
+    EXPECT_GT(follow->GetFocus().x, startX + 1300.0f) << "followed the player to the right";
+    EXPECT_NEAR(WorldCamera()->GetFinalPosition().x, follow->GetFocus().x, 1.0f);
     // The wait for the fade pops the loading screen without a word to the listeners: the mission is heard
     // of again when the level entry leaves.
     const std::vector<std::string> order = {"GHGameState_LoadingScreen", "GHGameStateGame_WaitForFade",
@@ -153,4 +215,84 @@ TEST(MissionFlowAtStartup, TheMissionRunsTheLoadingScreenThenTheLevelEntryThenPl
 
     states->RemoveListener(&recorder);
     clock->m_fFixedDelta = 0.0f;
+}
+
+namespace
+{
+// A client's session whose host never answers: enough for the mission to know it does not own its world.
+class GHSilentHostSession final : public MXPlatformNetworkSession
+{
+public:
+    class tPeer final : public MXPlatformNetworkPlayerHandle
+    {
+    public:
+        const std::string& GetName() const override { return m_strName; }
+        std::string m_strName;
+    };
+    GHSilentHostSession() { m_Host.m_strName = "host"; }
+    ~GHSilentHostSession() override
+    {
+        const auto callbacks = m_apDestroyCallbacks;
+        for (MXPlatformNetworkSessionDestroyCallback* callback : callbacks)
+            callback->OnNetworkSessionDestroyed(this);
+    }
+    void Update() override {}
+    bool IsHost() override { return false; }
+    void GetPlayers(std::vector<MXPlatformNetworkPlayerHandle*>& out) override { out = {&m_Local, &m_Host}; }
+    MXPlatformNetworkPlayerHandle* GetHostPlayer() override { return &m_Host; }
+    void GetSessionName(std::string& out) override { out = "mission"; }
+    uint64_t GetSessionHandle() override { return 1; }
+    int32_t GetPlayerCount() override { return 2; }
+    bool HasNetworkTypeTables() override { return true; }
+    void RegisterForNetworkDatagram(MXReflectedDataType*, MXNetworkDatagramCallback*) override {}
+    void UnregisterForNetworkDatagram(MXReflectedDataType*, MXNetworkDatagramCallback*) override {}
+    void SendDatagram(MXPlatformNetworkPlayerHandle*, const void*, MXReflectedDataType*, int32_t) override {}
+
+    tPeer m_Local;
+    tPeer m_Host;
+};
+} // namespace
+
+TEST(MissionFlowAtStartup, AClientLeavingTheMissionKeepsItsWorldWhereOfflineItGoes)
+{
+    tMissionProgram program;
+    tSampleSessionEngine& engine = program.m_Engine;
+    MXFramework* framework = program.m_pFramework;
+    MXGameStateManager* states = program.m_pStates;
+    MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
+    framework->RunFrame();
+    auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(states->GetBottomState());
+    ASSERT_NE(play, nullptr);
+    ASSERT_NE(play->GetWorld(), nullptr);
+
+    // Offline, leaving the mission takes its world down.
+    states->PopUntil(nullptr);
+    framework->RunFrame();
+    ASSERT_EQ(states->GetTopState(), nullptr);
+    EXPECT_EQ(gameLogic->GetWorld(), nullptr);
+
+    // As a client the world is the host's: leaving the mission keeps it, and a mission entered again
+    // adopts it rather than building its own.
+    auto* hosted = new GHGameStateGame_PlayMission();
+    states->AddStateToStack(hosted, true);
+    framework->RunFrame();
+    MXWorld* world = hosted->GetWorld();
+    ASSERT_NE(world, nullptr);
+    GHGameSession* session = engine.Session();
+    const tMissionInstance selected = *session->GetSelectedMission();
+    GHSilentHostSession network;
+    session->JoinAsClient(&network);
+    // The host names the mission the client plays.
+    session->SetSelectedMission(std::make_unique<tMissionInstance>(selected));
+    states->PopUntil(nullptr);
+    framework->RunFrame();
+    EXPECT_EQ(gameLogic->GetWorld(), world) << "the client's world stays";
+
+    auto* joined = new GHGameStateGame_PlayMission();
+    states->AddStateToStack(joined, true);
+    framework->RunFrame();
+    EXPECT_EQ(joined->GetWorld(), world);
+    states->PopUntil(nullptr);
+    framework->RunFrame();
+    EXPECT_EQ(gameLogic->GetWorld(), world);
 }

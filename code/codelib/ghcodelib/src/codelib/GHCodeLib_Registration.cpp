@@ -323,8 +323,8 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHGameStateInterface_PauseMenu),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_Singleplayer),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_SuccessfulMissionMenu),
-    GH_TYPE_LIST_PENDING(GHGameStateScaleformTest),
-    GH_TYPE_LIST_PENDING(GHGameState_Attract),
+    GH_TYPE_LIST_DECLARE(GHGameStateScaleformTest),
+    GH_TYPE_LIST_DECLARE(GHGameState_Attract),
     GH_TYPE_LIST_DECLARE(GHGameState_BumperVideo),
     GH_TYPE_LIST_DECLARE(GHGameState_LoadingScreen),
     GH_TYPE_LIST_PENDING(GHInterfaceCode_ArmoryMenu),
@@ -576,6 +576,9 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     GHActorCode_Projectile::GetStaticType();
     GHActorCode_TempAttachment::GetStaticType();
     GHActorComponent_ForceWeight::GetStaticType();
+    // Data can put the attract video and the movie check on the stack.
+    GHGameState_Attract::GetStaticType();
+    GHGameStateScaleformTest::GetStaticType();
     // A peer names its hero class by reference, so the class is a network type.
     GHProjectData_HeroClass::GetReflectedDataType();
     GHProjectData_FontMapping::GetReflectedDataType();

@@ -8,6 +8,7 @@
 #include "Rendering/MXRendererInterface.h"
 #include "TypeManager/MXTypeManager.h"
 #include "actor/MXActorEntry.h"
+#include "actorcomponents/GHActorComponent_FollowCamera.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
@@ -20,6 +21,7 @@
 #include "session/GHGameSessionDatagrams.h"
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "world/MXWorld.h"
+#include "worldcomponents/MXWorldComponent_Camera.h"
 
 namespace
 {
@@ -43,6 +45,35 @@ void GHPlaceStartWithoutMarker(GHCoopSession& coop, uint32_t slot)
         MXTypeManagerImpl::GetInstance()->FindTypeByName("GHActorCode_PlayerStartPosition"))
         return;
     coop.SetStartingLocation(MXVector3(0.0f, 0.0f, 0.0f), slot, false);
+}
+
+bool GHHasFollowCamera(const MXWorldComponent_Camera& cameras)
+{
+    for (const MXWorldComponent_Camera::tBlendEntry& entry : cameras.GetStack())
+        if (dynamic_cast<GHActorComponent_FollowCamera*>(entry.m_pCamera))
+            return true;
+    return false;
+}
+
+// The mission is seen through the follow camera, put where the local player starts: it registers itself
+// with the world's camera and from then on follows the players.
+void GHPlaceFollowCamera(MXWorld& world, const MXVector3& start)
+{
+    auto* cameras =
+        static_cast<MXWorldComponent_Camera*>(world.GetWorldCode(*MXWorldComponent_Camera::GetStaticType()));
+    if (!cameras || GHHasFollowCamera(*cameras))
+        return;
+    MXProjectData_Core_Raw_ActorPrefab* prefab =
+        MXProjectData_Core_Raw_ActorPrefab::FindByName("follow_camera");
+    if (!prefab)
+    {
+        MXWarning("No prefab 'follow_camera': the mission keeps the renderer's own camera");
+        return;
+    }
+    MXProjectData_Core_Raw_MXObjectTransform transform;
+    transform.m_LocalTransform->m_vPosition = start;
+    transform.UpdateTransforms();
+    world.CreateActor(prefab, &transform, nullptr, true, nullptr, false);
 }
 } // namespace
 
@@ -128,6 +159,11 @@ void GHGameStateGame_PlayMission::OnEnter()
         m_pWorld = gameLogic->ActivateWorld(m_pMissionWorld->m_strName.c_str(),
                                             config ? &config->m_apWorldCode : nullptr);
 
+    // The start is known while the loading screen still covers the world, as a level's start marker would
+    // set it when the world is built.
+    if (m_pWorld)
+        GHPlaceStartWithoutMarker(coop, session->GetLocalPlayerIndex());
+
     SetSkyEnabled(true);
     GetManager()->AddStateToStack(new GHGameState_LoadingScreen(true, false), true);
     m_bStarted = false;
@@ -155,9 +191,9 @@ void GHGameStateGame_PlayMission::OnUpdate(float)
         const uint32_t local = session->GetLocalPlayerIndex();
         if (local >= GHGameSession::kPlayerSlots)
             return;
-        GHPlaceStartWithoutMarker(coop, local);
         if (!coop.HasStartingLocation(local))
             return;
+        GHPlaceFollowCamera(*m_pWorld, coop.GetStartingLocation(local));
         std::vector<MXActorEntry*> players;
         MXActorComponent_TriggerShape::GetActorsWithContactTag(GHGetContactTag(GH_TAG_PLAYER), players);
         bool heroPresent = false;

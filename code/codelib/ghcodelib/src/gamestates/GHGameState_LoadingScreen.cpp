@@ -3,6 +3,7 @@
 #include "Interface/MXInterfaceProcess.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "ResourceSystem/MXResourceSystem.h"
+#include "gamestates/GHCameras.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHRenderEffects.h"
@@ -15,6 +16,7 @@
 #include "session/GHGameSessionDatagrams.h"
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "world/MXWorld.h"
+#include "worldcomponents/MXWorldComponent_Camera.h"
 
 #include <algorithm>
 
@@ -66,6 +68,8 @@ void GHGameState_LoadingScreen::OnExit()
 {
     if (MXAudioInterface* audio = MXAudioInterface::GetInstance())
         audio->VolumeGroupFadeIn("FX", 1.0f, 1.0f, 0);
+    // Unregisters it from the world's camera, if that is still there.
+    m_pCamera.reset();
     if (m_pCode)
         m_pCode->ShowTip(false);
     // The screen takes its movie out of the interface system as it goes.
@@ -87,6 +91,25 @@ uint32_t GHGameState_LoadingScreen::ComputeProgress(uint32_t initial, uint32_t p
         return 100;
     const float done = (1.0f - static_cast<float>(pending) / static_cast<float>(initial)) * 100.0f;
     return static_cast<uint32_t>(std::min(std::max(done, 0.0f), 100.0f));
+}
+
+void GHGameState_LoadingScreen::PlaceCamera()
+{
+    MXWorld* world = GHLoadingWorld();
+    GHGameSession* session = GHGameSession::GetInstance();
+    if (m_pCamera || !world || !session)
+        return;
+    const uint32_t local = session->GetLocalPlayerIndex();
+    const GHCoopSession& coop = session->GetCoopSession();
+    if (local >= GHGameSession::kPlayerSlots || !coop.HasStartingLocation(local))
+        return;
+    auto* cameras =
+        static_cast<MXWorldComponent_Camera*>(world->GetWorldCode(*MXWorldComponent_Camera::GetStaticType()));
+    if (!cameras)
+        return;
+    m_pCamera = std::make_unique<GHCamera_LoadingScreen>();
+    m_pCamera->m_vAnchor = coop.GetStartingLocation(local);
+    cameras->RegisterCamera(m_pCamera.get(), 0.0f);
 }
 
 void GHGameState_LoadingScreen::ShowRandomTip()
@@ -144,6 +167,7 @@ void GHGameState_LoadingScreen::OnUpdate(float dt)
     const bool online = coop.GetNetworkSession() != nullptr;
     const bool host = coop.IsHost();
 
+    PlaceCamera();
     if (m_bShowTip)
     {
         m_bShowTip = false;

@@ -113,6 +113,20 @@ GH_IMPLEMENT_GAME_STATE(GHGameState_BumperVideo)
     GHStateReference(declaration, &T::m_pNextState, "m_pNextState", "MXProjectData_Core_GameState", 1, false);
 }
 
+GH_IMPLEMENT_GAME_STATE(GHGameState_Attract)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    MX_MEMBER(declaration, m_strVideo);
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameStateScaleformTest)
+{
+    using T = GHGameStateScaleformTest;
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
+                     "MXProjectData_Core_Raw_Interface", 0, true);
+}
+
 GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_CharSelection)
 {
     using T = GHGameStateInterface_CharSelection;

@@ -8,9 +8,11 @@
 
 #include "Framework/MXFramework.h"
 #include "codelib/GHReflection.h"
+#include "gamestates/GHCameras.h"
 #include "gamestates/MXGameState.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@ class MXProjectData_Core_Raw_AudioSoundEntry;
 class MXProjectData_Core_Raw_AudioSoundEntryCollection;
 class MXProjectData_Core_Raw_Interface;
 class MXReflectedObjCtorContext;
+class MXVideoPlayerInterface;
 class GHProjectData_VideoSubtitlesTopLevel;
 
 class GHGameState_Declared : public MXGameState
@@ -82,6 +85,7 @@ class GHGameState_LoadingScreen final : public GHGameState_Declared
     // against.
     static uint32_t ComputeProgress(uint32_t initial, uint32_t pending);
     GHInterfaceCode_LoadingScreen* GetCode() const { return m_pCode; }
+    GHCamera_LoadingScreen* GetCamera() const { return m_pCamera.get(); }
     uint32_t GetProgress() const { return m_ulProgress; }
     void SetAutoContinue(bool autoContinue) { m_bAutoContinue = autoContinue; }
 
@@ -89,6 +93,8 @@ private:
     // A client gives up: the mission counts as lost and the main menu replaces the whole stack.
     void AbortToMainMenu();
     void Leave();
+    // Once the local player's start is known, the world is seen from the fixed loading view.
+    void PlaceCamera();
     void ShowRandomTip();
     static void WarmUpRenderData();
 
@@ -102,6 +108,7 @@ private:
     float m_fResendTimer = 0.0f;
     float m_fWaitTimer = 0.0f;
     float m_fLoadedReportTimer = -1.0f;
+    std::unique_ptr<GHCamera_LoadingScreen> m_pCamera; // registered with the world's camera while it exists
     uint32_t m_ulProgress = 0;
 };
 
@@ -216,6 +223,51 @@ class GHGameStateGame_PreviewMission final : public GHGameState_Declared
     bool m_bPlayIntroSequence = false;
 };
 
+// Plays an attract video in a loop over a silenced game until, after its first second, any input comes.
+class GHGameState_Attract final : public GHGameState_Declared
+{
+    GH_DECLARE_GAME_STATE(GHGameState_Attract)
+    static constexpr float kInputDelay = 1.0f;
+
+    // Out of line: the player's type is complete only there.
+    GHGameState_Attract();
+    ~GHGameState_Attract() override;
+
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate(float dt) override;
+    bool HandleInput(MXInputState* input) override;
+
+    MXVideoPlayerInterface* GetPlayer() const { return m_pPlayer.get(); }
+
+    std::string m_strVideo = "attract";
+
+private:
+    float m_fInputDelay = 0.0f;
+    MXRefPtr<MXVideoPlayerInterface> m_pPlayer;
+    uint32_t m_ulSavedGlobalVolume = 100; // percent
+};
+
+// Shows one movie for a second of its own updates, then puts the main menu in its place: a check of a
+// movie template.
+class GHGameStateScaleformTest final : public GHGameState_Declared
+{
+    GH_DECLARE_GAME_STATE(GHGameStateScaleformTest)
+    static constexpr float kDisplayTime = 1.0f;
+
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate(float dt) override;
+
+    MXInterface* GetMovie() const { return m_pMovie; }
+
+    MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
+
+private:
+    MXInterface* m_pMovie = nullptr; // owned by the interface system
+    float m_fDisplayTimer = 0.0f;
+};
+
 class GHGameStateInterface_BossIntro final : public GHGameState_Declared
 {
     GH_DECLARE_GAME_STATE(GHGameStateInterface_BossIntro)
@@ -233,11 +285,34 @@ class GHGameStateInterface_MainMenu final : public GHGameState_Declared
     std::string m_strPendingErrorText;
 };
 
+// A logo video at start-up: it plays its video at the player's music volume and, when the video ends or
+// Escape (or the pad's first button) is released, switches to its next state with a long fade.
 class GHGameState_BumperVideo final : public GHGameState_Declared
 {
     GH_DECLARE_GAME_STATE(GHGameState_BumperVideo)
+    static constexpr float kNextFadeDelay = 10.0f;
+    static constexpr float kNextFadeSpeed = -2.0f;
+
+    // Out of line: the player's type is complete only there.
+    GHGameState_BumperVideo();
+    ~GHGameState_BumperVideo() override;
+
+    // Without a player for the video it goes to its next state at once.
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate(float dt) override;
+    bool HandleInput(MXInputState* input) override;
+
+    MXVideoPlayerInterface* GetPlayer() const { return m_pPlayer.get(); }
+
     std::string m_strVideo = "studiologo";
     MXProjectData_Core_GameState* m_pNextState = nullptr; // null: the state finishes itself
+
+private:
+    void GoToNext();
+
+    MXRefPtr<MXVideoPlayerInterface> m_pPlayer;
+    bool m_bLeaving = false;
 };
 
 class GHGameStateInterface_CharSelection final : public GHGameState_Declared

@@ -1,0 +1,202 @@
+// The states that show a video or a movie, on the real players: the logo video at start-up plays, goes on
+// to its next state when it ends or when Escape is released (a press or a hold does not skip it), always
+// with the long fade, and goes on at once when its video cannot be played; the attract video loops over a
+// silenced game until input comes after its first second; the movie check shows its movie for a second
+// and then puts the main menu in its place.
+#include "Framework/MXTime.h"
+#include "ProjectData/MXProjectData_Core_Font.h"
+#include "ProjectData/MXProjectData_Core_GameState.h"
+#include "SampleSession.h"
+#include "ScriptedInputState.h"
+#include "Video/MXVideoPlayerManager.h"
+#include "gamestates/GHGameStates.h"
+#include "gamestates/GHRenderEffects.h"
+#include "gamestates/MXGameStateManager.h"
+#include "playerdata/GHPlayerDataTypes.h"
+#include "process/MXGameLogicInterface.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+
+namespace
+{
+struct tBumperRun
+{
+    tBumperRun()
+    {
+        EXPECT_EQ(chdir(MX_DATA_DIR), 0);
+        m_pEngine = std::make_unique<tSampleSessionEngine>();
+        m_pFramework = m_pEngine->m_Engine.m_pFramework;
+        m_pFramework->SetFrameLimit(1);
+        StartGame(m_pEngine->m_Engine.m_pResources, m_pFramework);
+        m_pStates = MXGameLogicInterface::GetInstance()->GetGameStateManager();
+        MXTime::GetTimeData()->m_fFixedDelta = kStep;
+        // What the logo leads to: any declared state.
+        m_pNextDefinition = std::make_unique<MXProjectData_Core_GameState>(
+            *GHGameStateInterface_Multiplayer::GetStaticType());
+        m_pNextDefinition->m_strName = "after_logo";
+    }
+    // The state on top, after a frame.
+    template <typename State> State* Run(State* state)
+    {
+        m_pStates->AddStateToStack(state, true);
+        m_pFramework->RunFrame();
+        return state;
+    }
+    void Frames(float seconds)
+    {
+        for (float t = 0.0f; t < seconds; t += kStep)
+            m_pFramework->RunFrame();
+    }
+    ~tBumperRun() { MXTime::GetTimeData()->m_fFixedDelta = 0.0f; }
+
+    GHGameState_BumperVideo* Push(const char* video)
+    {
+        auto* bumper = new GHGameState_BumperVideo();
+        if (video)
+            bumper->m_strVideo = video;
+        bumper->m_pNextState = m_pNextDefinition.get();
+        m_pStates->AddStateToStack(bumper, false);
+        m_pFramework->RunFrame();
+        return bumper;
+    }
+    // Seconds until the next state is on top, up to the limit.
+    float UntilNext(float limit)
+    {
+        float seconds = 0.0f;
+        for (; seconds < limit && !IsNextOnTop(); seconds += kStep)
+            m_pFramework->RunFrame();
+        return seconds;
+    }
+    bool IsNextOnTop() const
+    {
+        MXGameState* top = m_pStates->GetTopState();
+        return top && top->IsA<GHGameStateInterface_Multiplayer>();
+    }
+
+    static constexpr float kStep = 0.125f;
+    std::unique_ptr<tSampleSessionEngine> m_pEngine;
+    MXFramework* m_pFramework = nullptr;
+    MXGameStateManager* m_pStates = nullptr;
+    std::unique_ptr<MXProjectData_Core_GameState> m_pNextDefinition;
+};
+} // namespace
+
+TEST(BumperVideoAtStartup, TheLogoPlaysToItsEndAndGoesOnWithTheLongFade)
+{
+    tBumperRun run;
+    GHGameState_BumperVideo* bumper = run.Push(nullptr);
+    ASSERT_NE(bumper->GetPlayer(), nullptr) << "the studio logo plays";
+    EXPECT_EQ(run.m_pStates->GetTopState(), bumper);
+    GHRenderEffects* effects = GHRenderEffects::GetInstance();
+    float seconds = 0.0f;
+    for (; seconds < 10.0f && effects->m_fFadeSpeed >= 0.0f; seconds += tBumperRun::kStep)
+        run.m_pFramework->RunFrame();
+    EXPECT_GT(seconds, 1.0f) << "not before the video has played";
+    EXPECT_EQ(effects->m_fFadeSpeed, GHGameState_BumperVideo::kNextFadeSpeed);
+    EXPECT_LE(run.UntilNext(2.0f), 1.0f);
+    EXPECT_TRUE(run.IsNextOnTop());
+    EXPECT_GT(effects->m_fFadeDelay, 8.0f) << "the picture stays dark for the long delay";
+}
+
+TEST(BumperVideoAtStartup, ReleasingEscapeSkipsTheLogoWherePressingAndHoldingDoNot)
+{
+    tBumperRun run;
+    GHGameState_BumperVideo* bumper = run.Push("studiologo");
+    ASSERT_NE(bumper->GetPlayer(), nullptr);
+    tScriptedInputState input;
+    for (uint32_t held : {INPUTSTATE_PRESSED, INPUTSTATE_HELD})
+    {
+        input.m_Keys[INPUTKEY_ESCAPE] = held;
+        bumper->HandleInput(&input);
+        run.m_pFramework->RunFrame();
+        EXPECT_GE(GHRenderEffects::GetInstance()->m_fFadeSpeed, 0.0f) << "key state " << held;
+    }
+    input.m_Keys[INPUTKEY_ESCAPE] = INPUTSTATE_RELEASED;
+    bumper->HandleInput(&input);
+    EXPECT_EQ(GHRenderEffects::GetInstance()->m_fFadeSpeed, GHGameState_BumperVideo::kNextFadeSpeed);
+    EXPECT_LE(run.UntilNext(2.0f), 1.0f);
+    EXPECT_TRUE(run.IsNextOnTop());
+}
+
+TEST(BumperVideoAtStartup, ALogoThatCannotPlayGoesOnAtOnce)
+{
+    tBumperRun run;
+    GHGameState_BumperVideo* bumper = run.Push("no_such_logo");
+    EXPECT_EQ(bumper->GetPlayer(), nullptr);
+    EXPECT_EQ(GHRenderEffects::GetInstance()->m_fFadeSpeed, GHGameState_BumperVideo::kNextFadeSpeed);
+    EXPECT_LE(run.UntilNext(2.0f), 1.0f);
+}
+
+TEST(AttractAtStartup, TheVideoLoopsOverASilencedGameUntilInputAfterItsFirstSecond)
+{
+    tBumperRun run;
+    GHPlayerConfigSettings* settings = GHGameSession::GetInstance()->GetConfigSettings();
+    settings->SetGlobalVolume(70);
+    // Driven by hand beside the running engine: on the stack every frame's input would end it after its
+    // first second, and the loop would not be seen.
+    const MXRefPtr<GHGameState_Attract> attract(new GHGameState_Attract());
+    attract->OnEnter();
+    ASSERT_NE(attract->GetPlayer(), nullptr);
+    EXPECT_EQ(settings->GetGlobalVolume(), 0u) << "the game is silent under the video";
+
+    tScriptedInputState input;
+    attract->HandleInput(&input);
+    EXPECT_FALSE(attract->IsFinished()) << "input in the first second is ignored";
+
+    // The attract video lasts a second of the player's own clock: it starts again when it ends.
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(3500))
+    {
+        run.m_pFramework->RunFrame();
+        attract->OnUpdate(tBumperRun::kStep);
+    }
+    EXPECT_FALSE(attract->IsFinished());
+    EXPECT_EQ(attract->GetPlayer()->GetState(), MXVideoPlayerManagerInterface::PLAYER_PLAYING);
+
+    settings->SetGlobalVolume(40); // changed elsewhere meanwhile
+    attract->HandleInput(&input);
+    EXPECT_TRUE(attract->IsFinished()) << "input after the first second ends it";
+    attract->OnExit();
+    EXPECT_EQ(attract->GetPlayer(), nullptr);
+    EXPECT_EQ(settings->GetGlobalVolume(), 70u) << "exactly the volume from before";
+}
+
+TEST(AttractAtStartup, WithoutItsVideoTheAttractEndsAtOnceAndTheVolumeComesBack)
+{
+    tBumperRun run;
+    GHPlayerConfigSettings* settings = GHGameSession::GetInstance()->GetConfigSettings();
+    settings->SetGlobalVolume(55);
+    auto* attract = new GHGameState_Attract();
+    attract->m_strVideo = "no_such_attract";
+    const MXRefPtr<MXGameState> keep(attract);
+    run.Run(attract);
+    EXPECT_EQ(attract->GetPlayer(), nullptr);
+    EXPECT_TRUE(attract->IsFinished());
+    run.m_pFramework->RunFrame();
+    EXPECT_NE(run.m_pStates->GetTopState(), attract);
+    EXPECT_EQ(settings->GetGlobalVolume(), 55u);
+}
+
+TEST(MovieCheckAtStartup, ItShowsItsMovieForASecondThenTheMainMenuTakesItsPlace)
+{
+    tBumperRun run;
+    auto* check = new GHGameStateScaleformTest();
+    check->m_pInterfaceTemplate = MXProjectData_Core_Raw_Interface::FindByName("interface_messagebox");
+    ASSERT_NE(check->m_pInterfaceTemplate, nullptr);
+    const MXRefPtr<MXGameState> keep(check);
+    run.Run(check);
+    EXPECT_NE(check->GetMovie(), nullptr);
+    run.Frames(0.75f);
+    EXPECT_EQ(run.m_pStates->GetTopState(), check) << "for its second";
+    float seconds = 0.75f;
+    for (; seconds < 3.0f && run.m_pStates->GetTopState() == check; seconds += tBumperRun::kStep)
+        run.m_pFramework->RunFrame();
+    ASSERT_NE(run.m_pStates->GetTopState(), nullptr);
+    EXPECT_TRUE(run.m_pStates->GetTopState()->IsA<GHGameStateInterface_MainMenu>());
+    EXPECT_LE(seconds, 1.0f + 2.0f * tBumperRun::kStep);
+    EXPECT_EQ(check->GetMovie(), nullptr) << "its movie went with it";
+}
