@@ -52,7 +52,7 @@ TEST(GameDataAtStartup, TheSampleConfigurationAndTablesLoadWithTheirValues)
     ASSERT_EQ(pellet->m_apSpeedCurve.size(), 1u);
     EXPECT_NEAR(pellet->m_apSpeedCurve[0]->Evaluate(0.0f), 1.0f, 1e-4f);
     EXPECT_NEAR(pellet->m_apSpeedCurve[0]->Evaluate(3.0f), pellet->m_apSpeedCurve[0]->Evaluate(1.0f), 1e-4f);
-    EXPECT_EQ(pellet->GetLaunchSpeed(), 2400.0f);
+    EXPECT_EQ(pellet->GetClampedSpeed(), 2400.0f);
 
     auto* first = GHProjectData_StorylineSnippet::FindByName("sample_story_1");
     ASSERT_NE(first, nullptr);
