@@ -303,3 +303,35 @@ TEST(ReplicationPrograms, AFloodOfStrayDatagramsAndUnansweredConnectionsLeavesTh
                   1)
             << line << testing::PrintToString(told);
 }
+
+// The host's actor is replicated while the host's camera sees it: moved behind the camera, the snapshots
+// leave it out and its replica goes; moved back into view, it is announced again and its replica returns.
+TEST(ReplicationPrograms, AnActorOutOfTheHostsViewLeavesTheJoinerAndComesBackOnceSeenAgain)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    tLanPair pair;
+    ASSERT_NO_FATAL_FAILURE(StartCommandedPair(pair, "relevance", deadline));
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    const long rover = ReplicationNumberAfter(joiner.m_strOutput, "LAN play: replica ");
+    ASSERT_GT(rover, 0) << joiner.m_strOutput;
+    const std::string id = std::to_string(rover);
+    const std::string replica = "LAN play: replica " + id;
+
+    // The camera stands at y = 1500 looking along -y; the rover drives 20000 units ahead of it.
+    size_t from = joiner.m_strOutput.size();
+    SendLine(host, "move " + id + " 0 25000 0");
+    ASSERT_TRUE(WaitForOutput(joiner, replica + " went", deadline, from)) << joiner.m_strOutput;
+    EXPECT_NE(joiner.m_strOutput.find("a snapshot from 1111 leaves out replica " + id, from),
+              std::string::npos)
+        << joiner.m_strOutput.substr(from);
+
+    from = joiner.m_strOutput.size();
+    SendLine(host, "move " + id + " 0 -25000 0");
+    EXPECT_TRUE(WaitForOutput(joiner, replica + " of 1111 at (", deadline, from)) << joiner.m_strOutput;
+
+    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
+    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+    EXPECT_THAT(UnexpectedErrorEntries(pair.m_strHostErrors), testing::IsEmpty());
+    EXPECT_THAT(UnexpectedErrorEntries(pair.m_strJoinerErrors), testing::IsEmpty());
+}

@@ -85,6 +85,9 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXCompiledShaderPass, declaration)
                                                       table * sizeof(MXConstantBufferDescriptor*));
         declaration.GetBuilder().AddMemberPointer(MXConstantBufferDescriptor::GetReflectedDataType(),
                                                   kNames[table], offset, sizeof(MXConstantBufferDescriptor*));
+        // The stages own their descriptors; the table only names them.
+        declaration.GetBuilder().AddAttributeMember(kNames[table], offset,
+                                                    new MXAttribute_MemberDataNotOwned);
     }
 }
 

@@ -243,9 +243,22 @@ TEST_F(NodeRecordTest, ReferencesAreHiddenCrossReferencesByName)
         EXPECT_STREQ(dropDown->GetColumn(), "m_strName");
         EXPECT_EQ(dropDown->GetFlag(), reference.m_iFlag);
     }
-    // Pins carry no attributes.
-    EXPECT_TRUE(Member(MXRenderNodeHandler_Fade_Input::GetReflectedDataType(), "m_pfFadeAmount")
-                    ->GetAttributes()
-                    .empty());
+    // An input's pins only name pin data that the pipeline's pins or another node's output own.
+    for (const char* pin : {"m_pfFadeAmount", "m_pRenderTarget"})
+    {
+        const MXReflectedPrimitive* member =
+            Member(MXRenderNodeHandler_Fade_Input::GetReflectedDataType(), pin);
+        ASSERT_NE(member, nullptr) << pin;
+        EXPECT_EQ(member->GetAttributes().size(), 1u) << pin;
+        EXPECT_TRUE(member->HasAttribute<MXAttribute_MemberDataNotOwned>()) << pin;
+    }
+    const MXReflectedPrimitive* texture = Member(
+        MXRenderNodeHandler_DrawFullscreenQuad_4Sampler_Input::GetReflectedDataType(), "m_pTexture[ 3 ]");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(texture->HasAttribute<MXAttribute_MemberDataNotOwned>());
+    EXPECT_TRUE(
+        Member(MXRenderNodeHandler_CalculateVisiblePawns_Output::GetReflectedDataType(), "m_pMainLight")
+            ->GetAttributes()
+            .empty());
 }
 } // namespace

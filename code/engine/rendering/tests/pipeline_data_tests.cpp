@@ -12,7 +12,7 @@
 
 using namespace render_test;
 
-// A handler with an input record and no output record; its input refers to pin data.
+// A handler with an input record and no output record; its input refers to pin data the global pins own.
 class MXTestShadowHandler_Input
 {
     MX_DECLARE_REFLECTED_TYPE(MXTestShadowHandler_Input)
@@ -21,8 +21,8 @@ class MXTestShadowHandler_Input
 };
 MX_IMPLEMENT_REFLECTED_TYPE(MXTestShadowHandler_Input, declaration)
 {
-    MX_MEMBER(declaration, m_pTarget);
-    MX_MEMBER(declaration, m_pStrength);
+    MX_MEMBER(declaration, m_pTarget).With<MXAttribute_MemberDataNotOwned>();
+    MX_MEMBER(declaration, m_pStrength).With<MXAttribute_MemberDataNotOwned>();
 }
 
 namespace
@@ -64,12 +64,16 @@ MXProjectData_Core_RenderPipeline* MakePipeline(const char* name, MXProjectData_
     auto* pin = new MXProjectData_Core_RenderNodePin(MXReflectedObjCtorContext(
         "shadow_target", 0, 0, 0, MXProjectData_Core_RenderNodePinData_Texture::GetReflectedDataType(),
         RENDERNODEPIN_RENDERTARGET));
+    auto* strength = new MXProjectData_Core_RenderNodePin(MXReflectedObjCtorContext(
+        "shadow_strength", 0, 0, 0, MXProjectData_Core_RenderNodePinData_Float::GetReflectedDataType(),
+        RENDERNODEPIN_FLOAT));
     auto* input = static_cast<MXTestShadowHandler_Input*>(node->m_pNodeInputData);
     input->m_pTarget = static_cast<MXProjectData_Core_RenderNodePinData_Texture*>(pin->m_pPinData);
-    input->m_pStrength = new MXProjectData_Core_RenderNodePinData_Float;
+    input->m_pStrength = static_cast<MXProjectData_Core_RenderNodePinData_Float*>(strength->m_pPinData);
     input->m_pStrength->m_fData = 0.75f;
     pipeline->m_apNodes.push_back(node);
     pipeline->m_apGlobalPins.push_back(pin);
+    pipeline->m_apGlobalPins.push_back(strength);
     pipeline->m_apConfigSets.push_back(MakeSet("ShadowQuality", {{0, false}, {1, true}}));
     return pipeline;
 }
@@ -229,13 +233,14 @@ TEST_F(PipelineDataTest, SharedPinDataStaysOneRecordThroughSaveLoadAndClone)
     auto check = [&](const MXProjectData_Core_RenderPipeline& copy, const char* how)
     {
         ASSERT_EQ(copy.m_apNodes.size(), 1u) << how;
-        ASSERT_EQ(copy.m_apGlobalPins.size(), 1u) << how;
+        ASSERT_EQ(copy.m_apGlobalPins.size(), 2u) << how;
         const auto* input =
             static_cast<const MXTestShadowHandler_Input*>(copy.m_apNodes[0]->m_pNodeInputData);
         ASSERT_NE(input, nullptr) << how;
         EXPECT_EQ(input->m_pTarget, copy.m_apGlobalPins[0]->m_pPinData) << how << ": one shared record";
         EXPECT_NE(input->m_pTarget, pipeline->m_apGlobalPins[0]->m_pPinData)
             << how << ": a record of its own";
+        EXPECT_EQ(input->m_pStrength, copy.m_apGlobalPins[1]->m_pPinData) << how;
         EXPECT_FLOAT_EQ(input->m_pStrength->m_fData, 0.75f) << how;
         EXPECT_EQ(copy.m_apNodes[0]->m_pRenderPass, pass) << how << ": passes stay the registered ones";
         EXPECT_TRUE(copy.m_apNodes[0]->m_bNewCommandBuffer) << how;

@@ -8,6 +8,7 @@
 #include "Foundation/MXRandom.h"
 #include "Geometry/MXHalfFloat.h"
 #include "Geometry/MXMatrix3x3.h"
+#include "Geometry/MXPlane.h"
 #include "Platform/MXPlatformServiceMatchmaking.h"
 #include "Platform/MXPlatformServices.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -17,6 +18,7 @@
 #include "world/MXWorldCode.h"
 #include "world/MXWorldImpl.h"
 #include "world/MXWorldNetworkMessages.h"
+#include "worldcomponents/MXWorldComponent_Camera.h"
 
 #include <algorithm>
 #include <bit>
@@ -100,6 +102,18 @@ void ReplicationDestroySnapshots(MXNetworkMessage_S2P_InitialWorldState& message
             entry.m_pDataType->GetObjectConstructor()->Destroy(entry.m_pData);
         entry.m_pData = nullptr;
     }
+}
+
+// An actor's bounds grown by 600 units on every side against the view; an actor without bounds is its
+// position.
+bool ReplicationInView(const tFrustum& view, const MXActorEntry& actor)
+{
+    constexpr float kMargin = 600.0f;
+    MXAABB box = actor.GetBounds();
+    if (!(box.m_vMin.x <= box.m_vMax.x && box.m_vMin.y <= box.m_vMax.y && box.m_vMin.z <= box.m_vMax.z))
+        box = MXAABB(actor.m_vPosition, actor.m_vPosition);
+    const MXVector3 margin{kMargin, kMargin, kMargin};
+    return MXFrustumOverlapsAABB(view.m_aPlanes, MXAABB(box.m_vMin - margin, box.m_vMax + margin));
 }
 
 bool ReplicationHasParent(uint16_t parent)
@@ -483,14 +497,19 @@ void MXWorldImpl::NetworkSync(float dt)
     // ids of no block of its own, and that world is about to be rebuilt as the host's.
     if (m_bClientWorld && !m_bWorldStateReady)
         return;
-    // Relevance: every awake authority with an id inside the active windows. The camera's view does not cut
-    // yet: the sample's networked actors drive out of any fixed view.
+    // Relevance: what the camera sees, with a margin. Without a camera world code, or before its camera has
+    // a view, nothing is cut.
+    const auto* camera =
+        static_cast<const MXWorldComponent_Camera*>(GetWorldCode(*MXWorldComponent_Camera::GetStaticType()));
+    const tFrustum* view = camera && camera->HasFrustum() ? &camera->GetFrustum() : nullptr;
     m_apRelevant.clear();
     for (MXActorEntry* actor : m_apAwakeActors)
     {
         if (actor->m_eNetworkMode != ACTOR_NETWORK_AUTHORITY ||
             actor->m_usNetworkId == MXActorEntry::kNoNetworkId || actor->m_bDestructionQueued ||
             !IsInsideActiveWindows(actor))
+            continue;
+        if (view && !ReplicationInView(*view, *actor))
             continue;
         if (actor->m_uiReplicationPass != m_ulReplicationPass)
         {

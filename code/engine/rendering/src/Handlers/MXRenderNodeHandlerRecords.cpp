@@ -36,6 +36,13 @@ void Color(MXReflectedTypeDeclaration<T>& declaration, tRenderNodeColor C::*memb
     declaration.Member(member, name, REFLECTED_COLOR);
 }
 
+// A node's input names pin data that a global pin or another node's output owns.
+template <typename T, typename U, typename C>
+void PinRef(MXReflectedTypeDeclaration<T>& declaration, U* C::*member, const char* name)
+{
+    declaration.Member(member, name).template With<MXAttribute_MemberDataNotOwned>();
+}
+
 // Fixed arrays are declared element by element, the index in the name: "m_pTexture[ 0 ]".
 template <typename T, std::size_t N>
 void TexturePinArray(MXReflectedTypeDeclaration<T>& declaration, tPinTexture* (T::*member)[N])
@@ -46,9 +53,12 @@ void TexturePinArray(MXReflectedTypeDeclaration<T>& declaration, tPinTexture* (T
     static_assert(N <= std::size(kNames));
     const auto base = static_cast<uint32_t>(MXGetMemberOffset<T>(member));
     for (std::size_t i = 0; i < N; ++i)
-        declaration.GetBuilder().AddMemberPointer(tPinTexture::GetReflectedDataType(), kNames[i],
-                                                  base + static_cast<uint32_t>(i * sizeof(tPinTexture*)),
+    {
+        const auto offset = base + static_cast<uint32_t>(i * sizeof(tPinTexture*));
+        declaration.GetBuilder().AddMemberPointer(tPinTexture::GetReflectedDataType(), kNames[i], offset,
                                                   sizeof(tPinTexture*));
+        declaration.GetBuilder().AddAttributeMember(kNames[i], offset, new MXAttribute_MemberDataNotOwned);
+    }
 }
 
 template <typename T> void DisplayName(MXReflectedTypeDeclaration<T>& declaration, const char* text)
@@ -67,9 +77,9 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXProjectData_Core_RenderNodePinData_ShadowData, dec
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_DrawFullscreenQuad_Input, declaration)
 {
     DisplayName(declaration, "Draw Fullscreen Quad");
-    MX_MEMBER(declaration, m_pTexture);
-    MX_MEMBER(declaration, m_pRenderTarget);
-    MX_MEMBER(declaration, m_pDepthStencil);
+    PinRef(declaration, &tReflectedSelf::m_pTexture, "m_pTexture");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget, "m_pRenderTarget");
+    PinRef(declaration, &tReflectedSelf::m_pDepthStencil, "m_pDepthStencil");
     ShaderRef(declaration, &tReflectedSelf::m_pShader, "m_pShader");
 }
 
@@ -85,8 +95,8 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_DrawFullscreenQuad_4Sampler_Inpu
         declaration.GetBuilder().AddMember(REFLECTED_STRING, 0, nullptr, kNames[i],
                                            base + i * static_cast<uint32_t>(sizeof(std::string)),
                                            sizeof(std::string), nullptr);
-    MX_MEMBER(declaration, m_pRenderTarget);
-    MX_MEMBER(declaration, m_pDepthStencil);
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget, "m_pRenderTarget");
+    PinRef(declaration, &tReflectedSelf::m_pDepthStencil, "m_pDepthStencil");
     ShaderRef(declaration, &tReflectedSelf::m_pShader, "m_pShader");
 }
 
@@ -94,40 +104,40 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_DrawFullscreenQuad_8Sampler_Inpu
 {
     DisplayName(declaration, "Draw Fullscreen Quad - 8 Texture Reads");
     TexturePinArray(declaration, &tReflectedSelf::m_pTexture);
-    MX_MEMBER(declaration, m_pRenderTarget);
-    MX_MEMBER(declaration, m_pDepthStencil);
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget, "m_pRenderTarget");
+    PinRef(declaration, &tReflectedSelf::m_pDepthStencil, "m_pDepthStencil");
     ShaderRef(declaration, &tReflectedSelf::m_pShader, "m_pShader");
 }
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_PresentSwapChain_Input, declaration)
 {
     DisplayName(declaration, "Present Swap Chain");
-    MX_MEMBER(declaration, m_pSwapChain);
+    PinRef(declaration, &tReflectedSelf::m_pSwapChain, "m_pSwapChain");
 }
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_Draw_MeshShape_EditorPawns_Input, declaration)
 {
     DisplayName(declaration, "Render Editor Pawns");
-    MX_MEMBER(declaration, m_pCamera);
-    MX_MEMBER(declaration, m_pRenderTarget_RT1);
-    MX_MEMBER(declaration, m_pRenderTarget_RT2);
-    MX_MEMBER(declaration, m_pRenderTarget_RT3);
-    MX_MEMBER(declaration, m_pRenderTarget_RT4);
-    MX_MEMBER(declaration, m_pRenderTarget_Depth);
+    PinRef(declaration, &tReflectedSelf::m_pCamera, "m_pCamera");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget_RT1, "m_pRenderTarget_RT1");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget_RT2, "m_pRenderTarget_RT2");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget_RT3, "m_pRenderTarget_RT3");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget_RT4, "m_pRenderTarget_RT4");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget_Depth, "m_pRenderTarget_Depth");
     MX_MEMBER(declaration, m_bClearRenderTargets);
 }
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_Draw_LightShape_EditorPawns_Input, declaration)
 {
     DisplayName(declaration, "Render Editor Pawns");
-    MX_MEMBER(declaration, m_pCamera);
-    MX_MEMBER(declaration, m_pRenderTarget_RT1);
-    MX_MEMBER(declaration, m_pRenderTarget_RT2);
-    MX_MEMBER(declaration, m_pRenderTarget_RT3);
-    MX_MEMBER(declaration, m_pRenderTarget_RT4);
-    MX_MEMBER(declaration, m_pRenderTarget_Depth);
-    MX_MEMBER(declaration, m_pGBuffer_Depth);
-    MX_MEMBER(declaration, m_pGBuffer_Normal);
+    PinRef(declaration, &tReflectedSelf::m_pCamera, "m_pCamera");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget_RT1, "m_pRenderTarget_RT1");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget_RT2, "m_pRenderTarget_RT2");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget_RT3, "m_pRenderTarget_RT3");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget_RT4, "m_pRenderTarget_RT4");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget_Depth, "m_pRenderTarget_Depth");
+    PinRef(declaration, &tReflectedSelf::m_pGBuffer_Depth, "m_pGBuffer_Depth");
+    PinRef(declaration, &tReflectedSelf::m_pGBuffer_Normal, "m_pGBuffer_Normal");
     Reference(declaration, &tReflectedSelf::m_pDefaultSphereMesh, "m_pDefaultSphereMesh",
               "MXProjectData_Core_Raw_RenderShapeMesh");
     Reference(declaration, &tReflectedSelf::m_pDefaultSphereMesh_Negative, "m_pDefaultSphereMesh_Negative",
@@ -143,12 +153,12 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_Draw_LightShape_EditorPawns_Inpu
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_Draw_ParticleShape_EditorPawns_Input, declaration)
 {
     DisplayName(declaration, "Render Editor Pawns");
-    MX_MEMBER(declaration, m_pCamera);
-    MX_MEMBER(declaration, m_pParticleOutputBuffer);
-    MX_MEMBER(declaration, m_pParticleAccumBuffer);
-    MX_MEMBER(declaration, m_pRenderTarget_Depth);
-    MX_MEMBER(declaration, m_pGBuffer_Depth);
-    MX_MEMBER(declaration, m_pDistortionBuffer);
+    PinRef(declaration, &tReflectedSelf::m_pCamera, "m_pCamera");
+    PinRef(declaration, &tReflectedSelf::m_pParticleOutputBuffer, "m_pParticleOutputBuffer");
+    PinRef(declaration, &tReflectedSelf::m_pParticleAccumBuffer, "m_pParticleAccumBuffer");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget_Depth, "m_pRenderTarget_Depth");
+    PinRef(declaration, &tReflectedSelf::m_pGBuffer_Depth, "m_pGBuffer_Depth");
+    PinRef(declaration, &tReflectedSelf::m_pDistortionBuffer, "m_pDistortionBuffer");
     Color(declaration, &tReflectedSelf::m_blood_col, "m_blood_col");
     Color(declaration, &tReflectedSelf::m_specular_col, "m_specular_col");
     MX_MEMBER(declaration, m_opacity_range);
@@ -160,46 +170,46 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_Draw_ParticleShape_EditorPawns_I
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_DrawDebug_Input, declaration)
 {
     DisplayName(declaration, "Render Editor Pawns");
-    MX_MEMBER(declaration, m_pCamera);
-    MX_MEMBER(declaration, m_pRenderTarget);
-    MX_MEMBER(declaration, m_pRenderTarget_Depth);
+    PinRef(declaration, &tReflectedSelf::m_pCamera, "m_pCamera");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget, "m_pRenderTarget");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget_Depth, "m_pRenderTarget_Depth");
 }
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_LPP_Materials_Input, declaration)
 {
     DisplayName(declaration, "Deferred Material Table");
-    MX_MEMBER(declaration, m_pBufferTarget);
+    PinRef(declaration, &tReflectedSelf::m_pBufferTarget, "m_pBufferTarget");
 }
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_LPP_DirectionalLight_Input, declaration)
 {
     DisplayName(declaration, "LPP Directional Light");
-    MX_MEMBER(declaration, m_pBufferTarget);
-    MX_MEMBER(declaration, m_pDepthStencil);
-    MX_MEMBER(declaration, m_pGBuffer_Depth);
-    MX_MEMBER(declaration, m_pGBuffer_Normal);
-    MX_MEMBER(declaration, m_pGBuffer_Ambient);
-    MX_MEMBER(declaration, m_pShadowMask);
-    MX_MEMBER(declaration, m_pCamera);
+    PinRef(declaration, &tReflectedSelf::m_pBufferTarget, "m_pBufferTarget");
+    PinRef(declaration, &tReflectedSelf::m_pDepthStencil, "m_pDepthStencil");
+    PinRef(declaration, &tReflectedSelf::m_pGBuffer_Depth, "m_pGBuffer_Depth");
+    PinRef(declaration, &tReflectedSelf::m_pGBuffer_Normal, "m_pGBuffer_Normal");
+    PinRef(declaration, &tReflectedSelf::m_pGBuffer_Ambient, "m_pGBuffer_Ambient");
+    PinRef(declaration, &tReflectedSelf::m_pShadowMask, "m_pShadowMask");
+    PinRef(declaration, &tReflectedSelf::m_pCamera, "m_pCamera");
     MX_MEMBER(declaration, m_bClearStencil);
     MX_MEMBER(declaration, m_bClearTarget);
     Color(declaration, &tReflectedSelf::m_ClearColor, "m_ClearColor");
     ShaderRef(declaration, &tReflectedSelf::m_pShader, "m_pShader");
     ShaderRef(declaration, &tReflectedSelf::m_pLowQualityShader, "m_pLowQualityShader");
-    MX_MEMBER(declaration, m_pLightPreset);
+    PinRef(declaration, &tReflectedSelf::m_pLightPreset, "m_pLightPreset");
 }
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_DrawInterface_Input, declaration)
 {
     DisplayName(declaration, "Draw Interface");
-    MX_MEMBER(declaration, m_pRenderTarget);
-    MX_MEMBER(declaration, m_pRenderTarget_Depth);
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget, "m_pRenderTarget");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget_Depth, "m_pRenderTarget_Depth");
 }
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_CalculateVisiblePawns_Input, declaration)
 {
     DisplayName(declaration, "Render Editor Pawns");
-    MX_MEMBER(declaration, m_pCamera);
+    PinRef(declaration, &tReflectedSelf::m_pCamera, "m_pCamera");
     MX_MEMBER(declaration, m_bUseCollisionMesh);
 }
 
@@ -219,11 +229,11 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_CalculateVisiblePawns_Output, de
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_SSAO_Input, declaration)
 {
     DisplayName(declaration, "SSAO");
-    MX_MEMBER(declaration, m_pCamera);
-    MX_MEMBER(declaration, m_pGBufferDepth);
-    MX_MEMBER(declaration, m_pGBufferNormal);
-    MX_MEMBER(declaration, m_pRenderTarget);
-    MX_MEMBER(declaration, m_pDepthStencil);
+    PinRef(declaration, &tReflectedSelf::m_pCamera, "m_pCamera");
+    PinRef(declaration, &tReflectedSelf::m_pGBufferDepth, "m_pGBufferDepth");
+    PinRef(declaration, &tReflectedSelf::m_pGBufferNormal, "m_pGBufferNormal");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget, "m_pRenderTarget");
+    PinRef(declaration, &tReflectedSelf::m_pDepthStencil, "m_pDepthStencil");
     ShaderRef(declaration, &tReflectedSelf::m_pShader, "m_pShader");
     MX_MEMBER(declaration, m_fAmbientOcclusionPower);
     MX_MEMBER(declaration, m_fAORadiusInShader);
@@ -236,11 +246,11 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_SSAO_Input, declaration)
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_SSAO_Blur_Input, declaration)
 {
     DisplayName(declaration, "SSAO_Blur");
-    MX_MEMBER(declaration, m_pCamera);
-    MX_MEMBER(declaration, m_pGBufferDepth);
-    MX_MEMBER(declaration, m_pGBufferNormal);
-    MX_MEMBER(declaration, m_pBlurTarget);
-    MX_MEMBER(declaration, m_pBlurScratch);
+    PinRef(declaration, &tReflectedSelf::m_pCamera, "m_pCamera");
+    PinRef(declaration, &tReflectedSelf::m_pGBufferDepth, "m_pGBufferDepth");
+    PinRef(declaration, &tReflectedSelf::m_pGBufferNormal, "m_pGBufferNormal");
+    PinRef(declaration, &tReflectedSelf::m_pBlurTarget, "m_pBlurTarget");
+    PinRef(declaration, &tReflectedSelf::m_pBlurScratch, "m_pBlurScratch");
     ShaderRef(declaration, &tReflectedSelf::m_pShader, "m_pShader");
     MX_MEMBER(declaration, m_fStepMul);
     MX_MEMBER(declaration, m_ulNumPasses);
@@ -250,10 +260,10 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_DepthOfField_Input, declaration)
 {
     // Shown under the name of the pass it was copied from.
     DisplayName(declaration, "SSAO");
-    MX_MEMBER(declaration, m_pCamera);
-    MX_MEMBER(declaration, m_pGBufferDepth);
-    MX_MEMBER(declaration, m_pInputImage);
-    MX_MEMBER(declaration, m_pRenderTarget);
+    PinRef(declaration, &tReflectedSelf::m_pCamera, "m_pCamera");
+    PinRef(declaration, &tReflectedSelf::m_pGBufferDepth, "m_pGBufferDepth");
+    PinRef(declaration, &tReflectedSelf::m_pInputImage, "m_pInputImage");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget, "m_pRenderTarget");
     ShaderRef(declaration, &tReflectedSelf::m_pShader, "m_pShader");
     ShaderRef(declaration, &tReflectedSelf::m_pShader_Passthrough, "m_pShader_Passthrough");
     MX_MEMBER(declaration, m_fFocusDistanceStart);
@@ -263,70 +273,70 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_DepthOfField_Input, declaration)
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_Trails_Input, declaration)
 {
     DisplayName(declaration, "Draw Interface");
-    MX_MEMBER(declaration, m_pRenderTarget);
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget, "m_pRenderTarget");
 }
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_CubeSky_Input, declaration)
 {
     DisplayName(declaration, "Cubemap sky");
-    MX_MEMBER(declaration, m_pRenderTarget);
-    MX_MEMBER(declaration, m_pDepthTarget);
-    MX_MEMBER(declaration, m_pLightPreset);
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget, "m_pRenderTarget");
+    PinRef(declaration, &tReflectedSelf::m_pDepthTarget, "m_pDepthTarget");
+    PinRef(declaration, &tReflectedSelf::m_pLightPreset, "m_pLightPreset");
     ShaderRef(declaration, &tReflectedSelf::m_pShader, "m_pShader");
-    MX_MEMBER(declaration, m_pCamera);
+    PinRef(declaration, &tReflectedSelf::m_pCamera, "m_pCamera");
 }
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_AA_Input, declaration)
 {
     DisplayName(declaration, "AA");
-    MX_MEMBER(declaration, m_pCamera);
-    MX_MEMBER(declaration, m_pInputImage);
-    MX_MEMBER(declaration, m_pLightPreset);
-    MX_MEMBER(declaration, m_pRenderTarget);
+    PinRef(declaration, &tReflectedSelf::m_pCamera, "m_pCamera");
+    PinRef(declaration, &tReflectedSelf::m_pInputImage, "m_pInputImage");
+    PinRef(declaration, &tReflectedSelf::m_pLightPreset, "m_pLightPreset");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget, "m_pRenderTarget");
     ShaderRef(declaration, &tReflectedSelf::m_pShader, "m_pShader");
     ShaderRef(declaration, &tReflectedSelf::m_pShader_OnlyToneMapping, "m_pShader_OnlyToneMapping");
-    MX_MEMBER(declaration, m_pfBrightnessModifier);
+    PinRef(declaration, &tReflectedSelf::m_pfBrightnessModifier, "m_pfBrightnessModifier");
 }
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_LPP_Ambient_Input, declaration)
 {
     DisplayName(declaration, "LPP Ambient");
-    MX_MEMBER(declaration, m_pGBufferAmbient);
-    MX_MEMBER(declaration, m_pGBufferDiffuse);
-    MX_MEMBER(declaration, m_pGBufferNormal);
-    MX_MEMBER(declaration, m_pGBufferDepth);
-    MX_MEMBER(declaration, m_pLPP_Result);
-    MX_MEMBER(declaration, m_pShadowResult);
-    MX_MEMBER(declaration, m_pLPP_Material);
-    MX_MEMBER(declaration, m_pRenderTarget);
-    MX_MEMBER(declaration, m_pLightPreset);
-    MX_MEMBER(declaration, m_pGradientRegion);
+    PinRef(declaration, &tReflectedSelf::m_pGBufferAmbient, "m_pGBufferAmbient");
+    PinRef(declaration, &tReflectedSelf::m_pGBufferDiffuse, "m_pGBufferDiffuse");
+    PinRef(declaration, &tReflectedSelf::m_pGBufferNormal, "m_pGBufferNormal");
+    PinRef(declaration, &tReflectedSelf::m_pGBufferDepth, "m_pGBufferDepth");
+    PinRef(declaration, &tReflectedSelf::m_pLPP_Result, "m_pLPP_Result");
+    PinRef(declaration, &tReflectedSelf::m_pShadowResult, "m_pShadowResult");
+    PinRef(declaration, &tReflectedSelf::m_pLPP_Material, "m_pLPP_Material");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget, "m_pRenderTarget");
+    PinRef(declaration, &tReflectedSelf::m_pLightPreset, "m_pLightPreset");
+    PinRef(declaration, &tReflectedSelf::m_pGradientRegion, "m_pGradientRegion");
     ShaderRef(declaration, &tReflectedSelf::m_pShader, "m_pShader");
     ShaderRef(declaration, &tReflectedSelf::m_pLowQShader, "m_pLowQShader");
     ShaderRef(declaration, &tReflectedSelf::m_pMediumQShader, "m_pMediumQShader");
-    MX_MEMBER(declaration, m_pCamera);
+    PinRef(declaration, &tReflectedSelf::m_pCamera, "m_pCamera");
 }
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_BindLightingConstants_Input, declaration)
 {
     DisplayName(declaration, "Bind Lighting Constants");
-    MX_MEMBER(declaration, m_pLightPreset);
+    PinRef(declaration, &tReflectedSelf::m_pLightPreset, "m_pLightPreset");
 }
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_LPP_LightExclusionVolumes_Input, declaration)
 {
     DisplayName(declaration, "Render Editor Pawns");
-    MX_MEMBER(declaration, m_pCamera);
-    MX_MEMBER(declaration, m_pRenderTarget_Depth);
+    PinRef(declaration, &tReflectedSelf::m_pCamera, "m_pCamera");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget_Depth, "m_pRenderTarget_Depth");
     ShaderRef(declaration, &tReflectedSelf::m_pShader, "m_pShader", 0);
 }
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_CalculateShadowCameras_Input, declaration)
 {
     DisplayName(declaration, "Calculate Shadow Cameras (Input)");
-    MX_MEMBER(declaration, m_pViewCamera);
-    MX_MEMBER(declaration, m_pDepthStencil);
-    MX_MEMBER(declaration, m_pMainLight);
+    PinRef(declaration, &tReflectedSelf::m_pViewCamera, "m_pViewCamera");
+    PinRef(declaration, &tReflectedSelf::m_pDepthStencil, "m_pDepthStencil");
+    PinRef(declaration, &tReflectedSelf::m_pMainLight, "m_pMainLight");
     MX_MEMBER(declaration, m_u32NumCascades);
     MX_MEMBER(declaration, m_u32CascadePartition0);
     MX_MEMBER(declaration, m_u32CascadePartition1);
@@ -351,33 +361,33 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_CalculateShadowCameras_Output, d
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_Draw_MeshShape_EditorShadowPawns_Input, declaration)
 {
     DisplayName(declaration, "Render Editor Shadow Pawns");
-    MX_MEMBER(declaration, m_pDepthStencil);
-    MX_MEMBER(declaration, m_pShadowData);
-    MX_MEMBER(declaration, m_pTEMPRenderViewCamera);
+    PinRef(declaration, &tReflectedSelf::m_pDepthStencil, "m_pDepthStencil");
+    PinRef(declaration, &tReflectedSelf::m_pShadowData, "m_pShadowData");
+    PinRef(declaration, &tReflectedSelf::m_pTEMPRenderViewCamera, "m_pTEMPRenderViewCamera");
 }
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_UpdateShadowmask_Input, declaration)
 {
     DisplayName(declaration, "Update Shadowmask");
-    MX_MEMBER(declaration, m_pRenderViewCamera);
-    MX_MEMBER(declaration, m_pRenderViewDepthStencil);
-    MX_MEMBER(declaration, m_pShadowData);
-    MX_MEMBER(declaration, m_pShadowDepthStencil);
-    MX_MEMBER(declaration, m_pShadowMask);
+    PinRef(declaration, &tReflectedSelf::m_pRenderViewCamera, "m_pRenderViewCamera");
+    PinRef(declaration, &tReflectedSelf::m_pRenderViewDepthStencil, "m_pRenderViewDepthStencil");
+    PinRef(declaration, &tReflectedSelf::m_pShadowData, "m_pShadowData");
+    PinRef(declaration, &tReflectedSelf::m_pShadowDepthStencil, "m_pShadowDepthStencil");
+    PinRef(declaration, &tReflectedSelf::m_pShadowMask, "m_pShadowMask");
 }
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_CopyRenderTarget_Input, declaration)
 {
     DisplayName(declaration, "Copy RenderTarget");
-    MX_MEMBER(declaration, m_pSource);
-    MX_MEMBER(declaration, m_pTarget);
+    PinRef(declaration, &tReflectedSelf::m_pSource, "m_pSource");
+    PinRef(declaration, &tReflectedSelf::m_pTarget, "m_pTarget");
 }
 
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_Letterbox_Input, declaration)
 {
     DisplayName(declaration, "Letterbox");
-    MX_MEMBER(declaration, m_pbActive);
-    MX_MEMBER(declaration, m_pRenderTarget);
+    PinRef(declaration, &tReflectedSelf::m_pbActive, "m_pbActive");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget, "m_pRenderTarget");
     TextureRef(declaration, &tReflectedSelf::m_pTexture, "m_pTexture");
     MX_MEMBER(declaration, m_fFadeTime);
     MX_MEMBER(declaration, m_fHeight);
@@ -386,8 +396,8 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_Letterbox_Input, declaration)
 MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_Fade_Input, declaration)
 {
     DisplayName(declaration, "Fade");
-    MX_MEMBER(declaration, m_pfFadeAmount);
-    MX_MEMBER(declaration, m_pRenderTarget);
+    PinRef(declaration, &tReflectedSelf::m_pfFadeAmount, "m_pfFadeAmount");
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget, "m_pRenderTarget");
     TextureRef(declaration, &tReflectedSelf::m_pTexture, "m_pTexture");
     ShaderRef(declaration, &tReflectedSelf::m_pShader, "m_pShader");
 }
@@ -398,8 +408,8 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXRenderNodeHandler_DrawFullscreenSplashScreen_Input
     TextureRef(declaration, &tReflectedSelf::m_pBackgroundTexture, "m_pBackgroundTexture");
     TextureRef(declaration, &tReflectedSelf::m_pSpinnerTexture, "m_pSpinnerTexture");
     ShaderRef(declaration, &tReflectedSelf::m_pShader, "m_pShader");
-    MX_MEMBER(declaration, m_pRenderTarget);
-    MX_MEMBER(declaration, m_pDepthStencil);
+    PinRef(declaration, &tReflectedSelf::m_pRenderTarget, "m_pRenderTarget");
+    PinRef(declaration, &tReflectedSelf::m_pDepthStencil, "m_pDepthStencil");
     MX_MEMBER(declaration, m_vSpinnerPos);
     MX_MEMBER(declaration, m_vSpinnerSize);
     MX_MEMBER(declaration, m_fSpinnerSpeed);

@@ -43,8 +43,10 @@ struct tSourceGraph
         shared.m_iValue = 42;
         other.m_strLabel = "other";
         node.m_pShared = &shared;
-        node.m_pSharedAgain = &shared;
-        node.m_apLeaves = {&shared, nullptr, &other};
+        again.m_strLabel = "again";
+        first.m_strLabel = "first";
+        node.m_pSharedAgain = &again;
+        node.m_apLeaves = {&first, nullptr, &other};
         node.m_aInline.resize(2);
         node.m_aInline[0].m_strLabel = "inline0";
         node.m_aInline[1].m_iValue = -5;
@@ -58,19 +60,23 @@ struct tSourceGraph
         node.m_pOpaque = &node;
         child.m_ulId = 8;
         child.m_strName = "child";
-        child.m_pShared = &other;
+        childLeaf.m_strLabel = "child leaf";
+        child.m_pShared = &childLeaf;
     }
 
     MXArcTest_Target alpha{"alpha"};
     MXArcTest_Target beta{"beta"};
     MXArcTest_Leaf shared;
     MXArcTest_Leaf other;
+    MXArcTest_Leaf again;
+    MXArcTest_Leaf first;
+    MXArcTest_Leaf childLeaf;
     MXArcTest_Node child;
     MXArcTest_Node node;
 };
 } // namespace
 
-TEST(ReflectionArchive, GraphRoundTripsWithSharingArraysTextAndCrossReferences)
+TEST(ReflectionArchive, GraphRoundTripsWithArraysTextAndCrossReferencesButNeverTwoOwners)
 {
     tSourceGraph source;
     std::vector<MXReflectedDataType*> types;
@@ -107,9 +113,10 @@ TEST(ReflectionArchive, GraphRoundTripsWithSharingArraysTextAndCrossReferences)
     ASSERT_NE(copy->m_pShared, nullptr);
     EXPECT_NE(copy->m_pShared, &source.shared);
     EXPECT_EQ(copy->m_pShared->m_iValue, 42);
-    EXPECT_EQ(copy->m_pSharedAgain, copy->m_pShared) << "one record, both pointers at it";
+    ASSERT_NE(copy->m_pSharedAgain, nullptr);
+    EXPECT_EQ(copy->m_pSharedAgain->m_strLabel, "again");
     ASSERT_EQ(copy->m_apLeaves.size(), 3u);
-    EXPECT_EQ(copy->m_apLeaves[0], copy->m_pShared);
+    EXPECT_EQ(copy->m_apLeaves[0]->m_strLabel, "first");
     EXPECT_EQ(copy->m_apLeaves[1], nullptr);
     EXPECT_EQ(copy->m_apLeaves[2]->m_strLabel, "other");
     ASSERT_EQ(copy->m_aInline.size(), 2u);
@@ -127,7 +134,7 @@ TEST(ReflectionArchive, GraphRoundTripsWithSharingArraysTextAndCrossReferences)
 
     ASSERT_NE(copy->m_pChild, nullptr);
     EXPECT_EQ(copy->m_pChild->m_strName, "child");
-    EXPECT_EQ(copy->m_pChild->m_pShared, copy->m_apLeaves[2]);
+    EXPECT_EQ(copy->m_pChild->m_pShared->m_strLabel, "child leaf");
 
     // Post-loads ran once for every leaf read, embedded ones included.
     EXPECT_EQ(copy->m_pShared->m_iPostLoads, 1);
@@ -135,29 +142,21 @@ TEST(ReflectionArchive, GraphRoundTripsWithSharingArraysTextAndCrossReferences)
     EXPECT_EQ(copy->m_aInline[1].m_iPostLoads, 1);
 
     DestroyGraph(copy, NodeType(), {&source.alpha, &source.beta});
-}
 
-// The saves' types free what their owning pointers hold: there one object under two owners is damage.
-TEST(ReflectionArchive, AnOwnedGraphWithAnObjectUnderTwoOwnersOrOwningTheRootIsRefused)
-{
-    tSourceGraph source;
-    std::vector<uint8_t> shared = Write(&source.node, NodeType());
+    // One object under two owning pointers, of one object or of two, would be freed twice: refused.
+    for (MXArcTest_Leaf** owner : {&source.node.m_pSharedAgain, &source.child.m_pShared})
     {
+        MXArcTest_Leaf* const kept = *owner;
+        *owner = &source.shared;
         MXTestLog log;
-        EXPECT_EQ(ReadOwnedGraph(shared), nullptr);
+        EXPECT_EQ(Read(Write(&source.node, NodeType())), nullptr);
         EXPECT_EQ(log.Count("would have a second owner"), 1);
+        *owner = kept;
     }
-    // Each leaf under one owner reads; a pointer back to the root does not.
-    source.node.m_pSharedAgain = nullptr;
-    source.node.m_apLeaves = {nullptr};
-    source.child.m_pShared = nullptr;
-    auto* tree = static_cast<MXArcTest_Node*>(ReadOwnedGraph(Write(&source.node, NodeType())));
-    ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(tree->m_pShared->m_iValue, 42);
-    DestroyGraph(tree, NodeType(), {&source.alpha, &source.beta});
+    // So is a pointer owning the root, which the caller owns.
     source.child.m_pChild = &source.node;
     MXTestLog log;
-    EXPECT_EQ(ReadOwnedGraph(Write(&source.node, NodeType())), nullptr);
+    EXPECT_EQ(Read(Write(&source.node, NodeType())), nullptr);
     EXPECT_EQ(log.Count("object 0 of type 'MXArcTest_Node' would have a second owner in member 'm_pChild'"), 1);
     source.child.m_pChild = nullptr;
 }

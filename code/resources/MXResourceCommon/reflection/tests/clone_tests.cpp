@@ -238,9 +238,16 @@ TEST(ReflectionClone, DirectCopyEqualsTheArchiveRoundTrip)
     shared.m_afSamples = {1.0f, 2.0f};
     MXArcTest_Leaf other;
     other.m_iValue = -3;
+    // Each leaf has one owner: an archive refuses a graph that gives one two (checked at the end).
+    MXArcTest_Leaf again;
+    again.m_strLabel = "again";
+    MXArcTest_Leaf third;
+    third.m_iValue = 3;
+    MXArcTest_Leaf fourth;
+    fourth.m_afSamples = {4.0f};
     MXArcTest_Node grandchild;
     grandchild.m_strName = "grandchild";
-    grandchild.m_pShared = &shared;
+    grandchild.m_pShared = &fourth;
     grandchild.m_apTargets = {&owned};
     MXArcTest_Node child;
     child.m_strName = std::string("cut\0off", 7);
@@ -260,8 +267,8 @@ TEST(ReflectionClone, DirectCopyEqualsTheArchiveRoundTrip)
     node.m_Embedded.m_strLabel = "embedded";
     node.m_Embedded.m_afSamples = {3.0f};
     node.m_pShared = &shared;
-    node.m_pSharedAgain = &shared;
-    node.m_apLeaves = {&other, nullptr, &shared};
+    node.m_pSharedAgain = &again;
+    node.m_apLeaves = {&other, nullptr, &third};
     node.m_aInline.resize(2);
     node.m_aInline[1].m_strLabel = "inline";
     node.m_astrTags = {"x", ""};
@@ -373,7 +380,6 @@ TEST(ReflectionClone, AGraphLargerThanTheAddressTableCopiesWholeAndTheNextCloneS
         leaves[i].m_afSamples = {static_cast<float>(i), 0.5f};
         big.m_apLeaves.push_back(&leaves[i]);
     }
-    big.m_apLeaves.push_back(&leaves[7]); // shared: one copy reached twice
     big.m_avPoints = {MXVector3(1, 2, 3), MXVector3(4, 5, 6)};
 
     void* direct = nullptr;
@@ -382,13 +388,18 @@ TEST(ReflectionClone, AGraphLargerThanTheAddressTableCopiesWholeAndTheNextCloneS
         static_cast<MXReflectionSystem*>(Reflection())->CloneThroughArchive(&big, CloneNodeType());
     tGraphComparer comparer;
     EXPECT_EQ(comparer.Compare(direct, archived, CloneNodeType()), "");
+    DestroyGraph(direct, CloneNodeType());
+    DestroyGraph(archived, CloneNodeType());
+
+    // One leaf reached twice: the direct copy makes one copy (an archive refuses such a graph).
+    big.m_apLeaves.push_back(&leaves[7]);
+    ASSERT_TRUE(static_cast<MXReflectionSystem*>(Reflection())->CloneDirectly(&big, CloneNodeType(), direct));
     auto* copy = static_cast<MXArcTest_Node*>(direct);
     ASSERT_EQ(copy->m_apLeaves.size(), 1501u);
     EXPECT_EQ(copy->m_apLeaves[1500], copy->m_apLeaves[7]);
     EXPECT_EQ(copy->m_apLeaves[1499]->m_afSamples[0], 1499.0f);
     EXPECT_EQ(copy->m_avPoints, big.m_avPoints);
     DestroyGraph(direct, CloneNodeType());
-    DestroyGraph(archived, CloneNodeType());
 
     // A small graph at addresses the large one may have used.
     MXArcTest_Node small;

@@ -2,6 +2,7 @@
 // walks, post-loads and CopyAsType.
 #include "Reflection/MXReflectionDeclaration.h"
 #include "Reflection/MXReflectionSystem.h"
+#include "StartTogether.h"
 #include "TestLog.h"
 
 #include <gmock/gmock.h>
@@ -284,6 +285,34 @@ TEST(ReflectionRegistry, RemovedTypesAreForgottenAndTheirPositionReused)
     EXPECT_EQ(next->GetXRefTableIndex(), position);
 }
 
+// A type declared on its first use (a session's packets) while loader threads look types up and reach their
+// containers.
+TEST(ReflectionRegistry, TypesAreFoundWhileAnotherThreadDeclaresMore)
+{
+    MXReflectedDataType* target = TargetType();
+    constexpr int kDeclared = 300;
+    std::atomic<bool> declaring{true};
+    std::atomic<int> misses{0};
+    RunOnThreadsStartedTogether(3,
+                                [&](int index)
+                                {
+                                    if (index == 0)
+                                    {
+                                        for (int i = 0; i < kDeclared; ++i)
+                                            DeclareRecordType(("MXSysTest_Late" + std::to_string(i)).c_str());
+                                        declaring = false;
+                                        return;
+                                    }
+                                    while (declaring)
+                                        if (System()->FindDataType("MXSysTest_Target") != target ||
+                                            System()->GetXRefContainer(target) == nullptr)
+                                            ++misses;
+                                });
+    EXPECT_EQ(misses, 0);
+    for (int i = 0; i < kDeclared; ++i)
+        EXPECT_NE(System()->FindDataType(("MXSysTest_Late" + std::to_string(i)).c_str()), nullptr);
+}
+
 TEST(ReflectionRegistryDeathTest, ContractBreachesStopTheProgram)
 {
     TargetType();
@@ -321,8 +350,9 @@ TEST(ReflectionRegistryDeathTest, ContractBreachesStopTheProgram)
             MXSysTest_LateNetworked::GetReflectedDataType();
         },
         testing::ExitedWithCode(255),
-        testing::HasSubstr("Tried to register networked type 'MXSysTest_LateNetworked' but system has explicitly "
-                           "disallowed registration"));
+        testing::HasSubstr(
+            "Tried to register networked type 'MXSysTest_LateNetworked' but system has explicitly "
+            "disallowed registration"));
 }
 
 // --- Containers and lookups ----------------------------------------------------------------------------

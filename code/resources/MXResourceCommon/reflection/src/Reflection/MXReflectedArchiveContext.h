@@ -227,7 +227,6 @@ public:
 
     bool m_bRegenerateGUIDs = false;
     bool m_bResolveNow = false;
-    bool m_bSingleOwners = false; // refuse an archive that gives an object two owners
 
     // Scratch for one decoded value; valid until the next decode.
     struct tValueBuffer
@@ -358,7 +357,7 @@ private:
     bool TransferPointerArray(const MXReflectedPrimitive& live, void* object, MXArchiveReadCursor& cursor,
                               uint32_t owner);
     tPatchResult DecidePatch(const tPatch& patch, bool descriptorPhase) const;
-    // False (refused) when two owning pointers would hold one object; only with m_bSingleOwners.
+    // False (refused) when two owning pointers would hold one object.
     bool CheckSingleOwners();
     void ProcessPointerPatchList(bool descriptorPhase);
     // Who the archive's pending references belong to, for the warning when one names nothing.

@@ -217,7 +217,7 @@ void* MXReflectedArchiveContext::Load(MXReflectedDataType** expectedType)
         ok = Refuse(MXStringFormat("expected type '%s', but got '%s' as a top level node instead",
                                    expected->GetName(), m_pTopLevelType->GetName())
                         .c_str());
-    ok = ok && ProcessLoadingXRef() && (!m_bSingleOwners || CheckSingleOwners());
+    ok = ok && ProcessLoadingXRef() && CheckSingleOwners();
     if (!ok)
     {
         MXWarning("Refused reflection archive '%s': %s", m_pStream->GetName().c_str(), m_strRefusal.c_str());
@@ -1051,7 +1051,7 @@ MXReflectedArchiveContext::tPatchResult MXReflectedArchiveContext::DecidePatch(c
 
 bool MXReflectedArchiveContext::CheckSingleOwners()
 {
-    // An owning pointer of these graphs frees what it points at: an object named by two of them, the root
+    // An owning pointer frees what it points at: an object named by two of them, the root
     // (the caller's) or an object living inside another would be freed twice. Our writer stores such a
     // graph only when the live one was already broken, so the archive is damaged.
     std::vector<uint8_t> owned(m_Objects.size(), 0);
@@ -1270,6 +1270,5 @@ void* MXReflectionSystem::DeserializeOwnedGraph(MXIOStream* stream, MXReflectedD
 {
     MXReflectedArchiveContext context(*this, stream);
     context.m_bResolveNow = true;
-    context.m_bSingleOwners = true;
     return context.Load(expectedType);
 }

@@ -87,6 +87,7 @@ MXCriticalSection& MXReflectionSystem::GetPendingLock()
 
 void MXReflectionSystem::GetAllDataTypes(std::vector<MXReflectedDataType*>& out) const
 {
+    std::shared_lock lock(m_RegistryLock);
     for (const auto& [name, type] : m_Registry)
         out.push_back(type);
 }
@@ -94,6 +95,7 @@ void MXReflectionSystem::GetAllDataTypes(std::vector<MXReflectedDataType*>& out)
 void MXReflectionSystem::GetDataTypesWithAttribute(std::vector<MXReflectedDataType*>& out,
                                                    const MXTypeInfo* attributeClass) const
 {
+    std::shared_lock lock(m_RegistryLock);
     for (const auto& [name, type] : m_Registry)
     {
         if (type->GetAttribute(attributeClass))
@@ -105,6 +107,7 @@ MXReflectedDataType* MXReflectionSystem::FindDataType(const char* name) const
 {
     if (!name)
         return nullptr;
+    std::shared_lock lock(m_RegistryLock);
     const auto it = m_Registry.find(std::string_view(name));
     return it != m_Registry.end() ? it->second : nullptr;
 }
@@ -126,7 +129,10 @@ MXXRefContainer* MXReflectionSystem::RegisterDataType(MXReflectedDataType* type)
             "because a networking session has already started). Please ensure that type is registered in the "
             "DLLMAIN.CPP of the appropriate project.",
             type->GetName());
-    m_Registry.insert_or_assign(std::string(type->GetName()), type);
+    {
+        std::unique_lock lock(m_RegistryLock);
+        m_Registry.insert_or_assign(std::string(type->GetName()), type);
+    }
     MXTypeManagerImpl::GetInstance()->BindTypeSlot(type, type->GetName());
     return GetXRefContainer(type);
 }
@@ -146,14 +152,18 @@ void MXReflectionSystem::RemoveDataType(MXReflectedDataType* type)
             MXFatal("Tried to remove data type '%s', but there were still '%i' XREFs still active",
                     type->GetName(), static_cast<int>(active));
         const uint32_t position = static_cast<uint32_t>(type->m_iXRefTableIndex);
+        std::unique_lock lock(m_RegistryLock);
         m_apContainers[position].reset();
         m_aulFreeContainers.push_back(position);
         // The position may go to another type now.
         type->m_iXRefTableIndex = -1;
     }
-    const auto it = m_Registry.find(std::string_view(type->GetName()));
-    if (it != m_Registry.end() && it->second == type)
-        m_Registry.erase(it);
+    {
+        std::unique_lock lock(m_RegistryLock);
+        const auto it = m_Registry.find(std::string_view(type->GetName()));
+        if (it != m_Registry.end() && it->second == type)
+            m_Registry.erase(it);
+    }
     type->MarkRemoved();
     m_apRemovedTypes.push_back(type);
 }
@@ -194,6 +204,10 @@ MXXRefContainer* MXReflectionSystem::GetXRefContainer(MXReflectedDataType* type)
 {
     if (MXXRefContainer* container = FindXRefContainer(type))
         return container;
+    std::unique_lock lock(m_RegistryLock);
+    const int32_t known = type->GetXRefTableIndex();
+    if (known >= 0 && static_cast<std::size_t>(known) < m_apContainers.size() && m_apContainers[known])
+        return m_apContainers[static_cast<std::size_t>(known)].get();
     uint32_t position = 0;
     if (m_aulFreeContainers.empty())
     {
@@ -212,6 +226,7 @@ MXXRefContainer* MXReflectionSystem::GetXRefContainer(MXReflectedDataType* type)
 
 MXXRefContainer* MXReflectionSystem::FindXRefContainer(const MXReflectedDataType* type) const
 {
+    std::shared_lock lock(m_RegistryLock);
     const int32_t position = type ? type->GetXRefTableIndex() : -1;
     if (position < 0 || static_cast<std::size_t>(position) >= m_apContainers.size())
         return nullptr;
@@ -278,6 +293,7 @@ bool MXReflectionSystem::IsXRefObjectRegistered(const void* object, MXReflectedD
 
 void MXReflectionSystem::GetXRefContainerTypes(std::vector<MXReflectedDataType*>& out) const
 {
+    std::shared_lock lock(m_RegistryLock);
     for (const auto& container : m_apContainers)
     {
         if (container)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <shared_mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -97,6 +98,9 @@ private:
     void CopyMembers(void* destination, const void* source, MXReflectedDataType* type);
     void ReleaseOwnedPointees(void* object, MXReflectedDataType* type);
 
+    // The names and the container table: types are declared on their first use while the loader threads look
+    // types up and register their objects.
+    mutable std::shared_mutex m_RegistryLock;
     std::unordered_map<std::string, MXReflectedDataType*, MXStringHash, std::equal_to<>> m_Registry;
     std::vector<std::unique_ptr<MXXRefContainer>> m_apContainers;
     std::vector<uint32_t> m_aulFreeContainers;

@@ -126,15 +126,14 @@ public:
     // Archives (MXReflectionArchiveWriter.cpp, MXReflectionArchiveReader.cpp, MXClone.cpp). Serialize
     // writes one archive whose root is the object; typeList, when given, receives the data types used.
     // Deserialize returns the root, or null for an empty, unknown-rooted or damaged archive (damage is
-    // logged); *expectedType, when set, must be the root's type, and receives it.
+    // logged); *expectedType, when set, must be the root's type, and receives it. An archive that would give
+    // an object two owners (two owning pointers, or one naming the root or an object inside another) is
+    // damaged: it would be freed twice.
     virtual void Serialize(MXIOStream* stream, const void* object, MXReflectedDataType* type,
                            std::vector<MXReflectedDataType*>* typeList, bool withDescriptors) = 0;
     virtual void* Deserialize(MXIOStream* stream, MXReflectedDataType** expectedType, bool readDescriptors,
                               bool regenerateGUIDs, bool resolveNow) = 0;
-    // As Deserialize (GUIDs kept, references resolved now), for a graph whose types free what their owning
-    // pointers point at, read from outside (the saves): an archive that would give an object two owners (two
-    // owning pointers, or one naming the root or an object inside another) is refused as damaged, whatever
-    // the types. Engine data may share an object between owning pointers and is read with Deserialize.
+    // As Deserialize with GUIDs kept and references resolved now (the saves).
     virtual void* DeserializeOwnedGraph(MXIOStream* stream, MXReflectedDataType** expectedType) = 0;
     // A deep copy through an in-memory archive: copied objects get fresh GUIDs, cross-references are shared.
     virtual void* Clone(const void* object, MXReflectedDataType* type) = 0;
