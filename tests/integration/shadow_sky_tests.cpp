@@ -6,9 +6,11 @@
 #include "Framework/MXFramework.h"
 #include "ImageChecks.h"
 #include "MXBootstrap.h"
+#include "Particles/MXRenderNodeHandler_Draw_ParticleShape_EditorPawns.h"
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"
 #include "RenderGL/MXProfiler_GPU_GL.h"
 #include "RenderGL/MXRenderInterface_GL.h"
+#include "Rendering/Handlers/MXRenderNodeHandlers_FullscreenQuad.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_PostProcess.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_Shadows.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
@@ -181,5 +183,36 @@ TEST_F(ShadowSkyWorld, ThePostChainTakesTheSampleSettingsAndGradesByThePreset)
     Select<MXRenderNodeHandler_DepthOfField>("DepthOfField", 1);
     DrawAgain();
     EXPECT_TRUE(focus->IsEnabled());
+    EXPECT_GT(Presented().Luminance({0.5f, 0.12f, 0.0f}), 0.1f);
+}
+
+TEST_F(ShadowSkyWorld, APassThroughDepthOfFieldDrawsNothingAndTheScreenStillShowsTheScene)
+{
+    auto* particles = FindHandler<MXRenderNodeHandler_Draw_ParticleShape_EditorPawns>(m_pPipeline);
+    auto* composite = FindHandler<MXRenderNodeHandler_DrawFullscreenQuad>(m_pPipeline);
+    auto* focus = FindHandler<MXRenderNodeHandler_DepthOfField>(m_pPipeline);
+    ASSERT_TRUE(particles && composite && focus);
+    // Grading alone (neutral in the sample), so the screen shows the scene image unchanged.
+    Select<MXRenderNodeHandler_AA>("FXAA", 0);
+    DrawAgain();
+    // Laid over the scene only when the particle pass drew anything.
+    EXPECT_EQ(composite->GetDrawCount(), particles->GetDrawCount() > 0 ? 1u : 0u);
+    EXPECT_EQ(focus->GetDrawCount(), 0u) << "the sample's depth of field is off";
+
+    // The screen shows the scene image where no overlay covers it.
+    const tImage scene = Target("SceneColor");
+    const tImage presented = Presented();
+    for (const MXVector3& at : {Screen(kShadowed), Screen(kPastShadow), Screen(kSunSide)})
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(presented.Rgb(at)[c], scene.Rgb(at)[c], 1.5f / 255.0f);
+    EXPECT_GT(presented.Luminance({0.5f, 0.5f, 0.0f}), 0.01f) << "the scene, not black";
+
+    // On, with a focus range ending short of the far plane, the blur is drawn.
+    float nearPlane = 0.0f, farPlane = 0.0f;
+    m_pCamera->GetNearFar(nearPlane, farPlane);
+    ASSERT_LT(3500.0f, farPlane) << "the sample's focus range ends at 3500";
+    Select<MXRenderNodeHandler_DepthOfField>("DepthOfField", 1);
+    DrawAgain();
+    EXPECT_EQ(focus->GetDrawCount(), 1u);
     EXPECT_GT(Presented().Luminance({0.5f, 0.12f, 0.0f}), 0.1f);
 }

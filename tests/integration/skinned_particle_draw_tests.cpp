@@ -12,6 +12,7 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXTexture.h"
+#include "Rendering/Handlers/MXRenderNodeHandlers_FullscreenQuad.h"
 #include "Rendering/MXProjectData_Core_Material.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
 #include "Rendering/MXProjectData_Core_RenderShape.h"
@@ -155,6 +156,9 @@ TEST(ParticleDrawingWorld, LiveParticlesAppearTheSameWithAndWithoutTheGeometrySt
     ASSERT_NE(particles, nullptr);
     EXPECT_TRUE(particles->UsesGeometryShaders()) << "the GL device expands points in a geometry stage";
     EXPECT_GE(particles->GetDrawCount(), 3u) << "a layer of each of the sample's three effects at least";
+    auto* composite = FindHandler<MXRenderNodeHandler_DrawFullscreenQuad>(*pipeline);
+    ASSERT_NE(composite, nullptr);
+    EXPECT_EQ(composite->GetDrawCount(), 1u) << "drawn particles are laid over the scene";
     uint32_t drawn = 0;
     for (const auto& call : particles->GetDrawCalls())
         drawn += call.m_ulParticleCount;

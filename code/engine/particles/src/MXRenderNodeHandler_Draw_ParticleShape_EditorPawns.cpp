@@ -626,11 +626,12 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::DrawCall(MXRenderInterf
     ++m_ulDrawCount;
 }
 
-void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::DrawCalls(MXRenderInterface* pInterface,
+bool MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::DrawCalls(MXRenderInterface* pInterface,
                                                                    uint32_t ulPassMask)
 {
     pInterface->SetWorldMatrix(kParticleIdentity);
     pInterface->BindConstantBuffers();
+    bool drew = false;
     bool goop = false;
     for (const tDrawCall& call : m_aDrawCalls)
     {
@@ -646,11 +647,13 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::DrawCalls(MXRenderInter
             placement.m_af[3][2] = call.m_mPlacement.m_af[3][2];
             pInterface->SetWorldMatrix(placement);
             DrawCall(pInterface, call, ulPassMask);
+            drew = true;
         }
         goop |= call.m_bGoop;
     }
     if (goop)
         CombineGoop(pInterface);
+    return drew || goop;
 }
 
 void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::CombineGoop(MXRenderInterface* pInterface)
@@ -688,6 +691,8 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::OnTask_GenerateCommandB
     MXRenderInterface* pInterface)
 {
     m_ulDrawCount = 0;
+    if (m_pInput->m_pParticleOutputBuffer)
+        m_pInput->m_pParticleOutputBuffer->m_bBlank = false;
     MXProjectData_Core_Raw_RenderPass* renderPass = m_pNode ? m_pNode->GetRenderPass() : nullptr;
     if (!renderPass)
     {
@@ -715,7 +720,9 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::OnTask_GenerateCommandB
     pInterface->BindConstantBuffers();
     if (!m_bGeometryShaders)
         pInterface->SetIndexBuffer(m_pIndexBuffer.get());
-    DrawCalls(pInterface, kPassOrdinary);
+    const bool drew = DrawCalls(pInterface, kPassOrdinary);
+    if (m_pInput->m_pParticleOutputBuffer)
+        m_pInput->m_pParticleOutputBuffer->m_bBlank = !drew;
     pInterface->SetFrameColor(frameColor);
     if (m_pDistortion)
     {

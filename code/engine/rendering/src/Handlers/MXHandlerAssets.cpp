@@ -53,6 +53,8 @@ MXTextureSource* PinTexture(tPinTexture* pPin)
 {
     if (!pPin)
         return nullptr;
+    if (pPin->m_pStandIn)
+        return static_cast<MXTextureSource*>(pPin->m_pStandIn);
     // An asset's texture is asked for at every use and never kept in the shared pin: it goes when the asset
     // unloads (a texture-quality change reloads every texture), and black stands in while it loads.
     if (!pPin->m_pRenderTexture && pPin->m_pTexture)

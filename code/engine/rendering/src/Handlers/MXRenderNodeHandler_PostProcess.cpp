@@ -232,6 +232,9 @@ MXRenderNodeHandler_DepthOfField::~MXRenderNodeHandler_DepthOfField()
 
 void MXRenderNodeHandler_DepthOfField::Init(MXRenderInterface* pInterface)
 {
+    // The input a pass-through left standing in may be gone with a resize.
+    if (m_pInput->m_pRenderTarget)
+        m_pInput->m_pRenderTarget->m_pStandIn = nullptr;
     m_pRenderTarget = PinTexture(m_pInput->m_pRenderTarget);
     delete m_pConstantBuffer;
     m_pConstantBuffer =
@@ -240,8 +243,31 @@ void MXRenderNodeHandler_DepthOfField::Init(MXRenderInterface* pInterface)
     m_bEnableDOF = MXRenderConfigBool("DepthOfField", "enableDOF", true) ? 1 : 0;
 }
 
+bool MXRenderNodeHandler_DepthOfField::LeavesImageUnchanged(const MXRenderCamera* pCamera) const
+{
+    if (!m_bEnableDOF)
+        return true;
+    if (!pCamera)
+        return false;
+    // The blur starts past the focus range's end, and no depth lies beyond the far plane.
+    float nearPlane = 0.0f, farPlane = 0.0f;
+    pCamera->GetNearFar(nearPlane, farPlane);
+    return m_pInput->m_fFocusDistanceEnd >= farPlane;
+}
+
 void MXRenderNodeHandler_DepthOfField::OnTask_GenerateCommandBuffer(MXRenderInterface* pInterface)
 {
+    m_ulDrawCount = 0;
+    if (m_pInput->m_pRenderTarget)
+    {
+        // Then the pass would only copy its input: the readers take the input itself.
+        MXTextureSource* input = LeavesImageUnchanged(PostPinCamera(m_pInput->m_pCamera))
+                                     ? PinTexture(m_pInput->m_pInputImage)
+                                     : nullptr;
+        m_pInput->m_pRenderTarget->m_pStandIn = input;
+        if (input)
+            return;
+    }
     pInterface->ResetRenderTargets();
     pInterface->SetRenderTarget(0, m_pRenderTarget, true);
     MXCompiledShaderPass_Ref* reference =
@@ -262,6 +288,7 @@ void MXRenderNodeHandler_DepthOfField::OnTask_GenerateCommandBuffer(MXRenderInte
     SetRegisters(m_pConstantBuffer, 0, registers, 2);
     pInterface->BindConstantBuffer(m_pConstantBuffer);
     PostDrawQuad(pInterface, depth, pass, textures);
+    ++m_ulDrawCount;
 }
 
 // --- Anti-aliasing and grading ---------------------------------------------------------------------------

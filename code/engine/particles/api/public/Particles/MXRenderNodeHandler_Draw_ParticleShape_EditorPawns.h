@@ -167,7 +167,8 @@ private:
     void CreateLayerConstants(MXRenderInterface* pInterface, tGroupBinding& binding,
                               const MXProjectData_Core_Raw_ParticleLayer& layer);
     void BindTarget(MXRenderInterface* pInterface, eTarget eTargetKind);
-    void DrawCalls(MXRenderInterface* pInterface, uint32_t ulPassMask);
+    // True when anything was drawn.
+    bool DrawCalls(MXRenderInterface* pInterface, uint32_t ulPassMask);
     void DrawCall(MXRenderInterface* pInterface, const tDrawCall& call, uint32_t ulPassMask);
     void CombineGoop(MXRenderInterface* pInterface);
 

@@ -154,6 +154,13 @@ class MXProjectData_Core_RenderNodePinData_Texture
     MX_DECLARE_REFLECTED_TYPE(MXProjectData_Core_RenderNodePinData_Texture)
     void* m_pRenderTexture = nullptr; // the texture's, or for a render-target pin the buffer's target
     MXProjectData_Core_Raw_Texture* m_pTexture = nullptr;
+    // Runtime, set by the node that writes the buffer each frame. The swap chain's slot keeps the fields
+    // below at the same place in both kinds of pin data.
+    void* m_pSwapChainSlot = nullptr;
+    // Its writer passed its input through untouched: readers take this texture instead of the buffer.
+    void* m_pStandIn = nullptr;
+    // The buffer holds only its clear to transparent black: a pass adding it over a target is skipped.
+    bool m_bBlank = false;
 };
 // Begins with the layout of texture pin data (back buffer, no texture asset), so the texture pins of
 // drawing nodes can share it to draw into the back buffer.
@@ -163,11 +170,17 @@ class MXProjectData_Core_RenderNodePinData_SwapChain
     void* m_pRenderTarget = nullptr;
     void* m_pUnused = nullptr;
     void* m_pSwapChain = nullptr;
+    void* m_pStandIn = nullptr; // never set: the back buffer is always drawn
+    bool m_bBlank = false;
 };
 static_assert(offsetof(MXProjectData_Core_RenderNodePinData_SwapChain, m_pRenderTarget) ==
                       offsetof(MXProjectData_Core_RenderNodePinData_Texture, m_pRenderTexture) &&
                   offsetof(MXProjectData_Core_RenderNodePinData_SwapChain, m_pUnused) ==
-                      offsetof(MXProjectData_Core_RenderNodePinData_Texture, m_pTexture),
+                      offsetof(MXProjectData_Core_RenderNodePinData_Texture, m_pTexture) &&
+                  offsetof(MXProjectData_Core_RenderNodePinData_SwapChain, m_pStandIn) ==
+                      offsetof(MXProjectData_Core_RenderNodePinData_Texture, m_pStandIn) &&
+                  offsetof(MXProjectData_Core_RenderNodePinData_SwapChain, m_bBlank) ==
+                      offsetof(MXProjectData_Core_RenderNodePinData_Texture, m_bBlank),
               "texture pins read swap-chain pin data");
 class MXProjectData_Core_RenderNodePinData_Shader
 {

@@ -24,9 +24,13 @@ class MXRenderNodeHandler_DrawFullscreenQuad final
     void OnTask_GenerateCommandBuffer(MXRenderInterface* pInterface) override;
     bool HasCommandBuffer() override { return true; }
 
+    // Draws in the last frame: none while the quad could not change its target.
+    uint32_t GetDrawCount() const { return m_ulDrawCount; }
+
 private:
     MXTextureSource* m_pRenderTarget = nullptr;
     MXTextureSource* m_pDepthStencil = nullptr;
+    uint32_t m_ulDrawCount = 0;
 };
 
 class MXRenderNodeHandler_DrawFullscreenQuad_4Sampler final

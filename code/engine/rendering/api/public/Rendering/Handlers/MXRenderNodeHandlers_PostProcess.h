@@ -90,10 +90,16 @@ class MXRenderNodeHandler_DepthOfField final
     bool HasCommandBuffer() override { return true; }
 
     bool IsEnabled() const { return m_bEnableDOF != 0; }
+    // Draws in the last frame: none while the image would pass through unchanged.
+    uint32_t GetDrawCount() const { return m_ulDrawCount; }
 
 private:
+    // True when no pixel can be blurred: off, or the focus range reaches the far plane.
+    bool LeavesImageUnchanged(const MXRenderCamera* pCamera) const;
+
     MXTextureSource* m_pRenderTarget = nullptr;
     uint8_t m_bEnableDOF = 1;
+    uint32_t m_ulDrawCount = 0;
     MXConstantBuffer* m_pConstantBuffer = nullptr;
 };
 
