@@ -1,4 +1,5 @@
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
+#include "codelib/GHWorldAccess.h"
 
 #include "Foundation/MXError.h"
 #include "Reflection/MXAttributes.h"
@@ -49,12 +50,6 @@ void Spring(float& value, float& velocity, float target, float time90)
     const float old = value;
     value = old + k * velocity;
     velocity = velocity + k * (target - old - 2.0f * velocity);
-}
-
-MXWorld* ActiveWorld()
-{
-    MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance();
-    return logic ? logic->GetWorld() : nullptr;
 }
 
 bool InHub()
@@ -152,7 +147,7 @@ void GHActorComponent_FollowCamera::Init(MXProjectData_Core_Raw_ActorComponent*,
     // Offline, a hero already in slot 0 has its own camera.
     if (session && !IsOnline() && session->GetPlayer(0, false))
         return;
-    MXWorld* world = ActiveWorld();
+    MXWorld* world = GHGetActiveWorld();
     auto* cameras = world ? static_cast<MXWorldComponent_Camera*>(
                                 world->GetWorldCode(*MXWorldComponent_Camera::GetStaticType()))
                           : nullptr;
@@ -171,7 +166,7 @@ MXVector3 GHActorComponent_FollowCamera::Unproject(float nx, float ny) const
 uint32_t GHActorComponent_FollowCamera::PrepareCameraAreaConstrain(float x, float z)
 {
     constexpr uint32_t kBoth = 3;
-    MXWorld* world = ActiveWorld();
+    MXWorld* world = GHGetActiveWorld();
     GHGameSession* session = GHGameSession::GetInstance();
     if (!world || !session || session->GetNumPlayers() <= 1)
         return kBoth;
@@ -301,7 +296,7 @@ void GHActorComponent_FollowCamera::Update(float dt)
     MXVector4 rect{target.x - halfWidth, target.z - halfHeight + offset, target.x + halfWidth,
                    target.z + halfHeight + offset};
     if (const uint32_t mask = PrepareCameraAreaConstrain(centre.x, centre.z); mask & 3u)
-        if (MXWorld* world = ActiveWorld())
+        if (MXWorld* world = GHGetActiveWorld())
         {
             const MXVector4 before = rect;
             world->ClampToArea(rect, {centre.x, 0.0f, centre.z}, mask);

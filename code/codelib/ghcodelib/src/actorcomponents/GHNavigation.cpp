@@ -1,4 +1,5 @@
 #include "actorcomponents/GHNavigation.h"
+#include "codelib/GHWorldAccess.h"
 
 #include "Foundation/MXError.h"
 #include "Foundation/MXRandom.h"
@@ -115,13 +116,6 @@ void GHAddCrossSection(std::vector<MXVector3>& out, const MXVector3& p, const MX
     out.emplace_back(x, p.y + 100.0f - o.y, p.z + 100.0f - o.z);
     out.emplace_back(x, p.y - 100.0f - o.y, p.z - 100.0f - o.z);
     out.emplace_back(x, p.y + 100.0f - o.y, p.z - 100.0f - o.z);
-}
-
-// Nav actors live in the active world.
-MXWorld* GHNavWorld()
-{
-    MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance();
-    return logic ? logic->GetWorld() : nullptr;
 }
 
 bool GHInEditor()
@@ -464,7 +458,7 @@ void GHActorComponent_NavSpace::BuildNavSpace(uint32_t scene, const MXVector3& p
 
 void GHActorComponent_NavSpace::SpawnConnector(const MXVector3& position, int32_t kind)
 {
-    MXWorld* world = GHNavWorld();
+    MXWorld* world = GHGetActiveWorld();
     if (!m_pActorEntry || !world)
         return;
     auto* prefab = MXProjectData_Core_Raw_ActorPrefab::FindByName(kGHNavConnectorPrefab);
@@ -548,7 +542,7 @@ void GHActorComponent_TempNavSpace::SetActive(bool on)
         }
         return;
     }
-    MXWorld* world = GHNavWorld();
+    MXWorld* world = GHGetActiveWorld();
     if (m_pNavSpace || !m_pActorEntry || !world || !m_pPositionComponent)
         return;
     GHResolveNavTags();

@@ -1,4 +1,5 @@
 #include "Foundation/MXError.h"
+#include "codelib/GHWorldAccess.h"
 #include "Physics/MXPhysicsInterface.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "TypeManager/MXTypeManager.h"
@@ -22,12 +23,6 @@
 namespace
 {
 constexpr uint16_t kGHNoNetworkId = 0xFFFF;
-
-MXWorld* GHEntryWorld()
-{
-    MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
-    return gameLogic ? gameLogic->GetWorld() : nullptr;
-}
 
 // The game's hero code once it exists; until then whatever a player slot holds takes part.
 bool GHIsHero(const MXActorEntry* actor)
@@ -135,7 +130,7 @@ void GHGameStateGame_LevelEntry::CollectHeroes()
 
 void GHGameStateGame_LevelEntry::OnUpdate(float dt)
 {
-    MXWorld* world = GHEntryWorld();
+    MXWorld* world = GHGetActiveWorld();
     GHGameSession* session = GHGameSession::GetInstance();
     if (!session || (world && !world->HasAuthority()))
         return;

@@ -1,4 +1,5 @@
 #include "Audio/MXAudioInterface.h"
+#include "codelib/GHWorldAccess.h"
 #include "Foundation/MXRandom.h"
 #include "Interface/MXInterfaceProcess.h"
 #include "Reflection/MXReflectionInterface.h"
@@ -22,12 +23,6 @@
 
 namespace
 {
-MXWorld* GHLoadingWorld()
-{
-    MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
-    return gameLogic ? gameLogic->GetWorld() : nullptr;
-}
-
 // True when the loader is idle; pending is the number of queued loads otherwise.
 bool GHQueryPendingLoads(uint32_t& pending)
 {
@@ -95,7 +90,7 @@ uint32_t GHGameState_LoadingScreen::ComputeProgress(uint32_t initial, uint32_t p
 
 void GHGameState_LoadingScreen::PlaceCamera()
 {
-    MXWorld* world = GHLoadingWorld();
+    MXWorld* world = GHGetActiveWorld();
     GHGameSession* session = GHGameSession::GetInstance();
     if (m_pCamera || !world || !session)
         return;
@@ -177,7 +172,7 @@ void GHGameState_LoadingScreen::OnUpdate(float dt)
     if (effects && effects->m_fFadeSpeed != 0.0f)
         return;
 
-    MXWorld* world = GHLoadingWorld();
+    MXWorld* world = GHGetActiveWorld();
     if (world && !world->HasAuthority())
     {
         // A client's copy of the host's world: it only waits, and may give up.

@@ -1,4 +1,5 @@
 #include "session/GHCoopSession.h"
+#include "codelib/GHWorldAccess.h"
 
 #include "Foundation/MXDebugDrawInterface.h"
 #include "Foundation/MXError.h"
@@ -48,12 +49,6 @@ MXPlatformServiceMatchmaking* GHCoopMatchmaking()
 {
     MXPlatformServices* services = MXPlatformServices::GetInstance();
     return services ? services->GetMatchmakingService() : nullptr;
-}
-
-MXWorld* GHCoopWorld()
-{
-    MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance();
-    return logic ? logic->GetWorld() : nullptr;
 }
 
 MXGameStateManager* GHCoopStates()
@@ -297,7 +292,7 @@ void GHCoopSession::JoinAsClient(MXPlatformNetworkSession* session)
 {
     m_bLeavingSession = false;
     // The local authority heroes go: the host's world brings the players from now on.
-    MXWorld* world = GHCoopWorld();
+    MXWorld* world = GHGetActiveWorld();
     for (uint32_t slot = 0; slot < kPlayerSlots; ++slot)
     {
         MXActorEntry* hero = m_Owner.m_apHeroes[slot];
@@ -573,7 +568,7 @@ void GHCoopSession::OnPlayerJoined(MXPlatformNetworkPlayerHandle* peer)
     else
     {
         // A newcomer to a running mission is brought into it; the host's hub is no mission.
-        if (GHCoopWorld() && m_Owner.GetSelectedMission() &&
+        if (GHGetActiveWorld() && m_Owner.GetSelectedMission() &&
             !states->FindState(*GHGameStateInterface_HQ::GetStaticType(), false))
         {
             start.m_bIgnorePosition = true;
@@ -625,7 +620,7 @@ void GHCoopSession::OnStartRequest(MXPlatformNetworkPlayerHandle* peer)
 {
     if (!IsHost())
         return;
-    if (!GHCoopWorld())
+    if (!GHGetActiveWorld())
     {
         MXWarning("");
         return;
@@ -770,7 +765,7 @@ void GHCoopSession::OnMobDied(const GHGameSession_Datagram_P2S_MobDied& datagram
 
 void GHCoopSession::OnUpdateCameraAreas(const GHGameSession_Datagram_S2P_UpdateCameraAreas& datagram)
 {
-    MXWorld* world = GHCoopWorld();
+    MXWorld* world = GHGetActiveWorld();
     if (!world)
         return;
     const size_t areas = datagram.m_pValidCameraAreas.size() / 2;
@@ -795,7 +790,7 @@ void GHCoopSession::OnUpdateCameraAreas(const GHGameSession_Datagram_S2P_UpdateC
 
 void GHCoopSession::SendCameraAreas()
 {
-    MXWorld* world = GHCoopWorld();
+    MXWorld* world = GHGetActiveWorld();
     if (!world || !IsHost())
         return;
     GHGameSession_Datagram_S2P_UpdateCameraAreas update;

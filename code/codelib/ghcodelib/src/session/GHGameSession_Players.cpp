@@ -1,6 +1,7 @@
 // The game session's heroes: spawning and despawning the hero of a slot, heroes that join from elsewhere,
 // the lookups of a slot's actor, and the periodic save of a client in a host's run.
 #include "session/GHGameSession.h"
+#include "codelib/GHWorldAccess.h"
 
 #include "Foundation/MXError.h"
 #include "Geometry/MXTransformSpace.h"
@@ -34,12 +35,6 @@ void GHPlayersLightPads(const MXPlatform_Player* player, uint32_t slot)
     for (const MXRefPtr<MXPlatform_Controller>& controller : controllers)
         if (controller)
             controller->SetLightColor(colour[0], colour[1], colour[2]);
-}
-
-MXWorld* GHPlayersWorld()
-{
-    MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance();
-    return logic ? logic->GetWorld() : nullptr;
 }
 
 } // namespace
@@ -87,7 +82,7 @@ MXActorEntry* GHGameSession::GetPlayer(int32_t slot, bool resolve)
         return stored;
     // The slot's player is whatever actor now carries its network id (a replica may be rebuilt).
     stored = nullptr;
-    MXWorld* world = GHPlayersWorld();
+    MXWorld* world = GHGetActiveWorld();
     if (networkId == kGHPlayersNoNetworkId || !world)
         return nullptr;
     stored = world->GetActorByNetworkId(networkId);
@@ -119,7 +114,7 @@ void GHGameSession::SpawnPlayer(uint32_t slot, MXPlatform_Player* player, bool)
         MXWarning("No player statring location was found");
         return;
     }
-    MXWorld* world = GHPlayersWorld();
+    MXWorld* world = GHGetActiveWorld();
     if (!world)
     {
         MXWarning("No active world found");
@@ -152,7 +147,7 @@ void GHGameSession::DespawnPlayer(int32_t slot)
     MXActorEntry* hero = m_apHeroes[slot];
     if (!hero)
         return;
-    if (MXWorld* world = GHPlayersWorld())
+    if (MXWorld* world = GHGetActiveWorld())
         world->QueueActorDestruction(hero);
     m_apHeroes[slot] = nullptr;
     m_pCoop->SetPlayerNetworkId(static_cast<uint32_t>(slot), kGHPlayersNoNetworkId);

@@ -1,4 +1,5 @@
 #include "world/GHWorldUpdateRegions.h"
+#include "codelib/GHWorldAccess.h"
 
 #include "Geometry/MXAABB.h"
 #include "playerdata/GHPlayerDataTypes.h"
@@ -31,8 +32,7 @@ float ScreenAspect()
 
 void GHSetWorldUpdateRegions(const MXVector3& focus, float halfWidth, float halfDepth)
 {
-    MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance();
-    MXWorld* world = logic ? logic->GetWorld() : nullptr;
+    MXWorld* world = GHGetActiveWorld();
     if (!world)
         return;
     const float c = ScreenAspect() / 1.6f;
