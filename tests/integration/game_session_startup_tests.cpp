@@ -184,6 +184,13 @@ TEST_F(GameSessionStartupTest, TheSampleBindingsDriveTheTranslatorsAndAPadApplie
     EXPECT_EQ(settings.m_pInputConfigCurrent_V2->m_strName, "gamepad1");
     EXPECT_GT(g_pGamepadTranslator->GetCommandNumMappedInputs(GHINPUTCOMMAND_JUMP), 0);
     EXPECT_GT(g_pKeyboardTranslator->GetCommandNumMappedInputs(GHINPUTCOMMAND_MOVELEFT), 0);
+    // A settings object made beside the profile's (a copy, a type's default) leaves the live translators
+    // alone, also when it goes.
+    const MXInputTranslator* keys = g_pKeyboardTranslator;
+    const MXInputTranslator* pads = g_pGamepadTranslator;
+    delete new GHPlayerConfigSettings;
+    EXPECT_EQ(g_pKeyboardTranslator, keys);
+    EXPECT_EQ(g_pGamepadTranslator, pads);
 
     MXInputProcess* input = MXInputProcess::GetInstance();
     ASSERT_NE(input, nullptr);

@@ -101,7 +101,8 @@ GHPlayerConfigSettings::GHPlayerConfigSettings()
     m_pInputConfigGamepad_3_V2 = GHCopyInputConfigResource("gamepad3");
     m_pInputConfigCurrent_V2 = GHCopyInputConfig(m_pInputConfigGamepad_1_V2);
     m_pInputConfigKeyboardCurrent_V2 = GHCopyInputConfig(m_pInputConfigKeyboard_V2);
-    RebuildInputTranslators(m_pInputConfigKeyboardCurrent_V2, m_pInputConfigCurrent_V2);
+    // The translators stay with the settings the profile holds (PostLoad): a settings object made only
+    // to compare or copy must not take them over and end them when it goes.
     for (const tQualitySetting& quality : kQualitySettings)
         if (auto* set = MXProjectData_Core_RenderConfigSet::FindByName(quality.m_szSetName))
             this->*quality.m_pMember = GHSetDefaultOrder(*set);

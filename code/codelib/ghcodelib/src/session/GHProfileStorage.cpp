@@ -128,7 +128,10 @@ void GHProfileStorage::EnsureObjects()
         m_pPlayerData->m_fPlayerVersion = kPlayerVersion;
     }
     if (!m_pConfigSettings)
+    {
         m_pConfigSettings = new GHPlayerConfigSettings;
+        m_pConfigSettings->PostLoad();
+    }
 }
 
 void GHProfileStorage::DeleteObjects()
@@ -294,6 +297,7 @@ void GHProfileStorage::ResetConfigSettings()
 {
     delete m_pConfigSettings;
     m_pConfigSettings = new GHPlayerConfigSettings;
+    m_pConfigSettings->PostLoad();
 }
 
 void GHProfileStorage::ClearReadDone()
@@ -439,7 +443,10 @@ void GHProfileStorage::ApplyRead(uint32_t slot, const std::vector<uint8_t>& byte
             MXWarning("The unreadable settings are kept as '%s'", KeepBackup(slot, bytes).c_str());
         }
         if (!m_pConfigSettings)
+        {
             m_pConfigSettings = new GHPlayerConfigSettings;
+            m_pConfigSettings->PostLoad();
+        }
         else if (!bytes.empty())
             m_pConfigSettings->PostLoad(); // the refused object took the live translators with it
         return;

@@ -581,7 +581,8 @@ public:
     GHPlayerConfigSettings(const GHPlayerConfigSettings&) = delete;
     GHPlayerConfigSettings& operator=(const GHPlayerConfigSettings&) = delete;
     ~GHPlayerConfigSettings() override;
-    // The live translators are rebuilt from the loaded current bindings.
+    // The live translators are rebuilt from the current bindings: for the settings the profile holds, once
+    // read or made.
     void PostLoad();
 
     // Main thread, before the main window exists: a stored display mode (window styles 0 and 3 only) that
