@@ -6,6 +6,7 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "TypeManager/MXPendingClasses.h"
 #include "actorcode/GHActorCode_CustomCameraZone.h"
+#include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHActorCodes.h"
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
 #include "actorcomponents/GHActorComponent_Perks.h"
@@ -109,7 +110,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHActorCode_Projectile),
     GH_TYPE_LIST_PENDING(GHActorCode_TempAttachment),
     GH_TYPE_LIST_WRITE("GHHeroWeaponPickupRef"),
-    GH_TYPE_LIST_PENDING(GHActorCode_Hero),
+    GH_TYPE_LIST_DECLARE(GHActorCode_Hero),
     GH_TYPE_LIST_PENDING(GHActorCode_MissionGradient),
     GH_TYPE_LIST_WRITE("GHSpawnerGroup"),
     GH_TYPE_LIST_PENDING(GHActorCode_Spawner),
@@ -560,6 +561,8 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     GHActorCode_BonusPickup::GetStaticType();
     // The hero prefab carries the perks component.
     GHActorComponent_Perks::GetStaticType();
+    // The global configuration's player prefab names the hero code.
+    GHActorCode_Hero::GetStaticType();
     // Levels place camera zones; the mission camera is a prefab.
     GHActorCode_CustomCameraZone::GetStaticType();
     GHActorComponent_FollowCamera::GetStaticType();
