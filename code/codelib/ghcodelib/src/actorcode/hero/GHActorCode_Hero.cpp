@@ -164,8 +164,12 @@ GHActorCode_Hero::~GHActorCode_Hero()
         if (MXInputProcess* input = MXInputProcess::GetInstance())
             input->SetVibration(0.0f, 0.0f, m_pController);
     if (m_pCeilingPlane)
+    {
         if (MXPhysicsActorInterface* physics = MXPhysicsInterface::GetRunningActorInterface())
             physics->RemoveActor(m_pCeilingPlane);
+        else
+            m_pCeilingPlane->Release(); // physics let go of its scenes first: ours is the last reference
+    }
     if (m_bOnInputList)
         if (MXWorld* world = GHHeroWorld())
             world->RemoveFromInputList(m_pActorEntry);
