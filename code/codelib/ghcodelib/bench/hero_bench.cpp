@@ -2,6 +2,7 @@
 // a hand-written loop that only integrates the same four velocities (the floor).
 #include "../tests/GHHeroTestInput.h"
 #include "Platform/MXPlatformController.h"
+#include "ScriptedInputState.h"
 #include "StandaloneFramework.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
@@ -68,7 +69,7 @@ struct tHeroes
 
     MXFramework* m_pFramework = MXStandaloneFramework();
     tGHScriptedTranslator m_Keys;
-    tGHQuietInputState m_State;
+    tScriptedInputState m_State;
     MXRefPtr<MXPlatform_Controller> m_pKeyboard{
         new MXPlatformController_SDL(1, MX_CONTROLLER_KIND_KEYBOARD_MOUSE, MX_CONTROLLER_PROVIDER_SDLJOYSTICK,
                                      0, true, MX_CONTROLLER_NO_USER)};

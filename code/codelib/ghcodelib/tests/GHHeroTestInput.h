@@ -1,13 +1,10 @@
-// Input for hero tests and benchmarks: translators whose command states and values the caller sets, and an
-// input state with nothing pressed.
+// A translator for hero tests and benchmarks: command states and values the caller sets, for any controller.
 #pragma once
 
-#include "Input/MXInputState.h"
 #include "Input/MXInputTranslator.h"
 
 #include <cstdint>
 #include <map>
-#include <vector>
 
 // Command states and values set by the test, answered for any controller.
 class tGHScriptedTranslator final : public MXInputTranslator
@@ -47,30 +44,4 @@ public:
     }
     std::map<uint32_t, int32_t> m_aStates;
     std::map<uint32_t, float> m_aValues;
-};
-
-// Every button up, every analogue value 0.
-class tGHQuietInputState final : public MXInputState
-{
-public:
-    void Reset() override {}
-    uint32_t GetButtonState(const MXPlatform_Controller*, eInputButton) const override
-    {
-        return INPUTSTATE_UP;
-    }
-    float GetAnalogValue(const MXPlatform_Controller*, eInputAnalogControl) const override { return 0.0f; }
-    float GetDeltaTime() const override { return 1.0f / 60.0f; }
-    uint32_t GetTimeStamp() const override { return 0; }
-    void SetFrameInfo(float, uint32_t) override {}
-    void AdvanceFrame() override {}
-    void SetButton(const MXPlatform_Controller*, eInputButton, bool) override {}
-    void SetAnalogValue(const MXPlatform_Controller*, eInputAnalogControl, float, bool) override {}
-    bool HasInput(const MXPlatform_Controller*) const override { return false; }
-    void SetKey(const MXPlatform_Controller*, tInputKey, bool) override {}
-    uint32_t GetKeyState(const MXPlatform_Controller*, tInputKey) const override { return INPUTSTATE_UP; }
-    uint32_t GetKeyStateAnyController(tInputKey) const override { return INPUTSTATE_UP; }
-    bool GetMousePosition(float[2], const MXInputWindow*, bool) const override { return false; }
-    void RegisterController(MXPlatform_Controller*) override {}
-    void UnregisterController(const MXPlatform_Controller*) override {}
-    void GetControllers(std::vector<MXRefPtr<MXPlatform_Controller>>&) const override {}
 };

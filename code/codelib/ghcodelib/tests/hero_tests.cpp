@@ -6,6 +6,7 @@
 #include "Input/MXInputTranslator.h"
 #include "Platform/MXPlatformController.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "ScriptedInputState.h"
 #include "TestLog.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
@@ -71,7 +72,7 @@ public:
     MXInputTranslator* m_pSavedGamepad = nullptr;
     tGHScriptedTranslator m_Keys;
     tGHScriptedTranslator m_Pad;
-    tGHQuietInputState m_State;
+    tScriptedInputState m_State;
     MXActorEntry m_Actor;
     MXActorComponent_Object3D* m_pPlace = nullptr;
     MXActorComponent_Motion* m_pMotion = nullptr;
