@@ -11,6 +11,7 @@
 #include "Reflection/MXArray.h"
 #include "actorcomponents/MXActorComponentCode.h"
 #include "actortrigger/GHActorTriggers.h"
+#include "codelib/GHInputCommand.h"
 #include "codelib/GHReflection.h"
 
 #include <cstdint>
@@ -31,6 +32,12 @@ class MXCompiledShaderPass_Ref;
 class GHProjectData_ShotPattern;
 struct GHHeroWeaponPickupRef;
 enum eGHHeroEffects : int32_t;
+
+// The command's state on the controller's translator (keyboard and mouse for kind 0, else the pad's):
+// 0 up, 1 released, 2 held, 3 pressed. 0 without a controller or translator.
+int32_t GHGetCommandState(const MXPlatform_Controller* controller, int32_t command);
+// The command's analogue value; keys give 0.
+float GHGetCommandValue(const MXPlatform_Controller* controller, int32_t command);
 
 class GHActorCode_Hero final : public MXActorCode
 {
@@ -95,6 +102,34 @@ class GHActorCode_Hero final : public MXActorCode
 
     // Until equipment adds to it, the prefab's maximum (never below its floor).
     float GetMaxHealth() const;
+
+    // What the anim states read and change of the hero between their own updates.
+    void RequestDash()
+    {
+        m_bDashRequested = true;
+        m_fDashInputDelayLeft = m_fDashInputDelay;
+    }
+    int32_t GetCommandState(eGHInputCommand command) const
+    {
+        return GHGetCommandState(m_pController, command);
+    }
+    bool HasController() const { return m_pController != nullptr; }
+    MXActorComponent_Effects* GetEffects() const { return m_pEffects; }
+    int32_t GetJumpsLeft() const { return m_iJumpsLeft; }
+    void SetJumpsLeft(int32_t jumps) { m_iJumpsLeft = jumps; }
+    void SetAirborneFromJump(bool airborne) { m_bAirborneFromJump = airborne; }
+    bool IsDroppingThrough() const { return m_bDropThroughInProgress; }
+    void SetDroppingThrough(bool dropping) { m_bDropThroughInProgress = dropping; }
+    float GetRecoverTimer() const { return m_fRecoverTimer; }
+    float GetMoveInputX() const { return m_vMoveInput.x; }
+    float GetAimY() const { return m_vAimDirection.y; }
+    bool IsDashAvailable() const { return m_bDashAvailable; }
+    bool HasHoverCharge() const { return m_bHoverChargeAvailable; }
+    float GetHoverTimeLeft() const { return m_fHoverTimeLeft; }
+    bool IsDiveSlamAllowed() const { return m_bDiveSlamAllowed; }
+    bool IsDead() const { return m_bIsDead != 0; }
+    float GetFootstepTimeL() const { return m_fAnimEventTime_FootstepL; }
+    float GetFootstepTimeR() const { return m_fAnimEventTime_FootstepR; }
 
     uint32_t GetPlayerIndex() const { return m_ulPlayerIndex; }
     MXPlatform_Controller* GetController() const { return m_pController; }
@@ -230,9 +265,3 @@ public:
     bool IsRegisteredForInput() const { return IsOnInputList(); }
     bool IsListeningToTriggers() const { return m_bListening; }
 };
-
-// The command's state on the controller's translator (keyboard and mouse for kind 0, else the pad's):
-// 0 up, 1 released, 2 held, 3 pressed. 0 without a controller or translator.
-int32_t GHGetCommandState(const MXPlatform_Controller* controller, int32_t command);
-// The command's analogue value; keys give 0.
-float GHGetCommandValue(const MXPlatform_Controller* controller, int32_t command);
