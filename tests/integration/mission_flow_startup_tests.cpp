@@ -152,8 +152,12 @@ TEST(MissionFlowAtStartup, TheMissionRunsTheLoadingScreenThenTheLevelEntryThenPl
     MXActorEntry* hero = entry->GetHeroes()[0];
     EXPECT_EQ(hero, session->GetPlayer(-1, false));
     EXPECT_FALSE(IsShown(hero)) << "hidden while it is dropped in";
-    EXPECT_EQ(hero->GetComponent<MXActorComponent_Object3D>()->m_vPosition,
-              session->GetCoopSession().GetStartingLocation(0));
+    // The hero's capsule rests on the ground within its skin.
+    const MXVector3 placed = hero->GetComponent<MXActorComponent_Object3D>()->m_vPosition;
+    const MXVector3 start = session->GetCoopSession().GetStartingLocation(0);
+    EXPECT_EQ(placed.x, start.x);
+    EXPECT_EQ(placed.y, start.y);
+    EXPECT_NEAR(placed.z, start.z, 0.5f);
     const int32_t cratesBefore = CountActorsOf("crate");
 
     // The pod comes after four seconds.

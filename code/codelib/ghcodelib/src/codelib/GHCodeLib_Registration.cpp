@@ -7,6 +7,7 @@
 #include "TypeManager/MXPendingClasses.h"
 #include "actorcode/GHActorCode_CustomCameraZone.h"
 #include "actorcode/GHActorCode_GenericMob.h"
+#include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHActorCodes.h"
 #include "actorcomponents/GHActorComponent_ExtendedBody.h"
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
@@ -117,7 +118,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorCode_Projectile),
     GH_TYPE_LIST_DECLARE(GHActorCode_TempAttachment),
     GH_TYPE_LIST_WRITE("GHHeroWeaponPickupRef"),
-    GH_TYPE_LIST_PENDING(GHActorCode_Hero),
+    GH_TYPE_LIST_DECLARE(GHActorCode_Hero),
     GH_TYPE_LIST_PENDING(GHActorCode_MissionGradient),
     GH_TYPE_LIST_WRITE("GHSpawnerGroup"),
     GH_TYPE_LIST_PENDING(GHActorCode_Spawner),
@@ -568,6 +569,8 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     GHActorCode_BonusPickup::GetStaticType();
     // The hero prefab carries the perks component.
     GHActorComponent_Perks::GetStaticType();
+    // The global configuration's player prefab names the hero code.
+    GHActorCode_Hero::GetStaticType();
     // Levels place camera zones; the mission camera is a prefab.
     GHActorCode_CustomCameraZone::GetStaticType();
     GHActorComponent_FollowCamera::GetStaticType();

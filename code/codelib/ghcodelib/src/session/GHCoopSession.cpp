@@ -11,6 +11,7 @@
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_Hero.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "playerdata/GHPlayerDataTypes.h"
@@ -237,6 +238,30 @@ void GHCoopSession::UnregisterAll()
         for (MXReflectedDataType* type : m_apRegistered)
             m_pNetworkSession->UnregisterForNetworkDatagram(type, this);
     m_apRegistered.clear();
+}
+
+void GHCoopSession::StorePlayerStatus(const GHGameSession_Datagram_P2S_PlayerHealthChanged& status,
+                                      int32_t kind)
+{
+    if (status.m_ulPlayerIndex >= kPlayerSlots)
+    {
+        MXWarning("A hero's status names player %u: not stored", status.m_ulPlayerIndex);
+        return;
+    }
+    m_aPlayerStatus[status.m_ulPlayerIndex] = status;
+    Send(nullptr, &status, GHCoopType<GHGameSession_Datagram_P2S_PlayerHealthChanged>(), kind);
+}
+
+void GHCoopSession::StoreWeaponRecord(const GHGameSession_Datagram_P2S_PlayerWeaponChanged& record,
+                                      int32_t kind)
+{
+    if (record.m_ulPlayerIndex >= kPlayerSlots)
+    {
+        MXWarning("A hero's weapon record names player %u: not stored", record.m_ulPlayerIndex);
+        return;
+    }
+    m_aWeaponRecords[record.m_ulPlayerIndex] = record;
+    Send(nullptr, &record, GHCoopType<GHGameSession_Datagram_P2S_PlayerWeaponChanged>(), kind);
 }
 
 void GHCoopSession::ResetStatusRecord(uint32_t slot)
@@ -1011,8 +1036,14 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
     {
         // Without a position the heroes go to the leader, which is the hero code's own move.
         const auto* summon = static_cast<const GHGameSession_Datagram_S2P_SummonToHost*>(object);
-        if (!host && summon->m_bUsePosition)
+        if (host)
+            return;
+        if (summon->m_bUsePosition)
             m_Owner.PlaceHeroesAt(summon->m_vPosition);
+        else
+            for (MXActorEntry* hero : m_Owner.m_apHeroes)
+                if (auto* code = hero ? hero->GetActorCode<GHActorCode_Hero>() : nullptr)
+                    code->RequestTeleportToLeader();
     }
     else if (type == GHCoopType<GHGameSession_Datagram_S2P_SendBossCutscene>())
         m_Owner.StartBossCutscene(

@@ -10,6 +10,7 @@
 #include "Platform/MXPlatformServices.h"
 #include "Platform/MXPlatformUser.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_Hero.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
@@ -91,7 +92,7 @@ MXActorEntry* GHGameSession::GetPlayer(int32_t slot, bool resolve)
     return stored;
 }
 
-void GHGameSession::SpawnPlayer(uint32_t slot, MXPlatform_Player* player, bool)
+void GHGameSession::SpawnPlayer(uint32_t slot, MXPlatform_Player* player, bool startOfLife)
 {
     DespawnPlayer(static_cast<int32_t>(slot));
     if (!player)
@@ -134,6 +135,12 @@ void GHGameSession::SpawnPlayer(uint32_t slot, MXPlatform_Player* player, bool)
     if (!hero)
         return;
     m_apHeroes[slot] = hero;
+    if (auto* code = hero->GetActorCode<GHActorCode_Hero>())
+    {
+        MXPlatform_Player* owner = player ? player : m_apPlatformPlayers[slot];
+        code->SetController(owner ? owner->GetActiveController() : nullptr);
+        code->OnSpawned(startOfLife);
+    }
     WatchActor(hero);
     m_pCoop->SetPlayerNetworkId(slot, hero->m_usNetworkId);
 }

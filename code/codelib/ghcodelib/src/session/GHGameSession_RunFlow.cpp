@@ -9,6 +9,7 @@
 #include "ProjectData/MXProjectData_Core_Font.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_Hero.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "gamestates/GHGameStates.h"
@@ -152,7 +153,12 @@ void GHGameSession::SummonPlayersToHost()
     MXPlatformNetworkSession* network = m_pCoop->GetNetworkSession();
     if (!network)
     {
-        // The heroes' teleport to the leader is the hero code's, which flags itself on its next update.
+        // Offline every other local hero teleports to the leader at its next update.
+        const MXActorEntry* leader = GetLeaderPlayer();
+        for (MXActorEntry* hero : m_apHeroes)
+            if (hero && hero != leader)
+                if (auto* code = hero->GetActorCode<GHActorCode_Hero>())
+                    code->RequestTeleportToLeader();
         return;
     }
     if (!network->IsHost())

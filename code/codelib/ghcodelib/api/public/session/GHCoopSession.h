@@ -187,6 +187,10 @@ public:
     {
         return m_aWeaponRecords[slot % kPlayerSlots];
     }
+    // A local hero's own records: kept in its slot (a slot above 3 is logged and dropped) and, in a network
+    // session, sent to every peer with the send kind.
+    void StorePlayerStatus(const GHGameSession_Datagram_P2S_PlayerHealthChanged& status, int32_t kind);
+    void StoreWeaponRecord(const GHGameSession_Datagram_P2S_PlayerWeaponChanged& record, int32_t kind);
     const GHGameSession_Datagram_P2S_HeroClassInfo& GetHeroClassRecord(uint32_t slot) const
     {
         return m_aHeroClassRecords[slot % kPlayerSlots];

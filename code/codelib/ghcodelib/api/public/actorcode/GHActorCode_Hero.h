@@ -1,0 +1,267 @@
+// The player's hero: one per hero actor on the machine that owns it (replicas carry no codes). It holds the
+// hero prefab's tunables and the run-time state the anim states share, turns the player's translated input
+// into move and aim, moves and turns the hero for the anim states, keeps the off-screen teleport and the
+// ceiling, plays the hero's effects and writes and sends the player's status. Main thread only.
+//
+// Play plane: x right, z up, y depth (0). Yaw 0 faces right, -180 left.
+#pragma once
+
+#include "Geometry/MXVector2.h"
+#include "Geometry/MXVector3.h"
+#include "Reflection/MXArray.h"
+#include "actorcomponents/MXActorComponentCode.h"
+#include "actortrigger/GHActorTriggers.h"
+#include "codelib/GHInputCommand.h"
+#include "codelib/GHReflection.h"
+
+#include <cstdint>
+
+class MXActorComponent_AnimationGraph;
+class MXActorComponent_ControllerVibration;
+class MXActorComponent_Effects;
+class MXActorComponent_MeshShape;
+class MXActorComponent_Motion;
+class MXActorComponent_Trigger;
+class MXAnimTask;
+class MXPhysicsActor;
+class MXPlatform_Controller;
+class MXProjectData_Core_Raw_ActorPrefab;
+class MXProjectData_Core_Raw_Effect;
+class MXProjectData_Core_Raw_Texture;
+class MXCompiledShaderPass_Ref;
+class GHProjectData_ShotPattern;
+struct GHHeroWeaponPickupRef;
+enum eGHHeroEffects : int32_t;
+
+// The command's state on the controller's translator (keyboard and mouse for kind 0, else the pad's):
+// 0 up, 1 released, 2 held, 3 pressed. 0 without a controller or translator.
+int32_t GHGetCommandState(const MXPlatform_Controller* controller, int32_t command);
+// The command's analogue value; keys give 0.
+float GHGetCommandValue(const MXPlatform_Controller* controller, int32_t command);
+
+class GHActorCode_Hero final : public MXActorCode
+{
+    MX_DECLARE_ACTOR_TYPE(GHActorCode_Hero)
+
+    static constexpr uint32_t kCollisionMask = 0x1500Bu;
+    static constexpr float kStatusPeriod = 1.0f;
+    // Glow of the hero's instance and back glow, by player slot.
+    static constexpr float kPlayerGlow[4] = {0.0f, 1.0f, -0.2f, -0.4f};
+
+    GHActorCode_Hero() = default;
+    GHActorCode_Hero(const GHActorCode_Hero&) = delete;
+    GHActorCode_Hero& operator=(const GHActorCode_Hero&) = delete;
+    // Stops the pad's rumble, removes the ceiling, leaves the input list and stops listening.
+    ~GHActorCode_Hero() override;
+
+    void Init_PreComponents(MXProjectData_Core_Raw_ActorEntry*,
+                            MXProjectData_Core_Raw_MXObjectTransform*) override;
+    void Init_PostComponents(int32_t) override;
+    void Update(float dt) override;
+    void RefreshEffects() override;
+    // The player's input: controller choice, move and aim, drop-through, then the anim graph. True when
+    // consumed by the hero or its graph.
+    bool HandleInput(MXInputState* input) override;
+    // The trigger reactions belong to the pickups and health; the hero only listens for now.
+    void HandleTrigger(void*, MXReflectedDataType*) override {}
+
+    // Right after the session spawned the hero for its slot.
+    void OnSpawned(bool startNewRun);
+    void ListenToTriggers();
+    void StopListeningToTriggers();
+    void CreateCeilingPlane();
+    void UpdateOffscreenTeleport(float dt);
+    void NotifyRejoined();
+
+    // Locomotion, called by the anim states.
+    float GetMaxRunSpeed() const;
+    void UpdateHorizontalVelocity(MXVector3& velocity, float dt, bool applyGravity);
+    void UpdateMovement(float dt, bool applyGravity);
+    void UpdateFacing(float dt);
+    float GetFacingYawForAim() const;
+    void UpdateGroundedState(float dt);
+    bool TryDropThrough();
+    // The clip length of the task (0 for a null or other task) after feeding it the aim and motion.
+    float UpdateAnimTaskParameters(MXAnimTask* task, bool flag);
+    bool ConsumeDashRequest(bool now);
+    MXVector3& FindFreeSpaceCentre(const MXVector3& point, MXVector3& result) const;
+
+    // Presentation.
+    void PlayEffect(eGHHeroEffects effect, bool restart = true);
+    void StopEffect(eGHHeroEffects effect, bool immediate);
+    void SetIdleEffects(bool hide);
+    void SetMouseAimMode(bool on);
+    void UpdateDebugView();
+    // Mouse aiming: the cursor (0..1 from the top left) against the hero's point on screen. The cursor steers
+    // only once it has moved from where it was first seen.
+    void ReadMouseAim(const MXVector2& cursor, const MXVector2& screen, float aspect);
+
+    // Status and co-op records: written to the session's slot and sent to the peers.
+    void SendPlayerHealthChanged();
+    void SendPlayerWeaponChanged();
+
+    // Until equipment adds to it, the prefab's maximum (never below its floor).
+    float GetMaxHealth() const;
+
+    // What the anim states read and change of the hero between their own updates.
+    void RequestDash()
+    {
+        m_bDashRequested = true;
+        m_fDashInputDelayLeft = m_fDashInputDelay;
+    }
+    int32_t GetCommandState(eGHInputCommand command) const
+    {
+        return GHGetCommandState(m_pController, command);
+    }
+    bool HasController() const { return m_pController != nullptr; }
+    MXActorComponent_Effects* GetEffects() const { return m_pEffects; }
+    int32_t GetJumpsLeft() const { return m_iJumpsLeft; }
+    void SetJumpsLeft(int32_t jumps) { m_iJumpsLeft = jumps; }
+    void SetAirborneFromJump(bool airborne) { m_bAirborneFromJump = airborne; }
+    bool IsDroppingThrough() const { return m_bDropThroughInProgress; }
+    void SetDroppingThrough(bool dropping) { m_bDropThroughInProgress = dropping; }
+    float GetRecoverTimer() const { return m_fRecoverTimer; }
+    float GetMoveInputX() const { return m_vMoveInput.x; }
+    float GetAimY() const { return m_vAimDirection.y; }
+    bool IsDashAvailable() const { return m_bDashAvailable; }
+    bool HasHoverCharge() const { return m_bHoverChargeAvailable; }
+    float GetHoverTimeLeft() const { return m_fHoverTimeLeft; }
+    bool IsDiveSlamAllowed() const { return m_bDiveSlamAllowed; }
+    bool IsDead() const { return m_bIsDead != 0; }
+    float GetFootstepTimeL() const { return m_fAnimEventTime_FootstepL; }
+    float GetFootstepTimeR() const { return m_fAnimEventTime_FootstepR; }
+
+    uint32_t GetPlayerIndex() const { return m_ulPlayerIndex; }
+    MXPlatform_Controller* GetController() const { return m_pController; }
+    void SetController(MXPlatform_Controller* controller) { m_pController = controller; }
+    // The session's summon: teleport at the next update whatever the camera sees.
+    void RequestTeleportToLeader()
+    {
+        m_bTeleportToLeaderRequest = true;
+        m_fOffscreenTimer = -1.0f;
+    }
+
+    // Reflected tunables and links (the prefab's data overwrites them).
+    MXActorComponent_AnimationGraph* m_pGraphComponent = nullptr;
+    MXActorComponent_Motion* m_pMotionComponent = nullptr;
+    MXActorComponent_Trigger* m_pTriggerComponent = nullptr;
+    MXActorComponentCode* m_pShootComponent = nullptr;
+    MXActorComponentCode* m_pEquipment = nullptr;
+    MXActorComponent_MeshShape* m_pMeshShape = nullptr;
+    MXActorComponent_Effects* m_pEffects = nullptr;
+    MXActorComponent_ControllerVibration* m_pVibration = nullptr;
+    MXActorComponentCode* m_pOverdrive = nullptr;
+    float m_fMoveSpeed = 800.0f;
+    float m_fMaxAcceleration = 4000.0f;
+    float m_fDeceleration = 6000.0f;
+    float m_fDeadSlowdownFactor = 0.8f;
+    float m_fDefaultMaxHealth = 0.0f;
+    float m_fLowestMaxHealth = 0.0f;
+    float m_fOnHitGhostDuration = 2.0f;
+    float m_fGhostBlinkTime = 0.01f;
+    float m_fHitFreezeDuration = 0.3f;
+    GHProjectData_ShotPattern* m_pChunkExplosion = nullptr;
+    GHProjectData_ShotPattern* m_pShotPattern = nullptr;
+    GHProjectData_ShotPattern* m_pShotPattern_Coop1 = nullptr;
+    GHProjectData_ShotPattern* m_pShotPattern_Coop2 = nullptr;
+    GHProjectData_ShotPattern* m_pShotPattern_Coop3 = nullptr;
+    GHProjectData_ShotPattern* m_pDashPattern = nullptr;
+    GHProjectData_ShotPattern* m_pClearPattern = nullptr;
+    float m_fAimThreshold = 0.0f;
+    bool m_bMouseAimMode = false;
+    float m_fMaxTurnSpeed = 1000.0f; // degrees per second
+    float m_fDashInputDelay = 0.1f;
+    float m_fAnimEventTime_FootstepL = 0.0f;
+    float m_fAnimEventTime_FootstepR = 0.0f;
+    MXProjectData_Core_Raw_ActorPrefab* m_pBonusArmorPrefab = nullptr;
+    MXProjectData_Core_Raw_ActorPrefab* m_pDropWeaponVariantPrefab = nullptr;
+    MXProjectData_Core_Raw_ActorPrefab* m_pDropArmorVariantPrefab = nullptr;
+    MXProjectData_Core_Raw_ActorPrefab* m_pOrbitPrefab = nullptr;
+    MXProjectData_Core_Raw_ActorPrefab* m_pFlameExhaustPrefab = nullptr;
+    MXArray<GHHeroWeaponPickupRef*> m_aDropableWeaponPickups;
+    bool m_bDrawGraphDebug = false;
+    bool m_bDebugHeroInvuln = false;
+    MXProjectData_Core_Raw_Texture* m_pTaxiTrailTexture = nullptr;
+    MXCompiledShaderPass_Ref* m_pTaxiTrailShader = nullptr;
+    float m_fTaxiTrailWidth = 0.0f;
+    float m_fTaxiTrailSpacing = 0.0f;
+    MXProjectData_Core_Raw_Effect* m_pEffect_LevelExit = nullptr;
+    MXProjectData_Core_Raw_Effect* m_pEffect_LevelUp = nullptr;
+    uint8_t m_bIsDead = 0;
+    float m_fOrbitalShieldDistanceToPlayer = 150.0f;
+    float m_fOrbitShieldSingleOrbitDuration = 1.0f;
+
+    // Run-time state shared with the anim states.
+    uint32_t m_ulPlayerIndex = 0;
+    MXPlatform_Controller* m_pController = nullptr; // borrowed
+    float m_fParticleValue = 0.0f;
+    MXVector2 m_vMoveInput{0.0f, 0.0f};
+    MXVector2 m_vRawStickMove{0.0f, 0.0f};
+    MXVector2 m_vMoveDirection{0.0f, 0.0f};
+    MXVector2 m_vAimDirection{0.0f, 0.0f};
+    MXVector2 m_vAimScreenPoint{0.0f, 0.0f}; // 0..1 from the top left
+    bool m_bAimStickActive = false;
+    bool m_bPrevAimStickActive = false;
+    bool m_bDownHeld = false;
+    bool m_bMouseFirstSample = true;
+    bool m_bCursorMoved = false;
+    MXVector2 m_vFirstCursor{0.0f, 0.0f};
+    MXVector2 m_vLastCursor{0.0f, 0.0f};
+    MXVector2 m_vLastMouseAim{1.0f, 0.0f};
+    float m_fInputLockTimer = 0.0f;
+    float m_fCurrentYaw = 0.0f;
+    float m_fTargetYaw = 0.0f;
+    bool m_bFacingRight = true;
+    float m_fGravity = 0.0f;
+    float m_fTerminalFallSpeed = 0.0f;
+    bool m_bHoverChargeAvailable = false;
+    float m_fHoverTimeLeft = 0.0f;
+    int32_t m_iJumpsLeft = 0;
+    bool m_bAirborneFromJump = false;
+    bool m_bDashRequested = false;
+    bool m_bDashAvailable = false;
+    float m_fDashInputDelayLeft = 0.0f;
+    float m_fDashCooldown = 0.0f;
+    float m_fSteeringLock = 0.0f;
+    float m_fShotPauseTimer = 0.0f;
+    float m_fShotSlowTimer = 0.0f;
+    float m_fGoopSlowTimer = 0.0f;
+    float m_fPostDashTimer = 0.0f;
+    float m_fPullTimer = 0.0f;
+    bool m_bHoverAllowed = false;
+    bool m_bDiveSlamAllowed = false;
+    bool m_bDiveSlamDash = false;
+    bool m_bDropThroughInProgress = false;
+    float m_fRecoverTimer = 0.0f;
+    bool m_bLevelEntry = false;
+    bool m_bDashPatternSpent = false;
+    bool m_bEvadeDamage = false;
+    bool m_bBounceBullets = false;
+    float m_fPerkSpeedMultiplier = 1.0f;
+    float m_fHealth = 0.0f;
+    int32_t m_iArmorLevel = 0;
+    float m_fHitFreezeTimer = 0.0f;
+    float m_fGhostTimer = 0.0f;
+    float m_fTimeSinceLastShot = 0.0f;
+    float m_fCurrentRecoil = 0.0f;
+    float m_fOffscreenTimer = 0.0f;
+    bool m_bTeleportToLeaderRequest = false;
+    bool m_bOffscreenEffectPlaying = false;
+    MXPhysicsActor* m_pCeilingPlane = nullptr; // owned, in the physics scene
+    uint16_t m_usPickupNetworkId = 0;
+    float m_fPickupHoldCountdown = -1.0f;
+    float m_fStatusTimer = 0.0f;
+    float m_fStatusPeriod = kStatusPeriod;
+
+private:
+    // Fills the links the actor build left empty from the actor's own components.
+    void BindComponents();
+    bool IsOnInputList() const { return m_bOnInputList; }
+    bool m_bOnInputList = false;
+    bool m_bListening = false;
+
+public:
+    // Test access: whether the hero put itself on the world's input list / listens to its triggers.
+    bool IsRegisteredForInput() const { return IsOnInputList(); }
+    bool IsListeningToTriggers() const { return m_bListening; }
+};

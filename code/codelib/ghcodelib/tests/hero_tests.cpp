@@ -1,0 +1,430 @@
+// The hero: spawned into its slot by the session in a real world, its input turned into move and aim with
+// scripted translators, its steering and facing, and its status in the session's slot.
+#include "GHHeroTestInput.h"
+#include "GHNetworkTestSupport.h"
+#include "Input/MXInputState.h"
+#include "Input/MXInputTranslator.h"
+#include "Platform/MXPlatformController.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "ScriptedInputState.h"
+#include "TestLog.h"
+#include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_Hero.h"
+#include "actorcomponents/MXActorComponent_Effects.h"
+#include "actorcomponents/MXActorComponent_Motion.h"
+#include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actortrigger/MXActorTrigger.h"
+#include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
+#include "actortrigger/MXActorTrigger_WorldGeomContact.h"
+#include "codelib/GHInputCommand.h"
+#include "playerdata/GHPlayerDataTypes.h"
+#include "process/MXGameLogicProcess.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "session/GHGameSession.h"
+#include "world/MXWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace
+{
+constexpr float kStep = 1.0f / 60.0f;
+
+// A hero on a bare actor with a motion component and no session: input reaches it through the two
+// scripted translators.
+class HeroInput : public testing::Test
+{
+public:
+    HeroInput()
+    {
+        m_pSavedKeyboard = g_pKeyboardTranslator;
+        m_pSavedGamepad = g_pGamepadTranslator;
+        g_pKeyboardTranslator = &m_Keys;
+        g_pGamepadTranslator = &m_Pad;
+        m_pPlace = new MXActorComponent_Object3D;
+        m_pMotion = new MXActorComponent_Motion;
+        m_pMotion->m_pPositionComponent = m_pPlace;
+        m_Actor.AddComponent(m_pPlace);
+        m_Actor.AddComponent(m_pMotion);
+        m_pHero = new GHActorCode_Hero;
+        m_Actor.AddActorCode(m_pHero);
+        m_pHero->SetActorEntry(&m_Actor);
+        m_pHero->Init_PreComponents(nullptr, nullptr);
+        m_pHero->Init_PostComponents(0);
+    }
+    ~HeroInput() override
+    {
+        m_Actor.Teardown();
+        g_pKeyboardTranslator = m_pSavedKeyboard;
+        g_pGamepadTranslator = m_pSavedGamepad;
+    }
+    void Use(MXPlatform_Controller* controller) { m_pHero->SetController(controller); }
+    void Frame(tGHScriptedTranslator& translator)
+    {
+        m_pHero->HandleInput(&m_State);
+        translator.NextFrame();
+    }
+
+    MXInputTranslator* m_pSavedKeyboard = nullptr;
+    MXInputTranslator* m_pSavedGamepad = nullptr;
+    tGHScriptedTranslator m_Keys;
+    tGHScriptedTranslator m_Pad;
+    tScriptedInputState m_State;
+    MXActorEntry m_Actor;
+    MXActorComponent_Object3D* m_pPlace = nullptr;
+    MXActorComponent_Motion* m_pMotion = nullptr;
+    GHActorCode_Hero* m_pHero = nullptr;
+    MXRefPtr<MXPlatform_Controller> m_pKeyboard{
+        new MXPlatformController_SDL(1, MX_CONTROLLER_KIND_KEYBOARD_MOUSE, MX_CONTROLLER_PROVIDER_SDLJOYSTICK,
+                                     0, true, MX_CONTROLLER_NO_USER)};
+    MXRefPtr<MXPlatform_Controller> m_pGamepad{
+        new MXPlatformController_SDL(2, MX_CONTROLLER_KIND_GAMEPAD, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER,
+                                     0, true, MX_CONTROLLER_NO_USER)};
+};
+} // namespace
+
+TEST_F(HeroInput, SidewaysKeysActTheFrameAfterThePressVerticalKeysOnThePress)
+{
+    Use(m_pKeyboard.get());
+    m_Keys.Press(GHINPUTCOMMAND_MOVERIGHT);
+    Frame(m_Keys);
+    EXPECT_EQ(m_pHero->m_vMoveInput.x, 0.0f);
+    EXPECT_EQ(m_pHero->m_vMoveDirection.x, 1.0f) << "no direction falls back to the facing";
+    Frame(m_Keys);
+    EXPECT_EQ(m_pHero->m_vMoveInput.x, 1.0f);
+
+    m_Keys.Press(GHINPUTCOMMAND_MOVEUP);
+    Frame(m_Keys);
+    EXPECT_EQ(m_pHero->m_vMoveInput.y, 1.0f);
+    EXPECT_EQ(m_pHero->m_vMoveDirection.y, 1.0f);
+
+    // Both sideways keys held: right wins.
+    m_Keys.m_aStates.clear();
+    m_Keys.m_aStates[GHINPUTCOMMAND_MOVELEFT] = COMMANDSTATE_HELD;
+    m_Keys.m_aStates[GHINPUTCOMMAND_MOVERIGHT] = COMMANDSTATE_HELD;
+    Frame(m_Keys);
+    EXPECT_EQ(m_pHero->m_vMoveInput.x, 1.0f);
+    EXPECT_TRUE(m_pHero->m_bMouseAimMode) << "a keyboard aims with the mouse";
+}
+
+TEST_F(HeroInput, AStickMovesThroughItsValueButTurnsTheDirectionOnlyPastHalfWay)
+{
+    Use(m_pGamepad.get());
+    const struct
+    {
+        uint32_t m_uiCommand;
+        float m_fValue;
+        float m_fInputX, m_fInputY, m_fDirectionX, m_fDirectionY;
+        bool m_bDown;
+    } cases[] = {
+        {GHINPUTCOMMAND_MOVERIGHT, 0.4f, 0.4f, 0.0f, 1.0f, 0.0f, false}, // the facing stands in
+        {GHINPUTCOMMAND_MOVELEFT, 0.4f, -0.4f, 0.0f, 1.0f, 0.0f, false},
+        {GHINPUTCOMMAND_MOVELEFT, 0.8f, -0.8f, 0.0f, -1.0f, 0.0f, false},
+        {GHINPUTCOMMAND_MOVEUP, -0.7f, 0.0f, 0.7f, 0.0f, 1.0f, false}, // a negative up still means up
+        {GHINPUTCOMMAND_MOVEDOWN, 0.9f, 0.0f, -0.9f, 0.0f, -1.0f, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_uiCommand);
+        m_Pad.m_aValues.clear();
+        m_Pad.m_aValues[c.m_uiCommand] = c.m_fValue;
+        Frame(m_Pad);
+        EXPECT_FLOAT_EQ(m_pHero->m_vMoveInput.x, c.m_fInputX);
+        EXPECT_FLOAT_EQ(m_pHero->m_vMoveInput.y, c.m_fInputY);
+        EXPECT_EQ(m_pHero->m_vMoveDirection.x, c.m_fDirectionX);
+        EXPECT_EQ(m_pHero->m_vMoveDirection.y, c.m_fDirectionY);
+        EXPECT_EQ(m_pHero->m_bDownHeld, c.m_bDown);
+        EXPECT_FALSE(m_pHero->m_bMouseAimMode);
+    }
+    // A stick at 0.4 moves the hero without turning it.
+    m_Pad.m_aValues.clear();
+    m_Pad.m_aValues[GHINPUTCOMMAND_MOVELEFT] = 0.4f;
+    Frame(m_Pad);
+    for (int frame = 0; frame < 30; ++frame)
+        m_pHero->UpdateMovement(kStep, false);
+    EXPECT_LT(m_pMotion->m_vVelocity.x, 0.0f);
+    EXPECT_TRUE(m_pHero->m_bFacingRight);
+
+    // The aim stick aims; at rest the aim follows the digital move direction.
+    m_Pad.m_aValues.clear();
+    m_Pad.m_aValues[GHINPUTCOMMAND_AIMUP] = 0.5f;
+    Frame(m_Pad);
+    EXPECT_TRUE(m_pHero->m_bAimStickActive);
+    EXPECT_FLOAT_EQ(m_pHero->m_vAimDirection.y, 0.5f);
+    EXPECT_FLOAT_EQ(m_pHero->m_vAimScreenPoint.y, 0.25f);
+}
+
+TEST_F(HeroInput, WithoutAControllerTheInputIsNotTakenAndNothingChanges)
+{
+    m_Keys.Press(GHINPUTCOMMAND_MOVEUP);
+    EXPECT_FALSE(m_pHero->HandleInput(&m_State));
+    EXPECT_EQ(m_pHero->m_vMoveInput.y, 0.0f);
+    EXPECT_EQ(GHGetCommandState(nullptr, GHINPUTCOMMAND_MOVEUP), COMMANDSTATE_UP);
+}
+
+TEST_F(HeroInput, OneStepFromRestAcceleratesAndACoastStops)
+{
+    m_pHero->m_vMoveInput = MXVector2(1.0f, 0.0f);
+    MXVector3 velocity(0.0f, 0.0f, 0.0f);
+    m_pHero->UpdateHorizontalVelocity(velocity, kStep, true);
+    EXPECT_FLOAT_EQ(velocity.x, 4000.0f * kStep);
+    // Gravity is clamped at the gravity value itself.
+    EXPECT_FLOAT_EQ(velocity.z, -m_pHero->m_fGravity * kStep);
+
+    const struct
+    {
+        const char* m_szCase;
+        float m_fInput;
+        float m_fBefore;
+        float m_fAfter;
+    } cases[] = {
+        {"a coast under 5 % of the run speed stops", 0.0f, 30.0f, 0.0f},
+        {"a coast slows by the deceleration", 0.0f, 700.0f, 700.0f - 6000.0f * kStep},
+        {"a coast that would change sign stops", 0.0f, -60.0f, 0.0f},
+        {"above the limit it slows by the deceleration", 1.0f, 3000.0f, 3000.0f - 6000.0f * kStep},
+        {"steering against the motion takes the smaller step", -1.0f, 700.0f, 700.0f - 4000.0f * kStep},
+        {"once the sign flips the new value is used", -1.0f, 10.0f, 10.0f - 4000.0f * kStep},
+        {"the run speed caps the acceleration", 1.0f, 790.0f, 800.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szCase);
+        m_pHero->m_vMoveInput = MXVector2(c.m_fInput, 0.0f);
+        velocity = MXVector3(c.m_fBefore, 0.0f, 0.0f);
+        m_pHero->UpdateHorizontalVelocity(velocity, kStep, false);
+        EXPECT_FLOAT_EQ(velocity.x, c.m_fAfter);
+    }
+    // A dead hero runs at 80 % of the speed.
+    m_pHero->m_bIsDead = 1;
+    m_pHero->m_vMoveInput = MXVector2(1.0f, 0.0f);
+    velocity = MXVector3(600.0f, 0.0f, 0.0f);
+    m_pHero->UpdateHorizontalVelocity(velocity, kStep, false);
+    EXPECT_FLOAT_EQ(velocity.x, 640.0f);
+}
+
+TEST_F(HeroInput, TheHeroTurnsLeftOnlyBeyondTheAimThresholdAndBackOnAnyRightwardAim)
+{
+    const struct
+    {
+        float m_fAimX;
+        bool m_bFacingRight;
+    } steps[] = {{-0.15f, true}, {-0.16f, false}, {0.0f, false}, {0.01f, true}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.m_fAimX);
+        m_pHero->m_vAimDirection = MXVector2(step.m_fAimX, 0.0f);
+        for (int frame = 0; frame < 20; ++frame)
+            m_pHero->UpdateFacing(kStep);
+        EXPECT_EQ(m_pHero->m_bFacingRight, step.m_bFacingRight);
+    }
+    // The turn is limited by the turn speed: one frame moves 1000 / 60 degrees.
+    m_pHero->m_vAimDirection = MXVector2(-1.0f, 0.0f);
+    m_pHero->UpdateFacing(kStep);
+    EXPECT_NEAR(m_pHero->m_fCurrentYaw, -1000.0f * kStep, 1e-3f);
+}
+
+TEST_F(HeroInput, AimsSnapToTheNearestFacing)
+{
+    const struct
+    {
+        float m_fX, m_fY, m_fYaw;
+    } cases[] = {{1, 0, 0}, {-1, 0, 180}, {-1, 1, 180}, {1, -1, 0}, {-1, 0.3f, 180}, {-0.2f, 1, 0}};
+    for (const auto& c : cases)
+    {
+        m_pHero->m_vAimDirection = MXVector2(c.m_fX, c.m_fY);
+        EXPECT_EQ(m_pHero->GetFacingYawForAim(), c.m_fYaw) << c.m_fX << "," << c.m_fY;
+    }
+}
+
+TEST_F(HeroInput, ADashRequestWaitsForItsDelayAndIsSpentOnce)
+{
+    m_pHero->m_bDashAvailable = true;
+    m_pHero->m_bDashRequested = true;
+    m_pHero->m_fDashInputDelayLeft = 0.1f;
+    EXPECT_TRUE(m_pHero->ConsumeDashRequest(true));
+    EXPECT_FALSE(m_pHero->ConsumeDashRequest(true));
+    m_pHero->m_bDashRequested = true;
+    m_pHero->m_fPostDashTimer = 0.2f;
+    EXPECT_FALSE(m_pHero->ConsumeDashRequest(true));
+}
+
+TEST_F(HeroInput, ADropThroughNeedsTheStickDownAndAController)
+{
+    // Without the down flag nothing is asked of the controller; without one nothing drops.
+    EXPECT_FALSE(m_pHero->TryDropThrough());
+    m_pHero->m_bDownHeld = true;
+    EXPECT_FALSE(m_pHero->TryDropThrough());
+    EXPECT_FALSE(m_pHero->m_bDropThroughInProgress);
+}
+
+// Mouse aiming: the first cursor seen is only a reference; the aim follows once the cursor moved.
+TEST_F(HeroInput, TheMouseAimsOnlyAfterTheCursorFirstMoves)
+{
+    const MXVector2 hero(0.5f, 0.5f);
+    m_pHero->ReadMouseAim({0.9f, 0.5f}, hero, 1.0f);
+    EXPECT_EQ(m_pHero->m_vAimDirection.x, 1.0f);
+    m_pHero->ReadMouseAim({0.9f, 0.5f}, hero, 1.0f);
+    EXPECT_EQ(m_pHero->m_vAimDirection.x, 1.0f);
+    EXPECT_FALSE(m_pHero->m_bCursorMoved);
+    m_pHero->ReadMouseAim({0.1f, 0.5f}, hero, 1.0f);
+    EXPECT_TRUE(m_pHero->m_bCursorMoved);
+    EXPECT_FLOAT_EQ(m_pHero->m_vAimDirection.x, -1.0f);
+    // On the hero's own point the last aim stays.
+    m_pHero->ReadMouseAim({0.505f, 0.5f}, hero, 1.0f);
+    EXPECT_FLOAT_EQ(m_pHero->m_vAimDirection.x, -1.0f);
+}
+
+namespace
+{
+// A real world of the game-logic process and a hero prefab built here: transform, motion, triggers and
+// effects, and the hero code with values of its own.
+class HeroSpawn : public GHGameSessionFixture
+{
+public:
+    HeroSpawn() : GHGameSessionFixture("player") {}
+    void SetUp() override
+    {
+        GHGameSessionFixture::SetUp();
+        GHActorCode_Hero::GetStaticType();
+        m_pConfig = std::make_unique<GHProjectData_GlobalConfig>();
+        m_pWorldData = std::make_unique<MXProjectData_Core_Raw_ActorWorld>();
+        m_pWorldData->m_strName = "hero_test_world";
+        m_pPrefab = std::make_unique<MXProjectData_Core_Raw_ActorPrefab>();
+        m_pPrefab->m_strName = "hero_test";
+        m_pPrefab->m_bRequiresNetworkReplication = false;
+        for (const MXTypeInfo* type :
+             {*MXActorComponent_Object3D::GetStaticType(), *MXActorComponent_Motion::GetStaticType(),
+              *MXActorComponent_Trigger::GetStaticType(), *MXActorComponent_Effects::GetStaticType()})
+            m_pPrefab->m_apComponents.push_back(new MXProjectData_Core_Raw_ActorComponent(type));
+        auto* code = new MXProjectData_Core_Raw_ActorEntryCode(*GHActorCode_Hero::GetStaticType());
+        auto* values = static_cast<GHActorCode_Hero*>(code->m_pData);
+        values->m_fMoveSpeed = 950.0f;
+        values->m_fDefaultMaxHealth = 80.0f;
+        m_pPrefab->m_apActorCode.push_back(code);
+        m_pConfig->m_pPlayer->m_pDefaultPlayerPrefab = m_pPrefab.get();
+        m_pGameLogic = std::make_unique<MXGameLogicProcess>();
+        ASSERT_NE(m_pGameLogic->ActivateWorld("hero_test_world", nullptr), nullptr);
+    }
+    void TearDown() override
+    {
+        for (int32_t slot = 0; slot < 4; ++slot)
+            m_pSession->DespawnPlayer(slot);
+        m_pGameLogic.reset();
+        GHGameSessionFixture::TearDown();
+    }
+    GHActorCode_Hero* Spawn(uint32_t slot, const MXVector3& at)
+    {
+        m_pSession->GetCoopSession().SetStartingLocation(at, slot, false);
+        m_pSession->SpawnPlayer(slot, nullptr, true);
+        MXActorEntry* actor = m_pSession->GetPlayer(static_cast<int32_t>(slot), true);
+        return actor ? actor->GetActorCode<GHActorCode_Hero>() : nullptr;
+    }
+
+    std::unique_ptr<GHProjectData_GlobalConfig> m_pConfig;
+    std::unique_ptr<MXProjectData_Core_Raw_ActorWorld> m_pWorldData;
+    std::unique_ptr<MXProjectData_Core_Raw_ActorPrefab> m_pPrefab;
+    std::unique_ptr<MXGameLogicProcess> m_pGameLogic;
+};
+} // namespace
+
+TEST_F(HeroSpawn, AHeroSpawnedIntoSlotTwoTakesItsIndexGlowInputListAndTriggers)
+{
+    MXTestLogInterface log;
+    GHActorCode_Hero* hero = Spawn(2, MXVector3(100.0f, 0.0f, 0.0f));
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->GetPlayerIndex(), 2u);
+    EXPECT_EQ(m_pSession->GetLocalPlayerIndex(), 0u) << "the session's own index comes back";
+    EXPECT_EQ(hero->m_fMoveSpeed, 950.0f);
+    EXPECT_EQ(hero->m_fHealth, 80.0f);
+    EXPECT_EQ(hero->m_fMaxAcceleration, 4000.0f);
+    EXPECT_FLOAT_EQ(hero->m_fParticleValue, -0.2f);
+    EXPECT_TRUE(hero->IsRegisteredForInput());
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "already"), 0) << "on the input list once";
+    EXPECT_EQ(hero->m_pMotionComponent->m_uiQueryGroupMask, 0x1500Bu);
+
+    auto* triggers = hero->GetActorEntry()->GetComponent<MXActorComponent_Trigger>();
+    ASSERT_NE(triggers, nullptr);
+    const auto listens = [hero](MXActorTrigger* trigger)
+    {
+        const auto& listeners = trigger->GetListeners();
+        return std::count(listeners.begin(), listeners.end(), static_cast<MXActorReactionHandler*>(hero));
+    };
+    EXPECT_EQ(listens(triggers->GetTrigger<GHActorTrigger_TakeDamage>()), 1);
+    EXPECT_EQ(listens(triggers->GetTrigger<MXActorTrigger_WorldGeomContact>()), 1);
+    EXPECT_EQ(listens(triggers->GetTrigger<GHActorTrigger_LevelExit>()), 1);
+    EXPECT_EQ(listens(triggers->GetTrigger<GHActorTrigger_StorylineObject>()), 1);
+    EXPECT_EQ(listens(triggers->GetTrigger<GHActorTrigger_GetPushed>()), 0) << "not one of the hero's";
+    hero->StopListeningToTriggers();
+    EXPECT_EQ(listens(triggers->GetTrigger<GHActorTrigger_TakeDamage>()), 0);
+}
+
+TEST_F(HeroSpawn, TheStatusGoesOutOnlyAfterMoreThanItsPeriodWithEveryValue)
+{
+    GHPlayerData* data = m_pSession->GetPlayerData();
+    ASSERT_NE(data, nullptr);
+    if (!data->m_ppRunData[1])
+        data->m_ppRunData[1] = new GHPlayerRunData;
+    GHPlayerRunData& run = *data->m_ppRunData[1];
+    run.m_iGold = 321;
+    run.m_fSecondWeaponAmmo = 4.0f;
+    run.m_fSecondWeaponHealth = 7.0f;
+    run.m_fSecondWeaponHealthMax = 9.0f;
+    GHActorCode_Hero* hero = Spawn(1, MXVector3(0.0f, 0.0f, 0.0f));
+    ASSERT_NE(hero, nullptr);
+    hero->m_fHealth = 55.0f;
+    hero->m_bEvadeDamage = true;
+    hero->m_usPickupNetworkId = 17;
+    const GHCoopSession& coop = m_pSession->GetCoopSession();
+
+    hero->Update(0.5f);
+    hero->Update(0.5f);
+    EXPECT_EQ(coop.GetPlayerStatus(1).m_fHealth, 0.0f) << "exactly the period sends nothing";
+    hero->Update(0.0001f);
+    const GHGameSession_Datagram_P2S_PlayerHealthChanged& status = coop.GetPlayerStatus(1);
+    EXPECT_EQ(status.m_ulPlayerIndex, 1u);
+    EXPECT_EQ(status.m_usNetworkId, hero->GetActorEntry()->m_usNetworkId);
+    EXPECT_EQ(status.m_fHealth, 55.0f);
+    EXPECT_EQ(status.m_fCurrentMaxHealth, 80.0f);
+    EXPECT_EQ(status.m_fCurAmmo, 4.0f);
+    EXPECT_EQ(status.m_fMaxAmmo, 0.0f);
+    EXPECT_EQ(status.m_fCurWeaponHealth, 7.0f);
+    EXPECT_EQ(status.m_fMaxWeaponHealth, 9.0f);
+    EXPECT_EQ(status.m_ulGold, 321u);
+    EXPECT_TRUE(status.m_bEvadeDamage);
+    EXPECT_FALSE(status.m_bBounceBullets);
+    EXPECT_FALSE(status.m_bIsDead);
+    EXPECT_TRUE(status.m_bXPVisible);
+    EXPECT_EQ(status.m_uiItemPickupID, 17u);
+    EXPECT_EQ(hero->m_fStatusTimer, 0.0f);
+}
+
+TEST_F(HeroSpawn, ASummonedSecondPlayerTeleportsToTheLeaderAndTheLeaderNeverMovesItself)
+{
+    GHActorCode_Hero* leader = Spawn(0, MXVector3(-400.0f, 0.0f, 0.0f));
+    GHActorCode_Hero* second = Spawn(1, MXVector3(3000.0f, 0.0f, 0.0f));
+    ASSERT_NE(leader, nullptr);
+    ASSERT_NE(second, nullptr);
+    m_pSession->SetSelectedMission(std::make_unique<tMissionInstance>());
+    ASSERT_EQ(m_pSession->GetNumPlayers(), 2);
+
+    m_pSession->SummonPlayersToHost();
+    EXPECT_TRUE(second->m_bTeleportToLeaderRequest);
+    EXPECT_FALSE(leader->m_bTeleportToLeaderRequest);
+    second->Update(kStep);
+    const MXVector3& placed = second->GetActorEntry()->m_vPosition;
+    // No geometry around: the free space's centre is the leader's point itself.
+    EXPECT_FLOAT_EQ(placed.x, -400.0f);
+    EXPECT_FLOAT_EQ(placed.z, 0.0f);
+    EXPECT_FALSE(second->m_bTeleportToLeaderRequest);
+    EXPECT_FLOAT_EQ(second->m_fOffscreenTimer, m_pConfig->m_pPlayer->m_fOffscreenTeleportTime);
+
+    // Without a selected mission the teleport never runs.
+    m_pSession->SetSelectedMission(nullptr);
+    second->RequestTeleportToLeader();
+    second->GetActorEntry()->SetPosition(MXVector3(2000.0f, 0.0f, 0.0f), true);
+    second->Update(kStep);
+    EXPECT_FLOAT_EQ(second->GetActorEntry()->m_vPosition.x, 2000.0f);
+}
