@@ -125,9 +125,11 @@ TEST(HeroAnimWorldTest, AHeroFallsLandsRunsJumpsAndLandsThroughItsGraph)
     motionData->m_eMotionStyle = MOTIONSTYLE_CHARACTER_CONTROLLER;
     // Only the states' own ground snap holds the hero down, so a jump can leave the ground.
     motionData->m_bRaycastControllerSnapToGround = false;
+    // Off the play plane, clear of the heroes' climbing set, so the ground is the floor.
+    motionData->m_vPositionConstraintMask = MXVector3(1.0f, 1.0f, 1.0f);
     Component<MXActorComponent_Effects>(prefab);
     MXProjectData_Core_Raw_MXObjectTransform transform;
-    transform.m_LocalTransform->m_vPosition = MXVector3(500.0f, 0.0f, 300.0f);
+    transform.m_LocalTransform->m_vPosition = MXVector3(500.0f, 600.0f, 300.0f);
     transform.UpdateTransforms();
     MXActorEntry* hero = world->CreateActor(&prefab, &transform, nullptr, false, nullptr, false);
     ASSERT_NE(hero, nullptr);

@@ -10,7 +10,9 @@
 #include "SampleSession.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
+#include "Physics/MXPhysicsInterface.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
+#include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "gamestates/GHCameras.h"
 #include "gamestates/GHGameStates.h"
@@ -193,12 +195,16 @@ TEST(MissionFlowAtStartup, TheMissionRunsTheLoadingScreenThenTheLevelEntryThenPl
     EXPECT_EQ(ActiveCamera(), follow);
     EXPECT_TRUE(WorldCamera()->WasApplied()) << "its view reached the render cameras";
     EXPECT_NEAR(WorldCamera()->GetFinalPosition().y, -follow->m_fCameraDistance, 1.0f);
+    // The hero's capsule holds its place, so it is teleported: to the open floor right of the climbing set.
     MXVector3& place = hero->GetComponent<MXActorComponent_Object3D>()->m_vPosition;
     const float startX = follow->GetFocus().x;
-    place.x += 1500.0f;
+    place.x += 900.0f;
+    if (auto* motion = hero->GetComponent<MXActorComponent_Motion>())
+        if (MXPhysicsCharacterController* capsule = motion->GetCharacterController())
+            capsule->Move(place, false, 0, motion->m_uiQueryGroupMask, false);
     for (float wait = 0.0f; wait < 3.0f; wait += kStep)
         framework->RunFrame();
-    EXPECT_GT(follow->GetFocus().x, startX + 1300.0f) << "followed the player to the right";
+    EXPECT_GT(follow->GetFocus().x, startX + 750.0f) << "followed the player to the right";
     EXPECT_NEAR(WorldCamera()->GetFinalPosition().x, follow->GetFocus().x, 1.0f);
     // The wait for the fade pops the loading screen without a word to the listeners: the mission is heard
     // of again when the level entry leaves.

@@ -511,9 +511,9 @@ TEST(GameStartTest, TheStartStateShowsTheSampleWorldAndItsActorUpdatesEveryFrame
     EXPECT_EQ(static_cast<MXGameStatePreview*>(top)->GetPreviewWorld(), world);
     EXPECT_STREQ(world->GetWorldName(), "sample");
     EXPECT_EQ(world->GetUpdateCounter(), 2u) << "the world runs from the first frame on";
-    // The start layer's 40, the navigation layer's 11 (three of them mobs), the 8 connectors its three nav
+    // The start layer's 43, the navigation layer's 11 (three of them mobs), the 8 connectors its three nav
     // spaces spawned and the 4 pieces of the worm's body that follow its head.
-    ASSERT_EQ(world->GetAllActors().size(), 63u);
+    ASSERT_EQ(world->GetAllActors().size(), 66u);
     MXActorEntry* marker = nullptr;
     for (MXActorEntry* actor : world->GetAllActors())
         if (actor->m_pEntryData && actor->m_pEntryData->m_strName == "marker")

@@ -11,6 +11,7 @@
 #include "Reflection/MXArray.h"
 #include "actorcomponents/MXActorComponentCode.h"
 #include "actortrigger/GHActorTriggers.h"
+#include "animstatecode/hero/GHHeroAnimHost.h"
 #include "codelib/GHInputCommand.h"
 #include "codelib/GHReflection.h"
 
@@ -39,7 +40,7 @@ int32_t GHGetCommandState(const MXPlatform_Controller* controller, int32_t comma
 // The command's analogue value; keys give 0.
 float GHGetCommandValue(const MXPlatform_Controller* controller, int32_t command);
 
-class GHActorCode_Hero final : public MXActorCode
+class GHActorCode_Hero final : public GHHeroAnimHost
 {
     MX_DECLARE_ACTOR_TYPE(GHActorCode_Hero)
 
@@ -75,15 +76,15 @@ class GHActorCode_Hero final : public MXActorCode
 
     // Locomotion, called by the anim states.
     float GetMaxRunSpeed() const;
-    void UpdateHorizontalVelocity(MXVector3& velocity, float dt, bool applyGravity);
+    void UpdateHorizontalVelocity(MXVector3& velocity, float dt, bool applyGravity) override;
     void UpdateMovement(float dt, bool applyGravity);
-    void UpdateFacing(float dt);
+    void UpdateFacing(float dt) override;
     float GetFacingYawForAim() const;
     void UpdateGroundedState(float dt);
     bool TryDropThrough();
     // The clip length of the task (0 for a null or other task) after feeding it the aim and motion.
-    float UpdateAnimTaskParameters(MXAnimTask* task, bool flag);
-    bool ConsumeDashRequest(bool now);
+    float UpdateAnimTaskParameters(MXAnimTask* task, bool flag) override;
+    bool ConsumeDashRequest(bool now) override;
     MXVector3& FindFreeSpaceCentre(const MXVector3& point, MXVector3& result) const;
 
     // Presentation.
@@ -104,32 +105,33 @@ class GHActorCode_Hero final : public MXActorCode
     float GetMaxHealth() const;
 
     // What the anim states read and change of the hero between their own updates.
-    void RequestDash()
+    void RequestDash() override
     {
         m_bDashRequested = true;
         m_fDashInputDelayLeft = m_fDashInputDelay;
     }
-    int32_t GetCommandState(eGHInputCommand command) const
+    int32_t GetCommandState(eGHInputCommand command) const override
     {
         return GHGetCommandState(m_pController, command);
     }
-    bool HasController() const { return m_pController != nullptr; }
-    MXActorComponent_Effects* GetEffects() const { return m_pEffects; }
-    int32_t GetJumpsLeft() const { return m_iJumpsLeft; }
-    void SetJumpsLeft(int32_t jumps) { m_iJumpsLeft = jumps; }
-    void SetAirborneFromJump(bool airborne) { m_bAirborneFromJump = airborne; }
-    bool IsDroppingThrough() const { return m_bDropThroughInProgress; }
-    void SetDroppingThrough(bool dropping) { m_bDropThroughInProgress = dropping; }
-    float GetRecoverTimer() const { return m_fRecoverTimer; }
-    float GetMoveInputX() const { return m_vMoveInput.x; }
-    float GetAimY() const { return m_vAimDirection.y; }
-    bool IsDashAvailable() const { return m_bDashAvailable; }
-    bool HasHoverCharge() const { return m_bHoverChargeAvailable; }
-    float GetHoverTimeLeft() const { return m_fHoverTimeLeft; }
-    bool IsDiveSlamAllowed() const { return m_bDiveSlamAllowed; }
-    bool IsDead() const { return m_bIsDead != 0; }
-    float GetFootstepTimeL() const { return m_fAnimEventTime_FootstepL; }
-    float GetFootstepTimeR() const { return m_fAnimEventTime_FootstepR; }
+    bool HasController() const override { return m_pController != nullptr; }
+    MXActorComponent_Effects* GetEffects() const override { return m_pEffects; }
+    int32_t GetJumpsLeft() const override { return m_iJumpsLeft; }
+    void SetJumpsLeft(int32_t jumps) override { m_iJumpsLeft = jumps; }
+    void SetAirborneFromJump(bool airborne) override { m_bAirborneFromJump = airborne; }
+    bool IsDroppingThrough() const override { return m_bDropThroughInProgress; }
+    void SetDroppingThrough(bool dropping) override { m_bDropThroughInProgress = dropping; }
+    float GetRecoverTimer() const override { return m_fRecoverTimer; }
+    float GetMoveInputX() const override { return m_vMoveInput.x; }
+    float GetAimY() const override { return m_vAimDirection.y; }
+    bool IsDashAvailable() const override { return m_bDashAvailable; }
+    bool HasHoverCharge() const override { return m_bHoverChargeAvailable; }
+    float GetHoverTimeLeft() const override { return m_fHoverTimeLeft; }
+    bool IsDiveSlamAllowed() const override { return m_bDiveSlamAllowed; }
+    bool IsDead() const override { return m_bIsDead != 0; }
+    float GetFootstepTimeL() const override { return m_fAnimEventTime_FootstepL; }
+    float GetFootstepTimeR() const override { return m_fAnimEventTime_FootstepR; }
+    const MXProjectData_Core_Raw_Effect* GetHeroEffect(const char* name) const override;
 
     uint32_t GetPlayerIndex() const { return m_ulPlayerIndex; }
     MXPlatform_Controller* GetController() const { return m_pController; }

@@ -26,9 +26,12 @@
 
 #include <cfloat>
 
-MX_IMPLEMENT_ACTOR_CODE(GHActorCode_Hero)
+// The anim states bind their hero member by the host type, so the hero registers under it.
+MX_IMPLEMENT_ACTOR_TYPE(GHActorCode_Hero, "GHHeroAnimHost")
 GH_IMPLEMENT_REFLECTED_TYPE(GHActorCode_Hero, declaration)
 {
+    // The host must be known as an actor code before the hero registers under it.
+    GHHeroAnimHost::GetStaticType();
     using T = GHActorCode_Hero;
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
     GHDeclareActorLink(declaration, &T::m_pGraphComponent, "m_pGraphComponent",
@@ -451,4 +454,12 @@ void GHActorCode_Hero::NotifyRejoined()
 float GHActorCode_Hero::GetMaxHealth() const
 {
     return std::max(m_fDefaultMaxHealth, m_fLowestMaxHealth);
+}
+
+const MXProjectData_Core_Raw_Effect* GHActorCode_Hero::GetHeroEffect(const char* name) const
+{
+    uint32_t value = 0;
+    if (!name || !MXEnumConverter<eGHHeroEffects>::Get().GetValue(name, value))
+        return nullptr;
+    return GHGetHeroEffect(static_cast<eGHHeroEffects>(value));
 }
