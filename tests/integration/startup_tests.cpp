@@ -471,17 +471,18 @@ TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
     EXPECT_EQ(world.m_apLayers[1]->m_pLayerRef, MXProjectData_Core_Raw_ActorLayer::FindByName("navigation"));
     const MXProjectData_Core_Raw_ActorLayer* layer = world.m_apLayers[0]->m_pLayerRef;
     ASSERT_EQ(layer, MXProjectData_Core_Raw_ActorLayer::FindByName("start"));
-    // The marker, the floor, twelve props and the camera's place; the ground's body, the crate and the trigger
-    // zone; the walker, its gate and the ragdoll; the sun, four lights and the light-exclusion box; the
-    // swaying chain; the fire, the smoke and the sparks; the terrain; the walker's prop and the leaning chain;
-    // the text label; the rover; the effect player; the shielded target; the layered gradient region; the
-    // custom camera zone.
-    ASSERT_EQ(layer->m_apActors.size(), 40u);
+    // The marker, the floor, twelve props and the camera's place; the ground's body, the heroes' platform,
+    // ledge and drop-through platform, the crate and the trigger zone; the walker, its gate and the ragdoll;
+    // the sun, four lights and the light-exclusion box; the swaying chain; the fire, the smoke and the sparks;
+    // the terrain; the walker's prop and the leaning chain; the text label; the rover; the effect player; the
+    // shielded target; the layered gradient region; the custom camera zone.
+    ASSERT_EQ(layer->m_apActors.size(), 43u);
     EXPECT_EQ(layer->m_apActors[0]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("marker"));
     EXPECT_EQ(layer->m_apActors[1]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("prop"));
     EXPECT_EQ(layer->m_apActors[15]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("floor"));
-    EXPECT_EQ(layer->m_apActors[16]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("crate"));
-    EXPECT_EQ(layer->m_apActors[17]->m_pPrefab,
+    EXPECT_EQ(layer->m_apActors[16]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("platform"));
+    EXPECT_EQ(layer->m_apActors[19]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("crate"));
+    EXPECT_EQ(layer->m_apActors[20]->m_pPrefab,
               MXProjectData_Core_Raw_ActorPrefab::FindByName("trigger_zone"));
     framework->Shutdown();
     delete resources;
