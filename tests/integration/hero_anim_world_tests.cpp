@@ -58,9 +58,9 @@ class GHHeroAnimProbe final : public GHHeroAnimHost
     {
         return m_pActorEntry ? m_pActorEntry->GetComponent<MXActorComponent_Effects>() : nullptr;
     }
-    const MXProjectData_Core_Raw_Effect* GetHeroEffect(const char* name) const override
+    const MXProjectData_Core_Raw_Effect* GetHeroEffect(eGHHeroEffects effect) const override
     {
-        m_astrEffects.emplace_back(name);
+        m_astrEffects.emplace_back(MXEnumConverter<eGHHeroEffects>::Get().GetString(effect));
         return nullptr;
     }
     int32_t GetJumpsLeft() const override { return m_iJumpsLeft; }

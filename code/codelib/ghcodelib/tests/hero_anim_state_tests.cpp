@@ -43,9 +43,9 @@ class GHTestHero final : public GHHeroAnimHost
     bool HasController() const override { return true; }
     void TriggerUpgradeProcs(eGHUpgradeActionTrigger trigger) override { m_aeProcs.push_back(trigger); }
     MXActorComponent_Effects* GetEffects() const override { return m_pEffects; }
-    const MXProjectData_Core_Raw_Effect* GetHeroEffect(const char* name) const override
+    const MXProjectData_Core_Raw_Effect* GetHeroEffect(eGHHeroEffects effect) const override
     {
-        m_astrEffects.emplace_back(name);
+        m_astrEffects.emplace_back(MXEnumConverter<eGHHeroEffects>::Get().GetString(effect));
         return nullptr;
     }
     int32_t GetJumpsLeft() const override { return m_iJumpsLeft; }

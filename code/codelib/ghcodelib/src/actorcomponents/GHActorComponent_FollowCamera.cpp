@@ -148,9 +148,7 @@ void GHActorComponent_FollowCamera::Init(MXProjectData_Core_Raw_ActorComponent*,
     if (session && !IsOnline() && session->GetPlayer(0, false))
         return;
     MXWorld* world = GHGetActiveWorld();
-    auto* cameras = world ? static_cast<MXWorldComponent_Camera*>(
-                                world->GetWorldCode(*MXWorldComponent_Camera::GetStaticType()))
-                          : nullptr;
+    MXWorldComponent_Camera* cameras = GHGetWorldCameras(world);
     if (!cameras)
         return;
     cameras->RegisterCamera(this, 0.0f);

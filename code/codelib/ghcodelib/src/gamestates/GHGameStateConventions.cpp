@@ -2,12 +2,15 @@
 
 #include "Foundation/MXError.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
+#include "Video/MXVideoProcess.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCodes.h"
+#include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_Interface.h"
+#include "session/GHGameSession.h"
 
 #include <memory>
 
@@ -92,4 +95,27 @@ void GHGameStateGame_WaitForFade::OnUpdate(float)
     states->PopUntil(m_pPopUntil);
     if (next)
         states->AddStateToStack(next.get(), false);
+}
+
+GHPlayerConfigSettings* GHGetSessionSettings()
+{
+    GHGameSession* session = GHGameSession::GetInstance();
+    return session ? session->GetConfigSettings() : nullptr;
+}
+
+MXRefPtr<MXVideoPlayerInterface> GHStartStateVideo(const std::string& name, float volume)
+{
+    if (GHRenderEffects* effects = GHRenderEffects::GetInstance())
+    {
+        effects->m_fFadeSpeed = 2.0f;
+        effects->m_fFadeDelay = 0.0f;
+    }
+    MXVideoInterface* video = MXVideoInterface::GetInstance();
+    MXRefPtr<MXVideoPlayerInterface> player = video ? video->CreatePlayer(name.c_str(), 1, true) : nullptr;
+    if (player)
+    {
+        player->SetVolume(volume);
+        player->Start();
+    }
+    return player;
 }

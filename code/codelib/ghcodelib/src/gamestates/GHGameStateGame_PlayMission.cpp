@@ -10,6 +10,7 @@
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
+#include "codelib/GHWorldAccess.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHRenderEffects.h"
@@ -59,8 +60,7 @@ bool GHHasFollowCamera(const MXWorldComponent_Camera& cameras)
 // with the world's camera and from then on follows the players.
 void GHPlaceFollowCamera(MXWorld& world, const MXVector3& start)
 {
-    auto* cameras =
-        static_cast<MXWorldComponent_Camera*>(world.GetWorldCode(*MXWorldComponent_Camera::GetStaticType()));
+    MXWorldComponent_Camera* cameras = GHGetWorldCameras(&world);
     if (!cameras || GHHasFollowCamera(*cameras))
         return;
     MXProjectData_Core_Raw_ActorPrefab* prefab =

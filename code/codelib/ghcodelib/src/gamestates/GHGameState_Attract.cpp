@@ -11,35 +11,16 @@
 
 #include <string>
 
-namespace
-{
-GHPlayerConfigSettings* GHSettings()
-{
-    GHGameSession* session = GHGameSession::GetInstance();
-    return session ? session->GetConfigSettings() : nullptr;
-}
-} // namespace
-
 GHGameState_Attract::GHGameState_Attract() = default;
 GHGameState_Attract::~GHGameState_Attract() = default;
 
 void GHGameState_Attract::OnEnter()
 {
-    if (GHRenderEffects* effects = GHRenderEffects::GetInstance())
-    {
-        effects->m_fFadeSpeed = 2.0f;
-        effects->m_fFadeDelay = 0.0f;
-    }
-    MXVideoInterface* video = MXVideoInterface::GetInstance();
-    m_pPlayer = video ? video->CreatePlayer(m_strVideo.c_str(), 1, true) : nullptr;
-    GHPlayerConfigSettings* settings = GHSettings();
+    GHPlayerConfigSettings* settings = GHGetSessionSettings();
+    m_pPlayer = GHStartStateVideo(m_strVideo,
+                                  settings ? static_cast<float>(settings->GetGlobalVolume()) * 0.01f : 1.0f);
     if (!m_pPlayer)
         Finish();
-    else
-    {
-        m_pPlayer->SetVolume(settings ? static_cast<float>(settings->GetGlobalVolume()) * 0.01f : 1.0f);
-        m_pPlayer->Start();
-    }
     // The game itself stays silent while the video runs.
     if (settings)
     {
@@ -71,7 +52,7 @@ bool GHGameState_Attract::HandleInput(MXInputState*)
 
 void GHGameState_Attract::OnExit()
 {
-    if (GHPlayerConfigSettings* settings = GHSettings())
+    if (GHPlayerConfigSettings* settings = GHGetSessionSettings())
         settings->SetGlobalVolume(m_ulSavedGlobalVolume);
     if (!m_pPlayer)
         return;

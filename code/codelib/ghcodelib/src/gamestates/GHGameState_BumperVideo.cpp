@@ -18,25 +18,13 @@ GHGameState_BumperVideo::~GHGameState_BumperVideo() = default;
 void GHGameState_BumperVideo::OnEnter()
 {
     m_bLeaving = false;
-    if (GHRenderEffects* effects = GHRenderEffects::GetInstance())
-    {
-        effects->m_fFadeSpeed = 2.0f;
-        effects->m_fFadeDelay = 0.0f;
-    }
-    MXVideoInterface* video = MXVideoInterface::GetInstance();
-    m_pPlayer = video ? video->CreatePlayer(m_strVideo.c_str(), 1, true) : nullptr;
-    if (!m_pPlayer)
-    {
-        GoToNext();
-        return;
-    }
     float volume = 1.0f;
-    GHGameSession* session = GHGameSession::GetInstance();
-    if (GHPlayerConfigSettings* settings = session ? session->GetConfigSettings() : nullptr)
+    if (GHPlayerConfigSettings* settings = GHGetSessionSettings())
         volume = static_cast<float>(settings->GetGlobalVolume()) / 100.0f *
                  (static_cast<float>(settings->GetMusicVolume()) / 100.0f);
-    m_pPlayer->SetVolume(volume);
-    m_pPlayer->Start();
+    m_pPlayer = GHStartStateVideo(m_strVideo, volume);
+    if (!m_pPlayer)
+        GoToNext();
 }
 
 void GHGameState_BumperVideo::OnUpdate(float)

@@ -1,9 +1,9 @@
 #include "Audio/MXAudioInterface.h"
-#include "codelib/GHWorldAccess.h"
 #include "Foundation/MXRandom.h"
 #include "Interface/MXInterfaceProcess.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "ResourceSystem/MXResourceSystem.h"
+#include "codelib/GHWorldAccess.h"
 #include "gamestates/GHCameras.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
@@ -98,8 +98,7 @@ void GHGameState_LoadingScreen::PlaceCamera()
     const GHCoopSession& coop = session->GetCoopSession();
     if (local >= GHGameSession::kPlayerSlots || !coop.HasStartingLocation(local))
         return;
-    auto* cameras =
-        static_cast<MXWorldComponent_Camera*>(world->GetWorldCode(*MXWorldComponent_Camera::GetStaticType()));
+    MXWorldComponent_Camera* cameras = GHGetWorldCameras(world);
     if (!cameras)
         return;
     m_pCamera = std::make_unique<GHCamera_LoadingScreen>();

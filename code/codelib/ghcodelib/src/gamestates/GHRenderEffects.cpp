@@ -1,4 +1,5 @@
 #include "gamestates/GHRenderEffects.h"
+#include "gamestates/GHGameStateConventions.h"
 
 #include "Input/MXInputProcess.h"
 #include "Rendering/MXRenderPipeline.h"
@@ -85,8 +86,7 @@ void GHRenderEffects::SetAimCursor(bool aim)
         return;
     }
     GHSelectCursor("aim");
-    GHGameSession* session = GHGameSession::GetInstance();
-    GHPlayerConfigSettings* settings = session ? session->GetConfigSettings() : nullptr;
+    GHPlayerConfigSettings* settings = GHGetSessionSettings();
     if (!settings)
         return;
     int32_t x = 0;

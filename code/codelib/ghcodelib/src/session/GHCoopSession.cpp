@@ -240,28 +240,28 @@ void GHCoopSession::UnregisterAll()
     m_apRegistered.clear();
 }
 
+template <typename T>
+void GHCoopSession::StoreAndSend(T (&records)[kPlayerSlots], const T& record, int32_t kind, const char* what)
+{
+    if (record.m_ulPlayerIndex >= kPlayerSlots)
+    {
+        MXWarning("A hero's %s names player %u: not stored", what, record.m_ulPlayerIndex);
+        return;
+    }
+    records[record.m_ulPlayerIndex] = record;
+    Send(nullptr, &record, GHCoopType<T>(), kind);
+}
+
 void GHCoopSession::StorePlayerStatus(const GHGameSession_Datagram_P2S_PlayerHealthChanged& status,
                                       int32_t kind)
 {
-    if (status.m_ulPlayerIndex >= kPlayerSlots)
-    {
-        MXWarning("A hero's status names player %u: not stored", status.m_ulPlayerIndex);
-        return;
-    }
-    m_aPlayerStatus[status.m_ulPlayerIndex] = status;
-    Send(nullptr, &status, GHCoopType<GHGameSession_Datagram_P2S_PlayerHealthChanged>(), kind);
+    StoreAndSend(m_aPlayerStatus, status, kind, "status");
 }
 
 void GHCoopSession::StoreWeaponRecord(const GHGameSession_Datagram_P2S_PlayerWeaponChanged& record,
                                       int32_t kind)
 {
-    if (record.m_ulPlayerIndex >= kPlayerSlots)
-    {
-        MXWarning("A hero's weapon record names player %u: not stored", record.m_ulPlayerIndex);
-        return;
-    }
-    m_aWeaponRecords[record.m_ulPlayerIndex] = record;
-    Send(nullptr, &record, GHCoopType<GHGameSession_Datagram_P2S_PlayerWeaponChanged>(), kind);
+    StoreAndSend(m_aWeaponRecords, record, kind, "weapon record");
 }
 
 void GHCoopSession::ResetStatusRecord(uint32_t slot)
@@ -1041,9 +1041,7 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
         if (summon->m_bUsePosition)
             m_Owner.PlaceHeroesAt(summon->m_vPosition);
         else
-            for (MXActorEntry* hero : m_Owner.m_apHeroes)
-                if (auto* code = hero ? hero->GetActorCode<GHActorCode_Hero>() : nullptr)
-                    code->RequestTeleportToLeader();
+            m_Owner.RequestHeroesToLeader(nullptr);
     }
     else if (type == GHCoopType<GHGameSession_Datagram_S2P_SendBossCutscene>())
         m_Owner.StartBossCutscene(

@@ -12,6 +12,7 @@
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "codelib/GHWorldAccess.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "playerdata/GHPlayerDataTypes.h"
@@ -32,12 +33,6 @@ constexpr uint16_t kGHRunFlowNoNetworkId = 0xFFFF;
 MXGameLogicInterface* GHRunFlowLogic()
 {
     return MXGameLogicInterface::GetInstance();
-}
-
-MXWorld* GHRunFlowWorld()
-{
-    MXGameLogicInterface* logic = GHRunFlowLogic();
-    return logic ? logic->GetWorld() : nullptr;
 }
 
 MXGameStateManager* GHRunFlowStates()
@@ -121,7 +116,7 @@ void GHGameSession::OnBossKilled(uint32_t category)
 void GHGameSession::UpdateTutorialUnlocks(float simDelta)
 {
     GHPlayerData* data = GetPlayerData();
-    MXWorld* world = GHRunFlowWorld();
+    MXWorld* world = GHGetActiveWorld();
     MXGameStateManager* states = GHRunFlowStates();
     MXGameState* top = states ? states->GetTopState() : nullptr;
     if (!data || !IsOfflineSinglePlayer() || !world || !world->IsWorldStateReady() || !top ||
@@ -154,11 +149,7 @@ void GHGameSession::SummonPlayersToHost()
     if (!network)
     {
         // Offline every other local hero teleports to the leader at its next update.
-        const MXActorEntry* leader = GetLeaderPlayer();
-        for (MXActorEntry* hero : m_apHeroes)
-            if (hero && hero != leader)
-                if (auto* code = hero->GetActorCode<GHActorCode_Hero>())
-                    code->RequestTeleportToLeader();
+        RequestHeroesToLeader(GetLeaderPlayer());
         return;
     }
     if (!network->IsHost())
@@ -168,6 +159,14 @@ void GHGameSession::SummonPlayersToHost()
     summon.m_bUsePosition = false;
     network->SendDatagram(nullptr, &summon, GHGameSession_Datagram_S2P_SummonToHost::GetReflectedDataType(),
                           2);
+}
+
+void GHGameSession::RequestHeroesToLeader(const MXActorEntry* except)
+{
+    for (MXActorEntry* hero : m_apHeroes)
+        if (hero && hero != except)
+            if (auto* code = hero->GetActorCode<GHActorCode_Hero>())
+                code->RequestTeleportToLeader();
 }
 
 void GHGameSession::PlaceHeroesAt(const MXVector3& position)
@@ -232,7 +231,7 @@ void GHGameSession::SpawnCooldownSkill(
         MXWarning("Slot %u asked for a cooldown skill at a position that is not finite: ignored", slot);
         return;
     }
-    MXWorld* world = GHRunFlowWorld();
+    MXWorld* world = GHGetActiveWorld();
     if (!world)
         return;
     MXProjectData_Core_Raw_MXObjectTransform transform;

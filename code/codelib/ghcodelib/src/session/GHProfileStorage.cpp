@@ -95,6 +95,13 @@ template <typename T> T* GHReadArchive(const std::vector<uint8_t>& bytes)
     reflection->RunPendingPostLoads();
     return static_cast<T*>(root);
 }
+// Settings the profile holds: they, and only they, build the live input translators.
+GHPlayerConfigSettings* GHNewLiveConfigSettings()
+{
+    auto* settings = new GHPlayerConfigSettings;
+    settings->PostLoad();
+    return settings;
+}
 } // namespace
 
 GHProfileStorage::GHProfileStorage(std::string markerFolder) : m_strMarkerFolder(std::move(markerFolder))
@@ -128,10 +135,7 @@ void GHProfileStorage::EnsureObjects()
         m_pPlayerData->m_fPlayerVersion = kPlayerVersion;
     }
     if (!m_pConfigSettings)
-    {
-        m_pConfigSettings = new GHPlayerConfigSettings;
-        m_pConfigSettings->PostLoad();
-    }
+        m_pConfigSettings = GHNewLiveConfigSettings();
 }
 
 void GHProfileStorage::DeleteObjects()
@@ -296,8 +300,7 @@ void GHProfileStorage::ResetPlayerData()
 void GHProfileStorage::ResetConfigSettings()
 {
     delete m_pConfigSettings;
-    m_pConfigSettings = new GHPlayerConfigSettings;
-    m_pConfigSettings->PostLoad();
+    m_pConfigSettings = GHNewLiveConfigSettings();
 }
 
 void GHProfileStorage::ClearReadDone()
@@ -443,10 +446,7 @@ void GHProfileStorage::ApplyRead(uint32_t slot, const std::vector<uint8_t>& byte
             MXWarning("The unreadable settings are kept as '%s'", KeepBackup(slot, bytes).c_str());
         }
         if (!m_pConfigSettings)
-        {
-            m_pConfigSettings = new GHPlayerConfigSettings;
-            m_pConfigSettings->PostLoad();
-        }
+            m_pConfigSettings = GHNewLiveConfigSettings();
         else if (!bytes.empty())
             m_pConfigSettings->PostLoad(); // the refused object took the live translators with it
         return;

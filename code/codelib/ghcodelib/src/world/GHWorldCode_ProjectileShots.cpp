@@ -100,15 +100,6 @@ float GHProjectileVisualScale(int32_t category, bool unclamped)
     return category > 0 ? down * std::pow(config->m_fUpScale, static_cast<float>(category)) : down;
 }
 
-MXAttachmentSlotTemplate* GHFindAttachmentSlotTemplate(const char* name)
-{
-    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
-    MXReflectedDataType* type = GHTypeByName("MXAttachmentSlotTemplate");
-    return reflection && type
-               ? static_cast<MXAttachmentSlotTemplate*>(reflection->FindXRefObjectByName(name, type))
-               : nullptr;
-}
-
 MX_IMPLEMENT_TYPE(GHWorldCode_ProjectileShots, MXWorldCode)
 GH_IMPLEMENT_REFLECTED_TYPE(GHWorldCode_ProjectileShots, declaration)
 {
@@ -252,20 +243,19 @@ MXActorEntry* GHWorldCode_ProjectileShots::SpawnShot(MXActorEntry* shooter,
     if (!projectile)
         return nullptr;
 
+    // A modifiable shot's size scales its radius; without a radius of its own, the configured multiplier.
+    float hitRadius = data->m_fRadius;
+    if (modifiable)
+    {
+        const GHProjectData_ConfigProjectile* config = GHProjectileConfig();
+        hitRadius = data->m_fRadius > 0.0f
+                        ? data->m_fRadius * GHProjectileSizeFactor(size)
+                        : GHProjectileSizeFactor(size) * (config ? config->m_fShotHitRadiusMultiplier : 0.0f);
+    }
     if (auto* trigger = projectile->GetComponent<MXActorComponent_TriggerShape>())
     {
         if (data->m_vTriggerMax.x == data->m_vTriggerMin.x)
-        {
-            float radius = data->m_fRadius;
-            if (modifiable)
-            {
-                const GHProjectData_ConfigProjectile* config = GHProjectileConfig();
-                radius = data->m_fRadius > 0.0f ? data->m_fRadius * GHProjectileSizeFactor(size)
-                                                : GHProjectileSizeFactor(size) *
-                                                      (config ? config->m_fShotHitRadiusMultiplier : 0.0f);
-            }
-            trigger->SetTriggerRadius(radius);
-        }
+            trigger->SetTriggerRadius(hitRadius);
         else
             trigger->SetTriggerBox(MXAABB(data->m_vTriggerMin, data->m_vTriggerMax));
     }
@@ -273,7 +263,7 @@ MXActorEntry* GHWorldCode_ProjectileShots::SpawnShot(MXActorEntry* shooter,
     auto* code = projectile->GetActorCode<GHActorCode_Projectile>();
     if (code)
     {
-        code->m_fHitRadius = data->m_fRadius;
+        code->m_fHitRadius = hitRadius;
         code->m_pData = data;
         code->m_bOverdrive = shot.m_bOverdrive;
         code->m_vFlightDirection = shot.m_vIntendedPath;
@@ -303,7 +293,6 @@ MXActorEntry* GHWorldCode_ProjectileShots::SpawnShot(MXActorEntry* shooter,
         code->m_iForceClass = data->m_eForceClass;
         if (modifiable)
         {
-            const GHProjectData_ConfigProjectile* config = GHProjectileConfig();
             code->m_fSpeed *= info->m_fSpeed;
             code->m_fRange *= info->m_fRange * info->m_fPerkRangeMod;
             code->m_ulEffectMask |= info->m_ulEffectMask;
@@ -311,10 +300,6 @@ MXActorEntry* GHWorldCode_ProjectileShots::SpawnShot(MXActorEntry* shooter,
                 GHGetCombinedForceClass(info->m_eForceClass, data->m_eForceClass, shot.m_overdriveData);
             code->m_fForceValue =
                 info->m_fForceValue * shot.m_overdriveData.m_fForceValue * data->m_fForceValue;
-            code->m_fHitRadius =
-                data->m_fRadius > 0.0f
-                    ? data->m_fRadius * GHProjectileSizeFactor(size)
-                    : GHProjectileSizeFactor(size) * (config ? config->m_fShotHitRadiusMultiplier : 0.0f);
             code->m_ulElementMask |= info->m_ulElementMask;
             if (shot.m_overdriveData.m_bPiercing)
                 code->m_ulElementMask |= 0x80;

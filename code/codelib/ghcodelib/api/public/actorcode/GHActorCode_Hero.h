@@ -131,7 +131,10 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     bool IsDead() const override { return m_bIsDead != 0; }
     float GetFootstepTimeL() const override { return m_fAnimEventTime_FootstepL; }
     float GetFootstepTimeR() const override { return m_fAnimEventTime_FootstepR; }
-    const MXProjectData_Core_Raw_Effect* GetHeroEffect(const char* name) const override;
+    const MXProjectData_Core_Raw_Effect* GetHeroEffect(eGHHeroEffects effect) const override
+    {
+        return GHGetHeroEffect(effect);
+    }
 
     uint32_t GetPlayerIndex() const { return m_ulPlayerIndex; }
     MXPlatform_Controller* GetController() const { return m_pController; }

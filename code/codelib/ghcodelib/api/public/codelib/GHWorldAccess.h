@@ -1,11 +1,15 @@
-// Which world the game code acts on: the game logic's active one, or the one that built an actor.
+// Which world the game code acts on (the game logic's active one, or the one that built an actor), and
+// that world's cameras.
 #pragma once
 
 class MXActorEntry;
 class MXWorld;
+class MXWorldComponent_Camera;
 
 // The game logic's active world; null before there is a game logic or a world.
 MXWorld* GHGetActiveWorld();
 // The world that built `actor`; while a level is being built the active world is not yet that one.
 // Falls back to the active world for an actor assembled by hand.
 MXWorld* GHGetActorWorld(const MXActorEntry* actor);
+// The world's camera component; null without a world or one.
+MXWorldComponent_Camera* GHGetWorldCameras(MXWorld* world);

@@ -1,9 +1,16 @@
 // What every game state does the same way: a new state from a definition found by name, a screen's code
 // from an interface definition found by name, and the faded switch, which fades the picture out, waits
-// until the fade rests and only then puts the next state in place. Main thread only.
+// until the fade rests and only then puts the next state in place; a state's full-screen video. Main thread
+// only.
 #pragma once
 
+#include "Foundation/MXRefCounter.h"
+
+#include <string>
+
 class GHInterfaceCode;
+class GHPlayerConfigSettings;
+class MXVideoPlayerInterface;
 class MXGameState;
 class MXGameStateManager;
 
@@ -33,3 +40,9 @@ public:
 private:
     GHInterfaceManager() = default;
 };
+
+// The profile's settings; null without a session.
+GHPlayerConfigSettings* GHGetSessionSettings();
+// A state's video, faded in at speed 2 from now and started at `volume` (0..1); null when it cannot be
+// played.
+MXRefPtr<MXVideoPlayerInterface> GHStartStateVideo(const std::string& name, float volume);

@@ -261,6 +261,10 @@ private:
     std::map<MXPlatformNetworkPlayerHandle*, uint32_t> m_aPeerSlots;
     MXPlatformNetworkPlayerHandle* m_apPeerHandles[kPlayerSlots] = {};
     std::map<MXPlatformNetworkPlayerHandle*, bool> m_aPeerLoading;
+    // Stores a hero's record in its slot and sends it; a slot out of range is warned of and dropped.
+    template <typename T>
+    void StoreAndSend(T (&records)[kPlayerSlots], const T& record, int32_t kind, const char* what);
+
     GHGameSession_Datagram_P2S_PlayerHealthChanged m_aPlayerStatus[kPlayerSlots];
     GHGameSession_Datagram_P2S_PlayerWeaponChanged m_aWeaponRecords[kPlayerSlots];
     GHGameSession_Datagram_P2S_HeroClassInfo m_aHeroClassRecords[kPlayerSlots];

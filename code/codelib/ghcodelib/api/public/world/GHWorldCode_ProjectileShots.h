@@ -11,7 +11,6 @@
 #include "world/MXWorldCode.h"
 
 class MXActorEntry;
-class MXAttachmentSlotTemplate;
 
 class GHProjectData_Projectile;
 // The element and effect bits of the projectile data's elements and flags: the element mask is replaced,
@@ -23,8 +22,6 @@ void GHApplyElementFlags(const GHProjectData_Projectile& data, uint32_t& element
 float GHProjectileSizeFactor(int32_t category);
 // The looks' scale; clamped (unless asked not to) to the configuration's no-size window first.
 float GHProjectileVisualScale(int32_t category, bool unclamped);
-// The attachment-slot template of that name, or null.
-MXAttachmentSlotTemplate* GHFindAttachmentSlotTemplate(const char* name);
 
 class GHWorldCode_ProjectileShots final : public MXWorldCode, public MXNetworkDatagramCallback
 {

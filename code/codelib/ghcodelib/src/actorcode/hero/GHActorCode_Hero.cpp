@@ -1,4 +1,5 @@
 #include "actorcode/GHActorCode_Hero.h"
+#include "codelib/GHWorldAccess.h"
 
 #include "Input/MXInputProcess.h"
 #include "Physics/MXPhysicsInterface.h"
@@ -114,12 +115,6 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorCode_Hero, declaration)
 
 namespace
 {
-MXWorld* GHHeroWorld()
-{
-    MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance();
-    return logic ? logic->GetWorld() : nullptr;
-}
-
 // What the follow camera reads of the hero it follows.
 void GHReadHeroView(const GHActorCode_Hero* hero, GHActorComponent_FollowCamera::tHeroView& view)
 {
@@ -174,7 +169,7 @@ GHActorCode_Hero::~GHActorCode_Hero()
             m_pCeilingPlane->Release(); // physics let go of its scenes first: ours is the last reference
     }
     if (m_bOnInputList)
-        if (MXWorld* world = GHHeroWorld())
+        if (MXWorld* world = GHGetActiveWorld())
             world->RemoveFromInputList(m_pActorEntry);
     StopListeningToTriggers();
 }
@@ -192,7 +187,7 @@ void GHActorCode_Hero::Init_PreComponents(MXProjectData_Core_Raw_ActorEntry*,
     m_fDashCooldown = 0.0f;
     m_iArmorLevel = 0;
     if (!m_bOnInputList && m_pActorEntry)
-        if (MXWorld* world = GHHeroWorld())
+        if (MXWorld* world = GHGetActiveWorld())
         {
             world->AddToInputList(m_pActorEntry);
             m_bOnInputList = true;
@@ -367,10 +362,8 @@ void GHActorCode_Hero::UpdateOffscreenTeleport(float dt)
             onScreen = true;
         else
         {
-            MXWorld* world = GHHeroWorld();
-            auto* camera = world ? static_cast<MXWorldComponent_Camera*>(
-                                       world->GetWorldCode(*MXWorldComponent_Camera::GetStaticType()))
-                                 : nullptr;
+            MXWorld* world = GHGetActiveWorld();
+            MXWorldComponent_Camera* camera = GHGetWorldCameras(world);
             const MXVector3 position = m_pActorEntry ? m_pActorEntry->m_vPosition : MXVector3(0, 0, 0);
             bool inside = !camera || !camera->HasFrustum();
             if (!inside)
@@ -454,12 +447,4 @@ void GHActorCode_Hero::NotifyRejoined()
 float GHActorCode_Hero::GetMaxHealth() const
 {
     return std::max(m_fDefaultMaxHealth, m_fLowestMaxHealth);
-}
-
-const MXProjectData_Core_Raw_Effect* GHActorCode_Hero::GetHeroEffect(const char* name) const
-{
-    uint32_t value = 0;
-    if (!name || !MXEnumConverter<eGHHeroEffects>::Get().GetValue(name, value))
-        return nullptr;
-    return GHGetHeroEffect(static_cast<eGHHeroEffects>(value));
 }

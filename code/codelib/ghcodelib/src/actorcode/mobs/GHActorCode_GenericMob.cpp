@@ -139,7 +139,7 @@ MXProjectData_Core_Raw_Effect* GHGetGenericMobEffect(eGHGenericMobEffects effect
     MXCachedXRefLookup* lookup = MXCachedXRefLookup::GetInstance();
     return lookup ? static_cast<MXProjectData_Core_Raw_Effect*>(lookup->Lookup(
                         &MXEnumConverter<eGHGenericMobEffects>::Get(),
-                        GHTypeByName("MXProjectData_Core_Raw_Effect"), static_cast<uint32_t>(effect)))
+                        MXProjectData_Core_Raw_Effect::GetReflectedDataType(), static_cast<uint32_t>(effect)))
                   : nullptr;
 }
 

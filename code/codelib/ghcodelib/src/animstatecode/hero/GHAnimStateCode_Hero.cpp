@@ -6,6 +6,7 @@
 #include "Framework/MXSimulationTime.h"
 #include "Framework/MXTime.h"
 #include "Geometry/MXMatrix3x3.h"
+#include "Input/MXInputTranslator.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectedClassType.h"
@@ -22,11 +23,6 @@
 
 namespace
 {
-// Command states as the hero's controller reports them.
-constexpr int32_t kCommandUp = 0;
-constexpr int32_t kCommandHeld = 2;
-constexpr int32_t kCommandPressed = 3;
-
 // Every hero state is registered with the type manager under its class name as a kind of state code.
 #define GH_IMPLEMENT_HERO_STATE(Class) MX_IMPLEMENT_REFLECTED_CLASS_TYPE(Class, "MXAnimStateCode")
 
@@ -67,41 +63,52 @@ void GHAnimStateCode_HeroBase::FeedNewestTask() const
         m_pHeroCode->UpdateAnimTaskParameters(GetAnimState()->GetAnimGraph()->GetCurrentTask(), false);
 }
 
-void GHAnimStateCode_HeroBase::PlayHeroEffect(const char* name, bool restart) const
+namespace
 {
-    MXActorComponent_Effects* effects = m_pHeroCode ? m_pHeroCode->GetEffects() : nullptr;
-    if (const MXProjectData_Core_Raw_Effect* effect = effects ? m_pHeroCode->GetHeroEffect(name) : nullptr)
+// The hero's effects component and its effect of that kind; the effect is null when either is missing.
+const MXProjectData_Core_Raw_Effect* GHHeroEffectOf(const GHHeroAnimHost* hero, eGHHeroEffects kind,
+                                                    MXActorComponent_Effects*& effects)
+{
+    effects = hero ? hero->GetEffects() : nullptr;
+    return effects ? hero->GetHeroEffect(kind) : nullptr;
+}
+} // namespace
+
+void GHAnimStateCode_HeroBase::PlayHeroEffect(eGHHeroEffects kind, bool restart) const
+{
+    MXActorComponent_Effects* effects = nullptr;
+    if (const MXProjectData_Core_Raw_Effect* effect = GHHeroEffectOf(m_pHeroCode, kind, effects))
         effects->PlayEffect(effect, restart, 1.0f, 0.0f, false, true, false);
 }
 
-void GHAnimStateCode_HeroBase::PlayHeroEffectAtHero(const char* name) const
+void GHAnimStateCode_HeroBase::PlayHeroEffectAtHero(eGHHeroEffects kind) const
 {
-    MXActorComponent_Effects* effects = m_pHeroCode ? m_pHeroCode->GetEffects() : nullptr;
-    if (!effects || !m_pMotion || !m_pMotion->m_pPositionComponent)
+    if (!m_pMotion || !m_pMotion->m_pPositionComponent)
         return;
-    if (const MXProjectData_Core_Raw_Effect* effect = m_pHeroCode->GetHeroEffect(name))
+    MXActorComponent_Effects* effects = nullptr;
+    if (const MXProjectData_Core_Raw_Effect* effect = GHHeroEffectOf(m_pHeroCode, kind, effects))
         effects->PlayEffectAtPosition(m_pMotion->m_pPositionComponent->m_vPosition, effect, MXMatrix3x3(),
                                       true);
 }
 
-void GHAnimStateCode_HeroBase::StopHeroEffect(const char* name) const
+void GHAnimStateCode_HeroBase::StopHeroEffect(eGHHeroEffects kind) const
 {
-    MXActorComponent_Effects* effects = m_pHeroCode ? m_pHeroCode->GetEffects() : nullptr;
-    if (const MXProjectData_Core_Raw_Effect* effect = effects ? m_pHeroCode->GetHeroEffect(name) : nullptr)
+    MXActorComponent_Effects* effects = nullptr;
+    if (const MXProjectData_Core_Raw_Effect* effect = GHHeroEffectOf(m_pHeroCode, kind, effects))
         effects->StopEffect(effect, false, true);
 }
 
-void GHAnimStateCode_HeroBase::PauseHeroEffect(const char* name) const
+void GHAnimStateCode_HeroBase::PauseHeroEffect(eGHHeroEffects kind) const
 {
-    MXActorComponent_Effects* effects = m_pHeroCode ? m_pHeroCode->GetEffects() : nullptr;
-    if (const MXProjectData_Core_Raw_Effect* effect = effects ? m_pHeroCode->GetHeroEffect(name) : nullptr)
+    MXActorComponent_Effects* effects = nullptr;
+    if (const MXProjectData_Core_Raw_Effect* effect = GHHeroEffectOf(m_pHeroCode, kind, effects))
         effects->PauseEffect(effect, true, true, 0.0f);
 }
 
-void GHAnimStateCode_HeroBase::ReleaseHeroEffect(const char* name) const
+void GHAnimStateCode_HeroBase::ReleaseHeroEffect(eGHHeroEffects kind) const
 {
-    MXActorComponent_Effects* effects = m_pHeroCode ? m_pHeroCode->GetEffects() : nullptr;
-    if (const MXProjectData_Core_Raw_Effect* effect = effects ? m_pHeroCode->GetHeroEffect(name) : nullptr)
+    MXActorComponent_Effects* effects = nullptr;
+    if (const MXProjectData_Core_Raw_Effect* effect = GHHeroEffectOf(m_pHeroCode, kind, effects))
         effects->ReleaseEffect(effect, true, true);
 }
 
@@ -128,7 +135,7 @@ void GHAnimStateCode_HeroBase::DashOrDiveSlam()
 {
     const int32_t down = m_pHeroCode->GetCommandState(GHINPUTCOMMAND_MOVEDOWN);
     if (m_pHeroCode->IsDiveSlamAllowed() && m_pMotion && !m_pMotion->m_bOnGround &&
-        (down == kCommandPressed || down == kCommandHeld))
+        (down == COMMANDSTATE_PRESSED || down == COMMANDSTATE_HELD))
         GoTo<GHAnimStateCode_Hero_DiveSlam>();
     else
         GoTo<GHAnimStateCode_Hero_Dash>();
@@ -151,9 +158,9 @@ void GHAnimStateCode_HeroBase::HandleGroundInput(bool testDashAvailable)
         GoTo<GHAnimStateCode_Hero_Dash>();
         return;
     }
-    if (hero.GetJumpsLeft() > 0 && hero.GetCommandState(GHINPUTCOMMAND_JUMP) == kCommandPressed)
+    if (hero.GetJumpsLeft() > 0 && hero.GetCommandState(GHINPUTCOMMAND_JUMP) == COMMANDSTATE_PRESSED)
         GoTo<GHAnimStateCode_Hero_Jump>();
-    else if (hero.GetCommandState(GHINPUTCOMMAND_DASH) == kCommandPressed &&
+    else if (hero.GetCommandState(GHINPUTCOMMAND_DASH) == COMMANDSTATE_PRESSED &&
              (!testDashAvailable || hero.IsDashAvailable()))
     {
         if (hero.IsDead())
@@ -262,9 +269,9 @@ void GHAnimStateCode_Hero_Run::Update(float dt, MXAnimGraph* graph, MXActorEntry
     const float left = m_pHeroCode->GetFootstepTimeL();
     const float right = m_pHeroCode->GetFootstepTimeR();
     if (m_fPreviousFootstepTime < left && left < t)
-        PlayHeroEffectAtHero("Hero_Footstep_L");
+        PlayHeroEffectAtHero(GHHEROEFFECT_FOOTSTEP_L);
     if (m_fPreviousFootstepTime < right && right < t)
-        PlayHeroEffectAtHero("Hero_Footstep_R");
+        PlayHeroEffectAtHero(GHHEROEFFECT_FOOTSTEP_R);
     m_fPreviousFootstepTime = t;
 }
 
@@ -303,7 +310,7 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHAnimStateCode_Hero_Land, declaration)
 
 MXAnimTask* GHAnimStateCode_Hero_Land::OnEnter(MXAnimState*, MXAnimTask* entryTask)
 {
-    PlayHeroEffectAtHero("Hero_Land");
+    PlayHeroEffectAtHero(GHHEROEFFECT_LAND);
     if (m_pMotion)
         m_pMotion->m_bStickToGround = true;
     if (m_pHeroCode)
@@ -480,9 +487,9 @@ void GHAnimStateCode_Hero_Jump::Reset(MXProjectData_Core_Raw_AnimationState*)
 
 MXAnimTask* GHAnimStateCode_Hero_Jump::OnEnter(MXAnimState*, MXAnimTask* entryTask)
 {
-    PlayHeroEffect("Hero_Jump", true);
-    PlayHeroEffect("Hero_JumpBoot_L", false);
-    PlayHeroEffect("Hero_JumpBoot_R", false);
+    PlayHeroEffect(GHHEROEFFECT_JUMP, true);
+    PlayHeroEffect(GHHEROEFFECT_JUMPBOOT_L, false);
+    PlayHeroEffect(GHHEROEFFECT_JUMPBOOT_R, false);
     m_fElapsed = 0.0f;
     if (!entryTask)
     {
@@ -531,9 +538,9 @@ void GHAnimStateCode_Hero_Jump::OnTaskFinished(MXAnimTask*)
 
 bool GHAnimStateCode_Hero_Jump::AllowStateChange(MXAnimState*)
 {
-    ReleaseHeroEffect("Hero_Jump");
-    PauseHeroEffect("Hero_JumpBoot_L");
-    PauseHeroEffect("Hero_JumpBoot_R");
+    ReleaseHeroEffect(GHHEROEFFECT_JUMP);
+    PauseHeroEffect(GHHEROEFFECT_JUMPBOOT_L);
+    PauseHeroEffect(GHHEROEFFECT_JUMPBOOT_R);
     if (m_pHeroCode)
         m_pHeroCode->SetAirborneFromJump(false);
     if (m_pMotion)
@@ -551,12 +558,12 @@ bool GHAnimStateCode_Hero_Jump::HandleInput(MXInputState*)
         GoTo<GHAnimStateCode_Hero_Dash>();
         return false;
     }
-    if (hero.GetJumpsLeft() > 0 && hero.GetCommandState(GHINPUTCOMMAND_JUMP) == kCommandPressed)
+    if (hero.GetJumpsLeft() > 0 && hero.GetCommandState(GHINPUTCOMMAND_JUMP) == COMMANDSTATE_PRESSED)
         GoTo<GHAnimStateCode_Hero_Jump>(); // current already: the rise goes on
-    else if ((!hero.HasController() || hero.GetCommandState(GHINPUTCOMMAND_JUMP) == kCommandUp) &&
-             hero.GetCommandState(GHINPUTCOMMAND_MOVEUP) == kCommandUp)
+    else if ((!hero.HasController() || hero.GetCommandState(GHINPUTCOMMAND_JUMP) == COMMANDSTATE_UP) &&
+             hero.GetCommandState(GHINPUTCOMMAND_MOVEUP) == COMMANDSTATE_UP)
         GoTo<GHAnimStateCode_Hero_FallLoop>();
-    else if (hero.IsDashAvailable() && hero.GetCommandState(GHINPUTCOMMAND_DASH) == kCommandPressed)
+    else if (hero.IsDashAvailable() && hero.GetCommandState(GHINPUTCOMMAND_DASH) == COMMANDSTATE_PRESSED)
     {
         if (hero.IsDead())
             GoTo<GHAnimStateCode_Hero_Kick>();
@@ -614,8 +621,8 @@ void GHAnimStateCode_Hero_FallLoop::Update(float dt, MXAnimGraph* graph, MXActor
         FeedNewestTask();
         return;
     }
-    StopHeroEffect("Hero_JumpBoot_L");
-    StopHeroEffect("Hero_JumpBoot_R");
+    StopHeroEffect(GHHEROEFFECT_JUMPBOOT_L);
+    StopHeroEffect(GHHEROEFFECT_JUMPBOOT_R);
     if (!flying)
         velocity.z = 0.0f;
     if (m_pHeroCode->GetMoveInputX() != 0.0f && m_pHeroCode->GetRecoverTimer() == 0.0f)
@@ -648,9 +655,9 @@ bool GHAnimStateCode_Hero_FallLoop::HandleInput(MXInputState*)
         return false;
     }
     const bool canHover = hero.HasHoverCharge() || hero.GetHoverTimeLeft() > 0.0f;
-    if (hero.GetJumpsLeft() > 0 && hero.GetCommandState(GHINPUTCOMMAND_JUMP) == kCommandPressed)
+    if (hero.GetJumpsLeft() > 0 && hero.GetCommandState(GHINPUTCOMMAND_JUMP) == COMMANDSTATE_PRESSED)
         GoTo<GHAnimStateCode_Hero_Jump>(); // the air jump
-    else if (hero.GetCommandState(GHINPUTCOMMAND_DASH) == kCommandHeld)
+    else if (hero.GetCommandState(GHINPUTCOMMAND_DASH) == COMMANDSTATE_HELD)
     {
         // Acts from the frame after the press, once the command reads as held.
         if (hero.IsDead())
@@ -660,7 +667,7 @@ bool GHAnimStateCode_Hero_FallLoop::HandleInput(MXInputState*)
         else if (canHover)
             GoTo<GHAnimStateCode_Hero_Hover>();
     }
-    else if (hero.GetCommandState(GHINPUTCOMMAND_JUMP) == kCommandPressed && canHover &&
+    else if (hero.GetCommandState(GHINPUTCOMMAND_JUMP) == COMMANDSTATE_PRESSED && canHover &&
              !(hero.IsDroppingThrough() && hero.GetAimY() < 0.0f))
         GoTo<GHAnimStateCode_Hero_Hover>();
     hero.UpdateWeapons();

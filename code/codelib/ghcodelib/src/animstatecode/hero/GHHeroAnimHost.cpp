@@ -37,7 +37,7 @@ void GHHeroAnimHost::TriggerUpgradeProcs(eGHUpgradeActionTrigger) {}
 
 void GHHeroAnimHost::OnRevived() {}
 
-const MXProjectData_Core_Raw_Effect* GHHeroAnimHost::GetHeroEffect(const char*) const
+const MXProjectData_Core_Raw_Effect* GHHeroAnimHost::GetHeroEffect(eGHHeroEffects) const
 {
     return nullptr;
 }

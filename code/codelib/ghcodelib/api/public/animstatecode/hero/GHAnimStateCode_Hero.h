@@ -32,12 +32,12 @@ protected:
     // Switches this code's graph to the state of code class T; nothing when that state is current.
     template <typename T> void GoTo() { GetAnimState()->GoToState(T::GetReflectedDataType()); }
     // Plays (or stops) a hero effect when the hero has an effects component and the effect exists.
-    void PlayHeroEffect(const char* name, bool restart) const;
-    void PlayHeroEffectAtHero(const char* name) const;
+    void PlayHeroEffect(eGHHeroEffects effect, bool restart) const;
+    void PlayHeroEffectAtHero(eGHHeroEffects effect) const;
     // Each effect replicated; `pause` fades over 0 s.
-    void StopHeroEffect(const char* name) const;
-    void PauseHeroEffect(const char* name) const;
-    void ReleaseHeroEffect(const char* name) const;
+    void StopHeroEffect(eGHHeroEffects effect) const;
+    void PauseHeroEffect(eGHHeroEffects effect) const;
+    void ReleaseHeroEffect(eGHHeroEffects effect) const;
     // The task the graph played last, fed with the hero's blend inputs.
     void FeedNewestTask() const;
     // Idle, Run and Land: jump, dash request or kick from the commands, then the weapons.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Geometry/MXVector3.h"
+#include "actorcode/GHHeroEffects.h"
 #include "actorcomponents/MXActorComponentCode.h"
 #include "codelib/GHInputCommand.h"
 #include "projectdata/GHUpgrades.h"
@@ -42,9 +43,9 @@ class GHHeroAnimHost : public MXActorCode
     virtual void TriggerUpgradeProcs(eGHUpgradeActionTrigger trigger);
     virtual void OnRevived();
 
-    // The hero's effects component, null without one, and its effect of that name, null when unset.
+    // The hero's effects component, null without one, and its effect of that kind, null when unset.
     virtual MXActorComponent_Effects* GetEffects() const { return nullptr; }
-    virtual const MXProjectData_Core_Raw_Effect* GetHeroEffect(const char* name) const;
+    virtual const MXProjectData_Core_Raw_Effect* GetHeroEffect(eGHHeroEffects effect) const;
 
     virtual int32_t GetJumpsLeft() const { return 0; }
     virtual void SetJumpsLeft(int32_t) {}
