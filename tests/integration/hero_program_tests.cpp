@@ -1,19 +1,29 @@
 // The player's hero in the booted sample's mission: spawned into the local slot from the configured hero
-// prefab, on the ground at its start, and driven by keys that reach it through SDL's event queue.
+// prefab, on the ground at its start, driven by keys that reach it through SDL's event queue through its
+// run, jump, fall and landing states, kept in the follow camera's view, and a second player's hero that
+// stays out of the camera's view is brought back to the leader.
+#include "Animation/MXAnimGraph.h"
 #include "Framework/MXTime.h"
 #include "Platform/MXPlatformController.h"
+#include "Rendering/MXRenderCamera.h"
+#include "Rendering/MXRendererInterface.h"
 #include "SampleSession.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "process/MXGameLogicInterface.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -41,21 +51,24 @@ void PushKey(SDL_Scancode scancode, bool down)
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
-} // namespace
 
-TEST(HeroInTheMission, TheLocalHeroSpawnsFromTheHeroPrefabAndKeysSteerIt)
+constexpr float kStep = 1.0f / 30.0f;
+
+// The program's clock steps a fixed 1/30 s per frame while the test runs.
+struct tFixedFrames
 {
-    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    tScopedEnv mission{"KELVARAN_MISSION", "1"};
-    tSampleSessionEngine engine;
+    tFixedFrames() { MXTime::GetTimeData()->m_fFixedDelta = kStep; }
+    ~tFixedFrames() { MXTime::GetTimeData()->m_fFixedDelta = 0.0f; }
+};
+
+// Starts the booted sample's mission, presses "Play" on the loading screen once it shows, and runs until
+// the level entry is over.
+void EnterMission(tSampleSessionEngine& engine)
+{
     MXFramework* framework = engine.m_Engine.m_pFramework;
     MXGameStateManager* states = MXGameLogicInterface::GetInstance()->GetGameStateManager();
     framework->SetFrameLimit(1);
     StartGame(engine.m_Engine.m_pResources, framework);
-    constexpr float kStep = 1.0f / 30.0f;
-    tTimeData* clock = MXTime::GetTimeData();
-    clock->m_fFixedDelta = kStep;
-
     auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(states->GetBottomState());
     ASSERT_NE(play, nullptr);
     for (float seconds = 0.0f; seconds < 60.0f && !play->IsLevelEntryFinished(); seconds += kStep)
@@ -66,6 +79,39 @@ TEST(HeroInTheMission, TheLocalHeroSpawnsFromTheHeroPrefabAndKeysSteerIt)
             loading->GetCode()->m_iCancelRequested = 1;
     }
     ASSERT_TRUE(play->IsLevelEntryFinished());
+}
+
+void RunFrames(MXFramework* framework, int frames)
+{
+    for (int frame = 0; frame < frames; ++frame)
+        framework->RunFrame();
+}
+
+// Where a point shows on the game's render camera, 0..1 from the top left.
+MXVector3 OnScreen(const MXVector3& point)
+{
+    std::vector<MXRenderCamera*> cameras;
+    MXRendererInterface::GetInstance()->CollectCameras(cameras);
+    MXVector3 screen(-1.0f, -1.0f, -1.0f);
+    if (!cameras.empty())
+        cameras.front()->WorldToScreen(screen, point);
+    return screen;
+}
+
+std::string StateOf(const GHActorCode_Hero& hero)
+{
+    return hero.m_pGraphComponent->GetGraph()->GetCurrentState()->GetStateName();
+}
+} // namespace
+
+TEST(HeroInTheMission, TheLocalHeroSpawnsFromTheHeroPrefabAndKeysSteerIt)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tScopedEnv mission{"KELVARAN_MISSION", "1"};
+    tSampleSessionEngine engine;
+    MXFramework* framework = engine.m_Engine.m_pFramework;
+    tFixedFrames frames;
+    ASSERT_NO_FATAL_FAILURE(EnterMission(engine));
 
     GHGameSession* session = engine.Session();
     MXActorEntry* actor = session->GetPlayer(-1, false);
@@ -105,5 +151,108 @@ TEST(HeroInTheMission, TheLocalHeroSpawnsFromTheHeroPrefabAndKeysSteerIt)
         framework->RunFrame();
     EXPECT_EQ(session->GetCoopSession().GetPlayerStatus(0).m_usNetworkId, actor->m_usNetworkId);
     EXPECT_EQ(session->GetCoopSession().GetPlayerStatus(0).m_fCurrentMaxHealth, 100.0f);
-    clock->m_fFixedDelta = 0.0f;
+}
+
+// Run, jump, fall and land on the real program: the keys go through SDL's queue, the states are the hero
+// graph's own, the position is the character controller's.
+TEST(HeroInTheMission, HeldKeysRunJumpFallAndLandThroughTheHerosStates)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tScopedEnv mission{"KELVARAN_MISSION", "1"};
+    tSampleSessionEngine engine;
+    MXFramework* framework = engine.m_Engine.m_pFramework;
+    tFixedFrames frames;
+    ASSERT_NO_FATAL_FAILURE(EnterMission(engine));
+    MXActorEntry* actor = engine.Session()->GetPlayer(-1, false);
+    ASSERT_NE(actor, nullptr);
+    GHActorCode_Hero* hero = actor->GetActorCode<GHActorCode_Hero>();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(hero->m_pGraphComponent, nullptr);
+    ASSERT_NE(hero->m_pGraphComponent->GetGraph(), nullptr);
+    const MXVector3& at = actor->m_vPosition;
+    for (int frame = 0; frame < 60 && StateOf(*hero) != "Idle"; ++frame)
+        framework->RunFrame();
+    ASSERT_EQ(StateOf(*hero), "Idle");
+    FocusProgramWindow();
+
+    const MXVector3 start = at;
+    PushKey(SDL_SCANCODE_D, true);
+    RunFrames(framework, 10);
+    EXPECT_EQ(StateOf(*hero), "Run");
+    EXPECT_GT(at.x, start.x + 100.0f) << "a third of a second at up to 800 units a second";
+    EXPECT_NEAR(at.z, start.z, 1.0f) << "along the ground";
+    PushKey(SDL_SCANCODE_D, false);
+    for (int frame = 0; frame < 30 && StateOf(*hero) != "Idle"; ++frame)
+        framework->RunFrame();
+    EXPECT_EQ(StateOf(*hero), "Idle") << "coasting stops";
+
+    const float ground = at.z;
+    PushKey(SDL_SCANCODE_SPACE, true);
+    RunFrames(framework, 2);
+    EXPECT_EQ(StateOf(*hero), "Jump");
+    const float early = at.z;
+    RunFrames(framework, 3);
+    EXPECT_GT(early, ground + 10.0f);
+    EXPECT_GT(at.z, early + 10.0f) << "still rising while Jump is held";
+
+    PushKey(SDL_SCANCODE_SPACE, false);
+    std::vector<std::string> seen{StateOf(*hero)};
+    float top = at.z;
+    for (int frame = 0; frame < 90 && !(hero->m_pMotionComponent->m_bOnGround && seen.back() == "Idle");
+         ++frame)
+    {
+        framework->RunFrame();
+        top = std::max(top, at.z);
+        if (seen.back() != StateOf(*hero))
+            seen.push_back(StateOf(*hero));
+    }
+    ASSERT_GE(seen.size(), 4u) << testing::PrintToString(seen);
+    EXPECT_EQ(seen.front(), "Jump");
+    EXPECT_EQ(seen[seen.size() - 3], "FallLoop") << testing::PrintToString(seen);
+    EXPECT_EQ(seen[seen.size() - 2], "Land") << testing::PrintToString(seen);
+    EXPECT_EQ(seen.back(), "Idle") << testing::PrintToString(seen);
+    EXPECT_GT(top, ground + 40.0f);
+    EXPECT_NEAR(at.z, ground, 1.0f) << "back on the ground";
+}
+
+// A second player's hero that the camera does not see counts down the configured time, then comes to the
+// leader; the camera's frustum and the drawn flag are the running renderer's.
+TEST(HeroInTheMission, ASecondHeroOutOfViewForTheConfiguredTimeTeleportsToTheLeader)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tScopedEnv mission{"KELVARAN_MISSION", "1"};
+    tSampleSessionEngine engine;
+    MXFramework* framework = engine.m_Engine.m_pFramework;
+    tFixedFrames frames;
+    ASSERT_NO_FATAL_FAILURE(EnterMission(engine));
+    GHGameSession* session = engine.Session();
+    MXActorEntry* leader = session->GetPlayer(0, true);
+    ASSERT_NE(leader, nullptr);
+    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    ASSERT_NE(config, nullptr);
+    const float wait = config->m_pPlayer->m_fOffscreenTeleportTime;
+
+    constexpr float kFarAway = 12000.0f;
+    session->GetCoopSession().SetStartingLocation(MXVector3(kFarAway, 0.0f, 0.0f), 1, false);
+    session->SpawnPlayer(1, nullptr, true);
+    MXActorEntry* second = session->GetPlayer(1, true);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(session->GetNumPlayers(), 2);
+    GHActorCode_Hero* hero = second->GetActorCode<GHActorCode_Hero>();
+    ASSERT_NE(hero, nullptr);
+
+    // Counting down, with the off-screen effect on, and still where it was short of the time.
+    const int short_of = static_cast<int>((wait - 0.2f) / kStep);
+    RunFrames(framework, short_of);
+    EXPECT_TRUE(hero->m_bOffscreenEffectPlaying);
+    EXPECT_LT(hero->m_fOffscreenTimer, wait - 0.1f);
+    EXPECT_GT(second->m_vPosition.x, kFarAway - 100.0f);
+
+    for (int frame = 0; frame < 30 && second->m_vPosition.x > kFarAway / 2.0f; ++frame)
+        framework->RunFrame();
+    EXPECT_NEAR(second->m_vPosition.x, leader->m_vPosition.x, 300.0f) << "brought to the leader";
+    EXPECT_FALSE(hero->m_bOffscreenEffectPlaying);
+    EXPECT_FLOAT_EQ(hero->m_fOffscreenTimer, wait);
+    session->DespawnPlayer(1);
+    framework->RunFrame();
 }
