@@ -215,6 +215,46 @@ TEST(HeroInTheMission, HeldKeysRunJumpFallAndLandThroughTheHerosStates)
     EXPECT_NEAR(at.z, ground, 1.0f) << "back on the ground";
 }
 
+// The follow camera frames the hero: its body shows a tenth of the view's height or more, and it stays in the
+// middle band of the view (the camera leads a third of the half-view towards where the hero faces) while it
+// stands and after it ran.
+TEST(HeroInTheMission, TheFollowCameraKeepsTheHeroPlainlyInTheMiddleOfTheView)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tScopedEnv mission{"KELVARAN_MISSION", "1"};
+    tSampleSessionEngine engine;
+    MXFramework* framework = engine.m_Engine.m_pFramework;
+    tFixedFrames frames;
+    ASSERT_NO_FATAL_FAILURE(EnterMission(engine));
+    MXActorEntry* actor = engine.Session()->GetPlayer(-1, false);
+    ASSERT_NE(actor, nullptr);
+    auto* motion = actor->GetComponent<MXActorComponent_Motion>();
+    ASSERT_NE(motion, nullptr);
+    const float height = motion->m_fCharacterControllerCapsuleHeight;
+    const auto expectFramed = [&](const char* when)
+    {
+        SCOPED_TRACE(when);
+        const MXVector3& at = actor->m_vPosition;
+        const MXVector3 feet = OnScreen(at);
+        const MXVector3 head = OnScreen(MXVector3(at.x, at.y, at.z + height));
+        const MXVector3 middle = OnScreen(MXVector3(at.x, at.y, at.z + height * 0.5f));
+        EXPECT_GT(middle.x, 0.25f);
+        EXPECT_LT(middle.x, 0.75f);
+        EXPECT_GT(middle.y, 0.3f);
+        EXPECT_LT(middle.y, 0.7f);
+        EXPECT_GT(feet.y - head.y, 0.1f) << "plainly visible";
+    };
+    RunFrames(framework, 30);
+    expectFramed("standing at the start");
+
+    FocusProgramWindow();
+    PushKey(SDL_SCANCODE_A, true);
+    RunFrames(framework, 20);
+    PushKey(SDL_SCANCODE_A, false);
+    RunFrames(framework, 45);
+    expectFramed("after running left");
+}
+
 // A second player's hero that the camera does not see counts down the configured time, then comes to the
 // leader; the camera's frustum and the drawn flag are the running renderer's.
 TEST(HeroInTheMission, ASecondHeroOutOfViewForTheConfiguredTimeTeleportsToTheLeader)
