@@ -21,6 +21,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -102,109 +103,114 @@ std::string StateOf(const GHActorCode_Hero& hero)
 {
     return hero.m_pGraphComponent->GetGraph()->GetCurrentState()->GetStateName();
 }
+
+// The booted sample in its mission, past the level entry, with the local player's hero.
+class HeroInTheMission : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+        m_pEngine = std::make_unique<tSampleSessionEngine>();
+        m_pFramework = m_pEngine->m_Engine.m_pFramework;
+        m_pFrames = std::make_unique<tFixedFrames>();
+        ASSERT_NO_FATAL_FAILURE(EnterMission(*m_pEngine));
+        m_pSession = m_pEngine->Session();
+        m_pActor = m_pSession->GetPlayer(-1, false);
+        ASSERT_NE(m_pActor, nullptr);
+        m_pHero = m_pActor->GetActorCode<GHActorCode_Hero>();
+        ASSERT_NE(m_pHero, nullptr);
+    }
+
+    tScopedEnv m_Mission{"KELVARAN_MISSION", "1"};
+    std::unique_ptr<tSampleSessionEngine> m_pEngine;
+    std::unique_ptr<tFixedFrames> m_pFrames; // back to the real clock before the engine goes
+    MXFramework* m_pFramework = nullptr;
+    GHGameSession* m_pSession = nullptr;
+    MXActorEntry* m_pActor = nullptr;
+    GHActorCode_Hero* m_pHero = nullptr;
+};
 } // namespace
 
-TEST(HeroInTheMission, TheLocalHeroSpawnsFromTheHeroPrefabAndKeysSteerIt)
+TEST_F(HeroInTheMission, TheLocalHeroSpawnsFromTheHeroPrefabAndKeysSteerIt)
 {
-    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    tScopedEnv mission{"KELVARAN_MISSION", "1"};
-    tSampleSessionEngine engine;
-    MXFramework* framework = engine.m_Engine.m_pFramework;
-    tFixedFrames frames;
-    ASSERT_NO_FATAL_FAILURE(EnterMission(engine));
-
-    GHGameSession* session = engine.Session();
-    MXActorEntry* actor = session->GetPlayer(-1, false);
-    ASSERT_NE(actor, nullptr);
-    EXPECT_STREQ(actor->m_pPrefab->m_strName.c_str(), "hero_gunner");
-    GHActorCode_Hero* hero = actor->GetActorCode<GHActorCode_Hero>();
-    ASSERT_NE(hero, nullptr);
-    EXPECT_EQ(hero->GetPlayerIndex(), 0u);
-    EXPECT_EQ(hero->m_fMoveSpeed, 800.0f);
-    EXPECT_EQ(hero->m_fDefaultMaxHealth, 100.0f);
-    EXPECT_TRUE(hero->IsRegisteredForInput());
-    ASSERT_NE(hero->m_pMotionComponent, nullptr);
-    EXPECT_NEAR(actor->m_vPosition.z, 0.0f, 1.0f) << "standing on the ground at its start";
+    EXPECT_STREQ(m_pActor->m_pPrefab->m_strName.c_str(), "hero_gunner");
+    EXPECT_EQ(m_pHero->GetPlayerIndex(), 0u);
+    EXPECT_EQ(m_pHero->m_fMoveSpeed, 800.0f);
+    EXPECT_EQ(m_pHero->m_fDefaultMaxHealth, 100.0f);
+    EXPECT_TRUE(m_pHero->IsRegisteredForInput());
+    ASSERT_NE(m_pHero->m_pMotionComponent, nullptr);
+    EXPECT_NEAR(m_pActor->m_vPosition.z, 0.0f, 1.0f) << "standing on the ground at its start";
 
     // Holding "d" steers right from the frame after the press; "a" then steers left.
     FocusProgramWindow();
     PushKey(SDL_SCANCODE_D, true);
     for (int frame = 0; frame < 5; ++frame)
-        framework->RunFrame();
-    ASSERT_NE(hero->GetController(), nullptr);
-    EXPECT_EQ(hero->GetController()->GetDeviceKind(), MX_CONTROLLER_KIND_KEYBOARD_MOUSE);
-    EXPECT_EQ(hero->m_vMoveInput.x, 1.0f);
-    EXPECT_EQ(hero->m_vMoveDirection.x, 1.0f);
+        m_pFramework->RunFrame();
+    ASSERT_NE(m_pHero->GetController(), nullptr);
+    EXPECT_EQ(m_pHero->GetController()->GetDeviceKind(), MX_CONTROLLER_KIND_KEYBOARD_MOUSE);
+    EXPECT_EQ(m_pHero->m_vMoveInput.x, 1.0f);
+    EXPECT_EQ(m_pHero->m_vMoveDirection.x, 1.0f);
     PushKey(SDL_SCANCODE_D, false);
     PushKey(SDL_SCANCODE_A, true);
     for (int frame = 0; frame < 5; ++frame)
-        framework->RunFrame();
-    EXPECT_EQ(hero->m_vMoveInput.x, -1.0f);
-    EXPECT_EQ(hero->m_vMoveDirection.x, -1.0f);
+        m_pFramework->RunFrame();
+    EXPECT_EQ(m_pHero->m_vMoveInput.x, -1.0f);
+    EXPECT_EQ(m_pHero->m_vMoveDirection.x, -1.0f);
     PushKey(SDL_SCANCODE_A, false);
     for (int frame = 0; frame < 3; ++frame)
-        framework->RunFrame();
-    EXPECT_EQ(hero->m_vMoveInput.x, 0.0f);
+        m_pFramework->RunFrame();
+    EXPECT_EQ(m_pHero->m_vMoveInput.x, 0.0f);
 
     // Its status reaches the session's slot within the second.
     for (int frame = 0; frame < 40; ++frame)
-        framework->RunFrame();
-    EXPECT_EQ(session->GetCoopSession().GetPlayerStatus(0).m_usNetworkId, actor->m_usNetworkId);
-    EXPECT_EQ(session->GetCoopSession().GetPlayerStatus(0).m_fCurrentMaxHealth, 100.0f);
+        m_pFramework->RunFrame();
+    EXPECT_EQ(m_pSession->GetCoopSession().GetPlayerStatus(0).m_usNetworkId, m_pActor->m_usNetworkId);
+    EXPECT_EQ(m_pSession->GetCoopSession().GetPlayerStatus(0).m_fCurrentMaxHealth, 100.0f);
 }
 
 // Run, jump, fall and land on the real program: the keys go through SDL's queue, the states are the hero
 // graph's own, the position is the character controller's.
-TEST(HeroInTheMission, HeldKeysRunJumpFallAndLandThroughTheHerosStates)
+TEST_F(HeroInTheMission, HeldKeysRunJumpFallAndLandThroughTheHerosStates)
 {
-    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    tScopedEnv mission{"KELVARAN_MISSION", "1"};
-    tSampleSessionEngine engine;
-    MXFramework* framework = engine.m_Engine.m_pFramework;
-    tFixedFrames frames;
-    ASSERT_NO_FATAL_FAILURE(EnterMission(engine));
-    MXActorEntry* actor = engine.Session()->GetPlayer(-1, false);
-    ASSERT_NE(actor, nullptr);
-    GHActorCode_Hero* hero = actor->GetActorCode<GHActorCode_Hero>();
-    ASSERT_NE(hero, nullptr);
-    ASSERT_NE(hero->m_pGraphComponent, nullptr);
-    ASSERT_NE(hero->m_pGraphComponent->GetGraph(), nullptr);
-    const MXVector3& at = actor->m_vPosition;
-    for (int frame = 0; frame < 60 && StateOf(*hero) != "Idle"; ++frame)
-        framework->RunFrame();
-    ASSERT_EQ(StateOf(*hero), "Idle");
+    ASSERT_NE(m_pHero->m_pGraphComponent, nullptr);
+    ASSERT_NE(m_pHero->m_pGraphComponent->GetGraph(), nullptr);
+    const MXVector3& at = m_pActor->m_vPosition;
+    for (int frame = 0; frame < 60 && StateOf(*m_pHero) != "Idle"; ++frame)
+        m_pFramework->RunFrame();
+    ASSERT_EQ(StateOf(*m_pHero), "Idle");
     FocusProgramWindow();
 
     const MXVector3 start = at;
     PushKey(SDL_SCANCODE_D, true);
-    RunFrames(framework, 10);
-    EXPECT_EQ(StateOf(*hero), "Run");
+    RunFrames(m_pFramework, 10);
+    EXPECT_EQ(StateOf(*m_pHero), "Run");
     EXPECT_GT(at.x, start.x + 100.0f) << "a third of a second at up to 800 units a second";
     EXPECT_NEAR(at.z, start.z, 1.0f) << "along the ground";
     PushKey(SDL_SCANCODE_D, false);
-    for (int frame = 0; frame < 30 && StateOf(*hero) != "Idle"; ++frame)
-        framework->RunFrame();
-    EXPECT_EQ(StateOf(*hero), "Idle") << "coasting stops";
+    for (int frame = 0; frame < 30 && StateOf(*m_pHero) != "Idle"; ++frame)
+        m_pFramework->RunFrame();
+    EXPECT_EQ(StateOf(*m_pHero), "Idle") << "coasting stops";
 
     const float ground = at.z;
     PushKey(SDL_SCANCODE_SPACE, true);
-    RunFrames(framework, 2);
-    EXPECT_EQ(StateOf(*hero), "Jump");
+    RunFrames(m_pFramework, 2);
+    EXPECT_EQ(StateOf(*m_pHero), "Jump");
     const float early = at.z;
-    RunFrames(framework, 3);
+    RunFrames(m_pFramework, 3);
     EXPECT_GT(early, ground + 10.0f);
     EXPECT_GT(at.z, early + 10.0f) << "still rising while Jump is held";
 
     PushKey(SDL_SCANCODE_SPACE, false);
-    std::vector<std::string> seen{StateOf(*hero)};
+    std::vector<std::string> seen{StateOf(*m_pHero)};
     float top = at.z;
-    for (int frame = 0; frame < 90 && !(hero->m_pMotionComponent->m_bOnGround && seen.back() == "Idle");
+    for (int frame = 0; frame < 90 && !(m_pHero->m_pMotionComponent->m_bOnGround && seen.back() == "Idle");
          ++frame)
     {
-        framework->RunFrame();
+        m_pFramework->RunFrame();
         top = std::max(top, at.z);
-        if (seen.back() != StateOf(*hero))
-            seen.push_back(StateOf(*hero));
+        if (seen.back() != StateOf(*m_pHero))
+            seen.push_back(StateOf(*m_pHero));
     }
     ASSERT_GE(seen.size(), 4u) << testing::PrintToString(seen);
     EXPECT_EQ(seen.front(), "Jump");
@@ -218,23 +224,15 @@ TEST(HeroInTheMission, HeldKeysRunJumpFallAndLandThroughTheHerosStates)
 // The follow camera frames the hero: its body shows a tenth of the view's height or more, and it stays in the
 // middle band of the view (the camera leads a third of the half-view towards where the hero faces) while it
 // stands and after it ran.
-TEST(HeroInTheMission, TheFollowCameraKeepsTheHeroPlainlyInTheMiddleOfTheView)
+TEST_F(HeroInTheMission, TheFollowCameraKeepsTheHeroPlainlyInTheMiddleOfTheView)
 {
-    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    tScopedEnv mission{"KELVARAN_MISSION", "1"};
-    tSampleSessionEngine engine;
-    MXFramework* framework = engine.m_Engine.m_pFramework;
-    tFixedFrames frames;
-    ASSERT_NO_FATAL_FAILURE(EnterMission(engine));
-    MXActorEntry* actor = engine.Session()->GetPlayer(-1, false);
-    ASSERT_NE(actor, nullptr);
-    auto* motion = actor->GetComponent<MXActorComponent_Motion>();
+    auto* motion = m_pActor->GetComponent<MXActorComponent_Motion>();
     ASSERT_NE(motion, nullptr);
     const float height = motion->m_fCharacterControllerCapsuleHeight;
     const auto expectFramed = [&](const char* when)
     {
         SCOPED_TRACE(when);
-        const MXVector3& at = actor->m_vPosition;
+        const MXVector3& at = m_pActor->m_vPosition;
         const MXVector3 feet = OnScreen(at);
         const MXVector3 head = OnScreen(MXVector3(at.x, at.y, at.z + height));
         const MXVector3 middle = OnScreen(MXVector3(at.x, at.y, at.z + height * 0.5f));
@@ -244,55 +242,48 @@ TEST(HeroInTheMission, TheFollowCameraKeepsTheHeroPlainlyInTheMiddleOfTheView)
         EXPECT_LT(middle.y, 0.7f);
         EXPECT_GT(feet.y - head.y, 0.1f) << "plainly visible";
     };
-    RunFrames(framework, 30);
+    RunFrames(m_pFramework, 30);
     expectFramed("standing at the start");
 
     FocusProgramWindow();
     PushKey(SDL_SCANCODE_A, true);
-    RunFrames(framework, 20);
+    RunFrames(m_pFramework, 20);
     PushKey(SDL_SCANCODE_A, false);
-    RunFrames(framework, 45);
+    RunFrames(m_pFramework, 45);
     expectFramed("after running left");
 }
 
 // A second player's hero that the camera does not see counts down the configured time, then comes to the
 // leader; the camera's frustum and the drawn flag are the running renderer's.
-TEST(HeroInTheMission, ASecondHeroOutOfViewForTheConfiguredTimeTeleportsToTheLeader)
+TEST_F(HeroInTheMission, ASecondHeroOutOfViewForTheConfiguredTimeTeleportsToTheLeader)
 {
-    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    tScopedEnv mission{"KELVARAN_MISSION", "1"};
-    tSampleSessionEngine engine;
-    MXFramework* framework = engine.m_Engine.m_pFramework;
-    tFixedFrames frames;
-    ASSERT_NO_FATAL_FAILURE(EnterMission(engine));
-    GHGameSession* session = engine.Session();
-    MXActorEntry* leader = session->GetPlayer(0, true);
-    ASSERT_NE(leader, nullptr);
+    MXActorEntry* leader = m_pSession->GetPlayer(0, true);
+    ASSERT_EQ(leader, m_pActor);
     const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
     ASSERT_NE(config, nullptr);
     const float wait = config->m_pPlayer->m_fOffscreenTeleportTime;
 
     constexpr float kFarAway = 12000.0f;
-    session->GetCoopSession().SetStartingLocation(MXVector3(kFarAway, 0.0f, 0.0f), 1, false);
-    session->SpawnPlayer(1, nullptr, true);
-    MXActorEntry* second = session->GetPlayer(1, true);
+    m_pSession->GetCoopSession().SetStartingLocation(MXVector3(kFarAway, 0.0f, 0.0f), 1, false);
+    m_pSession->SpawnPlayer(1, nullptr, true);
+    MXActorEntry* second = m_pSession->GetPlayer(1, true);
     ASSERT_NE(second, nullptr);
-    ASSERT_EQ(session->GetNumPlayers(), 2);
-    GHActorCode_Hero* hero = second->GetActorCode<GHActorCode_Hero>();
-    ASSERT_NE(hero, nullptr);
+    ASSERT_EQ(m_pSession->GetNumPlayers(), 2);
+    GHActorCode_Hero* other = second->GetActorCode<GHActorCode_Hero>();
+    ASSERT_NE(other, nullptr);
 
     // Counting down, with the off-screen effect on, and still where it was short of the time.
-    const int short_of = static_cast<int>((wait - 0.2f) / kStep);
-    RunFrames(framework, short_of);
-    EXPECT_TRUE(hero->m_bOffscreenEffectPlaying);
-    EXPECT_LT(hero->m_fOffscreenTimer, wait - 0.1f);
+    const int shortOf = static_cast<int>((wait - 0.2f) / kStep);
+    RunFrames(m_pFramework, shortOf);
+    EXPECT_TRUE(other->m_bOffscreenEffectPlaying);
+    EXPECT_LT(other->m_fOffscreenTimer, wait - 0.1f);
     EXPECT_GT(second->m_vPosition.x, kFarAway - 100.0f);
 
     for (int frame = 0; frame < 30 && second->m_vPosition.x > kFarAway / 2.0f; ++frame)
-        framework->RunFrame();
+        m_pFramework->RunFrame();
     EXPECT_NEAR(second->m_vPosition.x, leader->m_vPosition.x, 300.0f) << "brought to the leader";
-    EXPECT_FALSE(hero->m_bOffscreenEffectPlaying);
-    EXPECT_FLOAT_EQ(hero->m_fOffscreenTimer, wait);
-    session->DespawnPlayer(1);
-    framework->RunFrame();
+    EXPECT_FALSE(other->m_bOffscreenEffectPlaying);
+    EXPECT_FLOAT_EQ(other->m_fOffscreenTimer, wait);
+    m_pSession->DespawnPlayer(1);
+    m_pFramework->RunFrame();
 }
