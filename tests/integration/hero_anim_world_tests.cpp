@@ -4,6 +4,8 @@
 // part (gravity, run speed, the refill of the jump on the ground, the player's commands); the states,
 // the graph, the motion and the world are the program's own.
 #include "Animation/MXAnimGraph.h"
+#include "Animation/MXAnimTask_Directional.h"
+#include "Animation/MXAnimationClip.h"
 #include "Animation/MXAnimationDefinition.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXReflectedClassType.h"
@@ -51,6 +53,13 @@ class GHHeroAnimProbe final : public GHHeroAnimHost
         velocity.x = m_fMoveX * 400.0f;
         if (applyGravity)
             velocity.z -= 2000.0f * dt;
+    }
+    // An aimed task's clip length, as the hero reads it: the jump's rise time.
+    float UpdateAnimTaskParameters(MXAnimTask* task, bool startOfState) override
+    {
+        if (auto* aimed = MXTypedCast<MXAnimTask_Base1Layered3Directional>(task))
+            return aimed->m_pForwardInstance ? aimed->m_pForwardInstance->GetLength() : 0.0f;
+        return GHHeroAnimHost::UpdateAnimTaskParameters(task, startOfState);
     }
     int32_t GetCommandState(eGHInputCommand command) const override { return m_aiCommands[command]; }
     bool HasController() const override { return true; }

@@ -1,19 +1,30 @@
 // The player's hero in the booted sample's mission: spawned into the local slot from the configured hero
-// prefab, on the ground at its start, and driven by keys that reach it through SDL's event queue.
+// prefab, on the ground at its start, driven by keys that reach it through SDL's event queue through its
+// run, jump, fall and landing states, kept in the follow camera's view, and a second player's hero that
+// stays out of the camera's view is brought back to the leader.
+#include "Animation/MXAnimGraph.h"
 #include "Framework/MXTime.h"
 #include "Platform/MXPlatformController.h"
+#include "Rendering/MXRenderCamera.h"
+#include "Rendering/MXRendererInterface.h"
 #include "SampleSession.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "process/MXGameLogicInterface.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -41,21 +52,24 @@ void PushKey(SDL_Scancode scancode, bool down)
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
-} // namespace
 
-TEST(HeroInTheMission, TheLocalHeroSpawnsFromTheHeroPrefabAndKeysSteerIt)
+constexpr float kStep = 1.0f / 30.0f;
+
+// The program's clock steps a fixed 1/30 s per frame while the test runs.
+struct tFixedFrames
 {
-    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    tScopedEnv mission{"KELVARAN_MISSION", "1"};
-    tSampleSessionEngine engine;
+    tFixedFrames() { MXTime::GetTimeData()->m_fFixedDelta = kStep; }
+    ~tFixedFrames() { MXTime::GetTimeData()->m_fFixedDelta = 0.0f; }
+};
+
+// Starts the booted sample's mission, presses "Play" on the loading screen once it shows, and runs until
+// the level entry is over.
+void EnterMission(tSampleSessionEngine& engine)
+{
     MXFramework* framework = engine.m_Engine.m_pFramework;
     MXGameStateManager* states = MXGameLogicInterface::GetInstance()->GetGameStateManager();
     framework->SetFrameLimit(1);
     StartGame(engine.m_Engine.m_pResources, framework);
-    constexpr float kStep = 1.0f / 30.0f;
-    tTimeData* clock = MXTime::GetTimeData();
-    clock->m_fFixedDelta = kStep;
-
     auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(states->GetBottomState());
     ASSERT_NE(play, nullptr);
     for (float seconds = 0.0f; seconds < 60.0f && !play->IsLevelEntryFinished(); seconds += kStep)
@@ -66,44 +80,210 @@ TEST(HeroInTheMission, TheLocalHeroSpawnsFromTheHeroPrefabAndKeysSteerIt)
             loading->GetCode()->m_iCancelRequested = 1;
     }
     ASSERT_TRUE(play->IsLevelEntryFinished());
+}
 
-    GHGameSession* session = engine.Session();
-    MXActorEntry* actor = session->GetPlayer(-1, false);
-    ASSERT_NE(actor, nullptr);
-    EXPECT_STREQ(actor->m_pPrefab->m_strName.c_str(), "hero_gunner");
-    GHActorCode_Hero* hero = actor->GetActorCode<GHActorCode_Hero>();
-    ASSERT_NE(hero, nullptr);
-    EXPECT_EQ(hero->GetPlayerIndex(), 0u);
-    EXPECT_EQ(hero->m_fMoveSpeed, 800.0f);
-    EXPECT_EQ(hero->m_fDefaultMaxHealth, 100.0f);
-    EXPECT_TRUE(hero->IsRegisteredForInput());
-    ASSERT_NE(hero->m_pMotionComponent, nullptr);
-    EXPECT_NEAR(actor->m_vPosition.z, 0.0f, 1.0f) << "standing on the ground at its start";
+void RunFrames(MXFramework* framework, int frames)
+{
+    for (int frame = 0; frame < frames; ++frame)
+        framework->RunFrame();
+}
+
+// Where a point shows on the game's render camera, 0..1 from the top left.
+MXVector3 OnScreen(const MXVector3& point)
+{
+    std::vector<MXRenderCamera*> cameras;
+    MXRendererInterface::GetInstance()->CollectCameras(cameras);
+    MXVector3 screen(-1.0f, -1.0f, -1.0f);
+    if (!cameras.empty())
+        cameras.front()->WorldToScreen(screen, point);
+    return screen;
+}
+
+std::string StateOf(const GHActorCode_Hero& hero)
+{
+    return hero.m_pGraphComponent->GetGraph()->GetCurrentState()->GetStateName();
+}
+
+// The booted sample in its mission, past the level entry, with the local player's hero.
+class HeroInTheMission : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+        m_pEngine = std::make_unique<tSampleSessionEngine>();
+        m_pFramework = m_pEngine->m_Engine.m_pFramework;
+        m_pFrames = std::make_unique<tFixedFrames>();
+        ASSERT_NO_FATAL_FAILURE(EnterMission(*m_pEngine));
+        m_pSession = m_pEngine->Session();
+        m_pActor = m_pSession->GetPlayer(-1, false);
+        ASSERT_NE(m_pActor, nullptr);
+        m_pHero = m_pActor->GetActorCode<GHActorCode_Hero>();
+        ASSERT_NE(m_pHero, nullptr);
+    }
+
+    tScopedEnv m_Mission{"KELVARAN_MISSION", "1"};
+    std::unique_ptr<tSampleSessionEngine> m_pEngine;
+    std::unique_ptr<tFixedFrames> m_pFrames; // back to the real clock before the engine goes
+    MXFramework* m_pFramework = nullptr;
+    GHGameSession* m_pSession = nullptr;
+    MXActorEntry* m_pActor = nullptr;
+    GHActorCode_Hero* m_pHero = nullptr;
+};
+} // namespace
+
+TEST_F(HeroInTheMission, TheLocalHeroSpawnsFromTheHeroPrefabAndKeysSteerIt)
+{
+    EXPECT_STREQ(m_pActor->m_pPrefab->m_strName.c_str(), "hero_gunner");
+    EXPECT_EQ(m_pHero->GetPlayerIndex(), 0u);
+    EXPECT_EQ(m_pHero->m_fMoveSpeed, 800.0f);
+    EXPECT_EQ(m_pHero->m_fDefaultMaxHealth, 100.0f);
+    EXPECT_TRUE(m_pHero->IsRegisteredForInput());
+    ASSERT_NE(m_pHero->m_pMotionComponent, nullptr);
+    EXPECT_NEAR(m_pActor->m_vPosition.z, 0.0f, 1.0f) << "standing on the ground at its start";
 
     // Holding "d" steers right from the frame after the press; "a" then steers left.
     FocusProgramWindow();
     PushKey(SDL_SCANCODE_D, true);
     for (int frame = 0; frame < 5; ++frame)
-        framework->RunFrame();
-    ASSERT_NE(hero->GetController(), nullptr);
-    EXPECT_EQ(hero->GetController()->GetDeviceKind(), MX_CONTROLLER_KIND_KEYBOARD_MOUSE);
-    EXPECT_EQ(hero->m_vMoveInput.x, 1.0f);
-    EXPECT_EQ(hero->m_vMoveDirection.x, 1.0f);
+        m_pFramework->RunFrame();
+    ASSERT_NE(m_pHero->GetController(), nullptr);
+    EXPECT_EQ(m_pHero->GetController()->GetDeviceKind(), MX_CONTROLLER_KIND_KEYBOARD_MOUSE);
+    EXPECT_EQ(m_pHero->m_vMoveInput.x, 1.0f);
+    EXPECT_EQ(m_pHero->m_vMoveDirection.x, 1.0f);
     PushKey(SDL_SCANCODE_D, false);
     PushKey(SDL_SCANCODE_A, true);
     for (int frame = 0; frame < 5; ++frame)
-        framework->RunFrame();
-    EXPECT_EQ(hero->m_vMoveInput.x, -1.0f);
-    EXPECT_EQ(hero->m_vMoveDirection.x, -1.0f);
+        m_pFramework->RunFrame();
+    EXPECT_EQ(m_pHero->m_vMoveInput.x, -1.0f);
+    EXPECT_EQ(m_pHero->m_vMoveDirection.x, -1.0f);
     PushKey(SDL_SCANCODE_A, false);
     for (int frame = 0; frame < 3; ++frame)
-        framework->RunFrame();
-    EXPECT_EQ(hero->m_vMoveInput.x, 0.0f);
+        m_pFramework->RunFrame();
+    EXPECT_EQ(m_pHero->m_vMoveInput.x, 0.0f);
 
     // Its status reaches the session's slot within the second.
     for (int frame = 0; frame < 40; ++frame)
-        framework->RunFrame();
-    EXPECT_EQ(session->GetCoopSession().GetPlayerStatus(0).m_usNetworkId, actor->m_usNetworkId);
-    EXPECT_EQ(session->GetCoopSession().GetPlayerStatus(0).m_fCurrentMaxHealth, 100.0f);
-    clock->m_fFixedDelta = 0.0f;
+        m_pFramework->RunFrame();
+    EXPECT_EQ(m_pSession->GetCoopSession().GetPlayerStatus(0).m_usNetworkId, m_pActor->m_usNetworkId);
+    EXPECT_EQ(m_pSession->GetCoopSession().GetPlayerStatus(0).m_fCurrentMaxHealth, 100.0f);
+}
+
+// Run, jump, fall and land on the real program: the keys go through SDL's queue, the states are the hero
+// graph's own, the position is the character controller's.
+TEST_F(HeroInTheMission, HeldKeysRunJumpFallAndLandThroughTheHerosStates)
+{
+    ASSERT_NE(m_pHero->m_pGraphComponent, nullptr);
+    ASSERT_NE(m_pHero->m_pGraphComponent->GetGraph(), nullptr);
+    const MXVector3& at = m_pActor->m_vPosition;
+    for (int frame = 0; frame < 60 && StateOf(*m_pHero) != "Idle"; ++frame)
+        m_pFramework->RunFrame();
+    ASSERT_EQ(StateOf(*m_pHero), "Idle");
+    FocusProgramWindow();
+
+    const MXVector3 start = at;
+    PushKey(SDL_SCANCODE_D, true);
+    RunFrames(m_pFramework, 10);
+    EXPECT_EQ(StateOf(*m_pHero), "Run");
+    EXPECT_GT(at.x, start.x + 100.0f) << "a third of a second at up to 800 units a second";
+    EXPECT_NEAR(at.z, start.z, 1.0f) << "along the ground";
+    PushKey(SDL_SCANCODE_D, false);
+    for (int frame = 0; frame < 30 && StateOf(*m_pHero) != "Idle"; ++frame)
+        m_pFramework->RunFrame();
+    EXPECT_EQ(StateOf(*m_pHero), "Idle") << "coasting stops";
+
+    const float ground = at.z;
+    PushKey(SDL_SCANCODE_SPACE, true);
+    RunFrames(m_pFramework, 2);
+    EXPECT_EQ(StateOf(*m_pHero), "Jump");
+    const float early = at.z;
+    RunFrames(m_pFramework, 3);
+    EXPECT_GT(early, ground + 10.0f);
+    EXPECT_GT(at.z, early + 10.0f) << "still rising while Jump is held";
+
+    PushKey(SDL_SCANCODE_SPACE, false);
+    std::vector<std::string> seen{StateOf(*m_pHero)};
+    float top = at.z;
+    for (int frame = 0; frame < 90 && !(m_pHero->m_pMotionComponent->m_bOnGround && seen.back() == "Idle");
+         ++frame)
+    {
+        m_pFramework->RunFrame();
+        top = std::max(top, at.z);
+        if (seen.back() != StateOf(*m_pHero))
+            seen.push_back(StateOf(*m_pHero));
+    }
+    ASSERT_GE(seen.size(), 4u) << testing::PrintToString(seen);
+    EXPECT_EQ(seen.front(), "Jump");
+    EXPECT_EQ(seen[seen.size() - 3], "FallLoop") << testing::PrintToString(seen);
+    EXPECT_EQ(seen[seen.size() - 2], "Land") << testing::PrintToString(seen);
+    EXPECT_EQ(seen.back(), "Idle") << testing::PrintToString(seen);
+    EXPECT_GT(top, ground + 40.0f);
+    EXPECT_NEAR(at.z, ground, 1.0f) << "back on the ground";
+}
+
+// The follow camera frames the hero: its body shows a tenth of the view's height or more, and it stays in the
+// middle band of the view (the camera leads a third of the half-view towards where the hero faces) while it
+// stands and after it ran.
+TEST_F(HeroInTheMission, TheFollowCameraKeepsTheHeroPlainlyInTheMiddleOfTheView)
+{
+    auto* motion = m_pActor->GetComponent<MXActorComponent_Motion>();
+    ASSERT_NE(motion, nullptr);
+    const float height = motion->m_fCharacterControllerCapsuleHeight;
+    const auto expectFramed = [&](const char* when)
+    {
+        SCOPED_TRACE(when);
+        const MXVector3& at = m_pActor->m_vPosition;
+        const MXVector3 feet = OnScreen(at);
+        const MXVector3 head = OnScreen(MXVector3(at.x, at.y, at.z + height));
+        const MXVector3 middle = OnScreen(MXVector3(at.x, at.y, at.z + height * 0.5f));
+        EXPECT_GT(middle.x, 0.25f);
+        EXPECT_LT(middle.x, 0.75f);
+        EXPECT_GT(middle.y, 0.3f);
+        EXPECT_LT(middle.y, 0.7f);
+        EXPECT_GT(feet.y - head.y, 0.1f) << "plainly visible";
+    };
+    RunFrames(m_pFramework, 30);
+    expectFramed("standing at the start");
+
+    FocusProgramWindow();
+    PushKey(SDL_SCANCODE_A, true);
+    RunFrames(m_pFramework, 20);
+    PushKey(SDL_SCANCODE_A, false);
+    RunFrames(m_pFramework, 45);
+    expectFramed("after running left");
+}
+
+// A second player's hero that the camera does not see counts down the configured time, then comes to the
+// leader; the camera's frustum and the drawn flag are the running renderer's.
+TEST_F(HeroInTheMission, ASecondHeroOutOfViewForTheConfiguredTimeTeleportsToTheLeader)
+{
+    MXActorEntry* leader = m_pSession->GetPlayer(0, true);
+    ASSERT_EQ(leader, m_pActor);
+    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    ASSERT_NE(config, nullptr);
+    const float wait = config->m_pPlayer->m_fOffscreenTeleportTime;
+
+    constexpr float kFarAway = 12000.0f;
+    m_pSession->GetCoopSession().SetStartingLocation(MXVector3(kFarAway, 0.0f, 0.0f), 1, false);
+    m_pSession->SpawnPlayer(1, nullptr, true);
+    MXActorEntry* second = m_pSession->GetPlayer(1, true);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(m_pSession->GetNumPlayers(), 2);
+    GHActorCode_Hero* other = second->GetActorCode<GHActorCode_Hero>();
+    ASSERT_NE(other, nullptr);
+
+    // Counting down, with the off-screen effect on, and still where it was short of the time.
+    const int shortOf = static_cast<int>((wait - 0.2f) / kStep);
+    RunFrames(m_pFramework, shortOf);
+    EXPECT_TRUE(other->m_bOffscreenEffectPlaying);
+    EXPECT_LT(other->m_fOffscreenTimer, wait - 0.1f);
+    EXPECT_GT(second->m_vPosition.x, kFarAway - 100.0f);
+
+    for (int frame = 0; frame < 30 && second->m_vPosition.x > kFarAway / 2.0f; ++frame)
+        m_pFramework->RunFrame();
+    EXPECT_NEAR(second->m_vPosition.x, leader->m_vPosition.x, 300.0f) << "brought to the leader";
+    EXPECT_FALSE(other->m_bOffscreenEffectPlaying);
+    EXPECT_FLOAT_EQ(other->m_fOffscreenTimer, wait);
+    m_pSession->DespawnPlayer(1);
+    m_pFramework->RunFrame();
 }
