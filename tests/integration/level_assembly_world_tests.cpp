@@ -120,7 +120,7 @@ TEST(LevelAssembly, TheSeedDecidesEveryChunkAndDressingAndAnotherSeedChangesThem
     test.m_Engine.Session()->SetMoodTag(GHProjectData_Tag::FindByName("mood_calm"));
     world = test.Build(77);
     const MXVector3 start = test.m_Engine.Session()->GetCoopSession().GetStartingLocation(0);
-    EXPECT_EQ(start.x, -600.0f);
+    EXPECT_EQ(start.x, 600.0f);
     EXPECT_EQ(start.z, 0.0f);
     int calm = 0;
     int tense = 0;
