@@ -347,6 +347,14 @@ MXGameState* MakeMissionStartState()
     if (!session || !session->DetermineValidMissions(missions, false) || missions.empty())
         MXFatal("KELVARAN_MISSION: no mission can be drawn for the player's profile");
     session->SetSelectedMission(std::move(missions.front()));
+    // The level is built from the session's seed: a given one builds the same level on every start.
+    uint64_t seed = 0;
+    if (const char* text = std::getenv("KELVARAN_SEED"); text && *text)
+    {
+        if (!MXParseFrameLimit(text, seed) || seed == 0 || seed > UINT32_MAX)
+            MXFatal("KELVARAN_SEED must be a whole number from 1 to 4294967295, not '%s'", text);
+        session->SetRandomSeed(static_cast<uint32_t>(seed));
+    }
     MXGameState* state = CloneStateDefinition(kMissionStateName);
     if (!state)
         MXFatal("Failed to find the mission gamestate def '%s'", kMissionStateName);

@@ -66,12 +66,35 @@ TEST(GameTagsAtStartup, ContactTagsAreFoundByValueTagTreesLinkAndMobsAndRagdolls
     for (const auto& choice : choices)
         labels.push_back(choice->GetLabel());
     std::sort(labels.begin() + 1, labels.end());
-    EXPECT_EQ(labels, (std::vector<std::string>{
-                          "NONE", "Tag: TAG_Mission_Primary_Defend", "Tag: TAG_Mission_Primary_Traverse_Kill",
-                          "Tag: TAG_Mission_Secondary_Collect", "Tag: TAG_Mission_Secondary_Kill",
-                          "Tag: TAG_Mission_Secondary_TimeLimit", "Tag: TAG_Mission_Story_Main",
-                          "Tag: TAG_Mission_Story_Side", "Tag: biome", "Tag: boss_room", "Tag: cave",
-                          "Tag: forest", "Tag: lava_cave", "Tag: mood_calm", "Tag: mood_tense"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"NONE",
+                                                "Tag: TAG_Mission_Primary_Defend",
+                                                "Tag: TAG_Mission_Primary_Traverse_Kill",
+                                                "Tag: TAG_Mission_Secondary_Collect",
+                                                "Tag: TAG_Mission_Secondary_Kill",
+                                                "Tag: TAG_Mission_Secondary_TimeLimit",
+                                                "Tag: TAG_Mission_Story_Main",
+                                                "Tag: TAG_Mission_Story_Side",
+                                                "Tag: biome",
+                                                "Tag: boss_room",
+                                                "Tag: cave",
+                                                "Tag: chunk",
+                                                "Tag: chunk_arena",
+                                                "Tag: chunk_corridor",
+                                                "Tag: chunk_exit",
+                                                "Tag: chunk_gap",
+                                                "Tag: chunk_start",
+                                                "Tag: dressing",
+                                                "Tag: dressing_arch",
+                                                "Tag: dressing_crates",
+                                                "Tag: dressing_pillars",
+                                                "Tag: filter_cave",
+                                                "Tag: filter_surface",
+                                                "Tag: forest",
+                                                "Tag: lava_cave",
+                                                "Tag: mood_calm",
+                                                "Tag: mood_tense",
+                                                "Tag: open_Left_TRUE",
+                                                "Tag: open_Right_TRUE"}));
 
     auto* goblin = GHMobComponent_Body::FindByName("sample_goblin");
     ASSERT_NE(goblin, nullptr);

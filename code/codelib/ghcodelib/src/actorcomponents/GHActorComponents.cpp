@@ -1,9 +1,16 @@
 #include "actorcomponents/GHActorComponents.h"
 
 #include "Geometry/MXHalfFloat.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXAttributes.h"
+#include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcomponents/GHHealthBarReplication.h"
+#include "actorcomponents/MXActorComponent_MeshShape.h"
+#include "actortrigger/GHActorTriggers.h"
+#include "actortrigger/MXActorTrigger.h"
 #include "projectdata/GHTrailInfo.h"
+#include "world/MXWorld.h"
 #include "world/MXWorldNetworkRecords.h"
 
 #include <algorithm>
@@ -454,6 +461,40 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_DeleteOffscreen, declaration)
     MX_MEMBER(declaration, m_bUseOffScreenKill);
     MX_MEMBER(declaration, m_bUseTimerKill);
     MX_MEMBER(declaration, m_fTimer);
+}
+
+void GHActorComponent_DeleteOffscreen::Update(float dt)
+{
+    constexpr uint32_t kSeenInView = 1;
+    MXWorld* world = m_pActorEntry ? m_pActorEntry->GetWorld() : nullptr;
+    if (!world)
+        return;
+    if (m_bUseOffScreenKill)
+    {
+        const MXProjectData_Core_Raw_EditorPawn* pawn =
+            m_pMeshComponent ? m_pMeshComponent->GetPawn() : nullptr;
+        if (!pawn || !(pawn->m_ulVisibility & kSeenInView))
+            world->QueueActorDestruction(m_pActorEntry);
+    }
+    if (!m_bUseTimerKill)
+        return;
+    m_fTimer -= dt;
+    if (m_fTimer > 0.0f)
+        return;
+    auto* mob = m_pActorEntry->GetActorCode<GHActorCode_GenericMob>();
+    if (!mob)
+    {
+        world->QueueActorDestruction(m_pActorEntry);
+        return;
+    }
+    // A mob dies through its own damage so that its death plays out; a dead one is left alone.
+    auto* triggers = m_pActorEntry->GetComponent<MXActorComponent_Trigger>();
+    if (mob->m_fCurrentHealth <= 0.0f || !triggers)
+        return;
+    GHActorTrigger_TakeDamage_Payload damage;
+    damage.m_fAmount = mob->m_fCurrentHealth;
+    triggers->GetTrigger<GHActorTrigger_TakeDamage>()->Fire(
+        &damage, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
 }
 
 MX_IMPLEMENT_ACTOR_COMPONENT(GHActorComponent_AttractedToPlayer)

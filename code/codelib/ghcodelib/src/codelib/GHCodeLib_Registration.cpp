@@ -32,6 +32,8 @@
 #include "session/GHGameSession.h"
 #include "session/GHGameSessionDatagrams.h"
 #include "world/GHWorldCode_LevelTemplate.h"
+#include "world/GHWorldCode_ClientWorldSpawn.h"
+#include "actorcode/chunk/GHChunkActorCodes.h"
 #include "world/GHWorldCode_NavigationRequests.h"
 #include "world/GHWorldCodes.h"
 #include "world/GHWorldCode_ProjectileShots.h"
@@ -63,17 +65,17 @@ template <typename T> void GHTypeListDeclare()
 const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_WRITE("GHLocalConfigSettings"),
     GH_TYPE_LIST_WRITE("GHPlayerConfigSettings"),
-    GH_TYPE_LIST_PENDING(GHActorCode_ChunkPrefab),
-    GH_TYPE_LIST_PENDING(GHActorCode_ChunkSelector),
-    GH_TYPE_LIST_PENDING(GHActorCode_MoodSelector),
+    GH_TYPE_LIST_DECLARE(GHActorCode_ChunkPrefab),
+    GH_TYPE_LIST_DECLARE(GHActorCode_ChunkSelector),
+    GH_TYPE_LIST_DECLARE(GHActorCode_MoodSelector),
     GH_TYPE_LIST_DECLARE(GHActorCode_SubChunkPrefab),
-    GH_TYPE_LIST_PENDING(GHActorCode_SubChunkSelector),
+    GH_TYPE_LIST_DECLARE(GHActorCode_SubChunkSelector),
     GH_TYPE_LIST_PENDING(GHActorCode_Debris),
     GH_TYPE_LIST_DECLARE(GHActorCode_ElementalArc),
     GH_TYPE_LIST_DECLARE(GHActorCode_ElementalArcTarget),
     GH_TYPE_LIST_PENDING(GHActorCode_FireHazard),
     GH_TYPE_LIST_PENDING(GHActorCode_ZapBeam),
-    GH_TYPE_LIST_PENDING(GHActorCode_PlayerStartPosition),
+    GH_TYPE_LIST_DECLARE(GHActorCode_PlayerStartPosition),
     GH_TYPE_LIST_PENDING(GHActorCode_AdvancedTrigger),
     GH_TYPE_LIST_PENDING(GHActorCode_ArcConnector),
     GH_TYPE_LIST_PENDING(GHActorCode_ArcMagnet),
@@ -123,7 +125,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_WRITE("GHSpawnerGroup"),
     GH_TYPE_LIST_PENDING(GHActorCode_Spawner),
     GH_TYPE_LIST_DECLARE(GHActorCode_CustomCameraZone),
-    GH_TYPE_LIST_PENDING(GHActorCode_UpdateWindow),
+    GH_TYPE_LIST_DECLARE(GHActorCode_UpdateWindow),
     GH_TYPE_LIST_DECLARE(GHActorComponent_AimTurret),
     GH_TYPE_LIST_DECLARE(GHActorComponent_AmbientAudioRegion),
     GH_TYPE_LIST_DECLARE(GHActorComponent_AttractedToPlayer),
@@ -525,7 +527,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHWorldCode_AmbientAudioPlayer),
     GH_TYPE_LIST_PENDING(GHWorldCode_ArcConnector),
     GH_TYPE_LIST_WRITE("tInitalData_ClientWorldSpawn"),
-    GH_TYPE_LIST_PENDING(GHWorldCode_ClientWorldSpawn),
+    GH_TYPE_LIST_DECLARE(GHWorldCode_ClientWorldSpawn),
     GH_TYPE_LIST_PENDING(GHWorldCode_ComplexTriggerManager),
     GH_TYPE_LIST_PENDING(GHWorldCode_DefenseManager),
     GH_TYPE_LIST_WRITE("GHWorldCode_LevelTemplate_ObjectiveReward"),
@@ -589,6 +591,15 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     GHProjectData_PathNode::GetReflectedDataType();
     // The hero's anim graph names its state codes.
     GHDeclareHeroAnimStateCodes();
+    // Mission levels are assembled by these codes; every mission world lists the world code that hands
+    // clients the host's seeds.
+    GHActorCode_ChunkPrefab::GetStaticType();
+    GHActorCode_ChunkSelector::GetStaticType();
+    GHActorCode_MoodSelector::GetStaticType();
+    GHActorCode_SubChunkSelector::GetStaticType();
+    GHActorCode_PlayerStartPosition::GetStaticType();
+    GHActorCode_UpdateWindow::GetStaticType();
+    GHWorldCode_ClientWorldSpawn::GetReflectedDataType();
 
     // Written names go out on every run, declared before or not; getters already run return their record.
     for (const tGHTypeListEntry& entry : kGHTypeList)

@@ -6,7 +6,6 @@
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "Rendering/MXRendererInterface.h"
-#include "TypeManager/MXTypeManager.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
@@ -36,16 +35,6 @@ void GHSetInGameplay(bool inGameplay)
 {
     if (MXPlatformNetworkSession* network = GHNetworkSession())
         network->SetInGameplay(inGameplay);
-}
-
-// Until the level's start marker exists in the game, nothing would ever place an offline or hosting
-// player: the world's origin stands in for it.
-void GHPlaceStartWithoutMarker(GHCoopSession& coop, uint32_t slot)
-{
-    if (!coop.IsHost() || coop.HasStartingLocation(slot) ||
-        MXTypeManagerImpl::GetInstance()->FindTypeByName("GHActorCode_PlayerStartPosition"))
-        return;
-    coop.SetStartingLocation(MXVector3(0.0f, 0.0f, 0.0f), slot, false);
 }
 
 bool GHHasFollowCamera(const MXWorldComponent_Camera& cameras)
@@ -158,11 +147,6 @@ void GHGameStateGame_PlayMission::OnEnter()
     else if (gameLogic)
         m_pWorld = gameLogic->ActivateWorld(m_pMissionWorld->m_strName.c_str(),
                                             config ? &config->m_apWorldCode : nullptr);
-
-    // The start is known while the loading screen still covers the world, as a level's start marker would
-    // set it when the world is built.
-    if (m_pWorld)
-        GHPlaceStartWithoutMarker(coop, session->GetLocalPlayerIndex());
 
     SetSkyEnabled(true);
     GetManager()->AddStateToStack(new GHGameState_LoadingScreen(true, false), true);

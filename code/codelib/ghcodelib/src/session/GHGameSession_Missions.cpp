@@ -171,9 +171,32 @@ void GHGameSession::SetRandomSeed(uint32_t seed)
         else if (tTimeData* time = MXTime::GetTimeData())
             seed = std::bit_cast<uint32_t>(time->m_fTotal);
     }
-    m_ulSeedInUse = seed;
     MXRandomGeneratorCRT::GetProgramInstance().Seed(seed);
     m_SessionRandom.Seed(seed);
+    SetStartingSeed(seed);
+}
+
+void GHGameSession::SetStartingSeed(uint32_t seed)
+{
+    m_ulSeedInUse = seed;
+    m_LevelGeneration.m_ulChunkRandomState = seed;
+}
+
+void GHGameSession::FixLevelInputs()
+{
+    if (m_pCoop->IsOnlineClient())
+        return;
+    const GHPlayerData* profile = GetPlayerData();
+    m_LevelGeneration.m_iLifetimeDifficulty = profile ? profile->m_iHighestDifficultyMax : 0;
+    m_LevelGeneration.m_ulNumPlayers = GHGetPlayersInEffect();
+    m_LevelGeneration.m_bInputsFixed = true;
+}
+
+void GHGameSession::SetLevelInputs(int32_t lifetimeDifficulty, uint32_t players)
+{
+    m_LevelGeneration.m_iLifetimeDifficulty = lifetimeDifficulty;
+    m_LevelGeneration.m_ulNumPlayers = std::max(players, 1u);
+    m_LevelGeneration.m_bInputsFixed = true;
 }
 
 bool GHGameSession::DetermineValidMissions(tMissionList& out, bool useSavedSeed)

@@ -1,7 +1,11 @@
 #include "world/GHWorldCode_LevelTemplate.h"
 
+#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
+#include "actorcode/chunk/GHChunkSelection.h"
+#include "session/GHGameSession.h"
+#include "world/MXWorldNetworkMessages.h"
 
 #include <iterator>
 
@@ -71,4 +75,43 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHWorldCode_LevelTemplate, declaration)
                                    "m_pAmbientOverride_BelowGround");
     declaration.PointerArray(&T::m_apWorldSpawnQuotas, "m_apWorldSpawnQuotas",
                              GHTypeByName("GHProjectData_ChunkSpawnQuota"));
+}
+
+void GHWorldCode_LevelTemplate::Init()
+{
+    m_bWorldStatsReported = false;
+    GHChunkQuotaHelper::GetInstance().SetWorldScope(m_bQuotasReceived ? m_apReceivedQuotas
+                                                                      : m_apWorldSpawnQuotas);
+    if (GHGameSession* session = GHGameSession::GetInstance())
+        session->FixLevelInputs();
+}
+
+void GHWorldCode_LevelTemplate::PreUpdate(float)
+{
+    // The statistics report has no output; the helper exists from here on all the same.
+    if (!m_bWorldStatsReported)
+    {
+        GHChunkQuotaHelper::GetInstance();
+        m_bWorldStatsReported = true;
+    }
+}
+
+void GHWorldCode_LevelTemplate::OnReceiveInitialWorldFromServer(void* message)
+{
+    const auto* state = static_cast<const MXNetworkMessage_S2P_InitialWorldState*>(message);
+    const MXProjectData_Core_Raw_ActorWorld* world = state ? state->m_pWorld : nullptr;
+    if (world)
+        for (const MXProjectData_Core_Raw_ActorWorldCode* code : world->m_apWorldCode)
+        {
+            if (!code || code->m_pDataType != GHWorldCode_LevelTemplate::GetReflectedDataType() ||
+                !code->m_pData)
+                continue;
+            const auto* host = static_cast<const GHWorldCode_LevelTemplate*>(code->m_pData);
+            m_apReceivedQuotas = host->m_apWorldSpawnQuotas;
+            m_bQuotasReceived = true;
+            m_pAmbientOverride_AboveGround = host->m_pAmbientOverride_AboveGround;
+            m_pAmbientOverride_BelowGround = host->m_pAmbientOverride_BelowGround;
+            break;
+        }
+    Init();
 }

@@ -257,4 +257,6 @@ GH_IMPLEMENT_REFLECTED_TYPE(tInitalData_ClientWorldSpawn, declaration)
                       GHTypeByName("MXProjectData_Core_Raw_ActorPrefab"))
         .With<MXAttribute_XRef>();
     MX_MEMBER(declaration, m_strMood);
+    MX_MEMBER(declaration, m_iLifetimeDifficulty);
+    MX_MEMBER(declaration, m_ulNumPlayers);
 }

@@ -24,8 +24,9 @@ float ScreenAspect()
     if (GHGameSession* session = GHGameSession::GetInstance())
         if (const GHPlayerConfigSettings* own = session->GetConfigSettings())
             settings = own;
+    // Settings without a height leave the 16:10 proportions (k = 1), not a division by zero.
     if (settings->m_ulResolution_Height == 0)
-        return 1.0f;
+        return 1.6f;
     return float(settings->m_ulResolution_Width) / float(settings->m_ulResolution_Height);
 }
 } // namespace
@@ -41,8 +42,8 @@ void GHSetWorldUpdateRegions(const MXVector3& focus, float halfWidth, float half
     world->SetActiveUpdateRegion(MXAABB({focus.x - updateHalfWidth, -FLT_MAX, centreZ - halfDepth},
                                         {focus.x + updateHalfWidth, FLT_MAX, centreZ + halfDepth}));
     const float viewHalfHeight = 0.3f / c * halfDepth;
-    world->SetSchedulingRegion(MXAABB({focus.x - halfWidth, -5000.0f, focus.z - viewHalfHeight},
-                                      {focus.x + halfWidth, 5000.0f, focus.z + viewHalfHeight}));
+    world->SetSchedulingRegion(MXAABB({focus.x - halfWidth, -5000.0f, centreZ - viewHalfHeight},
+                                      {focus.x + halfWidth, 5000.0f, centreZ + viewHalfHeight}));
 }
 
 void GHSetWorldUpdateRegionsFromProjection(const MXVector3& focus, float aspect, float verticalFovDegrees,

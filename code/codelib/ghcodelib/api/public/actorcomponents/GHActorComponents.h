@@ -244,6 +244,10 @@ class GHActorComponent_DeleteOffscreen final : public GHActorComponent_Passive
 {
     MX_DECLARE_ACTOR_TYPE(GHActorComponent_DeleteOffscreen)
 
+    // Off screen (no render pawn, or not seen by the last visibility pass): the actor goes. With the timer
+    // kill, once the timer runs out a mob dies by its own damage, anything else goes.
+    void Update(float dt) override;
+
     MXActorComponent_MeshShape* m_pMeshComponent = nullptr;
     MXActorComponent_Object3D* m_pPositionComponent = nullptr;
     bool m_bUseOffScreenKill = true;

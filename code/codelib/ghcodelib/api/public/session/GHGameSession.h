@@ -275,6 +275,29 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     void SetActiveSelectionTags(const MXArray<GHProjectData_TagRef*>& references);
     const std::vector<GHProjectData_Tag*>& GetActiveSelectionTags() const { return m_apActiveSelectionTags; }
     void AddChunkBounds(const MXAABB& bounds, const std::string& name);
+    // Chunk selectors and update windows going away take every named chunk area with them.
+    void ClearChunkBounds() { m_aChunkBounds.clear(); }
+
+    // Level assembly: the chunk selectors draw their seeds from the chunk random state, which starts at
+    // the session's seed; the host hands that seed to joining clients so that every peer builds the same
+    // level. The inputs that chunk choices depend on beyond the seeds (the lifetime difficulty and the
+    // player count) are fixed when a level starts and a client takes the host's.
+    struct tLevelGeneration
+    {
+        uint32_t m_ulChunkRandomState = 0;
+        uint32_t m_ulLastChunkSeed = 0;
+        MXRandomGeneratorCRT* m_pChunkGenerator = nullptr; // the creating selector's, null between chunks
+        bool m_bNoTagSelection = false;
+        bool m_bInputsFixed = false;
+        int32_t m_iLifetimeDifficulty = 0;
+        uint32_t m_ulNumPlayers = 1;
+    };
+    tLevelGeneration& GetLevelGeneration() { return m_LevelGeneration; }
+    // Starting seed and chunk random state together (a client takes the host's).
+    void SetStartingSeed(uint32_t seed);
+    // Host and offline: the local values; a client keeps what the host sent (see SetLevelInputs).
+    void FixLevelInputs();
+    void SetLevelInputs(int32_t lifetimeDifficulty, uint32_t players);
     const std::vector<tChunkBounds>& GetChunkBounds() const { return m_aChunkBounds; }
     // The first chunk holding the local hero (faces included), "[NO CHUNK FOUND]" when none does, empty
     // without a local hero.
@@ -368,6 +391,7 @@ private:
     std::vector<float> m_afDifficultyModifiers;
     std::vector<GHProjectData_Tag*> m_apActiveSelectionTags; // not owned
     std::vector<tChunkBounds> m_aChunkBounds;
+    tLevelGeneration m_LevelGeneration;
 
     // Session process and player slots.
     void WatchActor(MXActorEntry* actor);

@@ -44,6 +44,13 @@ class GHWorldCode_LevelTemplate final : public MXWorldCode
     GHWorldCode_LevelTemplate& operator=(const GHWorldCode_LevelTemplate&) = delete;
     ~GHWorldCode_LevelTemplate() override;
 
+    // Hands the level's spawn quotas to level assembly before any actor exists and fixes the level's
+    // inputs (lifetime difficulty, players) for the chunk choices.
+    void Init() override;
+    void PreUpdate(float) override;
+    // A client takes quotas and ambience from the host's world resource, then starts again.
+    void OnReceiveInitialWorldFromServer(void* message) override;
+
     MXArray<GHProjectData_TagRef*> m_apTags;                            // owned
     MXArray<MXProjectData_Core_Raw_ActorWorldRef*> m_apPreReqWorldRefs; // owned
     std::string m_strName;
@@ -65,4 +72,11 @@ class GHWorldCode_LevelTemplate final : public MXWorldCode
     MXProjectData_Core_Raw_AudioSoundEntry* m_pAmbientOverride_AboveGround = nullptr; // not owned
     MXProjectData_Core_Raw_AudioSoundEntry* m_pAmbientOverride_BelowGround = nullptr; // not owned
     MXArray<GHProjectData_ChunkSpawnQuota*> m_apWorldSpawnQuotas;                     // owned
+
+    bool m_bWorldStatsReported = false;
+
+private:
+    // The host's world's quotas on a client: that world resource owns the records.
+    MXArray<GHProjectData_ChunkSpawnQuota*> m_apReceivedQuotas;
+    bool m_bQuotasReceived = false;
 };

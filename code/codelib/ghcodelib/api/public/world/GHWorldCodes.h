@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Reflection/MXReflectedDataType.h"
+#include "actor/MXActorCallbacks.h"
 #include "codelib/GHReflection.h"
 #include "world/MXWorldCode.h"
 
@@ -14,7 +15,18 @@
     };
 
 GH_DECLARE_MEMBERLESS_WORLD_CODE(GHWorldCode_AmbientAudioPlayer)
-GH_DECLARE_MEMBERLESS_WORLD_CODE(GHWorldCode_LightFlagManager)
 GH_DECLARE_MEMBERLESS_WORLD_CODE(GHWorldCode_MusicAudioPlayer)
 
 #undef GH_DECLARE_MEMBERLESS_WORLD_CODE
+
+// The creation callback chunk selectors build with: while an underground chunk is built its meshes stay
+// out of the shadow pass; otherwise they cast shadows whatever their entry asked.
+class GHWorldCode_LightFlagManager final : public MXWorldCode, public MXActorCreateCallback
+{
+    MX_DECLARE_TYPE(GHWorldCode_LightFlagManager)
+    MX_DECLARE_REFLECTED_TYPE(GHWorldCode_LightFlagManager)
+
+    void OnActorCreated(MXActorEntry* entry) override;
+
+    bool m_bCastShadows = true;
+};

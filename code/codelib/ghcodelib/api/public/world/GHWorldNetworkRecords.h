@@ -194,6 +194,10 @@ struct tInitalData_ClientWorldSpawn
     MXArray<uint32_t> m_aSeed;
     MXArray<MXProjectData_Core_Raw_ActorPrefab*> m_apPrefabs; // not owned, one per seed
     std::string m_strMood;
+    // The host's lifetime difficulty and player count when it built the level: a client filters its
+    // chunk choices with these, not its own.
+    int32_t m_iLifetimeDifficulty = 0;
+    uint32_t m_ulNumPlayers = 1;
 
     // Whether a client can take the record: every seed needs its prefab. A peer's record that fails is
     // refused with a warning instead of ending the program.

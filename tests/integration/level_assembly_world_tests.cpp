@@ -1,0 +1,373 @@
+// The sample missions' levels assembled on the real engine, offscreen: the session's seed decides every
+// chunk and dressing, the level template's quotas hold over many seeds, a client given the host's record
+// builds the same level, underground chunks leave the shadow pass, and only the chunks near the camera's
+// focus update.
+#include "Rendering/MXLightExclusion.h"
+#include "SampleSession.h"
+#include "TestLog.h"
+#include "actor/MXActorEntry.h"
+#include "actorcode/chunk/GHChunkActorCodes.h"
+#include "actorcomponents/GHActorComponents.h"
+#include "actorcomponents/MXActorComponent_MeshShape.h"
+#include "process/MXGameLogicInterface.h"
+#include "projectdata/GHTags.h"
+#include "session/GHCoopSession.h"
+#include "world/GHWorldCode_ClientWorldSpawn.h"
+#include "world/GHWorldNetworkRecords.h"
+#include "world/GHWorldUpdateRegions.h"
+#include "world/MXWorldImpl.h"
+#include "worldcomponents/MXWorldComponent_LightExclusionManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+struct tInDataFolder
+{
+    tInDataFolder() { EXPECT_EQ(chdir(MX_DATA_DIR), 0); }
+};
+
+struct tAssembly
+{
+    ~tAssembly() { MXGameLogicInterface::GetInstance()->ActivateWorld(nullptr, nullptr); }
+
+    // A fresh level of the mission world from the seed.
+    MXWorldImpl* Build(uint32_t seed, const char* mission = "mission_outpost")
+    {
+        MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
+        gameLogic->ActivateWorld(nullptr, nullptr);
+        m_Engine.Session()->SetRandomSeed(seed);
+        return static_cast<MXWorldImpl*>(gameLogic->ActivateWorld(mission, nullptr));
+    }
+
+    MXTestLog m_Log;
+    tInDataFolder m_Folder; // before the engine boots
+    tSampleSessionEngine m_Engine;
+};
+
+std::string PositionText(const MXVector3& at)
+{
+    return "(" + std::to_string(static_cast<int>(at.x)) + "," + std::to_string(static_cast<int>(at.y)) + "," +
+           std::to_string(static_cast<int>(at.z)) + ")";
+}
+
+// What the level holds, in creation order: each chunk slot's prefab and each dressing slot's prefab, with
+// the slot's name and position.
+std::vector<std::string> LevelOf(const MXWorldImpl& world)
+{
+    std::vector<std::string> level;
+    for (MXActorEntry* actor : world.GetAllActors())
+    {
+        const std::string name = actor->m_pEntryData ? actor->m_pEntryData->m_strName : "?";
+        if (auto* chunk = actor->GetActorCode<GHActorCode_ChunkSelector>())
+            level.push_back(name + PositionText(actor->m_vPosition) + "=" +
+                            (chunk->m_pChosenPrefab ? chunk->m_pChosenPrefab->m_strName : "-"));
+        if (auto* dressing = actor->GetActorCode<GHActorCode_SubChunkSelector>())
+            level.push_back(name + PositionText(dressing->m_vPosition) + "=" +
+                            dressing->m_strChosenPrefabName);
+    }
+    return level;
+}
+
+std::map<std::string, int> ChunkCounts(const MXWorldImpl& world)
+{
+    std::map<std::string, int> counts;
+    for (MXActorEntry* actor : world.GetAllActors())
+        if (auto* chunk = actor->GetActorCode<GHActorCode_ChunkSelector>())
+            if (chunk->m_pChosenPrefab)
+                ++counts[chunk->m_pChosenPrefab->m_strName];
+    return counts;
+}
+
+MXActorEntry* ChunkSlot(const MXWorldImpl& world, const char* slot)
+{
+    for (MXActorEntry* actor : world.GetAllActors())
+        if (actor->GetActorCode<GHActorCode_ChunkSelector>() && actor->m_pEntryData &&
+            actor->m_pEntryData->m_strName == slot)
+            return actor;
+    return nullptr;
+}
+} // namespace
+
+TEST(LevelAssembly, TheSeedDecidesEveryChunkAndDressingAndAnotherSeedChangesThem)
+{
+    tAssembly test;
+    MXWorldImpl* world = test.Build(77);
+    ASSERT_NE(world, nullptr);
+    const std::vector<std::string> first = LevelOf(*world);
+    // Five chunk slots, two dressings in each chunk.
+    ASSERT_EQ(first.size(), 15u);
+    EXPECT_NE(std::find(first.begin(), first.end(), "slot_start(0,0,0)=chunk_start"), first.end());
+    EXPECT_NE(std::find(first.begin(), first.end(), "slot_exit(8000,0,0)=chunk_exit"), first.end());
+    for (const std::string& slot : first)
+        EXPECT_NE(slot.back(), '=') << slot << ": every dressing slot found a dressing";
+
+    EXPECT_EQ(LevelOf(*test.Build(77)), first) << "the same seed builds the same level";
+    bool changed = false;
+    for (uint32_t seed = 78; seed < 90 && !changed; ++seed)
+        changed = LevelOf(*test.Build(seed)) != first;
+    EXPECT_TRUE(changed) << "no other seed changed the level";
+
+    // The player starts at the start chunk's marker; only the banner of the session's mood is built.
+    test.m_Engine.Session()->SetMoodTag(GHProjectData_Tag::FindByName("mood_calm"));
+    world = test.Build(77);
+    const MXVector3 start = test.m_Engine.Session()->GetCoopSession().GetStartingLocation(0);
+    EXPECT_EQ(start.x, 600.0f);
+    EXPECT_EQ(start.z, 0.0f);
+    int calm = 0;
+    int tense = 0;
+    for (MXActorEntry* actor : world->GetAllActors())
+    {
+        if (actor->m_pPrefab && actor->m_pPrefab->m_strName == "mood_banner_calm")
+            ++calm;
+        if (actor->m_pPrefab && actor->m_pPrefab->m_strName == "mood_banner_tense")
+            ++tense;
+    }
+    EXPECT_EQ(calm, 1);
+    EXPECT_EQ(tense, 0);
+}
+
+TEST(LevelAssembly, TheTemplatesQuotasHoldOverManySeeds)
+{
+    tAssembly test;
+    for (uint32_t seed = 1; seed <= 20; ++seed)
+    {
+        MXWorldImpl* world = test.Build(seed * 2654435761u);
+        ASSERT_NE(world, nullptr);
+        const std::map<std::string, int> counts = ChunkCounts(*world);
+        const auto count = [&](const char* name) { return counts.contains(name) ? counts.at(name) : 0; };
+        EXPECT_GE(count("chunk_arena"), 1) << "seed " << seed << ": the arena's minimum";
+        EXPECT_LE(count("chunk_gap"), 1) << "seed " << seed << ": the gap's maximum";
+        EXPECT_EQ(count("chunk_start"), 1);
+        EXPECT_EQ(count("chunk_exit"), 1);
+    }
+}
+
+TEST(LevelAssembly, AClientGivenTheHostsRecordBuildsTheHostsLevel)
+{
+    tAssembly test;
+    test.m_Engine.Session()->SetMoodTag(GHProjectData_Tag::FindByName("mood_tense"));
+    MXWorldImpl* host = test.Build(4242);
+    ASSERT_NE(host, nullptr);
+    const std::vector<std::string> hostLevel = LevelOf(*host);
+    auto* spawn = static_cast<GHWorldCode_ClientWorldSpawn*>(
+        host->GetWorldCode(*GHWorldCode_ClientWorldSpawn::GetStaticType()));
+    ASSERT_NE(spawn, nullptr);
+    std::unique_ptr<tInitalData_ClientWorldSpawn> record(spawn->MakeRecord());
+    EXPECT_EQ(record->m_ulStartingSeed, 4242u);
+    EXPECT_EQ(record->m_aSeed.size(), 5u) << "one seed per chunk slot";
+    EXPECT_EQ(record->m_strMood, "mood_tense");
+
+    // The client drew its own seed and mood; the host's record puts it on the host's.
+    test.m_Engine.Session()->SetMoodTag(GHProjectData_Tag::FindByName("mood_calm"));
+    MXWorldImpl* client = test.Build(99);
+    ASSERT_NE(LevelOf(*client), hostLevel);
+    MXGameLogicInterface::GetInstance()->ActivateWorld(nullptr, nullptr);
+    GHWorldCode_ClientWorldSpawn receiver;
+    receiver.ApplyRecord(*record);
+    client = static_cast<MXWorldImpl*>(
+        MXGameLogicInterface::GetInstance()->ActivateWorld("mission_outpost", nullptr));
+    EXPECT_EQ(LevelOf(*client), hostLevel);
+    EXPECT_EQ(test.m_Engine.Session()->GetMoodTag(), GHProjectData_Tag::FindByName("mood_tense"));
+
+    // A record whose seeds and prefabs do not pair up keeps no pairs and ends nothing.
+    record->m_apPrefabs.pop_back();
+    GHWorldCode_ClientWorldSpawn refused;
+    refused.ApplyRecord(*record);
+    EXPECT_TRUE(refused.GetSelections().empty());
+    EXPECT_TRUE(test.m_Log.Contains("seeds and prefabs must pair up"));
+}
+
+TEST(LevelAssembly, UndergroundChunksLeaveTheShadowPassAndOnlyChunksNearTheFocusUpdate)
+{
+    tAssembly test;
+    MXWorldImpl* world = test.Build(77);
+    ASSERT_NE(world, nullptr);
+    // The middle slot lies under ground: its chunk's meshes cast no shadow, a surface chunk's do, and
+    // its box is excluded from the lights.
+    int underground = 0;
+    int surface = 0;
+    for (MXActorEntry* actor : world->GetAllActors())
+    {
+        auto* mesh = actor->GetComponent<MXActorComponent_MeshShape>();
+        if (!mesh || !mesh->GetPawn() || !actor->m_pEntryData || actor->m_pEntryData->m_strName != "ground")
+            continue;
+        const bool noShadow = (mesh->GetPawn()->m_ulVisibility & 4u) != 0;
+        if (actor->m_vPosition.x > 3000.0f && actor->m_vPosition.x < 5000.0f)
+        {
+            ++underground;
+            EXPECT_TRUE(noShadow);
+        }
+        else if (actor->m_vPosition.x < 1000.0f)
+        {
+            ++surface;
+            EXPECT_FALSE(noShadow);
+        }
+    }
+    EXPECT_GE(underground + surface, 1);
+    auto* lights = static_cast<MXWorldComponent_LightExclusionManager*>(
+        world->GetWorldCode(*MXWorldComponent_LightExclusionManager::GetStaticType()));
+    ASSERT_NE(lights, nullptr);
+    std::vector<MXAABB> volumes;
+    lights->GetManager()->GetVolumes(volumes);
+    ASSERT_EQ(volumes.size(), 1u);
+    EXPECT_EQ(volumes[0].m_vMin.x, 3000.0f);
+    EXPECT_EQ(volumes[0].m_vMax.y, 1000.0f + 120.0f) << "raised by the configured padding";
+
+    // A view around the start chunk: the far chunks sleep, and wake when the view reaches them.
+    MXActorEntry* start = ChunkSlot(*world, "slot_start");
+    MXActorEntry* exit = ChunkSlot(*world, "slot_exit");
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(exit, nullptr);
+    // The chunks' own actors; the sun above the level lies in no chunk's region.
+    const auto hibernatingNear = [&](float x)
+    {
+        int asleep = 0;
+        int awake = 0;
+        for (MXActorEntry* actor : world->GetAllActors())
+            if (actor->m_vPosition.x > x - 900.0f && actor->m_vPosition.x < x + 900.0f &&
+                std::fabs(actor->m_vPosition.z) < 900.0f && !actor->IsReplica())
+                (actor->m_bHibernating ? asleep : awake) += 1;
+        return std::pair(asleep, awake);
+    };
+    GHSetWorldUpdateRegions({0.0f, 0.0f, 0.0f}, 600.0f, 400.0f);
+    world->Update(1.0f / 30.0f);
+    EXPECT_EQ(hibernatingNear(0.0f).first, 0) << "the start chunk updates";
+    EXPECT_GT(hibernatingNear(8000.0f).first, 0) << "the exit chunk sleeps";
+    GHSetWorldUpdateRegions({8000.0f, 0.0f, 0.0f}, 600.0f, 400.0f);
+    world->Update(1.0f / 30.0f);
+    EXPECT_EQ(hibernatingNear(8000.0f).first, 0) << "the exit chunk is back";
+    EXPECT_GT(hibernatingNear(0.0f).first, 0) << "the start chunk sleeps in its turn";
+}
+
+TEST(LevelAssembly, TheCameraRegionsFollowTheScreenAndAMissingHeightKeepsTheSixteenTenthsProportions)
+{
+    tAssembly test;
+    MXWorldImpl* world = test.Build(77);
+    ASSERT_NE(world, nullptr);
+    GHPlayerConfigSettings* settings = test.m_Engine.Session()->GetConfigSettings();
+    ASSERT_NE(settings, nullptr);
+    const float savedOffset = g_fCameraZOffset;
+    g_fCameraZOffset = 100.0f;
+    struct tCase
+    {
+        uint32_t m_ulWidth;
+        uint32_t m_ulHeight;
+        float m_fK;
+    };
+    for (const tCase& c :
+         {tCase{1920, 1200, 1.0f}, tCase{1920, 0, 1.0f}, tCase{1920, 1080, (1920.0f / 1080.0f) / 1.6f}})
+    {
+        settings->m_ulResolution_Width = c.m_ulWidth;
+        settings->m_ulResolution_Height = c.m_ulHeight;
+        GHSetWorldUpdateRegions({1000.0f, 0.0f, 500.0f}, 600.0f, 400.0f);
+        const MXAABB& update = world->GetActiveUpdateRegion();
+        EXPECT_FLOAT_EQ(update.m_vMax.x - 1000.0f, 2.0f * 600.0f * c.m_fK)
+            << c.m_ulWidth << "x" << c.m_ulHeight;
+        EXPECT_FLOAT_EQ(update.m_vMin.z, 500.0f - 100.0f - 400.0f);
+        const MXAABB& view = world->GetSchedulingRegion();
+        EXPECT_FLOAT_EQ(view.m_vMax.x, 1600.0f) << "the view box is as wide as the view";
+        EXPECT_FLOAT_EQ(view.m_vMax.z, 500.0f - 100.0f + 0.3f * 400.0f / c.m_fK)
+            << "shifted by the offset too";
+    }
+    g_fCameraZOffset = savedOffset;
+}
+
+TEST(LevelAssembly, DeleteOffscreenRemovesWhatTheLastViewDidNotSeeAndWhatOutlivesItsTimer)
+{
+    tAssembly test;
+    MXWorldImpl* world = test.Build(77);
+    ASSERT_NE(world, nullptr);
+    MXProjectData_Core_Raw_ActorPrefab* prop = MXProjectData_Core_Raw_ActorPrefab::FindByName("prop");
+    ASSERT_NE(prop, nullptr);
+    struct tCase
+    {
+        const char* m_szWhat;
+        bool m_bOffScreenKill;
+        bool m_bSeen;
+        bool m_bLinkMesh;
+        bool m_bTimerKill;
+        float m_fTimer;
+        bool m_bRemoved;
+    };
+    const tCase cases[] = {
+        {"seen by the last view", true, true, true, false, 0.0f, false},
+        {"not seen", true, false, true, false, 0.0f, true},
+        {"no mesh to see", true, true, false, false, 0.0f, true},
+        {"timer of 0", false, false, true, true, 0.0f, true},
+        {"timer left", false, false, true, true, 5.0f, false},
+    };
+    for (const tCase& c : cases)
+    {
+        MXActorEntry* actor = world->CreateActor(prop, nullptr, nullptr, false, nullptr, false);
+        ASSERT_NE(actor, nullptr);
+        auto* mesh = actor->GetComponent<MXActorComponent_MeshShape>();
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_NE(mesh->GetPawn(), nullptr);
+        if (c.m_bSeen)
+            mesh->GetPawn()->m_ulVisibility |= 1u;
+        else
+            mesh->GetPawn()->m_ulVisibility &= ~1u;
+        auto* offscreen = new GHActorComponent_DeleteOffscreen;
+        actor->AddComponent(offscreen);
+        offscreen->m_pMeshComponent = c.m_bLinkMesh ? mesh : nullptr;
+        offscreen->m_bUseOffScreenKill = c.m_bOffScreenKill;
+        offscreen->m_bUseTimerKill = c.m_bTimerKill;
+        offscreen->m_fTimer = c.m_fTimer;
+        offscreen->Update(1.0f / 30.0f);
+        EXPECT_EQ(actor->m_bDestructionQueued, c.m_bRemoved) << c.m_szWhat;
+    }
+}
+
+TEST(LevelAssembly, AnUpdateWindowAddsTheBoxAroundItsTurnedBoxAndTakesBackOnlyItsOwnRegion)
+{
+    tAssembly test;
+    MXWorldImpl* world = test.Build(77);
+    ASSERT_NE(world, nullptr);
+    MXProjectData_Core_Raw_ActorPrefab* slot = MXProjectData_Core_Raw_ActorPrefab::FindByName("level_slot");
+    ASSERT_NE(slot, nullptr);
+    GHGameSession* session = test.m_Engine.Session();
+    const size_t areasBefore = session->GetChunkBounds().size();
+    std::vector<std::pair<MXAABB, uint32_t>> before;
+    world->GetUpdateWindows(before);
+
+    const auto window = [&](float yaw, float x)
+    {
+        MXProjectData_Core_Raw_MXObjectTransform transform;
+        transform.m_LocalTransform->m_vPosition = {x, 0.0f, 0.0f};
+        transform.m_LocalTransform->m_vYPR = {yaw, 0.0f, 0.0f};
+        transform.UpdateTransforms();
+        MXActorEntry* actor = world->CreateActor(slot, &transform, nullptr, false, nullptr, false);
+        auto* code = new GHActorCode_UpdateWindow;
+        actor->AddActorCode(code);
+        code->m_vBoxMin = {-100.0f, -100.0f, -10.0f};
+        code->m_vBoxMax = {100.0f, 100.0f, 10.0f};
+        code->m_strName = "window";
+        code->Init_PreComponents(nullptr, &transform);
+        return actor;
+    };
+    MXActorEntry* turned = window(45.0f, 20000.0f);
+    window(0.0f, 30000.0f);
+    std::vector<std::pair<MXAABB, uint32_t>> after;
+    world->GetUpdateWindows(after);
+    ASSERT_EQ(after.size(), before.size() + 2);
+    ASSERT_EQ(session->GetChunkBounds().size(), areasBefore + 2);
+    const MXAABB& box = session->GetChunkBounds()[areasBefore].m_Bounds;
+    EXPECT_GT(box.m_vMax.x - box.m_vMin.x, 200.0f) << "the box around the turned box is wider";
+    EXPECT_NEAR(box.m_vMin.x + box.m_vMax.x, 40000.0f, 1.0f);
+
+    world->QueueActorDestruction(turned);
+    world->Update(1.0f / 30.0f);
+    EXPECT_TRUE(session->GetChunkBounds().empty()) << "the named areas go as a whole";
+    std::vector<std::pair<MXAABB, uint32_t>> left;
+    world->GetUpdateWindows(left);
+    EXPECT_EQ(left.size(), before.size() + 1) << "only its own region goes";
+}
