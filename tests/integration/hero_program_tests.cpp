@@ -49,22 +49,10 @@ TEST(HeroInTheMission, TheLocalHeroSpawnsFromTheHeroPrefabAndKeysSteerIt)
     tScopedEnv mission{"KELVARAN_MISSION", "1"};
     tSampleSessionEngine engine;
     MXFramework* framework = engine.m_Engine.m_pFramework;
-    MXGameStateManager* states = MXGameLogicInterface::GetInstance()->GetGameStateManager();
-    framework->SetFrameLimit(1);
-    StartGame(engine.m_Engine.m_pResources, framework);
     constexpr float kStep = 1.0f / 30.0f;
     tTimeData* clock = MXTime::GetTimeData();
-    clock->m_fFixedDelta = kStep;
-
-    auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(states->GetBottomState());
+    GHGameStateGame_PlayMission* play = EnterSampleMission(engine, kStep);
     ASSERT_NE(play, nullptr);
-    for (float seconds = 0.0f; seconds < 60.0f && !play->IsLevelEntryFinished(); seconds += kStep)
-    {
-        framework->RunFrame();
-        auto* loading = dynamic_cast<GHGameState_LoadingScreen*>(states->GetTopState());
-        if (loading && loading->GetCode()->m_bButtonShown)
-            loading->GetCode()->m_iCancelRequested = 1;
-    }
     ASSERT_TRUE(play->IsLevelEntryFinished());
 
     GHGameSession* session = engine.Session();
