@@ -31,6 +31,11 @@ namespace
 {
 GHPlayerData* s_pMobTestPlayerData = nullptr;
 
+float GHDistanceXZForTest(const MXVector3& a, const MXVector3& b)
+{
+    return std::hypot(b.x - a.x, b.z - a.z);
+}
+
 class MobTest : public testing::Test, public tNavLevel
 {
 protected:
@@ -754,5 +759,37 @@ TEST_F(MobUpdateTest, ARailMobSamplesItsClipForthAndBackAndAClipWithoutLengthHol
         ASSERT_TRUE(mob.GetRailPoint(mob.m_fRailTime, point));
         EXPECT_EQ(point, MXVector3(0.0f, 0.0f, 0.0f));
     }
+    m_Body.m_eMovementType = MOBMOVEMENT_GROUND_BASIC;
+}
+
+// A spiral mob circles its target in the x-z plane, closing on the inner edge of its firing band, never
+// nearer than 25.
+TEST_F(MobUpdateTest, ASpiralMobCirclesItsTargetAndKeepsARadiusOfAtLeast25)
+{
+    m_Body.m_eMovementType = MOBMOVEMENT_SPIRAL;
+    m_Weapon.m_fMaxFiringRange = 500.0f; // the band is 300 (the body's offset) to 500
+    const float kQuarterPerSecond = 90.0f * 300.0f * 2.0f * 3.14159265f / 360.0f;
+    m_Body.m_fMoveSpeed_Alarmed = kQuarterPerSecond;
+    m_Body.m_fMoveSpeed_Idle = kQuarterPerSecond;
+    GHActorCode_GenericMob& mob = NewMob({300.0f, 0.0f, 100.0f});
+    mob.GetActorEntry()->m_bNoUpdateRegion = true; // hand-built actors belong to no world's regions
+    mob.m_fSpeedScale = 1.0f;
+    mob.m_bClockwise = false;
+    MXActorEntry* hero = NewHero({0.0f, 0.0f, 100.0f});
+    mob.Update(1.0f);
+    EXPECT_EQ(mob.m_pTarget, hero);
+    EXPECT_TRUE(mob.m_bHasTarget) << "inside its band";
+    EXPECT_FLOAT_EQ(mob.m_fSpiralRadius, 300.0f);
+    const MXVector3 quarter = mob.m_pPosition->m_vPosition;
+    EXPECT_NEAR(quarter.x, 0.0f, 0.5f);
+    EXPECT_NEAR(quarter.z, 400.0f, 0.5f) << "a quarter round anticlockwise in x-z";
+    EXPECT_FLOAT_EQ(quarter.y, 0.0f);
+    EXPECT_EQ(mob.GetActorEntry()->m_vPosition, quarter);
+
+    m_Weapon.m_fMinFiringRange = -1000.0f; // an inner edge below 0
+    m_Body.m_fClosingSpeed = 10000.0f;
+    mob.Update(0.1f);
+    EXPECT_FLOAT_EQ(mob.m_fSpiralRadius, 25.0f);
+    EXPECT_NEAR(GHDistanceXZForTest(mob.m_pPosition->m_vPosition, {0.0f, 0.0f, 100.0f}), 25.0f, 0.01f);
     m_Body.m_eMovementType = MOBMOVEMENT_GROUND_BASIC;
 }
