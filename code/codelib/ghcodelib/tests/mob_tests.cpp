@@ -16,6 +16,7 @@
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHMobComponents.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHProjectData_Tables.h"
 #include "projectdata/GHShotPattern.h"
 #include "projectdata/GHTags.h"
 #include "projectdata/GHUpgrades.h"
@@ -243,6 +244,25 @@ TEST_F(MobTest, AForcedKillTakesAllHealthUnscaledFromNoPlayer)
     mob.ForceKill();
     EXPECT_LE(mob.m_fCurrentHealth, 0.0f);
     EXPECT_EQ(mob.m_uiLastDamagingPlayer, 4u);
+}
+
+// With three players in a multiplayer run each hit deals less by the body's scaler; a forced kill does not.
+TEST_F(MobTest, TheBodysScalerLowersHitsForMorePlayersButNotAForcedKill)
+{
+    GHSetSessionPlayersQuery([] { return tGHSessionPlayers{3, true}; });
+    GHProjectData_MultiplayerDamageScaler scaler;
+    scaler.m_eFunction = GH_DAMAGE_SCALER_LINEAR;
+    scaler.m_fX = 0.25f; // two others: half the damage
+    m_Body.m_pMultiplayerDamageScaler = &scaler;
+    m_Body.m_ulNumHealthStages = 1;
+    GHActorCode_GenericMob& mob = NewMob();
+    Hit(mob.GetActorEntry(), 40.0f, 1);
+    EXPECT_FLOAT_EQ(mob.m_fCurrentHealth, 80.0f);
+    EXPECT_FLOAT_EQ(mob.m_afDamageByPlayer[1], 20.0f);
+    mob.ForceKill();
+    EXPECT_LE(mob.m_fCurrentHealth, 0.0f);
+    GHSetSessionPlayersQuery(nullptr);
+    m_Body.m_pMultiplayerDamageScaler = nullptr;
 }
 
 TEST_F(MobTest, ChargeIsAnnouncedAQuarterSecondAheadAndMeleeReachIsStrict)

@@ -33,6 +33,7 @@
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHMobComponents.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHProjectData_Tables.h"
 #include "projectdata/GHTags.h"
 #include "projectdata/GHUpgrades.h"
 #include "session/GHCoopSession.h"
@@ -1336,6 +1337,9 @@ void GHActorCode_GenericMob::RequestRepath()
 void GHActorCode_GenericMob::TakeDamage(const GHActorTrigger_TakeDamage_Payload& payload)
 {
     float amount = payload.m_fAmount;
+    // More players deal less each; a forced kill takes all that is left.
+    if (!payload.m_bKillMob && m_pBody && m_pBody->m_pMultiplayerDamageScaler)
+        amount = m_pBody->m_pMultiplayerDamageScaler->GetDealtDamage(amount);
     const float before = m_fCurrentHealth;
     const uint32_t player = payload.m_uiPlayerIndex;
     if (player > 3 || amount == 0.0f)
