@@ -66,19 +66,8 @@ struct tFixedFrames
 // the level entry is over.
 void EnterMission(tSampleSessionEngine& engine)
 {
-    MXFramework* framework = engine.m_Engine.m_pFramework;
-    MXGameStateManager* states = MXGameLogicInterface::GetInstance()->GetGameStateManager();
-    framework->SetFrameLimit(1);
-    StartGame(engine.m_Engine.m_pResources, framework);
-    auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(states->GetBottomState());
+    GHGameStateGame_PlayMission* play = EnterSampleMission(engine, kStep);
     ASSERT_NE(play, nullptr);
-    for (float seconds = 0.0f; seconds < 60.0f && !play->IsLevelEntryFinished(); seconds += kStep)
-    {
-        framework->RunFrame();
-        auto* loading = dynamic_cast<GHGameState_LoadingScreen*>(states->GetTopState());
-        if (loading && loading->GetCode()->m_bButtonShown)
-            loading->GetCode()->m_iCancelRequested = 1;
-    }
     ASSERT_TRUE(play->IsLevelEntryFinished());
 }
 

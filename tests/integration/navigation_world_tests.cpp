@@ -1,23 +1,37 @@
 // The sample world's navigation level on the real engine, offscreen: its three nav spaces walk their
 // platforms at the start and spawn their connectors, and the path finder standing on the first platform
 // gets a path to the last one through the world's batched requests. The mobs placed there come up from
-// their prefabs and records, stand in their nav spaces and get paths the same way.
+// their prefabs and records, stand in their nav spaces and get paths the same way; hits push them by their
+// force weight and the ranged mob's weapon fires through its shooter. In the mission, the start layer's
+// mobs stand where the player's camera shows them.
+#include "Framework/MXTime.h"
+#include "Rendering/MXRenderCamera.h"
+#include "Rendering/MXRenderPipeline.h"
 #include "SampleChecks.h"
 #include "SampleEngine.h"
+#include "SampleSession.h"
 #include "TestLog.h"
 #include "WorldChecks.h"
 #include "actorcode/GHActorCode_GenericMob.h"
+#include "actorcode/GHActorCode_Projectile.h"
 #include "actorcomponents/GHActorComponent_ExtendedBody.h"
+#include "actorcomponents/GHActorComponent_ForceWeight.h"
+#include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/GHNavigation.h"
+#include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "projectdata/GHMobComponents.h"
+#include "projectdata/GHShotPattern.h"
 #include "world/GHWorldCode_NavigationRequests.h"
 #include "world/MXWorldImpl.h"
+#include "worldcomponents/MXWorldComponent_Camera.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <vector>
 
 TEST(NavigationWorldTest, TheSampleLevelBuildsItsNavSpacesAndAnswersAPathAcrossTheGaps)
 {
@@ -142,4 +156,128 @@ TEST(NavigationWorldTest, TheSampleMobsSpawnFromTheirPrefabsStandInTheirSpacesAn
     EXPECT_FLOAT_EQ(worm->m_fCurrentHealth, health - 10.0f);
 
     ExpectOnlyKnownSampleWarnings(sample.m_Log);
+}
+
+TEST(NavigationWorldTest, HitsPushTheSampleMobsByTheirForceWeightAndTheRangedMobFiresThroughItsShooter)
+{
+    tStartedSample sample;
+    ASSERT_NE(sample.m_pWorld, nullptr);
+    RunSampleFrames(*sample.m_pFramework, 8);
+
+    // The walking mob's weight comes from its body; a hit three classes above it staggers it away.
+    MXActorEntry* brawler = FindActorOfEntry(*sample.m_pWorld, "nav_mob_brawler");
+    ASSERT_NE(brawler, nullptr);
+    auto* mob = brawler->GetActorCode<GHActorCode_GenericMob>();
+    auto* weight = brawler->GetComponent<GHActorComponent_ForceWeight>();
+    ASSERT_NE(mob, nullptr);
+    ASSERT_NE(weight, nullptr);
+    EXPECT_EQ(weight->m_eWeightClass, mob->m_pBody->m_eWeightClass);
+    EXPECT_FLOAT_EQ(weight->m_fWeightValue, mob->m_pBody->m_fWeightValue);
+    GHActorTrigger_TakeDamage_Payload hit;
+    hit.m_fAmount = 10.0f;
+    hit.m_uiPlayerIndex = 0;
+    hit.m_eForceClass = static_cast<eGHForceClass>(weight->GetEffectiveWeightClass() + 2);
+    hit.m_fForceValue = 300.0f;
+    hit.m_vForceVec = MXVector3(1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(mob->GetDamageReactionState(&hit, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType()),
+              GHMobState::Stagger());
+    EXPECT_EQ(mob->m_iLastForceLevel, 2);
+    EXPECT_GT(weight->GetPushVelocity().x, 0.0f);
+    EXPECT_TRUE(mob->m_bRepathRequested);
+
+    // The ranged mob's shooter fires the weapon's pattern from its muzzle: the pattern's three pellets fly
+    // from there as projectiles of the mob's own prefab.
+    MXActorEntry* shooterActor = FindActorOfEntry(*sample.m_pWorld, "nav_mob_shooter");
+    ASSERT_NE(shooterActor, nullptr);
+    auto* gunner = shooterActor->GetActorCode<GHActorCode_GenericMob>();
+    ASSERT_NE(gunner, nullptr);
+    ASSERT_NE(gunner->m_pProjectileShooter, nullptr) << "the prefab's shooter is the mob's";
+    GHProjectData_ShotPattern* pattern = gunner->m_pWeapon->m_pShotPattern;
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_TRUE(gunner->m_pProjectileShooter->CanShoot(pattern));
+    MXVector3 muzzle = shooterActor->GetComponent<MXActorComponent_Object3D>()->m_vPosition;
+    gunner->m_pProjectileShooter->GetMuzzlePosition(muzzle, pattern, false);
+    EXPECT_FLOAT_EQ(muzzle.z, shooterActor->GetComponent<MXActorComponent_Object3D>()->m_vPosition.z + 60.0f);
+    auto projectiles = [&]
+    {
+        std::vector<MXActorEntry*> found;
+        for (MXActorEntry* actor : sample.m_pWorld->GetAllActors())
+            if (actor->GetActorCode<GHActorCode_Projectile>() && !actor->m_bDestructionQueued)
+                found.push_back(actor);
+        return found;
+    };
+    ASSERT_TRUE(projectiles().empty());
+    EXPECT_TRUE(gunner->m_pProjectileShooter->Shoot(pattern, muzzle, 180.0f, false, false, {}, false, {},
+                                                    false, false));
+    const std::vector<MXActorEntry*> fired = projectiles();
+    ASSERT_EQ(fired.size(), pattern->m_apElements.size());
+    const MXVector3 start = fired[0]->GetComponent<MXActorComponent_Object3D>()->m_vPosition;
+    EXPECT_NEAR(start.x, muzzle.x, 1.0f);
+    EXPECT_FALSE(gunner->m_pProjectileShooter->CanShoot(pattern)) << "the pattern waits for its fire delay";
+    // Its attack choice waits too: the delay before its next ranged attack runs down only while the shooter
+    // could fire.
+    gunner->m_bHasTarget = true;
+    gunner->m_vTargetPoint = muzzle + MXVector3(-600.0f, 0.0f, 0.0f);
+    gunner->m_fRangedDelayTimer = 1.0f;
+    bool tooCloseToWall = false;
+    gunner->ChooseAttackState(0.25f, tooCloseToWall, false);
+    EXPECT_FLOAT_EQ(gunner->m_fRangedDelayTimer, 1.0f);
+    RunSampleFrames(*sample.m_pFramework, 3);
+    ASSERT_FALSE(projectiles().empty());
+    EXPECT_LT(projectiles()[0]->GetComponent<MXActorComponent_Object3D>()->m_vPosition.x, start.x)
+        << "the pellets fly towards -x";
+    for (int frame = 0; frame < 120 && !gunner->m_pProjectileShooter->CanShoot(pattern); ++frame)
+        RunSampleFrames(*sample.m_pFramework, 1);
+    ASSERT_TRUE(gunner->m_pProjectileShooter->CanShoot(pattern));
+    gunner->ChooseAttackState(0.25f, tooCloseToWall, false);
+    EXPECT_FLOAT_EQ(gunner->m_fRangedDelayTimer, 0.75f);
+
+    ExpectOnlyKnownSampleWarnings(sample.m_Log);
+}
+
+// The mission the program starts with KELVARAN_MISSION: once the players are placed, the start layer's two
+// mobs stand inside the render camera's view, and the game camera's frustum (the one the mobs' attack choice
+// asks) sees them too.
+TEST(MobsInTheMission, TheStartLayersMobsStandWhereThePlayersCameraShowsThem)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tScopedEnv mission{"KELVARAN_MISSION", "1"};
+    tSampleSessionEngine engine;
+    MXFramework* framework = engine.m_Engine.m_pFramework;
+    auto* pipeline = static_cast<MXRenderPipelineImpl*>(engine.m_Engine.m_pPipeline);
+    ASSERT_NE(pipeline, nullptr);
+    GHGameStateGame_PlayMission* play = EnterSampleMission(engine, 1.0f / 30.0f);
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(play->IsLevelEntryFinished());
+    for (int frame = 0; frame < 10; ++frame)
+        framework->RunFrame();
+    MXTime::GetTimeData()->m_fFixedDelta = 0.0f;
+
+    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    ASSERT_NE(world, nullptr);
+    std::vector<MXRenderCamera*> cameras;
+    pipeline->CollectCameras(cameras);
+    ASSERT_EQ(cameras.size(), 1u);
+    auto* gameCameras =
+        static_cast<MXWorldComponent_Camera*>(world->GetWorldCode(*MXWorldComponent_Camera::GetStaticType()));
+    ASSERT_NE(gameCameras, nullptr);
+    ASSERT_TRUE(gameCameras->HasFrustum());
+    for (const char* name : {"mob_brawler", "mob_shooter"})
+    {
+        SCOPED_TRACE(name);
+        MXActorEntry* actor = FindActorOfEntry(*world, name);
+        ASSERT_NE(actor, nullptr);
+        ASSERT_NE(actor->GetActorCode<GHActorCode_GenericMob>(), nullptr);
+        // The mob's cube is drawn about its position.
+        const MXVector3 center = actor->GetComponent<MXActorComponent_Object3D>()->m_vPosition;
+        MXVector3 screen;
+        ASSERT_TRUE(cameras[0]->WorldToScreen(screen, center));
+        EXPECT_GT(screen.x, 0.05f);
+        EXPECT_LT(screen.x, 0.95f);
+        EXPECT_GT(screen.y, 0.1f);
+        EXPECT_LT(screen.y, 0.9f);
+        MXAABB box;
+        box.m_vMin = box.m_vMax = center;
+        EXPECT_EQ(MXFrustumAABBRejectMask(gameCameras->GetFrustum().m_aPlanes, box) & 0xFu, 0u);
+    }
 }

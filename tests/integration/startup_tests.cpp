@@ -473,10 +473,11 @@ TEST(GameFolderTest, StartUpLoadsEveryResourceTheBuilderWrote)
     ASSERT_EQ(layer, MXProjectData_Core_Raw_ActorLayer::FindByName("start"));
     // The marker, the floor, twelve props and the camera's place; the ground's body, the heroes' platform,
     // ledge and drop-through platform, the crate and the trigger zone; the walker, its gate and the ragdoll;
-    // the sun, four lights and the light-exclusion box; the swaying chain; the fire, the smoke and the sparks;
-    // the terrain; the walker's prop and the leaning chain; the text label; the rover; the effect player; the
-    // shielded target; the layered gradient region; the custom camera zone.
-    ASSERT_EQ(layer->m_apActors.size(), 43u);
+    // the sun, four lights and the light-exclusion box; the swaying chain; the fire, the smoke and the
+    // sparks; the terrain; the walker's prop and the leaning chain; the text label; the rover; the effect
+    // player; the shielded target; the layered gradient region; the custom camera zone; the walking and the
+    // ranged mob.
+    ASSERT_EQ(layer->m_apActors.size(), 45u);
     EXPECT_EQ(layer->m_apActors[0]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("marker"));
     EXPECT_EQ(layer->m_apActors[1]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("prop"));
     EXPECT_EQ(layer->m_apActors[15]->m_pPrefab, MXProjectData_Core_Raw_ActorPrefab::FindByName("floor"));
@@ -512,9 +513,9 @@ TEST(GameStartTest, TheStartStateShowsTheSampleWorldAndItsActorUpdatesEveryFrame
     EXPECT_EQ(static_cast<MXGameStatePreview*>(top)->GetPreviewWorld(), world);
     EXPECT_STREQ(world->GetWorldName(), "sample");
     EXPECT_EQ(world->GetUpdateCounter(), 2u) << "the world runs from the first frame on";
-    // The start layer's 43, the navigation layer's 11 (three of them mobs), the 8 connectors its three nav
-    // spaces spawned and the 4 pieces of the worm's body that follow its head.
-    ASSERT_EQ(world->GetAllActors().size(), 66u);
+    // The start layer's 45 (two of them mobs), the navigation layer's 11 (three of them mobs), the 8
+    // connectors its three nav spaces spawned and the 4 pieces of the worm's body that follow its head.
+    ASSERT_EQ(world->GetAllActors().size(), 68u);
     MXActorEntry* marker = nullptr;
     for (MXActorEntry* actor : world->GetAllActors())
         if (actor->m_pEntryData && actor->m_pEntryData->m_strName == "marker")

@@ -70,13 +70,14 @@ TEST(VisibleWorld, ThePropsLandInTheGBufferAndOnScreenWhereTheCameraPutsThem)
     // meshes are those with a shape, the three posed chains among them (the swaying chain, the walker, the
     // leaning chain; skinned_particle_draw_tests.cpp reads the first back). The navigation level's mobs
     // (two, and the worm's head, three segments and tail) are gathered as well but stand far out of view:
-    // only the start layer's 20 (its 17 and the heroes' platform, ledge and drop-through platform) are drawn.
+    // only the start layer's 22 (its 17, the heroes' platform, ledge and drop-through platform and its two
+    // mobs) are drawn.
     const auto& visible = visibility->GetVisiblePawns();
     EXPECT_EQ(std::count_if(visible.begin(), visible.end(),
                             [](const MXProjectData_Core_Raw_EditorPawn* pawn)
                             { return pawn->m_ppMesh && *pawn->m_ppMesh; }),
-              20 + 7);
-    EXPECT_EQ(geometry->GetDrawCount(), 20u);
+              22 + 7);
+    EXPECT_EQ(geometry->GetDrawCount(), 22u);
 
     const tTargetImage albedo = ReadPipelineBuffer(*pipeline, "GBuffer_Albedo");
     const tTargetImage material = ReadPipelineBuffer(*pipeline, "GBuffer_Material");

@@ -204,6 +204,9 @@ public:
     void StepOneFrame() override {}
     const char* GetActiveWorldName() override { return "nav test"; }
 
+    // Empty (no outside) unless a test sets it.
+    void SetWorldBounds(const MXAABB& box) { m_Box = box; }
+
     int m_iCreated = 0;
     // Gives the actor made for a prefab other than the connector its components.
     std::function<void(MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*,

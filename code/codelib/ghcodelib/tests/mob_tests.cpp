@@ -1,23 +1,41 @@
 // The generic mob's health stages, statuses and kill credit, and the segmented body: trail, placement and
 // the multi-hit guard. Mobs are hand-built actors in the navigation test world (real triggers, real
 // physics), driven by firing their take-damage triggers as shots would.
+#include "Animation/MXAnimationData.h"
 #include "GHNavTestWorld.h"
+#include "TestLog.h"
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcomponents/GHActorComponent_ExtendedBody.h"
+#include "actorcomponents/GHActorComponent_ForceWeight.h"
+#include "actorcomponents/GHActorComponent_ProjectileShooter.h"
+#include "actorcomponents/GHNavigation.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actortrigger/GHActorTriggers.h"
+#include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHMobComponents.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHProjectData_Tables.h"
+#include "projectdata/GHShotPattern.h"
+#include "projectdata/GHTags.h"
 #include "projectdata/GHUpgrades.h"
+#include "world/GHWorldCode_NavigationRequests.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 namespace
 {
 GHPlayerData* s_pMobTestPlayerData = nullptr;
+
+float GHDistanceXZForTest(const MXVector3& a, const MXVector3& b)
+{
+    return std::hypot(b.x - a.x, b.z - a.z);
+}
 
 class MobTest : public testing::Test, public tNavLevel
 {
@@ -37,14 +55,19 @@ protected:
     }
 
     // A mob with a transform, a trigger component and the mob code, set up and past its start-up frames;
-    // optionally with a segmented body and a motion component (spiral mobs set up their body with one).
+    // optionally with a segmented body, a force weight and no motion.
     GHActorCode_GenericMob& NewMob(const MXVector3& position = {}, bool extendedBody = false,
-                                   bool motion = false)
+                                   bool forceWeight = false, bool motion = true)
     {
         tNavTestWorld::tActor& actor = m_pWorld->NewActor(position);
         actor.m_pEntry->AddComponent(new MXActorComponent_Trigger);
+        // The update runs for mobs with a motion and a graph component (a graph-less one here); a spiral
+        // mob's set-up spawns its segments when it has a motion.
         if (motion)
             actor.m_pEntry->AddComponent(new MXActorComponent_Motion);
+        actor.m_pEntry->AddComponent(new MXActorComponent_AnimationGraph);
+        if (forceWeight)
+            actor.m_pEntry->AddComponent(new GHActorComponent_ForceWeight);
         if (extendedBody)
         {
             auto* body = new GHActorComponent_ExtendedBody;
@@ -56,7 +79,7 @@ protected:
         auto* mob = new GHActorCode_GenericMob;
         mob->m_pBody = &m_Body;
         mob->m_pWeapon = &m_Weapon;
-        mob->m_pMotion = actor.m_pEntry->GetComponent<MXActorComponent_Motion>();
+        mob->m_pPosition = actor.m_pObject3D;
         actor.m_pEntry->AddActorCode(mob);
         mob->Init_PostComponents(0);
         mob->m_iStartupFrames = 0;
@@ -71,8 +94,14 @@ protected:
         payload.m_uiPlayerIndex = player;
         payload.m_uiElementMask = elements;
         payload.m_vDamageOrigin = origin;
-        actor->GetComponent<MXActorComponent_Trigger>()->GetTrigger<GHActorTrigger_TakeDamage>()->Fire(
-            &payload, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
+        Fire(actor, payload);
+    }
+    template <typename T> static void Fire(MXActorEntry* actor, T& payload)
+    {
+        using tTrigger = std::conditional_t<std::is_same_v<T, GHActorTrigger_HarpoonTether_Payload>,
+                                            GHActorTrigger_HarpoonTether, GHActorTrigger_TakeDamage>;
+        actor->GetComponent<MXActorComponent_Trigger>()->GetTrigger<tTrigger>()->Fire(
+            &payload, T::GetReflectedDataType());
     }
 
     uint32_t Kills(uint32_t category) const
@@ -217,6 +246,25 @@ TEST_F(MobTest, AForcedKillTakesAllHealthUnscaledFromNoPlayer)
     EXPECT_EQ(mob.m_uiLastDamagingPlayer, 4u);
 }
 
+// With three players in a multiplayer run each hit deals less by the body's scaler; a forced kill does not.
+TEST_F(MobTest, TheBodysScalerLowersHitsForMorePlayersButNotAForcedKill)
+{
+    GHSetSessionPlayersQuery([] { return tGHSessionPlayers{3, true}; });
+    GHProjectData_MultiplayerDamageScaler scaler;
+    scaler.m_eFunction = GH_DAMAGE_SCALER_LINEAR;
+    scaler.m_fX = 0.25f; // two others: half the damage
+    m_Body.m_pMultiplayerDamageScaler = &scaler;
+    m_Body.m_ulNumHealthStages = 1;
+    GHActorCode_GenericMob& mob = NewMob();
+    Hit(mob.GetActorEntry(), 40.0f, 1);
+    EXPECT_FLOAT_EQ(mob.m_fCurrentHealth, 80.0f);
+    EXPECT_FLOAT_EQ(mob.m_afDamageByPlayer[1], 20.0f);
+    mob.ForceKill();
+    EXPECT_LE(mob.m_fCurrentHealth, 0.0f);
+    GHSetSessionPlayersQuery(nullptr);
+    m_Body.m_pMultiplayerDamageScaler = nullptr;
+}
+
 TEST_F(MobTest, ChargeIsAnnouncedAQuarterSecondAheadAndMeleeReachIsStrict)
 {
     m_Body.m_bChargerAttack = true;
@@ -264,7 +312,7 @@ protected:
     SegmentedBodyTest()
     {
         m_pWorld->m_Build = [](MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*,
-                              tNavTestWorld::tActor& actor)
+                               tNavTestWorld::tActor& actor)
         {
             actor.m_pEntry->m_bNoUpdateRegion = true; // hand-built actors belong to no world's regions
             actor.m_pEntry->AddComponent(new MXActorComponent_Trigger);
@@ -283,7 +331,7 @@ protected:
 
 TEST_F(SegmentedBodyTest, AHeadMovingAlongXDragsEachSegmentItsSeparationBehind)
 {
-    GHActorCode_GenericMob& mob = NewMob({}, true, true);
+    GHActorCode_GenericMob& mob = NewMob({}, true);
     MXActorEntry* head = mob.GetActorEntry();
     MXActorComponent_Object3D* position = mob.m_pPosition;
     GHActorComponent_ExtendedBody* body = &Body(mob);
@@ -314,7 +362,7 @@ TEST_F(SegmentedBodyTest, AHeadMovingAlongXDragsEachSegmentItsSeparationBehind)
 
 TEST_F(SegmentedBodyTest, AShotHittingTwoSegmentsHurtsTheHeadOnce)
 {
-    GHActorCode_GenericMob& mob = NewMob({}, true);
+    GHActorCode_GenericMob& mob = NewMob({}, true, false, false);
     GHActorComponent_ExtendedBody& body = Body(mob);
     body.SpawnSegments(2);
     ASSERT_EQ(body.GetSegments().size(), 3u);
@@ -338,7 +386,7 @@ TEST_F(SegmentedBodyTest, AShotHittingTwoSegmentsHurtsTheHeadOnce)
 
 TEST_F(SegmentedBodyTest, DyingRemovesEverySegmentAndASegmentGoingAloneLeavesTheChain)
 {
-    GHActorCode_GenericMob& mob = NewMob({}, true);
+    GHActorCode_GenericMob& mob = NewMob({}, true, false, false);
     GHActorComponent_ExtendedBody& body = Body(mob);
     body.SpawnSegments(3);
     ASSERT_EQ(body.GetSegments().size(), 4u);
@@ -355,7 +403,413 @@ TEST_F(SegmentedBodyTest, DyingRemovesEverySegmentAndASegmentGoingAloneLeavesThe
 TEST_F(SegmentedBodyTest, ASpiralMobWithoutStagesSpawnsOnlyItsTail)
 {
     m_Body.m_ulNumHealthStages = 0;
-    GHActorComponent_ExtendedBody* body = &Body(NewMob({}, true, true));
+    GHActorComponent_ExtendedBody* body = &Body(NewMob({}, true));
     EXPECT_EQ(body->GetSegments().size(), 1u);
 }
 } // namespace
+
+// Hits are weighed by the mob's force weight, which takes its class and value from the body.
+TEST_F(MobTest, AForceWeightTurnsHitsIntoNothingAStunAStaggerOrALaunch)
+{
+    m_Body.m_eWeightClass = GH_WEIGHTCLASS_1;
+    m_Body.m_fWeightValue = 80.0f;
+    const struct
+    {
+        eMovementType m_eMovement;
+        int32_t m_iForceClass;
+        float m_fStunTime;
+        bool m_bTrueForce;
+        int32_t m_iLevel; // -1: a stunning hit, no level
+        MXReflectedDataType* m_pState;
+    } kCases[] = {
+        {MOBMOVEMENT_GROUND_BASIC, 1, 0.0f, false, 0, nullptr},
+        {MOBMOVEMENT_GROUND_BASIC, 2, 0.0f, false, 1, GHMobState::HitStun()},
+        {MOBMOVEMENT_GROUND_BASIC, 3, 0.0f, false, 2, GHMobState::Stagger()},
+        {MOBMOVEMENT_GROUND_BASIC, 4, 0.0f, false, 3, GHMobState::Stagger()},
+        {MOBMOVEMENT_GROUND_BASIC, 6, 0.0f, false, 3, GHMobState::Stagger()}, // every launch is level 3
+        {MOBMOVEMENT_RAIL, 3, 0.0f, false, 2, nullptr},
+        {MOBMOVEMENT_GROUND_BASIC, 1, 0.5f, true, -1, nullptr},
+        {MOBMOVEMENT_GROUND_BASIC, 2, 0.5f, true, -1, GHMobState::HitStun()},
+        {MOBMOVEMENT_RAIL, 2, 0.5f, false, -1, GHMobState::HitStun()},
+    };
+    for (const auto& entry : kCases)
+    {
+        m_Body.m_eMovementType = entry.m_eMovement;
+        GHActorCode_GenericMob& mob = NewMob({}, false, true);
+        auto* weight = mob.GetActorEntry()->GetComponent<GHActorComponent_ForceWeight>();
+        ASSERT_EQ(weight->m_eWeightClass, GH_WEIGHTCLASS_1);
+        ASSERT_FLOAT_EQ(weight->m_fWeightValue, 80.0f);
+        mob.m_pMotion->m_bOnGround = true;
+        mob.m_iLastForceLevel = -7;
+        GHActorTrigger_TakeDamage_Payload hit;
+        hit.m_eForceClass = static_cast<eGHForceClass>(entry.m_iForceClass);
+        hit.m_fForceValue = 400.0f;
+        hit.m_vForceVec = MXVector3(1.0f, 0.0f, 0.0f);
+        hit.m_fStunTime = entry.m_fStunTime;
+        hit.m_bTrueForce = entry.m_bTrueForce;
+        const auto label = testing::Message() << "class " << entry.m_iForceClass << " stun "
+                                              << entry.m_fStunTime << " movement " << entry.m_eMovement;
+        EXPECT_EQ(mob.GetDamageReactionState(&hit, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType()),
+                  entry.m_pState)
+            << label;
+        if (entry.m_iLevel >= 0)
+        {
+            EXPECT_EQ(mob.m_iLastForceLevel, entry.m_iLevel) << label;
+            EXPECT_EQ(mob.m_pMotion->m_bOnGround, entry.m_iLevel <= 1) << label;
+        }
+        else
+            EXPECT_EQ(mob.m_iLastForceLevel, -7) << label;
+        const bool stunned = entry.m_fStunTime > 0.0f && entry.m_pState;
+        EXPECT_FLOAT_EQ(mob.m_fHitStunDuration, stunned ? 0.5f : 0.0f) << label;
+        EXPECT_EQ(weight->m_bStunPush, stunned && entry.m_bTrueForce) << label;
+        // Every push that moves the mob asks for a fresh path; a stun without true force does not.
+        const bool pushed = entry.m_iLevel >= 0 || (stunned && entry.m_bTrueForce);
+        EXPECT_EQ(mob.m_bRepathRequested, pushed) << label;
+    }
+
+    m_Body.m_eMovementType = MOBMOVEMENT_GROUND_BASIC;
+    GHActorCode_GenericMob& weightless = NewMob();
+    GHActorTrigger_TakeDamage_Payload hard;
+    hard.m_eForceClass = static_cast<eGHForceClass>(4);
+    hard.m_fForceValue = 400.0f;
+    hard.m_vForceVec = MXVector3(1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(
+        weightless.GetDamageReactionState(&hard, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType()),
+        nullptr);
+    EXPECT_EQ(weightless.m_iLastForceLevel, 0);
+}
+
+TEST_F(MobTest, ALostHealthStageMakesTheMobLighterAndAHarpoonHoldsOnlyALightEnoughMob)
+{
+    m_Body.m_eWeightClass = GH_WEIGHTCLASS_2;
+    m_Body.m_ulNumHealthStages = 2;
+    m_Body.m_fVulnerabilityDuration = 2.0f;
+    GHActorCode_GenericMob& mob = NewMob({}, false, true);
+    auto* weight = mob.GetActorEntry()->GetComponent<GHActorComponent_ForceWeight>();
+    ASSERT_EQ(weight->GetEffectiveWeightClass(), 2u);
+    Hit(mob.GetActorEntry(), 120.0f, 0);
+    EXPECT_EQ(mob.m_iHealthStages, 1);
+    EXPECT_EQ(weight->GetEffectiveWeightClass(), 1u);
+    weight->Update(2.5f);
+    EXPECT_EQ(weight->GetEffectiveWeightClass(), 2u);
+
+    tNavTestWorld::tActor& harpoon = m_pWorld->NewActor({0.0f, 0.0f, 300.0f});
+    harpoon.m_pEntry->m_usNetworkId = 77;
+    GHActorTrigger_HarpoonTether_Payload tether;
+    tether.m_bTetherActive = true;
+    tether.m_uiHarpoonNetworkID = 77;
+    tether.m_fDamage = 30.0f;
+    tether.m_uiWeightClass = 1; // lighter than the mob: nothing happens
+    Fire(mob.GetActorEntry(), tether);
+    EXPECT_FALSE(mob.m_bHarpooned);
+    EXPECT_FLOAT_EQ(mob.m_fCurrentHealth, 80.0f);
+
+    tether.m_uiWeightClass = 2;
+    Fire(mob.GetActorEntry(), tether);
+    EXPECT_TRUE(mob.m_bHarpooned);
+    EXPECT_FLOAT_EQ(mob.m_fHitStunDuration, 0.5f);
+    EXPECT_FLOAT_EQ(mob.m_fCurrentHealth, 50.0f);
+    EXPECT_EQ(mob.m_uiLastDamagingPlayer, 4u);
+    EXPECT_EQ(weight->GetEffectiveWeightClass(), 0u) << "held mobs are two classes lighter";
+    EXPECT_EQ(mob.GetActorEntry()->m_pParent, harpoon.m_pEntry.get());
+    mob.GetActorEntry()->m_pParent->RemoveChild(mob.GetActorEntry(), true);
+    mob.GetActorEntry()->m_pParent = nullptr;
+}
+
+TEST_F(MobTest, APushedMobShovesAPhysicsActorItTouchesUnlessAWallIsBetween)
+{
+    MXProjectData_ContactTag physicsTag;
+    physicsTag.m_strName = "physics";
+    GHActorCode_GenericMob& mob = NewMob({0.0f, 0.0f, 50.0f}, false, true);
+    mob.m_pPhysicsTag = &physicsTag;
+    auto* weight = mob.GetActorEntry()->GetComponent<GHActorComponent_ForceWeight>();
+    tNavTestWorld::tActor& crate = m_pWorld->NewActor({100.0f, 30.0f, 50.0f}, &physicsTag, 20.0f);
+    crate.m_pEntry->AddComponent(new MXActorComponent_Trigger);
+    std::vector<GHActorTrigger_TakeDamage_Payload> hits;
+    struct tLog final : MXActorReactionHandler
+    {
+        explicit tLog(std::vector<GHActorTrigger_TakeDamage_Payload>& hits) : m_Hits(hits) {}
+        void HandleTrigger(void* payload, MXReflectedDataType* type) override
+        {
+            if (type == GHActorTrigger_TakeDamage_Payload::GetReflectedDataType())
+                m_Hits.push_back(*static_cast<GHActorTrigger_TakeDamage_Payload*>(payload));
+        }
+        std::vector<GHActorTrigger_TakeDamage_Payload>& m_Hits;
+    } log(hits);
+    auto* crateTriggers = crate.m_pEntry->GetComponent<MXActorComponent_Trigger>();
+    crateTriggers->GetTrigger<GHActorTrigger_TakeDamage>()->AddListener(&log);
+    auto touch = [&]
+    {
+        MXActorTrigger_TriggerShapeContact_Payload contact;
+        contact.m_pActorA = mob.GetActorEntry();
+        contact.m_pActorB = crate.m_pEntry.get();
+        Fire(mob.GetActorEntry(), contact);
+    };
+
+    touch(); // a mob at rest pushes nothing
+    EXPECT_TRUE(hits.empty());
+    EXPECT_EQ(weight->ApplyForce(4, 300.0f, MXVector3(1.0f, 0.0f, 0.0f)),
+              GHActorComponent_ForceWeight::kLaunch);
+    mob.m_bRepathRequested = false;
+    weight->m_fImpactTimer = 0.0f; // a fresh push's impact time would keep its class
+    touch();
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].m_eForceClass, 4);
+    EXPECT_FLOAT_EQ(hits[0].m_fForceValue, 300.0f);
+    EXPECT_NEAR(hits[0].m_vForceVec.x, 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(hits[0].m_vForceVec.y, 0.0f);
+    EXPECT_FLOAT_EQ(hits[0].m_fAmount, 0.0f);
+    EXPECT_EQ(hits[0].m_uiPlayerIndex, 4u);
+    EXPECT_EQ(weight->m_uiForceClass, 3u) << "the impact lowers the push";
+    EXPECT_TRUE(mob.m_bRepathRequested);
+
+    AddWall(40.0f, 60.0f);
+    Settle();
+    touch();
+    EXPECT_EQ(hits.size(), 1u) << "a wall between them stops the shove";
+    crateTriggers->GetTrigger<GHActorTrigger_TakeDamage>()->RemoveListener(&log);
+}
+
+// The per-frame update: heroes are actors whose trigger shapes carry "player_team", found by the tag as
+// the loaded tags would be; the mob finds its paths at once through its navigation component.
+class MobUpdateTest : public MobTest
+{
+protected:
+    struct tTags
+    {
+        tTags()
+        {
+            m_pPlayerTeam->m_strName = "player_team";
+            m_pPlayerTeam->m_ulLocalIndex = GH_TAG_PLAYER_TEAM;
+            m_pMob->m_strName = "mob";
+            m_pMob->m_ulLocalIndex = GH_TAG_MOB;
+        }
+        MXProjectData_ContactTag* m_pPlayerTeam = new MXProjectData_ContactTag;
+        MXProjectData_ContactTag* m_pMob = new MXProjectData_ContactTag;
+    };
+    static tTags& Tags()
+    {
+        static tTags* s_pTags = new tTags;
+        return *s_pTags;
+    }
+
+    MobUpdateTest()
+    {
+        Tags();
+        MXCachedXRefLookup::GetInstance()->Clear();
+        GHResolveNavTags();
+        m_Weapon.m_fPerceptionRange = 1000.0f;
+        m_Weapon.m_bRequiresLineOfSight = true;
+        AddGround(-1500.0f, 1500.0f);
+        m_pSpace = BuildSpace({0.0f, 0.0f, 60.0f});
+    }
+
+    GHActorCode_GenericMob& NewWalker(const MXVector3& position)
+    {
+        GHActorCode_GenericMob& mob = NewMob(position);
+        auto* navigation = new GHActorComponent_Navigation;
+        navigation->m_pPositionComponent = mob.m_pPosition;
+        mob.GetActorEntry()->AddComponent(navigation);
+        navigation->Init(nullptr, nullptr, nullptr, nullptr);
+        return mob;
+    }
+    MXActorEntry* NewHero(const MXVector3& position)
+    {
+        tNavTestWorld::tActor& hero = m_pWorld->NewActor(position, Tags().m_pPlayerTeam, 40.0f);
+        Settle();
+        return hero.m_pEntry.get();
+    }
+
+    GHActorComponent_NavSpace* m_pSpace = nullptr;
+};
+
+TEST_F(MobUpdateTest, AMobThatSeesAHeroInRangeAlarmsTargetsItAndTakesItsPathOnce)
+{
+    GHActorCode_GenericMob& mob = NewWalker({-400.0f, 0.0f, 0.0f});
+    mob.Update(0.1f);
+    EXPECT_FALSE(mob.m_bAlarmed) << "nobody to see";
+    EXPECT_EQ(mob.m_pTarget, nullptr);
+
+    MXActorEntry* far = NewHero({700.0f, 0.0f, 100.0f}); // 1100 away: out of perception
+    mob.Update(0.1f);
+    EXPECT_FALSE(mob.m_bAlarmed);
+    EXPECT_FALSE(mob.m_bHasTarget);
+
+    MXActorEntry* hero = NewHero({300.0f, 0.0f, 100.0f});
+    mob.Update(0.1f);
+    EXPECT_TRUE(mob.m_bAlarmed);
+    EXPECT_TRUE(mob.m_bHasTarget);
+    EXPECT_EQ(mob.m_pTarget, hero);
+    EXPECT_EQ(mob.m_vTargetPoint, MXVector3(300.0f, 0.0f, 100.0f)) << "the centre of the hero's shape";
+    EXPECT_FLOAT_EQ(mob.m_fStickinessTimer, mob.m_fTargetStickiness);
+    // Noticing the hero asked for one path, found at once without the batching world code.
+    EXPECT_FALSE(mob.m_bRepathRequested);
+    EXPECT_FALSE(mob.m_bPathRequestPending);
+    EXPECT_FALSE(mob.m_bNoDirectPath);
+    EXPECT_FLOAT_EQ(mob.m_fArrivalRadius, 5.0f);
+    EXPECT_EQ(mob.GetActorEntry()->GetComponent<GHActorComponent_Navigation>()->GetCurrentSpace(), m_pSpace);
+    mob.m_fArrivalRadius = -1.0f;
+    mob.Update(0.1f);
+    EXPECT_FLOAT_EQ(mob.m_fArrivalRadius, -1.0f) << "no second request while alarmed";
+
+    // A wall between them hides the hero: an alarmed mob keeps its alarm but loses the target.
+    AddWall(-100.0f, -60.0f);
+    Settle();
+    mob.Update(0.1f);
+    EXPECT_TRUE(mob.m_bAlarmed);
+    EXPECT_FALSE(mob.m_bHasTarget);
+    EXPECT_EQ(mob.m_pTarget, nullptr);
+    (void)far;
+}
+
+TEST_F(MobUpdateTest, AStickyTargetInTheFiringBandBeatsANearerHeroUntilTheStickinessEnds)
+{
+    GHProjectData_ShotPattern pattern;
+    GHActorComponent_ProjectileShooter shooter;
+    m_Weapon.m_pShotPattern = &pattern;
+    m_Weapon.m_fMinFiringRange = 400.0f;
+    m_Weapon.m_fMaxFiringRange = 900.0f;
+    GHActorCode_GenericMob& mob = NewWalker({0.0f, 0.0f, 0.0f});
+    mob.m_pProjectileShooter = &shooter;
+    MXActorEntry* near = NewHero({-300.0f, 0.0f, 100.0f});
+    MXActorEntry* banded = NewHero({600.0f, 0.0f, 100.0f});
+    mob.Update(0.1f);
+    EXPECT_EQ(mob.m_pTarget, near) << "the nearer wins without stickiness";
+
+    mob.SetTarget(banded);
+    mob.m_fStickinessTimer = 0.35f;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        mob.Update(0.1f);
+        EXPECT_EQ(mob.m_pTarget, banded) << frame;
+    }
+    mob.Update(0.1f);
+    EXPECT_EQ(mob.m_pTarget, near) << "stickiness ran out";
+
+    // Out of the band (too close to fire), stickiness alone keeps nothing.
+    m_Weapon.m_fMinFiringRange = 700.0f;
+    mob.SetTarget(banded);
+    mob.m_fStickinessTimer = 5.0f;
+    mob.Update(0.1f);
+    EXPECT_EQ(mob.m_pTarget, near);
+    mob.m_pProjectileShooter = nullptr;
+}
+
+TEST_F(MobUpdateTest, AMobFarOutsideTheLevelDiesWithAWarningOnce)
+{
+    m_pWorld->SetWorldBounds(MXAABB({-1000.0f, -1000.0f, -1000.0f}, {1000.0f, 1000.0f, 1000.0f}));
+    const struct
+    {
+        MXVector3 m_vPosition;
+        bool m_bDies;
+    } kCases[] = {{{1799.0f, 0.0f, 0.0f}, false},  {{1801.0f, 0.0f, 0.0f}, true},
+                  {{0.0f, -1801.0f, 0.0f}, true},  {{0.0f, 0.0f, -1801.0f}, true},
+                  {{0.0f, 0.0f, -1799.0f}, false}, {{-1801.0f, 1801.0f, 0.0f}, true}};
+    for (const auto& entry : kCases)
+    {
+        MXTestLogInterface log;
+        m_Body.m_strName = "lost_mob";
+        GHActorCode_GenericMob& mob = NewMob(entry.m_vPosition);
+        mob.Update(0.1f);
+        EXPECT_EQ(mob.m_fCurrentHealth <= 0.0f, entry.m_bDies)
+            << entry.m_vPosition.x << " " << entry.m_vPosition.z;
+        EXPECT_EQ(log.Count("NPC lost_mob fell through floor at"), entry.m_bDies ? 1 : 0);
+    }
+}
+
+// A rail is the root position of the rail clip's key frames, ridden forth and back over the clip's length.
+TEST_F(MobUpdateTest, ARailMobSamplesItsClipForthAndBackAndAClipWithoutLengthHoldsItsFirstKey)
+{
+    // The clip does not own its loaded payload.
+    auto payload = std::make_unique<MXProjectData_Core_Raw_AnimationClip_Payload>();
+    MXProjectData_Core_Raw_AnimationClip clip;
+    clip.m_pPayloadData = payload.get();
+    for (const MXVector4& point : {MXVector4(0.0f, 0.0f, 0.0f, 0.0f), MXVector4(100.0f, 0.0f, 0.0f, 0.0f),
+                                   MXVector4(200.0f, 0.0f, 100.0f, 0.0f)})
+    {
+        auto* key = new MXProjectData_Core_Raw_AnimationClip_Keyframe;
+        key->m_aLocalPositionTrack.push_back(point);
+        clip.m_pPayloadData->m_aKeysFrame.push_back(key);
+    }
+    clip.m_fAnimLength = 2.0f;
+    GHActorCode_GenericMob& mob = NewMob();
+    mob.m_pRailClip = &clip;
+    const struct
+    {
+        float m_fTime;
+        bool m_bReversed;
+        MXVector3 m_vPoint;
+    } kCases[] = {{0.0f, false, {0.0f, 0.0f, 0.0f}},     {0.5f, false, {50.0f, 0.0f, 0.0f}},
+                  {1.5f, false, {150.0f, 0.0f, 50.0f}},  {2.0f, false, {200.0f, 0.0f, 100.0f}},
+                  {9.0f, false, {200.0f, 0.0f, 100.0f}}, {0.5f, true, {150.0f, 0.0f, 50.0f}}};
+    for (const auto& entry : kCases)
+    {
+        mob.m_bRailReversed = entry.m_bReversed;
+        MXVector3 point;
+        ASSERT_TRUE(mob.GetRailPoint(entry.m_fTime, point)) << entry.m_fTime;
+        EXPECT_NEAR((point - entry.m_vPoint).Length(), 0.0f, 1e-3f)
+            << entry.m_fTime << " " << entry.m_bReversed;
+    }
+
+    // The rail time wraps at the clip's end and turns the ride round (a closed rail goes on the same way).
+    // The update gets that far only with someone to target, near or not.
+    NewHero({3000.0f, 0.0f, 100.0f});
+    m_Body.m_eMovementType = MOBMOVEMENT_RAIL;
+    mob.m_bRailReversed = false;
+    mob.m_fRailTime = 0.0f;
+    mob.Update(1.5f);
+    EXPECT_FLOAT_EQ(mob.m_fRailTime, 1.5f);
+    mob.Update(1.0f);
+    EXPECT_FLOAT_EQ(mob.m_fRailTime, 0.5f);
+    EXPECT_TRUE(mob.m_bRailReversed);
+    mob.m_bIsRailClosed = true;
+    mob.Update(2.0f);
+    EXPECT_TRUE(mob.m_bRailReversed);
+
+    // Without length the first key holds and the ride never turns (dividing by it put the mob nowhere and
+    // turned it every frame).
+    clip.m_fAnimLength = 0.0f;
+    mob.m_bIsRailClosed = false;
+    mob.m_fRailTime = 0.0f;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        mob.Update(0.1f);
+        EXPECT_TRUE(mob.m_bRailReversed) << frame;
+        MXVector3 point(1.0f, 2.0f, 3.0f);
+        ASSERT_TRUE(mob.GetRailPoint(mob.m_fRailTime, point));
+        EXPECT_EQ(point, MXVector3(0.0f, 0.0f, 0.0f));
+    }
+    m_Body.m_eMovementType = MOBMOVEMENT_GROUND_BASIC;
+}
+
+// A spiral mob circles its target in the x-z plane, closing on the inner edge of its firing band, never
+// nearer than 25.
+TEST_F(MobUpdateTest, ASpiralMobCirclesItsTargetAndKeepsARadiusOfAtLeast25)
+{
+    m_Body.m_eMovementType = MOBMOVEMENT_SPIRAL;
+    m_Weapon.m_fMaxFiringRange = 500.0f; // the band is 300 (the body's offset) to 500
+    const float kQuarterPerSecond = 90.0f * 300.0f * 2.0f * 3.14159265f / 360.0f;
+    m_Body.m_fMoveSpeed_Alarmed = kQuarterPerSecond;
+    m_Body.m_fMoveSpeed_Idle = kQuarterPerSecond;
+    GHActorCode_GenericMob& mob = NewMob({300.0f, 0.0f, 100.0f});
+    mob.GetActorEntry()->m_bNoUpdateRegion = true; // hand-built actors belong to no world's regions
+    mob.m_fSpeedScale = 1.0f;
+    mob.m_bClockwise = false;
+    MXActorEntry* hero = NewHero({0.0f, 0.0f, 100.0f});
+    mob.Update(1.0f);
+    EXPECT_EQ(mob.m_pTarget, hero);
+    EXPECT_TRUE(mob.m_bHasTarget) << "inside its band";
+    EXPECT_FLOAT_EQ(mob.m_fSpiralRadius, 300.0f);
+    const MXVector3 quarter = mob.m_pPosition->m_vPosition;
+    EXPECT_NEAR(quarter.x, 0.0f, 0.5f);
+    EXPECT_NEAR(quarter.z, 400.0f, 0.5f) << "a quarter round anticlockwise in x-z";
+    EXPECT_FLOAT_EQ(quarter.y, 0.0f);
+    EXPECT_EQ(mob.GetActorEntry()->m_vPosition, quarter);
+
+    m_Weapon.m_fMinFiringRange = -1000.0f; // an inner edge below 0
+    m_Body.m_fClosingSpeed = 10000.0f;
+    mob.Update(0.1f);
+    EXPECT_FLOAT_EQ(mob.m_fSpiralRadius, 25.0f);
+    EXPECT_NEAR(GHDistanceXZForTest(mob.m_pPosition->m_vPosition, {0.0f, 0.0f, 100.0f}), 25.0f, 0.01f);
+    m_Body.m_eMovementType = MOBMOVEMENT_GROUND_BASIC;
+}

@@ -11,8 +11,11 @@
 #include "actortrigger/GHActorTriggers.h"
 #include "codelib/GHReflection.h"
 
+#include "actorcomponents/GHNavigation.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class MXActorComponent_AnimationGraph;
 class MXActorComponent_Effects;
@@ -27,6 +30,7 @@ class MXProjectData_Core_Raw_ActorPrefab;
 class MXProjectData_Core_Raw_AnimationClip;
 class MXProjectData_Core_Raw_Effect;
 class GHActorComponent_HealthBar;
+class GHGameSession;
 class GHActorComponent_NavConnector;
 class GHActorComponent_ProjectileShooter;
 class GHMobComponent_Body;
@@ -55,7 +59,6 @@ template <> struct MXEnumDeclaration<eGHGenericMobEffects>
 // The effect resource named like the value, or null when the data has none.
 MXProjectData_Core_Raw_Effect* GHGetGenericMobEffect(eGHGenericMobEffects effect);
 
-
 // The centre of the actor's shape in the world; the point stays as it is without an actor.
 void GHGetActorCenterPoint(MXActorEntry* actor, MXVector3& point);
 
@@ -71,6 +74,8 @@ MXReflectedDataType* AnimatedTurn();
 MXReflectedDataType* MeleeAttack();
 MXReflectedDataType* RangedAttack();
 MXReflectedDataType* ChargeAttack();
+MXReflectedDataType* Fall();
+MXReflectedDataType* Patrol();
 } // namespace GHMobState
 
 class GHActorCode_GenericMob final : public MXActorCode, public MXActorDestroyCallback
@@ -87,7 +92,8 @@ class GHActorCode_GenericMob final : public MXActorCode, public MXActorDestroyCa
     void Init_PreComponents(MXProjectData_Core_Raw_ActorEntry* entryData,
                             MXProjectData_Core_Raw_MXObjectTransform* transform) override;
     void Init_PostComponents(int32_t) override;
-    // Start-up frames, kill credit, hit flash and the status timers.
+    // The out-of-level kill, kill credit, hit flash, status timers, target choice and the movement of the
+    // mob's movement type (paths asked for in batches, spiral steps).
     void Update(float dt) override;
     void HandleTrigger(void* payload, MXReflectedDataType* payloadType) override;
     void OnActorDestroyed(MXActorEntry* actor) override;
@@ -105,6 +111,8 @@ class GHActorCode_GenericMob final : public MXActorCode, public MXActorDestroyCa
     void DestroyWeapon();
     void SetTarget(MXActorEntry* target);
     void SetOwner(MXActorEntry* owner);
+    // The rail clip's point at the time (reversed while riding back); false without a loaded rail.
+    bool GetRailPoint(float time, MXVector3& point) const;
 
     // Damage and statuses.
     void TakeDamage(const GHActorTrigger_TakeDamage_Payload& payload);
@@ -210,14 +218,31 @@ class GHActorCode_GenericMob final : public MXActorCode, public MXActorDestroyCa
     bool m_bAlarmed = false;
     float m_fRangedDelayTimer = 0.0f;
     MXProjectData_ContactTag* m_pPhysicsTag = nullptr;
-    MXActorEntry* m_pTarget = nullptr;      // watched
-    MXActorEntry* m_pOwner = nullptr;       // watched
-    MXActorEntry* m_pWeaponActor = nullptr; // watched
+    MXActorEntry* m_pTarget = nullptr;         // watched
+    MXActorEntry* m_pOwner = nullptr;          // watched
+    MXActorEntry* m_pWeaponActor = nullptr;    // watched
+    std::vector<MXActorEntry*> m_apCandidates; // reused every frame
 
 private:
     MXActorComponent_Trigger* Triggers() const;
     MXActorComponent_Effects* Effects() const;
     void GoToState(MXReflectedDataType* state, bool restart);
+    bool IsInState(MXReflectedDataType* state) const;
+    void UpdateEyePoint();
+    // True (the update ends) when the mob is 800 beyond the level's bounds.
+    bool LeftTheLevel();
+    // False (the update ends) when there is no candidate at all.
+    bool SelectTarget(float dt);
+    bool IsDeadPlayer(GHGameSession& session, MXActorEntry* candidate) const;
+    void UpdatePath(bool wasAlarmed);
+    void ApplyPath(bool found, const GHActorComponent_Navigation::tPathResult& path);
+    void UpdateSpiral(float dt);
+    void AdvanceRailTime(float dt);
+    void UpdateRailMovement(float dt);
+    // A push or a bit flying off: a fresh path next time, the earlier request dropped.
+    void RequestRepath();
+    // False when the tether is dropped (not passed to the anim states).
+    bool HandleHarpoon(const GHActorTrigger_HarpoonTether_Payload& tether);
     void CreditKill();
     void UpdateFlash(float dt);
     // False when a burn tick killed the mob (the update ends).

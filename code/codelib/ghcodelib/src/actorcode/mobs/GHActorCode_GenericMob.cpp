@@ -1,6 +1,7 @@
 #include "actorcode/GHActorCode_GenericMob.h"
 
 #include "Animation/MXAnimGraph.h"
+#include "Animation/MXAnimationData.h"
 #include "Foundation/MXError.h"
 #include "Foundation/MXRandom.h"
 #include "Geometry/MXAABB.h"
@@ -12,6 +13,8 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/GHActorComponent_ExtendedBody.h"
+#include "actorcomponents/GHActorComponent_ForceWeight.h"
+#include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/GHActorComponents.h"
 #include "actorcomponents/GHNavigation.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
@@ -30,12 +33,15 @@
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHMobComponents.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHProjectData_Tables.h"
 #include "projectdata/GHTags.h"
 #include "projectdata/GHUpgrades.h"
+#include "session/GHCoopSession.h"
 #include "session/GHGameSession.h"
 #include "session/GHHeroStats.h"
 #include "world/GHWorldCode_NavigationRequests.h"
 #include "world/MXWorld.h"
+#include "worldcomponents/MXWorldComponent_Camera.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -119,6 +125,27 @@ template <typename T> void GHFireOn(MXActorEntry* actor, T& payload)
         triggers->GetTrigger<GHActorTrigger_TakeDamage>()->Fire(&payload, T::GetReflectedDataType());
 }
 
+GHActorComponent_ForceWeight* GHForceWeightOf(MXActorEntry* actor)
+{
+    return actor ? actor->GetComponent<GHActorComponent_ForceWeight>() : nullptr;
+}
+
+bool GHIsZero(const MXVector3& v)
+{
+    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
+}
+
+// Whether the world's camera sees the point; a world without a camera frustum sees everything.
+bool GHCameraSees(MXWorld* world, const MXVector3& point)
+{
+    MXWorldComponent_Camera* cameras = GHGetWorldCameras(world);
+    if (!cameras || !cameras->HasFrustum())
+        return true;
+    MXAABB box;
+    box.m_vMin = box.m_vMax = point;
+    return (MXFrustumAABBRejectMask(cameras->GetFrustum().m_aPlanes, box) & 0xFu) == 0;
+}
+
 MXReflectedDataType* GHStateType(const char* name)
 {
     return GHTypeByName(name);
@@ -195,6 +222,14 @@ MXReflectedDataType* RangedAttack()
 MXReflectedDataType* ChargeAttack()
 {
     return GHStateType("GHAnimStateCode_GenericMob_ChargeAttack");
+}
+MXReflectedDataType* Fall()
+{
+    return GHStateType("GHAnimStateCode_GenericMob_Fall");
+}
+MXReflectedDataType* Patrol()
+{
+    return GHStateType("GHAnimStateCode_GenericMob_Patrol");
 }
 } // namespace GHMobState
 
@@ -354,6 +389,8 @@ void GHActorCode_GenericMob::Init_PostComponents(int32_t)
             m_pAnimGraph = m_pActorEntry->GetComponent<MXActorComponent_AnimationGraph>();
         if (!m_pHealthBar)
             m_pHealthBar = m_pActorEntry->GetComponent<GHActorComponent_HealthBar>();
+        if (!m_pProjectileShooter)
+            m_pProjectileShooter = m_pActorEntry->GetComponent<GHActorComponent_ProjectileShooter>();
     }
     m_bKillCredited = false;
     if (m_bRandomClockwise)
@@ -363,6 +400,11 @@ void GHActorCode_GenericMob::Init_PostComponents(int32_t)
         m_fRangedDelayTimer = m_pBody->m_fInitialRangedAttackDelay;
         m_fCurrentHealth = m_pBody->m_fHealth;
         m_iHealthStages = static_cast<int32_t>(m_pBody->m_ulNumHealthStages);
+        if (GHActorComponent_ForceWeight* weight = GHForceWeightOf(m_pActorEntry))
+        {
+            weight->m_eWeightClass = m_pBody->m_eWeightClass;
+            weight->m_fWeightValue = m_pBody->m_fWeightValue;
+        }
     }
     if (m_pMotion)
     {
@@ -444,16 +486,38 @@ void GHActorCode_GenericMob::Init_PostComponents(int32_t)
     }
 }
 
-// ---- per frame (the statuses; targeting and movement belong to the anim states' issue)
+// ---- per frame
+
+bool GHActorCode_GenericMob::IsInState(MXReflectedDataType* state) const
+{
+    MXAnimGraph* graph = m_pAnimGraph ? m_pAnimGraph->GetGraph() : nullptr;
+    MXAnimState* current = graph ? graph->GetCurrentState() : nullptr;
+    return state && current && current->GetCodeDataType() == state;
+}
+
+void GHActorCode_GenericMob::UpdateEyePoint()
+{
+    m_vEyePoint = m_pPosition->m_vPosition +
+                  m_pPosition->m_mRotation.GetRow(2) * (m_pBody ? m_pBody->m_fPhysicsClearanceHeight : 0.0f);
+}
 
 void GHActorCode_GenericMob::Update(float dt)
 {
+    const bool wasAlarmed = m_bAlarmed;
+    GHGameSession* session = GHGameSession::GetInstance();
+    if (session && !session->IsGameplayActive())
+        return;
+    if (m_pHealthBar && static_cast<uint32_t>(m_pHealthBar->m_eGenericMobKillCategory) == kBossFamily &&
+        (!session || !session->IsBossIntroRunning() || session->GetBossIntroTimer() > 0.0f))
+        return;
     if (m_iStartupFrames != 0)
     {
         --m_iStartupFrames;
         return;
     }
-    if (!m_pWeapon || !m_pBody)
+    if (!m_pWeapon || !m_pBody || !m_pPosition || !m_pMotion || !m_pAnimGraph)
+        return;
+    if (LeftTheLevel())
         return;
     CreditKill();
     UpdateFlash(dt);
@@ -462,8 +526,425 @@ void GHActorCode_GenericMob::Update(float dt)
     if (m_fExplosionCooldown > 0.0f)
         m_fExplosionCooldown -= dt;
     UpdateGoopAndShock(dt);
+    if (m_bStunned)
+        return;
+    UpdateEyePoint();
+    if (!SelectTarget(dt))
+        return;
     if (m_fMeleeCooldown > 0.0f)
         m_fMeleeCooldown -= dt;
+    if (m_fIdleRetryTimer >= 0.0f)
+        m_fIdleRetryTimer -= dt;
+    AdvanceRailTime(dt);
+    UpdateEyePoint();
+    if (m_pBody->m_eMovementType == MOBMOVEMENT_SPIRAL)
+    {
+        UpdateSpiral(dt);
+        return;
+    }
+    m_bPathLeavesSpace = false;
+    // Rail mobs ride their rail clip; everything else walks paths.
+    if (m_pBody->m_eMovementType == MOBMOVEMENT_RAIL)
+        UpdateRailMovement(dt);
+    else
+        UpdatePath(wasAlarmed);
+    const bool follow =
+        !IsInState(GHMobState::Fall()) && m_pBody->m_eMovementType != MOBMOVEMENT_RAIL && !m_bJumpPending;
+    m_pMotion->m_bRaycastControllerSnapToGround = follow;
+    m_pMotion->m_bRaycastControllerFollowGround = follow;
+    if (!m_pPathConnectorNext || !m_pPathConnectorAfter)
+        m_bJumpPending = false;
+}
+
+namespace
+{
+// The rail's keys: the clip's root position per key frame; null while the clip is not loaded.
+const MXArray<MXProjectData_Core_Raw_AnimationClip_Keyframe*>*
+GHRailKeys(const MXProjectData_Core_Raw_AnimationClip& clip)
+{
+    if (!clip.m_pPayloadData)
+    {
+        MXRequestAnimationPayload(clip);
+        return nullptr;
+    }
+    return &clip.m_pPayloadData->m_aKeysFrame;
+}
+
+bool GHRailKeyPoint(const MXProjectData_Core_Raw_AnimationClip_Keyframe* key, MXVector3& point)
+{
+    if (!key || key->m_aLocalPositionTrack.empty())
+        return false;
+    const MXVector4& root = key->m_aLocalPositionTrack[0];
+    point = MXVector3(root.x, root.y, root.z);
+    return true;
+}
+} // namespace
+
+bool GHActorCode_GenericMob::GetRailPoint(float time, MXVector3& point) const
+{
+    if (!m_pRailClip)
+        return false;
+    const auto* keys = GHRailKeys(*m_pRailClip);
+    if (!keys || keys->empty() || !GHRailKeyPoint((*keys)[0], point))
+        return false;
+    const float duration = m_pRailClip->m_fAnimLength;
+    // A clip without length holds its first key (a division by it would put the mob nowhere).
+    if (!(duration > 0.0f))
+        return true;
+    const float t = std::clamp(time, 0.0f, duration);
+    const float u = m_bRailReversed ? (duration - t) / duration : t / duration;
+    const std::size_t count = keys->size();
+    const float scaled = static_cast<float>(count - 1) * u;
+    const std::size_t i = std::min(static_cast<std::size_t>(std::floor(scaled)), count - 1);
+    const std::size_t j = std::min(i + 1, count - 1);
+    MXVector3 a, b;
+    if (!GHRailKeyPoint((*keys)[i], a) || !GHRailKeyPoint((*keys)[j], b))
+        return false;
+    point = a + (b - a) * (scaled - static_cast<float>(i));
+    return true;
+}
+
+void GHActorCode_GenericMob::AdvanceRailTime(float dt)
+{
+    if (!m_pRailClip)
+        return;
+    const auto* keys = GHRailKeys(*m_pRailClip);
+    if (!keys || keys->empty())
+        return;
+    const float duration = m_pRailClip->m_fAnimLength;
+    if (duration > 0.0f)
+    {
+        m_fRailTime += dt * m_fRailTimeMultiplier;
+        if (m_fRailTime >= duration)
+        {
+            if (!m_bIsRailClosed)
+                m_bRailReversed = !m_bRailReversed;
+            m_fRailTime -= duration;
+        }
+    }
+    if (m_fRailFadeTimer >= 0.0f)
+        m_fRailFadeTimer = std::max(m_fRailFadeTimer - dt, 0.0f);
+}
+
+void GHActorCode_GenericMob::UpdateRailMovement(float dt)
+{
+    if (m_bRailHalted)
+        m_vRailVelocity = MXVector3();
+    else
+    {
+        const MXVector3 previous = m_vMoveGoal;
+        GetRailPoint(m_fRailTime, m_vMoveGoal);
+        const MXVector3 delta = m_vMoveGoal - previous;
+        const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+        const float fadeIn = config ? config->m_fRailFadeInTime : 0.5f;
+        const float fade = std::clamp(m_fRailFadeTimer / (fadeIn > 0.01f ? fadeIn : 0.01f), 0.0f, 1.0f);
+        m_vRailVelocity = dt != 0.0f ? delta * ((1.0f - fade) / dt) : MXVector3();
+        if (GHRayAlong(m_vEyePoint, delta, delta.Length(), m_pMotion->m_uiQueryGroupMask))
+        {
+            m_bRailReversed = !m_bRailReversed;
+            GetRailPoint(m_fRailTime, m_vMoveGoal);
+            m_vRailVelocity = MXVector3();
+        }
+    }
+    m_bHasTarget = m_pTarget != nullptr;
+    if (auto* transform = m_pTarget ? m_pTarget->GetComponent<MXActorComponent_Object3D>() : nullptr)
+        m_vTargetPoint = transform->m_vPosition + MXVector3(0.0f, 0.0f, 75.0f);
+}
+
+bool GHActorCode_GenericMob::LeftTheLevel()
+{
+    MXWorld* world = GHGetActorWorld(m_pActorEntry);
+    if (!world)
+        return false;
+    const MXAABB& bounds = world->GetWorldBounds();
+    if (bounds.m_vMin.x > bounds.m_vMax.x)
+        return false; // a world without bounds has no outside
+    const MXVector3 margin(800.0f, 800.0f, 800.0f);
+    const MXVector3 low = bounds.m_vMin - margin;
+    const MXVector3 high = bounds.m_vMax + margin;
+    const MXVector3& p = m_pPosition->m_vPosition;
+    const bool inside =
+        p.x >= low.x && p.y >= low.y && p.z >= low.z && p.x <= high.x && p.y <= high.y && p.z <= high.z;
+    if (inside || IsInState(GHMobState::Die()))
+        return false;
+    m_fCurrentHealth = -1.0f;
+    MXWarning("NPC %s fell through floor at %f", m_pBody->m_strName.c_str(), p.x);
+    GoToState(GHMobState::Die(), false);
+    return true;
+}
+
+bool GHActorCode_GenericMob::SelectTarget(float dt)
+{
+    m_bHasTarget = false;
+    m_fStickinessTimer -= dt;
+    MXActorEntry* sticky = m_fStickinessTimer > 0.0f ? m_pTarget : nullptr;
+    MXVector3 stickyPoint;
+    if (sticky)
+        GetTargetPoint(stickyPoint);
+    m_apCandidates.clear();
+    MXActorComponent_TriggerShape::GetActorsWithContactTag(
+        GHGetContactTag(m_bPlayerTeam ? GH_TAG_RECEIVE_PLAYER_PROJECTILE_DAMAGE : GH_TAG_PLAYER_TEAM),
+        m_apCandidates);
+    if (m_apCandidates.empty())
+    {
+        SetTarget(nullptr);
+        return false;
+    }
+    const MXProjectData_ContactTag* neutral = GHGetContactTag(GH_TAG_NEUTRAL);
+    const MXProjectData_ContactTag* mobTag = GHGetContactTag(GH_TAG_MOB);
+    const MXProjectData_ContactTag* playerTeam = GHGetContactTag(GH_TAG_PLAYER_TEAM);
+    GHGameSession* session = GHGameSession::GetInstance();
+    float range = m_bAlarmed ? m_pWeapon->m_fDeactivateRange : m_pWeapon->m_fPerceptionRange;
+    if (m_bAlarmed && range == -1.0f)
+        range = m_pWeapon->m_fPerceptionRange;
+    range = std::max(range, m_fMinPerceptionRange);
+    const bool stickyBand = sticky && m_pProjectileShooter && m_pWeapon->m_pShotPattern && !m_pRailClip &&
+                            (stickyPoint - m_vEyePoint).Length() > m_pWeapon->m_fMinFiringRange &&
+                            (stickyPoint - m_vEyePoint).Length() <= m_pWeapon->m_fMaxFiringRange;
+    MXActorEntry* best = nullptr;
+    float bestDistance = FLT_MAX;
+    bool bestIsMob = false;
+    bool visibleWon = false;
+    bool invisibleWon = false;
+    for (MXActorEntry* candidate : m_apCandidates)
+    {
+        if (!candidate || candidate->m_bDestructionQueued)
+            continue;
+        auto* shape = candidate->GetComponent<MXActorComponent_TriggerShape>();
+        if (shape && neutral && shape->HasContactTag(neutral))
+            continue;
+        if (m_bPlayerTeam && shape && playerTeam && shape->HasContactTag(playerTeam))
+            continue;
+        if (!m_bPlayerTeam && session && IsDeadPlayer(*session, candidate))
+            continue;
+        auto* transform = candidate->GetComponent<MXActorComponent_Object3D>();
+        if (!transform)
+            continue;
+        const MXVector3 offset = shape
+                                     ? ((shape->m_vTriggerBox.m_vMin + shape->m_vTriggerBox.m_vMax) * 0.5f) *
+                                           transform->m_mRotation
+                                     : MXVector3(0.0f, 0.0f, 75.0f);
+        const MXVector3 aim = transform->m_vPosition + offset;
+        const float distance = GHDistanceXZ(m_vEyePoint, aim);
+        if (distance > range)
+            continue;
+        bool visible = true;
+        if (m_pBody->m_eMovementType != MOBMOVEMENT_SPIRAL && m_pWeapon->m_bRequiresLineOfSight)
+        {
+            MXVector3 direction = aim - m_vEyePoint;
+            direction.y = 0.0f;
+            visible = !GHRayAlong(m_vEyePoint, direction, distance, 0x2009);
+        }
+        const bool isMob = shape && mobTag && shape->HasContactTag(mobTag);
+        if (bestIsMob && !isMob)
+            continue;
+        const bool isSticky = candidate == sticky && stickyBand;
+        if (!(distance < bestDistance || isSticky || (isMob && !bestIsMob)))
+            continue;
+        m_vTargetPoint = aim;
+        if (!visible)
+        {
+            invisibleWon = true;
+            continue;
+        }
+        best = candidate;
+        bestIsMob = isMob;
+        visibleWon = true;
+        m_bHasTarget = true;
+        m_bAlarmed = true;
+        bestDistance = isSticky ? 0.0f : distance;
+    }
+    // Only a new winner restarts the stickiness: a nearer candidate passed over for the sticky one must not
+    // keep it sticky for ever.
+    if (best && !(best == sticky && stickyBand && bestDistance == 0.0f))
+        m_fStickinessTimer = m_fTargetStickiness;
+    SetTarget(best);
+    m_bAlarmed = visibleWon || (invisibleWon && m_bAlarmed);
+    return true;
+}
+
+bool GHActorCode_GenericMob::IsDeadPlayer(GHGameSession& session, MXActorEntry* candidate) const
+{
+    for (int32_t slot = 0; slot < 4; ++slot)
+        if (session.GetPlayer(slot, false) == candidate)
+            return session.GetCoopSession().GetPlayerStatus(static_cast<uint32_t>(slot)).m_fHealth <= 0.0f;
+    return false;
+}
+
+void GHActorCode_GenericMob::UpdatePath(bool wasAlarmed)
+{
+    if (m_bAlarmed && !wasAlarmed)
+    {
+        m_vPathFallbackGoal = m_vTargetPoint;
+        m_bRepathRequested = true;
+    }
+    if (!m_bAlarmed)
+    {
+        m_vTargetPoint = MXVector3();
+        return;
+    }
+    if (m_bJumpPending)
+        return;
+    const bool basic = m_pBody->m_eMovementType == MOBMOVEMENT_GROUND_BASIC;
+    MXWorld* world = GHGetActorWorld(m_pActorEntry);
+    auto* requests = world ? static_cast<GHWorldCode_NavigationRequests*>(
+                                 world->GetWorldCode(*GHWorldCode_NavigationRequests::GetStaticType()))
+                           : nullptr;
+    if (m_bRepathRequested && !m_bPathRequestPending)
+    {
+        m_bRepathRequested = false;
+        m_bPathRequestPending = true;
+        if (requests)
+            m_uiPathRequestId =
+                requests->QueueRequest(m_pActorEntry, m_vTargetPoint, m_pBody->m_fMaxJumpDistance,
+                                       basic ? 0 : 1, m_vPathFallbackGoal);
+    }
+    if (!m_bPathRequestPending)
+        return;
+    GHWorldCode_NavigationRequests::tRequestResult result;
+    if (requests)
+    {
+        if (!requests->HasResult(m_uiPathRequestId))
+            return;
+        requests->TakeResult(m_uiPathRequestId, result);
+    }
+    else if (auto* navigation = m_pActorEntry->GetComponent<GHActorComponent_Navigation>())
+    {
+        result.m_bFound = navigation->FindPath(result.m_Path, m_vTargetPoint, m_pBody->m_fMaxJumpDistance);
+        if (!result.m_bFound && !basic)
+            result.m_bFound = result.m_bFallbackUsed =
+                navigation->FindPath(result.m_Path, m_vPathFallbackGoal, m_pBody->m_fMaxJumpDistance);
+    }
+    m_bPathRequestPending = false;
+    m_bNoDirectPath = result.m_bFallbackUsed;
+    if (!result.m_bFallbackUsed)
+        m_vPathFallbackGoal = m_vTargetPoint;
+    ApplyPath(result.m_bFound, result.m_Path);
+}
+
+void GHActorCode_GenericMob::ApplyPath(bool found, const GHActorComponent_Navigation::tPathResult& path)
+{
+    const MXVector3 position = m_pPosition->m_vPosition;
+    if (!found)
+    {
+        m_bNoDirectPath = true;
+        m_bJumpPending = false;
+        m_pPathConnectorNext = m_pPathConnectorAfter = nullptr;
+        m_fArrivalRadius = 100.0f;
+        m_vMoveGoal = m_vPathPointNext = position;
+        if (!IsInState(GHMobState::Patrol()) && !IsInState(GHMobState::Fall()) &&
+            !IsInState(GHMobState::Stagger()))
+            m_pMotion->m_vVelocity = MXVector3();
+        return;
+    }
+    const eMovementType movement = m_pBody->m_eMovementType;
+    const GHActorComponent_NavConnector* after = path.m_pAfterConnector;
+    const bool ledge = after && (after->m_iKind == GHActorComponent_NavConnector::KIND_LEDGE_NEG_X ||
+                                 after->m_iKind == GHActorComponent_NavConnector::KIND_LEDGE_POS_X);
+    if (movement == MOBMOVEMENT_GROUND_BASIC && ledge)
+    {
+        // Walking mobs do not jump off ledges.
+        m_vMoveGoal = position;
+        m_fArrivalRadius = 200.0f;
+        return;
+    }
+    m_pPathConnectorNext = path.m_pNextConnector;
+    m_pPathConnectorAfter = path.m_pAfterConnector;
+    m_fArrivalRadius = 5.0f;
+    m_vMoveGoal = m_vPathPointFirst = path.m_vFirstWaypoint;
+    m_vPathPointNext = path.m_vSecondWaypoint;
+    if (after && after->m_iKind == GHActorComponent_NavConnector::KIND_LEDGE_NEG_X)
+        m_vMoveGoal.x += 50.0f;
+    else if (after && after->m_iKind == GHActorComponent_NavConnector::KIND_LEDGE_POS_X)
+        m_vMoveGoal.x -= 50.0f;
+    if (movement == MOBMOVEMENT_GROUND_JUMPER)
+    {
+        m_bJumpPending = path.m_iKind == 2;
+        return;
+    }
+    m_bJumpPending = false;
+    if (path.m_iKind == 2)
+    {
+        m_bPathLeavesSpace = true;
+        m_fArrivalRadius = 100.0f;
+        m_vMoveGoal = position;
+        m_vPathPointFirst = path.m_vSecondWaypoint;
+    }
+}
+
+void GHActorCode_GenericMob::UpdateSpiral(float dt)
+{
+    if (!(m_fCurrentHealth > 0.0f))
+        return;
+    MXVector3 own;
+    if (auto* shape = m_pActorEntry->GetComponent<MXActorComponent_TriggerShape>())
+    {
+        own = (shape->m_vTriggerBox.m_vMin + shape->m_vTriggerBox.m_vMax) * 0.5f;
+        own.y = 0.0f;
+    }
+    MXVector3 center = m_vTargetPoint;
+    MXActorEntry* anchor = m_pOwner ? m_pOwner : m_pTarget;
+    if (auto* transform = anchor ? anchor->GetComponent<MXActorComponent_Object3D>() : nullptr)
+        center = transform->m_vPosition;
+    center.x += m_pBody->m_vSpiralOffset.x;
+    center.z += m_pBody->m_vSpiralOffset.z;
+    const MXVector3 corrected = m_pPosition->m_vPosition + own;
+    float radius = GHDistanceXZ(center, corrected);
+    float angle = GetMoveSpeed() * dt / std::max(radius * 2.0f * 3.14159265f / 360.0f, 1.0f);
+    if (m_bClockwise)
+        angle = -angle;
+    const float inner = m_pBody->m_fSpiralRangeOffset + m_pWeapon->m_fMinFiringRange;
+    const float outer = m_pWeapon->m_fMaxFiringRange;
+    const float goal = m_bSpiralPhaseFlag ? inner : outer;
+    if (radius < goal)
+        radius = std::min(radius + m_pBody->m_fEvadeSpeed * dt, goal);
+    else if (radius > goal)
+        radius = std::max(radius - m_pBody->m_fClosingSpeed * dt, goal);
+    m_fSpiralRadius = std::max(radius, 25.0f);
+    if (inner <= m_fSpiralRadius && m_fSpiralRadius <= outer)
+        m_bHasTarget = true;
+    float dx = corrected.x - center.x;
+    float dz = corrected.z - center.z;
+    if (dx == 0.0f && dz == 0.0f)
+        dx = 1.0f;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    dx /= length;
+    dz /= length;
+    const float turn = angle * 0.017453292f;
+    const float rx = dx * std::cos(turn) - dz * std::sin(turn);
+    const float rz = dx * std::sin(turn) + dz * std::cos(turn);
+    MXVector3 position(center.x + rx * m_fSpiralRadius - own.x, m_pPosition->m_vPosition.y,
+                       center.z + rz * m_fSpiralRadius - own.z);
+    if (m_pBody->m_bSpiralOrient)
+    {
+        float v = std::atan2(-dz, dx) * 57.29578f + 180.0f + angle - 90.0f;
+        v = std::fmod(v, 360.0f);
+        if (v < 0.0f)
+            v += 360.0f;
+        if (m_bClockwise)
+            m_pMotion->m_mRotation.SetFromYawPitchRoll(0.0f, 0.0f, (360.0f - v) * 0.017453292f);
+        else
+            m_pMotion->m_mRotation.SetFromYawPitchRoll(3.14159265f, 0.0f, v * 0.017453292f);
+    }
+    if (m_pWeapon->m_bRequiresLineOfSight || !m_bSpiralPhaseFlag)
+        if (GHRayAlong(m_vEyePoint, center - m_vEyePoint, m_fSpiralRadius, 0x12009))
+        {
+            m_bSpiralPhaseFlag = true;
+            if (m_pWeapon->m_bRequiresLineOfSight)
+                m_bHasTarget = false;
+        }
+    if (GHActorComponent_ForceWeight* weight = GHForceWeightOf(m_pActorEntry))
+    {
+        const MXVector3 push = weight->GetPushVelocity();
+        if (!GHIsZero(push))
+        {
+            position += push * dt;
+            RequestRepath();
+        }
+    }
+    // The segmented body follows the head's transform on its own update.
+    m_pPosition->m_vPosition = position;
+    m_pActorEntry->SetPosition(position, false);
 }
 
 void GHActorCode_GenericMob::CreditKill()
@@ -596,8 +1077,10 @@ MXReflectedDataType* GHActorCode_GenericMob::ChooseAttackState(float dt, bool& t
 {
     if (!m_pPosition || !m_bHasTarget)
         return nullptr;
-    // The muzzle of a projectile shooter would replace the origin; mobs here shoot from their position.
-    const MXVector3 origin = m_pPosition->m_vPosition;
+    MXVector3 origin = m_pPosition->m_vPosition;
+    if (m_pProjectileShooter)
+        m_pProjectileShooter->GetMuzzlePosition(origin, m_pWeapon ? m_pWeapon->m_pShotPattern : nullptr,
+                                                false);
     float distance = GHDistanceXZ(origin, m_vTargetPoint);
     if (m_bPlayerShotLinked && m_pWeapon)
     {
@@ -636,14 +1119,17 @@ MXReflectedDataType* GHActorCode_GenericMob::ChooseAttackState(float dt, bool& t
             !(m_pWeapon->m_fMinFiringRange < distance && distance <= m_pWeapon->m_fMaxFiringRange))
             return nullptr;
         bool mayFire = false;
-        if (m_fRangedDelayTimer > 0.0f)
+        // The delay runs down only while the shooter could fire.
+        const bool canShoot = m_pProjectileShooter->CanShoot(m_pWeapon->m_pShotPattern) || m_bShootAlways;
+        if (canShoot && m_fRangedDelayTimer > 0.0f)
             m_fRangedDelayTimer -= dt;
-        else
+        else if (canShoot)
         {
-            mayFire = true;
-            if (m_fShootIntoWallDistanceCheckLength > 0.0f && m_pBody)
+            mayFire = GHCameraSees(GHGetActorWorld(m_pActorEntry), m_pPosition->m_vPosition);
+            if (mayFire && m_fShootIntoWallDistanceCheckLength > 0.0f && m_pBody)
             {
-                const MXVector3 from = origin + MXVector3(0.0f, 0.0f, m_pBody->m_fPhysicsClearanceHeight);
+                const MXVector3 from =
+                    m_pPosition->m_vPosition + MXVector3(0.0f, 0.0f, m_pBody->m_fPhysicsClearanceHeight);
                 if (GHRayAlong(from, GHForwardOf(*m_pPosition), m_fShootIntoWallDistanceCheckLength,
                                filter & ~0x8C000u))
                 {
@@ -684,8 +1170,38 @@ MXReflectedDataType* GHActorCode_GenericMob::GetDamageReactionState(void* payloa
         return nullptr;
     if (m_fCurrentHealth <= 0.0f)
         return GHMobState::Die();
-    // Stuns, staggers and pushes are weighed by the mob's force weight; a mob without one shrugs hits off.
-    return nullptr;
+    const auto& hit = *static_cast<const GHActorTrigger_TakeDamage_Payload*>(payload);
+    GHActorComponent_ForceWeight* weight = GHForceWeightOf(m_pActorEntry);
+    if (!weight)
+        return nullptr;
+    const bool pushes = hit.m_fForceValue > 0.0f && !GHIsZero(hit.m_vForceVec);
+    if (hit.m_fStunTime > 0.0f)
+    {
+        if (static_cast<uint32_t>(std::max<int32_t>(hit.m_eForceClass, 0)) <=
+            weight->GetEffectiveWeightClass())
+            return nullptr;
+        if (hit.m_bTrueForce)
+        {
+            weight->m_vPushDirection = hit.m_vForceVec;
+            weight->m_fPushSpeed = hit.m_fForceValue;
+            weight->m_bStunPush = true;
+            if (pushes)
+                RequestRepath();
+        }
+        m_fHitStunDuration = hit.m_fStunTime;
+        return GHMobState::HitStun();
+    }
+    const uint32_t level = weight->ApplyForce(static_cast<uint32_t>(std::max<int32_t>(hit.m_eForceClass, 0)),
+                                              hit.m_fForceValue, hit.m_vForceVec);
+    m_iLastForceLevel = static_cast<int32_t>(level);
+    if (level > 1 && m_pMotion)
+        m_pMotion->m_bOnGround = false;
+    if (pushes)
+        RequestRepath();
+    const eMovementType movement = m_pBody ? m_pBody->m_eMovementType : MOBMOVEMENT_GROUND_BASIC;
+    if (movement == MOBMOVEMENT_SPIRAL || movement == MOBMOVEMENT_RAIL || level == 0 || level > 3)
+        return nullptr;
+    return level == 1 ? GHMobState::HitStun() : GHMobState::Stagger();
 }
 
 bool GHActorCode_GenericMob::IsTargetInFront(bool requireTargetActor) const
@@ -773,14 +1289,57 @@ void GHActorCode_GenericMob::HandleTrigger(void* payload, MXReflectedDataType* p
         HandleShapeContact(*static_cast<const MXActorTrigger_TriggerShapeContact_Payload*>(payload));
     else if (payloadType == GHActorTrigger_HarpoonTether_Payload::GetReflectedDataType() &&
              static_cast<const GHActorTrigger_HarpoonTether_Payload*>(payload)->m_bTetherActive)
-        return; // a harpoon is weighed by the force weight, which this mob lacks
+    {
+        if (!HandleHarpoon(*static_cast<const GHActorTrigger_HarpoonTether_Payload*>(payload)))
+            return;
+    }
     if (m_pAnimGraph)
         m_pAnimGraph->HandleTrigger(payload, payloadType);
+}
+
+bool GHActorCode_GenericMob::HandleHarpoon(const GHActorTrigger_HarpoonTether_Payload& tether)
+{
+    GHActorComponent_ForceWeight* weight = GHForceWeightOf(m_pActorEntry);
+    if (!weight || weight->GetEffectiveWeightClass() > tether.m_uiWeightClass)
+        return false; // too heavy for this harpoon
+    weight->m_fLighterByTwoTimer = 5.0f;
+    m_bHarpooned = true;
+    m_fHitStunDuration = 0.5f;
+    MXWorld* world = GHGetActorWorld(m_pActorEntry);
+    MXActorEntry* harpoon = world ? world->GetActorByNetworkId(tether.m_uiHarpoonNetworkID) : nullptr;
+    if (!harpoon)
+        return true;
+    GHActorTrigger_TakeDamage_Payload hit;
+    hit.m_fAmount = tether.m_fDamage;
+    hit.m_vForceVec = tether.m_vForceDir;
+    hit.m_fRagdollForce = tether.m_fRagdollForce;
+    hit.m_uiPlayerIndex = kNoPlayer;
+    TakeDamage(hit);
+    if (m_fCurrentHealth > 0.0f)
+    {
+        GoToState(GHMobState::HitStun(), true);
+        if (m_pPosition)
+            m_fHarpoonDepth = m_pPosition->m_vPosition.y;
+        const auto* center = MXAttachmentSlotTemplate::FindByName("AT_Center");
+        m_pActorEntry->SetParent(harpoon, center, center, true, nullptr);
+    }
+    else
+        GoToState(GHMobState::Die(), true);
+    return true;
+}
+
+void GHActorCode_GenericMob::RequestRepath()
+{
+    m_bRepathRequested = true;
+    m_bPathRequestPending = false;
 }
 
 void GHActorCode_GenericMob::TakeDamage(const GHActorTrigger_TakeDamage_Payload& payload)
 {
     float amount = payload.m_fAmount;
+    // More players deal less each; a forced kill takes all that is left.
+    if (!payload.m_bKillMob && m_pBody && m_pBody->m_pMultiplayerDamageScaler)
+        amount = m_pBody->m_pMultiplayerDamageScaler->GetDealtDamage(amount);
     const float before = m_fCurrentHealth;
     const uint32_t player = payload.m_uiPlayerIndex;
     if (player > 3 || amount == 0.0f)
@@ -856,8 +1415,26 @@ void GHActorCode_GenericMob::TakeDamage(const GHActorTrigger_TakeDamage_Payload&
         MXProjectData_Core_Raw_MXObjectTransform transform;
         transform.m_LocalTransform->m_vPosition = m_pPosition->m_vPosition;
         transform.UpdateTransforms();
-        if (MXWorld* world = GHGetActorWorld(m_pActorEntry))
-            world->CreateActor(m_pExplosionPrefab, &transform, nullptr, true, nullptr, false);
+        MXWorld* world = GHGetActorWorld(m_pActorEntry);
+        MXActorEntry* explosion =
+            world ? world->CreateActor(m_pExplosionPrefab, &transform, nullptr, true, nullptr, false)
+                  : nullptr;
+        if (m_pProjectileShooter)
+        {
+            // The explosion hurts for the player whose shot set it off.
+            GHWorld_ProjectileShotInfo info;
+            info.m_fPerkDmgMod = info.m_fPerkRangeMod = info.m_fPerkRofMod = 1.0f;
+            info.m_fShotsPerSecond = 1.0f;
+            info.m_bOrdinary = false;
+            info.m_fDamagePerShot = payload.m_fBaseDPS;
+            info.m_uiPlayerIndex = payload.m_uiPlayerIndex;
+            m_pProjectileShooter->SetShotInfo(&info);
+        }
+        if (explosion)
+        {
+            const auto* center = MXAttachmentSlotTemplate::FindByName("AT_Center");
+            explosion->SetParent(m_pActorEntry, center, center, true, nullptr);
+        }
         m_fExplosionCooldown = config.m_fMinTimeBetweenExplosions;
     }
     if ((payload.m_uiElementMask & kMaskFire) && m_iAblazeTicks == 0 && m_fAblazeTimer <= 0.0f)
@@ -887,9 +1464,43 @@ void GHActorCode_GenericMob::TakeDamage(const GHActorTrigger_TakeDamage_Payload&
 
 void GHActorCode_GenericMob::HandleShapeContact(const MXActorTrigger_TriggerShapeContact_Payload& payload)
 {
-    // Touch patterns fire through a projectile shooter and pushes are passed on by the force weight; the
-    // mob has neither here, so an ended or ongoing contact changes nothing.
-    (void)payload;
+    if (payload.m_ulData != 0 || !payload.m_pActorB || !m_pPosition)
+        return;
+    MXActorEntry* other = payload.m_pActorB;
+    auto* otherShape = other->GetComponent<MXActorComponent_TriggerShape>();
+    auto* otherTransform = other->GetComponent<MXActorComponent_Object3D>();
+    const MXVector3 position = m_pPosition->m_vPosition;
+    if (m_pTouchPattern && m_pProjectileShooter && otherShape && otherTransform &&
+        otherShape->HasContactTag(GHGetContactTag(GH_TAG_PLAYER_TEAM)))
+    {
+        const MXVector3 offset = otherTransform->m_vPosition - position;
+        tShotPatternRequest request;
+        request.m_pPattern = m_pTouchPattern;
+        request.m_vOrigin = position + offset * 0.5f + MXVector3(0.0f, 0.0f, 75.0f);
+        request.m_fAngle = std::atan2(offset.z, offset.x) * 57.29578f;
+        m_pProjectileShooter->ShootPattern(request);
+    }
+    GHActorComponent_ForceWeight* weight = GHForceWeightOf(m_pActorEntry);
+    if (!weight || !otherShape || !m_pPhysicsTag || !otherShape->HasContactTag(m_pPhysicsTag) ||
+        GHIsZero(weight->GetPushVelocity()))
+        return;
+    MXVector3 direction = otherTransform ? otherTransform->m_vPosition - position : MXVector3();
+    if (otherTransform && GHMobRayHits(position, otherTransform->m_vPosition, 1))
+        return;
+    if (!(weight->m_fForceValue > 0.0f))
+        return;
+    direction.y = 0.0f;
+    if (!GHIsZero(direction))
+        direction.Normalize();
+    GHActorTrigger_TakeDamage_Payload push;
+    push.m_eForceClass = static_cast<eGHForceClass>(weight->m_uiForceClass);
+    push.m_fForceValue = weight->m_fForceValue;
+    push.m_vForceVec = direction;
+    push.m_uiPlayerIndex = kNoPlayer;
+    GHFireOn(other, push);
+    weight->RegisterImpact();
+    if (!GHIsZero(direction))
+        RequestRepath();
 }
 
 void GHActorCode_GenericMob::AddHealth(float amount)
@@ -902,6 +1513,8 @@ void GHActorCode_GenericMob::AddHealth(float amount)
     {
         --m_iHealthStages;
         m_fCurrentHealth += m_pBody->m_fHealth;
+        if (GHActorComponent_ForceWeight* weight = GHForceWeightOf(m_pActorEntry))
+            weight->m_fLighterByOneTimer = m_pBody->m_fVulnerabilityDuration;
     }
     if (m_pHealthBar)
         m_pHealthBar->m_fCurrentHealth = m_fCurrentHealth;
@@ -958,20 +1571,30 @@ void GHActorCode_GenericMob::SpawnElementalBits(uint32_t element, uint32_t count
         MXProjectData_Core_Raw_MXObjectTransform transform;
         transform.m_LocalTransform->m_vPosition = m_pPosition->m_vPosition;
         transform.UpdateTransforms();
-        world->CreateActor(prefab, &transform, nullptr, true, nullptr, false);
-        GHMobRandom().GetRandom(config.m_fBitAngleMin, config.m_fBitAngleMax);
+        MXActorEntry* bit = world->CreateActor(prefab, &transform, nullptr, true, nullptr, false);
+        const float angle =
+            GHMobRandom().GetRandom(config.m_fBitAngleMin, config.m_fBitAngleMax) * 0.017453292f;
+        float speed = 0.0f;
         if (drawable)
         {
-            float draw = 0.0f;
             for (int tries = 0; tries < 64; ++tries)
             {
-                draw = GHMobRandom().GetRandom(config.m_fBitDistMin, config.m_fBitDistMax);
+                const float draw = GHMobRandom().GetRandom(config.m_fBitDistMin, config.m_fBitDistMax);
+                speed += draw;
                 if (!(draw > limit) && draw != 0.0f)
                     break;
             }
         }
-        // Launching the bit needs its force weight; the mob repaths as the bit flies off.
-        m_bRepathRequested = true;
+        else
+            speed = limit;
+        const MXVector3 velocity(std::cos(angle) * speed, 0.0f, std::sin(angle) * speed);
+        if (GHActorComponent_ForceWeight* weight = GHForceWeightOf(bit))
+            weight->Launch(velocity, 0.25f);
+        if (!GHIsZero(velocity))
+            RequestRepath();
+        auto* particles = bit ? bit->GetComponent<MXActorComponent_ParticleShape>() : nullptr;
+        if (MXProjectData_Core_Raw_EditorPawn* pawn = particles ? particles->GetPawn() : nullptr)
+            pawn->m_vShading1 = MXVector4(1.0f, 0.0f, 0.0f, 0.0f);
     }
 }
 
