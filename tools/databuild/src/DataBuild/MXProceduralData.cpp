@@ -170,6 +170,19 @@ bool ReadCube(const tNode& node, const std::string& name, tProceduralResource& o
     return true;
 }
 
+bool ReadSphere(const tNode& node, const std::string& name, tProceduralResource& out, std::string& error)
+{
+    tAttributes attributes(node);
+    float radius = 0.0f;
+    if (!attributes.Float("radius", 0.0f, 1.0e6f, true, radius, error) || !attributes.NothingLeft(error))
+        return false;
+    auto* raw = new MXProjectData_Core_Raw_Mesh;
+    auto* payload = new MXProjectData_Core_Mesh_Payload;
+    MXBuildSphereMesh(radius, *raw, *payload);
+    TakeProceduralMesh(name, raw, payload, out);
+    return true;
+}
+
 bool ReadChainMesh(const tNode& node, const std::string& name, tProceduralResource& out, std::string& error)
 {
     tAttributes attributes(node);
@@ -370,6 +383,7 @@ struct tGenerator
 
 constexpr tGenerator kGenerators[] = {
     {"cube", "mesh", &ReadCube},
+    {"sphere", "mesh", &ReadSphere},
     {"chain", "mesh", &ReadChainMesh},
     {"SwayingChain", "animclip", &ReadSwayingChain},
     {"LeaningChain", "animclip", &ReadLeaningChain},
