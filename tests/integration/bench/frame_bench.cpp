@@ -4,8 +4,8 @@
 // waited out on the GPU, against a bare full-screen clear of the same back buffer in the same run. Report
 // each as a ratio to the clear, and the second phase also against its own draws issued with plain GL. The
 // whole frame, and each pass alone and as the GPU profiler times it, against a bare full-screen quad.
-// The whole frame, the passes alone and the quad also by the processor time of the whole process, steadier on a
-// loaded machine.
+// The whole frame, the passes alone and the quad also by the processor time of the whole process, steadier on
+// a loaded machine.
 //
 // Last, the long run: the program's own frame loop on the sample for 3,000 paced frames, reporting the
 // resident memory at frame 300 and at frame 3,000 (growth as a share of the first), and the processor time
