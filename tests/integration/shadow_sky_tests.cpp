@@ -14,6 +14,7 @@
 #include "Rendering/Handlers/MXRenderNodeHandlers_PostProcess.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_Shadows.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
+#include "Rendering/MXProjectData_Core_RenderPipeline.h"
 #include "Rendering/MXRenderCamera.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 #include "SampleEngine.h"
@@ -215,4 +216,30 @@ TEST_F(ShadowSkyWorld, APassThroughDepthOfFieldDrawsNothingAndTheScreenStillShow
     DrawAgain();
     EXPECT_EQ(focus->GetDrawCount(), 1u);
     EXPECT_GT(Presented().Luminance({0.5f, 0.12f, 0.0f}), 0.1f);
+}
+
+TEST_F(ShadowSkyWorld, TheParticleCompositeIsSkippedOnAFrameWithoutParticlesAndBackWhenTheyReturn)
+{
+    auto* particles = FindHandler<MXRenderNodeHandler_Draw_ParticleShape_EditorPawns>(m_pPipeline);
+    auto* composite = FindHandler<MXRenderNodeHandler_DrawFullscreenQuad>(m_pPipeline);
+    MXProjectData_Core_Raw_RenderPass* pass = MXProjectData_Core_Raw_RenderPass::FindByName("particles");
+    ASSERT_TRUE(particles && composite && pass);
+    ASSERT_GT(particles->GetDrawCount(), 0u) << "the sample's effects are in view";
+    EXPECT_EQ(composite->GetDrawCount(), 1u);
+
+    // No effect reaches the particle pass: it draws nothing, and nothing is laid over the scene.
+    pass->m_bAddParticlesToVisible = false;
+    DrawAgain();
+    EXPECT_EQ(particles->GetDrawCount(), 0u);
+    EXPECT_EQ(composite->GetDrawCount(), 0u);
+    const tImage overlay = Target("ParticleBuffer");
+    float brightest = 0.0f;
+    for (float value : overlay.m_aTexels)
+        brightest = std::max(brightest, value);
+    EXPECT_EQ(brightest, 0.0f) << "the particle buffer holds only its clear";
+
+    pass->m_bAddParticlesToVisible = true;
+    DrawAgain();
+    EXPECT_GT(particles->GetDrawCount(), 0u);
+    EXPECT_EQ(composite->GetDrawCount(), 1u);
 }

@@ -4,7 +4,8 @@
 // waited out on the GPU, against a bare full-screen clear of the same back buffer in the same run. Report
 // each as a ratio to the clear, and the second phase also against its own draws issued with plain GL. The
 // whole frame, and each pass alone and as the GPU profiler times it, against a bare full-screen quad.
-// The whole frame and the quad also by the processor time of the whole process, steadier on a loaded machine.
+// The whole frame, the passes alone and the quad also by the processor time of the whole process, steadier on
+// a loaded machine.
 //
 // Last, the long run: the program's own frame loop on the sample for 3,000 paced frames, reporting the
 // resident memory at frame 300 and at frame 3,000 (growth as a share of the first), and the processor time
@@ -239,6 +240,7 @@ template <typename Filter> void RunPassesAlone(benchmark::State& state, uint32_t
     // The frame's visible sets and targets stay as they are until the next frame is prepared.
     RecordWholeFrame(scene);
     glFinish();
+    const double cpuStart = Seconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state)
     {
         for (MXRenderNodeImpl* node : passes)
@@ -247,6 +249,8 @@ template <typename Filter> void RunPassesAlone(benchmark::State& state, uint32_t
             node->GenerateCommandBuffer(scene.m_pInterface);
         glFinish();
     }
+    state.counters["process_cpu_ms"] =
+        (Seconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart) * 1e3 / static_cast<double>(state.iterations());
     MXRenderWindow* swapChain = scene.m_pPipeline->GetSwapChain();
     state.counters["width"] = swapChain->m_ulWidth;
     state.counters["height"] = swapChain->m_ulHeight;
@@ -268,6 +272,25 @@ void BM_SampleFrame_LightingPasses(benchmark::State& state)
                 MXRenderNodeHandler_LPP_Ambient>);
 }
 BENCHMARK(BM_SampleFrame_LightingPasses)->Unit(benchmark::kMillisecond);
+
+// The three costliest of them alone: the sun, the point and spot light volumes, the ambient composition.
+void BM_SampleFrame_SunPass(benchmark::State& state)
+{
+    RunPassesAlone(state, 1, IsOneOf<MXRenderNodeHandler_LPP_DirectionalLight>);
+}
+BENCHMARK(BM_SampleFrame_SunPass)->Unit(benchmark::kMillisecond);
+
+void BM_SampleFrame_LightVolumePass(benchmark::State& state)
+{
+    RunPassesAlone(state, 1, IsOneOf<MXRenderNodeHandler_Draw_LightShape_EditorPawns>);
+}
+BENCHMARK(BM_SampleFrame_LightVolumePass)->Unit(benchmark::kMillisecond);
+
+void BM_SampleFrame_AmbientPass(benchmark::State& state)
+{
+    RunPassesAlone(state, 1, IsOneOf<MXRenderNodeHandler_LPP_Ambient>);
+}
+BENCHMARK(BM_SampleFrame_AmbientPass)->Unit(benchmark::kMillisecond);
 
 // The shadow map of the sun's cascade from the visible meshes.
 void BM_SampleFrame_ShadowMapPass(benchmark::State& state)

@@ -521,8 +521,8 @@ TEST(DataBuilderTest, ABadSourceStopsTheBuilderNamingFileLineAndMember)
          "procedural/animclip/thing.xml:1: the attribute 'bones' is missing"},
         {"procedural/mesh/box.xml", "<cube halfsize=\"-1\"/>\n",
          "procedural/mesh/box.xml:1: 'halfsize' must be a decimal number above 0"},
-        {"procedural/mesh/box.xml", "<sphere radius=\"1\"/>\n",
-         "procedural/mesh/box.xml:1: no generator is called 'sphere'"},
+        {"procedural/mesh/box.xml", "<torus radius=\"1\"/>\n",
+         "procedural/mesh/box.xml:1: no generator is called 'torus'"},
     };
     for (const tCase& c : cases)
     {

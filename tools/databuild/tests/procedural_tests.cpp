@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -290,6 +291,61 @@ TEST(ProceduralDataTest, TheChainMeshIsOneBoxPerBoneBoundWhollyToItsBone)
     EXPECT_FALSE(MXMakeProceduralResource("c.xml", "<chain bones=\"256\" boneLength=\"1\" halfwidth=\"1\"/>",
                                           "mesh", "c", refused, error));
     EXPECT_THAT(error, HasSubstr("'bones' must be a whole number from 1 to 255"));
+}
+
+// A light is drawn with this mesh scaled to its reach: every face must lie outside the sphere of the
+// radius (or the light is cut off at its edges), wound outward, and not much beyond it.
+TEST(ProceduralDataTest, TheSphereMeshHoldsItsSphereWithOutwardFacesCloseToIt)
+{
+    EnsureReflection();
+    std::string error;
+    tProceduralResource data;
+    ASSERT_TRUE(
+        MXMakeProceduralResource("volume.xml", "<sphere radius=\"10\"/>", "mesh", "volume", data, error))
+        << error;
+    std::unique_ptr<MXProjectData_Core_Raw_Mesh> raw(static_cast<MXProjectData_Core_Raw_Mesh*>(data.m_pRaw));
+    std::unique_ptr<MXProjectData_Core_Mesh_Payload> payload(
+        static_cast<MXProjectData_Core_Mesh_Payload*>(data.m_pPayload));
+    const auto& positions = payload->m_aPositionStream;
+    const auto& indices = payload->m_aulIndices;
+    ASSERT_GT(indices.size(), 0u);
+    ASSERT_EQ(indices.size() % 3, 0u);
+    float nearestFace = 1e9f;
+    for (size_t i = 0; i < indices.size(); i += 3)
+    {
+        SCOPED_TRACE(i / 3);
+        ASSERT_LT(indices[i + 2], positions.size());
+        const MXVector4& p = positions[indices[i]];
+        const MXVector4& q = positions[indices[i + 1]];
+        const MXVector4& r = positions[indices[i + 2]];
+        const double ux = q.x - p.x, uy = q.y - p.y, uz = q.z - p.z;
+        const double vx = r.x - p.x, vy = r.y - p.y, vz = r.z - p.z;
+        const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+        const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
+        ASSERT_GT(length, 0.0) << "a degenerate face";
+        // Counter-clockwise seen from outside: the normal points away from the centre.
+        const double distance = (nx * p.x + ny * p.y + nz * p.z) / length;
+        EXPECT_GT(distance, 0.0) << "a face wound inward";
+        nearestFace = std::min(nearestFace, static_cast<float>(distance));
+    }
+    EXPECT_GE(nearestFace, 10.0f);
+    float farthest = 0.0f;
+    const MXAABB& box = raw->m_boundingBox;
+    for (const MXVector4& p : positions)
+    {
+        farthest = std::max(farthest, std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z));
+        EXPECT_TRUE(p.x >= box.m_vMin.x && p.y >= box.m_vMin.y && p.z >= box.m_vMin.z &&
+                    p.x <= box.m_vMax.x && p.y <= box.m_vMax.y && p.z <= box.m_vMax.z);
+    }
+    // Far tighter than the cube that holds the sphere (its corners at 17.3).
+    EXPECT_LT(farthest, 10.5f);
+    EXPECT_EQ(payload->m_aNormalStream.size(), positions.size());
+    ASSERT_EQ(raw->m_aSubMesh.size(), 1u);
+    EXPECT_EQ(raw->m_aSubMesh[0].m_ulIndexCount, indices.size());
+
+    tProceduralResource refused;
+    EXPECT_FALSE(MXMakeProceduralResource("s.xml", "<sphere radius=\"0\"/>", "mesh", "s", refused, error));
+    EXPECT_THAT(error, HasSubstr("'radius' must be a decimal number above 0"));
 }
 
 TEST(ProceduralDataTest, DDSImagesHaveTheFormatsBytesAndTheEnginesImporterReadsThem)

@@ -157,17 +157,30 @@ void TakeProceduralMesh(const std::string& name, MXProjectData_Core_Raw_Mesh* ra
     out.m_pPayloadType = MXProjectData_Core_Mesh_Payload::GetReflectedDataType();
 }
 
-bool ReadCube(const tNode& node, const std::string& name, tProceduralResource& out, std::string& error)
+// A mesh of one size, given by the attribute `szSize`.
+bool ReadSizedMesh(const tNode& node, const char* szSize,
+                   void (*pfnBuild)(float, MXProjectData_Core_Raw_Mesh&, MXProjectData_Core_Mesh_Payload&),
+                   const std::string& name, tProceduralResource& out, std::string& error)
 {
     tAttributes attributes(node);
-    float halfSize = 0.0f;
-    if (!attributes.Float("halfsize", 0.0f, 1.0e6f, true, halfSize, error) || !attributes.NothingLeft(error))
+    float size = 0.0f;
+    if (!attributes.Float(szSize, 0.0f, 1.0e6f, true, size, error) || !attributes.NothingLeft(error))
         return false;
     auto* raw = new MXProjectData_Core_Raw_Mesh;
     auto* payload = new MXProjectData_Core_Mesh_Payload;
-    MXBuildCubeMesh(halfSize, *raw, *payload);
+    pfnBuild(size, *raw, *payload);
     TakeProceduralMesh(name, raw, payload, out);
     return true;
+}
+
+bool ReadCube(const tNode& node, const std::string& name, tProceduralResource& out, std::string& error)
+{
+    return ReadSizedMesh(node, "halfsize", &MXBuildCubeMesh, name, out, error);
+}
+
+bool ReadSphere(const tNode& node, const std::string& name, tProceduralResource& out, std::string& error)
+{
+    return ReadSizedMesh(node, "radius", &MXBuildSphereMesh, name, out, error);
 }
 
 bool ReadChainMesh(const tNode& node, const std::string& name, tProceduralResource& out, std::string& error)
@@ -370,6 +383,7 @@ struct tGenerator
 
 constexpr tGenerator kGenerators[] = {
     {"cube", "mesh", &ReadCube},
+    {"sphere", "mesh", &ReadSphere},
     {"chain", "mesh", &ReadChainMesh},
     {"SwayingChain", "animclip", &ReadSwayingChain},
     {"LeaningChain", "animclip", &ReadLeaningChain},

@@ -3,6 +3,7 @@
 #include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Toolbox/MXToolbox.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +79,73 @@ void MXBuildCubeMesh(float halfSize, MXProjectData_Core_Raw_Mesh& raw,
 {
     AddProceduralBox({0.0f, 0.0f, 0.0f}, {halfSize, halfSize, halfSize}, -1, payload);
     raw.m_boundingBox = MXAABB({-halfSize, -halfSize, -halfSize}, {halfSize, halfSize, halfSize});
+    AddWholeSubMesh(raw, payload);
+}
+
+void MXBuildSphereMesh(float radius, MXProjectData_Core_Raw_Mesh& raw,
+                       MXProjectData_Core_Mesh_Payload& payload)
+{
+    constexpr uint32_t kSegments = 24;
+    constexpr uint32_t kRings = 12;
+    constexpr float kPi = 3.14159265358979f;
+    // Unit directions first, ring by ring from +z to -z, the poles repeated per segment so each ring
+    // has the same vertex count.
+    std::vector<MXVector3> directions;
+    for (uint32_t ring = 0; ring <= kRings; ++ring)
+    {
+        const float polar = kPi * static_cast<float>(ring) / kRings;
+        for (uint32_t segment = 0; segment <= kSegments; ++segment)
+        {
+            const float around = 2.0f * kPi * static_cast<float>(segment) / kSegments;
+            directions.push_back(
+                {std::sin(polar) * std::cos(around), std::sin(polar) * std::sin(around), std::cos(polar)});
+        }
+    }
+    std::vector<uint32_t> indices;
+    constexpr uint32_t kRow = kSegments + 1;
+    for (uint32_t ring = 0; ring < kRings; ++ring)
+        for (uint32_t segment = 0; segment < kSegments; ++segment)
+        {
+            const uint32_t a = ring * kRow + segment;
+            const uint32_t b = a + 1;
+            const uint32_t c = a + kRow;
+            const uint32_t d = c + 1;
+            // Counter-clockwise seen from outside; the pole rows' degenerate halves are left out.
+            if (ring != 0)
+                indices.insert(indices.end(), {a, c, b});
+            if (ring != kRings - 1)
+                indices.insert(indices.end(), {b, c, d});
+        }
+    // The faces of the unit mesh lie inside the unit sphere: scale by the nearest face plane's distance.
+    float nearest = 1.0f;
+    for (size_t i = 0; i < indices.size(); i += 3)
+    {
+        const MXVector3& p = directions[indices[i]];
+        const MXVector3& q = directions[indices[i + 1]];
+        const MXVector3& r = directions[indices[i + 2]];
+        MXVector3 n = Cross({q.x - p.x, q.y - p.y, q.z - p.z}, {r.x - p.x, r.y - p.y, r.z - p.z});
+        const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+        nearest = std::min(nearest, std::fabs(n.x * p.x + n.y * p.y + n.z * p.z) / length);
+    }
+    // A hair more, so rounding in the transforms never lets a face cut the sphere.
+    const float scale = radius / nearest * 1.0001f;
+    for (size_t v = 0; v < directions.size(); ++v)
+    {
+        const MXVector3& n = directions[v];
+        payload.m_aPositionStream.push_back({n.x * scale, n.y * scale, n.z * scale, 1.0f});
+        payload.m_aNormalStream.push_back({n.x, n.y, n.z, 0.0f});
+        // Along the rings, so the tangent frame is the sphere's own (any at the poles).
+        const float around = 2.0f * kPi * static_cast<float>(v % kRow) / kSegments;
+        const MXVector3 t(-std::sin(around), std::cos(around), 0.0f);
+        const MXVector3 b = Cross(n, t);
+        payload.m_aTangentStream.push_back({t.x, t.y, t.z, 1.0f});
+        payload.m_aBiTangentStream.push_back({b.x, b.y, b.z, 0.0f});
+        payload.m_aUVStream[0].push_back(
+            {static_cast<float>(v % kRow) / kSegments, static_cast<float>(v / kRow) / kRings});
+    }
+    for (uint32_t index : indices)
+        payload.m_aulIndices.push_back(index);
+    raw.m_boundingBox = MXAABB({-scale, -scale, -scale}, {scale, scale, scale});
     AddWholeSubMesh(raw, payload);
 }
 

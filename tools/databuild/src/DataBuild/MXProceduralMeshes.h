@@ -14,5 +14,11 @@ void MXBuildCubeMesh(float halfSize, MXProjectData_Core_Raw_Mesh& raw,
 
 // A column standing up along +z from the origin, one box of `boneLength` per bone of a chain skeleton whose
 // bone j sits j lengths up: box j is bound to bone j alone, so each piece follows its bone rigidly.
+// A closed sphere around the origin that holds the sphere of `radius` whole: 24 segments around, 12 rings
+// from pole to pole, its vertices pushed out just enough that no face cuts into the sphere (a light's
+// volume must cover all of its reach). One sub-mesh using material slot 0.
+void MXBuildSphereMesh(float radius, MXProjectData_Core_Raw_Mesh& raw,
+                       MXProjectData_Core_Mesh_Payload& payload);
+
 void MXBuildChainMesh(uint32_t bones, float boneLength, float halfWidth, MXProjectData_Core_Raw_Mesh& raw,
                       MXProjectData_Core_Mesh_Payload& payload);
