@@ -1,47 +1,16 @@
 // The player's hero in the booted sample's mission: spawned into the local slot from the configured hero
 // prefab, on the ground at its start, and driven by keys that reach it through SDL's event queue.
 #include "Framework/MXTime.h"
+#include "MissionPlay.h"
 #include "Platform/MXPlatformController.h"
 #include "SampleSession.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
-#include "gamestates/GHGameStates.h"
-#include "gamestates/MXGameStateManager.h"
-#include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "process/MXGameLogicInterface.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
-
-namespace
-{
-// Keys are read while a window of the program has the focus.
-void FocusProgramWindow()
-{
-    for (Uint32 id = 1; id < 16; ++id)
-        if (SDL_GetWindowFromID(id))
-        {
-            SDL_Event event{};
-            event.type = SDL_WINDOWEVENT;
-            event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-            event.window.windowID = id;
-            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-            return;
-        }
-    FAIL() << "the program has no window";
-}
-
-void PushKey(SDL_Scancode scancode, bool down)
-{
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.keysym.scancode = scancode;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-} // namespace
 
 TEST(HeroInTheMission, TheLocalHeroSpawnsFromTheHeroPrefabAndKeysSteerIt)
 {
@@ -56,15 +25,8 @@ TEST(HeroInTheMission, TheLocalHeroSpawnsFromTheHeroPrefabAndKeysSteerIt)
     tTimeData* clock = MXTime::GetTimeData();
     clock->m_fFixedDelta = kStep;
 
-    auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(states->GetBottomState());
+    GHGameStateGame_PlayMission* play = PlayUntilMissionEntered(framework, states, kStep);
     ASSERT_NE(play, nullptr);
-    for (float seconds = 0.0f; seconds < 60.0f && !play->IsLevelEntryFinished(); seconds += kStep)
-    {
-        framework->RunFrame();
-        auto* loading = dynamic_cast<GHGameState_LoadingScreen*>(states->GetTopState());
-        if (loading && loading->GetCode()->m_bButtonShown)
-            loading->GetCode()->m_iCancelRequested = 1;
-    }
     ASSERT_TRUE(play->IsLevelEntryFinished());
 
     GHGameSession* session = engine.Session();
