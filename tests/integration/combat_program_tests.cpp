@@ -1,7 +1,10 @@
 // Shots in the booted sample's mission: the player's hero fires its pattern while the mouse button is held,
 // the projectile flies along the aim and hits the target dummy, which loses the bullet's damage once per hit.
+// Between two programs on loopback: a shot fired on the joiner hits the replica of the host's dummy, and the
+// damage reaches the host's dummy once, as it was sent.
 #include "Framework/MXTime.h"
 #include "MissionPlay.h"
+#include "ProgramProcesses.h"
 #include "SampleSession.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_GenericMob.h"
@@ -15,6 +18,9 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <chrono>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -28,6 +34,17 @@ std::vector<MXActorEntry*> FlyingShots(MXWorldImpl& world)
     return shots;
 }
 
+// The network id a line "LAN play: <prefix><id>" names; -1 when the program never said it in time.
+long SaidId(tProcess& process, const std::string& prefix, tDeadline deadline)
+{
+    const size_t from = process.m_strOutput.size();
+    if (!WaitForOutput(process, prefix, deadline, from))
+        return -1;
+    const size_t at = process.m_strOutput.find(prefix, from) + prefix.size();
+    if (!WaitForOutput(process, "\n", deadline, at))
+        return -1;
+    return std::strtol(process.m_strOutput.c_str() + at, nullptr, 10);
+}
 } // namespace
 
 TEST(ShotsInTheMission, TheHeroFiresWhileTheButtonIsHeldAndItsShotsFlyIntoTheDummy)
@@ -116,3 +133,57 @@ TEST(ShotsInTheMission, TheHeroFiresWhileTheButtonIsHeldAndItsShotsFlyIntoTheDum
     clock->m_fFixedDelta = 0.0f;
 }
 
+TEST(CombatPrograms, AShotOnTheJoinerHitsTheHostsDummyOnceWithTheDamageItWasSent)
+{
+    // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    tLanPair pair;
+    std::string failure;
+    ASSERT_TRUE(StartLanPair(pair, "combat", {"KELVARAN_LAN_COMMANDS=1"}, {"KELVARAN_LAN_COMMANDS=1"}, true,
+                             deadline, failure))
+        << failure;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    ASSERT_TRUE(WaitForOutput(joiner, " of 1111 at (", deadline)) << joiner.m_strOutput;
+
+    // The host's dummy stands at the origin; the joiner sees its replica.
+    SendLine(host, "spawn target_dummy");
+    const long dummy = SaidId(host, "LAN play: spawned target_dummy as actor ", deadline);
+    ASSERT_GT(dummy, 0) << host.m_strOutput;
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: replica " + std::to_string(dummy) + " of 1111 at (", deadline))
+        << joiner.m_strOutput;
+
+    // The joiner's turret, to the right at the dummy's chest height, fires one bullet to the left.
+    SendLine(joiner, "spawn turret");
+    const long turret = SaidId(joiner, "LAN play: spawned turret as actor ", deadline);
+    ASSERT_GT(turret, 0) << joiner.m_strOutput;
+    SendLine(joiner, "move " + std::to_string(turret) + " 350 0 90");
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: moved authority " + std::to_string(turret), deadline))
+        << joiner.m_strOutput;
+    const size_t before = host.m_strOutput.size();
+    SendLine(joiner, "shoot " + std::to_string(turret) + " sample_single 180");
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: actor " + std::to_string(turret) + " shot sample_single\n",
+                              deadline))
+        << joiner.m_strOutput;
+
+    // The hit on the replica is the joiner's to deliver; the host's own copy of the shot does not damage its
+    // dummy again. The forwarded trigger carries what the joiner's shot made of the hit.
+    const std::string hit = "LAN play: actor " + std::to_string(dummy) +
+                            " took 10.0 damage (player 4, force class 3, value 200.0, elements 0, friendly 1), "
+                            "health 990.0\n";
+    ASSERT_TRUE(WaitForOutput(host, hit, deadline, before)) << host.m_strOutput;
+    // A round trip later (a second dummy of the host's reaching the joiner), no second delivery came: the shot
+    // stopped at its first hit.
+    SendLine(host, "spawn target_dummy");
+    const long second = SaidId(host, "LAN play: spawned target_dummy as actor ", deadline);
+    ASSERT_GT(second, 0) << host.m_strOutput;
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: replica " + std::to_string(second) + " of 1111 at (", deadline))
+        << joiner.m_strOutput;
+    const size_t first = host.m_strOutput.find(hit, before);
+    EXPECT_EQ(host.m_strOutput.find(" damage (", first + hit.size()), std::string::npos) << host.m_strOutput;
+
+    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
+    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+    for (const tProcess* side : {&host, &joiner})
+        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+}
