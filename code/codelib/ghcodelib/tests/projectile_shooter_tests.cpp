@@ -2,6 +2,7 @@
 // shot starts, how shots become projectiles, and how they travel to the peers and back.
 #include "GHCoopTestNetwork.h"
 #include "GHNavTestWorld.h"
+#include "GHNetworkTestSupport.h"
 #include "actorcode/GHActorCode_Projectile.h"
 #include "actorcode/GHActorCode_TempAttachment.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
@@ -523,11 +524,12 @@ protected:
     // Found by name like loaded data, so they live for the whole run.
     static MXProjectData_ContactTag* Tag(uint32_t index)
     {
-        static MXProjectData_ContactTag* s_apTags[2] = {};
+        static MXProjectData_ContactTag* s_apTags[4] = {};
         if (!s_apTags[0])
         {
-            const char* names[] = {"receive_player_projectile_damage", "mob"};
-            for (uint32_t i = 0; i < 2; ++i)
+            const char* names[] = {"receive_player_projectile_damage", "mob", "player",
+                                   "receive_mob_projectile_damage"};
+            for (uint32_t i = 0; i < 4; ++i)
             {
                 s_apTags[i] = new MXProjectData_ContactTag;
                 s_apTags[i]->m_strName = names[i];
@@ -774,4 +776,82 @@ TEST_F(HitTest, AShotThatNeedsSightOfItsTargetDamagesNothingBehindAWall)
         EXPECT_EQ(m_Log.m_aHits.size(), hits) << x;
         EXPECT_TRUE(shot->m_bStopped) << "blocked or not, it ends in the target: " << x;
     }
+}
+
+namespace
+{
+struct tEvadeLog final : MXActorReactionHandler
+{
+    void HandleTrigger(void* payload, MXReflectedDataType* type) override
+    {
+        if (type == GHActorTrigger_BulletEvaded_Payload::GetReflectedDataType())
+            m_abReflections.push_back(static_cast<GHActorTrigger_BulletEvaded_Payload*>(payload)->m_bReflection);
+    }
+    std::vector<bool> m_abReflections;
+};
+} // namespace
+
+TEST_F(HitTest, AHeroWhoBouncesShotsSendsThemBackAsHisAndOneWhoEvadesLetsThemPass)
+{
+    tScratchFolder scratch;
+    tScopedEnv userData{"XDG_DATA_HOME", scratch.Path().string()};
+    tScopedEnv lan{"KELVARAN_LAN", "loopback"};
+    tGHBindingResources bindings;
+    std::unique_ptr<MXPlatformServiceLan> services;
+    std::unique_ptr<GHGameSession> session;
+    GHStartTestSession(scratch, "player", services, session);
+    MXProjectData_Core_Raw_ActorPrefab fallback;
+    fallback.m_strName = "projectiles\\projectile_default";
+
+    m_Projectile.m_fDamage = 10.0f;
+    MXActorEntry* hero = NewTarget({100.0f, 0.0f, 100.0f}, false);
+    for (uint32_t tag : {2u, 3u})
+    {
+        auto* ref = new MXProjectData_ContactTagRef;
+        ref->m_pTag = Tag(tag);
+        hero->GetComponent<MXActorComponent_TriggerShape>()->m_apContactTags.push_back(ref);
+    }
+    hero->m_usNetworkId = 7;
+    tEvadeLog evaded;
+    hero->GetComponent<MXActorComponent_Trigger>()->GetTrigger<GHActorTrigger_BulletEvaded>()->AddListener(&evaded);
+    GHGameSession_Datagram_P2S_PlayerHealthChanged status;
+    status.m_ulPlayerIndex = 1;
+    status.m_usNetworkId = 7;
+    status.m_bBounceBullets = true;
+    session->GetCoopSession().StorePlayerStatus(status, 0);
+
+    // A mob's shot turns round as the hero's own, from a fresh projectile; the old one goes.
+    GHActorCode_Projectile* shot = Launch({60.0f, 0.0f, 100.0f}, 0.0f);
+    Touch(*shot, hero);
+    EXPECT_TRUE(m_Log.m_aHits.empty());
+    EXPECT_EQ(evaded.m_abReflections, std::vector<bool>{true});
+    EXPECT_TRUE(shot->m_pActorEntry->m_bDestructionQueued);
+    EXPECT_EQ(shot->m_pShootComponent->m_pProjectilePrefab, &fallback);
+    const auto* back = m_apProjectiles.back()->GetActorCode<GHActorCode_Projectile>();
+    ASSERT_NE(back, shot);
+    EXPECT_NEAR(back->m_vFlightDirection.x, -1.0f, 1e-4f);
+    EXPECT_TRUE(back->m_bIsPlayer);
+    EXPECT_EQ(back->m_pOwner, hero);
+    Touch(*shot, hero);
+    EXPECT_EQ(evaded.m_abReflections.size(), 1u) << "a reflected shot hears nothing more";
+
+    // Evading: the shot flies on through the hero, unharmed and undamaging.
+    status.m_bBounceBullets = false;
+    status.m_bEvadeDamage = true;
+    session->GetCoopSession().StorePlayerStatus(status, 0);
+    GHActorCode_Projectile* passing = Launch({60.0f, 0.0f, 100.0f}, 0.0f);
+    Touch(*passing, hero);
+    EXPECT_TRUE(m_Log.m_aHits.empty());
+    EXPECT_EQ(evaded.m_abReflections, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(passing->m_bStopped);
+    EXPECT_FALSE(passing->m_pActorEntry->m_bDestructionQueued);
+
+    // Neither: the hero takes the hit.
+    status.m_bEvadeDamage = false;
+    session->GetCoopSession().StorePlayerStatus(status, 0);
+    Touch(*Launch({60.0f, 0.0f, 100.0f}, 0.0f), hero);
+    EXPECT_EQ(m_Log.m_aHits.size(), 1u);
+    hero->GetComponent<MXActorComponent_Trigger>()->GetTrigger<GHActorTrigger_BulletEvaded>()->RemoveListener(
+        &evaded);
+    GHEndTestSession(services, session);
 }
