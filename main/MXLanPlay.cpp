@@ -17,13 +17,13 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "actor/MXActorCallbacks.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_GenericMob.h"
+#include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_ParticleShape.h"
 #include "actorcomponents/MXActorComponent_SoundSource.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
-#include "actorcode/GHActorCode_GenericMob.h"
-#include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "gamestates/GHGameStates.h"
@@ -79,11 +79,12 @@ public:
             return;
         const auto& damage = *static_cast<const GHActorTrigger_TakeDamage_Payload*>(payload);
         const auto* mob = m_pActor->GetActorCode<GHActorCode_GenericMob>();
-        std::printf("LAN play: actor %u took %.1f damage (player %u, force class %d, value %.1f, elements %u, "
-                    "friendly %d), health %.1f\n",
-                    m_pActor->m_usNetworkId, damage.m_fAmount, damage.m_uiPlayerIndex,
-                    static_cast<int>(damage.m_eForceClass), damage.m_fForceValue, damage.m_uiElementMask,
-                    damage.m_bPlayerFriendly ? 1 : 0, mob ? mob->m_fCurrentHealth : 0.0f);
+        std::printf(
+            "LAN play: actor %u took %.1f damage (player %u, force class %d, value %.1f, elements %u, "
+            "friendly %d), health %.1f\n",
+            m_pActor->m_usNetworkId, damage.m_fAmount, damage.m_uiPlayerIndex,
+            static_cast<int>(damage.m_eForceClass), damage.m_fForceValue, damage.m_uiElementMask,
+            damage.m_bPlayerFriendly ? 1 : 0, mob ? mob->m_fCurrentHealth : 0.0f);
         std::fflush(stdout);
     }
 
@@ -482,7 +483,8 @@ private:
     //                                  leaves its trigger shape and the damage it takes are reported
     //   move <id> <dx> <dy> <dz>       moves our authority with that network id by the offset
     //   shoot <id> <pattern> <angle>   our authority with that network id fires the shot pattern from where
-    //                                  it stands at the angle (degrees, 0 along +x, 90 up), as a player's shot
+    //                                  it stands at the angle (degrees, 0 along +x, 90 up), as a player's
+    //                                  shot
     //   remove <id>                    removes our authority with that network id
     //   keys <kind> <amount>           the run's treasure keys of a kind (0-2) change by the amount, as an
     //                                  item purchase pays them: a client only pays (a negative amount)

@@ -12,8 +12,8 @@
 
 // Runs frames of `step` seconds until the mission's level entry is over (the loading screen skipped as soon
 // as it offers to), at most a minute of game time; the mission's state, or null when there is none.
-inline GHGameStateGame_PlayMission* PlayUntilMissionEntered(MXFramework* framework, MXGameStateManager* states,
-                                                            float step)
+inline GHGameStateGame_PlayMission* PlayUntilMissionEntered(MXFramework* framework,
+                                                            MXGameStateManager* states, float step)
 {
     auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(states->GetBottomState());
     if (!play)

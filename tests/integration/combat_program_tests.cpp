@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -150,7 +150,8 @@ TEST(CombatPrograms, AShotOnTheJoinerHitsTheHostsDummyOnceWithTheDamageItWasSent
     SendLine(host, "spawn target_dummy");
     const long dummy = SaidId(host, "LAN play: spawned target_dummy as actor ", deadline);
     ASSERT_GT(dummy, 0) << host.m_strOutput;
-    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: replica " + std::to_string(dummy) + " of 1111 at (", deadline))
+    ASSERT_TRUE(
+        WaitForOutput(joiner, "LAN play: replica " + std::to_string(dummy) + " of 1111 at (", deadline))
         << joiner.m_strOutput;
 
     // The joiner's turret, to the right at the dummy's chest height, fires one bullet to the left.
@@ -168,16 +169,18 @@ TEST(CombatPrograms, AShotOnTheJoinerHitsTheHostsDummyOnceWithTheDamageItWasSent
 
     // The hit on the replica is the joiner's to deliver; the host's own copy of the shot does not damage its
     // dummy again. The forwarded trigger carries what the joiner's shot made of the hit.
-    const std::string hit = "LAN play: actor " + std::to_string(dummy) +
-                            " took 10.0 damage (player 4, force class 3, value 200.0, elements 0, friendly 1), "
-                            "health 990.0\n";
+    const std::string hit =
+        "LAN play: actor " + std::to_string(dummy) +
+        " took 10.0 damage (player 4, force class 3, value 200.0, elements 0, friendly 1), "
+        "health 990.0\n";
     ASSERT_TRUE(WaitForOutput(host, hit, deadline, before)) << host.m_strOutput;
-    // A round trip later (a second dummy of the host's reaching the joiner), no second delivery came: the shot
-    // stopped at its first hit.
+    // A round trip later (a second dummy of the host's reaching the joiner), no second delivery came: the
+    // shot stopped at its first hit.
     SendLine(host, "spawn target_dummy");
     const long second = SaidId(host, "LAN play: spawned target_dummy as actor ", deadline);
     ASSERT_GT(second, 0) << host.m_strOutput;
-    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: replica " + std::to_string(second) + " of 1111 at (", deadline))
+    ASSERT_TRUE(
+        WaitForOutput(joiner, "LAN play: replica " + std::to_string(second) + " of 1111 at (", deadline))
         << joiner.m_strOutput;
     const size_t first = host.m_strOutput.find(hit, before);
     EXPECT_EQ(host.m_strOutput.find(" damage (", first + hit.size()), std::string::npos) << host.m_strOutput;

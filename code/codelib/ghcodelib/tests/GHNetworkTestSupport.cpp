@@ -290,7 +290,8 @@ eInputButton GHJumpButton(const MXProjectData_Core_Raw_InputTranslator* config)
 }
 
 void GHStartTestSession(tScratchFolder& scratch, const std::string& persona,
-                        std::unique_ptr<MXPlatformServiceLan>& services, std::unique_ptr<GHGameSession>& session)
+                        std::unique_ptr<MXPlatformServiceLan>& services,
+                        std::unique_ptr<GHGameSession>& session)
 {
     MXStandaloneFramework();
     scratch.Write("Kelvaran/user.txt", "id=77\nname=" + persona + "\n");
@@ -299,7 +300,8 @@ void GHStartTestSession(tScratchFolder& scratch, const std::string& persona,
     session = std::make_unique<GHGameSession>();
 }
 
-void GHEndTestSession(std::unique_ptr<MXPlatformServiceLan>& services, std::unique_ptr<GHGameSession>& session)
+void GHEndTestSession(std::unique_ptr<MXPlatformServiceLan>& services,
+                      std::unique_ptr<GHGameSession>& session)
 {
     session.reset();
     MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);

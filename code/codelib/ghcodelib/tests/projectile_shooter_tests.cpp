@@ -785,7 +785,8 @@ struct tEvadeLog final : MXActorReactionHandler
     void HandleTrigger(void* payload, MXReflectedDataType* type) override
     {
         if (type == GHActorTrigger_BulletEvaded_Payload::GetReflectedDataType())
-            m_abReflections.push_back(static_cast<GHActorTrigger_BulletEvaded_Payload*>(payload)->m_bReflection);
+            m_abReflections.push_back(
+                static_cast<GHActorTrigger_BulletEvaded_Payload*>(payload)->m_bReflection);
     }
     std::vector<bool> m_abReflections;
 };
@@ -813,7 +814,8 @@ TEST_F(HitTest, AHeroWhoBouncesShotsSendsThemBackAsHisAndOneWhoEvadesLetsThemPas
     }
     hero->m_usNetworkId = 7;
     tEvadeLog evaded;
-    hero->GetComponent<MXActorComponent_Trigger>()->GetTrigger<GHActorTrigger_BulletEvaded>()->AddListener(&evaded);
+    hero->GetComponent<MXActorComponent_Trigger>()->GetTrigger<GHActorTrigger_BulletEvaded>()->AddListener(
+        &evaded);
     GHGameSession_Datagram_P2S_PlayerHealthChanged status;
     status.m_ulPlayerIndex = 1;
     status.m_usNetworkId = 7;

@@ -14,11 +14,11 @@
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
-#include "projectdata/GHMobComponents.h"
-#include "session/GHGameSession.h"
 #include "process/MXGameLogicInterface.h"
+#include "projectdata/GHMobComponents.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHTags.h"
+#include "session/GHGameSession.h"
 #include "world/MXWorld.h"
 
 #include <algorithm>
@@ -86,13 +86,16 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorCode_Projectile, declaration)
     using T = GHActorCode_Projectile;
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
     GHDeclareActorLink(declaration, &T::m_pMotionComponent, "m_pMotionComponent", "MXActorComponent_Motion");
-    GHDeclareActorLink(declaration, &T::m_pTriggerComponent, "m_pTriggerComponent", "MXActorComponent_Trigger");
+    GHDeclareActorLink(declaration, &T::m_pTriggerComponent, "m_pTriggerComponent",
+                       "MXActorComponent_Trigger");
     GHDeclareActorLink(declaration, &T::m_pPositionComponent, "m_pPositionComponent",
                        "MXActorComponent_Object3D");
     GHDeclareActorLink(declaration, &T::m_pShootComponent, "m_pShootComponent",
                        "GHActorComponent_ProjectileShooter");
-    GHDeclareActorLink(declaration, &T::m_pEffectsComponent, "m_pEffectsComponent", "MXActorComponent_Effects");
-    GHDeclareAssetReference(declaration, &T::m_pWakePrefab, "m_pWakePrefab", "MXProjectData_Core_Raw_ActorPrefab");
+    GHDeclareActorLink(declaration, &T::m_pEffectsComponent, "m_pEffectsComponent",
+                       "MXActorComponent_Effects");
+    GHDeclareAssetReference(declaration, &T::m_pWakePrefab, "m_pWakePrefab",
+                            "MXProjectData_Core_Raw_ActorPrefab");
     MX_MEMBER(declaration, m_bDrawDebugSpheres);
 }
 
@@ -240,8 +243,9 @@ void GHActorCode_Projectile::UpdateFlightEffects(bool stopAll)
     }
     if (m_bFlightEffectOn == active && !stopAll)
         return;
-    const eGHProjectileEffects flying =
-        (m_ulEffectMask & kGHSpecialLooks) ? GH_PROJECTILEEFFECT_ONFLYING_SPECIAL : GH_PROJECTILEEFFECT_ONFLYING;
+    const eGHProjectileEffects flying = (m_ulEffectMask & kGHSpecialLooks)
+                                            ? GH_PROJECTILEEFFECT_ONFLYING_SPECIAL
+                                            : GH_PROJECTILEEFFECT_ONFLYING;
     if (active)
         PlayOwnEffect(flying, false);
     else
@@ -535,7 +539,8 @@ void GHActorCode_Projectile::SpawnPrefabFromEvent(const GHProjectData_Projectile
     transform.m_LocalTransform->m_vYPR = MXVector3(m_vFlightDirection.x > 0.0f ? 0.0f : -180.0f, 0.0f, 0.0f);
     transform.UpdateTransforms();
     std::vector<MXActorEntry*> built;
-    MXActorEntry* root = world->CreateActorHierarchy(built, event.m_pPrefab, &transform, nullptr, true, nullptr, false);
+    MXActorEntry* root =
+        world->CreateActorHierarchy(built, event.m_pPrefab, &transform, nullptr, true, nullptr, false);
     for (MXActorEntry* actor : built)
         if (auto* shooter = actor ? actor->GetComponent<GHActorComponent_ProjectileShooter>() : nullptr)
         {
@@ -659,7 +664,8 @@ MXActorEntry* GHActorCode_Projectile::SpawnClone(float angle, bool replicate, bo
         for (std::size_t i = 0; i < code->m_aEvents.size() && i < m_aEvents.size(); ++i)
             code->m_aEvents[i].m_fEventAccumulator = m_aEvents[i].m_fEventAccumulator;
         // What touches this one now would touch the clone at once.
-        if (const auto* shape = m_pActorEntry ? m_pActorEntry->GetComponent<MXActorComponent_TriggerShape>() : nullptr)
+        if (const auto* shape =
+                m_pActorEntry ? m_pActorEntry->GetComponent<MXActorComponent_TriggerShape>() : nullptr)
             for (MXActorEntry* touching : shape->GetOverlappingActors())
                 code->m_apIgnoreThisFrame.push_back(touching);
         m_ulEffectMask &= ~kGHEffectBounce;
@@ -689,8 +695,9 @@ void GHActorCode_Projectile::FireProcPatterns()
     }
     const MXVector3 zero(0.0f, 0.0f, 0.0f);
     for (GHProjectData_ShotPattern* pattern : m_apProcPatterns)
-        m_pShootComponent->Shoot(pattern, m_pPositionComponent->m_vPosition, GHFlightAngle(m_vFlightDirection),
-                                 true, m_bOverdrive, zero, false, zero, false, m_bMirrorOnStart);
+        m_pShootComponent->Shoot(pattern, m_pPositionComponent->m_vPosition,
+                                 GHFlightAngle(m_vFlightDirection), true, m_bOverdrive, zero, false, zero,
+                                 false, m_bMirrorOnStart);
     if (info)
         info->m_fDamagePerShot = damage;
 }
@@ -701,7 +708,8 @@ bool GHActorCode_Projectile::TryProcElement(uint32_t index) const
         !(m_ulElementMask & (1u << index)) || !m_pOwner || !m_pActorEntry)
         return false;
     const int32_t mode = m_pActorEntry->m_eNetworkMode;
-    if (mode != ACTOR_NETWORK_LOCAL && mode != ACTOR_NETWORK_AUTHORITY && mode != ACTOR_NETWORK_EFFECT_NETWORKED)
+    if (mode != ACTOR_NETWORK_LOCAL && mode != ACTOR_NETWORK_AUTHORITY &&
+        mode != ACTOR_NETWORK_EFFECT_NETWORKED)
         return false;
     // The per-player, per-element proc delay lives with the arc connector; without it nothing procs.
     return false;
@@ -762,8 +770,8 @@ void GHActorCode_Projectile::BlowChunks(MXActorEntry* other, const MXVector3& fo
     GHActorTrigger_BlowChunks_Payload chunks;
     chunks.m_vForceVector = force;
     chunks.m_vSpawnPos = m_pPositionComponent->m_vPosition;
-    triggers->GetTrigger<GHActorTrigger_BlowChunks>()->Fire(&chunks,
-                                                            GHActorTrigger_BlowChunks_Payload::GetReflectedDataType());
+    triggers->GetTrigger<GHActorTrigger_BlowChunks>()->Fire(
+        &chunks, GHActorTrigger_BlowChunks_Payload::GetReflectedDataType());
 }
 
 bool GHActorCode_Projectile::IsSightBlocked(MXActorEntry* other) const
@@ -866,8 +874,9 @@ void GHActorCode_Projectile::HandleContact(MXActorEntry* other, uint32_t phase, 
         }
         return;
     }
-    if (phase != MXActorTrigger_TriggerShapeContact_Payload::kEnter || GHIsListed(m_apIgnoreFromWithin, other) ||
-        GHIsListed(m_apIgnoreThisFrame, other) || GHIsListed(m_apHitSet, other))
+    if (phase != MXActorTrigger_TriggerShapeContact_Payload::kEnter ||
+        GHIsListed(m_apIgnoreFromWithin, other) || GHIsListed(m_apIgnoreThisFrame, other) ||
+        GHIsListed(m_apHitSet, other))
         return;
     if (!m_pData->m_bIgnoreBlockingShields && ((has(GH_PROJECTILETAG_BLOCK_MOB) && !m_bIsPlayer) ||
                                                (has(GH_PROJECTILETAG_BLOCK_PLAYER) && m_bIsPlayer)))
@@ -894,7 +903,8 @@ void GHActorCode_Projectile::HandleContact(MXActorEntry* other, uint32_t phase, 
         if (m_fSpeed < 10.0f && (m_ulElementMask & kGHElementBlast))
         {
             MXVector3 push = m_vFlightDirection;
-            if (const auto* where = other->GetComponent<MXActorComponent_Object3D>(); where && m_pPositionComponent)
+            if (const auto* where = other->GetComponent<MXActorComponent_Object3D>();
+                where && m_pPositionComponent)
             {
                 push = where->m_vPosition - m_pPositionComponent->m_vPosition;
                 push.z = std::max(push.z, 0.0f);
@@ -916,7 +926,8 @@ void GHActorCode_Projectile::HandleContact(MXActorEntry* other, uint32_t phase, 
         return;
     const bool passes = has(GH_PROJECTILETAG_PASS);
     const bool blocked = m_pData->m_bRequiresLineOfSightForDamage &&
-                         (passes || hasGame(GH_TAG_PLAYER_TEAM) || hasGame(GH_TAG_MOB)) && IsSightBlocked(other);
+                         (passes || hasGame(GH_TAG_PLAYER_TEAM) || hasGame(GH_TAG_MOB)) &&
+                         IsSightBlocked(other);
     bool counted = false;
     if (blocked)
         PlayEffectHere(GH_PROJECTILEEFFECT_ONHIT_OBJECT);
@@ -963,11 +974,13 @@ void GHActorCode_Projectile::HandleContact(MXActorEntry* other, uint32_t phase, 
     };
     if (TryProcElement(kGHElementProcBounce))
     {
-        const GHProjectData_ConfigProjectile* config = GHProjectData_GlobalConfig::GetGlobalConfig()
-                                                           ? GHProjectData_GlobalConfig::GetGlobalConfig()->m_pProjectile
-                                                           : nullptr;
+        const GHProjectData_ConfigProjectile* config =
+            GHProjectData_GlobalConfig::GetGlobalConfig()
+                ? GHProjectData_GlobalConfig::GetGlobalConfig()->m_pProjectile
+                : nullptr;
         const float spread = config ? config->m_fProjectileNPCUpBounceDegrees : 30.0f;
-        const float angle = MXRandomGeneratorCRT::GetProgramInstance().GetRandom(90.0f - spread, 90.0f + spread);
+        const float angle =
+            MXRandomGeneratorCRT::GetProgramInstance().GetRandom(90.0f - spread, 90.0f + spread);
         if (!(m_ulEffectMask & (kGHEffectPierce | kGHEffectGhostly)) && !pierce())
             SpawnClone(angle, true, true);
     }

@@ -16,9 +16,9 @@
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_ParticleShape.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
-#include "projectdata/GHTags.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Projectile.h"
+#include "projectdata/GHTags.h"
 #include "world/MXWorld.h"
 
 #include <cmath>
@@ -260,8 +260,8 @@ void GHWorldCode_ProjectileShots::SpawnWake(GHActorCode_Projectile& projectile,
         m_pWorld->CreateActor(projectile.m_pWakePrefab, &transform, nullptr, false, &networkMode, false);
     if (!wake)
         return;
-    wake->SetParent(projectile.GetActorEntry(), MXAttachmentSlotTemplate::FindByName("AT_Center"), nullptr, true,
-                    nullptr);
+    wake->SetParent(projectile.GetActorEntry(), MXAttachmentSlotTemplate::FindByName("AT_Center"), nullptr,
+                    true, nullptr);
     if (auto* attachment = wake->GetActorCode<GHActorCode_TempAttachment>())
         attachment->SetParentActor(projectile.GetActorEntry());
     projectile.PlayWakeElementEffects(wake, scale);
@@ -335,13 +335,15 @@ MXActorEntry* GHWorldCode_ProjectileShots::SpawnShot(MXActorEntry* shooter,
     {
         for (MXProjectData_Core_Raw_EffectBank_Ref* bank : data->m_apEffectBanks)
         {
-            const bool held = !bank || std::any_of(effects->m_apEffectBanks.begin(), effects->m_apEffectBanks.end(),
-                                                   [bank](const MXProjectData_Core_Raw_EffectBank_Ref* own)
-                                                   { return own && own->m_pBank == bank->m_pBank; });
+            const bool held =
+                !bank || std::any_of(effects->m_apEffectBanks.begin(), effects->m_apEffectBanks.end(),
+                                     [bank](const MXProjectData_Core_Raw_EffectBank_Ref* own)
+                                     { return own && own->m_pBank == bank->m_pBank; });
             if (!held)
                 effects->AddEffectBank(bank);
         }
-        if (const MXProjectData_Core_Raw_Effect* fire = GHGetProjectileEffect(GH_PROJECTILEEFFECT_SHOTPATTERN_FIRE))
+        if (const MXProjectData_Core_Raw_Effect* fire =
+                GHGetProjectileEffect(GH_PROJECTILEEFFECT_SHOTPATTERN_FIRE))
             effects->PlayEffectAtPosition(shot.m_vPosition, fire, MXMatrix3x3(), true);
     }
 

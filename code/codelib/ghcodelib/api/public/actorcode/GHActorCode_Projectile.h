@@ -33,7 +33,6 @@ constexpr uint32_t kGHElementProcPierce = 7;
 constexpr uint32_t kGHElementProcBounce = 8;
 constexpr uint32_t kGHElementProcPattern = 10;
 
-
 class GHActorCode_Projectile final : public MXActorCode, public MXActorDestroyCallback
 {
     MX_DECLARE_ACTOR_TYPE(GHActorCode_Projectile)

@@ -53,7 +53,8 @@ class GHWorldCode_ProjectileShots final : public MXWorldCode, public MXNetworkDa
 
 private:
     // The wake of a large modifiable shot: attached at the centre, it goes with its projectile.
-    void SpawnWake(GHActorCode_Projectile& projectile, const GHWorld_ProjectileShotData& shot, int32_t networkMode);
+    void SpawnWake(GHActorCode_Projectile& projectile, const GHWorld_ProjectileShotData& shot,
+                   int32_t networkMode);
     // A batch from a peer is taken only as far as it is sound: bounded, finite, naming a projectile, and
     // about an actor of that peer's own.
     bool IsAcceptable(MXPlatformNetworkPlayerHandle* sender,
