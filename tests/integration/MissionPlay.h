@@ -3,9 +3,12 @@
 #pragma once
 
 #include "Framework/MXFramework.h"
+#include "Framework/MXTime.h"
+#include "SampleSession.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
+#include "process/MXGameLogicInterface.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -26,6 +29,18 @@ inline GHGameStateGame_PlayMission* PlayUntilMissionEntered(MXFramework* framewo
             loading->GetCode()->m_iCancelRequested = 1;
     }
     return play;
+}
+
+// The booted sample (its start state the mission, KELVARAN_MISSION) started and played with a fixed step of
+// `step` seconds until the mission's level entry is over; the mission's state, or null.
+inline GHGameStateGame_PlayMission* EnterMission(tSampleSessionEngine& engine, float step)
+{
+    MXFramework* framework = engine.m_Engine.m_pFramework;
+    framework->SetFrameLimit(1);
+    StartGame(engine.m_Engine.m_pResources, framework);
+    MXTime::GetTimeData()->m_fFixedDelta = step;
+    return PlayUntilMissionEntered(framework, MXGameLogicInterface::GetInstance()->GetGameStateManager(),
+                                   step);
 }
 
 // Keys and buttons are read while a window of the program has the focus.

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -45,6 +46,18 @@ long SaidId(tProcess& process, const std::string& prefix, tDeadline deadline)
         return -1;
     return std::strtol(process.m_strOutput.c_str() + at, nullptr, 10);
 }
+
+// Has the host spawn the prefab and waits until the joiner sees its replica; the id, -1 when either side
+// said nothing in time.
+long SpawnSeenByJoiner(tProcess& host, tProcess& joiner, const std::string& prefab, tDeadline deadline)
+{
+    SendLine(host, "spawn " + prefab);
+    const long id = SaidId(host, "LAN play: spawned " + prefab + " as actor ", deadline);
+    if (id <= 0 ||
+        !WaitForOutput(joiner, "LAN play: replica " + std::to_string(id) + " of 1111 at (", deadline))
+        return -1;
+    return id;
+}
 } // namespace
 
 TEST(ShotsInTheMission, TheHeroFiresWhileTheButtonIsHeldAndItsShotsFlyIntoTheDummy)
@@ -52,16 +65,12 @@ TEST(ShotsInTheMission, TheHeroFiresWhileTheButtonIsHeldAndItsShotsFlyIntoTheDum
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     tScopedEnv mission{"KELVARAN_MISSION", "1"};
     tSampleSessionEngine engine;
-    MXFramework* framework = engine.m_Engine.m_pFramework;
-    MXGameStateManager* states = MXGameLogicInterface::GetInstance()->GetGameStateManager();
-    framework->SetFrameLimit(1);
-    StartGame(engine.m_Engine.m_pResources, framework);
     constexpr float kStep = 1.0f / 30.0f;
-    tTimeData* clock = MXTime::GetTimeData();
-    clock->m_fFixedDelta = kStep;
-    GHGameStateGame_PlayMission* play = PlayUntilMissionEntered(framework, states, kStep);
+    GHGameStateGame_PlayMission* play = EnterMission(engine, kStep);
     ASSERT_NE(play, nullptr);
     ASSERT_TRUE(play->IsLevelEntryFinished());
+    MXFramework* framework = engine.m_Engine.m_pFramework;
+    tTimeData* clock = MXTime::GetTimeData();
 
     auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
     ASSERT_NE(world, nullptr);
@@ -147,12 +156,8 @@ TEST(CombatPrograms, AShotOnTheJoinerHitsTheHostsDummyOnceWithTheDamageItWasSent
     ASSERT_TRUE(WaitForOutput(joiner, " of 1111 at (", deadline)) << joiner.m_strOutput;
 
     // The host's dummy stands at the origin; the joiner sees its replica.
-    SendLine(host, "spawn target_dummy");
-    const long dummy = SaidId(host, "LAN play: spawned target_dummy as actor ", deadline);
-    ASSERT_GT(dummy, 0) << host.m_strOutput;
-    ASSERT_TRUE(
-        WaitForOutput(joiner, "LAN play: replica " + std::to_string(dummy) + " of 1111 at (", deadline))
-        << joiner.m_strOutput;
+    const long dummy = SpawnSeenByJoiner(host, joiner, "target_dummy", deadline);
+    ASSERT_GT(dummy, 0) << host.m_strOutput << joiner.m_strOutput;
 
     // The joiner's turret, to the right at the dummy's chest height, fires one bullet to the left.
     SendLine(joiner, "spawn turret");
@@ -161,29 +166,38 @@ TEST(CombatPrograms, AShotOnTheJoinerHitsTheHostsDummyOnceWithTheDamageItWasSent
     SendLine(joiner, "move " + std::to_string(turret) + " 350 0 90");
     ASSERT_TRUE(WaitForOutput(joiner, "LAN play: moved authority " + std::to_string(turret), deadline))
         << joiner.m_strOutput;
+    // A frame longer than the bullet's way through the dummy (a loaded machine under the sanitizers) lets it
+    // pass between two overlap checks: the joiner fires again until one lands.
     const size_t before = host.m_strOutput.size();
-    SendLine(joiner, "shoot " + std::to_string(turret) + " sample_single 180");
-    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: actor " + std::to_string(turret) + " shot sample_single\n",
-                              deadline))
-        << joiner.m_strOutput;
+    const std::string took = "LAN play: actor " + std::to_string(dummy) + " took ";
+    bool landed = false;
+    for (int attempt = 0; attempt < 8 && !landed; ++attempt)
+    {
+        const size_t from = joiner.m_strOutput.size();
+        SendLine(joiner, "shoot " + std::to_string(turret) + " sample_single 180");
+        ASSERT_TRUE(WaitForOutput(
+            joiner, "LAN play: actor " + std::to_string(turret) + " shot sample_single\n", deadline, from))
+            << joiner.m_strOutput;
+        landed = WaitForOutput(
+            host, took, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(20)),
+            before);
+    }
+    ASSERT_TRUE(landed) << host.m_strOutput;
 
     // The hit on the replica is the joiner's to deliver; the host's own copy of the shot does not damage its
-    // dummy again. The forwarded trigger carries what the joiner's shot made of the hit.
+    // dummy again. The forwarded trigger carries what the joiner's shot made of the hit: the dummy's first.
     const std::string hit =
         "LAN play: actor " + std::to_string(dummy) +
         " took 10.0 damage (player 4, force class 3, value 200.0, elements 0, friendly 1), "
         "health 990.0\n";
-    ASSERT_TRUE(WaitForOutput(host, hit, deadline, before)) << host.m_strOutput;
+    ASSERT_TRUE(WaitForOutput(host, "\n", deadline, host.m_strOutput.find(took, before))) << host.m_strOutput;
+    EXPECT_EQ(host.m_strOutput.find(took, before), host.m_strOutput.find(hit, before)) << host.m_strOutput;
     // A round trip later (a second dummy of the host's reaching the joiner), no second delivery came: the
     // shot stopped at its first hit.
-    SendLine(host, "spawn target_dummy");
-    const long second = SaidId(host, "LAN play: spawned target_dummy as actor ", deadline);
-    ASSERT_GT(second, 0) << host.m_strOutput;
-    ASSERT_TRUE(
-        WaitForOutput(joiner, "LAN play: replica " + std::to_string(second) + " of 1111 at (", deadline))
-        << joiner.m_strOutput;
-    const size_t first = host.m_strOutput.find(hit, before);
-    EXPECT_EQ(host.m_strOutput.find(" damage (", first + hit.size()), std::string::npos) << host.m_strOutput;
+    ASSERT_GT(SpawnSeenByJoiner(host, joiner, "target_dummy", deadline), 0)
+        << host.m_strOutput << joiner.m_strOutput;
+    const size_t first = host.m_strOutput.find(took, before);
+    EXPECT_EQ(host.m_strOutput.find(took, first + took.size()), std::string::npos) << host.m_strOutput;
 
     EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
     EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;

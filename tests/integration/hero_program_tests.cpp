@@ -17,17 +17,12 @@ TEST(HeroInTheMission, TheLocalHeroSpawnsFromTheHeroPrefabAndKeysSteerIt)
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     tScopedEnv mission{"KELVARAN_MISSION", "1"};
     tSampleSessionEngine engine;
-    MXFramework* framework = engine.m_Engine.m_pFramework;
-    MXGameStateManager* states = MXGameLogicInterface::GetInstance()->GetGameStateManager();
-    framework->SetFrameLimit(1);
-    StartGame(engine.m_Engine.m_pResources, framework);
     constexpr float kStep = 1.0f / 30.0f;
-    tTimeData* clock = MXTime::GetTimeData();
-    clock->m_fFixedDelta = kStep;
-
-    GHGameStateGame_PlayMission* play = PlayUntilMissionEntered(framework, states, kStep);
+    GHGameStateGame_PlayMission* play = EnterMission(engine, kStep);
     ASSERT_NE(play, nullptr);
     ASSERT_TRUE(play->IsLevelEntryFinished());
+    MXFramework* framework = engine.m_Engine.m_pFramework;
+    tTimeData* clock = MXTime::GetTimeData();
 
     GHGameSession* session = engine.Session();
     MXActorEntry* actor = session->GetPlayer(-1, false);
