@@ -6,6 +6,7 @@
 #include "MissionPlay.h"
 #include "ProgramProcesses.h"
 #include "SampleSession.h"
+#include "WorldChecks.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
@@ -79,10 +80,7 @@ TEST(ShotsInTheMission, TheHeroFiresWhileTheButtonIsHeldAndItsShotsFlyIntoTheDum
     auto* hero = heroActor->GetActorCode<GHActorCode_Hero>();
     ASSERT_NE(hero, nullptr);
     ASSERT_NE(hero->m_pShootComponent, nullptr) << "the hero carries its shooter";
-    MXActorEntry* dummyActor = nullptr;
-    for (MXActorEntry* actor : world->GetAllActors())
-        if (actor->m_pEntryData && actor->m_pEntryData->m_strName == "target_dummy")
-            dummyActor = actor;
+    MXActorEntry* dummyActor = FindActorOfEntry(*world, "target_dummy");
     ASSERT_NE(dummyActor, nullptr);
     auto* dummy = dummyActor->GetActorCode<GHActorCode_GenericMob>();
     ASSERT_NE(dummy, nullptr);
