@@ -17,11 +17,14 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "actor/MXActorCallbacks.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_GenericMob.h"
+#include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_ParticleShape.h"
 #include "actorcomponents/MXActorComponent_SoundSource.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
+#include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
@@ -40,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -50,6 +54,49 @@ namespace
 // Replicas that move further than this within one frame are reported: the rover's own pace never does.
 constexpr float kReportedStep = 100.0f;
 constexpr size_t kLongestCommand = 200;
+
+// Tells the damage one of our spawned actors takes, with the members a peer's hit carries and the health a
+// mob has left after it.
+class tDamageReport final : public MXActorReactionHandler
+{
+public:
+    explicit tDamageReport(MXActorEntry* actor) : m_pActor(actor)
+    {
+        if (auto* trigger = TriggerOf(actor))
+            trigger->AddListener(this);
+    }
+    tDamageReport(const tDamageReport&) = delete;
+    tDamageReport& operator=(const tDamageReport&) = delete;
+    ~tDamageReport() override
+    {
+        if (auto* trigger = TriggerOf(m_pActor))
+            trigger->RemoveListener(this);
+    }
+
+    void HandleTrigger(void* payload, MXReflectedDataType* type) override
+    {
+        if (type != GHActorTrigger_TakeDamage_Payload::GetReflectedDataType() || !payload)
+            return;
+        const auto& damage = *static_cast<const GHActorTrigger_TakeDamage_Payload*>(payload);
+        const auto* mob = m_pActor->GetActorCode<GHActorCode_GenericMob>();
+        std::printf(
+            "LAN play: actor %u took %.1f damage (player %u, force class %d, value %.1f, elements %u, "
+            "friendly %d), health %.1f\n",
+            m_pActor->m_usNetworkId, damage.m_fAmount, damage.m_uiPlayerIndex,
+            static_cast<int>(damage.m_eForceClass), damage.m_fForceValue, damage.m_uiElementMask,
+            damage.m_bPlayerFriendly ? 1 : 0, mob ? mob->m_fCurrentHealth : 0.0f);
+        std::fflush(stdout);
+    }
+
+    MXActorEntry* m_pActor;
+
+private:
+    static MXActorTrigger* TriggerOf(MXActorEntry* actor)
+    {
+        auto* triggers = actor ? actor->GetComponent<MXActorComponent_Trigger>() : nullptr;
+        return triggers ? triggers->GetTrigger<GHActorTrigger_TakeDamage>() : nullptr;
+    }
+};
 
 MXWorld* LanPlayWorld()
 {
@@ -175,6 +222,7 @@ public:
     void OnActorDestroyed(MXActorEntry* entry) override
     {
         std::erase(m_apWatchedContacts, entry);
+        std::erase_if(m_apDamageReports, [entry](const auto& report) { return report->m_pActor == entry; });
         auto seen = std::find_if(m_aReplicas.begin(), m_aReplicas.end(),
                                  [&](const tSeenReplica& r) { return r.m_pEntry == entry; });
         if (seen == m_aReplicas.end())
@@ -196,6 +244,7 @@ public:
                 contact->RemoveListener(this);
         }
         m_apWatchedContacts.clear();
+        m_apDamageReports.clear();
         if (m_pSession)
         {
             for (MXReflectedDataType* type : WatchedTypes())
@@ -431,8 +480,11 @@ private:
     // run's keys, so that a test (or a developer) can make the other members' replicas appear, move far and
     // go, and see a payment reach every member:
     //   spawn <prefab>                 a replicated actor of that prefab at the origin; what enters and
-    //                                  leaves its trigger shape is reported
+    //                                  leaves its trigger shape and the damage it takes are reported
     //   move <id> <dx> <dy> <dz>       moves our authority with that network id by the offset
+    //   shoot <id> <pattern> <angle>   our authority with that network id fires the shot pattern from where
+    //                                  it stands at the angle (degrees, 0 along +x, 90 up), as a player's
+    //                                  shot
     //   remove <id>                    removes our authority with that network id
     //   keys <kind> <amount>           the run's treasure keys of a kind (0-2) change by the amount, as an
     //                                  item purchase pays them: a client only pays (a negative amount)
@@ -491,8 +543,11 @@ private:
                 contact->AddListener(this);
                 actor->AddDestroyCallback(this);
                 m_apWatchedContacts.push_back(actor);
+                m_apDamageReports.push_back(std::make_unique<tDamageReport>(actor));
             }
         }
+        else if (line.rfind("shoot ", 0) == 0)
+            RunShootCommand(world, line);
         else if (std::sscanf(line.c_str(), "move %u %f %f %f %c", &id, &dx, &dy, &dz, &rest) == 4 &&
                  std::isfinite(dx) && std::isfinite(dy) && std::isfinite(dz))
         {
@@ -523,6 +578,38 @@ private:
             RunKeysCommand(line);
         else if (!line.empty())
             Say("unknown command '%s'", Printable(line).c_str());
+    }
+
+    void RunShootCommand(MXWorld* world, const std::string& line)
+    {
+        char pattern[kLongestCommand + 1] = {};
+        char rest = 0;
+        unsigned id = 0;
+        float angle = 0.0f;
+        if (std::sscanf(line.c_str(), "shoot %u %200s %f %c", &id, pattern, &angle, &rest) != 3 ||
+            !std::isfinite(angle))
+        {
+            Say("shoot takes an actor, a shot pattern and a finite angle: '%s'", Printable(line).c_str());
+            return;
+        }
+        MXActorEntry* actor = OwnAuthority(world, id);
+        auto* shooter = actor ? actor->GetComponent<GHActorComponent_ProjectileShooter>() : nullptr;
+        auto* data = GHProjectData_ShotPattern::FindByName(pattern);
+        if (!shooter || !data)
+        {
+            Say("cannot shoot: %s", shooter ? "no such shot pattern" : "no authority with a shooter");
+            return;
+        }
+        tShotPatternRequest request;
+        request.m_pPattern = data;
+        request.m_vOrigin = actor->m_vPosition;
+        request.m_fAngle = angle;
+        request.m_bIsPlayer = true;
+        request.m_bAutoSalvoDelay = true;
+        if (shooter->ShootPattern(request))
+            Say("actor %u shot %s", id, Printable(pattern).c_str());
+        else
+            Say("actor %u shot nothing", id);
     }
 
     void RunKeysCommand(const std::string& line)
@@ -659,6 +746,7 @@ private:
     std::vector<MXPlatformNetworkPlayerHandle*> m_aAnswers;
     std::vector<tSeenReplica> m_aReplicas;
     std::vector<MXActorEntry*> m_apWatchedContacts; // our spawned actors whose contacts are reported
+    std::vector<std::unique_ptr<tDamageReport>> m_apDamageReports; // and the damage they take
     int32_t m_aiLastKeys[GHCoopSession::kKeyKinds] = {};
 };
 

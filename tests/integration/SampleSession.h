@@ -35,24 +35,3 @@ struct tSampleSessionEngine
     tScopedEnv m_Xdg{"XDG_DATA_HOME", m_UserData.Path().string()};
     tSampleEngine m_Engine;
 };
-
-// Starts the booted engine's game in its mission (KELVARAN_MISSION set by the caller) and runs frames of the
-// given fixed step, pressing the loading screen's button, until the level entry has placed the players or a
-// minute has gone by. The mission's play state (null when there is none); the fixed step stays set.
-inline GHGameStateGame_PlayMission* EnterSampleMission(tSampleSessionEngine& engine, float step)
-{
-    MXFramework* framework = engine.m_Engine.m_pFramework;
-    MXGameStateManager* states = MXGameLogicInterface::GetInstance()->GetGameStateManager();
-    framework->SetFrameLimit(1);
-    StartGame(engine.m_Engine.m_pResources, framework);
-    MXTime::GetTimeData()->m_fFixedDelta = step;
-    auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(states->GetBottomState());
-    for (float seconds = 0.0f; play && seconds < 60.0f && !play->IsLevelEntryFinished(); seconds += step)
-    {
-        framework->RunFrame();
-        auto* loading = dynamic_cast<GHGameState_LoadingScreen*>(states->GetTopState());
-        if (loading && loading->GetCode()->m_bButtonShown)
-            loading->GetCode()->m_iCancelRequested = 1;
-    }
-    return play;
-}

@@ -4,6 +4,7 @@
 // stays out of the camera's view is brought back to the leader.
 #include "Animation/MXAnimGraph.h"
 #include "Framework/MXTime.h"
+#include "MissionPlay.h"
 #include "Platform/MXPlatformController.h"
 #include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXRendererInterface.h"
@@ -12,13 +13,9 @@
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
-#include "gamestates/GHGameStates.h"
-#include "gamestates/MXGameStateManager.h"
-#include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,31 +25,6 @@
 
 namespace
 {
-// Keys are read while a window of the program has the focus.
-void FocusProgramWindow()
-{
-    for (Uint32 id = 1; id < 16; ++id)
-        if (SDL_GetWindowFromID(id))
-        {
-            SDL_Event event{};
-            event.type = SDL_WINDOWEVENT;
-            event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-            event.window.windowID = id;
-            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-            return;
-        }
-    FAIL() << "the program has no window";
-}
-
-void PushKey(SDL_Scancode scancode, bool down)
-{
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.keysym.scancode = scancode;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-
 constexpr float kStep = 1.0f / 30.0f;
 
 // The program's clock steps a fixed 1/30 s per frame while the test runs.
@@ -64,9 +36,9 @@ struct tFixedFrames
 
 // Starts the booted sample's mission, presses "Play" on the loading screen once it shows, and runs until
 // the level entry is over.
-void EnterMission(tSampleSessionEngine& engine)
+void EnterMissionPastEntry(tSampleSessionEngine& engine)
 {
-    GHGameStateGame_PlayMission* play = EnterSampleMission(engine, kStep);
+    GHGameStateGame_PlayMission* play = EnterMission(engine, kStep);
     ASSERT_NE(play, nullptr);
     ASSERT_TRUE(play->IsLevelEntryFinished());
 }
@@ -103,7 +75,7 @@ protected:
         m_pEngine = std::make_unique<tSampleSessionEngine>();
         m_pFramework = m_pEngine->m_Engine.m_pFramework;
         m_pFrames = std::make_unique<tFixedFrames>();
-        ASSERT_NO_FATAL_FAILURE(EnterMission(*m_pEngine));
+        ASSERT_NO_FATAL_FAILURE(EnterMissionPastEntry(*m_pEngine));
         m_pSession = m_pEngine->Session();
         m_pActor = m_pSession->GetPlayer(-1, false);
         ASSERT_NE(m_pActor, nullptr);

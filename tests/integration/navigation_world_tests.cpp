@@ -7,6 +7,7 @@
 #include "Framework/MXTime.h"
 #include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXRenderPipeline.h"
+#include "MissionPlay.h"
 #include "SampleChecks.h"
 #include "SampleEngine.h"
 #include "SampleSession.h"
@@ -246,7 +247,7 @@ TEST(MobsInTheMission, TheStartLayersMobsStandWhereThePlayersCameraShowsThem)
     MXFramework* framework = engine.m_Engine.m_pFramework;
     auto* pipeline = static_cast<MXRenderPipelineImpl*>(engine.m_Engine.m_pPipeline);
     ASSERT_NE(pipeline, nullptr);
-    GHGameStateGame_PlayMission* play = EnterSampleMission(engine, 1.0f / 30.0f);
+    GHGameStateGame_PlayMission* play = EnterMission(engine, 1.0f / 30.0f);
     ASSERT_NE(play, nullptr);
     ASSERT_TRUE(play->IsLevelEntryFinished());
     for (int frame = 0; frame < 10; ++frame)

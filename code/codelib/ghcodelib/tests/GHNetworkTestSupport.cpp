@@ -289,18 +289,31 @@ eInputButton GHJumpButton(const MXProjectData_Core_Raw_InputTranslator* config)
     return config->m_apElementSets[0]->m_aElements[0].m_eButton;
 }
 
-void GHGameSessionFixture::SetUp()
+void GHStartTestSession(tScratchFolder& scratch, const std::string& persona,
+                        std::unique_ptr<MXPlatformServiceLan>& services,
+                        std::unique_ptr<GHGameSession>& session)
 {
     MXStandaloneFramework();
-    m_Scratch.Write("Kelvaran/user.txt", "id=77\nname=" + m_strPersona + "\n");
-    m_pServices = std::make_unique<MXPlatformServiceLan>();
-    m_pServices->Initialize("");
-    m_pSession = std::make_unique<GHGameSession>();
+    scratch.Write("Kelvaran/user.txt", "id=77\nname=" + persona + "\n");
+    services = std::make_unique<MXPlatformServiceLan>();
+    services->Initialize("");
+    session = std::make_unique<GHGameSession>();
+}
+
+void GHEndTestSession(std::unique_ptr<MXPlatformServiceLan>& services,
+                      std::unique_ptr<GHGameSession>& session)
+{
+    session.reset();
+    MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);
+    services.reset();
+}
+
+void GHGameSessionFixture::SetUp()
+{
+    GHStartTestSession(m_Scratch, m_strPersona, m_pServices, m_pSession);
 }
 
 void GHGameSessionFixture::TearDown()
 {
-    m_pSession.reset();
-    MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);
-    m_pServices.reset();
+    GHEndTestSession(m_pServices, m_pSession);
 }

@@ -76,6 +76,14 @@ struct tGHBindingResources
 };
 eInputButton GHJumpButton(const MXProjectData_Core_Raw_InputTranslator* config);
 
+// Starts and ends the LAN platform services and a game session on them, with the persona's saved user in
+// the scratch folder; what the session fixture and tests that need a session beside their own fixture share.
+void GHStartTestSession(tScratchFolder& scratch, const std::string& persona,
+                        std::unique_ptr<MXPlatformServiceLan>& services,
+                        std::unique_ptr<GHGameSession>& session);
+void GHEndTestSession(std::unique_ptr<MXPlatformServiceLan>& services,
+                      std::unique_ptr<GHGameSession>& session);
+
 // A game session on the LAN platform services, in a scratch user folder whose saved user has the persona.
 class GHGameSessionFixture : public testing::Test
 {

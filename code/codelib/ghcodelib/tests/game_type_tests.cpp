@@ -179,6 +179,34 @@ TEST(GameNetworkTypes, DefaultsAreThoseSendersRelyOn)
                  "SPAWN_ARMOR");
 }
 
+namespace
+{
+// A payload made on a stack that held other bytes sends none of them.
+template <typename T> void ExpectNoStackBytesSent()
+{
+    SCOPED_TRACE(T::GetReflectedDataType()->GetName());
+    alignas(T) unsigned char storage[sizeof(T)];
+    std::memset(storage, 0xCD, sizeof(storage));
+    T* payload = new (storage) T;
+    const std::vector<uint8_t> bytes = MemberWireBytes(payload, T::GetReflectedDataType());
+    payload->~T();
+    for (size_t i = 0; i + 1 < bytes.size(); ++i)
+        EXPECT_FALSE(bytes[i] == 0xCD && bytes[i + 1] == 0xCD) << "at byte " << i;
+}
+} // namespace
+
+TEST(GameNetworkTypes, PayloadsOfTheTriggersForwardedToPeersSendNoUnsetMember)
+{
+    ExpectNoStackBytesSent<GHActorTrigger_GetPushed_Payload>();
+    ExpectNoStackBytesSent<GHActorTrigger_ItemPickupBid_Payload>();
+    ExpectNoStackBytesSent<GHActorTrigger_RocketDrag_Payload>();
+    ExpectNoStackBytesSent<GHActorTrigger_HarpoonTether_Payload>();
+    ExpectNoStackBytesSent<GHActorTrigger_TaxiTether_Payload>();
+    ExpectNoStackBytesSent<GHActorTrigger_Tutorial_Payload>();
+    ExpectNoStackBytesSent<GHActorTrigger_CustomCamera_Payload>();
+    ExpectNoStackBytesSent<GHActorTrigger_TakeDamage_Payload>();
+}
+
 TEST(GameNetworkTypes, TakeDamageCarriesItsElementMaskTwiceAndNoOriginAsTheLargestFloat)
 {
     GHActorTrigger_TakeDamage_Payload damage;

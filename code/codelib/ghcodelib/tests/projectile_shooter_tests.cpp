@@ -2,6 +2,7 @@
 // shot starts, how shots become projectiles, and how they travel to the peers and back.
 #include "GHCoopTestNetwork.h"
 #include "GHNavTestWorld.h"
+#include "GHNetworkTestSupport.h"
 #include "actorcode/GHActorCode_Projectile.h"
 #include "actorcode/GHActorCode_TempAttachment.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
@@ -523,11 +524,12 @@ protected:
     // Found by name like loaded data, so they live for the whole run.
     static MXProjectData_ContactTag* Tag(uint32_t index)
     {
-        static MXProjectData_ContactTag* s_apTags[2] = {};
+        static MXProjectData_ContactTag* s_apTags[4] = {};
         if (!s_apTags[0])
         {
-            const char* names[] = {"receive_player_projectile_damage", "mob"};
-            for (uint32_t i = 0; i < 2; ++i)
+            const char* names[] = {"receive_player_projectile_damage", "mob", "player",
+                                   "receive_mob_projectile_damage"};
+            for (uint32_t i = 0; i < 4; ++i)
             {
                 s_apTags[i] = new MXProjectData_ContactTag;
                 s_apTags[i]->m_strName = names[i];
@@ -631,4 +633,227 @@ TEST_F(FlightTest, ATemporaryAttachmentGoesWithItsParentAndLeavesNoCallbackBehin
     m_pWorld->Destroy(parent);
     EXPECT_TRUE(secondActor->m_bDestructionQueued) << "in the same update as its parent";
     EXPECT_EQ(second->GetParentActor(), nullptr);
+}
+
+TEST_F(FlightTest, ALargePlayerShotCarriesAWakeAtItsCentreThatGoesInTheSameUpdateAsTheShot)
+{
+    auto config = std::make_unique<GHProjectData_GlobalConfig>();
+    config->m_pProjectile->m_fUpScale = 1.5f;
+    config->m_pProjectile->m_iStartSecondParticle = 2;
+    MXProjectData_Core_Raw_ActorPrefab wakePrefab;
+    wakePrefab.m_strName = "test_wake";
+    std::vector<MXActorEntry*> wakes;
+    auto shots = m_pWorld->m_Build;
+    m_pWorld->m_Build = [&](MXProjectData_Core_Raw_ActorPrefab* prefab,
+                            MXProjectData_Core_Raw_MXObjectTransform* transform, tNavTestWorld::tActor& actor)
+    {
+        if (prefab != &wakePrefab)
+        {
+            shots(prefab, transform, actor);
+            actor.m_pEntry->GetActorCode<GHActorCode_Projectile>()->m_pWakePrefab = &wakePrefab;
+            return;
+        }
+        actor.m_pObject3D->Init(nullptr, nullptr, nullptr, transform);
+        auto* code = new GHActorCode_TempAttachment;
+        actor.m_pEntry->AddActorCode(code);
+        code->SetActorEntry(actor.m_pEntry.get());
+        code->Init_PreComponents(nullptr, nullptr);
+        wakes.push_back(actor.m_pEntry.get());
+    };
+    m_Projectile.m_bOkToModify = true;
+    m_Projectile.m_fRange = 50.0f;
+    GHWorld_ProjectileShotInfo info;
+    info.m_bOrdinary = true;
+    info.m_fSpeed = 1.0f;
+    info.m_fRange = 1.0f;
+    info.m_fPerkRangeMod = 1.0f;
+    info.m_fForceValue = 1.0f;
+
+    // Below the configured size no wake; at it one, scaled by the size and mirrored with the shot.
+    const std::pair<float, size_t> sizes[] = {{1.0f, 0u}, {2.0f, 1u}};
+    for (auto [size, count] : sizes)
+    {
+        info.m_fShotSizeCategory = size;
+        GHWorld_ProjectileShotData& shot = NewShot(0.0f);
+        shot.m_bUsePlayer = true;
+        shot.m_bIsPlayer = true;
+        shot.m_bMirrored = true;
+        shot.m_vIntendedPath = MXVector3(1.0f, 0.0f, 0.0f);
+        shot.m_pProjectileShotInfo = GHCloneShotInfo(&info);
+        MXActorEntry* projectile = m_Shots.SpawnShot(nullptr, shot, ACTOR_NETWORK_EFFECT_NETWORKED);
+        ASSERT_NE(projectile, nullptr);
+        ASSERT_EQ(wakes.size(), count) << size;
+    }
+    MXActorEntry* wake = wakes.back();
+    MXActorEntry* carrier = m_apProjectiles.back();
+    EXPECT_EQ(wake->m_pParent, carrier) << "attached to its projectile";
+    EXPECT_EQ(wake->m_eNetworkMode, ACTOR_NETWORK_EFFECT_NETWORKED) << "in the projectile's mode";
+    EXPECT_EQ(wake->GetActorCode<GHActorCode_TempAttachment>()->GetParentActor(), carrier);
+    EXPECT_FLOAT_EQ(wake->GetComponent<MXActorComponent_Object3D>()->m_vScale.x, -2.25f);
+
+    // The projectile's range runs out: it and its wake go in the same update.
+    for (int frame = 0; frame < 5 && !carrier->m_bDestructionQueued; ++frame)
+        carrier->GetActorCode<GHActorCode_Projectile>()->Update(0.1f);
+    ASSERT_TRUE(carrier->m_bDestructionQueued);
+    std::erase(m_apProjectiles, carrier);
+    m_pWorld->FlushDestruction();
+    EXPECT_TRUE(wake->m_bDestructionQueued);
+    m_pWorld->FlushDestruction();
+    m_pWorld->m_Build = shots;
+}
+
+TEST_F(FlightTest, AChokeEventHandsTheRangeLeftToItsPatternAndTheWeaponsProcPatternsFireWithoutItsDamage)
+{
+    m_Projectile.m_fSpeed = 100.0f;
+    m_Projectile.m_fRange = 500.0f;
+    GHProjectData_ShotPattern* split = NewPattern({45.0f});
+    GHActorCode_Projectile* shot = Launch({0.0f, 0.0f, 100.0f}, 0.0f, true);
+    ASSERT_NE(shot, nullptr);
+    shot->Update(1.0f);
+    ASSERT_NEAR(shot->m_fRange, 400.0f, 1e-3f);
+    GHProjectData_ProjectileEvent choke;
+    choke.m_eShotTrigger = GHST_ONTIME;
+    choke.m_eShotEvent = GHSE_TO_CHOKE;
+    choke.m_pShotPattern = split;
+    shot->m_aEvents.push_back(choke);
+    const size_t before = m_apProjectiles.size();
+    shot->ExecuteShotEvent(shot->m_aEvents.size() - 1);
+    ASSERT_EQ(m_apProjectiles.size(), before + 1);
+    const auto* choked = m_apProjectiles.back()->GetActorCode<GHActorCode_Projectile>();
+    EXPECT_NEAR(choked->m_fRange, 100.0f, 1e-3f) << "the data's 500 less the 400 left";
+    EXPECT_NEAR(FiredAngle(m_apProjectiles.back()), 45.0f, 1e-3f);
+    EXPECT_EQ(shot->m_fRange, 0.0f);
+    EXPECT_EQ(shot->m_aEvents.back().m_eShotEvent, GHSE_NO_ACTION) << "once";
+
+    // A player's upgrades put the rising pattern among the shot's proc patterns and add the fire look.
+    m_Projectile.m_bOkToModify = true;
+    m_Projectile.m_bActivatesProcs = true;
+    GHProjectData_ShotPattern* rising = NewPattern({90.0f});
+    GHWorld_ProjectileShotInfo info;
+    info.m_bOrdinary = true;
+    info.m_fSpeed = info.m_fRange = info.m_fPerkRangeMod = info.m_fForceValue = 1.0f;
+    info.m_fDamagePerShot = 3.0f;
+    info.m_uiShotUpgradeMask = 0x1 | 0x8;
+    GHWorld_ProjectileShotData& fired = NewShot(0.0f);
+    fired.m_bUsePlayer = true;
+    fired.m_bIsPlayer = true;
+    fired.m_vIntendedPath = MXVector3(1.0f, 0.0f, 0.0f);
+    fired.m_pShotPatternRising = rising;
+    fired.m_pProjectileShotInfo = GHCloneShotInfo(&info);
+    auto* upgraded = m_Shots.SpawnShot(nullptr, fired, ACTOR_NETWORK_EFFECT_NETWORKED)
+                         ->GetActorCode<GHActorCode_Projectile>();
+    ASSERT_EQ(upgraded->m_apProcPatterns.size(), 1u);
+    EXPECT_EQ(upgraded->m_apProcPatterns[0], rising);
+    EXPECT_TRUE(upgraded->m_ulElementMask & 0x4);
+    EXPECT_TRUE(upgraded->m_ulEffectMask & 0x4);
+    EXPECT_FALSE(upgraded->TryProcElement(kGHElementProcPattern)) << "no arc connector paces procs here";
+
+    upgraded->m_ulEffectMask |= kGHEffectPattern;
+    const size_t count = m_apProjectiles.size();
+    upgraded->FireProcPatterns();
+    ASSERT_EQ(m_apProjectiles.size(), count + 1);
+    EXPECT_NEAR(FiredAngle(m_apProjectiles.back()), 90.0f, 1e-3f);
+    const auto* proc = m_apProjectiles.back()->GetActorCode<GHActorCode_Projectile>();
+    ASSERT_NE(proc->GetShotInfo(), nullptr);
+    EXPECT_EQ(proc->GetShotInfo()->m_fDamagePerShot, 0.0f) << "a proc's shots carry no weapon damage";
+    EXPECT_FALSE(upgraded->m_ulEffectMask & kGHEffectPattern);
+    EXPECT_EQ(upgraded->m_pShootComponent->GetShotInfo()->m_fDamagePerShot, 3.0f) << "restored afterwards";
+}
+
+TEST_F(HitTest, AShotThatNeedsSightOfItsTargetDamagesNothingBehindAWall)
+{
+    AddWall(100.0f, 120.0f);
+    Settle();
+    m_Projectile.m_fDamage = 10.0f;
+    m_Projectile.m_bRequiresLineOfSightForDamage = true;
+    const std::pair<float, size_t> targets[] = {{200.0f, 0u}, {60.0f, 1u}};
+    for (auto [x, hits] : targets)
+    {
+        MXActorEntry* mob = NewTarget({x, 0.0f, 0.0f}, true);
+        GHActorCode_Projectile* shot = Launch({40.0f, 0.0f, 20.0f}, 0.0f);
+        shot->m_bIsPlayer = true;
+        Touch(*shot, mob);
+        EXPECT_EQ(m_Log.m_aHits.size(), hits) << x;
+        EXPECT_TRUE(shot->m_bStopped) << "blocked or not, it ends in the target: " << x;
+    }
+}
+
+namespace
+{
+struct tEvadeLog final : MXActorReactionHandler
+{
+    void HandleTrigger(void* payload, MXReflectedDataType* type) override
+    {
+        if (type == GHActorTrigger_BulletEvaded_Payload::GetReflectedDataType())
+            m_abReflections.push_back(
+                static_cast<GHActorTrigger_BulletEvaded_Payload*>(payload)->m_bReflection);
+    }
+    std::vector<bool> m_abReflections;
+};
+} // namespace
+
+TEST_F(HitTest, AHeroWhoBouncesShotsSendsThemBackAsHisAndOneWhoEvadesLetsThemPass)
+{
+    tScratchFolder scratch;
+    tScopedEnv userData{"XDG_DATA_HOME", scratch.Path().string()};
+    tScopedEnv lan{"KELVARAN_LAN", "loopback"};
+    tGHBindingResources bindings;
+    std::unique_ptr<MXPlatformServiceLan> services;
+    std::unique_ptr<GHGameSession> session;
+    GHStartTestSession(scratch, "player", services, session);
+    MXProjectData_Core_Raw_ActorPrefab fallback;
+    fallback.m_strName = "projectiles\\projectile_default";
+
+    m_Projectile.m_fDamage = 10.0f;
+    MXActorEntry* hero = NewTarget({100.0f, 0.0f, 100.0f}, false);
+    for (uint32_t tag : {2u, 3u})
+    {
+        auto* ref = new MXProjectData_ContactTagRef;
+        ref->m_pTag = Tag(tag);
+        hero->GetComponent<MXActorComponent_TriggerShape>()->m_apContactTags.push_back(ref);
+    }
+    hero->m_usNetworkId = 7;
+    tEvadeLog evaded;
+    hero->GetComponent<MXActorComponent_Trigger>()->GetTrigger<GHActorTrigger_BulletEvaded>()->AddListener(
+        &evaded);
+    GHGameSession_Datagram_P2S_PlayerHealthChanged status;
+    status.m_ulPlayerIndex = 1;
+    status.m_usNetworkId = 7;
+    status.m_bBounceBullets = true;
+    session->GetCoopSession().StorePlayerStatus(status, 0);
+
+    // A mob's shot turns round as the hero's own, from a fresh projectile; the old one goes.
+    GHActorCode_Projectile* shot = Launch({60.0f, 0.0f, 100.0f}, 0.0f);
+    Touch(*shot, hero);
+    EXPECT_TRUE(m_Log.m_aHits.empty());
+    EXPECT_EQ(evaded.m_abReflections, std::vector<bool>{true});
+    EXPECT_TRUE(shot->m_pActorEntry->m_bDestructionQueued);
+    EXPECT_EQ(shot->m_pShootComponent->m_pProjectilePrefab, &fallback);
+    const auto* back = m_apProjectiles.back()->GetActorCode<GHActorCode_Projectile>();
+    ASSERT_NE(back, shot);
+    EXPECT_NEAR(back->m_vFlightDirection.x, -1.0f, 1e-4f);
+    EXPECT_TRUE(back->m_bIsPlayer);
+    EXPECT_EQ(back->m_pOwner, hero);
+    Touch(*shot, hero);
+    EXPECT_EQ(evaded.m_abReflections.size(), 1u) << "a reflected shot hears nothing more";
+
+    // Evading: the shot flies on through the hero, unharmed and undamaging.
+    status.m_bBounceBullets = false;
+    status.m_bEvadeDamage = true;
+    session->GetCoopSession().StorePlayerStatus(status, 0);
+    GHActorCode_Projectile* passing = Launch({60.0f, 0.0f, 100.0f}, 0.0f);
+    Touch(*passing, hero);
+    EXPECT_TRUE(m_Log.m_aHits.empty());
+    EXPECT_EQ(evaded.m_abReflections, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(passing->m_bStopped);
+    EXPECT_FALSE(passing->m_pActorEntry->m_bDestructionQueued);
+
+    // Neither: the hero takes the hit.
+    status.m_bEvadeDamage = false;
+    session->GetCoopSession().StorePlayerStatus(status, 0);
+    Touch(*Launch({60.0f, 0.0f, 100.0f}, 0.0f), hero);
+    EXPECT_EQ(m_Log.m_aHits.size(), 1u);
+    hero->GetComponent<MXActorComponent_Trigger>()->GetTrigger<GHActorTrigger_BulletEvaded>()->RemoveListener(
+        &evaded);
+    GHEndTestSession(services, session);
 }

@@ -2,15 +2,23 @@
 
 #include "Foundation/MXError.h"
 #include "Geometry/MXMatrix3x3.h"
+#include "Particles/MXProjectData_Core_EffectBank.h"
+#include "ProjectData/MXAttachmentTemplates.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Projectile.h"
+#include "actorcode/GHActorCode_TempAttachment.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
+#include "actorcomponents/MXActorComponent_Effects.h"
+#include "actorcomponents/MXActorComponent_MeshShape.h"
+#include "actorcomponents/MXActorComponent_ParticleShape.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Projectile.h"
+#include "projectdata/GHTags.h"
 #include "world/MXWorld.h"
 
 #include <cmath>
@@ -73,6 +81,30 @@ void GHApplyElementFlags(const GHProjectData_Projectile& data, uint32_t& element
             elementMask |= row.m_ulElement;
             effectMask |= row.m_ulEffect;
         }
+}
+
+void GHApplyShotUpgrades(const GHWorld_ProjectileShotInfo& info, GHActorCode_Projectile& projectile,
+                         GHProjectData_ShotPattern* rising, GHProjectData_ShotPattern* cluster,
+                         GHProjectData_ShotPattern* shrapnel)
+{
+    struct tLook
+    {
+        uint32_t m_ulUpgrade;
+        uint32_t m_ulElement;
+        uint32_t m_ulEffect;
+    };
+    constexpr tLook looks[] = {{0x1, 0x4, 0x4}, {0x2, 0x2, 0x20}, {0x40, 0x8, 0x10}, {0x4, 0x200, 0x8}};
+    for (const tLook& look : looks)
+        if (info.m_uiShotUpgradeMask & look.m_ulUpgrade)
+        {
+            projectile.m_ulElementMask |= look.m_ulElement;
+            projectile.m_ulEffectMask |= look.m_ulEffect;
+        }
+    const std::pair<uint32_t, GHProjectData_ShotPattern*> patterns[] = {
+        {0x8, rising}, {0x10, cluster}, {0x20, shrapnel}};
+    for (const auto& [bit, pattern] : patterns)
+        if ((info.m_uiShotUpgradeMask & bit) && pattern)
+            projectile.m_apProcPatterns.push_back(pattern);
 }
 
 float GHProjectileSizeFactor(int32_t category)
@@ -210,6 +242,31 @@ void GHWorldCode_ProjectileShots::OnNetworkDatagram(MXPlatformNetworkPlayerHandl
     }
 }
 
+void GHWorldCode_ProjectileShots::SpawnWake(GHActorCode_Projectile& projectile,
+                                            const GHWorld_ProjectileShotData& shot, int32_t networkMode)
+{
+    const GHProjectData_ConfigProjectile* config = GHProjectileConfig();
+    const int32_t size = GHShotSizeCategory(shot, false);
+    if (!projectile.m_pWakePrefab || !config || size < config->m_iStartSecondParticle || !m_pWorld)
+        return;
+    float scale = GHProjectileSizeFactor(size);
+    if (shot.m_bMirrored)
+        scale = -scale;
+    MXProjectData_Core_Raw_MXObjectTransform transform;
+    transform.m_LocalTransform->m_vPosition = shot.m_vPosition;
+    transform.m_LocalTransform->m_vScale = MXVector3(scale, scale, scale);
+    transform.UpdateTransforms();
+    MXActorEntry* wake =
+        m_pWorld->CreateActor(projectile.m_pWakePrefab, &transform, nullptr, false, &networkMode, false);
+    if (!wake)
+        return;
+    wake->SetParent(projectile.GetActorEntry(), MXAttachmentSlotTemplate::FindByName("AT_Center"), nullptr,
+                    true, nullptr);
+    if (auto* attachment = wake->GetActorCode<GHActorCode_TempAttachment>())
+        attachment->SetParentActor(projectile.GetActorEntry());
+    projectile.PlayWakeElementEffects(wake, scale);
+}
+
 MXActorEntry* GHWorldCode_ProjectileShots::SpawnShot(MXActorEntry* shooter,
                                                      const GHWorld_ProjectileShotData& shot,
                                                      int32_t networkMode)
@@ -252,17 +309,63 @@ MXActorEntry* GHWorldCode_ProjectileShots::SpawnShot(MXActorEntry* shooter,
                         ? data->m_fRadius * GHProjectileSizeFactor(size)
                         : GHProjectileSizeFactor(size) * (config ? config->m_fShotHitRadiusMultiplier : 0.0f);
     }
-    if (auto* trigger = projectile->GetComponent<MXActorComponent_TriggerShape>())
+    auto* trigger = projectile->GetComponent<MXActorComponent_TriggerShape>();
+    auto* effects = projectile->GetComponent<MXActorComponent_Effects>();
+    auto* particles = projectile->GetComponent<MXActorComponent_ParticleShape>();
+    // A shot that mobs' damage receivers do not take is a player's: it glows as one.
+    const MXProjectData_ContactTag* mobReceiver = GHGetContactTag(GH_TAG_RECEIVE_MOB_PROJECTILE_DAMAGE);
+    if (trigger && !(mobReceiver && trigger->HasContactTag(mobReceiver)) && effects)
+        effects->SetParticleCustomValue0(1.0f, true);
+    if (data->m_pMeshShape)
+        if (auto* mesh = projectile->GetComponent<MXActorComponent_MeshShape>())
+            mesh->SetMesh(data->m_pMeshShape, 255);
+    if (data->m_pParticleShape && particles)
+        particles->SetParticleSystem(data->m_pParticleShape);
+    std::vector<MXActorEntry*> within;
+    if (trigger)
     {
         if (data->m_vTriggerMax.x == data->m_vTriggerMin.x)
             trigger->SetTriggerRadius(hitRadius);
         else
             trigger->SetTriggerBox(MXAABB(data->m_vTriggerMin, data->m_vTriggerMax));
+        if (const MXProjectData_ContactTag* tag = GHGetContactTag(GH_TAG_IGNORE_FROM_WITHIN))
+            MXActorComponent_TriggerShape::GetActorsOverlappingTrigger(tag, trigger, within);
+    }
+    if (effects)
+    {
+        for (MXProjectData_Core_Raw_EffectBank_Ref* bank : data->m_apEffectBanks)
+        {
+            const bool held =
+                !bank || std::any_of(effects->m_apEffectBanks.begin(), effects->m_apEffectBanks.end(),
+                                     [bank](const MXProjectData_Core_Raw_EffectBank_Ref* own)
+                                     { return own && own->m_pBank == bank->m_pBank; });
+            if (!held)
+                effects->AddEffectBank(bank);
+        }
+        if (const MXProjectData_Core_Raw_Effect* fire =
+                GHGetProjectileEffect(GH_PROJECTILEEFFECT_SHOTPATTERN_FIRE))
+            effects->PlayEffectAtPosition(shot.m_vPosition, fire, MXMatrix3x3(), true);
     }
 
     auto* code = projectile->GetActorCode<GHActorCode_Projectile>();
     if (code)
     {
+        MXActorEntry* parent = nullptr;
+        if (data->m_bStaysAttachedToParent && shooter)
+        {
+            auto* parentShot = shooter->GetActorCode<GHActorCode_Projectile>();
+            parent = data->m_bParentIsOriginalShooter && parentShot ? parentShot->m_pOwner : shooter;
+        }
+        if (parent && projectile->m_pParent != parent)
+        {
+            if (projectile->m_pParent)
+                projectile->m_pParent->RemoveChild(projectile, false);
+            projectile->m_ulAttachmentValue = 0;
+            projectile->m_pParent = parent;
+            parent->AddChild(projectile);
+        }
+        if (modifiable)
+            code->m_fVisualScale = GHProjectileVisualScale(size, false);
         code->m_fHitRadius = hitRadius;
         code->m_pData = data;
         code->m_bOverdrive = shot.m_bOverdrive;
@@ -272,6 +375,8 @@ MXActorEntry* GHWorldCode_ProjectileShots::SpawnShot(MXActorEntry* shooter,
         code->m_bMirrorOnStart = (shot.m_bMirrored && shot.m_bIsInitial) || shot.m_bInitialMirror;
         code->m_bInitial = shot.m_bIsInitial;
         code->m_fRagdollForce = data->m_fRagdollForce;
+        for (MXActorEntry* actor : within)
+            code->AddIgnoreFromWithin(actor);
         code->m_aEvents.clear();
         for (const GHProjectData_ProjectileEvent* event : data->m_apEvents)
             if (event)
@@ -291,8 +396,16 @@ MXActorEntry* GHWorldCode_ProjectileShots::SpawnShot(MXActorEntry* shooter,
         }
         code->m_fForceValue = data->m_fForceValue;
         code->m_iForceClass = data->m_eForceClass;
+        // The muzzle flash on the shooting mob, or on the hero's weapon once it carries one.
+        if (auto* mob = shooter ? shooter->GetActorCode<GHActorCode_GenericMob>() : nullptr)
+            if (auto* flashOn = mob->GetActorEntry()->GetComponent<MXActorComponent_Effects>())
+                if (const MXProjectData_Core_Raw_Effect* flash =
+                        GHGetProjectileEffect(GH_PROJECTILEEFFECT_SHOTPATTERN_MUZZLEFLASH))
+                    flashOn->PlayEffect(flash, false, 1.0f, 0.0f, false, true, false);
         if (modifiable)
         {
+            code->m_apProcPatterns.insert(code->m_apProcPatterns.end(), info->m_apProcShotPatterns.begin(),
+                                          info->m_apProcShotPatterns.end());
             code->m_fSpeed *= info->m_fSpeed;
             code->m_fRange *= info->m_fRange * info->m_fPerkRangeMod;
             code->m_ulEffectMask |= info->m_ulEffectMask;
@@ -303,6 +416,10 @@ MXActorEntry* GHWorldCode_ProjectileShots::SpawnShot(MXActorEntry* shooter,
             code->m_ulElementMask |= info->m_ulElementMask;
             if (shot.m_overdriveData.m_bPiercing)
                 code->m_ulElementMask |= 0x80;
+            if (shot.m_bIsPlayer)
+                GHApplyShotUpgrades(*info, *code, shot.m_pShotPatternRising, shot.m_pShotPatternCluster,
+                                    shot.m_pShotPatternShrapnel);
+            SpawnWake(*code, shot, networkMode);
         }
         else if (shot.m_bOverdrive && code->m_iForceClass + 1 < 7)
             ++code->m_iForceClass;

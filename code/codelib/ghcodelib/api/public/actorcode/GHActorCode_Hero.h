@@ -73,6 +73,9 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     void CreateCeilingPlane();
     void UpdateOffscreenTeleport(float dt);
     void NotifyRejoined();
+    // While the fire command is held, the shooter fires the primary pattern along the aim; the pattern's
+    // own timers pace the shots. The anim states call it in the states that may shoot.
+    void UpdateWeapons() override;
 
     // Locomotion, called by the anim states.
     float GetMaxRunSpeed() const;
@@ -208,6 +211,7 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     bool m_bAimStickActive = false;
     bool m_bPrevAimStickActive = false;
     bool m_bDownHeld = false;
+    bool m_bShootHeld = false;
     bool m_bMouseFirstSample = true;
     bool m_bCursorMoved = false;
     MXVector2 m_vFirstCursor{0.0f, 0.0f};

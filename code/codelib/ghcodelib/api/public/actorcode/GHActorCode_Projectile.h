@@ -15,15 +15,23 @@
 #include <vector>
 
 class GHActorComponent_ProjectileShooter;
+class MXActorComponent_Effects;
+class MXActorComponent_Motion;
 class MXActorComponent_Object3D;
 class MXActorComponent_Trigger;
+class MXProjectData_Core_Raw_ActorPrefab;
 class MXWorld;
 
 // Effect-mask bits of a projectile.
 constexpr uint32_t kGHEffectPierce = 0x2;
 constexpr uint32_t kGHEffectBounce = 0x40;
+constexpr uint32_t kGHEffectPattern = 0x800;
 constexpr uint32_t kGHEffectGhostly = 0x1000;
-
+// Element-mask bits of a projectile: the element index as a bit.
+constexpr uint32_t kGHElementBlast = 0x40;
+constexpr uint32_t kGHElementProcPierce = 7;
+constexpr uint32_t kGHElementProcBounce = 8;
+constexpr uint32_t kGHElementProcPattern = 10;
 
 class GHActorCode_Projectile final : public MXActorCode, public MXActorDestroyCallback
 {
@@ -48,16 +56,31 @@ class GHActorCode_Projectile final : public MXActorCode, public MXActorDestroyCa
 
     void SetOwner(MXActorEntry* owner);
     void SetShotInfo(const GHWorld_ProjectileShotInfo* shotInfo);
-    // Runs the trigger's events (copies of another machine's shot and of replicated ones only).
+    const GHWorld_ProjectileShotInfo* GetShotInfo() const { return m_pShotInfo; }
+    // Plays the trigger's effect and runs its events (copies of another machine's shot and of replicated
+    // ones only).
     void FireShotTrigger(eGHShotTrigger trigger);
     void ExecuteShotEvent(std::size_t index);
     bool HasEventWithTrigger(eGHShotTrigger trigger) const;
     // A new projectile of the same data at the angle (degrees), carrying this one's counts on.
-    MXActorEntry* SpawnClone(float angle, bool replicate);
+    MXActorEntry* SpawnClone(float angle, bool replicate, bool keepHitSet = false);
+    // The weapon's proc patterns from where the projectile is, without the weapon's damage.
+    void FireProcPatterns();
+    // Whether the proc of the element index fires now; every proc is paced per player and element by the
+    // world's arc connector, so a world without one procs nothing.
+    bool TryProcElement(uint32_t index) const;
+    // An actor the projectile started inside: never hit while it stays listed.
+    void AddIgnoreFromWithin(MXActorEntry* actor);
+    // The flying element looks on a wake actor.
+    void PlayWakeElementEffects(MXActorEntry* wake, float scale) const;
     bool IsDespawned() const { return m_fDespawned < 0.0f; }
 
+    MXActorComponent_Motion* m_pMotionComponent = nullptr;
+    MXActorComponent_Trigger* m_pTriggerComponent = nullptr;
     MXActorComponent_Object3D* m_pPositionComponent = nullptr;
     GHActorComponent_ProjectileShooter* m_pShootComponent = nullptr;
+    MXActorComponent_Effects* m_pEffectsComponent = nullptr;
+    MXProjectData_Core_Raw_ActorPrefab* m_pWakePrefab = nullptr;
     bool m_bDrawDebugSpheres = false;
 
     // Set from the shot by the shots world code.
@@ -89,8 +112,15 @@ class GHActorCode_Projectile final : public MXActorCode, public MXActorDestroyCa
     MXVector3 m_vLastWallNormal{};
     MXActorEntry* m_pOwner = nullptr;
     std::vector<MXActorEntry*> m_apHitSet; // damaged once, never again
+    std::vector<MXActorEntry*> m_apIgnoreThisFrame;
+    std::vector<MXActorEntry*> m_apIgnoreFromWithin; // watched while listed
+    std::vector<GHProjectData_ShotPattern*> m_apProcPatterns;
     float m_fLifetimeLeft = -1.0f;
     bool m_bLifetimeLimited = false;
+    bool m_bReflected = false;
+    bool m_bFlightEffectOn = false;
+    bool m_bSpawnEffectPending = true;
+    float m_fVisualScale = 1.0f;
 
 private:
     void HandleContact(MXActorEntry* other, uint32_t phase, const void* payload);
@@ -100,9 +130,21 @@ private:
     void AdvanceEventTimers(float distance, float dt);
     // The distance at which an event of the trigger fires; one threshold for the step cut and the count.
     float EventThreshold(const GHProjectData_ProjectileEvent& event) const;
-    void FirePatternFromEvent(std::size_t index);
+    // offset: degrees added to the flight angle.
+    void FirePatternFromEvent(std::size_t index, float offset);
+    void FireAimedPattern(std::size_t index);
+    void SpawnPrefabFromEvent(const GHProjectData_ProjectileEvent& event);
+    // Effects: the overdrive variant for overdrive shots where the effect has one.
+    void PlayOwnEffect(eGHProjectileEffects effect, bool restart);
+    void PlayEffectHere(eGHProjectileEffects effect);
+    void UpdateFlightEffects(bool stopAll);
+    eGHProjectileEffects Variant(eGHProjectileEffects effect) const;
+    // Whether a wall between the projectile and the target's aim point keeps the damage off.
+    bool IsSightBlocked(MXActorEntry* other) const;
+    // A player who bounces or evades shots: true when the contact ends there.
+    bool ReflectOrEvade(MXActorEntry* other);
+    void BlowChunks(MXActorEntry* other, const MXVector3& force);
 
     float m_fDespawned = 0.0f;                         // -1 once despawned
     GHWorld_ProjectileShotInfo* m_pShotInfo = nullptr; // owned
-    MXActorComponent_Trigger* m_pTriggerComponent = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "world/GHWorldNetworkRecords.h"
 #include "world/MXWorldCode.h"
 
+class GHActorCode_Projectile;
 class MXActorEntry;
 
 class GHProjectData_Projectile;
@@ -51,6 +52,9 @@ class GHWorldCode_ProjectileShots final : public MXWorldCode, public MXNetworkDa
     const MXArray<GHNetwork_CreateProjectileShot_Entry*>& GetQueue() const { return m_apQueue; }
 
 private:
+    // The wake of a large modifiable shot: attached at the centre, it goes with its projectile.
+    void SpawnWake(GHActorCode_Projectile& projectile, const GHWorld_ProjectileShotData& shot,
+                   int32_t networkMode);
     // A batch from a peer is taken only as far as it is sound: bounded, finite, naming a projectile, and
     // about an actor of that peer's own.
     bool IsAcceptable(MXPlatformNetworkPlayerHandle* sender,

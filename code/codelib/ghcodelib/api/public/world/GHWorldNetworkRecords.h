@@ -93,6 +93,12 @@ struct GHWorld_ProjectileShotInfo
 
 // A member-wise copy made through the reflection system; null for null. The caller owns it.
 GHWorld_ProjectileShotInfo* GHCloneShotInfo(const GHWorld_ProjectileShotInfo* info);
+class GHActorCode_Projectile;
+// A player's shot upgrades: elements and looks for fire, goop, lightning and explosive shots, and the
+// rising, cluster and shrapnel patterns (those that are set) among the projectile's proc patterns.
+void GHApplyShotUpgrades(const GHWorld_ProjectileShotInfo& info, GHActorCode_Projectile& projectile,
+                         GHProjectData_ShotPattern* rising, GHProjectData_ShotPattern* cluster,
+                         GHProjectData_ShotPattern* shrapnel);
 
 // The bonus a running overdrive gives to shots; the defaults are "no bonus".
 struct tOverdriveBonusData

@@ -10,6 +10,7 @@
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHHeroEffects.h"
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
+#include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_ControllerVibration.h"
 #include "actorcomponents/MXActorComponent_Effects.h"
@@ -26,6 +27,7 @@
 #include "worldcomponents/MXWorldComponent_Camera.h"
 
 #include <cfloat>
+#include <cmath>
 
 // The anim states bind their hero member by the host type, so the hero registers under it.
 MX_IMPLEMENT_ACTOR_TYPE(GHActorCode_Hero, "GHHeroAnimHost")
@@ -229,6 +231,8 @@ void GHActorCode_Hero::BindComponents()
         m_pEffects = m_pActorEntry->GetComponent<MXActorComponent_Effects>();
     if (!m_pVibration)
         m_pVibration = m_pActorEntry->GetComponent<MXActorComponent_ControllerVibration>();
+    if (!m_pShootComponent)
+        m_pShootComponent = m_pActorEntry->GetComponent<GHActorComponent_ProjectileShooter>();
 }
 
 void GHActorCode_Hero::Init_PostComponents(int32_t)
@@ -246,6 +250,8 @@ void GHActorCode_Hero::Init_PostComponents(int32_t)
     SetIdleEffects(false);
     if (m_pMotionComponent)
         m_pMotionComponent->m_uiQueryGroupMask = kCollisionMask;
+    if (auto* shooter = dynamic_cast<GHActorComponent_ProjectileShooter*>(m_pShootComponent))
+        shooter->m_bIsPlayer = true;
     if (m_pActorEntry)
         m_pActorEntry->m_bNoUpdateRegion = true; // heroes never hibernate
     if (m_pVibration)
@@ -345,6 +351,19 @@ void GHActorCode_Hero::Update(float dt)
     if (m_fStatusTimer > m_fStatusPeriod)
         SendPlayerHealthChanged();
     NotifyRejoined();
+}
+
+void GHActorCode_Hero::UpdateWeapons()
+{
+    auto* shooter = dynamic_cast<GHActorComponent_ProjectileShooter*>(m_pShootComponent);
+    if (!m_bShootHeld || m_bIsDead || !shooter || !m_pShotPattern || !m_pActorEntry)
+        return;
+    // The aim's up is the world's z: the play plane's angle in degrees.
+    const float angle = std::atan2(m_vAimDirection.y, m_vAimDirection.x) * 57.29578f;
+    const MXVector3 none(0.0f, 0.0f, 0.0f);
+    if (shooter->Shoot(m_pShotPattern, m_pActorEntry->m_vPosition, angle, true, false, none, true, none, true,
+                       false))
+        m_fTimeSinceLastShot = 0.0f;
 }
 
 void GHActorCode_Hero::UpdateOffscreenTeleport(float dt)

@@ -134,9 +134,13 @@ bool GHActorCode_Hero::HandleInput(MXInputState* input)
                 if (auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(states->GetTopState()))
                     play->OpenPauseMenu(m_ulPlayerIndex);
     if (m_bIsDead)
+    {
+        m_bShootHeld = false;
         return false;
+    }
     if (input->GetButtonState(controller, BUTTON_A) == INPUTSTATE_PRESSED)
         SetMouseAimMode(false);
+    m_bShootHeld = GHIsDown(GHGetCommandState(controller, GHINPUTCOMMAND_SHOOT));
     if (m_fHitFreezeTimer > 0.0f)
         return true;
     if (m_fInputLockTimer != 0.0f)

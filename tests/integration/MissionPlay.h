@@ -1,0 +1,79 @@
+// A mission entered as the program enters it with KELVARAN_MISSION, and input pushed through SDL's event
+// queue the way a player's keys and mouse reach the program.
+#pragma once
+
+#include "Framework/MXFramework.h"
+#include "Framework/MXTime.h"
+#include "SampleSession.h"
+#include "gamestates/GHGameStates.h"
+#include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCode_LoadingScreen.h"
+#include "process/MXGameLogicInterface.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+// Runs frames of `step` seconds until the mission's level entry is over (the loading screen skipped as soon
+// as it offers to), at most a minute of game time; the mission's state, or null when there is none.
+inline GHGameStateGame_PlayMission* PlayUntilMissionEntered(MXFramework* framework,
+                                                            MXGameStateManager* states, float step)
+{
+    auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(states->GetBottomState());
+    if (!play)
+        return nullptr;
+    for (float seconds = 0.0f; seconds < 60.0f && !play->IsLevelEntryFinished(); seconds += step)
+    {
+        framework->RunFrame();
+        auto* loading = dynamic_cast<GHGameState_LoadingScreen*>(states->GetTopState());
+        if (loading && loading->GetCode()->m_bButtonShown)
+            loading->GetCode()->m_iCancelRequested = 1;
+    }
+    return play;
+}
+
+// The booted sample (its start state the mission, KELVARAN_MISSION) started and played with a fixed step of
+// `step` seconds until the mission's level entry is over; the mission's state, or null.
+inline GHGameStateGame_PlayMission* EnterMission(tSampleSessionEngine& engine, float step)
+{
+    MXFramework* framework = engine.m_Engine.m_pFramework;
+    framework->SetFrameLimit(1);
+    StartGame(engine.m_Engine.m_pResources, framework);
+    MXTime::GetTimeData()->m_fFixedDelta = step;
+    return PlayUntilMissionEntered(framework, MXGameLogicInterface::GetInstance()->GetGameStateManager(),
+                                   step);
+}
+
+// Keys and buttons are read while a window of the program has the focus.
+inline void FocusProgramWindow()
+{
+    for (Uint32 id = 1; id < 16; ++id)
+        if (SDL_GetWindowFromID(id))
+        {
+            SDL_Event event{};
+            event.type = SDL_WINDOWEVENT;
+            event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+            event.window.windowID = id;
+            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+            return;
+        }
+    FAIL() << "the program has no window";
+}
+
+inline void PushKey(SDL_Scancode scancode, bool down)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.keysym.scancode = scancode;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+inline void PushMouseButton(Uint8 button, bool down)
+{
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = button;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}

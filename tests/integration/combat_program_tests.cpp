@@ -1,0 +1,204 @@
+// Shots in the booted sample's mission: the player's hero fires its pattern while the mouse button is held,
+// the projectile flies along the aim and hits the target dummy, which loses the bullet's damage once per hit.
+// Between two programs on loopback: a shot fired on the joiner hits the replica of the host's dummy, and the
+// damage reaches the host's dummy once, as it was sent.
+#include "Framework/MXTime.h"
+#include "MissionPlay.h"
+#include "ProgramProcesses.h"
+#include "SampleSession.h"
+#include "WorldChecks.h"
+#include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_GenericMob.h"
+#include "actorcode/GHActorCode_Hero.h"
+#include "actorcode/GHActorCode_Projectile.h"
+#include "process/MXGameLogicInterface.h"
+#include "projectdata/GHProjectData_Projectile.h"
+#include "world/MXWorldImpl.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<MXActorEntry*> FlyingShots(MXWorldImpl& world)
+{
+    std::vector<MXActorEntry*> shots;
+    for (MXActorEntry* actor : world.GetAllActors())
+        if (auto* code = actor->GetActorCode<GHActorCode_Projectile>(); code && !code->IsDespawned())
+            shots.push_back(actor);
+    return shots;
+}
+
+// The network id a line "LAN play: <prefix><id>" names; -1 when the program never said it in time.
+long SaidId(tProcess& process, const std::string& prefix, tDeadline deadline)
+{
+    const size_t from = process.m_strOutput.size();
+    if (!WaitForOutput(process, prefix, deadline, from))
+        return -1;
+    const size_t at = process.m_strOutput.find(prefix, from) + prefix.size();
+    if (!WaitForOutput(process, "\n", deadline, at))
+        return -1;
+    return std::strtol(process.m_strOutput.c_str() + at, nullptr, 10);
+}
+
+// Has the host spawn the prefab and waits until the joiner sees its replica; the id, -1 when either side
+// said nothing in time.
+long SpawnSeenByJoiner(tProcess& host, tProcess& joiner, const std::string& prefab, tDeadline deadline)
+{
+    SendLine(host, "spawn " + prefab);
+    const long id = SaidId(host, "LAN play: spawned " + prefab + " as actor ", deadline);
+    if (id <= 0 ||
+        !WaitForOutput(joiner, "LAN play: replica " + std::to_string(id) + " of 1111 at (", deadline))
+        return -1;
+    return id;
+}
+} // namespace
+
+TEST(ShotsInTheMission, TheHeroFiresWhileTheButtonIsHeldAndItsShotsFlyIntoTheDummy)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tScopedEnv mission{"KELVARAN_MISSION", "1"};
+    tSampleSessionEngine engine;
+    constexpr float kStep = 1.0f / 30.0f;
+    GHGameStateGame_PlayMission* play = EnterMission(engine, kStep);
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(play->IsLevelEntryFinished());
+    MXFramework* framework = engine.m_Engine.m_pFramework;
+    tTimeData* clock = MXTime::GetTimeData();
+
+    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    ASSERT_NE(world, nullptr);
+    MXActorEntry* heroActor = engine.Session()->GetPlayer(-1, false);
+    ASSERT_NE(heroActor, nullptr);
+    auto* hero = heroActor->GetActorCode<GHActorCode_Hero>();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(hero->m_pShootComponent, nullptr) << "the hero carries its shooter";
+    MXActorEntry* dummyActor = FindActorOfEntry(*world, "target_dummy");
+    ASSERT_NE(dummyActor, nullptr);
+    auto* dummy = dummyActor->GetActorCode<GHActorCode_GenericMob>();
+    ASSERT_NE(dummy, nullptr);
+    const float full = dummy->m_fCurrentHealth;
+    EXPECT_EQ(full, 1000.0f);
+    ASSERT_LT(heroActor->m_vPosition.x, dummyActor->m_vPosition.x) << "the dummy stands to the hero's right";
+
+    // Nothing flies before the button.
+    for (int frame = 0; frame < 3; ++frame)
+        framework->RunFrame();
+    EXPECT_TRUE(FlyingShots(*world).empty());
+
+    FocusProgramWindow();
+    PushMouseButton(SDL_BUTTON_LEFT, true);
+    std::vector<MXActorEntry*> shots;
+    for (int frame = 0; frame < 10 && shots.empty(); ++frame)
+    {
+        framework->RunFrame();
+        shots = FlyingShots(*world);
+    }
+    ASSERT_FALSE(shots.empty()) << "a shot left while the button was held";
+    auto* shot = shots.front()->GetActorCode<GHActorCode_Projectile>();
+    ASSERT_NE(shot->m_pData, nullptr);
+    EXPECT_EQ(shot->m_pData->m_strName, "sample_bullet");
+    EXPECT_TRUE(shot->m_bIsPlayer);
+    EXPECT_EQ(shot->m_pOwner, heroActor);
+    EXPECT_GT(shot->m_vFlightDirection.x, 0.99f) << "along the hero's aim, to the right";
+
+    // It flies: one frame moves it along +x by its speed.
+    const float before = shots.front()->m_vPosition.x;
+    framework->RunFrame();
+    EXPECT_NEAR(shots.front()->m_vPosition.x - before, 1500.0f * kStep, 1.0f);
+
+    // The first hit takes the bullet's damage once; held, the button keeps the shots coming at the pattern's
+    // delay, each hit another 10.
+    float health = full;
+    for (int frame = 0; frame < 30 && health == full; ++frame)
+    {
+        framework->RunFrame();
+        health = dummy->m_fCurrentHealth;
+    }
+    EXPECT_EQ(health, full - 10.0f);
+    for (int frame = 0; frame < 30; ++frame)
+        framework->RunFrame();
+    EXPECT_LT(dummy->m_fCurrentHealth, health);
+    EXPECT_EQ(std::fmod(full - dummy->m_fCurrentHealth, 10.0f), 0.0f) << dummy->m_fCurrentHealth;
+
+    // Let go, the shots stop and the last ones end at the dummy or their range.
+    PushMouseButton(SDL_BUTTON_LEFT, false);
+    for (int frame = 0; frame < 45; ++frame)
+        framework->RunFrame();
+    EXPECT_TRUE(FlyingShots(*world).empty());
+    const float settled = dummy->m_fCurrentHealth;
+    for (int frame = 0; frame < 15; ++frame)
+        framework->RunFrame();
+    EXPECT_EQ(dummy->m_fCurrentHealth, settled);
+    clock->m_fFixedDelta = 0.0f;
+}
+
+TEST(CombatPrograms, AShotOnTheJoinerHitsTheHostsDummyOnceWithTheDamageItWasSent)
+{
+    // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    tLanPair pair;
+    std::string failure;
+    ASSERT_TRUE(StartLanPair(pair, "combat", {"KELVARAN_LAN_COMMANDS=1"}, {"KELVARAN_LAN_COMMANDS=1"}, true,
+                             deadline, failure))
+        << failure;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    ASSERT_TRUE(WaitForOutput(joiner, " of 1111 at (", deadline)) << joiner.m_strOutput;
+
+    // The host's dummy stands at the origin; the joiner sees its replica.
+    const long dummy = SpawnSeenByJoiner(host, joiner, "target_dummy", deadline);
+    ASSERT_GT(dummy, 0) << host.m_strOutput << joiner.m_strOutput;
+
+    // The joiner's turret, to the right at the dummy's chest height, fires one bullet to the left.
+    SendLine(joiner, "spawn turret");
+    const long turret = SaidId(joiner, "LAN play: spawned turret as actor ", deadline);
+    ASSERT_GT(turret, 0) << joiner.m_strOutput;
+    SendLine(joiner, "move " + std::to_string(turret) + " 350 0 90");
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: moved authority " + std::to_string(turret), deadline))
+        << joiner.m_strOutput;
+    // A frame longer than the bullet's way through the dummy (a loaded machine under the sanitizers) lets it
+    // pass between two overlap checks: the joiner fires again until one lands.
+    const size_t before = host.m_strOutput.size();
+    const std::string took = "LAN play: actor " + std::to_string(dummy) + " took ";
+    bool landed = false;
+    for (int attempt = 0; attempt < 8 && !landed; ++attempt)
+    {
+        const size_t from = joiner.m_strOutput.size();
+        SendLine(joiner, "shoot " + std::to_string(turret) + " sample_single 180");
+        ASSERT_TRUE(WaitForOutput(
+            joiner, "LAN play: actor " + std::to_string(turret) + " shot sample_single\n", deadline, from))
+            << joiner.m_strOutput;
+        landed = WaitForOutput(
+            host, took, std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(20)),
+            before);
+    }
+    ASSERT_TRUE(landed) << host.m_strOutput;
+
+    // The hit on the replica is the joiner's to deliver; the host's own copy of the shot does not damage its
+    // dummy again. The forwarded trigger carries what the joiner's shot made of the hit: the dummy's first.
+    const std::string hit =
+        "LAN play: actor " + std::to_string(dummy) +
+        " took 10.0 damage (player 4, force class 3, value 200.0, elements 0, friendly 1), "
+        "health 990.0\n";
+    ASSERT_TRUE(WaitForOutput(host, "\n", deadline, host.m_strOutput.find(took, before))) << host.m_strOutput;
+    EXPECT_EQ(host.m_strOutput.find(took, before), host.m_strOutput.find(hit, before)) << host.m_strOutput;
+    // A round trip later (a second dummy of the host's reaching the joiner), no second delivery came: the
+    // shot stopped at its first hit.
+    ASSERT_GT(SpawnSeenByJoiner(host, joiner, "target_dummy", deadline), 0)
+        << host.m_strOutput << joiner.m_strOutput;
+    const size_t first = host.m_strOutput.find(took, before);
+    EXPECT_EQ(host.m_strOutput.find(took, first + took.size()), std::string::npos) << host.m_strOutput;
+
+    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
+    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+    for (const tProcess* side : {&host, &joiner})
+        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+}
