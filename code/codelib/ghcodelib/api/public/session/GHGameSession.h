@@ -135,6 +135,16 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     // Offline and host: the slot's player. Client: the local player for the local slot, else null.
     MXPlatform_Player* GetPlatformPlayer(uint32_t slot) const;
     void ResetPlayerSlot(uint32_t slot);
+    // The hero class a slot plays; null for none or a slot of 4 or more.
+    GHProjectData_HeroClass* GetPlayerHeroClass(uint32_t slot) const
+    {
+        return slot < kPlayerSlots ? m_apHeroClasses[slot] : nullptr;
+    }
+    void SetPlayerHeroClass(uint32_t slot, GHProjectData_HeroClass* heroClass)
+    {
+        if (CheckSlot(static_cast<int32_t>(slot)))
+            m_apHeroClasses[slot] = heroClass;
+    }
     void ResetFreeLocalSlots() { m_aulFreeLocalSlots = {1, 2, 3}; }
     const std::vector<uint32_t>& GetFreeLocalSlots() const { return m_aulFreeLocalSlots; }
     // Offline with a platform player in slot 1, 2 or 3.
