@@ -131,8 +131,10 @@ protected:
             x += above.m_dX;
             y += above.m_dY;
         }
-        int width = 0, height = 0;
-        SDL_GetWindowSize(ProgramWindow(), &width, &height);
+        // The picture's size: offscreen the window itself is a stand-in of 1x1.
+        const GHPlayerConfigSettings* settings = m_pEngine->Session()->GetConfigSettings();
+        const int width = static_cast<int>(settings->m_ulResolution_Width);
+        const int height = static_cast<int>(settings->m_ulResolution_Height);
         float stageWidth = 0.0f, stageHeight = 0.0f;
         runtime->GetStageSize(stageWidth, stageHeight);
         const double scale = std::min(width / stageWidth, height / stageHeight);

@@ -53,7 +53,8 @@ void GHGameStateInterface_MainMenu_PressStart::Bind(MXPlatform_User* user, MXPla
     if (!user || !controller || !users)
         MXFatal("Could not get signed in user");
     m_pChosenController = controller;
-    users->CreatePlayer(user, controller);
+    if (GHGameSession* session = GHGameSession::GetInstance())
+        session->KeepBoundPlayer(users->CreatePlayer(user, controller));
     m_iPhase = PHASE_BOUND;
 }
 
