@@ -618,6 +618,8 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHGameStateGame_PreviewMission::GetStaticType();
     GHGameStateInterface_BossIntro::GetStaticType();
     GHGameStateInterface_CharSelection::GetStaticType();
+    GHGameStateInterface_MainMenu_PressStart::GetStaticType();
+    GHGameStateInterface_Singleplayer::GetStaticType();
     GHGameStateInterface_FinishGame::GetStaticType();
     GHGameStateInterface_HQ::GetStaticType();
     GHGameStateInterface_LostMissionMenu::GetStaticType();
@@ -635,6 +637,7 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHInterfaceCode_FinishGame::GetStaticType();
     GHInterfaceCode_DynamicDisplays::GetStaticType();
     GHInterfaceCode_CharSelection::GetStaticType();
+    GHInterfaceCode_SingleplayerMenu::GetStaticType();
     GHInterfaceCode_Subtitles::GetStaticType();
     GHProjectData_Core_InterfaceCodeRef::GetReflectedDataType();
     GHWorldCode_AmbientAudioPlayer::GetReflectedDataType();
