@@ -40,12 +40,7 @@ void GHGameStateInterface_CharSelection::OnEnter()
     delete m_pCode;
     m_pCode = dynamic_cast<GHInterfaceCode_CharSelection*>(
         GHInterfaceManager::CreateInterfaceCode("interface_characterselection"));
-    MXInterfaceSystem* interfaces = MXInterfaceProcess::GetInstance();
-    if (interfaces && m_pInterfaceTemplate)
-        m_pMovie =
-            interfaces->CreateInterface((m_pInterfaceTemplate->m_strName + ".gfx").c_str(), 0, 1, nullptr, 1);
-    if (m_pCode)
-        m_pCode->SetInterface(m_pMovie);
+    m_pMovie = GHCreateStateMovie(m_pInterfaceTemplate, m_pCode);
     if (GHRenderEffects* effects = GHRenderEffects::GetInstance())
     {
         effects->m_fFadeSpeed = 2.0f;
@@ -59,10 +54,7 @@ void GHGameStateInterface_CharSelection::OnExit()
         if (MXWorldComponent_Camera* cameras = GHGetWorldCameras(GHGetActiveWorld()))
             cameras->UnregisterCamera(m_pCamera.get(), GHZoomCameraBlendTime());
     m_pCamera.reset();
-    if (m_pCode)
-        m_pCode->SetInterface(nullptr);
-    else if (MXInterfaceSystem* interfaces = MXInterfaceProcess::GetInstance(); interfaces && m_pMovie)
-        interfaces->RemoveInterface(m_pMovie);
+    GHRemoveStateMovie(m_pCode, m_pMovie);
     m_pMovie = nullptr;
     if (MXInputProcess* input = MXInputProcess::GetInstance())
         input->ResetTranslators();
@@ -160,20 +152,12 @@ void GHGameStateInterface_Singleplayer::OnEnter()
     delete m_pCode;
     m_pCode = dynamic_cast<GHInterfaceCode_SingleplayerMenu*>(
         GHInterfaceManager::CreateInterfaceCode("interface_singleplayer"));
-    MXInterfaceSystem* interfaces = MXInterfaceProcess::GetInstance();
-    if (interfaces && m_pInterfaceTemplate)
-        m_pMovie =
-            interfaces->CreateInterface((m_pInterfaceTemplate->m_strName + ".gfx").c_str(), 0, 1, nullptr, 0);
-    if (m_pCode)
-        m_pCode->SetInterface(m_pMovie);
+    m_pMovie = GHCreateStateMovie(m_pInterfaceTemplate, m_pCode);
 }
 
 void GHGameStateInterface_Singleplayer::OnExit()
 {
-    if (m_pCode)
-        m_pCode->SetInterface(nullptr);
-    else if (MXInterfaceSystem* interfaces = MXInterfaceProcess::GetInstance(); interfaces && m_pMovie)
-        interfaces->RemoveInterface(m_pMovie);
+    GHRemoveStateMovie(m_pCode, m_pMovie);
     m_pMovie = nullptr;
 }
 

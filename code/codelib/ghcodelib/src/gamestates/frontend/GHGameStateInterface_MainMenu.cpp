@@ -85,12 +85,7 @@ void GHGameStateInterface_MainMenu::OnEnter()
     delete m_pCode;
     m_pCode = dynamic_cast<GHInterfaceCode_MainMenu*>(
         GHInterfaceManager::CreateInterfaceCode("interface_mainmenu"));
-    MXInterfaceSystem* interfaces = MXInterfaceProcess::GetInstance();
-    if (interfaces && m_pInterfaceTemplate)
-        m_pMovie =
-            interfaces->CreateInterface((m_pInterfaceTemplate->m_strName + ".gfx").c_str(), 0, 1, nullptr, 0);
-    if (m_pCode)
-        m_pCode->SetInterface(m_pMovie);
+    m_pMovie = GHCreateStateMovie(m_pInterfaceTemplate, m_pCode);
     // The movie shows itself once it reports that it is built.
     if (MXInterfaceUIElement* root = m_pMovie ? m_pMovie->GetRootElement() : nullptr)
         root->SetVisible(false);
@@ -115,15 +110,9 @@ void GHGameStateInterface_MainMenu::OnExit()
 {
     m_pMessageBox.reset();
     GHGameSession* session = GHGameSession::GetInstance();
-    if (m_pCode)
-    {
-        if (session)
-            session->GetMenuState().SetMenuName(m_pCode->GetLastButton());
-        // Unregisters the callbacks and removes the movie.
-        m_pCode->SetInterface(nullptr);
-    }
-    else if (MXInterfaceSystem* interfaces = MXInterfaceProcess::GetInstance(); interfaces && m_pMovie)
-        interfaces->RemoveInterface(m_pMovie);
+    if (m_pCode && session)
+        session->GetMenuState().SetMenuName(m_pCode->GetLastButton());
+    GHRemoveStateMovie(m_pCode, m_pMovie);
     m_pMovie = nullptr;
 }
 
