@@ -4,7 +4,9 @@
 #include "Framework/MXTime.h"
 #include "Interface/MXInterface.h"
 #include "Movie/MXMovie.h"
+#include "Rendering/MXRenderPipeline.h"
 #include "SampleSession.h"
+#include "TargetReadback.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCodes.h"
@@ -206,6 +208,58 @@ protected:
             EXPECT_NE(std::find(m_aEntered.begin(), m_aEntered.end(), name), m_aEntered.end()) << name;
     }
 
+    // A movie's text field as the player reads it, and the bright glyph pixels in a stage rectangle of the
+    // presented picture (the 1280x720 stage shown whole).
+    static std::string Text(MXInterface* movie, const char* path)
+    {
+        std::string text;
+        static_cast<MXMovieInstance*>(movie)->FindMovie()->GetText(path, false, text);
+        return text;
+    }
+    uint32_t BrightPixels(float x0, float y0, float x1, float y1) const
+    {
+        MXRenderWindow* swapChain =
+            static_cast<MXRenderPipelineImpl*>(m_pEngine->m_Engine.m_pPipeline)->GetSwapChain();
+        const tTargetImage shown =
+            ReadGLTexture(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth, swapChain->m_ulHeight);
+        const float scale = std::min(shown.m_ulWidth / 1280.0f, shown.m_ulHeight / 720.0f);
+        const float left = (shown.m_ulWidth - 1280.0f * scale) / 2.0f,
+                    top = (shown.m_ulHeight - 720.0f * scale) / 2.0f;
+        uint32_t count = 0;
+        for (auto y = uint32_t(top + y0 * scale); y < uint32_t(top + y1 * scale); ++y)
+            for (auto x = uint32_t(left + x0 * scale); x < uint32_t(left + x1 * scale); ++x)
+            {
+                const auto texel = shown.At(x, y);
+                count += texel[0] > 170 && texel[1] > 170 && texel[2] > 170;
+            }
+        return count;
+    }
+    // Through the keyboard to the main menu and the hero selection, reading each screen's texts in the
+    // language of the locale and their glyphs on the picture.
+    void ExpectReadableScreens(const char* singlePlayer, const char* chooseHero, const char* gunner)
+    {
+        ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
+        TapKey(SDL_SCANCODE_ESCAPE);
+        ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+        TapKey(SDL_SCANCODE_SPACE);
+        ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>());
+        Frames(15);
+        MXInterface* menu = Top<GHGameStateInterface_MainMenu>()->GetMovie();
+        EXPECT_EQ(Text(menu, "menu.button_singleplayer.label"), singlePlayer);
+        // The "single player" label: menu (80, 190) + row 76 + (28, 12), 400 x 40.
+        EXPECT_GT(BrightPixels(108.0f, 278.0f, 508.0f, 318.0f), 100u);
+        EXPECT_EQ(BrightPixels(600.0f, 300.0f, 1200.0f, 600.0f), 0u) << "the empty right half stays dark";
+        TapKey(SDL_SCANCODE_RETURN);
+        ASSERT_TRUE(WaitFor<GHGameStateInterface_CharSelection>());
+        auto* selection = Top<GHGameStateInterface_CharSelection>();
+        ASSERT_TRUE(RunUntil([selection] { return !selection->GetCode()->GetFocusedClass().empty(); }));
+        Frames(15);
+        EXPECT_EQ(Text(selection->GetMovie(), "title"), chooseHero);
+        EXPECT_EQ(Text(selection->GetMovie(), "hero.heroName"), gunner);
+        EXPECT_GT(BrightPixels(80.0f, 40.0f, 880.0f, 110.0f), 200u) << "the title";
+        EXPECT_GT(BrightPixels(184.0f, 154.0f, 604.0f, 214.0f), 100u) << "the hero's name";
+    }
+
     tScopedEnv m_Preview{"KELVARAN_PREVIEW", nullptr};
     std::unique_ptr<tSampleSessionEngine> m_pEngine;
     MXFramework* m_pFramework = nullptr;
@@ -301,4 +355,26 @@ TEST_F(FrontEndTest, APadAloneLeadsFromTheLogoToTheMission)
     Frames(5);
     TapPad(SDL_CONTROLLER_BUTTON_A);
     ExpectMissionWithFocusedClass(focused);
+}
+
+namespace
+{
+class FrontEndEnglishTest : public FrontEndTest
+{
+    tScopedEnv m_Language{"LC_ALL", "en_US.UTF-8"};
+};
+class FrontEndGermanTest : public FrontEndTest
+{
+    tScopedEnv m_Language{"LC_ALL", "de_DE.UTF-8"};
+};
+} // namespace
+
+TEST_F(FrontEndEnglishTest, TheMenusTextsAreDrawnInEnglish)
+{
+    ExpectReadableScreens("Single player", "Choose your hero", "Gunner");
+}
+
+TEST_F(FrontEndGermanTest, TheMenusTextsAreDrawnInGerman)
+{
+    ExpectReadableScreens("Einzelspieler", "Wähle deinen Helden", "Kanonier");
 }
