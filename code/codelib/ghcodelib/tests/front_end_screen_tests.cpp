@@ -31,7 +31,12 @@ void Call(Screen& screen, const char* method, std::initializer_list<const char*>
 }
 } // namespace
 
-TEST(MainMenuScreen, EachButtonKeyRecordsItsSelectionAndNearMissesChangeNothing)
+// "rejoin" and "localcoop" reach the game session: the screens run beside one, as in the program.
+class MainMenuScreen : public GHSessionTest
+{
+};
+
+TEST_F(MainMenuScreen, EachButtonKeyRecordsItsSelectionAndNearMissesChangeNothing)
 {
     GHTestReflection();
     const std::pair<const char*, int32_t> cases[] = {
@@ -61,7 +66,7 @@ TEST(MainMenuScreen, EachButtonKeyRecordsItsSelectionAndNearMissesChangeNothing)
     }
 }
 
-TEST(MainMenuScreen, TheLastButtonSkipsMessageBoxReportsAndAnEmptyFocusClearsIt)
+TEST_F(MainMenuScreen, TheLastButtonSkipsMessageBoxReportsAndAnEmptyFocusClearsIt)
 {
     GHTestReflection();
     GHInterfaceCode_MainMenu screen;
@@ -76,7 +81,7 @@ TEST(MainMenuScreen, TheLastButtonSkipsMessageBoxReportsAndAnEmptyFocusClearsIt)
     EXPECT_EQ(screen.GetLastButton(), "");
 }
 
-TEST(MainMenuScreen, AFailedRejoinSearchReturnsAPendingRejoinToIdle)
+TEST_F(MainMenuScreen, AFailedRejoinSearchReturnsAPendingRejoinToIdle)
 {
     GHTestReflection();
     GHInterfaceCode_MainMenu screen;
