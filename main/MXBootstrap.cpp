@@ -363,7 +363,8 @@ MXGameState* MakeMissionStartState()
 
 void StartGame(MXResourceSystem_Impl* resources, MXFramework* framework)
 {
-    constexpr const char* kStartStateName = "Morvane_Start";
+    // The front end starts with the logo video; the preview shows the sample world on its own.
+    const char* kStartStateName = MXIsSettingOn("KELVARAN_PREVIEW") ? "Morvane_Start" : "initial";
     RecordStartupStep("StartGame");
     std::vector<MXReflectedDataType*> dataTypes;
     MXReflectionInterface::GetInstance()->GetAllDataTypes(dataTypes);

@@ -71,10 +71,10 @@ MXPlatformServiceLan* CreatePlatformServices(const char* commandLine);
 MXFramework* CreateFramework(const MXPluginInitContext& context);
 
 // Ends the start-up once the data is in: binds the reflected types to their classes, queues a clone of the
-// start state "Morvane_Start" on the game-state stack (fatal without it), closes the splash, lets every
-// frame update the processes and runs the frame loop. Returns when the loop stops (a frame limit or a stop
-// request); the first frame enters the start state. With KELVARAN_MISSION on, the start state is the
-// mission state instead (see MakeMissionStartState).
+// start state "initial" (the front end) on the game-state stack (fatal without it), closes the splash, lets
+// every frame update the processes and runs the frame loop. Returns when the loop stops (a frame limit or a
+// stop request); the first frame enters the start state. With KELVARAN_PREVIEW on, the start state is the
+// sample preview "Morvane_Start"; with KELVARAN_MISSION on, the mission state (see MakeMissionStartState).
 void StartGame(MXResourceSystem_Impl* resources, MXFramework* framework);
 
 // The mission the player's profile draws next becomes the session's selected mission; the

@@ -196,7 +196,12 @@ TEST(MovieCheckAtStartup, ItShowsItsMovieForASecondThenTheMainMenuTakesItsPlace)
     for (; seconds < 3.0f && run.m_pStates->GetTopState() == check; seconds += tBumperRun::kStep)
         run.m_pFramework->RunFrame();
     ASSERT_NE(run.m_pStates->GetTopState(), nullptr);
-    EXPECT_TRUE(run.m_pStates->GetTopState()->IsA<GHGameStateInterface_MainMenu>());
+    // The main menu took its place (with press start over it while no player is bound).
+    MXGameState* menu = run.m_pStates->GetTopState();
+    if (menu->IsA<GHGameStateInterface_MainMenu_PressStart>())
+        menu = run.m_pStates->GetPreviousState();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->IsA<GHGameStateInterface_MainMenu>());
     EXPECT_LE(seconds, 1.0f + 2.0f * tBumperRun::kStep);
     EXPECT_EQ(check->GetMovie(), nullptr) << "its movie went with it";
 }

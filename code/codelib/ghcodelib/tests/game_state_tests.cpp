@@ -254,10 +254,13 @@ TEST_F(GameStateTest, AClientsLoadingScreenOffersCancelAtItsTimeoutAndCancelling
     EXPECT_EQ(m_pSession->GetMissionState(), GHGameSession::MISSIONSTATE_LOST);
     EXPECT_TRUE(m_pSession->IsAbortingMission());
     Frame();
-    MXGameState* top = States().GetTopState();
-    ASSERT_NE(top, nullptr);
-    EXPECT_TRUE(top->IsA<GHGameStateInterface_MainMenu>());
-    EXPECT_EQ(States().GetPreviousState(), nullptr) << "the whole stack was replaced by the menu";
+    // The whole stack was replaced by the menu, which binds the player through press start over itself.
+    MXGameState* bottom = States().GetBottomState();
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_TRUE(bottom->IsA<GHGameStateInterface_MainMenu>());
+    EXPECT_TRUE(States().GetTopState() == bottom ||
+                (States().GetTopState()->IsA<GHGameStateInterface_MainMenu_PressStart>() &&
+                 States().GetPreviousState() == bottom));
     m_pNetwork->End();
 }
 

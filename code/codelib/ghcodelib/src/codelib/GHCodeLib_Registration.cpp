@@ -291,7 +291,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHGameStateInterface_Tutorial),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_UnlocksMenu),
     GH_TYPE_LIST_PENDING(GHGameState_HandleConfirmNewUser),
-    GH_TYPE_LIST_PENDING(GHGameStateInterface_MainMenu_PressStart),
+    GH_TYPE_LIST_DECLARE(GHGameStateInterface_MainMenu_PressStart),
     GH_TYPE_LIST_PENDING(GHGameState_HandleControllerDisconnect),
     GH_TYPE_LIST_PENDING(GHGameState_HandleGameInvitation),
     GH_TYPE_LIST_PENDING(GHInterfaceCode_Newspaper),
@@ -324,7 +324,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHGameStateInterface_MultiplayerCharSelection),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_OptionsMenu),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_PauseMenu),
-    GH_TYPE_LIST_PENDING(GHGameStateInterface_Singleplayer),
+    GH_TYPE_LIST_DECLARE(GHGameStateInterface_Singleplayer),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_SuccessfulMissionMenu),
     GH_TYPE_LIST_DECLARE(GHGameStateScaleformTest),
     GH_TYPE_LIST_DECLARE(GHGameState_Attract),
@@ -345,7 +345,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_MultiplayerMenu),
     GH_TYPE_LIST_PENDING(GHInterfaceCode_OptionsMenu),
     GH_TYPE_LIST_PENDING(GHInterfaceCode_PauseMenu),
-    GH_TYPE_LIST_PENDING(GHInterfaceCode_SingleplayerMenu),
+    GH_TYPE_LIST_DECLARE(GHInterfaceCode_SingleplayerMenu),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_SuccessfulMissionMenu),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_TutorialMessages),
     GH_TYPE_LIST_WRITE("GHLootItem"),
@@ -629,6 +629,8 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHGameStateGame_PreviewMission::GetStaticType();
     GHGameStateInterface_BossIntro::GetStaticType();
     GHGameStateInterface_CharSelection::GetStaticType();
+    GHGameStateInterface_MainMenu_PressStart::GetStaticType();
+    GHGameStateInterface_Singleplayer::GetStaticType();
     GHGameStateInterface_FinishGame::GetStaticType();
     GHGameStateInterface_HQ::GetStaticType();
     GHGameStateInterface_LostMissionMenu::GetStaticType();
@@ -646,6 +648,7 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHInterfaceCode_FinishGame::GetStaticType();
     GHInterfaceCode_DynamicDisplays::GetStaticType();
     GHInterfaceCode_CharSelection::GetStaticType();
+    GHInterfaceCode_SingleplayerMenu::GetStaticType();
     GHInterfaceCode_Subtitles::GetStaticType();
     GHProjectData_Core_InterfaceCodeRef::GetReflectedDataType();
     GHWorldCode_AmbientAudioPlayer::GetReflectedDataType();

@@ -1,6 +1,8 @@
 #include "gamestates/GHGameStateConventions.h"
 
 #include "Foundation/MXError.h"
+#include "Interface/MXInterfaceProcess.h"
+#include "ProjectData/MXProjectData_Core_Font.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "Video/MXVideoProcess.h"
 #include "gamestates/GHGameStates.h"
@@ -118,4 +120,25 @@ MXRefPtr<MXVideoPlayerInterface> GHStartStateVideo(const std::string& name, floa
         player->Start();
     }
     return player;
+}
+
+MXInterface* GHCreateStateMovie(const MXProjectData_Core_Raw_Interface* interfaceTemplate,
+                                GHInterfaceCode_MovieScreen* code)
+{
+    MXInterfaceSystem* interfaces = MXInterfaceProcess::GetInstance();
+    MXInterface* movie =
+        interfaces && interfaceTemplate
+            ? interfaces->CreateInterface((interfaceTemplate->m_strName + ".gfx").c_str(), 0, 1, nullptr, 0)
+            : nullptr;
+    if (code)
+        code->SetInterface(movie);
+    return movie;
+}
+
+void GHRemoveStateMovie(GHInterfaceCode_MovieScreen* code, MXInterface* movie)
+{
+    if (code)
+        code->SetInterface(nullptr);
+    else if (MXInterfaceSystem* interfaces = MXInterfaceProcess::GetInstance(); interfaces && movie)
+        interfaces->RemoveInterface(movie);
 }

@@ -105,6 +105,11 @@ GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_MainMenu)
                      "MXProjectData_Core_Raw_AudioSoundEntryCollection", 1, false);
 }
 
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_MainMenu_PressStart)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+}
+
 GH_IMPLEMENT_GAME_STATE(GHGameState_BumperVideo)
 {
     using T = GHGameState_BumperVideo;
@@ -193,6 +198,15 @@ GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_SuccessfulMissionMenu)
     GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
                      "MXProjectData_Core_Raw_Interface", 0, true);
     GHStateReference(declaration, &T::m_pPerkState, "m_pPerkState", "MXProjectData_Core_GameState", 0, true);
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_Singleplayer)
+{
+    using T = GHGameStateInterface_Singleplayer;
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHByInterface(declaration);
+    GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
+                     "MXProjectData_Core_Raw_Interface", 0, true);
 }
 
 GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_Multiplayer)

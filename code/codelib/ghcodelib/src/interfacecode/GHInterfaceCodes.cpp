@@ -215,8 +215,6 @@ bool GHInterfaceCode_MovieScreen::InvokeOnRoot(const char* method, const MXInter
 #define GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(Class)                                                        \
     GH_IMPLEMENT_INTERFACE_CODE(Class) {}
 
-GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_MainMenu)
-GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_CharSelection)
 GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_TutorialMessages)
 GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_MultiplayerMenu)
 GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_DynamicDisplays)

@@ -92,12 +92,14 @@ GHGameSession::~GHGameSession()
     ForgetWatchedActors();
     // The players made for controllers are ours to release.
     MXPlatformServiceUser* users = GHSessionUsers();
-    for (MXPlatform_Player* player : m_apCreatedPlayers)
-    {
-        if (users)
-            users->RemovePlayer(player);
-        delete player;
-    }
+    for (const std::vector<MXPlatform_Player*>* players : {&m_apCreatedPlayers, &m_apBoundPlayers})
+        for (MXPlatform_Player* player : *players)
+        {
+            if (users)
+                users->RemovePlayer(player);
+            delete player;
+        }
+    m_apBoundPlayers.clear();
 }
 
 void GHGameSession::OnAttachInstance(MXProjectData_Core_FrameworkInstance* instance, void* argument)

@@ -17,14 +17,6 @@
 #include <thread>
 #include <unistd.h>
 
-namespace
-{
-constexpr const char* kGHProfileContainers[GHProfileStorage::kSlotCount] = {"savegamev2", "settingsv5"};
-constexpr int32_t kGHProfileDataTypes[GHProfileStorage::kSlotCount] = {STORAGE_DATA_TYPE__SAVEGAME,
-                                                                       STORAGE_DATA_TYPE__SETTINGS};
-constexpr uint32_t kGHStorageErrorColour = 0xFF0000FFu; // red, opaque
-constexpr float kGHStorageErrorSeconds = 5.0f;
-
 std::string GHExecutableFolder()
 {
     char path[4096];
@@ -35,6 +27,14 @@ std::string GHExecutableFolder()
     const size_t slash = full.rfind('/');
     return slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
 }
+
+namespace
+{
+constexpr const char* kGHProfileContainers[GHProfileStorage::kSlotCount] = {"savegamev2", "settingsv5"};
+constexpr int32_t kGHProfileDataTypes[GHProfileStorage::kSlotCount] = {STORAGE_DATA_TYPE__SAVEGAME,
+                                                                       STORAGE_DATA_TYPE__SETTINGS};
+constexpr uint32_t kGHStorageErrorColour = 0xFF0000FFu; // red, opaque
+constexpr float kGHStorageErrorSeconds = 5.0f;
 
 MXPlatform_Player* GHStoragePlayer()
 {

@@ -9,6 +9,9 @@
 #include <string>
 
 class GHInterfaceCode;
+class GHInterfaceCode_MovieScreen;
+class MXInterface;
+class MXProjectData_Core_Raw_Interface;
 class GHPlayerConfigSettings;
 class MXVideoPlayerInterface;
 class MXGameState;
@@ -46,3 +49,10 @@ GHPlayerConfigSettings* GHGetSessionSettings();
 // A state's video, faded in at speed 2 from now and started at `volume` (0..1); null when it cannot be
 // played.
 MXRefPtr<MXVideoPlayerInterface> GHStartStateVideo(const std::string& name, float volume);
+
+// A menu state's movie: made from the template's name plus ".gfx" and attached to the screen's code (which
+// registers its callback names); null without an interface system or template. The code may be null.
+MXInterface* GHCreateStateMovie(const MXProjectData_Core_Raw_Interface* interfaceTemplate,
+                                GHInterfaceCode_MovieScreen* code);
+// Detaches the movie from the code, which removes it, or removes it directly without a code.
+void GHRemoveStateMovie(GHInterfaceCode_MovieScreen* code, MXInterface* movie);

@@ -16,7 +16,13 @@
 #include <string>
 #include <vector>
 
+class GHInterfaceCode_CharSelection;
 class GHInterfaceCode_LoadingScreen;
+class GHInterfaceCode_MainMenu;
+class GHInterfaceCode_Messagebox;
+class GHInterfaceCode_SingleplayerMenu;
+class MXPlatform_Controller;
+class MXPlatform_User;
 class MXActorEntry;
 class MXInterface;
 class MXProjectData_Core_GameState;
@@ -276,13 +282,94 @@ class GHGameStateInterface_BossIntro final : public GHGameState_Declared
     float m_fDuration = 3.0f;
 };
 
+// The front end's home: shows the main menu's movie over no world, resets the session to no mission,
+// binds the first player through the press-start overlay it pushes on every entry, draws the build number
+// and turns the screen's selection into switches to the other front-end screens, the continued run, the
+// join of a network session or the program's end.
 class GHGameStateInterface_MainMenu final : public GHGameState_Declared
 {
     GH_DECLARE_INTERFACE_STATE(GHGameStateInterface_MainMenu)
+    static constexpr float kSwitchFadeDelay = 10.0f;
+    static constexpr float kSwitchFadeSpeed = -2.0f;
+    static constexpr float kMissionFadeDelay = 4.0f;
+    static constexpr float kJoinFadeDelay = 5.0f;
+    static constexpr float kMissionFadeSpeed = -1.0f;
+    static constexpr float kRefreshPeriod = 5.0f; // seconds between rejoin searches
+    static constexpr const char* kBuildFileName = "build.txt";
+
+    ~GHGameStateInterface_MainMenu() override;
+
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate(float dt) override;
+    void OnStatePopped(MXGameState* state) override;
+    bool HandleInput(MXInputState* input) override;
+
+    // Tells the movie and the cursor when the player moved between mouse and pad; press start calls it too.
+    void RefreshInputMode();
+    GHInterfaceCode_MainMenu* GetCode() const { return m_pCode; }
+    MXInterface* GetMovie() const { return m_pMovie; }
+    GHInterfaceCode_Messagebox* GetMessageBox() const { return m_pMessageBox.get(); }
+    uint32_t GetBuildNumber() const { return m_ulBuildNumber; }
+    // The number in the build file in `folder`; 0 when it is missing or holds no number.
+    static uint32_t ReadBuildNumber(const std::string& folder);
+
     MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
     MXProjectData_Core_Raw_AudioSoundEntryCollection* m_pMusicCollection = nullptr;
     // Not declared: the text key of an error to show once the menu starts (a lost or refused session).
     std::string m_strPendingErrorText;
+
+private:
+    void OpenMessageBox(const char* text, uint32_t icon, bool firstShown, bool secondShown);
+    void CloseMessageBox();
+    void SwitchTo(const char* name);
+    // Actions 2 and 13 wait behind a box while a network session is still there.
+    void SwitchWhenOffline(const char* name);
+    void StartMission(float fadeDelay);
+    void Continue();
+    void UpdateJoin();
+    static bool HasNetworkSession();
+    static void LeavePlatformSession();
+
+    MXInterface* m_pMovie = nullptr;             // owned by the interface system
+    GHInterfaceCode_MainMenu* m_pCode = nullptr; // owned
+    uint32_t m_ulBuildNumber = 0;
+    std::unique_ptr<GHInterfaceCode_Messagebox> m_pMessageBox;
+    int32_t m_iMessageBoxChoice = 0;
+    bool m_bJoining = false;
+    int32_t m_iLastDeviceKind = 0;
+    float m_fRefreshTimer = 0.0f;
+};
+
+// Over the main menu on each of its entries: waits for any button or key of any controller (or for the
+// movie's intro to end) and binds that controller and the platform's user to the first player, loads the
+// profile and lets the menu advance. Finishes at once when a player is already signed in.
+class GHGameStateInterface_MainMenu_PressStart final : public GHGameState_Declared
+{
+    GH_DECLARE_GAME_STATE(GHGameStateInterface_MainMenu_PressStart)
+    enum ePhase : int32_t
+    {
+        PHASE_WAITING = 0,
+        PHASE_SELECTING_USER = 1, // never entered here: the platform has one local user
+        PHASE_BOUND = 2,
+        PHASE_LOADING = 3,
+        PHASE_DONE = 4,
+    };
+
+    void OnEnter() override;
+    void OnUpdate(float dt) override;
+    bool HandleInput(MXInputState* input) override;
+
+    int32_t GetPhase() const { return m_iPhase; }
+    MXPlatform_Controller* GetChosenController() const { return m_pChosenController.get(); }
+
+private:
+    void Bind(MXPlatform_User* user, MXPlatform_Controller* controller);
+
+    GHGameStateInterface_MainMenu* m_pMainMenu = nullptr;
+    GHInterfaceCode_MainMenu* m_pMainMenuCode = nullptr;
+    int32_t m_iPhase = PHASE_WAITING;
+    MXRefPtr<MXPlatform_Controller> m_pChosenController;
 };
 
 // A logo video at start-up: it plays its video at the player's music volume and, when the video ends or
@@ -315,10 +402,39 @@ private:
     bool m_bLeaving = false;
 };
 
+// The single-player hero selection: the screen over the hub world (seen through a zoom camera while a world
+// is active, its heroes standing still); it starts a new run in "game_mission", opens the perk screen for
+// a re-roll or goes back to the main menu.
 class GHGameStateInterface_CharSelection final : public GHGameState_Declared
 {
     GH_DECLARE_INTERFACE_STATE(GHGameStateInterface_CharSelection)
+    static constexpr float kBackFadeDelay = 10.0f;
+    static constexpr float kBackFadeSpeed = -2.0f;
+    static constexpr float kRunFadeDelay = 4.0f;
+    static constexpr float kRunFadeSpeed = -1.0f;
+
+    ~GHGameStateInterface_CharSelection() override;
+
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate(float dt) override;
+    void OnStatePopped(MXGameState* state) override;
+    bool HandleInput(MXInputState* input) override;
+
+    GHInterfaceCode_CharSelection* GetCode() const { return m_pCode; }
+    MXInterface* GetMovie() const { return m_pMovie; }
+    GHCamera_PlayerZoom* GetCamera() const { return m_pCamera.get(); }
+
     MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
+
+private:
+    void StartRun();
+    void OpenPerks();
+
+    std::unique_ptr<GHCamera_PlayerZoom> m_pCamera;   // registered with the world's camera while it exists
+    MXInterface* m_pMovie = nullptr;                  // owned by the interface system
+    GHInterfaceCode_CharSelection* m_pCode = nullptr; // owned
+    bool m_bLeaving = false;
 };
 
 class GHGameStateInterface_FinishGame final : public GHGameState_Declared
@@ -360,6 +476,27 @@ class GHGameStateInterface_SuccessfulMissionMenu final : public GHGameState_Decl
     GH_DECLARE_INTERFACE_STATE(GHGameStateInterface_SuccessfulMissionMenu)
     MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
     MXProjectData_Core_GameState* m_pPerkState = nullptr;
+};
+
+// The single-player menu: back to the main menu, or the map, which leads to the multiplayer menu in a
+// network session and to the main menu otherwise. The next screen replaces it without a fade.
+class GHGameStateInterface_Singleplayer final : public GHGameState_Declared
+{
+    GH_DECLARE_INTERFACE_STATE(GHGameStateInterface_Singleplayer)
+    ~GHGameStateInterface_Singleplayer() override;
+
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate(float dt) override;
+    bool HandleInput(MXInputState* input) override;
+
+    GHInterfaceCode_SingleplayerMenu* GetCode() const { return m_pCode; }
+
+    MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
+
+private:
+    MXInterface* m_pMovie = nullptr;                     // owned by the interface system
+    GHInterfaceCode_SingleplayerMenu* m_pCode = nullptr; // owned
 };
 
 class GHGameStateInterface_Multiplayer final : public GHGameState_Declared

@@ -113,8 +113,6 @@ private:
         void InitBaseClass(MXInterfaceValue*) override {}                                                    \
     };
 
-GH_DECLARE_INTERFACE_CODE(GHInterfaceCode_MainMenu)
-GH_DECLARE_INTERFACE_CODE(GHInterfaceCode_CharSelection)
 GH_DECLARE_INTERFACE_CODE(GHInterfaceCode_TutorialMessages)
 GH_DECLARE_INTERFACE_CODE(GHInterfaceCode_MultiplayerMenu)
 GH_DECLARE_INTERFACE_CODE(GHInterfaceCode_DynamicDisplays)
@@ -163,3 +161,6 @@ class GHProjectData_Core_InterfaceCodeRef final : public MXProjectData_Core_Raw_
 
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "interfacecode/GHInterfaceCode_Messagebox.h"
+#include "interfacecode/GHInterfaceCode_MainMenu.h"
+#include "interfacecode/GHInterfaceCode_CharSelection.h"
+#include "interfacecode/GHInterfaceCode_SingleplayerMenu.h"

@@ -127,6 +127,13 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     // A new local player for the controller (fatal for null); false when the controller has a slot or none
     // is free.
     bool AddUIPlayerByPlatformController(MXPlatform_Controller* controller);
+    // The session releases the signed-in player that press start made for a user and controller, when
+    // it goes.
+    void KeepBoundPlayer(MXPlatform_Player* player)
+    {
+        if (player)
+            m_apBoundPlayers.push_back(player);
+    }
     // Frees the slot (slots 1-3 go back to the free list, which stays sorted); a player that is not signed
     // in is released.
     bool RemoveUIPlayer(uint32_t slot);
@@ -135,6 +142,16 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     // Offline and host: the slot's player. Client: the local player for the local slot, else null.
     MXPlatform_Player* GetPlatformPlayer(uint32_t slot) const;
     void ResetPlayerSlot(uint32_t slot);
+    // The hero class a slot plays; null for none or a slot of 4 or more.
+    GHProjectData_HeroClass* GetPlayerHeroClass(uint32_t slot) const
+    {
+        return slot < kPlayerSlots ? m_apHeroClasses[slot] : nullptr;
+    }
+    void SetPlayerHeroClass(uint32_t slot, GHProjectData_HeroClass* heroClass)
+    {
+        if (CheckSlot(static_cast<int32_t>(slot)))
+            m_apHeroClasses[slot] = heroClass;
+    }
     void ResetFreeLocalSlots() { m_aulFreeLocalSlots = {1, 2, 3}; }
     const std::vector<uint32_t>& GetFreeLocalSlots() const { return m_aulFreeLocalSlots; }
     // Offline with a platform player in slot 1, 2 or 3.
@@ -363,6 +380,7 @@ private:
     std::u16string m_astrDisplayNames[kPlayerSlots];
     std::vector<uint32_t> m_aulFreeLocalSlots{1, 2, 3};
     std::vector<MXPlatform_Player*> m_apCreatedPlayers; // made for controllers; released by the session
+    std::vector<MXPlatform_Player*> m_apBoundPlayers;   // signed-in players the front end bound; released too
     uint32_t m_ulLocalPlayerIndex = 0;
     std::unique_ptr<GHCoopSession> m_pCoop;
     bool m_bInterfaceSetUp = false;

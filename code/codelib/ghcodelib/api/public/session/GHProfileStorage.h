@@ -17,6 +17,9 @@
 
 class MXPlatformServices;
 
+// The folder of the running program, with its trailing '/'; empty when it cannot be read.
+std::string GHExecutableFolder();
+
 class GHProfileStorage final : public MXPlatformServiceStorage_ReadCallback,
                                public MXPlatformServiceStorage_WriteCallback
 {

@@ -1,0 +1,181 @@
+#include "Foundation/MXError.h"
+#include "Input/MXInputProcess.h"
+#include "Interface/MXInterfaceProcess.h"
+#include "ProjectData/MXProjectData_Core_Font.h"
+#include "codelib/GHWorldAccess.h"
+#include "gamestates/GHGameStateConventions.h"
+#include "gamestates/GHGameStates.h"
+#include "gamestates/GHRenderEffects.h"
+#include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCodes.h"
+#include "playerdata/GHPlayerDataTypes.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "session/GHGameSession.h"
+#include "world/MXWorld.h"
+#include "worldcomponents/MXWorldComponent_Camera.h"
+
+namespace
+{
+float GHZoomCameraBlendTime()
+{
+    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    return config && config->m_pCamera ? config->m_pCamera->m_fZoomCameraBlendTime : 0.0f;
+}
+} // namespace
+
+GHGameStateInterface_CharSelection::~GHGameStateInterface_CharSelection()
+{
+    delete m_pCode;
+}
+
+void GHGameStateInterface_CharSelection::OnEnter()
+{
+    m_bLeaving = false;
+    if (MXWorldComponent_Camera* cameras = GHGetWorldCameras(GHGetActiveWorld()))
+    {
+        m_pCamera = std::make_unique<GHCamera_PlayerZoom>();
+        cameras->RegisterCamera(m_pCamera.get(), GHZoomCameraBlendTime());
+    }
+    GHInterfaceManager::EnsureInstance();
+    delete m_pCode;
+    m_pCode = dynamic_cast<GHInterfaceCode_CharSelection*>(
+        GHInterfaceManager::CreateInterfaceCode("interface_characterselection"));
+    m_pMovie = GHCreateStateMovie(m_pInterfaceTemplate, m_pCode);
+    if (GHRenderEffects* effects = GHRenderEffects::GetInstance())
+    {
+        effects->m_fFadeSpeed = 2.0f;
+        effects->m_fFadeDelay = 0.0f;
+    }
+}
+
+void GHGameStateInterface_CharSelection::OnExit()
+{
+    if (m_pCamera)
+        if (MXWorldComponent_Camera* cameras = GHGetWorldCameras(GHGetActiveWorld()))
+            cameras->UnregisterCamera(m_pCamera.get(), GHZoomCameraBlendTime());
+    m_pCamera.reset();
+    GHRemoveStateMovie(m_pCode, m_pMovie);
+    m_pMovie = nullptr;
+    if (MXInputProcess* input = MXInputProcess::GetInstance())
+        input->ResetTranslators();
+}
+
+bool GHGameStateInterface_CharSelection::HandleInput(MXInputState* input)
+{
+    MXInputProcess* inputs = MXInputProcess::GetInstance();
+    if (inputs)
+        inputs->ResetTranslators();
+    // The heroes of the hub stand still while the screen is up.
+    if (MXWorld* world = GHGetActiveWorld(); world && inputs)
+        world->HandleInput(inputs->GetNeutralInputState());
+    if (m_pCode)
+        m_pCode->HandleInput(input);
+    return m_pMovie ? m_pMovie->HandleInput(input) : false;
+}
+
+void GHGameStateInterface_CharSelection::StartRun()
+{
+    GHGameSession* session = GHGameSession::GetInstance();
+    GHPlayerData* data = session ? session->GetPlayerData() : nullptr;
+    if (!data)
+        return;
+    data->ClearAutoSave();
+    GHGameSession::tMissionList missions;
+    session->DetermineValidMissions(missions, false);
+    // Without a mission there is no run to start: the choice is forgotten and the screen stays.
+    if (missions.empty())
+    {
+        MXWarning("No mission can be drawn for a new run - staying in the character selection");
+        m_pCode->m_iAction = GHInterfaceCode_CharSelection::ACTION_IDLE;
+        return;
+    }
+    session->SetSelectedMission(std::move(missions.front()));
+    MXGameState* mission = CloneStateDefinition("game_mission");
+    if (!mission)
+    {
+        MXWarning("No gamestate def 'game_mission' to start - staying in the character selection");
+        m_pCode->m_iAction = GHInterfaceCode_CharSelection::ACTION_IDLE;
+        return;
+    }
+    m_bLeaving = true;
+    SwitchStateWithFade(mission, kRunFadeDelay, kRunFadeSpeed, nullptr);
+    session->StartMission();
+}
+
+void GHGameStateInterface_CharSelection::OpenPerks()
+{
+    m_pCode->m_iAction = GHInterfaceCode_CharSelection::ACTION_IDLE;
+    // The perk screen is a later addition: without its definition a re-roll only costs the boon.
+    MXGameState* perks = CloneStateDefinition("interface_manageperks");
+    if (!perks)
+        return;
+    GetManager()->AddStateToStack(perks, true);
+}
+
+void GHGameStateInterface_CharSelection::OnUpdate(float)
+{
+    if (!m_pCode || m_bLeaving)
+        return;
+    switch (m_pCode->m_iAction)
+    {
+    case GHInterfaceCode_CharSelection::ACTION_BACK:
+        m_bLeaving =
+            SwitchToDefinitionWithFade("interface_mainmenu", kBackFadeDelay, kBackFadeSpeed, nullptr);
+        break;
+    case GHInterfaceCode_CharSelection::ACTION_SELECTED:
+        StartRun();
+        break;
+    case GHInterfaceCode_CharSelection::ACTION_REROLL_PERK:
+        OpenPerks();
+        break;
+    default:
+        break;
+    }
+}
+
+void GHGameStateInterface_CharSelection::OnStatePopped(MXGameState*)
+{
+    if (!m_pCode)
+        return;
+    m_pCode->OnPerksManaged();
+    m_pCode->m_iAction = GHInterfaceCode_CharSelection::ACTION_IDLE;
+}
+
+GHGameStateInterface_Singleplayer::~GHGameStateInterface_Singleplayer()
+{
+    delete m_pCode;
+}
+
+void GHGameStateInterface_Singleplayer::OnEnter()
+{
+    GHInterfaceManager::EnsureInstance();
+    delete m_pCode;
+    m_pCode = dynamic_cast<GHInterfaceCode_SingleplayerMenu*>(
+        GHInterfaceManager::CreateInterfaceCode("interface_singleplayer"));
+    m_pMovie = GHCreateStateMovie(m_pInterfaceTemplate, m_pCode);
+}
+
+void GHGameStateInterface_Singleplayer::OnExit()
+{
+    GHRemoveStateMovie(m_pCode, m_pMovie);
+    m_pMovie = nullptr;
+}
+
+void GHGameStateInterface_Singleplayer::OnUpdate(float)
+{
+    if (!m_pCode || m_pCode->m_iAction == GHInterfaceCode_SingleplayerMenu::ACTION_IDLE)
+        return;
+    GHGameSession* session = GHGameSession::GetInstance();
+    const bool online = session && session->GetCoopSession().GetNetworkSession();
+    const char* next = m_pCode->m_iAction == GHInterfaceCode_SingleplayerMenu::ACTION_MAP && online
+                           ? "interface_multiplayer"
+                           : "interface_mainmenu";
+    m_pCode->m_iAction = GHInterfaceCode_SingleplayerMenu::ACTION_IDLE;
+    if (MXGameState* state = CloneStateDefinition(next))
+        GetManager()->AddStateToStack(state, false);
+}
+
+bool GHGameStateInterface_Singleplayer::HandleInput(MXInputState* input)
+{
+    return m_pMovie ? m_pMovie->HandleInput(input) : false;
+}

@@ -1,0 +1,380 @@
+// The program's front end as a player meets it: the logo video, press start, the main menu and the hero
+// selection, into the mission, driven through SDL's event queue by the keyboard alone, the mouse alone and
+// a virtual pad alone. Each state entered is printed.
+#include "Framework/MXTime.h"
+#include "Interface/MXInterface.h"
+#include "Movie/MXMovie.h"
+#include "Rendering/MXRenderPipeline.h"
+#include "SampleSession.h"
+#include "TargetReadback.h"
+#include "gamestates/GHGameStates.h"
+#include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCodes.h"
+#include "playerdata/GHPlayerDataTypes.h"
+#include "process/MXGameLogicInterface.h"
+#include "projectdata/GHHeroClass.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr float kStep = 1.0f / 30.0f;
+
+SDL_Window* ProgramWindow()
+{
+    for (Uint32 id = 1; id < 16; ++id)
+        if (SDL_Window* window = SDL_GetWindowFromID(id))
+            return window;
+    return nullptr;
+}
+
+void Push(SDL_Event event)
+{
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+class FrontEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+        m_pEngine = std::make_unique<tSampleSessionEngine>();
+        m_pFramework = m_pEngine->m_Engine.m_pFramework;
+        m_pStates = MXGameLogicInterface::GetInstance()->GetGameStateManager();
+        m_pFramework->SetFrameLimit(1);
+        StartGame(m_pEngine->m_Engine.m_pResources, m_pFramework);
+        MXTime::GetTimeData()->m_fFixedDelta = kStep;
+        SDL_Window* window = ProgramWindow();
+        ASSERT_NE(window, nullptr);
+        SDL_Event focus{};
+        focus.type = SDL_WINDOWEVENT;
+        focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        focus.window.windowID = SDL_GetWindowID(window);
+        Push(focus);
+    }
+    void TearDown() override
+    {
+        if (m_pPad)
+            SDL_JoystickClose(m_pPad);
+        if (m_iPadDevice >= 0)
+            SDL_JoystickDetachVirtual(m_iPadDevice);
+        m_pEngine.reset();
+    }
+
+    void Frame()
+    {
+        m_pFramework->RunFrame();
+        m_fSeconds += kStep;
+        MXGameState* top = m_pStates->GetTopState();
+        const std::string name = top ? top->GetType()->m_strName : "(none)";
+        if (m_aEntered.empty() || m_aEntered.back() != name)
+        {
+            m_aEntered.push_back(name);
+            std::printf("front end: entered %s at %.2f s\n", name.c_str(), m_fSeconds);
+        }
+    }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Frame();
+    }
+    bool RunUntil(const std::function<bool()>& done, float seconds = 30.0f)
+    {
+        for (const float end = m_fSeconds + seconds; m_fSeconds < end;)
+        {
+            if (done())
+                return true;
+            Frame();
+        }
+        return done();
+    }
+    template <typename T> T* Top() const { return dynamic_cast<T*>(m_pStates->GetTopState()); }
+    template <typename T> bool WaitFor()
+    {
+        return RunUntil([this] { return Top<T>() != nullptr; });
+    }
+
+    // A key pressed for a few frames and released, as a player taps it.
+    void TapKey(SDL_Scancode scancode)
+    {
+        for (const bool down : {true, false})
+        {
+            SDL_Event event{};
+            event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            event.key.keysym.scancode = scancode;
+            event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+            Push(event);
+            Frames(3);
+        }
+    }
+    // A left click just inside a display object of the movie, in window pixels of the stage shown whole.
+    void Click(MXInterface* movie, const std::string& path)
+    {
+        ASSERT_NE(movie, nullptr);
+        MXMovie* runtime = static_cast<MXMovieInstance*>(movie)->FindMovie();
+        tMovieDisplayInfo info;
+        ASSERT_TRUE(runtime->GetDisplayInfo(path.c_str(), info)) << path;
+        // Every button is larger than 40 units both ways: 20 in is inside it.
+        double x = info.m_dX + 20.0, y = info.m_dY + 20.0;
+        for (std::string parent = path; parent.rfind('.') != std::string::npos;)
+        {
+            parent.resize(parent.rfind('.'));
+            tMovieDisplayInfo above;
+            runtime->GetDisplayInfo(parent.c_str(), above);
+            x += above.m_dX;
+            y += above.m_dY;
+        }
+        // The picture's size: offscreen the window itself is a stand-in of 1x1.
+        const GHPlayerConfigSettings* settings = m_pEngine->Session()->GetConfigSettings();
+        const int width = static_cast<int>(settings->m_ulResolution_Width);
+        const int height = static_cast<int>(settings->m_ulResolution_Height);
+        float stageWidth = 0.0f, stageHeight = 0.0f;
+        runtime->GetStageSize(stageWidth, stageHeight);
+        const double scale = std::min(width / stageWidth, height / stageHeight);
+        const int px = static_cast<int>((width - stageWidth * scale) / 2.0 + x * scale);
+        const int py = static_cast<int>((height - stageHeight * scale) / 2.0 + y * scale);
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.windowID = SDL_GetWindowID(ProgramWindow());
+        motion.motion.x = px;
+        motion.motion.y = py;
+        Push(motion);
+        Frames(2);
+        for (const bool down : {true, false})
+        {
+            SDL_Event event{};
+            event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            event.button.windowID = SDL_GetWindowID(ProgramWindow());
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+            event.button.x = px;
+            event.button.y = py;
+            Push(event);
+            Frames(3);
+        }
+    }
+    void AttachPad()
+    {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.vendor_id = 0x1234;
+        desc.product_id = 0x5778;
+        desc.name = "Virtual Menu Pad";
+        m_iPadDevice = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(m_iPadDevice, 0) << SDL_GetError();
+        m_pPad = SDL_JoystickOpen(m_iPadDevice);
+        ASSERT_NE(m_pPad, nullptr) << SDL_GetError();
+        Frames(5);
+    }
+    void TapPad(SDL_GameControllerButton button)
+    {
+        for (const Uint8 state : {Uint8(1), Uint8(0)})
+        {
+            ASSERT_EQ(SDL_JoystickSetVirtualButton(m_pPad, button, state), 0) << SDL_GetError();
+            Frames(3);
+        }
+    }
+
+    // The chain's checks that do not depend on the device: the mission runs with the hero class the
+    // selection showed first.
+    void ExpectMissionWithFocusedClass(const std::string& focused)
+    {
+        ASSERT_TRUE(RunUntil(
+            [this] { return dynamic_cast<GHGameStateGame_PlayMission*>(m_pStates->GetBottomState()); }));
+        GHGameSession* session = m_pEngine->Session();
+        ASSERT_NE(session->GetPlayerHeroClass(0), nullptr);
+        EXPECT_EQ(session->GetPlayerHeroClass(0)->m_strName, focused);
+        GHPlayerData* profile = m_pEngine->Profile();
+        ASSERT_NE(profile->m_ppRunData[0], nullptr);
+        ASSERT_NE(profile->m_ppRunData[0]->m_pClass, nullptr);
+        EXPECT_EQ(profile->m_ppRunData[0]->m_pClass->m_strName, focused) << "the run plays the chosen class";
+        EXPECT_NE(session->GetSelectedMission(), nullptr);
+        const std::vector<std::string> expected = {
+            "GHGameState_BumperVideo", "GHGameStateInterface_MainMenu_PressStart",
+            "GHGameStateInterface_MainMenu", "GHGameStateInterface_CharSelection"};
+        for (const std::string& name : expected)
+            EXPECT_NE(std::find(m_aEntered.begin(), m_aEntered.end(), name), m_aEntered.end()) << name;
+    }
+
+    // A movie's text field as the player reads it, and the bright glyph pixels in a stage rectangle of the
+    // presented picture (the 1280x720 stage shown whole).
+    static std::string Text(MXInterface* movie, const char* path)
+    {
+        std::string text;
+        static_cast<MXMovieInstance*>(movie)->FindMovie()->GetText(path, false, text);
+        return text;
+    }
+    uint32_t BrightPixels(float x0, float y0, float x1, float y1) const
+    {
+        MXRenderWindow* swapChain =
+            static_cast<MXRenderPipelineImpl*>(m_pEngine->m_Engine.m_pPipeline)->GetSwapChain();
+        const tTargetImage shown =
+            ReadGLTexture(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth, swapChain->m_ulHeight);
+        const float scale = std::min(shown.m_ulWidth / 1280.0f, shown.m_ulHeight / 720.0f);
+        const float left = (shown.m_ulWidth - 1280.0f * scale) / 2.0f,
+                    top = (shown.m_ulHeight - 720.0f * scale) / 2.0f;
+        uint32_t count = 0;
+        for (auto y = uint32_t(top + y0 * scale); y < uint32_t(top + y1 * scale); ++y)
+            for (auto x = uint32_t(left + x0 * scale); x < uint32_t(left + x1 * scale); ++x)
+            {
+                const auto texel = shown.At(x, y);
+                count += texel[0] > 170 && texel[1] > 170 && texel[2] > 170;
+            }
+        return count;
+    }
+    // Through the keyboard to the main menu and the hero selection, reading each screen's texts in the
+    // language of the locale and their glyphs on the picture.
+    void ExpectReadableScreens(const char* singlePlayer, const char* chooseHero, const char* gunner)
+    {
+        ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
+        TapKey(SDL_SCANCODE_ESCAPE);
+        ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+        TapKey(SDL_SCANCODE_SPACE);
+        ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>());
+        Frames(15);
+        MXInterface* menu = Top<GHGameStateInterface_MainMenu>()->GetMovie();
+        EXPECT_EQ(Text(menu, "menu.button_singleplayer.label"), singlePlayer);
+        // The "single player" label: menu (80, 190) + row 76 + (28, 12), 400 x 40.
+        EXPECT_GT(BrightPixels(108.0f, 278.0f, 508.0f, 318.0f), 100u);
+        EXPECT_EQ(BrightPixels(600.0f, 300.0f, 1200.0f, 600.0f), 0u) << "the empty right half stays dark";
+        TapKey(SDL_SCANCODE_RETURN);
+        ASSERT_TRUE(WaitFor<GHGameStateInterface_CharSelection>());
+        auto* selection = Top<GHGameStateInterface_CharSelection>();
+        ASSERT_TRUE(RunUntil([selection] { return !selection->GetCode()->GetFocusedClass().empty(); }));
+        Frames(15);
+        EXPECT_EQ(Text(selection->GetMovie(), "title"), chooseHero);
+        EXPECT_EQ(Text(selection->GetMovie(), "hero.heroName"), gunner);
+        EXPECT_GT(BrightPixels(80.0f, 40.0f, 880.0f, 110.0f), 200u) << "the title";
+        EXPECT_GT(BrightPixels(184.0f, 154.0f, 604.0f, 214.0f), 100u) << "the hero's name";
+    }
+
+    tScopedEnv m_Preview{"KELVARAN_PREVIEW", nullptr};
+    std::unique_ptr<tSampleSessionEngine> m_pEngine;
+    MXFramework* m_pFramework = nullptr;
+    MXGameStateManager* m_pStates = nullptr;
+    float m_fSeconds = 0.0f;
+    std::vector<std::string> m_aEntered;
+    int32_t m_iPadDevice = -1;
+    SDL_Joystick* m_pPad = nullptr;
+};
+} // namespace
+
+TEST_F(FrontEndTest, TheKeyboardAloneLeadsFromTheLogoToTheMissionWithTheChosenClass)
+{
+    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
+    Frames(5);
+    // Held, Escape skips nothing; its release does.
+    SDL_Event down{};
+    down.type = SDL_KEYDOWN;
+    down.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    down.key.state = SDL_PRESSED;
+    Push(down);
+    Frames(4);
+    EXPECT_NE(Top<GHGameState_BumperVideo>(), nullptr) << "a held key does not skip the video";
+    SDL_Event up = down;
+    up.type = SDL_KEYUP;
+    up.key.state = SDL_RELEASED;
+    Push(up);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+    auto* pressStart = Top<GHGameStateInterface_MainMenu_PressStart>();
+    EXPECT_EQ(pressStart->GetPhase(), GHGameStateInterface_MainMenu_PressStart::PHASE_WAITING);
+    TapKey(SDL_SCANCODE_SPACE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>()) << "press start finished";
+    auto* menu = Top<GHGameStateInterface_MainMenu>();
+    ASSERT_NE(menu->GetCode(), nullptr);
+    Frames(5);
+    // The focus starts on "singleplayer" without a saved run; down and up come back to it.
+    TapKey(SDL_SCANCODE_DOWN);
+    TapKey(SDL_SCANCODE_UP);
+    EXPECT_EQ(menu->GetCode()->m_iSelection, GHInterfaceCode_MainMenu::SELECTION_IDLE);
+    TapKey(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_CharSelection>());
+    auto* selection = Top<GHGameStateInterface_CharSelection>();
+    ASSERT_TRUE(RunUntil([selection] { return !selection->GetCode()->GetFocusedClass().empty(); }));
+    const std::string focused = selection->GetCode()->GetFocusedClass();
+    Frames(5);
+    TapKey(SDL_SCANCODE_RETURN);
+    ExpectMissionWithFocusedClass(focused);
+}
+
+TEST_F(FrontEndTest, TheMouseAloneLeadsFromTheLogoToTheMission)
+{
+    // The logo runs to its end by itself.
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+    auto* menu = dynamic_cast<GHGameStateInterface_MainMenu*>(m_pStates->GetBottomState());
+    ASSERT_NE(menu, nullptr);
+    // The intro ends in the press-start prompt, which a click anywhere answers.
+    Frames(60);
+    tMovieDisplayInfo prompt;
+    ASSERT_TRUE(
+        static_cast<MXMovieInstance*>(menu->GetMovie())->FindMovie()->GetDisplayInfo("pressStart", prompt));
+    EXPECT_TRUE(prompt.m_bVisible) << "the intro has shown the prompt";
+    Click(menu->GetMovie(), "anywhere");
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>());
+    EXPECT_TRUE(menu->GetCode()->m_bIntroComplete);
+    Frames(5);
+    Click(menu->GetMovie(), "menu.button_singleplayer.hit");
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_CharSelection>());
+    auto* selection = Top<GHGameStateInterface_CharSelection>();
+    ASSERT_TRUE(RunUntil([selection] { return !selection->GetCode()->GetFocusedClass().empty(); }));
+    const std::string focused = selection->GetCode()->GetFocusedClass();
+    Frames(5);
+    Click(selection->GetMovie(), "choose");
+    ExpectMissionWithFocusedClass(focused);
+}
+
+TEST_F(FrontEndTest, APadAloneLeadsFromTheLogoToTheMission)
+{
+    AttachPad();
+    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
+    Frames(3);
+    TapPad(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+    TapPad(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>());
+    Frames(5);
+    TapPad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    TapPad(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    TapPad(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_CharSelection>());
+    auto* selection = Top<GHGameStateInterface_CharSelection>();
+    ASSERT_TRUE(RunUntil([selection] { return !selection->GetCode()->GetFocusedClass().empty(); }));
+    const std::string focused = selection->GetCode()->GetFocusedClass();
+    Frames(5);
+    TapPad(SDL_CONTROLLER_BUTTON_A);
+    ExpectMissionWithFocusedClass(focused);
+}
+
+namespace
+{
+class FrontEndEnglishTest : public FrontEndTest
+{
+    tScopedEnv m_Language{"LC_ALL", "en_US.UTF-8"};
+};
+class FrontEndGermanTest : public FrontEndTest
+{
+    tScopedEnv m_Language{"LC_ALL", "de_DE.UTF-8"};
+};
+} // namespace
+
+TEST_F(FrontEndEnglishTest, TheMenusTextsAreDrawnInEnglish)
+{
+    ExpectReadableScreens("Single player", "Choose your hero", "Gunner");
+}
+
+TEST_F(FrontEndGermanTest, TheMenusTextsAreDrawnInGerman)
+{
+    ExpectReadableScreens("Einzelspieler", "Wähle deinen Helden", "Kanonier");
+}
