@@ -18,6 +18,8 @@
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "gamestates/GHGameStates.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
+#include "interfacecode/GHInterfaceCode_OptionsMenu.h"
+#include "interfacecode/GHInterfaceCode_PauseMenu.h"
 #include "interfacecode/GHInterfaceCodes.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHEquipment.h"
@@ -320,8 +322,8 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHGameStateInterface_MissionMap),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_Multiplayer),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_MultiplayerCharSelection),
-    GH_TYPE_LIST_PENDING(GHGameStateInterface_OptionsMenu),
-    GH_TYPE_LIST_PENDING(GHGameStateInterface_PauseMenu),
+    GH_TYPE_LIST_DECLARE(GHGameStateInterface_OptionsMenu),
+    GH_TYPE_LIST_DECLARE(GHGameStateInterface_PauseMenu),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_Singleplayer),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_SuccessfulMissionMenu),
     GH_TYPE_LIST_DECLARE(GHGameStateScaleformTest),
@@ -341,8 +343,8 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHInterfaceCode_MissionMap),
     GH_TYPE_LIST_PENDING(GHInterfaceCode_MultiplayerCharSelection),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_MultiplayerMenu),
-    GH_TYPE_LIST_PENDING(GHInterfaceCode_OptionsMenu),
-    GH_TYPE_LIST_PENDING(GHInterfaceCode_PauseMenu),
+    GH_TYPE_LIST_DECLARE(GHInterfaceCode_OptionsMenu),
+    GH_TYPE_LIST_DECLARE(GHInterfaceCode_PauseMenu),
     GH_TYPE_LIST_PENDING(GHInterfaceCode_SingleplayerMenu),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_SuccessfulMissionMenu),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_TutorialMessages),

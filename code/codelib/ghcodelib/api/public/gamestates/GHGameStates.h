@@ -338,14 +338,6 @@ class GHGameStateInterface_HQ final : public GHGameState_Declared
     MXProjectData_Core_Raw_AudioSoundEntry* m_pMusicTrack = nullptr;
 };
 
-class GHGameStateInterface_LostMissionMenu final : public GHGameState_Declared
-{
-    GH_DECLARE_INTERFACE_STATE(GHGameStateInterface_LostMissionMenu)
-    MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
-    MXProjectData_Core_GameState* m_pPerkState = nullptr;
-    MXProjectData_Core_GameState* m_pNewspaperState = nullptr;
-};
-
 class GHGameStateInterface_SubtitledVideo final : public GHGameState_Declared
 {
     GH_DECLARE_GAME_STATE(GHGameStateInterface_SubtitledVideo)
@@ -353,13 +345,6 @@ class GHGameStateInterface_SubtitledVideo final : public GHGameState_Declared
     MXProjectData_Core_GameState* m_pNextState = nullptr;
     std::string m_strVideoName;
     GHProjectData_VideoSubtitlesTopLevel* m_pSubtitles = nullptr;
-};
-
-class GHGameStateInterface_SuccessfulMissionMenu final : public GHGameState_Declared
-{
-    GH_DECLARE_INTERFACE_STATE(GHGameStateInterface_SuccessfulMissionMenu)
-    MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
-    MXProjectData_Core_GameState* m_pPerkState = nullptr;
 };
 
 class GHGameStateInterface_Multiplayer final : public GHGameState_Declared
@@ -371,3 +356,6 @@ class GHGameStateInterface_Multiplayer final : public GHGameState_Declared
 
 #undef GH_DECLARE_INTERFACE_STATE
 #undef GH_DECLARE_GAME_STATE
+
+// The menus over and after a mission.
+#include "gamestates/GHGameStates_MissionMenus.h"

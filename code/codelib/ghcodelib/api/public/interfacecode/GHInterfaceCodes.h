@@ -131,8 +131,6 @@ GH_DECLARE_INTERFACE_CODE(GHInterfaceCode_Subtitles)
         void InitBaseClass(MXInterfaceValue*) override {}                                                    \
     };
 
-GH_DECLARE_OPEN_INTERFACE_CODE(GHInterfaceCode_SuccessfulMissionMenu)
-GH_DECLARE_OPEN_INTERFACE_CODE(GHInterfaceCode_LostMissionMenu)
 GH_DECLARE_OPEN_INTERFACE_CODE(GHInterfaceCode_FinishGame)
 
 #undef GH_DECLARE_OPEN_INTERFACE_CODE
@@ -163,3 +161,4 @@ class GHProjectData_Core_InterfaceCodeRef final : public MXProjectData_Core_Raw_
 
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "interfacecode/GHInterfaceCode_Messagebox.h"
+#include "interfacecode/GHInterfaceCode_MissionResults.h"
