@@ -2,6 +2,7 @@
 // prefab, on the ground at its start, and driven by keys that reach it through SDL's event queue.
 #include "Framework/MXTime.h"
 #include "Platform/MXPlatformController.h"
+#include "SDLInputScript.h"
 #include "SampleSession.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
@@ -11,37 +12,8 @@
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "process/MXGameLogicInterface.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
-
-namespace
-{
-// Keys are read while a window of the program has the focus.
-void FocusProgramWindow()
-{
-    for (Uint32 id = 1; id < 16; ++id)
-        if (SDL_GetWindowFromID(id))
-        {
-            SDL_Event event{};
-            event.type = SDL_WINDOWEVENT;
-            event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-            event.window.windowID = id;
-            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-            return;
-        }
-    FAIL() << "the program has no window";
-}
-
-void PushKey(SDL_Scancode scancode, bool down)
-{
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.keysym.scancode = scancode;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-} // namespace
 
 TEST(HeroInTheMission, TheLocalHeroSpawnsFromTheHeroPrefabAndKeysSteerIt)
 {

@@ -626,6 +626,8 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHGameStateInterface_Multiplayer::GetStaticType();
     GHGameStateInterface_SubtitledVideo::GetStaticType();
     GHGameStateInterface_SuccessfulMissionMenu::GetStaticType();
+    GHGameStateInterface_OptionsMenu::GetStaticType();
+    GHGameStateInterface_PauseMenu::GetStaticType();
     GHInterfaceCode_TutorialMessages::GetStaticType();
     GHInterfaceCode_SuccessfulMissionMenu::GetStaticType();
     GHInterfaceCode_MultiplayerMenu::GetStaticType();
@@ -638,6 +640,8 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHInterfaceCode_DynamicDisplays::GetStaticType();
     GHInterfaceCode_CharSelection::GetStaticType();
     GHInterfaceCode_Subtitles::GetStaticType();
+    GHInterfaceCode_OptionsMenu::GetStaticType();
+    GHInterfaceCode_PauseMenu::GetStaticType();
     GHProjectData_Core_InterfaceCodeRef::GetReflectedDataType();
     GHWorldCode_AmbientAudioPlayer::GetReflectedDataType();
     GHWorldCode_NavigationRequests::GetReflectedDataType();

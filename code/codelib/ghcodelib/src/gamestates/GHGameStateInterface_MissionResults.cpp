@@ -130,21 +130,31 @@ template <typename T> T* GHCreateCode(const char* name)
     return nullptr;
 }
 
-bool GHForwardInput(MXInputState* input, GHInterfaceCode* code, GHInterfaceCode_Messagebox* box,
-                    MXInterface* movie)
+// Whether the popped state is of the class the definition makes.
+bool GHIsStateOf(const MXGameState* state, const MXProjectData_Core_GameState* definition)
 {
-    MXInputProcess* process = MXInputProcess::GetInstance();
-    MXInputState* neutral = input;
-    if (process)
-    {
-        for (MXInputTranslator* translator : {g_pKeyboardTranslator, g_pGamepadTranslator})
-            if (translator)
-                translator->ResetCommandStates();
-        neutral = process->GetNeutralInputState();
-    }
-    if (MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance())
-        if (MXWorld* world = logic->GetWorld())
-            world->HandleInput(neutral);
+    return state && definition && definition->m_pDataType &&
+           state->GetType()->m_strName == definition->m_pDataType->GetName();
+}
+
+// The menus a run returns to: the main menu alone, the co-op character selection with others (every local
+// player not ready yet).
+const char* GHRunEndMenu(GHGameSession* session)
+{
+    const bool coop = session && (GHIsOnline(session) || session->IsLocalMultiplayer());
+    if (!coop)
+        return "interface_mainmenu";
+    session->GetCoopSession().SetClientInMultiplayerRun(true);
+    return "interface_multiplayercharselection";
+}
+
+// The world gets the neutral state (the heroes stand still); the screen, the box and the movie the input.
+bool GHForwardInput(MXInputState* input, GHMenuInputGate& gate, GHInterfaceCode* code,
+                    GHInterfaceCode_Messagebox* box, MXInterface* movie)
+{
+    GHHoldHeroesStill();
+    if (!gate.Passes(input))
+        return false;
     if (code)
         code->HandleInput(input);
     if (box && box->HandleInput(input))
@@ -165,6 +175,7 @@ void GHGameStateInterface_SuccessfulMissionMenu::OnEnter()
 {
     m_fOpenDelay = kOpenDelay;
     m_strNextState.clear();
+    m_InputGate.Close();
     GHGameSession* session = GHGameSession::GetInstance();
     if (session && GHDecides(session))
         for (uint32_t slot = 0; slot < GHGameSession::kPlayerSlots; ++slot)
@@ -271,7 +282,7 @@ void GHGameStateInterface_SuccessfulMissionMenu::OnStatePopped(MXGameState*)
 
 bool GHGameStateInterface_SuccessfulMissionMenu::HandleInput(MXInputState* input)
 {
-    return GHForwardInput(input, m_pCode, m_pMessageBox, m_pMovie);
+    return GHForwardInput(input, m_InputGate, m_pCode, m_pMessageBox, m_pMovie);
 }
 
 void GHGameStateInterface_SuccessfulMissionMenu::OnExit()
@@ -301,6 +312,7 @@ void GHGameStateInterface_LostMissionMenu::OnEnter()
         session->GetCoopSession().SetClientInMultiplayerRun(true);
     m_fOpenDelay = kOpenDelay;
     m_iPhase = PHASE_OPENING;
+    m_InputGate.Close();
 }
 
 void GHGameStateInterface_LostMissionMenu::OnUpdate(float dt)
@@ -357,10 +369,7 @@ void GHGameStateInterface_LostMissionMenu::OnUpdate(float dt)
             GHOpenWaitingBox(m_pMessageBox, ICON_ERROR);
             break;
         }
-        const bool coop = session && (GHIsOnline(session) || session->IsLocalMultiplayer());
-        const char* next = coop ? "interface_multiplayercharselection" : "interface_mainmenu";
-        if (coop)
-            session->GetCoopSession().SetClientInMultiplayerRun(true);
+        const char* next = GHRunEndMenu(session);
         if (MXGameState* clone = CloneStateDefinition(next))
         {
             GHAnnounceToClients(session, next);
@@ -384,15 +393,13 @@ void GHGameStateInterface_LostMissionMenu::OnStatePopped(MXGameState* poppedStat
 {
     if (m_iPhase == PHASE_PERKS_SHOWN)
         m_iPhase = PHASE_NEWSPAPER;
-    else if (m_iPhase == PHASE_NEWSPAPER_SHOWN && poppedState && m_pNewspaperState &&
-             m_pNewspaperState->m_pDataType &&
-             poppedState->GetType()->m_strName == m_pNewspaperState->m_pDataType->GetName())
+    else if (m_iPhase == PHASE_NEWSPAPER_SHOWN && GHIsStateOf(poppedState, m_pNewspaperState))
         m_iPhase = PHASE_CHOOSING;
 }
 
 bool GHGameStateInterface_LostMissionMenu::HandleInput(MXInputState* input)
 {
-    return GHForwardInput(input, m_pCode, m_pMessageBox, m_pMovie);
+    return GHForwardInput(input, m_InputGate, m_pCode, m_pMessageBox, m_pMovie);
 }
 
 void GHGameStateInterface_LostMissionMenu::OnExit()
@@ -404,4 +411,95 @@ void GHGameStateInterface_LostMissionMenu::OnExit()
     if (m_pCode)
         m_pCode->SetInterface(nullptr);
     m_pMovie = nullptr;
+}
+
+// ---- Finish game ----
+
+void GHGameStateInterface_FinishGame::OnUpdate(float)
+{
+    GHGameSession* session = GHGameSession::GetInstance();
+    GHPlayerData* data = session ? session->GetPlayerData() : nullptr;
+    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    switch (m_iPhase)
+    {
+    case PHASE_PERKS:
+    case PHASE_PERKS_SHOWN:
+    {
+        const bool beyondVictory =
+            data && config &&
+            static_cast<int64_t>(config->m_uiNumMissionsForVictory) < data->m_iDifficultyMax;
+        m_iPhase = PHASE_OUTRO;
+        if (m_pPerkState && (!GHIsOnline(session) || beyondVictory) && GHPerksAvailable(session))
+            if (MXGameState* perks = MXCloneGameState(*m_pPerkState))
+            {
+                GetManager()->AddStateToStack(perks, true);
+                m_iPhase = PHASE_PERKS_SHOWN;
+            }
+        break;
+    }
+    case PHASE_OUTRO:
+        m_iPhase = PHASE_NEWSPAPER;
+        if (m_pOutroVideoState)
+            if (MXGameState* outro = MXCloneGameState(*m_pOutroVideoState))
+            {
+                GetManager()->AddStateToStack(outro, true);
+                m_iPhase = PHASE_OUTRO_SHOWN;
+            }
+        break;
+    case PHASE_NEWSPAPER:
+        m_iPhase = PHASE_RETURN;
+        if (m_pNewspaperState && GHHasNewUnlocks(session))
+            if (MXGameState* newspaper = MXCloneGameState(*m_pNewspaperState))
+            {
+                GetManager()->AddStateToStack(newspaper, true);
+                m_iPhase = PHASE_NEWSPAPER_SHOWN;
+            }
+        break;
+    case PHASE_RETURN:
+    {
+        m_iPhase = PHASE_DONE;
+        const char* next = m_bBackToMainMenu ? GHRunEndMenu(session) : "game_mission";
+        if (MXGameState* clone = CloneStateDefinition(next))
+        {
+            GHAnnounceToClients(session, next);
+            SwitchStateWithFade(clone, 10.0f, -2.0f, nullptr);
+        }
+        else
+            MXWarning("No state definition '%s' follows the finished game", next);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void GHGameStateInterface_FinishGame::OnStatePopped(MXGameState* poppedState)
+{
+    // A popped perk state keeps its phase: the perks are offered again while points remain.
+    if (m_iPhase == PHASE_PERKS_SHOWN)
+        m_iPhase = PHASE_PERKS;
+    else if (m_iPhase == PHASE_OUTRO_SHOWN && GHIsStateOf(poppedState, m_pOutroVideoState))
+        m_iPhase = PHASE_NEWSPAPER;
+    else if (m_iPhase == PHASE_NEWSPAPER_SHOWN && GHIsStateOf(poppedState, m_pNewspaperState))
+        m_iPhase = PHASE_RETURN;
+}
+
+bool GHGameStateInterface_FinishGame::HandleInput(MXInputState*)
+{
+    GHHoldHeroesStill();
+    return false;
+}
+
+void GHGameStateInterface_FinishGame::OnExit()
+{
+    if (!m_bBackToMainMenu)
+        return;
+    GHGameSession* session = GHGameSession::GetInstance();
+    m_iPhase = PHASE_PERKS;
+    if (!session)
+        return;
+    session->GetCoopSession().SetClientInMultiplayerRun(GHIsOnline(session));
+    if (GHPlayerData* data = session->GetPlayerData())
+        data->ResetRunData();
+    session->SaveProfile(true);
 }

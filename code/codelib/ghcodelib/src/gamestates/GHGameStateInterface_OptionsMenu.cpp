@@ -18,6 +18,8 @@ GHGameStateInterface_OptionsMenu::~GHGameStateInterface_OptionsMenu()
 
 void GHGameStateInterface_OptionsMenu::OnEnter()
 {
+    m_InputGate.Close();
+    m_bCapturing = false;
     GHInterfaceManager::EnsureInstance();
     delete m_pCode;
     GHInterfaceCode* code = GHInterfaceManager::CreateInterfaceCode("interface_optionsmenu");
@@ -92,9 +94,15 @@ void GHGameStateInterface_OptionsMenu::OnUpdate(float)
 
 bool GHGameStateInterface_OptionsMenu::HandleInput(MXInputState* input)
 {
-    if (m_pMovie && !(m_pCode && m_pCode->m_bWaitingForBinding))
+    if (!m_InputGate.Passes(input))
+        return true;
+    const bool waiting = m_pCode && m_pCode->m_bWaitingForBinding;
+    if (waiting && !m_bCapturing)
+        m_CaptureGate.Close();
+    m_bCapturing = waiting;
+    if (m_pMovie && !waiting)
         m_pMovie->HandleInput(input);
-    if (m_pCode)
+    if (m_pCode && (!waiting || m_CaptureGate.Passes(input)))
         m_pCode->HandleInput(input);
     return true;
 }

@@ -49,6 +49,7 @@ void GHGameStateInterface_PauseMenu::OnEnter()
 {
     m_bResumed = false;
     m_bLeaving = false;
+    m_InputGate.Close();
     GHGameSession* session = GHGameSession::GetInstance();
     const bool owner = !session || session->GetCoopSession().IsHost();
     const uint32_t opener = session ? session->GetPauseOpenerIndex() : 0;
@@ -63,15 +64,8 @@ void GHGameStateInterface_PauseMenu::OnEnter()
         if (world)
             world->SetUpdateEnabled(false);
     }
-    else if (input)
-    {
-        // The world runs on: the local hero only stands still.
-        for (MXInputTranslator* translator : {g_pKeyboardTranslator, g_pGamepadTranslator})
-            if (translator)
-                translator->ResetCommandStates();
-        if (world)
-            world->HandleInput(input->GetNeutralInputState());
-    }
+    else
+        GHHoldHeroesStill(); // the world runs on: the local hero only stands still
 
     GHInterfaceManager::EnsureInstance();
     delete m_pCode;
@@ -173,6 +167,7 @@ void GHGameStateInterface_PauseMenu::OnUpdate(float)
 
 void GHGameStateInterface_PauseMenu::OnStatePopped(MXGameState*)
 {
+    m_InputGate.Close();
     if (m_pCode)
         m_pCode->m_iPendingAction = GHInterfaceCode_PauseMenu::ACTION_NONE;
 }
@@ -189,6 +184,8 @@ bool GHGameStateInterface_PauseMenu::HandleInput(MXInputState* input)
             translator->GetCommandState(controller, GHINPUTCOMMAND_OPENTUTORIAL) == COMMANDSTATE_PRESSED)
             return false; // the tutorial screen is not part of this game yet
     }
+    if (!m_InputGate.Passes(input))
+        return false;
     if (MXInterfaceProcess* interfaces = MXInterfaceProcess::GetInstance())
         interfaces->BroadcastInput(input);
     if (m_pCode)
@@ -200,7 +197,8 @@ void GHGameStateInterface_PauseMenu::OnExit()
 {
     if (MXWorld* world = GHPausedWorld())
         world->SetUpdateEnabled(true);
-    if (m_pMovie)
+    // A program shutting down ends the interface process, and its movies, before its game states.
+    if (m_pMovie && MXInterfaceProcess::GetInstance())
     {
         m_pMovie->UnregisterCallback("buttonPushed");
         if (MXInterfaceUIElement* root = m_pMovie->GetRootElement())

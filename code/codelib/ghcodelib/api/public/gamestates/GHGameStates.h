@@ -321,15 +321,6 @@ class GHGameStateInterface_CharSelection final : public GHGameState_Declared
     MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
 };
 
-class GHGameStateInterface_FinishGame final : public GHGameState_Declared
-{
-    GH_DECLARE_GAME_STATE(GHGameStateInterface_FinishGame)
-    bool m_bBackToMainMenu = true;
-    MXProjectData_Core_GameState* m_pPerkState = nullptr;
-    MXProjectData_Core_GameState* m_pOutroVideoState = nullptr;
-    MXProjectData_Core_GameState* m_pNewspaperState = nullptr;
-};
-
 class GHGameStateInterface_HQ final : public GHGameState_Declared
 {
     GH_DECLARE_INTERFACE_STATE(GHGameStateInterface_HQ)

@@ -3,6 +3,7 @@
 // its screen records. Main thread only.
 #pragma once
 
+#include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
 
 #include <string>
@@ -45,7 +46,7 @@ private:
     GHInterfaceCode_PauseMenu* m_pCode = nullptr; // owned
     bool m_bResumed = false;
     bool m_bLeaving = false;
-    MXProjectData_Core_Raw_AudioSoundEntry* m_pMusicBeforePause = nullptr;
+    GHMenuInputGate m_InputGate;
 };
 
 // The options movie: volumes, bindings, display and quality settings, gameplay switches. Back returns to
@@ -81,6 +82,10 @@ class GHGameStateInterface_OptionsMenu final : public GHGameState_Declared
 private:
     MXInterface* m_pMovie = nullptr;                // owned by the interface system
     GHInterfaceCode_OptionsMenu* m_pCode = nullptr; // owned
+    GHMenuInputGate m_InputGate;
+    // A capture takes the next key released: not the release of the key that started it.
+    GHMenuInputGate m_CaptureGate;
+    bool m_bCapturing = false;
 };
 
 // After a won mission: the heroes cannot be hurt any more, the results movie opens after a short delay,
@@ -121,6 +126,7 @@ private:
     GHInterfaceCode_SuccessfulMissionMenu* m_pCode = nullptr; // owned
     GHInterfaceCode_Messagebox* m_pMessageBox = nullptr;      // owned
     std::string m_strNextState;
+    GHMenuInputGate m_InputGate;
 };
 
 // After a lost mission: the defeat movie, then the perk and newspaper steps when they apply, then back to
@@ -168,4 +174,39 @@ private:
     GHInterfaceCode_LostMissionMenu* m_pCode = nullptr;  // owned
     GHInterfaceCode_Messagebox* m_pMessageBox = nullptr; // owned
     int32_t m_iPhase = PHASE_OPENING;
+    GHMenuInputGate m_InputGate;
+};
+
+// After the last mission: the perk state while points remain, the outro video and the newspaper, each when
+// it is set; then back to the menus (or on to another mission). It shows no movie of its own.
+class GHGameStateInterface_FinishGame final : public GHGameState_Declared
+{
+    MX_DECLARE_TYPE(GHGameStateInterface_FinishGame)
+    MX_DECLARE_REFLECTED_TYPE(GHGameStateInterface_FinishGame)
+    enum ePhase : int32_t
+    {
+        PHASE_PERKS = 0,
+        PHASE_PERKS_SHOWN = 1,
+        PHASE_OUTRO = 2,
+        PHASE_OUTRO_SHOWN = 3,
+        PHASE_NEWSPAPER = 4,
+        PHASE_NEWSPAPER_SHOWN = 5,
+        PHASE_RETURN = 6,
+        PHASE_DONE = 7,
+    };
+
+    void OnExit() override;
+    void OnUpdate(float dt) override;
+    void OnStatePopped(MXGameState* poppedState) override;
+    bool HandleInput(MXInputState* input) override;
+
+    int32_t GetPhase() const { return m_iPhase; }
+
+    bool m_bBackToMainMenu = true;
+    MXProjectData_Core_GameState* m_pPerkState = nullptr;
+    MXProjectData_Core_GameState* m_pOutroVideoState = nullptr;
+    MXProjectData_Core_GameState* m_pNewspaperState = nullptr;
+
+private:
+    int32_t m_iPhase = PHASE_PERKS;
 };
