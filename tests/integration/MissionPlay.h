@@ -4,13 +4,13 @@
 
 #include "Framework/MXFramework.h"
 #include "Framework/MXTime.h"
+#include "SDLInputScript.h"
 #include "SampleSession.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "process/MXGameLogicInterface.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 // Runs frames of `step` seconds until the mission's level entry is over (the loading screen skipped as soon
@@ -41,39 +41,4 @@ inline GHGameStateGame_PlayMission* EnterMission(tSampleSessionEngine& engine, f
     MXTime::GetTimeData()->m_fFixedDelta = step;
     return PlayUntilMissionEntered(framework, MXGameLogicInterface::GetInstance()->GetGameStateManager(),
                                    step);
-}
-
-// Keys and buttons are read while a window of the program has the focus.
-inline void FocusProgramWindow()
-{
-    for (Uint32 id = 1; id < 16; ++id)
-        if (SDL_GetWindowFromID(id))
-        {
-            SDL_Event event{};
-            event.type = SDL_WINDOWEVENT;
-            event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-            event.window.windowID = id;
-            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-            return;
-        }
-    FAIL() << "the program has no window";
-}
-
-inline void PushKey(SDL_Scancode scancode, bool down)
-{
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.keysym.scancode = scancode;
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-
-inline void PushMouseButton(Uint8 button, bool down)
-{
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.button = button;
-    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }

@@ -18,6 +18,8 @@
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "gamestates/GHGameStates.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
+#include "interfacecode/GHInterfaceCode_OptionsMenu.h"
+#include "interfacecode/GHInterfaceCode_PauseMenu.h"
 #include "interfacecode/GHInterfaceCodes.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHEquipment.h"
@@ -322,8 +324,8 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHGameStateInterface_MissionMap),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_Multiplayer),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_MultiplayerCharSelection),
-    GH_TYPE_LIST_PENDING(GHGameStateInterface_OptionsMenu),
-    GH_TYPE_LIST_PENDING(GHGameStateInterface_PauseMenu),
+    GH_TYPE_LIST_DECLARE(GHGameStateInterface_OptionsMenu),
+    GH_TYPE_LIST_DECLARE(GHGameStateInterface_PauseMenu),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_Singleplayer),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_SuccessfulMissionMenu),
     GH_TYPE_LIST_DECLARE(GHGameStateScaleformTest),
@@ -343,8 +345,8 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHInterfaceCode_MissionMap),
     GH_TYPE_LIST_PENDING(GHInterfaceCode_MultiplayerCharSelection),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_MultiplayerMenu),
-    GH_TYPE_LIST_PENDING(GHInterfaceCode_OptionsMenu),
-    GH_TYPE_LIST_PENDING(GHInterfaceCode_PauseMenu),
+    GH_TYPE_LIST_DECLARE(GHInterfaceCode_OptionsMenu),
+    GH_TYPE_LIST_DECLARE(GHInterfaceCode_PauseMenu),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_SingleplayerMenu),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_SuccessfulMissionMenu),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_TutorialMessages),
@@ -637,6 +639,8 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHGameStateInterface_Multiplayer::GetStaticType();
     GHGameStateInterface_SubtitledVideo::GetStaticType();
     GHGameStateInterface_SuccessfulMissionMenu::GetStaticType();
+    GHGameStateInterface_OptionsMenu::GetStaticType();
+    GHGameStateInterface_PauseMenu::GetStaticType();
     GHInterfaceCode_TutorialMessages::GetStaticType();
     GHInterfaceCode_SuccessfulMissionMenu::GetStaticType();
     GHInterfaceCode_MultiplayerMenu::GetStaticType();
@@ -650,6 +654,8 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHInterfaceCode_CharSelection::GetStaticType();
     GHInterfaceCode_SingleplayerMenu::GetStaticType();
     GHInterfaceCode_Subtitles::GetStaticType();
+    GHInterfaceCode_OptionsMenu::GetStaticType();
+    GHInterfaceCode_PauseMenu::GetStaticType();
     GHProjectData_Core_InterfaceCodeRef::GetReflectedDataType();
     GHWorldCode_AmbientAudioPlayer::GetReflectedDataType();
     GHWorldCode_NavigationRequests::GetReflectedDataType();

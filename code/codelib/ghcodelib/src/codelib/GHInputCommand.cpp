@@ -1,6 +1,8 @@
 #include "codelib/GHInputCommand.h"
 
+#include "Platform/MXPlatformController.h"
 #include "codelib/GHReflection.h"
+#include "playerdata/GHPlayerDataTypes.h"
 
 #include <iterator>
 
@@ -13,4 +15,12 @@ void MXEnumDeclaration<eGHInputCommand>::Declare(MXEnumConverterBase& table)
                                              "Interact", "DownThrough",  "OpenTutorial"};
     static_assert(std::size(kNames) == GHINPUTCOMMAND_OPENTUTORIAL);
     GHAddEnumNames(table, kNames, 1);
+}
+
+MXInputTranslator* GHTranslatorFor(const MXPlatform_Controller* controller)
+{
+    if (!controller)
+        return nullptr;
+    return controller->GetDeviceKind() == MX_CONTROLLER_KIND_KEYBOARD_MOUSE ? g_pKeyboardTranslator
+                                                                            : g_pGamepadTranslator;
 }

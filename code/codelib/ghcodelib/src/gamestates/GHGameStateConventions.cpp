@@ -3,6 +3,10 @@
 #include "Foundation/MXError.h"
 #include "Interface/MXInterfaceProcess.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
+#include "Input/MXInputProcess.h"
+#include "Input/MXInputState.h"
+#include "Input/MXInputTranslator.h"
+#include "Input/MXInputTypes.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "Video/MXVideoProcess.h"
 #include "gamestates/GHGameStates.h"
@@ -13,6 +17,7 @@
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_Interface.h"
 #include "session/GHGameSession.h"
+#include "world/MXWorld.h"
 
 #include <memory>
 
@@ -141,4 +146,29 @@ void GHRemoveStateMovie(GHInterfaceCode_MovieScreen* code, MXInterface* movie)
         code->SetInterface(nullptr);
     else if (MXInterfaceSystem* interfaces = MXInterfaceProcess::GetInstance(); interfaces && movie)
         interfaces->RemoveInterface(movie);
+}
+
+bool GHMenuInputGate::Passes(MXInputState* input)
+{
+    if (m_bOpen || !input)
+        return m_bOpen;
+    MXInputProcess* process = MXInputProcess::GetInstance();
+    MXPlatform_Controller* pad = process ? process->UpdateActiveController() : nullptr;
+    // Up, not merely released this frame: a release is an event the menu would take too.
+    const bool keysUp = input->GetKeyStateAnyController(INPUTKEY_ANY) == INPUTSTATE_UP;
+    const bool buttonsUp = !pad || input->GetButtonState(pad, BUTTON_ANY) == INPUTSTATE_UP;
+    m_bOpen = keysUp && buttonsUp;
+    return m_bOpen;
+}
+
+void GHHoldHeroesStill()
+{
+    for (MXInputTranslator* translator : {g_pKeyboardTranslator, g_pGamepadTranslator})
+        if (translator)
+            translator->ResetCommandStates();
+    MXInputProcess* process = MXInputProcess::GetInstance();
+    MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance();
+    MXWorld* world = logic ? logic->GetWorld() : nullptr;
+    if (process && world)
+        world->HandleInput(process->GetNeutralInputState());
 }

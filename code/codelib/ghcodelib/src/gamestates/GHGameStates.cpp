@@ -219,4 +219,24 @@ GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_Multiplayer)
     MX_MEMBER(declaration, m_strWaitForServer);
 }
 
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_PauseMenu)
+{
+    using T = GHGameStateInterface_PauseMenu;
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHByInterface(declaration);
+    GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
+                     "MXProjectData_Core_Raw_Interface", 0, true);
+    GHStateReference(declaration, &T::m_pMusicCollection, "m_pMusicCollection",
+                     "MXProjectData_Core_Raw_AudioSoundEntryCollection", 1, false);
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_OptionsMenu)
+{
+    using T = GHGameStateInterface_OptionsMenu;
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHByInterface(declaration);
+    GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
+                     "MXProjectData_Core_Raw_Interface", 0, true);
+}
+
 #undef GH_IMPLEMENT_GAME_STATE

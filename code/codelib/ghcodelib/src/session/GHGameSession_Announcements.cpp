@@ -17,14 +17,15 @@ template <typename T> void GHGameSession::SendToAllPeers(const T& datagram)
     m_pCoop->SendToAllPeers(&datagram, T::GetReflectedDataType());
 }
 
-void GHGameSession::SendAddGameState(uint16_t actorId, const MXProjectData_Core_GameState* definition)
+void GHGameSession::SendAddGameState(uint16_t actorId, const MXProjectData_Core_GameState* definition,
+                                     bool fadeAndTeardown)
 {
     if (!definition || !m_pCoop->GetNetworkSession())
         return;
     GHGameSession_Datagram_S2P_AddGameState datagram;
     datagram.m_usActorId = actorId;
     datagram.m_strGameState = definition->m_strName;
-    datagram.m_bFadeAndTeardown = false;
+    datagram.m_bFadeAndTeardown = fadeAndTeardown;
     datagram.m_bReinit = false;
     datagram.m_bKeepCurrent = true;
     SendToAllPeers(datagram);

@@ -33,3 +33,9 @@ template <> struct MXEnumDeclaration<eGHInputCommand>
     static constexpr int32_t kCount = 20;
     static void Declare(MXEnumConverterBase& table);
 };
+
+class MXInputTranslator;
+class MXPlatform_Controller;
+// The game's translator for the controller's kind: the keyboard's for keyboard and mouse, else the pad's.
+// Null for a null controller or while that translator does not exist.
+MXInputTranslator* GHTranslatorFor(const MXPlatform_Controller* controller);

@@ -16,6 +16,7 @@ class GHPlayerConfigSettings;
 class MXVideoPlayerInterface;
 class MXGameState;
 class MXGameStateManager;
+class MXInputState;
 
 // A new, unreferenced state cloned from the definition of that name; null when there is none.
 MXGameState* CloneStateDefinition(const char* name);
@@ -43,6 +44,24 @@ public:
 private:
     GHInterfaceManager() = default;
 };
+
+// A menu that opens (or comes back on top) while the key or button that opened it is still down would take
+// that held key as a new press. The gate holds a menu's input back until every key and the active pad's
+// buttons have been up (not just released) once.
+class GHMenuInputGate
+{
+public:
+    void Close() { m_bOpen = false; }
+    // True once the input has settled; from then on every event passes.
+    bool Passes(MXInputState* input);
+
+private:
+    bool m_bOpen = false;
+};
+
+// Resets the game's command states and hands the active world the neutral input: a menu over a running
+// world keeps the heroes standing still.
+void GHHoldHeroesStill();
 
 // The profile's settings; null without a session.
 GHPlayerConfigSettings* GHGetSessionSettings();

@@ -437,29 +437,12 @@ private:
     bool m_bLeaving = false;
 };
 
-class GHGameStateInterface_FinishGame final : public GHGameState_Declared
-{
-    GH_DECLARE_GAME_STATE(GHGameStateInterface_FinishGame)
-    bool m_bBackToMainMenu = true;
-    MXProjectData_Core_GameState* m_pPerkState = nullptr;
-    MXProjectData_Core_GameState* m_pOutroVideoState = nullptr;
-    MXProjectData_Core_GameState* m_pNewspaperState = nullptr;
-};
-
 class GHGameStateInterface_HQ final : public GHGameState_Declared
 {
     GH_DECLARE_INTERFACE_STATE(GHGameStateInterface_HQ)
     MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr; // stored; the hub opens no movie
     MXProjectData_Core_Raw_ActorWorld* m_pWorldDesc = nullptr;
     MXProjectData_Core_Raw_AudioSoundEntry* m_pMusicTrack = nullptr;
-};
-
-class GHGameStateInterface_LostMissionMenu final : public GHGameState_Declared
-{
-    GH_DECLARE_INTERFACE_STATE(GHGameStateInterface_LostMissionMenu)
-    MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
-    MXProjectData_Core_GameState* m_pPerkState = nullptr;
-    MXProjectData_Core_GameState* m_pNewspaperState = nullptr;
 };
 
 class GHGameStateInterface_SubtitledVideo final : public GHGameState_Declared
@@ -469,13 +452,6 @@ class GHGameStateInterface_SubtitledVideo final : public GHGameState_Declared
     MXProjectData_Core_GameState* m_pNextState = nullptr;
     std::string m_strVideoName;
     GHProjectData_VideoSubtitlesTopLevel* m_pSubtitles = nullptr;
-};
-
-class GHGameStateInterface_SuccessfulMissionMenu final : public GHGameState_Declared
-{
-    GH_DECLARE_INTERFACE_STATE(GHGameStateInterface_SuccessfulMissionMenu)
-    MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
-    MXProjectData_Core_GameState* m_pPerkState = nullptr;
 };
 
 // The single-player menu: back to the main menu, or the map, which leads to the multiplayer menu in a
@@ -508,3 +484,6 @@ class GHGameStateInterface_Multiplayer final : public GHGameState_Declared
 
 #undef GH_DECLARE_INTERFACE_STATE
 #undef GH_DECLARE_GAME_STATE
+
+// The menus over and after a mission.
+#include "gamestates/GHGameStates_MissionMenus.h"

@@ -129,8 +129,6 @@ GH_DECLARE_INTERFACE_CODE(GHInterfaceCode_Subtitles)
         void InitBaseClass(MXInterfaceValue*) override {}                                                    \
     };
 
-GH_DECLARE_OPEN_INTERFACE_CODE(GHInterfaceCode_SuccessfulMissionMenu)
-GH_DECLARE_OPEN_INTERFACE_CODE(GHInterfaceCode_LostMissionMenu)
 GH_DECLARE_OPEN_INTERFACE_CODE(GHInterfaceCode_FinishGame)
 
 #undef GH_DECLARE_OPEN_INTERFACE_CODE
@@ -164,3 +162,4 @@ class GHProjectData_Core_InterfaceCodeRef final : public MXProjectData_Core_Raw_
 #include "interfacecode/GHInterfaceCode_MainMenu.h"
 #include "interfacecode/GHInterfaceCode_CharSelection.h"
 #include "interfacecode/GHInterfaceCode_SingleplayerMenu.h"
+#include "interfacecode/GHInterfaceCode_MissionResults.h"

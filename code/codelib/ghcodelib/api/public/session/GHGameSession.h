@@ -35,6 +35,15 @@ struct MXMatrix3x3;
 class GHWorldCode_LevelTemplate;
 class MXProjectData_Core_Raw_ActorWorld;
 struct tMissionInstance;
+struct GHProjectData_EquipmentInstance;
+
+// One reward of a won mission: an item, or (without one) an amount of something of a quality.
+struct tGHMissionReward
+{
+    std::shared_ptr<GHProjectData_EquipmentInstance> m_pItem; // null: a reward without an item
+    uint32_t m_ulQuality = 0;
+    int32_t m_iAmount = 0;
+};
 
 class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
                             public MXProcess,
@@ -100,6 +109,17 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     // The player whose controller drives the pause menu.
     uint32_t GetPauseOpenerIndex() const { return m_ulPauseOpenerIndex; }
     void SetPauseOpenerIndex(uint32_t index) { m_ulPauseOpenerIndex = index; }
+    // The pause menu's movie, kept between pauses with the player it was made for; owned by the interface
+    // system.
+    MXInterface* GetPauseMovie() const { return m_pPauseMovie; }
+    uint32_t GetPauseMovieOwner() const { return m_ulPauseMovieOwner; }
+    void SetPauseMovie(MXInterface* movie, uint32_t owner)
+    {
+        m_pPauseMovie = movie;
+        m_ulPauseMovieOwner = owner;
+    }
+    // The rewards the results screen pages through, in order.
+    std::vector<tGHMissionReward>& GetMissionRewards() { return m_aMissionRewards; }
     bool GetLastMissionResult() const { return m_bLastMissionResult; }
     void SetLastMissionResult(bool result) { m_bLastMissionResult = result; }
     // Set when the loading screen's player gives up: the mission is being abandoned.
@@ -187,7 +207,8 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     // push (kept over their current one; only the client whose hero has `actorId`, unless it is 0xFFFF),
     // the boss's cut-scene by its movie's name, an upgrade or a weapon taken, a destructible broken into
     // debris, and the local player's weapon record. The local slot above 3 is fatal for the weapon.
-    void SendAddGameState(uint16_t actorId, const MXProjectData_Core_GameState* definition);
+    void SendAddGameState(uint16_t actorId, const MXProjectData_Core_GameState* definition,
+                          bool fadeAndTeardown = false);
     void SendBossCutscene(const std::string& name);
     void SendUpgradePickedUp(const std::string& icon);
     void SendWeaponPickedUp(const std::string& weapon);
@@ -374,6 +395,9 @@ private:
     bool m_bLastMissionResult = false;
     bool m_bAbortingMission = false;
     uint32_t m_ulPauseOpenerIndex = 0;
+    MXInterface* m_pPauseMovie = nullptr;
+    uint32_t m_ulPauseMovieOwner = 0;
+    std::vector<tGHMissionReward> m_aMissionRewards;
     MXPlatform_Player* m_apPlatformPlayers[kPlayerSlots] = {};
     MXActorEntry* m_apHeroes[kPlayerSlots] = {};
     GHProjectData_HeroClass* m_apHeroClasses[kPlayerSlots] = {};

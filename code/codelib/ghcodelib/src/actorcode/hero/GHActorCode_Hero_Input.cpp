@@ -27,12 +27,6 @@ namespace
 // Until the shooter gives its hand, the aim starts from this height above the hero's feet.
 constexpr float kHandHeight = 90.0f;
 
-MXInputTranslator* GHTranslatorFor(const MXPlatform_Controller* controller)
-{
-    return controller->GetDeviceKind() == MX_CONTROLLER_KIND_KEYBOARD_MOUSE ? g_pKeyboardTranslator
-                                                                            : g_pGamepadTranslator;
-}
-
 bool GHIsDown(int32_t state)
 {
     return state == COMMANDSTATE_HELD || state == COMMANDSTATE_PRESSED;

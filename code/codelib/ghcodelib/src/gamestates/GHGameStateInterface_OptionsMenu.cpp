@@ -1,0 +1,116 @@
+#include "Foundation/MXError.h"
+#include "Framework/MXFramework.h"
+#include "Interface/MXInterfaceProcess.h"
+#include "JobSystem/MXJobSystem.h"
+#include "ProjectData/MXProjectData_Core_Font.h"
+#include "Rendering/MXRendererInterface.h"
+#include "gamestates/GHGameStateConventions.h"
+#include "gamestates/GHGameStates_MissionMenus.h"
+#include "gamestates/GHRenderEffects.h"
+#include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCode_OptionsMenu.h"
+#include "session/GHGameSession.h"
+
+GHGameStateInterface_OptionsMenu::~GHGameStateInterface_OptionsMenu()
+{
+    delete m_pCode;
+}
+
+void GHGameStateInterface_OptionsMenu::OnEnter()
+{
+    m_InputGate.Close();
+    m_bCapturing = false;
+    GHInterfaceManager::EnsureInstance();
+    delete m_pCode;
+    GHInterfaceCode* code = GHInterfaceManager::CreateInterfaceCode("interface_optionsmenu");
+    m_pCode = code && code->IsA<GHInterfaceCode_OptionsMenu>()
+                  ? static_cast<GHInterfaceCode_OptionsMenu*>(code)
+                  : nullptr;
+    if (code && !m_pCode)
+        delete code;
+    m_pMovie = nullptr;
+    if (MXInterfaceSystem* interfaces = MXInterfaceProcess::GetInstance())
+    {
+        const std::string name =
+            (m_pInterfaceTemplate ? m_pInterfaceTemplate->m_strName : std::string("interface_optionsmenu")) +
+            ".gfx";
+        m_pMovie = interfaces->CreateInterface(name.c_str(), 3, 1, nullptr, 0);
+    }
+    if (m_pCode && m_pMovie)
+    {
+        // The screen takes the movie and registers the fourteen callbacks in their order.
+        m_pCode->SetInterface(m_pMovie);
+        m_pCode->Refresh();
+    }
+    GHRenderEffects::SetCursorVisible(true);
+    if (GHRenderEffects* effects = GHRenderEffects::GetInstance())
+    {
+        effects->m_fFadeSpeed = 2.0f;
+        effects->m_fFadeDelay = 0.0f;
+    }
+}
+
+void GHGameStateInterface_OptionsMenu::OnUpdate(float)
+{
+    if (!m_pCode)
+        return;
+    if (m_pCode->m_ulPendingAction == GHInterfaceCode_OptionsMenu::ACTION_LEAVE)
+    {
+        m_pCode->m_ulPendingAction = GHInterfaceCode_OptionsMenu::ACTION_NONE;
+        if (m_strReturnState.empty())
+            Finish();
+        else if (MXGameState* next = CloneStateDefinition(m_strReturnState.c_str()))
+            SwitchStateWithFade(next, 10.0f, -2.0f, nullptr);
+        else
+        {
+            MXWarning(
+                "Failed to transition to back to state: '%s'; could not find core gamestate in database",
+                m_strReturnState.c_str());
+            Finish();
+        }
+    }
+    else if (m_pCode->m_ulPendingAction == GHInterfaceCode_OptionsMenu::ACTION_RUN_RESET)
+    {
+        m_pCode->m_ulPendingAction = GHInterfaceCode_OptionsMenu::ACTION_NONE;
+        if (GHGameSession* session = GHGameSession::GetInstance())
+            session->FinishMission(false, 0.0f, 0.0f, true);
+        MXGameState* menu = CloneStateDefinition("interface_mainmenu");
+        GetManager()->PopAllStates();
+        if (menu)
+            GetManager()->AddStateToStack(menu, false);
+        return;
+    }
+    if (m_pCode->m_bTextureQualityChanged)
+    {
+        m_pCode->m_bTextureQualityChanged = false;
+        if (MXFramework* framework = MXFramework::GetInstance())
+            if (MXJobSystem* jobs = framework->GetJobSystem())
+                jobs->WaitForGroups(1u, nullptr, true);
+        if (MXRendererInterface* renderer = MXRendererInterface::GetInstance())
+            renderer->ReloadTextures("particles\\");
+        GetManager()->AddStateToStack(new GHGameState_LoadingScreen(true, true), false);
+    }
+}
+
+bool GHGameStateInterface_OptionsMenu::HandleInput(MXInputState* input)
+{
+    if (!m_InputGate.Passes(input))
+        return true;
+    const bool waiting = m_pCode && m_pCode->m_bWaitingForBinding;
+    if (waiting && !m_bCapturing)
+        m_CaptureGate.Close();
+    m_bCapturing = waiting;
+    if (m_pMovie && !waiting)
+        m_pMovie->HandleInput(input);
+    if (m_pCode && (!waiting || m_CaptureGate.Passes(input)))
+        m_pCode->HandleInput(input);
+    return true;
+}
+
+void GHGameStateInterface_OptionsMenu::OnExit()
+{
+    // The screen unregisters its callbacks and removes the movie as it lets go.
+    if (m_pCode)
+        m_pCode->SetInterface(nullptr);
+    m_pMovie = nullptr;
+}

@@ -1,0 +1,373 @@
+// The menus over and after the booted sample's mission, driven by keys pushed through SDL's event queue as
+// a player presses them: Escape pauses (offline the world stops) and the menu resumes, opens the options
+// or leaves for the main menu; the options change the settings and the bindings, which the profile keeps
+// across a restart; a finished mission shows its results.
+#include "Framework/MXTime.h"
+#include "Input/MXInputTranslator.h"
+#include "Interface/MXInterfaceProcess.h"
+#include "MXScreenshot.h"
+#include "Movie/MXMovie.h"
+#include "RenderGL/MXRenderer_GL.h"
+#include "Rendering/MXRenderPipeline.h"
+#include "MissionPlay.h"
+#include "SampleSession.h"
+#include "TargetReadback.h"
+#include "codelib/GHInputCommand.h"
+#include "gamestates/GHGameStates.h"
+#include "gamestates/GHGameStates_MissionMenus.h"
+#include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCode_LoadingScreen.h"
+#include "interfacecode/GHInterfaceCode_MissionResults.h"
+#include "interfacecode/GHInterfaceCode_OptionsMenu.h"
+#include "interfacecode/GHInterfaceCode_PauseMenu.h"
+#include "process/MXGameLogicInterface.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "world/MXWorld.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace
+{
+constexpr float kStep = 1.0f / 30.0f;
+constexpr int32_t kElementKey = 1;
+constexpr int32_t kKeyD = 32; // the engine's key codes
+constexpr int32_t kKeyK = 37;
+
+// The sample's mission on a profile in a user folder the test keeps, so that a second boot reads what the
+// first saved.
+class MissionMenusTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_EQ(chdir(MX_DATA_DIR), 0); }
+    void TearDown() override
+    {
+        if (MXTime::GetTimeData())
+            MXTime::GetTimeData()->m_fFixedDelta = 0.0f;
+        Shutdown();
+    }
+    void Boot()
+    {
+        m_Engine = BootSampleEngine(true, true);
+        m_pFramework = m_Engine.m_pFramework;
+        m_pStates = MXGameLogicInterface::GetInstance()->GetGameStateManager();
+        m_pFramework->SetFrameLimit(1);
+        StartGame(m_Engine.m_pResources, m_pFramework);
+        MXTime::GetTimeData()->m_fFixedDelta = kStep;
+    }
+    void Shutdown()
+    {
+        if (!m_pFramework)
+            return;
+        ShutdownWithPads(m_Engine);
+        delete m_Engine.m_pResources;
+        m_Engine = tSampleEngine();
+        m_pFramework = nullptr;
+    }
+    // Until the level entry is over, answering the loading screen's button when it shows.
+    void PlayUntilTheHeroIsIn()
+    {
+        GHGameStateGame_PlayMission* play = PlayUntilMissionEntered(m_pFramework, m_pStates, kStep);
+        ASSERT_NE(play, nullptr);
+        ASSERT_TRUE(play->IsLevelEntryFinished());
+        FocusProgramWindow();
+        Frames(2);
+    }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_pFramework->RunFrame();
+    }
+    // A press and release, a few frames each.
+    void Tap(SDL_Scancode key)
+    {
+        PushKey(key, true);
+        Frames(3);
+        PushKey(key, false);
+        Frames(3);
+    }
+    bool RunUntil(const std::function<bool()>& done, float seconds = 10.0f)
+    {
+        for (float t = 0.0f; t < seconds; t += kStep)
+        {
+            if (done())
+                return true;
+            m_pFramework->RunFrame();
+        }
+        return done();
+    }
+    template <typename T> T* Top() const { return dynamic_cast<T*>(m_pStates->GetTopState()); }
+    static std::string Text(MXInterface* movie, const char* path)
+    {
+        std::string text;
+        if (movie)
+            static_cast<MXMovieInstance*>(movie)->FindMovie()->GetText(path, false, text);
+        return text;
+    }
+    static int32_t Binding(MXInputTranslator* translator, uint32_t command, uint32_t index, int32_t& kind)
+    {
+        return translator->GetCommandMappedInput(index, command, kind);
+    }
+
+    tScratchFolder m_UserData;
+    tScopedEnv m_Xdg{"XDG_DATA_HOME", m_UserData.Path().string()};
+    tScopedEnv m_Mission{"KELVARAN_MISSION", "1"};
+    tSampleEngine m_Engine;
+    MXFramework* m_pFramework = nullptr;
+    MXGameStateManager* m_pStates = nullptr;
+};
+} // namespace
+
+TEST_F(MissionMenusTest, EscapePausesAndFreezesTheWorldEnterResumesAndQuitSwitchesToTheMainMenu)
+{
+    Boot();
+    PlayUntilTheHeroIsIn();
+    MXWorld* world = MXGameLogicInterface::GetInstance()->GetWorld();
+    ASSERT_NE(world, nullptr);
+    ASSERT_TRUE(world->IsUpdateEnabled());
+
+    Tap(SDL_SCANCODE_ESCAPE);
+    auto* pause = Top<GHGameStateInterface_PauseMenu>();
+    ASSERT_NE(pause, nullptr) << "Escape in the mission pauses";
+    EXPECT_FALSE(world->IsUpdateEnabled()) << "offline the world stops";
+    MXInterface* movie = pause->GetMovie();
+    ASSERT_NE(movie, nullptr);
+    EXPECT_EQ(Text(movie, "title"), "Paused");
+    EXPECT_EQ(Text(movie, "confirm.question"), "Are you sure?");
+    EXPECT_TRUE(pause->ShowsAbortMission());
+
+    Tap(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return Top<GHGameStateGame_PlayMission>() != nullptr; }, 2.0f))
+        << "Enter on the focused resume button";
+    EXPECT_TRUE(world->IsUpdateEnabled());
+
+    // A second pause by the same player shows the same movie again.
+    Tap(SDL_SCANCODE_ESCAPE);
+    pause = Top<GHGameStateInterface_PauseMenu>();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(pause->GetMovie(), movie);
+
+    // Offline single player: resume, options, abort and quit are shown; down three times is quit, which
+    // asks first; left chooses yes.
+    for (int i = 0; i < 3; ++i)
+        Tap(SDL_SCANCODE_DOWN);
+    Tap(SDL_SCANCODE_RETURN);
+    ASSERT_NE(Top<GHGameStateInterface_PauseMenu>(), nullptr) << "quit asks before it leaves";
+    Tap(SDL_SCANCODE_LEFT);
+    Tap(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return Top<GHGameStateInterface_MainMenu>() != nullptr; }, 15.0f))
+        << "the faded switch ends at the main menu";
+    EXPECT_EQ(m_pStates->GetBottomState(), m_pStates->GetTopState()) << "the mission is gone";
+    EXPECT_EQ(GHGameSession::GetInstance()->GetMissionState(), GHGameSession::MISSIONSTATE_LOST);
+}
+
+TEST_F(MissionMenusTest, OptionsFromThePauseChangeTheVolumeAndABindingWhichTheProfileKeepsAcrossARestart)
+{
+    Boot();
+    PlayUntilTheHeroIsIn();
+    Tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_NE(Top<GHGameStateInterface_PauseMenu>(), nullptr);
+    Tap(SDL_SCANCODE_DOWN);
+    Tap(SDL_SCANCODE_RETURN);
+    auto* options = Top<GHGameStateInterface_OptionsMenu>();
+    ASSERT_NE(options, nullptr) << "the options open over the pause menu";
+    ASSERT_TRUE(RunUntil([&] { return Text(options->GetMovie(), "row_master.value") == "100"; }, 2.0f));
+    GHPlayerConfigSettings* settings = GHGameSession::GetInstance()->GetConfigSettings();
+
+    // Left on the focused master volume lowers it by ten.
+    Tap(SDL_SCANCODE_LEFT);
+    EXPECT_EQ(settings->GetGlobalVolume(), 90u);
+    EXPECT_EQ(Text(options->GetMovie(), "row_master.value"), "90");
+
+    // Down to the Jump row (nine setting rows, then the commands), Enter waits for a key, D takes it.
+    ASSERT_NE(g_pKeyboardTranslator, nullptr);
+    int32_t kind = -1;
+    ASSERT_EQ(Binding(g_pKeyboardTranslator, GHINPUTCOMMAND_MOVERIGHT, 0, kind), kKeyD);
+    for (int i = 0; i < 9 + GHINPUTCOMMAND_JUMP - 1; ++i)
+        Tap(SDL_SCANCODE_DOWN);
+    Tap(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(options->GetCode()->m_bWaitingForBinding);
+    EXPECT_EQ(options->GetCode()->m_ulBindingCommand, uint32_t(GHINPUTCOMMAND_JUMP));
+    Tap(SDL_SCANCODE_D);
+    EXPECT_FALSE(options->GetCode()->m_bWaitingForBinding);
+    EXPECT_EQ(Binding(g_pKeyboardTranslator, GHINPUTCOMMAND_JUMP, 0, kind), kKeyD);
+    EXPECT_EQ(kind, kElementKey);
+    EXPECT_EQ(Binding(g_pKeyboardTranslator, GHINPUTCOMMAND_MOVERIGHT, 0, kind), 0)
+        << "the key is taken from the command that had it";
+    EXPECT_EQ(Top<GHGameStateInterface_OptionsMenu>(), options) << "the captured key does not go to the menu";
+
+    // Down to Accept (after the last command), Enter saves; Escape goes back to the pause menu.
+    for (int i = GHINPUTCOMMAND_JUMP; i <= GHINPUTCOMMAND_OPENTUTORIAL; ++i)
+        Tap(SDL_SCANCODE_DOWN);
+    Tap(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return GHGameSession::GetInstance()->IsSavingDone(); }, 10.0f));
+    Tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(RunUntil([&] { return Top<GHGameStateInterface_PauseMenu>() != nullptr; }, 2.0f))
+        << "back with no return name closes the options";
+
+    // The restarted program reads them from the profile and builds its translator from them.
+    Shutdown();
+    Boot();
+    Frames(2);
+    settings = GHGameSession::GetInstance()->GetConfigSettings();
+    EXPECT_EQ(settings->GetGlobalVolume(), 90u);
+    ASSERT_NE(g_pKeyboardTranslator, nullptr);
+    EXPECT_EQ(Binding(g_pKeyboardTranslator, GHINPUTCOMMAND_JUMP, 0, kind), kKeyD);
+    EXPECT_EQ(Binding(g_pKeyboardTranslator, GHINPUTCOMMAND_MOVERIGHT, 0, kind), 0);
+}
+
+// The results follow the session's finish record. A run that has missions left goes on with the next one;
+// one level past the base game's missions ends the run (the game-end sequence, then the main menu).
+TEST_F(MissionMenusTest, AWonMissionShowsItsResultsAndEnterGoesOnToTheNextMissionOrTheEndOfTheRun)
+{
+    Boot();
+    PlayUntilTheHeroIsIn();
+    GHGameSession* session = GHGameSession::GetInstance();
+    const MXRefPtr<MXGameState> firstMission(m_pStates->GetBottomState()); // compared once it has gone
+    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    ASSERT_NE(config, nullptr);
+    const struct
+    {
+        int32_t m_iDifficultyMax;
+        const char* m_szNext;
+    } runs[] = {{2, "game_mission"},
+                {int32_t(config->m_uiNumMissionsForVictoryBaseGame) + 1, "interface_finishBaseGame"}};
+    for (const auto& run : runs)
+    {
+        SCOPED_TRACE(run.m_szNext);
+        session->FinishMission(true, 0.0f, 0.0f, false);
+        session->GetPlayerData()->m_iDifficultyMax = run.m_iDifficultyMax;
+        ASSERT_TRUE(
+            RunUntil([&] { return Top<GHGameStateInterface_SuccessfulMissionMenu>() != nullptr; }, 2.0f));
+        auto* results = Top<GHGameStateInterface_SuccessfulMissionMenu>();
+        const MXRefPtr<MXGameState> keep(results); // read after the switch has let it go
+        ASSERT_TRUE(RunUntil([&] { return results->GetCode() && results->GetCode()->GetInterface(); }, 2.0f))
+            << "the movie opens after its delay";
+        MXInterface* movie = results->GetCode()->GetInterface();
+        ASSERT_TRUE(RunUntil([&] { return Text(movie, "nextLabel") == "Back"; }, 2.0f))
+            << "no rewards: the one page reads Back";
+        EXPECT_EQ(Text(movie, "title"), "Mission complete");
+        Tap(SDL_SCANCODE_RETURN);
+        EXPECT_EQ(results->GetNextState(), run.m_szNext);
+        if (run.m_iDifficultyMax == 2)
+        {
+            // The faded switch empties the stack and the new mission takes its place.
+            ASSERT_TRUE(RunUntil(
+                [&]
+                {
+                    auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(m_pStates->GetBottomState());
+                    return play && play != firstMission && !Top<GHGameStateInterface_SuccessfulMissionMenu>();
+                },
+                30.0f))
+                << "the next mission replaces the results";
+            PlayUntilTheHeroIsIn();
+        }
+    }
+    ASSERT_TRUE(RunUntil([&] { return Top<GHGameStateInterface_MainMenu>() != nullptr; }, 20.0f))
+        << "the game-end sequence returns to the main menu";
+    EXPECT_EQ(m_pStates->GetBottomState(), m_pStates->GetTopState());
+}
+
+namespace
+{
+// Each screen's title field on the 1280x720 stage, and the text it must show there.
+struct tScreenCheck
+{
+    const char* m_szState;
+    float m_fX0, m_fY0, m_fX1, m_fY1;
+};
+constexpr tScreenCheck kScreens[] = {
+    {"interface_pausemenu", 80.0f, 50.0f, 580.0f, 104.0f},
+    {"interface_optionsmenu", 60.0f, 32.0f, 660.0f, 84.0f},
+    {"interface_missionvictory", 60.0f, 32.0f, 860.0f, 88.0f},
+    {"interface_missionfail", 60.0f, 204.0f, 1220.0f, 276.0f},
+};
+
+class MenuScreensDrawnTest : public MissionMenusTest
+{
+protected:
+    tTargetImage Presented() const
+    {
+        MXRenderWindow* swapChain = static_cast<MXRenderPipelineImpl*>(m_Engine.m_pPipeline)->GetSwapChain();
+        return swapChain ? ReadGLTexture(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth,
+                                         swapChain->m_ulHeight)
+                         : tTargetImage();
+    }
+    // Bright glyph pixels inside a stage rectangle of the presented picture (shown whole, centred).
+    static uint32_t BrightTexels(const tTargetImage& image, const tScreenCheck& field)
+    {
+        const float scale = std::min(float(image.m_ulWidth) / 1280.0f, float(image.m_ulHeight) / 720.0f);
+        const float left = (float(image.m_ulWidth) - 1280.0f * scale) / 2.0f;
+        const float top = (float(image.m_ulHeight) - 720.0f * scale) / 2.0f;
+        uint32_t count = 0;
+        for (uint32_t y = uint32_t(top + field.m_fY0 * scale); y < uint32_t(top + field.m_fY1 * scale); ++y)
+            for (uint32_t x = uint32_t(left + field.m_fX0 * scale); x < uint32_t(left + field.m_fX1 * scale);
+                 ++x)
+            {
+                const auto texel = image.At(x, y);
+                count += texel[0] > 170 && texel[1] > 170 && texel[2] > 170;
+            }
+        return count;
+    }
+};
+} // namespace
+
+// Every screen over the booted sample, at 1280x720 and 1920x1080, in English and German: its title's glyphs
+// are drawn in its title field. With MX_MENU_SHOTS=<folder> each picture is also written there.
+TEST_F(MenuScreensDrawnTest, EachScreenDrawsItsTitleAtBothSizesInEnglishAndGerman)
+{
+    unsetenv("KELVARAN_MISSION");
+    const char* shots = std::getenv("MX_MENU_SHOTS");
+    const struct
+    {
+        uint32_t m_ulWidth, m_ulHeight;
+    } sizes[] = {{1280, 720}, {1920, 1080}};
+    for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8"})
+        for (const auto& size : sizes)
+        {
+            SCOPED_TRACE(std::string(locale) + " " + std::to_string(size.m_ulWidth));
+            tScopedEnv language("LC_ALL", locale);
+            // The window takes the size the profile stores: store it, then start again.
+            Boot();
+            GHPlayerConfigSettings* settings = GHGameSession::GetInstance()->GetConfigSettings();
+            settings->m_ulResolution_Width = size.m_ulWidth;
+            settings->m_ulResolution_Height = size.m_ulHeight;
+            GHGameSession::GetInstance()->SaveProfile(false);
+            ASSERT_TRUE(RunUntil([&] { return GHGameSession::GetInstance()->IsSavingDone(); }));
+            Shutdown();
+            Boot();
+            Frames(2);
+            // The start state's sample panel is put away so that only the screen shows.
+            for (const auto& movie : MXInterfaceProcess::GetInstance()->GetInterfaces())
+                movie->GetRootElement()->SetVisible(false);
+            for (const tScreenCheck& screen : kScreens)
+            {
+                SCOPED_TRACE(screen.m_szState);
+                MXGameState* state = CloneStateDefinition(screen.m_szState);
+                ASSERT_NE(state, nullptr);
+                m_pStates->AddStateToStack(state, true);
+                Frames(30); // the results open after half a second
+                const tTargetImage shown = Presented();
+                ASSERT_EQ(shown.m_ulWidth, size.m_ulWidth);
+                ASSERT_EQ(shown.m_ulHeight, size.m_ulHeight);
+                EXPECT_GT(BrightTexels(shown, screen), 150u * size.m_ulWidth / 1280u) << "the title's glyphs";
+                if (shots)
+                {
+                    std::vector<uint8_t> rgba(shown.m_aTexels.begin(), shown.m_aTexels.end());
+                    std::string error;
+                    const std::string file = std::string(shots) + "/" + screen.m_szState + "_" +
+                                             std::string(locale).substr(0, 2) + "_" +
+                                             std::to_string(size.m_ulWidth) + ".png";
+                    EXPECT_TRUE(MXWritePNG(file, shown.m_ulWidth, shown.m_ulHeight, rgba, error)) << error;
+                }
+                // The next screen replaces it.
+                m_pStates->PopUntil(m_pStates->GetBottomState());
+                Frames(2);
+            }
+            Shutdown();
+        }
+}
