@@ -4,6 +4,7 @@
 #include "Framework/MXTime.h"
 #include "Interface/MXInterface.h"
 #include "Movie/MXMovie.h"
+#include "RenderGL/MXRenderer_GL.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "SampleSession.h"
 #include "TargetReadback.h"

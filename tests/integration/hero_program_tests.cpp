@@ -224,7 +224,7 @@ TEST_F(HeroInTheMission, ASecondHeroOutOfViewForTheConfiguredTimeTeleportsToTheL
     ASSERT_NE(config, nullptr);
     const float wait = config->m_pPlayer->m_fOffscreenTeleportTime;
 
-    constexpr float kFarAway = 12000.0f;
+    constexpr float kFarAway = 7000.0f; // on the level, far outside the view
     m_pSession->GetCoopSession().SetStartingLocation(MXVector3(kFarAway, 0.0f, 0.0f), 1, false);
     m_pSession->SpawnPlayer(1, nullptr, true);
     MXActorEntry* second = m_pSession->GetPlayer(1, true);

@@ -33,7 +33,7 @@
 
 namespace
 {
-constexpr float kStep = 1.0f / 30.0f;
+constexpr float kMenuStep = 1.0f / 30.0f;
 constexpr int32_t kElementKey = 1;
 constexpr int32_t kKeyD = 32; // the engine's key codes
 constexpr int32_t kKeyK = 37;
@@ -57,7 +57,7 @@ protected:
         m_pStates = MXGameLogicInterface::GetInstance()->GetGameStateManager();
         m_pFramework->SetFrameLimit(1);
         StartGame(m_Engine.m_pResources, m_pFramework);
-        MXTime::GetTimeData()->m_fFixedDelta = kStep;
+        MXTime::GetTimeData()->m_fFixedDelta = kMenuStep;
     }
     void Shutdown()
     {
@@ -71,7 +71,7 @@ protected:
     // Until the level entry is over, answering the loading screen's button when it shows.
     void PlayUntilTheHeroIsIn()
     {
-        GHGameStateGame_PlayMission* play = PlayUntilMissionEntered(m_pFramework, m_pStates, kStep);
+        GHGameStateGame_PlayMission* play = PlayUntilMissionEntered(m_pFramework, m_pStates, kMenuStep);
         ASSERT_NE(play, nullptr);
         ASSERT_TRUE(play->IsLevelEntryFinished());
         FocusProgramWindow();
@@ -92,7 +92,7 @@ protected:
     }
     bool RunUntil(const std::function<bool()>& done, float seconds = 10.0f)
     {
-        for (float t = 0.0f; t < seconds; t += kStep)
+        for (float t = 0.0f; t < seconds; t += kMenuStep)
         {
             if (done())
                 return true;
@@ -101,6 +101,11 @@ protected:
         return done();
     }
     template <typename T> T* Top() const { return dynamic_cast<T*>(m_pStates->GetTopState()); }
+    // The main menu shows under its press-start overlay until a player is bound.
+    bool AtMainMenu() const
+    {
+        return Top<GHGameStateInterface_MainMenu>() || Top<GHGameStateInterface_MainMenu_PressStart>();
+    }
     static std::string Text(MXInterface* movie, const char* path)
     {
         std::string text;
@@ -159,7 +164,7 @@ TEST_F(MissionMenusTest, EscapePausesAndFreezesTheWorldEnterResumesAndQuitSwitch
     ASSERT_NE(Top<GHGameStateInterface_PauseMenu>(), nullptr) << "quit asks before it leaves";
     Tap(SDL_SCANCODE_LEFT);
     Tap(SDL_SCANCODE_RETURN);
-    ASSERT_TRUE(RunUntil([&] { return Top<GHGameStateInterface_MainMenu>() != nullptr; }, 15.0f))
+    ASSERT_TRUE(RunUntil([&] { return AtMainMenu(); }, 15.0f))
         << "the faded switch ends at the main menu";
     EXPECT_EQ(m_pStates->GetBottomState(), m_pStates->GetTopState()) << "the mission is gone";
     EXPECT_EQ(GHGameSession::GetInstance()->GetMissionState(), GHGameSession::MISSIONSTATE_LOST);
@@ -267,7 +272,7 @@ TEST_F(MissionMenusTest, AWonMissionShowsItsResultsAndEnterGoesOnToTheNextMissio
             PlayUntilTheHeroIsIn();
         }
     }
-    ASSERT_TRUE(RunUntil([&] { return Top<GHGameStateInterface_MainMenu>() != nullptr; }, 20.0f))
+    ASSERT_TRUE(RunUntil([&] { return AtMainMenu(); }, 20.0f))
         << "the game-end sequence returns to the main menu";
     EXPECT_EQ(m_pStates->GetBottomState(), m_pStates->GetTopState());
 }

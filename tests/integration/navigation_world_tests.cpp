@@ -236,23 +236,19 @@ TEST(NavigationWorldTest, HitsPushTheSampleMobsByTheirForceWeightAndTheRangedMob
     ExpectOnlyKnownSampleWarnings(sample.m_Log);
 }
 
-// The mission the program starts with KELVARAN_MISSION: once the players are placed, the start layer's two
-// mobs stand inside the render camera's view, and the game camera's frustum (the one the mobs' attack choice
-// asks) sees them too.
-TEST(MobsInTheMission, TheStartLayersMobsStandWhereThePlayersCameraShowsThem)
+// The sample world the program previews: the start layer's two mobs stand inside the render camera's view,
+// and the game camera's frustum (the one the mobs' attack choice asks) sees them too.
+TEST(MobsInTheSampleWorld, TheStartLayersMobsStandWhereThePlayersCameraShowsThem)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    tScopedEnv mission{"KELVARAN_MISSION", "1"};
     tSampleSessionEngine engine;
     MXFramework* framework = engine.m_Engine.m_pFramework;
     auto* pipeline = static_cast<MXRenderPipelineImpl*>(engine.m_Engine.m_pPipeline);
     ASSERT_NE(pipeline, nullptr);
-    GHGameStateGame_PlayMission* play = EnterMission(engine, 1.0f / 30.0f);
-    ASSERT_NE(play, nullptr);
-    ASSERT_TRUE(play->IsLevelEntryFinished());
-    for (int frame = 0; frame < 10; ++frame)
+    framework->SetFrameLimit(1);
+    StartGame(engine.m_Engine.m_pResources, framework);
+    for (int frame = 0; frame < 30; ++frame)
         framework->RunFrame();
-    MXTime::GetTimeData()->m_fFixedDelta = 0.0f;
 
     auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
     ASSERT_NE(world, nullptr);

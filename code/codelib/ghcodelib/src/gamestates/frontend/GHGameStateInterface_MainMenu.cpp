@@ -9,6 +9,7 @@
 #include "Platform/MXPlatformServices.h"
 #include "Platform/MXPlatformUser.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
+#include "actor/MXActorEntry.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHRenderEffects.h"
