@@ -123,6 +123,7 @@ int CheckRegistrationOrder()
                                          "GHGameStateInterface_SubtitledVideo",
                                          "GHGameStateInterface_SuccessfulMissionMenu",
                                          "GHInterfaceCode_TutorialMessages",
+                                         "GHInterfaceCode_Tutorial",
                                          "GHInterfaceCode_SuccessfulMissionMenu",
                                          "GHInterfaceCode_MultiplayerMenu",
                                          "GHInterfaceCode_Messagebox",
