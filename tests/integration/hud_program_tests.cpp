@@ -3,6 +3,7 @@
 // from the hero), and the panel's pixels are drawn where its movie puts them.
 #include "Framework/MXTime.h"
 #include "Interface/MXInterfaceProcess.h"
+#include "MXScreenshot.h"
 #include "Movie/MXMovie.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "Rendering/MXRenderPipeline.h"
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -131,4 +133,11 @@ TEST(HudInTheMission, TheHudJobShowsTheHerosHealthAndGoldOverTheWorld)
     // The panel's stripe in the first player's blue at stage (22, 100).
     const auto stripe = shown.At(uint32_t(left + 22.0f * scale), uint32_t(top + 100.0f * scale));
     EXPECT_GT(int(stripe[2]), int(stripe[0]) + 60) << "the local player's blue stripe";
+
+    // The frame for a person to look at, among the test's artefacts.
+    const std::string artefacts = MX_TEST_BINARY_DIR "/test-artefacts";
+    std::filesystem::create_directories(artefacts);
+    std::string error;
+    EXPECT_TRUE(MXWriteScreenshot(engine.m_Engine.m_pPipeline, artefacts + "/hud_in_the_mission.png", error))
+        << error;
 }
