@@ -4,6 +4,7 @@
 
 #include "Framework/MXFramework.h"
 #include "Framework/MXTime.h"
+#include "Interface/MXInterfaceProcess.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "ResourceSystem/MXResource.h"
@@ -84,7 +85,7 @@ inline void ExpectSampleFrame(const MXRenderWindow& swapChain)
     const std::vector<uint8_t> bar = {0, 0, 0, 255};
     const std::vector<uint8_t> sky = {0, 0, 0, 255};
     const std::tuple<uint32_t, uint32_t, const std::vector<uint8_t>*> expected[] = {
-        {0, 0, &bar},      {1279, 71, &bar}, {0, 72, &sky}, {640, 360, &sky},
+        {0, 0, &bar},      {1279, 71, &bar}, {0, 72, &sky},     {640, 360, &sky},
         {1279, 647, &sky}, {0, 648, &bar},   {1279, 719, &bar},
     };
     for (const auto& [x, y, pixel] : expected)
@@ -92,4 +93,13 @@ inline void ExpectSampleFrame(const MXRenderWindow& swapChain)
         const uint8_t* texel = &texels[(static_cast<size_t>(y) * 1280u + x) * 4u];
         EXPECT_EQ(std::vector<uint8_t>(texel, texel + 4), *pixel) << "at " << x << "," << y;
     }
+}
+
+// The sample's interface panel among the playing movies; null when it does not play.
+inline MXMovieInstance* SamplePanel(MXInterfaceProcess* interface)
+{
+    for (const MXRefPtr<MXMovieInstance>& movie : interface->GetInterfaces())
+        if (movie->GetName() == "sample_panel.gfx")
+            return movie.get();
+    return nullptr;
 }

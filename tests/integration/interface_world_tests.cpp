@@ -34,8 +34,9 @@ TEST(InterfaceWorldTest, TheSamplePanelShowsItsTitleTakesAClickAndGoesWhenHidden
 
     MXInterfaceProcess* interface = MXInterfaceProcess::GetInstance();
     ASSERT_NE(interface, nullptr);
-    ASSERT_EQ(interface->GetInterfaces().size(), 1u);
-    MXMovieInstance* panel = interface->GetInterfaces()[0].get();
+    // The sample panel plays beside the overlays the game session keeps (flying texts, tutorial messages).
+    MXMovieInstance* panel = SamplePanel(interface);
+    ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetName(), "sample_panel.gfx");
     MXMovie* movie = panel->FindMovie();
     ASSERT_NE(movie, nullptr);
@@ -229,8 +230,8 @@ TEST_F(InterfaceGameTest, AGermanPlatformLanguageChoosesTheGermanStringTable)
     EXPECT_EQ(MXInterfaceInternalization::GetOrCreateInstance()->GetLanguage(), LOCALE_DE_DE);
     MXInterfaceProcess* interface = MXInterfaceProcess::GetInstance();
     ASSERT_NE(interface, nullptr);
-    ASSERT_EQ(interface->GetInterfaces().size(), 1u);
-    MXMovie* movie = interface->GetInterfaces()[0]->FindMovie();
+    ASSERT_NE(SamplePanel(interface), nullptr);
+    MXMovie* movie = SamplePanel(interface)->FindMovie();
     ASSERT_NE(movie, nullptr);
     std::string title;
     movie->GetText("panel.title", false, title);
@@ -254,9 +255,9 @@ TEST_F(InterfaceSoundTest, TheButtonsClickPlaysItsUISoundThroughTheAudioLayer)
     Boot(2);
     MXInterfaceProcess* interface = MXInterfaceProcess::GetInstance();
     ASSERT_NE(interface, nullptr);
-    ASSERT_EQ(interface->GetInterfaces().size(), 1u);
+    ASSERT_NE(SamplePanel(interface), nullptr);
     EXPECT_EQ(interface->GetUISoundPlayer(), nullptr) << "made at the first UI sound";
-    MXMovie* movie = interface->GetInterfaces()[0]->FindMovie();
+    MXMovie* movie = SamplePanel(interface)->FindMovie();
     ASSERT_NE(movie, nullptr);
     int32_t width = 0, height = 0;
     movie->GetViewport(width, height);

@@ -14,6 +14,7 @@
 #include "Rendering/MXRenderPipeline.h"
 #include "Rendering/MXRendererProcess.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "SampleChecks.h"
 #include "SampleEngine.h"
 #include "ScopedEnv.h"
 #include "ScratchFolder.h"
@@ -142,8 +143,8 @@ TEST(WindowedGame, AQuickClickOnThePanelsButtonReachesTheGame)
     EXPECT_STREQ(SDL_GetWindowTitle(window->m_pWindow), "Kelvaran");
     MXInterfaceProcess* interface = MXInterfaceProcess::GetInstance();
     ASSERT_NE(interface, nullptr);
-    ASSERT_EQ(interface->GetInterfaces().size(), 1u);
-    MXMovie* movie = interface->GetInterfaces()[0]->FindMovie();
+    ASSERT_NE(SamplePanel(interface), nullptr);
+    MXMovie* movie = SamplePanel(interface)->FindMovie();
     ASSERT_NE(movie, nullptr);
     tMovieDisplayInfo panel;
     movie->GetDisplayInfo("panel", panel);

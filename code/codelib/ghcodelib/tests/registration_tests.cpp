@@ -127,6 +127,7 @@ int CheckRegistrationOrder()
                                          "GHGameStateInterface_OptionsMenu",
                                          "GHGameStateInterface_PauseMenu",
                                          "GHInterfaceCode_TutorialMessages",
+                                         "GHInterfaceCode_Tutorial",
                                          "GHInterfaceCode_SuccessfulMissionMenu",
                                          "GHInterfaceCode_MultiplayerMenu",
                                          "GHInterfaceCode_Messagebox",

@@ -298,7 +298,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHGameState_HandleGameInvitation),
     GH_TYPE_LIST_PENDING(GHInterfaceCode_Newspaper),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_Subtitles),
-    GH_TYPE_LIST_PENDING(GHInterfaceCode_Tutorial),
+    GH_TYPE_LIST_DECLARE(GHInterfaceCode_Tutorial),
     GH_TYPE_LIST_PENDING(GHInterfaceCode_UnlocksMenu),
     GH_TYPE_LIST_WRITE("GHPlayerBossData_BossStat"),
     GH_TYPE_LIST_WRITE("GHPlayerBossData_Character"),
@@ -642,6 +642,7 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHGameStateInterface_OptionsMenu::GetStaticType();
     GHGameStateInterface_PauseMenu::GetStaticType();
     GHInterfaceCode_TutorialMessages::GetStaticType();
+    GHInterfaceCode_Tutorial::GetStaticType();
     GHInterfaceCode_SuccessfulMissionMenu::GetStaticType();
     GHInterfaceCode_MultiplayerMenu::GetStaticType();
     GHInterfaceCode_Messagebox::GetStaticType();

@@ -14,6 +14,7 @@
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCode_HUD.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHTags.h"
@@ -153,7 +154,11 @@ void GHGameStateGame_PlayMission::OnEnter()
     m_bStarted = false;
 
     GHInterfaceManager::EnsureInstance();
+    if (auto* previous = dynamic_cast<GHInterfaceCode_HUD*>(session->GetHUD()))
+        previous->RemoveMovies();
     session->SetHUD(GHInterfaceManager::CreateInterfaceCode("interface_hud"));
+    if (auto* hud = dynamic_cast<GHInterfaceCode_HUD*>(session->GetHUD()))
+        hud->CreateMovies();
     m_fHUDDelay = kHUDDelay;
 }
 
@@ -222,6 +227,13 @@ void GHGameStateGame_PlayMission::OnUpdate(float)
 void GHGameStateGame_PlayMission::OnUpdatePostWorld(float dt)
 {
     m_fHUDDelay -= dt;
+    GHGameSession* session = GHGameSession::GetInstance();
+    auto* hud = session ? dynamic_cast<GHInterfaceCode_HUD*>(session->GetHUD()) : nullptr;
+    // The panels are filled once the level is in place.
+    if (!hud || m_fHUDDelay > 0.0f)
+        return;
+    hud->InitPlayers();
+    hud->QueueUpdateJob();
 }
 
 void GHGameStateGame_PlayMission::GameStateHook6(MXGameState*)
@@ -279,7 +291,11 @@ void GHGameStateGame_PlayMission::OnExit()
     m_pWorld = nullptr;
     SetSkyEnabled(false);
     if (session)
+    {
+        if (auto* hud = dynamic_cast<GHInterfaceCode_HUD*>(session->GetHUD()))
+            hud->RemoveMovies();
         session->SetHUD(nullptr);
+    }
     GHSetInGameplay(false);
 }
 

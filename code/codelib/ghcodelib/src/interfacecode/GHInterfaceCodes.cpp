@@ -46,6 +46,14 @@ MXInterfaceValue GHInterfaceCode::BoolValue(bool content)
     return value;
 }
 
+MXInterfaceValue GHInterfaceCode::NumberValue(double content)
+{
+    MXInterfaceValue value;
+    value.m_ulKind = MXInterfaceValue::KIND_NUMBER;
+    value.m_dValue = content;
+    return value;
+}
+
 void GHInterfaceCode::InitBaseClassWithSize(uint32_t width, uint32_t height)
 {
     char version[16];
@@ -215,16 +223,7 @@ bool GHInterfaceCode_MovieScreen::InvokeOnRoot(const char* method, const MXInter
 #define GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(Class)                                                        \
     GH_IMPLEMENT_INTERFACE_CODE(Class) {}
 
-GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_TutorialMessages)
 GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_MultiplayerMenu)
-GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_DynamicDisplays)
-GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_Subtitles)
-GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_FinishGame)
-
-GH_IMPLEMENT_INTERFACE_CODE(GHInterfaceCode_HUD)
-{
-    MX_MEMBER(declaration, m_fMinimapPollTime);
-}
 
 #undef GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE
 #undef GH_IMPLEMENT_INTERFACE_CODE

@@ -1,6 +1,8 @@
 #include "session/GHGameSession.h"
 
 #include "Foundation/MXError.h"
+#include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
+#include "interfacecode/GHInterfaceCode_TutorialMessages.h"
 #include "Foundation/MXStringUtils.h"
 #include "Framework/MXTime.h"
 #include "Input/MXInputProcess.h"

@@ -4,6 +4,8 @@
 #include "Interface/MXInterfaceProcess.h"
 #include "Platform/MXPlatformServices.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
+#include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
+#include "interfacecode/GHInterfaceCode_TutorialMessages.h"
 #include "projectdata/GHProjectData_Interface.h"
 
 #include <string>
@@ -19,4 +21,8 @@ void GHGameSession::InitInterface()
     MXInterfaceSystem* interface = MXInterfaceProcess::GetInstance();
     if (mapping && interface)
         interface->SetDefaultFont((mapping->m_pInterface->m_strName + ".gfx").c_str());
+    if (!GHInterfaceDynamicDisplays::GetInstance())
+        m_pDynamicDisplays = std::make_unique<GHInterfaceDynamicDisplays>();
+    if (!GHInterfaceTutorialMessages::GetInstance())
+        m_pTutorialMessages = std::make_unique<GHInterfaceTutorialMessages>();
 }

@@ -54,6 +54,7 @@ class GHInterfaceCode : public MXTypedObject, public MXInputReceiver
     static MXInterfaceValue StringValue(const char* text);
     static MXInterfaceValue UnsignedValue(uint32_t value);
     static MXInterfaceValue BoolValue(bool value);
+    static MXInterfaceValue NumberValue(double value);
     // The cursor follows the active device; while the program is hosted by the editor it always shows.
     static void SetCursorVisible(bool show);
     // Where the switch reads the active device kind (0 none, 1 keyboard and mouse, 2 pad): the input
@@ -113,10 +114,7 @@ private:
         void InitBaseClass(MXInterfaceValue*) override {}                                                    \
     };
 
-GH_DECLARE_INTERFACE_CODE(GHInterfaceCode_TutorialMessages)
 GH_DECLARE_INTERFACE_CODE(GHInterfaceCode_MultiplayerMenu)
-GH_DECLARE_INTERFACE_CODE(GHInterfaceCode_DynamicDisplays)
-GH_DECLARE_INTERFACE_CODE(GHInterfaceCode_Subtitles)
 
 #undef GH_DECLARE_INTERFACE_CODE
 
@@ -129,17 +127,8 @@ GH_DECLARE_INTERFACE_CODE(GHInterfaceCode_Subtitles)
         void InitBaseClass(MXInterfaceValue*) override {}                                                    \
     };
 
-GH_DECLARE_OPEN_INTERFACE_CODE(GHInterfaceCode_FinishGame)
 
 #undef GH_DECLARE_OPEN_INTERFACE_CODE
-
-class GHInterfaceCode_HUD final : public GHInterfaceCode
-{
-    MX_DECLARE_TYPE(GHInterfaceCode_HUD)
-    MX_DECLARE_REFLECTED_TYPE(GHInterfaceCode_HUD)
-    void InitBaseClass(MXInterfaceValue*) override {}
-    float m_fMinimapPollTime = 0.1f; // seconds between minimap refreshes
-};
 
 // An interface resource's entry: the screen class's name, its reflected type and the owned prototype.
 class GHProjectData_Core_InterfaceCodeRef final : public MXProjectData_Core_Raw_TypedRecord
@@ -157,9 +146,13 @@ class GHProjectData_Core_InterfaceCodeRef final : public MXProjectData_Core_Raw_
     GHInterfaceCode* ClonePrototype() const;
 };
 
+#include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
+#include "interfacecode/GHInterfaceCode_HUD.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "interfacecode/GHInterfaceCode_Messagebox.h"
 #include "interfacecode/GHInterfaceCode_MainMenu.h"
 #include "interfacecode/GHInterfaceCode_CharSelection.h"
 #include "interfacecode/GHInterfaceCode_SingleplayerMenu.h"
 #include "interfacecode/GHInterfaceCode_MissionResults.h"
+#include "interfacecode/GHInterfaceCode_Subtitles.h"
+#include "interfacecode/GHInterfaceCode_TutorialMessages.h"

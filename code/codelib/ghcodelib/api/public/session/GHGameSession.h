@@ -23,6 +23,8 @@ class MXActorEntry;
 class MXPlatform_Controller;
 class MXPlatform_Player;
 class GHInterfaceCode;
+class GHInterfaceDynamicDisplays;
+class GHInterfaceTutorialMessages;
 class GHMenuState;
 class GHProjectData_HeroClass;
 class GHRenderEffects;
@@ -74,7 +76,8 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     // Queues the payload of every mesh whose resource lies in one of the preloaded folders and has none
     // loaded yet; returns how many were asked for. Attach runs it.
     static uint32_t PreloadMeshes();
-    // Once: the interface's default font comes from the font movie of the platform's language.
+    // Once: the interface's default font comes from the font movie of the platform's language; then the
+    // dynamic-displays and tutorial-messages managers, which live as long as the session.
     void InitInterface();
     // Offline and host: each local slot's player posts the damage its slot dealt; a client posts its own
     // slot's with its player. The update runs it every kStatsFlushPeriod seconds of frame time.
@@ -408,6 +411,8 @@ private:
     uint32_t m_ulLocalPlayerIndex = 0;
     std::unique_ptr<GHCoopSession> m_pCoop;
     bool m_bInterfaceSetUp = false;
+    std::unique_ptr<GHInterfaceDynamicDisplays> m_pDynamicDisplays;
+    std::unique_ptr<GHInterfaceTutorialMessages> m_pTutorialMessages;
     bool m_bTutorialUnlockPending = false;
     int32_t m_iPendingTutorialStep = 0;
     bool m_bPerkPointGained = false;
