@@ -13,6 +13,8 @@
 #include "session/GHCoopSession.h"
 #include "session/GHGameSessionDatagrams.h"
 
+#include "EchoMovie.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,43 +25,6 @@
 
 namespace
 {
-// A movie whose every listed method reports "echo" with its name and arguments.
-std::string EchoMovie(const std::vector<std::string>& methods, const char* created = nullptr)
-{
-    std::string script = "function echo(n, a) { var v = [\"echo\", n]; for (var i = 0; i < a.length; ++i) "
-                         "v.push(a[i]); ExternalInterface.call.apply(null, v); }\n";
-    for (const std::string& method : methods)
-        script += "function " + method + "() { echo(\"" + method + "\", arguments); }\n";
-    if (created)
-        script += std::string("var reported = false; _root.onEnterFrame = function () { if (!reported) { "
-                              "reported = true; ExternalInterface.call(\"buttonPushed\", \"") +
-                  created + "\"); } };\n";
-    return "<movie width=\"1280\" height=\"720\"><script><![CDATA[\n" + script + "]]></script></movie>";
-}
-
-std::string DescribeHudValue(const MXInterfaceValue& value)
-{
-    switch (value.m_ulKind)
-    {
-    case MXInterfaceValue::KIND_STRING:
-        return "'" + value.m_strValue + "'";
-    case MXInterfaceValue::KIND_BOOL:
-        return value.m_bValue ? "true" : "false";
-    case MXInterfaceValue::KIND_INT:
-        return std::to_string(value.m_slValue);
-    case MXInterfaceValue::KIND_UINT:
-        return std::to_string(value.m_ulValue);
-    case MXInterfaceValue::KIND_NUMBER:
-    {
-        std::ostringstream text;
-        text << value.m_dValue;
-        return text.str();
-    }
-    default:
-        return "?";
-    }
-}
-
 class HudEchoReceiver final : public MXInterfaceCallback
 {
 public:
@@ -67,7 +32,7 @@ public:
     {
         std::string line;
         for (uint32_t i = 0; i < count; ++i)
-            line += (i ? " " : "") + (i ? DescribeHudValue(values[i]) : values[i].m_strValue);
+            line += (i ? " " : "") + (i ? DescribeInterfaceValue(values[i]) : values[i].m_strValue);
         m_aCalls.push_back(line);
     }
     void ReceiveCallback(const char*, const char*) override {}

@@ -13,6 +13,8 @@
 #include "projectdata/GHEquipment.h"
 #include "world/GHWorldNetworkRecords.h"
 
+#include "EchoMovie.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -22,41 +24,6 @@
 
 namespace
 {
-// Each method named here echoes its name and arguments back as one "echo" call.
-std::string EchoMovie(const std::vector<std::string>& methods)
-{
-    std::string text = R"(<movie width="1280" height="720"><script><![CDATA[
-function echo(n, a) { var v = [n]; for (var i = 0; i < a.length; ++i) v.push(a[i]);
-    ExternalInterface.call.apply(null, ["echo"].concat(v)); }
-)";
-    for (const std::string& method : methods)
-        text += "function " + method + "() { echo(\"" + method + "\", arguments); }\n";
-    return text + "]]></script></movie>";
-}
-
-std::string Describe(const MXInterfaceValue& value)
-{
-    switch (value.m_ulKind)
-    {
-    case MXInterfaceValue::KIND_STRING:
-        return "'" + value.m_strValue + "'";
-    case MXInterfaceValue::KIND_BOOL:
-        return value.m_bValue ? "true" : "false";
-    case MXInterfaceValue::KIND_INT:
-        return std::to_string(value.m_slValue);
-    case MXInterfaceValue::KIND_UINT:
-        return std::to_string(value.m_ulValue);
-    case MXInterfaceValue::KIND_NUMBER:
-    {
-        std::ostringstream text;
-        text << value.m_dValue;
-        return text.str();
-    }
-    default:
-        return "?";
-    }
-}
-
 class EchoLog final : public MXInterfaceCallback
 {
 public:
@@ -64,7 +31,7 @@ public:
     {
         std::string line = count ? values[0].m_strValue : "";
         for (uint32_t i = 1; i < count; ++i)
-            line += " " + Describe(values[i]);
+            line += " " + DescribeInterfaceValue(values[i]);
         m_aCalls.push_back(line);
     }
     void ReceiveCallback(const char*, const char*) override {}
