@@ -503,28 +503,42 @@ MXActorEntry* MXWorldImpl::RecursivelyCreateActor(std::vector<MXActorEntry*>& ou
         ++m_ulReplicationSuppressionDepth;
 
     MXActorEntry* partialRoot = nullptr;
-    std::vector<MXProjectData_Core_Raw_ActorEntry*> pending;
+    // Each pending record carries its parent's placement relative to the transform (null directly under it).
+    struct PendingChild
+    {
+        MXProjectData_Core_Raw_ActorEntry* m_pRecord;
+        MXProjectData_Core_Raw_MXObjectTransform* m_pParentOffset;
+    };
+    std::vector<PendingChild> pending;
+    std::vector<std::unique_ptr<MXProjectData_Core_Raw_MXObjectTransform>> offsets;
+    const auto pushChildren = [&pending](const MXArray<MXProjectData_Core_Raw_ActorEntry*>& children,
+                                         MXProjectData_Core_Raw_MXObjectTransform* parentOffset)
+    {
+        for (MXProjectData_Core_Raw_ActorEntry* child : children)
+            pending.push_back({child, parentOffset});
+    };
     if (entry)
-        pending.insert(pending.end(), entry->m_apChildren.begin(), entry->m_apChildren.end());
+        pushChildren(entry->m_apChildren, nullptr);
     if (prefab)
-        pending.insert(pending.end(), prefab->m_apActors.begin(), prefab->m_apActors.end());
+        pushChildren(prefab->m_apActors, nullptr);
     while (!pending.empty())
     {
-        MXProjectData_Core_Raw_ActorEntry* child = pending.back();
+        const PendingChild next = pending.back();
         pending.pop_back();
         if (!child)
             continue;
         static const MXTransformSpace s_Identity;
         if (child->m_pPrefab)
         {
-            auto childTransform = MakeChildTransform(
-                child->m_pTransform ? *child->m_pTransform->m_WorldTransform : s_Identity, transform, true);
+            // The record's stored world part is never brought up to date after loading, so the placement
+            // is composed here: the parent's placement times the record's local part.
+            const auto placement = MakeChildTransform(childLocal, next.m_pParentOffset, false);
+            auto childTransform = MakeChildTransform(*placement->m_WorldTransform, transform, true);
             RecursivelyCreateActor(out, child, child->m_pPrefab, childTransform.get(), callback,
                                    childrenReplicate, modeOverride, false, false);
             continue;
         }
-        auto childTransform = MakeChildTransform(
-            child->m_pTransform ? *child->m_pTransform->m_LocalTransform : s_Identity, transform, false);
+        auto childTransform = MakeChildTransform(childLocal, transform, false);
         int32_t childMode = ACTOR_NETWORK_LOCAL;
         if (m_ulReplicationSuppressionDepth == 0 && childrenReplicate &&
             child->m_bRequiresNetworkReplication &&
@@ -537,9 +551,12 @@ MXActorEntry* MXWorldImpl::RecursivelyCreateActor(std::vector<MXActorEntry*>& ou
             !child->m_bPartialReplication)
             buildChild = SpawnsActorsOnInit(child->m_apActorCode);
         if (buildChild)
+        MXProjectData_Core_Raw_ActorEntry* child = next.m_pRecord;
         {
             auto* built = new MXActorEntry(this, child, nullptr, childTransform.get(), childMode);
             m_pLastCreatedActor = built;
+        const MXTransformSpace& childLocal =
+            child->m_pTransform ? *child->m_pTransform->m_LocalTransform : s_Identity;
             if (callback)
                 callback->OnActorCreated(built);
             if (root && child->m_bPartialPrefabRoot)
@@ -552,7 +569,11 @@ MXActorEntry* MXWorldImpl::RecursivelyCreateActor(std::vector<MXActorEntry*>& ou
             out.push_back(built);
         }
         // Depth first: the child's own children come next.
-        pending.insert(pending.end(), child->m_apChildren.begin(), child->m_apChildren.end());
+        if (!child->m_apChildren.empty())
+        {
+            offsets.push_back(MakeChildTransform(childLocal, next.m_pParentOffset, false));
+            pushChildren(child->m_apChildren, offsets.back().get());
+        }
     }
 
     if (root)
