@@ -217,9 +217,7 @@ MXWorldImpl::MXWorldImpl(MXProjectData_Core_Raw_ActorWorld* worldData,
                     "the game logic process?");
         return;
     }
-    for (MXProjectData_Core_Raw_ActorWorldCode* record : worldData->m_apWorldCode)
-        if (record && record->m_pData && record->m_pDataType)
-            CreateWorldCode(*record);
+    CreateWorldDataCodes();
     if (extraWorldCodes)
         for (MXProjectData_Core_Raw_ActorWorldCode* record : *extraWorldCodes)
         {
@@ -247,6 +245,33 @@ MXWorldImpl::MXWorldImpl(MXProjectData_Core_Raw_ActorWorld* worldData,
     Populate();
     if (m_pSession && m_pSession->IsHost())
         SendInitialWorldState(nullptr);
+}
+
+void MXWorldImpl::CreateWorldDataCodes()
+{
+    for (MXProjectData_Core_Raw_ActorWorldCode* record : m_pWorldData->m_apWorldCode)
+        if (record && record->m_pData && record->m_pDataType)
+            CreateWorldCode(*record);
+    m_uiWorldDataCodeCount = m_apWorldCodes.size();
+}
+
+void MXWorldImpl::ReplaceWorldDataCodes()
+{
+    // The program's extra codes stay, behind the new world's own; one the new world brings itself goes.
+    std::vector<MXWorldCode*> extras(m_apWorldCodes.begin() + static_cast<ptrdiff_t>(m_uiWorldDataCodeCount),
+                                     m_apWorldCodes.end());
+    m_apWorldCodes.resize(m_uiWorldDataCodeCount);
+    for (MXWorldCode* code : m_apWorldCodes)
+        delete code;
+    m_apWorldCodes.clear();
+    CreateWorldDataCodes();
+    for (MXWorldCode* code : extras)
+    {
+        if (GetWorldCode(code->GetType()))
+            delete code;
+        else
+            m_apWorldCodes.push_back(code);
+    }
 }
 
 void MXWorldImpl::CreateWorldCode(MXProjectData_Core_Raw_ActorWorldCode& record)
@@ -525,9 +550,12 @@ MXActorEntry* MXWorldImpl::RecursivelyCreateActor(std::vector<MXActorEntry*>& ou
     {
         const PendingChild next = pending.back();
         pending.pop_back();
+        MXProjectData_Core_Raw_ActorEntry* child = next.m_pRecord;
         if (!child)
             continue;
         static const MXTransformSpace s_Identity;
+        const MXTransformSpace& childLocal =
+            child->m_pTransform ? *child->m_pTransform->m_LocalTransform : s_Identity;
         if (child->m_pPrefab)
         {
             // The record's stored world part is never brought up to date after loading, so the placement
@@ -551,12 +579,9 @@ MXActorEntry* MXWorldImpl::RecursivelyCreateActor(std::vector<MXActorEntry*>& ou
             !child->m_bPartialReplication)
             buildChild = SpawnsActorsOnInit(child->m_apActorCode);
         if (buildChild)
-        MXProjectData_Core_Raw_ActorEntry* child = next.m_pRecord;
         {
             auto* built = new MXActorEntry(this, child, nullptr, childTransform.get(), childMode);
             m_pLastCreatedActor = built;
-        const MXTransformSpace& childLocal =
-            child->m_pTransform ? *child->m_pTransform->m_LocalTransform : s_Identity;
             if (callback)
                 callback->OnActorCreated(built);
             if (root && child->m_bPartialPrefabRoot)
