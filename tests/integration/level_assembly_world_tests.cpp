@@ -371,3 +371,133 @@ TEST(LevelAssembly, AnUpdateWindowAddsTheBoxAroundItsTurnedBoxAndTakesBackOnlyIt
     world->GetUpdateWindows(left);
     EXPECT_EQ(left.size(), before.size() + 1) << "only its own region goes";
 }
+
+namespace
+{
+// A chunk whose prefab holds a chunk selector of its own before a dressing slot; tags and prefabs made here.
+struct tNestedChunkFixture
+{
+    GHProjectData_Tag* Tag(const char* name)
+    {
+        auto& tag = m_apTags.emplace_back(std::make_unique<GHProjectData_Tag>());
+        tag->m_strName = name;
+        return tag.get();
+    }
+    static GHProjectData_TagRef* Ref(GHProjectData_Tag* tag)
+    {
+        auto* reference = new GHProjectData_TagRef;
+        reference->m_pTag = tag;
+        return reference;
+    }
+    static GHProjectData_TagSelectionGroup* Group(GHProjectData_Tag* include)
+    {
+        auto* group = new GHProjectData_TagSelectionGroup;
+        group->m_fWeight = 1.0f;
+        group->m_apMustIncludeAllTags.push_back(Ref(include));
+        return group;
+    }
+    static void AddCode(MXArray<MXProjectData_Core_Raw_ActorEntryCode*>& codes, MXActorCode* data,
+                        MXReflectedDataType* type)
+    {
+        auto* record = new MXProjectData_Core_Raw_ActorEntryCode;
+        record->m_pDataType = type;
+        record->m_pData = data;
+        codes.push_back(record);
+    }
+    MXProjectData_Core_Raw_ActorPrefab* Chunk(const char* name, GHProjectData_Tag* tag)
+    {
+        auto& prefab = m_apPrefabs.emplace_back(std::make_unique<MXProjectData_Core_Raw_ActorPrefab>());
+        prefab->m_strName = name;
+        auto* marker = new GHActorCode_ChunkPrefab;
+        marker->m_bIsDressed = true;
+        marker->m_apTags.push_back(Ref(tag));
+        AddCode(prefab->m_apActorCode, marker, GHActorCode_ChunkPrefab::GetReflectedDataType());
+        return prefab.get();
+    }
+    static GHActorCode_ChunkSelector* Selector(GHProjectData_Tag* choose, GHProjectData_Tag* filter)
+    {
+        auto* selector = new GHActorCode_ChunkSelector;
+        selector->m_bIsUndergroundChunk = false;
+        selector->m_apSelectionChoices.push_back(Group(choose));
+        if (filter)
+            selector->m_apFilterTags.push_back(Ref(filter));
+        return selector;
+    }
+
+    tNestedChunkFixture()
+    {
+        GHProjectData_Tag* outerTag = Tag("test_nested_outer");
+        GHProjectData_Tag* innerTag = Tag("test_nested_inner");
+        GHProjectData_Tag* filterTag = Tag("test_nested_filter");
+        Chunk("test_nested_inner_chunk", innerTag);
+        MXProjectData_Core_Raw_ActorPrefab* outer = Chunk("test_nested_outer_chunk", outerTag);
+        // Entries are built last to first: the nested selector runs before the dressing slot.
+        auto* dressing = new MXProjectData_Core_Raw_ActorEntry;
+        dressing->m_strName = "dressing";
+        dressing->m_pTransform->m_LocalTransform->m_vPosition = {300, 0, 0};
+        auto* slot = new GHActorCode_SubChunkSelector;
+        slot->m_apFilterTags.push_back(Ref(filterTag));
+        AddCode(dressing->m_apActorCode, slot, GHActorCode_SubChunkSelector::GetReflectedDataType());
+        outer->m_apActors.push_back(dressing);
+        auto* nested = new MXProjectData_Core_Raw_ActorEntry;
+        nested->m_strName = "nested";
+        AddCode(nested->m_apActorCode, Selector(innerTag, nullptr),
+                GHActorCode_ChunkSelector::GetReflectedDataType());
+        outer->m_apActors.push_back(nested);
+
+        m_pSlot = m_apPrefabs.emplace_back(std::make_unique<MXProjectData_Core_Raw_ActorPrefab>()).get();
+        m_pSlot->m_strName = "test_nested_slot";
+        AddCode(m_pSlot->m_apActorCode, Selector(outerTag, filterTag),
+                GHActorCode_ChunkSelector::GetReflectedDataType());
+    }
+
+    // Prefabs before tags: the records point at the tags.
+    std::vector<std::unique_ptr<GHProjectData_Tag>> m_apTags;
+    std::vector<std::unique_ptr<MXProjectData_Core_Raw_ActorPrefab>> m_apPrefabs;
+    MXProjectData_Core_Raw_ActorPrefab* m_pSlot = nullptr;
+};
+} // namespace
+
+// A chunk selector inside a chunk hands the outer chunk's generator and filter tags back when it is done:
+// the outer chunk's later dressings still pass its filter and seed from its seed, on every peer alike.
+TEST(LevelAssembly, ANestedChunkSelectorLeavesTheOuterChunksSeedAndTagsToItsLaterDressings)
+{
+    tAssembly test;
+    MXWorldImpl* world = test.Build(77);
+    ASSERT_NE(world, nullptr);
+    {
+        tNestedChunkFixture fixture;
+        // The fixture's prefabs outlive the world's actors made from them.
+        struct tEndWorld
+        {
+            ~tEndWorld() { MXGameLogicInterface::GetInstance()->ActivateWorld(nullptr, nullptr); }
+        } endWorld;
+        const std::vector<GHProjectData_Tag*> levelTags = test.m_Engine.Session()->GetActiveSelectionTags();
+        MXProjectData_Core_Raw_MXObjectTransform at;
+        at.m_LocalTransform->m_vPosition = {0, 0, 20000};
+        at.UpdateTransforms();
+        MXActorEntry* slot = world->CreateActor(fixture.m_pSlot, &at, nullptr, false, nullptr, false);
+        ASSERT_NE(slot, nullptr);
+        auto* outer = slot->GetActorCode<GHActorCode_ChunkSelector>();
+        ASSERT_NE(outer, nullptr);
+        ASSERT_NE(outer->m_pChosenPrefab, nullptr);
+        EXPECT_EQ(outer->m_pChosenPrefab->m_strName, "test_nested_outer_chunk");
+
+        const GHActorCode_ChunkSelector* nested = nullptr;
+        const GHActorCode_SubChunkSelector* dressing = nullptr;
+        for (MXActorEntry* actor : world->GetAllActors())
+        {
+            if (actor->m_pEntryData && actor->m_pEntryData->m_strName == "nested")
+                nested = actor->GetActorCode<GHActorCode_ChunkSelector>();
+            if (actor->m_pEntryData && actor->m_pEntryData->m_strName == "dressing")
+                dressing = actor->GetActorCode<GHActorCode_SubChunkSelector>();
+        }
+        ASSERT_NE(nested, nullptr);
+        ASSERT_NE(nested->m_pChosenPrefab, nullptr) << "the nested selector must publish its own state";
+        ASSERT_NE(dressing, nullptr);
+        EXPECT_EQ(dressing->m_ulSeed,
+                  GHActorCode_SubChunkSelector::MixSeed(outer->m_ulSeed, dressing->m_vPosition, nullptr));
+        EXPECT_EQ(test.m_Engine.Session()->GetActiveSelectionTags(), levelTags)
+            << "the outer chunk's own go too";
+    }
+}

@@ -642,3 +642,48 @@ TEST_F(LinkedWorldsTest, TheInitialWorldStateCarriesTheWorldCodesSnapshots)
     for (MXProjectData_Core_Raw_ActorWorldCode* record : extra)
         delete record;
 }
+
+// A client that joins while on another world takes the host's world with that world's codes: they, not the
+// old world's, get the host's snapshots; the program's extra codes stay.
+TEST_F(ReplicationTest, AReceivedOtherWorldReplacesTheOldWorldsCodesWithItsOwn)
+{
+    m_pWorldData->m_apWorldCode.push_back(NewWorldCodeRecord(*MXTestWorldCode::GetStaticType(), "old"));
+    MXArray<MXProjectData_Core_Raw_ActorWorldCode*> extra;
+    extra.push_back(NewWorldCodeRecord(*MXTestOtherWorldCode::GetStaticType(), nullptr));
+    MXWorldImpl& world = BuildWorld(&extra);
+    MXWorldCode* programCode = world.GetWorldCode(*MXTestOtherWorldCode::GetStaticType());
+    ASSERT_NE(programCode, nullptr);
+    world.AttachNetworkSession(&m_Session);
+
+    auto hostWorld = std::make_unique<MXProjectData_Core_Raw_ActorWorld>();
+    hostWorld->m_strName = "worlds\\mission";
+    hostWorld->m_apWorldCode.push_back(NewWorldCodeRecord(*MXTestWorldCode::GetStaticType(), "mission"));
+    hostWorld->m_apWorldCode.push_back(
+        NewWorldCodeRecord(*MXTestSnapshotWorldCode::GetStaticType(), nullptr));
+    MXNetworkMessage_S2P_InitialWorldState state;
+    state.m_pWorld = hostWorld.get();
+    MXReflectedDataType* type = MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType();
+    auto* snapshot =
+        static_cast<MXNetworkMessage_S2P_Heartbeat*>(type->GetObjectConstructor()->CreateZeroed());
+    snapshot->m_ulFrameIndex = 9;
+    MXNetworkMessage_S2P_InitialWorldState_WorldCodeEntry entry;
+    entry.m_pDataType = type;
+    entry.m_pData = snapshot;
+    state.m_aWorldCode.push_back(entry);
+    world.OnNetworkDatagram(&m_Session.m_Host, &state,
+                            MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType());
+
+    EXPECT_EQ(world.GetWorldData(), hostWorld.get());
+    auto* code = static_cast<MXTestWorldCode*>(world.GetWorldCode(*MXTestWorldCode::GetStaticType()));
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->m_strTag, "mission");
+    auto* received =
+        static_cast<MXTestSnapshotWorldCode*>(world.GetWorldCode(*MXTestSnapshotWorldCode::GetStaticType()));
+    ASSERT_NE(received, nullptr) << "the received world's own code is missing";
+    EXPECT_EQ(received->m_aulReceived, std::vector<uint32_t>{9});
+    EXPECT_EQ(world.GetWorldCode(*MXTestOtherWorldCode::GetStaticType()), programCode);
+    EXPECT_EQ(world.GetWorldCodes().size(), 3u);
+    m_pWorld.reset();
+    for (MXProjectData_Core_Raw_ActorWorldCode* record : extra)
+        delete record;
+}

@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
+
 using testing::ElementsAre;
 
 namespace
@@ -336,4 +338,59 @@ TEST_F(WorldTest, ParentsAndTeardownLeaveChildrenAsRoots)
     child->m_eNetworkMode = ACTOR_NETWORK_LOCAL;
     child->SetPosition({5, 0, 0}, true);
     EXPECT_EQ(child->m_usRegionChangeCount, 1);
+}
+
+TEST_F(WorldTest, ChildrenNamingAPrefabSitAtTheirParentsPlacementTimesTheirOwnLocalPart)
+{
+    // Records as loaded: local parts set, stored world parts never brought up to date.
+    BuildWorld();
+    MXProjectData_Core_Raw_ActorPrefab* prop = NewPrefab("props\\prop", "P");
+    MXProjectData_Core_Raw_ActorPrefab* chunk = NewPrefab("chunks\\chunk", "C");
+    const auto placeAsLoaded = [&](const char* name, const MXVector3& local, const char* tag,
+                                   MXProjectData_Core_Raw_ActorEntry* parent)
+    {
+        MXProjectData_Core_Raw_ActorEntry* record = NewEntry(name, {}, tag);
+        record->m_pTransform->m_LocalTransform->m_vPosition = local;
+        if (parent)
+        {
+            record->m_pParentActor = parent;
+            record->m_pTransform->m_pParentTransform = parent->m_pTransform;
+            parent->m_apChildren.push_back(record);
+        }
+        else
+            chunk->m_apActors.push_back(record);
+        return record;
+    };
+    MXProjectData_Core_Raw_ActorEntry* top = placeAsLoaded("top", {0, 0, 7}, nullptr, nullptr);
+    top->m_pPrefab = prop;
+    MXProjectData_Core_Raw_ActorEntry* arm = placeAsLoaded("arm", {10, 0, 0}, "A", nullptr);
+    MXProjectData_Core_Raw_ActorEntry* hand = placeAsLoaded("hand", {0, 5, 0}, nullptr, arm);
+    hand->m_pPrefab = prop;
+
+    MXProjectData_Core_Raw_MXObjectTransform at;
+    at.m_LocalTransform->m_vPosition = {100, 0, 0};
+    at.m_LocalTransform->m_vYPR = {90, 0, 0};
+    at.UpdateTransforms();
+    std::vector<MXActorEntry*> built;
+    ASSERT_NE(m_pWorld->CreateActorHierarchy(built, chunk, &at, nullptr, false, nullptr, false), nullptr);
+
+    std::map<std::string, MXVector3> positions;
+    for (MXActorEntry* actor : built)
+        if (actor->m_pEntryData)
+            positions[actor->m_pEntryData->m_strName] = actor->m_vPosition;
+    const MXMatrix4x4& placed = at.m_WorldTransform->m_mRigid;
+    const struct
+    {
+        const char* m_szName;
+        MXVector3 m_vLocal;
+    } cases[] = {{"top", {0, 0, 7}}, {"arm", {10, 0, 0}}, {"hand", {10, 5, 0}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        ASSERT_EQ(positions.count(c.m_szName), 1u);
+        const MXVector3 expected = placed.TransformPoint(c.m_vLocal);
+        EXPECT_NEAR(positions[c.m_szName].x, expected.x, 1e-3f);
+        EXPECT_NEAR(positions[c.m_szName].y, expected.y, 1e-3f);
+        EXPECT_NEAR(positions[c.m_szName].z, expected.z, 1e-3f);
+    }
 }

@@ -217,9 +217,7 @@ MXWorldImpl::MXWorldImpl(MXProjectData_Core_Raw_ActorWorld* worldData,
                     "the game logic process?");
         return;
     }
-    for (MXProjectData_Core_Raw_ActorWorldCode* record : worldData->m_apWorldCode)
-        if (record && record->m_pData && record->m_pDataType)
-            CreateWorldCode(*record);
+    CreateWorldDataCodes();
     if (extraWorldCodes)
         for (MXProjectData_Core_Raw_ActorWorldCode* record : *extraWorldCodes)
         {
@@ -247,6 +245,33 @@ MXWorldImpl::MXWorldImpl(MXProjectData_Core_Raw_ActorWorld* worldData,
     Populate();
     if (m_pSession && m_pSession->IsHost())
         SendInitialWorldState(nullptr);
+}
+
+void MXWorldImpl::CreateWorldDataCodes()
+{
+    for (MXProjectData_Core_Raw_ActorWorldCode* record : m_pWorldData->m_apWorldCode)
+        if (record && record->m_pData && record->m_pDataType)
+            CreateWorldCode(*record);
+    m_uiWorldDataCodeCount = m_apWorldCodes.size();
+}
+
+void MXWorldImpl::ReplaceWorldDataCodes()
+{
+    // The program's extra codes stay, behind the new world's own; one the new world brings itself goes.
+    std::vector<MXWorldCode*> extras(m_apWorldCodes.begin() + static_cast<ptrdiff_t>(m_uiWorldDataCodeCount),
+                                     m_apWorldCodes.end());
+    m_apWorldCodes.resize(m_uiWorldDataCodeCount);
+    for (MXWorldCode* code : m_apWorldCodes)
+        delete code;
+    m_apWorldCodes.clear();
+    CreateWorldDataCodes();
+    for (MXWorldCode* code : extras)
+    {
+        if (GetWorldCode(code->GetType()))
+            delete code;
+        else
+            m_apWorldCodes.push_back(code);
+    }
 }
 
 void MXWorldImpl::CreateWorldCode(MXProjectData_Core_Raw_ActorWorldCode& record)
@@ -503,28 +528,45 @@ MXActorEntry* MXWorldImpl::RecursivelyCreateActor(std::vector<MXActorEntry*>& ou
         ++m_ulReplicationSuppressionDepth;
 
     MXActorEntry* partialRoot = nullptr;
-    std::vector<MXProjectData_Core_Raw_ActorEntry*> pending;
+    // Each pending record carries its parent's placement relative to the transform (null directly under it).
+    struct PendingChild
+    {
+        MXProjectData_Core_Raw_ActorEntry* m_pRecord;
+        MXProjectData_Core_Raw_MXObjectTransform* m_pParentOffset;
+    };
+    std::vector<PendingChild> pending;
+    std::vector<std::unique_ptr<MXProjectData_Core_Raw_MXObjectTransform>> offsets;
+    const auto pushChildren = [&pending](const MXArray<MXProjectData_Core_Raw_ActorEntry*>& children,
+                                         MXProjectData_Core_Raw_MXObjectTransform* parentOffset)
+    {
+        for (MXProjectData_Core_Raw_ActorEntry* child : children)
+            pending.push_back({child, parentOffset});
+    };
     if (entry)
-        pending.insert(pending.end(), entry->m_apChildren.begin(), entry->m_apChildren.end());
+        pushChildren(entry->m_apChildren, nullptr);
     if (prefab)
-        pending.insert(pending.end(), prefab->m_apActors.begin(), prefab->m_apActors.end());
+        pushChildren(prefab->m_apActors, nullptr);
     while (!pending.empty())
     {
-        MXProjectData_Core_Raw_ActorEntry* child = pending.back();
+        const PendingChild next = pending.back();
         pending.pop_back();
+        MXProjectData_Core_Raw_ActorEntry* child = next.m_pRecord;
         if (!child)
             continue;
         static const MXTransformSpace s_Identity;
+        const MXTransformSpace& childLocal =
+            child->m_pTransform ? *child->m_pTransform->m_LocalTransform : s_Identity;
         if (child->m_pPrefab)
         {
-            auto childTransform = MakeChildTransform(
-                child->m_pTransform ? *child->m_pTransform->m_WorldTransform : s_Identity, transform, true);
+            // The record's stored world part is never brought up to date after loading, so the placement
+            // is composed here: the parent's placement times the record's local part.
+            const auto placement = MakeChildTransform(childLocal, next.m_pParentOffset, false);
+            auto childTransform = MakeChildTransform(*placement->m_WorldTransform, transform, true);
             RecursivelyCreateActor(out, child, child->m_pPrefab, childTransform.get(), callback,
                                    childrenReplicate, modeOverride, false, false);
             continue;
         }
-        auto childTransform = MakeChildTransform(
-            child->m_pTransform ? *child->m_pTransform->m_LocalTransform : s_Identity, transform, false);
+        auto childTransform = MakeChildTransform(childLocal, transform, false);
         int32_t childMode = ACTOR_NETWORK_LOCAL;
         if (m_ulReplicationSuppressionDepth == 0 && childrenReplicate &&
             child->m_bRequiresNetworkReplication &&
@@ -552,7 +594,11 @@ MXActorEntry* MXWorldImpl::RecursivelyCreateActor(std::vector<MXActorEntry*>& ou
             out.push_back(built);
         }
         // Depth first: the child's own children come next.
-        pending.insert(pending.end(), child->m_apChildren.begin(), child->m_apChildren.end());
+        if (!child->m_apChildren.empty())
+        {
+            offsets.push_back(MakeChildTransform(childLocal, next.m_pParentOffset, false));
+            pushChildren(child->m_apChildren, offsets.back().get());
+        }
     }
 
     if (root)

@@ -187,6 +187,8 @@ private:
     void PopulateLayer(MXProjectData_Core_Raw_ActorLayer* layer, tLongOperationTick* tick);
     void ProcessDestructionQueue();
     void CheckForActorWakeup();
+    void CreateWorldDataCodes();
+    void ReplaceWorldDataCodes();
     void Hibernate(MXActorEntry* actor, uint64_t mask);
     void UpdateActorCode(std::vector<MXActorEntry*>& list, std::vector<MXActorEntry*>& hierarchy, float dt);
     void UpdateComponents(std::vector<MXActorEntry*>& list, std::vector<MXActorEntry*>& hierarchy, float dt);
@@ -238,6 +240,7 @@ private:
     std::vector<MXActorEntry*> m_apInputSnapshot; // scratch of HandleInput
     std::vector<MXActorEntry*> m_apDestructionQueue;
     MXAABB m_WorldBounds;
+    size_t m_uiWorldDataCodeCount = 0; // the first codes of the list came from the world data
     std::vector<MXVector4> m_aAreas;
     std::vector<std::array<uint8_t, 4>> m_aAreaFlags;
     std::vector<MXActorEntry*> m_aapHibernationBuckets[kWindowBits];

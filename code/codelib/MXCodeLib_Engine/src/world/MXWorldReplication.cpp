@@ -711,17 +711,24 @@ void MXWorldImpl::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void*
         m_bWorldStateReady = true;
         // The session has placed us by now: what we make from here on takes ids from our own block.
         ResetNetworkActorIds();
-        for (MXWorldCode* code : m_apWorldCodes)
-            code->OnReceiveInitialWorldFromServer(message);
-        ReplicationDestroySnapshots(*message);
-        // The host's world is built again as a client's: its replicated actors come from the host.
-        if (message->m_pWorld && (firstState || message->m_pWorld != m_pWorldData))
+        // The host's world is built again as a client's: its replicated actors come from the host. Another
+        // world brings its own codes, and they, not the old world's, take the host's snapshots.
+        const bool rebuild = message->m_pWorld && (firstState || message->m_pWorld != m_pWorldData);
+        if (rebuild)
         {
             ClearReplicatedWorld();
             m_bWorldStateReady = true;
-            m_pWorldData = message->m_pWorld;
-            Populate();
+            if (message->m_pWorld != m_pWorldData)
+            {
+                m_pWorldData = message->m_pWorld;
+                ReplaceWorldDataCodes();
+            }
         }
+        for (MXWorldCode* code : m_apWorldCodes)
+            code->OnReceiveInitialWorldFromServer(message);
+        ReplicationDestroySnapshots(*message);
+        if (rebuild)
+            Populate();
     }
     else if (type == MXNetworkMessage_S2P_WorldDestroyed::GetReflectedDataType())
     {
