@@ -39,13 +39,17 @@ void GHSetInGameplay(bool inGameplay)
 }
 
 // Until the level's start marker exists in the game, nothing would ever place an offline or hosting
-// player: the world's origin stands in for it.
-void GHPlaceStartWithoutMarker(GHCoopSession& coop, uint32_t slot)
+// player, nor tell a joiner where its slot starts: the world's origin stands in for it, each slot a little
+// apart so that heroes do not start inside each other.
+void GHPlaceStartsWithoutMarker(GHCoopSession& coop)
 {
-    if (!coop.IsHost() || coop.HasStartingLocation(slot) ||
-        MXTypeManagerImpl::GetInstance()->FindTypeByName("GHActorCode_PlayerStartPosition"))
+    constexpr float kSlotSpacing = 150.0f;
+    if (!coop.IsHost() || MXTypeManagerImpl::GetInstance()->FindTypeByName("GHActorCode_PlayerStartPosition"))
         return;
-    coop.SetStartingLocation(MXVector3(0.0f, 0.0f, 0.0f), slot, false);
+    for (uint32_t slot = 0; slot < GHGameSession::kPlayerSlots; ++slot)
+        if (!coop.HasStartingLocation(slot))
+            coop.SetStartingLocation(MXVector3(kSlotSpacing * static_cast<float>(slot), 0.0f, 0.0f), slot,
+                                     false);
 }
 
 bool GHHasFollowCamera(const MXWorldComponent_Camera& cameras)
@@ -162,7 +166,7 @@ void GHGameStateGame_PlayMission::OnEnter()
     // The start is known while the loading screen still covers the world, as a level's start marker would
     // set it when the world is built.
     if (m_pWorld)
-        GHPlaceStartWithoutMarker(coop, session->GetLocalPlayerIndex());
+        GHPlaceStartsWithoutMarker(coop);
 
     SetSkyEnabled(true);
     GetManager()->AddStateToStack(new GHGameState_LoadingScreen(true, false), true);
