@@ -33,6 +33,8 @@
 #include "world/MXWorld.h"
 #include "world/MXWorldNetworkMessages.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -215,6 +217,7 @@ public:
             return;
         ReportReplicaSteps();
         ReportKeys();
+        ReportOwnHero();
         if (m_bReadsCommands)
             ReadCommands();
     }
@@ -486,6 +489,8 @@ private:
     //                                  it stands at the angle (degrees, 0 along +x, 90 up), as a player's
     //                                  shot
     //   remove <id>                    removes our authority with that network id
+    //   where <id>                     tells where the actor or replica with that network id stands
+    //   key <name> down|up             presses or lets go a keyboard key (SDL's key names: D, Space)
     //   keys <kind> <amount>           the run's treasure keys of a kind (0-2) change by the amount, as an
     //                                  item purchase pays them: a client only pays (a negative amount)
     void ReadCommands()
@@ -563,6 +568,23 @@ private:
             const MXVector3& at = transform->m_vPosition;
             Say("moved authority %u to (%.0f, %.0f, %.0f)", id, at.x, at.y, at.z);
         }
+        else if (char key[32] = {}, way[8] = {};
+                 std::sscanf(line.c_str(), "key %31s %7s %c", key, way, &rest) == 2)
+            PushKey(key, way);
+        else if (std::sscanf(line.c_str(), "where %u %c", &id, &rest) == 1)
+        {
+            const MXActorEntry* actor = world && id < MXActorEntry::kNoNetworkId
+                                            ? world->GetActorByNetworkId(static_cast<uint16_t>(id))
+                                            : nullptr;
+            if (!actor)
+            {
+                Say("no actor %u", id);
+                return;
+            }
+            const MXVector3& at = actor->m_vPosition;
+            Say("%s %u is at (%.0f, %.0f, %.0f)", actor->IsReplica() ? "replica" : "actor", id, at.x, at.y,
+                at.z);
+        }
         else if (std::sscanf(line.c_str(), "remove %u %c", &id, &rest) == 1)
         {
             MXActorEntry* actor = OwnAuthority(world, id);
@@ -610,6 +632,39 @@ private:
             Say("actor %u shot %s", id, Printable(pattern).c_str());
         else
             Say("actor %u shot nothing", id);
+    }
+
+    // A key pressed or let go as the keyboard would, into the focused program window (keys are read only
+    // while it has the focus).
+    static void PushKey(const char* name, const char* way)
+    {
+        const SDL_Scancode scancode = SDL_GetScancodeFromName(name);
+        const bool down = std::strcmp(way, "down") == 0;
+        if (scancode == SDL_SCANCODE_UNKNOWN || (!down && std::strcmp(way, "up") != 0))
+        {
+            Say("key takes a key name and down or up: '%s %s'", Printable(name).c_str(),
+                Printable(way).c_str());
+            return;
+        }
+        SDL_Event event{};
+        for (Uint32 id = 1; id < 16 && !event.type; ++id)
+            if (SDL_GetWindowFromID(id))
+            {
+                event.type = SDL_WINDOWEVENT;
+                event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+                event.window.windowID = id;
+                SDL_PushEvent(&event);
+            }
+        event = SDL_Event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.keysym.scancode = scancode;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        if (SDL_PushEvent(&event) != 1)
+        {
+            Say("key %s could not be pushed: %s", Printable(name).c_str(), SDL_GetError());
+            return;
+        }
+        Say("key %s %s", Printable(name).c_str(), down ? "down" : "up");
     }
 
     void RunKeysCommand(const std::string& line)
@@ -665,6 +720,19 @@ private:
             return;
         std::copy(std::begin(counts), std::end(counts), std::begin(m_aiLastKeys));
         Say("treasure keys %d %d %d", counts[0], counts[1], counts[2]);
+    }
+
+    // This player's hero, each time it is another actor: what the other members see as its replica.
+    void ReportOwnHero()
+    {
+        GHGameSession* game = GHGameSession::GetInstance();
+        const MXActorEntry* hero = game ? game->GetPlayer(-1, false) : nullptr;
+        const uint16_t id = hero ? hero->m_usNetworkId : MXActorEntry::kNoNetworkId;
+        if (id == m_usOwnHero)
+            return;
+        m_usOwnHero = id;
+        if (hero)
+            Say("this player's hero is actor %u in slot %u", id, game->GetLocalPlayerIndex());
     }
 
     // Only our own actors: a replica follows its peer, whatever we do to it here.
@@ -748,6 +816,7 @@ private:
     std::vector<MXActorEntry*> m_apWatchedContacts; // our spawned actors whose contacts are reported
     std::vector<std::unique_ptr<tDamageReport>> m_apDamageReports; // and the damage they take
     int32_t m_aiLastKeys[GHCoopSession::kKeyKinds] = {};
+    uint16_t m_usOwnHero = MXActorEntry::kNoNetworkId;
 };
 
 MXLanPlay* g_pLanPlay = nullptr;

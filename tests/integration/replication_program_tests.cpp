@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -334,4 +335,90 @@ TEST(ReplicationPrograms, AnActorOutOfTheHostsViewLeavesTheJoinerAndComesBackOnc
     EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
     EXPECT_THAT(UnexpectedErrorEntries(pair.m_strHostErrors), testing::IsEmpty());
     EXPECT_THAT(UnexpectedErrorEntries(pair.m_strJoinerErrors), testing::IsEmpty());
+}
+
+namespace
+{
+// The x at which `side` says the actor stands, asked again until it is at least `least` or the time is up;
+// the last x told (or NaN when it never was).
+float ReplicationXOnceAtLeast(tProcess& side, long id, float least, tDeadline deadline)
+{
+    const std::string told = "LAN play: replica " + std::to_string(id) + " is at (";
+    float x = std::nanf("");
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        const size_t from = side.m_strOutput.size();
+        SendLine(side, "where " + std::to_string(id));
+        const auto answered = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(10));
+        if (WaitForOutput(side, told, answered, from))
+        {
+            const size_t at = side.m_strOutput.find(told, from) + told.size();
+            if (WaitForOutput(side, "\n", answered, at))
+                x = static_cast<float>(std::atof(side.m_strOutput.c_str() + at));
+            if (x >= least)
+                return x;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return x;
+}
+
+// The hero this program says its player plays; -1 when it said none in time.
+long ReplicationOwnHero(tProcess& side, tDeadline deadline)
+{
+    const std::string said = "LAN play: this player's hero is actor ";
+    return WaitForOutput(side, said, deadline) ? ReplicationNumberAfter(side.m_strOutput, said) : -1;
+}
+} // namespace
+
+// Both programs play the mission: the joiner leaves its loading screen once the host's world is in, makes
+// its own hero in its slot (from its own block of ids) and the host sees it; each player runs its own hero
+// with a held key and the other program sees the replica follow. Off until the joiner's mission gets past
+// the fade that ends its loading screen: it stops there without a start position.
+TEST(ReplicationPrograms, DISABLED_InTheMissionEachProgramsHeroIsAReplicaOnTheOtherThatFollowsItsMoves)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    tLanPair pair;
+    std::string failure;
+    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
+    ASSERT_TRUE(StartLanPair(pair, "missionheroes", settings, settings, true, deadline, failure)) << failure;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+
+    const long hostHero = ReplicationOwnHero(host, deadline);
+    const long joinerHero = ReplicationOwnHero(joiner, deadline);
+    ASSERT_GE(hostHero, 0) << host.m_strOutput;
+    ASSERT_GE(joinerHero, 0x4000) << "the joiner's hero comes from its own block of ids\n"
+                                  << joiner.m_strOutput;
+    EXPECT_NE(
+        joiner.m_strOutput.find("this player's hero is actor " + std::to_string(joinerHero) + " in slot 1"),
+        std::string::npos)
+        << joiner.m_strOutput;
+    EXPECT_EQ(host.m_strOutput.find("this player's hero is actor " + std::to_string(joinerHero)),
+              std::string::npos)
+        << "the host makes no hero for the joiner's slot\n"
+        << host.m_strOutput;
+
+    for (auto [mover, watcher, hero, owner] :
+         {std::tuple{&host, &joiner, hostHero, "1111"}, std::tuple{&joiner, &host, joinerHero, "2222"}})
+    {
+        const std::string id = std::to_string(hero);
+        ASSERT_TRUE(WaitForOutput(*watcher, "LAN play: replica " + id + " of " + std::string(owner) + " at (",
+                                  deadline))
+            << watcher->m_strOutput;
+        const float before = ReplicationXOnceAtLeast(*watcher, hero, -1e30f, deadline);
+        ASSERT_FALSE(std::isnan(before)) << watcher->m_strOutput;
+        // The player holds "d": the hero runs right on its own program, and its replica follows.
+        const size_t said = mover->m_strOutput.size();
+        SendLine(*mover, "key D down");
+        ASSERT_TRUE(WaitForOutput(*mover, "LAN play: key D down", deadline, said)) << mover->m_strOutput;
+        EXPECT_GE(ReplicationXOnceAtLeast(*watcher, hero, before + 400.0f, deadline), before + 400.0f)
+            << watcher->m_strOutput;
+        SendLine(*mover, "key D up");
+    }
+
+    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
+    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+    for (const tProcess* side : {&host, &joiner})
+        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
 }

@@ -1,5 +1,6 @@
 // The hero: spawned into its slot by the session in a real world, its input turned into move and aim with
 // scripted translators, its steering and facing, and its status in the session's slot.
+#include "GHCoopTestNetwork.h"
 #include "GHHeroTestInput.h"
 #include "GHNetworkTestSupport.h"
 #include "Input/MXInputState.h"
@@ -329,6 +330,41 @@ public:
     std::unique_ptr<MXGameLogicProcess> m_pGameLogic;
 };
 } // namespace
+
+// In co-op every peer makes its own players' heroes in its own world: a client its slot's, the host its
+// own; neither makes one for a slot that another peer plays.
+TEST_F(HeroSpawn, OnlineEachPeerMakesOnlyItsOwnSlotsHero)
+{
+    GHCoopTestPeer host("host"), joiner("joiner");
+    {
+        SCOPED_TRACE("client in slot 1");
+        GHCoopTestNetwork network(false, {&host, &joiner}, &host);
+        m_pSession->JoinAsClient(&network);
+        GHGameSession_Datagram_S2P_PlayerStartPosition start;
+        start.m_ulIndex = 1;
+        start.m_vPosition = MXVector3(150.0f, 0.0f, 0.0f);
+        network.Deliver(&host, start);
+        ASSERT_EQ(m_pSession->GetLocalPlayerIndex(), 1u);
+        GHActorCode_Hero* own = Spawn(1, MXVector3(150.0f, 0.0f, 0.0f));
+        ASSERT_NE(own, nullptr) << "a client plays its own hero";
+        EXPECT_EQ(own->GetPlayerIndex(), 1u);
+        EXPECT_EQ(Spawn(0, MXVector3(0.0f, 0.0f, 0.0f)), nullptr) << "the host's slot";
+        EXPECT_EQ(Spawn(2, MXVector3(300.0f, 0.0f, 0.0f)), nullptr) << "another joiner's slot";
+        for (int32_t slot = 0; slot < 4; ++slot)
+            m_pSession->DespawnPlayer(slot);
+        network.End();
+    }
+    {
+        SCOPED_TRACE("host");
+        GHCoopTestNetwork network(true, {&joiner}, nullptr);
+        m_pSession->BecomeHost(&network);
+        EXPECT_NE(Spawn(0, MXVector3(0.0f, 0.0f, 0.0f)), nullptr);
+        EXPECT_EQ(Spawn(1, MXVector3(150.0f, 0.0f, 0.0f)), nullptr) << "the joiner makes its own";
+        for (int32_t slot = 0; slot < 4; ++slot)
+            m_pSession->DespawnPlayer(slot);
+        network.End();
+    }
+}
 
 TEST_F(HeroSpawn, AHeroSpawnedIntoSlotTwoTakesItsIndexGlowInputListAndTriggers)
 {

@@ -1,5 +1,4 @@
 #include "Foundation/MXError.h"
-#include "codelib/GHWorldAccess.h"
 #include "Physics/MXPhysicsInterface.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "TypeManager/MXTypeManager.h"
@@ -7,6 +6,7 @@
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
+#include "codelib/GHWorldAccess.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHRenderEffects.h"
@@ -132,7 +132,8 @@ void GHGameStateGame_LevelEntry::OnUpdate(float dt)
 {
     MXWorld* world = GHGetActiveWorld();
     GHGameSession* session = GHGameSession::GetInstance();
-    if (!session || (world && !world->HasAuthority()))
+    // A client enters once the host's world is in: its own heroes are made in it.
+    if (!session || (world && !world->HasAuthority() && !world->IsWorldStateReady()))
         return;
     if (m_apHeroes.empty())
         CollectHeroes();

@@ -172,9 +172,10 @@ void GHGameState_LoadingScreen::OnUpdate(float dt)
         return;
 
     MXWorld* world = GHGetActiveWorld();
-    if (world && !world->HasAuthority())
+    if (world && !world->HasAuthority() && !world->IsWorldStateReady())
     {
-        // A client's copy of the host's world: it only waits, and may give up.
+        // A client whose world waits for the host's: it only waits, and may give up. Once the host's world
+        // is in, the client loads and reports like any peer.
         m_fWaitTimer += dt;
         if (m_fWaitTimer > kClientTimeout)
             m_pCode->ShowButton("str_Cancel", true);

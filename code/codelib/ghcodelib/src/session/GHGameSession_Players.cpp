@@ -1,7 +1,7 @@
 // The game session's heroes: spawning and despawning the hero of a slot, heroes that join from elsewhere,
 // the lookups of a slot's actor, and the periodic save of a client in a host's run.
-#include "session/GHGameSession.h"
 #include "codelib/GHWorldAccess.h"
+#include "session/GHGameSession.h"
 
 #include "Foundation/MXError.h"
 #include "Geometry/MXTransformSpace.h"
@@ -121,8 +121,9 @@ void GHGameSession::SpawnPlayer(uint32_t slot, MXPlatform_Player* player, bool s
         MXWarning("No active world found");
         return;
     }
-    // Only the world's authority (offline or hosting) makes heroes; a client's come from the host.
-    if (!m_pCoop->IsHost())
+    // Every peer runs its own world and its own players' heroes are its authorities there; another peer's
+    // hero arrives as a replica, never made here.
+    if (m_pCoop->GetNetworkSession() && !IsOwnSlot(slot))
         return;
     MXProjectData_Core_Raw_MXObjectTransform transform;
     transform.m_LocalTransform->m_vPosition = m_pCoop->GetStartingLocation(slot);
@@ -143,6 +144,11 @@ void GHGameSession::SpawnPlayer(uint32_t slot, MXPlatform_Player* player, bool s
     }
     WatchActor(hero);
     m_pCoop->SetPlayerNetworkId(slot, hero->m_usNetworkId);
+}
+
+bool GHGameSession::IsOwnSlot(uint32_t slot) const
+{
+    return slot == m_ulLocalPlayerIndex || (m_apPlatformPlayers[slot] && !m_pCoop->GetPeerOfSlot(slot));
 }
 
 void GHGameSession::DespawnPlayer(int32_t slot)

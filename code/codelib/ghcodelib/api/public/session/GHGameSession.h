@@ -353,10 +353,13 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
 
     // Session process and player slots: spawning and despawning heroes, the actor lookups and the client's
     // periodic save.
-    // Creates the slot's hero from the global config's player prefab at the slot's start position (offline
-    // or hosting only); without a platform player the current one takes a slot. Each missing piece is
-    // logged and leaves the slot empty.
+    // Creates the slot's hero from the global config's player prefab at the slot's start position; in a
+    // network session only for this peer's own slots (the local slot, or a local player's that no peer
+    // plays). Without a platform player the current one takes a slot. Each missing piece is logged and
+    // leaves the slot empty.
     void SpawnPlayer(uint32_t slot, MXPlatform_Player* player, bool startOfLife);
+    // The local slot, or one a local player sits in that no remote peer plays.
+    bool IsOwnSlot(uint32_t slot) const;
     // Queues the slot's hero for destruction; -1 is the local slot.
     void DespawnPlayer(int32_t slot);
     // A hero made elsewhere takes the first slot without one; its network id, or 0xFFFF when all are taken.
