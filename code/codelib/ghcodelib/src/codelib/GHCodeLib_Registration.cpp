@@ -15,6 +15,7 @@
 #include "actorcomponents/GHActorComponents.h"
 #include "actorcomponents/GHNavigation.h"
 #include "actortrigger/GHActorTriggers.h"
+#include "animstatecode/genericmob/GHAnimStateCode_GenericMob.h"
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "gamestates/GHGameStates.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
@@ -228,7 +229,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericBoss_MeleeAttack),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericBoss_Move),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericBoss_RangedAttack),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_AnimatedTurn),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericMob_AnimatedTurn),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_ChargeAttack),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_ClimbLedge),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_Die),
@@ -237,12 +238,12 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_PreJump),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_RailMove),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_HitStun),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_Idle),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericMob_Idle),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_Jump),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_Launch),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_MeleeAttack),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_Move),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_Patrol),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericMob_Move),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericMob_Patrol),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_RangedAttack),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_Stagger),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_Gobot_AnimatedTurn),
