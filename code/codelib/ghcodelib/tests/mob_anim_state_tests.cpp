@@ -217,7 +217,7 @@ TEST_F(MobStates, ATargetBehindTurnsTheMobOverItsTurningTimeOrAtOnce)
         NewMob({0.0f, 0.0f, 0.0f});
         int frames = 0;
         bool turning = false;
-        while (ForwardX() > -0.99f && frames < 60)
+        while ((ForwardX() > -0.99f || State() == "AnimatedTurn") && frames < 60)
         {
             Frame();
             turning = turning || State() == "AnimatedTurn";
@@ -241,4 +241,27 @@ TEST_F(MobStates, ATargetBehindTurnsTheMobOverItsTurningTimeOrAtOnce)
         m_pGraph.reset();
         m_pMob = nullptr;
     }
+}
+
+// After an attack an evading mob runs away from its target; a wall close behind it, the way it runs, ends
+// the evade at once: no cooldown left, idle, standing where it was.
+TEST_F(MobStates, AnEvadingMobStopsAtAWallInTheWayItRuns)
+{
+    AddWall(-45.0f, -5.0f);
+    NewHero({300.0f, 0.0f, 100.0f});
+    NewMob({0.0f, 0.0f, 0.0f});
+    m_pMob->m_bCanEvade = true;
+    for (int frame = 0; frame < 10 && !m_pMob->m_bAlarmed; ++frame)
+        Frame();
+    ASSERT_TRUE(m_pMob->m_bAlarmed);
+    m_pMob->m_fMeleeCooldown = 2.0f;
+    bool evaded = false;
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        Frame();
+        evaded = evaded || State() == "Move";
+    }
+    EXPECT_TRUE(evaded);
+    EXPECT_EQ(m_pMob->m_fMeleeCooldown, 0.0f);
+    EXPECT_GT(m_pPosition->m_vPosition.x, -5.0f) << "not through the wall";
 }

@@ -592,6 +592,8 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     GHProjectData_PathNode::GetReflectedDataType();
     // The hero's anim graph names its state codes.
     GHDeclareHeroAnimStateCodes();
+    // And the mobs' graphs name theirs.
+    GHDeclareGenericMobAnimStateCodes();
     // Mission levels are assembled by these codes; every mission world lists the world code that hands
     // clients the host's seeds.
     GHActorCode_ChunkPrefab::GetStaticType();

@@ -578,3 +578,12 @@ void GHAnimStateCode_GenericMob_AnimatedTurn::Update(float dt, MXAnimGraph*, MXA
         GoTo(GHMobState::Idle());
     }
 }
+
+void GHDeclareGenericMobAnimStateCodes()
+{
+    GHActorCode_GenericMob::GetStaticType();
+    GHAnimStateCode_GenericMob_Idle::GetStaticType();
+    GHAnimStateCode_GenericMob_Move::GetStaticType();
+    GHAnimStateCode_GenericMob_Patrol::GetStaticType();
+    GHAnimStateCode_GenericMob_AnimatedTurn::GetStaticType();
+}

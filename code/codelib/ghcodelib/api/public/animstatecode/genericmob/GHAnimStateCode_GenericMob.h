@@ -88,3 +88,6 @@ class GHAnimStateCode_GenericMob_AnimatedTurn final : public GHAnimStateCode_Gen
     MXQuaternion m_qEnd;
     float m_fTimeLeft = 0.0f;
 };
+
+// Registers every mob state code (and the mob class their members name) with the type manager.
+void GHDeclareGenericMobAnimStateCodes();
