@@ -6,6 +6,7 @@
 
 #include "Animation/MXAnimGraph.h"
 #include "Geometry/MXQuaternion.h"
+#include "animstatecode/GHNeutralAnimStateCode.h"
 
 class GHActorCode_GenericMob;
 class MXActorComponent_Motion;
@@ -13,16 +14,9 @@ class MXActorComponent_Object3D;
 
 // What every mob locomotion state shares: the bound pointers (not owned), the switch by code type and the
 // common reaction to damage triggers.
-class GHAnimStateCode_GenericMobBase : public MXAnimStateCode
+class GHAnimStateCode_GenericMobBase : public GHNeutralAnimStateCode
 {
 public:
-    void Reset(MXProjectData_Core_Raw_AnimationState*) override {}
-    void Update(float, MXAnimGraph*, MXActorEntry*) override {}
-    void OnTaskFinished(MXAnimTask*) override {}
-    void OnTaskBlendOut(MXAnimTask*) override {}
-    void OnTaskUpdate(float, MXAnimTask*) override {}
-    bool AllowStateChange(MXAnimState*) override { return true; }
-    MXAnimTask* OnEnter(MXAnimState*, MXAnimTask*) override { return nullptr; }
     void HandleTrigger(void* payload, MXReflectedDataType* payloadType) override;
 
     GHActorCode_GenericMob* m_pActorCode = nullptr;
