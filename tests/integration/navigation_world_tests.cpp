@@ -230,6 +230,10 @@ TEST(NavigationWorldTest, HitsPushTheSampleMobsByTheirForceWeightAndTheRangedMob
     for (int frame = 0; frame < 120 && !gunner->m_pProjectileShooter->CanShoot(pattern); ++frame)
         RunSampleFrames(*sample.m_pFramework, 1);
     ASSERT_TRUE(gunner->m_pProjectileShooter->CanShoot(pattern));
+    // The gunner's own update and states chose meanwhile.
+    gunner->m_bHasTarget = true;
+    gunner->m_vTargetPoint = muzzle + MXVector3(-600.0f, 0.0f, 0.0f);
+    gunner->m_fRangedDelayTimer = 1.0f;
     gunner->ChooseAttackState(0.25f, tooCloseToWall, false);
     EXPECT_FLOAT_EQ(gunner->m_fRangedDelayTimer, 0.75f);
 

@@ -15,6 +15,7 @@
 #include "actorcomponents/GHActorComponents.h"
 #include "actorcomponents/GHNavigation.h"
 #include "actortrigger/GHActorTriggers.h"
+#include "animstatecode/genericmob/GHAnimStateCode_GenericMob.h"
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "gamestates/GHGameStates.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
@@ -230,7 +231,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericBoss_MeleeAttack),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericBoss_Move),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericBoss_RangedAttack),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_AnimatedTurn),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericMob_AnimatedTurn),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_ChargeAttack),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_ClimbLedge),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_Die),
@@ -239,12 +240,12 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_PreJump),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_RailMove),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_HitStun),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_Idle),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericMob_Idle),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_Jump),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_Launch),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_MeleeAttack),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_Move),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_Patrol),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericMob_Move),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericMob_Patrol),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_RangedAttack),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericMob_Stagger),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_Gobot_AnimatedTurn),
@@ -593,6 +594,8 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     GHProjectData_PathNode::GetReflectedDataType();
     // The hero's anim graph names its state codes.
     GHDeclareHeroAnimStateCodes();
+    // And the mobs' graphs name theirs.
+    GHDeclareGenericMobAnimStateCodes();
     // Mission levels are assembled by these codes; every mission world lists the world code that hands
     // clients the host's seeds.
     GHActorCode_ChunkPrefab::GetStaticType();

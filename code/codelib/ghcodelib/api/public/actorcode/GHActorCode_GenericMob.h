@@ -216,6 +216,7 @@ class GHActorCode_GenericMob final : public MXActorCode, public MXActorDestroyCa
     bool m_bHarpooned = false;
     float m_fHarpoonDepth = 0.0f;
     bool m_bAlarmed = false;
+    bool m_bTurning = false; // an animated turn is under way; idle resumes one that was cut short
     float m_fRangedDelayTimer = 0.0f;
     MXProjectData_ContactTag* m_pPhysicsTag = nullptr;
     MXActorEntry* m_pTarget = nullptr;         // watched

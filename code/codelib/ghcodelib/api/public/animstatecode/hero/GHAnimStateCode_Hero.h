@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Animation/MXAnimGraph.h"
+#include "animstatecode/GHNeutralAnimStateCode.h"
 #include "animstatecode/hero/GHHeroAnimHost.h"
 
 #include <cstdint>
@@ -14,17 +15,9 @@ class MXActorComponent_Object3D;
 
 // What every hero state shares: the bound pointers (not owned) and the switch by code type. Overrides
 // nothing the graph calls beyond the neutral answers.
-class GHAnimStateCode_HeroBase : public MXAnimStateCode
+class GHAnimStateCode_HeroBase : public GHNeutralAnimStateCode
 {
 public:
-    void Reset(MXProjectData_Core_Raw_AnimationState*) override {}
-    void Update(float, MXAnimGraph*, MXActorEntry*) override {}
-    void OnTaskFinished(MXAnimTask*) override {}
-    void OnTaskBlendOut(MXAnimTask*) override {}
-    void OnTaskUpdate(float, MXAnimTask*) override {}
-    bool AllowStateChange(MXAnimState*) override { return true; }
-    MXAnimTask* OnEnter(MXAnimState*, MXAnimTask*) override { return nullptr; }
-
     GHHeroAnimHost* m_pHeroCode = nullptr;
     MXActorComponent_Motion* m_pMotion = nullptr;
 
