@@ -120,13 +120,13 @@ TEST(GameDataAtStartup, TheSampleConfigurationAndTablesLoadWithTheirValues)
     EXPECT_EQ(gunner->m_apTemplateReferences[0]->m_pTemplate, barrelTemplate);
     std::string description;
     gunner->GetDescriptionText(description);
-    // The class's texts come from the sample's English string table; a missing text shows its key.
+    // The class's texts come from the sample's English string table.
     EXPECT_EQ(description.rfind("<font size=\"25\">Twin Cannon </font><font size=\"18\">\nTwo barrels, one "
                                 "trigger. </font><font size=\"25\">\nHarpoon </font>",
                                 0),
               0u)
         << description;
-    EXPECT_NE(description.find("str_passive_ability_gunner_description"), std::string::npos);
+    EXPECT_NE(description.find("Shots spread less while standing."), std::string::npos) << description;
     auto* scout = GHProjectData_HeroClass::FindByName("heroclass_Scout_template");
     ASSERT_NE(scout, nullptr);
     auto* cashback = GHProjectData_Perk::FindByName("sample_cashback");

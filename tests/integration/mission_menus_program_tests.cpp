@@ -106,6 +106,13 @@ protected:
     {
         return Top<GHGameStateInterface_MainMenu>() || Top<GHGameStateInterface_MainMenu_PressStart>();
     }
+    // Nothing but the main menu, with or without its press-start overlay, is left on the stack.
+    bool OnlyTheMainMenu() const
+    {
+        MXGameState* bottom = m_pStates->GetBottomState();
+        return dynamic_cast<GHGameStateInterface_MainMenu*>(bottom) &&
+               (m_pStates->GetTopState() == bottom || Top<GHGameStateInterface_MainMenu_PressStart>());
+    }
     static std::string Text(MXInterface* movie, const char* path)
     {
         std::string text;
@@ -164,10 +171,11 @@ TEST_F(MissionMenusTest, EscapePausesAndFreezesTheWorldEnterResumesAndQuitSwitch
     ASSERT_NE(Top<GHGameStateInterface_PauseMenu>(), nullptr) << "quit asks before it leaves";
     Tap(SDL_SCANCODE_LEFT);
     Tap(SDL_SCANCODE_RETURN);
+    // Counted as lost while the fade runs; the main menu then resets the session.
+    EXPECT_EQ(GHGameSession::GetInstance()->GetMissionState(), GHGameSession::MISSIONSTATE_LOST);
     ASSERT_TRUE(RunUntil([&] { return AtMainMenu(); }, 15.0f))
         << "the faded switch ends at the main menu";
-    EXPECT_EQ(m_pStates->GetBottomState(), m_pStates->GetTopState()) << "the mission is gone";
-    EXPECT_EQ(GHGameSession::GetInstance()->GetMissionState(), GHGameSession::MISSIONSTATE_LOST);
+    EXPECT_TRUE(OnlyTheMainMenu()) << "the mission is gone";
 }
 
 TEST_F(MissionMenusTest, OptionsFromThePauseChangeTheVolumeAndABindingWhichTheProfileKeepsAcrossARestart)
@@ -274,7 +282,7 @@ TEST_F(MissionMenusTest, AWonMissionShowsItsResultsAndEnterGoesOnToTheNextMissio
     }
     ASSERT_TRUE(RunUntil([&] { return AtMainMenu(); }, 20.0f))
         << "the game-end sequence returns to the main menu";
-    EXPECT_EQ(m_pStates->GetBottomState(), m_pStates->GetTopState());
+    EXPECT_TRUE(OnlyTheMainMenu());
 }
 
 namespace
