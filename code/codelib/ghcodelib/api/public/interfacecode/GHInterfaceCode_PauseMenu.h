@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-class GHProjectData_EquipmentInstance;
+struct GHProjectData_EquipmentInstance;
 class GHProjectData_EquipmentVariant;
 
 class GHInterfaceCode_PauseMenu final : public GHInterfaceCode, public MXInterfaceCallback
