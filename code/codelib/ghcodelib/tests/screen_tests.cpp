@@ -11,6 +11,8 @@
 #include "interfacecode/GHInterfaceCodes.h"
 #include "projectdata/GHProjectData_Interface.h"
 
+#include "EchoMovie.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -37,29 +39,6 @@ function enableGamePad() { echo("enableGamePad", arguments); }
 function enableGamepad() { echo("enableGamepad", arguments); }
 </script></movie>)";
 
-std::string Describe(const MXInterfaceValue& value)
-{
-    switch (value.m_ulKind)
-    {
-    case MXInterfaceValue::KIND_STRING:
-        return "'" + value.m_strValue + "'";
-    case MXInterfaceValue::KIND_BOOL:
-        return value.m_bValue ? "true" : "false";
-    case MXInterfaceValue::KIND_INT:
-        return std::to_string(value.m_slValue);
-    case MXInterfaceValue::KIND_UINT:
-        return std::to_string(value.m_ulValue);
-    case MXInterfaceValue::KIND_NUMBER:
-    {
-        std::ostringstream text;
-        text << value.m_dValue;
-        return text.str();
-    }
-    default:
-        return "?";
-    }
-}
-
 class EchoReceiver final : public MXInterfaceCallback
 {
 public:
@@ -67,7 +46,7 @@ public:
     {
         std::string line;
         for (uint32_t i = 1; i < count; ++i)
-            line += (i > 1 ? " " : "") + Describe(values[i]);
+            line += (i > 1 ? " " : "") + DescribeInterfaceValue(values[i]);
         m_aCalls.push_back(count ? values[0].m_strValue + (count > 1 ? " " + line : "") : "");
     }
     void ReceiveCallback(const char*, const char*) override {}

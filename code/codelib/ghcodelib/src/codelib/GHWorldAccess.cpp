@@ -1,9 +1,15 @@
 #include "codelib/GHWorldAccess.h"
 
+#include "Geometry/MXVector2.h"
+#include "Geometry/MXVector3.h"
+#include "Rendering/MXRenderCamera.h"
+#include "Rendering/MXRendererInterface.h"
 #include "actor/MXActorEntry.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorld.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
+
+#include <vector>
 
 MXWorld* GHGetActiveWorld()
 {
@@ -23,4 +29,21 @@ MXWorldComponent_Camera* GHGetWorldCameras(MXWorld* world)
     return world ? static_cast<MXWorldComponent_Camera*>(
                        world->GetWorldCode(*MXWorldComponent_Camera::GetStaticType()))
                  : nullptr;
+}
+
+bool GHProjectToScreen(const MXVector3& point, MXVector2& screen, float& aspect)
+{
+    MXRendererInterface* renderer = MXRendererInterface::GetInstance();
+    if (!renderer)
+        return false;
+    static std::vector<MXRenderCamera*> s_apCameras; // main thread; keeps its room between frames
+    s_apCameras.clear();
+    renderer->CollectCameras(s_apCameras);
+    if (s_apCameras.empty())
+        return false;
+    MXVector3 projected;
+    s_apCameras.front()->WorldToScreen(projected, point);
+    screen = MXVector2(projected.x, projected.y);
+    aspect = s_apCameras.front()->GetAspectRatio();
+    return true;
 }

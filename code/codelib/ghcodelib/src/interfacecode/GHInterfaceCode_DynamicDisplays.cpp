@@ -1,3 +1,4 @@
+#include "codelib/GHWorldAccess.h"
 #include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
 
 #include "Foundation/MXError.h"
@@ -53,16 +54,10 @@ void GHInterfaceCode_DynamicDisplays::CreateMovie()
 
 bool GHInterfaceCode_DynamicDisplays::ProjectToHud(const MXVector3& position, uint32_t& x, uint32_t& y)
 {
-    MXRendererInterface* renderer = MXRendererInterface::GetInstance();
-    if (!renderer)
+    MXVector2 screen;
+    float aspect = 0.0f;
+    if (!GHProjectToScreen(position, screen, aspect))
         return false;
-    static std::vector<MXRenderCamera*> s_apCameras; // main thread; keeps its room between frames
-    s_apCameras.clear();
-    renderer->CollectCameras(s_apCameras);
-    if (s_apCameras.empty())
-        return false;
-    MXVector3 screen;
-    s_apCameras.front()->WorldToScreen(screen, position);
     x = FrameCoordinate(screen.x * 1920.0f, 1920.0f);
     y = FrameCoordinate(screen.y * 1080.0f, 1080.0f);
     return true;

@@ -3,6 +3,8 @@
 #pragma once
 
 class MXActorEntry;
+struct MXVector2;
+struct MXVector3;
 class MXWorld;
 class MXWorldComponent_Camera;
 
@@ -13,3 +15,6 @@ MXWorld* GHGetActiveWorld();
 MXWorld* GHGetActorWorld(const MXActorEntry* actor);
 // The world's camera component; null without a world or one.
 MXWorldComponent_Camera* GHGetWorldCameras(MXWorld* world);
+// Where the point shows on the first render camera (0..1 from the top left) and that camera's aspect;
+// false while there is no renderer or camera.
+bool GHProjectToScreen(const MXVector3& point, MXVector2& screen, float& aspect);

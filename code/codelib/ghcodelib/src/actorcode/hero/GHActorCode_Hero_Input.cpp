@@ -12,6 +12,7 @@
 #include "actorcomponents/MXActorComponent_ControllerVibration.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "codelib/GHInputCommand.h"
+#include "codelib/GHWorldAccess.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "playerdata/GHPlayerDataTypes.h"
@@ -40,24 +41,6 @@ float GHAxis(const MXPlatform_Controller* controller, int32_t first, float sign,
     if (value != 0.0f)
         return sign * std::fabs(value);
     return -sign * std::fabs(GHGetCommandValue(controller, second));
-}
-
-// Where the point shows on the first render camera (0..1 from the top left) and that camera's aspect.
-bool GHProjectToScreen(const MXVector3& point, MXVector2& screen, float& aspect)
-{
-    MXRendererInterface* renderer = MXRendererInterface::GetInstance();
-    if (!renderer)
-        return false;
-    static std::vector<MXRenderCamera*> s_apCameras; // main thread; keeps its room between frames
-    s_apCameras.clear();
-    renderer->CollectCameras(s_apCameras);
-    if (s_apCameras.empty())
-        return false;
-    MXVector3 projected;
-    s_apCameras.front()->WorldToScreen(projected, point);
-    screen = MXVector2(projected.x, projected.y);
-    aspect = s_apCameras.front()->GetAspectRatio();
-    return true;
 }
 
 // The controller this frame: a local co-op slot or a host plays the slot's own; a lone player or a client
