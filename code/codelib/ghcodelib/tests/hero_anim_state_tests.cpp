@@ -1,12 +1,6 @@
 // The hero's anim states on a real graph bound to an actor: a stand-in hero code answers the states'
 // questions and records what they ask of it; the test steps the graph and its input by hand.
-#include "Animation/MXAnimGraph.h"
-#include "Animation/MXAnimTask.h"
-#include "Animation/MXAnimationDefinition.h"
-#include "Animation/MXAnimationProcessMX.h"
-#include "Foundation/MXSharedMemoryPtr.h"
-#include "Framework/MXSimulationTime.h"
-#include "Framework/MXTime.h"
+#include "GHAnimStateTestGraph.h"
 #include "GHNetworkTestSupport.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectedClassType.h"
@@ -108,24 +102,14 @@ const tStateEntry kStates[] = {
 };
 #undef GH_STATE
 
-class HeroAnimStates : public testing::Test
+class HeroAnimStates : public testing::Test, public tAnimStateTestGraph
 {
 protected:
     void SetUp() override
     {
         GHTestReflection();
-        MXRegisterAnimationTypes();
-        MXSetAnimStateCodeWiring(&MXWireAnimStateCode);
-        // Run reads the frame and simulation clocks when it starts.
-        if (!m_ClockCell.Get())
-        {
-            MXTime::InitTimeData(m_Clock);
-            m_ClockCell.Set(&m_Clock);
-            m_bOwnsClock = true;
-        }
-        *MXSimulationTime::GetTimeData() = {1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
         for (const tStateEntry& state : kStates)
-            state.m_pfnStatic();
+            AddState(state.m_szName, state.m_pfnStatic, 2);
         GHTestHero::GetStaticType();
         m_pHero = new GHTestHero;
         m_pMotion = new MXActorComponent_Motion;
@@ -138,25 +122,11 @@ protected:
         m_pMotion->m_pPositionComponent = m_pPosition;
         m_pMotion->m_bOnGround = true;
         m_pHero->m_pEffects = m_pEffects;
-        for (const tStateEntry& entry : kStates)
-        {
-            auto* record = new MXProjectData_Core_Raw_AnimationState;
-            record->m_strName = entry.m_szName;
-            record->m_apCode.push_back(new MXProjectData_Core_Raw_AnimationStateCode(*entry.m_pfnStatic()));
-            record->m_apTasks.push_back(
-                new MXProjectData_Core_Raw_AnimationTask(*MXAnimTask_Simple::GetStaticType()));
-            record->m_apTasks.push_back(
-                new MXProjectData_Core_Raw_AnimationTask(*MXAnimTask_Simple::GetStaticType()));
-            m_Definition.m_apStates.push_back(record);
-        }
-        m_Definition.m_pDefaultState = m_Definition.m_apStates[0];
     }
     void TearDown() override
     {
         m_pGraph.reset();
         m_Actor.Teardown();
-        if (m_bOwnsClock)
-            m_ClockCell.Set(nullptr);
     }
 
     MXAnimGraph& Graph()
@@ -176,17 +146,11 @@ protected:
         return m_pMotion->m_vVelocity.z * dt;
     }
 
-    tTimeData m_Clock{};
-    MXSharedMemoryPtr<tTimeData> m_ClockCell{tTimeData::kCellTypeKey, tTimeData::kCellGroupKey};
-    bool m_bOwnsClock = false;
-    MXAnimationProcessMX m_Process;
-    MXProjectData_Core_Raw_AnimationGraph m_Definition;
     MXActorEntry m_Actor;
     GHTestHero* m_pHero = nullptr;
     MXActorComponent_Motion* m_pMotion = nullptr;
     MXActorComponent_Object3D* m_pPosition = nullptr;
     MXActorComponent_Effects* m_pEffects = nullptr;
-    std::unique_ptr<MXAnimGraph> m_pGraph;
 };
 } // namespace
 

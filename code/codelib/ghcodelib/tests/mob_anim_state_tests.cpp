@@ -1,13 +1,7 @@
 // The generic mob's locomotion states on a real graph bound to a mob in the navigation test world (real
 // physics, real paths): an alarmed mob walks to the hero and stops at its path's end, a patroller turns at a
 // wall, and turns play over the body's turning time or flip at once.
-#include "Animation/MXAnimGraph.h"
-#include "Animation/MXAnimTask.h"
-#include "Animation/MXAnimationDefinition.h"
-#include "Animation/MXAnimationProcessMX.h"
-#include "Foundation/MXSharedMemoryPtr.h"
-#include "Framework/MXSimulationTime.h"
-#include "Framework/MXTime.h"
+#include "GHAnimStateTestGraph.h"
 #include "GHNavTestWorld.h"
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcomponents/GHNavigation.h"
@@ -42,34 +36,16 @@ const tMobStateEntry kMobStates[] = {
     {"AnimatedTurn", &GHAnimStateCode_GenericMob_AnimatedTurn::GetStaticType},
 };
 
-class MobStates : public testing::Test, public tNavLevel
+class MobStates : public testing::Test, public tNavLevel, public tAnimStateTestGraph
 {
 protected:
     MobStates()
     {
-        MXRegisterAnimationTypes();
-        MXSetAnimStateCodeWiring(&MXWireAnimStateCode);
-        if (!m_ClockCell.Get())
-        {
-            MXTime::InitTimeData(m_Clock);
-            m_ClockCell.Set(&m_Clock);
-            m_bOwnsClock = true;
-        }
-        *MXSimulationTime::GetTimeData() = {1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
         PlayerTeam();
         MXCachedXRefLookup::GetInstance()->Clear();
         GHResolveNavTags();
         for (const tMobStateEntry& entry : kMobStates)
-        {
-            entry.m_pfnStatic();
-            auto* record = new MXProjectData_Core_Raw_AnimationState;
-            record->m_strName = entry.m_szName;
-            record->m_apCode.push_back(new MXProjectData_Core_Raw_AnimationStateCode(*entry.m_pfnStatic()));
-            record->m_apTasks.push_back(
-                new MXProjectData_Core_Raw_AnimationTask(*MXAnimTask_Simple::GetStaticType()));
-            m_Definition.m_apStates.push_back(record);
-        }
-        m_Definition.m_pDefaultState = m_Definition.m_apStates[0];
+            AddState(entry.m_szName, entry.m_pfnStatic, 1);
         m_Weapon.m_fPerceptionRange = 1000.0f;
         m_Body.m_fMoveSpeed_Idle = 150.0f;
         m_Body.m_fMoveSpeed_Alarmed = 300.0f;
@@ -83,8 +59,6 @@ protected:
         if (m_pMob)
             m_pMob->GetActorEntry()->GetComponent<MXActorComponent_AnimationGraph>()->m_pGraph = nullptr;
         m_pGraph.reset();
-        if (m_bOwnsClock)
-            m_ClockCell.Set(nullptr);
     }
 
     // A walking mob at the position facing +x, with the mob graph, standing on the ground.
@@ -145,18 +119,12 @@ protected:
     std::string State() const { return m_pGraph->GetCurrentState()->GetStateName(); }
     float ForwardX() const { return m_pPosition->m_mRotation.GetRow(0).x; }
 
-    tTimeData m_Clock{};
-    MXSharedMemoryPtr<tTimeData> m_ClockCell{tTimeData::kCellTypeKey, tTimeData::kCellGroupKey};
-    bool m_bOwnsClock = false;
-    MXAnimationProcessMX m_Process;
-    MXProjectData_Core_Raw_AnimationGraph m_Definition;
     GHMobComponent_Body m_Body;
     GHMobComponent_Weapon m_Weapon;
     GHActorComponent_NavSpace* m_pSpace = nullptr;
     GHActorCode_GenericMob* m_pMob = nullptr;
     MXActorComponent_Motion* m_pMotion = nullptr;
     MXActorComponent_Object3D* m_pPosition = nullptr;
-    std::unique_ptr<MXAnimGraph> m_pGraph;
 };
 } // namespace
 
