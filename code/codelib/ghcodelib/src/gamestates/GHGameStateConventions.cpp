@@ -1,12 +1,12 @@
 #include "gamestates/GHGameStateConventions.h"
 
 #include "Foundation/MXError.h"
-#include "Interface/MXInterfaceProcess.h"
-#include "ProjectData/MXProjectData_Core_Font.h"
 #include "Input/MXInputProcess.h"
 #include "Input/MXInputState.h"
 #include "Input/MXInputTranslator.h"
 #include "Input/MXInputTypes.h"
+#include "Interface/MXInterfaceProcess.h"
+#include "ProjectData/MXProjectData_Core_Font.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "Video/MXVideoProcess.h"
 #include "gamestates/GHGameStates.h"
@@ -87,6 +87,15 @@ GHInterfaceCode* GHInterfaceManager::CreateInterfaceCode(const char* name)
     // The clone's code class derives from the interface code first: the object and its code part share
     // the address.
     return static_cast<GHInterfaceCode*>(GHProjectData_Interface::CloneInterfaceCode(name, &type));
+}
+
+GHInterfaceCode* GHInterfaceManager::CreateInterfaceCode(const char* name, const MXTypeInfo* type)
+{
+    GHInterfaceCode* code = CreateInterfaceCode(name);
+    if (code && code->IsA(type))
+        return code;
+    delete code;
+    return nullptr;
 }
 
 void GHGameStateGame_WaitForFade::OnUpdate(float)

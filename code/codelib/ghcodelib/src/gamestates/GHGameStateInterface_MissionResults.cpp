@@ -120,16 +120,6 @@ MXInterface* GHOpenResultsMovie(MXProjectData_Core_Raw_Interface* movieTemplate,
     return interfaces->CreateInterface(name.c_str(), 0, 1, nullptr, 1);
 }
 
-template <typename T> T* GHCreateCode(const char* name)
-{
-    GHInterfaceManager::EnsureInstance();
-    GHInterfaceCode* code = GHInterfaceManager::CreateInterfaceCode(name);
-    if (code && code->IsA<T>())
-        return static_cast<T*>(code);
-    delete code;
-    return nullptr;
-}
-
 // Whether the popped state is of the class the definition makes.
 bool GHIsStateOf(const MXGameState* state, const MXProjectData_Core_GameState* definition)
 {
@@ -200,7 +190,8 @@ void GHGameStateInterface_SuccessfulMissionMenu::OnUpdate(float dt)
             return;
         GHRenderEffects::DisableLetterbox();
         delete m_pCode;
-        m_pCode = GHCreateCode<GHInterfaceCode_SuccessfulMissionMenu>("interface_successfulmissionmenu");
+        m_pCode = GHInterfaceManager::CreateInterfaceCodeOf<GHInterfaceCode_SuccessfulMissionMenu>(
+            "interface_successfulmissionmenu");
         m_pMovie = GHOpenResultsMovie(m_pInterfaceTemplate, "interface_successfulmissionmenu");
         if (m_pCode)
             m_pCode->SetInterface(m_pMovie);
@@ -325,7 +316,8 @@ void GHGameStateInterface_LostMissionMenu::OnUpdate(float dt)
         if (m_fOpenDelay > 0.0f)
             break;
         delete m_pCode;
-        m_pCode = GHCreateCode<GHInterfaceCode_LostMissionMenu>("interface_lostmissionmenu");
+        m_pCode = GHInterfaceManager::CreateInterfaceCodeOf<GHInterfaceCode_LostMissionMenu>(
+            "interface_lostmissionmenu");
         m_pMovie = GHOpenResultsMovie(m_pInterfaceTemplate, "interface_lostmissionmenu");
         if (m_pCode)
         {

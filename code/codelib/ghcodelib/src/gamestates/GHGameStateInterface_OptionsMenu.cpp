@@ -20,14 +20,8 @@ void GHGameStateInterface_OptionsMenu::OnEnter()
 {
     m_InputGate.Close();
     m_bCapturing = false;
-    GHInterfaceManager::EnsureInstance();
     delete m_pCode;
-    GHInterfaceCode* code = GHInterfaceManager::CreateInterfaceCode("interface_optionsmenu");
-    m_pCode = code && code->IsA<GHInterfaceCode_OptionsMenu>()
-                  ? static_cast<GHInterfaceCode_OptionsMenu*>(code)
-                  : nullptr;
-    if (code && !m_pCode)
-        delete code;
+    m_pCode = GHInterfaceManager::CreateInterfaceCodeOf<GHInterfaceCode_OptionsMenu>("interface_optionsmenu");
     m_pMovie = nullptr;
     if (MXInterfaceSystem* interfaces = MXInterfaceProcess::GetInstance())
     {

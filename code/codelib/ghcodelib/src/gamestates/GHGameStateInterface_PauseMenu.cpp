@@ -67,15 +67,8 @@ void GHGameStateInterface_PauseMenu::OnEnter()
     else
         GHHoldHeroesStill(); // the world runs on: the local hero only stands still
 
-    GHInterfaceManager::EnsureInstance();
     delete m_pCode;
-    m_pCode = static_cast<GHInterfaceCode_PauseMenu*>(
-        GHInterfaceManager::CreateInterfaceCode("interface_pausemenu"));
-    if (m_pCode && !m_pCode->IsA<GHInterfaceCode_PauseMenu>())
-    {
-        delete m_pCode;
-        m_pCode = nullptr;
-    }
+    m_pCode = GHInterfaceManager::CreateInterfaceCodeOf<GHInterfaceCode_PauseMenu>("interface_pausemenu");
 
     const uint32_t movieOwner = owner ? opener : (session ? session->GetLocalPlayerIndex() : 0);
     bool cached = false;

@@ -34,6 +34,20 @@ template <typename T> void GHByInterface(MXReflectedTypeDeclaration<T>& declarat
     declaration.template TypeAttribute<MXAttribute_CtorByContext>(
         "By Interface", &GHGetInterfaceContexts, new MXAttribute_CtorByContext::ObjectCtor<T>());
 }
+
+// A menu state is made from an interface resource and names its template by key.
+template <typename T> void GHInterfaceStateTemplate(MXReflectedTypeDeclaration<T>& declaration)
+{
+    GHByInterface(declaration);
+    GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
+                     "MXProjectData_Core_Raw_Interface", 0, true);
+}
+
+template <typename T> void GHStateMusicCollection(MXReflectedTypeDeclaration<T>& declaration)
+{
+    GHStateReference(declaration, &T::m_pMusicCollection, "m_pMusicCollection",
+                     "MXProjectData_Core_Raw_AudioSoundEntryCollection", 1, false);
+}
 } // namespace
 
 void GHGetInterfaceContexts(std::vector<MXReflectedObjCtorContext*>& out, void* argument0, void* argument1,
@@ -72,10 +86,8 @@ GH_IMPLEMENT_GAME_STATE(GHGameStateGame_WaitForFade)
 
 GH_IMPLEMENT_GAME_STATE(GHGameStateGame_PlayMission)
 {
-    using T = GHGameStateGame_PlayMission;
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    GHStateReference(declaration, &T::m_pMusicCollection, "m_pMusicCollection",
-                     "MXProjectData_Core_Raw_AudioSoundEntryCollection", 1, false);
+    GHStateMusicCollection(declaration);
 }
 
 GH_IMPLEMENT_GAME_STATE(GHGameStateGame_LevelEntry)
@@ -96,13 +108,9 @@ GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_BossIntro)
 
 GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_MainMenu)
 {
-    using T = GHGameStateInterface_MainMenu;
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    GHByInterface(declaration);
-    GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
-                     "MXProjectData_Core_Raw_Interface", 0, true);
-    GHStateReference(declaration, &T::m_pMusicCollection, "m_pMusicCollection",
-                     "MXProjectData_Core_Raw_AudioSoundEntryCollection", 1, false);
+    GHInterfaceStateTemplate(declaration);
+    GHStateMusicCollection(declaration);
 }
 
 GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_MainMenu_PressStart)
@@ -134,11 +142,8 @@ GH_IMPLEMENT_GAME_STATE(GHGameStateScaleformTest)
 
 GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_CharSelection)
 {
-    using T = GHGameStateInterface_CharSelection;
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    GHByInterface(declaration);
-    GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
-                     "MXProjectData_Core_Raw_Interface", 0, true);
+    GHInterfaceStateTemplate(declaration);
 }
 
 GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_FinishGame)
@@ -157,9 +162,7 @@ GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_HQ)
 {
     using T = GHGameStateInterface_HQ;
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    GHByInterface(declaration);
-    GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
-                     "MXProjectData_Core_Raw_Interface", 0, true);
+    GHInterfaceStateTemplate(declaration);
     GHStateReference(declaration, &T::m_pWorldDesc, "m_pWorldDesc", "MXProjectData_Core_Raw_ActorWorld", 0,
                      true);
     GHStateReference(declaration, &T::m_pMusicTrack, "m_pMusicTrack",
@@ -170,9 +173,7 @@ GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_LostMissionMenu)
 {
     using T = GHGameStateInterface_LostMissionMenu;
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    GHByInterface(declaration);
-    GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
-                     "MXProjectData_Core_Raw_Interface", 0, true);
+    GHInterfaceStateTemplate(declaration);
     GHStateReference(declaration, &T::m_pPerkState, "m_pPerkState", "MXProjectData_Core_GameState", 0, true);
     GHStateReference(declaration, &T::m_pNewspaperState, "m_pNewspaperState", "MXProjectData_Core_GameState",
                      0, true);
@@ -194,19 +195,14 @@ GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_SuccessfulMissionMenu)
 {
     using T = GHGameStateInterface_SuccessfulMissionMenu;
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    GHByInterface(declaration);
-    GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
-                     "MXProjectData_Core_Raw_Interface", 0, true);
+    GHInterfaceStateTemplate(declaration);
     GHStateReference(declaration, &T::m_pPerkState, "m_pPerkState", "MXProjectData_Core_GameState", 0, true);
 }
 
 GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_Singleplayer)
 {
-    using T = GHGameStateInterface_Singleplayer;
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    GHByInterface(declaration);
-    GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
-                     "MXProjectData_Core_Raw_Interface", 0, true);
+    GHInterfaceStateTemplate(declaration);
 }
 
 GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_Multiplayer)
@@ -221,22 +217,15 @@ GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_Multiplayer)
 
 GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_PauseMenu)
 {
-    using T = GHGameStateInterface_PauseMenu;
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    GHByInterface(declaration);
-    GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
-                     "MXProjectData_Core_Raw_Interface", 0, true);
-    GHStateReference(declaration, &T::m_pMusicCollection, "m_pMusicCollection",
-                     "MXProjectData_Core_Raw_AudioSoundEntryCollection", 1, false);
+    GHInterfaceStateTemplate(declaration);
+    GHStateMusicCollection(declaration);
 }
 
 GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_OptionsMenu)
 {
-    using T = GHGameStateInterface_OptionsMenu;
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    GHByInterface(declaration);
-    GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
-                     "MXProjectData_Core_Raw_Interface", 0, true);
+    GHInterfaceStateTemplate(declaration);
 }
 
 #undef GH_IMPLEMENT_GAME_STATE

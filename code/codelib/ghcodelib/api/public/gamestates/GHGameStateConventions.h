@@ -17,6 +17,7 @@ class MXVideoPlayerInterface;
 class MXGameState;
 class MXGameStateManager;
 class MXInputState;
+class MXTypeInfo;
 
 // A new, unreferenced state cloned from the definition of that name; null when there is none.
 MXGameState* CloneStateDefinition(const char* name);
@@ -40,6 +41,12 @@ public:
     static bool Exists();
     // A clone of the first code of the interface definition of that name; null when there is none.
     static GHInterfaceCode* CreateInterfaceCode(const char* name);
+    // The same, kept only when it is of the type or derives from it (otherwise deleted: null).
+    static GHInterfaceCode* CreateInterfaceCode(const char* name, const MXTypeInfo* type);
+    template <typename T> static T* CreateInterfaceCodeOf(const char* name)
+    {
+        return static_cast<T*>(CreateInterfaceCode(name, *T::GetStaticType()));
+    }
 
 private:
     GHInterfaceManager() = default;

@@ -36,10 +36,9 @@ void GHGameStateInterface_CharSelection::OnEnter()
         m_pCamera = std::make_unique<GHCamera_PlayerZoom>();
         cameras->RegisterCamera(m_pCamera.get(), GHZoomCameraBlendTime());
     }
-    GHInterfaceManager::EnsureInstance();
     delete m_pCode;
-    m_pCode = dynamic_cast<GHInterfaceCode_CharSelection*>(
-        GHInterfaceManager::CreateInterfaceCode("interface_characterselection"));
+    m_pCode = GHInterfaceManager::CreateInterfaceCodeOf<GHInterfaceCode_CharSelection>(
+        "interface_characterselection");
     m_pMovie = GHCreateStateMovie(m_pInterfaceTemplate, m_pCode);
     if (GHRenderEffects* effects = GHRenderEffects::GetInstance())
     {
@@ -148,10 +147,9 @@ GHGameStateInterface_Singleplayer::~GHGameStateInterface_Singleplayer()
 
 void GHGameStateInterface_Singleplayer::OnEnter()
 {
-    GHInterfaceManager::EnsureInstance();
     delete m_pCode;
-    m_pCode = dynamic_cast<GHInterfaceCode_SingleplayerMenu*>(
-        GHInterfaceManager::CreateInterfaceCode("interface_singleplayer"));
+    m_pCode =
+        GHInterfaceManager::CreateInterfaceCodeOf<GHInterfaceCode_SingleplayerMenu>("interface_singleplayer");
     m_pMovie = GHCreateStateMovie(m_pInterfaceTemplate, m_pCode);
 }
 

@@ -82,10 +82,8 @@ void GHGameStateInterface_MainMenu::OnEnter()
         effects->m_fFadeDelay = 0.0f;
     }
 
-    GHInterfaceManager::EnsureInstance();
     delete m_pCode;
-    m_pCode = dynamic_cast<GHInterfaceCode_MainMenu*>(
-        GHInterfaceManager::CreateInterfaceCode("interface_mainmenu"));
+    m_pCode = GHInterfaceManager::CreateInterfaceCodeOf<GHInterfaceCode_MainMenu>("interface_mainmenu");
     m_pMovie = GHCreateStateMovie(m_pInterfaceTemplate, m_pCode);
     // The movie shows itself once it reports that it is built.
     if (MXInterfaceUIElement* root = m_pMovie ? m_pMovie->GetRootElement() : nullptr)
