@@ -47,6 +47,9 @@ void BM_AssembleSampleMission(benchmark::State& state)
     double assembled = 0.0;
     double floor = 0.0;
     uint32_t seed = 1;
+    // The physics scene is made with the first body of the process and kept: one untimed assembly, so
+    // the first timed one does not carry what the floor, built after it, never pays.
+    gameLogic->ActivateWorld("mission_outpost", nullptr);
     for (auto _ : state)
     {
         gameLogic->ActivateWorld(nullptr, nullptr);

@@ -33,7 +33,9 @@
 
 MXResourceSystem_RefImpl* MXResourceSystem_RefImpl::GetInstance()
 {
-    return MXSharedMemoryPtr<MXResourceSystem_RefImpl>(kCellTypeKey, kCellGroupKey).Get();
+    // Asked for by every actor that builds a collision shape: the cell is opened once.
+    static MXSharedMemoryPtr<MXResourceSystem_RefImpl> s_Cell(kCellTypeKey, kCellGroupKey);
+    return s_Cell.Get();
 }
 
 namespace
