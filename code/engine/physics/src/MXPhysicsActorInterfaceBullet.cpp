@@ -30,13 +30,11 @@ bool IsFinite(const MXVector3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// Collects the owners of enabled triggers the probe overlaps, each once.
+// Collects the owners of enabled triggers the probe overlaps, each once. The contact test hands over every
+// point of one object before the next object, so a repeat is always the object just taken.
 struct tTriggerOverlapCallback final : btCollisionWorld::ContactResultCallback
 {
-    tTriggerOverlapCallback(std::vector<void*>& owners, std::vector<const btCollisionObject*>& seen)
-        : m_Owners(owners), m_apSeen(seen)
-    {
-    }
+    explicit tTriggerOverlapCallback(std::vector<void*>& owners) : m_Owners(owners) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -52,11 +50,9 @@ struct tTriggerOverlapCallback final : btCollisionWorld::ContactResultCallback
             GetKind(wrap1->getCollisionObject()) == OBJECT_TRIGGER && wrap1->getCollisionObject() != m_pProbe
                 ? wrap1->getCollisionObject()
                 : wrap0->getCollisionObject();
-        if (object == m_pProbe || GetKind(object) != OBJECT_TRIGGER)
+        if (object == m_pProbe || GetKind(object) != OBJECT_TRIGGER || object == m_pLast)
             return 0.0f;
-        if (std::find(m_apSeen.begin(), m_apSeen.end(), object) != m_apSeen.end())
-            return 0.0f;
-        m_apSeen.push_back(object);
+        m_pLast = object;
         m_Owners.push_back(
             static_cast<MXPhysicsTriggerBullet*>(object->getUserPointer())->m_Descriptor.m_pOwner);
         ++m_ulCount;
@@ -64,7 +60,7 @@ struct tTriggerOverlapCallback final : btCollisionWorld::ContactResultCallback
     }
     std::vector<void*>& m_Owners;
     const btCollisionObject* m_pProbe = nullptr;
-    std::vector<const btCollisionObject*>& m_apSeen;
+    const btCollisionObject* m_pLast = nullptr;
     uint32_t m_ulCount = 0;
 };
 
@@ -134,6 +130,27 @@ void MXPhysicsBullet::Tag(btCollisionObject* object, tObjectKind kind, int32_t g
     SetGroup(object, group);
     object->setUserIndex2(kind);
     object->setUserPointer(userPointer);
+}
+
+void MXPhysicsBullet::ContactTest(btCollisionWorld& world, btCollisionObject& probe,
+                                  btCollisionWorld::ContactResultCallback& callback)
+{
+    auto* broadphase = dynamic_cast<btDbvtBroadphase*>(world.getBroadphase());
+    if (!broadphase)
+    {
+        world.contactTest(&probe, callback);
+        return;
+    }
+    // The navigation batch asks about a hundred of these per frame.
+    thread_local btNodeStack stack;
+    btVector3 aabbMin;
+    btVector3 aabbMax;
+    probe.getCollisionShape()->getAabb(probe.getWorldTransform(), aabbMin, aabbMax);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    tProbeCollider collider(probe, world, callback);
+    for (btDbvt& set : broadphase->m_sets)
+        if (set.m_root)
+            set.collideTVNoStackAlloc(set.m_root, bounds, stack, collider);
 }
 
 // --- Rigid actors -------------------------------------------------------------------------------------
@@ -855,28 +872,9 @@ uint32_t MXPhysicsActorInterfaceBullet::GetContactTagOwners(std::vector<void*>& 
 uint32_t MXPhysicsActorInterfaceBullet::Overlap(std::vector<void*>& owners, btCollisionObject& probe,
                                                 MXPhysicsSceneBullet& scene)
 {
-    // Bullet's contact test walks the broadphase with a stack it allocates on every call; the navigation
-    // batch asks about a hundred of these per frame, so the walk and the seen list keep their storage.
-    thread_local std::vector<const btCollisionObject*> seen;
-    thread_local btNodeStack stack;
-    seen.clear();
-    tTriggerOverlapCallback callback(owners, seen);
+    tTriggerOverlapCallback callback(owners);
     callback.m_pProbe = &probe;
-    btCollisionWorld& world = scene.GetWorld();
-    auto* broadphase = dynamic_cast<btDbvtBroadphase*>(world.getBroadphase());
-    if (!broadphase)
-    {
-        world.contactTest(&probe, callback);
-        return callback.m_ulCount;
-    }
-    btVector3 aabbMin;
-    btVector3 aabbMax;
-    probe.getCollisionShape()->getAabb(probe.getWorldTransform(), aabbMin, aabbMax);
-    const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    tProbeCollider collider(probe, world, callback);
-    for (btDbvt& set : broadphase->m_sets)
-        if (set.m_root)
-            set.collideTVNoStackAlloc(set.m_root, bounds, stack, collider);
+    ContactTest(scene.GetWorld(), probe, callback);
     return callback.m_ulCount;
 }
 

@@ -80,6 +80,11 @@ inline uint32_t GetSerial(const btCollisionObject* object)
 void SetGroup(btCollisionObject* object, int32_t group);
 void Tag(btCollisionObject* object, tObjectKind kind, int32_t group, void* userPointer);
 
+// The probe against every object its box touches, as btCollisionWorld::contactTest does, but the broadphase
+// walk keeps its storage per thread: Bullet's own allocates a stack on every call.
+void ContactTest(btCollisionWorld& world, btCollisionObject& probe,
+                 btCollisionWorld::ContactResultCallback& callback);
+
 // Bullet allocations made since start (all of them go through the engine memory manager).
 uint64_t GetAllocationCount();
 } // namespace MXPhysicsBullet

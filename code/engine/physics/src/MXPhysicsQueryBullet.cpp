@@ -116,9 +116,9 @@ struct tOverlapCallback final : btCollisionWorld::ContactResultCallback
             return 0.0f;
         const btCollisionObject* other = wrap0->getCollisionObject() == m_pSelf ? wrap1->getCollisionObject()
                                                                                 : wrap0->getCollisionObject();
-        for (uint32_t i = 0; i < m_ulCount; ++i)
-            if (m_apObjects[i] == other)
-                return 0.0f;
+        // Every point of one object arrives before the next object's.
+        if (m_ulCount != 0 && m_apObjects[m_ulCount - 1] == other)
+            return 0.0f;
         if (m_ulCount < kMaxOverlaps)
         {
             m_apObjects[m_ulCount] = other;
@@ -263,7 +263,7 @@ uint32_t MXPhysicsQueryBullet::SweepNearest(std::vector<MXPhysicsSweepHit>& hits
     probe.setCollisionShape(&box);
     probe.setWorldTransform(start);
     tOverlapCallback overlaps(&probe, groupMask);
-    m_pWorld->contactTest(&probe, overlaps);
+    ContactTest(*m_pWorld, probe, overlaps);
 
     const float length = motion.Length();
     tSweepAllCallback sweepCallback(groupMask, overlaps);

@@ -350,7 +350,9 @@ float MXActorComponent_Motion::SweepDistance(const MXAABB& box, float dt, bool l
     MXPhysicsQueryInterface* query = SceneQuery();
     if (!query)
         return reach;
-    std::vector<MXPhysicsSweepHit> hits;
+    // Every moving actor sweeps each frame: the hit list keeps its storage.
+    thread_local std::vector<MXPhysicsSweepHit> hits;
+    hits.clear();
     if (query->SweepNearest(hits, 1, swept, m_pPositionComponent->m_mRotation, start, m_vVelocity * dt,
                             m_uiQueryGroupMask, 0) > 0)
         return hits.front().m_fDistance;
