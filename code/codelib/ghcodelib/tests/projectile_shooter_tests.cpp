@@ -498,6 +498,65 @@ TEST_F(FlightTest, AGhostShotPassesTheWallAndStillRunsItsWallEvents)
     delete turn;
 }
 
+// A shot that stays attached moves and turns with its shooter, and goes when the shooter goes.
+TEST_F(FlightTest, AnAttachedShotFollowsItsParentsMoveAndTurnAndIsDestroyedWithIt)
+{
+    m_Projectile.m_bStaysAttachedToParent = true;
+    tNavTestWorld::tActor& parent = m_pWorld->NewActor({0.0f, 0.0f, 100.0f});
+    GHWorld_ProjectileShotData& shot = NewShot(0.0f);
+    shot.m_vPosition = {100.0f, 0.0f, 100.0f};
+    shot.m_vIntendedPath = {1.0f, 0.0f, 0.0f};
+    MXActorEntry* projectile = m_Shots.CreateShot(parent.m_pEntry.get(), shot, false);
+    ASSERT_NE(projectile, nullptr);
+    ASSERT_EQ(projectile->m_pParent, parent.m_pEntry.get());
+    auto* code = projectile->GetActorCode<GHActorCode_Projectile>();
+    code->Update(0.0f); // the parent's pose is taken as it stands
+
+    // The parent steps 10 along x and turns a quarter, x towards z: the shot 100 ahead of it swings up.
+    parent.m_pObject3D->m_vPosition = {10.0f, 0.0f, 100.0f};
+    parent.m_pObject3D->m_mRotation.SetFromYawPitchRoll(0.0f, 0.0f, 90.0f * MX_DEG_TO_RAD);
+    code->Update(0.0f);
+    EXPECT_NEAR(PositionOf(code).x, 10.0f, 1e-3f);
+    EXPECT_NEAR(PositionOf(code).z, 200.0f, 1e-3f);
+    EXPECT_NEAR(code->m_pPositionComponent->m_mRotation.GetRow(0).z, 1.0f, 1e-5f) << "turned with the parent";
+
+    // A parent that stands still carries the shot nowhere.
+    code->Update(0.0f);
+    EXPECT_NEAR(PositionOf(code).z, 200.0f, 1e-3f);
+
+    m_pWorld->Destroy(parent.m_pEntry.get());
+    EXPECT_TRUE(projectile->m_bDestructionQueued) << "in the same update as its parent";
+    EXPECT_EQ(projectile->m_pParent, nullptr);
+}
+
+// The rotation curve turns the flight by the change of its angle, the other way round when inverted.
+TEST_F(FlightTest, TheRotationCurveSteersTheFlightByTheChangeOfItsAngle)
+{
+    m_Projectile.m_fSpeed = 100.0f;
+    m_Projectile.m_fRange = 5000.0f;
+    auto* curve = new GHProjectData_ProjectileCurve; // flat: 90 degrees from the start
+    curve->m_fMaxValue = 90.0f;
+    m_Projectile.m_apRotationCurve.push_back(curve);
+    const struct
+    {
+        bool m_bInvert;
+        float m_fUp;
+    } kCases[] = {{false, 1.0f}, {true, -1.0f}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.m_bInvert);
+        m_Projectile.m_bForceInvertRotation = c.m_bInvert;
+        GHActorCode_Projectile* shot = Launch({0.0f, 0.0f, 1000.0f}, 0.0f);
+        ASSERT_NE(shot, nullptr);
+        shot->Update(0.1f);
+        EXPECT_NEAR(PositionOf(shot).x, 10.0f, 1e-3f) << "the first step still along x";
+        EXPECT_NEAR(shot->m_vFlightDirection.z, c.m_fUp, 1e-5f);
+        shot->Update(0.1f);
+        EXPECT_NEAR(PositionOf(shot).z, 1000.0f + 10.0f * c.m_fUp, 1e-3f) << "a steady angle turns no more";
+        EXPECT_NEAR(shot->m_vFlightDirection.z, c.m_fUp, 1e-5f);
+    }
+}
+
 namespace
 {
 struct tDamageLog final : MXActorReactionHandler

@@ -150,7 +150,9 @@ void GHActorCode_Projectile::Init_PostComponents(int32_t)
 
 void GHActorCode_Projectile::SetOwner(MXActorEntry* owner)
 {
-    if (m_pOwner)
+    // The parent and the actors listed stay watched.
+    if (m_pOwner && (!m_pActorEntry || m_pOwner != m_pActorEntry->m_pParent) &&
+        !GHIsListed(m_apIgnoreFromWithin, m_pOwner))
         m_pOwner->RemoveDestroyCallback(this);
     m_pOwner = owner;
     if (m_pOwner)
@@ -170,6 +172,31 @@ void GHActorCode_Projectile::OnActorDestroyed(MXActorEntry* actor)
     std::erase(m_apHitSet, actor);
     if (actor == m_pOwner)
         m_pOwner = nullptr;
+    if (m_pActorEntry && actor == m_pActorEntry->m_pParent)
+    {
+        actor->RemoveChild(m_pActorEntry, false);
+        m_pActorEntry->m_ulAttachmentValue = 0;
+        m_pActorEntry->m_pParent = nullptr;
+        if (MXWorld* world = GHGetActorWorld(m_pActorEntry))
+            world->QueueActorDestruction(m_pActorEntry);
+    }
+}
+
+void GHActorCode_Projectile::AttachToParent(MXActorEntry* parent)
+{
+    if (!m_pActorEntry || !parent || m_pActorEntry->m_pParent == parent)
+        return;
+    if (MXActorEntry* previous = m_pActorEntry->m_pParent)
+    {
+        previous->RemoveChild(m_pActorEntry, false);
+        if (previous != m_pOwner && !GHIsListed(m_apIgnoreFromWithin, previous))
+            previous->RemoveDestroyCallback(this);
+    }
+    m_pActorEntry->m_ulAttachmentValue = 0;
+    m_pActorEntry->m_pParent = parent;
+    parent->AddChild(m_pActorEntry);
+    parent->AddDestroyCallback(this);
+    m_vParentReferencePosition.x = std::numeric_limits<float>::max();
 }
 
 void GHActorCode_Projectile::AddIgnoreFromWithin(MXActorEntry* actor)
@@ -327,12 +354,46 @@ void GHActorCode_Projectile::Update(float dt)
     MXVector3 position = m_pPositionComponent->m_vPosition;
     if (SweepMove(position, direction, length, step))
         return;
+    ApplyMovement(position, distance);
+    AdvanceEventTimers(distance, dt);
+    UpdateFlightEffects(false);
+}
+
+void GHActorCode_Projectile::ApplyMovement(MXVector3 position, float distance)
+{
+    MXActorEntry* parent = m_pActorEntry ? m_pActorEntry->m_pParent : nullptr;
+    if (const auto* parentPosition = parent ? parent->GetComponent<MXActorComponent_Object3D>() : nullptr)
+    {
+        if (m_vParentReferencePosition.x != std::numeric_limits<float>::max())
+        {
+            MXMatrix3x3 inverse = m_mParentReferenceRotation;
+            inverse.Invert();
+            const MXMatrix3x3 turn = parentPosition->m_mRotation * inverse;
+            position = (position - m_vParentReferencePosition) * turn + parentPosition->m_vPosition;
+            m_pPositionComponent->m_mRotation *= turn;
+        }
+        m_vParentReferencePosition = parentPosition->m_vPosition;
+        m_mParentReferenceRotation = parentPosition->m_mRotation;
+    }
     m_pPositionComponent->m_vPosition = position;
     if (m_pActorEntry)
         m_pActorEntry->SetPosition(position, false);
     m_fRange -= distance;
-    AdvanceEventTimers(distance, dt);
-    UpdateFlightEffects(false);
+
+    if (m_pData->m_apRotationCurve.empty() || !m_pData->m_apRotationCurve[0])
+        return;
+    const float angle = m_pData->m_apRotationCurve[0]->Evaluate(m_fElapsed);
+    if (angle == m_fLastRotationAngle)
+        return;
+    MXMatrix3x3 turn;
+    turn.SetFromYawPitchRoll(0.0f, 0.0f, (angle - m_fLastRotationAngle) * MX_DEG_TO_RAD);
+    if (m_pData->m_bForceInvertRotation || (m_bMirrored && m_pData->m_bMirrorInvertsRotation))
+        for (int row = 0; row < 3; ++row)
+            for (int column = row + 1; column < 3; ++column)
+                std::swap(turn[row][column], turn[column][row]);
+    m_fLastRotationAngle = angle;
+    m_pPositionComponent->m_mRotation *= turn;
+    m_vFlightDirection = m_vFlightDirection * turn;
 }
 
 bool GHActorCode_Projectile::DespawnCheck()

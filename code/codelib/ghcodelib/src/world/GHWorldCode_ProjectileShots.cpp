@@ -356,14 +356,7 @@ MXActorEntry* GHWorldCode_ProjectileShots::SpawnShot(MXActorEntry* shooter,
             auto* parentShot = shooter->GetActorCode<GHActorCode_Projectile>();
             parent = data->m_bParentIsOriginalShooter && parentShot ? parentShot->m_pOwner : shooter;
         }
-        if (parent && projectile->m_pParent != parent)
-        {
-            if (projectile->m_pParent)
-                projectile->m_pParent->RemoveChild(projectile, false);
-            projectile->m_ulAttachmentValue = 0;
-            projectile->m_pParent = parent;
-            parent->AddChild(projectile);
-        }
+        code->AttachToParent(parent);
         if (modifiable)
             code->m_fVisualScale = GHProjectileVisualScale(size, false);
         code->m_fHitRadius = hitRadius;

@@ -6,12 +6,14 @@
 
 #include "codelib/GHWorldAccess.h"
 
+#include "Geometry/MXMatrix3x3.h"
 #include "Geometry/MXVector3.h"
 #include "actorcomponents/MXActorComponentCode.h"
 #include "codelib/GHReflection.h"
 #include "projectdata/GHProjectData_Projectile.h"
 #include "world/GHWorldNetworkRecords.h"
 
+#include <limits>
 #include <vector>
 
 class GHActorComponent_ProjectileShooter;
@@ -71,6 +73,8 @@ class GHActorCode_Projectile final : public MXActorCode, public MXActorDestroyCa
     bool TryProcElement(uint32_t index) const;
     // An actor the projectile started inside: never hit while it stays listed.
     void AddIgnoreFromWithin(MXActorEntry* actor);
+    // From now on the projectile moves and turns with the parent, and is destroyed with it.
+    void AttachToParent(MXActorEntry* parent);
     // The flying element looks on a wake actor.
     void PlayWakeElementEffects(MXActorEntry* wake, float scale) const;
     bool IsDespawned() const { return m_fDespawned < 0.0f; }
@@ -128,6 +132,9 @@ private:
     // True when the projectile stopped for good at a wall (final bounce).
     bool SweepMove(MXVector3& position, const MXVector3& direction, float length, const MXVector3& step);
     void AdvanceEventTimers(float distance, float dt);
+    // Places the projectile at the position carried along by its parent's motion since the last update,
+    // uses up the distance of its range and turns it by its rotation curve.
+    void ApplyMovement(MXVector3 position, float distance);
     // The distance at which an event of the trigger fires; one threshold for the step cut and the count.
     float EventThreshold(const GHProjectData_ProjectileEvent& event) const;
     // offset: degrees added to the flight angle.
@@ -145,6 +152,10 @@ private:
     bool ReflectOrEvade(MXActorEntry* other);
     void BlowChunks(MXActorEntry* other, const MXVector3& force);
 
-    float m_fDespawned = 0.0f;                         // -1 once despawned
+    float m_fDespawned = 0.0f; // -1 once despawned
+    float m_fLastRotationAngle = 0.0f;
+    // The parent as seen in the last update; not taken yet while x is the largest float.
+    MXVector3 m_vParentReferencePosition{std::numeric_limits<float>::max(), 0.0f, 0.0f};
+    MXMatrix3x3 m_mParentReferenceRotation;
     GHWorld_ProjectileShotInfo* m_pShotInfo = nullptr; // owned
 };
