@@ -546,11 +546,16 @@ TEST_F(MobStates, AKilledMobIsToldOnceAndRemovedWhenItsDeathEnds)
     GHRemoveMobDeathListener(listener, &deaths);
 }
 
-// A mob whose motion reports no ground falls, whatever state it stood in, and lands through the post-jump
-// state into idle; a fall pressed into a wall closer than the capsule radius is pushed out along the normal.
+// A mob whose motion reports no ground falls once its start-up frames are over, and lands through the
+// post-jump state into idle; a fall pressed into a wall closer than the capsule radius is pushed out along
+// the normal.
 TEST_F(MobStates, AMobWithoutGroundFallsAndLandsInIdle)
 {
     NewMob({0.0f, 0.0f, 300.0f});
+    // Until its start-up frames are over its motion has not looked for the ground yet.
+    m_pMob->m_iStartupFrames = 2;
+    FrameOnGround(false);
+    EXPECT_EQ(State(), "Idle");
     FrameOnGround(false);
     ASSERT_EQ(State(), "Fall");
     FrameOnGround(false);

@@ -115,7 +115,9 @@ void GHAnimStateCode_GenericMob_Idle::Update(float dt, MXAnimGraph*, MXActorEntr
     const GHMobComponent_Body& body = *mob.m_pBody;
     const bool rail = body.m_eMovementType == MOBMOVEMENT_RAIL;
     const bool spiral = body.m_eMovementType == MOBMOVEMENT_SPIRAL;
-    if (!m_pMotion->m_bOnGround && !rail && !spiral)
+    // A mob the level has just placed reports no ground until its motion has run: it waits out its
+    // start-up frames, or it would fall from where it stands with the ground snap off, through the floor.
+    if (!m_pMotion->m_bOnGround && !rail && !spiral && mob.m_iStartupFrames == 0)
         return GoTo(GHMobState::Fall());
     if (mob.m_bTurning)
         return GoTo(GHMobState::AnimatedTurn());
