@@ -1,14 +1,20 @@
-// The generic mob's locomotion states on a real graph bound to a mob in the navigation test world (real
-// physics, real paths): an alarmed mob walks to the hero and stops at its path's end, a patroller turns at a
-// wall, and turns play over the body's turning time or flip at once.
+// The generic mob's states on a real graph bound to a mob in the navigation test world (real physics, real
+// paths): an alarmed mob walks to the hero and stops at its path's end, a patroller turns at a wall, turns
+// play over the body's turning time or flip at once; attacks strike through their phases, hits stun and
+// stagger, a dead mob is removed, and mobs jump gaps, fall and climb. The tests end a state's task
+// themselves where a real clip would have ended it.
 #include "GHAnimStateTestGraph.h"
 #include "GHNavTestWorld.h"
 #include "actorcode/GHActorCode_GenericMob.h"
+#include "actorcomponents/GHActorComponent_ForceWeight.h"
 #include "actorcomponents/GHNavigation.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actorcomponents/MXActorComponent_TriggerShape.h"
+#include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger.h"
+#include "actortrigger/MXActorTrigger_WorldGeomContact.h"
 #include "animstatecode/genericmob/GHAnimStateCode_GenericMob.h"
 #include "projectdata/GHMobComponents.h"
 #include "projectdata/GHTags.h"
@@ -28,12 +34,38 @@ struct tMobStateEntry
 {
     const char* m_szName;
     MXTypeInfo** (*m_pfnStatic)();
+    int m_iTasks = 1;
 };
 const tMobStateEntry kMobStates[] = {
     {"Idle", &GHAnimStateCode_GenericMob_Idle::GetStaticType},
     {"Move", &GHAnimStateCode_GenericMob_Move::GetStaticType},
     {"Patrol", &GHAnimStateCode_GenericMob_Patrol::GetStaticType},
     {"AnimatedTurn", &GHAnimStateCode_GenericMob_AnimatedTurn::GetStaticType},
+    {"RailMove", &GHAnimStateCode_GenericMob_RailMove::GetStaticType},
+    {"MeleeAttack", &GHAnimStateCode_GenericMob_MeleeAttack::GetStaticType, 4},
+    {"RangedAttack", &GHAnimStateCode_GenericMob_RangedAttack::GetStaticType, 4},
+    {"ChargeAttack", &GHAnimStateCode_GenericMob_ChargeAttack::GetStaticType, 4},
+    {"HitStun", &GHAnimStateCode_GenericMob_HitStun::GetStaticType},
+    {"Stagger", &GHAnimStateCode_GenericMob_Stagger::GetStaticType, 2},
+    {"Die", &GHAnimStateCode_GenericMob_Die::GetStaticType},
+    {"Jump", &GHAnimStateCode_GenericMob_Jump::GetStaticType, 3},
+    {"PostJump", &GHAnimStateCode_GenericMob_PostJump::GetStaticType},
+    {"Fall", &GHAnimStateCode_GenericMob_Fall::GetStaticType},
+    {"ClimbLedge", &GHAnimStateCode_GenericMob_ClimbLedge::GetStaticType},
+};
+
+// Counts the take-damage triggers an actor receives.
+struct tDamageLog final : MXActorReactionHandler
+{
+    void HandleTrigger(void* payload, MXReflectedDataType* type) override
+    {
+        if (type != GHActorTrigger_TakeDamage_Payload::GetReflectedDataType())
+            return;
+        ++m_iHits;
+        m_fAmount += static_cast<GHActorTrigger_TakeDamage_Payload*>(payload)->m_fAmount;
+    }
+    int m_iHits = 0;
+    float m_fAmount = 0.0f;
 };
 
 class MobStates : public testing::Test, public tNavLevel, public tAnimStateTestGraph
@@ -45,7 +77,7 @@ protected:
         MXCachedXRefLookup::GetInstance()->Clear();
         GHResolveNavTags();
         for (const tMobStateEntry& entry : kMobStates)
-            AddState(entry.m_szName, entry.m_pfnStatic, 1);
+            AddState(entry.m_szName, entry.m_pfnStatic, entry.m_iTasks);
         m_Weapon.m_fPerceptionRange = 1000.0f;
         m_Body.m_fMoveSpeed_Idle = 150.0f;
         m_Body.m_fMoveSpeed_Alarmed = 300.0f;
@@ -67,6 +99,9 @@ protected:
         tNavTestWorld::tActor& actor = m_pWorld->NewActor(position);
         MXActorEntry* entry = actor.m_pEntry.get();
         entry->AddComponent(new MXActorComponent_Trigger);
+        m_pWeight = new GHActorComponent_ForceWeight;
+        m_pWeight->m_eWeightClass = GH_WEIGHTCLASS_1;
+        entry->AddComponent(m_pWeight);
         m_pMotion = new MXActorComponent_Motion;
         m_pMotion->m_pPositionComponent = actor.m_pObject3D;
         m_pMotion->m_bOnGround = true;
@@ -105,8 +140,23 @@ protected:
     MXActorEntry* NewHero(const MXVector3& position)
     {
         tNavTestWorld::tActor& hero = m_pWorld->NewActor(position, PlayerTeam(), 40.0f);
+        auto* triggers = new MXActorComponent_Trigger;
+        hero.m_pEntry->AddComponent(triggers);
+        triggers->GetTrigger<GHActorTrigger_TakeDamage>()->AddListener(&m_HeroDamage);
         Settle();
         return hero.m_pEntry.get();
+    }
+    void Enter(MXReflectedDataType* state) { m_pGraph->SwitchToStateByType(state, false); }
+    template <typename T> T& Code() const { return *dynamic_cast<T*>(m_pGraph->GetCurrentStateCode()); }
+    // The running task of the current state ended, as a clip played once would end it.
+    void EndTask() { m_pGraph->GetCurrentStateCode()->OnTaskFinished(m_pGraph->GetCurrentTask()); }
+    // A frame in which the motion reports the ground as given.
+    void FrameOnGround(bool ground)
+    {
+        m_pMotion->m_bOnGround = ground;
+        m_pMob->Update(kMobStep);
+        m_pGraph->Update(kMobStep, nullptr, m_pMob->GetActorEntry());
+        m_pMotion->m_bOnGround = ground;
     }
     // One frame as the world runs it: the mob's code, its graph, then its motion.
     void Frame()
@@ -123,6 +173,8 @@ protected:
     GHMobComponent_Weapon m_Weapon;
     GHActorComponent_NavSpace* m_pSpace = nullptr;
     GHActorCode_GenericMob* m_pMob = nullptr;
+    GHActorComponent_ForceWeight* m_pWeight = nullptr;
+    tDamageLog m_HeroDamage;
     MXActorComponent_Motion* m_pMotion = nullptr;
     MXActorComponent_Object3D* m_pPosition = nullptr;
 };
@@ -232,4 +284,344 @@ TEST_F(MobStates, AnEvadingMobStopsAtAWallInTheWayItRuns)
     EXPECT_TRUE(evaded);
     EXPECT_EQ(m_pMob->m_fMeleeCooldown, 0.0f);
     EXPECT_GT(m_pPosition->m_vPosition.x, -5.0f) << "not through the wall";
+}
+
+// A melee mob with a hero in reach strikes it once per attack, however many frames the strike could land
+// in; it steps towards the hero's point but never past it, and after its recovery it is back in idle with
+// its melee cooldown.
+TEST_F(MobStates, AMeleeMobHitsTheHeroInReachOncePerAttack)
+{
+    m_Body.m_bMeleeAttack = true;
+    m_Body.m_fMeleeDamage = 35.0f;
+    m_Body.m_fMeleeDamageDelay = 0.25f;
+    NewHero({150.0f, 0.0f, 0.0f});
+    NewMob({0.0f, 0.0f, 0.0f});
+    for (int frame = 0; frame < 5 && !m_pMob->m_bHasTarget; ++frame)
+        Frame();
+    ASSERT_TRUE(m_pMob->m_bHasTarget);
+    for (int attack = 1; attack <= 2; ++attack)
+    {
+        SCOPED_TRACE(attack);
+        Enter(GHMobState::MeleeAttack());
+        ASSERT_EQ(State(), "MeleeAttack");
+        for (int phase = 0; phase < 4; ++phase)
+        {
+            for (int frame = 0; frame < 12; ++frame)
+            {
+                Frame();
+                EXPECT_LE(m_pPosition->m_vPosition.x, m_pMob->m_vTargetPoint.x + 0.01f)
+                    << "never past the point";
+            }
+            ASSERT_EQ(State(), "MeleeAttack");
+            EndTask();
+        }
+        EXPECT_EQ(State(), "Idle");
+        EXPECT_EQ(m_HeroDamage.m_iHits, attack);
+        EXPECT_FLOAT_EQ(m_HeroDamage.m_fAmount, 35.0f * static_cast<float>(attack));
+        EXPECT_FLOAT_EQ(m_pMob->m_fMeleeCooldown, m_Body.m_fMeleeAttackDelay);
+    }
+}
+
+// A charger runs at the hero and hurts it on every committed frame it stands in the charge's box; a wall
+// ahead stops the run at once and starts the recovery.
+TEST_F(MobStates, AChargerHurtsTheHeroEveryCommittedFrameAndStopsAtAWallIntoRecovery)
+{
+    AddWall(500.0f, 540.0f);
+    m_Body.m_bChargerAttack = true;
+    m_Body.m_ChargerTiming.m_pfTimes[ATTACK_COMMITTED] = 10.0f; // only the wall ends this run
+    m_Body.m_ChargerTiming.m_pfMoveSpeed[ATTACK_COMMITTED] = 600.0f;
+    NewHero({200.0f, 0.0f, 0.0f});
+    NewMob({0.0f, 0.0f, 0.0f});
+    for (int frame = 0; frame < 5 && !m_pMob->m_bHasTarget; ++frame)
+        Frame();
+    Enter(GHMobState::ChargeAttack());
+    EndTask();
+    EndTask();
+    auto& charge = Code<GHAnimStateCode_GenericMob_ChargeAttack>();
+    ASSERT_EQ(charge.m_ePhase, ATTACK_COMMITTED);
+    EXPECT_TRUE(charge.m_bChargeTowardsPositiveX);
+    int frames = 0;
+    while (charge.m_ePhase == ATTACK_COMMITTED && frames < 120)
+    {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(charge.m_ePhase, ATTACK_RECOVERY);
+    EXPECT_LT(m_pPosition->m_vPosition.x, 500.0f) << "stopped before the wall";
+    EXPECT_GT(m_pPosition->m_vPosition.x, 300.0f);
+    EXPECT_EQ(m_pMotion->m_vVelocity, MXVector3());
+    EXPECT_GT(m_HeroDamage.m_iHits, 2) << "one hit per committed frame in the box, no once-only guard";
+    EXPECT_LT(m_HeroDamage.m_iHits, frames);
+    EndTask();
+    EXPECT_EQ(State(), "Idle");
+}
+
+// A gunner's single-shot committed phase ends by its timer, whatever its clip; a phase task of a kind that
+// has no clip to fit keeps its own speed instead of standing still (and never ending) at speed 0.
+TEST_F(MobStates, ARangedCommittedPhaseEndsByItsTimerAndAnUnfittableTaskKeepsItsSpeed)
+{
+    m_Weapon.m_RangedTiming.m_pfTimes[ATTACK_COMMITTED] = 0.5f;
+    NewHero({400.0f, 0.0f, 0.0f});
+    NewMob({0.0f, 0.0f, 0.0f});
+    for (int frame = 0; frame < 5 && !m_pMob->m_bHasTarget; ++frame)
+        Frame();
+    MXAnimState* ranged = m_pGraph->FindStateByType(GHMobState::RangedAttack());
+    ASSERT_NE(ranged, nullptr);
+    // Phases without a clip would be skipped: every task gets a one-second clip, and the imminent task
+    // becomes one of another kind.
+    auto& tasks = ranged->GetStateData()->m_apTasks;
+    MXProjectData_Core_Raw_AnimationClip clip;
+    for (MXProjectData_Core_Raw_AnimationTask* task : tasks)
+    {
+        auto* simple = static_cast<MXAnimTask_Simple*>(task->m_pData);
+        simple->GetClip()->m_pClip = &clip;
+        simple->GetClip()->m_fClipEnd = 1.0f;
+    }
+    auto* original = tasks[1];
+    MXProjectData_Core_Raw_AnimationTask other(*MXAnimTask_Simple2Way::GetStaticType());
+    tasks[1] = &other;
+    Enter(GHMobState::RangedAttack());
+    EndTask();
+    auto& attack = Code<GHAnimStateCode_GenericMob_RangedAttack>();
+    EXPECT_EQ(attack.m_ePhase, ATTACK_IMINNENT);
+    ASSERT_NE(m_pGraph->GetCurrentTask(), nullptr);
+    EXPECT_EQ(m_pGraph->GetCurrentTask()->GetSpeed(), 1.0f);
+    tasks[1] = original;
+    EndTask();
+    ASSERT_EQ(attack.m_ePhase, ATTACK_COMMITTED);
+    int frames = 0;
+    while (attack.m_ePhase == ATTACK_COMMITTED && frames < 60)
+    {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(attack.m_ePhase, ATTACK_RECOVERY);
+    EXPECT_NEAR(frames * kMobStep, 0.5f, kMobStep + 1e-4f);
+    EndTask();
+    EXPECT_EQ(State(), "Idle");
+    EXPECT_FLOAT_EQ(m_pMob->m_fMeleeCooldown, m_Body.m_fRangedAttackDelay);
+    for (MXProjectData_Core_Raw_AnimationTask* task : tasks)
+        static_cast<MXAnimTask_Simple*>(task->m_pData)->GetClip()->m_pClip = nullptr;
+}
+
+// The stun of a push is (force + R) / (weight + R) x B, the weight counted as at least 1. A relevance that
+// cancels the weight gives no stun, not a division by zero that never ends.
+TEST_F(MobStates, AHitStunLastsTheComputedTimeThenGoesIdle)
+{
+    const struct
+    {
+        eGHWeightClass m_eWeight;
+        float m_fRelevance;
+        float m_fStun;
+    } kCases[] = {
+        {GH_WEIGHTCLASS_1, 1.0f, 2.0f}, {GH_WEIGHTCLASS_0, 1.0f, 2.0f}, {GH_WEIGHTCLASS_1, -1.0f, 0.0f}};
+    for (const auto& entry : kCases)
+    {
+        SCOPED_TRACE(entry.m_fRelevance);
+        m_Body.m_tHitParam[HITREACTION_STUN_DURATION] = {1.0f, entry.m_fRelevance};
+        NewMob({0.0f, 0.0f, 0.0f});
+        m_pWeight->m_eWeightClass = entry.m_eWeight;
+        m_pWeight->m_uiForceClass = 3;
+        Enter(GHMobState::HitStun());
+        ASSERT_EQ(State(), "HitStun");
+        EXPECT_FLOAT_EQ(Code<GHAnimStateCode_GenericMob_HitStun>().m_fStunTimer, entry.m_fStun);
+        EXPECT_TRUE(m_pMob->m_bStunned);
+        int frames = 0;
+        while (State() == "HitStun" && frames < 120)
+        {
+            Frame();
+            ++frames;
+        }
+        EXPECT_EQ(State(), "Idle");
+        EXPECT_NEAR(frames * kMobStep, entry.m_fStun + kMobStep, kMobStep + 1e-4f);
+        EXPECT_FALSE(m_pMob->m_bStunned);
+        m_pMob->GetActorEntry()->GetComponent<MXActorComponent_AnimationGraph>()->m_pGraph = nullptr;
+        m_pGraph.reset();
+        m_pMob = nullptr;
+    }
+}
+
+// A force-3 hit staggers the mob; sliding into a wall bounces the push back at 80 % of its speed, and the
+// stagger ends in idle once the push is spent.
+TEST_F(MobStates, AStaggeredMobBouncesOffAWallAndEndsInIdle)
+{
+    NewMob({0.0f, 0.0f, 0.0f});
+    GHActorTrigger_TakeDamage_Payload hit;
+    hit.m_eForceClass = GH_FORCECLASS_3;
+    hit.m_fForceValue = 400.0f;
+    hit.m_vForceVec = MXVector3(1.0f, 0.0f, 0.0f);
+    m_pMob->m_fCurrentHealth = 100.0f;
+    MXReflectedDataType* reaction =
+        m_pMob->GetDamageReactionState(&hit, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
+    ASSERT_EQ(reaction, GHMobState::Stagger());
+    m_pWeight->m_fFallSpeed = 0.0f;
+    Enter(reaction);
+    FrameOnGround(true);
+    ASSERT_EQ(State(), "Stagger");
+    const float speed = m_pWeight->m_fPushSpeed;
+    EXPECT_GT(m_pMotion->m_vVelocity.x, 0.0f);
+    MXActorTrigger_WorldGeomContact_Payload wall;
+    wall.m_aContactPoints.push_back({MXVector3(-1.0f, 0.0f, 0.0f), MXVector3(40.0f, 0.0f, 50.0f)});
+    m_pGraph->GetCurrentStateCode()->HandleTrigger(
+        &wall, MXActorTrigger_WorldGeomContact_Payload::GetReflectedDataType());
+    EXPECT_FLOAT_EQ(m_pWeight->m_fPushSpeed, 0.8f * speed);
+    FrameOnGround(true);
+    EXPECT_LT(m_pMotion->m_vVelocity.x, 0.0f) << "bounced back";
+    m_pWeight->m_fPushSpeed = 0.0f;
+    FrameOnGround(true);
+    EXPECT_EQ(State(), "Idle");
+    EXPECT_FALSE(m_pMob->m_bStunned);
+}
+
+// A killed mob tells the death listeners once, stops and leaves its trigger shape; hits no longer reach
+// it, and it is queued for removal when its death task ends.
+TEST_F(MobStates, AKilledMobIsToldOnceAndRemovedWhenItsDeathEnds)
+{
+    NewMob({0.0f, 0.0f, 0.0f});
+    struct tDeaths
+    {
+        int m_iCount = 0;
+        GHActorCode_GenericMob* m_pMob = nullptr;
+    } deaths;
+    auto listener = [](GHActorCode_GenericMob& mob, MXWorld*, void* context)
+    {
+        auto& log = *static_cast<tDeaths*>(context);
+        ++log.m_iCount;
+        log.m_pMob = &mob;
+    };
+    GHAddMobDeathListener(listener, &deaths);
+    m_pMotion->m_vVelocity = MXVector3(100.0f, 0.0f, 0.0f);
+    m_pMob->m_fCurrentHealth = 0.0f;
+    Enter(GHMobState::Die());
+    ASSERT_EQ(State(), "Die");
+    EXPECT_EQ(deaths.m_iCount, 1);
+    EXPECT_EQ(deaths.m_pMob, m_pMob);
+    EXPECT_EQ(m_pMotion->m_vVelocity, MXVector3());
+    GHActorTrigger_TakeDamage_Payload hit;
+    hit.m_eForceClass = GH_FORCECLASS_3;
+    hit.m_fForceValue = 400.0f;
+    hit.m_vForceVec = MXVector3(1.0f, 0.0f, 0.0f);
+    m_pGraph->GetCurrentStateCode()->HandleTrigger(&hit,
+                                                   GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
+    Frame();
+    EXPECT_EQ(State(), "Die");
+    EXPECT_EQ(deaths.m_iCount, 1);
+    m_pWorld->m_bDeferDestruction = true;
+    EXPECT_FALSE(m_pMob->GetActorEntry()->m_bDestructionQueued);
+    EndTask();
+    EXPECT_TRUE(m_pMob->GetActorEntry()->m_bDestructionQueued);
+    GHRemoveMobDeathListener(listener, &deaths);
+}
+
+// A mob whose motion reports no ground falls once its start-up frames are over, and lands through the
+// post-jump state into idle; a fall pressed into a wall closer than the capsule radius is pushed out along
+// the normal.
+TEST_F(MobStates, AMobWithoutGroundFallsAndLandsInIdle)
+{
+    NewMob({0.0f, 0.0f, 300.0f});
+    // Until its start-up frames are over its motion has not looked for the ground yet.
+    m_pMob->m_iStartupFrames = 2;
+    FrameOnGround(false);
+    EXPECT_EQ(State(), "Idle");
+    FrameOnGround(false);
+    ASSERT_EQ(State(), "Fall");
+    FrameOnGround(false);
+    EXPECT_LT(m_pMotion->m_vVelocity.z, 0.0f);
+
+    MXActorTrigger_WorldGeomContact_Payload wall;
+    const float radius = m_pMotion->m_fCharacterControllerCapsuleRadius;
+    const MXVector3 centre = m_pPosition->m_vPosition +
+                             MXVector3(0.0f, 0.0f, 0.5f * m_pMotion->m_fCharacterControllerCapsuleHeight);
+    const MXVector3 touch = centre + MXVector3(radius * 0.5f, 0.0f, 0.0f);
+    wall.m_aContactPoints.push_back({MXVector3(-1.0f, 0.0f, 0.0f), touch});
+    wall.m_aContactPoints.push_back({MXVector3(1.0f, 0.0f, 0.0f), centre});
+    m_pGraph->GetCurrentStateCode()->HandleTrigger(
+        &wall, MXActorTrigger_WorldGeomContact_Payload::GetReflectedDataType());
+    EXPECT_FLOAT_EQ(m_pPosition->m_vPosition.x, touch.x - radius) << "the first contact only";
+
+    FrameOnGround(true);
+    EXPECT_EQ(State(), "PostJump");
+    EXPECT_EQ(m_pMotion->m_vVelocity.z, 0.0f);
+    EndTask();
+    EXPECT_EQ(State(), "Idle");
+}
+
+// A jumper crosses a gap on a ballistic arc from its start to the landing point beyond the far connector and
+// its current space becomes the far one; a mob that cannot walk (speed 0) still lands rather than hanging
+// in the air for ever.
+TEST_F(MobStates, AJumperCrossesAGapOnAnArcAndLandsOnTheFarSpace)
+{
+    AddGround(600.0f, 1500.0f, 100.0f);
+    GHActorComponent_NavSpace* far = BuildSpace({1000.0f, 0.0f, 160.0f});
+    ASSERT_NE(far, m_pSpace);
+    for (const float speed : {300.0f, 0.0f})
+    {
+        SCOPED_TRACE(speed);
+        m_Body.m_fMoveSpeed_Idle = speed;
+        NewMob({-200.0f, 0.0f, 0.0f});
+        GHActorComponent_NavConnector landing;
+        landing.m_iKind = GHActorComponent_NavConnector::KIND_LEDGE_NEG_X;
+        landing.m_pOwnerSpace = far;
+        m_pMob->m_pPathConnectorAfter = &landing;
+        m_pMob->m_vMoveGoal = MXVector3(700.0f, 0.0f, 100.0f);
+        m_pMob->m_bJumpPending = true;
+        const uint32_t filter = m_pMotion->m_uiQueryGroupMask;
+        Enter(GHMobState::Jump());
+        ASSERT_EQ(State(), "Jump");
+        auto& jump = Code<GHAnimStateCode_GenericMob_Jump>();
+        EXPECT_EQ(jump.m_iJumpKind, 1) << "100 up counts as a rising jump";
+        EXPECT_GE(jump.m_vLanding.x, 750.0f);
+        EXPECT_LT(jump.m_vLanding.x, 800.0f);
+        const MXVector3 landingPoint = jump.m_vLanding;
+        float highest = 0.0f;
+        int frames = 0;
+        while (State() == "Jump" && frames < 300)
+        {
+            Frame();
+            highest = std::max(highest, m_pPosition->m_vPosition.z);
+            ++frames;
+        }
+        EXPECT_EQ(State(), "PostJump");
+        EXPECT_EQ(m_pPosition->m_vPosition, landingPoint);
+        EXPECT_GT(highest, 100.0f) << "an arc, not a line";
+        auto* navigation = m_pMob->GetActorEntry()->GetComponent<GHActorComponent_Navigation>();
+        EXPECT_EQ(navigation->GetCurrentSpace(), far);
+        EXPECT_FALSE(m_pMob->m_bJumpPending);
+        EXPECT_EQ(m_pMob->m_fJumpFactor, 1.0f);
+        EXPECT_EQ(m_pMotion->m_uiQueryGroupMask, filter);
+        m_pMob->m_pPathConnectorAfter = nullptr;
+        m_pMob->GetActorEntry()->GetComponent<MXActorComponent_AnimationGraph>()->m_pGraph = nullptr;
+        m_pGraph.reset();
+        m_pMob = nullptr;
+    }
+}
+
+// A climb passes through the ledge with the query filter off and puts it back when it ends: afterwards
+// the mob's rays and sweeps see walls and ground again.
+TEST_F(MobStates, AClimbOntoALedgeRestoresTheQueryFilter)
+{
+    NewMob({0.0f, 0.0f, 0.0f});
+    const uint32_t filter = m_pMotion->m_uiQueryGroupMask;
+    ASSERT_NE(filter, 0u);
+    m_pMob->m_vMoveGoal = MXVector3(60.0f, 0.0f, 120.0f);
+    Enter(GHAnimStateCode_GenericMob_ClimbLedge::GetReflectedDataType());
+    ASSERT_EQ(State(), "ClimbLedge");
+    EXPECT_EQ(m_pMotion->m_uiQueryGroupMask, 0u);
+    FrameOnGround(true);
+    EXPECT_EQ(m_pPosition->m_vPosition, m_pMob->m_vMoveGoal);
+    EndTask();
+    EXPECT_EQ(State(), "Idle");
+    EXPECT_EQ(m_pMotion->m_uiQueryGroupMask, filter);
+}
+
+// A rail mob rides with the rail velocity its code worked out, in the rail state and into its attacks.
+TEST_F(MobStates, ARailMobRidesItsRailVelocity)
+{
+    m_Body.m_eMovementType = MOBMOVEMENT_RAIL;
+    NewMob({0.0f, 0.0f, 0.0f});
+    Enter(GHMobState::RailMove());
+    m_pMob->m_vRailVelocity = MXVector3(120.0f, 0.0f, 30.0f);
+    m_pGraph->Update(kMobStep, nullptr, m_pMob->GetActorEntry());
+    EXPECT_EQ(State(), "RailMove");
+    EXPECT_EQ(m_pMotion->m_vVelocity, MXVector3(120.0f, 0.0f, 30.0f));
 }

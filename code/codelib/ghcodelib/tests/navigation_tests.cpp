@@ -2,6 +2,7 @@
 // walks and jump arcs, the search answers the next two waypoints and remembers only true dead ends,
 // temporary spaces switch their connector on and off.
 #include "GHNavTestWorld.h"
+#include "animstatecode/genericmob/GHAnimStateCode_GenericMob.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
+#include "animstatecode/genericmob/GHAnimStateCode_GenericMob.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHTags.h"
@@ -594,20 +595,6 @@ GHActorComponent_TempNavSpace::~GHActorComponent_TempNavSpace()
         m_pNavSpace.reset();
         DisableConnector();
     }
-}
-
-// --- Jump ----------------------------------------------------------------------------------------------
-
-MXVector3 GHAnimStateCode_GenericMob_Jump::CalculateJumpVelocity(MXVector3 start, MXVector3 end,
-                                                                 float flightTime)
-{
-    const float dx = end.x - start.x;
-    const float dy = end.y - start.y;
-    const float distance = std::sqrt(dx * dx + dy * dy);
-    const float ux = distance > 0.0f ? dx / distance : 0.0f;
-    const float uy = distance > 0.0f ? dy / distance : 0.0f;
-    return MXVector3(distance / flightTime * ux, distance / flightTime * uy,
-                     GHGravity() * 0.5f * flightTime + (end.z - start.z) / flightTime);
 }
 
 // --- Navigation component ------------------------------------------------------------------------------

@@ -69,6 +69,7 @@ MXReflectedDataType* Die();
 MXReflectedDataType* HitStun();
 MXReflectedDataType* Stagger();
 MXReflectedDataType* Idle();
+MXReflectedDataType* Move();
 MXReflectedDataType* RailMove();
 MXReflectedDataType* AnimatedTurn();
 MXReflectedDataType* MeleeAttack();
@@ -76,6 +77,9 @@ MXReflectedDataType* RangedAttack();
 MXReflectedDataType* ChargeAttack();
 MXReflectedDataType* Fall();
 MXReflectedDataType* Patrol();
+MXReflectedDataType* PreJump();
+MXReflectedDataType* Jump();
+MXReflectedDataType* PostJump();
 } // namespace GHMobState
 
 class GHActorCode_GenericMob final : public MXActorCode, public MXActorDestroyCallback

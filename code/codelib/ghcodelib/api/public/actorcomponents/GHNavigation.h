@@ -229,10 +229,3 @@ private:
     std::shared_ptr<GHActorComponent_NavSpace> m_pNavSpace;
     MXActorEntry* m_pConnectorActor = nullptr; // not owned; cleared when it goes
 };
-
-// The launch velocity of a ballistic jump from start to end in the flight time, under the global gravity.
-class GHAnimStateCode_GenericMob_Jump
-{
-public:
-    static MXVector3 CalculateJumpVelocity(MXVector3 start, MXVector3 end, float flightTime);
-};

@@ -28,6 +28,7 @@
 #include "actortrigger/MXActorTrigger.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "actortrigger/MXActorTrigger_WorldGeomContact.h"
+#include "animstatecode/genericmob/GHAnimStateCode_GenericMob.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXCachedXRefLookup.h"
 #include "process/MXGameLogicInterface.h"
@@ -146,10 +147,6 @@ bool GHCameraSees(MXWorld* world, const MXVector3& point)
     return (MXFrustumAABBRejectMask(cameras->GetFrustum().m_aPlanes, box) & 0xFu) == 0;
 }
 
-MXReflectedDataType* GHStateType(const char* name)
-{
-    return GHTypeByName(name);
-}
 } // namespace
 
 void MXEnumDeclaration<eGHGenericMobEffects>::Declare(MXEnumConverterBase& table)
@@ -187,49 +184,66 @@ void GHGetActorCenterPoint(MXActorEntry* actor, MXVector3& point)
 
 namespace GHMobState
 {
+// The types are declared once and kept by their classes: no lookup by name per call.
 MXReflectedDataType* Die()
 {
-    return GHStateType("GHAnimStateCode_GenericMob_Die");
+    return GHAnimStateCode_GenericMob_Die::GetReflectedDataType();
 }
 MXReflectedDataType* HitStun()
 {
-    return GHStateType("GHAnimStateCode_GenericMob_HitStun");
+    return GHAnimStateCode_GenericMob_HitStun::GetReflectedDataType();
 }
 MXReflectedDataType* Stagger()
 {
-    return GHStateType("GHAnimStateCode_GenericMob_Stagger");
+    return GHAnimStateCode_GenericMob_Stagger::GetReflectedDataType();
 }
 MXReflectedDataType* Idle()
 {
-    return GHStateType("GHAnimStateCode_GenericMob_Idle");
+    return GHAnimStateCode_GenericMob_Idle::GetReflectedDataType();
+}
+MXReflectedDataType* Move()
+{
+    return GHAnimStateCode_GenericMob_Move::GetReflectedDataType();
 }
 MXReflectedDataType* RailMove()
 {
-    return GHStateType("GHAnimStateCode_GenericMob_RailMove");
+    return GHAnimStateCode_GenericMob_RailMove::GetReflectedDataType();
 }
 MXReflectedDataType* AnimatedTurn()
 {
-    return GHStateType("GHAnimStateCode_GenericMob_AnimatedTurn");
+    return GHAnimStateCode_GenericMob_AnimatedTurn::GetReflectedDataType();
 }
 MXReflectedDataType* MeleeAttack()
 {
-    return GHStateType("GHAnimStateCode_GenericMob_MeleeAttack");
+    return GHAnimStateCode_GenericMob_MeleeAttack::GetReflectedDataType();
 }
 MXReflectedDataType* RangedAttack()
 {
-    return GHStateType("GHAnimStateCode_GenericMob_RangedAttack");
+    return GHAnimStateCode_GenericMob_RangedAttack::GetReflectedDataType();
 }
 MXReflectedDataType* ChargeAttack()
 {
-    return GHStateType("GHAnimStateCode_GenericMob_ChargeAttack");
+    return GHAnimStateCode_GenericMob_ChargeAttack::GetReflectedDataType();
 }
 MXReflectedDataType* Fall()
 {
-    return GHStateType("GHAnimStateCode_GenericMob_Fall");
+    return GHAnimStateCode_GenericMob_Fall::GetReflectedDataType();
 }
 MXReflectedDataType* Patrol()
 {
-    return GHStateType("GHAnimStateCode_GenericMob_Patrol");
+    return GHAnimStateCode_GenericMob_Patrol::GetReflectedDataType();
+}
+MXReflectedDataType* PreJump()
+{
+    return GHAnimStateCode_GenericMob_PreJump::GetReflectedDataType();
+}
+MXReflectedDataType* Jump()
+{
+    return GHAnimStateCode_GenericMob_Jump::GetReflectedDataType();
+}
+MXReflectedDataType* PostJump()
+{
+    return GHAnimStateCode_GenericMob_PostJump::GetReflectedDataType();
 }
 } // namespace GHMobState
 

@@ -1,19 +1,12 @@
-#include "animstatecode/genericmob/GHAnimStateCode_GenericMob.h"
+#include "animstatecode/genericmob/GHGenericMobStateSupport.h"
 
 #include "Foundation/MXRandom.h"
 #include "Geometry/MXAABB.h"
 #include "Geometry/MXMatrix3x3.h"
-#include "Physics/MXPhysicsInterface.h"
-#include "Physics/MXPhysicsTypes.h"
-#include "Reflection/MXAttributes.h"
-#include "Reflection/MXReflectedClassType.h"
 #include "actor/MXActorEntry.h"
-#include "actorcode/GHActorCode_GenericMob.h"
-#include "actorcomponents/MXActorComponent_Motion.h"
+#include "actorcomponents/GHNavigation.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
-#include "codelib/GHReflection.h"
 #include "projectdata/GHMobComponents.h"
-#include "projectdata/GHProjectData_GlobalConfig.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -21,48 +14,9 @@
 
 namespace
 {
-#define GH_IMPLEMENT_MOB_STATE(Class) MX_IMPLEMENT_REFLECTED_CLASS_TYPE(Class, "MXAnimStateCode")
-
-constexpr float kMobPi = 3.14159265f;
-constexpr float kMobDegrees = kMobPi / 180.0f;
-
-template <typename T> void DeclareMobStateMembers(MXReflectedTypeDeclaration<T>& declaration)
-{
-    declaration.template TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    // The mob member binds by class name: the mob's class must be known by then.
-    GHActorCode_GenericMob::GetStaticType();
-    MX_MEMBER(declaration, m_pActorCode).template With<MXAttribute_XRef>();
-    MX_MEMBER(declaration, m_pPosition).template With<MXAttribute_XRef>();
-    MX_MEMBER(declaration, m_pMotion).template With<MXAttribute_XRef>();
-}
-
-template <typename T> MXReflectedDataType* MobStateType()
-{
-    return T::GetReflectedDataType();
-}
-
-// Every locomotion ray passes the motion's query filter; a non-unit direction is normalised here.
-bool MobRay(const MXActorComponent_Motion& motion, const MXVector3& from, MXVector3 direction, float length,
-            MXPhysicsRaycastHit& hit)
-{
-    MXPhysicsInterface* physics = MXPhysicsInterface::GetInstance();
-    MXPhysicsQueryInterface* query = physics ? physics->CreateQuery(0) : nullptr;
-    const float norm = direction.Length();
-    if (!query || !(norm > 0.0f) || !(length > 0.0f))
-        return false;
-    direction *= 1.0f / norm;
-    return query->RaycastNearest(from, direction, length, motion.m_uiQueryGroupMask, &hit);
-}
-
-float MobGravity()
-{
-    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
-    return config ? config->m_fGravity : 6500.0f;
-}
-
 float MobGoopSlowFraction()
 {
-    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    const GHProjectData_GlobalConfig* config = GHMobGlobalConfig();
     return config && config->m_pElement ? config->m_pElement->m_fGoopSlowPercentMob : 0.5f;
 }
 } // namespace
@@ -105,12 +59,41 @@ void GHAnimStateCode_GenericMobBase::ReleaseStepLimit() const
         m_pMotion->m_fMaxStepLength = FLT_MAX;
 }
 
+void GHAnimStateCode_GenericMobBase::PlayWithOwnBlend(MXAnimTask* task) const
+{
+    MXAnimState* state = GetAnimState();
+    MXAnimGraph* graph = state ? state->GetAnimGraph() : nullptr;
+    if (!task)
+        return;
+    if (!graph)
+    {
+        delete task;
+        return;
+    }
+    float blend = task->GetBlendTime();
+    if (blend == -1.0f)
+    {
+        const MXProjectData_Core_Raw_AnimationState* data = state->GetStateData();
+        blend = data && data->m_fDefaultBlendTime >= 0.0f ? data->m_fDefaultBlendTime
+                                                          : graph->GetDefaultBlendTime();
+    }
+    graph->PlayTask(task, blend);
+}
+
+void GHAnimStateCode_GenericMobBase::RefreshNavSpace() const
+{
+    MXActorEntry* entry = m_pActorCode ? m_pActorCode->GetActorEntry() : nullptr;
+    auto* navigation = entry ? entry->GetComponent<GHActorComponent_Navigation>() : nullptr;
+    if (navigation && m_pPosition)
+        navigation->SetCurrentSpace(GHFindNavSpaceAt(m_pPosition->m_vPosition, false, true));
+}
+
 // ---- Idle ------------------------------------------------------------------------------------------
 
 GH_IMPLEMENT_MOB_STATE(GHAnimStateCode_GenericMob_Idle)
 GH_IMPLEMENT_REFLECTED_TYPE(GHAnimStateCode_GenericMob_Idle, declaration)
 {
-    DeclareMobStateMembers(declaration);
+    GHDeclareMobStateMembers(declaration);
 }
 
 MXAnimTask* GHAnimStateCode_GenericMob_Idle::OnEnter(MXAnimState*, MXAnimTask*)
@@ -132,13 +115,15 @@ void GHAnimStateCode_GenericMob_Idle::Update(float dt, MXAnimGraph*, MXActorEntr
     const GHMobComponent_Body& body = *mob.m_pBody;
     const bool rail = body.m_eMovementType == MOBMOVEMENT_RAIL;
     const bool spiral = body.m_eMovementType == MOBMOVEMENT_SPIRAL;
-    if (!m_pMotion->m_bOnGround && !rail && !spiral)
+    // A mob the level has just placed reports no ground until its motion has run: it waits out its
+    // start-up frames, or it would fall from where it stands with the ground snap off, through the floor.
+    if (!m_pMotion->m_bOnGround && !rail && !spiral && mob.m_iStartupFrames == 0)
         return GoTo(GHMobState::Fall());
     if (mob.m_bTurning)
         return GoTo(GHMobState::AnimatedTurn());
     if (mob.m_fMeleeCooldown > 0.0f && mob.m_pTarget && (mob.m_bCanEvade || mob.m_bRangedHitter) &&
         !(mob.m_bRangedHitter && mob.IsTargetInMeleeRange()))
-        return GoTo(MobStateType<GHAnimStateCode_GenericMob_Move>());
+        return GoTo(GHMobState::Move());
     if (mob.m_fIdleRetryTimer > 0.0f)
         return;
 
@@ -167,7 +152,7 @@ void GHAnimStateCode_GenericMob_Idle::Update(float dt, MXAnimGraph*, MXActorEntr
     if (next && next != GHMobState::Idle())
         return GoTo(next);
     if (next && wallBlocked)
-        return GoTo(MobStateType<GHAnimStateCode_GenericMob_Move>());
+        return GoTo(GHMobState::Move());
     if (next && !rail && !spiral)
     {
         m_pMotion->m_vVelocity.x = 0.0f;
@@ -193,7 +178,7 @@ void GHAnimStateCode_GenericMob_Idle::Update(float dt, MXAnimGraph*, MXActorEntr
             m_pMotion->m_vVelocity.x = 0.0f;
             return;
         }
-        return GoTo(MobStateType<GHAnimStateCode_GenericMob_Move>());
+        return GoTo(GHMobState::Move());
     }
     if (mob.m_bPatrol)
         GoTo(GHMobState::Patrol());
@@ -204,7 +189,7 @@ void GHAnimStateCode_GenericMob_Idle::Update(float dt, MXAnimGraph*, MXActorEntr
 GH_IMPLEMENT_MOB_STATE(GHAnimStateCode_GenericMob_Move)
 GH_IMPLEMENT_REFLECTED_TYPE(GHAnimStateCode_GenericMob_Move, declaration)
 {
-    DeclareMobStateMembers(declaration);
+    GHDeclareMobStateMembers(declaration);
 }
 
 MXAnimTask* GHAnimStateCode_GenericMob_Move::OnEnter(MXAnimState*, MXAnimTask*)
@@ -251,10 +236,10 @@ void GHAnimStateCode_GenericMob_Move::Update(float dt, MXAnimGraph* graph, MXAct
     }
     if (mob.m_bJumpPending && mob.m_pPathConnectorNext && mob.m_pPathConnectorAfter)
     {
-        MXReflectedDataType* preJump = GHTypeByName("GHAnimStateCode_GenericMob_PreJump");
-        if (graph && preJump && graph->FindStateByType(preJump))
+        MXReflectedDataType* preJump = GHMobState::PreJump();
+        if (graph && graph->FindStateByType(preJump))
             return GoTo(preJump);
-        return GoTo(GHTypeByName("GHAnimStateCode_GenericMob_Jump"));
+        return GoTo(GHMobState::Jump());
     }
 
     // Direction to the goal in three dimensions, distance along x only.
@@ -287,7 +272,7 @@ void GHAnimStateCode_GenericMob_Move::Update(float dt, MXAnimGraph* graph, MXAct
             // The wall that ends an evade lies the way the mob will run: away from the goal.
             const MXVector3 away(direction.x > 0.0f ? -1.0f : 1.0f, 0.0f, 0.0f);
             MXPhysicsRaycastHit hit;
-            if (MobRay(*m_pMotion, position + MXVector3(0.0f, 0.0f, 50.0f), away, 50.0f, hit) &&
+            if (GHMobRay(*m_pMotion, position + MXVector3(0.0f, 0.0f, 50.0f), away, 50.0f, hit) &&
                 hit.m_vNormal.z < 0.5f)
             {
                 mob.m_fMeleeCooldown = 0.0f;
@@ -376,7 +361,7 @@ void GHAnimStateCode_GenericMob_Move::Update(float dt, MXAnimGraph* graph, MXAct
 GH_IMPLEMENT_MOB_STATE(GHAnimStateCode_GenericMob_Patrol)
 GH_IMPLEMENT_REFLECTED_TYPE(GHAnimStateCode_GenericMob_Patrol, declaration)
 {
-    DeclareMobStateMembers(declaration);
+    GHDeclareMobStateMembers(declaration);
 }
 
 MXAnimTask* GHAnimStateCode_GenericMob_Patrol::OnEnter(MXAnimState*, MXAnimTask*)
@@ -420,7 +405,7 @@ void GHAnimStateCode_GenericMob_Patrol::Update(float dt, MXAnimGraph*, MXActorEn
     if (mob.m_bAlarmed && !mob.m_bNoDirectPath)
     {
         if (!(mob.m_vMoveGoal == position))
-            return GoTo(MobStateType<GHAnimStateCode_GenericMob_Move>());
+            return GoTo(GHMobState::Move());
     }
     else if (m_fPauseTimer <= 0.0f)
     {
@@ -434,7 +419,7 @@ void GHAnimStateCode_GenericMob_Patrol::Update(float dt, MXAnimGraph*, MXActorEn
     if (!m_pMotion->m_bOnGround)
     {
         m_pMotion->m_fMaxStepLength = FLT_MAX;
-        velocity.z -= dt * MobGravity();
+        velocity.z -= dt * GHMobGravity();
         return;
     }
 
@@ -461,12 +446,12 @@ void GHAnimStateCode_GenericMob_Patrol::Update(float dt, MXAnimGraph*, MXActorEn
     MXVector3 normal;
     if (!blocked)
     {
-        if (!MobRay(*m_pMotion, mob.m_vEyePoint, forward, reach, hit))
+        if (!GHMobRay(*m_pMotion, mob.m_vEyePoint, forward, reach, hit))
         {
             const float e = dt * 100.0f + travel;
-            if (MobRay(*m_pMotion, mob.m_vEyePoint + forward * e, down, downLength, hit))
+            if (GHMobRay(*m_pMotion, mob.m_vEyePoint + forward * e, down, downLength, hit))
                 return;
-            if (!MobRay(*m_pMotion, mob.m_vEyePoint - forward * e, down, downLength, hit))
+            if (!GHMobRay(*m_pMotion, mob.m_vEyePoint - forward * e, down, downLength, hit))
             {
                 velocity.x = 0.0f;
                 return GoTo(GHMobState::Idle());
@@ -475,7 +460,7 @@ void GHAnimStateCode_GenericMob_Patrol::Update(float dt, MXAnimGraph*, MXActorEn
             velocity.x = 0.0f;
             if (travel > 5.0f)
                 for (float d = 5.0f; d < travel; d += 5.0f)
-                    if (!MobRay(*m_pMotion, mob.m_vEyePoint + forward * d, down, downLength, hit))
+                    if (!GHMobRay(*m_pMotion, mob.m_vEyePoint + forward * d, down, downLength, hit))
                     {
                         m_pMotion->m_fMaxStepLength = d - 5.0f;
                         velocity.x = dt > 0.0f ? (d - 5.0f) * forward.x / dt : 0.0f;
@@ -494,7 +479,7 @@ void GHAnimStateCode_GenericMob_Patrol::Update(float dt, MXAnimGraph*, MXActorEn
         if (angle - 90.0f <= 65.0f)
             return;
     }
-    if (MobRay(*m_pMotion, mob.m_vEyePoint, forward * -1.0f, reach, hit))
+    if (GHMobRay(*m_pMotion, mob.m_vEyePoint, forward * -1.0f, reach, hit))
     {
         velocity.x = 0.0f;
         return GoTo(GHMobState::Idle());
@@ -521,7 +506,7 @@ void GHAnimStateCode_GenericMob_Patrol::TurnAround(const MXVector3& forward)
 GH_IMPLEMENT_MOB_STATE(GHAnimStateCode_GenericMob_AnimatedTurn)
 GH_IMPLEMENT_REFLECTED_TYPE(GHAnimStateCode_GenericMob_AnimatedTurn, declaration)
 {
-    DeclareMobStateMembers(declaration);
+    GHDeclareMobStateMembers(declaration);
 }
 
 MXAnimTask* GHAnimStateCode_GenericMob_AnimatedTurn::OnEnter(MXAnimState*, MXAnimTask*)
@@ -579,6 +564,25 @@ void GHAnimStateCode_GenericMob_AnimatedTurn::Update(float dt, MXAnimGraph*, MXA
     }
 }
 
+// ---- RailMove --------------------------------------------------------------------------------------
+
+GH_IMPLEMENT_MOB_STATE(GHAnimStateCode_GenericMob_RailMove)
+GH_IMPLEMENT_REFLECTED_TYPE(GHAnimStateCode_GenericMob_RailMove, declaration)
+{
+    GHDeclareMobStateMembers(declaration);
+}
+
+void GHAnimStateCode_GenericMob_RailMove::Update(float dt, MXAnimGraph*, MXActorEntry*)
+{
+    if (!m_pActorCode || !m_pMotion)
+        return;
+    // The velocity is copied before any switch: the rail keeps carrying the mob into its attack.
+    m_pMotion->m_vVelocity = m_pActorCode->m_vRailVelocity;
+    bool wallBlocked = false;
+    if (MXReflectedDataType* next = m_pActorCode->ChooseAttackState(dt, wallBlocked, false))
+        GoTo(next);
+}
+
 void GHDeclareGenericMobAnimStateCodes()
 {
     GHActorCode_GenericMob::GetStaticType();
@@ -586,4 +590,17 @@ void GHDeclareGenericMobAnimStateCodes()
     GHAnimStateCode_GenericMob_Move::GetStaticType();
     GHAnimStateCode_GenericMob_Patrol::GetStaticType();
     GHAnimStateCode_GenericMob_AnimatedTurn::GetStaticType();
+    GHAnimStateCode_GenericMob_RailMove::GetStaticType();
+    GHAnimStateCode_GenericMob_MeleeAttack::GetStaticType();
+    GHAnimStateCode_GenericMob_RangedAttack::GetStaticType();
+    GHAnimStateCode_GenericMob_ChargeAttack::GetStaticType();
+    GHAnimStateCode_GenericMob_HitStun::GetStaticType();
+    GHAnimStateCode_GenericMob_Stagger::GetStaticType();
+    GHAnimStateCode_GenericMob_Die::GetStaticType();
+    GHAnimStateCode_GenericMob_PreJump::GetStaticType();
+    GHAnimStateCode_GenericMob_Jump::GetStaticType();
+    GHAnimStateCode_GenericMob_PostJump::GetStaticType();
+    GHAnimStateCode_GenericMob_Fall::GetStaticType();
+    GHAnimStateCode_GenericMob_ClimbLedge::GetStaticType();
+    GHAnimStateCode_GenericMob_Launch::GetStaticType();
 }
