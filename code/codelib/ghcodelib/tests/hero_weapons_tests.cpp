@@ -5,6 +5,7 @@
 #include "GHHeroTestInput.h"
 #include "GHNetworkTestSupport.h"
 #include "Input/MXInputTranslator.h"
+#include "Particles/MXProjectData_Core_EffectBank.h"
 #include "Platform/MXPlatformController.h"
 #include "ProjectData/MXAttachmentTemplates.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <memory>
@@ -486,4 +488,31 @@ TEST_F(HeroArms, ThreeUpgradesWithOnePrefabGiveOneCompanionSpawnedOnce)
     m_pHero->UpdateCompanions(5.0f);
     EXPECT_EQ(m_pHero->GetCompanions()[0].m_pActor, nullptr) << "spawned once only";
     Run()->m_apMetaUpgrades.clear();
+}
+
+TEST_F(HeroArms, ABankTheCurrentPatternUsesStaysOnTheHeroWhenItsTemporaryTimeRunsOut)
+{
+    ASSERT_NE(Spawn(), nullptr);
+    MXProjectData_Core_Raw_EffectBank bank;
+    auto* ref = new MXProjectData_Core_Raw_EffectBank_Ref; // owned by the single pattern
+    ref->m_pBank = &bank;
+    m_pSingle->m_apEffectBanks.push_back(ref);
+    m_pBurst->m_apEffectBanks.push_back(ref);
+    const auto& banks = m_pHero->GetEffects()->m_apEffectBanks;
+    const auto onHero = [&banks, ref] { return std::find(banks.begin(), banks.end(), ref) != banks.end(); };
+
+    m_pHero->AddTemporaryEffectBanks(m_pBurst);
+    EXPECT_TRUE(onHero());
+    m_pHero->ApplyPatternEffectBanks(m_pSingle);
+    m_pHero->UpdateTemporaryEffectBanks(3.5f);
+    EXPECT_TRUE(onHero()) << "the current pattern still uses it";
+    m_pHero->RemovePatternEffectBanks(m_pSingle);
+    EXPECT_FALSE(onHero());
+
+    m_pHero->AddTemporaryEffectBanks(m_pBurst);
+    m_pHero->UpdateTemporaryEffectBanks(2.9f);
+    EXPECT_TRUE(onHero());
+    m_pHero->UpdateTemporaryEffectBanks(0.2f);
+    EXPECT_FALSE(onHero()) << "three seconds after the last refresh";
+    m_pBurst->m_apEffectBanks.clear();
 }

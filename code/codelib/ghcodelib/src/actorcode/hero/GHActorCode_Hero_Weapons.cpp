@@ -1,5 +1,6 @@
 #include "actorcode/GHActorCode_Hero.h"
 
+#include "Animation/MXAnimGraph.h"
 #include "Foundation/MXRandom.h"
 #include "Framework/MXTime.h"
 #include "Input/MXInputTranslator.h"
@@ -7,8 +8,10 @@
 #include "actorcode/GHHeroEffects.h"
 #include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
+#include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHPerks.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
@@ -217,9 +220,13 @@ void GHActorCode_Hero::UpdateWeapons()
         m_fHudChargeTicks = 0.0f;
         return;
     }
-    // The kick lives with the kick states, which are not built here: a dead hero simply does not fire.
     if (m_bIsDead)
+    {
+        if (m_pGraphComponent && m_pGraphComponent->m_pGraph)
+            m_pGraphComponent->m_pGraph->SwitchToStateByType(
+                GHAnimStateCode_Hero_Kick::GetReflectedDataType(), false);
         return;
+    }
     // The arc connector's per-player values would be saved here; no world carries one.
 
     const bool secondaryShot = shot && !shot->m_bIsPrimaryWeapon;
