@@ -104,6 +104,24 @@ void GHRemoveBank(MXActorComponent_Effects* effects, MXProjectData_Core_Raw_Effe
     if (effects && bank)
         effects->RemoveEffectBank(bank, true);
 }
+
+// The recoil of k against the shot's direction; an upward push lifts a grounded hero off the ground.
+void GHPushByRecoil(MXActorComponent_Motion& motion, float k, float angleDegrees)
+{
+    if (k == 0.0f)
+        return;
+    const float radians = angleDegrees / kGHDegreesPerRadian;
+    motion.m_vVelocity.x -= k * std::cos(radians);
+    const float push = -k * std::sin(radians);
+    if (!motion.m_bOnGround)
+        motion.m_vVelocity.z += push;
+    else if (push != 0.0f)
+    {
+        motion.m_vVelocity.z = push;
+        motion.m_bOnGround = false;
+        motion.m_bStickToGround = false;
+    }
+}
 } // namespace
 
 GHActorComponent_HeroEquipment* GHActorCode_Hero::GetEquipment() const
@@ -362,24 +380,7 @@ void GHActorCode_Hero::UpdateWeapons()
             SendPlayerHealthChanged();
         }
         if (!m_bContinueSalvo && shot && pattern && m_pMotionComponent)
-        {
-            const float k = shot->m_fStability * pattern->m_fRecoilPower;
-            const float radians = angle / kGHDegreesPerRadian;
-            if (k != 0.0f)
-            {
-                MXVector3& velocity = m_pMotionComponent->m_vVelocity;
-                velocity.x -= k * std::cos(radians);
-                const float push = -k * std::sin(radians);
-                if (!m_pMotionComponent->m_bOnGround)
-                    velocity.z += push;
-                else if (push != 0.0f)
-                {
-                    velocity.z = push;
-                    m_pMotionComponent->m_bOnGround = false;
-                    m_pMotionComponent->m_bStickToGround = false;
-                }
-            }
-        }
+            GHPushByRecoil(*m_pMotionComponent, shot->m_fStability * pattern->m_fRecoilPower, angle);
         if (m_pEffects && pattern)
         {
             // Overdrive tiers come from the overdrive component; without one the plain effect plays.
@@ -461,22 +462,8 @@ bool GHActorCode_Hero::FireShotPattern(GHProjectData_ShotPattern* pattern, const
             origin = muzzle + offset;
     }
     const float angle = std::atan2(m_vAimDirection.y, m_vAimDirection.x) * kGHDegreesPerRadian;
-    if (pattern->m_fRecoilPower != 0.0f && m_pMotionComponent)
-    {
-        const float k = pattern->m_fRecoilPower;
-        const float radians = angle / kGHDegreesPerRadian;
-        MXVector3& velocity = m_pMotionComponent->m_vVelocity;
-        velocity.x -= k * std::cos(radians);
-        const float push = -k * std::sin(radians);
-        if (!m_pMotionComponent->m_bOnGround)
-            velocity.z += push;
-        else if (push != 0.0f)
-        {
-            velocity.z = push;
-            m_pMotionComponent->m_bOnGround = false;
-            m_pMotionComponent->m_bStickToGround = false;
-        }
-    }
+    if (m_pMotionComponent)
+        GHPushByRecoil(*m_pMotionComponent, pattern->m_fRecoilPower, angle);
     shooter->SetShotInfo(nullptr);
     tShotPatternRequest request;
     request.m_pPattern = pattern;
