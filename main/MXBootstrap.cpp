@@ -37,6 +37,7 @@
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/MXGameState.h"
 #include "gamestates/MXGameStateManager.h"
+#include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "process/MXGameLogicProcess.h"
 #include "session/GHGameSession.h"
@@ -346,6 +347,9 @@ MXGameState* MakeMissionStartState()
     GHGameSession::tMissionList missions;
     if (!session || !session->DetermineValidMissions(missions, false) || missions.empty())
         MXFatal("KELVARAN_MISSION: no mission can be drawn for the player's profile");
+    // A run starts as the hero selection starts it: each slot's class with its starting equipment.
+    if (GHPlayerData* data = session->GetPlayerData())
+        data->ResetRunData();
     session->SetSelectedMission(std::move(missions.front()));
     // The level is built from the session's seed: a given one builds the same level on every start.
     uint64_t seed = 0;

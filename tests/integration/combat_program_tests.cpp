@@ -1,5 +1,6 @@
-// Shots in the booted sample's mission: the player's hero fires its pattern while the mouse button is held,
-// the projectile flies along the aim and hits the target dummy, which loses the bullet's damage once per hit.
+// Shots in the booted sample's mission: the player's hero shows its class's weapon, armour and companion and
+// fires the equipped weapon while the mouse button is held; the bullet flies along the aim and hits the
+// target dummy, whose health falls with every hit.
 // Between two programs on loopback: a shot fired on the joiner hits the replica of the host's dummy, and the
 // damage reaches the host's dummy once, as it was sent.
 #include "Framework/MXTime.h"
@@ -11,6 +12,7 @@
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHActorCode_Projectile.h"
+#include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_Projectile.h"
 #include "world/MXWorldImpl.h"
@@ -61,7 +63,7 @@ long SpawnSeenByJoiner(tProcess& host, tProcess& joiner, const std::string& pref
 }
 } // namespace
 
-TEST(ShotsInTheMission, TheHeroFiresWhileTheButtonIsHeldAndItsShotsFlyIntoTheDummy)
+TEST(ShotsInTheMission, TheHeroShowsItsEquipmentAndFiresItsWeaponIntoTheDummyWhileTheButtonIsHeld)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     tScopedEnv mission{"KELVARAN_MISSION", "1"};
@@ -80,6 +82,31 @@ TEST(ShotsInTheMission, TheHeroFiresWhileTheButtonIsHeldAndItsShotsFlyIntoTheDum
     auto* hero = heroActor->GetActorCode<GHActorCode_Hero>();
     ASSERT_NE(hero, nullptr);
     ASSERT_NE(hero->m_pShootComponent, nullptr) << "the hero carries its shooter";
+
+    // The Gunner's loadout: the weapon in the hand, the full suit of armour and the companion drone.
+    GHActorComponent_HeroEquipment* equipment = hero->GetEquipment();
+    ASSERT_NE(equipment, nullptr);
+    for (eGHItemType type :
+         {ITEMTYPE_WEAPON_FRAME, ITEMTYPE_WEAPON_ENGINE, ITEMTYPE_WEAPON_BARREL, ITEMTYPE_ARMOR_1_HELMET,
+          ITEMTYPE_ARMOR_2_GAUNTLETS, ITEMTYPE_ARMOR_3_CHESTPLATE, ITEMTYPE_ARMOR_4_GREAVES})
+        EXPECT_EQ(equipment->GetSlotActors(type).size(), 1u) << type;
+    MXActorEntry* weapon = equipment->GetWeaponActor();
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(weapon->m_pParent, heroActor);
+    EXPECT_EQ(equipment->GetSlotActors(ITEMTYPE_WEAPON_BARREL)[0]->m_pParent, weapon);
+    ASSERT_NE(hero->GetPrimaryShotInfo(), nullptr);
+    ASSERT_NE(hero->GetPrimaryShotInfo()->m_pShotPattern, nullptr);
+    EXPECT_EQ(hero->GetPrimaryShotInfo()->m_pShotPattern->m_strName, "sample_single")
+        << "the frame's pattern";
+    ASSERT_EQ(hero->GetCompanions().size(), 1u);
+    MXActorEntry* companion = hero->GetCompanions()[0].m_pActor;
+    for (int frame = 0; frame < 3 && !companion; ++frame)
+    {
+        framework->RunFrame();
+        companion = hero->GetCompanions()[0].m_pActor;
+    }
+    ASSERT_NE(companion, nullptr) << "the companion upgrade's drone";
+    EXPECT_EQ(companion->m_pPrefab ? companion->m_pPrefab->m_strName : "", "companion_drone");
     MXActorEntry* dummyActor = FindActorOfEntry(*world, "target_dummy");
     ASSERT_NE(dummyActor, nullptr);
     auto* dummy = dummyActor->GetActorCode<GHActorCode_GenericMob>();
@@ -102,31 +129,35 @@ TEST(ShotsInTheMission, TheHeroFiresWhileTheButtonIsHeldAndItsShotsFlyIntoTheDum
         shots = FlyingShots(*world);
     }
     ASSERT_FALSE(shots.empty()) << "a shot left while the button was held";
-    auto* shot = shots.front()->GetActorCode<GHActorCode_Projectile>();
-    ASSERT_NE(shot->m_pData, nullptr);
-    EXPECT_EQ(shot->m_pData->m_strName, "sample_bullet");
+    // The weapon's bullet, beside the pellets the class's free upgrade adds to every shot.
+    const auto bullet = std::find_if(shots.begin(), shots.end(),
+                                     [](MXActorEntry* actor)
+                                     {
+                                         const auto* code = actor->GetActorCode<GHActorCode_Projectile>();
+                                         return code->m_pData && code->m_pData->m_strName == "sample_bullet";
+                                     });
+    ASSERT_NE(bullet, shots.end());
+    auto* shot = (*bullet)->GetActorCode<GHActorCode_Projectile>();
     EXPECT_TRUE(shot->m_bIsPlayer);
     EXPECT_EQ(shot->m_pOwner, heroActor);
     EXPECT_GT(shot->m_vFlightDirection.x, 0.99f) << "along the hero's aim, to the right";
 
     // It flies: one frame moves it along +x by its speed.
-    const float before = shots.front()->m_vPosition.x;
+    const float before = (*bullet)->m_vPosition.x;
     framework->RunFrame();
-    EXPECT_NEAR(shots.front()->m_vPosition.x - before, 1500.0f * kStep, 1.0f);
+    EXPECT_NEAR((*bullet)->m_vPosition.x - before, 1500.0f * kStep, 1.0f);
 
-    // The first hit takes the bullet's damage once; held, the button keeps the shots coming at the pattern's
-    // delay, each hit another 10.
+    // The first hit takes health off; held, the button keeps the shots coming at the weapon's rate.
     float health = full;
     for (int frame = 0; frame < 30 && health == full; ++frame)
     {
         framework->RunFrame();
         health = dummy->m_fCurrentHealth;
     }
-    EXPECT_EQ(health, full - 10.0f);
+    EXPECT_LT(health, full);
     for (int frame = 0; frame < 30; ++frame)
         framework->RunFrame();
     EXPECT_LT(dummy->m_fCurrentHealth, health);
-    EXPECT_EQ(std::fmod(full - dummy->m_fCurrentHealth, 10.0f), 0.0f) << dummy->m_fCurrentHealth;
 
     // Let go, the shots stop and the last ones end at the dummy or their range.
     PushMouseButton(SDL_BUTTON_LEFT, false);

@@ -116,7 +116,8 @@ TEST(GameDataAtStartup, TheSampleConfigurationAndTablesLoadWithTheirValues)
     ASSERT_NE(gunner, nullptr);
     EXPECT_EQ(gunner->m_iStartingGold, 150);
     EXPECT_EQ(gunner->m_freeUpgradeA.m_pMetaUpgrade, meta);
-    ASSERT_EQ(gunner->m_apTemplateReferences.size(), 4u) << "the barrel, a frame, an engine and a chestplate";
+    ASSERT_EQ(gunner->m_apTemplateReferences.size(), 7u)
+        << "the barrel, a frame, an engine and four armour pieces";
     EXPECT_EQ(gunner->m_apTemplateReferences[0]->m_pTemplate, barrelTemplate);
     std::string description;
     gunner->GetDescriptionText(description);

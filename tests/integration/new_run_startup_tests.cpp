@@ -47,16 +47,24 @@ TEST(NewRunAtStartup, EveryRunHoldsAWeaponAndArmourMadeFromItsClasssStartingTemp
     EXPECT_EQ(gunnerRun.m_pWeapon->m_pFrame->m_ppCategory->m_strName, "sample_cannon_category");
     EXPECT_FALSE(gunnerRun.m_pWeapon->m_pFrame->m_apAttributes.empty());
     EXPECT_EQ(variant(gunnerRun.m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_3_CHESTPLATE]), "sample_chestplate");
+    EXPECT_EQ(variant(gunnerRun.m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_1_HELMET]), "sample_helmet");
+    EXPECT_EQ(variant(gunnerRun.m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_2_GAUNTLETS]), "sample_gauntlets");
+    EXPECT_EQ(variant(gunnerRun.m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_4_GREAVES]), "sample_greaves");
     ASSERT_NE(gunnerRun.m_pSecondaryWeapon, nullptr);
+    EXPECT_EQ(variant(gunnerRun.m_pSecondaryWeapon->m_pFrame), "sample_secondary_frame");
     EXPECT_EQ(variant(gunnerRun.m_pSecondaryWeapon->m_pEngine), "sample_engine");
+    EXPECT_EQ(variant(gunnerRun.m_pSecondaryWeapon->m_pBarrel), "sample_long_barrel");
 
-    // The scout's class names a frame and a chestplate only: its barrel and engine are random loot.
+    // The scout's class names its whole weapon, a chestplate and a helmet, and the same secondary weapon.
     const GHPlayerRunData& scoutRun = *profile->m_ppRunData[1];
     ASSERT_NE(scoutRun.m_pWeapon, nullptr);
     EXPECT_EQ(variant(scoutRun.m_pWeapon->m_pFrame), "sample_frame");
-    EXPECT_EQ(variant(scoutRun.m_pWeapon->m_pBarrel), "sample_long_barrel") << "the sample's only barrel";
+    EXPECT_EQ(variant(scoutRun.m_pWeapon->m_pBarrel), "sample_long_barrel");
     EXPECT_EQ(variant(scoutRun.m_pWeapon->m_pEngine), "sample_engine");
     EXPECT_EQ(variant(scoutRun.m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_3_CHESTPLATE]), "sample_chestplate");
+    EXPECT_EQ(variant(scoutRun.m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_1_HELMET]), "sample_helmet");
+    ASSERT_NE(scoutRun.m_pSecondaryWeapon, nullptr);
+    EXPECT_EQ(variant(scoutRun.m_pSecondaryWeapon->m_pFrame), "sample_secondary_frame");
 
     profile->m_ppRunData[1]->m_pClass = nullptr;
 }

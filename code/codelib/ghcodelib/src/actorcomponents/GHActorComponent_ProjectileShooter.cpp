@@ -42,11 +42,10 @@ bool GHWarnWithoutPattern(const GHProjectData_ShotPattern* pattern)
     return true;
 }
 
-float GHFireDelayOf(const GHProjectData_ShotPattern_Element* element)
+float GHFireDelayOf(const GHProjectData_ShotPattern_Element* element,
+                    const tGHShotPatternOverrides* overrides)
 {
-    if (!element)
-        return 0.0f;
-    return element->m_bOverride ? element->m_fFireDelayOverride : element->m_fFireDelay;
+    return element ? GHGetFireDelay(*element, overrides) : 0.0f;
 }
 
 } // namespace
@@ -124,7 +123,7 @@ void tShotPatternTimer::RestartElementTimer(uint32_t index, const GHWorld_Projec
         return;
     auto delayOf = [&](std::size_t i)
     {
-        float delay = GHFireDelayOf(m_pPattern->m_apElements[i]);
+        float delay = GHFireDelayOf(m_pPattern->m_apElements[i], m_pOverrides);
         if (shotInfo)
         {
             const float rate = shotInfo->m_fShotsPerSecond * shotInfo->m_fPerkRofMod * rateFactor;
@@ -150,7 +149,7 @@ float tShotPatternTimer::LongestFireDelay() const
     float longest = 0.0f;
     if (m_pPattern)
         for (const GHProjectData_ShotPattern_Element* element : m_pPattern->m_apElements)
-            longest = std::max(longest, GHFireDelayOf(element));
+            longest = std::max(longest, GHFireDelayOf(element, m_pOverrides));
     return longest;
 }
 
@@ -239,6 +238,24 @@ void GHActorComponent_ProjectileShooter::SetShotInfo(const GHWorld_ProjectileSho
     m_pShotInfo = GHCloneShotInfo(shotInfo);
 }
 
+void GHActorComponent_ProjectileShooter::SetPatternOverrides(const GHProjectData_ShotPattern* pattern,
+                                                             const tGHShotPatternOverrides& overrides)
+{
+    if (!pattern)
+        return;
+    tGHShotPatternOverrides& kept = m_PatternOverrides[pattern];
+    kept = overrides;
+    if (auto found = m_Timers.find(pattern); found != m_Timers.end())
+        found->second.m_pOverrides = &kept;
+}
+
+const tGHShotPatternOverrides*
+GHActorComponent_ProjectileShooter::FindPatternOverrides(const GHProjectData_ShotPattern* pattern) const
+{
+    const auto found = m_PatternOverrides.find(pattern);
+    return found == m_PatternOverrides.end() ? nullptr : &found->second;
+}
+
 const tShotPatternTimer*
 GHActorComponent_ProjectileShooter::FindTimer(const GHProjectData_ShotPattern* pattern) const
 {
@@ -291,7 +308,10 @@ bool GHActorComponent_ProjectileShooter::ShootPattern(tShotPatternRequest& reque
     auto [found, created] = m_Timers.try_emplace(pattern);
     tShotPatternTimer& timer = found->second;
     if (created)
+    {
         timer.Init(pattern);
+        timer.m_pOverrides = FindPatternOverrides(pattern);
+    }
     const std::size_t count = timer.m_afElementTimers.size();
     // A random choice over nothing is undefined: a pattern without elements fires nothing.
     if (count == 0)
@@ -387,7 +407,9 @@ bool GHActorComponent_ProjectileShooter::FindBoneOnOwnMesh(const std::string& bo
 MXActorEntry* GHActorComponent_ProjectileShooter::FireElement(tShotPatternRequest& request, bool replicate)
 {
     GHProjectData_ShotPattern_Element* element = request.m_pElement;
-    if (!m_pProjectilePrefab || !element || !element->GetFiredProjectile())
+    const tGHShotPatternOverrides* overrides = FindPatternOverrides(request.m_pPattern);
+    GHProjectData_Projectile* projectile = element ? GHGetFiredProjectile(*element, overrides) : nullptr;
+    if (!m_pProjectilePrefab || !projectile)
         return nullptr;
     if (!GHNormaliseShotAngle(request.m_fAngle))
         return nullptr;
@@ -396,7 +418,7 @@ MXActorEntry* GHActorComponent_ProjectileShooter::FireElement(tShotPatternReques
     if (request.m_vAddedVelocity.x != 0.0f || request.m_vAddedVelocity.y != 0.0f ||
         request.m_vAddedVelocity.z != 0.0f)
     {
-        const MXVector3 sum = request.m_vAddedVelocity + direction * element->GetFiredProjectile()->m_fSpeed;
+        const MXVector3 sum = request.m_vAddedVelocity + direction * projectile->m_fSpeed;
         const float length = sum.Length();
         direction = length > 0.0f ? sum / length : MXVector3(0.0f, 0.0f, 0.0f);
     }
@@ -414,6 +436,7 @@ MXActorEntry* GHActorComponent_ProjectileShooter::FireElement(tShotPatternReques
     GHWorld_ProjectileShotData shot;
     shot.m_pShotPattern = pattern;
     shot.m_shotData = *element;
+    shot.m_shotData.m_pProjectileOverride = projectile == element->m_pProjectile ? nullptr : projectile;
     shot.m_bMirrored = request.m_bMirrored;
     shot.m_vPosition = position;
     shot.m_vIntendedPath = direction;

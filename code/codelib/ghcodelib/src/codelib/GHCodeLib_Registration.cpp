@@ -44,6 +44,7 @@
 #include "actorcode/GHActorCode_Projectile.h"
 #include "actorcode/GHActorCode_TempAttachment.h"
 #include "actorcomponents/GHActorComponent_ForceWeight.h"
+#include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "world/GHWorldNetworkRecords.h"
 #include "world/MXWorldNetworkMessages.h"
 
@@ -141,7 +142,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorComponent_FollowCamera),
     GH_TYPE_LIST_DECLARE(GHActorComponent_ForceWeight),
     GH_TYPE_LIST_DECLARE(GHActorComponent_HealthBar),
-    GH_TYPE_LIST_PENDING(GHActorComponent_HeroEquipment),
+    GH_TYPE_LIST_DECLARE(GHActorComponent_HeroEquipment),
     GH_TYPE_LIST_DECLARE(GHActorComponent_MusicAudioRegion),
     GH_TYPE_LIST_DECLARE(GHActorComponent_NavConnector),
     GH_TYPE_LIST_DECLARE(GHActorComponent_Navigation),
@@ -572,8 +573,9 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     GHWorldCode_LevelTemplate::GetReflectedDataType();
     // Pickups are placed by prefab.
     GHActorCode_BonusPickup::GetStaticType();
-    // The hero prefab carries the perks component.
+    // The hero prefab carries the perks and equipment components.
     GHActorComponent_Perks::GetStaticType();
+    GHActorComponent_HeroEquipment::GetStaticType();
     // The global configuration's player prefab names the hero code.
     GHActorCode_Hero::GetStaticType();
     // Levels place camera zones; the mission camera is a prefab.

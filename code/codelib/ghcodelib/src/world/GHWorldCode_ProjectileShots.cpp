@@ -9,8 +9,10 @@
 #include "Reflection/MXReflectionInterface.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_GenericMob.h"
+#include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHActorCode_Projectile.h"
 #include "actorcode/GHActorCode_TempAttachment.h"
+#include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
@@ -389,12 +391,16 @@ MXActorEntry* GHWorldCode_ProjectileShots::SpawnShot(MXActorEntry* shooter,
         }
         code->m_fForceValue = data->m_fForceValue;
         code->m_iForceClass = data->m_eForceClass;
-        // The muzzle flash on the shooting mob, or on the hero's weapon once it carries one.
-        if (auto* mob = shooter ? shooter->GetActorCode<GHActorCode_GenericMob>() : nullptr)
-            if (auto* flashOn = mob->GetActorEntry()->GetComponent<MXActorComponent_Effects>())
-                if (const MXProjectData_Core_Raw_Effect* flash =
-                        GHGetProjectileEffect(GH_PROJECTILEEFFECT_SHOTPATTERN_MUZZLEFLASH))
-                    flashOn->PlayEffect(flash, false, 1.0f, 0.0f, false, true, false);
+        // The muzzle flash on the hero's weapon (none while it shows no weapon), else on the shooting mob.
+        MXActorEntry* flashActor = nullptr;
+        if (auto* hero = shooter ? shooter->GetActorCode<GHActorCode_Hero>() : nullptr)
+            flashActor = hero->GetEquipment() ? hero->GetEquipment()->GetWeaponActor() : nullptr;
+        else if (auto* mob = shooter ? shooter->GetActorCode<GHActorCode_GenericMob>() : nullptr)
+            flashActor = mob->GetActorEntry();
+        if (auto* flashOn = flashActor ? flashActor->GetComponent<MXActorComponent_Effects>() : nullptr)
+            if (const MXProjectData_Core_Raw_Effect* flash =
+                    GHGetProjectileEffect(GH_PROJECTILEEFFECT_SHOTPATTERN_MUZZLEFLASH))
+                flashOn->PlayEffect(flash, false, 1.0f, 0.0f, false, true, false);
         if (modifiable)
         {
             code->m_apProcPatterns.insert(code->m_apProcPatterns.end(), info->m_apProcShotPatterns.begin(),

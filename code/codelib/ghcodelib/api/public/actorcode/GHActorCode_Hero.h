@@ -9,6 +9,7 @@
 #include "Geometry/MXVector2.h"
 #include "Geometry/MXVector3.h"
 #include "Reflection/MXArray.h"
+#include "actor/MXActorCallbacks.h"
 #include "actorcomponents/MXActorComponentCode.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "animstatecode/hero/GHHeroAnimHost.h"
@@ -16,6 +17,9 @@
 #include "codelib/GHReflection.h"
 
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 class MXActorComponent_AnimationGraph;
 class MXActorComponent_ControllerVibration;
@@ -32,7 +36,15 @@ class MXProjectData_Core_Raw_Texture;
 class MXCompiledShaderPass_Ref;
 class GHProjectData_ShotPattern;
 struct GHHeroWeaponPickupRef;
+struct GHWorld_ProjectileShotInfo;
+struct MXProjectData_Core_Raw_EffectBank_Ref;
+class GHActorComponent_HeroEquipment;
+class GHActorComponent_ProjectileShooter;
+class GHProjectData_HeroClass;
+class GHPlayerRunData;
+struct GHActorTrigger_ItemPickupTransaction_Payload;
 enum eGHHeroEffects : int32_t;
+enum eGHUpgradeActionTrigger : int32_t;
 
 // The command's state on the controller's translator (keyboard and mouse for kind 0, else the pad's):
 // 0 up, 1 released, 2 held, 3 pressed. 0 without a controller or translator.
@@ -73,8 +85,8 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     void CreateCeilingPlane();
     void UpdateOffscreenTeleport(float dt);
     void NotifyRejoined();
-    // While the fire command is held, the shooter fires the primary pattern along the aim; the pattern's
-    // own timers pace the shots. The anim states call it in the states that may shoot.
+    // The anim states that may shoot call it every frame: charge, scatter, upgrades, the shot and what
+    // it costs (recoil, ammunition, precision, procs).
     void UpdateWeapons() override;
 
     // Locomotion, called by the anim states.
@@ -104,8 +116,54 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     void SendPlayerHealthChanged();
     void SendPlayerWeaponChanged();
 
-    // Until equipment adds to it, the prefab's maximum (never below its floor).
+    // The prefab's maximum with the equipment's addend and factors, never below its floor.
     float GetMaxHealth() const;
+
+    // Weapons.
+    bool FireShotPattern(GHProjectData_ShotPattern* pattern, const MXVector3& offset, bool aim);
+    void TriggerUpgradeProcs(eGHUpgradeActionTrigger trigger);
+    void ReleaseFireEffects();
+    bool HasSecondaryWeapon() const;
+    void StartManualReloadBuff();
+    void DamageWeapon(float amount);
+    void HealWeapon(float amount);
+    void UpdateSecondaryAmmo(float dt);
+    void UpdateProcReadiness(float dt);
+    void UpdatePrecision(float dt);
+    void UpdatePerkTimers(float dt);
+    void UpdateManualReloadBuff(float dt);
+    void RecomputePerkModifiers();
+    void ApplyPatternEffectBanks(GHProjectData_ShotPattern* pattern);
+    void AddTemporaryEffectBanks(GHProjectData_ShotPattern* pattern);
+    void UpdateTemporaryEffectBanks(float dt);
+    void RemovePatternEffectBanks(GHProjectData_ShotPattern* pattern);
+    GHWorld_ProjectileShotInfo* GetPrimaryShotInfo() const { return m_pPrimaryShotInfo.get(); }
+    GHWorld_ProjectileShotInfo* GetSecondaryShotInfo() const { return m_pSecondaryShotInfo.get(); }
+
+    // Loadout.
+    void SetupForHeroClass(GHProjectData_HeroClass* heroClass, bool clearSelection, bool force);
+    void RefreshEquipmentStats();
+    void UpdateEquipmentChanged();
+    void TakeOffArmorPieces();
+    void TakeOffWeaponPieces();
+    void PutOnArmorPieces();
+    int32_t GetArmorLevel() const;
+    void SetupSecondaryWeapon(const GHActorTrigger_ItemPickupTransaction_Payload* payload);
+    void RebuildCompanions();
+    void UpdateCompanions(float dt);
+    GHActorComponent_HeroEquipment* GetEquipment() const;
+    GHPlayerRunData* GetRunData() const;
+
+    // One companion per upgrade prefab.
+    struct tCompanion
+    {
+        MXProjectData_Core_Raw_ActorPrefab* m_pPrefab = nullptr;
+        MXActorEntry* m_pActor = nullptr; // watched; null while none lives
+        float m_fDelay = 0.0f;            // -1: spawned once
+        float m_fTimer = 0.0f;
+        bool m_bShootAlong = false;
+    };
+    const std::vector<tCompanion>& GetCompanions() const { return m_aCompanions; }
 
     // What the anim states read and change of the hero between their own updates.
     void RequestDash() override
@@ -262,9 +320,43 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     float m_fStatusTimer = 0.0f;
     float m_fStatusPeriod = kStatusPeriod;
 
+    // Weapon state.
+    std::unique_ptr<GHWorld_ProjectileShotInfo> m_pPrimaryShotInfo;
+    std::unique_ptr<GHWorld_ProjectileShotInfo> m_pSecondaryShotInfo;
+    float m_fRecoilRecoverDelay = 0.0f;
+    float m_fHudChargeTicks = 0.0f;
+    bool m_bContinueSalvo = false;
+    float m_fManualReloadBuffTimer = 0.0f;
+    float m_fManualReloadAccumulator = 0.0f;
+    bool m_bChargedEffectOn = false;
+    float m_fRechargeTickTimer = 0.0f;
+    float m_fAmbushTimer = 0.0f;
+    float m_fOverloadTimer = 0.0f;
+    float m_fAmbushIdleThreshold = 999999.0f;
+    float m_fGunAndRunThreshold = 999999.0f;
+    GHProjectData_ShotPattern* m_pBankPattern = nullptr; // the pattern whose banks are active
+    std::vector<MXProjectData_Core_Raw_EffectBank_Ref*> m_apActiveBanks;
+    std::vector<std::pair<MXProjectData_Core_Raw_EffectBank_Ref*, float>> m_aTemporaryBanks;
+    std::vector<tCompanion> m_aCompanions;
+    float m_fGunAndRunIdle = 0.0f;
+
+private:
+    // Forgets companions the world tears down.
+    struct tCompanionWatch final : public MXActorDestroyCallback
+    {
+        explicit tCompanionWatch(GHActorCode_Hero* hero) : m_pHero(hero) {}
+        void OnActorDestroyed(MXActorEntry* actor) override;
+        MXActorEntry* GetOwnerActor() override;
+        GHActorCode_Hero* m_pHero;
+    };
+    tCompanionWatch m_CompanionWatch{this};
+
+public:
 private:
     // Fills the links the actor build left empty from the actor's own components.
     void BindComponents();
+    // At initialisation: weapon pieces, shot records, stats, the class's set-up and the companions.
+    void SetUpLoadout();
     bool IsOnInputList() const { return m_bOnInputList; }
     bool m_bOnInputList = false;
     bool m_bListening = false;

@@ -7,6 +7,7 @@
 #include "Geometry/MXVector3.h"
 #include "actorcomponents/MXActorComponentCode.h"
 #include "codelib/GHReflection.h"
+#include "projectdata/GHProjectData_Projectile.h"
 #include "world/GHWorldNetworkRecords.h"
 
 #include <map>
@@ -37,7 +38,8 @@ struct tShotPatternTimer
     bool AllElementsFired() const;
     float LongestFireDelay() const;
 
-    GHProjectData_ShotPattern* m_pPattern = nullptr; // not owned
+    GHProjectData_ShotPattern* m_pPattern = nullptr;       // not owned
+    const tGHShotPatternOverrides* m_pOverrides = nullptr; // the shooter's, for this pattern
     std::vector<float> m_afElementTimers;
     bool m_bSalvoDelayStarted = false;
     float m_fSalvoDelay = -1.0f; // seconds; below 0 when none runs
@@ -104,6 +106,11 @@ class GHActorComponent_ProjectileShooter final : public MXActorComponentCode
     void SetShotInfo(const GHWorld_ProjectileShotInfo* shotInfo);
     const GHWorld_ProjectileShotInfo* GetShotInfo() const { return m_pShotInfo; }
     const tShotPatternTimer* FindTimer(const GHProjectData_ShotPattern* pattern) const;
+    // What this shooter's weapon upgrades change on the pattern when it fires it (projectile, fire delay,
+    // effect banks); the shared pattern keeps its own data. Null when nothing is overridden.
+    void SetPatternOverrides(const GHProjectData_ShotPattern* pattern,
+                             const tGHShotPatternOverrides& overrides);
+    const tGHShotPatternOverrides* FindPatternOverrides(const GHProjectData_ShotPattern* pattern) const;
 
     MXActorComponent_Object3D* m_pPositionComponent = nullptr; // the live sibling
     MXActorComponent_MeshShape* m_pMeshComponent = nullptr;    // the live sibling
@@ -129,6 +136,8 @@ private:
     void FlattenUnless3D(MXVector3& position) const;
 
     std::map<const GHProjectData_ShotPattern*, tShotPatternTimer> m_Timers;
+    // Node-based: the timers keep pointers to their entries.
+    std::map<const GHProjectData_ShotPattern*, tGHShotPatternOverrides> m_PatternOverrides;
     GHWorld_ProjectileShotInfo* m_pShotInfo = nullptr; // owned
 };
 

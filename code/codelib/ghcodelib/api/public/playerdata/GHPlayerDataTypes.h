@@ -480,6 +480,8 @@ public:
     int32_t m_iHighestDifficultyMax = 1;                     // never saved
     bool m_bGrantingPerkExperience = false;                  // never saved; experience perks are firing
     GHProjectData_HeroClass* m_pSelectedHeroClass = nullptr; // not owned; never saved
+    // Never saved: the hero rebuilds its weapon on the next frame.
+    bool m_bEquipmentChanged = false;
     // Drops per meta upgrade in this run, in first-drop order; never saved.
     std::vector<std::pair<GHProjectData_MetaUpgrade*, uint32_t>> m_DroppedUpgradeCounts;
 

@@ -10,6 +10,7 @@
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHHeroEffects.h"
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
+#include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_ControllerVibration.h"
@@ -174,6 +175,9 @@ GHActorCode_Hero::~GHActorCode_Hero()
         if (MXWorld* world = GHGetActiveWorld())
             world->RemoveFromInputList(m_pActorEntry);
     StopListeningToTriggers();
+    for (const tCompanion& companion : m_aCompanions)
+        if (companion.m_pActor)
+            companion.m_pActor->RemoveDestroyCallback(&m_CompanionWatch);
 }
 
 void GHActorCode_Hero::Init_PreComponents(MXProjectData_Core_Raw_ActorEntry*,
@@ -233,6 +237,8 @@ void GHActorCode_Hero::BindComponents()
         m_pVibration = m_pActorEntry->GetComponent<MXActorComponent_ControllerVibration>();
     if (!m_pShootComponent)
         m_pShootComponent = m_pActorEntry->GetComponent<GHActorComponent_ProjectileShooter>();
+    if (!m_pEquipment)
+        m_pEquipment = m_pActorEntry->GetComponent<GHActorComponent_HeroEquipment>();
 }
 
 void GHActorCode_Hero::Init_PostComponents(int32_t)
@@ -248,6 +254,7 @@ void GHActorCode_Hero::Init_PostComponents(int32_t)
     // A prefab without effects would crash here: skip as RefreshEffects does.
     RefreshEffects();
     SetIdleEffects(false);
+    SetUpLoadout();
     if (m_pMotionComponent)
         m_pMotionComponent->m_uiQueryGroupMask = kCollisionMask;
     if (auto* shooter = dynamic_cast<GHActorComponent_ProjectileShooter*>(m_pShootComponent))
@@ -269,9 +276,13 @@ void GHActorCode_Hero::RefreshEffects()
         effects->SetParticleCustomValue1(m_fParticleValue, true);
 }
 
-void GHActorCode_Hero::OnSpawned(bool)
+void GHActorCode_Hero::OnSpawned(bool startNewRun)
 {
-    // Applying the session's hero class belongs with the loadout; spawning needs nothing more yet.
+    GHGameSession* session = GHGameSession::GetInstance();
+    if (!session || !session->IsOwnSlot(m_ulPlayerIndex))
+        return;
+    if (GHProjectData_HeroClass* heroClass = session->GetPlayerHeroClass(m_ulPlayerIndex))
+        SetupForHeroClass(heroClass, false, startNewRun);
 }
 
 void GHActorCode_Hero::ListenToTriggers()
@@ -342,28 +353,23 @@ void GHActorCode_Hero::Update(float dt)
             m_fGoopSlowTimer -= dt;
         if (m_fPostDashTimer > 0.0f)
             m_fPostDashTimer -= dt;
+        UpdatePrecision(dt);
+        UpdatePerkTimers(dt);
+        UpdateSecondaryAmmo(dt);
+        UpdateProcReadiness(dt);
+        UpdateCompanions(dt);
     }
     else if (m_pMotionComponent)
         m_pMotionComponent->m_bSkipNextUpdate = true;
+    UpdateTemporaryEffectBanks(dt);
     UpdateDebugView();
+    UpdateEquipmentChanged();
     UpdateOffscreenTeleport(dt);
     m_fStatusTimer += dt;
     if (m_fStatusTimer > m_fStatusPeriod)
         SendPlayerHealthChanged();
     NotifyRejoined();
-}
-
-void GHActorCode_Hero::UpdateWeapons()
-{
-    auto* shooter = dynamic_cast<GHActorComponent_ProjectileShooter*>(m_pShootComponent);
-    if (!m_bShootHeld || m_bIsDead || !shooter || !m_pShotPattern || !m_pActorEntry)
-        return;
-    // The aim's up is the world's z: the play plane's angle in degrees.
-    const float angle = std::atan2(m_vAimDirection.y, m_vAimDirection.x) * 57.29578f;
-    const MXVector3 none(0.0f, 0.0f, 0.0f);
-    if (shooter->Shoot(m_pShotPattern, m_pActorEntry->m_vPosition, angle, true, false, none, true, none, true,
-                       false))
-        m_fTimeSinceLastShot = 0.0f;
+    UpdateManualReloadBuff(dt);
 }
 
 void GHActorCode_Hero::UpdateOffscreenTeleport(float dt)
@@ -461,9 +467,4 @@ void GHActorCode_Hero::NotifyRejoined()
     }
     session->SaveProfile(true);
     session->GetCoopSession().SetRejoining(false);
-}
-
-float GHActorCode_Hero::GetMaxHealth() const
-{
-    return std::max(m_fDefaultMaxHealth, m_fLowestMaxHealth);
 }

@@ -1,0 +1,372 @@
+#include "actorcode/GHActorCode_Hero.h"
+
+#include "Animation/MXAnimGraph.h"
+#include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_GenericMob.h"
+#include "actorcomponents/GHActorComponent_HeroEquipment.h"
+#include "actorcomponents/GHActorComponent_ProjectileShooter.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
+#include "actorcomponents/MXActorComponent_MeshShape.h"
+#include "actortrigger/GHActorTriggers.h"
+#include "animstatecode/hero/GHAnimStateCode_Hero.h"
+#include "playerdata/GHPlayerDataTypes.h"
+#include "projectdata/GHHeroClass.h"
+#include "projectdata/GHPerks.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHUpgrades.h"
+#include "session/GHGameSession.h"
+#include "world/GHWorldNetworkRecords.h"
+#include "world/MXWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr eGHItemType kGHArmorSlots[] = {ITEMTYPE_ARMOR_1_HELMET, ITEMTYPE_ARMOR_2_GAUNTLETS,
+                                         ITEMTYPE_ARMOR_3_CHESTPLATE, ITEMTYPE_ARMOR_4_GREAVES,
+                                         ITEMTYPE_BACKER_FLAG};
+
+const GHProjectData_GlobalConfig* GHLoadoutConfig()
+{
+    return GHProjectData_GlobalConfig::GetGlobalConfig();
+}
+
+GHPlayerData* GHLoadoutPlayerData()
+{
+    GHGameSession* session = GHGameSession::GetInstance();
+    return session ? session->GetPlayerData() : nullptr;
+}
+
+// Fills (creating on need) a shot record from a weapon with the player's index; false without one.
+bool GHComputeShotRecord(std::unique_ptr<GHWorld_ProjectileShotInfo>& record, uint32_t slot,
+                         const GHProjectData_EquipmentWeaponInstance* weapon)
+{
+    GHPlayerData* data = GHLoadoutPlayerData();
+    if (!data || !weapon)
+        return false;
+    if (!record)
+        record = std::make_unique<GHWorld_ProjectileShotInfo>();
+    const bool computed = data->ComputeShotInfo(*record, slot, weapon);
+    record->m_uiPlayerIndex = slot;
+    return computed;
+}
+} // namespace
+
+float GHActorCode_Hero::GetMaxHealth() const
+{
+    float maximum = m_fDefaultMaxHealth;
+    if (const GHActorComponent_HeroEquipment* equipment = GetEquipment())
+    {
+        const GHEquipmentStats& stats = equipment->GetStats();
+        maximum = (maximum + stats.m_fHealthBonus) * stats.m_fHealthMultiplier;
+        const GHProjectData_GlobalConfig* config = GHLoadoutConfig();
+        if (stats.m_abArmorAbilities[ARMORABILITY_HARDENED] && config && config->m_pMods)
+            maximum *= config->m_pMods->m_fHardened_HP_Modifier;
+    }
+    return std::max(maximum, m_fLowestMaxHealth);
+}
+
+int32_t GHActorCode_Hero::GetArmorLevel() const
+{
+    const float maximum = GetMaxHealth();
+    if (maximum <= 0.0f)
+        return 0;
+    const float step = maximum / 5.0f;
+    int32_t level = 0;
+    for (float left = m_fHealth; left > 0.0f && level < 5; left -= step)
+        ++level;
+    return level;
+}
+
+void GHActorCode_Hero::TakeOffArmorPieces()
+{
+    if (GHActorComponent_HeroEquipment* equipment = GetEquipment())
+        for (eGHItemType type : kGHArmorSlots)
+            equipment->ClearSlots(type);
+}
+
+void GHActorCode_Hero::TakeOffWeaponPieces()
+{
+    GHActorComponent_HeroEquipment* equipment = GetEquipment();
+    if (!equipment)
+        return;
+    equipment->ClearSlots(ITEMTYPE_WEAPON_FRAME);
+    equipment->ClearSlots(ITEMTYPE_WEAPON_ENGINE);
+    for (const auto& record : {std::cref(m_pPrimaryShotInfo), std::cref(m_pSecondaryShotInfo)})
+        if (record.get())
+            RemovePatternEffectBanks(record.get()->m_pShotPattern);
+    equipment->ClearSlots(ITEMTYPE_WEAPON_BARREL);
+}
+
+void GHActorCode_Hero::PutOnArmorPieces()
+{
+    GHActorComponent_HeroEquipment* equipment = GetEquipment();
+    const GHProjectData_GlobalConfig* config = GHLoadoutConfig();
+    const GHProjectData_ConfigPlayer* player = config ? config->m_pPlayer : nullptr;
+    if (!equipment || !player)
+        return;
+    uint32_t count = 0;
+    uint32_t helmet = player->m_ulHealthPartsForHelmet;
+    uint32_t gauntlets = player->m_ulHealthPartsForGauntlets;
+    uint32_t chestplate = player->m_ulHealthPartsForChestplate;
+    uint32_t greaves = player->m_ulHealthPartsForGreaves;
+    if (player->m_bArmorPiecesToMatchUpgrades)
+    {
+        const GHPlayerRunData* run = GetRunData();
+        count = run ? static_cast<uint32_t>(run->m_apMetaUpgrades.size()) : 0;
+        helmet = player->m_uiUpgradesForHelmet;
+        gauntlets = player->m_uiUpgradesForGauntlets;
+        chestplate = player->m_uiUpgradesForChestplate;
+        greaves = player->m_uiUpgradesForGreaves;
+    }
+    else
+        count = static_cast<uint32_t>(GetArmorLevel());
+    if (count >= helmet)
+        equipment->RefreshSlot(ITEMTYPE_ARMOR_1_HELMET);
+    if (count >= gauntlets)
+        equipment->RefreshSlot(ITEMTYPE_ARMOR_2_GAUNTLETS);
+    if (count >= chestplate)
+        equipment->RefreshSlot(ITEMTYPE_ARMOR_3_CHESTPLATE);
+    if (count >= greaves)
+        equipment->RefreshSlot(ITEMTYPE_ARMOR_4_GREAVES);
+    equipment->RefreshSlot(ITEMTYPE_BACKER_FLAG);
+}
+
+void GHActorCode_Hero::RefreshEquipmentStats()
+{
+    GHActorComponent_HeroEquipment* equipment = GetEquipment();
+    if (!equipment)
+        return;
+    const float oldMaximum = GetMaxHealth();
+    TakeOffArmorPieces();
+    PutOnArmorPieces();
+    equipment->UpdateStats();
+    const GHPlayerRunData* run = GetRunData();
+    if (run && run->m_pWeapon)
+        GHComputeShotRecord(m_pPrimaryShotInfo, m_ulPlayerIndex, run->m_pWeapon);
+    if (run && run->m_pSecondaryWeapon)
+        GHComputeShotRecord(m_pSecondaryShotInfo, m_ulPlayerIndex, run->m_pSecondaryWeapon);
+    const float newMaximum = GetMaxHealth();
+    // A lowered maximum clamps: going through the healing path would fire heal procs for a loss.
+    if (m_fHealth > newMaximum)
+        m_fHealth = newMaximum;
+    else if (newMaximum > oldMaximum)
+        m_fHealth = std::min(m_fHealth + (newMaximum - oldMaximum), newMaximum);
+}
+
+void GHActorCode_Hero::SetupForHeroClass(GHProjectData_HeroClass* heroClass, bool clearSelection, bool force)
+{
+    GHPlayerData* data = GHLoadoutPlayerData();
+    if (!heroClass || !data || m_ulPlayerIndex >= GHPlayerData::kPlayerSlots)
+        return;
+    SetIdleEffects(true);
+    TakeOffArmorPieces();
+    TakeOffWeaponPieces();
+    GHPlayerRunData* run = GetRunData();
+    GHGameSession* session = GHGameSession::GetInstance();
+    const bool rejoining = session && session->GetCoopSession().IsRejoining();
+    const bool otherClass = !run || !run->m_pClass || run->m_pClass->m_strName != heroClass->m_strName;
+    if (force || otherClass || (data->m_iDifficultyMin == 1 && !rejoining))
+    {
+        auto* fresh = new GHPlayerRunData;
+        data->SetRunData(m_ulPlayerIndex, fresh);
+        fresh->m_pClass = heroClass;
+        fresh->AddClassFreeUpgrades();
+        fresh->CreateInstances();
+        fresh->m_iGold = static_cast<uint32_t>(std::max(heroClass->m_iStartingGold, 0));
+        fresh->m_fHealth = m_fHealth;
+        run = fresh;
+    }
+    if (m_pMeshShape && heroClass->m_overridesPlayer.m_pDefaultEditorShape)
+        m_pMeshShape->SetMesh(heroClass->m_overridesPlayer.m_pDefaultEditorShape,
+                              MXActorComponent_MeshShape::kAllSubMeshes);
+    PutOnArmorPieces();
+    GHActorComponent_HeroEquipment* equipment = GetEquipment();
+    if (equipment)
+    {
+        equipment->RefreshWeapon();
+        equipment->UpdateStats();
+    }
+    auto* shooter = dynamic_cast<GHActorComponent_ProjectileShooter*>(m_pShootComponent);
+    if (run->m_pWeapon && GHComputeShotRecord(m_pPrimaryShotInfo, m_ulPlayerIndex, run->m_pWeapon))
+    {
+        if (shooter)
+            shooter->SetShotInfo(m_pPrimaryShotInfo.get());
+        m_pShotPattern = m_pPrimaryShotInfo->m_pShotPattern;
+    }
+    if (run->m_pSecondaryWeapon)
+        GHComputeShotRecord(m_pSecondaryShotInfo, m_ulPlayerIndex, run->m_pSecondaryWeapon);
+    if (run->m_fHealth > 0.0f && run->m_fHealth != m_fHealth)
+        m_fHealth = std::min(run->m_fHealth, GetMaxHealth());
+    else if (data->m_iDifficultyMin > 1 && run->m_fHealth <= 0.0f)
+    {
+        const GHProjectData_GlobalConfig* config = GHLoadoutConfig();
+        const float percent = config ? config->m_fPercentOfHealthForDeadPlayerOnNewLevel : 30.0f;
+        m_fHealth = percent / 100.0f * m_fHealth;
+    }
+    if (clearSelection)
+        data->m_pSelectedHeroClass = nullptr;
+    SetIdleEffects(false);
+}
+
+void GHActorCode_Hero::UpdateEquipmentChanged()
+{
+    GHPlayerData* data = GHLoadoutPlayerData();
+    GHActorComponent_HeroEquipment* equipment = GetEquipment();
+    if (!data || !data->m_bEquipmentChanged || !equipment)
+        return;
+    data->m_bEquipmentChanged = false;
+    equipment->RefreshWeapon();
+    if (m_pGraphComponent && m_pGraphComponent->m_pGraph)
+        m_pGraphComponent->m_pGraph->SwitchToStateByType(GHAnimStateCode_Hero_Idle::GetReflectedDataType(),
+                                                         true);
+    const GHPlayerRunData* run = GetRunData();
+    if (run && run->m_pWeapon && GHComputeShotRecord(m_pPrimaryShotInfo, m_ulPlayerIndex, run->m_pWeapon))
+        m_pShotPattern = m_pPrimaryShotInfo->m_pShotPattern;
+    equipment->UpdateStats();
+}
+
+void GHActorCode_Hero::SetupSecondaryWeapon(const GHActorTrigger_ItemPickupTransaction_Payload* payload)
+{
+    GHPlayerRunData* run = GetRunData();
+    const GHProjectData_GlobalConfig* config = GHLoadoutConfig();
+    if (!run || !run->m_pSecondaryWeapon || !config || !config->m_pPlayer)
+        return;
+    if (!payload && run->m_fSecondWeaponHealth <= 0.0f)
+        return;
+    GHComputeShotRecord(m_pSecondaryShotInfo, m_ulPlayerIndex, run->m_pSecondaryWeapon);
+    const float base = config->m_pPlayer->m_fSecondaryWeaponHealth;
+    const float modifier = m_pSecondaryShotInfo->m_fHealthModifier;
+    const float newMaximum = modifier < 0.0f ? base : base * modifier;
+    float oldMaximum = run->m_fSecondWeaponHealthMax;
+    float health = run->m_fSecondWeaponHealth;
+    if (payload)
+    {
+        if (payload->m_fHealthMax != 0.0f)
+        {
+            health = payload->m_fHealth;
+            oldMaximum = payload->m_fHealthMax;
+        }
+        else
+            health = oldMaximum = newMaximum;
+    }
+    run->m_fSecondWeaponHealth = std::clamp(newMaximum - oldMaximum + health, 0.0f, newMaximum);
+    run->m_fSecondWeaponHealthMax = newMaximum;
+    if (payload)
+    {
+        const float maximum = m_pSecondaryShotInfo->m_fAmmoMax;
+        run->m_fSecondWeaponAmmo =
+            payload->m_fAmmo == -1.0f || payload->m_fAmmo > maximum ? maximum : payload->m_fAmmo;
+    }
+}
+
+void GHActorCode_Hero::RebuildCompanions()
+{
+    const GHPlayerRunData* run = GetRunData();
+    if (!run)
+        return;
+    for (const GHProjectData_MetaUpgrade* upgrade : run->m_apMetaUpgrades)
+    {
+        MXProjectData_Core_Raw_ActorPrefab* prefab = upgrade ? upgrade->m_pMajorHero.m_pSpawnPrefab : nullptr;
+        if (!prefab ||
+            std::any_of(m_aCompanions.begin(), m_aCompanions.end(),
+                        [prefab](const tCompanion& companion) { return companion.m_pPrefab == prefab; }))
+            continue;
+        tCompanion& companion = m_aCompanions.emplace_back();
+        companion.m_pPrefab = prefab;
+        companion.m_fDelay = upgrade->m_pMajorHero.m_fSpawnDelay;
+        companion.m_fTimer = companion.m_fDelay == -1.0f ? 1.0f : 0.0f;
+    }
+}
+
+void GHActorCode_Hero::UpdateCompanions(float dt)
+{
+    MXWorld* world = m_pActorEntry ? m_pActorEntry->GetWorld() : nullptr;
+    if (m_fHealth <= 0.0f || !world)
+        return;
+    for (tCompanion& companion : m_aCompanions)
+    {
+        if (companion.m_pActor)
+            continue;
+        if (companion.m_fDelay < 0.0f && companion.m_fTimer <= 0.0f)
+            continue;
+        companion.m_fTimer += dt;
+        if (companion.m_fTimer <= companion.m_fDelay)
+            continue;
+        companion.m_fTimer = 0.0f;
+        MXProjectData_Core_Raw_MXObjectTransform transform;
+        transform.m_LocalTransform->m_vPosition = m_pActorEntry->m_vPosition + MXVector3(0.0f, 0.0f, 90.0f);
+        transform.UpdateTransforms();
+        MXActorEntry* actor =
+            world->CreateActor(companion.m_pPrefab, &transform, nullptr, true, nullptr, false);
+        if (!actor)
+            continue;
+        if (auto* mob = actor->GetActorCode<GHActorCode_GenericMob>())
+            mob->SetOwner(m_pActorEntry);
+        companion.m_pActor = actor;
+        actor->AddDestroyCallback(&m_CompanionWatch);
+        actor->m_bNoUpdateRegion = true;
+    }
+}
+
+void GHActorCode_Hero::tCompanionWatch::OnActorDestroyed(MXActorEntry* actor)
+{
+    for (tCompanion& companion : m_pHero->m_aCompanions)
+        if (companion.m_pActor == actor)
+            companion.m_pActor = nullptr;
+}
+
+MXActorEntry* GHActorCode_Hero::tCompanionWatch::GetOwnerActor()
+{
+    return m_pHero->m_pActorEntry;
+}
+
+void GHActorCode_Hero::SetUpLoadout()
+{
+    GHActorComponent_HeroEquipment* equipment = GetEquipment();
+    if (equipment)
+        equipment->RefreshWeapon();
+    m_pPrimaryShotInfo.reset();
+    m_pSecondaryShotInfo.reset();
+    GHPlayerData* data = GHLoadoutPlayerData();
+    GHPlayerRunData* run = GetRunData();
+    if (data && run)
+    {
+        if (run->m_apMetaUpgrades.empty())
+            run->AddClassFreeUpgrades();
+        if (equipment)
+            equipment->UpdateStats();
+        if (!m_pShotPattern && run->m_pWeapon &&
+            GHComputeShotRecord(m_pPrimaryShotInfo, m_ulPlayerIndex, run->m_pWeapon))
+            m_pShotPattern = m_pPrimaryShotInfo->m_pShotPattern;
+        m_pSecondaryShotInfo = std::make_unique<GHWorld_ProjectileShotInfo>();
+        if (run->m_pSecondaryWeapon)
+            GHComputeShotRecord(m_pSecondaryShotInfo, m_ulPlayerIndex, run->m_pSecondaryWeapon);
+        m_pSecondaryShotInfo->m_uiPlayerIndex = m_ulPlayerIndex;
+        if (const GHProjectData_Perk* ambush = GHProjectData_Perk::FindById(GHPERK_BRUTAL_AMBUSH))
+        {
+            m_fAmbushIdleThreshold = ambush->m_fOtherValue;
+            if (const GHProjectData_Perk* gunAndRun = GHProjectData_Perk::FindById(GHPERK_GUN_AND_RUN))
+                m_fGunAndRunThreshold = gunAndRun->m_fOtherValue;
+        }
+    }
+    // The equipment may have changed the maximum the hero started with.
+    m_fHealth = GetMaxHealth();
+    GHGameSession* session = GHGameSession::GetInstance();
+    GHProjectData_HeroClass* heroClass = nullptr;
+    if (data && m_ulPlayerIndex == 0)
+        heroClass = data->m_pSelectedHeroClass;
+    else if (session)
+        heroClass = session->GetPlayerHeroClass(m_ulPlayerIndex);
+    if (heroClass)
+        SetupForHeroClass(heroClass, m_ulPlayerIndex == 0, false);
+    else if (run && run->m_pClass)
+    {
+        if (m_pMeshShape && run->m_pClass->m_overridesPlayer.m_pDefaultEditorShape)
+            m_pMeshShape->SetMesh(run->m_pClass->m_overridesPlayer.m_pDefaultEditorShape,
+                                  MXActorComponent_MeshShape::kAllSubMeshes);
+        PutOnArmorPieces();
+    }
+    RebuildCompanions();
+}

@@ -1,0 +1,518 @@
+// The hero's weapons and loadout on a hero the session spawns into a real world: when held and charged
+// commands fire, what a shot costs and does to the hero, upgrades that change the shot, the secondary
+// weapon's health, the equipment pieces the hero shows, its maximum health and its companions.
+#include "Framework/MXTime.h"
+#include "GHHeroTestInput.h"
+#include "GHNetworkTestSupport.h"
+#include "Input/MXInputTranslator.h"
+#include "Particles/MXProjectData_Core_EffectBank.h"
+#include "Platform/MXPlatformController.h"
+#include "ProjectData/MXAttachmentTemplates.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_Hero.h"
+#include "actorcomponents/GHActorComponent_HeroEquipment.h"
+#include "actorcomponents/GHActorComponent_ProjectileShooter.h"
+#include "actorcomponents/MXActorComponent_Effects.h"
+#include "actorcomponents/MXActorComponent_Motion.h"
+#include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actortrigger/MXActorTrigger.h"
+#include "codelib/GHInputCommand.h"
+#include "playerdata/GHPlayerDataTypes.h"
+#include "process/MXGameLogicProcess.h"
+#include "projectdata/GHEquipmentVariant.h"
+#include "projectdata/GHHeroClass.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHProjectData_Projectile.h"
+#include "projectdata/GHShotPattern.h"
+#include "projectdata/GHUpgrades.h"
+#include "session/GHGameSession.h"
+#include "world/GHWorldNetworkRecords.h"
+#include "world/MXWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+class HeroArms : public GHGameSessionFixture
+{
+public:
+    HeroArms() : GHGameSessionFixture("player") {}
+    void SetUp() override
+    {
+        GHGameSessionFixture::SetUp();
+        GHActorCode_Hero::GetStaticType();
+        GHActorComponent_HeroEquipment::GetStaticType();
+        GHActorComponent_ProjectileShooter::GetStaticType();
+        m_pSavedKeyboard = g_pKeyboardTranslator;
+        g_pKeyboardTranslator = &m_Keys;
+        m_pConfig = std::make_unique<GHProjectData_GlobalConfig>();
+        m_pWorldData = std::make_unique<MXProjectData_Core_Raw_ActorWorld>();
+        m_pWorldData->m_strName = "hero_arms_world";
+        m_pCenter = std::make_unique<MXAttachmentSlotTemplate>();
+        m_pCenter->m_strName = "AT_Center";
+        m_pHand = std::make_unique<MXAttachmentSlotTemplate>();
+        m_pHand->m_strName = "AT_TestHand";
+        for (auto* prefab : {&m_ShotPrefab, &m_PiecePrefab, &m_CompanionPrefab})
+            prefab->m_apComponents.push_back(
+                new MXProjectData_Core_Raw_ActorComponent(*MXActorComponent_Object3D::GetStaticType()));
+        m_ShotPrefab.m_strName = "arms_shot";
+        m_PiecePrefab.m_strName = "arms_piece";
+        m_CompanionPrefab.m_strName = "arms_companion";
+        m_Projectile.m_fSpeed = 600.0f;
+        m_Projectile.m_fRange = 500.0f;
+        m_Other.m_fSpeed = 900.0f;
+
+        m_pPrefab = std::make_unique<MXProjectData_Core_Raw_ActorPrefab>();
+        m_pPrefab->m_strName = "hero_arms";
+        m_pPrefab->m_bRequiresNetworkReplication = false;
+        for (const MXTypeInfo* type :
+             {*MXActorComponent_Object3D::GetStaticType(), *MXActorComponent_Motion::GetStaticType(),
+              *MXActorComponent_Trigger::GetStaticType(), *MXActorComponent_Effects::GetStaticType(),
+              *GHActorComponent_ProjectileShooter::GetStaticType(),
+              *GHActorComponent_HeroEquipment::GetStaticType()})
+            m_pPrefab->m_apComponents.push_back(new MXProjectData_Core_Raw_ActorComponent(type));
+        auto* shooter =
+            static_cast<GHActorComponent_ProjectileShooter*>(m_pPrefab->m_apComponents[4]->m_pData);
+        shooter->m_pProjectilePrefab = &m_ShotPrefab;
+        auto* equipment = static_cast<GHActorComponent_HeroEquipment*>(m_pPrefab->m_apComponents[5]->m_pData);
+        equipment->m_ppDefaultSlots[ITEMTYPE_WEAPON_FRAME] = m_pHand.get();
+        auto* code = new MXProjectData_Core_Raw_ActorEntryCode(*GHActorCode_Hero::GetStaticType());
+        auto* values = static_cast<GHActorCode_Hero*>(code->m_pData);
+        values->m_fDefaultMaxHealth = 100.0f;
+        values->m_fLowestMaxHealth = 25.0f;
+        m_pPrefab->m_apActorCode.push_back(code);
+        m_pConfig->m_pPlayer->m_pDefaultPlayerPrefab = m_pPrefab.get();
+        m_pGameLogic = std::make_unique<MXGameLogicProcess>();
+        ASSERT_NE(m_pGameLogic->ActivateWorld("hero_arms_world", nullptr), nullptr);
+
+        m_pSingle = NewPattern(&m_Projectile);
+        m_pSpread = NewPattern(&m_Projectile, 3);
+        m_pBurst = NewPattern(&m_Other);
+        m_pProc = NewPattern(&m_Other);
+        m_FrameVariant.m_pPrefab = &m_PiecePrefab;
+        m_EngineVariant.m_pPrefab = &m_PiecePrefab;
+        m_BarrelVariant.m_pPrefab = &m_PiecePrefab;
+        m_HelmetVariant.m_pPrefab = &m_PiecePrefab;
+        Run()->m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_3_CHESTPLATE] = GHMakeTestItem({});
+        Run()->m_pWeapon = Weapon(Pattern(m_pSingle), true);
+    }
+    void TearDown() override
+    {
+        m_pSession->DespawnPlayer(0);
+        m_pGameLogic.reset();
+        g_pKeyboardTranslator = m_pSavedKeyboard;
+        if (tTimeData* time = MXTime::GetTimeData())
+            time->m_fDelta = m_fSavedDelta;
+        GHGameSessionFixture::TearDown();
+    }
+
+    GHPlayerRunData* Run() { return m_pSession->GetPlayerData()->m_ppRunData[0]; }
+    GHProjectData_ShotPattern* NewPattern(GHProjectData_Projectile* projectile, int elements = 1)
+    {
+        auto& pattern = *m_apPatterns.emplace_back(std::make_unique<GHProjectData_ShotPattern>());
+        for (int i = 0; i < elements; ++i)
+        {
+            auto* element = new GHProjectData_ShotPattern_Element;
+            element->m_fProjAngle = 10.0f * static_cast<float>(i);
+            element->m_fFireDelay = 1.0f;
+            element->m_pProjectile = projectile;
+            pattern.m_apElements.push_back(element);
+        }
+        return &pattern;
+    }
+    static GHEquipmentAttribute* Pattern(GHProjectData_ShotPattern* pattern)
+    {
+        GHEquipmentAttribute* attribute = GHMakeTestAttribute(ITEMATTRIBUTE_PROJECTILE_PATTERN);
+        attribute->m_pPattern = pattern;
+        return attribute;
+    }
+    // A weapon whose frame carries the attributes; every part shows the test piece.
+    GHProjectData_EquipmentWeaponInstance* Weapon(std::initializer_list<GHEquipmentAttribute*> frame,
+                                                  bool primary)
+    {
+        auto* weapon = new GHProjectData_EquipmentWeaponInstance;
+        weapon->m_bIsPrimaryWeapon = primary;
+        weapon->m_pFrame = GHMakeTestItem(frame);
+        weapon->m_pEngine = GHMakeTestItem({});
+        weapon->m_pBarrel = GHMakeTestItem({});
+        weapon->m_pFrame->m_ppVariant = &m_FrameVariant;
+        weapon->m_pEngine->m_ppVariant = &m_EngineVariant;
+        weapon->m_pBarrel->m_ppVariant = &m_BarrelVariant;
+        return weapon;
+    }
+    GHProjectData_EquipmentWeaponInstance* Weapon(GHEquipmentAttribute* frame, bool primary)
+    {
+        return Weapon({frame}, primary);
+    }
+    GHActorCode_Hero* Spawn()
+    {
+        m_pSession->GetCoopSession().SetStartingLocation(MXVector3(0.0f, 0.0f, 0.0f), 0, false);
+        m_pSession->SpawnPlayer(0, nullptr, true);
+        MXActorEntry* actor = m_pSession->GetPlayer(0, true);
+        m_pHero = actor ? actor->GetActorCode<GHActorCode_Hero>() : nullptr;
+        if (m_pHero)
+        {
+            m_pHero->SetController(m_pKeyboard.get());
+            m_pShooter = actor->GetComponent<GHActorComponent_ProjectileShooter>();
+            m_pEquipment = actor->GetComponent<GHActorComponent_HeroEquipment>();
+            m_pMotion = actor->GetComponent<MXActorComponent_Motion>();
+        }
+        return m_pHero;
+    }
+    // One fire routine; true when a shot left (the routine restarts the time since the last shot).
+    bool Fire()
+    {
+        m_pHero->m_fTimeSinceLastShot = FLT_MAX;
+        m_pHero->UpdateWeapons();
+        m_Keys.NextFrame();
+        return m_pHero->m_fTimeSinceLastShot == 0.0f;
+    }
+    // Every pattern timer runs out.
+    void Reload() { m_pShooter->Update(100.0f); }
+    void SetDelta(float dt)
+    {
+        tTimeData* time = MXTime::GetTimeData();
+        ASSERT_NE(time, nullptr);
+        m_fSavedDelta = time->m_fDelta;
+        time->m_fDelta = dt;
+    }
+
+    MXInputTranslator* m_pSavedKeyboard = nullptr;
+    tGHScriptedTranslator m_Keys;
+    float m_fSavedDelta = 0.0f;
+    MXRefPtr<MXPlatform_Controller> m_pKeyboard{
+        new MXPlatformController_SDL(1, MX_CONTROLLER_KIND_KEYBOARD_MOUSE, MX_CONTROLLER_PROVIDER_SDLJOYSTICK,
+                                     0, true, MX_CONTROLLER_NO_USER)};
+    std::unique_ptr<GHProjectData_GlobalConfig> m_pConfig;
+    std::unique_ptr<MXProjectData_Core_Raw_ActorWorld> m_pWorldData;
+    std::unique_ptr<MXProjectData_Core_Raw_ActorPrefab> m_pPrefab;
+    std::unique_ptr<MXAttachmentSlotTemplate> m_pCenter;
+    std::unique_ptr<MXAttachmentSlotTemplate> m_pHand;
+    std::unique_ptr<MXGameLogicProcess> m_pGameLogic;
+    MXProjectData_Core_Raw_ActorPrefab m_ShotPrefab;
+    MXProjectData_Core_Raw_ActorPrefab m_PiecePrefab;
+    MXProjectData_Core_Raw_ActorPrefab m_CompanionPrefab;
+    GHProjectData_Projectile m_Projectile;
+    GHProjectData_Projectile m_Other;
+    std::vector<std::unique_ptr<GHProjectData_ShotPattern>> m_apPatterns;
+    GHProjectData_ShotPattern* m_pSingle = nullptr;
+    GHProjectData_ShotPattern* m_pSpread = nullptr;
+    GHProjectData_ShotPattern* m_pBurst = nullptr;
+    GHProjectData_ShotPattern* m_pProc = nullptr;
+    GHProjectData_EquipmentVariant m_FrameVariant;
+    GHProjectData_EquipmentVariant m_EngineVariant;
+    GHProjectData_EquipmentVariant m_BarrelVariant;
+    GHProjectData_EquipmentVariant m_HelmetVariant;
+    std::vector<std::unique_ptr<GHProjectData_MetaUpgrade>> m_apUpgrades;
+    GHActorCode_Hero* m_pHero = nullptr;
+    GHActorComponent_ProjectileShooter* m_pShooter = nullptr;
+    GHActorComponent_HeroEquipment* m_pEquipment = nullptr;
+    MXActorComponent_Motion* m_pMotion = nullptr;
+};
+} // namespace
+
+TEST_F(HeroArms, ShootFiresFromTheSecondHeldFrameAndAnOffCentreAimStickFiresWithoutIt)
+{
+    ASSERT_NE(Spawn(), nullptr);
+    ASSERT_NE(m_pHero->GetPrimaryShotInfo(), nullptr) << "the run's weapon became the primary shot record";
+    EXPECT_EQ(m_pHero->m_pShotPattern, m_pSingle);
+    m_pHero->m_vAimDirection = MXVector2(1.0f, 0.0f);
+
+    m_Keys.Press(GHINPUTCOMMAND_SHOOT);
+    EXPECT_FALSE(Fire()) << "the frame of the press";
+    EXPECT_TRUE(Fire()) << "held";
+    EXPECT_NE(m_pShooter->FindTimer(m_pSingle), nullptr);
+    EXPECT_FALSE(Fire()) << "the pattern's own delay paces the shots";
+
+    m_Keys.m_aStates.clear();
+    Reload();
+    EXPECT_FALSE(Fire()) << "nothing wants a shot";
+    m_pHero->m_bPrevAimStickActive = true;
+    EXPECT_TRUE(Fire()) << "the aim stick was off centre on the last input frame";
+}
+
+TEST_F(HeroArms, AChargedSecondaryFiresOnReleaseAndHalfARoundLeavesItToThePrimary)
+{
+    GHEquipmentAttribute* charge = GHMakeTestAttribute(ITEMATTRIBUTE_WEAPON_CHARGE_DPS, 1.0f);
+    charge->m_fSecondValue = 3.0f;
+    Run()->m_pSecondaryWeapon = Weapon({Pattern(m_pSpread), charge}, false);
+    Run()->m_fSecondWeaponHealth = 10.0f;
+    Run()->m_fSecondWeaponAmmo = 0.5f;
+    ASSERT_NE(Spawn(), nullptr);
+    SetDelta(0.1f);
+
+    // Half a round: both commands held, the primary fires.
+    m_Keys.Press(GHINPUTCOMMAND_SHOOT);
+    m_Keys.Press(GHINPUTCOMMAND_SHOOTSECONDWEAPON);
+    Fire();
+    EXPECT_TRUE(Fire());
+    EXPECT_NE(m_pShooter->FindTimer(m_pSingle), nullptr);
+    EXPECT_EQ(m_pShooter->FindTimer(m_pSpread), nullptr);
+    m_Keys.m_aStates.clear();
+
+    Run()->m_fSecondWeaponAmmo = 2.0f;
+    m_Keys.Press(GHINPUTCOMMAND_SHOOTSECONDWEAPON);
+    for (int frame = 0; frame < 4; ++frame)
+        EXPECT_FALSE(Fire()) << "charging, frame " << frame;
+    EXPECT_GT(m_pHero->m_fHudChargeTicks, 0.0f);
+    EXPECT_LE(m_pHero->m_fHudChargeTicks, 3.0f) << "capped at the largest tick limit";
+    m_Keys.m_aStates[GHINPUTCOMMAND_SHOOTSECONDWEAPON] = COMMANDSTATE_RELEASED;
+    EXPECT_TRUE(Fire()) << "the release fires the charge";
+    EXPECT_NE(m_pShooter->FindTimer(m_pSpread), nullptr);
+    EXPECT_EQ(Run()->m_fSecondWeaponAmmo, 1.0f) << "a secondary shot costs one round";
+    EXPECT_EQ(m_pHero->m_fHudChargeTicks, 0.0f);
+}
+
+TEST_F(HeroArms, RecoilPushesAgainstTheAimAndAnUpwardPushLiftsAGroundedHero)
+{
+    ASSERT_NE(Spawn(), nullptr);
+    struct tCase
+    {
+        float m_fRecoilPower;
+        MXVector2 m_vAim;
+        MXVector3 m_vVelocity;
+        bool m_bGrounded;
+    };
+    // Stability is 1: the push is the recoil power against the aim.
+    const tCase cases[] = {
+        {0.0f, {0.0f, -1.0f}, {0.0f, 0.0f, 0.0f}, true},
+        {300.0f, {0.0f, -1.0f}, {0.0f, 0.0f, 300.0f}, false},
+        {300.0f, {1.0f, 0.0f}, {-300.0f, 0.0f, 0.0f}, true},
+    };
+    for (const tCase& test : cases)
+    {
+        m_pSingle->m_fRecoilPower = test.m_fRecoilPower;
+        m_pMotion->m_vVelocity = MXVector3(0.0f, 0.0f, 0.0f);
+        m_pMotion->m_bOnGround = true;
+        m_pHero->m_vAimDirection = test.m_vAim;
+        m_pHero->m_bPrevAimStickActive = true;
+        Reload();
+        ASSERT_TRUE(Fire()) << test.m_fRecoilPower;
+        EXPECT_NEAR(m_pMotion->m_vVelocity.x, test.m_vVelocity.x, 0.01f) << test.m_fRecoilPower;
+        EXPECT_NEAR(m_pMotion->m_vVelocity.z, test.m_vVelocity.z, 0.01f) << test.m_fRecoilPower;
+        EXPECT_EQ(m_pMotion->m_bOnGround, test.m_bGrounded) << test.m_fRecoilPower;
+    }
+}
+
+TEST_F(HeroArms, ScatterNeverMakesAnEndlessAngleGrowsWithShotsAndRecoversAfterTheDelay)
+{
+    GHProjectData_ConfigPlayer& player = *m_pConfig->m_pPlayer;
+    player.m_fBaseScatterHeight = 100.0f;
+    player.m_fMaxScatterFactor = 2.0f;
+    player.m_fPrecisionDecayFactor = 1.0f;
+    player.m_fMinPrecisionFactor = 0.0f; // the penalty may reach the whole precision
+    player.m_fPrecisionRecoverDelay = 0.5f;
+    player.m_fPrecisionRecoveryRate = 1.0f;
+    ASSERT_NE(Spawn(), nullptr);
+    m_pHero->m_vAimDirection = MXVector2(1.0f, 0.0f);
+    m_pHero->m_bPrevAimStickActive = true;
+
+    // A weapon without precision: the scatter would be 0 / 0.
+    ASSERT_EQ(m_pHero->GetPrimaryShotInfo()->m_fPrecision, 0.0f);
+    EXPECT_TRUE(Fire()) << "the shot flies straight instead of at a NaN angle";
+    EXPECT_EQ(m_pHero->m_fCurrentRecoil, 0.0f);
+
+    delete Run()->m_pWeapon;
+    Run()->m_pWeapon = Weapon({Pattern(m_pSingle), GHMakeTestAttribute(ITEMATTRIBUTE_PRECISION, 0.5f)}, true);
+    m_pHero->RefreshEquipmentStats();
+    ASSERT_EQ(m_pHero->GetPrimaryShotInfo()->m_fPrecision, 0.5f);
+    Reload();
+    ASSERT_TRUE(Fire());
+    EXPECT_FLOAT_EQ(m_pHero->m_fCurrentRecoil, 0.5f) << "one shot at rate 1 takes the whole precision";
+    Reload();
+    EXPECT_TRUE(Fire()) << "precision minus recoil is 0 now";
+
+    m_pHero->UpdatePrecision(0.3f);
+    EXPECT_FLOAT_EQ(m_pHero->m_fCurrentRecoil, 0.5f) << "within the delay";
+    m_pHero->UpdatePrecision(0.3f);
+    EXPECT_NEAR(m_pHero->m_fCurrentRecoil, 0.5f - 0.1f * 0.5f, 1e-5f) << "the overshoot recovers";
+    m_pHero->UpdatePrecision(10.0f);
+    EXPECT_EQ(m_pHero->m_fCurrentRecoil, 0.0f);
+}
+
+TEST_F(HeroArms, OverrideAndAddUpgradesChangeTheShotAndAnOnShotProcFires)
+{
+    auto& override = *m_apUpgrades.emplace_back(std::make_unique<GHProjectData_MetaUpgrade>());
+    override.m_pMajorPrimaryWeapon.m_ePatternOverrideType = PATTERNOVERRIDE_OVERRIDE;
+    override.m_pMajorPrimaryWeapon.m_pPattern = m_pSpread;
+    auto& add = *m_apUpgrades.emplace_back(std::make_unique<GHProjectData_MetaUpgrade>());
+    add.m_pMajorPrimaryWeapon.m_ePatternOverrideType = PATTERNOVERRIDE_ADD;
+    add.m_pMajorPrimaryWeapon.m_pPattern = m_pBurst;
+    add.m_pMinorHero.m_eGHUpgradeActionTrigger = UPGRADEACTION_ONSHOT;
+    add.m_pMinorHero.m_fChance = 1.0f;
+    add.m_pMinorHero.m_pOnTriggerPattern = m_pProc;
+    Run()->m_apMetaUpgrades.push_back(&override);
+    Run()->m_apMetaUpgrades.push_back(&add);
+    ASSERT_NE(Spawn(), nullptr);
+    m_pHero->m_bPrevAimStickActive = true;
+
+    ASSERT_TRUE(Fire());
+    EXPECT_EQ(m_pShooter->FindTimer(m_pSingle), nullptr) << "the override replaced the pattern";
+    ASSERT_NE(m_pShooter->FindTimer(m_pSpread), nullptr);
+    const tGHShotPatternOverrides* overrides = m_pShooter->FindPatternOverrides(m_pSpread);
+    ASSERT_NE(overrides, nullptr);
+    EXPECT_EQ(overrides->m_pProjectileOverride, &m_Projectile) << "the old pattern's projectile";
+    EXPECT_NE(m_pShooter->FindTimer(m_pBurst), nullptr) << "the added pattern fired alongside";
+    EXPECT_NE(m_pShooter->FindTimer(m_pProc), nullptr) << "the on-shot proc fired";
+    EXPECT_EQ(m_pSpread->m_apElements[0]->m_pProjectileOverride, nullptr)
+        << "the shared pattern is untouched";
+    Run()->m_apMetaUpgrades.clear();
+}
+
+TEST_F(HeroArms, ASecondaryWeaponAtNoHealthBreaksAndAnUnrepairableOneTakesNoDamage)
+{
+    Run()->m_pSecondaryWeapon = Weapon(Pattern(m_pSpread), false);
+    Run()->m_fSecondWeaponHealth = 10.0f;
+    Run()->m_fSecondWeaponHealthMax = 12.0f;
+    Run()->m_fSecondWeaponAmmo = 2.0f;
+    ASSERT_NE(Spawn(), nullptr);
+    ASSERT_TRUE(m_pHero->HasSecondaryWeapon());
+    m_pHero->HealWeapon(5.0f);
+    EXPECT_EQ(Run()->m_fSecondWeaponHealth, 12.0f) << "healing stops at the maximum";
+    m_pHero->DamageWeapon(-12.0f);
+    EXPECT_EQ(Run()->m_fSecondWeaponHealth, 0.0f);
+    EXPECT_EQ(Run()->m_fSecondWeaponAmmo, 0.0f);
+    EXPECT_FALSE(m_pHero->HasSecondaryWeapon()) << "broken";
+    m_pHero->HealWeapon(5.0f);
+    EXPECT_EQ(Run()->m_fSecondWeaponHealth, 0.0f) << "a broken weapon is not repaired";
+
+    Run()->m_fSecondWeaponHealth = 10.0f;
+    m_pHero->GetSecondaryShotInfo()->m_fHealthModifier = -1.0f;
+    m_pHero->DamageWeapon(-4.0f);
+    m_pHero->HealWeapon(1.0f);
+    EXPECT_EQ(Run()->m_fSecondWeaponHealth, 10.0f);
+}
+
+TEST_F(HeroArms, TheWeaponPartsHangAtTheirSlotsArmourAtCenterAndAPartlessWeaponKeepsTheOldOne)
+{
+    GHProjectData_HeroClass heroClass;
+    heroClass.m_strName = "class_arms";
+    Run()->m_pClass = &heroClass;
+    Run()->m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_1_HELMET] = GHMakeTestItem({});
+    Run()->m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_1_HELMET]->m_ppVariant = &m_HelmetVariant;
+    ASSERT_NE(Spawn(), nullptr);
+    ASSERT_NE(m_pEquipment, nullptr);
+    MXActorEntry* hero = m_pEquipment->GetActorEntry();
+    EXPECT_EQ(m_pEquipment->m_ppDefaultSlots[ITEMTYPE_WEAPON_FRAME], m_pHand.get());
+    EXPECT_EQ(m_pEquipment->m_ppDefaultSlots[ITEMTYPE_ARMOR_1_HELMET], m_pCenter.get()) << "unset: AT_Center";
+
+    ASSERT_EQ(m_pEquipment->GetSlotActors(ITEMTYPE_WEAPON_FRAME).size(), 1u);
+    MXActorEntry* frame = m_pEquipment->GetWeaponActor();
+    EXPECT_EQ(frame->m_pParent, hero);
+    EXPECT_EQ(frame->m_ulAttachmentValue, 0u) << "no child slot for the frame";
+    for (eGHItemType part : {ITEMTYPE_WEAPON_ENGINE, ITEMTYPE_WEAPON_BARREL})
+    {
+        ASSERT_EQ(m_pEquipment->GetSlotActors(part).size(), 1u) << part;
+        EXPECT_EQ(m_pEquipment->GetSlotActors(part)[0]->m_pParent, frame) << part;
+    }
+    ASSERT_EQ(m_pEquipment->GetSlotActors(ITEMTYPE_ARMOR_1_HELMET).size(), 1u)
+        << "full health shows the helmet";
+    EXPECT_EQ(m_pEquipment->GetSlotActors(ITEMTYPE_ARMOR_1_HELMET)[0]->m_pParent, hero);
+
+    // A temporary weapon is shown instead, and the primary again once it is gone.
+    Run()->m_pTemporaryWeapon = Weapon(Pattern(m_pBurst), true);
+    m_pEquipment->RefreshWeapon();
+    EXPECT_NE(m_pEquipment->GetWeaponActor(), frame);
+    MXActorEntry* temporary = m_pEquipment->GetWeaponActor();
+    delete Run()->m_pTemporaryWeapon;
+    Run()->m_pTemporaryWeapon = nullptr;
+    m_pEquipment->RefreshWeapon();
+    EXPECT_NE(m_pEquipment->GetWeaponActor(), temporary);
+    ASSERT_EQ(m_pEquipment->GetSlotActors(ITEMTYPE_WEAPON_FRAME).size(), 1u);
+
+    // Without a barrel nothing changes.
+    MXActorEntry* shown = m_pEquipment->GetWeaponActor();
+    delete Run()->m_pWeapon->m_pBarrel;
+    Run()->m_pWeapon->m_pBarrel = nullptr;
+    m_pEquipment->RefreshWeapon();
+    EXPECT_EQ(m_pEquipment->GetWeaponActor(), shown);
+    EXPECT_EQ(m_pEquipment->GetSlotActors(ITEMTYPE_WEAPON_BARREL).size(), 1u);
+
+    // An empty slot refreshes to nothing.
+    delete Run()->m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_1_HELMET];
+    Run()->m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_1_HELMET] = nullptr;
+    m_pEquipment->RefreshSlot(ITEMTYPE_ARMOR_1_HELMET);
+    EXPECT_TRUE(m_pEquipment->GetSlotActors(ITEMTYPE_ARMOR_1_HELMET).empty());
+    Run()->m_pClass = nullptr;
+}
+
+TEST_F(HeroArms, TheMaximumHealthFollowsTheEquipmentAndNeverFallsBelowItsFloor)
+{
+    ASSERT_NE(Spawn(), nullptr);
+    EXPECT_EQ(m_pHero->GetMaxHealth(), 100.0f);
+    EXPECT_EQ(m_pHero->m_fHealth, 100.0f);
+    m_pHero->m_fDefaultMaxHealth = 10.0f;
+    EXPECT_EQ(m_pHero->GetMaxHealth(), 25.0f) << "the floor";
+    m_pHero->m_fDefaultMaxHealth = 100.0f;
+
+    // A frame that halves the maximum: the health is clamped, not healed.
+    delete Run()->m_pWeapon;
+    Run()->m_pWeapon =
+        Weapon({Pattern(m_pSingle), GHMakeTestAttribute(ITEMATTRIBUTE_CHARHEALTH_MOD, 0.5f)}, true);
+    m_pHero->RefreshEquipmentStats();
+    EXPECT_EQ(m_pHero->GetMaxHealth(), 50.0f);
+    EXPECT_EQ(m_pHero->m_fHealth, 50.0f);
+    EXPECT_EQ(m_pHero->GetArmorLevel(), 5);
+    m_pHero->m_fHealth = 10.0f;
+    EXPECT_EQ(m_pHero->GetArmorLevel(), 1);
+    m_pHero->m_fHealth = 0.0f;
+    EXPECT_EQ(m_pHero->GetArmorLevel(), 0);
+}
+
+TEST_F(HeroArms, ThreeUpgradesWithOnePrefabGiveOneCompanionSpawnedOnce)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& upgrade = *m_apUpgrades.emplace_back(std::make_unique<GHProjectData_MetaUpgrade>());
+        upgrade.m_pMajorHero.m_pSpawnPrefab = &m_CompanionPrefab;
+        upgrade.m_pMajorHero.m_fSpawnDelay = -1.0f;
+        Run()->m_apMetaUpgrades.push_back(&upgrade);
+    }
+    ASSERT_NE(Spawn(), nullptr);
+    ASSERT_EQ(m_pHero->GetCompanions().size(), 1u);
+    m_pHero->UpdateCompanions(0.1f);
+    MXActorEntry* companion = m_pHero->GetCompanions()[0].m_pActor;
+    ASSERT_NE(companion, nullptr) << "a delay of -1 spawns at once";
+    EXPECT_EQ(companion->m_vPosition.z, 90.0f);
+    MXWorld* world = companion->GetWorld();
+    world->QueueActorDestruction(companion);
+    world->Update(0.0f);
+    EXPECT_EQ(m_pHero->GetCompanions()[0].m_pActor, nullptr) << "forgotten when the world tears it down";
+    m_pHero->UpdateCompanions(5.0f);
+    EXPECT_EQ(m_pHero->GetCompanions()[0].m_pActor, nullptr) << "spawned once only";
+    Run()->m_apMetaUpgrades.clear();
+}
+
+TEST_F(HeroArms, ABankTheCurrentPatternUsesStaysOnTheHeroWhenItsTemporaryTimeRunsOut)
+{
+    ASSERT_NE(Spawn(), nullptr);
+    MXProjectData_Core_Raw_EffectBank bank;
+    auto* ref = new MXProjectData_Core_Raw_EffectBank_Ref; // owned by the single pattern
+    ref->m_pBank = &bank;
+    m_pSingle->m_apEffectBanks.push_back(ref);
+    m_pBurst->m_apEffectBanks.push_back(ref);
+    const auto& banks = m_pHero->GetEffects()->m_apEffectBanks;
+    const auto onHero = [&banks, ref] { return std::find(banks.begin(), banks.end(), ref) != banks.end(); };
+
+    m_pHero->AddTemporaryEffectBanks(m_pBurst);
+    EXPECT_TRUE(onHero());
+    m_pHero->ApplyPatternEffectBanks(m_pSingle);
+    m_pHero->UpdateTemporaryEffectBanks(3.5f);
+    EXPECT_TRUE(onHero()) << "the current pattern still uses it";
+    m_pHero->RemovePatternEffectBanks(m_pSingle);
+    EXPECT_FALSE(onHero());
+
+    m_pHero->AddTemporaryEffectBanks(m_pBurst);
+    m_pHero->UpdateTemporaryEffectBanks(2.9f);
+    EXPECT_TRUE(onHero());
+    m_pHero->UpdateTemporaryEffectBanks(0.2f);
+    EXPECT_FALSE(onHero()) << "three seconds after the last refresh";
+    m_pBurst->m_apEffectBanks.clear();
+}
