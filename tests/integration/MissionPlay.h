@@ -13,17 +13,32 @@
 
 #include <gtest/gtest.h>
 
+// One frame as the program's own loop runs it: the resource system's update first, so that what the frame
+// asks to load (meshes, textures met on screen) arrives, then the processes.
+inline void RunProgramFrame(MXFramework* framework)
+{
+    framework->SetFrameLimit(1);
+    framework->RunLoop();
+}
+
+// The processes' frame alone: nothing loads on the way that start-up has not loaded.
+inline void RunProcessFrame(MXFramework* framework)
+{
+    framework->RunFrame();
+}
+
 // Runs frames of `step` seconds until the mission's level entry is over (the loading screen skipped as soon
 // as it offers to), at most a minute of game time; the mission's state, or null when there is none.
 inline GHGameStateGame_PlayMission* PlayUntilMissionEntered(MXFramework* framework,
-                                                            MXGameStateManager* states, float step)
+                                                            MXGameStateManager* states, float step,
+                                                            void (*runFrame)(MXFramework*) = RunProcessFrame)
 {
     auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(states->GetBottomState());
     if (!play)
         return nullptr;
     for (float seconds = 0.0f; seconds < 60.0f && !play->IsLevelEntryFinished(); seconds += step)
     {
-        framework->RunFrame();
+        runFrame(framework);
         auto* loading = dynamic_cast<GHGameState_LoadingScreen*>(states->GetTopState());
         if (loading && loading->GetCode()->m_bButtonShown)
             loading->GetCode()->m_iCancelRequested = 1;
@@ -33,12 +48,13 @@ inline GHGameStateGame_PlayMission* PlayUntilMissionEntered(MXFramework* framewo
 
 // The booted sample (its start state the mission, KELVARAN_MISSION) started and played with a fixed step of
 // `step` seconds until the mission's level entry is over; the mission's state, or null.
-inline GHGameStateGame_PlayMission* EnterMission(tSampleSessionEngine& engine, float step)
+inline GHGameStateGame_PlayMission* EnterMission(tSampleSessionEngine& engine, float step,
+                                                 void (*runFrame)(MXFramework*) = RunProcessFrame)
 {
     MXFramework* framework = engine.m_Engine.m_pFramework;
     framework->SetFrameLimit(1);
     StartGame(engine.m_Engine.m_pResources, framework);
     MXTime::GetTimeData()->m_fFixedDelta = step;
     return PlayUntilMissionEntered(framework, MXGameLogicInterface::GetInstance()->GetGameStateManager(),
-                                   step);
+                                   step, runFrame);
 }

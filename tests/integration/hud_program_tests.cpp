@@ -1,27 +1,35 @@
 // The HUD over the booted sample's mission: its movies are playing, the HUD job fills the local player's
 // panel from the running game, a scripted hit and a gain of gold reach the panel (and the gold flies up
-// from the hero), and the panel's pixels are drawn where its movie puts them.
+// from the hero), and the panel's pixels are drawn where its movie puts them, over the drawn world. A hero's
+// shots into the target dummy put a health bar over it that shrinks with its health.
 #include "Framework/MXTime.h"
 #include "Interface/MXInterfaceProcess.h"
 #include "MXScreenshot.h"
+#include "MissionPlay.h"
 #include "Movie/MXMovie.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "SampleSession.h"
 #include "TargetReadback.h"
+#include "WorldChecks.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcomponents/GHActorComponents.h"
+#include "actorcomponents/MXActorComponent_Object3D.h"
 #include "gamestates/GHGameStates.h"
-#include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
 #include "interfacecode/GHInterfaceCodes.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
+#include "world/MXWorldImpl.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace
@@ -46,32 +54,57 @@ bool Visible(MXMovieInstance* movie, const char* path)
     tMovieDisplayInfo info;
     return movie->FindMovie()->GetDisplayInfo(path, info) && info.m_bVisible;
 }
+
+tTargetImage ShownFrame(tSampleSessionEngine& engine)
+{
+    MXRenderWindow* swapChain =
+        static_cast<MXRenderPipelineImpl*>(engine.m_Engine.m_pPipeline)->GetSwapChain();
+    if (!swapChain)
+        return {};
+    return ReadGLTexture(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth, swapChain->m_ulHeight);
+}
+
+// The booted sample's mission entered with program frames, the loading screen skipped, and a second more
+// played.
+class HudInTheMission : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+        m_pMission = std::make_unique<tScopedEnv>("KELVARAN_MISSION", "1");
+        m_pEngine = std::make_unique<tSampleSessionEngine>();
+        GHGameStateGame_PlayMission* play = EnterMission(*m_pEngine, 1.0f / 30.0f, RunProgramFrame);
+        ASSERT_NE(play, nullptr);
+        ASSERT_TRUE(play->IsLevelEntryFinished());
+        for (int frame = 0; frame < 30; ++frame)
+            RunProgramFrame(Framework());
+    }
+    void TearDown() override
+    {
+        m_pEngine.reset();
+        m_pMission.reset();
+    }
+    MXFramework* Framework() const { return m_pEngine->m_Engine.m_pFramework; }
+    // The frame for a person to look at, among the test's artefacts.
+    void SaveFrame(const char* file) const
+    {
+        const std::string artefacts = MX_TEST_BINARY_DIR "/test-artefacts";
+        std::filesystem::create_directories(artefacts);
+        std::string error;
+        EXPECT_TRUE(MXWriteScreenshot(m_pEngine->m_Engine.m_pPipeline, artefacts + "/" + file, error))
+            << error;
+    }
+
+    std::unique_ptr<tScopedEnv> m_pMission;
+    std::unique_ptr<tSampleSessionEngine> m_pEngine;
+};
 } // namespace
 
-TEST(HudInTheMission, TheHudJobShowsTheHerosHealthAndGoldOverTheWorld)
+TEST_F(HudInTheMission, TheHudJobShowsTheHerosHealthAndGoldOverTheWorld)
 {
-    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    tScopedEnv mission{"KELVARAN_MISSION", "1"};
-    tSampleSessionEngine engine;
-    MXFramework* framework = engine.m_Engine.m_pFramework;
-    MXGameStateManager* states = MXGameLogicInterface::GetInstance()->GetGameStateManager();
-    framework->SetFrameLimit(1);
-    StartGame(engine.m_Engine.m_pResources, framework);
-    constexpr float kStep = 1.0f / 30.0f;
-    MXTime::GetTimeData()->m_fFixedDelta = kStep;
-
-    auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(states->GetBottomState());
-    ASSERT_NE(play, nullptr);
-    for (float seconds = 0.0f; seconds < 60.0f && !play->IsLevelEntryFinished(); seconds += kStep)
-    {
-        framework->RunFrame();
-        auto* loading = dynamic_cast<GHGameState_LoadingScreen*>(states->GetTopState());
-        if (loading && loading->GetCode()->m_bButtonShown)
-            loading->GetCode()->m_iCancelRequested = 1;
-    }
-    ASSERT_TRUE(play->IsLevelEntryFinished());
-    for (int frame = 0; frame < 30; ++frame)
-        framework->RunFrame();
+    tSampleSessionEngine& engine = *m_pEngine;
+    MXFramework* framework = Framework();
 
     GHGameSession* session = engine.Session();
     auto* hud = dynamic_cast<GHInterfaceCode_HUD*>(session->GetHUD());
@@ -104,7 +137,7 @@ TEST(HudInTheMission, TheHudJobShowsTheHerosHealthAndGoldOverTheWorld)
     const uint32_t gold = run->m_iGold + 25;
     run->m_iGold = gold;
     for (int frame = 0; frame < 5; ++frame)
-        framework->RunFrame();
+        RunProgramFrame(framework);
     EXPECT_EQ(hud->GetLastHealth(0), before - 30);
     EXPECT_EQ(Text(panels, "panel0.health.value"),
               std::to_string(before - 30) + " / " + std::to_string(maximum));
@@ -118,11 +151,7 @@ TEST(HudInTheMission, TheHudJobShowsTheHerosHealthAndGoldOverTheWorld)
     EXPECT_TRUE(flown) << "the gained gold flies up from the hero in the gold colour";
 
     // The panel's dark back at its top left shows over the world, blue above red.
-    MXRenderWindow* swapChain =
-        static_cast<MXRenderPipelineImpl*>(engine.m_Engine.m_pPipeline)->GetSwapChain();
-    ASSERT_NE(swapChain, nullptr);
-    const tTargetImage shown =
-        ReadGLTexture(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth, swapChain->m_ulHeight);
+    const tTargetImage shown = ShownFrame(engine);
     ASSERT_GT(shown.m_ulWidth, 0u);
     const float scale = std::min(float(shown.m_ulWidth) / 1280.0f, float(shown.m_ulHeight) / 720.0f);
     const float left = (float(shown.m_ulWidth) - 1280.0f * scale) / 2.0f,
@@ -133,11 +162,71 @@ TEST(HudInTheMission, TheHudJobShowsTheHerosHealthAndGoldOverTheWorld)
     // The panel's stripe in the first player's blue at stage (22, 100).
     const auto stripe = shown.At(uint32_t(left + 22.0f * scale), uint32_t(top + 100.0f * scale));
     EXPECT_GT(int(stripe[2]), int(stripe[0]) + 60) << "the local player's blue stripe";
+    // Right of the panel the sky, below it the ground: the mission's meshes are drawn, not the black of a
+    // world whose loads never arrived.
+    for (const auto& [x, y] : {std::pair{400.0f, 120.0f}, std::pair{160.0f, 430.0f}})
+    {
+        const auto world = shown.At(uint32_t(left + x * scale), uint32_t(top + y * scale));
+        EXPECT_GT(int(world[0]) + int(world[1]) + int(world[2]), 90)
+            << "the world at stage " << x << ", " << y;
+    }
 
-    // The frame for a person to look at, among the test's artefacts.
-    const std::string artefacts = MX_TEST_BINARY_DIR "/test-artefacts";
-    std::filesystem::create_directories(artefacts);
-    std::string error;
-    EXPECT_TRUE(MXWriteScreenshot(engine.m_Engine.m_pPipeline, artefacts + "/hud_in_the_mission.png", error))
-        << error;
+    SaveFrame("hud_in_the_mission.png");
+}
+
+TEST_F(HudInTheMission, ShotsIntoTheDummyPutAHealthBarOverItThatFollowsItsHealth)
+{
+    MXFramework* framework = Framework();
+
+    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    ASSERT_NE(world, nullptr);
+    MXActorEntry* dummyActor = FindActorOfEntry(*world, "target_dummy");
+    ASSERT_NE(dummyActor, nullptr);
+    auto* dummy = dummyActor->GetActorCode<GHActorCode_GenericMob>();
+    auto* bar = dummyActor->GetComponent<GHActorComponent_HealthBar>();
+    ASSERT_NE(dummy, nullptr);
+    ASSERT_NE(bar, nullptr);
+    GHInterfaceCode_DynamicDisplays* screen = GHInterfaceDynamicDisplays::GetActiveScreen();
+    ASSERT_NE(screen, nullptr);
+    MXMovieInstance* displays = FindMovie("interface_dynamicDisplays.gfx");
+    ASSERT_NE(displays, nullptr);
+    const std::string id = std::to_string(dummyActor->m_usNetworkId);
+    const std::string path = "bars.b" + id;
+
+    // Unhurt and on screen: no bar.
+    EXPECT_EQ(bar->GetMaximumHealth(), 1000.0f);
+    EXPECT_FALSE(bar->IsShown());
+    EXPECT_TRUE(screen->GetEnemyHealthBars().empty());
+    EXPECT_FALSE(Visible(displays, path.c_str()));
+
+    // The hero shoots until the first bullet lands; that hit shows the bar with the health left.
+    FocusProgramWindow();
+    PushMouseButton(SDL_BUTTON_LEFT, true);
+    for (int frame = 0; frame < 60 && dummy->m_fCurrentHealth == 1000.0f; ++frame)
+        RunProgramFrame(framework);
+    PushMouseButton(SDL_BUTTON_LEFT, false);
+    for (int frame = 0; frame < 30; ++frame)
+        RunProgramFrame(framework);
+    ASSERT_LT(dummy->m_fCurrentHealth, 1000.0f) << "a shot hit the dummy";
+    EXPECT_TRUE(bar->IsShown());
+    EXPECT_EQ(screen->GetEnemyHealthBars(), std::vector<std::string>{id});
+    ASSERT_TRUE(Visible(displays, path.c_str())) << "the movie shows the bar";
+
+    // The fill is the health's share of the bar (the dummy is a grunt: a 78-pixel fill).
+    MXMovieValue width;
+    ASSERT_TRUE(displays->FindMovie()->GetMember((path + ".fill").c_str(), "width", width));
+    const double fill = width.m_eType == MXMovieValue::TYPE_INT ? width.m_slValue : width.m_dValue;
+    EXPECT_NEAR(fill, 78.0 * dummy->m_fCurrentHealth / 1000.0, 0.5);
+    EXPECT_LT(fill, 78.0);
+
+    // It sits over the dummy: where the first camera shows the top of its box, in the movie's stage (the
+    // bar moved with the frame's update; the camera following the hero may have gone on a little since).
+    uint32_t x = 0, y = 0;
+    ASSERT_TRUE(GHInterfaceCode_DynamicDisplays::ProjectToHud(
+        dummyActor->GetComponent<MXActorComponent_Object3D>()->m_vPosition + MXVector3(0, 0, 180), x, y));
+    tMovieDisplayInfo info;
+    ASSERT_TRUE(displays->FindMovie()->GetDisplayInfo(path.c_str(), info));
+    EXPECT_NEAR(info.m_dX, x * 2.0 / 3.0, 8.0);
+    EXPECT_NEAR(info.m_dY, y * 2.0 / 3.0, 8.0);
+    SaveFrame("hud_dummy_health_bar.png");
 }

@@ -242,7 +242,7 @@ TEST(ActorTypes, AClientShowsTheHostsHealthBarAndBodyShieldFromTheReplicationRec
 
     EXPECT_FLOAT_EQ(clientBar->m_fMaximumHealth, 300.0f);
     EXPECT_NEAR(clientBar->m_fCurrentHealth, 150.0f, 300.0f / 127);
-    EXPECT_TRUE(clientBar->m_bShown);
+    EXPECT_FALSE(clientBar->m_bShown) << "without a HUD to show it on, the shown bit creates no bar";
     EXPECT_EQ(clientBar->m_strName, "boss_name");
     EXPECT_EQ(clientBar->m_eGenericMobKillCategory, 4);
     EXPECT_EQ(clientShield->m_vHealthBarOffset, MXVector3(-80.0f, 0.0f, 12.5f));

@@ -14,6 +14,10 @@
 #include "session/GHGameSessionDatagrams.h"
 
 #include "EchoMovie.h"
+#include "GHHeroTestInput.h"
+#include "codelib/GHInputCommand.h"
+#include "gamestates/GHGameStateConventions.h"
+#include "interfacecode/GHBindingLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -314,4 +318,74 @@ TEST_F(HudTest, TurningTheTutorialOffStoresIndexFiveAndSaves)
     EXPECT_FALSE(m_pSession->IsSavingDone()) << "the profile is being saved";
     while (!m_pSession->IsSavingDone())
         MXStandaloneFramework()->GetJobSystem()->WaitForGroups(1u, nullptr, true);
+}
+
+// Mappings are (kind, element): 0 a button, 1 a key, 2 an analog control.
+TEST(HudBindingLabels, PadLabelsNumberButtonsInFreeModeAndNameThemOtherwise)
+{
+    tGHScriptedTranslator pad;
+    struct Case
+    {
+        int32_t kind, element;
+        bool free;
+        const char *key, *text;
+        uint32_t found;
+    };
+    for (const Case& c : {Case{0, 7, true, "B6", "Button", 1}, Case{0, 8, true, "B7", "Button", 1},
+                          Case{0, 4, true, "B5", "Button", 1}, Case{0, 5, true, "B5", "Button", 1},
+                          Case{0, 12, true, " ", "BUTTON_DPAD_UP", 1}, Case{2, 2, true, "A3", "", 1},
+                          Case{1, 30, true, "", "", 1}, Case{0, 0, false, "str_BUTTON_A", "BUTTON_A", 1},
+                          Case{2, 2, false, "", "", 0}, Case{0, 16, false, "", "", 0}})
+    {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.element << " " << c.free);
+        pad.m_aMappings[GHINPUTCOMMAND_OVERDRIVE] = {{c.kind, c.element}};
+        tGHBindingLabel label;
+        EXPECT_EQ(GHGamepadLabels(&pad, GHINPUTCOMMAND_OVERDRIVE, c.free, &label, 1), c.found);
+        EXPECT_EQ(label.m_strKey, c.key);
+        if (c.kind != 2)
+        {
+            EXPECT_EQ(label.m_strText, c.text);
+        }
+        else if (c.found)
+        {
+            EXPECT_FALSE(label.m_strText.empty()) << "the analog control's name";
+        }
+    }
+    // Only a command's first two mappings are the pad's.
+    pad.m_aMappings[GHINPUTCOMMAND_OVERDRIVE] = {{1, 30}, {1, 31}, {0, 3}};
+    tGHBindingLabel labels[3];
+    EXPECT_EQ(GHGamepadLabels(&pad, GHINPUTCOMMAND_OVERDRIVE, false, labels, 3), 0u);
+    EXPECT_EQ(GHGamepadLabels(nullptr, GHINPUTCOMMAND_OVERDRIVE, true, labels, 3), 0u);
+    EXPECT_STREQ(GHGamepadButtonName(99), "[ERROR]");
+}
+
+TEST(HudBindingLabels, KeyboardLabelsTakeButtonsOnlyFromTheThirdMapping)
+{
+    tGHScriptedTranslator keys;
+    keys.m_aMappings[GHINPUTCOMMAND_INTERACT] = {{0, 1}, {0, 2}, {0, 3}, {0, 4}};
+    std::string labels[3];
+    ASSERT_EQ(GHKeyboardLabels(&keys, GHINPUTCOMMAND_INTERACT, labels, 3), 2u);
+    EXPECT_EQ(labels[0], "str_BUTTON_Y");
+    EXPECT_EQ(labels[1], "str_BUTTON_LEFT_SHOULDER");
+    EXPECT_EQ(GHKeyboardLabels(&keys, GHINPUTCOMMAND_INTERACT, labels, 1), 1u) << "at most as many as asked";
+}
+
+TEST_F(HudTest, TheArmorAbilityInfoLabelsTheOverdriveFromTheLiveBindings)
+{
+    Listen();
+    tGHScriptedTranslator pad;
+    MXInputTranslator* saved = g_pGamepadTranslator;
+    g_pGamepadTranslator = &pad;
+    GHPlayerConfigSettings* settings = GHGetSessionSettings();
+    ASSERT_NE(settings, nullptr);
+    pad.m_aMappings[GHINPUTCOMMAND_OVERDRIVE] = {{0, 7}};
+    settings->m_eGamepadMode = GAMEPADMODE_FREE;
+    m_Hud.SetArmorAbility(2, 40);
+    settings->m_eGamepadMode = static_cast<eGHPreDefinedGamepadModes>(0);
+    pad.m_aMappings[GHINPUTCOMMAND_OVERDRIVE] = {{0, 1}};
+    m_Hud.SetArmorAbility(3, 40);
+    g_pGamepadTranslator = saved;
+    EXPECT_EQ(m_Echo.Take("SetArmorAbilityInfo"),
+              (std::vector<std::string>{"SetArmorAbilityInfo 2 'B6' 'Button' false false",
+                                        "SetArmorAbilityInfo 3 'str_BUTTON_B' 'BUTTON_B' true false"}));
 }

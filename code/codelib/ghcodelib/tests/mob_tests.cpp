@@ -8,9 +8,11 @@
 #include "actorcomponents/GHActorComponent_ExtendedBody.h"
 #include "actorcomponents/GHActorComponent_ForceWeight.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
+#include "actorcomponents/GHActorComponents.h"
 #include "actorcomponents/GHNavigation.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
+#include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "playerdata/GHPlayerDataTypes.h"
@@ -263,6 +265,46 @@ TEST_F(MobTest, TheBodysScalerLowersHitsForMorePlayersButNotAForcedKill)
     EXPECT_LE(mob.m_fCurrentHealth, 0.0f);
     GHSetSessionPlayersQuery(nullptr);
     m_Body.m_pMultiplayerDamageScaler = nullptr;
+}
+
+// A body shield takes the hits from the front part of the box (and beyond) on the side the mob faces; the
+// hit that breaks it takes all the mob's health.
+TEST_F(MobTest, ABodyShieldTakesFrontalHitsUntilTheHitThatBreaksItKillsTheMob)
+{
+    const struct
+    {
+        bool m_bFacesLeft;
+        float m_fOriginX;
+        bool m_bShielded;
+    } kCases[] = {{false, 10.0f, true}, {false, 400.0f, true}, {false, 0.0f, false}, {false, -30.0f, false},
+                  {true, -10.0f, true}, {true, 0.0f, false},   {true, 30.0f, false}};
+    for (const auto& entry : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << entry.m_bFacesLeft << " " << entry.m_fOriginX);
+        m_Body.m_ulNumHealthStages = 2;
+        GHActorCode_GenericMob& mob = NewMob();
+        MXActorEntry* actor = mob.GetActorEntry();
+        auto* shape = new MXActorComponent_TriggerShape;
+        shape->m_vTriggerBox = MXAABB({-50.0f, -50.0f, 0.0f}, {50.0f, 50.0f, 100.0f});
+        actor->AddComponent(shape);
+        auto* shield = new GHActorComponent_BodyShield;
+        shield->m_fFrontPercent = 0.5f;
+        shield->m_fHealth = 30.0f;
+        actor->AddComponent(shield);
+        if (entry.m_bFacesLeft)
+            mob.m_pPosition->m_mRotation.m_af[0][0] = -1.0f;
+
+        Hit(actor, 20.0f, 1, 0, {entry.m_fOriginX, 0.0f, 50.0f});
+        EXPECT_FLOAT_EQ(shield->m_fHealth, entry.m_bShielded ? 10.0f : 30.0f);
+        EXPECT_FLOAT_EQ(mob.m_fCurrentHealth, entry.m_bShielded ? 100.0f : 80.0f);
+        EXPECT_EQ(mob.m_iHealthStages, 2);
+        if (!entry.m_bShielded)
+            continue;
+        Hit(actor, 20.0f, 1, 0, {entry.m_fOriginX, 0.0f, 50.0f});
+        EXPECT_LE(shield->m_fHealth, 0.0f);
+        EXPECT_EQ(mob.m_iHealthStages, 1);
+        EXPECT_LE(mob.m_fCurrentHealth, 0.0f) << "the breaking hit takes all stages";
+    }
 }
 
 TEST_F(MobTest, ChargeIsAnnouncedAQuarterSecondAheadAndMeleeReachIsStrict)

@@ -5,7 +5,6 @@
 #include "Reflection/MXAttributes.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_GenericMob.h"
-#include "actorcomponents/GHHealthBarReplication.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger.h"
@@ -150,89 +149,6 @@ void GHActorComponent_Trail::WriteNetworkUpdate(tNetworkUpdate_ActorState& state
 void GHActorComponent_Trail::ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state)
 {
     m_pTrailInfo = state.m_State.m_pTrailInfo;
-}
-
-// --- Health bar and body shield ----------------------------------------------------------------------------
-
-MX_IMPLEMENT_ACTOR_COMPONENT(GHActorComponent_HealthBar)
-GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_HealthBar, declaration)
-{
-    using T = GHActorComponent_HealthBar;
-    declaration.TypeAttribute<MXAttribute_Network>();
-    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    GHDeclareActorLink(declaration, &T::m_pPositionComponent, "m_pPositionComponent",
-                       "MXActorComponent_Object3D");
-    GHDeclareActorLink(declaration, &T::m_pMeshComponent, "m_pMeshComponent", "MXActorComponent_MeshShape");
-    GHDeclareActorLink(declaration, &T::m_pGenericMobCode, "m_pGenericMobCode", "GHActorCode_GenericMob");
-    GHDeclareActorLink(declaration, &T::m_pGenericBossCode, "m_pGenericBossCode", "GHActorCode_GenericBoss");
-    MX_MEMBER(declaration, m_vOffset);
-    MX_MEMBER(declaration, m_strName);
-    MX_MEMBER(declaration, m_eGenericMobKillCategory);
-}
-
-void GHActorComponent_HealthBar::WriteNetworkBuild(tNetworkBuild_ActorState& state)
-{
-    state.m_usHealthbarMaximumHealth = MXConvertFloatToHalf(m_fMaximumHealth);
-    state.m_ucHealthbarGenericMobKillCategory = static_cast<uint8_t>(
-        std::clamp<int32_t>(m_eGenericMobKillCategory, 0, static_cast<int32_t>(UINT8_MAX)));
-    state.m_strUIBossName = m_strName;
-}
-
-void GHActorComponent_HealthBar::ReadNetworkBuild(const tNetworkBuild_ActorState& state)
-{
-    m_fMaximumHealth = MXConvertHalfToFloat(state.m_usHealthbarMaximumHealth);
-    m_eGenericMobKillCategory = static_cast<eKillCategory>(
-        GHFoldHealthBarKillCategory(state.m_ucHealthbarGenericMobKillCategory, true));
-    m_strName = state.m_strUIBossName;
-}
-
-void GHActorComponent_HealthBar::WriteNetworkUpdate(tNetworkUpdate_ActorState& state)
-{
-    state.m_ucHealthbarPackedData = GHPackHealthBarState(m_fCurrentHealth, m_fMaximumHealth, m_bShown);
-}
-
-void GHActorComponent_HealthBar::ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state)
-{
-    const uint8_t packed = state.m_State.m_ucHealthbarPackedData;
-    m_fCurrentHealth = GHUnpackHealthBarHealth(packed, m_fMaximumHealth);
-    m_bShown = GHIsHealthBarShown(packed);
-}
-
-MX_IMPLEMENT_ACTOR_COMPONENT(GHActorComponent_BodyShield)
-GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_BodyShield, declaration)
-{
-    using T = GHActorComponent_BodyShield;
-    declaration.TypeAttribute<MXAttribute_Network>();
-    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    GHDeclareActorLink(declaration, &T::m_pPosition, "m_pPosition", "MXActorComponent_Object3D");
-    MX_MEMBER(declaration, m_bShieldFront);
-    MX_MEMBER(declaration, m_fFrontPercent);
-    MX_MEMBER(declaration, m_vHealthBarOffset);
-    MX_MEMBER(declaration, m_fHealth);
-}
-
-void GHActorComponent_BodyShield::WriteNetworkBuild(tNetworkBuild_ActorState& state)
-{
-    state.m_usBodyShieldBarOffsetX = MXConvertFloatToHalf(m_vHealthBarOffset.x);
-    state.m_usBodyShieldBarOffsetY = MXConvertFloatToHalf(m_vHealthBarOffset.y);
-    state.m_usBodyShieldBarOffsetZ = MXConvertFloatToHalf(m_vHealthBarOffset.z);
-}
-
-void GHActorComponent_BodyShield::ReadNetworkBuild(const tNetworkBuild_ActorState& state)
-{
-    m_vHealthBarOffset = {MXConvertHalfToFloat(state.m_usBodyShieldBarOffsetX),
-                          MXConvertHalfToFloat(state.m_usBodyShieldBarOffsetY),
-                          MXConvertHalfToFloat(state.m_usBodyShieldBarOffsetZ)};
-}
-
-void GHActorComponent_BodyShield::WriteNetworkUpdate(tNetworkUpdate_ActorState& state)
-{
-    state.m_ucBodyShieldHealthPacked = MXConvertFloatToHalf(m_fHealth);
-}
-
-void GHActorComponent_BodyShield::ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state)
-{
-    m_fHealth = MXConvertHalfToFloat(state.m_State.m_ucBodyShieldHealthPacked);
 }
 
 // --- Elemental arc -----------------------------------------------------------------------------------------

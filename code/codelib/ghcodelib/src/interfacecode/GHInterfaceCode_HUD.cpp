@@ -11,9 +11,11 @@
 #include "Reflection/MXReflectedClassType.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "codelib/GHInputCommand.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHBindingLabels.h"
 #include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
@@ -742,9 +744,19 @@ void GHInterfaceCode_HUD::SetArmorAbility(uint32_t slot, uint32_t percent)
     if (slot == 0 && kind != 1 && kind != 2)
         return;
     const bool keyboard = slot == 0 && kind == 1;
-    // The movie labels the overdrive command itself from the keyboard flag and the pad mode.
-    const MXInterfaceValue info[5] = {UnsignedValue(slot), StringValue(""), StringValue(""),
-                                      BoolValue(notFree), BoolValue(keyboard)};
+    // The overdrive's binding; the second label belongs to no command and stays empty.
+    std::string first;
+    if (keyboard)
+        GHKeyboardLabels(g_pKeyboardTranslator, GHINPUTCOMMAND_OVERDRIVE, &first, 1);
+    tGHBindingLabel pad;
+    std::string second;
+    if (!keyboard && GHGamepadLabels(g_pGamepadTranslator, GHINPUTCOMMAND_OVERDRIVE, !notFree, &pad, 1))
+    {
+        first = pad.m_strKey;
+        second = pad.m_strText;
+    }
+    const MXInterfaceValue info[5] = {UnsignedValue(slot), StringValue(first.c_str()),
+                                      StringValue(second.c_str()), BoolValue(notFree), BoolValue(keyboard)};
     Send(m_pInterface, "SetArmorAbilityInfo", info, 5);
 }
 

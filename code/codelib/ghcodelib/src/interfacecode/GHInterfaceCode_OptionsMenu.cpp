@@ -9,6 +9,7 @@
 #include "Rendering/MXRendererInterface.h"
 #include "codelib/GHInputCommand.h"
 #include "gamestates/GHGameStateConventions.h"
+#include "interfacecode/GHBindingLabels.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "session/GHGameSession.h"
 
@@ -537,27 +538,10 @@ void GHInterfaceCode_OptionsMenu::StartCapture(const MXInterfaceValue* values, u
 
 void GHInterfaceCode_OptionsMenu::SendKeyboardLabels()
 {
-    MXInputTranslator* translator = g_pKeyboardTranslator;
-    MXInputProcess* input = MXInputProcess::GetInstance();
     for (uint32_t command = kFirstCommand; command <= kLastCommand; ++command)
     {
         std::string labels[3];
-        uint32_t found = 0;
-        const int32_t mapped = translator ? translator->GetCommandNumMappedInputs(command) : 0;
-        for (int32_t i = 0; i < mapped && found < 3; ++i)
-        {
-            int32_t kind = -1;
-            const int32_t value = translator->GetCommandMappedInput(static_cast<uint32_t>(i), command, kind);
-            if (kind == kElementKey)
-            {
-                std::string name;
-                if (input)
-                    input->GetKeyName(value, name);
-                labels[found++] = name;
-            }
-            else if (kind == kElementButton && i >= 2)
-                labels[found++] = std::string("str_") + GHButtonName(static_cast<uint32_t>(value));
-        }
+        GHKeyboardLabels(g_pKeyboardTranslator, command, labels, 3, false);
         const MXInterfaceValue values[4] = {StringValue(GHCommandName(command)),
                                             StringValue(labels[0].c_str()), StringValue(labels[1].c_str()),
                                             StringValue(labels[2].c_str())};

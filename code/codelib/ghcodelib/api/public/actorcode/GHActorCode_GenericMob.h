@@ -122,6 +122,8 @@ class GHActorCode_GenericMob final : public MXActorCode, public MXActorDestroyCa
     void TakeDamage(const GHActorTrigger_TakeDamage_Payload& payload);
     void HandleShapeContact(const MXActorTrigger_TriggerShapeContact_Payload& payload);
     void AddHealth(float amount);
+    // Whether a hit from this point strikes the body shield's front.
+    bool ShieldCovers(const MXVector3& origin) const;
     void ForceKill();
     bool ShouldApplyElement(const GHActorTrigger_TakeDamage_Payload& payload, uint32_t element) const;
     void SpawnElementalBits(uint32_t element, uint32_t count);

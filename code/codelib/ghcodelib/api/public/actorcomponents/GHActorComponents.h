@@ -111,14 +111,41 @@ class GHActorComponent_Trail final : public GHActorComponent_Passive
     MXArray<GHProjectData_TrailInfo*> m_apTrailTemplate; // owned; stored, read by nothing
 };
 
-class GHActorComponent_HealthBar final : public GHActorComponent_Passive
+// An enemy's health as a bar on the dynamic displays: created once the enemy is damaged and on screen,
+// following it there, removed when it leaves the view or dies. Bosses and battle gates get a pinned bar
+// the movie places itself. With a body shield beside it, the shield shows as a second bar.
+class GHActorComponent_HealthBar final : public MXActorComponentCode
 {
     MX_DECLARE_ACTOR_TYPE(GHActorComponent_HealthBar)
+    GHActorComponent_HealthBar() = default;
+    GHActorComponent_HealthBar(const GHActorComponent_HealthBar&) = delete;
+    GHActorComponent_HealthBar& operator=(const GHActorComponent_HealthBar&) = delete;
+    ~GHActorComponent_HealthBar() override;
 
+    // Ids the movie knows the bars by: the actor's network id, and that plus this for the shield's.
+    static constexpr uint32_t kShieldIdOffset = 10000;
+
+    void Init(MXProjectData_Core_Raw_ActorComponent*, MXProjectData_Core_Raw_ActorEntry*,
+              MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*) override;
+    void Update(float dt) override;
     void WriteNetworkBuild(tNetworkBuild_ActorState& state) override;
     void ReadNetworkBuild(const tNetworkBuild_ActorState& state) override;
     void WriteNetworkUpdate(tNetworkUpdate_ActorState& state) override;
     void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
+
+    // Reads the maximum, current health and kill category from the health source; the enemy calls it
+    // again once it has linked itself.
+    void ReadHealthSource();
+    float GetMaximumHealth() const;
+    float GetCurrentHealth() const;
+    void Show();
+    void UpdateValue();
+    void UpdatePosition();
+    void Hide();
+    void ShowOrUpdate();
+    // "fodder", "grunt", "boss", or empty for the class-less category.
+    void HealthClass(std::string& out) const;
+    bool IsShown() const { return m_bShown; }
 
     MXActorComponent_Object3D* m_pPositionComponent = nullptr;
     MXActorComponent_MeshShape* m_pMeshComponent = nullptr;
@@ -128,13 +155,21 @@ class GHActorComponent_HealthBar final : public GHActorComponent_Passive
     std::string m_strName;
     eKillCategory m_eGenericMobKillCategory = static_cast<eKillCategory>(1);
 
-    // Run time, never declared: what the bar shows, set by the mob or boss code on the host and by
-    // replication on clients.
+    // Run time, never declared: what the bar shows, read from the health source on the owner and
+    // received on replicas.
     float m_fCurrentHealth = 0.0f;
     float m_fMaximumHealth = 0.0f;
     bool m_bShown = false;
+
+private:
+    bool IsPinned() const;
+    // The bar's anchor over the actor and its place in the 1920x1080 frame; false without a transform.
+    bool Anchor(MXVector3& anchor) const;
+    bool ShieldAnchor(const MXVector3& anchor, MXVector3& shield) const;
+    std::string BarId(uint32_t offset) const;
 };
 
+// A frontal shield with its own health; the enemy's damage intake decides which hits it takes.
 class GHActorComponent_BodyShield final : public GHActorComponent_Passive
 {
     MX_DECLARE_ACTOR_TYPE(GHActorComponent_BodyShield)
@@ -143,6 +178,9 @@ class GHActorComponent_BodyShield final : public GHActorComponent_Passive
     void ReadNetworkBuild(const tNetworkBuild_ActorState& state) override;
     void WriteNetworkUpdate(tNetworkUpdate_ActorState& state) override;
     void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
+
+    // Takes the hit and refreshes the actor's bars; whether the shield still holds.
+    bool ApplyDamage(float amount);
 
     MXActorComponent_Object3D* m_pPosition = nullptr;
     bool m_bShieldFront = true; // stored, read by nothing

@@ -495,8 +495,7 @@ void GHActorCode_GenericMob::Init_PostComponents(int32_t)
     if (m_pHealthBar)
     {
         m_pHealthBar->m_pGenericMobCode = this;
-        m_pHealthBar->m_fCurrentHealth = m_fCurrentHealth;
-        m_pHealthBar->m_fMaximumHealth = m_pBody ? m_pBody->m_fHealth : m_fCurrentHealth;
+        m_pHealthBar->ReadHealthSource();
     }
 }
 
@@ -1371,8 +1370,25 @@ void GHActorCode_GenericMob::TakeDamage(const GHActorTrigger_TakeDamage_Payload&
     }
     m_bAlarmed = true;
 
+    if (amount != 0.0f && ShieldCovers(payload.m_vDamageOrigin))
+    {
+        auto* shield = m_pActorEntry->GetComponent<GHActorComponent_BodyShield>();
+        // A hit that breaks the shield takes everything left.
+        if (shield->ApplyDamage(amount))
+            amount = 0.0f;
+        else
+        {
+            m_iHealthStages = 1;
+            amount = m_fCurrentHealth;
+        }
+    }
     AddHealth(-amount);
     m_bWasDamaged = amount != 0.0f;
+    if (m_bWasDamaged && m_pHealthBar)
+    {
+        m_pHealthBar->m_fCurrentHealth = m_pHealthBar->GetCurrentHealth();
+        m_pHealthBar->ShowOrUpdate();
+    }
     if (m_bWasDamaged)
     {
         m_fFlashTimer = GHMobConfig().m_fWhiteFlashDuration;
@@ -1517,6 +1533,23 @@ void GHActorCode_GenericMob::HandleShapeContact(const MXActorTrigger_TriggerShap
         RequestRepath();
 }
 
+bool GHActorCode_GenericMob::ShieldCovers(const MXVector3& origin) const
+{
+    const auto* shield = m_pActorEntry ? m_pActorEntry->GetComponent<GHActorComponent_BodyShield>() : nullptr;
+    const auto* shape =
+        m_pActorEntry ? m_pActorEntry->GetComponent<MXActorComponent_TriggerShape>() : nullptr;
+    if (!shield || !shape || !m_pPosition)
+        return false;
+    // The box's front part across x and everything beyond it, on the side the mob faces.
+    const float x = m_pPosition->m_vPosition.x;
+    const float x0 = shape->m_vTriggerBox.m_vMin.x;
+    const float x1 = shape->m_vTriggerBox.m_vMax.x;
+    const float covered = (x1 - x0) * shield->m_fFrontPercent;
+    if (GHForwardOf(*m_pPosition).x >= 0.0f)
+        return origin.x > x + x1 - covered;
+    return origin.x < x + x0 + covered;
+}
+
 void GHActorCode_GenericMob::AddHealth(float amount)
 {
     m_fCurrentHealth += amount;
@@ -1530,8 +1563,6 @@ void GHActorCode_GenericMob::AddHealth(float amount)
         if (GHActorComponent_ForceWeight* weight = GHForceWeightOf(m_pActorEntry))
             weight->m_fLighterByOneTimer = m_pBody->m_fVulnerabilityDuration;
     }
-    if (m_pHealthBar)
-        m_pHealthBar->m_fCurrentHealth = m_fCurrentHealth;
 }
 
 void GHActorCode_GenericMob::ForceKill()
