@@ -168,6 +168,8 @@ protected:
         ASSERT_NE(profile->m_ppRunData[0]->m_pClass, nullptr);
         EXPECT_EQ(profile->m_ppRunData[0]->m_pClass->m_strName, focused) << "the run plays the chosen class";
         EXPECT_NE(session->GetSelectedMission(), nullptr);
+        Frames(2);
+        EXPECT_TRUE(Pipeline()->IsWorldShown()) << "the mission's world is drawn";
         const std::vector<std::string> expected = {
             "GHGameState_BumperVideo", "GHGameStateInterface_MainMenu_PressStart",
             "GHGameStateInterface_MainMenu", "GHGameStateInterface_CharSelection"};
@@ -182,6 +184,10 @@ protected:
         std::string text;
         static_cast<MXMovieInstance*>(movie)->FindMovie()->GetText(path, false, text);
         return text;
+    }
+    MXRenderPipelineImpl* Pipeline() const
+    {
+        return static_cast<MXRenderPipelineImpl*>(m_pEngine->m_Engine.m_pPipeline);
     }
     uint32_t BrightPixels(float x0, float y0, float x1, float y1) const
     {
@@ -255,6 +261,7 @@ TEST_F(FrontEndTest, TheKeyboardAloneLeadsFromTheLogoToTheMissionWithTheChosenCl
     auto* menu = Top<GHGameStateInterface_MainMenu>();
     ASSERT_NE(menu->GetCode(), nullptr);
     Frames(5);
+    EXPECT_FALSE(Pipeline()->IsWorldShown()) << "no world behind the menu: its passes rest";
     // The focus starts on "singleplayer" without a saved run; down and up come back to it.
     TapKey(SDL_SCANCODE_DOWN);
     TapKey(SDL_SCANCODE_UP);
