@@ -5,20 +5,30 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+inline SDL_Window* ProgramWindow()
+{
+    for (Uint32 id = 1; id < 16; ++id)
+        if (SDL_Window* window = SDL_GetWindowFromID(id))
+            return window;
+    return nullptr;
+}
+
+inline Uint32 ProgramWindowID()
+{
+    SDL_Window* window = ProgramWindow();
+    return window ? SDL_GetWindowID(window) : 0;
+}
+
 // Keys are read while a window of the program has the focus.
 inline void FocusProgramWindow()
 {
-    for (Uint32 id = 1; id < 16; ++id)
-        if (SDL_GetWindowFromID(id))
-        {
-            SDL_Event event{};
-            event.type = SDL_WINDOWEVENT;
-            event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-            event.window.windowID = id;
-            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-            return;
-        }
-    FAIL() << "the program has no window";
+    const Uint32 id = ProgramWindowID();
+    ASSERT_NE(id, 0u) << "the program has no window";
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    event.window.windowID = id;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
 inline void PushKey(SDL_Scancode scancode, bool down)
@@ -30,12 +40,26 @@ inline void PushKey(SDL_Scancode scancode, bool down)
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
 
-inline void PushMouseButton(Uint8 button, bool down)
+// Positions are window pixels.
+inline void PushMouseMotion(int x, int y)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = ProgramWindowID();
+    event.motion.x = x;
+    event.motion.y = y;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+inline void PushMouseButton(Uint8 button, bool down, int x = 0, int y = 0)
 {
     SDL_Event event{};
     event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = ProgramWindowID();
     event.button.button = button;
     event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }

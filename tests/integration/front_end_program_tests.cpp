@@ -6,6 +6,7 @@
 #include "Movie/MXMovie.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "Rendering/MXRenderPipeline.h"
+#include "SDLInputScript.h"
 #include "SampleSession.h"
 #include "TargetReadback.h"
 #include "gamestates/GHGameStates.h"
@@ -29,19 +30,6 @@ namespace
 {
 constexpr float kStep = 1.0f / 30.0f;
 
-SDL_Window* ProgramWindow()
-{
-    for (Uint32 id = 1; id < 16; ++id)
-        if (SDL_Window* window = SDL_GetWindowFromID(id))
-            return window;
-    return nullptr;
-}
-
-void Push(SDL_Event event)
-{
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
-
 class FrontEndTest : public ::testing::Test
 {
 protected:
@@ -54,13 +42,7 @@ protected:
         m_pFramework->SetFrameLimit(1);
         StartGame(m_pEngine->m_Engine.m_pResources, m_pFramework);
         MXTime::GetTimeData()->m_fFixedDelta = kStep;
-        SDL_Window* window = ProgramWindow();
-        ASSERT_NE(window, nullptr);
-        SDL_Event focus{};
-        focus.type = SDL_WINDOWEVENT;
-        focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-        focus.window.windowID = SDL_GetWindowID(window);
-        Push(focus);
+        FocusProgramWindow();
     }
     void TearDown() override
     {
@@ -109,11 +91,7 @@ protected:
     {
         for (const bool down : {true, false})
         {
-            SDL_Event event{};
-            event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            event.key.keysym.scancode = scancode;
-            event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-            Push(event);
+            PushKey(scancode, down);
             Frames(3);
         }
     }
@@ -143,23 +121,11 @@ protected:
         const double scale = std::min(width / stageWidth, height / stageHeight);
         const int px = static_cast<int>((width - stageWidth * scale) / 2.0 + x * scale);
         const int py = static_cast<int>((height - stageHeight * scale) / 2.0 + y * scale);
-        SDL_Event motion{};
-        motion.type = SDL_MOUSEMOTION;
-        motion.motion.windowID = SDL_GetWindowID(ProgramWindow());
-        motion.motion.x = px;
-        motion.motion.y = py;
-        Push(motion);
+        PushMouseMotion(px, py);
         Frames(2);
         for (const bool down : {true, false})
         {
-            SDL_Event event{};
-            event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-            event.button.windowID = SDL_GetWindowID(ProgramWindow());
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-            event.button.x = px;
-            event.button.y = py;
-            Push(event);
+            PushMouseButton(SDL_BUTTON_LEFT, down, px, py);
             Frames(3);
         }
     }
@@ -202,6 +168,8 @@ protected:
         ASSERT_NE(profile->m_ppRunData[0]->m_pClass, nullptr);
         EXPECT_EQ(profile->m_ppRunData[0]->m_pClass->m_strName, focused) << "the run plays the chosen class";
         EXPECT_NE(session->GetSelectedMission(), nullptr);
+        Frames(2);
+        EXPECT_TRUE(Pipeline()->IsWorldShown()) << "the mission's world is drawn";
         const std::vector<std::string> expected = {
             "GHGameState_BumperVideo", "GHGameStateInterface_MainMenu_PressStart",
             "GHGameStateInterface_MainMenu", "GHGameStateInterface_CharSelection"};
@@ -216,6 +184,10 @@ protected:
         std::string text;
         static_cast<MXMovieInstance*>(movie)->FindMovie()->GetText(path, false, text);
         return text;
+    }
+    MXRenderPipelineImpl* Pipeline() const
+    {
+        return static_cast<MXRenderPipelineImpl*>(m_pEngine->m_Engine.m_pPipeline);
     }
     uint32_t BrightPixels(float x0, float y0, float x1, float y1) const
     {
@@ -277,17 +249,10 @@ TEST_F(FrontEndTest, TheKeyboardAloneLeadsFromTheLogoToTheMissionWithTheChosenCl
     ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
     Frames(5);
     // Held, Escape skips nothing; its release does.
-    SDL_Event down{};
-    down.type = SDL_KEYDOWN;
-    down.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-    down.key.state = SDL_PRESSED;
-    Push(down);
+    PushKey(SDL_SCANCODE_ESCAPE, true);
     Frames(4);
     EXPECT_NE(Top<GHGameState_BumperVideo>(), nullptr) << "a held key does not skip the video";
-    SDL_Event up = down;
-    up.type = SDL_KEYUP;
-    up.key.state = SDL_RELEASED;
-    Push(up);
+    PushKey(SDL_SCANCODE_ESCAPE, false);
     ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
     auto* pressStart = Top<GHGameStateInterface_MainMenu_PressStart>();
     EXPECT_EQ(pressStart->GetPhase(), GHGameStateInterface_MainMenu_PressStart::PHASE_WAITING);
@@ -296,6 +261,7 @@ TEST_F(FrontEndTest, TheKeyboardAloneLeadsFromTheLogoToTheMissionWithTheChosenCl
     auto* menu = Top<GHGameStateInterface_MainMenu>();
     ASSERT_NE(menu->GetCode(), nullptr);
     Frames(5);
+    EXPECT_FALSE(Pipeline()->IsWorldShown()) << "no world behind the menu: its passes rest";
     // The focus starts on "singleplayer" without a saved run; down and up come back to it.
     TapKey(SDL_SCANCODE_DOWN);
     TapKey(SDL_SCANCODE_UP);

@@ -4,6 +4,8 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_Geometry.h"
+#include "Rendering/MXRenderPipeline.h"
+#include "Rendering/MXRendererInterface.h"
 #include "gamestates/MXGameStateManagerImpl.h"
 #include "process/MXCachedXRefLookup.h"
 #include "world/MXWorldImpl.h"
@@ -124,7 +126,21 @@ void MXGameLogicProcess::Update()
     if (m_pWorld)
         m_pWorld->Update(dt);
     m_pGameStateManager->UpdatePostWorld(dt);
+    ShowWorldInPipelines();
     ++m_ulUpdateCount;
+}
+
+void MXGameLogicProcess::ShowWorldInPipelines()
+{
+    MXRendererInterface* renderer = MXRendererInterface::GetInstance();
+    if (!renderer)
+        return;
+    // Every frame: a pipeline made later (a new window) learns it on its first frame.
+    const bool shown = m_pWorld && static_cast<MXWorldImpl*>(m_pWorld)->GetActorCount() > 0;
+    m_apPipelines.clear();
+    renderer->GetPipelines(m_apPipelines);
+    for (MXRenderPipeline* pipeline : m_apPipelines)
+        pipeline->SetBoolPin(shown, kMXWorldShownPin);
 }
 
 MXWorld*

@@ -27,14 +27,14 @@ void MXRenderNodeImpl::InitializeHandlers(MXRenderInterface* pInterface, MXRende
     const MXTypeInfo* type = types->FindTypeByName(m_pNodeData->m_strNodeType.c_str());
     if (type && !HasRecordsOfItsHandler())
     {
-        MXWarning("Render node '%s' holds input or output records of other types than its handler '%s' reads: "
-                  "it stays without a handler",
-                  GetDisplayName(), GetNodeType());
+        MXWarning(
+            "Render node '%s' holds input or output records of other types than its handler '%s' reads: "
+            "it stays without a handler",
+            GetDisplayName(), GetNodeType());
         return;
     }
-    MXTypedObject* created = type && type->IsDerivedFrom(*MXRenderNodeHandler::GetStaticType())
-                                 ? type->Create()
-                                 : nullptr;
+    MXTypedObject* created =
+        type && type->IsDerivedFrom(*MXRenderNodeHandler::GetStaticType()) ? type->Create() : nullptr;
     if (!created)
     {
         MXWarning("Failed to find render handler '%s' for render node - are you possibly missing a codelib "
@@ -118,6 +118,11 @@ void MXRenderNodeImpl::PrepareOnMainThread(MXRenderInterface* pInterface)
 bool MXRenderNodeImpl::IsEnabled()
 {
     return m_pHandler ? m_pHandler->SupportsDeferredContext() : true;
+}
+
+bool MXRenderNodeImpl::DrawsTheWorld() const
+{
+    return m_pHandler && m_pHandler->DrawsTheWorld();
 }
 
 bool MXRenderNodeImpl::HasCommandBuffer()

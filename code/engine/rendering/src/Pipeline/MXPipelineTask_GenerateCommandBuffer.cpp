@@ -24,7 +24,8 @@ MXRendererInterface* Renderer()
 }
 } // namespace
 
-MXPipelineTask_GenerateCommandBuffer::MXPipelineTask_GenerateCommandBuffer(MXRenderInterfaceProvider* pProvider)
+MXPipelineTask_GenerateCommandBuffer::MXPipelineTask_GenerateCommandBuffer(
+    MXRenderInterfaceProvider* pProvider)
     : m_pProvider(pProvider)
 {
 }
@@ -108,11 +109,24 @@ void MXPipelineTask_GenerateCommandBuffer::GeneratePipeline(MXRenderPipelineImpl
     // No back end here offers deferred interfaces: the immediate one records everything, in pipeline order.
     const std::vector<MXRenderInterface*> interfaces = {immediate};
     const std::vector<MXRenderNodeImpl*>& nodes = pPipeline->GetActiveNodes();
+    // With no world shown the world's passes would only redraw an empty scene behind the interface.
+    const bool worldShown = pPipeline->IsWorldShown();
     for (MXRenderNodeImpl* node : nodes)
-        node->BeginGenerate(interfaces);
+        if (worldShown || !node->DrawsTheWorld())
+            node->BeginGenerate(interfaces);
     immediate->BeginFrame();
+    if (MXTextureSource* backBuffer = worldShown ? nullptr : pPipeline->GetBackBufferTarget())
+    {
+        constexpr uint8_t kBlack[4] = {0, 0, 0, 255};
+        immediate->ResetState();
+        immediate->ResetRenderTargets();
+        immediate->SetRenderTarget(0, backBuffer, true);
+        immediate->Clear(MXRenderInterface::kClearAllTargets, kBlack, 1.0f, 0);
+    }
     for (MXRenderNodeImpl* node : nodes)
     {
+        if (!worldShown && node->DrawsTheWorld())
+            continue;
         immediate->BeginGPUMarker(node->GetNodeType());
         immediate->ResetState();
         node->GenerateCommandBuffer(immediate);

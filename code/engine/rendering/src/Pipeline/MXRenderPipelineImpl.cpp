@@ -213,8 +213,8 @@ void MXRenderPipelineImpl::ReleaseInternals()
     DeleteCameraCopies();
     // The clone may hold references still waiting to be resolved.
     if (m_pInstance)
-        MXReflectionInterface::GetInstance()->DropPendingOf(m_pInstance,
-                                                            MXProjectData_Core_RenderPipeline::GetReflectedDataType());
+        MXReflectionInterface::GetInstance()->DropPendingOf(
+            m_pInstance, MXProjectData_Core_RenderPipeline::GetReflectedDataType());
     delete m_pInstance;
     m_pInstance = nullptr;
 }
@@ -244,7 +244,8 @@ void MXRenderPipelineImpl::Resume()
 void MXRenderPipelineImpl::SetSwapChain(MXRenderWindow* pSwapChain, const char* szPinName)
 {
     m_pSwapChain = pSwapChain;
-    m_apInitCommands.push_back(std::make_unique<MXRenderPipeline_InitCommand_SetSwapChain>(pSwapChain, szPinName));
+    m_apInitCommands.push_back(
+        std::make_unique<MXRenderPipeline_InitCommand_SetSwapChain>(pSwapChain, szPinName));
 }
 
 void MXRenderPipelineImpl::SetCamera(MXRenderCamera* pCamera, const char* szPinName)
@@ -288,7 +289,8 @@ void MXRenderPipelineImpl::SelectConfigs()
     {
         if (!set)
             continue;
-        MXProjectData_Core_RenderConfigSet* registered = FindRegisteredConfigSet(*m_pInstance, set->m_strName);
+        MXProjectData_Core_RenderConfigSet* registered =
+            FindRegisteredConfigSet(*m_pInstance, set->m_strName);
         const uint32_t order = registered ? registered->GetDefaultConfigOrder() : 0;
         set->SelectConfigByOrder(order);
     }
@@ -298,7 +300,8 @@ namespace
 {
 // Every action of that name in the current configs of the copy's sets.
 template <typename Visit>
-void ForEachCurrentAction(const MXProjectData_Core_RenderPipeline& instance, const char* szAction, Visit visit)
+void ForEachCurrentAction(const MXProjectData_Core_RenderPipeline& instance, const char* szAction,
+                          Visit visit)
 {
     for (MXProjectData_Core_RenderConfigSet* set : instance.m_apConfigSets)
     {
@@ -350,7 +353,8 @@ MXTextureSource* MXRenderPipelineImpl::AcquireRenderTarget(MXProjectData_Core_Re
 void MXRenderPipelineImpl::ReleaseRenderTargets()
 {
     for (const tHeldTarget& held : m_aRenderBuffers)
-        held.m_pBuffer->ReleaseTarget(held.m_Key, [](void* texture) { delete static_cast<MXTextureSource*>(texture); });
+        held.m_pBuffer->ReleaseTarget(held.m_Key,
+                                      [](void* texture) { delete static_cast<MXTextureSource*>(texture); });
     m_aRenderBuffers.clear();
 }
 
@@ -405,22 +409,24 @@ void MXRenderPipelineImpl::InitializeHandler()
             if (buffer->m_bGetResolutionFromAppResolution)
             {
                 if (!swapChainPin)
-                    MXFatal("No swap chain pin was found for pipeline '%s', but renderbuffer '%s' was marked to "
-                            "grab the resolution from the app - either add a swap chain, or remove the "
-                            "reference to this swapchain",
-                            m_strName.c_str(), buffer->m_strName.c_str());
+                    MXFatal(
+                        "No swap chain pin was found for pipeline '%s', but renderbuffer '%s' was marked to "
+                        "grab the resolution from the app - either add a swap chain, or remove the "
+                        "reference to this swapchain",
+                        m_strName.c_str(), buffer->m_strName.c_str());
                 if (!backBuffer)
-                    MXFatal("Swap chain pin was was present, but no swapchain was bound for pipeline '%s', but "
-                            "renderbuffer '%s' was marked to grab the resolution from the app - either add a "
-                            "swap chain, or remove the reference to this swapchain",
-                            m_strName.c_str(), buffer->m_strName.c_str());
+                    MXFatal(
+                        "Swap chain pin was was present, but no swapchain was bound for pipeline '%s', but "
+                        "renderbuffer '%s' was marked to grab the resolution from the app - either add a "
+                        "swap chain, or remove the reference to this swapchain",
+                        m_strName.c_str(), buffer->m_strName.c_str());
                 width = backBuffer->GetWidth();
                 height = backBuffer->GetHeight();
             }
             MXTextureSource* texture = AcquireRenderTarget(buffer, width, height, resolutionMult);
             if (buffer->m_bDrawDebug)
-                m_apScreenMasks.push_back(
-                    std::make_unique<MXDebugScreenMask>(texture, buffer->m_vDebugDrawPos, buffer->m_vDebugDrawSize));
+                m_apScreenMasks.push_back(std::make_unique<MXDebugScreenMask>(
+                    texture, buffer->m_vDebugDrawPos, buffer->m_vDebugDrawSize));
         }
     }
 
@@ -444,10 +450,11 @@ void MXRenderPipelineImpl::InitializeHandler()
         {
             MXTextureSource* texture = FindRenderBufferTexture(pin->m_strPinName.c_str());
             if (!texture)
-                MXWarning("Failed to find render buffer '%s' for global render pin in pipeline '%s'\nCaused by "
-                          "render pipeline requiring a specific render buffer, but the required render buffer "
-                          "set either isn't bound, or the buffer isn't present in the set",
-                          pin->m_strPinName.c_str(), m_strName.c_str());
+                MXWarning(
+                    "Failed to find render buffer '%s' for global render pin in pipeline '%s'\nCaused by "
+                    "render pipeline requiring a specific render buffer, but the required render buffer "
+                    "set either isn't bound, or the buffer isn't present in the set",
+                    pin->m_strPinName.c_str(), m_strName.c_str());
             PinData<MXProjectData_Core_RenderNodePinData_Texture>(pin)->m_pRenderTexture = texture;
         }
     }
@@ -582,6 +589,30 @@ void MXRenderPipelineImpl::PrepareFrame()
 
 void MXRenderPipelineImpl::UpdateNodes(MXRenderInterface* pInterface)
 {
+    const bool worldShown = IsWorldShown();
     for (MXRenderNodeImpl* node : m_apActiveNodes)
-        node->Update(pInterface);
+        if (worldShown || !node->DrawsTheWorld())
+            node->Update(pInterface);
+}
+
+bool MXRenderPipelineImpl::IsWorldShown() const
+{
+    if (!m_pInstance)
+        return true;
+    for (MXProjectData_Core_RenderNodePin* pin : m_pInstance->m_apGlobalPins)
+        if (pin && pin->m_eType == RENDERNODEPIN_BOOL && pin->m_pPinData &&
+            pin->m_strPinName == kMXWorldShownPin)
+            return PinData<MXProjectData_Core_RenderNodePinData_Bool>(pin)->m_bData;
+    return true;
+}
+
+MXTextureSource* MXRenderPipelineImpl::GetBackBufferTarget() const
+{
+    if (!m_pInstance)
+        return nullptr;
+    for (MXProjectData_Core_RenderNodePin* pin : m_pInstance->m_apGlobalPins)
+        if (pin && pin->m_eType == RENDERNODEPIN_SWAPCHAIN && pin->m_pPinData)
+            return static_cast<MXTextureSource*>(
+                PinData<MXProjectData_Core_RenderNodePinData_SwapChain>(pin)->m_pRenderTarget);
+    return nullptr;
 }

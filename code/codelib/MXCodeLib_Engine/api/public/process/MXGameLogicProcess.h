@@ -6,6 +6,9 @@
 #include "process/MXGameLogicInterface.h"
 
 #include <string>
+#include <vector>
+
+class MXRenderPipeline;
 
 class MXGameStateManagerImpl;
 
@@ -42,10 +45,14 @@ class MXGameLogicProcess : public MXGameLogicInterface, public MXProcess
     static void SetFirstStatePushedByStartup(bool pushedByStartup);
 
 private:
+    // Tells the render pipelines whether a world with actors is there to show.
+    void ShowWorldInPipelines();
+
     MXGameStateManagerImpl* m_pGameStateManager; // owned, never null
     MXWorld* m_pWorld = nullptr;                 // owned
     bool m_bPaused = false;
     bool m_bSingleStep = false;
     uint32_t m_ulUpdateCount = 0;
     std::string m_strActiveWorldName;
+    std::vector<MXRenderPipeline*> m_apPipelines; // scratch, kept between frames
 };

@@ -38,6 +38,8 @@ class MXRenderNodeHandler_Draw_ParticleShape_EditorPawns final
 {
     MX_DECLARE_TYPE(MXRenderNodeHandler_Draw_ParticleShape_EditorPawns)
 
+    bool DrawsTheWorld() const override { return true; }
+
 public:
     static constexpr uint32_t kShaderCount = 9;
     static constexpr uint32_t kGoopShader = 4;

@@ -63,6 +63,7 @@ public:
     MXProjectData_Core_RenderNode* GetNodeData() const override { return m_pNodeData; }
 
     MXRenderNodeHandler* GetHandler() const { return m_pHandler; }
+    bool DrawsTheWorld() const;
     void AddDependency(MXRenderNode* pNode) { m_apDependencies.push_back(pNode); }
 
 private:

@@ -40,6 +40,8 @@ class MXRenderNodeHandler : public MXTypedObject
     virtual bool SupportsDeferredContext() { return true; }
     // True when OnTask_GenerateCommandBuffer records anything.
     virtual bool HasCommandBuffer() = 0;
+    // True for the passes that draw the world (or prepare its drawing): with no world shown they rest.
+    virtual bool DrawsTheWorld() const { return false; }
 };
 
 // The output type of handlers that have none.

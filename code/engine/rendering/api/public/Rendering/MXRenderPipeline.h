@@ -26,6 +26,9 @@ class MXRenderPipelineImpl;
 class MXRenderWindow;
 class MXTextureSource;
 
+// The global bool pin the game clears while it shows no world.
+inline constexpr const char* kMXWorldShownPin = "world_shown";
+
 // What game code sees of a pipeline.
 class MXRenderPipelineHandle
 {
@@ -158,6 +161,11 @@ public:
 
     // The render job's first phase: every active node's update.
     void UpdateNodes(MXRenderInterface* pInterface);
+    // False while the global bool pin kMXWorldShownPin says no world is shown: the passes that draw the
+    // world rest and the back buffer is cleared in their place. True for pipelines without the pin.
+    bool IsWorldShown() const;
+    // The texture bound to the first swap-chain pin, or null.
+    MXTextureSource* GetBackBufferTarget() const;
     // Once the job has generated this pipeline: lets the next PrepareFrame go on. Never more than one
     // finished generation is counted, so frames the main thread did not prepare do not pile up.
     void SignalFrameGenerated();

@@ -46,6 +46,8 @@ class MXRenderNodeHandler_LPP_Materials final
 {
     MX_DECLARE_TYPE(MXRenderNodeHandler_LPP_Materials)
 
+    bool DrawsTheWorld() const override { return true; }
+
     // The G-buffer keeps the index in one byte.
     static constexpr uint32_t kMaxEntries = 256;
     static constexpr uint32_t kTexelsPerEntry = 3;
@@ -93,6 +95,8 @@ class MXRenderNodeHandler_Draw_MeshShape_EditorPawns final
     : public MXRenderNodeHandler_InOut<MXRenderNodeHandler_Draw_MeshShape_EditorPawns_Input>
 {
     MX_DECLARE_TYPE(MXRenderNodeHandler_Draw_MeshShape_EditorPawns)
+
+    bool DrawsTheWorld() const override { return true; }
 
     static constexpr uint32_t kMaterialRegisters = 6;
 
@@ -198,6 +202,8 @@ class MXRenderNodeHandler_CalculateVisiblePawns final
 {
     MX_DECLARE_TYPE(MXRenderNodeHandler_CalculateVisiblePawns)
 
+    bool DrawsTheWorld() const override { return true; }
+
     static constexpr uint32_t kBatchSize = 600;
 
     // The active update regions as a mask of area bits; all bits without a world. The game logic installs
@@ -286,7 +292,8 @@ private:
     std::vector<MXProjectData_Core_Raw_EditorPawn*> m_apVisiblePawns;
     std::vector<MXProjectData_Core_Raw_MXObjectTransform*> m_apFreeTransforms; // owned
     // The placements made for each view in its last gather: back to the pool at the view's next one.
-    std::vector<MXProjectData_Core_Raw_MXObjectTransform*> m_aapUsedTransforms[MXProjectData_Core_Raw_EditorPawn::kViewCount];
+    std::vector<MXProjectData_Core_Raw_MXObjectTransform*>
+        m_aapUsedTransforms[MXProjectData_Core_Raw_EditorPawn::kViewCount];
     std::vector<std::unique_ptr<MXProjectData_Core_Raw_MXObjectTransform>> m_apAllTransforms;
     std::unordered_set<const MXProjectData_Core_Raw_MXObjectTransform*> m_OwnedTransforms;
     std::unordered_map<uint64_t, tPhysicsRecord> m_mapEditorPhysics;
@@ -301,7 +308,8 @@ private:
     {
         size_t operator()(const tInstanceKey& key) const
         {
-            return std::hash<uint64_t>()(reinterpret_cast<uintptr_t>(key.m_pOwner) * 0x9E3779B97F4A7C15ull ^ key.m_uqId);
+            return std::hash<uint64_t>()(reinterpret_cast<uintptr_t>(key.m_pOwner) * 0x9E3779B97F4A7C15ull ^
+                                         key.m_uqId);
         }
     };
     std::unordered_map<tInstanceKey, MXGuid, tInstanceKeyHash> m_mapInstanceGuids;

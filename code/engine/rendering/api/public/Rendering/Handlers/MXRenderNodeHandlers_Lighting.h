@@ -42,6 +42,8 @@ class MXRenderNodeHandler_BindLightingConstants final
 {
     MX_DECLARE_TYPE(MXRenderNodeHandler_BindLightingConstants)
 
+    bool DrawsTheWorld() const override { return true; }
+
     struct tConstants
     {
         float m_fFogStart, m_fFogEnd;
@@ -70,6 +72,8 @@ class MXRenderNodeHandler_LPP_DirectionalLight final
     : public MXRenderNodeHandler_InOut<MXRenderNodeHandler_LPP_DirectionalLight_Input>
 {
     MX_DECLARE_TYPE(MXRenderNodeHandler_LPP_DirectionalLight)
+
+    bool DrawsTheWorld() const override { return true; }
 
     // Direction (the preset's X axis, not normalised) and colour (bytes / 255 times the multiplier), or
     // (1, 1, -1) and white without a preset.
@@ -105,6 +109,8 @@ class MXRenderNodeHandler_Draw_LightShape_EditorPawns final
 {
     MX_DECLARE_TYPE(MXRenderNodeHandler_Draw_LightShape_EditorPawns)
 
+    bool DrawsTheWorld() const override { return true; }
+
     static constexpr uint32_t kRegisters = 12;
 
     // c10: (cos(angle / 2), 1 / (1 - cos(angle / 2)), 0, 0); a cosine of exactly 0 counts as 0.001.
@@ -138,6 +144,8 @@ class MXRenderNodeHandler_LPP_Ambient final
     : public MXRenderNodeHandler_InOut<MXRenderNodeHandler_LPP_Ambient_Input>
 {
     MX_DECLARE_TYPE(MXRenderNodeHandler_LPP_Ambient)
+
+    bool DrawsTheWorld() const override { return true; }
 
     static constexpr float kLargest = 3.4028235e38f;
 
@@ -177,6 +185,8 @@ class MXRenderNodeHandler_LPP_LightExclusionVolumes final
     : public MXRenderNodeHandler_InOut<MXRenderNodeHandler_LPP_LightExclusionVolumes_Input>
 {
     MX_DECLARE_TYPE(MXRenderNodeHandler_LPP_LightExclusionVolumes)
+
+    bool DrawsTheWorld() const override { return true; }
 
     // Scales the unit quad at y = -0.5 onto the box's lower y face.
     static MXMatrix4x4 BoxMatrix(const MXAABB& box);

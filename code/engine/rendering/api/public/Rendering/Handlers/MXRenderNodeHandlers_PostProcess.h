@@ -29,6 +29,8 @@ class MXRenderNodeHandler_SSAO final : public MXRenderNodeHandler_InOut<MXRender
 {
     MX_DECLARE_TYPE(MXRenderNodeHandler_SSAO)
 
+    bool DrawsTheWorld() const override { return true; }
+
     static constexpr uint32_t kNoiseSize = 4;
     // The 4 x 4 random vectors, four floats a texel in row order; the same in every run.
     static const float (&NoiseTable())[kNoiseSize * kNoiseSize][4];
@@ -49,6 +51,8 @@ class MXRenderNodeHandler_SSAO_Blur final
     : public MXRenderNodeHandler_InOut<MXRenderNodeHandler_SSAO_Blur_Input>
 {
     MX_DECLARE_TYPE(MXRenderNodeHandler_SSAO_Blur)
+
+    bool DrawsTheWorld() const override { return true; }
 
     // c0 of the horizontal and the vertical step for a target of that size.
     static MXVector4 HorizontalStep(float fStepMul, uint32_t ulWidth);
@@ -80,6 +84,8 @@ class MXRenderNodeHandler_DepthOfField final
 {
     MX_DECLARE_TYPE(MXRenderNodeHandler_DepthOfField)
 
+    bool DrawsTheWorld() const override { return true; }
+
     // c1: (1 / w, 1 / h, 1 / (w / 4), 1 / (h / 4)).
     static MXVector4 TexelSizes(uint32_t ulWidth, uint32_t ulHeight);
 
@@ -109,6 +115,8 @@ class MXRenderNodeHandler_AA final : public MXRenderNodeHandler_InOut<MXRenderNo
 {
     MX_DECLARE_TYPE(MXRenderNodeHandler_AA)
 
+    bool DrawsTheWorld() const override { return true; }
+
     // Saturation about the luminance weights, contrast about mid-grey, then brightness; applied to a
     // column (R, G, B, 1).
     static MXMatrix4x4 MakeColorMatrix(float fSaturation, float fContrast, float fBrightness);
@@ -136,6 +144,8 @@ private:
 class MXRenderNodeHandler_CubeSky final : public MXRenderNodeHandler_InOut<MXRenderNodeHandler_CubeSky_Input>
 {
     MX_DECLARE_TYPE(MXRenderNodeHandler_CubeSky)
+
+    bool DrawsTheWorld() const override { return true; }
 
     static constexpr uint32_t kVertexCount = 24;
     static constexpr uint32_t kIndexCount = 36;

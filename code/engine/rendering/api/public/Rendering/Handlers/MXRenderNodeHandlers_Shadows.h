@@ -27,6 +27,8 @@ class MXRenderNodeHandler_CalculateShadowCameras final
 {
     MX_DECLARE_TYPE(MXRenderNodeHandler_CalculateShadowCameras)
 
+    bool DrawsTheWorld() const override { return true; }
+
     static constexpr uint32_t kMaxCascades = 4;
     static constexpr uint32_t kRegistersPerCascade = 6;
 
@@ -71,6 +73,8 @@ class MXRenderNodeHandler_Draw_MeshShape_EditorShadowPawns final
 {
     MX_DECLARE_TYPE(MXRenderNodeHandler_Draw_MeshShape_EditorShadowPawns)
 
+    bool DrawsTheWorld() const override { return true; }
+
     // Tile i of the atlas: (i r, 0, (i + 1) r, r).
     static void MakeViewports(uint32_t ulCascades, uint32_t ulResolution, MXRectI* pOut);
     // Bits 0 .. n-1 set, as a float (15 for four cascades).
@@ -100,6 +104,8 @@ class MXRenderNodeHandler_UpdateShadowmask final
     : public MXRenderNodeHandler_InOut<MXRenderNodeHandler_UpdateShadowmask_Input>
 {
     MX_DECLARE_TYPE(MXRenderNodeHandler_UpdateShadowmask)
+
+    bool DrawsTheWorld() const override { return true; }
 
     // What a disabled mask is cleared to: no shadow anywhere.
     static constexpr uint8_t kDisabledMask[4] = {32, 255, 255, 255};
