@@ -69,6 +69,15 @@ void GHAnimStateCode_GenericMobAttack::FitToPhase(MXAnimTask* task) const
         GHFitAttackPhaseTask(task, *timing, m_ePhase, AttackName());
 }
 
+void GHAnimStateCode_GenericMobAttack::PlaySimplePhase(eGHAttackPhase phase)
+{
+    MXAnimTask* task = SpawnPhaseTask(phase, *MXAnimTask_Simple::GetStaticType());
+    if (!task)
+        return;
+    FitPhase(task);
+    PlayWithOwnBlend(task);
+}
+
 float GHAnimStateCode_GenericMobAttack::PhaseSpeed() const
 {
     const tGhAttackTiming* timing = Timing();
@@ -120,13 +129,8 @@ void GHAnimStateCode_GenericMob_MeleeAttack::SetPhase(eGHAttackPhase phase, bool
         if (const MXProjectData_Core_Raw_Effect* effect =
                 GHGetGenericMobEffect(GENERICMOB_EFFECT_MELEEATTACK))
             m_pEffects->PlayEffect(effect, false, 1.0f, 0.0f, false, true, false);
-    if (!spawn)
-        return;
-    MXAnimTask* task = SpawnPhaseTask(phase, *MXAnimTask_Simple::GetStaticType());
-    if (!task)
-        return;
-    FitToPhase(task);
-    PlayWithOwnBlend(task);
+    if (spawn)
+        PlaySimplePhase(phase);
 }
 
 MXAnimTask* GHAnimStateCode_GenericMob_MeleeAttack::OnEnter(MXAnimState*, MXAnimTask* entryTask)
@@ -552,13 +556,8 @@ void GHAnimStateCode_GenericMob_ChargeAttack::FitPhase(MXAnimTask* task)
 void GHAnimStateCode_GenericMob_ChargeAttack::SetPhase(eGHAttackPhase phase, bool spawn)
 {
     m_ePhase = phase;
-    if (!spawn)
-        return;
-    MXAnimTask* task = SpawnPhaseTask(phase, *MXAnimTask_Simple::GetStaticType());
-    if (!task)
-        return;
-    FitPhase(task);
-    PlayWithOwnBlend(task);
+    if (spawn)
+        PlaySimplePhase(phase);
 }
 
 MXAnimTask* GHAnimStateCode_GenericMob_ChargeAttack::OnEnter(MXAnimState*, MXAnimTask* entryTask)

@@ -120,11 +120,17 @@ protected:
     MXAnimTask* SpawnPhaseTask(eGHAttackPhase phase, const MXTypeInfo* expectedType) const;
     // Fits a simple task's speed so its clip plays out in the running phase's time.
     void FitToPhase(MXAnimTask* task) const;
+    // What entering the running phase does to its task; fitting it to the phase time unless a state
+    // times that phase itself.
+    virtual void FitPhase(MXAnimTask* task) { FitToPhase(task); }
+    // Spawns the simple task of the phase, fits it and plays it.
+    void PlaySimplePhase(eGHAttackPhase phase);
     float PhaseSpeed() const;
     // A ray along the direction from the eye point, as long as one frame's travel plus 200 per second;
     // true on a hit.
     bool WallAhead(const MXVector3& direction, float dt) const;
-    // Fires the take-damage trigger of every hostile actor `out` holds with a melee hit of the body.
+    // Fires the take-damage trigger of each of the actors with a hit of the body's melee damage; how many
+    // took it.
     uint32_t DamageActors(const std::vector<MXActorEntry*>& actors) const;
 };
 
@@ -176,11 +182,12 @@ protected:
     const tGhAttackTiming* Timing() const override;
     const char* AttackName() const override { return "ranged"; }
 
+    void FitPhase(MXAnimTask* task) override;
+
 private:
     void Move(float dt);
     void UpdateSingle(float dt);
     void UpdateSalvo();
-    void FitPhase(MXAnimTask* task);
 };
 
 class GHAnimStateCode_GenericMob_ChargeAttack final : public GHAnimStateCode_GenericMobAttack
@@ -197,9 +204,7 @@ class GHAnimStateCode_GenericMob_ChargeAttack final : public GHAnimStateCode_Gen
 protected:
     const tGhAttackTiming* Timing() const override;
     const char* AttackName() const override { return "charge"; }
-
-private:
-    void FitPhase(MXAnimTask* task);
+    void FitPhase(MXAnimTask* task) override;
 };
 
 // ---- reactions and death ---------------------------------------------------------------------------
