@@ -91,6 +91,15 @@ bool GHAnimStateCode_GenericMobAttack::WallAhead(const MXVector3& direction, flo
                     dt * 200.0f + std::fabs(m_pMotion->m_vVelocity.x) * dt, hit);
 }
 
+void GHAnimStateCode_GenericMobAttack::StopAtWall()
+{
+    m_pMotion->m_vVelocity = MXVector3();
+    if (m_ePhase == ATTACK_COMMITTED)
+        SetPhase(ATTACK_RECOVERY, true);
+    else if (m_ePhase != ATTACK_RECOVERY)
+        GoTo(GHMobState::Idle());
+}
+
 uint32_t GHAnimStateCode_GenericMobAttack::DamageActors(const std::vector<MXActorEntry*>& actors) const
 {
     GHActorTrigger_TakeDamage_Payload hit;
@@ -207,14 +216,7 @@ void GHAnimStateCode_GenericMob_MeleeAttack::Update(float dt, MXAnimGraph*, MXAc
     }
 
     if (!(velocity == MXVector3()) && WallAhead(velocity * dt, dt))
-    {
-        velocity = MXVector3();
-        if (m_ePhase == ATTACK_COMMITTED)
-            SetPhase(ATTACK_RECOVERY, true);
-        else if (m_ePhase != ATTACK_RECOVERY)
-            GoTo(GHMobState::Idle());
-        return;
-    }
+        return StopAtWall();
     if (m_ePhase == ATTACK_RECOVERY && !m_pMotion->m_bOnGround)
     {
         velocity.z = 0.0f;
@@ -593,14 +595,7 @@ void GHAnimStateCode_GenericMob_ChargeAttack::Update(float dt, MXAnimGraph*, MXA
     velocity.x = sign * speed;
     velocity.z = 0.0f;
     if (speed > 0.0f && WallAhead(MXVector3(sign, 0.0f, 0.0f), dt))
-    {
-        velocity = MXVector3();
-        if (m_ePhase == ATTACK_COMMITTED)
-            SetPhase(ATTACK_RECOVERY, true);
-        else if (m_ePhase != ATTACK_RECOVERY)
-            GoTo(GHMobState::Idle());
-        return;
-    }
+        return StopAtWall();
     if (m_ePhase != ATTACK_COMMITTED)
         return;
     // No once-only guard: whoever stays in the box is hit on every committed frame.

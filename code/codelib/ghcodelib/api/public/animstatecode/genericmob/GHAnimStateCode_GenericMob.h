@@ -111,6 +111,9 @@ public:
     eGHAttackPhase m_ePhase = ATTACK_PREPARATION;
     float m_fCommittedTimer = -1.0f;
 
+    // Enters the phase; with spawn, plays its task (the entry task is the graph's own).
+    virtual void SetPhase(eGHAttackPhase phase, bool spawn) = 0;
+
 protected:
     // The record the phases run on; null without one (no body or weapon).
     virtual const tGhAttackTiming* Timing() const = 0;
@@ -129,6 +132,9 @@ protected:
     // A ray along the direction from the eye point, as long as one frame's travel plus 200 per second;
     // true on a hit.
     bool WallAhead(const MXVector3& direction, float dt) const;
+    // A wall ahead stops the mob: the committed phase gives way to the recovery, an earlier phase ends
+    // the attack.
+    void StopAtWall();
     // Fires the take-damage trigger of each of the actors with a hit of the body's melee damage; how many
     // took it.
     uint32_t DamageActors(const std::vector<MXActorEntry*>& actors) const;
@@ -141,7 +147,7 @@ class GHAnimStateCode_GenericMob_MeleeAttack final : public GHAnimStateCode_Gene
     void OnTaskFinished(MXAnimTask* task) override;
     bool AllowStateChange(MXAnimState* target) override;
     MXAnimTask* OnEnter(MXAnimState* previous, MXAnimTask* entryTask) override;
-    void SetPhase(eGHAttackPhase phase, bool spawn);
+    void SetPhase(eGHAttackPhase phase, bool spawn) override;
 
     MXActorComponent_Effects* m_pEffects = nullptr;
     bool m_bPassedTarget = false;
@@ -163,7 +169,7 @@ class GHAnimStateCode_GenericMob_RangedAttack final : public GHAnimStateCode_Gen
     void OnTaskFinished(MXAnimTask* task) override;
     bool AllowStateChange(MXAnimState* target) override;
     MXAnimTask* OnEnter(MXAnimState* previous, MXAnimTask* entryTask) override;
-    void SetPhase(eGHAttackPhase phase, bool spawn);
+    void SetPhase(eGHAttackPhase phase, bool spawn) override;
     // False when it has left the state (a must-face weapon with the target behind).
     bool ComputeAim(bool faceCheck);
     void UpdateAim(MXAnimTask* task);
@@ -197,7 +203,7 @@ class GHAnimStateCode_GenericMob_ChargeAttack final : public GHAnimStateCode_Gen
     void OnTaskFinished(MXAnimTask* task) override;
     bool AllowStateChange(MXAnimState* target) override;
     MXAnimTask* OnEnter(MXAnimState* previous, MXAnimTask* entryTask) override;
-    void SetPhase(eGHAttackPhase phase, bool spawn);
+    void SetPhase(eGHAttackPhase phase, bool spawn) override;
 
     bool m_bChargeTowardsPositiveX = true;
 
