@@ -69,6 +69,15 @@ void GHAnimStateCode_GenericMobAttack::FitToPhase(MXAnimTask* task) const
         GHFitAttackPhaseTask(task, *timing, m_ePhase, AttackName());
 }
 
+void GHAnimStateCode_GenericMobAttack::PlaySimplePhase(eGHAttackPhase phase)
+{
+    MXAnimTask* task = SpawnPhaseTask(phase, *MXAnimTask_Simple::GetStaticType());
+    if (!task)
+        return;
+    FitPhase(task);
+    PlayWithOwnBlend(task);
+}
+
 float GHAnimStateCode_GenericMobAttack::PhaseSpeed() const
 {
     const tGhAttackTiming* timing = Timing();
@@ -80,6 +89,15 @@ bool GHAnimStateCode_GenericMobAttack::WallAhead(const MXVector3& direction, flo
     MXPhysicsRaycastHit hit;
     return GHMobRay(*m_pMotion, m_pActorCode->m_vEyePoint, direction,
                     dt * 200.0f + std::fabs(m_pMotion->m_vVelocity.x) * dt, hit);
+}
+
+void GHAnimStateCode_GenericMobAttack::StopAtWall()
+{
+    m_pMotion->m_vVelocity = MXVector3();
+    if (m_ePhase == ATTACK_COMMITTED)
+        SetPhase(ATTACK_RECOVERY, true);
+    else if (m_ePhase != ATTACK_RECOVERY)
+        GoTo(GHMobState::Idle());
 }
 
 uint32_t GHAnimStateCode_GenericMobAttack::DamageActors(const std::vector<MXActorEntry*>& actors) const
@@ -120,13 +138,8 @@ void GHAnimStateCode_GenericMob_MeleeAttack::SetPhase(eGHAttackPhase phase, bool
         if (const MXProjectData_Core_Raw_Effect* effect =
                 GHGetGenericMobEffect(GENERICMOB_EFFECT_MELEEATTACK))
             m_pEffects->PlayEffect(effect, false, 1.0f, 0.0f, false, true, false);
-    if (!spawn)
-        return;
-    MXAnimTask* task = SpawnPhaseTask(phase, *MXAnimTask_Simple::GetStaticType());
-    if (!task)
-        return;
-    FitToPhase(task);
-    PlayWithOwnBlend(task);
+    if (spawn)
+        PlaySimplePhase(phase);
 }
 
 MXAnimTask* GHAnimStateCode_GenericMob_MeleeAttack::OnEnter(MXAnimState*, MXAnimTask* entryTask)
@@ -203,14 +216,7 @@ void GHAnimStateCode_GenericMob_MeleeAttack::Update(float dt, MXAnimGraph*, MXAc
     }
 
     if (!(velocity == MXVector3()) && WallAhead(velocity * dt, dt))
-    {
-        velocity = MXVector3();
-        if (m_ePhase == ATTACK_COMMITTED)
-            SetPhase(ATTACK_RECOVERY, true);
-        else if (m_ePhase != ATTACK_RECOVERY)
-            GoTo(GHMobState::Idle());
-        return;
-    }
+        return StopAtWall();
     if (m_ePhase == ATTACK_RECOVERY && !m_pMotion->m_bOnGround)
     {
         velocity.z = 0.0f;
@@ -552,13 +558,8 @@ void GHAnimStateCode_GenericMob_ChargeAttack::FitPhase(MXAnimTask* task)
 void GHAnimStateCode_GenericMob_ChargeAttack::SetPhase(eGHAttackPhase phase, bool spawn)
 {
     m_ePhase = phase;
-    if (!spawn)
-        return;
-    MXAnimTask* task = SpawnPhaseTask(phase, *MXAnimTask_Simple::GetStaticType());
-    if (!task)
-        return;
-    FitPhase(task);
-    PlayWithOwnBlend(task);
+    if (spawn)
+        PlaySimplePhase(phase);
 }
 
 MXAnimTask* GHAnimStateCode_GenericMob_ChargeAttack::OnEnter(MXAnimState*, MXAnimTask* entryTask)
@@ -594,14 +595,7 @@ void GHAnimStateCode_GenericMob_ChargeAttack::Update(float dt, MXAnimGraph*, MXA
     velocity.x = sign * speed;
     velocity.z = 0.0f;
     if (speed > 0.0f && WallAhead(MXVector3(sign, 0.0f, 0.0f), dt))
-    {
-        velocity = MXVector3();
-        if (m_ePhase == ATTACK_COMMITTED)
-            SetPhase(ATTACK_RECOVERY, true);
-        else if (m_ePhase != ATTACK_RECOVERY)
-            GoTo(GHMobState::Idle());
-        return;
-    }
+        return StopAtWall();
     if (m_ePhase != ATTACK_COMMITTED)
         return;
     // No once-only guard: whoever stays in the box is hit on every committed frame.

@@ -111,6 +111,9 @@ public:
     eGHAttackPhase m_ePhase = ATTACK_PREPARATION;
     float m_fCommittedTimer = -1.0f;
 
+    // Enters the phase; with spawn, plays its task (the entry task is the graph's own).
+    virtual void SetPhase(eGHAttackPhase phase, bool spawn) = 0;
+
 protected:
     // The record the phases run on; null without one (no body or weapon).
     virtual const tGhAttackTiming* Timing() const = 0;
@@ -120,11 +123,20 @@ protected:
     MXAnimTask* SpawnPhaseTask(eGHAttackPhase phase, const MXTypeInfo* expectedType) const;
     // Fits a simple task's speed so its clip plays out in the running phase's time.
     void FitToPhase(MXAnimTask* task) const;
+    // What entering the running phase does to its task; fitting it to the phase time unless a state
+    // times that phase itself.
+    virtual void FitPhase(MXAnimTask* task) { FitToPhase(task); }
+    // Spawns the simple task of the phase, fits it and plays it.
+    void PlaySimplePhase(eGHAttackPhase phase);
     float PhaseSpeed() const;
     // A ray along the direction from the eye point, as long as one frame's travel plus 200 per second;
     // true on a hit.
     bool WallAhead(const MXVector3& direction, float dt) const;
-    // Fires the take-damage trigger of every hostile actor `out` holds with a melee hit of the body.
+    // A wall ahead stops the mob: the committed phase gives way to the recovery, an earlier phase ends
+    // the attack.
+    void StopAtWall();
+    // Fires the take-damage trigger of each of the actors with a hit of the body's melee damage; how many
+    // took it.
     uint32_t DamageActors(const std::vector<MXActorEntry*>& actors) const;
 };
 
@@ -135,7 +147,7 @@ class GHAnimStateCode_GenericMob_MeleeAttack final : public GHAnimStateCode_Gene
     void OnTaskFinished(MXAnimTask* task) override;
     bool AllowStateChange(MXAnimState* target) override;
     MXAnimTask* OnEnter(MXAnimState* previous, MXAnimTask* entryTask) override;
-    void SetPhase(eGHAttackPhase phase, bool spawn);
+    void SetPhase(eGHAttackPhase phase, bool spawn) override;
 
     MXActorComponent_Effects* m_pEffects = nullptr;
     bool m_bPassedTarget = false;
@@ -157,7 +169,7 @@ class GHAnimStateCode_GenericMob_RangedAttack final : public GHAnimStateCode_Gen
     void OnTaskFinished(MXAnimTask* task) override;
     bool AllowStateChange(MXAnimState* target) override;
     MXAnimTask* OnEnter(MXAnimState* previous, MXAnimTask* entryTask) override;
-    void SetPhase(eGHAttackPhase phase, bool spawn);
+    void SetPhase(eGHAttackPhase phase, bool spawn) override;
     // False when it has left the state (a must-face weapon with the target behind).
     bool ComputeAim(bool faceCheck);
     void UpdateAim(MXAnimTask* task);
@@ -176,11 +188,12 @@ protected:
     const tGhAttackTiming* Timing() const override;
     const char* AttackName() const override { return "ranged"; }
 
+    void FitPhase(MXAnimTask* task) override;
+
 private:
     void Move(float dt);
     void UpdateSingle(float dt);
     void UpdateSalvo();
-    void FitPhase(MXAnimTask* task);
 };
 
 class GHAnimStateCode_GenericMob_ChargeAttack final : public GHAnimStateCode_GenericMobAttack
@@ -190,16 +203,14 @@ class GHAnimStateCode_GenericMob_ChargeAttack final : public GHAnimStateCode_Gen
     void OnTaskFinished(MXAnimTask* task) override;
     bool AllowStateChange(MXAnimState* target) override;
     MXAnimTask* OnEnter(MXAnimState* previous, MXAnimTask* entryTask) override;
-    void SetPhase(eGHAttackPhase phase, bool spawn);
+    void SetPhase(eGHAttackPhase phase, bool spawn) override;
 
     bool m_bChargeTowardsPositiveX = true;
 
 protected:
     const tGhAttackTiming* Timing() const override;
     const char* AttackName() const override { return "charge"; }
-
-private:
-    void FitPhase(MXAnimTask* task);
+    void FitPhase(MXAnimTask* task) override;
 };
 
 // ---- reactions and death ---------------------------------------------------------------------------
