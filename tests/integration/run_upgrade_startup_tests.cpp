@@ -48,7 +48,7 @@ TEST(RunUpgradesAtStartup, TheSampleUpgradeIsOfferedToSuitedWeaponsAndFoldsIntoT
     ASSERT_NE(companion, nullptr);
     std::vector<GHProjectData_MetaUpgrade*> offered;
     run.GetAvailableMetaUpgrades(offered);
-    EXPECT_EQ(offered, (std::vector<GHProjectData_MetaUpgrade*>{upgrade, companion}));
+    EXPECT_EQ(offered, (std::vector<GHProjectData_MetaUpgrade*>{companion, upgrade}));
     run.m_pWeapon->m_pFrame->m_ppCategory = cannon;
     offered.clear();
     run.GetAvailableMetaUpgrades(offered);
