@@ -44,13 +44,16 @@ TEST(RunUpgradesAtStartup, TheSampleUpgradeIsOfferedToSuitedWeaponsAndFoldsIntoT
     run.m_apMetaUpgrades.clear();
     run.m_pWeapon = RunUpgradeWeapon(true);
     run.m_pSecondaryWeapon = RunUpgradeWeapon(false);
+    GHProjectData_MetaUpgrade* companion = GHProjectData_MetaUpgrade::FindByName("sample_companion");
+    ASSERT_NE(companion, nullptr);
     std::vector<GHProjectData_MetaUpgrade*> offered;
     run.GetAvailableMetaUpgrades(offered);
-    EXPECT_EQ(offered, std::vector<GHProjectData_MetaUpgrade*>{upgrade});
+    EXPECT_EQ(offered, (std::vector<GHProjectData_MetaUpgrade*>{companion, upgrade}));
     run.m_pWeapon->m_pFrame->m_ppCategory = cannon;
     offered.clear();
     run.GetAvailableMetaUpgrades(offered);
-    EXPECT_TRUE(offered.empty()) << "its primary-weapon part excludes cannons";
+    EXPECT_EQ(offered, std::vector<GHProjectData_MetaUpgrade*>{companion})
+        << "the rapid fire's primary-weapon part excludes cannons; the companion suits every weapon";
     run.m_pWeapon->m_pFrame->m_ppCategory = nullptr;
 
     run.AddMetaUpgrade(upgrade);

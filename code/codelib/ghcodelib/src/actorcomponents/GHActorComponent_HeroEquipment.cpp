@@ -332,8 +332,13 @@ void GHActorComponent_HeroEquipment::UpdateStats()
 {
     GHGameSession* session = GHGameSession::GetInstance();
     const GHPlayerRunData* run = session && session->GetPlayerData() ? GetRunData() : nullptr;
-    if (run)
-        run->ComputeEquipmentStats(m_Stats);
+    // A run that carries nothing has the default stats.
+    if (run && (run->m_pClass || run->m_pWeapon || run->m_pSecondaryWeapon || !run->m_apMetaUpgrades.empty()))
+    {
+        if (!m_Stats)
+            m_Stats.emplace();
+        run->ComputeEquipmentStats(*m_Stats);
+    }
     else
-        m_Stats = GHEquipmentStats();
+        m_Stats.reset();
 }

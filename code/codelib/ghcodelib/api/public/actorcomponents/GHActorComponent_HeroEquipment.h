@@ -10,6 +10,7 @@
 #include "projectdata/GHEquipment.h"
 #include "projectdata/GHPlayerUpgrade.h"
 
+#include <optional>
 #include <vector>
 
 class MXActorComponent_MeshShape;
@@ -63,8 +64,9 @@ class GHActorComponent_HeroEquipment final : public MXActorComponentCode,
     const std::vector<MXActorEntry*>& GetSlotActors(uint32_t type) const { return m_aSlots[type]; }
     // The weapon actor effects and the muzzle flash go to: the first frame piece, or null.
     MXActorEntry* GetWeaponActor() const { return m_aSlots[0].empty() ? nullptr : m_aSlots[0].front(); }
-    const GHEquipmentStats& GetStats() const { return m_Stats; }
-    GHEquipmentStats& GetStats() { return m_Stats; }
+    // Null while the stats are the defaults: a default block reads the game's configuration, which
+    // worlds without game data lack.
+    const GHEquipmentStats* GetStats() const { return m_Stats ? &*m_Stats : nullptr; }
 
     MXActorComponent_MeshShape* m_pMeshComponent = nullptr;                // the hero's body
     MXActorComponent_Object3D* m_pPositionComponent = nullptr;             // the hero's transform
@@ -95,5 +97,5 @@ private:
 
     std::vector<MXActorEntry*> m_aSlots[ITEMTYPE_COUNT]; // borrowed: the world owns the pieces
     tSpawnContext m_Context;
-    GHEquipmentStats m_Stats;
+    std::optional<GHEquipmentStats> m_Stats;
 };

@@ -56,13 +56,15 @@ bool GHComputeShotRecord(std::unique_ptr<GHWorld_ProjectileShotInfo>& record, ui
 float GHActorCode_Hero::GetMaxHealth() const
 {
     float maximum = m_fDefaultMaxHealth;
-    if (const GHActorComponent_HeroEquipment* equipment = GetEquipment())
+    const GHActorComponent_HeroEquipment* equipment = GetEquipment();
+    if (const GHEquipmentStats* computed = equipment ? equipment->GetStats() : nullptr)
     {
-        const GHEquipmentStats& stats = equipment->GetStats();
+        const GHEquipmentStats& stats = *computed;
         maximum = (maximum + stats.m_fHealthBonus) * stats.m_fHealthMultiplier;
-        const GHProjectData_GlobalConfig* config = GHLoadoutConfig();
-        if (stats.m_abArmorAbilities[ARMORABILITY_HARDENED] && config && config->m_pMods)
-            maximum *= config->m_pMods->m_fHardened_HP_Modifier;
+        // The configuration is read only when it matters: worlds without game data have heroes too.
+        if (stats.m_abArmorAbilities[ARMORABILITY_HARDENED])
+            if (const GHProjectData_GlobalConfig* config = GHLoadoutConfig(); config && config->m_pMods)
+                maximum *= config->m_pMods->m_fHardened_HP_Modifier;
     }
     return std::max(maximum, m_fLowestMaxHealth);
 }
@@ -102,9 +104,11 @@ void GHActorCode_Hero::TakeOffWeaponPieces()
 void GHActorCode_Hero::PutOnArmorPieces()
 {
     GHActorComponent_HeroEquipment* equipment = GetEquipment();
+    if (!equipment)
+        return;
     const GHProjectData_GlobalConfig* config = GHLoadoutConfig();
     const GHProjectData_ConfigPlayer* player = config ? config->m_pPlayer : nullptr;
-    if (!equipment || !player)
+    if (!player)
         return;
     uint32_t count = 0;
     uint32_t helmet = player->m_ulHealthPartsForHelmet;

@@ -607,8 +607,10 @@ void GHActorCode_Hero::UpdateProcReadiness(float dt)
 
 void GHActorCode_Hero::UpdatePrecision(float dt)
 {
+    if (!m_pPrimaryShotInfo)
+        return;
     const GHProjectData_ConfigPlayer* player = GHWeaponPlayerConfig();
-    if (!m_pPrimaryShotInfo || !player)
+    if (!player)
         return;
     float t = dt;
     if (m_fRecoilRecoverDelay > 0.0f)
