@@ -127,6 +127,8 @@ class GHActorComponent_HealthBar final : public MXActorComponentCode
 
     void Init(MXProjectData_Core_Raw_ActorComponent*, MXProjectData_Core_Raw_ActorEntry*,
               MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*) override;
+    // Removes the bars while the actor still has its shield to name the second one.
+    void Shutdown() override { Hide(); }
     void Update(float dt) override;
     void WriteNetworkBuild(tNetworkBuild_ActorState& state) override;
     void ReadNetworkBuild(const tNetworkBuild_ActorState& state) override;
