@@ -111,15 +111,7 @@ struct tVirtualPad
 {
     tVirtualPad()
     {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.vendor_id = 0x1234;
-        desc.product_id = 0x5779;
-        desc.name = "Virtual Second Player Pad";
-        m_iDevice = SDL_JoystickAttachVirtualEx(&desc);
+        m_iDevice = AttachVirtualGamepad("Virtual Second Player Pad", 0x5779);
         m_pJoystick = m_iDevice >= 0 ? SDL_JoystickOpen(m_iDevice) : nullptr;
     }
     ~tVirtualPad()
@@ -132,6 +124,7 @@ struct tVirtualPad
     int32_t m_iDevice = -1;
     SDL_Joystick* m_pJoystick = nullptr;
 };
+
 // The booted sample in its mission, past the level entry, with the local player's hero.
 class HeroInTheMission : public testing::Test
 {
