@@ -63,3 +63,18 @@ inline void PushMouseButton(Uint8 button, bool down, int x = 0, int y = 0)
     event.button.y = y;
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
 }
+
+// A game controller plugged in as a virtual device with every axis and button; its device index, or -1
+// with SDL's error set.
+inline int32_t AttachVirtualGamepad(const char* name, Uint16 productId)
+{
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.vendor_id = 0x1234;
+    desc.product_id = productId;
+    desc.name = name;
+    return SDL_JoystickAttachVirtualEx(&desc);
+}

@@ -131,15 +131,7 @@ protected:
     }
     void AttachPad()
     {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.vendor_id = 0x1234;
-        desc.product_id = 0x5778;
-        desc.name = "Virtual Menu Pad";
-        m_iPadDevice = SDL_JoystickAttachVirtualEx(&desc);
+        m_iPadDevice = AttachVirtualGamepad("Virtual Menu Pad", 0x5778);
         ASSERT_GE(m_iPadDevice, 0) << SDL_GetError();
         m_pPad = SDL_JoystickOpen(m_iPadDevice);
         ASSERT_NE(m_pPad, nullptr) << SDL_GetError();

@@ -1,20 +1,31 @@
 // The player's hero in the booted sample's mission: spawned into the local slot from the configured hero
 // prefab, on the ground at its start, driven by keys that reach it through SDL's event queue through its
-// run, jump, fall and landing states, kept in the follow camera's view, and a second player's hero that
-// stays out of the camera's view is brought back to the leader.
+// run, jump, fall and landing states, kept in the follow camera's view, a second player's hero that
+// stays out of the camera's view is brought back to the leader, and a second local player's hero that
+// falls is revived.
 #include "Animation/MXAnimGraph.h"
+#include "Animation/MXAnimTask_Ragdoll.h"
 #include "Framework/MXTime.h"
 #include "MissionPlay.h"
 #include "Platform/MXPlatformController.h"
+#include "Platform/MXPlatformServiceInput.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXRendererInterface.h"
 #include "SampleSession.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
+#include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
+#include "actorcomponents/MXActorComponent_Ragdoll.h"
+#include "actortrigger/GHActorTriggers.h"
+#include "actortrigger/MXActorTrigger.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
+#include "world/MXWorldImpl.h"
+
+#include <SDL.h>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +75,55 @@ std::string StateOf(const GHActorCode_Hero& hero)
 {
     return hero.m_pGraphComponent->GetGraph()->GetCurrentState()->GetStateName();
 }
+
+template <typename Trigger, typename Payload> void FireAt(MXActorEntry* actor, Payload& payload)
+{
+    auto* triggers = actor->GetComponent<MXActorComponent_Trigger>();
+    ASSERT_NE(triggers, nullptr);
+    triggers->GetTrigger<Trigger>()->Fire(&payload, Payload::GetReflectedDataType());
+}
+
+uint32_t ViewMaskOf(MXActorEntry* actor)
+{
+    auto* mesh = actor->GetComponent<MXActorComponent_MeshShape>();
+    return mesh && mesh->GetPawn() ? mesh->GetPawn()->m_ulViewMask : 0xDEADu;
+}
+
+int CountActorsOfPrefab(MXWorldImpl& world, const std::string& prefab)
+{
+    int count = 0;
+    for (MXActorEntry* actor : world.GetAllActors())
+        count += actor->m_pPrefab && actor->m_pPrefab->m_strName == prefab;
+    return count;
+}
+
+MXActorEntry* NewestActorOfPrefab(MXWorldImpl& world, const std::string& prefab)
+{
+    MXActorEntry* newest = nullptr;
+    for (MXActorEntry* actor : world.GetAllActors())
+        if (actor->m_pPrefab && actor->m_pPrefab->m_strName == prefab)
+            newest = actor;
+    return newest;
+}
+
+// A pad plugged in for the second local player; unplugged at the end.
+struct tVirtualPad
+{
+    tVirtualPad()
+    {
+        m_iDevice = AttachVirtualGamepad("Virtual Second Player Pad", 0x5779);
+        m_pJoystick = m_iDevice >= 0 ? SDL_JoystickOpen(m_iDevice) : nullptr;
+    }
+    ~tVirtualPad()
+    {
+        if (m_pJoystick)
+            SDL_JoystickClose(m_pJoystick);
+        if (m_iDevice >= 0)
+            SDL_JoystickDetachVirtual(m_iDevice);
+    }
+    int32_t m_iDevice = -1;
+    SDL_Joystick* m_pJoystick = nullptr;
+};
 
 // The booted sample in its mission, past the level entry, with the local player's hero.
 class HeroInTheMission : public testing::Test
@@ -247,4 +307,138 @@ TEST_F(HeroInTheMission, ASecondHeroOutOfViewForTheConfiguredTimeTeleportsToTheL
     EXPECT_FLOAT_EQ(other->m_fOffscreenTimer, wait);
     m_pSession->DespawnPlayer(1);
     m_pFramework->RunFrame();
+}
+
+// Two local players: the second player's hero, steered by a virtual pad, takes hits through its damage
+// trigger until it dies; its body ragdolls, then hides and keeps with the leader; healed to the revival
+// threshold it drops back in a pod behind the leader, stands up with the threshold less the cost, and its
+// pad steers it again.
+TEST_F(HeroInTheMission, ASecondLocalPlayersHeroDiesIntoARagdollHidesAtTheLeaderAndIsRevivedByAPod)
+{
+    MXFramework* framework = m_pFramework;
+    GHGameSession* session = m_pSession;
+    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    ASSERT_NE(world, nullptr);
+    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    ASSERT_NE(config, nullptr);
+    const GHProjectData_ConfigPlayer& player = *config->m_pPlayer;
+    ASSERT_NE(player.m_pDropPodPrefab, nullptr);
+    const std::string pod = player.m_pDropPodPrefab->m_strName;
+
+    // The second local player: a pad of its own and a hero beside the first.
+    tVirtualPad pad;
+    ASSERT_NE(pad.m_pJoystick, nullptr) << SDL_GetError();
+    RunFrames(framework, 5);
+    MXActorEntry* leader = session->GetPlayer(0, true);
+    ASSERT_NE(leader, nullptr);
+    session->GetCoopSession().SetStartingLocation(leader->m_vPosition + MXVector3(150.0f, 0.0f, 0.0f), 1,
+                                                  false);
+    session->SpawnPlayer(1, nullptr, true);
+    MXActorEntry* second = session->GetPlayer(1, true);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(session->GetLeaderPlayer(), leader) << "the first player leads";
+    GHActorCode_Hero* hero = second->GetActorCode<GHActorCode_Hero>();
+    ASSERT_NE(hero, nullptr);
+    std::vector<MXRefPtr<MXPlatform_Controller>> controllers;
+    m_pEngine->m_Engine.m_pServices->GetInputService()->GetControllers(controllers);
+    for (const auto& controller : controllers)
+        if (controller->GetDeviceKind() == MX_CONTROLLER_KIND_GAMEPAD && controller->IsConnected())
+            hero->SetController(controller.get());
+    ASSERT_NE(hero->GetController(), nullptr) << "the pad steers the second hero";
+    RunFrames(framework, 20);
+    ASSERT_FALSE(hero->IsDead());
+    ASSERT_EQ(hero->m_fHealth, hero->GetMaxHealth());
+
+    // Hits through its damage trigger, each after the last one's ghost time, until none is left.
+    const auto hit = [&](float amount)
+    {
+        GHActorTrigger_TakeDamage_Payload damage;
+        damage.m_fAmount = amount;
+        FireAt<GHActorTrigger_TakeDamage>(second, damage);
+    };
+    hit(40.0f);
+    EXPECT_FLOAT_EQ(hero->m_fHealth, hero->GetMaxHealth() - 40.0f);
+    hit(40.0f);
+    EXPECT_FLOAT_EQ(hero->m_fHealth, hero->GetMaxHealth() - 40.0f) << "the ghost time blocks the second";
+    for (int frame = 0; frame < 300 && !hero->IsDead(); ++frame)
+    {
+        framework->RunFrame();
+        if (hero->m_fGhostTimer <= 0.0f)
+            hit(40.0f);
+    }
+    ASSERT_TRUE(hero->IsDead());
+    EXPECT_EQ(hero->m_fHealth, 0.0f);
+    EXPECT_EQ(StateOf(*hero), "Die");
+    EXPECT_TRUE(session->GetCoopSession().GetPlayerStatus(1).m_bIsDead) << "the status says so";
+
+    // The corpse is the ragdoll's for the ragdoll's time.
+    RunFrames(framework, 2);
+    auto* ragdoll = second->GetComponent<MXActorComponent_Ragdoll>();
+    ASSERT_NE(ragdoll, nullptr);
+    ASSERT_NE(ragdoll->GetRagdollActor(), nullptr);
+    auto* task =
+        MXTypedCast<MXAnimTask_Ragdoll_Simulate>(hero->m_pGraphComponent->GetGraph()->GetCurrentTask());
+    ASSERT_NE(task, nullptr) << "the Die state plays the ragdoll task";
+    EXPECT_EQ(task->GetRagdoll(), ragdoll->GetRagdollActor());
+    EXPECT_TRUE(ragdoll->GetRagdollActor()->IsSimulating());
+    EXPECT_NE(ViewMaskOf(second), 0u) << "the body still shows";
+
+    // Then the body hides and keeps with the leader, which walks on.
+    RunFrames(framework, static_cast<int>(ragdoll->m_fMaxRagdollDuration / kStep) + 10);
+    EXPECT_FALSE(ragdoll->GetRagdollActor()->IsSimulating());
+    EXPECT_EQ(ViewMaskOf(second), 0u);
+    FocusProgramWindow();
+    PushKey(SDL_SCANCODE_D, true);
+    RunFrames(framework, 15);
+    PushKey(SDL_SCANCODE_D, false);
+    RunFrames(framework, 5);
+    EXPECT_NEAR(second->m_vPosition.x, leader->m_vPosition.x, 1.0f);
+    EXPECT_NEAR(second->m_vPosition.z, leader->m_vPosition.z, 1.0f);
+    EXPECT_EQ(ViewMaskOf(second), 0u) << "still hidden once the ghost time is over";
+    const float damageBefore = hero->m_fHealth;
+    hit(10.0f);
+    EXPECT_EQ(hero->m_fHealth, damageBefore) << "damage no longer reaches the hidden body";
+
+    // Healed short of the threshold it stays down; at the threshold a pod drops behind the leader.
+    const int podsBefore = CountActorsOfPrefab(*world, pod);
+    GHActorTrigger_GetHealed_Payload heal;
+    heal.m_fAmount = player.m_fRevivalHealthThreshold - 1.0f;
+    FireAt<GHActorTrigger_GetHealed>(second, heal);
+    EXPECT_TRUE(hero->IsDead());
+    EXPECT_EQ(StateOf(*hero), "Die");
+    heal.m_fAmount = 1.0f;
+    FireAt<GHActorTrigger_GetHealed>(second, heal);
+    EXPECT_EQ(StateOf(*hero), "Revival");
+    EXPECT_FLOAT_EQ(hero->m_fHealth, player.m_fRevivalHealthThreshold - player.m_fRevivalHealthCost);
+    ASSERT_EQ(CountActorsOfPrefab(*world, pod), podsBefore + 1);
+    MXActorEntry* dropped = NewestActorOfPrefab(*world, pod);
+    EXPECT_NEAR(dropped->m_vPosition.x, leader->m_vPosition.x, 1.0f);
+    EXPECT_NEAR(dropped->m_vPosition.y, leader->m_vPosition.y + 75.0f, 1.0f);
+
+    // After the pod's time the hero stands, shows and is alive again.
+    RunFrames(framework, static_cast<int>(player.m_fDropPodTimer / kStep) - 5);
+    EXPECT_TRUE(hero->IsDead()) << "still in the pod";
+    RunFrames(framework, 10);
+    EXPECT_FALSE(hero->IsDead());
+    EXPECT_NE(StateOf(*hero), "Revival");
+    EXPECT_NE(StateOf(*hero), "Die");
+    EXPECT_EQ(ViewMaskOf(second), 0xFFFFFFFFu);
+    RunFrames(framework, 35);
+    EXPECT_FALSE(session->GetCoopSession().GetPlayerStatus(1).m_bIsDead);
+
+    // The second player's pad steers its hero again.
+    const float x = second->m_vPosition.x;
+    ASSERT_EQ(SDL_JoystickSetVirtualAxis(pad.m_pJoystick, SDL_CONTROLLER_AXIS_LEFTX, 32767), 0)
+        << SDL_GetError();
+    RunFrames(framework, 20);
+    ASSERT_EQ(SDL_JoystickSetVirtualAxis(pad.m_pJoystick, SDL_CONTROLLER_AXIS_LEFTX, 0), 0);
+    EXPECT_GT(second->m_vPosition.x, x + 50.0f);
+
+    // Another fall starts the death over.
+    hero->m_fGhostTimer = 0.0f;
+    hit(1000.0f);
+    EXPECT_TRUE(hero->IsDead());
+    EXPECT_EQ(StateOf(*hero), "Die");
+    session->DespawnPlayer(1);
+    framework->RunFrame();
 }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -56,6 +57,16 @@ class GHTestHero final : public GHHeroAnimHost
     bool HasHoverCharge() const override { return m_bHoverCharge; }
     void RequestDash() override { ++m_iDashRequests; }
     void OnRevived() override { m_bDead = false; }
+    float GetGoopSlowTimer() const override { return m_fGoop; }
+    void UpdateSlowTimers(float dt) override { m_fGoop -= dt; }
+    void ClearDashRequest() override { ++m_iDashCleared; }
+    void UpdateMovement(float, bool applyGravity) override { m_iGravityMoves += applyGravity; }
+    bool IsRevivalPending() const override { return m_bRevivalPending; }
+    void SetRevivalPending(bool pending) override { m_bRevivalPending = pending; }
+    void SetIdleEffects(bool hide) override { m_bIdleEffectsHidden = hide; }
+    void ListenToTriggers() override { m_strListening = "all"; }
+    void StopListeningToTriggers() override { m_strListening = "none"; }
+    void ListenToTriggersWhileDead() override { m_strListening = "dead"; }
     float GetFootstepTimeL() const override { return 0.2f; }
     float GetFootstepTimeR() const override { return 0.0f; }
 
@@ -72,6 +83,12 @@ class GHTestHero final : public GHHeroAnimHost
     bool m_bDiveSlamAllowed = false;
     bool m_bHoverCharge = false;
     int32_t m_iDashRequests = 0;
+    float m_fGoop = 0.0f;
+    int32_t m_iDashCleared = 0;
+    int32_t m_iGravityMoves = 0;
+    bool m_bRevivalPending = false;
+    bool m_bIdleEffectsHidden = false;
+    std::string m_strListening = "all";
     MXActorComponent_Effects* m_pEffects = nullptr;
     mutable std::vector<std::string> m_astrEffects;
     std::vector<eGHUpgradeActionTrigger> m_aeProcs;
@@ -172,9 +189,10 @@ TEST_F(HeroAnimStates, TwentyCodesAreRegisteredAndBoundToTheHeroActor)
     {
         auto* code = static_cast<GHAnimStateCode_HeroBase*>(Graph().GetState(i)->GetStateCode());
         ASSERT_NE(code, nullptr) << kStates[i].m_szName;
-        const bool unbound = i == 7; // FallStart declares no members
+        const bool unbound = i == 7;   // FallStart declares no members
+        const bool heroOnly = i == 19; // Revival declares the hero alone
         EXPECT_EQ(code->m_pHeroCode, unbound ? nullptr : m_pHero) << kStates[i].m_szName;
-        EXPECT_EQ(code->m_pMotion, unbound ? nullptr : m_pMotion) << kStates[i].m_szName;
+        EXPECT_EQ(code->m_pMotion, unbound || heroOnly ? nullptr : m_pMotion) << kStates[i].m_szName;
     }
     EXPECT_EQ(Current<GHAnimStateCode_Hero_FallLoop>(), nullptr);
     Enter<GHAnimStateCode_Hero_FallLoop>();
@@ -190,6 +208,62 @@ TEST_F(HeroAnimStates, TwentyCodesAreRegisteredAndBoundToTheHeroActor)
     EXPECT_STREQ(fall->GetMemberInfo(0)->GetName(), "m_pMotion");
     EXPECT_STREQ(fall->GetMemberInfo(2)->GetName(), "m_pHeroCode");
     EXPECT_EQ(GHAnimStateCode_Hero_FallStart::GetReflectedDataType()->GetMemberCount(), 0u);
+    MXReflectedDataType* die = GHAnimStateCode_Hero_Die::GetReflectedDataType();
+    ASSERT_EQ(die->GetMemberCount(), 4u);
+    const char* dieMembers[] = {"m_pHeroCode", "m_pPosition", "m_pMotion", "m_pRagdoll"};
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_STREQ(die->GetMemberInfo(i)->GetName(), dieMembers[i]);
+    EXPECT_EQ(GHAnimStateCode_Hero_Revival::GetReflectedDataType()->GetMemberCount(), 1u);
+}
+
+// Die stops the hero, ends its goop and dash, plays the death effect and, once its task is over, hides
+// the idle effects and listens to the dead hero's few triggers until the next state; Revival without a
+// pending revival (so without a pod) stands the hero up at its first update and goes on in Idle.
+TEST_F(HeroAnimStates, DieHoldsTheBodyUntilItsTaskEndsAndRevivalWithoutAPodStandsUpAtOnce)
+{
+    m_pHero->m_bDead = true;
+    m_pHero->m_fGoop = 1.5f;
+    m_pMotion->m_vVelocity = MXVector3(300.0f, 0.0f, 200.0f);
+    Enter<GHAnimStateCode_Hero_Die>();
+    EXPECT_STREQ(CurrentName(), "Die");
+    EXPECT_EQ(m_pMotion->m_vVelocity, MXVector3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(m_pHero->m_fGoop, 0.0f) << "the goop ends at once";
+    EXPECT_EQ(m_pHero->m_iDashCleared, 1);
+    EXPECT_EQ(std::count(m_pHero->m_astrEffects.begin(), m_pHero->m_astrEffects.end(), "Hero_Death"), 1);
+
+    // Standing, the body stays put; in the air it falls.
+    m_pHero->m_fMoveX = 1.0f;
+    Frame();
+    EXPECT_EQ(m_pMotion->m_vVelocity, MXVector3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(m_pHero->m_iGravityMoves, 0);
+    m_pMotion->m_bOnGround = false;
+    Frame();
+    EXPECT_EQ(m_pHero->m_iGravityMoves, 1);
+    m_pMotion->m_bOnGround = true;
+
+    auto* die = Current<GHAnimStateCode_Hero_Die>();
+    EXPECT_FALSE(die->m_bDeathFinished);
+    ASSERT_NE(Graph().GetCurrentTask(), nullptr);
+    Graph().GetCurrentTask()->Finish();
+    Frame();
+    EXPECT_TRUE(die->m_bDeathFinished);
+    EXPECT_TRUE(m_pHero->m_bIdleEffectsHidden);
+    EXPECT_EQ(m_pHero->m_strListening, "dead");
+    EXPECT_TRUE(m_pMotion->m_bSkipNextUpdate) << "the hidden body does not move by itself";
+    m_pMotion->m_bSkipNextUpdate = false;
+
+    Enter<GHAnimStateCode_Hero_Revival>();
+    EXPECT_EQ(m_pHero->m_strListening, "all") << "leaving Die listens to everything again";
+    EXPECT_TRUE(m_pHero->m_bDead);
+    Frame();
+    EXPECT_FALSE(m_pHero->m_bDead);
+    EXPECT_STREQ(CurrentName(), "Idle");
+
+    // A second death starts over.
+    m_pHero->m_bDead = true;
+    Graph().SwitchToStateByType(GHAnimStateCode_Hero_Die::GetReflectedDataType(), true);
+    EXPECT_FALSE(Current<GHAnimStateCode_Hero_Die>()->m_bDeathFinished);
+    EXPECT_EQ(std::count(m_pHero->m_astrEffects.begin(), m_pHero->m_astrEffects.end(), "Hero_Death"), 2);
 }
 
 TEST_F(HeroAnimStates, AJumpRisesAlongAQuarterSineAndHangsAtTheTop)

@@ -2,6 +2,7 @@
 // scripted translators, its steering and facing, and its status in the session's slot.
 #include "GHCoopTestNetwork.h"
 #include "GHHeroTestInput.h"
+#include "GHHeroTestWorld.h"
 #include "GHNetworkTestSupport.h"
 #include "Input/MXInputState.h"
 #include "Input/MXInputTranslator.h"
@@ -278,59 +279,6 @@ TEST_F(HeroInput, TheMouseAimsOnlyAfterTheCursorFirstMoves)
     EXPECT_FLOAT_EQ(m_pHero->m_vAimDirection.x, -1.0f);
 }
 
-namespace
-{
-// A real world of the game-logic process and a hero prefab built here: transform, motion, triggers and
-// effects, and the hero code with values of its own.
-class HeroSpawn : public GHGameSessionFixture
-{
-public:
-    HeroSpawn() : GHGameSessionFixture("player") {}
-    void SetUp() override
-    {
-        GHGameSessionFixture::SetUp();
-        GHActorCode_Hero::GetStaticType();
-        m_pConfig = std::make_unique<GHProjectData_GlobalConfig>();
-        m_pWorldData = std::make_unique<MXProjectData_Core_Raw_ActorWorld>();
-        m_pWorldData->m_strName = "hero_test_world";
-        m_pPrefab = std::make_unique<MXProjectData_Core_Raw_ActorPrefab>();
-        m_pPrefab->m_strName = "hero_test";
-        m_pPrefab->m_bRequiresNetworkReplication = false;
-        for (const MXTypeInfo* type :
-             {*MXActorComponent_Object3D::GetStaticType(), *MXActorComponent_Motion::GetStaticType(),
-              *MXActorComponent_Trigger::GetStaticType(), *MXActorComponent_Effects::GetStaticType()})
-            m_pPrefab->m_apComponents.push_back(new MXProjectData_Core_Raw_ActorComponent(type));
-        auto* code = new MXProjectData_Core_Raw_ActorEntryCode(*GHActorCode_Hero::GetStaticType());
-        auto* values = static_cast<GHActorCode_Hero*>(code->m_pData);
-        values->m_fMoveSpeed = 950.0f;
-        values->m_fDefaultMaxHealth = 80.0f;
-        m_pPrefab->m_apActorCode.push_back(code);
-        m_pConfig->m_pPlayer->m_pDefaultPlayerPrefab = m_pPrefab.get();
-        m_pGameLogic = std::make_unique<MXGameLogicProcess>();
-        ASSERT_NE(m_pGameLogic->ActivateWorld("hero_test_world", nullptr), nullptr);
-    }
-    void TearDown() override
-    {
-        for (int32_t slot = 0; slot < 4; ++slot)
-            m_pSession->DespawnPlayer(slot);
-        m_pGameLogic.reset();
-        GHGameSessionFixture::TearDown();
-    }
-    GHActorCode_Hero* Spawn(uint32_t slot, const MXVector3& at)
-    {
-        m_pSession->GetCoopSession().SetStartingLocation(at, slot, false);
-        m_pSession->SpawnPlayer(slot, nullptr, true);
-        MXActorEntry* actor = m_pSession->GetPlayer(static_cast<int32_t>(slot), true);
-        return actor ? actor->GetActorCode<GHActorCode_Hero>() : nullptr;
-    }
-
-    std::unique_ptr<GHProjectData_GlobalConfig> m_pConfig;
-    std::unique_ptr<MXProjectData_Core_Raw_ActorWorld> m_pWorldData;
-    std::unique_ptr<MXProjectData_Core_Raw_ActorPrefab> m_pPrefab;
-    std::unique_ptr<MXGameLogicProcess> m_pGameLogic;
-};
-} // namespace
-
 // In co-op every peer makes its own players' heroes in its own world: a client its slot's, the host its
 // own; neither makes one for a slot that another peer plays.
 TEST_F(HeroSpawn, OnlineEachPeerMakesOnlyItsOwnSlotsHero)
@@ -411,6 +359,7 @@ TEST_F(HeroSpawn, TheStatusGoesOutOnlyAfterMoreThanItsPeriodWithEveryValue)
     GHActorCode_Hero* hero = Spawn(1, MXVector3(0.0f, 0.0f, 0.0f));
     ASSERT_NE(hero, nullptr);
     hero->m_fHealth = 55.0f;
+    hero->m_fHealthRegenDelay = 10.0f; // no regeneration while the period runs
     hero->m_bEvadeDamage = true;
     hero->m_usPickupNetworkId = 17;
     const GHCoopSession& coop = m_pSession->GetCoopSession();

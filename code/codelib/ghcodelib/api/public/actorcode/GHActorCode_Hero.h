@@ -75,13 +75,14 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     // The player's input: controller choice, move and aim, drop-through, then the anim graph. True when
     // consumed by the hero or its graph.
     bool HandleInput(MXInputState* input) override;
-    // The trigger reactions belong to the pickups and health; the hero only listens for now.
-    void HandleTrigger(void*, MXReflectedDataType*) override {}
+    // Damage, healing and the invulnerable switch; the other reactions belong to the pickups.
+    void HandleTrigger(void* payload, MXReflectedDataType* type) override;
 
     // Right after the session spawned the hero for its slot.
     void OnSpawned(bool startNewRun);
-    void ListenToTriggers();
-    void StopListeningToTriggers();
+    void ListenToTriggers() override;
+    void StopListeningToTriggers() override;
+    void ListenToTriggersWhileDead() override;
     void CreateCeilingPlane();
     void UpdateOffscreenTeleport(float dt);
     void NotifyRejoined();
@@ -92,7 +93,7 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     // Locomotion, called by the anim states.
     float GetMaxRunSpeed() const;
     void UpdateHorizontalVelocity(MXVector3& velocity, float dt, bool applyGravity) override;
-    void UpdateMovement(float dt, bool applyGravity);
+    void UpdateMovement(float dt, bool applyGravity) override;
     void UpdateFacing(float dt) override;
     float GetFacingYawForAim() const;
     void UpdateGroundedState(float dt);
@@ -105,7 +106,7 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     // Presentation.
     void PlayEffect(eGHHeroEffects effect, bool restart = true);
     void StopEffect(eGHHeroEffects effect, bool immediate);
-    void SetIdleEffects(bool hide);
+    void SetIdleEffects(bool hide) override;
     void SetMouseAimMode(bool on);
     void UpdateDebugView();
     // Mouse aiming: the cursor (0..1 from the top left) against the hero's point on screen. The cursor steers
@@ -164,6 +165,31 @@ class GHActorCode_Hero final : public GHHeroAnimHost
         bool m_bShootAlong = false;
     };
     const std::vector<tCompanion>& GetCompanions() const { return m_aCompanions; }
+
+    // Health: the one writer of health (x = 0 does nothing; below 1 is 0, above the maximum the maximum),
+    // with death, revival, the floating number, procs, perks and the status that follow.
+    void ChangeHealth(float delta);
+    // A hit, unless the hero is pulled, invulnerable, in its ghost time, dead, entering the level or frozen.
+    void HandleTakeDamage(const GHActorTrigger_TakeDamage_Payload& damage);
+    void HandleHealed(const GHActorTrigger_GetHealed_Payload& heal);
+    // Hit-freeze and ghost timers and the ghost's blink; first of the hero's update.
+    void UpdateGhost(float dt);
+    void UpdateHealthRegeneration(float dt);
+    void UpdateSlowTimers(float dt) override;
+    // Standing up after a revival (or a victory): tags, effects, visibility, then no longer dead.
+    void OnRevived() override;
+    // The emergency repair's debris: up to five bonus-armour pieces beside the hero.
+    void ThrowBonusArmor();
+    // Steps of a fifth of the maximum health still above 0: 0 at no health, 5 at full health.
+    static int32_t ComputeArmorLevel(float health, float maxHealth);
+    float GetGoopSlowTimer() const override { return m_fGoopSlowTimer; }
+    void ClearDashRequest() override
+    {
+        m_fDashInputDelayLeft = 0.0f;
+        m_bDashRequested = false;
+    }
+    bool IsRevivalPending() const override { return m_bRevivalPending; }
+    void SetRevivalPending(bool pending) override { m_bRevivalPending = pending; }
 
     // What the anim states read and change of the hero between their own updates.
     void RequestDash() override
@@ -309,6 +335,12 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     int32_t m_iArmorLevel = 0;
     float m_fHitFreezeTimer = 0.0f;
     float m_fGhostTimer = 0.0f;
+    float m_fHealthRegenDelay = 0.0f;
+    MXVector3 m_vLastHitForce{0.0f, 0.0f, 0.0f};
+    bool m_bInvulnerable = false;
+    bool m_bPulled = false;        // held by the Pull state
+    bool m_bRocketCarried = false; // carried by a rocket drag
+    bool m_bRevivalPending = false;
     float m_fTimeSinceLastShot = 0.0f;
     float m_fCurrentRecoil = 0.0f;
     float m_fOffscreenTimer = 0.0f;
@@ -360,6 +392,7 @@ private:
     bool IsOnInputList() const { return m_bOnInputList; }
     bool m_bOnInputList = false;
     bool m_bListening = false;
+    bool m_bListeningWhileDead = false;
 
 public:
     // Test access: whether the hero put itself on the world's input list / listens to its triggers.

@@ -289,6 +289,7 @@ void GHActorCode_Hero::ListenToTriggers()
 {
     if (!m_pTriggerComponent || m_bListening)
         return;
+    StopListeningToTriggers(); // from the dead hero's few
     GHForEachListenedTrigger(*m_pTriggerComponent,
                              [this](MXActorTrigger* trigger)
                              {
@@ -300,8 +301,9 @@ void GHActorCode_Hero::ListenToTriggers()
 
 void GHActorCode_Hero::StopListeningToTriggers()
 {
-    if (!m_pTriggerComponent || !m_bListening)
+    if (!m_pTriggerComponent || (!m_bListening && !m_bListeningWhileDead))
         return;
+    // The dead hero's few triggers are among the full set.
     GHForEachListenedTrigger(*m_pTriggerComponent,
                              [this](MXActorTrigger* trigger)
                              {
@@ -309,6 +311,21 @@ void GHActorCode_Hero::StopListeningToTriggers()
                                      trigger->RemoveListener(this);
                              });
     m_bListening = false;
+    m_bListeningWhileDead = false;
+}
+
+void GHActorCode_Hero::ListenToTriggersWhileDead()
+{
+    if (!m_pTriggerComponent || m_bListening || m_bListeningWhileDead)
+        return;
+    GHForEachHeroTrigger<GHActorTrigger_GetHealed, GHActorTrigger_StartVictory, GHActorTrigger_CustomCamera,
+                         GHActorTrigger_GainSalvage>(*m_pTriggerComponent,
+                                                     [this](MXActorTrigger* trigger)
+                                                     {
+                                                         if (trigger)
+                                                             trigger->AddListener(this);
+                                                     });
+    m_bListeningWhileDead = true;
 }
 
 void GHActorCode_Hero::CreateCeilingPlane()
@@ -332,10 +349,7 @@ void GHActorCode_Hero::CreateCeilingPlane()
 
 void GHActorCode_Hero::Update(float dt)
 {
-    // No hit is taken yet, so the hero is never frozen: the ghost timer runs on its own.
-    m_fHitFreezeTimer -= dt;
-    if (m_fGhostTimer >= 0.0f)
-        m_fGhostTimer -= dt;
+    UpdateGhost(dt);
     if (m_fHitFreezeTimer < 0.0f)
     {
         if (m_fDashCooldown > 0.0f)
@@ -343,16 +357,14 @@ void GHActorCode_Hero::Update(float dt)
         if (m_fPullTimer > 0.0f)
             m_fPullTimer -= dt;
         UpdateGroundedState(dt);
+        UpdateHealthRegeneration(dt);
         m_fTimeSinceLastShot += dt;
         if (m_fShotPauseTimer > 0.0f)
             m_fShotPauseTimer -= dt;
         if (m_fShotSlowTimer > 0.0f)
             m_fShotSlowTimer -= dt;
         m_fInputLockTimer = std::max(0.0f, m_fInputLockTimer - dt);
-        if (m_fGoopSlowTimer > 0.0f)
-            m_fGoopSlowTimer -= dt;
-        if (m_fPostDashTimer > 0.0f)
-            m_fPostDashTimer -= dt;
+        UpdateSlowTimers(dt);
         UpdatePrecision(dt);
         UpdatePerkTimers(dt);
         UpdateSecondaryAmmo(dt);

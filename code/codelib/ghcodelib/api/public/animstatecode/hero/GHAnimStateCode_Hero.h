@@ -1,7 +1,8 @@
 // The hero's anim-state codes: one class per state of the hero's graph, each bound to the hero's actor
 // (its actor code, motion and position) when the graph is built. The ground states keep the hero on its
-// feet, Jump raises it along a quarter sine, FallLoop brings it down; the dash, hover, kick, pull, taxi,
-// death and revival states are registered and bound but have no behaviour yet. Main thread only.
+// feet, Jump raises it along a quarter sine, FallLoop brings it down, Die and Revival carry a fallen hero to
+// its revival; the dash, hover, kick, pull and taxi states are registered and bound but have no behaviour
+// yet. Main thread only.
 #pragma once
 
 #include "Animation/MXAnimGraph.h"
@@ -12,6 +13,7 @@
 
 class MXActorComponent_Motion;
 class MXActorComponent_Object3D;
+class MXActorComponent_Ragdoll;
 
 // What every hero state shares: the bound pointers (not owned) and the switch by code type. Overrides
 // nothing the graph calls beyond the neutral answers.
@@ -144,6 +146,35 @@ class GHAnimStateCode_Hero_FallLoop final : public GHAnimStateCode_HeroBase
     MXActorComponent_Object3D* m_pPosition = nullptr; // bound, not read
 };
 
+// A fallen hero: its body ragdolls (with the graph's ragdoll task), then hides at the leader and listens to
+// healing, victory, camera zones and salvage only, until the health logic switches to Revival.
+class GHAnimStateCode_Hero_Die final : public GHAnimStateCode_HeroBase
+{
+    GH_DECLARE_HERO_STATE(GHAnimStateCode_Hero_Die)
+    void Reset(MXProjectData_Core_Raw_AnimationState* definition) override;
+    void Update(float dt, MXAnimGraph* graph, MXActorEntry* entry) override;
+    void OnTaskFinished(MXAnimTask* task) override;
+    bool AllowStateChange(MXAnimState* target) override;
+    MXAnimTask* OnEnter(MXAnimState* previous, MXAnimTask* entryTask) override;
+
+    MXActorComponent_Object3D* m_pPosition = nullptr; // the hero's transform, bound
+    MXActorComponent_Ragdoll* m_pRagdoll = nullptr;   // bound; null without one
+    bool m_bDeathFinished = false;                    // the death task has ended
+};
+
+// A revived hero drops in a pod behind the leader and stands up when the pod's time is over.
+class GHAnimStateCode_Hero_Revival final : public GHAnimStateCode_HeroBase
+{
+    GH_DECLARE_HERO_STATE(GHAnimStateCode_Hero_Revival)
+    void Update(float dt, MXAnimGraph* graph, MXActorEntry* entry) override;
+    MXAnimTask* OnEnter(MXAnimState* previous, MXAnimTask* entryTask) override;
+    // The configured pod 75 behind the leader (in y); the wait becomes the pod's time. Nothing without a
+    // leader's transform or a pod prefab.
+    void SpawnDropPod();
+
+    float m_fRevivalWait = 0.0f; // s
+};
+
 // States whose behaviour comes later: bound like the others, they keep the neutral answers.
 #define GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(Class)                                                       \
     class Class final : public GHAnimStateCode_HeroBase                                                      \
@@ -159,8 +190,6 @@ GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_Kick)
 GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_KickEnd)
 GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_Pull)
 GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_TaxiDrag)
-GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_Die)
-GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_Revival)
 #undef GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR
 
 // Registers every hero state code (and the hero class family their members name) with the type manager.

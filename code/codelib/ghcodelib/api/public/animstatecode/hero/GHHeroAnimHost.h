@@ -43,6 +43,23 @@ class GHHeroAnimHost : public MXActorCode
     virtual void TriggerUpgradeProcs(eGHUpgradeActionTrigger trigger);
     virtual void OnRevived();
 
+    // Death and revival: what the Die and Revival states change of the hero.
+    virtual float GetGoopSlowTimer() const { return 0.0f; }
+    // Goop-slow and post-dash timers count down by dt.
+    virtual void UpdateSlowTimers(float) {}
+    // Dash input delay 0, no dash requested.
+    virtual void ClearDashRequest() {}
+    // Moves and turns the hero from its input, as the air states do.
+    virtual void UpdateMovement(float, bool) {}
+    virtual bool IsRevivalPending() const { return false; }
+    virtual void SetRevivalPending(bool) {}
+    // `hide`: the jetpack, back glow, armour and upgrade effects stop; else they play.
+    virtual void SetIdleEffects(bool) {}
+    virtual void ListenToTriggers() {}
+    virtual void StopListeningToTriggers() {}
+    // The few triggers a hidden dead hero still needs: healing, victory, camera zones and salvage.
+    virtual void ListenToTriggersWhileDead() {}
+
     // The hero's effects component, null without one, and its effect of that kind, null when unset.
     virtual MXActorComponent_Effects* GetEffects() const { return nullptr; }
     virtual const MXProjectData_Core_Raw_Effect* GetHeroEffect(eGHHeroEffects effect) const;

@@ -1,0 +1,385 @@
+// The hero's health: the one place it changes, hits and their ghost time, regeneration, death and the
+// revival that a heal past the threshold starts. Main thread only.
+#include "actorcode/GHActorCode_Hero.h"
+
+#include "Animation/MXAnimGraph.h"
+#include "Foundation/MXRandom.h"
+#include "Physics/MXPhysicsInterface.h"
+#include "Physics/MXPhysicsRagdoll.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
+#include "actor/MXActorEntry.h"
+#include "actorcode/GHHeroEffects.h"
+#include "actorcomponents/GHActorComponent_ProjectileShooter.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
+#include "actorcomponents/MXActorComponent_ControllerVibration.h"
+#include "actorcomponents/MXActorComponent_Effects.h"
+#include "actorcomponents/MXActorComponent_MeshShape.h"
+#include "actorcomponents/MXActorComponent_Motion.h"
+#include "actorcomponents/MXActorComponent_Ragdoll.h"
+#include "actorcomponents/MXActorComponent_TriggerShape.h"
+#include "animstatecode/hero/GHAnimStateCode_Hero.h"
+#include "codelib/GHWorldAccess.h"
+#include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
+#include "playerdata/GHPlayerDataTypes.h"
+#include "projectdata/GHPerks.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHShotPattern.h"
+#include "projectdata/GHTags.h"
+#include "session/GHGameSession.h"
+#include "world/GHWorldNetworkRecords.h"
+#include "world/MXWorld.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+const GHProjectData_ConfigPlayer& GHHealthConfig()
+{
+    static const GHProjectData_ConfigPlayer defaults;
+    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    return config && config->m_pPlayer ? *config->m_pPlayer : defaults;
+}
+
+GHPlayerData* GHHealthPlayerData()
+{
+    GHGameSession* session = GHGameSession::GetInstance();
+    return session ? session->GetPlayerData() : nullptr;
+}
+
+GHPlayerRunData* GHHealthRun(uint32_t slot)
+{
+    GHPlayerData* data = GHHealthPlayerData();
+    return data && slot < GHGameSession::kPlayerSlots ? data->m_ppRunData[slot] : nullptr;
+}
+
+void GHPlayVibration(MXActorComponent_ControllerVibration* vibration, eGHVibration kind)
+{
+    if (vibration)
+        if (MXActorComponent_ControllerVibration::VibrationEffect* effect = GHGetVibrationEffect(kind))
+            vibration->PlayVibration(effect);
+}
+
+void GHTriggerHeroPerks(MXActorEntry* actor, eGHPerkTrigger trigger)
+{
+    GHPlayerData* data = GHHealthPlayerData();
+    if (GHPerkHero* hero = data ? GHGameSession::FindPerkHero(actor) : nullptr)
+        data->TriggerPerks(trigger, *hero);
+}
+
+// The emergency repair's value for the slot's class; 0 without a class or the perk.
+float GHEmergencyRepairValue(uint32_t slot)
+{
+    GHPlayerData* data = GHHealthPlayerData();
+    GHPlayerRunData* run = GHHealthRun(slot);
+    if (!data || !run || !run->m_pClass)
+        return 0.0f;
+    const GHPlayerCharacterPerks* perks = data->GetCharacterPerks(slot, run->m_pClass);
+    std::vector<GHProjectData_Perk*> held;
+    if (perks)
+        perks->GetPerks(held, GHPERK_EMERGENCY_REPAIR);
+    return held.empty() ? 0.0f : perks->GetPerkValue(held.front(), false);
+}
+
+void GHShowHealthNumber(const MXVector3& at, float delta)
+{
+    GHInterfaceCode_DynamicDisplays* displays = GHInterfaceDynamicDisplays::GetActiveScreen();
+    if (!displays)
+        return;
+    const int32_t value = static_cast<int32_t>(delta);
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", value);
+    displays->AddFlyingText(text, value > 0 ? "0x39B54A" : "0xAA0010", at + MXVector3(0.0f, 0.0f, 200.0f),
+                            0.5f, 20);
+}
+} // namespace
+
+int32_t GHActorCode_Hero::ComputeArmorLevel(float health, float maxHealth)
+{
+    if (!(maxHealth > 0.0f))
+        return 0;
+    const float step = maxHealth / 5.0f;
+    int32_t level = 0;
+    for (float left = health; left > 0.0f && level < 5; left -= step)
+        ++level;
+    return level;
+}
+
+void GHActorCode_Hero::HandleTrigger(void* payload, MXReflectedDataType* type)
+{
+    if (!payload || !type)
+        return;
+    if (type == GHActorTrigger_TakeDamage_Payload::GetReflectedDataType())
+        HandleTakeDamage(*static_cast<const GHActorTrigger_TakeDamage_Payload*>(payload));
+    else if (type == GHActorTrigger_GetHealed_Payload::GetReflectedDataType())
+        HandleHealed(*static_cast<const GHActorTrigger_GetHealed_Payload*>(payload));
+    else if (type == GHActorTrigger_SetInvulnerable_Payload::GetReflectedDataType())
+        m_bInvulnerable = static_cast<const GHActorTrigger_SetInvulnerable_Payload*>(payload)->m_bActive;
+}
+
+void GHActorCode_Hero::HandleHealed(const GHActorTrigger_GetHealed_Payload& heal)
+{
+    if (!(heal.m_fAmount > 0.0f))
+        return;
+    const bool wasAlive = !m_bIsDead;
+    const float before = m_fHealth;
+    ChangeHealth(heal.m_fAmount);
+    PlayEffect(GHHEROEFFECT_HEALKIT, true);
+    GHGameSession* session = GHGameSession::GetInstance();
+    GHPlayerData* data = GHHealthPlayerData();
+    if (wasAlive && before >= 0.0f && m_fHealth > before && data && data->m_pUnlockables && session &&
+        session->GetLocalPlayerIndex() == m_ulPlayerIndex)
+        data->m_pUnlockables->IncHealthPickedup(static_cast<uint32_t>(m_fHealth - before));
+}
+
+void GHActorCode_Hero::ChangeHealth(float delta)
+{
+    if (delta == 0.0f)
+        return;
+    GHPlayerData* data = GHHealthPlayerData();
+    if (delta < 0.0f && data && data->m_pUnlockables)
+        data->m_pUnlockables->GetCurrentMissionStat().m_fDamageReceived += -delta;
+    const bool wasDead = m_bIsDead != 0;
+    const float maxHealth = GetMaxHealth();
+    m_fHealth += delta;
+    if (m_fHealth < 1.0f)
+        m_fHealth = 0.0f;
+    else if (m_fHealth > maxHealth)
+        m_fHealth = maxHealth;
+
+    const GHProjectData_ConfigPlayer& config = GHHealthConfig();
+    MXAnimGraph* graph = m_pGraphComponent ? m_pGraphComponent->GetGraph() : nullptr;
+    if (wasDead && m_fHealth >= config.m_fRevivalHealthThreshold)
+    {
+        m_fHealth -= config.m_fRevivalHealthCost;
+        m_bRevivalPending = true;
+        if (graph)
+            graph->SwitchToStateByType(GHAnimStateCode_Hero_Revival::GetReflectedDataType(), false);
+    }
+
+    if (m_pActorEntry)
+        GHShowHealthNumber(m_pActorEntry->m_vPosition, delta);
+    m_fHealthRegenDelay = config.m_fHealthRegenDelay;
+
+    const bool dies = m_fHealth <= 0.0f && !wasDead;
+    if (m_fHealth <= 0.0f)
+    {
+        const float repair = GHEmergencyRepairValue(m_ulPlayerIndex);
+        if (repair > 0.0f && repair > MXRandomGeneratorCRT::GetProgramInstance().GetRandom(0.0f, 100.0f))
+        {
+            ThrowBonusArmor();
+            m_fHealth = 1.0f;
+            m_fGhostTimer = m_fOnHitGhostDuration;
+        }
+    }
+    const bool killed = dies && m_fHealth <= 0.0f;
+    if (killed)
+    {
+        // The overdrive meter, the companions and the helmet's debris belong to the loadout's components,
+        // which this hero does not carry yet.
+        GHPlayVibration(m_pVibration, GH_VIBRATION_HERO_LOSE_ARMOR);
+        m_fGhostTimer = m_fOnHitGhostDuration;
+        TriggerUpgradeProcs(UPGRADEACTION_ONDEATH);
+        GHTriggerHeroPerks(m_pActorEntry, GHPERKTRIGGER_ON_DEATH);
+    }
+
+    const int32_t level = ComputeArmorLevel(m_fHealth, maxHealth);
+    if (level != m_iArmorLevel)
+    {
+        if (level < m_iArmorLevel)
+            StopEffect(GHHEROEFFECT_ARMOR_GAIN, false);
+        else
+            PlayEffect(GHHEROEFFECT_ARMOR_GAIN, true);
+        m_iArmorLevel = level;
+    }
+
+    if (killed)
+    {
+        m_bIsDead = 1;
+        if (graph)
+            graph->SwitchToStateByType(GHAnimStateCode_Hero_Die::GetReflectedDataType(), true);
+    }
+    if (GHPlayerRunData* run = GHHealthRun(m_ulPlayerIndex))
+        run->m_fHealth = m_fHealth;
+    if (delta < 0.0f)
+    {
+        TriggerUpgradeProcs(UPGRADEACTION_ONHIT);
+        GHTriggerHeroPerks(m_pActorEntry, GHPERKTRIGGER_ON_LOSTHEALTH);
+    }
+    else
+    {
+        TriggerUpgradeProcs(UPGRADEACTION_ONHEALED);
+        GHTriggerHeroPerks(m_pActorEntry, GHPERKTRIGGER_ON_HEALED);
+    }
+    SendPlayerHealthChanged();
+}
+
+void GHActorCode_Hero::HandleTakeDamage(const GHActorTrigger_TakeDamage_Payload& damage)
+{
+    if (m_bPulled || m_bInvulnerable || m_fGhostTimer > 0.0f || m_bIsDead || m_bLevelEntry ||
+        m_fHitFreezeTimer > 0.0f || m_bDebugHeroInvuln || m_bRocketCarried)
+        return;
+    const float amount = damage.m_fAmount;
+    if (amount > 0.0f)
+        GHPlayVibration(m_pVibration, GH_VIBRATION_HERO_HURT);
+    m_vLastHitForce = damage.m_vForceVec;
+    ChangeHealth(-amount);
+    // The weapon's wear belongs to the weapons.
+
+    if (amount > 0.0f || (damage.m_uiElementMask & 0x8u))
+    {
+        m_fGhostTimer = m_fOnHitGhostDuration;
+        m_iJumpsLeft = 1;
+        float stability = 1.0f;
+        if (auto* shooter = dynamic_cast<GHActorComponent_ProjectileShooter*>(m_pShootComponent))
+            if (const GHWorld_ProjectileShotInfo* info = shooter->GetShotInfo())
+                stability = info->m_fStability;
+        const GHProjectData_ConfigPlayer& config = GHHealthConfig();
+        if (m_pMotionComponent)
+        {
+            MXVector3& velocity = m_pMotionComponent->m_vVelocity;
+            const float length = m_vLastHitForce.Length();
+            velocity = length > 0.0f ? m_vLastHitForce * (stability * config.m_fOnHitDirectionForce / length)
+                                     : MXVector3(0.0f, 0.0f, 0.0f);
+            velocity.z += stability * config.m_fOnHitUpForce;
+            if (velocity.z > 1.0f)
+                m_pMotionComponent->m_bOnGround = false;
+        }
+        if (m_bIsDead)
+        {
+            if (m_pMotionComponent)
+                m_pMotionComponent->m_vVelocity = MXVector3(0.0f, 0.0f, 0.0f);
+            auto* ragdoll = m_pActorEntry ? m_pActorEntry->GetComponent<MXActorComponent_Ragdoll>() : nullptr;
+            if (ragdoll && ragdoll->GetRagdollActor())
+            {
+                const float force =
+                    damage.m_fRagdollForce > 0.0f ? damage.m_fRagdollForce : damage.m_fForceValue;
+                ragdoll->GetRagdollActor()->ApplyImpulse(m_vLastHitForce * force, 0.0f);
+            }
+        }
+        else if (MXAnimGraph* graph = m_pGraphComponent ? m_pGraphComponent->GetGraph() : nullptr)
+        {
+            MXAnimStateCode* current = graph->GetCurrentStateCode();
+            if (!current || !MXTypedCast<GHAnimStateCode_Hero_Jump>(current))
+                graph->SwitchToStateByType(GHAnimStateCode_Hero_FallLoop::GetReflectedDataType(), false);
+        }
+    }
+    // The program-wide generator moves on by three of its steps, as the hit's random draws did.
+    MXRandomGeneratorCRT& random = MXRandomGeneratorCRT::GetProgramInstance();
+    for (int step = 0; step < 3; ++step)
+        random.NextValue();
+    PlayEffect(GHHEROEFFECT_HIT, true);
+    if (damage.m_uiElementMask & 0x2u)
+    {
+        if (m_fGoopSlowTimer == 0.0f)
+            PlayEffect(GHHEROEFFECT_GOOPY, true);
+        const GHProjectData_GlobalConfig* global = GHProjectData_GlobalConfig::GetGlobalConfig();
+        m_fGoopSlowTimer = global && global->m_pElement ? global->m_pElement->m_fGoopSlowDurationPC
+                                                        : GHProjectData_ConfigElement().m_fGoopSlowDurationPC;
+    }
+}
+
+void GHActorCode_Hero::UpdateGhost(float dt)
+{
+    if (m_fHitFreezeTimer >= 0.0f)
+        m_fHitFreezeTimer -= dt;
+    MXAnimGraph* graph = m_pGraphComponent ? m_pGraphComponent->GetGraph() : nullptr;
+    MXAnimStateCode* current = graph ? graph->GetCurrentStateCode() : nullptr;
+    if ((current && MXTypedCast<GHAnimStateCode_Hero_LevelStart>(current)) || !(m_fGhostTimer > 0.0f))
+        return;
+    m_fGhostTimer -= dt;
+    // A dead body's visibility is the Die state's: it hides the body while the ghost time may still run.
+    MXProjectData_Core_Raw_EditorPawn* pawn = m_pMeshShape && !m_bIsDead ? m_pMeshShape->GetPawn() : nullptr;
+    if (m_fGhostTimer < 0.0f)
+    {
+        m_fGhostTimer = 0.0f;
+        if (pawn)
+            pawn->m_ulViewMask = ~0u;
+        if (m_fHealth == 0.5f)
+            ChangeHealth(-0.5f);
+        return;
+    }
+    const auto blinks =
+        m_fGhostBlinkTime > 0.0f ? static_cast<int64_t>(m_fGhostTimer / m_fGhostBlinkTime) : 0;
+    if (pawn)
+        pawn->m_ulViewMask = blinks % 2 == 0 ? ~0u : 0u;
+}
+
+void GHActorCode_Hero::UpdateHealthRegeneration(float dt)
+{
+    if (m_bIsDead || !(m_fHealth < GetMaxHealth()))
+        return;
+    if (m_fHealthRegenDelay > 0.0f)
+    {
+        m_fHealthRegenDelay -= dt;
+        return;
+    }
+    ChangeHealth(GetMaxHealth() * GHHealthConfig().m_fHealthRegenPercPerSec * 0.01f * dt);
+}
+
+void GHActorCode_Hero::UpdateSlowTimers(float dt)
+{
+    if (m_fGoopSlowTimer > 0.0f)
+    {
+        m_fGoopSlowTimer -= dt;
+        if (m_fGoopSlowTimer <= 0.0f)
+        {
+            m_fGoopSlowTimer = 0.0f;
+            StopEffect(GHHEROEFFECT_GOOPY, false);
+        }
+    }
+    if (m_fPostDashTimer > 0.0f)
+        m_fPostDashTimer -= dt;
+}
+
+void GHActorCode_Hero::OnRevived()
+{
+    if (auto* shape = m_pActorEntry ? m_pActorEntry->GetComponent<MXActorComponent_TriggerShape>() : nullptr)
+    {
+        for (const eGHTags tag : {GH_TAG_RECEIVE_MOB_PROJECTILE_DAMAGE, GH_TAG_PLAYER})
+            if (MXProjectData_ContactTag* contact = GHGetContactTag(tag);
+                contact && !shape->HasContactTag(contact))
+                shape->AddContactTag(contact);
+    }
+    SetIdleEffects(false);
+    StopEffect(GHHEROEFFECT_DEATH, false);
+    PlayEffect(GHHEROEFFECT_REVIVED, true);
+    if (MXProjectData_Core_Raw_EditorPawn* pawn = m_pMeshShape ? m_pMeshShape->GetPawn() : nullptr)
+        pawn->m_ulViewMask = ~0u;
+    m_bIsDead = 0;
+    SendPlayerHealthChanged();
+}
+
+void GHActorCode_Hero::ThrowBonusArmor()
+{
+    MXWorld* world = GHGetActiveWorld();
+    if (!m_pBonusArmorPrefab || !world || !m_pActorEntry)
+        return;
+    MXRandomGeneratorCRT& random = MXRandomGeneratorCRT::GetProgramInstance();
+    MXPhysicsInterface* physics = MXPhysicsInterface::GetInstance();
+    MXPhysicsQueryInterface* query = physics ? physics->CreateQuery(0) : nullptr;
+    const MXVector3 start = m_pActorEntry->m_vPosition + MXVector3(10.0f, 0.0f, 0.0f);
+    for (int piece = 0; piece < 5; ++piece)
+    {
+        float distance = random.GetRandom(200.0f, 250.0f);
+        if (random.GetRandom(0.0f, 1.0f) > 0.5f)
+            distance = -distance;
+        const float height = random.GetRandom(10.0f, 150.0f);
+        const MXVector3 offset(distance, 0.0f, height);
+        bool last = piece == 4;
+        if (!last && query)
+        {
+            MXVector3 direction = offset;
+            direction.Normalize();
+            MXPhysicsRaycastHit hit;
+            last = query->RaycastNearest(start, direction, 100.0f, kCollisionMask, &hit);
+        }
+        MXProjectData_Core_Raw_MXObjectTransform transform;
+        transform.m_LocalTransform->m_vPosition = start + offset;
+        transform.UpdateTransforms();
+        world->CreateActor(m_pBonusArmorPrefab, &transform, nullptr, true, nullptr, false);
+        if (last)
+            break;
+    }
+}
