@@ -6,6 +6,7 @@
 #include "Input/MXInputState.h"
 #include "Input/MXInputTranslator.h"
 #include "Platform/MXPlatformController.h"
+#include "Platform/MXPlatformServiceUser.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ScriptedInputState.h"
 #include "TestLog.h"
@@ -18,6 +19,7 @@
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "actortrigger/MXActorTrigger_WorldGeomContact.h"
 #include "codelib/GHInputCommand.h"
+#include "gamestates/GHGameStates.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicProcess.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
@@ -364,6 +366,43 @@ TEST_F(HeroSpawn, OnlineEachPeerMakesOnlyItsOwnSlotsHero)
             m_pSession->DespawnPlayer(slot);
         network.End();
     }
+}
+
+// A client's own player sits in the client's slot, not in a co-op guest's: its level entry makes that
+// slot's hero once and keeps only heroes that live on.
+TEST_F(HeroSpawn, AClientsLevelEntryMakesItsSlotsHeroOnce)
+{
+    MXPlatformServiceUser* users = m_pServices->GetUserService();
+    const MXRefPtr<MXPlatform_Controller> pad(
+        new MXPlatformController_SDL(1, MX_CONTROLLER_KIND_GAMEPAD, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER,
+                                     0, true, MX_CONTROLLER_NO_USER));
+    MXPlatform_Player* local = users->CreatePlayer(users->GetLocalUser(), pad.get());
+    ASSERT_TRUE(m_pSession->AddUIPlayer(local));
+    GHCoopTestPeer host("host"), joiner("joiner");
+    GHCoopTestNetwork network(false, {&host, &joiner}, &host);
+    m_pSession->JoinAsClient(&network);
+    GHGameSession_Datagram_S2P_PlayerStartPosition start;
+    start.m_ulIndex = 1;
+    start.m_vPosition = MXVector3(150.0f, 0.0f, 0.0f);
+    network.Deliver(&host, start);
+    ASSERT_EQ(m_pSession->GetLocalPlayerIndex(), 1u);
+
+    GHGameStateGame_LevelEntry entry;
+    entry.OnEnter();
+    entry.OnUpdate(0.25f);
+    MXActorEntry* hero = m_pSession->GetPlayer(1, false);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_FALSE(hero->m_bDestructionQueued);
+    EXPECT_EQ(entry.GetHeroes(), std::vector<MXActorEntry*>{hero});
+    EXPECT_EQ(std::count_if(entry.GetHeroes().begin(), entry.GetHeroes().end(),
+                            [](const MXActorEntry* made) { return made->m_bDestructionQueued; }),
+              0);
+
+    m_pSession->DespawnPlayer(1);
+    network.End();
+    ASSERT_TRUE(m_pSession->RemoveUIPlayer(0));
+    users->RemovePlayer(local);
+    delete local;
 }
 
 TEST_F(HeroSpawn, AHeroSpawnedIntoSlotTwoTakesItsIndexGlowInputListAndTriggers)
