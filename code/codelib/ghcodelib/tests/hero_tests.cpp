@@ -6,7 +6,6 @@
 #include "Input/MXInputState.h"
 #include "Input/MXInputTranslator.h"
 #include "Platform/MXPlatformController.h"
-#include "Platform/MXPlatformServiceUser.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ScriptedInputState.h"
 #include "TestLog.h"
@@ -318,6 +317,16 @@ public:
         m_pGameLogic.reset();
         GHGameSessionFixture::TearDown();
     }
+    // The session joins the host's game and is given slot 1, which starts at (150, 0, 0).
+    void JoinInSlotOne(GHCoopTestNetwork& network, GHCoopTestPeer& host)
+    {
+        m_pSession->JoinAsClient(&network);
+        GHGameSession_Datagram_S2P_PlayerStartPosition start;
+        start.m_ulIndex = 1;
+        start.m_vPosition = MXVector3(150.0f, 0.0f, 0.0f);
+        network.Deliver(&host, start);
+        ASSERT_EQ(m_pSession->GetLocalPlayerIndex(), 1u);
+    }
     GHActorCode_Hero* Spawn(uint32_t slot, const MXVector3& at)
     {
         m_pSession->GetCoopSession().SetStartingLocation(at, slot, false);
@@ -341,12 +350,7 @@ TEST_F(HeroSpawn, OnlineEachPeerMakesOnlyItsOwnSlotsHero)
     {
         SCOPED_TRACE("client in slot 1");
         GHCoopTestNetwork network(false, {&host, &joiner}, &host);
-        m_pSession->JoinAsClient(&network);
-        GHGameSession_Datagram_S2P_PlayerStartPosition start;
-        start.m_ulIndex = 1;
-        start.m_vPosition = MXVector3(150.0f, 0.0f, 0.0f);
-        network.Deliver(&host, start);
-        ASSERT_EQ(m_pSession->GetLocalPlayerIndex(), 1u);
+        ASSERT_NO_FATAL_FAILURE(JoinInSlotOne(network, host));
         GHActorCode_Hero* own = Spawn(1, MXVector3(150.0f, 0.0f, 0.0f));
         ASSERT_NE(own, nullptr) << "a client plays its own hero";
         EXPECT_EQ(own->GetPlayerIndex(), 1u);
@@ -372,20 +376,10 @@ TEST_F(HeroSpawn, OnlineEachPeerMakesOnlyItsOwnSlotsHero)
 // slot's hero once and keeps only heroes that live on.
 TEST_F(HeroSpawn, AClientsLevelEntryMakesItsSlotsHeroOnce)
 {
-    MXPlatformServiceUser* users = m_pServices->GetUserService();
-    const MXRefPtr<MXPlatform_Controller> pad(
-        new MXPlatformController_SDL(1, MX_CONTROLLER_KIND_GAMEPAD, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER,
-                                     0, true, MX_CONTROLLER_NO_USER));
-    MXPlatform_Player* local = users->CreatePlayer(users->GetLocalUser(), pad.get());
-    ASSERT_TRUE(m_pSession->AddUIPlayer(local));
+    tGHLocalPadPlayer local(*m_pServices, *m_pSession);
     GHCoopTestPeer host("host"), joiner("joiner");
     GHCoopTestNetwork network(false, {&host, &joiner}, &host);
-    m_pSession->JoinAsClient(&network);
-    GHGameSession_Datagram_S2P_PlayerStartPosition start;
-    start.m_ulIndex = 1;
-    start.m_vPosition = MXVector3(150.0f, 0.0f, 0.0f);
-    network.Deliver(&host, start);
-    ASSERT_EQ(m_pSession->GetLocalPlayerIndex(), 1u);
+    ASSERT_NO_FATAL_FAILURE(JoinInSlotOne(network, host));
 
     GHGameStateGame_LevelEntry entry;
     entry.OnEnter();
@@ -400,9 +394,6 @@ TEST_F(HeroSpawn, AClientsLevelEntryMakesItsSlotsHeroOnce)
 
     m_pSession->DespawnPlayer(1);
     network.End();
-    ASSERT_TRUE(m_pSession->RemoveUIPlayer(0));
-    users->RemovePlayer(local);
-    delete local;
 }
 
 TEST_F(HeroSpawn, AHeroSpawnedIntoSlotTwoTakesItsIndexGlowInputListAndTriggers)
