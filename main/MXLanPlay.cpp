@@ -18,6 +18,7 @@
 #include "actor/MXActorCallbacks.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_GenericMob.h"
+#include "actorcode/chunk/GHChunkActorCodes.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
@@ -493,6 +494,8 @@ private:
     //   key <name> down|up             presses or lets go a keyboard key (SDL's key names: D, Space)
     //   keys <kind> <amount>           the run's treasure keys of a kind (0-2) change by the amount, as an
     //                                  item purchase pays them: a client only pays (a negative amount)
+    //   level                          tells the assembled level: every chunk and dressing slot, where it
+    //                                  stands and what it chose, in creation order
     void ReadCommands()
     {
         pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -598,6 +601,8 @@ private:
         }
         else if (line.rfind("keys ", 0) == 0)
             RunKeysCommand(line);
+        else if (line == "level")
+            SayLevel(world);
         else if (!line.empty())
             Say("unknown command '%s'", Printable(line).c_str());
     }
@@ -698,6 +703,32 @@ private:
             return;
         }
         coop.AddTreasureKeys(static_cast<uint32_t>(kind), static_cast<int32_t>(amount));
+    }
+    // Two programs that built the same level from the same seed tell the same line.
+    static void SayLevel(const MXWorld* world)
+    {
+        if (!world)
+        {
+            Say("no level yet");
+            return;
+        }
+        std::string level;
+        const auto slot = [&level](const MXActorEntry& actor, const MXVector3& at, const std::string& chosen)
+        {
+            char place[96];
+            std::snprintf(place, sizeof(place), "(%.0f, %.0f, %.0f)=", at.x, at.y, at.z);
+            level += level.empty() ? "" : " ";
+            level += (actor.m_pEntryData ? actor.m_pEntryData->m_strName : "?") + place + chosen;
+        };
+        for (MXActorEntry* actor : world->GetAllActors())
+        {
+            if (const auto* chunk = actor->GetActorCode<GHActorCode_ChunkSelector>())
+                slot(*actor, actor->m_vPosition,
+                     chunk->m_pChosenPrefab ? chunk->m_pChosenPrefab->m_strName : "-");
+            if (const auto* dressing = actor->GetActorCode<GHActorCode_SubChunkSelector>())
+                slot(*actor, dressing->m_vPosition, dressing->m_strChosenPrefabName);
+        }
+        Say("level %s", level.c_str());
     }
     // A whole decimal number and nothing else.
     static bool ParseWhole(const char* text, long& value)

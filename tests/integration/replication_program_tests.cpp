@@ -373,8 +373,9 @@ long ReplicationOwnHero(tProcess& side, tDeadline deadline)
 
 // Both programs play the mission: the joiner leaves its loading screen once the host's world is in, makes
 // its own hero in its slot (from its own block of ids) and the host sees it; each player runs its own hero
-// with a held key and the other program sees the replica follow. Off until the joiner's mission gets past
-// the fade that ends its loading screen: it stops there without a start position.
+// with a held key and the other program sees the replica follow. Off until the joiner's own hero stays in
+// what the joiner replicates while it runs: the host's replica follows the host's hero on the joiner, but
+// the joiner's snapshots leave its running hero out and the host's replica of it goes.
 TEST(ReplicationPrograms, DISABLED_InTheMissionEachProgramsHeroIsAReplicaOnTheOtherThatFollowsItsMoves)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
@@ -416,6 +417,59 @@ TEST(ReplicationPrograms, DISABLED_InTheMissionEachProgramsHeroIsAReplicaOnTheOt
             << watcher->m_strOutput;
         SendLine(*mover, "key D up");
     }
+
+    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
+    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+    for (const tProcess* side : {&host, &joiner})
+        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+}
+
+namespace
+{
+// The level `side` says it assembled (its "level" line without the prefix); empty when it said none in time.
+std::string ReplicationLevelOf(tProcess& side, tDeadline deadline)
+{
+    const std::string told = "LAN play: level ";
+    const size_t from = side.m_strOutput.size();
+    SendLine(side, "level");
+    if (!WaitForOutput(side, told, deadline, from))
+        return {};
+    const size_t at = side.m_strOutput.find(told, from) + told.size();
+    if (!WaitForOutput(side, "\n", deadline, at))
+        return {};
+    return side.m_strOutput.substr(at, side.m_strOutput.find('\n', at) - at);
+}
+} // namespace
+
+// The joiner builds the host's assembled level: the host's seed comes with its world state, so the joiner's
+// chunk and dressing slots stand where the host's do and choose what the host's chose, though the joiner
+// was started with a seed of its own. Off until the joiner always takes the host's level: in some runs it
+// keeps the level of its own seed after the host's world state has come.
+TEST(ReplicationPrograms, DISABLED_TheJoinerBuildsTheHostsAssembledLevelFromTheHostsSeed)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    tLanPair pair;
+    std::string failure;
+    ASSERT_TRUE(StartLanPair(
+        pair, "samelevel", {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1", "KELVARAN_SEED=4242"},
+        {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1", "KELVARAN_SEED=99"}, true, deadline, failure))
+        << failure;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: world state from the host 1111", deadline))
+        << joiner.m_strOutput;
+
+    const std::string hostLevel = ReplicationLevelOf(host, deadline);
+    ASSERT_NE(hostLevel.find("slot_start(0, 0, 0)=chunk_start"), std::string::npos) << host.m_strOutput;
+    // The joiner rebuilds its world from the host's state between two of its frames: asked until it tells
+    // a level that is the host's, or the time is up.
+    std::string joinerLevel = ReplicationLevelOf(joiner, deadline);
+    while (joinerLevel != hostLevel && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        joinerLevel = ReplicationLevelOf(joiner, deadline);
+    }
+    EXPECT_EQ(joinerLevel, hostLevel);
 
     EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
     EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -333,6 +335,31 @@ TEST_F(ReplicationTest, APeersWordNeitherBuildsNorChangesWhatIsNotItsOwn)
                             MXNetworkMessage_S2P_WorldDestroyed::GetReflectedDataType());
     EXPECT_EQ(world.GetActorByNetworkId(0x4801), nullptr);
     EXPECT_FALSE(world.IsWorldStateReady());
+}
+
+// A joiner builds the host's world again: what the host replicates arrives as replicas and is not built
+// here, but what is never replicated (the level's own ground) comes from nobody, so the joiner builds it.
+TEST_F(ReplicationTest, AJoinerBuildsTheWorldsUnreplicatedActorsAndLeavesTheReplicatedOnesToTheHost)
+{
+    MXProjectData_Core_Raw_ActorEntry* ground = NewEntry("ground", {0, 0, 0}, "ground");
+    ground->m_bRequiresNetworkReplication = false;
+    MXProjectData_Core_Raw_ActorEntry* step = NewEntry("step", {0, 0, 50}, "step");
+    step->m_bRequiresNetworkReplication = false;
+    ground->m_apChildren.push_back(step);
+    ground->m_apChildren.push_back(NewEntry("crate", {0, 100, 0}, "crate"));
+    m_pWorldData->m_pDefaultLayer->m_apActors.push_back(ground);
+    m_pWorldData->m_pDefaultLayer->m_apActors.push_back(NewEntry("mob", {300, 0, 0}, "mob"));
+
+    MXWorldImpl& world = BuildWorld();
+    world.AttachNetworkSession(&m_Session);
+    MXNetworkMessage_S2P_InitialWorldState state;
+    state.m_pWorld = m_pWorldData.get();
+    world.OnNetworkDatagram(&m_Session.m_Host, &state,
+                            MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType());
+    std::vector<std::string> built;
+    for (const MXActorEntry* actor : world.GetAllActors())
+        built.push_back(actor->m_pEntryData ? actor->m_pEntryData->m_strName : "?");
+    EXPECT_THAT(built, ::testing::UnorderedElementsAre("ground", "step"));
 }
 
 TEST_F(ReplicationTest, ADroppedPeersReplicasGoAndItsStateWithThem)

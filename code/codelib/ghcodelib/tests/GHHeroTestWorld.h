@@ -2,6 +2,7 @@
 // here: transform, motion, triggers and effects, and the hero code with values of its own.
 #pragma once
 
+#include "GHCoopTestNetwork.h"
 #include "GHNetworkTestSupport.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "actor/MXActorEntry.h"
@@ -53,6 +54,16 @@ public:
             m_pSession->DespawnPlayer(slot);
         m_pGameLogic.reset();
         GHGameSessionFixture::TearDown();
+    }
+    // The session joins the host's game and is given slot 1, which starts at (150, 0, 0).
+    void JoinInSlotOne(GHCoopTestNetwork& network, GHCoopTestPeer& host)
+    {
+        m_pSession->JoinAsClient(&network);
+        GHGameSession_Datagram_S2P_PlayerStartPosition start;
+        start.m_ulIndex = 1;
+        start.m_vPosition = MXVector3(150.0f, 0.0f, 0.0f);
+        network.Deliver(&host, start);
+        ASSERT_EQ(m_pSession->GetLocalPlayerIndex(), 1u);
     }
     GHActorCode_Hero* Spawn(uint32_t slot, const MXVector3& at)
     {

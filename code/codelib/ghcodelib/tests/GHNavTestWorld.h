@@ -191,6 +191,7 @@ public:
     MXActorEntry* GetLastCreatedActor() const override { return nullptr; }
     const char* GetEmptyString() const override { return ""; }
     MXProjectData_Core_Raw_ActorWorld* GetWorldData() const override { return nullptr; }
+    const std::vector<MXActorEntry*>& GetAllActors() const override { return m_apNoActors; }
 
     MXWorld* GetWorld() override { return this; }
     MXWorld* ActivateWorld(const char*, const MXArray<MXProjectData_Core_Raw_ActorWorldCode*>*) override
@@ -222,6 +223,7 @@ private:
     MXProjectData_Core_Raw_MXObjectTransform m_Transform;
     std::vector<std::unique_ptr<tActor>> m_apActors;
     MXAABB m_Box;
+    std::vector<MXActorEntry*> m_apNoActors;
 };
 
 // Physics with static boxes, the two tags, the connector prefab and the world above.

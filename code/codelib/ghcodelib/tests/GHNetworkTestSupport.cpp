@@ -308,6 +308,27 @@ void GHEndTestSession(std::unique_ptr<MXPlatformServiceLan>& services,
     services.reset();
 }
 
+tGHLocalPadPlayer::tGHLocalPadPlayer(MXPlatformServiceLan& services, GHGameSession& session)
+    : m_Session(session), m_pUsers(services.GetUserService()),
+      m_pPad(new MXPlatformController_SDL(1, MX_CONTROLLER_KIND_GAMEPAD,
+                                          MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, 0, true,
+                                          MX_CONTROLLER_NO_USER))
+{
+    m_pPlayer = m_pUsers->CreatePlayer(m_pUsers->GetLocalUser(), m_pPad.get());
+    m_bAdded = session.AddUIPlayer(m_pPlayer);
+    EXPECT_TRUE(m_bAdded);
+}
+
+tGHLocalPadPlayer::~tGHLocalPadPlayer()
+{
+    if (m_bAdded)
+    {
+        EXPECT_TRUE(m_Session.RemoveUIPlayer(0));
+    }
+    m_pUsers->RemovePlayer(m_pPlayer);
+    delete m_pPlayer;
+}
+
 void GHGameSessionFixture::SetUp()
 {
     GHStartTestSession(m_Scratch, m_strPersona, m_pServices, m_pSession);

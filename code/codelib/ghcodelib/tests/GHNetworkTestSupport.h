@@ -3,7 +3,9 @@
 #pragma once
 
 #include "IO/MXIOStream_MemoryDynamic.h"
+#include "Platform/MXPlatformController.h"
 #include "Platform/MXPlatformServiceLan.h"
+#include "Platform/MXPlatformServiceUser.h"
 #include "ProjectData/MXProjectData_Core_Raw_InputTranslator.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXNetworkTypeTable.h"
@@ -100,6 +102,22 @@ public:
     tGHBindingResources m_Bindings; // loaded before any settings, as in the program
     std::unique_ptr<MXPlatformServiceLan> m_pServices;
     std::unique_ptr<GHGameSession> m_pSession;
+};
+
+// The local user's player on a gamepad of its own, in the session's first UI slot while it lives. Leave
+// any network session before it goes: a client's slot 0 is not this player's.
+struct tGHLocalPadPlayer
+{
+    tGHLocalPadPlayer(MXPlatformServiceLan& services, GHGameSession& session);
+    ~tGHLocalPadPlayer();
+    tGHLocalPadPlayer(const tGHLocalPadPlayer&) = delete;
+    tGHLocalPadPlayer& operator=(const tGHLocalPadPlayer&) = delete;
+
+    GHGameSession& m_Session;
+    MXPlatformServiceUser* m_pUsers;
+    MXRefPtr<MXPlatform_Controller> m_pPad;
+    MXPlatform_Player* m_pPlayer = nullptr;
+    bool m_bAdded = false;
 };
 
 // The same with the local user "player".

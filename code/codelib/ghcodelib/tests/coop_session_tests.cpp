@@ -694,12 +694,8 @@ TEST_F(CoopSessionTest, TheFirstMissionsKeysAreEverySlotsStartingKeysOnceEveryPe
     EXPECT_TRUE(Coop().GetInitialKeys(0).m_bReceived);
 
     // The host's own player in slot 0 and two peers in slots 1 and 2.
-    MXPlatformServiceUser* users = m_pServices->GetUserService();
-    const MXRefPtr<MXPlatform_Controller> pad(
-        new MXPlatformController_SDL(1, MX_CONTROLLER_KIND_GAMEPAD, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER,
-                                     0, true, MX_CONTROLLER_NO_USER));
-    MXPlatform_Player* local = users->CreatePlayer(users->GetLocalUser(), pad.get());
-    ASSERT_TRUE(m_pSession->AddUIPlayer(local));
+    tGHLocalPadPlayer local(*m_pServices, *m_pSession);
+    ASSERT_TRUE(local.m_bAdded);
     GHCoopTestNetwork& host = Host();
     host.Join(&m_aPeers[0]);
     host.Join(&m_aPeers[1]);
@@ -754,9 +750,6 @@ TEST_F(CoopSessionTest, TheFirstMissionsKeysAreEverySlotsStartingKeysOnceEveryPe
     EXPECT_EQ(counts[1]->m_iAmount, 10);
 
     EndNetwork();
-    ASSERT_TRUE(m_pSession->RemoveUIPlayer(0));
-    users->RemovePlayer(local);
-    delete local;
 }
 
 TEST_F(CoopSessionTest, AClientSendsItsOwnSlotsStartingKeysAndAsksTheHostForPerkKeys)

@@ -19,6 +19,7 @@
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "actortrigger/MXActorTrigger_WorldGeomContact.h"
 #include "codelib/GHInputCommand.h"
+#include "gamestates/GHGameStates.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicProcess.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
@@ -287,12 +288,7 @@ TEST_F(HeroSpawn, OnlineEachPeerMakesOnlyItsOwnSlotsHero)
     {
         SCOPED_TRACE("client in slot 1");
         GHCoopTestNetwork network(false, {&host, &joiner}, &host);
-        m_pSession->JoinAsClient(&network);
-        GHGameSession_Datagram_S2P_PlayerStartPosition start;
-        start.m_ulIndex = 1;
-        start.m_vPosition = MXVector3(150.0f, 0.0f, 0.0f);
-        network.Deliver(&host, start);
-        ASSERT_EQ(m_pSession->GetLocalPlayerIndex(), 1u);
+        ASSERT_NO_FATAL_FAILURE(JoinInSlotOne(network, host));
         GHActorCode_Hero* own = Spawn(1, MXVector3(150.0f, 0.0f, 0.0f));
         ASSERT_NE(own, nullptr) << "a client plays its own hero";
         EXPECT_EQ(own->GetPlayerIndex(), 1u);
@@ -312,6 +308,30 @@ TEST_F(HeroSpawn, OnlineEachPeerMakesOnlyItsOwnSlotsHero)
             m_pSession->DespawnPlayer(slot);
         network.End();
     }
+}
+
+// A client's own player sits in the client's slot, not in a co-op guest's: its level entry makes that
+// slot's hero once and keeps only heroes that live on.
+TEST_F(HeroSpawn, AClientsLevelEntryMakesItsSlotsHeroOnce)
+{
+    tGHLocalPadPlayer local(*m_pServices, *m_pSession);
+    GHCoopTestPeer host("host"), joiner("joiner");
+    GHCoopTestNetwork network(false, {&host, &joiner}, &host);
+    ASSERT_NO_FATAL_FAILURE(JoinInSlotOne(network, host));
+
+    GHGameStateGame_LevelEntry entry;
+    entry.OnEnter();
+    entry.OnUpdate(0.25f);
+    MXActorEntry* hero = m_pSession->GetPlayer(1, false);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_FALSE(hero->m_bDestructionQueued);
+    EXPECT_EQ(entry.GetHeroes(), std::vector<MXActorEntry*>{hero});
+    EXPECT_EQ(std::count_if(entry.GetHeroes().begin(), entry.GetHeroes().end(),
+                            [](const MXActorEntry* made) { return made->m_bDestructionQueued; }),
+              0);
+
+    m_pSession->DespawnPlayer(1);
+    network.End();
 }
 
 TEST_F(HeroSpawn, AHeroSpawnedIntoSlotTwoTakesItsIndexGlowInputListAndTriggers)

@@ -594,6 +594,29 @@ TEST_F(NetworkSessionTest, AMembersIdCannotBeClaimedAgainAndOnlyLocalAddressesAr
     impostor.m_Network.RemoveListener(&listener);
 }
 
+// A joiner whose own frame outlasts the join wait (a world being built) still gets in: the owner answered
+// while it was away, and the time it did not listen is not the owner's delay.
+TEST_F(NetworkSessionTest, AJoinOutlastsTheJoinersOwnLongFrame)
+{
+    tPeer& host = Host(AddPeer(8101, "Alice"));
+    MXPlatformLanNetwork::tConfig config = LoopbackConfig();
+    config.m_fJoinSeconds = 0.5f;
+    MXPlatformLanNetwork joiner(8102, config);
+    tEnterListener listener;
+    joiner.AddListener(&listener);
+    joiner.JoinLobby(host.Session()->GetSessionHandle());
+    joiner.Poll();
+    PumpFor(1.0); // the host's frames only
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            joiner.Poll();
+            return !listener.m_aResponses.empty();
+        }));
+    EXPECT_EQ(listener.m_aResponses[0].second, LAN_ENTER_SUCCESS);
+    joiner.RemoveListener(&listener);
+}
+
 TEST_F(NetworkSessionTest, AMemberThatNeverAnswersIsSentOneHandshakeASecond)
 {
     tPeer& host = Host(AddPeer(9001, "Alice"));

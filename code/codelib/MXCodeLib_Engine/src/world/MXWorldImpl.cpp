@@ -509,8 +509,10 @@ MXActorEntry* MXWorldImpl::RecursivelyCreateActor(std::vector<MXActorEntry*>& ou
     bool build = forceCreate || HasRecords(entry) || HasRecords(prefab) ||
                  (prefab && prefab->m_bPartialReplication) ||
                  (prefab && entry && entry->m_bPartialReplication);
-    // Replicated actors of a joining peer arrive from the host; only those that spawn others are local.
-    if (build && m_ulReplicationSuppressionDepth == 0 && m_bClientWorld && m_bPopulating && !partial)
+    // Replicated actors of a joining peer arrive from the host; only those that spawn others are local. An
+    // actor that is never replicated (the level's ground) comes from nobody: every peer builds its own.
+    if (build && mode == ACTOR_NETWORK_AUTHORITY && m_ulReplicationSuppressionDepth == 0 && m_bClientWorld &&
+        m_bPopulating && !partial)
         build = (entry && SpawnsActorsOnInit(entry->m_apActorCode)) ||
                 (prefab && SpawnsActorsOnInit(prefab->m_apActorCode));
 
@@ -575,8 +577,8 @@ MXActorEntry* MXWorldImpl::RecursivelyCreateActor(std::vector<MXActorEntry*>& ou
         if (modeOverride)
             childMode = *modeOverride;
         bool buildChild = true;
-        if (m_ulReplicationSuppressionDepth == 0 && m_bClientWorld && m_bPopulating &&
-            !child->m_bPartialReplication)
+        if (childMode == ACTOR_NETWORK_AUTHORITY && m_ulReplicationSuppressionDepth == 0 && m_bClientWorld &&
+            m_bPopulating && !child->m_bPartialReplication)
             buildChild = SpawnsActorsOnInit(child->m_apActorCode);
         if (buildChild)
         {

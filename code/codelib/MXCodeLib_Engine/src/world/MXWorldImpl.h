@@ -156,7 +156,7 @@ public:
                                          bool forceCreate, bool returnPartialRoot);
 
     // Read-only views for the owner's tools and tests.
-    const std::vector<MXActorEntry*>& GetAllActors() const { return m_apAllActors; }
+    const std::vector<MXActorEntry*>& GetAllActors() const override { return m_apAllActors; }
     const std::vector<MXActorEntry*>& GetAwakeActors() const { return m_apAwakeActors; }
     const std::vector<MXActorEntry*>& GetInputList() const { return m_apInputList; }
     const std::vector<MXWorldCode*>& GetWorldCodes() const { return m_apWorldCodes; }

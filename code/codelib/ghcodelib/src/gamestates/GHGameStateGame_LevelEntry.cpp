@@ -52,10 +52,17 @@ void GHSetHeroVisible(MXActorEntry* hero, bool visible)
         pawn->m_ulViewMask = visible ? 0xFFFFFFFFu : 0u;
 }
 
+// A guest player of this machine in slot 1-3. An online client's own player sits in the client's slot: it
+// is this peer's player, not a guest.
+MXPlatform_Player* GHLocalGuest(const GHGameSession& session, uint32_t slot)
+{
+    return slot == session.GetLocalPlayerIndex() ? nullptr : session.GetPlatformPlayer(slot);
+}
+
 bool GHHasLocalCoop(const GHGameSession& session)
 {
     for (uint32_t slot = 1; slot < GHGameSession::kPlayerSlots; ++slot)
-        if (session.GetPlatformPlayer(slot))
+        if (GHLocalGuest(session, slot))
             return true;
     return false;
 }
@@ -115,7 +122,7 @@ void GHGameStateGame_LevelEntry::CollectHeroes()
         return;
     for (uint32_t slot = 1; slot < GHGameSession::kPlayerSlots; ++slot)
     {
-        MXPlatform_Player* player = session.GetPlatformPlayer(slot);
+        MXPlatform_Player* player = GHLocalGuest(session, slot);
         if (!player || !listWasEmpty)
             continue;
         session.SpawnPlayer(slot, player, true);

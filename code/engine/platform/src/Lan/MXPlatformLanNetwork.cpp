@@ -59,6 +59,9 @@ constexpr double kQueryResendSeconds = 0.1;
 // A query outlives its time until it has been sent this often: when frames are slow, a peer polling once a
 // frame needs a few of ours to answer.
 constexpr int kQueryMinSends = 5;
+// A join's wait counts a gap between two polls as at most this: the rest is time the program spent away
+// from the network (a long frame: a world being built), not time the owner took.
+constexpr double kJoinListenGapSeconds = 0.25;
 
 double Now()
 {
@@ -1137,6 +1140,9 @@ public:
     void Poll()
     {
         const double now = Now();
+        if (m_uqJoining && m_dLastPoll > 0.0 && now - m_dLastPoll > kJoinListenGapSeconds)
+            m_dJoinDeadline += now - m_dLastPoll - kJoinListenGapSeconds;
+        m_dLastPoll = now;
         {
             std::lock_guard lock(m_HostLock);
             if (m_pHost)
@@ -1225,6 +1231,7 @@ public:
     uint64_t m_uqJoining = 0;
     uint64_t m_uqJoinAddress = 0;
     double m_dJoinDeadline = 0.0;
+    double m_dLastPoll = 0.0;
     std::deque<tReceived> m_aReceiveQueue;
     std::vector<tUnbound> m_aUnbound;
     std::map<const ENetPeer*, double> m_aPendingSince;

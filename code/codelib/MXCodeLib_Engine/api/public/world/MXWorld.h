@@ -98,6 +98,8 @@ public:
 
     // The world resource the world was built from; never null.
     virtual MXProjectData_Core_Raw_ActorWorld* GetWorldData() const = 0;
+    // Every actor of the world, in creation order.
+    virtual const std::vector<MXActorEntry*>& GetAllActors() const = 0;
 };
 
 // Asks for the cooked meshes and textures of every render instance, so that they are there by the first
