@@ -37,6 +37,9 @@ enum eGHHeroEffects : int32_t;
 // The command's state on the controller's translator (keyboard and mouse for kind 0, else the pad's):
 // 0 up, 1 released, 2 held, 3 pressed. 0 without a controller or translator.
 int32_t GHGetCommandState(const MXPlatform_Controller* controller, int32_t command);
+// The word shown beside a pickup's price for its currency ("gold" for everything not named).
+const char* GHGetCostCurrencyName(int32_t currency);
+
 // The command's analogue value; keys give 0.
 float GHGetCommandValue(const MXPlatform_Controller* controller, int32_t command);
 
@@ -63,8 +66,8 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     // The player's input: controller choice, move and aim, drop-through, then the anim graph. True when
     // consumed by the hero or its graph.
     bool HandleInput(MXInputState* input) override;
-    // The trigger reactions belong to the pickups and health; the hero only listens for now.
-    void HandleTrigger(void*, MXReflectedDataType*) override {}
+    // The pickups' offers, refusals and goods; the other reactions only listen for now.
+    void HandleTrigger(void* payload, MXReflectedDataType* payloadType) override;
 
     // Right after the session spawned the hero for its slot.
     void OnSpawned(bool startNewRun);
@@ -257,8 +260,15 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     bool m_bTeleportToLeaderRequest = false;
     bool m_bOffscreenEffectPlaying = false;
     MXPhysicsActor* m_pCeilingPlane = nullptr; // owned, in the physics scene
+    // Item pickups: the pickup in contact (network id, 0 for none) and its currency; holding Interact
+    // for the hold time sends one bid.
+    bool HandlePickupTrigger(void* payload, MXReflectedDataType* payloadType);
+    void UpdatePickupBid(float dt);
+    void ClearPickupContact();
     uint16_t m_usPickupNetworkId = 0;
     float m_fPickupHoldCountdown = -1.0f;
+    int32_t m_iPickupCurrency = 0;
+    float m_fPickupHoldTime = 0.0f;
     float m_fStatusTimer = 0.0f;
     float m_fStatusPeriod = kStatusPeriod;
 

@@ -347,6 +347,7 @@ void GHActorCode_Hero::Update(float dt)
         m_pMotionComponent->m_bSkipNextUpdate = true;
     UpdateDebugView();
     UpdateOffscreenTeleport(dt);
+    UpdatePickupBid(dt);
     m_fStatusTimer += dt;
     if (m_fStatusTimer > m_fStatusPeriod)
         SendPlayerHealthChanged();
