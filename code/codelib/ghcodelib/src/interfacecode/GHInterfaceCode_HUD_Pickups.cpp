@@ -15,13 +15,9 @@
 
 namespace
 {
-// Whether the player can pay the offer, with the perk discount to show the price with.
 bool GHCanPay(uint32_t player, const GHActorTrigger_ItemPickupContact_Payload& offer, float& factor)
 {
-    factor = 1.0f;
-    GHGameSession* session = GHGameSession::GetInstance();
-    GHPlayerData* data = session ? session->GetPlayerData() : nullptr;
-    return data && data->CanAfford(player, offer.m_ePickupTypeCost, offer.m_iCost, factor);
+    return GHCanAffordPickup(player, offer.m_ePickupTypeCost, offer.m_iCost, factor);
 }
 } // namespace
 

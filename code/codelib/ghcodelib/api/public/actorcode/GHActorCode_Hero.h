@@ -39,6 +39,9 @@ enum eGHHeroEffects : int32_t;
 int32_t GHGetCommandState(const MXPlatform_Controller* controller, int32_t command);
 // The word shown beside a pickup's price for its currency ("gold" for everything not named).
 const char* GHGetCostCurrencyName(int32_t currency);
+// Whether the slot's player can pay `cost` in `currency`, with the perk discount in `factor`; a run without
+// a class has no perks: factor 1, and only gold is counted.
+bool GHCanAffordPickup(uint32_t slot, int32_t currency, int32_t cost, float& factor);
 
 // The command's analogue value; keys give 0.
 float GHGetCommandValue(const MXPlatform_Controller* controller, int32_t command);
@@ -264,6 +267,8 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     // for the hold time sends one bid.
     bool HandlePickupTrigger(void* payload, MXReflectedDataType* payloadType);
     void UpdatePickupBid(float dt);
+    // Interact pressed: the bid timer starts at the pickup's hold time.
+    void StartPickupBid();
     void ClearPickupContact();
     uint16_t m_usPickupNetworkId = 0;
     float m_fPickupHoldCountdown = -1.0f;

@@ -1,6 +1,7 @@
 // The hero's side of buying and taking item pickups: the offer on contact, the bid by holding Interact,
 // the refusal, and the goods with their payment.
 #include "Foundation/MXError.h"
+#include "Input/MXInputTranslator.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
@@ -36,8 +37,7 @@ GHPlayerData* GHHeroPlayerData()
 float GHPickupFactor(uint32_t slot, int32_t currency)
 {
     float factor = 1.0f;
-    if (GHPlayerData* data = GHHeroPlayerData())
-        data->CanAfford(slot, currency, 0, factor);
+    GHCanAffordPickup(slot, currency, 0, factor);
     return factor;
 }
 
@@ -45,6 +45,21 @@ constexpr int32_t kGHCurrencyHealth = GHPICKUPTYPE_HEALTH;
 constexpr int32_t kGHCurrencyKeyNormal = GHPICKUPTYPE_KEY_NORMAL;
 constexpr int32_t kGHCurrencyKeyBig = GHPICKUPTYPE_KEY_BIG;
 } // namespace
+
+bool GHCanAffordPickup(uint32_t slot, int32_t currency, int32_t cost, float& factor)
+{
+    factor = 1.0f;
+    GHPlayerData* data = GHHeroPlayerData();
+    const GHPlayerRunData* run = data ? data->m_ppRunData[slot % GHPlayerData::kPlayerSlots] : nullptr;
+    if (!run)
+        return false;
+    // The perks belong to the run's class; without one the player data has none to ask.
+    if (run->m_pClass)
+        return data->CanAfford(slot, currency, cost, factor);
+    const bool gold = currency != GHPICKUPTYPE_HEALTH && currency != GHPICKUPTYPE_KEY_NORMAL &&
+                      currency != GHPICKUPTYPE_KEY_BIG;
+    return gold && static_cast<int64_t>(run->m_iGold) >= cost;
+}
 
 const char* GHGetCostCurrencyName(int32_t currency)
 {
@@ -106,7 +121,7 @@ bool GHActorCode_Hero::HandlePickupTrigger(void* payload, MXReflectedDataType* p
         {
             float factor = 1.0f;
             GHPlayerData* data = GHHeroPlayerData();
-            bool affordable = data && data->CanAfford(player, offer.m_ePickupTypeCost, offer.m_iCost, factor);
+            bool affordable = GHCanAffordPickup(player, offer.m_ePickupTypeCost, offer.m_iCost, factor);
             int32_t price = static_cast<int32_t>(static_cast<float>(offer.m_iCost) * factor + 0.5f);
             const char* label = GHGetCostCurrencyName(offer.m_ePickupTypeCost);
             const GHPlayerRunData* run =
@@ -229,6 +244,12 @@ bool GHActorCode_Hero::HandlePickupTrigger(void* payload, MXReflectedDataType* p
     return true;
 }
 
+void GHActorCode_Hero::StartPickupBid()
+{
+    if (m_usPickupNetworkId != 0 && m_fPickupHoldCountdown < 0.0f)
+        m_fPickupHoldCountdown = m_fPickupHoldTime;
+}
+
 void GHActorCode_Hero::UpdatePickupBid(float dt)
 {
     if (m_usPickupNetworkId == 0)
@@ -238,12 +259,10 @@ void GHActorCode_Hero::UpdatePickupBid(float dt)
     }
     GHInterfaceCode_HUD* hud = GHPickupHUD();
     const uint32_t hudSlot = GHInterfaceCode_HUD::GetHudSlotForPlayer(m_ulPlayerIndex);
-    if (m_fPickupHoldCountdown < 0.0f && GetCommandState(GHINPUTCOMMAND_INTERACT) == 3)
-        m_fPickupHoldCountdown = m_fPickupHoldTime;
     if (m_fPickupHoldCountdown < 0.0f)
         return;
     // Letting go of Interact before the hold time is up cancels the bid.
-    if (m_fPickupHoldTime > 0.0f && GetCommandState(GHINPUTCOMMAND_INTERACT) < 2)
+    if (m_fPickupHoldTime > 0.0f && GetCommandState(GHINPUTCOMMAND_INTERACT) < COMMANDSTATE_HELD)
     {
         m_fPickupHoldCountdown = -1.0f;
         if (hud)
