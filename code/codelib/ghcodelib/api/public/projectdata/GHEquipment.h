@@ -158,6 +158,8 @@ struct GHLootItem
     std::string GetDisplayName() const;
 };
 
+// Every registered variant, in registration order.
+std::vector<GHProjectData_EquipmentVariant*> GHGetRegisteredVariants();
 // A variant of the type that may be a random reward, drawn from the program-wide generator (every eligible
 // variant weighs the same); null when none qualifies.
 GHProjectData_EquipmentVariant* GHPickRandomVariantOfType(eGHItemType type);

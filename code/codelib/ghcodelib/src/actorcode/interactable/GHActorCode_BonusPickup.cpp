@@ -24,13 +24,6 @@
 
 namespace
 {
-template <typename Trigger, typename Payload> void GHFireReward(MXActorEntry* actor, Payload& payload)
-{
-    auto* triggers = actor ? actor->GetComponent<MXActorComponent_Trigger>() : nullptr;
-    if (MXActorTrigger* trigger = triggers ? triggers->GetTrigger<Trigger>() : nullptr)
-        trigger->Fire(&payload, Payload::GetReflectedDataType());
-}
-
 float GHDistance(const MXVector3& a, const MXVector3& b)
 {
     const MXVector3 d = a - b;
@@ -124,7 +117,7 @@ void GHActorCode_BonusPickup::Init_PostComponents(int32_t)
             event.m_ulNetworkIdActorSender = m_pActorEntry ? m_pActorEntry->m_usNetworkId : 0;
             event.m_eEvent = SPECIALEVENTTYPE_ENERGY;
             event.m_pSender = m_pActorEntry;
-            GHFireReward<GHActorTrigger_SpecialSpawnEvent>(player, event);
+            GHFirePickupTrigger<GHActorTrigger_SpecialSpawnEvent>(player, event);
         }
     }
 }
@@ -297,14 +290,14 @@ void GHActorCode_BonusPickup::Touched(MXActorEntry* toucher)
             heal.m_fAmount = m_fSecondaryData;
             heal.m_uiHealChunks = 0;
             heal.m_fPercentageOfChunk = m_fPrimaryData;
-            GHFireReward<GHActorTrigger_GetHealed>(hero, heal);
+            GHFirePickupTrigger<GHActorTrigger_GetHealed>(hero, heal);
             break;
         }
         case GHPICKUPTYPE_OVERDRIVE:
         {
             GHActorTrigger_GainOverdrive_Payload overdrive;
             overdrive.m_fAmount = m_fPrimaryData;
-            GHFireReward<GHActorTrigger_GainOverdrive>(hero, overdrive);
+            GHFirePickupTrigger<GHActorTrigger_GainOverdrive>(hero, overdrive);
             QueueDestruction();
             break;
         }
@@ -312,7 +305,7 @@ void GHActorCode_BonusPickup::Touched(MXActorEntry* toucher)
         {
             GHActorTrigger_SetShotPattern_Payload weapon;
             weapon.m_pShotPattern = m_pShotPattern;
-            GHFireReward<GHActorTrigger_SetShotPattern>(hero, weapon);
+            GHFirePickupTrigger<GHActorTrigger_SetShotPattern>(hero, weapon);
             weapon.m_pShotPattern = nullptr; // the pattern is the data's, not the payload's
             QueueDestruction();
             break;
@@ -326,7 +319,7 @@ void GHActorCode_BonusPickup::Touched(MXActorEntry* toucher)
             GHActorTrigger_GainCraftingResource_Payload resource;
             resource.m_ulAmount = static_cast<uint32_t>(std::max(0.0f, m_fPrimaryData + 0.5f));
             resource.m_ePickupType = m_ePickupType;
-            GHFireReward<GHActorTrigger_GainCraftingResource>(hero, resource);
+            GHFirePickupTrigger<GHActorTrigger_GainCraftingResource>(hero, resource);
             QueueDestruction();
             break;
         }
@@ -339,7 +332,7 @@ void GHActorCode_BonusPickup::Touched(MXActorEntry* toucher)
                                     ? m_fPrimaryData * GoldFactor(heroes.size())
                                     : m_fPrimaryData;
             salvage.m_eType = m_ePickupType;
-            GHFireReward<GHActorTrigger_GainSalvage>(hero, salvage);
+            GHFirePickupTrigger<GHActorTrigger_GainSalvage>(hero, salvage);
             QueueDestruction();
             break;
         }
@@ -349,7 +342,7 @@ void GHActorCode_BonusPickup::Touched(MXActorEntry* toucher)
             {
                 GHActorTrigger_GetAmmo_Payload ammo;
                 ammo.m_fAmount = m_fPrimaryData;
-                GHFireReward<GHActorTrigger_GetAmmo>(hero, ammo);
+                GHFirePickupTrigger<GHActorTrigger_GetAmmo>(hero, ammo);
                 m_fChannelTimer = m_fChannelTime;
             }
             break;
@@ -358,7 +351,7 @@ void GHActorCode_BonusPickup::Touched(MXActorEntry* toucher)
             m_fChannelTimer = m_fChannelTime;
             GHActorTrigger_GetWeaponHealed_Payload repair;
             repair.m_fAmount = m_fPrimaryData;
-            GHFireReward<GHActorTrigger_GetWeaponHealed>(hero, repair);
+            GHFirePickupTrigger<GHActorTrigger_GetWeaponHealed>(hero, repair);
             break;
         }
         default:

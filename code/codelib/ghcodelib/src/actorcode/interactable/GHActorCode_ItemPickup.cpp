@@ -80,25 +80,6 @@ MXVector3 GHLootOffset(size_t index)
     }
 }
 
-template <typename Trigger, typename Payload> void GHFireOn(MXActorEntry* actor, Payload& payload)
-{
-    auto* triggers = actor ? actor->GetComponent<MXActorComponent_Trigger>() : nullptr;
-    if (MXActorTrigger* trigger = triggers ? triggers->GetTrigger<Trigger>() : nullptr)
-        trigger->Fire(&payload, Payload::GetReflectedDataType());
-}
-
-std::vector<GHProjectData_EquipmentVariant*> GHRegisteredVariants()
-{
-    std::vector<void*> objects;
-    if (MXReflectionInterface* reflection = MXReflectionInterface::GetInstance())
-        reflection->GetXRefObjectsOfType(objects, GHProjectData_EquipmentVariant::GetReflectedDataType(),
-                                         false);
-    std::vector<GHProjectData_EquipmentVariant*> variants;
-    for (void* object : objects)
-        variants.push_back(static_cast<GHProjectData_EquipmentVariant*>(object));
-    return variants;
-}
-
 bool GHRayNearest(const MXVector3& from, const MXVector3& direction, float length, uint32_t mask,
                   MXPhysicsRaycastHit& hit)
 {
@@ -280,7 +261,7 @@ void GHActorCode_ItemPickup::PickRandomCategory()
     const eGHItemType type =
         m_bIsArmor ? ITEMTYPE_INTERNAL_ARMOR_CATEGORY : ITEMTYPE_INTERNAL_WEAPON_CATEGORY;
     std::vector<GHProjectData_EquipmentVariant*> candidates;
-    for (GHProjectData_EquipmentVariant* variant : GHRegisteredVariants())
+    for (GHProjectData_EquipmentVariant* variant : GHGetRegisteredVariants())
         if (variant->m_bChooseAsRandomReward && variant->m_eType == type)
             candidates.push_back(variant);
     if (candidates.empty())
@@ -319,7 +300,7 @@ void GHActorCode_ItemPickup::RandomizeMods(GHPlayerRunData* runData)
             excluded.push_back(entry->m_pVariant);
     const eGHItemType type = m_bIsArmor ? ITEMTYPE_ARMOR_3_CHESTPLATE : ITEMTYPE_WEAPON_FRAME;
     std::vector<GHProjectData_EquipmentVariant*> candidates;
-    for (GHProjectData_EquipmentVariant* variant : GHRegisteredVariants())
+    for (GHProjectData_EquipmentVariant* variant : GHGetRegisteredVariants())
         if (variant->m_eCategory == ITEMCATEGORY_MOD && variant->m_bChooseAsRandomReward &&
             variant->m_eType == type &&
             std::find(excluded.begin(), excluded.end(), variant) == excluded.end())
@@ -481,7 +462,7 @@ void GHActorCode_ItemPickup::HandleContact(const MXActorTrigger_TriggerShapeCont
     const bool enter = contact.m_ulData == MXActorTrigger_TriggerShapeContact_Payload::kEnter;
     offer.m_bEnterContact = enter;
     offer.m_bLeaveContact = !enter;
-    GHFireOn<GHActorTrigger_ItemPickupContact>(contact.m_pActorB, offer);
+    GHFirePickupTrigger<GHActorTrigger_ItemPickupContact>(contact.m_pActorB, offer);
     if (enter)
         m_bInContact = true;
 }
@@ -531,7 +512,7 @@ void GHActorCode_ItemPickup::Refuse(MXActorEntry* bidder, const char* key, bool 
     GHActorTrigger_ItemPickupBidRefused_Payload refusal;
     refusal.m_strFailureName = key;
     refusal.m_bShakePrice = shake;
-    GHFireOn<GHActorTrigger_ItemPickupBidRefused>(bidder, refusal);
+    GHFirePickupTrigger<GHActorTrigger_ItemPickupBidRefused>(bidder, refusal);
 }
 
 void GHActorCode_ItemPickup::HandleBid(const GHActorTrigger_ItemPickupBid_Payload& bid)
@@ -595,7 +576,7 @@ void GHActorCode_ItemPickup::HandleBid(const GHActorTrigger_ItemPickupBid_Payloa
     goods.m_fHealth = m_fHealth;
     goods.m_fHealthMax = m_fHealthMax;
     goods.m_fAmmo = m_fAmmo;
-    GHFireOn<GHActorTrigger_ItemPickupTransaction>(bidder, goods);
+    GHFirePickupTrigger<GHActorTrigger_ItemPickupTransaction>(bidder, goods);
 
     auto* graph = m_pActorEntry ? m_pActorEntry->GetComponent<MXActorComponent_AnimationGraph>() : nullptr;
     if (graph)
@@ -665,6 +646,6 @@ void GHActorCode_ItemPickup::EndContacts()
         ended.m_ulNetworkIdActorSender = m_pActorEntry ? m_pActorEntry->m_usNetworkId : 0;
         ended.m_bEnterContact = false;
         ended.m_bLeaveContact = true;
-        GHFireOn<GHActorTrigger_ItemPickupContact>(player, ended);
+        GHFirePickupTrigger<GHActorTrigger_ItemPickupContact>(player, ended);
     }
 }
