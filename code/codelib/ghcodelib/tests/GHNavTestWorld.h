@@ -15,6 +15,7 @@
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "process/MXCachedXRefLookup.h"
 #include "process/MXGameLogicInterface.h"
+#include "projectdata/GHTags.h"
 #include "world/MXWorld.h"
 #include "world/MXWorldCode.h"
 
@@ -86,13 +87,12 @@ public:
     }
     void Destroy(MXActorEntry* entry)
     {
-        for (auto it = m_apActors.begin(); it != m_apActors.end(); ++it)
-            if ((*it)->m_pEntry.get() == entry)
-            {
-                entry->Teardown();
-                m_apActors.erase(it);
-                return;
-            }
+        auto holds = [entry](const std::unique_ptr<tActor>& actor) { return actor->m_pEntry.get() == entry; };
+        if (std::find_if(m_apActors.begin(), m_apActors.end(), holds) == m_apActors.end())
+            return;
+        // Tearing down may create actors (a pickup's pending loot): look the entry up again after.
+        entry->Teardown();
+        m_apActors.erase(std::find_if(m_apActors.begin(), m_apActors.end(), holds));
     }
 
     // The connector prefab, and whatever the test's own builder makes of other prefabs.
@@ -123,11 +123,17 @@ public:
     void Update(float) override {}
     void SetUpdateEnabled(bool) override {}
     bool IsUpdateEnabled() const override { return true; }
-    MXActorEntry* CreateActorHierarchy(std::vector<MXActorEntry*>&, MXProjectData_Core_Raw_ActorPrefab*,
-                                       MXProjectData_Core_Raw_MXObjectTransform*, MXActorCreateCallback*,
-                                       bool, const int32_t*, bool) override
+    // A hierarchy is its root alone here.
+    MXActorEntry* CreateActorHierarchy(std::vector<MXActorEntry*>& out,
+                                       MXProjectData_Core_Raw_ActorPrefab* prefab,
+                                       MXProjectData_Core_Raw_MXObjectTransform* transform,
+                                       MXActorCreateCallback* callback, bool replicate, const int32_t* mode,
+                                       bool freeze) override
     {
-        return nullptr;
+        MXActorEntry* root = CreateActor(prefab, transform, callback, replicate, mode, freeze);
+        if (root)
+            out.push_back(root);
+        return root;
     }
     void AddToInputList(MXActorEntry*) override {}
     void RemoveFromInputList(MXActorEntry*) override {}
@@ -253,6 +259,8 @@ struct tNavLevel
         MXProjectData_ContactTag* m_pSpaceTag = new MXProjectData_ContactTag;
         MXProjectData_ContactTag* m_pConnectorTag = new MXProjectData_ContactTag;
         MXProjectData_Core_Raw_ActorPrefab* m_pConnectorPrefab = new MXProjectData_Core_Raw_ActorPrefab;
+        // Named "player" only while a test borrows it: other suites register a "player" of their own.
+        MXProjectData_ContactTag* m_pPlayerTag = new MXProjectData_ContactTag;
     };
     static tNavRecords& Records()
     {
@@ -320,6 +328,27 @@ struct tNavLevel
     MXSharedMemoryPtr<tTimeData> m_TimeCell{tTimeData::kCellTypeKey, tTimeData::kCellGroupKey};
     MXProjectData_ContactTag& m_SpaceTag = *Records().m_pSpaceTag;
     MXProjectData_ContactTag& m_ConnectorTag = *Records().m_pConnectorTag;
+    // The "player" tag: one already registered, else the records' own, named for this level's life.
+    struct tPlayerTag
+    {
+        tPlayerTag()
+        {
+            MXCachedXRefLookup::GetInstance()->Clear();
+            m_pTag = GHGetContactTag(GH_TAG_PLAYER);
+            if (m_pTag)
+                return;
+            m_pTag = Records().m_pPlayerTag;
+            m_pTag->m_strName = "player";
+            MXCachedXRefLookup::GetInstance()->Clear();
+        }
+        ~tPlayerTag()
+        {
+            if (m_pTag == Records().m_pPlayerTag)
+                m_pTag->m_strName.clear();
+            MXCachedXRefLookup::GetInstance()->Clear();
+        }
+        MXProjectData_ContactTag* m_pTag = nullptr;
+    };
     std::unique_ptr<MXPhysicsProcessBullet> m_pPhysics = std::make_unique<MXPhysicsProcessBullet>();
     std::vector<MXPhysicsActor*> m_apBoxes;
     std::unique_ptr<tNavTestWorld> m_pWorld = std::make_unique<tNavTestWorld>(&m_SpaceTag, &m_ConnectorTag);

@@ -5,6 +5,7 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "TypeManager/MXTypeManager.h"
 #include "actorcode/GHActorCodes.h"
+#include "actorcode/interactable/GHActorCode_BonusPickup.h"
 #include "actorcomponents/GHActorComponents.h"
 #include "projectdata/GHTrailInfo.h"
 #include "world/MXWorldNetworkMessages.h"

@@ -11,6 +11,7 @@
 #include "StandaloneFramework.h"
 #include "TestLog.h"
 #include "TypeManager/MXTypeManager.h"
+#include "actorcode/interactable/GHActorCode_ItemPickup.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHPerks.h"
 #include "projectdata/GHProjectData_Interface.h"
@@ -48,32 +49,13 @@ struct tUnlockTestProfile
     GHPlayerData data;
 };
 
-// An item pickup's data as a prefab stores it: what the unlock reads is the meta upgrade it carries.
-struct tUnlockTestPickupData
-{
-    MX_DECLARE_REFLECTED_TYPE(tUnlockTestPickupData)
-    bool m_bLocked = false;
-    GHProjectData_MetaUpgrade* m_pMetaUpgrade = nullptr;
-    bool m_bOnlyDroppedWhenPickedUp = false;
-};
-
-GH_IMPLEMENT_REFLECTED_TYPE_NAMED(tUnlockTestPickupData, "GHActorCode_ItemPickup",
-                                  MXReflectedDataTypeBuilder::ObjectConstructor<tUnlockTestPickupData>,
-                                  declaration)
-{
-    MX_MEMBER(declaration, m_bLocked);
-    GHDeclareAssetReference(declaration, &tUnlockTestPickupData::m_pMetaUpgrade, "m_pMetaUpgrade",
-                            "GHProjectData_MetaUpgrade");
-    MX_MEMBER(declaration, m_bOnlyDroppedWhenPickedUp);
-}
-
 MXProjectData_Core_Raw_ActorEntryCode*
 UnlockTestPickupCode(GHProjectData_MetaUpgrade* upgrade, bool locked = false, bool onlyWhenPickedUp = false)
 {
     auto* code = new MXProjectData_Core_Raw_ActorEntryCode;
-    code->m_pDataType = tUnlockTestPickupData::GetReflectedDataType();
+    code->m_pDataType = GHActorCode_ItemPickup::GetReflectedDataType();
     auto* pickup =
-        static_cast<tUnlockTestPickupData*>(code->m_pDataType->GetObjectConstructor()->CreateZeroed());
+        static_cast<GHActorCode_ItemPickup*>(code->m_pDataType->GetObjectConstructor()->CreateZeroed());
     pickup->m_pMetaUpgrade = upgrade;
     pickup->m_bLocked = locked;
     pickup->m_bOnlyDroppedWhenPickedUp = onlyWhenPickedUp;

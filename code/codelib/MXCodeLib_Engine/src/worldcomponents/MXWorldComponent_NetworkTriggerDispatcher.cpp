@@ -14,6 +14,8 @@
 
 namespace
 {
+// Main thread only, as every trigger.
+MXPlatformNetworkPlayerHandle* s_pFiringPeer = nullptr;
 // Send kind 2: reliable, in order.
 constexpr int32_t kTriggerBatchSendKind = 2;
 } // namespace
@@ -123,10 +125,24 @@ void MXWorldComponent_NetworkTriggerDispatcher::OnNetworkDatagram(MXPlatformNetw
         MXWarning("Forwarded triggers from a peer outside the session: ignored");
         return;
     }
+    struct tFiringPeerScope
+    {
+        explicit tFiringPeerScope(MXPlatformNetworkPlayerHandle* peer) : m_pPrevious(s_pFiringPeer)
+        {
+            s_pFiringPeer = peer;
+        }
+        ~tFiringPeerScope() { s_pFiringPeer = m_pPrevious; }
+        MXPlatformNetworkPlayerHandle* m_pPrevious;
+    } scope(sender);
     for (const MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEvent* event :
          static_cast<MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEventBatch*>(object)->m_apEvents)
         if (event)
             FireReceivedEvent(*event);
+}
+
+MXPlatformNetworkPlayerHandle* MXWorldComponent_NetworkTriggerDispatcher::GetFiringPeer()
+{
+    return s_pFiringPeer;
 }
 
 void MXWorldComponent_NetworkTriggerDispatcher::FireReceivedEvent(

@@ -37,6 +37,10 @@
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "world/GHWorldCode_ClientWorldSpawn.h"
 #include "actorcode/chunk/GHChunkActorCodes.h"
+#include "actorcode/interactable/GHActorCode_BonusPickup.h"
+#include "actorcode/interactable/GHActorCode_ItemPickup.h"
+#include "actorcode/interactable/GHActorCode_LootTableSelector.h"
+#include "animstatecode/pickup/GHAnimStateCode_Pickups.h"
 #include "world/GHWorldCode_NavigationRequests.h"
 #include "world/GHWorldCodes.h"
 #include "world/GHWorldCode_ProjectileShots.h"
@@ -93,7 +97,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorCode_BonusPickup),
     GH_TYPE_LIST_PENDING(GHActorCode_HandSquid),
     GH_TYPE_LIST_PENDING(GHActorCode_LevelExit),
-    GH_TYPE_LIST_PENDING(GHActorCode_LootTableSelector),
+    GH_TYPE_LIST_DECLARE(GHActorCode_LootTableSelector),
     GH_TYPE_LIST_PENDING(GHActorCode_MoveMe),
     GH_TYPE_LIST_PENDING(GHActorCode_MoverRocket),
     GH_TYPE_LIST_PENDING(GHActorCode_OffscreenIndicator),
@@ -105,7 +109,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHActorCode_StorylineObject),
     GH_TYPE_LIST_PENDING(GHActorCode_Tutorial),
     GH_TYPE_LIST_WRITE("GHVariantBlacklistEntry"),
-    GH_TYPE_LIST_PENDING(GHActorCode_ItemPickup),
+    GH_TYPE_LIST_DECLARE(GHActorCode_ItemPickup),
     GH_TYPE_LIST_PENDING(GHActorCode_BossIntroTrigger),
     GH_TYPE_LIST_PENDING(GHActorCode_InterfacePlayerTrigger),
     GH_TYPE_LIST_PENDING(GHActorCode_MissionReadyTrigger),
@@ -273,11 +277,11 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_Run),
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_TaxiDrag),
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_Victory),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Dispensor_Active),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Dispensor_Idle),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Jackpod_Fall),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Prisoner_Caged),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Prisoner_Escape),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Dispensor_Active),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Dispensor_Idle),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Jackpod_Fall),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Prisoner_Caged),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Prisoner_Escape),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_Squid_FlyLoop),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_Squid_FlyStart),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_Squid_Grab),
@@ -607,6 +611,14 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     GHActorCode_PlayerStartPosition::GetStaticType();
     GHActorCode_UpdateWindow::GetStaticType();
     GHWorldCode_ClientWorldSpawn::GetReflectedDataType();
+    // Loot: item pickups with their machines' and prisoners' states, and loot spots.
+    GHActorCode_ItemPickup::GetStaticType();
+    GHActorCode_LootTableSelector::GetStaticType();
+    GHAnimStateCode_Dispensor_Idle::GetStaticType();
+    GHAnimStateCode_Dispensor_Active::GetStaticType();
+    GHAnimStateCode_Prisoner_Caged::GetStaticType();
+    GHAnimStateCode_Prisoner_Escape::GetStaticType();
+    GHAnimStateCode_Jackpod_Fall::GetStaticType();
 
     // Written names go out on every run, declared before or not; getters already run return their record.
     for (const tGHTypeListEntry& entry : kGHTypeList)

@@ -5,6 +5,7 @@
 #include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXRendererInterface.h"
 #include "actor/MXActorEntry.h"
+#include "actorcomponents/MXActorComponent_Object3D.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorld.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
@@ -46,4 +47,15 @@ bool GHProjectToScreen(const MXVector3& point, MXVector2& screen, float& aspect)
     screen = MXVector2(projected.x, projected.y);
     aspect = s_apCameras.front()->GetAspectRatio();
     return true;
+}
+
+void GHMoveActor(MXActorEntry* actor, const MXVector3& position)
+{
+    if (!actor)
+        return;
+    if (auto* transform = actor->GetComponent<MXActorComponent_Object3D>())
+        transform->m_vPosition = position;
+    // Actors assembled by hand have no world to ask for a region.
+    if (actor->m_pWorld)
+        actor->SetPosition(position, true);
 }

@@ -12,18 +12,6 @@ namespace
 {
 using tGHAttributeTable = std::array<GHEquipmentAttribute*, ITEMATTRIBUTE_COUNT>;
 
-std::vector<GHProjectData_EquipmentVariant*> GHRegisteredVariants()
-{
-    std::vector<void*> objects;
-    if (MXReflectionInterface* reflection = MXReflectionInterface::GetInstance())
-        reflection->GetXRefObjectsOfType(objects, GHProjectData_EquipmentVariant::GetReflectedDataType(),
-                                         false);
-    std::vector<GHProjectData_EquipmentVariant*> variants;
-    variants.reserve(objects.size());
-    for (void* object : objects)
-        variants.push_back(static_cast<GHProjectData_EquipmentVariant*>(object));
-    return variants;
-}
 
 bool GHHasAttributeSets(const GHProjectData_EquipmentVariant* variant)
 {
@@ -95,11 +83,24 @@ uint32_t GHModCountOf(eGHItemQuality quality)
 }
 } // namespace
 
+std::vector<GHProjectData_EquipmentVariant*> GHGetRegisteredVariants()
+{
+    std::vector<void*> objects;
+    if (MXReflectionInterface* reflection = MXReflectionInterface::GetInstance())
+        reflection->GetXRefObjectsOfType(objects, GHProjectData_EquipmentVariant::GetReflectedDataType(),
+                                         false);
+    std::vector<GHProjectData_EquipmentVariant*> variants;
+    variants.reserve(objects.size());
+    for (void* object : objects)
+        variants.push_back(static_cast<GHProjectData_EquipmentVariant*>(object));
+    return variants;
+}
+
 GHProjectData_EquipmentVariant* GHPickRandomVariantOfType(eGHItemType type)
 {
     std::vector<GHProjectData_EquipmentVariant*> candidates;
     float sum = 0.0f;
-    for (GHProjectData_EquipmentVariant* variant : GHRegisteredVariants())
+    for (GHProjectData_EquipmentVariant* variant : GHGetRegisteredVariants())
         if (variant->m_eType == type && variant->m_bChooseAsRandomReward)
         {
             candidates.push_back(variant);
@@ -154,7 +155,7 @@ GHProjectData_EquipmentInstance* GHCreateEquipmentInstance(const GHEquipmentItem
 
     const eGHItemType baseType = GHBaseTypeOf(itemTemplate->m_eType);
     const GHProjectData_EquipmentVariant* base = nullptr;
-    for (const GHProjectData_EquipmentVariant* candidate : GHRegisteredVariants())
+    for (const GHProjectData_EquipmentVariant* candidate : GHGetRegisteredVariants())
         if (candidate->m_eType == baseType && GHHasAttributeSets(candidate))
         {
             base = candidate;

@@ -73,6 +73,9 @@ class MXWorldComponent_NetworkTriggerDispatcher final : public MXWorldCode, publ
     void OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object, MXReflectedDataType* type) override;
 
     const MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEventBatch& GetPendingBatch() const { return m_Pending; }
+    // While a received batch fires, the peer that sent it; null for triggers fired on this peer. Handlers
+    // check with it that a payload naming an actor comes from the peer that plays that actor.
+    static MXPlatformNetworkPlayerHandle* GetFiringPeer();
 
 private:
     void FireReceivedEvent(const MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEvent& event);

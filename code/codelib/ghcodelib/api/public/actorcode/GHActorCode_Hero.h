@@ -49,6 +49,12 @@ enum eGHUpgradeActionTrigger : int32_t;
 // The command's state on the controller's translator (keyboard and mouse for kind 0, else the pad's):
 // 0 up, 1 released, 2 held, 3 pressed. 0 without a controller or translator.
 int32_t GHGetCommandState(const MXPlatform_Controller* controller, int32_t command);
+// The word shown beside a pickup's price for its currency ("gold" for everything not named).
+const char* GHGetCostCurrencyName(int32_t currency);
+// Whether the slot's player can pay `cost` in `currency`, with the perk discount in `factor`; a run without
+// a class has no perks: factor 1, and only gold is counted.
+bool GHCanAffordPickup(uint32_t slot, int32_t currency, int32_t cost, float& factor);
+
 // The command's analogue value; keys give 0.
 float GHGetCommandValue(const MXPlatform_Controller* controller, int32_t command);
 
@@ -75,7 +81,7 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     // The player's input: controller choice, move and aim, drop-through, then the anim graph. True when
     // consumed by the hero or its graph.
     bool HandleInput(MXInputState* input) override;
-    // Damage, healing and the invulnerable switch; the other reactions belong to the pickups.
+    // Damage, healing, the invulnerable switch, and the pickups' offers, refusals and goods.
     void HandleTrigger(void* payload, MXReflectedDataType* type) override;
 
     // Right after the session spawned the hero for its slot.
@@ -347,8 +353,17 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     bool m_bTeleportToLeaderRequest = false;
     bool m_bOffscreenEffectPlaying = false;
     MXPhysicsActor* m_pCeilingPlane = nullptr; // owned, in the physics scene
+    // Item pickups: the pickup in contact (network id, 0 for none) and its currency; holding Interact
+    // for the hold time sends one bid.
+    bool HandlePickupTrigger(void* payload, MXReflectedDataType* payloadType);
+    void UpdatePickupBid(float dt);
+    // Interact pressed: the bid timer starts at the pickup's hold time.
+    void StartPickupBid();
+    void ClearPickupContact();
     uint16_t m_usPickupNetworkId = 0;
     float m_fPickupHoldCountdown = -1.0f;
+    int32_t m_iPickupCurrency = 0;
+    float m_fPickupHoldTime = 0.0f;
     float m_fStatusTimer = 0.0f;
     float m_fStatusPeriod = kStatusPeriod;
 

@@ -63,28 +63,3 @@ class GHActorCode_SubChunkPrefab final : public GHActorCode_Passive
     int32_t m_iDifficultyMax = -1;
     int32_t m_iLifetimeDifficultyMin = -1;
 };
-
-class GHActorCode_BonusPickup final : public GHActorCode_Passive
-{
-    MX_DECLARE_ACTOR_TYPE(GHActorCode_BonusPickup)
-
-    MXActorComponent_Trigger* m_pTriggerComponent = nullptr; // link on the same actor
-    float m_fHeightOffset = 0.0f;
-    float m_fLocalGravity = 1500.0f;
-    float m_fLocalGravityMax = 6000.0f;
-    float m_fInitialGravity = -800.0f; // negative: the pickup first rises
-    // Prefab data always sets the pickup's kind and payload; a code built in place starts empty.
-    eGHPickupType m_ePickupType = GHPICKUPTYPE_NONE;
-    float m_fDespawnTime = 0.0f;
-    float m_fSeenDistance = 0.0f;
-    float m_fDespawnDistance = 0.0f;
-    float m_fChannelTime = 5.0f;
-    GHProjectData_ShotPattern* m_pShotPattern = nullptr; // not owned
-    float m_fPrimaryData = 0.0f;
-    float m_fSecondaryData = 0.0f;
-    MXProjectData_Core_Raw_Effect* m_pOnPickupEffect = nullptr;
-    MXProjectData_Core_Raw_Effect* m_pActiveEffect = nullptr;
-    MXProjectData_Core_Raw_Effect* m_pInProgressEffect = nullptr;
-    bool m_bNoSpecialEvent = false;
-    MXProjectData_Core_Raw_ActorPrefab* m_pExtraPickupPrefab = nullptr;
-};

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class MXActorComponent_MeshShape;
 class MXActorComponent_Object3D;
@@ -295,9 +296,25 @@ class GHActorComponent_DeleteOffscreen final : public GHActorComponent_Passive
     float m_fTimer = 0.0f;
 };
 
-class GHActorComponent_AttractedToPlayer final : public GHActorComponent_Passive
+// Flies a pickup to the nearest hero within its radius until the hero touches its trigger shape. A
+// "Unique" pickup is drawn by one hero at a time and lets go when its hero leaves the radius.
+class GHActorComponent_AttractedToPlayer final : public MXActorComponentCode
 {
     MX_DECLARE_ACTOR_TYPE(GHActorComponent_AttractedToPlayer)
+
+    GHActorComponent_AttractedToPlayer() = default;
+    GHActorComponent_AttractedToPlayer(const GHActorComponent_AttractedToPlayer&) = delete;
+    GHActorComponent_AttractedToPlayer& operator=(const GHActorComponent_AttractedToPlayer&) = delete;
+    // Leaves its hero's attracted list.
+    ~GHActorComponent_AttractedToPlayer() override;
+    void Init(MXProjectData_Core_Raw_ActorComponent*, MXProjectData_Core_Raw_ActorEntry*,
+              MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*) override
+    {
+    }
+    void Update(float dt) override;
+    void FindAttraction();
+    void Attract(float dt);
+    void Release();
 
     MXActorComponent_Object3D* m_pPositionComponent = nullptr;
     MXActorComponent_TriggerShape* m_pTriggerShapeComponent = nullptr;
@@ -305,6 +322,11 @@ class GHActorComponent_AttractedToPlayer final : public GHActorComponent_Passive
     float m_fRadius = 1000.0f;
     float m_fAcceleration = 1000.0f;
     float m_fMaxSpeed = 1000.0f;
+
+    // Run time.
+    int32_t m_iAttractedPlayer = -1; // the slot flown to, -1 for none
+    float m_fFlightSpeed = 0.0f;
+    std::vector<uint32_t> m_auiReleasedPlayers; // slots let go of, until they leave the radius
 };
 
 // Declares every component above and registers its class with the type manager.

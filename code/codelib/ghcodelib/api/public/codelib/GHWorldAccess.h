@@ -18,3 +18,5 @@ MXWorldComponent_Camera* GHGetWorldCameras(MXWorld* world);
 // Where the point shows on the first render camera (0..1 from the top left) and that camera's aspect;
 // false while there is no renderer or camera.
 bool GHProjectToScreen(const MXVector3& point, MXVector2& screen, float& aspect);
+// Moves the actor's transform and, for an actor a world built, its update region with it.
+void GHMoveActor(MXActorEntry* actor, const MXVector3& position);

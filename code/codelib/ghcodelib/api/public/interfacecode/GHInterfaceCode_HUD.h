@@ -20,6 +20,7 @@ struct MXAABB;
 struct MXVector3;
 class GHGameSession;
 struct GHGameSession_Datagram_P2S_PlayerHealthChanged;
+struct GHActorTrigger_ItemPickupContact_Payload;
 
 class GHInterfaceCode_HUD final : public GHInterfaceCode_MovieScreen
 {
@@ -109,6 +110,12 @@ class GHInterfaceCode_HUD final : public GHInterfaceCode_MovieScreen
 
     // ---- Prompts, story messages and the unlock pop-up ----
     void ShowLevelEndInfo(uint32_t player, bool show);
+    // A touched pickup's prompt: an offered meta upgrade, a weapon to swap in, anything else to buy.
+    void ShowNewUpgradeInfo(uint32_t player, const char* name, const char* icon, const char* description,
+                            const char* extra, int32_t price, bool canAfford, const char* currency,
+                            bool holdToPick);
+    void ShowBuyInfo(uint32_t player, const GHActorTrigger_ItemPickupContact_Payload& offer);
+    void ShowSwapInfo(uint32_t player, const GHActorTrigger_ItemPickupContact_Payload& offer);
     void HideInfo(uint32_t player);
     void HideNewUpgradeInfo(uint32_t player);
     void PickWeapon(uint32_t player);

@@ -25,6 +25,7 @@ class GHProjectData_MetaUpgrade;
 class GHProjectData_Perk;
 class GHUnlockCondition;
 class GHWorldCode_LevelTemplate;
+class MXActorEntry;
 class MXProjectData_Core_Raw_ActorPrefab;
 class MXProjectData_Core_Raw_ActorWorld;
 class MXProjectData_Core_Raw_ActorWorldRef;
@@ -174,6 +175,10 @@ public:
     void AddMetaUpgrade(GHProjectData_MetaUpgrade* upgrade);
     // The class's two free upgrades, each when set.
     void AddClassFreeUpgrades();
+    // Pickups flying to this player; not owned, never saved or sent.
+    void AddAttractedActor(MXActorEntry* actor) { m_apAttractedActors.push_back(actor); }
+    void RemoveAttractedActor(MXActorEntry* actor) { std::erase(m_apAttractedActors, actor); }
+    const std::vector<MXActorEntry*>& GetAttractedActors() const { return m_apAttractedActors; }
     // The run's counter of a perk, created on first use.
     GHPerkRunData* GetPerkRunData(const std::string& perkName);
     // The upgrade's description in the current language, each "%LEVEL" replaced by the stacks held; empty
@@ -223,6 +228,9 @@ public:
     MXArray<GHProjectData_MetaUpgrade*> m_apMetaUpgrades; // not owned; one entry per stack
     float m_fProcReadiness_RechargePercentage = 0.0f;
     MXArray<GHPerkRunData*> m_aPerkRunData; // owned
+
+private:
+    std::vector<MXActorEntry*> m_apAttractedActors;
 };
 
 // The items and weapons the player holds.

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class GHEquipmentAttribute;
 class GHProjectData_EquipmentVariant;
@@ -94,6 +95,18 @@ struct GHProjectData_EquipmentInstance
     MXArray<GHProjectData_EquipmentVariant*> m_apModifiers;            // not owned
     MXArray<std::string> m_apNameModifiers;
     std::string m_strCustomName; // replaces the built display name when set; never saved
+
+    // The attributes anew from the variant, the category (merged only for frames and chest plates) and
+    // each distinct mod; the value rolls are new.
+    void RebuildAttributes(eGHItemType itemType);
+    // Every attribute of the kind held by the item scales (or adds to) the value.
+    void MultiplyAttributeValue(float& value, int32_t kind) const;
+    void AddAttributeValue(float& value, int32_t kind) const;
+    GHProjectData_EquipmentAttributeInstance* FindOverdriveModeAttribute() const;
+    // Prefixes, mod names, category or variant name and the item type's word, localised; computed once.
+    const std::string& GetDisplayName();
+    // The mods' keywords, ", " apart, each followed by its projectile effects' values.
+    std::string GetModifierKeywords() const;
 };
 
 // An assembled weapon of three parts.
@@ -110,6 +123,11 @@ struct GHProjectData_EquipmentWeaponInstance
     GHProjectData_EquipmentInstance* m_pBarrel = nullptr; // owned
     bool m_bFavorite = false;
     bool m_bIsPrimaryWeapon = true;
+
+    // The frame's category name and its mods' names joined by " + "; `keys` gets their keys.
+    std::string GetDisplayName(std::vector<std::string>& keys) const;
+    // The first mod icon of the frame; `curse` tells whether the last mod looked at is a curse.
+    void GetModifierIcon(std::string& icon, bool& curse) const;
 };
 
 // A project resource describing an item to be made.
@@ -140,6 +158,8 @@ struct GHLootItem
     std::string GetDisplayName() const;
 };
 
+// Every registered variant, in registration order.
+std::vector<GHProjectData_EquipmentVariant*> GHGetRegisteredVariants();
 // A variant of the type that may be a random reward, drawn from the program-wide generator (every eligible
 // variant weighs the same); null when none qualifies.
 GHProjectData_EquipmentVariant* GHPickRandomVariantOfType(eGHItemType type);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class GHProjectData_StorylineSnippet : public MXXRefObject<GHProjectData_StorylineSnippet>
 {
@@ -134,6 +135,8 @@ template <> struct MXEnumDeclaration<eGHLootTableType>
     static void Declare(MXEnumConverterBase& table);
 };
 
+class GHPlayerData;
+
 class GHLootTable : public MXXRefObject<GHLootTable>
 {
     MX_DECLARE_REFLECTED_TYPE(GHLootTable)
@@ -144,6 +147,11 @@ class GHLootTable : public MXXRefObject<GHLootTable>
 
     // Draws one roll takes: the players in effect when the table scales, else 1.
     uint32_t GetDrawCount() const;
+    // Clears `out` and appends each draw that yields an entry (one draw, or one per player in multiplayer
+    // with scaling). Locks and drop counts come from `playerData`, the session's when null; without any
+    // every entry is unlocked and below its limit. Weighted draws count the drops they make.
+    void RollLoot(std::vector<GHLootItem*>& out, uint32_t difficulty, GHPlayerData* playerData = nullptr);
+    GHLootItem* DrawEntry(uint32_t difficulty, GHPlayerData* playerData = nullptr);
 
     MXArray<GHLootItem*> m_apLootEntries; // owned, in order
     std::string m_strName = "[DEFAULT]";

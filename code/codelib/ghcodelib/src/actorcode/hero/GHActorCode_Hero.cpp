@@ -377,6 +377,7 @@ void GHActorCode_Hero::Update(float dt)
     UpdateDebugView();
     UpdateEquipmentChanged();
     UpdateOffscreenTeleport(dt);
+    UpdatePickupBid(dt);
     m_fStatusTimer += dt;
     if (m_fStatusTimer > m_fStatusPeriod)
         SendPlayerHealthChanged();

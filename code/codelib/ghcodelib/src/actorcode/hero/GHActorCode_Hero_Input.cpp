@@ -115,6 +115,8 @@ bool GHActorCode_Hero::HandleInput(MXInputState* input)
         m_bShootHeld = false;
         return false;
     }
+    if (GHGetCommandState(controller, GHINPUTCOMMAND_INTERACT) == COMMANDSTATE_PRESSED)
+        StartPickupBid();
     if (input->GetButtonState(controller, BUTTON_A) == INPUTSTATE_PRESSED)
         SetMouseAimMode(false);
     m_bShootHeld = GHIsDown(GHGetCommandState(controller, GHINPUTCOMMAND_SHOOT));

@@ -7,6 +7,7 @@
 #include "Geometry/MXAABB.h"
 #include "Geometry/MXMatrix3x3.h"
 #include "Geometry/MXTransformSpace.h"
+#include "Particles/MXProjectData_Core_EffectBank.h"
 #include "Physics/MXPhysicsInterface.h"
 #include "ProjectData/MXAttachmentTemplates.h"
 #include "ProjectData/MXProjectData_ContactTags.h"

@@ -1,0 +1,263 @@
+// Bonus pickups (rewards by type, channels, despawning), loot spots (roll on creation, respawn after the
+// last loss) and the flight of attracted pickups.
+#include "GHNavTestWorld.h"
+#include "GHNetworkTestSupport.h"
+#include "ProjectData/MXProjectData_ContactTags.h"
+#include "actorcode/interactable/GHActorCode_BonusPickup.h"
+#include "actorcode/interactable/GHActorCode_LootTableSelector.h"
+#include "actorcomponents/GHActorComponents.h"
+#include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHProjectData_Tables.h"
+#include "session/GHCoopSession.h"
+#include "session/GHGameSession.h"
+#include "session/GHGameSessionDatagrams.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+// What a hero is given.
+class RewardListener final : public MXActorReactionHandler
+{
+public:
+    void HandleTrigger(void* payload, MXReflectedDataType* type) override
+    {
+        if (type == GHActorTrigger_GainSalvage_Payload::GetReflectedDataType())
+            m_afSalvage.push_back(static_cast<GHActorTrigger_GainSalvage_Payload*>(payload)->m_fAmount);
+        else if (type == GHActorTrigger_GetAmmo_Payload::GetReflectedDataType())
+            ++m_uiAmmo;
+        else if (type == GHActorTrigger_GetHealed_Payload::GetReflectedDataType())
+            ++m_uiHealed;
+        else if (type == GHActorTrigger_GainCraftingResource_Payload::GetReflectedDataType())
+            m_aulResources.push_back(
+                static_cast<GHActorTrigger_GainCraftingResource_Payload*>(payload)->m_ulAmount);
+    }
+    std::vector<float> m_afSalvage;
+    std::vector<uint32_t> m_aulResources;
+    uint32_t m_uiAmmo = 0;
+    uint32_t m_uiHealed = 0;
+};
+
+class BonusPickupTest : public GHSessionTest, public tNavLevel
+{
+protected:
+    void SetUp() override
+    {
+        GHSessionTest::SetUp();
+        m_pPlayerTagHolder = std::make_unique<tPlayerTag>();
+        m_Config.m_pLoot->m_fGoldFactor_3Players = 0.5f;
+        m_pWorld->m_bDeferDestruction = true;
+    }
+    void TearDown() override
+    {
+        m_pWorld.reset();
+        m_pPlayerTagHolder.reset();
+        GHSessionTest::TearDown();
+    }
+
+    MXActorEntry* NewHero(RewardListener& listener, const MXVector3& position = {})
+    {
+        tNavTestWorld::tActor& actor = m_pWorld->NewActor(position, m_pPlayerTagHolder->m_pTag, 50.0f);
+        auto* triggers = new MXActorComponent_Trigger;
+        actor.m_pEntry->AddComponent(triggers);
+        for (MXActorTrigger* trigger : std::initializer_list<MXActorTrigger*>{
+                 triggers->GetTrigger<GHActorTrigger_GainSalvage>(),
+                 triggers->GetTrigger<GHActorTrigger_GetAmmo>(),
+                 triggers->GetTrigger<GHActorTrigger_GetHealed>(),
+                 triggers->GetTrigger<GHActorTrigger_GainCraftingResource>()})
+            trigger->AddListener(&listener);
+        return actor.m_pEntry.get();
+    }
+
+    GHActorCode_BonusPickup& NewPickup(eGHPickupType type, float primary, const MXVector3& position = {})
+    {
+        tNavTestWorld::tActor& actor = m_pWorld->NewActor(position);
+        actor.m_pEntry->AddComponent(new MXActorComponent_Trigger);
+        auto* pickup = new GHActorCode_BonusPickup;
+        pickup->m_ePickupType = type;
+        pickup->m_fPrimaryData = primary;
+        actor.m_pEntry->AddActorCode(pickup);
+        pickup->Init_PreComponents(nullptr, nullptr);
+        pickup->Init_PostComponents(0);
+        return *pickup;
+    }
+
+    static void Touch(GHActorCode_BonusPickup& pickup, MXActorEntry* hero)
+    {
+        MXActorTrigger_TriggerShapeContact_Payload contact;
+        contact.m_pActorA = pickup.GetActorEntry();
+        contact.m_pActorB = hero;
+        contact.m_ulData = MXActorTrigger_TriggerShapeContact_Payload::kEnter;
+        pickup.GetActorEntry()
+            ->GetComponent<MXActorComponent_Trigger>()
+            ->GetTrigger<MXActorTrigger_TriggerShapeContact>()
+            ->Fire(&contact, MXActorTrigger_TriggerShapeContact_Payload::GetReflectedDataType());
+    }
+
+    void SetSlotHealth(uint32_t slot, float health, float maximum)
+    {
+        GHGameSession_Datagram_P2S_PlayerHealthChanged status;
+        status.m_ulPlayerIndex = slot;
+        status.m_usNetworkId = static_cast<uint16_t>(100 + slot);
+        status.m_fHealth = health;
+        status.m_fCurrentMaxHealth = maximum;
+        m_pSession->GetCoopSession().StorePlayerStatus(status, 0);
+    }
+
+    GHProjectData_GlobalConfig m_Config;
+    std::unique_ptr<tPlayerTag> m_pPlayerTagHolder;
+};
+} // namespace
+
+TEST_F(BonusPickupTest, RewardsGoToEveryHeroByTypeAndAmmunitionOnlyToTheToucher)
+{
+    RewardListener a, b, c;
+    MXActorEntry* heroA = NewHero(a);
+    NewHero(b);
+    NewHero(c);
+    GHActorCode_BonusPickup& salvage = NewPickup(GHPICKUPTYPE_SALVAGE, 10.0f);
+    Touch(salvage, heroA);
+    ASSERT_EQ(b.m_afSalvage.size(), 1u);
+    EXPECT_FLOAT_EQ(b.m_afSalvage[0], 5.0f) << "10 times the three-player factor";
+    EXPECT_TRUE(salvage.GetActorEntry()->m_bDestructionQueued);
+
+    for (const auto& [amount, expected] : {std::pair{2.5f, 3u}, std::pair{2.4f, 2u}})
+    {
+        GHActorCode_BonusPickup& resource = NewPickup(GHPICKUPTYPE_CRAFTRESOURCE_ARCANE, amount);
+        Touch(resource, heroA);
+        EXPECT_EQ(c.m_aulResources.back(), expected) << amount;
+    }
+
+    GHActorCode_BonusPickup& ammo = NewPickup(GHPICKUPTYPE_AMMO, 5.0f);
+    ammo.m_fChannelTime = 1.0f;
+    Touch(ammo, heroA);
+    EXPECT_EQ(a.m_uiAmmo, 1u);
+    EXPECT_EQ(b.m_uiAmmo + c.m_uiAmmo, 0u) << "the others get nothing";
+    Touch(ammo, heroA);
+    EXPECT_EQ(a.m_uiAmmo, 1u) << "a contact during the channel is ignored";
+    EXPECT_FALSE(ammo.GetActorEntry()->m_bDestructionQueued) << "it lingers for its channel";
+}
+
+TEST_F(BonusPickupTest, HealthWaitsUntilSomeoneIsHurtAndAChannelEndingOnZeroEndsThePickupOnce)
+{
+    RewardListener heard;
+    MXActorEntry* hero = NewHero(heard);
+    SetSlotHealth(0, 100.0f, 100.0f);
+    SetSlotHealth(1, 50.0f, 50.0f);
+    GHActorCode_BonusPickup& health = NewPickup(GHPICKUPTYPE_HEALTH, 0.25f);
+    health.m_fChannelTime = 0.5f;
+    Touch(health, hero);
+    EXPECT_EQ(heard.m_uiHealed, 0u) << "everyone is full: refused";
+    EXPECT_EQ(health.m_fChannelTimer, 0.0f);
+    SetSlotHealth(1, 20.0f, 50.0f);
+    Touch(health, hero);
+    EXPECT_EQ(heard.m_uiHealed, 1u);
+    // Two quarter-seconds land the timer exactly on 0: the pickup must go, not stay takeable.
+    health.Update(0.25f);
+    health.Update(0.25f);
+    EXPECT_TRUE(health.GetActorEntry()->m_bDestructionQueued);
+    Touch(health, hero);
+    EXPECT_EQ(heard.m_uiHealed, 1u) << "taken once";
+}
+
+TEST_F(BonusPickupTest, ASeenPickupDespawnsAfterItsTimeWithoutAHeroNearby)
+{
+    RewardListener heard;
+    MXActorEntry* hero = NewHero(heard, {1000.0f, 0.0f, 0.0f});
+    GHActorCode_BonusPickup& pickup = NewPickup(GHPICKUPTYPE_SALVAGE, 1.0f);
+    pickup.m_bLanded = true;
+    pickup.m_fVerticalSpeed = 0.0f;
+    pickup.m_fDespawnDistance = 500.0f;
+    pickup.m_fSeenDistance = 300.0f;
+    pickup.m_fDespawnTime = 10.0f;
+    auto* heroPosition = hero->GetComponent<MXActorComponent_Object3D>();
+    for (int i = 0; i < 30; ++i)
+        pickup.Update(1.0f);
+    EXPECT_FALSE(pickup.GetActorEntry()->m_bDestructionQueued) << "never seen";
+    heroPosition->m_vPosition = {200.0f, 0.0f, 0.0f};
+    pickup.Update(1.0f);
+    EXPECT_TRUE(pickup.m_bSeen);
+    heroPosition->m_vPosition = {400.0f, 0.0f, 0.0f};
+    pickup.Update(9.0f);
+    EXPECT_FALSE(pickup.GetActorEntry()->m_bDestructionQueued) << "within 500 the timer restarts";
+    heroPosition->m_vPosition = {800.0f, 0.0f, 0.0f};
+    pickup.Update(9.0f);
+    EXPECT_FALSE(pickup.GetActorEntry()->m_bDestructionQueued);
+    pickup.Update(1.5f);
+    EXPECT_TRUE(pickup.GetActorEntry()->m_bDestructionQueued);
+}
+
+namespace
+{
+// The world's creation of a loot spot's items: each prefab becomes a bare actor that is watched.
+class LootSpotTest : public testing::Test, public tNavLevel
+{
+protected:
+    LootSpotTest()
+    {
+        m_Config.m_pLoot->m_vPlayer2Offset = {100.0f, 0.0f, 0.0f};
+        auto* entry = new GHLootItem;
+        entry->m_fChance = 1.0f;
+        entry->m_pPrefab = &m_Item;
+        m_Table.m_apLootEntries.push_back(entry);
+    }
+    GHActorCode_LootTableSelector& NewSpot(float respawnDelay)
+    {
+        tNavTestWorld::tActor& actor = m_pWorld->NewActor({});
+        auto* spot = new GHActorCode_LootTableSelector;
+        spot->m_fRespawnDelay = respawnDelay;
+        spot->m_pLootTable = &m_Table;
+        actor.m_pEntry->AddActorCode(spot);
+        MXProjectData_Core_Raw_MXObjectTransform transform;
+        transform.m_LocalTransform->m_vPosition = {-50.0f, 0.0f, 10.0f};
+        transform.UpdateTransforms();
+        spot->Init_PreComponents(nullptr, &transform);
+        return *spot;
+    }
+    GHProjectData_GlobalConfig m_Config;
+    MXProjectData_Core_Raw_ActorPrefab m_Item;
+    GHLootTable m_Table;
+};
+} // namespace
+
+TEST_F(LootSpotTest, ASpotRollsWhenCreatedAndAgainTheFullDelayAfterItsLastLoss)
+{
+    // The nav world builds hierarchies as nothing: count what the spot asked for through its watch list.
+    size_t created = 0;
+    m_pWorld->m_Build = [&](MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*,
+                            tNavTestWorld::tActor&) { ++created; };
+    static tGHSessionPlayers s_Two{2, true};
+    GHSetSessionPlayersQuery([] { return s_Two; });
+    m_Table.m_bMultiplayerScale = true;
+    GHActorCode_LootTableSelector& spot = NewSpot(10.0f);
+    GHSetSessionPlayersQuery(nullptr);
+    ASSERT_EQ(spot.m_apSpawnedLoot.size(), 2u);
+    const MXVector3 second = spot.m_apSpawnedLoot[1]->GetComponent<MXActorComponent_Object3D>()->m_vPosition;
+    EXPECT_FLOAT_EQ(second.x, 50.0f) << "the second player's item at its offset";
+    EXPECT_FLOAT_EQ(second.z, 10.0f);
+
+    m_Table.m_bMultiplayerScale = false;
+    MXActorEntry* first = spot.m_apSpawnedLoot[0];
+    MXActorEntry* other = spot.m_apSpawnedLoot[1];
+    m_pWorld->Destroy(first);
+    spot.Update(4.0f);
+    m_pWorld->Destroy(other);
+    EXPECT_TRUE(spot.m_apSpawnedLoot.empty());
+    spot.Update(9.0f);
+    EXPECT_TRUE(spot.m_apSpawnedLoot.empty()) << "the second loss restarted the 10 s";
+    spot.Update(1.0f);
+    EXPECT_EQ(spot.m_apSpawnedLoot.size(), 1u);
+    spot.Update(30.0f);
+    EXPECT_EQ(spot.m_apSpawnedLoot.size(), 1u) << "one roll per countdown";
+
+    GHActorCode_LootTableSelector& once = NewSpot(-1.0f);
+    const size_t items = once.m_apSpawnedLoot.size();
+    m_pWorld->Destroy(once.m_apSpawnedLoot[0]);
+    once.Update(100.0f);
+    EXPECT_EQ(once.m_apSpawnedLoot.size(), items - 1) << "no respawn by default";
+    m_pWorld->m_Build = nullptr;
+}
