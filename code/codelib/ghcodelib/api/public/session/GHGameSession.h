@@ -346,7 +346,10 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     // Interface keys of a mission (null: the selected one).
     void GetMissionTexts(const tMissionInstance* mission, std::string& icon, std::string& typeKey,
                          std::string& label, std::string& text, std::string& extras) const;
+    // Stores the status; a mission's tracker runs its timer while the status is 1 or 2.
     void SetMissionStatus(uint32_t status);
+    // The drop pod's level-end prompt for a player, as this peer shows it.
+    void ShowLevelEndPrompt(uint32_t player, bool show);
     void SetBombs(uint32_t active, uint32_t total);
     // A client's side of the host's mission start and end.
     void OnMissionStartedByHost(std::unique_ptr<tMissionInstance> mission);
