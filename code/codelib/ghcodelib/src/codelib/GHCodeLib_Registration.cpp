@@ -733,7 +733,9 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHDeclareEndLevelDropPodTypes();
     GHActorCode_Spawner::GetStaticType();
     GHWorldCode_MissionProgressTracker::GetStaticType();
+    GHWorldCode_MissionProgressTracker::GetReflectedDataType();
     GHWorldCode_Unlockables::GetStaticType();
+    GHWorldCode_Unlockables::GetReflectedDataType();
 
     GHCodeLib_RegisterTypeList(context);
 }
