@@ -114,8 +114,16 @@ TEST_F(MissionObjectivesTest, TheItemTheExitAndThePodWinTheMissionAndTheResultsF
     ASSERT_TRUE(RunUntil([&] { return item->m_bPickedUp; }, 5.0f)) << "touching the item takes it";
     EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_IN_PROGRESS);
     // The camera follows the hero to the level's end, and the exit's part of the level wakes with it.
-    m_pSession->PlaceHeroesAt(exits[0]->m_vPosition);
-    ASSERT_TRUE(RunUntil([&] { return m_pTracker->GetState() == tTracker::STATE_OBJECTIVES_DONE; }, 30.0f))
+    // Placed again each second: the exit's spawners' mobs may push the hero about.
+    int frames = 0;
+    ASSERT_TRUE(RunUntil(
+        [&]
+        {
+            if (frames++ % 30 == 0)
+                m_pSession->PlaceHeroesAt(exits[0]->m_vPosition);
+            return m_pTracker->GetState() == tTracker::STATE_OBJECTIVES_DONE;
+        },
+        30.0f))
         << "with a pod linked, the objectives wake it at once";
 
     // The pod digs out and, with the leader inside, asks for the interaction.
@@ -143,6 +151,15 @@ TEST_F(MissionObjectivesTest, TheItemTheExitAndThePodWinTheMissionAndTheResultsF
     EXPECT_TRUE(m_pSession->IsMissionFinishedNormally());
     ASSERT_TRUE(RunUntil([&] { return Top<GHGameStateInterface_SuccessfulMissionMenu>() != nullptr; }, 5.0f))
         << "the results screen follows the win";
+    // Enter leaves the results for what comes next, which takes the mission's world down.
+    auto* results = Top<GHGameStateInterface_SuccessfulMissionMenu>();
+    ASSERT_TRUE(RunUntil([&] { return results->GetCode() && results->GetCode()->GetInterface(); }, 5.0f));
+    const MXRefPtr<MXGameState> play(m_pStates->GetBottomState());
+    FocusProgramWindow();
+    PushKey(SDL_SCANCODE_RETURN, true);
+    RunUntil([] { return false; }, 0.1f);
+    PushKey(SDL_SCANCODE_RETURN, false);
+    EXPECT_TRUE(RunUntil([&] { return m_pStates->GetBottomState() != play.get(); }, 30.0f));
 }
 
 TEST_F(MissionObjectivesTest, EveryPlayerDeadLosesTheMissionOnceAndTheDefeatScreenFollows)
