@@ -32,6 +32,7 @@ class GHPerkHero;
 class GHProjectData_Tag;
 struct GHProjectData_TagRef;
 class MXProjectData_Core_GameState;
+class MXProjectData_Core_Raw_Interface;
 class MXProjectData_Core_Raw_RenderShapeMesh;
 struct MXMatrix3x3;
 class GHWorldCode_LevelTemplate;
@@ -205,6 +206,8 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     void AddPlayerKeyFromPerk(uint32_t slot, int32_t amount) { m_pCoop->AddPlayerKeyFromPerk(slot, amount); }
     // Pushes the "gamestate_bossintro" state with the interface movie of that name, keeping the states below.
     void StartBossCutscene(const std::string& name);
+    // The same intro with the movie and duration given, over the current state or in its place.
+    void PushBossIntro(MXProjectData_Core_Raw_Interface* movie, float duration, bool keepBelow);
 
     // Announcements to every peer of the network session (nothing offline): a state for the clients to
     // push (kept over their current one; only the client whose hero has `actorId`, unless it is 0xFFFF),

@@ -467,16 +467,7 @@ void GHActorCode_BossIntroTrigger::HandleTrigger(void* payload, MXReflectedDataT
         return;
     const std::string name = m_pInterfaceTemplate ? m_pInterfaceTemplate->m_strName : std::string();
     session->SendBossCutscene(name);
-    MXGameState* state = CloneStateDefinition("gamestate_bossintro");
-    auto* intro = dynamic_cast<GHGameStateInterface_BossIntro*>(state);
-    if (!intro)
-    {
-        const MXRefPtr<MXGameState> unused(state);
-        return;
-    }
-    intro->m_pInterfaceTemplate = m_pInterfaceTemplate;
-    intro->m_fDuration = m_fStartDelayBoss;
-    PushState(intro, m_bKeepCurrentState);
+    session->PushBossIntro(m_pInterfaceTemplate, m_fStartDelayBoss, m_bKeepCurrentState);
 }
 
 // ---- Interface trigger ----
