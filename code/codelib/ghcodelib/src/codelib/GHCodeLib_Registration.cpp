@@ -6,13 +6,22 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "TypeManager/MXPendingClasses.h"
 #include "actorcode/GHActorCode_CustomCameraZone.h"
+#include "actorcode/GHActorCode_EndLevelDropPod.h"
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcode/GHActorCode_Projectile.h"
+#include "actorcode/GHActorCode_Spawner.h"
+#include "actorcode/GHActorCode_TempAttachment.h"
 #include "actorcode/GHActorCodes.h"
+#include "actorcode/GHMissionActorCodes.h"
+#include "actorcode/chunk/GHChunkActorCodes.h"
 #include "actorcomponents/GHActorComponent_ExtendedBody.h"
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
+#include "actorcomponents/GHActorComponent_ForceWeight.h"
 #include "actorcomponents/GHActorComponent_Perks.h"
+#include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/GHActorComponents.h"
+#include "actorcomponents/GHMissionComponents.h"
 #include "actorcomponents/GHNavigation.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "animstatecode/genericmob/GHAnimStateCode_GenericMob.h"
@@ -34,21 +43,23 @@
 #include "resources/GHResourcePlugin_GameData.h"
 #include "session/GHGameSession.h"
 #include "session/GHGameSessionDatagrams.h"
-#include "world/GHWorldCode_LevelTemplate.h"
 #include "world/GHWorldCode_ClientWorldSpawn.h"
 #include "actorcode/chunk/GHChunkActorCodes.h"
 #include "actorcode/interactable/GHActorCode_BonusPickup.h"
 #include "actorcode/interactable/GHActorCode_ItemPickup.h"
 #include "actorcode/interactable/GHActorCode_LootTableSelector.h"
 #include "animstatecode/pickup/GHAnimStateCode_Pickups.h"
+#include "world/GHWorldCode_LevelTemplate.h"
+#include "world/GHWorldCode_MissionProgressTracker.h"
 #include "world/GHWorldCode_NavigationRequests.h"
-#include "world/GHWorldCodes.h"
 #include "world/GHWorldCode_ProjectileShots.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcode/GHActorCode_Projectile.h"
 #include "actorcode/GHActorCode_TempAttachment.h"
 #include "actorcomponents/GHActorComponent_ForceWeight.h"
 #include "actorcomponents/GHActorComponent_HeroEquipment.h"
+#include "world/GHWorldCode_Unlockables.h"
+#include "world/GHWorldCodes.h"
 #include "world/GHWorldNetworkRecords.h"
 #include "world/MXWorldNetworkMessages.h"
 
@@ -91,29 +102,29 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHActorCode_DefendArea),
     GH_TYPE_LIST_PENDING(GHActorCode_DefendTarget),
     GH_TYPE_LIST_PENDING(GHActorCode_Destructable),
-    GH_TYPE_LIST_PENDING(GHActorCode_EndLevelDropPod),
-    GH_TYPE_LIST_PENDING(GHActorCode_Exploder),
+    GH_TYPE_LIST_DECLARE(GHActorCode_EndLevelDropPod),
+    GH_TYPE_LIST_DECLARE(GHActorCode_Exploder),
     GH_TYPE_LIST_PENDING(GHActorCode_ExplodingBarrel),
     GH_TYPE_LIST_DECLARE(GHActorCode_BonusPickup),
     GH_TYPE_LIST_PENDING(GHActorCode_HandSquid),
-    GH_TYPE_LIST_PENDING(GHActorCode_LevelExit),
+    GH_TYPE_LIST_DECLARE(GHActorCode_LevelExit),
     GH_TYPE_LIST_DECLARE(GHActorCode_LootTableSelector),
     GH_TYPE_LIST_PENDING(GHActorCode_MoveMe),
     GH_TYPE_LIST_PENDING(GHActorCode_MoverRocket),
     GH_TYPE_LIST_PENDING(GHActorCode_OffscreenIndicator),
     GH_TYPE_LIST_PENDING(GHActorCode_PushArea),
-    GH_TYPE_LIST_PENDING(GHActorCode_QuestItem),
-    GH_TYPE_LIST_PENDING(GHActorCode_Sensor),
+    GH_TYPE_LIST_DECLARE(GHActorCode_QuestItem),
+    GH_TYPE_LIST_DECLARE(GHActorCode_Sensor),
     GH_TYPE_LIST_PENDING(GHActorCode_SpawnAbility),
     GH_TYPE_LIST_PENDING(GHActorCode_StationaryTurret),
-    GH_TYPE_LIST_PENDING(GHActorCode_StorylineObject),
-    GH_TYPE_LIST_PENDING(GHActorCode_Tutorial),
+    GH_TYPE_LIST_DECLARE(GHActorCode_StorylineObject),
+    GH_TYPE_LIST_DECLARE(GHActorCode_Tutorial),
     GH_TYPE_LIST_WRITE("GHVariantBlacklistEntry"),
     GH_TYPE_LIST_DECLARE(GHActorCode_ItemPickup),
-    GH_TYPE_LIST_PENDING(GHActorCode_BossIntroTrigger),
-    GH_TYPE_LIST_PENDING(GHActorCode_InterfacePlayerTrigger),
-    GH_TYPE_LIST_PENDING(GHActorCode_MissionReadyTrigger),
-    GH_TYPE_LIST_PENDING(GHActorCode_MarkerNode),
+    GH_TYPE_LIST_DECLARE(GHActorCode_BossIntroTrigger),
+    GH_TYPE_LIST_DECLARE(GHActorCode_InterfacePlayerTrigger),
+    GH_TYPE_LIST_DECLARE(GHActorCode_MissionReadyTrigger),
+    GH_TYPE_LIST_DECLARE(GHActorCode_MarkerNode),
     GH_TYPE_LIST_DECLARE(GHActorCode_ExtraBody),
     GH_TYPE_LIST_WRITE("GHBossAttack_CustomVariable"),
     GH_TYPE_LIST_WRITE("GHBossAttack_CustomVariableAction"),
@@ -131,7 +142,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorCode_Hero),
     GH_TYPE_LIST_PENDING(GHActorCode_MissionGradient),
     GH_TYPE_LIST_WRITE("GHSpawnerGroup"),
-    GH_TYPE_LIST_PENDING(GHActorCode_Spawner),
+    GH_TYPE_LIST_DECLARE(GHActorCode_Spawner),
     GH_TYPE_LIST_DECLARE(GHActorCode_CustomCameraZone),
     GH_TYPE_LIST_DECLARE(GHActorCode_UpdateWindow),
     GH_TYPE_LIST_DECLARE(GHActorComponent_AimTurret),
@@ -156,9 +167,9 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_WRITE("GHActorComponent_Overdrive::tOverdriveRampingParams"),
     GH_TYPE_LIST_DECLARE(GHActorComponent_Perks),
     GH_TYPE_LIST_DECLARE(GHActorComponent_ProjectileShooter),
-    GH_TYPE_LIST_PENDING(GHActorComponent_QuestObjective),
-    GH_TYPE_LIST_PENDING(GHActorComponent_ShowOnMinimap),
-    GH_TYPE_LIST_PENDING(GHActorComponent_SpawnerHealthTracker),
+    GH_TYPE_LIST_DECLARE(GHActorComponent_QuestObjective),
+    GH_TYPE_LIST_DECLARE(GHActorComponent_ShowOnMinimap),
+    GH_TYPE_LIST_DECLARE(GHActorComponent_SpawnerHealthTracker),
     GH_TYPE_LIST_DECLARE(GHActorComponent_TempNavSpace),
     GH_TYPE_LIST_WRITE("GHProjectData_TrailInfo"),
     GH_TYPE_LIST_DECLARE(GHActorComponent_Trail),
@@ -225,9 +236,9 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorTrigger_TriggerSquid),
     GH_TYPE_LIST_WRITE("GHActorTrigger_Tutorial_Payload"),
     GH_TYPE_LIST_DECLARE(GHActorTrigger_Tutorial),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_DropPod_DigOut),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_DropPod_Idle),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_DropPod_TakeOff),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_DropPod_DigOut),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_DropPod_Idle),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_DropPod_TakeOff),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericBoss_AnimatedTurn),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericBoss_ChargeAttack),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericBoss_Die),
@@ -542,11 +553,11 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHWorldCode_LevelTemplate),
     GH_TYPE_LIST_DECLARE(GHWorldCode_LightFlagManager),
     GH_TYPE_LIST_PENDING(GHWorldCode_MissionGradient),
-    GH_TYPE_LIST_PENDING(GHWorldCode_MissionProgressTracker),
+    GH_TYPE_LIST_DECLARE(GHWorldCode_MissionProgressTracker),
     GH_TYPE_LIST_DECLARE(GHWorldCode_MusicAudioPlayer),
     GH_TYPE_LIST_DECLARE(GHWorldCode_NavigationRequests),
     GH_TYPE_LIST_DECLARE(GHWorldCode_ProjectileShots),
-    GH_TYPE_LIST_PENDING(GHWorldCode_Unlockables),
+    GH_TYPE_LIST_DECLARE(GHWorldCode_Unlockables),
     GH_TYPE_LIST_WRITE("GHWorldComponent_ArcConnectorDatagram_S2P"),
     GH_TYPE_LIST_WRITE("GHWorld_ProjectileShotInfo"),
     GH_TYPE_LIST_WRITE("GHWorld_ProjectileShotData"),
@@ -734,6 +745,16 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHActorCode_GenericMob::GetStaticType();
     GHActorComponent_ExtendedBody::GetStaticType();
     GHActorCode_ExtraBody::GetStaticType();
+    // Missions: objectives and the actors that report them, spawners, the drop pod and its graph's states,
+    // and the world codes mission worlds list.
+    GHDeclareMissionComponentTypes();
+    GHDeclareMissionActorCodeTypes();
+    GHDeclareEndLevelDropPodTypes();
+    GHActorCode_Spawner::GetStaticType();
+    GHWorldCode_MissionProgressTracker::GetStaticType();
+    GHWorldCode_MissionProgressTracker::GetReflectedDataType();
+    GHWorldCode_Unlockables::GetStaticType();
+    GHWorldCode_Unlockables::GetReflectedDataType();
 
     GHCodeLib_RegisterTypeList(context);
 }

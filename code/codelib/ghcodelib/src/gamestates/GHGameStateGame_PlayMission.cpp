@@ -21,6 +21,7 @@
 #include "session/GHGameSession.h"
 #include "session/GHGameSessionDatagrams.h"
 #include "world/GHWorldCode_LevelTemplate.h"
+#include "world/GHWorldCode_MissionProgressTracker.h"
 #include "world/MXWorld.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
 
@@ -238,8 +239,13 @@ void GHGameStateGame_PlayMission::OnUpdatePostWorld(float dt)
 
 void GHGameStateGame_PlayMission::GameStateHook6(MXGameState*)
 {
-    if (GHGameSession* session = GHGameSession::GetInstance())
+    GHGameSession* session = GHGameSession::GetInstance();
+    if (session)
         session->SetGameplayActive(false);
+    // Offline, a covering state (the pause menu) stops the mission's clock; online it runs on.
+    if (session && !session->GetCoopSession().GetNetworkSession())
+        if (auto* tracker = GHWorldCode_MissionProgressTracker::Find(m_pWorld))
+            tracker->m_bTimerPaused = true;
     RestoreNormalCursor();
 }
 
@@ -248,6 +254,14 @@ void GHGameStateGame_PlayMission::OnStatePopped(MXGameState* poppedState)
     GHGameSession* session = GHGameSession::GetInstance();
     if (session)
         session->SetGameplayActive(true);
+    if (auto* tracker = GHWorldCode_MissionProgressTracker::Find(m_pWorld);
+        tracker && tracker->m_bTimerPaused)
+    {
+        // The paused time is skipped, not counted at the next advance.
+        const tTimeData* clock = MXTime::GetTimeData();
+        tracker->m_bTimerPaused = false;
+        tracker->m_fTimerLastTime = clock ? clock->m_fTotal : 0.0f;
+    }
     if (m_bStarted && GetManager() && GetManager()->GetPreviousState() == this)
         GHRenderEffects::SetAimCursor(true);
     if (!poppedState)

@@ -12,6 +12,7 @@
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "codelib/GHInputCommand.h"
+#include "codelib/GHWorldAccess.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
@@ -25,9 +26,11 @@
 #include "session/GHCoopSession.h"
 #include "session/GHGameSession.h"
 #include "session/GHGameSessionDatagrams.h"
+#include "world/GHWorldCode_MissionProgressTracker.h"
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 void MXEnumDeclaration<GHInterfaceCode_HUD::tPlayerHUDArmorState>::Declare(MXEnumConverterBase& table)
@@ -483,10 +486,39 @@ void GHInterfaceCode_HUD::UpdateTimer(bool inHub)
     const bool hasTimer = mission && (mission->m_ePrimaryMissionType == QUESTOBJECTIVE_SURVIVE_TIME ||
                                       mission->m_eSecondaryMissionType_1 == QUESTOBJECTIVE_TIMELIMIT ||
                                       mission->m_eSecondaryMissionType_2 == QUESTOBJECTIVE_TIMELIMIT);
-    // The remaining time lives in the world's progress tracker; without one there is no timer to show.
-    (void)hasTimer;
-    (void)inHub;
-    ShowTimerCounter(false);
+    const GHWorldCode_MissionProgressTracker* tracker =
+        hasTimer && !inHub ? GHWorldCode_MissionProgressTracker::Find(GHGetActiveWorld()) : nullptr;
+    if (!tracker)
+    {
+        ShowTimerCounter(false);
+        return;
+    }
+    const std::string time = FormatTime(tracker->m_fMissionTimer);
+    if (mission->m_ePrimaryMissionType != QUESTOBJECTIVE_SURVIVE_TIME)
+    {
+        ShowTimerCounter(tracker->m_fMissionTimer > 0.0f && tracker->m_bTimerRunning);
+        SetTimerCounter("time", time.c_str(), "BLUBB");
+        return;
+    }
+    // The defend timer names the detonators' state.
+    struct tDefendText
+    {
+        const char* m_szIcon;
+        const char* m_szLabel;
+    };
+    static const tDefendText kDefend[] = {{"placebomb", "str_FindGoopStationAndPlaceBomb"},
+                                          {"time", "str_DefendDetonators"},
+                                          {"attacked", "str_DetonatorsUnderAttack"},
+                                          {"stopped", "str_DetonatorsStopped"},
+                                          {"damaged", "str_DetonatorsHeavilyDamaged"}};
+    const GHCoopSession& coop = session->GetCoopSession();
+    const uint32_t status = coop.GetMissionStatus();
+    const tDefendText text = status < std::size(kDefend) ? kDefend[status] : tDefendText{"time", "BLUBB"};
+    char bombs[32];
+    std::snprintf(bombs, sizeof(bombs), "%i/%i", static_cast<int>(coop.GetActiveBombs()),
+                  static_cast<int>(coop.GetTotalBombs()));
+    ShowTimerCounter(true);
+    SetTimerCounter(text.m_szIcon, status == 0 ? bombs : time.c_str(), text.m_szLabel);
 }
 
 void GHInterfaceCode_HUD::UpdateNameTag(uint32_t player, uint32_t slot)

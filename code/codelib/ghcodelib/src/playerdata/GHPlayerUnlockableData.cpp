@@ -8,6 +8,7 @@
 #include "projectdata/GHUnlockables.h"
 #include "projectdata/GHUpgrades.h"
 #include "session/GHGameSession.h"
+#include "world/GHWorldCode_Unlockables.h"
 
 #include <algorithm>
 #include <utility>
@@ -207,6 +208,7 @@ void GHPlayerUnlockableData::EnsureUpgradeUnlockTable()
 
 void GHPlayerUnlockableData::UnlockUpgrade(const MXProjectData_Core_Raw_ActorPrefab* prefab)
 {
+    GHWorldCode_Unlockables::MarkForReevaluation();
     if (prefab)
         UnlockMetaUpgrade(GHGetItemPickupMetaUpgrade(prefab, false));
 }
@@ -307,6 +309,7 @@ uint32_t GHPlayerUnlockableData::GetKillCount(uint32_t category, bool family,
 
 void GHPlayerUnlockableData::IncKillCount(uint32_t category, bool forClass)
 {
+    GHWorldCode_Unlockables::MarkForReevaluation();
     GHCheckKillCategory(category);
     if (forClass)
         if (GHPlayerData* profile = GHUnlockablesProfile())
@@ -343,6 +346,7 @@ bool GHPlayerUnlockableData::WasUpgradePickedUp(const GHProjectData_MetaUpgrade*
 
 void GHPlayerUnlockableData::OnUpgradePickedup(GHProjectData_MetaUpgrade* upgrade)
 {
+    GHWorldCode_Unlockables::MarkForReevaluation();
     GHPlayerData* profile = GHUnlockablesProfile();
     if (!upgrade || !profile)
         return;
@@ -357,6 +361,7 @@ void GHPlayerUnlockableData::OnUpgradePickedup(GHProjectData_MetaUpgrade* upgrad
 
 void GHPlayerUnlockableData::IncKeysPickedup_Normal()
 {
+    GHWorldCode_Unlockables::MarkForReevaluation();
     ++GetCurrentMissionStat().m_ulNumKeysCollected;
     ++m_uiKeysPickedup_Normal;
     MXLogInfo("Default", "IncKeysPickedup_Normal: %u", m_uiKeysPickedup_Normal);
@@ -364,6 +369,7 @@ void GHPlayerUnlockableData::IncKeysPickedup_Normal()
 
 void GHPlayerUnlockableData::IncKeysPickedup_Big()
 {
+    GHWorldCode_Unlockables::MarkForReevaluation();
     ++GetCurrentMissionStat().m_ulNumBigKeysCollected;
     ++m_uiKeysPickedup_Big;
     MXLogInfo("Default", "IncKeysPickedup_Big: %u", m_uiKeysPickedup_Big);
@@ -371,12 +377,14 @@ void GHPlayerUnlockableData::IncKeysPickedup_Big()
 
 void GHPlayerUnlockableData::IncHealthPickedup(uint32_t amount)
 {
+    GHWorldCode_Unlockables::MarkForReevaluation();
     m_uiHealthPickedup += amount;
     MXLogInfo("Default", "IncHealthPickedup: %u", m_uiHealthPickedup);
 }
 
 void GHPlayerUnlockableData::IncGoldPickedup(uint32_t amount)
 {
+    GHWorldCode_Unlockables::MarkForReevaluation();
     tRuntimeMissionStat& stat = GetCurrentMissionStat();
     stat.m_ulGoldCollected += amount;
     ++stat.m_ulNumGoldInstancesCollected;

@@ -1,5 +1,8 @@
 #include "session/GHCoopSession.h"
+
 #include "codelib/GHWorldAccess.h"
+#include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
+#include "world/GHWorldCode_MissionProgressTracker.h"
 
 #include "Foundation/MXDebugDrawInterface.h"
 #include "Foundation/MXError.h"
@@ -908,8 +911,19 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
         m_Owner.m_pSelectedMission.reset();
     }
     else if (type == GHCoopType<GHGameSesssion_Datagram_S2P_UpdateMissionStatus>())
-        m_uiMissionStatus =
-            static_cast<const GHGameSesssion_Datagram_S2P_UpdateMissionStatus*>(object)->m_uiMissionStatus;
+        m_Owner.SetMissionStatus(
+            static_cast<const GHGameSesssion_Datagram_S2P_UpdateMissionStatus*>(object)->m_uiMissionStatus);
+    else if (type == GHCoopType<GHGameSession_Datagram_P2P_CreateHealthBar>() ||
+             type == GHCoopType<GHGameSession_Datagram_P2P_UpdateHealthBarAmount>() ||
+             type == GHCoopType<GHGameSession_Datagram_P2P_RemoveHealthBar>())
+        OnHealthBarDatagram(object, type);
+    else if (type == GHCoopType<GHGameSession_Datagram_S2P_SendDisplayEndMissionInteractStatus>())
+    {
+        const auto* status =
+            static_cast<const GHGameSession_Datagram_S2P_SendDisplayEndMissionInteractStatus*>(object);
+        if (!host)
+            m_Owner.ShowLevelEndPrompt(status->m_uiPlayerIndex, status->m_bShow);
+    }
     else if (type == GHCoopType<GHGameSession_Datagram_P2S_PlayerHealthChanged>())
     {
         const auto* status = static_cast<const GHGameSession_Datagram_P2S_PlayerHealthChanged*>(object);
@@ -1213,7 +1227,13 @@ void GHCoopSession::SendServerLoadingFinished()
         GHGameSession_Datagram_P2S_LoadingFinished finished;
         Send(nullptr, &finished, GHCoopType<GHGameSession_Datagram_P2S_LoadingFinished>());
     }
-    // Offline or hosting, the mission's progress tracker is armed here once missions exist.
+    else if (auto* tracker = GHWorldCode_MissionProgressTracker::Find(GHGetActiveWorld()))
+        tracker->ArmForMission();
+    else if (const tMissionInstance* mission = m_Owner.GetSelectedMission();
+             mission && (mission->m_ePrimaryMissionType == QUESTOBJECTIVE_SURVIVE_TIME ||
+                         mission->m_eSecondaryMissionType_1 == QUESTOBJECTIVE_TIMELIMIT ||
+                         mission->m_eSecondaryMissionType_2 == QUESTOBJECTIVE_TIMELIMIT))
+        MXFatal("Unable to load Progress Tracker for Defend Mission.");
 }
 
 void GHCoopSession::ResetLoadingFinishedFlags()
@@ -1470,4 +1490,32 @@ bool GHCoopSession::SanitizePeerName(const std::string& utf8, std::u16string& ou
     if (!out.empty() && out.back() >= 0xD800 && out.back() < 0xDC00)
         out.pop_back();
     return true;
+}
+
+void GHCoopSession::OnHealthBarDatagram(const void* object, MXReflectedDataType* type)
+{
+    // A peer's bar ids and names are shown text: bounded before they reach the screen.
+    constexpr size_t kMaxId = 16, kMaxName = 128;
+    GHInterfaceCode_DynamicDisplays* displays = GHInterfaceDynamicDisplays::GetActiveScreen();
+    if (!displays)
+        return;
+    if (type == GHCoopType<GHGameSession_Datagram_P2P_CreateHealthBar>())
+    {
+        const auto* create = static_cast<const GHGameSession_Datagram_P2P_CreateHealthBar*>(object);
+        if (create->m_strId.size() <= kMaxId && create->m_strName.size() <= kMaxName)
+            displays->CreateEnemyHealthBar(create->m_strId, create->m_iX, create->m_iY, create->m_fScale,
+                                           "boss", create->m_uiMaxHP, create->m_strName);
+    }
+    else if (type == GHCoopType<GHGameSession_Datagram_P2P_UpdateHealthBarAmount>())
+    {
+        const auto* update = static_cast<const GHGameSession_Datagram_P2P_UpdateHealthBarAmount*>(object);
+        if (update->m_strId.size() <= kMaxId)
+            displays->UpdateEnemyHealthBarValue(update->m_strId, update->m_uiHP);
+    }
+    else
+    {
+        const auto* remove = static_cast<const GHGameSession_Datagram_P2P_RemoveHealthBar*>(object);
+        if (remove->m_strId.size() <= kMaxId)
+            displays->RemoveEnemyHealthBar(remove->m_strId);
+    }
 }

@@ -13,6 +13,8 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "actor/MXActorEntry.h"
+#include "codelib/GHWorldAccess.h"
+#include "interfacecode/GHInterfaceCode_HUD.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
@@ -20,6 +22,8 @@
 #include "session/GHGameSessionDatagrams.h"
 #include "session/GHMissionTags.h"
 #include "world/GHWorldCode_LevelTemplate.h"
+#include "world/GHWorldCode_MissionProgressTracker.h"
+#include "world/GHWorldCode_Unlockables.h"
 
 #include <algorithm>
 #include <bit>
@@ -409,6 +413,7 @@ void GHGameSession::StartMission()
 
 bool GHGameSession::FinishMission(bool success, float secondaryA, float secondaryB, bool aborted)
 {
+    GHWorldCode_Unlockables::MarkForReevaluation();
     m_pCoop->SetMissionStartTime(0.0f);
     m_pCoop->SetClientInMultiplayerRun(false);
     GHPlayerData* profile = GetPlayerData();
@@ -613,6 +618,12 @@ void GHGameSession::GetMissionTexts(const tMissionInstance* mission, std::string
 void GHGameSession::SetMissionStatus(uint32_t status)
 {
     m_pCoop->StoreMissionStatus(status);
+    if (auto* tracker = GHWorldCode_MissionProgressTracker::Find(GHGetActiveWorld()))
+    {
+        tracker->m_bTimerRunning = status == 1 || status == 2;
+        const tTimeData* clock = MXTime::GetTimeData();
+        tracker->m_fTimerLastTime = clock ? clock->m_fTotal : 0.0f;
+    }
     if (m_pCoop->GetNetworkSession() && m_pCoop->IsHost())
     {
         GHGameSesssion_Datagram_S2P_UpdateMissionStatus update;
@@ -655,4 +666,16 @@ void GHGameSession::OnMissionStartedByHost(std::unique_ptr<tMissionInstance> mis
             ApplyMissionTags(*m_pSelectedMission, *m_pSelectedMission->m_pLevelTemplate);
     }
     m_iMissionState = MISSIONSTATE_RUNNING;
+}
+
+void GHGameSession::ShowLevelEndPrompt(uint32_t player, bool show)
+{
+    auto* hud = dynamic_cast<GHInterfaceCode_HUD*>(GetHUD());
+    if (!hud)
+        return;
+    // Another player's prompt never shows here: this peer's own slot is hidden instead.
+    if (player == m_ulLocalPlayerIndex)
+        hud->ShowLevelEndInfo(player, show);
+    else
+        hud->ShowLevelEndInfo(m_pCoop->IsHost() ? player : m_ulLocalPlayerIndex, false);
 }

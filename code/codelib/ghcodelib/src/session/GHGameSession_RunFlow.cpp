@@ -49,9 +49,12 @@ bool GHRunFlowFinite(const MXVector3& v)
 
 void GHGameSession::StartBossCutscene(const std::string& name)
 {
-    MXProjectData_Core_Raw_Interface* movie = MXProjectData_Core_Raw_Interface::FindByName(name.c_str());
-    if (!movie)
-        return;
+    if (MXProjectData_Core_Raw_Interface* movie = MXProjectData_Core_Raw_Interface::FindByName(name.c_str()))
+        PushBossIntro(movie, kGHRunFlowBossIntroSeconds, true);
+}
+
+void GHGameSession::PushBossIntro(MXProjectData_Core_Raw_Interface* movie, float duration, bool keepBelow)
+{
     const MXProjectData_Core_GameState* definition =
         MXProjectData_Core_GameState::FindByName("gamestate_bossintro");
     MXGameStateManager* states = GHRunFlowStates();
@@ -67,8 +70,8 @@ void GHGameSession::StartBossCutscene(const std::string& name)
         return;
     }
     intro->m_pInterfaceTemplate = movie;
-    intro->m_fDuration = kGHRunFlowBossIntroSeconds;
-    states->AddStateToStack(intro, true);
+    intro->m_fDuration = duration;
+    states->AddStateToStack(intro, keepBelow);
 }
 
 void GHGameSession::OnBossKilled(uint32_t category)

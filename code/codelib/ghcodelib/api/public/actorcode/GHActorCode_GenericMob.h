@@ -203,6 +203,7 @@ class GHActorCode_GenericMob final : public MXActorCode, public MXActorDestroyCa
     MXVector3 m_vPathFallbackGoal;
     float m_fIdleRetryTimer = 0.0f;
     float m_fMinPerceptionRange = 0.0f;
+    bool m_bObjectiveReported = false; // its quest objective counted the death
     GHActorComponent_NavConnector* m_pPathConnectorNext = nullptr;
     GHActorComponent_NavConnector* m_pPathConnectorAfter = nullptr;
     float m_fMeleeCooldown = 0.0f;
@@ -251,6 +252,8 @@ private:
     // False when the tether is dropped (not passed to the anim states).
     bool HandleHarpoon(const GHActorTrigger_HarpoonTether_Payload& tether);
     void CreditKill();
+    // Once, when its health is gone: the quest objective of its actor counts the kill.
+    void ReportObjectiveDeath();
     void UpdateFlash(float dt);
     // False when a burn tick killed the mob (the update ends).
     bool UpdateBurn(float dt);

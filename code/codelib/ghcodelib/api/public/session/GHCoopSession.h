@@ -234,6 +234,8 @@ private:
     void OnPlayerRejoined(MXPlatformNetworkPlayerHandle* peer, uint32_t slot);
     void OnMobDied(const GHGameSession_Datagram_P2S_MobDied& datagram);
     void OnUpdateCameraAreas(const GHGameSession_Datagram_S2P_UpdateCameraAreas& datagram);
+    // A spawner's bar shown on another peer: created, counted down and removed.
+    void OnHealthBarDatagram(const void* object, MXReflectedDataType* type);
     // Pops every state and starts the main menu with the kick reason's message.
     void ReturnToMainMenu();
 

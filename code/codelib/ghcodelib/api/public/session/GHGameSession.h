@@ -32,6 +32,7 @@ class GHPerkHero;
 class GHProjectData_Tag;
 struct GHProjectData_TagRef;
 class MXProjectData_Core_GameState;
+class MXProjectData_Core_Raw_Interface;
 class MXProjectData_Core_Raw_RenderShapeMesh;
 struct MXMatrix3x3;
 class GHWorldCode_LevelTemplate;
@@ -205,6 +206,8 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     void AddPlayerKeyFromPerk(uint32_t slot, int32_t amount) { m_pCoop->AddPlayerKeyFromPerk(slot, amount); }
     // Pushes the "gamestate_bossintro" state with the interface movie of that name, keeping the states below.
     void StartBossCutscene(const std::string& name);
+    // The same intro with the movie and duration given, over the current state or in its place.
+    void PushBossIntro(MXProjectData_Core_Raw_Interface* movie, float duration, bool keepBelow);
 
     // Announcements to every peer of the network session (nothing offline): a state for the clients to
     // push (kept over their current one; only the client whose hero has `actorId`, unless it is 0xFFFF),
@@ -346,7 +349,10 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     // Interface keys of a mission (null: the selected one).
     void GetMissionTexts(const tMissionInstance* mission, std::string& icon, std::string& typeKey,
                          std::string& label, std::string& text, std::string& extras) const;
+    // Stores the status; a mission's tracker runs its timer while the status is 1 or 2.
     void SetMissionStatus(uint32_t status);
+    // The drop pod's level-end prompt for a player, as this peer shows it.
+    void ShowLevelEndPrompt(uint32_t player, bool show);
     void SetBombs(uint32_t active, uint32_t total);
     // A client's side of the host's mission start and end.
     void OnMissionStartedByHost(std::unique_ptr<tMissionInstance> mission);

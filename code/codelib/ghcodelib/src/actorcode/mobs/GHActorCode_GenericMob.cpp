@@ -17,6 +17,7 @@
 #include "actorcomponents/GHActorComponent_ForceWeight.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/GHActorComponents.h"
+#include "actorcomponents/GHMissionComponents.h"
 #include "actorcomponents/GHNavigation.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Effects.h"
@@ -408,6 +409,15 @@ void GHActorCode_GenericMob::Init_PostComponents(int32_t)
             m_pProjectileShooter = m_pActorEntry->GetComponent<GHActorComponent_ProjectileShooter>();
     }
     m_bKillCredited = false;
+    m_bObjectiveReported = false;
+    if (m_pActorEntry)
+    {
+        // A mob can be a mission objective, and a spawner follows its health through the tracker.
+        if (auto* objective = m_pActorEntry->GetComponent<GHActorComponent_QuestObjective>())
+            objective->RegisterWithTracker(QUESTOBJECTIVE_MOB_KILLS);
+        if (auto* tracker = m_pActorEntry->GetComponent<GHActorComponent_SpawnerHealthTracker>())
+            tracker->m_pfHealth = &m_fCurrentHealth;
+    }
     if (m_bRandomClockwise)
         m_bClockwise = (GHMobRandom().NextValue() & 1u) != 0; // bit 16 of the new state
     if (m_pBody)
@@ -534,6 +544,7 @@ void GHActorCode_GenericMob::Update(float dt)
     if (LeftTheLevel())
         return;
     CreditKill();
+    ReportObjectiveDeath();
     UpdateFlash(dt);
     if (!UpdateBurn(dt))
         return;
@@ -959,6 +970,15 @@ void GHActorCode_GenericMob::UpdateSpiral(float dt)
     // The segmented body follows the head's transform on its own update.
     m_pPosition->m_vPosition = position;
     m_pActorEntry->SetPosition(position, false);
+}
+
+void GHActorCode_GenericMob::ReportObjectiveDeath()
+{
+    if (m_bObjectiveReported || m_fCurrentHealth > 0.0f || !m_pActorEntry)
+        return;
+    m_bObjectiveReported = true;
+    if (auto* objective = m_pActorEntry->GetComponent<GHActorComponent_QuestObjective>())
+        objective->CompleteObjective();
 }
 
 void GHActorCode_GenericMob::CreditKill()

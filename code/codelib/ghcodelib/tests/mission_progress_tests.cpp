@@ -1,0 +1,309 @@
+// The mission progress tracker and what reports to it: a quest item wins the mission 3 s after it is
+// taken, every player dead loses it once, a time limit fails it, a paused timer stands still, a primary
+// exit needs every member inside at once, and counts and types outside the tables never wrap or spill.
+#include "Foundation/MXSharedMemoryPtr.h"
+#include "Framework/MXTime.h"
+#include "GHCoopTestNetwork.h"
+#include "GHNavTestWorld.h"
+#include "ProjectData/MXProjectData_ContactTags.h"
+#include "TestLog.h"
+#include "actor/MXActorEntry.h"
+#include "actorcode/GHMissionActorCodes.h"
+#include "actorcomponents/GHMissionComponents.h"
+#include "actortrigger/GHActorTriggers.h"
+#include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
+#include "playerdata/GHPlayerDataTypes.h"
+#include "process/MXCachedXRefLookup.h"
+#include "session/GHGameSession.h"
+#include "world/GHWorldCode_MissionProgressTracker.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+using tContact = MXActorTrigger_TriggerShapeContact_Payload;
+using tTracker = GHWorldCode_MissionProgressTracker;
+
+// An actor whose code reacts to its own trigger component's contacts, with a quest objective.
+template <typename TCode> struct tObjectiveActor
+{
+    explicit tObjectiveActor(bool primary = true)
+    {
+        m_pTriggers = new MXActorComponent_Trigger;
+        m_Entry.AddComponent(m_pTriggers);
+        m_pObjective = new GHActorComponent_QuestObjective;
+        m_pObjective->m_bIsPrimary = primary;
+        m_Entry.AddComponent(m_pObjective);
+        m_pCode = new TCode;
+        m_pCode->SetActorEntry(&m_Entry);
+        m_Entry.m_apActorCodes.push_back(m_pCode);
+        m_pCode->Init_PostComponents(0);
+    }
+    void Touch(MXActorEntry& other, uint32_t kind)
+    {
+        tContact payload;
+        payload.m_pActorA = &m_Entry;
+        payload.m_pActorB = &other;
+        payload.m_ulData = kind;
+        m_pTriggers->GetTrigger<MXActorTrigger_TriggerShapeContact>()->Fire(&payload,
+                                                                            tContact::GetReflectedDataType());
+    }
+    MXActorEntry m_Entry;
+    MXActorComponent_Trigger* m_pTriggers = nullptr;
+    GHActorComponent_QuestObjective* m_pObjective = nullptr;
+    TCode* m_pCode = nullptr;
+};
+
+class MissionProgressTest : public GHGameSessionFixture
+{
+public:
+    MissionProgressTest() : GHGameSessionFixture("player") {}
+    void SetUp() override
+    {
+        GHGameSessionFixture::SetUp();
+        if (!MXTime::GetTimeData())
+        {
+            MXTime::InitTimeData(m_Clock);
+            m_ClockCell.Set(&m_Clock);
+        }
+        m_pTime = MXTime::GetTimeData();
+        m_pTime->m_fTotal = 100.0f;
+        m_World = std::make_unique<tNavTestWorld>(nullptr, nullptr);
+        m_pTracker = std::make_unique<tTracker>();
+        m_pTracker->SetWorld(m_World.get());
+        m_World->m_apWorldCodes.push_back(m_pTracker.get());
+    }
+    void TearDown() override
+    {
+        m_World.reset();
+        m_pTracker.reset();
+        m_pSession.reset();
+        m_pNetwork.reset();
+        if (m_ClockCell.Get() == &m_Clock)
+            m_ClockCell.Set(nullptr);
+        GHGameSessionFixture::TearDown();
+    }
+    // Frames of 1/60 s on the frame clock, each ending with the tracker's update.
+    void Run(float seconds)
+    {
+        for (int frame = 0; frame < static_cast<int>(seconds * 60.0f + 0.5f); ++frame)
+        {
+            m_pTime->m_fTotal += 1.0f / 60.0f;
+            m_pTracker->Update_PostActorComponents(1.0f / 60.0f);
+        }
+    }
+    // The local hero in slot 0, alive or dead.
+    void AddHero(bool dead)
+    {
+        m_Hero.m_usNetworkId = 0x10;
+        if (!m_pSession->GetPlayer(0, false))
+            m_pSession->AddPlayerActor(&m_Hero);
+        GHGameSession_Datagram_P2S_PlayerHealthChanged status;
+        status.m_ulPlayerIndex = 0;
+        status.m_usNetworkId = 0x10;
+        status.m_bIsDead = dead;
+        m_pSession->GetCoopSession().StorePlayerStatus(status, 0);
+    }
+    void SelectMission(eGHMissionObjectiveType primary, eGHMissionObjectiveType secondary, float data)
+    {
+        auto mission = std::make_unique<tMissionInstance>();
+        mission->m_ePrimaryMissionType = primary;
+        mission->m_eSecondaryMissionType_1 = secondary;
+        mission->m_fPrimaryMissionData = data;
+        mission->m_fSecondaryMissionData1 = data;
+        m_pSession->SetSelectedMission(std::move(mission));
+    }
+    int32_t MissionState() const { return m_pSession->GetMissionState(); }
+
+    tTimeData m_Clock{};
+    MXSharedMemoryPtr<tTimeData> m_ClockCell{tTimeData::kCellTypeKey, tTimeData::kCellGroupKey};
+    tTimeData* m_pTime = nullptr;
+    std::unique_ptr<tNavTestWorld> m_World;
+    std::unique_ptr<tTracker> m_pTracker;
+    MXActorEntry m_Hero;
+    std::unique_ptr<GHCoopTestNetwork> m_pNetwork;
+    GHCoopTestPeer m_aPeers[2]{GHCoopTestPeer("second"), GHCoopTestPeer("third")};
+};
+} // namespace
+
+TEST_F(MissionProgressTest, TouchingAPrimaryQuestItemWinsOnceThreeSecondsLaterAndALateFailureChangesNothing)
+{
+    AddHero(false);
+    tObjectiveActor<GHActorCode_QuestItem> item;
+    EXPECT_EQ(m_pTracker->GetObjectives(QUESTOBJECTIVE_QUEST_ITEMS, true).m_ulRequired, 1u);
+    MXActorEntry first, second;
+    item.Touch(first, tContact::kEnter);
+    item.Touch(second, tContact::kEnter); // the same frame: counted once
+    EXPECT_EQ(m_pTracker->GetObjectives(QUESTOBJECTIVE_QUEST_ITEMS, true).m_ulCompleted, 1u);
+    EXPECT_TRUE(item.m_pCode->m_bPickedUp);
+
+    Run(2.9f);
+    EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_IN_PROGRESS);
+    EXPECT_EQ(MissionState(), GHGameSession::MISSIONSTATE_NONE);
+    Run(0.2f);
+    EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_SUCCEEDED);
+    EXPECT_EQ(MissionState(), GHGameSession::MISSIONSTATE_WON);
+
+    // A defend area still ticking after the win must not report a loss as well.
+    m_pTracker->FailMission();
+    Run(1.0f);
+    EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_SUCCEEDED);
+    EXPECT_EQ(MissionState(), GHGameSession::MISSIONSTATE_WON);
+}
+
+TEST_F(MissionProgressTest, EveryUsedSlotDeadLosesOnceAndALivingOneKeepsTheMissionGoing)
+{
+    AddHero(false);
+    tObjectiveActor<GHActorCode_QuestItem> item;
+    Run(1.0f);
+    EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_IN_PROGRESS);
+
+    AddHero(true);
+    Run(0.1f);
+    EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_FAILED);
+    EXPECT_EQ(MissionState(), GHGameSession::MISSIONSTATE_LOST);
+    // Later objectives and failures change nothing.
+    MXActorEntry toucher;
+    item.Touch(toucher, tContact::kEnter);
+    m_pTracker->FailMission();
+    Run(4.0f);
+    EXPECT_EQ(MissionState(), GHGameSession::MISSIONSTATE_LOST);
+}
+
+TEST_F(MissionProgressTest, TheTimerEndsTheMissionByItsKind)
+{
+    const struct
+    {
+        const char* m_szCase;
+        eGHMissionObjectiveType m_ePrimary, m_eSecondary;
+        uint32_t m_ulSurviveRequired; // added by hand beyond the arming
+        int32_t m_iState;
+    } kCases[] = {
+        {"a time limit fails though its bonus counted", QUESTOBJECTIVE_LOCATION, QUESTOBJECTIVE_TIMELIMIT, 0,
+         tTracker::STATE_FAILED},
+        {"a survive slot requiring 1 completes", QUESTOBJECTIVE_SURVIVE_TIME, QUESTOBJECTIVE_COUNT, 0,
+         tTracker::STATE_SUCCEEDED},
+        {"a survive slot requiring 2 is a time limit", QUESTOBJECTIVE_SURVIVE_TIME, QUESTOBJECTIVE_COUNT, 1,
+         tTracker::STATE_FAILED},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.m_szCase);
+        TearDown();
+        SetUp();
+        AddHero(false);
+        SelectMission(c.m_ePrimary, c.m_eSecondary, 5.0f);
+        m_pTracker->ArmForMission();
+        m_pTracker->ArmForMission(); // the loading screen reports again: armed once
+        m_pTracker->AddRequiredObjectives(QUESTOBJECTIVE_SURVIVE_TIME,
+                                          static_cast<int32_t>(c.m_ulSurviveRequired), true);
+        if (c.m_ePrimary == QUESTOBJECTIVE_LOCATION)
+            m_pTracker->AddRequiredObjectives(QUESTOBJECTIVE_QUEST_ITEMS, 1, true);
+        // A defend timer waits for the defense to begin.
+        EXPECT_EQ(m_pTracker->m_bTimerRunning, c.m_ePrimary != QUESTOBJECTIVE_SURVIVE_TIME);
+        m_pSession->SetMissionStatus(1);
+        Run(4.9f);
+        EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_IN_PROGRESS);
+        Run(3.5f);
+        EXPECT_EQ(m_pTracker->GetState(), c.m_iState);
+    }
+}
+
+TEST_F(MissionProgressTest, APausedTimerStandsStillAndDoesNotJumpWhenResumed)
+{
+    AddHero(false);
+    m_pTracker->AddRequiredObjectives(QUESTOBJECTIVE_QUEST_ITEMS, 1, true);
+    m_pTracker->m_fMissionTimer = 10.0f;
+    m_pTracker->m_bTimerRunning = true;
+    m_pTracker->m_fTimerLastTime = m_pTime->m_fTotal; // as the session arms it
+    Run(2.0f);
+    EXPECT_NEAR(m_pTracker->m_fMissionTimer, 8.0f, 0.05f);
+
+    m_pTracker->m_bTimerPaused = true;
+    Run(30.0f);
+    m_pTime->m_fTotal += 60.0f; // the world stood still under the menu too
+    EXPECT_NEAR(m_pTracker->m_fMissionTimer, 8.0f, 0.05f);
+    // What the mission state does when the menu closes.
+    m_pTracker->m_bTimerPaused = false;
+    m_pTracker->m_fTimerLastTime = m_pTime->m_fTotal;
+    Run(1.0f);
+    EXPECT_NEAR(m_pTracker->m_fMissionTimer, 7.0f, 0.05f);
+    EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_IN_PROGRESS);
+}
+
+TEST_F(MissionProgressTest, APrimaryExitNeedsEveryMemberInsideAndALeaveWithoutAnEnterNeverCompletesIt)
+{
+    m_pNetwork = std::make_unique<GHCoopTestNetwork>(
+        true, std::vector<GHCoopTestPeer*>{&m_aPeers[0], &m_aPeers[1]}, nullptr);
+    m_pSession->BecomeHost(m_pNetwork.get());
+    AddHero(false);
+    tObjectiveActor<GHActorCode_LevelExit> exit;
+    MXActorEntry players[3];
+    const auto& location = m_pTracker->GetObjectives(QUESTOBJECTIVE_LOCATION, true);
+
+    // A leave reported without its enter (an actor that was inside when the level was built).
+    {
+        MXTestLogInterface log;
+        exit.Touch(players[0], tContact::kLeave);
+    }
+    EXPECT_EQ(location.m_ulCompleted, 0u);
+    Run(4.0f);
+    EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_IN_PROGRESS);
+
+    exit.Touch(players[0], tContact::kEnter);
+    exit.Touch(players[1], tContact::kEnter);
+    exit.Touch(players[1], tContact::kStay);
+    Run(4.0f);
+    EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_IN_PROGRESS) << "two of three inside";
+
+    exit.Touch(players[2], tContact::kEnter);
+    Run(1.0f);
+    exit.Touch(players[1], tContact::kLeave);
+    EXPECT_EQ(location.m_ulCompleted, 2u);
+    Run(4.0f);
+    EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_IN_PROGRESS) << "a leaver undoes it";
+
+    exit.Touch(players[1], tContact::kEnter);
+    Run(2.1f); // the delay is not restored when completeness broke
+    EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_SUCCEEDED);
+}
+
+TEST_F(MissionProgressTest, CountsAndTypesOutsideTheTablesNeverWrapOrSpill)
+{
+    MXTestLogInterface log;
+    m_pTracker->OnSpawnedObjective(QUESTOBJECTIVE_MOB_KILLS, 2, true);
+    EXPECT_EQ(m_pTracker->GetObjectives(QUESTOBJECTIVE_MOB_KILLS, true).m_ulRequired, 0u)
+        << "removing more than was required leaves none, not four billion";
+    m_pTracker->AddRequiredObjectives(QUESTOBJECTIVE_COUNT, 1, true);
+    m_pTracker->AddCompletedObjectives(static_cast<eGHMissionObjectiveType>(-1), 1, false);
+    EXPECT_EQ(m_pTracker->GetSecondaryRating(QUESTOBJECTIVE_COUNT), 0.0f);
+    m_pTracker->AddRequiredObjectives(QUESTOBJECTIVE_RUSH, 1, false);
+    m_pTracker->AddCompletedObjectives(QUESTOBJECTIVE_RUSH, 1, false);
+    EXPECT_EQ(m_pTracker->GetSecondaryRating(QUESTOBJECTIVE_RUSH), 1.0f);
+
+    // A quest objective that never registered completes nothing; a second registration is refused.
+    tObjectiveActor<GHActorCode_Sensor> sensor;
+    sensor.m_pObjective->CompleteObjective();
+    sensor.m_pObjective->RegisterWithTracker(QUESTOBJECTIVE_QUEST_ITEMS);
+    sensor.m_pObjective->RegisterWithTracker(QUESTOBJECTIVE_MOB_KILLS);
+    EXPECT_EQ(m_pTracker->GetObjectives(QUESTOBJECTIVE_QUEST_ITEMS, true).m_ulRequired, 1u);
+    EXPECT_EQ(m_pTracker->GetObjectives(QUESTOBJECTIVE_MOB_KILLS, true).m_ulRequired, 0u);
+    for (int32_t type = 0; type < tTracker::kTypes; ++type)
+        EXPECT_EQ(m_pTracker->GetObjectives(static_cast<eGHMissionObjectiveType>(type), true).m_ulCompleted,
+                  0u);
+}
+
+TEST_F(MissionProgressTest, ASecondaryObjectiveNeverBlocksSuccessAndFeedsTheRating)
+{
+    AddHero(false);
+    tObjectiveActor<GHActorCode_QuestItem> primary;
+    tObjectiveActor<GHActorCode_QuestItem> bonus(false);
+    MXActorEntry toucher;
+    primary.Touch(toucher, tContact::kEnter);
+    Run(3.1f);
+    EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_SUCCEEDED);
+    EXPECT_EQ(m_pTracker->GetSecondaryRating(QUESTOBJECTIVE_QUEST_ITEMS), 0.0f);
+}
