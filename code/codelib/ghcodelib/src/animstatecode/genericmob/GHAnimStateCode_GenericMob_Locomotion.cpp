@@ -1,5 +1,6 @@
 #include "animstatecode/genericmob/GHGenericMobStateSupport.h"
 
+#include "Animation/MXAnimTask.h"
 #include "Foundation/MXRandom.h"
 #include "Geometry/MXAABB.h"
 #include "Geometry/MXMatrix3x3.h"
