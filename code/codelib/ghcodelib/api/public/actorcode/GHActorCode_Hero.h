@@ -128,7 +128,7 @@ class GHActorCode_Hero final : public GHHeroAnimHost
 
     // Weapons.
     bool FireShotPattern(GHProjectData_ShotPattern* pattern, const MXVector3& offset, bool aim);
-    void TriggerUpgradeProcs(eGHUpgradeActionTrigger trigger);
+    void TriggerUpgradeProcs(eGHUpgradeActionTrigger trigger) override;
     void ReleaseFireEffects();
     bool HasSecondaryWeapon() const;
     void StartManualReloadBuff();
