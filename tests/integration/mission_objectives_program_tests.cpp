@@ -114,7 +114,11 @@ TEST_F(MissionObjectivesTest, TheItemTheExitAndThePodWinTheMissionAndTheResultsF
     ASSERT_TRUE(RunUntil([&] { return item->m_bPickedUp; }, 5.0f)) << "touching the item takes it";
     EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_IN_PROGRESS);
     // The camera follows the hero to the level's end, and the exit's part of the level wakes with it.
-    // Placed again each second: the exit's spawners' mobs may push the hero about.
+    // Placed again each second: the exit's spawners' mobs may push the hero about. Their strikes must not
+    // kill it before the exit counts it: this test is about the objectives, not the fight.
+    MXActorEntry* heroActor = m_pSession->GetPlayer(-1, false);
+    ASSERT_NE(heroActor, nullptr);
+    heroActor->GetActorCode<GHActorCode_Hero>()->m_bInvulnerable = true;
     int frames = 0;
     ASSERT_TRUE(RunUntil(
         [&]

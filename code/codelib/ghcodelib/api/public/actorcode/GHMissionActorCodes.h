@@ -13,7 +13,7 @@
 #include <vector>
 
 class MXActorComponent_Trigger;
-class MXActorTrigger_TriggerShapeContact_Payload;
+struct MXActorTrigger_TriggerShapeContact_Payload;
 class MXProjectData_Core_GameState;
 class MXProjectData_Core_Raw_Effect;
 class MXProjectData_Core_Raw_Interface;
