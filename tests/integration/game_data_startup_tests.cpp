@@ -27,7 +27,7 @@ TEST(GameDataAtStartup, TheSampleConfigurationAndTablesLoadWithTheirValues)
     EXPECT_EQ(config->m_strName, "sample_config");
     EXPECT_EQ(config->m_uiNumMissionsForVictory, 6u);
     EXPECT_EQ(config->m_fGravity, 7200.0f);
-    EXPECT_EQ(config->m_ulFixedSeed, 1234u);
+    EXPECT_EQ(config->m_ulFixedSeed, 4321u);
     EXPECT_EQ(config->m_uiNumMissionsForVictoryBaseGame, 7u) << "unwritten values keep their defaults";
     ASSERT_NE(config->m_pPlayer, nullptr);
     EXPECT_EQ(config->m_pPlayer->m_fNakedHealth, 25.0f);

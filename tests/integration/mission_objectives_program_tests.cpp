@@ -73,6 +73,17 @@ protected:
                 found.push_back(actor);
         return found;
     }
+    // Each primary objective as completed/required, for failure messages.
+    std::string Counts() const
+    {
+        std::string text;
+        for (int32_t type = 0; type < QUESTOBJECTIVE_COUNT; ++type)
+        {
+            const auto& slot = m_pTracker->GetObjectives(static_cast<eGHMissionObjectiveType>(type), true);
+            text += std::to_string(slot.m_ulCompleted) + "/" + std::to_string(slot.m_ulRequired) + " ";
+        }
+        return text;
+    }
     template <typename T> T* Top() const { return dynamic_cast<T*>(m_pStates->GetTopState()); }
 
     tScratchFolder m_UserData;
@@ -128,7 +139,11 @@ TEST_F(MissionObjectivesTest, TheItemTheExitAndThePodWinTheMissionAndTheResultsF
             return m_pTracker->GetState() == tTracker::STATE_OBJECTIVES_DONE;
         },
         30.0f))
-        << "with a pod linked, the objectives wake it at once";
+        << "with a pod linked, the objectives wake it at once; " << Counts() << ", state "
+        << m_pTracker->GetState() << ", hero at " << heroActor->m_vPosition.x << "," << heroActor->m_vPosition.y
+        << "," << heroActor->m_vPosition.z << " exit at " << exits[0]->m_vPosition.x << ","
+        << exits[0]->m_vPosition.y << "," << exits[0]->m_vPosition.z << ", hero dead "
+        << int(heroActor->GetActorCode<GHActorCode_Hero>()->m_bIsDead);
 
     // The pod digs out and, with the leader inside, asks for the interaction.
     auto* pod = pods[0]->GetActorCode<GHActorCode_EndLevelDropPod>();

@@ -148,6 +148,25 @@ TEST_F(MissionTest, EachSeedDrawsByWeightAmongTheTemplatesThatFitAndAFixedSeedRe
     EXPECT_EQ(first[0]->m_ulLifeTime, second[0]->m_ulLifeTime);
 }
 
+TEST_F(MissionTest, WorldsAreDrawnInNameOrderWhateverOrderTheyLoadedIn)
+{
+    // "zeta" loads before "alpha": the draw still takes alpha's template first.
+    m_pWorld->m_strName = "zeta";
+    GHWorldCode_LevelTemplate* zeta = AddLevel(1.0f, {"TAG_Mission_Story_Main"});
+    auto alphaWorld = std::make_unique<MXProjectData_Core_Raw_ActorWorld>();
+    alphaWorld->m_strName = "alpha";
+    GHWorldCode_LevelTemplate* alpha = AddLevel(3.0f, {"TAG_Mission_Story_Main"}, alphaWorld.get());
+    for (uint32_t i = 1; i <= 200; ++i)
+    {
+        const uint32_t seed = i * 2654435761u;
+        const std::unique_ptr<tMissionInstance> mission = Draw(seed);
+        ASSERT_NE(mission, nullptr);
+        MXRandomGeneratorCRT expected(seed);
+        ASSERT_EQ(mission->m_pLevelTemplate, expected.GetRandom(0.0f, 4.0f) <= 3.0f ? alpha : zeta)
+            << "seed " << seed;
+    }
+}
+
 TEST_F(MissionTest, AWindowBelowZeroStillDrawsTheTemplatesItReachesAndPlaysThemAtZeroOrMore)
 {
     // Compared unsigned, a floor of -6 lies above every maximum and nothing could be drawn.

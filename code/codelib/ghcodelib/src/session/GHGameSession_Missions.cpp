@@ -81,6 +81,14 @@ std::vector<tGHMissionCandidate> GHMissionCandidates()
     std::vector<void*> worlds;
     reflection->GetXRefObjectsOfType(worlds, MXProjectData_Core_Raw_ActorWorld::GetReflectedDataType(),
                                      false);
+    // Worlds register in the order their loads finish: ordered by name, a seed draws the same mission on
+    // every start and every peer.
+    std::stable_sort(worlds.begin(), worlds.end(),
+                     [](void* a, void* b)
+                     {
+                         return static_cast<MXProjectData_Core_Raw_ActorWorld*>(a)->m_strName <
+                                static_cast<MXProjectData_Core_Raw_ActorWorld*>(b)->m_strName;
+                     });
     for (void* object : worlds)
     {
         auto* world = static_cast<MXProjectData_Core_Raw_ActorWorld*>(object);
