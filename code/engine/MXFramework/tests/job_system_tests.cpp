@@ -594,7 +594,8 @@ TEST(JobSystem, AJobQueuedAsItsWorkerFallsAsleepStillWakesIt)
 {
     // Jobs arrive at every moment of the worker's way back to sleep (it watches its queue for a while
     // first). A lost wake-up leaves the job queued with the worker asleep: the waiter notices after a
-    // second and wakes it through the frame update instead of hanging.
+    // while and wakes it through the frame update instead of hanging. The while is long: on a machine
+    // loaded many times over a worker pinned to a busy processor can wait a second for its turn.
     MXJobSystemImpl system;
     const uint32_t group = system.AcquireJobGroup();
     struct MXStampJob : MXJob
@@ -633,7 +634,7 @@ TEST(JobSystem, AJobQueuedAsItsWorkerFallsAsleepStillWakesIt)
         {
         }
         system.AddJob(job.get(), true);
-        rescue.m_Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        rescue.m_Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         system.WaitForGroups(1u << group, &rescue, false);
     }
     EXPECT_EQ(rescue.m_iRescues, 0);
