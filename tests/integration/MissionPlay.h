@@ -58,3 +58,11 @@ inline GHGameStateGame_PlayMission* EnterMission(tSampleSessionEngine& engine, f
     return PlayUntilMissionEntered(framework, MXGameLogicInterface::GetInstance()->GetGameStateManager(),
                                    step, runFrame);
 }
+
+// EnterMission for a test that plays on in the mission: its state only once the level entry is over, else
+// null. The caller's data folder and KELVARAN_MISSION must already be in place, and stay for the engine.
+inline GHGameStateGame_PlayMission* EnterMissionToPlay(tSampleSessionEngine& engine, float step)
+{
+    GHGameStateGame_PlayMission* play = EnterMission(engine, step);
+    return play && play->IsLevelEntryFinished() ? play : nullptr;
+}

@@ -69,9 +69,7 @@ TEST(ShotsInTheMission, TheHeroShowsItsEquipmentAndFiresItsWeaponIntoTheDummyWhi
     tScopedEnv mission{"KELVARAN_MISSION", "1"};
     tSampleSessionEngine engine;
     constexpr float kStep = 1.0f / 30.0f;
-    GHGameStateGame_PlayMission* play = EnterMission(engine, kStep);
-    ASSERT_NE(play, nullptr);
-    ASSERT_TRUE(play->IsLevelEntryFinished());
+    ASSERT_NE(EnterMissionToPlay(engine, kStep), nullptr) << "the mission's level entry never finished";
     MXFramework* framework = engine.m_Engine.m_pFramework;
     tTimeData* clock = MXTime::GetTimeData();
 

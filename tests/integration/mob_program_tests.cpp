@@ -1,8 +1,9 @@
 // A mob in the booted sample's mission: a brawler spawned from its prefab beside the player's hero sees the
 // hero, closes in through its states and strikes it through the hero's take-damage trigger; killed by a
 // player's hit it dies through its death state, is recorded once as the player's kill and leaves the world
-// when its death clip has played.
+// when its death clip has played, leaving its loot where it fell.
 #include "Animation/MXAnimGraph.h"
+#include "Foundation/MXRandom.h"
 #include "Framework/MXTime.h"
 #include "MissionPlay.h"
 #include "SampleSession.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -45,15 +47,13 @@ bool InWorld(MXWorldImpl& world, const MXActorEntry* actor)
 }
 } // namespace
 
-TEST(MobsInTheMission, ABrawlerStrikesTheHeroAndDiesIntoItsRemovalWithTheKillRecordedOnce)
+TEST(MobsInTheMission, ABrawlerStrikesTheHeroAndDiesIntoItsRemovalWithTheKillRecordedOnceAndItsLootDropped)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     tScopedEnv mission{"KELVARAN_MISSION", "1"};
     tSampleSessionEngine engine;
     constexpr float kStep = 1.0f / 30.0f;
-    GHGameStateGame_PlayMission* play = EnterMission(engine, kStep);
-    ASSERT_NE(play, nullptr);
-    ASSERT_TRUE(play->IsLevelEntryFinished());
+    ASSERT_NE(EnterMissionToPlay(engine, kStep), nullptr) << "the mission's level entry never finished";
     MXFramework* framework = engine.m_Engine.m_pFramework;
     auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
     ASSERT_NE(world, nullptr);
@@ -104,6 +104,11 @@ TEST(MobsInTheMission, ABrawlerStrikesTheHeroAndDiesIntoItsRemovalWithTheKillRec
     auto onDeath = [](GHActorCode_GenericMob&, MXWorld*, void* count) { ++*static_cast<int*>(count); };
     GHAddMobDeathListener(onDeath, &deaths);
     const size_t records = session->GetMobDeathRecords().size();
+    std::set<MXActorEntry*> before(world->GetAllActors().begin(), world->GetAllActors().end());
+    const MXVector3 deathPlace = brawler->GetComponent<MXActorComponent_Object3D>()->m_vPosition;
+    // From this seed the next dozen draws all fall below 0.2, so the brawler's loot table drops its first
+    // entry (salvage, half the time otherwise) whatever else draws before it.
+    MXRandomGeneratorCRT::GetProgramInstance().Seed(741499398u);
     GHActorTrigger_TakeDamage_Payload hit;
     hit.m_fAmount = 10000.0f;
     hit.m_uiPlayerIndex = 0;
@@ -113,6 +118,14 @@ TEST(MobsInTheMission, ABrawlerStrikesTheHeroAndDiesIntoItsRemovalWithTheKillRec
     EXPECT_STREQ(graph->GetCurrentState()->GetStateName(), "MobDie");
     EXPECT_EQ(deaths, 1);
     EXPECT_EQ(session->GetMobDeathRecords().size(), records + 1);
+    std::vector<MXActorEntry*> loot;
+    for (MXActorEntry* actor : world->GetAllActors())
+        if (!before.count(actor) && actor->m_pPrefab && actor->m_pPrefab->m_strName == "pickup_salvage")
+            loot.push_back(actor);
+    ASSERT_EQ(loot.size(), 1u) << "the brawler's loot dropped once, for the one player";
+    const MXVector3 landed = loot.front()->GetComponent<MXActorComponent_Object3D>()->m_vPosition;
+    EXPECT_NEAR(landed.x, deathPlace.x, 1.0f);
+    EXPECT_EQ(landed.y, 0.0f) << "loot lands at depth 0";
     int frames = 0;
     while (InWorld(*world, brawler) && frames < 120)
     {

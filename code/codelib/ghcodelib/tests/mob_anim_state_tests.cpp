@@ -7,6 +7,7 @@
 #include "GHNavTestWorld.h"
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcomponents/GHActorComponent_ForceWeight.h"
+#include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/GHNavigation.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
@@ -17,6 +18,9 @@
 #include "actortrigger/MXActorTrigger_WorldGeomContact.h"
 #include "animstatecode/genericmob/GHAnimStateCode_GenericMob.h"
 #include "projectdata/GHMobComponents.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHProjectData_Tables.h"
+#include "projectdata/GHShotPattern.h"
 #include "projectdata/GHTags.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +29,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -404,6 +409,128 @@ TEST_F(MobStates, ARangedCommittedPhaseEndsByItsTimerAndAnUnfittableTaskKeepsIts
         static_cast<MXAnimTask_Simple*>(task->m_pData)->GetClip()->m_pClip = nullptr;
 }
 
+namespace
+{
+// A mob armed with a salvo of shots `kGap` seconds apart and every ranged task given a one-second clip (a
+// phase without one would be skipped). The world has no shots code: shots are counted by the shooter's
+// timers, not by projectiles.
+class MobSalvo : public MobStates
+{
+protected:
+    static constexpr float kGap = 0.2f;
+    MobSalvo()
+    {
+        m_Pattern.m_bIsSalvo = true;
+        for (int shot = 0; shot < 3; ++shot)
+        {
+            auto* element = new GHProjectData_ShotPattern_Element;
+            element->m_fSalvoDelay = kGap * static_cast<float>(shot);
+            element->m_fFireDelay = 1.0f;
+            m_Pattern.m_apElements.push_back(element);
+        }
+        m_Weapon.m_pShotPattern = &m_Pattern;
+    }
+    ~MobSalvo() override
+    {
+        if (m_pRanged)
+            for (MXProjectData_Core_Raw_AnimationTask* task : m_pRanged->GetStateData()->m_apTasks)
+                static_cast<MXAnimTask_Simple*>(task->m_pData)->GetClip()->m_pClip = nullptr;
+    }
+    // The mob, its target and its shooter; the attack entered and played up to its committed phase.
+    GHAnimStateCode_GenericMob_RangedAttack& EnterCommitted()
+    {
+        NewHero({400.0f, 0.0f, 0.0f});
+        NewMob({0.0f, 0.0f, 0.0f});
+        m_pShooter = new GHActorComponent_ProjectileShooter;
+        m_pShooter->m_pProjectilePrefab = &m_Prefab;
+        m_pMob->GetActorEntry()->AddComponent(m_pShooter);
+        m_pShooter->Init(nullptr, nullptr, nullptr, nullptr);
+        for (int frame = 0; frame < 5 && !m_pMob->m_bHasTarget; ++frame)
+            Frame();
+        m_pRanged = m_pGraph->FindStateByType(GHMobState::RangedAttack());
+        for (MXProjectData_Core_Raw_AnimationTask* task : m_pRanged->GetStateData()->m_apTasks)
+        {
+            auto* simple = static_cast<MXAnimTask_Simple*>(task->m_pData);
+            simple->GetClip()->m_pClip = &m_Clip;
+            simple->GetClip()->m_fClipEnd = 1.0f;
+        }
+        Enter(GHMobState::RangedAttack());
+        auto& attack = Code<GHAnimStateCode_GenericMob_RangedAttack>();
+        attack.m_pShooter = m_pShooter;
+        EndTask();
+        EndTask();
+        return attack;
+    }
+    int Fired() const
+    {
+        const tShotPatternTimer* timer = m_pShooter->FindTimer(&m_Pattern);
+        return timer ? static_cast<int>(std::count(timer->m_afElementTimers.begin(),
+                                                   timer->m_afElementTimers.end(), tShotPatternTimer::kFired))
+                     : 0;
+    }
+    void ShooterFrame()
+    {
+        m_pShooter->Update(kMobStep);
+        Frame();
+    }
+
+    GHProjectData_ShotPattern m_Pattern;
+    MXProjectData_Core_Raw_ActorPrefab m_Prefab;
+    MXProjectData_Core_Raw_AnimationClip m_Clip;
+    GHActorComponent_ProjectileShooter* m_pShooter = nullptr;
+    MXAnimState* m_pRanged = nullptr;
+};
+} // namespace
+
+// Each shot of a three-shot salvo replays the committed animation as it fires; once the salvo is spent the
+// committed clip ends into the recovery and the mob goes idle.
+TEST_F(MobSalvo, AThreeShotSalvoReplaysTheCommittedAnimationThreeTimesThenRecovers)
+{
+    // The committed clip outlasts the salvo.
+    m_Weapon.m_RangedTiming.m_pfTimes[ATTACK_COMMITTED] = 2.0f;
+    auto& attack = EnterCommitted();
+    ASSERT_EQ(attack.m_ePhase, ATTACK_COMMITTED);
+    const MXAnimTask* task = m_pGraph->GetCurrentTask();
+    int replays = 0;
+    int shots = 0;
+    for (int frame = 0; frame < 30 && attack.m_ePhase == ATTACK_COMMITTED; ++frame)
+    {
+        ShooterFrame();
+        const int fired = Fired();
+        if (m_pGraph->GetCurrentTask() != task)
+        {
+            ++replays;
+            EXPECT_EQ(fired, shots + 1) << "a replay with each shot, in frame " << frame;
+            task = m_pGraph->GetCurrentTask();
+        }
+        shots = fired;
+    }
+    EXPECT_EQ(shots, 3);
+    EXPECT_EQ(replays, 3);
+    ASSERT_EQ(attack.m_ePhase, ATTACK_COMMITTED) << "the committed clip plays out";
+    EndTask();
+    EXPECT_EQ(attack.m_ePhase, ATTACK_RECOVERY);
+    EndTask();
+    EXPECT_EQ(State(), "Idle");
+}
+
+// A weapon that must face its target: the target crossing behind the mob during the attack sends it idle
+// without a shot.
+TEST_F(MobSalvo, AMustFaceWeaponWithTheTargetBehindGoesIdleWithoutFiring)
+{
+    m_Weapon.m_bMustFaceTarget = true;
+    auto& attack = EnterCommitted();
+    ASSERT_EQ(attack.m_ePhase, ATTACK_COMMITTED);
+    ASSERT_NE(m_pMob->m_pTarget, nullptr);
+    const MXVector3 behind(-400.0f, 0.0f, 0.0f);
+    m_pMob->m_pTarget->GetComponent<MXActorComponent_Object3D>()->m_vPosition = behind;
+    m_pMob->m_pTarget->m_vPosition = behind;
+    for (int frame = 0; frame < 10 && State() == "RangedAttack"; ++frame)
+        ShooterFrame();
+    EXPECT_EQ(State(), "Idle");
+    EXPECT_EQ(Fired(), 0);
+}
+
 // The stun of a push is (force + R) / (weight + R) x B, the weight counted as at least 1. A relevance that
 // cancels the weight gives no stun, not a division by zero that never ends.
 TEST_F(MobStates, AHitStunLastsTheComputedTimeThenGoesIdle)
@@ -511,6 +638,53 @@ TEST_F(MobStates, AKilledMobIsToldOnceAndRemovedWhenItsDeathEnds)
     EndTask();
     EXPECT_TRUE(m_pMob->GetActorEntry()->m_bDestructionQueued);
     GHRemoveMobDeathListener(listener, &deaths);
+}
+
+// A dying mob rolls its loot table once per player in a three-player game: the first item lands at the
+// mob's x and z, the others at the second and third players' offsets, all at depth 0.
+TEST_F(MobStates, AKilledMobDropsItsLootAtDepthZeroWithPlayerOffsets)
+{
+    GHProjectData_GlobalConfig config;
+    config.m_pLoot->m_vPlayer2Offset = {100.0f, 40.0f, 0.0f};
+    config.m_pLoot->m_vPlayer3Offset = {0.0f, 0.0f, 80.0f};
+    MXProjectData_Core_Raw_ActorPrefab item;
+    GHLootTable table;
+    table.m_eTableType = GH_LOOTTABLE_SEQUENTIAL;
+    table.m_bMultiplayerScale = true;
+    auto* entry = new GHLootItem;
+    entry->m_fChance = 1.0f;
+    entry->m_pPrefab = &item;
+    table.m_apLootEntries.push_back(entry);
+    std::vector<MXVector3> drops;
+    m_pWorld->m_Build = [&](MXProjectData_Core_Raw_ActorPrefab* prefab,
+                            MXProjectData_Core_Raw_MXObjectTransform* transform, tNavTestWorld::tActor&)
+    {
+        if (prefab == &item)
+            drops.push_back(transform->m_WorldTransform->m_vPosition);
+    };
+    static tGHSessionPlayers s_Three{3, true};
+    GHSetSessionPlayersQuery([] { return s_Three; });
+    struct tRestore
+    {
+        tNavTestWorld* m_pWorld;
+        ~tRestore()
+        {
+            GHSetSessionPlayersQuery(nullptr);
+            m_pWorld->m_Build = nullptr;
+        }
+    } restore{m_pWorld.get()};
+
+    NewMob({120.0f, 0.0f, 0.0f});
+    m_pPosition->m_vPosition = {120.0f, -300.0f, 40.0f};
+    m_pMob->m_pLootTable = &table;
+    m_pMob->m_fCurrentHealth = 0.0f;
+    Enter(GHMobState::Die());
+    Frame();
+    EXPECT_EQ(State(), "Die");
+    ASSERT_EQ(drops.size(), 3u) << "one roll per player, once";
+    EXPECT_EQ(drops[0], MXVector3(120.0f, 0.0f, 40.0f));
+    EXPECT_EQ(drops[1], MXVector3(220.0f, 0.0f, 40.0f));
+    EXPECT_EQ(drops[2], MXVector3(120.0f, 0.0f, 120.0f));
 }
 
 // A mob whose motion reports no ground falls once its start-up frames are over, and lands through the

@@ -87,3 +87,29 @@ GHLootItem* GHLootTable::DrawEntry(uint32_t difficulty, GHPlayerData* playerData
     }
     return nullptr;
 }
+
+uint32_t GHLootRollDifficulty()
+{
+    GHGameSession* session = GHGameSession::GetInstance();
+    const tMissionInstance* mission = session ? session->GetSelectedMission() : nullptr;
+    return mission ? mission->m_ulDifficulty : 0;
+}
+
+MXVector3 GHLootPlayerOffset(size_t index)
+{
+    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    const GHProjectData_ConfigLoot* loot = config ? config->m_pLoot : nullptr;
+    if (!loot)
+        return {};
+    switch (index)
+    {
+    case 1:
+        return loot->m_vPlayer2Offset;
+    case 2:
+        return loot->m_vPlayer3Offset;
+    case 3:
+        return loot->m_vPlayer4Offset;
+    default:
+        return {};
+    }
+}

@@ -33,6 +33,8 @@ class GHActorComponent_HealthBar;
 class GHGameSession;
 class GHActorComponent_NavConnector;
 class GHActorComponent_ProjectileShooter;
+class GHItemQualityRollTable;
+class GHLootTable;
 class GHMobComponent_Body;
 class GHMobComponent_Weapon;
 struct GHMobComponent_Modifier;
@@ -132,6 +134,8 @@ class GHActorCode_GenericMob final : public MXActorCode, public MXActorDestroyCa
     GHMobComponent_Body* m_pBody = nullptr;                           // not owned
     GHMobComponent_Weapon* m_pWeapon = nullptr;                       // not owned
     GHMobComponent_Modifier* m_pModifier = nullptr;                   // not owned
+    GHLootTable* m_pLootTable = nullptr;                              // not owned; dropped on death
+    GHItemQualityRollTable* m_pQualityTable = nullptr;                // not owned
     MXProjectData_Core_Raw_ActorPrefab* m_pExplosionPrefab = nullptr; // not owned
     GHMobComponent_Weapon* m_pWeapon_TriggerOnDeath = nullptr;        // not owned
     bool m_bOnlyTriggerAtMissionStart = false;

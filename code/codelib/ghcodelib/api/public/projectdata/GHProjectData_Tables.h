@@ -2,6 +2,7 @@
 // damage scalers and loot tables, with the roots their resources hold.
 #pragma once
 
+#include "Geometry/MXVector3.h"
 #include "Reflection/MXArray.h"
 #include "codelib/GHReflection.h"
 #include "projectdata/GHEquipment.h"
@@ -159,6 +160,12 @@ class GHLootTable : public MXXRefObject<GHLootTable>
     bool m_bAddToAllMissionRewards = false;
     bool m_bMultiplayerScale = false;
 };
+
+// The difficulty loot rolls at: the selected mission's, 0 without one.
+uint32_t GHLootRollDifficulty();
+// Where the loot of roll entry `index` lands beside the first: players 2-4 have the global config's
+// offsets, every other entry none.
+MXVector3 GHLootPlayerOffset(size_t index);
 
 struct GHProjectData_LootTableTopLevel
 {

@@ -53,33 +53,6 @@ tRuntimeMissionStat* GHPickupMissionStat()
     return data && data->m_pUnlockables ? &data->m_pUnlockables->GetCurrentMissionStat() : nullptr;
 }
 
-uint32_t GHRollLevel()
-{
-    GHGameSession* session = GHGameSession::GetInstance();
-    const tMissionInstance* mission = session ? session->GetSelectedMission() : nullptr;
-    return mission ? mission->m_ulDifficulty : 0;
-}
-
-// The loot of players 2-4 lands beside the first player's.
-MXVector3 GHLootOffset(size_t index)
-{
-    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
-    const GHProjectData_ConfigLoot* loot = config ? config->m_pLoot : nullptr;
-    if (!loot)
-        return {};
-    switch (index)
-    {
-    case 1:
-        return loot->m_vPlayer2Offset;
-    case 2:
-        return loot->m_vPlayer3Offset;
-    case 3:
-        return loot->m_vPlayer4Offset;
-    default:
-        return {};
-    }
-}
-
 bool GHRayNearest(const MXVector3& from, const MXVector3& direction, float length, uint32_t mask,
                   MXPhysicsRaycastHit& hit)
 {
@@ -356,7 +329,7 @@ void GHActorCode_ItemPickup::SpawnLoot(GHPlayerRunData* runData)
         if (m_pLootSpawnEffect)
             effects->PlayEffect(m_pLootSpawnEffect, true, 1.0f, 0.0f, false, true, false);
     std::vector<GHLootItem*> drawn;
-    m_pLootTable->RollLoot(drawn, GHRollLevel());
+    m_pLootTable->RollLoot(drawn, GHLootRollDifficulty());
     MXWorld* world = m_pActorEntry ? GHGetActorWorld(m_pActorEntry) : GHGetActiveWorld();
     if (!world)
         return;
@@ -365,7 +338,7 @@ void GHActorCode_ItemPickup::SpawnLoot(GHPlayerRunData* runData)
     {
         if (!drawn[i]->m_pPrefab)
             continue;
-        MXVector3 position = origin + GHLootOffset(i);
+        MXVector3 position = origin + GHLootPlayerOffset(i);
         position.y = 0.0f;
         MXProjectData_Core_Raw_MXObjectTransform transform;
         transform.m_LocalTransform->m_vPosition = position;

@@ -7,9 +7,7 @@
 #include "actorcomponents/MXActorComponent_Effects.h"
 #include "codelib/GHWorldAccess.h"
 #include "playerdata/GHPlayerDataTypes.h"
-#include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Tables.h"
-#include "session/GHGameSession.h"
 #include "world/MXWorld.h"
 
 #include <algorithm>
@@ -61,31 +59,22 @@ void GHActorCode_LootTableSelector::Init_PreComponents(MXProjectData_Core_Raw_Ac
 
 void GHActorCode_LootTableSelector::SpawnLoot()
 {
-    GHGameSession* session = GHGameSession::GetInstance();
-    const tMissionInstance* mission = session ? session->GetSelectedMission() : nullptr;
-    const uint32_t level = mission ? mission->m_ulDifficulty : 0;
     if (!m_pLootTable)
     {
         MXWarning("Actor didn't have a loot table attached");
         return;
     }
     std::vector<GHLootItem*> drawn;
-    m_pLootTable->RollLoot(drawn, level);
+    m_pLootTable->RollLoot(drawn, GHLootRollDifficulty());
     MXWorld* world = m_pActorEntry ? GHGetActorWorld(m_pActorEntry) : GHGetActiveWorld();
     // A client's copy of the level gets the host's items by replication; rolling here too would double them.
     if (!world || !world->HasAuthority())
         return;
-    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
-    const GHProjectData_ConfigLoot* loot = config ? config->m_pLoot : nullptr;
     for (size_t i = 0; i < drawn.size(); ++i)
     {
         if (!drawn[i]->m_pPrefab)
             continue; // the index stays used: positions belong to player numbers
-        MXVector3 offset{};
-        if (loot && i >= 1 && i <= 3)
-            offset = i == 1   ? loot->m_vPlayer2Offset
-                     : i == 2 ? loot->m_vPlayer3Offset
-                              : loot->m_vPlayer4Offset;
+        const MXVector3 offset = GHLootPlayerOffset(i);
         MXProjectData_Core_Raw_MXObjectTransform transform;
         *transform.m_LocalTransform = *m_SpawnTransform.m_LocalTransform;
         transform.m_LocalTransform->m_vPosition = transform.m_LocalTransform->m_vPosition + offset;

@@ -257,6 +257,8 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorCode_GenericMob, declaration)
     GHDeclareAssetReference(declaration, &T::m_pBody, "m_pBody", "GHMobComponent_Body");
     GHDeclareAssetReference(declaration, &T::m_pWeapon, "m_pWeapon", "GHMobComponent_Weapon");
     GHDeclareAssetReference(declaration, &T::m_pModifier, "m_pModifier", "GHMobComponent_Modifier");
+    GHDeclareAssetReference(declaration, &T::m_pLootTable, "m_pLootTable", "GHLootTable");
+    GHDeclareAssetReference(declaration, &T::m_pQualityTable, "m_pQualityTable", "GHItemQualityRollTable");
     GHDeclareAssetReference(declaration, &T::m_pExplosionPrefab, "m_pExplosionPrefab",
                             "MXProjectData_Core_Raw_ActorPrefab");
     GHDeclareAssetReference(declaration, &T::m_pWeapon_TriggerOnDeath, "m_pWeapon_TriggerOnDeath",

@@ -21,6 +21,7 @@
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger_WorldGeomContact.h"
+#include "projectdata/GHProjectData_Tables.h"
 #include "projectdata/GHShotPattern.h"
 #include "session/GHCoopSession.h"
 #include "session/GHGameSession.h"
@@ -291,6 +292,24 @@ void GHAnimStateCode_GenericMob_Die::SpawnLoot()
     if (!m_pActorCode)
         return;
     MXWorld* world = GHGetActorWorld(m_pActorCode->GetActorEntry());
+    // A client's world gets the host's drops by replication; dropping there too would double them.
+    if (m_pActorCode->m_pLootTable && m_pPosition && world && world->HasAuthority())
+    {
+        std::vector<GHLootItem*> drawn;
+        m_pActorCode->m_pLootTable->RollLoot(drawn, GHLootRollDifficulty());
+        for (size_t i = 0; i < drawn.size(); ++i)
+        {
+            if (!drawn[i]->m_pPrefab)
+                continue; // the index stays used: offsets belong to player numbers
+            const MXVector3 offset = GHLootPlayerOffset(i);
+            // Loot lands at depth 0 whatever depth the mob died at.
+            MXProjectData_Core_Raw_MXObjectTransform transform;
+            transform.m_LocalTransform->m_vPosition =
+                MXVector3(m_pPosition->m_vPosition.x + offset.x, 0.0f, m_pPosition->m_vPosition.z + offset.z);
+            transform.UpdateTransforms();
+            world->CreateActor(drawn[i]->m_pPrefab, &transform, nullptr, true, nullptr, false);
+        }
+    }
     // A copy: a listener may remove itself while it is told.
     const auto listeners = DeathListeners();
     for (const auto& [listener, context] : listeners)

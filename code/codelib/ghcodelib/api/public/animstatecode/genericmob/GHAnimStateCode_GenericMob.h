@@ -238,7 +238,7 @@ class GHAnimStateCode_GenericMob_Stagger final : public GHAnimStateCode_GenericM
     void HandleTrigger(void* payload, MXReflectedDataType* payloadType) override;
 };
 
-// Told once by the death state when a mob dies, where its loot drops (after its death effects and death
+// Told once by the death state when a mob dies, as its loot drops (after its death effects and death
 // weapon, before the kill is recorded and the ragdoll starts). `world` is the mob's world.
 using GHMobDeathListener = void (*)(GHActorCode_GenericMob& mob, MXWorld* world, void* context);
 void GHAddMobDeathListener(GHMobDeathListener listener, void* context);
@@ -252,7 +252,7 @@ class GHAnimStateCode_GenericMob_Die final : public GHAnimStateCode_GenericMobBa
     void OnTaskBlendOut(MXAnimTask* task) override;
     MXAnimTask* OnEnter(MXAnimState* previous, MXAnimTask* entryTask) override;
     void HandleTrigger(void*, MXReflectedDataType*) override {}
-    // Tells the death listeners (the loot drop).
+    // Drops the mob's loot (the authority only), then tells the death listeners.
     void SpawnLoot();
 
     MXActorComponent_Ragdoll* m_pRagdoll = nullptr;
