@@ -22,6 +22,7 @@
 #include "interfacecode/GHInterfaceCodes.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
+#include "session/GHCoopSession.h"
 #include "world/MXWorldImpl.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,15 @@ TEST_F(HudInTheMission, TheHudJobShowsTheHerosHealthAndGoldOverTheWorld)
     EXPECT_EQ(Text(panels, "panel0.health.value"),
               std::to_string(hud->GetLastHealth(0)) + " / " + std::to_string(maximum));
 
+    // The key counters under the minimap say what they count: a count of none is no stray "0" over the
+    // world. A key picked up reaches the small counter through the job.
+    MXMovieInstance* minimap = FindMovie("interface_minimap.gfx");
+    ASSERT_NE(minimap, nullptr);
+    GHCoopSession& coop = session->GetCoopSession();
+    EXPECT_EQ(Text(minimap, "keys.small"), "Keys " + std::to_string(coop.GetTreasureKeys(1)));
+    EXPECT_EQ(Text(minimap, "keys.super"), "Super keys " + std::to_string(coop.GetTreasureKeys(2)));
+    coop.SetTreasureKeys(1, coop.GetTreasureKeys(1) + 2);
+
     // A hit of 30 and 25 gold: the job sends both to the panel within a few frames.
     const uint32_t before = hud->GetLastHealth(0);
     hero->m_fHealth -= 30.0f;
@@ -143,12 +153,24 @@ TEST_F(HudInTheMission, TheHudJobShowsTheHerosHealthAndGoldOverTheWorld)
               std::to_string(before - 30) + " / " + std::to_string(maximum));
     EXPECT_EQ(hud->GetLastGold(0), gold);
     EXPECT_EQ(Text(panels, "panel0.gold"), std::to_string(gold));
+    EXPECT_EQ(Text(minimap, "keys.small"), "Keys " + std::to_string(coop.GetTreasureKeys(1)));
     MXMovieInstance* displays = FindMovie("interface_dynamicDisplays.gfx");
     ASSERT_NE(displays, nullptr);
     bool flown = false;
     for (int serial = 0; serial < 8 && !flown; ++serial)
         flown = Text(displays, ("texts.f" + std::to_string(serial) + ".label").c_str()) == "25";
     EXPECT_TRUE(flown) << "the gained gold flies up from the hero in the gold colour";
+
+    // 20 of it spent: the panel drops to the new sum and "-20" flies in the same colour.
+    run->m_iGold = gold - 20;
+    hero->SendPlayerHealthChanged();
+    for (int frame = 0; frame < 3; ++frame)
+        RunProgramFrame(framework);
+    EXPECT_EQ(Text(panels, "panel0.gold"), std::to_string(gold - 20));
+    bool spent = false;
+    for (int serial = 0; serial < 32 && !spent; ++serial)
+        spent = Text(displays, ("texts.f" + std::to_string(serial) + ".label").c_str()) == "-20";
+    EXPECT_TRUE(spent) << "spent gold flies up as a negative number in the gold colour";
 
     // The panel's dark back at its top left shows over the world, blue above red.
     const tTargetImage shown = ShownFrame(engine);
@@ -220,7 +242,8 @@ TEST_F(HudInTheMission, ShotsIntoTheDummyPutAHealthBarOverItThatFollowsItsHealth
     EXPECT_LT(fill, 78.0);
 
     // It sits over the dummy: where the first camera shows the top of its box, in the movie's stage (the
-    // bar moved with the frame's update; the camera following the hero may have gone on a little since, by up to a few pixels a frame).
+    // bar moved with the frame's update; the camera following the hero may have gone on a little since, by up
+    // to a few pixels a frame).
     uint32_t x = 0, y = 0;
     ASSERT_TRUE(GHInterfaceCode_DynamicDisplays::ProjectToHud(
         dummyActor->GetComponent<MXActorComponent_Object3D>()->m_vPosition + MXVector3(0, 0, 180), x, y));

@@ -175,6 +175,28 @@ TEST_F(HudTest, TheUpdateSendsPanelValuesOnlyWhenTheyChange)
     EXPECT_FALSE(m_Hud.IsPanelShown(1));
 }
 
+TEST_F(HudTest, TheQueuedJobUpdatesAtTheInterfaceUpdateAndNotAfterItsHudIsGone)
+{
+    Listen();
+    GHCoopSession& coop = m_pSession->GetCoopSession();
+    coop.StorePlayerStatus(Status(0, 80.0f, 120), 0);
+    m_Hud.QueueUpdateJob();
+    EXPECT_TRUE(m_Echo.Take("SetPlayerGoldValue").empty()) << "nothing before the interface update";
+    m_Process.Update();
+    EXPECT_EQ(m_Echo.Take("SetPlayerGoldValue"), std::vector<std::string>{"SetPlayerGoldValue 0 120"});
+    // The same job queued again next frame runs again.
+    coop.StorePlayerStatus(Status(0, 80.0f, 100), 0);
+    m_Hud.QueueUpdateJob();
+    m_Process.Update();
+    EXPECT_EQ(m_Echo.Take("SetPlayerGoldValue"), std::vector<std::string>{"SetPlayerGoldValue 0 100"});
+
+    // A HUD destroyed with its job still queued: the job finds nothing to update.
+    MXRefPtr<GHInterfaceCode_HUD> gone = new GHInterfaceCode_HUD;
+    gone->QueueUpdateJob();
+    gone = nullptr;
+    m_Process.Update();
+}
+
 TEST_F(HudTest, LevelInfoCapsAndClampsThePercent)
 {
     Listen();

@@ -152,6 +152,12 @@ GHInterfaceCode_HUD::GHInterfaceCode_HUD() : GHInterfaceCode_MovieScreen({"butto
         displays->m_abDead.fill(false);
 }
 
+GHInterfaceCode_HUD::~GHInterfaceCode_HUD()
+{
+    if (m_pUpdateJob)
+        m_pUpdateJob->Detach();
+}
+
 uint32_t GHInterfaceCode_HUD::SlotForPlayer(uint32_t player, uint32_t localIndex)
 {
     if (player == localIndex)
@@ -281,12 +287,18 @@ void GHInterfaceCode_HUD::InitPlayers()
 
 void GHInterfaceCode_HUD::QueueUpdateJob()
 {
-    if (MXInterfaceSystem* system = MXInterfaceProcess::GetInstance())
-        system->QueueJob(new GHInterfaceHudUpdateJob(this));
+    MXInterfaceSystem* system = MXInterfaceProcess::GetInstance();
+    if (!system)
+        return;
+    if (!m_pUpdateJob)
+        m_pUpdateJob = new GHInterfaceHudUpdateJob(this);
+    system->QueueJob(m_pUpdateJob.get());
 }
 
 void GHInterfaceHudUpdateJob::Run()
 {
+    if (!m_pHUD)
+        return;
     const tTimeData* clock = MXTime::GetTimeData();
     m_pHUD->Update(clock ? clock->m_fDelta : 0.0f);
 }

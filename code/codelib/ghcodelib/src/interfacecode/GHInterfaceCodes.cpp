@@ -66,12 +66,15 @@ void GHInterfaceCode::InitBaseClassWithSize(uint32_t width, uint32_t height)
 
 void GHInterfaceCode::InitBaseClassWithScreenSize()
 {
+    // The HUD calls this every frame until its minimap is set up: build defaults only when needed.
+    GHGameSession* session = GHGameSession::GetInstance();
+    if (const GHPlayerConfigSettings* own = session ? session->GetConfigSettings() : nullptr)
+    {
+        InitBaseClassWithSize(own->m_ulResolution_Width, own->m_ulResolution_Height);
+        return;
+    }
     const GHPlayerConfigSettings defaults;
-    const GHPlayerConfigSettings* settings = &defaults;
-    if (GHGameSession* session = GHGameSession::GetInstance())
-        if (const GHPlayerConfigSettings* own = session->GetConfigSettings())
-            settings = own;
-    InitBaseClassWithSize(settings->m_ulResolution_Width, settings->m_ulResolution_Height);
+    InitBaseClassWithSize(defaults.m_ulResolution_Width, defaults.m_ulResolution_Height);
 }
 
 void GHInterfaceCode::SendInitBaseClass(MXInterface* movie, MXInterfaceValue* values)

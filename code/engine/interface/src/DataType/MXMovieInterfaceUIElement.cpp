@@ -2,6 +2,7 @@
 #include "Interface/MXInterfaceValue.h"
 #include "Movie/MXMovie.h"
 
+#include <array>
 #include <vector>
 
 void MXToInterfaceValue(const MXMovieValue& from, MXInterfaceValue& to)
@@ -125,11 +126,19 @@ const char* MXMovieInterfaceUIElement::GetHtmlText()
 
 int32_t MXMovieInterfaceUIElement::invoke(const char* method, const MXInterfaceValue* values, uint32_t count)
 {
-    std::vector<MXMovieValue> arguments;
-    arguments.reserve(count);
+    // Screens call every frame with a few values: those stay off the heap.
+    constexpr uint32_t kInlineArguments = 8;
+    std::array<MXMovieValue, kInlineArguments> inlineArguments;
+    std::vector<MXMovieValue> heapArguments;
+    MXMovieValue* arguments = inlineArguments.data();
+    if (count > kInlineArguments)
+    {
+        heapArguments.resize(count);
+        arguments = heapArguments.data();
+    }
     for (uint32_t i = 0; i < count; ++i)
-        arguments.push_back(MXToMovieValue(values[i], true));
-    if (!m_pMovie || !m_pMovie->Invoke(m_strPath.c_str(), method, arguments.data(), count))
+        arguments[i] = MXToMovieValue(values[i], true);
+    if (!m_pMovie || !m_pMovie->Invoke(m_strPath.c_str(), method, arguments, count))
         MXWarning("UI METHOD INVOKE FAILED: %s", method ? method : "");
     return 0;
 }

@@ -414,10 +414,11 @@ MXJob* MXInterfaceProcess::RunUpdate(bool asJob)
 
 void MXInterfaceProcess::RunUpdateBody()
 {
-    std::vector<MXRefPtr<MXJob>> jobs;
-    jobs.swap(m_apQueuedJobs);
-    for (MXRefPtr<MXJob>& job : jobs)
+    // Jobs queued while these run wait for the next update.
+    m_apRunningJobs.swap(m_apQueuedJobs);
+    for (MXRefPtr<MXJob>& job : m_apRunningJobs)
         job->Run();
+    m_apRunningJobs.clear();
     const tTimeData* time = MXTime::GetTimeData();
     const float step = time ? ClampStep(time->m_fDelta, time->m_fMinStep, time->m_fMaxStep) : 0.0f;
     int32_t width = 0, height = 0;
@@ -430,12 +431,14 @@ void MXInterfaceProcess::RunUpdateBody()
 void MXInterfaceProcess::UpdateMovies(float step, int32_t outputWidth, int32_t outputHeight)
 {
     std::lock_guard lock(m_MainLock);
-    const std::vector<MXRefPtr<MXMovieInstance>> movies = m_apInterfaces;
-    for (const MXRefPtr<MXMovieInstance>& movie : movies)
+    // A copy: a movie's callbacks may create or remove movies while it updates.
+    m_apUpdatingMovies = m_apInterfaces;
+    for (const MXRefPtr<MXMovieInstance>& movie : m_apUpdatingMovies)
     {
         if (movie->FindMovie())
             movie->Update(step, outputWidth, outputHeight);
     }
+    m_apUpdatingMovies.clear();
 }
 
 void MXInterfaceProcess::Update()

@@ -21,6 +21,7 @@ struct MXVector3;
 class GHGameSession;
 struct GHGameSession_Datagram_P2S_PlayerHealthChanged;
 struct GHActorTrigger_ItemPickupContact_Payload;
+class GHInterfaceHudUpdateJob;
 
 class GHInterfaceCode_HUD final : public GHInterfaceCode_MovieScreen
 {
@@ -67,6 +68,7 @@ class GHInterfaceCode_HUD final : public GHInterfaceCode_MovieScreen
     };
 
     GHInterfaceCode_HUD();
+    ~GHInterfaceCode_HUD() override;
 
     // ---- Lifecycle (the owning state) ----
     void CreateMovies();
@@ -173,6 +175,8 @@ private:
     void UpdateNameTag(uint32_t player, uint32_t slot);
     MXInterface* CreateReplacing(const char* name, uint32_t drawOrder, MXInterface* previous);
 
+    // One job queued again every frame: a new one per frame would cost an allocation each.
+    MXRefPtr<GHInterfaceHudUpdateJob> m_pUpdateJob;
     MXInterface* m_pStoryMovie = nullptr;
     MXInterface* m_pMinimapMovie = nullptr;
     MXInterface* m_pUnlockPopupMovie = nullptr;
@@ -215,14 +219,16 @@ template <> struct MXEnumDeclaration<GHInterfaceCode_HUD::tMapObject>
 };
 
 // Queued by the owning state each frame; the interface system runs it on the main thread before it
-// advances the movies.
+// advances the movies. The HUD owns it and detaches it when it goes, so a job still queued then does
+// nothing.
 class GHInterfaceHudUpdateJob final : public MXJob
 {
 public:
     explicit GHInterfaceHudUpdateJob(GHInterfaceCode_HUD* hud) : m_pHUD(hud) {}
     void Run() override;
     const char* GetName() const override { return "GHInterfaceHudUpdateJob"; }
+    void Detach() { m_pHUD = nullptr; }
 
 private:
-    MXRefPtr<GHInterfaceCode_HUD> m_pHUD;
+    GHInterfaceCode_HUD* m_pHUD;
 };

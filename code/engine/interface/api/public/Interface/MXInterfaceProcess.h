@@ -137,6 +137,9 @@ private:
     uint32_t m_ulRenderIndex = 0;
     uint32_t m_ulPrepareIndex = 0;
     std::vector<MXRefPtr<MXJob>> m_apQueuedJobs;
+    // Scratch lists the frame's update reuses, so a frame like the last allocates nothing.
+    std::vector<MXRefPtr<MXJob>> m_apRunningJobs;
+    std::vector<MXRefPtr<MXMovieInstance>> m_apUpdatingMovies;
     std::unique_ptr<MovieCalls> m_pCalls;
     MXMovieEnvironment m_Environment;
     MXMovieFontLibrary m_Fonts;
