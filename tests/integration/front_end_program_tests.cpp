@@ -161,7 +161,8 @@ protected:
         EXPECT_EQ(profile->m_ppRunData[0]->m_pClass->m_strName, focused) << "the run plays the chosen class";
         EXPECT_NE(session->GetSelectedMission(), nullptr);
         Frames(2);
-        EXPECT_TRUE(Pipeline()->IsWorldShown()) << "the mission's world is drawn";
+        EXPECT_NE(Top<GHGameState_LoadingScreen>(), nullptr);
+        EXPECT_FALSE(Pipeline()->IsWorldShown()) << "the mission's world rests behind the loading screen";
         const std::vector<std::string> expected = {
             "GHGameState_BumperVideo", "GHGameStateInterface_MainMenu_PressStart",
             "GHGameStateInterface_MainMenu", "GHGameStateInterface_CharSelection"};

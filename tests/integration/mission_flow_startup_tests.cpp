@@ -6,11 +6,12 @@
 // follows the player's actor.
 #include "Framework/MXTime.h"
 #include "Input/MXInputProcess.h"
+#include "Physics/MXPhysicsInterface.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "Rendering/MXRenderPipeline.h"
 #include "SampleSession.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
-#include "Physics/MXPhysicsInterface.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
@@ -124,12 +125,21 @@ TEST(MissionFlowAtStartup, TheMissionRunsTheLoadingScreenThenTheLevelEntryThenPl
     // Through the loading screen until the level entry has hidden and placed the players.
     GHGameStateGame_LevelEntry* entry = nullptr;
     GHCamera_LoadingScreen* loadingCamera = nullptr;
+    auto* pipeline = static_cast<MXRenderPipelineImpl*>(engine.m_Engine.m_pPipeline);
+    ASSERT_NE(pipeline, nullptr);
+    int32_t coveredFrames = 0;
+    int32_t drawnUnderCover = 0;
     float seconds = 0.0f;
     for (; seconds < 30.0f && !entry; seconds += kStep)
     {
         framework->RunFrame();
         // Offline the loading screen waits for the player's "str_Play", pressed as the movie reports it.
         auto* loading = dynamic_cast<GHGameState_LoadingScreen*>(states->GetTopState());
+        if (loading)
+        {
+            ++coveredFrames;
+            drawnUnderCover += pipeline->IsWorldShown();
+        }
         if (loading && !loadingCamera && loading->GetCamera())
         {
             loadingCamera = loading->GetCamera();
@@ -147,6 +157,8 @@ TEST(MissionFlowAtStartup, TheMissionRunsTheLoadingScreenThenTheLevelEntryThenPl
     }
     ASSERT_NE(entry, nullptr) << "no level entry after a minute";
     EXPECT_NE(loadingCamera, nullptr) << "the loading screen made its camera";
+    EXPECT_GT(coveredFrames, 0);
+    EXPECT_EQ(drawnUnderCover, 0) << "the world's passes rest behind the loading screen";
     auto* follow = dynamic_cast<GHActorComponent_FollowCamera*>(ActiveCamera());
     ASSERT_NE(follow, nullptr) << "the mission is seen through the follow camera";
     EXPECT_EQ(WorldCamera()->GetStack().size(), 1u) << "the loading view left with its screen";
@@ -180,6 +192,7 @@ TEST(MissionFlowAtStartup, TheMissionRunsTheLoadingScreenThenTheLevelEntryThenPl
         framework->RunFrame();
     ASSERT_TRUE(play->IsLevelEntryFinished());
     EXPECT_EQ(states->GetTopState(), play);
+    EXPECT_TRUE(pipeline->IsWorldShown()) << "uncovered, the mission's world is drawn";
     EXPECT_TRUE(IsShown(hero));
     EXPECT_TRUE(session->IsIntroOver());
     EXPECT_TRUE(session->IsGameplayActive());

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <unistd.h>
 
 namespace
@@ -132,6 +133,43 @@ TEST_F(ShadowSkyWorld, OcclusionDarkensTheFootOfAPropAndLeavesOpenFloorAlone)
     EXPECT_GT(occlusion.Rgb(Screen(kPastShadow))[0], 0.97f);
     EXPECT_GT(occlusion.Rgb(Screen({426.0f, 420.0f, 0.0f}))[0], 0.97f);
     EXPECT_NEAR(occlusion.Rgb({0.5f, 0.12f, 0.0f})[0], 1.0f, 1e-3f);
+
+    // The view depth travels with the occlusion (green high, blue low byte, of the far plane): the sky
+    // is at the far plane, the floor nearer.
+    const auto depth = [&occlusion](const MXVector3& at)
+    {
+        const std::array<float, 3> c = occlusion.Rgb(at);
+        return (std::round(c[1] * 255.0f) * 256.0f + std::round(c[2] * 255.0f)) / 65535.0f;
+    };
+    EXPECT_NEAR(depth({0.5f, 0.12f, 0.0f}), 1.0f, 1e-6f);
+    const float floor = depth(Screen(kPastShadow));
+    EXPECT_GT(floor, 0.0f);
+    EXPECT_LT(floor, 0.9f);
+
+    // The blur smooths the noise-turned occlusion around the foot: neighbouring texels differ less than
+    // without it.
+    const auto roughness = [this](const tImage& image)
+    {
+        const MXVector3 from = Screen({330.0f, 80.0f, 0.0f});
+        const MXVector3 to = Screen({470.0f, 220.0f, 0.0f});
+        const auto x0 = static_cast<uint32_t>(std::min(from.x, to.x) * image.m_ulWidth);
+        const auto x1 = static_cast<uint32_t>(std::max(from.x, to.x) * image.m_ulWidth);
+        const auto y0 = static_cast<uint32_t>(std::min(from.y, to.y) * image.m_ulHeight);
+        const auto y1 = static_cast<uint32_t>(std::max(from.y, to.y) * image.m_ulHeight);
+        float sum = 0.0f;
+        for (uint32_t y = y0; y < y1; ++y)
+            for (uint32_t x = x0; x < x1; ++x)
+                sum += std::abs(image.At(x + 1, y)[0] - image.At(x, y)[0]) +
+                       std::abs(image.At(x, y + 1)[0] - image.At(x, y)[0]);
+        return sum;
+    };
+    const float blurred = roughness(occlusion);
+    Select<MXRenderNodeHandler_SSAO_Blur>("SSAO", 0);
+    DrawAgain();
+    const float raw = roughness(Target("SSAO"));
+    EXPECT_GT(raw, 0.0f);
+    EXPECT_LT(blurred, raw * 0.8f) << "the blur smooths the occlusion";
+    Select<MXRenderNodeHandler_SSAO_Blur>("SSAO", 1);
 }
 
 TEST_F(ShadowSkyWorld, AnAttachedProfilerTimesEveryPassOfTheProgramsFrames)

@@ -4,8 +4,9 @@
 //   MX_SHADOW_MASK: "Shadow_ScreenResult_Cascaded": each pixel of the view's depth taken into light space
 //     and compared with the atlas; green 1 where the sun reaches it, 0 in shadow (red stays 32 / 255, as a
 //     mask cleared with shadows off).
-//   MX_SSAO, MX_SSAO_BLUR: occlusion from the depth turned by the noise texture, and its separable,
-//     depth-aware blur (both drawn at whatever size the pipeline gives their targets).
+//   MX_SSAO, MX_SSAO_BLUR: occlusion from the depth turned by the noise texture (red, the view depth packed
+//     in green and blue), and its separable, depth-aware blur (both drawn at whatever size the pipeline
+//     gives their targets).
 //   MX_DOF (MX_DOF_PASSTHROUGH): blur by depth outside the focus range, or the image as it is.
 //   MX_AA (MX_AA_TONEMAP_ONLY): a luminance-edge blend, then the colour matrix; or the matrix alone.
 //   MX_SKY: the sky cube at the far plane, sampled along the direction from its centre.
@@ -101,6 +102,20 @@ float PostViewDepth(float depth)
     return DEPTH_RANGE.x * DEPTH_RANGE.y / (DEPTH_RANGE.y - depth * DEPTH_RANGE.w);
 }
 
+// The occlusion target carries the view depth beside the occlusion, as a fraction of the far plane in two
+// 8-bit channels: sixteen bits, and linear, so a filtered tap unpacks to the average of its texels' depths.
+float2 PackBlurDepth(float z)
+{
+    const float scaled = floor(saturate(z / DEPTH_RANGE.y) * 65535.0 + 0.5);
+    const float high = floor(scaled / 256.0);
+    return float2(high, scaled - high * 256.0) / 255.0;
+}
+
+float UnpackBlurDepth(float2 packed)
+{
+    return (packed.x * 256.0 + packed.y) * (255.0 / 65535.0) * DEPTH_RANGE.y;
+}
+
 #if defined(MX_SHADOW_MASK)
 
 Texture2D<float> DepthTexture : register(t0);
@@ -162,7 +177,7 @@ float4 ps_main(VS_OUT input) : SV_Target
     const int2 pixel = int2(input.uv * size);
     const float depth = DepthTexture.Load(int3(pixel, 0));
     if (depth >= 1.0)
-        return float4(1.0, 1.0, 1.0, 1.0);
+        return float4(1.0, PackBlurDepth(DEPTH_RANGE.y), 1.0);
     const float z = PostViewDepth(depth);
     // The noise turns the cross per target pixel, repeating every four.
     float2 turn = NoiseTexture.Load(int3(int2(input.position.xy) & 3, 0)).xy;
@@ -183,32 +198,31 @@ float4 ps_main(VS_OUT input) : SV_Target
                      step(hollow, g_avCustom[12].z);
     }
     const float ao = pow(saturate(1.0 - occlusion * 0.5 * g_avCustom[12].w), g_avCustom[12].x);
-    return float4(ao, ao, ao, 1.0);
+    return float4(ao, PackBlurDepth(z), 1.0);
 }
 
 #elif defined(MX_SSAO_BLUR)
 
-Texture2D<float> DepthTexture : register(t0);
-SamplerState DepthTexture_s : register(s0);
-Texture2D BaseTexture : register(t1);
-SamplerState BaseTexture_s : register(s1);
+Texture2D BaseTexture : register(t0);
+SamplerState BaseTexture_s : register(s0);
 
 // c0: the step between taps, across or down. Three taps, the outer two filtered between two texels each,
-// so one direction spans five; taps across a depth edge do not bleed into it.
+// so one direction spans five; taps across a depth edge do not bleed into it. The depth comes with the
+// occlusion (green and blue), so the blur reads one texture; it passes the centre's depth on unblurred.
 float4 ps_main(VS_OUT input) : SV_Target
 {
-    const float centre = PostViewDepth(DepthTexture.SampleLevel(DepthTexture_s, input.uv, 0.0));
-    float4 sum = BaseTexture.SampleLevel(BaseTexture_s, input.uv, 0.0) * 2.0;
+    const float4 centre = BaseTexture.SampleLevel(BaseTexture_s, input.uv, 0.0);
+    const float z = UnpackBlurDepth(centre.gb);
+    float sum = centre.r * 2.0;
     float weight = 2.0;
     [unroll] for (int i = -1; i <= 1; i += 2)
     {
-        const float2 uv = input.uv + g_avCustom[0].xy * i;
-        const float z = PostViewDepth(DepthTexture.SampleLevel(DepthTexture_s, uv, 0.0));
-        const float w = saturate(1.0 - abs(z - centre) / 50.0);
-        sum += BaseTexture.SampleLevel(BaseTexture_s, uv, 0.0) * w;
+        const float4 tap = BaseTexture.SampleLevel(BaseTexture_s, input.uv + g_avCustom[0].xy * i, 0.0);
+        const float w = saturate(1.0 - abs(UnpackBlurDepth(tap.gb) - z) / 50.0);
+        sum += tap.r * w;
         weight += w;
     }
-    return sum / weight;
+    return float4(sum / weight, centre.gb, 1.0);
 }
 
 #elif defined(MX_DOF)

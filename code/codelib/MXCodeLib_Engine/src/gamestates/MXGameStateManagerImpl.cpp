@@ -113,6 +113,14 @@ MXGameState* MXGameStateManagerImpl::GetBottomState()
     return m_apStack.empty() ? nullptr : m_apStack.front().get();
 }
 
+bool MXGameStateManagerImpl::IsWorldCovered() const
+{
+    for (const MXRefPtr<MXGameState>& state : m_apStack)
+        if (state && state->CoversWorld())
+            return true;
+    return false;
+}
+
 void MXGameStateManagerImpl::PopUntil(MXGameState* state)
 {
     while (!m_apStack.empty() && m_apStack.back().get() != state)

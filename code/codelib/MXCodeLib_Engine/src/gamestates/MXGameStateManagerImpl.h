@@ -30,6 +30,10 @@ public:
     void AddListener(MXGameStateCallback* listener) override;
     void RemoveListener(MXGameStateCallback* listener) override;
 
+    // Whether a state on the stack covers the world. The states above a covering one (the faded switch's
+    // wait) do not uncover it.
+    bool IsWorldCovered() const;
+
 private:
     struct tPendingState
     {

@@ -135,8 +135,10 @@ void MXGameLogicProcess::ShowWorldInPipelines()
     MXRendererInterface* renderer = MXRendererInterface::GetInstance();
     if (!renderer)
         return;
-    // Every frame: a pipeline made later (a new window) learns it on its first frame.
-    const bool shown = m_pWorld && static_cast<MXWorldImpl*>(m_pWorld)->GetActorCount() > 0;
+    // Every frame: a pipeline made later (a new window) learns it on its first frame. A world behind a
+    // full-screen state is not drawn: its passes would cost as much as a visible one.
+    const bool shown = m_pWorld && static_cast<MXWorldImpl*>(m_pWorld)->GetActorCount() > 0 &&
+                       !m_pGameStateManager->IsWorldCovered();
     m_apPipelines.clear();
     renderer->GetPipelines(m_apPipelines);
     for (MXRenderPipeline* pipeline : m_apPipelines)

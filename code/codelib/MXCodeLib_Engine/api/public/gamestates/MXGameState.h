@@ -39,6 +39,9 @@ class MXGameState : public MXInputReceiver, public MXTypedObject
     virtual void GameStateHook6(MXGameState* newState) = 0;
     // The state above this one was popped.
     virtual void OnStatePopped(MXGameState* poppedState) = 0;
+    // True for an opaque full-screen state: while it is on the stack the world goes on updating but is not
+    // drawn.
+    virtual bool CoversWorld() const { return false; }
     virtual void Finish() { m_bFinished = true; }
     virtual bool IsFinished() { return m_bFinished; }
 

@@ -45,7 +45,7 @@ class MXGameLogicProcess : public MXGameLogicInterface, public MXProcess
     static void SetFirstStatePushedByStartup(bool pushedByStartup);
 
 private:
-    // Tells the render pipelines whether a world with actors is there to show.
+    // Tells the render pipelines whether a world with actors is there to show and no state covers it.
     void ShowWorldInPipelines();
 
     MXGameStateManagerImpl* m_pGameStateManager; // owned, never null

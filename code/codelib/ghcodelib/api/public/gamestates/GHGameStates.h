@@ -86,6 +86,7 @@ class GHGameState_LoadingScreen final : public GHGameState_Declared
     void OnExit() override;
     void OnUpdate(float dt) override;
     bool HandleInput(MXInputState* input) override;
+    bool CoversWorld() const override { return true; }
 
     // The percentage for an initial pending count and the current one: 100 without a count to measure
     // against.
