@@ -1,8 +1,8 @@
 // The player's hero in the booted sample's mission: spawned into the local slot from the configured hero
 // prefab, on the ground at its start, driven by keys that reach it through SDL's event queue through its
 // run, jump, fall and landing states, kept in the follow camera's view, a second player's hero that
-// stays out of the camera's view is brought back to the leader, and a second local player's hero that
-// falls is revived.
+// stays out of the camera's view is brought back to the leader, a second local player's hero that
+// falls is revived, and the hero left among the mobs at the level's exit is struck down by them.
 #include "Animation/MXAnimGraph.h"
 #include "Animation/MXAnimTask_Ragdoll.h"
 #include "Framework/MXTime.h"
@@ -14,7 +14,9 @@
 #include "Rendering/MXRendererInterface.h"
 #include "SampleSession.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcode/GHMissionActorCodes.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
@@ -29,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -441,4 +445,54 @@ TEST_F(HeroInTheMission, ASecondLocalPlayersHeroDiesIntoARagdollHidesAtTheLeader
     EXPECT_EQ(StateOf(*hero), "Die");
     session->DespawnPlayer(1);
     framework->RunFrame();
+}
+
+// Left among the exit's mobs, the hero takes their own strikes until it falls: nothing but the mobs hurts
+// it once it stands there.
+TEST_F(HeroInTheMission, TheExitsMobsStrikeTheHeroDown)
+{
+    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    ASSERT_NE(world, nullptr);
+    MXActorEntry* exit = nullptr;
+    for (MXActorEntry* actor : world->GetAllActors())
+        if (actor->GetActorCode<GHActorCode_LevelExit>())
+            exit = actor;
+    ASSERT_NE(exit, nullptr);
+    // Worn down beforehand so that the test need not wait out a whole fight: the last strikes are theirs.
+    m_pHero->ChangeHealth(5.0f - m_pHero->m_fHealth);
+    ASSERT_EQ(m_pHero->m_fHealth, 5.0f);
+    m_pHero->m_fGhostTimer = 0.0f;
+
+    // Placed again each second: the mobs push the hero about.
+    int frames = 0;
+    float lowest = m_pHero->m_fHealth;
+    for (; frames < static_cast<int>(60.0f / kStep) && !m_pHero->IsDead(); ++frames)
+    {
+        if (frames % 30 == 0)
+            m_pSession->PlaceHeroesAt(exit->m_vPosition);
+        m_pFramework->RunFrame();
+        lowest = std::min(lowest, m_pHero->m_fHealth);
+    }
+    ASSERT_TRUE(m_pHero->IsDead()) << "after " << frames << " frames the health was down to " << lowest;
+    EXPECT_EQ(m_pHero->m_fHealth, 0.0f);
+    EXPECT_EQ(StateOf(*m_pHero), "Die");
+
+    // Its strikers are the mobs about it, still alive.
+    int near = 0;
+    for (MXActorEntry* actor : world->GetAllActors())
+        if (auto* mob = actor->GetActorCode<GHActorCode_GenericMob>())
+            near += mob->m_fCurrentHealth > 0.0f && !actor->m_bDestructionQueued &&
+                    std::abs(actor->m_vPosition.x - m_pActor->m_vPosition.x) < 600.0f;
+    EXPECT_GT(near, 0);
+    RunFrames(m_pFramework, 35);
+    EXPECT_TRUE(m_pSession->GetCoopSession().GetPlayerStatus(0).m_bIsDead);
+
+    // Healed to the threshold it comes back in a pod and stands up again.
+    const GHProjectData_ConfigPlayer& player = *GHProjectData_GlobalConfig::GetGlobalConfig()->m_pPlayer;
+    GHActorTrigger_GetHealed_Payload heal;
+    heal.m_fAmount = player.m_fRevivalHealthThreshold;
+    FireAt<GHActorTrigger_GetHealed>(m_pActor, heal);
+    EXPECT_EQ(StateOf(*m_pHero), "Revival");
+    RunFrames(m_pFramework, static_cast<int>(player.m_fDropPodTimer / kStep) + 10);
+    EXPECT_FALSE(m_pHero->IsDead());
 }

@@ -10,12 +10,14 @@
 #include "ProjectData/MXAttachmentTemplates.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger.h"
 #include "codelib/GHInputCommand.h"
 #include "playerdata/GHPlayerDataTypes.h"
@@ -374,7 +376,12 @@ TEST_F(HeroArms, ASecondaryWeaponAtNoHealthBreaksAndAnUnrepairableOneTakesNoDama
     Run()->m_fSecondWeaponAmmo = 2.0f;
     ASSERT_NE(Spawn(), nullptr);
     ASSERT_TRUE(m_pHero->HasSecondaryWeapon());
-    m_pHero->HealWeapon(5.0f);
+    GHActorTrigger_TakeDamage_Payload hit;
+    hit.m_fAmount = 3.0f;
+    m_pHero->HandleTakeDamage(hit);
+    EXPECT_EQ(m_pHero->m_fHealth, 97.0f);
+    EXPECT_EQ(Run()->m_fSecondWeaponHealth, 7.0f) << "a hit wears the weapon as much as the hero";
+    m_pHero->HealWeapon(6.0f);
     EXPECT_EQ(Run()->m_fSecondWeaponHealth, 12.0f) << "healing stops at the maximum";
     m_pHero->DamageWeapon(-12.0f);
     EXPECT_EQ(Run()->m_fSecondWeaponHealth, 0.0f);
@@ -443,6 +450,37 @@ TEST_F(HeroArms, TheWeaponPartsHangAtTheirSlotsArmourAtCenterAndAPartlessWeaponK
     Run()->m_pClass = nullptr;
 }
 
+TEST_F(HeroArms, TheSecondaryWeaponsNameIconAndAmmunitionReachTheSessionForItsDisplay)
+{
+    GHProjectData_EquipmentVariant category;
+    category.m_strNameInterface = "str_arms_gun";
+    GHProjectData_EquipmentVariant curse;
+    curse.m_strNameInterface = "str_mod_curse_heavy";
+    curse.m_strNameInterfaceIcon = "icon_curse";
+    Run()->m_pSecondaryWeapon =
+        Weapon({Pattern(m_pSpread), GHMakeTestAttribute(ITEMATTRIBUTE_AMMO_MAX, 6.0f)}, false);
+    Run()->m_pSecondaryWeapon->m_pFrame->m_ppCategory = &category;
+    Run()->m_pSecondaryWeapon->m_pFrame->m_apModifiers.push_back(&curse);
+    Run()->m_fSecondWeaponHealth = 10.0f;
+    Run()->m_fSecondWeaponAmmo = 4.0f;
+    ASSERT_NE(Spawn(), nullptr);
+
+    const GHCoopSession& coop = m_pSession->GetCoopSession();
+    const GHGameSession_Datagram_P2S_PlayerWeaponChanged& weapon = coop.GetWeaponRecord(0);
+    ASSERT_EQ(weapon.m_aWeaponNamePartsNotTranslated.size(), 2u);
+    EXPECT_EQ(weapon.m_aWeaponNamePartsNotTranslated[0], "str_arms_gun");
+    EXPECT_EQ(weapon.m_aWeaponNamePartsNotTranslated[1], "str_mod_curse_heavy");
+    EXPECT_EQ(weapon.m_strIconToBeShown, "icon_curse");
+    EXPECT_TRUE(weapon.m_bCursed);
+    EXPECT_FALSE(weapon.m_bBlessed) << "a curse is no blessing";
+
+    m_pHero->SendPlayerHealthChanged();
+    EXPECT_EQ(coop.GetPlayerStatus(0).m_fCurAmmo, 4.0f);
+    EXPECT_EQ(coop.GetPlayerStatus(0).m_fMaxAmmo, 6.0f) << "the secondary record's maximum";
+    Run()->m_pSecondaryWeapon->m_pFrame->m_ppCategory = nullptr;
+    Run()->m_pSecondaryWeapon->m_pFrame->m_apModifiers.clear();
+}
+
 TEST_F(HeroArms, TheMaximumHealthFollowsTheEquipmentAndNeverFallsBelowItsFloor)
 {
     ASSERT_NE(Spawn(), nullptr);
@@ -466,6 +504,40 @@ TEST_F(HeroArms, TheMaximumHealthFollowsTheEquipmentAndNeverFallsBelowItsFloor)
     EXPECT_EQ(m_pHero->GetArmorLevel(), 0);
 }
 
+TEST_F(HeroArms, ARaisedMaximumAndTheClassHealthHealThroughTheOneWriterALoweredOneOnlyClamps)
+{
+    ASSERT_NE(Spawn(), nullptr);
+    const float regenDelay = m_pConfig->m_pPlayer->m_fHealthRegenDelay;
+    ASSERT_GT(regenDelay, 0.0f);
+    m_pHero->m_fHealthRegenDelay = 0.0f;
+
+    delete Run()->m_pWeapon;
+    Run()->m_pWeapon =
+        Weapon({Pattern(m_pSingle), GHMakeTestAttribute(ITEMATTRIBUTE_CHARHEALTH_MOD, 2.0f)}, true);
+    m_pHero->RefreshEquipmentStats();
+    EXPECT_EQ(m_pHero->m_fHealth, 200.0f);
+    EXPECT_EQ(Run()->m_fHealth, 200.0f) << "the run keeps the health the raise gave";
+    EXPECT_EQ(m_pHero->m_fHealthRegenDelay, regenDelay) << "a gain restarts the regeneration's wait";
+
+    delete Run()->m_pWeapon;
+    Run()->m_pWeapon = Weapon(Pattern(m_pSingle), true);
+    m_pHero->m_fHealthRegenDelay = 0.0f;
+    m_pHero->RefreshEquipmentStats();
+    EXPECT_EQ(m_pHero->m_fHealth, 100.0f);
+    EXPECT_EQ(Run()->m_fHealth, 100.0f);
+    EXPECT_EQ(m_pHero->m_fHealthRegenDelay, 0.0f) << "a lowered maximum is no heal";
+
+    // The class set-up hands over the run's health through the same writer.
+    GHProjectData_HeroClass heroClass;
+    heroClass.m_strName = "arms_class";
+    Run()->m_pClass = &heroClass;
+    Run()->m_fHealth = 40.0f;
+    m_pHero->SetupForHeroClass(&heroClass, false, false);
+    EXPECT_EQ(m_pHero->m_fHealth, 40.0f);
+    EXPECT_EQ(m_pHero->m_fHealthRegenDelay, regenDelay);
+    Run()->m_pClass = nullptr;
+}
+
 TEST_F(HeroArms, ThreeUpgradesWithOnePrefabGiveOneCompanionSpawnedOnce)
 {
     for (int i = 0; i < 3; ++i)
@@ -487,6 +559,41 @@ TEST_F(HeroArms, ThreeUpgradesWithOnePrefabGiveOneCompanionSpawnedOnce)
     EXPECT_EQ(m_pHero->GetCompanions()[0].m_pActor, nullptr) << "forgotten when the world tears it down";
     m_pHero->UpdateCompanions(5.0f);
     EXPECT_EQ(m_pHero->GetCompanions()[0].m_pActor, nullptr) << "spawned once only";
+    Run()->m_apMetaUpgrades.clear();
+}
+
+TEST_F(HeroArms, ALinkedCompanionAimsWithTheHeroShootsWhenItShootsAndGoesWhenItDies)
+{
+    auto* code = new MXProjectData_Core_Raw_ActorEntryCode(*GHActorCode_GenericMob::GetStaticType());
+    static_cast<GHActorCode_GenericMob*>(code->m_pData)->m_bPlayerShotLinked = true;
+    m_CompanionPrefab.m_apActorCode.push_back(code);
+    auto& upgrade = *m_apUpgrades.emplace_back(std::make_unique<GHProjectData_MetaUpgrade>());
+    upgrade.m_pMajorHero.m_pSpawnPrefab = &m_CompanionPrefab;
+    upgrade.m_pMajorHero.m_fSpawnDelay = -1.0f;
+    Run()->m_apMetaUpgrades.push_back(&upgrade);
+    ASSERT_NE(Spawn(), nullptr);
+    m_pHero->UpdateCompanions(0.1f);
+    ASSERT_EQ(m_pHero->GetCompanions().size(), 1u);
+    const GHActorCode_Hero::tCompanion& companion = m_pHero->GetCompanions()[0];
+    ASSERT_NE(companion.m_pActor, nullptr);
+    auto* mob = companion.m_pActor->GetActorCode<GHActorCode_GenericMob>();
+    ASSERT_NE(mob, nullptr);
+    EXPECT_TRUE(companion.m_bShootAlong) << "the mob's own link decides";
+
+    m_pHero->m_vAimDirection = MXVector2(0.0f, 1.0f);
+    m_pHero->UpdateCompanions(0.1f);
+    EXPECT_NEAR(mob->m_fCompanionValue, 90.0f, 1e-3f);
+    EXPECT_FALSE(mob->m_bPlayerShotFire);
+    m_Keys.Press(GHINPUTCOMMAND_SHOOT);
+    Fire();
+    EXPECT_TRUE(Fire());
+    EXPECT_TRUE(mob->m_bPlayerShotFire) << "the hero's shot tells its companion to shoot";
+
+    MXWorld* world = companion.m_pActor->GetWorld();
+    m_pHero->ChangeHealth(-1000.0f);
+    world->Update(0.0f);
+    EXPECT_EQ(m_pHero->GetCompanions()[0].m_pActor, nullptr) << "a companion dies with its hero";
+    EXPECT_EQ(m_pHero->GetCompanions()[0].m_pPrefab, &m_CompanionPrefab);
     Run()->m_apMetaUpgrades.clear();
 }
 

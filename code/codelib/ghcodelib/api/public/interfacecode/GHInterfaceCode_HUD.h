@@ -105,6 +105,8 @@ class GHInterfaceCode_HUD final : public GHInterfaceCode_MovieScreen
     void SetPlayerGold(uint32_t slot, uint32_t gold, bool silent);
     void UpdateWeaponDisplay(uint32_t slot, float ammo, float maxAmmo, float weaponHealth,
                              float maxWeaponHealth);
+    // Shows the slot's weapon record (name, icon, curse or blessing); a new weapon recreates it.
+    void CreateWeaponDisplay(uint32_t slot);
     void SetArmorAbility(uint32_t slot, uint32_t percent);
     void ShowTimerCounter(bool show);
     void SetTimerCounter(const char* icon, const char* text, const char* label);
@@ -168,7 +170,6 @@ private:
     void ShowFlyingText(uint32_t slot, int32_t value, const char* colour);
     void RefreshPanelFromRecord(uint32_t slot, const GHGameSession_Datagram_P2S_PlayerHealthChanged& record);
     void ShowHealthOrDeath(uint32_t slot, const GHGameSession_Datagram_P2S_PlayerHealthChanged& record);
-    void CreateWeaponDisplay(uint32_t slot);
     void DestroyWeaponDisplay(uint32_t slot);
     void UpdateTimer(bool inHub);
     void OnHudCreated();

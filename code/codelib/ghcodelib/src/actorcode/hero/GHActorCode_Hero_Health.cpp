@@ -176,8 +176,12 @@ void GHActorCode_Hero::ChangeHealth(float delta)
     const bool killed = dies && m_fHealth <= 0.0f;
     if (killed)
     {
-        // The overdrive meter, the companions and the helmet's debris belong to the loadout's components,
-        // which this hero does not carry yet.
+        // The overdrive meter and the helmet's debris belong to components this hero does not carry yet.
+        // Companions go with the hero; their records keep the prefab for the next life.
+        for (const tCompanion& companion : m_aCompanions)
+            if (companion.m_pActor)
+                if (MXWorld* world = companion.m_pActor->GetWorld())
+                    world->QueueActorDestruction(companion.m_pActor);
         GHPlayVibration(m_pVibration, GH_VIBRATION_HERO_LOSE_ARMOR);
         m_fGhostTimer = m_fOnHitGhostDuration;
         TriggerUpgradeProcs(UPGRADEACTION_ONDEATH);
@@ -212,6 +216,9 @@ void GHActorCode_Hero::ChangeHealth(float delta)
         TriggerUpgradeProcs(UPGRADEACTION_ONHEALED);
         GHTriggerHeroPerks(m_pActorEntry, GHPERKTRIGGER_ON_HEALED);
     }
+    // Armour shown by health follows it; a changed maximum comes back here once.
+    if (!m_bIsDead)
+        RefreshEquipmentStats();
     SendPlayerHealthChanged();
 }
 
@@ -225,7 +232,7 @@ void GHActorCode_Hero::HandleTakeDamage(const GHActorTrigger_TakeDamage_Payload&
         GHPlayVibration(m_pVibration, GH_VIBRATION_HERO_HURT);
     m_vLastHitForce = damage.m_vForceVec;
     ChangeHealth(-amount);
-    // The weapon's wear belongs to the weapons.
+    DamageWeapon(-amount);
 
     if (amount > 0.0f || (damage.m_uiElementMask & 0x8u))
     {

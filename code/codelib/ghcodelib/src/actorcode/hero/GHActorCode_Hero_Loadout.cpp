@@ -23,6 +23,7 @@
 
 namespace
 {
+constexpr float kGHLoadoutDegreesPerRadian = 57.29578f;
 constexpr eGHItemType kGHArmorSlots[] = {ITEMTYPE_ARMOR_1_HELMET, ITEMTYPE_ARMOR_2_GAUNTLETS,
                                          ITEMTYPE_ARMOR_3_CHESTPLATE, ITEMTYPE_ARMOR_4_GREAVES,
                                          ITEMTYPE_BACKER_FLAG};
@@ -154,9 +155,13 @@ void GHActorCode_Hero::RefreshEquipmentStats()
     const float newMaximum = GetMaxHealth();
     // A lowered maximum clamps: going through the healing path would fire heal procs for a loss.
     if (m_fHealth > newMaximum)
+    {
         m_fHealth = newMaximum;
+        if (GHPlayerRunData* owned = GetRunData())
+            owned->m_fHealth = m_fHealth;
+    }
     else if (newMaximum > oldMaximum)
-        m_fHealth = std::min(m_fHealth + (newMaximum - oldMaximum), newMaximum);
+        ChangeHealth(newMaximum - oldMaximum);
 }
 
 void GHActorCode_Hero::SetupForHeroClass(GHProjectData_HeroClass* heroClass, bool clearSelection, bool force)
@@ -202,12 +207,12 @@ void GHActorCode_Hero::SetupForHeroClass(GHProjectData_HeroClass* heroClass, boo
     if (run->m_pSecondaryWeapon)
         GHComputeShotRecord(m_pSecondaryShotInfo, m_ulPlayerIndex, run->m_pSecondaryWeapon);
     if (run->m_fHealth > 0.0f && run->m_fHealth != m_fHealth)
-        m_fHealth = std::min(run->m_fHealth, GetMaxHealth());
+        ChangeHealth(run->m_fHealth - m_fHealth);
     else if (data->m_iDifficultyMin > 1 && run->m_fHealth <= 0.0f)
     {
         const GHProjectData_GlobalConfig* config = GHLoadoutConfig();
         const float percent = config ? config->m_fPercentOfHealthForDeadPlayerOnNewLevel : 30.0f;
-        m_fHealth = percent / 100.0f * m_fHealth;
+        ChangeHealth(percent / 100.0f * m_fHealth - m_fHealth);
     }
     if (clearSelection)
         data->m_pSelectedHeroClass = nullptr;
@@ -289,10 +294,16 @@ void GHActorCode_Hero::UpdateCompanions(float dt)
     MXWorld* world = m_pActorEntry ? m_pActorEntry->GetWorld() : nullptr;
     if (m_fHealth <= 0.0f || !world)
         return;
+    const float aimAngle = std::atan2(m_vAimDirection.y, m_vAimDirection.x) * kGHLoadoutDegreesPerRadian;
     for (tCompanion& companion : m_aCompanions)
     {
         if (companion.m_pActor)
+        {
+            if (companion.m_bShootAlong)
+                if (auto* mob = companion.m_pActor->GetActorCode<GHActorCode_GenericMob>())
+                    mob->m_fCompanionValue = aimAngle;
             continue;
+        }
         if (companion.m_fDelay < 0.0f && companion.m_fTimer <= 0.0f)
             continue;
         companion.m_fTimer += dt;
@@ -307,7 +318,10 @@ void GHActorCode_Hero::UpdateCompanions(float dt)
         if (!actor)
             continue;
         if (auto* mob = actor->GetActorCode<GHActorCode_GenericMob>())
+        {
             mob->SetOwner(m_pActorEntry);
+            companion.m_bShootAlong = mob->m_bPlayerShotLinked;
+        }
         companion.m_pActor = actor;
         actor->AddDestroyCallback(&m_CompanionWatch);
         actor->m_bNoUpdateRegion = true;

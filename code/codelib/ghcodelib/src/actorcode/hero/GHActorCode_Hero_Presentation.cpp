@@ -5,11 +5,15 @@
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHHeroEffects.h"
 #include "actorcomponents/MXActorComponent_Effects.h"
+#include "interfacecode/GHInterfaceCode_HUD.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHUpgrades.h"
 #include "session/GHGameSession.h"
+#include "world/GHWorldNetworkRecords.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -108,11 +112,11 @@ void GHActorCode_Hero::SendPlayerHealthChanged()
     status.m_bXPVisible = true;
     status.m_fHealth = m_fHealth;
     status.m_fCurrentMaxHealth = GetMaxHealth();
-    // No overdrive meter or secondary shot record yet: their values go out as 0.
+    // No overdrive meter yet: its values go out as 0.
     status.m_fCurOverdrive = 0.0f;
     status.m_fMaxOverdrive = 0.0f;
     status.m_fCurAmmo = run->m_fSecondWeaponAmmo;
-    status.m_fMaxAmmo = 0.0f;
+    status.m_fMaxAmmo = m_pSecondaryShotInfo ? m_pSecondaryShotInfo->m_fAmmoMax : 0.0f;
     status.m_fCurWeaponHealth = run->m_fSecondWeaponHealth;
     status.m_fMaxWeaponHealth = run->m_fSecondWeaponHealthMax;
     status.m_uiActiveOverdrive = 0;
@@ -133,9 +137,18 @@ void GHActorCode_Hero::SendPlayerWeaponChanged()
     GHGameSession_Datagram_P2S_PlayerWeaponChanged record;
     record.m_usNetworkId = m_pActorEntry ? m_pActorEntry->m_usNetworkId : MXActorEntry::kNoNetworkId;
     record.m_ulPlayerIndex = m_ulPlayerIndex;
-    // Weapon instances carry no display name or status icon yet: the record names no icon.
-    record.m_bCursed = false;
+    std::vector<std::string> keys;
+    run->m_pSecondaryWeapon->GetDisplayName(keys);
+    for (std::string& key : keys)
+        record.m_aWeaponNamePartsNotTranslated.push_back(std::move(key));
+    bool cursed = false;
+    run->m_pSecondaryWeapon->GetModifierIcon(record.m_strIconToBeShown, cursed);
+    record.m_bCursed = cursed;
     record.m_bBlessed = !record.m_bCursed && !record.m_strIconToBeShown.empty();
     // Sent reliably: it goes only on a change, so a lost copy would stay stale.
     session->GetCoopSession().StoreWeaponRecord(record, 2);
+    // A broken or not yet bought weapon has no display: offline nothing would take it down again.
+    if (run->m_fSecondWeaponHealth > 0.0f)
+        if (auto* hud = dynamic_cast<GHInterfaceCode_HUD*>(session->GetHUD()))
+            hud->CreateWeaponDisplay(GHInterfaceCode_HUD::GetHudSlotForPlayer(m_ulPlayerIndex));
 }

@@ -5,6 +5,7 @@
 #include "Framework/MXTime.h"
 #include "Input/MXInputTranslator.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHHeroEffects.h"
 #include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
@@ -335,7 +336,10 @@ void GHActorCode_Hero::UpdateWeapons()
         }
 
         ApplyPatternEffectBanks(pattern);
-        // Companions that shoot along are told by their own code; none of the built mobs does yet.
+        for (const tCompanion& companion : m_aCompanions)
+            if (companion.m_bShootAlong && companion.m_pActor)
+                if (auto* mob = companion.m_pActor->GetActorCode<GHActorCode_GenericMob>())
+                    mob->m_bPlayerShotFire = true;
 
         tShotPatternRequest request;
         request.m_pPattern = pattern;
