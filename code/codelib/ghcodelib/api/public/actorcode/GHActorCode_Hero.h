@@ -360,6 +360,11 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     // Interact pressed: the bid timer starts at the pickup's hold time.
     void StartPickupBid();
     void ClearPickupContact();
+    // Interface triggers in reach, watched: one destroyed while in reach sends no leave.
+    bool HandleInterfaceContact(void* payload, MXReflectedDataType* payloadType);
+    // Interact pressed: each interface trigger in reach hears that this hero activates it.
+    void ActivateInterfaces();
+    std::vector<MXActorEntry*> m_apInterfaceTriggers;
     uint16_t m_usPickupNetworkId = 0;
     float m_fPickupHoldCountdown = -1.0f;
     int32_t m_iPickupCurrency = 0;
@@ -397,6 +402,15 @@ private:
         GHActorCode_Hero* m_pHero;
     };
     tCompanionWatch m_CompanionWatch{this};
+    // Forgets interface triggers the world tears down while in reach.
+    struct tInterfaceWatch final : public MXActorDestroyCallback
+    {
+        explicit tInterfaceWatch(GHActorCode_Hero* hero) : m_pHero(hero) {}
+        void OnActorDestroyed(MXActorEntry* actor) override;
+        MXActorEntry* GetOwnerActor() override;
+        GHActorCode_Hero* m_pHero;
+    };
+    tInterfaceWatch m_InterfaceWatch{this};
 
 public:
 private:
