@@ -393,24 +393,22 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     float m_fGunAndRunIdle = 0.0f;
 
 private:
-    // Forgets companions the world tears down.
-    struct tCompanionWatch final : public MXActorDestroyCallback
+    // Tells the hero, through `m_pForget`, of a watched actor the world tears down.
+    struct tActorWatch final : public MXActorDestroyCallback
     {
-        explicit tCompanionWatch(GHActorCode_Hero* hero) : m_pHero(hero) {}
-        void OnActorDestroyed(MXActorEntry* actor) override;
+        tActorWatch(GHActorCode_Hero* hero, void (GHActorCode_Hero::*forget)(MXActorEntry*))
+            : m_pHero(hero), m_pForget(forget)
+        {
+        }
+        void OnActorDestroyed(MXActorEntry* actor) override { (m_pHero->*m_pForget)(actor); }
         MXActorEntry* GetOwnerActor() override;
         GHActorCode_Hero* m_pHero;
+        void (GHActorCode_Hero::*m_pForget)(MXActorEntry*);
     };
-    tCompanionWatch m_CompanionWatch{this};
-    // Forgets interface triggers the world tears down while in reach.
-    struct tInterfaceWatch final : public MXActorDestroyCallback
-    {
-        explicit tInterfaceWatch(GHActorCode_Hero* hero) : m_pHero(hero) {}
-        void OnActorDestroyed(MXActorEntry* actor) override;
-        MXActorEntry* GetOwnerActor() override;
-        GHActorCode_Hero* m_pHero;
-    };
-    tInterfaceWatch m_InterfaceWatch{this};
+    void ForgetCompanion(MXActorEntry* actor);
+    void ForgetInterfaceTrigger(MXActorEntry* actor);
+    tActorWatch m_CompanionWatch{this, &GHActorCode_Hero::ForgetCompanion};
+    tActorWatch m_InterfaceWatch{this, &GHActorCode_Hero::ForgetInterfaceTrigger};
 
 public:
 private:

@@ -324,14 +324,9 @@ bool GHActorCode_Hero::HandleInterfaceContact(void* payload, MXReflectedDataType
     return true;
 }
 
-void GHActorCode_Hero::tInterfaceWatch::OnActorDestroyed(MXActorEntry* actor)
+void GHActorCode_Hero::ForgetInterfaceTrigger(MXActorEntry* actor)
 {
-    std::erase(m_pHero->m_apInterfaceTriggers, actor);
-}
-
-MXActorEntry* GHActorCode_Hero::tInterfaceWatch::GetOwnerActor()
-{
-    return m_pHero->m_pActorEntry;
+    std::erase(m_apInterfaceTriggers, actor);
 }
 
 void GHActorCode_Hero::ActivateInterfaces()
