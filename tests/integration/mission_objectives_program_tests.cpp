@@ -10,6 +10,7 @@
 #include "actorcode/GHActorCode_Spawner.h"
 #include "actorcode/GHMissionActorCodes.h"
 #include "actortrigger/GHActorTriggers.h"
+#include "actortrigger/MXActorTrigger.h"
 #include "gamestates/GHGameStates_MissionMenus.h"
 #include "session/GHGameSession.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
@@ -84,7 +85,88 @@ protected:
         }
         return text;
     }
+    // A key pressed and let go as the player's keyboard does, a few frames apart.
+    void PressKey(SDL_Scancode key)
+    {
+        FocusProgramWindow();
+        PushKey(key, true);
+        RunUntil([] { return false; }, 0.1f);
+        PushKey(key, false);
+        RunUntil([] { return false; }, 0.1f);
+    }
     template <typename T> T* Top() const { return dynamic_cast<T*>(m_pStates->GetTopState()); }
+
+    // The mission played to its win: the item, the exit, Interact in the pod; ends with the results up.
+    void PlayToTheResults()
+    {
+        Enter();
+        ASSERT_FALSE(HasFatalFailure());
+        // What the chunks placed: one of each objective, the pod, two spawners and the two zones.
+        const std::vector<MXActorEntry*> items = ActorsWith<GHActorCode_QuestItem>();
+        const std::vector<MXActorEntry*> exits = ActorsWith<GHActorCode_LevelExit>();
+        const std::vector<MXActorEntry*> pods = ActorsWith<GHActorCode_EndLevelDropPod>();
+        ASSERT_EQ(items.size(), 1u);
+        ASSERT_EQ(exits.size(), 1u);
+        ASSERT_EQ(pods.size(), 1u);
+        EXPECT_EQ(ActorsWith<GHActorCode_Spawner>().size(), 2u);
+        EXPECT_EQ(ActorsWith<GHActorCode_Sensor>().size(), 1u);
+        EXPECT_EQ(ActorsWith<GHActorCode_StorylineObject>().size(), 1u);
+        EXPECT_EQ(ActorsWith<GHActorCode_Tutorial>().size(), 1u);
+        EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_IN_PROGRESS);
+        EXPECT_EQ(m_pTracker->GetObjectives(QUESTOBJECTIVE_QUEST_ITEMS, true).m_ulRequired, 1u);
+        EXPECT_EQ(m_pTracker->GetObjectives(QUESTOBJECTIVE_LOCATION, true).m_ulRequired, 1u);
+        EXPECT_EQ(m_pTracker->GetLinkedActor(), pods[0]);
+
+        // The hero is taken to the item, then to the exit.
+        auto* item = items[0]->GetActorCode<GHActorCode_QuestItem>();
+        m_pSession->PlaceHeroesAt(items[0]->m_vPosition);
+        ASSERT_TRUE(RunUntil([&] { return item->m_bPickedUp; }, 5.0f)) << "touching the item takes it";
+        EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_IN_PROGRESS);
+        // The camera follows the hero to the level's end, and the exit's part of the level wakes with it.
+        // Placed again each second: the exit's spawners' mobs may push the hero about. Their strikes must not
+        // kill it before the exit counts it: this test is about the objectives, not the fight.
+        MXActorEntry* heroActor = m_pSession->GetPlayer(-1, false);
+        ASSERT_NE(heroActor, nullptr);
+        heroActor->GetActorCode<GHActorCode_Hero>()->m_bInvulnerable = true;
+        int frames = 0;
+        ASSERT_TRUE(RunUntil(
+            [&]
+            {
+                if (frames++ % 30 == 0)
+                    m_pSession->PlaceHeroesAt(exits[0]->m_vPosition);
+                return m_pTracker->GetState() == tTracker::STATE_OBJECTIVES_DONE;
+            },
+            30.0f))
+            << "with a pod linked, the objectives wake it at once; " << Counts() << ", state "
+            << m_pTracker->GetState() << ", hero at " << heroActor->m_vPosition.x << ","
+            << heroActor->m_vPosition.y << "," << heroActor->m_vPosition.z << " exit at "
+            << exits[0]->m_vPosition.x << "," << exits[0]->m_vPosition.y << "," << exits[0]->m_vPosition.z
+            << ", hero dead " << int(heroActor->GetActorCode<GHActorCode_Hero>()->m_bIsDead);
+
+        // The pod digs out and, with the leader inside, asks for the interaction.
+        auto* pod = pods[0]->GetActorCode<GHActorCode_EndLevelDropPod>();
+        EXPECT_TRUE(pod->IsActive());
+        ASSERT_TRUE(RunUntil([&] { return pod->IsInteractable(); }, 5.0f))
+            << "usable two seconds after waking";
+        m_pSession->PlaceHeroesAt(pods[0]->m_vPosition);
+        ASSERT_TRUE(RunUntil([&] { return pod->IsPromptRequested(); }, 5.0f))
+            << "the leader inside asks for it";
+        EXPECT_NE(m_pSession->GetMissionState(), GHGameSession::MISSIONSTATE_WON)
+            << "nothing is won before the pod";
+
+        // The player presses Interact: the hero in the pod activates it. A second press cuts the victory
+        // short.
+        PressKey(SDL_SCANCODE_R);
+        EXPECT_EQ(pod->GetState(), DROPPOD_VICTORY);
+        PressKey(SDL_SCANCODE_R);
+        ASSERT_TRUE(
+            RunUntil([&] { return m_pSession->GetMissionState() == GHGameSession::MISSIONSTATE_WON; }, 2.0f));
+        EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_SUCCEEDED);
+        EXPECT_TRUE(m_pSession->IsMissionFinishedNormally());
+        ASSERT_TRUE(
+            RunUntil([&] { return Top<GHGameStateInterface_SuccessfulMissionMenu>() != nullptr; }, 5.0f))
+            << "the results screen follows the win";
+    }
 
     tScratchFolder m_UserData;
     tScopedEnv m_Xdg{"XDG_DATA_HOME", m_UserData.Path().string()};
@@ -101,84 +183,22 @@ protected:
 
 TEST_F(MissionObjectivesTest, TheItemTheExitAndThePodWinTheMissionAndTheResultsFollow)
 {
-    Enter();
+    PlayToTheResults();
     ASSERT_FALSE(HasFatalFailure());
-    // What the chunks placed: one of each objective, the pod, two spawners and the two zones.
-    const std::vector<MXActorEntry*> items = ActorsWith<GHActorCode_QuestItem>();
-    const std::vector<MXActorEntry*> exits = ActorsWith<GHActorCode_LevelExit>();
-    const std::vector<MXActorEntry*> pods = ActorsWith<GHActorCode_EndLevelDropPod>();
-    ASSERT_EQ(items.size(), 1u);
-    ASSERT_EQ(exits.size(), 1u);
-    ASSERT_EQ(pods.size(), 1u);
-    EXPECT_EQ(ActorsWith<GHActorCode_Spawner>().size(), 2u);
-    EXPECT_EQ(ActorsWith<GHActorCode_Sensor>().size(), 1u);
-    EXPECT_EQ(ActorsWith<GHActorCode_StorylineObject>().size(), 1u);
-    EXPECT_EQ(ActorsWith<GHActorCode_Tutorial>().size(), 1u);
-    EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_IN_PROGRESS);
-    EXPECT_EQ(m_pTracker->GetObjectives(QUESTOBJECTIVE_QUEST_ITEMS, true).m_ulRequired, 1u);
-    EXPECT_EQ(m_pTracker->GetObjectives(QUESTOBJECTIVE_LOCATION, true).m_ulRequired, 1u);
-    EXPECT_EQ(m_pTracker->GetLinkedActor(), pods[0]);
-
-    // The hero is taken to the item, then to the exit.
-    auto* item = items[0]->GetActorCode<GHActorCode_QuestItem>();
-    m_pSession->PlaceHeroesAt(items[0]->m_vPosition);
-    ASSERT_TRUE(RunUntil([&] { return item->m_bPickedUp; }, 5.0f)) << "touching the item takes it";
-    EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_IN_PROGRESS);
-    // The camera follows the hero to the level's end, and the exit's part of the level wakes with it.
-    // Placed again each second: the exit's spawners' mobs may push the hero about. Their strikes must not
-    // kill it before the exit counts it: this test is about the objectives, not the fight.
-    MXActorEntry* heroActor = m_pSession->GetPlayer(-1, false);
-    ASSERT_NE(heroActor, nullptr);
-    heroActor->GetActorCode<GHActorCode_Hero>()->m_bInvulnerable = true;
-    int frames = 0;
-    ASSERT_TRUE(RunUntil(
-        [&]
-        {
-            if (frames++ % 30 == 0)
-                m_pSession->PlaceHeroesAt(exits[0]->m_vPosition);
-            return m_pTracker->GetState() == tTracker::STATE_OBJECTIVES_DONE;
-        },
-        30.0f))
-        << "with a pod linked, the objectives wake it at once; " << Counts() << ", state "
-        << m_pTracker->GetState() << ", hero at " << heroActor->m_vPosition.x << "," << heroActor->m_vPosition.y
-        << "," << heroActor->m_vPosition.z << " exit at " << exits[0]->m_vPosition.x << ","
-        << exits[0]->m_vPosition.y << "," << exits[0]->m_vPosition.z << ", hero dead "
-        << int(heroActor->GetActorCode<GHActorCode_Hero>()->m_bIsDead);
-
-    // The pod digs out and, with the leader inside, asks for the interaction.
-    auto* pod = pods[0]->GetActorCode<GHActorCode_EndLevelDropPod>();
-    EXPECT_TRUE(pod->IsActive());
-    ASSERT_TRUE(RunUntil([&] { return pod->IsInteractable(); }, 5.0f)) << "usable two seconds after waking";
-    m_pSession->PlaceHeroesAt(pods[0]->m_vPosition);
-    ASSERT_TRUE(RunUntil([&] { return pod->IsPromptRequested(); }, 5.0f)) << "the leader inside asks for it";
-    EXPECT_NE(m_pSession->GetMissionState(), GHGameSession::MISSIONSTATE_WON)
-        << "nothing is won before the pod";
-
-    // The leader's interaction, as the hero sends it from inside the pod; a second one cuts the victory
-    // short.
-    MXActorEntry* hero = m_pSession->GetPlayer(-1, false);
-    ASSERT_NE(hero, nullptr);
-    GHActorTrigger_ActivateInterface_Payload interact;
-    interact.m_usTriggeringActor = hero->m_usNetworkId;
-    auto* activation = pod->m_pTriggerComponent->GetTrigger<GHActorTrigger_ActivateInterface>();
-    activation->Fire(&interact, GHActorTrigger_ActivateInterface_Payload::GetReflectedDataType());
-    EXPECT_EQ(pod->GetState(), DROPPOD_VICTORY);
-    activation->Fire(&interact, GHActorTrigger_ActivateInterface_Payload::GetReflectedDataType());
-    ASSERT_TRUE(
-        RunUntil([&] { return m_pSession->GetMissionState() == GHGameSession::MISSIONSTATE_WON; }, 2.0f));
-    EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_SUCCEEDED);
-    EXPECT_TRUE(m_pSession->IsMissionFinishedNormally());
-    ASSERT_TRUE(RunUntil([&] { return Top<GHGameStateInterface_SuccessfulMissionMenu>() != nullptr; }, 5.0f))
-        << "the results screen follows the win";
     // Enter leaves the results for what comes next, which takes the mission's world down.
     auto* results = Top<GHGameStateInterface_SuccessfulMissionMenu>();
     ASSERT_TRUE(RunUntil([&] { return results->GetCode() && results->GetCode()->GetInterface(); }, 5.0f));
     const MXRefPtr<MXGameState> play(m_pStates->GetBottomState());
-    FocusProgramWindow();
-    PushKey(SDL_SCANCODE_RETURN, true);
-    RunUntil([] { return false; }, 0.1f);
-    PushKey(SDL_SCANCODE_RETURN, false);
+    PressKey(SDL_SCANCODE_RETURN);
     EXPECT_TRUE(RunUntil([&] { return m_pStates->GetBottomState() != play.get(); }, 30.0f));
+}
+
+// Shut down under the results: the mission's world goes with the program, the hero's effects with it.
+TEST_F(MissionObjectivesTest, ShuttingDownUnderTheResultsLeavesNothingBehind)
+{
+    PlayToTheResults();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NE(Top<GHGameStateInterface_SuccessfulMissionMenu>(), nullptr);
 }
 
 TEST_F(MissionObjectivesTest, EveryPlayerDeadLosesTheMissionOnceAndTheDefeatScreenFollows)
@@ -190,8 +210,12 @@ TEST_F(MissionObjectivesTest, EveryPlayerDeadLosesTheMissionOnceAndTheDefeatScre
     ASSERT_NE(code, nullptr);
     RunUntil([] { return false; }, 1.0f);
     EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_IN_PROGRESS);
-    // The hero's own death reaches the session through its status record.
-    code->m_bIsDead = 1;
+    // A blow past its health kills the hero; its death reaches the session through its status record.
+    GHActorTrigger_TakeDamage_Payload blow;
+    blow.m_fAmount = 100.0f * code->GetMaxHealth();
+    hero->GetComponent<MXActorComponent_Trigger>()->GetTrigger<GHActorTrigger_TakeDamage>()->Fire(
+        &blow, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
+    EXPECT_TRUE(code->m_bIsDead);
     ASSERT_TRUE(
         RunUntil([&] { return m_pSession->GetMissionState() == GHGameSession::MISSIONSTATE_LOST; }, 5.0f));
     EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_FAILED);

@@ -1,13 +1,16 @@
 // The mission progress tracker and what reports to it: a quest item wins the mission 3 s after it is
 // taken, every player dead loses it once, a time limit fails it, a paused timer stands still, a primary
-// exit needs every member inside at once, and counts and types outside the tables never wrap or spill.
+// exit needs every member inside at once, counts and types outside the tables never wrap or spill, and an
+// interface activation a peer forwards is taken only for the hero that peer plays.
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXTime.h"
 #include "GHCoopTestNetwork.h"
 #include "GHNavTestWorld.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
+#include "ProjectData/MXProjectData_Core_GameState.h"
 #include "TestLog.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_EndLevelDropPod.h"
 #include "actorcode/GHMissionActorCodes.h"
 #include "actorcomponents/GHMissionComponents.h"
 #include "actortrigger/GHActorTriggers.h"
@@ -16,6 +19,7 @@
 #include "process/MXCachedXRefLookup.h"
 #include "session/GHGameSession.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
+#include "worldcomponents/MXWorldComponent_NetworkTriggerDispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -306,4 +310,101 @@ TEST_F(MissionProgressTest, ASecondaryObjectiveNeverBlocksSuccessAndFeedsTheRati
     Run(3.1f);
     EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_SUCCEEDED);
     EXPECT_EQ(m_pTracker->GetSecondaryRating(QUESTOBJECTIVE_QUEST_ITEMS), 0.0f);
+}
+
+TEST_F(MissionProgressTest, AnInterfaceActivationAPeerForwardsIsTakenOnlyForTheHeroThatPeerPlays)
+{
+    m_pNetwork = std::make_unique<GHCoopTestNetwork>(
+        true, std::vector<GHCoopTestPeer*>{&m_aPeers[0], &m_aPeers[1]}, nullptr);
+    m_pSession->BecomeHost(m_pNetwork.get());
+    m_pNetwork->Join(&m_aPeers[0]);
+    m_pNetwork->Join(&m_aPeers[1]);
+    // The host's hero leads in slot 0; each peer's hero is a replica here.
+    MXActorEntry* leader = m_World->NewActor({}).m_pEntry.get();
+    leader->m_usNetworkId = 0x10;
+    m_pSession->AddPlayerActor(leader);
+    AddHero(false);
+    const uint16_t peerHeroes[2] = {0x21, 0x32};
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        MXActorEntry* hero = m_World->NewActor({}).m_pEntry.get();
+        hero->m_usNetworkId = peerHeroes[i];
+        hero->m_eNetworkMode = ACTOR_NETWORK_REPLICA;
+        GHGameSession_Datagram_P2S_PlayerHealthChanged status;
+        status.m_ulPlayerIndex = m_pSession->GetCoopSession().GetSlotOfPeer(&m_aPeers[i]);
+        status.m_usNetworkId = peerHeroes[i];
+        m_pNetwork->Deliver(&m_aPeers[i], status);
+    }
+
+    // The pod, dug out, with the leader inside asking for it.
+    MXActorEntry* podActor = m_World->NewActor({}).m_pEntry.get();
+    auto* podTriggers = new MXActorComponent_Trigger;
+    podActor->AddComponent(podTriggers);
+    auto* pod = new GHActorCode_EndLevelDropPod;
+    podActor->AddActorCode(pod);
+    pod->Init_PreComponents(nullptr, nullptr);
+    pod->Init_PostComponents(0);
+    pod->Activate();
+    pod->Update(0.0f);
+    pod->Update(pod->m_fTimerBeforeTriggerActive + 0.1f);
+    tContact inside;
+    inside.m_pActorA = podActor;
+    inside.m_pActorB = leader;
+    inside.m_ulData = tContact::kEnter;
+    {
+        MXTestLogInterface quiet;
+        podTriggers->GetTrigger<MXActorTrigger_TriggerShapeContact>()->Fire(&inside,
+                                                                            tContact::GetReflectedDataType());
+    }
+    ASSERT_TRUE(pod->IsPromptRequested());
+
+    // An interface trigger that opens a menu for whoever activates it.
+    MXProjectData_Core_GameState menu;
+    menu.m_strName = "menu";
+    MXActorEntry* panelActor = m_World->NewActor({}).m_pEntry.get();
+    auto* panelTriggers = new MXActorComponent_Trigger;
+    panelActor->AddComponent(panelTriggers);
+    auto* panel = new GHActorCode_InterfacePlayerTrigger;
+    panel->m_pTargetState = &menu;
+    panelActor->AddActorCode(panel);
+    panel->Init_PostComponents(0);
+
+    const auto activate = [](MXActorComponent_Trigger* triggers, uint16_t hero)
+    {
+        GHActorTrigger_ActivateInterface_Payload activation;
+        activation.m_usTriggeringActor = hero;
+        triggers->GetTrigger<GHActorTrigger_ActivateInterface>()->Fire(
+            &activation, GHActorTrigger_ActivateInterface_Payload::GetReflectedDataType());
+    };
+    const auto menusSent = [&]
+    { return m_pNetwork->SentTo<GHGameSession_Datagram_S2P_AddGameState>(nullptr).size(); };
+
+    struct tCase
+    {
+        GHCoopTestPeer* m_pPeer;
+        uint16_t m_usHero;
+        bool m_bTaken;
+    };
+    const tCase cases[] = {
+        {&m_aPeers[0], 0x10, false}, // the leader's hero, named by a peer that does not play it
+        {&m_aPeers[0], 0x32, false}, // the other peer's hero
+        {&m_aPeers[1], 0x32, true},  // its own
+    };
+    for (const tCase& test : cases)
+    {
+        SCOPED_TRACE(test.m_pPeer->GetName() + " names " + std::to_string(test.m_usHero));
+        MXTestLogInterface log;
+        const size_t before = menusSent();
+        const MXWorldComponent_NetworkTriggerDispatcher::FiringPeerScope forwarded(test.m_pPeer);
+        activate(podTriggers, test.m_usHero);
+        activate(panelTriggers, test.m_usHero);
+        EXPECT_EQ(pod->GetState(), DROPPOD_READY) << "only the leader's own press starts the victory";
+        EXPECT_EQ(menusSent() - before, test.m_bTaken ? 1u : 0u);
+        EXPECT_EQ(log.Contains("which it does not play"), !test.m_bTaken);
+    }
+    {
+        MXTestLogInterface quiet;
+        activate(podTriggers, 0x10);
+    }
+    EXPECT_EQ(pod->GetState(), DROPPOD_VICTORY) << "the host's own leader, fired here";
 }

@@ -89,23 +89,16 @@ MXParticlesProcess::~MXParticlesProcess()
 {
     // Releasing the group waits for its jobs first.
     m_pJobSystem->ReleaseJobGroup(m_ulJobGroup);
-    // Effects still listed belong to nobody else now: end them here rather than leak them.
-    std::vector<MXParticleEffect*> remaining;
-    remaining.insert(remaining.end(), m_apActive.begin(), m_apActive.end());
-    remaining.insert(remaining.end(), m_apRelease.begin(), m_apRelease.end());
-    {
-        MXScopedLock lock(m_PendingLock);
-        remaining.insert(remaining.end(), m_apPending.begin(), m_apPending.end());
-        m_apPending.clear();
-    }
-    std::sort(remaining.begin(), remaining.end());
-    remaining.erase(std::unique(remaining.begin(), remaining.end()), remaining.end());
-    for (MXParticleEffect* effect : remaining)
+    // Effects left belong to nobody else now, disabled ones included: end them here rather than leak them.
+    MXScopedLock lock(m_PendingLock);
+    for (MXParticleEffect* effect : m_Made)
     {
         effect->m_iListIndex = -1;
         effect->m_bDead = true;
         delete effect;
     }
+    m_Made.clear();
+    m_apPending.clear();
 }
 
 void MXParticlesProcess::AddJobs(uint32_t count)
@@ -136,6 +129,7 @@ MXParticleEffect* MXParticlesProcess::CreateEffect(MXProjectData_Core_Raw_Partic
     effect->Setup(ppSystem, vPosition, mOrientation, fScale, bMirrored);
     effect->m_bPending = true;
     m_apPending.push_back(effect);
+    m_Made.insert(effect);
     return effect;
 }
 
@@ -212,6 +206,7 @@ void MXParticlesProcess::UpdateWithStep(float fTimeStep)
         {
             MXScopedLock lock(m_PendingLock);
             m_apPending.erase(std::remove(m_apPending.begin(), m_apPending.end(), effect), m_apPending.end());
+            m_Made.erase(effect);
         }
         delete effect;
     }

@@ -125,15 +125,7 @@ void MXWorldComponent_NetworkTriggerDispatcher::OnNetworkDatagram(MXPlatformNetw
         MXWarning("Forwarded triggers from a peer outside the session: ignored");
         return;
     }
-    struct tFiringPeerScope
-    {
-        explicit tFiringPeerScope(MXPlatformNetworkPlayerHandle* peer) : m_pPrevious(s_pFiringPeer)
-        {
-            s_pFiringPeer = peer;
-        }
-        ~tFiringPeerScope() { s_pFiringPeer = m_pPrevious; }
-        MXPlatformNetworkPlayerHandle* m_pPrevious;
-    } scope(sender);
+    const FiringPeerScope scope(sender);
     for (const MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEvent* event :
          static_cast<MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEventBatch*>(object)->m_apEvents)
         if (event)
@@ -143,6 +135,17 @@ void MXWorldComponent_NetworkTriggerDispatcher::OnNetworkDatagram(MXPlatformNetw
 MXPlatformNetworkPlayerHandle* MXWorldComponent_NetworkTriggerDispatcher::GetFiringPeer()
 {
     return s_pFiringPeer;
+}
+
+MXWorldComponent_NetworkTriggerDispatcher::FiringPeerScope::FiringPeerScope(MXPlatformNetworkPlayerHandle* peer)
+    : m_pPrevious(s_pFiringPeer)
+{
+    s_pFiringPeer = peer;
+}
+
+MXWorldComponent_NetworkTriggerDispatcher::FiringPeerScope::~FiringPeerScope()
+{
+    s_pFiringPeer = m_pPrevious;
 }
 
 void MXWorldComponent_NetworkTriggerDispatcher::FireReceivedEvent(

@@ -23,6 +23,7 @@
 #include "projectdata/GHPerks.h"
 #include "session/GHGameSession.h"
 #include "world/MXWorld.h"
+#include "worldcomponents/MXWorldComponent_NetworkTriggerDispatcher.h"
 
 #include <algorithm>
 #include <cmath>
@@ -465,6 +466,19 @@ uint32_t GHCoopSession::GetSlotOfPeer(MXPlatformNetworkPlayerHandle* peer) const
 {
     const auto found = m_aPeerSlots.find(peer);
     return found == m_aPeerSlots.end() ? kPlayerSlots : found->second;
+}
+
+bool GHCoopSession::AcceptFromFiringPeer(uint16_t heroNetworkId, const char* what) const
+{
+    MXPlatformNetworkPlayerHandle* peer = MXWorldComponent_NetworkTriggerDispatcher::GetFiringPeer();
+    if (!peer)
+        return true;
+    const uint32_t slot = GetSlotOfPeer(peer);
+    if (slot < kPlayerSlots && GetPlayerStatus(slot).m_usNetworkId == heroNetworkId)
+        return true;
+    MXWarning("A peer's %s names hero %u, which it does not play: refused", what,
+              static_cast<uint32_t>(heroNetworkId));
+    return false;
 }
 
 void GHCoopSession::MapPeer(MXPlatformNetworkPlayerHandle* peer, uint32_t slot)

@@ -76,6 +76,18 @@ class MXWorldComponent_NetworkTriggerDispatcher final : public MXWorldCode, publ
     // While a received batch fires, the peer that sent it; null for triggers fired on this peer. Handlers
     // check with it that a payload naming an actor comes from the peer that plays that actor.
     static MXPlatformNetworkPlayerHandle* GetFiringPeer();
+    // Names the firing peer while it lives, as a received batch does.
+    class FiringPeerScope
+    {
+    public:
+        explicit FiringPeerScope(MXPlatformNetworkPlayerHandle* peer);
+        ~FiringPeerScope();
+        FiringPeerScope(const FiringPeerScope&) = delete;
+        FiringPeerScope& operator=(const FiringPeerScope&) = delete;
+
+    private:
+        MXPlatformNetworkPlayerHandle* m_pPrevious;
+    };
 
 private:
     void FireReceivedEvent(const MXWorldComponent_NetworkTriggerDatagram_P2P_TriggerEvent& event);

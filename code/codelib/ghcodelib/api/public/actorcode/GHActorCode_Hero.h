@@ -360,6 +360,11 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     // Interact pressed: the bid timer starts at the pickup's hold time.
     void StartPickupBid();
     void ClearPickupContact();
+    // Interface triggers in reach, watched: one destroyed while in reach sends no leave.
+    bool HandleInterfaceContact(void* payload, MXReflectedDataType* payloadType);
+    // Interact pressed: each interface trigger in reach hears that this hero activates it.
+    void ActivateInterfaces();
+    std::vector<MXActorEntry*> m_apInterfaceTriggers;
     uint16_t m_usPickupNetworkId = 0;
     float m_fPickupHoldCountdown = -1.0f;
     int32_t m_iPickupCurrency = 0;
@@ -388,15 +393,22 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     float m_fGunAndRunIdle = 0.0f;
 
 private:
-    // Forgets companions the world tears down.
-    struct tCompanionWatch final : public MXActorDestroyCallback
+    // Tells the hero, through `m_pForget`, of a watched actor the world tears down.
+    struct tActorWatch final : public MXActorDestroyCallback
     {
-        explicit tCompanionWatch(GHActorCode_Hero* hero) : m_pHero(hero) {}
-        void OnActorDestroyed(MXActorEntry* actor) override;
+        tActorWatch(GHActorCode_Hero* hero, void (GHActorCode_Hero::*forget)(MXActorEntry*))
+            : m_pHero(hero), m_pForget(forget)
+        {
+        }
+        void OnActorDestroyed(MXActorEntry* actor) override { (m_pHero->*m_pForget)(actor); }
         MXActorEntry* GetOwnerActor() override;
         GHActorCode_Hero* m_pHero;
+        void (GHActorCode_Hero::*m_pForget)(MXActorEntry*);
     };
-    tCompanionWatch m_CompanionWatch{this};
+    void ForgetCompanion(MXActorEntry* actor);
+    void ForgetInterfaceTrigger(MXActorEntry* actor);
+    tActorWatch m_CompanionWatch{this, &GHActorCode_Hero::ForgetCompanion};
+    tActorWatch m_InterfaceWatch{this, &GHActorCode_Hero::ForgetInterfaceTrigger};
 
 public:
 private:

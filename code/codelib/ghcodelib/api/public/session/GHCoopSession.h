@@ -201,6 +201,9 @@ public:
     }
     // kPlayerSlots when the peer has no slot.
     uint32_t GetSlotOfPeer(MXPlatformNetworkPlayerHandle* peer) const;
+    // A trigger firing now that names hero `heroNetworkId` (the sender of a `what`): taken when fired on
+    // this peer; from a peer's forwarded batch only when that peer plays the hero, else logged and refused.
+    bool AcceptFromFiringPeer(uint16_t heroNetworkId, const char* what) const;
     // Clears the slot's records (status, hero class, weapon).
     void ResetSlotRecords(uint32_t slot);
 

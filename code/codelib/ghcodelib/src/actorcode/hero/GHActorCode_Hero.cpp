@@ -178,6 +178,8 @@ GHActorCode_Hero::~GHActorCode_Hero()
     for (const tCompanion& companion : m_aCompanions)
         if (companion.m_pActor)
             companion.m_pActor->RemoveDestroyCallback(&m_CompanionWatch);
+    for (MXActorEntry* trigger : m_apInterfaceTriggers)
+        trigger->RemoveDestroyCallback(&m_InterfaceWatch);
 }
 
 void GHActorCode_Hero::Init_PreComponents(MXProjectData_Core_Raw_ActorEntry*,

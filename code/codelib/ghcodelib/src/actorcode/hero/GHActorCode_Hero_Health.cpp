@@ -108,7 +108,7 @@ int32_t GHActorCode_Hero::ComputeArmorLevel(float health, float maxHealth)
 
 void GHActorCode_Hero::HandleTrigger(void* payload, MXReflectedDataType* type)
 {
-    if (!payload || !type || HandlePickupTrigger(payload, type))
+    if (!payload || !type || HandlePickupTrigger(payload, type) || HandleInterfaceContact(payload, type))
         return;
     if (type == GHActorTrigger_TakeDamage_Payload::GetReflectedDataType())
         HandleTakeDamage(*static_cast<const GHActorTrigger_TakeDamage_Payload*>(payload));

@@ -116,7 +116,10 @@ bool GHActorCode_Hero::HandleInput(MXInputState* input)
         return false;
     }
     if (GHGetCommandState(controller, GHINPUTCOMMAND_INTERACT) == COMMANDSTATE_PRESSED)
+    {
+        ActivateInterfaces();
         StartPickupBid();
+    }
     if (input->GetButtonState(controller, BUTTON_A) == INPUTSTATE_PRESSED)
         SetMouseAimMode(false);
     m_bShootHeld = GHIsDown(GHGetCommandState(controller, GHINPUTCOMMAND_SHOOT));

@@ -328,14 +328,14 @@ void GHActorCode_Hero::UpdateCompanions(float dt)
     }
 }
 
-void GHActorCode_Hero::tCompanionWatch::OnActorDestroyed(MXActorEntry* actor)
+void GHActorCode_Hero::ForgetCompanion(MXActorEntry* actor)
 {
-    for (tCompanion& companion : m_pHero->m_aCompanions)
+    for (tCompanion& companion : m_aCompanions)
         if (companion.m_pActor == actor)
             companion.m_pActor = nullptr;
 }
 
-MXActorEntry* GHActorCode_Hero::tCompanionWatch::GetOwnerActor()
+MXActorEntry* GHActorCode_Hero::tActorWatch::GetOwnerActor()
 {
     return m_pHero->m_pActorEntry;
 }

@@ -1,16 +1,19 @@
 // The hero's side of buying and taking item pickups: the offer on contact, the bid by holding Interact,
-// the refusal, and the goods with their payment.
+// the refusal, and the goods with their payment; and the interface triggers an Interact press activates.
 #include "Foundation/MXError.h"
 #include "Input/MXInputTranslator.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actortrigger/GHActorTriggers.h"
+#include "actortrigger/MXActorTrigger.h"
+#include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "codelib/GHInputCommand.h"
 #include "codelib/GHWorldAccess.h"
 #include "interfacecode/GHInterfaceCode_HUD.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHPerks.h"
+#include "projectdata/GHTags.h"
 #include "projectdata/GHUpgrades.h"
 #include "session/GHCoopSession.h"
 #include "session/GHGameSession.h"
@@ -294,4 +297,53 @@ void GHActorCode_Hero::UpdatePickupBid(float dt)
                                : nullptr;
     triggers->GetTrigger<GHActorTrigger_ItemPickupBid>()->Fire(
         &bid, GHActorTrigger_ItemPickupBid_Payload::GetReflectedDataType());
+}
+
+bool GHActorCode_Hero::HandleInterfaceContact(void* payload, MXReflectedDataType* payloadType)
+{
+    if (payloadType != MXActorTrigger_TriggerShapeContact_Payload::GetReflectedDataType())
+        return false;
+    const auto& contact = *static_cast<const MXActorTrigger_TriggerShapeContact_Payload*>(payload);
+    const MXProjectData_ContactTag* tag = GHGetContactTag(GH_TAG_INTERFACE_TRIGGER);
+    MXActorEntry* other = contact.m_pActorB;
+    if (!tag || !other || !contact.DoesOtherActorHaveTag(tag))
+        return true;
+    const auto listed = std::find(m_apInterfaceTriggers.begin(), m_apInterfaceTriggers.end(), other);
+    if (contact.m_ulData == MXActorTrigger_TriggerShapeContact_Payload::kEnter &&
+        listed == m_apInterfaceTriggers.end())
+    {
+        m_apInterfaceTriggers.push_back(other);
+        other->AddDestroyCallback(&m_InterfaceWatch);
+    }
+    else if (contact.m_ulData == MXActorTrigger_TriggerShapeContact_Payload::kLeave &&
+             listed != m_apInterfaceTriggers.end())
+    {
+        m_apInterfaceTriggers.erase(listed);
+        other->RemoveDestroyCallback(&m_InterfaceWatch);
+    }
+    return true;
+}
+
+void GHActorCode_Hero::ForgetInterfaceTrigger(MXActorEntry* actor)
+{
+    std::erase(m_apInterfaceTriggers, actor);
+}
+
+void GHActorCode_Hero::ActivateInterfaces()
+{
+    if (!m_pActorEntry)
+        return;
+    GHActorTrigger_ActivateInterface_Payload activation;
+    activation.m_usTriggeringActor = m_pActorEntry->m_usNetworkId;
+    // A handler may end the contact (a state it pushes, a destruction): walk a copy, skipping the gone.
+    const std::vector<MXActorEntry*> inReach = m_apInterfaceTriggers;
+    for (MXActorEntry* actor : inReach)
+    {
+        if (std::find(m_apInterfaceTriggers.begin(), m_apInterfaceTriggers.end(), actor) ==
+            m_apInterfaceTriggers.end())
+            continue;
+        if (auto* triggers = actor->GetComponent<MXActorComponent_Trigger>())
+            triggers->GetTrigger<GHActorTrigger_ActivateInterface>()->Fire(
+                &activation, GHActorTrigger_ActivateInterface_Payload::GetReflectedDataType());
+    }
 }

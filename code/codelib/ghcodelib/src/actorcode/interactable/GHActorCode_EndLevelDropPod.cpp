@@ -212,7 +212,8 @@ void GHActorCode_EndLevelDropPod::HandleActivation(uint16_t actorId)
     GHGameSession* session = GHGameSession::GetInstance();
     MXWorld* world = GHGetActorWorld(m_pActorEntry);
     MXActorEntry* actor = world ? world->GetActorByNetworkId(actorId) : nullptr;
-    if (!actor || actor != session->GetLeaderPlayer())
+    if (!actor || actor != session->GetLeaderPlayer() ||
+        !session->GetCoopSession().AcceptFromFiringPeer(actorId, "interface activation"))
         return;
     if (m_eState == DROPPOD_READY && m_bPromptRequested)
     {

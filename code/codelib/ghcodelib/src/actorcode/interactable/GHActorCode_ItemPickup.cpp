@@ -468,16 +468,7 @@ bool GHActorCode_ItemPickup::IsBidTrustworthy(const GHActorTrigger_ItemPickupBid
         }
         return true;
     }
-    const GHCoopSession& coop = session->GetCoopSession();
-    const uint32_t slot = coop.GetSlotOfPeer(peer);
-    if (slot >= GHCoopSession::kPlayerSlots ||
-        coop.GetPlayerStatus(slot).m_usNetworkId != bid.m_ulNetworkIdActorSender)
-    {
-        MXWarning("A peer's bid names hero %u, which it does not play: refused",
-                  static_cast<uint32_t>(bid.m_ulNetworkIdActorSender));
-        return false;
-    }
-    return true;
+    return session->GetCoopSession().AcceptFromFiringPeer(bid.m_ulNetworkIdActorSender, "bid");
 }
 
 void GHActorCode_ItemPickup::Refuse(MXActorEntry* bidder, const char* key, bool shake)

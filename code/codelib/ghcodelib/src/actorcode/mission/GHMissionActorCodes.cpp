@@ -534,6 +534,9 @@ void GHActorCode_InterfacePlayerTrigger::HandleTrigger(void* payload, MXReflecte
         return;
     }
     const auto& activation = *static_cast<const GHActorTrigger_ActivateInterface_Payload*>(payload);
+    if (!session->GetCoopSession().AcceptFromFiringPeer(activation.m_usTriggeringActor,
+                                                        "interface activation"))
+        return;
     MXWorld* world = GHGetActorWorld(m_pActorEntry);
     MXActorEntry* actor = world ? world->GetActorByNetworkId(activation.m_usTriggeringActor) : nullptr;
     if (actor && actor->IsReplica())

@@ -12,6 +12,7 @@
 #include "Rendering/MXParticleInterface.h"
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 class MXJobSystem;
@@ -80,6 +81,9 @@ private:
     std::vector<MXParticleEffect*> m_apActive;
     std::vector<MXParticleEffect*> m_apRelease;
     std::vector<MXParticleEffect*> m_apPending;
+    // Every effect made and not yet deleted, listed or not (a disabled one is in no list): the process
+    // deletes what is left when it goes, as their owners may outlive it.
+    std::unordered_set<MXParticleEffect*> m_Made;
     std::vector<tFrustum> m_aFrustums;
     uint32_t m_ulJobGroup = 0;
     std::vector<MXRefPtr<MXParticleUpdateJob>> m_apJobPool;
