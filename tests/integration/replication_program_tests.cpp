@@ -443,9 +443,8 @@ std::string ReplicationLevelOf(tProcess& side, tDeadline deadline)
 
 // The joiner builds the host's assembled level: the host's seed comes with its world state, so the joiner's
 // chunk and dressing slots stand where the host's do and choose what the host's chose, though the joiner
-// was started with a seed of its own. Off until the joiner always takes the host's level: in some runs it
-// keeps the level of its own seed after the host's world state has come.
-TEST(ReplicationPrograms, DISABLED_TheJoinerBuildsTheHostsAssembledLevelFromTheHostsSeed)
+// was started with a seed of its own.
+TEST(ReplicationPrograms, TheJoinerBuildsTheHostsAssembledLevelFromTheHostsSeed)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     tLanPair pair;

@@ -225,6 +225,33 @@ TEST(ChunkSelection, TagsMatchThroughTheirAncestorsAndAnExcludedAncestorNeverMat
         EXPECT_EQ(f.Choose(seed, {group}).second, narrowPrefab);
 }
 
+// Two programs can load the same prefabs in another order: a seed still has to pick the same prefab on both,
+// or a joiner dresses the host's level differently. The prefabs swap names and GUIDs here, as if registered
+// the other way round.
+TEST(ChunkSelection, ASeedPicksTheSamePrefabWhateverOrderThePrefabsWereLoadedIn)
+{
+    tChunkFixture f;
+    GHProjectData_Tag* dressing = f.Tag("dressing");
+    std::vector<MXProjectData_Core_Raw_ActorPrefab*> prefabs = {
+        f.Chunk("pillars", {dressing}), f.Chunk("crates", {dressing}), f.Chunk("arch", {dressing})};
+    for (size_t i = 0; i < prefabs.size(); ++i)
+        prefabs[i]->m_XRefGUID = MXGuid{0x1000 + i, 0};
+    GHProjectData_TagSelectionGroup* group = f.Group(1.0f, {dressing});
+    const auto picks = [&]
+    {
+        std::vector<std::string> names;
+        for (uint32_t seed = 1; seed <= 16; ++seed)
+            names.push_back(f.Choose(seed * 2654435761u, {group}).second->m_strName);
+        return names;
+    };
+    const std::vector<std::string> loadedOneWay = picks();
+    ASSERT_EQ(std::set<std::string>(loadedOneWay.begin(), loadedOneWay.end()).size(), 3u);
+
+    std::swap(prefabs[0]->m_strName, prefabs[2]->m_strName);
+    std::swap(prefabs[0]->m_XRefGUID, prefabs[2]->m_XRefGUID);
+    EXPECT_EQ(picks(), loadedOneWay);
+}
+
 TEST(ChunkSelection, ChunkSeedsComeFromTwoGeneratorStepsAndDressingSeedsSaturate)
 {
     uint32_t state = 1234;

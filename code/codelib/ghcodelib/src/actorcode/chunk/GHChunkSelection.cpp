@@ -395,9 +395,11 @@ MXProjectData_Core_Raw_ActorPrefab* GHChunkSelectionHelper::GetSelectionPrefab(
         GHChunkTagSet include;
         GHChunkTagSet exclude;
         GetSelectionTags(context, *group, include, exclude);
+        // By GUID, not in registration order: that follows how this program happened to load its data, and
+        // every peer has to draw from the same list to build the host's level.
         std::vector<void*> prefabs;
         MXReflectionInterface::GetInstance()->GetXRefObjectsOfType(
-            prefabs, MXProjectData_Core_Raw_ActorPrefab::GetReflectedDataType(), false);
+            prefabs, MXProjectData_Core_Raw_ActorPrefab::GetReflectedDataType(), true);
         for (void* object : prefabs)
         {
             auto* prefab = static_cast<MXProjectData_Core_Raw_ActorPrefab*>(object);
