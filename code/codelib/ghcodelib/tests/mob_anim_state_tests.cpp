@@ -241,6 +241,23 @@ TEST_F(MobStates, APatrollerTurnsAtAWallAndWalksBack)
     EXPECT_FLOAT_EQ(m_pMotion->m_vVelocity.x, -150.0f);
 }
 
+// The hero stands past the end of the ground: the path ends at the ledge, and a walking mob stays put
+// rather than step off it.
+TEST_F(MobStates, AnAlarmedWalkerWhosePathEndsAtALedgeStaysOnTheGround)
+{
+    NewMob({1250.0f, 0.0f, 0.0f});
+    NewHero({1700.0f, 0.0f, 100.0f});
+    float furthest = 0.0f;
+    for (int frame = 0; frame < 90; ++frame)
+    {
+        Frame();
+        furthest = std::max(furthest, m_pPosition->m_vPosition.x);
+    }
+    EXPECT_TRUE(m_pMob->m_bAlarmed);
+    EXPECT_LT(furthest, 1500.0f) << "never past the ground's end";
+    EXPECT_EQ(m_pMotion->m_vVelocity.x, 0.0f);
+}
+
 // The probes reach as far as the mob's mesh is wide: a wide mob turns long before the wall a small one walks
 // up to.
 TEST_F(MobStates, APatrollersProbesSpanItsMeshBox)
