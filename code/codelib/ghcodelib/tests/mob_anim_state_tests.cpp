@@ -5,11 +5,14 @@
 // themselves where a real clip would have ended it.
 #include "GHAnimStateTestGraph.h"
 #include "GHNavTestWorld.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcomponents/GHActorComponent_ForceWeight.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/GHNavigation.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
+#include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
@@ -98,11 +101,19 @@ protected:
         m_pGraph.reset();
     }
 
-    // A walking mob at the position facing +x, with the mob graph, standing on the ground.
-    GHActorCode_GenericMob& NewMob(const MXVector3& position)
+    // A walking mob at the position facing +x, with the mob graph, standing on the ground; drawn with the
+    // mesh when one is given.
+    GHActorCode_GenericMob& NewMob(const MXVector3& position,
+                                   MXProjectData_Core_Raw_RenderShapeMesh* mesh = nullptr)
     {
         tNavTestWorld::tActor& actor = m_pWorld->NewActor(position);
         MXActorEntry* entry = actor.m_pEntry.get();
+        if (mesh)
+        {
+            auto* shape = new MXActorComponent_MeshShape;
+            entry->AddComponent(shape);
+            shape->SetMesh(mesh, MXActorComponent_MeshShape::kAllSubMeshes);
+        }
         entry->AddComponent(new MXActorComponent_Trigger);
         m_pWeight = new GHActorComponent_ForceWeight;
         m_pWeight->m_eWeightClass = GH_WEIGHTCLASS_1;
@@ -228,6 +239,53 @@ TEST_F(MobStates, APatrollerTurnsAtAWallAndWalksBack)
     EXPECT_LT(ForwardX(), 0.0f) << "turned round";
     EXPECT_LT(m_pMotion->m_vVelocity.x, 0.0f) << "and walks back at its idle speed";
     EXPECT_FLOAT_EQ(m_pMotion->m_vVelocity.x, -150.0f);
+}
+
+// The hero stands past the end of the ground: the path ends at the ledge, and a walking mob stays put
+// rather than step off it.
+TEST_F(MobStates, AnAlarmedWalkerWhosePathEndsAtALedgeStaysOnTheGround)
+{
+    NewMob({1250.0f, 0.0f, 0.0f});
+    NewHero({1700.0f, 0.0f, 100.0f});
+    float furthest = 0.0f;
+    for (int frame = 0; frame < 90; ++frame)
+    {
+        Frame();
+        furthest = std::max(furthest, m_pPosition->m_vPosition.x);
+    }
+    EXPECT_TRUE(m_pMob->m_bAlarmed);
+    EXPECT_LT(furthest, 1500.0f) << "never past the ground's end";
+    EXPECT_EQ(m_pMotion->m_vVelocity.x, 0.0f);
+}
+
+// The probes reach as far as the mob's mesh is wide: a wide mob turns long before the wall a small one walks
+// up to.
+TEST_F(MobStates, APatrollersProbesSpanItsMeshBox)
+{
+    static MXProjectData_Core_Raw_Mesh s_Mesh;
+    static MXProjectData_Core_Raw_RenderShapeMesh s_Shape;
+    if (s_Shape.m_apLods.empty())
+    {
+        s_Mesh.m_boundingBox = MXAABB({-200.0f, -40.0f, -10.0f}, {200.0f, 40.0f, 10.0f});
+        auto* lod = new MXProjectData_Core_Raw_RenderShapeMeshLod;
+        lod->m_apLayers[0]->m_pMesh = &s_Mesh;
+        s_Shape.m_apLods.push_back(lod);
+        s_Shape.PostLoad();
+    }
+    AddWall(200.0f, 240.0f);
+    NewHero({-1400.0f, 0.0f, 100.0f});
+    NewMob({0.0f, 0.0f, 0.0f}, &s_Shape);
+    float furthest = 0.0f;
+    bool turned = false;
+    for (int frame = 0; frame < 20 && !turned; ++frame)
+    {
+        Frame();
+        furthest = std::max(furthest, m_pPosition->m_vPosition.x);
+        turned = ForwardX() < 0.0f;
+    }
+    EXPECT_TRUE(turned);
+    // 0.7 of a 400 wide box reaches 280 ahead: the wall at 200 is seen from the start.
+    EXPECT_LT(furthest, 20.0f);
 }
 
 // A hero behind the mob: with a turning time the mob turns over it and resumes; without one it flips at

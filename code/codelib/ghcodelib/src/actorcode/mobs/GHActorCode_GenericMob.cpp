@@ -865,7 +865,10 @@ void GHActorCode_GenericMob::ApplyPath(bool found, const GHActorComponent_Naviga
         return;
     }
     const eMovementType movement = m_pBody->m_eMovementType;
-    const GHActorComponent_NavConnector* after = path.m_pAfterConnector;
+    // The connector of the second waypoint: a path that ends at a ledge has no after connector, and its
+    // next one is the ledge.
+    const GHActorComponent_NavConnector* after =
+        path.m_pAfterConnector ? path.m_pAfterConnector : path.m_pNextConnector;
     const bool ledge = after && (after->m_iKind == GHActorComponent_NavConnector::KIND_LEDGE_NEG_X ||
                                  after->m_iKind == GHActorComponent_NavConnector::KIND_LEDGE_POS_X);
     if (movement == MOBMOVEMENT_GROUND_BASIC && ledge)

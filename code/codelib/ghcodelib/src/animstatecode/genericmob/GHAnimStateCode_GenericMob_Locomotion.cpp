@@ -4,8 +4,10 @@
 #include "Foundation/MXRandom.h"
 #include "Geometry/MXAABB.h"
 #include "Geometry/MXMatrix3x3.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/GHNavigation.h"
+#include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "projectdata/GHMobComponents.h"
 
@@ -19,6 +21,22 @@ float MobGoopSlowFraction()
 {
     const GHProjectData_GlobalConfig* config = GHMobGlobalConfig();
     return config && config->m_pElement ? config->m_pElement->m_fGoopSlowPercentMob : 0.5f;
+}
+
+// The patrol probes scale with the mob's drawn size: a slimmer copy of its mesh box, thinner still across
+// the walk line so side walls of a corridor are not taken for walls ahead.
+MXAABB PatrolProbeBox(const GHActorCode_GenericMob& mob)
+{
+    const MXActorComponent_MeshShape* shape = mob.m_pMeshComponent;
+    if (!shape || !shape->GetMesh())
+        return MXAABB(MXVector3(-10.0f, -10.0f, -10.0f), MXVector3(10.0f, 10.0f, 10.0f));
+    const float s = 0.7f * shape->GetMaxScale();
+    MXAABB box = shape->GetMesh()->GetBounds();
+    box.m_vMin = box.m_vMin * s;
+    box.m_vMax = box.m_vMax * s;
+    box.m_vMin.y *= 0.5f;
+    box.m_vMax.y *= 0.5f;
+    return box;
 }
 } // namespace
 
@@ -429,7 +447,7 @@ void GHAnimStateCode_GenericMob_Patrol::Update(float dt, MXAnimGraph*, MXActorEn
     velocity.x = forward.x * speed;
     m_pMotion->m_fMaxStepLength = speed;
 
-    const MXAABB box(MXVector3(-10.0f, -10.0f, -10.0f), MXVector3(10.0f, 10.0f, 10.0f));
+    const MXAABB box = PatrolProbeBox(mob);
     const float width = box.m_vMax.x - box.m_vMin.x;
     const float stepHeight = (box.m_vMax.z - box.m_vMin.z) * 0.6f;
     const float free = m_pMotion->SweepDistance(box, dt, false, stepHeight);
