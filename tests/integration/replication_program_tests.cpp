@@ -373,10 +373,8 @@ long ReplicationOwnHero(tProcess& side, tDeadline deadline)
 
 // Both programs play the mission: the joiner leaves its loading screen once the host's world is in, makes
 // its own hero in its slot (from its own block of ids) and the host sees it; each player runs its own hero
-// with a held key and the other program sees the replica follow. Off until the joiner's own hero stays in
-// what the joiner replicates while it runs: the host's replica follows the host's hero on the joiner, but
-// the joiner's snapshots leave its running hero out and the host's replica of it goes.
-TEST(ReplicationPrograms, DISABLED_InTheMissionEachProgramsHeroIsAReplicaOnTheOtherThatFollowsItsMoves)
+// with a held key and the other program sees the replica follow.
+TEST(ReplicationPrograms, InTheMissionEachProgramsHeroIsAReplicaOnTheOtherThatFollowsItsMoves)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     tLanPair pair;

@@ -99,6 +99,28 @@ TEST_F(MeshShapeTest, ThePawnFollowsThePositionAndTheBoxUsesTheLargestScale)
     EXPECT_EQ(m_Actor.GetBounds().m_vMax, MXVector3(5.0f, 6.0f, 7.0f));
 }
 
+// Prefab data leaves the link empty: the actor's own transform is found at init, so the pawn and the
+// records it writes follow the actor.
+TEST_F(MeshShapeTest, AnUnlinkedMeshFindsItsActorsTransformAtInit)
+{
+    MXActorEntry actor;
+    auto* position = new MXActorComponent_Object3D;
+    auto* shape = new MXActorComponent_MeshShape;
+    actor.AddComponent(shape); // before its transform: the order of the records does not matter
+    actor.AddComponent(position);
+    position->Init(nullptr, nullptr, &m_Prefab, &m_Transform);
+    shape->Init(nullptr, nullptr, &m_Prefab, &m_Transform);
+    EXPECT_EQ(shape->m_pPositionComponent, position);
+    EXPECT_EQ(position->m_pComponent_MeshShape, shape);
+
+    position->m_vPosition = {1770.0f, 6.0f, 7.0f};
+    shape->Update(0.016f);
+    tNetworkUpdate_ActorState update;
+    shape->WriteNetworkUpdate(update);
+    EXPECT_EQ(MXConvertHalfToFloat(update.m_transform.m_usPosX), 1770.0f);
+    actor.Teardown();
+}
+
 TEST_F(MeshShapeTest, SettingTheCurrentMeshChangesNothingNotEvenTheSelector)
 {
     MXProjectData_Core_Raw_EditorPawn* pawn = m_pMeshShape->GetPawn();

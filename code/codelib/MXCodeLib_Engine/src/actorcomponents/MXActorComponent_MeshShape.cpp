@@ -103,6 +103,9 @@ void MXActorComponent_MeshShape::Init(MXProjectData_Core_Raw_ActorComponent*,
     m_pMesh = entryData && entryData->m_pDefaultEditorShape ? entryData->m_pDefaultEditorShape
               : prefab                                      ? prefab->m_pDefaultEditorShape
                                                             : nullptr;
+    // Placed data cannot name a sibling: without a link the pawn would never leave its spawn point.
+    if (!m_pPositionComponent && m_pActorEntry)
+        m_pPositionComponent = m_pActorEntry->GetComponent<MXActorComponent_Object3D>();
     if (m_pPawn)
         return;
     MXProjectData_Core_Raw_MXObjectTransform fallback;
