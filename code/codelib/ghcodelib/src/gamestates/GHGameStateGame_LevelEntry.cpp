@@ -184,8 +184,7 @@ void GHGameStateGame_LevelEntry::OnUpdate(float dt)
     if (m_fTimer > 0.0f)
         return;
     ++m_iPhase;
-    GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
-    const GHProjectData_ConfigPlayer* player = config ? config->m_pPlayer : nullptr;
+    const GHProjectData_ConfigPlayer* player = GHProjectData_GlobalConfig::GetPlayerConfig();
     if (m_iPhase == PHASE_DROPPING)
     {
         m_fTimer = player ? player->m_fDropPodTimer : 0.0f;

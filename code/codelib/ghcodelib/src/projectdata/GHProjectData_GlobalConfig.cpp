@@ -488,6 +488,12 @@ GHProjectData_GlobalConfig::~GHProjectData_GlobalConfig()
     delete std::exchange(m_pAudio, nullptr);
 }
 
+const GHProjectData_ConfigPlayer* GHProjectData_GlobalConfig::GetPlayerConfig()
+{
+    const GHProjectData_GlobalConfig* config = GetGlobalConfig();
+    return config ? config->m_pPlayer : nullptr;
+}
+
 GHProjectData_GlobalConfig* GHProjectData_GlobalConfig::GetGlobalConfig()
 {
     if (GHProjectData_GlobalConfig* cached = s_pGHCachedGlobalConfig.load(std::memory_order_acquire))

@@ -337,6 +337,8 @@ class GHProjectData_GlobalConfig : public MXXRefObject<GHProjectData_GlobalConfi
     // The first configuration registered, cached until that object goes. Without one it warns once
     // until a configuration has been found again, and returns null.
     static GHProjectData_GlobalConfig* GetGlobalConfig();
+    // The player block of that configuration, or null without one.
+    static const GHProjectData_ConfigPlayer* GetPlayerConfig();
 
     uint32_t m_uiNumMissionsForVictory = 8;
     uint32_t m_uiNumMissionsForVictoryBaseGame = 7;

@@ -146,15 +146,9 @@ void GHForEachListenedTrigger(MXActorComponent_Trigger& component, auto&& action
         GHActorTrigger_StartVictory, GHActorTrigger_LevelExit>(component, action);
 }
 
-const GHProjectData_ConfigPlayer* GHHeroPlayerConfig()
-{
-    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
-    return config ? config->m_pPlayer : nullptr;
-}
-
 float GHOffscreenTeleportTime()
 {
-    const GHProjectData_ConfigPlayer* player = GHHeroPlayerConfig();
+    const GHProjectData_ConfigPlayer* player = GHProjectData_GlobalConfig::GetPlayerConfig();
     return player ? player->m_fOffscreenTeleportTime : GHProjectData_ConfigPlayer().m_fOffscreenTeleportTime;
 }
 } // namespace

@@ -31,8 +31,7 @@ float GHActorCode_Hero::GetMaxRunSpeed() const
     if (m_fShotSlowTimer > 0.0f)
         speed *= 0.5f;
     speed *= m_fPerkSpeedMultiplier;
-    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
-    if (const GHProjectData_ConfigPlayer* player = config ? config->m_pPlayer : nullptr)
+    if (const GHProjectData_ConfigPlayer* player = GHProjectData_GlobalConfig::GetPlayerConfig())
         speed = std::min(std::max(speed, player->m_fMinimumRunSpeed), player->m_fMaximumRunSpeed);
     return speed;
 }

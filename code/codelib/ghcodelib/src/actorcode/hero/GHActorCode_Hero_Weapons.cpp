@@ -32,12 +32,6 @@ namespace
 constexpr float kGHDegreesPerRadian = 57.29578f;
 constexpr float kGHTemporaryBankTime = 3.0f;
 
-const GHProjectData_ConfigPlayer* GHWeaponPlayerConfig()
-{
-    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
-    return config ? config->m_pPlayer : nullptr;
-}
-
 bool GHIsChargeWeapon(const GHWorld_ProjectileShotInfo& info)
 {
     return info.m_fChargeProjectileSpeedMaxTicks > 0.0f || info.m_fChargeProjectileSizeMaxTicks > 0.0f ||
@@ -278,7 +272,7 @@ void GHActorCode_Hero::UpdateWeapons()
         inherited = MXVector3(aim.x * speed * carry, 0.0f, aim.y * speed * carry);
 
         float scatter = 0.0f;
-        const GHProjectData_ConfigPlayer* player = GHWeaponPlayerConfig();
+        const GHProjectData_ConfigPlayer* player = GHProjectData_GlobalConfig::GetPlayerConfig();
         if (shot && player)
         {
             const float precision = shot->m_fPrecision;
@@ -406,7 +400,7 @@ void GHActorCode_Hero::UpdateWeapons()
             if (shot->m_fShotSlow > 0.0f)
                 m_fShotSlowTimer = shot->m_fShotSlow * shot->m_fStability;
         }
-        const GHProjectData_ConfigPlayer* player = GHWeaponPlayerConfig();
+        const GHProjectData_ConfigPlayer* player = GHProjectData_GlobalConfig::GetPlayerConfig();
         if (shot && player)
         {
             const float precision = shot->m_fPrecision;
@@ -501,7 +495,7 @@ void GHActorCode_Hero::TriggerUpgradeProcs(eGHUpgradeActionTrigger trigger)
 
 void GHActorCode_Hero::StartManualReloadBuff()
 {
-    const GHProjectData_ConfigPlayer* player = GHWeaponPlayerConfig();
+    const GHProjectData_ConfigPlayer* player = GHProjectData_GlobalConfig::GetPlayerConfig();
     if (m_pSecondaryShotInfo && player && GetRunData())
         m_fManualReloadBuffTimer = player->m_fManualReloadBuffDuration;
 }
@@ -550,7 +544,7 @@ void GHActorCode_Hero::UpdateSecondaryAmmo(float dt)
         return;
     const float before = ammo;
     ammo = std::min(ammo + dt * info.m_fAmmoRegen, info.m_fAmmoMax);
-    const GHProjectData_ConfigPlayer* player = GHWeaponPlayerConfig();
+    const GHProjectData_ConfigPlayer* player = GHProjectData_GlobalConfig::GetPlayerConfig();
     if (player && player->m_fManualReloadFrequency > 0.0f && ammo < info.m_fAmmoMax &&
         m_fManualReloadBuffTimer > 0.0f)
     {
@@ -613,7 +607,7 @@ void GHActorCode_Hero::UpdatePrecision(float dt)
 {
     if (!m_pPrimaryShotInfo)
         return;
-    const GHProjectData_ConfigPlayer* player = GHWeaponPlayerConfig();
+    const GHProjectData_ConfigPlayer* player = GHProjectData_GlobalConfig::GetPlayerConfig();
     if (!player)
         return;
     float t = dt;

@@ -183,8 +183,7 @@ void GHAnimStateCode_Hero_Revival::SpawnDropPod()
     MXActorComponent_Object3D* leader = GHLeaderTransform(nullptr);
     if (!leader)
         return;
-    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
-    const GHProjectData_ConfigPlayer* player = config ? config->m_pPlayer : nullptr;
+    const GHProjectData_ConfigPlayer* player = GHProjectData_GlobalConfig::GetPlayerConfig();
     MXWorld* world = GHGetActiveWorld();
     if (!player || !player->m_pDropPodPrefab || !world)
         return;
