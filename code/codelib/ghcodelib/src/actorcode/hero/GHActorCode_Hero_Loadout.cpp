@@ -107,8 +107,7 @@ void GHActorCode_Hero::PutOnArmorPieces()
     GHActorComponent_HeroEquipment* equipment = GetEquipment();
     if (!equipment)
         return;
-    const GHProjectData_GlobalConfig* config = GHLoadoutConfig();
-    const GHProjectData_ConfigPlayer* player = config ? config->m_pPlayer : nullptr;
+    const GHProjectData_ConfigPlayer* player = GHProjectData_GlobalConfig::GetPlayerConfig();
     if (!player)
         return;
     uint32_t count = 0;
