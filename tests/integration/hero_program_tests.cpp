@@ -2,7 +2,8 @@
 // prefab, on the ground at its start, driven by keys that reach it through SDL's event queue through its
 // run, jump, fall and landing states, kept in the follow camera's view, a second player's hero that
 // stays out of the camera's view is brought back to the leader, a second local player's hero that
-// falls is revived, and the hero left among the mobs at the level's exit is struck down by them.
+// falls is revived, the hero left among the mobs at the level's exit is struck down by them, and the
+// hero's abilities (the cooldown ability, dash, hover, dive slam and kick) play from their keys.
 #include "Animation/MXAnimGraph.h"
 #include "Animation/MXAnimTask_Ragdoll.h"
 #include "Framework/MXTime.h"
@@ -17,6 +18,8 @@
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHMissionActorCodes.h"
+#include "actorcomponents/GHActorComponent_Overdrive.h"
+#include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
@@ -495,4 +498,146 @@ TEST_F(HeroInTheMission, TheExitsMobsStrikeTheHeroDown)
     EXPECT_EQ(StateOf(*m_pHero), "Revival");
     RunFrames(m_pFramework, static_cast<int>(player.m_fDropPodTimer / kStep) + 10);
     EXPECT_FALSE(m_pHero->IsDead());
+}
+
+namespace
+{
+// Presses and lets go of a key: down for one frame.
+void TapKey(MXFramework* framework, SDL_Scancode key)
+{
+    PushKey(key, true);
+    framework->RunFrame();
+    PushKey(key, false);
+    framework->RunFrame();
+}
+
+// Runs until the hero is in the state (or the frames run out); the states passed on the way, in order.
+std::vector<std::string> RunUntil(MXFramework* framework, const GHActorCode_Hero& hero, const char* state,
+                                  int frames)
+{
+    std::vector<std::string> seen{StateOf(hero)};
+    for (int frame = 0; frame < frames && seen.back() != state; ++frame)
+    {
+        framework->RunFrame();
+        if (seen.back() != StateOf(hero))
+            seen.push_back(StateOf(hero));
+    }
+    return seen;
+}
+} // namespace
+
+// The Gunner's cooldown key fires the harpoon fan: the meter empties, the status shows the ability while it
+// runs, then the meter recharges to the cost.
+TEST_F(HeroInTheMission, TheCooldownKeySpendsTheHarpoonMeterWhichRechargesToItsCost)
+{
+    GHActorComponent_Overdrive* overdrive = m_pHero->GetOverdrive();
+    ASSERT_NE(overdrive, nullptr);
+    ASSERT_FALSE(overdrive->IsSetupPending()) << "the primary weapon set the ability up";
+    EXPECT_EQ(overdrive->GetMode(), GHActorComponent_Overdrive::kModeHarpoon);
+    EXPECT_FLOAT_EQ(overdrive->GetActivationCost(), 6.0f);
+    EXPECT_FLOAT_EQ(overdrive->GetMeter(), 6.0f) << "ready from the start";
+    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    ASSERT_NE(world, nullptr);
+    for (int frame = 0; frame < 60 && StateOf(*m_pHero) != "Idle"; ++frame)
+        m_pFramework->RunFrame();
+    ASSERT_EQ(StateOf(*m_pHero), "Idle");
+    const int shotsBefore = CountActorsOfPrefab(*world, "projectile_hero");
+
+    FocusProgramWindow();
+    PushKey(SDL_SCANCODE_E, true);
+    for (int frame = 0; frame < 5 && overdrive->GetMeter() != 0.0f; ++frame)
+        m_pFramework->RunFrame();
+    EXPECT_EQ(overdrive->GetMeter(), 0.0f);
+    EXPECT_GT(overdrive->GetRemainingActiveTime(), 0.0f);
+    EXPECT_GT(CountActorsOfPrefab(*world, "projectile_hero"), shotsBefore) << "the harpoon fan flies";
+    EXPECT_EQ(m_pSession->GetCoopSession().GetPlayerStatus(0).m_uiActiveOverdrive,
+              static_cast<uint32_t>(GHActorComponent_Overdrive::kModeHarpoon));
+    PushKey(SDL_SCANCODE_E, false);
+
+    RunFrames(m_pFramework, 60); // one second running, one recharging
+    EXPECT_EQ(overdrive->GetRemainingActiveTime(), 0.0f);
+    EXPECT_NEAR(overdrive->GetMeter(), 1.0f, 0.1f);
+    EXPECT_NEAR(m_pSession->GetCoopSession().GetPlayerStatus(0).m_fCurOverdrive, overdrive->GetMeter(),
+                1e-4f);
+    RunFrames(m_pFramework, 160);
+    EXPECT_FLOAT_EQ(overdrive->GetMeter(), 6.0f) << "full again, and no further";
+}
+
+// Dash, hover and dive slam from the keys on the real program: the dash lunges along the ground, a held
+// jump turns into a hover at the top of the rise, and Dash with S held in the air hangs and then slams
+// down to the ground.
+TEST_F(HeroInTheMission, TheDashHoverAndDiveSlamKeysMoveTheHeroThroughTheirStates)
+{
+    const MXVector3& at = m_pActor->m_vPosition;
+    for (int frame = 0; frame < 60 && StateOf(*m_pHero) != "Idle"; ++frame)
+        m_pFramework->RunFrame();
+    ASSERT_EQ(StateOf(*m_pHero), "Idle");
+    FocusProgramWindow();
+
+    // The dash: requested on the press, taken after the input delay, about 0.88 x 500 to the right.
+    const float startX = at.x;
+    TapKey(m_pFramework, SDL_SCANCODE_LSHIFT);
+    std::vector<std::string> seen = RunUntil(m_pFramework, *m_pHero, "Dash", 10);
+    ASSERT_EQ(seen.back(), "Dash") << testing::PrintToString(seen);
+    EXPECT_TRUE(m_pHero->m_bBounceBullets) << "the Gunner deflects: shots bounce off the dashing hero";
+    seen = RunUntil(m_pFramework, *m_pHero, "Idle", 40);
+    EXPECT_EQ(seen.back(), "Idle") << testing::PrintToString(seen);
+    EXPECT_EQ(seen[1], "Recover") << "the deflecting class recovers after its dash";
+    EXPECT_GT(at.x - startX, 300.0f);
+    EXPECT_LT(at.x - startX, 520.0f);
+    EXPECT_FALSE(m_pHero->m_bBounceBullets);
+    RunFrames(m_pFramework, 30); // the post-dash time
+
+    // The hover: Jump held past the top of the rise.
+    const float ground = at.z;
+    PushKey(SDL_SCANCODE_SPACE, true);
+    seen = RunUntil(m_pFramework, *m_pHero, "Hover", 60);
+    ASSERT_EQ(seen.back(), "Hover") << testing::PrintToString(seen);
+    const float hoverStart = at.z;
+    RunFrames(m_pFramework, 10);
+    EXPECT_EQ(StateOf(*m_pHero), "Hover");
+    EXPECT_GE(at.z, hoverStart - 1.0f) << "held up while Jump stays down";
+    EXPECT_GT(at.z, ground + 100.0f);
+    PushKey(SDL_SCANCODE_SPACE, false);
+    seen = RunUntil(m_pFramework, *m_pHero, "Idle", 120);
+    EXPECT_EQ(seen.back(), "Idle") << testing::PrintToString(seen);
+    EXPECT_NEAR(at.z, ground, 1.0f);
+    RunFrames(m_pFramework, 5);
+
+    // The dive slam: jump, let go, then Dash with S held while falling.
+    TapKey(m_pFramework, SDL_SCANCODE_SPACE);
+    RunFrames(m_pFramework, 3);
+    PushKey(SDL_SCANCODE_S, true);
+    PushKey(SDL_SCANCODE_LSHIFT, true);
+    seen = RunUntil(m_pFramework, *m_pHero, "DiveSlam", 30);
+    ASSERT_EQ(seen.back(), "DiveSlam") << testing::PrintToString(seen);
+    EXPECT_FALSE(m_pHero->m_bDiveSlamAllowed);
+    PushKey(SDL_SCANCODE_LSHIFT, false);
+    const float hang = at.z;
+    RunFrames(m_pFramework, 3);
+    EXPECT_GT(at.z, hang) << "hangs, drifting up";
+    seen = RunUntil(m_pFramework, *m_pHero, "DashImpact", 60);
+    PushKey(SDL_SCANCODE_S, false);
+    ASSERT_EQ(seen.back(), "DashImpact") << testing::PrintToString(seen);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "Dash"), seen.end()) << testing::PrintToString(seen);
+    EXPECT_NEAR(at.z, ground, 2.0f) << "slammed down to the ground";
+}
+
+// A dead hero kicks instead of dashing: the lunge covers 100 units on the real controller, then KickEnd
+// stands it still. A dead hero's input stops before its states (the hero's input handling), so the test
+// enters the kick as the states' input rules would.
+TEST_F(HeroInTheMission, ADeadHerosKickCoversAHundredUnits)
+{
+    for (int frame = 0; frame < 60 && StateOf(*m_pHero) != "Idle"; ++frame)
+        m_pFramework->RunFrame();
+    ASSERT_EQ(StateOf(*m_pHero), "Idle");
+    m_pHero->m_bIsDead = 1;
+    const float startX = m_pActor->m_vPosition.x;
+    m_pHero->m_pGraphComponent->GetGraph()->SwitchToStateByType(GHAnimStateCode_Hero_Kick::GetReflectedDataType(),
+                                                                 false);
+    std::vector<std::string> seen = RunUntil(m_pFramework, *m_pHero, "KickEnd", 10);
+    ASSERT_EQ(seen.back(), "KickEnd") << testing::PrintToString(seen);
+    RunFrames(m_pFramework, 2);
+    EXPECT_NEAR(std::fabs(m_pActor->m_vPosition.x - startX), 100.0f, 2.0f) << "along the aim";
+    m_pHero->m_bIsDead = 0;
 }

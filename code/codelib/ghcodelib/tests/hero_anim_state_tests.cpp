@@ -1,5 +1,6 @@
 // The hero's anim states on a real graph bound to an actor: a stand-in hero code answers the states'
 // questions and records what they ask of it; the test steps the graph and its input by hand.
+#include "Animation/MXAnimationData.h"
 #include "GHAnimStateTestGraph.h"
 #include "GHNetworkTestSupport.h"
 #include "Reflection/MXAttributes.h"
@@ -11,6 +12,7 @@
 #include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actortrigger/MXActorTrigger_WorldGeomContact.h"
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "codelib/GHReflection.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
@@ -69,6 +71,34 @@ class GHTestHero final : public GHHeroAnimHost
     void ListenToTriggersWhileDead() override { m_strListening = "dead"; }
     float GetFootstepTimeL() const override { return 0.2f; }
     float GetFootstepTimeR() const override { return 0.0f; }
+    float GetHoverTimeLeft() const override { return m_fHoverTimeLeft; }
+    const GHEquipmentStats* GetEquipmentStats() const override { return m_bEquipped ? &m_Stats : nullptr; }
+    bool IsHoverAllowed() const override { return m_bHoverAllowed; }
+    void SetHoverCharge(bool available) override { m_bHoverCharge = available; }
+    void SetHoverTimeLeft(float seconds) override { m_fHoverTimeLeft = seconds; }
+    void SetMoveInput(float x, float) override { m_fMovedInput = x; }
+    float GetAimX() const override { return m_fAimX; }
+    void SetDiveSlamAllowed(bool allowed) override { m_bDiveSlamAllowed = allowed; }
+    bool IsDiveSlamDash() const override { return m_bDiveSlamDash; }
+    void SetDiveSlamDash(bool dash) override { m_bDiveSlamDash = dash; }
+    float GetFacingYawForAim() const override { return m_fAimX < 0.0f ? 180.0f : 0.0f; }
+    void SetDashAvailable(bool available) override { m_bDashAvailable = available; }
+    void SetDashCooldown(float seconds) override { m_fDashCooldown = seconds; }
+    float GetPostDashTimer() const override { return m_fPostDash; }
+    void SetPostDashTimer(float seconds) override { m_fPostDash = seconds; }
+    bool IsDashPatternSpent() const override { return m_bPatternSpent; }
+    void SetDashPatternSpent(bool spent) override { m_bPatternSpent = spent; }
+    bool IsEvadingDamage() const override { return m_bEvade; }
+    bool IsBouncingBullets() const override { return m_bBounce; }
+    void SetEvadingDamage(bool on) override { m_bEvade = on; }
+    void SetBouncingBullets(bool on) override { m_bBounce = on; }
+    void SendStatus() override { ++m_iStatusSent; }
+    GHProjectData_ShotPattern* GetDashPattern() const override { return m_pDashPattern; }
+    bool ShootFromHero(GHProjectData_ShotPattern* pattern, float angle, bool) override
+    {
+        m_aShots.emplace_back(pattern, angle);
+        return true;
+    }
 
     float m_fClipLength = 0.5f;
     int32_t m_aiCommands[20] = {};
@@ -92,6 +122,21 @@ class GHTestHero final : public GHHeroAnimHost
     MXActorComponent_Effects* m_pEffects = nullptr;
     mutable std::vector<std::string> m_astrEffects;
     std::vector<eGHUpgradeActionTrigger> m_aeProcs;
+    float m_fHoverTimeLeft = 0.0f;
+    bool m_bEquipped = false;
+    GHEquipmentStats m_Stats;
+    bool m_bHoverAllowed = true;
+    float m_fMovedInput = 0.0f;
+    float m_fAimX = 1.0f;
+    bool m_bDiveSlamDash = false;
+    float m_fDashCooldown = 0.0f;
+    float m_fPostDash = 0.0f;
+    bool m_bPatternSpent = true;
+    bool m_bEvade = false;
+    bool m_bBounce = false;
+    int32_t m_iStatusSent = 0;
+    GHProjectData_ShotPattern* m_pDashPattern = nullptr;
+    std::vector<std::pair<GHProjectData_ShotPattern*, float>> m_aShots;
 };
 MX_IMPLEMENT_ACTOR_TYPE(GHTestHero, "GHHeroAnimHost")
 GH_IMPLEMENT_REFLECTED_TYPE(GHTestHero, declaration) {}
@@ -125,8 +170,14 @@ protected:
     void SetUp() override
     {
         GHTestReflection();
+        // Eight tasks: the dash states pick theirs by index, up to 7.
         for (const tStateEntry& state : kStates)
-            AddState(state.m_szName, state.m_pfnStatic, 2);
+            AddState(state.m_szName, state.m_pfnStatic, 8);
+        // The dash refuses a task without a clip; no animation system runs here, so the clip is a name only.
+        for (MXProjectData_Core_Raw_AnimationState* state : m_Definition.m_apStates)
+            if (state->m_strName == "Dash")
+                for (MXProjectData_Core_Raw_AnimationTask* task : state->m_apTasks)
+                    static_cast<MXAnimTask_Simple*>(task->m_pData)->m_pRef->m_pClip = &m_DashClip;
         GHTestHero::GetStaticType();
         m_pHero = new GHTestHero;
         m_pMotion = new MXActorComponent_Motion;
@@ -163,6 +214,7 @@ protected:
         return m_pMotion->m_vVelocity.z * dt;
     }
 
+    MXProjectData_Core_Raw_AnimationClip m_DashClip;
     MXActorEntry m_Actor;
     GHTestHero* m_pHero = nullptr;
     MXActorComponent_Motion* m_pMotion = nullptr;
@@ -441,8 +493,8 @@ TEST_F(HeroAnimStates, DroppingThroughWithTheAimDownFallsAtLeastAtThePermeableBo
 
 TEST_F(HeroAnimStates, AJumpWithoutItsTaskWarnsAndStaysOnTheGround)
 {
-    delete m_Definition.m_apStates[6]->m_apTasks[0];
-    delete m_Definition.m_apStates[6]->m_apTasks[1];
+    for (MXProjectData_Core_Raw_AnimationTask* task : m_Definition.m_apStates[6]->m_apTasks)
+        delete task;
     m_Definition.m_apStates[6]->m_apTasks.clear();
     MXTestLog log;
     m_pHero->m_aiCommands[GHINPUTCOMMAND_JUMP] = 3;
@@ -573,4 +625,205 @@ TEST_F(HeroAnimStates, DashHeldInTheAirDashesDivesOrHovers)
         Graph().HandleInput(nullptr);
         EXPECT_STREQ(CurrentName(), c.m_szTo) << c.m_iDash << " " << c.m_iDown << " " << c.m_bDashAvailable;
     }
+}
+
+// Hover from rest with the jump held: the vertical speed blends from 50 x (time left) down to 0 over
+// 0.5 s; let go, the hero falls while the hover time runs on, and runs out into FallLoop.
+TEST_F(HeroAnimStates, AHoverFromRestRisesAtAboutTwentyFiveAndSlowsToNothingByHalfASecond)
+{
+    m_pMotion->m_bOnGround = false;
+    m_pHero->m_bHoverCharge = true;
+    m_pHero->m_bEquipped = true;
+    m_pHero->m_Stats.m_bHoverBoots = true;
+    m_pHero->m_Stats.m_fHoverBootsDuration = 1.5f;
+    m_pHero->m_aiCommands[GHINPUTCOMMAND_JUMP] = 2;
+    Enter<GHAnimStateCode_Hero_Hover>();
+    ASSERT_STREQ(CurrentName(), "Hover");
+    EXPECT_FALSE(m_pHero->m_bHoverCharge) << "the charge is spent on the first hover";
+    EXPECT_EQ(m_pHero->m_aeProcs, std::vector<eGHUpgradeActionTrigger>{UPGRADEACTION_ONHOVER});
+
+    Frame();
+    EXPECT_NEAR(m_pMotion->m_vVelocity.z, 50.0f * (0.5f - kFrameStep), 1e-3f);
+    EXPECT_GT(m_pMotion->m_vVelocity.z, 24.0f);
+    for (int frame = 1; frame < 30; ++frame)
+        Frame();
+    EXPECT_NEAR(m_pMotion->m_vVelocity.z, 0.0f, 1e-3f) << "level after 0.5 s";
+    EXPECT_NEAR(m_pHero->m_fHoverTimeLeft, 1.0f, 1e-4f);
+    EXPECT_EQ(m_pHero->m_iGravityMoves, 0);
+
+    m_pHero->m_aiCommands[GHINPUTCOMMAND_JUMP] = 0;
+    Frame();
+    EXPECT_EQ(m_pHero->m_iGravityMoves, 1) << "without thrust the hero falls";
+    ASSERT_STREQ(CurrentName(), "Hover");
+    for (int frame = 0; frame < 90 && std::string(CurrentName()) == "Hover"; ++frame)
+        Frame();
+    EXPECT_STREQ(CurrentName(), "FallLoop") << "the hover time ran out";
+
+    // Not allowed to hover at all: straight back to the ground or the fall.
+    m_pHero->m_bHoverAllowed = false;
+    Enter<GHAnimStateCode_Hero_Hover>();
+    EXPECT_STREQ(CurrentName(), "FallLoop");
+}
+
+// A dive slam hangs the hero still for the hang time, then dashes it straight down; it clears the
+// permission, so a second Dash with MoveDown in the same stay in the air is a plain dash.
+TEST_F(HeroAnimStates, ADiveSlamHangsThenDashesDownAndASecondDiveIsRefused)
+{
+    m_pMotion->m_bOnGround = false;
+    m_pHero->m_bDiveSlamAllowed = true;
+    m_pHero->m_bEquipped = true;
+    m_pHero->m_Stats.m_fDiveSlamHoverDuration = 0.1f;
+    m_pHero->m_fMoveX = 1.0f;
+    m_pHero->m_aiCommands[GHINPUTCOMMAND_DASH] = 2;
+    m_pHero->m_aiCommands[GHINPUTCOMMAND_MOVEDOWN] = 2;
+    Enter<GHAnimStateCode_Hero_FallLoop>();
+    Graph().HandleInput(nullptr);
+    ASSERT_STREQ(CurrentName(), "DiveSlam");
+    EXPECT_FALSE(m_pHero->m_bDiveSlamAllowed);
+    m_pHero->m_aiCommands[GHINPUTCOMMAND_DASH] = 0;
+    Graph().Update(kFrameStep, nullptr, &m_Actor);
+    EXPECT_EQ(m_pMotion->m_vVelocity, MXVector3(0.0f, 0.0f, 50.0f)) << "hangs without drifting";
+    for (int frame = 0; frame < 6 && std::string(CurrentName()) == "DiveSlam"; ++frame)
+        Graph().Update(kFrameStep, nullptr, &m_Actor);
+    ASSERT_STREQ(CurrentName(), "Dash");
+    EXPECT_EQ(Current<GHAnimStateCode_Hero_Dash>()->GetDirection(), GHAnimStateCode_Hero_Dash::kDown);
+    Graph().Update(kFrameStep, nullptr, &m_Actor);
+    EXPECT_EQ(m_pMotion->m_vVelocity.z, -4800.0f);
+
+    Enter<GHAnimStateCode_Hero_FallLoop>();
+    EXPECT_FALSE(m_pHero->m_bDiveSlamDash) << "leaving the dash clears the dive-slam dash";
+    m_pHero->m_bDashAvailable = true;
+    m_pHero->m_aiCommands[GHINPUTCOMMAND_DASH] = 2;
+    Graph().HandleInput(nullptr);
+    EXPECT_STREQ(CurrentName(), "Dash") << "the second dive is refused";
+}
+
+// The default sideways dash at 1 ms steps: 3000 units/s until t1 = 500 / 3000 x 0.8, slowing to 0 by
+// t2 = 1.2 x t1, about 0.88 of its 500 units; goop (or the post-dash time) makes it slower and shorter.
+TEST_F(HeroAnimStates, ASidewaysDashRunsFullSpeedUntilT1StopsByT2AndGoopShortensIt)
+{
+    GHProjectData_GlobalConfig config;
+    config.m_pElement->m_fGoopSlowPercentPC = 0.5f;
+    config.m_pPlayer->m_fPostDashTime = 0.75f;
+    const struct
+    {
+        float m_fGoop;
+        float m_fTopSpeed;
+        float m_fCovered;
+    } cases[] = {{0.0f, 3000.0f, 440.0f}, {1.0f, 1500.0f, 220.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_fGoop);
+        m_pGraph.reset();
+        m_pMotion->m_bOnGround = true;
+        m_pMotion->m_uiQueryGroupMask = 0x1500Bu;
+        m_pHero->m_bDashAvailable = true;
+        m_pHero->m_fGoop = c.m_fGoop;
+        m_pHero->m_fPostDash = 0.0f;
+        Enter<GHAnimStateCode_Hero_Dash>();
+        ASSERT_STREQ(CurrentName(), "Dash");
+        EXPECT_TRUE(m_pHero->m_bEvade) << "a dash lets shots pass";
+        EXPECT_FALSE(m_pHero->m_bDashAvailable);
+        auto* dash = Current<GHAnimStateCode_Hero_Dash>();
+        EXPECT_NEAR(dash->GetSlowStart(), 0.13333f, 1e-4f);
+        EXPECT_NEAR(dash->GetSlowEnd(), 0.16f, 1e-4f);
+
+        const float dt = 0.001f;
+        float covered = 0.0f, time = 0.0f, slowedAt = -1.0f, stoppedAt = -1.0f;
+        for (int step = 0; step < 400 && std::string(CurrentName()) == "Dash"; ++step)
+        {
+            m_pHero->m_fGoop = c.m_fGoop; // the goop's own countdown is the hero's business
+            Graph().Update(dt, nullptr, &m_Actor);
+            if (std::string(CurrentName()) != "Dash")
+                break;
+            const float v = m_pMotion->m_vVelocity.x;
+            if (step == 0)
+            {
+                EXPECT_FLOAT_EQ(v, c.m_fTopSpeed);
+            }
+            if (slowedAt < 0.0f && v < c.m_fTopSpeed)
+                slowedAt = time;
+            if (stoppedAt < 0.0f && v == 0.0f)
+                stoppedAt = time;
+            covered += v * dt;
+            time += dt;
+        }
+        EXPECT_NEAR(slowedAt, 0.1333f, 0.0015f);
+        EXPECT_NEAR(stoppedAt, 0.16f, 0.0015f) << "the dash lasts as long slowed";
+        EXPECT_NEAR(covered, c.m_fCovered, 3.0f);
+        EXPECT_STREQ(CurrentName(), "Idle");
+        EXPECT_EQ(m_pHero->m_fPostDash, 0.75f);
+        EXPECT_EQ(m_pHero->m_fDashCooldown, 0.2f);
+        EXPECT_FALSE(m_pHero->m_bEvade) << "the exit clears the flags";
+        EXPECT_EQ(m_pMotion->m_vVelocity, MXVector3(0.0f, 0.0f, 0.0f));
+    }
+}
+
+// A wall met while the dash still moves less than 2 units a frame is an impact; the shockwave armour fires
+// the dash pattern once, on the first contact only.
+TEST_F(HeroAnimStates, AWallGivesTheDashImpactAndTheShockwaveFiresItsPatternOnce)
+{
+    GHProjectData_ShotPattern pattern;
+    m_pHero->m_pDashPattern = &pattern;
+    m_pHero->m_bEquipped = true;
+    m_pHero->m_Stats.m_abArmorAbilities[ARMORABILITY_SHOCKWAVE] = true;
+    const struct
+    {
+        float m_fMovedX;
+        bool m_bImpact;
+    } cases[] = {{0.5f, true}, {-1.9f, true}, {2.0f, false}, {30.0f, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_fMovedX);
+        m_pGraph.reset();
+        m_pHero->m_aShots.clear();
+        m_pHero->m_bDashAvailable = true;
+        m_pMotion->m_bOnGround = true;
+        m_pMotion->m_uiQueryGroupMask = 0x1500Bu;
+        Enter<GHAnimStateCode_Hero_Dash>();
+        ASSERT_STREQ(CurrentName(), "Dash");
+        EXPECT_FALSE(m_pHero->m_bPatternSpent) << "a shockwave dash may fire";
+        EXPECT_EQ(m_pMotion->m_uiQueryGroupMask & 0x10000u, 0u) << "it passes the no-dash group";
+        Graph().Update(kFrameStep, nullptr, &m_Actor);
+        MXActorTrigger_WorldGeomContact_Payload wall;
+        wall.m_vMovement = MXVector3(c.m_fMovedX, 0.0f, 0.0f);
+        m_pMotion->m_uiLastCollisionFlags = 1;
+        for (int contact = 0; contact < 2; ++contact)
+            Graph().HandleTrigger(&wall, MXActorTrigger_WorldGeomContact_Payload::GetReflectedDataType());
+        EXPECT_EQ(Current<GHAnimStateCode_Hero_Dash>()->HasImpact(), c.m_bImpact);
+        EXPECT_EQ(m_pHero->m_aShots.size(), c.m_bImpact ? 1u : 0u) << "once, however many contacts";
+        Graph().Update(kFrameStep, nullptr, &m_Actor);
+        EXPECT_STREQ(CurrentName(), c.m_bImpact ? "DashImpact" : "Dash");
+        EXPECT_EQ(m_pMotion->m_uiQueryGroupMask & 0x10000u, c.m_bImpact ? 0x10000u : 0u);
+    }
+}
+
+// A dead hero kicks 100 units: whatever the frame time, the lunge covers exactly its distance, then ends.
+TEST_F(HeroAnimStates, AKickCoversAHundredUnitsAndEndsInKickEnd)
+{
+    const struct
+    {
+        float m_fAimX;
+        float m_fDt;
+    } cases[] = {{1.0f, 1.0f / 240.0f}, {0.0f, kFrameStep}, {-1.0f, kFrameStep}, {1.0f, 0.05f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.m_fAimX << " at " << c.m_fDt);
+        m_pGraph.reset();
+        m_pHero->m_bDead = true;
+        m_pHero->m_fAimX = c.m_fAimX;
+        Enter<GHAnimStateCode_Hero_Kick>();
+        ASSERT_STREQ(CurrentName(), "Kick");
+        float covered = 0.0f;
+        for (int step = 0; step < 100 && std::string(CurrentName()) == "Kick"; ++step)
+        {
+            Graph().Update(c.m_fDt, nullptr, &m_Actor);
+            if (std::string(CurrentName()) == "Kick")
+                covered += m_pMotion->m_vVelocity.x * c.m_fDt;
+        }
+        EXPECT_NEAR(covered, c.m_fAimX < 0.0f ? -100.0f : 100.0f, 1e-3f) << "aim 0 kicks right";
+        EXPECT_STREQ(CurrentName(), "KickEnd");
+        EXPECT_EQ(m_pMotion->m_vVelocity, MXVector3(0.0f, 0.0f, 0.0f));
+    }
+    m_pHero->m_bDead = false;
 }

@@ -9,6 +9,7 @@
 #include "Reflection/MXAttributes.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Projectile.h"
+#include "actorcomponents/GHActorComponent_Overdrive.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "projectdata/GHProjectData_Projectile.h"
@@ -285,8 +286,17 @@ bool GHActorComponent_ProjectileShooter::Shoot(GHProjectData_ShotPattern* patter
 
 tOverdriveBonusData GHActorComponent_ProjectileShooter::ResolveOverdrive(tShotPatternRequest& request) const
 {
-    // Nothing here runs an overdrive meter yet: only the bonus a parent shot handed down applies.
-    if (request.m_bOverdrive && m_bUseOwnOverdrive)
+    if (!request.m_bOverdrive)
+        return tOverdriveBonusData{};
+    const auto* overdrive =
+        m_pActorEntry ? m_pActorEntry->GetComponent<GHActorComponent_Overdrive>() : nullptr;
+    if (overdrive && overdrive->GetTier() != 0)
+    {
+        tOverdriveBonusData bonus;
+        overdrive->GetBonusData(bonus);
+        return bonus;
+    }
+    if (m_bUseOwnOverdrive)
         return m_OverdriveBonus;
     request.m_bOverdrive = false;
     return tOverdriveBonusData{};

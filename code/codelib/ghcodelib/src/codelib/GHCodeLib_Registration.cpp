@@ -15,9 +15,14 @@
 #include "actorcode/GHActorCodes.h"
 #include "actorcode/GHMissionActorCodes.h"
 #include "actorcode/chunk/GHChunkActorCodes.h"
+#include "actorcode/interactable/GHActorCode_BonusPickup.h"
+#include "actorcode/interactable/GHActorCode_ItemPickup.h"
+#include "actorcode/interactable/GHActorCode_LootTableSelector.h"
 #include "actorcomponents/GHActorComponent_ExtendedBody.h"
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
 #include "actorcomponents/GHActorComponent_ForceWeight.h"
+#include "actorcomponents/GHActorComponent_HeroEquipment.h"
+#include "actorcomponents/GHActorComponent_Overdrive.h"
 #include "actorcomponents/GHActorComponent_Perks.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/GHActorComponents.h"
@@ -26,6 +31,7 @@
 #include "actortrigger/GHActorTriggers.h"
 #include "animstatecode/genericmob/GHAnimStateCode_GenericMob.h"
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
+#include "animstatecode/pickup/GHAnimStateCode_Pickups.h"
 #include "gamestates/GHGameStates.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "interfacecode/GHInterfaceCode_OptionsMenu.h"
@@ -44,20 +50,10 @@
 #include "session/GHGameSession.h"
 #include "session/GHGameSessionDatagrams.h"
 #include "world/GHWorldCode_ClientWorldSpawn.h"
-#include "actorcode/chunk/GHChunkActorCodes.h"
-#include "actorcode/interactable/GHActorCode_BonusPickup.h"
-#include "actorcode/interactable/GHActorCode_ItemPickup.h"
-#include "actorcode/interactable/GHActorCode_LootTableSelector.h"
-#include "animstatecode/pickup/GHAnimStateCode_Pickups.h"
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
 #include "world/GHWorldCode_NavigationRequests.h"
 #include "world/GHWorldCode_ProjectileShots.h"
-#include "actorcomponents/GHActorComponent_ProjectileShooter.h"
-#include "actorcode/GHActorCode_Projectile.h"
-#include "actorcode/GHActorCode_TempAttachment.h"
-#include "actorcomponents/GHActorComponent_ForceWeight.h"
-#include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "world/GHWorldCode_Unlockables.h"
 #include "world/GHWorldCodes.h"
 #include "world/GHWorldNetworkRecords.h"
@@ -163,7 +159,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorComponent_Navigation),
     GH_TYPE_LIST_DECLARE(GHActorComponent_NavSpace),
     GH_TYPE_LIST_WRITE("tOverdriveBonusData"),
-    GH_TYPE_LIST_PENDING(GHActorComponent_Overdrive),
+    GH_TYPE_LIST_DECLARE(GHActorComponent_Overdrive),
     GH_TYPE_LIST_WRITE("GHActorComponent_Overdrive::tOverdriveRampingParams"),
     GH_TYPE_LIST_DECLARE(GHActorComponent_Perks),
     GH_TYPE_LIST_DECLARE(GHActorComponent_ProjectileShooter),
@@ -591,6 +587,7 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     // The hero prefab carries the perks and equipment components.
     GHActorComponent_Perks::GetStaticType();
     GHActorComponent_HeroEquipment::GetStaticType();
+    GHActorComponent_Overdrive::GetStaticType();
     // The global configuration's player prefab names the hero code.
     GHActorCode_Hero::GetStaticType();
     // Levels place camera zones; the mission camera is a prefab.

@@ -39,6 +39,7 @@ struct GHHeroWeaponPickupRef;
 struct GHWorld_ProjectileShotInfo;
 struct MXProjectData_Core_Raw_EffectBank_Ref;
 class GHActorComponent_HeroEquipment;
+class GHActorComponent_Overdrive;
 class GHActorComponent_ProjectileShooter;
 class GHProjectData_HeroClass;
 class GHPlayerRunData;
@@ -101,7 +102,7 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     void UpdateHorizontalVelocity(MXVector3& velocity, float dt, bool applyGravity) override;
     void UpdateMovement(float dt, bool applyGravity) override;
     void UpdateFacing(float dt) override;
-    float GetFacingYawForAim() const;
+    float GetFacingYawForAim() const override;
     void UpdateGroundedState(float dt);
     bool TryDropThrough();
     // The clip length of the task (0 for a null or other task) after feeding it the aim and motion.
@@ -159,6 +160,7 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     void RebuildCompanions();
     void UpdateCompanions(float dt);
     GHActorComponent_HeroEquipment* GetEquipment() const;
+    GHActorComponent_Overdrive* GetOverdrive() const;
     GHPlayerRunData* GetRunData() const;
 
     // One companion per upgrade prefab.
@@ -228,6 +230,39 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     {
         return GHGetHeroEffect(effect);
     }
+    bool IsEquipmentFlying() const override;
+    const GHEquipmentStats* GetEquipmentStats() const override;
+    bool IsHoverAllowed() const override { return m_bHoverAllowed; }
+    void SetHoverCharge(bool available) override { m_bHoverChargeAvailable = available; }
+    void SetHoverTimeLeft(float seconds) override { m_fHoverTimeLeft = seconds; }
+    float GetMoveInputY() const override { return m_vMoveInput.y; }
+    void SetMoveInput(float x, float y) override { m_vMoveInput = MXVector2(x, y); }
+    float GetAimX() const override { return m_vAimDirection.x; }
+    void SetDiveSlamAllowed(bool allowed) override { m_bDiveSlamAllowed = allowed; }
+    bool IsDiveSlamDash() const override { return m_bDiveSlamDash; }
+    void SetDiveSlamDash(bool dash) override { m_bDiveSlamDash = dash; }
+    bool IsLevelEntry() const override { return m_bLevelEntry; }
+    void SetLevelEntry(bool entry) override { m_bLevelEntry = entry; }
+    bool IsFacingRight() const override { return m_bFacingRight; }
+    void SetRecoverTimer(float seconds) override { m_fRecoverTimer = seconds; }
+    void SetDashAvailable(bool available) override { m_bDashAvailable = available; }
+    void SetDashCooldown(float seconds) override { m_fDashCooldown = seconds; }
+    float GetPostDashTimer() const override { return m_fPostDashTimer; }
+    void SetPostDashTimer(float seconds) override { m_fPostDashTimer = seconds; }
+    bool IsDashPatternSpent() const override { return m_bDashPatternSpent; }
+    void SetDashPatternSpent(bool spent) override { m_bDashPatternSpent = spent; }
+    bool IsEvadingDamage() const override { return m_bEvadeDamage; }
+    bool IsBouncingBullets() const override { return m_bBounceBullets; }
+    void SetEvadingDamage(bool on) override { m_bEvadeDamage = on; }
+    void SetBouncingBullets(bool on) override { m_bBounceBullets = on; }
+    void SendStatus() override { SendPlayerHealthChanged(); }
+    bool IsDeflectClass() const override;
+    float GetHeroPerkValue(eGHPerk perk) const override;
+    void TriggerHeroPerks(eGHPerkTrigger trigger, bool end) override;
+    int32_t GetOverdriveTier() const override;
+    GHProjectData_ShotPattern* GetDashPattern() const override { return m_pDashPattern; }
+    bool ShootFromHero(GHProjectData_ShotPattern* pattern, float angle, bool autoSalvoDelay) override;
+    void PlayHeroVibration(eGHVibration vibration) override;
 
     uint32_t GetPlayerIndex() const { return m_ulPlayerIndex; }
     MXPlatform_Controller* GetController() const { return m_pController; }

@@ -11,6 +11,7 @@
 #include "actorcode/GHHeroEffects.h"
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
 #include "actorcomponents/GHActorComponent_HeroEquipment.h"
+#include "actorcomponents/GHActorComponent_Overdrive.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_ControllerVibration.h"
@@ -235,6 +236,8 @@ void GHActorCode_Hero::BindComponents()
         m_pShootComponent = m_pActorEntry->GetComponent<GHActorComponent_ProjectileShooter>();
     if (!m_pEquipment)
         m_pEquipment = m_pActorEntry->GetComponent<GHActorComponent_HeroEquipment>();
+    if (!m_pOverdrive)
+        m_pOverdrive = m_pActorEntry->GetComponent<GHActorComponent_Overdrive>();
 }
 
 void GHActorCode_Hero::Init_PostComponents(int32_t)
@@ -251,6 +254,8 @@ void GHActorCode_Hero::Init_PostComponents(int32_t)
     RefreshEffects();
     SetIdleEffects(false);
     SetUpLoadout();
+    if (GHActorComponent_Overdrive* overdrive = GetOverdrive())
+        overdrive->SetupForWeapon(m_pPrimaryShotInfo.get());
     if (m_pMotionComponent)
         m_pMotionComponent->m_uiQueryGroupMask = kCollisionMask;
     if (auto* shooter = dynamic_cast<GHActorComponent_ProjectileShooter*>(m_pShootComponent))

@@ -9,6 +9,7 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHHeroEffects.h"
+#include "actorcomponents/GHActorComponent_Overdrive.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_ControllerVibration.h"
@@ -106,16 +107,39 @@ int32_t GHActorCode_Hero::ComputeArmorLevel(float health, float maxHealth)
     return level;
 }
 
+void GHActorCode_Hero::PlayHeroVibration(eGHVibration vibration)
+{
+    GHPlayVibration(m_pVibration, vibration);
+}
+
+void GHActorCode_Hero::TriggerHeroPerks(eGHPerkTrigger trigger, bool end)
+{
+    if (!end)
+    {
+        GHTriggerHeroPerks(m_pActorEntry, trigger);
+        return;
+    }
+    GHPlayerData* data = GHHealthPlayerData();
+    if (GHPerkHero* hero = data ? GHGameSession::FindPerkHero(m_pActorEntry) : nullptr)
+        data->EndPerkTrigger(trigger, *hero);
+}
+
 void GHActorCode_Hero::HandleTrigger(void* payload, MXReflectedDataType* type)
 {
-    if (!payload || !type || HandlePickupTrigger(payload, type) || HandleInterfaceContact(payload, type))
+    if (!payload || !type)
         return;
-    if (type == GHActorTrigger_TakeDamage_Payload::GetReflectedDataType())
+    if (GHActorComponent_Overdrive* overdrive = GetOverdrive())
+        overdrive->HandleTrigger(payload, type);
+    const bool taken = HandlePickupTrigger(payload, type) || HandleInterfaceContact(payload, type);
+    if (!taken && type == GHActorTrigger_TakeDamage_Payload::GetReflectedDataType())
         HandleTakeDamage(*static_cast<const GHActorTrigger_TakeDamage_Payload*>(payload));
-    else if (type == GHActorTrigger_GetHealed_Payload::GetReflectedDataType())
+    else if (!taken && type == GHActorTrigger_GetHealed_Payload::GetReflectedDataType())
         HandleHealed(*static_cast<const GHActorTrigger_GetHealed_Payload*>(payload));
-    else if (type == GHActorTrigger_SetInvulnerable_Payload::GetReflectedDataType())
+    else if (!taken && type == GHActorTrigger_SetInvulnerable_Payload::GetReflectedDataType())
         m_bInvulnerable = static_cast<const GHActorTrigger_SetInvulnerable_Payload*>(payload)->m_bActive;
+    // Last in the chain, the current anim state hears every trigger: a dash's contacts end it.
+    if (m_pGraphComponent)
+        m_pGraphComponent->HandleTrigger(payload, type);
 }
 
 void GHActorCode_Hero::HandleHealed(const GHActorTrigger_GetHealed_Payload& heal)
@@ -176,7 +200,8 @@ void GHActorCode_Hero::ChangeHealth(float delta)
     const bool killed = dies && m_fHealth <= 0.0f;
     if (killed)
     {
-        // The overdrive meter and the helmet's debris belong to components this hero does not carry yet.
+        if (GHActorComponent_Overdrive* overdrive = GetOverdrive())
+            overdrive->RefillMeter();
         // Companions go with the hero; their records keep the prefab for the next life.
         for (const tCompanion& companion : m_aCompanions)
             if (companion.m_pActor)

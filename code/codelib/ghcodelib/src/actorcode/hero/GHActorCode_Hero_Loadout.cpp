@@ -4,6 +4,7 @@
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcomponents/GHActorComponent_HeroEquipment.h"
+#include "actorcomponents/GHActorComponent_Overdrive.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
@@ -213,6 +214,8 @@ void GHActorCode_Hero::SetupForHeroClass(GHProjectData_HeroClass* heroClass, boo
         const float percent = config ? config->m_fPercentOfHealthForDeadPlayerOnNewLevel : 30.0f;
         ChangeHealth(percent / 100.0f * m_fHealth - m_fHealth);
     }
+    if (GHActorComponent_Overdrive* overdrive = GetOverdrive())
+        overdrive->SetupForWeapon(m_pPrimaryShotInfo.get());
     if (clearSelection)
         data->m_pSelectedHeroClass = nullptr;
     SetIdleEffects(false);
@@ -232,6 +235,8 @@ void GHActorCode_Hero::UpdateEquipmentChanged()
     const GHPlayerRunData* run = GetRunData();
     if (run && run->m_pWeapon && GHComputeShotRecord(m_pPrimaryShotInfo, m_ulPlayerIndex, run->m_pWeapon))
         m_pShotPattern = m_pPrimaryShotInfo->m_pShotPattern;
+    if (GHActorComponent_Overdrive* overdrive = GetOverdrive())
+        overdrive->SetupForWeapon(m_pPrimaryShotInfo.get());
     equipment->UpdateStats();
 }
 

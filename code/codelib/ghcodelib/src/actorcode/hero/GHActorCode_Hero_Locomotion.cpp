@@ -131,6 +131,12 @@ void GHActorCode_Hero::UpdateGroundedState(float dt)
         {
             m_bHoverChargeAvailable = true;
             m_iJumpsLeft = 1;
+            if (const GHEquipmentStats* stats = GetEquipmentStats())
+            {
+                m_iJumpsLeft = 1 + static_cast<int32_t>(stats->m_ulJumpJetJumps);
+                m_bHoverAllowed = stats->m_bHoverBoots || stats->m_abArmorAbilities[ARMORABILITY_FLIGHT];
+                m_bDiveSlamAllowed = stats->m_bDiveSlam;
+            }
         }
         if (m_fDashCooldown <= 0.0f)
             m_bDashAvailable =

@@ -4,6 +4,7 @@
 #include "Rendering/MXRendererInterface.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHHeroEffects.h"
+#include "actorcomponents/GHActorComponent_Overdrive.h"
 #include "actorcomponents/MXActorComponent_Effects.h"
 #include "interfacecode/GHInterfaceCode_HUD.h"
 #include "playerdata/GHPlayerDataTypes.h"
@@ -112,14 +113,16 @@ void GHActorCode_Hero::SendPlayerHealthChanged()
     status.m_bXPVisible = true;
     status.m_fHealth = m_fHealth;
     status.m_fCurrentMaxHealth = GetMaxHealth();
-    // No overdrive meter yet: its values go out as 0.
-    status.m_fCurOverdrive = 0.0f;
-    status.m_fMaxOverdrive = 0.0f;
+    if (const GHActorComponent_Overdrive* overdrive = GetOverdrive())
+    {
+        status.m_fCurOverdrive = overdrive->GetMeter();
+        status.m_fMaxOverdrive = overdrive->GetActivationCost();
+        status.m_uiActiveOverdrive = overdrive->GetActiveMode();
+    }
     status.m_fCurAmmo = run->m_fSecondWeaponAmmo;
     status.m_fMaxAmmo = m_pSecondaryShotInfo ? m_pSecondaryShotInfo->m_fAmmoMax : 0.0f;
     status.m_fCurWeaponHealth = run->m_fSecondWeaponHealth;
     status.m_fMaxWeaponHealth = run->m_fSecondWeaponHealthMax;
-    status.m_uiActiveOverdrive = 0;
     status.m_bBounceBullets = m_bBounceBullets;
     status.m_bEvadeDamage = m_bEvadeDamage;
     status.m_ulGold = run->m_iGold;

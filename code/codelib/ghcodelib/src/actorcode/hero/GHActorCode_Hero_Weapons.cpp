@@ -8,6 +8,7 @@
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHHeroEffects.h"
 #include "actorcomponents/GHActorComponent_HeroEquipment.h"
+#include "actorcomponents/GHActorComponent_Overdrive.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Effects.h"
@@ -124,6 +125,11 @@ GHActorComponent_HeroEquipment* GHActorCode_Hero::GetEquipment() const
     return dynamic_cast<GHActorComponent_HeroEquipment*>(m_pEquipment);
 }
 
+GHActorComponent_Overdrive* GHActorCode_Hero::GetOverdrive() const
+{
+    return dynamic_cast<GHActorComponent_Overdrive*>(m_pOverdrive);
+}
+
 GHPlayerRunData* GHActorCode_Hero::GetRunData() const
 {
     GHGameSession* session = GHGameSession::GetInstance();
@@ -152,7 +158,12 @@ void GHActorCode_Hero::UpdateWeapons()
     auto* shooter = dynamic_cast<GHActorComponent_ProjectileShooter*>(m_pShootComponent);
     if (!shooter || !m_pActorEntry)
         return;
-    // Activating the overdrive ability belongs to the overdrive component, which the hero does not carry yet.
+    if (GetCommandState(GHINPUTCOMMAND_COOLDOWNABIL) == COMMANDSTATE_PRESSED && !m_bIsDead)
+    {
+        if (GHActorComponent_Overdrive* overdrive = GetOverdrive())
+            overdrive->Activate();
+        return;
+    }
     const int32_t second = GetCommandState(GHINPUTCOMMAND_SECONDWEAPON);
     const int32_t shootSecond = GetCommandState(GHINPUTCOMMAND_SHOOTSECONDWEAPON);
     bool secondaryHeld = GHIsPressedOrHeld(second) || GHIsPressedOrHeld(shootSecond);
@@ -381,11 +392,14 @@ void GHActorCode_Hero::UpdateWeapons()
             GHPushByRecoil(*m_pMotionComponent, shot->m_fStability * pattern->m_fRecoilPower, angle);
         if (m_pEffects && pattern)
         {
-            // Overdrive tiers come from the overdrive component; without one the plain effect plays.
+            const GHActorComponent_Overdrive* overdrive = GetOverdrive();
+            const bool boosted = overdrive && overdrive->GetTier() != 0;
             const MXProjectData_Core_Raw_Effect* current =
-                GHGetProjectileEffect(GH_PROJECTILEEFFECT_SHOTPATTERN_FIRE);
+                GHGetProjectileEffect(boosted ? GH_PROJECTILEEFFECT_SHOTPATTERN_FIRE_OVERDRIVE
+                                              : GH_PROJECTILEEFFECT_SHOTPATTERN_FIRE);
             const MXProjectData_Core_Raw_Effect* other =
-                GHGetProjectileEffect(GH_PROJECTILEEFFECT_SHOTPATTERN_FIRE_OVERDRIVE);
+                GHGetProjectileEffect(boosted ? GH_PROJECTILEEFFECT_SHOTPATTERN_FIRE
+                                              : GH_PROJECTILEEFFECT_SHOTPATTERN_FIRE_OVERDRIVE);
             m_pEffects->ReleaseEffect(other, true, true);
             if (pattern->m_bRestartFireEffectWithShot)
                 m_pEffects->ReleaseEffect(current, true, true);

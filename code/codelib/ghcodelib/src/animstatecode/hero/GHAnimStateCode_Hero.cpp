@@ -28,10 +28,7 @@ namespace
 
 template <typename T> void DeclareHeroAndMotion(MXReflectedTypeDeclaration<T>& declaration)
 {
-    // The hero member binds by class name: the hero's class family must be known by then.
-    GHHeroAnimHost::GetStaticType();
-    MX_MEMBER(declaration, m_pHeroCode).template With<MXAttribute_XRef>();
-    MX_MEMBER(declaration, m_pMotion).template With<MXAttribute_XRef>();
+    GHDeclareHeroStateMembers(declaration);
 }
 
 template <typename T> void DeclareGroundState(MXReflectedTypeDeclaration<T>& declaration)
@@ -683,15 +680,6 @@ bool GHAnimStateCode_Hero_FallLoop::HandleInput(MXInputState*)
         __VA_ARGS__                                                                                          \
         DeclareHeroAndMotion(declaration);                                                                   \
     }
-GH_IMPLEMENT_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_Hover,
-                                          declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();)
-GH_IMPLEMENT_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_DiveSlam,
-                                          declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();)
-GH_IMPLEMENT_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_Dash)
-GH_IMPLEMENT_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_DashImpact)
-GH_IMPLEMENT_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_DashMiss)
-GH_IMPLEMENT_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_Kick)
-GH_IMPLEMENT_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_KickEnd)
 GH_IMPLEMENT_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_Pull)
 GH_IMPLEMENT_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_TaxiDrag)
 

@@ -1,11 +1,13 @@
 // The hero's anim-state codes: one class per state of the hero's graph, each bound to the hero's actor
 // (its actor code, motion and position) when the graph is built. The ground states keep the hero on its
 // feet, Jump raises it along a quarter sine, FallLoop brings it down, Die and Revival carry a fallen hero to
-// its revival; the dash, hover, kick, pull and taxi states are registered and bound but have no behaviour
+// its revival; Hover and DiveSlam hold it in the air, Dash, DashImpact and DashMiss carry the dash, Kick and
+// KickEnd the dead hero's lunge; the pull and taxi states are registered and bound but have no behaviour
 // yet. Main thread only.
 #pragma once
 
 #include "Animation/MXAnimGraph.h"
+#include "Reflection/MXAttributes.h"
 #include "animstatecode/GHNeutralAnimStateCode.h"
 #include "animstatecode/hero/GHHeroAnimHost.h"
 
@@ -14,6 +16,7 @@
 class MXActorComponent_Motion;
 class MXActorComponent_Object3D;
 class MXActorComponent_Ragdoll;
+class MXProjectData_ContactTag;
 
 // What every hero state shares: the bound pointers (not owned) and the switch by code type. Overrides
 // nothing the graph calls beyond the neutral answers.
@@ -47,6 +50,15 @@ protected:
     // True when the motion is missing or skips this update.
     bool MotionSkips() const;
 };
+
+// The hero and motion members every bound hero state declares first. The hero member binds by class name:
+// the hero's class family must be known by then.
+template <typename T> void GHDeclareHeroStateMembers(MXReflectedTypeDeclaration<T>& declaration)
+{
+    GHHeroAnimHost::GetStaticType();
+    MX_MEMBER(declaration, m_pHeroCode).template With<MXAttribute_XRef>();
+    MX_MEMBER(declaration, m_pMotion).template With<MXAttribute_XRef>();
+}
 
 #define GH_DECLARE_HERO_STATE(Class)                                                                         \
     MX_DECLARE_TYPE(Class)                                                                                   \
@@ -175,19 +187,170 @@ class GHAnimStateCode_Hero_Revival final : public GHAnimStateCode_HeroBase
     float m_fRevivalWait = 0.0f; // s
 };
 
+// The jump boots hold the hero up while a hover button stays down and hover time is left; with the
+// equipment's flight flag the hover is free flight until the hero lands.
+class GHAnimStateCode_Hero_Hover final : public GHAnimStateCode_HeroBase
+{
+    GH_DECLARE_HERO_STATE(GHAnimStateCode_Hero_Hover)
+    void Reset(MXProjectData_Core_Raw_AnimationState* definition) override;
+    void Update(float dt, MXAnimGraph* graph, MXActorEntry* entry) override;
+    bool AllowStateChange(MXAnimState* target) override;
+    MXAnimTask* OnEnter(MXAnimState* previous, MXAnimTask* entryTask) override;
+    bool HandleInput(MXInputState* input) override;
+
+    float m_fHoverTime = 0.0f; // data only: the hero's hover time rules
+    float m_fTimeToEqualize = 0.5f;
+    float m_fTargetHoverVel = 50.0f;
+    float m_fStartVerticalSpeed = 0.0f;
+    float m_fBlendTimeLeft = 0.0f; // s
+    bool m_bThrustHeld = false;
+    bool m_bFlying = false;
+};
+
+// Hangs the hero for the equipment's hang time, then dashes it straight down.
+class GHAnimStateCode_Hero_DiveSlam final : public GHAnimStateCode_HeroBase
+{
+    GH_DECLARE_HERO_STATE(GHAnimStateCode_Hero_DiveSlam)
+    void Reset(MXProjectData_Core_Raw_AnimationState* definition) override;
+    void Update(float dt, MXAnimGraph* graph, MXActorEntry* entry) override;
+    bool AllowStateChange(MXAnimState* target) override;
+    MXAnimTask* OnEnter(MXAnimState* previous, MXAnimTask* entryTask) override;
+    bool HandleInput(MXInputState* input) override;
+
+    float m_fTimeToEqualize = 0.5f;
+    float m_fTargetHoverVel = 50.0f; // held while hanging, positive up
+    float m_fHangTimeLeft = 0.0f;    // s
+    bool m_bHanging = false;
+};
+
+// The dash: a fast lunge sideways (or down after a dive slam or into a level) that rams what it meets.
+class GHAnimStateCode_Hero_Dash final : public GHAnimStateCode_HeroBase
+{
+    GH_DECLARE_HERO_STATE(GHAnimStateCode_Hero_Dash)
+    // Task indices by the dash's direction against the hero's facing.
+    static constexpr int32_t kForward = 2;
+    static constexpr int32_t kDown = 4;
+    static constexpr int32_t kBackward = 6;
+    static constexpr uint32_t kNoDashGroup = 0x10000u;
+
+    void Reset(MXProjectData_Core_Raw_AnimationState* definition) override;
+    void Update(float dt, MXAnimGraph* graph, MXActorEntry* entry) override;
+    bool AllowStateChange(MXAnimState* target) override;
+    MXAnimTask* OnEnter(MXAnimState* previous, MXAnimTask* entryTask) override;
+    bool HandleInput(MXInputState* input) override;
+    void HandleTrigger(void* payload, MXReflectedDataType* type) override;
+    // Direction, velocity, distance, defence counters and timing from the dash angle.
+    void SetUpDash();
+    void FireDashPattern();
+
+    int32_t GetDirection() const { return m_iDirection; }
+    float GetRemainingDistance() const { return m_fRemainingDistance; }
+    float GetSlowStart() const { return m_fSlowStart; }
+    float GetSlowEnd() const { return m_fSlowEnd; }
+    bool HasImpact() const { return m_bImpact; }
+
+    float m_fAxeAttackOvershoot = 200.0f;
+    float m_fAxeAttackSpeed = 3000.0f;
+    float m_fAxeAttackSpeedDown = 4800.0f;
+    float m_fAxeAttackLengthSide = 500.0f;
+    float m_fAxeAttackLengthUp = 700.0f;
+    float m_fAxeAttackLengthDown = 5120.0f;
+    float m_fAxeAttackLengthDiagDown = 2000.0f;
+    float m_fAxeAttackDelay = 0.2f;
+    float m_fSlowPortion = 0.2f;
+    bool m_bDrawDebugInfo = false;
+
+private:
+    float m_fAngle = 0.0f;
+    int32_t m_iDirection = 0;
+    float m_fVelocityX = 0.0f;
+    float m_fVelocityZ = 0.0f;
+    float m_fRemainingDistance = 0.0f;
+    float m_fElapsed = 0.0f;
+    float m_fSlowStart = 0.0f;
+    float m_fSlowEnd = 0.0f;
+    float m_fEvadeTime = 0.0f;
+    float m_fShockwaveTime = 0.0f;
+    float m_fReflectTime = 0.0f;
+    bool m_bGroundedAtStart = false;
+    bool m_bImpact = false;
+    bool m_bDashHeld = false;
+    MXProjectData_ContactTag* m_pPhysicsTag = nullptr;
+};
+
+// The recoil after a dash rammed something: a short hang in the air, then a fall without steering.
+class GHAnimStateCode_Hero_DashImpact final : public GHAnimStateCode_HeroBase
+{
+    GH_DECLARE_HERO_STATE(GHAnimStateCode_Hero_DashImpact)
+    void Update(float dt, MXAnimGraph* graph, MXActorEntry* entry) override;
+    void OnTaskFinished(MXAnimTask* task) override;
+    bool AllowStateChange(MXAnimState* target) override;
+    MXAnimTask* OnEnter(MXAnimState* previous, MXAnimTask* entryTask) override;
+
+    float m_fStunTime = 0.1f;
+    float m_fOverrideTime = 0.0f;
+    bool m_bGroundedAtStart = false;
+    float m_fStunLeft = 0.0f;
+};
+
+// The end of a sideways dash that met nothing: the dash speed dies away into plain steering.
+class GHAnimStateCode_Hero_DashMiss final : public GHAnimStateCode_HeroBase
+{
+    GH_DECLARE_HERO_STATE(GHAnimStateCode_Hero_DashMiss)
+    void Reset(MXProjectData_Core_Raw_AnimationState* definition) override;
+    void Update(float dt, MXAnimGraph* graph, MXActorEntry* entry) override;
+    void OnTaskFinished(MXAnimTask* task) override;
+    bool AllowStateChange(MXAnimState* target) override;
+    MXAnimTask* OnEnter(MXAnimState* previous, MXAnimTask* entryTask) override;
+    bool HandleInput(MXInputState* input) override;
+    void HandleTrigger(void* payload, MXReflectedDataType* type) override;
+
+    float m_fTimer_Max = 0.266f;
+    MXVector3 m_vStartVelocity{0.0f, 0.0f, 0.0f};
+    float m_fBlendTimeLeft = 0.0f;
+    int32_t m_iDashDirection = 0;
+    bool m_bAirborneAtStart = false;
+    bool m_bDashHeld = false;
+    bool m_bJumpRequested = false;
+    MXProjectData_ContactTag* m_pPhysicsTag = nullptr;
+};
+
+// A dead hero's lunge: fires the dash pattern when it meets something.
+class GHAnimStateCode_Hero_Kick final : public GHAnimStateCode_HeroBase
+{
+    GH_DECLARE_HERO_STATE(GHAnimStateCode_Hero_Kick)
+    static constexpr float kKickSpeed = 3000.0f;
+
+    void Reset(MXProjectData_Core_Raw_AnimationState* definition) override;
+    void Update(float dt, MXAnimGraph* graph, MXActorEntry* entry) override;
+    bool AllowStateChange(MXAnimState* target) override;
+    MXAnimTask* OnEnter(MXAnimState* previous, MXAnimTask* entryTask) override;
+    void HandleTrigger(void* payload, MXReflectedDataType* type) override;
+
+    float m_fKickDistance = 100.0f;
+    bool m_bDrawDebugInfo = false; // data only
+    float m_fRemainingDistance = 0.0f;
+    float m_fVelocityX = 0.0f;
+    bool m_bHit = false;
+    MXProjectData_ContactTag* m_pPhysicsTag = nullptr;
+};
+
+class GHAnimStateCode_Hero_KickEnd final : public GHAnimStateCode_HeroBase
+{
+    GH_DECLARE_HERO_STATE(GHAnimStateCode_Hero_KickEnd)
+    void Update(float dt, MXAnimGraph* graph, MXActorEntry* entry) override;
+    void OnTaskFinished(MXAnimTask* task) override;
+    MXAnimTask* OnEnter(MXAnimState* previous, MXAnimTask* entryTask) override;
+
+    float m_fOverrideTime = 0.0f; // when not 0, the end task lasts this many seconds
+};
+
 // States whose behaviour comes later: bound like the others, they keep the neutral answers.
 #define GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(Class)                                                       \
     class Class final : public GHAnimStateCode_HeroBase                                                      \
     {                                                                                                        \
         GH_DECLARE_HERO_STATE(Class)                                                                         \
     };
-GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_Hover)
-GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_DiveSlam)
-GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_Dash)
-GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_DashImpact)
-GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_DashMiss)
-GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_Kick)
-GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_KickEnd)
 GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_Pull)
 GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_TaxiDrag)
 #undef GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR

@@ -8,6 +8,8 @@
 #include "actorcode/GHHeroEffects.h"
 #include "actorcomponents/MXActorComponentCode.h"
 #include "codelib/GHInputCommand.h"
+#include "projectdata/GHPerks.h"
+#include "projectdata/GHShotPattern.h"
 #include "projectdata/GHUpgrades.h"
 
 #include <cstdint>
@@ -82,4 +84,49 @@ class GHHeroAnimHost : public MXActorCode
     // Play times (s) in the run cycle at which the footstep effects fire.
     virtual float GetFootstepTimeL() const { return -1.0f; }
     virtual float GetFootstepTimeR() const { return -1.0f; }
+
+    // Hover, dive slam, dash and kick: what those states read and change of the hero.
+    // The equipment's statistics; null without equipment.
+    virtual const GHEquipmentStats* GetEquipmentStats() const { return nullptr; }
+    virtual bool IsHoverAllowed() const { return false; }
+    virtual void SetHoverCharge(bool) {}
+    virtual void SetHoverTimeLeft(float) {}
+    virtual float GetMoveInputY() const { return 0.0f; }
+    virtual void SetMoveInput(float, float) {}
+    virtual float GetAimX() const { return 0.0f; }
+    virtual void SetDiveSlamAllowed(bool) {}
+    virtual bool IsDiveSlamDash() const { return false; }
+    virtual void SetDiveSlamDash(bool) {}
+    virtual bool IsLevelEntry() const { return false; }
+    virtual void SetLevelEntry(bool) {}
+    virtual bool IsFacingRight() const { return true; }
+    // 0 or 180: the way the aim points, straight up or down keeping the facing.
+    virtual float GetFacingYawForAim() const { return 0.0f; }
+    virtual void SetRecoverTimer(float) {}
+    virtual void SetDashAvailable(bool) {}
+    virtual void SetDashCooldown(float) {}
+    virtual float GetPostDashTimer() const { return 0.0f; }
+    virtual void SetPostDashTimer(float) {}
+    // While clear, the next contact of a dash fires the dash pattern.
+    virtual bool IsDashPatternSpent() const { return true; }
+    virtual void SetDashPatternSpent(bool) {}
+    // The evade-damage and bounce-bullets flags the player's status carries.
+    virtual bool IsEvadingDamage() const { return false; }
+    virtual bool IsBouncingBullets() const { return false; }
+    virtual void SetEvadingDamage(bool) {}
+    virtual void SetBouncingBullets(bool) {}
+    virtual void SendStatus() {}
+    // The player's class defends by deflecting.
+    virtual bool IsDeflectClass() const { return false; }
+    // The player's value of the perk; 0 when the player's class does not hold it.
+    virtual float GetHeroPerkValue(eGHPerk) const { return 0.0f; }
+    // The player data's perks of the trigger fire, or end with `end`.
+    virtual void TriggerHeroPerks(eGHPerkTrigger, bool) {}
+    // 0 without an overdrive component.
+    virtual int32_t GetOverdriveTier() const { return 0; }
+    virtual GHProjectData_ShotPattern* GetDashPattern() const { return nullptr; }
+    // Fires from the hero's position on its shooter: not overdrive, no added velocity, not for the player,
+    // initial. False without a shooter or when nothing fired.
+    virtual bool ShootFromHero(GHProjectData_ShotPattern*, float, bool) { return false; }
+    virtual void PlayHeroVibration(eGHVibration) {}
 };
