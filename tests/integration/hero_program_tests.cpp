@@ -192,6 +192,13 @@ TEST_F(HeroInTheMission, TheLocalHeroSpawnsFromTheHeroPrefabAndKeysSteerIt)
         m_pFramework->RunFrame();
     EXPECT_EQ(m_pSession->GetCoopSession().GetPlayerStatus(0).m_usNetworkId, m_pActor->m_usNetworkId);
     EXPECT_EQ(m_pSession->GetCoopSession().GetPlayerStatus(0).m_fCurrentMaxHealth, 100.0f);
+
+    // The class's free rapid-fire upgrade brings one orbital shield, circling 150 out above the hero.
+    ASSERT_EQ(m_pHero->GetOrbitalShields().size(), 1u);
+    const MXActorEntry* shield = m_pHero->GetOrbitalShields()[0];
+    EXPECT_STREQ(shield->m_pPrefab->m_strName.c_str(), "orbital_shield");
+    const MXVector3 offset = shield->m_vPosition - (m_pActor->m_vPosition + MXVector3(0.0f, 0.0f, 90.0f));
+    EXPECT_NEAR(std::sqrt(offset.x * offset.x + offset.z * offset.z), 150.0f, 1.0f);
 }
 
 // Run, jump, fall and land on the real program: the keys go through SDL's queue, the states are the hero
