@@ -17,6 +17,7 @@
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHMissionActorCodes.h"
+#include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
@@ -359,6 +360,9 @@ TEST_F(HeroInTheMission, ASecondLocalPlayersHeroDiesIntoARagdollHidesAtTheLeader
     RunFrames(framework, 20);
     ASSERT_FALSE(hero->IsDead());
     ASSERT_EQ(hero->m_fHealth, hero->GetMaxHealth());
+    auto* equipment = second->GetComponent<GHActorComponent_HeroEquipment>();
+    ASSERT_NE(equipment, nullptr);
+    ASSERT_FALSE(equipment->GetSlotActors(ITEMTYPE_WEAPON_FRAME).empty());
 
     // Hits through its damage trigger, each after the last one's ghost time, until none is left.
     const auto hit = [&](float amount)
@@ -381,6 +385,7 @@ TEST_F(HeroInTheMission, ASecondLocalPlayersHeroDiesIntoARagdollHidesAtTheLeader
     EXPECT_EQ(hero->m_fHealth, 0.0f);
     EXPECT_EQ(StateOf(*hero), "Die");
     EXPECT_TRUE(session->GetCoopSession().GetPlayerStatus(1).m_bIsDead) << "the status says so";
+    EXPECT_TRUE(equipment->GetSlotActors(ITEMTYPE_WEAPON_FRAME).empty()) << "the weapon goes with the body";
 
     // The corpse is the ragdoll's for the ragdoll's time.
     RunFrames(framework, 2);
@@ -434,6 +439,7 @@ TEST_F(HeroInTheMission, ASecondLocalPlayersHeroDiesIntoARagdollHidesAtTheLeader
     EXPECT_NE(StateOf(*hero), "Revival");
     EXPECT_NE(StateOf(*hero), "Die");
     EXPECT_EQ(ViewMaskOf(second), 0xFFFFFFFFu);
+    EXPECT_FALSE(equipment->GetSlotActors(ITEMTYPE_WEAPON_FRAME).empty()) << "rebuilt on standing up";
     RunFrames(framework, 35);
     EXPECT_FALSE(session->GetCoopSession().GetPlayerStatus(1).m_bIsDead);
 
