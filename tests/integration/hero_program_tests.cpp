@@ -20,6 +20,7 @@
 #include "actorcode/GHMissionActorCodes.h"
 #include "actorcomponents/GHActorComponent_Overdrive.h"
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
+#include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
@@ -195,6 +196,13 @@ TEST_F(HeroInTheMission, TheLocalHeroSpawnsFromTheHeroPrefabAndKeysSteerIt)
         m_pFramework->RunFrame();
     EXPECT_EQ(m_pSession->GetCoopSession().GetPlayerStatus(0).m_usNetworkId, m_pActor->m_usNetworkId);
     EXPECT_EQ(m_pSession->GetCoopSession().GetPlayerStatus(0).m_fCurrentMaxHealth, 100.0f);
+
+    // The class's free rapid-fire upgrade brings one orbital shield, circling 150 out above the hero.
+    ASSERT_EQ(m_pHero->GetOrbitalShields().size(), 1u);
+    const MXActorEntry* shield = m_pHero->GetOrbitalShields()[0];
+    EXPECT_STREQ(shield->m_pPrefab->m_strName.c_str(), "orbital_shield");
+    const MXVector3 offset = shield->m_vPosition - (m_pActor->m_vPosition + MXVector3(0.0f, 0.0f, 90.0f));
+    EXPECT_NEAR(std::sqrt(offset.x * offset.x + offset.z * offset.z), 150.0f, 1.0f);
 }
 
 // Run, jump, fall and land on the real program: the keys go through SDL's queue, the states are the hero
@@ -355,6 +363,9 @@ TEST_F(HeroInTheMission, ASecondLocalPlayersHeroDiesIntoARagdollHidesAtTheLeader
     RunFrames(framework, 20);
     ASSERT_FALSE(hero->IsDead());
     ASSERT_EQ(hero->m_fHealth, hero->GetMaxHealth());
+    auto* equipment = second->GetComponent<GHActorComponent_HeroEquipment>();
+    ASSERT_NE(equipment, nullptr);
+    ASSERT_FALSE(equipment->GetSlotActors(ITEMTYPE_WEAPON_FRAME).empty());
 
     // Hits through its damage trigger, each after the last one's ghost time, until none is left.
     const auto hit = [&](float amount)
@@ -377,6 +388,7 @@ TEST_F(HeroInTheMission, ASecondLocalPlayersHeroDiesIntoARagdollHidesAtTheLeader
     EXPECT_EQ(hero->m_fHealth, 0.0f);
     EXPECT_EQ(StateOf(*hero), "Die");
     EXPECT_TRUE(session->GetCoopSession().GetPlayerStatus(1).m_bIsDead) << "the status says so";
+    EXPECT_TRUE(equipment->GetSlotActors(ITEMTYPE_WEAPON_FRAME).empty()) << "the weapon goes with the body";
 
     // The corpse is the ragdoll's for the ragdoll's time.
     RunFrames(framework, 2);
@@ -430,6 +442,7 @@ TEST_F(HeroInTheMission, ASecondLocalPlayersHeroDiesIntoARagdollHidesAtTheLeader
     EXPECT_NE(StateOf(*hero), "Revival");
     EXPECT_NE(StateOf(*hero), "Die");
     EXPECT_EQ(ViewMaskOf(second), 0xFFFFFFFFu);
+    EXPECT_FALSE(equipment->GetSlotActors(ITEMTYPE_WEAPON_FRAME).empty()) << "rebuilt on standing up";
     RunFrames(framework, 35);
     EXPECT_FALSE(session->GetCoopSession().GetPlayerStatus(1).m_bIsDead);
 

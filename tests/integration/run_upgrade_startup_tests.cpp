@@ -69,6 +69,8 @@ TEST(RunUpgradesAtStartup, TheSampleUpgradeIsOfferedToSuitedWeaponsAndFoldsIntoT
     GHEquipmentStats stats;
     run.ComputeEquipmentStats(stats);
     EXPECT_EQ(stats.m_ulJumpJetJumps, 2u);
+    EXPECT_EQ(stats.m_ulOrbitalShields, 1u) << "a shield count, not one per stack";
+    EXPECT_EQ(stats.m_fOrbitalShieldSpawnTime, 8.0f);
     EXPECT_TRUE(stats.m_abArmorAbilities[ARMORABILITY_REFLECT]);
 
     run.m_apMetaUpgrades.clear();

@@ -252,3 +252,41 @@ TEST_F(HeroHealth, ADeadHeroListensOnlyToTheFewTriggersItNeedsUntilItListensAgai
     EXPECT_EQ(listens(triggers->GetTrigger<GHActorTrigger_TakeDamage>()), 1);
     EXPECT_EQ(listens(triggers->GetTrigger<GHActorTrigger_GetHealed>()), 1) << "once, not twice";
 }
+
+// A hero enters a mission with the health its run brings: full on a run's first mission, what the run kept
+// (but never less than the revival threshold) later, and on a rejoin exactly what it left with.
+TEST_F(HeroHealth, AHeroStartsWithFullHealthThenWhatTheRunKeptAndARejoinerAsItLeft)
+{
+    struct tCase
+    {
+        const char* m_pName;
+        int32_t m_iDifficultyMin;
+        bool m_bRejoin;
+        float m_fRunHealth, m_fHealth;
+        bool m_bDead;
+    };
+    const tCase cases[] = {
+        {"first mission", 0, false, 30.0f, 80.0f, false},
+        {"first mission at a higher floor", 2, false, 30.0f, 80.0f, false},
+        {"later mission", 3, false, 30.0f, 30.0f, false},
+        {"later mission, low", 3, false, 10.0f, 25.0f, false},
+        {"later mission, left dead", 3, false, 0.0f, 25.0f, false},
+        {"rejoin", 0, true, 30.0f, 30.0f, false},
+        {"rejoin, left dead", 3, true, 0.0f, 0.0f, true},
+    };
+    GHPlayerData* data = m_pSession->GetPlayerData();
+    for (const tCase& c : cases)
+    {
+        m_pSession->DespawnPlayer(0);
+        // A run starts at the configured floor: 0 here, except where the case raises both.
+        m_pConfig->m_pDifficulty->m_iStartingDifficultyFloor = c.m_iDifficultyMin == 2 ? 2 : 0;
+        data->m_iDifficultyMin = c.m_iDifficultyMin;
+        data->m_ppRunData[0]->m_fHealth = c.m_fRunHealth;
+        m_pSession->GetCoopSession().SetRejoining(c.m_bRejoin);
+        m_pHero = Spawn(0, MXVector3(0.0f, 0.0f, 0.0f));
+        m_pSession->GetCoopSession().SetRejoining(false);
+        ASSERT_NE(m_pHero, nullptr) << c.m_pName;
+        EXPECT_FLOAT_EQ(m_pHero->m_fHealth, c.m_fHealth) << c.m_pName;
+        EXPECT_EQ(m_pHero->IsDead(), c.m_bDead) << c.m_pName;
+    }
+}

@@ -623,3 +623,84 @@ TEST_F(HeroArms, ABankTheCurrentPatternUsesStaysOnTheHeroWhenItsTemporaryTimeRun
     EXPECT_FALSE(onHero()) << "three seconds after the last refresh";
     m_pBurst->m_apEffectBanks.clear();
 }
+
+// The secondary weapon's proc readiness climbs a tick value over the cap per tick; once full the weapon shows
+// charged, and the next secondary shot is the proc shot that spends it and restarts the tick timer.
+TEST_F(HeroArms, ProcReadinessClimbsByTicksChargesTheWeaponAndTheNextSecondaryShotSpendsIt)
+{
+    Run()->m_pSecondaryWeapon = Weapon(Pattern(m_pSpread), false);
+    Run()->m_fSecondWeaponHealth = 10.0f;
+    Run()->m_fSecondWeaponAmmo = 3.0f;
+    Run()->m_fProcReadiness_RechargePercentage = 0.0f;
+    ASSERT_NE(Spawn(), nullptr);
+    GHWorld_ProjectileShotInfo* info = m_pHero->GetSecondaryShotInfo();
+    ASSERT_NE(info, nullptr);
+    info->m_fProcReadiness_RechargeTickRate = 0.5f;
+    info->m_fProcReadiness_RechargeTickValue = 1.0f;
+    info->m_fProcReadiness_RechargeCap = 2.0f;
+    info->m_bHasProcableShotEffects = true;
+    m_pHero->m_fRechargeTickTimer = 0.0f;
+
+    const std::pair<float, float> steps[] = {{0.1f, 0.5f}, {0.3f, 0.5f}, {0.3f, 1.0f}};
+    for (auto [dt, readiness] : steps)
+    {
+        m_pHero->UpdateProcReadiness(dt);
+        EXPECT_FLOAT_EQ(Run()->m_fProcReadiness_RechargePercentage, readiness) << dt;
+    }
+    EXPECT_FALSE(m_pHero->m_bChargedEffectOn) << "the frame it fills only counts";
+    m_pHero->UpdateProcReadiness(0.1f);
+    EXPECT_TRUE(m_pHero->m_bChargedEffectOn);
+
+    m_Keys.Press(GHINPUTCOMMAND_SHOOTSECONDWEAPON);
+    ASSERT_TRUE(Fire());
+    EXPECT_EQ(Run()->m_fProcReadiness_RechargePercentage, 0.0f) << "the proc shot spent it";
+    EXPECT_EQ(m_pHero->m_fRechargeTickTimer, 0.5f);
+    EXPECT_EQ(Run()->m_fSecondWeaponAmmo, 2.0f);
+    m_pHero->UpdateProcReadiness(0.1f);
+    EXPECT_FALSE(m_pHero->m_bChargedEffectOn);
+    EXPECT_FLOAT_EQ(Run()->m_fProcReadiness_RechargePercentage, 0.0f) << "the timer restarted at the rate";
+}
+
+// The equipment's orbital shields come one at a time at its spawn time, the first at once; a perk's extra
+// ones never raise the count above three; they circle 150 out, 120 degrees apart, and go when the hero dies.
+TEST_F(HeroArms, OrbitalShieldsComeAtTheirSpawnTimeCircleTheHeroAndGoWhenItDies)
+{
+    auto& upgrade = *m_apUpgrades.emplace_back(std::make_unique<GHProjectData_MetaUpgrade>());
+    upgrade.m_pMajorHero.m_ulNumOrbitalShields = 2;
+    upgrade.m_pMajorHero.m_fOrbitalShieldSpawnTime = 1.0f;
+    Run()->m_apMetaUpgrades.push_back(&upgrade);
+    ASSERT_NE(Spawn(), nullptr);
+    m_pHero->m_pOrbitPrefab = &m_PiecePrefab;
+    m_pEquipment->UpdateStats();
+
+    const std::pair<float, std::size_t> steps[] = {{0.1f, 1u}, {0.5f, 1u}, {0.6f, 2u}, {5.0f, 2u}};
+    for (auto [dt, count] : steps)
+    {
+        m_pHero->UpdateFireWalkAndShields(dt);
+        EXPECT_EQ(m_pHero->GetOrbitalShields().size(), count) << dt;
+    }
+    m_pHero->m_ulPendingOrbitalShields = 5;
+    m_pHero->UpdateFireWalkAndShields(0.25f);
+    const std::vector<MXActorEntry*> shields = m_pHero->GetOrbitalShields();
+    ASSERT_EQ(shields.size(), 3u) << "a perk's shields stop at three";
+    EXPECT_EQ(m_pHero->m_ulPendingOrbitalShields, 0u);
+
+    const MXVector3 centre = m_pHero->GetActorEntry()->m_vPosition + MXVector3(0.0f, 0.0f, 90.0f);
+    for (std::size_t j = 0; j < shields.size(); ++j)
+    {
+        const MXVector3 at = shields[j]->GetComponent<MXActorComponent_Object3D>()->m_vPosition;
+        const float degrees = std::atan2(centre.x - at.x, at.z - centre.z) * 57.29578f;
+        EXPECT_NEAR((at - centre).Length(), 150.0f, 1e-2f) << j;
+        const float expected =
+            std::fmod(m_pHero->m_fOrbitPhase * 360.0f + 120.0f * static_cast<float>(j), 360.0f);
+        EXPECT_NEAR(std::fmod(degrees + 360.0f, 360.0f), expected, 1e-2f) << j;
+    }
+
+    MXWorld* world = shields[0]->GetWorld();
+    m_pHero->ChangeHealth(-1000.0f);
+    world->Update(0.0f);
+    EXPECT_TRUE(m_pHero->GetOrbitalShields().empty()) << "the shields go with the hero";
+    m_pHero->UpdateFireWalkAndShields(5.0f);
+    EXPECT_TRUE(m_pHero->GetOrbitalShields().empty()) << "none for the dead";
+    Run()->m_apMetaUpgrades.clear();
+}

@@ -3,9 +3,12 @@
 #include "GHCoopTestNetwork.h"
 #include "GHNavTestWorld.h"
 #include "GHNetworkTestSupport.h"
+#include "Particles/MXParticleEffect.h"
+#include "Rendering/MXParticleInterface.h"
 #include "actorcode/GHActorCode_Projectile.h"
 #include "actorcode/GHActorCode_TempAttachment.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
+#include "actorcomponents/MXActorComponent_ParticleShape.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Projectile.h"
@@ -496,6 +499,75 @@ TEST_F(FlightTest, AGhostShotPassesTheWallAndStillRunsItsWallEvents)
     EXPECT_NEAR(ghost->m_vFlightDirection.z, 1.0f, 1e-5f) << "the wall event ran";
     m_Projectile.m_apEvents.clear();
     delete turn;
+}
+
+namespace
+{
+// Hands out bare particle effects, so what a shot writes on its own effect can be read back.
+class tShotParticleService final : public MXParticleInterface
+{
+public:
+    void BindRenderer(MXParticleRenderBinding*) override {}
+    void UnbindRenderer() override {}
+    MXParticleEffect* CreateEffect(MXProjectData_Core_Raw_ParticleSystem* const* system, const MXVector3& at,
+                                   const MXMatrix3x3& orientation, float scale, bool mirrored) override
+    {
+        auto* effect = new MXParticleEffect;
+        effect->Setup(system, at, orientation, scale, mirrored);
+        return effect;
+    }
+    void SetEffectState(MXParticleEffect*, bool) override {}
+    void ReleaseEffect(MXParticleEffect* effect) override
+    {
+        effect->m_bDead = true;
+        delete effect;
+    }
+    bool WaitForUpdate() override { return true; }
+};
+} // namespace
+
+// A player's shot glows as one on its own effect; one that passes walls or bodies is drawn over them.
+TEST_F(FlightTest, APlayersShotGlowsOnItsOwnEffectAndAGhostlyOrPiercingOneIsDrawnOnTop)
+{
+    tShotParticleService service;
+    auto build = m_pWorld->m_Build;
+    m_pWorld->m_Build = [build](MXProjectData_Core_Raw_ActorPrefab* prefab,
+                                MXProjectData_Core_Raw_MXObjectTransform* transform,
+                                tNavTestWorld::tActor& actor)
+    {
+        build(prefab, transform, actor);
+        auto* shape = new MXActorComponent_TriggerShape;
+        shape->m_pPositionComponent = actor.m_pObject3D;
+        actor.m_pEntry->AddComponent(shape);
+        auto* look = new MXActorComponent_ParticleShape;
+        actor.m_pEntry->AddComponent(look);
+        look->Init(nullptr, nullptr, nullptr, transform);
+    };
+    struct tCase
+    {
+        bool m_bGhostly, m_bPiercing, m_bOnTop;
+    };
+    const tCase cases[] = {
+        {false, false, false}, {true, false, true}, {false, true, true}, {true, true, true}};
+    for (const tCase& c : cases)
+    {
+        m_Projectile.m_bGhostly = c.m_bGhostly;
+        m_Projectile.m_bPiercing = c.m_bPiercing;
+        GHActorCode_Projectile* shot = Launch({0.0f, 0.0f, 100.0f}, 0.0f);
+        ASSERT_NE(shot, nullptr);
+        const MXParticleEffect* effect =
+            shot->m_pActorEntry->GetComponent<MXActorComponent_ParticleShape>()->GetParticleEffect();
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->m_bDrawOnTop, c.m_bOnTop) << c.m_bGhostly << c.m_bPiercing;
+        EXPECT_EQ(std::vector<float>(effect->m_afCustomValues, effect->m_afCustomValues + 4),
+                  (std::vector<float>{1.0f, 0.0f, 0.0f, 0.0f}));
+    }
+    // The effects go back to the service before it does.
+    for (MXActorEntry* projectile : m_apProjectiles)
+        m_pWorld->QueueActorDestruction(projectile);
+    m_apProjectiles.clear();
+    m_pWorld->FlushDestruction();
+    m_pWorld->m_Build = build;
 }
 
 // A shot that stays attached moves and turns with its shooter, and goes when the shooter goes.

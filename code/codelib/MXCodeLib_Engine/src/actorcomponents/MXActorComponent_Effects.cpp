@@ -127,7 +127,8 @@ void MXActorComponent_Effects::ReadNetworkBuild(const tNetworkBuild_ActorState& 
     {
         auto* ref = new MXProjectData_Core_Raw_EffectBank_Ref();
         ref->m_pBank = record.m_apEffectBanks[i];
-        const MXVector3 offset = i < record.m_avEffectOffsets.size() ? record.m_avEffectOffsets[i] : MXVector3();
+        const MXVector3 offset =
+            i < record.m_avEffectOffsets.size() ? record.m_avEffectOffsets[i] : MXVector3();
         if (std::isfinite(offset.x) && std::isfinite(offset.y) && std::isfinite(offset.z))
             ref->m_vOffset = offset;
         m_apEffectBanks.push_back(ref);
@@ -240,13 +241,8 @@ void MXActorComponent_Effects::SpawnEffectInstance(tRunningEffect& instance, flo
     m_pSpawningInstance = previous;
 
     if (customValue > 0.0f || m_fParticleCustomValue1 != 0.0f)
-        if (MXParticleEffect* particles = EffectsComponentParticlesOf(root))
-        {
-            particles->m_afCustomValues[0] = customValue;
-            particles->m_afCustomValues[1] = m_fParticleCustomValue1;
-            particles->m_afCustomValues[2] = 0.0f;
-            particles->m_afCustomValues[3] = 0.0f;
-        }
+        if (auto* shape = root ? root->GetComponent<MXActorComponent_ParticleShape>() : nullptr)
+            shape->SetEffectCustomValues(customValue, m_fParticleCustomValue1, 0.0f, 0.0f);
 }
 
 void MXActorComponent_Effects::OnActorCreated(MXActorEntry* actor)
@@ -363,7 +359,8 @@ void MXActorComponent_Effects::ForEachActorOfKey(const MXProjectData_Core_Raw_Ef
     }
 }
 
-void MXActorComponent_Effects::StopEffect(const MXProjectData_Core_Raw_Effect* effect, bool immediate, bool network)
+void MXActorComponent_Effects::StopEffect(const MXProjectData_Core_Raw_Effect* effect, bool immediate,
+                                          bool network)
 {
     if (!effect)
         return;
@@ -428,8 +425,8 @@ void MXActorComponent_Effects::ReleaseEffect(const MXProjectData_Core_Raw_Effect
         m_pNetworkDispatcher->QueueReleaseEffect(m_pActorEntry, effect, stopEmitting);
 }
 
-void MXActorComponent_Effects::PauseEffect(const MXProjectData_Core_Raw_Effect* effect, bool pause, bool network,
-                                           float fadeTime)
+void MXActorComponent_Effects::PauseEffect(const MXProjectData_Core_Raw_Effect* effect, bool pause,
+                                           bool network, float fadeTime)
 {
     if (!effect)
         return;
@@ -443,7 +440,8 @@ void MXActorComponent_Effects::PauseEffect(const MXProjectData_Core_Raw_Effect* 
         m_pNetworkDispatcher->QueuePauseEffect(m_pActorEntry, effect, pause);
 }
 
-void MXActorComponent_Effects::SetEffectAlpha(const MXProjectData_Core_Raw_Effect* effect, float alpha, bool network)
+void MXActorComponent_Effects::SetEffectAlpha(const MXProjectData_Core_Raw_Effect* effect, float alpha,
+                                              bool network)
 {
     if (!effect)
         return;

@@ -112,6 +112,22 @@ void MXActorComponent_ParticleShape::CreateEffect(const MXProjectData_Core_Raw_M
     m_pPawn->m_pParticleEffect = m_pEffect;
 }
 
+void MXActorComponent_ParticleShape::SetEffectCustomValues(float x, float y, float z, float w)
+{
+    if (!m_pEffect)
+        return;
+    m_pEffect->m_afCustomValues[0] = x;
+    m_pEffect->m_afCustomValues[1] = y;
+    m_pEffect->m_afCustomValues[2] = z;
+    m_pEffect->m_afCustomValues[3] = w;
+}
+
+void MXActorComponent_ParticleShape::SetEffectDrawOnTop(bool onTop)
+{
+    if (m_pEffect)
+        m_pEffect->m_bDrawOnTop = onTop;
+}
+
 void MXActorComponent_ParticleShape::Update(float)
 {
     if (!m_pPositionComponent || !m_pPawn || !m_pEffect)

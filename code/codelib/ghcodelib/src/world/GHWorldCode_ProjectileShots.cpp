@@ -316,8 +316,13 @@ MXActorEntry* GHWorldCode_ProjectileShots::SpawnShot(MXActorEntry* shooter,
     auto* particles = projectile->GetComponent<MXActorComponent_ParticleShape>();
     // A shot that mobs' damage receivers do not take is a player's: it glows as one.
     const MXProjectData_ContactTag* mobReceiver = GHGetContactTag(GH_TAG_RECEIVE_MOB_PROJECTILE_DAMAGE);
-    if (trigger && !(mobReceiver && trigger->HasContactTag(mobReceiver)) && effects)
-        effects->SetParticleCustomValue0(1.0f, true);
+    if (trigger && !(mobReceiver && trigger->HasContactTag(mobReceiver)))
+    {
+        if (effects)
+            effects->SetParticleCustomValue0(1.0f, true);
+        if (particles)
+            particles->SetEffectCustomValues(1.0f, 0.0f, 0.0f, 0.0f);
+    }
     if (data->m_pMeshShape)
         if (auto* mesh = projectile->GetComponent<MXActorComponent_MeshShape>())
             mesh->SetMesh(data->m_pMeshShape, 255);
@@ -376,6 +381,9 @@ MXActorEntry* GHWorldCode_ProjectileShots::SpawnShot(MXActorEntry* shooter,
         for (const GHProjectData_ProjectileEvent* event : data->m_apEvents)
             if (event)
                 code->m_aEvents.push_back(*event);
+        // A shot that passes walls or bodies is drawn over them.
+        if ((data->m_bGhostly || data->m_bPiercing) && particles)
+            particles->SetEffectDrawOnTop(true);
         GHApplyElementFlags(*data, code->m_ulElementMask, code->m_ulEffectMask);
         code->m_bIsPlayer = shot.m_bIsPlayer;
         code->SetShotInfo(info);

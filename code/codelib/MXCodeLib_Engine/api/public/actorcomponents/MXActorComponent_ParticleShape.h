@@ -44,6 +44,9 @@ class MXActorComponent_ParticleShape : public MXActorComponentCode
     void SetSkinActorId(uint16_t id) { m_usSkinActorId = id; }
     uint16_t GetSkinActorId() const { return m_usSkinActorId; }
     MXParticleEffect* GetParticleEffect() const { return m_pEffect; }
+    // The running effect's four custom values and its draw flag; nothing without an effect.
+    void SetEffectCustomValues(float x, float y, float z, float w);
+    void SetEffectDrawOnTop(bool onTop);
     MXProjectData_Core_Raw_EditorPawn* GetPawn() const { return m_pPawn; }
 
     MXActorComponent_Object3D* m_pPositionComponent = nullptr; // live siblings, bound by the actor

@@ -153,12 +153,16 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     void RefreshEquipmentStats();
     void UpdateEquipmentChanged();
     void TakeOffArmorPieces();
-    void TakeOffWeaponPieces();
+    void TakeOffWeaponPieces() override;
     void PutOnArmorPieces();
     int32_t GetArmorLevel() const;
     void SetupSecondaryWeapon(const GHActorTrigger_ItemPickupTransaction_Payload* payload);
     void RebuildCompanions();
     void UpdateCompanions(float dt);
+    // The orbital shields the equipment allows, circling the hero; the fire walk is not built here.
+    void UpdateFireWalkAndShields(float dt);
+    void SpawnOrbitalShield();
+    const std::vector<MXActorEntry*>& GetOrbitalShields() const { return m_apOrbitalShields; }
     GHActorComponent_HeroEquipment* GetEquipment() const;
     GHActorComponent_Overdrive* GetOverdrive() const;
     GHPlayerRunData* GetRunData() const;
@@ -426,6 +430,10 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     std::vector<std::pair<MXProjectData_Core_Raw_EffectBank_Ref*, float>> m_aTemporaryBanks;
     std::vector<tCompanion> m_aCompanions;
     float m_fGunAndRunIdle = 0.0f;
+    std::vector<MXActorEntry*> m_apOrbitalShields; // watched
+    float m_fOrbitalShieldSpawnTimer = 999.0f;     // the first shield comes on the first update
+    float m_fOrbitPhase = 0.0f;
+    uint32_t m_ulPendingOrbitalShields = 0;
 
 private:
     // Tells the hero, through `m_pForget`, of a watched actor the world tears down.
@@ -441,8 +449,12 @@ private:
         void (GHActorCode_Hero::*m_pForget)(MXActorEntry*);
     };
     void ForgetCompanion(MXActorEntry* actor);
+    void ForgetOrbitalShield(MXActorEntry* actor);
+    // Builds the prefab 90 above the hero, always updated and watched through `watch`; null on failure.
+    MXActorEntry* SpawnAboveHero(MXProjectData_Core_Raw_ActorPrefab* prefab, tActorWatch& watch);
     void ForgetInterfaceTrigger(MXActorEntry* actor);
     tActorWatch m_CompanionWatch{this, &GHActorCode_Hero::ForgetCompanion};
+    tActorWatch m_ShieldWatch{this, &GHActorCode_Hero::ForgetOrbitalShield};
     tActorWatch m_InterfaceWatch{this, &GHActorCode_Hero::ForgetInterfaceTrigger};
 
 public:
@@ -451,6 +463,8 @@ private:
     void BindComponents();
     // At initialisation: weapon pieces, shot records, stats, the class's set-up and the companions.
     void SetUpLoadout();
+    // At initialisation: the health the run brings into this mission, or the one a rejoin left (dead at 0).
+    void SetUpStartingHealth();
     bool IsOnInputList() const { return m_bOnInputList; }
     bool m_bOnInputList = false;
     bool m_bListening = false;

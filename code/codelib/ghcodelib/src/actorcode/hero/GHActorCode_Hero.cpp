@@ -175,6 +175,8 @@ GHActorCode_Hero::~GHActorCode_Hero()
             companion.m_pActor->RemoveDestroyCallback(&m_CompanionWatch);
     for (MXActorEntry* trigger : m_apInterfaceTriggers)
         trigger->RemoveDestroyCallback(&m_InterfaceWatch);
+    for (MXActorEntry* shield : m_apOrbitalShields)
+        shield->RemoveDestroyCallback(&m_ShieldWatch);
 }
 
 void GHActorCode_Hero::Init_PreComponents(MXProjectData_Core_Raw_ActorEntry*,
@@ -267,6 +269,7 @@ void GHActorCode_Hero::Init_PostComponents(int32_t)
     if (GHGameSession* session = GHGameSession::GetInstance())
         session->RegisterPlayerName(m_ulPlayerIndex);
     GHActorComponent_FollowCamera::SetHeroViewSource(GHReadHeroView);
+    SetUpStartingHealth();
     SendPlayerWeaponChanged();
 }
 
@@ -368,6 +371,7 @@ void GHActorCode_Hero::Update(float dt)
         UpdateSlowTimers(dt);
         UpdatePrecision(dt);
         UpdatePerkTimers(dt);
+        UpdateFireWalkAndShields(dt);
         UpdateSecondaryAmmo(dt);
         UpdateProcReadiness(dt);
         UpdateCompanions(dt);

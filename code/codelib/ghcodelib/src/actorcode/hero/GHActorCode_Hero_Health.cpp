@@ -10,6 +10,7 @@
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHHeroEffects.h"
 #include "actorcomponents/GHActorComponent_Overdrive.h"
+#include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_ControllerVibration.h"
@@ -21,6 +22,7 @@
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "codelib/GHWorldAccess.h"
 #include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
+#include "interfacecode/GHInterfaceCode_HUD.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHPerks.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
@@ -30,6 +32,7 @@
 #include "world/GHWorldNetworkRecords.h"
 #include "world/MXWorld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -83,6 +86,15 @@ float GHEmergencyRepairValue(uint32_t slot)
     return held.empty() ? 0.0f : perks->GetPerkValue(held.front(), false);
 }
 
+// A run's first mission is played at the configured starting floor of the difficulty window.
+bool GHIsRunsFirstMission(const GHPlayerData& data)
+{
+    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    const int32_t first =
+        config && config->m_pDifficulty ? config->m_pDifficulty->m_iStartingDifficultyFloor : 1;
+    return data.m_iDifficultyMin == first;
+}
+
 void GHShowHealthNumber(const MXVector3& at, float delta)
 {
     GHInterfaceCode_DynamicDisplays* displays = GHInterfaceDynamicDisplays::GetActiveScreen();
@@ -122,6 +134,40 @@ void GHActorCode_Hero::TriggerHeroPerks(eGHPerkTrigger trigger, bool end)
     GHPlayerData* data = GHHealthPlayerData();
     if (GHPerkHero* hero = data ? GHGameSession::FindPerkHero(m_pActorEntry) : nullptr)
         data->EndPerkTrigger(trigger, *hero);
+void GHActorCode_Hero::SetUpStartingHealth()
+{
+    GHGameSession* session = GHGameSession::GetInstance();
+    GHPlayerData* data = GHHealthPlayerData();
+    GHPlayerRunData* run = GHHealthRun(m_ulPlayerIndex);
+    if (!session || !data || !run)
+        return;
+    if (session->GetCoopSession().IsRejoining())
+    {
+        // A rejoin takes up the health the run kept; a player who left dead comes back dead.
+        m_fHealth = run->m_fHealth;
+        if (m_fHealth != 0.0f)
+            return;
+        m_bIsDead = 1;
+        if (auto* hud = dynamic_cast<GHInterfaceCode_HUD*>(session->GetHUD()))
+            hud->SetPlayerDead(GHInterfaceCode_HUD::GetHudSlotForPlayer(m_ulPlayerIndex), true);
+        if (MXAnimGraph* graph = m_pGraphComponent ? m_pGraphComponent->GetGraph() : nullptr)
+            graph->SwitchToStateByType(GHAnimStateCode_Hero_Die::GetReflectedDataType(), false);
+        if (MXProjectData_Core_Raw_EditorPawn* pawn = m_pMeshShape ? m_pMeshShape->GetPawn() : nullptr)
+            pawn->m_ulViewMask = 0;
+        SetIdleEffects(true);
+        if (GHActorComponent_HeroEquipment* equipment = GetEquipment())
+            equipment->SetEquipmentVisible(false);
+        return;
+    }
+    if (GHIsRunsFirstMission(*data))
+    {
+        m_fHealth = GetMaxHealth();
+        return;
+    }
+    // A later mission of the run: what the run kept, but never less than a revived hero gets.
+    const float health = std::max(run->m_fHealth, GHHealthConfig().m_fRevivalHealthThreshold);
+    m_fHealth = 0.0f;
+    ChangeHealth(health);
 }
 
 void GHActorCode_Hero::HandleTrigger(void* payload, MXReflectedDataType* type)
@@ -228,6 +274,9 @@ void GHActorCode_Hero::ChangeHealth(float delta)
         m_bIsDead = 1;
         if (graph)
             graph->SwitchToStateByType(GHAnimStateCode_Hero_Die::GetReflectedDataType(), true);
+        for (MXActorEntry* shield : m_apOrbitalShields)
+            if (MXWorld* world = shield->GetWorld())
+                world->QueueActorDestruction(shield);
     }
     if (GHPlayerRunData* run = GHHealthRun(m_ulPlayerIndex))
         run->m_fHealth = m_fHealth;
@@ -374,11 +423,18 @@ void GHActorCode_Hero::OnRevived()
                 contact && !shape->HasContactTag(contact))
                 shape->AddContactTag(contact);
     }
+    GHActorComponent_HeroEquipment* equipment = GetEquipment();
+    if (equipment)
+        equipment->RefreshWeapon();
     SetIdleEffects(false);
     StopEffect(GHHEROEFFECT_DEATH, false);
     PlayEffect(GHHEROEFFECT_REVIVED, true);
     if (MXProjectData_Core_Raw_EditorPawn* pawn = m_pMeshShape ? m_pMeshShape->GetPawn() : nullptr)
         pawn->m_ulViewMask = ~0u;
+    // Still flagged dead, the pieces stay hidden: the refresh below puts fresh armour on.
+    if (equipment)
+        equipment->SetEquipmentVisible(true);
+    RefreshEquipmentStats();
     m_bIsDead = 0;
     SendPlayerHealthChanged();
 }

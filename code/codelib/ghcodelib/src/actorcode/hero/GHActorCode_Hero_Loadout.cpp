@@ -8,11 +8,13 @@
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
+#include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHPerks.h"
+#include "projectdata/GHPlayerUpgrade.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHUpgrades.h"
 #include "session/GHGameSession.h"
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -314,11 +317,7 @@ void GHActorCode_Hero::UpdateCompanions(float dt)
         if (companion.m_fTimer <= companion.m_fDelay)
             continue;
         companion.m_fTimer = 0.0f;
-        MXProjectData_Core_Raw_MXObjectTransform transform;
-        transform.m_LocalTransform->m_vPosition = m_pActorEntry->m_vPosition + MXVector3(0.0f, 0.0f, 90.0f);
-        transform.UpdateTransforms();
-        MXActorEntry* actor =
-            world->CreateActor(companion.m_pPrefab, &transform, nullptr, true, nullptr, false);
+        MXActorEntry* actor = SpawnAboveHero(companion.m_pPrefab, m_CompanionWatch);
         if (!actor)
             continue;
         if (auto* mob = actor->GetActorCode<GHActorCode_GenericMob>())
@@ -327,9 +326,91 @@ void GHActorCode_Hero::UpdateCompanions(float dt)
             companion.m_bShootAlong = mob->m_bPlayerShotLinked;
         }
         companion.m_pActor = actor;
-        actor->AddDestroyCallback(&m_CompanionWatch);
-        actor->m_bNoUpdateRegion = true;
     }
+}
+
+MXActorEntry* GHActorCode_Hero::SpawnAboveHero(MXProjectData_Core_Raw_ActorPrefab* prefab, tActorWatch& watch)
+{
+    MXWorld* world = m_pActorEntry ? m_pActorEntry->GetWorld() : nullptr;
+    if (!world || !prefab)
+        return nullptr;
+    MXProjectData_Core_Raw_MXObjectTransform transform;
+    transform.m_LocalTransform->m_vPosition = m_pActorEntry->m_vPosition + MXVector3(0.0f, 0.0f, 90.0f);
+    transform.UpdateTransforms();
+    MXActorEntry* actor = world->CreateActor(prefab, &transform, nullptr, true, nullptr, false);
+    if (!actor)
+        return nullptr;
+    actor->AddDestroyCallback(&watch);
+    actor->m_bNoUpdateRegion = true;
+    return actor;
+}
+
+void GHActorCode_Hero::UpdateFireWalkAndShields(float dt)
+{
+    // The fire walk leaves hazards that only the fire-hazard code burns out, and that code is not built:
+    // spawning them would leave each one in the world for good.
+    GHActorComponent_HeroEquipment* equipment = GetEquipment();
+    if (!equipment)
+    {
+        for (MXActorEntry* shield : std::exchange(m_apOrbitalShields, {}))
+        {
+            shield->RemoveDestroyCallback(&m_ShieldWatch);
+            if (MXWorld* world = shield->GetWorld())
+                world->QueueActorDestruction(shield);
+        }
+        return;
+    }
+    const GHEquipmentStats* stats = equipment->GetStats();
+    const uint32_t allowed = stats ? stats->m_ulOrbitalShields : 0;
+    if (m_apOrbitalShields.size() < allowed)
+    {
+        m_fOrbitalShieldSpawnTimer += dt;
+        if (m_fOrbitalShieldSpawnTimer > stats->m_fOrbitalShieldSpawnTime)
+        {
+            SpawnOrbitalShield();
+            m_fOrbitalShieldSpawnTimer = 0.0f;
+        }
+    }
+    // A perk's extra shields never bring the count above three.
+    for (; m_ulPendingOrbitalShields > 0 && m_apOrbitalShields.size() < 3; --m_ulPendingOrbitalShields)
+        SpawnOrbitalShield();
+    m_ulPendingOrbitalShields = 0;
+    if (m_apOrbitalShields.empty() || !m_pActorEntry)
+        return;
+    const float duration = m_fOrbitShieldSingleOrbitDuration;
+    m_fOrbitPhase += dt;
+    if (m_fOrbitPhase > duration)
+        m_fOrbitPhase -= duration;
+    const MXVector3 hero = m_pActorEntry->m_vPosition;
+    const float distance = m_fOrbitalShieldDistanceToPlayer;
+    for (std::size_t j = 0; j < m_apOrbitalShields.size(); ++j)
+    {
+        auto* place = m_apOrbitalShields[j]->GetComponent<MXActorComponent_Object3D>();
+        if (!place)
+            continue;
+        // The shields grow into their orbit through the destructable code, which is not built: full size.
+        const float degrees =
+            (duration > 0.0f ? m_fOrbitPhase / duration * 360.0f : 0.0f) + 120.0f * static_cast<float>(j);
+        const float e = degrees / kGHLoadoutDegreesPerRadian;
+        place->m_vPosition.x = hero.x - std::sin(e) * distance;
+        place->m_vPosition.z = hero.z + 90.0f + std::cos(e) * distance;
+        place->m_mRotation.SetFromXAxisAndUp(MXVector3(-std::sin(e), 0.0f, std::cos(e)),
+                                             MXVector3(0.0f, 1.0f, 0.0f));
+        m_apOrbitalShields[j]->SetPosition(place->m_vPosition, false);
+    }
+}
+
+void GHActorCode_Hero::SpawnOrbitalShield()
+{
+    if (m_bIsDead)
+        return;
+    if (MXActorEntry* shield = SpawnAboveHero(m_pOrbitPrefab, m_ShieldWatch))
+        m_apOrbitalShields.push_back(shield);
+}
+
+void GHActorCode_Hero::ForgetOrbitalShield(MXActorEntry* actor)
+{
+    std::erase(m_apOrbitalShields, actor);
 }
 
 void GHActorCode_Hero::ForgetCompanion(MXActorEntry* actor)

@@ -9,6 +9,7 @@
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectedClassType.h"
 #include "actor/MXActorEntry.h"
+#include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
@@ -81,7 +82,9 @@ MXAnimTask* GHAnimStateCode_Hero_Die::OnEnter(MXAnimState*, MXAnimTask* entryTas
     if (auto* shape = actor ? actor->GetComponent<MXActorComponent_TriggerShape>() : nullptr)
         if (MXProjectData_ContactTag* tag = GHGetContactTag(GH_TAG_RECEIVE_MOB_PROJECTILE_DAMAGE))
             shape->RemoveContactTag(tag);
-    // The weapon pieces fly off with the hero's equipment, which this hero does not carry yet.
+    // The weapon goes with the body; its pieces would fly off as debris, which is not built here.
+    if (m_pHeroCode && actor && actor->GetComponent<GHActorComponent_HeroEquipment>())
+        m_pHeroCode->TakeOffWeaponPieces();
     auto* ragdollTask = MXTypedCast<MXAnimTask_Ragdoll_Simulate>(entryTask);
     if (m_pRagdoll && ragdollTask && m_pRagdoll->GetRagdollActor())
     {
@@ -135,7 +138,8 @@ void GHAnimStateCode_Hero_Die::OnTaskFinished(MXAnimTask* task)
         ragdollTask->StopSimulation();
     MXActorEntry* actor = m_pHeroCode ? m_pHeroCode->GetActorEntry() : nullptr;
     GHHideMesh(actor);
-    // The equipment's pieces would hide with the body; the hero carries none yet.
+    if (auto* equipment = actor ? actor->GetComponent<GHActorComponent_HeroEquipment>() : nullptr)
+        equipment->SetEquipmentVisible(false);
     if (m_pHeroCode)
         m_pHeroCode->SetIdleEffects(true);
     m_bDeathFinished = true;

@@ -57,6 +57,8 @@ class GHHeroAnimHost : public MXActorCode
     virtual void SetRevivalPending(bool) {}
     // `hide`: the jetpack, back glow, armour and upgrade effects stop; else they play.
     virtual void SetIdleEffects(bool) {}
+    // Empties the weapon's equipment slots and drops both weapons' pattern banks.
+    virtual void TakeOffWeaponPieces() {}
     virtual void ListenToTriggers() {}
     virtual void StopListeningToTriggers() {}
     // The few triggers a hidden dead hero still needs: healing, victory, camera zones and salvage.
