@@ -1,8 +1,10 @@
 // A mob in the booted sample's mission: a brawler spawned from its prefab beside the player's hero sees the
 // hero, closes in through its states and strikes it through the hero's take-damage trigger; killed by a
-// player's hit it dies through its death state, is recorded once as the player's kill and leaves the world
-// when its death clip has played, leaving its loot where it fell.
+// player's hit it dies through its death state into a ragdoll, is recorded once as the player's kill and
+// leaves the world when the ragdoll's time is up, leaving its loot where it fell. In the sample room a hero
+// holding its fire button meets a patroller, a charger and a jumper that jumps the gap.
 #include "Animation/MXAnimGraph.h"
+#include "Animation/MXAnimTask_Ragdoll.h"
 #include "Foundation/MXRandom.h"
 #include "Framework/MXTime.h"
 #include "MissionPlay.h"
@@ -10,6 +12,8 @@
 #include "WorldChecks.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_GenericMob.h"
+#include "actorcode/chunk/GHChunkActorCodes.h"
+#include "actorcomponents/GHNavigation.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actortrigger/GHActorTriggers.h"
@@ -23,6 +27,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -116,6 +122,9 @@ TEST(MobsInTheMission, ABrawlerStrikesTheHeroAndDiesIntoItsRemovalWithTheKillRec
         &hit, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
     framework->RunFrame();
     EXPECT_STREQ(graph->GetCurrentState()->GetStateName(), "MobDie");
+    const auto* ragdoll = dynamic_cast<const MXAnimTask_Ragdoll_Simulate*>(graph->GetCurrentTask());
+    ASSERT_NE(ragdoll, nullptr) << "it dies into a ragdoll";
+    EXPECT_FLOAT_EQ(ragdoll->GetDuration(), 1.5f) << "simulated for its ragdoll's time";
     EXPECT_EQ(deaths, 1);
     EXPECT_EQ(session->GetMobDeathRecords().size(), records + 1);
     std::vector<MXActorEntry*> loot;
@@ -134,7 +143,111 @@ TEST(MobsInTheMission, ABrawlerStrikesTheHeroAndDiesIntoItsRemovalWithTheKillRec
     }
     GHRemoveMobDeathListener(onDeath, &deaths);
     EXPECT_FALSE(InWorld(*world, brawler)) << "still in the world after its death";
-    EXPECT_GE(frames * kStep, 0.9f) << "removed only after its death clip";
+    EXPECT_GE(frames * kStep, 1.4f) << "removed only when its ragdoll's time is up";
     EXPECT_EQ(deaths, 1);
     EXPECT_EQ(session->GetMobDeathRecords().size(), records + 1);
+}
+
+namespace
+{
+// A seed whose mission level draws the gap chunk, where the sample room's mobs stand.
+constexpr const char* kSampleRoomSeed = "11";
+
+MXActorEntry* ActorOfPrefab(MXWorldImpl& world, const char* prefab)
+{
+    for (MXActorEntry* actor : world.GetAllActors())
+        if (actor->m_pPrefab && actor->m_pPrefab->m_strName == prefab)
+            return actor;
+    return nullptr;
+}
+} // namespace
+
+// The sample room in the mission: a hero placed on the gap's left ground holds the fire button. The charger
+// behind it charges and hurts it; the jumper on the right ground jumps the gap toward it, its current space
+// then the left one, and falls to the hero's shots; each kill is recorded once and leaves its loot. The
+// patroller further right walks its ground.
+TEST(MobsInTheMission, TheSampleRoomsMobsFightAHeroThatHoldsItsFireButton)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tScopedEnv mission{"KELVARAN_MISSION", "1"};
+    tScopedEnv seed{"KELVARAN_SEED", kSampleRoomSeed};
+    tSampleSessionEngine engine;
+    constexpr float kStep = 1.0f / 30.0f;
+    ASSERT_NE(EnterMissionToPlay(engine, kStep), nullptr) << "the mission's level entry never finished";
+    MXFramework* framework = engine.m_Engine.m_pFramework;
+    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    ASSERT_NE(world, nullptr);
+    GHGameSession* session = engine.Session();
+    MXActorEntry* hero = session->GetPlayer(-1, false);
+    ASSERT_NE(hero, nullptr);
+
+    MXActorEntry* gap = nullptr;
+    for (MXActorEntry* actor : world->GetAllActors())
+        if (auto* chunk = actor->GetActorCode<GHActorCode_ChunkSelector>();
+            chunk && chunk->m_pChosenPrefab && chunk->m_pChosenPrefab->m_strName == "chunk_gap")
+            gap = actor;
+    ASSERT_NE(gap, nullptr) << "seed " << kSampleRoomSeed << " draws no gap";
+    const float room = gap->m_vPosition.x;
+    MXActorEntry* charger = ActorOfPrefab(*world, "mob_charger");
+    MXActorEntry* jumper = ActorOfPrefab(*world, "mob_jumper");
+    MXActorEntry* patroller = ActorOfPrefab(*world, "mob_patroller");
+    ASSERT_TRUE(charger && jumper && patroller);
+    EXPECT_LT(charger->m_vPosition.x, room - 150.0f);
+    EXPECT_GT(jumper->m_vPosition.x, room + 150.0f);
+    auto* jumperNavigation = jumper->GetComponent<GHActorComponent_Navigation>();
+    ASSERT_NE(jumperNavigation, nullptr);
+
+    tHeroHits hits;
+    auto* heroTriggers = hero->GetComponent<MXActorComponent_Trigger>();
+    ASSERT_NE(heroTriggers, nullptr);
+    heroTriggers->GetTrigger<GHActorTrigger_TakeDamage>()->AddListener(&hits);
+    int deaths = 0;
+    auto onDeath = [](GHActorCode_GenericMob&, MXWorld*, void* count) { ++*static_cast<int*>(count); };
+    GHAddMobDeathListener(onDeath, &deaths);
+    const size_t records = session->GetMobDeathRecords().size();
+    std::set<MXActorEntry*> before(world->GetAllActors().begin(), world->GetAllActors().end());
+
+    const MXVector3 stand(room - 450.0f, hero->m_vPosition.y, 0.0f);
+    session->PlaceHeroesAt(stand);
+    FocusProgramWindow();
+    PushMouseButton(SDL_BUTTON_LEFT, true);
+    std::map<MXActorEntry*, std::set<std::string>> states;
+    std::set<MXActorEntry*> loot;
+    bool landedLeft = false;
+    for (int frame = 0; frame < 1200 && InWorld(*world, jumper); ++frame)
+    {
+        framework->RunFrame();
+        // A mob away from the camera's focus hibernates without its components.
+        for (MXActorEntry* mob : {charger, jumper, patroller})
+            if (auto* graph =
+                    InWorld(*world, mob) ? mob->GetComponent<MXActorComponent_AnimationGraph>() : nullptr;
+                graph && graph->GetGraph() && graph->GetGraph()->GetCurrentState())
+                states[mob].insert(graph->GetGraph()->GetCurrentState()->GetStateName());
+        if (InWorld(*world, jumper) && states[jumper].count("MobJump") &&
+            jumperNavigation->GetCurrentSpace() &&
+            jumperNavigation->GetCurrentSpace()->GetActorEntry()->m_vPosition.x < room)
+            landedLeft = true;
+        // Loot the hero may pick up at once is counted as it appears.
+        for (MXActorEntry* actor : world->GetAllActors())
+            if (!before.count(actor) && actor->m_pPrefab &&
+                (actor->m_pPrefab->m_strName == "pickup_salvage" ||
+                 actor->m_pPrefab->m_strName == "pickup_health"))
+                loot.insert(actor);
+        // The hero stands its ground: pushes and charges do not carry it off.
+        if (frame % 30 == 29)
+            session->PlaceHeroesAt(stand);
+    }
+    PushMouseButton(SDL_BUTTON_LEFT, false);
+    heroTriggers->GetTrigger<GHActorTrigger_TakeDamage>()->RemoveListener(&hits);
+    GHRemoveMobDeathListener(onDeath, &deaths);
+
+    EXPECT_TRUE(states[patroller].count("MobPatrol")) << "the patroller walks its ground";
+    EXPECT_TRUE(states[charger].count("MobChargeAttack")) << "the charger charges the hero";
+    EXPECT_TRUE(states[jumper].count("MobJump")) << "the jumper jumps the gap";
+    EXPECT_TRUE(landedLeft) << "the jumper's current space became the left one";
+    EXPECT_FALSE(hits.m_afAmounts.empty()) << "the hero was hurt";
+    // Each mob that died (the charger may run itself into the gap) left one pickup for the one player.
+    EXPECT_GE(deaths, 1);
+    EXPECT_LE(session->GetMobDeathRecords().size(), records + static_cast<size_t>(deaths));
+    EXPECT_EQ(loot.size(), static_cast<size_t>(deaths));
 }

@@ -3,8 +3,7 @@
 // play over the body's turning time or flip at once; attacks strike through their phases, hits stun and
 // stagger, a dead mob is removed, and mobs jump gaps, fall and climb. The tests end a state's task
 // themselves where a real clip would have ended it.
-#include "GHAnimStateTestGraph.h"
-#include "GHNavTestWorld.h"
+#include "GHMobTestGraph.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "actorcode/GHActorCode_GenericMob.h"
@@ -38,30 +37,6 @@ namespace
 {
 constexpr float kMobStep = 1.0f / 30.0f;
 
-struct tMobStateEntry
-{
-    const char* m_szName;
-    MXTypeInfo** (*m_pfnStatic)();
-    int m_iTasks = 1;
-};
-const tMobStateEntry kMobStates[] = {
-    {"Idle", &GHAnimStateCode_GenericMob_Idle::GetStaticType},
-    {"Move", &GHAnimStateCode_GenericMob_Move::GetStaticType},
-    {"Patrol", &GHAnimStateCode_GenericMob_Patrol::GetStaticType},
-    {"AnimatedTurn", &GHAnimStateCode_GenericMob_AnimatedTurn::GetStaticType},
-    {"RailMove", &GHAnimStateCode_GenericMob_RailMove::GetStaticType},
-    {"MeleeAttack", &GHAnimStateCode_GenericMob_MeleeAttack::GetStaticType, 4},
-    {"RangedAttack", &GHAnimStateCode_GenericMob_RangedAttack::GetStaticType, 4},
-    {"ChargeAttack", &GHAnimStateCode_GenericMob_ChargeAttack::GetStaticType, 4},
-    {"HitStun", &GHAnimStateCode_GenericMob_HitStun::GetStaticType},
-    {"Stagger", &GHAnimStateCode_GenericMob_Stagger::GetStaticType, 2},
-    {"Die", &GHAnimStateCode_GenericMob_Die::GetStaticType},
-    {"Jump", &GHAnimStateCode_GenericMob_Jump::GetStaticType, 3},
-    {"PostJump", &GHAnimStateCode_GenericMob_PostJump::GetStaticType},
-    {"Fall", &GHAnimStateCode_GenericMob_Fall::GetStaticType},
-    {"ClimbLedge", &GHAnimStateCode_GenericMob_ClimbLedge::GetStaticType},
-};
-
 // Counts the take-damage triggers an actor receives.
 struct tDamageLog final : MXActorReactionHandler
 {
@@ -76,7 +51,7 @@ struct tDamageLog final : MXActorReactionHandler
     float m_fAmount = 0.0f;
 };
 
-class MobStates : public testing::Test, public tNavLevel, public tAnimStateTestGraph
+class MobStates : public testing::Test, public tNavLevel, public tMobTestGraph
 {
 protected:
     MobStates()
@@ -84,8 +59,6 @@ protected:
         PlayerTeam();
         MXCachedXRefLookup::GetInstance()->Clear();
         GHResolveNavTags();
-        for (const tMobStateEntry& entry : kMobStates)
-            AddState(entry.m_szName, entry.m_pfnStatic, entry.m_iTasks);
         m_Weapon.m_fPerceptionRange = 1000.0f;
         m_Body.m_fMoveSpeed_Idle = 150.0f;
         m_Body.m_fMoveSpeed_Alarmed = 300.0f;
@@ -106,40 +79,35 @@ protected:
     GHActorCode_GenericMob& NewMob(const MXVector3& position,
                                    MXProjectData_Core_Raw_RenderShapeMesh* mesh = nullptr)
     {
-        tNavTestWorld::tActor& actor = m_pWorld->NewActor(position);
-        MXActorEntry* entry = actor.m_pEntry.get();
-        if (mesh)
-        {
-            auto* shape = new MXActorComponent_MeshShape;
-            entry->AddComponent(shape);
-            shape->SetMesh(mesh, MXActorComponent_MeshShape::kAllSubMeshes);
-        }
-        entry->AddComponent(new MXActorComponent_Trigger);
-        m_pWeight = new GHActorComponent_ForceWeight;
-        m_pWeight->m_eWeightClass = GH_WEIGHTCLASS_1;
-        entry->AddComponent(m_pWeight);
-        m_pMotion = new MXActorComponent_Motion;
-        m_pMotion->m_pPositionComponent = actor.m_pObject3D;
-        m_pMotion->m_bOnGround = true;
-        entry->AddComponent(m_pMotion);
-        auto* graph = new MXActorComponent_AnimationGraph;
-        entry->AddComponent(graph);
-        auto* navigation = new GHActorComponent_Navigation;
-        navigation->m_pPositionComponent = actor.m_pObject3D;
-        entry->AddComponent(navigation);
-        navigation->Init(nullptr, nullptr, nullptr, nullptr);
-        m_pMob = new GHActorCode_GenericMob;
-        m_pMob->m_pBody = &m_Body;
-        m_pMob->m_pWeapon = &m_Weapon;
-        m_pMob->m_pPosition = actor.m_pObject3D;
-        entry->AddActorCode(m_pMob);
-        m_pMob->Init_PostComponents(0);
-        m_pMob->m_iStartupFrames = 0;
-        m_pMob->m_fSpeedScale = 1.0f;
-        m_pPosition = actor.m_pObject3D;
-        m_pGraph.reset(m_Process.CreateAnimGraph(&m_Definition, entry));
-        graph->m_pGraph = m_pGraph.get();
+        tTestMob made = NewTestMob(*m_pWorld, m_Body, m_Weapon, position, mesh);
+        m_pMob = made.m_pMob;
+        m_pWeight = made.m_pWeight;
+        m_pMotion = made.m_pMotion;
+        m_pPosition = made.m_pPosition;
+        m_pGraph = std::move(made.m_pGraph);
         return *m_pMob;
+    }
+    // A calm patroller from `start` walking +x for three seconds: it patrols, comes within 100 of `stop` but
+    // never past it, and walks back at its idle speed.
+    void ExpectPatrolTurnsBefore(float start, float stop)
+    {
+        NewHero({-1400.0f, 0.0f, 100.0f}); // out of sight range: the mob stays calm
+        NewMob({start, 0.0f, 0.0f});
+        bool patrolled = false;
+        float furthest = start;
+        for (int frame = 0; frame < 90; ++frame)
+        {
+            Frame();
+            patrolled = patrolled || State() == "Patrol";
+            furthest = std::max(furthest, m_pPosition->m_vPosition.x);
+        }
+        EXPECT_TRUE(patrolled);
+        EXPECT_FALSE(m_pMob->m_bAlarmed);
+        EXPECT_LT(furthest, stop) << "never past it";
+        EXPECT_GT(furthest, stop - 100.0f);
+        EXPECT_LT(ForwardX(), 0.0f) << "turned round";
+        EXPECT_LT(m_pMotion->m_vVelocity.x, 0.0f) << "and walks back at its idle speed";
+        EXPECT_FLOAT_EQ(m_pMotion->m_vVelocity.x, -150.0f);
     }
     // Tags stay for the whole run: the lookups keep pointers to them.
     static MXProjectData_ContactTag* PlayerTeam()
@@ -222,23 +190,13 @@ TEST_F(MobStates, AnAlarmedMobWalksItsPathToTheHeroAndStopsAtThePathsEnd)
 TEST_F(MobStates, APatrollerTurnsAtAWallAndWalksBack)
 {
     AddWall(200.0f, 240.0f);
-    NewHero({-1400.0f, 0.0f, 100.0f}); // out of sight range: the mob stays calm
-    NewMob({0.0f, 0.0f, 0.0f});
-    bool patrolled = false;
-    float furthest = 0.0f;
-    for (int frame = 0; frame < 90; ++frame)
-    {
-        Frame();
-        patrolled = patrolled || State() == "Patrol";
-        furthest = std::max(furthest, m_pPosition->m_vPosition.x);
-    }
-    EXPECT_TRUE(patrolled);
-    EXPECT_FALSE(m_pMob->m_bAlarmed);
-    EXPECT_LT(furthest, 200.0f) << "never into the wall";
-    EXPECT_GT(furthest, 100.0f);
-    EXPECT_LT(ForwardX(), 0.0f) << "turned round";
-    EXPECT_LT(m_pMotion->m_vVelocity.x, 0.0f) << "and walks back at its idle speed";
-    EXPECT_FLOAT_EQ(m_pMotion->m_vVelocity.x, -150.0f);
+    ExpectPatrolTurnsBefore(0.0f, 200.0f);
+}
+
+TEST_F(MobStates, APatrollerTurnsAtALedgeAndWalksBack)
+{
+    // The ground ends at 1500.
+    ExpectPatrolTurnsBefore(1300.0f, 1500.0f);
 }
 
 // The hero stands past the end of the ground: the path ends at the ledge, and a walking mob stays put

@@ -563,14 +563,14 @@ bool MXActorComponent_TriggerShape::HasContactTag(const MXProjectData_ContactTag
 namespace
 {
 // A shape made of several hulls is overlapped once per hull: keep its first report only.
+// In place: the list keeps its storage.
 void KeepFirstOfEach(std::vector<void*>& owners, const void* skipped = nullptr)
 {
-    std::vector<void*> kept;
-    kept.reserve(owners.size());
+    auto kept = owners.begin();
     for (void* owner : owners)
-        if (owner != skipped && std::find(kept.begin(), kept.end(), owner) == kept.end())
-            kept.push_back(owner);
-    owners.swap(kept);
+        if (owner != skipped && std::find(owners.begin(), kept, owner) == kept)
+            *kept++ = owner;
+    owners.erase(kept, owners.end());
 }
 
 // Each overlapped shape's actor once, when it carries the tag (any shape without a tag).
@@ -589,6 +589,41 @@ uint32_t AppendCarriers(const std::vector<void*>& owners, const MXProjectData_Co
     }
     return appended;
 }
+
+// Queries run every frame for every mob: the owners they gather go through one list per thread, kept
+// between calls, so a warm frame allocates nothing.
+std::vector<void*>& OwnerScratch()
+{
+    thread_local std::vector<void*> s_apOwners;
+    s_apOwners.clear();
+    return s_apOwners;
+}
+
+// The carriers of the trigger shapes in the box that carry any of the `count` tags (every shape for none).
+uint32_t AppendInBox(const MXProjectData_ContactTag* const* tags, size_t count, const MXAABB& box,
+                     std::vector<MXActorEntry*>& out)
+{
+    MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
+    if (!actors)
+        return 0;
+    std::vector<void*>& owners = OwnerScratch();
+    actors->OverlapBox(owners, box, 0);
+    KeepFirstOfEach(owners);
+    if (count == 0)
+        return AppendCarriers(owners, nullptr, out);
+    uint32_t appended = 0;
+    for (void* owner : owners)
+    {
+        const auto* shape = static_cast<const MXActorComponent_TriggerShape*>(owner);
+        for (size_t i = 0; i < count; ++i)
+            if (shape && shape->HasContactTag(tags[i]))
+            {
+                out.push_back(shape->m_pActorEntry);
+                ++appended;
+            }
+    }
+    return appended;
+}
 } // namespace
 
 uint32_t MXActorComponent_TriggerShape::GetActorsWithContactTag(const MXProjectData_ContactTag* tag,
@@ -597,7 +632,7 @@ uint32_t MXActorComponent_TriggerShape::GetActorsWithContactTag(const MXProjectD
     MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
     if (!tag || !actors)
         return 0;
-    std::vector<void*> owners;
+    std::vector<void*>& owners = OwnerScratch();
     actors->GetContactTagOwners(owners, tag->m_ulLocalIndex);
     return AppendCarriers(owners, nullptr, out);
 }
@@ -606,36 +641,14 @@ uint32_t MXActorComponent_TriggerShape::GetActorsInBoxWithContactTags(
     const std::vector<const MXProjectData_ContactTag*>& tags, const MXAABB& box,
     std::vector<MXActorEntry*>& out)
 {
-    MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
-    if (!actors)
-        return 0;
-    std::vector<void*> owners;
-    actors->OverlapBox(owners, box, 0);
-    KeepFirstOfEach(owners);
-    if (tags.empty())
-        return AppendCarriers(owners, nullptr, out);
-    uint32_t appended = 0;
-    for (void* owner : owners)
-    {
-        const auto* shape = static_cast<const MXActorComponent_TriggerShape*>(owner);
-        for (const MXProjectData_ContactTag* tag : tags)
-            if (shape && shape->HasContactTag(tag))
-            {
-                out.push_back(shape->m_pActorEntry);
-                ++appended;
-            }
-    }
-    return appended;
+    return AppendInBox(tags.data(), tags.size(), box, out);
 }
 
 uint32_t MXActorComponent_TriggerShape::GetActorsInBoxWithContactTag(const MXProjectData_ContactTag* tag,
                                                                      const MXAABB& box,
                                                                      std::vector<MXActorEntry*>& out)
 {
-    std::vector<const MXProjectData_ContactTag*> tags;
-    if (tag)
-        tags.push_back(tag);
-    return GetActorsInBoxWithContactTags(tags, box, out);
+    return AppendInBox(&tag, tag ? 1 : 0, box, out);
 }
 
 uint32_t MXActorComponent_TriggerShape::GetActorsInSphereWithContactTag(const MXProjectData_ContactTag* tag,
@@ -645,7 +658,7 @@ uint32_t MXActorComponent_TriggerShape::GetActorsInSphereWithContactTag(const MX
     MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
     if (!actors)
         return 0;
-    std::vector<void*> owners;
+    std::vector<void*>& owners = OwnerScratch();
     actors->OverlapSphere(owners, centre, radius, 0);
     KeepFirstOfEach(owners);
     return AppendCarriers(owners, tag, out);
@@ -659,7 +672,7 @@ MXActorComponent_TriggerShape::GetActorsOverlappingTrigger(const MXProjectData_C
     MXPhysicsActorInterface* actors = MXPhysicsInterface::GetRunningActorInterface();
     if (!actors || !shape || shape->m_apTriggers.empty())
         return 0;
-    std::vector<void*> owners;
+    std::vector<void*>& owners = OwnerScratch();
     actors->OverlapTrigger(owners, shape->m_apTriggers.front(), shape->m_apTriggers.front()->GetSceneId());
     KeepFirstOfEach(owners, shape);
     return AppendCarriers(owners, tag, out);
