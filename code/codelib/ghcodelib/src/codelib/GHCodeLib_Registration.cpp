@@ -28,6 +28,7 @@
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "gamestates/GHGameStates.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
+#include "interfacecode/GHInterfaceCode_MissionMap.h"
 #include "interfacecode/GHInterfaceCode_OptionsMenu.h"
 #include "interfacecode/GHInterfaceCode_PauseMenu.h"
 #include "interfacecode/GHInterfaceCodes.h"
@@ -338,7 +339,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_LostMissionMenu),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_MainMenu),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_ManagePerks),
-    GH_TYPE_LIST_PENDING(GHGameStateInterface_MissionMap),
+    GH_TYPE_LIST_DECLARE(GHGameStateInterface_MissionMap),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_Multiplayer),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_MultiplayerCharSelection),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_OptionsMenu),
@@ -359,7 +360,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_LostMissionMenu),
     GH_TYPE_LIST_PENDING(GHInterfaceCode_ManagePerks),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_Messagebox),
-    GH_TYPE_LIST_PENDING(GHInterfaceCode_MissionMap),
+    GH_TYPE_LIST_DECLARE(GHInterfaceCode_MissionMap),
     GH_TYPE_LIST_PENDING(GHInterfaceCode_MultiplayerCharSelection),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_MultiplayerMenu),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_OptionsMenu),
@@ -663,6 +664,7 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHGameStateInterface_Singleplayer::GetStaticType();
     GHGameStateInterface_FinishGame::GetStaticType();
     GHGameStateInterface_HQ::GetStaticType();
+    GHGameStateInterface_MissionMap::GetStaticType();
     GHGameStateInterface_LostMissionMenu::GetStaticType();
     GHGameStateInterface_Multiplayer::GetStaticType();
     GHGameStateInterface_SubtitledVideo::GetStaticType();
@@ -682,6 +684,7 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHInterfaceCode_DynamicDisplays::GetStaticType();
     GHInterfaceCode_CharSelection::GetStaticType();
     GHInterfaceCode_SingleplayerMenu::GetStaticType();
+    GHInterfaceCode_MissionMap::GetStaticType();
     GHInterfaceCode_Subtitles::GetStaticType();
     GHInterfaceCode_OptionsMenu::GetStaticType();
     GHInterfaceCode_PauseMenu::GetStaticType();
