@@ -664,13 +664,13 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHGameStateInterface_Singleplayer::GetStaticType();
     GHGameStateInterface_FinishGame::GetStaticType();
     GHGameStateInterface_HQ::GetStaticType();
-    GHGameStateInterface_MissionMap::GetStaticType();
     GHGameStateInterface_LostMissionMenu::GetStaticType();
     GHGameStateInterface_Multiplayer::GetStaticType();
     GHGameStateInterface_SubtitledVideo::GetStaticType();
     GHGameStateInterface_SuccessfulMissionMenu::GetStaticType();
     GHGameStateInterface_OptionsMenu::GetStaticType();
     GHGameStateInterface_PauseMenu::GetStaticType();
+    GHGameStateInterface_MissionMap::GetStaticType();
     GHInterfaceCode_TutorialMessages::GetStaticType();
     GHInterfaceCode_Tutorial::GetStaticType();
     GHInterfaceCode_SuccessfulMissionMenu::GetStaticType();
@@ -684,10 +684,10 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHInterfaceCode_DynamicDisplays::GetStaticType();
     GHInterfaceCode_CharSelection::GetStaticType();
     GHInterfaceCode_SingleplayerMenu::GetStaticType();
-    GHInterfaceCode_MissionMap::GetStaticType();
     GHInterfaceCode_Subtitles::GetStaticType();
     GHInterfaceCode_OptionsMenu::GetStaticType();
     GHInterfaceCode_PauseMenu::GetStaticType();
+    GHInterfaceCode_MissionMap::GetStaticType();
     GHProjectData_Core_InterfaceCodeRef::GetReflectedDataType();
     GHWorldCode_AmbientAudioPlayer::GetReflectedDataType();
     GHWorldCode_NavigationRequests::GetReflectedDataType();
