@@ -233,27 +233,27 @@ TEST_F(MissionMenusTest, OptionsFromThePauseChangeTheVolumeAndABindingWhichThePr
     EXPECT_EQ(Binding(g_pKeyboardTranslator, GHINPUTCOMMAND_MOVERIGHT, 0, kind), 0);
 }
 
-// The results follow the session's finish record. A run that has missions left goes on with the next one;
-// one level past the base game's missions ends the run (the game-end sequence, then the main menu).
-TEST_F(MissionMenusTest, AWonMissionShowsItsResultsAndEnterGoesOnToTheNextMissionOrTheEndOfTheRun)
+// The results follow the session's finish record. A run that has missions left returns to the hub, where
+// the next mission is chosen; one level past the base game's missions ends the run (the game-end sequence,
+// then the main menu).
+TEST_F(MissionMenusTest, AWonMissionShowsItsResultsAndEnterGoesOnToTheHubOrTheEndOfTheRun)
 {
-    Boot();
-    PlayUntilTheHeroIsIn();
-    GHGameSession* session = GHGameSession::GetInstance();
-    const MXRefPtr<MXGameState> firstMission(m_pStates->GetBottomState()); // compared once it has gone
-    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
-    ASSERT_NE(config, nullptr);
     const struct
     {
-        int32_t m_iDifficultyMax;
+        bool m_bEndOfBaseGame;
         const char* m_szNext;
-    } runs[] = {{2, "game_mission"},
-                {int32_t(config->m_uiNumMissionsForVictoryBaseGame) + 1, "interface_finishBaseGame"}};
+    } runs[] = {{false, "interface_hq"}, {true, "interface_finishBaseGame"}};
     for (const auto& run : runs)
     {
         SCOPED_TRACE(run.m_szNext);
+        Boot();
+        PlayUntilTheHeroIsIn();
+        GHGameSession* session = GHGameSession::GetInstance();
+        const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+        ASSERT_NE(config, nullptr);
         session->FinishMission(true, 0.0f, 0.0f, false);
-        session->GetPlayerData()->m_iDifficultyMax = run.m_iDifficultyMax;
+        session->GetPlayerData()->m_iDifficultyMax =
+            run.m_bEndOfBaseGame ? int32_t(config->m_uiNumMissionsForVictoryBaseGame) + 1 : 2;
         ASSERT_TRUE(
             RunUntil([&] { return Top<GHGameStateInterface_SuccessfulMissionMenu>() != nullptr; }, 2.0f));
         auto* results = Top<GHGameStateInterface_SuccessfulMissionMenu>();
@@ -266,23 +266,24 @@ TEST_F(MissionMenusTest, AWonMissionShowsItsResultsAndEnterGoesOnToTheNextMissio
         EXPECT_EQ(Text(movie, "title"), "Mission complete");
         Tap(SDL_SCANCODE_RETURN);
         EXPECT_EQ(results->GetNextState(), run.m_szNext);
-        if (run.m_iDifficultyMax == 2)
+        if (run.m_bEndOfBaseGame)
         {
-            // The faded switch empties the stack and the new mission takes its place.
+            ASSERT_TRUE(RunUntil([&] { return AtMainMenu(); }, 20.0f))
+                << "the game-end sequence returns to the main menu";
+            EXPECT_TRUE(OnlyTheMainMenu());
+        }
+        else
+        {
+            // The faded switch empties the stack and the hub takes its place, with no mission chosen.
             ASSERT_TRUE(RunUntil(
                 [&]
-                {
-                    auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(m_pStates->GetBottomState());
-                    return play && play != firstMission && !Top<GHGameStateInterface_SuccessfulMissionMenu>();
-                },
+                { return dynamic_cast<GHGameStateInterface_HQ*>(m_pStates->GetBottomState()) != nullptr; },
                 30.0f))
-                << "the next mission replaces the results";
-            PlayUntilTheHeroIsIn();
+                << "the hub replaces the results";
+            EXPECT_EQ(session->GetSelectedMission(), nullptr);
         }
+        Shutdown();
     }
-    ASSERT_TRUE(RunUntil([&] { return AtMainMenu(); }, 20.0f))
-        << "the game-end sequence returns to the main menu";
-    EXPECT_TRUE(OnlyTheMainMenu());
 }
 
 namespace
@@ -298,6 +299,7 @@ constexpr tScreenCheck kScreens[] = {
     {"interface_optionsmenu", 60.0f, 32.0f, 660.0f, 84.0f},
     {"interface_missionvictory", 60.0f, 32.0f, 860.0f, 88.0f},
     {"interface_missionfail", 60.0f, 204.0f, 1220.0f, 276.0f},
+    {"interface_missionmap", 60.0f, 30.0f, 760.0f, 90.0f},
 };
 
 class MenuScreensDrawnTest : public MissionMenusTest

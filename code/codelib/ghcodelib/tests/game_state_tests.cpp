@@ -307,6 +307,49 @@ TEST_F(GameStateTest, LosingFocusOfflineOpensThePauseMenuForPlayerZeroOnlyWhileT
     EXPECT_EQ(States().GetTopState(), nullptr);
 }
 
+// A client's hub keeps the host's world and choice, and follows the host into the mission it chose on its
+// first update as the top state; a hub without a world offline only warns.
+TEST_F(GameStateTest, AClientsHubKeepsTheHostsChoiceAndFollowsItIntoTheMission)
+{
+    // Any declared state stands in for the mission.
+    Define("game_mission", *GHGameStateInterface_Multiplayer::GetStaticType());
+    {
+        MXTestLogInterface log;
+        auto* offline = new GHGameStateInterface_HQ();
+        States().AddStateToStack(offline, true);
+        Frame();
+        EXPECT_EQ(
+            log.Count(MX_LOG_WARNING, "No world was specified - please set a world to be spawned on preview"),
+            1);
+        EXPECT_TRUE(m_pSession->IsInHub());
+        Frame();
+        EXPECT_EQ(States().GetTopState(), offline) << "no world: no loading screen";
+        States().PopUntil(nullptr);
+        EXPECT_FALSE(m_pSession->IsInHub());
+    }
+
+    m_pNetwork = std::make_unique<GHCoopTestNetwork>(
+        false, std::vector<GHCoopTestPeer*>{&m_aPeers[0], &m_aPeers[1]}, &m_aPeers[0]);
+    m_pSession->JoinAsClient(m_pNetwork.get());
+    auto* hub = new GHGameStateInterface_HQ();
+    States().AddStateToStack(hub, true);
+    Frame();
+    Frame();
+    ASSERT_TRUE(States().GetTopState()->IsA<GHGameState_LoadingScreen>()) << "the hub loads under its cover";
+    States().PopUntil(hub);
+    Frame();
+    EXPECT_TRUE(States().GetTopState() == hub) << "no choice yet: the hub stays";
+    m_pSession->SetSelectedMission(std::make_unique<tMissionInstance>()); // the host's choice arrives
+    const tMissionInstance* chosen = m_pSession->GetSelectedMission();
+    ASSERT_TRUE(RunUntil(
+        [&] { return States().GetTopState() && States().GetTopState()->IsA<GHGameStateInterface_Multiplayer>(); }))
+        << "the client follows the host";
+    EXPECT_EQ(m_pSession->GetSelectedMission(), chosen);
+    EXPECT_EQ(States().GetBottomState(), States().GetTopState()) << "the hub made way for the mission";
+    EXPECT_FALSE(m_pSession->IsInHub());
+    m_pNetwork->End();
+}
+
 TEST_F(GameStateTest, TheRememberedMenuStartsEmptyAndResets)
 {
     GHMenuState& menu = m_pSession->GetMenuState();

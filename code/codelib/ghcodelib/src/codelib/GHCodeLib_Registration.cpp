@@ -34,6 +34,7 @@
 #include "animstatecode/pickup/GHAnimStateCode_Pickups.h"
 #include "gamestates/GHGameStates.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
+#include "interfacecode/GHInterfaceCode_MissionMap.h"
 #include "interfacecode/GHInterfaceCode_OptionsMenu.h"
 #include "interfacecode/GHInterfaceCode_PauseMenu.h"
 #include "interfacecode/GHInterfaceCodes.h"
@@ -334,7 +335,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_LostMissionMenu),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_MainMenu),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_ManagePerks),
-    GH_TYPE_LIST_PENDING(GHGameStateInterface_MissionMap),
+    GH_TYPE_LIST_DECLARE(GHGameStateInterface_MissionMap),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_Multiplayer),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_MultiplayerCharSelection),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_OptionsMenu),
@@ -355,7 +356,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_LostMissionMenu),
     GH_TYPE_LIST_PENDING(GHInterfaceCode_ManagePerks),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_Messagebox),
-    GH_TYPE_LIST_PENDING(GHInterfaceCode_MissionMap),
+    GH_TYPE_LIST_DECLARE(GHInterfaceCode_MissionMap),
     GH_TYPE_LIST_PENDING(GHInterfaceCode_MultiplayerCharSelection),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_MultiplayerMenu),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_OptionsMenu),
@@ -666,6 +667,7 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHGameStateInterface_SuccessfulMissionMenu::GetStaticType();
     GHGameStateInterface_OptionsMenu::GetStaticType();
     GHGameStateInterface_PauseMenu::GetStaticType();
+    GHGameStateInterface_MissionMap::GetStaticType();
     GHInterfaceCode_TutorialMessages::GetStaticType();
     GHInterfaceCode_Tutorial::GetStaticType();
     GHInterfaceCode_SuccessfulMissionMenu::GetStaticType();
@@ -682,6 +684,7 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHInterfaceCode_Subtitles::GetStaticType();
     GHInterfaceCode_OptionsMenu::GetStaticType();
     GHInterfaceCode_PauseMenu::GetStaticType();
+    GHInterfaceCode_MissionMap::GetStaticType();
     GHProjectData_Core_InterfaceCodeRef::GetReflectedDataType();
     GHWorldCode_AmbientAudioPlayer::GetReflectedDataType();
     GHWorldCode_NavigationRequests::GetReflectedDataType();

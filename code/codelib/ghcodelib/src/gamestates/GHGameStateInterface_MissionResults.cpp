@@ -21,6 +21,7 @@
 namespace
 {
 constexpr const char* kWaitingForHost = "str_waiting_for_server_menu_choice";
+constexpr const char* kHubState = "interface_hq";
 
 // Offline or hosting: this peer decides what follows the results.
 bool GHDecides(GHGameSession* session)
@@ -238,7 +239,8 @@ void GHGameStateInterface_SuccessfulMissionMenu::Continue()
             GHOpenWaitingBox(m_pMessageBox, ICON_WAITING);
             return;
         }
-        next = "game_mission";
+        // A game with a hub returns there between missions: its map chooses and its pad starts the next.
+        next = MXProjectData_Core_GameState::FindByName(kHubState) ? kHubState : "game_mission";
     }
     else
         next = "interface_gamefinished";
@@ -251,7 +253,8 @@ void GHGameStateInterface_SuccessfulMissionMenu::Continue()
         return;
     }
     m_strNextState = next;
-    if (session)
+    const bool toHub = next == kHubState;
+    if (session && !toHub)
     {
         // An empty draw leaves the selection as it is rather than taking an entry that is not there.
         GHGameSession::tMissionList valid;
@@ -261,7 +264,7 @@ void GHGameStateInterface_SuccessfulMissionMenu::Continue()
     }
     GHAnnounceToClients(session, next.c_str());
     GHSwitchBlackAtOnce(clone);
-    if (missionsRemain && session && session->GetSelectedMission())
+    if (missionsRemain && !toHub && session && session->GetSelectedMission())
         session->StartMission();
 }
 

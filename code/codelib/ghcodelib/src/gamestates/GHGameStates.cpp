@@ -205,6 +205,12 @@ GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_Singleplayer)
     GHInterfaceStateTemplate(declaration);
 }
 
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_MissionMap)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHInterfaceStateTemplate(declaration);
+}
+
 GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_Multiplayer)
 {
     using T = GHGameStateInterface_Multiplayer;

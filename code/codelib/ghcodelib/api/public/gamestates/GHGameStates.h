@@ -438,14 +438,6 @@ private:
     bool m_bLeaving = false;
 };
 
-class GHGameStateInterface_HQ final : public GHGameState_Declared
-{
-    GH_DECLARE_INTERFACE_STATE(GHGameStateInterface_HQ)
-    MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr; // stored; the hub opens no movie
-    MXProjectData_Core_Raw_ActorWorld* m_pWorldDesc = nullptr;
-    MXProjectData_Core_Raw_AudioSoundEntry* m_pMusicTrack = nullptr;
-};
-
 class GHGameStateInterface_SubtitledVideo final : public GHGameState_Declared
 {
     GH_DECLARE_GAME_STATE(GHGameStateInterface_SubtitledVideo)
@@ -488,3 +480,5 @@ class GHGameStateInterface_Multiplayer final : public GHGameState_Declared
 
 // The menus over and after a mission.
 #include "gamestates/GHGameStates_MissionMenus.h"
+// The hub and its menus.
+#include "gamestates/GHGameStates_Hub.h"

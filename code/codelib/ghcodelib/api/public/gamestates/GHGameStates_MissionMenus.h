@@ -89,8 +89,9 @@ private:
 };
 
 // After a won mission: the heroes cannot be hurt any more, the results movie opens after a short delay,
-// and once the player confirms the run goes on with the next mission (or ends in a game-end screen). In a
-// network session only the host chooses; a client waits for the host's state.
+// and once the player confirms the run goes on in the hub when the game has one, else with the next
+// mission (or ends in a game-end screen). In a network session only the host chooses; a client waits for
+// the host's state.
 class GHGameStateInterface_SuccessfulMissionMenu final : public GHGameState_Declared
 {
     MX_DECLARE_TYPE(GHGameStateInterface_SuccessfulMissionMenu)

@@ -31,6 +31,7 @@ class GHInterfaceCode : public MXTypedObject, public MXInputReceiver
         INPUTMODE_A = 0, // "enableMouse" / "enableGamePad", no arguments; no device changes nothing
         INPUTMODE_B = 1, // "enableMouse" / "enableGamepad", no arguments; no device shows the cursor
         INPUTMODE_C = 2, // "enableMouse" with true / false; no device counts as the mouse
+        INPUTMODE_D = 3, // "enableMouse" / "enableGamepad", no arguments; no device changes nothing
     };
 
     ~GHInterfaceCode() override = default;

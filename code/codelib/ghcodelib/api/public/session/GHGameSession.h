@@ -110,6 +110,9 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     void SetGameplayActive(bool active) { m_bGameplayActive = active; }
     bool IsIntroOver() const { return m_bIntroOver; }
     void SetIntroOver(bool over) { m_bIntroOver = over; }
+    // The hub is the state the players are in (its menus may cover it).
+    bool IsInHub() const { return m_bInHub; }
+    void SetInHub(bool inHub) { m_bInHub = inHub; }
     // The player whose controller drives the pause menu.
     uint32_t GetPauseOpenerIndex() const { return m_ulPauseOpenerIndex; }
     void SetPauseOpenerIndex(uint32_t index) { m_ulPauseOpenerIndex = index; }
@@ -404,6 +407,7 @@ private:
     MXRefPtr<GHInterfaceCode> m_pHUD;
     bool m_bGameplayActive = false;
     bool m_bIntroOver = false;
+    bool m_bInHub = false;
     bool m_bLastMissionResult = false;
     bool m_bAbortingMission = false;
     uint32_t m_ulPauseOpenerIndex = 0;

@@ -1,0 +1,134 @@
+#include "Foundation/MXError.h"
+#include "codelib/GHWorldAccess.h"
+#include "gamestates/GHGameStateConventions.h"
+#include "gamestates/GHGameStates.h"
+#include "gamestates/GHRenderEffects.h"
+#include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCode_HUD.h"
+#include "interfacecode/GHInterfaceCode_TutorialMessages.h"
+#include "process/MXGameLogicInterface.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "session/GHGameSession.h"
+#include "world/MXWorld.h"
+
+namespace
+{
+void GHFadeIn()
+{
+    if (GHRenderEffects* effects = GHRenderEffects::GetInstance())
+    {
+        effects->m_fFadeSpeed = 2.0f;
+        effects->m_fFadeDelay = 0.0f;
+    }
+}
+
+GHInterfaceCode_HUD* GHSessionHUD(GHGameSession* session)
+{
+    return session ? dynamic_cast<GHInterfaceCode_HUD*>(session->GetHUD()) : nullptr;
+}
+} // namespace
+
+bool GHGameStateInterface_HQ::OwnsWorld()
+{
+    GHGameSession* session = GHGameSession::GetInstance();
+    return !session || !session->GetCoopSession().IsOnlineClient();
+}
+
+void GHGameStateInterface_HQ::OnEnter()
+{
+    m_bFollowing = false;
+    m_pWorld = nullptr;
+    GHGameSession* session = GHGameSession::GetInstance();
+    if (!session)
+        return;
+    session->SetInHub(true);
+    session->GetCoopSession().ResetLoadingFinishedFlags();
+    // Offline and hosting the choice of the next mission starts afresh; a client keeps the host's.
+    if (OwnsWorld())
+        session->SetSelectedMission(nullptr);
+    GHFadeIn();
+    // Hub music waits for the game's music service.
+
+    MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
+    if (!gameLogic)
+        return;
+    if (!OwnsWorld())
+        m_pWorld = gameLogic->GetWorld();
+    else if (!m_pWorldDesc)
+    {
+        MXWarning("No world was specified - please set a world to be spawned on preview");
+        return;
+    }
+    else
+    {
+        GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+        m_pWorld = gameLogic->ActivateWorld(m_pWorldDesc->m_strName.c_str(),
+                                            config ? &config->m_apWorldCode : nullptr);
+    }
+    GetManager()->AddStateToStack(new GHGameState_LoadingScreen(true, false), true);
+
+    if (GHInterfaceCode_HUD* previous = GHSessionHUD(session))
+        previous->RemoveMovies();
+    GHInterfaceManager::EnsureInstance();
+    session->SetHUD(GHInterfaceManager::CreateInterfaceCode("interface_hud"));
+    if (GHInterfaceCode_HUD* hud = GHSessionHUD(session))
+        hud->CreateMovies();
+}
+
+void GHGameStateInterface_HQ::OnUpdate(float)
+{
+    GHGameSession* session = GHGameSession::GetInstance();
+    if (!session)
+        return;
+    // A hero that died or was taken away comes back where the players start.
+    if (!session->GetPlayer(-1, false))
+        session->SpawnPlayer(session->GetLocalPlayerIndex(), nullptr, true);
+    if (!OwnsWorld() && !m_bFollowing && session->GetSelectedMission())
+        if (MXGameState* mission = CloneStateDefinition("game_mission"))
+        {
+            m_bFollowing = true;
+            SwitchStateWithFade(mission, kFollowFadeDelay, kFollowFadeSpeed,
+                                GetManager()->GetPreviousState());
+        }
+    if (GHInterfaceCode_HUD* hud = GHSessionHUD(session))
+    {
+        hud->InitPlayers();
+        hud->QueueUpdateJob();
+    }
+}
+
+void GHGameStateInterface_HQ::OnStatePopped(MXGameState*)
+{
+    if (GHGameSession* session = GHGameSession::GetInstance())
+        session->SetInHub(true);
+    GHRenderEffects::SetAimCursor(true);
+    GHFadeIn();
+}
+
+void GHGameStateInterface_HQ::OnExit()
+{
+    GHGameSession* session = GHGameSession::GetInstance();
+    if (session)
+        session->SetInHub(false);
+    GHRenderEffects::SetAimCursor(false);
+    if (GHInterfaceTutorialMessages* messages = GHInterfaceTutorialMessages::GetInstance())
+        messages->ShowMessageForPlayer(0, false);
+    if (session)
+        session->DespawnPlayer(-1);
+    if (OwnsWorld())
+        if (MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance())
+            gameLogic->ActivateWorld(nullptr, nullptr);
+    m_pWorld = nullptr;
+    if (GHInterfaceCode_HUD* hud = GHSessionHUD(session))
+        hud->RemoveMovies();
+    if (session)
+        session->SetHUD(nullptr);
+}
+
+bool GHGameStateInterface_HQ::HandleInput(MXInputState* input)
+{
+    // The heroes are walked to the hub's tables and pads: without the input they could reach none.
+    if (MXWorld* world = GHGetActiveWorld())
+        world->HandleInput(input);
+    return false;
+}

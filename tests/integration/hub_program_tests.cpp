@@ -1,0 +1,197 @@
+// The hub between missions as a player meets it, driven through SDL's event queue: a won mission's results
+// lead to the hub, where the hero stands at the map table; Interact opens the mission map, whose start button
+// chooses the mission, and walking onto the mission pad starts it. Each state entered is printed.
+#include "Framework/MXTime.h"
+#include "Interface/MXInterface.h"
+#include "MissionPlay.h"
+#include "Movie/MXMovie.h"
+#include "SampleSession.h"
+#include "actor/MXActorEntry.h"
+#include "gamestates/GHGameStates.h"
+#include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCode_LoadingScreen.h"
+#include "interfacecode/GHInterfaceCode_MissionMap.h"
+#include "interfacecode/GHInterfaceCode_MissionResults.h"
+#include "process/MXGameLogicInterface.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr float kHubStep = 1.0f / 30.0f;
+
+class HubTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+        m_pEngine = std::make_unique<tSampleSessionEngine>();
+        m_pFramework = m_pEngine->m_Engine.m_pFramework;
+        m_pStates = MXGameLogicInterface::GetInstance()->GetGameStateManager();
+        ASSERT_NE(EnterMissionToPlay(*m_pEngine, kHubStep), nullptr);
+        FocusProgramWindow();
+    }
+    void TearDown() override
+    {
+        if (MXTime::GetTimeData())
+            MXTime::GetTimeData()->m_fFixedDelta = 0.0f;
+        m_pEngine.reset();
+    }
+
+    void Frame()
+    {
+        m_pFramework->RunFrame();
+        m_fSeconds += kHubStep;
+        MXGameState* top = m_pStates->GetTopState();
+        const std::string name = top ? top->GetType()->m_strName : "(none)";
+        if (m_aEntered.empty() || m_aEntered.back() != name)
+        {
+            m_aEntered.push_back(name);
+            std::printf("hub: entered %s at %.2f s\n", name.c_str(), m_fSeconds);
+        }
+    }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Frame();
+    }
+    bool RunUntil(const std::function<bool()>& done, float seconds = 30.0f)
+    {
+        for (const float end = m_fSeconds + seconds; m_fSeconds < end;)
+        {
+            if (done())
+                return true;
+            Frame();
+        }
+        return done();
+    }
+    template <typename T> T* Top() const { return dynamic_cast<T*>(m_pStates->GetTopState()); }
+    template <typename T> bool WaitFor(float seconds = 30.0f)
+    {
+        return RunUntil([this] { return Top<T>() != nullptr; }, seconds);
+    }
+    void TapKey(SDL_Scancode scancode)
+    {
+        for (const bool down : {true, false})
+        {
+            PushKey(scancode, down);
+            Frames(3);
+        }
+    }
+    bool Entered(const char* name) const
+    {
+        return std::find(m_aEntered.begin(), m_aEntered.end(), name) != m_aEntered.end();
+    }
+    static std::string Text(MXInterface* movie, const char* path)
+    {
+        std::string text;
+        static_cast<MXMovieInstance*>(movie)->FindMovie()->GetText(path, false, text);
+        return text;
+    }
+    // The local hero, standing and not on its way out.
+    MXActorEntry* Hero() const
+    {
+        MXActorEntry* hero = m_pEngine->Session()->GetPlayer(-1, false);
+        return hero && !hero->m_bDestructionQueued ? hero : nullptr;
+    }
+
+    // A won mission with missions left: Enter on the results' last page leads to the hub, whose loading
+    // screen a key lets go once the hub is ready.
+    void WinAndReturnToTheHub()
+    {
+        GHGameSession* session = m_pEngine->Session();
+        session->FinishMission(true, 0.0f, 0.0f, false);
+        session->GetPlayerData()->m_iDifficultyMax = 2;
+        ASSERT_TRUE(WaitFor<GHGameStateInterface_SuccessfulMissionMenu>());
+        auto* results = Top<GHGameStateInterface_SuccessfulMissionMenu>();
+        const MXRefPtr<MXGameState> keep(results); // read after the switch has let it go
+        ASSERT_TRUE(RunUntil([results] { return results->GetCode() && results->GetCode()->GetInterface(); }));
+        Frames(5);
+        TapKey(SDL_SCANCODE_RETURN);
+        EXPECT_EQ(results->GetNextState(), "interface_hq");
+        ASSERT_TRUE(
+            RunUntil([this] { return dynamic_cast<GHGameStateInterface_HQ*>(m_pStates->GetBottomState()); }));
+        ASSERT_TRUE(RunUntil(
+            [this]
+            {
+                auto* loading = Top<GHGameState_LoadingScreen>();
+                if (loading && loading->GetCode() && loading->GetCode()->m_bButtonShown)
+                    TapKey(SDL_SCANCODE_RETURN);
+                return Top<GHGameStateInterface_HQ>() && Hero();
+            },
+            60.0f))
+            << "the loading screen lets go and the hero stands in the hub";
+    }
+
+    std::unique_ptr<tSampleSessionEngine> m_pEngine;
+    tScopedEnv m_Preview{"KELVARAN_PREVIEW", nullptr};
+    tScopedEnv m_Mission{"KELVARAN_MISSION", "1"};
+    MXFramework* m_pFramework = nullptr;
+    MXGameStateManager* m_pStates = nullptr;
+    float m_fSeconds = 0.0f;
+    std::vector<std::string> m_aEntered;
+};
+} // namespace
+
+TEST_F(HubTest, TheResultsLeadToTheHubWhoseMapAndPadStartTheNextMissionByKeyboard)
+{
+    const MXRefPtr<MXGameState> firstMission(m_pStates->GetBottomState()); // compared once it has gone
+    WinAndReturnToTheHub();
+    GHGameSession* session = m_pEngine->Session();
+    auto* hub = Top<GHGameStateInterface_HQ>();
+    ASSERT_NE(hub, nullptr);
+    EXPECT_TRUE(session->IsInHub());
+    EXPECT_EQ(session->GetSelectedMission(), nullptr) << "the hub leaves the choice to its map";
+    ASSERT_NE(hub->GetWorld(), nullptr);
+    EXPECT_EQ(hub->GetWorld(), MXGameLogicInterface::GetInstance()->GetWorld()) << "the hub world is active";
+    EXPECT_NE(session->GetHUD(), nullptr);
+
+    // A hero taken away comes back at the next update.
+    session->DespawnPlayer(-1);
+    ASSERT_TRUE(RunUntil([this] { return Hero() != nullptr; }, 2.0f)) << "the missing hero respawns";
+
+    // Interact at the map table opens the map; it offers the drawn mission at the first flag, in focus.
+    Frames(10);
+    TapKey(SDL_SCANCODE_R);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MissionMap>(2.0f)) << "Interact at the map table";
+    auto* map = Top<GHGameStateInterface_MissionMap>();
+    ASSERT_NE(map->GetCode(), nullptr);
+    ASSERT_TRUE(RunUntil([map] { return Text(map->GetMovie(), "info.label") != ""; }, 2.0f))
+        << "the first flag's details show";
+    EXPECT_EQ(map->GetCode()->GetMissions().size(), 1u);
+    EXPECT_EQ(Text(map->GetMovie(), "title"), "Mission map");
+    EXPECT_EQ(map->GetMessageBox(), nullptr) << "offline the map is the player's";
+
+    // Enter on "Start mission" chooses it and the map closes; walking right onto the pad starts it.
+    TapKey(SDL_SCANCODE_RETURN);
+    ASSERT_NE(session->GetSelectedMission(), nullptr);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_HQ>(2.0f));
+    PushKey(SDL_SCANCODE_D, true);
+    const bool started = RunUntil(
+        [this] { return Top<GHGameStateGame_WaitForFade>() || !Top<GHGameStateInterface_HQ>(); }, 10.0f);
+    PushKey(SDL_SCANCODE_D, false);
+    ASSERT_TRUE(started) << "the pad starts the chosen mission";
+    ASSERT_TRUE(RunUntil(
+        [this, &firstMission]
+        {
+            auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(m_pStates->GetBottomState());
+            return play && play != firstMission;
+        },
+        30.0f))
+        << "the next mission replaces the hub";
+    EXPECT_FALSE(session->IsInHub());
+    for (const char* name : {"GHGameStateInterface_SuccessfulMissionMenu", "GHGameStateGame_WaitForFade",
+                             "GHGameState_LoadingScreen", "GHGameStateInterface_HQ",
+                             "GHGameStateInterface_MissionMap", "GHGameStateGame_PlayMission"})
+        EXPECT_TRUE(Entered(name)) << name;
+}
