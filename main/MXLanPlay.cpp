@@ -17,7 +17,9 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "actor/MXActorCallbacks.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_EndLevelDropPod.h"
 #include "actorcode/GHActorCode_GenericMob.h"
+#include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/chunk/GHChunkActorCodes.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
@@ -31,6 +33,7 @@
 #include "gamestates/MXGameStateManager.h"
 #include "process/MXGameLogicInterface.h"
 #include "session/GHGameSession.h"
+#include "world/GHWorldCode_MissionProgressTracker.h"
 #include "world/MXWorld.h"
 #include "world/MXWorldNetworkMessages.h"
 
@@ -192,6 +195,14 @@ public:
             ReportKeyframe(*static_cast<MXNetworkMessage_Keyframe_UpdateWorldState*>(object), sender);
         else if (type == MXNetworkMessage_Keyframe_UpdateWorldStateSnapshot::GetReflectedDataType())
             ReportSnapshot(*static_cast<MXNetworkMessage_Keyframe_UpdateWorldStateSnapshot*>(object), sender);
+        else if (type ==
+                 GHGameSession_Datagram_S2P_SendDisplayEndMissionInteractStatus::GetReflectedDataType())
+        {
+            const auto& status =
+                *static_cast<const GHGameSession_Datagram_S2P_SendDisplayEndMissionInteractStatus*>(object);
+            Say("%s tells slot %u's level-end prompt %s", name, static_cast<unsigned>(status.m_uiPlayerIndex),
+                status.m_bShow ? "shown" : "hidden");
+        }
     }
     void OnNetworkSessionDestroyed(MXPlatformNetworkSession*) override
     {
@@ -219,8 +230,10 @@ public:
         ReportReplicaSteps();
         ReportKeys();
         ReportOwnHero();
-        if (m_bReadsCommands)
-            ReadCommands();
+        if (!m_bReadsCommands)
+            return;
+        ReportMission();
+        ReadCommands();
     }
 
     void OnActorDestroyed(MXActorEntry* entry) override
@@ -496,6 +509,12 @@ private:
     //                                  item purchase pays them: a client only pays (a negative amount)
     //   level                          tells the assembled level: every chunk and dressing slot, where it
     //                                  stands and what it chose, in creation order
+    //   hero to <id>                   our hero stands where the actor or replica with that network id stands
+    //   hero dies                      our hero takes a blow past its health
+    //   interact <id> as <hero>        fires the interface activation at the actor with that network id
+    //                                  naming that hero, as a hero pressing Interact does (a lying peer names
+    //                                  another's)
+    //   objectives                     the host counts every primary objective of the mission complete
     void ReadCommands()
     {
         pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -603,6 +622,14 @@ private:
             RunKeysCommand(line);
         else if (line == "level")
             SayLevel(world);
+        else if (std::sscanf(line.c_str(), "hero to %u %c", &id, &rest) == 1)
+            PlaceOwnHero(world, id);
+        else if (line == "hero dies")
+            KillOwnHero();
+        else if (unsigned hero = 0; std::sscanf(line.c_str(), "interact %u as %u %c", &id, &hero, &rest) == 2)
+            Interact(world, id, hero);
+        else if (line == "objectives")
+            CompleteObjectives(world);
         else if (!line.empty())
             Say("unknown command '%s'", Printable(line).c_str());
     }
@@ -704,6 +731,115 @@ private:
         }
         coop.AddTreasureKeys(static_cast<uint32_t>(kind), static_cast<int32_t>(amount));
     }
+    void PlaceOwnHero(MXWorld* world, unsigned id)
+    {
+        GHGameSession* game = GHGameSession::GetInstance();
+        MXActorEntry* hero = game ? game->GetPlayer(-1, false) : nullptr;
+        const MXActorEntry* target = world && id < MXActorEntry::kNoNetworkId
+                                         ? world->GetActorByNetworkId(static_cast<uint16_t>(id))
+                                         : nullptr;
+        if (!hero || !target)
+        {
+            Say("cannot place the hero: %s", hero ? "no such actor" : "no hero");
+            return;
+        }
+        const MXVector3 at = target->m_vPosition;
+        GHGameSession::PlaceHeroAt(hero, at);
+        Say("the hero stands at (%.0f, %.0f, %.0f)", at.x, at.y, at.z);
+    }
+    void KillOwnHero()
+    {
+        GHGameSession* game = GHGameSession::GetInstance();
+        MXActorEntry* hero = game ? game->GetPlayer(-1, false) : nullptr;
+        auto* code = hero ? hero->GetActorCode<GHActorCode_Hero>() : nullptr;
+        auto* triggers = hero ? hero->GetComponent<MXActorComponent_Trigger>() : nullptr;
+        if (!code || !triggers)
+        {
+            Say("no hero to die");
+            return;
+        }
+        GHActorTrigger_TakeDamage_Payload blow;
+        blow.m_fAmount = 100.0f * code->GetMaxHealth();
+        triggers->GetTrigger<GHActorTrigger_TakeDamage>()->Fire(
+            &blow, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
+        Say(code->m_bIsDead ? "the hero died" : "the hero lives on");
+    }
+    void Interact(MXWorld* world, unsigned id, unsigned hero)
+    {
+        MXActorEntry* actor = world && id < MXActorEntry::kNoNetworkId
+                                  ? world->GetActorByNetworkId(static_cast<uint16_t>(id))
+                                  : nullptr;
+        auto* triggers = actor ? actor->GetComponent<MXActorComponent_Trigger>() : nullptr;
+        if (!triggers || hero >= MXActorEntry::kNoNetworkId)
+        {
+            Say("no actor %u to interact with as %u", id, hero);
+            return;
+        }
+        GHActorTrigger_ActivateInterface_Payload activation;
+        activation.m_usTriggeringActor = static_cast<uint16_t>(hero);
+        triggers->GetTrigger<GHActorTrigger_ActivateInterface>()->Fire(
+            &activation, GHActorTrigger_ActivateInterface_Payload::GetReflectedDataType());
+        Say("interacted with %u as %u", id, hero);
+    }
+    static void CompleteObjectives(MXWorld* world)
+    {
+        auto* tracker = GHWorldCode_MissionProgressTracker::Find(world);
+        GHGameSession* game = GHGameSession::GetInstance();
+        if (!tracker || !game || !game->GetCoopSession().IsHost())
+        {
+            Say("only the host's mission counts objectives");
+            return;
+        }
+        for (int32_t type = 0; type < QUESTOBJECTIVE_COUNT; ++type)
+        {
+            const auto kind = static_cast<eGHMissionObjectiveType>(type);
+            const auto& slot = tracker->GetObjectives(kind, true);
+            // A location needs every player inside it at once.
+            const int64_t needed =
+                static_cast<int64_t>(slot.m_ulRequired) *
+                (type == QUESTOBJECTIVE_LOCATION ? std::max<int64_t>(game->GetNumPlayers(), 1) : 1);
+            if (needed > slot.m_ulCompleted)
+                tracker->AddCompletedObjectives(kind, static_cast<int32_t>(needed - slot.m_ulCompleted),
+                                                true);
+        }
+        Say("the objectives are complete");
+    }
+    // The mission's state, the leader and the drop pod (as the host runs it), each time they change.
+    void ReportMission()
+    {
+        GHGameSession* game = GHGameSession::GetInstance();
+        auto* tracker = GHWorldCode_MissionProgressTracker::Find(LanPlayWorld());
+        if (!game || !tracker)
+            return;
+        if (const int32_t state = game->GetMissionState(); state != m_iLastMissionState)
+        {
+            m_iLastMissionState = state;
+            Say("mission state %d", state);
+        }
+        if (const uint32_t leader = game->GetLeaderPlayerIndex(); leader != m_uiLastLeader)
+        {
+            m_uiLastLeader = leader;
+            Say("the leader is slot %u", leader);
+        }
+        // Looked up afresh: a replica pod may go between frames.
+        MXActorEntry* podActor = nullptr;
+        for (MXActorEntry* actor : LanPlayWorld()->GetAllActors())
+            if (actor->GetActorCode<GHActorCode_EndLevelDropPod>() && !actor->m_bDestructionQueued)
+                podActor = actor;
+        const auto* pod = podActor ? podActor->GetActorCode<GHActorCode_EndLevelDropPod>() : nullptr;
+        if (!pod)
+            return;
+        const int32_t podState = pod->IsActive() ? static_cast<int32_t>(pod->GetState()) : -1;
+        // A session gives the host's actors new ids: the pod is told again under its new one.
+        if (podState == m_iLastPodState && pod->IsPromptRequested() == m_bLastPodPrompt &&
+            podActor->m_usNetworkId == m_usLastPod)
+            return;
+        m_usLastPod = podActor->m_usNetworkId;
+        m_iLastPodState = podState;
+        m_bLastPodPrompt = pod->IsPromptRequested();
+        Say("the drop pod %u is in state %d, prompt %s", podActor->m_usNetworkId, podState,
+            m_bLastPodPrompt ? "requested" : "none");
+    }
     // Two programs that built the same level from the same seed tell the same line.
     static void SayLevel(const MXWorld* world)
     {
@@ -797,7 +933,8 @@ private:
                 MXNetworkMessage_Keyframe_UpdateWorldState::GetReflectedDataType(),
                 MXNetworkMessage_Keyframe_UpdateWorldStateSnapshot::GetReflectedDataType(),
                 GHGameSession_Datagram_S2P_PlayerStartPosition::GetReflectedDataType(),
-                GHGameSession_Datagram_S2P_RegisterPlayerName::GetReflectedDataType()};
+                GHGameSession_Datagram_S2P_RegisterPlayerName::GetReflectedDataType(),
+                GHGameSession_Datagram_S2P_SendDisplayEndMissionInteractStatus::GetReflectedDataType()};
     }
     void Watch(MXPlatformNetworkSession* session)
     {
@@ -848,6 +985,11 @@ private:
     std::vector<std::unique_ptr<tDamageReport>> m_apDamageReports; // and the damage they take
     int32_t m_aiLastKeys[GHCoopSession::kKeyKinds] = {};
     uint16_t m_usOwnHero = MXActorEntry::kNoNetworkId;
+    int32_t m_iLastMissionState = -1;
+    uint32_t m_uiLastLeader = ~0u;
+    int32_t m_iLastPodState = -2;
+    bool m_bLastPodPrompt = false;
+    uint16_t m_usLastPod = MXActorEntry::kNoNetworkId;
 };
 
 MXLanPlay* g_pLanPlay = nullptr;

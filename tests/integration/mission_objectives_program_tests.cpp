@@ -1,14 +1,16 @@
 // The booted sample's mission played to its end: the assembled level carries its quest item, level exit,
-// drop pod, spawners and story and tutorial zones; taking the item and reaching the exit wakes the pod, the
-// leader's interaction in it wins the mission and the results follow; every player dead loses it and the
-// defeat screen follows. The session records both.
+// drop pod, spawners, switches and story and tutorial zones; taking the item and reaching the exit wakes the
+// pod, the leader's interaction in it wins the mission and the results follow; every player dead loses it and
+// the defeat screen follows. The session records both.
 #include "MissionPlay.h"
 #include "SampleSession.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_AdvancedTrigger.h"
 #include "actorcode/GHActorCode_EndLevelDropPod.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHActorCode_Spawner.h"
 #include "actorcode/GHMissionActorCodes.h"
+#include "actorcomponents/GHActorComponent_ComplexTrigger.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger.h"
 #include "gamestates/GHGameStates_MissionMenus.h"
@@ -116,6 +118,30 @@ protected:
         EXPECT_EQ(m_pTracker->GetObjectives(QUESTOBJECTIVE_QUEST_ITEMS, true).m_ulRequired, 1u);
         EXPECT_EQ(m_pTracker->GetObjectives(QUESTOBJECTIVE_LOCATION, true).m_ulRequired, 1u);
         EXPECT_EQ(m_pTracker->GetLinkedActor(), pods[0]);
+
+        // The switch pairs with the sensor before it; the hero's touch fires it, which wakes the linked
+        // switch, and the hero lingering there fires that one too.
+        GHActorCode_AdvancedTrigger* touched = nullptr;
+        GHActorCode_AdvancedTrigger* linked = nullptr;
+        for (MXActorEntry* actor : ActorsWith<GHActorCode_AdvancedTrigger>())
+        {
+            auto* code = actor->GetActorCode<GHActorCode_AdvancedTrigger>();
+            (code->m_bTriggerOnContact ? touched : linked) = code;
+        }
+        ASSERT_NE(touched, nullptr);
+        ASSERT_NE(linked, nullptr);
+        const auto pairOf = [](MXActorEntry* actor)
+        {
+            const auto* component = actor->GetComponent<GHActorComponent_ComplexTrigger>();
+            return component ? component->m_uiPairId : 0u;
+        };
+        EXPECT_NE(pairOf(touched->GetActorEntry()), 0u);
+        EXPECT_EQ(pairOf(touched->GetActorEntry()), pairOf(ActorsWith<GHActorCode_Sensor>().at(0)));
+        EXPECT_TRUE(linked->m_bSuppressedByComplexTrigger);
+        m_pSession->PlaceHeroesAt(touched->GetActorEntry()->m_vPosition);
+        ASSERT_TRUE(RunUntil([&] { return touched->m_bHasFired; }, 5.0f)) << "the hero's touch fires it";
+        EXPECT_FALSE(linked->m_bSuppressedByComplexTrigger) << "the linked switch within range wakes";
+        EXPECT_TRUE(RunUntil([&] { return linked->m_bHasFired; }, 5.0f)) << "the hero lingers near it";
 
         // The hero is taken to the item, then to the exit.
         auto* item = items[0]->GetActorCode<GHActorCode_QuestItem>();

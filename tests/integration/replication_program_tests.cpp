@@ -473,3 +473,114 @@ TEST(ReplicationPrograms, TheJoinerBuildsTheHostsAssembledLevelFromTheHostsSeed)
     for (const tProcess* side : {&host, &joiner})
         EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
 }
+
+namespace
+{
+// Sends `line` to `side` until it tells `told` (a line after the answer's start) or the time is up.
+bool ReplicationAskUntil(tProcess& side, const std::string& line, const std::string& told, tDeadline deadline)
+{
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        const size_t from = side.m_strOutput.size();
+        SendLine(side, line);
+        const auto answered = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(5));
+        if (WaitForOutput(side, told, answered, from))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    return false;
+}
+
+// Whether the program's standard error file holds `text` by the deadline.
+bool ReplicationErrorsSay(const std::string& errorFile, const std::string& text, tDeadline deadline)
+{
+    do
+    {
+        for (const std::string& entry : UnexpectedErrorEntries(errorFile))
+            if (entry.find(text) != std::string::npos)
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+} // namespace
+
+// The level's drop pod is the host's, and a replica on the joiner. While the host leads, the joiner's
+// activation naming the host's hero is refused and changes nothing; once the host's hero is down the joiner
+// leads, gets the prompt in the pod, and its player's Interact there ends the mission on both programs.
+TEST(ReplicationPrograms, AClientLeaderInTheDropPodEndsTheMissionAndAForgedActivationIsRefused)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    tLanPair pair;
+    std::string failure;
+    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
+    ASSERT_TRUE(StartLanPair(pair, "droppod", settings, settings, true, deadline, failure)) << failure;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+
+    const long hostHero = ReplicationOwnHero(host, deadline);
+    const long joinerHero = ReplicationOwnHero(joiner, deadline);
+    ASSERT_GE(hostHero, 0) << host.m_strOutput;
+    ASSERT_GE(joinerHero, 0) << joiner.m_strOutput;
+    // The pod as the host last told it: the session gave the host's actors their ids.
+    const std::string podSaid = "LAN play: the drop pod ";
+    ASSERT_TRUE(WaitForOutput(host, podSaid, deadline)) << host.m_strOutput;
+    const std::string pod =
+        std::to_string(ReplicationNumberAfter(host.m_strOutput, podSaid, host.m_strOutput.rfind(podSaid)));
+    const std::string podIn = podSaid + pod + " is in state ";
+    ASSERT_TRUE(
+        WaitForOutput(host, "LAN play: replica " + std::to_string(joinerHero) + " of 2222 at (", deadline))
+        << host.m_strOutput;
+
+    // The host's hero at the pod (its part of the level awake), the objectives done: the pod digs out,
+    // becomes usable and gives the host's player the prompt.
+    SendLine(host, "hero to " + pod);
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: the hero stands at (", deadline)) << host.m_strOutput;
+    // Asked again while the pod sleeps: a replica hero that goes and comes back takes its exit count back.
+    ASSERT_TRUE(ReplicationAskUntil(host, "objectives", podIn + "1", deadline)) << host.m_strOutput;
+    ASSERT_TRUE(WaitForOutput(host, podIn + "2, prompt requested", deadline)) << host.m_strOutput;
+    EXPECT_TRUE(WaitForOutput(joiner, "LAN play: 1111 tells slot 0's level-end prompt shown", deadline))
+        << joiner.m_strOutput;
+    // With the host's view on it, the pod is the host's replica on the joiner.
+    ASSERT_TRUE(
+        ReplicationAskUntil(joiner, "where " + pod, "LAN play: replica " + pod + " is at (", deadline))
+        << "the joiner's pod is the host's replica\n"
+        << joiner.m_strOutput << host.m_strOutput;
+
+    // The joiner names the leader's hero: the host refuses, and the pod waits on.
+    size_t hostFrom = host.m_strOutput.size();
+    SendLine(joiner, "interact " + pod + " as " + std::to_string(hostHero));
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: interacted with " + pod, deadline)) << joiner.m_strOutput;
+    EXPECT_TRUE(ReplicationErrorsSay(pair.m_strHostErrors,
+                                     "A peer's interface activation names hero " + std::to_string(hostHero) +
+                                         ", which it does not play",
+                                     deadline));
+
+    // The host's hero falls: the joiner leads, and the prompt leaves the host's player.
+    SendLine(host, "hero dies");
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: the leader is slot 1", deadline, hostFrom))
+        << host.m_strOutput;
+    ASSERT_TRUE(WaitForOutput(host, podIn + "2, prompt none", deadline, hostFrom)) << host.m_strOutput;
+    EXPECT_EQ(host.m_strOutput.find(podIn + "3", hostFrom), std::string::npos)
+        << "the forged activation won nothing\n"
+        << host.m_strOutput;
+
+    // The joiner's hero in the pod: the host asks the new leader, whose player presses Interact twice.
+    hostFrom = host.m_strOutput.size();
+    SendLine(joiner, "hero to " + pod);
+    ASSERT_TRUE(WaitForOutput(host, podIn + "2, prompt requested", deadline, hostFrom)) << host.m_strOutput;
+    EXPECT_TRUE(WaitForOutput(joiner, "LAN play: 1111 tells slot 1's level-end prompt shown", deadline))
+        << joiner.m_strOutput;
+    SendLine(joiner, "key R down");
+    SendLine(joiner, "key R up");
+    ASSERT_TRUE(WaitForOutput(host, podIn + "3", deadline, hostFrom)) << host.m_strOutput;
+    SendLine(joiner, "key R down");
+    SendLine(joiner, "key R up");
+    EXPECT_TRUE(WaitForOutput(host, "LAN play: mission state 4", deadline)) << host.m_strOutput;
+    EXPECT_TRUE(WaitForOutput(joiner, "LAN play: mission state 4", deadline)) << joiner.m_strOutput;
+
+    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
+    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+    for (const tProcess* side : {&host, &joiner})
+        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+}

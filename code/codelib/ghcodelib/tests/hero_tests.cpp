@@ -160,6 +160,49 @@ TEST_F(HeroInput, AStickMovesThroughItsValueButTurnsTheDirectionOnlyPastHalfWay)
     EXPECT_FLOAT_EQ(m_pHero->m_vAimScreenPoint.y, 0.25f);
 }
 
+// Interact is read after the hit-freeze test and takes its frame: a frozen hero starts no bid, and the
+// frame of the press moves nothing.
+TEST_F(HeroInput, InteractIsIgnoredWhileFrozenAndTakesTheFrameOfItsPress)
+{
+    Use(m_pKeyboard.get());
+    const struct
+    {
+        const char* m_szCase;
+        float m_fFreeze;
+        bool m_bBidStarts;
+    } cases[] = {
+        {"frozen", 0.2f, false},
+        {"at exactly 0 the hero is not frozen", 0.0f, true},
+        {"thawed", -1.0f, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.m_szCase);
+        m_Keys.m_aStates.clear();
+        m_pHero->m_vMoveInput = MXVector2(0.0f, 0.0f);
+        m_pHero->m_usPickupNetworkId = 7;
+        m_pHero->m_fPickupHoldTime = 1.5f;
+        m_pHero->m_fPickupHoldCountdown = -1.0f;
+        m_pHero->m_fHitFreezeTimer = c.m_fFreeze;
+        m_Keys.Press(GHINPUTCOMMAND_INTERACT);
+        m_Keys.m_aStates[GHINPUTCOMMAND_MOVEUP] = COMMANDSTATE_HELD;
+        EXPECT_TRUE(m_pHero->HandleInput(&m_State)) << "the input is taken either way";
+        EXPECT_EQ(m_pHero->m_fPickupHoldCountdown, c.m_bBidStarts ? 1.5f : -1.0f);
+        EXPECT_EQ(m_pHero->m_vMoveInput.y, 0.0f) << "neither a frozen frame nor the press moves the hero";
+        m_Keys.NextFrame();
+        m_pHero->m_fHitFreezeTimer = -1.0f;
+        m_pHero->HandleInput(&m_State);
+        EXPECT_EQ(m_pHero->m_vMoveInput.y, 1.0f) << "the next frame moves";
+        // Letting go before the hold time is up ends the bid, and that frame too is Interact's.
+        m_Keys.m_aStates[GHINPUTCOMMAND_INTERACT] = COMMANDSTATE_RELEASED;
+        m_Keys.m_aStates[GHINPUTCOMMAND_MOVEUP] = COMMANDSTATE_UP;
+        EXPECT_TRUE(m_pHero->HandleInput(&m_State));
+        EXPECT_EQ(m_pHero->m_fPickupHoldCountdown, -1.0f);
+        EXPECT_EQ(m_pHero->m_vMoveInput.y, 1.0f);
+    }
+    m_pHero->m_usPickupNetworkId = 0;
+}
+
 TEST_F(HeroInput, WithoutAControllerTheInputIsNotTakenAndNothingChanges)
 {
     m_Keys.Press(GHINPUTCOMMAND_MOVEUP);

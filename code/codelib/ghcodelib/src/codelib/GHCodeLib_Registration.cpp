@@ -5,6 +5,7 @@
 #include "ProjectData/MXAttachmentTemplates.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "TypeManager/MXPendingClasses.h"
+#include "actorcode/GHActorCode_AdvancedTrigger.h"
 #include "actorcode/GHActorCode_CustomCameraZone.h"
 #include "actorcode/GHActorCode_EndLevelDropPod.h"
 #include "actorcode/GHActorCode_GenericMob.h"
@@ -18,6 +19,7 @@
 #include "actorcode/interactable/GHActorCode_BonusPickup.h"
 #include "actorcode/interactable/GHActorCode_ItemPickup.h"
 #include "actorcode/interactable/GHActorCode_LootTableSelector.h"
+#include "actorcomponents/GHActorComponent_ComplexTrigger.h"
 #include "actorcomponents/GHActorComponent_ExtendedBody.h"
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
 #include "actorcomponents/GHActorComponent_ForceWeight.h"
@@ -51,6 +53,7 @@
 #include "session/GHGameSession.h"
 #include "session/GHGameSessionDatagrams.h"
 #include "world/GHWorldCode_ClientWorldSpawn.h"
+#include "world/GHWorldCode_ComplexTriggerManager.h"
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
 #include "world/GHWorldCode_NavigationRequests.h"
@@ -92,7 +95,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHActorCode_FireHazard),
     GH_TYPE_LIST_PENDING(GHActorCode_ZapBeam),
     GH_TYPE_LIST_DECLARE(GHActorCode_PlayerStartPosition),
-    GH_TYPE_LIST_PENDING(GHActorCode_AdvancedTrigger),
+    GH_TYPE_LIST_DECLARE(GHActorCode_AdvancedTrigger),
     GH_TYPE_LIST_PENDING(GHActorCode_ArcConnector),
     GH_TYPE_LIST_PENDING(GHActorCode_ArcMagnet),
     GH_TYPE_LIST_PENDING(GHActorCode_Barrier),
@@ -146,7 +149,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorComponent_AmbientAudioRegion),
     GH_TYPE_LIST_DECLARE(GHActorComponent_AttractedToPlayer),
     GH_TYPE_LIST_DECLARE(GHActorComponent_BodyShield),
-    GH_TYPE_LIST_PENDING(GHActorComponent_ComplexTrigger),
+    GH_TYPE_LIST_DECLARE(GHActorComponent_ComplexTrigger),
     GH_TYPE_LIST_DECLARE(GHActorComponent_DeleteOffscreen),
     GH_TYPE_LIST_PENDING(GHActorComponent_DragHero),
     GH_TYPE_LIST_DECLARE(GHActorComponent_ElementalArc),
@@ -544,7 +547,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHWorldCode_ArcConnector),
     GH_TYPE_LIST_WRITE("tInitalData_ClientWorldSpawn"),
     GH_TYPE_LIST_DECLARE(GHWorldCode_ClientWorldSpawn),
-    GH_TYPE_LIST_PENDING(GHWorldCode_ComplexTriggerManager),
+    GH_TYPE_LIST_DECLARE(GHWorldCode_ComplexTriggerManager),
     GH_TYPE_LIST_PENDING(GHWorldCode_DefenseManager),
     GH_TYPE_LIST_WRITE("GHWorldCode_LevelTemplate_ObjectiveReward"),
     GH_TYPE_LIST_DECLARE(GHWorldCode_LevelTemplate),
@@ -750,6 +753,8 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHDeclareMissionComponentTypes();
     GHDeclareMissionActorCodeTypes();
     GHDeclareEndLevelDropPodTypes();
+    GHDeclareAdvancedTriggerTypes();
+    GHDeclareComplexTriggerTypes();
     GHActorCode_Spawner::GetStaticType();
     GHWorldCode_MissionProgressTracker::GetStaticType();
     GHWorldCode_MissionProgressTracker::GetReflectedDataType();

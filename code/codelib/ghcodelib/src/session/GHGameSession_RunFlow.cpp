@@ -180,16 +180,18 @@ void GHGameSession::PlaceHeroesAt(const MXVector3& position)
         return;
     }
     for (MXActorEntry* hero : m_apHeroes)
-    {
-        if (!hero)
-            continue;
-        if (auto* transform = hero->GetComponent<MXActorComponent_Object3D>())
-            transform->m_vPosition = position;
-        if (auto* motion = hero->GetComponent<MXActorComponent_Motion>())
-            if (MXPhysicsCharacterController* controller = motion->GetCharacterController())
-                controller->Move(position, false, 0, motion->m_uiQueryGroupMask, false);
-        hero->SetPosition(position, true);
-    }
+        if (hero)
+            PlaceHeroAt(hero, position);
+}
+
+void GHGameSession::PlaceHeroAt(MXActorEntry* hero, const MXVector3& position)
+{
+    if (auto* transform = hero->GetComponent<MXActorComponent_Object3D>())
+        transform->m_vPosition = position;
+    if (auto* motion = hero->GetComponent<MXActorComponent_Motion>())
+        if (MXPhysicsCharacterController* controller = motion->GetCharacterController())
+            controller->Move(position, false, 0, motion->m_uiQueryGroupMask, false);
+    hero->SetPosition(position, true);
 }
 
 void GHGameSession::SpawnCooldownSkill(

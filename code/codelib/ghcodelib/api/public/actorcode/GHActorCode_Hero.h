@@ -398,6 +398,8 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     void UpdatePickupBid(float dt);
     // Interact pressed: the bid timer starts at the pickup's hold time.
     void StartPickupBid();
+    // Interact let go before the hold time was up: no bid, the progress gone.
+    void CancelPickupBid();
     void ClearPickupContact();
     // Interface triggers in reach, watched: one destroyed while in reach sends no leave.
     bool HandleInterfaceContact(void* payload, MXReflectedDataType* payloadType);

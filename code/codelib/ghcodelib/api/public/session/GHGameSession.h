@@ -246,6 +246,8 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     void SummonPlayersToHost();
     // Every slot's hero (transform and character controller) to the position.
     void PlaceHeroesAt(const MXVector3& position);
+    // One hero, transform and character controller, as PlaceHeroesAt places each.
+    static void PlaceHeroAt(MXActorEntry* hero, const MXVector3& position);
     // Every local hero but `except` teleports to the leader at its next update.
     void RequestHeroesToLeader(const MXActorEntry* except);
     // Host: the buzzsaw of a client whose class has it, from the host's own configuration.

@@ -115,16 +115,25 @@ bool GHActorCode_Hero::HandleInput(MXInputState* input)
         m_bShootHeld = false;
         return false;
     }
-    if (GHGetCommandState(controller, GHINPUTCOMMAND_INTERACT) == COMMANDSTATE_PRESSED)
-    {
-        ActivateInterfaces();
-        StartPickupBid();
-    }
     if (input->GetButtonState(controller, BUTTON_A) == INPUTSTATE_PRESSED)
         SetMouseAimMode(false);
     m_bShootHeld = GHIsDown(GHGetCommandState(controller, GHINPUTCOMMAND_SHOOT));
     if (m_fHitFreezeTimer > 0.0f)
         return true;
+    // Interact takes the frame: its press and its release move and aim nothing.
+    const int32_t interact = GHGetCommandState(controller, GHINPUTCOMMAND_INTERACT);
+    if (interact == COMMANDSTATE_PRESSED)
+    {
+        ActivateInterfaces();
+        StartPickupBid();
+        return true;
+    }
+    if (interact == COMMANDSTATE_RELEASED)
+    {
+        if (m_fPickupHoldCountdown >= 0.0f)
+            CancelPickupBid();
+        return true;
+    }
     if (m_fInputLockTimer != 0.0f)
     {
         m_vMoveInput = MXVector2(0.0f, 0.0f);

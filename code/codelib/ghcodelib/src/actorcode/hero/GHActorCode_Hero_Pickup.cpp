@@ -247,6 +247,13 @@ void GHActorCode_Hero::StartPickupBid()
         m_fPickupHoldCountdown = m_fPickupHoldTime;
 }
 
+void GHActorCode_Hero::CancelPickupBid()
+{
+    m_fPickupHoldCountdown = -1.0f;
+    if (GHInterfaceCode_HUD* hud = GHPickupHUD())
+        hud->EndHoldToPickProgress(GHInterfaceCode_HUD::GetHudSlotForPlayer(m_ulPlayerIndex));
+}
+
 void GHActorCode_Hero::UpdatePickupBid(float dt)
 {
     if (m_usPickupNetworkId == 0)
@@ -261,9 +268,7 @@ void GHActorCode_Hero::UpdatePickupBid(float dt)
     // Letting go of Interact before the hold time is up cancels the bid.
     if (m_fPickupHoldTime > 0.0f && GetCommandState(GHINPUTCOMMAND_INTERACT) < COMMANDSTATE_HELD)
     {
-        m_fPickupHoldCountdown = -1.0f;
-        if (hud)
-            hud->EndHoldToPickProgress(hudSlot);
+        CancelPickupBid();
         return;
     }
     m_fPickupHoldCountdown -= dt;

@@ -8,6 +8,7 @@
 #include "Reflection/MXAttributes.h"
 #include "TypeManager/MXTypeInfo.h"
 #include "actor/MXActorEntry.h"
+#include "actorcomponents/GHActorComponent_ComplexTrigger.h"
 #include "actorcomponents/GHMissionComponents.h"
 #include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_LightShape.h"
@@ -28,6 +29,7 @@
 #include "projectdata/GHProjectData_Tables.h"
 #include "projectdata/GHTags.h"
 #include "session/GHGameSession.h"
+#include "world/GHWorldCode_ComplexTriggerManager.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
 #include "world/MXWorld.h"
 
@@ -181,6 +183,11 @@ void GHActorCode_Sensor::Activate()
         particles->SetParticleSystem(m_pTriggeredParticle);
     }
     m_bArmed = false;
+    const auto* pairing =
+        m_pActorEntry ? m_pActorEntry->GetComponent<GHActorComponent_ComplexTrigger>() : nullptr;
+    if (pairing && pairing->m_uiPairId != 0)
+        if (auto* manager = GHWorldCode_ComplexTriggerManager::Find(GHGetActorWorld(m_pActorEntry)))
+            manager->OnSensorActivated(pairing->m_uiPairId);
 }
 
 void GHActorCode_Sensor::Rearm()
