@@ -134,6 +134,8 @@ void GHActorCode_Hero::TriggerHeroPerks(eGHPerkTrigger trigger, bool end)
     GHPlayerData* data = GHHealthPlayerData();
     if (GHPerkHero* hero = data ? GHGameSession::FindPerkHero(m_pActorEntry) : nullptr)
         data->EndPerkTrigger(trigger, *hero);
+}
+
 void GHActorCode_Hero::SetUpStartingHealth()
 {
     GHGameSession* session = GHGameSession::GetInstance();
