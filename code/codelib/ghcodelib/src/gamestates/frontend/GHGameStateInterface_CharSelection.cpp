@@ -104,10 +104,15 @@ void GHGameStateInterface_CharSelection::StartRun()
 void GHGameStateInterface_CharSelection::OpenPerks()
 {
     m_pCode->m_iAction = GHInterfaceCode_CharSelection::ACTION_IDLE;
-    // The perk screen is a later addition: without its definition a re-roll only costs the boon.
-    MXGameState* perks = CloneStateDefinition("interface_manageperks");
+    // Without the perk screen's definition a re-roll only costs the boon.
+    MXGameState* perks = CloneStateDefinition(GHGameStateInterface_ManagePerks::kDefinitionName);
     if (!perks)
         return;
+    if (auto* screen = dynamic_cast<GHGameStateInterface_ManagePerks*>(perks))
+    {
+        screen->m_strLabel = m_pCode->GetRerollPerk();
+        screen->m_strHeroClassName = m_pCode->GetRerollClass();
+    }
     GetManager()->AddStateToStack(perks, true);
 }
 
