@@ -241,8 +241,8 @@ protected:
         TapKey(SDL_SCANCODE_RETURN);
         EXPECT_TRUE(WaitFor<GHGameStateInterface_CharSelection>());
         auto* selection = Top<GHGameStateInterface_CharSelection>();
-        if (selection)
-            EXPECT_TRUE(RunUntil([selection] { return !selection->GetCode()->GetFocusedClass().empty(); }));
+        EXPECT_TRUE(selection &&
+                    RunUntil([selection] { return !selection->GetCode()->GetFocusedClass().empty(); }));
         Frames(5);
         return selection;
     }

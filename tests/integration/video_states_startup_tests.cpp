@@ -16,6 +16,7 @@
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
 #include "playerdata/GHPlayerDataTypes.h"
+#include "projectdata/GHProjectData_Tables.h"
 #include "process/MXGameLogicInterface.h"
 #include "session/GHGameSession.h"
 
@@ -235,7 +236,7 @@ struct tStoryVideoRun : tBumperRun
         if (!movie->GetDisplayInfo("line", info) || !info.m_bVisible)
             return "";
         std::string text;
-        movie->GetText("line.text", false, text);
+        movie->GetText("line.caption", false, text);
         return text;
     }
 };
@@ -316,10 +317,12 @@ TEST(BossIntroAtStartup, TheIntroStopsTheHeroesHoldsTheBossAndEndsWhenItsMovieSa
     ASSERT_NE(movie, nullptr);
     MXGameState* below = run.m_pStates->GetTopState();
     session->PushBossIntro(movie, 2.0f, true);
-    auto* intro = dynamic_cast<GHGameStateInterface_BossIntro*>(run.m_pStates->GetTopState());
+    auto* intro = dynamic_cast<GHGameStateInterface_BossIntro*>(
+        run.m_pStates->FindState(*GHGameStateInterface_BossIntro::GetStaticType(), true));
     ASSERT_NE(intro, nullptr);
     const MXRefPtr<MXGameState> keep(intro);
     run.m_pFramework->RunFrame();
+    ASSERT_EQ(run.m_pStates->GetTopState(), intro);
     ASSERT_NE(intro->GetMovie(), nullptr);
     EXPECT_TRUE(session->IsBossIntroRunning());
     EXPECT_GT(session->GetBossIntroTimer(), 1.5f) << "the boss holds for the intro's duration";

@@ -455,6 +455,7 @@ private:
     std::unique_ptr<GHCamera_PlayerZoom> m_pCamera;   // registered with the world's camera while it exists
     MXInterface* m_pMovie = nullptr;                  // owned by the interface system
     GHInterfaceCode_CharSelection* m_pCode = nullptr; // owned
+    GHMenuInputGate m_InputGate;
     bool m_bLeaving = false;
 };
 
