@@ -16,8 +16,8 @@
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
 #include "playerdata/GHPlayerDataTypes.h"
-#include "projectdata/GHProjectData_Tables.h"
 #include "process/MXGameLogicInterface.h"
+#include "projectdata/GHProjectData_Tables.h"
 #include "session/GHGameSession.h"
 
 #include <gtest/gtest.h>
