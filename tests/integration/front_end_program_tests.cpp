@@ -3,6 +3,8 @@
 // a virtual pad alone. Each state entered is printed.
 #include "Framework/MXTime.h"
 #include "Interface/MXInterface.h"
+#include "Interface/MXInterfaceInternalization.h"
+#include "MissionPlay.h"
 #include "Movie/MXMovie.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "Rendering/MXRenderPipeline.h"
@@ -15,6 +17,7 @@
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHHeroClass.h"
+#include "projectdata/GHPerks.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -226,6 +229,43 @@ protected:
         EXPECT_GT(BrightPixels(184.0f, 154.0f, 604.0f, 214.0f), 100u) << "the hero's name";
     }
 
+    // Through the keyboard from the logo to the hero selection, its class list filled.
+    GHGameStateInterface_CharSelection* KeyboardToTheHeroSelection()
+    {
+        EXPECT_TRUE(WaitFor<GHGameState_BumperVideo>());
+        TapKey(SDL_SCANCODE_ESCAPE);
+        EXPECT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+        TapKey(SDL_SCANCODE_SPACE);
+        EXPECT_TRUE(WaitFor<GHGameStateInterface_MainMenu>());
+        Frames(5);
+        TapKey(SDL_SCANCODE_RETURN);
+        EXPECT_TRUE(WaitFor<GHGameStateInterface_CharSelection>());
+        auto* selection = Top<GHGameStateInterface_CharSelection>();
+        EXPECT_TRUE(selection &&
+                    RunUntil([selection] { return !selection->GetCode()->GetFocusedClass().empty(); }));
+        Frames(5);
+        return selection;
+    }
+    // The perk screen on top, with its offers drawn and shown.
+    GHGameStateInterface_ManagePerks* WaitForPerkOffers()
+    {
+        if (!RunUntil(
+                [this]
+                {
+                    return Top<GHGameStateInterface_ManagePerks>() &&
+                           Top<GHGameStateInterface_ManagePerks>()->GetCode() &&
+                           Top<GHGameStateInterface_ManagePerks>()->GetCode()->GetOffer(1);
+                },
+                10.0f))
+            return nullptr;
+        Frames(5);
+        return Top<GHGameStateInterface_ManagePerks>();
+    }
+    static std::string Translated(const std::string& key)
+    {
+        return MXInterfaceInternalization::GetOrCreateInstance()->Translate(key);
+    }
+
     tScopedEnv m_Preview{"KELVARAN_PREVIEW", nullptr};
     std::unique_ptr<tSampleSessionEngine> m_pEngine;
     MXFramework* m_pFramework = nullptr;
@@ -337,4 +377,111 @@ TEST_F(FrontEndEnglishTest, TheMenusTextsAreDrawnInEnglish)
 TEST_F(FrontEndGermanTest, TheMenusTextsAreDrawnInGerman)
 {
     ExpectReadableScreens("Einzelspieler", "Wähle deinen Helden", "Kanonier");
+}
+
+// A re-roll on the hero selection spends the last boon and opens the perk screen, which offers the held perk
+// first; taking the new one replaces it, and the selection lists the new perk.
+TEST_F(FrontEndTest, ARerollWithTheLastBoonOffersTheHeldPerkFirstAndTakingTheNewOneReplacesIt)
+{
+    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
+    GHPlayerData* profile = m_pEngine->Profile();
+    GHProjectData_Perk* evasion = GHProjectData_Perk::FindByName("sample_evasion");
+    ASSERT_NE(evasion, nullptr);
+    profile->m_uiNumBoons = 1;
+    std::vector<void*> classes;
+    MXReflectionInterface::GetInstance()->GetXRefObjectsOfType(
+        classes, GHProjectData_HeroClass::GetReflectedDataType(), false);
+    for (void* heroClass : classes)
+        profile->GetCharacterPerks(0, static_cast<GHProjectData_HeroClass*>(heroClass))
+            ->AddPerk(evasion, false);
+
+    GHGameStateInterface_CharSelection* selection = KeyboardToTheHeroSelection();
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(Text(selection->GetMovie(), "perks.rows.perk0.perkName"), Translated("sample_evasion"));
+    TapKey(SDL_SCANCODE_R);
+    GHGameStateInterface_ManagePerks* perks = WaitForPerkOffers();
+    ASSERT_NE(perks, nullptr) << "the re-roll opens the perk screen";
+    EXPECT_EQ(profile->m_uiNumBoons, 0u);
+    EXPECT_EQ(Text(selection->GetMovie(), "boons"), "0");
+    EXPECT_EQ(perks->GetCode()->GetOffer(1), evasion) << "the held perk is offered first";
+    const GHProjectData_Perk* fresh = perks->GetCode()->GetOffer(2);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, evasion);
+    EXPECT_EQ(Text(perks->GetMovie(), "offer1.perkName"), Translated("sample_evasion"));
+    EXPECT_EQ(Text(perks->GetMovie(), "offer1.tag"), Translated("str_Keep"));
+    EXPECT_EQ(Text(perks->GetMovie(), "offer2.perkName"), Translated(fresh->m_strName));
+
+    TapKey(SDL_SCANCODE_DOWN);
+    TapKey(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_CharSelection>()) << "the re-roll ends after one choice";
+    const auto* heroClass =
+        GHProjectData_HeroClass::FindByName(selection->GetCode()->GetFocusedClass().c_str());
+    const GHPlayerCharacterPerks* record = profile->GetCharacterPerks(0, heroClass);
+    EXPECT_EQ(record->GetPerkStackCount(evasion), 0u);
+    EXPECT_EQ(record->GetPerkStackCount(fresh), 1u);
+    Frames(5);
+    EXPECT_EQ(Text(selection->GetMovie(), "perks.rows.perk0.perkName"), Translated(fresh->m_strName));
+    EXPECT_TRUE(RunUntil([this] { return m_pEngine->Session()->IsSavingDone(); }));
+    EXPECT_EQ(selection->GetCode()->m_iAction, GHInterfaceCode_CharSelection::ACTION_IDLE);
+}
+
+// Levels left to claim after a won mission open the perk screen over the results, again for each level: the
+// keyboard takes the first, the mouse the second and the pad the third, and then the run goes on.
+TEST_F(FrontEndTest, LevelsLeftAtTheResultsReopenThePerkScreenForKeyboardMouseAndPad)
+{
+    AttachPad();
+    GHGameStateInterface_CharSelection* selection = KeyboardToTheHeroSelection();
+    ASSERT_NE(selection, nullptr);
+    TapKey(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(
+        RunUntil([this] { return dynamic_cast<GHGameStateGame_PlayMission*>(m_pStates->GetBottomState()); }));
+    GHGameStateGame_PlayMission* play = PlayUntilMissionEntered(m_pFramework, m_pStates, kStep);
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(play->IsLevelEntryFinished());
+
+    GHGameSession* session = m_pEngine->Session();
+    GHPlayerData* profile = m_pEngine->Profile();
+    GHPlayerCharacterPerks* record = profile->GetCharacterPerks(session->GetLocalPlayerIndex(), nullptr);
+    record->m_ulLevelUnclaimed = 3;
+    const uint32_t level = record->m_ulLevel;
+    const size_t held = record->m_apPerks.size();
+    session->FinishMission(true, 0.0f, 0.0f, false);
+    profile->m_iDifficultyMax = 2;
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_SuccessfulMissionMenu>());
+    auto* results = Top<GHGameStateInterface_SuccessfulMissionMenu>();
+    ASSERT_TRUE(RunUntil([results] { return results->GetCode() && results->GetCode()->GetInterface(); }));
+    MXInterface* resultsMovie = results->GetCode()->GetInterface();
+    ASSERT_TRUE(
+        RunUntil([resultsMovie] { return Text(resultsMovie, "nextLabel") == Translated("str_Back"); }));
+    TapKey(SDL_SCANCODE_RETURN);
+
+    const std::function<void(GHGameStateInterface_ManagePerks*)> devices[] = {
+        [this](GHGameStateInterface_ManagePerks*) { TapKey(SDL_SCANCODE_RETURN); },
+        [this](GHGameStateInterface_ManagePerks* perks) { Click(perks->GetMovie(), "offer2.hit"); },
+        [this](GHGameStateInterface_ManagePerks*) { TapPad(SDL_CONTROLLER_BUTTON_A); },
+    };
+    const GHGameStateInterface_ManagePerks* previous = nullptr;
+    for (size_t claimed = 0; claimed < std::size(devices); ++claimed)
+    {
+        SCOPED_TRACE(claimed);
+        GHGameStateInterface_ManagePerks* perks = WaitForPerkOffers();
+        ASSERT_NE(perks, nullptr) << "the perk screen opens while levels remain";
+        EXPECT_NE(perks, previous) << "each level gets a fresh screen";
+        previous = perks;
+        const MXRefPtr<MXGameState> keep(perks);
+        EXPECT_NE(Text(perks->GetMovie(), "title").find(Translated("str_PerksUnlocked")), std::string::npos);
+        devices[claimed](perks);
+        ASSERT_TRUE(RunUntil([&] { return record->m_ulLevelUnclaimed == 2 - claimed; }, 5.0f));
+        EXPECT_EQ(record->m_ulLevel, level + claimed + 1);
+        EXPECT_EQ(record->m_apPerks.size(), held + claimed + 1);
+    }
+    // No level left: the results go on with the next mission.
+    ASSERT_TRUE(RunUntil(
+        [this]
+        {
+            auto* next = dynamic_cast<GHGameStateGame_PlayMission*>(m_pStates->GetBottomState());
+            return next && !Top<GHGameStateInterface_ManagePerks>() &&
+                   !Top<GHGameStateInterface_SuccessfulMissionMenu>();
+        }));
+    EXPECT_TRUE(RunUntil([session] { return session->IsSavingDone(); }));
 }

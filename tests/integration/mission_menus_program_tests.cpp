@@ -6,10 +6,10 @@
 #include "Input/MXInputTranslator.h"
 #include "Interface/MXInterfaceProcess.h"
 #include "MXScreenshot.h"
+#include "MissionPlay.h"
 #include "Movie/MXMovie.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "Rendering/MXRenderPipeline.h"
-#include "MissionPlay.h"
 #include "SampleSession.h"
 #include "TargetReadback.h"
 #include "codelib/GHInputCommand.h"
@@ -173,8 +173,7 @@ TEST_F(MissionMenusTest, EscapePausesAndFreezesTheWorldEnterResumesAndQuitSwitch
     Tap(SDL_SCANCODE_RETURN);
     // Counted as lost while the fade runs; the main menu then resets the session.
     EXPECT_EQ(GHGameSession::GetInstance()->GetMissionState(), GHGameSession::MISSIONSTATE_LOST);
-    ASSERT_TRUE(RunUntil([&] { return AtMainMenu(); }, 15.0f))
-        << "the faded switch ends at the main menu";
+    ASSERT_TRUE(RunUntil([&] { return AtMainMenu(); }, 15.0f)) << "the faded switch ends at the main menu";
     EXPECT_TRUE(OnlyTheMainMenu()) << "the mission is gone";
 }
 
@@ -300,6 +299,7 @@ constexpr tScreenCheck kScreens[] = {
     {"interface_missionvictory", 60.0f, 32.0f, 860.0f, 88.0f},
     {"interface_missionfail", 60.0f, 204.0f, 1220.0f, 276.0f},
     {"interface_missionmap", 60.0f, 30.0f, 760.0f, 90.0f},
+    {"interface_manageperks", 80.0f, 40.0f, 1200.0f, 110.0f},
 };
 
 class MenuScreensDrawnTest : public MissionMenusTest

@@ -2,8 +2,11 @@
 // to its next state when it ends or when Escape is released (a press or a hold does not skip it), always
 // with the long fade, and goes on at once when its video cannot be played; the attract video loops over a
 // silenced game until input comes after its first second; the movie check shows its movie for a second
-// and then puts the main menu in its place.
+// and then puts the main menu in its place; a story video shows its subtitle lines at the video's own time
+// and gives way to its next state; a boss's introduction holds the boss and ends when its movie says so.
 #include "Framework/MXTime.h"
+#include "Interface/MXInterfaceInternalization.h"
+#include "Movie/MXMovie.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "SampleSession.h"
@@ -14,12 +17,16 @@
 #include "gamestates/MXGameStateManager.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
+#include "projectdata/GHProjectData_Tables.h"
+#include "session/GHGameSession.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -204,4 +211,134 @@ TEST(MovieCheckAtStartup, ItShowsItsMovieForASecondThenTheMainMenuTakesItsPlace)
     EXPECT_TRUE(menu->IsA<GHGameStateInterface_MainMenu>());
     EXPECT_LE(seconds, 1.0f + 2.0f * tBumperRun::kStep);
     EXPECT_EQ(check->GetMovie(), nullptr) << "its movie went with it";
+}
+
+namespace
+{
+// The outro definition's clone, its subtitle line as the player reads it and whether it shows.
+struct tStoryVideoRun : tBumperRun
+{
+    GHGameStateInterface_SubtitledVideo* PushOutro(bool withNext)
+    {
+        const MXProjectData_Core_GameState* definition =
+            MXProjectData_Core_GameState::FindByName("video_outro");
+        EXPECT_NE(definition, nullptr);
+        auto* video = dynamic_cast<GHGameStateInterface_SubtitledVideo*>(MXCloneGameState(*definition));
+        EXPECT_NE(video, nullptr);
+        if (withNext)
+            video->m_pNextState = m_pNextDefinition.get();
+        return Run(video);
+    }
+    static std::string Line(GHGameStateInterface_SubtitledVideo* video)
+    {
+        MXMovie* movie = static_cast<MXMovieInstance*>(video->GetMovie())->FindMovie();
+        tMovieDisplayInfo info;
+        if (!movie->GetDisplayInfo("line", info) || !info.m_bVisible)
+            return "";
+        std::string text;
+        movie->GetText("line.caption", false, text);
+        return text;
+    }
+};
+} // namespace
+
+TEST(StoryVideoAtStartup, TheLinesChangeAtTheirTimestampsAndTheNextStateTakesThePlaceAtTheEnd)
+{
+    tStoryVideoRun run;
+    MXGameState* below = run.m_pStates->GetTopState();
+    GHGameStateInterface_SubtitledVideo* video = run.PushOutro(true);
+    const MXRefPtr<MXGameState> keep(video);
+    ASSERT_NE(video->GetPlayer(), nullptr) << "the outro plays";
+    ASSERT_NE(video->GetMovie(), nullptr);
+    ASSERT_NE(video->m_pSubtitles, nullptr);
+    MXInterfaceInternalization* texts = MXInterfaceInternalization::GetOrCreateInstance();
+    const std::string first = texts->Translate("str_story_outro_1"),
+                      second = texts->Translate("str_story_outro_2");
+    ASSERT_NE(first, "str_story_outro_1") << "the lines are text keys of the string table";
+
+    // Each frame's line against the video's time read before and after it; frames whose time crosses a
+    // boundary (0.25, 1.5 and 2.75 s) may show either side.
+    auto expected = [&](float t) -> std::string {
+        return t >= 0.25f && t < 1.5f ? first : t >= 1.5f && t < 2.75f ? second : "";
+    };
+    std::vector<std::string> seen;
+    const auto start = std::chrono::steady_clock::now();
+    while (run.m_pStates->GetTopState() == video &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+    {
+        const float before = video->GetPlayer() ? video->GetPlayer()->GetCurTime() : 99.0f;
+        run.m_pFramework->RunFrame();
+        if (run.m_pStates->GetTopState() != video || !video->GetPlayer() || !video->GetMovie())
+            break;
+        const float after = video->GetPlayer()->GetCurTime();
+        const std::string line = tStoryVideoRun::Line(video);
+        if (expected(before) == expected(after))
+        {
+            EXPECT_EQ(line, expected(after)) << "at " << after << " s";
+        }
+        if (seen.empty() || seen.back() != line)
+            seen.push_back(line);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"", first, second, ""})) << "hidden, the two lines, hidden";
+    EXPECT_LE(run.UntilNext(2.0f), 1.5f);
+    EXPECT_TRUE(run.IsNextOnTop()) << "the next state replaces the video";
+    EXPECT_EQ(run.m_pStates->GetPreviousState(), below) << "the states below it stay";
+    EXPECT_EQ(video->GetPlayer(), nullptr);
+}
+
+TEST(StoryVideoAtStartup, ReleasingEscapeEndsTheVideoAndWithoutANextStateItFinishes)
+{
+    tStoryVideoRun run;
+    GHGameStateInterface_SubtitledVideo* video = run.PushOutro(false);
+    const MXRefPtr<MXGameState> keep(video);
+    ASSERT_NE(video->GetPlayer(), nullptr);
+    tScriptedInputState input;
+    for (uint32_t state : {INPUTSTATE_PRESSED, INPUTSTATE_HELD})
+    {
+        input.m_Keys[INPUTKEY_ESCAPE] = state;
+        EXPECT_TRUE(video->HandleInput(&input)) << "the video takes every input";
+        run.m_pFramework->RunFrame();
+        EXPECT_FALSE(video->IsFinished()) << "key state " << state;
+    }
+    input.m_Keys[INPUTKEY_ESCAPE] = INPUTSTATE_RELEASED;
+    video->HandleInput(&input);
+    run.m_pFramework->RunFrame();
+    EXPECT_TRUE(video->IsFinished() || run.m_pStates->GetTopState() != video);
+    run.m_pFramework->RunFrame();
+    EXPECT_NE(run.m_pStates->GetTopState(), video);
+    EXPECT_EQ(video->GetPlayer(), nullptr);
+}
+
+TEST(BossIntroAtStartup, TheIntroStopsTheHeroesHoldsTheBossAndEndsWhenItsMovieSaysSo)
+{
+    tBumperRun run;
+    GHGameSession* session = GHGameSession::GetInstance();
+    auto* movie = MXProjectData_Core_Raw_Interface::FindByName("interface_bossintro");
+    ASSERT_NE(movie, nullptr);
+    MXGameState* below = run.m_pStates->GetTopState();
+    session->PushBossIntro(movie, 2.0f, true);
+    auto* intro = dynamic_cast<GHGameStateInterface_BossIntro*>(
+        run.m_pStates->FindState(*GHGameStateInterface_BossIntro::GetStaticType(), true));
+    ASSERT_NE(intro, nullptr);
+    const MXRefPtr<MXGameState> keep(intro);
+    run.m_pFramework->RunFrame();
+    ASSERT_EQ(run.m_pStates->GetTopState(), intro);
+    ASSERT_NE(intro->GetMovie(), nullptr);
+    EXPECT_TRUE(session->IsBossIntroRunning());
+    EXPECT_GT(session->GetBossIntroTimer(), 1.5f) << "the boss holds for the intro's duration";
+    EXPECT_TRUE(session->IsGameplayActive());
+
+    // Not skippable: Escape's press does nothing.
+    tScriptedInputState input;
+    input.m_Keys[INPUTKEY_ESCAPE] = INPUTSTATE_PRESSED;
+    EXPECT_FALSE(intro->HandleInput(&input));
+    run.m_pFramework->RunFrame();
+    EXPECT_EQ(run.m_pStates->GetTopState(), intro);
+    // The movie reports the end of its three seconds.
+    float seconds = 0.0f;
+    for (; seconds < 6.0f && run.m_pStates->GetTopState() == intro; seconds += tBumperRun::kStep)
+        run.m_pFramework->RunFrame();
+    EXPECT_TRUE(intro->IsFinished());
+    EXPECT_EQ(run.m_pStates->GetTopState(), below) << "the state below resumes";
+    EXPECT_EQ(intro->GetMovie(), nullptr);
 }

@@ -337,7 +337,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_HQ),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_LostMissionMenu),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_MainMenu),
-    GH_TYPE_LIST_PENDING(GHGameStateInterface_ManagePerks),
+    GH_TYPE_LIST_DECLARE(GHGameStateInterface_ManagePerks),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_MissionMap),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_Multiplayer),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_MultiplayerCharSelection),
@@ -357,7 +357,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_HUD),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_LoadingScreen),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_LostMissionMenu),
-    GH_TYPE_LIST_PENDING(GHInterfaceCode_ManagePerks),
+    GH_TYPE_LIST_DECLARE(GHInterfaceCode_ManagePerks),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_Messagebox),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_MissionMap),
     GH_TYPE_LIST_PENDING(GHInterfaceCode_MultiplayerCharSelection),
@@ -660,6 +660,7 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHGameStateGame_PreviewMission::GetStaticType();
     GHGameStateInterface_BossIntro::GetStaticType();
     GHGameStateInterface_CharSelection::GetStaticType();
+    GHGameStateInterface_ManagePerks::GetStaticType();
     GHGameStateInterface_MainMenu_PressStart::GetStaticType();
     GHGameStateInterface_Singleplayer::GetStaticType();
     GHGameStateInterface_FinishGame::GetStaticType();
@@ -683,6 +684,7 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHInterfaceCode_FinishGame::GetStaticType();
     GHInterfaceCode_DynamicDisplays::GetStaticType();
     GHInterfaceCode_CharSelection::GetStaticType();
+    GHInterfaceCode_ManagePerks::GetStaticType();
     GHInterfaceCode_SingleplayerMenu::GetStaticType();
     GHInterfaceCode_Subtitles::GetStaticType();
     GHInterfaceCode_OptionsMenu::GetStaticType();

@@ -1,11 +1,13 @@
 #include "gamestates/GHGameStateConventions.h"
 
 #include "Foundation/MXError.h"
+#include "Framework/MXFramework.h"
 #include "Input/MXInputProcess.h"
 #include "Input/MXInputState.h"
 #include "Input/MXInputTranslator.h"
 #include "Input/MXInputTypes.h"
 #include "Interface/MXInterfaceProcess.h"
+#include "JobSystem/MXJobSystem.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "Video/MXVideoProcess.h"
@@ -134,6 +136,36 @@ MXRefPtr<MXVideoPlayerInterface> GHStartStateVideo(const std::string& name, floa
         player->Start();
     }
     return player;
+}
+
+float GHStateVideoMusicVolume()
+{
+    GHPlayerConfigSettings* settings = GHGetSessionSettings();
+    return settings ? static_cast<float>(settings->GetGlobalVolume()) / 100.0f *
+                          (static_cast<float>(settings->GetMusicVolume()) / 100.0f)
+                    : 1.0f;
+}
+
+bool GHVideoSkipReleased(MXInputState* input)
+{
+    MXInputProcess* inputs = MXInputProcess::GetInstance();
+    if (!input || !inputs)
+        return false;
+    const MXPlatform_Controller* controller = inputs->UpdateActiveController();
+    return input->GetKeyState(controller, INPUTKEY_ESCAPE) == INPUTSTATE_RELEASED ||
+           input->GetButtonState(controller, BUTTON_A) == INPUTSTATE_RELEASED;
+}
+
+void GHReleaseStateVideo(MXRefPtr<MXVideoPlayerInterface>& player)
+{
+    if (!player)
+        return;
+    // The decoder's jobs may still be reading the player.
+    if (MXFramework* framework = MXFramework::GetInstance())
+        if (MXJobSystem* jobs = framework->GetJobSystem())
+            jobs->WaitForGroups(1u, nullptr, true);
+    player->Stop();
+    player = nullptr;
 }
 
 MXInterface* GHCreateStateMovie(const MXProjectData_Core_Raw_Interface* interfaceTemplate,

@@ -18,11 +18,7 @@ GHGameState_BumperVideo::~GHGameState_BumperVideo() = default;
 void GHGameState_BumperVideo::OnEnter()
 {
     m_bLeaving = false;
-    float volume = 1.0f;
-    if (GHPlayerConfigSettings* settings = GHGetSessionSettings())
-        volume = static_cast<float>(settings->GetGlobalVolume()) / 100.0f *
-                 (static_cast<float>(settings->GetMusicVolume()) / 100.0f);
-    m_pPlayer = GHStartStateVideo(m_strVideo, volume);
+    m_pPlayer = GHStartStateVideo(m_strVideo, GHStateVideoMusicVolume());
     if (!m_pPlayer)
         GoToNext();
 }
@@ -36,26 +32,14 @@ void GHGameState_BumperVideo::OnUpdate(float)
 
 bool GHGameState_BumperVideo::HandleInput(MXInputState* input)
 {
-    MXInputProcess* inputs = MXInputProcess::GetInstance();
-    if (!input || !inputs)
-        return false;
-    const MXPlatform_Controller* controller = inputs->UpdateActiveController();
-    if (input->GetKeyState(controller, INPUTKEY_ESCAPE) == INPUTSTATE_RELEASED ||
-        input->GetButtonState(controller, BUTTON_A) == INPUTSTATE_RELEASED)
+    if (GHVideoSkipReleased(input))
         GoToNext();
     return false;
 }
 
 void GHGameState_BumperVideo::OnExit()
 {
-    if (!m_pPlayer)
-        return;
-    // The decoder's jobs may still be reading the player.
-    if (MXFramework* framework = MXFramework::GetInstance())
-        if (MXJobSystem* jobs = framework->GetJobSystem())
-            jobs->WaitForGroups(1u, nullptr, true);
-    m_pPlayer->Stop();
-    m_pPlayer = nullptr;
+    GHReleaseStateVideo(m_pPlayer);
 }
 
 void GHGameState_BumperVideo::GoToNext()

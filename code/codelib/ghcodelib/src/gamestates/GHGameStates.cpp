@@ -146,6 +146,12 @@ GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_CharSelection)
     GHInterfaceStateTemplate(declaration);
 }
 
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_ManagePerks)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHInterfaceStateTemplate(declaration);
+}
+
 GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_FinishGame)
 {
     using T = GHGameStateInterface_FinishGame;

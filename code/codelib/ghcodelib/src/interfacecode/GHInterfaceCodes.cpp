@@ -208,6 +208,12 @@ void GHInterfaceCode_MovieScreen::ReceiveCallback(const char*, const char*)
     MXFatal("The method or operation is not implemented.");
 }
 
+GHPlayerData* GHInterfaceCode::GetSessionPlayerData()
+{
+    GHGameSession* session = GHGameSession::GetInstance();
+    return session ? session->GetPlayerData() : nullptr;
+}
+
 bool GHInterfaceCode_MovieScreen::InvokeOnRoot(const char* method, const MXInterfaceValue* values,
                                                uint32_t count)
 {

@@ -75,6 +75,12 @@ GHPlayerConfigSettings* GHGetSessionSettings();
 // A state's video, faded in at speed 2 from now and started at `volume` (0..1); null when it cannot be
 // played.
 MXRefPtr<MXVideoPlayerInterface> GHStartStateVideo(const std::string& name, float volume);
+// The profile's global volume times its music volume, 0..1 (1 without a session): where story videos play.
+float GHStateVideoMusicVolume();
+// A video is skipped when Escape or the active pad's first button is released (not pressed) this frame.
+bool GHVideoSkipReleased(MXInputState* input);
+// Stops and lets go of a state's video once the decoder's jobs are done with it; nothing for null.
+void GHReleaseStateVideo(MXRefPtr<MXVideoPlayerInterface>& player);
 
 // A menu state's movie: made from the template's name plus ".gfx" and attached to the screen's code (which
 // registers its callback names); null without an interface system or template. The code may be null.

@@ -7,8 +7,10 @@
 #pragma once
 
 #include "Framework/MXFramework.h"
+#include "Interface/MXInterface.h"
 #include "codelib/GHReflection.h"
 #include "gamestates/GHCameras.h"
+#include "gamestates/GHGameStateConventions.h"
 #include "gamestates/MXGameState.h"
 
 #include <cstdint>
@@ -19,8 +21,10 @@
 class GHInterfaceCode_CharSelection;
 class GHInterfaceCode_LoadingScreen;
 class GHInterfaceCode_MainMenu;
+class GHInterfaceCode_ManagePerks;
 class GHInterfaceCode_Messagebox;
 class GHInterfaceCode_SingleplayerMenu;
+class GHInterfaceCode_Subtitles;
 class MXPlatform_Controller;
 class MXPlatform_User;
 class MXActorEntry;
@@ -275,12 +279,28 @@ private:
     float m_fDisplayTimer = 0.0f;
 };
 
-class GHGameStateInterface_BossIntro final : public GHGameState_Declared
+// A boss's introduction movie over the running mission: the heroes stand still, the boss holds for the
+// intro's duration, and the state finishes when the movie calls "intro_finished".
+class GHGameStateInterface_BossIntro final : public GHGameState_Declared, public MXInterfaceCallback
 {
     GH_DECLARE_GAME_STATE(GHGameStateInterface_BossIntro)
+    void OnEnter() override;
+    void OnExit() override;
+    // With skippable set, Escape, Return or the pad's first button fades the movie out on its press.
+    bool HandleInput(MXInputState* input) override;
+    void OnCallback(const char* method, const MXInterfaceValue* values, uint32_t count) override;
+    void ReceiveCallback(const char*, const char*) override {}
+
+    MXInterface* GetMovie() const { return m_pMovie; }
+
     // Not declared: the session sets them on the clone it pushes.
     MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
     float m_fDuration = 3.0f;
+    // Nothing in the game sets it: an intro plays to its end.
+    bool m_bSkippable = false;
+
+private:
+    MXInterface* m_pMovie = nullptr; // owned by the interface system
 };
 
 // The front end's home: shows the main menu's movie over no world, resets the session to no mission,
@@ -435,16 +455,74 @@ private:
     std::unique_ptr<GHCamera_PlayerZoom> m_pCamera;   // registered with the world's camera while it exists
     MXInterface* m_pMovie = nullptr;                  // owned by the interface system
     GHInterfaceCode_CharSelection* m_pCode = nullptr; // owned
+    GHMenuInputGate m_InputGate;
     bool m_bLeaving = false;
 };
 
+// The perk screen of one hero over the state that opened it (the hero selection for a re-roll, the results
+// while levels wait to be claimed): it puts a fresh perk screen in its own place while the local player's
+// current class still has a level to claim, and finishes otherwise.
+class GHGameStateInterface_ManagePerks final : public GHGameState_Declared
+{
+    GH_DECLARE_INTERFACE_STATE(GHGameStateInterface_ManagePerks)
+    static constexpr const char* kDefinitionName = "interface_manageperks";
+
+    ~GHGameStateInterface_ManagePerks() override;
+
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate(float dt) override;
+    bool HandleInput(MXInputState* input) override;
+
+    GHInterfaceCode_ManagePerks* GetCode() const { return m_pCode; }
+    MXInterface* GetMovie() const { return m_pMovie; }
+
+    MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
+    // Not declared: set by the state that pushes it. The label is the perk to re-roll (empty for a level-up)
+    // and the class name picks the hero whose perks are managed (empty: the player's current class).
+    std::string m_strLabel;
+    std::string m_strHeroClassName;
+
+private:
+    MXInterface* m_pMovie = nullptr;                // owned by the interface system
+    GHInterfaceCode_ManagePerks* m_pCode = nullptr; // owned
+    GHMenuInputGate m_InputGate;
+    bool m_bLeaving = false;
+};
+
+// A story video with its subtitle lines shown in the subtitles movie at the video's own time; when the video
+// ends, or Escape (or the pad's first button) is released, its next state takes its place with the long
+// fade, or it finishes without one.
 class GHGameStateInterface_SubtitledVideo final : public GHGameState_Declared
 {
     GH_DECLARE_GAME_STATE(GHGameStateInterface_SubtitledVideo)
+    static constexpr float kNextFadeDelay = 10.0f;
+    static constexpr float kNextFadeSpeed = -2.0f;
+
+    // Out of line: the player's type is complete only there.
+    GHGameStateInterface_SubtitledVideo();
+    ~GHGameStateInterface_SubtitledVideo() override;
+
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate(float dt) override;
+    bool HandleInput(MXInputState* input) override;
+
+    MXVideoPlayerInterface* GetPlayer() const { return m_pPlayer.get(); }
+    MXInterface* GetMovie() const { return m_pMovie; }
+
     MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
-    MXProjectData_Core_GameState* m_pNextState = nullptr;
+    MXProjectData_Core_GameState* m_pNextState = nullptr; // null: the state finishes itself
     std::string m_strVideoName;
     GHProjectData_VideoSubtitlesTopLevel* m_pSubtitles = nullptr;
+
+private:
+    void Leave();
+
+    MXInterface* m_pMovie = nullptr;                       // owned by the interface system
+    GHInterfaceCode_Subtitles* m_pSubtitlesCode = nullptr; // owned
+    MXRefPtr<MXVideoPlayerInterface> m_pPlayer;
+    bool m_bLeaving = false;
 };
 
 // The single-player menu: back to the main menu, or the map, which leads to the multiplayer menu in a

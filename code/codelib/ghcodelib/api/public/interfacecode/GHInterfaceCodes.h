@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <vector>
 
+class GHPlayerData;
 class MXProjectData_Core_Raw_Interface;
 
 // Screen codes register under this name; "By Type" on a code reference offers exactly its subclasses.
@@ -63,6 +64,8 @@ class GHInterfaceCode : public MXTypedObject, public MXInputReceiver
     using tDeviceKindSource = int32_t (*)();
     static void SetDeviceKindSource(tDeviceKindSource source);
     static int32_t GetActiveDeviceKind();
+    // The game session's profile; null without a session.
+    static GHPlayerData* GetSessionPlayerData();
 
     // The finish, lost-mission and successful-mission screens start open.
     bool m_bOpen = false;
@@ -153,6 +156,7 @@ class GHProjectData_Core_InterfaceCodeRef final : public MXProjectData_Core_Raw_
 #include "interfacecode/GHInterfaceCode_Messagebox.h"
 #include "interfacecode/GHInterfaceCode_MainMenu.h"
 #include "interfacecode/GHInterfaceCode_CharSelection.h"
+#include "interfacecode/GHInterfaceCode_ManagePerks.h"
 #include "interfacecode/GHInterfaceCode_SingleplayerMenu.h"
 #include "interfacecode/GHInterfaceCode_MissionResults.h"
 #include "interfacecode/GHInterfaceCode_Subtitles.h"

@@ -70,6 +70,7 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     void SetBossIntroRunning(bool running) { m_bBossIntroRunning = running; }
     bool IsBossIntroRunning() const { return m_bBossIntroRunning; }
     float GetBossIntroTimer() const { return m_fBossIntroTimer; }
+    void SetBossIntroTimer(float seconds) { m_fBossIntroTimer = seconds; }
 
     void OnAttachInstance(MXProjectData_Core_FrameworkInstance* instance, void* argument) override;
     bool OnDetachInstance(MXProjectData_Core_FrameworkInstance* instance) override;

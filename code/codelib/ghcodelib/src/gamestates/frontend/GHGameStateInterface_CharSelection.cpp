@@ -31,6 +31,7 @@ GHGameStateInterface_CharSelection::~GHGameStateInterface_CharSelection()
 void GHGameStateInterface_CharSelection::OnEnter()
 {
     m_bLeaving = false;
+    m_InputGate.Close();
     if (MXWorldComponent_Camera* cameras = GHGetWorldCameras(GHGetActiveWorld()))
     {
         m_pCamera = std::make_unique<GHCamera_PlayerZoom>();
@@ -67,6 +68,9 @@ bool GHGameStateInterface_CharSelection::HandleInput(MXInputState* input)
     // The heroes of the hub stand still while the screen is up.
     if (MXWorld* world = GHGetActiveWorld(); world && inputs)
         world->HandleInput(inputs->GetNeutralInputState());
+    // The key that closed the perk screen may still be down when the selection is on top again.
+    if (!m_InputGate.Passes(input))
+        return false;
     if (m_pCode)
         m_pCode->HandleInput(input);
     return m_pMovie ? m_pMovie->HandleInput(input) : false;
@@ -104,10 +108,15 @@ void GHGameStateInterface_CharSelection::StartRun()
 void GHGameStateInterface_CharSelection::OpenPerks()
 {
     m_pCode->m_iAction = GHInterfaceCode_CharSelection::ACTION_IDLE;
-    // The perk screen is a later addition: without its definition a re-roll only costs the boon.
-    MXGameState* perks = CloneStateDefinition("interface_manageperks");
+    // Without the perk screen's definition a re-roll only costs the boon.
+    MXGameState* perks = CloneStateDefinition(GHGameStateInterface_ManagePerks::kDefinitionName);
     if (!perks)
         return;
+    if (auto* screen = dynamic_cast<GHGameStateInterface_ManagePerks*>(perks))
+    {
+        screen->m_strLabel = m_pCode->GetRerollPerk();
+        screen->m_strHeroClassName = m_pCode->GetRerollClass();
+    }
     GetManager()->AddStateToStack(perks, true);
 }
 
@@ -134,6 +143,7 @@ void GHGameStateInterface_CharSelection::OnUpdate(float)
 
 void GHGameStateInterface_CharSelection::OnStatePopped(MXGameState*)
 {
+    m_InputGate.Close();
     if (!m_pCode)
         return;
     m_pCode->OnPerksManaged();

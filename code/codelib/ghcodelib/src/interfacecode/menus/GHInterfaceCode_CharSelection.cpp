@@ -23,12 +23,6 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHInterfaceCode_CharSelection, declaration)
 
 namespace
 {
-GHPlayerData* GHSessionPlayerData()
-{
-    GHGameSession* session = GHGameSession::GetInstance();
-    return session ? session->GetPlayerData() : nullptr;
-}
-
 // Every loaded hero class, by ascending sorting key (ties keep load order).
 std::vector<GHProjectData_HeroClass*> GHAllHeroClasses()
 {
@@ -48,7 +42,7 @@ std::vector<GHProjectData_HeroClass*> GHAllHeroClasses()
 std::vector<GHProjectData_HeroClass*> GHSelectableHeroClasses()
 {
     std::vector<GHProjectData_HeroClass*> classes;
-    const GHPlayerData* data = GHSessionPlayerData();
+    const GHPlayerData* data = GHInterfaceCode::GetSessionPlayerData();
     if (data && data->m_pUnlockables)
         data->m_pUnlockables->GetHeroClasses(classes);
     if (!classes.empty() || !data)
@@ -116,7 +110,7 @@ void GHInterfaceCode_CharSelection::OnCallback(const char* method, const MXInter
     {
         m_strRerollPerk = argument(0);
         m_strRerollClass = argument(1);
-        if (GHPlayerData* data = GHSessionPlayerData())
+        if (GHPlayerData* data = GetSessionPlayerData())
         {
             data->m_uiNumBoons = data->m_uiNumBoons > 1 ? data->m_uiNumBoons - 1 : 0;
             SendRerollAmount();
@@ -187,7 +181,7 @@ void GHInterfaceCode_CharSelection::DescribeClasses()
 
 void GHInterfaceCode_CharSelection::DescribeClass(const GHProjectData_HeroClass& heroClass, bool locked)
 {
-    GHPlayerData* data = GHSessionPlayerData();
+    GHPlayerData* data = GetSessionPlayerData();
     const GHProjectData_MetaUpgrade* freeUpgrade = heroClass.m_freeUpgradeB.m_pMetaUpgrade
                                                        ? heroClass.m_freeUpgradeB.m_pMetaUpgrade
                                                        : heroClass.m_freeUpgradeA.m_pMetaUpgrade;
@@ -240,7 +234,7 @@ void GHInterfaceCode_CharSelection::AddAllPerks()
 
 void GHInterfaceCode_CharSelection::AddPerkList(const GHProjectData_HeroClass& heroClass)
 {
-    GHPlayerData* data = GHSessionPlayerData();
+    GHPlayerData* data = GetSessionPlayerData();
     if (!data)
         return;
     data->ResetRunData();
@@ -265,7 +259,7 @@ void GHInterfaceCode_CharSelection::AddPerkList(const GHProjectData_HeroClass& h
 
 void GHInterfaceCode_CharSelection::SendRerollAmount()
 {
-    const GHPlayerData* data = GHSessionPlayerData();
+    const GHPlayerData* data = GetSessionPlayerData();
     const MXInterfaceValue amount = UnsignedValue(data ? data->m_uiNumBoons : 0);
     InvokeOnRoot("setRerollAmount", &amount, 1);
 }
