@@ -352,7 +352,7 @@ TEST(DataBuilderTest, AChangedShaderIncludeAloneCooksTheShaderAgain)
 
     tBuildRun first = RunBuilder(scratch, sources, game);
     ASSERT_EQ(first.m_iExitCode, 0) << first.m_strErrors;
-    ASSERT_THAT(ReadFile(cooked), HasSubstr("0.375"));
+    ASSERT_NE(ReadFile(cooked).find("0.375"), std::string::npos);
     const fs::file_time_type cookedFirst = fs::last_write_time(cooked);
 
     tBuildRun unchanged = RunBuilder(scratch, sources, game);
@@ -365,8 +365,8 @@ TEST(DataBuilderTest, AChangedShaderIncludeAloneCooksTheShaderAgain)
     ASSERT_EQ(edited.m_iExitCode, 0) << edited.m_strErrors;
     EXPECT_THAT(edited.m_strOutput, HasSubstr("databuild: 0 built, 3 up to date"));
     const std::string recooked = ReadFile(cooked);
-    EXPECT_THAT(recooked, HasSubstr("0.625"));
-    EXPECT_THAT(recooked, testing::Not(HasSubstr("0.375")));
+    EXPECT_NE(recooked.find("0.625"), std::string::npos) << "the cooked shader keeps the old include";
+    EXPECT_EQ(recooked.find("0.375"), std::string::npos) << "the cooked shader keeps the old include";
 }
 
 // A mesh made in code: raw and payload files, the cooked part for the render API, and the engine loads it.
