@@ -5,9 +5,9 @@
 // force weight and the ranged mob's weapon fires through its shooter. In the mission, the start layer's
 // mobs stand where the player's camera shows them.
 #include "Framework/MXTime.h"
+#include "MissionPlay.h"
 #include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXRenderPipeline.h"
-#include "MissionPlay.h"
 #include "SampleChecks.h"
 #include "SampleEngine.h"
 #include "SampleSession.h"
@@ -280,5 +280,71 @@ TEST(MobsInTheSampleWorld, TheStartLayersMobsStandWhereThePlayersCameraShowsThem
         MXAABB box;
         box.m_vMin = box.m_vMax = center;
         EXPECT_EQ(MXFrustumAABBRejectMask(gameCameras->GetFrustum().m_aPlanes, box) & 0xFu, 0u);
+    }
+}
+
+namespace
+{
+// A camera at a place with a far plane of its own.
+class tFarPlaneCamera final : public MXGameLogicCamera
+{
+public:
+    void GetCameraState(MXVector3& position, MXMatrix3x3& rotation, float& horizontalFov, float& verticalFov,
+                        float& nearPlane, float& farPlane) override
+    {
+        position = m_vPosition;
+        rotation = MXMatrix3x3();
+        horizontalFov = 90.0f;
+        verticalFov = 0.0f;
+        nearPlane = 5.0f;
+        farPlane = m_fFar;
+    }
+    MXVector3 m_vPosition{0.0f, 0.0f, 0.0f};
+    float m_fFar = 40000.0f;
+};
+} // namespace
+
+// The frustum the game camera keeps is the render camera's of the same frame: a camera that brings another
+// far plane has it in the very frame it takes over, not a frame later.
+TEST(MobsInTheSampleWorld, TheGameCamerasFrustumHasTheFarPlaneOfItsOwnFrame)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tSampleSessionEngine engine;
+    MXFramework* framework = engine.m_Engine.m_pFramework;
+    auto* pipeline = static_cast<MXRenderPipelineImpl*>(engine.m_Engine.m_pPipeline);
+    ASSERT_NE(pipeline, nullptr);
+    framework->SetFrameLimit(1);
+    StartGame(engine.m_Engine.m_pResources, framework);
+    for (int frame = 0; frame < 5; ++frame)
+        framework->RunFrame();
+    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    ASSERT_NE(world, nullptr);
+    auto* gameCameras =
+        static_cast<MXWorldComponent_Camera*>(world->GetWorldCode(*MXWorldComponent_Camera::GetStaticType()));
+    ASSERT_NE(gameCameras, nullptr);
+    std::vector<MXRenderCamera*> cameras;
+    pipeline->CollectCameras(cameras);
+    ASSERT_EQ(cameras.size(), 1u);
+
+    for (const float far : {2000.0f, 40000.0f, 750.0f})
+    {
+        SCOPED_TRACE(far);
+        tFarPlaneCamera camera;
+        camera.m_vPosition = gameCameras->GetFinalPosition();
+        camera.m_fFar = far;
+        gameCameras->RegisterCamera(&camera, 0.0f);
+        framework->RunFrame();
+        ASSERT_TRUE(gameCameras->HasFrustum());
+        const tFrustum& kept = gameCameras->GetFrustum();
+        // Plane 4 is the far one: the eye lies the far distance inside it.
+        EXPECT_NEAR(kept.m_aPlanes[4].GetDistance(kept.m_vPosition), far, far * 0.01f);
+        tFrustum rendered{};
+        cameras[0]->GetFrustumData(rendered);
+        for (int plane = 0; plane < 6; ++plane)
+        {
+            EXPECT_FLOAT_EQ(kept.m_aPlanes[plane].d, rendered.m_aPlanes[plane].d) << "plane " << plane;
+            EXPECT_FLOAT_EQ(kept.m_aPlanes[plane].c, rendered.m_aPlanes[plane].c) << "plane " << plane;
+        }
+        gameCameras->UnregisterCamera(&camera, 0.0f);
     }
 }

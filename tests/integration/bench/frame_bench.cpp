@@ -34,6 +34,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -55,6 +56,8 @@ struct tSampleScene
     {
         if (chdir(MX_DATA_DIR) != 0)
             return;
+        // The front end covers the world: without the preview state the world's passes draw nothing.
+        setenv("KELVARAN_PREVIEW", "1", 1);
         if (!MXReflectionInterface::GetInstance())
             MXReflectionInterface::DoOneTimeInit();
         MXPluginInitContext context;

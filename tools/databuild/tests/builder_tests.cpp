@@ -327,6 +327,48 @@ TEST(DataBuilderTest, BuildsTheGameFolderAndRebuildsOnlyAChangedSource)
     EXPECT_THAT(ReadFile(game / "databuild.list"), testing::Not(HasSubstr("keys")));
 }
 
+// A shader's include is no resource of its own: a change to it alone cooks the shaders again, and only that.
+TEST(DataBuilderTest, AChangedShaderIncludeAloneCooksTheShaderAgain)
+{
+    tScratchFolder scratch;
+    const fs::path sources = scratch.Path() / "sources";
+    const fs::path game = scratch.Path() / "game";
+    WriteSources(sources);
+    const auto include = [](const char* red)
+    {
+        return std::string("float4 vs_main(float3 p : POSITION) : SV_Position { return float4(p, 1.0); }\n"
+                           "float4 ps_main() : SV_Target { return float4(") +
+               red + ", 0.0, 0.0, 1.0); }\n";
+    };
+    WriteFile(sources / "import/common/shader/probe.hlsl", include("0.375"));
+    WriteFile(sources / "objects/shader/probe.xml", R"(<MXProjectData_Core_Raw_Shader><m_apShaders>
+    <MXCompiledShaderPass_Ref m_strName="Probe"><m_apStages>
+        <MXProjectData_Core_Raw_Shader_Stage m_eType="VERTEX_SHADER" m_strCode='#include "probe.hlsl"&#10;'/>
+        <MXProjectData_Core_Raw_Shader_Stage m_eType="PIXEL_SHADER" m_strCode='#include "probe.hlsl"&#10;'/>
+    </m_apStages></MXCompiledShaderPass_Ref>
+</m_apShaders></MXProjectData_Core_Raw_Shader>
+)");
+    const fs::path cooked = game / "data/cooked/linux/shader/probe.cookedshaderogl";
+
+    tBuildRun first = RunBuilder(scratch, sources, game);
+    ASSERT_EQ(first.m_iExitCode, 0) << first.m_strErrors;
+    ASSERT_NE(ReadFile(cooked).find("0.375"), std::string::npos);
+    const fs::file_time_type cookedFirst = fs::last_write_time(cooked);
+
+    tBuildRun unchanged = RunBuilder(scratch, sources, game);
+    ASSERT_EQ(unchanged.m_iExitCode, 0) << unchanged.m_strErrors;
+    EXPECT_EQ(fs::last_write_time(cooked), cookedFirst) << "cooked again with nothing changed";
+
+    WriteFile(sources / "import/common/shader/probe.hlsl", include("0.625"));
+    Touch(sources / "import/common/shader/probe.hlsl");
+    tBuildRun edited = RunBuilder(scratch, sources, game);
+    ASSERT_EQ(edited.m_iExitCode, 0) << edited.m_strErrors;
+    EXPECT_THAT(edited.m_strOutput, HasSubstr("databuild: 0 built, 3 up to date"));
+    const std::string recooked = ReadFile(cooked);
+    EXPECT_NE(recooked.find("0.625"), std::string::npos) << "the cooked shader keeps the old include";
+    EXPECT_EQ(recooked.find("0.375"), std::string::npos) << "the cooked shader keeps the old include";
+}
+
 // A mesh made in code: raw and payload files, the cooked part for the render API, and the engine loads it.
 TEST(DataBuilderTest, ProceduralMeshIsBuiltWithItsPayloadAndCookedPart)
 {

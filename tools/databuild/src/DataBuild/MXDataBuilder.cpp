@@ -102,6 +102,7 @@ bool MXDataBuilder::Build(std::string& error)
     m_astrResources.clear();
     m_astrBuilt.clear();
     m_astrNotes.clear();
+    m_CookerInputTimes.clear();
     m_ulUpToDate = 0;
     std::error_code code;
     for (const char* folder : {"import", "raw", "cooked", "tmp"})
@@ -214,6 +215,16 @@ bool MXDataBuilder::CopyImportSources(std::string& error)
         }
         if (!imported)
             m_astrNotes.push_back(source.string() + ": no resource type imports this file");
+        if (!imported && parts.size() == 3 && parts[0] == "common")
+        {
+            // The copy's time moves only when its content changes.
+            std::error_code code;
+            const fs::file_time_type copied = fs::last_write_time(m_DataRoot / "import" / relative, code);
+            fs::file_time_type& newest =
+                m_CookerInputTimes.try_emplace(Lower(parts[1]), fs::file_time_type::min()).first->second;
+            if (!code)
+                newest = std::max(newest, copied);
+        }
     }
     return true;
 }
@@ -237,8 +248,39 @@ bool MXDataBuilder::CopyFolder(const char* name, std::string& error)
     return true;
 }
 
+// A cooker may read files beside its type's sources that no importer takes (a shader's includes). A change
+// to one of them alone leaves every raw file as it was, so nothing would cook again: the type's cooking
+// marker moves past it instead, and every resource of the type cooks again (the shader cooker recompiles
+// only the stages whose includes changed).
+void MXDataBuilder::MarkCookerInputs()
+{
+    for (uint32_t index = 0; index < m_Resources.GetTypeCount(); ++index)
+    {
+        MXResourceDescriptor* descriptor = m_Resources.GetTypeByIndex(index);
+        const auto inputs = descriptor && descriptor->GetImportFolder()
+                                ? m_CookerInputTimes.find(Lower(descriptor->GetImportFolder()))
+                                : m_CookerInputTimes.end();
+        if (inputs == m_CookerInputTimes.end())
+            continue;
+        std::string rawFolder;
+        m_Resources.ConstructPathFor(rawFolder, descriptor, nullptr, RESOURCE_PART_RAW, true, false);
+        const fs::path marker = m_DataRoot / ToGeneric(rawFolder) / "minstamp.cooking";
+        std::error_code code;
+        const fs::file_time_type stamp = fs::last_write_time(marker, code);
+        if (!code && stamp > inputs->second)
+            continue;
+        fs::create_directories(marker.parent_path(), code);
+        std::ofstream touched(marker, std::ios::binary | std::ios::trunc);
+        touched.close();
+        fs::last_write_time(marker, fs::file_time_type::clock::now(), code);
+        Report("cooking again what reads " + ToGeneric(rawFolder) + "'s changed import files");
+    }
+}
+
 bool MXDataBuilder::ImportAndCook(std::string& error)
 {
+    // Before anything cooks: the marker is read once per run.
+    MarkCookerInputs();
     // The program imports only the types marked for start-up and cooks nothing: every source is imported
     // here, and every type with a cooker is cooked for the program's platform and render API.
     std::vector<std::string> importedTypes;

@@ -276,9 +276,10 @@ void MXWorldComponent_Camera::ApplyToRenderCameras(const MXVector3& position, co
             renderCamera->SetPosition(position);
             renderCamera->SetRotation(camera);
             renderCamera->SetProjection(lens[0], lens[1], aspect);
+            // The planes are read once the camera is whole: this frame's near and far too.
+            renderCamera->SetNearFar(lens[2], lens[3]);
             renderCamera->GetFrustumData(m_Frustum);
             m_bHasFrustum = true;
-            renderCamera->SetNearFar(lens[2], lens[3]);
             m_bApplied = true;
         }
     }

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ private:
     bool CopyImportSources(std::string& error);
     bool CopyFolder(const char* name, std::string& error);
     bool ImportAndCook(std::string& error);
+    // Moves a type's cooking marker past the import files of its folder that no importer takes.
+    void MarkCookerInputs();
     // The registered type with that short name (any letter case), or null.
     MXResourceDescriptor* FindType(const std::string& shortName) const;
     // The type of a source at <folder>/<short name>/<name>.xml (with `subFolders`, also deeper), or null with
@@ -94,5 +97,7 @@ private:
     std::vector<std::string> m_astrBuilt;
     std::vector<std::string> m_astrNotes;
     uint32_t m_ulUpToDate = 0;
+    // Newest copy, by lower-case import folder, of the files no importer takes (a shader's includes).
+    std::map<std::string, std::filesystem::file_time_type> m_CookerInputTimes;
     std::function<void(const std::string&)> m_fnReport;
 };
