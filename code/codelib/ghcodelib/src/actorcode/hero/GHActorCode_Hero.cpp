@@ -174,6 +174,9 @@ GHActorCode_Hero::~GHActorCode_Hero()
             companion.m_pActor->RemoveDestroyCallback(&m_CompanionWatch);
     for (MXActorEntry* trigger : m_apInterfaceTriggers)
         trigger->RemoveDestroyCallback(&m_InterfaceWatch);
+    // Owned: the data's clone copies each entry.
+    for (GHHeroWeaponPickupRef* pickup : m_aDropableWeaponPickups)
+        delete pickup;
 }
 
 void GHActorCode_Hero::Init_PreComponents(MXProjectData_Core_Raw_ActorEntry*,
