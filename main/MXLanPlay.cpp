@@ -15,6 +15,7 @@
 #include "Platform/MXPlatformUser.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "Reflection/MXReflectionInterface.h"
 #include "actor/MXActorCallbacks.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_EndLevelDropPod.h"
@@ -31,6 +32,7 @@
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
+#include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "session/GHGameSession.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
@@ -230,6 +232,7 @@ public:
         ReportReplicaSteps();
         ReportKeys();
         ReportOwnHero();
+        ReportGold();
         if (!m_bReadsCommands)
             return;
         ReportMission();
@@ -503,10 +506,14 @@ private:
     //                                  it stands at the angle (degrees, 0 along +x, 90 up), as a player's
     //                                  shot
     //   remove <id>                    removes our authority with that network id
-    //   where <id>                     tells where the actor or replica with that network id stands
+    //   where <id>                     tells where the actor or replica with that network id stands (and
+    //                                  our own actor's prefab)
     //   key <name> down|up             presses or lets go a keyboard key (SDL's key names: D, Space)
     //   keys <kind> <amount>           the run's treasure keys of a kind (0-2) change by the amount, as an
     //                                  item purchase pays them: a client only pays (a negative amount)
+    //   hit <id> <amount>              this player hits the actor (ours or a replica) for the amount
+    //   bid <pickup> <hero>            bids for the pickup (ours or a replica) in the name of that hero,
+    //                                  whoever plays it, with this player's gold and run
     //   level                          tells the assembled level: every chunk and dressing slot, where it
     //                                  stands and what it chose, in creation order
     //   hero to <id>                   our hero stands where the actor or replica with that network id stands
@@ -558,7 +565,9 @@ private:
                     world ? "no such prefab" : "no world yet");
                 return;
             }
-            MXActorEntry* actor = world->CreateActor(data, nullptr, nullptr, true, nullptr, false);
+            // Replicated whatever the prefab says: a mob the level keeps local is still the peers' to see.
+            const int32_t authority = ACTOR_NETWORK_AUTHORITY;
+            MXActorEntry* actor = world->CreateActor(data, nullptr, nullptr, true, &authority, false);
             if (!actor)
             {
                 Say("cannot spawn '%s'", Printable(prefab).c_str());
@@ -603,9 +612,12 @@ private:
                 Say("no actor %u", id);
                 return;
             }
+            // Our own actor names its prefab too: a replica is built from its parts and has none.
             const MXVector3& at = actor->m_vPosition;
-            Say("%s %u is at (%.0f, %.0f, %.0f)", actor->IsReplica() ? "replica" : "actor", id, at.x, at.y,
-                at.z);
+            const std::string prefab =
+                actor->m_pPrefab ? ", a " + Printable(actor->m_pPrefab->m_strName) : "";
+            Say("%s %u is at (%.0f, %.0f, %.0f)%s", actor->IsReplica() ? "replica" : "actor", id, at.x, at.y,
+                at.z, prefab.c_str());
         }
         else if (std::sscanf(line.c_str(), "remove %u %c", &id, &rest) == 1)
         {
@@ -620,6 +632,10 @@ private:
         }
         else if (line.rfind("keys ", 0) == 0)
             RunKeysCommand(line);
+        else if (line.rfind("hit ", 0) == 0)
+            RunHitCommand(world, line);
+        else if (line.rfind("bid ", 0) == 0)
+            RunBidCommand(world, line);
         else if (line == "level")
             SayLevel(world);
         else if (std::sscanf(line.c_str(), "hero to %u %c", &id, &rest) == 1)
@@ -664,6 +680,77 @@ private:
             Say("actor %u shot %s", id, Printable(pattern).c_str());
         else
             Say("actor %u shot nothing", id);
+    }
+
+    // A hit of this player's on any actor: a replica's goes to the peer that owns the actor.
+    void RunHitCommand(MXWorld* world, const std::string& line)
+    {
+        unsigned id = 0;
+        float amount = 0.0f;
+        char rest = 0;
+        if (std::sscanf(line.c_str(), "hit %u %f %c", &id, &amount, &rest) != 2 || !std::isfinite(amount))
+        {
+            Say("hit takes an actor and a finite amount: '%s'", Printable(line).c_str());
+            return;
+        }
+        MXActorEntry* actor = TriggeredActor(world, id);
+        GHGameSession* game = GHGameSession::GetInstance();
+        if (!actor || !game)
+        {
+            Say("no actor %u to hit", id);
+            return;
+        }
+        GHActorTrigger_TakeDamage_Payload hit;
+        hit.m_fAmount = amount;
+        hit.m_uiPlayerIndex = game->GetLocalPlayerIndex();
+        actor->GetComponent<MXActorComponent_Trigger>()->GetTrigger<GHActorTrigger_TakeDamage>()->Fire(
+            &hit, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
+        Say("hit actor %u for %.1f", id, amount);
+    }
+
+    // A bid for the pickup that names whatever hero it is told, with this player's gold and run: what a
+    // peer forging a bid for another player's hero would send.
+    void RunBidCommand(MXWorld* world, const std::string& line)
+    {
+        unsigned pickup = 0, hero = 0;
+        char rest = 0;
+        if (std::sscanf(line.c_str(), "bid %u %u %c", &pickup, &hero, &rest) != 2 ||
+            hero >= MXActorEntry::kNoNetworkId)
+        {
+            Say("bid takes a pickup and a hero: '%s'", Printable(line).c_str());
+            return;
+        }
+        MXActorEntry* actor = TriggeredActor(world, pickup);
+        GHGameSession* game = GHGameSession::GetInstance();
+        GHPlayerData* data = game ? game->GetPlayerData() : nullptr;
+        GHPlayerRunData* run =
+            data ? data->m_ppRunData[game->GetLocalPlayerIndex() % GHPlayerData::kPlayerSlots] : nullptr;
+        if (!actor || !run)
+        {
+            Say("no pickup %u to bid for", pickup);
+            return;
+        }
+        GHActorTrigger_ItemPickupBid_Payload bid;
+        bid.m_ulNetworkIdActorSender = static_cast<uint16_t>(hero);
+        bid.m_iHeroGold = static_cast<int32_t>(std::min<uint32_t>(run->m_iGold, INT32_MAX));
+        bid.m_fHeroHealth = 100.0f;
+        bid.m_fCostModifier = 1.0f;
+        bid.m_pPlayerRunData = static_cast<GHPlayerRunData*>(
+            MXReflectionInterface::GetInstance()->Clone(run, GHPlayerRunData::GetReflectedDataType()));
+        actor->GetComponent<MXActorComponent_Trigger>()->GetTrigger<GHActorTrigger_ItemPickupBid>()->Fire(
+            &bid, GHActorTrigger_ItemPickupBid_Payload::GetReflectedDataType());
+        Say("bid for pickup %u as hero %u", pickup, hero);
+    }
+
+    // Any actor, ours or a replica, that has a trigger component.
+    static MXActorEntry* TriggeredActor(MXWorld* world, unsigned id)
+    {
+        MXActorEntry* actor = world && id < MXActorEntry::kNoNetworkId
+                                  ? world->GetActorByNetworkId(static_cast<uint16_t>(id))
+                                  : nullptr;
+        return actor && !actor->m_bDestructionQueued && actor->GetComponent<MXActorComponent_Trigger>()
+                   ? actor
+                   : nullptr;
     }
 
     // A key pressed or let go as the keyboard would, into the focused program window (keys are read only
@@ -889,17 +976,43 @@ private:
         Say("treasure keys %d %d %d", counts[0], counts[1], counts[2]);
     }
 
-    // This player's hero, each time it is another actor: what the other members see as its replica.
+    // This player's hero, each time it is another actor: what the other members see as its replica. And
+    // the pickup it is offered, each time that changes.
     void ReportOwnHero()
     {
         GHGameSession* game = GHGameSession::GetInstance();
         const MXActorEntry* hero = game ? game->GetPlayer(-1, false) : nullptr;
         const uint16_t id = hero ? hero->m_usNetworkId : MXActorEntry::kNoNetworkId;
-        if (id == m_usOwnHero)
+        if (id != m_usOwnHero)
+        {
+            m_usOwnHero = id;
+            if (hero)
+                Say("this player's hero is actor %u in slot %u", id, game->GetLocalPlayerIndex());
+        }
+        const auto* code = hero ? hero->GetActorCode<GHActorCode_Hero>() : nullptr;
+        const uint16_t offered = code ? code->m_usPickupNetworkId : 0;
+        if (offered == m_usOfferedPickup)
             return;
-        m_usOwnHero = id;
-        if (hero)
-            Say("this player's hero is actor %u in slot %u", id, game->GetLocalPlayerIndex());
+        m_usOfferedPickup = offered;
+        if (offered)
+            Say("this player's hero is offered pickup %u", offered);
+        else
+            Say("this player's hero is offered no pickup");
+    }
+
+    // The run's gold of this player, each time it changes.
+    void ReportGold()
+    {
+        GHGameSession* game = GHGameSession::GetInstance();
+        GHPlayerData* data = game ? game->GetPlayerData() : nullptr;
+        const GHPlayerRunData* run =
+            data ? data->m_ppRunData[game->GetLocalPlayerIndex() % GHPlayerData::kPlayerSlots] : nullptr;
+        const int64_t gold = run ? static_cast<int64_t>(run->m_iGold) : -1;
+        if (gold == m_iLastGold)
+            return;
+        m_iLastGold = gold;
+        if (run)
+            Say("gold %lld", static_cast<long long>(gold));
     }
 
     // Only our own actors: a replica follows its peer, whatever we do to it here.
@@ -990,6 +1103,8 @@ private:
     int32_t m_iLastPodState = -2;
     bool m_bLastPodPrompt = false;
     uint16_t m_usLastPod = MXActorEntry::kNoNetworkId;
+    uint16_t m_usOfferedPickup = 0;
+    int64_t m_iLastGold = -1;
 };
 
 MXLanPlay* g_pLanPlay = nullptr;

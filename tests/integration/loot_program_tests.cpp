@@ -1,19 +1,34 @@
 // Loot in the booted sample's mission: the chest spot right of the start holds a chest; the hero walks
 // onto it with held keys, holds Interact, pays its price in gold and the chest drops its loot.
+// Between two programs on loopback in the mission: what a mob killed on the host drops reaches both; and
+// (not yet passing) the joiner's bid for the host's chest is served once while a bid the joiner forges for
+// the host's hero is refused on the host and changes nothing.
 #include "MissionPlay.h"
+#include "ProgramProcesses.h"
+#include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ScopedEnv.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/interactable/GHActorCode_BonusPickup.h"
 #include "actorcode/interactable/GHActorCode_ItemPickup.h"
 #include "playerdata/GHPlayerDataTypes.h"
+#include "projectdata/GHEquipment.h"
+#include "projectdata/GHEquipmentVariant.h"
 #include "session/GHGameSession.h"
 #include "world/MXWorldImpl.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -88,4 +103,313 @@ TEST(LootInTheMission, TheHeroWalksOntoTheChestHoldsInteractAndPaysForItsLoot)
     EXPECT_EQ(ActorsOfPrefab("pickup_health").size() + ActorsOfPrefab("pickup_ammo").size(), before + 1)
         << "the chest's loot";
     MXTime::GetTimeData()->m_fFixedDelta = 0.0f;
+}
+
+TEST(LootInTheMission, TheHeroBuysTheWeaponOnItsSpotAndBuyingAnotherDropsTheFirstWithItsHealth)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tScopedEnv mission{"KELVARAN_MISSION", "1"};
+    auto engine = std::make_unique<tSampleSessionEngine>();
+    MXFramework* framework = engine->m_Engine.m_pFramework;
+    ASSERT_NE(EnterMissionToPlay(*engine, kLootFrameStep), nullptr);
+    GHGameSession* session = engine->Session();
+    MXActorEntry* heroActor = session->GetPlayer(-1, false);
+    ASSERT_NE(heroActor, nullptr);
+    auto* hero = heroActor->GetActorCode<GHActorCode_Hero>();
+    ASSERT_NE(hero, nullptr);
+    GHPlayerRunData* run = session->GetPlayerData()->m_ppRunData[0];
+    EXPECT_FALSE(hero->HasSecondaryWeapon()) << "a run starts without a working secondary weapon";
+
+    // The weapon spot left of the start: walk there and hold Interact.
+    std::vector<MXActorEntry*> weapons = ActorsOfPrefab("pickup_weapon");
+    ASSERT_EQ(weapons.size(), 1u);
+    MXActorEntry* weapon = weapons.front();
+    EXPECT_LT(weapon->m_vPosition.x, heroActor->m_vPosition.x);
+    FocusProgramWindow();
+    PushKey(SDL_SCANCODE_A, true);
+    for (int frame = 0; frame < 300 && hero->m_usPickupNetworkId != weapon->m_usNetworkId; ++frame)
+        framework->RunFrame();
+    PushKey(SDL_SCANCODE_A, false);
+    ASSERT_EQ(hero->m_usPickupNetworkId, weapon->m_usNetworkId) << "the hero reached the weapon";
+    // What lay on the way (salvage) may have paid the hero: the price is counted from here.
+    run->m_iGold = 100;
+    auto buy = [&]
+    {
+        PushKey(SDL_SCANCODE_R, true);
+        for (int frame = 0; frame < 10; ++frame)
+            framework->RunFrame();
+        PushKey(SDL_SCANCODE_R, false);
+        for (int frame = 0; frame < 3; ++frame)
+            framework->RunFrame();
+    };
+    buy();
+    EXPECT_EQ(run->m_iGold, 90u);
+    ASSERT_TRUE(hero->HasSecondaryWeapon());
+    ASSERT_NE(run->m_pSecondaryWeapon->m_pFrame->m_ppCategory, nullptr);
+    EXPECT_EQ(run->m_pSecondaryWeapon->m_pFrame->m_ppCategory->m_strName, "sample_cannon_category");
+    EXPECT_TRUE(ActorsOfPrefab("pickup_weapon").empty()) << "bought and gone, nothing dropped";
+
+    // Worn down, the weapon is traded for another that comes down on the hero: the old one lies there.
+    run->m_fSecondWeaponHealth = 25.0f;
+    const float maximum = run->m_fSecondWeaponHealthMax;
+    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    MXProjectData_Core_Raw_MXObjectTransform above;
+    above.m_LocalTransform->m_vPosition = heroActor->m_vPosition + MXVector3(0.0f, 0.0f, 100.0f);
+    above.UpdateTransforms();
+    MXActorEntry* another =
+        world->CreateActor(MXProjectData_Core_Raw_ActorPrefab::FindByName("pickup_weapon"), &above, nullptr,
+                           true, nullptr, false);
+    ASSERT_NE(another, nullptr);
+    for (int frame = 0; frame < 60 && hero->m_usPickupNetworkId != another->m_usNetworkId; ++frame)
+        framework->RunFrame();
+    ASSERT_EQ(hero->m_usPickupNetworkId, another->m_usNetworkId);
+    // A new pickup takes bids only after its first half second.
+    for (int frame = 0; frame < 20; ++frame)
+        framework->RunFrame();
+    buy();
+    EXPECT_EQ(run->m_iGold, 80u);
+    const std::vector<MXActorEntry*> dropped = ActorsOfPrefab("pickup_weapon");
+    ASSERT_EQ(dropped.size(), 1u) << "the old weapon";
+    EXPECT_NE(dropped.front(), another);
+    EXPECT_NEAR(dropped.front()->m_vPosition.x, heroActor->m_vPosition.x, 100.0f) << "at the hero's feet";
+    const auto* old = dropped.front()->GetActorCode<GHActorCode_ItemPickup>();
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->m_pCategory, run->m_pSecondaryWeapon->m_pFrame->m_ppCategory);
+    EXPECT_EQ(old->m_fHealth, 25.0f);
+    EXPECT_EQ(old->m_fHealthMax, maximum);
+    EXPECT_EQ(run->m_fSecondWeaponHealth, run->m_fSecondWeaponHealthMax) << "the new one is whole";
+    MXTime::GetTimeData()->m_fFixedDelta = 0.0f;
+}
+
+namespace
+{
+// The number `side` prints after `prefix` on the first line at or after `from` that holds it, once that line
+// is whole; -1 when none came in time.
+long LootNumberSaid(tProcess& side, const std::string& prefix, tDeadline deadline, size_t from = 0)
+{
+    if (!WaitForOutput(side, prefix, deadline, from))
+        return -1;
+    const size_t at = side.m_strOutput.find(prefix, from) + prefix.size();
+    if (!WaitForOutput(side, "\n", deadline, at))
+        return -1;
+    return std::strtol(side.m_strOutput.c_str() + at, nullptr, 10);
+}
+
+// Where `side` says the actor stands ("actor" for its own, "replica" for another's); false when it does not
+// say so in time.
+bool LootPlace(tProcess& side, long id, const char* kind, float place[3], tDeadline deadline)
+{
+    const size_t from = side.m_strOutput.size();
+    SendLine(side, "where " + std::to_string(id));
+    const std::string told = "LAN play: " + std::string(kind) + " " + std::to_string(id) + " is at (";
+    if (!WaitForOutput(side, told, deadline, from))
+        return false;
+    const size_t at = side.m_strOutput.find(told, from) + told.size();
+    return WaitForOutput(side, "\n", deadline, at) &&
+           std::sscanf(side.m_strOutput.c_str() + at, "%f, %f, %f", &place[0], &place[1], &place[2]) == 3;
+}
+
+// The first replica of the host's that the joiner is told of after `from` and that the host says is one of
+// the prefabs; -1 when none came in time.
+long LootReplicaOf(tProcess& host, tProcess& joiner, const std::vector<std::string>& prefabs, size_t from,
+                   tDeadline deadline)
+{
+    const std::string prefix = "LAN play: replica ";
+    const std::string owner = " of 1111 at (";
+    for (size_t next = from; WaitForOutput(joiner, owner, deadline, next);)
+    {
+        const size_t at = joiner.m_strOutput.find(owner, next);
+        const size_t line = joiner.m_strOutput.rfind(prefix, at);
+        next = at + owner.size();
+        if (line == std::string::npos)
+            continue;
+        const long id = std::strtol(joiner.m_strOutput.c_str() + line + prefix.size(), nullptr, 10);
+        const size_t asked = host.m_strOutput.size();
+        SendLine(host, "where " + std::to_string(id));
+        const std::string told = "LAN play: actor " + std::to_string(id) + " is at (";
+        const std::string none = "LAN play: no actor " + std::to_string(id);
+        while (!WaitForOutput(host, "\n", deadline, host.m_strOutput.size()) ||
+               (host.m_strOutput.find(told, asked) == std::string::npos &&
+                host.m_strOutput.find(none, asked) == std::string::npos))
+            if (std::chrono::steady_clock::now() >= deadline)
+                return -1;
+        const size_t answer = host.m_strOutput.find(told, asked);
+        if (answer == std::string::npos || !WaitForOutput(host, "\n", deadline, answer))
+            continue;
+        const std::string said =
+            host.m_strOutput.substr(answer, host.m_strOutput.find('\n', answer) - answer);
+        for (const std::string& prefab : prefabs)
+            if (said.size() >= prefab.size() + 4 &&
+                said.compare(said.size() - prefab.size() - 4, std::string::npos, ", a " + prefab) == 0)
+                return id;
+    }
+    return -1;
+}
+
+// Whether the file comes to hold the text before the deadline.
+bool LootFileSays(const std::string& file, const std::string& text, tDeadline deadline)
+{
+    for (;;)
+    {
+        std::ifstream in(file);
+        std::stringstream content;
+        content << in.rdbuf();
+        if (content.str().find(text) != std::string::npos)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        usleep(200 * 1000);
+    }
+}
+
+size_t LootCount(const std::string& text, const std::string& what, size_t from)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what, from); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+} // namespace
+
+TEST(LootPrograms, AMobKilledOnTheHostDropsLootThatBothProgramsSee)
+{
+    // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
+    const auto soon = [&](int seconds)
+    { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(seconds)); };
+    tLanPair pair;
+    std::string failure;
+    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
+    ASSERT_TRUE(StartLanPair(pair, "lootdrop", settings, settings, true, deadline, failure)) << failure;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    const std::string heroSaid = "LAN play: this player's hero is actor ";
+    const long hostHero = LootNumberSaid(host, heroSaid, deadline);
+    const long joinerHero = LootNumberSaid(joiner, heroSaid, deadline);
+    ASSERT_GE(hostHero, 0) << host.m_strOutput;
+    ASSERT_GE(joinerHero, 0) << joiner.m_strOutput;
+    ASSERT_TRUE(
+        WaitForOutput(host, "LAN play: replica " + std::to_string(joinerHero) + " of 2222 at (", deadline))
+        << host.m_strOutput;
+
+    // A brawler of the host's, well left of the heroes, killed at once by the host's player.
+    // The sample's mob table drops something six times in ten: brawlers until one does.
+    long drop = -1;
+    for (int attempt = 0; attempt < 10 && drop < 0; ++attempt)
+    {
+        const size_t seen = joiner.m_strOutput.size();
+        SendLine(host, "spawn mob_brawler");
+        const long brawler = LootNumberSaid(host, "LAN play: spawned mob_brawler as actor ", deadline,
+                                            host.m_strOutput.size());
+        ASSERT_GT(brawler, 0) << host.m_strOutput;
+        ASSERT_LT(brawler, 0xFFFF) << "a networked brawler\n" << host.m_strOutput;
+        SendLine(host, "move " + std::to_string(brawler) + " 250 0 0");
+        ASSERT_TRUE(WaitForOutput(host, "LAN play: moved authority " + std::to_string(brawler), deadline))
+            << host.m_strOutput;
+        SendLine(host, "hit " + std::to_string(brawler) + " 100000");
+        ASSERT_TRUE(WaitForOutput(host, "LAN play: hit actor " + std::to_string(brawler), deadline))
+            << host.m_strOutput;
+        drop = LootReplicaOf(host, joiner, {"pickup_salvage", "pickup_health"}, seen, soon(10));
+    }
+    ASSERT_GT(drop, 0) << "no brawler dropped loot the joiner saw\n" << joiner.m_strOutput;
+    float onHost[3] = {}, onJoiner[3] = {};
+    ASSERT_TRUE(LootPlace(host, drop, "actor", onHost, deadline)) << "the host's own drop\n"
+                                                                  << host.m_strOutput;
+    ASSERT_TRUE(LootPlace(joiner, drop, "replica", onJoiner, deadline)) << joiner.m_strOutput;
+    EXPECT_LT(std::fabs(onHost[0] - 250.0f), 200.0f) << "where the brawler fell";
+    EXPECT_EQ(onHost[1], 0.0f) << "loot lands at depth 0";
+    EXPECT_NEAR(onJoiner[0], onHost[0], 20.0f);
+
+    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
+    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+    for (const tProcess* side : {&host, &joiner})
+        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+}
+
+// Not yet passing: bids the joiner fires on the host's chest reach no handler on the host (neither the
+// forged one's refusal nor the genuine one's transaction comes), and the host's chest never senses the
+// joiner's hero replica entering it.
+TEST(LootPrograms, DISABLED_TheJoinersBidIsServedOnceAndAForgedBidForTheHostsHeroIsRefused)
+{
+    // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
+    const auto soon = [&](int seconds)
+    { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(seconds)); };
+    tLanPair pair;
+    std::string failure;
+    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
+    ASSERT_TRUE(StartLanPair(pair, "lootbid", settings, settings, true, deadline, failure)) << failure;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    const std::string heroSaid = "LAN play: this player's hero is actor ";
+    const long hostHero = LootNumberSaid(host, heroSaid, deadline);
+    const long joinerHero = LootNumberSaid(joiner, heroSaid, deadline);
+    ASSERT_GE(hostHero, 0) << host.m_strOutput;
+    ASSERT_GE(joinerHero, 0) << joiner.m_strOutput;
+    ASSERT_TRUE(
+        WaitForOutput(host, "LAN play: replica " + std::to_string(joinerHero) + " of 2222 at (", deadline))
+        << host.m_strOutput;
+
+    // A chest of the host's, seen by the joiner.
+    SendLine(host, "spawn pickup_chest");
+    const long chest =
+        LootNumberSaid(host, "LAN play: spawned pickup_chest as actor ", deadline, host.m_strOutput.size());
+    ASSERT_GT(chest, 0) << host.m_strOutput;
+    ASSERT_TRUE(
+        WaitForOutput(joiner, "LAN play: replica " + std::to_string(chest) + " of 1111 at (", deadline))
+        << joiner.m_strOutput;
+    const long gold = [&]
+    {
+        const std::string said = "LAN play: gold ";
+        const size_t at = joiner.m_strOutput.rfind(said);
+        return at == std::string::npos
+                   ? -1
+                   : std::strtol(joiner.m_strOutput.c_str() + at + said.size(), nullptr, 10);
+    }();
+    ASSERT_GE(gold, 5) << joiner.m_strOutput;
+
+    // The joiner bids in the host's hero's name: the host refuses it with its log line (a bid in the
+    // chest's first half second is dropped unheard, so the forgery is repeated until it is heard); the
+    // chest stays and nobody pays.
+    const size_t hostBefore = host.m_strOutput.size();
+    const size_t joinerBefore = joiner.m_strOutput.size();
+    const std::string refusal =
+        "A peer's bid names hero " + std::to_string(hostHero) + ", which it does not play: refused";
+    bool refused = false;
+    for (int attempt = 0; attempt < 5 && !refused; ++attempt)
+    {
+        SendLine(joiner, "bid " + std::to_string(chest) + " " + std::to_string(hostHero));
+        refused = LootFileSays(pair.m_strHostErrors, refusal, soon(5));
+    }
+    EXPECT_TRUE(refused) << host.m_strOutput;
+    float still[3] = {};
+    EXPECT_TRUE(LootPlace(host, chest, "actor", still, deadline)) << "the chest is still the host's\n"
+                                                                  << host.m_strOutput;
+    EXPECT_EQ(LootCount(host.m_strOutput, "LAN play: gold ", hostBefore), 0u) << host.m_strOutput;
+    EXPECT_EQ(LootCount(joiner.m_strOutput, "LAN play: gold ", joinerBefore), 0u) << joiner.m_strOutput;
+
+    // The joiner bids for its own hero: the host serves the bid, the chest goes on both, and the joiner
+    // pays its price once.
+    const size_t bidFrom = joiner.m_strOutput.size();
+    SendLine(joiner, "bid " + std::to_string(chest) + " " + std::to_string(joinerHero));
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: gold " + std::to_string(gold - 5) + "\n", deadline, bidFrom))
+        << joiner.m_strOutput;
+    EXPECT_TRUE(
+        WaitForOutput(joiner, "LAN play: replica " + std::to_string(chest) + " went", deadline, bidFrom))
+        << joiner.m_strOutput;
+    const size_t afterHost = host.m_strOutput.size();
+    SendLine(host, "where " + std::to_string(chest));
+    EXPECT_TRUE(WaitForOutput(host, "LAN play: no actor " + std::to_string(chest), deadline, afterHost))
+        << host.m_strOutput;
+    // A round trip later (the joiner bids again, for a chest that is gone, and answers a "where") no second
+    // payment came.
+    SendLine(joiner, "bid " + std::to_string(chest) + " " + std::to_string(joinerHero));
+    float again[3] = {};
+    EXPECT_TRUE(LootPlace(joiner, hostHero, "replica", again, deadline)) << joiner.m_strOutput;
+    EXPECT_EQ(LootCount(joiner.m_strOutput, "LAN play: gold ", bidFrom), 1u) << joiner.m_strOutput;
+
+    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
+    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+    for (const tProcess* side : {&host, &joiner})
+        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
 }

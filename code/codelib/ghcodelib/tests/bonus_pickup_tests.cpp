@@ -261,3 +261,143 @@ TEST_F(LootSpotTest, ASpotRollsWhenCreatedAndAgainTheFullDelayAfterItsLastLoss)
     EXPECT_EQ(once.m_apSpawnedLoot.size(), items - 1) << "no respawn by default";
     m_pWorld->m_Build = nullptr;
 }
+
+namespace
+{
+// Attracted pickups: bare actors whose trigger shape reacts to players, and heroes in the session's slots
+// (the first the local player's), each slot with a run that keeps what it draws.
+class AttractedPickupTest : public BonusPickupTest
+{
+protected:
+    MXActorEntry* NewSlotHero(const MXVector3& position)
+    {
+        MXActorEntry* hero = NewHero(m_Heard, position);
+        hero->m_usNetworkId = static_cast<uint16_t>(200 + m_uiHeroes);
+        const uint32_t slot = m_uiHeroes++;
+        EXPECT_EQ(m_pSession->AddPlayerActor(hero), hero->m_usNetworkId);
+        if (!m_pSession->GetPlayerData()->m_ppRunData[slot])
+            m_pSession->GetPlayerData()->SetRunData(slot, new GHPlayerRunData);
+        return hero;
+    }
+    GHActorComponent_AttractedToPlayer& NewAttracted(eAttractedToPlayer_Type type, const MXVector3& position)
+    {
+        tNavTestWorld::tActor& actor = m_pWorld->NewActor(position);
+        // The shape learns what it reacts to as it starts.
+        auto* shape = new MXActorComponent_TriggerShape;
+        shape->m_pPositionComponent = actor.m_pObject3D;
+        auto* relevant = new MXProjectData_ContactTagRef;
+        relevant->m_pTag = m_pPlayerTagHolder->m_pTag;
+        shape->m_apRelevantTags.push_back(relevant);
+        actor.m_pEntry->AddComponent(shape);
+        MXProjectData_Core_Raw_MXObjectTransform transform;
+        transform.m_LocalTransform->m_vPosition = position;
+        transform.UpdateTransforms();
+        shape->Init(nullptr, nullptr, nullptr, &transform);
+        auto* attracted = m_pWorld->AddComponent<GHActorComponent_AttractedToPlayer>(actor);
+        attracted->m_pTriggerShapeComponent = shape;
+        attracted->m_eAttractionType = type;
+        return *attracted;
+    }
+    static MXVector3& PositionOf(MXActorEntry* actor)
+    {
+        return actor->GetComponent<MXActorComponent_Object3D>()->m_vPosition;
+    }
+    static MXVector3& PositionOf(GHActorComponent_AttractedToPlayer& attracted)
+    {
+        return attracted.m_pPositionComponent->m_vPosition;
+    }
+    const std::vector<MXActorEntry*>& DrawnBy(uint32_t slot)
+    {
+        return m_pSession->GetPlayerData()->m_ppRunData[slot]->GetAttractedActors();
+    }
+
+    RewardListener m_Heard;
+    uint32_t m_uiHeroes = 0;
+};
+} // namespace
+
+TEST_F(AttractedPickupTest, TheNearerHeroDrawsItToTopSpeedItRestsAgainstItsHeroAndAStandardOneFollowsAnywhere)
+{
+    MXActorEntry* first = NewSlotHero({-900.0f, 0.0f, 0.0f});
+    MXActorEntry* second = NewSlotHero({900.0f, 0.0f, 0.0f});
+    GHActorComponent_AttractedToPlayer& pickup = NewAttracted(ATTRACTEDTOPLAYER_STANDARD, {});
+    pickup.Update(0.5f);
+    EXPECT_EQ(pickup.m_iAttractedPlayer, 0) << "a tie goes to the lower slot";
+    EXPECT_EQ(DrawnBy(0), std::vector<MXActorEntry*>{pickup.GetActorEntry()});
+    EXPECT_TRUE(DrawnBy(1).empty());
+    EXPECT_EQ(PositionOf(pickup).x, 0.0f) << "chosen, not yet moved";
+
+    // With the defaults: 1000 units per second after one second of flight, and never more.
+    const std::pair<float, float> steps[] = {{0.5f, 500.0f}, {0.5f, 1000.0f}, {0.1f, 1000.0f}};
+    float x = 0.0f;
+    for (const auto& [dt, speed] : steps)
+    {
+        pickup.Update(dt);
+        x -= speed * dt;
+        EXPECT_FLOAT_EQ(pickup.m_fFlightSpeed, speed);
+        EXPECT_FLOAT_EQ(PositionOf(pickup).x, x) << "straight toward its hero";
+    }
+
+    // Against its hero it rests; once the hero steps away it starts again from standstill.
+    auto* shape = pickup.m_pTriggerShapeComponent;
+    auto* heroShape = first->GetComponent<MXActorComponent_TriggerShape>();
+    shape->OnTriggerEnter(heroShape);
+    pickup.Update(0.5f);
+    EXPECT_EQ(pickup.m_fFlightSpeed, 0.0f);
+    EXPECT_FLOAT_EQ(PositionOf(pickup).x, x);
+    shape->OnTriggerLeave(heroShape);
+    pickup.Update(0.1f);
+    EXPECT_FLOAT_EQ(pickup.m_fFlightSpeed, 100.0f);
+
+    // However far its hero runs, it follows that hero and no nearer one.
+    PositionOf(first) = {-100000.0f, 0.0f, 0.0f};
+    PositionOf(second) = PositionOf(pickup) + MXVector3(300.0f, 0.0f, 0.0f);
+    const float before = PositionOf(pickup).x;
+    pickup.Update(2.0f);
+    EXPECT_EQ(pickup.m_iAttractedPlayer, 0);
+    EXPECT_FLOAT_EQ(PositionOf(pickup).x, before - 1000.0f * 2.0f);
+}
+
+TEST_F(AttractedPickupTest, AUniquePickupIsOneAtATimeLetsGoOutsideItsRadiusAndWaitsForItsHeroToLeaveAndReturn)
+{
+    MXActorEntry* first = NewSlotHero({0.0f, 0.0f, 0.0f});
+    MXActorEntry* second = NewSlotHero({5000.0f, 0.0f, 0.0f});
+    GHActorComponent_AttractedToPlayer& held = NewAttracted(ATTRACTEDTOPLAYER_UNIQUE, {400.0f, 0.0f, 0.0f});
+    GHActorComponent_AttractedToPlayer& another =
+        NewAttracted(ATTRACTEDTOPLAYER_UNIQUE, {-400.0f, 0.0f, 0.0f});
+    GHActorComponent_AttractedToPlayer& standard =
+        NewAttracted(ATTRACTEDTOPLAYER_STANDARD, {0.0f, 0.0f, 400.0f});
+    held.Update(0.0f);
+    another.Update(0.0f);
+    standard.Update(0.0f);
+    EXPECT_EQ(held.m_iAttractedPlayer, 0);
+    EXPECT_EQ(another.m_iAttractedPlayer, -1) << "its hero already draws a unique one";
+    EXPECT_EQ(standard.m_iAttractedPlayer, 0) << "standard ones still come";
+
+    // The hero runs out of the radius: the unique pickup stops and lets go.
+    PositionOf(first) = {-1000.0f, 0.0f, 0.0f};
+    const MXVector3 stopped = PositionOf(held);
+    held.Update(0.5f);
+    EXPECT_EQ(held.m_iAttractedPlayer, -1);
+    EXPECT_EQ(held.m_fFlightSpeed, 0.0f);
+    EXPECT_FLOAT_EQ(PositionOf(held).x, stopped.x);
+    EXPECT_EQ(DrawnBy(0), std::vector<MXActorEntry*>{standard.GetActorEntry()});
+
+    // Back inside before it left for a whole update: still let go. Out and in again: drawn once more.
+    PositionOf(first) = {0.0f, 0.0f, 0.0f};
+    held.Update(0.5f);
+    EXPECT_EQ(held.m_iAttractedPlayer, -1);
+    PositionOf(first) = {-2000.0f, 0.0f, 0.0f};
+    held.Update(0.5f);
+    PositionOf(first) = {0.0f, 0.0f, 0.0f};
+    held.Update(0.5f);
+    EXPECT_EQ(held.m_iAttractedPlayer, 0);
+
+    // Let go again, another hero in range takes it at once.
+    PositionOf(first) = {-2000.0f, 0.0f, 0.0f};
+    PositionOf(second) = PositionOf(held) + MXVector3(0.0f, 0.0f, 500.0f);
+    held.Update(0.5f);
+    held.Update(0.5f);
+    EXPECT_EQ(held.m_iAttractedPlayer, 1);
+    EXPECT_EQ(DrawnBy(1), std::vector<MXActorEntry*>{held.GetActorEntry()});
+}

@@ -12,6 +12,7 @@
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcode/interactable/GHActorCode_ItemPickup.h"
 #include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_Effects.h"
@@ -38,6 +39,7 @@
 #include <cfloat>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -703,4 +705,113 @@ TEST_F(HeroArms, OrbitalShieldsComeAtTheirSpawnTimeCircleTheHeroAndGoWhenItDies)
     m_pHero->UpdateFireWalkAndShields(5.0f);
     EXPECT_TRUE(m_pHero->GetOrbitalShields().empty()) << "none for the dead";
     Run()->m_apMetaUpgrades.clear();
+}
+
+TEST_F(HeroArms, BuyingASecondaryWeaponDropsTheHeldOneWithItsModsHealthAndAmmunitionAndTakesTheNewOne)
+{
+    // Two weapon categories, a mod for each, and pickups the hero may drop its weapon as: one offering
+    // another category, one offering the held weapon's, and the fallback for any variant.
+    GHProjectData_EquipmentVariant held, bought, heldMod, boughtMod, other;
+    held.m_strName = "arms_held_gun";
+    other.m_strName = "arms_other_gun";
+    bought.m_strName = "arms_bought_gun";
+    bought.m_strNameInterface = "str_arms_bought";
+    boughtMod.m_strNameInterface = "str_arms_mod";
+    for (GHProjectData_EquipmentVariant* category : {&held, &bought, &other})
+        category->m_eType = ITEMTYPE_INTERNAL_WEAPON_CATEGORY;
+    bought.m_apAttributeSets[0]->m_apAttributes.push_back(Pattern(m_pBurst));
+    bought.m_apAttributeSets[0]->m_apAttributes.push_back(GHMakeTestAttribute(ITEMATTRIBUTE_AMMO_MAX, 6.0f));
+    MXProjectData_Core_Raw_ActorPrefab otherPickup, heldPickup, anyPickup;
+    for (auto [prefab, offered] :
+         {std::pair{&otherPickup, &other}, std::pair{&heldPickup, &held},
+          std::pair{&anyPickup, static_cast<GHProjectData_EquipmentVariant*>(nullptr)}})
+    {
+        prefab->m_apComponents.push_back(
+            new MXProjectData_Core_Raw_ActorComponent(*MXActorComponent_Object3D::GetStaticType()));
+        auto* code = new MXProjectData_Core_Raw_ActorEntryCode(*GHActorCode_ItemPickup::GetStaticType());
+        auto* data = static_cast<GHActorCode_ItemPickup*>(code->m_pData);
+        data->m_pCategory = offered;
+        data->m_bRandomizeUpgrade = false;
+        prefab->m_apActorCode.push_back(code);
+    }
+    auto* heroData = static_cast<GHActorCode_Hero*>(m_pPrefab->m_apActorCode[0]->m_pData);
+    heroData->m_pDropWeaponVariantPrefab = &anyPickup;
+    for (MXProjectData_Core_Raw_ActorPrefab* prefab : {&otherPickup, &heldPickup})
+    {
+        auto* ref = new GHHeroWeaponPickupRef;
+        ref->m_pWeaponPickup = prefab;
+        heroData->m_aDropableWeaponPickups.push_back(ref);
+    }
+
+    Run()->m_pSecondaryWeapon = Weapon(Pattern(m_pSpread), false);
+    Run()->m_pSecondaryWeapon->m_pFrame->m_ppCategory = &held;
+    Run()->m_pSecondaryWeapon->m_pFrame->m_apModifiers.push_back(&heldMod);
+    Run()->m_fSecondWeaponHealth = 7.0f;
+    Run()->m_fSecondWeaponHealthMax = 12.0f;
+    Run()->m_fSecondWeaponAmmo = 2.0f;
+    ASSERT_NE(Spawn(), nullptr);
+    ASSERT_TRUE(m_pHero->HasSecondaryWeapon());
+    MXWorld* world = m_pHero->GetActorEntry()->GetWorld();
+    auto droppedAs = [world](const MXProjectData_Core_Raw_ActorPrefab& prefab)
+    {
+        std::vector<GHActorCode_ItemPickup*> found;
+        for (MXActorEntry* actor : world->GetAllActors())
+            if (actor->m_pPrefab == &prefab && !actor->m_bDestructionQueued)
+                found.push_back(actor->GetActorCode<GHActorCode_ItemPickup>());
+        return found;
+    };
+
+    GHActorTrigger_ItemPickupTransaction_Payload goods;
+    goods.m_pVariant = &bought;
+    goods.m_apMods[1] = &boughtMod;
+    goods.m_fAmmo = -1.0f;
+    ASSERT_TRUE(m_pHero->HandlePickupTrigger(
+        &goods, GHActorTrigger_ItemPickupTransaction_Payload::GetReflectedDataType()));
+
+    // The held weapon lies at the hero as the pickup of its category, with what it had.
+    const std::vector<GHActorCode_ItemPickup*> dropped = droppedAs(heldPickup);
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_TRUE(droppedAs(otherPickup).empty());
+    EXPECT_TRUE(droppedAs(anyPickup).empty());
+    const GHActorCode_ItemPickup& old = *dropped[0];
+    EXPECT_EQ(old.m_pCategory, &held);
+    EXPECT_EQ(old.m_apMods[0], &heldMod);
+    EXPECT_EQ(old.m_apMods[1], nullptr);
+    EXPECT_EQ(old.m_uiConfiguredModsMask, 1u);
+    EXPECT_EQ(old.m_fHealth, 7.0f);
+    EXPECT_EQ(old.m_fHealthMax, 12.0f);
+    EXPECT_EQ(old.m_fAmmo, 2.0f);
+
+    // The run's weapon is the bought one: its category, the payload's mods, attributes rebuilt from them,
+    // full health at the configured maximum and a full magazine; the peers hear of it.
+    const GHProjectData_EquipmentInstance& frame = *Run()->m_pSecondaryWeapon->m_pFrame;
+    EXPECT_EQ(frame.m_ppCategory, &bought);
+    EXPECT_EQ(
+        std::vector<GHProjectData_EquipmentVariant*>(frame.m_apModifiers.begin(), frame.m_apModifiers.end()),
+        std::vector<GHProjectData_EquipmentVariant*>{&boughtMod});
+    ASSERT_NE(m_pHero->GetSecondaryShotInfo(), nullptr);
+    EXPECT_EQ(m_pHero->GetSecondaryShotInfo()->m_pShotPattern, m_pBurst);
+    EXPECT_EQ(Run()->m_fSecondWeaponHealthMax, m_pConfig->m_pPlayer->m_fSecondaryWeaponHealth);
+    EXPECT_EQ(Run()->m_fSecondWeaponHealth, Run()->m_fSecondWeaponHealthMax);
+    EXPECT_EQ(Run()->m_fSecondWeaponAmmo, 6.0f);
+    EXPECT_TRUE(m_pSession->IsWeaponPickedUp());
+    const GHGameSession_Datagram_P2S_PlayerWeaponChanged& record =
+        m_pSession->GetCoopSession().GetWeaponRecord(0);
+    EXPECT_EQ(record.m_aWeaponNamePartsNotTranslated.size(), 2u);
+
+    // A broken weapon is not dropped: buying again only replaces it.
+    m_pHero->DamageWeapon(-1000.0f);
+    ASSERT_FALSE(m_pHero->HasSecondaryWeapon());
+    goods.m_pVariant = &held;
+    ASSERT_TRUE(m_pHero->HandlePickupTrigger(
+        &goods, GHActorTrigger_ItemPickupTransaction_Payload::GetReflectedDataType()));
+    EXPECT_EQ(droppedAs(heldPickup).size(), 1u);
+    EXPECT_TRUE(droppedAs(anyPickup).empty());
+    EXPECT_EQ(Run()->m_pSecondaryWeapon->m_pFrame->m_ppCategory, &held);
+    Run()->m_pSecondaryWeapon->m_pFrame->m_ppCategory = nullptr;
+    Run()->m_pSecondaryWeapon->m_pFrame->m_apModifiers.clear();
+    // The dropped pickup goes before its prefab does.
+    for (GHActorCode_ItemPickup* pickup : droppedAs(heldPickup))
+        world->QueueActorDestruction(pickup->GetActorEntry());
+    world->Update(0.0f);
 }

@@ -123,6 +123,28 @@ TEST_F(EquipmentCreationTest, AnItemTakesItsVariantAndCategoryByKindAndOneModPer
     }
 }
 
+TEST_F(EquipmentCreationTest, ARareFrameTakesItsSlotsModThenARandomFrameModAfterItsKindOrderedAttributes)
+{
+    GHProjectData_EquipmentVariant slotMod, randomMod;
+    Variant(slotMod, "eq_frame_slot_mod", ITEMTYPE_INTERNAL_MOD_FRAME, {{ITEMATTRIBUTE_RECOIL, 0.9f}}, false);
+    Variant(randomMod, "eq_frame_random_mod", ITEMTYPE_INTERNAL_MOD_FRAME, {{ITEMATTRIBUTE_DPS, 1.1f}}, true);
+    GHEquipmentItemTemplate frame;
+    Template(frame, "eq_rare_frame", ITEMTYPE_WEAPON_FRAME, &m_Frame);
+    frame.m_pWeaponCategory = &m_Category;
+    frame.m_pModSlot1 = &slotMod;
+    std::unique_ptr<GHProjectData_EquipmentInstance> item(
+        GHCreateEquipmentInstance(&frame, ITEMQUALITY_RARE));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(
+        std::vector<GHProjectData_EquipmentVariant*>(item->m_apModifiers.begin(), item->m_apModifiers.end()),
+        (std::vector<GHProjectData_EquipmentVariant*>{&slotMod, &randomMod}))
+        << "the slot's mod, then a random mod of frames (not of barrels)";
+    // The category's damage and the frame's speed in kind order, then each mod's own in mod order.
+    EXPECT_EQ(KindsOf(*item),
+              (std::vector<eGHItemAttributeType>{ITEMATTRIBUTE_DPS, ITEMATTRIBUTE_CHARSPEED_MOD,
+                                                 ITEMATTRIBUTE_RECOIL, ITEMATTRIBUTE_DPS}));
+}
+
 TEST_F(EquipmentCreationTest, ArmourTakesTheBaseArmoursDurabilityAndItemsWithoutABaseOrVariantAreNone)
 {
     GHEquipmentItemTemplate chest;

@@ -8,6 +8,7 @@
 #include "Reflection/MXReflectedClassType.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "TypeManager/MXTypeManager.h"
+#include "projectdata/GHEquipmentVariant.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHProjectData_Interface.h"
 #include "projectdata/GHUpgrades.h"
@@ -406,6 +407,8 @@ tGHItemPickupInfo GHGetItemPickupInfo(const MXProjectData_Core_Raw_ActorPrefab* 
         info.m_bLocked = GHPickupMember<uint8_t>(*code, "m_bLocked", REFLECTED_UINT8) != 0;
         info.m_bOnlyDroppedWhenPickedUp =
             GHPickupMember<uint8_t>(*code, "m_bOnlyDroppedWhenPickedUp", REFLECTED_UINT8) != 0;
+        info.m_pCategory = GHPickupMember<GHProjectData_EquipmentVariant*>(
+            *code, "m_pCategory", REFLECTED_POINTER, GHProjectData_EquipmentVariant::GetReflectedDataType());
         if (upgrade)
             break;
     }

@@ -137,6 +137,8 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     void HealWeapon(float amount);
     void UpdateSecondaryAmmo(float dt);
     void UpdateProcReadiness(float dt);
+    // Shows or stops the secondary weapon's charged effect at the hand; nothing when it already is so.
+    void SetChargedEffect(bool charged);
     void UpdatePrecision(float dt);
     void UpdatePerkTimers(float dt);
     void UpdateManualReloadBuff(float dt);
@@ -157,6 +159,12 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     void PutOnArmorPieces();
     int32_t GetArmorLevel() const;
     void SetupSecondaryWeapon(const GHActorTrigger_ItemPickupTransaction_Payload* payload);
+    // A bought equipment variant: pieces off and on again around it; a weapon category replaces the
+    // secondary weapon's, the held one dropped first as a pickup at the hero.
+    void TakeEquipmentVariant(const GHActorTrigger_ItemPickupTransaction_Payload& goods);
+    // The held secondary weapon as an item pickup at the hero: its category, mods, health and ammunition.
+    // The drop prefab is the first droppable pickup of the same category, else the variant drop prefab.
+    MXActorEntry* DropSecondaryWeapon();
     void RebuildCompanions();
     void UpdateCompanions(float dt);
     // The orbital shields the equipment allows, circling the hero; the fire walk is not built here.

@@ -14,6 +14,7 @@
 #include <string>
 
 class GHProjectData_Achievement;
+class GHProjectData_EquipmentVariant;
 class GHProjectData_HeroClass;
 class GHProjectData_MetaUpgrade;
 class MXProjectData_Core_Raw_ActorPrefab;
@@ -130,6 +131,7 @@ struct tGHItemPickupInfo
     GHProjectData_MetaUpgrade* m_pMetaUpgrade = nullptr;
     bool m_bLocked = false;
     bool m_bOnlyDroppedWhenPickedUp = false;
+    GHProjectData_EquipmentVariant* m_pCategory = nullptr; // the item it offers
 };
 tGHItemPickupInfo GHGetItemPickupInfo(const MXProjectData_Core_Raw_ActorPrefab* prefab);
 // The meta upgrade of the prefab's item pickup; with `lockedOnly`, only when the pickup is locked.

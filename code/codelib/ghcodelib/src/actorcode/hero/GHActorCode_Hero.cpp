@@ -177,6 +177,9 @@ GHActorCode_Hero::~GHActorCode_Hero()
         trigger->RemoveDestroyCallback(&m_InterfaceWatch);
     for (MXActorEntry* shield : m_apOrbitalShields)
         shield->RemoveDestroyCallback(&m_ShieldWatch);
+    // Owned: the data's clone copies each entry.
+    for (GHHeroWeaponPickupRef* pickup : m_aDropableWeaponPickups)
+        delete pickup;
 }
 
 void GHActorCode_Hero::Init_PreComponents(MXProjectData_Core_Raw_ActorEntry*,

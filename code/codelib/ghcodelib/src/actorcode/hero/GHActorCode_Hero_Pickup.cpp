@@ -5,6 +5,8 @@
 #include "Reflection/MXReflectionInterface.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcode/interactable/GHActorCode_ItemPickup.h"
+#include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
@@ -12,8 +14,12 @@
 #include "codelib/GHWorldAccess.h"
 #include "interfacecode/GHInterfaceCode_HUD.h"
 #include "playerdata/GHPlayerDataTypes.h"
+#include "projectdata/GHEquipment.h"
+#include "projectdata/GHEquipmentVariant.h"
 #include "projectdata/GHPerks.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHTags.h"
+#include "projectdata/GHUnlockables.h"
 #include "projectdata/GHUpgrades.h"
 #include "session/GHCoopSession.h"
 #include "session/GHGameSession.h"
@@ -21,6 +27,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace
 {
@@ -214,6 +221,7 @@ bool GHActorCode_Hero::HandlePickupTrigger(void* payload, MXReflectedDataType* p
         }
         }
     }
+    SetIdleEffects(true);
     if (goods.m_pMetaUpgrade)
     {
         run->AddMetaUpgrade(goods.m_pMetaUpgrade);
@@ -226,19 +234,111 @@ bool GHActorCode_Hero::HandlePickupTrigger(void* payload, MXReflectedDataType* p
         }
         if (session)
             session->SendUpgradePickedUp(goods.m_pMetaUpgrade->m_strIcon);
+        RebuildCompanions();
+        RefreshEquipmentStats();
+        SetupSecondaryWeapon(nullptr);
     }
     else if (!goods.m_pVariant && hud)
         for (uint32_t other = 0; other < GHInterfaceCode_HUD::kSlots; ++other)
             hud->HideInfo(other);
-    else if (goods.m_pVariant && hud)
-    {
-        hud->PickWeapon(player);
-        for (uint32_t other = 0; other < GHInterfaceCode_HUD::kSlots; ++other)
-            if (other != player)
-                hud->HideInfo(other);
-    }
+    else if (goods.m_pVariant)
+        TakeEquipmentVariant(goods);
+    SetIdleEffects(false);
     ClearPickupContact();
     return true;
+}
+
+void GHActorCode_Hero::TakeEquipmentVariant(const GHActorTrigger_ItemPickupTransaction_Payload& goods)
+{
+    TakeOffArmorPieces();
+    TakeOffWeaponPieces();
+    GHPlayerRunData* run = GetRunData();
+    if (run && goods.m_pVariant->m_eType == ITEMTYPE_INTERNAL_WEAPON_CATEGORY)
+    {
+        if (HasSecondaryWeapon())
+        {
+            SetChargedEffect(false);
+            DropSecondaryWeapon();
+        }
+        if (!run->m_pSecondaryWeapon)
+        {
+            run->m_pSecondaryWeapon = new GHProjectData_EquipmentWeaponInstance;
+            run->m_pSecondaryWeapon->m_bIsPrimaryWeapon = false;
+        }
+        GHProjectData_EquipmentWeaponInstance& weapon = *run->m_pSecondaryWeapon;
+        if (!weapon.m_pFrame)
+            weapon.m_pFrame = new GHProjectData_EquipmentInstance;
+        weapon.m_pFrame->m_ppCategory = goods.m_pVariant;
+        weapon.m_pFrame->m_apModifiers.clear();
+        for (GHProjectData_EquipmentVariant* mod : goods.m_apMods)
+            if (mod)
+                weapon.m_pFrame->m_apModifiers.push_back(mod);
+        weapon.m_pFrame->RebuildAttributes(ITEMTYPE_WEAPON_FRAME);
+        SendPlayerWeaponChanged();
+        if (GHInterfaceCode_HUD* hud = GHPickupHUD())
+        {
+            hud->PickWeapon(m_ulPlayerIndex);
+            for (uint32_t other = 0; other < GHInterfaceCode_HUD::kSlots; ++other)
+                if (other != m_ulPlayerIndex)
+                    hud->HideInfo(other);
+        }
+        if (GHGameSession* session = GHGameSession::GetInstance())
+        {
+            session->SendWeaponPickedUp("");
+            session->SetWeaponPickedUp(true);
+        }
+    }
+    PutOnArmorPieces();
+    if (GHActorComponent_HeroEquipment* equipment = GetEquipment())
+    {
+        equipment->RefreshWeapon();
+        equipment->UpdateStats();
+    }
+    SetupSecondaryWeapon(&goods);
+    ClearPickupContact();
+}
+
+MXActorEntry* GHActorCode_Hero::DropSecondaryWeapon()
+{
+    const GHPlayerRunData* run = GetRunData();
+    const GHProjectData_EquipmentInstance* frame =
+        run && run->m_pSecondaryWeapon ? run->m_pSecondaryWeapon->m_pFrame : nullptr;
+    GHProjectData_EquipmentVariant* category = frame ? frame->m_ppCategory : nullptr;
+    MXProjectData_Core_Raw_ActorPrefab* prefab = m_pDropWeaponVariantPrefab;
+    for (const GHHeroWeaponPickupRef* candidate : m_aDropableWeaponPickups)
+    {
+        const GHProjectData_EquipmentVariant* offered =
+            candidate ? GHGetItemPickupInfo(candidate->m_pWeaponPickup).m_pCategory : nullptr;
+        if (offered && category && offered->m_strName == category->m_strName)
+        {
+            prefab = candidate->m_pWeaponPickup;
+            break;
+        }
+    }
+    MXWorld* world = m_pActorEntry ? GHGetActorWorld(m_pActorEntry) : nullptr;
+    if (!prefab || !world)
+        return nullptr;
+    MXProjectData_Core_Raw_MXObjectTransform transform;
+    transform.m_LocalTransform->m_vPosition = m_pActorEntry->m_vPosition;
+    transform.UpdateTransforms();
+    MXActorEntry* dropped = world->CreateActor(prefab, &transform, nullptr, true, nullptr, false);
+    auto* pickup = dropped ? dropped->GetActorCode<GHActorCode_ItemPickup>() : nullptr;
+    if (!pickup)
+        return dropped;
+    pickup->m_pCategory = category;
+    if (frame)
+        for (GHProjectData_EquipmentVariant* mod : frame->m_apModifiers)
+        {
+            auto* slot = std::find(std::begin(pickup->m_apMods), std::end(pickup->m_apMods), nullptr);
+            if (!mod || slot == std::end(pickup->m_apMods))
+                continue;
+            *slot = mod;
+            pickup->m_uiConfiguredModsMask |= 1u << (slot - std::begin(pickup->m_apMods));
+        }
+    pickup->m_fHealth = run->m_fSecondWeaponHealth;
+    pickup->m_fHealthMax = run->m_fSecondWeaponHealthMax;
+    pickup->m_fAmmo = run->m_fSecondWeaponAmmo;
+    return dropped;
 }
 
 void GHActorCode_Hero::StartPickupBid()

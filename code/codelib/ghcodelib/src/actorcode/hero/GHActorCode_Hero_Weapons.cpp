@@ -599,9 +599,15 @@ void GHActorCode_Hero::UpdateProcReadiness(float dt)
         else
             charged = info.m_bHasProcableShotEffects;
     }
+    SetChargedEffect(charged);
+}
+
+void GHActorCode_Hero::SetChargedEffect(bool charged)
+{
     if (charged == m_bChargedEffectOn)
         return;
     m_bChargedEffectOn = charged;
+    auto* shooter = dynamic_cast<GHActorComponent_ProjectileShooter*>(m_pShootComponent);
     MXVector3 hand;
     MXActorEntry* carrier = nullptr;
     const char* bone = shooter ? shooter->m_strPlayerHand.c_str() : "";
