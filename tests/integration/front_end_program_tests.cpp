@@ -10,6 +10,7 @@
 #include "Rendering/MXRenderPipeline.h"
 #include "SDLInputScript.h"
 #include "SampleSession.h"
+#include "StateSteps.h"
 #include "TargetReadback.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
@@ -33,9 +34,10 @@ namespace
 {
 constexpr float kStep = 1.0f / 30.0f;
 
-class FrontEndTest : public ::testing::Test
+class FrontEndTest : public ::testing::Test, protected tStateSteps
 {
 protected:
+    FrontEndTest() : tStateSteps("front end", kStep) {}
     void SetUp() override
     {
         ASSERT_EQ(chdir(MX_DATA_DIR), 0);
@@ -56,48 +58,6 @@ protected:
         m_pEngine.reset();
     }
 
-    void Frame()
-    {
-        m_pFramework->RunFrame();
-        m_fSeconds += kStep;
-        MXGameState* top = m_pStates->GetTopState();
-        const std::string name = top ? top->GetType()->m_strName : "(none)";
-        if (m_aEntered.empty() || m_aEntered.back() != name)
-        {
-            m_aEntered.push_back(name);
-            std::printf("front end: entered %s at %.2f s\n", name.c_str(), m_fSeconds);
-        }
-    }
-    void Frames(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            Frame();
-    }
-    bool RunUntil(const std::function<bool()>& done, float seconds = 30.0f)
-    {
-        for (const float end = m_fSeconds + seconds; m_fSeconds < end;)
-        {
-            if (done())
-                return true;
-            Frame();
-        }
-        return done();
-    }
-    template <typename T> T* Top() const { return dynamic_cast<T*>(m_pStates->GetTopState()); }
-    template <typename T> bool WaitFor()
-    {
-        return RunUntil([this] { return Top<T>() != nullptr; });
-    }
-
-    // A key pressed for a few frames and released, as a player taps it.
-    void TapKey(SDL_Scancode scancode)
-    {
-        for (const bool down : {true, false})
-        {
-            PushKey(scancode, down);
-            Frames(3);
-        }
-    }
     // A left click just inside a display object of the movie, in window pixels of the stage shown whole.
     void Click(MXInterface* movie, const std::string& path)
     {
@@ -268,10 +228,6 @@ protected:
 
     tScopedEnv m_Preview{"KELVARAN_PREVIEW", nullptr};
     std::unique_ptr<tSampleSessionEngine> m_pEngine;
-    MXFramework* m_pFramework = nullptr;
-    MXGameStateManager* m_pStates = nullptr;
-    float m_fSeconds = 0.0f;
-    std::vector<std::string> m_aEntered;
     int32_t m_iPadDevice = -1;
     SDL_Joystick* m_pPad = nullptr;
 };
@@ -426,7 +382,7 @@ TEST_F(FrontEndTest, ARerollWithTheLastBoonOffersTheHeldPerkFirstAndTakingTheNew
 }
 
 // Levels left to claim after a won mission open the perk screen over the results, again for each level: the
-// keyboard takes the first, the mouse the second and the pad the third, and then the run goes on.
+// keyboard takes the first, the mouse the second and the pad the third, and then the run goes on to the hub.
 TEST_F(FrontEndTest, LevelsLeftAtTheResultsReopenThePerkScreenForKeyboardMouseAndPad)
 {
     AttachPad();
@@ -475,12 +431,12 @@ TEST_F(FrontEndTest, LevelsLeftAtTheResultsReopenThePerkScreenForKeyboardMouseAn
         EXPECT_EQ(record->m_ulLevel, level + claimed + 1);
         EXPECT_EQ(record->m_apPerks.size(), held + claimed + 1);
     }
-    // No level left: the results go on with the next mission.
+    // No level left: the results go on to the hub.
     ASSERT_TRUE(RunUntil(
         [this]
         {
-            auto* next = dynamic_cast<GHGameStateGame_PlayMission*>(m_pStates->GetBottomState());
-            return next && !Top<GHGameStateInterface_ManagePerks>() &&
+            auto* hub = dynamic_cast<GHGameStateInterface_HQ*>(m_pStates->GetBottomState());
+            return hub && !Top<GHGameStateInterface_ManagePerks>() &&
                    !Top<GHGameStateInterface_SuccessfulMissionMenu>();
         }));
     EXPECT_TRUE(RunUntil([session] { return session->IsSavingDone(); }));

@@ -6,6 +6,7 @@
 #include "MissionPlay.h"
 #include "Movie/MXMovie.h"
 #include "SampleSession.h"
+#include "StateSteps.h"
 #include "actor/MXActorEntry.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
@@ -29,9 +30,10 @@ namespace
 {
 constexpr float kHubStep = 1.0f / 30.0f;
 
-class HubTest : public ::testing::Test
+class HubTest : public ::testing::Test, protected tStateSteps
 {
 protected:
+    HubTest() : tStateSteps("hub", kHubStep) {}
     void SetUp() override
     {
         ASSERT_EQ(chdir(MX_DATA_DIR), 0);
@@ -48,50 +50,6 @@ protected:
         m_pEngine.reset();
     }
 
-    void Frame()
-    {
-        m_pFramework->RunFrame();
-        m_fSeconds += kHubStep;
-        MXGameState* top = m_pStates->GetTopState();
-        const std::string name = top ? top->GetType()->m_strName : "(none)";
-        if (m_aEntered.empty() || m_aEntered.back() != name)
-        {
-            m_aEntered.push_back(name);
-            std::printf("hub: entered %s at %.2f s\n", name.c_str(), m_fSeconds);
-        }
-    }
-    void Frames(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            Frame();
-    }
-    bool RunUntil(const std::function<bool()>& done, float seconds = 30.0f)
-    {
-        for (const float end = m_fSeconds + seconds; m_fSeconds < end;)
-        {
-            if (done())
-                return true;
-            Frame();
-        }
-        return done();
-    }
-    template <typename T> T* Top() const { return dynamic_cast<T*>(m_pStates->GetTopState()); }
-    template <typename T> bool WaitFor(float seconds = 30.0f)
-    {
-        return RunUntil([this] { return Top<T>() != nullptr; }, seconds);
-    }
-    void TapKey(SDL_Scancode scancode)
-    {
-        for (const bool down : {true, false})
-        {
-            PushKey(scancode, down);
-            Frames(3);
-        }
-    }
-    bool Entered(const char* name) const
-    {
-        return std::find(m_aEntered.begin(), m_aEntered.end(), name) != m_aEntered.end();
-    }
     static std::string Text(MXInterface* movie, const char* path)
     {
         std::string text;
@@ -136,10 +94,6 @@ protected:
     std::unique_ptr<tSampleSessionEngine> m_pEngine;
     tScopedEnv m_Preview{"KELVARAN_PREVIEW", nullptr};
     tScopedEnv m_Mission{"KELVARAN_MISSION", "1"};
-    MXFramework* m_pFramework = nullptr;
-    MXGameStateManager* m_pStates = nullptr;
-    float m_fSeconds = 0.0f;
-    std::vector<std::string> m_aEntered;
 };
 } // namespace
 

@@ -101,7 +101,9 @@ void GHGameStateInterface_SubtitledVideo::Leave()
 
 void GHGameStateInterface_SubtitledVideo::OnExit()
 {
-    if (m_pSubtitlesCode && m_pSubtitlesCode->GetInterface())
+    // A program shutting down ends the interface process before its game states, and the subtitles movie
+    // went with it: the screen then only forgets it as it goes.
+    if (m_pSubtitlesCode && m_pSubtitlesCode->GetInterface() && MXInterfaceProcess::GetInstance())
         m_pSubtitlesCode->DeInit();
     delete m_pSubtitlesCode;
     m_pSubtitlesCode = nullptr;
