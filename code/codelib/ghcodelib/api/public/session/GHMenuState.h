@@ -2,7 +2,6 @@
 // Held by the game session for its lifetime. Main thread only.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 class GHMenuState
@@ -19,5 +18,4 @@ public:
 
 private:
     std::string m_strMenuName;
-    int32_t m_iUnused = 0;
 };

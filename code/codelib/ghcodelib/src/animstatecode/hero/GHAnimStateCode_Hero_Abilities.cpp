@@ -167,13 +167,36 @@ void GHAnimStateCode_Hero_Hover::Update(float dt, MXAnimGraph*, MXActorEntry*)
         FeedNewestTask();
 }
 
+bool GHAnimStateCode_HeroBase::DashKickOrAirJump(GHHeroAnimHost& hero)
+{
+    if (hero.IsDashAvailable() && hero.GetCommandState(GHINPUTCOMMAND_DASH) == COMMANDSTATE_PRESSED)
+    {
+        if (hero.IsDead())
+            GoTo<GHAnimStateCode_Hero_Kick>();
+        else
+            GoTo<GHAnimStateCode_Hero_Dash>();
+        return true;
+    }
+    if (hero.GetJumpsLeft() > 0 && hero.GetCommandState(GHINPUTCOMMAND_JUMP) == COMMANDSTATE_PRESSED)
+    {
+        GoTo<GHAnimStateCode_Hero_Jump>();
+        return true;
+    }
+    return false;
+}
+
+void GHAnimStateCode_HeroBase::EndHoverEffects() const
+{
+    PauseHeroEffect(GHHEROEFFECT_JUMPBOOT_L);
+    PauseHeroEffect(GHHEROEFFECT_JUMPBOOT_R);
+    StopHeroEffect(GHHEROEFFECT_HOVER);
+}
+
 bool GHAnimStateCode_Hero_Hover::AllowStateChange(MXAnimState*)
 {
     if (m_pHeroCode)
         m_pHeroCode->TriggerHeroPerks(GHPERKTRIGGER_WHILE_HOVERING, true);
-    PauseHeroEffect(GHHEROEFFECT_JUMPBOOT_L);
-    PauseHeroEffect(GHHEROEFFECT_JUMPBOOT_R);
-    StopHeroEffect(GHHEROEFFECT_HOVER);
+    EndHoverEffects();
     return true;
 }
 
@@ -188,18 +211,10 @@ bool GHAnimStateCode_Hero_Hover::HandleInput(MXInputState*)
         return false;
     }
     m_bThrustHeld = true;
-    if (hero.IsDashAvailable() && hero.GetCommandState(GHINPUTCOMMAND_DASH) == COMMANDSTATE_PRESSED)
-    {
-        if (hero.IsDead())
-            GoTo<GHAnimStateCode_Hero_Kick>();
-        else
-            GoTo<GHAnimStateCode_Hero_Dash>();
-    }
-    else if (hero.GetJumpsLeft() > 0 && hero.GetCommandState(GHINPUTCOMMAND_JUMP) == COMMANDSTATE_PRESSED)
-        GoTo<GHAnimStateCode_Hero_Jump>();
-    else if ((!hero.HasController() || GHAbilityIsUp(hero.GetCommandState(GHINPUTCOMMAND_JUMP))) &&
-             GHAbilityIsUp(hero.GetCommandState(GHINPUTCOMMAND_MOVEUP)) &&
-             GHAbilityIsUp(hero.GetCommandState(GHINPUTCOMMAND_DASH)))
+    if (!DashKickOrAirJump(hero) &&
+        (!hero.HasController() || GHAbilityIsUp(hero.GetCommandState(GHINPUTCOMMAND_JUMP))) &&
+        GHAbilityIsUp(hero.GetCommandState(GHINPUTCOMMAND_MOVEUP)) &&
+        GHAbilityIsUp(hero.GetCommandState(GHINPUTCOMMAND_DASH)))
         m_bThrustHeld = m_bFlying;
     hero.UpdateWeapons();
     return false;
@@ -278,9 +293,7 @@ void GHAnimStateCode_Hero_DiveSlam::Update(float dt, MXAnimGraph*, MXActorEntry*
 
 bool GHAnimStateCode_Hero_DiveSlam::AllowStateChange(MXAnimState*)
 {
-    PauseHeroEffect(GHHEROEFFECT_JUMPBOOT_L);
-    PauseHeroEffect(GHHEROEFFECT_JUMPBOOT_R);
-    StopHeroEffect(GHHEROEFFECT_HOVER);
+    EndHoverEffects();
     return true;
 }
 
@@ -296,15 +309,7 @@ bool GHAnimStateCode_Hero_DiveSlam::HandleInput(MXInputState*)
     }
     if (hero.GetCommandState(GHINPUTCOMMAND_MOVEDOWN) == COMMANDSTATE_RELEASED)
         m_bHanging = false;
-    if (hero.IsDashAvailable() && hero.GetCommandState(GHINPUTCOMMAND_DASH) == COMMANDSTATE_PRESSED)
-    {
-        if (hero.IsDead())
-            GoTo<GHAnimStateCode_Hero_Kick>();
-        else
-            GoTo<GHAnimStateCode_Hero_Dash>();
-    }
-    else if (hero.GetJumpsLeft() > 0 && hero.GetCommandState(GHINPUTCOMMAND_JUMP) == COMMANDSTATE_PRESSED)
-        GoTo<GHAnimStateCode_Hero_Jump>();
+    DashKickOrAirJump(hero);
     hero.UpdateWeapons();
     return false;
 }

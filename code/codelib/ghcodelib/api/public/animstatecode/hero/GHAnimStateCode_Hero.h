@@ -45,6 +45,11 @@ protected:
     bool StandStill(float dt);
     // In the air: DiveSlam while allowed with MoveDown pressed or held, else Dash.
     void DashOrDiveSlam();
+    // Hover and DiveSlam: a dash press dashes (kicks when dead), else a jump press with jumps left jumps
+    // again; false when neither happened.
+    bool DashKickOrAirJump(GHHeroAnimHost& hero);
+    // Hover and DiveSlam on leaving: the jump boots pause, the hover effect stops.
+    void EndHoverEffects() const;
     // The exit of the states that hold the hero to the ground while current; lets the switch happen.
     bool ReleaseGroundSnap();
     // True when the motion is missing or skips this update.
