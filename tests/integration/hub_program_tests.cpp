@@ -8,12 +8,14 @@
 #include "SampleSession.h"
 #include "StateSteps.h"
 #include "actor/MXActorEntry.h"
+#include "codelib/GHWorldAccess.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "interfacecode/GHInterfaceCode_MissionMap.h"
 #include "interfacecode/GHInterfaceCode_MissionResults.h"
 #include "process/MXGameLogicInterface.h"
+#include "worldcomponents/MXWorldComponent_Camera.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -108,6 +110,9 @@ TEST_F(HubTest, TheResultsLeadToTheHubWhoseMapAndPadStartTheNextMissionByKeyboar
     EXPECT_EQ(session->GetSelectedMission(), nullptr) << "the hub leaves the choice to its map";
     ASSERT_NE(hub->GetWorld(), nullptr);
     EXPECT_EQ(hub->GetWorld(), MXGameLogicInterface::GetInstance()->GetWorld()) << "the hub world is active";
+    MXWorldComponent_Camera* cameras = GHGetWorldCameras(hub->GetWorld());
+    ASSERT_NE(cameras, nullptr);
+    EXPECT_EQ(cameras->GetStack().size(), 1u) << "the hub is seen through its follow camera";
     EXPECT_NE(session->GetHUD(), nullptr);
 
     // A hero taken away comes back at the next update.

@@ -147,8 +147,8 @@ void GHActorComponent_FollowCamera::Init(MXProjectData_Core_Raw_ActorComponent*,
     // Offline, a hero already in slot 0 has its own camera.
     if (session && !IsOnline() && session->GetPlayer(0, false))
         return;
-    MXWorld* world = GHGetActiveWorld();
-    MXWorldComponent_Camera* cameras = GHGetWorldCameras(world);
+    // The camera's own world: a world being activated is not yet the active one when its actors start.
+    MXWorldComponent_Camera* cameras = GHGetWorldCameras(GHGetActorWorld(GetActorEntry()));
     if (!cameras)
         return;
     cameras->RegisterCamera(this, 0.0f);
