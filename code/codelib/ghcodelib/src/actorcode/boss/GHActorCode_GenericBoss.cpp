@@ -1104,6 +1104,9 @@ void GHActorCode_GenericBoss::HandleTrigger(void* payload, MXReflectedDataType* 
         m_fHealth <= 0.0f)
         return;
     TakeDamage(*static_cast<const GHActorTrigger_TakeDamage_Payload*>(payload));
+    // The running state hears of the hit: a lethal one sends it to the death state at once.
+    if (m_pAnimGraph)
+        m_pAnimGraph->HandleTrigger(payload, payloadType);
 }
 
 void GHActorCode_GenericBoss::TakeDamage(const GHActorTrigger_TakeDamage_Payload& payload)
