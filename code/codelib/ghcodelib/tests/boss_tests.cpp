@@ -486,3 +486,47 @@ TEST_F(BossFight, ADeadBossDropsLootForEveryPlayerAndGoesAfterItsSecondTask)
     endTask();
     EXPECT_TRUE(m_pBoss->GetActorEntry()->m_bDestructionQueued);
 }
+
+// Full-body attacks on two tracks take turns: the second waits in its pre delay while the first holds the
+// body. An attack whose weapon is missing is never drawn, and a sequence element without one skips its
+// action and lets the sequence end.
+TEST_F(BossFight, ASecondFullBodyAttackWaitsItsTurnAndMissingWeaponsSkipTheAction)
+{
+    NewHero({400.0f, 0.0f, 0.0f});
+    GHBossAttack* first = Plain("first move", 0, 1.0f);
+    GHBossAttack* second = Plain("second move", 1, 1.0f);
+    for (GHBossAttack* move : {first, second})
+    {
+        move->m_eAttackType = BOSSATTACK_MOVEMENT_ONLY;
+        move->m_bWaitForAnimFinish = true;
+    }
+    GHBossAttack* unarmed = Plain("melee without its fist", 2, 1.0f);
+    unarmed->m_eAttackType = BOSSATTACK_MELEE;
+    GHBossAttack* sequence = Plain("sequence", 3, 1.0f);
+    GHBossAttack* element = Plain("ranged without a weapon", 3, 1.0f);
+    element->m_eAttackType = BOSSATTACK_RANGED;
+    sequence->m_apSequence.push_back(element);
+    NewBoss({0.0f, 0.0f, 0.0f}, {first, second, unarmed, sequence});
+    const auto holdsBody = [this](std::size_t i)
+    { return Running(i) && Runtime(i).m_eState != GHBossAttack_Runtime::STATE_PRE_DELAY; };
+    int starts[2] = {0, 0};
+    bool held[2] = {false, false};
+    int sequenceEnds = 0;
+    bool sequenceRan = false;
+    for (int frame = 0; frame < 30 * 6; ++frame)
+    {
+        Frame();
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            starts[i] += holdsBody(i) && !held[i];
+            held[i] = holdsBody(i);
+        }
+        ASSERT_FALSE(held[0] && held[1]) << "frame " << frame;
+        EXPECT_FALSE(Running(2)) << "never drawn without its melee record";
+        sequenceEnds += sequenceRan && !Running(3);
+        sequenceRan = Running(3);
+    }
+    EXPECT_GE(starts[0], 1);
+    EXPECT_GE(starts[1], 1);
+    EXPECT_GE(sequenceEnds, 1) << "the element skipped its action and the sequence ended";
+}
