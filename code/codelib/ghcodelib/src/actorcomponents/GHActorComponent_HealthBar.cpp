@@ -3,6 +3,7 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXAttributes.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_GenericBoss.h"
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcomponents/GHActorComponents.h"
 #include "actorcomponents/GHHealthBarReplication.h"
@@ -99,6 +100,9 @@ void GHActorComponent_HealthBar::ReadHealthSource()
     if (m_pGenericMobCode && m_pGenericMobCode->m_pBody)
         m_eGenericMobKillCategory = static_cast<eKillCategory>(
             GetBaseKillCategory(static_cast<uint32_t>(m_pGenericMobCode->m_pBody->m_eKillCategory)));
+    else if (m_pGenericBossCode && m_pGenericBossCode->m_pBody)
+        m_eGenericMobKillCategory = static_cast<eKillCategory>(
+            GetBaseKillCategory(static_cast<uint32_t>(m_pGenericBossCode->m_pBody->m_eKillCategory)));
 }
 
 float GHActorComponent_HealthBar::GetMaximumHealth() const
@@ -106,6 +110,11 @@ float GHActorComponent_HealthBar::GetMaximumHealth() const
     if (m_pGenericMobCode && m_pGenericMobCode->m_pBody)
     {
         const GHMobComponent_Body& body = *m_pGenericMobCode->m_pBody;
+        return static_cast<float>(body.m_ulNumHealthStages) * body.m_fHealth;
+    }
+    if (m_pGenericBossCode && m_pGenericBossCode->m_pBody)
+    {
+        const GHMobComponent_Body& body = *m_pGenericBossCode->m_pBody;
         return static_cast<float>(body.m_ulNumHealthStages) * body.m_fHealth;
     }
     return m_fMaximumHealth;
@@ -118,13 +127,21 @@ float GHActorComponent_HealthBar::GetCurrentHealth() const
         const float stagesLeft = static_cast<float>(std::max(m_pGenericMobCode->m_iHealthStages - 1, 0));
         return stagesLeft * m_pGenericMobCode->m_pBody->m_fHealth + m_pGenericMobCode->m_fCurrentHealth;
     }
+    if (m_pGenericBossCode && m_pGenericBossCode->m_pBody)
+    {
+        const GHActorCode_GenericBoss& boss = *m_pGenericBossCode;
+        const float stagesLeft =
+            static_cast<float>(boss.m_ulHealthStages > 0 ? boss.m_ulHealthStages - 1 : 0);
+        return stagesLeft * boss.m_pBody->m_fHealth + boss.m_fHealth;
+    }
     return m_fCurrentHealth;
 }
 
 void GHActorComponent_HealthBar::Update(float)
 {
     m_fCurrentHealth = GetCurrentHealth();
-    const bool alive = !m_pGenericMobCode || m_pGenericMobCode->m_fCurrentHealth > 0.0f;
+    const bool alive = (!m_pGenericMobCode || m_pGenericMobCode->m_fCurrentHealth > 0.0f) &&
+                       (!m_pGenericBossCode || m_pGenericBossCode->m_fHealth > 0.0f);
     // An undamaged enemy never gets a bar.
     if (!m_bShown && !(m_fMaximumHealth > m_fCurrentHealth))
     {

@@ -8,6 +8,7 @@
 #include "actorcode/GHActorCode_AdvancedTrigger.h"
 #include "actorcode/GHActorCode_CustomCameraZone.h"
 #include "actorcode/GHActorCode_EndLevelDropPod.h"
+#include "actorcode/GHActorCode_GenericBoss.h"
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHActorCode_Projectile.h"
@@ -31,6 +32,7 @@
 #include "actorcomponents/GHMissionComponents.h"
 #include "actorcomponents/GHNavigation.h"
 #include "actortrigger/GHActorTriggers.h"
+#include "animstatecode/genericboss/GHAnimStateCode_GenericBoss.h"
 #include "animstatecode/genericmob/GHAnimStateCode_GenericMob.h"
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "animstatecode/pickup/GHAnimStateCode_Pickups.h"
@@ -133,7 +135,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_WRITE("GHBossAttack_ProjectileShooterRef"),
     GH_TYPE_LIST_WRITE("GHBossAttack_AimTurretRef"),
     GH_TYPE_LIST_WRITE("GHBossAttack"),
-    GH_TYPE_LIST_PENDING(GHActorCode_GenericBoss),
+    GH_TYPE_LIST_DECLARE(GHActorCode_GenericBoss),
     GH_TYPE_LIST_DECLARE(GHActorCode_GenericMob),
     GH_TYPE_LIST_PENDING(GHActorCode_Gobot),
     GH_TYPE_LIST_DECLARE(GHActorCode_Projectile),
@@ -239,14 +241,14 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_DropPod_DigOut),
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_DropPod_Idle),
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_DropPod_TakeOff),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericBoss_AnimatedTurn),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericBoss_ChargeAttack),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericBoss_Die),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericBoss_Fall),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericBoss_Idle),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericBoss_MeleeAttack),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericBoss_Move),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_GenericBoss_RangedAttack),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericBoss_AnimatedTurn),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericBoss_ChargeAttack),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericBoss_Die),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericBoss_Fall),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericBoss_Idle),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericBoss_MeleeAttack),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericBoss_Move),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericBoss_RangedAttack),
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericMob_AnimatedTurn),
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericMob_ChargeAttack),
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericMob_ClimbLedge),
@@ -750,6 +752,8 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHActorCode_GenericMob::GetStaticType();
     GHActorComponent_ExtendedBody::GetStaticType();
     GHActorCode_ExtraBody::GetStaticType();
+    // Boss prefabs carry the boss code and their graphs its states.
+    GHDeclareGenericBossTypes();
     // Missions: objectives and the actors that report them, spawners, the drop pod and its graph's states,
     // and the world codes mission worlds list.
     GHDeclareMissionComponentTypes();

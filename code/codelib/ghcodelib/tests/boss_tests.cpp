@@ -1,0 +1,532 @@
+// The generic boss on a real graph in the navigation test world: the attack records' defaults, the
+// per-track weighted draw, sequences and their delays, variable actions feeding later conditions, the
+// 20 s target and a destroyed target, movements to a marker, and the death's loot and removal.
+#include "Foundation/MXRandom.h"
+#include "GHAnimStateTestGraph.h"
+#include "GHNavTestWorld.h"
+#include "ProjectData/MXCurve.h"
+#include "ProjectData/MXProjectData_ContactTags.h"
+#include "actorcode/GHActorCode_GenericBoss.h"
+#include "actorcode/GHBossAttack.h"
+#include "actorcode/GHMissionActorCodes.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
+#include "actorcomponents/MXActorComponent_Motion.h"
+#include "actorcomponents/MXActorComponent_Object3D.h"
+#include "actorcomponents/MXActorComponent_TriggerShape.h"
+#include "actortrigger/GHActorTriggers.h"
+#include "actortrigger/MXActorTrigger.h"
+#include "animstatecode/genericboss/GHAnimStateCode_GenericBoss.h"
+#include "projectdata/GHMobComponents.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHProjectData_Tables.h"
+#include "session/GHGameSession.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr float kBossStep = 1.0f / 30.0f;
+
+// A tag of that name and index for the whole run, shared with any suite that made it first.
+MXProjectData_ContactTag* BossTag(const char* name, uint32_t index)
+{
+    if (MXProjectData_ContactTag* tag = MXProjectData_ContactTag::FindByName(name))
+        return tag;
+    auto* tag = new MXProjectData_ContactTag;
+    tag->m_strName = name;
+    tag->m_ulLocalIndex = index;
+    return tag;
+}
+
+class BossFight : public testing::Test, public tNavLevel, public tAnimStateTestGraph
+{
+protected:
+    BossFight()
+    {
+        m_pPlayerTeam = BossTag("player_team", GH_TAG_PLAYER_TEAM);
+        m_pMobTag = BossTag("mob", GH_TAG_MOB);
+        m_pMarkerTag = BossTag("movement_marker", GH_TAG_MOVEMENT_MARKER);
+        MXCachedXRefLookup::GetInstance()->Clear();
+        GHResolveNavTags();
+        struct tState
+        {
+            const char* m_szName;
+            MXTypeInfo** (*m_pfnStatic)();
+            int m_iTasks;
+        };
+        static const tState kStates[] = {
+            {"Idle", &GHAnimStateCode_GenericBoss_Idle::GetStaticType, 1},
+            {"Fall", &GHAnimStateCode_GenericBoss_Fall::GetStaticType, 1},
+            {"AnimatedTurn", &GHAnimStateCode_GenericBoss_AnimatedTurn::GetStaticType, 1},
+            {"Move", &GHAnimStateCode_GenericBoss_Move::GetStaticType, 1},
+            {"Die", &GHAnimStateCode_GenericBoss_Die::GetStaticType, 2},
+            {"MeleeAttack", &GHAnimStateCode_GenericBoss_MeleeAttack::GetStaticType, 4},
+            {"RangedAttack", &GHAnimStateCode_GenericBoss_RangedAttack::GetStaticType, 4},
+            {"ChargeAttack", &GHAnimStateCode_GenericBoss_ChargeAttack::GetStaticType, 4},
+        };
+        for (const tState& state : kStates)
+            AddState(state.m_szName, state.m_pfnStatic, state.m_iTasks);
+        m_Body.m_fHealth = 1000.0f;
+        m_Body.m_fMoveSpeed_Alarmed = 600.0f;
+        m_Body.m_fTurningSpeed = 0.0f;
+        m_Body.m_fPhysicsClearanceHeight = 50.0f;
+        AddGround(-3000.0f, 3000.0f);
+        Settle();
+    }
+    ~BossFight() override
+    {
+        if (m_pBoss)
+            m_pBoss->GetActorEntry()->GetComponent<MXActorComponent_AnimationGraph>()->m_pGraph = nullptr;
+        m_pGraph.reset();
+    }
+
+    // An attack of no kind on the track that ends right after its trigger.
+    static GHBossAttack* Plain(const char* name, uint32_t track, float priority)
+    {
+        auto* attack = new GHBossAttack;
+        attack->m_strAttackName = name;
+        attack->m_ulTrack = track;
+        attack->m_fRelativePriority = priority;
+        attack->m_bWaitForAnimFinish = false;
+        return attack;
+    }
+
+    // The boss with the attacks (owned by it from here) and variables at the position, facing +x.
+    GHActorCode_GenericBoss& NewBoss(const MXVector3& position, std::vector<GHBossAttack*> attacks,
+                                     std::vector<GHBossAttack_CustomVariable*> variables = {})
+    {
+        tNavTestWorld::tActor& actor = m_pWorld->NewActor(position);
+        MXActorEntry* entry = actor.m_pEntry.get();
+        entry->AddComponent(new MXActorComponent_Trigger);
+        m_pMotion = new MXActorComponent_Motion;
+        m_pMotion->m_pPositionComponent = actor.m_pObject3D;
+        m_pMotion->m_bOnGround = true;
+        entry->AddComponent(m_pMotion);
+        auto* graph = new MXActorComponent_AnimationGraph;
+        entry->AddComponent(graph);
+        m_pBoss = new GHActorCode_GenericBoss;
+        m_pBoss->m_pBody = &m_Body;
+        m_pBoss->m_pPosition = actor.m_pObject3D;
+        for (GHBossAttack* attack : attacks)
+            m_pBoss->m_apAttacks.push_back(attack);
+        for (GHBossAttack_CustomVariable* variable : variables)
+            m_pBoss->m_apCustomVariables.push_back(variable);
+        entry->AddActorCode(m_pBoss);
+        m_pBoss->Init_PostComponents(0);
+        m_pPosition = actor.m_pObject3D;
+        m_pGraph.reset(m_Process.CreateAnimGraph(&m_Definition, entry));
+        graph->m_pGraph = m_pGraph.get();
+        return *m_pBoss;
+    }
+    tNavTestWorld::tActor& NewHero(const MXVector3& position, bool mobTagged = false)
+    {
+        tNavTestWorld::tActor& hero = m_pWorld->NewActor(position, m_pPlayerTeam, 40.0f);
+        hero.m_pEntry->AddComponent(new MXActorComponent_Trigger);
+        if (mobTagged)
+        {
+            auto* ref = new MXProjectData_ContactTagRef;
+            ref->m_pTag = m_pMobTag;
+            hero.m_pShape->m_apContactTags.push_back(ref);
+        }
+        Settle();
+        return hero;
+    }
+    void NewMarker(const char* name, const MXVector3& position)
+    {
+        tNavTestWorld::tActor& marker = m_pWorld->NewActor(position, m_pMarkerTag, 20.0f);
+        auto* node = new GHActorCode_MarkerNode;
+        node->m_strNodeName = name;
+        marker.m_pEntry->AddActorCode(node);
+        Settle();
+    }
+    // One frame as the world runs it: the boss's code, its graph, then its motion.
+    void Frame()
+    {
+        m_pBoss->Update(kBossStep);
+        m_pGraph->Update(kBossStep, nullptr, m_pBoss->GetActorEntry());
+        m_pMotion->Update(kBossStep);
+        m_pMotion->m_bOnGround = true;
+    }
+    std::string State() const { return m_pGraph->GetCurrentState()->GetStateName(); }
+    GHBossAttack_Runtime& Runtime(std::size_t i) { return m_pBoss->m_aRuntime[i]; }
+    bool Running(std::size_t i) { return Runtime(i).m_eState != GHBossAttack_Runtime::STATE_INACTIVE; }
+
+    GHMobComponent_Body m_Body;
+    MXProjectData_ContactTag* m_pPlayerTeam = nullptr;
+    MXProjectData_ContactTag* m_pMobTag = nullptr;
+    MXProjectData_ContactTag* m_pMarkerTag = nullptr;
+    GHActorCode_GenericBoss* m_pBoss = nullptr;
+    MXActorComponent_Motion* m_pMotion = nullptr;
+    MXActorComponent_Object3D* m_pPosition = nullptr;
+};
+} // namespace
+
+TEST(BossAttackData, FreshRecordsHaveTheirDefaultsAndTheEnumerationsTheirNames)
+{
+    if (!MXReflectionInterface::GetInstance())
+        MXReflectionInterface::DoOneTimeInit();
+    GHBossAttack attack;
+    EXPECT_EQ(attack.m_fRelativePriority, 1.0f);
+    EXPECT_TRUE(attack.m_bWaitForAnimFinish);
+    EXPECT_EQ(attack.m_fPreDelay + attack.m_fPostDelay + attack.m_fCooldown, 0.0f);
+    EXPECT_EQ(attack.m_eAttackType, BOSSATTACK_NONE);
+    EXPECT_TRUE(attack.m_apAttackConditions.empty() && attack.m_apSequence.empty());
+    GHBossAttackCondition condition;
+    EXPECT_EQ(condition.m_eCondition, BOSSCONDITION_EQUAL);
+    EXPECT_EQ(condition.m_eElement, BOSSELEMENT_FACING_TARGET);
+    GHBossAttack_CustomVariable variable;
+    EXPECT_EQ(variable.m_strName, "[UNNAMED]");
+    GHBossAttack_MovementMarkerRef point;
+    ASSERT_NE(point.m_pMovementCurve_X, nullptr);
+    EXPECT_FLOAT_EQ(point.m_pMovementCurve_X->Evaluate(1.0f).y, 1.0f);
+    EXPECT_FLOAT_EQ(point.m_pAimCurve_Yaw->Evaluate(0.3f).y, 0.5f);
+    EXPECT_EQ(point.m_fAimCurveTime, 1.0f);
+
+    struct tName
+    {
+        const char* m_szGot;
+        const char* m_szWanted;
+    };
+    const tName names[] = {
+        {MXEnumConverter<eGHBossAttackType>::Get().GetString(BOSSATTACK_SHOTPATTERN_NO_ANIM),
+         "ShotPattern No Anim"},
+        {MXEnumConverter<eGHBossAttackType>::Get().GetString(BOSSATTACK_MOVEMENT_ONLY), "Movement only"},
+        {MXEnumConverter<eGHBossConditionType>::Get().GetString(BOSSCONDITION_GREATER_EQUAL),
+         "Greater Equal"},
+        {MXEnumConverter<eGHBossConditionElement>::Get().GetString(BOSSELEMENT_PLAYER_ELEVATION),
+         "Player's relative elevation"},
+        {MXEnumConverter<eGHBossVariableAction>::Get().GetString(BOSSVARIABLE_ADD), "Add"},
+        {MXEnumConverter<eGHBossMovementStyle>::Get().GetString(BOSSMOVEMENT_CURVE_PING_PONG),
+         "Animation Curve (Ping Pong)"},
+        {MXEnumConverter<GHBossAttack_Runtime::eState>::Get().GetString(
+             GHBossAttack_Runtime::STATE_POST_DELAY),
+         "Post Delay"},
+        {MXEnumConverter<eGHGenericBossEffects>::Get().GetString(GENERICBOSS_EFFECT_RANGEDATTACK),
+         "GenericMob_RangedAttack "},
+    };
+    for (const tName& name : names)
+        EXPECT_STREQ(name.m_szGot, name.m_szWanted);
+}
+
+// Two attacks on one track with weights 1 and 3 are drawn about 1:3, and while one runs the other waits.
+TEST_F(BossFight, TwoAttacksOnATrackAreDrawnByWeightAndNeverOverlap)
+{
+    NewHero({400.0f, 0.0f, 0.0f});
+    GHBossAttack* light = Plain("light", 0, 1.0f);
+    GHBossAttack* heavy = Plain("heavy", 0, 3.0f);
+    light->m_fPostDelay = heavy->m_fPostDelay = 0.1f;
+    NewBoss({0.0f, 0.0f, 0.0f}, {light, heavy});
+    MXRandomGeneratorCRT::GetProgramInstance().Seed(7);
+    int starts[2] = {0, 0};
+    bool wasRunning[2] = {false, false};
+    for (int frame = 0; frame < 6000; ++frame)
+    {
+        Frame();
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            if (Running(i) && !wasRunning[i])
+                ++starts[i];
+            wasRunning[i] = Running(i);
+        }
+        ASSERT_FALSE(Running(0) && Running(1)) << "frame " << frame;
+    }
+    ASSERT_GT(starts[0], 100);
+    const float ratio = static_cast<float>(starts[1]) / static_cast<float>(starts[0]);
+    EXPECT_GT(ratio, 2.5f);
+    EXPECT_LT(ratio, 3.5f);
+}
+
+// An attack with two sequence elements runs three rounds of delays on one held track, then the attack's
+// own cooldown, not an element's.
+TEST_F(BossFight, ASequenceRunsEachElementsDelaysThenTheTopCooldown)
+{
+    NewHero({400.0f, 0.0f, 0.0f});
+    GHBossAttack* top = Plain("top", 2, 1.0f);
+    top->m_fPreDelay = 0.2f;
+    top->m_fPostDelay = 0.3f;
+    top->m_fCooldown = 2.0f;
+    for (float delay : {0.4f, 0.5f})
+    {
+        GHBossAttack* element = Plain("element", 2, 1.0f);
+        element->m_fPreDelay = delay;
+        element->m_fPostDelay = delay;
+        element->m_fCooldown = 9.0f;
+        top->m_apSequence.push_back(element);
+    }
+    NewBoss({0.0f, 0.0f, 0.0f}, {top});
+    std::vector<int32_t> elements;
+    float held = 0.0f;
+    Frame();
+    ASSERT_TRUE(Running(0));
+    while (Running(0) && held < 10.0f)
+    {
+        EXPECT_EQ(m_pBoss->m_mapTracks[2], 0) << "the track stays held";
+        if (elements.empty() || elements.back() != Runtime(0).m_iSequenceIndex)
+            elements.push_back(Runtime(0).m_iSequenceIndex);
+        held += kBossStep;
+        Frame();
+    }
+    EXPECT_EQ(elements, (std::vector<int32_t>{-1, 0, 1}));
+    // 0.2 + 0.3 + 2 x 0.4 + 2 x 0.5 of delays; each delay ends on the first frame that finds it run out.
+    EXPECT_GE(held, 2.3f - kBossStep);
+    EXPECT_LE(held, 2.3f + 13 * kBossStep);
+    EXPECT_EQ(m_pBoss->m_mapTracks[2], -1);
+    EXPECT_NEAR(Runtime(0).m_fTimer, 2.0f, kBossStep);
+    float cooldown = 0.0f;
+    while (!Running(0) && cooldown < 5.0f)
+    {
+        Frame();
+        cooldown += kBossStep;
+    }
+    EXPECT_NEAR(cooldown, 2.0f, 2 * kBossStep);
+}
+
+// "Set" and "Add" run when an attack ends and open the conditions of the next: first, then second, then
+// third, each once.
+TEST_F(BossFight, SetAndAddActionsChangeWhichAttacksAreAvailable)
+{
+    NewHero({400.0f, 0.0f, 0.0f});
+    auto* phase = new GHBossAttack_CustomVariable;
+    phase->m_strName = "phase";
+    phase->m_iDefaultValue = 0;
+    auto step = [phase](const char* name, int32_t when, eGHBossVariableAction action, int32_t value)
+    {
+        GHBossAttack* attack = Plain(name, 0, 1.0f);
+        auto* condition = new GHBossAttackCondition;
+        condition->m_eElement = BOSSELEMENT_CUSTOM_VARIABLE;
+        condition->m_eCondition = BOSSCONDITION_EQUAL;
+        condition->m_fCompareValue = static_cast<float>(when);
+        condition->m_pCustomVariable = phase;
+        attack->m_apAttackConditions.push_back(condition);
+        auto* change = new GHBossAttack_CustomVariableAction;
+        change->m_pCustomVariable = phase;
+        change->m_eAction = action;
+        change->m_iValue = value;
+        attack->m_apCustomVariablesActions.push_back(change);
+        return attack;
+    };
+    NewBoss({0.0f, 0.0f, 0.0f},
+            {step("third", 3, BOSSVARIABLE_SET, 10), step("second", 2, BOSSVARIABLE_ADD, 1),
+             step("first", 0, BOSSVARIABLE_SET, 2)},
+            {phase});
+    std::vector<std::string> order;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        Frame();
+        for (std::size_t i = 0; i < 3; ++i)
+            if (Runtime(i).m_eState == GHBossAttack_Runtime::STATE_POST_DELAY &&
+                (order.empty() || order.back() != m_pBoss->m_apAttacks[i]->m_strAttackName))
+                order.push_back(m_pBoss->m_apAttacks[i]->m_strAttackName);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(m_pBoss->Variable("phase"), 10);
+}
+
+// The nearest hero is kept for 20 s even when the other comes nearer; a "mob"-tagged candidate wins at
+// once; a destroyed target is let go without its memory being read again.
+TEST_F(BossFight, TheTargetIsKeptTwentySecondsAMobTaggedOneWinsAndADestroyedOneIsDropped)
+{
+    tNavTestWorld::tActor& far = NewHero({900.0f, 0.0f, 0.0f});
+    tNavTestWorld::tActor& near = NewHero({500.0f, 0.0f, 0.0f});
+    auto* distance = new GHBossAttackCondition;
+    distance->m_eElement = BOSSELEMENT_PLAYER_DISTANCE;
+    distance->m_eCondition = BOSSCONDITION_GREATER;
+    GHBossAttack* reads = Plain("reads the target", 0, 1.0f);
+    reads->m_apAttackConditions.push_back(distance);
+    NewBoss({0.0f, 0.0f, 0.0f}, {reads});
+    Frame();
+    ASSERT_EQ(m_pBoss->GetAttackTarget(), near.m_pEntry.get());
+    EXPECT_NEAR(m_pBoss->m_fTargetStickyTimer, 20.0f, 0.01f);
+    far.m_pObject3D->m_vPosition.x = 100.0f;
+    int frame = 0;
+    for (; frame < 30 * 25 && m_pBoss->GetAttackTarget() == near.m_pEntry.get(); ++frame)
+        Frame();
+    EXPECT_NEAR(frame * kBossStep, 20.0f, 2 * kBossStep) << "switched once the 20 s were over";
+    EXPECT_EQ(m_pBoss->GetAttackTarget(), far.m_pEntry.get());
+
+    tNavTestWorld::tActor& ally = NewHero({2500.0f, 0.0f, 0.0f}, true);
+    Frame();
+    EXPECT_EQ(m_pBoss->GetAttackTarget(), ally.m_pEntry.get()) << "mob-tagged beats a nearer sticky target";
+
+    m_pWorld->Destroy(ally.m_pEntry.get());
+    EXPECT_EQ(m_pBoss->GetAttackTarget(), nullptr);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_EQ(m_pBoss->GetAttackTarget(), far.m_pEntry.get());
+}
+
+// A "Movement only" attack carries the boss to the named marker: by velocity within the move state's
+// tolerance, or placed along its curves to the marker itself; a boss that makes no progress ends the move
+// once it has been stuck for more than 0.5 s.
+TEST_F(BossFight, AMovementCarriesTheBossToItsMarkerOrEndsWhenStuck)
+{
+    struct tCase
+    {
+        const char* m_szName;
+        float m_fMovementTime;
+        bool m_bHeld;
+        float m_fEndMin;
+        float m_fEndMax;
+    };
+    const tCase cases[] = {
+        {"direct", 0.0f, false, 1200.0f - 200.0f, 1200.0f},
+        {"by curves", 1.0f, false, 1200.0f, 1200.0f},
+        {"held in place", 0.0f, true, -1.0f, 1.0f},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        if (m_pBoss)
+        {
+            m_pBoss->GetActorEntry()->GetComponent<MXActorComponent_AnimationGraph>()->m_pGraph = nullptr;
+            m_pGraph.reset();
+            m_pWorld->Destroy(m_pBoss->GetActorEntry());
+            m_pBoss = nullptr;
+        }
+        NewHero({-600.0f, 0.0f, 0.0f});
+        NewMarker(c.m_szName, {1200.0f, 0.0f, 0.0f});
+        NewMarker("elsewhere", {-1200.0f, 0.0f, 0.0f});
+        GHBossAttack* move = Plain("move", 0, 1.0f);
+        move->m_eAttackType = BOSSATTACK_MOVEMENT_ONLY;
+        move->m_bWaitForAnimFinish = true;
+        move->m_fCooldown = 100.0f;
+        auto* point = new GHBossAttack_MovementMarkerRef;
+        point->m_strMovementNode = c.m_szName;
+        point->m_fMovementTime = c.m_fMovementTime;
+        move->m_apMovementPoints.push_back(point);
+        NewBoss({0.0f, 0.0f, 0.0f}, {move});
+        // Held by goop, the distance never changes: the stuck test ends the move.
+        m_pBoss->m_bGoopImmobilized = c.m_bHeld;
+        bool moved = false;
+        int moveFrames = 0;
+        int frame = 0;
+        for (; frame < 30 * 6; ++frame)
+        {
+            Frame();
+            moved = moved || State() == "Move";
+            moveFrames += State() == "Move";
+            if (moved && State() == "Idle")
+                break;
+        }
+        EXPECT_TRUE(moved);
+        EXPECT_EQ(State(), "Idle");
+        EXPECT_NEAR(m_pBoss->m_vMoveTargetPosition.x, m_pPosition->m_vPosition.x, 0.01f)
+            << "the move target becomes where the boss stopped";
+        EXPECT_GE(m_pPosition->m_vPosition.x, c.m_fEndMin);
+        EXPECT_LE(m_pPosition->m_vPosition.x, c.m_fEndMax);
+        if (c.m_bHeld)
+        {
+            EXPECT_NEAR(moveFrames * kBossStep, 0.5f, 3 * kBossStep);
+        }
+        Frame();
+        Frame();
+        EXPECT_EQ(Runtime(0).m_eState, GHBossAttack_Runtime::STATE_INACTIVE)
+            << "the attack ended after the move";
+    }
+}
+
+// A killed boss drops one loot roll per player at depth 0 with the players' offsets, and is removed only
+// when its second death task ends.
+TEST_F(BossFight, ADeadBossDropsLootForEveryPlayerAndGoesAfterItsSecondTask)
+{
+    GHProjectData_GlobalConfig config;
+    config.m_pLoot->m_vPlayer2Offset = {100.0f, 40.0f, 0.0f};
+    MXProjectData_Core_Raw_ActorPrefab item;
+    GHLootTable table;
+    table.m_eTableType = GH_LOOTTABLE_SEQUENTIAL;
+    table.m_bMultiplayerScale = true;
+    auto* entry = new GHLootItem;
+    entry->m_fChance = 1.0f;
+    entry->m_pPrefab = &item;
+    table.m_apLootEntries.push_back(entry);
+    std::vector<MXVector3> drops;
+    m_pWorld->m_Build = [&](MXProjectData_Core_Raw_ActorPrefab* prefab,
+                            MXProjectData_Core_Raw_MXObjectTransform* transform, tNavTestWorld::tActor&)
+    {
+        if (prefab == &item)
+            drops.push_back(transform->m_WorldTransform->m_vPosition);
+    };
+    static tGHSessionPlayers s_Two{2, true};
+    GHSetSessionPlayersQuery([] { return s_Two; });
+    struct tRestore
+    {
+        tNavTestWorld* m_pWorld;
+        ~tRestore()
+        {
+            GHSetSessionPlayersQuery(nullptr);
+            m_pWorld->m_Build = nullptr;
+        }
+    } restore{m_pWorld.get()};
+
+    NewHero({400.0f, 0.0f, 0.0f});
+    NewBoss({200.0f, 0.0f, 0.0f}, {});
+    m_pBoss->m_pLootTable = &table;
+    m_pPosition->m_vPosition = {200.0f, -250.0f, 30.0f};
+    GHActorTrigger_TakeDamage_Payload hit;
+    hit.m_fAmount = 5000.0f;
+    hit.m_uiPlayerIndex = 1;
+    m_pBoss->HandleTrigger(&hit, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
+    EXPECT_LE(m_pBoss->m_fHealth, 0.0f);
+    EXPECT_FLOAT_EQ(m_pBoss->m_afDamageShares[1], 1000.0f) << "a share is at most the health left";
+    m_pWorld->m_bDeferDestruction = true;
+    Frame();
+    ASSERT_EQ(State(), "Die");
+    Frame();
+    ASSERT_EQ(drops.size(), 2u) << "one roll per player, once";
+    EXPECT_EQ(drops[0], MXVector3(200.0f, 0.0f, 30.0f));
+    EXPECT_EQ(drops[1], MXVector3(300.0f, 0.0f, 30.0f));
+    auto endTask = [this] { m_pGraph->GetCurrentStateCode()->OnTaskFinished(m_pGraph->GetCurrentTask()); };
+    endTask();
+    EXPECT_FALSE(m_pBoss->GetActorEntry()->m_bDestructionQueued) << "the second task plays first";
+    endTask();
+    EXPECT_TRUE(m_pBoss->GetActorEntry()->m_bDestructionQueued);
+}
+
+// Full-body attacks on two tracks take turns: the second waits in its pre delay while the first holds the
+// body. An attack whose weapon is missing is never drawn, and a sequence element without one skips its
+// action and lets the sequence end.
+TEST_F(BossFight, ASecondFullBodyAttackWaitsItsTurnAndMissingWeaponsSkipTheAction)
+{
+    NewHero({400.0f, 0.0f, 0.0f});
+    GHBossAttack* first = Plain("first move", 0, 1.0f);
+    GHBossAttack* second = Plain("second move", 1, 1.0f);
+    for (GHBossAttack* move : {first, second})
+    {
+        move->m_eAttackType = BOSSATTACK_MOVEMENT_ONLY;
+        move->m_bWaitForAnimFinish = true;
+    }
+    GHBossAttack* unarmed = Plain("melee without its fist", 2, 1.0f);
+    unarmed->m_eAttackType = BOSSATTACK_MELEE;
+    GHBossAttack* sequence = Plain("sequence", 3, 1.0f);
+    GHBossAttack* element = Plain("ranged without a weapon", 3, 1.0f);
+    element->m_eAttackType = BOSSATTACK_RANGED;
+    sequence->m_apSequence.push_back(element);
+    NewBoss({0.0f, 0.0f, 0.0f}, {first, second, unarmed, sequence});
+    const auto holdsBody = [this](std::size_t i)
+    { return Running(i) && Runtime(i).m_eState != GHBossAttack_Runtime::STATE_PRE_DELAY; };
+    int starts[2] = {0, 0};
+    bool held[2] = {false, false};
+    int sequenceEnds = 0;
+    bool sequenceRan = false;
+    for (int frame = 0; frame < 30 * 6; ++frame)
+    {
+        Frame();
+        for (std::size_t i = 0; i < 2; ++i)
+        {
+            starts[i] += holdsBody(i) && !held[i];
+            held[i] = holdsBody(i);
+        }
+        ASSERT_FALSE(held[0] && held[1]) << "frame " << frame;
+        EXPECT_FALSE(Running(2)) << "never drawn without its melee record";
+        sequenceEnds += sequenceRan && !Running(3);
+        sequenceRan = Running(3);
+    }
+    EXPECT_GE(starts[0], 1);
+    EXPECT_GE(starts[1], 1);
+    EXPECT_GE(sequenceEnds, 1) << "the element skipped its action and the sequence ended";
+}
