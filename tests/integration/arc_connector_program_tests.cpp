@@ -1,12 +1,15 @@
-// The mission's arc connector: in the booted sample's mission its point settles on the hero and a magnet of
-// the mission's layer draws it aside once the hero is in the magnet's reach. Between two programs on
-// loopback: the host eases the point onto the players' centre, the joiner shows the host's point and closest
-// player (its own point never moves on its own), and when the host's hero moves the joiner's point follows
-// the host's to the new place.
+// The mission's arc connector: in the booted sample's mission its point settles on the hero, a magnet of the
+// mission's layer draws it aside once the hero is in the magnet's reach, and a pull flies the hero through
+// it. Between two programs on loopback: the host eases the point onto the players' centre, the joiner shows
+// the host's point and closest player (its own point never moves on its own), and when the host's hero moves
+// the joiner's point follows the host's to the new place.
 #include "MissionPlay.h"
 #include "ProgramProcesses.h"
 #include "SampleSession.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_Hero.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
+#include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "process/MXGameLogicInterface.h"
 #include "session/GHGameSession.h"
 #include "world/GHWorldCode_ArcConnector.h"
@@ -213,5 +216,22 @@ TEST(ArcConnectorInTheMission, ThePointSettlesOnTheHeroAndAMagnetInReachDrawsItA
     for (int frame = 0; frame < 30; ++frame)
         framework->RunFrame();
     EXPECT_LT((arc->GetPosition(point) - magnet).Length(), before);
+
+    // Nothing in play asks for a pull yet: asked for here, the hero's own graph flies it through the point.
+    auto* code = hero->GetActorCode<GHActorCode_Hero>();
+    ASSERT_NE(code, nullptr);
+    code->m_bPullRequest = true;
+    code->m_bHoverChargeAvailable = true;
+    const MXVector3 start = hero->m_vPosition;
+    code->m_pGraphComponent->GetGraph()->SwitchToStateByType(
+        GHAnimStateCode_Hero_Pull::GetReflectedDataType(), false);
+    EXPECT_TRUE(code->IsPulling());
+    const MXVector3 pullTarget = code->GetPullTarget();
+    EXPECT_NEAR((pullTarget - arc->GetPosition(point)).Length(), arc->m_fPlayerPullDist, 1.0f)
+        << "the pull distance beyond the connector";
+    for (int frame = 0; frame < 30 && code->IsPulling(); ++frame)
+        framework->RunFrame();
+    EXPECT_FALSE(code->IsPulling()) << "over after the pull time";
+    EXPECT_LT((hero->m_vPosition - pullTarget).Length(), (start - pullTarget).Length());
     MXTime::GetTimeData()->m_fFixedDelta = 0.0f;
 }
