@@ -35,6 +35,7 @@
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "session/GHGameSession.h"
+#include "world/GHWorldCode_ArcConnector.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
 #include "world/MXWorld.h"
 #include "world/MXWorldNetworkMessages.h"
@@ -522,6 +523,8 @@ private:
     //                                  naming that hero, as a hero pressing Interact does (a lying peer names
     //                                  another's)
     //   objectives                     the host counts every primary objective of the mission complete
+    //   arc                            tells the arc connector's point, its players' centre and its closest
+    //                                  player
     void ReadCommands()
     {
         pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -646,6 +649,8 @@ private:
             Interact(world, id, hero);
         else if (line == "objectives")
             CompleteObjectives(world);
+        else if (line == "arc")
+            SayArcConnector(world);
         else if (!line.empty())
             Say("unknown command '%s'", Printable(line).c_str());
     }
@@ -926,6 +931,22 @@ private:
         m_bLastPodPrompt = pod->IsPromptRequested();
         Say("the drop pod %u is in state %d, prompt %s", podActor->m_usNetworkId, podState,
             m_bLastPodPrompt ? "requested" : "none");
+    }
+    static void SayArcConnector(MXWorld* world)
+    {
+        const GHWorldCode_ArcConnector* arc = GHWorldCode_ArcConnector::Find(world);
+        if (!arc)
+        {
+            Say("no arc connector");
+            return;
+        }
+        MXVector3 point, centre, closest;
+        arc->GetPosition(point);
+        arc->GetTrueCenter(centre);
+        const bool hasClosest = arc->GetClosestPlayer(closest);
+        Say("arc connector at (%.0f, %.0f, %.0f), centre (%.0f, %.0f, %.0f), closest %s(%.0f, %.0f, %.0f)",
+            point.x, point.y, point.z, centre.x, centre.y, centre.z, hasClosest ? "" : "none ", closest.x,
+            closest.y, closest.z);
     }
     // Two programs that built the same level from the same seed tell the same line.
     static void SayLevel(const MXWorld* world)

@@ -16,6 +16,7 @@
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "codelib/GHReflection.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
+#include "world/GHWorldCode_ArcConnector.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,32 @@ class GHTestHero final : public GHHeroAnimHost
         return true;
     }
 
+    void PlayHeroVibration(eGHVibration vibration) override { m_aeVibrations.push_back(vibration); }
+    float GetHeroPerkValue(eGHPerk perk) const override { return perk == GHPERK_EVASION ? m_fEvasion : 0.0f; }
+    bool IsPullRequested() const override { return m_bPullRequest; }
+    void SetPullRequested(bool requested) override { m_bPullRequest = requested; }
+    bool IsPulling() const override { return m_bPulling; }
+    void SetPulling(bool pulling) override { m_bPulling = pulling; }
+    MXVector3 GetPullTarget() const override { return m_vPullTarget; }
+    void SetPullTarget(const MXVector3& target) override { m_vPullTarget = target; }
+    float GetPullSpeed() const override { return m_fPullSpeed; }
+    void SetPullSpeed(float speed) override { m_fPullSpeed = speed; }
+    void SetPullTimer(float seconds) override { m_fPullTimer = seconds; }
+    bool IsPulled() const override { return m_bPulled; }
+    void SetPulled(bool pulled) override { m_bPulled = pulled; }
+    float GetArcPullCooldownReduction() const override { return m_fPullReduction; }
+    GHWorldCode_ArcConnector* GetArcConnector() const override { return m_pArc; }
+
+    std::vector<eGHVibration> m_aeVibrations;
+    float m_fEvasion = 0.0f;
+    bool m_bPullRequest = false;
+    bool m_bPulling = false;
+    MXVector3 m_vPullTarget{0.0f, 0.0f, 0.0f};
+    float m_fPullSpeed = 0.0f;
+    float m_fPullTimer = 0.0f;
+    bool m_bPulled = false;
+    float m_fPullReduction = 1.0f;
+    GHWorldCode_ArcConnector* m_pArc = nullptr;
     float m_fClipLength = 0.5f;
     int32_t m_aiCommands[20] = {};
     int32_t m_iJumpsLeft = 2;
@@ -826,4 +853,83 @@ TEST_F(HeroAnimStates, AKickCoversAHundredUnitsAndEndsInKickEnd)
         EXPECT_EQ(m_pMotion->m_vVelocity, MXVector3(0.0f, 0.0f, 0.0f));
     }
     m_pHero->m_bDead = false;
+}
+
+// A pull flies the hero from where it is through the connector point to the point the pull distance
+// beyond it, in the connector's pull time; it ignores damage in the second half (or, with the evasion perk,
+// until the distances summed over the frames pass the perk's value), sets the pull timer to the pull time
+// plus the extra time scaled by the overdrive, and ends in Hover. Without a request it bounces at once.
+TEST_F(HeroAnimStates, APullFliesThroughTheConnectorImmuneInItsSecondHalfThenHovers)
+{
+    m_pHero->m_bPullRequest = false;
+    for (const bool grounded : {true, false})
+    {
+        m_pGraph.reset();
+        m_pMotion->m_bOnGround = grounded;
+        Enter<GHAnimStateCode_Hero_Pull>();
+        EXPECT_STREQ(CurrentName(), grounded ? "Idle" : "FallLoop");
+        EXPECT_TRUE(m_pHero->m_aeVibrations.empty());
+        EXPECT_FALSE(m_pHero->m_bPulling);
+    }
+
+    GHWorldCode_ArcConnector arc; // its point rests at the origin
+    m_pHero->m_pArc = &arc;
+    struct tCase
+    {
+        float m_fEvasion;
+        float m_fReduction;
+        int m_iFirstImmuneFrame; // frames of 0.03 s: the second half starts after the ninth
+    };
+    // The hero starts 300 to the left: the target is 500 right of the connector, 800 away, at 1600 a second.
+    // The distances summed are 800, then 752: 1550 is passed after two frames.
+    const tCase cases[] = {{0.0f, 1.0f, 8}, {1550.0f, 0.5f, 0}};
+    constexpr float kStep = 0.03f;
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "evasion " << c.m_fEvasion);
+        m_pGraph.reset();
+        m_pMotion->m_bOnGround = false;
+        m_pPosition->m_vPosition = MXVector3(-300.0f, 0.0f, 0.0f);
+        m_pHero->m_bPullRequest = true;
+        m_pHero->m_bHoverCharge = true;
+        m_pHero->m_fEvasion = c.m_fEvasion;
+        m_pHero->m_fPullReduction = c.m_fReduction;
+        m_pHero->m_aeVibrations.clear();
+        Enter<GHAnimStateCode_Hero_Pull>();
+        ASSERT_STREQ(CurrentName(), "Pull");
+        EXPECT_FALSE(m_pHero->m_bPullRequest) << "used up";
+        EXPECT_FALSE(m_pHero->m_bHoverCharge);
+        EXPECT_TRUE(m_pHero->m_bPulling);
+        EXPECT_EQ(m_pHero->m_aeVibrations, std::vector<eGHVibration>{GH_VIBRATION_HERO_ARC_PULL});
+        EXPECT_EQ(m_pHero->m_vPullTarget, MXVector3(500.0f, 0.0f, 0.0f));
+        EXPECT_FLOAT_EQ(m_pHero->m_fPullSpeed, 1600.0f);
+        EXPECT_FLOAT_EQ(m_pHero->m_fPullTimer, 1.0f * c.m_fReduction);
+
+        int frames = 0;
+        int firstImmune = -1;
+        std::vector<bool> immune;
+        for (; frames < 40 && std::string(CurrentName()) == "Pull"; ++frames)
+        {
+            Graph().Update(kStep, nullptr, &m_Actor);
+            if (std::string(CurrentName()) != "Pull")
+                break;
+            EXPECT_NEAR(m_pMotion->m_vVelocity.x, 1600.0f, 1e-2f);
+            m_pPosition->m_vPosition = m_pPosition->m_vPosition + m_pMotion->m_vVelocity * kStep;
+            if (m_pHero->m_bPulled && firstImmune < 0)
+                firstImmune = frames;
+            immune.push_back(m_pHero->m_bPulled);
+        }
+        EXPECT_EQ(firstImmune, c.m_iFirstImmuneFrame);
+        EXPECT_EQ(frames, 16) << "the 17th update ends the 0.5 s";
+        EXPECT_STREQ(CurrentName(), "Hover");
+        EXPECT_NEAR(m_pPosition->m_vPosition.x, -300.0f + 16.0f * 1600.0f * kStep, 1e-1f);
+        EXPECT_FALSE(m_pHero->m_bPulled) << "leaving clears it";
+        EXPECT_FALSE(m_pHero->m_bPulling);
+        if (c.m_fEvasion > 0.0f)
+        {
+            ASSERT_GT(immune.size(), 2u);
+            EXPECT_FALSE(immune[2]) << "the evasion ends once the distances pass its value";
+        }
+    }
+    m_pHero->m_pArc = nullptr;
 }

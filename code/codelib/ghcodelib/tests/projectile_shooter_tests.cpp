@@ -12,10 +12,12 @@
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHProjectData_Projectile.h"
+#include "world/GHWorldCode_ArcConnector.h"
 #include "world/GHWorldCode_ProjectileShots.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -889,6 +891,66 @@ TEST_F(FlightTest, AChokeEventHandsTheRangeLeftToItsPatternAndTheWeaponsProcPatt
     EXPECT_EQ(proc->GetShotInfo()->m_fDamagePerShot, 0.0f) << "a proc's shots carry no weapon damage";
     EXPECT_FALSE(upgraded->m_ulEffectMask & kGHEffectPattern);
     EXPECT_EQ(upgraded->m_pShootComponent->GetShotInfo()->m_fDamagePerShot, 3.0f) << "restored afterwards";
+}
+
+// With the world's arc connector a player's procs fire at a wall, each paced by its element's cooldown: a
+// bouncing proc bounces, the next shot within the proc delay stops at the wall, and once the delay has run
+// out the proc bounces again. The weapon's proc pattern, whose element has no delay, fires every time.
+TEST_F(FlightTest, APlayersProcsFireAtAWallPacedByTheArcConnectorsElementCooldowns)
+{
+    AddWall(200.0f, 220.0f);
+    Settle();
+    auto config = std::make_unique<GHProjectData_GlobalConfig>();
+    config->m_pElement->m_pfPlayerProcDelay[GH_ELEMENT_PROC_BOUNCE] = 1.0f;
+    GHWorldCode_ArcConnector arc;
+    arc.SetWorld(m_pWorld.get());
+    m_pWorld->m_apWorldCodes.push_back(&arc);
+    m_Projectile.m_fSpeed = 600.0f;
+    m_Projectile.m_fRange = 5000.0f;
+    m_Projectile.m_bOkToModify = true;
+    m_Projectile.m_bActivatesProcs = true;
+    GHProjectData_ShotPattern* rising = NewPattern({90.0f});
+    GHActorComponent_ProjectileShooter* hero = NewShooter({0.0f, 0.0f, 0.0f});
+    GHWorld_ProjectileShotInfo info;
+    info.m_bOrdinary = true;
+    info.m_fSpeed = info.m_fRange = info.m_fPerkRangeMod = info.m_fForceValue = 1.0f;
+    info.m_ulElementMask = (1u << GH_ELEMENT_PROC_BOUNCE) | (1u << kGHElementProcPattern);
+    info.m_apProcShotPatterns.push_back(rising);
+
+    struct tShot
+    {
+        float m_fWaitBefore; // s the arc connector runs before the shot
+        bool m_bBounces;
+    };
+    const tShot shots[] = {{0.0f, true}, {0.0f, false}, {0.5f, false}, {0.6f, true}};
+    for (const tShot& expected : shots)
+    {
+        arc.Update_PostActorComponents(expected.m_fWaitBefore);
+        GHWorld_ProjectileShotData& shot = NewShot(0.0f);
+        shot.m_vPosition = MXVector3(0.0f, 0.0f, 100.0f);
+        shot.m_vIntendedPath = MXVector3(1.0f, 0.0f, 0.0f);
+        shot.m_bUsePlayer = true;
+        shot.m_pProjectileShotInfo = GHCloneShotInfo(&info);
+        const std::vector<MXActorEntry*> before(m_apProjectiles);
+        MXActorEntry* fired = m_Shots.CreateShot(hero->GetActorEntry(), shot, false);
+        ASSERT_NE(fired, nullptr);
+        const auto* code = fired->GetActorCode<GHActorCode_Projectile>();
+        for (int frame = 0; frame < 10 && !code->m_bStopped; ++frame)
+            code->GetActorEntry()->GetActorCode<GHActorCode_Projectile>()->Update(0.1f);
+        ASSERT_TRUE(code->m_bStopped) << "the wall stops the shot";
+        int bounced = 0, procs = 0;
+        for (MXActorEntry* entry : m_apProjectiles)
+        {
+            if (entry == fired || std::find(before.begin(), before.end(), entry) != before.end())
+                continue;
+            const MXVector3& direction = entry->GetActorCode<GHActorCode_Projectile>()->m_vFlightDirection;
+            bounced += direction.x < -0.5f;
+            procs += direction.z > 0.5f;
+        }
+        EXPECT_EQ(bounced, expected.m_bBounces ? 1 : 0) << "after " << expected.m_fWaitBefore << " s";
+        EXPECT_EQ(procs, 1) << "the proc pattern";
+    }
+    std::erase(m_pWorld->m_apWorldCodes, &arc);
 }
 
 TEST_F(HitTest, AShotThatNeedsSightOfItsTargetDamagesNothingBehindAWall)

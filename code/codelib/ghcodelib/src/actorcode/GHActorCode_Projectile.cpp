@@ -19,6 +19,7 @@
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHTags.h"
 #include "session/GHGameSession.h"
+#include "world/GHWorldCode_ArcConnector.h"
 #include "world/MXWorld.h"
 
 #include <algorithm>
@@ -773,7 +774,8 @@ bool GHActorCode_Projectile::TryProcElement(uint32_t index) const
         mode != ACTOR_NETWORK_EFFECT_NETWORKED)
         return false;
     // The per-player, per-element proc delay lives with the arc connector; without it nothing procs.
-    return false;
+    GHWorldCode_ArcConnector* arc = GHWorldCode_ArcConnector::Find(GHGetActorWorld(m_pActorEntry));
+    return arc && !arc->CheckElementCooldown(m_pShotInfo->m_uiPlayerIndex, index);
 }
 
 void GHActorCode_Projectile::HandleTrigger(void* payload, MXReflectedDataType* payloadType)

@@ -54,6 +54,7 @@
 #include "resources/GHResourcePlugin_GameData.h"
 #include "session/GHGameSession.h"
 #include "session/GHGameSessionDatagrams.h"
+#include "world/GHWorldCode_ArcConnector.h"
 #include "world/GHWorldCode_ClientWorldSpawn.h"
 #include "world/GHWorldCode_ComplexTriggerManager.h"
 #include "world/GHWorldCode_LevelTemplate.h"
@@ -98,8 +99,8 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHActorCode_ZapBeam),
     GH_TYPE_LIST_DECLARE(GHActorCode_PlayerStartPosition),
     GH_TYPE_LIST_DECLARE(GHActorCode_AdvancedTrigger),
-    GH_TYPE_LIST_PENDING(GHActorCode_ArcConnector),
-    GH_TYPE_LIST_PENDING(GHActorCode_ArcMagnet),
+    GH_TYPE_LIST_DECLARE(GHActorCode_ArcConnector),
+    GH_TYPE_LIST_DECLARE(GHActorCode_ArcMagnet),
     GH_TYPE_LIST_PENDING(GHActorCode_Barrier),
     GH_TYPE_LIST_PENDING(GHActorCode_DefendArea),
     GH_TYPE_LIST_PENDING(GHActorCode_DefendTarget),
@@ -546,7 +547,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_WRITE("GHGameSession_Datagram_S2P_PlayerKicked"),
     GH_TYPE_LIST_WRITE("GHGameSession_Datagram_S2P_Welcome"),
     GH_TYPE_LIST_DECLARE(GHWorldCode_AmbientAudioPlayer),
-    GH_TYPE_LIST_PENDING(GHWorldCode_ArcConnector),
+    GH_TYPE_LIST_DECLARE(GHWorldCode_ArcConnector),
     GH_TYPE_LIST_WRITE("tInitalData_ClientWorldSpawn"),
     GH_TYPE_LIST_DECLARE(GHWorldCode_ClientWorldSpawn),
     GH_TYPE_LIST_DECLARE(GHWorldCode_ComplexTriggerManager),
@@ -761,6 +762,7 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHDeclareEndLevelDropPodTypes();
     GHDeclareAdvancedTriggerTypes();
     GHDeclareComplexTriggerTypes();
+    GHDeclareArcConnectorTypes();
     GHActorCode_Spawner::GetStaticType();
     GHWorldCode_MissionProgressTracker::GetStaticType();
     GHWorldCode_MissionProgressTracker::GetReflectedDataType();

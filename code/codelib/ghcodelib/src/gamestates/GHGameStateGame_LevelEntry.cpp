@@ -18,6 +18,7 @@
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHTags.h"
 #include "session/GHGameSession.h"
+#include "world/GHWorldCode_ArcConnector.h"
 #include "world/MXWorld.h"
 
 namespace
@@ -36,13 +37,6 @@ bool GHIsHero(const MXActorEntry* actor)
         if (code && code->IsA(hero))
             return true;
     return false;
-}
-
-// The heroes are placed once the co-op camera's world code exists; a game without that code does not wait.
-bool GHHasArcConnector(MXWorld& world)
-{
-    const MXTypeInfo* arc = MXTypeManagerImpl::GetInstance()->FindTypeByName("GHWorldCode_ArcConnector");
-    return !arc || world.GetWorldCode(arc);
 }
 
 void GHSetHeroVisible(MXActorEntry* hero, bool visible)
@@ -159,8 +153,15 @@ void GHGameStateGame_LevelEntry::OnUpdate(float dt)
         }
         m_iPhase = PHASE_FINISHING;
     }
-    if (!world || !GHHasArcConnector(*world))
+    if (!world)
         return;
+    // The entry comes here only once the world's codes are all made (a client's with the host's state), so a
+    // world without the connector never gets one: waiting would hold the mission for ever.
+    if (!GHWorldCode_ArcConnector::Find(world) && !m_bWarnedNoArcConnector)
+    {
+        MXWarning("The mission world has no arc connector: the heroes are placed without it");
+        m_bWarnedNoArcConnector = true;
+    }
     if (m_iPhase == PHASE_PLACING)
     {
         const MXVector3& start = coop.GetStartingLocation(local);

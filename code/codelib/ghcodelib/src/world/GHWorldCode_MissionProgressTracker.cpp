@@ -8,6 +8,7 @@
 #include "actorcode/GHActorCode_EndLevelDropPod.h"
 #include "codelib/GHWorldAccess.h"
 #include "session/GHGameSession.h"
+#include "world/GHWorldCode_ArcConnector.h"
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "world/MXWorld.h"
 
@@ -118,6 +119,9 @@ float GHWorldCode_MissionProgressTracker::GetSecondaryRating(eGHMissionObjective
 {
     if (!InTables(type))
         return 0.0f;
+    if (type == QUESTOBJECTIVE_RUSH)
+        if (const GHWorldCode_ArcConnector* arc = GHWorldCode_ArcConnector::Find(m_pWorld))
+            return arc->GetRushRating();
     // Without the arc connector the rush rating is counted like any other secondary objective.
     return m_aSecondaryObjectives[type].m_ulCompleted >= 1 ? 1.0f : 0.0f;
 }

@@ -258,6 +258,20 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     bool IsFacingRight() const override { return m_bFacingRight; }
     void SetRecoverTimer(float seconds) override { m_fRecoverTimer = seconds; }
     void SetDashAvailable(bool available) override { m_bDashAvailable = available; }
+    bool IsPullRequested() const override { return m_bPullRequest; }
+    void SetPullRequested(bool requested) override { m_bPullRequest = requested; }
+    bool IsPulling() const override { return m_bPulling; }
+    void SetPulling(bool pulling) override { m_bPulling = pulling; }
+    MXVector3 GetPullTarget() const override { return m_vPullTarget; }
+    void SetPullTarget(const MXVector3& target) override { m_vPullTarget = target; }
+    float GetPullSpeed() const override { return m_fPullSpeed; }
+    void SetPullSpeed(float speed) override { m_fPullSpeed = speed; }
+    float GetPullTimer() const override { return m_fPullTimer; }
+    void SetPullTimer(float seconds) override { m_fPullTimer = seconds; }
+    bool IsPulled() const override { return m_bPulled; }
+    void SetPulled(bool pulled) override { m_bPulled = pulled; }
+    float GetArcPullCooldownReduction() const override;
+    GHWorldCode_ArcConnector* GetArcConnector() const override;
     void SetDashCooldown(float seconds) override { m_fDashCooldown = seconds; }
     float GetPostDashTimer() const override { return m_fPostDashTimer; }
     void SetPostDashTimer(float seconds) override { m_fPostDashTimer = seconds; }
@@ -374,6 +388,10 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     float m_fGoopSlowTimer = 0.0f;
     float m_fPostDashTimer = 0.0f;
     float m_fPullTimer = 0.0f;
+    bool m_bPullRequest = false;
+    bool m_bPulling = false;
+    MXVector3 m_vPullTarget{0.0f, 0.0f, 0.0f};
+    float m_fPullSpeed = 0.0f;
     bool m_bHoverAllowed = false;
     bool m_bDiveSlamAllowed = false;
     bool m_bDiveSlamDash = false;

@@ -218,6 +218,7 @@ private:
     float m_fTimer = 0.0f;
     std::vector<uint32_t> m_aulPlayerIndices;
     std::vector<MXActorEntry*> m_apHeroes;
+    bool m_bWarnedNoArcConnector = false;
 };
 
 // Shows the world already active (loaded for testing) as if it were a mission: its game world codes, a

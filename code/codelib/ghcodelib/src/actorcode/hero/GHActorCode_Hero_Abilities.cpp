@@ -7,10 +7,12 @@
 #include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "actorcomponents/GHActorComponent_Overdrive.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
+#include "codelib/GHWorldAccess.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHEquipmentAttribute.h"
 #include "projectdata/GHHeroClass.h"
 #include "session/GHGameSession.h"
+#include "world/GHWorldCode_ArcConnector.h"
 
 const GHEquipmentStats* GHActorCode_Hero::GetEquipmentStats() const
 {
@@ -46,6 +48,21 @@ int32_t GHActorCode_Hero::GetOverdriveTier() const
 {
     const GHActorComponent_Overdrive* overdrive = GetOverdrive();
     return overdrive ? overdrive->GetTier() : 0;
+}
+
+float GHActorCode_Hero::GetArcPullCooldownReduction() const
+{
+    const GHActorComponent_Overdrive* overdrive = GetOverdrive();
+    if (!overdrive)
+        return 1.0f;
+    tOverdriveBonusData bonus;
+    overdrive->GetBonusData(bonus);
+    return bonus.m_fArcPullCooldownReduction;
+}
+
+GHWorldCode_ArcConnector* GHActorCode_Hero::GetArcConnector() const
+{
+    return GHWorldCode_ArcConnector::Find(GHGetActorWorld(m_pActorEntry));
 }
 
 bool GHActorCode_Hero::ShootFromHero(GHProjectData_ShotPattern* pattern, float angle, bool autoSalvoDelay)

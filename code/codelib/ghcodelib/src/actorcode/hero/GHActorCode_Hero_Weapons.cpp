@@ -14,6 +14,7 @@
 #include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
+#include "codelib/GHWorldAccess.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHPerks.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
@@ -21,10 +22,12 @@
 #include "projectdata/GHShotPattern.h"
 #include "projectdata/GHUpgrades.h"
 #include "session/GHGameSession.h"
+#include "world/GHWorldCode_ArcConnector.h"
 #include "world/GHWorldNetworkRecords.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -251,7 +254,14 @@ void GHActorCode_Hero::UpdateWeapons()
                 GHAnimStateCode_Hero_Kick::GetReflectedDataType(), false);
         return;
     }
-    // The arc connector's per-player values would be saved here; no world carries one.
+    // The player's arc values: they are put back when nothing fires.
+    GHWorldCode_ArcConnector* arc = GHWorldCode_ArcConnector::Find(GHGetActorWorld(m_pActorEntry));
+    if (m_ulPlayerIndex >= GHWorldCode_ArcConnector::kPlayerSlots)
+        arc = nullptr;
+    float savedArcValues[GHWorldCode_ArcConnector::kHeroTimers] = {};
+    if (arc)
+        std::copy(std::begin(arc->m_afHeroTimers[m_ulPlayerIndex]),
+                  std::end(arc->m_afHeroTimers[m_ulPlayerIndex]), savedArcValues);
 
     const bool secondaryShot = shot && !shot->m_bIsPrimaryWeapon;
     const bool procShot = secondaryShot && run && run->m_fProcReadiness_RechargePercentage >= 1.0f;
@@ -439,6 +449,13 @@ void GHActorCode_Hero::UpdateWeapons()
             m_fAmbushTimer = 0.0f;
             RecomputePerkModifiers();
         }
+    }
+    else if (arc)
+    {
+        std::copy(std::begin(savedArcValues), std::end(savedArcValues), arc->m_afHeroTimers[m_ulPlayerIndex]);
+        if (std::any_of(std::begin(savedArcValues), std::end(savedArcValues),
+                        [](float v) { return v > 0.0f; }))
+            arc->m_bHeroTimersRunning = true;
     }
 
     if (pattern && pattern->m_bIsSalvo)

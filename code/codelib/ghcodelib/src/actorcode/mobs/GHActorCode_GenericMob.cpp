@@ -42,6 +42,7 @@
 #include "session/GHCoopSession.h"
 #include "session/GHGameSession.h"
 #include "session/GHHeroStats.h"
+#include "world/GHWorldCode_ArcConnector.h"
 #include "world/GHWorldCode_NavigationRequests.h"
 #include "world/MXWorld.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
@@ -1605,8 +1606,11 @@ void GHActorCode_GenericMob::ForceKill()
 bool GHActorCode_GenericMob::ShouldApplyElement(const GHActorTrigger_TakeDamage_Payload& payload,
                                                 uint32_t element) const
 {
-    // Without the arc connectors' cooldowns, no cooldown is running.
-    return (payload.m_uiElementMask & (1u << element)) != 0 && payload.m_uiPlayerIndex < 4;
+    if ((payload.m_uiElementMask & (1u << element)) == 0 || payload.m_uiPlayerIndex >= 4)
+        return false;
+    // Without an arc connector no cooldown is running.
+    GHWorldCode_ArcConnector* arc = GHWorldCode_ArcConnector::Find(GHGetActorWorld(m_pActorEntry));
+    return !arc || !arc->CheckElementCooldown(payload.m_uiPlayerIndex, element);
 }
 
 void GHActorCode_GenericMob::SpawnElementalBits(uint32_t element, uint32_t count)

@@ -680,7 +680,6 @@ bool GHAnimStateCode_Hero_FallLoop::HandleInput(MXInputState*)
         __VA_ARGS__                                                                                          \
         DeclareHeroAndMotion(declaration);                                                                   \
     }
-GH_IMPLEMENT_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_Pull)
 GH_IMPLEMENT_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_TaxiDrag)
 
 void GHDeclareHeroAnimStateCodes()

@@ -1,10 +1,12 @@
 // The hero's air and burst moves: Hover and DiveSlam hold it in the air, Dash lunges and rams, DashImpact
-// and DashMiss end a dash, Kick and KickEnd are the dead hero's lunge. Main thread only.
+// and DashMiss end a dash, Kick and KickEnd are the dead hero's lunge, Pull flies it through the arc
+// connector. Main thread only.
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
 
 #include "Animation/MXAnimTask.h"
 #include "Foundation/MXError.h"
 #include "Input/MXInputTranslator.h"
+#include "Physics/MXPhysicsInterface.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectedClassType.h"
 #include "actorcomponents/MXActorComponent_Effects.h"
@@ -15,6 +17,7 @@
 #include "codelib/GHReflection.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHTags.h"
+#include "world/GHWorldCode_ArcConnector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +30,7 @@ namespace
 {
 // A wall counts as stopping a sideways move only when the move made less than this in x.
 constexpr float kGHAbilityBlockedStep = 2.0f;
+constexpr float kGHAbilityDegreesPerRadian = 57.29578f;
 
 bool GHAbilityIsUp(int32_t state)
 {
@@ -1063,4 +1067,153 @@ void GHAnimStateCode_Hero_KickEnd::OnTaskFinished(MXAnimTask*)
         GoTo<GHAnimStateCode_Hero_Run>();
     else
         GoTo<GHAnimStateCode_Hero_Idle>();
+}
+
+// ---- Pull ------------------------------------------------------------------------------------------
+
+GH_IMPLEMENT_HERO_STATE(GHAnimStateCode_Hero_Pull)
+GH_IMPLEMENT_REFLECTED_TYPE(GHAnimStateCode_Hero_Pull, declaration)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHDeclareHeroStateMembers(declaration);
+}
+
+void GHAnimStateCode_Hero_Pull::Reset(MXProjectData_Core_Raw_AnimationState*)
+{
+    m_fPullTimeLeft = 0.0f;
+    m_fDistanceSum = 0.0f;
+}
+
+MXAnimTask* GHAnimStateCode_Hero_Pull::OnEnter(MXAnimState*, MXAnimTask* entryTask)
+{
+    if (!m_pHeroCode || !m_pMotion)
+        return nullptr;
+    GHHeroAnimHost& hero = *m_pHeroCode;
+    if (!hero.IsPullRequested())
+    {
+        if (m_pMotion->m_bOnGround)
+            GoTo<GHAnimStateCode_Hero_Idle>();
+        else
+            GoTo<GHAnimStateCode_Hero_FallLoop>();
+        return nullptr;
+    }
+    hero.PlayHeroVibration(GH_VIBRATION_HERO_ARC_PULL);
+    PlayHeroEffect(GHHEROEFFECT_JUMPBOOT_L, false);
+    PlayHeroEffect(GHHEROEFFECT_JUMPBOOT_R, false);
+    MXActorComponent_Effects* effects = hero.GetEffects();
+    if (const MXProjectData_Core_Raw_Effect* pull = hero.GetHeroEffect(GHHEROEFFECT_OVERDRIVE_PULL);
+        effects && pull)
+        effects->PlayEffect(pull, true, 1.0f, 0.0f, true, true, false);
+    if (hero.HasHoverCharge())
+    {
+        const GHWorldCode_ArcConnector* arc = hero.GetArcConnector();
+        if (!arc)
+        {
+            hero.SetPulling(false);
+            return nullptr;
+        }
+        hero.SetHoverCharge(false);
+        m_fPullTimeLeft = arc->m_fPlayerPullTime;
+    }
+    m_fDistanceSum = 0.0f;
+    hero.UpdateAnimTaskParameters(entryTask, false);
+    StartPull();
+    return nullptr;
+}
+
+void GHAnimStateCode_Hero_Pull::StartPull()
+{
+    if (!m_pHeroCode)
+        return;
+    GHHeroAnimHost& hero = *m_pHeroCode;
+    hero.SetPullRequested(false);
+    hero.SetPulling(true);
+    const GHWorldCode_ArcConnector* arc = hero.GetArcConnector();
+    if (!arc)
+    {
+        hero.SetPulling(false);
+        return;
+    }
+    const MXVector3 from = GHAbilityHeroPosition(m_pMotion);
+    const MXVector3 target = arc->GetPullPoint(from);
+    hero.SetPullTarget(target);
+    m_fPullTimeLeft = arc->m_fPlayerPullTime;
+    // A pull time of 0 would make the speed infinite: the hero stays where it is for its one frame.
+    hero.SetPullSpeed(arc->m_fPlayerPullTime > 0.0f ? (target - from).Length() / arc->m_fPlayerPullTime
+                                                    : 0.0f);
+    hero.SetPullTimer((arc->m_fPlayerPullTime + arc->m_fExtraPullTime) * hero.GetArcPullCooldownReduction());
+}
+
+void GHAnimStateCode_Hero_Pull::Update(float dt, MXAnimGraph*, MXActorEntry*)
+{
+    if (MotionSkips() || !m_pHeroCode)
+        return;
+    GHHeroAnimHost& hero = *m_pHeroCode;
+    const MXVector3 target = hero.GetPullTarget();
+    MXVector3 direction = target - GHAbilityHeroPosition(m_pMotion);
+    const float distance = direction.Length();
+    if (distance > 0.0f)
+        direction = direction * (1.0f / distance);
+    m_pMotion->m_vVelocity = direction * hero.GetPullSpeed();
+    m_fPullTimeLeft -= dt;
+    // Without a connector the pull keeps the time it started with.
+    const GHWorldCode_ArcConnector* arc = hero.GetArcConnector();
+    const float pullTime = arc ? arc->m_fPlayerPullTime : 0.0f;
+    const float evasion = hero.GetHeroPerkValue(GHPERK_EVASION);
+    hero.SetPulled(m_fPullTimeLeft < 0.5f * pullTime || evasion > m_fDistanceSum);
+    m_fDistanceSum += (target - GHAbilityHeroPosition(m_pMotion)).Length();
+    if (!(m_fPullTimeLeft > 0.0f))
+    {
+        GoTo<GHAnimStateCode_Hero_Hover>();
+        return;
+    }
+    FeedNewestTask();
+}
+
+bool GHAnimStateCode_Hero_Pull::HandleInput(MXInputState*)
+{
+    if (!m_pHeroCode)
+        return false;
+    m_pHeroCode->UpdateWeapons();
+    if (m_pMotion && m_pMotion->GetCharacterController())
+    {
+        m_pMotion->GetCharacterController()->CollectPermeablesBelow();
+        m_pMotion->m_bOnGround = false;
+    }
+    return false;
+}
+
+void GHAnimStateCode_Hero_Pull::HandleTrigger(void* payload, MXReflectedDataType* type)
+{
+    if (!payload || !m_pHeroCode || m_pHeroCode->IsDead() ||
+        type != MXActorTrigger_TriggerShapeContact_Payload::GetReflectedDataType())
+        return;
+    if (!m_pPhysicsTag)
+        m_pPhysicsTag = GHAbilityPhysicsTag();
+    const auto& contact = *static_cast<const MXActorTrigger_TriggerShapeContact_Payload*>(payload);
+    if (contact.m_ulData != MXActorTrigger_TriggerShapeContact_Payload::kEnter || !m_pPhysicsTag ||
+        !contact.DoesOtherActorHaveTag(m_pPhysicsTag))
+        return;
+    GHHeroAnimHost& hero = *m_pHeroCode;
+    const MXVector3 at = GHAbilityHeroPosition(m_pMotion);
+    const MXVector3 target = hero.GetPullTarget();
+    const float angle = std::atan2(target.z - at.z, target.x - at.x) * kGHAbilityDegreesPerRadian;
+    if (GHProjectData_ShotPattern* pattern = hero.GetDashPattern())
+        hero.ShootFromHero(pattern, angle, hero.GetOverdriveTier() != 0);
+    PlayHeroEffectAtHero(GHHEROEFFECT_DASHIMPACT);
+}
+
+bool GHAnimStateCode_Hero_Pull::AllowStateChange(MXAnimState*)
+{
+    PauseHeroEffect(GHHEROEFFECT_JUMPBOOT_L);
+    PauseHeroEffect(GHHEROEFFECT_JUMPBOOT_R);
+    StopHeroEffect(GHHEROEFFECT_OVERDRIVE_PULL);
+    if (m_pMotion)
+        m_pMotion->m_vVelocity = MXVector3(0.0f, 0.0f, 0.0f);
+    if (m_pHeroCode)
+    {
+        m_pHeroCode->SetPulling(false);
+        m_pHeroCode->SetPulled(false);
+    }
+    return true;
 }

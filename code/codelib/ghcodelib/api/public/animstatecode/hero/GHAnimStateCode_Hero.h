@@ -2,8 +2,8 @@
 // (its actor code, motion and position) when the graph is built. The ground states keep the hero on its
 // feet, Jump raises it along a quarter sine, FallLoop brings it down, Die and Revival carry a fallen hero to
 // its revival; Hover and DiveSlam hold it in the air, Dash, DashImpact and DashMiss carry the dash, Kick and
-// KickEnd the dead hero's lunge; the pull and taxi states are registered and bound but have no behaviour
-// yet. Main thread only.
+// KickEnd the dead hero's lunge, Pull flies it through the arc connector; the taxi state is registered and
+// bound but has no behaviour yet. Main thread only.
 #pragma once
 
 #include "Animation/MXAnimGraph.h"
@@ -350,13 +350,34 @@ class GHAnimStateCode_Hero_KickEnd final : public GHAnimStateCode_HeroBase
     float m_fOverrideTime = 0.0f; // when not 0, the end task lasts this many seconds
 };
 
+// Flies the hero straight through the arc connector to the point beyond it in the connector's pull time,
+// immune to damage in the second half, ramming what it meets with the dash pattern; ends in Hover.
+class GHAnimStateCode_Hero_Pull final : public GHAnimStateCode_HeroBase
+{
+    GH_DECLARE_HERO_STATE(GHAnimStateCode_Hero_Pull)
+    void Reset(MXProjectData_Core_Raw_AnimationState* definition) override;
+    void Update(float dt, MXAnimGraph* graph, MXActorEntry* entry) override;
+    bool AllowStateChange(MXAnimState* target) override;
+    MXAnimTask* OnEnter(MXAnimState* previous, MXAnimTask* entryTask) override;
+    bool HandleInput(MXInputState* input) override;
+    void HandleTrigger(void* payload, MXReflectedDataType* type) override;
+    void StartPull();
+
+    float GetPullTimeLeft() const { return m_fPullTimeLeft; }
+    float GetDistanceSum() const { return m_fDistanceSum; }
+
+private:
+    float m_fPullTimeLeft = 0.0f; // s
+    float m_fDistanceSum = 0.0f;  // the hero's distance to the target, summed over the updates
+    MXProjectData_ContactTag* m_pPhysicsTag = nullptr;
+};
+
 // States whose behaviour comes later: bound like the others, they keep the neutral answers.
 #define GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(Class)                                                       \
     class Class final : public GHAnimStateCode_HeroBase                                                      \
     {                                                                                                        \
         GH_DECLARE_HERO_STATE(Class)                                                                         \
     };
-GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_Pull)
 GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_TaxiDrag)
 #undef GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR
 

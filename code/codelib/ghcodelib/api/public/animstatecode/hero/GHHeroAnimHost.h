@@ -17,6 +17,7 @@
 class MXActorComponent_Effects;
 class MXAnimTask;
 class MXProjectData_Core_Raw_Effect;
+class GHWorldCode_ArcConnector;
 
 class GHHeroAnimHost : public MXActorCode
 {
@@ -131,4 +132,23 @@ class GHHeroAnimHost : public MXActorCode
     // initial. False without a shooter or when nothing fired.
     virtual bool ShootFromHero(GHProjectData_ShotPattern*, float, bool) { return false; }
     virtual void PlayHeroVibration(eGHVibration) {}
+
+    // Pull: what the flight through the arc connector reads and changes of the hero.
+    virtual bool IsPullRequested() const { return false; }
+    virtual void SetPullRequested(bool) {}
+    virtual bool IsPulling() const { return false; }
+    virtual void SetPulling(bool) {}
+    virtual MXVector3 GetPullTarget() const { return MXVector3(0.0f, 0.0f, 0.0f); }
+    virtual void SetPullTarget(const MXVector3&) {}
+    virtual float GetPullSpeed() const { return 0.0f; }
+    virtual void SetPullSpeed(float) {}
+    virtual float GetPullTimer() const { return 0.0f; }
+    virtual void SetPullTimer(float) {}
+    // While set the hero ignores damage.
+    virtual bool IsPulled() const { return false; }
+    virtual void SetPulled(bool) {}
+    // The overdrive's arc-pull cooldown factor: 1 without an overdrive and at tier 0.
+    virtual float GetArcPullCooldownReduction() const { return 1.0f; }
+    // The arc connector of the hero's world; null when the world has none.
+    virtual GHWorldCode_ArcConnector* GetArcConnector() const { return nullptr; }
 };
