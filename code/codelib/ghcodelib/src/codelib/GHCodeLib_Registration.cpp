@@ -14,6 +14,7 @@
 #include "actorcode/GHActorCode_Spawner.h"
 #include "actorcode/GHActorCode_TempAttachment.h"
 #include "actorcode/GHActorCodes.h"
+#include "actorcode/GHDefenseActorCodes.h"
 #include "actorcode/GHMissionActorCodes.h"
 #include "actorcode/chunk/GHChunkActorCodes.h"
 #include "actorcode/interactable/GHActorCode_BonusPickup.h"
@@ -54,6 +55,7 @@
 #include "session/GHGameSessionDatagrams.h"
 #include "world/GHWorldCode_ClientWorldSpawn.h"
 #include "world/GHWorldCode_ComplexTriggerManager.h"
+#include "world/GHWorldCode_DefenseManager.h"
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
 #include "world/GHWorldCode_NavigationRequests.h"
@@ -98,9 +100,9 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorCode_AdvancedTrigger),
     GH_TYPE_LIST_PENDING(GHActorCode_ArcConnector),
     GH_TYPE_LIST_PENDING(GHActorCode_ArcMagnet),
-    GH_TYPE_LIST_PENDING(GHActorCode_Barrier),
-    GH_TYPE_LIST_PENDING(GHActorCode_DefendArea),
-    GH_TYPE_LIST_PENDING(GHActorCode_DefendTarget),
+    GH_TYPE_LIST_DECLARE(GHActorCode_Barrier),
+    GH_TYPE_LIST_DECLARE(GHActorCode_DefendArea),
+    GH_TYPE_LIST_DECLARE(GHActorCode_DefendTarget),
     GH_TYPE_LIST_PENDING(GHActorCode_Destructable),
     GH_TYPE_LIST_DECLARE(GHActorCode_EndLevelDropPod),
     GH_TYPE_LIST_DECLARE(GHActorCode_Exploder),
@@ -111,7 +113,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorCode_LootTableSelector),
     GH_TYPE_LIST_PENDING(GHActorCode_MoveMe),
     GH_TYPE_LIST_PENDING(GHActorCode_MoverRocket),
-    GH_TYPE_LIST_PENDING(GHActorCode_OffscreenIndicator),
+    GH_TYPE_LIST_DECLARE(GHActorCode_OffscreenIndicator),
     GH_TYPE_LIST_PENDING(GHActorCode_PushArea),
     GH_TYPE_LIST_DECLARE(GHActorCode_QuestItem),
     GH_TYPE_LIST_DECLARE(GHActorCode_Sensor),
@@ -548,7 +550,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_WRITE("tInitalData_ClientWorldSpawn"),
     GH_TYPE_LIST_DECLARE(GHWorldCode_ClientWorldSpawn),
     GH_TYPE_LIST_DECLARE(GHWorldCode_ComplexTriggerManager),
-    GH_TYPE_LIST_PENDING(GHWorldCode_DefenseManager),
+    GH_TYPE_LIST_DECLARE(GHWorldCode_DefenseManager),
     GH_TYPE_LIST_WRITE("GHWorldCode_LevelTemplate_ObjectiveReward"),
     GH_TYPE_LIST_DECLARE(GHWorldCode_LevelTemplate),
     GH_TYPE_LIST_DECLARE(GHWorldCode_LightFlagManager),
@@ -757,6 +759,7 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHDeclareEndLevelDropPodTypes();
     GHDeclareAdvancedTriggerTypes();
     GHDeclareComplexTriggerTypes();
+    GHDeclareDefenseTypes();
     GHActorCode_Spawner::GetStaticType();
     GHWorldCode_MissionProgressTracker::GetStaticType();
     GHWorldCode_MissionProgressTracker::GetReflectedDataType();
