@@ -101,6 +101,9 @@ MXActorComponent_Effects* GHActorCode_DefendTarget::Effects() const
 
 void GHActorCode_DefendTarget::Init_PostComponents(int32_t)
 {
+    // The actor's own trigger component when the data named none.
+    if (!m_pTriggerComponent && m_pActorEntry)
+        m_pTriggerComponent = m_pActorEntry->GetComponent<MXActorComponent_Trigger>();
     if (m_pTriggerComponent && !m_bListening)
     {
         m_pTriggerComponent->GetTrigger<MXActorTrigger_TriggerShapeContact>()->AddListener(this);
