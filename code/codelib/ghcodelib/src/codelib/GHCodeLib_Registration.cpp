@@ -15,6 +15,7 @@
 #include "actorcode/GHActorCode_Spawner.h"
 #include "actorcode/GHActorCode_TempAttachment.h"
 #include "actorcode/GHActorCodes.h"
+#include "actorcode/GHDefenseActorCodes.h"
 #include "actorcode/GHMissionActorCodes.h"
 #include "actorcode/chunk/GHChunkActorCodes.h"
 #include "actorcode/interactable/GHActorCode_BonusPickup.h"
@@ -57,6 +58,7 @@
 #include "world/GHWorldCode_ArcConnector.h"
 #include "world/GHWorldCode_ClientWorldSpawn.h"
 #include "world/GHWorldCode_ComplexTriggerManager.h"
+#include "world/GHWorldCode_DefenseManager.h"
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
 #include "world/GHWorldCode_NavigationRequests.h"
@@ -101,9 +103,9 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorCode_AdvancedTrigger),
     GH_TYPE_LIST_DECLARE(GHActorCode_ArcConnector),
     GH_TYPE_LIST_DECLARE(GHActorCode_ArcMagnet),
-    GH_TYPE_LIST_PENDING(GHActorCode_Barrier),
-    GH_TYPE_LIST_PENDING(GHActorCode_DefendArea),
-    GH_TYPE_LIST_PENDING(GHActorCode_DefendTarget),
+    GH_TYPE_LIST_DECLARE(GHActorCode_Barrier),
+    GH_TYPE_LIST_DECLARE(GHActorCode_DefendArea),
+    GH_TYPE_LIST_DECLARE(GHActorCode_DefendTarget),
     GH_TYPE_LIST_PENDING(GHActorCode_Destructable),
     GH_TYPE_LIST_DECLARE(GHActorCode_EndLevelDropPod),
     GH_TYPE_LIST_DECLARE(GHActorCode_Exploder),
@@ -114,7 +116,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorCode_LootTableSelector),
     GH_TYPE_LIST_PENDING(GHActorCode_MoveMe),
     GH_TYPE_LIST_PENDING(GHActorCode_MoverRocket),
-    GH_TYPE_LIST_PENDING(GHActorCode_OffscreenIndicator),
+    GH_TYPE_LIST_DECLARE(GHActorCode_OffscreenIndicator),
     GH_TYPE_LIST_PENDING(GHActorCode_PushArea),
     GH_TYPE_LIST_DECLARE(GHActorCode_QuestItem),
     GH_TYPE_LIST_DECLARE(GHActorCode_Sensor),
@@ -551,7 +553,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_WRITE("tInitalData_ClientWorldSpawn"),
     GH_TYPE_LIST_DECLARE(GHWorldCode_ClientWorldSpawn),
     GH_TYPE_LIST_DECLARE(GHWorldCode_ComplexTriggerManager),
-    GH_TYPE_LIST_PENDING(GHWorldCode_DefenseManager),
+    GH_TYPE_LIST_DECLARE(GHWorldCode_DefenseManager),
     GH_TYPE_LIST_WRITE("GHWorldCode_LevelTemplate_ObjectiveReward"),
     GH_TYPE_LIST_DECLARE(GHWorldCode_LevelTemplate),
     GH_TYPE_LIST_DECLARE(GHWorldCode_LightFlagManager),
@@ -763,6 +765,7 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHDeclareAdvancedTriggerTypes();
     GHDeclareComplexTriggerTypes();
     GHDeclareArcConnectorTypes();
+    GHDeclareDefenseTypes();
     GHActorCode_Spawner::GetStaticType();
     GHWorldCode_MissionProgressTracker::GetStaticType();
     GHWorldCode_MissionProgressTracker::GetReflectedDataType();

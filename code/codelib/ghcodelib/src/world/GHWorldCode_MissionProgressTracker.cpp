@@ -9,6 +9,7 @@
 #include "codelib/GHWorldAccess.h"
 #include "session/GHGameSession.h"
 #include "world/GHWorldCode_ArcConnector.h"
+#include "world/GHWorldCode_DefenseManager.h"
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "world/MXWorld.h"
 
@@ -30,6 +31,13 @@ GHActorCode_EndLevelDropPod* PodOf(MXActorEntry* actor)
 bool IsClient(GHGameSession* session)
 {
     return session && session->GetCoopSession().IsOnlineClient();
+}
+
+// A defend mission's targets show its end.
+void NotifyDefense(MXWorld* world, bool won)
+{
+    if (auto* defense = GHWorldCode_DefenseManager::Find(world ? world : GHGetActiveWorld()))
+        defense->NotifyMissionResult(won);
 }
 } // namespace
 
@@ -111,6 +119,8 @@ void GHWorldCode_MissionProgressTracker::FailMission()
     if (m_eState == STATE_FAILED || m_eState == STATE_SUCCEEDED)
         return;
     m_eState = STATE_FAILED;
+    if (m_aPrimaryObjectives[QUESTOBJECTIVE_SURVIVE_TIME].m_ulRequired == 1)
+        NotifyDefense(m_pWorld, false);
     if (session)
         session->FinishMission(false, 0.0f, 0.0f, false);
 }
@@ -255,6 +265,8 @@ void GHWorldCode_MissionProgressTracker::RunState(float dt)
                 pod->Deactivate();
         }
         m_eState = STATE_SUCCEEDED;
+        if (m_aPrimaryObjectives[QUESTOBJECTIVE_SURVIVE_TIME].m_ulRequired == 1)
+            NotifyDefense(m_pWorld, true);
         float ratingA = 0.0f, ratingB = 0.0f;
         GHGameSession* session = GHGameSession::GetInstance();
         if (const tMissionInstance* mission = session ? session->GetSelectedMission() : nullptr)

@@ -245,6 +245,8 @@ private:
     bool LeftTheLevel();
     // False (the update ends) when there is no candidate at all.
     bool SelectTarget(float dt);
+    // Without a target in a defense, the nearest targeted defend target becomes its goal.
+    void HeadForDefendTarget();
     bool IsDeadPlayer(GHGameSession& session, MXActorEntry* candidate) const;
     void UpdatePath(bool wasAlarmed);
     void ApplyPath(bool found, const GHActorComponent_Navigation::tPathResult& path);

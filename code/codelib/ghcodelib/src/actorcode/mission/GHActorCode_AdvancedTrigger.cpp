@@ -7,6 +7,7 @@
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHActorCode_Spawner.h"
+#include "actorcode/GHDefenseActorCodes.h"
 #include "actorcomponents/GHActorComponents.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
@@ -275,6 +276,8 @@ void GHActorCode_AdvancedTrigger::Activate()
 
 void GHActorCode_AdvancedTrigger::React(MXActorEntry* target)
 {
+    if (auto* barrier = target->GetActorCode<GHActorCode_Barrier>())
+        barrier->SetActive(!barrier->m_bActive);
     if (auto* spawner = target->GetActorCode<GHActorCode_Spawner>())
     {
         spawner->m_bAdvTriggerBlocked = false;

@@ -43,6 +43,7 @@
 #include "session/GHGameSession.h"
 #include "session/GHHeroStats.h"
 #include "world/GHWorldCode_ArcConnector.h"
+#include "world/GHWorldCode_DefenseManager.h"
 #include "world/GHWorldCode_NavigationRequests.h"
 #include "world/MXWorld.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
@@ -559,6 +560,7 @@ void GHActorCode_GenericMob::Update(float dt)
     UpdateEyePoint();
     if (!SelectTarget(dt))
         return;
+    HeadForDefendTarget();
     if (m_fMeleeCooldown > 0.0f)
         m_fMeleeCooldown -= dt;
     if (m_fIdleRetryTimer >= 0.0f)
@@ -789,6 +791,22 @@ bool GHActorCode_GenericMob::SelectTarget(float dt)
     SetTarget(best);
     m_bAlarmed = visibleWon || (invisibleWon && m_bAlarmed);
     return true;
+}
+
+void GHActorCode_GenericMob::HeadForDefendTarget()
+{
+    if (m_pTarget)
+        return;
+    auto* defense = GHWorldCode_DefenseManager::Find(GHGetActorWorld(m_pActorEntry));
+    MXVector3 position;
+    MXActorEntry* target = defense ? defense->FindNearestTargetedTarget(position, m_pActorEntry) : nullptr;
+    if (!target)
+        return;
+    SetTarget(target);
+    m_bHasTarget = true;
+    // Only an alarmed mob walks its path: a defend target is worth walking to.
+    GHGetActorCenterPoint(target, m_vTargetPoint);
+    m_bAlarmed = true;
 }
 
 bool GHActorCode_GenericMob::IsDeadPlayer(GHGameSession& session, MXActorEntry* candidate) const

@@ -18,6 +18,7 @@
 #include "projectdata/GHTags.h"
 #include "session/GHGameSession.h"
 #include "session/GHGameSessionDatagrams.h"
+#include "world/GHWorldCode_DefenseManager.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
 #include "world/MXWorld.h"
 
@@ -206,6 +207,9 @@ void GHActorCode_Spawner::Init_PostComponents(int32_t)
                 walkEntry(prefab, *entry, 0);
     }
     m_uiGroupIndex = kNoGroup;
+    if (m_bDefenseLinked)
+        if (auto* defense = GHWorldCode_DefenseManager::Find(GHGetActorWorld(m_pActorEntry)))
+            defense->JoinDefenseGroup(m_pActorEntry);
     Play(m_pActiveEffect, true);
 }
 
