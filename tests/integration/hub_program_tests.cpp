@@ -1,6 +1,7 @@
 // The hub between missions as a player meets it, driven through SDL's event queue: a won mission's results
 // lead to the hub, where the hero stands at the map table; Interact opens the mission map, whose start button
 // chooses the mission, and walking onto the mission pad starts it. Each state entered is printed.
+#include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "Framework/MXTime.h"
 #include "Interface/MXInterface.h"
 #include "MissionPlay.h"
@@ -8,6 +9,7 @@
 #include "SampleSession.h"
 #include "StateSteps.h"
 #include "actor/MXActorEntry.h"
+#include "audio/GHAudioManager.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
@@ -109,6 +111,9 @@ TEST_F(HubTest, TheResultsLeadToTheHubWhoseMapAndPadStartTheNextMissionByKeyboar
     ASSERT_NE(hub->GetWorld(), nullptr);
     EXPECT_EQ(hub->GetWorld(), MXGameLogicInterface::GetInstance()->GetWorld()) << "the hub world is active";
     EXPECT_NE(session->GetHUD(), nullptr);
+    const MXProjectData_Core_Raw_AudioSoundEntry* music =
+        GHAudioManager::GetInstance().GetRequestedMusic().m_pSound;
+    EXPECT_EQ(music ? music->m_strName : "", "music_hub") << "the hub asks for its music";
 
     // A hero taken away comes back at the next update.
     session->DespawnPlayer(-1);
