@@ -1,6 +1,7 @@
 // The program's front end as a player meets it: the logo video, press start, the main menu and the hero
 // selection, into the mission, driven through SDL's event queue by the keyboard alone, the mouse alone and
 // a virtual pad alone. Each state entered is printed.
+#include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "Framework/MXTime.h"
 #include "Interface/MXInterface.h"
 #include "Interface/MXInterfaceInternalization.h"
@@ -12,6 +13,7 @@
 #include "SampleSession.h"
 #include "StateSteps.h"
 #include "TargetReadback.h"
+#include "audio/GHAudioManager.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCodes.h"
@@ -251,6 +253,9 @@ TEST_F(FrontEndTest, TheKeyboardAloneLeadsFromTheLogoToTheMissionWithTheChosenCl
     ASSERT_NE(menu->GetCode(), nullptr);
     Frames(5);
     EXPECT_FALSE(Pipeline()->IsWorldShown()) << "no world behind the menu: its passes rest";
+    const MXProjectData_Core_Raw_AudioSoundEntry* music =
+        GHAudioManager::GetInstance().GetRequestedMusic().m_pSound;
+    EXPECT_EQ(music ? music->m_strName : "", "music_menu") << "the menu asks for its music";
     // The focus starts on "singleplayer" without a saved run; down and up come back to it.
     TapKey(SDL_SCANCODE_DOWN);
     TapKey(SDL_SCANCODE_UP);

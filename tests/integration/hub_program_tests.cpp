@@ -1,6 +1,7 @@
 // The hub between missions as a player meets it, driven through SDL's event queue: a won mission's results
 // lead to the hub, where the hero stands at the map table; Interact opens the mission map, whose start button
 // chooses the mission, and walking onto the mission pad starts it. Each state entered is printed.
+#include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "Framework/MXTime.h"
 #include "Interface/MXInterface.h"
 #include "MissionPlay.h"
@@ -9,6 +10,7 @@
 #include "StateSteps.h"
 #include "actor/MXActorEntry.h"
 #include "codelib/GHWorldAccess.h"
+#include "audio/GHAudioManager.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
@@ -114,6 +116,9 @@ TEST_F(HubTest, TheResultsLeadToTheHubWhoseMapAndPadStartTheNextMissionByKeyboar
     ASSERT_NE(cameras, nullptr);
     EXPECT_EQ(cameras->GetStack().size(), 1u) << "the hub is seen through its follow camera";
     EXPECT_NE(session->GetHUD(), nullptr);
+    const MXProjectData_Core_Raw_AudioSoundEntry* music =
+        GHAudioManager::GetInstance().GetRequestedMusic().m_pSound;
+    EXPECT_EQ(music ? music->m_strName : "", "music_hub") << "the hub asks for its music";
 
     // A hero taken away comes back at the next update.
     session->DespawnPlayer(-1);

@@ -39,7 +39,15 @@ MXProjectData_Core_Raw_AudioVolumeGroup* MXSoundDatabase::FindVolumeGroup(const 
 MXProjectData_Core_Raw_AudioSample*
 MXSoundSampleDatabase::GetSampleOfVariation(const MXProjectData_Core_Raw_AudioSoundVariation* variation) const
 {
-    return variation ? variation->m_pSample : nullptr;
+    MXProjectData_Core_Raw_AudioSample* sample = variation ? variation->m_pSample : nullptr;
+    // A sound database kept over a reload of the samples names the old ones until the new ones take their
+    // place: a sample that is no longer registered is gone, and is never read.
+    MXReflectionInterface* reflection = MXReflectionInterface::GetInstance();
+    if (!sample || !reflection ||
+        !reflection->IsXRefObjectRegistered(sample,
+                                            MXProjectData_Core_Raw_AudioSample::GetReflectedDataType()))
+        return nullptr;
+    return sample;
 }
 
 MXAudioProcess::MXAudioProcess()

@@ -9,6 +9,8 @@
 #include "TestLog.h"
 #include "TypeManager/MXTypeManager.h"
 
+#include <memory>
+
 using namespace audiotest;
 
 namespace
@@ -281,4 +283,16 @@ TEST_F(PlaybackRules, TheEditorPreviewPlaysAnEntryOnceAndRetriesARefusal)
     preview.OnPawnUpdate({});
     EXPECT_EQ(preview.m_iPreviewState, 2); // once only
     EXPECT_FALSE(preview.m_pProxy->IsPlaying());
+}
+
+TEST_F(PlaybackRules, AVariationWhoseSampleIsGoneIsNotPlayed)
+{
+    // The entry outlives its sample, as a sound database kept over a reload of the samples does.
+    auto gone = std::make_unique<tSample>(MakeTone(22050, 1, 0.5f), "gone");
+    tEntry entry(&gone->m_Sample);
+    const uint64_t owner = 1;
+    gone.reset();
+    MXTestLogInterface log;
+    EXPECT_EQ(Playback()->PlaySoundBySoundDesc(&entry.m_Entry, owner, nullptr, nullptr, false), 0xFFFFFFFFu);
+    EXPECT_TRUE(log.Contains(3, "Failed to find sound sample associated to sound descr variation"));
 }

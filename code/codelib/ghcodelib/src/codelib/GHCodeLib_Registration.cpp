@@ -21,6 +21,7 @@
 #include "actorcode/interactable/GHActorCode_BonusPickup.h"
 #include "actorcode/interactable/GHActorCode_ItemPickup.h"
 #include "actorcode/interactable/GHActorCode_LootTableSelector.h"
+#include "actorcode/rendering/GHActorCode_MissionGradient.h"
 #include "actorcomponents/GHActorComponent_ComplexTrigger.h"
 #include "actorcomponents/GHActorComponent_ExtendedBody.h"
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
@@ -145,7 +146,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorCode_TempAttachment),
     GH_TYPE_LIST_WRITE("GHHeroWeaponPickupRef"),
     GH_TYPE_LIST_DECLARE(GHActorCode_Hero),
-    GH_TYPE_LIST_PENDING(GHActorCode_MissionGradient),
+    GH_TYPE_LIST_DECLARE(GHActorCode_MissionGradient),
     GH_TYPE_LIST_WRITE("GHSpawnerGroup"),
     GH_TYPE_LIST_DECLARE(GHActorCode_Spawner),
     GH_TYPE_LIST_DECLARE(GHActorCode_CustomCameraZone),
@@ -557,7 +558,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_WRITE("GHWorldCode_LevelTemplate_ObjectiveReward"),
     GH_TYPE_LIST_DECLARE(GHWorldCode_LevelTemplate),
     GH_TYPE_LIST_DECLARE(GHWorldCode_LightFlagManager),
-    GH_TYPE_LIST_PENDING(GHWorldCode_MissionGradient),
+    GH_TYPE_LIST_DECLARE(GHWorldCode_MissionGradient),
     GH_TYPE_LIST_DECLARE(GHWorldCode_MissionProgressTracker),
     GH_TYPE_LIST_DECLARE(GHWorldCode_MusicAudioPlayer),
     GH_TYPE_LIST_DECLARE(GHWorldCode_NavigationRequests),
@@ -766,6 +767,8 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHDeclareComplexTriggerTypes();
     GHDeclareArcConnectorTypes();
     GHDeclareDefenseTypes();
+    // A mission's look: its gradient actor and the world code that owns the override.
+    GHDeclareMissionGradientTypes();
     GHActorCode_Spawner::GetStaticType();
     GHWorldCode_MissionProgressTracker::GetStaticType();
     GHWorldCode_MissionProgressTracker::GetReflectedDataType();

@@ -9,6 +9,7 @@
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
+#include "audio/GHAudioManager.h"
 #include "codelib/GHWorldAccess.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
@@ -149,6 +150,7 @@ void GHGameStateGame_PlayMission::OnEnter()
     else if (gameLogic)
         m_pWorld = gameLogic->ActivateWorld(m_pMissionWorld->m_strName.c_str(),
                                             config ? &config->m_apWorldCode : nullptr);
+    m_pChosenMusic = GHDrawSoundEntry(m_pMusicCollection);
 
     SetSkyEnabled(true);
     GetManager()->AddStateToStack(new GHGameState_LoadingScreen(true, false), true);
@@ -199,7 +201,10 @@ void GHGameStateGame_PlayMission::OnUpdate(float)
             }
         }
         else
+        {
+            GHAudioManager::GetInstance().RequestMusic(m_pChosenMusic, 0);
             GetManager()->AddStateToStack(new GHGameStateGame_LevelEntry(), true);
+        }
         session->SetLastMissionResult(false);
         if (coop.IsHost())
         {

@@ -1,4 +1,5 @@
 #include "Audio/MXAudioInterface.h"
+#include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "Input/MXInputProcess.h"
 #include "Input/MXInputTranslator.h"
 #include "Interface/MXInterfaceProcess.h"
@@ -7,6 +8,7 @@
 #include "Platform/MXPlatformServices.h"
 #include "Platform/MXPlatformUser.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
+#include "audio/GHAudioManager.h"
 #include "codelib/GHInputCommand.h"
 #include "codelib/GHWorldAccess.h"
 #include "gamestates/GHGameStateConventions.h"
@@ -66,6 +68,11 @@ void GHGameStateInterface_PauseMenu::OnEnter()
     }
     else
         GHHoldHeroesStill(); // the world runs on: the local hero only stands still
+
+    GHAudioManager& music = GHAudioManager::GetInstance();
+    m_pMusicBeforePause = music.GetRequestedMusic().m_pSound;
+    if (m_pMusicCollection && !m_pMusicCollection->m_apCollection.empty())
+        music.RequestMusic(GHDrawSoundEntry(m_pMusicCollection), 1);
 
     delete m_pCode;
     m_pCode = GHInterfaceManager::CreateInterfaceCodeOf<GHInterfaceCode_PauseMenu>("interface_pausemenu");
@@ -200,6 +207,9 @@ void GHGameStateInterface_PauseMenu::OnExit()
     if (m_bResumed || m_bLeaving)
         if (MXAudioInterface* audio = MXAudioInterface::GetInstance())
             audio->VolumeGroupFadeIn("FX_GAMEPLAY", 1.0f, 0.5f, 0);
+    // Leaving keeps the pause music until the next state asks for its own.
+    if (m_bResumed)
+        GHAudioManager::GetInstance().RequestMusic(m_pMusicBeforePause, 1);
     if (MXInputProcess* input = MXInputProcess::GetInstance())
         input->SetExclusiveController(nullptr);
 }

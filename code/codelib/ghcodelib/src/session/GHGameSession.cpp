@@ -15,6 +15,7 @@
 #include "Rendering/MXProjectData_Core_Mesh.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceSystem.h"
+#include "audio/GHAudioManager.h"
 #include "codelib/GHPlatformPlayerLookup.h"
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
@@ -92,6 +93,8 @@ GHGameSession::~GHGameSession()
     }
     // Heroes that outlive the session must not call back into it.
     ForgetWatchedActors();
+    // The music's proxies go while the audio process can still take them back.
+    GHAudioManager::DestroyInstance();
     // The players made for controllers are ours to release.
     MXPlatformServiceUser* users = GHSessionUsers();
     for (const std::vector<MXPlatform_Player*>* players : {&m_apCreatedPlayers, &m_apBoundPlayers})
@@ -147,6 +150,9 @@ bool GHGameSession::OnDetachInstance(MXProjectData_Core_FrameworkInstance* insta
 {
     m_pStorage->DeleteObjects();
     GHProjectData_Tag::UnlinkRegisteredTags();
+    GHAudioManager& music = GHAudioManager::GetInstance();
+    if (music.GetRequestedMusic().m_pSound)
+        music.RequestMusic(nullptr, 0);
     return MXProcess::OnDetachInstance(instance);
 }
 
@@ -174,6 +180,7 @@ void GHGameSession::Update()
     }
     m_pCoop->Update(simDelta);
     m_pRenderEffects->UpdateFade(simDelta);
+    GHAudioManager::GetInstance().Update();
 }
 
 void GHGameSession::FlushPlayerStats()

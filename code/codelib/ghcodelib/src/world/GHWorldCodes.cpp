@@ -12,9 +12,6 @@
         declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();                                          \
     }
 
-GH_IMPLEMENT_MEMBERLESS_WORLD_CODE(GHWorldCode_AmbientAudioPlayer)
-GH_IMPLEMENT_MEMBERLESS_WORLD_CODE(GHWorldCode_MusicAudioPlayer)
-
 GH_IMPLEMENT_MEMBERLESS_WORLD_CODE(GHWorldCode_LightFlagManager)
 
 void GHWorldCode_LightFlagManager::OnActorCreated(MXActorEntry* entry)

@@ -66,10 +66,15 @@ public:
     void Update(float) override {}
 };
 
+// An editor marker of an ambience: the ambience player takes its regions from the chunk selectors.
 class GHActorComponent_AmbientAudioRegion final : public GHActorComponent_Passive
 {
     MX_DECLARE_ACTOR_TYPE(GHActorComponent_AmbientAudioRegion)
 
+    // Links the actor's transform when none is set; a replica does the same on its build.
+    void Init(MXProjectData_Core_Raw_ActorComponent*, MXProjectData_Core_Raw_ActorEntry*,
+              MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*) override;
+    void ReadNetworkBuild(const tNetworkBuild_ActorState&) override;
     void WriteNetworkUpdate(tNetworkUpdate_ActorState& state) override;
     void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
 
@@ -83,17 +88,33 @@ struct tGHRegionBox
     MXVector3 m_vMax;
 };
 
+// A box of region music: while a "player" actor's shape overlaps it, the world's music player is told
+// of its sound; when the last one has left, or the region goes, the sound is withdrawn. Each peer counts
+// the players of its own world.
 class GHActorComponent_MusicAudioRegion final : public GHActorComponent_Passive
 {
     MX_DECLARE_ACTOR_TYPE(GHActorComponent_MusicAudioRegion)
+    GHActorComponent_MusicAudioRegion() = default;
+    GHActorComponent_MusicAudioRegion(const GHActorComponent_MusicAudioRegion&) = delete;
+    GHActorComponent_MusicAudioRegion& operator=(const GHActorComponent_MusicAudioRegion&) = delete;
+    ~GHActorComponent_MusicAudioRegion() override;
 
+    void Init(MXProjectData_Core_Raw_ActorComponent*, MXProjectData_Core_Raw_ActorEntry*,
+              MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*) override;
+    void ReadNetworkBuild(const tNetworkBuild_ActorState&) override;
+    void Update(float dt) override;
     void WriteNetworkUpdate(tNetworkUpdate_ActorState& state) override;
     void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
+
+    bool IsRegionOccupied() const { return m_bRegionOccupied; }
 
     MXActorComponent_Object3D* m_pPositionComponent = nullptr;
     std::string m_strDebugDisplayName = "Music Region";
     MXProjectData_Core_Raw_AudioSoundEntry* m_pSound = nullptr;
     tGHRegionBox m_box{{0.0f, -500.0f, 0.0f}, {200.0f, 500.0f, 200.0f}}; // relative to the actor
+
+private:
+    bool m_bRegionOccupied = false; // the sound is announced to the music player
 };
 
 class GHActorComponent_Trail final : public GHActorComponent_Passive

@@ -8,6 +8,7 @@
 
 #include <string>
 
+class MXProjectData_Core_Raw_AudioSoundEntry;
 class GHInterfaceCode_LostMissionMenu;
 class GHInterfaceCode_Messagebox;
 class GHInterfaceCode_OptionsMenu;
@@ -47,6 +48,7 @@ private:
     bool m_bResumed = false;
     bool m_bLeaving = false;
     GHMenuInputGate m_InputGate;
+    MXProjectData_Core_Raw_AudioSoundEntry* m_pMusicBeforePause = nullptr; // not owned
 };
 
 // The options movie: volumes, bindings, display and quality settings, gameplay switches. Back returns to

@@ -9,11 +9,13 @@
 #include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/chunk/GHChunkSelection.h"
+#include "audio/GHAudioManager.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHTags.h"
 #include "session/GHGameSession.h"
 #include "world/GHWorldCode_ClientWorldSpawn.h"
+#include "world/GHWorldCode_LevelTemplate.h"
 #include "world/GHWorldCodes.h"
 #include "world/MXWorld.h"
 #include "worldcomponents/MXWorldComponent_LightExclusionManager.h"
@@ -86,6 +88,24 @@ bool GHChunkBox(MXProjectData_Core_Raw_ActorEntry* entry, MXProjectData_Core_Raw
     else
         out = mesh->m_boundingBox;
     return true;
+}
+
+// The chunk's ambience: its own, else the level's for chunks above or below ground, else one drawn from
+// the global configuration's collection of that kind.
+MXProjectData_Core_Raw_AudioSoundEntry* GHChunkAmbience(MXProjectData_Core_Raw_AudioSoundEntry* own,
+                                                        bool underground, MXWorld* world)
+{
+    if (own)
+        return own;
+    if (const auto* level = GHFindWorldCode<GHWorldCode_LevelTemplate>(world))
+        if (auto* sound =
+                underground ? level->m_pAmbientOverride_BelowGround : level->m_pAmbientOverride_AboveGround)
+            return sound;
+    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    const GHProjectData_ConfigAudio* audio = config ? config->m_pAudio : nullptr;
+    if (!audio)
+        return nullptr;
+    return GHDrawSoundEntry(underground ? audio->m_pBelowGroundAmbient : audio->m_pAboveGroundAmbient);
 }
 
 bool GHNameHas(const MXArray<GHProjectData_TagRef*>& tags, const char* text)
@@ -235,6 +255,16 @@ void GHActorCode_ChunkSelector::Init_PreComponents(MXProjectData_Core_Raw_ActorE
                     exclusion.m_vMax.y += config ? config->m_fLightExclusionPadding : 0.0f;
                     m_iLightExclusionId = static_cast<int32_t>(lights->GetManager()->AddVolume(exclusion));
                 }
+                if (auto* ambience = GHWorldCode_AmbientAudioPlayer::Find(world))
+                    if (MXProjectData_Core_Raw_AudioSoundEntry* sound =
+                            GHChunkAmbience(m_pAmbientOverride, m_bIsUndergroundChunk, world))
+                    {
+                        // Bounded across and up the level, open in depth.
+                        GHWorldCode_AmbientAudioPlayer::tRegion& region = ambience->AddRegion();
+                        region.m_vMin = MXVector3(box.m_vMin.x, -FLT_MAX, box.m_vMin.z);
+                        region.m_vMax = MXVector3(box.m_vMax.x, FLT_MAX, box.m_vMax.z);
+                        region.m_pSound = sound;
+                    }
                 session->AddChunkBounds(box, context.m_strActorName);
                 m_aulUpdateRegionIds.push_back(world->AddUpdateWindow(
                     MXAABB({box.m_vMin.x - 500.0f, -3000.0f, box.m_vMin.z - 500.0f},

@@ -1,3 +1,4 @@
+#include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "Foundation/MXDebugDrawInterface.h"
 #include "Foundation/MXError.h"
 #include "Foundation/MXStringUtils.h"
@@ -10,6 +11,7 @@
 #include "Platform/MXPlatformUser.h"
 #include "ProjectData/MXProjectData_Core_Font.h"
 #include "actor/MXActorEntry.h"
+#include "audio/GHAudioManager.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHRenderEffects.h"
@@ -81,6 +83,8 @@ void GHGameStateInterface_MainMenu::OnEnter()
         effects->m_fFadeSpeed = 2.0f;
         effects->m_fFadeDelay = 0.0f;
     }
+    if (m_pMusicCollection && !m_pMusicCollection->m_apCollection.empty())
+        GHAudioManager::GetInstance().RequestMusic(GHDrawSoundEntry(m_pMusicCollection), 0);
 
     delete m_pCode;
     m_pCode = GHInterfaceManager::CreateInterfaceCodeOf<GHInterfaceCode_MainMenu>("interface_mainmenu");

@@ -1,4 +1,5 @@
 #include "Foundation/MXError.h"
+#include "audio/GHAudioManager.h"
 #include "codelib/GHWorldAccess.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
@@ -47,7 +48,7 @@ void GHGameStateInterface_HQ::OnEnter()
     if (OwnsWorld())
         session->SetSelectedMission(nullptr);
     GHFadeIn();
-    // Hub music waits for the game's music service.
+    GHAudioManager::GetInstance().RequestMusic(m_pMusicTrack, 0);
 
     MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
     if (!gameLogic)

@@ -30,6 +30,7 @@ public:
     virtual void Initialize(MXAudioLibraryWrapperInterface* backEnd) { m_pBackEnd = backEnd; }
     virtual void SampleDatabaseHook2() {}
     virtual void SetLibraryWrapper(MXAudioLibraryWrapperInterface* backEnd) { m_pBackEnd = backEnd; }
+    // The variation's sample; null when it has none or names one that is no longer registered.
     virtual MXProjectData_Core_Raw_AudioSample*
     GetSampleOfVariation(const MXProjectData_Core_Raw_AudioSoundVariation* variation) const;
     virtual void SampleDatabaseHook5() {}
