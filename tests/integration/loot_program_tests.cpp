@@ -1,8 +1,8 @@
 // Loot in the booted sample's mission: the chest spot right of the start holds a chest; the hero walks
 // onto it with held keys, holds Interact, pays its price in gold and the chest drops its loot.
 // Between two programs on loopback in the mission: what a mob killed on the host drops reaches both; and
-// (not yet passing) the joiner's bid for the host's chest is served once while a bid the joiner forges for
-// the host's hero is refused on the host and changes nothing.
+// the joiner's bid for the host's chest is served once while a bid the joiner forges for the host's hero is
+// refused on the host and changes nothing.
 #include "MissionPlay.h"
 #include "ProgramProcesses.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -269,6 +269,32 @@ size_t LootCount(const std::string& text, const std::string& what, size_t from)
         ++count;
     return count;
 }
+
+// Two programs in the mission that take commands, with each program's hero and the joiner's hero seen as a
+// replica on the host.
+struct tLootPair
+{
+    tLanPair m_Pair;
+    long m_lHostHero = -1;
+    long m_lJoinerHero = -1;
+};
+
+void StartLootPair(tLootPair& two, const char* tag, tDeadline deadline)
+{
+    std::string failure;
+    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
+    ASSERT_TRUE(StartLanPair(two.m_Pair, tag, settings, settings, true, deadline, failure)) << failure;
+    tProcess& host = two.m_Pair.m_Host;
+    tProcess& joiner = two.m_Pair.m_Joiner;
+    const std::string heroSaid = "LAN play: this player's hero is actor ";
+    two.m_lHostHero = LootNumberSaid(host, heroSaid, deadline);
+    two.m_lJoinerHero = LootNumberSaid(joiner, heroSaid, deadline);
+    ASSERT_GE(two.m_lHostHero, 0) << host.m_strOutput;
+    ASSERT_GE(two.m_lJoinerHero, 0) << joiner.m_strOutput;
+    ASSERT_TRUE(WaitForOutput(
+        host, "LAN play: replica " + std::to_string(two.m_lJoinerHero) + " of 2222 at (", deadline))
+        << host.m_strOutput;
+}
 } // namespace
 
 TEST(LootPrograms, AMobKilledOnTheHostDropsLootThatBothProgramsSee)
@@ -277,20 +303,10 @@ TEST(LootPrograms, AMobKilledOnTheHostDropsLootThatBothProgramsSee)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
     const auto soon = [&](int seconds)
     { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(seconds)); };
-    tLanPair pair;
-    std::string failure;
-    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
-    ASSERT_TRUE(StartLanPair(pair, "lootdrop", settings, settings, true, deadline, failure)) << failure;
-    tProcess& host = pair.m_Host;
-    tProcess& joiner = pair.m_Joiner;
-    const std::string heroSaid = "LAN play: this player's hero is actor ";
-    const long hostHero = LootNumberSaid(host, heroSaid, deadline);
-    const long joinerHero = LootNumberSaid(joiner, heroSaid, deadline);
-    ASSERT_GE(hostHero, 0) << host.m_strOutput;
-    ASSERT_GE(joinerHero, 0) << joiner.m_strOutput;
-    ASSERT_TRUE(
-        WaitForOutput(host, "LAN play: replica " + std::to_string(joinerHero) + " of 2222 at (", deadline))
-        << host.m_strOutput;
+    tLootPair two;
+    ASSERT_NO_FATAL_FAILURE(StartLootPair(two, "lootdrop", deadline));
+    tProcess& host = two.m_Pair.m_Host;
+    tProcess& joiner = two.m_Pair.m_Joiner;
 
     // A brawler of the host's, well left of the heroes, killed at once by the host's player.
     // The sample's mob table drops something six times in ten: brawlers until one does.
@@ -326,29 +342,21 @@ TEST(LootPrograms, AMobKilledOnTheHostDropsLootThatBothProgramsSee)
         EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
 }
 
-// Not yet passing: bids the joiner fires on the host's chest reach no handler on the host (neither the
-// forged one's refusal nor the genuine one's transaction comes), and the host's chest never senses the
-// joiner's hero replica entering it.
-TEST(LootPrograms, DISABLED_TheJoinersBidIsServedOnceAndAForgedBidForTheHostsHeroIsRefused)
+// The joiner bids for the host's chest: in the host's hero's name it is refused, in its own it is served
+// once. On the host the joiner's hero is a replica, which has no hero code of its own.
+TEST(LootPrograms, TheJoinersBidIsServedOnceAndAForgedBidForTheHostsHeroIsRefused)
 {
     // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
     const auto soon = [&](int seconds)
     { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(seconds)); };
-    tLanPair pair;
-    std::string failure;
-    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
-    ASSERT_TRUE(StartLanPair(pair, "lootbid", settings, settings, true, deadline, failure)) << failure;
+    tLootPair two;
+    ASSERT_NO_FATAL_FAILURE(StartLootPair(two, "lootbid", deadline));
+    tLanPair& pair = two.m_Pair;
     tProcess& host = pair.m_Host;
     tProcess& joiner = pair.m_Joiner;
-    const std::string heroSaid = "LAN play: this player's hero is actor ";
-    const long hostHero = LootNumberSaid(host, heroSaid, deadline);
-    const long joinerHero = LootNumberSaid(joiner, heroSaid, deadline);
-    ASSERT_GE(hostHero, 0) << host.m_strOutput;
-    ASSERT_GE(joinerHero, 0) << joiner.m_strOutput;
-    ASSERT_TRUE(
-        WaitForOutput(host, "LAN play: replica " + std::to_string(joinerHero) + " of 2222 at (", deadline))
-        << host.m_strOutput;
+    const long hostHero = two.m_lHostHero;
+    const long joinerHero = two.m_lJoinerHero;
 
     // A chest of the host's, seen by the joiner.
     SendLine(host, "spawn pickup_chest");
