@@ -1,6 +1,8 @@
 #include "ProgramProcesses.h"
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -194,6 +196,28 @@ tProcess StartLanMember(const tLanPair& pair, const std::string& userId,
     joiner.insert(joiner.end(), settings.begin(), settings.end());
     return StartProgram({MX_KELVARAN_EXECUTABLE, "+connect_lobby", pair.m_strLobby}, joiner, withInput,
                         errorFile);
+}
+
+long NumberSaid(tProcess& side, const std::string& prefix, tDeadline deadline, size_t from)
+{
+    if (!WaitForOutput(side, prefix, deadline, from))
+        return -1;
+    const size_t at = side.m_strOutput.find(prefix, from) + prefix.size();
+    if (!WaitForOutput(side, "\n", deadline, at))
+        return -1;
+    return std::strtol(side.m_strOutput.c_str() + at, nullptr, 10);
+}
+
+bool PlaceSaid(tProcess& side, long id, const char* kind, float place[3], tDeadline deadline)
+{
+    const size_t from = side.m_strOutput.size();
+    SendLine(side, "where " + std::to_string(id));
+    const std::string told = "LAN play: " + std::string(kind) + " " + std::to_string(id) + " is at (";
+    if (!WaitForOutput(side, told, deadline, from))
+        return false;
+    const size_t at = side.m_strOutput.find(told, from) + told.size();
+    return WaitForOutput(side, "\n", deadline, at) &&
+           std::sscanf(side.m_strOutput.c_str() + at, "%f, %f, %f", &place[0], &place[1], &place[2]) == 3;
 }
 
 void KillProgram(tProcess& process)

@@ -33,6 +33,13 @@ int StopProgram(tProcess& process, tDeadline deadline);
 // Ends the process at once, as a crash or a pulled plug would.
 void KillProgram(tProcess& process);
 
+// The number a program run with KELVARAN_LAN_COMMANDS prints after `prefix` on the first line at or after
+// `from` that holds it, once that line is whole; -1 when none came in time.
+long NumberSaid(tProcess& side, const std::string& prefix, tDeadline deadline, size_t from = 0);
+// Where such a program says the actor with that network id stands ("actor" for its own, "replica" for
+// another's), asked by a "where" line; false when it does not say so in time.
+bool PlaceSaid(tProcess& side, long id, const char* kind, float place[3], tDeadline deadline);
+
 // What a program wrote to its standard error file beyond the one line that says the machine has no sound
 // (and the leak checker's table of the suppressions it used): a warning with its tab-indented lines is one
 // entry.

@@ -1,8 +1,8 @@
 // Loot in the booted sample's mission: the chest spot right of the start holds a chest; the hero walks
 // onto it with held keys, holds Interact, pays its price in gold and the chest drops its loot.
 // Between two programs on loopback in the mission: what a mob killed on the host drops reaches both; and
-// (not yet passing) the joiner's bid for the host's chest is served once while a bid the joiner forges for
-// the host's hero is refused on the host and changes nothing.
+// the joiner's bid for the host's chest is served once while a bid the joiner forges for the host's hero is
+// refused on the host and changes nothing.
 #include "MissionPlay.h"
 #include "ProgramProcesses.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -183,32 +183,6 @@ TEST(LootInTheMission, TheHeroBuysTheWeaponOnItsSpotAndBuyingAnotherDropsTheFirs
 
 namespace
 {
-// The number `side` prints after `prefix` on the first line at or after `from` that holds it, once that line
-// is whole; -1 when none came in time.
-long LootNumberSaid(tProcess& side, const std::string& prefix, tDeadline deadline, size_t from = 0)
-{
-    if (!WaitForOutput(side, prefix, deadline, from))
-        return -1;
-    const size_t at = side.m_strOutput.find(prefix, from) + prefix.size();
-    if (!WaitForOutput(side, "\n", deadline, at))
-        return -1;
-    return std::strtol(side.m_strOutput.c_str() + at, nullptr, 10);
-}
-
-// Where `side` says the actor stands ("actor" for its own, "replica" for another's); false when it does not
-// say so in time.
-bool LootPlace(tProcess& side, long id, const char* kind, float place[3], tDeadline deadline)
-{
-    const size_t from = side.m_strOutput.size();
-    SendLine(side, "where " + std::to_string(id));
-    const std::string told = "LAN play: " + std::string(kind) + " " + std::to_string(id) + " is at (";
-    if (!WaitForOutput(side, told, deadline, from))
-        return false;
-    const size_t at = side.m_strOutput.find(told, from) + told.size();
-    return WaitForOutput(side, "\n", deadline, at) &&
-           std::sscanf(side.m_strOutput.c_str() + at, "%f, %f, %f", &place[0], &place[1], &place[2]) == 3;
-}
-
 // The first replica of the host's that the joiner is told of after `from` and that the host says is one of
 // the prefabs; -1 when none came in time.
 long LootReplicaOf(tProcess& host, tProcess& joiner, const std::vector<std::string>& prefabs, size_t from,
@@ -269,6 +243,32 @@ size_t LootCount(const std::string& text, const std::string& what, size_t from)
         ++count;
     return count;
 }
+
+// Two programs in the mission that take commands, with each program's hero and the joiner's hero seen as a
+// replica on the host.
+struct tLootPair
+{
+    tLanPair m_Pair;
+    long m_lHostHero = -1;
+    long m_lJoinerHero = -1;
+};
+
+void StartLootPair(tLootPair& two, const char* tag, tDeadline deadline)
+{
+    std::string failure;
+    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
+    ASSERT_TRUE(StartLanPair(two.m_Pair, tag, settings, settings, true, deadline, failure)) << failure;
+    tProcess& host = two.m_Pair.m_Host;
+    tProcess& joiner = two.m_Pair.m_Joiner;
+    const std::string heroSaid = "LAN play: this player's hero is actor ";
+    two.m_lHostHero = NumberSaid(host, heroSaid, deadline);
+    two.m_lJoinerHero = NumberSaid(joiner, heroSaid, deadline);
+    ASSERT_GE(two.m_lHostHero, 0) << host.m_strOutput;
+    ASSERT_GE(two.m_lJoinerHero, 0) << joiner.m_strOutput;
+    ASSERT_TRUE(WaitForOutput(
+        host, "LAN play: replica " + std::to_string(two.m_lJoinerHero) + " of 2222 at (", deadline))
+        << host.m_strOutput;
+}
 } // namespace
 
 TEST(LootPrograms, AMobKilledOnTheHostDropsLootThatBothProgramsSee)
@@ -277,20 +277,10 @@ TEST(LootPrograms, AMobKilledOnTheHostDropsLootThatBothProgramsSee)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
     const auto soon = [&](int seconds)
     { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(seconds)); };
-    tLanPair pair;
-    std::string failure;
-    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
-    ASSERT_TRUE(StartLanPair(pair, "lootdrop", settings, settings, true, deadline, failure)) << failure;
-    tProcess& host = pair.m_Host;
-    tProcess& joiner = pair.m_Joiner;
-    const std::string heroSaid = "LAN play: this player's hero is actor ";
-    const long hostHero = LootNumberSaid(host, heroSaid, deadline);
-    const long joinerHero = LootNumberSaid(joiner, heroSaid, deadline);
-    ASSERT_GE(hostHero, 0) << host.m_strOutput;
-    ASSERT_GE(joinerHero, 0) << joiner.m_strOutput;
-    ASSERT_TRUE(
-        WaitForOutput(host, "LAN play: replica " + std::to_string(joinerHero) + " of 2222 at (", deadline))
-        << host.m_strOutput;
+    tLootPair two;
+    ASSERT_NO_FATAL_FAILURE(StartLootPair(two, "lootdrop", deadline));
+    tProcess& host = two.m_Pair.m_Host;
+    tProcess& joiner = two.m_Pair.m_Joiner;
 
     // A brawler of the host's, well left of the heroes, killed at once by the host's player.
     // The sample's mob table drops something six times in ten: brawlers until one does.
@@ -299,8 +289,8 @@ TEST(LootPrograms, AMobKilledOnTheHostDropsLootThatBothProgramsSee)
     {
         const size_t seen = joiner.m_strOutput.size();
         SendLine(host, "spawn mob_brawler");
-        const long brawler = LootNumberSaid(host, "LAN play: spawned mob_brawler as actor ", deadline,
-                                            host.m_strOutput.size());
+        const long brawler =
+            NumberSaid(host, "LAN play: spawned mob_brawler as actor ", deadline, host.m_strOutput.size());
         ASSERT_GT(brawler, 0) << host.m_strOutput;
         ASSERT_LT(brawler, 0xFFFF) << "a networked brawler\n" << host.m_strOutput;
         SendLine(host, "move " + std::to_string(brawler) + " 250 0 0");
@@ -313,9 +303,9 @@ TEST(LootPrograms, AMobKilledOnTheHostDropsLootThatBothProgramsSee)
     }
     ASSERT_GT(drop, 0) << "no brawler dropped loot the joiner saw\n" << joiner.m_strOutput;
     float onHost[3] = {}, onJoiner[3] = {};
-    ASSERT_TRUE(LootPlace(host, drop, "actor", onHost, deadline)) << "the host's own drop\n"
+    ASSERT_TRUE(PlaceSaid(host, drop, "actor", onHost, deadline)) << "the host's own drop\n"
                                                                   << host.m_strOutput;
-    ASSERT_TRUE(LootPlace(joiner, drop, "replica", onJoiner, deadline)) << joiner.m_strOutput;
+    ASSERT_TRUE(PlaceSaid(joiner, drop, "replica", onJoiner, deadline)) << joiner.m_strOutput;
     EXPECT_LT(std::fabs(onHost[0] - 250.0f), 200.0f) << "where the brawler fell";
     EXPECT_EQ(onHost[1], 0.0f) << "loot lands at depth 0";
     EXPECT_NEAR(onJoiner[0], onHost[0], 20.0f);
@@ -326,34 +316,26 @@ TEST(LootPrograms, AMobKilledOnTheHostDropsLootThatBothProgramsSee)
         EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
 }
 
-// Not yet passing: bids the joiner fires on the host's chest reach no handler on the host (neither the
-// forged one's refusal nor the genuine one's transaction comes), and the host's chest never senses the
-// joiner's hero replica entering it.
-TEST(LootPrograms, DISABLED_TheJoinersBidIsServedOnceAndAForgedBidForTheHostsHeroIsRefused)
+// The joiner bids for the host's chest: in the host's hero's name it is refused, in its own it is served
+// once. On the host the joiner's hero is a replica, which has no hero code of its own.
+TEST(LootPrograms, TheJoinersBidIsServedOnceAndAForgedBidForTheHostsHeroIsRefused)
 {
     // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
     const auto soon = [&](int seconds)
     { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(seconds)); };
-    tLanPair pair;
-    std::string failure;
-    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
-    ASSERT_TRUE(StartLanPair(pair, "lootbid", settings, settings, true, deadline, failure)) << failure;
+    tLootPair two;
+    ASSERT_NO_FATAL_FAILURE(StartLootPair(two, "lootbid", deadline));
+    tLanPair& pair = two.m_Pair;
     tProcess& host = pair.m_Host;
     tProcess& joiner = pair.m_Joiner;
-    const std::string heroSaid = "LAN play: this player's hero is actor ";
-    const long hostHero = LootNumberSaid(host, heroSaid, deadline);
-    const long joinerHero = LootNumberSaid(joiner, heroSaid, deadline);
-    ASSERT_GE(hostHero, 0) << host.m_strOutput;
-    ASSERT_GE(joinerHero, 0) << joiner.m_strOutput;
-    ASSERT_TRUE(
-        WaitForOutput(host, "LAN play: replica " + std::to_string(joinerHero) + " of 2222 at (", deadline))
-        << host.m_strOutput;
+    const long hostHero = two.m_lHostHero;
+    const long joinerHero = two.m_lJoinerHero;
 
     // A chest of the host's, seen by the joiner.
     SendLine(host, "spawn pickup_chest");
     const long chest =
-        LootNumberSaid(host, "LAN play: spawned pickup_chest as actor ", deadline, host.m_strOutput.size());
+        NumberSaid(host, "LAN play: spawned pickup_chest as actor ", deadline, host.m_strOutput.size());
     ASSERT_GT(chest, 0) << host.m_strOutput;
     ASSERT_TRUE(
         WaitForOutput(joiner, "LAN play: replica " + std::to_string(chest) + " of 1111 at (", deadline))
@@ -383,7 +365,7 @@ TEST(LootPrograms, DISABLED_TheJoinersBidIsServedOnceAndAForgedBidForTheHostsHer
     }
     EXPECT_TRUE(refused) << host.m_strOutput;
     float still[3] = {};
-    EXPECT_TRUE(LootPlace(host, chest, "actor", still, deadline)) << "the chest is still the host's\n"
+    EXPECT_TRUE(PlaceSaid(host, chest, "actor", still, deadline)) << "the chest is still the host's\n"
                                                                   << host.m_strOutput;
     EXPECT_EQ(LootCount(host.m_strOutput, "LAN play: gold ", hostBefore), 0u) << host.m_strOutput;
     EXPECT_EQ(LootCount(joiner.m_strOutput, "LAN play: gold ", joinerBefore), 0u) << joiner.m_strOutput;
@@ -405,7 +387,7 @@ TEST(LootPrograms, DISABLED_TheJoinersBidIsServedOnceAndAForgedBidForTheHostsHer
     // payment came.
     SendLine(joiner, "bid " + std::to_string(chest) + " " + std::to_string(joinerHero));
     float again[3] = {};
-    EXPECT_TRUE(LootPlace(joiner, hostHero, "replica", again, deadline)) << joiner.m_strOutput;
+    EXPECT_TRUE(PlaceSaid(joiner, hostHero, "replica", again, deadline)) << joiner.m_strOutput;
     EXPECT_EQ(LootCount(joiner.m_strOutput, "LAN play: gold ", bidFrom), 1u) << joiner.m_strOutput;
 
     EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;

@@ -2,12 +2,14 @@
 // hero, closes in through its states and strikes it through the hero's take-damage trigger; killed by a
 // player's hit it dies through its death state into a ragdoll, is recorded once as the player's kill and
 // leaves the world when the ragdoll's time is up, leaving its loot where it fell. In the sample room a hero
-// holding its fire button meets a patroller, a charger and a jumper that jumps the gap.
+// holding its fire button meets a patroller, a charger and a jumper that jumps the gap. Between two programs
+// on loopback, a patroller of the host's shows on the joiner, walks there as on the host and dies on both.
 #include "Animation/MXAnimGraph.h"
 #include "Animation/MXAnimTask_Ragdoll.h"
 #include "Foundation/MXRandom.h"
 #include "Framework/MXTime.h"
 #include "MissionPlay.h"
+#include "ProgramProcesses.h"
 #include "SampleSession.h"
 #include "WorldChecks.h"
 #include "actor/MXActorEntry.h"
@@ -250,4 +252,79 @@ TEST(MobsInTheMission, TheSampleRoomsMobsFightAHeroThatHoldsItsFireButton)
     EXPECT_GE(deaths, 1);
     EXPECT_LE(session->GetMobDeathRecords().size(), records + static_cast<size_t>(deaths));
     EXPECT_EQ(loot.size(), static_cast<size_t>(deaths));
+}
+
+// A mob of the host's between two programs on loopback: a patroller spawned on the host, set down beside the
+// heroes a little above the ground (a body put exactly on the ground's face finds no ground under it and
+// falls through), appears on the joiner where the host has it, walks on the host and its replica follows,
+// and once the host's player kills it, it goes on both.
+TEST(MobPrograms, AHostsMobAppearsOnTheJoinerWhereTheHostHasItFollowsItsWalkAndDiesOnBoth)
+{
+    // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
+    tLanPair pair;
+    std::string failure;
+    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
+    ASSERT_TRUE(StartLanPair(pair, "mobpair", settings, settings, true, deadline, failure)) << failure;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    const std::string heroSaid = "LAN play: this player's hero is actor ";
+    const long hostHero = NumberSaid(host, heroSaid, deadline);
+    const long joinerHero = NumberSaid(joiner, heroSaid, deadline);
+    ASSERT_GE(hostHero, 0) << host.m_strOutput;
+    ASSERT_GE(joinerHero, 0) << joiner.m_strOutput;
+    ASSERT_TRUE(
+        WaitForOutput(host, "LAN play: replica " + std::to_string(joinerHero) + " of 2222 at (", deadline))
+        << host.m_strOutput;
+    float heroAt[3] = {};
+    ASSERT_TRUE(PlaceSaid(host, hostHero, "actor", heroAt, deadline)) << host.m_strOutput;
+
+    SendLine(host, "spawn mob_patroller");
+    const long mob = NumberSaid(host, "LAN play: spawned mob_patroller as actor ", deadline);
+    ASSERT_GT(mob, 0) << host.m_strOutput;
+    ASSERT_LT(mob, 0xFFFF) << "a networked mob\n" << host.m_strOutput;
+    SendLine(host, "move " + std::to_string(mob) + " " + std::to_string(heroAt[0] + 300.0f) + " 0 50");
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: moved authority " + std::to_string(mob), deadline))
+        << host.m_strOutput;
+
+    // Where the host has it, the joiner shows it, standing on the ground beside the heroes; the host walks
+    // it along its ground and the replica keeps up.
+    const std::string replica = "LAN play: replica " + std::to_string(mob);
+    ASSERT_TRUE(WaitForOutput(joiner, replica + " of 1111 at (", deadline, 0)) << joiner.m_strOutput;
+    float first[3] = {};
+    ASSERT_TRUE(PlaceSaid(host, mob, "actor", first, deadline)) << host.m_strOutput;
+    float onHost[3] = {}, onJoiner[3] = {};
+    bool walked = false, together = false;
+    for (int look = 0; look < 60 && !(walked && together); ++look)
+    {
+        ASSERT_TRUE(PlaceSaid(host, mob, "actor", onHost, deadline)) << "gone from the host\n"
+                                                                     << host.m_strOutput;
+        ASSERT_TRUE(PlaceSaid(joiner, mob, "replica", onJoiner, deadline)) << "gone from the joiner\n"
+                                                                           << joiner.m_strOutput;
+        EXPECT_GT(onHost[2], -100.0f) << "on its ground, not falling";
+        walked = walked || std::fabs(onHost[0] - first[0]) > 100.0f;
+        // Asked one after the other: the mob walks on between the two answers.
+        together = walked && std::fabs(onJoiner[0] - onHost[0]) < 150.0f &&
+                   std::fabs(onJoiner[2] - onHost[2]) < 50.0f;
+    }
+    EXPECT_TRUE(walked) << "the host's mob walks from " << first[0] << " to " << onHost[0];
+    EXPECT_TRUE(together) << "host " << onHost[0] << ", " << onHost[2] << "; joiner " << onJoiner[0] << ", "
+                          << onJoiner[2];
+    EXPECT_LT(std::fabs(first[0] - (heroAt[0] + 300.0f)), 400.0f) << "beside the heroes";
+
+    // The host's player kills it: its death plays on the host, then it goes on both.
+    const size_t joinerBefore = joiner.m_strOutput.size();
+    SendLine(host, "hit " + std::to_string(mob) + " 100000");
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: hit actor " + std::to_string(mob), deadline))
+        << host.m_strOutput;
+    EXPECT_TRUE(WaitForOutput(joiner, replica + " went", deadline, joinerBefore)) << joiner.m_strOutput;
+    const size_t asked = host.m_strOutput.size();
+    SendLine(host, "where " + std::to_string(mob));
+    EXPECT_TRUE(WaitForOutput(host, "LAN play: no actor " + std::to_string(mob), deadline, asked))
+        << host.m_strOutput;
+
+    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
+    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+    for (const tProcess* side : {&host, &joiner})
+        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
 }

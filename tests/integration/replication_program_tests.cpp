@@ -491,6 +491,30 @@ bool ReplicationAskUntil(tProcess& side, const std::string& line, const std::str
     return false;
 }
 
+// The player of `presser` presses the key as a player would: holds it until `teller` tells `told` (at or
+// after `from`), then lets go. A press that changed nothing in a few seconds (made before the hero could
+// act on it) is let go and made again.
+bool ReplicationPressUntil(tProcess& presser, const char* key, tProcess& teller, const std::string& told,
+                           size_t from, tDeadline deadline)
+{
+    const std::string name = key;
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        SendLine(presser, "key " + name + " down");
+        const auto held = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(8));
+        const bool seen = WaitForOutput(teller, told, held, from);
+        const size_t up = presser.m_strOutput.size();
+        SendLine(presser, "key " + name + " up");
+        // Let go for a while before any next press: a release and a press read in one frame make no press.
+        if (!WaitForOutput(presser, "LAN play: key " + name + " up", deadline, up))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (seen)
+            return true;
+    }
+    return false;
+}
+
 // Whether the program's standard error file holds `text` by the deadline.
 bool ReplicationErrorsSay(const std::string& errorFile, const std::string& text, tDeadline deadline)
 {
@@ -508,8 +532,9 @@ bool ReplicationErrorsSay(const std::string& errorFile, const std::string& text,
 // The level's drop pod is the host's, and a replica on the joiner. While the host leads, the joiner's
 // activation naming the host's hero is refused and changes nothing; once the host's hero is down the joiner
 // leads, gets the prompt in the pod, and its player's Interact there ends the mission on both programs.
-// Off until it is steady: on a loaded machine the joiner's press and release of Interact can reach one frame
-// together, and the host never sees the pod activated.
+// Off until it is steady: in about one run in three the joiner's own snapshots leave its hero out while it
+// stands in the pod (so the host has no replica of it, the pod never hears its Interact, and with the host's
+// hero dead its slot counts as gone), or the joiner is told the pod's place as the origin for a moment.
 TEST(ReplicationPrograms, DISABLED_AClientLeaderInTheDropPodEndsTheMissionAndAForgedActivationIsRefused)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
@@ -558,27 +583,47 @@ TEST(ReplicationPrograms, DISABLED_AClientLeaderInTheDropPodEndsTheMissionAndAFo
                                          ", which it does not play",
                                      deadline));
 
-    // The host's hero falls: the joiner leads, and the prompt leaves the host's player.
-    SendLine(host, "hero dies");
-    ASSERT_TRUE(WaitForOutput(host, "LAN play: the leader is slot 1", deadline, hostFrom))
+    // The joiner's hero joins the host's in the pod while the host's still lives: a hero set down that far
+    // off can be outside its own program's view for a frame, and a replica left out of a snapshot takes its
+    // slot out of the living players on the host. It is set down once the joiner's replica of the pod stands
+    // where the host set its own hero (a replica was seen told at the origin for a moment).
+    const std::string stands = "LAN play: the hero stands at (";
+    const auto podX = static_cast<float>(ReplicationNumberAfter(host.m_strOutput, stands));
+    const auto near = [&](tProcess& side, long id, const char* kind)
+    {
+        bool there = false;
+        while (!there && std::chrono::steady_clock::now() < deadline)
+        {
+            float at[3] = {};
+            const auto answer =
+                std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(5));
+            there = PlaceSaid(side, id, kind, at, answer) && std::fabs(at[0] - podX) < 300.0f;
+        }
+        return there;
+    };
+    ASSERT_TRUE(near(joiner, std::stol(pod), "replica")) << "the joiner's pod where the host's is\n"
+                                                         << joiner.m_strOutput;
+    SendLine(joiner, "hero to " + pod);
+    const bool arrived = near(host, joinerHero, "replica");
+    ASSERT_TRUE(arrived) << "the host sees the joiner's hero at the pod\n" << host.m_strOutput;
+
+    // The host's hero falls: the joiner leads, the host's pod gives the prompt to the new leader, and its
+    // player presses Interact twice.
+    const size_t death = host.m_strOutput.size();
+    // A blow in the hero's moment of grace after an earlier hit leaves it alive: dealt again until it dies.
+    ASSERT_TRUE(ReplicationAskUntil(host, "hero dies", "LAN play: the hero died", deadline))
         << host.m_strOutput;
-    ASSERT_TRUE(WaitForOutput(host, podIn + "2, prompt none", deadline, hostFrom)) << host.m_strOutput;
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: the leader is slot 1", deadline, death)) << host.m_strOutput;
     EXPECT_EQ(host.m_strOutput.find(podIn + "3", hostFrom), std::string::npos)
         << "the forged activation won nothing\n"
         << host.m_strOutput;
-
-    // The joiner's hero in the pod: the host asks the new leader, whose player presses Interact twice.
-    hostFrom = host.m_strOutput.size();
-    SendLine(joiner, "hero to " + pod);
-    ASSERT_TRUE(WaitForOutput(host, podIn + "2, prompt requested", deadline, hostFrom)) << host.m_strOutput;
-    EXPECT_TRUE(WaitForOutput(joiner, "LAN play: 1111 tells slot 1's level-end prompt shown", deadline))
-        << joiner.m_strOutput;
-    SendLine(joiner, "key R down");
-    SendLine(joiner, "key R up");
-    ASSERT_TRUE(WaitForOutput(host, podIn + "3", deadline, hostFrom)) << host.m_strOutput;
-    SendLine(joiner, "key R down");
-    SendLine(joiner, "key R up");
-    EXPECT_TRUE(WaitForOutput(host, "LAN play: mission state 4", deadline)) << host.m_strOutput;
+    hostFrom = death;
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: 1111 tells slot 1's level-end prompt shown", deadline))
+        << joiner.m_strOutput << host.m_strOutput;
+    ASSERT_TRUE(ReplicationPressUntil(joiner, "R", host, podIn + "3", hostFrom, deadline))
+        << host.m_strOutput << joiner.m_strOutput;
+    EXPECT_TRUE(ReplicationPressUntil(joiner, "R", host, "LAN play: mission state 4", hostFrom, deadline))
+        << host.m_strOutput;
     EXPECT_TRUE(WaitForOutput(joiner, "LAN play: mission state 4", deadline)) << joiner.m_strOutput;
 
     EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;

@@ -443,12 +443,6 @@ void GHActorCode_ItemPickup::HandleContact(const MXActorTrigger_TriggerShapeCont
 bool GHActorCode_ItemPickup::IsBidTrustworthy(const GHActorTrigger_ItemPickupBid_Payload& bid,
                                               MXActorEntry* bidder) const
 {
-    if (!bidder->GetActorCode<GHActorCode_Hero>())
-    {
-        MXWarning("A bid names actor %u, which is no hero: refused",
-                  static_cast<uint32_t>(bid.m_ulNetworkIdActorSender));
-        return false;
-    }
     if (!std::isfinite(bid.m_fCostModifier) || bid.m_fCostModifier < 0.0f || bid.m_fCostModifier > 1.0f)
     {
         MXWarning("A bid with cost factor %f is out of range: refused",
@@ -459,6 +453,12 @@ bool GHActorCode_ItemPickup::IsBidTrustworthy(const GHActorTrigger_ItemPickupBid
     GHGameSession* session = GHGameSession::GetInstance();
     if (!peer || !session)
     {
+        if (!bidder->GetActorCode<GHActorCode_Hero>())
+        {
+            MXWarning("A bid names actor %u, which is no hero: refused",
+                      static_cast<uint32_t>(bid.m_ulNetworkIdActorSender));
+            return false;
+        }
         // Fired here: only a hero this peer plays may bid.
         if (bidder->IsReplica())
         {
@@ -468,6 +468,8 @@ bool GHActorCode_ItemPickup::IsBidTrustworthy(const GHActorTrigger_ItemPickupBid
         }
         return true;
     }
+    // Forwarded: the bidder is the sending peer's hero as the session records it; here that hero is a
+    // replica, which carries no hero code.
     return session->GetCoopSession().AcceptFromFiringPeer(bid.m_ulNetworkIdActorSender, "bid");
 }
 
