@@ -7,6 +7,8 @@
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHActorCode_Spawner.h"
+#include "actorcode/interactable/GHActorCode_MoveMe.h"
+#include "actorcode/interactable/GHActorCode_MoverRocket.h"
 #include "actorcomponents/GHActorComponents.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
@@ -275,11 +277,15 @@ void GHActorCode_AdvancedTrigger::Activate()
 
 void GHActorCode_AdvancedTrigger::React(MXActorEntry* target)
 {
+    if (auto* mover = target->GetActorCode<GHActorCode_MoveMe>())
+        mover->SendToOtherEnd();
     if (auto* spawner = target->GetActorCode<GHActorCode_Spawner>())
     {
         spawner->m_bAdvTriggerBlocked = false;
         spawner->SetDeactivated(false);
     }
+    if (auto* taxi = target->GetActorCode<GHActorCode_MoverRocket>())
+        taxi->TriggerSquid();
     if (auto* other = target->GetActorCode<GHActorCode_AdvancedTrigger>())
         other->m_bSuppressedByComplexTrigger = !other->m_bSuppressedByComplexTrigger;
     if (auto* exploder = target->GetActorCode<GHActorCode_Exploder>())

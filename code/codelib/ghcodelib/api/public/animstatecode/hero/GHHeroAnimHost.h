@@ -131,4 +131,8 @@ class GHHeroAnimHost : public MXActorCode
     // initial. False without a shooter or when nothing fired.
     virtual bool ShootFromHero(GHProjectData_ShotPattern*, float, bool) { return false; }
     virtual void PlayHeroVibration(eGHVibration) {}
+    // The rocket drag: above 0 while a taxi drags the hero; the point the hero is held 90 below while it
+    // is not carried by the taxi itself.
+    virtual float GetDragTimer() const { return 0.0f; }
+    virtual MXVector3 GetDragTarget() const { return MXVector3(0.0f, 0.0f, 0.0f); }
 };
