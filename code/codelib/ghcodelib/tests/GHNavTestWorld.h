@@ -193,7 +193,7 @@ public:
     void GetAreaBoxes(std::vector<MXAABB>&) const override {}
     void GetAreaFlags(uint32_t, uint8_t[4]) const override {}
     uint32_t FindAreaIndex(float, float) const override { return 0; }
-    MXActorEntry* GetActorUnderConstruction() const override { return nullptr; }
+    MXActorEntry* GetActorUnderConstruction() const override { return m_pUnderConstruction; }
     MXActorEntry* GetLastCreatedActor() const override { return m_pLastCreated; }
     const char* GetEmptyString() const override { return ""; }
     MXProjectData_Core_Raw_ActorWorld* GetWorldData() const override { return nullptr; }
@@ -221,7 +221,8 @@ public:
         m_Build;
     std::vector<MXWorldCode*> m_apWorldCodes; // not owned
     bool m_bDeferDestruction = false;
-    MXActorEntry* m_pLastCreated = nullptr; // what a test says the world built last
+    MXActorEntry* m_pLastCreated = nullptr;        // what a test says the world built last
+    MXActorEntry* m_pUnderConstruction = nullptr; // and the ancestor it says is being built
     std::vector<MXActorEntry*> m_apQueued;
 
 private:

@@ -413,7 +413,8 @@ class TaxiTest : public MoverTest
 public:
     // The taxi (network id 40) waits at x = 0 (its code keeps it 400 deep); the players (ids 50, 51, ...)
     // are in the session's slots in the order given.
-    tTaxiScene NewScene(const std::vector<MXVector3>& players, MXActorEntry* linked = nullptr)
+    tTaxiScene NewScene(const std::vector<MXVector3>& players, MXActorEntry* linked = nullptr,
+                        bool linkedIsAncestor = true)
     {
         tTaxiScene scene;
         for (size_t i = 0; i < players.size(); ++i)
@@ -436,10 +437,11 @@ public:
         scene.m_pTaxi = new GHActorCode_MoverRocket;
         scene.m_pTaxi->m_pTriggerComponent = triggers;
         taxi.m_pEntry->AddActorCode(scene.m_pTaxi);
-        // The actor the world built just before the taxi is its linked actor.
+        // The actor the world built just before the taxi, when it is the ancestor the taxi is built under.
         m_World->m_pLastCreated = linked;
+        m_World->m_pUnderConstruction = linkedIsAncestor ? linked : nullptr;
         scene.m_pTaxi->Init_PreComponents(nullptr, nullptr);
-        m_World->m_pLastCreated = nullptr;
+        m_World->m_pLastCreated = m_World->m_pUnderConstruction = nullptr;
         scene.m_pTaxi->Init_PostComponents(0);
         m_pLevel->Settle();
         return scene;
@@ -579,10 +581,14 @@ TEST_F(TaxiTest, APrimedTaxiDragsTheLivingPlayersFliesToItsTargetAndGoesWithItsL
 // Damage from a player's primary weapon counts; a secondary weapon, a mob (player 4) or 0 change nothing.
 // 30 then 80 on 100 health prime it; with extra health 20, a further 10 while priming launches it on the
 // next update. A zero flight offset is a flight of no time: the taxi stays where it is and arrives at once.
-// A linked actor destroyed first is let go: the taxi's removal does not reach for it.
+// A linked actor destroyed first is let go: the taxi's removal does not reach for it; an actor built last that
+// is no part of the taxi's creation is never linked.
 TEST_F(TaxiTest, PrimaryWeaponDamagePrimesItAndExtraDamageLaunchesItAtOnce)
 {
     MXActorEntry* pad = m_World->NewActor({0.0f, -400.0f, -100.0f}).m_pEntry.get();
+    MXActorEntry* stranger = m_World->NewActor({500.0f, 0.0f, 0.0f}).m_pEntry.get();
+    EXPECT_EQ(NewScene({}, stranger, false).m_pTaxi->GetLinkedActor(), nullptr)
+        << "built last, but no part of the taxi's creation";
     tTaxiScene scene = NewScene({{3000.0f, 0.0f, 0.0f}}, pad);
     m_World->Destroy(pad);
     EXPECT_EQ(scene.m_pTaxi->GetLinkedActor(), nullptr);

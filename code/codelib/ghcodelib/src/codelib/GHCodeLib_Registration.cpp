@@ -635,6 +635,16 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     GHAnimStateCode_Prisoner_Caged::GetStaticType();
     GHAnimStateCode_Prisoner_Escape::GetStaticType();
     GHAnimStateCode_Jackpod_Fall::GetStaticType();
+    // Movers: the path mover and the hero's drag, the thrown buzzsaw, the squid taxi and its states.
+    GHActorCode_MoveMe::GetStaticType();
+    GHActorComponent_DragHero::GetStaticType();
+    GHActorCode_HandSquid::GetStaticType();
+    GHActorCode_MoverRocket::GetStaticType();
+    GHAnimStateCode_Squid_Idle::GetStaticType();
+    GHAnimStateCode_Squid_Idle02::GetStaticType();
+    GHAnimStateCode_Squid_Grab::GetStaticType();
+    GHAnimStateCode_Squid_FlyStart::GetStaticType();
+    GHAnimStateCode_Squid_FlyLoop::GetStaticType();
 
     // Written names go out on every run, declared before or not; getters already run return their record.
     for (const tGHTypeListEntry& entry : kGHTypeList)

@@ -62,6 +62,9 @@ GHActorCode_HandSquid::~GHActorCode_HandSquid()
 
 void GHActorCode_HandSquid::Init_PostComponents(int32_t)
 {
+    // Prefab data cannot name the actor's own components: the actor's are the ones.
+    if (!m_pTriggerComponent && m_pActorEntry)
+        m_pTriggerComponent = m_pActorEntry->GetComponent<MXActorComponent_Trigger>();
     if (m_pTriggerComponent && !m_bListening)
     {
         m_pTriggerComponent->GetTrigger<MXActorTrigger_TriggerShapeContact>()->AddListener(this);

@@ -115,9 +115,10 @@ void GHActorCode_MoverRocket::Init_PreComponents(MXProjectData_Core_Raw_ActorEnt
 {
     MXWorld* world = m_pActorEntry ? GHGetActorWorld(m_pActorEntry) : nullptr;
     MXActorEntry* last = world ? world->GetLastCreatedActor() : nullptr;
-    // The taxi queues its linked actor long after creation: it is watched, so a link that went first is
-    // dropped rather than left dangling.
-    if (last && last != m_pActorEntry)
+    // Only an actor of the taxi's own creation, the ancestor it is built under, goes with it: the actor
+    // built last before a taxi at a layer's root may be anything of the level. It is watched, since the taxi
+    // queues it long after creation.
+    if (last && last != m_pActorEntry && last == world->GetActorUnderConstruction())
         Watch(last);
 }
 
@@ -135,6 +136,16 @@ void GHActorCode_MoverRocket::OnActorDestroyed(MXActorEntry* actor)
 
 void GHActorCode_MoverRocket::Init_PostComponents(int32_t)
 {
+    // Prefab data cannot name the actor's own components: the actor's are the ones.
+    if (m_pActorEntry)
+    {
+        if (!m_pTriggerComponent)
+            m_pTriggerComponent = m_pActorEntry->GetComponent<MXActorComponent_Trigger>();
+        if (!m_pShootComponent)
+            m_pShootComponent = m_pActorEntry->GetComponent<GHActorComponent_ProjectileShooter>();
+        if (!m_pGraphComponent)
+            m_pGraphComponent = m_pActorEntry->GetComponent<MXActorComponent_AnimationGraph>();
+    }
     if (m_pTriggerComponent && !m_bListening)
     {
         m_pTriggerComponent->GetTrigger<MXActorTrigger_TriggerShapeContact>()->AddListener(this);

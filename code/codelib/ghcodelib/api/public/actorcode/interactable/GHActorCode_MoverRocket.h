@@ -51,7 +51,8 @@ class GHActorCode_MoverRocket final : public MXActorCode, public MXActorDestroyC
     // Stops listening and stops watching the linked actor.
     ~GHActorCode_MoverRocket() override;
 
-    // Links the actor the world built just before this one: it goes together with the taxi.
+    // Links the actor the world built just before this one when it is the ancestor the taxi is built
+    // under: it goes together with the taxi.
     void Init_PreComponents(MXProjectData_Core_Raw_ActorEntry*,
                             MXProjectData_Core_Raw_MXObjectTransform*) override;
     void Init_PostComponents(int32_t) override;
