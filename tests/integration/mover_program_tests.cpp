@@ -3,9 +3,11 @@
 // hero's replicated state names the lift with the hero's offset on it), and the squid taxi, primed by its
 // switch under a hero walked there by keys, drags the hero into the next chunk, lets it down at its
 // landing offset, bursts and is gone 5 s later.
+#include "Animation/MXAnimGraph.h"
 #include "Framework/MXTime.h"
 #include "Geometry/MXHalfFloat.h"
 #include "MissionPlay.h"
+#include "Physics/MXPhysicsInterface.h"
 #include "ProjectData/MXProjectData_ContactTags.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "SDLInputScript.h"
@@ -21,8 +23,6 @@
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_ParticleShape.h"
 #include "actorcomponents/MXActorComponent_Physics.h"
-#include "Physics/MXPhysicsInterface.h"
-#include "Animation/MXAnimGraph.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_PathNodes.h"
 #include "session/GHGameSession.h"
@@ -158,10 +158,11 @@ TEST_F(MoversInTheMission, DISABLED_AHeroOnTheLiftFollowsItDownAndIsReplicatedOn
         const MXVector3 hero = MoverPositionOf(m_pHero);
         MXVector3 body(0.0f, 0.0f, 0.0f);
         MXQuaternion turn;
-        if (auto* physics = lift->GetComponent<MXActorComponent_Physics>(); physics && physics->m_pPhysicsActor)
+        if (auto* physics = lift->GetComponent<MXActorComponent_Physics>();
+            physics && physics->m_pPhysicsActor)
             physics->m_pPhysicsActor->GetPhysicsTransform(body, turn);
-        ASSERT_NEAR(hero.z, on.z + 10.0f, 6.0f) << "frame " << frame << ": standing on the lift (its body at "
-                                                << body.z << ")";
+        ASSERT_NEAR(hero.z, on.z + 10.0f, 6.0f)
+            << "frame " << frame << ": standing on the lift (its body at " << body.z << ")";
         ASSERT_NEAR(hero.x, on.x, 40.0f);
         lowest = on.z;
     }
@@ -226,8 +227,9 @@ TEST_F(MoversInTheMission, TheTaxiDragsTheHeroToItsLandingOffsetAndBurstsOnArriv
     }
     MXAnimGraph* graph = taxi->m_pGraphComponent ? taxi->m_pGraphComponent->GetGraph() : nullptr;
     ASSERT_EQ(taxi->GetState(), MOVERROCKET_FINISHED)
-        << "squid state " << (graph && graph->GetCurrentState() ? graph->GetCurrentState()->GetStateName() : "-")
-        << " with " << (graph ? graph->GetTaskCount() : 0u) << " tasks";
+        << "squid state "
+        << (graph && graph->GetCurrentState() ? graph->GetCurrentState()->GetStateName() : "-") << " with "
+        << (graph ? graph->GetTaskCount() : 0u) << " tasks";
     EXPECT_TRUE(dragged);
     EXPECT_TRUE(hung) << "carried on the taxi's point";
     EXPECT_LT((MoverPositionOf(taxiActor) - (start + taxi->m_vRocketTarget)).Length(), 0.01f);

@@ -221,7 +221,7 @@ public:
         m_Build;
     std::vector<MXWorldCode*> m_apWorldCodes; // not owned
     bool m_bDeferDestruction = false;
-    MXActorEntry* m_pLastCreated = nullptr;        // what a test says the world built last
+    MXActorEntry* m_pLastCreated = nullptr;       // what a test says the world built last
     MXActorEntry* m_pUnderConstruction = nullptr; // and the ancestor it says is being built
     std::vector<MXActorEntry*> m_apQueued;
 

@@ -581,8 +581,8 @@ TEST_F(TaxiTest, APrimedTaxiDragsTheLivingPlayersFliesToItsTargetAndGoesWithItsL
 // Damage from a player's primary weapon counts; a secondary weapon, a mob (player 4) or 0 change nothing.
 // 30 then 80 on 100 health prime it; with extra health 20, a further 10 while priming launches it on the
 // next update. A zero flight offset is a flight of no time: the taxi stays where it is and arrives at once.
-// A linked actor destroyed first is let go: the taxi's removal does not reach for it; an actor built last that
-// is no part of the taxi's creation is never linked.
+// A linked actor destroyed first is let go: the taxi's removal does not reach for it; an actor built last
+// that is no part of the taxi's creation is never linked.
 TEST_F(TaxiTest, PrimaryWeaponDamagePrimesItAndExtraDamageLaunchesItAtOnce)
 {
     MXActorEntry* pad = m_World->NewActor({0.0f, -400.0f, -100.0f}).m_pEntry.get();
