@@ -525,6 +525,9 @@ private:
     //   objectives                     the host counts every primary objective of the mission complete
     //   arc                            tells the arc connector's point, its players' centre and its closest
     //                                  player
+    //   actor of <prefab>              tells the network id of the first actor of our world built from the
+    //                                  prefab (a level's platform, a taxi)
+    //   hero on <id>                   our hero stands on top of the actor or replica with that network id
     void ReadCommands()
     {
         pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -651,6 +654,10 @@ private:
             CompleteObjectives(world);
         else if (line == "arc")
             SayArcConnector(world);
+        else if (std::sscanf(line.c_str(), "actor of %200s %c", prefab, &rest) == 1)
+            SayActorOf(world, prefab);
+        else if (std::sscanf(line.c_str(), "hero on %u %c", &id, &rest) == 1)
+            PlaceOwnHeroOn(world, id);
         else if (!line.empty())
             Say("unknown command '%s'", Printable(line).c_str());
     }
@@ -838,6 +845,35 @@ private:
         const MXVector3 at = target->m_vPosition;
         GHGameSession::PlaceHeroAt(hero, at);
         Say("the hero stands at (%.0f, %.0f, %.0f)", at.x, at.y, at.z);
+    }
+    // The first actor of our world built from that prefab (a level's platform, a taxi).
+    static void SayActorOf(MXWorld* world, const char* prefab)
+    {
+        for (MXActorEntry* actor : world ? world->GetAllActors() : std::vector<MXActorEntry*>{})
+            if (actor->m_pPrefab && actor->m_pPrefab->m_strName == prefab)
+            {
+                Say("%s is actor %u", Printable(prefab).c_str(), actor->m_usNetworkId);
+                return;
+            }
+        Say("no actor of %s", Printable(prefab).c_str());
+    }
+    // Our hero standing on top of the actor's box, over its middle.
+    void PlaceOwnHeroOn(MXWorld* world, unsigned id)
+    {
+        GHGameSession* game = GHGameSession::GetInstance();
+        MXActorEntry* hero = game ? game->GetPlayer(-1, false) : nullptr;
+        const MXActorEntry* target = world && id < MXActorEntry::kNoNetworkId
+                                         ? world->GetActorByNetworkId(static_cast<uint16_t>(id))
+                                         : nullptr;
+        if (!hero || !target)
+        {
+            Say("cannot place the hero: %s", hero ? "no such actor" : "no hero");
+            return;
+        }
+        const MXAABB& box = target->GetBounds();
+        const MXVector3 at((box.m_vMin.x + box.m_vMax.x) * 0.5f, 0.0f, box.m_vMax.z + 2.0f);
+        GHGameSession::PlaceHeroAt(hero, at);
+        Say("the hero stands on %u at (%.0f, %.0f, %.0f)", id, at.x, at.y, at.z);
     }
     void KillOwnHero()
     {

@@ -631,3 +631,72 @@ TEST(ReplicationPrograms, DISABLED_AClientLeaderInTheDropPodEndsTheMissionAndAFo
     for (const tProcess* side : {&host, &joiner})
         EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
 }
+
+namespace
+{
+// Where `side` says the actor (ours or a replica) with that id stands; false when it said nothing in time.
+bool ReplicationWhere(tProcess& side, long id, float (&at)[3], tDeadline deadline)
+{
+    const size_t from = side.m_strOutput.size();
+    SendLine(side, "where " + std::to_string(id));
+    const std::string told = " " + std::to_string(id) + " is at (";
+    const auto answered = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(10));
+    if (!WaitForOutput(side, told, answered, from))
+        return false;
+    const size_t start = side.m_strOutput.find(told, from) + told.size();
+    return WaitForOutput(side, "\n", answered, start) &&
+           std::sscanf(side.m_strOutput.c_str() + start, "%f, %f, %f", &at[0], &at[1], &at[2]) == 3;
+}
+} // namespace
+
+// The host's hero stands on the lift of the mission's start chunk, which carries it up and down; on the
+// joiner the hero's replica rides the lift's replica: it is seen on top of it, over its middle, at every
+// look while the lift travels.
+// Off until a hero put on the lift in the booted mission stands on it (see the lift's program test).
+TEST(ReplicationPrograms, DISABLED_AHeroRidingTheHostsLiftIsSeenOnTheLiftByTheJoiner)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    tLanPair pair;
+    std::string failure;
+    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
+    ASSERT_TRUE(StartLanPair(pair, "lift", settings, settings, true, deadline, failure)) << failure;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    const long hostHero = ReplicationOwnHero(host, deadline);
+    ASSERT_GE(hostHero, 0) << host.m_strOutput;
+    ASSERT_GE(ReplicationOwnHero(joiner, deadline), 0) << joiner.m_strOutput;
+
+    SendLine(host, "actor of platform_lift");
+    const std::string named = "LAN play: platform_lift is actor ";
+    ASSERT_TRUE(WaitForOutput(host, named, deadline)) << host.m_strOutput;
+    const long lift = ReplicationNumberAfter(host.m_strOutput, named);
+    ASSERT_GE(lift, 0) << host.m_strOutput;
+    float at[3] = {};
+    while (!ReplicationWhere(joiner, lift, at, deadline) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: replica " + std::to_string(lift) + " is at (", deadline))
+        << joiner.m_strOutput;
+
+    SendLine(host, "hero on " + std::to_string(lift));
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: the hero stands on " + std::to_string(lift), deadline))
+        << host.m_strOutput;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    float lowest = 1e30f, highest = -1e30f;
+    for (int look = 0; look < 12; ++look)
+    {
+        float hero[3] = {}, platform[3] = {};
+        ASSERT_TRUE(ReplicationWhere(joiner, hostHero, hero, deadline)) << joiner.m_strOutput;
+        ASSERT_TRUE(ReplicationWhere(joiner, lift, platform, deadline)) << joiner.m_strOutput;
+        EXPECT_NEAR(hero[2] - platform[2], 12.0f, 20.0f) << "look " << look << ": on top of the lift";
+        EXPECT_NEAR(hero[0], platform[0], 60.0f) << "look " << look;
+        lowest = std::min(lowest, platform[2]);
+        highest = std::max(highest, platform[2]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    EXPECT_GT(highest - lowest, 100.0f) << "the lift travelled while the joiner looked";
+
+    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
+    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+    for (const tProcess* side : {&host, &joiner})
+        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+}

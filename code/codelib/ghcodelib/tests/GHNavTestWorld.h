@@ -193,8 +193,8 @@ public:
     void GetAreaBoxes(std::vector<MXAABB>&) const override {}
     void GetAreaFlags(uint32_t, uint8_t[4]) const override {}
     uint32_t FindAreaIndex(float, float) const override { return 0; }
-    MXActorEntry* GetActorUnderConstruction() const override { return nullptr; }
-    MXActorEntry* GetLastCreatedActor() const override { return nullptr; }
+    MXActorEntry* GetActorUnderConstruction() const override { return m_pUnderConstruction; }
+    MXActorEntry* GetLastCreatedActor() const override { return m_pLastCreated; }
     const char* GetEmptyString() const override { return ""; }
     MXProjectData_Core_Raw_ActorWorld* GetWorldData() const override { return nullptr; }
     const std::vector<MXActorEntry*>& GetAllActors() const override { return m_apNoActors; }
@@ -221,6 +221,8 @@ public:
         m_Build;
     std::vector<MXWorldCode*> m_apWorldCodes; // not owned
     bool m_bDeferDestruction = false;
+    MXActorEntry* m_pLastCreated = nullptr;       // what a test says the world built last
+    MXActorEntry* m_pUnderConstruction = nullptr; // and the ancestor it says is being built
     std::vector<MXActorEntry*> m_apQueued;
 
 private:
@@ -261,6 +263,7 @@ struct tNavLevel
         MXProjectData_Core_Raw_ActorPrefab* m_pConnectorPrefab = new MXProjectData_Core_Raw_ActorPrefab;
         // Named "player" only while a test borrows it: other suites register a "player" of their own.
         MXProjectData_ContactTag* m_pPlayerTag = new MXProjectData_ContactTag;
+        MXProjectData_ContactTag* m_pMobTag = new MXProjectData_ContactTag; // "mob" likewise
     };
     static tNavRecords& Records()
     {
@@ -328,26 +331,37 @@ struct tNavLevel
     MXSharedMemoryPtr<tTimeData> m_TimeCell{tTimeData::kCellTypeKey, tTimeData::kCellGroupKey};
     MXProjectData_ContactTag& m_SpaceTag = *Records().m_pSpaceTag;
     MXProjectData_ContactTag& m_ConnectorTag = *Records().m_pConnectorTag;
-    // The "player" tag: one already registered, else the records' own, named for this level's life.
-    struct tPlayerTag
+    // A game tag: one already registered, else the records' own, named for the borrower's life.
+    struct tBorrowedTag
     {
-        tPlayerTag()
+        tBorrowedTag(eGHTags which, MXProjectData_ContactTag* own, const char* name) : m_pOwn(own)
         {
             MXCachedXRefLookup::GetInstance()->Clear();
-            m_pTag = GHGetContactTag(GH_TAG_PLAYER);
+            m_pTag = GHGetContactTag(which);
             if (m_pTag)
                 return;
-            m_pTag = Records().m_pPlayerTag;
-            m_pTag->m_strName = "player";
+            m_pTag = own;
+            m_pTag->m_strName = name;
             MXCachedXRefLookup::GetInstance()->Clear();
         }
-        ~tPlayerTag()
+        ~tBorrowedTag()
         {
-            if (m_pTag == Records().m_pPlayerTag)
+            if (m_pTag == m_pOwn)
                 m_pTag->m_strName.clear();
             MXCachedXRefLookup::GetInstance()->Clear();
         }
+        tBorrowedTag(const tBorrowedTag&) = delete;
+        tBorrowedTag& operator=(const tBorrowedTag&) = delete;
+        MXProjectData_ContactTag* m_pOwn;
         MXProjectData_ContactTag* m_pTag = nullptr;
+    };
+    struct tPlayerTag : tBorrowedTag
+    {
+        tPlayerTag() : tBorrowedTag(GH_TAG_PLAYER, Records().m_pPlayerTag, "player") {}
+    };
+    struct tMobTag : tBorrowedTag
+    {
+        tMobTag() : tBorrowedTag(GH_TAG_MOB, Records().m_pMobTag, "mob") {}
     };
     std::unique_ptr<MXPhysicsProcessBullet> m_pPhysics = std::make_unique<MXPhysicsProcessBullet>();
     std::vector<MXPhysicsActor*> m_apBoxes;

@@ -94,6 +94,8 @@ class GHTestHero final : public GHHeroAnimHost
     void SetEvadingDamage(bool on) override { m_bEvade = on; }
     void SetBouncingBullets(bool on) override { m_bBounce = on; }
     void SendStatus() override { ++m_iStatusSent; }
+    float GetDragTimer() const override { return m_fDragTimer; }
+    MXVector3 GetDragTarget() const override { return m_vDragTarget; }
     GHProjectData_ShotPattern* GetDashPattern() const override { return m_pDashPattern; }
     bool ShootFromHero(GHProjectData_ShotPattern* pattern, float angle, bool) override
     {
@@ -158,6 +160,8 @@ class GHTestHero final : public GHHeroAnimHost
     bool m_bDiveSlamDash = false;
     float m_fDashCooldown = 0.0f;
     float m_fPostDash = 0.0f;
+    float m_fDragTimer = 0.0f;
+    MXVector3 m_vDragTarget{0.0f, 0.0f, 0.0f};
     bool m_bPatternSpent = true;
     bool m_bEvade = false;
     bool m_bBounce = false;
@@ -932,4 +936,43 @@ TEST_F(HeroAnimStates, APullFliesThroughTheConnectorImmuneInItsSecondHalfThenHov
         }
     }
     m_pHero->m_pArc = nullptr;
+
+// Dragged by a taxi: unparented, the hero is held 90 below the drag target (the whole way in one frame's
+// speed); carried by the rocket, or in a step of no time, its speed is left alone (no division by the
+// frame time); once the drag time is over it hops up at 500 into FallLoop.
+TEST_F(HeroAnimStates, TaxiDragHoldsTheHeroUnderTheDragTargetAndHopsOffWhenTheDragEnds)
+{
+    MXActorEntry rocket;
+    struct tCase
+    {
+        const char* m_szName;
+        float m_fDragTimer;
+        bool m_bCarried;
+        float m_fDt;
+        MXVector3 m_vVelocity;
+        const char* m_szState;
+    };
+    const tCase cases[] = {
+        {"held under the target", 1.0f, false, 0.1f, {1000.0f, 0.0f, 1100.0f}, "TaxiDrag"},
+        {"carried", 1.0f, true, 0.1f, {7.0f, 0.0f, 7.0f}, "TaxiDrag"},
+        {"no time", 1.0f, false, 0.0f, {7.0f, 0.0f, 7.0f}, "TaxiDrag"},
+        {"over", 0.0f, false, 0.1f, {0.0f, 0.0f, 500.0f}, "FallLoop"},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_szName);
+        m_pGraph.reset();
+        m_pPosition->m_vPosition = MXVector3(0.0f, 0.0f, 0.0f);
+        m_pHero->m_vDragTarget = MXVector3(100.0f, 0.0f, 200.0f);
+        m_pHero->m_fDragTimer = c.m_fDragTimer;
+        m_Actor.m_pParent = c.m_bCarried ? &rocket : nullptr;
+        Graph().SwitchToStateByType(GHAnimStateCode_Hero_TaxiDrag::GetReflectedDataType(), true);
+        ASSERT_STREQ(CurrentName(), "TaxiDrag");
+        m_pMotion->m_vVelocity = MXVector3(7.0f, 0.0f, 7.0f);
+        Graph().Update(c.m_fDt, nullptr, &m_Actor);
+        EXPECT_NEAR(m_pMotion->m_vVelocity.x, c.m_vVelocity.x, 0.01f);
+        EXPECT_NEAR(m_pMotion->m_vVelocity.z, c.m_vVelocity.z, 0.01f);
+        EXPECT_STREQ(CurrentName(), c.m_szState);
+    }
+    m_Actor.m_pParent = nullptr;
 }

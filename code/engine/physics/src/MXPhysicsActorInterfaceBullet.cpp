@@ -633,6 +633,8 @@ void MXPhysicsActorInterfaceBullet::RemoveActor(MXPhysicsActor* actorInterface)
     if (!body)
         MXFatal("Tried to remove actor, but no NxActor was present!");
     body->setUserPointer(nullptr);
+    for (MXPhysicsCharacterControllerBullet* controller : m_Controllers)
+        controller->ForgetGround(actor);
     btDiscreteDynamicsWorld& world = actor->GetScene().GetWorld();
     // What rested on the body must not hang in the air once it is gone.
     actor->GetScene().WakeTouching(body);

@@ -313,6 +313,9 @@ bool MXPhysicsCharacterControllerBullet::Slide(const btVector3& displacement, bo
             m_usGroundGroup = static_cast<uint16_t>(GetGroup(sweep.m_pObject));
             m_ulGroundSerial = GetSerial(sweep.m_pObject);
             m_pGroundUserData = sweep.m_pObject->getUserPointer();
+            m_pGroundActor = GetKind(sweep.m_pObject) == OBJECT_ACTOR
+                                 ? static_cast<MXPhysicsActorBullet*>(m_pGroundUserData)
+                                 : nullptr;
             break;
         }
         if (stepUp && raised > kMinDistance && position.z() > m_vCentre.z() + kMinDistance)
@@ -349,6 +352,7 @@ uint32_t MXPhysicsCharacterControllerBullet::Move(const MXVector3& targetFoot, b
     m_usGroundGroup = PHYSICSGROUP_NOCOLLISION;
     m_ulGroundSerial = 0;
     m_pGroundUserData = nullptr;
+    m_pGroundActor = nullptr;
 
     const btVector3 displacement = ToBulletPoint(centreTarget) - m_vCentre;
     m_vLastDisplacement = FromBulletPoint(displacement);

@@ -35,6 +35,13 @@ public:
     uint16_t GetGroundGroup() const override { return m_usGroundGroup; }
     void* GetGroundUserData() const override { return m_pGroundUserData; }
     void SetIgnorePermeables(bool ignore) override { m_bIgnorePermeables = ignore; }
+    MXPhysicsActor* GetGroundActor() const override { return m_pGroundActor; }
+    // The body is leaving the scene: the controller no longer stands on it.
+    void ForgetGround(const MXPhysicsActor* actor)
+    {
+        if (m_pGroundActor == actor)
+            m_pGroundActor = nullptr;
+    }
 
     bool IsPassingThrough(uint32_t serial) const { return m_PassThrough.count(serial) != 0; }
     const btCollisionObject* GetCapsuleObject() const { return &m_Object; }
@@ -82,6 +89,7 @@ private:
     uint16_t m_usGroundGroup = PHYSICSGROUP_NOCOLLISION;
     uint32_t m_ulGroundSerial = 0;
     void* m_pGroundUserData = nullptr;
+    MXPhysicsActor* m_pGroundActor = nullptr; // not owned; cleared when the body is removed
     std::set<uint32_t> m_PassThrough; // serials
     std::set<uint32_t> m_Touched;
     std::vector<uint32_t> m_aulPassedThisMove;

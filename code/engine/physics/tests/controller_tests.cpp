@@ -104,6 +104,31 @@ TEST_F(PhysicsTest, ControllerStandsWalksAndMeetsWalls)
     EXPECT_EQ(controller->GetGroundGroup(), PHYSICSGROUP_NOCOLLISION);
 }
 
+// Riding platforms needs the body under the hero: the floor box, the kinematic platform, then nothing once
+// the platform is gone (a removed body must not be reported, even before the next move).
+TEST_F(PhysicsTest, ControllerReportsTheBodyItStandsOnUntilThatBodyIsRemoved)
+{
+    MXPhysicsActor* floor = AddFloor();
+    MXPhysicsCharacterController* controller = AddController({0, 0, 1});
+    Walk(controller, {0, 0, 0});
+    EXPECT_EQ(controller->GetGroundActor(), floor);
+
+    MXPhysicsActor* platform = AddBox({400, 0, 195}, {100, 100, 5},
+                                      MXPhysicsActorDescriptor::MOVEMENT_KINEMATIC, PHYSICSGROUP_WORLDGEOM);
+    controller->Move({400, 0, 210}, false, 0, kWalkMask, true);
+    for (int i = 0; i < 10; ++i)
+        Walk(controller, {0, 0, -2});
+    EXPECT_NEAR(Foot(controller).z, 200.0f, 0.5f);
+    EXPECT_EQ(controller->GetGroundActor(), platform);
+    ASSERT_NE(platform->GetDescriptor(), nullptr);
+
+    Remove(platform);
+    EXPECT_EQ(controller->GetGroundActor(), nullptr);
+    // In the air nothing is under it.
+    Walk(controller, {0, 0, 40});
+    EXPECT_EQ(controller->GetGroundActor(), nullptr);
+}
+
 TEST_F(PhysicsTest, ControllerClimbsStepsUpToItsOffset)
 {
     struct tCase

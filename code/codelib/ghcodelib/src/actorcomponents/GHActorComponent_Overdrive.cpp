@@ -7,6 +7,7 @@
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHHeroEffects.h"
+#include "actorcode/interactable/GHActorCode_HandSquid.h"
 #include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_ControllerVibration.h"
@@ -463,6 +464,8 @@ void GHActorComponent_Overdrive::ThrowBuzzsaw()
     m_pThrownBuzzsaw = buzzsaw;
     if (auto* shooter = buzzsaw->GetComponent<GHActorComponent_ProjectileShooter>())
         shooter->m_bIsPlayer = true;
+    if (auto* squid = buzzsaw->GetActorCode<GHActorCode_HandSquid>())
+        squid->Launch(GHBuzzsawDirection(angle), m_pActorEntry->m_usNetworkId);
     buzzsaw->AddDestroyCallback(this);
 }
 

@@ -19,10 +19,14 @@
 #include "actorcode/GHMissionActorCodes.h"
 #include "actorcode/chunk/GHChunkActorCodes.h"
 #include "actorcode/interactable/GHActorCode_BonusPickup.h"
+#include "actorcode/interactable/GHActorCode_HandSquid.h"
 #include "actorcode/interactable/GHActorCode_ItemPickup.h"
 #include "actorcode/interactable/GHActorCode_LootTableSelector.h"
 #include "actorcode/rendering/GHActorCode_MissionGradient.h"
+#include "actorcode/interactable/GHActorCode_MoveMe.h"
+#include "actorcode/interactable/GHActorCode_MoverRocket.h"
 #include "actorcomponents/GHActorComponent_ComplexTrigger.h"
+#include "actorcomponents/GHActorComponent_DragHero.h"
 #include "actorcomponents/GHActorComponent_ExtendedBody.h"
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
 #include "actorcomponents/GHActorComponent_ForceWeight.h"
@@ -112,11 +116,11 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorCode_Exploder),
     GH_TYPE_LIST_PENDING(GHActorCode_ExplodingBarrel),
     GH_TYPE_LIST_DECLARE(GHActorCode_BonusPickup),
-    GH_TYPE_LIST_PENDING(GHActorCode_HandSquid),
+    GH_TYPE_LIST_DECLARE(GHActorCode_HandSquid),
     GH_TYPE_LIST_DECLARE(GHActorCode_LevelExit),
     GH_TYPE_LIST_DECLARE(GHActorCode_LootTableSelector),
-    GH_TYPE_LIST_PENDING(GHActorCode_MoveMe),
-    GH_TYPE_LIST_PENDING(GHActorCode_MoverRocket),
+    GH_TYPE_LIST_DECLARE(GHActorCode_MoveMe),
+    GH_TYPE_LIST_DECLARE(GHActorCode_MoverRocket),
     GH_TYPE_LIST_DECLARE(GHActorCode_OffscreenIndicator),
     GH_TYPE_LIST_PENDING(GHActorCode_PushArea),
     GH_TYPE_LIST_DECLARE(GHActorCode_QuestItem),
@@ -157,7 +161,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorComponent_BodyShield),
     GH_TYPE_LIST_DECLARE(GHActorComponent_ComplexTrigger),
     GH_TYPE_LIST_DECLARE(GHActorComponent_DeleteOffscreen),
-    GH_TYPE_LIST_PENDING(GHActorComponent_DragHero),
+    GH_TYPE_LIST_DECLARE(GHActorComponent_DragHero),
     GH_TYPE_LIST_DECLARE(GHActorComponent_ElementalArc),
     GH_TYPE_LIST_DECLARE(GHActorComponent_ExtendedBody),
     GH_TYPE_LIST_DECLARE(GHActorComponent_FollowCamera),
@@ -299,11 +303,11 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_Jackpod_Fall),
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_Prisoner_Caged),
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_Prisoner_Escape),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Squid_FlyLoop),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Squid_FlyStart),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Squid_Grab),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Squid_Idle),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Squid_Idle02),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Squid_FlyLoop),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Squid_FlyStart),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Squid_Grab),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Squid_Idle),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Squid_Idle02),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_StationaryTurret_Activate),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_StationaryTurret_Idle),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_StationaryTurret_Inactive),
@@ -637,6 +641,16 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     GHAnimStateCode_Prisoner_Caged::GetStaticType();
     GHAnimStateCode_Prisoner_Escape::GetStaticType();
     GHAnimStateCode_Jackpod_Fall::GetStaticType();
+    // Movers: the path mover and the hero's drag, the thrown buzzsaw, the squid taxi and its states.
+    GHActorCode_MoveMe::GetStaticType();
+    GHActorComponent_DragHero::GetStaticType();
+    GHActorCode_HandSquid::GetStaticType();
+    GHActorCode_MoverRocket::GetStaticType();
+    GHAnimStateCode_Squid_Idle::GetStaticType();
+    GHAnimStateCode_Squid_Idle02::GetStaticType();
+    GHAnimStateCode_Squid_Grab::GetStaticType();
+    GHAnimStateCode_Squid_FlyStart::GetStaticType();
+    GHAnimStateCode_Squid_FlyLoop::GetStaticType();
 
     // Written names go out on every run, declared before or not; getters already run return their record.
     for (const tGHTypeListEntry& entry : kGHTypeList)

@@ -10,6 +10,8 @@
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcode/interactable/GHActorCode_HandSquid.h"
+#include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "codelib/GHWorldAccess.h"
@@ -242,8 +244,13 @@ void GHGameSession::SpawnCooldownSkill(
     MXProjectData_Core_Raw_MXObjectTransform transform;
     transform.m_LocalTransform->m_vPosition = datagram.m_vPosition;
     transform.UpdateTransforms();
-    // Its launch along the angle and the shooter's remote owner are set by the actor's own codes.
-    world->CreateActor(prefab, &transform, nullptr, true, nullptr, false);
+    MXActorEntry* buzzsaw = world->CreateActor(prefab, &transform, nullptr, true, nullptr, false);
+    if (!buzzsaw)
+        return;
+    if (auto* shooter = buzzsaw->GetComponent<GHActorComponent_ProjectileShooter>())
+        shooter->m_bIsPlayer = true;
+    if (auto* squid = buzzsaw->GetActorCode<GHActorCode_HandSquid>())
+        squid->Launch(GHBuzzsawDirection(datagram.m_fAngle), hero);
 }
 
 void GHGameSession::RecordMobDeath(float damage0, float damage1, float damage2, float damage3, float time,

@@ -17,7 +17,9 @@
 #include "codelib/GHReflection.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -34,6 +36,7 @@ class MXProjectData_Core_Raw_ActorPrefab;
 class MXProjectData_Core_Raw_Effect;
 class MXProjectData_Core_Raw_Texture;
 class MXCompiledShaderPass_Ref;
+class MXTrailEffect;
 class GHProjectData_ShotPattern;
 struct GHHeroWeaponPickupRef;
 struct GHWorld_ProjectileShotInfo;
@@ -290,6 +293,19 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     bool ShootFromHero(GHProjectData_ShotPattern* pattern, float angle, bool autoSalvoDelay) override;
     void PlayHeroVibration(eGHVibration vibration) override;
 
+    float GetDragTimer() const override { return m_fDragTimer; }
+    MXVector3 GetDragTarget() const override { return m_vDragTarget; }
+
+    // The rocket drag of a squid taxi: the hero flies onto the rocket in 0.4 s, rides it for the travel
+    // time, is let go and placed at its landing point over 0.1 s. Tether trails are redrawn first.
+    void StartRocketDrag(const GHActorTrigger_RocketDrag_Payload& drag);
+    void UpdateRocketDrag(float dt);
+    // One trail per taxi the hero is tethered to; a repeated message changes nothing.
+    void HandleTaxiTether(const GHActorTrigger_TaxiTether_Payload& tether);
+    void RedrawTaxiTethers();
+    size_t GetTaxiTetherCount() const { return m_TaxiTethers.size(); }
+    int32_t GetDragState() const { return m_iDragState; }
+
     uint32_t GetPlayerIndex() const { return m_ulPlayerIndex; }
     MXPlatform_Controller* GetController() const { return m_pController; }
     void SetController(MXPlatform_Controller* controller) { m_pController = controller; }
@@ -411,6 +427,18 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     bool m_bInvulnerable = false;
     bool m_bPulled = false;        // held by the Pull state
     bool m_bRocketCarried = false; // carried by a rocket drag
+    // Rocket drag: 0 none, 1 flying onto the rocket, 2 carried, 3 let go, 4 ending.
+    int32_t m_iDragState = 0;
+    float m_fDragTimer = 0.0f;
+    float m_fDragTravelTime = 0.0f;
+    uint16_t m_usDragRocketId = 0;
+    std::string m_strDragAttachBone;
+    MXVector3 m_vRocketStartPos{0.0f, 0.0f, 0.0f};
+    MXVector3 m_vRocketEndPos{0.0f, 0.0f, 0.0f};
+    MXVector3 m_vPlayerEndPos{0.0f, 0.0f, 0.0f};
+    MXVector3 m_vDragStartPos{0.0f, 0.0f, 0.0f};
+    MXVector3 m_vDragTarget{0.0f, 0.0f, 0.0f};
+    std::map<uint16_t, MXTrailEffect*> m_TaxiTethers; // taxi network id -> its trail (owned by the manager)
     bool m_bRevivalPending = false;
     float m_fTimeSinceLastShot = 0.0f;
     float m_fCurrentRecoil = 0.0f;

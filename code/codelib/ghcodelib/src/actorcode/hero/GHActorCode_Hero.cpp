@@ -381,6 +381,7 @@ void GHActorCode_Hero::Update(float dt)
     }
     else if (m_pMotionComponent)
         m_pMotionComponent->m_bSkipNextUpdate = true;
+    UpdateRocketDrag(dt);
     UpdateTemporaryEffectBanks(dt);
     UpdateDebugView();
     UpdateEquipmentChanged();

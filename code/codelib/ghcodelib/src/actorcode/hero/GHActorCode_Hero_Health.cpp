@@ -185,6 +185,10 @@ void GHActorCode_Hero::HandleTrigger(void* payload, MXReflectedDataType* type)
         HandleHealed(*static_cast<const GHActorTrigger_GetHealed_Payload*>(payload));
     else if (!taken && type == GHActorTrigger_SetInvulnerable_Payload::GetReflectedDataType())
         m_bInvulnerable = static_cast<const GHActorTrigger_SetInvulnerable_Payload*>(payload)->m_bActive;
+    else if (!taken && type == GHActorTrigger_RocketDrag_Payload::GetReflectedDataType())
+        StartRocketDrag(*static_cast<const GHActorTrigger_RocketDrag_Payload*>(payload));
+    else if (!taken && type == GHActorTrigger_TaxiTether_Payload::GetReflectedDataType())
+        HandleTaxiTether(*static_cast<const GHActorTrigger_TaxiTether_Payload*>(payload));
     // Last in the chain, the current anim state hears every trigger: a dash's contacts end it.
     if (m_pGraphComponent)
         m_pGraphComponent->HandleTrigger(payload, type);

@@ -13,6 +13,7 @@
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
+#include "actortrigger/MXActorTrigger.h"
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "codelib/GHWorldAccess.h"
 #include "playerdata/GHPlayerDataTypes.h"
@@ -24,6 +25,7 @@
 #include "session/GHGameSession.h"
 #include "world/GHWorldCode_ArcConnector.h"
 #include "world/GHWorldNetworkRecords.h"
+#include "world/MXWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,6 +163,19 @@ void GHActorCode_Hero::UpdateWeapons()
     auto* shooter = dynamic_cast<GHActorComponent_ProjectileShooter*>(m_pShootComponent);
     if (!shooter || !m_pActorEntry)
         return;
+    // A dragged hero's shot is the taxi's.
+    if (m_fDragTimer > 0.0f && GetCommandState(GHINPUTCOMMAND_SHOOT) == COMMANDSTATE_PRESSED)
+    {
+        MXWorld* world = GHGetActorWorld(m_pActorEntry);
+        MXActorEntry* rocket = world ? world->GetActorByNetworkId(m_usDragRocketId) : nullptr;
+        auto* triggers = rocket ? rocket->GetComponent<MXActorComponent_Trigger>() : nullptr;
+        if (MXActorTrigger* trigger = triggers ? triggers->GetTrigger<GHActorTrigger_ShootSquid>() : nullptr)
+        {
+            GHActorTrigger_ShootSquid_Payload request;
+            trigger->Fire(&request, GHActorTrigger_ShootSquid_Payload::GetReflectedDataType());
+        }
+        return;
+    }
     if (GetCommandState(GHINPUTCOMMAND_COOLDOWNABIL) == COMMANDSTATE_PRESSED && !m_bIsDead)
     {
         if (GHActorComponent_Overdrive* overdrive = GetOverdrive())

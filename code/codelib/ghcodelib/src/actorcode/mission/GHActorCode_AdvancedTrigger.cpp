@@ -8,6 +8,8 @@
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHActorCode_Spawner.h"
 #include "actorcode/GHDefenseActorCodes.h"
+#include "actorcode/interactable/GHActorCode_MoveMe.h"
+#include "actorcode/interactable/GHActorCode_MoverRocket.h"
 #include "actorcomponents/GHActorComponents.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
@@ -276,6 +278,8 @@ void GHActorCode_AdvancedTrigger::Activate()
 
 void GHActorCode_AdvancedTrigger::React(MXActorEntry* target)
 {
+    if (auto* mover = target->GetActorCode<GHActorCode_MoveMe>())
+        mover->SendToOtherEnd();
     if (auto* barrier = target->GetActorCode<GHActorCode_Barrier>())
         barrier->SetActive(!barrier->m_bActive);
     if (auto* spawner = target->GetActorCode<GHActorCode_Spawner>())
@@ -283,6 +287,8 @@ void GHActorCode_AdvancedTrigger::React(MXActorEntry* target)
         spawner->m_bAdvTriggerBlocked = false;
         spawner->SetDeactivated(false);
     }
+    if (auto* taxi = target->GetActorCode<GHActorCode_MoverRocket>())
+        taxi->TriggerSquid();
     if (auto* other = target->GetActorCode<GHActorCode_AdvancedTrigger>())
         other->m_bSuppressedByComplexTrigger = !other->m_bSuppressedByComplexTrigger;
     if (auto* exploder = target->GetActorCode<GHActorCode_Exploder>())

@@ -54,6 +54,15 @@ bool GHAnimStateCode_HeroBase::MotionSkips() const
     return !m_pMotion || m_pMotion->m_bSkipNextUpdate;
 }
 
+void GHAnimStateCode_HeroBase::ApplyDropThroughBoost() const
+{
+    // Aiming down through a platform drops the hero at least at the permeable boost.
+    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    if (config && m_pMotion && m_pHeroCode && m_pHeroCode->IsDroppingThrough() &&
+        m_pHeroCode->GetAimY() < 0.0f)
+        m_pMotion->m_vVelocity.z = std::min(m_pMotion->m_vVelocity.z, -config->m_fPermeableGravityBoost);
+}
+
 void GHAnimStateCode_HeroBase::FeedNewestTask() const
 {
     if (m_pHeroCode)
@@ -598,10 +607,7 @@ MXAnimTask* GHAnimStateCode_Hero_FallLoop::OnEnter(MXAnimState*, MXAnimTask* ent
         return nullptr;
     }
     m_pHeroCode->UpdateAnimTaskParameters(entryTask, false);
-    // Aiming down through a platform drops the hero at least at the permeable boost.
-    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
-    if (config && m_pMotion && m_pHeroCode->IsDroppingThrough() && m_pHeroCode->GetAimY() < 0.0f)
-        m_pMotion->m_vVelocity.z = std::min(m_pMotion->m_vVelocity.z, -config->m_fPermeableGravityBoost);
+    ApplyDropThroughBoost();
     return nullptr;
 }
 
@@ -670,17 +676,6 @@ bool GHAnimStateCode_Hero_FallLoop::HandleInput(MXInputState*)
     hero.UpdateWeapons();
     return false;
 }
-
-// ---- states without behaviour yet ------------------------------------------------------------------
-
-#define GH_IMPLEMENT_HERO_STATE_WITHOUT_BEHAVIOUR(Class, ...)                                                \
-    GH_IMPLEMENT_HERO_STATE(Class)                                                                           \
-    GH_IMPLEMENT_REFLECTED_TYPE(Class, declaration)                                                          \
-    {                                                                                                        \
-        __VA_ARGS__                                                                                          \
-        DeclareHeroAndMotion(declaration);                                                                   \
-    }
-GH_IMPLEMENT_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_TaxiDrag)
 
 void GHDeclareHeroAnimStateCodes()
 {

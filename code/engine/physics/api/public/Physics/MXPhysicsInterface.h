@@ -101,6 +101,9 @@ public:
     virtual uint16_t GetGroundGroup() const = 0;
     virtual void* GetGroundUserData() const = 0;
     virtual void SetIgnorePermeables(bool ignore) = 0;
+    // The body the last move ended standing on; null on anything else (static geometry without a body, a
+    // trigger, nothing) and once that body is removed.
+    virtual MXPhysicsActor* GetGroundActor() const = 0;
 };
 
 class MXPhysicsQueryInterface

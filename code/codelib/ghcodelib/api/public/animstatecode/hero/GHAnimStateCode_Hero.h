@@ -2,8 +2,8 @@
 // (its actor code, motion and position) when the graph is built. The ground states keep the hero on its
 // feet, Jump raises it along a quarter sine, FallLoop brings it down, Die and Revival carry a fallen hero to
 // its revival; Hover and DiveSlam hold it in the air, Dash, DashImpact and DashMiss carry the dash, Kick and
-// KickEnd the dead hero's lunge, Pull flies it through the arc connector; the taxi state is registered and
-// bound but has no behaviour yet. Main thread only.
+// KickEnd the dead hero's lunge, Pull flies it through the arc connector and TaxiDrag holds it under a
+// taxi's drag. Main thread only.
 #pragma once
 
 #include "Animation/MXAnimGraph.h"
@@ -38,6 +38,8 @@ protected:
     void ReleaseHeroEffect(eGHHeroEffects effect) const;
     // The task the graph played last, fed with the hero's blend inputs.
     void FeedNewestTask() const;
+    // A hero dropping through a platform while aiming down falls at least at the configured boost.
+    void ApplyDropThroughBoost() const;
     // Idle, Run and Land: jump, dash request or kick from the commands, then the weapons.
     void HandleGroundInput(bool testDashAvailable);
     // Idle and Recover: the standing step (no downward speed, gravity, a double turn, the task fed); false
@@ -372,14 +374,21 @@ private:
     MXProjectData_ContactTag* m_pPhysicsTag = nullptr;
 };
 
-// States whose behaviour comes later: bound like the others, they keep the neutral answers.
-#define GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(Class)                                                       \
-    class Class final : public GHAnimStateCode_HeroBase                                                      \
-    {                                                                                                        \
-        GH_DECLARE_HERO_STATE(Class)                                                                         \
-    };
-GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR(GHAnimStateCode_Hero_TaxiDrag)
-#undef GH_DECLARE_HERO_STATE_WITHOUT_BEHAVIOUR
+// Carried by a taxi's rocket drag: while the hero hangs on the rocket the rocket carries it; otherwise it is
+// held 90 below the drag target, and when the drag time is over it hops into FallLoop.
+class GHAnimStateCode_Hero_TaxiDrag final : public GHAnimStateCode_HeroBase
+{
+    GH_DECLARE_HERO_STATE(GHAnimStateCode_Hero_TaxiDrag)
+    static constexpr float kHangBelowTarget = 90.0f;
+    static constexpr float kReleaseHopSpeed = 500.0f;
+
+    void Update(float dt, MXAnimGraph* graph, MXActorEntry* entry) override;
+    void OnTaskFinished(MXAnimTask* task) override;
+    MXAnimTask* OnEnter(MXAnimState* previous, MXAnimTask* entryTask) override;
+    bool HandleInput(MXInputState* input) override;
+
+    MXActorComponent_Object3D* m_pPosition = nullptr; // bound, not read
+};
 
 // Registers every hero state code (and the hero class family their members name) with the type manager.
 void GHDeclareHeroAnimStateCodes();

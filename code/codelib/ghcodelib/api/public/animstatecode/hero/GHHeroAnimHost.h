@@ -151,4 +151,9 @@ class GHHeroAnimHost : public MXActorCode
     virtual float GetArcPullCooldownReduction() const { return 1.0f; }
     // The arc connector of the hero's world; null when the world has none.
     virtual GHWorldCode_ArcConnector* GetArcConnector() const { return nullptr; }
+
+    // The rocket drag: above 0 while a taxi drags the hero; the point the hero is held 90 below while it
+    // is not carried by the taxi itself.
+    virtual float GetDragTimer() const { return 0.0f; }
+    virtual MXVector3 GetDragTarget() const { return MXVector3(0.0f, 0.0f, 0.0f); }
 };
