@@ -522,6 +522,8 @@ private:
     //                                  naming that hero, as a hero pressing Interact does (a lying peer names
     //                                  another's)
     //   objectives                     the host counts every primary objective of the mission complete
+    //   count <prefab>                 tells how many actors this program built from that prefab and keeps
+    //                                  (a replica is built from its parts and names no prefab)
     void ReadCommands()
     {
         pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -646,8 +648,20 @@ private:
             Interact(world, id, hero);
         else if (line == "objectives")
             CompleteObjectives(world);
+        else if (std::sscanf(line.c_str(), "count %200s %c", prefab, &rest) == 1)
+            CountActors(world, prefab);
         else if (!line.empty())
             Say("unknown command '%s'", Printable(line).c_str());
+    }
+
+    void CountActors(MXWorld* world, const char* prefab)
+    {
+        size_t count = 0;
+        if (world)
+            for (const MXActorEntry* actor : world->GetAllActors())
+                count +=
+                    !actor->m_bDestructionQueued && actor->m_pPrefab && actor->m_pPrefab->m_strName == prefab;
+        Say("%zu actors of %s", count, Printable(prefab).c_str());
     }
 
     void RunShootCommand(MXWorld* world, const std::string& line)

@@ -16,7 +16,11 @@
 #include "actorcode/GHActorCodes.h"
 #include "actorcode/GHMissionActorCodes.h"
 #include "actorcode/chunk/GHChunkActorCodes.h"
+#include "actorcode/hazards/GHActorCode_FireHazard.h"
 #include "actorcode/interactable/GHActorCode_BonusPickup.h"
+#include "actorcode/interactable/GHActorCode_Debris.h"
+#include "actorcode/interactable/GHActorCode_Destructable.h"
+#include "actorcode/interactable/GHActorCode_ExplodingBarrel.h"
 #include "actorcode/interactable/GHActorCode_ItemPickup.h"
 #include "actorcode/interactable/GHActorCode_LootTableSelector.h"
 #include "actorcomponents/GHActorComponent_ComplexTrigger.h"
@@ -89,10 +93,10 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorCode_MoodSelector),
     GH_TYPE_LIST_DECLARE(GHActorCode_SubChunkPrefab),
     GH_TYPE_LIST_DECLARE(GHActorCode_SubChunkSelector),
-    GH_TYPE_LIST_PENDING(GHActorCode_Debris),
+    GH_TYPE_LIST_DECLARE(GHActorCode_Debris),
     GH_TYPE_LIST_DECLARE(GHActorCode_ElementalArc),
     GH_TYPE_LIST_DECLARE(GHActorCode_ElementalArcTarget),
-    GH_TYPE_LIST_PENDING(GHActorCode_FireHazard),
+    GH_TYPE_LIST_DECLARE(GHActorCode_FireHazard),
     GH_TYPE_LIST_PENDING(GHActorCode_ZapBeam),
     GH_TYPE_LIST_DECLARE(GHActorCode_PlayerStartPosition),
     GH_TYPE_LIST_DECLARE(GHActorCode_AdvancedTrigger),
@@ -101,10 +105,10 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHActorCode_Barrier),
     GH_TYPE_LIST_PENDING(GHActorCode_DefendArea),
     GH_TYPE_LIST_PENDING(GHActorCode_DefendTarget),
-    GH_TYPE_LIST_PENDING(GHActorCode_Destructable),
+    GH_TYPE_LIST_DECLARE(GHActorCode_Destructable),
     GH_TYPE_LIST_DECLARE(GHActorCode_EndLevelDropPod),
     GH_TYPE_LIST_DECLARE(GHActorCode_Exploder),
-    GH_TYPE_LIST_PENDING(GHActorCode_ExplodingBarrel),
+    GH_TYPE_LIST_DECLARE(GHActorCode_ExplodingBarrel),
     GH_TYPE_LIST_DECLARE(GHActorCode_BonusPickup),
     GH_TYPE_LIST_PENDING(GHActorCode_HandSquid),
     GH_TYPE_LIST_DECLARE(GHActorCode_LevelExit),
