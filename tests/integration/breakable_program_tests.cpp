@@ -82,17 +82,15 @@ TEST(BreakablesInTheMission, CratesBreakIntoTheirBlocksBarrelsSetEachOtherOffAnd
         RunProgramFrame(framework);
     EXPECT_TRUE(BreakableActorsOf("debris_piece").empty());
 
-    // The barrel cluster: the left one primed bursts after its 1.5 s fuse, its shards prime the middle one,
-    // which bursts in turn.
+    // The barrel cluster: the left one primed bursts after its 1.5 s fuse, and its shards prime the two
+    // beside and above it, which burst in turn.
     std::vector<MXActorEntry*> barrels = BreakableActorsOf("barrel_explosive");
     ASSERT_EQ(barrels.size(), 3u);
     std::sort(barrels.begin(), barrels.end(),
               [](const MXActorEntry* a, const MXActorEntry* b)
               { return a->m_vPosition.x < b->m_vPosition.x; });
     auto* first = barrels[0]->GetActorCode<GHActorCode_ExplodingBarrel>();
-    auto* second = barrels[1]->GetActorCode<GHActorCode_ExplodingBarrel>();
     ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
     first->Prime();
     EXPECT_EQ(first->m_eBarrelState, GHActorCode_ExplodingBarrel::kPrimed);
     int frames = 0;
@@ -107,10 +105,19 @@ TEST(BreakablesInTheMission, CratesBreakIntoTheirBlocksBarrelsSetEachOtherOffAnd
     EXPECT_TRUE(first->m_bTelegraphPlayed);
     ASSERT_EQ(first->m_eBarrelState, GHActorCode_ExplodingBarrel::kExploded);
     EXPECT_GE(frames, 44) << "not before its fuse of 1.5 s";
-    for (int frame = 0; frame < 90 && second->m_eBarrelState != GHActorCode_ExplodingBarrel::kExploded;
-         ++frame)
+    auto exploded = [&]
+    {
+        return std::count_if(barrels.begin(), barrels.end(),
+                             [](const MXActorEntry* barrel)
+                             {
+                                 return barrel->GetActorCode<GHActorCode_ExplodingBarrel>()->m_eBarrelState ==
+                                        GHActorCode_ExplodingBarrel::kExploded;
+                             });
+    };
+    for (int frame = 0; frame < 120 && exploded() < 3; ++frame)
         RunProgramFrame(framework);
-    EXPECT_EQ(second->m_eBarrelState, GHActorCode_ExplodingBarrel::kExploded) << "the neighbour follows";
+    EXPECT_EQ(exploded(), 3) << "the neighbours follow";
+    EXPECT_EQ(BreakableActorsOf("barrel_explosive").size(), 3u) << "exploded barrels stay, broken";
 
     // The patches: the fire burns; the lightning switches between active and resting.
     std::vector<MXActorEntry*> fire = BreakableActorsOf("hazard_fire");
