@@ -178,6 +178,10 @@ TEST(BreakablePrograms, ACrateBrokenOnTheHostLeavesAsManyPiecesOnTheJoinerAndNon
     const long crate =
         std::strtol(host.m_strOutput.c_str() + host.m_strOutput.find(spawned) + spawned.size(), nullptr, 10);
     ASSERT_GT(crate, 0);
+    // Off the heroes' plane, standing on the ground.
+    SendLine(host, "move " + std::to_string(crate) + " 0 250 50");
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: moved authority " + std::to_string(crate), deadline))
+        << host.m_strOutput;
     ASSERT_TRUE(
         WaitForOutput(joiner, "LAN play: replica " + std::to_string(crate) + " of 1111", deadline, seen))
         << joiner.m_strOutput;
