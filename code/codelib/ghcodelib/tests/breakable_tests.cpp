@@ -2,15 +2,22 @@
 // to a prop's health and when it breaks (once), how a barrel primes, telegraphs and explodes, what a hazard
 // deals on entry and per tick and how hard lightning pushes, and the turn a patch takes on the ground.
 #include "GHNavTestWorld.h"
+#include "Rendering/MXProjectData_Core_Mesh.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "actorcode/hazards/GHActorCode_FireHazard.h"
+#include "actorcode/interactable/GHActorCode_Debris.h"
 #include "actorcode/interactable/GHActorCode_Destructable.h"
 #include "actorcode/interactable/GHActorCode_ExplodingBarrel.h"
 #include "actorcomponents/GHActorComponent_ForceWeight.h"
+#include "actorcomponents/MXActorComponent_Physics.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
+#include "projectdata/GHProjectData_GlobalConfig.h"
+#include "session/GHGameSessionDatagrams.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -29,7 +36,45 @@ public:
 class BreakableTest : public testing::Test, public tNavLevel
 {
 protected:
-    void SetUp() override { m_pWorld->m_bDeferDestruction = true; }
+    void SetUp() override
+    {
+        m_pWorld->m_bDeferDestruction = true;
+        // The debris prefab: a piece is a physics body with the debris code.
+        m_DebrisPrefab.m_strName = "debris_piece";
+        m_Config.m_pDebrisObject = &m_DebrisPrefab;
+        m_pWorld->m_Build = [this](MXProjectData_Core_Raw_ActorPrefab*,
+                                   MXProjectData_Core_Raw_MXObjectTransform*, tNavTestWorld::tActor& actor)
+        {
+            auto* physics = new MXActorComponent_Physics;
+            physics->m_eGroup = PHYSICSGROUP_DYNAMIC;
+            actor.m_pEntry->AddComponent(physics);
+            auto* debris = new GHActorCode_Debris;
+            debris->m_fDespawnTime = 2.0f;
+            actor.m_pEntry->AddActorCode(debris);
+            debris->Init_PreComponents(nullptr, nullptr);
+            m_apPieces.push_back(actor.m_pEntry.get());
+        };
+        // A broken mesh of three parts side by side.
+        for (int part = 0; part < 3; ++part)
+        {
+            MXProjectData_Core_SubMesh& block = m_BrokenMesh.m_aSubMesh.emplace_back();
+            block.m_boundingBox =
+                MXAABB({part * 40.0f, -20.0f, -20.0f}, {part * 40.0f + 30.0f, 20.0f, 20.0f});
+        }
+        m_BrokenMesh.m_boundingBox = MXAABB({0.0f, -20.0f, -20.0f}, {110.0f, 20.0f, 20.0f});
+        auto* lod = new MXProjectData_Core_Raw_RenderShapeMeshLod;
+        delete lod->m_apLayers[0];
+        lod->m_apLayers.clear();
+        for (uint32_t part = 0; part < 3; ++part)
+        {
+            auto* layer = new MXProjectData_Core_Raw_RenderShapeMeshLayer;
+            layer->m_pMesh = &m_BrokenMesh;
+            layer->m_ulSubMeshIndex = part;
+            lod->m_apLayers.push_back(layer);
+        }
+        m_BrokenShape.m_apLods.push_back(lod);
+    }
+    void TearDown() override { m_pWorld->m_Build = nullptr; }
 
     template <typename T> T& NewCode(const MXVector3& position = {})
     {
@@ -85,6 +130,17 @@ protected:
             ->GetTrigger<MXActorTrigger_TriggerShapeContact>()
             ->Fire(&contact, MXActorTrigger_TriggerShapeContact_Payload::GetReflectedDataType());
     }
+    size_t LivePieces() const
+    {
+        return std::count_if(m_apPieces.begin(), m_apPieces.end(),
+                             [](const MXActorEntry* piece) { return !piece->m_bDestructionQueued; });
+    }
+
+    GHProjectData_GlobalConfig m_Config;
+    MXProjectData_Core_Raw_ActorPrefab m_DebrisPrefab;
+    MXProjectData_Core_Raw_Mesh m_BrokenMesh;
+    MXProjectData_Core_Raw_RenderShapeMesh m_BrokenShape;
+    std::vector<MXActorEntry*> m_apPieces;
 };
 } // namespace
 
@@ -137,6 +193,58 @@ TEST_F(BreakableTest, DamageCountsHealthDownAndBreaksThePropOnceAForceDestructio
     Start(prop);
     prop.Destruct(MXVector3(0.0f, 0.0f, 1.0f));
     EXPECT_TRUE(prop.m_bDestroyed);
+}
+
+TEST_F(BreakableTest, APropBreaksOnceIntoOnePiecePerPartAndAPeersWordMakesTheSamePiecesHere)
+{
+    auto& prop = NewCode<GHActorCode_Destructable>(MXVector3(100.0f, 0.0f, 200.0f));
+    prop.m_pExplodedShape = &m_BrokenShape;
+    prop.m_fHealth = 10.0f;
+    Start(prop);
+    Hit(prop, 10.0f);
+    Hit(prop, 10.0f);
+    prop.Destruct(MXVector3(1.0f, 0.0f, 0.0f));
+    ASSERT_EQ(m_apPieces.size(), 3u) << "one piece per part, once";
+    for (MXActorEntry* piece : m_apPieces)
+    {
+        const auto* physics = piece->GetComponent<MXActorComponent_Physics>();
+        EXPECT_NE(physics->GetPhysicsActor(), nullptr) << "each part has a body of its own";
+        EXPECT_TRUE(physics->IsPhysicsDrivingTransform());
+        EXPECT_EQ(piece->GetComponent<MXActorComponent_Object3D>()->m_vPosition,
+                  MXVector3(100.0f, 0.0f, 200.0f));
+    }
+
+    // A peer's word: the same three pieces here; a word naming no mesh or a place that is not a number, none.
+    GHGameSession_Datagram_S2P_SpawnDestructible word;
+    word.m_vPos = MXVector3(-50.0f, 0.0f, 100.0f);
+    word.m_quat = MXVector4(0.0f, 0.0f, 0.7071068f, 0.7071068f);
+    word.m_vForce = MXVector3(0.0f, 0.0f, 500.0f);
+    word.m_pMesh = &m_BrokenShape;
+    EXPECT_EQ(GHSpawnDebrisFromDatagram(word), 3u);
+    word.m_vPos.x = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(GHSpawnDebrisFromDatagram(word), 0u);
+    word.m_vPos.x = 0.0f;
+    word.m_quat = MXVector4(0.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(GHSpawnDebrisFromDatagram(word), 0u);
+    word.m_quat = MXVector4(0.0f, 0.0f, 0.0f, 1.0f);
+    word.m_pMesh = nullptr;
+    EXPECT_EQ(GHSpawnDebrisFromDatagram(word), 0u);
+    ASSERT_EQ(m_apPieces.size(), 6u);
+
+    // The pieces go once their despawn time has passed, not before.
+    for (MXActorEntry* piece : m_apPieces)
+        piece->UpdateActorCodes(1.5f);
+    EXPECT_EQ(LivePieces(), 6u);
+    for (MXActorEntry* piece : m_apPieces)
+        piece->UpdateActorCodes(1.0f);
+    EXPECT_EQ(LivePieces(), 0u);
+
+    // A part past the mesh's parts makes a piece without a body; without a mesh there is no piece.
+    MXActorEntry* outside =
+        GHActorCode_Debris::SpawnDebris(MXVector3(), MXMatrix3x3(), 3, MXVector3(), &m_BrokenShape);
+    ASSERT_NE(outside, nullptr);
+    EXPECT_EQ(outside->GetComponent<MXActorComponent_Physics>()->GetPhysicsActor(), nullptr);
+    EXPECT_EQ(GHActorCode_Debris::SpawnDebris(MXVector3(), MXMatrix3x3(), 0, MXVector3(), nullptr), nullptr);
 }
 
 TEST_F(BreakableTest, ABarrelPrimesOnceByDamageTelegraphsInItsLastSecondAndExplodesAfterItsFuse)
