@@ -11,6 +11,7 @@
 #include "actorcomponents/GHActorComponent_ForceWeight.h"
 #include "actorcomponents/MXActorComponent_Physics.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
+#include "actortrigger/MXActorTrigger_WorldGeomContact.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "session/GHGameSessionDatagrams.h"
 
@@ -276,6 +277,24 @@ TEST_F(BreakableTest, ABarrelPrimesOnceByDamageTelegraphsInItsLastSecondAndExplo
     EXPECT_EQ(updates, 8) << "6 updates to the fuse's end, one more to fall below 0, one to explode";
     barrel.Prime();
     EXPECT_EQ(barrel.m_eBarrelState, GHActorCode_ExplodingBarrel::kExploded) << "exploded stays exploded";
+
+    // A shoved barrel bounces off a wall, keeping 80 % of its speed.
+    auto& shoved = NewCode<GHActorCode_ExplodingBarrel>();
+    auto* weight = new GHActorComponent_ForceWeight;
+    shoved.GetActorEntry()->AddComponent(weight);
+    Start(shoved);
+    weight->m_fPushSpeed = 500.0f;
+    weight->m_vPushDirection = MXVector3(1.0f, 0.0f, 0.0f);
+    weight->m_uiForceClass = 4;
+    weight->m_fForceValue = 300.0f;
+    MXActorTrigger_WorldGeomContact_Payload wall;
+    wall.m_Hit.m_vNormal = MXVector3(-1.0f, 0.0f, 0.0f);
+    shoved.GetActorEntry()
+        ->GetComponent<MXActorComponent_Trigger>()
+        ->GetTrigger<MXActorTrigger_WorldGeomContact>()
+        ->Fire(&wall, MXActorTrigger_WorldGeomContact_Payload::GetReflectedDataType());
+    EXPECT_FLOAT_EQ(weight->m_vPushDirection.x, -1.0f);
+    EXPECT_FLOAT_EQ(weight->m_fPushSpeed, 400.0f);
 
     // A fuse of 0: the second update after priming explodes it.
     auto& quick = NewCode<GHActorCode_ExplodingBarrel>();
