@@ -256,7 +256,9 @@ void GHActorCode_Hero::ChangeHealth(float delta)
                 if (MXWorld* world = companion.m_pActor->GetWorld())
                     world->QueueActorDestruction(companion.m_pActor);
         GHPlayVibration(m_pVibration, GH_VIBRATION_HERO_LOSE_ARMOR);
-        if (GHActorComponent_HeroEquipment* equipment = GetEquipment())
+        // Nothing is drawn without a helmet: the program-wide numbers stay as they were.
+        if (GHActorComponent_HeroEquipment* equipment = GetEquipment();
+            equipment && !equipment->GetSlotActors(ITEMTYPE_ARMOR_1_HELMET).empty())
         {
             // The helmet flies off along the killing blow, or anywhere when the blow had no direction.
             MXRandomGeneratorCRT& random = MXRandomGeneratorCRT::GetProgramInstance();
