@@ -96,7 +96,7 @@ void BM_DebrisSettling200(benchmark::State& state)
     state.counters["ms/frame"] = benchmark::Counter(
         static_cast<double>(frames) * 1.0e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DebrisSettling200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DebrisSettling200)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The floor: the same boxes in metres, a world stepped twice a frame at 1/120 s as the engine steps, each
 // box's transform read back as a piece's body hands it to its actor.
@@ -177,5 +177,5 @@ void BM_DebrisSettling200FloorBullet(benchmark::State& state)
     state.counters["ms/frame"] = benchmark::Counter(
         static_cast<double>(frames) * 1.0e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DebrisSettling200FloorBullet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DebrisSettling200FloorBullet)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 } // namespace
