@@ -766,6 +766,11 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHWorldCode_MissionProgressTracker::GetReflectedDataType();
     GHWorldCode_Unlockables::GetStaticType();
     GHWorldCode_Unlockables::GetReflectedDataType();
+    // Breakable props, their debris, barrels and hazards, which levels place and breaks spawn.
+    GHActorCode_Debris::GetStaticType();
+    GHActorCode_Destructable::GetStaticType();
+    GHActorCode_ExplodingBarrel::GetStaticType();
+    GHActorCode_FireHazard::GetStaticType();
 
     GHCodeLib_RegisterTypeList(context);
 }

@@ -121,6 +121,9 @@ void GHActorCode_FireHazard::Init_PreComponents(MXProjectData_Core_Raw_ActorEntr
 
 void GHActorCode_FireHazard::Init_PostComponents(int32_t)
 {
+    // Prefabs leave the link to the actor's own trigger component unnamed.
+    if (!m_pTriggerComponent && m_pActorEntry)
+        m_pTriggerComponent = m_pActorEntry->GetComponent<MXActorComponent_Trigger>();
     if (m_pTriggerComponent)
     {
         m_pTriggerComponent->GetTrigger<MXActorTrigger_TriggerShapeContact>()->AddListener(this);

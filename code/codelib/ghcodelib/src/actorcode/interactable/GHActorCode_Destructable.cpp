@@ -52,6 +52,11 @@ void GHActorCode_Destructable::Init_PreComponents(MXProjectData_Core_Raw_ActorEn
 
 void GHActorCode_Destructable::Init_PostComponents(int32_t)
 {
+    // Prefabs leave the links to the actor's own components unnamed.
+    if (!m_pTriggerComponent && m_pActorEntry)
+        m_pTriggerComponent = m_pActorEntry->GetComponent<MXActorComponent_Trigger>();
+    if (!m_pEffectComponent && m_pActorEntry)
+        m_pEffectComponent = m_pActorEntry->GetComponent<MXActorComponent_Effects>();
     if (m_pTriggerComponent)
         m_pTriggerComponent->GetTrigger<GHActorTrigger_TakeDamage>()->AddListener(this);
     m_fCurrentHealth = m_fHealth;

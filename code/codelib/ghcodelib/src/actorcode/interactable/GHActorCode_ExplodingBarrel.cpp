@@ -72,6 +72,11 @@ void GHActorCode_ExplodingBarrel::Init_PreComponents(MXProjectData_Core_Raw_Acto
 
 void GHActorCode_ExplodingBarrel::Init_PostComponents(int32_t)
 {
+    // Prefabs leave the links to the actor's own components unnamed.
+    if (!m_pTriggerComponent && m_pActorEntry)
+        m_pTriggerComponent = m_pActorEntry->GetComponent<MXActorComponent_Trigger>();
+    if (!m_pShootComponent && m_pActorEntry)
+        m_pShootComponent = m_pActorEntry->GetComponent<GHActorComponent_ProjectileShooter>();
     if (m_pTriggerComponent)
     {
         m_pTriggerComponent->GetTrigger<MXActorTrigger_TriggerShapeContact>()->AddListener(this);
