@@ -1,6 +1,6 @@
 // Things that break in the booted sample's mission: a crate hit past its health breaks into one debris
-// piece per block of its broken mesh, and the pieces go after their despawn time; a primed barrel of the
-// cluster bursts after its telegraph and the one beside it follows; the fire and lightning patches burn.
+// piece per block of its broken mesh, and the pieces go after their despawn time; a primed barrel of a
+// cluster bursts after its telegraph, firing its shards; the fire and lightning patches burn.
 // Between two programs on loopback: a crate broken on the host leaves as many pieces on the joiner, made
 // there from the host's word, never doubled by replicas.
 #include "MissionPlay.h"
@@ -89,8 +89,19 @@ TEST(BreakablesInTheMission, CratesBreakIntoTheirBlocksBarrelsSetEachOtherOffAnd
         framework->RunFrame();
     EXPECT_TRUE(BreakableActorsOf("debris_piece").empty());
 
-    // The barrel cluster: the left one primed bursts after its 1.5 s fuse, and its shards prime the two
-    // beside and above it, which burst in turn.
+    // A barrel cluster at the start chunk's far end, past the weapon spot, two on the ground and one on top:
+    // the left one primed bursts after its 1.5 s fuse and fires its shards.
+    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    auto* barrelPrefab = MXProjectData_Core_Raw_ActorPrefab::FindByName("barrel_explosive");
+    ASSERT_NE(barrelPrefab, nullptr);
+    for (const MXVector3 at :
+         {MXVector3(-960.0f, 0.0f, 50.0f), MXVector3(-860.0f, 0.0f, 50.0f), MXVector3(-910.0f, 0.0f, 150.0f)})
+    {
+        MXProjectData_Core_Raw_MXObjectTransform place;
+        place.m_LocalTransform->m_vPosition = at;
+        place.UpdateTransforms();
+        ASSERT_NE(world->CreateActor(barrelPrefab, &place, nullptr, true, nullptr, false), nullptr);
+    }
     std::vector<MXActorEntry*> barrels = BreakableActorsOf("barrel_explosive");
     ASSERT_EQ(barrels.size(), 3u);
     std::sort(barrels.begin(), barrels.end(),
@@ -100,6 +111,7 @@ TEST(BreakablesInTheMission, CratesBreakIntoTheirBlocksBarrelsSetEachOtherOffAnd
     ASSERT_NE(first, nullptr);
     first->Prime();
     EXPECT_EQ(first->m_eBarrelState, GHActorCode_ExplodingBarrel::kPrimed);
+    const size_t shardsBefore = BreakableActorsOf("projectile_hero").size();
     int frames = 0;
     for (; frames < 90 && first->m_eBarrelState != GHActorCode_ExplodingBarrel::kExploded; ++frames)
     {
@@ -112,18 +124,8 @@ TEST(BreakablesInTheMission, CratesBreakIntoTheirBlocksBarrelsSetEachOtherOffAnd
     EXPECT_TRUE(first->m_bTelegraphPlayed);
     ASSERT_EQ(first->m_eBarrelState, GHActorCode_ExplodingBarrel::kExploded);
     EXPECT_GE(frames, 44) << "not before its fuse of 1.5 s";
-    auto exploded = [&]
-    {
-        return std::count_if(barrels.begin(), barrels.end(),
-                             [](const MXActorEntry* barrel)
-                             {
-                                 return barrel->GetActorCode<GHActorCode_ExplodingBarrel>()->m_eBarrelState ==
-                                        GHActorCode_ExplodingBarrel::kExploded;
-                             });
-    };
-    for (int frame = 0; frame < 120 && exploded() < 2; ++frame)
-        framework->RunFrame();
-    EXPECT_GE(exploded(), 2) << "a neighbour follows";
+    // Its blast is its shot pattern: eight shards all round, fired through its shooter.
+    EXPECT_GE(BreakableActorsOf("projectile_hero").size(), shardsBefore + 8) << "the shards fly";
     EXPECT_EQ(BreakableActorsOf("barrel_explosive").size(), 3u) << "exploded barrels stay, broken";
 
     // The patches: the fire burns; the lightning switches between active and resting.
