@@ -528,6 +528,8 @@ private:
     //   actor of <prefab>              tells the network id of the first actor of our world built from the
     //                                  prefab (a level's platform, a taxi)
     //   hero on <id>                   our hero stands on top of the actor or replica with that network id
+    //   count <prefab>                 tells how many actors this program built from that prefab and keeps
+    //                                  (a replica is built from its parts and names no prefab)
     void ReadCommands()
     {
         pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -658,8 +660,20 @@ private:
             SayActorOf(world, prefab);
         else if (std::sscanf(line.c_str(), "hero on %u %c", &id, &rest) == 1)
             PlaceOwnHeroOn(world, id);
+        else if (std::sscanf(line.c_str(), "count %200s %c", prefab, &rest) == 1)
+            CountActors(world, prefab);
         else if (!line.empty())
             Say("unknown command '%s'", Printable(line).c_str());
+    }
+
+    void CountActors(MXWorld* world, const char* prefab)
+    {
+        size_t count = 0;
+        if (world)
+            for (const MXActorEntry* actor : world->GetAllActors())
+                count +=
+                    !actor->m_bDestructionQueued && actor->m_pPrefab && actor->m_pPrefab->m_strName == prefab;
+        Say("%zu actors of %s", count, Printable(prefab).c_str());
     }
 
     void RunShootCommand(MXWorld* world, const std::string& line)

@@ -366,6 +366,19 @@ TEST_F(HeroInTheMission, ASecondLocalPlayersHeroDiesIntoARagdollHidesAtTheLeader
     auto* equipment = second->GetComponent<GHActorComponent_HeroEquipment>();
     ASSERT_NE(equipment, nullptr);
     ASSERT_FALSE(equipment->GetSlotActors(ITEMTYPE_WEAPON_FRAME).empty());
+    size_t weaponPieces = 0;
+    for (const eGHItemType type : {ITEMTYPE_WEAPON_FRAME, ITEMTYPE_WEAPON_ENGINE, ITEMTYPE_WEAPON_BARREL})
+        weaponPieces += equipment->GetSlotActors(type).size();
+    const auto debris = [&]
+    {
+        return std::count_if(world->GetAllActors().begin(), world->GetAllActors().end(),
+                             [](const MXActorEntry* actor)
+                             {
+                                 return !actor->m_bDestructionQueued && actor->m_pPrefab &&
+                                        actor->m_pPrefab->m_strName == "debris_piece";
+                             });
+    };
+    const auto debrisBefore = static_cast<size_t>(debris());
 
     // Hits through its damage trigger, each after the last one's ghost time, until none is left.
     const auto hit = [&](float amount)
@@ -389,6 +402,7 @@ TEST_F(HeroInTheMission, ASecondLocalPlayersHeroDiesIntoARagdollHidesAtTheLeader
     EXPECT_EQ(StateOf(*hero), "Die");
     EXPECT_TRUE(session->GetCoopSession().GetPlayerStatus(1).m_bIsDead) << "the status says so";
     EXPECT_TRUE(equipment->GetSlotActors(ITEMTYPE_WEAPON_FRAME).empty()) << "the weapon goes with the body";
+    EXPECT_GE(static_cast<size_t>(debris()), debrisBefore + weaponPieces) << "its pieces fly off as debris";
 
     // The corpse is the ragdoll's for the ragdoll's time.
     RunFrames(framework, 2);

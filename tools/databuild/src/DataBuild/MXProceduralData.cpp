@@ -202,6 +202,22 @@ bool ReadChainMesh(const tNode& node, const std::string& name, tProceduralResour
     return true;
 }
 
+bool ReadSplitCube(const tNode& node, const std::string& name, tProceduralResource& out, std::string& error)
+{
+    tAttributes attributes(node);
+    float halfSize = 0.0f;
+    uint32_t split = 0;
+    // A debris part is addressed by one byte, 255 meaning the whole mesh: at most 6 x 6 x 6 blocks.
+    if (!attributes.Float("halfsize", 0.0f, 1.0e6f, true, halfSize, error) ||
+        !attributes.Unsigned("split", 1, 6, split, error) || !attributes.NothingLeft(error))
+        return false;
+    auto* raw = new MXProjectData_Core_Raw_Mesh;
+    auto* payload = new MXProjectData_Core_Mesh_Payload;
+    MXBuildSplitCubeMesh(halfSize, split, *raw, *payload);
+    TakeProceduralMesh(name, raw, payload, out);
+    return true;
+}
+
 bool ReadChainAttributes(tAttributes& attributes, tSwayingChain& chain, std::string& error)
 {
     if (!attributes.Text("skeleton", chain.m_strSkeleton, error) ||
@@ -385,6 +401,7 @@ constexpr tGenerator kGenerators[] = {
     {"cube", "mesh", &ReadCube},
     {"sphere", "mesh", &ReadSphere},
     {"chain", "mesh", &ReadChainMesh},
+    {"splitcube", "mesh", &ReadSplitCube},
     {"SwayingChain", "animclip", &ReadSwayingChain},
     {"LeaningChain", "animclip", &ReadLeaningChain},
     {"wave", "audiosamples", &ReadWave},

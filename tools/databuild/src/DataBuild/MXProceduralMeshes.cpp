@@ -82,6 +82,31 @@ void MXBuildCubeMesh(float halfSize, MXProjectData_Core_Raw_Mesh& raw,
     AddWholeSubMesh(raw, payload);
 }
 
+void MXBuildSplitCubeMesh(float halfSize, uint32_t split, MXProjectData_Core_Raw_Mesh& raw,
+                          MXProjectData_Core_Mesh_Payload& payload)
+{
+    const float step = 2.0f * halfSize / static_cast<float>(split);
+    // A tenth of each block is left open, so the blocks read as pieces.
+    const float half = step * 0.45f;
+    for (uint32_t k = 0; k < split; ++k)
+        for (uint32_t j = 0; j < split; ++j)
+            for (uint32_t i = 0; i < split; ++i)
+            {
+                const MXVector3 centre(-halfSize + step * (static_cast<float>(i) + 0.5f),
+                                       -halfSize + step * (static_cast<float>(j) + 0.5f),
+                                       -halfSize + step * (static_cast<float>(k) + 0.5f));
+                const auto first = static_cast<uint32_t>(payload.m_aulIndices.size());
+                AddProceduralBox(centre, {half, half, half}, -1, payload);
+                MXProjectData_Core_SubMesh& subMesh = raw.m_aSubMesh.emplace_back();
+                subMesh.m_ulIndexRange_Start = first;
+                subMesh.m_ulIndexCount = static_cast<uint32_t>(payload.m_aulIndices.size()) - first;
+                subMesh.m_ulMaterialIndex = 0;
+                subMesh.m_boundingBox = MXAABB({centre.x - half, centre.y - half, centre.z - half},
+                                               {centre.x + half, centre.y + half, centre.z + half});
+            }
+    raw.m_boundingBox = MXAABB({-halfSize, -halfSize, -halfSize}, {halfSize, halfSize, halfSize});
+}
+
 void MXBuildSphereMesh(float radius, MXProjectData_Core_Raw_Mesh& raw,
                        MXProjectData_Core_Mesh_Payload& payload)
 {

@@ -12,6 +12,12 @@ struct MXProjectData_Core_Mesh_Payload;
 void MXBuildCubeMesh(float halfSize, MXProjectData_Core_Raw_Mesh& raw,
                      MXProjectData_Core_Mesh_Payload& payload);
 
+// A cube of the given half size around the origin broken into `split` x `split` x `split` blocks with a
+// narrow gap between them: each block is a sub-mesh of its own (with its own bounds, all using material
+// slot 0), x fastest, then y, then z.
+void MXBuildSplitCubeMesh(float halfSize, uint32_t split, MXProjectData_Core_Raw_Mesh& raw,
+                          MXProjectData_Core_Mesh_Payload& payload);
+
 // A column standing up along +z from the origin, one box of `boneLength` per bone of a chain skeleton whose
 // bone j sits j lengths up: box j is bound to bone j alone, so each piece follows its bone rigidly.
 // A closed sphere around the origin that holds the sphere of `radius` whole: 24 segments around, 12 rings

@@ -6,6 +6,7 @@
 #include "Reflection/MXAttributes.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcode/interactable/GHActorCode_Debris.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_AttachmentSlots.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
@@ -279,6 +280,25 @@ void GHActorComponent_HeroEquipment::ClearSlots(uint32_t type)
                 world->QueueActorDestruction(actor);
         }
     }
+}
+
+uint32_t GHActorComponent_HeroEquipment::SpawnSlotDebris(uint32_t type, const MXVector3& velocity,
+                                                         bool perMesh)
+{
+    if (type >= ITEMTYPE_COUNT)
+        return 0;
+    uint32_t made = 0;
+    for (MXActorEntry* actor : m_aSlots[type])
+    {
+        const auto* shape = actor->GetComponent<MXActorComponent_MeshShape>();
+        const uint32_t parts =
+            perMesh ? GHActorCode_Debris::CountParts(shape ? shape->GetMesh() : nullptr) : 1;
+        for (uint32_t part = 0; part < parts && part < GHActorCode_Debris::kWholeMesh; ++part)
+            made += GHActorCode_Debris::SpawnDebrisFromActor(
+                        actor, perMesh ? static_cast<uint8_t>(part) : GHActorCode_Debris::kWholeMesh,
+                        velocity, nullptr) != nullptr;
+    }
+    return made;
 }
 
 void GHActorComponent_HeroEquipment::Update(float)

@@ -18,13 +18,17 @@
 #include "actorcode/GHDefenseActorCodes.h"
 #include "actorcode/GHMissionActorCodes.h"
 #include "actorcode/chunk/GHChunkActorCodes.h"
+#include "actorcode/hazards/GHActorCode_FireHazard.h"
 #include "actorcode/interactable/GHActorCode_BonusPickup.h"
+#include "actorcode/interactable/GHActorCode_Debris.h"
+#include "actorcode/interactable/GHActorCode_Destructable.h"
+#include "actorcode/interactable/GHActorCode_ExplodingBarrel.h"
 #include "actorcode/interactable/GHActorCode_HandSquid.h"
 #include "actorcode/interactable/GHActorCode_ItemPickup.h"
 #include "actorcode/interactable/GHActorCode_LootTableSelector.h"
-#include "actorcode/rendering/GHActorCode_MissionGradient.h"
 #include "actorcode/interactable/GHActorCode_MoveMe.h"
 #include "actorcode/interactable/GHActorCode_MoverRocket.h"
+#include "actorcode/rendering/GHActorCode_MissionGradient.h"
 #include "actorcomponents/GHActorComponent_ComplexTrigger.h"
 #include "actorcomponents/GHActorComponent_DragHero.h"
 #include "actorcomponents/GHActorComponent_ExtendedBody.h"
@@ -99,10 +103,10 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorCode_MoodSelector),
     GH_TYPE_LIST_DECLARE(GHActorCode_SubChunkPrefab),
     GH_TYPE_LIST_DECLARE(GHActorCode_SubChunkSelector),
-    GH_TYPE_LIST_PENDING(GHActorCode_Debris),
+    GH_TYPE_LIST_DECLARE(GHActorCode_Debris),
     GH_TYPE_LIST_DECLARE(GHActorCode_ElementalArc),
     GH_TYPE_LIST_DECLARE(GHActorCode_ElementalArcTarget),
-    GH_TYPE_LIST_PENDING(GHActorCode_FireHazard),
+    GH_TYPE_LIST_DECLARE(GHActorCode_FireHazard),
     GH_TYPE_LIST_PENDING(GHActorCode_ZapBeam),
     GH_TYPE_LIST_DECLARE(GHActorCode_PlayerStartPosition),
     GH_TYPE_LIST_DECLARE(GHActorCode_AdvancedTrigger),
@@ -111,10 +115,10 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorCode_Barrier),
     GH_TYPE_LIST_DECLARE(GHActorCode_DefendArea),
     GH_TYPE_LIST_DECLARE(GHActorCode_DefendTarget),
-    GH_TYPE_LIST_PENDING(GHActorCode_Destructable),
+    GH_TYPE_LIST_DECLARE(GHActorCode_Destructable),
     GH_TYPE_LIST_DECLARE(GHActorCode_EndLevelDropPod),
     GH_TYPE_LIST_DECLARE(GHActorCode_Exploder),
-    GH_TYPE_LIST_PENDING(GHActorCode_ExplodingBarrel),
+    GH_TYPE_LIST_DECLARE(GHActorCode_ExplodingBarrel),
     GH_TYPE_LIST_DECLARE(GHActorCode_BonusPickup),
     GH_TYPE_LIST_DECLARE(GHActorCode_HandSquid),
     GH_TYPE_LIST_DECLARE(GHActorCode_LevelExit),
@@ -788,6 +792,11 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHWorldCode_MissionProgressTracker::GetReflectedDataType();
     GHWorldCode_Unlockables::GetStaticType();
     GHWorldCode_Unlockables::GetReflectedDataType();
+    // Breakable props, their debris, barrels and hazards, which levels place and breaks spawn.
+    GHActorCode_Debris::GetStaticType();
+    GHActorCode_Destructable::GetStaticType();
+    GHActorCode_ExplodingBarrel::GetStaticType();
+    GHActorCode_FireHazard::GetStaticType();
 
     GHCodeLib_RegisterTypeList(context);
 }

@@ -15,6 +15,7 @@
 #include "Reflection/MXReflectionInterface.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcode/interactable/GHActorCode_Debris.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "playerdata/GHPlayerDataTypes.h"
@@ -142,9 +143,10 @@ std::vector<MXReflectedDataType*> GHCoopClientTypes()
 }
 
 // Datagrams only the host may send: a client's is ignored everywhere, the host's own included. Mob deaths
-// too, though named like a client's report: the host's mobs die and the host tells. S2P_RegisterPlayerName
-// and S2P_SendClientConsumedKeys are named like host messages but clients send them: they are player
-// records, checked as such.
+// too, though named like a client's report: the host's mobs die and the host tells. A broken prop is told
+// by whichever member owns it (a client's hero owns its shields), so S2P_SpawnDestructible is not here.
+// S2P_RegisterPlayerName and S2P_SendClientConsumedKeys are named like host messages but clients send them:
+// they are player records, checked as such.
 bool GHCoopIsHostOnly(MXReflectedDataType* type)
 {
     static const std::vector<MXReflectedDataType*> kHostOnly = {
@@ -157,7 +159,6 @@ bool GHCoopIsHostOnly(MXReflectedDataType* type)
         GHCoopType<GHGameSession_Datagram_S2P_ShowServerWaitScreen>(),
         GHCoopType<GHGameSession_Datagram_S2P_AddGameState>(),
         GHCoopType<GHGameSession_Datagram_S2P_AllPlayersLoaded>(),
-        GHCoopType<GHGameSession_Datagram_S2P_SpawnDestructible>(),
         GHCoopType<GHGameSession_Datagram_S2P_SummonToHost>(),
         GHCoopType<GHGameSession_Datagram_S2P_GenericMobDieMessage>(),
         GHCoopType<GHGameSession_Datagram_S2P_SendBossCutscene>(),
@@ -879,6 +880,8 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
         m_uiActiveBombs = bombs->m_uiActiveBombs;
         m_uiTotalBombs = bombs->m_uiTotalBombs;
     }
+    else if (type == GHCoopType<GHGameSession_Datagram_S2P_SpawnDestructible>())
+        GHSpawnDebrisFromDatagram(*static_cast<const GHGameSession_Datagram_S2P_SpawnDestructible*>(object));
     else if (type == GHCoopType<GHGameSession_Datagram_S2P_UpdateCameraAreas>())
         OnUpdateCameraAreas(*static_cast<const GHGameSession_Datagram_S2P_UpdateCameraAreas*>(object));
     else if (type == GHCoopType<GHGameSession_Datagram_S2P_SendAmountOfKeys>())

@@ -10,6 +10,10 @@
 //       short name "mesh": a cube of that half size around the origin (24 vertices, four per face, 36
 //       indices, one sub-mesh), named after the resource; its one material slot names the material of the
 //       same name.
+//   <splitcube halfsize="..." split="..."/>
+//       short name "mesh": the cube broken into split x split x split blocks (split 1 to 6), each block a
+//       sub-mesh of its own with its own bounds, a narrow gap between them; one material slot named like
+//       the cube's. A broken prop's render shape draws one block per layer.
 //   <chain bones="..." boneLength="..." halfwidth="..."/>
 //       short name "mesh": a skinned column for a chain skeleton of `bones` (1 to 255) bones standing up
 //       along +z, one square box `boneLength` long and 2 x `halfwidth` wide per bone, box j bound to bone j

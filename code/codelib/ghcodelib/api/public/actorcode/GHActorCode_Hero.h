@@ -170,8 +170,10 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     MXActorEntry* DropSecondaryWeapon();
     void RebuildCompanions();
     void UpdateCompanions(float dt);
-    // The orbital shields the equipment allows, circling the hero; the fire walk is not built here.
+    // The fire walk's trail of hazards and the orbital shields the equipment allows, circling the hero.
     void UpdateFireWalkAndShields(float dt);
+    // Drops a flame behind the hero at the equipment's interval while the fire walk is on.
+    void UpdateFireWalk(GHActorComponent_HeroEquipment* equipment, float dt);
     void SpawnOrbitalShield();
     const std::vector<MXActorEntry*>& GetOrbitalShields() const { return m_apOrbitalShields; }
     GHActorComponent_HeroEquipment* GetEquipment() const;
@@ -488,6 +490,7 @@ class GHActorCode_Hero final : public GHHeroAnimHost
     float m_fGunAndRunIdle = 0.0f;
     std::vector<MXActorEntry*> m_apOrbitalShields; // watched
     float m_fOrbitalShieldSpawnTimer = 999.0f;     // the first shield comes on the first update
+    float m_fFireWalkTimer = 0.0f;                 // seconds to the fire walk's next hazard
     float m_fOrbitPhase = 0.0f;
     uint32_t m_ulPendingOrbitalShields = 0;
 

@@ -4,6 +4,7 @@
 // The armour pieces are skinned with the hero's pose. Main thread only.
 #pragma once
 
+#include "Geometry/MXVector3.h"
 #include "actor/MXActorCallbacks.h"
 #include "actorcomponents/MXActorComponentCode.h"
 #include "codelib/GHReflection.h"
@@ -52,6 +53,9 @@ class GHActorComponent_HeroEquipment final : public MXActorComponentCode,
     void ClearSlots(uint32_t type);
     // Nothing is shown while the hero is dead.
     void SetEquipmentVisible(bool visible);
+    // Throws the pieces of the item type off as debris with the velocity: per mesh, one piece for each
+    // part of a piece's mesh, else one whole piece each. The pieces themselves stay. The debris made.
+    uint32_t SpawnSlotDebris(uint32_t type, const MXVector3& velocity, bool perMesh);
     // A free, unattached copy of the equipped helmet's prefab; null without one.
     MXActorEntry* SpawnHelmetActor();
     // The run data recomputes the stats, or they return to their defaults without it.

@@ -9,8 +9,8 @@
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHHeroEffects.h"
-#include "actorcomponents/GHActorComponent_Overdrive.h"
 #include "actorcomponents/GHActorComponent_HeroEquipment.h"
+#include "actorcomponents/GHActorComponent_Overdrive.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_ControllerVibration.h"
@@ -260,6 +260,22 @@ void GHActorCode_Hero::ChangeHealth(float delta)
                 if (MXWorld* world = companion.m_pActor->GetWorld())
                     world->QueueActorDestruction(companion.m_pActor);
         GHPlayVibration(m_pVibration, GH_VIBRATION_HERO_LOSE_ARMOR);
+        // Nothing is drawn without a helmet: the program-wide numbers stay as they were.
+        if (GHActorComponent_HeroEquipment* equipment = GetEquipment();
+            equipment && !equipment->GetSlotActors(ITEMTYPE_ARMOR_1_HELMET).empty())
+        {
+            // The helmet flies off along the killing blow, or anywhere when the blow had no direction.
+            MXRandomGeneratorCRT& random = MXRandomGeneratorCRT::GetProgramInstance();
+            MXVector3 away = m_vLastHitForce;
+            if (away.x == 0.0f && away.y == 0.0f && away.z == 0.0f)
+            {
+                away.x = random.GetRandom(-1.0f, 1.0f);
+                away.z = random.GetRandom(-1.0f, 1.0f);
+            }
+            away.Normalize();
+            equipment->SpawnSlotDebris(ITEMTYPE_ARMOR_1_HELMET, away * random.GetRandom(500.0f, 1000.0f),
+                                       false);
+        }
         m_fGhostTimer = m_fOnHitGhostDuration;
         TriggerUpgradeProcs(UPGRADEACTION_ONDEATH);
         GHTriggerHeroPerks(m_pActorEntry, GHPERKTRIGGER_ON_DEATH);

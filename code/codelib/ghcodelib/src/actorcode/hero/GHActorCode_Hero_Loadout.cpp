@@ -3,11 +3,14 @@
 #include "Animation/MXAnimGraph.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_GenericMob.h"
+#include "actorcode/hazards/GHActorCode_FireHazard.h"
+#include "actorcomponents/GHActorComponent_ForceWeight.h"
 #include "actorcomponents/GHActorComponent_HeroEquipment.h"
 #include "actorcomponents/GHActorComponent_Overdrive.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
+#include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
@@ -347,9 +350,8 @@ MXActorEntry* GHActorCode_Hero::SpawnAboveHero(MXProjectData_Core_Raw_ActorPrefa
 
 void GHActorCode_Hero::UpdateFireWalkAndShields(float dt)
 {
-    // The fire walk leaves hazards that only the fire-hazard code burns out, and that code is not built:
-    // spawning them would leave each one in the world for good.
     GHActorComponent_HeroEquipment* equipment = GetEquipment();
+    UpdateFireWalk(equipment, dt);
     if (!equipment)
     {
         for (MXActorEntry* shield : std::exchange(m_apOrbitalShields, {}))
@@ -398,6 +400,40 @@ void GHActorCode_Hero::UpdateFireWalkAndShields(float dt)
                                              MXVector3(0.0f, 1.0f, 0.0f));
         m_apOrbitalShields[j]->SetPosition(place->m_vPosition, false);
     }
+}
+
+void GHActorCode_Hero::UpdateFireWalk(GHActorComponent_HeroEquipment* equipment, float dt)
+{
+    const GHEquipmentStats* stats = equipment ? equipment->GetStats() : nullptr;
+    if (!stats || !stats->m_bFireWalk || m_bIsDead || m_fShotPauseTimer > 0.0f || m_fShotSlowTimer > 0.0f)
+        return;
+    m_fFireWalkTimer -= dt;
+    if (m_fFireWalkTimer >= 0.0f)
+        return;
+    // A running hero leaves its trail at shorter intervals.
+    const float speed = m_pMotionComponent ? std::fabs(m_pMotionComponent->m_vVelocity.x) : 0.0f;
+    m_fFireWalkTimer = stats->m_fFireWalkHazardSpawnTime;
+    if (speed > 150.0f)
+        m_fFireWalkTimer = std::max(m_fFireWalkTimer / (speed / 150.0f), 0.05f);
+    MXWorld* world = m_pActorEntry ? m_pActorEntry->GetWorld() : nullptr;
+    if (!world || !m_pFlameExhaustPrefab)
+        return;
+    MXProjectData_Core_Raw_MXObjectTransform transform;
+    transform.m_LocalTransform->m_vPosition = m_pActorEntry->m_vPosition + MXVector3(0.0f, 0.0f, 50.0f);
+    transform.UpdateTransforms();
+    MXActorEntry* flame =
+        world->CreateActor(m_pFlameExhaustPrefab, &transform, nullptr, true, nullptr, false);
+    if (!flame)
+        return;
+    const float angle = (m_vAimDirection.x < 0.0f ? 45.0f : 135.0f) / kGHLoadoutDegreesPerRadian;
+    if (auto* weight = flame->GetComponent<GHActorComponent_ForceWeight>())
+        weight->Launch(MXVector3(std::cos(angle), 0.0f, std::sin(angle)) * 300.0f, 0.05f);
+    if (auto* hazard = flame->GetActorCode<GHActorCode_FireHazard>())
+    {
+        hazard->m_bCanHitPlayer = false;
+        hazard->m_fDuration = stats->m_fFireWalkDuration;
+    }
+    GHMarkHazardParticles(flame);
 }
 
 void GHActorCode_Hero::SpawnOrbitalShield()

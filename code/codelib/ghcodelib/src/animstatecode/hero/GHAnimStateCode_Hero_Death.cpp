@@ -82,9 +82,18 @@ MXAnimTask* GHAnimStateCode_Hero_Die::OnEnter(MXAnimState*, MXAnimTask* entryTas
     if (auto* shape = actor ? actor->GetComponent<MXActorComponent_TriggerShape>() : nullptr)
         if (MXProjectData_ContactTag* tag = GHGetContactTag(GH_TAG_RECEIVE_MOB_PROJECTILE_DAMAGE))
             shape->RemoveContactTag(tag);
-    // The weapon goes with the body; its pieces would fly off as debris, which is not built here.
-    if (m_pHeroCode && actor && actor->GetComponent<GHActorComponent_HeroEquipment>())
+    // The weapon's parts fly apart as debris, then the pieces leave the hero.
+    if (auto* equipment = actor ? actor->GetComponent<GHActorComponent_HeroEquipment>() : nullptr;
+        equipment && m_pHeroCode)
+    {
+        const std::pair<eGHItemType, MXVector3> throws[] = {
+            {ITEMTYPE_WEAPON_FRAME, MXVector3(1000.0f, 0.0f, 500.0f)},
+            {ITEMTYPE_WEAPON_ENGINE, MXVector3(-1000.0f, 0.0f, 500.0f)},
+            {ITEMTYPE_WEAPON_BARREL, MXVector3(500.0f, 0.0f, -1000.0f)}};
+        for (const auto& [type, velocity] : throws)
+            equipment->SpawnSlotDebris(type, velocity, false);
         m_pHeroCode->TakeOffWeaponPieces();
+    }
     auto* ragdollTask = MXTypedCast<MXAnimTask_Ragdoll_Simulate>(entryTask);
     if (m_pRagdoll && ragdollTask && m_pRagdoll->GetRagdollActor())
     {
