@@ -13,15 +13,6 @@
 
 namespace
 {
-void GHFadeIn()
-{
-    if (GHRenderEffects* effects = GHRenderEffects::GetInstance())
-    {
-        effects->m_fFadeSpeed = 2.0f;
-        effects->m_fFadeDelay = 0.0f;
-    }
-}
-
 GHInterfaceCode_HUD* GHSessionHUD(GHGameSession* session)
 {
     return session ? dynamic_cast<GHInterfaceCode_HUD*>(session->GetHUD()) : nullptr;
@@ -46,7 +37,7 @@ void GHGameStateInterface_HQ::OnEnter()
     // Offline and hosting the choice of the next mission starts afresh; a client keeps the host's.
     if (OwnsWorld())
         session->SetSelectedMission(nullptr);
-    GHFadeIn();
+    GHStateFadeIn();
     // Hub music waits for the game's music service.
 
     MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
@@ -102,7 +93,7 @@ void GHGameStateInterface_HQ::OnStatePopped(MXGameState*)
     if (GHGameSession* session = GHGameSession::GetInstance())
         session->SetInHub(true);
     GHRenderEffects::SetAimCursor(true);
-    GHFadeIn();
+    GHStateFadeIn();
 }
 
 void GHGameStateInterface_HQ::OnExit()
