@@ -300,6 +300,7 @@ void PlayIntoTheMission(const char* tag, const std::vector<std::pair<const char*
     // A client may neither start the game nor choose its mission: the host refuses both and says so.
     tLobbyPlayer& forger = game.m_aPlayers[1];
     size_t forged = forger.m_Process.m_strOutput.size();
+    const size_t hostBeforeForgery = host.m_Process.m_strOutput.size();
     SendLine(forger.m_Process, "send start");
     ASSERT_TRUE(game.WaitFor(forger, "LAN play: sent a mission start", forged));
     SendLine(forger.m_Process, "send mission");
@@ -321,7 +322,7 @@ void PlayIntoTheMission(const char* tag, const std::vector<std::pair<const char*
     }
     EXPECT_TRUE(refused) << tLobbyGame::Errors(host);
     game.Pump();
-    EXPECT_EQ(host.m_Process.m_strOutput.find("LAN play: state GHGameStateGame_", hostLobby),
+    EXPECT_EQ(host.m_Process.m_strOutput.find("LAN play: state GHGameStateGame_", hostBeforeForgery),
               std::string::npos)
         << "the host stays in its lobby\n"
         << tLobbyGame::Output(host);
