@@ -762,6 +762,9 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHWorldCode_MissionProgressTracker::GetReflectedDataType();
     GHWorldCode_Unlockables::GetStaticType();
     GHWorldCode_Unlockables::GetReflectedDataType();
+    // The co-op lobby's state and screen: declared here, so that the list's names still close the output.
+    GHGameStateInterface_MultiplayerCharSelection::GetStaticType();
+    GHInterfaceCode_MultiplayerCharSelection::GetStaticType();
 
     GHCodeLib_RegisterTypeList(context);
 }
