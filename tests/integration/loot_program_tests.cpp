@@ -1,8 +1,9 @@
 // Loot in the booted sample's mission: the chest spot right of the start holds a chest; the hero walks
 // onto it with held keys, holds Interact, pays its price in gold and the chest drops its loot.
-// Between two programs on loopback in the mission: what a mob killed on the host drops reaches both; and
-// the joiner's bid for the host's chest is served once while a bid the joiner forges for the host's hero is
-// refused on the host and changes nothing.
+// Between two programs on loopback in the mission: what a mob killed on the host drops reaches both; a boss
+// killed on the host drops one pickup for each player, seen by both, and then leaves both worlds (not yet
+// passing); and the joiner's bid for the host's chest is served once while a bid the joiner forges for the
+// host's hero is refused on the host and changes nothing.
 #include "MissionPlay.h"
 #include "ProgramProcesses.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -389,6 +390,81 @@ TEST(LootPrograms, TheJoinersBidIsServedOnceAndAForgedBidForTheHostsHeroIsRefuse
     float again[3] = {};
     EXPECT_TRUE(PlaceSaid(joiner, hostHero, "replica", again, deadline)) << joiner.m_strOutput;
     EXPECT_EQ(LootCount(joiner.m_strOutput, "LAN play: gold ", bidFrom), 1u) << joiner.m_strOutput;
+
+    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
+    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+    for (const tProcess* side : {&host, &joiner})
+        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+}
+
+// Not yet passing: with two players the killed boss drops one pickup, not two; the joiner sees that one
+// drop as a replica and the boss leave, but no second drop comes.
+TEST(LootPrograms, DISABLED_ABossKilledOnTheHostDropsLootForEachPlayerAndGoesOnBothPrograms)
+{
+    // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
+    const auto soon = [&](int seconds)
+    { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(seconds)); };
+    tLootPair two;
+    ASSERT_NO_FATAL_FAILURE(StartLootPair(two, "bossdrop", deadline));
+    tProcess& host = two.m_Pair.m_Host;
+    tProcess& joiner = two.m_Pair.m_Joiner;
+
+    // The sample boss, the host's and seen by the joiner, stands right of the heroes; still asleep, it falls
+    // to one hit of the host's player past both its health stages.
+    SendLine(host, "spawn boss_sample");
+    const long boss =
+        NumberSaid(host, "LAN play: spawned boss_sample as actor ", deadline, host.m_strOutput.size());
+    ASSERT_GT(boss, 0) << host.m_strOutput;
+    ASSERT_LT(boss, 0xFFFF) << "a networked boss\n" << host.m_strOutput;
+    const std::string bossId = std::to_string(boss);
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: replica " + bossId + " of 1111 at (", deadline))
+        << joiner.m_strOutput;
+    SendLine(host, "move " + bossId + " 250 0 0");
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: moved authority " + bossId, deadline)) << host.m_strOutput;
+    const size_t seen = joiner.m_strOutput.size();
+    SendLine(host, "hit " + bossId + " 100000");
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: hit actor " + bossId, deadline)) << host.m_strOutput;
+
+    // One drop for each of the two players, made by the host and replicated to the joiner, the second
+    // player's at its configured offset; no third one.
+    const long first = LootReplicaOf(host, joiner, {"pickup_salvage"}, seen, soon(60));
+    ASSERT_GT(first, 0) << "the joiner saw no drop of the boss's\n" << joiner.m_strOutput;
+    // Past the line that told of a drop: the search looks for the next one.
+    const auto pastLineOf = [&](long drop)
+    {
+        const std::string told = "LAN play: replica " + std::to_string(drop) + " of 1111 at (";
+        return joiner.m_strOutput.find(told, seen) + told.size();
+    };
+    const size_t next = pastLineOf(first);
+    const long second = LootReplicaOf(host, joiner, {"pickup_salvage"}, next, soon(30));
+    ASSERT_GT(second, 0) << "one drop for two players\n" << joiner.m_strOutput;
+    EXPECT_NE(first, second);
+    float places[2][3] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        const long drop = i == 0 ? first : second;
+        ASSERT_TRUE(PlaceSaid(host, drop, "actor", places[i], deadline)) << host.m_strOutput;
+        float onJoiner[3] = {};
+        ASSERT_TRUE(PlaceSaid(joiner, drop, "replica", onJoiner, deadline)) << joiner.m_strOutput;
+        EXPECT_EQ(places[i][1], 0.0f) << "loot lands at depth 0";
+        EXPECT_LT(std::fabs(places[i][0] - 250.0f), 200.0f) << "where the boss fell";
+        EXPECT_NEAR(onJoiner[0], places[i][0], 20.0f);
+    }
+    EXPECT_NEAR(std::fabs(places[0][0] - places[1][0]), 120.0f, 20.0f) << "the second player's offset";
+    const size_t afterSecond = pastLineOf(second);
+    EXPECT_LT(LootReplicaOf(host, joiner, {"pickup_salvage"}, afterSecond, soon(5)), 0) << joiner.m_strOutput;
+
+    // Its death played, the boss leaves the host's world and so the joiner's.
+    EXPECT_TRUE(WaitForOutput(joiner, "LAN play: replica " + bossId + " went", soon(60)))
+        << joiner.m_strOutput;
+    for (tProcess* side : {&host, &joiner})
+    {
+        const size_t asked = side->m_strOutput.size();
+        SendLine(*side, "where " + bossId);
+        EXPECT_TRUE(WaitForOutput(*side, "LAN play: no actor " + bossId + "\n", deadline, asked))
+            << side->m_strOutput;
+    }
 
     EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
     EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;

@@ -936,6 +936,7 @@ TEST_F(HeroAnimStates, APullFliesThroughTheConnectorImmuneInItsSecondHalfThenHov
         }
     }
     m_pHero->m_pArc = nullptr;
+}
 
 // Dragged by a taxi: unparented, the hero is held 90 below the drag target (the whole way in one frame's
 // speed); carried by the rocket, or in a step of no time, its speed is left alone (no division by the
