@@ -100,16 +100,6 @@ bool JoinerFollows(tProcess& joiner, const tArcReport& host, tArcReport& report,
     }
     return false;
 }
-
-long NumberSaid(tProcess& process, const std::string& prefix, tDeadline deadline, size_t from = 0)
-{
-    if (!WaitForOutput(process, prefix, deadline, from))
-        return -1;
-    const size_t at = process.m_strOutput.find(prefix, from) + prefix.size();
-    if (!WaitForOutput(process, "\n", deadline, at))
-        return -1;
-    return std::strtol(process.m_strOutput.c_str() + at, nullptr, 10);
-}
 } // namespace
 
 TEST(ArcConnectorPrograms, TheJoinersPointFollowsOnlyTheHostsAsTheHostsHeroMoves)
