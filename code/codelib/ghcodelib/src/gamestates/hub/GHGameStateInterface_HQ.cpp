@@ -14,6 +14,15 @@
 
 namespace
 {
+void GHFadeIn()
+{
+    if (GHRenderEffects* effects = GHRenderEffects::GetInstance())
+    {
+        effects->m_fFadeSpeed = 2.0f;
+        effects->m_fFadeDelay = 0.0f;
+    }
+}
+
 GHInterfaceCode_HUD* GHSessionHUD(GHGameSession* session)
 {
     return session ? dynamic_cast<GHInterfaceCode_HUD*>(session->GetHUD()) : nullptr;
@@ -38,7 +47,7 @@ void GHGameStateInterface_HQ::OnEnter()
     // Offline and hosting the choice of the next mission starts afresh; a client keeps the host's.
     if (OwnsWorld())
         session->SetSelectedMission(nullptr);
-    GHStateFadeIn();
+    GHFadeIn();
     GHAudioManager::GetInstance().RequestMusic(m_pMusicTrack, 0);
 
     MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
@@ -94,7 +103,7 @@ void GHGameStateInterface_HQ::OnStatePopped(MXGameState*)
     if (GHGameSession* session = GHGameSession::GetInstance())
         session->SetInHub(true);
     GHRenderEffects::SetAimCursor(true);
-    GHStateFadeIn();
+    GHFadeIn();
 }
 
 void GHGameStateInterface_HQ::OnExit()
