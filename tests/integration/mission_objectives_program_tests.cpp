@@ -123,10 +123,14 @@ protected:
         // switch, and the hero lingering there fires that one too.
         GHActorCode_AdvancedTrigger* touched = nullptr;
         GHActorCode_AdvancedTrigger* linked = nullptr;
+        // Other switches of the level (platforms, the taxi) have no pair and are not suppressed.
         for (MXActorEntry* actor : ActorsWith<GHActorCode_AdvancedTrigger>())
         {
             auto* code = actor->GetActorCode<GHActorCode_AdvancedTrigger>();
-            (code->m_bTriggerOnContact ? touched : linked) = code;
+            if (code->m_bSuppressedByComplexTrigger)
+                linked = code;
+            else if (code->m_bTriggerOnContact && actor->GetComponent<GHActorComponent_ComplexTrigger>())
+                touched = code;
         }
         ASSERT_NE(touched, nullptr);
         ASSERT_NE(linked, nullptr);

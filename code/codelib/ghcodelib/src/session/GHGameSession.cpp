@@ -59,6 +59,18 @@ bool GHPlayerHasController(const MXPlatform_Player* player, const MXPlatform_Con
     return false;
 }
 
+// The players the multiplayer scaling counts: the run's players while the session holds a network session or
+// a second local player.
+tGHSessionPlayers GHQuerySessionPlayers()
+{
+    GHGameSession* session = GHGameSession::GetInstance();
+    if (!session)
+        return {};
+    tGHSessionPlayers players;
+    players.m_uiNumPlayers = static_cast<uint32_t>(std::max(session->GetNumPlayers(), 1));
+    players.m_bMultiplayer = session->GetCoopSession().GetNetworkSession() || session->IsLocalMultiplayer();
+    return players;
+}
 } // namespace
 
 GHGameSession::GHGameSession()
@@ -76,6 +88,7 @@ GHGameSession::GHGameSession()
     m_pMenuState = std::make_unique<GHMenuState>();
     m_pMenuState->Reset();
     MXInstallInputReceiver(this);
+    GHSetSessionPlayersQuery(GHQuerySessionPlayers);
 }
 
 void GHGameSession::SetHUD(GHInterfaceCode* hud)
@@ -85,6 +98,7 @@ void GHGameSession::SetHUD(GHInterfaceCode* hud)
 
 GHGameSession::~GHGameSession()
 {
+    GHSetSessionPlayersQuery(nullptr);
     // The stack takes the input again when the session goes first (tests make sessions one after another).
     if (MXInputProcess* input = MXInputProcess::GetInstance(); input && input->GetReceiver() == this)
     {
