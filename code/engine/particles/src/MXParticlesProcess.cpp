@@ -163,6 +163,12 @@ void MXParticlesProcess::SetEffectState(MXParticleEffect* pEffect, bool bDisable
     m_apPending.push_back(pEffect);
 }
 
+bool MXParticlesProcess::IsLive(const MXParticleEffect* effect)
+{
+    MXScopedLock lock(m_PendingLock);
+    return m_Made.count(const_cast<MXParticleEffect*>(effect)) != 0;
+}
+
 void MXParticlesProcess::ReleaseEffect(MXParticleEffect* pEffect)
 {
     if (!pEffect || pEffect->m_bDead)

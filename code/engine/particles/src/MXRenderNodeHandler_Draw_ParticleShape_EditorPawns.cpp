@@ -2,6 +2,7 @@
 
 #include "Foundation/MXError.h"
 #include "Particles/MXParticleEffect.h"
+#include "Particles/MXParticlesProcess.h"
 #include "Rendering/Handlers/MXHandlerAssets.h"
 #include "Rendering/MXCompiledShaderPass.h"
 #include "Rendering/MXConstantBuffer.h"
@@ -407,9 +408,12 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::CollectDrawItems(
 {
     m_aDrawItems.clear();
     ++m_uqCollectFrame;
+    auto* process = dynamic_cast<MXParticlesProcess*>(MXParticleInterface::GetInstance());
     for (const MXProjectData_Core_Raw_RenderPass::tParticleEntry& entry : entries)
     {
         const auto* effect = static_cast<const MXParticleEffect*>(entry.m_pParticle);
+        if (process && effect && !process->IsLive(effect))
+            continue;
         const MXProjectData_Core_Raw_ParticleData* data = effect ? effect->GetParticleData() : nullptr;
         if (!data)
             continue;

@@ -72,6 +72,9 @@ class MXParticlesProcess final : public MXProcess, public MXParticleInterface
     const MXParticleUpdateJob* GetJob(uint32_t index) const { return m_apJobPool[index].get(); }
     size_t GetJobPoolSize() const { return m_apJobPool.size(); }
     const std::vector<MXParticleEffect*>& GetActiveEffects() const { return m_apActive; }
+    // Whether this process made the effect and has not deleted it: a draw may meet a pointer that a render
+    // pass's frame slot kept from before a world change.
+    bool IsLive(const MXParticleEffect* effect);
 
 private:
     void AddJobs(uint32_t count);
