@@ -279,3 +279,27 @@ std::vector<std::string> UnexpectedErrorEntries(const std::string& errorFile)
             unexpected.push_back(entry);
     return unexpected;
 }
+
+bool StartMissionPair(tMissionPair& two, const char* tag, tDeadline deadline, std::string& failure)
+{
+    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
+    if (!StartLanPair(two.m_Pair, tag, settings, settings, true, deadline, failure))
+        return false;
+    tProcess& host = two.m_Pair.m_Host;
+    tProcess& joiner = two.m_Pair.m_Joiner;
+    const std::string heroSaid = "LAN play: this player's hero is actor ";
+    two.m_lHostHero = NumberSaid(host, heroSaid, deadline);
+    two.m_lJoinerHero = NumberSaid(joiner, heroSaid, deadline);
+    if (two.m_lHostHero < 0 || two.m_lJoinerHero < 0)
+    {
+        failure = "a program never named its hero\n" + host.m_strOutput + joiner.m_strOutput;
+        return false;
+    }
+    if (!WaitForOutput(host, "LAN play: replica " + std::to_string(two.m_lJoinerHero) + " of 2222 at (",
+                       deadline))
+    {
+        failure = "the host never saw the joiner's hero\n" + host.m_strOutput;
+        return false;
+    }
+    return true;
+}

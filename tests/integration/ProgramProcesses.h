@@ -76,6 +76,15 @@ struct tLanPair
 bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string>& hostSettings,
                   const std::vector<std::string>& joinerSettings, bool withInput, tDeadline deadline,
                   std::string& failure);
+// Two programs in the mission that take commands, each with its own hero, the joiner's hero seen as a replica
+// on the host. False (with what went wrong and the output in `failure`) when that does not happen in time.
+struct tMissionPair
+{
+    tLanPair m_Pair;
+    long m_lHostHero = -1;
+    long m_lJoinerHero = -1;
+};
+bool StartMissionPair(tMissionPair& two, const char* tag, tDeadline deadline, std::string& failure);
 // One more joiner of the pair's lobby, as user `userId`, its standard error in `errorFile`.
 tProcess StartLanMember(const tLanPair& pair, const std::string& userId,
                         const std::vector<std::string>& settings, bool withInput,

@@ -106,20 +106,11 @@ TEST(ArcConnectorPrograms, TheJoinersPointFollowsOnlyTheHostsAsTheHostsHeroMoves
 {
     // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
-    tLanPair pair;
+    tMissionPair two;
     std::string failure;
-    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
-    ASSERT_TRUE(StartLanPair(pair, "arc", settings, settings, true, deadline, failure)) << failure;
-    tProcess& host = pair.m_Host;
-    tProcess& joiner = pair.m_Joiner;
-    const std::string heroSaid = "LAN play: this player's hero is actor ";
-    const long hostHero = NumberSaid(host, heroSaid, deadline);
-    const long joinerHero = NumberSaid(joiner, heroSaid, deadline);
-    ASSERT_GE(hostHero, 0) << host.m_strOutput;
-    ASSERT_GE(joinerHero, 0) << joiner.m_strOutput;
-    ASSERT_TRUE(
-        WaitForOutput(host, "LAN play: replica " + std::to_string(joinerHero) + " of 2222 at (", deadline))
-        << host.m_strOutput;
+    ASSERT_TRUE(StartMissionPair(two, "arc", deadline, failure)) << failure;
+    tProcess& host = two.m_Pair.m_Host;
+    tProcess& joiner = two.m_Pair.m_Joiner;
 
     tArcReport onHost, onJoiner;
     ASSERT_TRUE(HostSettles(host, onHost, deadline)) << host.m_strOutput;

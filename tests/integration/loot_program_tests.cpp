@@ -245,31 +245,6 @@ size_t LootCount(const std::string& text, const std::string& what, size_t from)
     return count;
 }
 
-// Two programs in the mission that take commands, with each program's hero and the joiner's hero seen as a
-// replica on the host.
-struct tLootPair
-{
-    tLanPair m_Pair;
-    long m_lHostHero = -1;
-    long m_lJoinerHero = -1;
-};
-
-void StartLootPair(tLootPair& two, const char* tag, tDeadline deadline)
-{
-    std::string failure;
-    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
-    ASSERT_TRUE(StartLanPair(two.m_Pair, tag, settings, settings, true, deadline, failure)) << failure;
-    tProcess& host = two.m_Pair.m_Host;
-    tProcess& joiner = two.m_Pair.m_Joiner;
-    const std::string heroSaid = "LAN play: this player's hero is actor ";
-    two.m_lHostHero = NumberSaid(host, heroSaid, deadline);
-    two.m_lJoinerHero = NumberSaid(joiner, heroSaid, deadline);
-    ASSERT_GE(two.m_lHostHero, 0) << host.m_strOutput;
-    ASSERT_GE(two.m_lJoinerHero, 0) << joiner.m_strOutput;
-    ASSERT_TRUE(WaitForOutput(
-        host, "LAN play: replica " + std::to_string(two.m_lJoinerHero) + " of 2222 at (", deadline))
-        << host.m_strOutput;
-}
 } // namespace
 
 TEST(LootPrograms, AMobKilledOnTheHostDropsLootThatBothProgramsSee)
@@ -278,8 +253,9 @@ TEST(LootPrograms, AMobKilledOnTheHostDropsLootThatBothProgramsSee)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
     const auto soon = [&](int seconds)
     { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(seconds)); };
-    tLootPair two;
-    ASSERT_NO_FATAL_FAILURE(StartLootPair(two, "lootdrop", deadline));
+    tMissionPair two;
+    std::string failure;
+    ASSERT_TRUE(StartMissionPair(two, "lootdrop", deadline, failure)) << failure;
     tProcess& host = two.m_Pair.m_Host;
     tProcess& joiner = two.m_Pair.m_Joiner;
 
@@ -325,8 +301,9 @@ TEST(LootPrograms, TheJoinersBidIsServedOnceAndAForgedBidForTheHostsHeroIsRefuse
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
     const auto soon = [&](int seconds)
     { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(seconds)); };
-    tLootPair two;
-    ASSERT_NO_FATAL_FAILURE(StartLootPair(two, "lootbid", deadline));
+    tMissionPair two;
+    std::string failure;
+    ASSERT_TRUE(StartMissionPair(two, "lootbid", deadline, failure)) << failure;
     tLanPair& pair = two.m_Pair;
     tProcess& host = pair.m_Host;
     tProcess& joiner = pair.m_Joiner;
@@ -405,8 +382,9 @@ TEST(LootPrograms, DISABLED_ABossKilledOnTheHostDropsLootForEachPlayerAndGoesOnB
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
     const auto soon = [&](int seconds)
     { return std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(seconds)); };
-    tLootPair two;
-    ASSERT_NO_FATAL_FAILURE(StartLootPair(two, "bossdrop", deadline));
+    tMissionPair two;
+    std::string failure;
+    ASSERT_TRUE(StartMissionPair(two, "bossdrop", deadline, failure)) << failure;
     tProcess& host = two.m_Pair.m_Host;
     tProcess& joiner = two.m_Pair.m_Joiner;
 

@@ -55,8 +55,10 @@ bool InWorld(MXWorldImpl& world, const MXActorEntry* actor)
 }
 } // namespace
 
-// Off until a mob regression of the last merges is found: the brawler struck from 207 against its reach of 200.
-TEST(MobsInTheMission, DISABLED_ABrawlerStrikesTheHeroAndDiesIntoItsRemovalWithTheKillRecordedOnceAndItsLootDropped)
+// Off until a mob regression of the last merges is found: the brawler struck from 207 against its reach of
+// 200.
+TEST(MobsInTheMission,
+     DISABLED_ABrawlerStrikesTheHeroAndDiesIntoItsRemovalWithTheKillRecordedOnceAndItsLootDropped)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     tScopedEnv mission{"KELVARAN_MISSION", "1"};
@@ -264,20 +266,12 @@ TEST(MobPrograms, DISABLED_AHostsMobAppearsOnTheJoinerWhereTheHostHasItFollowsIt
 {
     // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
-    tLanPair pair;
+    tMissionPair two;
     std::string failure;
-    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
-    ASSERT_TRUE(StartLanPair(pair, "mobpair", settings, settings, true, deadline, failure)) << failure;
-    tProcess& host = pair.m_Host;
-    tProcess& joiner = pair.m_Joiner;
-    const std::string heroSaid = "LAN play: this player's hero is actor ";
-    const long hostHero = NumberSaid(host, heroSaid, deadline);
-    const long joinerHero = NumberSaid(joiner, heroSaid, deadline);
-    ASSERT_GE(hostHero, 0) << host.m_strOutput;
-    ASSERT_GE(joinerHero, 0) << joiner.m_strOutput;
-    ASSERT_TRUE(
-        WaitForOutput(host, "LAN play: replica " + std::to_string(joinerHero) + " of 2222 at (", deadline))
-        << host.m_strOutput;
+    ASSERT_TRUE(StartMissionPair(two, "mobpair", deadline, failure)) << failure;
+    tProcess& host = two.m_Pair.m_Host;
+    tProcess& joiner = two.m_Pair.m_Joiner;
+    const long hostHero = two.m_lHostHero;
     float heroAt[3] = {};
     ASSERT_TRUE(PlaceSaid(host, hostHero, "actor", heroAt, deadline)) << host.m_strOutput;
 
