@@ -263,8 +263,7 @@ TEST(MobsInTheMission, TheSampleRoomsMobsFightAHeroThatHoldsItsFireButton)
 // heroes a little above the ground (a body put exactly on the ground's face finds no ground under it and
 // falls through), appears on the joiner where the host has it, walks on the host and its replica follows,
 // and once the host's player kills it, it goes on both.
-// Off with the brawler test above: since the last merges the host's patroller no longer walks.
-TEST(MobPrograms, DISABLED_AHostsMobAppearsOnTheJoinerWhereTheHostHasItFollowsItsWalkAndDiesOnBoth)
+TEST(MobPrograms, AHostsMobAppearsOnTheJoinerWhereTheHostHasItFollowsItsWalkAndDiesOnBoth)
 {
     // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
@@ -305,7 +304,9 @@ TEST(MobPrograms, DISABLED_AHostsMobAppearsOnTheJoinerWhereTheHostHasItFollowsIt
         together = walked && std::fabs(onJoiner[0] - onHost[0]) < 150.0f &&
                    std::fabs(onJoiner[2] - onHost[2]) < 50.0f;
     }
-    EXPECT_TRUE(walked) << "the host's mob walks from " << first[0] << " to " << onHost[0];
+    EXPECT_TRUE(walked) << "the host's mob walks from (" << first[0] << ", " << first[2] << ") to ("
+                        << onHost[0] << ", " << onHost[2] << ")\n"
+                        << host.m_strOutput;
     EXPECT_TRUE(together) << "host " << onHost[0] << ", " << onHost[2] << "; joiner " << onJoiner[0] << ", "
                           << onJoiner[2];
     EXPECT_LT(std::fabs(first[0] - (heroAt[0] + 300.0f)), 400.0f) << "beside the heroes";
