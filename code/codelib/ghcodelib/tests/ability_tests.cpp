@@ -25,11 +25,11 @@
 
 namespace
 {
-constexpr uint32_t kEnter = MXActorTrigger_TriggerShapeContact_Payload::kEnter;
-constexpr uint32_t kStay = MXActorTrigger_TriggerShapeContact_Payload::kStay;
-constexpr uint32_t kLeave = MXActorTrigger_TriggerShapeContact_Payload::kLeave;
+constexpr uint32_t kAbilityEnter = MXActorTrigger_TriggerShapeContact_Payload::kEnter;
+constexpr uint32_t kAbilityStay = MXActorTrigger_TriggerShapeContact_Payload::kStay;
+constexpr uint32_t kAbilityLeave = MXActorTrigger_TriggerShapeContact_Payload::kLeave;
 
-template <typename Payload> class PayloadLog final : public MXActorReactionHandler
+template <typename Payload> class AbilityPayloadLog final : public MXActorReactionHandler
 {
 public:
     void HandleTrigger(void* payload, MXReflectedDataType* type) override
@@ -68,7 +68,7 @@ protected:
     }
     // An actor whose trigger shape carries the tag, with a trigger component the log listens to.
     template <typename Trigger, typename Payload>
-    MXActorEntry* NewTagged(MXProjectData_ContactTag* tag, PayloadLog<Payload>& log,
+    MXActorEntry* NewTagged(MXProjectData_ContactTag* tag, AbilityPayloadLog<Payload>& log,
                             const MXVector3& position = {})
     {
         tNavTestWorld::tActor& actor = m_pWorld->NewActor(position, tag, 10.0f);
@@ -101,7 +101,7 @@ protected:
     MXWorldComponent_TrailManager m_Trails;
 };
 
-void ExpectNear(const MXVector3& actual, const MXVector3& expected, const char* what)
+void ExpectNearAbility(const MXVector3& actual, const MXVector3& expected, const char* what)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-3f) << what;
     EXPECT_NEAR(actual.y, expected.y, 1e-3f) << what;
@@ -136,21 +136,21 @@ TEST_F(AbilityTest, APushAreaGivesAnEnteringProjectileItsShoveModifiersElementsA
         area.m_eElementAdd.m_bFlaming = test.m_bFlaming;
         area.Init_PreComponents(nullptr, nullptr);
         area.Init_PostComponents(0);
-        PayloadLog<GHActorTrigger_GetPushed_Payload> log;
+        AbilityPayloadLog<GHActorTrigger_GetPushed_Payload> log;
         MXActorEntry* shot = NewTagged<GHActorTrigger_GetPushed>(projectileTag.m_pTag, log);
-        PayloadLog<GHActorTrigger_GetPushed_Payload> mobLog;
+        AbilityPayloadLog<GHActorTrigger_GetPushed_Payload> mobLog;
         MXActorEntry* mob = NewTagged<GHActorTrigger_GetPushed>(mobTag.m_pTag, mobLog);
 
-        Contact(area, shot, kStay);
-        Contact(area, shot, kLeave);
-        Contact(area, mob, kEnter);
+        Contact(area, shot, kAbilityStay);
+        Contact(area, shot, kAbilityLeave);
+        Contact(area, mob, kAbilityEnter);
         EXPECT_TRUE(log.m_aPayloads.empty()) << "only a contact that begins pushes";
         EXPECT_TRUE(mobLog.m_aPayloads.empty()) << "only projectiles are pushed";
-        Contact(area, shot, kEnter);
+        Contact(area, shot, kAbilityEnter);
         ASSERT_EQ(log.m_aPayloads.size(), 1u);
         const GHActorTrigger_GetPushed_Payload& push = log.m_aPayloads[0];
         EXPECT_EQ(push.m_ulElementAdd, test.m_ulElements);
-        ExpectNear(push.m_vShoveVector, MXVector3(0.0f, 0.0f, 300.0f), "shove");
+        ExpectNearAbility(push.m_vShoveVector, MXVector3(0.0f, 0.0f, 300.0f), "shove");
         EXPECT_FLOAT_EQ(push.m_fDPSMod, 2.0f);
         EXPECT_FLOAT_EQ(push.m_fRangeMod, 0.5f);
         EXPECT_FLOAT_EQ(push.m_fSpeedMod, 1.5f);
@@ -190,38 +190,38 @@ TEST_F(AbilityTest, AZapBeamHurtsMobsOnlyDuringItsOneLiveFrameAndStaggersTwoClas
     beam.m_fPushMultiplier = 3.0f;
     beam.Init_PreComponents(nullptr, nullptr);
     beam.Init_PostComponents(0);
-    PayloadLog<GHActorTrigger_TakeDamage_Payload> mobLog;
+    AbilityPayloadLog<GHActorTrigger_TakeDamage_Payload> mobLog;
     MXActorEntry* mob = NewTagged<GHActorTrigger_TakeDamage>(mobTag.m_pTag, mobLog);
     auto* weight = new GHActorComponent_ForceWeight;
     weight->m_eWeightClass = static_cast<eGHWeightClass>(3);
     weight->m_fWeightValue = 40.0f;
     mob->AddComponent(weight);
-    PayloadLog<GHActorTrigger_TakeDamage_Payload> playerLog;
+    AbilityPayloadLog<GHActorTrigger_TakeDamage_Payload> playerLog;
     MXActorEntry* player = NewTagged<GHActorTrigger_TakeDamage>(playerTag.m_pTag, playerLog);
 
     beam.Arm(12.0f, true);
-    Contact(beam, mob, kEnter);
+    Contact(beam, mob, kAbilityEnter);
     EXPECT_TRUE(mobLog.m_aPayloads.empty()) << "armed, not live before its first update";
     beam.Update(1.0f / 30.0f);
     ASSERT_TRUE(beam.IsLive());
-    Contact(beam, mob, kLeave);
-    Contact(beam, player, kEnter);
+    Contact(beam, mob, kAbilityLeave);
+    Contact(beam, player, kAbilityEnter);
     EXPECT_TRUE(mobLog.m_aPayloads.empty()) << "an ended contact does nothing";
     EXPECT_TRUE(playerLog.m_aPayloads.empty()) << "only mobs are hurt";
-    Contact(beam, mob, kStay);
+    Contact(beam, mob, kAbilityStay);
     ASSERT_EQ(mobLog.m_aPayloads.size(), 1u);
     const GHActorTrigger_TakeDamage_Payload& hit = mobLog.m_aPayloads[0];
     EXPECT_FLOAT_EQ(hit.m_fAmount, 12.0f);
     EXPECT_EQ(hit.m_eForceClass, static_cast<eGHForceClass>(5));
     EXPECT_FLOAT_EQ(hit.m_fForceValue, 120.0f) << "the multiplier times the weight value";
-    ExpectNear(hit.m_vForceVec, MXVector3(0.0f, 0.0f, 1.0f), "straight up");
+    ExpectNearAbility(hit.m_vForceVec, MXVector3(0.0f, 0.0f, 1.0f), "straight up");
     EXPECT_EQ(hit.m_uiPlayerIndex, 4u);
     EXPECT_EQ(hit.m_vDamageOrigin.x, FLT_MAX);
     EXPECT_TRUE(hit.m_bPlayerFriendly) << "a defined value: the players' weapon";
 
     beam.Update(1.0f / 30.0f);
     EXPECT_TRUE(beam.IsSpent());
-    Contact(beam, mob, kEnter);
+    Contact(beam, mob, kAbilityEnter);
     EXPECT_EQ(mobLog.m_aPayloads.size(), 1u) << "spent after its one frame";
 
     auto& plain = NewCode<GHActorCode_ZapBeam>();
@@ -236,7 +236,7 @@ TEST_F(AbilityTest, AZapBeamHurtsMobsOnlyDuringItsOneLiveFrameAndStaggersTwoClas
 
 namespace
 {
-MXPhysicsQueryInterface* SceneQuery()
+MXPhysicsQueryInterface* AbilitySceneQuery()
 {
     return MXPhysicsInterface::GetInstance()->CreateQuery(0);
 }
@@ -255,23 +255,23 @@ TEST_F(AbilityTest, TheMoversBounceSlideAndTurnBackAsTheirTypesSay)
     mover.m_fGravity = 0.0f;
     MXVector3 p(-500.0f, 0.0f, 15.0f);
     MXVector3 v(0.0f, 0.0f, -100.0f);
-    mover.Step(SceneQuery(), 0.1f, p, v);
-    ExpectNear(p, MXVector3(-500.0f, 0.0f, 10.0f), "one radius above the ground");
-    ExpectNear(v, MXVector3(0.0f, 0.0f, 80.0f), "the bounce keeps 0.8");
+    mover.Step(AbilitySceneQuery(), 0.1f, p, v);
+    ExpectNearAbility(p, MXVector3(-500.0f, 0.0f, 10.0f), "one radius above the ground");
+    ExpectNearAbility(v, MXVector3(0.0f, 0.0f, 80.0f), "the bounce keeps 0.8");
     // In the air it falls under gravity.
     mover.m_fGravity = 500.0f;
     p = MXVector3(-500.0f, 0.0f, 500.0f);
     v = MXVector3(100.0f, 0.0f, 0.0f);
-    mover.Step(SceneQuery(), 0.1f, p, v);
-    ExpectNear(v, MXVector3(100.0f, 0.0f, -50.0f), "gravity first");
-    ExpectNear(p, MXVector3(-490.0f, 0.0f, 495.0f), "then the step");
+    mover.Step(AbilitySceneQuery(), 0.1f, p, v);
+    ExpectNearAbility(v, MXVector3(100.0f, 0.0f, -50.0f), "gravity first");
+    ExpectNearAbility(p, MXVector3(-490.0f, 0.0f, 495.0f), "then the step");
 
     // Buzzsaw: moving in +x into the wall, whose snapped position lies behind it, it turns back at its
     // height.
     mover.m_eAbilityType = SPAWNABILITY_BUZZSAW;
     p = MXVector3(95.0f, 0.0f, 50.0f);
     v = MXVector3(300.0f, 0.0f, 0.0f);
-    mover.Step(SceneQuery(), 0.1f, p, v);
+    mover.Step(AbilitySceneQuery(), 0.1f, p, v);
     EXPECT_FLOAT_EQ(v.x, -300.0f);
     EXPECT_FLOAT_EQ(v.z, 0.0f);
     EXPECT_NEAR(p.x, 90.0f, 1e-2f);
@@ -281,17 +281,17 @@ TEST_F(AbilityTest, TheMoversBounceSlideAndTurnBackAsTheirTypesSay)
     mover.m_eAbilityType = SPAWNABILITY_TANK;
     p = MXVector3(-300.0f, 0.0f, 50.0f);
     v = MXVector3(1.0f, 0.0f, 0.0f);
-    mover.Step(SceneQuery(), 0.1f, p, v);
-    ExpectNear(v, MXVector3(300.0f, 0.0f, 0.0f), "scaled to its speed");
-    ExpectNear(p, MXVector3(-270.0f, 0.0f, 50.0f), "moved a tenth of it");
+    mover.Step(AbilitySceneQuery(), 0.1f, p, v);
+    ExpectNearAbility(v, MXVector3(300.0f, 0.0f, 0.0f), "scaled to its speed");
+    ExpectNearAbility(p, MXVector3(-270.0f, 0.0f, 50.0f), "moved a tenth of it");
     p = MXVector3(50.0f, 0.0f, 50.0f);
-    mover.Step(SceneQuery(), 0.2f, p, v);
+    mover.Step(AbilitySceneQuery(), 0.2f, p, v);
     EXPECT_EQ(v.x, 0.0f) << "it does not turn round";
     EXPECT_NEAR(p.x, 90.0f, 1.0f) << "stopped a radius from the wall";
     v = MXVector3();
     p = MXVector3(-300.0f, 0.0f, 50.0f);
-    mover.Step(SceneQuery(), 0.1f, p, v);
-    ExpectNear(p, MXVector3(-300.0f, 0.0f, 50.0f), "without a velocity it stays");
+    mover.Step(AbilitySceneQuery(), 0.1f, p, v);
+    ExpectNearAbility(p, MXVector3(-300.0f, 0.0f, 50.0f), "without a velocity it stays");
 }
 
 TEST_F(AbilityTest, AThrownObjectGoesWhenItsLifetimeRunsOutAndALaunchGivesItsVelocity)
@@ -300,9 +300,10 @@ TEST_F(AbilityTest, AThrownObjectGoesWhenItsLifetimeRunsOutAndALaunchGivesItsVel
     thrown.m_eAbilityType = SPAWNABILITY_NONE;
     thrown.Init_PostComponents(0);
     GHLaunchSpawnAbility(thrown.GetActorEntry(), MXVector3(0.0f, 0.0f, 2.0f), 0.0f, 0.5f);
-    ExpectNear(thrown.m_vVelocity, MXVector3(0.0f, 0.0f, 300.0f), "along the direction at its own speed");
+    ExpectNearAbility(thrown.m_vVelocity, MXVector3(0.0f, 0.0f, 300.0f),
+                      "along the direction at its own speed");
     GHLaunchSpawnAbility(thrown.GetActorEntry(), MXVector3(1.0f, 0.0f, 0.0f), 50.0f, 0.5f);
-    ExpectNear(thrown.m_vVelocity, MXVector3(50.0f, 0.0f, 0.0f), "or at the thrower's speed");
+    ExpectNearAbility(thrown.m_vVelocity, MXVector3(50.0f, 0.0f, 0.0f), "or at the thrower's speed");
     thrown.Update(0.3f);
     EXPECT_FALSE(thrown.GetActorEntry()->m_bDestructionQueued);
     thrown.Update(0.3f);
@@ -315,13 +316,13 @@ TEST_F(AbilityTest, AThrownObjectGoesWhenItsLifetimeRunsOutAndALaunchGivesItsVel
 TEST(TrailQuad, TheRibbonIsTurnedARightAngleInThePlaneAndRepeatsPerSpacing)
 {
     const tGHRibbonQuad quad = GHActorComponent_Trail::ComputeQuad({0, 0, 0}, {100, 0, 0}, 10.0f, 50.0f);
-    ExpectNear(quad.m_avCorners[0], MXVector3(0, 0, -10), "A + P");
-    ExpectNear(quad.m_avCorners[1], MXVector3(0, 0, 10), "A - P");
-    ExpectNear(quad.m_avCorners[2], MXVector3(100, 0, -10), "B + P");
-    ExpectNear(quad.m_avCorners[3], MXVector3(100, 0, 10), "B - P");
+    ExpectNearAbility(quad.m_avCorners[0], MXVector3(0, 0, -10), "A + P");
+    ExpectNearAbility(quad.m_avCorners[1], MXVector3(0, 0, 10), "A - P");
+    ExpectNearAbility(quad.m_avCorners[2], MXVector3(100, 0, -10), "B + P");
+    ExpectNearAbility(quad.m_avCorners[3], MXVector3(100, 0, 10), "B - P");
     EXPECT_FLOAT_EQ(quad.m_fRepeat, 2.0f);
     const tGHRibbonQuad vertical = GHActorComponent_Trail::ComputeQuad({0, 0, 0}, {0, 0, 80}, 5.0f, 0.0f);
-    ExpectNear(vertical.m_avCorners[0], MXVector3(5, 0, 0), "a vertical segment is offset along x");
+    ExpectNearAbility(vertical.m_avCorners[0], MXVector3(5, 0, 0), "a vertical segment is offset along x");
     EXPECT_FLOAT_EQ(vertical.m_fRepeat, 80.0f) << "no spacing: the length";
 }
 
@@ -350,10 +351,10 @@ TEST_F(AbilityTest, ATrailDrawsItsQuadThroughTheManagerAndCoincidingPointsRemove
     ASSERT_EQ(trails.GetTrails().size(), 1u);
     const MXTrailEffectImpl& effect = *trails.GetTrails().front();
     ASSERT_EQ(effect.GetLiveCount(), 4u);
-    ExpectNear(effect.GetLivePoint(0).m_vEdgeA, MXVector3(0, 0, -10), "A + P");
-    ExpectNear(effect.GetLivePoint(0).m_vEdgeB, MXVector3(0, 0, 10), "A - P");
-    ExpectNear(effect.GetLivePoint(3).m_vEdgeA, MXVector3(100, 0, -10), "B + P");
-    ExpectNear(effect.GetLivePoint(3).m_vEdgeB, MXVector3(100, 0, 10), "B - P");
+    ExpectNearAbility(effect.GetLivePoint(0).m_vEdgeA, MXVector3(0, 0, -10), "A + P");
+    ExpectNearAbility(effect.GetLivePoint(0).m_vEdgeB, MXVector3(0, 0, 10), "A - P");
+    ExpectNearAbility(effect.GetLivePoint(3).m_vEdgeA, MXVector3(100, 0, -10), "B + P");
+    ExpectNearAbility(effect.GetLivePoint(3).m_vEdgeB, MXVector3(100, 0, 10), "B - P");
     EXPECT_FLOAT_EQ(effect.GetLivePoint(3).m_fU, 2.0f);
 
     trail->SetPoints({1, 1, 1}, {1.000005f, 1.000005f, 1.000005f});
@@ -371,34 +372,34 @@ TEST(ArcGeometry, TwoTargetsTenApartGetAHullAndRibbonTwentyFiveLongTowardsTheFar
     const MXVector3 start(0.0f, 50.0f, 0.0f);
     const MXVector3 end(6.0f, 90.0f, 8.0f); // 10 apart in the plane
     const MXVector3 far = GHActorComponent_ElementalArc::ExtendToMinimum(start, end);
-    ExpectNear(far, MXVector3(15.0f, 50.0f, 20.0f), "25 along the direction, at the start's depth");
-    ExpectNear(GHActorComponent_ElementalArc::ExtendToMinimum(start, start), MXVector3(25.0f, 50.0f, 25.0f),
-               "ends in one place");
+    ExpectNearAbility(far, MXVector3(15.0f, 50.0f, 20.0f), "25 along the direction, at the start's depth");
+    ExpectNearAbility(GHActorComponent_ElementalArc::ExtendToMinimum(start, start),
+                      MXVector3(25.0f, 50.0f, 25.0f), "ends in one place");
     std::vector<MXVector3> hull;
     GHActorComponent_ElementalArc::ComputeHullPoints(start, end, 20.0f, hull);
     ASSERT_EQ(hull.size(), 8u);
     // Side offset: half the logic width, turned a right angle from (0.6, 0, 0.8).
     const MXVector3 side(-8.0f, 0.0f, 6.0f);
-    ExpectNear(hull[0], MXVector3() - side + MXVector3(0, -100, 0), "start - P, below");
-    ExpectNear(hull[3], side + MXVector3(0, 100, 0), "start + P, above");
-    ExpectNear(hull[4], far - start - side + MXVector3(0, -100, 0), "end - P, below");
-    ExpectNear(hull[7], far - start + side + MXVector3(0, 100, 0), "end + P, above");
+    ExpectNearAbility(hull[0], MXVector3() - side + MXVector3(0, -100, 0), "start - P, below");
+    ExpectNearAbility(hull[3], side + MXVector3(0, 100, 0), "start + P, above");
+    ExpectNearAbility(hull[4], far - start - side + MXVector3(0, -100, 0), "end - P, below");
+    ExpectNearAbility(hull[7], far - start + side + MXVector3(0, 100, 0), "end + P, above");
     const tGHRibbonQuad quad = GHActorComponent_ElementalArc::ComputeArcQuad(start, end, 5.0f, 5.0f);
-    ExpectNear(quad.m_avCorners[2], far + MXVector3(-4.0f, 0.0f, 3.0f), "end + P");
+    ExpectNearAbility(quad.m_avCorners[2], far + MXVector3(-4.0f, 0.0f, 3.0f), "end + P");
     EXPECT_FLOAT_EQ(quad.m_fRepeat, 2.0f) << "the real length over the spacing";
 }
 
 namespace
 {
 // A hand-built arc actor: transform, arc component and trigger shape, fire hazard and arc code.
-struct tArcActor
+struct tAbilityArcActor
 {
     GHActorCode_FireHazard* m_pHazard = nullptr;
     GHActorCode_ElementalArc* m_pCode = nullptr;
     GHActorComponent_ElementalArc* m_pComponent = nullptr;
 };
 
-void BuildArc(tNavTestWorld::tActor& actor, tArcActor& out)
+void BuildAbilityArc(tNavTestWorld::tActor& actor, tAbilityArcActor& out)
 {
     out.m_pComponent = new GHActorComponent_ElementalArc;
     out.m_pComponent->m_pPositionComponent = actor.m_pObject3D;
@@ -421,10 +422,10 @@ TEST_F(AbilityTest, AnArcFollowsItsEndsAndEndsSoonAfterOneGoesQuickerWithoutTheD
     {
         MXActorEntry* source = m_pWorld->NewActor({0, 0, 0}).m_pEntry.get();
         MXActorEntry* target = m_pWorld->NewActor({300, 0, 0}).m_pEntry.get();
-        tArcActor arc;
-        BuildArc(m_pWorld->NewActor({0, 0, 0}), arc);
+        tAbilityArcActor arc;
+        BuildAbilityArc(m_pWorld->NewActor({0, 0, 0}), arc);
         arc.m_pCode->SetEnds(source, target);
-        ExpectNear(arc.m_pComponent->GetTargetPoint(), MXVector3(300, 0, 0), "the far end");
+        ExpectNearAbility(arc.m_pComponent->GetTargetPoint(), MXVector3(300, 0, 0), "the far end");
         arc.m_pHazard->m_bDamageTick = damageLook;
         arc.m_pCode->Update(0.1f);
         if (damageLook)
@@ -467,9 +468,9 @@ TEST_F(AbilityTest, ATargetSearchesOnceAndArcsFromTheNearestActiveLightningTarge
     arcPrefab.m_strName = "arc_test";
     config.m_pElement->m_pLightningArcBeamPrefab = &arcPrefab;
     config.m_pElement->m_fLightningArcMaximumDistance = 1000.0f;
-    std::vector<tArcActor> arcs;
+    std::vector<tAbilityArcActor> arcs;
     m_pWorld->m_Build = [&](MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*,
-                            tNavTestWorld::tActor& actor) { BuildArc(actor, arcs.emplace_back()); };
+                            tNavTestWorld::tActor& actor) { BuildAbilityArc(actor, arcs.emplace_back()); };
     auto target = [&](const MXVector3& at, float delay, bool lightning) -> GHActorCode_ElementalArcTarget&
     {
         tNavTestWorld::tActor& actor = m_pWorld->NewActor(at, tag.m_pTag, 10.0f);
