@@ -2,7 +2,7 @@
 // that falls, bounces and sets off its shot on the dummy; a shot through the push area leaves it faster,
 // burning and hitting twice as hard; a zap beam armed at the dummy hurts it once, in its one live frame; the
 // lightning pylons above the start arc to each other, the arc shocks the hero falling through it and ends
-// once a pylon goes.
+// once a pylon goes; the exit's sensor shows its striped link to its switch.
 #include "Framework/MXTime.h"
 #include "MissionPlay.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -246,6 +246,21 @@ TEST_F(AbilitiesInTheMission, ThePylonsArcToEachOtherTheArcShocksTheHeroAndEndsW
         m_pWorld->GetWorldCode(*MXWorldComponent_TrailManager::GetStaticType()));
     ASSERT_NE(trails, nullptr) << "the mission world has the trail service";
     EXPECT_FALSE(trails->GetManager()->GetTrails().empty());
+
+    // The exit's sensor shows its link to the switch it pairs with, drawn by the level's complex triggers.
+    MXActorEntry* sensor = FindActorOfEntry(*m_pWorld, "sensor");
+    ASSERT_NE(sensor, nullptr);
+    auto* link = sensor->GetComponent<GHActorComponent_Trail>();
+    ASSERT_NE(link, nullptr);
+    ASSERT_NE(link->m_pTrailInfo, nullptr) << "the link's look resolved";
+    ASSERT_NE(link->GetTrailEffect(), nullptr) << "the ribbon is drawn";
+    const auto& ribbon = *static_cast<const MXTrailEffectImpl*>(link->GetTrailEffect());
+    ASSERT_EQ(ribbon.GetLiveCount(), 4u);
+    EXPECT_NEAR(ribbon.GetLivePoint(0).m_vEdgeA.x, sensor->m_vPosition.x, 1.0f) << "from the sensor";
+    EXPECT_NEAR(ribbon.GetLivePoint(0).m_vEdgeA.z - ribbon.GetLivePoint(0).m_vEdgeB.z, -20.0f, 0.1f)
+        << "10 either side across the link";
+    EXPECT_NEAR(ribbon.GetLivePoint(3).m_fU, 300.0f / 50.0f, 0.05f)
+        << "one stripe per 50 of the 300 to the switch";
 
     // Dropped above the middle of the arc, the hero falls through it and is shocked.
     const float health = m_pHero->m_fHealth;
