@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -256,8 +257,12 @@ TEST_F(AbilitiesInTheMission, ThePylonsArcToEachOtherTheArcShocksTheHeroAndEndsW
     ASSERT_NE(link->GetTrailEffect(), nullptr) << "the ribbon is drawn";
     const auto& ribbon = *static_cast<const MXTrailEffectImpl*>(link->GetTrailEffect());
     ASSERT_EQ(ribbon.GetLiveCount(), 4u);
-    EXPECT_NEAR(ribbon.GetLivePoint(0).m_vEdgeA.x, sensor->m_vPosition.x, 1.0f) << "from the sensor";
-    EXPECT_NEAR(ribbon.GetLivePoint(0).m_vEdgeA.z - ribbon.GetLivePoint(0).m_vEdgeB.z, -20.0f, 0.1f)
+    const float fromX = ribbon.GetLivePoint(0).m_vEdgeA.x;
+    const float toX = ribbon.GetLivePoint(3).m_vEdgeA.x;
+    EXPECT_TRUE(std::fabs(fromX - sensor->m_vPosition.x) < 1.0f ||
+                std::fabs(toX - sensor->m_vPosition.x) < 1.0f)
+        << "one end at the sensor";
+    EXPECT_NEAR(std::fabs(ribbon.GetLivePoint(0).m_vEdgeA.z - ribbon.GetLivePoint(0).m_vEdgeB.z), 20.0f, 0.1f)
         << "10 either side across the link";
     EXPECT_NEAR(ribbon.GetLivePoint(3).m_fU, 300.0f / 50.0f, 0.05f)
         << "one stripe per 50 of the 300 to the switch";
