@@ -71,6 +71,9 @@ void GHActorCode_PushArea::Init_PreComponents(MXProjectData_Core_Raw_ActorEntry*
 
 void GHActorCode_PushArea::Init_PostComponents(int32_t)
 {
+    // Prefabs leave the link to the actor's own trigger component unnamed.
+    if (!m_pTriggerComponent && m_pActorEntry)
+        m_pTriggerComponent = m_pActorEntry->GetComponent<MXActorComponent_Trigger>();
     if (m_pTriggerComponent)
         m_pTriggerComponent->GetTrigger<MXActorTrigger_TriggerShapeContact>()->AddListener(this);
 }
@@ -136,6 +139,9 @@ GHActorCode_ZapBeam::~GHActorCode_ZapBeam()
 
 void GHActorCode_ZapBeam::Init_PostComponents(int32_t)
 {
+    // Prefabs leave the link to the actor's own trigger component unnamed.
+    if (!m_pTriggerComponent && m_pActorEntry)
+        m_pTriggerComponent = m_pActorEntry->GetComponent<MXActorComponent_Trigger>();
     if (m_pTriggerComponent)
         m_pTriggerComponent->GetTrigger<MXActorTrigger_TriggerShapeContact>()->AddListener(this);
 }
