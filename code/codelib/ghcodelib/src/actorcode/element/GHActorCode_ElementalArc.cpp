@@ -1,7 +1,6 @@
 #include "actorcode/element/GHActorCode_ElementalArc.h"
 
 #include "Foundation/MXError.h"
-#include "Framework/MXSimulationTime.h"
 #include "Geometry/MXHalfFloat.h"
 #include "Physics/MXPhysicsInterface.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -503,6 +502,7 @@ void GHActorComponent_ElementalArc::ReadNetworkUpdate(const tNetworkUpdate_Inter
         RemoveTrailEffect(standard);
     }
     m_bActive = (flags & kActiveFlag) != 0;
+    // The replica follows at once; its update reads no time.
     if (m_bActive)
-        Update(MXSimulationTime::GetDeltaTime());
+        Update(0.0f);
 }
