@@ -5,6 +5,7 @@
 // once a pylon goes; the exit's sensor shows its striped link to its switch.
 #include "Framework/MXTime.h"
 #include "MissionPlay.h"
+#include "Physics/MXPhysicsInterface.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Rendering/MXTrails.h"
 #include "SampleSession.h"
@@ -18,6 +19,7 @@
 #include "actorcode/element/GHActorCode_ElementalArc.h"
 #include "actorcomponents/GHActorComponent_Overdrive.h"
 #include "actorcomponents/GHActorComponents.h"
+#include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_Projectile.h"
@@ -149,15 +151,15 @@ TEST_F(AbilitiesInTheMission, TheHarpoonThrowsABouncingChargeThatSetsOffItsShotO
     EXPECT_FALSE(AbilityInWorld(*m_pWorld, charge)) << "gone after its 4 s at most";
 }
 
-// The push area, moved between the hero and the dummy, pushes the hero's bullet: faster, further, burning and
+// The push area, moved just short of the dummy, pushes the hero's bullet: faster, further, burning and
 // with twice the damage per shot; the dummy takes the hit.
 TEST_F(AbilitiesInTheMission, AShotThroughThePushAreaLeavesFasterBurningAndHittingHarder)
 {
     MXActorEntry* area = FindActorOfEntry(*m_pWorld, "push_area");
     ASSERT_NE(area, nullptr) << "the target layer places it";
     ASSERT_NE(area->GetActorCode<GHActorCode_PushArea>(), nullptr);
-    const MXVector3 between((m_pHeroActor->m_vPosition.x + m_pDummyActor->m_vPosition.x) * 0.5f, 0.0f,
-                            m_pHeroActor->m_vPosition.z);
+    // Just short of the dummy, so that the bullet is seen as fired before it enters.
+    const MXVector3 between(m_pDummyActor->m_vPosition.x - 100.0f, 0.0f, m_pHeroActor->m_vPosition.z);
     area->GetComponent<MXActorComponent_Object3D>()->m_vPosition = between;
     area->SetPosition(between, true);
     RunFrames(30);
@@ -176,17 +178,20 @@ TEST_F(AbilitiesInTheMission, AShotThroughThePushAreaLeavesFasterBurningAndHitti
     }
     PushMouseButton(SDL_BUTTON_LEFT, false);
     ASSERT_NE(bullet, nullptr);
+    ASSERT_LT(bullet->GetActorEntry()->m_vPosition.x, between.x - 40.0f) << "seen before the area";
     EXPECT_NEAR(bullet->m_fSpeed, 1500.0f, 1.0f) << "as fired";
-    const float damage = bullet->GetShotInfo() ? bullet->GetShotInfo()->m_fDamagePerShot : 0.0f;
+    EXPECT_EQ(bullet->m_ulElementMask & GHActorCode_PushArea::kFire, 0u);
+    ASSERT_NE(bullet->GetShotInfo(), nullptr);
+    const float damage = bullet->GetShotInfo()->m_fDamagePerShot;
     MXActorEntry* bulletActor = bullet->GetActorEntry();
-    for (int frame = 0; frame < 15 && AbilityInWorld(*m_pWorld, bulletActor) &&
-                        bulletActor->m_vPosition.x < between.x + 60.0f;
+    // The frame the area's contact begins, the push is applied.
+    for (int frame = 0; frame < 10 && AbilityInWorld(*m_pWorld, bulletActor) &&
+                        (bullet->m_ulElementMask & GHActorCode_PushArea::kFire) == 0;
          ++frame)
         m_pFramework->RunFrame();
     ASSERT_TRUE(AbilityInWorld(*m_pWorld, bulletActor));
-    EXPECT_NEAR(bullet->m_fSpeed, 1875.0f, 1.0f) << "a quarter faster";
     EXPECT_NE(bullet->m_ulElementMask & GHActorCode_PushArea::kFire, 0u) << "set alight";
-    ASSERT_NE(bullet->GetShotInfo(), nullptr);
+    EXPECT_NEAR(bullet->m_fSpeed, 1875.0f, 1.0f) << "a quarter faster";
     EXPECT_NEAR(bullet->GetShotInfo()->m_fDamagePerShot, 2.0f * damage, 1e-3f);
     RunFrames(20);
     EXPECT_LT(m_pDummy->m_fCurrentHealth, full) << "the pushed shot hit the dummy";
@@ -273,10 +278,18 @@ TEST_F(AbilitiesInTheMission, ThePylonsArcToEachOtherTheArcShocksTheHeroAndEndsW
     const float health = m_pHero->m_fHealth;
     const MXVector3 above((left->m_vPosition.x + right->m_vPosition.x) * 0.5f, m_pHeroActor->m_vPosition.y,
                           left->m_vPosition.z + 150.0f);
+    auto* motion = m_pHeroActor->GetComponent<MXActorComponent_Motion>();
+    ASSERT_NE(motion, nullptr);
+    if (motion->m_pPositionComponent)
+        motion->m_pPositionComponent->m_vPosition = above;
+    if (MXPhysicsCharacterController* controller = motion->GetCharacterController())
+        controller->Move(above, false, 0, motion->m_uiQueryGroupMask, false);
     m_pHeroActor->SetPosition(above, true);
     for (int frame = 0; frame < 60 && m_pHero->m_fHealth == health; ++frame)
         m_pFramework->RunFrame();
-    EXPECT_LT(m_pHero->m_fHealth, health) << "the arc's hazard shocked the hero";
+    EXPECT_LT(m_pHero->m_fHealth, health)
+        << "the arc's hazard shocked the hero, now at " << m_pHeroActor->m_vPosition.x << ", "
+        << m_pHeroActor->m_vPosition.z;
 
     // A pylon goes: the arc ends within a quarter second and a frame, then goes itself.
     m_pWorld->QueueActorDestruction(code->GetSource() == left ? right : left);
