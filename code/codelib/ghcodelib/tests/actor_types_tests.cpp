@@ -339,9 +339,7 @@ TEST(ActorTypes, AudioArcAndTurretStateReachesTheClient)
     auto* sound = reinterpret_cast<MXProjectData_Core_Raw_AudioSoundEntry*>(&region); // any address: not read
     region.m_pSound = sound;
     GHActorComponent_ElementalArc arc;
-    arc.m_vTargetPoint = {10.0f, -2.0f, 300.0f};
-    arc.m_ucArcFlags =
-        GHActorComponent_ElementalArc::kActiveFlag | GHActorComponent_ElementalArc::kStandardStripFlag;
+    arc.SetTargetPoint({10.0f, -2.0f, 300.0f});
     GHActorComponent_AimTurret turret;
     turret.m_ulBoneID = 7;
     turret.m_fAppliedAngle = -45.0f;
@@ -352,6 +350,8 @@ TEST(ActorTypes, AudioArcAndTurretStateReachesTheClient)
     arc.WriteNetworkUpdate(received.m_State);
     turret.WriteNetworkUpdate(received.m_State);
     EXPECT_EQ(received.m_State.m_usSoundFadeOutTimePacked, 0xBC00); // -1 in half precision
+    // Live, and without a trail service no ribbon to name.
+    EXPECT_EQ(received.m_State.m_ucElementalArcFlags, GHActorComponent_ElementalArc::kActiveFlag);
 
     GHActorComponent_MusicAudioRegion clientRegion;
     GHActorComponent_ElementalArc clientArc;
@@ -360,8 +360,11 @@ TEST(ActorTypes, AudioArcAndTurretStateReachesTheClient)
     clientArc.ReadNetworkUpdate(received);
     clientTurret.ReadNetworkUpdate(received);
     EXPECT_EQ(clientRegion.m_pSound, sound);
-    EXPECT_EQ(clientArc.m_vTargetPoint, MXVector3(10.0f, -2.0f, 300.0f));
-    EXPECT_EQ(clientArc.m_ucArcFlags, 5);
+    EXPECT_EQ(clientArc.GetTargetPoint(), MXVector3(10.0f, -2.0f, 300.0f));
+    EXPECT_TRUE(clientArc.IsActive());
+    received.m_State.m_ucElementalArcFlags = 0;
+    clientArc.ReadNetworkUpdate(received);
+    EXPECT_FALSE(clientArc.IsActive()) << "the host's arc ended";
     EXPECT_EQ(clientTurret.m_ulBoneID, 7u);
     EXPECT_FLOAT_EQ(clientTurret.m_fAppliedAngle, -45.0f);
     EXPECT_TRUE(clientTurret.m_bYAxis);

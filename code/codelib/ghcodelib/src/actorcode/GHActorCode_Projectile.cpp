@@ -1,4 +1,5 @@
 #include "actorcode/GHActorCode_Projectile.h"
+#include "actorcode/abilities/GHActorCode_SpawnAbility.h"
 
 #include "Foundation/MXError.h"
 #include "Foundation/MXRandom.h"
@@ -607,11 +608,15 @@ void GHActorCode_Projectile::SpawnPrefabFromEvent(const GHProjectData_Projectile
         if (auto* shooter = actor ? actor->GetComponent<GHActorComponent_ProjectileShooter>() : nullptr)
         {
             shooter->SetShotInfo(m_pShotInfo);
+            // What a player's shot leaves shoots for that player.
+            shooter->m_bIsPlayer = shooter->m_bIsPlayer || m_bIsPlayer;
             // The weapon's shot, not the weapon: it must not count as the primary's.
             if (m_pShotInfo)
                 if (auto* copy = const_cast<GHWorld_ProjectileShotInfo*>(shooter->GetShotInfo()))
                     copy->m_bIsPrimaryWeapon = false;
         }
+    // A thrown ability object flies on as the shot did.
+    GHLaunchSpawnAbility(root, m_vFlightDirection, m_fSpeed, kGHThrownAbilityLifetime);
     if (root && event.m_pShooterAttachment && m_pOwner)
         root->SetParent(m_pOwner, event.m_pShooterAttachment, event.m_pPrefabAttachment, true, nullptr);
 }

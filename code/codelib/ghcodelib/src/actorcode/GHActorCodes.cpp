@@ -3,20 +3,6 @@
 #include "Reflection/MXAttributes.h"
 #include "projectdata/GHTags.h"
 
-MX_IMPLEMENT_ACTOR_CODE(GHActorCode_ElementalArc)
-GH_IMPLEMENT_REFLECTED_TYPE(GHActorCode_ElementalArc, declaration)
-{
-    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-}
-
-MX_IMPLEMENT_ACTOR_CODE(GHActorCode_ElementalArcTarget)
-GH_IMPLEMENT_REFLECTED_TYPE(GHActorCode_ElementalArcTarget, declaration)
-{
-    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
-    MX_MEMBER(declaration, m_fStartInactiveDuration).With<MXAttribute_CategoryName>("Activation");
-    MX_MEMBER(declaration, m_bElementLightning).With<MXAttribute_CategoryName>("Elements");
-}
-
 MX_IMPLEMENT_ACTOR_CODE(GHActorCode_SubChunkPrefab)
 GH_IMPLEMENT_REFLECTED_TYPE(GHActorCode_SubChunkPrefab, declaration)
 {

@@ -1,4 +1,5 @@
 #include "actorcomponents/GHActorComponent_Overdrive.h"
+#include "actorcode/abilities/GHActorCode_SpawnAbility.h"
 
 #include "Foundation/MXRandom.h"
 #include "Geometry/MXVector3.h"
@@ -466,6 +467,7 @@ void GHActorComponent_Overdrive::ThrowBuzzsaw()
         shooter->m_bIsPlayer = true;
     if (auto* squid = buzzsaw->GetActorCode<GHActorCode_HandSquid>())
         squid->Launch(GHBuzzsawDirection(angle), m_pActorEntry->m_usNetworkId);
+    GHLaunchSpawnAbility(buzzsaw, GHBuzzsawDirection(angle), 0.0f, config->m_pAbilities->m_fBuzzsawDuration);
     buzzsaw->AddDestroyCallback(this);
 }
 

@@ -1,20 +1,34 @@
 #include "actorcomponents/GHActorComponents.h"
 
+#include "Foundation/MXError.h"
 #include "Geometry/MXHalfFloat.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXAttributes.h"
+#include "Rendering/MXTrails.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger.h"
+#include "codelib/GHWorldAccess.h"
 #include "projectdata/GHTrailInfo.h"
 #include "world/MXWorld.h"
 #include "world/MXWorldNetworkRecords.h"
+#include "worldcomponents/MXWorldComponent_TrailManager.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
+
+MXTrailManager* GHTrailManagerOfActor(const MXActorEntry* actor)
+{
+    MXWorld* world = actor ? GHGetActorWorld(actor) : nullptr;
+    auto* trails = world ? static_cast<MXWorldComponent_TrailManager*>(
+                               world->GetWorldCode(*MXWorldComponent_TrailManager::GetStaticType()))
+                         : nullptr;
+    return trails ? trails->GetManager() : nullptr;
+}
 
 namespace
 {
@@ -137,8 +151,65 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_Trail, declaration)
 
 GHActorComponent_Trail::~GHActorComponent_Trail()
 {
+    RemoveTrail();
     for (GHProjectData_TrailInfo* info : m_apTrailTemplate)
         delete info;
+}
+
+tGHRibbonQuad GHActorComponent_Trail::ComputeQuad(const MXVector3& a, const MXVector3& b, float width,
+                                                  float spacing)
+{
+    const MXVector3 d = a - b;
+    const float length = d.Length();
+    const float nx = length != 0.0f ? d.x / length : d.x;
+    const float nz = length != 0.0f ? d.z / length : d.z;
+    const MXVector3 side(-nz * width, 0.0f, nx * width);
+    tGHRibbonQuad quad;
+    quad.m_avCorners[0] = a + side;
+    quad.m_avCorners[1] = a - side;
+    quad.m_avCorners[2] = b + side;
+    quad.m_avCorners[3] = b - side;
+    quad.m_fRepeat = spacing != 0.0f ? length / spacing : length;
+    return quad;
+}
+
+void GHActorComponent_Trail::RemoveTrail()
+{
+    if (!m_pTrailEffect)
+        return;
+    if (MXTrailManager* trails = GHTrailManagerOfActor(m_pActorEntry))
+        trails->RemoveTrailEffect(m_pTrailEffect);
+    m_pTrailEffect = nullptr;
+}
+
+void GHActorComponent_Trail::DrawTrail()
+{
+    if (!m_pTrailInfo)
+    {
+        MXWarning("Trail Info not properly set up.");
+        return;
+    }
+    const MXVector3 d = m_vPointA - m_vPointB;
+    if (std::fabs(d.x) <= 1e-5f && std::fabs(d.y) <= 1e-5f && std::fabs(d.z) <= 1e-5f)
+    {
+        RemoveTrail();
+        return;
+    }
+    if (!m_pTrailEffect)
+    {
+        MXTrailManager* trails = GHTrailManagerOfActor(m_pActorEntry);
+        if (!trails)
+            return;
+        if (m_pTrailInfo->CanDraw())
+            m_pTrailEffect = trails->CreateTrailEffect(-1.0f, -1.0f, FLT_MAX, m_pTrailInfo->m_pLinkTexture,
+                                                       m_pTrailInfo->m_pLinkShader, false);
+        if (!m_pTrailEffect)
+            return;
+    }
+    const tGHRibbonQuad quad =
+        ComputeQuad(m_vPointA, m_vPointB, m_pTrailInfo->m_fTrailWidth, m_pTrailInfo->m_fTrailSpacing);
+    m_pTrailEffect->SetQuad(quad.m_avCorners[0], quad.m_avCorners[1], quad.m_avCorners[2],
+                            quad.m_avCorners[3], 0xFFFFFFFFu, quad.m_fRepeat);
 }
 
 void GHActorComponent_Trail::WriteNetworkUpdate(tNetworkUpdate_ActorState& state)
@@ -149,6 +220,9 @@ void GHActorComponent_Trail::WriteNetworkUpdate(tNetworkUpdate_ActorState& state
 void GHActorComponent_Trail::ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state)
 {
     m_pTrailInfo = state.m_State.m_pTrailInfo;
+    // A look that did not resolve on this peer draws nothing rather than warn every update.
+    if (m_pTrailInfo)
+        DrawTrail();
 }
 
 // --- Elemental arc -----------------------------------------------------------------------------------------
@@ -180,23 +254,6 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_ElementalArc, declaration)
         .With<MXAttribute_CategoryName>("Standard FX");
     MX_MEMBER(declaration, m_fStandardTrailWidth).With<MXAttribute_CategoryName>("Standard FX");
     MX_MEMBER(declaration, m_fStandardTrailWorldSpacing).With<MXAttribute_CategoryName>("Standard FX");
-}
-
-void GHActorComponent_ElementalArc::WriteNetworkUpdate(tNetworkUpdate_ActorState& state)
-{
-    state.m_usElementalArcTargetX = MXConvertFloatToHalf(m_vTargetPoint.x);
-    state.m_usElementalArcTargetY = MXConvertFloatToHalf(m_vTargetPoint.y);
-    state.m_usElementalArcTargetZ = MXConvertFloatToHalf(m_vTargetPoint.z);
-    state.m_ucElementalArcFlags = m_ucArcFlags & (kActiveFlag | kDamageStripFlag | kStandardStripFlag);
-}
-
-void GHActorComponent_ElementalArc::ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state)
-{
-    m_vTargetPoint = {MXConvertHalfToFloat(state.m_State.m_usElementalArcTargetX),
-                      MXConvertHalfToFloat(state.m_State.m_usElementalArcTargetY),
-                      MXConvertHalfToFloat(state.m_State.m_usElementalArcTargetZ)};
-    m_ucArcFlags =
-        state.m_State.m_ucElementalArcFlags & (kActiveFlag | kDamageStripFlag | kStandardStripFlag);
 }
 
 // --- Aim turret --------------------------------------------------------------------------------------------

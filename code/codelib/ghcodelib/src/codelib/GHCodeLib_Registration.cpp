@@ -17,6 +17,8 @@
 #include "actorcode/GHActorCodes.h"
 #include "actorcode/GHDefenseActorCodes.h"
 #include "actorcode/GHMissionActorCodes.h"
+#include "actorcode/abilities/GHActorCode_PushArea.h"
+#include "actorcode/abilities/GHActorCode_SpawnAbility.h"
 #include "actorcode/chunk/GHChunkActorCodes.h"
 #include "actorcode/hazards/GHActorCode_FireHazard.h"
 #include "actorcode/interactable/GHActorCode_BonusPickup.h"
@@ -107,7 +109,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorCode_ElementalArc),
     GH_TYPE_LIST_DECLARE(GHActorCode_ElementalArcTarget),
     GH_TYPE_LIST_DECLARE(GHActorCode_FireHazard),
-    GH_TYPE_LIST_PENDING(GHActorCode_ZapBeam),
+    GH_TYPE_LIST_DECLARE(GHActorCode_ZapBeam),
     GH_TYPE_LIST_DECLARE(GHActorCode_PlayerStartPosition),
     GH_TYPE_LIST_DECLARE(GHActorCode_AdvancedTrigger),
     GH_TYPE_LIST_DECLARE(GHActorCode_ArcConnector),
@@ -126,10 +128,10 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorCode_MoveMe),
     GH_TYPE_LIST_DECLARE(GHActorCode_MoverRocket),
     GH_TYPE_LIST_DECLARE(GHActorCode_OffscreenIndicator),
-    GH_TYPE_LIST_PENDING(GHActorCode_PushArea),
+    GH_TYPE_LIST_DECLARE(GHActorCode_PushArea),
     GH_TYPE_LIST_DECLARE(GHActorCode_QuestItem),
     GH_TYPE_LIST_DECLARE(GHActorCode_Sensor),
-    GH_TYPE_LIST_PENDING(GHActorCode_SpawnAbility),
+    GH_TYPE_LIST_DECLARE(GHActorCode_SpawnAbility),
     GH_TYPE_LIST_PENDING(GHActorCode_StationaryTurret),
     GH_TYPE_LIST_DECLARE(GHActorCode_StorylineObject),
     GH_TYPE_LIST_DECLARE(GHActorCode_Tutorial),
@@ -616,6 +618,10 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     GHActorCode_Projectile::GetStaticType();
     GHActorCode_TempAttachment::GetStaticType();
     GHActorComponent_ForceWeight::GetStaticType();
+    // Ability objects: push areas and zap beams on their prefabs, thrown movers.
+    GHActorCode_PushArea::GetStaticType();
+    GHActorCode_ZapBeam::GetStaticType();
+    GHActorCode_SpawnAbility::GetStaticType();
     // Data can put the attract video and the movie check on the stack.
     GHGameState_Attract::GetStaticType();
     GHGameStateScaleformTest::GetStaticType();

@@ -10,6 +10,7 @@
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcode/abilities/GHActorCode_SpawnAbility.h"
 #include "actorcode/interactable/GHActorCode_HandSquid.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
@@ -251,6 +252,8 @@ void GHGameSession::SpawnCooldownSkill(
         shooter->m_bIsPlayer = true;
     if (auto* squid = buzzsaw->GetActorCode<GHActorCode_HandSquid>())
         squid->Launch(GHBuzzsawDirection(datagram.m_fAngle), hero);
+    GHLaunchSpawnAbility(buzzsaw, GHBuzzsawDirection(datagram.m_fAngle), 0.0f,
+                         config->m_pAbilities->m_fBuzzsawDuration);
 }
 
 void GHGameSession::RecordMobDeath(float damage0, float damage1, float damage2, float damage3, float time,

@@ -4,6 +4,7 @@
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHMissionActorCodes.h"
 #include "actorcomponents/GHActorComponent_ComplexTrigger.h"
+#include "actorcomponents/GHActorComponents.h"
 #include "codelib/GHWorldAccess.h"
 #include "world/MXWorld.h"
 
@@ -85,6 +86,25 @@ void GHWorldCode_ComplexTriggerManager::ResetPair(uint32_t pairId)
     for (MXActorEntry* actor : {pair.m_pActorA, pair.m_pActorB})
         if (auto* component = actor ? actor->GetComponent<GHActorComponent_ComplexTrigger>() : nullptr)
             component->ResetSensor();
+}
+
+void GHWorldCode_ComplexTriggerManager::Update(float)
+{
+    for (auto& [id, pair] : m_mapPairs)
+    {
+        if (!pair.m_pActorA || !pair.m_pActorB)
+            continue;
+        const MXVector3& first = pair.m_pActorA->m_vPosition;
+        const MXVector3& second = pair.m_pActorB->m_vPosition;
+        const MXVector3 a(first.x, 0.0f, first.z + 25.0f);
+        const MXVector3 b(second.x, 0.0f, second.z + 25.0f);
+        for (MXActorEntry* actor : {pair.m_pActorA, pair.m_pActorB})
+            if (auto* trail = actor->GetComponent<GHActorComponent_Trail>())
+            {
+                trail->SetPoints(a, b);
+                trail->DrawTrail();
+            }
+    }
 }
 
 void GHWorldCode_ComplexTriggerManager::OnActorDestroyed(MXActorEntry* actor)

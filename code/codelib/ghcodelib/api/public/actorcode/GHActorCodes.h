@@ -1,10 +1,12 @@
-// Game actor codes whose data prefabs store: elemental arcs and their targets, the sub-chunk marker of
-// level assembly and bonus pickups. Actor codes never run on clients. What drives them (elements, level
-// assembly, pickups handing out triggers) belongs to the subsystems that own it. Main thread only.
+// Game actor codes whose data prefabs store: the sub-chunk marker of level assembly and bonus pickups (the
+// elemental arcs and their targets have their own header, included here). Actor codes never run on clients.
+// What drives them (elements, level assembly, pickups handing out triggers) belongs to the subsystems that
+// own it. Main thread only.
 #pragma once
 
 #include "Reflection/MXArray.h"
 #include "actor/MXActorCallbacks.h"
+#include "actorcode/element/GHActorCode_ElementalArc.h"
 #include "actorcomponents/MXActorComponentCode.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "codelib/GHReflection.h"
@@ -27,20 +29,6 @@ public:
     }
     void Update(float) override {}
     void Init_PostComponents(int32_t) override {}
-};
-
-class GHActorCode_ElementalArc final : public GHActorCode_Passive, public MXActorDestroyCallback
-{
-    MX_DECLARE_ACTOR_TYPE(GHActorCode_ElementalArc)
-    void OnActorDestroyed(MXActorEntry*) override {}
-};
-
-class GHActorCode_ElementalArcTarget final : public GHActorCode_Passive
-{
-    MX_DECLARE_ACTOR_TYPE(GHActorCode_ElementalArcTarget)
-
-    float m_fStartInactiveDuration = 1.0f; // seconds; 0 or less: active at once
-    bool m_bElementLightning = false;
 };
 
 class GHActorCode_SubChunkPrefab final : public GHActorCode_Passive

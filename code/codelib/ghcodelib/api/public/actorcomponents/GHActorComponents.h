@@ -22,6 +22,8 @@ class MXActorComponent_MeshShape;
 class MXActorComponent_Object3D;
 class MXActorComponent_TriggerShape;
 class MXCompiledShaderPass_Ref;
+class MXTrailEffect;
+class MXTrailManager;
 class MXProjectData_Core_Raw_AudioSoundEntry;
 class MXProjectData_Core_Raw_Texture;
 class GHActorCode_GenericBoss;
@@ -117,20 +119,54 @@ private:
     bool m_bRegionOccupied = false; // the sound is announced to the music player
 };
 
+// The trail service of the world that built the actor; null without one.
+MXTrailManager* GHTrailManagerOfActor(const MXActorEntry* actor);
+
+// A ribbon's four corners (start + side, start - side, end + side, end - side) and its texture repeat.
+struct tGHRibbonQuad
+{
+    MXVector3 m_avCorners[4];
+    float m_fRepeat = 0.0f;
+};
+
+// One textured ribbon between two points of the actor, drawn through the world's trail manager in the look
+// of its trail info. The level's complex-trigger manager gives both actors of a pair the same two points and
+// asks them to draw; replicas redraw from the points and look they receive.
 class GHActorComponent_Trail final : public GHActorComponent_Passive
 {
     MX_DECLARE_ACTOR_TYPE(GHActorComponent_Trail)
     GHActorComponent_Trail() = default;
     GHActorComponent_Trail(const GHActorComponent_Trail&) = delete;
     GHActorComponent_Trail& operator=(const GHActorComponent_Trail&) = delete;
+    // Hands the ribbon back to the trail manager.
     ~GHActorComponent_Trail() override;
 
-    // The trail look travels as a cross-reference: the replica takes the peer's object of the same key.
+    // The ribbon from A to B: each edge `width` from the segment, turned a right angle in the x-z plane;
+    // one texture repeat per `spacing` of length (the length itself for no spacing).
+    static tGHRibbonQuad ComputeQuad(const MXVector3& a, const MXVector3& b, float width, float spacing);
+
+    // Shows the ribbon between the points; coinciding points remove it. Without a trail info it warns.
+    void DrawTrail();
+    void SetPoints(const MXVector3& a, const MXVector3& b)
+    {
+        m_vPointA = a;
+        m_vPointB = b;
+    }
+    MXTrailEffect* GetTrailEffect() const { return m_pTrailEffect; }
+
+    // The trail look travels as a cross-reference with the two points as halves; the replica redraws.
     void WriteNetworkUpdate(tNetworkUpdate_ActorState& state) override;
     void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
 
     GHProjectData_TrailInfo* m_pTrailInfo = nullptr;     // not owned
     MXArray<GHProjectData_TrailInfo*> m_apTrailTemplate; // owned; stored, read by nothing
+    MXVector3 m_vPointA{0.0f, 0.0f, 0.0f};
+    MXVector3 m_vPointB{0.0f, 0.0f, 0.0f};
+
+private:
+    void RemoveTrail();
+
+    MXTrailEffect* m_pTrailEffect = nullptr; // owned by the trail manager
 };
 
 // An enemy's health as a bar on the dynamic displays: created once the enemy is damaged and on screen,
@@ -213,16 +249,60 @@ class GHActorComponent_BodyShield final : public GHActorComponent_Passive
     float m_fHealth = 500.0f;
 };
 
-class GHActorComponent_ElementalArc final : public GHActorComponent_Passive
+// The lightning arc's body: a convex trigger hull along the arc for its hazard, the standard and the damage
+// ribbon through the world's trail manager, and the arc's end point and look for the replicas.
+class GHActorComponent_ElementalArc final : public MXActorComponentCode
 {
     MX_DECLARE_ACTOR_TYPE(GHActorComponent_ElementalArc)
 
     static constexpr uint8_t kActiveFlag = 1;
     static constexpr uint8_t kDamageStripFlag = 2;
     static constexpr uint8_t kStandardStripFlag = 4;
+    // The shortest arc drawn and the hull's depth either side of the arc.
+    static constexpr float kMinimumLength = 25.0f;
+    static constexpr float kHullHalfDepth = 100.0f;
+    // Hull points moving less than this (squared) keep the trigger as it is.
+    static constexpr float kRebuildDistanceSquared = 250.0f;
 
+    GHActorComponent_ElementalArc() = default;
+    GHActorComponent_ElementalArc(const GHActorComponent_ElementalArc&) = delete;
+    GHActorComponent_ElementalArc& operator=(const GHActorComponent_ElementalArc&) = delete;
+    ~GHActorComponent_ElementalArc() override;
+
+    void Init(MXProjectData_Core_Raw_ActorComponent*, MXProjectData_Core_Raw_ActorEntry*,
+              MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*) override;
+    // While active: the hull follows the ends, the ribbons are redrawn.
+    void Update(float dt) override;
+    void ReadNetworkBuild(const tNetworkBuild_ActorState& state) override;
     void WriteNetworkUpdate(tNetworkUpdate_ActorState& state) override;
     void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
+
+    // The far end moved at least the shortest length away from the start in the x-z plane (start + (25, 0,
+    // 25) for ends in one place), keeping the start's height.
+    static MXVector3 ExtendToMinimum(const MXVector3& start, const MXVector3& end);
+    // The hull's eight points relative to the start: a slab `logicWidth` wide and 200 deep along the arc.
+    static void ComputeHullPoints(const MXVector3& start, const MXVector3& end, float logicWidth,
+                                  std::vector<MXVector3>& out);
+    // The ribbon's corners (start + side, start - side, end + side, end - side) and its texture repeat,
+    // from the arc's real length.
+    static tGHRibbonQuad ComputeArcQuad(const MXVector3& start, const MXVector3& end, float width,
+                                        float spacing);
+
+    void EnsureDamageTrail();
+    void EnsureStandardTrail();
+    void RemoveTrailEffect(MXTrailEffect*& trail);
+    void RemoveTrails();
+    void UpdateTrailQuad(MXTrailEffect* trail, float width, float spacing);
+    void BuildTrigger();
+    void ComputeTriggerPoints(std::vector<MXVector3>& out) const;
+
+    MXTrailEffect* GetDamageTrail() const { return m_pDamageTrail; }
+    MXTrailEffect* GetStandardTrail() const { return m_pStandardTrail; }
+    void SetTargetPoint(const MXVector3& point) { m_vTargetPoint = point; }
+    const MXVector3& GetTargetPoint() const { return m_vTargetPoint; }
+    void SetActive(bool active) { m_bActive = active; }
+    bool IsActive() const { return m_bActive; }
+    bool IsHullBuilt() const { return m_bHullBuilt; }
 
     MXActorComponent_Object3D* m_pPositionComponent = nullptr;
     MXActorComponent_TriggerShape* m_pTriggerShapeComponent = nullptr;
@@ -238,9 +318,16 @@ class GHActorComponent_ElementalArc final : public GHActorComponent_Passive
     float m_fStandardTrailWidth = 0.0f;
     float m_fStandardTrailWorldSpacing = 0.0f;
 
-    // Run time, never declared: the beam's end and which of its parts exist.
+private:
+    MXTrailEffect* CreateTrailEffect(MXProjectData_Core_Raw_Texture* texture,
+                                     MXCompiledShaderPass_Ref* shader, float width, float spacing);
+
+    bool m_bHullBuilt = false;
     MXVector3 m_vTargetPoint{0.0f, 0.0f, 0.0f};
-    uint8_t m_ucArcFlags = 0;
+    MXTrailEffect* m_pStandardTrail = nullptr; // owned by the trail manager
+    MXTrailEffect* m_pDamageTrail = nullptr;   // owned by the trail manager
+    std::vector<MXVector3> m_avHullPoints;     // relative to the start
+    bool m_bActive = true;
 };
 
 // The angle controller of a boss's aim turret. Angles in degrees; current and target stay in [-180, 180].

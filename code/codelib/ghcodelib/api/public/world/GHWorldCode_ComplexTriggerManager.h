@@ -1,7 +1,7 @@
 // The pairs of complex-trigger actors of one world: ids from 1 in initialisation order, two actors each. A
 // sensor of a pair going off starts the stationary turrets of both actors; a turret done with its salvo
-// re-arms the pair's sensors. Peers that build the level alike agree on the ids; nothing goes over the
-// network. Main thread only.
+// re-arms the pair's sensors. Every frame the trails of a whole pair's actors are drawn between the two.
+// Peers that build the level alike agree on the ids; nothing goes over the network. Main thread only.
 #pragma once
 
 #include "actor/MXActorCallbacks.h"
@@ -38,6 +38,8 @@ class GHWorldCode_ComplexTriggerManager final : public MXWorldCode, public MXAct
     uint32_t Register(MXActorEntry* actor);
     void OnSensorActivated(uint32_t pairId);
     void ResetPair(uint32_t pairId);
+    // Links each whole pair: both actors' trails from the first actor to the second, 25 above each.
+    void Update(float dt) override;
     // The pair of the id, made empty on first lookup.
     const tPair& GetPair(uint32_t pairId) { return m_mapPairs[pairId]; }
     uint32_t GetNextPairId() const { return m_uiNextPairId; }
