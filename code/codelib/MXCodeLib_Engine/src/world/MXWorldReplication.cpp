@@ -517,7 +517,7 @@ void MXWorldImpl::NetworkSync(float dt)
             actor->m_usNetworkId == MXActorEntry::kNoNetworkId || actor->m_bDestructionQueued ||
             !IsInsideActiveWindows(actor))
             continue;
-        if (view && !ReplicationInView(*view, *actor))
+        if (view && !actor->m_bAlwaysRelevant && !ReplicationInView(*view, *actor))
             continue;
         if (actor->m_uiReplicationPass != m_ulReplicationPass)
         {
