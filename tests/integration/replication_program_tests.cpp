@@ -595,10 +595,7 @@ TEST(ReplicationPrograms, AHeroOutOfItsOwnProgramsViewStaysAReplicaOnTheOtherPro
 // The level's drop pod is the host's, and a replica on the joiner. While the host leads, the joiner's
 // activation naming the host's hero is refused and changes nothing; once the host's hero is down the joiner
 // leads, gets the prompt in the pod, and its player's Interact there ends the mission on both programs.
-// Off until it is steady: in about one run in three the joiner's own snapshots leave its hero out while it
-// stands in the pod (so the host has no replica of it, the pod never hears its Interact, and with the host's
-// hero dead its slot counts as gone), or the joiner is told the pod's place as the origin for a moment.
-TEST(ReplicationPrograms, DISABLED_AClientLeaderInTheDropPodEndsTheMissionAndAForgedActivationIsRefused)
+TEST(ReplicationPrograms, AClientLeaderInTheDropPodEndsTheMissionAndAForgedActivationIsRefused)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     tLanPair pair;
