@@ -529,13 +529,73 @@ bool ReplicationErrorsSay(const std::string& errorFile, const std::string& text,
 }
 } // namespace
 
+// The joiner's camera follows the leader, the host's hero. The joiner's own hero set down 8,000 units from it
+// (at a marker of its own) is out of its own program's view for as long as it stands there: it stays a
+// replica on the host all along (no snapshot of the joiner's leaves it out) and the host sees it there.
+TEST(ReplicationPrograms, AHeroOutOfItsOwnProgramsViewStaysAReplicaOnTheOtherProgram)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    tLanPair pair;
+    std::string failure;
+    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
+    ASSERT_TRUE(StartLanPair(pair, "heroview", settings, settings, true, deadline, failure)) << failure;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    ASSERT_GE(ReplicationOwnHero(host, deadline), 0) << host.m_strOutput;
+    const long joinerHero = ReplicationOwnHero(joiner, deadline);
+    ASSERT_GE(joinerHero, 0) << joiner.m_strOutput;
+    ASSERT_TRUE(
+        WaitForOutput(host, "LAN play: replica " + std::to_string(joinerHero) + " of 2222 at (", deadline))
+        << host.m_strOutput;
+    float start[3] = {};
+    ASSERT_TRUE(PlaceSaid(joiner, joinerHero, "actor", start, deadline)) << joiner.m_strOutput;
+
+    const std::string spawned = "LAN play: spawned marker as actor ";
+    size_t said = joiner.m_strOutput.size();
+    SendLine(joiner, "spawn marker");
+    ASSERT_TRUE(WaitForOutput(joiner, spawned, deadline, said)) << joiner.m_strOutput;
+    const long marker = ReplicationNumberAfter(joiner.m_strOutput, spawned, said);
+    float markerAt[3] = {};
+    ASSERT_TRUE(PlaceSaid(joiner, marker, "actor", markerAt, deadline)) << joiner.m_strOutput;
+    said = joiner.m_strOutput.size();
+    SendLine(joiner, "move " + std::to_string(marker) + " " +
+                         std::to_string(start[0] + 8000.0f - markerAt[0]) + " 0 0");
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: moved authority ", deadline, said)) << joiner.m_strOutput;
+    const size_t from = host.m_strOutput.size();
+    SendLine(joiner, "hero to " + std::to_string(marker));
+    ASSERT_TRUE(WaitForOutput(joiner, "LAN play: the hero stands at (", deadline, said))
+        << joiner.m_strOutput;
+    const float far = static_cast<float>(
+        ReplicationNumberAfter(joiner.m_strOutput, "LAN play: the hero stands at (", said));
+
+    // Three snapshot intervals and more, the hero set down there again and again (the game brings a hero
+    // that stays off screen back to the leader): the host keeps its replica and sees it out there.
+    const auto watched = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    bool seenThere = false;
+    while (std::chrono::steady_clock::now() < std::min(watched, deadline))
+    {
+        SendLine(joiner, "hero to " + std::to_string(marker));
+        float hero[3] = {};
+        const auto answer = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(5));
+        seenThere |=
+            PlaceSaid(host, joinerHero, "replica", hero, answer) && std::fabs(hero[0] - far) < 300.0f;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_TRUE(seenThere) << "the host sees the joiner's hero at x " << far << "\n" << host.m_strOutput;
+    EXPECT_EQ(host.m_strOutput.find("LAN play: replica " + std::to_string(joinerHero) + " went", from),
+              std::string::npos)
+        << host.m_strOutput;
+
+    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
+    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+    for (const tProcess* side : {&host, &joiner})
+        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+}
+
 // The level's drop pod is the host's, and a replica on the joiner. While the host leads, the joiner's
 // activation naming the host's hero is refused and changes nothing; once the host's hero is down the joiner
 // leads, gets the prompt in the pod, and its player's Interact there ends the mission on both programs.
-// Off until it is steady: in about one run in three the joiner's own snapshots leave its hero out while it
-// stands in the pod (so the host has no replica of it, the pod never hears its Interact, and with the host's
-// hero dead its slot counts as gone), or the joiner is told the pod's place as the origin for a moment.
-TEST(ReplicationPrograms, DISABLED_AClientLeaderInTheDropPodEndsTheMissionAndAForgedActivationIsRefused)
+TEST(ReplicationPrograms, AClientLeaderInTheDropPodEndsTheMissionAndAForgedActivationIsRefused)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     tLanPair pair;

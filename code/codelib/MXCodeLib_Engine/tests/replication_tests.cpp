@@ -651,6 +651,102 @@ TEST_F(LinkedWorldsTest, AReplicaCatchesUpWithinTwoSecondsOfALinkComingBack)
     }
 }
 
+// A host with two clients. The second joins late, while the host's actor stands still, and later misses the
+// host's rounds while its acknowledgements are held back, during which the actor moves once: its replica
+// stands where the actor stands from its first frame on and takes the move as soon as the rounds reach it
+// again, never kept where a record it did not get leaves it (the origin, or the place before the move).
+TEST_F(LinkedWorldsTest, APeerThatJoinsLateOrMissesRoundsIsSentWhatItLacksSinceItsOwnLastRecord)
+{
+    MXActorEntry* mover = Join();
+    auto* transform = mover->GetComponent<MXActorComponent_Object3D>();
+    ASSERT_NE(transform, nullptr);
+    const auto place = [&](float x)
+    {
+        transform->m_vPosition = MXVector3(x, 0, 0);
+        mover->SetPosition(transform->m_vPosition, false);
+    };
+    place(300.0f);
+
+    NetworkTestSession secondSession;
+    secondSession.m_bKeepBytes = true;
+    NetworkTestHandle second("second", 0x5000);
+    MXWorldImpl secondWorld(m_pWorldData.get(), nullptr);
+    secondWorld.AttachNetworkSession(&secondSession);
+    bool secondJoined = false;
+    bool holdSecond = false;
+    constexpr float kFrame = 1.0f / 30.0f;
+    const auto frame = [&]
+    {
+        m_pWorld->Update(kFrame);
+        m_pClient->Update(kFrame);
+        secondWorld.Update(kFrame);
+        std::vector<NetworkTestSession::tSent> sent;
+        sent.swap(m_Session.m_aSent);
+        for (const NetworkTestSession::tSent& datagram : sent)
+        {
+            if (datagram.m_pPeer != &second)
+                EXPECT_TRUE(
+                    DeliverNetworkTestDatagram(datagram.m_aBytes, &m_ClientSession.m_Host, *m_pClient));
+            if (datagram.m_pPeer == &second || (!datagram.m_pPeer && secondJoined))
+                EXPECT_TRUE(
+                    DeliverNetworkTestDatagram(datagram.m_aBytes, &secondSession.m_Host, secondWorld));
+        }
+        Carry(m_ClientSession, *m_pWorld, &m_Session.m_Other);
+        sent.swap(secondSession.m_aSent);
+        secondSession.m_aSent.clear();
+        if (!holdSecond && secondJoined)
+            for (const NetworkTestSession::tSent& datagram : sent)
+                EXPECT_TRUE(DeliverNetworkTestDatagram(datagram.m_aBytes, &second, *m_pWorld));
+    };
+    // The replica's x on that client; NaN without one.
+    const auto replicaX = [&](MXWorldImpl& world)
+    {
+        MXActorEntry* replica = world.GetActorByNetworkId(mover->m_usNetworkId);
+        auto* object = replica ? replica->GetComponent<MXActorComponent_Object3D>() : nullptr;
+        return object ? object->m_vPosition.x : std::nanf("");
+    };
+
+    for (int i = 0; i < 30; ++i)
+        frame();
+    EXPECT_NEAR(replicaX(*m_pClient), 300.0f, 1.0f);
+
+    secondJoined = true;
+    m_pWorld->OnNetworkDatagram(&second, nullptr, MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType());
+    int seen = 0;
+    for (int i = 0; i < 45; ++i)
+    {
+        frame();
+        const float x = replicaX(secondWorld);
+        if (std::isnan(x))
+            continue;
+        ++seen;
+        EXPECT_NEAR(x, 300.0f, 1.0f) << "frame " << i << " after the second client joined";
+    }
+    EXPECT_GT(seen, 30) << "the second client has its replica";
+
+    // Its acknowledgements held back for half a second (well inside the host's patience): it misses rounds,
+    // one of which carries the move.
+    holdSecond = true;
+    for (int i = 0; i < 6; ++i)
+        frame();
+    place(900.0f);
+    // Where the replica glides to.
+    const auto targetX = [&](MXWorldImpl& world)
+    { return world.GetReplicationRecord(mover->m_usNetworkId)->m_vTargetPosition.x; };
+    for (int i = 0; i < 9; ++i)
+        frame();
+    EXPECT_NEAR(targetX(*m_pClient), 900.0f, 1.0f) << "the first client took the move";
+    EXPECT_NEAR(targetX(secondWorld), 300.0f, 1.0f) << "the second missed it";
+    holdSecond = false;
+    for (int i = 0; i < 9; ++i)
+        frame();
+    EXPECT_NEAR(targetX(secondWorld), 900.0f, 1.0f) << "the second client took the move it missed";
+    for (int i = 0; i < 45; ++i)
+        frame();
+    EXPECT_NEAR(replicaX(secondWorld), 900.0f, 1.0f);
+    EXPECT_NEAR(replicaX(*m_pClient), 900.0f, 1.0f);
+}
+
 // The host's world codes put their snapshots into the initial world state; the client's world codes get them.
 TEST_F(LinkedWorldsTest, TheInitialWorldStateCarriesTheWorldCodesSnapshots)
 {

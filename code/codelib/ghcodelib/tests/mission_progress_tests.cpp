@@ -177,6 +177,51 @@ TEST_F(MissionProgressTest, EveryUsedSlotDeadLosesOnceAndALivingOneKeepsTheMissi
     EXPECT_EQ(MissionState(), GHGameSession::MISSIONSTATE_LOST);
 }
 
+// A peer's hero whose replica goes on the host (out of the host's view, a world change) still plays: with the
+// host's hero dead the mission goes on and the slot still counts; the replica built again is the slot's
+// player. Once that peer leaves, every remaining player is dead and the mission is lost.
+TEST_F(MissionProgressTest, ARemovedReplicaOfALivingPeersHeroNeitherLosesNorEmptiesItsSlotButALeaverDoes)
+{
+    m_pNetwork =
+        std::make_unique<GHCoopTestNetwork>(true, std::vector<GHCoopTestPeer*>{&m_aPeers[0]}, nullptr);
+    m_pSession->BecomeHost(m_pNetwork.get());
+    m_pNetwork->Join(&m_aPeers[0]);
+    AddHero(false);
+    const uint32_t slot = m_pSession->GetCoopSession().GetSlotOfPeer(&m_aPeers[0]);
+    ASSERT_LT(slot, GHGameSession::kPlayerSlots);
+    const auto replicaOfPeer = [&]
+    {
+        MXActorEntry* hero = m_World->NewActor({}).m_pEntry.get();
+        hero->m_usNetworkId = 0x21;
+        hero->m_eNetworkMode = ACTOR_NETWORK_REPLICA;
+        return hero;
+    };
+    MXActorEntry* replica = replicaOfPeer();
+    GHGameSession_Datagram_P2S_PlayerHealthChanged status;
+    status.m_ulPlayerIndex = slot;
+    status.m_usNetworkId = 0x21;
+    m_pNetwork->Deliver(&m_aPeers[0], status);
+    ASSERT_EQ(m_pSession->GetPlayer(static_cast<int32_t>(slot), true), replica);
+    tObjectiveActor<GHActorCode_QuestItem> item;
+    Run(0.5f);
+    ASSERT_EQ(m_pTracker->GetState(), tTracker::STATE_IN_PROGRESS);
+
+    AddHero(true);
+    m_World->Destroy(replica);
+    Run(0.5f);
+    EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_IN_PROGRESS) << "the peer's player lives";
+    EXPECT_EQ(m_pSession->GetCoopSession().GetPlayerStatus(slot).m_usNetworkId, 0x21);
+    EXPECT_EQ(m_pSession->GetNumPlayers(), 2);
+    EXPECT_EQ(m_pSession->GetPlayer(static_cast<int32_t>(slot), true), nullptr);
+    MXActorEntry* again = replicaOfPeer();
+    EXPECT_EQ(m_pSession->GetPlayer(static_cast<int32_t>(slot), true), again);
+
+    m_pNetwork->Drop(&m_aPeers[0]);
+    Run(0.5f);
+    EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_FAILED) << "the only one left is dead";
+    EXPECT_EQ(MissionState(), GHGameSession::MISSIONSTATE_LOST);
+}
+
 TEST_F(MissionProgressTest, TheTimerEndsTheMissionByItsKind)
 {
     const struct

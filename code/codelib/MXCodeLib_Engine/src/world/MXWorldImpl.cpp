@@ -678,6 +678,7 @@ uint16_t MXWorldImpl::RemoveActorEntry(MXActorEntry* entry)
         for (size_t i = 1; i < m_aPeers.size(); ++i)
             m_aPeers[i].second->m_ausPendingDestroyed.push_back(id);
     RemoveFromIdMaps(entry, id);
+    ForgetSentRecords(id);
     if (id < m_aRecords.size())
         m_aRecords[id] = tReplicationRecord();
     return id;

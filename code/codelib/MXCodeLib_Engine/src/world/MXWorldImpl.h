@@ -60,6 +60,15 @@ public:
         uint32_t m_ulFrameCounter = 0;
         std::vector<tNetworkBuild_ActorState> m_aPendingBuildStates;
         std::vector<uint16_t> m_ausPendingDestroyed;
+        // Whether the round being built reaches this peer (worked out before it is built).
+        bool m_bTakesRound = false;
+        // The peer's own last record of each id whose shared record moved on in a round it missed: its
+        // next update of that id is a diff against this, never against a record it did not get. A record
+        // of another id stands for none (a whole record is due).
+        std::unordered_map<uint16_t, tNetworkUpdate_ActorState> m_MissedRecords;
+        // This round's batches for a peer with missed records; the others share the world's.
+        std::vector<MXNetworkMessage_UpdateWorldState> m_aOwnBatches;
+        bool m_bOwnBatches = false;
     };
     static constexpr uint32_t kRecordCount = 0xFFFF;
     static constexpr float kNetworkUpdateInterval = 0.1f;
@@ -228,6 +237,8 @@ private:
     void ClearReplicatedWorld();
     void InterpolateReplica(MXActorEntry* actor, float dt);
     void RemoveFromIdMaps(MXActorEntry* entry, uint16_t id);
+    // The id's sent records start again: the actor went, or its replicas are built anew.
+    void ForgetSentRecords(uint16_t id);
     uint32_t CountWindowsInUse() const;
 
     MXProjectData_Core_Raw_ActorWorld* m_pWorldData; // not owned
@@ -260,6 +271,8 @@ private:
     std::vector<uint16_t> m_ausActiveIds;
     std::vector<tNetworkBuild_ActorState> m_aCurrentBuildStates;
     std::vector<MXNetworkMessage_UpdateWorldState> m_aUpdateBatches;
+    std::vector<tPeerState*> m_apMissingPeers;
+    std::vector<tPeerState*> m_apOwnBatchPeers;
     bool m_bClientWorld = false;
     bool m_bPopulating = false;
     bool m_bWorldStateReady = true;

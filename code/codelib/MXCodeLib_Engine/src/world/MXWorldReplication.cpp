@@ -430,6 +430,14 @@ void MXWorldImpl::RemoveFromIdMaps(MXActorEntry* entry, uint16_t id)
     }
 }
 
+void MXWorldImpl::ForgetSentRecords(uint16_t id)
+{
+    if (id < m_aRecords.size())
+        m_aRecords[id].m_State = tNetworkUpdate_ActorState();
+    for (size_t i = 1; i < m_aPeers.size(); ++i)
+        m_aPeers[i].second->m_MissedRecords.erase(id);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Sending
 
@@ -509,13 +517,16 @@ void MXWorldImpl::NetworkSync(float dt)
             actor->m_usNetworkId == MXActorEntry::kNoNetworkId || actor->m_bDestructionQueued ||
             !IsInsideActiveWindows(actor))
             continue;
-        if (view && !ReplicationInView(*view, *actor))
+        if (view && !actor->m_bAlwaysRelevant && !ReplicationInView(*view, *actor))
             continue;
         if (actor->m_uiReplicationPass != m_ulReplicationPass)
         {
             for (MXActorCode* code : actor->GetActorCodes())
                 code->RefreshEffects();
             QueueBuildStateToPeers(actor, true);
+            // A peer may build its replica anew from the announcement, with an empty record: a diff against
+            // what an earlier replica had would leave it what it never got (an unmoved actor at the origin).
+            ForgetSentRecords(actor->m_usNetworkId);
         }
         actor->m_uiReplicationPass = m_ulReplicationPass + 1;
         m_apRelevant.push_back(actor);
@@ -531,6 +542,10 @@ void MXWorldImpl::NetworkSync(float dt)
         peer.m_fSinceSnapshot += dt;
         peer.m_fSinceUpdateReceived += dt;
         updatesDue |= peer.m_fSinceUpdateSent > kNetworkUpdateInterval;
+        // As the sending decides it: due, heard from within the second, and the last frame seen.
+        peer.m_bTakesRound = peer.m_fSinceUpdateSent >= kNetworkUpdateInterval &&
+                             peer.m_fSinceHeartbeat < 1.0f &&
+                             peer.m_ulHighestFrameIndex >= peer.m_ulFrameCounter;
         if (peer.m_fSinceSnapshot >= kNetworkUpdateInterval &&
             (!peer.m_aPendingBuildStates.empty() || !peer.m_ausPendingDestroyed.empty()))
         {
@@ -546,11 +561,38 @@ void MXWorldImpl::NetworkSync(float dt)
     SendUpdates();
 }
 
+namespace
+{
+void ReplicationAppendUpdate(std::vector<MXNetworkMessage_UpdateWorldState>& batches,
+                             const tNetworkUpdate_ActorState& update)
+{
+    if (batches.empty() ||
+        batches.back().m_aUpdateActors.size() >= MXNetworkMessage_UpdateWorldState::kMaxUpdates)
+        batches.emplace_back();
+    batches.back().m_aUpdateActors.push_back(update);
+}
+} // namespace
+
 void MXWorldImpl::BuildUpdateBatches(const std::vector<MXActorEntry*>& relevant, float dt)
 {
     m_ausActiveIds.clear();
     m_aCurrentBuildStates.resize(relevant.size());
     m_aUpdateBatches.clear();
+    // The shared records are what every peer that takes each round has. A peer that misses this round keeps
+    // its own copy of each record the round changes; one that takes it with such copies gets batches of
+    // its own. Peers in step (the usual case) cost nothing more.
+    m_apMissingPeers.clear();
+    m_apOwnBatchPeers.clear();
+    for (size_t i = 1; i < m_aPeers.size(); ++i)
+    {
+        tPeerState& peer = *m_aPeers[i].second;
+        peer.m_aOwnBatches.clear();
+        peer.m_bOwnBatches = peer.m_bTakesRound && !peer.m_MissedRecords.empty();
+        if (!peer.m_bTakesRound)
+            m_apMissingPeers.push_back(&peer);
+        else if (peer.m_bOwnBatches)
+            m_apOwnBatchPeers.push_back(&peer);
+    }
     size_t built = 0;
     for (MXActorEntry* actor : relevant)
     {
@@ -582,14 +624,39 @@ void MXWorldImpl::BuildUpdateBatches(const std::vector<MXActorEntry*>& relevant,
             send = ReplicationCopyChanged(update, record.m_State, sent);
             sent.m_usActorNetworkId = id;
         }
+        for (tPeerState* peer : m_apOwnBatchPeers)
+        {
+            auto missed = peer->m_MissedRecords.find(id);
+            if (missed == peer->m_MissedRecords.end())
+            {
+                if (send)
+                    ReplicationAppendUpdate(peer->m_aOwnBatches, sent);
+                continue;
+            }
+            tNetworkUpdate_ActorState own;
+            bool ownSend = true;
+            if (sent.m_ulDirtyMask == 0xFFFFFFFFu || missed->second.m_usActorNetworkId != id)
+            {
+                own = update;
+                own.m_ulDirtyMask = 0xFFFFFFFFu;
+            }
+            else
+            {
+                ownSend = ReplicationCopyChanged(update, missed->second, own);
+                own.m_usActorNetworkId = id;
+            }
+            peer->m_MissedRecords.erase(missed);
+            if (ownSend)
+                ReplicationAppendUpdate(peer->m_aOwnBatches, own);
+        }
+        // The first record a missing peer misses is the last it got: kept until it takes a round again.
+        if (send)
+            for (tPeerState* peer : m_apMissingPeers)
+                peer->m_MissedRecords.try_emplace(id, record.m_State);
         record.m_vCurrentPosition = ReplicationDecodePosition(update.m_transform);
         record.m_State = update;
-        if (!send)
-            continue;
-        if (m_aUpdateBatches.empty() ||
-            m_aUpdateBatches.back().m_aUpdateActors.size() >= MXNetworkMessage_UpdateWorldState::kMaxUpdates)
-            m_aUpdateBatches.emplace_back();
-        m_aUpdateBatches.back().m_aUpdateActors.push_back(sent);
+        if (send)
+            ReplicationAppendUpdate(m_aUpdateBatches, sent);
     }
     m_aCurrentBuildStates.resize(built);
 }
@@ -623,13 +690,15 @@ void MXWorldImpl::SendUpdates()
         if (peer.m_fSinceHeartbeat >= 1.0f)
             continue;
         peer.m_fSinceUpdateSent = 0.0f;
-        if (peer.m_ulHighestFrameIndex < peer.m_ulFrameCounter || m_aUpdateBatches.empty())
+        std::vector<MXNetworkMessage_UpdateWorldState>& batches =
+            peer.m_bOwnBatches ? peer.m_aOwnBatches : m_aUpdateBatches;
+        if (!peer.m_bTakesRound || batches.empty())
             continue;
         ++peer.m_ulFrameCounter;
-        for (size_t b = 0; b < m_aUpdateBatches.size(); ++b)
+        for (size_t b = 0; b < batches.size(); ++b)
         {
-            MXNetworkMessage_UpdateWorldState& batch = m_aUpdateBatches[b];
-            batch.m_bIsLastUpdate = b + 1 == m_aUpdateBatches.size();
+            MXNetworkMessage_UpdateWorldState& batch = batches[b];
+            batch.m_bIsLastUpdate = b + 1 == batches.size();
             batch.m_ulFrameIndex = peer.m_ulFrameCounter;
             m_pSession->SendDatagram(handle, &batch,
                                      MXNetworkMessage_UpdateWorldState::GetReflectedDataType(), kSendUpdate);
@@ -776,6 +845,9 @@ MXActorEntry* MXWorldImpl::BuildReplica(MXPlatformNetworkPlayerHandle* sender,
     // The replica stands where its build state puts it until its first update.
     tReplicationRecord& record = m_aRecords[state.m_usActorNetworkId];
     record = tReplicationRecord();
+    // A first update that is a diff (its sender took us for a peer with an older replica) finds the
+    // build state's place for the transform it leaves out, not the origin.
+    record.m_State.m_transform = state.m_transform;
     record.m_vCurrentPosition = record.m_vStartPosition = record.m_vTargetPosition = replica->m_vPosition;
     record.m_qCurrentRotation = record.m_qStartRotation = record.m_qTargetRotation =
         ReplicationDecodeRotation(state.m_transform);

@@ -63,7 +63,11 @@ void GHGameSession::OnActorDestroyed(MXActorEntry* actor)
         if (m_apHeroes[slot] != actor)
             continue;
         m_apHeroes[slot] = nullptr;
-        m_pCoop->SetPlayerNetworkId(slot, kGHPlayersNoNetworkId);
+        // Only our own hero going empties the slot. A replica goes while its player plays on (out of view,
+        // a world change): the slot keeps its owner's id, which finds the replica when it comes back, and a
+        // player who leaves empties it with the drop.
+        if (!actor->IsReplica())
+            m_pCoop->SetPlayerNetworkId(slot, kGHPlayersNoNetworkId);
     }
 }
 

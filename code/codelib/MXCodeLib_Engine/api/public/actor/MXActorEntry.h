@@ -130,6 +130,9 @@ public:
 
     std::vector<MXActorEntry*> m_apChildEntries; // not owned
     uint32_t m_uiReplicationPass = 0;
+    // A networked authority every peer must hold wherever this program's camera looks (a player's hero: the
+    // session finds its player by the replica): never cut from the replication by the view.
+    bool m_bAlwaysRelevant = false;
     MXProjectData_Core_Raw_ActorEntry* m_pEntryData = nullptr;
     MXProjectData_Core_Raw_ActorPrefab* m_pPrefab = nullptr;
     std::vector<MXActorDestroyCallback*> m_apDestroyCallbacks;             // not owned

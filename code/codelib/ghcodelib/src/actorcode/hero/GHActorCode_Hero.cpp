@@ -266,7 +266,12 @@ void GHActorCode_Hero::Init_PostComponents(int32_t)
     if (auto* shooter = dynamic_cast<GHActorComponent_ProjectileShooter*>(m_pShootComponent))
         shooter->m_bIsPlayer = true;
     if (m_pActorEntry)
+    {
         m_pActorEntry->m_bNoUpdateRegion = true; // heroes never hibernate
+        // The camera follows the leader, not this hero: a hero out of its own program's view still plays,
+        // and the other peers find its player, its interactions and its place by its replica.
+        m_pActorEntry->m_bAlwaysRelevant = true;
+    }
     if (m_pVibration)
         m_pVibration->SetController(m_pController);
     if (GHGameSession* session = GHGameSession::GetInstance())
