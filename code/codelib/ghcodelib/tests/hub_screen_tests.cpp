@@ -153,7 +153,7 @@ TEST_F(HubScreens, TheCraftingBenchShowsItsTutorialOnceAndSavesThatItDid)
 
 TEST_F(HubScreens, TheCraftingTabsListTheirItemsAndTheButtonsSetTheAction)
 {
-    Hold(ITEMTYPE_AMMO, ITEMQUALITY_EPIC);
+    Hold(ITEMTYPE_AMMO, ITEMQUALITY_EXCEPTIONAL);
     Hold(ITEMTYPE_WEAPON_BARREL, ITEMQUALITY_COMMON);
     Hold(ITEMTYPE_WEAPON_BARREL, ITEMQUALITY_RARE);
     m_pData->m_bCraftingTutorialShown = true;
@@ -364,7 +364,9 @@ TEST_F(HubScreens, TheNewspaperAnnouncesWhatIsNewOnceAndThenOnlyFinishes)
     LockedUpgrades({&plain, &story});
     unlocks->UnlockMetaUpgrade(&plain);
     unlocks->UnlockMetaUpgrade(&story);
-    unlocks->m_abUnlockedUpgradeIsPickedUp.assign(2, true); // the story one was read too
+    unlocks->m_abUnlockedUpgradeIsPickedUp.resize(2);
+    for (size_t i = 0; i < 2; ++i)
+        unlocks->m_abUnlockedUpgradeIsPickedUp[i] = true; // the story one was read too
     unlocks->m_uiNewlyGainedBoons = 2;
     m_pData->m_uiNumBoons = 5;
 

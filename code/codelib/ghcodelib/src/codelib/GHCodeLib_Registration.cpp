@@ -655,6 +655,16 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     GHAnimStateCode_Squid_Grab::GetStaticType();
     GHAnimStateCode_Squid_FlyStart::GetStaticType();
     GHAnimStateCode_Squid_FlyLoop::GetStaticType();
+    // The hub's stations, the unlock galleries and the newspaper, which state definitions name.
+    GHGameStateInterface_ArmoryMenu::GetStaticType();
+    GHGameStateInterface_CraftingMenu::GetStaticType();
+    GHGameStateInterface_UnlocksMenu::GetStaticType();
+    GHGameStateInterface_StoryUnlocksMenu::GetStaticType();
+    GHGameStateInterface_Newspaper::GetStaticType();
+    GHInterfaceCode_ArmoryMenu::GetStaticType();
+    GHInterfaceCode_CraftingMenu::GetStaticType();
+    GHInterfaceCode_UnlocksMenu::GetStaticType();
+    GHInterfaceCode_Newspaper::GetStaticType();
 
     // Written names go out on every run, declared before or not; getters already run return their record.
     for (const tGHTypeListEntry& entry : kGHTypeList)
