@@ -19,6 +19,7 @@
 #include "interfacecode/GHInterfaceCode_MissionResults.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
+#include "projectdata/GHHeroClass.h"
 #include "session/GHProfileStorage.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
 
@@ -213,4 +214,37 @@ TEST_F(HubTest, TheCraftingBenchOpensByKeyboardAndTheProfileKeepsItsTutorialShow
     session->GetProfileStorage().RequestProfileLoad();
     session->GetProfileStorage().WaitForProfileLoad();
     EXPECT_TRUE(session->GetPlayerData()->m_bCraftingTutorialShown);
+}
+
+// A lost mission after a hero was unlocked: behind the defeat screen the newspaper announces the hero, and
+// showing it consumes the news; Enter reads the page and the defeat screen goes on.
+TEST_F(HubTest, ALostMissionWithANewHeroShowsTheNewspaperWhichEnterReads)
+{
+    GHGameSession* session = m_pEngine->Session();
+    GHPlayerUnlockableData* unlocks = session->GetPlayerData()->m_pUnlockables;
+    GHProjectData_HeroClass* scout = GHProjectData_HeroClass::FindByName("heroclass_Scout_template");
+    ASSERT_NE(scout, nullptr);
+    if (!unlocks->IsHeroClassUnlocked(scout))
+        unlocks->UnlockHeroClass(scout);
+    for (size_t i = 0; i < unlocks->m_apHeroClasses.size(); ++i)
+        unlocks->m_abUnlockedHeroIsNew[i] = unlocks->m_apHeroClasses[i] == scout;
+
+    session->FinishMission(false, 0.0f, 0.0f, false);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_LostMissionMenu>()) << "the defeat screen";
+    Frames(20);
+    TapKey(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_Newspaper>(5.0f)) << "the news behind the defeat";
+    auto* paper = Top<GHGameStateInterface_Newspaper>();
+    const MXRefPtr<MXGameState> keep(paper); // read after it has gone
+    ASSERT_NE(paper->GetMovie(), nullptr);
+    EXPECT_EQ(Text(paper->GetMovie(), "articles.article0.headline"), "A new hero joins the fight");
+    EXPECT_EQ(Text(paper->GetMovie(), "articles.article0.body"), "Scout") << "the class's name, translated";
+    for (bool isNew : unlocks->m_abUnlockedHeroIsNew)
+        EXPECT_FALSE(isNew) << "showing the news consumes it";
+
+    Frames(5);
+    TapKey(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(RunUntil([this] { return !Top<GHGameStateInterface_Newspaper>(); }, 5.0f))
+        << "Enter reads it";
+    EXPECT_TRUE(paper->GetCode() == nullptr || paper->GetCode()->IsFinished());
 }
