@@ -21,6 +21,9 @@
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHPerks.h"
+#include "projectdata/GHUpgrades.h"
+#include "session/GHGameSession.h"
+#include "session/GHProfileStorage.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -445,4 +448,51 @@ TEST_F(FrontEndTest, LevelsLeftAtTheResultsReopenThePerkScreenForKeyboardMouseAn
                    !Top<GHGameStateInterface_SuccessfulMissionMenu>();
         }));
     EXPECT_TRUE(RunUntil([session] { return session->IsSavingDone(); }));
+}
+
+// The main menu's Unlocks gallery by keyboard: an upgrade just unlocked shows with its 'new' mark, which
+// seeing it in focus clears; Escape fades back to the main menu, and the profile keeps the cleared mark.
+TEST_F(FrontEndTest, TheUnlocksGalleryOpensFromTheMainMenuAndSeeingANewUnlockClearsItsMark)
+{
+    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
+    Frames(5);
+    TapKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+    TapKey(SDL_SCANCODE_SPACE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>()) << "press start finished";
+    Frames(5);
+    GHPlayerUnlockableData* unlocks = m_pEngine->Profile()->m_pUnlockables;
+    GHProjectData_MetaUpgrade* plans = GHProjectData_MetaUpgrade::FindByName("salvage_plans");
+    ASSERT_NE(plans, nullptr);
+    unlocks->UnlockMetaUpgrade(plans);
+    bool isNew = false;
+    ASSERT_TRUE(unlocks->IsUpgradeUnlocked_Meta(plans, &isNew, nullptr, nullptr));
+    ASSERT_TRUE(isNew);
+
+    // Single player, multiplayer, then the unlocks.
+    TapKey(SDL_SCANCODE_DOWN);
+    TapKey(SDL_SCANCODE_DOWN);
+    TapKey(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_UnlocksMenu>()) << "the gallery after the fade";
+    auto* gallery = Top<GHGameStateInterface_UnlocksMenu>();
+    ASSERT_NE(gallery->GetCode(), nullptr);
+    ASSERT_TRUE(RunUntil([gallery] { return gallery->GetCode()->NewMarksCleared(); }, 3.0f))
+        << "the first entry comes into focus and is seen";
+    EXPECT_EQ(Text(gallery->GetMovie(), "title"), "Unlocks");
+    EXPECT_EQ(Text(gallery->GetMovie(), "detail.detailName"), "Salvage plans");
+    ASSERT_TRUE(unlocks->IsUpgradeUnlocked_Meta(plans, &isNew, nullptr, nullptr));
+    EXPECT_FALSE(isNew);
+
+    TapKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>()) << "back to the main menu";
+    GHGameSession* session = m_pEngine->Session();
+    ASSERT_TRUE(RunUntil([session] { return session->IsSavingDone(); }, 5.0f));
+    // What is on disk says so too.
+    session->GetProfileStorage().ClearReadDone();
+    session->GetProfileStorage().RequestProfileLoad();
+    session->GetProfileStorage().WaitForProfileLoad();
+    unlocks = session->GetPlayerData()->m_pUnlockables;
+    isNew = true;
+    EXPECT_TRUE(unlocks->IsUpgradeUnlocked_Meta(plans, &isNew, nullptr, nullptr)) << "the unlock was saved";
+    EXPECT_FALSE(isNew) << "and so was its cleared mark";
 }

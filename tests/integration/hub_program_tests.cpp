@@ -13,10 +13,14 @@
 #include "codelib/GHWorldAccess.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCode_HubScreens.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "interfacecode/GHInterfaceCode_MissionMap.h"
 #include "interfacecode/GHInterfaceCode_MissionResults.h"
+#include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
+#include "projectdata/GHHeroClass.h"
+#include "session/GHProfileStorage.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
 
 #include <SDL.h>
@@ -158,4 +162,89 @@ TEST_F(HubTest, TheResultsLeadToTheHubWhoseMapAndPadStartTheNextMissionByKeyboar
                              "GHGameState_LoadingScreen", "GHGameStateInterface_HQ",
                              "GHGameStateInterface_MissionMap", "GHGameStateGame_PlayMission"})
         EXPECT_TRUE(Entered(name)) << name;
+}
+
+// The crafting bench stands along the start's line to the left: walking there with A and pressing Interact
+// opens it over the hub with the close-up camera; its first visit shows the tutorial and the profile keeps
+// that it did, on disk too; Escape closes the bench and the hub view comes back.
+TEST_F(HubTest, TheCraftingBenchOpensByKeyboardAndTheProfileKeepsItsTutorialShown)
+{
+    WinAndReturnToTheHub();
+    GHGameSession* session = m_pEngine->Session();
+    ASSERT_NE(Top<GHGameStateInterface_HQ>(), nullptr);
+    session->GetPlayerData()->m_bCraftingTutorialShown = false;
+    MXWorldComponent_Camera* cameras = GHGetWorldCameras(GHGetActiveWorld());
+    ASSERT_NE(cameras, nullptr);
+
+    Frames(10);
+    PushKey(SDL_SCANCODE_A, true);
+    const bool arrived = RunUntil([this] { return Hero() && Hero()->m_vPosition.x < -760.0f; }, 10.0f);
+    PushKey(SDL_SCANCODE_A, false);
+    ASSERT_TRUE(arrived) << "the hero walks to the bench";
+    Frames(10);
+    TapKey(SDL_SCANCODE_R);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_CraftingMenu>(2.0f)) << "Interact at the crafting bench";
+    auto* bench = Top<GHGameStateInterface_CraftingMenu>();
+    ASSERT_NE(bench->GetCode(), nullptr);
+    ASSERT_NE(bench->GetMovie(), nullptr);
+    EXPECT_EQ(cameras->GetStack().size(), 2u) << "the view closes in on the hero";
+    ASSERT_TRUE(RunUntil([session] { return session->GetPlayerData()->m_bCraftingTutorialShown; }, 2.0f))
+        << "the movie reports itself and the tutorial shows";
+    {
+        MXRefPtr<MXInterfaceUIElement> tutorial(
+            bench->GetMovie()->GetRootElement()->GetChildElement("tutorial"));
+        ASSERT_TRUE(tutorial);
+        EXPECT_TRUE(tutorial->GetVisible()) << "the first visit shows the tutorial";
+    }
+    EXPECT_EQ(bench->GetCode()->m_iTab, 1) << "the engines";
+    EXPECT_EQ(Text(bench->GetMovie(), "title"), "Crafting bench");
+
+    // Any key closes the tutorial, then Right shows the barrels, Escape leaves.
+    TapKey(SDL_SCANCODE_SPACE);
+    TapKey(SDL_SCANCODE_RIGHT);
+    EXPECT_EQ(bench->GetCode()->m_iTab, 2) << "the barrels";
+    TapKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_HQ>(2.0f)) << "Escape closes the bench";
+    ASSERT_TRUE(RunUntil([session] { return session->IsSavingDone(); }, 5.0f));
+    EXPECT_FALSE(session->GetProfileStorage().HasLastWriteFailed(GHProfileStorage::kSlotSaveGame));
+
+    // What is on disk says so too.
+    session->GetPlayerData()->m_bCraftingTutorialShown = false;
+    session->GetProfileStorage().ClearReadDone();
+    session->GetProfileStorage().RequestProfileLoad();
+    session->GetProfileStorage().WaitForProfileLoad();
+    EXPECT_TRUE(session->GetPlayerData()->m_bCraftingTutorialShown);
+}
+
+// A lost mission after a hero was unlocked: behind the defeat screen the newspaper announces the hero, and
+// showing it consumes the news; Enter reads the page and the defeat screen goes on.
+TEST_F(HubTest, ALostMissionWithANewHeroShowsTheNewspaperWhichEnterReads)
+{
+    GHGameSession* session = m_pEngine->Session();
+    GHPlayerUnlockableData* unlocks = session->GetPlayerData()->m_pUnlockables;
+    GHProjectData_HeroClass* scout = GHProjectData_HeroClass::FindByName("heroclass_Scout_template");
+    ASSERT_NE(scout, nullptr);
+    if (!unlocks->IsHeroClassUnlocked(scout))
+        unlocks->UnlockHeroClass(scout);
+    for (size_t i = 0; i < unlocks->m_apHeroClasses.size(); ++i)
+        unlocks->m_abUnlockedHeroIsNew[i] = unlocks->m_apHeroClasses[i] == scout;
+
+    session->FinishMission(false, 0.0f, 0.0f, false);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_LostMissionMenu>()) << "the defeat screen";
+    Frames(20);
+    TapKey(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_Newspaper>(5.0f)) << "the news behind the defeat";
+    auto* paper = Top<GHGameStateInterface_Newspaper>();
+    const MXRefPtr<MXGameState> keep(paper); // read after it has gone
+    ASSERT_NE(paper->GetMovie(), nullptr);
+    EXPECT_EQ(Text(paper->GetMovie(), "articles.article0.headline"), "A new hero joins the fight");
+    EXPECT_EQ(Text(paper->GetMovie(), "articles.article0.body"), "Scout") << "the class's name, translated";
+    for (bool isNew : unlocks->m_abUnlockedHeroIsNew)
+        EXPECT_FALSE(isNew) << "showing the news consumes it";
+
+    Frames(5);
+    TapKey(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(RunUntil([this] { return !Top<GHGameStateInterface_Newspaper>(); }, 5.0f))
+        << "Enter reads it";
+    EXPECT_TRUE(paper->GetCode() == nullptr || paper->GetCode()->IsFinished());
 }

@@ -300,6 +300,12 @@ constexpr tScreenCheck kScreens[] = {
     {"interface_missionfail", 60.0f, 204.0f, 1220.0f, 276.0f},
     {"interface_missionmap", 60.0f, 30.0f, 760.0f, 90.0f},
     {"interface_manageperks", 80.0f, 40.0f, 1200.0f, 110.0f},
+    {"interface_armorymenu", 80.0f, 42.0f, 780.0f, 112.0f},
+    {"interface_craftingmenu", 70.0f, 34.0f, 770.0f, 100.0f},
+    {"interface_unlocksmenu", 80.0f, 40.0f, 1080.0f, 110.0f},
+    {"interface_storyunlocksmenu", 80.0f, 40.0f, 1080.0f, 110.0f},
+    // The newspaper's title is printed dark on its page: its light button label is measured instead.
+    {"interface_newspaper", 920.0f, 640.0f, 1160.0f, 680.0f},
 };
 
 class MenuScreensDrawnTest : public MissionMenusTest

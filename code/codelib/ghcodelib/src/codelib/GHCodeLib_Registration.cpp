@@ -320,19 +320,19 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHAnimStateCode_Turret_Idle),
     GH_TYPE_LIST_PENDING(GHGameStateGame_DebugInspect),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_MainMenu_SwitchProfile),
-    GH_TYPE_LIST_PENDING(GHGameStateInterface_Newspaper),
-    GH_TYPE_LIST_PENDING(GHGameStateInterface_StoryUnlocksMenu),
+    GH_TYPE_LIST_DECLARE(GHGameStateInterface_Newspaper),
+    GH_TYPE_LIST_DECLARE(GHGameStateInterface_StoryUnlocksMenu),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_SubtitledVideo),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_Tutorial),
-    GH_TYPE_LIST_PENDING(GHGameStateInterface_UnlocksMenu),
+    GH_TYPE_LIST_DECLARE(GHGameStateInterface_UnlocksMenu),
     GH_TYPE_LIST_PENDING(GHGameState_HandleConfirmNewUser),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_MainMenu_PressStart),
     GH_TYPE_LIST_PENDING(GHGameState_HandleControllerDisconnect),
     GH_TYPE_LIST_PENDING(GHGameState_HandleGameInvitation),
-    GH_TYPE_LIST_PENDING(GHInterfaceCode_Newspaper),
+    GH_TYPE_LIST_DECLARE(GHInterfaceCode_Newspaper),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_Subtitles),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_Tutorial),
-    GH_TYPE_LIST_PENDING(GHInterfaceCode_UnlocksMenu),
+    GH_TYPE_LIST_DECLARE(GHInterfaceCode_UnlocksMenu),
     GH_TYPE_LIST_WRITE("GHPlayerBossData_BossStat"),
     GH_TYPE_LIST_WRITE("GHPlayerBossData_Character"),
     GH_TYPE_LIST_WRITE("GHPlayerBossData"),
@@ -345,10 +345,10 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHGameStateGame_PlayMission),
     GH_TYPE_LIST_DECLARE(GHGameStateGame_PreviewMission),
     GH_TYPE_LIST_DECLARE(GHGameStateGame_WaitForFade),
-    GH_TYPE_LIST_PENDING(GHGameStateInterface_ArmoryMenu),
+    GH_TYPE_LIST_DECLARE(GHGameStateInterface_ArmoryMenu),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_BossIntro),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_CharSelection),
-    GH_TYPE_LIST_PENDING(GHGameStateInterface_CraftingMenu),
+    GH_TYPE_LIST_DECLARE(GHGameStateInterface_CraftingMenu),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_FinishGame),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_HQ),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_LostMissionMenu),
@@ -365,9 +365,9 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHGameState_Attract),
     GH_TYPE_LIST_DECLARE(GHGameState_BumperVideo),
     GH_TYPE_LIST_DECLARE(GHGameState_LoadingScreen),
-    GH_TYPE_LIST_PENDING(GHInterfaceCode_ArmoryMenu),
+    GH_TYPE_LIST_DECLARE(GHInterfaceCode_ArmoryMenu),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_CharSelection),
-    GH_TYPE_LIST_PENDING(GHInterfaceCode_CraftingMenu),
+    GH_TYPE_LIST_DECLARE(GHInterfaceCode_CraftingMenu),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_DynamicDisplays),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_FinishGame),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_HUD),
@@ -661,6 +661,16 @@ void GHCodeLib_RegisterTypeList(const MXPluginInitContext&)
     GHAnimStateCode_Squid_Grab::GetStaticType();
     GHAnimStateCode_Squid_FlyStart::GetStaticType();
     GHAnimStateCode_Squid_FlyLoop::GetStaticType();
+    // The hub's stations, the unlock galleries and the newspaper, which state definitions name.
+    GHGameStateInterface_ArmoryMenu::GetStaticType();
+    GHGameStateInterface_CraftingMenu::GetStaticType();
+    GHGameStateInterface_UnlocksMenu::GetStaticType();
+    GHGameStateInterface_StoryUnlocksMenu::GetStaticType();
+    GHGameStateInterface_Newspaper::GetStaticType();
+    GHInterfaceCode_ArmoryMenu::GetStaticType();
+    GHInterfaceCode_CraftingMenu::GetStaticType();
+    GHInterfaceCode_UnlocksMenu::GetStaticType();
+    GHInterfaceCode_Newspaper::GetStaticType();
 
     // Written names go out on every run, declared before or not; getters already run return their record.
     for (const tGHTypeListEntry& entry : kGHTypeList)

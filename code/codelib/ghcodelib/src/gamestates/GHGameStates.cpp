@@ -240,4 +240,35 @@ GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_OptionsMenu)
     GHInterfaceStateTemplate(declaration);
 }
 
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_ArmoryMenu)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHInterfaceStateTemplate(declaration);
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_CraftingMenu)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHInterfaceStateTemplate(declaration);
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_UnlocksMenu)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHInterfaceStateTemplate(declaration);
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_StoryUnlocksMenu)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHInterfaceStateTemplate(declaration);
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_Newspaper)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHInterfaceStateTemplate(declaration);
+    GHStateMusicCollection(declaration);
+}
+
 #undef GH_IMPLEMENT_GAME_STATE

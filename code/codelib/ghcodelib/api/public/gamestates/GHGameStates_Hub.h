@@ -11,6 +11,12 @@
 
 class GHInterfaceCode_MissionMap;
 class GHInterfaceCode_Messagebox;
+class GHInterfaceCode_ArmoryMenu;
+class GHInterfaceCode_CraftingMenu;
+class GHInterfaceCode_UnlocksMenu;
+class GHInterfaceCode_Newspaper;
+class GHCamera_PlayerZoom;
+class MXProjectData_Core_Raw_AudioSoundEntryCollection;
 
 class GHGameStateInterface_HQ final : public GHGameState_Declared
 {
@@ -79,4 +85,179 @@ private:
     std::unique_ptr<GHInterfaceCode_Messagebox> m_pMessageBox;
     float m_fMessageBoxInputDelay = kMessageBoxInputDelay;
     GHMenuInputGate m_InputGate;
+};
+
+// Over the hub, at the armory or the crafting bench: the view closes in on the local hero, the heroes stand
+// still and the screen takes the input; the state finishes once the screen asks to leave. Leaving the
+// crafting bench also resets the input translators, so that a held key does not walk the hero on.
+class GHGameStateInterface_HubStation : public GHGameState_Declared
+{
+public:
+    ~GHGameStateInterface_HubStation() override;
+
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate(float dt) override;
+    bool HandleInput(MXInputState* input) override;
+
+    GHInterfaceCode_MovieScreen* GetScreen() const { return m_pCode; }
+    MXInterface* GetMovie() const { return m_pMovie; }
+    GHCamera_PlayerZoom* GetCamera() const { return m_pCamera.get(); }
+
+    MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
+
+protected:
+    GHGameStateInterface_HubStation() = default;
+    explicit GHGameStateInterface_HubStation(MXProjectData_Core_Raw_Interface* interfaceTemplate)
+        : m_pInterfaceTemplate(interfaceTemplate)
+    {
+    }
+    virtual const char* ScreenName() const = 0;
+    virtual const MXTypeInfo* ScreenType() const = 0;
+    virtual bool WantsToLeave() const = 0;
+    virtual bool IsCrafting() const = 0;
+
+private:
+    std::unique_ptr<GHCamera_PlayerZoom> m_pCamera;
+    MXInterface* m_pMovie = nullptr;                // owned by the interface system
+    GHInterfaceCode_MovieScreen* m_pCode = nullptr; // owned
+    GHMenuInputGate m_InputGate;
+    bool m_bLeaving = false;
+};
+
+class GHGameStateInterface_ArmoryMenu final : public GHGameStateInterface_HubStation
+{
+    MX_DECLARE_TYPE(GHGameStateInterface_ArmoryMenu)
+    MX_DECLARE_REFLECTED_TYPE(GHGameStateInterface_ArmoryMenu)
+    GHGameStateInterface_ArmoryMenu() = default;
+    explicit GHGameStateInterface_ArmoryMenu(const MXReflectedObjCtorContext& context)
+        : GHGameStateInterface_HubStation(GHGetContextInterface(context))
+    {
+    }
+    GHInterfaceCode_ArmoryMenu* GetCode() const;
+
+protected:
+    const char* ScreenName() const override { return "interface_armorymenu"; }
+    const MXTypeInfo* ScreenType() const override;
+    bool WantsToLeave() const override;
+    bool IsCrafting() const override { return false; }
+};
+
+class GHGameStateInterface_CraftingMenu final : public GHGameStateInterface_HubStation
+{
+    MX_DECLARE_TYPE(GHGameStateInterface_CraftingMenu)
+    MX_DECLARE_REFLECTED_TYPE(GHGameStateInterface_CraftingMenu)
+    GHGameStateInterface_CraftingMenu() = default;
+    explicit GHGameStateInterface_CraftingMenu(const MXReflectedObjCtorContext& context)
+        : GHGameStateInterface_HubStation(GHGetContextInterface(context))
+    {
+    }
+    GHInterfaceCode_CraftingMenu* GetCode() const;
+
+protected:
+    const char* ScreenName() const override { return "interface_craftingmenu"; }
+    const MXTypeInfo* ScreenType() const override;
+    bool WantsToLeave() const override;
+    bool IsCrafting() const override { return true; }
+};
+
+// The two unlock galleries: ordinary unlocks and story unlocks, one screen in two modes. Entered by a
+// faded switch, left by a faded switch to the main menu; the profile is saved on the way out when 'new'
+// marks were cleared.
+class GHGameStateInterface_UnlockGallery : public GHGameState_Declared
+{
+public:
+    static constexpr float kBackFadeDelay = 10.0f;
+    static constexpr float kBackFadeSpeed = -2.0f;
+    ~GHGameStateInterface_UnlockGallery() override;
+
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate(float dt) override;
+    bool HandleInput(MXInputState* input) override;
+
+    GHInterfaceCode_UnlocksMenu* GetCode() const { return m_pCode; }
+    MXInterface* GetMovie() const { return m_pMovie; }
+
+    MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
+
+protected:
+    GHGameStateInterface_UnlockGallery() = default;
+    explicit GHGameStateInterface_UnlockGallery(MXProjectData_Core_Raw_Interface* interfaceTemplate)
+        : m_pInterfaceTemplate(interfaceTemplate)
+    {
+    }
+    virtual bool IsStory() const = 0;
+
+private:
+    MXInterface* m_pMovie = nullptr;                // owned by the interface system
+    GHInterfaceCode_UnlocksMenu* m_pCode = nullptr; // owned
+    GHMenuInputGate m_InputGate;
+    bool m_bLeaving = false;
+};
+
+class GHGameStateInterface_UnlocksMenu final : public GHGameStateInterface_UnlockGallery
+{
+    MX_DECLARE_TYPE(GHGameStateInterface_UnlocksMenu)
+    MX_DECLARE_REFLECTED_TYPE(GHGameStateInterface_UnlocksMenu)
+    GHGameStateInterface_UnlocksMenu() = default;
+    explicit GHGameStateInterface_UnlocksMenu(const MXReflectedObjCtorContext& context)
+        : GHGameStateInterface_UnlockGallery(GHGetContextInterface(context))
+    {
+    }
+
+protected:
+    bool IsStory() const override { return false; }
+};
+
+class GHGameStateInterface_StoryUnlocksMenu final : public GHGameStateInterface_UnlockGallery
+{
+    MX_DECLARE_TYPE(GHGameStateInterface_StoryUnlocksMenu)
+    MX_DECLARE_REFLECTED_TYPE(GHGameStateInterface_StoryUnlocksMenu)
+    GHGameStateInterface_StoryUnlocksMenu() = default;
+    explicit GHGameStateInterface_StoryUnlocksMenu(const MXReflectedObjCtorContext& context)
+        : GHGameStateInterface_UnlockGallery(GHGetContextInterface(context))
+    {
+    }
+
+protected:
+    bool IsStory() const override { return true; }
+};
+
+// The newspaper between missions: what is new since the last one, once. It plays menu music, quiets the
+// "FX" group while shown and, once the page was read, finishes (pushed over a results screen) or leads to
+// its next state.
+class GHGameStateInterface_Newspaper final : public GHGameState_Declared
+{
+    MX_DECLARE_TYPE(GHGameStateInterface_Newspaper)
+    MX_DECLARE_REFLECTED_TYPE(GHGameStateInterface_Newspaper)
+    GHGameStateInterface_Newspaper() = default;
+    explicit GHGameStateInterface_Newspaper(const MXReflectedObjCtorContext& context)
+        : m_pInterfaceTemplate(GHGetContextInterface(context))
+    {
+    }
+    static constexpr float kFxFadeTime = 1.0f;
+    static constexpr float kLongFadeThreshold = 0.5f;
+    static constexpr float kNextFadeSpeed = -2.0f;
+    ~GHGameStateInterface_Newspaper() override;
+
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate(float dt) override;
+    bool HandleInput(MXInputState* input) override;
+
+    GHInterfaceCode_Newspaper* GetCode() const { return m_pCode; }
+    MXInterface* GetMovie() const { return m_pMovie; }
+    bool IsLeaving() const { return m_bLeaving; }
+
+    MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
+    MXProjectData_Core_Raw_AudioSoundEntryCollection* m_pMusicCollection = nullptr;
+    // Not declared: set by the state that opens it; empty finishes back to the state below.
+    std::string m_strNextState;
+    float m_fNextFadeDelay = 0.0f;
+
+private:
+    MXInterface* m_pMovie = nullptr;              // owned by the interface system
+    GHInterfaceCode_Newspaper* m_pCode = nullptr; // owned
+    bool m_bLeaving = false;
 };

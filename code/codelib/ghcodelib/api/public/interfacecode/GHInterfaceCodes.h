@@ -152,6 +152,7 @@ class GHProjectData_Core_InterfaceCodeRef final : public MXProjectData_Core_Raw_
 
 #include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
 #include "interfacecode/GHInterfaceCode_HUD.h"
+#include "interfacecode/GHInterfaceCode_HubScreens.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "interfacecode/GHInterfaceCode_Messagebox.h"
 #include "interfacecode/GHInterfaceCode_MainMenu.h"
