@@ -1185,7 +1185,7 @@ bool GHAnimStateCode_GenericBoss_RangedAttack::AimShooter(GHActorComponent_Proje
     GHAimTurretHelper limits;
     limits.m_fMinAngle = weapon.m_fMinFireAngle;
     limits.m_fMaxAngle = weapon.m_fMaxFireAngle;
-    const float r = limits.LimitToRange(relative) * kBossToRadians;
+    const float r = limits.ClampToLimits(relative) * kBossToRadians;
     m_mapShooterAngles[&shooter] =
         std::atan2(fx * std::sin(r) + fz * std::cos(r), fx * std::cos(r) - fz * std::sin(r)) * kBossToDegrees;
     return true;
