@@ -2,11 +2,15 @@
 // the hero beside it, telegraphs and fires its salvo of bolts at the hero, and is destroyed once hits have
 // taken its health. The sensor near the chunk's start is paired with the one-shot turret
 // made after it: a hero stepping into the sensor wakes the turret, which fires one salvo, sleeps again and
-// re-arms the sensor.
+// re-arms the sensor. The gobot by the drop pod steps toward a hero on alternating feet and stops within 500
+// of it, facing it.
+#include "Animation/MXAnimGraph.h"
 #include "Framework/MXTime.h"
 #include "MissionPlay.h"
 #include "SampleSession.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_GenericMob.h"
+#include "actorcode/GHActorCode_Gobot.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHActorCode_StationaryTurret.h"
 #include "actorcode/GHMissionActorCodes.h"
@@ -193,4 +197,56 @@ TEST(TurretsInTheMission, AHeroSettingOffTheSensorWakesItsOneShotTurretWhichFire
     for (int frame = 0; frame < 10; ++frame)
         framework->RunFrame();
     EXPECT_TRUE(sensor->m_bArmed) << "re-armed by its spent turret";
+}
+
+TEST(TurretsInTheMission, TheExitGobotStepsTowardTheHeroAndStopsWithin500FacingIt)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tScopedEnv mission{"KELVARAN_MISSION", "1"};
+    tSampleSessionEngine engine;
+    constexpr float kStep = 1.0f / 30.0f;
+    ASSERT_NE(EnterMissionToPlay(engine, kStep), nullptr) << "the mission's level entry never finished";
+    MXFramework* framework = engine.m_Engine.m_pFramework;
+    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    ASSERT_NE(world, nullptr);
+    GHGameSession* session = engine.Session();
+    MXActorEntry* hero = session->GetPlayer(-1, false);
+    ASSERT_NE(hero, nullptr);
+    hero->GetActorCode<GHActorCode_Hero>()->m_bInvulnerable = true;
+
+    const std::vector<MXActorEntry*> gobots = WithPrefab(*world, "mob_gobot");
+    ASSERT_EQ(gobots.size(), 1u) << "the exit guards' gobot";
+    MXActorEntry* gobot = gobots[0];
+    auto* code = gobot->GetActorCode<GHActorCode_Gobot>();
+    ASSERT_NE(code, nullptr);
+    ASSERT_NE(code->Mob(), nullptr) << "a gobot is a mob with more";
+    MXAnimGraph* graph = gobot->GetComponent<MXActorComponent_AnimationGraph>()->GetGraph();
+    ASSERT_NE(graph, nullptr);
+    auto* position = gobot->GetComponent<MXActorComponent_Object3D>();
+
+    // The hero stands 1000 to the gobot's left, which it faces: it walks there step by step and stops.
+    const MXVector3 heroPlace = position->m_vPosition + MXVector3(-1000.0f, 0.0f, 0.0f);
+    session->PlaceHeroesAt(heroPlace);
+    std::set<std::string> states;
+    int footChanges = 0;
+    bool foot = code->m_bFootFlag;
+    for (int frame = 0; frame < 30 * 20 && InWorld(*world, gobot); ++frame)
+    {
+        framework->RunFrame();
+        states.insert(graph->GetCurrentState()->GetStateName());
+        footChanges += code->m_bFootFlag != foot;
+        foot = code->m_bFootFlag;
+        if (states.count("GobotMove") &&
+            std::string(graph->GetCurrentState()->GetStateName()) == "GobotIdle" &&
+            std::fabs(heroPlace.x - position->m_vPosition.x) <= 500.0f)
+            break;
+        if (frame % 30 == 0)
+            session->PlaceHeroesAt(heroPlace);
+    }
+    ASSERT_TRUE(InWorld(*world, gobot));
+    EXPECT_EQ(states.count("GobotMove"), 1u) << "it walked";
+    EXPECT_GE(footChanges, 2) << "on alternating feet";
+    EXPECT_LE(std::fabs(heroPlace.x - position->m_vPosition.x), 500.0f + 1.0f) << "stopped within 500";
+    EXPECT_LT(position->m_mRotation.GetRow(0).x, 0.0f) << "facing the hero";
+    EXPECT_FLOAT_EQ(code->Mob()->m_fArrivalRadius, 500.0f);
 }
