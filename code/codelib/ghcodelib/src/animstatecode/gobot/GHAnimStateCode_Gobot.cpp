@@ -92,27 +92,6 @@ MXAnimTask* GHAnimStateCode_GobotBase::Spawn(int32_t index, const MXTypeInfo* ex
     return state ? state->SpawnTask(index, expectedType, 0.0f, false, 1.0f) : nullptr;
 }
 
-void GHAnimStateCode_GobotBase::PlayWithOwnBlend(MXAnimTask* task) const
-{
-    MXAnimState* state = GetAnimState();
-    MXAnimGraph* graph = state ? state->GetAnimGraph() : nullptr;
-    if (!task)
-        return;
-    if (!graph)
-    {
-        delete task;
-        return;
-    }
-    float blend = task->GetBlendTime();
-    if (blend == -1.0f)
-    {
-        const MXProjectData_Core_Raw_AnimationState* data = state->GetStateData();
-        blend = data && data->m_fDefaultBlendTime >= 0.0f ? data->m_fDefaultBlendTime
-                                                          : graph->GetDefaultBlendTime();
-    }
-    graph->PlayTask(task, blend);
-}
-
 // ---- Idle ----------------------------------------------------------------------------------------------
 
 GH_IMPLEMENT_GOBOT_STATE(GHAnimStateCode_Gobot_Idle)
@@ -224,7 +203,7 @@ void GHAnimStateCode_Gobot_Move::OnTaskFinished(MXAnimTask*)
     GobotFootstep(m_pGobot, GOBOT_EFFECT_FOOTSTEP_END);
     m_pGobot->m_bFootFlag = !m_pGobot->m_bFootFlag;
     if (MXAnimTask* next = StartStep())
-        PlayWithOwnBlend(next);
+        PlayTaskWithOwnBlend(next);
 }
 
 void GHAnimStateCode_Gobot_Move::Update(float dt, MXAnimGraph*, MXActorEntry*)
@@ -397,7 +376,7 @@ void GHAnimStateCode_Gobot_RangedAttack::SetPhase(eGHAttackPhase phase, bool spa
         if (task)
         {
             UpdateAnimTime(task);
-            PlayWithOwnBlend(task);
+            PlayTaskWithOwnBlend(task);
         }
     }
     if (m_ePhase != ATTACK_COMMITTED || !m_pActorCode || !m_pActorCode->m_pWeapon)

@@ -37,7 +37,6 @@ protected:
     // 1 while the gobot stands on its other foot, else 0.
     int32_t FootVariant() const;
     MXAnimTask* Spawn(int32_t index, const MXTypeInfo* expectedType) const;
-    void PlayWithOwnBlend(MXAnimTask* task) const;
 };
 
 #define GH_DECLARE_GOBOT_STATE(Class)                                                                        \
