@@ -374,8 +374,10 @@ TEST(LootPrograms, TheJoinersBidIsServedOnceAndAForgedBidForTheHostsHeroIsRefuse
         EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
 }
 
-// Not yet passing: with two players the killed boss drops one pickup, not two; the joiner sees that one
-// drop as a replica and the boss leave, but no second drop comes.
+// Not yet passing reliably: the boss now drops one pickup for each of the two players, but in one run of
+// three the joiner's replicas of both drops are told at x 0 while the host has them where the boss fell,
+// and in another the second drop never reaches the joiner; in both the joiner also sees the level's
+// replicas (crates, hazards) step to the origin.
 TEST(LootPrograms, DISABLED_ABossKilledOnTheHostDropsLootForEachPlayerAndGoesOnBothPrograms)
 {
     // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.

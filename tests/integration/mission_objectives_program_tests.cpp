@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -111,7 +112,8 @@ protected:
         ASSERT_EQ(exits.size(), 1u);
         ASSERT_EQ(pods.size(), 1u);
         EXPECT_EQ(ActorsWith<GHActorCode_Spawner>().size(), 2u);
-        EXPECT_EQ(ActorsWith<GHActorCode_Sensor>().size(), 1u);
+        // The exit chunk's sensor and the turret layer's.
+        EXPECT_EQ(ActorsWith<GHActorCode_Sensor>().size(), 2u);
         EXPECT_EQ(ActorsWith<GHActorCode_StorylineObject>().size(), 1u);
         EXPECT_EQ(ActorsWith<GHActorCode_Tutorial>().size(), 1u);
         EXPECT_EQ(m_pTracker->GetState(), tTracker::STATE_IN_PROGRESS);
@@ -140,7 +142,10 @@ protected:
             return component ? component->m_uiPairId : 0u;
         };
         EXPECT_NE(pairOf(touched->GetActorEntry()), 0u);
-        EXPECT_EQ(pairOf(touched->GetActorEntry()), pairOf(ActorsWith<GHActorCode_Sensor>().at(0)));
+        const std::vector<MXActorEntry*> sensors = ActorsWith<GHActorCode_Sensor>();
+        EXPECT_TRUE(std::any_of(sensors.begin(), sensors.end(),
+                                [&](MXActorEntry* sensor)
+                                { return pairOf(sensor) == pairOf(touched->GetActorEntry()); }));
         EXPECT_TRUE(linked->m_bSuppressedByComplexTrigger);
         m_pSession->PlaceHeroesAt(touched->GetActorEntry()->m_vPosition);
         ASSERT_TRUE(RunUntil([&] { return touched->m_bHasFired; }, 5.0f)) << "the hero's touch fires it";

@@ -234,6 +234,35 @@ private:
     std::vector<MXActorEntry*> m_apNoActors;
 };
 
+// The run's "player_team" tag when a suite made one, else one of ours that goes nameless again once the
+// test is over: a second tag of that name would hide the first from later suites.
+struct tTeamTag
+{
+    tTeamTag()
+    {
+        static MXProjectData_ContactTag* s_pOwn = new MXProjectData_ContactTag;
+        m_pTag = MXProjectData_ContactTag::FindByName("player_team");
+        if (!m_pTag)
+        {
+            m_pTag = s_pOwn;
+            m_pTag->m_strName = "player_team";
+            m_pTag->m_ulLocalIndex = GH_TAG_PLAYER_TEAM;
+            m_bOwn = true;
+        }
+        MXCachedXRefLookup::GetInstance()->Clear();
+    }
+    ~tTeamTag()
+    {
+        if (m_bOwn)
+            m_pTag->m_strName.clear();
+        MXCachedXRefLookup::GetInstance()->Clear();
+    }
+    tTeamTag(const tTeamTag&) = delete;
+    tTeamTag& operator=(const tTeamTag&) = delete;
+    MXProjectData_ContactTag* m_pTag = nullptr;
+    bool m_bOwn = false;
+};
+
 // Physics with static boxes, the two tags, the connector prefab and the world above.
 struct tNavLevel
 {

@@ -384,27 +384,27 @@ TEST(AimTurretHelper, TurnsThroughItsFourStatesWithinTheRangeAndWrapsThrough180)
 
     helper.AssignTarget(1.0f);
     EXPECT_EQ(helper.m_eState, AIMTURRETHELPER_INTERPOLE_TO_TARGET);
-    helper.Step(0.5f);
+    helper.Update(0.5f);
     EXPECT_FLOAT_EQ(helper.m_fCurrentAngle, 30.0f);
-    helper.Step(0.75f);
+    helper.Update(0.75f);
     EXPECT_FLOAT_EQ(helper.m_fCurrentAngle, 60.0f);
     EXPECT_FLOAT_EQ(helper.m_fCurrentInterpoleTime, 1.0f);
     EXPECT_EQ(helper.m_eState, AIMTURRETHELPER_FOLLOW_TARGET);
 
     // Following turns at most the maximum velocity per second.
     helper.SetRequestedAngle(-60.0f);
-    helper.Step(0.25f);
+    helper.Update(0.25f);
     EXPECT_FLOAT_EQ(helper.m_fCurrentAngle, 15.0f);
     EXPECT_FLOAT_EQ(helper.m_fAngleGradient, -120.0f);
 
     helper.m_fDefaultAngle = 170.0f; // limited into the range when the turn back starts
     helper.ReleaseTarget(0.5f);
     EXPECT_EQ(helper.m_eState, AIMTURRETHELPER_INTERPOLE_TO_DEFAULT);
-    helper.Step(1.0f);
+    helper.Update(1.0f);
     EXPECT_FLOAT_EQ(helper.m_fDefaultAngle, 90.0f);
     EXPECT_FLOAT_EQ(helper.m_fCurrentAngle, 90.0f);
     EXPECT_EQ(helper.m_eState, AIMTURRETHELPER_NONE);
-    helper.Step(1.0f);
+    helper.Update(1.0f);
     EXPECT_FLOAT_EQ(helper.m_fCurrentAngle, 90.0f);
 
     // A range from 150 to -150 wraps through 180: the turn from 170 to -170 goes through it, and the
@@ -417,9 +417,9 @@ TEST(AimTurretHelper, TurnsThroughItsFourStatesWithinTheRangeAndWrapsThrough180)
     wrapped.m_fCurrentAngle = 170.0f;
     wrapped.SetRequestedAngle(-170.0f);
     wrapped.m_eState = AIMTURRETHELPER_FOLLOW_TARGET;
-    wrapped.Step(0.05f);
+    wrapped.Update(0.05f);
     EXPECT_FLOAT_EQ(wrapped.m_fAngleGradient, 20.0f);
     EXPECT_FLOAT_EQ(wrapped.m_fCurrentAngle, 179.0f);
-    wrapped.Step(1.0f);
+    wrapped.Update(1.0f);
     EXPECT_FLOAT_EQ(wrapped.m_fCurrentAngle, -170.0f);
 }

@@ -268,7 +268,7 @@ int CheckRegistrationOrder()
             return 1;
         }
     }
-    if (MXIsPendingClass("GHActorCode_SubChunkPrefab") || types->CreateObject("GHActorCode_StationaryTurret"))
+    if (MXIsPendingClass("GHActorCode_SubChunkPrefab") || types->CreateObject("GHGameState_HandleGameInvitation"))
     {
         std::fprintf(stderr, "a built class is pending or a pending one was created\n");
         return 1;

@@ -10,9 +10,11 @@
 #include "actorcode/GHActorCode_EndLevelDropPod.h"
 #include "actorcode/GHActorCode_GenericBoss.h"
 #include "actorcode/GHActorCode_GenericMob.h"
+#include "actorcode/GHActorCode_Gobot.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHActorCode_Projectile.h"
 #include "actorcode/GHActorCode_Spawner.h"
+#include "actorcode/GHActorCode_StationaryTurret.h"
 #include "actorcode/GHActorCode_TempAttachment.h"
 #include "actorcode/GHActorCodes.h"
 #include "actorcode/GHDefenseActorCodes.h"
@@ -46,8 +48,10 @@
 #include "actortrigger/GHActorTriggers.h"
 #include "animstatecode/genericboss/GHAnimStateCode_GenericBoss.h"
 #include "animstatecode/genericmob/GHAnimStateCode_GenericMob.h"
+#include "animstatecode/gobot/GHAnimStateCode_Gobot.h"
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "animstatecode/pickup/GHAnimStateCode_Pickups.h"
+#include "animstatecode/turret/GHAnimStateCode_Turret.h"
 #include "gamestates/GHGameStates.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "interfacecode/GHInterfaceCode_MissionMap.h"
@@ -132,7 +136,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHActorCode_QuestItem),
     GH_TYPE_LIST_DECLARE(GHActorCode_Sensor),
     GH_TYPE_LIST_DECLARE(GHActorCode_SpawnAbility),
-    GH_TYPE_LIST_PENDING(GHActorCode_StationaryTurret),
+    GH_TYPE_LIST_DECLARE(GHActorCode_StationaryTurret),
     GH_TYPE_LIST_DECLARE(GHActorCode_StorylineObject),
     GH_TYPE_LIST_DECLARE(GHActorCode_Tutorial),
     GH_TYPE_LIST_WRITE("GHVariantBlacklistEntry"),
@@ -151,7 +155,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_WRITE("GHBossAttack"),
     GH_TYPE_LIST_DECLARE(GHActorCode_GenericBoss),
     GH_TYPE_LIST_DECLARE(GHActorCode_GenericMob),
-    GH_TYPE_LIST_PENDING(GHActorCode_Gobot),
+    GH_TYPE_LIST_DECLARE(GHActorCode_Gobot),
     GH_TYPE_LIST_DECLARE(GHActorCode_Projectile),
     GH_TYPE_LIST_DECLARE(GHActorCode_TempAttachment),
     GH_TYPE_LIST_WRITE("GHHeroWeaponPickupRef"),
@@ -280,10 +284,10 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericMob_Patrol),
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericMob_RangedAttack),
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_GenericMob_Stagger),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Gobot_AnimatedTurn),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Gobot_Idle),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Gobot_Move),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Gobot_RangedAttack),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Gobot_AnimatedTurn),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Gobot_Idle),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Gobot_Move),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Gobot_RangedAttack),
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_Dash),
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_DashImpact),
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_Hero_DashMiss),
@@ -314,10 +318,10 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_Squid_Grab),
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_Squid_Idle),
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_Squid_Idle02),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_StationaryTurret_Activate),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_StationaryTurret_Idle),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_StationaryTurret_Inactive),
-    GH_TYPE_LIST_PENDING(GHAnimStateCode_Turret_Idle),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_StationaryTurret_Activate),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_StationaryTurret_Idle),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_StationaryTurret_Inactive),
+    GH_TYPE_LIST_DECLARE(GHAnimStateCode_Turret_Idle),
     GH_TYPE_LIST_PENDING(GHGameStateGame_DebugInspect),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_MainMenu_SwitchProfile),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_Newspaper),
@@ -792,6 +796,10 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHActorCode_ExtraBody::GetStaticType();
     // Boss prefabs carry the boss code and their graphs its states.
     GHDeclareGenericBossTypes();
+    // Levels place stationary turrets; their graphs name the turret states.
+    GHDeclareStationaryTurretTypes();
+    // Gobot prefabs carry the gobot code beside the mob code; their graphs name the gobot states.
+    GHDeclareGobotTypes();
     // Missions: objectives and the actors that report them, spawners, the drop pod and its graph's states,
     // and the world codes mission worlds list.
     GHDeclareMissionComponentTypes();

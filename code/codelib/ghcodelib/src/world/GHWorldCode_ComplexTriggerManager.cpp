@@ -2,6 +2,7 @@
 
 #include "Reflection/MXAttributes.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_StationaryTurret.h"
 #include "actorcode/GHMissionActorCodes.h"
 #include "actorcomponents/GHActorComponent_ComplexTrigger.h"
 #include "actorcomponents/GHActorComponents.h"
@@ -75,9 +76,11 @@ uint32_t GHWorldCode_ComplexTriggerManager::Register(MXActorEntry* actor)
 
 void GHWorldCode_ComplexTriggerManager::OnSensorActivated(uint32_t pairId)
 {
-    // Starts the stationary turrets of the pair's two actors. No level actor carries a turret code yet,
-    // so the lookup (which makes the pair, as every lookup of an id does) is all there is to do.
-    m_mapPairs.try_emplace(pairId);
+    const tPair pair = m_mapPairs[pairId];
+    for (MXActorEntry* actor : {pair.m_pActorA, pair.m_pActorB})
+        if (actor && actor->GetComponent<GHActorComponent_ComplexTrigger>())
+            if (auto* turret = actor->GetActorCode<GHActorCode_StationaryTurret>())
+                turret->ActivateFromSensor();
 }
 
 void GHWorldCode_ComplexTriggerManager::ResetPair(uint32_t pairId)

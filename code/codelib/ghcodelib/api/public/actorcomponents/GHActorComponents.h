@@ -330,7 +330,9 @@ private:
     bool m_bActive = true;
 };
 
-// The angle controller of a boss's aim turret. Angles in degrees; current and target stay in [-180, 180].
+// The angle controller of an aim turret: follows a goal at a limited angular velocity, eases onto it or
+// back to the rest angle over a fixed time, and keeps within an arc from the minimum up to the maximum.
+// Angles in degrees; the current angle stays in [-180, 180].
 struct GHAimTurretHelper
 {
     MX_DECLARE_REFLECTED_TYPE(GHAimTurretHelper)
@@ -347,46 +349,87 @@ struct GHAimTurretHelper
     float m_fCurrentInterpoleTime = 0.0f;
     float m_fDefaultAngle = 0.0f;
 
-    // A raw angle toward the target, limited to the allowed range.
-    void SetRequestedAngle(float angle);
-    // A new target turns there within `duration`; releasing it turns back to the default angle.
-    void AssignTarget(float duration);
-    void ReleaseTarget(float duration);
-    void Step(float dt);
+    // Both ends brought into [-180, 180]; an arc crossing 180 gets one end moved by 360 so that it runs
+    // upwards from the minimum to the maximum.
+    void GetNormalizedLimits(float& minimum, float& maximum) const;
+    // The signed turn from one angle to the other that never crosses the arc's minimum.
+    float GetAngleDelta(float from, float to) const;
+    // The angle itself inside the arc, else the nearer end.
+    float ClampToLimits(float angle) const;
+    // Advances the state machine by dt seconds; the new current angle.
+    float Update(float dt);
 
-    // The allowed range after both ends are brought into [-180, 180]; wraps through 180 when min > max.
+    // The raw angle toward the target and its goal within the arc.
+    void SetRequestedAngle(float angle);
+    // A target given: ease onto it over `duration` unless already on it. The duration is replaced either
+    // way; the clock restarts only when the state changes.
+    void AssignTarget(float duration);
+    // The target taken away: ease back to the rest angle, likewise.
+    void ReleaseTarget(float duration);
     bool IsInRange(float angle) const;
-    float LimitToRange(float angle) const;
 };
 
-class GHActorComponent_AimTurret final : public GHActorComponent_Passive, public MXActorDestroyCallback
+// Turns one bone of its actor's skeleton toward a target. In boss mode the boss's attacks hand it a target
+// and take it away, and the controller eases on and back, switching the component off once at rest. In
+// direct mode it aims every frame at its mob's target point or its stationary turret's target and, for a
+// turret, writes the firing angle back, limited to a turning rate when one is set.
+class GHActorComponent_AimTurret final : public MXActorComponentCode, public MXActorDestroyCallback
 {
     MX_DECLARE_ACTOR_TYPE(GHActorComponent_AimTurret)
 
-    void OnActorDestroyed(MXActorEntry*) override {}
+    static constexpr uint32_t kNoBone = 0xFFFFFFFFu;
+
+    GHActorComponent_AimTurret() = default;
+    GHActorComponent_AimTurret(const GHActorComponent_AimTurret&) = delete;
+    GHActorComponent_AimTurret& operator=(const GHActorComponent_AimTurret&) = delete;
+    // Leaves the target's destroy callbacks.
+    ~GHActorComponent_AimTurret() override;
+
+    // Copies the arc and speed to the controller and finds the bone.
+    void Init(MXProjectData_Core_Raw_ActorComponent*, MXProjectData_Core_Raw_ActorEntry*,
+              MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*) override;
+    void Update(float dt) override;
+    // Boss mode: the target (or null) with its easing on or back.
+    void SetTarget(MXActorEntry* target);
+    MXActorEntry* GetTarget() const { return m_pTarget; }
+    // A destroyed target is dropped; the controller keeps its state and goal.
+    void OnActorDestroyed(MXActorEntry* actor) override;
+    MXActorEntry* GetOwnerActor() override { return m_pActorEntry; }
     void WriteNetworkUpdate(tNetworkUpdate_ActorState& state) override;
     void ReadNetworkUpdate(const tNetworkUpdate_InterpolatedState& state) override;
 
+    // Direct mode: applies the angle (degrees) to the bone, and for a turret its firing angle.
+    void ApplyAngle(float angle);
+
     MXActorComponent_MeshShape* m_pMeshComponent = nullptr;
     MXActorComponent_Object3D* m_pPositionComponent = nullptr;
+    std::string m_strBoneName;
     GHActorCode_GenericBoss* m_pBoss = nullptr;
     GHActorCode_GenericMob* m_pMob = nullptr;
     GHActorCode_StationaryTurret* m_pStationaryTurret = nullptr;
     std::string m_strName;
-    std::string m_strBoneName;
-    bool m_bYAxis = false;
-    float m_fSecondsForFullRotation = 0.0f;
-    bool m_bActivated = true;
     float m_fMinFireAngle = -180.0f;
     float m_fMaxFireAngle = 180.0f;
+    bool m_bYAxis = false;
+    float m_fSecondsForFullRotation = 0.0f;
     float m_fPreAttackTime = 0.0f;
     float m_fPostAttackTime = 0.0f;
     float m_fAngularVelocity = 180.0f;
+    bool m_bActivated = true;
 
     // Run time, never declared.
     GHAimTurretHelper m_Helper;
-    uint32_t m_ulBoneID = 0;
-    float m_fAppliedAngle = 0.0f;
+    uint32_t m_ulBoneID = kNoBone; // the bone's index in the skeleton
+    float m_fAppliedAngle = 0.0f;  // the last angle written in direct mode
+
+private:
+    // Finds the bone once the mesh has a skeleton; true when it is known.
+    bool ResolveBone();
+    void UpdateBossMode(float dt);
+    void UpdateDirectMode(float dt);
+
+    MXActorEntry* m_pTarget = nullptr; // watched
+    bool m_bBoneResolved = false;
 };
 
 class GHActorComponent_DeleteOffscreen final : public GHActorComponent_Passive

@@ -14,4 +14,9 @@ public:
     void OnTaskUpdate(float, MXAnimTask*) override {}
     bool AllowStateChange(MXAnimState*) override { return true; }
     MXAnimTask* OnEnter(MXAnimState*, MXAnimTask*) override { return nullptr; }
+
+protected:
+    // Plays the task with its own blend time, or the state's (the graph's when the state has none); a task
+    // with no graph to play on is deleted.
+    void PlayTaskWithOwnBlend(MXAnimTask* task) const;
 };

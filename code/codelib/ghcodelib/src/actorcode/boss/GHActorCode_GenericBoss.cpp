@@ -701,7 +701,10 @@ void GHActorCode_GenericBoss::UpdateAttacks(float dt)
                 m_pCurrentAttack = cur;
                 m_apCurrentAimTurrets = CollectAimTurrets(*cur);
                 for (GHActorComponent_AimTurret* turret : m_apCurrentAimTurrets)
+                {
                     turret->m_bActivated = true;
+                    turret->SetTarget(m_pAttackTarget);
+                }
             }
             if (cur->m_eAttackType == BOSSATTACK_MOVEMENT_ONLY)
                 ChooseMovementMarker(*cur);
@@ -776,6 +779,9 @@ void GHActorCode_GenericBoss::EndAttack(std::size_t index)
     m_pCurrentRangedWeapon = nullptr;
     m_pCurrentMeleeWeapon = nullptr;
     m_pCurrentAttack = nullptr;
+    for (GHActorComponent_AimTurret* turret : m_apCurrentAimTurrets)
+        if (turret->GetTarget())
+            turret->SetTarget(nullptr);
     m_apCurrentAimTurrets.clear();
 }
 
@@ -952,7 +958,7 @@ bool GHActorCode_GenericBoss::AimShooter(GHBossAttack_Runtime& runtime, const GH
     GHAimTurretHelper limits;
     limits.m_fMinAngle = weapon.m_fMinFireAngle;
     limits.m_fMaxAngle = weapon.m_fMaxFireAngle;
-    const float t = limits.LimitToRange(a) * 0.017453292f;
+    const float t = limits.ClampToLimits(a) * 0.017453292f;
     const float ax = forward.x * std::cos(t) - forward.z * std::sin(t);
     const float az = forward.x * std::sin(t) + forward.z * std::cos(t);
     runtime.m_mapShotAngles[&shooter] = std::atan2(az, ax) * 57.29578f;

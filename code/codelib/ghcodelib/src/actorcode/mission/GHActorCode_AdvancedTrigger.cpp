@@ -7,6 +7,7 @@
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHActorCode_Spawner.h"
+#include "actorcode/GHActorCode_StationaryTurret.h"
 #include "actorcode/GHDefenseActorCodes.h"
 #include "actorcode/interactable/GHActorCode_MoveMe.h"
 #include "actorcode/interactable/GHActorCode_MoverRocket.h"
@@ -289,6 +290,8 @@ void GHActorCode_AdvancedTrigger::React(MXActorEntry* target)
     }
     if (auto* taxi = target->GetActorCode<GHActorCode_MoverRocket>())
         taxi->TriggerSquid();
+    if (auto* turret = target->GetActorCode<GHActorCode_StationaryTurret>())
+        turret->ToggleComplexTrigger();
     if (auto* other = target->GetActorCode<GHActorCode_AdvancedTrigger>())
         other->m_bSuppressedByComplexTrigger = !other->m_bSuppressedByComplexTrigger;
     if (auto* exploder = target->GetActorCode<GHActorCode_Exploder>())

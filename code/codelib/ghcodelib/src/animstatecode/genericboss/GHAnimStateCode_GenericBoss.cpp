@@ -161,27 +161,6 @@ bool GHAnimStateCode_GenericBossBase::Falls() const
     return m_pMotion && m_pActorCode && !m_pMotion->m_bOnGround && m_pActorCode->m_bStickToGround;
 }
 
-void GHAnimStateCode_GenericBossBase::PlayWithOwnBlend(MXAnimTask* task) const
-{
-    MXAnimState* state = GetAnimState();
-    MXAnimGraph* graph = state ? state->GetAnimGraph() : nullptr;
-    if (!task)
-        return;
-    if (!graph)
-    {
-        delete task;
-        return;
-    }
-    float blend = task->GetBlendTime();
-    if (blend == -1.0f)
-    {
-        const MXProjectData_Core_Raw_AnimationState* data = state->GetStateData();
-        blend = data && data->m_fDefaultBlendTime >= 0.0f ? data->m_fDefaultBlendTime
-                                                          : graph->GetDefaultBlendTime();
-    }
-    graph->PlayTask(task, blend);
-}
-
 // ---- Idle -----------------------------------------------------------------------------------------------
 
 GH_IMPLEMENT_BOSS_STATE(GHAnimStateCode_GenericBoss_Idle)
@@ -633,7 +612,7 @@ void GHAnimStateCode_GenericBoss_Die::OnTaskFinished(MXAnimTask* task)
         if (MXAnimTask* second = state ? state->SpawnTask(1, nullptr, 0.0f, true, 0.0f) : nullptr)
         {
             m_eDeathStage = 1;
-            PlayWithOwnBlend(second);
+            PlayTaskWithOwnBlend(second);
             return;
         }
     }
@@ -672,7 +651,7 @@ void GHAnimStateCode_GenericBossAttack::SetPhase(eGHAttackPhase phase, bool spaw
     const tGhAttackTiming* timing = Timing();
     if (timing && !(TimesCommitted() && phase == ATTACK_COMMITTED))
         GHFitAttackPhaseTask(task, *timing, phase, AttackName());
-    PlayWithOwnBlend(task);
+    PlayTaskWithOwnBlend(task);
 }
 
 float GHAnimStateCode_GenericBossAttack::PhaseSpeed() const
@@ -1185,7 +1164,7 @@ bool GHAnimStateCode_GenericBoss_RangedAttack::AimShooter(GHActorComponent_Proje
     GHAimTurretHelper limits;
     limits.m_fMinAngle = weapon.m_fMinFireAngle;
     limits.m_fMaxAngle = weapon.m_fMaxFireAngle;
-    const float r = limits.LimitToRange(relative) * kBossToRadians;
+    const float r = limits.ClampToLimits(relative) * kBossToRadians;
     m_mapShooterAngles[&shooter] =
         std::atan2(fx * std::sin(r) + fz * std::cos(r), fx * std::cos(r) - fz * std::sin(r)) * kBossToDegrees;
     return true;

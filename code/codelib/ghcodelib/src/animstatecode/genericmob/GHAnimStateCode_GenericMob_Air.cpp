@@ -153,7 +153,7 @@ void GHAnimStateCode_GenericMob_Jump::OnTaskFinished(MXAnimTask*)
         return;
     // The level or rising clip ended before the landing: the falling clip takes over.
     if (MXAnimState* state = GetAnimState())
-        PlayWithOwnBlend(state->SpawnTask(2, nullptr, 0.0f, false, 1.0f));
+        PlayTaskWithOwnBlend(state->SpawnTask(2, nullptr, 0.0f, false, 1.0f));
 }
 
 bool GHAnimStateCode_GenericMob_Jump::AllowStateChange(MXAnimState*)

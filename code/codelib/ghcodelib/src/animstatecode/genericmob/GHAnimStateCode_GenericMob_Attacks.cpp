@@ -75,7 +75,7 @@ void GHAnimStateCode_GenericMobAttack::PlaySimplePhase(eGHAttackPhase phase)
     if (!task)
         return;
     FitPhase(task);
-    PlayWithOwnBlend(task);
+    PlayTaskWithOwnBlend(task);
 }
 
 float GHAnimStateCode_GenericMobAttack::PhaseSpeed() const
@@ -396,7 +396,7 @@ void GHAnimStateCode_GenericMob_RangedAttack::SetPhase(eGHAttackPhase phase, boo
         return;
     UpdateAim(task);
     FitPhase(task);
-    PlayWithOwnBlend(task);
+    PlayTaskWithOwnBlend(task);
 }
 
 void GHAnimStateCode_GenericMob_RangedAttack::Move(float)

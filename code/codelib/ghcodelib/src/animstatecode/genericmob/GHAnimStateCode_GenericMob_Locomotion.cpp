@@ -78,27 +78,6 @@ void GHAnimStateCode_GenericMobBase::ReleaseStepLimit() const
         m_pMotion->m_fMaxStepLength = FLT_MAX;
 }
 
-void GHAnimStateCode_GenericMobBase::PlayWithOwnBlend(MXAnimTask* task) const
-{
-    MXAnimState* state = GetAnimState();
-    MXAnimGraph* graph = state ? state->GetAnimGraph() : nullptr;
-    if (!task)
-        return;
-    if (!graph)
-    {
-        delete task;
-        return;
-    }
-    float blend = task->GetBlendTime();
-    if (blend == -1.0f)
-    {
-        const MXProjectData_Core_Raw_AnimationState* data = state->GetStateData();
-        blend = data && data->m_fDefaultBlendTime >= 0.0f ? data->m_fDefaultBlendTime
-                                                          : graph->GetDefaultBlendTime();
-    }
-    graph->PlayTask(task, blend);
-}
-
 void GHAnimStateCode_GenericMobBase::RefreshNavSpace() const
 {
     MXActorEntry* entry = m_pActorCode ? m_pActorCode->GetActorEntry() : nullptr;

@@ -225,7 +225,7 @@ void GHAnimStateCode_GenericMob_Stagger::OnTaskFinished(MXAnimTask*)
 {
     // Task 1 is the slide's loop: it replays until the push is spent.
     if (MXAnimState* state = GetAnimState())
-        PlayWithOwnBlend(state->SpawnTask(1, nullptr, 0.0f, false, 1.0f));
+        PlayTaskWithOwnBlend(state->SpawnTask(1, nullptr, 0.0f, false, 1.0f));
 }
 
 bool GHAnimStateCode_GenericMob_Stagger::AllowStateChange(MXAnimState*)

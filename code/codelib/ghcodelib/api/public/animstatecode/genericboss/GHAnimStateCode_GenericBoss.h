@@ -42,7 +42,6 @@ protected:
     // The custom idle of the current attack when the graph has it, else idle.
     void EndAttack() const;
     bool Falls() const;
-    void PlayWithOwnBlend(MXAnimTask* task) const;
 };
 
 #define GH_DECLARE_BOSS_STATE(Class)                                                                         \

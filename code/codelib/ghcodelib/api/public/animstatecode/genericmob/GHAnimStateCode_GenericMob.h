@@ -41,8 +41,6 @@ protected:
     void Face(float x) const;
     // Ends the max step limit that Move and Patrol set.
     void ReleaseStepLimit() const;
-    // Plays the task with its own blend time, or the state's (the graph's when the state has none).
-    void PlayWithOwnBlend(MXAnimTask* task) const;
     // The navigation component finds its space again where the mob now stands.
     void RefreshNavSpace() const;
 };
