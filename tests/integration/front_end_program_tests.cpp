@@ -7,6 +7,7 @@
 #include "Interface/MXInterfaceInternalization.h"
 #include "MissionPlay.h"
 #include "Movie/MXMovie.h"
+#include "Platform/MXPlatformUser.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "SDLInputScript.h"
@@ -15,12 +16,15 @@
 #include "TargetReadback.h"
 #include "audio/GHAudioManager.h"
 #include "gamestates/GHGameStates.h"
+#include "gamestates/GHGameStates_PlatformEvents.h"
 #include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCode_Messagebox.h"
 #include "interfacecode/GHInterfaceCodes.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHPerks.h"
+#include "world/MXWorld.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -445,4 +449,56 @@ TEST_F(FrontEndTest, LevelsLeftAtTheResultsReopenThePerkScreenForKeyboardMouseAn
                    !Top<GHGameStateInterface_SuccessfulMissionMenu>();
         }));
     EXPECT_TRUE(RunUntil([session] { return session->IsSavingDone(); }));
+}
+
+// The pad that pressed start is unplugged in the mission: the mission pauses, the disconnect box covers the
+// pause menu, and a key of the keyboard makes it the player's controller; the pause menu then takes it.
+TEST_F(FrontEndTest, APadUnpluggedInTheMissionPausesShowsTheDisconnectBoxAndAKeyTakesOver)
+{
+    AttachPad();
+    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
+    Frames(3);
+    TapPad(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+    TapPad(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>());
+    Frames(5);
+    TapPad(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_CharSelection>());
+    auto* selection = Top<GHGameStateInterface_CharSelection>();
+    ASSERT_TRUE(RunUntil([selection] { return !selection->GetCode()->GetFocusedClass().empty(); }));
+    Frames(5);
+    TapPad(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(
+        RunUntil([this] { return dynamic_cast<GHGameStateGame_PlayMission*>(m_pStates->GetBottomState()); }));
+    GHGameStateGame_PlayMission* play = PlayUntilMissionEntered(m_pFramework, m_pStates, kStep);
+    ASSERT_NE(play, nullptr);
+    MXPlatform_Player* player = m_pEngine->Session()->GetPlatformPlayer(0);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(player->GetActiveController(), nullptr);
+    ASSERT_EQ(player->GetActiveController()->GetDeviceKind(), MX_CONTROLLER_KIND_GAMEPAD);
+
+    SDL_JoystickClose(m_pPad);
+    m_pPad = nullptr;
+    ASSERT_EQ(SDL_JoystickDetachVirtual(m_iPadDevice), 0) << SDL_GetError();
+    m_iPadDevice = -1;
+    ASSERT_TRUE(WaitFor<GHGameState_HandleControllerDisconnect>(2.0f))
+        << "the loss is answered in the mission";
+    auto* lost = Top<GHGameState_HandleControllerDisconnect>();
+    EXPECT_NE(dynamic_cast<GHGameStateInterface_PauseMenu*>(m_pStates->GetPreviousState()), nullptr)
+        << "paused first";
+    EXPECT_FALSE(play->GetWorld() && play->GetWorld()->IsUpdateEnabled()) << "offline the mission stops";
+    ASSERT_NE(lost->GetMessageBox(), nullptr);
+    Frames(10);
+    EXPECT_NE(lost->GetMessageBox()->GetInterface(), nullptr) << "the box shows its movie";
+
+    TapKey(SDL_SCANCODE_SPACE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_PauseMenu>(2.0f)) << "a key hands the keyboard to the player";
+    ASSERT_NE(player->GetActiveController(), nullptr);
+    EXPECT_EQ(player->GetActiveController()->GetDeviceKind(), MX_CONTROLLER_KIND_KEYBOARD_MOUSE);
+    Frames(5);
+    TapKey(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(RunUntil([this] { return Top<GHGameStateGame_PlayMission>() != nullptr; }, 2.0f))
+        << "the keyboard drives the pause menu: Enter resumes";
+    EXPECT_TRUE(Entered("GHGameState_HandleControllerDisconnect"));
 }

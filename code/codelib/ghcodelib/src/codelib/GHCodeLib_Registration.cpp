@@ -47,6 +47,7 @@
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "animstatecode/pickup/GHAnimStateCode_Pickups.h"
 #include "gamestates/GHGameStates.h"
+#include "gamestates/GHGameStates_PlatformEvents.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "interfacecode/GHInterfaceCode_MissionMap.h"
 #include "interfacecode/GHInterfaceCode_OptionsMenu.h"
@@ -323,10 +324,10 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_SubtitledVideo),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_Tutorial),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_UnlocksMenu),
-    GH_TYPE_LIST_PENDING(GHGameState_HandleConfirmNewUser),
+    GH_TYPE_LIST_DECLARE(GHGameState_HandleConfirmNewUser),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_MainMenu_PressStart),
-    GH_TYPE_LIST_PENDING(GHGameState_HandleControllerDisconnect),
-    GH_TYPE_LIST_PENDING(GHGameState_HandleGameInvitation),
+    GH_TYPE_LIST_DECLARE(GHGameState_HandleControllerDisconnect),
+    GH_TYPE_LIST_DECLARE(GHGameState_HandleGameInvitation),
     GH_TYPE_LIST_PENDING(GHInterfaceCode_Newspaper),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_Subtitles),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_Tutorial),
@@ -696,6 +697,9 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHGameStateInterface_OptionsMenu::GetStaticType();
     GHGameStateInterface_PauseMenu::GetStaticType();
     GHGameStateInterface_MissionMap::GetStaticType();
+    GHGameState_HandleConfirmNewUser::GetStaticType();
+    GHGameState_HandleControllerDisconnect::GetStaticType();
+    GHGameState_HandleGameInvitation::GetStaticType();
     GHInterfaceCode_TutorialMessages::GetStaticType();
     GHInterfaceCode_Tutorial::GetStaticType();
     GHInterfaceCode_SuccessfulMissionMenu::GetStaticType();

@@ -1,8 +1,6 @@
 #include "session/GHGameSession.h"
 
 #include "Foundation/MXError.h"
-#include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
-#include "interfacecode/GHInterfaceCode_TutorialMessages.h"
 #include "Foundation/MXStringUtils.h"
 #include "Framework/MXTime.h"
 #include "Input/MXInputProcess.h"
@@ -17,8 +15,11 @@
 #include "ResourceSystem/MXResourceSystem.h"
 #include "audio/GHAudioManager.h"
 #include "codelib/GHPlatformPlayerLookup.h"
+#include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
+#include "interfacecode/GHInterfaceCode_TutorialMessages.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
@@ -26,6 +27,7 @@
 #include "session/GHGameSessionDatagrams.h"
 #include "session/GHHeroStats.h"
 #include "session/GHMenuState.h"
+#include "session/GHPlatformEventHandlers.h"
 
 #include <algorithm>
 #include <string_view>
@@ -98,6 +100,7 @@ void GHGameSession::SetHUD(GHInterfaceCode* hud)
 
 GHGameSession::~GHGameSession()
 {
+    m_pPlatformEvents.reset();
     GHSetSessionPlayersQuery(nullptr);
     // The stack takes the input again when the session goes first (tests make sessions one after another).
     if (MXInputProcess* input = MXInputProcess::GetInstance(); input && input->GetReceiver() == this)
@@ -180,6 +183,10 @@ bool GHGameSession::HandleInput(MXInputState* input)
 void GHGameSession::Update()
 {
     InitInterface();
+    // Made once the state stack they listen to exists.
+    if (!m_pPlatformEvents)
+        if (MXGameStateManager* states = GHGetGameStateManager())
+            m_pPlatformEvents = std::make_unique<GHPlatformEventHandlers>(this, states);
     m_pStorage->Update();
     m_pCoop->DetermineLeaderPlayer();
     const float simDelta = MXTime::GetTimeData() ? MXTime::GetDeltaTime() : 0.0f;
