@@ -7,6 +7,8 @@
 #include "Interface/MXInterfaceInternalization.h"
 #include "MissionPlay.h"
 #include "Movie/MXMovie.h"
+#include "Platform/MXPlatformServiceInput.h"
+#include "Platform/MXPlatformServices.h"
 #include "Platform/MXPlatformUser.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "Rendering/MXRenderPipeline.h"
@@ -451,8 +453,8 @@ TEST_F(FrontEndTest, LevelsLeftAtTheResultsReopenThePerkScreenForKeyboardMouseAn
     EXPECT_TRUE(RunUntil([session] { return session->IsSavingDone(); }));
 }
 
-// The pad that pressed start is unplugged in the mission: the mission pauses, the disconnect box covers the
-// pause menu, and a key of the keyboard makes it the player's controller; the pause menu then takes it.
+// The pad the player plays with is unplugged in the mission: the mission pauses, the disconnect box covers
+// the pause menu, and a key of the keyboard makes it the player's controller; the pause menu then takes it.
 TEST_F(FrontEndTest, APadUnpluggedInTheMissionPausesShowsTheDisconnectBoxAndAKeyTakesOver)
 {
     AttachPad();
@@ -475,8 +477,19 @@ TEST_F(FrontEndTest, APadUnpluggedInTheMissionPausesShowsTheDisconnectBoxAndAKey
     ASSERT_NE(play, nullptr);
     MXPlatform_Player* player = m_pEngine->Session()->GetPlatformPlayer(0);
     ASSERT_NE(player, nullptr);
-    ASSERT_NE(player->GetActiveController(), nullptr);
-    ASSERT_EQ(player->GetActiveController()->GetDeviceKind(), MX_CONTROLLER_KIND_GAMEPAD);
+    // Press start binds the first controller of the list (the keyboard): the player is moved to the pad.
+    std::vector<MXRefPtr<MXPlatform_Controller>> controllers;
+    MXPlatformServices::GetInstance()->GetInputService()->GetControllers(controllers);
+    const auto pad = std::find_if(controllers.begin(), controllers.end(),
+                                  [](const MXRefPtr<MXPlatform_Controller>& controller) {
+                                      return controller->GetDeviceKind() == MX_CONTROLLER_KIND_GAMEPAD &&
+                                             controller->IsConnected();
+                                  });
+    ASSERT_NE(pad, controllers.end());
+    player->ClearControllers();
+    player->AddController(pad->get());
+    Frames(5);
+    ASSERT_EQ(Top<GHGameStateGame_PlayMission>(), play);
 
     SDL_JoystickClose(m_pPad);
     m_pPad = nullptr;

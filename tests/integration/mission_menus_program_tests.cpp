@@ -8,6 +8,10 @@
 #include "MXScreenshot.h"
 #include "MissionPlay.h"
 #include "Movie/MXMovie.h"
+#include "Platform/MXPlatformServiceInput.h"
+#include "Platform/MXPlatformServiceUser.h"
+#include "Platform/MXPlatformServices.h"
+#include "Platform/MXPlatformUser.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "SampleSession.h"
@@ -15,6 +19,7 @@
 #include "codelib/GHInputCommand.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHGameStates_MissionMenus.h"
+#include "gamestates/GHGameStates_PlatformEvents.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "interfacecode/GHInterfaceCode_MissionResults.h"
@@ -29,6 +34,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace
@@ -383,6 +389,73 @@ TEST_F(MenuScreensDrawnTest, EachScreenDrawsItsTitleAtBothSizesInEnglishAndGerma
                 m_pStates->PopUntil(m_pStates->GetBottomState());
                 Frames(2);
             }
+            Shutdown();
+        }
+}
+
+// The boxes of the platform events over the booted sample, at both sizes in English and German: the
+// message's glyphs are drawn in the box's text field. MX_MENU_SHOTS=<folder> keeps the pictures too.
+TEST_F(MenuScreensDrawnTest, ThePlatformEventBoxesDrawTheirMessageAtBothSizesInEnglishAndGerman)
+{
+    unsetenv("KELVARAN_MISSION");
+    const char* shots = std::getenv("MX_MENU_SHOTS");
+    // The box's message field: box (290, 210) + text (120, 36), 550 x 150 on the stage.
+    constexpr tScreenCheck kMessage = {"message", 410.0f, 246.0f, 960.0f, 396.0f};
+    for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8"})
+        for (const uint32_t width : {1280u, 1920u})
+        {
+            SCOPED_TRACE(std::string(locale) + " " + std::to_string(width));
+            tScopedEnv language("LC_ALL", locale);
+            Boot();
+            GHPlayerConfigSettings* settings = GHGameSession::GetInstance()->GetConfigSettings();
+            settings->m_ulResolution_Width = width;
+            settings->m_ulResolution_Height = width * 9 / 16;
+            GHGameSession::GetInstance()->SaveProfile(false);
+            ASSERT_TRUE(RunUntil([&] { return GHGameSession::GetInstance()->IsSavingDone(); }));
+            Shutdown();
+            Boot();
+            Frames(2);
+            for (const auto& movie : MXInterfaceProcess::GetInstance()->GetInterfaces())
+                movie->GetRootElement()->SetVisible(false);
+            MXPlatformServiceUser* users = MXPlatformServices::GetInstance()->GetUserService();
+            std::vector<MXRefPtr<MXPlatform_Controller>> controllers;
+            MXPlatformServices::GetInstance()->GetInputService()->GetControllers(controllers);
+            ASSERT_FALSE(controllers.empty());
+            std::unique_ptr<MXPlatform_Player> player(
+                users->CreatePlayer(users->GetLocalUser(), controllers.front().get()));
+            ASSERT_NE(player, nullptr);
+            const struct
+            {
+                const char* m_szName;
+                std::function<MXGameState*()> m_Make;
+            } boxes[] = {
+                {"controller_disconnected",
+                 [&] { return new GHGameState_HandleControllerDisconnect(player.get(), true); }},
+                {"signed_out", [&] { return new GHGameState_HandleConfirmNewUser(player.get(), false); }},
+            };
+            for (const auto& box : boxes)
+            {
+                SCOPED_TRACE(box.m_szName);
+                MXGameState* state = box.m_Make();
+                m_pStates->AddStateToStack(state, true);
+                Frames(10);
+                const tTargetImage shown = Presented();
+                ASSERT_EQ(shown.m_ulWidth, width);
+                EXPECT_GT(BrightTexels(shown, kMessage), 300u * width / 1280u) << "the message's glyphs";
+                if (shots)
+                {
+                    std::vector<uint8_t> rgba(shown.m_aTexels.begin(), shown.m_aTexels.end());
+                    std::string error;
+                    const std::string file = std::string(shots) + "/platformevent_" + box.m_szName + "_" +
+                                             std::string(locale).substr(0, 2) + "_" + std::to_string(width) +
+                                             ".png";
+                    EXPECT_TRUE(MXWritePNG(file, shown.m_ulWidth, shown.m_ulHeight, rgba, error)) << error;
+                }
+                m_pStates->PopUntil(m_pStates->GetBottomState());
+                Frames(2);
+            }
+            users->RemovePlayer(player.get());
+            player.reset();
             Shutdown();
         }
 }
