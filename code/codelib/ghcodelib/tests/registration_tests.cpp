@@ -132,6 +132,7 @@ int CheckRegistrationOrder()
                                          "GHGameState_HandleConfirmNewUser",
                                          "GHGameState_HandleControllerDisconnect",
                                          "GHGameState_HandleGameInvitation",
+                                         "GHGameStateInterface_Tutorial",
                                          "GHInterfaceCode_TutorialMessages",
                                          "GHInterfaceCode_Tutorial",
                                          "GHInterfaceCode_SuccessfulMissionMenu",

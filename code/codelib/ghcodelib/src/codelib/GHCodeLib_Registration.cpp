@@ -322,7 +322,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHGameStateInterface_Newspaper),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_StoryUnlocksMenu),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_SubtitledVideo),
-    GH_TYPE_LIST_PENDING(GHGameStateInterface_Tutorial),
+    GH_TYPE_LIST_DECLARE(GHGameStateInterface_Tutorial),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_UnlocksMenu),
     GH_TYPE_LIST_DECLARE(GHGameState_HandleConfirmNewUser),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_MainMenu_PressStart),
@@ -700,6 +700,7 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHGameState_HandleConfirmNewUser::GetStaticType();
     GHGameState_HandleControllerDisconnect::GetStaticType();
     GHGameState_HandleGameInvitation::GetStaticType();
+    GHGameStateInterface_Tutorial::GetStaticType();
     GHInterfaceCode_TutorialMessages::GetStaticType();
     GHInterfaceCode_Tutorial::GetStaticType();
     GHInterfaceCode_SuccessfulMissionMenu::GetStaticType();

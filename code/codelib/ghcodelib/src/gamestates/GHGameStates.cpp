@@ -265,4 +265,10 @@ GH_IMPLEMENT_REFLECTED_TYPE_NAMED(GHGameState_HandleControllerDisconnect,
 
 GH_IMPLEMENT_GAME_STATE(GHGameState_HandleGameInvitation) {}
 
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_Tutorial)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHInterfaceStateTemplate(declaration);
+}
+
 #undef GH_IMPLEMENT_GAME_STATE

@@ -379,3 +379,35 @@ std::u16string GHGameSession::GetPlayerName(uint32_t slot) const
         name = kGHUnknownPlayerName;
     return name;
 }
+
+void GHGameSession::OpenTutorial(bool onlyIfReached)
+{
+    GHPlayerData* data = GetPlayerData();
+    if (onlyIfReached && data && data->m_uiTutorialIndex == 0)
+        return;
+    // Callers ask only in single player; a request from co-op is refused rather than ending the program.
+    if (m_pCoop->GetNetworkSession() || IsLocalMultiplayer())
+    {
+        MXWarning("Tutorial display available only in single player");
+        return;
+    }
+    MXGameStateManager* states = GHGetGameStateManager();
+    MXGameState* state =
+        states ? CloneStateDefinition(GHGameStateInterface_Tutorial::kDefinitionName) : nullptr;
+    auto* tutorial = dynamic_cast<GHGameStateInterface_Tutorial*>(state);
+    if (!tutorial)
+    {
+        const MXRefPtr<MXGameState> unused(state);
+        return;
+    }
+    m_ulPauseOpenerIndex = 0;
+    MXGameState* top = states->GetTopState();
+    if (top && top->IsA<GHGameStateInterface_PauseMenu>())
+    {
+        tutorial->m_strNextState = "interface_pausemenu";
+        tutorial->m_fNextStateFadeDelay = 0.0f;
+        states->AddStateToStack(tutorial, false);
+        return;
+    }
+    states->AddStateToStack(tutorial, true);
+}

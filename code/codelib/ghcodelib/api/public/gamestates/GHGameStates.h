@@ -565,3 +565,5 @@ class GHGameStateInterface_Multiplayer final : public GHGameState_Declared
 #include "gamestates/GHGameStates_MissionMenus.h"
 // The hub and its menus.
 #include "gamestates/GHGameStates_Hub.h"
+// The tutorial pages.
+#include "gamestates/GHGameStates_Tutorial.h"

@@ -192,6 +192,9 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     std::u16string GetPlayerName(uint32_t slot) const;
 
     // The tutorial page the player data unlocked; the tutorial state shows it and clears it.
+    // The tutorial pages over the current state, in single player only; `onlyIfReached` opens nothing
+    // before the first tutorial step was reached. Over the pause menu they take its place and give it back.
+    void OpenTutorial(bool onlyIfReached);
     bool IsTutorialUnlockPending() const { return m_bTutorialUnlockPending; }
     int32_t GetPendingTutorialStep() const { return m_iPendingTutorialStep; }
     void SetPendingTutorialUnlock(int32_t step)
