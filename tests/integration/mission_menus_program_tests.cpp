@@ -25,6 +25,7 @@
 #include "interfacecode/GHInterfaceCode_MissionResults.h"
 #include "interfacecode/GHInterfaceCode_OptionsMenu.h"
 #include "interfacecode/GHInterfaceCode_PauseMenu.h"
+#include "interfacecode/GHInterfaceCode_TutorialMessages.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "world/MXWorld.h"
@@ -458,4 +459,40 @@ TEST_F(MenuScreensDrawnTest, ThePlatformEventBoxesDrawTheirMessageAtBothSizesInE
             player.reset();
             Shutdown();
         }
+}
+
+// F1 in the mission opens the tutorial pages over the frozen world and Enter closes them; F1 in the pause
+// menu puts the pages in its place, and closing them brings the pause menu back.
+TEST_F(MissionMenusTest, TheTutorialKeyOpensThePagesInTheMissionAndFromThePauseMenu)
+{
+    Boot();
+    PlayUntilTheHeroIsIn();
+    GHGameSession::GetInstance()->GetPlayerData()->m_uiTutorialIndex = 1;
+    MXWorld* world = MXGameLogicInterface::GetInstance()->GetWorld();
+    ASSERT_NE(world, nullptr);
+    Tap(SDL_SCANCODE_F1);
+    auto* tutorial = Top<GHGameStateInterface_Tutorial>();
+    ASSERT_NE(tutorial, nullptr) << "F1 in the mission";
+    EXPECT_FALSE(world->IsUpdateEnabled()) << "the world stands still under the pages";
+    GHInterfaceCode_TutorialMessages* pages = GHInterfaceTutorialMessages::GetActiveScreen();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_TRUE(pages->IsTutorialOpen());
+    Frames(5);
+    Tap(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return Top<GHGameStateGame_PlayMission>() != nullptr; }, 2.0f))
+        << "Enter closes the pages";
+    EXPECT_TRUE(world->IsUpdateEnabled());
+    EXPECT_EQ(GHGameSession::GetInstance()->GetPlayerData()->m_uiTutorialIndex, 1u);
+
+    Tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_NE(Top<GHGameStateInterface_PauseMenu>(), nullptr);
+    Tap(SDL_SCANCODE_F1);
+    ASSERT_TRUE(RunUntil([&] { return Top<GHGameStateInterface_Tutorial>() != nullptr; }, 2.0f))
+        << "F1 in the pause menu";
+    EXPECT_TRUE(m_pStates->GetPreviousState()->IsA<GHGameStateGame_PlayMission>()) << "in the pause's place";
+    Frames(5);
+    Tap(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return Top<GHGameStateInterface_PauseMenu>() != nullptr; }, 2.0f))
+        << "the pause menu comes back";
+    EXPECT_FALSE(world->IsUpdateEnabled()) << "still paused";
 }
