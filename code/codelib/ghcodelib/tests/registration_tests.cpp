@@ -133,6 +133,7 @@ int CheckRegistrationOrder()
                                          "GHGameState_HandleControllerDisconnect",
                                          "GHGameState_HandleGameInvitation",
                                          "GHGameStateInterface_Tutorial",
+                                         "GHGameStateGame_DebugInspect",
                                          "GHInterfaceCode_TutorialMessages",
                                          "GHInterfaceCode_Tutorial",
                                          "GHInterfaceCode_SuccessfulMissionMenu",

@@ -317,7 +317,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_PENDING(GHAnimStateCode_StationaryTurret_Idle),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_StationaryTurret_Inactive),
     GH_TYPE_LIST_PENDING(GHAnimStateCode_Turret_Idle),
-    GH_TYPE_LIST_PENDING(GHGameStateGame_DebugInspect),
+    GH_TYPE_LIST_DECLARE(GHGameStateGame_DebugInspect),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_MainMenu_SwitchProfile),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_Newspaper),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_StoryUnlocksMenu),
@@ -701,6 +701,7 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHGameState_HandleControllerDisconnect::GetStaticType();
     GHGameState_HandleGameInvitation::GetStaticType();
     GHGameStateInterface_Tutorial::GetStaticType();
+    GHGameStateGame_DebugInspect::GetStaticType();
     GHInterfaceCode_TutorialMessages::GetStaticType();
     GHInterfaceCode_Tutorial::GetStaticType();
     GHInterfaceCode_SuccessfulMissionMenu::GetStaticType();

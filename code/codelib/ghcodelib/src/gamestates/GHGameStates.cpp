@@ -271,4 +271,9 @@ GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_Tutorial)
     GHInterfaceStateTemplate(declaration);
 }
 
+GH_IMPLEMENT_GAME_STATE(GHGameStateGame_DebugInspect)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+}
+
 #undef GH_IMPLEMENT_GAME_STATE

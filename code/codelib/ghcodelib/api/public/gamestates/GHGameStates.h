@@ -567,3 +567,5 @@ class GHGameStateInterface_Multiplayer final : public GHGameState_Declared
 #include "gamestates/GHGameStates_Hub.h"
 // The tutorial pages.
 #include "gamestates/GHGameStates_Tutorial.h"
+// The developer's actor inspector.
+#include "gamestates/GHGameStates_DebugInspect.h"
