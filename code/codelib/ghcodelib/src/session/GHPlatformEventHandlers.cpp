@@ -338,9 +338,14 @@ GHInvitationHandler::GHInvitationHandler(GHGameSession* session, MXGameStateMana
     }
     if (m_pStates)
         m_pStates->AddListener(this);
-    // Last: an invitation already pending is told at once.
+    // Last: an invitation already pending is told at once. That one is the lobby the program was started
+    // to join ("+connect_lobby"), which the program's start-up joins by itself.
     if (m_pMatchmaking)
+    {
+        m_bRegistering = true;
         m_pMatchmaking->RegisterGameInviteCallback(this);
+        m_bRegistering = false;
+    }
 }
 
 GHInvitationHandler::~GHInvitationHandler()
@@ -356,6 +361,11 @@ GHInvitationHandler::~GHInvitationHandler()
 
 void GHInvitationHandler::OnGameInviteReceived()
 {
+    if (m_bRegistering)
+    {
+        MXLogInfo("Default", "ProcessGameInvitation, the lobby of the command line is joined at start-up");
+        return;
+    }
     GHCoopSession* coop = m_pSession ? &m_pSession->GetCoopSession() : nullptr;
     // Hosting: the other players are told that this session ends before this player follows the invitation.
     if (coop && coop->GetNetworkSession() && coop->IsHost())

@@ -139,6 +139,7 @@ private:
     MXGameStateManager* m_pStates = nullptr;
     MXPlatformServices* m_pPlatform = nullptr;
     bool m_bInvitationPending = false;
+    bool m_bRegistering = false;
 };
 
 class GHRichPresence final : public MXGameStateCallback
