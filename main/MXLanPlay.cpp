@@ -30,6 +30,7 @@
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
+#include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "playerdata/GHPlayerDataTypes.h"
@@ -519,6 +520,7 @@ private:
     //                                  stands and what it chose, in creation order
     //   hero to <id>                   our hero stands where the actor or replica with that network id stands
     //   hero dies                      our hero takes a blow past its health
+    //   inspect                        opens the actor inspector over the running state (Escape ends it)
     //   interact <id> as <hero>        fires the interface activation at the actor with that network id
     //                                  naming that hero, as a hero pressing Interact does (a lying peer names
     //                                  another's)
@@ -650,6 +652,8 @@ private:
             PlaceOwnHero(world, id);
         else if (line == "hero dies")
             KillOwnHero();
+        else if (line == "inspect")
+            OpenInspector();
         else if (unsigned hero = 0; std::sscanf(line.c_str(), "interact %u as %u %c", &id, &hero, &rest) == 2)
             Interact(world, id, hero);
         else if (line == "objectives")
@@ -888,6 +892,25 @@ private:
         const MXVector3 at((box.m_vMin.x + box.m_vMax.x) * 0.5f, 0.0f, box.m_vMax.z + 2.0f);
         GHGameSession::PlaceHeroAt(hero, at);
         Say("the hero stands on %u at (%.0f, %.0f, %.0f)", id, at.x, at.y, at.z);
+    }
+    // The developer's actor inspector over whatever runs; Escape or F2 ends it.
+    void OpenInspector()
+    {
+        MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance();
+        MXGameStateManager* states = logic ? logic->GetGameStateManager() : nullptr;
+        if (states && states->GetTopState() && states->GetTopState()->IsA<GHGameStateGame_DebugInspect>())
+        {
+            Say("already inspecting");
+            return;
+        }
+        MXGameState* inspector = states ? CloneStateDefinition("debug_inspect") : nullptr;
+        if (!inspector)
+        {
+            Say("no inspector to open");
+            return;
+        }
+        states->AddStateToStack(inspector, true);
+        Say("inspecting");
     }
     void KillOwnHero()
     {

@@ -188,3 +188,39 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeShareNamesAndKeysAFourthIsRefu
         EXPECT_EQ(StopProgram(clients[i], deadline), 0) << joiners[i].m_szName << "\n"
                                                         << clients[i].m_strOutput;
 }
+
+// The actor inspector opened in a running mission program: the "inspect" command puts it over the mission,
+// a second one finds it there, and Escape ends it, so that the next command opens it again; the program
+// then ends cleanly.
+TEST(CoopPrograms, TheInspectorOpensOverTheRunningMissionAndEscapeEndsIt)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
+    tMissionPair two;
+    std::string failure;
+    ASSERT_TRUE(StartMissionPair(two, "inspect", deadline, failure)) << failure;
+    tProcess& host = two.m_Pair.m_Host;
+    size_t from = host.m_strOutput.size();
+    SendLine(host, "inspect");
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: inspecting", deadline, from)) << host.m_strOutput;
+    from = host.m_strOutput.size();
+    SendLine(host, "inspect");
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: already inspecting", deadline, from)) << host.m_strOutput;
+    SendLine(host, "key Escape down");
+    SendLine(host, "key Escape up");
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: key Escape up", deadline, from)) << host.m_strOutput;
+    // The key is read in the frame after it arrives.
+    from = host.m_strOutput.size();
+    for (int attempt = 0; attempt < 50; ++attempt)
+    {
+        SendLine(host, "inspect");
+        if (WaitForOutput(host, "inspecting", deadline, from))
+            if (host.m_strOutput.find("LAN play: inspecting", from) != std::string::npos)
+                break;
+        from = host.m_strOutput.size();
+    }
+    EXPECT_NE(host.m_strOutput.find("LAN play: inspecting", from), std::string::npos)
+        << "Escape ended the inspector\n"
+        << host.m_strOutput;
+    EXPECT_EQ(StopProgram(two.m_Pair.m_Joiner, deadline), 0) << two.m_Pair.m_Joiner.m_strOutput;
+    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+}

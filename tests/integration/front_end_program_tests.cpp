@@ -7,6 +7,9 @@
 #include "Interface/MXInterfaceInternalization.h"
 #include "MissionPlay.h"
 #include "Movie/MXMovie.h"
+#include "Platform/MXPlatformServiceInput.h"
+#include "Platform/MXPlatformServices.h"
+#include "Platform/MXPlatformUser.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "SDLInputScript.h"
@@ -15,7 +18,9 @@
 #include "TargetReadback.h"
 #include "audio/GHAudioManager.h"
 #include "gamestates/GHGameStates.h"
+#include "gamestates/GHGameStates_PlatformEvents.h"
 #include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCode_Messagebox.h"
 #include "interfacecode/GHInterfaceCodes.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
@@ -24,6 +29,7 @@
 #include "projectdata/GHUpgrades.h"
 #include "session/GHGameSession.h"
 #include "session/GHProfileStorage.h"
+#include "world/MXWorld.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -495,4 +501,67 @@ TEST_F(FrontEndTest, TheUnlocksGalleryOpensFromTheMainMenuAndSeeingANewUnlockCle
     isNew = true;
     EXPECT_TRUE(unlocks->IsUpgradeUnlocked_Meta(plans, &isNew, nullptr, nullptr)) << "the unlock was saved";
     EXPECT_FALSE(isNew) << "and so was its cleared mark";
+}
+
+// The pad the player plays with is unplugged in the mission: the mission pauses, the disconnect box covers
+// the pause menu, and a key of the keyboard makes it the player's controller; the pause menu then takes it.
+TEST_F(FrontEndTest, APadUnpluggedInTheMissionPausesShowsTheDisconnectBoxAndAKeyTakesOver)
+{
+    AttachPad();
+    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
+    Frames(3);
+    TapPad(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+    TapPad(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>());
+    Frames(5);
+    TapPad(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_CharSelection>());
+    auto* selection = Top<GHGameStateInterface_CharSelection>();
+    ASSERT_TRUE(RunUntil([selection] { return !selection->GetCode()->GetFocusedClass().empty(); }));
+    Frames(5);
+    TapPad(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(
+        RunUntil([this] { return dynamic_cast<GHGameStateGame_PlayMission*>(m_pStates->GetBottomState()); }));
+    GHGameStateGame_PlayMission* play = PlayUntilMissionEntered(m_pFramework, m_pStates, kStep);
+    ASSERT_NE(play, nullptr);
+    MXPlatform_Player* player = m_pEngine->Session()->GetPlatformPlayer(0);
+    ASSERT_NE(player, nullptr);
+    // Press start binds the first controller of the list (the keyboard): the player is moved to the pad.
+    std::vector<MXRefPtr<MXPlatform_Controller>> controllers;
+    MXPlatformServices::GetInstance()->GetInputService()->GetControllers(controllers);
+    const auto pad = std::find_if(controllers.begin(), controllers.end(),
+                                  [](const MXRefPtr<MXPlatform_Controller>& controller) {
+                                      return controller->GetDeviceKind() == MX_CONTROLLER_KIND_GAMEPAD &&
+                                             controller->IsConnected();
+                                  });
+    ASSERT_NE(pad, controllers.end());
+    player->ClearControllers();
+    player->AddController(pad->get());
+    Frames(5);
+    ASSERT_EQ(Top<GHGameStateGame_PlayMission>(), play);
+
+    SDL_JoystickClose(m_pPad);
+    m_pPad = nullptr;
+    ASSERT_EQ(SDL_JoystickDetachVirtual(m_iPadDevice), 0) << SDL_GetError();
+    m_iPadDevice = -1;
+    ASSERT_TRUE(WaitFor<GHGameState_HandleControllerDisconnect>(2.0f))
+        << "the loss is answered in the mission";
+    auto* lost = Top<GHGameState_HandleControllerDisconnect>();
+    EXPECT_NE(dynamic_cast<GHGameStateInterface_PauseMenu*>(m_pStates->GetPreviousState()), nullptr)
+        << "paused first";
+    EXPECT_FALSE(play->GetWorld() && play->GetWorld()->IsUpdateEnabled()) << "offline the mission stops";
+    ASSERT_NE(lost->GetMessageBox(), nullptr);
+    Frames(10);
+    EXPECT_NE(lost->GetMessageBox()->GetInterface(), nullptr) << "the box shows its movie";
+
+    TapKey(SDL_SCANCODE_SPACE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_PauseMenu>(2.0f)) << "a key hands the keyboard to the player";
+    ASSERT_NE(player->GetActiveController(), nullptr);
+    EXPECT_EQ(player->GetActiveController()->GetDeviceKind(), MX_CONTROLLER_KIND_KEYBOARD_MOUSE);
+    Frames(5);
+    TapKey(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(RunUntil([this] { return Top<GHGameStateGame_PlayMission>() != nullptr; }, 2.0f))
+        << "the keyboard drives the pause menu: Enter resumes";
+    EXPECT_TRUE(Entered("GHGameState_HandleControllerDisconnect"));
 }

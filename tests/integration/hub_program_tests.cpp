@@ -21,6 +21,7 @@
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHHeroClass.h"
 #include "session/GHProfileStorage.h"
+#include "world/MXWorld.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
 
 #include <SDL.h>
@@ -247,4 +248,31 @@ TEST_F(HubTest, ALostMissionWithANewHeroShowsTheNewspaperWhichEnterReads)
     ASSERT_TRUE(RunUntil([this] { return !Top<GHGameStateInterface_Newspaper>(); }, 5.0f))
         << "Enter reads it";
     EXPECT_TRUE(paper->GetCode() == nullptr || paper->GetCode()->IsFinished());
+}
+
+// Escape in the hub pauses it: the pause menu covers the hub, the world stands still offline, and the hub
+// shows no abort of a mission; Enter on resume returns to the walking hero.
+TEST_F(HubTest, EscapeInTheHubOpensThePauseMenuWhichFreezesTheHubUntilResumed)
+{
+    WinAndReturnToTheHub();
+    auto* hub = Top<GHGameStateInterface_HQ>();
+    ASSERT_NE(hub, nullptr);
+    MXWorld* world = hub->GetWorld();
+    ASSERT_NE(world, nullptr);
+    ASSERT_TRUE(world->IsUpdateEnabled());
+    Frames(10);
+    TapKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_PauseMenu>(2.0f)) << "Escape in the hub";
+    auto* pause = Top<GHGameStateInterface_PauseMenu>();
+    EXPECT_EQ(m_pStates->GetPreviousState(), hub) << "over the hub";
+    EXPECT_FALSE(world->IsUpdateEnabled()) << "offline the hub stops";
+    EXPECT_FALSE(pause->ShowsAbortMission()) << "no mission to abort in the hub";
+    ASSERT_NE(pause->GetMovie(), nullptr);
+    Frames(5);
+    EXPECT_EQ(Text(pause->GetMovie(), "title"), "Paused");
+    TapKey(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_HQ>(2.0f)) << "Enter on the focused resume button";
+    EXPECT_TRUE(world->IsUpdateEnabled());
+    EXPECT_TRUE(m_pEngine->Session()->IsInHub());
+    EXPECT_TRUE(Entered("GHGameStateInterface_PauseMenu"));
 }

@@ -8,6 +8,10 @@
 #include "MXScreenshot.h"
 #include "MissionPlay.h"
 #include "Movie/MXMovie.h"
+#include "Platform/MXPlatformServiceInput.h"
+#include "Platform/MXPlatformServiceUser.h"
+#include "Platform/MXPlatformServices.h"
+#include "Platform/MXPlatformUser.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "SampleSession.h"
@@ -15,11 +19,13 @@
 #include "codelib/GHInputCommand.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHGameStates_MissionMenus.h"
+#include "gamestates/GHGameStates_PlatformEvents.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "interfacecode/GHInterfaceCode_MissionResults.h"
 #include "interfacecode/GHInterfaceCode_OptionsMenu.h"
 #include "interfacecode/GHInterfaceCode_PauseMenu.h"
+#include "interfacecode/GHInterfaceCode_TutorialMessages.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "world/MXWorld.h"
@@ -29,6 +35,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace
@@ -391,4 +398,107 @@ TEST_F(MenuScreensDrawnTest, EachScreenDrawsItsTitleAtBothSizesInEnglishAndGerma
             }
             Shutdown();
         }
+}
+
+// The boxes of the platform events over the booted sample, at both sizes in English and German: the
+// message's glyphs are drawn in the box's text field. MX_MENU_SHOTS=<folder> keeps the pictures too.
+TEST_F(MenuScreensDrawnTest, ThePlatformEventBoxesDrawTheirMessageAtBothSizesInEnglishAndGerman)
+{
+    unsetenv("KELVARAN_MISSION");
+    const char* shots = std::getenv("MX_MENU_SHOTS");
+    // The box's message field: box (290, 210) + text (120, 36), 550 x 150 on the stage.
+    constexpr tScreenCheck kMessage = {"message", 410.0f, 246.0f, 960.0f, 396.0f};
+    for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8"})
+        for (const uint32_t width : {1280u, 1920u})
+        {
+            SCOPED_TRACE(std::string(locale) + " " + std::to_string(width));
+            tScopedEnv language("LC_ALL", locale);
+            Boot();
+            GHPlayerConfigSettings* settings = GHGameSession::GetInstance()->GetConfigSettings();
+            settings->m_ulResolution_Width = width;
+            settings->m_ulResolution_Height = width * 9 / 16;
+            GHGameSession::GetInstance()->SaveProfile(false);
+            ASSERT_TRUE(RunUntil([&] { return GHGameSession::GetInstance()->IsSavingDone(); }));
+            Shutdown();
+            Boot();
+            Frames(2);
+            for (const auto& movie : MXInterfaceProcess::GetInstance()->GetInterfaces())
+                movie->GetRootElement()->SetVisible(false);
+            MXPlatformServiceUser* users = MXPlatformServices::GetInstance()->GetUserService();
+            std::vector<MXRefPtr<MXPlatform_Controller>> controllers;
+            MXPlatformServices::GetInstance()->GetInputService()->GetControllers(controllers);
+            ASSERT_FALSE(controllers.empty());
+            std::unique_ptr<MXPlatform_Player> player(
+                users->CreatePlayer(users->GetLocalUser(), controllers.front().get()));
+            ASSERT_NE(player, nullptr);
+            const struct
+            {
+                const char* m_szName;
+                std::function<MXGameState*()> m_Make;
+            } boxes[] = {
+                {"controller_disconnected",
+                 [&] { return new GHGameState_HandleControllerDisconnect(player.get(), true); }},
+                {"signed_out", [&] { return new GHGameState_HandleConfirmNewUser(player.get(), false); }},
+            };
+            for (const auto& box : boxes)
+            {
+                SCOPED_TRACE(box.m_szName);
+                MXGameState* state = box.m_Make();
+                m_pStates->AddStateToStack(state, true);
+                Frames(10);
+                const tTargetImage shown = Presented();
+                ASSERT_EQ(shown.m_ulWidth, width);
+                EXPECT_GT(BrightTexels(shown, kMessage), 300u * width / 1280u) << "the message's glyphs";
+                if (shots)
+                {
+                    std::vector<uint8_t> rgba(shown.m_aTexels.begin(), shown.m_aTexels.end());
+                    std::string error;
+                    const std::string file = std::string(shots) + "/platformevent_" + box.m_szName + "_" +
+                                             std::string(locale).substr(0, 2) + "_" + std::to_string(width) +
+                                             ".png";
+                    EXPECT_TRUE(MXWritePNG(file, shown.m_ulWidth, shown.m_ulHeight, rgba, error)) << error;
+                }
+                m_pStates->PopUntil(m_pStates->GetBottomState());
+                Frames(2);
+            }
+            users->RemovePlayer(player.get());
+            player.reset();
+            Shutdown();
+        }
+}
+
+// F1 in the mission opens the tutorial pages over the frozen world and Enter closes them; F1 in the pause
+// menu puts the pages in its place, and closing them brings the pause menu back.
+TEST_F(MissionMenusTest, TheTutorialKeyOpensThePagesInTheMissionAndFromThePauseMenu)
+{
+    Boot();
+    PlayUntilTheHeroIsIn();
+    GHGameSession::GetInstance()->GetPlayerData()->m_uiTutorialIndex = 1;
+    MXWorld* world = MXGameLogicInterface::GetInstance()->GetWorld();
+    ASSERT_NE(world, nullptr);
+    Tap(SDL_SCANCODE_F1);
+    auto* tutorial = Top<GHGameStateInterface_Tutorial>();
+    ASSERT_NE(tutorial, nullptr) << "F1 in the mission";
+    EXPECT_FALSE(world->IsUpdateEnabled()) << "the world stands still under the pages";
+    GHInterfaceCode_TutorialMessages* pages = GHInterfaceTutorialMessages::GetActiveScreen();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_TRUE(pages->IsTutorialOpen());
+    Frames(5);
+    Tap(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return Top<GHGameStateGame_PlayMission>() != nullptr; }, 2.0f))
+        << "Enter closes the pages";
+    EXPECT_TRUE(world->IsUpdateEnabled());
+    EXPECT_EQ(GHGameSession::GetInstance()->GetPlayerData()->m_uiTutorialIndex, 1u);
+
+    Tap(SDL_SCANCODE_ESCAPE);
+    ASSERT_NE(Top<GHGameStateInterface_PauseMenu>(), nullptr);
+    Tap(SDL_SCANCODE_F1);
+    ASSERT_TRUE(RunUntil([&] { return Top<GHGameStateInterface_Tutorial>() != nullptr; }, 2.0f))
+        << "F1 in the pause menu";
+    EXPECT_TRUE(m_pStates->GetPreviousState()->IsA<GHGameStateGame_PlayMission>()) << "in the pause's place";
+    Frames(5);
+    Tap(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return Top<GHGameStateInterface_PauseMenu>() != nullptr; }, 2.0f))
+        << "the pause menu comes back";
+    EXPECT_FALSE(world->IsUpdateEnabled()) << "still paused";
 }

@@ -13,6 +13,7 @@
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
+#include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicProcess.h"
 #include "session/GHHeroStats.h"
 #include "session/GHMenuState.h"
@@ -342,7 +343,9 @@ TEST_F(GameStateTest, AClientsHubKeepsTheHostsChoiceAndFollowsItIntoTheMission)
     m_pSession->SetSelectedMission(std::make_unique<tMissionInstance>()); // the host's choice arrives
     const tMissionInstance* chosen = m_pSession->GetSelectedMission();
     ASSERT_TRUE(RunUntil(
-        [&] { return States().GetTopState() && States().GetTopState()->IsA<GHGameStateInterface_Multiplayer>(); }))
+        [&] {
+            return States().GetTopState() && States().GetTopState()->IsA<GHGameStateInterface_Multiplayer>();
+        }))
         << "the client follows the host";
     EXPECT_EQ(m_pSession->GetSelectedMission(), chosen);
     EXPECT_EQ(States().GetBottomState(), States().GetTopState()) << "the hub made way for the mission";
@@ -358,4 +361,60 @@ TEST_F(GameStateTest, TheRememberedMenuStartsEmptyAndResets)
     EXPECT_EQ(menu.GetMenuName(), "rejoin");
     menu.Reset();
     EXPECT_EQ(menu.GetMenuName(), "");
+}
+
+// The tutorial on demand: nothing before the first step was reached; over the pause menu it takes the
+// menu's place and, once its pages are gone, a fresh pause menu comes back at once; over anything else it
+// is pushed and finishes into the state below. The world stands still exactly while it is up.
+TEST_F(GameStateTest, TheTutorialTakesThePauseMenusPlaceAndGivesItBackOrFinishesOverThePlay)
+{
+    Define("interface_tutorial", *GHGameStateInterface_Tutorial::GetStaticType());
+    Define("interface_pausemenu", *GHGameStateInterface_PauseMenu::GetStaticType());
+    auto* below = new GHTestRecordingState("play");
+    States().AddStateToStack(below, true);
+    Frame();
+    m_pSession->GetPlayerData()->m_uiTutorialIndex = 0;
+    m_pSession->OpenTutorial(true);
+    Frame();
+    EXPECT_EQ(States().GetTopState(), below) << "no step reached yet";
+
+    m_pSession->GetPlayerData()->m_uiTutorialIndex = 2;
+    m_pSession->SetPauseOpenerIndex(3);
+    States().AddStateToStack(CloneStateDefinition("interface_pausemenu"), true);
+    Frame();
+    ASSERT_TRUE(States().GetTopState()->IsA<GHGameStateInterface_PauseMenu>());
+    const MXGameState* pause = States().GetTopState();
+    m_pSession->OpenTutorial(true);
+    States().Update(0.0f);
+    auto* tutorial = dynamic_cast<GHGameStateInterface_Tutorial*>(States().GetTopState());
+    ASSERT_NE(tutorial, nullptr);
+    EXPECT_EQ(States().GetPreviousState(), below) << "the pause menu made way";
+    EXPECT_EQ(tutorial->m_strNextState, "interface_pausemenu");
+    EXPECT_EQ(m_pSession->GetPauseOpenerIndex(), 0u);
+    // No tutorial-messages screen in this test: the pages count as closed, and the pause menu is back
+    // without a fade.
+    Frame();
+    Frame();
+    ASSERT_TRUE(States().GetTopState()->IsA<GHGameStateInterface_PauseMenu>());
+    EXPECT_NE(States().GetTopState(), pause) << "a fresh pause menu";
+    EXPECT_EQ(States().GetPreviousState(), below);
+
+    States().PopUntil(below);
+    m_pSession->OpenTutorial(true);
+    Frame();
+    ASSERT_NE(dynamic_cast<GHGameStateInterface_Tutorial*>(States().GetTopState()), nullptr);
+    Frame();
+    Frame();
+    EXPECT_EQ(States().GetTopState(), below) << "over the play it finishes into it";
+
+    // In co-op the tutorial is refused, not fatal.
+    MXTestLogInterface log;
+    m_pNetwork = std::make_unique<GHCoopTestNetwork>(
+        false, std::vector<GHCoopTestPeer*>{&m_aPeers[0], &m_aPeers[1]}, &m_aPeers[0]);
+    m_pSession->JoinAsClient(m_pNetwork.get());
+    m_pSession->OpenTutorial(true);
+    Frame();
+    EXPECT_EQ(States().GetTopState(), below);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "Tutorial display available only in single player"), 1);
+    m_pNetwork->End();
 }

@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -128,6 +129,11 @@ int CheckRegistrationOrder()
                                          "GHGameStateInterface_OptionsMenu",
                                          "GHGameStateInterface_PauseMenu",
                                          "GHGameStateInterface_MissionMap",
+                                         "GHGameState_HandleConfirmNewUser",
+                                         "GHGameState_HandleControllerDisconnect",
+                                         "GHGameState_HandleGameInvitation",
+                                         "GHGameStateInterface_Tutorial",
+                                         "GHGameStateGame_DebugInspect",
                                          "GHInterfaceCode_TutorialMessages",
                                          "GHInterfaceCode_Tutorial",
                                          "GHInterfaceCode_SuccessfulMissionMenu",
@@ -244,12 +250,22 @@ int CheckRegistrationOrder()
         std::fprintf(stderr, "the story snippet's link names another record\n");
         return 1;
     }
-    // Every class the list declares can be created by name.
+    // Every class the list declares can be created by name, but the controller-disconnect state, which
+    // needs the player whose controller was lost.
     MXTypeManagerImpl* types = MXTypeManagerImpl::GetInstance();
     for (std::size_t i = 0; i < count; ++i)
     {
         if (!list[i].m_pDeclare)
             continue;
+        if (std::string_view(list[i].m_szName) == "GHGameState_HandleControllerDisconnect")
+        {
+            if (types->CreateObject(list[i].m_szName))
+            {
+                std::fprintf(stderr, "the controller-disconnect state was made without a player\n");
+                return 1;
+            }
+            continue;
+        }
         const MXTypeInfo* info = types->FindTypeByName(list[i].m_szName);
         MXTypedObject* object = info && !info->m_bAbstract ? info->Create() : nullptr;
         if (!info || (!info->m_bAbstract && (!object || object->GetType() != info)))
@@ -268,7 +284,7 @@ int CheckRegistrationOrder()
             return 1;
         }
     }
-    if (MXIsPendingClass("GHActorCode_SubChunkPrefab") || types->CreateObject("GHGameState_HandleGameInvitation"))
+    if (MXIsPendingClass("GHActorCode_SubChunkPrefab") || types->CreateObject("GHGameStateInterface_MainMenu_SwitchProfile"))
     {
         std::fprintf(stderr, "a built class is pending or a pending one was created\n");
         return 1;

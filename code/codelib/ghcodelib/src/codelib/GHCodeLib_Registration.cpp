@@ -53,6 +53,7 @@
 #include "animstatecode/pickup/GHAnimStateCode_Pickups.h"
 #include "animstatecode/turret/GHAnimStateCode_Turret.h"
 #include "gamestates/GHGameStates.h"
+#include "gamestates/GHGameStates_PlatformEvents.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "interfacecode/GHInterfaceCode_MissionMap.h"
 #include "interfacecode/GHInterfaceCode_OptionsMenu.h"
@@ -322,17 +323,17 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_StationaryTurret_Idle),
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_StationaryTurret_Inactive),
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_Turret_Idle),
-    GH_TYPE_LIST_PENDING(GHGameStateGame_DebugInspect),
+    GH_TYPE_LIST_DECLARE(GHGameStateGame_DebugInspect),
     GH_TYPE_LIST_PENDING(GHGameStateInterface_MainMenu_SwitchProfile),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_Newspaper),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_StoryUnlocksMenu),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_SubtitledVideo),
-    GH_TYPE_LIST_PENDING(GHGameStateInterface_Tutorial),
+    GH_TYPE_LIST_DECLARE(GHGameStateInterface_Tutorial),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_UnlocksMenu),
-    GH_TYPE_LIST_PENDING(GHGameState_HandleConfirmNewUser),
+    GH_TYPE_LIST_DECLARE(GHGameState_HandleConfirmNewUser),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_MainMenu_PressStart),
-    GH_TYPE_LIST_PENDING(GHGameState_HandleControllerDisconnect),
-    GH_TYPE_LIST_PENDING(GHGameState_HandleGameInvitation),
+    GH_TYPE_LIST_DECLARE(GHGameState_HandleControllerDisconnect),
+    GH_TYPE_LIST_DECLARE(GHGameState_HandleGameInvitation),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_Newspaper),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_Subtitles),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_Tutorial),
@@ -716,6 +717,11 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHGameStateInterface_OptionsMenu::GetStaticType();
     GHGameStateInterface_PauseMenu::GetStaticType();
     GHGameStateInterface_MissionMap::GetStaticType();
+    GHGameState_HandleConfirmNewUser::GetStaticType();
+    GHGameState_HandleControllerDisconnect::GetStaticType();
+    GHGameState_HandleGameInvitation::GetStaticType();
+    GHGameStateInterface_Tutorial::GetStaticType();
+    GHGameStateGame_DebugInspect::GetStaticType();
     GHInterfaceCode_TutorialMessages::GetStaticType();
     GHInterfaceCode_Tutorial::GetStaticType();
     GHInterfaceCode_SuccessfulMissionMenu::GetStaticType();

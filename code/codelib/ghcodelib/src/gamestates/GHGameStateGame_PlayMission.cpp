@@ -1,5 +1,7 @@
 #include "Foundation/MXError.h"
 #include "Framework/MXTime.h"
+#include "Input/MXInputProcess.h"
+#include "Input/MXInputTranslator.h"
 #include "Physics/MXPhysicsInterface.h"
 #include "Platform/MXPlatformNetworkSession.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -10,6 +12,7 @@
 #include "actorcomponents/GHActorComponent_FollowCamera.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "audio/GHAudioManager.h"
+#include "codelib/GHInputCommand.h"
 #include "codelib/GHWorldAccess.h"
 #include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHGameStates.h"
@@ -321,6 +324,15 @@ void GHGameStateGame_PlayMission::OnExit()
 bool GHGameStateGame_PlayMission::HandleInput(MXInputState* input)
 {
     GHGameSession* session = GHGameSession::GetInstance();
+    if (session && !GHNetworkSession() && !session->IsLocalMultiplayer())
+    {
+        MXInputProcess* process = MXInputProcess::GetInstance();
+        MXPlatform_Controller* controller = process ? process->UpdateActiveController() : nullptr;
+        MXInputTranslator* translator = GHTranslatorFor(controller);
+        if (controller && translator &&
+            translator->GetCommandState(controller, GHINPUTCOMMAND_OPENTUTORIAL) == COMMANDSTATE_PRESSED)
+            session->OpenTutorial(true);
+    }
     if (GHInterfaceCode* hud = session ? session->GetHUD() : nullptr)
         hud->HandleInput(input);
     if (m_pWorld)

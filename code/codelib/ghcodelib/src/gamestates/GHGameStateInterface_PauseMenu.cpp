@@ -182,7 +182,10 @@ bool GHGameStateInterface_PauseMenu::HandleInput(MXInputState* input)
         MXInputTranslator* translator = GHTranslatorFor(controller);
         if (controller && translator &&
             translator->GetCommandState(controller, GHINPUTCOMMAND_OPENTUTORIAL) == COMMANDSTATE_PRESSED)
-            return false; // the tutorial screen is not part of this game yet
+        {
+            session->OpenTutorial(true);
+            return false;
+        }
     }
     if (!m_InputGate.Passes(input))
         return false;

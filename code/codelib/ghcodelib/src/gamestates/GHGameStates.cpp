@@ -1,4 +1,5 @@
 #include "gamestates/GHGameStates.h"
+#include "gamestates/GHGameStates_PlatformEvents.h"
 
 #include "IO/MXReflectedObjCtorContext.h"
 #include "Reflection/MXAttributes.h"
@@ -240,6 +241,36 @@ GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_OptionsMenu)
     GHInterfaceStateTemplate(declaration);
 }
 
+namespace
+{
+// The controller-disconnect state needs its player: data can never make one by name.
+template <typename T> class GHCodeOnlyConstructor final : public MXReflectedDataType::ObjectConstructorBase
+{
+public:
+    void* CreateZeroed() override { return nullptr; }
+    void* CreateFilled() override { return nullptr; }
+    void Destroy(void* object) override { delete static_cast<T*>(object); }
+    void ConstructInPlace(void*) override {}
+};
+} // namespace
+
+GH_IMPLEMENT_GAME_STATE(GHGameState_HandleConfirmNewUser) {}
+
+MX_IMPLEMENT_REFLECTED_CLASS_TYPE(GHGameState_HandleControllerDisconnect, "MXGameState")
+GH_IMPLEMENT_REFLECTED_TYPE_NAMED(GHGameState_HandleControllerDisconnect,
+                                  "GHGameState_HandleControllerDisconnect",
+                                  GHCodeOnlyConstructor<GHGameState_HandleControllerDisconnect>, declaration)
+{
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameState_HandleGameInvitation) {}
+
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_Tutorial)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHInterfaceStateTemplate(declaration);
+}
+
 GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_ArmoryMenu)
 {
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
@@ -269,6 +300,11 @@ GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_Newspaper)
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
     GHInterfaceStateTemplate(declaration);
     GHStateMusicCollection(declaration);
+}
+
+GH_IMPLEMENT_GAME_STATE(GHGameStateGame_DebugInspect)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
 }
 
 #undef GH_IMPLEMENT_GAME_STATE

@@ -1,8 +1,6 @@
 #include "session/GHGameSession.h"
 
 #include "Foundation/MXError.h"
-#include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
-#include "interfacecode/GHInterfaceCode_TutorialMessages.h"
 #include "Foundation/MXStringUtils.h"
 #include "Framework/MXTime.h"
 #include "Input/MXInputProcess.h"
@@ -17,8 +15,11 @@
 #include "ResourceSystem/MXResourceSystem.h"
 #include "audio/GHAudioManager.h"
 #include "codelib/GHPlatformPlayerLookup.h"
+#include "gamestates/GHGameStateConventions.h"
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
+#include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
+#include "interfacecode/GHInterfaceCode_TutorialMessages.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
@@ -26,6 +27,7 @@
 #include "session/GHGameSessionDatagrams.h"
 #include "session/GHHeroStats.h"
 #include "session/GHMenuState.h"
+#include "session/GHPlatformEventHandlers.h"
 
 #include <algorithm>
 #include <string_view>
@@ -98,6 +100,7 @@ void GHGameSession::SetHUD(GHInterfaceCode* hud)
 
 GHGameSession::~GHGameSession()
 {
+    m_pPlatformEvents.reset();
     GHSetSessionPlayersQuery(nullptr);
     // The stack takes the input again when the session goes first (tests make sessions one after another).
     if (MXInputProcess* input = MXInputProcess::GetInstance(); input && input->GetReceiver() == this)
@@ -180,6 +183,10 @@ bool GHGameSession::HandleInput(MXInputState* input)
 void GHGameSession::Update()
 {
     InitInterface();
+    // Made once the state stack they listen to exists.
+    if (!m_pPlatformEvents)
+        if (MXGameStateManager* states = GHGetGameStateManager())
+            m_pPlatformEvents = std::make_unique<GHPlatformEventHandlers>(this, states);
     m_pStorage->Update();
     m_pCoop->DetermineLeaderPlayer();
     const float simDelta = MXTime::GetTimeData() ? MXTime::GetDeltaTime() : 0.0f;
@@ -371,4 +378,36 @@ std::u16string GHGameSession::GetPlayerName(uint32_t slot) const
     if (!MXUtf8ToWide(persona.c_str(), name))
         name = kGHUnknownPlayerName;
     return name;
+}
+
+void GHGameSession::OpenTutorial(bool onlyIfReached)
+{
+    GHPlayerData* data = GetPlayerData();
+    if (onlyIfReached && data && data->m_uiTutorialIndex == 0)
+        return;
+    // Callers ask only in single player; a request from co-op is refused rather than ending the program.
+    if (m_pCoop->GetNetworkSession() || IsLocalMultiplayer())
+    {
+        MXWarning("Tutorial display available only in single player");
+        return;
+    }
+    MXGameStateManager* states = GHGetGameStateManager();
+    MXGameState* state =
+        states ? CloneStateDefinition(GHGameStateInterface_Tutorial::kDefinitionName) : nullptr;
+    auto* tutorial = dynamic_cast<GHGameStateInterface_Tutorial*>(state);
+    if (!tutorial)
+    {
+        const MXRefPtr<MXGameState> unused(state);
+        return;
+    }
+    m_ulPauseOpenerIndex = 0;
+    MXGameState* top = states->GetTopState();
+    if (top && top->IsA<GHGameStateInterface_PauseMenu>())
+    {
+        tutorial->m_strNextState = "interface_pausemenu";
+        tutorial->m_fNextStateFadeDelay = 0.0f;
+        states->AddStateToStack(tutorial, false);
+        return;
+    }
+    states->AddStateToStack(tutorial, true);
 }

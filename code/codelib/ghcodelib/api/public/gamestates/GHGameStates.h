@@ -413,6 +413,8 @@ class GHGameState_BumperVideo final : public GHGameState_Declared
     bool HandleInput(MXInputState* input) override;
 
     MXVideoPlayerInterface* GetPlayer() const { return m_pPlayer.get(); }
+    // As if the player had skipped it (an invitation takes the player elsewhere).
+    void FinishAsSkipped() { GoToNext(); }
 
     std::string m_strVideo = "studiologo";
     MXProjectData_Core_GameState* m_pNextState = nullptr; // null: the state finishes itself
@@ -511,6 +513,8 @@ class GHGameStateInterface_SubtitledVideo final : public GHGameState_Declared
 
     MXVideoPlayerInterface* GetPlayer() const { return m_pPlayer.get(); }
     MXInterface* GetMovie() const { return m_pMovie; }
+    // As if the player had skipped it (an invitation takes the player elsewhere).
+    void FinishAsSkipped() { Leave(); }
 
     MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
     MXProjectData_Core_GameState* m_pNextState = nullptr; // null: the state finishes itself
@@ -561,3 +565,7 @@ class GHGameStateInterface_Multiplayer final : public GHGameState_Declared
 #include "gamestates/GHGameStates_MissionMenus.h"
 // The hub and its menus.
 #include "gamestates/GHGameStates_Hub.h"
+// The tutorial pages.
+#include "gamestates/GHGameStates_Tutorial.h"
+// The developer's actor inspector.
+#include "gamestates/GHGameStates_DebugInspect.h"

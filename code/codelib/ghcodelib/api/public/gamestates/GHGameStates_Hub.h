@@ -39,6 +39,8 @@ class GHGameStateInterface_HQ final : public GHGameState_Declared
     bool HandleInput(MXInputState* input) override;
 
     MXWorld* GetWorld() const { return m_pWorld; }
+    // Pushes the pause menu over the hub for that player's controller.
+    void OpenPauseMenu(uint32_t playerIndex);
 
     MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr; // stored; the hub opens no movie
     MXProjectData_Core_Raw_ActorWorld* m_pWorldDesc = nullptr;

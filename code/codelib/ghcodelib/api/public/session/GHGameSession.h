@@ -26,6 +26,7 @@ class GHInterfaceCode;
 class GHInterfaceDynamicDisplays;
 class GHInterfaceTutorialMessages;
 class GHMenuState;
+struct GHPlatformEventHandlers;
 class GHProjectData_HeroClass;
 class GHRenderEffects;
 class GHPerkHero;
@@ -107,6 +108,8 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     // Intro over: the level entry has ended (bosses wait for it).
     GHRenderEffects& GetRenderEffects() { return *m_pRenderEffects; }
     GHMenuState& GetMenuState() { return *m_pMenuState; }
+    // The sign-in, controller, invitation and presence listeners; null until the state stack exists.
+    GHPlatformEventHandlers* GetPlatformEventHandlers() const { return m_pPlatformEvents.get(); }
     bool IsGameplayActive() const { return m_bGameplayActive; }
     void SetGameplayActive(bool active) { m_bGameplayActive = active; }
     bool IsIntroOver() const { return m_bIntroOver; }
@@ -189,6 +192,9 @@ class GHGameSession final : public MXAutoSingleton_ProcessShared<GHGameSession>,
     std::u16string GetPlayerName(uint32_t slot) const;
 
     // The tutorial page the player data unlocked; the tutorial state shows it and clears it.
+    // The tutorial pages over the current state, in single player only; `onlyIfReached` opens nothing
+    // before the first tutorial step was reached. Over the pause menu they take its place and give it back.
+    void OpenTutorial(bool onlyIfReached);
     bool IsTutorialUnlockPending() const { return m_bTutorialUnlockPending; }
     int32_t GetPendingTutorialStep() const { return m_iPendingTutorialStep; }
     void SetPendingTutorialUnlock(int32_t step)
@@ -407,6 +413,7 @@ private:
     std::unique_ptr<GHProfileStorage> m_pStorage;
     std::unique_ptr<GHRenderEffects> m_pRenderEffects;
     std::unique_ptr<GHMenuState> m_pMenuState;
+    std::unique_ptr<GHPlatformEventHandlers> m_pPlatformEvents;
     MXRefPtr<GHInterfaceCode> m_pHUD;
     bool m_bGameplayActive = false;
     bool m_bIntroOver = false;

@@ -108,8 +108,12 @@ bool GHActorCode_Hero::HandleInput(MXInputState* input)
     if (GHGetCommandState(controller, GHINPUTCOMMAND_BACK) == COMMANDSTATE_PRESSED)
         if (MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance())
             if (MXGameStateManager* states = logic->GetGameStateManager())
+            {
                 if (auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(states->GetTopState()))
                     play->OpenPauseMenu(m_ulPlayerIndex);
+                else if (auto* hub = dynamic_cast<GHGameStateInterface_HQ*>(states->GetTopState()))
+                    hub->OpenPauseMenu(m_ulPlayerIndex);
+            }
     if (m_bIsDead)
     {
         m_bShootHeld = false;

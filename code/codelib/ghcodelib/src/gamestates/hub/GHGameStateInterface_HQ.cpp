@@ -133,3 +133,11 @@ bool GHGameStateInterface_HQ::HandleInput(MXInputState* input)
         world->HandleInput(input);
     return false;
 }
+
+void GHGameStateInterface_HQ::OpenPauseMenu(uint32_t playerIndex)
+{
+    if (GHGameSession* session = GHGameSession::GetInstance())
+        session->SetPauseOpenerIndex(playerIndex);
+    if (MXGameState* pause = CloneStateDefinition("interface_pausemenu"))
+        GetManager()->AddStateToStack(pause, true);
+}
