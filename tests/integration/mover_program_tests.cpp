@@ -99,8 +99,7 @@ protected:
 } // namespace
 
 // The shuttle waits; each press of its switch sends it 500 right and 500 up, or back, and it stops there.
-// Off: in the booted mission the switch's activation never set the shuttle moving (not yet understood).
-TEST_F(MoversInTheMission, DISABLED_TheShuttleTravelsToItsFarEndAndBackAtEachPressOfItsSwitch)
+TEST_F(MoversInTheMission, TheShuttleTravelsToItsFarEndAndBackAtEachPressOfItsSwitch)
 {
     MXActorEntry* shuttle = MoverActorOfPrefab(*m_pWorld, "platform_shuttle");
     MXActorEntry* button = MoverActorOfPrefab(*m_pWorld, "platform_switch");
@@ -128,8 +127,7 @@ TEST_F(MoversInTheMission, DISABLED_TheShuttleTravelsToItsFarEndAndBackAtEachPre
 // A hero put on the lift while it goes down rides it down: it keeps standing on it and the hero's drag
 // component names the lift as its carrier, with the hero's offset on it written into the replicated state
 // in place of its absolute position. Stepped off onto the ground the carrier is gone again.
-// Off: the hero put on the descending lift stayed 35 above it without falling (not yet understood).
-TEST_F(MoversInTheMission, DISABLED_AHeroOnTheLiftFollowsItDownAndIsReplicatedOnIt)
+TEST_F(MoversInTheMission, AHeroOnTheLiftFollowsItDownAndIsReplicatedOnIt)
 {
     MXActorEntry* lift = MoverActorOfPrefab(*m_pWorld, "platform_lift");
     ASSERT_NE(lift, nullptr);
@@ -148,6 +146,7 @@ TEST_F(MoversInTheMission, DISABLED_AHeroOnTheLiftFollowsItDownAndIsReplicatedOn
         ++frames;
     }
     ASSERT_LT(frames, 600) << "the lift never came down";
+    const float placed = MoverPositionOf(lift).z;
     GHGameSession::PlaceHeroAt(m_pHero, MoverPositionOf(lift) + MXVector3(0.0f, 0.0f, 12.0f));
     RunFrames(10);
     float lowest = MoverPositionOf(lift).z;
@@ -166,7 +165,8 @@ TEST_F(MoversInTheMission, DISABLED_AHeroOnTheLiftFollowsItDownAndIsReplicatedOn
         ASSERT_NEAR(hero.x, on.x, 40.0f);
         lowest = on.z;
     }
-    EXPECT_LT(lowest, bottom + 300.0f - 150.0f) << "it went down a good way";
+    // 70 frames at 200 a second: over 200 down.
+    EXPECT_LT(lowest, placed - 200.0f) << "it went down a good way";
     EXPECT_EQ(drag->m_sCarrierNetworkId, static_cast<int16_t>(lift->m_usNetworkId));
 
     tNetworkUpdate_ActorState state;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 using namespace MXPhysicsBullet;
 
@@ -31,6 +32,8 @@ struct tControllerSweepCallback final : btCollisionWorld::ConvexResultCallback
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (object == m_Controller.m_pSweepIgnored)
+            return false;
         const tObjectKind kind = GetKind(object);
         if (kind == OBJECT_CONTROLLER || kind == OBJECT_TRIGGER || kind == OBJECT_NONE)
             return false;
@@ -316,6 +319,11 @@ bool MXPhysicsCharacterControllerBullet::Slide(const btVector3& displacement, bo
             m_pGroundActor = GetKind(sweep.m_pObject) == OBJECT_ACTOR
                                  ? static_cast<MXPhysicsActorBullet*>(m_pGroundUserData)
                                  : nullptr;
+            if (m_pGroundActor && sweep.m_pObject->isKinematicObject())
+            {
+                m_pRideActor = m_pGroundActor;
+                m_fRideHeight = sweep.m_pObject->getWorldTransform().getOrigin().z();
+            }
             break;
         }
         if (stepUp && raised > kMinDistance && position.z() > m_vCentre.z() + kMinDistance)
@@ -343,8 +351,10 @@ uint32_t MXPhysicsCharacterControllerBullet::Move(const MXVector3& targetFoot, b
     {
         m_vCentre = ToBulletPoint(centreTarget);
         PlaceCapsule();
+        m_pRideActor = nullptr;
         return 0;
     }
+    Ride();
     m_Touched.clear();
     m_aulPassedThisMove.clear();
     m_aPushes.clear();
@@ -393,11 +403,34 @@ uint32_t MXPhysicsCharacterControllerBullet::Move(const MXVector3& targetFoot, b
 
 uint32_t MXPhysicsCharacterControllerBullet::ProbeGround()
 {
+    // Ridden first, so that the probe starts, and the capsule stays, where the ground carried it.
+    Ride();
+    const btVector3 centre = m_vCentre;
     MXVector3 foot;
     GetFootPosition(foot);
     const uint32_t flags = Move(foot - MXVector3(0.0f, 0.0f, 10.0f), true, 0, m_ulGroupMask, false);
-    Move(foot, false, 0, m_ulGroupMask, false);
+    // Back where it was, without the probe's contacts.
+    m_vCentre = centre;
+    PlaceCapsule();
+    m_aContacts.clear();
     return flags;
+}
+
+void MXPhysicsCharacterControllerBullet::Ride()
+{
+    auto* ridden = static_cast<MXPhysicsActorBullet*>(std::exchange(m_pRideActor, nullptr));
+    const btRigidBody* body = ridden ? ridden->GetBody() : nullptr;
+    if (!body || !m_pScene)
+        return;
+    const btScalar rise = body->getWorldTransform().getOrigin().z() - m_fRideHeight;
+    if (rise <= kMinDistance)
+        return;
+    // The body is under the capsule already: only what is above can stop the lift.
+    m_pSweepIgnored = body;
+    const tSweep sweep = Sweep(m_vCentre, m_vCentre + btVector3(0, 0, rise));
+    m_pSweepIgnored = nullptr;
+    m_vCentre = sweep.m_vEnd;
+    PlaceCapsule();
 }
 
 bool MXPhysicsCharacterControllerBullet::CollectPermeablesBelow()
