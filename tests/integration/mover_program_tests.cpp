@@ -15,15 +15,19 @@
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_AdvancedTrigger.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcode/interactable/GHActorCode_HandSquid.h"
 #include "actorcode/interactable/GHActorCode_MoveMe.h"
 #include "actorcode/interactable/GHActorCode_MoverRocket.h"
 #include "actorcomponents/GHActorComponent_DragHero.h"
+#include "actorcomponents/GHActorComponent_Overdrive.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_ParticleShape.h"
 #include "actorcomponents/MXActorComponent_Physics.h"
+#include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
+#include "projectdata/GHHeroClass.h"
 #include "projectdata/GHProjectData_PathNodes.h"
 #include "session/GHGameSession.h"
 #include "world/MXWorldImpl.h"
@@ -186,6 +190,54 @@ TEST_F(MoversInTheMission, AHeroOnTheLiftFollowsItDownAndIsReplicatedOnIt)
     EXPECT_EQ(ground.m_usAttachParent, 0xFFFF);
     EXPECT_NEAR(MXConvertHalfToFloat(ground.m_transform.m_usPosX), MoverPositionOf(m_pHero).x, 1.0f)
         << "the absolute position again";
+}
+
+// The Sawyer's cooldown key throws the buzzsaw: it flies out along the aim, slows, turns back and is gone
+// at the thrower. The Sawyer's harpoon meter is the Gunner's, so the mission's Gunner takes its class.
+TEST_F(MoversInTheMission, TheSawyersCooldownKeyThrowsTheBuzzsawOutAndBackToTheThrower)
+{
+    auto* sawyer = GHProjectData_HeroClass::FindByName("heroclass_Sawyer_template");
+    ASSERT_NE(sawyer, nullptr);
+    EXPECT_EQ(sawyer->m_eCooldownAbility, COOLDOWNABILITY_HARPOON_BUZZSAW);
+    auto* hero = m_pHero->GetActorCode<GHActorCode_Hero>();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(hero->GetRunData(), nullptr);
+    hero->GetRunData()->m_pClass = sawyer;
+    GHActorComponent_Overdrive* overdrive = hero->GetOverdrive();
+    ASSERT_NE(overdrive, nullptr);
+    ASSERT_GT(overdrive->GetActivationCost(), 0.0f);
+    ASSERT_EQ(overdrive->GetMeter(), overdrive->GetActivationCost()) << "ready";
+    RunFrames(30);
+
+    const auto thrown = [this]() -> MXActorEntry*
+    {
+        MXActorEntry* saw = MoverActorOfPrefab(*m_pWorld, "buzzsaw");
+        return saw && !saw->m_bDestructionQueued ? saw : nullptr;
+    };
+    FocusProgramWindow();
+    PushKey(SDL_SCANCODE_E, true);
+    for (int frame = 0; frame < 5 && !thrown(); ++frame)
+        m_pFramework->RunFrame();
+    PushKey(SDL_SCANCODE_E, false);
+    ASSERT_NE(thrown(), nullptr) << "the buzzsaw is thrown";
+    EXPECT_EQ(overdrive->GetMeter(), 0.0f);
+    ASSERT_NE(thrown()->GetActorCode<GHActorCode_HandSquid>(), nullptr);
+
+    float farthest = 0.0f;
+    bool turned = false;
+    int frames = 0;
+    for (; frames < 240 && thrown(); ++frames)
+    {
+        MXActorEntry* saw = thrown();
+        farthest = std::max(farthest, (MoverPositionOf(saw) - MoverPositionOf(m_pHero)).Length());
+        turned |= saw->GetActorCode<GHActorCode_HandSquid>()->IsReturning();
+        m_pFramework->RunFrame();
+    }
+    EXPECT_TRUE(turned);
+    EXPECT_GT(farthest, 500.0f) << "out towards its range of 1000, or a wall";
+    EXPECT_EQ(thrown(), nullptr) << "back at the thrower and gone, after " << frames << " frames";
+    RunFrames(2);
+    EXPECT_EQ(MoverActorOfPrefab(*m_pWorld, "buzzsaw"), nullptr);
 }
 
 // Keys walk the hero left to the taxi's switch; the taxi primes, grabs the hero on its first point and
