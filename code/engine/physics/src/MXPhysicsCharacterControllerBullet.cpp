@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 using namespace MXPhysicsBullet;
 
@@ -319,11 +318,10 @@ bool MXPhysicsCharacterControllerBullet::Slide(const btVector3& displacement, bo
             m_pGroundActor = GetKind(sweep.m_pObject) == OBJECT_ACTOR
                                  ? static_cast<MXPhysicsActorBullet*>(m_pGroundUserData)
                                  : nullptr;
-            if (m_pGroundActor && sweep.m_pObject->isKinematicObject())
-            {
-                m_pRideActor = m_pGroundActor;
+            // Standing on something else ends a ride.
+            m_pRideActor = m_pGroundActor && sweep.m_pObject->isKinematicObject() ? m_pGroundActor : nullptr;
+            if (m_pRideActor)
                 m_fRideHeight = sweep.m_pObject->getWorldTransform().getOrigin().z();
-            }
             break;
         }
         if (stepUp && raised > kMinDistance && position.z() > m_vCentre.z() + kMinDistance)
@@ -381,6 +379,8 @@ uint32_t MXPhysicsCharacterControllerBullet::Move(const MXVector3& targetFoot, b
     }
     m_vCentre = end;
     PlaceCapsule();
+    if (m_pRideActor && m_pRideActor == m_pGroundActor)
+        m_fRideGap = m_vCentre.z() - m_fRideHeight;
     for (const tPush& push : m_aPushes)
     {
         // The push acts at the actor's origin, not its centre of mass.
@@ -418,11 +418,23 @@ uint32_t MXPhysicsCharacterControllerBullet::ProbeGround()
 
 void MXPhysicsCharacterControllerBullet::Ride()
 {
-    auto* ridden = static_cast<MXPhysicsActorBullet*>(std::exchange(m_pRideActor, nullptr));
+    auto* ridden = static_cast<MXPhysicsActorBullet*>(m_pRideActor);
     const btRigidBody* body = ridden ? ridden->GetBody() : nullptr;
     if (!body || !m_pScene)
         return;
-    const btScalar rise = body->getWorldTransform().getOrigin().z() - m_fRideHeight;
+    // The ride lasts while the capsule is over the body and not well above where it stood on it: a frame in
+    // the air on the way down with it must not end it.
+    btVector3 low;
+    btVector3 high;
+    body->getAabb(low, high);
+    const btScalar wanted = body->getWorldTransform().getOrigin().z() + m_fRideGap;
+    if (m_vCentre.x() < low.x() || m_vCentre.x() > high.x() || m_vCentre.y() < low.y() ||
+        m_vCentre.y() > high.y() || m_vCentre.z() - wanted > m_Descriptor.m_fStepOffset * kToBullet)
+    {
+        m_pRideActor = nullptr;
+        return;
+    }
+    const btScalar rise = wanted - m_vCentre.z();
     if (rise <= kMinDistance)
         return;
     // The body is under the capsule already: only what is above can stop the lift.

@@ -130,7 +130,8 @@ TEST_F(PhysicsTest, ControllerReportsTheBodyItStandsOnUntilThatBodyIsRemoved)
 }
 
 // A kinematic platform is moved by setting its place, which pushes nothing: one rising under the
-// controller carries it up (a little each frame, or far in one go), and a teleport away ends the ride.
+// controller carries it up (a little each frame, or far in one go, or after a frame in the air above it on
+// its way down), and a teleport away ends the ride.
 TEST_F(PhysicsTest, ControllerRidesAKinematicPlatformUp)
 {
     MXPhysicsActor* platform = AddBox({0, 0, 195}, {100, 100, 5},
@@ -154,9 +155,18 @@ TEST_F(PhysicsTest, ControllerRidesAKinematicPlatformUp)
         EXPECT_NEAR(Foot(controller).z, at.z + step + 7.0f, 0.5f) << step;
     }
 
-    controller->Move({600, 0, 300}, false, 0, kWalkMask, true);
+    // A frame in the air on the way down with it, then it turns and rises: still carried.
     MXVector3 at;
     MXQuaternion turn;
+    platform->GetPhysicsTransform(at, turn);
+    platform->SetPhysicsTransform(at + MXVector3(0, 0, -3), turn, false);
+    Walk(controller, {0, 0, 0});
+    EXPECT_EQ(controller->GetGroundActor(), nullptr);
+    platform->SetPhysicsTransform(at + MXVector3(0, 0, 20), turn, false);
+    Walk(controller, {0, 0, 0});
+    EXPECT_NEAR(Foot(controller).z, at.z + 25.0f, 0.5f);
+
+    controller->Move({600, 0, 300}, false, 0, kWalkMask, true);
     platform->GetPhysicsTransform(at, turn);
     platform->SetPhysicsTransform(at + MXVector3(0, 0, 50), turn, false);
     Walk(controller, {0, 0, 0});
