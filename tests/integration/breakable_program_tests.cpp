@@ -1,6 +1,7 @@
 // Things that break in the booted sample's mission: a crate hit past its health breaks into one debris
-// piece per block of its broken mesh, and the pieces go after their despawn time; a primed barrel of a
-// cluster bursts after its telegraph, firing its shards; the fire and lightning patches burn.
+// piece per block of its broken mesh, and the pieces go after their despawn time; a primed barrel of the
+// cluster bursts after its telegraph and its shards set the others off; the fire and lightning patches burn
+// with their effect loops.
 // Between two programs on loopback: a crate broken on the host leaves as many pieces on the joiner, made
 // there from the host's word, never doubled by replicas.
 #include "MissionPlay.h"
@@ -11,6 +12,7 @@
 #include "actorcode/hazards/GHActorCode_FireHazard.h"
 #include "actorcode/interactable/GHActorCode_Destructable.h"
 #include "actorcode/interactable/GHActorCode_ExplodingBarrel.h"
+#include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "session/GHGameSession.h"
 #include "world/MXWorldImpl.h"
@@ -37,6 +39,18 @@ std::vector<MXActorEntry*> BreakableActorsOf(const char* prefab)
         if (actor->m_pPrefab && actor->m_pPrefab->m_strName == prefab && !actor->m_bDestructionQueued)
             found.push_back(actor);
     return found;
+}
+
+// Whether the effect key has a live effect actor on the actor.
+bool BreakablePlaysEffect(MXActorEntry* actor, const MXProjectData_Core_Raw_Effect* effect)
+{
+    const auto* effects = actor->GetComponent<MXActorComponent_Effects>();
+    if (!effects)
+        return false;
+    for (const MXActorComponent_Effects::tRunningMap& running : effects->GetRunningEffects())
+        if (auto it = running.find(effect); it != running.end() && !it->second->m_apEffectActors.empty())
+            return true;
+    return false;
 }
 
 void HitActor(MXActorEntry* actor, float amount)
@@ -89,19 +103,8 @@ TEST(BreakablesInTheMission, CratesBreakIntoTheirBlocksBarrelsSetEachOtherOffAnd
         framework->RunFrame();
     EXPECT_TRUE(BreakableActorsOf("debris_piece").empty());
 
-    // A barrel cluster at the start chunk's far end, past the weapon spot, two on the ground and one on top:
-    // the left one primed bursts after its 1.5 s fuse and fires its shards.
-    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
-    auto* barrelPrefab = MXProjectData_Core_Raw_ActorPrefab::FindByName("barrel_explosive");
-    ASSERT_NE(barrelPrefab, nullptr);
-    for (const MXVector3 at :
-         {MXVector3(-960.0f, 0.0f, 50.0f), MXVector3(-860.0f, 0.0f, 50.0f), MXVector3(-910.0f, 0.0f, 150.0f)})
-    {
-        MXProjectData_Core_Raw_MXObjectTransform place;
-        place.m_LocalTransform->m_vPosition = at;
-        place.UpdateTransforms();
-        ASSERT_NE(world->CreateActor(barrelPrefab, &place, nullptr, true, nullptr, false), nullptr);
-    }
+    // The layer's row of barrels: the left one primed bursts after its 1.5 s fuse and fires its shards,
+    // which prime the next; when that one bursts, its shards prime the last, out of the first one's reach.
     std::vector<MXActorEntry*> barrels = BreakableActorsOf("barrel_explosive");
     ASSERT_EQ(barrels.size(), 3u);
     std::sort(barrels.begin(), barrels.end(),
@@ -126,6 +129,30 @@ TEST(BreakablesInTheMission, CratesBreakIntoTheirBlocksBarrelsSetEachOtherOffAnd
     EXPECT_GE(frames, 44) << "not before its fuse of 1.5 s";
     // Its blast is its shot pattern: eight shards all round, fired through its shooter.
     EXPECT_GE(BreakableActorsOf("projectile_hero").size(), shardsBefore + 8) << "the shards fly";
+    auto exploded = [&]
+    {
+        return std::count_if(barrels.begin(), barrels.end(),
+                             [](const MXActorEntry* barrel)
+                             {
+                                 return barrel->GetActorCode<GHActorCode_ExplodingBarrel>()->m_eBarrelState ==
+                                        GHActorCode_ExplodingBarrel::kExploded;
+                             });
+    };
+    EXPECT_EQ(exploded(), 1);
+    auto* next = barrels[1]->GetActorCode<GHActorCode_ExplodingBarrel>();
+    auto* last = barrels[2]->GetActorCode<GHActorCode_ExplodingBarrel>();
+    for (int frame = 0; frame < 15 && next->m_eBarrelState == GHActorCode_ExplodingBarrel::kIdle; ++frame)
+        framework->RunFrame();
+    EXPECT_EQ(next->m_eBarrelState, GHActorCode_ExplodingBarrel::kPrimed)
+        << "primed by the shards, its own fuse burning";
+    EXPECT_EQ(last->m_eBarrelState, GHActorCode_ExplodingBarrel::kIdle) << "beyond the first one's shards";
+    for (int frame = 0; frame < 60 && last->m_eBarrelState == GHActorCode_ExplodingBarrel::kIdle; ++frame)
+        framework->RunFrame();
+    EXPECT_EQ(next->m_eBarrelState, GHActorCode_ExplodingBarrel::kExploded);
+    EXPECT_EQ(last->m_eBarrelState, GHActorCode_ExplodingBarrel::kPrimed) << "by the next one's shards";
+    for (int frame = 0; frame < 90 && exploded() < 3; ++frame)
+        framework->RunFrame();
+    EXPECT_EQ(exploded(), 3) << "the neighbours follow";
     EXPECT_EQ(BreakableActorsOf("barrel_explosive").size(), 3u) << "exploded barrels stay, broken";
 
     // The patches: the fire burns; the lightning switches between active and resting.
@@ -133,20 +160,33 @@ TEST(BreakablesInTheMission, CratesBreakIntoTheirBlocksBarrelsSetEachOtherOffAnd
     std::vector<MXActorEntry*> lightning = BreakableActorsOf("hazard_lightning");
     ASSERT_EQ(fire.size(), 1u);
     ASSERT_EQ(lightning.size(), 1u);
-    EXPECT_EQ(fire.front()->GetActorCode<GHActorCode_FireHazard>()->m_uiElements,
-              GHActorCode_FireHazard::kFire);
+    auto* burning = fire.front()->GetActorCode<GHActorCode_FireHazard>();
+    EXPECT_EQ(burning->m_uiElements, GHActorCode_FireHazard::kFire);
+    ASSERT_NE(burning->m_pFireEffect, nullptr);
+    EXPECT_TRUE(BreakablePlaysEffect(fire.front(), burning->m_pFireEffect)) << "flames while it burns";
     auto* shock = lightning.front()->GetActorCode<GHActorCode_FireHazard>();
     ASSERT_NE(shock, nullptr);
+    ASSERT_NE(shock->m_pLightningEffect, nullptr);
     const bool phase = shock->m_bPhaseActive;
     int switched = 0;
+    int resting = -1; // frames since the sparks were stopped
     for (int frame = 0; frame < 150 && switched < 2; ++frame)
     {
         const bool was = shock->m_bPhaseActive;
         framework->RunFrame();
         switched += shock->m_bPhaseActive != was;
+        if (shock->m_bPhaseActive && !was)
+            EXPECT_TRUE(BreakablePlaysEffect(lightning.front(), shock->m_pLightningEffect))
+                << "sparks when on";
+        resting = shock->m_bPhaseActive ? -1 : (was ? 0 : resting + (resting >= 0));
+        // A stopped effect fades for its half second.
+        if (resting == 20)
+            EXPECT_FALSE(BreakablePlaysEffect(lightning.front(), shock->m_pLightningEffect))
+                << "none when off";
     }
     EXPECT_EQ(switched, 2) << "two switches in five seconds of 2 s phases";
     EXPECT_EQ(shock->m_bPhaseActive, phase);
+    EXPECT_TRUE(BreakablePlaysEffect(fire.front(), burning->m_pFireEffect)) << "the flames go on";
     MXTime::GetTimeData()->m_fFixedDelta = 0.0f;
 }
 

@@ -15,15 +15,19 @@
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_AdvancedTrigger.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcode/interactable/GHActorCode_HandSquid.h"
 #include "actorcode/interactable/GHActorCode_MoveMe.h"
 #include "actorcode/interactable/GHActorCode_MoverRocket.h"
 #include "actorcomponents/GHActorComponent_DragHero.h"
+#include "actorcomponents/GHActorComponent_Overdrive.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_ParticleShape.h"
 #include "actorcomponents/MXActorComponent_Physics.h"
+#include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
+#include "projectdata/GHHeroClass.h"
 #include "projectdata/GHProjectData_PathNodes.h"
 #include "session/GHGameSession.h"
 #include "world/MXWorldImpl.h"
@@ -99,8 +103,7 @@ protected:
 } // namespace
 
 // The shuttle waits; each press of its switch sends it 500 right and 500 up, or back, and it stops there.
-// Off: in the booted mission the switch's activation never set the shuttle moving (not yet understood).
-TEST_F(MoversInTheMission, DISABLED_TheShuttleTravelsToItsFarEndAndBackAtEachPressOfItsSwitch)
+TEST_F(MoversInTheMission, TheShuttleTravelsToItsFarEndAndBackAtEachPressOfItsSwitch)
 {
     MXActorEntry* shuttle = MoverActorOfPrefab(*m_pWorld, "platform_shuttle");
     MXActorEntry* button = MoverActorOfPrefab(*m_pWorld, "platform_switch");
@@ -128,8 +131,7 @@ TEST_F(MoversInTheMission, DISABLED_TheShuttleTravelsToItsFarEndAndBackAtEachPre
 // A hero put on the lift while it goes down rides it down: it keeps standing on it and the hero's drag
 // component names the lift as its carrier, with the hero's offset on it written into the replicated state
 // in place of its absolute position. Stepped off onto the ground the carrier is gone again.
-// Off: the hero put on the descending lift stayed 35 above it without falling (not yet understood).
-TEST_F(MoversInTheMission, DISABLED_AHeroOnTheLiftFollowsItDownAndIsReplicatedOnIt)
+TEST_F(MoversInTheMission, AHeroOnTheLiftFollowsItDownAndIsReplicatedOnIt)
 {
     MXActorEntry* lift = MoverActorOfPrefab(*m_pWorld, "platform_lift");
     ASSERT_NE(lift, nullptr);
@@ -148,6 +150,7 @@ TEST_F(MoversInTheMission, DISABLED_AHeroOnTheLiftFollowsItDownAndIsReplicatedOn
         ++frames;
     }
     ASSERT_LT(frames, 600) << "the lift never came down";
+    const float placed = MoverPositionOf(lift).z;
     GHGameSession::PlaceHeroAt(m_pHero, MoverPositionOf(lift) + MXVector3(0.0f, 0.0f, 12.0f));
     RunFrames(10);
     float lowest = MoverPositionOf(lift).z;
@@ -166,7 +169,8 @@ TEST_F(MoversInTheMission, DISABLED_AHeroOnTheLiftFollowsItDownAndIsReplicatedOn
         ASSERT_NEAR(hero.x, on.x, 40.0f);
         lowest = on.z;
     }
-    EXPECT_LT(lowest, bottom + 300.0f - 150.0f) << "it went down a good way";
+    // 70 frames at 200 a second: over 200 down.
+    EXPECT_LT(lowest, placed - 200.0f) << "it went down a good way";
     EXPECT_EQ(drag->m_sCarrierNetworkId, static_cast<int16_t>(lift->m_usNetworkId));
 
     tNetworkUpdate_ActorState state;
@@ -186,6 +190,54 @@ TEST_F(MoversInTheMission, DISABLED_AHeroOnTheLiftFollowsItDownAndIsReplicatedOn
     EXPECT_EQ(ground.m_usAttachParent, 0xFFFF);
     EXPECT_NEAR(MXConvertHalfToFloat(ground.m_transform.m_usPosX), MoverPositionOf(m_pHero).x, 1.0f)
         << "the absolute position again";
+}
+
+// The Sawyer's cooldown key throws the buzzsaw: it flies out along the aim, slows, turns back and is gone
+// at the thrower. The Sawyer's harpoon meter is the Gunner's, so the mission's Gunner takes its class.
+TEST_F(MoversInTheMission, TheSawyersCooldownKeyThrowsTheBuzzsawOutAndBackToTheThrower)
+{
+    auto* sawyer = GHProjectData_HeroClass::FindByName("heroclass_Sawyer_template");
+    ASSERT_NE(sawyer, nullptr);
+    EXPECT_EQ(sawyer->m_eCooldownAbility, COOLDOWNABILITY_HARPOON_BUZZSAW);
+    auto* hero = m_pHero->GetActorCode<GHActorCode_Hero>();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(hero->GetRunData(), nullptr);
+    hero->GetRunData()->m_pClass = sawyer;
+    GHActorComponent_Overdrive* overdrive = hero->GetOverdrive();
+    ASSERT_NE(overdrive, nullptr);
+    ASSERT_GT(overdrive->GetActivationCost(), 0.0f);
+    ASSERT_EQ(overdrive->GetMeter(), overdrive->GetActivationCost()) << "ready";
+    RunFrames(30);
+
+    const auto thrown = [this]() -> MXActorEntry*
+    {
+        MXActorEntry* saw = MoverActorOfPrefab(*m_pWorld, "buzzsaw");
+        return saw && !saw->m_bDestructionQueued ? saw : nullptr;
+    };
+    FocusProgramWindow();
+    PushKey(SDL_SCANCODE_E, true);
+    for (int frame = 0; frame < 5 && !thrown(); ++frame)
+        m_pFramework->RunFrame();
+    PushKey(SDL_SCANCODE_E, false);
+    ASSERT_NE(thrown(), nullptr) << "the buzzsaw is thrown";
+    EXPECT_EQ(overdrive->GetMeter(), 0.0f);
+    ASSERT_NE(thrown()->GetActorCode<GHActorCode_HandSquid>(), nullptr);
+
+    float farthest = 0.0f;
+    bool turned = false;
+    int frames = 0;
+    for (; frames < 240 && thrown(); ++frames)
+    {
+        MXActorEntry* saw = thrown();
+        farthest = std::max(farthest, (MoverPositionOf(saw) - MoverPositionOf(m_pHero)).Length());
+        turned |= saw->GetActorCode<GHActorCode_HandSquid>()->IsReturning();
+        m_pFramework->RunFrame();
+    }
+    EXPECT_TRUE(turned);
+    EXPECT_GT(farthest, 500.0f) << "out towards its range of 1000, or a wall";
+    EXPECT_EQ(thrown(), nullptr) << "back at the thrower and gone, after " << frames << " frames";
+    RunFrames(2);
+    EXPECT_EQ(MoverActorOfPrefab(*m_pWorld, "buzzsaw"), nullptr);
 }
 
 // Keys walk the hero left to the taxi's switch; the taxi primes, grabs the hero on its first point and

@@ -712,7 +712,8 @@ bool ReplicationWhere(tProcess& side, long id, float (&at)[3], tDeadline deadlin
 // The host's hero stands on the lift of the mission's start chunk, which carries it up and down; on the
 // joiner the hero's replica rides the lift's replica: it is seen on top of it, over its middle, at every
 // look while the lift travels.
-// Off until a hero put on the lift in the booted mission stands on it (see the lift's program test).
+// Off: the host's hero now rides the lift, but under two sanitized programs it still drops through it now
+// and then, and the joiner's attached replica takes about two seconds to settle onto the lift.
 TEST(ReplicationPrograms, DISABLED_AHeroRidingTheHostsLiftIsSeenOnTheLiftByTheJoiner)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);

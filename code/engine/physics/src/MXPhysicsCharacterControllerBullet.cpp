@@ -31,6 +31,8 @@ struct tControllerSweepCallback final : btCollisionWorld::ConvexResultCallback
     bool needsCollision(btBroadphaseProxy* proxy) const override
     {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (object == m_Controller.m_pSweepIgnored)
+            return false;
         const tObjectKind kind = GetKind(object);
         if (kind == OBJECT_CONTROLLER || kind == OBJECT_TRIGGER || kind == OBJECT_NONE)
             return false;
@@ -316,6 +318,10 @@ bool MXPhysicsCharacterControllerBullet::Slide(const btVector3& displacement, bo
             m_pGroundActor = GetKind(sweep.m_pObject) == OBJECT_ACTOR
                                  ? static_cast<MXPhysicsActorBullet*>(m_pGroundUserData)
                                  : nullptr;
+            // Standing on something else ends a ride.
+            m_pRideActor = m_pGroundActor && sweep.m_pObject->isKinematicObject() ? m_pGroundActor : nullptr;
+            if (m_pRideActor)
+                m_fRideHeight = sweep.m_pObject->getWorldTransform().getOrigin().z();
             break;
         }
         if (stepUp && raised > kMinDistance && position.z() > m_vCentre.z() + kMinDistance)
@@ -343,8 +349,10 @@ uint32_t MXPhysicsCharacterControllerBullet::Move(const MXVector3& targetFoot, b
     {
         m_vCentre = ToBulletPoint(centreTarget);
         PlaceCapsule();
+        m_pRideActor = nullptr;
         return 0;
     }
+    Ride();
     m_Touched.clear();
     m_aulPassedThisMove.clear();
     m_aPushes.clear();
@@ -371,6 +379,8 @@ uint32_t MXPhysicsCharacterControllerBullet::Move(const MXVector3& targetFoot, b
     }
     m_vCentre = end;
     PlaceCapsule();
+    if (m_pRideActor && m_pRideActor == m_pGroundActor)
+        m_fRideGap = m_vCentre.z() - m_fRideHeight;
     for (const tPush& push : m_aPushes)
     {
         // The push acts at the actor's origin, not its centre of mass.
@@ -393,11 +403,46 @@ uint32_t MXPhysicsCharacterControllerBullet::Move(const MXVector3& targetFoot, b
 
 uint32_t MXPhysicsCharacterControllerBullet::ProbeGround()
 {
+    // Ridden first, so that the probe starts, and the capsule stays, where the ground carried it.
+    Ride();
+    const btVector3 centre = m_vCentre;
     MXVector3 foot;
     GetFootPosition(foot);
     const uint32_t flags = Move(foot - MXVector3(0.0f, 0.0f, 10.0f), true, 0, m_ulGroupMask, false);
-    Move(foot, false, 0, m_ulGroupMask, false);
+    // Back where it was, without the probe's contacts.
+    m_vCentre = centre;
+    PlaceCapsule();
+    m_aContacts.clear();
     return flags;
+}
+
+void MXPhysicsCharacterControllerBullet::Ride()
+{
+    auto* ridden = static_cast<MXPhysicsActorBullet*>(m_pRideActor);
+    const btRigidBody* body = ridden ? ridden->GetBody() : nullptr;
+    if (!body || !m_pScene)
+        return;
+    // The ride lasts while the capsule is over the body and not well above where it stood on it: a frame in
+    // the air on the way down with it must not end it.
+    btVector3 low;
+    btVector3 high;
+    body->getAabb(low, high);
+    const btScalar wanted = body->getWorldTransform().getOrigin().z() + m_fRideGap;
+    if (m_vCentre.x() < low.x() || m_vCentre.x() > high.x() || m_vCentre.y() < low.y() ||
+        m_vCentre.y() > high.y() || m_vCentre.z() - wanted > m_Descriptor.m_fStepOffset * kToBullet)
+    {
+        m_pRideActor = nullptr;
+        return;
+    }
+    const btScalar rise = wanted - m_vCentre.z();
+    if (rise <= kMinDistance)
+        return;
+    // The body is under the capsule already: only what is above can stop the lift.
+    m_pSweepIgnored = body;
+    const tSweep sweep = Sweep(m_vCentre, m_vCentre + btVector3(0, 0, rise));
+    m_pSweepIgnored = nullptr;
+    m_vCentre = sweep.m_vEnd;
+    PlaceCapsule();
 }
 
 bool MXPhysicsCharacterControllerBullet::CollectPermeablesBelow()

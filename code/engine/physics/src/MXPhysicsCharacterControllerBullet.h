@@ -41,6 +41,8 @@ public:
     {
         if (m_pGroundActor == actor)
             m_pGroundActor = nullptr;
+        if (m_pRideActor == actor)
+            m_pRideActor = nullptr;
     }
 
     bool IsPassingThrough(uint32_t serial) const { return m_PassThrough.count(serial) != 0; }
@@ -73,6 +75,9 @@ private:
     bool Slide(const btVector3& displacement, bool stepUp, bool forceSliding, btVector3& end,
                uint32_t& flags);
     void PlaceCapsule();
+    // Lifts the capsule back onto the kinematic body it stands on when the body has risen under it: the
+    // body is moved by setting its place, which pushes nothing, and would otherwise swallow the capsule.
+    void Ride();
 
     friend struct tControllerSweepCallback;
 
@@ -90,6 +95,10 @@ private:
     uint32_t m_ulGroundSerial = 0;
     void* m_pGroundUserData = nullptr;
     MXPhysicsActor* m_pGroundActor = nullptr; // not owned; cleared when the body is removed
+    MXPhysicsActor* m_pRideActor = nullptr;   // the kinematic body last stood on; dropped by a teleport
+    btScalar m_fRideHeight = 0;               // its origin's height then, Bullet units
+    btScalar m_fRideGap = 0;                  // the capsule's centre above that origin, standing on it
+    const btCollisionObject* m_pSweepIgnored = nullptr;
     std::set<uint32_t> m_PassThrough; // serials
     std::set<uint32_t> m_Touched;
     std::vector<uint32_t> m_aulPassedThisMove;

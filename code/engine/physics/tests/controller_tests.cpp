@@ -129,6 +129,50 @@ TEST_F(PhysicsTest, ControllerReportsTheBodyItStandsOnUntilThatBodyIsRemoved)
     EXPECT_EQ(controller->GetGroundActor(), nullptr);
 }
 
+// A kinematic platform is moved by setting its place, which pushes nothing: one rising under the
+// controller carries it up (a little each frame, or far in one go, or after a frame in the air above it on
+// its way down), and a teleport away ends the ride.
+TEST_F(PhysicsTest, ControllerRidesAKinematicPlatformUp)
+{
+    MXPhysicsActor* platform = AddBox({0, 0, 195}, {100, 100, 5},
+                                      MXPhysicsActorDescriptor::MOVEMENT_KINEMATIC, PHYSICSGROUP_WORLDGEOM);
+    MXPhysicsCharacterController* controller = AddController({0, 0, 210});
+    for (int i = 0; i < 10; ++i)
+        Walk(controller, {0, 0, -2});
+    ASSERT_EQ(controller->GetGroundActor(), platform);
+    for (const float step : {3.5f, 3.5f, 40.0f, 0.0f})
+    {
+        MXVector3 at;
+        MXQuaternion turn;
+        platform->GetPhysicsTransform(at, turn);
+        platform->SetPhysicsTransform(at + MXVector3(0, 0, step), turn, false);
+        Walk(controller, {0, 0, 0});
+        EXPECT_NEAR(Foot(controller).z, at.z + step + 5.0f, 0.5f) << step;
+        EXPECT_EQ(controller->GetGroundActor(), platform) << step;
+        // Standing still, the idle probe rides too and leaves the capsule on top.
+        platform->SetPhysicsTransform(at + MXVector3(0, 0, step + 2.0f), turn, false);
+        controller->ProbeGround();
+        EXPECT_NEAR(Foot(controller).z, at.z + step + 7.0f, 0.5f) << step;
+    }
+
+    // A frame in the air on the way down with it, then it turns and rises: still carried.
+    MXVector3 at;
+    MXQuaternion turn;
+    platform->GetPhysicsTransform(at, turn);
+    platform->SetPhysicsTransform(at + MXVector3(0, 0, -3), turn, false);
+    Walk(controller, {0, 0, 0});
+    EXPECT_EQ(controller->GetGroundActor(), nullptr);
+    platform->SetPhysicsTransform(at + MXVector3(0, 0, 20), turn, false);
+    Walk(controller, {0, 0, 0});
+    EXPECT_NEAR(Foot(controller).z, at.z + 25.0f, 0.5f);
+
+    controller->Move({600, 0, 300}, false, 0, kWalkMask, true);
+    platform->GetPhysicsTransform(at, turn);
+    platform->SetPhysicsTransform(at + MXVector3(0, 0, 50), turn, false);
+    Walk(controller, {0, 0, 0});
+    EXPECT_NEAR(Foot(controller).z, 298.0f, 0.5f) << "no longer on it";
+}
+
 TEST_F(PhysicsTest, ControllerClimbsStepsUpToItsOffset)
 {
     struct tCase
@@ -287,7 +331,7 @@ TEST_F(PhysicsTest, ProbeGroundLeavesTheControllerWhereItWas)
 {
     AddFloor();
     MXPhysicsCharacterController* controller = AddController({0, 0, 5});
-    Walk(controller, {0, 0, 0}, 0); // mask 0: it only falls 2
+    Walk(controller, {0, 0, 0}, 0);           // mask 0: it only falls 2
     EXPECT_EQ(controller->ProbeGround(), 0u); // the stored mask has no floor
     Walk(controller, {0, 0, 0});
     const MXVector3 standing = Foot(controller);

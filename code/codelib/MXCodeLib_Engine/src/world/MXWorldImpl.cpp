@@ -301,12 +301,15 @@ MXWorldImpl::~MXWorldImpl()
     WaitForSchedulingJob();
     MXMemoryManager::AreaOverride area(MXMemoryManager::ALLOC_CPU, EnsureWorldMemoryArea());
     tLongOperationTick tick(2.0);
+    // All torn down before any is freed: code that lets go of other actors as it goes (by network id)
+    // meets emptied entries, never freed ones.
     for (MXActorEntry* entry : m_apAllActors)
     {
         entry->Teardown();
-        delete entry;
         tick();
     }
+    for (MXActorEntry* entry : m_apAllActors)
+        delete entry;
     m_apAllActors.clear();
     m_apAwakeActors.clear();
     SendWorldDestroyed();

@@ -997,11 +997,11 @@ void MXWorldImpl::ClearReplicatedWorld()
     WaitForSchedulingJob();
     for (uint32_t window = 0; window < kWindowBits; ++window)
         m_aapHibernationBuckets[window].clear();
+    // All torn down before any is freed, as when the world goes.
     for (MXActorEntry* entry : m_apAllActors)
-    {
         entry->Teardown();
+    for (MXActorEntry* entry : m_apAllActors)
         delete entry;
-    }
     m_apAllActors.clear();
     m_apAwakeActors.clear();
     m_apInputList.clear();

@@ -77,6 +77,10 @@ void GHActorCode_ExplodingBarrel::Init_PostComponents(int32_t)
         m_pTriggerComponent = m_pActorEntry->GetComponent<MXActorComponent_Trigger>();
     if (!m_pShootComponent && m_pActorEntry)
         m_pShootComponent = m_pActorEntry->GetComponent<GHActorComponent_ProjectileShooter>();
+    // The blast bursts where the barrel stands: off the heroes' plane its shards keep its depth, or they
+    // would fly past the barrels beside it.
+    if (m_pShootComponent)
+        m_pShootComponent->m_b3DMuzzle = true;
     if (m_pTriggerComponent)
     {
         m_pTriggerComponent->GetTrigger<MXActorTrigger_TriggerShapeContact>()->AddListener(this);
