@@ -5,6 +5,8 @@
 #include "Foundation/MXStringUtils.h"
 #include "Framework/MXActorReactionHandler.h"
 #include "Framework/MXFramework.h"
+#include "Interface/MXInterface.h"
+#include "Movie/MXMovie.h"
 #include "Particles/MXProjectData_Core_ParticleSystem.h"
 #include "Platform/MXPlatformController.h"
 #include "Platform/MXPlatformNetworkSession.h"
@@ -34,6 +36,7 @@
 #include "gamestates/MXGameStateManager.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
+#include "projectdata/GHHeroClass.h"
 #include "session/GHGameSession.h"
 #include "world/GHWorldCode_ArcConnector.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
@@ -56,6 +59,7 @@
 #include <poll.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -218,6 +222,13 @@ public:
         const auto* menu = dynamic_cast<const GHGameStateInterface_MainMenu*>(top);
         if (menu && !menu->m_strPendingErrorText.empty())
             Say("the main menu shows \"%s\"", menu->m_strPendingErrorText.c_str());
+        // A test driving the menus by keys waits for the screens by these lines.
+        const std::string name = top ? top->GetType()->m_strName : "(none)";
+        if (m_bReadsCommands && name != m_strLastState)
+        {
+            m_strLastState = name;
+            Say("state %s", name.c_str());
+        }
     }
     static MXGameStateManager* States()
     {
@@ -237,7 +248,78 @@ public:
         if (!m_bReadsCommands)
             return;
         ReportMission();
+        ReportListedGames();
+        ReportLobby();
+        ReportHeroes();
+        ReleaseTappedKeys();
         ReadCommands();
+    }
+
+    // The games the online menu shows, as the player reads them, each time the list changes.
+    void ReportListedGames()
+    {
+        MXGameStateManager* states = States();
+        const auto* online =
+            states ? dynamic_cast<const GHGameStateInterface_Multiplayer*>(states->GetTopState()) : nullptr;
+        auto* movie = online ? dynamic_cast<MXMovieInstance*>(online->GetMovie()) : nullptr;
+        MXMovie* runtime = movie ? movie->FindMovie() : nullptr;
+        if (!runtime)
+            return;
+        std::string listed;
+        constexpr int kRows = 8;
+        for (int row = 0; row < kRows; ++row)
+        {
+            std::string text;
+            const std::string path = "list.row" + std::to_string(row);
+            tMovieDisplayInfo info;
+            if (!runtime->GetDisplayInfo(path.c_str(), info) || !info.m_bVisible ||
+                !runtime->GetText((path + ".label").c_str(), false, text))
+                continue;
+            listed += (listed.empty() ? "\"" : ", \"") + Printable(text) + "\"";
+        }
+        if (listed == m_strListedGames)
+            return;
+        m_strListedGames = listed;
+        if (!listed.empty())
+            Say("the online menu lists %s", listed.c_str());
+    }
+
+    // The lobby's columns as this machine shows them (class and readiness), each time they change.
+    void ReportLobby()
+    {
+        MXGameStateManager* states = States();
+        const auto* lobby =
+            states ? dynamic_cast<const GHGameStateInterface_MultiplayerCharSelection*>(states->GetTopState())
+                   : nullptr;
+        const GHInterfaceCode_MultiplayerCharSelection* code = lobby ? lobby->GetCode() : nullptr;
+        if (!code)
+            return;
+        std::string line;
+        for (uint32_t slot = 0; slot < GHInterfaceCode_MultiplayerCharSelection::kSlots; ++slot)
+        {
+            const GHProjectData_HeroClass* heroClass = code->GetSlotClass(slot);
+            line += (slot ? ", " : "") + std::to_string(slot) + "=" +
+                    (heroClass ? Printable(heroClass->m_strName) : "-") +
+                    (code->IsReady(slot) ? " ready" : "");
+        }
+        if (line == m_strLobby)
+            return;
+        m_strLobby = line;
+        Say("lobby %s", line.c_str());
+    }
+
+    // How many heroes the world holds, each time that changes.
+    void ReportHeroes()
+    {
+        MXWorld* world = LanPlayWorld();
+        int heroes = 0;
+        if (world)
+            for (MXActorEntry* actor : world->GetAllActors())
+                heroes += actor->GetActorCode<GHActorCode_Hero>() && !actor->m_bDestructionQueued;
+        if (heroes == m_iLastHeroes)
+            return;
+        m_iLastHeroes = heroes;
+        Say("%d heroes in the world", heroes);
     }
 
     void OnActorDestroyed(MXActorEntry* entry) override
@@ -510,6 +592,7 @@ private:
     //   where <id>                     tells where the actor or replica with that network id stands (and
     //                                  our own actor's prefab)
     //   key <name> down|up             presses or lets go a keyboard key (SDL's key names: D, Space)
+    //   tap <name>                     presses a key and lets it go three frames later
     //   keys <kind> <amount>           the run's treasure keys of a kind (0-2) change by the amount, as an
     //                                  item purchase pays them: a client only pays (a negative amount)
     //   hit <id> <amount>              this player hits the actor (ours or a replica) for the amount
@@ -530,6 +613,8 @@ private:
     //   hero on <id>                   our hero stands on top of the actor or replica with that network id
     //   count <prefab>                 tells how many actors this program built from that prefab and keeps
     //                                  (a replica is built from its parts and names no prefab)
+    //   send start | send mission      sends the mission state to the peers, or a mission to play, as only
+    //                                  the host may: a client's is refused by the host
     void ReadCommands()
     {
         pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -610,6 +695,8 @@ private:
         else if (char key[32] = {}, way[8] = {};
                  std::sscanf(line.c_str(), "key %31s %7s %c", key, way, &rest) == 2)
             PushKey(key, way);
+        else if (char key[32] = {}; std::sscanf(line.c_str(), "tap %31s %c", key, &rest) == 1)
+            TapKey(key);
         else if (std::sscanf(line.c_str(), "where %u %c", &id, &rest) == 1)
         {
             const MXActorEntry* actor = world && id < MXActorEntry::kNoNetworkId
@@ -662,6 +749,8 @@ private:
             PlaceOwnHeroOn(world, id);
         else if (std::sscanf(line.c_str(), "count %200s %c", prefab, &rest) == 1)
             CountActors(world, prefab);
+        else if (line == "send start" || line == "send mission")
+            SendHostOnly(line == "send start");
         else if (!line.empty())
             Say("unknown command '%s'", Printable(line).c_str());
     }
@@ -768,6 +857,39 @@ private:
         Say("bid for pickup %u as hero %u", pickup, hero);
     }
 
+    // What only the host may send, sent by whoever runs the command: a client's must be refused by the host.
+    // "start" puts the mission state on the peers, "mission" names the mission they are to play.
+    void SendHostOnly(bool start)
+    {
+        GHGameSession* game = GHGameSession::GetInstance();
+        if (!game || !game->GetCoopSession().GetNetworkSession())
+        {
+            Say("no session to send to");
+            return;
+        }
+        if (start)
+        {
+            GHGameSession_Datagram_S2P_AddGameState state;
+            state.m_strGameState = "game_mission";
+            game->GetCoopSession().SendToAllPeers(
+                &state, GHGameSession_Datagram_S2P_AddGameState::GetReflectedDataType());
+            Say("sent a mission start");
+            return;
+        }
+        GHGameSession::tMissionList missions;
+        if (!game->DetermineValidMissions(missions, false) || missions.empty())
+        {
+            Say("no mission to send");
+            return;
+        }
+        GHGameSession_Datagram_S2P_MissionStarted started;
+        started.m_pMission = missions.front().get();
+        game->GetCoopSession().SendToAllPeers(
+            &started, GHGameSession_Datagram_S2P_MissionStarted::GetReflectedDataType());
+        started.m_pMission = nullptr; // the list's, not the datagram's
+        Say("sent a mission choice");
+    }
+
     // Any actor, ours or a replica, that has a trigger component.
     static MXActorEntry* TriggeredActor(MXWorld* world, unsigned id)
     {
@@ -810,6 +932,32 @@ private:
             return;
         }
         Say("key %s %s", Printable(name).c_str(), down ? "down" : "up");
+    }
+
+    // Pressed now and let go a few frames later, so that press and release never share a frame however
+    // slowly the frames come.
+    void TapKey(const char* name)
+    {
+        if (SDL_GetScancodeFromName(name) == SDL_SCANCODE_UNKNOWN)
+        {
+            Say("tap takes a key name: '%s'", Printable(name).c_str());
+            return;
+        }
+        PushKey(name, "down");
+        m_aTaps.push_back({name, kTapFrames});
+    }
+    void ReleaseTappedKeys()
+    {
+        for (auto tap = m_aTaps.begin(); tap != m_aTaps.end();)
+        {
+            if (--tap->second > 0)
+            {
+                ++tap;
+                continue;
+            }
+            PushKey(tap->first.c_str(), "up");
+            tap = m_aTaps.erase(tap);
+        }
     }
 
     void RunKeysCommand(const std::string& line)
@@ -1176,6 +1324,12 @@ private:
     uint16_t m_usLastPod = MXActorEntry::kNoNetworkId;
     uint16_t m_usOfferedPickup = 0;
     int64_t m_iLastGold = -1;
+    static constexpr int kTapFrames = 3;
+    std::vector<std::pair<std::string, int>> m_aTaps; // keys held down and the frames until their release
+    std::string m_strLobby;
+    std::string m_strLastState;
+    std::string m_strListedGames;
+    int m_iLastHeroes = -1;
 };
 
 MXLanPlay* g_pLanPlay = nullptr;

@@ -300,6 +300,8 @@ constexpr tScreenCheck kScreens[] = {
     {"interface_missionfail", 60.0f, 204.0f, 1220.0f, 276.0f},
     {"interface_missionmap", 60.0f, 30.0f, 760.0f, 90.0f},
     {"interface_manageperks", 80.0f, 40.0f, 1200.0f, 110.0f},
+    {"interface_multiplayer", 80.0f, 56.0f, 1080.0f, 136.0f},
+    {"interface_multiplayercharselection", 40.0f, 36.0f, 940.0f, 106.0f},
 };
 
 class MenuScreensDrawnTest : public MissionMenusTest
