@@ -264,7 +264,18 @@ public:
         auto* movie = online ? dynamic_cast<MXMovieInstance*>(online->GetMovie()) : nullptr;
         MXMovie* runtime = movie ? movie->FindMovie() : nullptr;
         if (!runtime)
+        {
+            m_pReadyOnlineMenu = nullptr;
             return;
+        }
+        // Keys pressed before the movie's first frame go nowhere: a test waits for this line. The first frame
+        // puts the focus frame on the first button.
+        if (tMovieDisplayInfo focus;
+            m_pReadyOnlineMenu != online && runtime->GetDisplayInfo("focus", focus) && focus.m_dX > 0.0)
+        {
+            m_pReadyOnlineMenu = online;
+            Say("the online menu is ready");
+        }
         std::string listed;
         constexpr int kRows = 8;
         for (int row = 0; row < kRows; ++row)
@@ -592,7 +603,7 @@ private:
     //   where <id>                     tells where the actor or replica with that network id stands (and
     //                                  our own actor's prefab)
     //   key <name> down|up             presses or lets go a keyboard key (SDL's key names: D, Space)
-    //   tap <name>                     presses a key and lets it go three frames later
+    //   tap <name>                     presses a key and lets it go at the next frame
     //   keys <kind> <amount>           the run's treasure keys of a kind (0-2) change by the amount, as an
     //                                  item purchase pays them: a client only pays (a negative amount)
     //   hit <id> <amount>              this player hits the actor (ours or a replica) for the amount
@@ -934,8 +945,8 @@ private:
         Say("key %s %s", Printable(name).c_str(), down ? "down" : "up");
     }
 
-    // Pressed now and let go a few frames later, so that press and release never share a frame however
-    // slowly the frames come.
+    // Pressed now and let go at the next frame: press and release never share a frame, and the key is never
+    // held long enough to repeat, however slowly the frames come (a menu moves again after a held 0.6 s).
     void TapKey(const char* name)
     {
         if (SDL_GetScancodeFromName(name) == SDL_SCANCODE_UNKNOWN)
@@ -1324,11 +1335,12 @@ private:
     uint16_t m_usLastPod = MXActorEntry::kNoNetworkId;
     uint16_t m_usOfferedPickup = 0;
     int64_t m_iLastGold = -1;
-    static constexpr int kTapFrames = 3;
+    static constexpr int kTapFrames = 1;
     std::vector<std::pair<std::string, int>> m_aTaps; // keys held down and the frames until their release
     std::string m_strLobby;
     std::string m_strLastState;
     std::string m_strListedGames;
+    const GHGameStateInterface_Multiplayer* m_pReadyOnlineMenu = nullptr; // only compared, never used
     int m_iLastHeroes = -1;
 };
 

@@ -41,10 +41,14 @@ public:
         m_strData = std::string(MX_TEST_BINARY_DIR) + "/test-tmp/" + tag + "-" + std::to_string(getpid());
         std::filesystem::create_directories(m_strData);
     }
+    // Each program's output is kept beside its errors, for a failure to be read afterwards.
     ~tLobbyGame()
     {
         for (tLobbyPlayer& player : m_aPlayers)
+        {
             KillProgram(player.m_Process);
+            std::ofstream(m_strData + "/" + player.m_szName + ".out") << player.m_Process.m_strOutput;
+        }
     }
 
     tLobbyPlayer& Start(const char* name, const char* userId)
@@ -162,17 +166,26 @@ public:
         const size_t from = player.m_Process.m_strOutput.size();
         if (!Tap(player, "Down") || !Tap(player, "Return") ||
             WaitForLine(player, "LAN play: state GHGameStateInterface_Multiplayer", from) ==
-                std::string::npos)
+                std::string::npos ||
+            WaitForLine(player, "LAN play: the online menu is ready", from) == std::string::npos)
             return ::testing::AssertionFailure() << player.m_szName << " reached no online menu\n"
                                                  << Output(player);
         return ::testing::AssertionSuccess();
     }
-    // Ready in the lobby: Enter readies the own column.
+    // Ready in the lobby: Enter readies the own column, once the screen shows a hero in it (before that the
+    // screen takes no keys).
     ::testing::AssertionResult ReadyInLobby(tLobbyPlayer& player, size_t from)
     {
+        const auto aHero = [](const std::string& columns)
+        {
+            for (size_t at = columns.find('='); at != std::string::npos; at = columns.find('=', at + 1))
+                if (at + 1 < columns.size() && columns[at + 1] != '-')
+                    return true;
+            return false;
+        };
         if (WaitForLine(player, "LAN play: state GHGameStateInterface_MultiplayerCharSelection", from) ==
                 std::string::npos ||
-            !Tap(player, "Return"))
+            !WaitUntil(player, "LAN play: lobby ", from, aHero) || !Tap(player, "Return"))
             return ::testing::AssertionFailure() << player.m_szName << " reached no lobby\n"
                                                  << Output(player);
         return ::testing::AssertionSuccess();
@@ -352,9 +365,7 @@ void PlayIntoTheMission(const char* tag, const std::vector<std::pair<const char*
 }
 } // namespace
 
-// Off until the mission start holds: after the host starts, a program falls back to the main menu with
-// "str_lost_host_connection" from the loading screen.
-TEST(LobbyPrograms, DISABLED_TwoProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
+TEST(LobbyPrograms, TwoProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
 {
     PlayIntoTheMission("lobby2", {{"Bram", "4101"}});
 }
