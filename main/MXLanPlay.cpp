@@ -270,11 +270,24 @@ public:
         }
         // Keys pressed before the movie's first frame go nowhere: a test waits for this line. The first frame
         // puts the focus frame on the first button.
-        if (tMovieDisplayInfo focus;
-            m_pReadyOnlineMenu != online && runtime->GetDisplayInfo("focus", focus) && focus.m_dX > 0.0)
+        tMovieDisplayInfo focus;
+        if (!runtime->GetDisplayInfo("focus", focus) || focus.m_dX <= 0.0)
+            return;
+        if (m_pReadyOnlineMenu != online)
         {
             m_pReadyOnlineMenu = online;
+            m_strOnlineFocus.clear();
             Say("the online menu is ready");
+        }
+        // Where the focus frame stands: on a button of the left column (70 apart) or a listed game (60
+        // apart), so that a test moves it until it is where it wants it.
+        const bool onButton = focus.m_dX < 500.0;
+        const long row = std::lround((focus.m_dY - (onButton ? 184.0 : 244.0)) / (onButton ? 70.0 : 60.0));
+        const std::string focused = std::string(onButton ? "button " : "game ") + std::to_string(row);
+        if (focused != m_strOnlineFocus)
+        {
+            m_strOnlineFocus = focused;
+            Say("the online menu's focus is on %s", focused.c_str());
         }
         std::string listed;
         constexpr int kRows = 8;
@@ -603,7 +616,7 @@ private:
     //   where <id>                     tells where the actor or replica with that network id stands (and
     //                                  our own actor's prefab)
     //   key <name> down|up             presses or lets go a keyboard key (SDL's key names: D, Space)
-    //   tap <name>                     presses a key and lets it go at the next frame
+    //   tap <name>                     presses a key and lets it go two frames later
     //   keys <kind> <amount>           the run's treasure keys of a kind (0-2) change by the amount, as an
     //                                  item purchase pays them: a client only pays (a negative amount)
     //   hit <id> <amount>              this player hits the actor (ours or a replica) for the amount
@@ -945,8 +958,9 @@ private:
         Say("key %s %s", Printable(name).c_str(), down ? "down" : "up");
     }
 
-    // Pressed now and let go at the next frame: press and release never share a frame, and the key is never
-    // held long enough to repeat, however slowly the frames come (a menu moves again after a held 0.6 s).
+    // Pressed now and let go two frames later: press and release never share a frame, and the key is held
+    // for one frame at most, so that it repeats (a menu moves again after a held 0.6 s) only when a single
+    // frame takes that long.
     void TapKey(const char* name)
     {
         if (SDL_GetScancodeFromName(name) == SDL_SCANCODE_UNKNOWN)
@@ -1335,12 +1349,13 @@ private:
     uint16_t m_usLastPod = MXActorEntry::kNoNetworkId;
     uint16_t m_usOfferedPickup = 0;
     int64_t m_iLastGold = -1;
-    static constexpr int kTapFrames = 1;
+    static constexpr int kTapFrames = 2;
     std::vector<std::pair<std::string, int>> m_aTaps; // keys held down and the frames until their release
     std::string m_strLobby;
     std::string m_strLastState;
     std::string m_strListedGames;
     const GHGameStateInterface_Multiplayer* m_pReadyOnlineMenu = nullptr; // only compared, never used
+    std::string m_strOnlineFocus;
     int m_iLastHeroes = -1;
 };
 

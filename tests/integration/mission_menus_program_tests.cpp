@@ -8,6 +8,9 @@
 #include "MXScreenshot.h"
 #include "MissionPlay.h"
 #include "Movie/MXMovie.h"
+#include "Platform/MXPlatformController.h"
+#include "Platform/MXPlatformServiceUser.h"
+#include "Platform/MXPlatformServices.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "SampleSession.h"
@@ -361,6 +364,14 @@ TEST_F(MenuScreensDrawnTest, EachScreenDrawsItsTitleAtBothSizesInEnglishAndGerma
             // The start state's sample panel is put away so that only the screen shows.
             for (const auto& movie : MXInterfaceProcess::GetInstance()->GetInterfaces())
                 movie->GetRootElement()->SetVisible(false);
+            // The co-op lobby seats the first engaged player, as press start engages it.
+            MXPlatformServiceUser* users = MXPlatformServices::GetInstance()->GetUserService();
+            const MXRefPtr<MXPlatform_Controller> pad(new MXPlatformController_SDL(
+                1, MX_CONTROLLER_KIND_GAMEPAD, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, 0, true,
+                MX_CONTROLLER_NO_USER));
+            MXPlatform_Player* engaged = users->GetFirstActivePlayer()
+                                             ? nullptr
+                                             : users->CreatePlayer(users->GetLocalUser(), pad.get());
             for (const tScreenCheck& screen : kScreens)
             {
                 SCOPED_TRACE(screen.m_szState);
@@ -385,6 +396,13 @@ TEST_F(MenuScreensDrawnTest, EachScreenDrawsItsTitleAtBothSizesInEnglishAndGerma
                 m_pStates->PopUntil(m_pStates->GetBottomState());
                 Frames(2);
             }
+            // The player is the test's: out of the session's slots, then gone.
+            for (uint32_t slot = 0; slot < GHGameSession::kPlayerSlots; ++slot)
+                if (engaged && GHGameSession::GetInstance()->GetPlatformPlayer(slot) == engaged)
+                    GHGameSession::GetInstance()->RemoveUIPlayer(slot);
+            if (engaged)
+                users->RemovePlayer(engaged);
+            delete engaged;
             Shutdown();
         }
 }

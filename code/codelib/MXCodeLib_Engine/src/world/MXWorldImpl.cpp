@@ -245,11 +245,6 @@ MXWorldImpl::MXWorldImpl(MXProjectData_Core_Raw_ActorWorld* worldData,
     Populate();
     if (m_pSession && m_pSession->IsHost())
         SendInitialWorldState(nullptr);
-    // A client whose world is made after the host's has missed the host's announcement: it asks for it,
-    // or it would wait for the host's world for ever (the host's own is made while it has no peers to send
-    // to yet, or while this world did not exist to hear it).
-    else if (m_pSession)
-        RequestInitialWorldState();
 }
 
 void MXWorldImpl::CreateWorldDataCodes()

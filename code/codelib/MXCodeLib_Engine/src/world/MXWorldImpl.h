@@ -216,8 +216,6 @@ private:
     void SendKeyframes(MXPlatformNetworkPlayerHandle* peer, const std::vector<tNetworkBuild_ActorState>& states,
                        const std::vector<uint16_t>& destroyed, uint32_t frameIndex);
     void SendInitialWorldState(MXPlatformNetworkPlayerHandle* peer);
-    // A client's world asks the host for its initial state (sent to every member when the host is unknown).
-    void RequestInitialWorldState();
     // A host's world that ends tells the clients.
     void SendWorldDestroyed();
     MXActorEntry* BuildReplica(MXPlatformNetworkPlayerHandle* sender, const tNetworkBuild_ActorState& state);

@@ -480,17 +480,6 @@ void MXWorldImpl::SendInitialWorldState(MXPlatformNetworkPlayerHandle* peer)
     ReplicationDestroySnapshots(message);
 }
 
-void MXWorldImpl::RequestInitialWorldState()
-{
-    if (!m_pSession || m_pSession->IsHost())
-        return;
-    // Only the host answers: another client's world ignores the request.
-    MXWorldDatagram_P2S_RequestInitialWorldState request;
-    m_pSession->SendDatagram(m_pSession->GetHostPlayer(), &request,
-                             MXWorldDatagram_P2S_RequestInitialWorldState::GetReflectedDataType(),
-                             kSendReliable);
-}
-
 void MXWorldImpl::SendWorldDestroyed()
 {
     // The clients' replicas and world state were the host's world's: they go with it.
