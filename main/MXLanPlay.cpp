@@ -5,6 +5,8 @@
 #include "Foundation/MXStringUtils.h"
 #include "Framework/MXActorReactionHandler.h"
 #include "Framework/MXFramework.h"
+#include "Interface/MXInterface.h"
+#include "Movie/MXMovie.h"
 #include "Particles/MXProjectData_Core_ParticleSystem.h"
 #include "Platform/MXPlatformController.h"
 #include "Platform/MXPlatformNetworkSession.h"
@@ -35,6 +37,7 @@
 #include "gamestates/MXGameStateManager.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
+#include "projectdata/GHHeroClass.h"
 #include "session/GHGameSession.h"
 #include "world/GHWorldCode_ArcConnector.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
@@ -57,6 +60,7 @@
 #include <poll.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace
@@ -219,6 +223,13 @@ public:
         const auto* menu = dynamic_cast<const GHGameStateInterface_MainMenu*>(top);
         if (menu && !menu->m_strPendingErrorText.empty())
             Say("the main menu shows \"%s\"", menu->m_strPendingErrorText.c_str());
+        // A test driving the menus by keys waits for the screens by these lines.
+        const std::string name = top ? top->GetType()->m_strName : "(none)";
+        if (m_bReadsCommands && name != m_strLastState)
+        {
+            m_strLastState = name;
+            Say("state %s", name.c_str());
+        }
     }
     static MXGameStateManager* States()
     {
@@ -238,7 +249,102 @@ public:
         if (!m_bReadsCommands)
             return;
         ReportMission();
+        ReportListedGames();
+        ReportLobby();
+        ReportHeroes();
+        ReleaseTappedKeys();
         ReadCommands();
+    }
+
+    // The games the online menu shows, as the player reads them, each time the list changes.
+    void ReportListedGames()
+    {
+        MXGameStateManager* states = States();
+        const auto* online =
+            states ? dynamic_cast<const GHGameStateInterface_Multiplayer*>(states->GetTopState()) : nullptr;
+        auto* movie = online ? dynamic_cast<MXMovieInstance*>(online->GetMovie()) : nullptr;
+        MXMovie* runtime = movie ? movie->FindMovie() : nullptr;
+        if (!runtime)
+        {
+            m_pReadyOnlineMenu = nullptr;
+            return;
+        }
+        // Keys pressed before the movie's first frame go nowhere: a test waits for this line. The first frame
+        // puts the focus frame on the first button.
+        tMovieDisplayInfo focus;
+        if (!runtime->GetDisplayInfo("focus", focus) || focus.m_dX <= 0.0)
+            return;
+        if (m_pReadyOnlineMenu != online)
+        {
+            m_pReadyOnlineMenu = online;
+            m_strOnlineFocus.clear();
+            Say("the online menu is ready");
+        }
+        // Where the focus frame stands: on a button of the left column (70 apart) or a listed game (60
+        // apart), so that a test moves it until it is where it wants it.
+        const bool onButton = focus.m_dX < 500.0;
+        const long row = std::lround((focus.m_dY - (onButton ? 184.0 : 244.0)) / (onButton ? 70.0 : 60.0));
+        const std::string focused = std::string(onButton ? "button " : "game ") + std::to_string(row);
+        if (focused != m_strOnlineFocus)
+        {
+            m_strOnlineFocus = focused;
+            Say("the online menu's focus is on %s", focused.c_str());
+        }
+        std::string listed;
+        constexpr int kRows = 8;
+        for (int row = 0; row < kRows; ++row)
+        {
+            std::string text;
+            const std::string path = "list.row" + std::to_string(row);
+            tMovieDisplayInfo info;
+            if (!runtime->GetDisplayInfo(path.c_str(), info) || !info.m_bVisible ||
+                !runtime->GetText((path + ".label").c_str(), false, text))
+                continue;
+            listed += (listed.empty() ? "\"" : ", \"") + Printable(text) + "\"";
+        }
+        if (listed == m_strListedGames)
+            return;
+        m_strListedGames = listed;
+        if (!listed.empty())
+            Say("the online menu lists %s", listed.c_str());
+    }
+
+    // The lobby's columns as this machine shows them (class and readiness), each time they change.
+    void ReportLobby()
+    {
+        MXGameStateManager* states = States();
+        const auto* lobby =
+            states ? dynamic_cast<const GHGameStateInterface_MultiplayerCharSelection*>(states->GetTopState())
+                   : nullptr;
+        const GHInterfaceCode_MultiplayerCharSelection* code = lobby ? lobby->GetCode() : nullptr;
+        if (!code)
+            return;
+        std::string line;
+        for (uint32_t slot = 0; slot < GHInterfaceCode_MultiplayerCharSelection::kSlots; ++slot)
+        {
+            const GHProjectData_HeroClass* heroClass = code->GetSlotClass(slot);
+            line += (slot ? ", " : "") + std::to_string(slot) + "=" +
+                    (heroClass ? Printable(heroClass->m_strName) : "-") +
+                    (code->IsReady(slot) ? " ready" : "");
+        }
+        if (line == m_strLobby)
+            return;
+        m_strLobby = line;
+        Say("lobby %s", line.c_str());
+    }
+
+    // How many heroes the world holds, each time that changes.
+    void ReportHeroes()
+    {
+        MXWorld* world = LanPlayWorld();
+        int heroes = 0;
+        if (world)
+            for (MXActorEntry* actor : world->GetAllActors())
+                heroes += actor->GetActorCode<GHActorCode_Hero>() && !actor->m_bDestructionQueued;
+        if (heroes == m_iLastHeroes)
+            return;
+        m_iLastHeroes = heroes;
+        Say("%d heroes in the world", heroes);
     }
 
     void OnActorDestroyed(MXActorEntry* entry) override
@@ -511,6 +617,7 @@ private:
     //   where <id>                     tells where the actor or replica with that network id stands (and
     //                                  our own actor's prefab)
     //   key <name> down|up             presses or lets go a keyboard key (SDL's key names: D, Space)
+    //   tap <name>                     presses a key and lets it go two frames later
     //   keys <kind> <amount>           the run's treasure keys of a kind (0-2) change by the amount, as an
     //                                  item purchase pays them: a client only pays (a negative amount)
     //   hit <id> <amount>              this player hits the actor (ours or a replica) for the amount
@@ -532,6 +639,8 @@ private:
     //   hero on <id>                   our hero stands on top of the actor or replica with that network id
     //   count <prefab>                 tells how many actors this program built from that prefab and keeps
     //                                  (a replica is built from its parts and names no prefab)
+    //   send start | send mission      sends the mission state to the peers, or a mission to play, as only
+    //                                  the host may: a client's is refused by the host
     void ReadCommands()
     {
         pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -612,6 +721,8 @@ private:
         else if (char key[32] = {}, way[8] = {};
                  std::sscanf(line.c_str(), "key %31s %7s %c", key, way, &rest) == 2)
             PushKey(key, way);
+        else if (char key[32] = {}; std::sscanf(line.c_str(), "tap %31s %c", key, &rest) == 1)
+            TapKey(key);
         else if (std::sscanf(line.c_str(), "where %u %c", &id, &rest) == 1)
         {
             const MXActorEntry* actor = world && id < MXActorEntry::kNoNetworkId
@@ -666,6 +777,8 @@ private:
             PlaceOwnHeroOn(world, id);
         else if (std::sscanf(line.c_str(), "count %200s %c", prefab, &rest) == 1)
             CountActors(world, prefab);
+        else if (line == "send start" || line == "send mission")
+            SendHostOnly(line == "send start");
         else if (!line.empty())
             Say("unknown command '%s'", Printable(line).c_str());
     }
@@ -772,6 +885,39 @@ private:
         Say("bid for pickup %u as hero %u", pickup, hero);
     }
 
+    // What only the host may send, sent by whoever runs the command: a client's must be refused by the host.
+    // "start" puts the mission state on the peers, "mission" names the mission they are to play.
+    void SendHostOnly(bool start)
+    {
+        GHGameSession* game = GHGameSession::GetInstance();
+        if (!game || !game->GetCoopSession().GetNetworkSession())
+        {
+            Say("no session to send to");
+            return;
+        }
+        if (start)
+        {
+            GHGameSession_Datagram_S2P_AddGameState state;
+            state.m_strGameState = "game_mission";
+            game->GetCoopSession().SendToAllPeers(
+                &state, GHGameSession_Datagram_S2P_AddGameState::GetReflectedDataType());
+            Say("sent a mission start");
+            return;
+        }
+        GHGameSession::tMissionList missions;
+        if (!game->DetermineValidMissions(missions, false) || missions.empty())
+        {
+            Say("no mission to send");
+            return;
+        }
+        GHGameSession_Datagram_S2P_MissionStarted started;
+        started.m_pMission = missions.front().get();
+        game->GetCoopSession().SendToAllPeers(
+            &started, GHGameSession_Datagram_S2P_MissionStarted::GetReflectedDataType());
+        started.m_pMission = nullptr; // the list's, not the datagram's
+        Say("sent a mission choice");
+    }
+
     // Any actor, ours or a replica, that has a trigger component.
     static MXActorEntry* TriggeredActor(MXWorld* world, unsigned id)
     {
@@ -814,6 +960,33 @@ private:
             return;
         }
         Say("key %s %s", Printable(name).c_str(), down ? "down" : "up");
+    }
+
+    // Pressed now and let go two frames later: press and release never share a frame, and the key is held
+    // for one frame at most, so that it repeats (a menu moves again after a held 0.6 s) only when a single
+    // frame takes that long.
+    void TapKey(const char* name)
+    {
+        if (SDL_GetScancodeFromName(name) == SDL_SCANCODE_UNKNOWN)
+        {
+            Say("tap takes a key name: '%s'", Printable(name).c_str());
+            return;
+        }
+        PushKey(name, "down");
+        m_aTaps.push_back({name, kTapFrames});
+    }
+    void ReleaseTappedKeys()
+    {
+        for (auto tap = m_aTaps.begin(); tap != m_aTaps.end();)
+        {
+            if (--tap->second > 0)
+            {
+                ++tap;
+                continue;
+            }
+            PushKey(tap->first.c_str(), "up");
+            tap = m_aTaps.erase(tap);
+        }
     }
 
     void RunKeysCommand(const std::string& line)
@@ -1199,6 +1372,14 @@ private:
     uint16_t m_usLastPod = MXActorEntry::kNoNetworkId;
     uint16_t m_usOfferedPickup = 0;
     int64_t m_iLastGold = -1;
+    static constexpr int kTapFrames = 2;
+    std::vector<std::pair<std::string, int>> m_aTaps; // keys held down and the frames until their release
+    std::string m_strLobby;
+    std::string m_strLastState;
+    std::string m_strListedGames;
+    const GHGameStateInterface_Multiplayer* m_pReadyOnlineMenu = nullptr; // only compared, never used
+    std::string m_strOnlineFocus;
+    int m_iLastHeroes = -1;
 };
 
 MXLanPlay* g_pLanPlay = nullptr;

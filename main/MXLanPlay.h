@@ -7,8 +7,10 @@
 // keyframe or left out by a snapshot, going, the trigger it carries, the particles it shows, the sound it
 // plays), and the run's treasure keys as they change, is printed on standard output. With
 // KELVARAN_LAN_COMMANDS=1 lines on standard input spawn, move and remove this program's own networked actors
-// (a spawned actor's trigger shape reports what enters and leaves it) and pay or add keys (see
-// MXLanPlay.cpp). The menus that will do this are game states still to come.
+// (a spawned actor's trigger shape reports what enters and leaves it), pay or add keys, tap keys and send
+// what only a host may (see MXLanPlay.cpp); each game state that comes to the top, the games the online
+// menu lists, the lobby's columns and the heroes in the world are printed too, so that a test can play the
+// menus by keys.
 #pragma once
 
 class MXPlatformServiceLan;

@@ -8,6 +8,7 @@
 #include "MXScreenshot.h"
 #include "MissionPlay.h"
 #include "Movie/MXMovie.h"
+#include "Platform/MXPlatformController.h"
 #include "Platform/MXPlatformServiceInput.h"
 #include "Platform/MXPlatformServiceUser.h"
 #include "Platform/MXPlatformServices.h"
@@ -313,6 +314,10 @@ constexpr tScreenCheck kScreens[] = {
     {"interface_storyunlocksmenu", 80.0f, 40.0f, 1080.0f, 110.0f},
     // The newspaper's title is printed dark on its page: its light button label is measured instead.
     {"interface_newspaper", 920.0f, 640.0f, 1160.0f, 680.0f},
+}
+
+    {"interface_multiplayer", 80.0f, 56.0f, 1080.0f, 136.0f},
+    {"interface_multiplayercharselection", 40.0f, 36.0f, 940.0f, 106.0f},
 };
 
 class MenuScreensDrawnTest : public MissionMenusTest
@@ -372,6 +377,14 @@ TEST_F(MenuScreensDrawnTest, EachScreenDrawsItsTitleAtBothSizesInEnglishAndGerma
             // The start state's sample panel is put away so that only the screen shows.
             for (const auto& movie : MXInterfaceProcess::GetInstance()->GetInterfaces())
                 movie->GetRootElement()->SetVisible(false);
+            // The co-op lobby seats the first engaged player, as press start engages it.
+            MXPlatformServiceUser* users = MXPlatformServices::GetInstance()->GetUserService();
+            const MXRefPtr<MXPlatform_Controller> pad(new MXPlatformController_SDL(
+                1, MX_CONTROLLER_KIND_GAMEPAD, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, 0, true,
+                MX_CONTROLLER_NO_USER));
+            MXPlatform_Player* engaged = users->GetFirstActivePlayer()
+                                             ? nullptr
+                                             : users->CreatePlayer(users->GetLocalUser(), pad.get());
             for (const tScreenCheck& screen : kScreens)
             {
                 SCOPED_TRACE(screen.m_szState);
@@ -396,6 +409,13 @@ TEST_F(MenuScreensDrawnTest, EachScreenDrawsItsTitleAtBothSizesInEnglishAndGerma
                 m_pStates->PopUntil(m_pStates->GetBottomState());
                 Frames(2);
             }
+            // The player is the test's: out of the session's slots, then gone.
+            for (uint32_t slot = 0; slot < GHGameSession::kPlayerSlots; ++slot)
+                if (engaged && GHGameSession::GetInstance()->GetPlatformPlayer(slot) == engaged)
+                    GHGameSession::GetInstance()->RemoveUIPlayer(slot);
+            if (engaged)
+                users->RemovePlayer(engaged);
+            delete engaged;
             Shutdown();
         }
 }

@@ -128,11 +128,12 @@ TEST_F(CoopSessionTest, EachSideRegistersItsOwnDatagramTypes)
     GHCoopTestNetwork& host = Host();
     EXPECT_TRUE(host.IsRegistered(MXNetworkMessage_S2P_Player_Joined::GetReflectedDataType()));
     EXPECT_TRUE(host.IsRegistered(GHGameSession_Datagram_P2S_AddPlayerKeyFromPerk::GetReflectedDataType()));
-    EXPECT_FALSE(host.IsRegistered(GHGameSession_Datagram_S2P_PlayerKicked::GetReflectedDataType()));
+    // Heard only to be refused: a client may not start, choose, change states or kick.
+    EXPECT_TRUE(host.IsRegistered(GHGameSession_Datagram_S2P_PlayerKicked::GetReflectedDataType()));
     size_t hostTypes = 0;
     for (const auto& [type, receivers] : host.m_aReceivers)
         hostTypes += receivers.size();
-    EXPECT_EQ(hostTypes, 24u);
+    EXPECT_EQ(hostTypes, 28u);
 
     GHCoopTestNetwork& client = Client();
     size_t clientTypes = 0;
@@ -456,6 +457,8 @@ TEST_F(CoopSessionTest, TheHostIgnoresEveryHostMessageAClientSendsAndSaysSoOnceP
     ASSERT_EQ(Coop().GetSlotOfPeer(client), 1u);
     Coop().AddTreasureKeys(1, 4);
     host.ClearSent();
+    const int32_t difficultyMin = m_pSession->GetPlayerData()->m_iDifficultyMin;
+    const int32_t difficultyMax = m_pSession->GetPlayerData()->m_iDifficultyMax;
 
     GHGameSession_Datagram_S2P_SendBossCutscene boss;
     boss.m_strBossName = "interface_any_movie";
@@ -469,6 +472,14 @@ TEST_F(CoopSessionTest, TheHostIgnoresEveryHostMessageAClientSendsAndSaysSoOnceP
     GHGameSession_Datagram_S2P_SendUpgradePickedUp upgrade;
     GHGameSession_Datagram_S2P_SendWeaponPickedUp weapon;
     GHGameSession_Datagram_S2P_SendJackpodBought jackpod;
+    // A start, a mission choice, the end of a mission and a kick: the host's alone to give.
+    GHGameSession_Datagram_S2P_AddGameState start;
+    start.m_strGameState = "game_mission";
+    GHGameSession_Datagram_S2P_MissionStarted choice;
+    GHGameSession_Datagram_S2P_FinishedMission finished;
+    finished.m_bSuccess = true;
+    GHGameSession_Datagram_S2P_PlayerKicked kick;
+    kick.m_uiReason = 1;
     struct tHostMessage
     {
         void* m_pObject;
@@ -481,6 +492,10 @@ TEST_F(CoopSessionTest, TheHostIgnoresEveryHostMessageAClientSendsAndSaysSoOnceP
         {&upgrade, GHGameSession_Datagram_S2P_SendUpgradePickedUp::GetReflectedDataType()},
         {&weapon, GHGameSession_Datagram_S2P_SendWeaponPickedUp::GetReflectedDataType()},
         {&jackpod, GHGameSession_Datagram_S2P_SendJackpodBought::GetReflectedDataType()},
+        {&start, GHGameSession_Datagram_S2P_AddGameState::GetReflectedDataType()},
+        {&choice, GHGameSession_Datagram_S2P_MissionStarted::GetReflectedDataType()},
+        {&finished, GHGameSession_Datagram_S2P_FinishedMission::GetReflectedDataType()},
+        {&kick, GHGameSession_Datagram_S2P_PlayerKicked::GetReflectedDataType()},
     };
     // The host registers these types (its own records echo back); a client's copy is never its word.
     for (int round = 0; round < 3; ++round)
@@ -491,6 +506,11 @@ TEST_F(CoopSessionTest, TheHostIgnoresEveryHostMessageAClientSendsAndSaysSoOnceP
         }
 
     EXPECT_TRUE(m_pSession->GetMobDeathRecords().empty());
+    EXPECT_EQ(m_pSession->GetSelectedMission(), nullptr);
+    EXPECT_EQ(m_pSession->GetMissionState(), GHGameSession::MISSIONSTATE_NONE);
+    EXPECT_EQ(Coop().GetKickReason(), 0u);
+    EXPECT_EQ(m_pSession->GetPlayerData()->m_iDifficultyMin, difficultyMin) << "no mission was finished";
+    EXPECT_EQ(m_pSession->GetPlayerData()->m_iDifficultyMax, difficultyMax);
     EXPECT_EQ(Coop().GetTreasureKeys(1), 4);
     EXPECT_EQ(Coop().GetSlotOfPeer(client), 1u);
     EXPECT_TRUE(host.m_aSent.empty()) << "nothing is answered either";

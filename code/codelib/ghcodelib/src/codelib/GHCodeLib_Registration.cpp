@@ -361,7 +361,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_ManagePerks),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_MissionMap),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_Multiplayer),
-    GH_TYPE_LIST_PENDING(GHGameStateInterface_MultiplayerCharSelection),
+    GH_TYPE_LIST_DECLARE(GHGameStateInterface_MultiplayerCharSelection),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_OptionsMenu),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_PauseMenu),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_Singleplayer),
@@ -381,7 +381,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_ManagePerks),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_Messagebox),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_MissionMap),
-    GH_TYPE_LIST_PENDING(GHInterfaceCode_MultiplayerCharSelection),
+    GH_TYPE_LIST_DECLARE(GHInterfaceCode_MultiplayerCharSelection),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_MultiplayerMenu),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_OptionsMenu),
     GH_TYPE_LIST_DECLARE(GHInterfaceCode_PauseMenu),
@@ -827,6 +827,9 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHActorCode_Destructable::GetStaticType();
     GHActorCode_ExplodingBarrel::GetStaticType();
     GHActorCode_FireHazard::GetStaticType();
+    // The co-op lobby's state and screen: declared here, so that the list's names still close the output.
+    GHGameStateInterface_MultiplayerCharSelection::GetStaticType();
+    GHInterfaceCode_MultiplayerCharSelection::GetStaticType();
 
     GHCodeLib_RegisterTypeList(context);
 }

@@ -19,6 +19,12 @@ constexpr float kRadiansToDegrees = 180.0f / std::numbers::pi_v<float>;
 constexpr float kZoomAspect = 1.7777778f;
 } // namespace
 
+float GHZoomCameraBlendTime()
+{
+    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    return config && config->m_pCamera ? config->m_pCamera->m_fZoomCameraBlendTime : 0.0f;
+}
+
 void GHCamera_LoadingScreen::GetCameraState(MXVector3& position, MXMatrix3x3& rotation, float& horizontalFov,
                                             float& verticalFov, float&, float&)
 {

@@ -121,13 +121,18 @@ GHPlayerConfigSettings* GHGetSessionSettings()
     return session ? session->GetConfigSettings() : nullptr;
 }
 
-MXRefPtr<MXVideoPlayerInterface> GHStartStateVideo(const std::string& name, float volume)
+void GHStateFadeIn()
 {
     if (GHRenderEffects* effects = GHRenderEffects::GetInstance())
     {
         effects->m_fFadeSpeed = 2.0f;
         effects->m_fFadeDelay = 0.0f;
     }
+}
+
+MXRefPtr<MXVideoPlayerInterface> GHStartStateVideo(const std::string& name, float volume)
+{
+    GHStateFadeIn();
     MXVideoInterface* video = MXVideoInterface::GetInstance();
     MXRefPtr<MXVideoPlayerInterface> player = video ? video->CreatePlayer(name.c_str(), 1, true) : nullptr;
     if (player)

@@ -228,6 +228,15 @@ GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_Multiplayer)
     MX_MEMBER(declaration, m_strWaitForServer);
 }
 
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_MultiplayerCharSelection)
+{
+    using T = GHGameStateInterface_MultiplayerCharSelection;
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+    GHByInterface(declaration);
+    GHStateReference(declaration, &T::m_pInterfaceTemplate, "m_pInterfaceTemplate",
+                     "MXProjectData_Core_Raw_Interface", 1, false);
+}
+
 GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_PauseMenu)
 {
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();

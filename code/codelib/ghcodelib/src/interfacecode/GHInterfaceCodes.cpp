@@ -4,6 +4,7 @@
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Input/MXInputProcess.h"
 #include "Interface/MXInterfaceProcess.h"
+#include "Platform/MXPlatformServices.h"
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectedClassType.h"
 #include "Reflection/MXReflectionInterface.h"
@@ -208,6 +209,24 @@ void GHInterfaceCode_MovieScreen::ReceiveCallback(const char*, const char*)
     MXFatal("The method or operation is not implemented.");
 }
 
+namespace
+{
+MXPlatformServiceMatchmaking* g_pGHTestMatchmaking = nullptr;
+} // namespace
+
+MXPlatformServiceMatchmaking* GHInterfaceCode::GetMatchmakingService()
+{
+    if (g_pGHTestMatchmaking)
+        return g_pGHTestMatchmaking;
+    MXPlatformServices* services = MXPlatformServices::GetInstance();
+    return services ? services->GetMatchmakingService() : nullptr;
+}
+
+void GHInterfaceCode::SetMatchmakingService(MXPlatformServiceMatchmaking* service)
+{
+    g_pGHTestMatchmaking = service;
+}
+
 GHPlayerData* GHInterfaceCode::GetSessionPlayerData()
 {
     GHGameSession* session = GHGameSession::GetInstance();
@@ -229,12 +248,6 @@ bool GHInterfaceCode_MovieScreen::InvokeOnRoot(const char* method, const MXInter
     MX_IMPLEMENT_REFLECTED_CLASS_TYPE(Class, "GHInterfaceCode")                                              \
     GH_IMPLEMENT_REFLECTED_TYPE(Class, declaration)
 
-#define GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(Class)                                                        \
-    GH_IMPLEMENT_INTERFACE_CODE(Class) {}
-
-GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE(GHInterfaceCode_MultiplayerMenu)
-
-#undef GH_IMPLEMENT_MEMBERLESS_INTERFACE_CODE
 #undef GH_IMPLEMENT_INTERFACE_CODE
 
 namespace

@@ -100,7 +100,13 @@ std::vector<MXReflectedDataType*> GHCoopHostTypes()
             GHCoopType<GHGameSession_Datagram_P2P_RemoveHealthBar>(),
             GHCoopType<GHGameSesssion_Datagram_P2S_SpawnVazivorazoCooldownSkill>(),
             GHCoopType<GHGameSession_Datagram_P2S_InitialPlayerKeys>(),
-            GHCoopType<GHGameSession_Datagram_P2S_AddPlayerKeyFromPerk>()};
+            GHCoopType<GHGameSession_Datagram_P2S_AddPlayerKeyFromPerk>(),
+            // Only the host starts missions, chooses them, changes the peers' states and kicks: heard
+            // here only so that a client's attempt is refused with a log line.
+            GHCoopType<GHGameSession_Datagram_S2P_MissionStarted>(),
+            GHCoopType<GHGameSession_Datagram_S2P_AddGameState>(),
+            GHCoopType<GHGameSession_Datagram_S2P_FinishedMission>(),
+            GHCoopType<GHGameSession_Datagram_S2P_PlayerKicked>()};
 }
 
 // Registered by a client, in this order.

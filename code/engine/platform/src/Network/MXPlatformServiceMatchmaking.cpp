@@ -154,6 +154,15 @@ int32_t MXPlatformServices_Matchmaking_Lan::StartMultiplayerSessionAsync(
     return MATCHMAKING_STARTED;
 }
 
+void MXPlatformServices_Matchmaking_Lan::CancelCreateSession(
+    MXPlatformServices_Matchmaking_CreateSessionCallback* callback)
+{
+    if (!callback || callback != m_pCreateCallback)
+        return;
+    m_pCreateCallback = nullptr;
+    m_bCreateCancelled = 1;
+}
+
 void MXPlatformServices_Matchmaking_Lan::CreateReplacementLobby()
 {
     m_pCreateCallback = nullptr;
@@ -175,6 +184,15 @@ void MXPlatformServices_Matchmaking_Lan::OnLobbyCreated(int32_t result, uint64_t
         return;
     }
     MXPlatformServices_Matchmaking_CreateSessionCallback* callback = m_pCreateCallback;
+    if (m_bCreateCancelled)
+    {
+        // Nobody waits for this lobby any more: it would stay open with no game behind it.
+        m_bCreateCancelled = 0;
+        m_pCreateCallback = nullptr;
+        if (result == LAN_RESULT_OK)
+            m_pNetwork->LeaveLobby(lobby);
+        return;
+    }
     if (result == LAN_RESULT_OK)
     {
         CreateSession(lobby, true, m_ulLobbyType);

@@ -31,3 +31,6 @@ public:
     MXMatrix4x4 m_mInverseProjection;
     MXMatrix4x4 m_mInverseView;
 };
+
+// The global configuration's blend time of the zoom camera; 0 without one.
+float GHZoomCameraBlendTime();

@@ -70,6 +70,9 @@ private:
 // world keeps the heroes standing still.
 void GHHoldHeroesStill();
 
+// The picture fades in at speed 2 from now, with no hold at black: what a state does as it opens.
+void GHStateFadeIn();
+
 // The profile's settings; null without a session.
 GHPlayerConfigSettings* GHGetSessionSettings();
 // A state's video, faded in at speed 2 from now and started at `volume` (0..1); null when it cannot be

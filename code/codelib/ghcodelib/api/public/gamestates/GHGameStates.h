@@ -21,6 +21,7 @@
 class GHInterfaceCode_CharSelection;
 class GHInterfaceCode_LoadingScreen;
 class GHInterfaceCode_MainMenu;
+class GHInterfaceCode_MultiplayerMenu;
 class GHInterfaceCode_ManagePerks;
 class GHInterfaceCode_Messagebox;
 class GHInterfaceCode_SingleplayerMenu;
@@ -551,11 +552,38 @@ private:
     GHInterfaceCode_SingleplayerMenu* m_pCode = nullptr; // owned
 };
 
+// The online menu: host a session, find and join one, or play local co-op. It goes on to the co-op lobby
+// once a session is made or joined (or for local co-op), and back to the main menu on "back" or when the
+// player gives up waiting for a joined host.
 class GHGameStateInterface_Multiplayer final : public GHGameState_Declared
 {
     GH_DECLARE_INTERFACE_STATE(GHGameStateInterface_Multiplayer)
+    static constexpr float kSwitchFadeDelay = 3.0f;
+    static constexpr float kSwitchFadeSpeed = -2.0f;
+    ~GHGameStateInterface_Multiplayer() override;
+
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate(float dt) override;
+    bool HandleInput(MXInputState* input) override;
+
+    GHInterfaceCode_MultiplayerMenu* GetCode() const { return m_pCode; }
+    MXInterface* GetMovie() const { return m_pMovie; }
+    GHInterfaceCode_Messagebox* GetMessageBox() const { return m_pMessageBox.get(); }
+
     MXProjectData_Core_Raw_Interface* m_pInterfaceTemplate = nullptr;
     std::string m_strWaitForServer = "str_waiting_for_server";
+
+private:
+    void OpenMessageBox(const char* text);
+    void SwitchTo(const char* name);
+
+    MXInterface* m_pMovie = nullptr;                    // owned by the interface system
+    GHInterfaceCode_MultiplayerMenu* m_pCode = nullptr; // owned
+    std::unique_ptr<GHInterfaceCode_Messagebox> m_pMessageBox;
+    GHMenuInputGate m_BoxGate; // the key that led to the box is no answer to it
+    bool m_bWaitingForServerStart = false;
+    bool m_bLeaving = false;
 };
 
 #undef GH_DECLARE_INTERFACE_STATE
@@ -569,3 +597,5 @@ class GHGameStateInterface_Multiplayer final : public GHGameState_Declared
 #include "gamestates/GHGameStates_Tutorial.h"
 // The developer's actor inspector.
 #include "gamestates/GHGameStates_DebugInspect.h"
+// The co-op lobby and the way into it.
+#include "gamestates/GHGameStates_Multiplayer.h"

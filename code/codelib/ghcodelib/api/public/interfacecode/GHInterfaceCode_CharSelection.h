@@ -7,8 +7,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class GHProjectData_HeroClass;
+
+// The classes a player may choose. A new profile has unlocked none yet: then the configured starting class,
+// else the first class, is offered, so that a first run can be started at all.
+std::vector<GHProjectData_HeroClass*> GHSelectableHeroClasses();
 
 class GHInterfaceCode_CharSelection final : public GHInterfaceCode_MovieScreen
 {

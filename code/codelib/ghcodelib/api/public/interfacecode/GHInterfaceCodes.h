@@ -18,6 +18,7 @@
 #include <vector>
 
 class GHPlayerData;
+class MXPlatformServiceMatchmaking;
 class MXProjectData_Core_Raw_Interface;
 
 // Screen codes register under this name; "By Type" on a code reference offers exactly its subclasses.
@@ -66,6 +67,10 @@ class GHInterfaceCode : public MXTypedObject, public MXInputReceiver
     static int32_t GetActiveDeviceKind();
     // The game session's profile; null without a session.
     static GHPlayerData* GetSessionPlayerData();
+    // The platform services' matchmaking service, or the one a test set instead (null restores the
+    // platform's); null without either.
+    static MXPlatformServiceMatchmaking* GetMatchmakingService();
+    static void SetMatchmakingService(MXPlatformServiceMatchmaking* service);
 
     // The finish, lost-mission and successful-mission screens start open.
     bool m_bOpen = false;
@@ -118,8 +123,6 @@ private:
         void InitBaseClass(MXInterfaceValue*) override {}                                                    \
     };
 
-GH_DECLARE_INTERFACE_CODE(GHInterfaceCode_MultiplayerMenu)
-
 #undef GH_DECLARE_INTERFACE_CODE
 
 #define GH_DECLARE_OPEN_INTERFACE_CODE(Class)                                                                \
@@ -130,7 +133,6 @@ GH_DECLARE_INTERFACE_CODE(GHInterfaceCode_MultiplayerMenu)
         Class() { m_bOpen = true; }                                                                          \
         void InitBaseClass(MXInterfaceValue*) override {}                                                    \
     };
-
 
 #undef GH_DECLARE_OPEN_INTERFACE_CODE
 
@@ -150,15 +152,17 @@ class GHProjectData_Core_InterfaceCodeRef final : public MXProjectData_Core_Raw_
     GHInterfaceCode* ClonePrototype() const;
 };
 
+#include "interfacecode/GHInterfaceCode_CharSelection.h"
 #include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
 #include "interfacecode/GHInterfaceCode_HUD.h"
 #include "interfacecode/GHInterfaceCode_HubScreens.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
-#include "interfacecode/GHInterfaceCode_Messagebox.h"
 #include "interfacecode/GHInterfaceCode_MainMenu.h"
-#include "interfacecode/GHInterfaceCode_CharSelection.h"
 #include "interfacecode/GHInterfaceCode_ManagePerks.h"
-#include "interfacecode/GHInterfaceCode_SingleplayerMenu.h"
+#include "interfacecode/GHInterfaceCode_Messagebox.h"
 #include "interfacecode/GHInterfaceCode_MissionResults.h"
+#include "interfacecode/GHInterfaceCode_MultiplayerCharSelection.h"
+#include "interfacecode/GHInterfaceCode_MultiplayerMenu.h"
+#include "interfacecode/GHInterfaceCode_SingleplayerMenu.h"
 #include "interfacecode/GHInterfaceCode_Subtitles.h"
 #include "interfacecode/GHInterfaceCode_TutorialMessages.h"

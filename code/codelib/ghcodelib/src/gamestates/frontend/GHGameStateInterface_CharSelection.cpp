@@ -14,15 +14,6 @@
 #include "world/MXWorld.h"
 #include "worldcomponents/MXWorldComponent_Camera.h"
 
-namespace
-{
-float GHZoomCameraBlendTime()
-{
-    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
-    return config && config->m_pCamera ? config->m_pCamera->m_fZoomCameraBlendTime : 0.0f;
-}
-} // namespace
-
 GHGameStateInterface_CharSelection::~GHGameStateInterface_CharSelection()
 {
     delete m_pCode;

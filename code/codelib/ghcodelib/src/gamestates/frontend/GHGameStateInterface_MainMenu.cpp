@@ -281,6 +281,14 @@ void GHGameStateInterface_MainMenu::OnUpdate(float dt)
     case GHInterfaceCode_MainMenu::SELECTION_LOCALCOOP:
         SwitchWhenOffline("interface_multiplayercharselection");
         break;
+    case GHInterfaceCode_MainMenu::SELECTION_QUICKMATCH:
+    case GHInterfaceCode_MainMenu::SELECTION_CUSTOMMATCH:
+    {
+        const bool find = m_pCode->m_iSelection == GHInterfaceCode_MainMenu::SELECTION_QUICKMATCH;
+        m_pCode->m_iSelection = GHInterfaceCode_MainMenu::SELECTION_IDLE;
+        GetManager()->AddStateToStack(new GHGameStateInterface_MultiplayerMatchmaking(find), true);
+        break;
+    }
     case GHInterfaceCode_MainMenu::SELECTION_ACHIEVEMENTS:
         // The LAN platform has no achievements overlay to open.
         m_pCode->m_iSelection = GHInterfaceCode_MainMenu::SELECTION_IDLE;

@@ -14,15 +14,6 @@
 
 namespace
 {
-void GHFadeIn()
-{
-    if (GHRenderEffects* effects = GHRenderEffects::GetInstance())
-    {
-        effects->m_fFadeSpeed = 2.0f;
-        effects->m_fFadeDelay = 0.0f;
-    }
-}
-
 GHInterfaceCode_HUD* GHSessionHUD(GHGameSession* session)
 {
     return session ? dynamic_cast<GHInterfaceCode_HUD*>(session->GetHUD()) : nullptr;
@@ -47,7 +38,7 @@ void GHGameStateInterface_HQ::OnEnter()
     // Offline and hosting the choice of the next mission starts afresh; a client keeps the host's.
     if (OwnsWorld())
         session->SetSelectedMission(nullptr);
-    GHFadeIn();
+    GHStateFadeIn();
     GHAudioManager::GetInstance().RequestMusic(m_pMusicTrack, 0);
 
     MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
@@ -103,7 +94,7 @@ void GHGameStateInterface_HQ::OnStatePopped(MXGameState*)
     if (GHGameSession* session = GHGameSession::GetInstance())
         session->SetInHub(true);
     GHRenderEffects::SetAimCursor(true);
-    GHFadeIn();
+    GHStateFadeIn();
 }
 
 void GHGameStateInterface_HQ::OnExit()

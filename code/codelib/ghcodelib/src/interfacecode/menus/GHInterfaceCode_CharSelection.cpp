@@ -37,8 +37,8 @@ std::vector<GHProjectData_HeroClass*> GHAllHeroClasses()
                      { return a->m_fSortingKey < b->m_fSortingKey; });
     return classes;
 }
-// The classes the player may choose. A new profile has unlocked none yet: then the configured starting
-// class, else the first class, is offered, so that a first run can be started at all.
+} // namespace
+
 std::vector<GHProjectData_HeroClass*> GHSelectableHeroClasses()
 {
     std::vector<GHProjectData_HeroClass*> classes;
@@ -54,7 +54,6 @@ std::vector<GHProjectData_HeroClass*> GHSelectableHeroClasses()
         classes.push_back(all.front());
     return classes;
 }
-} // namespace
 
 GHInterfaceCode_CharSelection::GHInterfaceCode_CharSelection()
     : GHInterfaceCode_MovieScreen({"SelectCharacter", "buttonPushed", "uicreated", "reroll_perk"})

@@ -151,6 +151,8 @@ public:
     void GetPersonaName(std::string& out) override { out = m_strPersonaName; }
     void SetBuildNumber(int32_t build) override { m_ulBuildNumber = static_cast<uint32_t>(build); }
     void CancelFindSessions(MXPlatformMatchmaking_FindSessionsCallback* callback) override;
+    // The callback hears nothing more; a lobby that is still made is left at once.
+    void CancelCreateSession(MXPlatformServices_Matchmaking_CreateSessionCallback* callback) override;
 
     // The platform's join request for a lobby (an invitation; here also "+connect_lobby").
     void OnGameLobbyJoinRequested(uint64_t lobby);
@@ -178,6 +180,7 @@ private:
     MXPlatformLanNetwork* m_pNetwork;
     std::unique_ptr<MXPlatformServices_NetworkSession_Lan> m_pSession;
     MXPlatformServices_Matchmaking_CreateSessionCallback* m_pCreateCallback = nullptr;
+    uint8_t m_bCreateCancelled = 0;
     MXPlatformMatchmaking_FindSessionsCallback* m_pFindCallback = nullptr;
     MXPlatformMatchmaking_JoinSessionCallback* m_pJoinCallback = nullptr;
     std::vector<MXPlatformMatchmaking_GameInviteCallback*> m_apInviteCallbacks;
