@@ -314,8 +314,6 @@ constexpr tScreenCheck kScreens[] = {
     {"interface_storyunlocksmenu", 80.0f, 40.0f, 1080.0f, 110.0f},
     // The newspaper's title is printed dark on its page: its light button label is measured instead.
     {"interface_newspaper", 920.0f, 640.0f, 1160.0f, 680.0f},
-}
-
     {"interface_multiplayer", 80.0f, 56.0f, 1080.0f, 136.0f},
     {"interface_multiplayercharselection", 40.0f, 36.0f, 940.0f, 106.0f},
 };

@@ -16,6 +16,7 @@
 #include "audio/GHAudioManager.h"
 #include "codelib/GHPlatformPlayerLookup.h"
 #include "gamestates/GHGameStateConventions.h"
+#include "gamestates/GHGameStates.h"
 #include "gamestates/GHRenderEffects.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_DynamicDisplays.h"

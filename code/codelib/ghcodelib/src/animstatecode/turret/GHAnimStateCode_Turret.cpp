@@ -6,6 +6,7 @@
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_StationaryTurret.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
+#include "actorcomponents/MXActorComponent_Motion.h"
 #include "codelib/GHReflection.h"
 
 #define GH_IMPLEMENT_TURRET_STATE(Class) MX_IMPLEMENT_REFLECTED_CLASS_TYPE(Class, "MXAnimStateCode")
