@@ -43,8 +43,9 @@ TEST(ParticleWorldTest, SampleEffectsRunOnTheirActors)
     }
     MXProjectData_Core_Raw_EffectBank* bank = MXProjectData_Core_Raw_EffectBank::FindByName("sample_effects");
     ASSERT_NE(bank, nullptr);
-    ASSERT_EQ(bank->m_apEffects.size(), 2u);
+    ASSERT_EQ(bank->m_apEffects.size(), 3u);
     EXPECT_EQ(bank->m_apEffects[0]->m_pEffect, MXProjectData_Core_Raw_Effect::FindByName("spark_burst"));
+    EXPECT_EQ(bank->m_apEffects[2]->m_pEffect, MXProjectData_Core_Raw_Effect::FindByName("fire_loop"));
 
     RunSampleFrames(*framework, 60);
     particles->WaitForUpdate();

@@ -104,9 +104,10 @@ TEST(BumperVideoAtStartup, TheLogoPlaysToItsEndAndGoesOnWithTheLongFade)
         run.m_pFramework->RunFrame();
     EXPECT_GT(seconds, 1.0f) << "not before the video has played";
     EXPECT_EQ(effects->m_fFadeSpeed, GHGameState_BumperVideo::kNextFadeSpeed);
+    // Read as the logo hands over: the next state may start a fade of its own once it is on top.
+    EXPECT_GT(effects->m_fFadeDelay, 8.0f) << "the picture stays dark for the long delay";
     EXPECT_LE(run.UntilNext(2.0f), 1.0f);
     EXPECT_TRUE(run.IsNextOnTop());
-    EXPECT_GT(effects->m_fFadeDelay, 8.0f) << "the picture stays dark for the long delay";
 }
 
 TEST(BumperVideoAtStartup, ReleasingEscapeSkipsTheLogoWherePressingAndHoldingDoNot)

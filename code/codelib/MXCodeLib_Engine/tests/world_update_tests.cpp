@@ -84,8 +84,8 @@ TEST_F(WorldTest, UpdateWindowsMaskPointsInclusivelyAndReuseFreedIndices)
         float x;
         uint64_t mask;
     } cases[] = {
-        {-1.0f, 0}, {0.0f, 0b1}, {500.0f, 0b100001}, {1000.0f, 0b100010}, {1500.0f, 0b10}, {2250.0f, 0b100},
-        {4500.0f, 0b10000},
+        {-1.0f, 0},      {0.0f, 0b1},      {500.0f, 0b100001}, {1000.0f, 0b100010},
+        {1500.0f, 0b10}, {2250.0f, 0b100}, {4500.0f, 0b10000},
     };
     for (const auto& c : cases)
     {
@@ -110,7 +110,9 @@ TEST_F(WorldTest, UpdateWindowsMaskPointsInclusivelyAndReuseFreedIndices)
     }
     MXTestLog log;
     world.SetActiveUpdateRegion(Box(-7, -6));
-    EXPECT_EQ(log.Count(3, "World update cannot distinguish update windows as needed. We have 65 windows active."), 1);
+    EXPECT_EQ(
+        log.Count(3, "World update cannot distinguish update windows as needed. We have 65 windows active."),
+        1);
     EXPECT_EQ(world.GetUpdateRegionMask({-7, 0, 0}) & 1, 1u);
 }
 
@@ -157,6 +159,27 @@ TEST_F(WorldTest, ActorsOutsideTheActiveWindowsSleepAndWakeWithAtLeastTwoFramesO
     world.SetActiveUpdateRegion(Box(-10, 1010));
     world.Update(0.1f);
     EXPECT_THAT(world.GetAllActors(), ElementsAre(far, child));
+}
+
+// A sleeping actor put down inside the active window (a spawn placed after its creation) must not wait for
+// its old window to become active.
+TEST_F(WorldTest, ASleepingActorMovedIntoTheActiveWindowWakesThere)
+{
+    MXWorldImpl& world = BuildWorld();
+    world.AddUpdateWindow(Box(-100, 100));
+    world.AddUpdateWindow(Box(900, 1100));
+    MXActorEntry* moved = Spawn("moved", {0, 0, 0});
+    world.SetActiveUpdateRegion(Box(990, 1010));
+    world.Update(0.1f);
+    ASSERT_TRUE(moved->m_bHibernating);
+    EXPECT_THAT(world.GetHibernationBucket(0), ElementsAre(moved));
+
+    moved->SetPosition(MXVector3{1000, 0, 0}, false);
+    EXPECT_THAT(world.GetHibernationBucket(0), ElementsAre(nullptr));
+    EXPECT_THAT(world.GetHibernationBucket(1), ElementsAre(moved));
+    world.Update(0.1f);
+    EXPECT_FALSE(moved->m_bHibernating);
+    EXPECT_THAT(world.GetAwakeActors(), ElementsAre(moved));
 }
 
 TEST(ActorScheduling, TheIntervalFollowsTheDistanceToTheSchedulingRegion)

@@ -298,6 +298,8 @@ void MXActorEntry::SetPosition(const MXVector3& position, bool force)
     m_ulUpdateRegionMask = m_bNoUpdateRegion ? ~uint64_t(0) : m_pWorld->GetUpdateRegionMask(position);
     if (!IsReplica() && (force || oldMask != m_ulUpdateRegionMask))
         ++m_usRegionChangeCount;
+    if (m_bHibernating && !m_pParent && oldMask != m_ulUpdateRegionMask)
+        m_pWorld->MoveHibernation(this);
 }
 
 void MXActorEntry::SetHibernating(bool on)
@@ -388,4 +390,3 @@ void MXActorEntry::RemoveDestroyCallback(MXActorDestroyCallback* callback)
 {
     EraseFirst(m_apDestroyCallbacks, callback);
 }
-

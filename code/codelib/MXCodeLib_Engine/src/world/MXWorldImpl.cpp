@@ -1046,6 +1046,14 @@ void MXWorldImpl::CheckForActorWakeup()
     }
 }
 
+void MXWorldImpl::MoveHibernation(MXActorEntry* actor)
+{
+    for (const MXActorEntry::tHibernationSlot& slot : actor->m_aHibernationSlots)
+        m_aapHibernationBuckets[slot.m_ucWindow][slot.m_usSlot] = nullptr;
+    actor->m_aHibernationSlots.clear();
+    Hibernate(actor, actor->m_ulUpdateRegionMask);
+}
+
 void MXWorldImpl::Hibernate(MXActorEntry* actor, uint64_t mask)
 {
     actor->SetHibernating(true);

@@ -92,13 +92,15 @@ public:
     void Update(float dt) override;
     void SetUpdateEnabled(bool enabled) override { m_bUpdateEnabled = enabled; }
     bool IsUpdateEnabled() const override { return m_bUpdateEnabled; }
-    MXActorEntry* CreateActorHierarchy(std::vector<MXActorEntry*>& out, MXProjectData_Core_Raw_ActorPrefab* prefab,
+    MXActorEntry* CreateActorHierarchy(std::vector<MXActorEntry*>& out,
+                                       MXProjectData_Core_Raw_ActorPrefab* prefab,
                                        MXProjectData_Core_Raw_MXObjectTransform* transform,
-                                       MXActorCreateCallback* callback, bool replicate, const int32_t* modeOverride,
-                                       bool freeze) override;
+                                       MXActorCreateCallback* callback, bool replicate,
+                                       const int32_t* modeOverride, bool freeze) override;
     MXActorEntry* CreateActor(MXProjectData_Core_Raw_ActorPrefab* prefab,
-                              MXProjectData_Core_Raw_MXObjectTransform* transform, MXActorCreateCallback* callback,
-                              bool replicate, const int32_t* modeOverride, bool freeze) override;
+                              MXProjectData_Core_Raw_MXObjectTransform* transform,
+                              MXActorCreateCallback* callback, bool replicate, const int32_t* modeOverride,
+                              bool freeze) override;
     void AddToInputList(MXActorEntry* entry) override;
     void RemoveFromInputList(MXActorEntry* entry) override;
     void QueueActorDestruction(MXActorEntry* entry) override;
@@ -111,7 +113,8 @@ public:
 
     // Replication. The world joins the platform's session when one exists at construction or appears
     // later, and leaves it when it ends.
-    void OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object, MXReflectedDataType* type) override;
+    void OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void* object,
+                           MXReflectedDataType* type) override;
     void OnNetworkSessionDestroyed(MXPlatformNetworkSession* session) override;
     // Joins the given session (tests; the world finds the platform's own itself).
     void AttachNetworkSession(MXPlatformNetworkSession* session);
@@ -158,11 +161,13 @@ public:
     void AddActorEntry(MXActorEntry* entry);
     // The entry's network id, or 0xFFFF.
     uint16_t RemoveActorEntry(MXActorEntry* entry);
-    MXActorEntry* RecursivelyCreateActor(std::vector<MXActorEntry*>& out, MXProjectData_Core_Raw_ActorEntry* entry,
+    MXActorEntry* RecursivelyCreateActor(std::vector<MXActorEntry*>& out,
+                                         MXProjectData_Core_Raw_ActorEntry* entry,
                                          MXProjectData_Core_Raw_ActorPrefab* prefab,
                                          MXProjectData_Core_Raw_MXObjectTransform* transform,
-                                         MXActorCreateCallback* callback, bool replicate, const int32_t* modeOverride,
-                                         bool forceCreate, bool returnPartialRoot);
+                                         MXActorCreateCallback* callback, bool replicate,
+                                         const int32_t* modeOverride, bool forceCreate,
+                                         bool returnPartialRoot);
 
     // Read-only views for the owner's tools and tests.
     const std::vector<MXActorEntry*>& GetAllActors() const override { return m_apAllActors; }
@@ -186,6 +191,9 @@ public:
     // Below this many actors in the frame the intervals are computed on the calling thread: a few
     // nanoseconds an actor cost less than waking a worker and waiting for it next frame.
     static inline uint32_t s_ulInlineSchedulingActors = 4096;
+
+    // A sleeping actor moved to other windows sleeps in theirs, so their activity wakes it.
+    void MoveHibernation(MXActorEntry* actor);
 
 private:
     friend class MXActorSchedule_Job;
@@ -222,14 +230,17 @@ private:
     void NetworkSync(float dt);
     void BuildUpdateBatches(const std::vector<MXActorEntry*>& relevant, float dt);
     void SendUpdates();
-    void SendKeyframes(MXPlatformNetworkPlayerHandle* peer, const std::vector<tNetworkBuild_ActorState>& states,
+    void SendKeyframes(MXPlatformNetworkPlayerHandle* peer,
+                       const std::vector<tNetworkBuild_ActorState>& states,
                        const std::vector<uint16_t>& destroyed, uint32_t frameIndex);
     void SendInitialWorldState(MXPlatformNetworkPlayerHandle* peer);
     // A host's world that ends tells the clients.
     void SendWorldDestroyed();
     MXActorEntry* BuildReplica(MXPlatformNetworkPlayerHandle* sender, const tNetworkBuild_ActorState& state);
-    void ReceiveUpdates(MXPlatformNetworkPlayerHandle* sender, const MXNetworkMessage_UpdateWorldState& message);
-    void ReceiveKeyframe(MXPlatformNetworkPlayerHandle* sender, const MXNetworkMessage_Keyframe_UpdateWorldState& message);
+    void ReceiveUpdates(MXPlatformNetworkPlayerHandle* sender,
+                        const MXNetworkMessage_UpdateWorldState& message);
+    void ReceiveKeyframe(MXPlatformNetworkPlayerHandle* sender,
+                         const MXNetworkMessage_Keyframe_UpdateWorldState& message);
     void ReceiveSnapshot(MXPlatformNetworkPlayerHandle* sender,
                          const MXNetworkMessage_Keyframe_UpdateWorldStateSnapshot& message);
     void DropPeer(MXPlatformNetworkPlayerHandle* sender);

@@ -7,9 +7,20 @@ MXSimulationTime::tTimeData* MXSimulationTime::GetTimeData()
 {
     static auto* s_pCell =
         new MXSharedMemoryPtr<tTimeData>(tTimeData::kCellTypeKey, tTimeData::kCellGroupKey);
-    if (!s_pCell->Get())
-        s_pCell->Set(new tTimeData{1.0f, 1.0f, 1.0f, 1.0f, 0.0f});
-    return s_pCell->Get();
+    if (tTimeData* data = s_pCell->Get())
+        return data;
+    // A job thread may ask first, beside the main thread: only one fresh record may win the cell.
+    const MXMemoryMappedFile_SharedMemory* mapping = s_pCell->GetMapping();
+    if (!mapping)
+        return nullptr;
+    auto* fresh = new tTimeData{1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
+    void* expected = nullptr;
+    if (!mapping->GetCell().compare_exchange_strong(expected, fresh))
+    {
+        delete fresh;
+        return static_cast<tTimeData*>(expected);
+    }
+    return fresh;
 }
 
 void MXSimulationTime::Update()

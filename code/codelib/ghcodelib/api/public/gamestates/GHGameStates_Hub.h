@@ -51,6 +51,9 @@ private:
 
     MXWorld* m_pWorld = nullptr;
     bool m_bFollowing = false;
+    // The Back press that closed a screen over the hub, seen again once that screen resets the input,
+    // must not open the pause menu: the first input frames after a screen closes open none.
+    uint32_t m_ulPauseBlockedFrames = 0;
 };
 
 // Over the hub: the map of the missions on offer. Offline and on the host it clears the session's mission

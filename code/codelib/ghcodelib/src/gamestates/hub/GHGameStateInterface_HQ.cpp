@@ -91,6 +91,7 @@ void GHGameStateInterface_HQ::OnUpdate(float)
 
 void GHGameStateInterface_HQ::OnStatePopped(MXGameState*)
 {
+    m_ulPauseBlockedFrames = 3;
     if (GHGameSession* session = GHGameSession::GetInstance())
         session->SetInHub(true);
     GHRenderEffects::SetAimCursor(true);
@@ -122,11 +123,15 @@ bool GHGameStateInterface_HQ::HandleInput(MXInputState* input)
     // The heroes are walked to the hub's tables and pads: without the input they could reach none.
     if (MXWorld* world = GHGetActiveWorld())
         world->HandleInput(input);
+    if (m_ulPauseBlockedFrames > 0)
+        --m_ulPauseBlockedFrames;
     return false;
 }
 
 void GHGameStateInterface_HQ::OpenPauseMenu(uint32_t playerIndex)
 {
+    if (m_ulPauseBlockedFrames > 0)
+        return;
     if (GHGameSession* session = GHGameSession::GetInstance())
         session->SetPauseOpenerIndex(playerIndex);
     if (MXGameState* pause = CloneStateDefinition("interface_pausemenu"))
