@@ -267,12 +267,16 @@ void MXDataBuilder::MarkCookerInputs()
         const fs::path marker = m_DataRoot / ToGeneric(rawFolder) / "minstamp.cooking";
         std::error_code code;
         const fs::file_time_type stamp = fs::last_write_time(marker, code);
-        if (!code && stamp > inputs->second)
+        // Both times come from the file system's clock: an input written in the marker's own tick is one
+        // that marker already saw.
+        if (!code && stamp >= inputs->second)
             continue;
         fs::create_directories(marker.parent_path(), code);
+        // The write stamps it with the file system's own clock, the one every cooked file gets: a finer
+        // clock's now can stand after files this run cooks.
         std::ofstream touched(marker, std::ios::binary | std::ios::trunc);
+        touched << '\n';
         touched.close();
-        fs::last_write_time(marker, fs::file_time_type::clock::now(), code);
         Report("cooking again what reads " + ToGeneric(rawFolder) + "'s changed import files");
     }
 }

@@ -33,12 +33,16 @@ std::string ImportCookToOSPath(std::string path)
 }
 
 // Modification time in seconds, as the C library reports it; false when the file is not there.
-bool GetModificationTime(const std::string& enginePath, uint64_t& seconds)
+// In nanoseconds: builds a second apart are common, and a file cooked in the same second as a newer marker
+// must still count as older than it.
+bool GetModificationTime(const std::string& enginePath, uint64_t& nanoseconds)
 {
     struct stat status;
     if (stat(ImportCookToOSPath(enginePath).c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
-    seconds = status.st_mtime > 0 ? static_cast<uint64_t>(status.st_mtime) : 0;
+    nanoseconds = status.st_mtim.tv_sec > 0 ? static_cast<uint64_t>(status.st_mtim.tv_sec) * 1'000'000'000u +
+                                                  static_cast<uint64_t>(status.st_mtim.tv_nsec)
+                                            : 0;
     return true;
 }
 
