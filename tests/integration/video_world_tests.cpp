@@ -87,6 +87,7 @@ TEST(VideoWorldTest, TheSampleMovieIsDrawnOverTheScreenToItsEndAndItsPlayerGoes)
     std::vector<uint8_t> expected(128u * 96u * 3u);
     bool compared = false;
     uint32_t frames = 0, shownMost = 0;
+    const auto started = std::chrono::steady_clock::now();
     for (; frames < 600 && video->GetPlayerCount() != 0; ++frames)
     {
         RunSampleFrames(*framework, 1);
@@ -123,8 +124,11 @@ TEST(VideoWorldTest, TheSampleMovieIsDrawnOverTheScreenToItsEndAndItsPlayerGoes)
     }
     EXPECT_TRUE(compared);
     EXPECT_GE(shownMost, 24u) << "the pass took the movie's frames past its middle";
-    // Two seconds of movie at 60 frames a second, and the frame that notices the end.
-    EXPECT_GE(frames, 110u);
+    // The movie runs on the wall clock: two seconds of it are not over sooner, however many frames a
+    // loaded machine managed to draw meanwhile.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE(seconds, 1.9);
+    EXPECT_GE(frames, 24u);
     EXPECT_LT(frames, 200u);
     EXPECT_EQ(video->GetPlayerCount(), 0u) << "the sample state released the finished movie";
     RunSampleFrames(*framework, 1);
