@@ -6,10 +6,14 @@
 #include "Framework/MXTime.h"
 #include "SDLInputScript.h"
 #include "SampleSession.h"
+#include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_Hero.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "process/MXGameLogicInterface.h"
+#include "session/GHGameSession.h"
+#include "world/MXWorldImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -65,4 +69,41 @@ inline GHGameStateGame_PlayMission* EnterMissionToPlay(tSampleSessionEngine& eng
 {
     GHGameStateGame_PlayMission* play = EnterMission(engine, step);
     return play && play->IsLevelEntryFinished() ? play : nullptr;
+}
+
+// What a test that plays on in the mission works with: the loop, the mission's world, the session and the
+// first local hero.
+struct tMissionAtHand
+{
+    MXFramework* m_pFramework = nullptr;
+    MXWorldImpl* m_pWorld = nullptr;
+    GHGameSession* m_pSession = nullptr;
+    MXActorEntry* m_pHero = nullptr;
+};
+
+enum class eHeroHits
+{
+    Taken,
+    Ignored,
+};
+
+// EnterMissionToPlay, then the world and the first local hero found; with eHeroHits::Ignored the hero
+// cannot die, for tests about what the mission does rather than about surviving it.
+inline ::testing::AssertionResult EnterMissionWithHero(tSampleSessionEngine& engine, float step,
+                                                       tMissionAtHand& at, eHeroHits hits)
+{
+    if (!EnterMissionToPlay(engine, step))
+        return ::testing::AssertionFailure() << "the mission's level entry never finished";
+    at.m_pFramework = engine.m_Engine.m_pFramework;
+    at.m_pWorld = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    at.m_pSession = engine.Session();
+    if (!at.m_pWorld || !at.m_pSession)
+        return ::testing::AssertionFailure() << "the mission has no world or no session";
+    at.m_pHero = at.m_pSession->GetPlayer(-1, false);
+    auto* hero = at.m_pHero ? at.m_pHero->GetActorCode<GHActorCode_Hero>() : nullptr;
+    if (!hero)
+        return ::testing::AssertionFailure() << "the mission has no local hero";
+    if (hits == eHeroHits::Ignored)
+        hero->m_bInvulnerable = true;
+    return ::testing::AssertionSuccess();
 }

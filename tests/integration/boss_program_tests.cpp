@@ -32,14 +32,12 @@ TEST(BossInTheMission, TheHeroWakesTheSampleBossAndFightsItToItsDeath)
     tScopedEnv mission{"KELVARAN_MISSION", "1"};
     tSampleSessionEngine engine;
     constexpr float kStep = 1.0f / 30.0f;
-    ASSERT_NE(EnterMissionToPlay(engine, kStep), nullptr) << "the mission's level entry never finished";
-    MXFramework* framework = engine.m_Engine.m_pFramework;
-    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
-    ASSERT_NE(world, nullptr);
-    GHGameSession* session = engine.Session();
-    MXActorEntry* hero = session->GetPlayer(-1, false);
-    ASSERT_NE(hero, nullptr);
-    hero->GetActorCode<GHActorCode_Hero>()->m_bInvulnerable = true;
+    tMissionAtHand at;
+    ASSERT_TRUE(EnterMissionWithHero(engine, kStep, at, eHeroHits::Ignored));
+    MXFramework* framework = at.m_pFramework;
+    MXWorldImpl* world = at.m_pWorld;
+    GHGameSession* session = at.m_pSession;
+    MXActorEntry* hero = at.m_pHero;
 
     MXActorEntry* boss = nullptr;
     MXActorEntry* zone = nullptr;

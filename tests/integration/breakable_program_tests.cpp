@@ -176,13 +176,17 @@ TEST(BreakablesInTheMission, CratesBreakIntoTheirBlocksBarrelsSetEachOtherOffAnd
         framework->RunFrame();
         switched += shock->m_bPhaseActive != was;
         if (shock->m_bPhaseActive && !was)
+        {
             EXPECT_TRUE(BreakablePlaysEffect(lightning.front(), shock->m_pLightningEffect))
                 << "sparks when on";
+        }
         resting = shock->m_bPhaseActive ? -1 : (was ? 0 : resting + (resting >= 0));
         // A stopped effect fades for its half second.
         if (resting == 20)
+        {
             EXPECT_FALSE(BreakablePlaysEffect(lightning.front(), shock->m_pLightningEffect))
                 << "none when off";
+        }
     }
     EXPECT_EQ(switched, 2) << "two switches in five seconds of 2 s phases";
     EXPECT_EQ(shock->m_bPhaseActive, phase);

@@ -69,16 +69,13 @@ TEST(ShotsInTheMission, TheHeroShowsItsEquipmentAndFiresItsWeaponIntoTheDummyWhi
     tScopedEnv mission{"KELVARAN_MISSION", "1"};
     tSampleSessionEngine engine;
     constexpr float kStep = 1.0f / 30.0f;
-    ASSERT_NE(EnterMissionToPlay(engine, kStep), nullptr) << "the mission's level entry never finished";
-    MXFramework* framework = engine.m_Engine.m_pFramework;
+    tMissionAtHand at;
+    ASSERT_TRUE(EnterMissionWithHero(engine, kStep, at, eHeroHits::Taken));
+    MXFramework* framework = at.m_pFramework;
     tTimeData* clock = MXTime::GetTimeData();
-
-    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
-    ASSERT_NE(world, nullptr);
-    MXActorEntry* heroActor = engine.Session()->GetPlayer(-1, false);
-    ASSERT_NE(heroActor, nullptr);
+    MXWorldImpl* world = at.m_pWorld;
+    MXActorEntry* heroActor = at.m_pHero;
     auto* hero = heroActor->GetActorCode<GHActorCode_Hero>();
-    ASSERT_NE(hero, nullptr);
     ASSERT_NE(hero->m_pShootComponent, nullptr) << "the hero carries its shooter";
 
     // The Gunner's loadout: the weapon in the hand, the full suit of armour and the companion drone.

@@ -61,13 +61,12 @@ TEST(MobsInTheMission, ABrawlerStrikesTheHeroAndDiesIntoItsRemovalWithTheKillRec
     tScopedEnv mission{"KELVARAN_MISSION", "1"};
     tSampleSessionEngine engine;
     constexpr float kStep = 1.0f / 30.0f;
-    ASSERT_NE(EnterMissionToPlay(engine, kStep), nullptr) << "the mission's level entry never finished";
-    MXFramework* framework = engine.m_Engine.m_pFramework;
-    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
-    ASSERT_NE(world, nullptr);
-    GHGameSession* session = engine.Session();
-    MXActorEntry* hero = session->GetPlayer(-1, false);
-    ASSERT_NE(hero, nullptr);
+    tMissionAtHand at;
+    ASSERT_TRUE(EnterMissionWithHero(engine, kStep, at, eHeroHits::Taken));
+    MXFramework* framework = at.m_pFramework;
+    MXWorldImpl* world = at.m_pWorld;
+    GHGameSession* session = at.m_pSession;
+    MXActorEntry* hero = at.m_pHero;
     tHeroHits hits;
     auto* heroTriggers = hero->GetComponent<MXActorComponent_Trigger>();
     ASSERT_NE(heroTriggers, nullptr);
@@ -180,13 +179,12 @@ TEST(MobsInTheMission, TheSampleRoomsMobsFightAHeroThatHoldsItsFireButton)
     tScopedEnv seed{"KELVARAN_SEED", kSampleRoomSeed};
     tSampleSessionEngine engine;
     constexpr float kStep = 1.0f / 30.0f;
-    ASSERT_NE(EnterMissionToPlay(engine, kStep), nullptr) << "the mission's level entry never finished";
-    MXFramework* framework = engine.m_Engine.m_pFramework;
-    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
-    ASSERT_NE(world, nullptr);
-    GHGameSession* session = engine.Session();
-    MXActorEntry* hero = session->GetPlayer(-1, false);
-    ASSERT_NE(hero, nullptr);
+    tMissionAtHand at;
+    ASSERT_TRUE(EnterMissionWithHero(engine, kStep, at, eHeroHits::Taken));
+    MXFramework* framework = at.m_pFramework;
+    MXWorldImpl* world = at.m_pWorld;
+    GHGameSession* session = at.m_pSession;
+    MXActorEntry* hero = at.m_pHero;
 
     MXActorEntry* gap = nullptr;
     for (MXActorEntry* actor : world->GetAllActors())

@@ -64,14 +64,11 @@ TEST(TurretsInTheMission, TheExitTurretFiresItsSalvoAtTheHeroAndIsDestroyedByHit
     tScopedEnv mission{"KELVARAN_MISSION", "1"};
     tSampleSessionEngine engine;
     constexpr float kStep = 1.0f / 30.0f;
-    ASSERT_NE(EnterMissionToPlay(engine, kStep), nullptr) << "the mission's level entry never finished";
-    MXFramework* framework = engine.m_Engine.m_pFramework;
-    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
-    ASSERT_NE(world, nullptr);
-    GHGameSession* session = engine.Session();
-    MXActorEntry* hero = session->GetPlayer(-1, false);
-    ASSERT_NE(hero, nullptr);
-    hero->GetActorCode<GHActorCode_Hero>()->m_bInvulnerable = true;
+    tMissionAtHand at;
+    ASSERT_TRUE(EnterMissionWithHero(engine, kStep, at, eHeroHits::Ignored));
+    MXFramework* framework = at.m_pFramework;
+    MXWorldImpl* world = at.m_pWorld;
+    GHGameSession* session = at.m_pSession;
 
     const std::vector<MXActorEntry*> standing = WithPrefab(*world, "turret_stationary");
     ASSERT_EQ(standing.size(), 1u) << "the turret layer's standing turret";
@@ -153,14 +150,11 @@ TEST(TurretsInTheMission, AHeroSettingOffTheSensorWakesItsOneShotTurretWhichFire
     tScopedEnv mission{"KELVARAN_MISSION", "1"};
     tSampleSessionEngine engine;
     constexpr float kStep = 1.0f / 30.0f;
-    ASSERT_NE(EnterMissionToPlay(engine, kStep), nullptr) << "the mission's level entry never finished";
-    MXFramework* framework = engine.m_Engine.m_pFramework;
-    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
-    ASSERT_NE(world, nullptr);
-    GHGameSession* session = engine.Session();
-    MXActorEntry* hero = session->GetPlayer(-1, false);
-    ASSERT_NE(hero, nullptr);
-    hero->GetActorCode<GHActorCode_Hero>()->m_bInvulnerable = true;
+    tMissionAtHand at;
+    ASSERT_TRUE(EnterMissionWithHero(engine, kStep, at, eHeroHits::Ignored));
+    MXFramework* framework = at.m_pFramework;
+    MXWorldImpl* world = at.m_pWorld;
+    GHGameSession* session = at.m_pSession;
 
     const std::vector<MXActorEntry*> oneShots = WithPrefab(*world, "turret_oneshot");
     ASSERT_EQ(oneShots.size(), 1u);
@@ -205,14 +199,11 @@ TEST(TurretsInTheMission, TheExitGobotStepsTowardTheHeroAndStopsWithin500FacingI
     tScopedEnv mission{"KELVARAN_MISSION", "1"};
     tSampleSessionEngine engine;
     constexpr float kStep = 1.0f / 30.0f;
-    ASSERT_NE(EnterMissionToPlay(engine, kStep), nullptr) << "the mission's level entry never finished";
-    MXFramework* framework = engine.m_Engine.m_pFramework;
-    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
-    ASSERT_NE(world, nullptr);
-    GHGameSession* session = engine.Session();
-    MXActorEntry* hero = session->GetPlayer(-1, false);
-    ASSERT_NE(hero, nullptr);
-    hero->GetActorCode<GHActorCode_Hero>()->m_bInvulnerable = true;
+    tMissionAtHand at;
+    ASSERT_TRUE(EnterMissionWithHero(engine, kStep, at, eHeroHits::Ignored));
+    MXFramework* framework = at.m_pFramework;
+    MXWorldImpl* world = at.m_pWorld;
+    GHGameSession* session = at.m_pSession;
 
     const std::vector<MXActorEntry*> gobots = WithPrefab(*world, "mob_gobot");
     ASSERT_EQ(gobots.size(), 1u) << "the exit guards' gobot";
