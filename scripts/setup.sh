@@ -32,6 +32,8 @@ PACKAGES=(
     xvfb xauth
     # peers measured beside our own code in the benchmarks
     libcereal-dev libtbb-dev
+    # the program's frame beside a replay of its own GL calls
+    apitrace
 )
 
 # One query for the whole list: a query per package took seconds on a busy machine.
