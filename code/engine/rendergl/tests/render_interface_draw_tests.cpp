@@ -297,16 +297,24 @@ void main() { outColor = vec4(1.0); }
                             .get());
     auto quad = Quad(FullQuad(1, 0, 0, 1));
     m_pInterface->SetRenderTarget(0, target.get(), true);
+    // A good draw first, so that a vertex array of other streams is bound when the layout fails.
+    auto colour = Compile(CookedPass("colour").get());
+    auto green = Quad(FullQuad(0, 1, 0, 1));
+    DrawQuad(colour.get(), green.get());
+    const uint64_t drawsBefore = m_pInterface->GetStats().m_ullDraws;
     MXTestLogInterface log;
     DrawQuad(pass.get(), quad.get());
     EXPECT_EQ(
         log.Count("Error creating input layout, please make sure the vertex format is compatible with the "
                   "shader needs_uv"),
         1);
-    EXPECT_EQ(m_pInterface->GetStats().m_ullVertexArraysCreated, 0u);
+    EXPECT_EQ(m_pInterface->GetStats().m_ullVertexArraysCreated, 1u) << "only the good draw's";
     // The layout stays dirty, so the next draw tries again.
     m_pInterface->DrawPrimitive(MXRenderInterface::PRIMITIVE_TRIANGLE_STRIP, 0, 2);
     EXPECT_EQ(log.Count("Error creating input layout"), 2);
+    // Neither draw went through the other streams' vertex array: the device reads no buffer it was not given.
+    EXPECT_EQ(m_pInterface->GetStats().m_ullDraws, drawsBefore);
+    EXPECT_EQ(ReadPixels(*target)[0], kGreen);
 }
 
 TEST_F(RenderInterfaceTest, TargetWhoseCreationWarnedIsSkippedWhenBound)

@@ -266,6 +266,38 @@ TEST(GeometryPass, ThePassFollowsSkinningAlphaTestAndTheMaterialsBinding)
     EXPECT_EQ(tHandler::ChoosePass(&pass, material.get(), false, &slot), nullptr);
 }
 
+TEST(GeometryPass, OnlyAMeshWithBoneStreamsIsDrawnSkinnedUnderAPose)
+{
+    MXSkeletonPose* pose = reinterpret_cast<MXSkeletonPose*>(alignof(MXSkeletonPose)); // only compared
+    MXProjectData_Core_Mesh_Payload rigid;
+    rigid.m_aPositionStream.push_back({});
+    MXProjectData_Core_Mesh_Payload skinned = rigid;
+    skinned.m_aBoneIndexStream.push_back({});
+    skinned.m_aBoneWeightStream.push_back({1.0f, 0.0f, 0.0f, 0.0f});
+    struct tCase
+    {
+        bool m_bPose;
+        MXProjectData_Core_Mesh_Payload* m_pPayload;
+        bool m_bSkinned;
+    };
+    const tCase cases[] = {
+        {false, &skinned, false},
+        {true, &rigid, false},
+        {true, &skinned, true},
+        {true, nullptr, true}, // not loaded yet: the pose decides, as before
+    };
+    for (const tCase& test : cases)
+    {
+        MXVisibleMeshEntry entry;
+        entry.m_pSkeletonPose = test.m_bPose ? pose : nullptr;
+        MXProjectData_Core_Raw_Mesh mesh;
+        mesh.m_pPayloadData = test.m_pPayload;
+        EXPECT_EQ(MXRenderNodeHandler_Draw_MeshShape_EditorPawns::DrawsSkinned(entry, mesh), test.m_bSkinned)
+            << test.m_bPose << " " << (test.m_pPayload == &skinned);
+        mesh.m_pPayloadData = nullptr;
+    }
+}
+
 TEST(GeometryPass, TextureSlotsMapByTypeOrBySamplerName)
 {
     render_test::Reflection();
@@ -397,7 +429,8 @@ TEST_F(VisiblePawnsTest, TurnedAndScaledPawnsAreCulledByTheBoxOfTheirPlacedCorne
     {
         // Along the side planes (x = z), behind the near plane and past the margin, in every turn.
         const float z = static_cast<float>(i % 20) * 60.0f - 400.0f;
-        const float x = z + static_cast<float>(i / 20 % 5) * 900.0f - 1800.0f + static_cast<float>(i % 7) * 3.0f;
+        const float x =
+            z + static_cast<float>(i / 20 % 5) * 900.0f - 1800.0f + static_cast<float>(i % 7) * 3.0f;
         MXProjectData_Core_Raw_EditorPawn* pawn = AddPawn({x, static_cast<float>(i % 3) * 5.0f, z}, &regions);
         MXTransformSpace& local = *pawn->m_pTransform->m_LocalTransform;
         local.m_vYPR = {static_cast<float>(i * 37 % 360), static_cast<float>(i * 53 % 180) - 90.0f,
@@ -423,12 +456,15 @@ TEST_F(VisiblePawnsTest, TurnedAndScaledPawnsAreCulledByTheBoxOfTheirPlacedCorne
                                                corner & 2 ? local.m_vMax.y : local.m_vMin.y,
                                                corner & 4 ? local.m_vMax.z : local.m_vMin.z}));
         const bool seen = MXFrustumOverlapsAABB(frustum.m_aPlanes, box);
-        const MXVector3 margin{MXCalculatePawnFrustumCheckJob::kShadowMargin, MXCalculatePawnFrustumCheckJob::kShadowMargin,
+        const MXVector3 margin{MXCalculatePawnFrustumCheckJob::kShadowMargin,
+                               MXCalculatePawnFrustumCheckJob::kShadowMargin,
                                MXCalculatePawnFrustumCheckJob::kShadowMargin};
         box.m_vMin = box.m_vMin - margin;
         box.m_vMax = box.m_vMax + margin;
         const bool nearby = MXFrustumOverlapsAABB(frustum.m_aPlanes, box);
-        EXPECT_EQ(pawn->m_ulVisibility & 3u, seen ? 3u : nearby ? 2u : 0u)
+        EXPECT_EQ(pawn->m_ulVisibility & 3u, seen     ? 3u
+                                             : nearby ? 2u
+                                                      : 0u)
             << "pawn at " << pawn->m_pTransform->m_LocalTransform->m_vPosition.x << ", "
             << pawn->m_pTransform->m_LocalTransform->m_vPosition.z;
         inView += seen;

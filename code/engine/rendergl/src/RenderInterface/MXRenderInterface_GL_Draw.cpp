@@ -295,6 +295,8 @@ void MXRenderInterface_GL::DrawIndexedPrimitive(int32_t iType, int32_t iBaseVert
     uint32_t count = 0;
     if (!Topology(iType, ulPrimitiveCount, mode, count))
         MXFatalOn("Renderer_GL", "Primitive type not handled");
+    if (!HasInputLayout())
+        return;
     BindStreamsAndIndices();
     glDrawElementsBaseVertex(
         mode, static_cast<GLsizei>(count), m_uIndexType,
@@ -311,6 +313,8 @@ void MXRenderInterface_GL::DrawPrimitive(int32_t iType, uint32_t ulStartVertex, 
     uint32_t count = 0;
     if (!Topology(iType, ulPrimitiveCount, mode, count))
         MXFatalOn("Renderer_GL", "Primitive type not handled");
+    if (!HasInputLayout())
+        return;
     BindStreamsAndIndices();
     glDrawArrays(mode, static_cast<GLint>(ulStartVertex), static_cast<GLsizei>(count));
     CountGLCalls();

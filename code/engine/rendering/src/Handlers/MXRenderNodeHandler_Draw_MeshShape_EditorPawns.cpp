@@ -153,6 +153,15 @@ MXRefPtr<MXCookedMeshDevice> MXRenderNodeHandler_Draw_MeshShape_EditorPawns::Acq
     return device;
 }
 
+bool MXRenderNodeHandler_Draw_MeshShape_EditorPawns::DrawsSkinned(const MXVisibleMeshEntry& entry,
+                                                                  const MXProjectData_Core_Raw_Mesh& mesh)
+{
+    if (!entry.m_pSkeletonPose)
+        return false;
+    const MXProjectData_Core_Mesh_Payload* payload = mesh.GetPayload();
+    return !payload || payload->IsSkinned();
+}
+
 void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::BindLayerMesh(MXRenderInterface* pInterface,
                                                                    MXCookedMeshDevice& device)
 {
@@ -321,7 +330,7 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorPawns::OnTask_GenerateCommandBuffe
             MXProjectData_Core_Raw_Material* material = layer->m_pMaterial;
             MXShaderCachedSlot* cachedSlot = nullptr;
             MXCompiledShaderPass* pass =
-                ChoosePass(renderPass, material, entry.m_pSkeletonPose != nullptr, &cachedSlot);
+                ChoosePass(renderPass, material, DrawsSkinned(entry, *mesh), &cachedSlot);
             if (!pass)
                 continue;
             pInterface->SetShaderPass(pass);

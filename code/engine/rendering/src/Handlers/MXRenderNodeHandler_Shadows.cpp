@@ -457,7 +457,9 @@ void MXRenderNodeHandler_Draw_MeshShape_EditorShadowPawns::OnTask_GenerateComman
             MXProjectData_Core_Raw_Mesh* mesh = layer ? layer->m_pMesh : nullptr;
             if (!mesh)
                 continue;
-            MXCompiledShaderPass* pass = entry.m_pSkeletonPose ? skinnedPass : staticPass;
+            MXCompiledShaderPass* pass =
+                MXRenderNodeHandler_Draw_MeshShape_EditorPawns::DrawsSkinned(entry, *mesh) ? skinnedPass
+                                                                                           : staticPass;
             if (layer->m_pMaterial)
                 if (MXProjectData_Core_Raw_MaterialPassBinding* binding =
                         layer->m_pMaterial->FindBinding(renderPass))

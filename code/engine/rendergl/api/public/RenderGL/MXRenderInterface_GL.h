@@ -96,6 +96,9 @@ public:
                                 uint32_t ulOffset) override;
     void SetIndexBuffer(MXIndexBufferSource* pBuffer) override;
     void EnsureStreamSet() override;
+    // False after EnsureStreamSet could not make a layout for the streams and the bound shader: the vertex
+    // array still bound belongs to other streams, and a draw through it would read outside their buffers.
+    bool HasInputLayout() const { return !m_bLayoutDirty; }
     bool SetShaderPass(MXCompiledShaderPass* pPass) override;
     void DrawIndexedPrimitive(int32_t iType, int32_t iBaseVertex, uint32_t ulStartIndex,
                               uint32_t ulPrimitiveCount) override;

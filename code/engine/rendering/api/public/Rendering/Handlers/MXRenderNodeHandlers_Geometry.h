@@ -32,6 +32,8 @@ class MXProjectData_Core_Raw_ActorPrefab;
 class MXProjectData_Core_Raw_EditorPawn;
 class MXProjectData_Core_Raw_MXObjectTransform;
 class MXProjectData_Core_Raw_Material;
+class MXProjectData_Core_Raw_Mesh;
+struct MXVisibleMeshEntry;
 class MXProjectData_Core_Raw_MaterialTextureSlot;
 class MXProjectData_Core_Raw_RenderPass;
 class MXProjectData_Core_Raw_RenderShapeMeshLayer;
@@ -109,6 +111,9 @@ class MXRenderNodeHandler_Draw_MeshShape_EditorPawns final
     // The layer's cooked mesh on the device; null (after asking for its load) while it is not bound.
     static MXRefPtr<MXCookedMeshDevice>
     AcquireLayerMesh(const MXProjectData_Core_Raw_RenderShapeMeshLayer& layer);
+    // Whether a layer mesh is drawn with the skinned shaders: under a pose and with bone streams. A rigid
+    // mesh swapped onto an animated actor has no bone inputs for those shaders to read.
+    static bool DrawsSkinned(const MXVisibleMeshEntry& entry, const MXProjectData_Core_Raw_Mesh& mesh);
     // Streams and indices of the mesh bound for the current pass.
     static void BindLayerMesh(MXRenderInterface* pInterface, MXCookedMeshDevice& device);
     // Draws the layer's sub-mesh, or the whole mesh when the sub-mesh index is past the mesh's.
