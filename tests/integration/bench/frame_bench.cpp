@@ -224,7 +224,8 @@ BENCHMARK(BM_SampleFrame_PhaseTwo_PlainGL)->Unit(benchmark::kMillisecond)->Itera
 
 // Passes drawn alone over the targets of one whole frame drawn first, waited out on the GPU: the nodes whose
 // handlers the filter picks (the count must match, or the sample lacks them). Each figure is its ratio to
-// the bare full-screen quad below.
+// the bare full-screen quad below. Alone they draw every row: the rows under the letterbox bars are left
+// out only in whole frames, whose bars are coming.
 template <typename Filter> void RunPassesAlone(benchmark::State& state, uint32_t ulExpected, Filter filter)
 {
     if (!Ready(state))

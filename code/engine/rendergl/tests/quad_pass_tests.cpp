@@ -260,6 +260,83 @@ TEST_F(QuadPassTest, LetterboxBarsCoverTheirShareOfTheRowsAfterTheFadeTime)
     EXPECT_EQ(PixelAt(pixels, 8, 4, 390), (tPixel{0, 0, 0, 255}));
 }
 
+// While opaque bars are coming, full-screen quads of the bars' shape leave out the rows under them (short
+// of the bars by the filters' margin); quads of another shape, and every quad once the bars are recorded,
+// cover every row. Bars still fading in, going away or without their texture hide nothing.
+TEST_F(QuadPassTest, FullScreenQuadsLeaveOutTheRowsTheLetterboxBarsWillCover)
+{
+    tLoadedTexture bars({0, 0, 0, 255});
+    tLoadedTexture white({255, 255, 255, 255});
+    MXProjectData_Core_Raw_Texture unloaded;
+    MXProjectData_Core_RenderNodePinData_Bool active;
+    active.m_bData = true;
+    std::unique_ptr<MXRenderBuffer> backBuffer = Target(8, 200);
+    tPinTexture backBufferPin;
+    backBufferPin.m_pRenderTexture = static_cast<MXTextureSource*>(backBuffer.get());
+    MXRenderNodeHandler_Letterbox_Input input;
+    input.m_pbActive = &active;
+    input.m_pRenderTarget = &backBufferPin;
+    input.m_pTexture = &bars.m_Raw;
+    input.m_fFadeTime = 0.0f;
+    MXRefPtr<MXRenderNodeHandler_Letterbox> handler(new MXRenderNodeHandler_Letterbox);
+    handler->Setup(&input, nullptr, nullptr, m_pInterface.get(), nullptr);
+
+    // Rows [first, last) of a w x h image target drawn white by a full-screen quad, the others untouched.
+    const auto expectRows = [&](uint32_t w, uint32_t h, uint32_t first, uint32_t last)
+    {
+        ImageTarget(w, h);
+        m_pInterface->DrawFullscreenQuad(white.m_pTexture.get(), nullptr, white.m_Color.data());
+        const std::vector<tPixel> pixels = Pixels();
+        for (uint32_t row = 0; row < h; ++row)
+        {
+            const tPixel expected = row >= first && row < last ? white.m_Color : kImage;
+            EXPECT_EQ(PixelAt(pixels, w, w / 2, row), expected) << w << " x " << h << ", row " << row;
+        }
+    };
+
+    // 0.1 of the height under each bar, less the margin: 7.5 of 100 rows hidden at the top and bottom.
+    handler->OnTask_Update(m_pInterface.get());
+    const float hidden = 0.1f - MXRenderNodeHandler_Letterbox::kHiddenRowsMargin;
+    EXPECT_FLOAT_EQ(m_pInterface->GetHiddenTopShare(), hidden);
+    EXPECT_FLOAT_EQ(m_pInterface->GetHiddenBottomShare(), hidden);
+    expectRows(4, 100, 7, 93);
+    expectRows(100, 4, 0, 4);
+    handler->OnTask_GenerateCommandBuffer(m_pInterface.get());
+    expectRows(4, 100, 0, 100);
+
+    struct tCase
+    {
+        const char* m_szWhat;
+        bool m_bActive;
+        float m_fFadeTime;
+        MXProjectData_Core_Raw_Texture* m_pTexture;
+    };
+    const tCase cases[] = {
+        {"fading in", true, 0.25f, &bars.m_Raw},
+        {"going away", false, 0.0f, &bars.m_Raw},
+        {"texture not loaded", true, 0.0f, &unloaded},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_szWhat);
+        handler->Setup(&input, nullptr, nullptr, m_pInterface.get(), nullptr);
+        active.m_bData = true;
+        input.m_fFadeTime = 0.0f;
+        input.m_pTexture = &bars.m_Raw;
+        handler->OnTask_GenerateCommandBuffer(m_pInterface.get());
+        ASSERT_EQ(handler->GetAmount(), 1.0f);
+        active.m_bData = c.m_bActive;
+        input.m_fFadeTime = c.m_fFadeTime;
+        input.m_pTexture = c.m_pTexture;
+        if (c.m_bActive && c.m_fFadeTime > 0.0f)
+            handler->Setup(&input, nullptr, nullptr, m_pInterface.get(), nullptr); // starts hidden again
+        handler->OnTask_Update(m_pInterface.get());
+        EXPECT_EQ(m_pInterface->GetHiddenTopShare(), 0.0f);
+        EXPECT_EQ(m_pInterface->GetHiddenBottomShare(), 0.0f);
+        expectRows(4, 100, 0, 100);
+    }
+}
+
 // The background fades in from transparent over the fade-in time of drawn frames (the first drawn frame
 // counts no time), then stays opaque; the spinner turns by its speed. No fade-in time shows it at once.
 TEST_F(QuadPassTest, SplashFadesInOverItsFadeInTime)

@@ -6,6 +6,7 @@
 #include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXShaderSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -243,10 +244,33 @@ void MXRenderInterface::DrawFullscreenQuad(MXTextureSource* pTexture, MXCompiled
 {
     MXRectI viewport{0, 0, 0, 0};
     GetViewports(&viewport, 1);
-    DrawScreenQuad(
-        pTexture, pPass, aucColor, {0.0f, 0.0f},
-        {static_cast<float>(viewport.x1 - viewport.x0), static_cast<float>(viewport.y1 - viewport.y0)},
-        {0.0f, 0.0f}, {1.0f, 1.0f}, false, 0.0f, ppSlotTextures, ulSlotCount);
+    const float width = static_cast<float>(viewport.x1 - viewport.x0);
+    const float height = static_cast<float>(viewport.y1 - viewport.y0);
+    float top = 0.0f;
+    float bottom = height;
+    // Whole rows only, so the rows drawn are shaded exactly as in a quad over all of them.
+    if ((m_fHiddenTop > 0.0f || m_fHiddenBottom > 0.0f) && height > 0.0f &&
+        std::fabs(width / height - m_fHiddenAspect) <= m_fHiddenAspect * 0.01f)
+    {
+        top = std::floor(m_fHiddenTop * height);
+        bottom = std::ceil((1.0f - m_fHiddenBottom) * height);
+        if (bottom <= top)
+            return;
+    }
+    DrawScreenQuad(pTexture, pPass, aucColor, {0.0f, top}, {width, bottom},
+                   {0.0f, top / std::max(height, 1.0f)}, {1.0f, bottom / std::max(height, 1.0f)}, false, 0.0f,
+                   ppSlotTextures, ulSlotCount);
+}
+
+void MXRenderInterface::SetHiddenRows(float fTopShare, float fBottomShare, float fAspect)
+{
+    // Anything odd draws every row: a hidden row too many would show stale pixels.
+    const bool valid = std::isfinite(fTopShare) && std::isfinite(fBottomShare) && std::isfinite(fAspect) &&
+                       fAspect > 0.0f && fTopShare >= 0.0f && fBottomShare >= 0.0f &&
+                       fTopShare + fBottomShare < 1.0f;
+    m_fHiddenTop = valid ? fTopShare : 0.0f;
+    m_fHiddenBottom = valid ? fBottomShare : 0.0f;
+    m_fHiddenAspect = valid ? fAspect : 0.0f;
 }
 
 void MXRenderInterface::DrawScreenQuad(MXTextureSource* pTexture, MXCompiledShaderPass* pPass,

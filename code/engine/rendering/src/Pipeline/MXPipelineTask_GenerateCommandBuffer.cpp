@@ -132,6 +132,8 @@ void MXPipelineTask_GenerateCommandBuffer::GeneratePipeline(MXRenderPipelineImpl
         node->GenerateCommandBuffer(immediate);
         immediate->EndGPUMarker(node->GetNodeType());
     }
+    // Rows hidden by this frame's bars are no concern of anything drawn after it.
+    immediate->SetHiddenRows(0.0f, 0.0f, 0.0f);
     immediate->EndFrame();
     pPipeline->SignalFrameGenerated();
 }

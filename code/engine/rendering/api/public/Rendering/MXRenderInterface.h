@@ -280,6 +280,12 @@ public:
     // interface pass. ppSlotTextures: see DrawScreenQuad.
     void DrawFullscreenQuad(MXTextureSource* pTexture, MXCompiledShaderPass* pPass, const uint8_t aucColor[4],
                             MXTextureSource* const* ppSlotTextures = nullptr, uint32_t ulSlotCount = 0);
+    // Rows that something opaque drawn later this frame covers (letterbox bars), as shares of the height
+    // at the top and at the bottom of any viewport whose width / height is fAspect: full-screen quads
+    // there leave those rows out, since nothing drawn in them could show. 0, 0 draws every row again.
+    void SetHiddenRows(float fTopShare, float fBottomShare, float fAspect);
+    float GetHiddenTopShare() const { return m_fHiddenTop; }
+    float GetHiddenBottomShare() const { return m_fHiddenBottom; }
     // A rectangle in viewport pixels (row 0 on top), rotated by fRotation radians about its centre. Unless
     // bKeepPassTextures, each pixel texture slot i of the pass samples ppSlotTextures[i] when given for this
     // draw, else the slot's own texture, else pTexture; nothing is written into the pass, which other draws
@@ -308,4 +314,7 @@ protected:
     // The back end's "RI_QuadBuffer": four vertices of position (3 floats), texture coordinate (2), colour
     // (4).
     MXVertexBufferSource* m_pQuadVertices = nullptr;
+    float m_fHiddenTop = 0.0f;
+    float m_fHiddenBottom = 0.0f;
+    float m_fHiddenAspect = 0.0f;
 };

@@ -81,14 +81,22 @@ class MXRenderNodeHandler_Letterbox final
     MX_DECLARE_TYPE(MXRenderNodeHandler_Letterbox)
 
     void Init(MXRenderInterface* pInterface) override;
-    void OnTask_Update(MXRenderInterface*) override {}
-    // Moves the bars one step of simulation time toward the bool pin, then draws them.
+    // Tells the interface which rows this frame's bars will cover, so the passes before them leave those
+    // rows out (a margin short of the bars, for filters reaching across).
+    void OnTask_Update(MXRenderInterface* pInterface) override;
+    // Moves the bars one step of simulation time toward the bool pin, then draws them; every row is drawn
+    // again from here on.
     void OnTask_GenerateCommandBuffer(MXRenderInterface* pInterface) override;
     bool HasCommandBuffer() override { return true; }
 
     float GetAmount() const { return m_fAmount; }
+    // Rows of the full height kept drawn beside the bars: the widest reach of a screen filter (occlusion
+    // blur and its filtered read at half size, anti-aliasing) across the bars' edge.
+    static constexpr float kHiddenRowsMargin = 0.025f;
 
 private:
+    float NextAmount() const;
+
     float m_fAmount = 0.0f; // 0 hidden .. 1 full height
 };
 
