@@ -4,11 +4,11 @@
 # writes its last frame. Builds what is missing as the run command does.
 #   bash scripts/screenshot.sh [out.png]
 # MX_BUILD_DIR=<build folder> takes the program and game folder of a build that already exists (it is
-# not built again); SCREENSHOT_FRAMES (900) and SCREENSHOT_SEED (7) choose the frame and the level.
+# not built again); SCREENSHOT_FRAMES (1500) and SCREENSHOT_SEED (7) choose the frame and the level.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 OUT="$(realpath -m "${1:-$ROOT/docs/screenshot.png}")"
-FRAMES="${SCREENSHOT_FRAMES:-900}"
+FRAMES="${SCREENSHOT_FRAMES:-1500}"
 SEED="${SCREENSHOT_SEED:-7}"
 if [[ -z "${MX_BUILD_DIR:-}" ]]; then
     MX_BUILD_DIR="$ROOT/build/release"
