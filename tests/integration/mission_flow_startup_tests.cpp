@@ -6,6 +6,8 @@
 // follows the player's actor.
 #include "Framework/MXTime.h"
 #include "Input/MXInputProcess.h"
+#include "Interface/MXInterface.h"
+#include "Movie/MXMovie.h"
 #include "Physics/MXPhysicsInterface.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Rendering/MXRenderPipeline.h"
@@ -129,6 +131,7 @@ TEST(MissionFlowAtStartup, TheMissionRunsTheLoadingScreenThenTheLevelEntryThenPl
     ASSERT_NE(pipeline, nullptr);
     int32_t coveredFrames = 0;
     int32_t drawnUnderCover = 0;
+    uint32_t lastProgress = 0;
     float seconds = 0.0f;
     for (; seconds < 30.0f && !entry; seconds += kStep)
     {
@@ -139,6 +142,15 @@ TEST(MissionFlowAtStartup, TheMissionRunsTheLoadingScreenThenTheLevelEntryThenPl
         {
             ++coveredFrames;
             drawnUnderCover += pipeline->IsWorldShown();
+            // The bar the player reads is the state's figure, made from what the loader still holds: it
+            // never runs backwards.
+            std::string percent;
+            auto* movie = static_cast<MXMovieInstance*>(loading->GetCode()->GetInterface());
+            ASSERT_NE(movie, nullptr);
+            movie->FindMovie()->GetText("bar.percent", false, percent);
+            EXPECT_EQ(percent, std::to_string(loading->GetProgress()) + "%");
+            EXPECT_GE(loading->GetProgress(), lastProgress);
+            lastProgress = loading->GetProgress();
         }
         if (loading && !loadingCamera && loading->GetCamera())
         {

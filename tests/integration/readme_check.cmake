@@ -1,7 +1,7 @@
 # The README describes the tree and the program as they are: every folder it or the notes in docs/ name in
 # backticks exists, every file they link to exists, its first screen gives exactly the two commands a new
 # user runs and how to stop the program, and it names every language word and every KELVARAN_ setting the
-# program reads. Run with -DROOT=<source folder>.
+# program reads, or docs/running.md does. Run with -DROOT=<source folder>.
 file(READ "${ROOT}/README.md" readme)
 file(GLOB notes "${ROOT}/docs/*.md")
 foreach(document "${ROOT}/README.md" ${notes})
@@ -44,6 +44,10 @@ foreach(needed "![" "\n    bash scripts/play.sh" "\n    bash scripts/test.sh" "C
         message(FATAL_ERROR "README's first 40 lines lack '${needed}'")
     endif()
 endforeach()
+
+# The language words and the settings may stand in the README or in the page it leaves them to.
+file(READ "${ROOT}/docs/running.md" running)
+string(APPEND readme "\n${running}")
 
 # Every "/language" word the program accepts.
 file(READ "${ROOT}/code/engine/platform/src/Owner/MXPlatformServiceLan.cpp" platform)

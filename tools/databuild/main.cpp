@@ -99,7 +99,9 @@ int main(int argc, char** argv)
                  builder.GetUpToDateCount());
     delete resources;
     std::fprintf(report, "databuild: packing the data\n");
-    if (!MXWriteGamePack(context, game, error))
+    if (!MXWriteGamePack(context, game, error,
+                         [report](const std::string& line)
+                         { std::fprintf(report, "databuild: %s\n", line.c_str()); }))
     {
         std::fprintf(stderr, "databuild: error: the pack: %s\n", error.c_str());
         return 1;

@@ -53,15 +53,16 @@ bool MXPackWriter::AddMember(const std::string& path, std::vector<uint8_t> data,
 }
 
 bool MXPackWriter::AddGameData(const std::string& osDataFolder, std::vector<uint8_t> rawCache,
-                               std::string& error)
+                               std::string& error, const tReadProgress& read)
 {
     const auto keep = [](const std::string& name)
     { return !name.starts_with("tmp/") && name != "raw/rawcache.dat"; };
-    return AddFolder(osDataFolder, error, keep) && AddMember("raw/rawcache.dat", std::move(rawCache), error);
+    return AddFolder(osDataFolder, error, keep, read) &&
+           AddMember("raw/rawcache.dat", std::move(rawCache), error);
 }
 
 bool MXPackWriter::AddFolder(const std::string& osFolder, std::string& error,
-                             const std::function<bool(const std::string&)>& keep)
+                             const std::function<bool(const std::string&)>& keep, const tReadProgress& read)
 {
     namespace fs = std::filesystem;
     std::error_code failure;
@@ -100,6 +101,7 @@ bool MXPackWriter::AddFolder(const std::string& osFolder, std::string& error,
             files.push_back(name);
     }
     std::sort(files.begin(), files.end());
+    const std::size_t first = m_aMembers.size();
     for (const std::string& file : files)
     {
         std::ifstream in(fs::path(osFolder) / file, std::ios::binary);
@@ -111,6 +113,8 @@ bool MXPackWriter::AddFolder(const std::string& osFolder, std::string& error,
         }
         if (!AddMember(file, std::move(data), error))
             return false;
+        if (read)
+            read(m_aMembers.size() - first, files.size());
     }
     return true;
 }

@@ -26,13 +26,16 @@ public:
     // Every regular file below the folder, in byte order of their relative paths. A symbolic link to a
     // file is stored under the link's own name with the target's bytes; links to folders are not
     // followed; a link to nothing fails the call.
-    // keep, when given, chooses among the relative paths ('/'-separated).
+    // keep, when given, chooses among the relative paths ('/'-separated); read, when given, hears after
+    // each file is read how many of how many are.
+    using tReadProgress = std::function<void(std::size_t read, std::size_t total)>;
     bool AddFolder(const std::string& osFolder, std::string& error,
-                   const std::function<bool(const std::string&)>& keep = {});
+                   const std::function<bool(const std::string&)>& keep = {}, const tReadProgress& read = {});
     // A game's data folder as a program runs it from a pack: every file but those of the working folder
     // tmp/, and `rawCache`, a complete raw-data cache, as the shipped cache "raw/rawcache.dat" (a program
     // running from packs reads that cache in place of a scan of its files).
-    bool AddGameData(const std::string& osDataFolder, std::vector<uint8_t> rawCache, std::string& error);
+    bool AddGameData(const std::string& osDataFolder, std::vector<uint8_t> rawCache, std::string& error,
+                     const tReadProgress& read = {});
 
     bool Build(std::vector<uint8_t>& pack, const tPackWriterOptions& options, std::string& error) const;
     bool WriteFile(const std::string& osPath, const tPackWriterOptions& options, std::string& error) const;

@@ -4,6 +4,7 @@
 // folder (one holding the working raw-data cache tmp/rawcache.dat, as the data builder and every start
 // leave it) is packed the way a program runs from it: without tmp/, with that cache as raw/rawcache.dat.
 #include "MXPackWriter.h"
+#include "MXToolProgress.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,20 @@ int main(int argc, char** argv)
 
     MXPackWriter writer;
     std::string error;
+    // A large folder takes a while to read: a line per tenth of its files, and none for a small one.
+    std::unique_ptr<MXToolProgress> progress;
+    const MXPackWriter::tReadProgress reading = [&progress](std::size_t read, std::size_t total)
+    {
+        if (!progress)
+            progress = std::make_unique<MXToolProgress>(
+                [](const std::string& line)
+                {
+                    std::printf("%s\n", line.c_str());
+                    std::fflush(stdout);
+                },
+                "mxpack: reading files", total);
+        progress->Advance(read - progress->GetDone());
+    };
     namespace fs = std::filesystem;
     std::error_code failure;
     const fs::path cachePath = fs::path(folder) / "tmp" / "rawcache.dat";
@@ -76,13 +92,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "mxpack: '%s' cannot be read\n", cachePath.c_str());
             return 1;
         }
-        added = writer.AddGameData(folder, std::move(cache), error);
+        added = writer.AddGameData(folder, std::move(cache), error, reading);
         if (added)
             std::printf("mxpack: a game's data folder: its raw-data cache goes in as raw/rawcache.dat\n");
     }
     else
     {
-        added = writer.AddFolder(folder, error);
+        added = writer.AddFolder(folder, error, {}, reading);
         if (added && fs::is_directory(fs::path(folder) / "raw", failure) &&
             !fs::is_regular_file(fs::path(folder) / "raw" / "rawcache.dat", failure))
             std::fprintf(stderr,

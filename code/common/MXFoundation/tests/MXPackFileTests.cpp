@@ -650,3 +650,20 @@ TEST(PackScramble, BothFormsUndoEveryByteAtEveryLengthAndAlignment)
                 EXPECT_TRUE(std::equal(expected.begin(), expected.end(), inPlace.begin() + shift));
             }
 }
+
+TEST_F(PackTool, ReadingAFolderCountsEachKeptFileOfTheKeptTotal)
+{
+    MXPackWriter writer;
+    std::string error;
+    std::vector<std::pair<std::size_t, std::size_t>> heard;
+    const auto keep = [](const std::string& name) { return name != "Readme.TXT"; };
+    ASSERT_TRUE(writer.AddMember("first.bin", {1}, error)) << error;
+    ASSERT_TRUE(writer.AddFolder(m_Folder / "in", error, keep,
+                                 [&heard](std::size_t read, std::size_t total)
+                                 { heard.emplace_back(read, total); }))
+        << error;
+    // Members added before the folder are not its files.
+    const std::vector<std::pair<std::size_t, std::size_t>> expected = {{1, 3}, {2, 3}, {3, 3}};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(writer.GetMemberCount(), 4u);
+}

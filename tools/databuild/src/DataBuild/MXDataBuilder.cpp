@@ -4,6 +4,7 @@
 #include "DataBuild/MXProceduralData.h"
 #include "DataBuild/MXReflectedXmlReader.h"
 #include "Foundation/MXStringUtils.h"
+#include "MXToolProgress.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
 #include "ResourceSystem/MXResourceImporter.h"
@@ -80,6 +81,30 @@ std::vector<fs::path> SortedFilesBelow(const fs::path& folder)
     std::sort(files.begin(), files.end());
     return files;
 }
+
+// Counts a source as done however its turn in the loop ends.
+struct tCountedSource
+{
+    MXToolProgress& m_Progress;
+    ~tCountedSource() { m_Progress.Advance(); }
+};
+
+// Cooking cannot be counted across the types: it names the resource it is on now and then.
+class MXCookingProgress final : public MXResourceProgress
+{
+public:
+    explicit MXCookingProgress(MXToolProgress::tReport report) : m_Progress(std::move(report), "cooking", 0)
+    {
+    }
+    bool IsCancelled() override { return false; }
+    void ReportProgress(float, const char* resourceName) override
+    {
+        m_Progress.Note(resourceName ? ToGeneric(resourceName) : std::string());
+    }
+
+private:
+    MXToolProgress m_Progress;
+};
 
 fs::file_time_type BuilderTime()
 {
@@ -305,7 +330,8 @@ bool MXDataBuilder::ImportAndCook(std::string& error)
         error = ToGeneric(m_Resources.GetRefusedImports().front());
         return false;
     }
-    if (!m_Resources.SaveAndCookAll(false, nullptr))
+    MXCookingProgress cooking([this](const std::string& line) { Report(line); });
+    if (!m_Resources.SaveAndCookAll(false, &cooking))
     {
         error = "the sources did not all save and cook (see the warnings)";
         return false;
@@ -364,8 +390,11 @@ bool MXDataBuilder::BuildObjects(std::string& error)
 {
     MXReflectedXmlReader reader;
     const fs::path folder = m_Sources / "objects";
-    for (const fs::path& source : SortedFilesBelow(folder))
+    const std::vector<fs::path> sources = SortedFilesBelow(folder);
+    MXToolProgress progress([this](const std::string& line) { Report(line); }, "objects", sources.size());
+    for (const fs::path& source : sources)
     {
+        const tCountedSource counted{progress};
         MXResourceDescriptor* descriptor =
             SourceType(folder, source, "sources of objects are objects/<short name>/<name>.xml", true, error);
         if (!descriptor)
@@ -472,8 +501,11 @@ bool MXDataBuilder::BuildMovies(std::string& error)
 {
     // Movies are opened by path, not loaded as resources: each source becomes data/videos/<name>.ogg.
     const fs::path folder = m_Sources / "videos";
-    for (const fs::path& source : SortedFilesBelow(folder))
+    const std::vector<fs::path> sources = SortedFilesBelow(folder);
+    MXToolProgress progress([this](const std::string& line) { Report(line); }, "movies", sources.size());
+    for (const fs::path& source : sources)
     {
+        const tCountedSource counted{progress};
         if (source.extension() != ".xml" || source.parent_path() != folder)
         {
             error = source.string() + ": movie sources are videos/<name>.xml";
@@ -507,8 +539,12 @@ bool MXDataBuilder::BuildMovies(std::string& error)
 bool MXDataBuilder::BuildProcedural(std::string& error)
 {
     const fs::path folder = m_Sources / "procedural";
-    for (const fs::path& source : SortedFilesBelow(folder))
+    const std::vector<fs::path> sources = SortedFilesBelow(folder);
+    MXToolProgress progress([this](const std::string& line) { Report(line); }, "procedural data",
+                            sources.size());
+    for (const fs::path& source : sources)
     {
+        const tCountedSource counted{progress};
         MXResourceDescriptor* descriptor = SourceType(
             folder, source, "procedural sources are procedural/<short name>/<name>.xml", true, error);
         if (!descriptor)

@@ -3,6 +3,7 @@
 #include "Framework/MXPluginInitContext.h"
 #include "MXBootstrap.h"
 #include "MXPackWriter.h"
+#include "MXToolProgress.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 
 #include <fstream>
@@ -13,7 +14,8 @@
 
 namespace fs = std::filesystem;
 
-bool MXWriteGamePack(MXPluginInitContext& context, const fs::path& game, std::string& error)
+bool MXWriteGamePack(MXPluginInitContext& context, const fs::path& game, std::string& error,
+                     const std::function<void(const std::string&)>& report)
 {
     const fs::path data = game / "data";
     const fs::path cachePath = data / "tmp" / "rawcache.dat";
@@ -36,7 +38,14 @@ bool MXWriteGamePack(MXPluginInitContext& context, const fs::path& game, std::st
     }
 
     MXPackWriter writer;
-    if (!writer.AddGameData(data.string(), std::move(cache), error))
+    std::unique_ptr<MXToolProgress> progress;
+    const MXPackWriter::tReadProgress reading = [&](std::size_t read, std::size_t total)
+    {
+        if (!progress)
+            progress = std::make_unique<MXToolProgress>(report, "packing", total);
+        progress->Advance(read - progress->GetDone());
+    };
+    if (!writer.AddGameData(data.string(), std::move(cache), error, reading))
         return false;
     fs::create_directories((game / kGamePackPath).parent_path(), ignored);
     return writer.WriteFile((game / kGamePackPath).string(), {}, error);

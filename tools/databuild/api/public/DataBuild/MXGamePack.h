@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 struct MXPluginInitContext;
@@ -13,5 +14,7 @@ inline constexpr const char* kGamePackPath = "pack/data.pak"; // below the game 
 
 // Runs a start-up over the built folder to write the raw-data cache, then writes the pack. The current
 // folder must be the game folder's data/, and no other resource system may exist. False with the reason.
+// report, when given, hears progress lines while a large folder is read.
 [[nodiscard]] bool MXWriteGamePack(MXPluginInitContext& context, const std::filesystem::path& game,
-                                   std::string& error);
+                                   std::string& error,
+                                   const std::function<void(const std::string&)>& report = {});

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Writes docs/screenshot.png (or the file given as the first argument): two copies of the program join
+# one co-op game on loopback, offscreen, and play the sample mission drawn from a fixed seed; the host
+# writes its last frame. Builds what is missing as the run command does.
+#   bash scripts/screenshot.sh [out.png]
+# MX_BUILD_DIR=<build folder> takes the program and game folder of a build that already exists (it is
+# not built again); SCREENSHOT_FRAMES (1500) and SCREENSHOT_SEED (7) choose the frame and the level.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+OUT="$(realpath -m "${1:-$ROOT/docs/screenshot.png}")"
+FRAMES="${SCREENSHOT_FRAMES:-1500}"
+SEED="${SCREENSHOT_SEED:-7}"
+if [[ -z "${MX_BUILD_DIR:-}" ]]; then
+    MX_BUILD_DIR="$ROOT/build/release"
+    bash "$ROOT/scripts/setup.sh"
+    cmake -S "$ROOT" -B "$MX_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMX_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$MX_BUILD_DIR" --target kelvaran kelvaran_game -j "$JOBS"
+fi
+MX_BUILD_DIR="$(realpath "$MX_BUILD_DIR")"
+PROGRAM="$MX_BUILD_DIR/main/kelvaran"
+WORK="$(mktemp -d)"
+HOST_PID=""
+JOINER_PID=""
+cleanup() {
+    [[ -n "$JOINER_PID" ]] && kill "$JOINER_PID" 2>/dev/null || true
+    [[ -n "$HOST_PID" ]] && kill "$HOST_PID" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+mkdir -p "$WORK/host" "$WORK/joiner" "$(dirname "$OUT")"
+cd "$MX_BUILD_DIR/game/data"
+
+# Each copy has its own user folder; the co-op lobby stays on this machine.
+export SDL_VIDEODRIVER=offscreen KELVARAN_LAN=loopback KELVARAN_MISSION=1
+XDG_DATA_HOME="$WORK/host" USER=Ada KELVARAN_HOST_LOBBY=1 KELVARAN_SEED="$SEED" \
+    KELVARAN_FRAME_LIMIT="$FRAMES" KELVARAN_SCREENSHOT="$OUT" \
+    "$PROGRAM" >"$WORK/host.out" 2>"$WORK/host.err" &
+HOST_PID=$!
+LOBBY=""
+for _ in $(seq 1 300); do
+    LOBBY="$(sed -n 's/.*LAN play: hosting lobby \([0-9][0-9]*\).*/\1/p' "$WORK/host.out" | head -n 1)"
+    [[ -n "$LOBBY" ]] && break
+    kill -0 "$HOST_PID" 2>/dev/null || break
+    sleep 0.2
+done
+if [[ -z "$LOBBY" ]]; then
+    echo "screenshot: the host never opened its lobby" >&2
+    cat "$WORK/host.err" >&2
+    exit 1
+fi
+# The joiner outlives the host's last frame, so the host draws both heroes to the end.
+XDG_DATA_HOME="$WORK/joiner" USER=Bo KELVARAN_FRAME_LIMIT=$((FRAMES * 2)) \
+    "$PROGRAM" +connect_lobby "$LOBBY" >"$WORK/joiner.out" 2>"$WORK/joiner.err" &
+JOINER_PID=$!
+status=0
+wait "$HOST_PID" || status=$?
+HOST_PID=""
+if [[ $status -ne 0 ]] || ! grep -q "Screenshot written to" "$WORK/host.out"; then
+    echo "screenshot: the host stopped with $status and wrote no picture" >&2
+    cat "$WORK/host.err" >&2
+    exit 1
+fi
+echo "screenshot: wrote $OUT"
