@@ -390,11 +390,13 @@ void PlayIntoTheMission(const char* tag, const std::vector<std::pair<const char*
 }
 } // namespace
 
-// Off until the mission start holds between programs: both reach the lobby, the forged start and choice
-// are refused and the host plays the mission, but the client's loading screen waits for the host's world
-// state, hears nothing from the host for 30 seconds, leaves the session and falls back to the main menu
-// with "str_lost_host_connection".
-TEST(LobbyPrograms, DISABLED_TwoProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
+TEST(LobbyPrograms, TwoProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
 {
     PlayIntoTheMission("lobby2", {{"Bram", "4101"}});
+}
+
+// The full group: the first joiner by the listed game, the two others by quick join.
+TEST(LobbyPrograms, FourProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
+{
+    PlayIntoTheMission("lobby4", {{"Bram", "4101"}, {"Cora", "4102"}, {"Dara", "4103"}});
 }
