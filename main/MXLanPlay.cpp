@@ -333,14 +333,22 @@ public:
         Say("lobby %s", line.c_str());
     }
 
-    // How many heroes the world holds, each time that changes.
+    // How many heroes the world holds, each time that changes: our own and the other players' replicas, as
+    // the game finds them by the network ids of the players' slots (a replica has no hero code).
     void ReportHeroes()
     {
         MXWorld* world = LanPlayWorld();
+        GHGameSession* game = GHGameSession::GetInstance();
         int heroes = 0;
         if (world)
             for (MXActorEntry* actor : world->GetAllActors())
                 heroes += actor->GetActorCode<GHActorCode_Hero>() && !actor->m_bDestructionQueued;
+        if (world && game)
+            for (uint32_t slot = 0; slot < GHGameSession::kPlayerSlots; ++slot)
+            {
+                MXActorEntry* hero = game->GetPlayer(static_cast<int32_t>(slot), true);
+                heroes += hero && hero->IsReplica() && !hero->m_bDestructionQueued;
+            }
         if (heroes == m_iLastHeroes)
             return;
         m_iLastHeroes = heroes;

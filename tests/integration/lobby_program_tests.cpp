@@ -390,11 +390,16 @@ void PlayIntoTheMission(const char* tag, const std::vector<std::pair<const char*
 }
 } // namespace
 
-// Off until the mission start holds between programs: both reach the lobby, the forged start and choice
-// are refused and the host plays the mission, but the client's loading screen waits for the host's world
-// state, hears nothing from the host for 30 seconds, leaves the session and falls back to the main menu
-// with "str_lost_host_connection".
-TEST(LobbyPrograms, DISABLED_TwoProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
+TEST(LobbyPrograms, TwoProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
 {
     PlayIntoTheMission("lobby2", {{"Bram", "4101"}});
+}
+
+// The full group: the first joiner by the listed game, the two others by quick join. Off until the third
+// and fourth players enter the mission: all four reach the lobby, ready and follow the host's start, but
+// after the loading screen the second and third joiners never get to the level entry (no hero of their
+// own), while the host and the first joiner play with two heroes each.
+TEST(LobbyPrograms, DISABLED_FourProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
+{
+    PlayIntoTheMission("lobby4", {{"Bram", "4101"}, {"Cora", "4102"}, {"Dara", "4103"}});
 }

@@ -766,6 +766,69 @@ TEST_F(LinkedWorldsTest, TheInitialWorldStateCarriesTheWorldCodesSnapshots)
         delete record;
 }
 
+// A member that joined before the host's world was made (in the lobby) makes its own world later: the host's
+// announcement went out before that world was there. The client's world asks for the state, takes it once
+// (a second copy changes nothing), and from then on both worlds hear each other: the host's actor has its
+// replica and the host counts the client among its connected peers.
+TEST_F(LinkedWorldsTest, AClientWorldMadeAfterTheHostsAnnouncementAsksForTheStateTakesItOnceAndReplicates)
+{
+    MXArray<MXProjectData_Core_Raw_ActorWorldCode*> extra;
+    extra.push_back(NewWorldCodeRecord(*MXTestSnapshotWorldCode::GetStaticType(), nullptr));
+    MXTestSnapshotWorldCode::s_ulValue = 5;
+    MXWorldImpl& host = BuildWorld(&extra);
+    host.AttachNetworkSession(&m_Session);
+    MXProjectData_Core_Raw_ActorPrefab* prefab = NewPrefab("mover", nullptr);
+    prefab->m_apComponents.push_back(
+        new MXProjectData_Core_Raw_ActorComponent(*MXActorComponent_Object3D::GetStaticType()));
+    MXActorEntry* mover = host.CreateActor(prefab, nullptr, nullptr, true, nullptr, false);
+    m_Session.m_aSent.clear();
+
+    m_pClient = std::make_unique<MXWorldImpl>(m_pWorldData.get(), &extra);
+    m_pClient->AttachNetworkSession(&m_ClientSession);
+    EXPECT_EQ(m_ClientSession.CountSent(MXWorldDatagram_P2S_RequestInitialWorldState::GetReflectedDataType()),
+              1u);
+    EXPECT_EQ(m_ClientSession.m_aSent.front().m_pPeer, &m_ClientSession.m_Host);
+    // The next keyframe round (every 2 s) brings the host's actors to the newcomer.
+    for (int i = 0; i < 75; ++i)
+        Frame(1.0f / 30.0f);
+    EXPECT_TRUE(m_pClient->IsWorldStateReady());
+    EXPECT_NE(m_pClient->GetActorByNetworkId(mover->m_usNetworkId), nullptr) << "the host's actor's replica";
+    std::vector<MXPlatformNetworkPlayerHandle*> connected;
+    host.GetConnectedPeers(connected);
+    EXPECT_THAT(connected, ::testing::ElementsAre(&m_Session.m_Other));
+
+    MXWorldDatagram_P2S_RequestInitialWorldState again;
+    host.OnNetworkDatagram(&m_Session.m_Other, &again,
+                           MXWorldDatagram_P2S_RequestInitialWorldState::GetReflectedDataType());
+    Frame(1.0f / 30.0f);
+    auto* received = static_cast<MXTestSnapshotWorldCode*>(
+        m_pClient->GetWorldCode(*MXTestSnapshotWorldCode::GetStaticType()));
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->m_aulReceived, std::vector<uint32_t>{5}) << "the state is taken once";
+    EXPECT_NE(m_pClient->GetActorByNetworkId(mover->m_usNetworkId), nullptr);
+    m_pClient.reset();
+    m_pWorld.reset();
+    for (MXProjectData_Core_Raw_ActorWorldCode* record : extra)
+        delete record;
+}
+
+// A state that no world takes (it came before the world that would have heard it) frees its snapshots.
+TEST(ReplicationRecords, AnInitialWorldStateThatNoWorldTakesFreesItsSnapshots)
+{
+    MXDeclareWorldNetworkTypes();
+    MXReflectedDataType* type = MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType();
+    auto* state = static_cast<MXNetworkMessage_S2P_InitialWorldState*>(
+        MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType()
+            ->GetObjectConstructor()
+            ->CreateZeroed());
+    MXNetworkMessage_S2P_InitialWorldState_WorldCodeEntry entry;
+    entry.m_pDataType = type;
+    entry.m_pData = type->GetObjectConstructor()->CreateZeroed();
+    state->m_aWorldCode.push_back(entry);
+    // The leak checker of the sanitized build sees a snapshot that outlives this.
+    MXNetworkMessage_S2P_InitialWorldState::GetReflectedDataType()->GetObjectConstructor()->Destroy(state);
+}
+
 // A client that joins while on another world takes the host's world with that world's codes: they, not the
 // old world's, get the host's snapshots; the program's extra codes stay.
 TEST_F(ReplicationTest, AReceivedOtherWorldReplacesTheOldWorldsCodesWithItsOwn)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace
 {
 class HeroHealth : public HeroSpawn
@@ -289,4 +291,37 @@ TEST_F(HeroHealth, AHeroStartsWithFullHealthThenWhatTheRunKeptAndARejoinerAsItLe
         EXPECT_FLOAT_EQ(m_pHero->m_fHealth, c.m_fHealth) << c.m_pName;
         EXPECT_EQ(m_pHero->IsDead(), c.m_bDead) << c.m_pName;
     }
+}
+
+// A crafting material picked up adds to the profile's stock of its quality (pickup types 4-8); a stock at the
+// top stays there, and a type of no quality changes nothing.
+TEST_F(HeroHealth, CraftingMaterialsAddToTheProfilesStockOfTheirQuality)
+{
+    GHPlayerData* data = m_pSession->GetPlayerData();
+    ASSERT_NE(data->m_pInventoryData, nullptr);
+    uint32_t* stock = data->m_pInventoryData->m_ulInventoryMaterial;
+    stock[ITEMQUALITY_LEGENDARY] = UINT32_MAX - 1;
+    const struct
+    {
+        eGHPickupType m_eType;
+        uint32_t m_ulAmount;
+    } pickups[] = {{GHPICKUPTYPE_CRAFTRESOURCE_COMMON, 3},
+                   {GHPICKUPTYPE_CRAFTRESOURCE_COMMON, 2},
+                   {GHPICKUPTYPE_CRAFTRESOURCE_ARCANE, 7},
+                   {GHPICKUPTYPE_CRAFTRESOURCE_DIVINE, 5},
+                   {GHPICKUPTYPE_SALVAGE, 9},
+                   {static_cast<eGHPickupType>(-3), 9},
+                   {GHPICKUPTYPE_CRAFTRESOURCE_ALCHEMICAL, 0}};
+    for (const auto& pickup : pickups)
+    {
+        GHActorTrigger_GainCraftingResource_Payload resource;
+        resource.m_ePickupType = pickup.m_eType;
+        resource.m_ulAmount = pickup.m_ulAmount;
+        Fire<GHActorTrigger_GainCraftingResource>(resource);
+    }
+    EXPECT_EQ(stock[ITEMQUALITY_COMMON], 5u);
+    EXPECT_EQ(stock[ITEMQUALITY_UNCOMMON], 0u);
+    EXPECT_EQ(stock[ITEMQUALITY_RARE], 7u);
+    EXPECT_EQ(stock[ITEMQUALITY_EXCEPTIONAL], 0u);
+    EXPECT_EQ(stock[ITEMQUALITY_LEGENDARY], UINT32_MAX);
 }

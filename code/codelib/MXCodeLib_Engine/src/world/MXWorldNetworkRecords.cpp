@@ -181,6 +181,13 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXNetworkMessage_S2P_InitialWorldState_WorldCodeEntr
     declaration.DynamicPointer(&tClass::m_pData, "m_pData", "m_pDataType");
 }
 
+MXNetworkMessage_S2P_InitialWorldState::~MXNetworkMessage_S2P_InitialWorldState()
+{
+    for (MXNetworkMessage_S2P_InitialWorldState_WorldCodeEntry& entry : m_aWorldCode)
+        if (entry.m_pDataType && entry.m_pData && entry.m_pDataType->GetObjectConstructor())
+            entry.m_pDataType->GetObjectConstructor()->Destroy(entry.m_pData);
+}
+
 MX_IMPLEMENT_REFLECTED_TYPE(MXNetworkMessage_S2P_InitialWorldState, declaration)
 {
     MX_MEMBER(declaration, m_pWorld).With<MXAttribute_XRef>();

@@ -310,6 +310,16 @@ void MXWorldImpl::AttachNetworkSession(MXPlatformNetworkSession* session)
     ResetReplicationMarks();
     if (session->IsHost() && !m_bPopulating && !m_apAllActors.empty())
         SendInitialWorldState(nullptr);
+    // A client asks for the host's world state: the host announced its world once, to the members of that
+    // moment, and a world made later on this side (a mission entered from the lobby) never heard it.
+    if (!session->IsHost())
+        if (MXPlatformNetworkPlayerHandle* host = session->GetHostPlayer())
+        {
+            MXWorldDatagram_P2S_RequestInitialWorldState request;
+            session->SendDatagram(host, &request,
+                                  MXWorldDatagram_P2S_RequestInitialWorldState::GetReflectedDataType(),
+                                  kSendReliable);
+        }
 }
 
 void MXWorldImpl::DetachNetworkSession()
@@ -774,9 +784,16 @@ void MXWorldImpl::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void*
             ReplicationDestroySnapshots(*message);
             return;
         }
+        const bool firstState = !m_bWorldStateReady;
+        // The host may answer both our request and the join with the same state: taken twice, the world's
+        // codes would reseed what they already built from the first.
+        if (!firstState && (!message->m_pWorld || message->m_pWorld == m_pWorldData))
+        {
+            ReplicationDestroySnapshots(*message);
+            return;
+        }
         SelectPeer(sender);
         SelectNullPeer();
-        const bool firstState = !m_bWorldStateReady;
         m_bWorldStateReady = true;
         // The session has placed us by now: what we make from here on takes ids from our own block.
         ResetNetworkActorIds();
@@ -797,7 +814,13 @@ void MXWorldImpl::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void*
             code->OnReceiveInitialWorldFromServer(message);
         ReplicationDestroySnapshots(*message);
         if (rebuild)
+        {
             Populate();
+            // The rebuild forgot every peer: the host is heard again at once, so that our heartbeats tell it
+            // that we are here.
+            SelectPeer(sender);
+            SelectNullPeer();
+        }
     }
     else if (type == MXNetworkMessage_S2P_WorldDestroyed::GetReflectedDataType())
     {

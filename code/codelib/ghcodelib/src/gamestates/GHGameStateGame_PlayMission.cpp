@@ -145,10 +145,14 @@ void GHGameStateGame_PlayMission::OnEnter()
     MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
     if (!OwnsWorld())
     {
-        // A client plays the host's world, which is already active.
+        // A client plays the host's world. One that follows the host from the lobby has no world yet: it
+        // makes the mission's, which then takes the host's world state.
         if (GHPlayerData* profile = session->GetPlayerData())
             profile->m_iDifficultyMax = static_cast<int32_t>(mission->m_ulDifficulty);
         m_pWorld = gameLogic ? gameLogic->GetWorld() : nullptr;
+        if (!m_pWorld && gameLogic)
+            m_pWorld = gameLogic->ActivateWorld(m_pMissionWorld->m_strName.c_str(),
+                                                config ? &config->m_apWorldCode : nullptr);
     }
     else if (gameLogic)
         m_pWorld = gameLogic->ActivateWorld(m_pMissionWorld->m_strName.c_str(),

@@ -28,6 +28,11 @@ struct MXNetworkMessage_S2P_InitialWorldState_WorldCodeEntry
 struct MXNetworkMessage_S2P_InitialWorldState
 {
     MX_DECLARE_REFLECTED_TYPE(MXNetworkMessage_S2P_InitialWorldState)
+    MXNetworkMessage_S2P_InitialWorldState() = default;
+    // The snapshots are owned: a state that no world takes (none was there to hear it) still frees them.
+    ~MXNetworkMessage_S2P_InitialWorldState();
+    MXNetworkMessage_S2P_InitialWorldState(const MXNetworkMessage_S2P_InitialWorldState&) = delete;
+    MXNetworkMessage_S2P_InitialWorldState& operator=(const MXNetworkMessage_S2P_InitialWorldState&) = delete;
     MXProjectData_Core_Raw_ActorWorld* m_pWorld = nullptr; // XRef
     MXArray<MXNetworkMessage_S2P_InitialWorldState_WorldCodeEntry> m_aWorldCode;
 };

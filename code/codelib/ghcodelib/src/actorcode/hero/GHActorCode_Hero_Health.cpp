@@ -3,6 +3,7 @@
 #include "actorcode/GHActorCode_Hero.h"
 
 #include "Animation/MXAnimGraph.h"
+#include "Foundation/MXError.h"
 #include "Foundation/MXRandom.h"
 #include "Physics/MXPhysicsInterface.h"
 #include "Physics/MXPhysicsRagdoll.h"
@@ -19,6 +20,7 @@
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Ragdoll.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
+#include "actortrigger/GHActorTriggers.h"
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "codelib/GHWorldAccess.h"
 #include "interfacecode/GHInterfaceCode_DynamicDisplays.h"
@@ -34,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -63,6 +66,30 @@ void GHPlayVibration(MXActorComponent_ControllerVibration* vibration, eGHVibrati
     if (vibration)
         if (MXActorComponent_ControllerVibration::VibrationEffect* effect = GHGetVibrationEffect(kind))
             vibration->PlayVibration(effect);
+}
+
+// A crafting material picked up: the profile's stock of that quality grows (pickup types 4-8 are the five
+// qualities); the profile keeps it across missions for the crafting bench.
+void GHGainCraftingResource(MXActorComponent_ControllerVibration* vibration,
+                            const GHActorTrigger_GainCraftingResource_Payload& resource)
+{
+    const int32_t quality = static_cast<int32_t>(resource.m_ePickupType) - GHPICKUPTYPE_CRAFTRESOURCE_COMMON;
+    if (quality < 0 || quality >= static_cast<int32_t>(ITEMQUALITY_COUNT))
+    {
+        MXWarning("A crafting material of pickup type %d is of no material quality: ignored",
+                  static_cast<int32_t>(resource.m_ePickupType));
+        return;
+    }
+    GHGameSession* session = GHGameSession::GetInstance();
+    const GHPlayerConfigSettings* settings = session ? session->GetConfigSettings() : nullptr;
+    if (!settings || settings->m_bVibration)
+        GHPlayVibration(vibration, GH_VIBRATION_HERO_PICKUP);
+    GHPlayerData* data = GHHealthPlayerData();
+    if (!data || !data->m_pInventoryData)
+        return;
+    uint32_t& stock = data->m_pInventoryData->m_ulInventoryMaterial[quality];
+    // A count near the top stays there rather than wrapping to nothing.
+    stock = resource.m_ulAmount > UINT32_MAX - stock ? UINT32_MAX : stock + resource.m_ulAmount;
 }
 
 void GHTriggerHeroPerks(MXActorEntry* actor, eGHPerkTrigger trigger)
@@ -183,6 +210,9 @@ void GHActorCode_Hero::HandleTrigger(void* payload, MXReflectedDataType* type)
         HandleTakeDamage(*static_cast<const GHActorTrigger_TakeDamage_Payload*>(payload));
     else if (!taken && type == GHActorTrigger_GetHealed_Payload::GetReflectedDataType())
         HandleHealed(*static_cast<const GHActorTrigger_GetHealed_Payload*>(payload));
+    else if (!taken && type == GHActorTrigger_GainCraftingResource_Payload::GetReflectedDataType())
+        GHGainCraftingResource(m_pVibration,
+                               *static_cast<const GHActorTrigger_GainCraftingResource_Payload*>(payload));
     else if (!taken && type == GHActorTrigger_SetInvulnerable_Payload::GetReflectedDataType())
         m_bInvulnerable = static_cast<const GHActorTrigger_SetInvulnerable_Payload*>(payload)->m_bActive;
     else if (!taken && type == GHActorTrigger_RocketDrag_Payload::GetReflectedDataType())
