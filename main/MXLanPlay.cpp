@@ -732,21 +732,12 @@ private:
         else if (char key[32] = {}; std::sscanf(line.c_str(), "tap %31s %c", key, &rest) == 1)
             TapKey(key);
         else if (std::sscanf(line.c_str(), "where %u %c", &id, &rest) == 1)
+            SayWhere(world, id);
+        else if (unsigned second = 0; std::sscanf(line.c_str(), "where %u %u %c", &id, &second, &rest) == 2)
         {
-            const MXActorEntry* actor = world && id < MXActorEntry::kNoNetworkId
-                                            ? world->GetActorByNetworkId(static_cast<uint16_t>(id))
-                                            : nullptr;
-            if (!actor)
-            {
-                Say("no actor %u", id);
-                return;
-            }
-            // Our own actor names its prefab too: a replica is built from its parts and has none.
-            const MXVector3& at = actor->m_vPosition;
-            const std::string prefab =
-                actor->m_pPrefab ? ", a " + Printable(actor->m_pPrefab->m_strName) : "";
-            Say("%s %u is at (%.0f, %.0f, %.0f)%s", actor->IsReplica() ? "replica" : "actor", id, at.x, at.y,
-                at.z, prefab.c_str());
+            // Both told from the same frame, so that moving actors can be compared.
+            SayWhere(world, id);
+            SayWhere(world, second);
         }
         else if (std::sscanf(line.c_str(), "remove %u %c", &id, &rest) == 1)
         {
@@ -1055,6 +1046,22 @@ private:
                 return;
             }
         Say("no actor of %s", Printable(prefab).c_str());
+    }
+    static void SayWhere(MXWorld* world, unsigned id)
+    {
+        const MXActorEntry* actor = world && id < MXActorEntry::kNoNetworkId
+                                        ? world->GetActorByNetworkId(static_cast<uint16_t>(id))
+                                        : nullptr;
+        if (!actor)
+        {
+            Say("no actor %u", id);
+            return;
+        }
+        // Our own actor names its prefab too: a replica is built from its parts and has none.
+        const MXVector3& at = actor->m_vPosition;
+        const std::string prefab = actor->m_pPrefab ? ", a " + Printable(actor->m_pPrefab->m_strName) : "";
+        Say("%s %u is at (%.0f, %.0f, %.0f)%s", actor->IsReplica() ? "replica" : "actor", id, at.x, at.y,
+            at.z, prefab.c_str());
     }
     // Our hero standing on top of the actor's box, over its middle.
     void PlaceOwnHeroOn(MXWorld* world, unsigned id)

@@ -707,13 +707,33 @@ bool ReplicationWhere(tProcess& side, long id, float (&at)[3], tDeadline deadlin
     return WaitForOutput(side, "\n", answered, start) &&
            std::sscanf(side.m_strOutput.c_str() + start, "%f, %f, %f", &at[0], &at[1], &at[2]) == 3;
 }
+
+// Where `side` says two actors stand, both told from the same frame.
+bool ReplicationWhereBoth(tProcess& side, long a, long b, float (&atA)[3], float (&atB)[3],
+                          tDeadline deadline)
+{
+    const size_t from = side.m_strOutput.size();
+    SendLine(side, "where " + std::to_string(a) + " " + std::to_string(b));
+    const auto answered = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(10));
+    const auto read = [&](long id, float(&at)[3])
+    {
+        const std::string told = " " + std::to_string(id) + " is at (";
+        if (!WaitForOutput(side, told, answered, from))
+            return false;
+        const size_t start = side.m_strOutput.find(told, from) + told.size();
+        return WaitForOutput(side, "\n", answered, start) &&
+               std::sscanf(side.m_strOutput.c_str() + start, "%f, %f, %f", &at[0], &at[1], &at[2]) == 3;
+    };
+    return read(a, atA) && read(b, atB);
+}
 } // namespace
 
 // The host's hero stands on the lift of the mission's start chunk, which carries it up and down; on the
 // joiner the hero's replica rides the lift's replica: it is seen on top of it, over its middle, at every
 // look while the lift travels.
-// Off: the host's hero now rides the lift, but under two sanitized programs it still drops through it now
-// and then, and the joiner's attached replica takes about two seconds to settle onto the lift.
+// Off: set down on the lift 1,100 units from where it stood, the hero's replica on the joiner closes in on
+// the lift at about the lift's speed, taking several seconds, instead of gliding there within two update
+// gaps; under two sanitized programs the host's hero was also seen to drop through the lift now and then.
 TEST(ReplicationPrograms, DISABLED_AHeroRidingTheHostsLiftIsSeenOnTheLiftByTheJoiner)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
@@ -746,8 +766,8 @@ TEST(ReplicationPrograms, DISABLED_AHeroRidingTheHostsLiftIsSeenOnTheLiftByTheJo
     for (int look = 0; look < 12; ++look)
     {
         float hero[3] = {}, platform[3] = {};
-        ASSERT_TRUE(ReplicationWhere(joiner, hostHero, hero, deadline)) << joiner.m_strOutput;
-        ASSERT_TRUE(ReplicationWhere(joiner, lift, platform, deadline)) << joiner.m_strOutput;
+        ASSERT_TRUE(ReplicationWhereBoth(joiner, hostHero, lift, hero, platform, deadline))
+            << joiner.m_strOutput;
         EXPECT_NEAR(hero[2] - platform[2], 12.0f, 20.0f) << "look " << look << ": on top of the lift";
         EXPECT_NEAR(hero[0], platform[0], 60.0f) << "look " << look;
         lowest = std::min(lowest, platform[2]);
@@ -755,6 +775,121 @@ TEST(ReplicationPrograms, DISABLED_AHeroRidingTheHostsLiftIsSeenOnTheLiftByTheJo
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     EXPECT_GT(highest - lowest, 100.0f) << "the lift travelled while the joiner looked";
+
+    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
+    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+    for (const tProcess* side : {&host, &joiner})
+        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+}
+
+namespace
+{
+// How often `side` said its top state became the boss introduction, at or after `from`.
+size_t ReplicationBossIntros(const tProcess& side, size_t from = 0)
+{
+    const std::string told = "LAN play: state GHGameStateInterface_BossIntro";
+    size_t count = 0;
+    for (size_t at = side.m_strOutput.find(told, from); at != std::string::npos;
+         at = side.m_strOutput.find(told, at + told.size()))
+        ++count;
+    return count;
+}
+
+// Sets `side`'s own hero down at `to`, by a marker of that program's own moved there; false when the program
+// did not say it was done in time.
+bool ReplicationHeroTo(tProcess& side, long& marker, const float (&to)[3], tDeadline deadline)
+{
+    if (marker < 0)
+    {
+        const std::string spawned = "LAN play: spawned marker as actor ";
+        const size_t said = side.m_strOutput.size();
+        SendLine(side, "spawn marker");
+        if (!WaitForOutput(side, spawned, deadline, said))
+            return false;
+        marker = ReplicationNumberAfter(side.m_strOutput, spawned, said);
+    }
+    float at[3] = {};
+    if (!PlaceSaid(side, marker, "actor", at, deadline))
+        return false;
+    size_t said = side.m_strOutput.size();
+    SendLine(side, "move " + std::to_string(marker) + " " + std::to_string(to[0] - at[0]) + " " +
+                       std::to_string(to[1] - at[1]) + " " + std::to_string(to[2] - at[2]));
+    if (!WaitForOutput(side, "LAN play: moved authority ", deadline, said))
+        return false;
+    said = side.m_strOutput.size();
+    SendLine(side, "hero to " + std::to_string(marker));
+    return WaitForOutput(side, "LAN play: the hero stands at (", deadline, said);
+}
+} // namespace
+
+// The boss arena's introduction zone is each program's own. A player's hero walking in plays the boss
+// introduction once on its own program and, told by it, once on the other; the same hero going out and in
+// again plays nothing more, and the other player's hero plays it once more on both.
+// Off: the host's hero plays it once on both programs, but the joiner's hero set down in the joiner's zone
+// plays it on neither; the cause is not found yet.
+TEST(ReplicationPrograms, DISABLED_ABossIntroPlaysOncePerPlayerOnEveryProgram)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    tLanPair pair;
+    std::string failure;
+    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
+    ASSERT_TRUE(StartLanPair(pair, "bossintro", settings, settings, true, deadline, failure)) << failure;
+    tProcess& host = pair.m_Host;
+    tProcess& joiner = pair.m_Joiner;
+    ASSERT_GE(ReplicationOwnHero(host, deadline), 0) << host.m_strOutput;
+    const long joinerHero = ReplicationOwnHero(joiner, deadline);
+    ASSERT_GE(joinerHero, 0) << joiner.m_strOutput;
+    ASSERT_TRUE(
+        WaitForOutput(host, "LAN play: replica " + std::to_string(joinerHero) + " of 2222 at (", deadline))
+        << host.m_strOutput;
+    ASSERT_EQ(ReplicationBossIntros(host), 0u) << host.m_strOutput;
+    ASSERT_EQ(ReplicationBossIntros(joiner), 0u) << joiner.m_strOutput;
+
+    // The zone lies 70 units in front of the exit chunk's boss, the far marker 340 before that.
+    SendLine(host, "actor of boss_sample");
+    const std::string named = "LAN play: boss_sample is actor ";
+    ASSERT_TRUE(WaitForOutput(host, named, deadline)) << host.m_strOutput;
+    const long boss = ReplicationNumberAfter(host.m_strOutput, named);
+    float bossAt[3] = {};
+    ASSERT_TRUE(PlaceSaid(host, boss, "actor", bossAt, deadline)) << host.m_strOutput;
+    const float zone[3] = {bossAt[0] - 70.0f, bossAt[1], bossAt[2]};
+    const float away[3] = {bossAt[0] - 410.0f, bossAt[1], bossAt[2]};
+    const std::string intro = "LAN play: state GHGameStateInterface_BossIntro";
+    // Both programs have played the introduction `count` times, and left it again.
+    const auto played = [&](size_t count)
+    {
+        for (tProcess* side : {&host, &joiner})
+        {
+            size_t from = 0;
+            for (size_t n = 0; n < count; ++n)
+            {
+                if (!WaitForOutput(*side, intro, deadline, from))
+                    return false;
+                from = side->m_strOutput.find(intro, from) + intro.size();
+            }
+            if (!WaitForOutput(*side, "LAN play: state ", deadline, from))
+                return false;
+        }
+        return true;
+    };
+
+    long hostMarker = -1, joinerMarker = -1;
+    ASSERT_TRUE(ReplicationHeroTo(host, hostMarker, zone, deadline)) << host.m_strOutput;
+    ASSERT_TRUE(played(1)) << host.m_strOutput << joiner.m_strOutput;
+
+    // The host's hero out and in again: nothing more, here or there. The joiner's hero comes in as late.
+    ASSERT_TRUE(ReplicationHeroTo(host, hostMarker, away, deadline)) << host.m_strOutput;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(ReplicationHeroTo(host, hostMarker, zone, deadline)) << host.m_strOutput;
+    ASSERT_TRUE(ReplicationHeroTo(joiner, joinerMarker, zone, deadline)) << joiner.m_strOutput;
+    ASSERT_TRUE(played(2)) << host.m_strOutput << joiner.m_strOutput;
+
+    // A while longer, both heroes still in the zone: no third time on either.
+    for (tProcess* side : {&host, &joiner})
+        WaitForOutput(*side, "LAN play: no such line",
+                      std::min(deadline, std::chrono::steady_clock::now() + std::chrono::seconds(3)));
+    EXPECT_EQ(ReplicationBossIntros(host), 2u) << host.m_strOutput;
+    EXPECT_EQ(ReplicationBossIntros(joiner), 2u) << joiner.m_strOutput;
 
     EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
     EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;

@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,16 +180,18 @@ TEST_F(ReplicationTest, AnUpdateCarriesOnlyTheMembersWrittenDifferentlyFromTheLa
         }
         return 0xF00Du;
     };
+    // The attach parent (bit 21) is taken every round, so it travels every round.
+    constexpr uint32_t kAlways = (1u << 3) | (1u << 21);
     EXPECT_EQ(round(), 0xFFFFFFFFu) << "the first record of an id is whole";
-    EXPECT_EQ(round(), 1u << 3);
+    EXPECT_EQ(round(), kAlways);
     transform->m_vPosition.y += 50.0f;
-    EXPECT_EQ(round(), (1u << 0) | (1u << 3));
+    EXPECT_EQ(round(), (1u << 0) | kAlways);
     transform->m_vRotationAroundObject.y = 1.0f;
-    EXPECT_EQ(round(), (1u << 3) | (1u << 23));
+    EXPECT_EQ(round(), kAlways | (1u << 23));
     transform->m_mRotation.SetFromYawPitchRoll(1.0f, 0.0f, 0.0f);
     transform->m_vRotationAroundObject.w = 1.0f;
-    EXPECT_EQ(round(), (1u << 0) | (1u << 3) | (1u << 25));
-    EXPECT_EQ(round(), 1u << 3);
+    EXPECT_EQ(round(), (1u << 0) | kAlways | (1u << 25));
+    EXPECT_EQ(round(), kAlways);
 }
 
 // A member that points at another component of the same actor must be a reference: an owning pointer would
@@ -543,6 +546,28 @@ MX_IMPLEMENT_REFLECTED_TYPE(MXTestSnapshotWorldCode, declaration)
     (void)declaration;
 }
 
+// A component that writes into each round's update record whatever its test asks for.
+class MXTestUpdateWriter : public MXActorComponentCode
+{
+    MX_DECLARE_ACTOR_TYPE(MXTestUpdateWriter)
+    void Init(MXProjectData_Core_Raw_ActorComponent*, MXProjectData_Core_Raw_ActorEntry*,
+              MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*) override
+    {
+    }
+    void Update(float) override {}
+    void WriteNetworkUpdate(tNetworkUpdate_ActorState& update) override
+    {
+        if (s_Write)
+            s_Write(update);
+    }
+    static inline std::function<void(tNetworkUpdate_ActorState&)> s_Write;
+};
+MX_IMPLEMENT_ACTOR_COMPONENT(MXTestUpdateWriter)
+MX_IMPLEMENT_REFLECTED_TYPE(MXTestUpdateWriter, declaration)
+{
+    (void)declaration;
+}
+
 namespace
 {
 // A host's world and a client's world joined by a link of our own: what each sends reaches the other as the
@@ -594,11 +619,13 @@ protected:
         if (m_bLinkDown)
             return;
         for (const NetworkTestSession::tSent& datagram : sent)
-            EXPECT_TRUE(DeliverNetworkTestDatagram(datagram.m_aBytes, sender, to))
-                << datagram.m_pType->GetName();
+            if (&from != &m_ClientSession || datagram.m_pType != m_pLostFromClient)
+                EXPECT_TRUE(DeliverNetworkTestDatagram(datagram.m_aBytes, sender, to))
+                    << datagram.m_pType->GetName();
     }
 
     NetworkTestSession m_ClientSession;
+    MXReflectedDataType* m_pLostFromClient = nullptr; // datagrams of this type from the client are lost
     std::unique_ptr<MXWorldImpl> m_pClient;
     bool m_bLinkDown = false;
 };
@@ -745,6 +772,150 @@ TEST_F(LinkedWorldsTest, APeerThatJoinsLateOrMissesRoundsIsSentWhatItLacksSinceI
         frame();
     EXPECT_NEAR(replicaX(secondWorld), 900.0f, 1.0f);
     EXPECT_NEAR(replicaX(*m_pClient), 900.0f, 1.0f);
+}
+
+// Each kind of member of an update record set away from its initial value and then back to it, in the middle
+// of the authority's full-update period: the replica's record takes the return within a few rounds, not
+// only with the next full update seconds later.
+TEST_F(LinkedWorldsTest, AMemberChangedBackToItsInitialValueReachesTheReplicaInTheNextRound)
+{
+    MXActorEntry* mover = Join();
+    auto* transform = mover->GetComponent<MXActorComponent_Object3D>();
+    ASSERT_NE(transform, nullptr);
+    MXProjectData_Core_Raw_ActorPrefab* prefab = NewPrefab("writer", nullptr);
+    prefab->m_apComponents.push_back(
+        new MXProjectData_Core_Raw_ActorComponent(*MXActorComponent_Object3D::GetStaticType()));
+    prefab->m_apComponents.push_back(
+        new MXProjectData_Core_Raw_ActorComponent(*MXTestUpdateWriter::GetStaticType()));
+    MXActorEntry* writer = m_pWorld->CreateActor(prefab, nullptr, nullptr, true, nullptr, false);
+    ASSERT_NE(writer, nullptr);
+
+    bool on = false;
+    struct tCase
+    {
+        const char* m_pName;
+        MXActorEntry* m_pActor;
+        std::function<void(tNetworkUpdate_ActorState&)> m_Write; // writes the changed value while `on`
+        std::function<bool(const tNetworkUpdate_ActorState&)> m_IsOn;
+    };
+    const uint16_t parentId = mover->m_usNetworkId;
+    const tCase cases[] = {
+        {"a nested record: the transform back at the origin", mover, nullptr,
+         [](const tNetworkUpdate_ActorState& state) { return state.m_transform.m_usPosX != 0; }},
+        {"a flag byte: the attached flag cleared", writer,
+         [&](tNetworkUpdate_ActorState& state)
+         {
+             if (on)
+                 state.m_ucFlags |= tNetworkUpdate_ActorState::kAttachedFlag;
+         },
+         [](const tNetworkUpdate_ActorState& state)
+         { return (state.m_ucFlags & tNetworkUpdate_ActorState::kAttachedFlag) != 0; }},
+        {"a scalar: the health bar at 0", writer,
+         [&](tNetworkUpdate_ActorState& state)
+         {
+             if (on)
+                 state.m_ucHealthbarPackedData = 200;
+         },
+         [](const tNetworkUpdate_ActorState& state) { return state.m_ucHealthbarPackedData != 0; }},
+        {"a member with a non-zero initial value: the attach parent gone", writer,
+         [&](tNetworkUpdate_ActorState& state)
+         {
+             if (on)
+                 state.m_usAttachParent = parentId;
+         },
+         [](const tNetworkUpdate_ActorState& state)
+         { return state.m_usAttachParent != tNetworkUpdate_ActorState::kNoParent; }},
+        {"an array: the attachment list emptied", writer,
+         [&](tNetworkUpdate_ActorState& state)
+         {
+             if (on)
+                 state.m_aAttachedActors.push_back(tNetworkUpdate_AttachmentInfo{parentId, nullptr, nullptr});
+         },
+         [](const tNetworkUpdate_ActorState& state) { return !state.m_aAttachedActors.empty(); }},
+    };
+    constexpr float kFrame = 1.0f / 30.0f;
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_pName);
+        const uint16_t id = c.m_pActor->m_usNetworkId;
+        MXTestUpdateWriter::s_Write = c.m_Write;
+        const auto set = [&](bool value)
+        {
+            on = value;
+            if (!c.m_Write)
+            {
+                transform->m_vPosition = MXVector3(value ? 300.0f : 0.0f, 0.0f, 0.0f);
+                mover->SetPosition(transform->m_vPosition, false);
+            }
+        };
+        const auto replicaState = [&]() -> const tNetworkUpdate_ActorState*
+        {
+            const MXWorldImpl::tReplicationRecord* record = m_pClient->GetReplicationRecord(id);
+            return m_pClient->GetActorByNetworkId(id) && record && record->m_State.m_usActorNetworkId == id
+                       ? &record->m_State
+                       : nullptr;
+        };
+        set(true);
+        for (int i = 0; i < 30; ++i)
+            Frame(kFrame);
+        ASSERT_NE(replicaState(), nullptr);
+        ASSERT_TRUE(c.m_IsOn(*replicaState())) << "the change reached the replica";
+        // Back to the initial value well before the authority's next full update of the id.
+        const auto countdown = [&]
+        { return m_pWorld->GetReplicationRecord(id)->m_State.m_fKeyframeCountdown; };
+        // The countdown runs down by a frame's time a round: a full period is several seconds.
+        for (int i = 0; i < 30 * 30 && countdown() < 1.5f; ++i)
+            Frame(kFrame);
+        ASSERT_GE(countdown(), 1.5f);
+        set(false);
+        for (int i = 0; i < 9; ++i)
+            Frame(kFrame);
+        ASSERT_GT(countdown(), 0.5f) << "no full update came in between";
+        ASSERT_NE(replicaState(), nullptr);
+        EXPECT_FALSE(c.m_IsOn(*replicaState())) << "the return reached the replica";
+    }
+    MXTestUpdateWriter::s_Write = nullptr;
+    ASSERT_NE(m_pClient->GetReplicationRecord(parentId), nullptr);
+    EXPECT_NEAR(m_pClient->GetReplicationRecord(parentId)->m_vTargetPosition.x, 0.0f, 1.0f)
+        << "the replica glides back to the origin";
+}
+
+// The client's actor comes into being seconds after the host began its rounds to it, so the client's frame
+// numbers run behind the host's. The keyframe that reports its removal is lost: the client's next snapshot
+// still removes the host's replica. Its frame numbers are the client's own, and must not be measured against
+// the host's acknowledged ones.
+TEST_F(LinkedWorldsTest, ASnapshotFromAPeerWhoseFramesRunBehindOursStillRemovesWhatItNoLongerHas)
+{
+    m_Session.m_Other.m_usPrefix = 0x4000; // the client's own block, as its session placed it
+    Join();
+    constexpr float kFrame = 1.0f / 30.0f;
+    for (int i = 0; i < 90; ++i)
+        Frame(kFrame);
+    MXProjectData_Core_Raw_ActorPrefab* prefab = NewPrefab("clients", nullptr);
+    prefab->m_apComponents.push_back(
+        new MXProjectData_Core_Raw_ActorComponent(*MXActorComponent_Object3D::GetStaticType()));
+    MXActorEntry* own = m_pClient->CreateActor(prefab, nullptr, nullptr, true, nullptr, false);
+    ASSERT_NE(own, nullptr);
+    const uint16_t id = own->m_usNetworkId;
+    for (int i = 0; i < 30; ++i)
+        Frame(kFrame);
+    ASSERT_NE(m_pWorld->GetActorByNetworkId(id), nullptr) << "the host has the client's actor";
+
+    m_pLostFromClient = MXNetworkMessage_Keyframe_UpdateWorldState::GetReflectedDataType();
+    m_pClient->QueueActorDestruction(own);
+    int gone = -1;
+    for (int i = 0; i < 5 * 30 && gone < 0; ++i)
+    {
+        Frame(kFrame);
+        if (!m_pWorld->GetActorByNetworkId(id))
+            gone = i;
+    }
+    EXPECT_GE(gone, 0) << "the replica outlived the client's snapshots";
+    // The host's rounds still wait on what the client acknowledged of them, and go on.
+    const uint32_t before = m_pWorld->FindPeerState(&m_Session.m_Other)->m_ulFrameCounter;
+    for (int i = 0; i < 30; ++i)
+        Frame(kFrame);
+    EXPECT_GT(m_pWorld->FindPeerState(&m_Session.m_Other)->m_ulFrameCounter, before + 5);
 }
 
 // The host's world codes put their snapshots into the initial world state; the client's world codes get them.

@@ -56,7 +56,12 @@ public:
         float m_fSinceUpdateSent = 0.0f;
         float m_fSinceSnapshot = 0.0f;
         float m_fSinceUpdateReceived = 0.0f;
+        // The peer's own frame numbers (its updates, keyframes and snapshots): what our heartbeats
+        // acknowledge, and what tells its stale snapshots apart.
         uint32_t m_ulHighestFrameIndex = 0;
+        // The last of our frames the peer's heartbeats acknowledged: our rounds wait on this alone, never on
+        // the peer's own numbers, which count another stream.
+        uint32_t m_ulAcknowledgedFrame = 0;
         uint32_t m_ulFrameCounter = 0;
         std::vector<tNetworkBuild_ActorState> m_aPendingBuildStates;
         std::vector<uint16_t> m_ausPendingDestroyed;

@@ -255,13 +255,15 @@ struct tReplicationLayout
 };
 
 // The members of an update that differ from the last one sent for the id; the ones marked to travel
-// always are always taken.
+// always are always taken. They are marked in the dirty mask, so that one changed back to its initial
+// value still travels: the receiver keeps every unmarked member from its last record.
 bool ReplicationCopyChanged(const tNetworkUpdate_ActorState& current, const tNetworkUpdate_ActorState& last,
                             tNetworkUpdate_ActorState& out)
 {
     static const tReplicationLayout s_Layout;
     const uint32_t mask =
         (s_Layout.Changed(current, last) | s_Layout.m_ulAlwaysMask) & s_Layout.m_ulMemberMask;
+    out.m_ulDirtyMask = mask;
     for (uint32_t bits = mask; bits != 0; bits &= bits - 1)
     {
         const uint32_t bit = static_cast<uint32_t>(std::countr_zero(bits));
@@ -555,7 +557,7 @@ void MXWorldImpl::NetworkSync(float dt)
         // As the sending decides it: due, heard from within the second, and the last frame seen.
         peer.m_bTakesRound = peer.m_fSinceUpdateSent >= kNetworkUpdateInterval &&
                              peer.m_fSinceHeartbeat < 1.0f &&
-                             peer.m_ulHighestFrameIndex >= peer.m_ulFrameCounter;
+                             peer.m_ulAcknowledgedFrame >= peer.m_ulFrameCounter;
         if (peer.m_fSinceSnapshot >= kNetworkUpdateInterval &&
             (!peer.m_aPendingBuildStates.empty() || !peer.m_ausPendingDestroyed.empty()))
         {
@@ -843,8 +845,8 @@ void MXWorldImpl::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, void*
         tPeerState& peer = SelectPeer(sender);
         peer.m_fLastHeartbeatGap = peer.m_fSinceHeartbeat;
         peer.m_fSinceHeartbeat = 0.0f;
-        peer.m_ulHighestFrameIndex = std::max(
-            peer.m_ulHighestFrameIndex, static_cast<MXNetworkMessage_S2P_Heartbeat*>(object)->m_ulFrameIndex);
+        peer.m_ulAcknowledgedFrame = std::max(
+            peer.m_ulAcknowledgedFrame, static_cast<MXNetworkMessage_S2P_Heartbeat*>(object)->m_ulFrameIndex);
         SelectNullPeer();
         MXNetworkMessage_P2P_Heartbeat_Discovery answer;
         m_pSession->SendDatagram(

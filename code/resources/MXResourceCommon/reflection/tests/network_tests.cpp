@@ -385,6 +385,7 @@ TEST_F(NetworkSerialization, DirtyMaskMemberForcesAndReceivesTheMask)
     } cases[] = {
         {0, 0, 4, 0},                            // equal to a default object: header and a zero mask
         {0, 5, 8, 0x1},                          // only the score
+        {0x1, 0, 8, 0x1},                        // the score marked as changed, back at its initial 0
         {0xFFFFFFFFu, 0, 4 + 4 + 4 + 1, 0xFFFF}, // everything, the mask travels as u16
     };
     for (const auto& c : cases)
@@ -398,7 +399,8 @@ TEST_F(NetworkSerialization, DirtyMaskMemberForcesAndReceivesTheMask)
         ASSERT_EQ(Receive(bytes, nullptr, &target), &target);
         EXPECT_EQ(target.m_ulDirty, c.m_ulReceivedMask);
         EXPECT_EQ(target.m_ulScore, c.m_ulScore);
-        EXPECT_EQ(target.m_fSpeed, c.m_ulDirty ? 1.5f : 7.0f) << "unsent members keep the receiver's values";
+        EXPECT_EQ(target.m_fSpeed, c.m_ulReceivedMask & 0x2 ? 1.5f : 7.0f)
+            << "unsent members keep the receiver's values";
     }
     // Null objects and types outside the table travel as the bare header.
     EXPECT_EQ(Send(nullptr, statusType), (std::vector<uint8_t>{0xFF, 0xFF}));
@@ -767,7 +769,11 @@ TEST_F(NetworkSerialization, DatagramsOfEveryShapeMatchTheirBytes)
          true,
          {1, 0, 'L', 0, 5, 0, 0, 0}},
         {"without header", &item, MXNetTest_Item::GetReflectedDataType(), false, {'L', 0, 5, 0, 0, 0}},
-        {"long mask, bit 16 in the third group", &seventeen, ByteType<17>(), true, {6, 0, 0x80, 0x80, 0x04, 9}},
+        {"long mask, bit 16 in the third group",
+         &seventeen,
+         ByteType<17>(),
+         true,
+         {6, 0, 0x80, 0x80, 0x04, 9}},
         {"too many members for a mask", &thirtyThree, ByteType<33>(), true, noMask},
     };
     for (const auto& c : cases)

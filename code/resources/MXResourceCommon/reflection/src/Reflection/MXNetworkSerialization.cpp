@@ -157,17 +157,20 @@ private:
     uint32_t ChangedMembers(const void* object, MXReflectedDataType* type)
     {
         const MXReflectedPrimitive* dirtyMask = type->GetDirtyMaskMember();
-        if (dirtyMask && ReadDirtyMask(*dirtyMask, object) == kAllMembers)
+        const uint32_t marked = dirtyMask ? ReadDirtyMask(*dirtyMask, object) : 0;
+        if (marked == kAllMembers)
             return kAllMembers;
         MXReflectedDataType::ObjectConstructorBase* constructor = type->GetObjectConstructor();
         void* defaults = constructor ? constructor->CreateZeroed() : nullptr;
         if (!defaults)
             return kAllMembers;
+        // A member the object marks as changed travels even when it is back at its initial value: a
+        // receiver that keeps the unsent members from its last copy would otherwise never see it return.
         uint32_t mask = 0;
         for (const MXReflectedPrimitive* member : type->GetMembers())
         {
             if (member != dirtyMask && member->m_iDirtyIndex >= 0 && member->m_iDirtyIndex < 32 &&
-                Differs(*member, object, defaults))
+                (((marked >> member->m_iDirtyIndex) & 1u) || Differs(*member, object, defaults)))
                 mask |= 1u << member->m_iDirtyIndex;
         }
         constructor->Destroy(defaults);
