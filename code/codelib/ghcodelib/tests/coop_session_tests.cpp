@@ -185,6 +185,36 @@ TEST_F(CoopSessionTest, JoiningPeersGetSlotsOneToThreeAFourthIsKickedAsFullAndAF
     EXPECT_EQ(host.SentTo<GHGameSession_Datagram_S2P_PlayerKicked>(&m_aPeers[1]).size(), 1u);
 }
 
+TEST_F(CoopSessionTest, OnlyTheHostSendsAStartPositionToItsSlotsPeerAndOnlyWhileNoMissionIsSelected)
+{
+    GHCoopTestNetwork& host = Host();
+    host.Join(&m_aPeers[0]);
+    host.Join(&m_aPeers[1]);
+    host.ClearSent();
+    Coop().SetStartingLocation(MXVector3(1.0f, 2.0f, 3.0f), 1, false);
+    const auto sent = host.SentTo<GHGameSession_Datagram_S2P_PlayerStartPosition>(&m_aPeers[0]);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0]->m_ulIndex, 1u);
+    EXPECT_EQ(sent[0]->m_vPosition, MXVector3(1.0f, 2.0f, 3.0f));
+    EXPECT_TRUE(host.SentTo<GHGameSession_Datagram_S2P_PlayerStartPosition>(&m_aPeers[1]).empty());
+
+    // In a mission the level's starts are only stored: each peer asks for its own.
+    m_pSession->SetSelectedMission(std::make_unique<tMissionInstance>());
+    host.ClearSent();
+    Coop().SetStartingLocation(MXVector3(4.0f, 5.0f, 6.0f), 1, false);
+    EXPECT_TRUE(host.SentTo<GHGameSession_Datagram_S2P_PlayerStartPosition>(&m_aPeers[0]).empty());
+    EXPECT_TRUE(Coop().HasStartingLocation(1));
+    m_pSession->SetSelectedMission(nullptr);
+
+    // A client passes the start its host gave it to nobody.
+    GHCoopTestNetwork& client = Client();
+    TakeSlotTwo(client);
+    client.ClearSent();
+    Coop().SetStartingLocation(MXVector3(7.0f, 8.0f, 9.0f), 2, false);
+    for (GHCoopTestPeer& peer : m_aPeers)
+        EXPECT_TRUE(client.SentTo<GHGameSession_Datagram_S2P_PlayerStartPosition>(&peer).empty());
+}
+
 TEST_F(CoopSessionTest, TheHostTakesASlotsRecordsOnlyFromThePeerThatPlaysIt)
 {
     MXTestLogInterface log;

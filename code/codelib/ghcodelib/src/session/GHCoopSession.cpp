@@ -1277,7 +1277,8 @@ void GHCoopSession::SetStartingLocation(const MXVector3& position, uint32_t slot
     }
     m_avStartPositions[slot] = position;
     m_bSkipIntro = skipIntro;
-    if (!m_pNetworkSession)
+    // Only the host places players; during a mission each peer asks for its start instead.
+    if (!m_pNetworkSession || !IsHost() || m_Owner.GetSelectedMission())
         return;
     GHGameSession_Datagram_S2P_PlayerStartPosition start;
     start.m_vPosition = position;
