@@ -19,8 +19,8 @@
 #include "interfacecode/GHInterfaceCode_LoadingScreen.h"
 #include "interfacecode/GHInterfaceCode_MainMenu.h"
 #include "playerdata/GHPlayerDataTypes.h"
-#include "projectdata/GHHeroClass.h"
 #include "process/MXGameLogicInterface.h"
+#include "projectdata/GHHeroClass.h"
 #include "session/GHGameSession.h"
 #include "session/GHProfileStorage.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
@@ -142,6 +142,13 @@ private:
         if (m_bKeepAt && ++m_iKeepFrames % 30 == 0 && Hero())
             Session()->PlaceHeroesAt(m_vKeepAt);
         Frame();
+        // The hero's health as it changes, every five seconds at most: a fight is read from the log.
+        if (GHActorCode_Hero* hero = Hero();
+            hero && ++m_iHealthFrames % 150 == 0 && hero->m_fHealth != m_fLastHealth)
+        {
+            m_fLastHealth = hero->m_fHealth;
+            std::printf("playthrough: the hero's health is %.0f at %.2f s\n", m_fLastHealth, m_fSeconds);
+        }
     }
     bool Until(const std::function<bool()>& done, float seconds)
     {
@@ -333,6 +340,16 @@ private:
             }
             return {};
         }
+        if (verb == "mouse" && words == 4 && step.Word(1) == "to")
+        {
+            float x = 0.0f, y = 0.0f;
+            if (!step.Number(2, 0.0f, x) || !step.Number(3, 0.0f, y) || x > 1280.0f || y > 720.0f)
+                return "mouse to takes a point of the 1280x720 screen";
+            StageToWindow(x, y, m_iPointerX, m_iPointerY);
+            PushMouseMotion(m_iPointerX, m_iPointerY);
+            Steps(2);
+            return {};
+        }
         if (verb == "mouse" && words == 3 && step.Word(1) == "left" &&
             (step.Word(2) == "down" || step.Word(2) == "up"))
         {
@@ -382,6 +399,8 @@ private:
     bool m_bKeepAt = false;
     int m_iKeepFrames = 0;
     MXVector3 m_vKeepAt;
+    int m_iHealthFrames = 0;
+    float m_fLastHealth = -1.0f;
 };
 
 // The saved profile's file in the user folder; empty when there is none.
@@ -389,7 +408,7 @@ std::filesystem::path SavedProfile(const std::filesystem::path& folder)
 {
     std::error_code error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
-        if (entry.is_regular_file() && entry.path().filename() == "savegamev2")
+        if (entry.is_regular_file() && entry.path().filename() == "savegamev2.dat")
             return entry.path();
     return {};
 }
