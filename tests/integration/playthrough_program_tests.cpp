@@ -11,6 +11,7 @@
 #include "StateSteps.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_EndLevelDropPod.h"
+#include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHMissionActorCodes.h"
 #include "gamestates/GHGameStates.h"
@@ -78,7 +79,7 @@ protected:
         MXTime::GetTimeData()->m_fFixedDelta = kStep;
         m_aEntered.clear();
         m_fSeconds = 0.0f;
-        m_bKeepAt = false;
+        m_strKeepAt.clear();
         FocusProgramWindow();
     }
     void Stop()
@@ -139,8 +140,8 @@ private:
     // One frame, the hero kept where the last "go" took it: the mobs push it about.
     void Step()
     {
-        if (m_bKeepAt && ++m_iKeepFrames % 30 == 0 && Hero())
-            Session()->PlaceHeroesAt(m_vKeepAt);
+        if (!m_strKeepAt.empty() && ++m_iKeepFrames % 30 == 0 && Hero())
+            Place(m_strKeepAt);
         Frame();
         // The hero's health as it changes, every five seconds at most: a fight is read from the log.
         if (GHActorCode_Hero* hero = Hero();
@@ -181,6 +182,32 @@ private:
                 if (actor->GetActorCode<T>() && !actor->m_bDestructionQueued)
                     return actor;
         return nullptr;
+    }
+    // A mob of the level still standing (not the shooting range's dummy, which never strikes): the next one
+    // each time, so that the hero meets every striker in turn.
+    MXActorEntry* NextLivingMob()
+    {
+        std::vector<MXActorEntry*> mobs;
+        if (MXWorld* world = World())
+            for (MXActorEntry* actor : world->GetAllActors())
+                if (auto* mob = actor->GetActorCode<GHActorCode_GenericMob>();
+                    mob && mob->m_fCurrentHealth > 0.0f && !actor->m_bDestructionQueued &&
+                    !(actor->m_pPrefab && actor->m_pPrefab->m_strName == "target_dummy"))
+                    mobs.push_back(actor);
+        return mobs.empty() ? nullptr : mobs[m_uMobTurn++ % mobs.size()];
+    }
+    // Brings the hero to the named place ("item", "exit", "pod", "mob"); false when there is none.
+    bool Place(const std::string& where)
+    {
+        MXActorEntry* target = where == "item"   ? FirstWith<GHActorCode_QuestItem>()
+                               : where == "exit" ? FirstWith<GHActorCode_LevelExit>()
+                               : where == "pod"  ? FirstWith<GHActorCode_EndLevelDropPod>()
+                               : where == "mob"  ? NextLivingMob()
+                                                 : nullptr;
+        if (!target || !Hero())
+            return false;
+        Session()->PlaceHeroesAt(target->m_vPosition);
+        return true;
     }
     GHActorCode_EndLevelDropPod* Pod() const
     {
@@ -373,21 +400,10 @@ private:
             return Pad(step.Word(1), step.Word(2) == "down" ? 1 : 0);
         if ((verb == "go" || verb == "stand") && words == 2)
         {
-            MXActorEntry* target = nullptr;
-            if (step.Word(1) == "item")
-                target = FirstWith<GHActorCode_QuestItem>();
-            else if (step.Word(1) == "exit")
-                target = FirstWith<GHActorCode_LevelExit>();
-            else if (step.Word(1) == "pod")
-                target = FirstWith<GHActorCode_EndLevelDropPod>();
-            else
-                return "go takes item, exit or pod";
-            if (!target || !Hero())
+            if (!Place(step.Word(1)))
                 return "no " + step.Word(1) + " or no hero in this world";
-            m_vKeepAt = target->m_vPosition;
-            m_bKeepAt = verb == "stand";
+            m_strKeepAt = verb == "stand" ? step.Word(1) : std::string();
             m_iKeepFrames = 0;
-            Session()->PlaceHeroesAt(m_vKeepAt);
             Steps(1);
             return {};
         }
@@ -398,9 +414,9 @@ private:
     SDL_Joystick* m_pPad = nullptr;
     int m_iPointerX = 0;
     int m_iPointerY = 0;
-    bool m_bKeepAt = false;
+    std::string m_strKeepAt; // where "stand" keeps the hero, or empty
+    size_t m_uMobTurn = 0;
     int m_iKeepFrames = 0;
-    MXVector3 m_vKeepAt;
     int m_iHealthFrames = 0;
     float m_fLastHealth = -1.0f;
 };
