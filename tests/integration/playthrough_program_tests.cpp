@@ -14,7 +14,6 @@
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHMissionActorCodes.h"
-#include "actorcode/hazards/GHActorCode_FireHazard.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/GHGameStates_Hub.h"
 #include "gamestates/GHGameStates_MissionMenus.h"
@@ -197,14 +196,13 @@ private:
                     mobs.push_back(actor);
         return mobs.empty() ? nullptr : mobs[m_uMobTurn++ % mobs.size()];
     }
-    // Brings the hero to the named place ("item", "exit", "pod", "mob", "fire"); false when there is none.
+    // Brings the hero to the named place ("item", "exit", "pod", "mob"); false when there is none.
     bool Place(const std::string& where)
     {
         MXActorEntry* target = where == "item"   ? FirstWith<GHActorCode_QuestItem>()
                                : where == "exit" ? FirstWith<GHActorCode_LevelExit>()
                                : where == "pod"  ? FirstWith<GHActorCode_EndLevelDropPod>()
                                : where == "mob"  ? NextLivingMob()
-                               : where == "fire" ? FirstWith<GHActorCode_FireHazard>()
                                                  : nullptr;
         if (!target || !Hero())
             return false;
