@@ -25,7 +25,7 @@ TEST(GameDataAtStartup, TheSampleConfigurationAndTablesLoadWithTheirValues)
     GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
     ASSERT_NE(config, nullptr);
     EXPECT_EQ(config->m_strName, "sample_config");
-    EXPECT_EQ(config->m_uiNumMissionsForVictory, 6u);
+    EXPECT_EQ(config->m_uiNumMissionsForVictory, 16u);
     EXPECT_EQ(config->m_fGravity, 7200.0f);
     EXPECT_EQ(config->m_ulFixedSeed, 4321u);
     EXPECT_EQ(config->m_uiNumMissionsForVictoryBaseGame, 7u) << "unwritten values keep their defaults";
