@@ -134,6 +134,7 @@ int CheckRegistrationOrder()
                                          "GHGameState_HandleGameInvitation",
                                          "GHGameStateInterface_Tutorial",
                                          "GHGameStateGame_DebugInspect",
+                                         "GHGameStateInterface_MainMenu_SwitchProfile",
                                          "GHInterfaceCode_TutorialMessages",
                                          "GHInterfaceCode_Tutorial",
                                          "GHInterfaceCode_SuccessfulMissionMenu",

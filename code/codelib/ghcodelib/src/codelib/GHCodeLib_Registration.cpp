@@ -722,6 +722,7 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHGameState_HandleGameInvitation::GetStaticType();
     GHGameStateInterface_Tutorial::GetStaticType();
     GHGameStateGame_DebugInspect::GetStaticType();
+    GHGameStateInterface_MainMenu_SwitchProfile::GetStaticType();
     GHInterfaceCode_TutorialMessages::GetStaticType();
     GHInterfaceCode_Tutorial::GetStaticType();
     GHInterfaceCode_SuccessfulMissionMenu::GetStaticType();
