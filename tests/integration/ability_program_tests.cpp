@@ -179,8 +179,15 @@ TEST_F(AbilitiesInTheMission, AChargeLeavingTheCamerasViewIsDestroyedBeforeItsLi
     MXAABB point(here, here);
     EXPECT_EQ(MXFrustumAABBRejectMask(camera->GetFrustum().m_aPlanes, point) & 0xFu, 0u);
 
-    // Far past the view's left side, at the hero's depth and height.
-    const MXVector3 away(camera->GetFinalPosition().x - 20000.0f, here.y, m_pHeroActor->m_vPosition.z);
+    // Just past the view's left side, at the hero's depth and height: still among the updated actors (far
+    // off, an actor sleeps outside the active windows and nothing runs for it).
+    MXVector3 away(here.x, here.y, m_pHeroActor->m_vPosition.z);
+    for (int step = 0;
+         step < 100 &&
+         (MXFrustumAABBRejectMask(camera->GetFrustum().m_aPlanes, MXAABB(away, away)) & 0xFu) == 0;
+         ++step)
+        away.x -= 50.0f;
+    away.x -= 100.0f;
     point = MXAABB(away, away);
     ASSERT_NE(MXFrustumAABBRejectMask(camera->GetFrustum().m_aPlanes, point) & 0xFu, 0u);
     charge->GetComponent<MXActorComponent_Object3D>()->m_vPosition = away;
