@@ -598,18 +598,25 @@ TEST_F(FrontEndTest, SwitchProfilePlaysAsTheMachinesNextAccountAndLoadsItsProfil
     const uint64_t first = account->GetUserId();
     const std::string firstFolder = account->GetUserFolder();
     MXPlatformServiceUser* users = lan->GetUserService();
-    const auto switchProfile = [this, menu]
+    const auto switchProfile = [this, menu](bool focusIt)
     {
-        // Up from the first button wraps round to the last one.
-        TapKey(SDL_SCANCODE_UP);
+        const auto entries = [this]
+        {
+            return std::count(m_aEntered.begin(), m_aEntered.end(),
+                              std::string("GHGameStateInterface_MainMenu_SwitchProfile"));
+        };
+        const auto before = entries();
+        // Up from the first button wraps round to the last one; the focus stays there afterwards.
+        if (focusIt)
+            TapKey(SDL_SCANCODE_UP);
         TapKey(SDL_SCANCODE_RETURN);
-        return RunUntil([this] { return Top<GHGameStateInterface_MainMenu_SwitchProfile>() != nullptr; },
-                        3.0f) &&
-               RunUntil([this, menu] { return Top<GHGameStateInterface_MainMenu>() == menu; }, 10.0f);
+        // A cancelled pick may come and go within the key's frames.
+        return RunUntil([&] { return entries() > before && Top<GHGameStateInterface_MainMenu>() == menu; },
+                        10.0f);
     };
 
     GHPlayerData* loaded = m_pEngine->Profile();
-    ASSERT_TRUE(switchProfile());
+    ASSERT_TRUE(switchProfile(true));
     EXPECT_EQ(account->GetUserId(), first) << "one account: the pick is cancelled";
     EXPECT_EQ(m_pEngine->Profile(), loaded) << "and the profile is not loaded again";
 
@@ -619,7 +626,7 @@ TEST_F(FrontEndTest, SwitchProfilePlaysAsTheMachinesNextAccountAndLoadsItsProfil
     std::filesystem::create_directories(secondFolder);
     std::ofstream(secondFolder / "name.txt") << "Bea\n";
     loaded->m_uiNumBoons = 4;
-    ASSERT_TRUE(switchProfile());
+    ASSERT_TRUE(switchProfile(false));
     EXPECT_EQ(account->GetUserId(), second);
     EXPECT_EQ(account->GetUserFolder(), secondFolder.string());
     ASSERT_NE(users->GetFirstActivePlayer(), nullptr);
@@ -629,7 +636,7 @@ TEST_F(FrontEndTest, SwitchProfilePlaysAsTheMachinesNextAccountAndLoadsItsProfil
     Frames(3);
     EXPECT_EQ(Text(menu->GetMovie(), "profile"), "Bea");
 
-    ASSERT_TRUE(switchProfile());
+    ASSERT_TRUE(switchProfile(false));
     EXPECT_EQ(account->GetUserId(), first) << "round to the first account";
     EXPECT_EQ(account->GetUserFolder(), firstFolder);
     EXPECT_TRUE(RunUntil([this] { return m_pEngine->Session()->IsSavingDone(); }));
