@@ -21,9 +21,11 @@
 #include "actorcomponents/GHActorComponents.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "codelib/GHWorldAccess.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_Projectile.h"
 #include "world/MXWorldImpl.h"
+#include "worldcomponents/MXWorldComponent_Camera.h"
 #include "worldcomponents/MXWorldComponent_TrailManager.h"
 
 #include <SDL.h>
@@ -149,6 +151,52 @@ TEST_F(AbilitiesInTheMission, TheHarpoonThrowsABouncingChargeThatSetsOffItsShotO
     EXPECT_LT(m_pDummy->m_fCurrentHealth, full);
     RunFrames(130);
     EXPECT_FALSE(AbilityInWorld(*m_pWorld, charge)) << "gone after its 4 s at most";
+}
+
+// A thrown object goes as soon as it leaves the mission camera's view, long before its lifetime: the
+// charge is set down far to the side of the hero at its own height and removed in the next frames.
+TEST_F(AbilitiesInTheMission, AChargeLeavingTheCamerasViewIsDestroyedBeforeItsLifetimeEnds)
+{
+    RunFrames(30);
+    FocusProgramWindow();
+    PushKey(SDL_SCANCODE_E, true);
+    MXActorEntry* charge = nullptr;
+    for (int frame = 0; frame < 30 && !charge; ++frame)
+    {
+        m_pFramework->RunFrame();
+        charge = NewestAbilityActorOfPrefab(*m_pWorld, "ability_bouncy");
+    }
+    PushKey(SDL_SCANCODE_E, false);
+    ASSERT_NE(charge, nullptr);
+    auto* ability = charge->GetActorCode<GHActorCode_SpawnAbility>();
+    ASSERT_NE(ability, nullptr);
+    const MXWorldComponent_Camera* camera = GHGetWorldCameras(m_pWorld);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_TRUE(camera->HasFrustum()) << "the mission's camera has drawn a frame";
+    RunFrames(2);
+    ASSERT_TRUE(AbilityInWorld(*m_pWorld, charge)) << "inside the view it flies on";
+    const MXVector3 here = charge->GetComponent<MXActorComponent_Object3D>()->m_vPosition;
+    MXAABB point(here, here);
+    EXPECT_EQ(MXFrustumAABBRejectMask(camera->GetFrustum().m_aPlanes, point) & 0xFu, 0u);
+
+    // Just past the view's left side, at the hero's depth and height: still among the updated actors (far
+    // off, an actor sleeps outside the active windows and nothing runs for it).
+    MXVector3 away(here.x, here.y, m_pHeroActor->m_vPosition.z);
+    for (int step = 0;
+         step < 100 &&
+         (MXFrustumAABBRejectMask(camera->GetFrustum().m_aPlanes, MXAABB(away, away)) & 0xFu) == 0;
+         ++step)
+        away.x -= 50.0f;
+    away.x -= 100.0f;
+    point = MXAABB(away, away);
+    ASSERT_NE(MXFrustumAABBRejectMask(camera->GetFrustum().m_aPlanes, point) & 0xFu, 0u);
+    charge->GetComponent<MXActorComponent_Object3D>()->m_vPosition = away;
+    charge->SetPosition(away, true);
+    ability->m_vVelocity = MXVector3();
+    ASSERT_GT(ability->m_fLifetimeLeft, 1.0f);
+    for (int frame = 0; frame < 5 && AbilityInWorld(*m_pWorld, charge); ++frame)
+        m_pFramework->RunFrame();
+    EXPECT_FALSE(AbilityInWorld(*m_pWorld, charge)) << "outside the view it is gone";
 }
 
 // The push area, moved just short of the dummy, pushes the hero's bullet: faster, further, burning and

@@ -1,13 +1,17 @@
 // The program's front end as a player meets it: the logo video, press start, the main menu and the hero
 // selection, into the mission, driven through SDL's event queue by the keyboard alone, the mouse alone and
-// a virtual pad alone. Each state entered is printed.
+// a virtual pad alone (press start binds the pad that was pressed), and the switch to another account.
+// Each state entered is printed.
 #include "Audio/MXProjectData_Core_AudioDatabase.h"
 #include "Framework/MXTime.h"
 #include "Interface/MXInterface.h"
 #include "Interface/MXInterfaceInternalization.h"
 #include "MissionPlay.h"
 #include "Movie/MXMovie.h"
+#include "Platform/MXPlatformLanProfile.h"
 #include "Platform/MXPlatformServiceInput.h"
+#include "Platform/MXPlatformServiceLan.h"
+#include "Platform/MXPlatformServiceUser.h"
 #include "Platform/MXPlatformServices.h"
 #include "Platform/MXPlatformUser.h"
 #include "RenderGL/MXRenderer_GL.h"
@@ -37,6 +41,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -118,6 +124,15 @@ protected:
             ASSERT_EQ(SDL_JoystickSetVirtualButton(m_pPad, button, state), 0) << SDL_GetError();
             Frames(3);
         }
+    }
+
+    // The kind of the controller press start bound to the first player (-1 without one).
+    static int64_t BoundControllerKind()
+    {
+        MXPlatformServiceUser* users = MXPlatformServices::GetInstance()->GetUserService();
+        MXPlatform_Player* player = users ? users->GetFirstActivePlayer() : nullptr;
+        MXPlatform_Controller* controller = player ? player->GetActiveController() : nullptr;
+        return controller ? int64_t(controller->GetDeviceKind()) : -1;
     }
 
     // The chain's checks that do not depend on the device: the mission runs with the hero class the
@@ -258,6 +273,7 @@ TEST_F(FrontEndTest, TheKeyboardAloneLeadsFromTheLogoToTheMissionWithTheChosenCl
     EXPECT_EQ(pressStart->GetPhase(), GHGameStateInterface_MainMenu_PressStart::PHASE_WAITING);
     TapKey(SDL_SCANCODE_SPACE);
     ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>()) << "press start finished";
+    EXPECT_EQ(BoundControllerKind(), int64_t(MX_CONTROLLER_KIND_KEYBOARD_MOUSE));
     auto* menu = Top<GHGameStateInterface_MainMenu>();
     ASSERT_NE(menu->GetCode(), nullptr);
     Frames(5);
@@ -305,6 +321,7 @@ TEST_F(FrontEndTest, TheMouseAloneLeadsFromTheLogoToTheMission)
     ExpectMissionWithFocusedClass(focused);
 }
 
+// The keyboard comes first in the controller list; press start binds the pad that was pressed.
 TEST_F(FrontEndTest, APadAloneLeadsFromTheLogoToTheMission)
 {
     AttachPad();
@@ -312,8 +329,13 @@ TEST_F(FrontEndTest, APadAloneLeadsFromTheLogoToTheMission)
     Frames(3);
     TapPad(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+    std::vector<MXRefPtr<MXPlatform_Controller>> controllers;
+    MXPlatformServices::GetInstance()->GetInputService()->GetControllers(controllers);
+    ASSERT_GE(controllers.size(), 2u);
+    ASSERT_EQ(controllers.front()->GetDeviceKind(), MX_CONTROLLER_KIND_KEYBOARD_MOUSE);
     TapPad(SDL_CONTROLLER_BUTTON_START);
     ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>());
+    EXPECT_EQ(BoundControllerKind(), int64_t(MX_CONTROLLER_KIND_GAMEPAD)) << "the pressing pad is bound";
     Frames(5);
     TapPad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
     TapPad(SDL_CONTROLLER_BUTTON_DPAD_UP);
@@ -527,17 +549,9 @@ TEST_F(FrontEndTest, APadUnpluggedInTheMissionPausesShowsTheDisconnectBoxAndAKey
     ASSERT_NE(play, nullptr);
     MXPlatform_Player* player = m_pEngine->Session()->GetPlatformPlayer(0);
     ASSERT_NE(player, nullptr);
-    // Press start binds the first controller of the list (the keyboard): the player is moved to the pad.
-    std::vector<MXRefPtr<MXPlatform_Controller>> controllers;
-    MXPlatformServices::GetInstance()->GetInputService()->GetControllers(controllers);
-    const auto pad = std::find_if(controllers.begin(), controllers.end(),
-                                  [](const MXRefPtr<MXPlatform_Controller>& controller) {
-                                      return controller->GetDeviceKind() == MX_CONTROLLER_KIND_GAMEPAD &&
-                                             controller->IsConnected();
-                                  });
-    ASSERT_NE(pad, controllers.end());
-    player->ClearControllers();
-    player->AddController(pad->get());
+    // Press start bound the pad it was pressed on.
+    ASSERT_NE(player->GetActiveController(), nullptr);
+    ASSERT_EQ(player->GetActiveController()->GetDeviceKind(), MX_CONTROLLER_KIND_GAMEPAD);
     Frames(5);
     ASSERT_EQ(Top<GHGameStateGame_PlayMission>(), play);
 
@@ -564,4 +578,66 @@ TEST_F(FrontEndTest, APadUnpluggedInTheMissionPausesShowsTheDisconnectBoxAndAKey
     ASSERT_TRUE(RunUntil([this] { return Top<GHGameStateGame_PlayMission>() != nullptr; }, 2.0f))
         << "the keyboard drives the pause menu: Enter resumes";
     EXPECT_TRUE(Entered("GHGameState_HandleControllerDisconnect"));
+}
+
+// "Switch profile", the last button of the main menu: with this machine's one account the pick is cancelled
+// and the menu keeps its loaded profile; with a second account the player plays as it, its profile is
+// loaded from its own folder and the menu shows its name; the next switch goes back to the first.
+TEST_F(FrontEndTest, SwitchProfilePlaysAsTheMachinesNextAccountAndLoadsItsProfile)
+{
+    ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
+    TapKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
+    TapKey(SDL_SCANCODE_SPACE);
+    ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu>());
+    Frames(5);
+    auto* menu = Top<GHGameStateInterface_MainMenu>();
+    auto* lan = dynamic_cast<MXPlatformServiceLan*>(MXPlatformServices::GetInstance());
+    ASSERT_NE(lan, nullptr);
+    MXPlatformLanProfile* account = lan->GetProfile();
+    const uint64_t first = account->GetUserId();
+    const std::string firstFolder = account->GetUserFolder();
+    MXPlatformServiceUser* users = lan->GetUserService();
+    const auto switchProfile = [this, menu](bool focusIt)
+    {
+        const auto entries = [this]
+        {
+            return std::count(m_aEntered.begin(), m_aEntered.end(),
+                              std::string("GHGameStateInterface_MainMenu_SwitchProfile"));
+        };
+        const auto before = entries();
+        // Up from the first button wraps round to the last one; the focus stays there afterwards.
+        if (focusIt)
+            TapKey(SDL_SCANCODE_UP);
+        TapKey(SDL_SCANCODE_RETURN);
+        // A cancelled pick may come and go within the key's frames.
+        return RunUntil([&] { return entries() > before && Top<GHGameStateInterface_MainMenu>() == menu; },
+                        10.0f);
+    };
+
+    GHPlayerData* loaded = m_pEngine->Profile();
+    ASSERT_TRUE(switchProfile(true));
+    EXPECT_EQ(account->GetUserId(), first) << "one account: the pick is cancelled";
+    EXPECT_EQ(m_pEngine->Profile(), loaded) << "and the profile is not loaded again";
+
+    const uint64_t second = first + 1;
+    const std::filesystem::path secondFolder =
+        std::filesystem::path(firstFolder).parent_path() / std::to_string(second);
+    std::filesystem::create_directories(secondFolder);
+    std::ofstream(secondFolder / "name.txt") << "Bea\n";
+    loaded->m_uiNumBoons = 4;
+    ASSERT_TRUE(switchProfile(false));
+    EXPECT_EQ(account->GetUserId(), second);
+    EXPECT_EQ(account->GetUserFolder(), secondFolder.string());
+    ASSERT_NE(users->GetFirstActivePlayer(), nullptr);
+    EXPECT_EQ(users->GetFirstActivePlayer()->GetUser()->GetUserId(), second);
+    ASSERT_NE(m_pEngine->Profile(), nullptr);
+    EXPECT_EQ(m_pEngine->Profile()->m_uiNumBoons, 0u) << "the new account's own profile";
+    Frames(3);
+    EXPECT_EQ(Text(menu->GetMovie(), "profile"), "Bea");
+
+    ASSERT_TRUE(switchProfile(false));
+    EXPECT_EQ(account->GetUserId(), first) << "round to the first account";
+    EXPECT_EQ(account->GetUserFolder(), firstFolder);
+    EXPECT_TRUE(RunUntil([this] { return m_pEngine->Session()->IsSavingDone(); }));
 }

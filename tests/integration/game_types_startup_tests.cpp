@@ -38,23 +38,23 @@ TEST(GameTypesAtStartup, StartUpRegistersEveryGameNetworkTypeAndPrintsTheFirstIn
         for (std::size_t i = 0; i < gameLines.size(); ++i)
             order += std::to_string(i) + " " + gameLines[i] + "\n";
         SCOPED_TRACE("registration order:\n" + order);
-        ASSERT_GE(gameLines.size(), 66u);
+        ASSERT_GE(gameLines.size(), 67u);
         EXPECT_EQ(gameLines[0], "GHActorCode_SubChunkPrefab");
         EXPECT_EQ(gameLines[1], "GHGameState_BumperVideo");
-        EXPECT_EQ(gameLines[45], "GHProjectData_Core_InterfaceCodeRef");
-        EXPECT_EQ(gameLines[46], "GHWorldCode_AmbientAudioPlayer");
-        EXPECT_EQ(gameLines[50], "GHWorld_ProjectileShotData");
-        EXPECT_EQ(gameLines[52], "GHGameSession_Datagram_P2S_HeroClassInfo");
-        EXPECT_EQ(gameLines[57], "GHGameSession_Datagram_S2P_SendJackpodBought");
-        EXPECT_EQ(gameLines[58], "GHProjectData_ShotPattern");
-        EXPECT_EQ(gameLines[60], "GHWorldCode_MusicAudioPlayer");
+        EXPECT_EQ(gameLines[46], "GHProjectData_Core_InterfaceCodeRef");
+        EXPECT_EQ(gameLines[47], "GHWorldCode_AmbientAudioPlayer");
+        EXPECT_EQ(gameLines[51], "GHWorld_ProjectileShotData");
+        EXPECT_EQ(gameLines[53], "GHGameSession_Datagram_P2S_HeroClassInfo");
+        EXPECT_EQ(gameLines[58], "GHGameSession_Datagram_S2P_SendJackpodBought");
+        EXPECT_EQ(gameLines[59], "GHProjectData_ShotPattern");
+        EXPECT_EQ(gameLines[61], "GHWorldCode_MusicAudioPlayer");
         // The data tables' descriptors come next, each declaring its table's types.
-        EXPECT_EQ(gameLines[61], "GHProjectData_Achievement");
-        EXPECT_EQ(gameLines[62], "GHProjectData_AchievementTopLevel");
+        EXPECT_EQ(gameLines[62], "GHProjectData_Achievement");
+        EXPECT_EQ(gameLines[63], "GHProjectData_AchievementTopLevel");
         const auto arc =
             std::find(gameLines.begin(), gameLines.end(), "GHWorldComponent_ArcConnectorDatagram_S2P");
         ASSERT_LE(arc + 5, gameLines.end());
-        EXPECT_NE(std::find(gameLines.begin() + 63, arc, "GHProjectData_VideoSubtitlesTopLevel"), arc);
+        EXPECT_NE(std::find(gameLines.begin() + 64, arc, "GHProjectData_VideoSubtitlesTopLevel"), arc);
         EXPECT_EQ(arc[1], "GHNetwork_CreateProjectileShot_P2P");
         EXPECT_EQ(arc[3], "GHActorTrigger_Element");
         EXPECT_EQ(arc[4], "GHActorTrigger_Element_Payload");

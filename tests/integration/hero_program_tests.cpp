@@ -3,7 +3,8 @@
 // run, jump, fall and landing states, kept in the follow camera's view, a second player's hero that
 // stays out of the camera's view is brought back to the leader, a second local player's hero that
 // falls is revived, the hero left among the mobs at the level's exit is struck down by them, and the
-// hero's abilities (the cooldown ability, dash, hover, dive slam and kick) play from their keys.
+// hero's abilities (the cooldown ability, dash, hover, dive slam and kick) play from their keys; the
+// sawyer's fire walk leaves flames behind and a perk adds an orbital shield at the mission's start.
 #include "Animation/MXAnimGraph.h"
 #include "Animation/MXAnimTask_Ragdoll.h"
 #include "Framework/MXTime.h"
@@ -11,6 +12,7 @@
 #include "Platform/MXPlatformController.h"
 #include "Platform/MXPlatformServiceInput.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
+#include "Reflection/MXReflectionInterface.h"
 #include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXRendererInterface.h"
 #include "SampleSession.h"
@@ -18,17 +20,23 @@
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHMissionActorCodes.h"
-#include "actorcomponents/GHActorComponent_Overdrive.h"
-#include "animstatecode/hero/GHAnimStateCode_Hero.h"
+#include "actorcode/hazards/GHActorCode_FireHazard.h"
 #include "actorcomponents/GHActorComponent_HeroEquipment.h"
+#include "actorcomponents/GHActorComponent_Overdrive.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
 #include "actorcomponents/MXActorComponent_Ragdoll.h"
 #include "actortrigger/GHActorTriggers.h"
 #include "actortrigger/MXActorTrigger.h"
+#include "animstatecode/hero/GHAnimStateCode_Hero.h"
+#include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
+#include "projectdata/GHHeroClass.h"
+#include "projectdata/GHPerks.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
+#include "projectdata/GHUpgrades.h"
+#include "session/GHGameSession.h"
 #include "world/MXWorldImpl.h"
 
 #include <SDL.h>
@@ -660,11 +668,98 @@ TEST_F(HeroInTheMission, ADeadHerosKickCoversAHundredUnits)
     ASSERT_EQ(StateOf(*m_pHero), "Idle");
     m_pHero->m_bIsDead = 1;
     const float startX = m_pActor->m_vPosition.x;
-    m_pHero->m_pGraphComponent->GetGraph()->SwitchToStateByType(GHAnimStateCode_Hero_Kick::GetReflectedDataType(),
-                                                                 false);
+    m_pHero->m_pGraphComponent->GetGraph()->SwitchToStateByType(
+        GHAnimStateCode_Hero_Kick::GetReflectedDataType(), false);
     std::vector<std::string> seen = RunUntil(m_pFramework, *m_pHero, "KickEnd", 10);
     ASSERT_EQ(seen.back(), "KickEnd") << testing::PrintToString(seen);
     RunFrames(m_pFramework, 2);
     EXPECT_NEAR(std::fabs(m_pActor->m_vPosition.x - startX), 100.0f, 2.0f) << "along the aim";
     m_pHero->m_bIsDead = 0;
+}
+
+// The sawyer's starting upgrade makes the hero walk on fire: set up for its class, the hero throws a flame
+// up and behind it at the upgrade's interval; the flame cannot hurt heroes, burns for the upgrade's 2 s and
+// is gone.
+TEST_F(HeroInTheMission, TheSawyersStartingUpgradeLeavesFlamesBehindTheHeroThatBurnOutAfterTwoSeconds)
+{
+    auto* sawyer = GHProjectData_HeroClass::FindByName("heroclass_Sawyer_template");
+    ASSERT_NE(sawyer, nullptr);
+    MXWorldImpl* world = static_cast<MXWorldImpl*>(m_pActor->GetWorld());
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(CountActorsOfPrefab(*world, "flame_exhaust"), 0) << "the gunner has no fire walk";
+    m_pHero->SetupForHeroClass(sawyer, false, true);
+    ASSERT_NE(m_pHero->GetRunData(), nullptr);
+    EXPECT_EQ(m_pHero->GetRunData()->CountStacks(GHProjectData_MetaUpgrade::FindByName("sample_fire_walk")),
+              1u);
+    ASSERT_NE(m_pHero->GetEquipmentStats(), nullptr);
+    ASSERT_TRUE(m_pHero->GetEquipmentStats()->m_bFireWalk);
+
+    MXActorEntry* flame = nullptr;
+    for (int frame = 0; frame < 20 && !flame; ++frame)
+    {
+        m_pFramework->RunFrame();
+        flame = NewestActorOfPrefab(*world, "flame_exhaust");
+    }
+    ASSERT_NE(flame, nullptr) << "a flame within the 0.4 s interval";
+    auto* hazard = flame->GetActorCode<GHActorCode_FireHazard>();
+    ASSERT_NE(hazard, nullptr);
+    EXPECT_FALSE(hazard->m_bCanHitPlayer);
+    EXPECT_GT(hazard->m_fDuration, 1.8f);
+    EXPECT_LE(hazard->m_fDuration, 2.0f);
+    const float startZ = flame->m_vPosition.z;
+    RunFrames(m_pFramework, 3);
+    EXPECT_GT(flame->m_vPosition.z, startZ) << "thrown upwards first";
+    // A second flame follows at the interval while the first still burns.
+    RunFrames(m_pFramework, 12);
+    EXPECT_GE(CountActorsOfPrefab(*world, "flame_exhaust"), 2);
+    bool gone = false;
+    for (int frame = 0; frame < 60 && !gone; ++frame)
+    {
+        m_pFramework->RunFrame();
+        const std::vector<MXActorEntry*>& actors = world->GetAllActors();
+        gone = std::find(actors.begin(), actors.end(), flame) == actors.end();
+    }
+    EXPECT_TRUE(gone) << "burnt out after its 2 s";
+}
+
+// A perk held at the mission's start adds an orbital shield beyond the ones the equipment gives; the hero
+// is what the perk acts on.
+TEST(HeroPerksInTheMission, TheAegisPerkAddsAnOrbitingShieldWhenTheMissionStarts)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tScopedEnv mission{"KELVARAN_MISSION", "1"};
+    tSampleSessionEngine engine;
+    tFixedFrames frames;
+    MXFramework* framework = engine.m_Engine.m_pFramework;
+    framework->SetFrameLimit(1);
+    StartGame(engine.m_Engine.m_pResources, framework);
+    GHProjectData_Perk* aegis = GHProjectData_Perk::FindByName("sample_aegis");
+    ASSERT_NE(aegis, nullptr);
+    GHPlayerData* profile = engine.Profile();
+    ASSERT_NE(profile, nullptr);
+    std::vector<void*> classes;
+    MXReflectionInterface::GetInstance()->GetXRefObjectsOfType(
+        classes, GHProjectData_HeroClass::GetReflectedDataType(), false);
+    for (void* heroClass : classes)
+        profile->GetCharacterPerks(0, static_cast<GHProjectData_HeroClass*>(heroClass))
+            ->AddPerk(aegis, false);
+    GHGameStateGame_PlayMission* play =
+        PlayUntilMissionEntered(framework, MXGameLogicInterface::GetInstance()->GetGameStateManager(), kStep);
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(play->IsLevelEntryFinished());
+    MXActorEntry* actor = engine.Session()->GetPlayer(-1, false);
+    ASSERT_NE(actor, nullptr);
+    auto* hero = actor->GetActorCode<GHActorCode_Hero>();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_EQ(GHGameSession::FindPerkHero(actor), static_cast<GHPerkHero*>(hero));
+    ASSERT_NE(hero->GetEquipmentStats(), nullptr);
+    const size_t fromEquipment = hero->GetEquipmentStats()->m_ulOrbitalShields;
+    ASSERT_LT(fromEquipment, 3u);
+    RunFrames(framework, 5);
+    EXPECT_EQ(hero->GetOrbitalShields().size(), fromEquipment + 1) << "one more than the equipment's";
+    EXPECT_EQ(engine.Profile()->m_ppRunData[0]->GetPerkRunData("sample_aegis")->m_TriggerCount, 1u);
+    for (MXActorEntry* shield : hero->GetOrbitalShields())
+        EXPECT_LT((shield->m_vPosition - actor->m_vPosition).Length(), 400.0f) << "orbiting the hero";
+    RunFrames(framework, 30);
+    EXPECT_EQ(hero->GetOrbitalShields().size(), fromEquipment + 1) << "it stays";
 }

@@ -56,6 +56,9 @@ TEST(PerksAtStartup, TheSamplePerksAreOfferedAndFireOnMoneySpentAndExperienceGai
     // The offer leaves out the excluded perk and those held to their maximum.
     GHPlayerCharacterPerks& perks = *profile->GetCharacterPerks(0, nullptr);
     perks.AddPerk(insight, false);
+    GHProjectData_Perk* aegis = GHProjectData_Perk::FindByName("sample_aegis");
+    ASSERT_NE(aegis, nullptr);
+    perks.AddPerk(aegis, false);
     for (int i = 0; i < 16; ++i)
     {
         const GHProjectData_Perk* offered = profile->PickRandomPerk(cashback);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <set>
 #include <vector>
 
 namespace
@@ -46,14 +47,21 @@ TEST(RunUpgradesAtStartup, TheSampleUpgradeIsOfferedToSuitedWeaponsAndFoldsIntoT
     run.m_pSecondaryWeapon = RunUpgradeWeapon(false);
     GHProjectData_MetaUpgrade* companion = GHProjectData_MetaUpgrade::FindByName("sample_companion");
     ASSERT_NE(companion, nullptr);
+    // The sawyer's fire walk suits every weapon too; its rarity weight of 0 keeps it out of the random
+    // pickups' draw, so their seeded draws are those of the other two.
+    GHProjectData_MetaUpgrade* fireWalk = GHProjectData_MetaUpgrade::FindByName("sample_fire_walk");
+    ASSERT_NE(fireWalk, nullptr);
+    EXPECT_EQ(fireWalk->m_uiRarityWeight, 0u);
+    using tOffered = std::set<GHProjectData_MetaUpgrade*>;
     std::vector<GHProjectData_MetaUpgrade*> offered;
     run.GetAvailableMetaUpgrades(offered);
-    EXPECT_EQ(offered, (std::vector<GHProjectData_MetaUpgrade*>{companion, upgrade}));
+    EXPECT_EQ(tOffered(offered.begin(), offered.end()), (tOffered{fireWalk, companion, upgrade}));
+    EXPECT_EQ(offered.size(), 3u);
     run.m_pWeapon->m_pFrame->m_ppCategory = cannon;
     offered.clear();
     run.GetAvailableMetaUpgrades(offered);
-    EXPECT_EQ(offered, std::vector<GHProjectData_MetaUpgrade*>{companion})
-        << "the rapid fire's primary-weapon part excludes cannons; the companion suits every weapon";
+    EXPECT_EQ(tOffered(offered.begin(), offered.end()), (tOffered{fireWalk, companion}))
+        << "the rapid fire's primary-weapon part excludes cannons; the others suit every weapon";
     run.m_pWeapon->m_pFrame->m_ppCategory = nullptr;
 
     run.AddMetaUpgrade(upgrade);

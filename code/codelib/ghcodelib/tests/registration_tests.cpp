@@ -134,6 +134,7 @@ int CheckRegistrationOrder()
                                          "GHGameState_HandleGameInvitation",
                                          "GHGameStateInterface_Tutorial",
                                          "GHGameStateGame_DebugInspect",
+                                         "GHGameStateInterface_MainMenu_SwitchProfile",
                                          "GHInterfaceCode_TutorialMessages",
                                          "GHInterfaceCode_Tutorial",
                                          "GHInterfaceCode_SuccessfulMissionMenu",
@@ -284,9 +285,16 @@ int CheckRegistrationOrder()
             return 1;
         }
     }
-    if (MXIsPendingClass("GHActorCode_SubChunkPrefab") || types->CreateObject("GHGameStateInterface_MainMenu_SwitchProfile"))
+    // The profile switch, the last class to be built, is declared and made by name like the others.
+    MXTypedObject* switchProfile = types->CreateObject("GHGameStateInterface_MainMenu_SwitchProfile");
+    const bool switchMade =
+        switchProfile &&
+        switchProfile->GetType() == types->FindTypeByName("GHGameStateInterface_MainMenu_SwitchProfile");
+    delete switchProfile;
+    if (MXIsPendingClass("GHActorCode_SubChunkPrefab") ||
+        MXIsPendingClass("GHGameStateInterface_MainMenu_SwitchProfile") || !switchMade)
     {
-        std::fprintf(stderr, "a built class is pending or a pending one was created\n");
+        std::fprintf(stderr, "a built class is pending or cannot be made by name\n");
         return 1;
     }
     // A second run writes the list's names again and declares or registers nothing new.

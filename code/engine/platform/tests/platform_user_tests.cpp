@@ -305,3 +305,61 @@ TEST_F(PlatformTest, RemoteUsersAreReusedByIdAndListedAfterTheLocalUser)
     MX_EXPECT_FATAL_THROWN(users->RegisterUserStat(), "The method or operation is not implemented.");
     MX_EXPECT_FATAL_THROWN(bo->IsAgeRestrictionActive(), "The method or operation is not implemented.");
 }
+
+// The account pick on the LAN moves the local user on to the next of the machine's user folders, by id:
+// its name, folder and statistics, kept as the user of the next start. The listeners hear the pick on the
+// next update, not inside the request; with no other local user the pick is cancelled. A name file that
+// is not a usable name gives the default name.
+TEST_F(PlatformTest, AnAccountPickSwitchesToTheNextLocalUserOrIsCancelledWithoutOne)
+{
+    struct tPicks final : MXPlatformServiceUser_Callback
+    {
+        void OnUserSignInChanged(MXPlatform_User*) override {}
+        void OnUserSelected(MXPlatform_User* user) override { m_apPicks.push_back(user); }
+        std::vector<MXPlatform_User*> m_apPicks;
+    } picks;
+    tScopedEnv login("USER", "ann");
+    m_Scratch.Write("Kelvaran/user.txt", "id=500\nname=ann\n");
+    Initialize();
+    MXPlatformServiceUser* users = m_pServices->GetUserService();
+    MXPlatform_User* local = users->GetLocalUser();
+    ASSERT_EQ(local->GetUserId(), 500u);
+    EXPECT_EQ(ReadText(m_Scratch.Path() / "Kelvaran/500/name.txt"), "ann\n") << "the folder knows its user";
+    users->AddCallback(&picks);
+
+    users->RequestUserSelection(nullptr);
+    EXPECT_TRUE(picks.m_apPicks.empty()) << "heard on the update";
+    users->Update();
+    ASSERT_EQ(picks.m_apPicks.size(), 1u);
+    EXPECT_EQ(picks.m_apPicks[0], nullptr) << "the only local user: cancelled";
+    EXPECT_EQ(local->GetUserId(), 500u);
+
+    m_Scratch.Write("Kelvaran/42/name.txt", "Bea\r\n");
+    m_Scratch.Write("Kelvaran/42/stats.txt", "stat kills 7\n");
+    m_Scratch.Write("Kelvaran/9000/name.txt", "\x01"
+                                              "bad");
+    m_Scratch.Write("Kelvaran/notauser/name.txt", "Zed\n");
+    EXPECT_EQ(m_pServices->GetProfile()->GetLocalUserIds(), (std::vector<uint64_t>{42, 500, 9000}));
+    const struct
+    {
+        uint64_t m_uqId;
+        const char16_t* m_szName;
+    } cycle[] = {{9000, u"ann"}, {42, u"Bea"}, {500, u"ann"}};
+    for (const auto& step : cycle)
+    {
+        SCOPED_TRACE(step.m_uqId);
+        picks.m_apPicks.clear();
+        users->RequestUserSelection(nullptr);
+        users->Update();
+        ASSERT_EQ(picks.m_apPicks.size(), 1u);
+        EXPECT_EQ(picks.m_apPicks[0], local) << "the local user stands for the picked one";
+        EXPECT_EQ(local->GetUserId(), step.m_uqId);
+        EXPECT_EQ(local->GetDisplayName(), step.m_szName);
+        EXPECT_EQ(UserFolder(), m_Scratch.Path() / "Kelvaran" / std::to_string(step.m_uqId));
+        EXPECT_NE(ReadText(m_Scratch.Path() / "Kelvaran/user.txt").find("id=" + std::to_string(step.m_uqId)),
+                  std::string::npos)
+            << "the next start is this user";
+        EXPECT_EQ(local->GetUserStatAsSINT32("kills"), step.m_uqId == 42 ? 7 : 0) << "its own statistics";
+    }
+    users->RemoveCallback(&picks);
+}

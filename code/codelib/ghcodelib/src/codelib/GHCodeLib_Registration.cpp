@@ -324,7 +324,7 @@ const tGHTypeListEntry kGHTypeList[] = {
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_StationaryTurret_Inactive),
     GH_TYPE_LIST_DECLARE(GHAnimStateCode_Turret_Idle),
     GH_TYPE_LIST_DECLARE(GHGameStateGame_DebugInspect),
-    GH_TYPE_LIST_PENDING(GHGameStateInterface_MainMenu_SwitchProfile),
+    GH_TYPE_LIST_DECLARE(GHGameStateInterface_MainMenu_SwitchProfile),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_Newspaper),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_StoryUnlocksMenu),
     GH_TYPE_LIST_DECLARE(GHGameStateInterface_SubtitledVideo),
@@ -722,6 +722,7 @@ void GHCodeLib_RegisterTypes(const MXPluginInitContext& context)
     GHGameState_HandleGameInvitation::GetStaticType();
     GHGameStateInterface_Tutorial::GetStaticType();
     GHGameStateGame_DebugInspect::GetStaticType();
+    GHGameStateInterface_MainMenu_SwitchProfile::GetStaticType();
     GHInterfaceCode_TutorialMessages::GetStaticType();
     GHInterfaceCode_Tutorial::GetStaticType();
     GHInterfaceCode_SuccessfulMissionMenu::GetStaticType();

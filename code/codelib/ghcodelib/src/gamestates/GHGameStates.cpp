@@ -119,6 +119,11 @@ GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_MainMenu_PressStart)
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
 }
 
+GH_IMPLEMENT_GAME_STATE(GHGameStateInterface_MainMenu_SwitchProfile)
+{
+    declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
+}
+
 GH_IMPLEMENT_GAME_STATE(GHGameState_BumperVideo)
 {
     using T = GHGameState_BumperVideo;

@@ -325,6 +325,15 @@ bool GHPlayerData::CheckTutorialUnlock(uint32_t index)
     return true;
 }
 
+bool GHPlayerData::HasCharacterClass(uint32_t slot) const
+{
+    if (slot < kPlayerSlots && (m_ppRunData[slot] ? m_ppRunData[slot]->m_pClass : m_pSelectedHeroClass))
+        return true;
+    const GHGameSession* session = GHPlayerDataSession();
+    const uint32_t local = session ? session->GetLocalPlayerIndex() : kPlayerSlots;
+    return local < kPlayerSlots && m_ppRunData[local] && m_ppRunData[local]->m_pClass;
+}
+
 GHPlayerCharacterPerks* GHPlayerData::GetCharacterPerks(uint32_t slot,
                                                         const GHProjectData_HeroClass* heroClass)
 {

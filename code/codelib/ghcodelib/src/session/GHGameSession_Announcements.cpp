@@ -107,11 +107,16 @@ void GHGameSession::SetActiveSelectionTags(const MXArray<GHProjectData_TagRef*>&
 
 GHPerkHero* GHGameSession::FindPerkHero(MXActorEntry* actor)
 {
-    if (!actor)
+    // Perks are the local players' own: another peer's hero here is a replica that its owner's perks
+    // act on there, and a hero whose player has no class yet has no perks to fire.
+    if (!actor || actor->IsReplica())
         return nullptr;
+    GHGameSession* session = GetInstance();
+    const GHPlayerData* data = session ? session->GetPlayerData() : nullptr;
     for (MXActorCode* code : actor->GetActorCodes())
         if (auto* hero = dynamic_cast<GHPerkHero*>(code))
-            return hero;
+            if (data && data->HasCharacterClass(hero->GetPlayerSlot()))
+                return hero;
     return nullptr;
 }
 

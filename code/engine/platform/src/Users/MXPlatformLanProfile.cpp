@@ -4,10 +4,12 @@
 #include "Foundation/MXError.h"
 #include "Platform/MXPlatformFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <sstream>
 #include <sys/random.h>
 #include <unistd.h>
@@ -128,6 +130,7 @@ MXPlatformLanProfile::MXPlatformLanProfile()
         else
             MXWarning("KELVARAN_USER_ID '%s' is not a user id: the saved user is kept", id);
     }
+    m_strBase = base;
     if (!base.empty())
     {
         m_strUserFolder = base + "/Kelvaran/" + std::to_string(m_uqUserId);
@@ -137,7 +140,67 @@ MXPlatformLanProfile::MXPlatformLanProfile()
             m_strUserFolder.clear();
         }
     }
+    // The folder keeps its user's name, so that a switch to it later shows who it is.
+    if (!m_strUserFolder.empty() && ::access((m_strUserFolder + "/name.txt").c_str(), F_OK) != 0)
+    {
+        const std::string line = m_strPersonaName + "\n";
+        if (!MXWriteFileAtomic(m_strUserFolder + "/name.txt", line.data(), line.size()))
+            MXWarning("Cannot save the user's name in '%s'", m_strUserFolder.c_str());
+    }
     LoadStats();
+}
+
+std::vector<uint64_t> MXPlatformLanProfile::GetLocalUserIds() const
+{
+    std::vector<uint64_t> ids;
+    if (m_strBase.empty())
+        return ids;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(m_strBase + "/Kelvaran", error), end;
+         !error && entry != end; entry.increment(error))
+    {
+        uint64_t id = 0;
+        if (entry->is_directory(error) && ParseUnsigned64(entry->path().filename().string(), id) && id != 0)
+            ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+bool MXPlatformLanProfile::SwitchToLocalUser(uint64_t id)
+{
+    if (m_strBase.empty() || id == 0)
+        return false;
+    const std::string folder = m_strBase + "/Kelvaran/" + std::to_string(id);
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+    {
+        MXWarning("No local user %llu: the user stays %llu", static_cast<unsigned long long>(id),
+                  static_cast<unsigned long long>(m_uqUserId));
+        return false;
+    }
+    m_uqUserId = id;
+    m_strUserFolder = folder;
+    // The name file is outside input like the others: a bad one gives the default name.
+    std::vector<uint8_t> bytes;
+    std::string name;
+    if (MXReadWholeFile(folder + "/name.txt", bytes))
+        name.assign(bytes.begin(), bytes.end());
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+        name.pop_back();
+    if (!IsUsablePersonaName(name))
+    {
+        if (!bytes.empty())
+            MXWarning("'%s/name.txt' holds no usable name: the default is shown", folder.c_str());
+        name = DefaultPersonaName();
+    }
+    m_strPersonaName = name;
+    m_aStats.clear();
+    m_aAchievements.clear();
+    m_aScores.clear();
+    LoadStats();
+    SaveUser(m_strBase);
+    return true;
 }
 
 bool MXPlatformLanProfile::IsStorableName(const std::string& name)
@@ -199,8 +262,15 @@ void MXPlatformLanProfile::LoadUser(const std::string& base)
     }
     if (m_strPersonaName.empty())
         m_strPersonaName = DefaultPersonaName();
+    SaveUser(base);
+}
+
+void MXPlatformLanProfile::SaveUser(const std::string& base) const
+{
     if (base.empty())
         return;
+    const std::string folder = base + "/Kelvaran";
+    const std::string path = folder + "/user.txt";
     std::string text = "id=" + std::to_string(m_uqUserId) + "\nname=" + m_strPersonaName + "\n";
     if (!m_strLanguage.empty())
         text += "language=" + m_strLanguage + "\n";

@@ -1,12 +1,15 @@
 #include "Platform/MXPlatformServiceUser.h"
 
 #include "Foundation/MXError.h"
+#include "Platform/MXPlatformLanProfile.h"
 #include "Platform/MXPlatformServices.h"
 
 #include "MXPlatformLists.h"
 
+#include <algorithm>
+
 MXPlatformServiceUserLan::MXPlatformServiceUserLan(MXPlatformLanProfile* profile)
-    : m_pLocalUser(new MXPlatformLan_User(profile))
+    : m_pLocalUser(new MXPlatformLan_User(profile)), m_pProfile(profile)
 {
     // The user's statistics are read with the profile: nothing to request.
 }
@@ -15,13 +18,42 @@ MXPlatformServiceUserLan::~MXPlatformServiceUserLan() = default;
 
 void MXPlatformServiceUserLan::Update()
 {
-    if (!m_bFirstUpdatePending)
+    if (m_bFirstUpdatePending)
+    {
+        m_bFirstUpdatePending = false;
+        // The users take over the controllers the input service knows by now.
+        m_pLocalUser->RefreshControllers(true);
+        for (const MXRefPtr<MXPlatformLan_RemoteUser>& user : m_apRemoteUsers)
+            user->RefreshControllers(true);
+    }
+    if (!m_bSelectionPending)
         return;
-    m_bFirstUpdatePending = false;
-    // The users take over the controllers the input service knows by now.
-    m_pLocalUser->RefreshControllers(true);
-    for (const MXRefPtr<MXPlatformLan_RemoteUser>& user : m_apRemoteUsers)
-        user->RefreshControllers(true);
+    m_bSelectionPending = false;
+    MXPlatform_User* chosen = m_bSelectionChosen ? m_pLocalUser.get() : nullptr;
+    // A listener may leave the list while it hears the pick.
+    const std::vector<MXPlatformServiceUser_Callback*> callbacks = m_apCallbacks;
+    for (MXPlatformServiceUser_Callback* callback : callbacks)
+        if (std::find(m_apCallbacks.begin(), m_apCallbacks.end(), callback) != m_apCallbacks.end())
+            callback->OnUserSelected(chosen);
+}
+
+void MXPlatformServiceUserLan::RequestUserSelection(MXPlatform_Controller*)
+{
+    if (m_bSelectionPending)
+    {
+        MXWarning("An account pick is already under way: the second request is ignored");
+        return;
+    }
+    m_bSelectionPending = true;
+    m_bSelectionChosen = false;
+    if (!m_pProfile)
+        return;
+    const std::vector<uint64_t> ids = m_pProfile->GetLocalUserIds();
+    const auto current = std::find(ids.begin(), ids.end(), m_pProfile->GetUserId());
+    if (ids.empty() || (ids.size() == 1 && current != ids.end()))
+        return;
+    const auto next = current == ids.end() || current + 1 == ids.end() ? ids.begin() : current + 1;
+    m_bSelectionChosen = m_pProfile->SwitchToLocalUser(*next);
 }
 
 bool MXPlatformServiceUserLan::IsAnyPlayerActive()

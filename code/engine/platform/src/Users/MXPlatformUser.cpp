@@ -47,12 +47,20 @@ void MXPlatform_User::RefreshControllers(bool refresh)
 MXPlatformLan_User::MXPlatformLan_User(MXPlatformLanProfile* profile)
     : m_pProfile(profile), m_strOnlineId(kNotSupported)
 {
-    if (!MXUtf8StringToWide(profile->GetPersonaName(), m_strDisplayName))
+    std::u16string name;
+    if (!MXUtf8StringToWide(profile->GetPersonaName(), name))
         MXWarning("The persona name is not UTF-8: it is shown as given");
-    if (m_strDisplayName.empty())
-        m_strDisplayName = MXWidenString(profile->GetPersonaName());
     RefreshControllers(false);
     UpdateFriendList();
+}
+
+std::u16string MXPlatformLan_User::GetDisplayName() const
+{
+    // Read each time: the local user follows a switch to another local user.
+    std::u16string name;
+    if (!MXUtf8StringToWide(m_pProfile->GetPersonaName(), name) || name.empty())
+        name = MXWidenString(m_pProfile->GetPersonaName());
+    return name;
 }
 
 uint64_t MXPlatformLan_User::GetUserId() const

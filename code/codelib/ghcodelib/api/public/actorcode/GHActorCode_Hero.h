@@ -15,6 +15,7 @@
 #include "animstatecode/hero/GHHeroAnimHost.h"
 #include "codelib/GHInputCommand.h"
 #include "codelib/GHReflection.h"
+#include "projectdata/GHPerks.h"
 
 #include <cstdint>
 #include <map>
@@ -62,7 +63,8 @@ bool GHCanAffordPickup(uint32_t slot, int32_t currency, int32_t cost, float& fac
 // The command's analogue value; keys give 0.
 float GHGetCommandValue(const MXPlatform_Controller* controller, int32_t command);
 
-class GHActorCode_Hero final : public GHHeroAnimHost
+// The hero is what its player's perks act on: shields, shots, repairs and spawns land on it.
+class GHActorCode_Hero final : public GHHeroAnimHost, public GHPerkHero
 {
     MX_DECLARE_ACTOR_TYPE(GHActorCode_Hero)
 
@@ -155,7 +157,16 @@ class GHActorCode_Hero final : public GHHeroAnimHost
 
     // Loadout.
     void SetupForHeroClass(GHProjectData_HeroClass* heroClass, bool clearSelection, bool force);
-    void RefreshEquipmentStats();
+    void RefreshEquipmentStats() override;
+
+    // What a perk's activation asks of the hero.
+    uint32_t GetPlayerSlot() const override { return m_ulPlayerIndex; }
+    MXActorEntry* GetPerkActor() const override { return m_pActorEntry; }
+    void SpawnAtHero(MXProjectData_Core_Raw_ActorPrefab* prefab) override;
+    void FireShotPattern(GHProjectData_ShotPattern* pattern) override;
+    void RepairSecondWeapon(float amount) override;
+    // Spent on the next update, never past three shields.
+    void AddOrbitalShields(uint32_t count) override { m_ulPendingOrbitalShields += count; }
     void UpdateEquipmentChanged();
     void TakeOffArmorPieces();
     void TakeOffWeaponPieces() override;

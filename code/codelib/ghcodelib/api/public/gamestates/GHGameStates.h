@@ -8,6 +8,7 @@
 
 #include "Framework/MXFramework.h"
 #include "Interface/MXInterface.h"
+#include "Platform/MXPlatformServiceUser.h"
 #include "codelib/GHReflection.h"
 #include "gamestates/GHCameras.h"
 #include "gamestates/GHGameStateConventions.h"
@@ -26,6 +27,8 @@ class GHInterfaceCode_ManagePerks;
 class GHInterfaceCode_Messagebox;
 class GHInterfaceCode_SingleplayerMenu;
 class GHInterfaceCode_Subtitles;
+class GHGameSession;
+class MXPlatformServiceInput;
 class MXPlatform_Controller;
 class MXPlatform_User;
 class MXActorEntry;
@@ -393,6 +396,39 @@ private:
     GHInterfaceCode_MainMenu* m_pMainMenuCode = nullptr;
     int32_t m_iPhase = PHASE_WAITING;
     MXRefPtr<MXPlatform_Controller> m_pChosenController;
+};
+
+// Over the main menu when the player asks to play as another account: the platform lets the player pick one
+// on the controller of the signed-in player; the chosen user is bound to the first player and its profile is
+// loaded. A cancelled pick returns to the menu unchanged while a player is still signed in.
+class GHGameStateInterface_MainMenu_SwitchProfile final : public GHGameState_Declared,
+                                                          public MXPlatformServiceUser_Callback
+{
+    GH_DECLARE_GAME_STATE(GHGameStateInterface_MainMenu_SwitchProfile)
+    enum ePhase : int32_t
+    {
+        PHASE_ASK = 0,
+        PHASE_SELECTING_USER = 1,
+        PHASE_CHOSEN = 2,
+        PHASE_LOADING = 3,
+        PHASE_DONE = 4,
+    };
+
+    void OnEnter() override;
+    void OnExit() override;
+    void OnUpdate(float dt) override;
+    void OnUserSignInChanged(MXPlatform_User*) override {}
+    void OnUserSelected(MXPlatform_User* user) override;
+
+    int32_t GetPhase() const { return m_iPhase; }
+
+private:
+    MXPlatformServiceUser* m_pUserService = nullptr;
+    MXPlatformServiceInput* m_pInputService = nullptr;
+    MXRefPtr<MXPlatform_Controller> m_pController;
+    GHGameSession* m_pSession = nullptr;
+    int32_t m_iPhase = PHASE_ASK;
+    bool m_bRegistered = false;
 };
 
 // A logo video at start-up: it plays its video at the player's music volume and, when the video ends or

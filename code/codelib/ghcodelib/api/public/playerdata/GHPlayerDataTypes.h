@@ -447,6 +447,8 @@ public:
     // Experience for the hero: its experience perks fire first (not again for experience a perk grants),
     // then at most one level per grant, none at the level cap; the run's current mission statistic counts
     // the amount either way.
+    // Whether GetCharacterPerks(slot, nullptr) finds a class for the slot (it is fatal without one).
+    bool HasCharacterClass(uint32_t slot) const;
     void AddExperience(uint32_t amount, GHPerkHero& hero);
     // A perk to offer on a level-up, drawn by weight among the registered perks that the local player's
     // class may still take, leaving out `exclude`; null when none may be offered.

@@ -348,6 +348,31 @@ MXActorEntry* GHActorCode_Hero::SpawnAboveHero(MXProjectData_Core_Raw_ActorPrefa
     return actor;
 }
 
+void GHActorCode_Hero::SpawnAtHero(MXProjectData_Core_Raw_ActorPrefab* prefab)
+{
+    MXWorld* world = m_pActorEntry ? m_pActorEntry->GetWorld() : nullptr;
+    if (!world || !prefab)
+        return;
+    const auto* place = m_pActorEntry->GetComponent<MXActorComponent_Object3D>();
+    MXProjectData_Core_Raw_MXObjectTransform transform;
+    transform.m_LocalTransform->m_vPosition = place ? place->m_vPosition : m_pActorEntry->m_vPosition;
+    transform.UpdateTransforms();
+    world->CreateActor(prefab, &transform, nullptr, true, nullptr, false);
+}
+
+void GHActorCode_Hero::FireShotPattern(GHProjectData_ShotPattern* pattern)
+{
+    // From the weapon like an upgrade's proc, with no offset.
+    FireShotPattern(pattern, MXVector3(0.0f, 0.0f, 0.0f), true);
+}
+
+void GHActorCode_Hero::RepairSecondWeapon(float amount)
+{
+    // A repair never damages: a negative or broken value from a perk's data is ignored.
+    if (std::isfinite(amount) && amount > 0.0f)
+        HealWeapon(amount);
+}
+
 void GHActorCode_Hero::UpdateFireWalkAndShields(float dt)
 {
     GHActorComponent_HeroEquipment* equipment = GetEquipment();

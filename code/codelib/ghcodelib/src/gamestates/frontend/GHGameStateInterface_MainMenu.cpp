@@ -289,6 +289,10 @@ void GHGameStateInterface_MainMenu::OnUpdate(float dt)
         GetManager()->AddStateToStack(new GHGameStateInterface_MultiplayerMatchmaking(find), true);
         break;
     }
+    case GHInterfaceCode_MainMenu::SELECTION_SWITCHPROFILE:
+        m_pCode->m_iSelection = GHInterfaceCode_MainMenu::SELECTION_IDLE;
+        GetManager()->AddStateToStack(new GHGameStateInterface_MainMenu_SwitchProfile, true);
+        break;
     case GHInterfaceCode_MainMenu::SELECTION_ACHIEVEMENTS:
         // The LAN platform has no achievements overlay to open.
         m_pCode->m_iSelection = GHInterfaceCode_MainMenu::SELECTION_IDLE;
@@ -303,6 +307,16 @@ void GHGameStateInterface_MainMenu::OnStatePopped(MXGameState* state)
     if (!m_pCode)
         return;
     m_pCode->m_iSelection = GHInterfaceCode_MainMenu::SELECTION_IDLE;
+    if (dynamic_cast<GHGameStateInterface_MainMenu_SwitchProfile*>(state))
+    {
+        MXPlatformServices* services = MXPlatformServices::GetInstance();
+        MXPlatformServiceUser* users = services ? services->GetUserService() : nullptr;
+        MXPlatform_Player* player = users ? users->GetFirstActivePlayer() : nullptr;
+        if (player && player->GetUser())
+            m_pCode->SetProfileName(player->GetUser()->GetDisplayName());
+        m_fRefreshTimer = 0.0f;
+        return;
+    }
     if (!dynamic_cast<GHGameStateInterface_MainMenu_PressStart*>(state))
         return;
     GHGameSession* session = GHGameSession::GetInstance();

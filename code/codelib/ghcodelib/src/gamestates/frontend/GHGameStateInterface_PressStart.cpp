@@ -79,12 +79,13 @@ bool GHGameStateInterface_MainMenu_PressStart::HandleInput(MXInputState* input)
         if (input->GetButtonState(controller.get(), BUTTON_ANY) != INPUTSTATE_RELEASED &&
             input->GetKeyState(controller.get(), INPUTKEY_ANY) != INPUTSTATE_RELEASED)
             continue;
-        // Whichever controller was released, the first of the list is bound.
-        MXPlatform_Controller* first = controllers.front().get();
-        MXPlatform_User* user = first->GetUser();
+        // The controller that was pressed is the one the player holds: binding the first of the list
+        // would leave a pad player steering with the keyboard.
+        MXPlatform_Controller* pressed = controller.get();
+        MXPlatform_User* user = pressed->GetUser();
         if (!user && users)
             user = users->GetLocalUser();
-        Bind(user, first);
+        Bind(user, pressed);
         return true;
     }
     if (m_pMainMenuCode && m_pMainMenuCode->m_bIntroComplete)

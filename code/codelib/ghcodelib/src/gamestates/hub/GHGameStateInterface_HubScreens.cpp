@@ -3,6 +3,7 @@
 #include "Foundation/MXError.h"
 #include "Input/MXInputProcess.h"
 #include "Interface/MXInterfaceProcess.h"
+#include "ProjectData/MXProjectData_Core_Font.h"
 #include "audio/GHAudioManager.h"
 #include "codelib/GHWorldAccess.h"
 #include "gamestates/GHCameras.h"

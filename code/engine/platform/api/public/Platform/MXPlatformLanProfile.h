@@ -1,13 +1,16 @@
 // The local user of the LAN platform and what the platform keeps for that user: a 64-bit id made once and
 // a persona name ("user.txt" in "$XDG_DATA_HOME/Kelvaran/"), and the user's statistics, achievements and
 // leaderboard scores ("stats.txt" in the user's own folder "<id>/"). Both files are written atomically and
-// read as untrusted text: a bad line is skipped with a warning. Main thread, except GetUserFolder.
+// read as untrusted text: a bad line is skipped with a warning. Every user folder is a local user of the
+// machine, whose persona name is kept beside its saves ("name.txt"); switching to another one makes it the
+// saved user. Main thread, except GetUserFolder.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 class MXPlatformLanProfile
 {
@@ -38,9 +41,19 @@ public:
 
     static bool IsStorableName(const std::string& name);
 
+    // The ids of this machine's local users (the user folders named by an id), ascending; empty without a
+    // user folder.
+    std::vector<uint64_t> GetLocalUserIds() const;
+    // Makes the local user of that id the current one: its folder, statistics and persona name, and the
+    // user of the next start. False, with nothing changed, for an id that has no user folder.
+    bool SwitchToLocalUser(uint64_t id);
+
 private:
     void LoadUser(const std::string& base);
     void LoadStats();
+    void SaveUser(const std::string& base) const;
+
+    std::string m_strBase; // "$XDG_DATA_HOME" or its default; empty without one
 
     uint64_t m_uqUserId = 0;
     std::string m_strPersonaName;

@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
-// Profile and sign-in changes; no event is sent to them on the LAN.
+// Profile and sign-in changes (no sign-in event is sent on the LAN), and the end of an account pick.
 class MXPlatformServiceUser_Callback
 {
 public:
     virtual ~MXPlatformServiceUser_Callback() = default;
     virtual void OnUserSignInChanged(MXPlatform_User* user) = 0;
+    // The account pick asked for with RequestUserSelection has ended: the chosen user, or null when it was
+    // cancelled. Called from the service's Update, never from inside the request.
+    virtual void OnUserSelected(MXPlatform_User*) {}
 };
 
 class MXPlatformServiceUser
@@ -39,6 +42,8 @@ public:
     virtual void AddCallback(MXPlatformServiceUser_Callback* callback) = 0;
     virtual void RemoveCallback(MXPlatformServiceUser_Callback* callback) = 0;
     virtual void UserServiceHook() = 0;
+    // Lets the player pick the account to play as on the controller; the listeners hear the pick's end.
+    virtual void RequestUserSelection(MXPlatform_Controller* controller) = 0;
     // No overlay on the LAN: nothing is shown.
     virtual void ShowUserProfile(MXPlatform_User* user, uint64_t userId) = 0;
     // A remote user of that id that exists already is returned rather than made twice.
@@ -67,6 +72,10 @@ public:
     void AddCallback(MXPlatformServiceUser_Callback* callback) override;
     void RemoveCallback(MXPlatformServiceUser_Callback* callback) override;
     void UserServiceHook() override {}
+    // The LAN's pick takes the next of this machine's local users (by id, wrapping round): the local user
+    // then stands for it, with its own folder, saves, statistics and name. With no other local user the
+    // pick is cancelled.
+    void RequestUserSelection(MXPlatform_Controller* controller) override;
     void ShowUserProfile(MXPlatform_User*, uint64_t) override {}
     MXPlatform_User* CreateRemoteUser(uint64_t userId, const std::u16string& displayName) override;
     void RegisterUserStat() override;
@@ -77,5 +86,8 @@ private:
     MXRefPtr<MXPlatformLan_User> m_pLocalUser;
     std::vector<MXRefPtr<MXPlatformLan_RemoteUser>> m_apRemoteUsers;
     std::vector<MXPlatformServiceUser_Callback*> m_apCallbacks;
+    MXPlatformLanProfile* m_pProfile; // not owned; outlives the service
     bool m_bFirstUpdatePending = true;
+    bool m_bSelectionPending = false;
+    bool m_bSelectionChosen = false; // false: the pending pick was cancelled
 };

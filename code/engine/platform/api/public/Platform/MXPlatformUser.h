@@ -52,7 +52,7 @@ public:
 
     uint64_t GetUserId() const override;
     std::u16string GetOnlineId() const override { return m_strOnlineId; }
-    std::u16string GetDisplayName() const override { return m_strDisplayName; }
+    std::u16string GetDisplayName() const override;
     // Always signed in: the LAN needs no account.
     int32_t GetSignInState() const override { return MX_SIGNIN_STATE_SIGNED_IN; }
     void GetFriends(std::vector<MXPlatform_User*>& out) override;
@@ -66,7 +66,6 @@ public:
 private:
     MXPlatformLanProfile* m_pProfile; // not owned; outlives the user
     std::u16string m_strOnlineId;
-    std::u16string m_strDisplayName;
     std::vector<MXRefPtr<MXPlatform_User>> m_apFriends;
 };
 
