@@ -261,9 +261,11 @@ TEST(MobsInTheMission, TheSampleRoomsMobsFightAHeroThatHoldsItsFireButton)
 // heroes a little above the ground (a body put exactly on the ground's face finds no ground under it and
 // falls through), appears on the joiner where the host has it, walks on the host and its replica follows,
 // and once the host's player kills it, it goes on both.
-// Off for now: in about half of the runs on a loaded machine the host's patroller stays where it was set
-// down (900, 10) for the whole test, on the main line as well as after the latest work; why is not found.
-TEST(MobPrograms, DISABLED_AHostsMobAppearsOnTheJoinerWhereTheHostHasItFollowsItsWalkAndDiesOnBoth)
+// The heroes are named as the level entry begins, some six seconds of play before the drop pods land; mobs
+// do nothing until then. The mob is set down during the entry (so it cannot fall before it is moved) and
+// its walk is looked for only once the host plays the mission: on a loaded machine the entry can outlast
+// any number of looks.
+TEST(MobPrograms, AHostsMobAppearsOnTheJoinerWhereTheHostHasItFollowsItsWalkAndDiesOnBoth)
 {
     // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
@@ -282,6 +284,10 @@ TEST(MobPrograms, DISABLED_AHostsMobAppearsOnTheJoinerWhereTheHostHasItFollowsIt
     ASSERT_LT(mob, 0xFFFF) << "a networked mob\n" << host.m_strOutput;
     SendLine(host, "move " + std::to_string(mob) + " " + std::to_string(heroAt[0] + 300.0f) + " 0 50");
     ASSERT_TRUE(WaitForOutput(host, "LAN play: moved authority " + std::to_string(mob), deadline))
+        << host.m_strOutput;
+
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: state GHGameStateGame_PlayMission", deadline))
+        << "the host never began to play the mission\n"
         << host.m_strOutput;
 
     // Where the host has it, the joiner shows it, standing on the ground beside the heroes; the host walks

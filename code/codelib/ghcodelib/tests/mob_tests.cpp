@@ -704,6 +704,28 @@ TEST_F(MobUpdateTest, AMobThatSeesAHeroInRangeAlarmsTargetsItAndTakesItsPathOnce
     (void)far;
 }
 
+// Attacks, facing and paths read the target point: a nearer hero behind a wall, later in the candidate list
+// than the one the mob sees, must not move it off the seen one.
+TEST_F(MobUpdateTest, AHiddenNearerHeroNeverMovesThePointOfTheTargetTheMobSees)
+{
+    GHActorCode_GenericMob& mob = NewWalker({0.0f, 0.0f, 0.0f});
+    MXActorEntry* seen = NewHero({500.0f, 0.0f, 100.0f});
+    NewHero({-300.0f, 0.0f, 100.0f});
+    AddWall(-150.0f, -110.0f);
+    Settle();
+    mob.Update(0.1f);
+    EXPECT_TRUE(mob.m_bAlarmed);
+    EXPECT_EQ(mob.m_pTarget, seen);
+    EXPECT_EQ(mob.m_vTargetPoint, MXVector3(500.0f, 0.0f, 100.0f));
+
+    // With nobody in sight the alarmed mob looks where the hidden hero is.
+    seen->GetComponent<MXActorComponent_Object3D>()->m_vPosition.x = 5000.0f;
+    mob.Update(0.1f);
+    EXPECT_TRUE(mob.m_bAlarmed);
+    EXPECT_EQ(mob.m_pTarget, nullptr);
+    EXPECT_EQ(mob.m_vTargetPoint, MXVector3(-300.0f, 0.0f, 100.0f));
+}
+
 TEST_F(MobUpdateTest, AStickyTargetInTheFiringBandBeatsANearerHeroUntilTheStickinessEnds)
 {
     GHProjectData_ShotPattern pattern;

@@ -654,3 +654,51 @@ TEST_F(AnimGraphTest, TwoAndFourWayTasksPlayOnlyTheClipsTheyHave)
     fourWay.SamplePose(&untouched);
     EXPECT_FALSE(untouched.IsValid());
 }
+
+// A task the graph is done with becomes the next copy of its template: the same object, reset to what a
+// fresh copy is (the template's clip and stick time, no time, speed 1, the new state's code), keeping its
+// clip instance unless the graph's clip-name redirection changed in between.
+TEST_F(AnimGraphTest, AFinishedTaskIsReusedAsTheNextCopyOfItsTemplateResetLikeAFreshOne)
+{
+    MXProjectData_Core_Raw_AnimationState* idle = AddState("idle", 0.0f);
+    AddState("run", 0.0f);
+    static_cast<MXAnimTask_Simple*>(idle->m_apTasks[0]->m_pData)->m_fStickAtTime = 1.5f;
+    auto graph = MakeGraph();
+    auto* first = static_cast<MXAnimTask_Simple*>(graph->GetLatestTask());
+    ASSERT_NE(first, nullptr);
+    const MXAnimationClip* instance = first->m_pClipInstance;
+    graph->Update(0.5f, nullptr, FakeActor());
+    first->SetSpeed(3.0f);
+    first->m_pRef->m_bIsCyclic = false; // what state code may change on its own copy
+    first->m_fStickAtTime = -1.0f;
+
+    // Left with no blend, it goes at the next update and comes back for the next entry into idle.
+    ASSERT_TRUE(graph->SwitchToStateByName("run", false));
+    graph->Update(0.1f, nullptr, FakeActor());
+    ASSERT_EQ(graph->GetTaskCount(), 1u);
+    ASSERT_TRUE(graph->SwitchToStateByName("idle", false));
+    auto* again = static_cast<MXAnimTask_Simple*>(graph->GetLatestTask());
+    EXPECT_EQ(again, first) << "reused, not copied anew";
+    EXPECT_EQ(again->m_fTime, 0.0f);
+    EXPECT_EQ(again->GetSpeed(), 1.0f);
+    EXPECT_EQ(again->GetWeight(), 1.0f);
+    EXPECT_TRUE(again->m_pRef->m_bIsCyclic);
+    EXPECT_EQ(again->m_fStickAtTime, 1.5f);
+    EXPECT_EQ(again->m_pClipInstance, instance) << "the clip instance is kept";
+    EXPECT_EQ(again->GetStateCode(), graph->GetState(0)->GetStateCode());
+    EXPECT_EQ(again->m_iTaskIndex, 0);
+    // A copy of the other template is never taken from this one's returns.
+    MXAnimTask* other = graph->GetState(0)->SpawnTask(1, nullptr, 0.0f, false, 0.0f);
+    EXPECT_NE(other, again);
+    EXPECT_FALSE(static_cast<MXAnimTask_Simple*>(other)->m_pRef->m_bIsCyclic);
+    MXReleaseAnimTask(other);
+
+    // A new prefix redirects the clip: the reused task binds it anew.
+    auto bigWalk = MakeClip("big_walk", m_pSkeletonData.get(), 3.0f);
+    graph->SetPrefixText("big_");
+    ASSERT_TRUE(graph->SwitchToStateByName("run", false));
+    graph->Update(0.1f, nullptr, FakeActor());
+    ASSERT_TRUE(graph->SwitchToStateByName("idle", false));
+    ASSERT_EQ(graph->GetLatestTask(), first);
+    EXPECT_FLOAT_EQ(first->GetClipLength(), 3.0f) << "bound to the redirected clip";
+}

@@ -11,7 +11,7 @@ void GHNeutralAnimStateCode::PlayTaskWithOwnBlend(MXAnimTask* task) const
         return;
     if (!graph)
     {
-        delete task;
+        MXReleaseAnimTask(task);
         return;
     }
     float blend = task->GetBlendTime();

@@ -85,7 +85,7 @@ void MXAnimGraphImpl::RemoveFinishedTasks()
             ++i;
             continue;
         }
-        delete m_apTasks[i];
+        MXReleaseAnimTask(m_apTasks[i]);
         m_apTasks[i] = m_apTasks.back();
         m_apTasks.pop_back();
     }
@@ -142,7 +142,7 @@ void MXAnimGraphImpl::PlayTask(MXAnimTask* task, float blendTime)
     for (std::size_t i = 0; i < m_apTasks.size(); ++i)
         if (!m_apTasks[i]->IsFadingOut() && m_apTasks[i]->IsSameAs(task))
         {
-            delete task;
+            MXReleaseAnimTask(task);
             return;
         }
     // Fade-out notifications may play further tasks: the list is read afresh each step.
@@ -176,7 +176,7 @@ bool MXAnimGraphImpl::IsAnyTaskActive() const
 void MXAnimGraphImpl::ClearTasks()
 {
     for (MXAnimTask* task : m_apTasks)
-        delete task;
+        MXReleaseAnimTask(task);
     m_apTasks.clear();
 }
 
@@ -240,14 +240,14 @@ void MXAnimGraphImpl::SwitchToState(MXAnimState* target)
     if (MXAnimStateCode* code = target->GetStateCode())
         if (MXAnimTask* replacement = code->OnEnter(previous, entryTask); replacement && replacement != entryTask)
         {
-            delete entryTask;
+            MXReleaseAnimTask(entryTask);
             task = replacement;
         }
     // OnEnter may have switched on to another state, whose own task plays instead.
     if (m_pCurrentState == target)
         PlayTask(task, blendTime);
     else
-        delete task;
+        MXReleaseAnimTask(task);
 }
 
 MXAnimTask* MXAnimGraphImpl::FirstActiveTask() const

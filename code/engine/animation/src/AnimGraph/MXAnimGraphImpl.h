@@ -37,9 +37,10 @@ public:
     void SwitchToState(MXAnimState* state) override;
     MXAnimState* FindStateByType(MXReflectedDataType* type) const override;
     void DrawDebugText(float x, float y) override;
-    void SetReplacementText(const std::string& text) override { m_strReplacementText = text; }
-    void SetPrefixText(const std::string& text) override { m_strPrefixText = text; }
-    void SetPostfixText(const std::string& text) override { m_strPostfixText = text; }
+    void SetReplacementText(const std::string& text) override { SetRedirectText(m_strReplacementText, text); }
+    void SetPrefixText(const std::string& text) override { SetRedirectText(m_strPrefixText, text); }
+    void SetPostfixText(const std::string& text) override { SetRedirectText(m_strPostfixText, text); }
+    uint32_t GetRedirectStamp() const override { return m_ulRedirectStamp; }
     MXAnimStateCode* GetCurrentStateCode() const override;
     void CapturePlaybackState(tNetworkUpdate_AnimationData& record) const override;
     void ApplyPlaybackState(const tNetworkUpdate_AnimationData& record, MXSkeletonPose* pose) override;
@@ -61,11 +62,19 @@ private:
     void RemoveFinishedTasks();
     void UpdateTasks(float dt, void* eventSink, MXActorEntry* entry);
     MXAnimTask* FirstActiveTask() const;
+    void SetRedirectText(std::string& text, const std::string& value)
+    {
+        if (text == value)
+            return;
+        text = value;
+        ++m_ulRedirectStamp;
+    }
 
     MXProjectData_Core_Raw_AnimationGraph* m_pDefinition; // not owned
     std::string m_strReplacementText;
     std::string m_strPrefixText;
     std::string m_strPostfixText;
+    uint32_t m_ulRedirectStamp = 0;
     std::vector<MXAnimState*> m_apStates; // owned; index = position
     std::vector<MXAnimTask*> m_apTasks;   // owned; newest last
     MXAnimState* m_pCurrentState = nullptr;

@@ -68,6 +68,9 @@ MXAnimState::MXAnimState(int32_t index, MXProjectData_Core_Raw_AnimationState* d
 
 MXAnimState::~MXAnimState()
 {
+    for (std::vector<MXAnimTask*>& free : m_aapFreeTasks)
+        for (MXAnimTask* task : free)
+            delete task;
     delete m_pStateCode;
 }
 
@@ -78,13 +81,32 @@ MXReflectedDataType* MXAnimState::GetCodeDataType() const
     return m_pDefinition->m_apCode[0]->m_pDataType;
 }
 
+MXAnimTask* MXAnimState::TakeFreeTask(const MXProjectData_Core_Raw_AnimationTask& record, int32_t index)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_aapFreeTasks.size() ||
+        m_aapFreeTasks[static_cast<std::size_t>(index)].empty())
+        return nullptr;
+    std::vector<MXAnimTask*>& free = m_aapFreeTasks[static_cast<std::size_t>(index)];
+    MXAnimTask* task = free.back();
+    free.pop_back();
+    if (task->CopyFromTemplate(*static_cast<const MXAnimTask*>(record.m_pData)))
+        return task;
+    delete task;
+    return nullptr;
+}
+
 MXAnimTask* MXAnimState::CloneTemplate(const MXProjectData_Core_Raw_AnimationTask& record, int32_t index,
                                        float startTime, bool startAsFraction, float unused)
 {
-    void* copy = MXReflectionInterface::GetInstance()->Clone(record.m_pData, record.m_pDataType);
-    if (!copy)
-        return nullptr;
-    auto* task = static_cast<MXAnimTask*>(copy);
+    MXAnimTask* task = TakeFreeTask(record, index);
+    if (!task)
+    {
+        void* copy = MXReflectionInterface::GetInstance()->Clone(record.m_pData, record.m_pDataType);
+        if (!copy)
+            return nullptr;
+        task = static_cast<MXAnimTask*>(copy);
+    }
+    task->m_pOwnerState = this;
     task->m_iTaskIndex = index;
     task->Init(m_pStateCode, m_pGraph, startTime, startAsFraction, unused);
     return task;
@@ -139,6 +161,37 @@ MXAnimTask* MXAnimState::SpawnTask(int32_t index, const MXTypeInfo* expectedType
     if (!task)
         MXWarning("Cloned Task at index '%i' for anim state is null !", index);
     return task;
+}
+
+void MXAnimState::ReturnTask(MXAnimTask* task)
+{
+    if (!task)
+        return;
+    const uint32_t count = m_pDefinition ? static_cast<uint32_t>(m_pDefinition->m_apTasks.size()) : 0;
+    const int32_t index = task->m_iTaskIndex;
+    // Only kinds that can be reset are kept (others may hold what must go now, such as a ragdoll); a task
+    // of another state, or of an index the state does not have, is not this state's to keep.
+    if (!task->IsReusable() || task->m_pOwnerState != this || index < 0 ||
+        static_cast<uint32_t>(index) >= count)
+    {
+        delete task;
+        return;
+    }
+    if (m_aapFreeTasks.size() < count)
+        m_aapFreeTasks.resize(count);
+    task->m_pOwnerState = nullptr;
+    task->ResetBlend();
+    m_aapFreeTasks[static_cast<std::size_t>(index)].push_back(task);
+}
+
+void MXReleaseAnimTask(MXAnimTask* task)
+{
+    if (!task)
+        return;
+    if (MXAnimState* owner = task->m_pOwnerState)
+        owner->ReturnTask(task);
+    else
+        delete task;
 }
 
 void MXAnimState::GoToState(MXReflectedDataType* type)

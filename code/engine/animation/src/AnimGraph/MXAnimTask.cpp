@@ -86,6 +86,26 @@ void MXAnimTask::StartBlend(bool fadeIn)
         m_fWeight = fadeIn ? 1.0f : 0.0f;
 }
 
+void MXAnimTask::ResetFromTemplate(const MXAnimTask& source)
+{
+    m_fBlendTime = 0.0f;
+    m_iTaskIndex = 0;
+    m_fBlendVelocity = 0.0f;
+    m_fSpeed = 1.0f;
+    m_fWeight = 0.0f;
+    m_fBlendTimeOverride = source.m_fBlendTimeOverride;
+    m_pStateCode = nullptr;
+}
+
+bool MXAnimTask::SameRedirectAsLastBinding(const MXAnimGraph* graph)
+{
+    const uint32_t stamp = graph ? graph->GetRedirectStamp() : 0;
+    const bool same = m_bBound && stamp == m_ulBindStamp;
+    m_ulBindStamp = stamp;
+    m_bBound = true;
+    return same;
+}
+
 void MXAnimTask::ResetBlend()
 {
     m_fWeight = 0.0f;
@@ -102,6 +122,18 @@ MXAnimationClip* tClipPlayback::Bind(const MXProjectData_Core_Raw_AnimationClipR
     if (!animation)
         return nullptr;
     return animation->CreateAnimationClip(ref->m_pClip, graph);
+}
+
+void tClipPlayback::Rebind(MXAnimationClip*& instance, const MXProjectData_Core_Raw_AnimationClip*& bound,
+                           const MXProjectData_Core_Raw_AnimationClipRef* ref, MXAnimGraph* graph,
+                           bool sameRedirect)
+{
+    const MXProjectData_Core_Raw_AnimationClip* clip = ref ? ref->m_pClip : nullptr;
+    if (sameRedirect && instance && clip && clip == bound)
+        return;
+    delete instance;
+    instance = Bind(ref, graph);
+    bound = instance ? clip : nullptr;
 }
 
 int32_t tClipPlayback::FindMotionBone(const MXAnimationClip* instance)
@@ -225,11 +257,23 @@ void MXAnimTask_Simple::Init(MXAnimStateCode* stateCode, MXAnimGraph* graph, flo
                              float unused)
 {
     MXAnimTask::Init(stateCode, graph, startTime, startAsFraction, unused);
-    delete m_pClipInstance;
-    m_pClipInstance = tClipPlayback::Bind(m_pRef, graph);
+    tClipPlayback::Rebind(m_pClipInstance, m_pBoundClip, m_pRef, graph, SameRedirectAsLastBinding(graph));
     m_fStartTime = startTime;
     m_fTime = 0.0f;
     m_iMotionBone = tClipPlayback::FindMotionBone(m_pClipInstance);
+}
+
+bool MXAnimTask_Simple::CopyFromTemplate(const MXAnimTask& source)
+{
+    if (source.GetType() != GetType())
+        return false;
+    const auto& from = static_cast<const MXAnimTask_Simple&>(source);
+    ResetFromTemplate(from);
+    *m_pRef = *from.m_pRef;
+    m_fStickAtTime = from.m_fStickAtTime;
+    m_fTime = 0.0f;
+    m_fStartTime = 0.0f;
+    return true;
 }
 
 void MXAnimTask_Simple::Update(float dt, MXAnimGraph* graph, void* eventSink, MXActorEntry* entry, float* budget)
@@ -306,15 +350,30 @@ void MXAnimTask_Simple2Way::Init(MXAnimStateCode* stateCode, MXAnimGraph* graph,
                                  bool startAsFraction, float unused)
 {
     MXAnimTask::Init(stateCode, graph, startTime, startAsFraction, unused);
-    delete m_pForwardInstance;
-    delete m_pBackInstance;
-    m_pForwardInstance = tClipPlayback::Bind(m_pRefForward, graph);
-    m_pBackInstance = tClipPlayback::Bind(m_pRefBack, graph);
+    const bool sameRedirect = SameRedirectAsLastBinding(graph);
+    tClipPlayback::Rebind(m_pForwardInstance, m_pBoundForward, m_pRefForward, graph, sameRedirect);
+    tClipPlayback::Rebind(m_pBackInstance, m_pBoundBack, m_pRefBack, graph, sameRedirect);
     m_pCurrentInstance = m_pForwardInstance;
     m_pCurrentRef = m_pRefForward;
     m_fStartTime = startTime;
     m_fTime = 0.0f;
     m_iMotionBone = tClipPlayback::FindMotionBone(m_pForwardInstance);
+}
+
+bool MXAnimTask_Simple2Way::CopyFromTemplate(const MXAnimTask& source)
+{
+    if (source.GetType() != GetType())
+        return false;
+    const auto& from = static_cast<const MXAnimTask_Simple2Way&>(source);
+    ResetFromTemplate(from);
+    *m_pRefForward = *from.m_pRefForward;
+    *m_pRefBack = *from.m_pRefBack;
+    m_bForward = true;
+    m_fTime = 0.0f;
+    m_fStartTime = 0.0f;
+    m_pCurrentRef = nullptr;
+    m_pCurrentInstance = nullptr;
+    return true;
 }
 
 void MXAnimTask_Simple2Way::Update(float dt, MXAnimGraph* graph, void* eventSink, MXActorEntry* entry,
@@ -407,14 +466,26 @@ void MXAnimTask_Simple4Way::Init(MXAnimStateCode* stateCode, MXAnimGraph* graph,
                                  bool startAsFraction, float unused)
 {
     MXAnimTask::Init(stateCode, graph, startTime, startAsFraction, unused);
+    const bool sameRedirect = SameRedirectAsLastBinding(graph);
     for (int32_t d = 0; d < kDirections; ++d)
-    {
-        delete m_apClipInstance[d];
-        m_apClipInstance[d] = tClipPlayback::Bind(m_apRef[d], graph);
-    }
+        tClipPlayback::Rebind(m_apClipInstance[d], m_apBoundClip[d], m_apRef[d], graph, sameRedirect);
     m_fStartTime = startTime;
     m_fTime = 0.0f;
     m_iMotionBone = tClipPlayback::FindMotionBone(m_apClipInstance[DIR_RIGHT]);
+}
+
+bool MXAnimTask_Simple4Way::CopyFromTemplate(const MXAnimTask& source)
+{
+    if (source.GetType() != GetType())
+        return false;
+    const auto& from = static_cast<const MXAnimTask_Simple4Way&>(source);
+    ResetFromTemplate(from);
+    for (int32_t d = 0; d < kDirections; ++d)
+        *m_apRef[d] = *from.m_apRef[d];
+    m_iDirection = DIR_RIGHT;
+    m_fTime = 0.0f;
+    m_fStartTime = 0.0f;
+    return true;
 }
 
 void MXAnimTask_Simple4Way::Update(float dt, MXAnimGraph* graph, void* eventSink, MXActorEntry* entry,

@@ -771,12 +771,16 @@ bool GHActorCode_GenericMob::SelectTarget(float dt)
         const bool isSticky = candidate == sticky && stickyBand;
         if (!(distance < bestDistance || isSticky || (isMob && !bestIsMob)))
             continue;
-        m_vTargetPoint = aim;
         if (!visible)
         {
+            // A hidden winner is where an alarmed mob goes looking, but never moves the point of a target
+            // it sees: attacks and paths aim at that point.
+            if (!visibleWon)
+                m_vTargetPoint = aim;
             invisibleWon = true;
             continue;
         }
+        m_vTargetPoint = aim;
         best = candidate;
         bestIsMob = isMob;
         visibleWon = true;

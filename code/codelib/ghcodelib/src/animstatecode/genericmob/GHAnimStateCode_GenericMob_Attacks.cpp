@@ -388,7 +388,7 @@ void GHAnimStateCode_GenericMob_RangedAttack::SetPhase(eGHAttackPhase phase, boo
     // Phases without a clip are skipped up to the recovery.
     while (task && !hasClip(task) && m_ePhase < ATTACK_RECOVERY)
     {
-        delete task;
+        MXReleaseAnimTask(task);
         m_ePhase = static_cast<eGHAttackPhase>(m_ePhase + 1);
         task = SpawnPhaseTask(m_ePhase, nullptr);
     }

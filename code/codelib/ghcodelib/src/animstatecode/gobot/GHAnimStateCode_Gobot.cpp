@@ -192,7 +192,7 @@ MXAnimTask* GHAnimStateCode_Gobot_Move::StartStep()
     mob.m_bRepathRequested = true;
     m_pMotion->m_vVelocity.x = 0.0f;
     GoTo(GHAnimStateCode_Gobot_Idle::GetReflectedDataType());
-    delete task;
+    MXReleaseAnimTask(task);
     return nullptr;
 }
 
@@ -369,7 +369,7 @@ void GHAnimStateCode_Gobot_RangedAttack::SetPhase(eGHAttackPhase phase, bool spa
             const auto* simple = static_cast<MXAnimTask_Simple*>(task);
             if ((simple->GetClip() && simple->GetClip()->m_pClip) || m_ePhase >= ATTACK_RECOVERY)
                 break;
-            delete task; // a phase without a clip is skipped
+            MXReleaseAnimTask(task); // a phase without a clip is skipped
             task = nullptr;
             m_ePhase = static_cast<eGHAttackPhase>(m_ePhase + 1);
         }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class MXActorEntry;
 class MXAnimGraph;
@@ -92,9 +93,13 @@ public:
     virtual void* GetReserved() { return nullptr; }
 
     // A copy of template `index`, initialised; null with a warning for a bad index, a missing template, a
-    // template that is not exactly `expectedType` (when given) or a failed copy. The caller owns the task.
+    // template that is not exactly `expectedType` (when given) or a failed copy. The caller owns the task
+    // and gives it up with MXReleaseAnimTask.
     MXAnimTask* SpawnTask(int32_t index, const MXTypeInfo* expectedType, float startTime, bool startAsFraction,
                           float unused);
+    // Takes back a task this state made, to be the next copy of its template: states are entered over and
+    // over, and a copy per play would allocate every time an actor changes what it does.
+    void ReturnTask(MXAnimTask* task);
     // Switches to the state whose code has this reflected type, without restarting the current one.
     void GoToState(MXReflectedDataType* type);
     // The blend time of the first blend target naming `other`'s state; -1 when none does.
@@ -111,12 +116,18 @@ public:
 private:
     MXAnimTask* CloneTemplate(const MXProjectData_Core_Raw_AnimationTask& record, int32_t index,
                               float startTime, bool startAsFraction, float unused);
+    // A returned task of template `index` reset to a fresh copy of it; null when none is free.
+    MXAnimTask* TakeFreeTask(const MXProjectData_Core_Raw_AnimationTask& record, int32_t index);
 
     int32_t m_iIndex;
     MXProjectData_Core_Raw_AnimationState* m_pDefinition; // not owned
     MXAnimGraph* m_pGraph;
-    MXAnimStateCode* m_pStateCode = nullptr; // owned
+    MXAnimStateCode* m_pStateCode = nullptr;              // owned
+    std::vector<std::vector<MXAnimTask*>> m_aapFreeTasks; // owned; per template index
 };
+
+// Gives up a task: back to the state that made it, or deleted when no state did. Null is ignored.
+void MXReleaseAnimTask(MXAnimTask* task);
 
 class MXAnimGraph : public MXInputReceiver, public MXActorReactionHandler, public MXAnimRedirectInterface
 {
@@ -146,6 +157,9 @@ public:
     virtual void SetReplacementText(const std::string& text) = 0;
     virtual void SetPrefixText(const std::string& text) = 0;
     virtual void SetPostfixText(const std::string& text) = 0;
+    // Changes whenever one of the three texts that redirect clip names changes, so that a task reused from
+    // before binds its clips anew.
+    virtual uint32_t GetRedirectStamp() const { return 0; }
     virtual MXAnimStateCode* GetCurrentStateCode() const = 0;
     virtual void CapturePlaybackState(tNetworkUpdate_AnimationData& record) const = 0;
     // Plays what the record describes and poses the skeleton. The record comes from a peer: the caller must

@@ -43,6 +43,12 @@ class MXAnimTask : public MXTypedObject
     virtual void DrawDebugText(float, float*) {}
     virtual void WritePlaybackState(tNetworkUpdate_AnimationData&) const {}
     virtual void ReadPlaybackState(const tNetworkUpdate_AnimationData&) {}
+    // Makes this task what a fresh copy of `source` (a template of the same kind) is before Init: the
+    // template's members copied in, the playback reset; clip instances are kept for Init to reuse.
+    // False for kinds that are not reused: they are copied anew for every play.
+    virtual bool CopyFromTemplate(const MXAnimTask&) { return false; }
+    // True for kinds whose CopyFromTemplate resets them: only those are kept for reuse.
+    virtual bool IsReusable() const { return false; }
 
     float GetBlendTime() const { return m_fBlendTimeOverride; }
     float GetWeight() const { return m_fWeight; }
@@ -57,8 +63,18 @@ class MXAnimTask : public MXTypedObject
     float m_fWeight = 0.0f;
     float m_fBlendTimeOverride = -1.0f; // reflected; -1: the state's blend time applies
 
+    MXAnimState* m_pOwnerState = nullptr; // the state that takes the task back; null: deleted when done
+
 protected:
+    // The base members as a fresh copy of `source` has them.
+    void ResetFromTemplate(const MXAnimTask& source);
+    // True when the graph's clip-name redirection is what it was at this task's last binding; notes the
+    // graph's stamp for the next one.
+    bool SameRedirectAsLastBinding(const MXAnimGraph* graph);
+
     MXAnimStateCode* m_pStateCode = nullptr; // not owned; null: no notifications
+    uint32_t m_ulBindStamp = 0;
+    bool m_bBound = false;
 };
 
 // What every clip kind does with one clip reference and its instance: the playing length, ResolveTime,
@@ -67,6 +83,12 @@ struct tClipPlayback
 {
     // Binds an instance when the reference names a clip; the caller owns it.
     static MXAnimationClip* Bind(const MXProjectData_Core_Raw_AnimationClipRef* ref, MXAnimGraph* graph);
+    // Binds `instance` to the reference's clip, keeping the one it has when that is bound to the same clip
+    // (instances hold no playback state) and the graph's clip-name redirection has not changed since;
+    // `bound` remembers the clip.
+    static void Rebind(MXAnimationClip*& instance, const MXProjectData_Core_Raw_AnimationClip*& bound,
+                       const MXProjectData_Core_Raw_AnimationClipRef* ref, MXAnimGraph* graph,
+                       bool sameRedirect);
     // The index of "MOTION" in the instance's skeleton, -1 without one.
     static int32_t FindMotionBone(const MXAnimationClip* instance);
     // 1 without an instance; the range when its end is above 0; else the clip's length.
@@ -114,6 +136,8 @@ class MXAnimTask_Simple : public MXAnimTask
     const MXAABB* GetBounds() const override;
     void WritePlaybackState(tNetworkUpdate_AnimationData& record) const override;
     void ReadPlaybackState(const tNetworkUpdate_AnimationData& record) override;
+    bool CopyFromTemplate(const MXAnimTask& source) override;
+    bool IsReusable() const override { return true; }
 
     MXProjectData_Core_Raw_AnimationClipRef* GetClip() const { return m_pRef; }
     float GetClipLength() const;
@@ -123,6 +147,7 @@ class MXAnimTask_Simple : public MXAnimTask
     float m_fStickAtTime = -1.0f;
     MXProjectData_Core_Raw_AnimationClipRef* m_pRef; // owned
     MXAnimationClip* m_pClipInstance = nullptr;      // owned
+    const MXProjectData_Core_Raw_AnimationClip* m_pBoundClip = nullptr; // the instance's clip
     int32_t m_iMotionBone = -1;
 };
 
@@ -146,6 +171,8 @@ class MXAnimTask_Simple2Way : public MXAnimTask
     const MXAABB* GetBounds() const override;
     void WritePlaybackState(tNetworkUpdate_AnimationData& record) const override;
     void ReadPlaybackState(const tNetworkUpdate_AnimationData& record) override;
+    bool CopyFromTemplate(const MXAnimTask& source) override;
+    bool IsReusable() const override { return true; }
 
     bool m_bForward = true;
     float m_fTime = 0.0f;
@@ -156,6 +183,8 @@ class MXAnimTask_Simple2Way : public MXAnimTask
     MXAnimationClip* m_pCurrentInstance = nullptr;                    // alias
     MXAnimationClip* m_pForwardInstance = nullptr;                    // owned
     MXAnimationClip* m_pBackInstance = nullptr;                       // owned
+    const MXProjectData_Core_Raw_AnimationClip* m_pBoundForward = nullptr; // the instances' clips
+    const MXProjectData_Core_Raw_AnimationClip* m_pBoundBack = nullptr;
     int32_t m_iMotionBone = -1;
 };
 
@@ -188,12 +217,15 @@ class MXAnimTask_Simple4Way : public MXAnimTask
     const MXAABB* GetBounds() const override;
     void WritePlaybackState(tNetworkUpdate_AnimationData& record) const override;
     void ReadPlaybackState(const tNetworkUpdate_AnimationData& record) override;
+    bool CopyFromTemplate(const MXAnimTask& source) override;
+    bool IsReusable() const override { return true; }
 
     int32_t m_iDirection = DIR_RIGHT; // written by anim-state code; values outside 0 to 3 play nothing
     float m_fTime = 0.0f;
     float m_fStartTime = 0.0f;
     MXProjectData_Core_Raw_AnimationClipRef* m_apRef[kDirections];     // owned
     MXAnimationClip* m_apClipInstance[kDirections] = {};                // owned
+    const MXProjectData_Core_Raw_AnimationClip* m_apBoundClip[kDirections] = {}; // the instances' clips
     int32_t m_iMotionBone = -1;
 
 private:
