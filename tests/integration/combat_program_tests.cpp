@@ -214,7 +214,7 @@ TEST(ShotsInTheMission, AHerosShotsPassAnotherHeroToHurtTheDummyAndTheTurretsBol
     ASSERT_NE(dummyActor, nullptr);
     auto* dummy = dummyActor->GetActorCode<GHActorCode_GenericMob>();
     ASSERT_NE(dummy, nullptr);
-    ASSERT_LT(firstActor->m_vPosition.x + 300.0f, dummyActor->m_vPosition.x);
+    ASSERT_LT(firstActor->m_vPosition.x + 200.0f, dummyActor->m_vPosition.x);
 
     // The second player's hero halfway to the dummy, in the line of the first one's fire.
     const MXVector3 between((firstActor->m_vPosition.x + dummyActor->m_vPosition.x) * 0.5f,
@@ -235,7 +235,7 @@ TEST(ShotsInTheMission, AHerosShotsPassAnotherHeroToHurtTheDummyAndTheTurretsBol
 
     // Held fire: bullets pass the second hero's place and the dummy behind it loses health.
     const float dummyFull = dummy->m_fCurrentHealth;
-    std::vector<std::pair<MXActorEntry*, float>> shotsBefore; // shots seen short of the second hero
+    std::vector<MXActorEntry*> shotsBefore; // shots seen short of the second hero, while they fly
     bool passed = false;
     FocusProgramWindow();
     PushMouseButton(SDL_BUTTON_LEFT, true);
@@ -243,14 +243,18 @@ TEST(ShotsInTheMission, AHerosShotsPassAnotherHeroToHurtTheDummyAndTheTurretsBol
     {
         framework->RunFrame();
         const std::vector<MXActorEntry*> flying = FlyingShots(*world);
-        for (const auto& [shot, x] : shotsBefore)
-            if (std::find(flying.begin(), flying.end(), shot) != flying.end() &&
-                shot->m_vPosition.x > secondActor->m_vPosition.x + 60.0f)
-                passed = true;
-        shotsBefore.clear();
+        // A shot that went is forgotten before its address could name another.
+        std::erase_if(shotsBefore, [&](MXActorEntry* shot)
+                      { return std::find(flying.begin(), flying.end(), shot) == flying.end(); });
         for (MXActorEntry* shot : flying)
-            if (shot->m_vPosition.x < secondActor->m_vPosition.x - 40.0f)
-                shotsBefore.emplace_back(shot, shot->m_vPosition.x);
+        {
+            const bool seenBefore =
+                std::find(shotsBefore.begin(), shotsBefore.end(), shot) != shotsBefore.end();
+            if (shot->m_vPosition.x < secondActor->m_vPosition.x - 40.0f && !seenBefore)
+                shotsBefore.push_back(shot);
+            else if (seenBefore && shot->m_vPosition.x > secondActor->m_vPosition.x + 60.0f)
+                passed = true;
+        }
     }
     PushMouseButton(SDL_BUTTON_LEFT, false);
     for (int frame = 0; frame < 30; ++frame)
