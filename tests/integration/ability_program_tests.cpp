@@ -17,6 +17,7 @@
 #include "actorcode/abilities/GHActorCode_PushArea.h"
 #include "actorcode/abilities/GHActorCode_SpawnAbility.h"
 #include "actorcode/element/GHActorCode_ElementalArc.h"
+#include "actorcode/hazards/GHActorCode_FireHazard.h"
 #include "actorcomponents/GHActorComponent_Overdrive.h"
 #include "actorcomponents/GHActorComponents.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
@@ -200,7 +201,7 @@ TEST_F(AbilitiesInTheMission, AChargeLeavingTheCamerasViewIsDestroyedBeforeItsLi
 }
 
 // The push area, moved just short of the dummy, pushes the hero's bullet: faster, further, burning and
-// with twice the damage per shot; the dummy takes the hit.
+// with twice the damage per shot; the dummy takes the hit, catches fire and throws off fire bits.
 TEST_F(AbilitiesInTheMission, AShotThroughThePushAreaLeavesFasterBurningAndHittingHarder)
 {
     MXActorEntry* area = FindActorOfEntry(*m_pWorld, "push_area");
@@ -243,6 +244,12 @@ TEST_F(AbilitiesInTheMission, AShotThroughThePushAreaLeavesFasterBurningAndHitti
     EXPECT_NEAR(bullet->GetShotInfo()->m_fDamagePerShot, 2.0f * damage, 1e-3f);
     RunFrames(20);
     EXPECT_LT(m_pDummy->m_fCurrentHealth, full) << "the pushed shot hit the dummy";
+    // The player's burning hit takes hold of the dummy, which throws off bits of fire.
+    const MXActorEntry* bit = NewestAbilityActorOfPrefab(*m_pWorld, "bit_fire");
+    ASSERT_NE(bit, nullptr) << "the burning dummy threw off fire bits";
+    const auto* burning = bit->GetActorCode<GHActorCode_FireHazard>();
+    ASSERT_NE(burning, nullptr);
+    EXPECT_FALSE(burning->m_bCanHitPlayer);
 }
 
 // A zap beam made at the dummy and armed by the test, as its creator: the dummy takes the beam's damage in

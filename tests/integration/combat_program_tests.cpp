@@ -12,9 +12,13 @@
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHActorCode_Hero.h"
 #include "actorcode/GHActorCode_Projectile.h"
+#include "actorcode/GHActorCode_StationaryTurret.h"
 #include "actorcomponents/GHActorComponent_HeroEquipment.h"
+#include "actortrigger/GHActorTriggers.h"
+#include "actortrigger/MXActorTrigger.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHProjectData_Projectile.h"
+#include "session/GHGameSession.h"
 #include "world/MXWorldImpl.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +28,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -60,6 +65,23 @@ long SpawnSeenByJoiner(tProcess& host, tProcess& joiner, const std::string& pref
         !WaitForOutput(joiner, "LAN play: replica " + std::to_string(id) + " of 1111 at (", deadline))
         return -1;
     return id;
+}
+
+// The damage records an actor's take-damage trigger hears.
+struct tHitsTaken final : MXActorReactionHandler
+{
+    void HandleTrigger(void* payload, MXReflectedDataType* type) override
+    {
+        if (type == GHActorTrigger_TakeDamage_Payload::GetReflectedDataType())
+            m_aHits.push_back(*static_cast<GHActorTrigger_TakeDamage_Payload*>(payload));
+    }
+    std::vector<GHActorTrigger_TakeDamage_Payload> m_aHits;
+};
+
+MXActorTrigger* DamageTriggerOf(MXActorEntry* actor)
+{
+    auto* triggers = actor ? actor->GetComponent<MXActorComponent_Trigger>() : nullptr;
+    return triggers ? triggers->GetTrigger<GHActorTrigger_TakeDamage>() : nullptr;
 }
 } // namespace
 
@@ -164,6 +186,123 @@ TEST(ShotsInTheMission, TheHeroShowsItsEquipmentAndFiresItsWeaponIntoTheDummyWhi
         framework->RunFrame();
     EXPECT_EQ(dummy->m_fCurrentHealth, settled);
     clock->m_fFixedDelta = 0.0f;
+}
+
+// Who a shot may hurt, on the sample's own tags: the first hero's bullets fly through a second hero standing
+// in their way and hurt only the dummy behind it; the exit turret's bolts hurt the hero (not made
+// invulnerable) and never the turret that fired them.
+TEST(ShotsInTheMission, AHerosShotsPassAnotherHeroToHurtTheDummyAndTheTurretsBoltsHurtTheHero)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tScopedEnv mission{"KELVARAN_MISSION", "1"};
+    tSampleSessionEngine engine;
+    constexpr float kStep = 1.0f / 30.0f;
+    ASSERT_NE(EnterMissionToPlay(engine, kStep), nullptr) << "the mission's level entry never finished";
+    MXFramework* framework = engine.m_Engine.m_pFramework;
+    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    ASSERT_NE(world, nullptr);
+    GHGameSession* session = engine.Session();
+    MXActorEntry* firstActor = session->GetPlayer(0, true);
+    ASSERT_NE(firstActor, nullptr);
+    auto* first = firstActor->GetActorCode<GHActorCode_Hero>();
+    ASSERT_NE(first, nullptr);
+    ASSERT_FALSE(first->m_bInvulnerable);
+    MXActorEntry* dummyActor = FindActorOfEntry(*world, "target_dummy");
+    ASSERT_NE(dummyActor, nullptr);
+    auto* dummy = dummyActor->GetActorCode<GHActorCode_GenericMob>();
+    ASSERT_NE(dummy, nullptr);
+    ASSERT_LT(firstActor->m_vPosition.x + 200.0f, dummyActor->m_vPosition.x);
+
+    // The second player's hero halfway to the dummy, in the line of the first one's fire.
+    const MXVector3 between((firstActor->m_vPosition.x + dummyActor->m_vPosition.x) * 0.5f,
+                            firstActor->m_vPosition.y, firstActor->m_vPosition.z);
+    session->GetCoopSession().SetStartingLocation(between, 1, false);
+    session->SpawnPlayer(1, nullptr, true);
+    MXActorEntry* secondActor = session->GetPlayer(1, true);
+    ASSERT_NE(secondActor, nullptr);
+    auto* second = secondActor->GetActorCode<GHActorCode_Hero>();
+    ASSERT_NE(second, nullptr);
+    for (int frame = 0; frame < 10; ++frame)
+        framework->RunFrame();
+    const float secondFull = second->m_fHealth;
+    ASSERT_EQ(secondFull, second->GetMaxHealth());
+    tHitsTaken secondHits;
+    ASSERT_NE(DamageTriggerOf(secondActor), nullptr);
+    DamageTriggerOf(secondActor)->AddListener(&secondHits);
+
+    // Held fire: bullets pass the second hero's place and the dummy behind it loses health.
+    const float dummyFull = dummy->m_fCurrentHealth;
+    std::vector<MXActorEntry*> shotsBefore; // shots seen short of the second hero, while they fly
+    bool passed = false;
+    FocusProgramWindow();
+    PushMouseButton(SDL_BUTTON_LEFT, true);
+    for (int frame = 0; frame < 90 && !(passed && dummy->m_fCurrentHealth < dummyFull); ++frame)
+    {
+        framework->RunFrame();
+        const std::vector<MXActorEntry*> flying = FlyingShots(*world);
+        // A shot that went is forgotten before its address could name another.
+        std::erase_if(shotsBefore, [&](MXActorEntry* shot)
+                      { return std::find(flying.begin(), flying.end(), shot) == flying.end(); });
+        for (MXActorEntry* shot : flying)
+        {
+            const bool seenBefore =
+                std::find(shotsBefore.begin(), shotsBefore.end(), shot) != shotsBefore.end();
+            if (shot->m_vPosition.x < secondActor->m_vPosition.x - 40.0f && !seenBefore)
+                shotsBefore.push_back(shot);
+            else if (seenBefore && shot->m_vPosition.x > secondActor->m_vPosition.x + 60.0f)
+                passed = true;
+        }
+    }
+    PushMouseButton(SDL_BUTTON_LEFT, false);
+    for (int frame = 0; frame < 30; ++frame)
+        framework->RunFrame();
+    DamageTriggerOf(secondActor)->RemoveListener(&secondHits);
+    EXPECT_TRUE(passed) << "a bullet flew on past the second hero";
+    EXPECT_LT(dummy->m_fCurrentHealth, dummyFull) << "the bullets hurt the dummy";
+    EXPECT_TRUE(secondHits.m_aHits.empty()) << "a hero's shot hurt another hero";
+    EXPECT_EQ(second->m_fHealth, secondFull);
+    session->DespawnPlayer(1);
+    framework->RunFrame();
+
+    // At the exit turret, the hero on its own takes the bolts' damage.
+    MXActorEntry* turretActor = nullptr;
+    for (MXActorEntry* actor : world->GetAllActors())
+        if (actor->m_pPrefab && actor->m_pPrefab->m_strName == "turret_stationary")
+            turretActor = actor;
+    ASSERT_NE(turretActor, nullptr) << "the exit chunk's standing turret";
+    auto* turret = turretActor->GetActorCode<GHActorCode_StationaryTurret>();
+    ASSERT_NE(turret, nullptr);
+    const float turretFull = turret->m_fHealth;
+    const MXVector3 heroPlace = turretActor->m_vPosition + MXVector3(-500.0f, 0.0f, 0.0f);
+    session->PlaceHeroesAt(heroPlace);
+    const float firstFull = first->m_fHealth;
+    tHitsTaken firstHits;
+    ASSERT_NE(DamageTriggerOf(firstActor), nullptr);
+    DamageTriggerOf(firstActor)->AddListener(&firstHits);
+    // A shot's record comes from where the shot was; a blow's from nowhere.
+    const auto shotHits = [&]
+    {
+        return std::count_if(firstHits.m_aHits.begin(), firstHits.m_aHits.end(),
+                             [](const GHActorTrigger_TakeDamage_Payload& hit)
+                             { return hit.m_vDamageOrigin.x < std::numeric_limits<float>::max(); });
+    };
+    for (int frame = 0; frame < 30 * 15 && (shotHits() == 0 || first->m_fHealth >= firstFull); ++frame)
+    {
+        framework->RunFrame();
+        if (frame % 30 == 29)
+            session->PlaceHeroesAt(heroPlace);
+    }
+    DamageTriggerOf(firstActor)->RemoveListener(&firstHits);
+    ASSERT_GT(shotHits(), 0) << "no enemy shot reached the hero";
+    for (const GHActorTrigger_TakeDamage_Payload& hit : firstHits.m_aHits)
+        if (hit.m_vDamageOrigin.x < std::numeric_limits<float>::max())
+        {
+            EXPECT_EQ(hit.m_uiPlayerIndex, 4u) << "an enemy's shot, not a player's";
+            EXPECT_GT(hit.m_fAmount, 0.0f);
+        }
+    EXPECT_LT(first->m_fHealth, firstFull) << "the hero's health fell";
+    EXPECT_EQ(turret->m_fHealth, turretFull) << "the turret's own bolts left it whole";
+    MXTime::GetTimeData()->m_fFixedDelta = 0.0f;
 }
 
 TEST(CombatPrograms, AShotOnTheJoinerHitsTheHostsDummyOnceWithTheDamageItWasSent)

@@ -374,11 +374,9 @@ TEST(LootPrograms, TheJoinersBidIsServedOnceAndAForgedBidForTheHostsHeroIsRefuse
         EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
 }
 
-// Not yet passing reliably: the boss now drops one pickup for each of the two players, but in one run of
-// three the joiner's replicas of both drops are told at x 0 while the host has them where the boss fell,
-// and in another the second drop never reaches the joiner; in both the joiner also sees the level's
-// replicas (crates, hazards) step to the origin.
-TEST(LootPrograms, DISABLED_ABossKilledOnTheHostDropsLootForEachPlayerAndGoesOnBothPrograms)
+// The host's boss, killed by the host's player, drops one pickup for each of the two players where it fell,
+// and the joiner sees both drops there; then the boss goes on both programs.
+TEST(LootPrograms, ABossKilledOnTheHostDropsLootForEachPlayerAndGoesOnBothPrograms)
 {
     // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);

@@ -147,6 +147,8 @@ protected:
                                 [&](MXActorEntry* sensor)
                                 { return pairOf(sensor) == pairOf(touched->GetActorEntry()); }));
         EXPECT_TRUE(linked->m_bSuppressedByComplexTrigger);
+        // The exit's turrets shoot at heroes: a hit would knock the hero out of the switches' reach.
+        m_pSession->GetPlayer(0, true)->GetActorCode<GHActorCode_Hero>()->m_bInvulnerable = true;
         m_pSession->PlaceHeroesAt(touched->GetActorEntry()->m_vPosition);
         ASSERT_TRUE(RunUntil([&] { return touched->m_bHasFired; }, 5.0f)) << "the hero's touch fires it";
         EXPECT_FALSE(linked->m_bSuppressedByComplexTrigger) << "the linked switch within range wakes";

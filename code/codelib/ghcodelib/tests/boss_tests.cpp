@@ -487,6 +487,58 @@ TEST_F(BossFight, ADeadBossDropsLootForEveryPlayerAndGoesAfterItsSecondTask)
     EXPECT_TRUE(m_pBoss->GetActorEntry()->m_bDestructionQueued);
 }
 
+// An element takes hold of the boss only from a player: goop from no player slows it and never holds it,
+// a player's goop holds it and throws goop bits, and a player's burn throws fire bits at the boss.
+TEST_F(BossFight, OnlyAPlayersElementsHoldTheBossAndThrowItsBits)
+{
+    GHProjectData_GlobalConfig config;
+    MXProjectData_Core_Raw_ActorPrefab goopBit, fireBit;
+    config.m_pElement->m_apElementalBitPrefab[GH_ELEMENT_GOOP] = &goopBit;
+    config.m_pElement->m_apElementalBitPrefab[GH_ELEMENT_FIRE] = &fireBit;
+    config.m_pElement->m_uiBitMinNum = 2;
+    config.m_pElement->m_uiBitMaxNum = 2;
+    std::vector<std::pair<MXProjectData_Core_Raw_ActorPrefab*, MXVector3>> bits;
+    m_pWorld->m_Build = [&](MXProjectData_Core_Raw_ActorPrefab* prefab,
+                            MXProjectData_Core_Raw_MXObjectTransform* transform, tNavTestWorld::tActor&)
+    { bits.emplace_back(prefab, transform->m_WorldTransform->m_vPosition); };
+    struct tRestore
+    {
+        tNavTestWorld* m_pWorld;
+        ~tRestore() { m_pWorld->m_Build = nullptr; }
+    } restore{m_pWorld.get()};
+    NewHero({400.0f, 0.0f, 0.0f});
+    NewBoss({200.0f, 0.0f, 0.0f}, {});
+    const auto hit = [&](uint32_t elements, uint32_t player)
+    {
+        GHActorTrigger_TakeDamage_Payload damage;
+        damage.m_fAmount = 1.0f;
+        damage.m_uiElementMask = elements;
+        damage.m_uiPlayerIndex = player;
+        m_pBoss->HandleTrigger(&damage, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
+    };
+
+    hit(1u << GH_ELEMENT_GOOP, 4);
+    EXPECT_FALSE(m_pBoss->m_bGoopImmobilized) << "no player's goop";
+    EXPECT_TRUE(m_pBoss->m_bGoopSlowed);
+    EXPECT_TRUE(bits.empty());
+
+    m_pBoss->m_bGoopSlowed = false;
+    m_pBoss->m_fGoopTimer = 0.0f;
+    hit(1u << GH_ELEMENT_GOOP, 0);
+    EXPECT_TRUE(m_pBoss->m_bGoopImmobilized) << "a player's goop";
+    ASSERT_EQ(bits.size(), 2u);
+    EXPECT_EQ(bits[0].first, &goopBit);
+
+    bits.clear();
+    hit(1u << GH_ELEMENT_FIRE, 1);
+    ASSERT_EQ(bits.size(), 2u);
+    for (const auto& [prefab, where] : bits)
+    {
+        EXPECT_EQ(prefab, &fireBit);
+        EXPECT_EQ(where, m_pPosition->m_vPosition) << "thrown from the boss";
+    }
+}
+
 // Full-body attacks on two tracks take turns: the second waits in its pre delay while the first holds the
 // body. An attack whose weapon is missing is never drawn, and a sequence element without one skips its
 // action and lets the sequence end.

@@ -7,6 +7,8 @@
 #include "Rendering/MXParticleInterface.h"
 #include "actorcode/GHActorCode_Projectile.h"
 #include "actorcode/GHActorCode_TempAttachment.h"
+#include "actorcode/hazards/GHActorCode_FireHazard.h"
+#include "actorcomponents/GHActorComponent_ForceWeight.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_ParticleShape.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -951,6 +954,90 @@ TEST_F(FlightTest, APlayersProcsFireAtAWallPacedByTheArcConnectorsElementCooldow
         EXPECT_EQ(procs, 1) << "the proc pattern";
     }
     std::erase(m_pWorld->m_apWorldCodes, &arc);
+}
+
+// A player's burning shot throws one to three fire bits off the wall it meets, launched away from the wall
+// and unable to hurt the players; the fire cooldown of the world's arc connector paces them per player, and a
+// shot of no player's throws none.
+TEST_F(FlightTest, APlayersBurningShotThrowsFireBitsOffAWallPacedByTheFireCooldown)
+{
+    AddWall(200.0f, 220.0f);
+    Settle();
+    MXProjectData_Core_Raw_ActorPrefab bitPrefab;
+    bitPrefab.m_strName = "bit_fire";
+    std::vector<MXActorEntry*> bits;
+    const auto buildShot = m_pWorld->m_Build;
+    m_pWorld->m_Build = [&](MXProjectData_Core_Raw_ActorPrefab* prefab,
+                            MXProjectData_Core_Raw_MXObjectTransform* transform, tNavTestWorld::tActor& actor)
+    {
+        if (prefab != &bitPrefab)
+            return buildShot(prefab, transform, actor);
+        actor.m_pObject3D->Init(nullptr, nullptr, nullptr, transform);
+        actor.m_pEntry->AddComponent(new GHActorComponent_ForceWeight);
+        auto* hazard = new GHActorCode_FireHazard;
+        actor.m_pEntry->AddActorCode(hazard);
+        hazard->SetActorEntry(actor.m_pEntry.get());
+        bits.push_back(actor.m_pEntry.get());
+    };
+    auto config = std::make_unique<GHProjectData_GlobalConfig>();
+    config->m_pElement->m_apElementalBitPrefab[GH_ELEMENT_FIRE] = &bitPrefab;
+    config->m_pElement->m_fBitDistMin = 100.0f;
+    config->m_pElement->m_fBitDistMax = 300.0f;
+    config->m_pElement->m_pfPlayerProcDelay[GH_ELEMENT_FIRE] = 1.0f;
+    GHWorldCode_ArcConnector arc;
+    arc.SetWorld(m_pWorld.get());
+    m_pWorld->m_apWorldCodes.push_back(&arc);
+    m_Projectile.m_fRange = 5000.0f;
+    GHActorComponent_ProjectileShooter* hero = NewShooter({0.0f, 0.0f, 0.0f});
+
+    struct tShot
+    {
+        float m_fWaitBefore; // s the arc connector runs before the shot
+        uint32_t m_uiPlayer;
+        bool m_bThrowsBits;
+    };
+    const tShot shots[] = {{0.0f, 0u, true}, {0.5f, 0u, false}, {0.6f, 4u, false}, {0.0f, 0u, true}};
+    for (const tShot& expected : shots)
+    {
+        arc.Update_PostActorComponents(expected.m_fWaitBefore);
+        GHWorld_ProjectileShotInfo info;
+        info.m_bOrdinary = true;
+        info.m_fSpeed = info.m_fRange = info.m_fPerkRangeMod = info.m_fForceValue = 1.0f;
+        info.m_ulElementMask = 1u << GH_ELEMENT_FIRE;
+        info.m_uiPlayerIndex = expected.m_uiPlayer;
+        GHWorld_ProjectileShotData& shot = NewShot(0.0f);
+        shot.m_vPosition = MXVector3(0.0f, 0.0f, 100.0f);
+        shot.m_vIntendedPath = MXVector3(1.0f, 0.0f, 0.0f);
+        shot.m_bUsePlayer = true;
+        shot.m_pProjectileShotInfo = GHCloneShotInfo(&info);
+        bits.clear();
+        MXActorEntry* fired = m_Shots.CreateShot(hero->GetActorEntry(), shot, false);
+        ASSERT_NE(fired, nullptr);
+        const auto* code = fired->GetActorCode<GHActorCode_Projectile>();
+        for (int frame = 0; frame < 10 && !code->m_bStopped; ++frame)
+            fired->GetActorCode<GHActorCode_Projectile>()->Update(0.1f);
+        ASSERT_TRUE(code->m_bStopped) << "the wall stops the shot";
+        const std::string label = "player " + std::to_string(expected.m_uiPlayer) + " after " +
+                                  std::to_string(expected.m_fWaitBefore) + " s";
+        if (!expected.m_bThrowsBits)
+        {
+            EXPECT_TRUE(bits.empty()) << label;
+            continue;
+        }
+        EXPECT_GE(bits.size(), 1u) << label;
+        EXPECT_LE(bits.size(), 3u) << label;
+        for (MXActorEntry* bit : bits)
+        {
+            EXPECT_LT(bit->m_vPosition.x, 220.0f) << "thrown from the wall's face";
+            const auto* weight = bit->GetComponent<GHActorComponent_ForceWeight>();
+            EXPECT_LT(weight->m_vPushDirection.x, -0.98f) << "away from the wall, within 10 degrees";
+            EXPECT_GE(weight->m_fPushSpeed, 100.0f);
+            EXPECT_LT(weight->m_fPushSpeed, 300.0f);
+            EXPECT_FALSE(bit->GetActorCode<GHActorCode_FireHazard>()->m_bCanHitPlayer);
+        }
+    }
+    std::erase(m_pWorld->m_apWorldCodes, &arc);
+    m_pWorld->m_Build = buildShot;
 }
 
 TEST_F(HitTest, AShotThatNeedsSightOfItsTargetDamagesNothingBehindAWall)

@@ -9,6 +9,8 @@
 #include "Reflection/MXAttributes.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_GenericMob.h"
+#include "actorcode/hazards/GHActorCode_FireHazard.h"
+#include "actorcomponents/GHActorComponent_ForceWeight.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
@@ -442,6 +444,7 @@ bool GHActorCode_Projectile::SweepMove(MXVector3& position, const MXVector3& dir
     }
     m_vLastWallNormal = hit.m_vNormal;
     FireShotTrigger(GHST_ONHIT_WALL);
+    SpawnElementBits();
     if (m_ulEffectMask & kGHEffectGhostly)
     {
         position = position + step;
@@ -781,6 +784,72 @@ bool GHActorCode_Projectile::TryProcElement(uint32_t index) const
     // The per-player, per-element proc delay lives with the arc connector; without it nothing procs.
     GHWorldCode_ArcConnector* arc = GHWorldCode_ArcConnector::Find(GHGetActorWorld(m_pActorEntry));
     return arc && !arc->CheckElementCooldown(m_pShotInfo->m_uiPlayerIndex, index);
+}
+
+void GHActorCode_Projectile::SpawnElementBits()
+{
+    if (!m_pShotInfo || m_pShotInfo->m_uiPlayerIndex >= 4 || !m_pOwner || !m_pActorEntry)
+        return;
+    const int32_t mode = m_pActorEntry->m_eNetworkMode;
+    if (mode != ACTOR_NETWORK_LOCAL && mode != ACTOR_NETWORK_AUTHORITY &&
+        mode != ACTOR_NETWORK_EFFECT_NETWORKED)
+        return;
+    GHWorldCode_ArcConnector* arc = GHWorldCode_ArcConnector::Find(GHGetActorWorld(m_pActorEntry));
+    MXRandomGeneratorCRT& random = MXRandomGeneratorCRT::GetProgramInstance();
+    for (const uint32_t element : {GH_ELEMENT_FIRE, GH_ELEMENT_GOOP, GH_ELEMENT_LIGHTNING})
+    {
+        if (!(m_ulElementMask & (1u << element)))
+            continue;
+        // Without an arc connector no cooldown is running.
+        if (arc && arc->CheckElementCooldown(m_pShotInfo->m_uiPlayerIndex, element))
+            continue;
+        const uint32_t count = random.GetRandom(1u, 3u);
+        for (uint32_t i = 0; i < count; ++i)
+            SpawnBit(element);
+    }
+}
+
+void GHActorCode_Projectile::SpawnBit(uint32_t element)
+{
+    const GHProjectData_GlobalConfig* config = GHProjectData_GlobalConfig::GetGlobalConfig();
+    const GHProjectData_ConfigElement* elements = config ? config->m_pElement : nullptr;
+    MXProjectData_Core_Raw_ActorPrefab* prefab =
+        elements && element < GH_ELEMENT_SLOTS ? elements->m_apElementalBitPrefab[element] : nullptr;
+    if (!prefab)
+    {
+        MXWarning("Projectile::SpawnBit - Elemental bit not defined in Global Config.\n");
+        return;
+    }
+    MXWorld* world = GHGetActorWorld(m_pActorEntry);
+    if (!world || !m_pPositionComponent)
+        return;
+    MXProjectData_Core_Raw_MXObjectTransform transform;
+    transform.m_LocalTransform->m_vPosition = m_pPositionComponent->m_vPosition;
+    transform.UpdateTransforms();
+    MXActorEntry* bit = world->CreateActor(prefab, &transform, nullptr, true, nullptr, false);
+    if (!bit)
+        return;
+    MXRandomGeneratorCRT& random = MXRandomGeneratorCRT::GetProgramInstance();
+    const float angle = random.GetRandom(-10.0f, 10.0f) * std::numbers::pi_v<float> / 180.0f;
+    const MXVector3& n = m_vLastWallNormal;
+    const MXVector3 away(n.x * std::cos(angle) - n.z * std::sin(angle), 0.0f,
+                         n.x * std::sin(angle) + n.z * std::cos(angle));
+    // An empty range draws its minimum rather than spinning on it.
+    float distance = elements->m_fBitDistMax > elements->m_fBitDistMin
+                         ? random.GetRandom(elements->m_fBitDistMin, elements->m_fBitDistMax)
+                         : elements->m_fBitDistMin;
+    if (auto* weight = bit->GetComponent<GHActorComponent_ForceWeight>())
+    {
+        if (weight->m_fLocalGravity != 0.0f && config->m_fGravity != 0.0f)
+            distance = distance / config->m_fGravity * weight->m_fLocalGravity;
+        weight->Launch(away * distance, 0.25f);
+    }
+    // A player's bits burn mobs, never the players.
+    if (auto* hazard = bit->GetActorCode<GHActorCode_FireHazard>())
+    {
+        hazard->m_bCanHitPlayer = false;
+        GHMarkHazardParticles(bit);
+    }
 }
 
 void GHActorCode_Projectile::HandleTrigger(void* payload, MXReflectedDataType* payloadType)

@@ -114,6 +114,8 @@ class GHActorCode_GenericBoss final : public MXActorCode, public MXActorDestroyC
     void TakeDamage(const GHActorTrigger_TakeDamage_Payload& payload);
     void UpdateStatusTimers(float dt);
     void SpawnElementalBits(uint32_t element, uint32_t count);
+    // An element of a player's hit takes hold unless the player's cooldown for it is running.
+    bool BossShouldApplyElement(const GHActorTrigger_TakeDamage_Payload& payload, uint32_t element) const;
     void CheckOutOfBoundsKill();
 
     // Reflected.

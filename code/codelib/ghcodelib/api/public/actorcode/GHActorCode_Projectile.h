@@ -71,6 +71,10 @@ class GHActorCode_Projectile final : public MXActorCode, public MXActorDestroyCa
     // Whether the proc of the element index fires now; every proc is paced per player and element by the
     // world's arc connector, so a world without one procs nothing.
     bool TryProcElement(uint32_t index) const;
+    // After a wall hit, a player's shot that carries fire, goop or lightning scatters a few bits of each
+    // off the wall, each paced by the same per-player element cooldown as the procs.
+    void SpawnElementBits();
+    void SpawnBit(uint32_t element);
     // An actor the projectile started inside: never hit while it stays listed.
     void AddIgnoreFromWithin(MXActorEntry* actor);
     // From now on the projectile moves and turns with the parent, and is destroyed with it.

@@ -14,6 +14,8 @@
 #include "actorcode/GHActorCode_AdvancedTrigger.h"
 #include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/GHMissionActorCodes.h"
+#include "actorcode/hazards/GHActorCode_FireHazard.h"
+#include "actorcomponents/GHActorComponent_ForceWeight.h"
 #include "actorcomponents/GHActorComponent_ProjectileShooter.h"
 #include "actorcomponents/GHActorComponents.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
@@ -37,6 +39,7 @@
 #include "session/GHCoopSession.h"
 #include "session/GHGameSession.h"
 #include "session/GHHeroStats.h"
+#include "world/GHWorldCode_ArcConnector.h"
 #include "world/MXWorld.h"
 
 #include <algorithm>
@@ -1180,30 +1183,46 @@ void GHActorCode_GenericBoss::TakeDamage(const GHActorTrigger_TakeDamage_Payload
     }
     const GHProjectData_ConfigElement& config = BossElementConfig();
     MXActorComponent_Effects* effects = Effects();
-    if (payload.m_uiElementMask & (1u << 1))
+    MXRandomGeneratorCRT& random = MXRandomGeneratorCRT::GetProgramInstance();
+    const auto bits = [&](uint32_t element)
+    {
+        if (BossShouldApplyElement(payload, element))
+            SpawnElementalBits(element, random.GetRandom(config.m_uiBitMinNum, config.m_uiBitMaxNum));
+    };
+    if (payload.m_uiElementMask & (1u << GH_ELEMENT_GOOP))
     {
         if (m_pGoopyEffect && effects)
             effects->PlayEffect(m_pGoopyEffect, false, 1.0f, payload.m_bPlayerFriendly ? 1.0f : 0.0f, false,
                                 true, false);
-        if (m_fGoopTimer > 0.0f && !m_bGoopImmobilized)
+        const auto slow = [&]
         {
             m_bGoopSlowed = true;
             m_fGoopTimer = config.m_fGoopSlowDurationMob;
+        };
+        if (m_fGoopTimer > 0.0f)
+        {
+            if (!m_bGoopImmobilized)
+                slow();
         }
-        else if (!m_bGoopImmobilized)
+        else if (!m_bGoopImmobilized && BossShouldApplyElement(payload, GH_ELEMENT_GOOP))
         {
             m_bGoopImmobilized = true;
             m_fGoopTimer = config.m_fGoopImmobilizeDuration;
+            SpawnElementalBits(GH_ELEMENT_GOOP, random.GetRandom(config.m_uiBitMinNum, config.m_uiBitMaxNum));
         }
+        else if (!m_bGoopImmobilized)
+            slow();
     }
-    if (payload.m_uiElementMask & (1u << 3))
+    if (payload.m_uiElementMask & (1u << GH_ELEMENT_LIGHTNING))
     {
         if (m_pShockingEffect && effects)
             effects->PlayEffect(m_pShockingEffect, false, 1.0f, 0.0f, false, true, false);
         m_fShockTimer = config.m_fLightningShockTime;
+        bits(GH_ELEMENT_LIGHTNING);
     }
-    if ((payload.m_uiElementMask & (1u << 2)) && m_ulBurnTicks == 0 && m_fBurnTimer <= 0.0f)
+    if ((payload.m_uiElementMask & (1u << GH_ELEMENT_FIRE)) && m_ulBurnTicks == 0 && m_fBurnTimer <= 0.0f)
     {
+        bits(GH_ELEMENT_FIRE);
         m_ulBurnTicks = config.m_uiAblazeTicks;
         m_fBurnTimer = config.m_fAblazeTickInterval;
         if (m_pAblazeEffect && effects)
@@ -1301,7 +1320,73 @@ void GHActorCode_GenericBoss::UpdateStatusTimers(float dt)
     }
 }
 
-void GHActorCode_GenericBoss::SpawnElementalBits(uint32_t, uint32_t) {}
+bool GHActorCode_GenericBoss::BossShouldApplyElement(const GHActorTrigger_TakeDamage_Payload& payload,
+                                                     uint32_t element) const
+{
+    if ((payload.m_uiElementMask & (1u << element)) == 0 || payload.m_uiPlayerIndex >= 4)
+        return false;
+    // Without an arc connector no cooldown is running.
+    GHWorldCode_ArcConnector* arc = GHWorldCode_ArcConnector::Find(GHGetActorWorld(m_pActorEntry));
+    return !arc || !arc->CheckElementCooldown(payload.m_uiPlayerIndex, element);
+}
+
+void GHActorCode_GenericBoss::SpawnElementalBits(uint32_t element, uint32_t count)
+{
+    const GHProjectData_ConfigElement& config = BossElementConfig();
+    MXProjectData_Core_Raw_ActorPrefab* prefab =
+        element < GH_ELEMENT_SLOTS ? config.m_apElementalBitPrefab[element] : nullptr;
+    if (!prefab)
+    {
+        MXWarning(
+            "%s",
+            element == GH_ELEMENT_GOOP
+                ? "GHActorCode_GenericMob::SpawnElementalBits - Goop bit not defined in Global Config.\n"
+            : element == GH_ELEMENT_FIRE
+                ? "GHActorCode_GenericMob::SpawnElementalBits - Fire bit not defined in Global Config.\n"
+            : element == GH_ELEMENT_LIGHTNING
+                ? "GHActorCode_GenericMob::SpawnElementalBits - Lighting bit not defined in Global "
+                  "Config.\n"
+                : "GHActorCode_GenericMob::SpawnElementalBits - Unsupported Element called - seek "
+                  "programmer assistance\n");
+        return;
+    }
+    MXWorld* world = GHGetActorWorld(m_pActorEntry);
+    if (!world || !m_pPosition)
+        return;
+    MXRandomGeneratorCRT& random = MXRandomGeneratorCRT::GetProgramInstance();
+    // Draws that can never end (a minimum at or above 0.9 of the maximum) fall back to 0.9 of the maximum.
+    const float limit = 0.9f * config.m_fBitDistMax;
+    const bool drawable = config.m_fBitDistMax > 0.0f && config.m_fBitDistMin < limit;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        MXProjectData_Core_Raw_MXObjectTransform transform;
+        transform.m_LocalTransform->m_vPosition = m_pPosition->m_vPosition;
+        transform.UpdateTransforms();
+        MXActorEntry* bit = world->CreateActor(prefab, &transform, nullptr, true, nullptr, false);
+        if (!bit)
+            continue;
+        const float angle = random.GetRandom(config.m_fBitAngleMin, config.m_fBitAngleMax) * 0.017453292f;
+        float speed = limit;
+        if (drawable)
+        {
+            speed = 0.0f;
+            for (int tries = 0; tries < 64; ++tries)
+            {
+                const float draw = random.GetRandom(config.m_fBitDistMin, config.m_fBitDistMax);
+                speed += draw;
+                if (!(draw > limit) && draw != 0.0f)
+                    break;
+            }
+        }
+        if (auto* weight = bit->GetComponent<GHActorComponent_ForceWeight>())
+            weight->Launch(MXVector3(std::cos(angle) * speed, 0.0f, std::sin(angle) * speed), 0.25f);
+        if (auto* hazard = bit->GetActorCode<GHActorCode_FireHazard>())
+        {
+            hazard->m_bCanHitPlayer = false;
+            GHMarkHazardParticles(bit);
+        }
+    }
+}
 
 void GHActorCode_GenericBoss::CheckOutOfBoundsKill()
 {

@@ -1,4 +1,5 @@
 #include "actorcode/GHActorCode_GenericMob.h"
+#include "actorcode/hazards/GHActorCode_FireHazard.h"
 
 #include "Animation/MXAnimGraph.h"
 #include "Animation/MXAnimationData.h"
@@ -1689,6 +1690,9 @@ void GHActorCode_GenericMob::SpawnElementalBits(uint32_t element, uint32_t count
             weight->Launch(velocity, 0.25f);
         if (!GHIsZero(velocity))
             RequestRepath();
+        // Bits of what a player's element did to the mob burn mobs, never the players.
+        if (auto* hazard = bit ? bit->GetActorCode<GHActorCode_FireHazard>() : nullptr)
+            hazard->m_bCanHitPlayer = false;
         auto* particles = bit ? bit->GetComponent<MXActorComponent_ParticleShape>() : nullptr;
         if (MXProjectData_Core_Raw_EditorPawn* pawn = particles ? particles->GetPawn() : nullptr)
             pawn->m_vShading1 = MXVector4(1.0f, 0.0f, 0.0f, 0.0f);
