@@ -15,6 +15,7 @@
 #include "Platform/MXPlatformUser.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "Rendering/MXRenderPipeline.h"
+#include "Rendering/MXRendererInterface.h"
 #include "SampleSession.h"
 #include "TargetReadback.h"
 #include "codelib/GHInputCommand.h"
@@ -238,6 +239,57 @@ TEST_F(MissionMenusTest, OptionsFromThePauseChangeTheVolumeAndABindingWhichThePr
     ASSERT_NE(g_pKeyboardTranslator, nullptr);
     EXPECT_EQ(Binding(g_pKeyboardTranslator, GHINPUTCOMMAND_JUMP, 0, kind), kKeyD);
     EXPECT_EQ(Binding(g_pKeyboardTranslator, GHINPUTCOMMAND_MOVERIGHT, 0, kind), 0);
+}
+
+// A tested display mode is shown at once and taken back by Escape: the window returns to the stored mode and
+// nothing reaches the settings. The offscreen display has one mode, so the screen is given two.
+TEST_F(MissionMenusTest, ATestedResolutionCancelledByEscapeRestoresTheStoredModeAndStoresNothing)
+{
+    Boot();
+    PlayUntilTheHeroIsIn();
+    Tap(SDL_SCANCODE_ESCAPE);
+    Tap(SDL_SCANCODE_DOWN);
+    Tap(SDL_SCANCODE_RETURN);
+    auto* options = Top<GHGameStateInterface_OptionsMenu>();
+    ASSERT_NE(options, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Text(options->GetMovie(), "row_master.value") == "100"; }, 2.0f));
+    GHPlayerConfigSettings* settings = GHGameSession::GetInstance()->GetConfigSettings();
+    const MXDisplayMode stored{settings->m_ulResolution_Width, settings->m_ulResolution_Height,
+                               settings->m_ulResolution_RefreshRate,
+                               settings->m_ulResolution_RefreshRate_Denominator, 0};
+    const MXDisplayMode other{800, 600, 60, 1, 0};
+    options->GetCode()->m_aDisplayModes = {stored, other};
+    options->GetCode()->Refresh();
+    MXRendererInterface* renderer = MXRendererInterface::GetInstance();
+    ASSERT_NE(renderer, nullptr);
+    auto backBuffer = [&]
+    {
+        int32_t width = 0, height = 0;
+        renderer->GetBackBufferInfo(width, height);
+        return std::make_pair(width, height);
+    };
+    const auto storedSize = std::make_pair(int32_t(stored.m_ulWidth), int32_t(stored.m_ulHeight));
+    ASSERT_TRUE(RunUntil([&] { return backBuffer() == storedSize; }, 2.0f));
+
+    // Down to the resolution row, Right to the other mode, Enter tests it.
+    for (int i = 0; i < 3; ++i)
+        Tap(SDL_SCANCODE_DOWN);
+    Tap(SDL_SCANCODE_RIGHT);
+    EXPECT_EQ(Text(options->GetMovie(), "row_resolution.value"), "800x600x60Hz");
+    Tap(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(RunUntil([&] { return backBuffer() == std::make_pair(800, 600); }, 2.0f))
+        << "the tested mode is applied at once";
+    EXPECT_EQ(settings->m_ulResolution_Width, stored.m_ulWidth) << "a test stores nothing";
+
+    Tap(SDL_SCANCODE_ESCAPE);
+    EXPECT_TRUE(RunUntil([&] { return backBuffer() == storedSize; }, 2.0f))
+        << "cancel restores the stored mode";
+    EXPECT_EQ(settings->m_ulResolution_Width, stored.m_ulWidth);
+    EXPECT_EQ(settings->m_ulResolution_Height, stored.m_ulHeight);
+    EXPECT_EQ(Text(options->GetMovie(), "row_resolution.value"),
+              std::to_string(stored.m_ulWidth) + "x" + std::to_string(stored.m_ulHeight) + "x60Hz")
+        << "the stored mode is selected again";
+    EXPECT_EQ(Top<GHGameStateInterface_OptionsMenu>(), options) << "the Escape answered the question only";
 }
 
 // The results follow the session's finish record. A run that has missions left returns to the hub, where
