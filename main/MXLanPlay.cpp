@@ -38,6 +38,7 @@
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
 #include "projectdata/GHHeroClass.h"
+#include "projectdata/GHPerks.h"
 #include "session/GHGameSession.h"
 #include "world/GHWorldCode_ArcConnector.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
@@ -56,6 +57,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <poll.h>
 #include <string>
@@ -252,6 +254,8 @@ public:
         ReportListedGames();
         ReportLobby();
         ReportHeroes();
+        ReportPlayers();
+        ReportPerkFirings();
         ReleaseTappedKeys();
         ReadCommands();
     }
@@ -353,6 +357,39 @@ public:
             return;
         m_iLastHeroes = heroes;
         Say("%d heroes in the world", heroes);
+    }
+
+    // How many players the session counts (what per-player loot and scaling go by), each time that changes.
+    void ReportPlayers()
+    {
+        GHGameSession* game = GHGameSession::GetInstance();
+        const int players = game ? game->GetNumPlayers() : -1;
+        if (players == m_iLastPlayers)
+            return;
+        m_iLastPlayers = players;
+        if (game)
+            Say("%d players in the session", players);
+    }
+
+    // How often each of this player's perks has fired in the run, each time a count changes.
+    void ReportPerkFirings()
+    {
+        GHGameSession* game = GHGameSession::GetInstance();
+        GHPlayerData* data = game ? game->GetPlayerData() : nullptr;
+        const GHPlayerRunData* run =
+            data ? data->m_ppRunData[game->GetLocalPlayerIndex() % GHPlayerData::kPlayerSlots] : nullptr;
+        if (!run)
+            return;
+        for (const GHPerkRunData* perk : run->m_aPerkRunData)
+        {
+            if (!perk)
+                continue;
+            auto& last = m_aPerkFirings[perk->m_strPerkName];
+            if (last == perk->m_TriggerCount)
+                continue;
+            last = perk->m_TriggerCount;
+            Say("perk %s fired %u times", Printable(perk->m_strPerkName).c_str(), last);
+        }
     }
 
     void OnActorDestroyed(MXActorEntry* entry) override
@@ -649,6 +686,8 @@ private:
     //                                  (a replica is built from its parts and names no prefab)
     //   send start | send mission      sends the mission state to the peers, or a mission to play, as only
     //                                  the host may: a client's is refused by the host
+    //   perk <name>                    this player's hero class takes a pick of the named perk; how often
+    //                                  each of its perks fired in the run is reported as it changes
     void ReadCommands()
     {
         pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -776,10 +815,30 @@ private:
             PlaceOwnHeroOn(world, id);
         else if (std::sscanf(line.c_str(), "count %200s %c", prefab, &rest) == 1)
             CountActors(world, prefab);
+        else if (char perk[kLongestCommand + 1] = {};
+                 std::sscanf(line.c_str(), "perk %200s %c", perk, &rest) == 1)
+            TakePerk(perk);
         else if (line == "send start" || line == "send mission")
             SendHostOnly(line == "send start");
         else if (!line.empty())
             Say("unknown command '%s'", Printable(line).c_str());
+    }
+
+    void TakePerk(const char* name)
+    {
+        GHGameSession* game = GHGameSession::GetInstance();
+        GHPlayerData* data = game ? game->GetPlayerData() : nullptr;
+        const uint32_t slot = game ? game->GetLocalPlayerIndex() : GHPlayerData::kPlayerSlots;
+        GHProjectData_Perk* perk = GHProjectData_Perk::FindByName(name);
+        // Without a class there is no perks record to add to (asking for one would be fatal).
+        if (!perk || !data || !data->HasCharacterClass(slot))
+        {
+            Say("cannot take perk '%s': %s", Printable(name).c_str(),
+                perk ? "no hero class" : "no such perk");
+            return;
+        }
+        data->GetCharacterPerks(slot, nullptr)->AddPerk(perk, false);
+        Say("took perk %s", perk->m_strName.c_str());
     }
 
     void CountActors(MXWorld* world, const char* prefab)
@@ -1395,6 +1454,8 @@ private:
     const GHGameStateInterface_Multiplayer* m_pReadyOnlineMenu = nullptr; // only compared, never used
     std::string m_strOnlineFocus;
     int m_iLastHeroes = -1;
+    int m_iLastPlayers = -1;
+    std::map<std::string, uint32_t> m_aPerkFirings; // by perk name, in the run of this player
 };
 
 MXLanPlay* g_pLanPlay = nullptr;

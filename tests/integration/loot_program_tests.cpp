@@ -1,9 +1,9 @@
 // Loot in the booted sample's mission: the chest spot right of the start holds a chest; the hero walks
 // onto it with held keys, holds Interact, pays its price in gold and the chest drops its loot.
 // Between two programs on loopback in the mission: what a mob killed on the host drops reaches both; a boss
-// killed on the host drops one pickup for each player, seen by both, and then leaves both worlds (not yet
-// passing); and the joiner's bid for the host's chest is served once while a bid the joiner forges for the
-// host's hero is refused on the host and changes nothing.
+// killed on the host drops one pickup for each player, seen by both, fires the kill's perks on the host
+// only and then leaves both worlds; and the joiner's bid for the host's chest is served once while a bid
+// the joiner forges for the host's hero is refused on the host and changes nothing.
 #include "MissionPlay.h"
 #include "ProgramProcesses.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -376,9 +376,9 @@ TEST(LootPrograms, TheJoinersBidIsServedOnceAndAForgedBidForTheHostsHeroIsRefuse
 }
 
 // The host's boss, killed by the host's player, drops one pickup for each of the two players where it fell,
-// and the joiner sees both drops there; then the boss goes on both programs.
-// Off again: one run in a clean clone still saw a single drop for two players.
-TEST(LootPrograms, DISABLED_ABossKilledOnTheHostDropsLootForEachPlayerAndGoesOnBothPrograms)
+// and the joiner sees both drops there; its kill fires the on-kill perks on the host only; then the boss
+// goes on both programs.
+TEST(LootPrograms, ABossKilledOnTheHostDropsLootForEachPlayerAndGoesOnBothPrograms)
 {
     // Two whole engines under the sanitizers on a loaded machine: the deadline only bounds a hang.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
@@ -389,6 +389,16 @@ TEST(LootPrograms, DISABLED_ABossKilledOnTheHostDropsLootForEachPlayerAndGoesOnB
     ASSERT_TRUE(StartMissionPair(two, "bossdrop", deadline, failure)) << failure;
     tProcess& host = two.m_Pair.m_Host;
     tProcess& joiner = two.m_Pair.m_Joiner;
+
+    // Both players hold the perk that pays for each enemy killed.
+    for (tProcess* side : {&host, &joiner})
+    {
+        SendLine(*side, "perk sample_bounty");
+        ASSERT_TRUE(WaitForOutput(*side, "LAN play: took perk sample_bounty\n", deadline))
+            << side->m_strOutput;
+    }
+    // The loot is rolled for the players the host counts: the joiner counts once its first status is in.
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: 2 players in the session\n", deadline)) << host.m_strOutput;
 
     // The sample boss, the host's and seen by the joiner, stands right of the heroes; still asleep, it falls
     // to one hit of the host's player past both its health stages.
@@ -403,8 +413,12 @@ TEST(LootPrograms, DISABLED_ABossKilledOnTheHostDropsLootForEachPlayerAndGoesOnB
     SendLine(host, "move " + bossId + " 250 0 0");
     ASSERT_TRUE(WaitForOutput(host, "LAN play: moved authority " + bossId, deadline)) << host.m_strOutput;
     const size_t seen = joiner.m_strOutput.size();
+    const size_t hostBeforeHit = host.m_strOutput.size();
     SendLine(host, "hit " + bossId + " 100000");
     ASSERT_TRUE(WaitForOutput(host, "LAN play: hit actor " + bossId, deadline)) << host.m_strOutput;
+    EXPECT_TRUE(WaitForOutput(host, "LAN play: perk sample_bounty fired 1 times\n", deadline, hostBeforeHit))
+        << "the kill's perks fire on the host\n"
+        << host.m_strOutput;
 
     // One drop for each of the two players, made by the host and replicated to the joiner, the second
     // player's at its configured offset; no third one.
@@ -445,6 +459,11 @@ TEST(LootPrograms, DISABLED_ABossKilledOnTheHostDropsLootForEachPlayerAndGoesOnB
         EXPECT_TRUE(WaitForOutput(*side, "LAN play: no actor " + bossId + "\n", deadline, asked))
             << side->m_strOutput;
     }
+    // The whole death played out: the kill's perks fired once on the host and never on the joiner.
+    EXPECT_EQ(LootCount(host.m_strOutput, "LAN play: perk sample_bounty fired", hostBeforeHit), 1u)
+        << host.m_strOutput;
+    EXPECT_EQ(LootCount(joiner.m_strOutput, "LAN play: perk sample_bounty fired", 0), 0u)
+        << joiner.m_strOutput;
 
     EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
     EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;

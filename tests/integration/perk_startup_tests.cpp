@@ -59,6 +59,9 @@ TEST(PerksAtStartup, TheSamplePerksAreOfferedAndFireOnMoneySpentAndExperienceGai
     GHProjectData_Perk* aegis = GHProjectData_Perk::FindByName("sample_aegis");
     ASSERT_NE(aegis, nullptr);
     perks.AddPerk(aegis, false);
+    GHProjectData_Perk* bounty = GHProjectData_Perk::FindByName("sample_bounty");
+    ASSERT_NE(bounty, nullptr);
+    perks.AddPerk(bounty, false);
     for (int i = 0; i < 16; ++i)
     {
         const GHProjectData_Perk* offered = profile->PickRandomPerk(cashback);
