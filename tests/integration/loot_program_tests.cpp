@@ -106,34 +106,42 @@ TEST(LootInTheMission, TheHeroWalksOntoTheChestHoldsInteractAndPaysForItsLoot)
     MXTime::GetTimeData()->m_fFixedDelta = 0.0f;
 }
 
-// Off: since this session's merges the hero walking left from the start never reaches the weapon spot.
-TEST(LootInTheMission, DISABLED_TheHeroBuysTheWeaponOnItsSpotAndBuyingAnotherDropsTheFirstWithItsHealth)
+TEST(LootInTheMission, TheHeroBuysTheWeaponOnItsSpotAndBuyingAnotherDropsTheFirstWithItsHealth)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     tScopedEnv mission{"KELVARAN_MISSION", "1"};
     auto engine = std::make_unique<tSampleSessionEngine>();
-    MXFramework* framework = engine->m_Engine.m_pFramework;
-    ASSERT_NE(EnterMissionToPlay(*engine, kLootFrameStep), nullptr);
-    GHGameSession* session = engine->Session();
-    MXActorEntry* heroActor = session->GetPlayer(-1, false);
-    ASSERT_NE(heroActor, nullptr);
+    // The mission's mobs may reach the start and hit the hero: this test is about buying, not surviving.
+    tMissionAtHand at;
+    ASSERT_TRUE(EnterMissionWithHero(*engine, kLootFrameStep, at, eHeroHits::Ignored));
+    MXFramework* framework = at.m_pFramework;
+    GHGameSession* session = at.m_pSession;
+    MXActorEntry* heroActor = at.m_pHero;
     auto* hero = heroActor->GetActorCode<GHActorCode_Hero>();
-    ASSERT_NE(hero, nullptr);
     GHPlayerRunData* run = session->GetPlayerData()->m_ppRunData[0];
     EXPECT_FALSE(hero->HasSecondaryWeapon()) << "a run starts without a working secondary weapon";
 
-    // The weapon spot left of the start: walk there and hold Interact.
+    // The weapon spot left of the start. The long way there crosses the dispenser, the loot spot and the
+    // tutorial, and a hero touching another pickup ignores the weapon until it leaves that one: the hero
+    // starts a few steps short of the spot, out of every pickup's reach, walks onto it and holds Interact.
     std::vector<MXActorEntry*> weapons = ActorsOfPrefab("pickup_weapon");
     ASSERT_EQ(weapons.size(), 1u);
     MXActorEntry* weapon = weapons.front();
     EXPECT_LT(weapon->m_vPosition.x, heroActor->m_vPosition.x);
+    GHGameSession::PlaceHeroAt(heroActor, MXVector3(weapon->m_vPosition.x + 150.0f, weapon->m_vPosition.y,
+                                                    heroActor->m_vPosition.z));
+    for (int frame = 0; frame < 3; ++frame)
+        framework->RunFrame();
+    ASSERT_EQ(hero->m_usPickupNetworkId, 0) << "out of every pickup's reach";
     FocusProgramWindow();
     PushKey(SDL_SCANCODE_A, true);
-    for (int frame = 0; frame < 300 && hero->m_usPickupNetworkId != weapon->m_usNetworkId; ++frame)
+    for (int frame = 0; frame < 90 && hero->m_usPickupNetworkId != weapon->m_usNetworkId; ++frame)
         framework->RunFrame();
     PushKey(SDL_SCANCODE_A, false);
-    ASSERT_EQ(hero->m_usPickupNetworkId, weapon->m_usNetworkId) << "the hero reached the weapon";
-    // What lay on the way (salvage) may have paid the hero: the price is counted from here.
+    ASSERT_EQ(hero->m_usPickupNetworkId, weapon->m_usNetworkId)
+        << "the hero reached the weapon; it stands at x " << heroActor->m_vPosition.x << ", the weapon at x "
+        << weapon->m_vPosition.x;
+    // The price is counted from here.
     run->m_iGold = 100;
     auto buy = [&]
     {
