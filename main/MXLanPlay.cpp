@@ -672,6 +672,8 @@ private:
     //                                  stands and what it chose, in creation order
     //   hero to <id>                   our hero stands where the actor or replica with that network id stands
     //   hero dies                      our hero takes a blow past its health
+    //   hero guarded | hero unguarded  our hero takes no damage, or takes it again (the debug
+    //                                  invulnerability), so that a test can keep it among the mobs
     //   inspect                        opens the actor inspector over the running state (Escape ends it)
     //   interact <id> as <hero>        fires the interface activation at the actor with that network id
     //                                  naming that hero, as a hero pressing Interact does (a lying peer names
@@ -801,6 +803,8 @@ private:
             PlaceOwnHero(world, id);
         else if (line == "hero dies")
             KillOwnHero();
+        else if (line == "hero guarded" || line == "hero unguarded")
+            GuardOwnHero(line == "hero guarded");
         else if (line == "inspect")
             OpenInspector();
         else if (unsigned hero = 0; std::sscanf(line.c_str(), "interact %u as %u %c", &id, &hero, &rest) == 2)
@@ -1175,6 +1179,19 @@ private:
         triggers->GetTrigger<GHActorTrigger_TakeDamage>()->Fire(
             &blow, GHActorTrigger_TakeDamage_Payload::GetReflectedDataType());
         Say(code->m_bIsDead ? "the hero died" : "the hero lives on");
+    }
+    void GuardOwnHero(bool guarded)
+    {
+        GHGameSession* game = GHGameSession::GetInstance();
+        MXActorEntry* hero = game ? game->GetPlayer(-1, false) : nullptr;
+        auto* code = hero ? hero->GetActorCode<GHActorCode_Hero>() : nullptr;
+        if (!code)
+        {
+            Say("no hero to guard");
+            return;
+        }
+        code->m_bDebugHeroInvuln = guarded;
+        Say(guarded ? "the hero is guarded" : "the hero is unguarded");
     }
     void Interact(MXWorld* world, unsigned id, unsigned hero)
     {

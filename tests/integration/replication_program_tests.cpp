@@ -595,9 +595,9 @@ TEST(ReplicationPrograms, AHeroOutOfItsOwnProgramsViewStaysAReplicaOnTheOtherPro
 // The level's drop pod is the host's, and a replica on the joiner. While the host leads, the joiner's
 // activation naming the host's hero is refused and changes nothing; once the host's hero is down the joiner
 // leads, gets the prompt in the pod, and its player's Interact there ends the mission on both programs.
-// Off: after this session's merges the host loses the mission the moment its hero falls, although the
-// joiner's hero lives and leads; the cause is being looked for.
-TEST(ReplicationPrograms, DISABLED_AClientLeaderInTheDropPodEndsTheMissionAndAForgedActivationIsRefused)
+// The exit's spawners release brawlers and shooters whose strikes and bolts land on heroes: both heroes are
+// guarded while they wait in the pod, and the host's is left open to its fall only.
+TEST(ReplicationPrograms, AClientLeaderInTheDropPodEndsTheMissionAndAForgedActivationIsRefused)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     tLanPair pair;
@@ -621,6 +621,11 @@ TEST(ReplicationPrograms, DISABLED_AClientLeaderInTheDropPodEndsTheMissionAndAFo
         WaitForOutput(host, "LAN play: replica " + std::to_string(joinerHero) + " of 2222 at (", deadline))
         << host.m_strOutput;
 
+    for (tProcess* side : {&host, &joiner})
+    {
+        SendLine(*side, "hero guarded");
+        ASSERT_TRUE(WaitForOutput(*side, "LAN play: the hero is guarded", deadline)) << side->m_strOutput;
+    }
     // The host's hero at the pod (its part of the level awake), the objectives done: the pod digs out,
     // becomes usable and gives the host's player the prompt.
     SendLine(host, "hero to " + pod);
@@ -672,6 +677,8 @@ TEST(ReplicationPrograms, DISABLED_AClientLeaderInTheDropPodEndsTheMissionAndAFo
     // The host's hero falls: the joiner leads, the host's pod gives the prompt to the new leader, and its
     // player presses Interact twice.
     const size_t death = host.m_strOutput.size();
+    SendLine(host, "hero unguarded");
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: the hero is unguarded", deadline, death)) << host.m_strOutput;
     // A blow in the hero's moment of grace after an earlier hit leaves it alive: dealt again until it dies.
     ASSERT_TRUE(ReplicationAskUntil(host, "hero dies", "LAN play: the hero died", deadline))
         << host.m_strOutput;
