@@ -827,9 +827,7 @@ bool ReplicationHeroTo(tProcess& side, long& marker, const float (&to)[3], tDead
 // The boss arena's introduction zone is each program's own. A player's hero walking in plays the boss
 // introduction once on its own program and, told by it, once on the other; the same hero going out and in
 // again plays nothing more, and the other player's hero plays it once more on both.
-// Off: the host's hero plays it once on both programs, but the joiner's hero set down in the joiner's zone
-// plays it on neither; the cause is not found yet.
-TEST(ReplicationPrograms, DISABLED_ABossIntroPlaysOncePerPlayerOnEveryProgram)
+TEST(ReplicationPrograms, ABossIntroPlaysOncePerPlayerOnEveryProgram)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     tLanPair pair;
