@@ -11,8 +11,6 @@
 #include "codelib/GHWorldAccess.h"
 #include "world/MXWorldNetworkRecords.h"
 
-#include <algorithm>
-
 MX_IMPLEMENT_ACTOR_COMPONENT(GHActorComponent_DragHero)
 GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_DragHero, declaration)
 {
@@ -47,12 +45,9 @@ void GHActorComponent_DragHero::Update(float dt)
             MXVector3 position = place->m_vPosition;
             position.x += velocity.x * dt;
             position.y += velocity.y * dt;
-            // Only down: a rising carrier lifts the hero through the collision. A carrier that moved first
-            // this frame has had the hero fall onto its top already: the step down never sinks it below
-            // that top, from where a carrier turning up would let it drop through.
+            // Only down: a rising carrier lifts the hero through the collision.
             if (velocity.z < 0.0f)
-                position.z = std::max(position.z + velocity.z * dt,
-                                      std::min(position.z, ground->GetBounds().m_vMax.z));
+                position.z += velocity.z * dt;
             GHMoveActor(m_pActorEntry, position);
             if (auto* carrierPlace = ground->GetComponent<MXActorComponent_Object3D>())
             {
