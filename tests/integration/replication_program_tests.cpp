@@ -740,9 +740,9 @@ bool ReplicationWhereBoth(tProcess& side, long a, long b, float (&atA)[3], float
 // The host's hero stands on the lift of the mission's start chunk, which carries it up and down; on the
 // joiner the hero's replica rides the lift's replica: it is seen on top of it, over its middle, at every
 // look while the lift travels.
-// Off: set down on the lift 1,100 units from where it stood, the hero's replica on the joiner closes in on
-// the lift at about the lift's speed, taking several seconds, instead of gliding there within two update
-// gaps; under two sanitized programs the host's hero was also seen to drop through the lift now and then.
+// Off: under two sanitized programs on a loaded machine (frames of 0.1-0.2 s) the host's own hero still drops
+// through the rising lift now and then: the lift's kinematic step up goes past the hero's feet, and the
+// capsule controller is not pushed by it.
 TEST(ReplicationPrograms, DISABLED_AHeroRidingTheHostsLiftIsSeenOnTheLiftByTheJoiner)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
@@ -770,7 +770,18 @@ TEST(ReplicationPrograms, DISABLED_AHeroRidingTheHostsLiftIsSeenOnTheLiftByTheJo
     SendLine(host, "hero on " + std::to_string(lift));
     ASSERT_TRUE(WaitForOutput(host, "LAN play: the hero stands on " + std::to_string(lift), deadline))
         << host.m_strOutput;
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Set down 1,100 units from where it stood, the replica glides there, halving the way with each update
+    // that reaches the joiner: it is looked at once it has arrived.
+    bool arrived = false;
+    while (!arrived && std::chrono::steady_clock::now() < deadline)
+    {
+        float hero[3] = {}, platform[3] = {};
+        ASSERT_TRUE(ReplicationWhereBoth(joiner, hostHero, lift, hero, platform, deadline))
+            << joiner.m_strOutput;
+        arrived =
+            std::fabs(hero[0] - platform[0]) < 60.0f && std::fabs(hero[2] - platform[2] - 12.0f) < 20.0f;
+    }
+    ASSERT_TRUE(arrived) << joiner.m_strOutput;
     float lowest = 1e30f, highest = -1e30f;
     for (int look = 0; look < 12; ++look)
     {
@@ -834,9 +845,7 @@ bool ReplicationHeroTo(tProcess& side, long& marker, const float (&to)[3], tDead
 // The boss arena's introduction zone is each program's own. A player's hero walking in plays the boss
 // introduction once on its own program and, told by it, once on the other; the same hero going out and in
 // again plays nothing more, and the other player's hero plays it once more on both.
-// Off: the host's hero plays it once on both programs, but the joiner's hero set down in the joiner's zone
-// plays it on neither; the cause is not found yet.
-TEST(ReplicationPrograms, DISABLED_ABossIntroPlaysOncePerPlayerOnEveryProgram)
+TEST(ReplicationPrograms, ABossIntroPlaysOncePerPlayerOnEveryProgram)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     tLanPair pair;

@@ -490,8 +490,6 @@ TEST_F(CoopSessionTest, TheHostIgnoresEveryHostMessageAClientSendsAndSaysSoOnceP
     const int32_t difficultyMin = m_pSession->GetPlayerData()->m_iDifficultyMin;
     const int32_t difficultyMax = m_pSession->GetPlayerData()->m_iDifficultyMax;
 
-    GHGameSession_Datagram_S2P_SendBossCutscene boss;
-    boss.m_strBossName = "interface_any_movie";
     GHGameSession_Datagram_P2S_MobDied died;
     died.m_pfDamageTaken[1] = 50.0f;
     died.m_fTime = 3.0f;
@@ -516,7 +514,6 @@ TEST_F(CoopSessionTest, TheHostIgnoresEveryHostMessageAClientSendsAndSaysSoOnceP
         MXReflectedDataType* m_pType;
     };
     const tHostMessage messages[] = {
-        {&boss, GHGameSession_Datagram_S2P_SendBossCutscene::GetReflectedDataType()},
         {&died, GHGameSession_Datagram_P2S_MobDied::GetReflectedDataType()},
         {&keys, GHGameSession_Datagram_S2P_SendAmountOfKeys::GetReflectedDataType()},
         {&upgrade, GHGameSession_Datagram_S2P_SendUpgradePickedUp::GetReflectedDataType()},
@@ -549,6 +546,31 @@ TEST_F(CoopSessionTest, TheHostIgnoresEveryHostMessageAClientSendsAndSaysSoOnceP
                             "' datagram that only the host may send came from another peer (A)"),
                   1)
             << message.m_pType->GetName();
+}
+
+// Each program's intro zone tells of its own heroes, so any member may send a boss introduction; one that
+// names a movie none of our zones plays (a menu, anything) is dropped and said once per peer.
+TEST_F(CoopSessionTest, ABossIntroductionFromAnyMemberMustNameAMovieOfOurOwnIntroZones)
+{
+    MXTestLogInterface log;
+    GHGameSession_Datagram_S2P_SendBossCutscene boss;
+    boss.m_strBossName = "interface_mainmenu";
+    for (const bool asHost : {true, false})
+    {
+        GHCoopTestNetwork& network = asHost ? Host() : Client();
+        network.ClearSent();
+        for (int round = 0; round < 3; ++round)
+        {
+            network.Deliver(&m_aPeers[1], boss);
+            network.Deliver(&m_aPeers[2], boss);
+        }
+        EXPECT_TRUE(network.m_aSent.empty()) << "nothing is answered or passed on";
+    }
+    EXPECT_EQ(log.Count("only the host may send"), 0);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "boss introduction names a movie that no boss introduction zone here "
+                                        "plays (B)"),
+              2);
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, "plays (C)"), 2);
 }
 
 TEST_F(CoopSessionTest, AClientCountsMobDeathsOnlyFromItsHostAndAMissionKeepsABoundedNumber)

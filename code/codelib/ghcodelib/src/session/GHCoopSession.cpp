@@ -11,10 +11,12 @@
 #include "Framework/MXTime.h"
 #include "Platform/MXPlatformServiceMatchmaking.h"
 #include "Platform/MXPlatformServices.h"
+#include "ProjectData/MXProjectData_Core_Font.h"
 #include "ProjectData/MXProjectData_Core_GameState.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_Hero.h"
+#include "actorcode/GHMissionActorCodes.h"
 #include "actorcode/interactable/GHActorCode_Debris.h"
 #include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
@@ -152,7 +154,8 @@ std::vector<MXReflectedDataType*> GHCoopClientTypes()
 // too, though named like a client's report: the host's mobs die and the host tells. A broken prop is told
 // by whichever member owns it (a client's hero owns its shields), so S2P_SpawnDestructible is not here.
 // S2P_RegisterPlayerName and S2P_SendClientConsumedKeys are named like host messages but clients send them:
-// they are player records, checked as such.
+// they are player records, checked as such. So is S2P_SendBossCutscene: each program's own intro zone counts
+// its own heroes and tells every peer, so a client's hero walking in is told by that client.
 bool GHCoopIsHostOnly(MXReflectedDataType* type)
 {
     static const std::vector<MXReflectedDataType*> kHostOnly = {
@@ -167,7 +170,6 @@ bool GHCoopIsHostOnly(MXReflectedDataType* type)
         GHCoopType<GHGameSession_Datagram_S2P_AllPlayersLoaded>(),
         GHCoopType<GHGameSession_Datagram_S2P_SummonToHost>(),
         GHCoopType<GHGameSession_Datagram_S2P_GenericMobDieMessage>(),
-        GHCoopType<GHGameSession_Datagram_S2P_SendBossCutscene>(),
         GHCoopType<GHGameSession_Datagram_S2P_SendUpgradePickedUp>(),
         GHCoopType<GHGameSession_Datagram_S2P_SendWeaponPickedUp>(),
         GHCoopType<GHGameSession_Datagram_S2P_SendJackpodBought>(),
@@ -180,6 +182,19 @@ bool GHCoopIsHostOnly(MXReflectedDataType* type)
         GHCoopType<GHGameSession_Datagram_S2P_PlayerKicked>(),
         GHCoopType<GHGameSession_Datagram_S2P_Welcome>()};
     return std::find(kHostOnly.begin(), kHostOnly.end(), type) != kHostOnly.end();
+}
+
+// The movie of one of the active world's boss introduction zones.
+bool GHCoopIsBossIntroMovie(const std::string& name)
+{
+    MXWorld* world = GHGetActiveWorld();
+    if (!world || name.empty())
+        return false;
+    for (MXActorEntry* actor : world->GetAllActors())
+        if (const auto* zone = actor ? actor->GetActorCode<GHActorCode_BossIntroTrigger>() : nullptr)
+            if (zone->m_pInterfaceTemplate && zone->m_pInterfaceTemplate->m_strName == name)
+                return true;
+    return false;
 }
 
 bool GHCoopValidSlot(uint32_t slot, const char* what)
@@ -1081,8 +1096,19 @@ void GHCoopSession::OnNetworkDatagram(MXPlatformNetworkPlayerHandle* sender, voi
             m_Owner.RequestHeroesToLeader(nullptr);
     }
     else if (type == GHCoopType<GHGameSession_Datagram_S2P_SendBossCutscene>())
-        m_Owner.StartBossCutscene(
-            static_cast<const GHGameSession_Datagram_S2P_SendBossCutscene*>(object)->m_strBossName);
+    {
+        // Any member may tell of its hero at a boss, but only with a movie one of our intro zones plays.
+        const std::string& name =
+            static_cast<const GHGameSession_Datagram_S2P_SendBossCutscene*>(object)->m_strBossName;
+        if (GHCoopIsBossIntroMovie(name))
+            m_Owner.StartBossCutscene(name);
+        else
+            m_pNetworkSession->WarnPeer(
+                sender, "boss cutscene",
+                MXStringFormat("A peer's boss introduction names a movie that no boss introduction zone here "
+                               "plays (%s): ignored",
+                               sender ? sender->GetName().c_str() : "?"));
+    }
     else if (type == GHCoopType<GHGameSesssion_Datagram_P2S_SpawnVazivorazoCooldownSkill>())
     {
         if (host)
