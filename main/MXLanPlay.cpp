@@ -1086,18 +1086,21 @@ private:
     {
         MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance();
         MXGameStateManager* states = logic ? logic->GetGameStateManager() : nullptr;
-        if (states && states->GetTopState() && states->GetTopState()->IsA<GHGameStateGame_DebugInspect>())
+        // One queued this frame counts too: the stack takes it at the next update, and a second inspector
+        // over the first would save the first's drawing flags and restore those at its end.
+        const MXTypeInfo* inspector = *GHGameStateGame_DebugInspect::GetStaticType();
+        if (states && (states->FindState(inspector, true) || states->FindState(inspector, false)))
         {
             Say("already inspecting");
             return;
         }
-        MXGameState* inspector = states ? CloneStateDefinition("debug_inspect") : nullptr;
-        if (!inspector)
+        MXGameState* opened = states ? CloneStateDefinition("debug_inspect") : nullptr;
+        if (!opened)
         {
             Say("no inspector to open");
             return;
         }
-        states->AddStateToStack(inspector, true);
+        states->AddStateToStack(opened, true);
         Say("inspecting");
     }
     void KillOwnHero()

@@ -395,11 +395,9 @@ TEST(LobbyPrograms, TwoProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
     PlayIntoTheMission("lobby2", {{"Bram", "4101"}});
 }
 
-// The full group: the first joiner by the listed game, the two others by quick join. Off until the third
-// and fourth players enter the mission: all four reach the lobby, ready and follow the host's start, but
-// after the loading screen the second and third joiners never get to the level entry (no hero of their
-// own), while the host and the first joiner play with two heroes each.
-TEST(LobbyPrograms, DISABLED_FourProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
+// The full group: the first joiner by the listed game, the two others by quick join; the third and fourth
+// players enter the mission at the start chunk's markers of their slots.
+TEST(LobbyPrograms, FourProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
 {
     PlayIntoTheMission("lobby4", {{"Bram", "4101"}, {"Cora", "4102"}, {"Dara", "4103"}});
 }
