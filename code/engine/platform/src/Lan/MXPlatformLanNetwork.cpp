@@ -56,7 +56,6 @@ constexpr double kFloodQuietSeconds = 30.0;
 // Each frame reads every waiting datagram (a round reads at most 256), up to this many rounds.
 constexpr int kMaxServiceRounds = 64;
 constexpr double kQueryResendSeconds = 0.1;
-constexpr float kLoopbackSearchSeconds = 3.0f;
 // A query outlives its time until it has been sent this often: when frames are slow, a peer polling once a
 // frame needs a few of ours to answer.
 constexpr int kQueryMinSends = 5;
@@ -1263,12 +1262,7 @@ MXPlatformLanNetwork::tConfig MXPlatformLanNetwork::ConfigFromEnvironment()
             MXWarning("KELVARAN_LAN_PORT '%s' is not a port: %u is used", port, config.m_usDiscoveryPort);
     }
     if (const char* mode = std::getenv("KELVARAN_LAN"); mode && std::string(mode) == "loopback")
-    {
         config.m_bLocalNetwork = false;
-        // Several whole programs share one machine there: the owner answers at its next frame, which
-        // may come later than half a second, and a search that ends first finds no game at all.
-        config.m_fSearchSeconds = kLoopbackSearchSeconds;
-    }
     return config;
 }
 
