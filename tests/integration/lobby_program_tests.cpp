@@ -399,8 +399,9 @@ TEST(LobbyPrograms, TwoProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
 // players enter the mission at the start chunk's markers of their slots. Off while the fourth program's
 // way through the menus by keys is unsteady on a loaded machine: in one run its quick join, with the focus
 // reported on that button, started no search; in another its main menu's Down and Return opened the
-// unlocks screen instead of the online menu. When all four reach the lobby, all four play the mission with
-// four heroes each.
+// unlocks screen instead of the online menu (a later joiner waits in the main menu, whose rejoin search
+// finds the host's lobby and moves the focus to "rejoin": the main menu needs a focus report and a walk
+// like the online menu's). When all four reach the lobby, all four play the mission with four heroes each.
 TEST(LobbyPrograms, DISABLED_FourProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
 {
     PlayIntoTheMission("lobby4", {{"Bram", "4101"}, {"Cora", "4102"}, {"Dara", "4103"}});
