@@ -153,11 +153,13 @@ public:
                                                  << Output(player);
         return ::testing::AssertionSuccess();
     }
-    // From the main menu to the online menu: "multiplayer" is the row below "singleplayer".
+    // From the main menu to the online menu: the focus is walked down to "multiplayer" by the program's
+    // reports (a rejoin search that finds the host's game moves it to "rejoin" by itself).
     ::testing::AssertionResult ToOnlineMenu(tLobbyPlayer& player)
     {
         const size_t from = player.m_Process.m_strOutput.size();
-        if (!Tap(player, "Down") || !Tap(player, "Return") ||
+        if (!Focus(player, "LAN play: the main menu's focus is on ", "multiplayer") ||
+            !Tap(player, "Return") ||
             WaitForLine(player, "LAN play: state GHGameStateInterface_Multiplayer", from) ==
                 std::string::npos ||
             WaitForLine(player, "LAN play: the online menu is ready", from) == std::string::npos)
@@ -169,7 +171,12 @@ public:
     // a key that was lost or repeated on a slow frame is made good by the next one.
     ::testing::AssertionResult FocusOnlineMenu(tLobbyPlayer& player, const std::string& target)
     {
-        const std::string prefix = "LAN play: the online menu's focus is on ";
+        return Focus(player, "LAN play: the online menu's focus is on ", target);
+    }
+    // Moves a menu's focus down until the last report after `prefix` names `target`.
+    ::testing::AssertionResult Focus(tLobbyPlayer& player, const std::string& prefix,
+                                     const std::string& target)
+    {
         const auto focused = [&]()
         {
             const std::string& output = player.m_Process.m_strOutput;
@@ -192,9 +199,8 @@ public:
             if (!Tap(player, "Down"))
                 break;
         }
-        return ::testing::AssertionFailure()
-               << player.m_szName << "'s online menu never focused " << target << "\n"
-               << Output(player);
+        return ::testing::AssertionFailure() << player.m_szName << "'s menu never focused " << target << "\n"
+                                             << Output(player);
     }
     // Ready in the lobby: Enter readies the own column, once the screen shows a hero in it (before that the
     // screen takes no keys).
@@ -396,13 +402,8 @@ TEST(LobbyPrograms, TwoProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
 }
 
 // The full group: the first joiner by the listed game, the two others by quick join; the third and fourth
-// players enter the mission at the start chunk's markers of their slots. Off while the fourth program's
-// way through the menus by keys is unsteady on a loaded machine: in one run its quick join, with the focus
-// reported on that button, started no search; in another its main menu's Down and Return opened the
-// unlocks screen instead of the online menu (a later joiner waits in the main menu, whose rejoin search
-// finds the host's lobby and moves the focus to "rejoin": the main menu needs a focus report and a walk
-// like the online menu's). When all four reach the lobby, all four play the mission with four heroes each.
-TEST(LobbyPrograms, DISABLED_FourProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
+// players enter the mission at the start chunk's markers of their slots.
+TEST(LobbyPrograms, FourProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
 {
     PlayIntoTheMission("lobby4", {{"Bram", "4101"}, {"Cora", "4102"}, {"Dara", "4103"}});
 }
