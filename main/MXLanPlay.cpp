@@ -252,12 +252,51 @@ public:
             return;
         ReportMission();
         ReportListedGames();
+        ReportMainMenuFocus();
         ReportLobby();
         ReportHeroes();
         ReportPlayers();
         ReportPerkFirings();
         ReleaseTappedKeys();
         ReadCommands();
+    }
+
+    // Which button the main menu's focus frame stands on, each time that changes: the focus also moves by
+    // itself (a rejoin search that finds a game puts it on "rejoin"), so a test walks it by these lines.
+    void ReportMainMenuFocus()
+    {
+        MXGameStateManager* states = States();
+        const auto* menu =
+            states ? dynamic_cast<const GHGameStateInterface_MainMenu*>(states->GetTopState()) : nullptr;
+        auto* movie = menu ? dynamic_cast<MXMovieInstance*>(menu->GetMovie()) : nullptr;
+        MXMovie* runtime = movie ? movie->FindMovie() : nullptr;
+        tMovieDisplayInfo focus;
+        if (!runtime || !runtime->GetDisplayInfo("menu.focus", focus) || !focus.m_bVisible)
+        {
+            m_strMainMenuFocus.clear();
+            return;
+        }
+        static constexpr const char* kButtons[] = {
+            "continue", "rejoin",       "singleplayer",          "multiplayer",
+            "unlocks",  "storyunlocks", "multiplayerQuickMatch", "multiplayerCustomMatch",
+            "options",  "exit",         "switchprofile"};
+        std::string focused;
+        for (const char* key : kButtons)
+        {
+            tMovieDisplayInfo button;
+            const std::string path = std::string("menu.button_") + key;
+            if (!runtime->GetDisplayInfo(path.c_str(), button) || !button.m_bVisible)
+                continue;
+            // The frame sits just above and left of its button: a little more so beside a side button.
+            const bool side = button.m_dX > 0.0;
+            if (std::fabs(focus.m_dY - (button.m_dY - (side ? 6.0 : 2.0))) < 1.0 &&
+                std::fabs(focus.m_dX - (side ? button.m_dX - 6.0 : -4.0)) < 1.0)
+                focused = key;
+        }
+        if (focused.empty() || focused == m_strMainMenuFocus)
+            return;
+        m_strMainMenuFocus = focused;
+        Say("the main menu's focus is on %s", focused.c_str());
     }
 
     // The games the online menu shows, as the player reads them, each time the list changes.
@@ -1149,18 +1188,21 @@ private:
     {
         MXGameLogicInterface* logic = MXGameLogicInterface::GetInstance();
         MXGameStateManager* states = logic ? logic->GetGameStateManager() : nullptr;
-        if (states && states->GetTopState() && states->GetTopState()->IsA<GHGameStateGame_DebugInspect>())
+        // One queued this frame counts too: the stack takes it at the next update, and a second inspector
+        // over the first would save the first's drawing flags and restore those at its end.
+        const MXTypeInfo* inspector = *GHGameStateGame_DebugInspect::GetStaticType();
+        if (states && (states->FindState(inspector, true) || states->FindState(inspector, false)))
         {
             Say("already inspecting");
             return;
         }
-        MXGameState* inspector = states ? CloneStateDefinition("debug_inspect") : nullptr;
-        if (!inspector)
+        MXGameState* opened = states ? CloneStateDefinition("debug_inspect") : nullptr;
+        if (!opened)
         {
             Say("no inspector to open");
             return;
         }
-        states->AddStateToStack(inspector, true);
+        states->AddStateToStack(opened, true);
         Say("inspecting");
     }
     void KillOwnHero()
@@ -1470,6 +1512,7 @@ private:
     std::string m_strListedGames;
     const GHGameStateInterface_Multiplayer* m_pReadyOnlineMenu = nullptr; // only compared, never used
     std::string m_strOnlineFocus;
+    std::string m_strMainMenuFocus;
     int m_iLastHeroes = -1;
     int m_iLastPlayers = -1;
     std::map<std::string, uint32_t> m_aPerkFirings; // by perk name, in the run of this player

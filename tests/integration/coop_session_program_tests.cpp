@@ -190,37 +190,40 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeShareNamesAndKeysAFourthIsRefu
 }
 
 // The actor inspector opened in a running mission program: the "inspect" command puts it over the mission,
-// a second one finds it there, and Escape ends it, so that the next command opens it again; the program
-// then ends cleanly.
-// Off for now: in one run of the whole suite on a loaded machine the second command never answered and the
-// test waited out its 420 s deadline; why is not found.
-TEST(CoopPrograms, DISABLED_TheInspectorOpensOverTheRunningMissionAndEscapeEndsIt)
+// a second one finds it there (queued or on the stack: a command may come in the same frame as the first),
+// and Escape ends it, so that the next command opens it again; the program then ends cleanly. Each step
+// waits for the state the program reports, not for a number of frames.
+TEST(CoopPrograms, TheInspectorOpensOverTheRunningMissionAndEscapeEndsIt)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(420);
     tMissionPair two;
     std::string failure;
     ASSERT_TRUE(StartMissionPair(two, "inspect", deadline, failure)) << failure;
     tProcess& host = two.m_Pair.m_Host;
+    const std::string inspecting = "LAN play: state GHGameStateGame_DebugInspect\n";
     size_t from = host.m_strOutput.size();
     SendLine(host, "inspect");
-    ASSERT_TRUE(WaitForOutput(host, "LAN play: inspecting", deadline, from)) << host.m_strOutput;
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: inspecting\n", deadline, from)) << host.m_strOutput;
+    SendLine(host, "inspect");
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: already inspecting\n", deadline, from)) << host.m_strOutput;
+    ASSERT_TRUE(WaitForOutput(host, inspecting, deadline, from)) << host.m_strOutput;
     from = host.m_strOutput.size();
     SendLine(host, "inspect");
-    ASSERT_TRUE(WaitForOutput(host, "LAN play: already inspecting", deadline, from)) << host.m_strOutput;
-    SendLine(host, "key Escape down");
-    SendLine(host, "key Escape up");
-    ASSERT_TRUE(WaitForOutput(host, "LAN play: key Escape up", deadline, from)) << host.m_strOutput;
-    // The key is read in the frame after it arrives.
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: already inspecting\n", deadline, from)) << host.m_strOutput;
+
+    // Escape, pressed and let go over the inspector, hands the mission back: the program reports the state
+    // below it on top again.
     from = host.m_strOutput.size();
-    for (int attempt = 0; attempt < 50; ++attempt)
-    {
-        SendLine(host, "inspect");
-        if (WaitForOutput(host, "inspecting", deadline, from))
-            if (host.m_strOutput.find("LAN play: inspecting", from) != std::string::npos)
-                break;
-        from = host.m_strOutput.size();
-    }
-    EXPECT_NE(host.m_strOutput.find("LAN play: inspecting", from), std::string::npos)
+    SendLine(host, "tap Escape");
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: key Escape up\n", deadline, from)) << host.m_strOutput;
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: state GHGameState", deadline, from)) << host.m_strOutput;
+    const size_t ended = host.m_strOutput.find("LAN play: state GHGameState", from);
+    ASSERT_TRUE(WaitForOutput(host, "\n", deadline, ended)) << host.m_strOutput;
+    EXPECT_NE(host.m_strOutput.compare(ended, inspecting.size(), inspecting), 0) << host.m_strOutput;
+    from = host.m_strOutput.size();
+    SendLine(host, "inspect");
+    EXPECT_TRUE(WaitForOutput(host, "inspecting\n", deadline, from)) << host.m_strOutput;
+    EXPECT_NE(host.m_strOutput.find("LAN play: inspecting\n", from), std::string::npos)
         << "Escape ended the inspector\n"
         << host.m_strOutput;
     EXPECT_EQ(StopProgram(two.m_Pair.m_Joiner, deadline), 0) << two.m_Pair.m_Joiner.m_strOutput;

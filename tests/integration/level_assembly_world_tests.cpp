@@ -151,6 +151,26 @@ TEST(LevelAssembly, TheTemplatesQuotasHoldOverManySeeds)
     }
 }
 
+// A group of four plays a mission built from the chunks: the host answers each player's start request with
+// its slot's start, and a slot the level leaves without one has nowhere to enter the level.
+TEST(LevelAssembly, EveryChunkMissionGivesEachOfTheFourSlotsAStartOfItsOwn)
+{
+    tAssembly test;
+    for (const char* mission : {"mission_outpost", "mission_mine"})
+    {
+        ASSERT_NE(test.Build(77, mission), nullptr) << mission;
+        const GHCoopSession& coop = test.m_Engine.Session()->GetCoopSession();
+        std::vector<std::string> starts;
+        for (uint32_t slot = 0; slot < GHCoopSession::kPlayerSlots; ++slot)
+        {
+            EXPECT_TRUE(coop.HasStartingLocation(slot)) << mission << ": slot " << slot;
+            starts.push_back(PositionText(coop.GetStartingLocation(slot)));
+        }
+        std::sort(starts.begin(), starts.end());
+        EXPECT_EQ(std::unique(starts.begin(), starts.end()), starts.end()) << mission << ": one place each";
+    }
+}
+
 TEST(LevelAssembly, AClientGivenTheHostsRecordBuildsTheHostsLevel)
 {
     tAssembly test;

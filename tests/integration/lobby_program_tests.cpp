@@ -153,11 +153,13 @@ public:
                                                  << Output(player);
         return ::testing::AssertionSuccess();
     }
-    // From the main menu to the online menu: "multiplayer" is the row below "singleplayer".
+    // From the main menu to the online menu: the focus is walked down to "multiplayer" by the program's
+    // reports (a rejoin search that finds the host's game moves it to "rejoin" by itself).
     ::testing::AssertionResult ToOnlineMenu(tLobbyPlayer& player)
     {
         const size_t from = player.m_Process.m_strOutput.size();
-        if (!Tap(player, "Down") || !Tap(player, "Return") ||
+        if (!Focus(player, "LAN play: the main menu's focus is on ", "multiplayer") ||
+            !Tap(player, "Return") ||
             WaitForLine(player, "LAN play: state GHGameStateInterface_Multiplayer", from) ==
                 std::string::npos ||
             WaitForLine(player, "LAN play: the online menu is ready", from) == std::string::npos)
@@ -169,7 +171,12 @@ public:
     // a key that was lost or repeated on a slow frame is made good by the next one.
     ::testing::AssertionResult FocusOnlineMenu(tLobbyPlayer& player, const std::string& target)
     {
-        const std::string prefix = "LAN play: the online menu's focus is on ";
+        return Focus(player, "LAN play: the online menu's focus is on ", target);
+    }
+    // Moves a menu's focus down until the last report after `prefix` names `target`.
+    ::testing::AssertionResult Focus(tLobbyPlayer& player, const std::string& prefix,
+                                     const std::string& target)
+    {
         const auto focused = [&]()
         {
             const std::string& output = player.m_Process.m_strOutput;
@@ -192,9 +199,8 @@ public:
             if (!Tap(player, "Down"))
                 break;
         }
-        return ::testing::AssertionFailure()
-               << player.m_szName << "'s online menu never focused " << target << "\n"
-               << Output(player);
+        return ::testing::AssertionFailure() << player.m_szName << "'s menu never focused " << target << "\n"
+                                             << Output(player);
     }
     // Ready in the lobby: Enter readies the own column, once the screen shows a hero in it (before that the
     // screen takes no keys).
@@ -395,11 +401,9 @@ TEST(LobbyPrograms, TwoProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
     PlayIntoTheMission("lobby2", {{"Bram", "4101"}});
 }
 
-// The full group: the first joiner by the listed game, the two others by quick join. Off until the third
-// and fourth players enter the mission: all four reach the lobby, ready and follow the host's start, but
-// after the loading screen the second and third joiners never get to the level entry (no hero of their
-// own), while the host and the first joiner play with two heroes each.
-TEST(LobbyPrograms, DISABLED_FourProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
+// The full group: the first joiner by the listed game, the two others by quick join; the third and fourth
+// players enter the mission at the start chunk's markers of their slots.
+TEST(LobbyPrograms, FourProgramsMeetInTheLobbyByKeysAndPlayTheMissionTogether)
 {
     PlayIntoTheMission("lobby4", {{"Bram", "4101"}, {"Cora", "4102"}, {"Dara", "4103"}});
 }
