@@ -793,6 +793,9 @@ TEST(CoopPlaythrough, TwoProgramsFromTheMultiplayerMenuThroughACoopMissionToTheR
     const tDeadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     EXPECT_EQ(StopProgram(pair.m_Host, deadline), 0);
     EXPECT_EQ(StopProgram(pair.m_Joiner, deadline), 0);
+    // What each printed, beside its standard error, for a warning to be read against the steps.
+    std::ofstream(folder + "/Hostelle-stdout.txt") << pair.m_Host.m_strOutput;
+    std::ofstream(folder + "/Bram-stdout.txt") << pair.m_Joiner.m_strOutput;
     EXPECT_TRUE(UnexpectedErrorEntries(pair.m_strHostErrors).empty());
     EXPECT_TRUE(UnexpectedErrorEntries(pair.m_strJoinerErrors).empty());
 }
