@@ -29,6 +29,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -44,6 +45,11 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own count (gcc ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace
 {
 constexpr float kStep = 1.0f / 30.0f;
@@ -52,6 +58,17 @@ constexpr float kDefaultWait = 30.0f;
 std::string ScriptPath(const char* name)
 {
     return std::string(MX_PLAYTHROUGH_DIR) + "/" + name;
+}
+
+// Bytes the heap hands out now, quarantine and free lists left out.
+std::size_t HeapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
 }
 
 // One player's playthrough inside the test's process: the program's own start-up on the sample, frames at
@@ -78,6 +95,7 @@ protected:
         StartGame(m_pEngine->m_pResources, m_pFramework);
         MXTime::GetTimeData()->m_fFixedDelta = kStep;
         m_aEntered.clear();
+        m_aHeap.clear();
         m_fSeconds = 0.0f;
         m_strKeepAt.clear();
         FocusProgramWindow();
@@ -143,6 +161,10 @@ private:
         if (!m_strKeepAt.empty() && ++m_iKeepFrames % 30 == 0 && Hero())
             Place(m_strKeepAt);
         Frame();
+        // The heap once a second of the mission's play, for its growth to be read at the end.
+        if (++m_iHeapFrames % 30 == 0 && Hero() &&
+            dynamic_cast<GHGameStateGame_PlayMission*>(m_pStates->GetBottomState()))
+            m_aHeap.push_back({m_fSeconds, HeapInUse()});
         // The hero's health as it changes, every five seconds at most: a fight is read from the log.
         if (GHActorCode_Hero* hero = Hero();
             hero && ++m_iHealthFrames % 150 == 0 && hero->m_fHealth != m_fLastHealth)
@@ -419,6 +441,33 @@ private:
     int m_iKeepFrames = 0;
     int m_iHealthFrames = 0;
     float m_fLastHealth = -1.0f;
+    int m_iHeapFrames = 0;
+
+protected:
+    // The heap in use each second of a mission's play: (game seconds, bytes).
+    std::vector<std::pair<float, std::size_t>> m_aHeap;
+
+    // The mission's play holds its memory flat: past the first seconds' pools and caches, what the heap
+    // gains over the rest of the mission is allocator noise, not a frame's or a shot's worth kept each time.
+    void ExpectFlatHeap() const
+    {
+        constexpr float kWarmUp = 10.0f;
+        const auto warm =
+            std::find_if(m_aHeap.begin(), m_aHeap.end(),
+                         [&](const auto& sample) { return sample.first >= m_aHeap.front().first + kWarmUp; });
+        ASSERT_TRUE(warm != m_aHeap.end() && m_aHeap.back().first - warm->first >= 10.0f)
+            << "too short a mission to read its heap: " << m_aHeap.size() << " seconds";
+        std::size_t most = 0;
+        for (auto sample = warm; sample != m_aHeap.end(); ++sample)
+            most = std::max(most, sample->second);
+        const double seconds = m_aHeap.back().first - warm->first;
+        const double growth = (double(m_aHeap.back().second) - double(warm->second)) / seconds;
+        std::printf("playthrough: the heap held %zu bytes after the mission's first seconds, %zu at the end, "
+                    "%zu at most: %.0f bytes a second over %.0f s\n",
+                    warm->second, m_aHeap.back().second, most, growth, seconds);
+        EXPECT_LT(growth, kMostHeapGrowthPerSecond) << "bytes a second of the mission";
+    }
+    static constexpr double kMostHeapGrowthPerSecond = 65536.0;
 };
 
 // The saved profile's file in the user folder; empty when there is none.
@@ -437,6 +486,7 @@ TEST_F(SoloPlaythrough, FromStartUpToAWonMissionItsResultsTheHubAndTheProfileOnT
     Start();
     Play("solo_win.play");
     ASSERT_FALSE(HasFatalFailure());
+    ExpectFlatHeap();
     for (const char* name : {"GHGameState_BumperVideo", "GHGameStateInterface_MainMenu_PressStart",
                              "GHGameStateInterface_MainMenu", "GHGameStateInterface_CharSelection",
                              "GHGameState_LoadingScreen", "GHGameStateGame_PlayMission",
@@ -448,6 +498,8 @@ TEST_F(SoloPlaythrough, FromStartUpToAWonMissionItsResultsTheHubAndTheProfileOnT
     ASSERT_NE(profile, nullptr);
     EXPECT_TRUE(Session()->IsInHub());
     EXPECT_GE(profile->m_iDifficultyMax, 2) << "the next mission is open";
+    EXPECT_EQ(profile->m_pUnlockables->m_ulNumRunsSuccess, 1u);
+    EXPECT_EQ(profile->m_pUnlockables->m_ulNumRunsFailed, 0u);
     ASSERT_NE(profile->m_ppRunData[0], nullptr);
     ASSERT_NE(profile->m_ppRunData[0]->m_pClass, nullptr);
     const std::string heroClass = profile->m_ppRunData[0]->m_pClass->m_strName;
@@ -475,15 +527,17 @@ TEST_F(SoloPlaythrough, FromStartUpToAWonMissionItsResultsTheHubAndTheProfileOnT
     EXPECT_EQ(profile->m_iDifficultyMax, difficultyMax);
     EXPECT_EQ(Kills(*profile), kills);
     EXPECT_EQ(profile->m_uiTotalXP, experience);
+    EXPECT_EQ(profile->m_pUnlockables->m_ulNumRunsSuccess, 1u);
     auto* menu = Top<GHGameStateInterface_MainMenu>();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(profile->m_bHasProgressSaved);
     EXPECT_TRUE(menu->GetCode()->m_bContinueEnabled) << "the menu offers to continue the saved run";
 }
 
-// Off until the mobs strike a worn-down hero again: with seed 7 five strikes take it from 100 to 2 within
-// 25 seconds, then none lands and it heals back up, so it never dies.
-TEST_F(SoloPlaythrough, DISABLED_FromStartUpByPadToAMissionLostToTheMobsAndTheDefeatScreen)
+// The hero walks into the level's mobs without fighting back until their strikes and shots kill it: the
+// mission is lost, the defeat screen shows, and the profile on disk (read back by the next start) counts
+// the failed run and offers no run to continue.
+TEST_F(SoloPlaythrough, FromStartUpByPadToAMissionLostToTheMobsAndTheDefeatScreen)
 {
     Start();
     Play("solo_loss.play");
@@ -494,6 +548,32 @@ TEST_F(SoloPlaythrough, DISABLED_FromStartUpByPadToAMissionLostToTheMobsAndTheDe
         EXPECT_TRUE(Entered(name)) << name << " in " << EnteredList();
     EXPECT_FALSE(Entered("GHGameStateInterface_SuccessfulMissionMenu"));
     EXPECT_EQ(Session()->GetMissionState(), GHGameSession::MISSIONSTATE_LOST);
+    ExpectFlatHeap();
+
+    GHPlayerData* profile = Profile();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_GT(profile->m_pUnlockables->GetCurrentMissionStat().m_fDamageReceived, 0.0f);
+    EXPECT_EQ(profile->m_pUnlockables->m_ulNumRunsFailed, 1u);
+    EXPECT_EQ(profile->m_pUnlockables->m_ulNumRunsSuccess, 0u);
+    EXPECT_FALSE(profile->m_bHasProgressSaved) << "a lost mission ends the run";
+    const uint32_t kills = Kills(*profile);
+    GHGameSession* session = Session();
+    ASSERT_TRUE(RunUntil([session] { return session->IsSavingDone(); }, 10.0f));
+    EXPECT_FALSE(session->GetProfileStorage().HasLastWriteFailed(GHProfileStorage::kSlotSaveGame));
+    ASSERT_FALSE(SavedProfile(m_UserData.Path()).empty()) << "no saved profile under " << m_UserData.Path();
+    Stop();
+
+    Start();
+    Play("second_start.play");
+    ASSERT_FALSE(HasFatalFailure());
+    profile = Profile();
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->m_pUnlockables->m_ulNumRunsFailed, 1u);
+    EXPECT_EQ(Kills(*profile), kills);
+    EXPECT_FALSE(profile->m_bHasProgressSaved);
+    auto* menu = Top<GHGameStateInterface_MainMenu>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->GetCode()->m_bContinueEnabled) << "no run to continue after the loss";
 }
 
 namespace
@@ -540,13 +620,27 @@ public:
         if (verb == "press" && words >= 5 && step.Word(2) == "until" && step.Word(3) == "see")
         {
             const std::regex pattern(Rest(step, 4));
-            for (int taps = 0; taps < 24; ++taps)
+            const auto seen = [&] { return Seen(*side, mark, pattern); };
+            std::string tappedIn;
+            const tDeadline end = Deadline(seconds);
+            for (int taps = 0; taps < 24 && std::chrono::steady_clock::now() < end;)
             {
-                if (Until(
-                        *side, [&] { return Seen(*side, mark, pattern); }, 1.0f))
+                if (Until(*side, seen, 2.0f))
                     return {};
+                // No key before the first screen or while a screen fades: it would land on whatever
+                // screen comes next.
+                const std::string state = LastState(*side, mark);
+                if (state.empty() || state == "GHGameStateGame_WaitForFade" || state == "(none)")
+                    continue;
+                // A key that took the program to another screen has done its work: another tap would act
+                // on the next screen (press start's key is the main menu's accept).
+                if (taps > 0 && state != tappedIn)
+                    return Until(*side, seen, seconds) ? std::string()
+                                                       : "no line matched after the key changed the state";
+                tappedIn = state;
                 if (std::string failure = Tap(*side, mark, step.Word(1), false); !failure.empty())
                     return failure;
+                ++taps;
             }
             return "no line matched after 24 taps";
         }
@@ -656,9 +750,10 @@ private:
 };
 } // namespace
 
-// Off until the lobby's start holds between two programs: the client's loading screen waits for the host's
-// world state and falls back to the main menu.
-TEST(CoopPlaythrough, DISABLED_TwoProgramsFromTheMultiplayerMenuThroughACoopMissionToTheResultsOnBoth)
+// Both programs from start-up through the multiplayer menu and the lobby into one mission, which the host's
+// leader ends at the drop pod; both show the results, and neither says more on standard error than that
+// it has no sound.
+TEST(CoopPlaythrough, TwoProgramsFromTheMultiplayerMenuThroughACoopMissionToTheResultsOnBoth)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     std::string error;
@@ -698,6 +793,9 @@ TEST(CoopPlaythrough, DISABLED_TwoProgramsFromTheMultiplayerMenuThroughACoopMiss
     const tDeadline deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     EXPECT_EQ(StopProgram(pair.m_Host, deadline), 0);
     EXPECT_EQ(StopProgram(pair.m_Joiner, deadline), 0);
+    // What each printed, beside its standard error, for a warning to be read against the steps.
+    std::ofstream(folder + "/Hostelle-stdout.txt") << pair.m_Host.m_strOutput;
+    std::ofstream(folder + "/Bram-stdout.txt") << pair.m_Joiner.m_strOutput;
     EXPECT_TRUE(UnexpectedErrorEntries(pair.m_strHostErrors).empty());
     EXPECT_TRUE(UnexpectedErrorEntries(pair.m_strJoinerErrors).empty());
 }

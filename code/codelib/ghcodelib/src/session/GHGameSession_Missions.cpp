@@ -24,6 +24,7 @@
 #include "world/GHWorldCode_LevelTemplate.h"
 #include "world/GHWorldCode_MissionProgressTracker.h"
 #include "world/GHWorldCode_Unlockables.h"
+#include "world/MXWorld.h"
 
 #include <algorithm>
 #include <bit>
@@ -421,6 +422,12 @@ void GHGameSession::StartMission()
 
 bool GHGameSession::FinishMission(bool success, float secondaryA, float secondaryB, bool aborted)
 {
+    // The all-time run counts move where unlockables are granted: conditions on failed runs read them.
+    if (MXWorld* world = GHGetActiveWorld(); world &&
+                                             world->GetWorldCode(*GHWorldCode_Unlockables::GetStaticType()) &&
+                                             GetPlayerData() && GetPlayerData()->m_pUnlockables)
+        ++(success ? GetPlayerData()->m_pUnlockables->m_ulNumRunsSuccess
+                   : GetPlayerData()->m_pUnlockables->m_ulNumRunsFailed);
     GHWorldCode_Unlockables::MarkForReevaluation();
     m_pCoop->SetMissionStartTime(0.0f);
     m_pCoop->SetClientInMultiplayerRun(false);

@@ -360,6 +360,13 @@ tGHRibbonQuad GHActorComponent_ElementalArc::ComputeArcQuad(const MXVector3& sta
 
 void GHActorComponent_ElementalArc::ComputeTriggerPoints(std::vector<MXVector3>& out) const
 {
+    // A beam of no width spans no volume, and no hull can be made of it: a replica, built without the
+    // prefab's data, knows no width.
+    if (!(m_fDamageTrailLogicWidth > 0.0f))
+    {
+        out.clear();
+        return;
+    }
     const MXVector3 start = m_pPositionComponent ? m_pPositionComponent->m_vPosition : MXVector3();
     ComputeHullPoints(start, m_vTargetPoint, m_fDamageTrailLogicWidth, out);
 }
