@@ -169,7 +169,9 @@ TEST(LevelAssembly, EveryMissionsMiddleChunksHoldMobsAndTheStartChunkNone)
             int worms = 0;
             for (MXActorEntry* actor : world->GetAllActors())
             {
-                if (!actor->GetActorCode<GHActorCode_GenericMob>())
+                // The target dummy by the start is no foe: only the mob kinds count.
+                if (!actor->GetActorCode<GHActorCode_GenericMob>() || !actor->m_pPrefab ||
+                    !actor->m_pPrefab->m_strName.starts_with("mob_"))
                     continue;
                 const int slot = static_cast<int>(std::lround(actor->m_vPosition.x / 2000.0f));
                 if (slot >= 0 && slot < 5)
