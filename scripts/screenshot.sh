@@ -31,8 +31,10 @@ trap cleanup EXIT
 mkdir -p "$WORK/host" "$WORK/joiner" "$(dirname "$OUT")"
 cd "$MX_BUILD_DIR/game/data"
 
-# Each copy has its own user folder; the co-op lobby stays on this machine.
+# Each copy has its own user folder; the co-op lobby stays on this machine, on a port of its own so that
+# other copies running here do not answer.
 export SDL_VIDEODRIVER=offscreen KELVARAN_LAN=loopback KELVARAN_MISSION=1
+export KELVARAN_LAN_PORT="${KELVARAN_LAN_PORT:-$((20000 + $$ % 12000))}"
 # The host reads commands from a pipe this script keeps open.
 mkfifo "$WORK/host.in"
 exec 3<>"$WORK/host.in"
