@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes docs/screenshot.png (or the file given as the first argument): two copies of the program join
 # one co-op game on loopback, offscreen, and play the sample mission drawn from a fixed seed; once both
-# heroes are in, the host's hero is put among the first chunk's mobs (through the program's command
-# input), and the host writes its last frame. Builds what is missing as the run command does.
+# heroes are in, the host's hero steps SCREENSHOT_STEP (1100) units ahead, into sight of the first chunk's
+# mobs (through the program's command input), and the host writes its last frame. Builds what is missing
+# as the run command does.
 #   bash scripts/screenshot.sh [out.png]
 # MX_BUILD_DIR=<build folder> takes the program and game folder of a build that already exists (it is
 # not built again); SCREENSHOT_FRAMES (1500) and SCREENSHOT_SEED (7) choose the frame and the level.
@@ -58,27 +59,16 @@ fi
 XDG_DATA_HOME="$WORK/joiner" USER=Bo KELVARAN_FRAME_LIMIT=$((FRAMES * 2)) \
     "$PROGRAM" +connect_lobby "$LOBBY" >"$WORK/joiner.out" 2>"$WORK/joiner.err" &
 JOINER_PID=$!
-# Both heroes in: the host's hero goes to the first mob of the level the host finds (the start chunk
+# Both heroes in and the mission playing: the host's hero steps a chunk ahead, into sight of the first chunk's mobs (the start chunk
 # holds none), so that the picture shows the fight.
 for _ in $(seq 1 600); do
-    grep -q "2 heroes in the world" "$WORK/host.out" && break
+    grep -q "2 heroes in the world" "$WORK/host.out" &&
+        grep -q "state GHGameStateGame_PlayMission" "$WORK/host.out" && break
     kill -0 "$HOST_PID" 2>/dev/null || break
     sleep 0.2
 done
-for kind in mob_shooter mob_brawler mob_jumper mob_patroller mob_charger; do
-    echo "actor of $kind" >&3
-    MOB=""
-    for _ in $(seq 1 50); do
-        MOB="$(sed -n "s/.*$kind is actor \([0-9][0-9]*\).*/\1/p" "$WORK/host.out" | head -n 1)"
-        [[ -n "$MOB" ]] && break
-        grep -q "no actor of $kind" "$WORK/host.out" && break
-        sleep 0.2
-    done
-    if [[ -n "$MOB" ]]; then
-        echo "hero to $MOB" >&3
-        break
-    fi
-done
+HERO="$(sed -n "s/.*this player's hero is actor \([0-9][0-9]*\).*/\1/p" "$WORK/host.out" | head -n 1)"
+[[ -n "$HERO" ]] && echo "move $HERO ${SCREENSHOT_STEP:-1100} 0 100" >&3
 status=0
 wait "$HOST_PID" || status=$?
 HOST_PID=""
