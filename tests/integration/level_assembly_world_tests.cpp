@@ -187,7 +187,9 @@ TEST(LevelAssembly, EveryMissionsMiddleChunksHoldMobsAndTheStartChunkNone)
             const int arenas = counts.contains("chunk_arena") ? counts.at("chunk_arena") : 0;
             EXPECT_EQ(worms, arenas) << "a worm in every arena";
             if (std::string(mission) == "mission_gate")
+            {
                 EXPECT_GE(arenas, 2) << "the gate's minimum of arenas";
+            }
         }
     }
 }
