@@ -14,6 +14,7 @@
 #include "Platform/MXPlatformServiceInput.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXRendererInterface.h"
 #include "SampleSession.h"
