@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Writes docs/screenshot.png (or the file given as the first argument): two copies of the program join
-# one co-op game on loopback, offscreen, and play the sample mission drawn from a fixed seed; the host
-# writes its last frame. Builds what is missing as the run command does.
+# one co-op game on loopback, offscreen, and play the sample mission drawn from a fixed seed; once both
+# heroes are in, the host's hero steps SCREENSHOT_STEP (1100) units ahead, into sight of the first chunk's
+# mobs (through the program's command input), and the host writes its last frame. Builds what is missing
+# as the run command does.
 #   bash scripts/screenshot.sh [out.png]
 # MX_BUILD_DIR=<build folder> takes the program and game folder of a build that already exists (it is
 # not built again); SCREENSHOT_FRAMES (1500) and SCREENSHOT_SEED (7) choose the frame and the level.
@@ -30,11 +32,16 @@ trap cleanup EXIT
 mkdir -p "$WORK/host" "$WORK/joiner" "$(dirname "$OUT")"
 cd "$MX_BUILD_DIR/game/data"
 
-# Each copy has its own user folder; the co-op lobby stays on this machine.
+# Each copy has its own user folder; the co-op lobby stays on this machine, on a port of its own so that
+# other copies running here do not answer.
 export SDL_VIDEODRIVER=offscreen KELVARAN_LAN=loopback KELVARAN_MISSION=1
+export KELVARAN_LAN_PORT="${KELVARAN_LAN_PORT:-$((20000 + $$ % 12000))}"
+# The host reads commands from a pipe this script keeps open.
+mkfifo "$WORK/host.in"
+exec 3<>"$WORK/host.in"
 XDG_DATA_HOME="$WORK/host" USER=Ada KELVARAN_HOST_LOBBY=1 KELVARAN_SEED="$SEED" \
-    KELVARAN_FRAME_LIMIT="$FRAMES" KELVARAN_SCREENSHOT="$OUT" \
-    "$PROGRAM" >"$WORK/host.out" 2>"$WORK/host.err" &
+    KELVARAN_FRAME_LIMIT="$FRAMES" KELVARAN_SCREENSHOT="$OUT" KELVARAN_LAN_COMMANDS=1 \
+    "$PROGRAM" <"$WORK/host.in" >"$WORK/host.out" 2>"$WORK/host.err" &
 HOST_PID=$!
 LOBBY=""
 for _ in $(seq 1 300); do
@@ -52,6 +59,16 @@ fi
 XDG_DATA_HOME="$WORK/joiner" USER=Bo KELVARAN_FRAME_LIMIT=$((FRAMES * 2)) \
     "$PROGRAM" +connect_lobby "$LOBBY" >"$WORK/joiner.out" 2>"$WORK/joiner.err" &
 JOINER_PID=$!
+# Both heroes in and the mission playing: the host's hero steps a chunk ahead, into sight of the first chunk's mobs (the start chunk
+# holds none), so that the picture shows the fight.
+for _ in $(seq 1 600); do
+    grep -q "2 heroes in the world" "$WORK/host.out" &&
+        grep -q "state GHGameStateGame_PlayMission" "$WORK/host.out" && break
+    kill -0 "$HOST_PID" 2>/dev/null || break
+    sleep 0.2
+done
+HERO="$(sed -n "s/.*this player's hero is actor \([0-9][0-9]*\).*/\1/p" "$WORK/host.out" | head -n 1)"
+[[ -n "$HERO" ]] && echo "move $HERO ${SCREENSHOT_STEP:-1100} 0 100" >&3
 status=0
 wait "$HOST_PID" || status=$?
 HOST_PID=""

@@ -4,7 +4,8 @@
 // stays out of the camera's view is brought back to the leader, a second local player's hero that
 // falls is revived, the hero left among the mobs at the level's exit is struck down by them, and the
 // hero's abilities (the cooldown ability, dash, hover, dive slam and kick) play from their keys; the
-// sawyer's fire walk leaves flames behind and a perk adds an orbital shield at the mission's start.
+// sawyer's fire walk leaves flames behind, a perk adds an orbital shield at the mission's start, and each
+// class enters with its own body and weapon.
 #include "Animation/MXAnimGraph.h"
 #include "Animation/MXAnimTask_Ragdoll.h"
 #include "Framework/MXTime.h"
@@ -13,6 +14,7 @@
 #include "Platform/MXPlatformServiceInput.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "Rendering/MXProjectData_Core_RenderShape.h"
 #include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXRendererInterface.h"
 #include "SampleSession.h"
@@ -32,8 +34,11 @@
 #include "animstatecode/hero/GHAnimStateCode_Hero.h"
 #include "playerdata/GHPlayerDataTypes.h"
 #include "process/MXGameLogicInterface.h"
+#include "projectdata/GHEquipment.h"
+#include "projectdata/GHEquipmentVariant.h"
 #include "projectdata/GHHeroClass.h"
 #include "projectdata/GHPerks.h"
+#include "projectdata/GHPlayerUpgrade.h"
 #include "projectdata/GHProjectData_GlobalConfig.h"
 #include "projectdata/GHUpgrades.h"
 #include "session/GHGameSession.h"
@@ -762,4 +767,72 @@ TEST(HeroPerksInTheMission, TheAegisPerkAddsAnOrbitingShieldWhenTheMissionStarts
         EXPECT_LT((shield->m_vPosition - actor->m_vPosition).Length(), 400.0f) << "orbiting the hero";
     RunFrames(framework, 30);
     EXPECT_EQ(hero->GetOrbitalShields().size(), fromEquipment + 1) << "it stays";
+}
+
+// The class the character selection picks is the hero that enters the mission: its own body on the one hero
+// prefab and its own primary weapon; setting the hero up for each other class swaps both.
+TEST(HeroClassesInTheMission, EachClassShowsItsOwnBodyAndFiresItsOwnWeapon)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tScopedEnv mission{"KELVARAN_MISSION", "1"};
+    tSampleSessionEngine engine;
+    tFixedFrames frames;
+    MXFramework* framework = engine.m_Engine.m_pFramework;
+    framework->SetFrameLimit(1);
+    StartGame(engine.m_Engine.m_pResources, framework);
+    GHPlayerData* profile = engine.Profile();
+    ASSERT_NE(profile, nullptr);
+    auto* sawyer = GHProjectData_HeroClass::FindByName("heroclass_Sawyer_template");
+    ASSERT_NE(sawyer, nullptr);
+    // What the selection screen leaves for the local player.
+    profile->m_pSelectedHeroClass = sawyer;
+    GHGameStateGame_PlayMission* play =
+        PlayUntilMissionEntered(framework, MXGameLogicInterface::GetInstance()->GetGameStateManager(), kStep);
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(play->IsLevelEntryFinished());
+    MXActorEntry* actor = engine.Session()->GetPlayer(-1, false);
+    ASSERT_NE(actor, nullptr);
+    auto* hero = actor->GetActorCode<GHActorCode_Hero>();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(hero->m_pMeshShape, nullptr);
+    const auto shown = [hero] {
+        return hero->m_pMeshShape->GetMesh() ? hero->m_pMeshShape->GetMesh()->m_strName
+                                             : std::string("(none)");
+    };
+    const auto frame = [hero]
+    {
+        const GHPlayerRunData* run = hero->GetRunData();
+        const GHProjectData_EquipmentInstance* item =
+            run && run->m_pWeapon ? run->m_pWeapon->m_pFrame : nullptr;
+        return item && item->m_ppVariant ? item->m_ppVariant->m_strName : std::string("(none)");
+    };
+    ASSERT_NE(hero->GetRunData(), nullptr);
+    EXPECT_EQ(hero->GetRunData()->m_pClass, sawyer) << "the selected class, not the starting one";
+    EXPECT_EQ(profile->m_pSelectedHeroClass, nullptr) << "the selection is used up";
+    EXPECT_EQ(shown(), "hero_sawyer");
+    EXPECT_EQ(frame(), "sample_frame");
+
+    const struct
+    {
+        const char* m_pClass;
+        const char* m_pBody;
+        const char* m_pFrame;
+        const char* m_pPattern;
+    } kClasses[] = {
+        {"heroclass_Gunner_template", "hero_gunner", "sample_frame", "sample_single"},
+        {"heroclass_Scout_template", "hero_scout", "sample_secondary_frame", "sample_spread"},
+        {"heroclass_Sawyer_template", "hero_sawyer", "sample_frame", "sample_single"},
+    };
+    for (const auto& entry : kClasses)
+    {
+        SCOPED_TRACE(entry.m_pClass);
+        auto* heroClass = GHProjectData_HeroClass::FindByName(entry.m_pClass);
+        ASSERT_NE(heroClass, nullptr);
+        hero->SetupForHeroClass(heroClass, false, true);
+        RunFrames(framework, 2);
+        EXPECT_EQ(shown(), entry.m_pBody);
+        EXPECT_EQ(frame(), entry.m_pFrame);
+        ASSERT_NE(hero->m_pShotPattern, nullptr);
+        EXPECT_EQ(hero->m_pShotPattern->m_strName, entry.m_pPattern);
+    }
 }

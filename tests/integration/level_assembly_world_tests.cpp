@@ -1,11 +1,12 @@
 // The sample missions' levels assembled on the real engine, offscreen: the session's seed decides every
 // chunk and dressing, the level template's quotas hold over many seeds, a client given the host's record
-// builds the same level, underground chunks leave the shadow pass, and only the chunks near the camera's
-// focus update.
+// builds the same level, every mission's chunks between the start and the exit hold mobs, underground chunks
+// leave the shadow pass, and only the chunks near the camera's focus update.
 #include "Rendering/MXLightExclusion.h"
 #include "SampleSession.h"
 #include "TestLog.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/GHActorCode_GenericMob.h"
 #include "actorcode/chunk/GHChunkActorCodes.h"
 #include "actorcomponents/GHActorComponents.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
@@ -156,7 +157,7 @@ TEST(LevelAssembly, TheTemplatesQuotasHoldOverManySeeds)
 TEST(LevelAssembly, EveryChunkMissionGivesEachOfTheFourSlotsAStartOfItsOwn)
 {
     tAssembly test;
-    for (const char* mission : {"mission_outpost", "mission_mine"})
+    for (const char* mission : {"mission_outpost", "mission_mine", "mission_gate"})
     {
         ASSERT_NE(test.Build(77, mission), nullptr) << mission;
         const GHCoopSession& coop = test.m_Engine.Session()->GetCoopSession();
@@ -168,6 +169,48 @@ TEST(LevelAssembly, EveryChunkMissionGivesEachOfTheFourSlotsAStartOfItsOwn)
         }
         std::sort(starts.begin(), starts.end());
         EXPECT_EQ(std::unique(starts.begin(), starts.end()), starts.end()) << mission << ": one place each";
+    }
+}
+
+// Each of the three missions builds a level with mobs in every chunk between the start and the exit and none
+// in the start chunk, where the hero comes in; the gate's quota gives it two arenas, each with its worm.
+TEST(LevelAssembly, EveryMissionsMiddleChunksHoldMobsAndTheStartChunkNone)
+{
+    tAssembly test;
+    for (const char* mission : {"mission_outpost", "mission_mine", "mission_gate"})
+    {
+        for (uint32_t seed = 1; seed <= 6; ++seed)
+        {
+            SCOPED_TRACE(std::string(mission) + " seed " + std::to_string(seed));
+            MXWorldImpl* world = test.Build(seed * 2654435761u, mission);
+            ASSERT_NE(world, nullptr);
+            // Chunk slots lie 2000 apart from 0: a mob belongs to the slot nearest to it.
+            int mobs[5] = {};
+            int worms = 0;
+            for (MXActorEntry* actor : world->GetAllActors())
+            {
+                // The target dummy by the start is no foe: only the mob kinds count.
+                if (!actor->GetActorCode<GHActorCode_GenericMob>() || !actor->m_pPrefab ||
+                    !actor->m_pPrefab->m_strName.starts_with("mob_"))
+                    continue;
+                const int slot = static_cast<int>(std::lround(actor->m_vPosition.x / 2000.0f));
+                if (slot >= 0 && slot < 5)
+                    ++mobs[slot];
+                if (actor->m_pPrefab && actor->m_pPrefab->m_strName == "mob_worm")
+                    ++worms;
+            }
+            const std::map<std::string, int> counts = ChunkCounts(*world);
+            EXPECT_EQ(mobs[0], 0) << "no mob in the start chunk";
+            for (int slot = 1; slot <= 3; ++slot)
+                EXPECT_GE(mobs[slot], 2) << "slot " << slot;
+            EXPECT_GE(mobs[4], 1) << "the exit's guards";
+            const int arenas = counts.contains("chunk_arena") ? counts.at("chunk_arena") : 0;
+            EXPECT_EQ(worms, arenas) << "a worm in every arena";
+            if (std::string(mission) == "mission_gate")
+            {
+                EXPECT_GE(arenas, 2) << "the gate's minimum of arenas";
+            }
+        }
     }
 }
 

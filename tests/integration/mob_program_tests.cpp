@@ -161,10 +161,12 @@ namespace
 // A seed whose mission level draws the gap chunk, where the sample room's mobs stand.
 constexpr const char* kSampleRoomSeed = "11";
 
-MXActorEntry* ActorOfPrefab(MXWorldImpl& world, const char* prefab)
+// The first actor of the prefab in the chunk around x (other chunks hold mobs of the same kinds).
+MXActorEntry* ActorOfPrefab(MXWorldImpl& world, const char* prefab, float x)
 {
     for (MXActorEntry* actor : world.GetAllActors())
-        if (actor->m_pPrefab && actor->m_pPrefab->m_strName == prefab)
+        if (actor->m_pPrefab && actor->m_pPrefab->m_strName == prefab &&
+            std::fabs(actor->m_vPosition.x - x) < 1000.0f)
             return actor;
     return nullptr;
 }
@@ -195,9 +197,9 @@ TEST(MobsInTheMission, TheSampleRoomsMobsFightAHeroThatHoldsItsFireButton)
             gap = actor;
     ASSERT_NE(gap, nullptr) << "seed " << kSampleRoomSeed << " draws no gap";
     const float room = gap->m_vPosition.x;
-    MXActorEntry* charger = ActorOfPrefab(*world, "mob_charger");
-    MXActorEntry* jumper = ActorOfPrefab(*world, "mob_jumper");
-    MXActorEntry* patroller = ActorOfPrefab(*world, "mob_patroller");
+    MXActorEntry* charger = ActorOfPrefab(*world, "mob_charger", room);
+    MXActorEntry* jumper = ActorOfPrefab(*world, "mob_jumper", room);
+    MXActorEntry* patroller = ActorOfPrefab(*world, "mob_patroller", room);
     ASSERT_TRUE(charger && jumper && patroller);
     EXPECT_LT(charger->m_vPosition.x, room - 150.0f);
     EXPECT_GT(jumper->m_vPosition.x, room + 150.0f);

@@ -55,10 +55,11 @@ TEST(NewRunAtStartup, EveryRunHoldsAWeaponAndArmourMadeFromItsClasssStartingTemp
     EXPECT_EQ(variant(gunnerRun.m_pSecondaryWeapon->m_pEngine), "sample_engine");
     EXPECT_EQ(variant(gunnerRun.m_pSecondaryWeapon->m_pBarrel), "sample_long_barrel");
 
-    // The scout's class names its whole weapon, a chestplate and a helmet, and the same secondary weapon.
+    // The scout's class names its whole weapon, a spread gun on the scatter frame, a chestplate and a
+    // helmet, and the same secondary weapon.
     const GHPlayerRunData& scoutRun = *profile->m_ppRunData[1];
     ASSERT_NE(scoutRun.m_pWeapon, nullptr);
-    EXPECT_EQ(variant(scoutRun.m_pWeapon->m_pFrame), "sample_frame");
+    EXPECT_EQ(variant(scoutRun.m_pWeapon->m_pFrame), "sample_secondary_frame");
     EXPECT_EQ(variant(scoutRun.m_pWeapon->m_pBarrel), "sample_long_barrel");
     EXPECT_EQ(variant(scoutRun.m_pWeapon->m_pEngine), "sample_engine");
     EXPECT_EQ(variant(scoutRun.m_ppEquippedArmorAndAmmo[ITEMTYPE_ARMOR_3_CHESTPLATE]), "sample_chestplate");
