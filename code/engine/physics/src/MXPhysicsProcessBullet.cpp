@@ -146,7 +146,14 @@ bool MXPhysicsPairFilterBullet::needBroadphaseCollision(btBroadphaseProxy* proxy
         return false;
     // Nothing moves such a pair apart or together by itself; only triggers want to hear of it.
     if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject())
-        return GetKind(a) == OBJECT_TRIGGER && GetKind(b) == OBJECT_TRIGGER;
+    {
+        if (GetKind(a) != OBJECT_TRIGGER || GetKind(b) != OBJECT_TRIGGER)
+            return false;
+        const auto* triggerA = static_cast<const MXPhysicsTriggerBullet*>(a->getUserPointer());
+        const auto* triggerB = static_cast<const MXPhysicsTriggerBullet*>(b->getUserPointer());
+        return !triggerA || !triggerB || triggerA->m_Descriptor.m_bListens ||
+               triggerB->m_Descriptor.m_bListens;
+    }
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "PhysicsTestSupport.h"
 
+#include <algorithm>
 #include <string>
 
 namespace
@@ -66,6 +67,28 @@ TEST_F(PhysicsTest, TwoTriggersEachGetOneEnterAndOneLeave)
     ta->SetTriggerEnabled(true);
     Frames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"B:enter:a", "A:enter:b"}));
+}
+
+// Triggers whose owners listen to nothing are never paired with each other; one that listens still hears
+// them, and they it.
+TEST_F(PhysicsTest, TriggersThatDoNotListenAreNotPairedWithEachOther)
+{
+    std::vector<std::string> log;
+    RecordingCallback a("A", log), b("B", log), c("C", log);
+    MXPhysicsTriggerDescriptor quietA = Sphere("a", &a, {0, 0, 0});
+    MXPhysicsTriggerDescriptor quietB = Sphere("b", &b, {50, 0, 0});
+    quietA.m_bListens = false;
+    quietB.m_bListens = false;
+    AddTrigger(quietA);
+    AddTrigger(quietB);
+    Frames(3);
+    EXPECT_TRUE(log.empty());
+
+    MXPhysicsTrigger* tc = AddTrigger(Sphere("c", &c, {500, 0, 0}));
+    tc->SetTransform({25, 0, 0}, MXQuaternion());
+    Frames(3);
+    std::sort(log.begin(), log.end());
+    EXPECT_EQ(log, (std::vector<std::string>{"A:enter:c", "B:enter:c", "C:enter:a", "C:enter:b"}));
 }
 
 TEST_F(PhysicsTest, RemovalInsideACallbackIsDeferred)

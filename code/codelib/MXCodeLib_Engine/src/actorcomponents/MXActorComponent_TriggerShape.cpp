@@ -145,6 +145,11 @@ MXPhysicsTriggerDescriptor MXActorComponent_TriggerShape::NewDescriptor() const
     descriptor.m_pActorEntry = m_pActorEntry;
     descriptor.m_pCallback = const_cast<MXActorComponent_TriggerShape*>(this);
     descriptor.m_aulContactTags = ContactTagIndices();
+    // Overlaps reach OnTriggerEnter only for shapes carrying a relevant tag: without one, this shape
+    // reacts to nothing, and two such shapes need not be paired at all.
+    descriptor.m_bListens =
+        std::any_of(m_apRelevantTags.begin(), m_apRelevantTags.end(),
+                    [](const MXProjectData_ContactTagRef* entry) { return entry && entry->m_pTag; });
     return descriptor;
 }
 

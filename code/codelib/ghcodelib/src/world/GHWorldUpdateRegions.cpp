@@ -17,17 +17,22 @@ namespace
 {
 constexpr float kDegreesToRadians = std::numbers::pi_v<float> / 180.0f;
 
+// Settings without a height leave the 16:10 proportions (k = 1), not a division by zero.
+float AspectOf(const GHPlayerConfigSettings& settings)
+{
+    if (settings.m_ulResolution_Height == 0)
+        return 1.6f;
+    return float(settings.m_ulResolution_Width) / float(settings.m_ulResolution_Height);
+}
+
 float ScreenAspect()
 {
-    const GHPlayerConfigSettings defaults;
-    const GHPlayerConfigSettings* settings = &defaults;
     if (GHGameSession* session = GHGameSession::GetInstance())
         if (const GHPlayerConfigSettings* own = session->GetConfigSettings())
-            settings = own;
-    // Settings without a height leave the 16:10 proportions (k = 1), not a division by zero.
-    if (settings->m_ulResolution_Height == 0)
-        return 1.6f;
-    return float(settings->m_ulResolution_Width) / float(settings->m_ulResolution_Height);
+            return AspectOf(*own);
+    // Made only when needed: the settings copy the whole input configuration, every frame otherwise.
+    const GHPlayerConfigSettings defaults;
+    return AspectOf(defaults);
 }
 } // namespace
 

@@ -26,6 +26,8 @@ MXAnimGraphImpl::MXAnimGraphImpl(MXProjectData_Core_Raw_AnimationGraph* definiti
     : m_pDefinition(definition)
 {
     m_apStates.reserve(definition->m_apStates.size());
+    // A switch fades the old task out beside the new one; room for a few such switches in a row.
+    m_apTasks.reserve(4);
     for (MXProjectData_Core_Raw_AnimationState* stateData : definition->m_apStates)
     {
         auto* state = new MXAnimState(static_cast<int32_t>(m_apStates.size()), stateData, this, entry);

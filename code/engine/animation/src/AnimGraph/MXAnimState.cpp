@@ -64,6 +64,37 @@ MXAnimState::MXAnimState(int32_t index, MXProjectData_Core_Raw_AnimationState* d
     if (g_pfnWiring)
         g_pfnWiring(entry, copy, record->m_pDataType);
     m_pStateCode->Reset(definition);
+    KeepEntryTaskReady();
+}
+
+void MXAnimState::KeepEntryTaskReady()
+{
+    // A state is first entered in the middle of play, often long after the actor appeared, and entered
+    // again while its last task still fades out: two copies of its entry task are made now, with the actor,
+    // so that entering allocates nothing.
+    const MXProjectData_Core_Raw_AnimationTask* record =
+        m_pDefinition->m_apTasks.empty() ? nullptr : m_pDefinition->m_apTasks[0];
+    if (!HoldsClassOf(record, *MXAnimTask::GetStaticType()))
+        return;
+    constexpr int kReady = 2;
+    for (int i = 0; i < kReady; ++i)
+    {
+        void* copy = MXReflectionInterface::GetInstance()->Clone(record->m_pData, record->m_pDataType);
+        if (!copy)
+            return;
+        auto* task = static_cast<MXAnimTask*>(copy);
+        if (!task->IsReusable())
+        {
+            delete task;
+            return;
+        }
+        if (m_aapFreeTasks.empty())
+        {
+            m_aapFreeTasks.resize(m_pDefinition->m_apTasks.size());
+            m_aapFreeTasks[0].reserve(kReady);
+        }
+        m_aapFreeTasks[0].push_back(task);
+    }
 }
 
 MXAnimState::~MXAnimState()

@@ -240,6 +240,9 @@ struct MXPhysicsTriggerDescriptor
     std::vector<MXVector3> m_avHullPoints;
     uint32_t m_ulSceneId = 0;
     std::vector<uint32_t> m_aulContactTags;
+    // False when the owner reacts to no trigger it overlaps: two such triggers are never paired, which
+    // spares the narrow phase a crowd of overlapping bodies that nobody listens to.
+    bool m_bListens = true;
 };
 
 // Row and column counts of a heightfield.
