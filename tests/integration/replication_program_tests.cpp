@@ -372,8 +372,10 @@ long ReplicationOwnHero(tProcess& side, tDeadline deadline)
 } // namespace
 
 // Both programs play the mission: the joiner leaves its loading screen once the host's world is in, makes
-// its own hero in its slot (from its own block of ids) and the host sees it; each player runs its own hero
-// with a held key and the other program sees the replica follow.
+// its own hero in its slot (from its own block of ids) and the host sees it; each program moves its own hero
+// far along +x and the other program sees the replica follow. The hero is moved by its program, not run with
+// a held key: how far a run goes depends on the mission's play (on a slow machine a held key took the hero
+// a few steps only, then it stood), which is not what this test is about.
 TEST(ReplicationPrograms, InTheMissionEachProgramsHeroIsAReplicaOnTheOtherThatFollowsItsMoves)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
@@ -402,18 +404,26 @@ TEST(ReplicationPrograms, InTheMissionEachProgramsHeroIsAReplicaOnTheOtherThatFo
          {std::tuple{&host, &joiner, hostHero, "1111"}, std::tuple{&joiner, &host, joinerHero, "2222"}})
     {
         const std::string id = std::to_string(hero);
+        // Until its level entry is over the mover's program places its hero at the start itself.
+        const std::string entry = "LAN play: state GHGameStateGame_LevelEntry";
+        ASSERT_TRUE(WaitForOutput(*mover, entry, deadline)) << mover->m_strOutput;
+        ASSERT_TRUE(WaitForOutput(*mover, "LAN play: state GHGameStateGame_PlayMission", deadline,
+                                  mover->m_strOutput.find(entry)))
+            << mover->m_strOutput;
         ASSERT_TRUE(WaitForOutput(*watcher, "LAN play: replica " + id + " of " + std::string(owner) + " at (",
                                   deadline))
             << watcher->m_strOutput;
         const float before = ReplicationXOnceAtLeast(*watcher, hero, -1e30f, deadline);
         ASSERT_FALSE(std::isnan(before)) << watcher->m_strOutput;
-        // The player holds "d": the hero runs right on its own program, and its replica follows.
+        // The hero's own program moves it right, as its authority; the replica follows.
         const size_t said = mover->m_strOutput.size();
-        SendLine(*mover, "key D down");
-        ASSERT_TRUE(WaitForOutput(*mover, "LAN play: key D down", deadline, said)) << mover->m_strOutput;
+        SendLine(*mover, "move " + id + " 450 0 0");
+        ASSERT_TRUE(WaitForOutput(*mover, "LAN play: moved authority " + id + " to (", deadline, said))
+            << mover->m_strOutput;
         EXPECT_GE(ReplicationXOnceAtLeast(*watcher, hero, before + 400.0f, deadline), before + 400.0f)
-            << watcher->m_strOutput;
-        SendLine(*mover, "key D up");
+            << "the watcher:\n"
+            << watcher->m_strOutput << "\nthe mover:\n"
+            << mover->m_strOutput;
     }
 
     EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
