@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Writes docs/screenshot.png (or the file given as the first argument): two copies of the program join
 # one co-op game on loopback, offscreen, and play the sample mission drawn from a fixed seed; once both
-# heroes are in, the host's hero steps SCREENSHOT_STEP (1100) units ahead, into sight of the first chunk's
-# mobs (through the program's command input), and the host writes its last frame. Builds what is missing
+# heroes are in, the first chunk's mobs come for them at the start (SCREENSHOT_STEP units moves the host's
+# hero ahead first, through the program's command input), and the host writes its last frame. Builds what is missing
 # as the run command does.
 #   bash scripts/screenshot.sh [out.png]
 # MX_BUILD_DIR=<build folder> takes the program and game folder of a build that already exists (it is
-# not built again); SCREENSHOT_FRAMES (1500) and SCREENSHOT_SEED (7) choose the frame and the level.
+# not built again); SCREENSHOT_FRAMES (1100) and SCREENSHOT_SEED (7) choose the frame and the level.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 OUT="$(realpath -m "${1:-$ROOT/docs/screenshot.png}")"
-FRAMES="${SCREENSHOT_FRAMES:-1500}"
+FRAMES="${SCREENSHOT_FRAMES:-1100}"
 SEED="${SCREENSHOT_SEED:-7}"
 if [[ -z "${MX_BUILD_DIR:-}" ]]; then
     MX_BUILD_DIR="$ROOT/build/release"
@@ -59,8 +59,9 @@ fi
 XDG_DATA_HOME="$WORK/joiner" USER=Bo KELVARAN_FRAME_LIMIT=$((FRAMES * 2)) \
     "$PROGRAM" +connect_lobby "$LOBBY" >"$WORK/joiner.out" 2>"$WORK/joiner.err" &
 JOINER_PID=$!
-# Both heroes in and the mission playing: the host's hero steps a chunk ahead, into sight of the first chunk's mobs (the start chunk
-# holds none), so that the picture shows the fight.
+# Both heroes in and the mission playing: the first chunk's mobs walk to the start (which holds none) and the
+# picture shows the fight; a step moves the host's hero ahead into their sight first. Stepping into all of
+# them at once leaves two heroes down by the last frame.
 for _ in $(seq 1 600); do
     grep -q "2 heroes in the world" "$WORK/host.out" &&
         grep -q "state GHGameStateGame_PlayMission" "$WORK/host.out" && break
@@ -68,7 +69,8 @@ for _ in $(seq 1 600); do
     sleep 0.2
 done
 HERO="$(sed -n "s/.*this player's hero is actor \([0-9][0-9]*\).*/\1/p" "$WORK/host.out" | head -n 1)"
-[[ -n "$HERO" ]] && echo "move $HERO ${SCREENSHOT_STEP:-1100} 0 100" >&3
+STEP="${SCREENSHOT_STEP:-0}"
+[[ -n "$HERO" && "$STEP" != 0 ]] && echo "move $HERO $STEP 0 100" >&3
 status=0
 wait "$HOST_PID" || status=$?
 HOST_PID=""
