@@ -4,6 +4,7 @@
 #include "Framework/MXFramework.h"
 #include "Framework/MXPluginInitContext.h"
 #include "Framework/MXTime.h"
+#include "HeapInUse.h"
 #include "MXBootstrap.h"
 #include "MessageSystem/MXMessageInterface.h"
 #include "Reflection/MXReflectionInterface.h"
@@ -28,16 +29,10 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <malloc.h>
 #include <memory>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's own count (gcc ships no header for it).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 TEST(FrameTest, StartUpRendersTheSamplePipelineOffscreenForAHundredFrames)
 {
@@ -135,20 +130,6 @@ TEST(FrameTest, AChangedAnisotropyReachesTheBoundPassesSamplersAtTheNextFrame)
     framework->Shutdown();
     delete engine.m_pResources;
 }
-
-namespace
-{
-// Bytes the heap hands out now (the driver's allocations too), quarantine and free lists left out.
-std::size_t HeapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
-} // namespace
 
 // Offscreen, every present hands its frame to the driver: a software rasteriser that is never handed one
 // keeps the draws of every frame, and the heap grows frame by frame.

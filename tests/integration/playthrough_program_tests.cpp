@@ -3,6 +3,7 @@
 // (the states entered, the kills and rewards, the profile on disk and on the next start). One player wins a
 // mission and comes back to the hub; one loses; two programs on loopback play a mission together.
 #include "Framework/MXTime.h"
+#include "HeapInUse.h"
 #include "MissionPlay.h"
 #include "PlayScript.h"
 #include "ProgramProcesses.h"
@@ -29,7 +30,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -45,11 +45,6 @@
 #include <string>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's own count (gcc ships no header for it).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
 namespace
 {
 constexpr float kStep = 1.0f / 30.0f;
@@ -58,17 +53,6 @@ constexpr float kDefaultWait = 30.0f;
 std::string ScriptPath(const char* name)
 {
     return std::string(MX_PLAYTHROUGH_DIR) + "/" + name;
-}
-
-// Bytes the heap hands out now, quarantine and free lists left out.
-std::size_t HeapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
 }
 
 // One player's playthrough inside the test's process: the program's own start-up on the sample, frames at
@@ -468,6 +452,9 @@ protected:
         EXPECT_LT(growth, kMostHeapGrowthPerSecond) << "bytes a second of the mission";
     }
     static constexpr double kMostHeapGrowthPerSecond = 65536.0;
+
+    // The session's save has finished without a write error and left a profile in the user folder.
+    void ExpectProfileSavedOnDisk();
 };
 
 // The saved profile's file in the user folder; empty when there is none.
@@ -478,6 +465,16 @@ std::filesystem::path SavedProfile(const std::filesystem::path& folder)
         if (entry.is_regular_file() && entry.path().filename() == "savegamev2.dat")
             return entry.path();
     return {};
+}
+
+void SoloPlaythrough::ExpectProfileSavedOnDisk()
+{
+    GHGameSession* session = Session();
+    ASSERT_TRUE(RunUntil([session] { return session->IsSavingDone(); }, 10.0f));
+    EXPECT_FALSE(session->GetProfileStorage().HasLastWriteFailed(GHProfileStorage::kSlotSaveGame));
+    const std::filesystem::path saved = SavedProfile(m_UserData.Path());
+    ASSERT_FALSE(saved.empty()) << "no saved profile under " << m_UserData.Path();
+    EXPECT_GT(std::filesystem::file_size(saved), 0u);
 }
 } // namespace
 
@@ -511,12 +508,8 @@ TEST_F(SoloPlaythrough, FromStartUpToAWonMissionItsResultsTheHubAndTheProfileOnT
                 difficultyMax, gold, kills, experience);
 
     // Saved on disk, and read back by the next start of the program.
-    GHGameSession* session = Session();
-    ASSERT_TRUE(RunUntil([session] { return session->IsSavingDone(); }, 10.0f));
-    EXPECT_FALSE(session->GetProfileStorage().HasLastWriteFailed(GHProfileStorage::kSlotSaveGame));
-    const std::filesystem::path saved = SavedProfile(m_UserData.Path());
-    ASSERT_FALSE(saved.empty()) << "no saved profile under " << m_UserData.Path();
-    EXPECT_GT(std::filesystem::file_size(saved), 0u);
+    ExpectProfileSavedOnDisk();
+    ASSERT_FALSE(HasFatalFailure());
     Stop();
 
     Start();
@@ -557,10 +550,8 @@ TEST_F(SoloPlaythrough, FromStartUpByPadToAMissionLostToTheMobsAndTheDefeatScree
     EXPECT_EQ(profile->m_pUnlockables->m_ulNumRunsSuccess, 0u);
     EXPECT_FALSE(profile->m_bHasProgressSaved) << "a lost mission ends the run";
     const uint32_t kills = Kills(*profile);
-    GHGameSession* session = Session();
-    ASSERT_TRUE(RunUntil([session] { return session->IsSavingDone(); }, 10.0f));
-    EXPECT_FALSE(session->GetProfileStorage().HasLastWriteFailed(GHProfileStorage::kSlotSaveGame));
-    ASSERT_FALSE(SavedProfile(m_UserData.Path()).empty()) << "no saved profile under " << m_UserData.Path();
+    ExpectProfileSavedOnDisk();
+    ASSERT_FALSE(HasFatalFailure());
     Stop();
 
     Start();
