@@ -872,6 +872,13 @@ TEST(ReplicationPrograms, ABossIntroPlaysOncePerPlayerOnEveryProgram)
         << host.m_strOutput;
     ASSERT_EQ(ReplicationBossIntros(host), 0u) << host.m_strOutput;
     ASSERT_EQ(ReplicationBossIntros(joiner), 0u) << joiner.m_strOutput;
+    // The boss and the exit's mobs wake with the first intro; on a slow machine they would down both heroes
+    // before the joiner's comes in.
+    for (tProcess* side : {&host, &joiner})
+    {
+        SendLine(*side, "hero guarded");
+        ASSERT_TRUE(WaitForOutput(*side, "LAN play: the hero is guarded", deadline)) << side->m_strOutput;
+    }
 
     // The zone lies 70 units in front of the exit chunk's boss, the far marker 340 before that.
     SendLine(host, "actor of boss_sample");
