@@ -455,6 +455,8 @@ protected:
 
     // The session's save has finished without a write error and left a profile in the user folder.
     void ExpectProfileSavedOnDisk();
+    // The profile saved, the program stopped and started again on the same user folder to its main menu.
+    void SaveStopAndStartAgain();
 };
 
 // The saved profile's file in the user folder; empty when there is none.
@@ -475,6 +477,16 @@ void SoloPlaythrough::ExpectProfileSavedOnDisk()
     const std::filesystem::path saved = SavedProfile(m_UserData.Path());
     ASSERT_FALSE(saved.empty()) << "no saved profile under " << m_UserData.Path();
     EXPECT_GT(std::filesystem::file_size(saved), 0u);
+}
+
+void SoloPlaythrough::SaveStopAndStartAgain()
+{
+    ExpectProfileSavedOnDisk();
+    if (HasFatalFailure())
+        return;
+    Stop();
+    Start();
+    Play("second_start.play");
 }
 } // namespace
 
@@ -508,12 +520,7 @@ TEST_F(SoloPlaythrough, FromStartUpToAWonMissionItsResultsTheHubAndTheProfileOnT
                 difficultyMax, gold, kills, experience);
 
     // Saved on disk, and read back by the next start of the program.
-    ExpectProfileSavedOnDisk();
-    ASSERT_FALSE(HasFatalFailure());
-    Stop();
-
-    Start();
-    Play("second_start.play");
+    SaveStopAndStartAgain();
     ASSERT_FALSE(HasFatalFailure());
     profile = Profile();
     ASSERT_NE(profile, nullptr);
@@ -550,12 +557,7 @@ TEST_F(SoloPlaythrough, FromStartUpByPadToAMissionLostToTheMobsAndTheDefeatScree
     EXPECT_EQ(profile->m_pUnlockables->m_ulNumRunsSuccess, 0u);
     EXPECT_FALSE(profile->m_bHasProgressSaved) << "a lost mission ends the run";
     const uint32_t kills = Kills(*profile);
-    ExpectProfileSavedOnDisk();
-    ASSERT_FALSE(HasFatalFailure());
-    Stop();
-
-    Start();
-    Play("second_start.play");
+    SaveStopAndStartAgain();
     ASSERT_FALSE(HasFatalFailure());
     profile = Profile();
     ASSERT_NE(profile, nullptr);
