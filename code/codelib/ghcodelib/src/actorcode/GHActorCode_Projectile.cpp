@@ -322,7 +322,8 @@ void GHActorCode_Projectile::Update(float dt)
         m_bSpawnEffectPending = false;
         PlayOwnEffect(GH_PROJECTILEEFFECT_ONSPAWN, false);
     }
-    m_apIgnoreThisFrame.clear();
+    if (!m_apIgnoreThisFrame.empty())
+        m_apIgnoreThisFrame.clear();
     if (DespawnCheck())
         return;
 
@@ -335,10 +336,15 @@ void GHActorCode_Projectile::Update(float dt)
                                                             MXVector3(0.0f, 0.0f, 1.0f));
     }
     float distance = step.Length();
+    // The length of the step as it stands; measured again only after a cut.
+    float length = distance;
     if (m_fRange < distance)
     {
         if (distance > 0.0f)
+        {
             step = step * (m_fRange / distance);
+            length = step.Length();
+        }
         distance = m_fRange;
     }
     for (const GHProjectData_ProjectileEvent& event : m_aEvents)
@@ -346,14 +352,13 @@ void GHActorCode_Projectile::Update(float dt)
         if (event.m_eShotTrigger != GHST_ONDIST)
             continue;
         const float limit = EventThreshold(event);
-        const float length = step.Length();
         if (limit < event.m_fEventAccumulator + distance && length > 0.0f)
         {
             step = step * ((limit - event.m_fEventAccumulator) / length);
             distance = limit - event.m_fEventAccumulator;
+            length = step.Length();
         }
     }
-    const float length = step.Length();
     const MXVector3 direction = length > 0.0f ? step / length : step;
     MXVector3 position = m_pPositionComponent->m_vPosition;
     if (SweepMove(position, direction, length, step))
@@ -431,13 +436,23 @@ bool GHActorCode_Projectile::DespawnCheck()
     return true;
 }
 
+MXPhysicsQueryInterface* GHActorCode_Projectile::WallQuery()
+{
+    MXPhysicsInterface* physics = MXPhysicsInterface::GetInstance();
+    if (physics != m_pWallPhysics)
+    {
+        m_pWallPhysics = physics;
+        m_pWallQuery = physics ? physics->CreateQuery(0) : nullptr;
+    }
+    return m_pWallQuery;
+}
+
 bool GHActorCode_Projectile::SweepMove(MXVector3& position, const MXVector3& direction, float length,
                                        const MXVector3& step)
 {
-    MXPhysicsInterface* physics = MXPhysicsInterface::GetInstance();
-    MXPhysicsQueryInterface* query = physics ? physics->CreateQuery(0) : nullptr;
+    MXPhysicsQueryInterface* query = length > 0.0f ? WallQuery() : nullptr;
     MXPhysicsRaycastHit hit;
-    if (!query || length <= 0.0f || !query->RaycastNearest(position, direction, length, kGHWallFilter, &hit))
+    if (!query || !query->RaycastNearest(position, direction, length, kGHWallFilter, &hit))
     {
         position = position + step;
         return false;

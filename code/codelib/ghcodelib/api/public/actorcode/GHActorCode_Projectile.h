@@ -21,6 +21,8 @@ class MXActorComponent_Effects;
 class MXActorComponent_Motion;
 class MXActorComponent_Object3D;
 class MXActorComponent_Trigger;
+class MXPhysicsInterface;
+class MXPhysicsQueryInterface;
 class MXProjectData_Core_Raw_ActorPrefab;
 class MXWorld;
 
@@ -83,30 +85,50 @@ class GHActorCode_Projectile final : public MXActorCode, public MXActorDestroyCa
     void PlayWakeElementEffects(MXActorEntry* wake, float scale) const;
     bool IsDespawned() const { return m_fDespawned < 0.0f; }
 
+    // What a flight step reads and writes sits together right after the bases, in the order the step uses
+    // it: a shot without a parent, curves or events reads no other part of this object. What hits, events
+    // and spawns read follows apart.
+    MXActorComponent_Object3D* m_pPositionComponent = nullptr;
+    GHProjectData_Projectile* m_pData = nullptr; // not owned; set from the shot by the shots world code
+    float m_fElapsed = 0.0f;
+    float m_fLifetimeLeft = -1.0f;
+    float m_fRange = 0.0f;
+    float m_fSpeed = 0.0f;
+    MXVector3 m_vFlightDirection{};
+    float m_fFallSpeed = 0.0f;
+    std::vector<GHProjectData_ProjectileEvent> m_aEvents;
+    std::vector<MXActorEntry*> m_apIgnoreThisFrame;
+    MXActorComponent_Effects* m_pEffectsComponent = nullptr;
+    uint32_t m_ulEffectMask = 0;
+    bool m_bLifetimeLimited = false;
+    bool m_bSpawnEffectPending = true;
+    bool m_bStopped = false;
+    bool m_bFlightEffectOn = false;
+
+private:
+    float m_fDespawned = 0.0f; // -1 once despawned
+    // The wall query of the physics the step last cast into, kept while that physics runs: the query
+    // lives as long as its physics, and looking it up is a search by scene.
+    MXPhysicsInterface* m_pWallPhysics = nullptr;
+    MXPhysicsQueryInterface* m_pWallQuery = nullptr;
+
+public:
     MXActorComponent_Motion* m_pMotionComponent = nullptr;
     MXActorComponent_Trigger* m_pTriggerComponent = nullptr;
-    MXActorComponent_Object3D* m_pPositionComponent = nullptr;
     GHActorComponent_ProjectileShooter* m_pShootComponent = nullptr;
-    MXActorComponent_Effects* m_pEffectsComponent = nullptr;
     MXProjectData_Core_Raw_ActorPrefab* m_pWakePrefab = nullptr;
     bool m_bDrawDebugSpheres = false;
 
     // Set from the shot by the shots world code.
-    GHProjectData_Projectile* m_pData = nullptr; // not owned
     GHProjectData_ShotPattern* m_pShotPattern = nullptr;
-    std::vector<GHProjectData_ProjectileEvent> m_aEvents;
     bool m_bOverdrive = false;
     bool m_bMirrored = false;
     bool m_bMirrorOnStart = false;
     bool m_bInitial = false;
     bool m_bIsPlayer = false;
-    float m_fRange = 0.0f;
-    float m_fSpeed = 0.0f;
-    MXVector3 m_vFlightDirection{};
     MXVector3 m_vExtraVelocity{};
     float m_fHitRadius = 0.0f;
     uint32_t m_ulElementMask = 0;
-    uint32_t m_ulEffectMask = 0;
     int32_t m_iForceClass = 0;
     float m_fForceValue = 0.0f;
     float m_fRagdollForce = 0.0f;
@@ -114,20 +136,12 @@ class GHActorCode_Projectile final : public MXActorCode, public MXActorDestroyCa
 
     int32_t m_iBounceCount = 0;
     uint32_t m_uiRecursionDepth = 0;
-    float m_fElapsed = 0.0f;
-    float m_fFallSpeed = 0.0f;
-    bool m_bStopped = false;
     MXVector3 m_vLastWallNormal{};
     MXActorEntry* m_pOwner = nullptr;
-    std::vector<MXActorEntry*> m_apHitSet; // damaged once, never again
-    std::vector<MXActorEntry*> m_apIgnoreThisFrame;
+    std::vector<MXActorEntry*> m_apHitSet;           // damaged once, never again
     std::vector<MXActorEntry*> m_apIgnoreFromWithin; // watched while listed
     std::vector<GHProjectData_ShotPattern*> m_apProcPatterns;
-    float m_fLifetimeLeft = -1.0f;
-    bool m_bLifetimeLimited = false;
     bool m_bReflected = false;
-    bool m_bFlightEffectOn = false;
-    bool m_bSpawnEffectPending = true;
     float m_fVisualScale = 1.0f;
 
 private:
@@ -135,6 +149,8 @@ private:
     bool DespawnCheck();
     // True when the projectile stopped for good at a wall (final bounce).
     bool SweepMove(MXVector3& position, const MXVector3& direction, float length, const MXVector3& step);
+    // Null without physics.
+    MXPhysicsQueryInterface* WallQuery();
     void AdvanceEventTimers(float distance, float dt);
     // Places the projectile at the position carried along by its parent's motion since the last update,
     // uses up the distance of its range and turns it by its rotation curve.
@@ -156,7 +172,6 @@ private:
     bool ReflectOrEvade(MXActorEntry* other);
     void BlowChunks(MXActorEntry* other, const MXVector3& force);
 
-    float m_fDespawned = 0.0f; // -1 once despawned
     float m_fLastRotationAngle = 0.0f;
     // The parent as seen in the last update; not taken yet while x is the largest float.
     MXVector3 m_vParentReferencePosition{std::numeric_limits<float>::max(), 0.0f, 0.0f};
