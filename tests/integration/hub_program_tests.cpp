@@ -9,6 +9,7 @@
 #include "SampleSession.h"
 #include "StateSteps.h"
 #include "actor/MXActorEntry.h"
+#include "actorcode/chunk/GHChunkActorCodes.h"
 #include "audio/GHAudioManager.h"
 #include "codelib/GHWorldAccess.h"
 #include "gamestates/GHGameStates.h"
@@ -73,12 +74,19 @@ protected:
     }
 
     // A won mission with missions left: Enter on the results' last page leads to the hub, whose loading
-    // screen a key lets go once the hub is ready.
-    void WinAndReturnToTheHub()
+    // screen a key lets go once the hub is ready. The window moves as the run's rules move it only when
+    // kept; otherwise its top is lowered so that no later mission can be the run's last.
+    enum class eWindow
+    {
+        Lowered,
+        Kept,
+    };
+    void WinAndReturnToTheHub(eWindow window = eWindow::Lowered)
     {
         GHGameSession* session = m_pEngine->Session();
         session->FinishMission(true, 0.0f, 0.0f, false);
-        session->GetPlayerData()->m_iDifficultyMax = 2;
+        if (window == eWindow::Lowered)
+            session->GetPlayerData()->m_iDifficultyMax = 2;
         ASSERT_TRUE(WaitFor<GHGameStateInterface_SuccessfulMissionMenu>());
         auto* results = Top<GHGameStateInterface_SuccessfulMissionMenu>();
         const MXRefPtr<MXGameState> keep(results); // read after the switch has let it go
@@ -98,6 +106,46 @@ protected:
             },
             60.0f))
             << "the loading screen lets go and the hero stands in the hub";
+    }
+
+    // Interact at the map table opens the map; once the first flag's details show, the map, else null.
+    GHGameStateInterface_MissionMap* OpenTheMap()
+    {
+        Frames(10);
+        TapKey(SDL_SCANCODE_R);
+        if (!WaitFor<GHGameStateInterface_MissionMap>(2.0f))
+            return nullptr;
+        auto* map = Top<GHGameStateInterface_MissionMap>();
+        if (!map->GetCode() || !RunUntil([map] { return Text(map->GetMovie(), "info.label") != ""; }, 2.0f))
+            return nullptr;
+        return map;
+    }
+
+    // Enter on "Start mission" chooses the flag in focus and the map closes; walking right onto the pad
+    // starts it, and the next mission replaces the hub and `previous`.
+    ::testing::AssertionResult StartTheChosenMissionFromThePad(const MXGameState* previous)
+    {
+        TapKey(SDL_SCANCODE_RETURN);
+        if (!m_pEngine->Session()->GetSelectedMission())
+            return ::testing::AssertionFailure() << "Enter chose no mission";
+        if (!WaitFor<GHGameStateInterface_HQ>(2.0f))
+            return ::testing::AssertionFailure() << "the map stays open";
+        PushKey(SDL_SCANCODE_D, true);
+        const bool started = RunUntil(
+            [this] { return Top<GHGameStateGame_WaitForFade>() || !Top<GHGameStateInterface_HQ>(); }, 10.0f);
+        PushKey(SDL_SCANCODE_D, false);
+        if (!started)
+            return ::testing::AssertionFailure() << "the pad never started the chosen mission";
+        const bool replaced = RunUntil(
+            [this, previous]
+            {
+                auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(m_pStates->GetBottomState());
+                return play && play != previous;
+            },
+            30.0f);
+        if (!replaced)
+            return ::testing::AssertionFailure() << "the next mission never replaced the hub";
+        return ::testing::AssertionSuccess();
     }
 
     std::unique_ptr<tSampleSessionEngine> m_pEngine;
@@ -130,39 +178,65 @@ TEST_F(HubTest, TheResultsLeadToTheHubWhoseMapAndPadStartTheNextMissionByKeyboar
     ASSERT_TRUE(RunUntil([this] { return Hero() != nullptr; }, 2.0f)) << "the missing hero respawns";
 
     // Interact at the map table opens the map; it offers the drawn mission at the first flag, in focus.
-    Frames(10);
-    TapKey(SDL_SCANCODE_R);
-    ASSERT_TRUE(WaitFor<GHGameStateInterface_MissionMap>(2.0f)) << "Interact at the map table";
-    auto* map = Top<GHGameStateInterface_MissionMap>();
-    ASSERT_NE(map->GetCode(), nullptr);
-    ASSERT_TRUE(RunUntil([map] { return Text(map->GetMovie(), "info.label") != ""; }, 2.0f))
-        << "the first flag's details show";
+    auto* map = OpenTheMap();
+    ASSERT_NE(map, nullptr) << "Interact at the map table shows the first flag's details";
     EXPECT_EQ(map->GetCode()->GetMissions().size(), 1u);
     EXPECT_EQ(Text(map->GetMovie(), "title"), "Mission map");
     EXPECT_EQ(map->GetMessageBox(), nullptr) << "offline the map is the player's";
-
-    // Enter on "Start mission" chooses it and the map closes; walking right onto the pad starts it.
-    TapKey(SDL_SCANCODE_RETURN);
-    ASSERT_NE(session->GetSelectedMission(), nullptr);
-    ASSERT_TRUE(WaitFor<GHGameStateInterface_HQ>(2.0f));
-    PushKey(SDL_SCANCODE_D, true);
-    const bool started = RunUntil(
-        [this] { return Top<GHGameStateGame_WaitForFade>() || !Top<GHGameStateInterface_HQ>(); }, 10.0f);
-    PushKey(SDL_SCANCODE_D, false);
-    ASSERT_TRUE(started) << "the pad starts the chosen mission";
-    ASSERT_TRUE(RunUntil(
-        [this, &firstMission]
-        {
-            auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(m_pStates->GetBottomState());
-            return play && play != firstMission;
-        },
-        30.0f))
-        << "the next mission replaces the hub";
+    ASSERT_TRUE(StartTheChosenMissionFromThePad(firstMission.get()));
     EXPECT_FALSE(session->IsInHub());
     for (const char* name : {"GHGameStateInterface_SuccessfulMissionMenu", "GHGameStateGame_WaitForFade",
                              "GHGameState_LoadingScreen", "GHGameStateInterface_HQ",
                              "GHGameStateInterface_MissionMap", "GHGameStateGame_PlayMission"})
         EXPECT_TRUE(Entered(name)) << name;
+}
+
+// A won run as the sample's fixed seed draws it: after each win the hub's map offers the next mission, the
+// outpost while the window's floor is low, then the defended mine, then the gate at the top of the window;
+// the gate's level is built with its arenas, a worm in each.
+TEST_F(HubTest, AWonRunsMapOffersTheOutpostThenTheMineThenTheGateWhoseLevelHasItsWormArenas)
+{
+    GHGameSession* session = m_pEngine->Session();
+    ASSERT_NE(session->GetSelectedMission(), nullptr);
+    // The run starts as the hero selection starts it: the program's mission start leaves that to the menu,
+    // and a first win without the run's auto-save would start the run over at the first window.
+    session->StartMission();
+    // The run's first mission is drawn as the map draws.
+    std::vector<std::string> offered{session->GetSelectedMission()->m_pMission->m_strName};
+    while (offered.back() != "mission_gate" && offered.size() < 6)
+    {
+        SCOPED_TRACE("after " + offered.back() + ", mission " + std::to_string(offered.size()));
+        const MXRefPtr<MXGameState> played(m_pStates->GetBottomState());
+        WinAndReturnToTheHub(eWindow::Kept);
+        auto* map = OpenTheMap();
+        ASSERT_NE(map, nullptr);
+        ASSERT_EQ(map->GetCode()->GetMissions().size(), 1u);
+        offered.push_back(map->GetCode()->GetMissions()[0]->m_pMission->m_strName);
+        ASSERT_TRUE(StartTheChosenMissionFromThePad(played.get()));
+        ASSERT_NE(PlayUntilMissionEntered(m_pFramework, m_pStates, kHubStep), nullptr);
+    }
+    const std::vector<std::string> run = {"mission_outpost", "mission_outpost", "mission_outpost",
+                                          "mission_mine", "mission_gate"};
+    EXPECT_EQ(offered, run);
+    const tMissionInstance* gate = session->GetSelectedMission();
+    ASSERT_NE(gate, nullptr);
+    ASSERT_EQ(gate->m_pMission->m_strName, "mission_gate");
+    EXPECT_EQ(gate->m_ulDifficulty, 16u) << "the window's top, the gate's floor";
+    auto* play = dynamic_cast<GHGameStateGame_PlayMission*>(m_pStates->GetBottomState());
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(play->IsLevelEntryFinished());
+    ASSERT_NE(play->GetWorld(), nullptr);
+    EXPECT_EQ(std::string(play->GetWorld()->GetWorldName()), "mission_gate");
+    int arenas = 0;
+    int worms = 0;
+    for (MXActorEntry* actor : static_cast<MXWorldImpl*>(play->GetWorld())->GetAllActors())
+    {
+        auto* chunk = actor->GetActorCode<GHActorCode_ChunkSelector>();
+        arenas += chunk && chunk->m_pChosenPrefab && chunk->m_pChosenPrefab->m_strName == "chunk_arena";
+        worms += actor->m_pPrefab && actor->m_pPrefab->m_strName == "mob_worm";
+    }
+    EXPECT_GE(arenas, 2) << "the gate's quota of arenas";
+    EXPECT_EQ(worms, arenas) << "a worm in every arena";
 }
 
 // The crafting bench stands along the start's line to the left: walking there with A and pressing Interact

@@ -1,6 +1,7 @@
 // Missions on the booted engine: the sample's mission worlds are loaded with their level templates, a
-// saved seed repeats the draw, the weights share the draws, the gate level is never drawn, the tags give
-// the objectives, moods and texts, and lost and won missions move the window by the sample configuration.
+// saved seed repeats the draw, the weights share the draws, the gate level stays out below its band, the tags
+// give the objectives, moods and texts, and lost and won missions move the window by the sample
+// configuration.
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "SampleSession.h"
 #include "playerdata/GHPlayerDataTypes.h"
@@ -51,7 +52,7 @@ TEST(MissionsAtStartup, ASavedSeedRepeatsTheSampleDrawAndTheWindowMovesByTheSamp
         EXPECT_LE(first[0]->m_ulLifeTime, 5u);
         ++drawn[first[0]->m_pLevelTemplate->m_strName];
     }
-    EXPECT_EQ(drawn.size(), 2u) << "the gate level is never drawn";
+    EXPECT_EQ(drawn.size(), 2u) << "the gate level is drawn only from difficulty 16";
     EXPECT_NEAR(drawn["outpost"] / 800.0, 0.75, 0.05) << "weight 3 against 1";
 
     // The outpost's tags: kill then collect give secondary objectives 1 and 2, and its own mood.
@@ -107,5 +108,4 @@ TEST(MissionsAtStartup, ASavedSeedRepeatsTheSampleDrawAndTheWindowMovesByTheSamp
         EXPECT_EQ(profile->m_iHighestDifficultyMax, entry.m_bSuccess ? 11 : 10);
     }
     session->SetSelectedMission(nullptr);
-
 }
