@@ -521,12 +521,24 @@ void MXTheoraDecoder::ConvertPicture(uint8_t* out)
     const int xShift = info.pixel_fmt == TH_PF_444 ? 0 : 1;
     const int yShift = info.pixel_fmt == TH_PF_420 ? 1 : 0;
     const uint32_t bpp = GetBytesPerPixel();
-    for (uint32_t y = 0; y < m_ulHeight; ++y)
+    const std::size_t rowBytes = std::size_t(m_ulWidth) * bpp;
+    auto plane = [&planes](int index, uint32_t row)
+    { return planes[index].data + std::ptrdiff_t(row) * planes[index].stride; };
+    for (uint32_t y = 0; y < m_ulHeight;)
     {
         const uint32_t row = info.pic_y + y;
-        MXConvertYCbCrRow(planes[0].data + std::ptrdiff_t(row) * planes[0].stride,
-                          planes[1].data + std::ptrdiff_t(row >> yShift) * planes[1].stride,
-                          planes[2].data + std::ptrdiff_t(row >> yShift) * planes[2].stride, info.pic_x,
-                          xShift, m_ulWidth, bpp, out + std::size_t(y) * m_ulWidth * bpp);
+        const uint32_t chromaRow = row >> yShift;
+        // Two rows on one chroma row share its part of the sums.
+        if (yShift && (row & 1) == 0 && y + 1 < m_ulHeight)
+        {
+            MXConvertYCbCrRowPair(plane(0, row), plane(0, row + 1), plane(1, chromaRow), plane(2, chromaRow),
+                                  info.pic_x, xShift, m_ulWidth, bpp, out + y * rowBytes,
+                                  out + (y + 1) * rowBytes);
+            y += 2;
+            continue;
+        }
+        MXConvertYCbCrRow(plane(0, row), plane(1, chromaRow), plane(2, chromaRow), info.pic_x, xShift,
+                          m_ulWidth, bpp, out + y * rowBytes);
+        ++y;
     }
 }

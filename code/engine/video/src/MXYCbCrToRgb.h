@@ -1,6 +1,6 @@
-// Y'CbCr (BT.601, video range) to RGB(A) bytes for one row of a decoded picture, sixteen pixels at a time
-// in AVX2 (eight in SSE2 without it) where a whole group fits; every pixel comes out as the integer
-// formula below gives it.
+// Y'CbCr (BT.601, video range) to RGB(A) bytes for rows of a decoded picture, thirty-two pixels at a time
+// in AVX-512, sixteen in AVX2 and eight in SSE2 (whichever the processor has) where a whole group fits;
+// every pixel comes out as the integer formula below gives it.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,12 @@
 // converted, chroma read at column >> xShift (1 for 4:2:0 and 4:2:2). bytesPerPixel is 3 or 4 (alpha 255).
 void MXConvertYCbCrRow(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, uint32_t firstColumn,
                        int xShift, uint32_t width, uint32_t bytesPerPixel, uint8_t* out);
+
+// Two rows that read the same chroma rows (vertically subsampled chroma): as two calls, with the chroma's
+// share of the sums worked out once.
+void MXConvertYCbCrRowPair(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* cb, const uint8_t* cr,
+                           uint32_t firstColumn, int xShift, uint32_t width, uint32_t bytesPerPixel,
+                           uint8_t* out0, uint8_t* out1);
 
 // One pixel: c = 298 (Y - 16) + 128, d = Cb - 128, e = Cr - 128; R = (c + 409 e) >> 8,
 // G = (c - 100 d - 208 e) >> 8, B = (c + 516 d) >> 8, each clamped to 0..255.

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
+#include <theora/theoradec.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -82,6 +84,68 @@ tVideoClipSpec SmallSpec()
     spec.m_ulFrames = 12;
     spec.m_ulFramesPerSecond = 24;
     return spec;
+}
+
+// Each picture of a 4:2:0 clip without sound as the per-pixel formula gives it from libtheora's own planes.
+std::vector<std::vector<uint8_t>> FormulaPictures(const std::vector<uint8_t>& bytes, uint32_t bytesPerPixel)
+{
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 0);
+    th_info info;
+    th_comment comment;
+    th_setup_info* setup = nullptr;
+    th_dec_ctx* decoder = nullptr;
+    th_info_init(&info);
+    th_comment_init(&comment);
+    std::vector<std::vector<uint8_t>> pictures;
+    int headers = 0;
+    ogg_page page;
+    while (ogg_sync_pageout(&sync, &page) == 1)
+    {
+        if (ogg_page_bos(&page))
+            ogg_stream_reset_serialno(&stream, ogg_page_serialno(&page));
+        ogg_stream_pagein(&stream, &page);
+        ogg_packet packet;
+        while (ogg_stream_packetout(&stream, &packet) == 1)
+        {
+            if (headers < 3)
+            {
+                headers += th_decode_headerin(&info, &comment, &setup, &packet) > 0;
+                continue;
+            }
+            if (!decoder)
+                decoder = th_decode_alloc(&info, setup);
+            th_decode_packetin(decoder, &packet, nullptr);
+            th_ycbcr_buffer planes;
+            th_decode_ycbcr_out(decoder, planes);
+            std::vector<uint8_t>& picture =
+                pictures.emplace_back(std::size_t(info.pic_width) * info.pic_height * bytesPerPixel);
+            for (uint32_t y = 0; y < info.pic_height; ++y)
+                for (uint32_t x = 0; x < info.pic_width; ++x)
+                {
+                    const uint32_t row = info.pic_y + y, column = info.pic_x + x;
+                    uint8_t* pixel = &picture[(std::size_t(y) * info.pic_width + x) * bytesPerPixel];
+                    MXConvertYCbCrPixel(
+                        planes[0].data[std::ptrdiff_t(row) * planes[0].stride + column],
+                        planes[1].data[std::ptrdiff_t(row >> 1) * planes[1].stride + (column >> 1)],
+                        planes[2].data[std::ptrdiff_t(row >> 1) * planes[2].stride + (column >> 1)], pixel);
+                    if (bytesPerPixel == 4)
+                        pixel[3] = 255;
+                }
+        }
+    }
+    th_decode_free(decoder);
+    th_setup_free(setup);
+    th_comment_clear(&comment);
+    th_info_clear(&info);
+    ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    return pictures;
 }
 
 double Psnr(const uint8_t* expected, const uint8_t* actual, std::size_t pixels, uint32_t actualStride)
@@ -584,6 +648,31 @@ TEST(VideoColour, RowsConvertExactlyAsThePixelFormula)
                             ASSERT_EQ(got[x * bpp + k], expected[k]) << "pixel " << x << " byte " << k;
                     }
                     EXPECT_EQ(got[width * bpp], 0xEE) << "nothing past the row";
+
+                    // Two rows on the same chroma: the second row's luma runs the other way.
+                    std::vector<uint8_t> second(width * bpp + 1, 0xEE);
+                    std::fill(got.begin(), got.end(), 0xEE);
+                    std::vector<uint8_t> reversed(luma.rbegin(), luma.rend());
+                    MXConvertYCbCrRowPair(luma.data(), reversed.data(), cb.data(), cr.data(), first, xShift,
+                                          width, bpp, got.data(), second.data());
+                    for (uint32_t x = 0; x < width; ++x)
+                    {
+                        const uint32_t column = first + x;
+                        uint8_t expected[4] = {0, 0, 0, 255};
+                        uint8_t expectedSecond[4] = {0, 0, 0, 255};
+                        MXConvertYCbCrPixel(luma[column], cb[column >> xShift], cr[column >> xShift],
+                                            expected);
+                        MXConvertYCbCrPixel(reversed[column], cb[column >> xShift], cr[column >> xShift],
+                                            expectedSecond);
+                        for (uint32_t k = 0; k < bpp; ++k)
+                        {
+                            ASSERT_EQ(got[x * bpp + k], expected[k]) << "pair, pixel " << x << " byte " << k;
+                            ASSERT_EQ(second[x * bpp + k], expectedSecond[k])
+                                << "pair, second row, pixel " << x << " byte " << k;
+                        }
+                    }
+                    EXPECT_EQ(got[width * bpp], 0xEE) << "nothing past the first row of the pair";
+                    EXPECT_EQ(second[width * bpp], 0xEE) << "nothing past the second row of the pair";
                 }
     // Video range: 16 is black and 235 white.
     uint8_t pixel[3];
@@ -591,4 +680,71 @@ TEST(VideoColour, RowsConvertExactlyAsThePixelFormula)
     EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t>{0, 0, 0}));
     MXConvertYCbCrPixel(235, 128, 128, pixel);
     EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 3), (std::vector<uint8_t>{255, 255, 255}));
+}
+
+// A real clip's pictures, row pairs and all, byte for byte as the per-pixel formula gives them from
+// libtheora's planes of the same packets, whole and cropped, in both output layouts.
+TEST(VideoColour, DecodedPicturesAreThePixelFormulaOfTheDecodersPlanes)
+{
+    for (const auto& [width, height] : {std::pair{96u, 64u}, std::pair{100u, 58u}})
+        for (int32_t mode : {MXTheoraDecoder::OUTPUT_RGBA, MXTheoraDecoder::OUTPUT_RGB})
+        {
+            SCOPED_TRACE(testing::Message() << width << "x" << height << " mode " << mode);
+            tVideoClipSpec spec;
+            spec.m_ulWidth = width;
+            spec.m_ulHeight = height;
+            spec.m_ulFrames = 6;
+            spec.m_fToneFrequency = 0.0f;
+            const std::vector<uint8_t> bytes = EncodeSampleClip(spec);
+            MXVideoMemorySource source(bytes.data(), bytes.size());
+            MXTheoraDecoder decoder(&source, mode);
+            ASSERT_TRUE(decoder.Open()) << decoder.GetError();
+            const std::vector<std::vector<uint8_t>> expected =
+                FormulaPictures(bytes, decoder.GetBytesPerPixel());
+            ASSERT_EQ(expected.size(), 6u);
+            std::vector<uint8_t> picture(decoder.GetFrameBytes());
+            uint32_t index = 0;
+            uint32_t frames = 0;
+            while (decoder.DecodeFrame(picture.data(), index))
+            {
+                ASSERT_LT(index, expected.size());
+                EXPECT_TRUE(picture == expected[index]) << "frame " << index;
+                ++frames;
+            }
+            EXPECT_EQ(frames, 6u);
+        }
+}
+
+// The vector sums split each product so that they fit in 16 bits: every luma value with every chroma pair,
+// through each width of vector group the processor offers (and the pixels left over), against the formula.
+TEST(VideoColour, EveryInputConvertsExactlyAsThePixelFormula)
+{
+    constexpr uint32_t kWidth = 256 + 16 + 8 + 7;
+    std::vector<uint8_t> luma(kWidth), other(kWidth), cb(kWidth), cr(kWidth);
+    std::vector<uint8_t> got(kWidth * 4), gotOther(kWidth * 4);
+    uint64_t wrong = 0;
+    for (uint32_t d = 0; d < 256; ++d)
+        for (uint32_t e = 0; e < 256; ++e)
+        {
+            std::fill(cb.begin(), cb.end(), uint8_t(d));
+            std::fill(cr.begin(), cr.end(), uint8_t(e));
+            // Turned per chroma pair, so the shorter groups at the row's end meet every luma value too.
+            for (uint32_t x = 0; x < kWidth; ++x)
+            {
+                luma[x] = uint8_t(x + d * 7 + e * 13);
+                other[x] = uint8_t(255 - luma[x]);
+            }
+            MXConvertYCbCrRowPair(luma.data(), other.data(), cb.data(), cr.data(), 0, 0, kWidth, 4,
+                                  got.data(), gotOther.data());
+            for (uint32_t x = 0; x < kWidth; ++x)
+            {
+                uint8_t expected[4] = {0, 0, 0, 255};
+                uint8_t expectedOther[4] = {0, 0, 0, 255};
+                MXConvertYCbCrPixel(luma[x], uint8_t(d), uint8_t(e), expected);
+                MXConvertYCbCrPixel(other[x], uint8_t(d), uint8_t(e), expectedOther);
+                wrong += std::memcmp(&got[x * 4], expected, 4) != 0;
+                wrong += std::memcmp(&gotOther[x * 4], expectedOther, 4) != 0;
+            }
+        }
+    EXPECT_EQ(wrong, 0u);
 }
