@@ -750,10 +750,7 @@ bool ReplicationWhereBoth(tProcess& side, long a, long b, float (&atA)[3], float
 // The host's hero stands on the lift of the mission's start chunk, which carries it up and down; on the
 // joiner the hero's replica rides the lift's replica: it is seen on top of it, over its middle, at every
 // look while the lift travels.
-// Off: under two sanitized programs on a loaded machine (frames of 0.1-0.2 s) the host's own hero still drops
-// through the rising lift now and then: the lift's kinematic step up goes past the hero's feet, and the
-// capsule controller is not pushed by it.
-TEST(ReplicationPrograms, DISABLED_AHeroRidingTheHostsLiftIsSeenOnTheLiftByTheJoiner)
+TEST(ReplicationPrograms, AHeroRidingTheHostsLiftIsSeenOnTheLiftByTheJoiner)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     tLanPair pair;
