@@ -92,6 +92,19 @@ protected:
             m_pFramework->RunFrame();
     }
 
+    // The sample's lift, its mover and motion, and the hero's drag component.
+    void FindLift()
+    {
+        m_pLift = MoverActorOfPrefab(*m_pWorld, "platform_lift");
+        ASSERT_NE(m_pLift, nullptr);
+        m_pLiftMover = m_pLift->GetActorCode<GHActorCode_MoveMe>();
+        m_pLiftMotion = m_pLift->GetComponent<MXActorComponent_Motion>();
+        m_pDrag = m_pHero->GetComponent<GHActorComponent_DragHero>();
+        ASSERT_NE(m_pLiftMover, nullptr);
+        ASSERT_NE(m_pLiftMotion, nullptr);
+        ASSERT_NE(m_pDrag, nullptr);
+    }
+
     tScopedEnv m_Mission{"KELVARAN_MISSION", "1"};
     std::unique_ptr<tSampleSessionEngine> m_pEngine;
     std::unique_ptr<tMoverFixedFrames> m_pFrames;
@@ -99,6 +112,10 @@ protected:
     GHGameSession* m_pSession = nullptr;
     MXWorld* m_pWorld = nullptr;
     MXActorEntry* m_pHero = nullptr;
+    MXActorEntry* m_pLift = nullptr;
+    GHActorCode_MoveMe* m_pLiftMover = nullptr;
+    MXActorComponent_Motion* m_pLiftMotion = nullptr;
+    GHActorComponent_DragHero* m_pDrag = nullptr;
 };
 } // namespace
 
@@ -133,35 +150,29 @@ TEST_F(MoversInTheMission, TheShuttleTravelsToItsFarEndAndBackAtEachPressOfItsSw
 // in place of its absolute position. Stepped off onto the ground the carrier is gone again.
 TEST_F(MoversInTheMission, AHeroOnTheLiftFollowsItDownAndIsReplicatedOnIt)
 {
-    MXActorEntry* lift = MoverActorOfPrefab(*m_pWorld, "platform_lift");
-    ASSERT_NE(lift, nullptr);
-    auto* mover = lift->GetActorCode<GHActorCode_MoveMe>();
-    auto* motion = lift->GetComponent<MXActorComponent_Motion>();
-    auto* drag = m_pHero->GetComponent<GHActorComponent_DragHero>();
-    ASSERT_NE(mover, nullptr);
-    ASSERT_NE(motion, nullptr);
-    ASSERT_NE(drag, nullptr);
-    const float bottom = mover->m_vStartPosition.z;
+    ASSERT_NO_FATAL_FAILURE(FindLift());
+    const float bottom = m_pLiftMover->m_vStartPosition.z;
     // Up to the top (2 s at 200) and on its way down again.
     int frames = 0;
-    while (!(motion->m_vVelocity.z < 0.0f && MoverPositionOf(lift).z > bottom + 300.0f) && frames < 600)
+    while (!(m_pLiftMotion->m_vVelocity.z < 0.0f && MoverPositionOf(m_pLift).z > bottom + 300.0f) &&
+           frames < 600)
     {
         m_pFramework->RunFrame();
         ++frames;
     }
     ASSERT_LT(frames, 600) << "the lift never came down";
-    const float placed = MoverPositionOf(lift).z;
-    GHGameSession::PlaceHeroAt(m_pHero, MoverPositionOf(lift) + MXVector3(0.0f, 0.0f, 12.0f));
+    const float placed = MoverPositionOf(m_pLift).z;
+    GHGameSession::PlaceHeroAt(m_pHero, MoverPositionOf(m_pLift) + MXVector3(0.0f, 0.0f, 12.0f));
     RunFrames(10);
-    float lowest = MoverPositionOf(lift).z;
+    float lowest = MoverPositionOf(m_pLift).z;
     for (int frame = 0; frame < 60; ++frame)
     {
         m_pFramework->RunFrame();
-        const MXVector3 on = MoverPositionOf(lift);
+        const MXVector3 on = MoverPositionOf(m_pLift);
         const MXVector3 hero = MoverPositionOf(m_pHero);
         MXVector3 body(0.0f, 0.0f, 0.0f);
         MXQuaternion turn;
-        if (auto* physics = lift->GetComponent<MXActorComponent_Physics>();
+        if (auto* physics = m_pLift->GetComponent<MXActorComponent_Physics>();
             physics && physics->m_pPhysicsActor)
             physics->m_pPhysicsActor->GetPhysicsTransform(body, turn);
         ASSERT_NEAR(hero.z, on.z + 10.0f, 6.0f)
@@ -171,25 +182,94 @@ TEST_F(MoversInTheMission, AHeroOnTheLiftFollowsItDownAndIsReplicatedOnIt)
     }
     // 70 frames at 200 a second: over 200 down.
     EXPECT_LT(lowest, placed - 200.0f) << "it went down a good way";
-    EXPECT_EQ(drag->m_sCarrierNetworkId, static_cast<int16_t>(lift->m_usNetworkId));
+    EXPECT_EQ(m_pDrag->m_sCarrierNetworkId, static_cast<int16_t>(m_pLift->m_usNetworkId));
 
     tNetworkUpdate_ActorState state;
     for (MXActorComponentCode* component : m_pHero->GetComponents())
         component->WriteNetworkUpdate(state);
-    EXPECT_EQ(state.m_usAttachParent, lift->m_usNetworkId);
-    const MXVector3 offset = MoverPositionOf(m_pHero) - MoverPositionOf(lift);
+    EXPECT_EQ(state.m_usAttachParent, m_pLift->m_usNetworkId);
+    const MXVector3 offset = MoverPositionOf(m_pHero) - MoverPositionOf(m_pLift);
     EXPECT_NEAR(MXConvertHalfToFloat(state.m_transform.m_usPosZ), offset.z, 0.1f);
     EXPECT_NEAR(MXConvertHalfToFloat(state.m_transform.m_usPosX), offset.x, 0.1f);
 
     GHGameSession::PlaceHeroAt(m_pHero, {600.0f, 0.0f, 5.0f});
     RunFrames(20);
-    EXPECT_EQ(drag->m_sCarrierNetworkId, -1);
+    EXPECT_EQ(m_pDrag->m_sCarrierNetworkId, -1);
     tNetworkUpdate_ActorState ground;
     for (MXActorComponentCode* component : m_pHero->GetComponents())
         component->WriteNetworkUpdate(ground);
     EXPECT_EQ(ground.m_usAttachParent, 0xFFFF);
     EXPECT_NEAR(MXConvertHalfToFloat(ground.m_transform.m_usPosX), MoverPositionOf(m_pHero).x, 1.0f)
         << "the absolute position again";
+}
+
+namespace
+{
+// Frames as long as a loaded machine's, unclamped as the program runs them; the mover tests' step after.
+struct tLongFrames
+{
+    tLongFrames() : m_fMinStep(MXTime::GetTimeData()->m_fMinStep)
+    {
+        MXTime::GetTimeData()->m_fMinStep = 0.0f;
+    }
+    ~tLongFrames()
+    {
+        MXTime::GetTimeData()->m_fMinStep = m_fMinStep;
+        MXTime::GetTimeData()->m_fFixedDelta = kMoverStep;
+    }
+    float m_fMinStep;
+};
+} // namespace
+
+// A hero put on the lift at the bottom as it starts up rides it up to the top and back down on frames of
+// 0.1-0.2 s, each frame's step up (20-40) more than the slab is thick: it stands on the lift at every
+// frame and is carried, never left behind inside or under it.
+TEST_F(MoversInTheMission, AHeroOnTheLiftRidesItUpAndDownOverLongFrames)
+{
+    ASSERT_NO_FATAL_FAILURE(FindLift());
+    const float bottom = m_pLiftMover->m_vStartPosition.z;
+    const tLongFrames longFrames;
+
+    struct tCase
+    {
+        const char* m_szName;
+        float m_afFrames[2]; // by turns
+    };
+    for (const tCase& c :
+         {tCase{"0.2 s frames", {0.2f, 0.2f}}, tCase{"0.1 and 0.2 s by turns", {0.1f, 0.2f}}})
+    {
+        SCOPED_TRACE(c.m_szName);
+        int frame = 0;
+        const auto runFrame = [&]
+        {
+            MXTime::GetTimeData()->m_fFixedDelta = c.m_afFrames[frame++ % 2];
+            m_pFramework->RunFrame();
+        };
+        // Just on its way up again from the bottom.
+        while (!(m_pLiftMotion->m_vVelocity.z > 0.0f && MoverPositionOf(m_pLift).z < bottom + 50.0f) &&
+               frame < 100)
+            runFrame();
+        ASSERT_LT(frame, 100) << "the lift never started up";
+        GHGameSession::PlaceHeroAt(m_pHero, MoverPositionOf(m_pLift) + MXVector3(0.0f, 0.0f, 12.0f));
+
+        float highest = MoverPositionOf(m_pLift).z;
+        bool down = false;
+        // Up 400 and most of the way down again: 4 s.
+        for (const int end = frame + 26; frame < end;)
+        {
+            runFrame();
+            const MXVector3 on = MoverPositionOf(m_pLift);
+            const MXVector3 hero = MoverPositionOf(m_pHero);
+            ASSERT_NEAR(hero.z, on.z + 10.0f, 6.0f)
+                << "frame " << frame << ": standing on the lift, going " << (down ? "down" : "up");
+            ASSERT_NEAR(hero.x, on.x, 40.0f) << "frame " << frame;
+            highest = std::max(highest, on.z);
+            down |= m_pLiftMotion->m_vVelocity.z < 0.0f;
+        }
+        EXPECT_GT(highest, bottom + 390.0f) << "rode it to the top";
+        EXPECT_TRUE(down);
+        EXPECT_EQ(m_pDrag->m_sCarrierNetworkId, static_cast<int16_t>(m_pLift->m_usNetworkId));
+    }
 }
 
 // The Sawyer's cooldown key throws the buzzsaw: it flies out along the aim, slows, turns back and is gone

@@ -750,9 +750,11 @@ bool ReplicationWhereBoth(tProcess& side, long a, long b, float (&atA)[3], float
 // The host's hero stands on the lift of the mission's start chunk, which carries it up and down; on the
 // joiner the hero's replica rides the lift's replica: it is seen on top of it, over its middle, at every
 // look while the lift travels.
-// Off: under two sanitized programs on a loaded machine (frames of 0.1-0.2 s) the host's own hero still drops
-// through the rising lift now and then: the lift's kinematic step up goes past the hero's feet, and the
-// capsule controller is not pushed by it.
+// Off: on frames of 0.1-0.2 s (two sanitized programs, a loaded machine) it passed 12 runs of 20. In most of
+// the others the host's own hero hung still in the air (at 407 or 466, for seconds) while the lift went on
+// without it, as if the hero were no longer updated once the lift had carried it high; once it then fell
+// to the ground. In two the joiner saw the hero's replica 20-50 below the lift's replica while the host had
+// it on top, or 22 above.
 TEST(ReplicationPrograms, DISABLED_AHeroRidingTheHostsLiftIsSeenOnTheLiftByTheJoiner)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
@@ -798,7 +800,12 @@ TEST(ReplicationPrograms, DISABLED_AHeroRidingTheHostsLiftIsSeenOnTheLiftByTheJo
         float hero[3] = {}, platform[3] = {};
         ASSERT_TRUE(ReplicationWhereBoth(joiner, hostHero, lift, hero, platform, deadline))
             << joiner.m_strOutput;
-        EXPECT_NEAR(hero[2] - platform[2], 12.0f, 20.0f) << "look " << look << ": on top of the lift";
+        float hostHeroAt[3] = {}, hostLiftAt[3] = {};
+        ASSERT_TRUE(ReplicationWhereBoth(host, hostHero, lift, hostHeroAt, hostLiftAt, deadline))
+            << host.m_strOutput;
+        EXPECT_NEAR(hero[2] - platform[2], 12.0f, 20.0f)
+            << "look " << look << ": on top of the lift; on the host the hero at (" << hostHeroAt[0] << ", "
+            << hostHeroAt[2] << "), the lift at (" << hostLiftAt[0] << ", " << hostLiftAt[2] << ")";
         EXPECT_NEAR(hero[0], platform[0], 60.0f) << "look " << look;
         lowest = std::min(lowest, platform[2]);
         highest = std::max(highest, platform[2]);

@@ -96,6 +96,39 @@ struct tGroundRayCallback final : btCollisionWorld::ClosestRayResultCallback
 };
 } // namespace
 
+// A kinematic body standing in the capsule's way, under its axis: the one it rose into by being placed.
+struct tRisenBodyCallback final : btCollisionWorld::ClosestConvexResultCallback
+{
+    explicit tRisenBodyCallback(const MXPhysicsCharacterControllerBullet& controller)
+        : ClosestConvexResultCallback(btVector3(0, 0, 0), btVector3(0, 0, 0)), m_Controller(controller)
+    {
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override
+    {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const btRigidBody* body = btRigidBody::upcast(object);
+        if (!body || GetKind(object) != OBJECT_ACTOR || !object->isKinematicObject())
+            return false;
+        const uint32_t group = GetGroup(object);
+        if (IsPermeable(group))
+        {
+            if (m_Controller.m_bIgnorePermeables || m_Controller.m_PassThrough.count(GetSerial(object)))
+                return false;
+        }
+        else if (((m_Controller.m_ulGroupMask >> group) & 1u) == 0)
+            return false;
+        btVector3 low;
+        btVector3 high;
+        body->getAabb(low, high);
+        const btVector3& centre = m_Controller.m_vCentre;
+        return centre.x() >= low.x() && centre.x() <= high.x() && centre.y() >= low.y() &&
+               centre.y() <= high.y();
+    }
+
+    const MXPhysicsCharacterControllerBullet& m_Controller;
+};
+
 MXPhysicsCharacterControllerBullet::MXPhysicsCharacterControllerBullet(
     const MXPhysicsCharacterControllerDescriptor& descriptor, MXPhysicsSceneBullet& scene, int32_t group,
     uint32_t serial, MXPhysicsActorInterfaceBullet* owner)
@@ -321,7 +354,7 @@ bool MXPhysicsCharacterControllerBullet::Slide(const btVector3& displacement, bo
             // Standing on something else ends a ride.
             m_pRideActor = m_pGroundActor && sweep.m_pObject->isKinematicObject() ? m_pGroundActor : nullptr;
             if (m_pRideActor)
-                m_fRideHeight = sweep.m_pObject->getWorldTransform().getOrigin().z();
+                m_vRideOrigin = sweep.m_pObject->getWorldTransform().getOrigin();
             break;
         }
         if (stepUp && raised > kMinDistance && position.z() > m_vCentre.z() + kMinDistance)
@@ -352,7 +385,7 @@ uint32_t MXPhysicsCharacterControllerBullet::Move(const MXVector3& targetFoot, b
         m_pRideActor = nullptr;
         return 0;
     }
-    Ride();
+    const btVector3 carried = Ride();
     m_Touched.clear();
     m_aulPassedThisMove.clear();
     m_aPushes.clear();
@@ -362,7 +395,9 @@ uint32_t MXPhysicsCharacterControllerBullet::Move(const MXVector3& targetFoot, b
     m_pGroundUserData = nullptr;
     m_pGroundActor = nullptr;
 
-    const btVector3 displacement = ToBulletPoint(centreTarget) - m_vCentre;
+    // The target was chosen from where the capsule stood before its carrier took it along: the own move goes
+    // on from where the carrier left it.
+    const btVector3 displacement = ToBulletPoint(centreTarget) - (m_vCentre - carried);
     m_vLastDisplacement = FromBulletPoint(displacement);
 
     const bool horizontal = btVector3(displacement.x(), displacement.y(), 0.0f).length() > kMinDistance;
@@ -380,7 +415,7 @@ uint32_t MXPhysicsCharacterControllerBullet::Move(const MXVector3& targetFoot, b
     m_vCentre = end;
     PlaceCapsule();
     if (m_pRideActor && m_pRideActor == m_pGroundActor)
-        m_fRideGap = m_vCentre.z() - m_fRideHeight;
+        m_fRideGap = m_vCentre.z() - m_vRideOrigin.z();
     for (const tPush& push : m_aPushes)
     {
         // The push acts at the actor's origin, not its centre of mass.
@@ -416,29 +451,66 @@ uint32_t MXPhysicsCharacterControllerBullet::ProbeGround()
     return flags;
 }
 
-void MXPhysicsCharacterControllerBullet::Ride()
+btVector3 MXPhysicsCharacterControllerBullet::Ride()
 {
     auto* ridden = static_cast<MXPhysicsActorBullet*>(m_pRideActor);
     const btRigidBody* body = ridden ? ridden->GetBody() : nullptr;
-    if (!body || !m_pScene)
-        return;
-    // The ride lasts while the capsule is over the body and not well above where it stood on it: a frame in
-    // the air on the way down with it must not end it.
+    if (!m_pScene)
+        return btVector3(0, 0, 0);
+    if (!body)
+    {
+        RiseOutOfKinematic();
+        return btVector3(0, 0, 0);
+    }
+    // Stood on at the end of the last move: carried by the body's whole displacement since, either way, so
+    // that the own move starts on its top however far a long frame took it. In the air above it, only
+    // lifted when it comes up under the capsule; a frame in the air on the way down with it does not end
+    // the ride, being off its footprint or well above it does.
+    const btVector3 origin = body->getWorldTransform().getOrigin();
+    const bool stood = m_pGroundActor == m_pRideActor;
+    btVector3 carry = stood ? origin - m_vRideOrigin : btVector3(0, 0, 0);
+    const btVector3 over = m_vCentre + carry;
+    const btScalar wanted = origin.z() + m_fRideGap;
     btVector3 low;
     btVector3 high;
     body->getAabb(low, high);
-    const btScalar wanted = body->getWorldTransform().getOrigin().z() + m_fRideGap;
-    if (m_vCentre.x() < low.x() || m_vCentre.x() > high.x() || m_vCentre.y() < low.y() ||
-        m_vCentre.y() > high.y() || m_vCentre.z() - wanted > m_Descriptor.m_fStepOffset * kToBullet)
+    if (over.x() < low.x() || over.x() > high.x() || over.y() < low.y() || over.y() > high.y() ||
+        (!stood && m_vCentre.z() - wanted > m_Descriptor.m_fStepOffset * kToBullet))
     {
         m_pRideActor = nullptr;
-        return;
+        return btVector3(0, 0, 0);
     }
-    const btScalar rise = wanted - m_vCentre.z();
+    m_vRideOrigin = origin;
+    carry.setZ(std::max(carry.z(), wanted - m_vCentre.z()));
+    if (carry.length() <= kMinDistance)
+        return btVector3(0, 0, 0);
+    // The body is under the capsule already: only what else is in the way stops the carry.
+    m_pSweepIgnored = body;
+    const tSweep sweep = Sweep(m_vCentre, m_vCentre + carry);
+    m_pSweepIgnored = nullptr;
+    const btVector3 carried = stood ? sweep.m_vEnd - m_vCentre : btVector3(0, 0, 0);
+    m_vCentre = sweep.m_vEnd;
+    PlaceCapsule();
+    return carried;
+}
+
+void MXPhysicsCharacterControllerBullet::RiseOutOfKinematic()
+{
+    // The capsule's bottom swept from its centre's height down to its foot meets the top of a body that
+    // came up into its lower half; a top higher up is a body beside or above the capsule, not under it.
+    const btScalar reach = (m_Descriptor.m_fHalfHeight + m_Descriptor.m_fRadius) * kToBullet;
+    const btVector3 from = m_vCentre + btVector3(0, 0, reach);
+    tRisenBodyCallback callback(*this);
+    m_pScene->GetWorld().convexSweepTest(&m_Shape, btTransform(btQuaternion::getIdentity(), from),
+                                         btTransform(btQuaternion::getIdentity(), m_vCentre), callback);
+    if (!callback.hasHit() || callback.m_closestHitFraction <= 0.0f)
+        return;
+    const btScalar rise = reach - std::max(btScalar(0), callback.m_closestHitFraction * reach -
+                                                            m_Descriptor.m_fContactOffset * kToBullet);
     if (rise <= kMinDistance)
         return;
-    // The body is under the capsule already: only what is above can stop the lift.
-    m_pSweepIgnored = body;
+    // Only what is above can stop the lift, as on a ride.
+    m_pSweepIgnored = callback.m_hitCollisionObject;
     const tSweep sweep = Sweep(m_vCentre, m_vCentre + btVector3(0, 0, rise));
     m_pSweepIgnored = nullptr;
     m_vCentre = sweep.m_vEnd;

@@ -75,11 +75,17 @@ private:
     bool Slide(const btVector3& displacement, bool stepUp, bool forceSliding, btVector3& end,
                uint32_t& flags);
     void PlaceCapsule();
-    // Lifts the capsule back onto the kinematic body it stands on when the body has risen under it: the
-    // body is moved by setting its place, which pushes nothing, and would otherwise swallow the capsule.
-    void Ride();
+    // Carries the capsule with the kinematic body it stands on, by the body's displacement since the last
+    // move: the body is moved by setting its place, which pushes nothing, and would otherwise swallow the
+    // capsule on its way up or leave it behind on its way down. What the carry moved the capsule, when it
+    // stood on the body; lifts out of a body are not counted.
+    btVector3 Ride();
+    // Not riding yet: lifts the capsule onto a kinematic body that rose into its lower half since the last
+    // move (a lift coming up under a hero landing or set down on it, a long frame's step past the feet).
+    void RiseOutOfKinematic();
 
     friend struct tControllerSweepCallback;
+    friend struct tRisenBodyCallback;
 
     MXPhysicsCharacterControllerDescriptor m_Descriptor;
     MXPhysicsSceneBullet* m_pScene; // null once detached
@@ -96,7 +102,7 @@ private:
     void* m_pGroundUserData = nullptr;
     MXPhysicsActor* m_pGroundActor = nullptr; // not owned; cleared when the body is removed
     MXPhysicsActor* m_pRideActor = nullptr;   // the kinematic body last stood on; dropped by a teleport
-    btScalar m_fRideHeight = 0;               // its origin's height then, Bullet units
+    btVector3 m_vRideOrigin{0, 0, 0};         // its origin when last carried or landed on, Bullet units
     btScalar m_fRideGap = 0;                  // the capsule's centre above that origin, standing on it
     const btCollisionObject* m_pSweepIgnored = nullptr;
     std::set<uint32_t> m_PassThrough; // serials

@@ -129,10 +129,10 @@ TEST_F(PhysicsTest, ControllerReportsTheBodyItStandsOnUntilThatBodyIsRemoved)
     EXPECT_EQ(controller->GetGroundActor(), nullptr);
 }
 
-// A kinematic platform is moved by setting its place, which pushes nothing: one rising under the
-// controller carries it up (a little each frame, or far in one go, or after a frame in the air above it on
-// its way down), and a teleport away ends the ride.
-TEST_F(PhysicsTest, ControllerRidesAKinematicPlatformUp)
+// A kinematic platform is moved by setting its place, which pushes nothing: the controller standing on it
+// is carried by its whole displacement before its own move, up or down, a little each frame or far in one
+// go; from a frame in the air above it, one rising under it lifts it; a teleport away ends the ride.
+TEST_F(PhysicsTest, ControllerRidesAKinematicPlatformUpAndDown)
 {
     MXPhysicsActor* platform = AddBox({0, 0, 195}, {100, 100, 5},
                                       MXPhysicsActorDescriptor::MOVEMENT_KINEMATIC, PHYSICSGROUP_WORLDGEOM);
@@ -140,27 +140,30 @@ TEST_F(PhysicsTest, ControllerRidesAKinematicPlatformUp)
     for (int i = 0; i < 10; ++i)
         Walk(controller, {0, 0, -2});
     ASSERT_EQ(controller->GetGroundActor(), platform);
-    for (const float step : {3.5f, 3.5f, 40.0f, 0.0f})
+    for (const MXVector3& step :
+         {MXVector3(0, 0, 3.5f), MXVector3(0, 0, 3.5f), MXVector3(0, 0, 40.0f), MXVector3(0, 0, 0),
+          MXVector3(0, 0, -3.5f), MXVector3(0, 0, -40.0f), MXVector3(30.0f, 0, -20.0f)})
     {
         MXVector3 at;
         MXQuaternion turn;
         platform->GetPhysicsTransform(at, turn);
-        platform->SetPhysicsTransform(at + MXVector3(0, 0, step), turn, false);
+        const MXVector3 foot = Foot(controller);
+        platform->SetPhysicsTransform(at + step, turn, false);
         Walk(controller, {0, 0, 0});
-        EXPECT_NEAR(Foot(controller).z, at.z + step + 5.0f, 0.5f) << step;
-        EXPECT_EQ(controller->GetGroundActor(), platform) << step;
+        EXPECT_NEAR(Foot(controller).z, at.z + step.z + 5.0f, 0.5f) << step.x << ", " << step.z;
+        EXPECT_NEAR(Foot(controller).x, foot.x + step.x, 0.5f) << step.x << ", " << step.z;
+        EXPECT_EQ(controller->GetGroundActor(), platform) << step.x << ", " << step.z;
         // Standing still, the idle probe rides too and leaves the capsule on top.
-        platform->SetPhysicsTransform(at + MXVector3(0, 0, step + 2.0f), turn, false);
+        platform->SetPhysicsTransform(at + step + MXVector3(0, 0, 2.0f), turn, false);
         controller->ProbeGround();
-        EXPECT_NEAR(Foot(controller).z, at.z + step + 7.0f, 0.5f) << step;
+        EXPECT_NEAR(Foot(controller).z, at.z + step.z + 7.0f, 0.5f) << step.x << ", " << step.z;
     }
 
-    // A frame in the air on the way down with it, then it turns and rises: still carried.
+    // Jumped 10 above it, then it rises 20: lifted onto it.
     MXVector3 at;
     MXQuaternion turn;
     platform->GetPhysicsTransform(at, turn);
-    platform->SetPhysicsTransform(at + MXVector3(0, 0, -3), turn, false);
-    Walk(controller, {0, 0, 0});
+    Walk(controller, {0, 0, 12});
     EXPECT_EQ(controller->GetGroundActor(), nullptr);
     platform->SetPhysicsTransform(at + MXVector3(0, 0, 20), turn, false);
     Walk(controller, {0, 0, 0});
@@ -171,6 +174,44 @@ TEST_F(PhysicsTest, ControllerRidesAKinematicPlatformUp)
     platform->SetPhysicsTransform(at + MXVector3(0, 0, 50), turn, false);
     Walk(controller, {0, 0, 0});
     EXPECT_NEAR(Foot(controller).z, 298.0f, 0.5f) << "no longer on it";
+}
+
+// Not riding it yet (set down on it, or landing on it), a kinematic slab that rises past the feet in one
+// step lifts the capsule onto its top when it is under the capsule's axis and its top below the capsule's
+// centre; one beside the axis, or one that rose past the centre, does not.
+TEST_F(PhysicsTest, ControllerIsLiftedOutOfAKinematicBodyThatRoseUnderItsAxis)
+{
+    struct tCase
+    {
+        const char* m_szName;
+        float m_fX;    // the slab's centre; half width 100
+        float m_fRise; // from its top at the feet
+        bool m_bLifted;
+    };
+    for (const tCase& c :
+         {tCase{"under the axis, past a 10 thick slab", 0.0f, 30.0f, true},
+          tCase{"under the axis, to just below the centre", 0.0f, 70.0f, true},
+          tCase{"beside the axis", 115.0f, 30.0f, false}, tCase{"past the centre", 0.0f, 90.0f, false}})
+    {
+        TearDown();
+        SetUp();
+        AddFloor();
+        MXPhysicsActor* slab = AddBox({c.m_fX, 0, 95}, {100, 100, 5},
+                                      MXPhysicsActorDescriptor::MOVEMENT_KINEMATIC, PHYSICSGROUP_WORLDGEOM);
+        MXPhysicsCharacterController* controller = AddController({0, 0, 100.2f});
+        MXVector3 at;
+        MXQuaternion turn;
+        slab->GetPhysicsTransform(at, turn);
+        slab->SetPhysicsTransform(at + MXVector3(0, 0, c.m_fRise), turn, false);
+        Walk(controller, {0, 0, 0});
+        if (c.m_bLifted)
+        {
+            EXPECT_NEAR(Foot(controller).z, 100.0f + c.m_fRise, 0.5f) << c.m_szName;
+            EXPECT_EQ(controller->GetGroundActor(), slab) << c.m_szName;
+        }
+        else
+            EXPECT_LT(Foot(controller).z, 101.0f) << c.m_szName << ": not raised";
+    }
 }
 
 TEST_F(PhysicsTest, ControllerClimbsStepsUpToItsOffset)

@@ -17,12 +17,21 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_DragHero, declaration)
     declaration.TypeAttribute<MXAttribute_NoSkipVirtualNode>();
 }
 
-MXActorEntry* GHActorComponent_DragHero::FindGround(MXActorEntry* hero)
+namespace
+{
+// The body the hero's controller reports it stands on, or null.
+MXPhysicsActor* GroundBody(MXActorEntry* hero)
 {
     const auto* code = hero ? hero->GetActorCode<GHActorCode_Hero>() : nullptr;
     MXPhysicsCharacterController* controller =
         code && code->m_pMotionComponent ? code->m_pMotionComponent->GetCharacterController() : nullptr;
-    MXPhysicsActor* body = controller ? controller->GetGroundActor() : nullptr;
+    return controller ? controller->GetGroundActor() : nullptr;
+}
+} // namespace
+
+MXActorEntry* GHActorComponent_DragHero::FindGround(MXActorEntry* hero)
+{
+    MXPhysicsActor* body = GroundBody(hero);
     const MXPhysicsActorDescriptor* descriptor = body ? body->GetDescriptor() : nullptr;
     return descriptor ? descriptor->m_pOwnerActorEntry : nullptr;
 }
@@ -31,7 +40,9 @@ void GHActorComponent_DragHero::Update(float dt)
 {
     if (!m_pActorEntry || !m_pActorEntry->GetActorCode<GHActorCode_Hero>())
         return;
-    MXActorEntry* ground = FindGround(m_pActorEntry);
+    MXPhysicsActor* body = GroundBody(m_pActorEntry);
+    const MXPhysicsActorDescriptor* descriptor = body ? body->GetDescriptor() : nullptr;
+    MXActorEntry* ground = descriptor ? descriptor->m_pOwnerActorEntry : nullptr;
     const int16_t groundId = ground ? static_cast<int16_t>(ground->m_usNetworkId) : int16_t(-1);
     if (ground)
     {
@@ -41,14 +52,19 @@ void GHActorComponent_DragHero::Update(float dt)
         auto* place = m_pActorEntry->GetComponent<MXActorComponent_Object3D>();
         if (moving && carrierMotion && place)
         {
-            const MXVector3& velocity = carrierMotion->m_vVelocity;
             MXVector3 position = place->m_vPosition;
-            position.x += velocity.x * dt;
-            position.y += velocity.y * dt;
-            // Only down: a rising carrier lifts the hero through the collision.
-            if (velocity.z < 0.0f)
-                position.z += velocity.z * dt;
-            GHMoveActor(m_pActorEntry, position);
+            // A kinematic carrier has carried the controller by its whole displacement before the hero's own
+            // move, either way: a step more here would put the hero a frame ahead of it, inside it on the way
+            // down. Any other carrier is followed here, downward only in height.
+            if (descriptor->m_iMovementType != MXPhysicsActorDescriptor::MOVEMENT_KINEMATIC)
+            {
+                const MXVector3& velocity = carrierMotion->m_vVelocity;
+                position.x += velocity.x * dt;
+                position.y += velocity.y * dt;
+                if (velocity.z < 0.0f)
+                    position.z += velocity.z * dt;
+                GHMoveActor(m_pActorEntry, position);
+            }
             if (auto* carrierPlace = ground->GetComponent<MXActorComponent_Object3D>())
             {
                 m_sCarrierNetworkId = groundId;

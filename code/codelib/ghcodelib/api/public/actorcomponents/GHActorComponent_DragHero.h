@@ -1,6 +1,7 @@
-// On the hero's actor: carries the hero along with the moving actor it stands on (downward motion only in
-// height: upward is the collision's) and tells the peers that the hero rides on it, as an offset from the
-// carrier in place of the absolute position. Main thread only.
+// On the hero's actor: carries the hero along with the moving actor it stands on (a kinematic carrier is
+// the controller's to follow, before the hero's own move; any other downward only in height) and tells the
+// peers that the hero rides on it, as an offset from the carrier in place of the absolute position. Main
+// thread only.
 #pragma once
 
 #include "Geometry/MXVector3.h"
