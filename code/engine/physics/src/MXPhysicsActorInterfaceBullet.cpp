@@ -328,7 +328,7 @@ void MXPhysicsTriggerBullet::SetTransform(const MXVector3& position, const MXQua
         !std::isfinite(rotation.z) || !std::isfinite(rotation.w))
         MXFatal("Insane physics transform found...");
     m_Object.setWorldTransform(ToBulletTransform(position, rotation));
-    m_Scene.GetWorld().updateSingleAabb(&m_Object);
+    m_Scene.GetTriggerWorld().updateSingleAabb(&m_Object);
 }
 
 void MXPhysicsTriggerBullet::SetTriggerEnabled(bool enabled)
@@ -356,8 +356,8 @@ void MXPhysicsTriggerBullet::UpdateShape(const std::vector<MXVector3>& points)
     m_Object.setCollisionShape(shape);
     m_pShape = std::move(owned);
     m_pMesh = std::move(mesh);
-    m_Scene.RefilterObject(&m_Object);
-    m_Scene.GetWorld().updateSingleAabb(&m_Object);
+    m_Scene.RefilterTrigger(&m_Object);
+    m_Scene.GetTriggerWorld().updateSingleAabb(&m_Object);
 }
 
 // --- Joints -------------------------------------------------------------------------------------------
@@ -415,7 +415,7 @@ MXPhysicsActorInterfaceBullet::~MXPhysicsActorInterfaceBullet()
         ragdoll->Detach();
     for (const auto& [serial, trigger] : m_Triggers)
     {
-        trigger->GetScene().GetWorld().removeCollisionObject(trigger->GetObject());
+        trigger->GetScene().GetTriggerWorld().removeCollisionObject(trigger->GetObject());
         delete trigger;
     }
     m_Triggers.clear();
@@ -741,7 +741,7 @@ MXPhysicsTrigger* MXPhysicsActorInterfaceBullet::CreateTrigger(const MXPhysicsTr
     object->setActivationState(DISABLE_DEACTIVATION);
     Tag(object, OBJECT_TRIGGER, PHYSICSGROUP_TRIGGER_VOLUME, trigger.get());
     object->setUserIndex3(static_cast<int>(NewSerial()));
-    scene.GetWorld().addCollisionObject(object);
+    scene.GetTriggerWorld().addCollisionObject(object);
 
     for (uint32_t tag : descriptor.m_aulContactTags)
     {
@@ -785,7 +785,7 @@ void MXPhysicsActorInterfaceBullet::FinishTriggerRemoval(MXPhysicsTriggerBullet*
     std::erase_if(touching, [serial](const std::pair<uint32_t, uint32_t>& pair)
                   { return pair.first == serial || pair.second == serial; });
     trigger->GetObject()->setUserPointer(trigger->m_Descriptor.m_pActorEntry);
-    trigger->GetScene().GetWorld().removeCollisionObject(trigger->GetObject());
+    trigger->GetScene().GetTriggerWorld().removeCollisionObject(trigger->GetObject());
     m_Triggers.erase(serial);
     delete trigger;
 }
@@ -876,7 +876,7 @@ uint32_t MXPhysicsActorInterfaceBullet::Overlap(std::vector<void*>& owners, btCo
 {
     tTriggerOverlapCallback callback(owners);
     callback.m_pProbe = &probe;
-    ContactTest(scene.GetWorld(), probe, callback);
+    ContactTest(scene.GetTriggerWorld(), probe, callback);
     return callback.m_ulCount;
 }
 
@@ -943,7 +943,7 @@ void MXPhysicsActorInterfaceBullet::CollectTriggerPairs(MXPhysicsSceneBullet& sc
     }
 
     m_aCurrentPairs.clear();
-    btDispatcher* dispatcher = scene.GetWorld().getDispatcher();
+    btDispatcher* dispatcher = scene.GetTriggerWorld().getDispatcher();
     for (int i = 0; i < dispatcher->getNumManifolds(); ++i)
     {
         const btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);

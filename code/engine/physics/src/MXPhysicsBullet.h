@@ -90,7 +90,7 @@ uint64_t GetAllocationCount();
 } // namespace MXPhysicsBullet
 
 // Kills pairs by the group matrix, and pairs that cannot produce anything: two bodies that never move
-// (static or kinematic) unless both are triggers.
+// (static or kinematic) unless both are triggers. Serves both worlds of a scene.
 class MXPhysicsPairFilterBullet final : public btOverlapFilterCallback
 {
 public:
@@ -111,11 +111,19 @@ public:
 
     uint32_t GetId() const { return m_ulId; }
     btDiscreteDynamicsWorld& GetWorld() { return *m_pWorld; }
+    // Triggers touch only triggers, and no ray, sweep or body wants them: they live in a collision world of
+    // their own, so that queries and the bodies' broadphase never walk past a crowd of them.
+    btCollisionWorld& GetTriggerWorld() { return *m_pTriggerWorld; }
+    // Finds the trigger pairs touching now. Triggers move only when their owners place them, between
+    // steps, so one pass after a frame's sub-steps sees what a pass after each of them would.
+    void DetectTriggerContacts();
     MXPhysicsQueryBullet& GetQuery() { return *m_pQuery; }
     void SetGravity(const MXVector3& gravity);
     // After a change of group or shape: drops the object's pairs so that they are filtered again, and
     // wakes what touched it.
     void RefilterObject(btCollisionObject* object);
+    // The same for a trigger after a change of shape: its pairs are made afresh for the new shape.
+    void RefilterTrigger(btCollisionObject* trigger);
     // Wakes every body in contact with the object.
     void WakeTouching(const btCollisionObject* object);
 
@@ -127,5 +135,8 @@ private:
     std::unique_ptr<btSequentialImpulseConstraintSolver> m_pSolver;
     std::unique_ptr<MXPhysicsPairFilterBullet> m_pFilter;
     std::unique_ptr<btDiscreteDynamicsWorld> m_pWorld;
+    std::unique_ptr<btCollisionDispatcher> m_pTriggerDispatcher;
+    std::unique_ptr<btDbvtBroadphase> m_pTriggerBroadphase;
+    std::unique_ptr<btCollisionWorld> m_pTriggerWorld;
     std::unique_ptr<MXPhysicsQueryBullet> m_pQuery;
 };

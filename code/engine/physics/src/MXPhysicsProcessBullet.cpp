@@ -173,6 +173,14 @@ MXPhysicsSceneBullet::MXPhysicsSceneBullet(MXPhysicsProcessBullet& process, uint
                                                          m_pSolver.get(), m_pConfiguration.get());
     // Contacts reach the narrow phase from the filtered pairs only; no built-in group masks apply.
     m_pWorld->getDispatchInfo().m_allowedCcdPenetration = 0.0001f;
+    // Whatever places a body updates its bounds at once; a step need only refresh the bodies it moves,
+    // not every resting body and the level's geometry twice a frame.
+    m_pWorld->setForceUpdateAllAabbs(false);
+    m_pTriggerDispatcher = std::make_unique<btCollisionDispatcher>(m_pConfiguration.get());
+    m_pTriggerBroadphase = std::make_unique<btDbvtBroadphase>();
+    m_pTriggerBroadphase->getOverlappingPairCache()->setOverlapFilterCallback(m_pFilter.get());
+    m_pTriggerWorld = std::make_unique<btCollisionWorld>(m_pTriggerDispatcher.get(),
+                                                         m_pTriggerBroadphase.get(), m_pConfiguration.get());
     SetGravity(gravity);
     m_pQuery = std::make_unique<MXPhysicsQueryBullet>(m_pWorld.get());
 }
@@ -181,8 +189,10 @@ MXPhysicsSceneBullet::~MXPhysicsSceneBullet()
 {
     m_pQuery.reset();
     // Objects still in the world belong to their owners; the world only lets go of them.
-    for (int i = m_pWorld->getNumCollisionObjects() - 1; i >= 0; --i)
-        m_pWorld->removeCollisionObject(m_pWorld->getCollisionObjectArray()[i]);
+    for (btCollisionWorld* world : {static_cast<btCollisionWorld*>(m_pWorld.get()), m_pTriggerWorld.get()})
+        for (int i = world->getNumCollisionObjects() - 1; i >= 0; --i)
+            world->removeCollisionObject(world->getCollisionObjectArray()[i]);
+    m_pTriggerWorld.reset();
     m_pWorld.reset();
 }
 
@@ -199,6 +209,21 @@ void MXPhysicsSceneBullet::RefilterObject(btCollisionObject* object)
     // A new proxy: its pairs go through the filter again.
     m_pWorld->refreshBroadphaseProxy(object);
     object->activate(true);
+}
+
+void MXPhysicsSceneBullet::RefilterTrigger(btCollisionObject* trigger)
+{
+    if (trigger->getBroadphaseHandle())
+        m_pTriggerWorld->refreshBroadphaseProxy(trigger);
+}
+
+void MXPhysicsSceneBullet::DetectTriggerContacts()
+{
+    // Bounds are current: a trigger updates its own whenever it is placed or reshaped.
+    m_pTriggerWorld->computeOverlappingPairs();
+    m_pTriggerDispatcher->dispatchAllCollisionPairs(m_pTriggerBroadphase->getOverlappingPairCache(),
+                                                    m_pTriggerWorld->getDispatchInfo(),
+                                                    m_pTriggerDispatcher.get());
 }
 
 void MXPhysicsSceneBullet::WakeTouching(const btCollisionObject* object)
@@ -343,12 +368,16 @@ void MXPhysicsProcessBullet::StepScenes(float deltaSeconds)
     m_ulLastSubSteps = steps;
     m_dSimulatedTime += steps * kFixedStep;
     for (auto& [id, scene] : m_apScenes)
+    {
         for (uint32_t i = 0; i < steps; ++i)
-        {
             scene->GetWorld().stepSimulation(static_cast<btScalar>(kFixedStep), 0,
                                              static_cast<btScalar>(kFixedStep));
+        if (steps != 0)
+        {
+            scene->DetectTriggerContacts();
             m_pActorInterface->CollectTriggerPairs(*scene);
         }
+    }
 }
 
 void MXPhysicsProcessBullet::PostSimulationUpdate()

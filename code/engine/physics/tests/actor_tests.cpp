@@ -77,6 +77,25 @@ TEST_F(PhysicsTest, KinematicTargetsAndMovementTypes)
     EXPECT_GT(velocity.z, 100.0f);
 }
 
+// Steps refresh the bounds of moving bodies only: a resting one that its owner moves must be met where it
+// now is, by rays and by bodies, long after the move.
+TEST_F(PhysicsTest, ARestingBodyMovedBetweenStepsIsMetWhereItNowIs)
+{
+    MXPhysicsActor* ledge = AddBox({0, 0, 50}, {50, 50, 10}, MXPhysicsActorDescriptor::MOVEMENT_STATIC, 0);
+    Frames(10);
+    ledge->SetPhysicsTransform({1000, 0, 50}, MXQuaternion(), false);
+    Frames(10);
+    MXPhysicsRaycastHit hit;
+    EXPECT_FALSE(Query().RaycastNearest({0, 0, 300}, {0, 0, -1}, 500, kAllGroups, &hit));
+    ASSERT_TRUE(Query().RaycastNearest({1000, 0, 300}, {0, 0, -1}, 500, kAllGroups, &hit));
+    EXPECT_EQ(hit.m_pPhysicsObject, ledge);
+
+    MXPhysicsActor* crate =
+        AddBox({1000, 0, 200}, {10, 10, 10}, MXPhysicsActorDescriptor::MOVEMENT_DYNAMIC, 6);
+    Frames(240);
+    EXPECT_NEAR(Position(crate).z, 70.0f, 1.0f) << "the crate rests on the ledge's new place";
+}
+
 TEST_F(PhysicsTest, CollisionGroupChangesWhatQueriesAndBodiesMeet)
 {
     MXPhysicsActor* shelf = AddBox({0, 0, 100}, {100, 100, 10}, MXPhysicsActorDescriptor::MOVEMENT_STATIC, 0);
