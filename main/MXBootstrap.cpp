@@ -421,3 +421,9 @@ bool MXParseFrameLimit(const char* text, uint64_t& frames)
     frames = value;
     return true;
 }
+
+void MXStandardErrorLogListener::OnLog(const char* channel, uint32_t level, const char* message)
+{
+    if (level == MX_LOG_WARNING)
+        std::fprintf(stderr, "%s::%s\n", channel, message);
+}

@@ -2,6 +2,8 @@
 // code. The program's entry and the integration tests share it.
 #pragma once
 
+#include "Foundation/MXError.h"
+
 #include <cstdint>
 
 struct MXPluginInitContext;
@@ -86,3 +88,11 @@ MXGameState* MakeMissionStartState();
 // Reads the value of KELVARAN_FRAME_LIMIT: a plain decimal number of frames (digits only, no sign, space or
 // other character) that fits 64 bits; 0 means no limit. False for anything else, frames then unchanged.
 [[nodiscard]] bool MXParseFrameLimit(const char* text, uint64_t& frames);
+
+// Warnings reach standard error as "channel::text": nothing fails silently. A fatal text is printed there
+// by the fatal path itself, once.
+class MXStandardErrorLogListener final : public MXLogListener
+{
+public:
+    void OnLog(const char* channel, uint32_t level, const char* message) override;
+};

@@ -45,18 +45,6 @@ __attribute__((constructor(101))) void InstallStopSignals()
     sigaction(SIGTERM, &action, nullptr);
 }
 
-// Warnings reach standard error: nothing fails silently. A fatal text is printed there by the fatal path
-// itself, once.
-class MXStandardErrorLogListener final : public MXLogListener
-{
-public:
-    void OnLog(const char* channel, uint32_t level, const char* message) override
-    {
-        if (level == MX_LOG_WARNING)
-            std::fprintf(stderr, "%s::%s\n", channel, message);
-    }
-};
-
 // 0: no limit.
 uint64_t ReadFrameLimit()
 {

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -424,6 +425,70 @@ TEST(ReplicationPrograms, InTheMissionEachProgramsHeroIsAReplicaOnTheOtherThatFo
             << "the watcher:\n"
             << watcher->m_strOutput << "\nthe mover:\n"
             << mover->m_strOutput;
+    }
+
+    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
+    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+    for (const tProcess* side : {&host, &joiner})
+        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+}
+
+namespace
+{
+// Holds "d" on `side` and follows its hero by "where" until it has run `length` units along +x from where
+// it stood; the farthest it got. Where it stands still (a step in the way) the player jumps, as a player
+// would. NaN when the program never told where its hero stands.
+float ReplicationHeldKeyRun(tProcess& side, long hero, float length, tDeadline deadline)
+{
+    float place[3] = {};
+    if (!PlaceSaid(side, hero, "actor", place, deadline))
+        return std::nanf("");
+    const float start = place[0];
+    float last = start;
+    float farthest = 0.0f;
+    SendLine(side, "key D down");
+    while (farthest < length && std::chrono::steady_clock::now() < deadline)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!PlaceSaid(side, hero, "actor", place, deadline))
+            break;
+        farthest = std::max(farthest, place[0] - start);
+        if (place[0] == last)
+            SendLine(side, "tap Space");
+        last = place[0];
+    }
+    SendLine(side, "key D up");
+    return farthest;
+}
+} // namespace
+
+// Each player holds a movement key in the co-op mission: its hero runs on as long as the key is held, a
+// chunk's length and more, on the host and on the joiner alike. The key's repeat must not read as a new
+// press that the run lets pass: on a slow machine every frame would be one, and the hero would stand.
+TEST(ReplicationPrograms, AHeldKeyRunsEachPlayersHeroAChunksLengthInTheMission)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    tMissionPair two;
+    std::string failure;
+    ASSERT_TRUE(StartMissionPair(two, "heldkey", deadline, failure)) << failure;
+    tProcess& host = two.m_Pair.m_Host;
+    tProcess& joiner = two.m_Pair.m_Joiner;
+    constexpr float kChunkLength = 2000.0f;
+    for (auto [mover, hero] : {std::pair{&host, two.m_lHostHero}, std::pair{&joiner, two.m_lJoinerHero}})
+    {
+        // Until its level entry is over the program places its hero at the start itself; the mobs on the
+        // way may not down it.
+        const std::string entry = "LAN play: state GHGameStateGame_LevelEntry";
+        ASSERT_TRUE(WaitForOutput(*mover, entry, deadline)) << mover->m_strOutput;
+        ASSERT_TRUE(WaitForOutput(*mover, "LAN play: state GHGameStateGame_PlayMission", deadline,
+                                  mover->m_strOutput.find(entry)))
+            << mover->m_strOutput;
+        SendLine(*mover, "hero guarded");
+        ASSERT_TRUE(WaitForOutput(*mover, "LAN play: the hero is guarded", deadline)) << mover->m_strOutput;
+        const size_t from = mover->m_strOutput.size();
+        EXPECT_GE(ReplicationHeldKeyRun(*mover, hero, kChunkLength, deadline), kChunkLength)
+            << mover->m_strOutput.substr(from);
+        EXPECT_TRUE(WaitForOutput(*mover, "LAN play: key D up", deadline, from)) << mover->m_strOutput;
     }
 
     EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;

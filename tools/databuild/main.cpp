@@ -18,16 +18,6 @@
 
 namespace
 {
-class MXStandardErrorLogListener final : public MXLogListener
-{
-public:
-    void OnLog(const char* channel, uint32_t level, const char* message) override
-    {
-        if (level == MX_LOG_WARNING)
-            std::fprintf(stderr, "%s::%s\n", channel, message);
-    }
-};
-
 // The engine lists every type it declares on standard output, from static initialisers on; the builder
 // reports its own work there instead, through a copy of the stream set aside before any of them runs.
 FILE* g_pReport = nullptr;

@@ -64,12 +64,15 @@ class GHInterfaceCode_MainMenu final : public GHInterfaceCode_MovieScreen,
     int32_t m_iSelection = SELECTION_IDLE;
     bool m_bRejoinShown = false;
     bool m_bRejoinSearchStarted = false; // never reset: one search per screen is enough to offer rejoin
+    bool m_bSearchPending = false;       // our search runs until its answer or our cancel
     bool m_bContinueEnabled = false;
     bool m_bPlayIntro = false;
     bool m_bIntroComplete = false;
 
 private:
     void OnRejoinUnavailable();
+    // Withdraws our search from the service, which then answers nobody.
+    void CancelSearch();
     void SendBool(const char* method, bool value);
     static MXPlatformServiceMatchmaking* Matchmaking();
 

@@ -45,8 +45,7 @@ GHInterfaceCode_MainMenu::GHInterfaceCode_MainMenu()
 
 GHInterfaceCode_MainMenu::~GHInterfaceCode_MainMenu()
 {
-    if (MXPlatformServiceMatchmaking* matchmaking = Matchmaking())
-        matchmaking->CancelFindSessions(this);
+    CancelSearch();
 }
 
 MXPlatformServiceMatchmaking* GHInterfaceCode_MainMenu::Matchmaking()
@@ -78,8 +77,7 @@ void GHInterfaceCode_MainMenu::OnCallback(const char* method, const MXInterfaceV
                 for (uint32_t slot = 0; slot < GHGameSession::kPlayerSlots; ++slot)
                     session->ResetPlayerSlot(slot);
         m_iSelection = entry.m_iSelection;
-        if (MXPlatformServiceMatchmaking* matchmaking = Matchmaking())
-            matchmaking->CancelFindSessions(this);
+        CancelSearch();
         return;
     }
     if (key == "rejoin")
@@ -118,14 +116,29 @@ bool GHInterfaceCode_MainMenu::RefreshContinueAndRejoin()
     MXPlatformServiceMatchmaking* matchmaking = Matchmaking();
     if (!matchmaking || matchmaking->GetSession())
         return false;
+    // The press-start state and the menu's first refresh both ask: the search still running answers both,
+    // and a second request would only be refused.
+    if (m_bSearchPending)
+        return true;
     if (matchmaking->FindRestrictedSessionsAsync(this, -1) ==
         MXPlatformServiceMatchmaking::MATCHMAKING_STARTED)
+    {
         m_bRejoinSearchStarted = true;
+        m_bSearchPending = true;
+    }
     return true;
+}
+
+void GHInterfaceCode_MainMenu::CancelSearch()
+{
+    m_bSearchPending = false;
+    if (MXPlatformServiceMatchmaking* matchmaking = Matchmaking())
+        matchmaking->CancelFindSessions(this);
 }
 
 void GHInterfaceCode_MainMenu::OnSessionsFound(uint32_t count)
 {
+    m_bSearchPending = false;
     if (count == 0)
     {
         OnRejoinUnavailable();
@@ -146,6 +159,7 @@ void GHInterfaceCode_MainMenu::OnSessionsFound(uint32_t count)
 
 void GHInterfaceCode_MainMenu::OnFindSessionError(int32_t)
 {
+    m_bSearchPending = false;
     OnRejoinUnavailable();
 }
 
