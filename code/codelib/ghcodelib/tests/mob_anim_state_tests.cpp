@@ -800,7 +800,7 @@ TEST_F(MobStates, AJumperHeadingForAHeroAcrossAGapJumpsItAndLandsOnTheFarGround)
     m_Weapon.m_fPerceptionRange = 3000.0f;
     NewHero({2300.0f, 0.0f, 100.0f});
     for (const float start : {1100.0f, 1400.0f})
-        for (const uint32_t seed : {1u, 77u, 4543u})
+        for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 77u, 4543u})
         {
             SCOPED_TRACE(testing::Message() << "from " << start << ", seed " << seed);
             MXRandomGeneratorCRT::GetProgramInstance().Seed(seed);
