@@ -51,6 +51,8 @@ public:
     tActor& NewActor(const MXVector3& position, MXProjectData_ContactTag* tag = nullptr, float half = 0.0f)
     {
         auto& actor = *m_apActors.emplace_back(std::make_unique<tActor>());
+        // Numbered in creation order, as the real world numbers its actors.
+        actor.m_pEntry->m_uiSerial = m_ulNextSerial++;
         m_Transform.m_LocalTransform->m_vPosition = position;
         m_Transform.UpdateTransforms();
         actor.m_pObject3D = new MXActorComponent_Object3D;
@@ -215,6 +217,7 @@ public:
     void SetWorldBounds(const MXAABB& box) { m_Box = box; }
 
     int m_iCreated = 0;
+    uint32_t m_ulNextSerial = 0;
     // Gives the actor made for a prefab other than the connector its components.
     std::function<void(MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*,
                        tActor&)>

@@ -3,6 +3,7 @@
 // play over the body's turning time or flip at once; attacks strike through their phases, hits stun and
 // stagger, a dead mob is removed, and mobs jump gaps, fall and climb. The tests end a state's task
 // themselves where a real clip would have ended it.
+#include "Foundation/MXRandom.h"
 #include "GHMobTestGraph.h"
 #include "Rendering/MXProjectData_Core_Mesh.h"
 #include "Rendering/MXProjectData_Core_RenderShape.h"
@@ -784,6 +785,46 @@ TEST_F(MobStates, AJumperCrossesAGapOnAnArcAndLandsOnTheFarSpace)
         m_pGraph.reset();
         m_pMob = nullptr;
     }
+}
+
+// A jumper on its way to a hero across a gap never stands over the gap: from further back its path leads to
+// its own ledge and over, from near the lip straight over; either way it jumps and lands on the far ground,
+// whatever spread its landing draws.
+TEST_F(MobStates, AJumperHeadingForAHeroAcrossAGapJumpsItAndLandsOnTheFarGround)
+{
+    // The near ground ends at 1500, the far one begins at 1800.
+    AddGround(1800.0f, 3500.0f);
+    GHActorComponent_NavSpace* far = BuildSpace({2400.0f, 0.0f, 60.0f});
+    ASSERT_NE(far, m_pSpace);
+    m_Body.m_eMovementType = MOBMOVEMENT_GROUND_JUMPER;
+    m_Weapon.m_fPerceptionRange = 3000.0f;
+    NewHero({2300.0f, 0.0f, 100.0f});
+    for (const float start : {1100.0f, 1400.0f})
+        for (const uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 77u, 4543u})
+        {
+            SCOPED_TRACE(testing::Message() << "from " << start << ", seed " << seed);
+            MXRandomGeneratorCRT::GetProgramInstance().Seed(seed);
+            NewMob({start, 0.0f, 0.0f});
+            bool jumped = false;
+            for (int frame = 0; frame < 150; ++frame)
+            {
+                Frame();
+                const std::string state = State();
+                jumped = jumped || state == "Jump";
+                if (state == "PostJump")
+                    EndTask();
+                const float x = m_pPosition->m_vPosition.x;
+                ASSERT_TRUE(state == "Jump" || x <= 1500.0f || x >= 1800.0f)
+                    << "over the gap in " << state << " at " << x;
+            }
+            EXPECT_TRUE(jumped);
+            EXPECT_GE(m_pPosition->m_vPosition.x, 1800.0f) << "on the far ground";
+            auto* navigation = m_pMob->GetActorEntry()->GetComponent<GHActorComponent_Navigation>();
+            EXPECT_EQ(navigation->GetCurrentSpace(), far);
+            m_pMob->GetActorEntry()->GetComponent<MXActorComponent_AnimationGraph>()->m_pGraph = nullptr;
+            m_pGraph.reset();
+            m_pMob = nullptr;
+        }
 }
 
 // A climb passes through the ledge with the query filter off and puts it back when it ends: afterwards

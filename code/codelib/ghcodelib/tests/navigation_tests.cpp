@@ -255,6 +255,30 @@ TEST_F(NavGraph, AnUnreachablePairFailsAndTheSecondAskSearchesNothing)
     EXPECT_FALSE(mob->FindPath(path, {400, 0, 9000}, 500.0f)) << "no space near the target";
 }
 
+// A level weighs its searches alike however many levels the program built before it: the second of two
+// identical levels gives its connectors and its mob the identities of the first.
+TEST(NavIdentity, TheSameLevelBuiltAgainInTheSameProgramWeighsItsSearchesAlike)
+{
+    auto identities = []
+    {
+        tNavLevel level;
+        level.AddGround(-1010, -30);
+        level.AddGround(340, 1320);
+        std::vector<uint32_t> out;
+        for (GHActorComponent_NavSpace* space :
+             {level.BuildSpace({-520, 0, 60}), level.BuildSpace({830, 0, 60})})
+            for (const GHActorComponent_NavConnector* connector : space->m_apConnectors)
+                out.push_back(connector->GetIdentity());
+        out.push_back(GHNavIdentity(level.m_pWorld->NewMob({-520, 0, 0})->GetActorEntry()));
+        return out;
+    };
+    const std::vector<uint32_t> first = identities();
+    EXPECT_EQ(identities(), first);
+    std::vector<uint32_t> sorted = first;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "each its own";
+}
+
 TEST_F(NavGraph, EachMobKeepsItsOwnRouteAndADisabledConnectorIsNeverEntered)
 {
     BuildLevel();

@@ -35,13 +35,6 @@ constexpr float kMaxWalk = 25000.0f;
 constexpr float kJumpFlightTime = 0.6f;
 
 std::atomic<int32_t> g_iNavChangeCounter{0};
-std::atomic<uint32_t> g_ulNextIdentity{1};
-
-// Golden-ratio steps spread consecutive identities evenly over every residue.
-uint32_t GHNextNavIdentity()
-{
-    return g_ulNextIdentity.fetch_add(1, std::memory_order_relaxed) * 2654435761u;
-}
 
 MXPhysicsQueryInterface* GHNavQuery(uint32_t scene = 0)
 {
@@ -172,6 +165,14 @@ void GHDeclareNavComponent(MXReflectedTypeDeclaration<T>& declaration,
 }
 } // namespace
 
+// Numbered by the actor's place in its world's creation order rather than by a program-wide count, so a
+// level routes its mobs alike however many levels the program has played before; golden-ratio steps
+// spread consecutive numbers evenly over every residue.
+uint32_t GHNavIdentity(const MXActorEntry* entry)
+{
+    return entry ? (entry->m_uiSerial + 1u) * 2654435761u : 0u;
+}
+
 int32_t GHGetNavChangeCounter()
 {
     return g_iNavChangeCounter.load(std::memory_order_acquire);
@@ -216,7 +217,10 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_NavConnector, declaration)
     GHDeclareNavComponent(declaration, &GHIconNavConnector);
 }
 
-GHActorComponent_NavConnector::GHActorComponent_NavConnector() : m_ulIdentity(GHNextNavIdentity()) {}
+uint32_t GHActorComponent_NavConnector::GetIdentity() const
+{
+    return GHNavIdentity(m_pActorEntry);
+}
 
 void GHActorComponent_NavConnector::Init(MXProjectData_Core_Raw_ActorComponent*,
                                          MXProjectData_Core_Raw_ActorEntry*,
@@ -604,8 +608,6 @@ GH_IMPLEMENT_REFLECTED_TYPE(GHActorComponent_Navigation, declaration)
 {
     GHDeclareNavComponent(declaration, &GHIconNavigation);
 }
-
-GHActorComponent_Navigation::GHActorComponent_Navigation() : m_ulSeed(GHNextNavIdentity()) {}
 
 void GHActorComponent_Navigation::Init(MXProjectData_Core_Raw_ActorComponent*,
                                        MXProjectData_Core_Raw_ActorEntry*,

@@ -210,9 +210,9 @@ bool GHActorComponent_Navigation::FindPath(tPathResult& out, const MXVector3& ta
     // The pool is large; one search per thread is reused so a warm batch allocates nothing.
     thread_local std::unique_ptr<tGHPathSearch> s_pSearch;
     if (!s_pSearch)
-        s_pSearch = std::make_unique<tGHPathSearch>(linkRadius, m_ulSeed);
+        s_pSearch = std::make_unique<tGHPathSearch>(linkRadius, GHNavIdentity(m_pActorEntry));
     tGHPathSearch& search = *s_pSearch;
-    search.Reset(linkRadius, m_ulSeed);
+    search.Reset(linkRadius, GHNavIdentity(m_pActorEntry));
     search.Start(start, goal);
     while (search.Step() == tGHPathSearch::STATE_RUNNING)
     {

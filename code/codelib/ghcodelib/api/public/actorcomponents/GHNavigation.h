@@ -35,6 +35,10 @@ inline constexpr const char* kGHNavConnectorPrefab = "navigaion\\navigation_conn
 int32_t GHGetNavChangeCounter();
 void GHIncrementNavChangeCounter();
 
+// The search's identity of a connector's or a searching mob's actor (0 for none): stable for the actor's
+// life and the same for the same level whatever ran in the program before.
+uint32_t GHNavIdentity(const MXActorEntry* entry);
+
 // Main thread: resolves the contact tags the graph is queried by, for queries that run on a worker.
 void GHResolveNavTags();
 
@@ -44,8 +48,6 @@ GHActorComponent_NavSpace* GHFindNavSpaceAt(const MXVector3& point, bool exactOn
 class GHActorComponent_NavConnector final : public MXActorComponentCode
 {
     MX_DECLARE_ACTOR_TYPE(GHActorComponent_NavConnector)
-
-    GHActorComponent_NavConnector();
 
     enum eKind : int32_t
     {
@@ -66,7 +68,7 @@ class GHActorComponent_NavConnector final : public MXActorComponentCode
     // Offers every reachable, enabled neighbour but the one the search came from; always true.
     bool ExpandNeighbours(struct tGHPathSearch& search, const GHActorComponent_NavConnector* from);
     // Stable per connector; spreads evenly modulo 100 for the search's heuristic weights.
-    uint32_t GetIdentity() const { return m_ulIdentity; }
+    uint32_t GetIdentity() const;
 
     MXActorComponent_Object3D* m_pPositionComponent = nullptr; // reflected link
     GHActorComponent_NavSpace* m_pOwnerSpace = nullptr;        // not owned
@@ -79,9 +81,6 @@ class GHActorComponent_NavConnector final : public MXActorComponentCode
     bool m_bEnabled = true;
     // Keeps a temporary space alive for as long as its connector exists.
     std::shared_ptr<GHActorComponent_NavSpace> m_pKeptSpace;
-
-private:
-    uint32_t m_ulIdentity;
 };
 
 class GHActorComponent_NavSpace final : public MXActorComponentCode,
@@ -121,8 +120,6 @@ class GHActorComponent_Navigation final : public MXActorComponentCode
 {
     MX_DECLARE_ACTOR_TYPE(GHActorComponent_Navigation)
 
-    GHActorComponent_Navigation();
-
     struct tPathResult
     {
         int32_t m_iKind = 0; // 1: the next connector is in the current space, 2: in another
@@ -149,7 +146,6 @@ class GHActorComponent_Navigation final : public MXActorComponentCode
 private:
     GHActorComponent_NavSpace* m_pCurrentSpace = nullptr;
     std::shared_ptr<GHActorComponent_NavSpace> m_pKeptSpace; // a temporary current space stays valid
-    uint32_t m_ulSeed;
 };
 
 // One A* search over the connector graph; all its nodes come from a pool of 100.

@@ -873,6 +873,23 @@ void GHActorCode_GenericMob::UpdatePath(bool wasAlarmed)
     ApplyPath(result.m_bFound, result.m_Path);
 }
 
+namespace
+{
+// A ledge's end connector stands 100 beyond the last ground its space's walk found, and a mob stands only
+// on ground straight under its centre: a mob heading for one aims at that last ground instead. The one
+// connector of a temporary space stands on its object and keeps its kind 0 without being a ledge.
+float GHGroundInwardOf(const GHActorComponent_NavConnector* connector)
+{
+    if (!connector || !connector->m_pOwnerSpace || connector->m_pOwnerSpace->IsTemporary())
+        return 0.0f;
+    if (connector->m_iKind == GHActorComponent_NavConnector::KIND_LEDGE_NEG_X)
+        return 100.0f;
+    if (connector->m_iKind == GHActorComponent_NavConnector::KIND_LEDGE_POS_X)
+        return -100.0f;
+    return 0.0f;
+}
+} // namespace
+
 void GHActorCode_GenericMob::ApplyPath(bool found, const GHActorComponent_Navigation::tPathResult& path)
 {
     const MXVector3 position = m_pPosition->m_vPosition;
@@ -907,13 +924,21 @@ void GHActorCode_GenericMob::ApplyPath(bool found, const GHActorComponent_Naviga
     m_fArrivalRadius = 5.0f;
     m_vMoveGoal = m_vPathPointFirst = path.m_vFirstWaypoint;
     m_vPathPointNext = path.m_vSecondWaypoint;
-    if (after && after->m_iKind == GHActorComponent_NavConnector::KIND_LEDGE_NEG_X)
-        m_vMoveGoal.x += 50.0f;
-    else if (after && after->m_iKind == GHActorComponent_NavConnector::KIND_LEDGE_POS_X)
-        m_vMoveGoal.x -= 50.0f;
+    m_vMoveGoal.x += GHGroundInwardOf(path.m_pNextConnector);
     if (movement == MOBMOVEMENT_GROUND_JUMPER)
     {
-        m_bJumpPending = path.m_iKind == 2;
+        // A path over its own ledge into another space is a jump from here to the connector beyond: at the
+        // lip the nearest connector may be an inner one whose path leads back to the same ledge.
+        const GHActorComponent_NavConnector* next = path.m_pNextConnector;
+        const GHActorComponent_NavConnector* beyond = path.m_pAfterConnector;
+        const bool overLedge = path.m_iKind == 1 && next && beyond && GHGroundInwardOf(next) != 0.0f &&
+                               beyond->m_pOwnerSpace != next->m_pOwnerSpace;
+        if (overLedge)
+        {
+            m_vMoveGoal = beyond->GetPosition();
+            m_vMoveGoal.x += GHGroundInwardOf(beyond);
+        }
+        m_bJumpPending = path.m_iKind == 2 || overLedge;
         return;
     }
     m_bJumpPending = false;

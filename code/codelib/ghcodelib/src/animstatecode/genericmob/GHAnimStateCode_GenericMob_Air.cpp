@@ -99,6 +99,12 @@ MXAnimTask* GHAnimStateCode_GenericMob_Jump::OnEnter(MXAnimState*, MXAnimTask*)
         else if (landing->m_iKind == GHActorComponent_NavConnector::KIND_OTHER)
             m_vLanding.x += MXRandomGeneratorCRT::GetProgramInstance().GetRandom(-2.0f * r, 2.0f * r);
     }
+    // A spread that would land the mob beyond its ground (near a lip, the spread reaches into the gap) lands
+    // it on the goal itself.
+    MXPhysicsRaycastHit ground;
+    if (!GHMobRay(*m_pMotion, m_vLanding + MXVector3(0.0f, 0.0f, 50.0f), MXVector3(0.0f, 0.0f, -1.0f), 200.0f,
+                  ground))
+        m_vLanding = mob.m_vMoveGoal;
     const MXVector3 d = m_vLanding - m_vStart;
     if (mob.m_pBody->m_bCanTurn)
         Face(d.x);
