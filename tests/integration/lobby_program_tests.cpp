@@ -185,19 +185,35 @@ public:
             return end == std::string::npos ? std::string()
                                             : output.substr(at + prefix.size(), end - at - prefix.size());
         };
-        constexpr int kMostKeys = 24;
-        for (int key = 0; key < kMostKeys; ++key)
+        // Reads every program until `done` holds or the time is up.
+        const auto pumpUntil = [&](auto done, std::chrono::milliseconds most)
         {
-            // The report of the last key comes at the next frame.
-            for (int wait = 0; wait < 20 && focused() != target; ++wait)
+            const auto until = std::chrono::steady_clock::now() + most;
+            while (!done() && std::chrono::steady_clock::now() < until)
             {
                 Pump();
                 usleep(50000);
             }
-            if (focused() == target)
+            return done();
+        };
+        const auto onTarget = [&]() { return focused() == target; };
+        constexpr int kMostKeys = 24;
+        for (int key = 0; key <= kMostKeys; ++key)
+        {
+            // The report of a key comes a frame or more after it: the focus counts as reached once no later
+            // report has moved it for half a second.
+            if (pumpUntil(onTarget, std::chrono::milliseconds(1000)) &&
+                !pumpUntil([&]() { return !onTarget(); }, std::chrono::milliseconds(500)))
                 return ::testing::AssertionSuccess();
+            if (key == kMostKeys)
+                break;
+            // A Down moves the focus, and the next waits for its report, or two keys pass the target within
+            // one slow frame; a key the menu missed shows none and is pressed again after a while.
+            const size_t from = player.m_Process.m_strOutput.size();
             if (!Tap(player, "Down"))
                 break;
+            pumpUntil([&]() { return player.m_Process.m_strOutput.find(prefix, from) != std::string::npos; },
+                      std::chrono::milliseconds(4000));
         }
         return ::testing::AssertionFailure() << player.m_szName << "'s menu never focused " << target << "\n"
                                              << Output(player);
