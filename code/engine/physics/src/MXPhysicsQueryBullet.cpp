@@ -4,6 +4,8 @@
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,18 +33,75 @@ bool MakeRay(const MXVector3& origin, const MXVector3& direction, float distance
     return true;
 }
 
-struct tRayNearestCallback final : btCollisionWorld::ClosestRayResultCallback
+// The nearest accepted hit, found by walking the broadphase straight: the world's own ray test would build
+// a second copy of the ray and normalise its direction again before the walk can start.
+//
+// The ray's ends are those the stock ray test is given and are written whole (one 16-byte store each):
+// Bullet reads them as whole vectors, and a vector assembled from narrower stores stalls that read. Only
+// the walk's culling values are taken from the caller's unit direction rather than from the ends: the
+// walk tests every object whose fattened bounds the ray meets, a margin far wider than the rounding that
+// separates the two, and each object is tested exactly on the same ends, so the hits are the same.
+struct tRayNearestWalk final : btBroadphaseRayCallback
 {
-    tRayNearestCallback(const btVector3& from, const btVector3& to, uint32_t mask)
-        : ClosestRayResultCallback(from, to), m_ulMask(mask)
+    struct tResult final : btCollisionWorld::RayResultCallback
     {
-        m_flags |= btTriangleRaycastCallback::kF_UseSubSimplexConvexCastRaytest;
-    }
-    bool needsCollision(btBroadphaseProxy* proxy) const override
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
+        {
+            // Bullet passes only hits nearer than the nearest so far.
+            m_closestHitFraction = result.m_hitFraction;
+            m_collisionObject = result.m_collisionObject;
+            m_Normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                          : result.m_collisionObject->getWorldTransform().getBasis() *
+                                                result.m_hitNormalLocal;
+            return result.m_hitFraction;
+        }
+        btVector3 m_Normal;
+    };
+
+    tRayNearestWalk(const MXVector3& origin, const MXVector3& direction, float distance, uint32_t mask)
+        : m_ulMask(mask)
     {
-        return AcceptsObject(static_cast<const btCollisionObject*>(proxy->m_clientObject), m_ulMask);
+        m_Result.m_flags = btTriangleRaycastCallback::kF_UseSubSimplexConvexCastRaytest;
+        __m128 unit = _mm_setr_ps(direction.x, direction.y, direction.z, 0.0f);
+        // A unit direction comes back from Bullet's normalisation bit for bit (a factor of exactly 1):
+        // skip it then. The squared length is summed in Bullet's order.
+        const btScalar length2 =
+            direction.x * direction.x + direction.y * direction.y + direction.z * direction.z;
+        if (length2 != 1.0f)
+            unit = _mm_mul_ps(unit, _mm_set1_ps(btScalar(1.0) / btSqrt(length2)));
+        const btScalar length = distance * kToBullet;
+        const __m128 from =
+            _mm_mul_ps(_mm_setr_ps(origin.x, origin.y, origin.z, 0.0f), _mm_set1_ps(kToBullet));
+        _mm_storeu_ps(m_From.m_floats, from);
+        _mm_storeu_ps(m_To.m_floats, _mm_add_ps(from, _mm_mul_ps(unit, _mm_set1_ps(length))));
+        // As Bullet: a zero component gets a large finite inverse, never an infinite one.
+        const __m128 zero = _mm_cmpeq_ps(unit, _mm_setzero_ps());
+        const __m128 inverse = _mm_or_ps(_mm_and_ps(zero, _mm_set1_ps(BT_LARGE_FLOAT)),
+                                         _mm_andnot_ps(zero, _mm_div_ps(_mm_set1_ps(1.0f), unit)));
+        _mm_storeu_ps(m_rayDirectionInverse.m_floats, inverse);
+        const int negative = _mm_movemask_ps(_mm_cmplt_ps(inverse, _mm_setzero_ps()));
+        m_signs[0] = negative & 1;
+        m_signs[1] = (negative >> 1) & 1;
+        m_signs[2] = (negative >> 2) & 1;
+        m_lambda_max = length;
     }
+    bool process(const btBroadphaseProxy* proxy) override
+    {
+        // A hit at the very start ends the walk.
+        if (m_Result.m_closestHitFraction == btScalar(0.0))
+            return false;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!AcceptsObject(object, m_ulMask))
+            return true;
+        const btTransform from(btMatrix3x3::getIdentity(), m_From);
+        const btTransform to(btMatrix3x3::getIdentity(), m_To);
+        btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(),
+                                        object->getWorldTransform(), m_Result);
+        return true;
+    }
+    btVector3 m_From, m_To;
     uint32_t m_ulMask;
+    tResult m_Result;
 };
 
 struct tRayAnyCallback final : btCollisionWorld::RayResultCallback
@@ -325,20 +384,22 @@ uint32_t MXPhysicsQueryBullet::SweepNearest(std::vector<MXPhysicsSweepHit>& hits
 bool MXPhysicsQueryBullet::RaycastNearest(const MXVector3& origin, const MXVector3& direction, float distance,
                                           uint32_t groupMask, MXPhysicsRaycastHit* hit)
 {
-    btVector3 from, to;
-    if (!MakeRay(origin, direction, distance, from, to))
+    if (direction.IsZero() || !(distance >= 0.0f) || !std::isfinite(distance))
         return false;
-    tRayNearestCallback callback(from, to, groupMask);
-    m_pWorld->rayTest(from, to, callback);
-    if (!callback.hasHit())
+    tRayNearestWalk walk(origin, direction, distance, groupMask);
+    m_pWorld->getBroadphase()->rayTest(walk.m_From, walk.m_To, walk);
+    const tRayNearestWalk::tResult& result = walk.m_Result;
+    if (!result.hasHit())
         return false;
     if (hit)
     {
+        btVector3 point;
+        point.setInterpolate3(walk.m_From, walk.m_To, result.m_closestHitFraction);
         *hit = MXPhysicsRaycastHit();
-        hit->m_vPosition = FromBulletPoint(callback.m_hitPointWorld);
-        hit->m_vNormal = FromBulletVector(callback.m_hitNormalWorld.normalized());
-        hit->m_fDistance = callback.m_closestHitFraction * distance;
-        DescribeObject(callback.m_collisionObject, hit->m_pPhysicsObject, hit->m_pActorEntry,
+        hit->m_vPosition = FromBulletPoint(point);
+        hit->m_vNormal = FromBulletVector(result.m_Normal.normalized());
+        hit->m_fDistance = result.m_closestHitFraction * distance;
+        DescribeObject(result.m_collisionObject, hit->m_pPhysicsObject, hit->m_pActorEntry,
                        hit->m_pComponent);
     }
     return true;

@@ -1,5 +1,9 @@
+#include "MXPhysicsQueryBullet.h"
 #include "PhysicsTestSupport.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <bit>
 #include <thread>
 
 namespace
@@ -49,6 +53,90 @@ TEST_F(QueryTest, MaskedRaySkipsTheCrateAndHitsTheFloor)
     EXPECT_TRUE(Query().RaycastNearest({0, 0, 500}, kDown, 1000, kAllGroups, nullptr));
     EXPECT_TRUE(Query().RaycastAny({0, 0, 500}, kDown, 1000, 1u << PHYSICSGROUP_DYNAMIC));
     EXPECT_FALSE(Query().RaycastAny({0, 0, 500}, kDown, 1000, 1u << PHYSICSGROUP_TRIGGER_VOLUME));
+}
+
+// The nearest-hit query walks the broadphase itself; every field it answers must be the bit pattern Bullet's
+// own ray test gives for the same ray: boxes turned and not, rays grazing faces and corners, starting inside,
+// directions of any length, masked and trigger-crossing rays.
+TEST_F(QueryTest, NearestHitIsBitForBitBulletsOwnRayTest)
+{
+    AddBox({300, 0, 100}, {40, 40, 40}, MXPhysicsActorDescriptor::MOVEMENT_STATIC, PHYSICSGROUP_CUSTOM_0,
+           Entry(0x40), MXQuaternion(0.0f, 0.25881904f, 0.0f, 0.96592583f));
+    Frames(1);
+    btCollisionWorld& world = m_pProcess->GetScene(0)->GetWorld();
+
+    struct tStock final : btCollisionWorld::ClosestRayResultCallback
+    {
+        tStock(const btVector3& from, const btVector3& to, uint32_t mask)
+            : ClosestRayResultCallback(from, to), m_ulMask(mask)
+        {
+            m_flags |= btTriangleRaycastCallback::kF_UseSubSimplexConvexCastRaytest;
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override
+        {
+            const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return MXPhysicsBullet::GetKind(object) != MXPhysicsBullet::OBJECT_TRIGGER &&
+                   ((m_ulMask >> MXPhysicsBullet::GetGroup(object)) & 1u);
+        }
+        uint32_t m_ulMask;
+    };
+    auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+
+    struct tRay
+    {
+        MXVector3 m_vOrigin, m_vDirection;
+        float m_fDistance;
+        uint32_t m_ulMask;
+    };
+    const float d = 0.70710677f;
+    const tRay rays[] = {
+        {{0, 0, 500}, kDown, 1000, kAllGroups},                         // crate top
+        {{0, 0, 500}, {0, 0, -3}, 1000, ~(1u << PHYSICSGROUP_DYNAMIC)}, // masked to the floor
+        {{-400, 0, 100}, {1, 0, 0}, 1000, kAllGroups},                  // along the crate's top face
+        {{-400, 0, 99.99f}, {1, 0, 0}, 1000, kAllGroups},               // just under it
+        {{-400, 50, 50}, {1, 0, 0}, 1000, kAllGroups},                  // along a side face
+        {{-400, -400, 100}, {d, d, 0}, 1000, kAllGroups},               // through an edge
+        {{-200, 0, 200}, {1, 0, -1}, 1000, kAllGroups},  // corner, direction not of unit length
+        {{0, 0, 40}, {0, 0, 1}, 1000, kAllGroups},       // from inside the crate
+        {{0, 0, 150}, {0, 0, -1}, 49.0f, kAllGroups},    // stops a unit short
+        {{0, 0, 150}, {0, 0, -1}, 50.0f, kAllGroups},    // just reaches
+        {{100, 0, 100}, {1, 0, 0.1f}, 1000, kAllGroups}, // the turned box
+        {{300, 0, 300}, {0.3f, -0.0f, -1}, 1000, 1u << PHYSICSGROUP_CUSTOM_0},
+        {{0, 0, 300}, {1e-20f, 0, -1}, 1000, kAllGroups}, // a component too small to move the end
+        {{0, 0, 220}, {0, 0, -1}, 300, kAllGroups},       // starts inside the trigger
+    };
+    for (const tRay& ray : rays)
+    {
+        SCOPED_TRACE(testing::Message() << ray.m_vOrigin.x << "," << ray.m_vOrigin.y << "," << ray.m_vOrigin.z
+                                        << " towards " << ray.m_vDirection.x << "," << ray.m_vDirection.y
+                                        << "," << ray.m_vDirection.z << " over " << ray.m_fDistance);
+        const btVector3 from = MXPhysicsBullet::ToBulletPoint(ray.m_vOrigin);
+        const btVector3 to = from + MXPhysicsBullet::ToBulletVector(ray.m_vDirection).normalized() *
+                                        (ray.m_fDistance * MXPhysicsBullet::kToBullet);
+        tStock stock(from, to, ray.m_ulMask);
+        world.rayTest(from, to, stock);
+
+        MXPhysicsRaycastHit hit;
+        ASSERT_EQ(
+            Query().RaycastNearest(ray.m_vOrigin, ray.m_vDirection, ray.m_fDistance, ray.m_ulMask, &hit),
+            stock.hasHit());
+        if (!stock.hasHit())
+            continue;
+        const MXVector3 point = MXPhysicsBullet::FromBulletPoint(stock.m_hitPointWorld);
+        const MXVector3 normal = MXPhysicsBullet::FromBulletVector(stock.m_hitNormalWorld.normalized());
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_EQ(bits((&hit.m_vPosition.x)[axis]), bits((&point.x)[axis])) << axis;
+            EXPECT_EQ(bits((&hit.m_vNormal.x)[axis]), bits((&normal.x)[axis])) << axis;
+        }
+        EXPECT_EQ(bits(hit.m_fDistance), bits(stock.m_closestHitFraction * ray.m_fDistance));
+        void* object = nullptr;
+        MXActorEntry* entry = nullptr;
+        void* component = nullptr;
+        MXPhysicsQueryBullet::DescribeObject(stock.m_collisionObject, object, entry, component);
+        EXPECT_EQ(hit.m_pPhysicsObject, object);
+        EXPECT_EQ(hit.m_pActorEntry, entry);
+    }
 }
 
 TEST_F(QueryTest, MissesLeaveTheOutputAlone)
