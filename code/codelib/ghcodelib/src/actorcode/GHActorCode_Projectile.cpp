@@ -364,33 +364,44 @@ void GHActorCode_Projectile::Update(float dt)
     if (SweepMove(position, direction, length, step))
         return;
     ApplyMovement(position, distance);
-    AdvanceEventTimers(distance, dt);
-    UpdateFlightEffects(false);
+    // Most shots carry no events and no effects: their calls are skipped outright.
+    if (!m_aEvents.empty())
+        AdvanceEventTimers(distance, dt);
+    if (m_pEffectsComponent)
+        UpdateFlightEffects(false);
 }
 
-void GHActorCode_Projectile::ApplyMovement(MXVector3 position, float distance)
+inline void GHActorCode_Projectile::ApplyMovement(MXVector3 position, float distance)
 {
-    MXActorEntry* parent = m_pActorEntry ? m_pActorEntry->m_pParent : nullptr;
-    if (const auto* parentPosition = parent ? parent->GetComponent<MXActorComponent_Object3D>() : nullptr)
-    {
-        if (m_vParentReferencePosition.x != std::numeric_limits<float>::max())
-        {
-            MXMatrix3x3 inverse = m_mParentReferenceRotation;
-            inverse.Invert();
-            const MXMatrix3x3 turn = parentPosition->m_mRotation * inverse;
-            position = (position - m_vParentReferencePosition) * turn + parentPosition->m_vPosition;
-            m_pPositionComponent->m_mRotation *= turn;
-        }
-        m_vParentReferencePosition = parentPosition->m_vPosition;
-        m_mParentReferenceRotation = parentPosition->m_mRotation;
-    }
+    if (MXActorEntry* parent = m_pActorEntry ? m_pActorEntry->m_pParent : nullptr)
+        FollowParent(*parent, position);
     m_pPositionComponent->m_vPosition = position;
     if (m_pActorEntry)
         m_pActorEntry->SetPosition(position, false);
     m_fRange -= distance;
+    if (!m_pData->m_apRotationCurve.empty() && m_pData->m_apRotationCurve[0])
+        ApplyRotationCurve();
+}
 
-    if (m_pData->m_apRotationCurve.empty() || !m_pData->m_apRotationCurve[0])
+void GHActorCode_Projectile::FollowParent(MXActorEntry& parent, MXVector3& position)
+{
+    const auto* parentPosition = parent.GetComponent<MXActorComponent_Object3D>();
+    if (!parentPosition)
         return;
+    if (m_vParentReferencePosition.x != std::numeric_limits<float>::max())
+    {
+        MXMatrix3x3 inverse = m_mParentReferenceRotation;
+        inverse.Invert();
+        const MXMatrix3x3 turn = parentPosition->m_mRotation * inverse;
+        position = (position - m_vParentReferencePosition) * turn + parentPosition->m_vPosition;
+        m_pPositionComponent->m_mRotation *= turn;
+    }
+    m_vParentReferencePosition = parentPosition->m_vPosition;
+    m_mParentReferenceRotation = parentPosition->m_mRotation;
+}
+
+void GHActorCode_Projectile::ApplyRotationCurve()
+{
     const float angle = m_pData->m_apRotationCurve[0]->Evaluate(m_fElapsed);
     if (angle == m_fLastRotationAngle)
         return;
@@ -405,20 +416,29 @@ void GHActorCode_Projectile::ApplyMovement(MXVector3 position, float distance)
     m_vFlightDirection = m_vFlightDirection * turn;
 }
 
-bool GHActorCode_Projectile::DespawnCheck()
+inline bool GHActorCode_Projectile::DespawnCheck()
 {
     if (!m_pData->m_apSpeedCurve.empty() && m_pData->m_apSpeedCurve[0])
-    {
-        m_fSpeed = m_pData->m_apSpeedCurve[0]->Evaluate(m_fElapsed);
-        if (m_pData->m_bOkToModify && m_pShotInfo)
-            m_fSpeed *= m_pShotInfo->m_fSpeed;
-        if (m_fSpeed == 0.0f)
-            m_fSpeed = 0.01f;
-    }
+        ApplySpeedCurve();
     if (m_bLifetimeLimited && m_fLifetimeLeft < 0.0f)
         m_fRange = kGHDespawnRange;
     if (m_fRange > kGHDespawnRange && m_fSpeed != 0.0f)
         return false;
+    Despawn();
+    return true;
+}
+
+void GHActorCode_Projectile::ApplySpeedCurve()
+{
+    m_fSpeed = m_pData->m_apSpeedCurve[0]->Evaluate(m_fElapsed);
+    if (m_pData->m_bOkToModify && m_pShotInfo)
+        m_fSpeed *= m_pShotInfo->m_fSpeed;
+    if (m_fSpeed == 0.0f)
+        m_fSpeed = 0.01f;
+}
+
+void GHActorCode_Projectile::Despawn()
+{
     UpdateFlightEffects(true);
     if (!m_bStopped && m_pEffectsComponent)
         if (const MXProjectData_Core_Raw_Effect* despawn = GHGetProjectileEffect(GH_PROJECTILEEFFECT_DESPAWN))
@@ -433,10 +453,9 @@ bool GHActorCode_Projectile::DespawnCheck()
     if (MXWorld* world = GHGetActorWorld(m_pActorEntry))
         world->QueueActorDestruction(m_pActorEntry);
     m_fDespawned = -1.0f;
-    return true;
 }
 
-MXPhysicsQueryInterface* GHActorCode_Projectile::WallQuery()
+inline MXPhysicsQueryInterface* GHActorCode_Projectile::WallQuery()
 {
     MXPhysicsInterface* physics = MXPhysicsInterface::GetInstance();
     if (physics != m_pWallPhysics)
@@ -447,8 +466,8 @@ MXPhysicsQueryInterface* GHActorCode_Projectile::WallQuery()
     return m_pWallQuery;
 }
 
-bool GHActorCode_Projectile::SweepMove(MXVector3& position, const MXVector3& direction, float length,
-                                       const MXVector3& step)
+inline bool GHActorCode_Projectile::SweepMove(MXVector3& position, const MXVector3& direction, float length,
+                                              const MXVector3& step)
 {
     MXPhysicsQueryInterface* query = length > 0.0f ? WallQuery() : nullptr;
     MXPhysicsRaycastHit hit;
@@ -457,6 +476,12 @@ bool GHActorCode_Projectile::SweepMove(MXVector3& position, const MXVector3& dir
         position = position + step;
         return false;
     }
+    return HitWall(position, direction, step, hit);
+}
+
+bool GHActorCode_Projectile::HitWall(MXVector3& position, const MXVector3& direction, const MXVector3& step,
+                                     const MXPhysicsRaycastHit& hit)
+{
     m_vLastWallNormal = hit.m_vNormal;
     FireShotTrigger(GHST_ONHIT_WALL);
     SpawnElementBits();

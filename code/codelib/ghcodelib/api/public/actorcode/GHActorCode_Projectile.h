@@ -25,6 +25,7 @@ class MXPhysicsInterface;
 class MXPhysicsQueryInterface;
 class MXProjectData_Core_Raw_ActorPrefab;
 class MXWorld;
+struct MXPhysicsRaycastHit;
 
 // Effect-mask bits of a projectile.
 constexpr uint32_t kGHEffectPierce = 0x2;
@@ -146,15 +147,22 @@ public:
 
 private:
     void HandleContact(MXActorEntry* other, uint32_t phase, const void* payload);
+    // The step's cheap test; the rare work (a speed curve, the despawn itself) is out of line.
     bool DespawnCheck();
+    void ApplySpeedCurve();
+    void Despawn();
     // True when the projectile stopped for good at a wall (final bounce).
     bool SweepMove(MXVector3& position, const MXVector3& direction, float length, const MXVector3& step);
+    bool HitWall(MXVector3& position, const MXVector3& direction, const MXVector3& step,
+                 const MXPhysicsRaycastHit& hit);
     // Null without physics.
     MXPhysicsQueryInterface* WallQuery();
     void AdvanceEventTimers(float distance, float dt);
     // Places the projectile at the position carried along by its parent's motion since the last update,
     // uses up the distance of its range and turns it by its rotation curve.
     void ApplyMovement(MXVector3 position, float distance);
+    void FollowParent(MXActorEntry& parent, MXVector3& position);
+    void ApplyRotationCurve();
     // The distance at which an event of the trigger fires; one threshold for the step cut and the count.
     float EventThreshold(const GHProjectData_ProjectileEvent& event) const;
     // offset: degrees added to the flight angle.
