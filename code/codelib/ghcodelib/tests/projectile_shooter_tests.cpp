@@ -634,6 +634,36 @@ TEST_F(FlightTest, TheRotationCurveSteersTheFlightByTheChangeOfItsAngle)
     }
 }
 
+TEST_F(FlightTest, APushThatLimitsTheLifetimeKeepsItsSpeedOverTheSpeedCurveUntilTheLifetimeEnds)
+{
+    m_Projectile.m_fSpeed = 100.0f;
+    m_Projectile.m_fRange = 5000.0f;
+    auto* curve = new GHProjectData_ProjectileCurve; // flat: 100 from the start
+    curve->m_fMaxValue = 100.0f;
+    m_Projectile.m_apSpeedCurve.push_back(curve);
+    GHActorCode_Projectile* shot = Launch({0.0f, 0.0f, 1000.0f}, 0.0f);
+    ASSERT_NE(shot, nullptr);
+    shot->Update(0.1f);
+    EXPECT_NEAR(PositionOf(shot).x, 10.0f, 1e-3f);
+
+    GHActorTrigger_GetPushed_Payload push;
+    push.m_fSpeedMod = 3.0f;
+    push.m_fRangeMod = 1.0f;
+    push.m_fDPSMod = 1.0f;
+    push.m_fGravityMod = 1.0f;
+    push.m_bEffectPlayerShot = true;
+    push.m_bEffectNPCShot = true;
+    push.m_fProjectileMaxLifeTime = 0.25f;
+    shot->HandleTrigger(&push, GHActorTrigger_GetPushed_Payload::GetReflectedDataType());
+    shot->Update(0.1f);
+    EXPECT_FLOAT_EQ(shot->m_fSpeed, 300.0f) << "the curve no longer sets the speed";
+    EXPECT_NEAR(PositionOf(shot).x, 40.0f, 1e-3f);
+    shot->Update(0.1f);
+    EXPECT_FALSE(shot->IsDespawned());
+    shot->Update(0.1f);
+    EXPECT_TRUE(shot->IsDespawned()) << "0.3 s after a push of 0.25 s";
+}
+
 namespace
 {
 struct tDamageLog final : MXActorReactionHandler

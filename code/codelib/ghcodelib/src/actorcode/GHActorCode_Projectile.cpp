@@ -418,7 +418,8 @@ void GHActorCode_Projectile::ApplyRotationCurve()
 
 inline bool GHActorCode_Projectile::DespawnCheck()
 {
-    if (!m_pData->m_apSpeedCurve.empty() && m_pData->m_apSpeedCurve[0])
+    // A push that limits the lifetime also set the speed: the curve no longer drives it.
+    if (!m_bLifetimeLimited && !m_pData->m_apSpeedCurve.empty() && m_pData->m_apSpeedCurve[0])
         ApplySpeedCurve();
     if (m_bLifetimeLimited && m_fLifetimeLeft < 0.0f)
         m_fRange = kGHDespawnRange;
