@@ -239,6 +239,20 @@ public:
         return gameLogic ? gameLogic->GetGameStateManager() : nullptr;
     }
 
+    // The top game state when it is of type T, or null.
+    template <typename T> static const T* TopState()
+    {
+        MXGameStateManager* states = States();
+        return states ? dynamic_cast<const T*>(states->GetTopState()) : nullptr;
+    }
+
+    // The movie runtime a state shows, or null before it has one.
+    template <typename T> static MXMovie* MovieOf(const T* state)
+    {
+        auto* movie = state ? dynamic_cast<MXMovieInstance*>(state->GetMovie()) : nullptr;
+        return movie ? movie->FindMovie() : nullptr;
+    }
+
     // Once a frame, on the main thread between the processes' updates.
     void OnFrameworkEvent(uint32_t eventIndex, void*) override
     {
@@ -265,11 +279,7 @@ public:
     // itself (a rejoin search that finds a game puts it on "rejoin"), so a test walks it by these lines.
     void ReportMainMenuFocus()
     {
-        MXGameStateManager* states = States();
-        const auto* menu =
-            states ? dynamic_cast<const GHGameStateInterface_MainMenu*>(states->GetTopState()) : nullptr;
-        auto* movie = menu ? dynamic_cast<MXMovieInstance*>(menu->GetMovie()) : nullptr;
-        MXMovie* runtime = movie ? movie->FindMovie() : nullptr;
+        MXMovie* runtime = MovieOf(TopState<GHGameStateInterface_MainMenu>());
         tMovieDisplayInfo focus;
         if (!runtime || !runtime->GetDisplayInfo("menu.focus", focus) || !focus.m_bVisible)
         {
@@ -302,11 +312,8 @@ public:
     // The games the online menu shows, as the player reads them, each time the list changes.
     void ReportListedGames()
     {
-        MXGameStateManager* states = States();
-        const auto* online =
-            states ? dynamic_cast<const GHGameStateInterface_Multiplayer*>(states->GetTopState()) : nullptr;
-        auto* movie = online ? dynamic_cast<MXMovieInstance*>(online->GetMovie()) : nullptr;
-        MXMovie* runtime = movie ? movie->FindMovie() : nullptr;
+        const auto* online = TopState<GHGameStateInterface_Multiplayer>();
+        MXMovie* runtime = MovieOf(online);
         if (!runtime)
         {
             m_pReadyOnlineMenu = nullptr;
@@ -355,10 +362,7 @@ public:
     // The lobby's columns as this machine shows them (class and readiness), each time they change.
     void ReportLobby()
     {
-        MXGameStateManager* states = States();
-        const auto* lobby =
-            states ? dynamic_cast<const GHGameStateInterface_MultiplayerCharSelection*>(states->GetTopState())
-                   : nullptr;
+        const auto* lobby = TopState<GHGameStateInterface_MultiplayerCharSelection>();
         const GHInterfaceCode_MultiplayerCharSelection* code = lobby ? lobby->GetCode() : nullptr;
         if (!code)
             return;

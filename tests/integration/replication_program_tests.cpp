@@ -610,18 +610,12 @@ bool ReplicationErrorsSay(const std::string& errorFile, const std::string& text,
 TEST(ReplicationPrograms, AHeroOutOfItsOwnProgramsViewStaysAReplicaOnTheOtherProgram)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-    tLanPair pair;
+    tMissionPair two;
     std::string failure;
-    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
-    ASSERT_TRUE(StartLanPair(pair, "heroview", settings, settings, true, deadline, failure)) << failure;
-    tProcess& host = pair.m_Host;
-    tProcess& joiner = pair.m_Joiner;
-    ASSERT_GE(ReplicationOwnHero(host, deadline), 0) << host.m_strOutput;
-    const long joinerHero = ReplicationOwnHero(joiner, deadline);
-    ASSERT_GE(joinerHero, 0) << joiner.m_strOutput;
-    ASSERT_TRUE(
-        WaitForOutput(host, "LAN play: replica " + std::to_string(joinerHero) + " of 2222 at (", deadline))
-        << host.m_strOutput;
+    ASSERT_TRUE(StartMissionPair(two, "heroview", deadline, failure)) << failure;
+    tProcess& host = two.m_Pair.m_Host;
+    tProcess& joiner = two.m_Pair.m_Joiner;
+    const long joinerHero = two.m_lJoinerHero;
     float start[3] = {};
     ASSERT_TRUE(PlaceSaid(joiner, joinerHero, "actor", start, deadline)) << joiner.m_strOutput;
 
@@ -930,18 +924,12 @@ bool ReplicationHeroTo(tProcess& side, long& marker, const float (&to)[3], tDead
 TEST(ReplicationPrograms, ABossIntroPlaysOncePerPlayerOnEveryProgram)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
-    tLanPair pair;
+    tMissionPair two;
     std::string failure;
-    const std::vector<std::string> settings = {"KELVARAN_LAN_COMMANDS=1", "KELVARAN_MISSION=1"};
-    ASSERT_TRUE(StartLanPair(pair, "bossintro", settings, settings, true, deadline, failure)) << failure;
-    tProcess& host = pair.m_Host;
-    tProcess& joiner = pair.m_Joiner;
-    ASSERT_GE(ReplicationOwnHero(host, deadline), 0) << host.m_strOutput;
-    const long joinerHero = ReplicationOwnHero(joiner, deadline);
-    ASSERT_GE(joinerHero, 0) << joiner.m_strOutput;
-    ASSERT_TRUE(
-        WaitForOutput(host, "LAN play: replica " + std::to_string(joinerHero) + " of 2222 at (", deadline))
-        << host.m_strOutput;
+    ASSERT_TRUE(StartMissionPair(two, "bossintro", deadline, failure)) << failure;
+    tProcess& host = two.m_Pair.m_Host;
+    tProcess& joiner = two.m_Pair.m_Joiner;
+    const long joinerHero = two.m_lJoinerHero;
     ASSERT_EQ(ReplicationBossIntros(host), 0u) << host.m_strOutput;
     ASSERT_EQ(ReplicationBossIntros(joiner), 0u) << joiner.m_strOutput;
     // The boss and the exit's mobs wake with the first intro; on a slow machine they would down both heroes
