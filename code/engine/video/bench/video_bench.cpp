@@ -1,5 +1,6 @@
 // One 1080p movie frame: our demux, decode and conversion to RGBA rows against libtheora's own decode of
-// the same packets (no demuxing, no conversion) in the same run. Compare the medians per frame.
+// the same packets (no demuxing, no conversion) in the same run, and against that decode plus a plain
+// write of an RGBA picture's bytes. Compare the medians per frame.
 #include "Video/MXTheoraDecoder.h"
 #include "Video/MXVideoClipEncoder.h"
 
@@ -64,9 +65,9 @@ void BM_OurDecodeAndConvert(benchmark::State& state)
 }
 BENCHMARK(BM_OurDecodeAndConvert)->Unit(benchmark::kMillisecond);
 
-// The Theora packets of the clip, demuxed once.
-
-void BM_LibTheoraDecode(benchmark::State& state)
+// The Theora packets of the clip, demuxed once, decoded by libtheora; with a picture, each frame also writes
+// as many bytes as an RGBA picture holds (the least any conversion to RGBA must store).
+void RunLibTheoraDecode(benchmark::State& state, std::vector<uint8_t>* picture)
 {
     const std::vector<uint8_t>& clip = BenchClip();
     ogg_sync_state sync;
@@ -125,6 +126,11 @@ void BM_LibTheoraDecode(benchmark::State& state)
         th_ycbcr_buffer planes;
         th_decode_ycbcr_out(decoder, planes);
         benchmark::DoNotOptimize(planes[0].data);
+        if (picture)
+        {
+            std::memset(picture->data(), planes[0].data[0], picture->size());
+            benchmark::DoNotOptimize(picture->data());
+        }
     }
     state.SetItemsProcessed(state.iterations());
     th_decode_free(decoder);
@@ -135,5 +141,18 @@ void BM_LibTheoraDecode(benchmark::State& state)
         ogg_stream_clear(&stream);
     ogg_sync_clear(&sync);
 }
+
+void BM_LibTheoraDecode(benchmark::State& state)
+{
+    RunLibTheoraDecode(state, nullptr);
+}
 BENCHMARK(BM_LibTheoraDecode)->Unit(benchmark::kMillisecond);
+
+// Our path's physical floor: libtheora's decode and the picture's bytes written.
+void BM_LibTheoraDecodeAndPictureWrite(benchmark::State& state)
+{
+    std::vector<uint8_t> picture(std::size_t(1920) * 1080 * 4);
+    RunLibTheoraDecode(state, &picture);
+}
+BENCHMARK(BM_LibTheoraDecodeAndPictureWrite)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -54,7 +54,31 @@ struct MXTheoraDecoder::tState
     // The first page of the next link of a chained file, copied out of the sync buffer.
     std::vector<unsigned char> m_aNextLinkHeader;
     std::vector<unsigned char> m_aNextLinkBody;
+    // The picture being decoded: its rows are converted as the decoder finishes each stripe, while the
+    // planes are still in the caches. Null outside th_decode_packetin.
+    uint8_t* m_pStripeOut = nullptr;
+    uint32_t m_ulStripeRows = 0;
+
+    static void StripeDecoded(void* context, th_ycbcr_buffer planes, int firstFragmentRow,
+                              int endFragmentRow);
 };
+
+void MXTheoraDecoder::tState::StripeDecoded(void* context, th_ycbcr_buffer planes, int firstFragmentRow,
+                                            int endFragmentRow)
+{
+    auto* decoder = static_cast<MXTheoraDecoder*>(context);
+    tState& s = *decoder->m_pState;
+    if (!s.m_pStripeOut)
+        return;
+    // Fragment rows are 8 luma rows, counted from the top as the planes are.
+    const int64_t top = s.m_Info.pic_y;
+    const int64_t first = std::max<int64_t>(int64_t(firstFragmentRow) * 8, top) - top;
+    const int64_t end = std::min<int64_t>(int64_t(endFragmentRow) * 8, top + decoder->m_ulHeight) - top;
+    if (first >= end)
+        return;
+    decoder->ConvertRows(planes, uint32_t(first), uint32_t(end), s.m_pStripeOut);
+    s.m_ulStripeRows += uint32_t(end - first);
+}
 
 MXTheoraDecoder::MXTheoraDecoder(MXVideoByteSource* source, int32_t outputMode)
     : m_pSource(source), m_iOutputMode(outputMode == OUTPUT_RGB ? OUTPUT_RGB : OUTPUT_RGBA)
@@ -290,6 +314,9 @@ bool MXTheoraDecoder::ReadHeaders(const void* firstPage)
     m_pDecoder = th_decode_alloc(&info, s.m_pSetup);
     if (!m_pDecoder)
         return Fail("the Theora decoder refused the headers");
+    // Without stripes each picture is converted whole after its decode.
+    th_stripe_callback stripes{this, &tState::StripeDecoded};
+    th_decode_ctl(static_cast<th_dec_ctx*>(m_pDecoder), TH_DECCTL_SET_STRIPE_CB, &stripes, sizeof(stripes));
 
     if (s.m_bAudioStream && audioHeaders >= 3 && s.m_AudioInfo.channels > 0 && s.m_AudioInfo.rate > 0 &&
         vorbis_synthesis_init(&s.m_Dsp, &s.m_AudioInfo) == 0)
@@ -500,36 +527,44 @@ bool MXTheoraDecoder::DecodeFrame(uint8_t* out, uint32_t& frameIndex)
             return false;
         }
         ogg_int64_t granule = -1;
+        s.m_pStripeOut = out;
+        s.m_ulStripeRows = 0;
         const int decoded = th_decode_packetin(static_cast<th_dec_ctx*>(m_pDecoder), &packet, &granule);
+        s.m_pStripeOut = nullptr;
         if (decoded != 0 && decoded != TH_DUPFRAME)
         {
             m_bDamaged = true;
             m_bEnded = true;
             return false;
         }
-        ConvertPicture(out);
+        // A repeated frame comes without stripes (and out may hold another picture than the last).
+        if (s.m_ulStripeRows != m_ulHeight)
+        {
+            th_ycbcr_buffer planes;
+            th_decode_ycbcr_out(static_cast<th_dec_ctx*>(m_pDecoder), planes);
+            ConvertRows(planes, 0, m_ulHeight, out);
+        }
         frameIndex = m_ulNextFrame++;
         return true;
     }
 }
 
-void MXTheoraDecoder::ConvertPicture(uint8_t* out)
+void MXTheoraDecoder::ConvertRows(const void* planeData, uint32_t first, uint32_t end, uint8_t* out)
 {
-    th_ycbcr_buffer planes;
-    th_decode_ycbcr_out(static_cast<th_dec_ctx*>(m_pDecoder), planes);
+    const auto* planes = static_cast<const th_img_plane*>(planeData);
     const th_info& info = m_pState->m_Info;
     const int xShift = info.pixel_fmt == TH_PF_444 ? 0 : 1;
     const int yShift = info.pixel_fmt == TH_PF_420 ? 1 : 0;
     const uint32_t bpp = GetBytesPerPixel();
     const std::size_t rowBytes = std::size_t(m_ulWidth) * bpp;
-    auto plane = [&planes](int index, uint32_t row)
+    auto plane = [planes](int index, uint32_t row)
     { return planes[index].data + std::ptrdiff_t(row) * planes[index].stride; };
-    for (uint32_t y = 0; y < m_ulHeight;)
+    for (uint32_t y = first; y < end;)
     {
         const uint32_t row = info.pic_y + y;
         const uint32_t chromaRow = row >> yShift;
         // Two rows on one chroma row share its part of the sums.
-        if (yShift && (row & 1) == 0 && y + 1 < m_ulHeight)
+        if (yShift && (row & 1) == 0 && y + 1 < end)
         {
             MXConvertYCbCrRowPair(plane(0, row), plane(0, row + 1), plane(1, chromaRow), plane(2, chromaRow),
                                   info.pic_x, xShift, m_ulWidth, bpp, out + y * rowBytes,

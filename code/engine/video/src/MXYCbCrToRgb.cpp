@@ -187,13 +187,13 @@ MX_AVX2 uint32_t ConvertSixteens(const uint8_t* luma0, const uint8_t* luma1, con
 }
 #undef MX_AVX2
 
-// Thirty-two pixels at a time where the processor has AVX-512 (byte and word operations).
-#define MX_AVX512 __attribute__((target("avx2,avx512f,avx512bw")))
-
-struct tMultipliers512
-{
-    __m512i m_Luma, m_RedCr, m_GreenCb, m_GreenCr;
-};
+// Thirty-two pixels at a time where the processor has AVX-512 with byte permutes (VBMI). The biases of
+// Y, Cb and Cr are folded into the chroma terms, so the planes' bytes are used as they are:
+//   R = Y + (2 Cr - 272) + ((42 Y + 12640 - 103 Cr) >> 8)
+//   G = Y + (112 - Cr)    + ((42 Y + 6112 - 100 Cb + 48 Cr) >> 8)
+//   B = Y + (2 Cb - 272)  + ((42 Y - 1056 + 4 Cb) >> 8)
+// the same integers as above, every partial sum within 16 bits.
+#define MX_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vbmi")))
 
 struct tChromaTerms512
 {
@@ -201,87 +201,111 @@ struct tChromaTerms512
     __m512i m_Whole[3];
 };
 
-MX_AVX512 inline tChromaTerms512 ChromaTerms(__m512i d, __m512i e, const tMultipliers512& m)
+MX_AVX512 inline tChromaTerms512 ChromaTerms512(__m512i cb, __m512i cr, const __m512i* multipliers)
 {
-    const __m512i half = _mm512_set1_epi16(128);
-    const __m512i d2 = _mm512_add_epi16(d, d);
     tChromaTerms512 terms;
-    terms.m_Shifted[0] = _mm512_sub_epi16(half, _mm512_mullo_epi16(e, m.m_RedCr));
-    terms.m_Shifted[1] = _mm512_add_epi16(_mm512_sub_epi16(half, _mm512_mullo_epi16(d, m.m_GreenCb)),
-                                          _mm512_mullo_epi16(e, m.m_GreenCr));
-    terms.m_Shifted[2] = _mm512_add_epi16(half, _mm512_add_epi16(d2, d2));
-    terms.m_Whole[0] = _mm512_add_epi16(e, e);
-    terms.m_Whole[1] = _mm512_sub_epi16(_mm512_setzero_si512(), e);
-    terms.m_Whole[2] = d2;
+    terms.m_Shifted[0] = _mm512_sub_epi16(_mm512_set1_epi16(12640), _mm512_mullo_epi16(cr, multipliers[1]));
+    terms.m_Shifted[1] =
+        _mm512_add_epi16(_mm512_sub_epi16(_mm512_set1_epi16(6112), _mm512_mullo_epi16(cb, multipliers[2])),
+                         _mm512_mullo_epi16(cr, multipliers[3]));
+    terms.m_Shifted[2] = _mm512_add_epi16(_mm512_set1_epi16(-1056), _mm512_slli_epi16(cb, 2));
+    terms.m_Whole[0] = _mm512_sub_epi16(_mm512_add_epi16(cr, cr), _mm512_set1_epi16(272));
+    terms.m_Whole[1] = _mm512_sub_epi16(_mm512_set1_epi16(112), cr);
+    terms.m_Whole[2] = _mm512_sub_epi16(_mm512_add_epi16(cb, cb), _mm512_set1_epi16(272));
     return terms;
 }
 
-MX_AVX512 inline __m512i Channel(__m512i t, __m512i yy, __m512i shifted, __m512i whole)
+MX_AVX512 inline __m512i Channel512(__m512i t, __m512i y, __m512i shifted, __m512i whole)
 {
-    const __m512i sum =
-        _mm512_add_epi16(_mm512_srai_epi16(_mm512_add_epi16(t, shifted), 8), _mm512_add_epi16(yy, whole));
-    return _mm512_packus_epi16(sum, sum);
+    return _mm512_add_epi16(_mm512_srai_epi16(_mm512_add_epi16(t, shifted), 8), _mm512_add_epi16(y, whole));
 }
 
-MX_AVX512 inline void ConvertThirtyTwo(__m512i yy, const tChromaTerms512& c, const tMultipliers512& m,
-                                       uint8_t* out)
+// The byte permutes that put the packed channels in pixel order (each 128-bit lane of the packs holds
+// eight pixels' red then green, or blue then alpha, the second source), and the one that widens sixteen
+// chroma bytes to the words of two neighbouring pixels each (the odd bytes zeroed by a mask).
+struct tPermutes512
 {
-    const __m512i t = _mm512_mullo_epi16(yy, m.m_Luma);
-    const __m512i r = Channel(t, yy, c.m_Shifted[0], c.m_Whole[0]);
-    const __m512i g = Channel(t, yy, c.m_Shifted[1], c.m_Whole[1]);
-    const __m512i b = Channel(t, yy, c.m_Shifted[2], c.m_Whole[2]);
-    const __m512i rg = _mm512_unpacklo_epi8(r, g);
-    const __m512i ba = _mm512_unpacklo_epi8(b, _mm512_set1_epi8(-1));
-    const __m512i lo = _mm512_unpacklo_epi16(rg, ba); // pixels 0-3 | 8-11 | 16-19 | 24-27
-    const __m512i hi = _mm512_unpackhi_epi16(rg, ba); // pixels 4-7 | 12-15 | 20-23 | 28-31
-    const __m512i first = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
-    const __m512i second = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
-    _mm512_storeu_si512(out, _mm512_permutex2var_epi64(lo, first, hi));
-    _mm512_storeu_si512(out + 64, _mm512_permutex2var_epi64(lo, second, hi));
+    alignas(64) uint8_t m_aPixels[2][64];
+    alignas(64) uint8_t m_aDoubled[64];
+};
+
+constexpr tPermutes512 kPermutes512 = []
+{
+    tPermutes512 permutes{};
+    for (uint32_t pixel = 0; pixel < 32; ++pixel)
+    {
+        uint8_t* bytes = &permutes.m_aPixels[pixel / 16][(pixel % 16) * 4];
+        const uint8_t red = static_cast<uint8_t>((pixel / 8) * 16 + pixel % 8);
+        bytes[0] = red;
+        bytes[1] = static_cast<uint8_t>(red + 8);
+        bytes[2] = static_cast<uint8_t>(red + 64);
+        bytes[3] = static_cast<uint8_t>(red + 72);
+    }
+    for (uint32_t i = 0; i < 64; ++i)
+        permutes.m_aDoubled[i] = static_cast<uint8_t>(i / 4);
+    return permutes;
+}();
+
+struct tPixelOrder512
+{
+    __m512i m_First, m_Second;
+};
+
+MX_AVX512 inline void ConvertThirtyTwo(const uint8_t* luma, const tChromaTerms512& c,
+                                       const __m512i* multipliers, const tPixelOrder512& order, uint8_t* out)
+{
+    const __m512i y = _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(luma)));
+    const __m512i t = _mm512_mullo_epi16(y, multipliers[0]);
+    const __m512i rg = _mm512_packus_epi16(Channel512(t, y, c.m_Shifted[0], c.m_Whole[0]),
+                                           Channel512(t, y, c.m_Shifted[1], c.m_Whole[1]));
+    const __m512i ba =
+        _mm512_packus_epi16(Channel512(t, y, c.m_Shifted[2], c.m_Whole[2]), _mm512_set1_epi16(255));
+    _mm512_storeu_si512(out, _mm512_permutex2var_epi8(rg, order.m_First, ba));
+    _mm512_storeu_si512(out + 64, _mm512_permutex2var_epi8(rg, order.m_Second, ba));
 }
 
-MX_AVX512 inline __m512i ThirtyTwoAsWords(const uint8_t* bytes, __m512i bias)
+// Sixteen chroma bytes, each widened to the words of two neighbouring pixels.
+MX_AVX512 inline __m512i SixteenTwiceAsWords(const uint8_t* bytes, __m512i doubling)
 {
-    return _mm512_sub_epi16(_mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes))),
-                            bias);
+    const __m512i sixteen = _mm512_castsi128_si512(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+    return _mm512_maskz_permutexvar_epi8(0x5555555555555555ull, doubling, sixteen);
 }
 
-MX_AVX512 inline __m512i SixteenTwiceAsWords(const uint8_t* bytes, __m512i bias)
+MX_AVX512 inline __m512i ThirtyTwoAsWords(const uint8_t* bytes)
 {
-    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-    const __m256i doubled =
-        _mm256_set_m128i(_mm_unpackhi_epi8(sixteen, sixteen), _mm_unpacklo_epi8(sixteen, sixteen));
-    return _mm512_sub_epi16(_mm512_cvtepu8_epi16(doubled), bias);
+    return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)));
 }
 
 MX_AVX512 uint32_t ConvertThirtyTwos(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* cb,
                                      const uint8_t* cr, uint32_t firstColumn, int xShift, uint32_t width,
                                      uint8_t* out0, uint8_t* out1)
 {
-    const __m512i lumaBias = _mm512_set1_epi16(16);
-    const __m512i chromaBias = _mm512_set1_epi16(128);
-    tMultipliers512 m{_mm512_set1_epi16(42), _mm512_set1_epi16(103), _mm512_set1_epi16(100),
-                      _mm512_set1_epi16(48)};
-    __asm__("" : "+v"(m.m_Luma), "+v"(m.m_RedCr), "+v"(m.m_GreenCb), "+v"(m.m_GreenCr));
+    __m512i multipliers[4] = {_mm512_set1_epi16(42), _mm512_set1_epi16(103), _mm512_set1_epi16(100),
+                              _mm512_set1_epi16(48)};
+    __asm__("" : "+v"(multipliers[0]), "+v"(multipliers[1]), "+v"(multipliers[2]), "+v"(multipliers[3]));
+    const tPixelOrder512 order{_mm512_load_si512(kPermutes512.m_aPixels[0]),
+                               _mm512_load_si512(kPermutes512.m_aPixels[1])};
+    const __m512i doubling = _mm512_load_si512(kPermutes512.m_aDoubled);
     uint32_t x = 0;
     for (; x + 32 <= width; x += 32)
     {
         const uint32_t column = firstColumn + x;
-        const __m512i d = xShift ? SixteenTwiceAsWords(cb + (column >> 1), chromaBias)
-                                 : ThirtyTwoAsWords(cb + column, chromaBias);
-        const __m512i e = xShift ? SixteenTwiceAsWords(cr + (column >> 1), chromaBias)
-                                 : ThirtyTwoAsWords(cr + column, chromaBias);
-        const tChromaTerms512 terms = ChromaTerms(d, e, m);
-        ConvertThirtyTwo(ThirtyTwoAsWords(luma0 + column, lumaBias), terms, m, out0 + std::size_t(x) * 4);
+        const __m512i b =
+            xShift ? SixteenTwiceAsWords(cb + (column >> 1), doubling) : ThirtyTwoAsWords(cb + column);
+        const __m512i r =
+            xShift ? SixteenTwiceAsWords(cr + (column >> 1), doubling) : ThirtyTwoAsWords(cr + column);
+        const tChromaTerms512 terms = ChromaTerms512(b, r, multipliers);
+        ConvertThirtyTwo(luma0 + column, terms, multipliers, order, out0 + std::size_t(x) * 4);
         if (luma1)
-            ConvertThirtyTwo(ThirtyTwoAsWords(luma1 + column, lumaBias), terms, m, out1 + std::size_t(x) * 4);
+            ConvertThirtyTwo(luma1 + column, terms, multipliers, order, out1 + std::size_t(x) * 4);
     }
     return x;
 }
 #undef MX_AVX512
 
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
-const bool kHasAvx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+const bool kHasAvx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                        __builtin_cpu_supports("avx512vbmi");
 
 // One row, or two sharing their chroma (luma1 and out1 null for one).
 void ConvertRows(const uint8_t* luma0, const uint8_t* luma1, const uint8_t* cb, const uint8_t* cr,

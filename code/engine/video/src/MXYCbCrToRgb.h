@@ -1,6 +1,6 @@
 // Y'CbCr (BT.601, video range) to RGB(A) bytes for rows of a decoded picture, thirty-two pixels at a time
-// in AVX-512, sixteen in AVX2 and eight in SSE2 (whichever the processor has) where a whole group fits;
-// every pixel comes out as the integer formula below gives it.
+// in AVX-512 (with byte permutes), sixteen in AVX2 and eight in SSE2 (whichever the processor has) where
+// a whole group fits; every pixel comes out as the integer formula below gives it.
 #pragma once
 
 #include <cstdint>

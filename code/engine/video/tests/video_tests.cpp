@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
+#include <theora/theoraenc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -86,7 +87,7 @@ tVideoClipSpec SmallSpec()
     return spec;
 }
 
-// Each picture of a 4:2:0 clip without sound as the per-pixel formula gives it from libtheora's own planes.
+// Each picture of a clip without sound as the per-pixel formula gives it from libtheora's own planes.
 std::vector<std::vector<uint8_t>> FormulaPictures(const std::vector<uint8_t>& bytes, uint32_t bytesPerPixel)
 {
     ogg_sync_state sync;
@@ -123,17 +124,21 @@ std::vector<std::vector<uint8_t>> FormulaPictures(const std::vector<uint8_t>& by
             th_decode_packetin(decoder, &packet, nullptr);
             th_ycbcr_buffer planes;
             th_decode_ycbcr_out(decoder, planes);
+            const int xShift = info.pixel_fmt == TH_PF_444 ? 0 : 1;
+            const int yShift = info.pixel_fmt == TH_PF_420 ? 1 : 0;
             std::vector<uint8_t>& picture =
                 pictures.emplace_back(std::size_t(info.pic_width) * info.pic_height * bytesPerPixel);
             for (uint32_t y = 0; y < info.pic_height; ++y)
                 for (uint32_t x = 0; x < info.pic_width; ++x)
                 {
                     const uint32_t row = info.pic_y + y, column = info.pic_x + x;
+                    const std::ptrdiff_t chroma1 =
+                        std::ptrdiff_t(row >> yShift) * planes[1].stride + (column >> xShift);
+                    const std::ptrdiff_t chroma2 =
+                        std::ptrdiff_t(row >> yShift) * planes[2].stride + (column >> xShift);
                     uint8_t* pixel = &picture[(std::size_t(y) * info.pic_width + x) * bytesPerPixel];
-                    MXConvertYCbCrPixel(
-                        planes[0].data[std::ptrdiff_t(row) * planes[0].stride + column],
-                        planes[1].data[std::ptrdiff_t(row >> 1) * planes[1].stride + (column >> 1)],
-                        planes[2].data[std::ptrdiff_t(row >> 1) * planes[2].stride + (column >> 1)], pixel);
+                    MXConvertYCbCrPixel(planes[0].data[std::ptrdiff_t(row) * planes[0].stride + column],
+                                        planes[1].data[chroma1], planes[2].data[chroma2], pixel);
                     if (bytesPerPixel == 4)
                         pixel[3] = 255;
                 }
@@ -146,6 +151,85 @@ std::vector<std::vector<uint8_t>> FormulaPictures(const std::vector<uint8_t>& by
     ogg_stream_clear(&stream);
     ogg_sync_clear(&sync);
     return pictures;
+}
+
+// A clip of the given chroma layout whose picture sits at (picX, picY) inside its padded frame, with
+// moving gradients so that later frames are coded against earlier ones; each frame of `repeats` is
+// followed by one repeat (a packet without data).
+std::vector<uint8_t> EncodeLayoutClip(th_pixel_fmt format, uint32_t picX, uint32_t picY, uint32_t picWidth,
+                                      uint32_t picHeight, uint32_t frames,
+                                      const std::vector<uint32_t>& repeats)
+{
+    th_info info;
+    th_info_init(&info);
+    info.frame_width = (picX + picWidth + 15) & ~15u;
+    info.frame_height = (picY + picHeight + 15) & ~15u;
+    info.pic_width = picWidth;
+    info.pic_height = picHeight;
+    info.pic_x = picX;
+    info.pic_y = picY;
+    info.pixel_fmt = format;
+    info.fps_numerator = 24;
+    info.fps_denominator = 1;
+    info.quality = 48;
+    th_enc_ctx* encoder = th_encode_alloc(&info);
+    std::vector<uint8_t> out;
+    if (!encoder)
+    {
+        ADD_FAILURE() << "the encoder refused the layout";
+        return out;
+    }
+    auto append = [&out](const ogg_page& page)
+    {
+        out.insert(out.end(), page.header, page.header + page.header_len);
+        out.insert(out.end(), page.body, page.body + page.body_len);
+    };
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, 7);
+    th_comment comment;
+    th_comment_init(&comment);
+    ogg_packet packet;
+    ogg_page page;
+    while (th_encode_flushheader(encoder, &comment, &packet) > 0)
+        ogg_stream_packetin(&stream, &packet);
+    th_comment_clear(&comment);
+    while (ogg_stream_flush(&stream, &page))
+        append(page);
+    const uint32_t chromaWidth = format == TH_PF_444 ? info.frame_width : info.frame_width / 2;
+    const uint32_t chromaHeight = format == TH_PF_420 ? info.frame_height / 2 : info.frame_height;
+    std::vector<uint8_t> luma(std::size_t(info.frame_width) * info.frame_height);
+    std::vector<uint8_t> cb(std::size_t(chromaWidth) * chromaHeight), cr(cb.size());
+    th_ycbcr_buffer planes;
+    planes[0] = {int(info.frame_width), int(info.frame_height), int(info.frame_width), luma.data()};
+    planes[1] = {int(chromaWidth), int(chromaHeight), int(chromaWidth), cb.data()};
+    planes[2] = {int(chromaWidth), int(chromaHeight), int(chromaWidth), cr.data()};
+    for (uint32_t frame = 0; frame < frames; ++frame)
+    {
+        for (uint32_t y = 0; y < info.frame_height; ++y)
+            for (uint32_t x = 0; x < info.frame_width; ++x)
+                luma[std::size_t(y) * info.frame_width + x] = uint8_t(16 + (x * 3 + y * 2 + frame * 5) % 220);
+        for (uint32_t y = 0; y < chromaHeight; ++y)
+            for (uint32_t x = 0; x < chromaWidth; ++x)
+            {
+                cb[std::size_t(y) * chromaWidth + x] = uint8_t(40 + (x * 5 + frame * 3) % 180);
+                cr[std::size_t(y) * chromaWidth + x] = uint8_t(40 + (y * 7 + x + frame * 9) % 180);
+            }
+        if (std::find(repeats.begin(), repeats.end(), frame) != repeats.end())
+        {
+            int one = 1;
+            th_encode_ctl(encoder, TH_ENCCTL_SET_DUP_COUNT, &one, sizeof(one));
+        }
+        EXPECT_EQ(th_encode_ycbcr_in(encoder, planes), 0);
+        const int last = frame + 1 == frames;
+        while (th_encode_packetout(encoder, last, &packet) > 0)
+            ogg_stream_packetin(&stream, &packet);
+        while (last ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page))
+            append(page);
+    }
+    ogg_stream_clear(&stream);
+    th_encode_free(encoder);
+    th_info_clear(&info);
+    return out;
 }
 
 double Psnr(const uint8_t* expected, const uint8_t* actual, std::size_t pixels, uint32_t actualStride)
@@ -712,6 +796,52 @@ TEST(VideoColour, DecodedPicturesAreThePixelFormulaOfTheDecodersPlanes)
                 ++frames;
             }
             EXPECT_EQ(frames, 6u);
+        }
+}
+
+// Pictures are converted stripe by stripe as the decoder finishes them: each chroma layout, a picture at
+// odd offsets inside its frame (rows and columns that do not start a chroma pair, stripes cut by the
+// picture's edges) and repeated frames, which come without stripes, into a fresh buffer each time.
+TEST(VideoColour, EveryLayoutAndOffsetDecodesToThePixelFormula)
+{
+    struct tCase
+    {
+        th_pixel_fmt m_Format;
+        uint32_t m_ulX, m_ulY, m_ulWidth, m_ulHeight;
+    };
+    const tCase cases[] = {
+        {TH_PF_420, 3, 5, 85, 97}, {TH_PF_420, 0, 0, 96, 64}, {TH_PF_420, 16, 2, 64, 120},
+        {TH_PF_422, 3, 5, 85, 97}, {TH_PF_444, 3, 5, 85, 97}, {TH_PF_444, 1, 0, 70, 48},
+    };
+    for (const tCase& c : cases)
+        for (int32_t mode : {MXTheoraDecoder::OUTPUT_RGBA, MXTheoraDecoder::OUTPUT_RGB})
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "format " << c.m_Format << ", " << c.m_ulWidth << "x" << c.m_ulHeight << " at "
+                         << c.m_ulX << "," << c.m_ulY << ", mode " << mode);
+            const std::vector<uint8_t> bytes =
+                EncodeLayoutClip(c.m_Format, c.m_ulX, c.m_ulY, c.m_ulWidth, c.m_ulHeight, 5, {1, 3});
+            MXVideoMemorySource source(bytes.data(), bytes.size());
+            MXTheoraDecoder decoder(&source, mode);
+            ASSERT_TRUE(decoder.Open()) << decoder.GetError();
+            ASSERT_EQ(decoder.GetWidth(), c.m_ulWidth);
+            ASSERT_EQ(decoder.GetHeight(), c.m_ulHeight);
+            const std::vector<std::vector<uint8_t>> expected =
+                FormulaPictures(bytes, decoder.GetBytesPerPixel());
+            ASSERT_EQ(expected.size(), 7u) << "five pictures and two repeats";
+            uint32_t index = 0;
+            uint32_t frames = 0;
+            for (;;)
+            {
+                std::vector<uint8_t> picture(decoder.GetFrameBytes(), 0xEE);
+                if (!decoder.DecodeFrame(picture.data(), index))
+                    break;
+                ASSERT_LT(index, expected.size());
+                EXPECT_TRUE(picture == expected[index]) << "frame " << index;
+                ++frames;
+            }
+            EXPECT_EQ(frames, 7u);
+            EXPECT_FALSE(decoder.IsDamaged()) << decoder.GetError();
         }
 }
 

@@ -101,7 +101,9 @@ private:
     bool ReadMore();
     void QueuePage(void* page);
     void DecodeAudio();
-    void ConvertPicture(uint8_t* out);
+    // Rows first .. end - 1 of the picture from the decoder's planes (th_img_plane[3]) into out, a whole
+    // picture's rows.
+    void ConvertRows(const void* planes, uint32_t first, uint32_t end, uint8_t* out);
     uint32_t FindLastFrame();
 
     MXVideoByteSource* m_pSource;
