@@ -587,6 +587,21 @@ TEST_F(SoloPlaythrough, FromStartUpToAWonMissionItsResultsTheHubAndTheProfileOnT
     EXPECT_TRUE(menu->GetCode()->m_bContinueEnabled) << "the menu offers to continue the saved run";
 }
 
+// The program started and stopped in one process again and again, as the playthroughs do one after another:
+// each start finds the sounds its screens play, and says nothing more on standard error than the first.
+TEST_F(SoloPlaythrough, StartedThreeTimesInOneProcessEachStartPlaysItsSounds)
+{
+    for (int start = 0; start < 3; ++start)
+    {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        Start();
+        Play("second_start.play");
+        ASSERT_FALSE(HasFatalFailure());
+        Frames(90); // the menu's music and its sounds
+        Stop();
+    }
+}
+
 // The hero walks into the level's mobs without fighting back until their strikes and shots kill it: the
 // mission is lost, the defeat screen shows, and the profile on disk (read back by the next start) counts
 // the failed run and offers no run to continue.
