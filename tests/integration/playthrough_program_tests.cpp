@@ -29,6 +29,8 @@
 #include "world/MXWorld.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -39,6 +41,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <numeric>
 #include <regex>
@@ -61,12 +64,59 @@ class SoloPlaythrough : public ::testing::Test, protected tStateSteps
 {
 protected:
     SoloPlaythrough() : tStateSteps("playthrough", kStep) {}
-    void SetUp() override { ASSERT_EQ(chdir(MX_DATA_DIR), 0); }
+    void SetUp() override
+    {
+        ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+        CaptureErrors();
+    }
     void TearDown() override
     {
         Stop();
         if (MXTime::GetTimeData())
             MXTime::GetTimeData()->m_fFixedDelta = 0.0f;
+        // The program's standard error holds nothing but the line that says the machine has no sound.
+        if (ReleaseErrors())
+        {
+            EXPECT_THAT(UnexpectedErrorEntries(m_strErrorFile), testing::IsEmpty())
+                << "standard error (" << m_strErrorFile << ") holds more than the no-sound line";
+        }
+    }
+
+    // The program runs in this process: its standard error, with the warnings the program writes there, goes
+    // to a file of this test's from the first start to the last stop. A crash's report stays in that file,
+    // which is named at once.
+    void CaptureErrors()
+    {
+        const std::string folder = std::string(MX_TEST_BINARY_DIR) + "/test-tmp";
+        std::filesystem::create_directories(folder);
+        m_strErrorFile = folder + "/playthrough-" +
+                         ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                         std::to_string(getpid()) + "-stderr.txt";
+        std::printf("playthrough: standard error goes to %s\n", m_strErrorFile.c_str());
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const int file = open(m_strErrorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0) << m_strErrorFile;
+        m_iSavedErrors = dup(STDERR_FILENO);
+        ASSERT_GE(m_iSavedErrors, 0);
+        ASSERT_GE(dup2(file, STDERR_FILENO), 0);
+        close(file);
+        MXInstallDefaultLogInterface();
+        MXGetLogContainer()->m_apInterfaces.front()->AddListener(&m_ErrorLog);
+    }
+    // Gives standard error back and repeats there what the program wrote; false when nothing was captured.
+    bool ReleaseErrors()
+    {
+        if (m_iSavedErrors < 0)
+            return false;
+        MXGetLogContainer()->m_apInterfaces.front()->RemoveListener(&m_ErrorLog);
+        std::fflush(stderr);
+        dup2(m_iSavedErrors, STDERR_FILENO);
+        close(m_iSavedErrors);
+        m_iSavedErrors = -1;
+        std::ifstream written(m_strErrorFile);
+        std::fputs(std::string(std::istreambuf_iterator<char>(written), {}).c_str(), stderr);
+        return true;
     }
 
     // Starts the program on the test's user folder, which outlives each start.
@@ -418,6 +468,9 @@ private:
 
     int32_t m_iPadDevice = -1;
     SDL_Joystick* m_pPad = nullptr;
+    int m_iSavedErrors = -1;
+    std::string m_strErrorFile;
+    MXStandardErrorLogListener m_ErrorLog;
     int m_iPointerX = 0;
     int m_iPointerY = 0;
     std::string m_strKeepAt; // where "stand" keeps the hero, or empty
@@ -532,6 +585,21 @@ TEST_F(SoloPlaythrough, FromStartUpToAWonMissionItsResultsTheHubAndTheProfileOnT
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(profile->m_bHasProgressSaved);
     EXPECT_TRUE(menu->GetCode()->m_bContinueEnabled) << "the menu offers to continue the saved run";
+}
+
+// The program started and stopped in one process again and again, as the playthroughs do one after another:
+// each start finds the sounds its screens play, and says nothing more on standard error than the first.
+TEST_F(SoloPlaythrough, StartedThreeTimesInOneProcessEachStartPlaysItsSounds)
+{
+    for (int start = 0; start < 3; ++start)
+    {
+        SCOPED_TRACE("start " + std::to_string(start + 1));
+        Start();
+        Play("second_start.play");
+        ASSERT_FALSE(HasFatalFailure());
+        Frames(90); // the menu's music and its sounds
+        Stop();
+    }
 }
 
 // The hero walks into the level's mobs without fighting back until their strikes and shots kill it: the

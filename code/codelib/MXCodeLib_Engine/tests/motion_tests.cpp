@@ -226,6 +226,38 @@ TEST_F(Motion, TheRaycastControllerKeepsTenAboveTheGroundAndStopsAtWalls)
     EXPECT_EQ(mover.m_Log.m_aContacts[0].m_vMovement, MXVector3(0, 0, 0));
 }
 
+// With snap and ground following off, as a falling mob has them, the step still stops at the ground it
+// crosses: a long frame of a fast fall lands on the floor's top instead of inside the floor.
+TEST_F(Motion, TheRaycastControllerWithoutSnapOrFollowLandsOnTheGroundItFallsThrough)
+{
+    AddGround();
+    struct tCase
+    {
+        float m_fStartZ;
+        float m_fVelocityZ;
+        float m_fDt;
+        float m_fEndZ;
+        bool m_bOnGround;
+    } cases[] = {
+        {53.8f, -2222.0f, 1.0f / 15.0f, 10.0f, true},   // 148 units down: through the top, into the floor
+        {35.0f, -1200.0f, 1.0f / 30.0f, 10.0f, true},   // ends 5 below the top
+        {300.0f, -600.0f, 1.0f / 30.0f, 280.0f, false}, // still high in the air
+        {60.0f, -900.0f, 1.0f / 30.0f, 30.0f, true},    // close above: ground seen, not reached yet
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_fStartZ);
+        tMover mover({500, 0, c.m_fStartZ}, MOTIONSTYLE_RAYCAST_CONTROLLER, {-100, 0, c.m_fVelocityZ});
+        mover.m_pMotion->m_bRaycastControllerSnapToGround = false;
+        mover.m_pMotion->m_bRaycastControllerFollowGround = false;
+        m_Process.UpdateWithDelta(kFrame);
+        mover.m_pMotion->Update(c.m_fDt);
+        EXPECT_NEAR(mover.Position().z, c.m_fEndZ, 0.05f);
+        EXPECT_NEAR(mover.Position().x, 500.0f - 100.0f * c.m_fDt, 1e-3f);
+        EXPECT_EQ(mover.m_pMotion->m_bOnGround, c.m_bOnGround);
+    }
+}
+
 TEST_F(Motion, SweepDistanceStopsAtTheFirstHitAndTakesDtZeroAsOne)
 {
     AddBox({60, -500, 0}, {300, 500, 400});

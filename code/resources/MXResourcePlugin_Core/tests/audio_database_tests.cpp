@@ -270,13 +270,48 @@ TEST(AudioDatabase, ResetRadiiActionOffersNothingAndChangesNothing)
     ASSERT_NE(action, nullptr);
     EXPECT_STREQ(action->GetName(), "Reset Default Zero/Max Radii");
     MXProjectData_Core_Raw_AudioDatabase database;
-    MXProjectData_Core_Raw_AudioSoundVariation variation;
-    variation.m_fZeroRadius = 6000.0f;
-    MXProjectData_Core_Raw_AudioSoundVariationList list;
-    list.m_apVariations.push_back(&variation);
-    database.m_apSoundVariations.push_back(&list);
+    auto* variation = new MXProjectData_Core_Raw_AudioSoundVariation;
+    variation->m_fZeroRadius = 6000.0f;
+    auto* list = new MXProjectData_Core_Raw_AudioSoundVariationList;
+    list->m_apVariations.push_back(variation);
+    database.m_apSoundVariations.push_back(list);
     std::vector<MXRefPtr<MXNativeAction>> actions;
     action->GetNativeActions(actions, nullptr, nullptr, nullptr, nullptr, &database);
     EXPECT_TRUE(actions.empty());
-    EXPECT_EQ(variation.m_fZeroRadius, 6000.0f);
+    EXPECT_EQ(variation->m_fZeroRadius, 6000.0f);
+}
+
+// A database read again (the program started a second time in one process) must find only its own objects
+// by name: the first one's go with it, none left registered with a sample freed beside it.
+TEST(AudioDatabase, DestroyingADatabaseTakesEverythingItListsOutOfTheRegistry)
+{
+    EnsureReflection();
+    auto database = std::make_unique<MXProjectData_Core_Raw_AudioDatabase>();
+    auto* group = new MXProjectData_Core_Raw_AudioVolumeGroup;
+    group->m_strName = "gone_group";
+    auto* variation = new MXProjectData_Core_Raw_AudioSoundVariation;
+    variation->m_strName = "gone_variation";
+    auto* list = new MXProjectData_Core_Raw_AudioSoundVariationList;
+    list->m_strName = "gone_list";
+    list->m_apVariations.push_back(variation);
+    auto* entry = new MXProjectData_Core_Raw_AudioSoundEntry;
+    entry->m_strName = "gone_entry";
+    entry->m_pVolumeGroup = group;
+    entry->m_pVariationList = list;
+    auto* collection = new MXProjectData_Core_Raw_AudioSoundEntryCollection;
+    collection->m_strName = "gone_collection";
+    collection->m_apCollection.push_back(new MXProjectData_Core_Raw_AudioSoundEntryRef);
+    collection->m_apCollection[0]->m_pSoundEntry = entry;
+    database->m_apVolumeGroups.push_back(group);
+    database->m_apSoundVariations.push_back(list);
+    database->m_apSoundEntries.push_back(entry);
+    database->m_apSoundCollections.push_back(collection);
+    ASSERT_EQ(MXProjectData_Core_Raw_AudioSoundEntry::FindByName("gone_entry"), entry);
+
+    database.reset();
+    EXPECT_EQ(MXProjectData_Core_Raw_AudioVolumeGroup::FindByName("gone_group"), nullptr);
+    EXPECT_EQ(MXProjectData_Core_Raw_AudioSoundVariation::FindByName("gone_variation"), nullptr);
+    EXPECT_EQ(MXProjectData_Core_Raw_AudioSoundVariationList::FindByName("gone_list"), nullptr);
+    EXPECT_EQ(MXProjectData_Core_Raw_AudioSoundEntry::FindByName("gone_entry"), nullptr);
+    EXPECT_EQ(MXProjectData_Core_Raw_AudioSoundEntryCollection::FindByName("gone_collection"), nullptr);
 }

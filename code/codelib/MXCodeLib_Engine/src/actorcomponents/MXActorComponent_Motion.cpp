@@ -261,8 +261,10 @@ void MXActorComponent_Motion::MoveByRays(MXPhysicsQueryInterface* query, const M
             std::fabs(P.z - T.z) + extra, hit))
     {
         m_bOnGround = true;
+        // A step that ends under the ground it found crossed that ground: a fast fall (a long frame, a
+        // push into the air) lands on it rather than inside it, whether or not the actor follows the ground.
         if (m_bRaycastControllerSnapToGround ||
-            (m_bRaycastControllerFollowGround && hit.m_vPosition.z + 1.0f >= T.z))
+            (m_bRaycastControllerFollowGround && hit.m_vPosition.z + 1.0f >= T.z) || hit.m_vPosition.z > T.z)
             T = hit.m_vPosition + MXVector3(0.0f, 0.0f, 10.0f);
     }
     else if (!m_bRaycastControllerSnapToGround && m_bRaycastControllerFollowGround)

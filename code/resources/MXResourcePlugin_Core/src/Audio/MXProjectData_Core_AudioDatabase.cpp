@@ -304,6 +304,31 @@ MXProjectData_Core_Raw_AudioSoundEntryRef::MXProjectData_Core_Raw_AudioSoundEntr
 {
 }
 
+MXProjectData_Core_Raw_AudioDatabase::~MXProjectData_Core_Raw_AudioDatabase()
+{
+    // Kept, they would stay registered after their resource is gone: the next load of the database (the
+    // program started again in the same process) would resolve its references by name or GUID to the old
+    // entries, whose variations name samples freed with their own resources.
+    for (MXProjectData_Core_Raw_AudioSoundVariationList* list : m_apSoundVariations)
+    {
+        if (list)
+            for (MXProjectData_Core_Raw_AudioSoundVariation* variation : list->m_apVariations)
+                delete variation;
+        delete list;
+    }
+    for (MXProjectData_Core_Raw_AudioSoundEntryCollection* collection : m_apSoundCollections)
+    {
+        if (collection)
+            for (MXProjectData_Core_Raw_AudioSoundEntryRef* reference : collection->m_apCollection)
+                delete reference;
+        delete collection;
+    }
+    for (MXProjectData_Core_Raw_AudioSoundEntry* entry : m_apSoundEntries)
+        delete entry;
+    for (MXProjectData_Core_Raw_AudioVolumeGroup* group : m_apVolumeGroups)
+        delete group;
+}
+
 void MXProjectData_Core_Raw_AudioDatabase::GetResetRadiiActions(std::vector<MXRefPtr<MXNativeAction>>&, void*,
                                                                 void*, void*, void*, void*)
 {

@@ -155,12 +155,15 @@ class MXProjectData_Core_Raw_AudioSoundEntryCollection
     MXArray<MXProjectData_Core_Raw_AudioSoundEntryRef*> m_apCollection;
 };
 
-// The raw data of one "AudioDatabase" resource. The objects it lists belong to the resource's data graph.
+// The raw data of one "AudioDatabase" resource. The objects it lists belong to the resource's data graph
+// and go with the database: the groups, entries, lists with their variations, collections with their
+// references.
 class MXProjectData_Core_Raw_AudioDatabase : public MXXRefObject<MXProjectData_Core_Raw_AudioDatabase>
 {
     MX_DECLARE_REFLECTED_TYPE(MXProjectData_Core_Raw_AudioDatabase)
 
     MXProjectData_Core_Raw_AudioDatabase() = default;
+    ~MXProjectData_Core_Raw_AudioDatabase() override;
     MXProjectData_Core_Raw_AudioDatabase(const MXProjectData_Core_Raw_AudioDatabase&) = delete;
     MXProjectData_Core_Raw_AudioDatabase& operator=(const MXProjectData_Core_Raw_AudioDatabase&) = delete;
 
