@@ -808,13 +808,10 @@ bool ReplicationWhereBoth(tProcess& side, long a, long b, float (&atA)[3], float
 
 // The host's hero stands on the lift of the mission's start chunk, which carries it up and down; on the
 // joiner the hero's replica rides the lift's replica: it is seen on top of it, over its middle, at every
-// look while the lift travels.
-// Off: on frames of 0.1-0.2 s (two sanitized programs, a loaded machine) it passed 12 runs of 20. In most of
-// the others the host's own hero hung still in the air (at 407 or 466, for seconds) while the lift went on
-// without it, as if the hero were no longer updated once the lift had carried it high; once it then fell
-// to the ground. In two the joiner saw the hero's replica 20-50 below the lift's replica while the host had
-// it on top, or 22 above.
-TEST(ReplicationPrograms, DISABLED_AHeroRidingTheHostsLiftIsSeenOnTheLiftByTheJoiner)
+// look while the lift travels. The hero is put on the lift once the host's level entry is over: the entry
+// drops a pod beside each hero wherever it stands, which over the lift hangs in the lift's way, and the
+// hero carried up against its edge is held there while the lift goes on.
+TEST(ReplicationPrograms, AHeroRidingTheHostsLiftIsSeenOnTheLiftByTheJoiner)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     tLanPair pair;
@@ -838,6 +835,11 @@ TEST(ReplicationPrograms, DISABLED_AHeroRidingTheHostsLiftIsSeenOnTheLiftByTheJo
     ASSERT_TRUE(WaitForOutput(joiner, "LAN play: replica " + std::to_string(lift) + " is at (", deadline))
         << joiner.m_strOutput;
 
+    const std::string entry = "LAN play: state GHGameStateGame_LevelEntry";
+    ASSERT_TRUE(WaitForOutput(host, entry, deadline)) << host.m_strOutput;
+    ASSERT_TRUE(WaitForOutput(host, "LAN play: state GHGameStateGame_PlayMission", deadline,
+                              host.m_strOutput.find(entry)))
+        << host.m_strOutput;
     SendLine(host, "hero on " + std::to_string(lift));
     ASSERT_TRUE(WaitForOutput(host, "LAN play: the hero stands on " + std::to_string(lift), deadline))
         << host.m_strOutput;

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -283,6 +284,83 @@ TEST_F(ReplicationTest, AReplicasMotionCarriesTheVelocityOfItsGlide)
     EXPECT_TRUE(std::isfinite(motion->m_vVelocity.x));
     EXPECT_GT(motion->m_vVelocity.x, 0.0f);
     EXPECT_EQ(transform->m_vPosition.x, x);
+}
+
+// A replica's shape whose bounds follow its place, as a mesh's do: 100 wide, 10 high.
+class MXTestCarrierShape : public MXActorComponentCode
+{
+    MX_DECLARE_ACTOR_TYPE(MXTestCarrierShape)
+    void Init(MXProjectData_Core_Raw_ActorComponent*, MXProjectData_Core_Raw_ActorEntry*,
+              MXProjectData_Core_Raw_ActorPrefab*, MXProjectData_Core_Raw_MXObjectTransform*) override
+    {
+    }
+    void Update(float) override {}
+    void UpdateReplica(float) override
+    {
+        const MXVector3 half(50.0f, 50.0f, 5.0f);
+        m_pActorEntry->SetBounds(
+            MXAABB(m_pActorEntry->m_vPosition - half, m_pActorEntry->m_vPosition + half));
+    }
+};
+MX_IMPLEMENT_ACTOR_COMPONENT(MXTestCarrierShape)
+MX_IMPLEMENT_REFLECTED_TYPE(MXTestCarrierShape, declaration)
+{
+    (void)declaration;
+}
+
+// A replica riding another (a hero on a lift) stands at its offset from where the carrier's replica stands
+// in the same frame, whichever of the two comes first in the world: on long frames a rider placed against
+// the carrier's place of the frame before is a whole frame's travel off it.
+TEST_F(ReplicationTest, ARiderStandsAtItsOffsetFromItsCarriersPlaceOfTheSameFrame)
+{
+    constexpr uint16_t kCarrier = 7;
+    constexpr uint16_t kRider = 8;
+    std::vector<tNetworkTypeRecord> records(5);
+    records[0].m_pType = MXActorComponent_Object3D::GetReflectedDataType();
+    records[1].m_pType = MXNetworkMessage_S2P_Heartbeat::GetReflectedDataType();
+    records[2].m_pType = tNetwork_TransformQuantized::GetReflectedDataType();
+    records[3].m_pType = MXActorComponent_Motion::GetReflectedDataType();
+    records[4].m_pType = MXTestCarrierShape::GetReflectedDataType();
+    MXTestCarrierShape::GetStaticType();
+    MXReflectionInterface::GetInstance()->SetNetworkTypeTable(records);
+    for (const bool riderFirst : {true, false})
+    {
+        SCOPED_TRACE(riderFirst ? "the rider built first" : "the carrier built first");
+        MXWorldImpl& world = JoinedWorld();
+        const tNetworkBuild_ActorState carrier = BuildState(kCarrier, {0, 0, 100}, {0, 4});
+        const tNetworkBuild_ActorState rider = BuildState(kRider, {0, 0, 112});
+        SendKeyframe(world, &m_Session.m_Host,
+                     riderFirst ? std::vector{rider, carrier} : std::vector{carrier, rider});
+        MXActorEntry* carrierReplica = world.GetActorByNetworkId(kCarrier);
+        MXActorEntry* riderReplica = world.GetActorByNetworkId(kRider);
+        ASSERT_NE(carrierReplica, nullptr);
+        ASSERT_NE(riderReplica, nullptr);
+        world.Update(0.2f);
+        // The carrier rises 40 a frame of 0.2 s; the rider stands 12 above it.
+        for (int frame = 1; frame <= 10; ++frame)
+        {
+            MXNetworkMessage_UpdateWorldState message;
+            for (const auto& [id, at, parent] : {std::tuple{kCarrier, MXVector3(0, 0, 100.0f + 40.0f * frame),
+                                                            tNetworkUpdate_ActorState::kNoParent},
+                                                 std::tuple{kRider, MXVector3(0, 0, 12), kCarrier}})
+            {
+                tNetworkUpdate_ActorState& update = message.m_aUpdateActors.emplace_back();
+                update.m_usActorNetworkId = id;
+                update.m_transform = BuildState(id, at).m_transform;
+                update.m_usAttachParent = parent;
+                update.m_ulDirtyMask = 0xFFFFFFFFu;
+            }
+            message.m_bIsLastUpdate = true;
+            world.OnNetworkDatagram(&m_Session.m_Host, &message,
+                                    MXNetworkMessage_UpdateWorldState::GetReflectedDataType());
+            world.Update(0.2f);
+            const float carrierZ = carrierReplica->GetComponent<MXActorComponent_Object3D>()->m_vPosition.z;
+            EXPECT_NEAR(riderReplica->GetComponent<MXActorComponent_Object3D>()->m_vPosition.z,
+                        carrierZ + 12.0f, 0.5f)
+                << "frame " << frame << ", the carrier at " << carrierZ;
+        }
+        m_pWorld.reset();
+    }
 }
 
 TEST_F(ReplicationTest, APeersWordNeitherBuildsNorChangesWhatIsNotItsOwn)

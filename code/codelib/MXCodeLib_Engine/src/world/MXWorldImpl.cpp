@@ -1186,27 +1186,18 @@ void MXWorldImpl::UpdateActorCode(std::vector<MXActorEntry*>& list, std::vector<
 void MXWorldImpl::UpdateComponents(std::vector<MXActorEntry*>& list, std::vector<MXActorEntry*>& hierarchy,
                                    float dt)
 {
+    m_apRiders.clear();
     for (MXActorEntry* actor : list)
     {
         if (actor->m_bDestructionQueued || actor->m_bFrozen)
             continue;
         if (actor->IsReplica())
         {
-            const uint16_t id = actor->m_usNetworkId;
-            if (id < m_aRecords.size() && m_aRecords[id].m_State.m_usActorNetworkId == id)
-            {
-                InterpolateReplica(actor, dt);
-                tNetworkUpdate_InterpolatedState state;
-                state.m_State = m_aRecords[id].m_State;
-                state.m_vPosition = m_aRecords[id].m_vCurrentPosition;
-                state.m_qRotation = m_aRecords[id].m_qCurrentRotation;
-                state.m_vVelocity = m_aRecords[id].m_vVelocity;
-                for (MXActorComponentCode* component : actor->GetComponents())
-                    component->ReadNetworkUpdate(state);
-            }
-            if (!actor->m_pParent)
-                actor->UpdateComponents(static_cast<float>(actor->m_uiFramesSinceUpdate) * dt);
-            actor->m_uiFramesSinceUpdate = 0;
+            // A replica riding another stands where its carrier stands this frame: it waits for the carrier.
+            if (IsRidingReplica(actor))
+                m_apRiders.push_back(actor);
+            else
+                AdvanceReplica(actor, dt);
             continue;
         }
         if (!IsInsideActiveWindows(actor))
@@ -1222,6 +1213,8 @@ void MXWorldImpl::UpdateComponents(std::vector<MXActorEntry*>& list, std::vector
             actor->m_uiFramesSinceUpdate = 0;
         }
     }
+    for (MXActorEntry* actor : m_apRiders)
+        AdvanceReplica(actor, dt);
     for (MXActorEntry* actor : hierarchy)
     {
         if (actor->m_bDestructionQueued)

@@ -252,6 +252,10 @@ private:
     // Every actor torn down, every peer forgotten: the host's world went, or the host's world replaces ours.
     void ClearReplicatedWorld();
     void InterpolateReplica(MXActorEntry* actor, float dt);
+    // A replica's glide, its components told the result, and their update.
+    void AdvanceReplica(MXActorEntry* actor, float dt);
+    // Its last record places it on a carrier, relative to where the carrier stands.
+    bool IsRidingReplica(const MXActorEntry* actor) const;
     void RemoveFromIdMaps(MXActorEntry* entry, uint16_t id);
     // The id's sent records start again: the actor went, or its replicas are built anew.
     void ForgetSentRecords(uint16_t id);
@@ -314,6 +318,7 @@ private:
     std::vector<MXActorEntry*> m_apHierarchyList;
     std::vector<MXActorEntry*> m_apChildren;
     std::vector<MXActorEntry*> m_apChain;
+    std::vector<MXActorEntry*> m_apRiders; // replicas placed after their carriers
     std::vector<std::pair<MXActorEntry*, std::vector<MXActorEntry*>>> m_aGroups;
     uint32_t m_ulGroupCount = 0;
     MXActorSchedule_Job* m_pScheduleJob = nullptr; // one reference held

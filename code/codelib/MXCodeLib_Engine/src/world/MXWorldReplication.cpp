@@ -1042,6 +1042,32 @@ void MXWorldImpl::ClearReplicatedWorld()
         record = tReplicationRecord();
 }
 
+bool MXWorldImpl::IsRidingReplica(const MXActorEntry* actor) const
+{
+    const uint16_t id = actor->m_usNetworkId;
+    return id < m_aRecords.size() && m_aRecords[id].m_State.m_usActorNetworkId == id &&
+           ReplicationHasParent(m_aRecords[id].m_State.m_usAttachParent);
+}
+
+void MXWorldImpl::AdvanceReplica(MXActorEntry* actor, float dt)
+{
+    const uint16_t id = actor->m_usNetworkId;
+    if (id < m_aRecords.size() && m_aRecords[id].m_State.m_usActorNetworkId == id)
+    {
+        InterpolateReplica(actor, dt);
+        tNetworkUpdate_InterpolatedState state;
+        state.m_State = m_aRecords[id].m_State;
+        state.m_vPosition = m_aRecords[id].m_vCurrentPosition;
+        state.m_qRotation = m_aRecords[id].m_qCurrentRotation;
+        state.m_vVelocity = m_aRecords[id].m_vVelocity;
+        for (MXActorComponentCode* component : actor->GetComponents())
+            component->ReadNetworkUpdate(state);
+    }
+    if (!actor->m_pParent)
+        actor->UpdateComponents(static_cast<float>(actor->m_uiFramesSinceUpdate) * dt);
+    actor->m_uiFramesSinceUpdate = 0;
+}
+
 void MXWorldImpl::InterpolateReplica(MXActorEntry* actor, float dt)
 {
     // The velocity divides by the step: a paused or stepped-back clock moves nothing.
