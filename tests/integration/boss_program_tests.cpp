@@ -7,6 +7,7 @@
 #include "Framework/MXTime.h"
 #include "MissionPlay.h"
 #include "SampleSession.h"
+#include "WorldChecks.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_GenericBoss.h"
 #include "actorcode/GHActorCode_Hero.h"
@@ -80,11 +81,7 @@ TEST(BossInTheMission, TheHeroWakesTheSampleBossAndFightsItToItsDeath)
     // The fight: the hero stays near and hits the boss twice a second until it falls.
     std::set<std::string> states;
     const size_t records = session->GetMobDeathRecords().size();
-    // New actors are told by their serial, which only grows: an address freed during the fight may come
-    // back for the drop.
-    uint32_t lastSerial = 0;
-    for (const MXActorEntry* actor : world->GetAllActors())
-        lastSerial = std::max(lastSerial, actor->m_uiSerial);
+    const uint32_t lastSerial = NewestActorSerial(*world);
     int frame = 0;
     for (; frame < 30 * 90 && code->m_fHealth > 0.0f; ++frame)
     {
