@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,16 @@ inline MXQuaternion BoneLocalRotation(MXSkeletonPose& pose, uint32_t bone)
     float scale = 0.0f;
     pose.GetBoneTransform(bone, TRANSFORMSPACE_LOCAL, position, rotation, scale);
     return rotation;
+}
+
+// The newest actor's serial: actors made later have higher ones. Serials, not addresses, tell new actors
+// from old: an actor freed meanwhile may hand its address to a new one.
+inline uint32_t NewestActorSerial(const MXWorld& world)
+{
+    uint32_t newest = 0;
+    for (const MXActorEntry* actor : world.GetAllActors())
+        newest = std::max(newest, actor->m_uiSerial);
+    return newest;
 }
 
 // The sample game started in its data folder, with its log captured from the boot on; shut down at the

@@ -7,6 +7,7 @@
 #include "Framework/MXTime.h"
 #include "MissionPlay.h"
 #include "SampleSession.h"
+#include "WorldChecks.h"
 #include "actor/MXActorEntry.h"
 #include "actorcode/GHActorCode_GenericBoss.h"
 #include "actorcode/GHActorCode_Hero.h"
@@ -26,9 +27,7 @@
 #include <set>
 #include <string>
 
-// Off: with this session's branches merged together the dead boss drops no salvage (each branch alone
-// passes); to be found before it is on again.
-TEST(BossInTheMission, DISABLED_TheHeroWakesTheSampleBossAndFightsItToItsDeath)
+TEST(BossInTheMission, TheHeroWakesTheSampleBossAndFightsItToItsDeath)
 {
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     tScopedEnv mission{"KELVARAN_MISSION", "1"};
@@ -82,7 +81,7 @@ TEST(BossInTheMission, DISABLED_TheHeroWakesTheSampleBossAndFightsItToItsDeath)
     // The fight: the hero stays near and hits the boss twice a second until it falls.
     std::set<std::string> states;
     const size_t records = session->GetMobDeathRecords().size();
-    std::set<MXActorEntry*> before(world->GetAllActors().begin(), world->GetAllActors().end());
+    const uint32_t lastSerial = NewestActorSerial(*world);
     int frame = 0;
     for (; frame < 30 * 90 && code->m_fHealth > 0.0f; ++frame)
     {
@@ -113,9 +112,17 @@ TEST(BossInTheMission, DISABLED_TheHeroWakesTheSampleBossAndFightsItToItsDeath)
     EXPECT_STREQ(graph->GetCurrentState()->GetStateName(), "BossDie");
     EXPECT_EQ(session->GetMobDeathRecords().size(), records + 1) << "the kill recorded once";
     int drops = 0;
+    std::string salvage;
     for (MXActorEntry* actor : world->GetAllActors())
-        drops += !before.count(actor) && actor->m_pPrefab && actor->m_pPrefab->m_strName == "pickup_salvage";
-    EXPECT_EQ(drops, 1) << "one drop for the one player";
+        if (actor->m_pPrefab && actor->m_pPrefab->m_strName == "pickup_salvage")
+        {
+            drops += actor->m_uiSerial > lastSerial;
+            salvage += " " + std::to_string(actor->m_uiSerial) + "@" + std::to_string(actor->m_vPosition.x) +
+                       (actor->m_bDestructionQueued ? "(taken)" : "");
+        }
+    EXPECT_EQ(drops, 1) << "one drop for the one player; the boss fell at " << boss->m_vPosition.x
+                        << ", the hero stands at " << hero->m_vPosition.x << ", salvage (serial@x) after "
+                        << lastSerial << ":" << salvage;
     auto inWorld = [&]
     {
         const auto& actors = world->GetAllActors();

@@ -118,7 +118,7 @@ TEST(MobsInTheMission, ABrawlerStrikesTheHeroAndDiesIntoItsRemovalWithTheKillRec
     auto onDeath = [](GHActorCode_GenericMob&, MXWorld*, void* count) { ++*static_cast<int*>(count); };
     GHAddMobDeathListener(onDeath, &deaths);
     const size_t records = session->GetMobDeathRecords().size();
-    std::set<MXActorEntry*> before(world->GetAllActors().begin(), world->GetAllActors().end());
+    const uint32_t before = NewestActorSerial(*world);
     const MXVector3 deathPlace = brawler->GetComponent<MXActorComponent_Object3D>()->m_vPosition;
     // From this seed the next dozen draws all fall below 0.2, so the brawler's loot table drops its first
     // entry (salvage, half the time otherwise) whatever else draws before it.
@@ -137,7 +137,7 @@ TEST(MobsInTheMission, ABrawlerStrikesTheHeroAndDiesIntoItsRemovalWithTheKillRec
     EXPECT_EQ(session->GetMobDeathRecords().size(), records + 1);
     std::vector<MXActorEntry*> loot;
     for (MXActorEntry* actor : world->GetAllActors())
-        if (!before.count(actor) && actor->m_pPrefab && actor->m_pPrefab->m_strName == "pickup_salvage")
+        if (actor->m_uiSerial > before && actor->m_pPrefab && actor->m_pPrefab->m_strName == "pickup_salvage")
             loot.push_back(actor);
     ASSERT_EQ(loot.size(), 1u) << "the brawler's loot dropped once, for the one player";
     const MXVector3 landed = loot.front()->GetComponent<MXActorComponent_Object3D>()->m_vPosition;
@@ -221,10 +221,11 @@ TEST(MobsInTheMission, TheSampleRoomsMobsFightAHeroThatHoldsItsFireButton)
     struct tDeaths
     {
         int m_iCount = 0;
-        std::set<MXActorEntry*> m_Before, m_Loot;
+        uint32_t m_uiBefore = 0;
+        std::set<MXActorEntry*> m_Loot;
         std::string m_strWho;
     } deathsSeen;
-    deathsSeen.m_Before.insert(world->GetAllActors().begin(), world->GetAllActors().end());
+    deathsSeen.m_uiBefore = NewestActorSerial(*world);
     auto onDeath = [](GHActorCode_GenericMob& mob, MXWorld* in, void* context)
     {
         auto& seen = *static_cast<tDeaths*>(context);
@@ -234,7 +235,7 @@ TEST(MobsInTheMission, TheSampleRoomsMobsFightAHeroThatHoldsItsFireButton)
         if (!in)
             return;
         for (MXActorEntry* actor : in->GetAllActors())
-            if (!seen.m_Before.count(actor) && actor->m_pPrefab &&
+            if (actor->m_uiSerial > seen.m_uiBefore && actor->m_pPrefab &&
                 (actor->m_pPrefab->m_strName == "pickup_salvage" ||
                  actor->m_pPrefab->m_strName == "pickup_health"))
                 seen.m_Loot.insert(actor);
@@ -292,10 +293,7 @@ TEST(MobsInTheMission, TheSampleRoomsMobsFightAHeroThatHoldsItsFireButton)
     // Each mob that died (the charger may run itself into the gap) left one pickup for the one player.
     EXPECT_GE(deaths, 1);
     EXPECT_LE(session->GetMobDeathRecords().size(), records + static_cast<size_t>(deaths));
-    // Not yet understood: now and then, on a loaded machine, one of two deaths (the charger's, below the
-    // level, or the jumper's) shows no pickup at its death or at any later frame.
-    EXPECT_GE(loot.size(), 1u) << "the dead: " << deathsSeen.m_strWho;
-    EXPECT_LE(loot.size(), static_cast<size_t>(deaths)) << "the dead: " << deathsSeen.m_strWho;
+    EXPECT_EQ(loot.size(), static_cast<size_t>(deaths)) << "the dead: " << deathsSeen.m_strWho;
 }
 
 // A mob of the host's between two programs on loopback: a patroller spawned on the host, set down beside the

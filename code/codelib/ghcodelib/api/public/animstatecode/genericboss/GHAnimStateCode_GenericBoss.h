@@ -19,7 +19,7 @@ class MXActorComponent_Motion;
 class MXActorComponent_Object3D;
 class MXActorComponent_Effects;
 class MXActorComponent_Ragdoll;
-class MXMatrix3x3;
+struct MXMatrix3x3;
 
 // Turns the orientation toward the direction t by the fraction k of the shortest arc from its forward
 // axis; exactly opposite directions turn about the up axis.
