@@ -250,11 +250,16 @@ void MXActorComponent_TriggerShape::Update(float)
                 trigger->SetTransform(position, rotation);
         }
     }
-    if (m_pTriggerComponent)
+    if (m_pTriggerComponent && !m_OverlapSet.empty())
     {
-        const std::set<MXActorEntry*> inside = m_OverlapSet;
+        // Over a copy, as a handler may end overlaps; the copy's storage is kept for the next update (a
+        // nested update finds it taken and makes its own).
+        std::vector<MXActorEntry*> inside = std::move(m_apInside);
+        inside.assign(m_OverlapSet.begin(), m_OverlapSet.end());
         for (MXActorEntry* other : inside)
             Fire(other, MXActorTrigger_TriggerShapeContact_Payload::kStay);
+        inside.clear();
+        m_apInside = std::move(inside);
     }
 }
 

@@ -118,6 +118,7 @@ private:
 
     std::vector<MXPhysicsTrigger*> m_apTriggers;
     std::set<MXActorEntry*> m_OverlapSet;
+    std::vector<MXActorEntry*> m_apInside; // scratch of Update, kept between updates
     std::set<const MXProjectData_ContactTag*> m_RelevantTagSet;
     std::vector<MXActorComponent_TriggerShape*> m_apContainingShapes;
     MXVector3 m_vLastPosition;
