@@ -112,6 +112,8 @@ private:
     void UseConvexMesh(MXPhysicsTriggerDescriptor& descriptor);
     void BindSiblings();
     void RemovePhysicsTriggers();
+    // Tells the triggers of every tag the shape carries now.
+    void CarryTagsOnTriggers();
     void EndOverlaps();
     void Fire(MXActorEntry* other, uint32_t event);
     void DeleteTags(MXArray<MXProjectData_ContactTagRef*>& tags);
