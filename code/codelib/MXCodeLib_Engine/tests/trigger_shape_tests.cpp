@@ -289,6 +289,42 @@ TEST_F(TriggerShape, ContactTagsAndTheOtherActorsTag)
     EXPECT_EQ(log.Count("no MXActorComponent_TriggerShape"), 2);
 }
 
+// A shape meets only shapes that carry a tag it finds relevant, including a tag taken on after its trigger
+// was made, or one a replica's build record brings.
+TEST_F(TriggerShape, ATagTakenOnLaterIsHeard)
+{
+    tShapeActor zone({0, 0, 0}, {}, {&m_Player});
+    tShapeActor stranger({1000, 0, 0}, {&m_Hazard}, {});
+    tShapeActor replica({1000, 500, 0}, {&m_Hazard}, {});
+    auto walkIn = [&](tShapeActor& walker)
+    {
+        walker.MoveTo({20, 0, 0});
+        for (int i = 0; i < 3; ++i)
+            Frame({&zone, &walker});
+        walker.MoveTo({1000, 0, 0});
+        for (int i = 0; i < 3; ++i)
+            Frame({&zone, &walker});
+    };
+    walkIn(stranger);
+    EXPECT_TRUE(zone.m_Log.m_aEvents.empty());
+
+    stranger.m_pShape->AddContactTag(&m_Player);
+    walkIn(stranger);
+    ASSERT_FALSE(zone.m_Log.m_aEvents.empty());
+    EXPECT_EQ(zone.m_Log.m_aEvents.front(), kEnter);
+    EXPECT_EQ(zone.m_Log.m_aEvents.back(), kLeave);
+
+    zone.m_Log.m_aEvents.clear();
+    tNetworkBuild_ActorState record;
+    replica.m_pShape->WriteNetworkBuild(record);
+    record.m_apTags.clear();
+    record.m_apTags.push_back(&m_Player);
+    replica.m_pShape->ReadNetworkBuild(record);
+    walkIn(replica);
+    ASSERT_FALSE(zone.m_Log.m_aEvents.empty());
+    EXPECT_EQ(zone.m_Log.m_aEvents.front(), kEnter);
+}
+
 // Queries over the shapes: no tags or a null tag count every shape in the box; an actor carrying two of
 // the given tags is listed twice; sphere and trigger queries list each actor once.
 TEST_F(TriggerShape, TagQueriesFollowTheDuplicateRules)

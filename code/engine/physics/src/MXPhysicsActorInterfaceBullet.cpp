@@ -316,8 +316,12 @@ void MXPhysicsActorBullet::UpdateTransformListener(const MXVector3& position, co
 MXPhysicsTriggerBullet::MXPhysicsTriggerBullet(const MXPhysicsTriggerDescriptor& descriptor,
                                                MXPhysicsActorInterfaceBullet& owner,
                                                MXPhysicsSceneBullet& scene)
-    : m_Descriptor(descriptor), m_Owner(owner), m_Scene(scene)
+    : m_Descriptor(descriptor), m_bHearsAll(descriptor.m_aulHeardTags.empty()), m_Owner(owner), m_Scene(scene)
 {
+    for (uint32_t tag : descriptor.m_aulHeardTags)
+        m_uqHeard |= TagBit(tag);
+    for (uint32_t tag : descriptor.m_aulContactTags)
+        m_uqCarried |= TagBit(tag);
 }
 
 MXPhysicsTriggerBullet::~MXPhysicsTriggerBullet() = default;
@@ -329,6 +333,16 @@ void MXPhysicsTriggerBullet::SetTransform(const MXVector3& position, const MXQua
         MXFatal("Insane physics transform found...");
     m_Object.setWorldTransform(ToBulletTransform(position, rotation));
     m_Scene.GetTriggerWorld().updateSingleAabb(&m_Object);
+}
+
+void MXPhysicsTriggerBullet::AddCarriedTag(uint32_t contactTag)
+{
+    if (m_uqCarried & TagBit(contactTag))
+        return;
+    m_uqCarried |= TagBit(contactTag);
+    // Its pairs are made afresh: those that hear the new tag join them. Pairs still touching go on without
+    // a new event.
+    m_Scene.RefilterTrigger(&m_Object);
 }
 
 void MXPhysicsTriggerBullet::SetTriggerEnabled(bool enabled)

@@ -10,6 +10,7 @@
 #include "MXPhysicsCookedMesh.h"
 #include "Physics/MXPhysicsInterface.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -91,8 +92,14 @@ public:
     uint32_t GetSceneId() const override { return m_Descriptor.m_ulSceneId; }
     void UpdateShape(const std::vector<MXVector3>& points) override;
     const MXPhysicsTriggerDescriptor* GetDescriptor() const override { return &m_Descriptor; }
+    void AddCarriedTag(uint32_t contactTag) override;
 
     bool IsEnabled() const { return m_bEnabled; }
+    // Whether this trigger's owner reacts to the other trigger, by the tags it carries.
+    bool Hears(const MXPhysicsTriggerBullet& other) const
+    {
+        return m_Descriptor.m_bListens && (m_bHearsAll || (m_uqHeard & other.m_uqCarried) != 0);
+    }
     bool IsConvex() const { return m_bConvex; }
     btCollisionObject* GetObject() { return &m_Object; }
     uint32_t GetSerial() const { return MXPhysicsBullet::GetSerial(&m_Object); }
@@ -105,6 +112,13 @@ public:
     bool m_bConvex = false;
 
 private:
+    // One bit per contact tag, the last bit for every tag from 63 up (such tags pair more than needed,
+    // never less).
+    static uint64_t TagBit(uint32_t contactTag) { return 1ull << std::min(contactTag, 63u); }
+
+    bool m_bHearsAll;
+    uint64_t m_uqHeard = 0;
+    uint64_t m_uqCarried = 0;
     btCollisionObject m_Object;
     MXPhysicsActorInterfaceBullet& m_Owner;
     MXPhysicsSceneBullet& m_Scene;

@@ -90,7 +90,7 @@ uint64_t GetAllocationCount();
 } // namespace MXPhysicsBullet
 
 // Kills pairs by the group matrix, and pairs that cannot produce anything: two bodies that never move
-// (static or kinematic) unless both are triggers. Serves both worlds of a scene.
+// (static or kinematic) unless both are triggers and one hears the other. Serves both worlds of a scene.
 class MXPhysicsPairFilterBullet final : public btOverlapFilterCallback
 {
 public:

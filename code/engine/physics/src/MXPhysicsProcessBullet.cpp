@@ -151,8 +151,7 @@ bool MXPhysicsPairFilterBullet::needBroadphaseCollision(btBroadphaseProxy* proxy
             return false;
         const auto* triggerA = static_cast<const MXPhysicsTriggerBullet*>(a->getUserPointer());
         const auto* triggerB = static_cast<const MXPhysicsTriggerBullet*>(b->getUserPointer());
-        return !triggerA || !triggerB || triggerA->m_Descriptor.m_bListens ||
-               triggerB->m_Descriptor.m_bListens;
+        return !triggerA || !triggerB || triggerA->Hears(*triggerB) || triggerB->Hears(*triggerA);
     }
     return true;
 }

@@ -91,6 +91,73 @@ TEST_F(PhysicsTest, TriggersThatDoNotListenAreNotPairedWithEachOther)
     EXPECT_EQ(log, (std::vector<std::string>{"A:enter:c", "B:enter:c", "C:enter:a", "C:enter:b"}));
 }
 
+// Two overlapping triggers are paired only when one hears a tag the other carries, or hears every tag; a tag
+// taken on later pairs the trigger with those that hear it.
+TEST_F(PhysicsTest, TriggersArePairedOnlyWhenOneHearsATagTheOtherCarries)
+{
+    struct tSide
+    {
+        bool m_bListens;
+        std::vector<uint32_t> m_aulHeard;
+        std::vector<uint32_t> m_aulCarried;
+    };
+    struct tCase
+    {
+        const char* m_szName;
+        tSide m_A;
+        tSide m_B;
+        bool m_bPaired;
+    };
+    const tCase cases[] = {
+        {"a hears a tag b carries", {true, {1}, {}}, {false, {}, {2, 1}}, true},
+        {"b hears a tag a carries", {true, {4}, {3}}, {true, {3}, {}}, true},
+        {"neither hears a tag of the other", {true, {1}, {3}}, {true, {2}, {3}}, false},
+        {"a listens to every tag", {true, {}, {}}, {true, {5}, {3}}, true},
+        {"a hears b's tag but listens to nothing", {false, {1}, {}}, {false, {}, {1}}, false},
+        {"tags from 63 up are heard together", {true, {70}, {}}, {false, {}, {64}}, true},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const tCase& test = cases[i];
+        SCOPED_TRACE(test.m_szName);
+        std::vector<std::string> log;
+        RecordingCallback a("A", log), b("B", log);
+        const float x = 1000.0f * static_cast<float>(i);
+        MXPhysicsTriggerDescriptor da = Sphere("a", &a, {x, 0, 0}), db = Sphere("b", &b, {x + 50, 0, 0});
+        for (auto [descriptor, side] : {std::pair{&da, &test.m_A}, std::pair{&db, &test.m_B}})
+        {
+            descriptor->m_bListens = side->m_bListens;
+            descriptor->m_aulHeardTags = side->m_aulHeard;
+            descriptor->m_aulContactTags = side->m_aulCarried;
+        }
+        MXPhysicsTrigger* ta = AddTrigger(da);
+        MXPhysicsTrigger* tb = AddTrigger(db);
+        Frames(2);
+        EXPECT_EQ(log.size(), test.m_bPaired ? 2u : 0u);
+        Actors().RemoveTrigger(ta);
+        Actors().RemoveTrigger(tb);
+        Forget(ta);
+        Forget(tb);
+        Frames(1);
+    }
+
+    std::vector<std::string> log;
+    RecordingCallback a("A", log), b("B", log);
+    MXPhysicsTriggerDescriptor da = Sphere("a", &a, {0, 5000, 0}), db = Sphere("b", &b, {50, 5000, 0});
+    da.m_aulHeardTags = {1};
+    db.m_aulHeardTags = {7};
+    db.m_aulContactTags = {2};
+    AddTrigger(da);
+    MXPhysicsTrigger* tb = AddTrigger(db);
+    Frames(2);
+    EXPECT_TRUE(log.empty());
+    tb->AddCarriedTag(2); // carried already: nothing changes
+    tb->AddCarriedTag(1);
+    Frames(2);
+    std::sort(log.begin(), log.end());
+    EXPECT_EQ(log, (std::vector<std::string>{"A:enter:b", "B:enter:a"}));
+}
+
 TEST_F(PhysicsTest, RemovalInsideACallbackIsDeferred)
 {
     std::vector<std::string> log;

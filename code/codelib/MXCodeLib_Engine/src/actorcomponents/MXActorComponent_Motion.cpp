@@ -228,9 +228,11 @@ void MXActorComponent_Motion::MoveController(MXPhysicsQueryInterface* query, con
                 if (contact.m_vNormal.z < groundCos)
                     payload.m_Hit.m_vNormal = contact.m_vNormal;
         }
-        payload.m_aContactPoints = m_aMoveContacts;
+        // Lent to the payload rather than copied, and taken back after the event.
+        payload.m_aContactPoints.swap(m_aMoveContacts);
         payload.m_vMovement = T - P;
         ReportContact(payload);
+        m_aMoveContacts.swap(payload.m_aContactPoints);
     }
     if (std::fabs(V.z) < 1.0f)
         m_uiLastCollisionFlags = controller.ProbeGround();

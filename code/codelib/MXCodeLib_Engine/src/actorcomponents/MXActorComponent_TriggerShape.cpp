@@ -145,11 +145,12 @@ MXPhysicsTriggerDescriptor MXActorComponent_TriggerShape::NewDescriptor() const
     descriptor.m_pActorEntry = m_pActorEntry;
     descriptor.m_pCallback = const_cast<MXActorComponent_TriggerShape*>(this);
     descriptor.m_aulContactTags = ContactTagIndices();
-    // Overlaps reach OnTriggerEnter only for shapes carrying a relevant tag: without one, this shape
-    // reacts to nothing, and two such shapes need not be paired at all.
-    descriptor.m_bListens =
-        std::any_of(m_apRelevantTags.begin(), m_apRelevantTags.end(),
-                    [](const MXProjectData_ContactTagRef* entry) { return entry && entry->m_pTag; });
+    // Overlaps reach OnTriggerEnter only for shapes carrying a relevant tag: two shapes neither of which
+    // carries a tag the other finds relevant need not be paired at all.
+    for (const MXProjectData_ContactTagRef* entry : m_apRelevantTags)
+        if (entry && entry->m_pTag)
+            descriptor.m_aulHeardTags.push_back(entry->m_pTag->m_ulLocalIndex);
+    descriptor.m_bListens = !descriptor.m_aulHeardTags.empty();
     return descriptor;
 }
 
@@ -250,11 +251,16 @@ void MXActorComponent_TriggerShape::Update(float)
                 trigger->SetTransform(position, rotation);
         }
     }
-    if (m_pTriggerComponent)
+    if (m_pTriggerComponent && !m_OverlapSet.empty())
     {
-        const std::set<MXActorEntry*> inside = m_OverlapSet;
+        // Over a copy, as a handler may end overlaps; the copy's storage is kept for the next update (a
+        // nested update finds it taken and makes its own).
+        std::vector<MXActorEntry*> inside = std::move(m_apInside);
+        inside.assign(m_OverlapSet.begin(), m_OverlapSet.end());
         for (MXActorEntry* other : inside)
             Fire(other, MXActorTrigger_TriggerShapeContact_Payload::kStay);
+        inside.clear();
+        m_apInside = std::move(inside);
     }
 }
 
@@ -308,6 +314,8 @@ void MXActorComponent_TriggerShape::ReadNetworkBuild(const tNetworkBuild_ActorSt
         entry->m_pTag = tag;
         m_apContactTags.push_back(entry);
     }
+    // Triggers made before are paired by the tags as they are now.
+    CarryTagsOnTriggers();
     m_vTriggerBox.m_vMin = {MXConvertHalfToFloat(record.m_usTriggerBoxMinX),
                             MXConvertHalfToFloat(record.m_usTriggerBoxMinY),
                             MXConvertHalfToFloat(record.m_usTriggerBoxMinZ)};
@@ -539,6 +547,15 @@ void MXActorComponent_TriggerShape::AddContactTag(MXProjectData_ContactTag* tag)
     auto* entry = new MXProjectData_ContactTagRef;
     entry->m_pTag = tag;
     m_apContactTags.push_back(entry);
+    CarryTagsOnTriggers();
+}
+
+void MXActorComponent_TriggerShape::CarryTagsOnTriggers()
+{
+    for (const MXProjectData_ContactTagRef* entry : m_apContactTags)
+        if (entry && entry->m_pTag)
+            for (MXPhysicsTrigger* trigger : m_apTriggers)
+                trigger->AddCarriedTag(entry->m_pTag->m_ulLocalIndex);
 }
 
 void MXActorComponent_TriggerShape::RemoveContactTag(MXProjectData_ContactTag* tag)

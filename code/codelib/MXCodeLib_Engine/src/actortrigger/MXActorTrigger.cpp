@@ -31,16 +31,31 @@ void MXActorTrigger::Fire(void* payload, MXReflectedDataType* payloadType)
     if (m_pOwner && m_pOwner->m_eNetworkMode == ACTOR_NETWORK_REPLICA)
     {
         MXWorld* world = m_pOwner->m_pWorld;
-        if (auto* dispatcher = world ? static_cast<MXWorldComponent_NetworkTriggerDispatcher*>(world->GetWorldCode(
-                                           *MXWorldComponent_NetworkTriggerDispatcher::GetStaticType()))
-                                     : nullptr)
+        if (auto* dispatcher =
+                world ? static_cast<MXWorldComponent_NetworkTriggerDispatcher*>(
+                            world->GetWorldCode(*MXWorldComponent_NetworkTriggerDispatcher::GetStaticType()))
+                      : nullptr)
             dispatcher->QueueTriggerEvent(m_pOwner->m_usNetworkId, payload, m_pTriggerType, payloadType);
         return;
     }
-    // Over a copy: a handler may add or remove listeners of this trigger, or fire it again.
-    const std::vector<MXActorReactionHandler*> listeners = m_apListeners;
-    for (MXActorReactionHandler* handler : listeners)
+    // Over a copy: a handler may add or remove listeners of this trigger, or fire it again. Triggers fire
+    // every frame for every actor in contact with something, and few have more than a handful of
+    // listeners: those are copied on the stack.
+    constexpr std::size_t kOnStack = 8;
+    MXActorReactionHandler* onStack[kOnStack];
+    std::vector<MXActorReactionHandler*> onHeap;
+    const std::size_t count = m_apListeners.size();
+    MXActorReactionHandler* const* listeners = onStack;
+    if (count <= kOnStack)
+        std::copy(m_apListeners.begin(), m_apListeners.end(), onStack);
+    else
     {
+        onHeap = m_apListeners;
+        listeners = onHeap.data();
+    }
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        MXActorReactionHandler* handler = listeners[i];
         if (std::find(m_apListeners.begin(), m_apListeners.end(), handler) == m_apListeners.end())
             continue;
         handler->HandleTrigger(payload, payloadType);

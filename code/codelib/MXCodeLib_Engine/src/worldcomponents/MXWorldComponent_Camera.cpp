@@ -260,9 +260,11 @@ void MXWorldComponent_Camera::ApplyToRenderCameras(const MXVector3& position, co
     MXRendererInterface* renderer = MXRendererInterface::GetInstance();
     if (!renderer)
         return;
-    std::vector<MXRenderPipeline*> pipelines;
+    // Every frame: the lists keep their storage between frames.
+    std::vector<MXRenderPipeline*>& pipelines = m_apPipelines;
+    std::vector<MXRenderCamera*>& cameras = m_apCameras;
+    pipelines.clear();
     renderer->GetPipelines(pipelines);
-    std::vector<MXRenderCamera*> cameras;
     for (MXRenderPipeline* pipeline : pipelines)
     {
         int32_t width = 0;

@@ -63,9 +63,9 @@ void GHActorComponent_MusicAudioRegion::Update(float)
     const MXAABB box(at + m_box.m_vMin, at + m_box.m_vMax);
     thread_local std::vector<MXActorEntry*> players;
     players.clear();
-    const std::vector<const MXProjectData_ContactTag*> tags = {GHGetContactTag(GH_TAG_PLAYER)};
+    const MXProjectData_ContactTag* playerTag = GHGetContactTag(GH_TAG_PLAYER);
     const bool occupied =
-        MXActorComponent_TriggerShape::GetActorsInBoxWithContactTags(tags, box, players) > 0;
+        playerTag && MXActorComponent_TriggerShape::GetActorsInBoxWithContactTag(playerTag, box, players) > 0;
     if (occupied == m_bRegionOccupied)
         return;
     m_bRegionOccupied = occupied;

@@ -171,7 +171,8 @@ uint32_t GHActorComponent_FollowCamera::PrepareCameraAreaConstrain(float x, floa
     const uint32_t centreArea = world->FindAreaIndex(x, z);
     if (centreArea == 0xFFFFFFFFu)
         return kBoth;
-    std::vector<MXAABB> areas;
+    thread_local std::vector<MXAABB> areas; // every camera, every frame: kept between calls
+    areas.clear();
     world->GetAreaBoxes(areas);
     if (centreArea >= areas.size())
         return kBoth;
@@ -382,7 +383,8 @@ void GHActorComponent_FollowCamera::GetCameraState(MXVector3& position, MXMatrix
         m_fTargetZoomOut = 0.0f;
     else
     {
-        std::vector<MXActorEntry*> players;
+        thread_local std::vector<MXActorEntry*> players; // every frame: kept between calls
+        players.clear();
         MXActorComponent_TriggerShape::GetActorsWithContactTag(GHGetContactTag(GH_TAG_PLAYER), players);
         float lowest = 0.0f;
         for (MXActorEntry* player : players)

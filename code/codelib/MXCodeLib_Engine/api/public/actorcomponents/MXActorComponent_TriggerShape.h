@@ -112,12 +112,15 @@ private:
     void UseConvexMesh(MXPhysicsTriggerDescriptor& descriptor);
     void BindSiblings();
     void RemovePhysicsTriggers();
+    // Tells the triggers of every tag the shape carries now.
+    void CarryTagsOnTriggers();
     void EndOverlaps();
     void Fire(MXActorEntry* other, uint32_t event);
     void DeleteTags(MXArray<MXProjectData_ContactTagRef*>& tags);
 
     std::vector<MXPhysicsTrigger*> m_apTriggers;
     std::set<MXActorEntry*> m_OverlapSet;
+    std::vector<MXActorEntry*> m_apInside; // scratch of Update, kept between updates
     std::set<const MXProjectData_ContactTag*> m_RelevantTagSet;
     std::vector<MXActorComponent_TriggerShape*> m_apContainingShapes;
     MXVector3 m_vLastPosition;

@@ -18,6 +18,8 @@
 
 class MXProjectData_Core_CameraShake;
 class MXCameraRegistrationInterface;
+class MXRenderCamera;
+class MXRenderPipeline;
 
 enum eMXCameraBoundType : int32_t
 {
@@ -129,6 +131,8 @@ private:
     float m_afViewWindow[CAMERA_BOUND_COUNT];
     float m_afLimits[CAMERA_BOUND_COUNT];
     bool m_bLimitsChanged = false;
+    std::vector<MXRenderPipeline*> m_apPipelines; // scratch of ApplyToRenderCameras
+    std::vector<MXRenderCamera*> m_apCameras;     // likewise
 };
 
 // A camera at a fixed place: what a state that only shows a world registers.

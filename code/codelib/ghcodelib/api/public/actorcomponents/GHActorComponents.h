@@ -327,6 +327,7 @@ private:
     MXTrailEffect* m_pStandardTrail = nullptr; // owned by the trail manager
     MXTrailEffect* m_pDamageTrail = nullptr;   // owned by the trail manager
     std::vector<MXVector3> m_avHullPoints;     // relative to the start
+    std::vector<MXVector3> m_avNewHullPoints;  // scratch of Update, kept between updates
     bool m_bActive = true;
 };
 

@@ -396,7 +396,7 @@ void GHActorComponent_ElementalArc::Update(float)
         BuildTrigger();
     else if (m_pTriggerShapeComponent)
     {
-        std::vector<MXVector3> points;
+        std::vector<MXVector3>& points = m_avNewHullPoints;
         ComputeTriggerPoints(points);
         bool moved = points.size() != m_avHullPoints.size();
         for (std::size_t i = 0; !moved && i < points.size(); ++i)
@@ -404,7 +404,7 @@ void GHActorComponent_ElementalArc::Update(float)
         if (moved)
         {
             m_pTriggerShapeComponent->ModifyLastConvexTrigger(points);
-            m_avHullPoints = std::move(points);
+            m_avHullPoints.swap(points);
         }
     }
     UpdateTrailQuad(m_pStandardTrail, m_fStandardTrailWidth, m_fStandardTrailWorldSpacing);

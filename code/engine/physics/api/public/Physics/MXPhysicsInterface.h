@@ -79,6 +79,9 @@ public:
     // Convex-hull triggers only; others warn and stay as they are.
     virtual void UpdateShape(const std::vector<MXVector3>& points) = 0;
     virtual const MXPhysicsTriggerDescriptor* GetDescriptor() const = 0;
+    // A contact tag the owner took on after the trigger was made: triggers that hear it are paired with
+    // this one from the next step on. A tag dropped later keeps its pairs; the listener decides.
+    virtual void AddCarriedTag(uint32_t contactTag) = 0;
 };
 
 // A capsule that walks: foot position in, collision flags out.

@@ -243,6 +243,9 @@ struct MXPhysicsTriggerDescriptor
     // False when the owner reacts to no trigger it overlaps: two such triggers are never paired, which
     // spares the narrow phase a crowd of overlapping bodies that nobody listens to.
     bool m_bListens = true;
+    // The contact tags a listening owner reacts to; empty for every trigger. Two triggers are paired only
+    // when one of them hears the other, so a crowd carrying tags nobody near it hears costs nothing.
+    std::vector<uint32_t> m_aulHeardTags;
 };
 
 // Row and column counts of a heightfield.
