@@ -21,11 +21,17 @@ bool AcceptsObject(const btCollisionObject* object, uint32_t groupMask)
     return ((groupMask >> GetGroup(object)) & 1u) != 0;
 }
 
+// Whether a ray can be cast: a direction, and a finite distance of at least 0.
+bool IsCastable(const MXVector3& direction, float distance)
+{
+    return !direction.IsZero() && distance >= 0.0f && std::isfinite(distance);
+}
+
 // A ray over the engine's distance, in Bullet units; false for a zero direction.
 bool MakeRay(const MXVector3& origin, const MXVector3& direction, float distance, btVector3& from,
              btVector3& to)
 {
-    if (direction.IsZero() || !(distance >= 0.0f) || !std::isfinite(distance))
+    if (!IsCastable(direction, distance))
         return false;
     const btVector3 unit = ToBulletVector(direction).normalized();
     from = ToBulletPoint(origin);
@@ -384,7 +390,7 @@ uint32_t MXPhysicsQueryBullet::SweepNearest(std::vector<MXPhysicsSweepHit>& hits
 bool MXPhysicsQueryBullet::RaycastNearest(const MXVector3& origin, const MXVector3& direction, float distance,
                                           uint32_t groupMask, MXPhysicsRaycastHit* hit)
 {
-    if (direction.IsZero() || !(distance >= 0.0f) || !std::isfinite(distance))
+    if (!IsCastable(direction, distance))
         return false;
     tRayNearestWalk walk(origin, direction, distance, groupMask);
     m_pWorld->getBroadphase()->rayTest(walk.m_From, walk.m_To, walk);
