@@ -263,6 +263,20 @@ MXRenderPipeline* InitializeRendering()
         refreshDenominator = settings->m_ulResolution_RefreshRate_Denominator;
         windowStyle = static_cast<int32_t>(settings->m_ulWindowStyle);
     }
+    // KELVARAN_RENDER_SIZE=WxH: tests that never look at the picture draw a small one, for the software
+    // rasteriser's time goes with the number of pixels. Empty: the stored resolution.
+    const char* size = std::getenv("KELVARAN_RENDER_SIZE");
+    if (size && *size)
+    {
+        unsigned w = 0, h = 0;
+        if (std::sscanf(size, "%ux%u", &w, &h) == 2 && w >= 64 && h >= 64 && w <= 8192 && h <= 8192)
+        {
+            width = w;
+            height = h;
+        }
+        else
+            MXWarning("KELVARAN_RENDER_SIZE=%s is not WxH: the stored resolution stays", size);
+    }
     RecordStartupStep("CreateSwapChain");
     // The provider takes the refresh rate, which the renderer process's own call does not pass on.
     auto* process = dynamic_cast<MXRendererProcess*>(renderer);

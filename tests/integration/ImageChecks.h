@@ -38,6 +38,9 @@ template <typename T> inline T* FindHandler(MXRenderPipelineImpl* pipeline)
 // down at the end.
 class SampleWorldImageTest : public ::testing::Test
 {
+    // It looks at the picture.
+    tPlayersPictureSize m_PlayersPictureSize;
+
 protected:
     void SetUp() override
     {

@@ -14,9 +14,18 @@
 #include "PlatformSDL/MXInputProviders_SDL.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
+#include "ScopedEnv.h"
 
 #include <chrono>
 #include <thread>
+
+// The suites' environment draws a small picture (KELVARAN_RENDER_SIZE), for the software rasteriser's time
+// goes with the pixels. A test that looks at the picture holds one of these while it boots: the player's
+// size, and the engines it starts inherit that.
+struct tPlayersPictureSize
+{
+    tScopedEnv m_Size{"KELVARAN_RENDER_SIZE", nullptr};
+};
 
 struct tSampleEngine
 {

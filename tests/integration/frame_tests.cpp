@@ -36,6 +36,7 @@
 
 TEST(FrameTest, StartUpRendersTheSamplePipelineOffscreenForAHundredFrames)
 {
+    const tPlayersPictureSize playersSize; // it checks the default output size
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     tSampleEngine engine = BootSampleEngine();
     MXResourceSystem_Impl* resources = engine.m_pResources;

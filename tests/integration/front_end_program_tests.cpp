@@ -53,6 +53,9 @@ constexpr float kStep = 1.0f / 30.0f;
 
 class FrontEndTest : public ::testing::Test, protected tStateSteps
 {
+    // It looks at the picture.
+    tPlayersPictureSize m_PlayersPictureSize;
+
 protected:
     FrontEndTest() : tStateSteps("front end", kStep) {}
     void SetUp() override

@@ -91,6 +91,9 @@ namespace
 // platform services, whose language the start-up gives the interface.
 class InterfaceGameTest : public testing::Test
 {
+    // It looks at the picture.
+    tPlayersPictureSize m_PlayersPictureSize;
+
 public:
     void SetUp() override { ASSERT_EQ(chdir(MX_DATA_DIR), 0); }
     void TearDown() override

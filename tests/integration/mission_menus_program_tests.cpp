@@ -51,6 +51,9 @@ constexpr int32_t kKeyK = 37;
 // first saved.
 class MissionMenusTest : public testing::Test
 {
+    // It looks at the picture.
+    tPlayersPictureSize m_PlayersPictureSize;
+
 protected:
     void SetUp() override { ASSERT_EQ(chdir(MX_DATA_DIR), 0); }
     void TearDown() override

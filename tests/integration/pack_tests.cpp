@@ -27,6 +27,8 @@ namespace
 // The pack the data builder wrote, or one that the pack tool makes of the built data folder.
 class PackedGameTest : public testing::TestWithParam<bool>
 {
+    // It looks at the picture.
+    tPlayersPictureSize m_PlayersPictureSize;
 };
 
 // The pack tool's exit code.

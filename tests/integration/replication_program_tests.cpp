@@ -931,7 +931,6 @@ TEST(ReplicationPrograms, ABossIntroPlaysOncePerPlayerOnEveryProgram)
     ASSERT_TRUE(StartMissionPair(two, "bossintro", deadline, failure)) << failure;
     tProcess& host = two.m_Pair.m_Host;
     tProcess& joiner = two.m_Pair.m_Joiner;
-    const long joinerHero = two.m_lJoinerHero;
     ASSERT_EQ(ReplicationBossIntros(host), 0u) << host.m_strOutput;
     ASSERT_EQ(ReplicationBossIntros(joiner), 0u) << joiner.m_strOutput;
     // The boss and the exit's mobs wake with the first intro; on a slow machine they would down both heroes

@@ -144,6 +144,7 @@ TEST(SkinnedChainDrawing, TheColumnIsDrawnWhereThePoseLeansItNotWhereItStandsUnp
 
 TEST(ParticleDrawingWorld, LiveParticlesAppearTheSameWithAndWithoutTheGeometryStage)
 {
+    const tPlayersPictureSize playersSize; // it counts the particles' pixels
     ASSERT_EQ(chdir(MX_DATA_DIR), 0);
     MXTestLog log;
     tSampleEngine engine;
