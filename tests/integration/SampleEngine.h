@@ -19,12 +19,13 @@
 #include <chrono>
 #include <thread>
 
-// The suites' environment draws a small picture (KELVARAN_RENDER_SIZE), for the software rasteriser's time
-// goes with the pixels. A test that looks at the picture holds one of these while it boots: the player's
-// size, and the engines it starts inherit that.
+// The suites' environment draws a small picture (KELVARAN_RENDER_SIZE) on the software rasteriser's calling
+// thread (LP_NUM_THREADS), for its time goes with the pixels. A test that looks at the picture holds one of
+// these while it boots: the player's size, drawn by the rasteriser's workers; engines it starts inherit it.
 struct tPlayersPictureSize
 {
     tScopedEnv m_Size{"KELVARAN_RENDER_SIZE", nullptr};
+    tScopedEnv m_RasteriserThreads{"LP_NUM_THREADS", nullptr};
 };
 
 struct tSampleEngine
