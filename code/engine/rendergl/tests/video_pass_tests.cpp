@@ -1,78 +1,32 @@
 // The movie pass drawn offscreen with the sample data's own HLSL (video.hlsl): Y, Cb and Cr planes in
 // single-channel textures, converted where they are sampled, read back against the player's integer formula.
+#include "DataPassTestSupport.h"
 #include "MXYCbCrToRgb.h"
-#include "RenderGL/MXResourceBinder_Shader.h"
-#include "RenderGL/MXResourceCooker_Shader.h"
-#include "RenderInterfaceTestSupport.h"
-#include "Rendering/MXProjectData_Core_Shader.h"
-#include "Rendering/MXShaderSystem.h"
-#include "ResourceSystem/MXResourceSystemTypes.h"
-#include "ScratchFolder.h"
-
-#include <fstream>
-#include <sstream>
 
 using namespace gl_test;
 
 namespace
 {
-std::string ReadShaderSource(const char* name)
-{
-    std::ifstream file(std::string(MX_TEST_SOURCE_DIR "/data/import/common/shader/") + name);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-class VideoPassTest : public RenderInterfaceTest
+class VideoPassTest : public DataPassTest
 {
 protected:
     void SetUp() override
     {
-        if (!MXReflectionInterface::GetInstance())
-            MXReflectionInterface::DoOneTimeInit();
-        MXResourceDescriptor_Core_Shader::GetInstance();
-        RenderInterfaceTest::SetUp();
-        for (const char* name : {"common.hlsl", "quad_vertex.hlsl", "video.hlsl"})
-            std::ofstream(m_Folder.Path() / name) << ReadShaderSource(name);
-        auto* pass = new MXCompiledShaderPass_Ref;
-        pass->m_strName = "MXInterface_Video";
-        for (eShaderStageType type : {VERTEX_SHADER, PIXEL_SHADER})
+        DataPassTest::SetUp();
+        CopySources({"common.hlsl", "quad_vertex.hlsl", "video.hlsl"});
+        MXCompiledShaderPass_Ref* pass = AddPass("MXInterface_Video", "#include \"video.hlsl\"\n");
+        for (const char* name : {"g_tLuma", "g_tCb", "g_tCr"})
         {
-            auto* stage = new MXProjectData_Core_Raw_Shader_Stage;
-            stage->m_eType = type;
-            stage->m_strCode = "#include \"video.hlsl\"\n";
-            if (type == PIXEL_SHADER)
-                for (const char* name : {"g_tLuma", "g_tCb", "g_tCr"})
-                {
-                    auto* sampler = new MXProjectData_Core_Raw_Sampler;
-                    sampler->m_strName = name;
-                    sampler->m_eFilter = FILTER_MIN_MAG_MIP_POINT;
-                    sampler->m_eWrappingModeU = TEXTURE_ADDRESS_CLAMP;
-                    sampler->m_eWrappingModeV = TEXTURE_ADDRESS_CLAMP;
-                    stage->m_apSamplers.push_back(sampler);
-                }
-            pass->m_apStages.push_back(stage);
+            auto* sampler = new MXProjectData_Core_Raw_Sampler;
+            sampler->m_strName = name;
+            sampler->m_eFilter = FILTER_MIN_MAG_MIP_POINT;
+            sampler->m_eWrappingModeU = TEXTURE_ADDRESS_CLAMP;
+            sampler->m_eWrappingModeV = TEXTURE_ADDRESS_CLAMP;
+            pass->m_apStages[1]->m_apSamplers.push_back(sampler);
         }
-        pass->m_pRasterizer->m_eCullMode = CULL_NONE;
-        pass->m_pDepthStencil->m_bDepth = false;
-        pass->m_pDepthStencil->m_bDepthWrite = false;
-        m_Raw.m_apShaders.push_back(pass);
-        MXTestLogInterface log;
-        ASSERT_EQ(m_Cooker.CookShader(m_Raw, m_Folder.EnginePath(), m_Cooked), MXResourceCooker::COOK_OK);
-        MXReflectedDataType* type = MXProjectData_Core_Cooked_Shader::GetReflectedDataType();
-        ASSERT_EQ(m_Binder.BindData(nullptr, PHASE_LOAD_INITIAL_OFFTHREAD, &m_Cooked, type),
-                  PHASE_LOAD_FINAL_MAINTHREAD);
-        ASSERT_EQ(m_Binder.BindData(nullptr, PHASE_LOAD_FINAL_MAINTHREAD, &m_Cooked, type),
-                  PHASE_LOAD_COMPLETE);
+        ASSERT_NO_FATAL_FAILURE(CookAndBind());
         m_pPass = m_Shaders.FindShaderPass("MXInterface_Video");
         ASSERT_NE(m_pPass, nullptr);
-    }
-    void TearDown() override
-    {
-        MXReflectedDataType* type = MXProjectData_Core_Cooked_Shader::GetReflectedDataType();
-        m_Binder.UnbindData(nullptr, 0, &m_Cooked, type);
-        RenderInterfaceTest::TearDown();
     }
 
     std::unique_ptr<MXTextureSource> Plane(uint32_t width, uint32_t height, const std::vector<uint8_t>& bytes)
@@ -88,12 +42,6 @@ protected:
         return plane;
     }
 
-    tScratchFolder m_Folder;
-    MXShaderSystemImpl m_Shaders;
-    MXResourceCooker_Shader m_Cooker;
-    MXResourceBinder_Shader m_Binder;
-    MXProjectData_Core_Raw_Shader m_Raw;
-    MXProjectData_Core_Cooked_Shader m_Cooked;
     MXCompiledShaderPass* m_pPass = nullptr;
 };
 } // namespace
