@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <immintrin.h>
+
 namespace
 {
 constexpr uint32_t kTheoraReadChunk = 16384;
@@ -17,6 +19,19 @@ constexpr std::size_t kTheoraMaxBufferedAudio = 48000 * 2 * 10;
 // How far from the end the last frame's page is looked for.
 constexpr uint64_t kTheoraTailBytes = 256 * 1024;
 
+// A plane row into the frame's buffer past the caches: the frame waits in the queue until it is due and
+// is read once by its upload, so the stores need not first read the lines they fill.
+void StreamRow(const uint8_t* source, uint8_t* target, uint32_t width)
+{
+    uint32_t x = 0;
+    for (; x < width && (reinterpret_cast<uintptr_t>(target + x) & 15) != 0; ++x)
+        target[x] = source[x];
+    for (; x + 16 <= width; x += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(target + x),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x)));
+    for (; x < width; ++x)
+        target[x] = source[x];
+}
 } // namespace
 
 uint64_t MXVideoMemorySource::Read(void* buffer, uint64_t length)
@@ -626,7 +641,9 @@ void MXTheoraDecoder::CopyPlaneRows(const void* planeData, uint32_t first, uint3
         const uint32_t rowEnd = std::min((end + (1u << shift) - 1) >> shift, m_Layout.GetPlaneHeight(index));
         uint8_t* target = out + m_Layout.GetPlaneOffset(index);
         for (uint32_t row = first >> shift; row < rowEnd; ++row)
-            std::memcpy(target + std::size_t(row) * width,
-                        planes[index].data + std::ptrdiff_t(row) * planes[index].stride, width);
+            StreamRow(planes[index].data + std::ptrdiff_t(row) * planes[index].stride,
+                      target + std::size_t(row) * width, width);
     }
+    // The streamed stores are seen by whoever takes the frame after the queue's lock.
+    _mm_sfence();
 }
