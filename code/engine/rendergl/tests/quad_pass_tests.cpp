@@ -1,35 +1,18 @@
 // The full-screen quad passes drawn offscreen with the sample data's own HLSL (quad.hlsl), read back: the
 // fade by its amount, the letterbox bars by their height and fade time, the splash by its fade-in time.
+#include "DataPassTestSupport.h"
 #include "Foundation/MXSharedMemoryPtr.h"
 #include "Framework/MXSimulationTime.h"
 #include "Framework/MXTime.h"
-#include "RenderGL/MXResourceBinder_Shader.h"
-#include "RenderGL/MXResourceCooker_Shader.h"
-#include "RenderInterfaceTestSupport.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_FullscreenQuad.h"
 #include "Rendering/MXProjectData_Core_Raw_Texture.h"
-#include "Rendering/MXProjectData_Core_Shader.h"
-#include "Rendering/MXShaderSystem.h"
-#include "ResourceSystem/MXResourceSystemTypes.h"
-#include "ScratchFolder.h"
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using namespace gl_test;
 
 namespace
 {
-std::string ReadSource(const char* name)
-{
-    std::ifstream file(std::string(MX_TEST_SOURCE_DIR "/data/import/common/shader/") + name);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // A texture asset that is loaded: one texel of the colour.
 struct tLoadedTexture
 {
@@ -51,53 +34,21 @@ struct tLoadedTexture
     MXProjectData_Core_Raw_Texture m_Raw;
 };
 
-class QuadPassTest : public RenderInterfaceTest
+class QuadPassTest : public DataPassTest
 {
 protected:
     static constexpr tPixel kImage = {0, 200, 0, 255};
 
     void SetUp() override
     {
-        if (!MXReflectionInterface::GetInstance())
-            MXReflectionInterface::DoOneTimeInit();
-        MXResourceDescriptor_Core_Shader::GetInstance();
+        DataPassTest::SetUp();
         MXDeclareRenderPipelineTypes();
-        RenderInterfaceTest::SetUp();
-        for (const char* name : {"common.hlsl", "quad_vertex.hlsl", "quad.hlsl"})
-            std::ofstream(m_Folder.Path() / name) << ReadSource(name);
-
-        // The sample's passes, cooked, stored and bound by name; the plain one stands in for the interface
-        // pass the letterbox draws with.
-        auto addPass = [&](const char* name, const char* code)
-        {
-            auto* pass = new MXCompiledShaderPass_Ref;
-            pass->m_strName = name;
-            for (eShaderStageType type : {VERTEX_SHADER, PIXEL_SHADER})
-            {
-                auto* stage = new MXProjectData_Core_Raw_Shader_Stage;
-                stage->m_eType = type;
-                stage->m_strCode = code;
-                pass->m_apStages.push_back(stage);
-            }
-            pass->m_pRasterizer->m_eCullMode = CULL_NONE;
-            pass->m_pDepthStencil->m_bDepth = false;
-            pass->m_pDepthStencil->m_bDepthWrite = false;
-            pass->m_pBlend->m_ucBlendMask = 1;
-            pass->m_pBlend->m_eSrcBlend = BLEND_SRC_ALPHA;
-            pass->m_pBlend->m_eDestBlend = BLEND_INV_SRC_ALPHA;
-            m_Raw.m_apShaders.push_back(pass);
-            return pass;
-        };
-        m_pFadePass = addPass("Quad_Fade", "#define MX_QUAD_FADE 1\n#include \"quad.hlsl\"\n");
-        m_pSplashPass = addPass("Quad_Splash", "#include \"quad.hlsl\"\n");
-        addPass("MXInterface_Default", "#include \"quad.hlsl\"\n");
-        MXTestLogInterface log;
-        ASSERT_EQ(m_Cooker.CookShader(m_Raw, m_Folder.EnginePath(), m_Cooked), MXResourceCooker::COOK_OK);
-        MXReflectedDataType* type = MXProjectData_Core_Cooked_Shader::GetReflectedDataType();
-        ASSERT_EQ(m_Binder.BindData(nullptr, PHASE_LOAD_INITIAL_OFFTHREAD, &m_Cooked, type),
-                  PHASE_LOAD_FINAL_MAINTHREAD);
-        ASSERT_EQ(m_Binder.BindData(nullptr, PHASE_LOAD_FINAL_MAINTHREAD, &m_Cooked, type),
-                  PHASE_LOAD_COMPLETE);
+        CopySources({"common.hlsl", "quad_vertex.hlsl", "quad.hlsl"});
+        // The sample's passes; the plain one stands in for the interface pass the letterbox draws with.
+        m_pFadePass = AddPass("Quad_Fade", "#define MX_QUAD_FADE 1\n#include \"quad.hlsl\"\n");
+        m_pSplashPass = AddPass("Quad_Splash", "#include \"quad.hlsl\"\n");
+        AddPass("MXInterface_Default", "#include \"quad.hlsl\"\n");
+        ASSERT_NO_FATAL_FAILURE(CookAndBind());
         ASSERT_NE(m_Shaders.FindShaderPass("MXInterface_Default"), nullptr);
 
         // The frame clock the passes step by.
@@ -111,9 +62,7 @@ protected:
     void TearDown() override
     {
         m_TimeCell.Set(m_pProcessTime);
-        MXReflectedDataType* type = MXProjectData_Core_Cooked_Shader::GetReflectedDataType();
-        m_Binder.UnbindData(nullptr, 0, &m_Cooked, type);
-        RenderInterfaceTest::TearDown();
+        DataPassTest::TearDown();
     }
 
     // A target filled with the image colour, as its pin.
@@ -127,12 +76,6 @@ protected:
     }
     std::vector<tPixel> Pixels() { return ReadPixels(*m_pTarget); }
 
-    tScratchFolder m_Folder;
-    MXShaderSystemImpl m_Shaders;
-    MXResourceCooker_Shader m_Cooker;
-    MXResourceBinder_Shader m_Binder;
-    MXProjectData_Core_Raw_Shader m_Raw;
-    MXProjectData_Core_Cooked_Shader m_Cooked;
     MXCompiledShaderPass_Ref* m_pFadePass = nullptr;
     MXCompiledShaderPass_Ref* m_pSplashPass = nullptr;
     tTimeData m_Time{};

@@ -1,6 +1,7 @@
-// One 1080p movie frame: our demux, decode and conversion to RGBA rows against libtheora's own decode of
-// the same packets (no demuxing, no conversion) in the same run, and against that decode plus a plain
-// write of an RGBA picture's bytes. Compare the medians per frame.
+// One 1080p movie frame: our demux, decode and conversion to RGBA rows, and our demux and decode with the
+// planes copied out as the player hands them to the renderer (converted where they are drawn), against
+// libtheora's own decode of the same packets (no demuxing, no conversion) in the same run, and against that
+// decode plus a plain write of an RGBA picture's bytes. Compare the medians per frame.
 #include "Video/MXTheoraDecoder.h"
 #include "Video/MXVideoClipEncoder.h"
 
@@ -38,11 +39,11 @@ const std::vector<uint8_t>& BenchClip()
     return s_Clip;
 }
 
-void BM_OurDecodeAndConvert(benchmark::State& state)
+void RunOurDecode(benchmark::State& state, int32_t outputMode)
 {
     const std::vector<uint8_t>& clip = BenchClip();
     MXVideoMemorySource source(clip.data(), clip.size());
-    MXTheoraDecoder decoder(&source, MXTheoraDecoder::OUTPUT_RGBA);
+    MXTheoraDecoder decoder(&source, outputMode);
     if (!decoder.Open())
     {
         state.SkipWithError("the bench clip does not open");
@@ -63,7 +64,18 @@ void BM_OurDecodeAndConvert(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_OurDecodeAndConvert(benchmark::State& state)
+{
+    RunOurDecode(state, MXTheoraDecoder::OUTPUT_RGBA);
+}
 BENCHMARK(BM_OurDecodeAndConvert)->Unit(benchmark::kMillisecond);
+
+void BM_OurDecodeToPlanes(benchmark::State& state)
+{
+    RunOurDecode(state, MXTheoraDecoder::OUTPUT_YCBCR);
+}
+BENCHMARK(BM_OurDecodeToPlanes)->Unit(benchmark::kMillisecond);
 
 // The Theora packets of the clip, demuxed once, decoded by libtheora; with a picture, each frame also writes
 // as many bytes as an RGBA picture holds (the least any conversion to RGBA must store).

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <immintrin.h>
+
 namespace
 {
 constexpr uint32_t kTheoraReadChunk = 16384;
@@ -17,6 +19,19 @@ constexpr std::size_t kTheoraMaxBufferedAudio = 48000 * 2 * 10;
 // How far from the end the last frame's page is looked for.
 constexpr uint64_t kTheoraTailBytes = 256 * 1024;
 
+// A plane row into the frame's buffer past the caches: the frame waits in the queue until it is due and
+// is read once by its upload, so the stores need not first read the lines they fill.
+void StreamRow(const uint8_t* source, uint8_t* target, uint32_t width)
+{
+    uint32_t x = 0;
+    for (; x < width && (reinterpret_cast<uintptr_t>(target + x) & 15) != 0; ++x)
+        target[x] = source[x];
+    for (; x + 16 <= width; x += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(target + x),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x)));
+    for (; x < width; ++x)
+        target[x] = source[x];
+}
 } // namespace
 
 uint64_t MXVideoMemorySource::Read(void* buffer, uint64_t length)
@@ -70,6 +85,17 @@ void MXTheoraDecoder::tState::StripeDecoded(void* context, th_ycbcr_buffer plane
     tState& s = *decoder->m_pState;
     if (!s.m_pStripeOut)
         return;
+    if (decoder->m_iOutputMode == OUTPUT_YCBCR)
+    {
+        // Whole frame rows: the picture's place in them is the drawer's.
+        const uint32_t first = uint32_t(firstFragmentRow) * 8;
+        const uint32_t end = std::min(uint32_t(endFragmentRow) * 8, decoder->m_Layout.m_ulFrameHeight);
+        if (first >= end)
+            return;
+        decoder->CopyPlaneRows(planes, first, end, s.m_pStripeOut);
+        s.m_ulStripeRows += end - first;
+        return;
+    }
     // Fragment rows are 8 luma rows, counted from the top as the planes are.
     const int64_t top = s.m_Info.pic_y;
     const int64_t first = std::max<int64_t>(int64_t(firstFragmentRow) * 8, top) - top;
@@ -81,7 +107,8 @@ void MXTheoraDecoder::tState::StripeDecoded(void* context, th_ycbcr_buffer plane
 }
 
 MXTheoraDecoder::MXTheoraDecoder(MXVideoByteSource* source, int32_t outputMode)
-    : m_pSource(source), m_iOutputMode(outputMode == OUTPUT_RGB ? OUTPUT_RGB : OUTPUT_RGBA)
+    : m_pSource(source),
+      m_iOutputMode(outputMode == OUTPUT_RGB || outputMode == OUTPUT_YCBCR ? outputMode : OUTPUT_RGBA)
 {
 }
 
@@ -198,6 +225,7 @@ bool MXTheoraDecoder::Open()
     const th_info& info = m_pState->m_Info;
     m_ulWidth = info.pic_width;
     m_ulHeight = info.pic_height;
+    m_Layout = LayoutOf(&info);
     m_fFramesPerSecond = static_cast<float>(static_cast<double>(info.fps_numerator) / info.fps_denominator);
     if (m_bAudioReady)
     {
@@ -348,6 +376,12 @@ bool MXTheoraDecoder::StartNextLink()
     if (info.pic_width != m_ulWidth || info.pic_height != m_ulHeight)
     {
         m_strError = "a chained part of another picture size";
+        return false;
+    }
+    // Planes are handed over whole: another frame size, offset or chroma layout would not fit them.
+    if (m_iOutputMode == OUTPUT_YCBCR && !(LayoutOf(&info) == m_Layout))
+    {
+        m_strError = "a chained part of another plane layout";
         return false;
     }
     if (m_bAudioReady && (!hadAudio || static_cast<uint32_t>(s.m_AudioInfo.rate) != m_ulSampleRate))
@@ -538,11 +572,15 @@ bool MXTheoraDecoder::DecodeFrame(uint8_t* out, uint32_t& frameIndex)
             return false;
         }
         // A repeated frame comes without stripes (and out may hold another picture than the last).
-        if (s.m_ulStripeRows != m_ulHeight)
+        const bool planes = m_iOutputMode == OUTPUT_YCBCR;
+        if (s.m_ulStripeRows != (planes ? m_Layout.m_ulFrameHeight : m_ulHeight))
         {
-            th_ycbcr_buffer planes;
-            th_decode_ycbcr_out(static_cast<th_dec_ctx*>(m_pDecoder), planes);
-            ConvertRows(planes, 0, m_ulHeight, out);
+            th_ycbcr_buffer buffer;
+            th_decode_ycbcr_out(static_cast<th_dec_ctx*>(m_pDecoder), buffer);
+            if (planes)
+                CopyPlaneRows(buffer, 0, m_Layout.m_ulFrameHeight, out);
+            else
+                ConvertRows(buffer, 0, m_ulHeight, out);
         }
         frameIndex = m_ulNextFrame++;
         return true;
@@ -576,4 +614,36 @@ void MXTheoraDecoder::ConvertRows(const void* planeData, uint32_t first, uint32_
                           m_ulWidth, bpp, out + y * rowBytes);
         ++y;
     }
+}
+
+MXVideoPlaneLayout MXTheoraDecoder::LayoutOf(const void* infoData) const
+{
+    const th_info& info = *static_cast<const th_info*>(infoData);
+    MXVideoPlaneLayout layout;
+    layout.m_ulFrameWidth = info.frame_width;
+    layout.m_ulFrameHeight = info.frame_height;
+    layout.m_ulPictureX = info.pic_x;
+    layout.m_ulPictureY = info.pic_y;
+    layout.m_ulPictureWidth = info.pic_width;
+    layout.m_ulPictureHeight = info.pic_height;
+    layout.m_ulChromaShiftX = info.pixel_fmt == TH_PF_444 ? 0 : 1;
+    layout.m_ulChromaShiftY = info.pixel_fmt == TH_PF_420 ? 1 : 0;
+    return layout;
+}
+
+void MXTheoraDecoder::CopyPlaneRows(const void* planeData, uint32_t first, uint32_t end, uint8_t* out) const
+{
+    const auto* planes = static_cast<const th_img_plane*>(planeData);
+    for (uint32_t index = 0; index < 3; ++index)
+    {
+        const uint32_t shift = index ? m_Layout.m_ulChromaShiftY : 0;
+        const uint32_t width = m_Layout.GetPlaneWidth(index);
+        const uint32_t rowEnd = std::min((end + (1u << shift) - 1) >> shift, m_Layout.GetPlaneHeight(index));
+        uint8_t* target = out + m_Layout.GetPlaneOffset(index);
+        for (uint32_t row = first >> shift; row < rowEnd; ++row)
+            StreamRow(planes[index].data + std::ptrdiff_t(row) * planes[index].stride,
+                      target + std::size_t(row) * width, width);
+    }
+    // The streamed stores are seen by whoever takes the frame after the queue's lock.
+    _mm_sfence();
 }

@@ -56,8 +56,11 @@ void MXVideoTextureSet::Release()
 {
     delete m_pReserved;
     m_pReserved = nullptr;
-    delete m_pTexture;
-    m_pTexture = nullptr;
+    for (MXTextureSource*& plane : m_apPlanes)
+    {
+        delete plane;
+        plane = nullptr;
+    }
 }
 
 MXVideoPlayerImpl::~MXVideoPlayerImpl()
@@ -163,7 +166,7 @@ MXRefPtr<MXVideoPlayerInterface> MXVideoPlayerManager_Theora::CreatePlayer(const
     if (!stream)
         return nullptr;
     MXTheoraVideoClip* clip = m_pKit->CreateVideoClip(entryName, std::make_unique<MXVideoFileSource>(stream),
-                                                      MXTheoraDecoder::OUTPUT_RGBA);
+                                                      MXTheoraDecoder::OUTPUT_YCBCR);
     if (!clip)
         return nullptr;
     const uint32_t width = clip->HasAlphaChannel() ? clip->GetWidth() / 2 : clip->GetWidth();
@@ -185,18 +188,26 @@ MXRefPtr<MXVideoPlayerInterface> MXVideoPlayerManager_Theora::CreatePlayer(const
     {
         renderer->BeginRenderThreadAccess();
         MXLogInfo("Video", "texture is %u x %u", width, height);
-        const std::vector<uint8_t> zeros(std::size_t(width) * height * 4, 0);
+        const MXVideoPlaneLayout& layout = clip->GetPlaneLayout();
+        // Black until the first frame: luma 16, chroma 128.
+        std::vector<uint8_t> black(layout.GetFrameBytes(), 128);
+        std::fill_n(black.begin(), layout.GetPlaneBytes(0), uint8_t(16));
         for (MXVideoTextureSet& set : entry->m_aTextureSets)
         {
-            MXRenderTargetDesc desc;
-            desc.m_strName = "VideoPlane";
-            desc.m_ulWidth = width;
-            desc.m_ulHeight = height;
-            desc.m_eFormat = FORMAT_RGBA;
-            desc.m_bUpdatedFromCPU = true;
-            set.m_pTexture = renderInterface->CreateTexture(desc);
-            if (set.m_pTexture)
-                set.m_pTexture->UploadMipData(0, zeros.data(), width * 4, FORMAT_RGBA);
+            set.m_Layout = layout;
+            for (uint32_t plane = 0; plane < 3; ++plane)
+            {
+                MXRenderTargetDesc desc;
+                desc.m_strName = "VideoPlane";
+                desc.m_ulWidth = layout.GetPlaneWidth(plane);
+                desc.m_ulHeight = layout.GetPlaneHeight(plane);
+                desc.m_eFormat = FORMAT_R8;
+                desc.m_bUpdatedFromCPU = true;
+                set.m_apPlanes[plane] = renderInterface->CreateTexture(desc);
+                if (set.m_apPlanes[plane])
+                    set.m_apPlanes[plane]->UploadMipData(0, black.data() + layout.GetPlaneOffset(plane),
+                                                         desc.m_ulWidth, FORMAT_R8);
+            }
         }
         renderer->EndRenderThreadAccess();
     }
@@ -229,7 +240,7 @@ void MXVideoPlayerManager_Theora::Update()
         for (MXVideoTextureSet& set : pending->m_aTextureSets)
         {
             auto& retired = m_apRetiredTextures.emplace_back(std::make_unique<MXVideoTextureSet>());
-            std::swap(retired->m_pTexture, set.m_pTexture);
+            std::swap(retired->m_apPlanes, set.m_apPlanes);
             set.Release();
         }
     }
@@ -334,13 +345,12 @@ MXVideoTextureSet* MXVideoPlayerManager_Theora::GetPlayerTextureSetToDraw(uint32
     {
         entry->m_ulCurrentSet = (entry->m_ulCurrentSet + 1) % 3;
         MXVideoTextureSet& set = entry->m_aTextureSets[entry->m_ulCurrentSet];
-        const int32_t mode = clip->GetOutputMode();
-        if (set.m_pTexture && (mode == MXTheoraDecoder::OUTPUT_RGB || mode == MXTheoraDecoder::OUTPUT_RGBA))
-        {
-            const uint32_t bpp = clip->GetBytesPerPixel();
-            set.m_pTexture->UploadMipData(0, frame->m_aPixels.data(), clip->GetWidth() * bpp,
-                                          bpp == 3 ? FORMAT_RGB : FORMAT_RGBA);
-        }
+        if (clip->GetOutputMode() == MXTheoraDecoder::OUTPUT_YCBCR)
+            for (uint32_t plane = 0; plane < 3; ++plane)
+                if (set.m_apPlanes[plane])
+                    set.m_apPlanes[plane]->UploadMipData(
+                        0, frame->m_aPixels.data() + set.m_Layout.GetPlaneOffset(plane),
+                        set.m_Layout.GetPlaneWidth(plane), FORMAT_R8);
         clip->PopFrame();
     }
     return entry->m_bTexturesReady ? &entry->m_aTextureSets[entry->m_ulCurrentSet] : nullptr;
@@ -356,7 +366,17 @@ void MXVideoPlayerManager_Theora::GetPlayingFrames(std::vector<tFrame>& out)
         if (!entry->m_pPlayer || !entry->m_pPlayer->GetDrawFlag() || entry->m_ulState != PLAYER_PLAYING)
             continue;
         if (const MXVideoTextureSet* set = GetPlayerTextureSetToDraw(entry->m_ulId))
-            out.push_back({set->m_pTexture, set->m_bFlip != 0});
+        {
+            tFrame& frame = out.emplace_back();
+            for (uint32_t plane = 0; plane < 3; ++plane)
+                frame.m_apPlanes[plane] = set->m_apPlanes[plane];
+            const MXVideoPlaneLayout& layout = set->m_Layout;
+            frame.m_aulPicture[0] = layout.m_ulPictureX;
+            frame.m_aulPicture[1] = layout.m_ulPictureY;
+            frame.m_aulPicture[2] = layout.m_ulPictureWidth;
+            frame.m_aulPicture[3] = layout.m_ulPictureHeight;
+            frame.m_bFlipVertically = set->m_bFlip != 0;
+        }
     }
 }
 

@@ -454,6 +454,11 @@ TEST(VideoDecoder, ChainedAndJunkPrefixedFilesPlayWholeAndACutFileEndsWithItsRea
     junk.insert(junk.end(), valid.begin(), valid.end());
     const std::vector<uint8_t> cut(valid.begin(),
                                    valid.begin() + static_cast<std::ptrdiff_t>(valid.size() * 4 / 5));
+    // The same picture size, placed further into a wider frame: the planes handed over would not fit.
+    std::vector<uint8_t> moved = EncodeLayoutClip(TH_PF_420, 0, 0, 64, 48, 5, {});
+    const std::vector<uint8_t> movedSecond =
+        ReserialiseClip(EncodeLayoutClip(TH_PF_420, 16, 0, 64, 48, 5, {}), 16);
+    moved.insert(moved.end(), movedSecond.begin(), movedSecond.end());
     struct tCase
     {
         const char* m_szName;
@@ -461,18 +466,23 @@ TEST(VideoDecoder, ChainedAndJunkPrefixedFilesPlayWholeAndACutFileEndsWithItsRea
         uint32_t m_ulFrames; // 0: fewer than the whole clip
         bool m_bDamaged;
         const char* m_szError;
+        int32_t m_iMode = MXTheoraDecoder::OUTPUT_RGBA;
     };
     const tCase cases[] = {
         {"chained", chained, 24, false, ""},
+        {"chained, planes", chained, 24, false, "", MXTheoraDecoder::OUTPUT_YCBCR},
         {"777 junk bytes first", junk, 12, false, ""},
         {"cut short", cut, 0, true, "the file ends before its last frame"},
+        {"chained, moved in its frame", moved, 10, false, ""},
+        {"chained, moved in its frame, planes", moved, 5, true, "a chained part of another plane layout",
+         MXTheoraDecoder::OUTPUT_YCBCR},
     };
     std::map<std::string, std::size_t> soundSamples;
     for (const tCase& c : cases)
     {
         SCOPED_TRACE(c.m_szName);
         MXVideoMemorySource source(c.m_aBytes.data(), c.m_aBytes.size());
-        MXTheoraDecoder decoder(&source, MXTheoraDecoder::OUTPUT_RGBA);
+        MXTheoraDecoder decoder(&source, c.m_iMode);
         ASSERT_TRUE(decoder.Open()) << decoder.GetError();
         std::vector<uint8_t> picture(decoder.GetFrameBytes());
         uint32_t index = 0, frames = 0;
@@ -799,9 +809,28 @@ TEST(VideoColour, DecodedPicturesAreThePixelFormulaOfTheDecodersPlanes)
         }
 }
 
+// The picture a frame's planes (OUTPUT_YCBCR) show, by the pixel formula at the layout's picture place.
+std::vector<uint8_t> PlanesPicture(const std::vector<uint8_t>& planes, const MXVideoPlaneLayout& layout)
+{
+    std::vector<uint8_t> picture(std::size_t(layout.m_ulPictureWidth) * layout.m_ulPictureHeight * 4, 255);
+    const uint8_t* cb = planes.data() + layout.GetPlaneOffset(1);
+    const uint8_t* cr = planes.data() + layout.GetPlaneOffset(2);
+    for (uint32_t y = 0; y < layout.m_ulPictureHeight; ++y)
+        for (uint32_t x = 0; x < layout.m_ulPictureWidth; ++x)
+        {
+            const uint32_t row = layout.m_ulPictureY + y, column = layout.m_ulPictureX + x;
+            const std::size_t chroma = std::size_t(row >> layout.m_ulChromaShiftY) * layout.GetPlaneWidth(1) +
+                                       (column >> layout.m_ulChromaShiftX);
+            MXConvertYCbCrPixel(planes[std::size_t(row) * layout.m_ulFrameWidth + column], cb[chroma],
+                                cr[chroma], &picture[(std::size_t(y) * layout.m_ulPictureWidth + x) * 4]);
+        }
+    return picture;
+}
+
 // Pictures are converted stripe by stripe as the decoder finishes them: each chroma layout, a picture at
 // odd offsets inside its frame (rows and columns that do not start a chroma pair, stripes cut by the
-// picture's edges) and repeated frames, which come without stripes, into a fresh buffer each time.
+// picture's edges) and repeated frames, which come without stripes, into a fresh buffer each time. Planes
+// are copied out the same way, whole, with the layout that finds the picture in them.
 TEST(VideoColour, EveryLayoutAndOffsetDecodesToThePixelFormula)
 {
     struct tCase
@@ -814,7 +843,8 @@ TEST(VideoColour, EveryLayoutAndOffsetDecodesToThePixelFormula)
         {TH_PF_422, 3, 5, 85, 97}, {TH_PF_444, 3, 5, 85, 97}, {TH_PF_444, 1, 0, 70, 48},
     };
     for (const tCase& c : cases)
-        for (int32_t mode : {MXTheoraDecoder::OUTPUT_RGBA, MXTheoraDecoder::OUTPUT_RGB})
+        for (int32_t mode :
+             {MXTheoraDecoder::OUTPUT_RGBA, MXTheoraDecoder::OUTPUT_RGB, MXTheoraDecoder::OUTPUT_YCBCR})
         {
             SCOPED_TRACE(testing::Message()
                          << "format " << c.m_Format << ", " << c.m_ulWidth << "x" << c.m_ulHeight << " at "
@@ -826,8 +856,20 @@ TEST(VideoColour, EveryLayoutAndOffsetDecodesToThePixelFormula)
             ASSERT_TRUE(decoder.Open()) << decoder.GetError();
             ASSERT_EQ(decoder.GetWidth(), c.m_ulWidth);
             ASSERT_EQ(decoder.GetHeight(), c.m_ulHeight);
+            const bool planes = mode == MXTheoraDecoder::OUTPUT_YCBCR;
+            const MXVideoPlaneLayout& layout = decoder.GetPlaneLayout();
+            if (planes)
+            {
+                EXPECT_EQ(layout.m_ulFrameWidth, (c.m_ulX + c.m_ulWidth + 15) & ~15u);
+                EXPECT_EQ(layout.m_ulFrameHeight, (c.m_ulY + c.m_ulHeight + 15) & ~15u);
+                EXPECT_EQ(layout.m_ulPictureX, c.m_ulX);
+                EXPECT_EQ(layout.m_ulPictureY, c.m_ulY);
+                EXPECT_EQ(layout.m_ulChromaShiftX, c.m_Format == TH_PF_444 ? 0u : 1u);
+                EXPECT_EQ(layout.m_ulChromaShiftY, c.m_Format == TH_PF_420 ? 1u : 0u);
+                EXPECT_EQ(decoder.GetFrameBytes(), layout.GetPlaneBytes(0) + 2 * layout.GetPlaneBytes(1));
+            }
             const std::vector<std::vector<uint8_t>> expected =
-                FormulaPictures(bytes, decoder.GetBytesPerPixel());
+                FormulaPictures(bytes, planes ? 4 : decoder.GetBytesPerPixel());
             ASSERT_EQ(expected.size(), 7u) << "five pictures and two repeats";
             uint32_t index = 0;
             uint32_t frames = 0;
@@ -837,7 +879,8 @@ TEST(VideoColour, EveryLayoutAndOffsetDecodesToThePixelFormula)
                 if (!decoder.DecodeFrame(picture.data(), index))
                     break;
                 ASSERT_LT(index, expected.size());
-                EXPECT_TRUE(picture == expected[index]) << "frame " << index;
+                EXPECT_TRUE((planes ? PlanesPicture(picture, layout) : picture) == expected[index])
+                    << "frame " << index;
                 ++frames;
             }
             EXPECT_EQ(frames, 7u);

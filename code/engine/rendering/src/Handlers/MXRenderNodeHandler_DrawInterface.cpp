@@ -7,6 +7,7 @@
 #include "Rendering/MXRenderInterface.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "Rendering/MXRendererInterface.h"
+#include "Rendering/MXShaderSystem.h"
 #include "Rendering/MXTextQuads.h"
 #include "Rendering/MXVertexBufferSource.h"
 
@@ -378,6 +379,54 @@ void MXRenderNodeHandler_DrawInterface::DrawElements(MXRenderInterface* pInterfa
     }
 }
 
+namespace
+{
+// Letter-boxed over black. Planes are sampled by their texels: the quad's texture coordinates are the
+// picture's place in the Y plane.
+void DrawVideoFrame(MXRenderInterface* pInterface, const MXInterfaceVideoFrames::tFrame& frame, float width,
+                    float height)
+{
+    const bool planes = frame.m_apPlanes[0] && frame.m_apPlanes[1] && frame.m_apPlanes[2];
+    MXCompiledShaderPass* pass = nullptr;
+    if (planes)
+    {
+        MXShaderSystemImpl* shaders = MXShaderSystemImpl::Get();
+        pass = shaders ? shaders->FindShaderPass("MXInterface_Video") : nullptr;
+        if (!pass)
+        {
+            static std::atomic<bool> s_bWarned{false};
+            if (!s_bWarned.exchange(true))
+                MXWarning("No shader pass \"MXInterface_Video\": movies are not drawn");
+            return;
+        }
+    }
+    const uint32_t* picture = frame.m_aulPicture;
+    float vw = width, vh = height;
+    MXVector2 uvMin{0.0f, 0.0f}, uvMax{1.0f, 1.0f};
+    if (planes)
+    {
+        vw = static_cast<float>(picture[2]);
+        vh = static_cast<float>(picture[3]);
+        uvMin = {static_cast<float>(picture[0]), static_cast<float>(picture[1])};
+        uvMax = {uvMin.x + vw, uvMin.y + vh};
+    }
+    else if (frame.m_pTexture)
+    {
+        vw = static_cast<float>(frame.m_pTexture->GetWidth());
+        vh = static_cast<float>(frame.m_pTexture->GetHeight());
+    }
+    const tInterfaceRect rect = MXFitInterfaceVideo(width, height, vw, vh);
+    if (frame.m_bFlipVertically)
+        std::swap(uvMin.y, uvMax.y);
+    constexpr uint8_t kBlack[4] = {0, 0, 0, 255};
+    constexpr uint8_t kWhite[4] = {255, 255, 255, 255};
+    pInterface->DrawScreenQuad(BlackTexture(), nullptr, kBlack, {0.0f, 0.0f}, {width, height}, {0.0f, 0.0f},
+                               {1.0f, 1.0f}, false, 0.0f);
+    pInterface->DrawScreenQuad(frame.m_pTexture, pass, kWhite, {rect.x0, rect.y0}, {rect.x1, rect.y1}, uvMin,
+                               uvMax, false, 0.0f, planes ? frame.m_apPlanes : nullptr, planes ? 3u : 0u);
+}
+} // namespace
+
 void MXRenderNodeHandler_DrawInterface::OnTask_GenerateCommandBuffer(MXRenderInterface* pInterface)
 {
     if (!m_pTarget)
@@ -393,18 +442,7 @@ void MXRenderNodeHandler_DrawInterface::OnTask_GenerateCommandBuffer(MXRenderInt
         std::vector<MXInterfaceVideoFrames::tFrame> frames;
         videos->GetPlayingFrames(frames);
         for (const MXInterfaceVideoFrames::tFrame& frame : frames)
-        {
-            const float vw = frame.m_pTexture ? static_cast<float>(frame.m_pTexture->GetWidth()) : width;
-            const float vh = frame.m_pTexture ? static_cast<float>(frame.m_pTexture->GetHeight()) : height;
-            const tInterfaceRect rect = MXFitInterfaceVideo(width, height, vw, vh);
-            constexpr uint8_t kBlack[4] = {0, 0, 0, 255};
-            constexpr uint8_t kWhite[4] = {255, 255, 255, 255};
-            pInterface->DrawScreenQuad(BlackTexture(), nullptr, kBlack, {0.0f, 0.0f}, {width, height},
-                                       {0.0f, 0.0f}, {1.0f, 1.0f}, false, 0.0f);
-            pInterface->DrawScreenQuad(frame.m_pTexture, nullptr, kWhite, {rect.x0, rect.y0},
-                                       {rect.x1, rect.y1}, {0.0f, frame.m_bFlipVertically ? 1.0f : 0.0f},
-                                       {1.0f, frame.m_bFlipVertically ? 0.0f : 1.0f}, false, 0.0f);
-        }
+            DrawVideoFrame(pInterface, frame, width, height);
     }
     RenderWidget(pInterface, width, height);
     if (MXInterfaceMovieLayers* movies = MXInterfaceMovieLayers::Get())

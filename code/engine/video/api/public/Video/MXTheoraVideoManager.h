@@ -43,7 +43,7 @@ public:
 
 struct MXTheoraVideoFrame
 {
-    std::vector<uint8_t> m_aPixels; // rows of GetWidth pixels, top first
+    std::vector<uint8_t> m_aPixels; // rows of GetWidth pixels, top first; or the planes (OUTPUT_YCBCR)
     uint32_t m_ulFrameNumber = 0;
     float m_fDisplayTime = 0.0f; // seconds
 };
@@ -93,6 +93,7 @@ public:
     uint32_t GetNumDisplayedFrames() const { return m_ulDisplayedFrames; }
     int32_t GetOutputMode() const { return m_Decoder.GetOutputMode(); }
     uint32_t GetBytesPerPixel() const { return m_Decoder.GetBytesPerPixel(); }
+    const MXVideoPlaneLayout& GetPlaneLayout() const { return m_Decoder.GetPlaneLayout(); }
     float GetTimePosition() const { return m_fTime; }
     uint32_t GetNumReadyFrames();
     MXTheoraAudioInterface* GetAudioInterface() const { return m_pAudio.get(); }

@@ -1,8 +1,8 @@
 // Movie players by id: each player plays one Ogg movie from "videos\<name>.ogg" below the data root,
-// uploads the frame due into one of its three textures in turn, and sends the movie's sound to an audio
-// stream of the audio back end. Game states hold players (reference counted); the interface draw pass
-// asks each for the texture set to draw. Main thread; Update, GetPlayerTextureSetToDraw and
-// OnPlayerDestroyed hold the manager's lock.
+// uploads the frame due (its Y, Cb and Cr planes) into one of its three texture sets in turn, and sends the
+// movie's sound to an audio stream of the audio back end. Game states hold players (reference counted); the
+// interface draw pass asks each for the texture set to draw. Main thread; Update, GetPlayerTextureSetToDraw
+// and OnPlayerDestroyed hold the manager's lock.
 #pragma once
 
 #include "Foundation/MXRefCounter.h"
@@ -25,9 +25,12 @@ public:
     void Release();
 
     uint32_t m_aulReserved[3] = {0, 0, 0};
-    MXRefCounter* m_pReserved = nullptr;   // owned; always null
-    MXTextureSource* m_pTexture = nullptr; // owned
-    uint8_t m_bFlip = 0;                   // set: the draw pass flips the texture vertically
+    MXRefCounter* m_pReserved = nullptr; // owned; always null
+    // The frame's Y, Cb and Cr planes as the decoder made them (owned, one byte a texel); the draw pass
+    // converts them to RGB where it samples them.
+    MXTextureSource* m_apPlanes[3] = {nullptr, nullptr, nullptr};
+    MXVideoPlaneLayout m_Layout; // the planes' sizes and the picture's place in them
+    uint8_t m_bFlip = 0;         // set: the draw pass flips the texture vertically
 };
 
 class MXVideoPlayerInterface : public MXRefCounter

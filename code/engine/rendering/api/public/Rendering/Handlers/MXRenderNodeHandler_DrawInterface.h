@@ -79,7 +79,12 @@ class MXInterfaceVideoFrames
 public:
     struct tFrame
     {
-        MXTextureSource* m_pTexture = nullptr; // null: fills the target
+        MXTextureSource* m_pTexture = nullptr; // an RGB picture; null without planes: fills the target
+        // Or the decoder's Y, Cb and Cr planes, single-channel (the chroma planes as small as their
+        // subsampling makes them), converted to RGB by the "MXInterface_Video" pass.
+        MXTextureSource* m_apPlanes[3] = {nullptr, nullptr, nullptr};
+        // The picture inside the Y plane, in its texels: left, top, width, height.
+        uint32_t m_aulPicture[4] = {0, 0, 0, 0};
         bool m_bFlipVertically = false;
     };
     virtual ~MXInterfaceVideoFrames() = default;
