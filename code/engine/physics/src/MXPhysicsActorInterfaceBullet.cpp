@@ -979,27 +979,27 @@ void MXPhysicsActorInterfaceBullet::CollectTriggerPairs(MXPhysicsSceneBullet& sc
     std::sort(m_aCurrentPairs.begin(), m_aCurrentPairs.end());
     m_aCurrentPairs.erase(std::unique(m_aCurrentPairs.begin(), m_aCurrentPairs.end()), m_aCurrentPairs.end());
 
+    // Every pair lost in the step is told before any pair found: a trigger that moved from one overlap into
+    // another hears that it left the first before it enters the second, whatever order the serials give.
     auto& previous = m_TouchingPairs[sceneId];
-    size_t p = 0, c = 0;
-    while (p < previous.size() || c < m_aCurrentPairs.size())
-    {
-        if (c == m_aCurrentPairs.size() || (p < previous.size() && previous[p] < m_aCurrentPairs[c]))
-        {
-            m_aBufferedPairs.push_back({previous[p].first, previous[p].second, 16});
-            ++p;
-        }
-        else if (p == previous.size() || m_aCurrentPairs[c] < previous[p])
-        {
-            m_aBufferedPairs.push_back({m_aCurrentPairs[c].first, m_aCurrentPairs[c].second, 4});
-            ++c;
-        }
-        else
-        {
-            ++p;
-            ++c;
-        }
-    }
+    BufferPairsOnlyIn(previous, m_aCurrentPairs, 16);
+    BufferPairsOnlyIn(m_aCurrentPairs, previous, 4);
     previous.swap(m_aCurrentPairs);
+}
+
+void MXPhysicsActorInterfaceBullet::BufferPairsOnlyIn(const std::vector<std::pair<uint32_t, uint32_t>>& from,
+                                                      const std::vector<std::pair<uint32_t, uint32_t>>& other,
+                                                      uint32_t status)
+{
+    // Both sorted: one walk.
+    size_t o = 0;
+    for (const auto& pair : from)
+    {
+        while (o < other.size() && other[o] < pair)
+            ++o;
+        if (o == other.size() || pair < other[o])
+            m_aBufferedPairs.push_back({pair.first, pair.second, status});
+    }
 }
 
 void MXPhysicsActorInterfaceBullet::DispatchTriggerEvents()

@@ -222,6 +222,9 @@ private:
     btRigidBody* CreateBody(const MXPhysicsActorDescriptor& descriptor, MXPhysicsSceneBullet& scene,
                             std::unique_ptr<MXPhysicsActorBullet>& actor);
     void FinishTriggerRemoval(MXPhysicsTriggerBullet* trigger);
+    // Buffers with the status every pair of `from` that `other` lacks; both sorted.
+    void BufferPairsOnlyIn(const std::vector<std::pair<uint32_t, uint32_t>>& from,
+                           const std::vector<std::pair<uint32_t, uint32_t>>& other, uint32_t status);
     uint32_t Overlap(std::vector<void*>& owners, btCollisionObject& probe, MXPhysicsSceneBullet& scene);
     MXPhysicsTriggerBullet* FindTrigger(uint32_t serial) const;
 

@@ -69,6 +69,37 @@ TEST_F(PhysicsTest, TwoTriggersEachGetOneEnterAndOneLeave)
     EXPECT_EQ(log, (std::vector<std::string>{"B:enter:a", "A:enter:b"}));
 }
 
+// A trigger that leaves one trigger and enters another within one frame hears the leave first, whichever of
+// the two was made first: an owner that keeps one contact at a time then takes the second.
+TEST_F(PhysicsTest, InOneFrameALeaveIsDeliveredBeforeAnEnter)
+{
+    for (bool leftMadeFirst : {true, false})
+    {
+        SCOPED_TRACE(leftMadeFirst ? "the left trigger made first" : "the entered trigger made first");
+        std::vector<std::string> log;
+        RecordingCallback left("L", log), entered("E", log), mover("M", log);
+        const float y = leftMadeFirst ? 0.0f : 5000.0f;
+        MXPhysicsTriggerDescriptor l = Sphere("l", &left, {0, y, 0}), e = Sphere("e", &entered, {200, y, 0});
+        if (leftMadeFirst)
+        {
+            AddTrigger(l);
+            AddTrigger(e);
+        }
+        else
+        {
+            AddTrigger(e);
+            AddTrigger(l);
+        }
+        MXPhysicsTrigger* moving = AddTrigger(Sphere("m", &mover, {0, y, 0}, 10));
+        Frames(1);
+        EXPECT_EQ(log, (std::vector<std::string>{"M:enter:l", "L:enter:m"}));
+        log.clear();
+        moving->SetTransform({200, y, 0}, MXQuaternion());
+        Frames(1);
+        EXPECT_EQ(log, (std::vector<std::string>{"M:leave:l", "L:leave:m", "M:enter:e", "E:enter:m"}));
+    }
+}
+
 // Triggers whose owners listen to nothing are never paired with each other; one that listens still hears
 // them, and they it.
 TEST_F(PhysicsTest, TriggersThatDoNotListenAreNotPairedWithEachOther)
