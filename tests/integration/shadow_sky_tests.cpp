@@ -256,6 +256,78 @@ TEST_F(ShadowSkyWorld, APassThroughDepthOfFieldDrawsNothingAndTheScreenStillShow
     EXPECT_GT(Presented().Luminance({0.5f, 0.12f, 0.0f}), 0.1f);
 }
 
+TEST_F(ShadowSkyWorld, GradingAloneByANeutralGradeCopiesTheSceneAndLeavesWhatItsPassDraws)
+{
+    auto* aa = FindHandler<MXRenderNodeHandler_AA>(m_pPipeline);
+    ASSERT_NE(aa, nullptr);
+    Select<MXRenderNodeHandler_AA>("FXAA", 0);
+    DrawAgain();
+    EXPECT_TRUE(aa->WasCopied()) << "grading alone, and the sample's grade is neutral";
+
+    // The scene gets a band of texels of every alpha: the pass writes alpha 1 whatever the scene holds.
+    auto* scene = reinterpret_cast<MXTexture*>(m_pPipeline->FindRenderBufferTexture("SceneColor"));
+    MXRenderWindow* swapChain = m_pPipeline->GetSwapChain();
+    ASSERT_TRUE(scene && swapChain);
+    const uint32_t width = swapChain->m_ulWidth;
+    const uint32_t height = swapChain->m_ulHeight;
+    ASSERT_EQ(scene->GetWidth(), width);
+    constexpr uint32_t kBandTop = 300;
+    constexpr uint32_t kBandRows = 40;
+    std::vector<uint8_t> band(static_cast<size_t>(width) * kBandRows * 4u);
+    for (uint32_t y = 0; y < kBandRows; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            uint8_t* texel = &band[(static_cast<size_t>(y) * width + x) * 4u];
+            texel[0] = static_cast<uint8_t>(x);
+            texel[1] = static_cast<uint8_t>(x / 256u * 50u + y);
+            texel[2] = static_cast<uint8_t>(255u - x % 256u);
+            texel[3] = static_cast<uint8_t>(x + y);
+        }
+    glTextureSubImage2D(scene->GetResource(), 0, 0, kBandTop, static_cast<GLsizei>(width), kBandRows, GL_RGBA,
+                        GL_UNSIGNED_BYTE, band.data());
+
+    // The handler alone over this scene, under the letterbox's hidden rows, onto a back buffer filled
+    // first: once copying, once drawing its pass with a grade a float step off neutral (the brightness
+    // modifier just above 1), which rounds to the same bytes.
+    MXRenderNodeHandler_AA_Input* input = nullptr;
+    for (MXRenderNodeImpl* node : m_pPipeline->GetActiveNodes())
+        if (node->GetHandler() == aa)
+            input = static_cast<MXRenderNodeHandler_AA_Input*>(node->GetNodeData()->m_pNodeInputData);
+    ASSERT_NE(input, nullptr);
+    MXRenderInterface* renderInterface = m_pPipeline->GetRenderInterface();
+    const auto gradeAlone = [&](float modifier)
+    {
+        MXProjectData_Core_RenderNodePinData_Float brightness;
+        brightness.m_fData = modifier;
+        input->m_pfBrightnessModifier = &brightness;
+        aa->OnTask_Update(renderInterface);
+        input->m_pfBrightnessModifier = nullptr;
+        constexpr uint8_t kUnder[4] = {1, 2, 3, 4};
+        renderInterface->ResetState();
+        renderInterface->ResetRenderTargets();
+        renderInterface->SetRenderTarget(0, m_pPipeline->GetBackBufferTarget(), true);
+        renderInterface->Clear(MXRenderInterface::kClearAllTargets, kUnder, 1.0f, 0);
+        renderInterface->SetHiddenRows(0.075f, 0.075f,
+                                       static_cast<float>(width) / static_cast<float>(height));
+        aa->OnTask_GenerateCommandBuffer(renderInterface);
+        renderInterface->SetHiddenRows(0.0f, 0.0f, 0.0f);
+        return ReadGLTexture<uint8_t>(swapChain->m_uBackBufferTexture, width, height);
+    };
+    const tTargetImage copied = gradeAlone(1.0f);
+    EXPECT_TRUE(aa->WasCopied());
+    const tTargetImage drawn = gradeAlone(std::nextafter(1.0f, 2.0f));
+    EXPECT_FALSE(aa->WasCopied());
+    const auto differs =
+        std::mismatch(copied.m_aTexels.begin(), copied.m_aTexels.end(), drawn.m_aTexels.begin());
+    EXPECT_EQ(differs.first, copied.m_aTexels.end())
+        << "first difference at byte " << (differs.first - copied.m_aTexels.begin());
+    EXPECT_EQ(drawn.At(width - 1, kBandTop + 3), (std::array<uint8_t, 4>{255, 203, 0, 255}));
+    EXPECT_EQ(drawn.At(0u, 53u), (std::array<uint8_t, 4>{1, 2, 3, 4})) << "a hidden row";
+    EXPECT_EQ(drawn.At(0u, 666u), (std::array<uint8_t, 4>{1, 2, 3, 4})) << "a hidden row";
+    Select<MXRenderNodeHandler_AA>("FXAA",
+                                   MXProjectData_Core_RenderConfigSet::IsSoftwareRasteriser() ? 0 : 1);
+}
+
 TEST_F(ShadowSkyWorld, TheParticleCompositeIsSkippedOnAFrameWithoutParticlesAndBackWhenTheyReturn)
 {
     auto* particles = FindHandler<MXRenderNodeHandler_Draw_ParticleShape_EditorPawns>(m_pPipeline);

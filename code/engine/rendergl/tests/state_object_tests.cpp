@@ -151,6 +151,78 @@ TEST_F(RenderInterfaceTest, CopyTextureTakesTheWholeTargetOrARectangleToAPoint)
     EXPECT_EQ(PixelAt(pixels, 8, 0, 0), (tPixel{255, 0, 0, 255}));
 }
 
+TEST_F(RenderInterfaceTest, AnOpaqueCopyTakesTheQuadsRowsWithAlphaOneAndRefusesWhatItCannotCopyExactly)
+{
+    constexpr tPixel kSource = {10, 20, 30, 0};
+    constexpr tPixel kUnder = {1, 2, 3, 4};
+    auto source = Target(8, 8);
+    auto destination = Target(8, 8);
+    m_pInterface->SetRenderTarget(0, source.get(), true);
+    ClearColor(1, kSource);
+    const auto fillDestination = [&]
+    {
+        m_pInterface->SetRenderTarget(0, destination.get(), true);
+        ClearColor(1, kUnder);
+    };
+    const auto expectRows = [&](uint32_t first, uint32_t last)
+    {
+        const std::vector<tPixel> pixels = ReadPixels(*destination);
+        for (uint32_t row = 0; row < 8; ++row)
+            EXPECT_EQ(PixelAt(pixels, 8, 5, row),
+                      row >= first && row < last ? (tPixel{10, 20, 30, 255}) : kUnder)
+                << "row " << row;
+    };
+
+    // A pass bound first, whose state a later draw of it finds bound already.
+    auto pass = Compile(CookedPass("white").get());
+    auto white = Quad(FullQuad(1, 1, 1, 1));
+    m_pInterface->SetRenderTarget(0, destination.get(), true);
+    DrawQuad(pass.get(), white.get());
+
+    // A quarter of the rows hidden at the top and at the bottom: the copy takes the rows a quad draws.
+    fillDestination();
+    m_pInterface->SetScissor(1, 1, 3, 3);
+    m_pInterface->SetHiddenRows(0.25f, 0.25f, 1.0f);
+    ASSERT_TRUE(m_pInterface->CopyAsOpaqueFullscreenQuad(source.get(), destination.get()));
+    m_pInterface->SetHiddenRows(0.0f, 0.0f, 0.0f);
+    expectRows(2, 6);
+    // Write mask and scissor are left as they were: a quad drawn next reaches every channel of every row.
+    GLint scissor[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    EXPECT_EQ(std::vector<GLint>(scissor, scissor + 4), (std::vector<GLint>{1, 1, 2, 2}));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+    DrawQuad(pass.get(), white.get());
+    for (uint32_t row : {0u, 3u, 7u})
+        EXPECT_EQ(PixelAt(ReadPixels(*destination), 8, 5, row), (tPixel{255, 255, 255, 255})) << row;
+
+    // Nothing is done where a copy would not leave what the quad leaves.
+    auto narrow = Target(8, 4);
+    auto wide = Target(8, 8, FORMAT_RGBA16F);
+    struct tCase
+    {
+        const char* m_szWhat;
+        MXTextureSource* m_pSource;
+        uint32_t m_ulTop;
+        uint32_t m_ulBottom;
+    };
+    const tCase cases[] = {
+        {"another size", narrow.get(), 0, 4},
+        {"another format", wide.get(), 0, 8},
+        {"the target itself", destination.get(), 0, 8},
+        {"rows past the bottom", source.get(), 4, 9},
+        {"no rows", source.get(), 3, 3},
+    };
+    fillDestination();
+    for (const tCase& c : cases)
+        EXPECT_FALSE(m_pInterface->CopyRowsOpaque(c.m_pSource, destination.get(), c.m_ulTop, c.m_ulBottom))
+            << c.m_szWhat;
+    // A viewport short of the whole target maps the quad's pixels elsewhere.
+    const MXRectI part{0, 0, 4, 8};
+    m_pInterface->SetViewports(&part, 1);
+    EXPECT_FALSE(m_pInterface->CopyAsOpaqueFullscreenQuad(source.get(), destination.get()));
+    expectRows(0, 0);
+}
+
 TEST_F(RenderInterfaceTest, ViewportsComeBackAsRectanglesAndTargetsSetTheirOwn)
 {
     auto target = Target(40, 30);

@@ -248,18 +248,44 @@ void MXRenderInterface::DrawFullscreenQuad(MXTextureSource* pTexture, MXCompiled
     const float height = static_cast<float>(viewport.y1 - viewport.y0);
     float top = 0.0f;
     float bottom = height;
-    // Whole rows only, so the rows drawn are shaded exactly as in a quad over all of them.
-    if ((m_fHiddenTop > 0.0f || m_fHiddenBottom > 0.0f) && height > 0.0f &&
-        std::fabs(width / height - m_fHiddenAspect) <= m_fHiddenAspect * 0.01f)
-    {
-        top = std::floor(m_fHiddenTop * height);
-        bottom = std::ceil((1.0f - m_fHiddenBottom) * height);
-        if (bottom <= top)
-            return;
-    }
+    if (!FullscreenRows(width, height, top, bottom))
+        return;
     DrawScreenQuad(pTexture, pPass, aucColor, {0.0f, top}, {width, bottom},
                    {0.0f, top / std::max(height, 1.0f)}, {1.0f, bottom / std::max(height, 1.0f)}, false, 0.0f,
                    ppSlotTextures, ulSlotCount);
+}
+
+bool MXRenderInterface::FullscreenRows(float fWidth, float fHeight, float& fTop, float& fBottom) const
+{
+    fTop = 0.0f;
+    fBottom = fHeight;
+    // Whole rows only, so the rows drawn are shaded exactly as in a quad over all of them.
+    if ((m_fHiddenTop > 0.0f || m_fHiddenBottom > 0.0f) && fHeight > 0.0f &&
+        std::fabs(fWidth / fHeight - m_fHiddenAspect) <= m_fHiddenAspect * 0.01f)
+    {
+        fTop = std::floor(m_fHiddenTop * fHeight);
+        fBottom = std::ceil((1.0f - m_fHiddenBottom) * fHeight);
+    }
+    return fBottom > fTop;
+}
+
+bool MXRenderInterface::CopyAsOpaqueFullscreenQuad(MXTextureSource* pSource, MXTextureSource* pTarget)
+{
+    if (!pSource || !pTarget)
+        return false;
+    // The pass reads the texel under each pixel: only a viewport over the whole target maps them one to one.
+    MXRectI viewport{0, 0, 0, 0};
+    GetViewports(&viewport, 1);
+    const uint32_t width = pTarget->GetWidth();
+    const uint32_t height = pTarget->GetHeight();
+    if (viewport.x0 != 0 || viewport.y0 != 0 || viewport.x1 != static_cast<int32_t>(width) ||
+        viewport.y1 != static_cast<int32_t>(height))
+        return false;
+    float top = 0.0f;
+    float bottom = 0.0f;
+    if (!FullscreenRows(static_cast<float>(width), static_cast<float>(height), top, bottom))
+        return true; // the quad would draw no row either
+    return CopyRowsOpaque(pSource, pTarget, static_cast<uint32_t>(top), static_cast<uint32_t>(bottom));
 }
 
 void MXRenderInterface::SetHiddenRows(float fTopShare, float fBottomShare, float fAspect)

@@ -467,3 +467,45 @@ void MXRenderInterface_GL::CopyTexture(MXTextureSource* pSource, MXTextureSource
                        destination->GetTarget(), 0, toX, toY, 0, width, height, 1);
     CountGLCalls();
 }
+
+bool MXRenderInterface_GL::CopyRowsOpaque(MXTextureSource* pSource, MXTextureSource* pDestination,
+                                          uint32_t ulTop, uint32_t ulBottom)
+{
+    const auto* source = static_cast<const MXTexture*>(pSource);
+    const auto* destination = static_cast<const MXTexture*>(pDestination);
+    if (!source || !destination || source == destination || !source->GetResource() ||
+        !destination->GetResource())
+        return false;
+    // Bytes copied as they are only where both read them the same way.
+    const auto eightBitWithAlpha = [](const MXTexture& texture)
+    {
+        return texture.GetTarget() == GL_TEXTURE_2D &&
+               MXGetTextureFormatGL(texture.GetFormat()).m_uInternalFormat == GL_RGBA8;
+    };
+    if (!eightBitWithAlpha(*source) || !eightBitWithAlpha(*destination) ||
+        source->GetWidth() != destination->GetWidth() || source->GetHeight() != destination->GetHeight() ||
+        ulTop >= ulBottom || ulBottom > destination->GetHeight())
+        return false;
+    const auto width = static_cast<GLsizei>(destination->GetWidth());
+    const auto top = static_cast<GLint>(ulTop);
+    const auto rows = static_cast<GLsizei>(ulBottom - ulTop);
+    glCopyImageSubData(source->GetResource(), GL_TEXTURE_2D, 0, 0, top, 0, destination->GetResource(),
+                       GL_TEXTURE_2D, 0, 0, top, 0, width, rows, 1);
+    // The copy carries the source's alpha: a clear of alpha alone over the same rows makes it 1.
+    tFramebufferKey key;
+    key.m_auAttachments[0] = destination->GetResource();
+    const GLuint framebuffer = GetFramebuffer(key, 1);
+    GLint scissor[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, top, width, rows);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    const float opaque[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glClearNamedFramebufferfv(framebuffer, GL_COLOR, 0, opaque);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    CountGLCalls(9);
+    RestoreAfterClear();
+    return true;
+}

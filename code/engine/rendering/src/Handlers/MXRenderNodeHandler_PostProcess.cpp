@@ -347,8 +347,18 @@ void MXRenderNodeHandler_AA::OnTask_Update(MXRenderInterface*)
     m_mColorMatrix = GradeFor(MXLightingPins::Preset(m_pInput->m_pLightPreset), modifier);
 }
 
+bool MXRenderNodeHandler_AA::IsIdentity(const MXMatrix4x4& m)
+{
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (m[i][j] != (i == j ? 1.0f : 0.0f))
+                return false;
+    return true;
+}
+
 void MXRenderNodeHandler_AA::OnTask_GenerateCommandBuffer(MXRenderInterface* pInterface)
 {
+    m_bCopied = false;
     pInterface->ResetRenderTargets();
     pInterface->SetRenderTarget(0, m_pRenderTarget, true);
     MXCompiledShaderPass_Ref* reference =
@@ -357,6 +367,11 @@ void MXRenderNodeHandler_AA::OnTask_GenerateCommandBuffer(MXRenderInterface* pIn
     MXRenderCamera* camera = PostPinCamera(m_pInput->m_pCamera);
     MXTextureSource* image = PinTexture(m_pInput->m_pInputImage);
     if (!camera || !reference || !pass || !image || !m_pConstantBuffer)
+        return;
+    // Grading alone by the identity writes each texel as it is with alpha 1: a copy where it can be one.
+    m_bCopied = !m_bEnableFXAA && IsIdentity(m_mColorMatrix) &&
+                pInterface->CopyAsOpaqueFullscreenQuad(image, m_pRenderTarget);
+    if (m_bCopied)
         return;
     MXVector3 position;
     camera->GetPosition(position);

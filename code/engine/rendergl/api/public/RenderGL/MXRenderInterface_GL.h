@@ -127,6 +127,8 @@ public:
     void EnsureRenderTargetsBound() override;
     void CopyTexture(MXTextureSource* pSource, MXTextureSource* pDestination, const MXRectI* pRect,
                      const MXPointI* pPoint) override;
+    bool CopyRowsOpaque(MXTextureSource* pSource, MXTextureSource* pDestination, uint32_t ulTop,
+                        uint32_t ulBottom) override;
     void Present(MXRenderWindow* pWindow) override;
     void PumpWindowMessages(MXRenderWindow* pWindow) override;
     // The one set by the plug-in, else the render API's plug-in the resource system knows, or null.

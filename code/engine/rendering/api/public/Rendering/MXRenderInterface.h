@@ -227,6 +227,14 @@ public:
     // Whole texture without rectangle and point; otherwise the rectangle (or all) of the source to the point.
     virtual void CopyTexture(MXTextureSource* pSource, MXTextureSource* pDestination, const MXRectI* pRect,
                              const MXPointI* pPoint) = 0;
+    // Rows ulTop up to ulBottom of pSource into the same rows of pDestination, alpha set to 1 there. False,
+    // with nothing done, unless the back end does it exactly: two textures of one size, both 8 bits a
+    // channel normalised with alpha.
+    virtual bool CopyRowsOpaque(MXTextureSource* /*pSource*/, MXTextureSource* /*pDestination*/,
+                                uint32_t /*ulTop*/, uint32_t /*ulBottom*/)
+    {
+        return false;
+    }
     virtual void Present(MXRenderWindow* pWindow) = 0;
     virtual void FinishRenderTarget(MXTextureSource* /*pTarget*/) {}
     virtual void PumpWindowMessages(MXRenderWindow* pWindow) = 0;
@@ -280,6 +288,10 @@ public:
     // interface pass. ppSlotTextures: see DrawScreenQuad.
     void DrawFullscreenQuad(MXTextureSource* pTexture, MXCompiledShaderPass* pPass, const uint8_t aucColor[4],
                             MXTextureSource* const* ppSlotTextures = nullptr, uint32_t ulSlotCount = 0);
+    // What a full-screen quad of a pass writing each texel of pSource at its own place, clamped to 0..1 with
+    // alpha 1, leaves in pTarget (the bound target 0, its whole size the viewport): the same rows, copied.
+    // False, with nothing done, where the back end cannot copy them exactly; the caller draws the pass.
+    [[nodiscard]] bool CopyAsOpaqueFullscreenQuad(MXTextureSource* pSource, MXTextureSource* pTarget);
     // Rows that something opaque drawn later this frame covers (letterbox bars), as shares of the height
     // at the top and at the bottom of any viewport whose width / height is fAspect: full-screen quads
     // there leave those rows out, since nothing drawn in them could show. 0, 0 draws every row again.
@@ -314,6 +326,8 @@ protected:
     // The back end's "RI_QuadBuffer": four vertices of position (3 floats), texture coordinate (2), colour
     // (4).
     MXVertexBufferSource* m_pQuadVertices = nullptr;
+    // Rows top to bottom of a viewport of that size that a full-screen quad draws; false when none.
+    bool FullscreenRows(float fWidth, float fHeight, float& fTop, float& fBottom) const;
     float m_fHiddenTop = 0.0f;
     float m_fHiddenBottom = 0.0f;
     float m_fHiddenAspect = 0.0f;

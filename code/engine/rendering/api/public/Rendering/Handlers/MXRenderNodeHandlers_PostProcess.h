@@ -122,6 +122,8 @@ class MXRenderNodeHandler_AA final : public MXRenderNodeHandler_InOut<MXRenderNo
     static MXMatrix4x4 MakeColorMatrix(float fSaturation, float fContrast, float fBrightness);
     // Saturation, contrast and brightness of the preset (1, 1, 0 without), brightness through the modifier.
     static MXMatrix4x4 GradeFor(const MXLightingPresetParams* pPreset, const float* pfBrightnessModifier);
+    // Exactly the identity: grading with it leaves every colour as it is.
+    static bool IsIdentity(const MXMatrix4x4& m);
 
     ~MXRenderNodeHandler_AA() override;
     void Init(MXRenderInterface* pInterface) override;
@@ -131,10 +133,14 @@ class MXRenderNodeHandler_AA final : public MXRenderNodeHandler_InOut<MXRenderNo
 
     bool IsEnabled() const { return m_bEnableFXAA != 0; }
     const MXMatrix4x4& GetColorMatrix() const { return m_mColorMatrix; }
+    // The last frame copied the image instead of drawing the pass: grading alone, by the identity, so
+    // the pass would have written each texel as it is with alpha 1.
+    bool WasCopied() const { return m_bCopied; }
 
 private:
     MXTextureSource* m_pRenderTarget = nullptr;
     uint8_t m_bEnableFXAA = 1;
+    bool m_bCopied = false;
     MXMatrix4x4 m_mColorMatrix;
     MXConstantBuffer* m_pConstantBuffer = nullptr;
 };
