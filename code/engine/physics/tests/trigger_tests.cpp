@@ -223,6 +223,41 @@ TEST_F(PhysicsTest, RemovalInsideACallbackIsDeferred)
     EXPECT_EQ(log, (std::vector<std::string>{"C:removed:a", "C:removed:b"}));
 }
 
+// A trigger nudged a few centimetres at a time meets and leaves another where their shapes do, whatever
+// bounds the broadphase keeps for it; a query just beside it finds nothing.
+TEST_F(PhysicsTest, NudgedTriggersTouchWhereTheirShapesDo)
+{
+    std::vector<std::string> log;
+    RecordingCallback a("A", log), b("B", log);
+    MXPhysicsTrigger* ta = AddTrigger(Sphere("a", &a, {301, 0, 0}));
+    AddTrigger(Sphere("b", &b, {500, 0, 0}));
+    Frames(1);
+    // The spheres (radius 40) touch from x = 420 on: the last step apart is 418, the first touching 421.
+    float x = 301.0f;
+    while (log.empty() && x < 500.0f)
+    {
+        x += 3.0f;
+        ta->SetTransform({x, 0, 0}, MXQuaternion());
+        Frames(1);
+    }
+    EXPECT_EQ(x, 421.0f);
+    EXPECT_EQ(log, (std::vector<std::string>{"B:enter:a", "A:enter:b"}));
+    for (int step = 0; step < 3; ++step)
+    {
+        ta->SetTransform({x, 0, 0}, MXQuaternion());
+        Frames(1);
+    }
+    EXPECT_EQ(log.size(), 2u);
+    ta->SetTransform({418, 0, 0}, MXQuaternion());
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"B:enter:a", "A:enter:b", "B:leave:a", "A:leave:b"}));
+
+    std::vector<void*> owners;
+    EXPECT_EQ(Actors().OverlapTrigger(owners, ta, 0), 0u);
+    EXPECT_EQ(Actors().OverlapSphere(owners, {418, 45, 0}, 2, 0), 0u); // 3 cm beside a
+    EXPECT_EQ(Actors().OverlapSphere(owners, {418, 38, 0}, 1, 0), 1u);
+}
+
 TEST_F(PhysicsTest, OverlapQueriesSeeEnabledTriggersOnly)
 {
     std::vector<std::string> log;
