@@ -121,27 +121,30 @@ TEST(LootInTheMission, TheHeroBuysTheWeaponOnItsSpotAndBuyingAnotherDropsTheFirs
     GHPlayerRunData* run = session->GetPlayerData()->m_ppRunData[0];
     EXPECT_FALSE(hero->HasSecondaryWeapon()) << "a run starts without a working secondary weapon";
 
-    // The weapon spot left of the start. The long way there crosses the dispenser, the loot spot and the
-    // tutorial, and a hero touching another pickup ignores the weapon until it leaves that one: the hero
-    // starts a few steps short of the spot, out of every pickup's reach, walks onto it and holds Interact.
+    // The weapon spot left of the start: the hero walks there from where the level put it, as a player
+    // would, over the dispenser, the loot spot, the tutorial and the quest item, and holds Interact on the
+    // spot. Each pickup on the way is offered and left before the next.
     std::vector<MXActorEntry*> weapons = ActorsOfPrefab("pickup_weapon");
     ASSERT_EQ(weapons.size(), 1u);
     MXActorEntry* weapon = weapons.front();
     EXPECT_LT(weapon->m_vPosition.x, heroActor->m_vPosition.x);
-    GHGameSession::PlaceHeroAt(heroActor, MXVector3(weapon->m_vPosition.x + 150.0f, weapon->m_vPosition.y,
-                                                    heroActor->m_vPosition.z));
-    for (int frame = 0; frame < 3; ++frame)
-        framework->RunFrame();
-    ASSERT_EQ(hero->m_usPickupNetworkId, 0) << "out of every pickup's reach";
     FocusProgramWindow();
     PushKey(SDL_SCANCODE_A, true);
-    for (int frame = 0; frame < 90 && hero->m_usPickupNetworkId != weapon->m_usNetworkId; ++frame)
+    std::string offers;
+    for (int frame = 0; frame < 300 && hero->m_usPickupNetworkId != weapon->m_usNetworkId; ++frame)
+    {
+        const uint16_t before = hero->m_usPickupNetworkId;
         framework->RunFrame();
+        if (hero->m_usPickupNetworkId != before)
+            offers += " " + std::to_string(hero->m_usPickupNetworkId) + " at x " +
+                      std::to_string(static_cast<int>(heroActor->m_vPosition.x)) + ";";
+    }
     PushKey(SDL_SCANCODE_A, false);
     ASSERT_EQ(hero->m_usPickupNetworkId, weapon->m_usNetworkId)
-        << "the hero reached the weapon; it stands at x " << heroActor->m_vPosition.x << ", the weapon at x "
-        << weapon->m_vPosition.x;
-    // The price is counted from here.
+        << "the hero reached the weapon (" << weapon->m_usNetworkId << " at " << weapon->m_vPosition.x << ", "
+        << weapon->m_vPosition.y << ", " << weapon->m_vPosition.z << "); it stands at x "
+        << heroActor->m_vPosition.x << " and was offered (pickup id at x):" << offers;
+    // What lay on the way (salvage) may have paid the hero: the price is counted from here.
     run->m_iGold = 100;
     auto buy = [&]
     {
