@@ -121,27 +121,30 @@ TEST(LootInTheMission, TheHeroBuysTheWeaponOnItsSpotAndBuyingAnotherDropsTheFirs
     GHPlayerRunData* run = session->GetPlayerData()->m_ppRunData[0];
     EXPECT_FALSE(hero->HasSecondaryWeapon()) << "a run starts without a working secondary weapon";
 
-    // The weapon spot left of the start. The long way there crosses the dispenser, the loot spot and the
-    // tutorial, and a hero touching another pickup ignores the weapon until it leaves that one: the hero
-    // starts a few steps short of the spot, out of every pickup's reach, walks onto it and holds Interact.
+    // The weapon spot left of the start: the hero walks there from where the level put it, as a player
+    // would, over the dispenser, the loot spot, the tutorial and the quest item, and holds Interact on the
+    // spot. Each pickup on the way is offered and left before the next.
     std::vector<MXActorEntry*> weapons = ActorsOfPrefab("pickup_weapon");
     ASSERT_EQ(weapons.size(), 1u);
     MXActorEntry* weapon = weapons.front();
     EXPECT_LT(weapon->m_vPosition.x, heroActor->m_vPosition.x);
-    GHGameSession::PlaceHeroAt(heroActor, MXVector3(weapon->m_vPosition.x + 150.0f, weapon->m_vPosition.y,
-                                                    heroActor->m_vPosition.z));
-    for (int frame = 0; frame < 3; ++frame)
-        framework->RunFrame();
-    ASSERT_EQ(hero->m_usPickupNetworkId, 0) << "out of every pickup's reach";
     FocusProgramWindow();
     PushKey(SDL_SCANCODE_A, true);
-    for (int frame = 0; frame < 90 && hero->m_usPickupNetworkId != weapon->m_usNetworkId; ++frame)
+    std::string offers;
+    for (int frame = 0; frame < 300 && hero->m_usPickupNetworkId != weapon->m_usNetworkId; ++frame)
+    {
+        const uint16_t before = hero->m_usPickupNetworkId;
         framework->RunFrame();
+        if (hero->m_usPickupNetworkId != before)
+            offers += " " + std::to_string(hero->m_usPickupNetworkId) + " at x " +
+                      std::to_string(static_cast<int>(heroActor->m_vPosition.x)) + ";";
+    }
     PushKey(SDL_SCANCODE_A, false);
     ASSERT_EQ(hero->m_usPickupNetworkId, weapon->m_usNetworkId)
-        << "the hero reached the weapon; it stands at x " << heroActor->m_vPosition.x << ", the weapon at x "
-        << weapon->m_vPosition.x;
-    // The price is counted from here.
+        << "the hero reached the weapon (" << weapon->m_usNetworkId << " at " << weapon->m_vPosition.x << ", "
+        << weapon->m_vPosition.y << ", " << weapon->m_vPosition.z << "); it stands at x "
+        << heroActor->m_vPosition.x << " and was offered (pickup id at x):" << offers;
+    // What lay on the way (salvage) may have paid the hero: the price is counted from here.
     run->m_iGold = 100;
     auto buy = [&]
     {
@@ -188,6 +191,81 @@ TEST(LootInTheMission, TheHeroBuysTheWeaponOnItsSpotAndBuyingAnotherDropsTheFirs
     EXPECT_EQ(old->m_fHealth, 25.0f);
     EXPECT_EQ(old->m_fHealthMax, maximum);
     EXPECT_EQ(run->m_fSecondWeaponHealth, run->m_fSecondWeaponHealthMax) << "the new one is whole";
+    MXTime::GetTimeData()->m_fFixedDelta = 0.0f;
+}
+
+// The dispenser behind the start and the arena's caged prisoners are bought by a bid that finds them by
+// their network ids: each has one of its own. A hero set down at the dispenser pays it 10 gold, and it stays
+// and drops its loot a second later; at a prisoner a normal key frees it at once for its loot.
+TEST(LootInTheMission, AHeroAtTheDispenserBuysFromItAndAKeyFreesAPrisoner)
+{
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    tScopedEnv mission{"KELVARAN_MISSION", "1"};
+    auto engine = std::make_unique<tSampleSessionEngine>();
+    tMissionAtHand at;
+    ASSERT_TRUE(EnterMissionWithHero(*engine, kLootFrameStep, at, eHeroHits::Ignored));
+    MXFramework* framework = at.m_pFramework;
+    GHGameSession* session = at.m_pSession;
+    MXActorEntry* heroActor = at.m_pHero;
+    auto* hero = heroActor->GetActorCode<GHActorCode_Hero>();
+    GHPlayerRunData* run = session->GetPlayerData()->m_ppRunData[0];
+
+    const std::vector<MXActorEntry*> dispensers = ActorsOfPrefab("pickup_dispenser");
+    ASSERT_EQ(dispensers.size(), 1u);
+    MXActorEntry* dispenser = dispensers.front();
+    const std::vector<MXActorEntry*> prisoners = ActorsOfPrefab("pickup_prisoner");
+    ASSERT_FALSE(prisoners.empty()) << "the mission holds an arena";
+    std::vector<uint16_t> ids;
+    for (MXActorEntry* actor : ActorsOfPrefab("pickup_dispenser"))
+        ids.push_back(actor->m_usNetworkId);
+    for (MXActorEntry* actor : prisoners)
+        ids.push_back(actor->m_usNetworkId);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << "no two share an id";
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), MXActorEntry::kNoNetworkId), 0);
+
+    auto loot = [] { return ActorsOfPrefab("pickup_health").size() + ActorsOfPrefab("pickup_ammo").size(); };
+    auto frames = [framework](int count)
+    {
+        for (int frame = 0; frame < count; ++frame)
+            framework->RunFrame();
+    };
+    // Set down at the pickup's foot; true once the hero is in contact with it.
+    auto standAt = [&](MXActorEntry* pickup)
+    {
+        GHGameSession::PlaceHeroAt(heroActor, pickup->m_vPosition);
+        for (int frame = 0; frame < 30 && hero->m_usPickupNetworkId != pickup->m_usNetworkId; ++frame)
+            framework->RunFrame();
+        return hero->m_usPickupNetworkId == pickup->m_usNetworkId;
+    };
+    auto holdInteract = [&]
+    {
+        FocusProgramWindow();
+        PushKey(SDL_SCANCODE_R, true);
+        frames(10);
+        PushKey(SDL_SCANCODE_R, false);
+        frames(3);
+    };
+
+    ASSERT_TRUE(standAt(dispenser)) << "the hero touched the dispenser";
+    run->m_iGold = 20;
+    const size_t beforeDispenser = loot();
+    holdInteract();
+    EXPECT_EQ(run->m_iGold, 10u);
+    EXPECT_EQ(hero->m_usPickupNetworkId, 0) << "the contact ended with the purchase";
+    EXPECT_EQ(ActorsOfPrefab("pickup_dispenser").size(), 1u) << "it opens and stays";
+    frames(45);
+    EXPECT_EQ(loot(), beforeDispenser + 1) << "the dispenser's loot, after its timer";
+
+    MXActorEntry* prisoner = prisoners.front();
+    ASSERT_TRUE(standAt(prisoner)) << "the hero touched the prisoner";
+    GHCoopSession& coop = session->GetCoopSession();
+    coop.AddTreasureKeys(1, 1 - coop.GetTreasureKeys(1));
+    const size_t beforePrisoner = loot();
+    holdInteract();
+    EXPECT_EQ(coop.GetTreasureKeys(1), 0) << "the key paid";
+    EXPECT_EQ(hero->m_usPickupNetworkId, 0);
+    EXPECT_EQ(loot(), beforePrisoner + 1) << "the prisoner's loot";
     MXTime::GetTimeData()->m_fFixedDelta = 0.0f;
 }
 

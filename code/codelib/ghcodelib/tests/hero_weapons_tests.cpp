@@ -815,3 +815,29 @@ TEST_F(HeroArms, BuyingASecondaryWeaponDropsTheHeldOneWithItsModsHealthAndAmmuni
         world->QueueActorDestruction(pickup->GetActorEntry());
     world->Update(0.0f);
 }
+
+TEST_F(HeroArms, APickupWithoutANetworkIdNeitherTakesTheContactNorEndsAnother)
+{
+    ASSERT_NE(Spawn(), nullptr);
+    auto tell = [this](uint16_t sender, bool enter)
+    {
+        GHActorTrigger_ItemPickupContact_Payload contact;
+        contact.m_ulNetworkIdActorSender = sender;
+        contact.m_bEnterContact = enter;
+        contact.m_bLeaveContact = !enter;
+        contact.m_fPickupTime = 0.5f;
+        EXPECT_TRUE(m_pHero->HandlePickupTrigger(
+            &contact, GHActorTrigger_ItemPickupContact_Payload::GetReflectedDataType()));
+    };
+    constexpr uint16_t kNone = MXActorEntry::kNoNetworkId;
+    tell(kNone, true);
+    EXPECT_EQ(m_pHero->m_usPickupNetworkId, 0) << "an id-less pickup does not hold the one contact";
+    tell(12, true);
+    EXPECT_EQ(m_pHero->m_usPickupNetworkId, 12);
+    tell(kNone, true);
+    tell(kNone, false);
+    EXPECT_EQ(m_pHero->m_usPickupNetworkId, 12) << "nor does leaving one end the contact with another";
+    EXPECT_EQ(m_pHero->m_fPickupHoldTime, 0.5f);
+    tell(12, false);
+    EXPECT_EQ(m_pHero->m_usPickupNetworkId, 0);
+}

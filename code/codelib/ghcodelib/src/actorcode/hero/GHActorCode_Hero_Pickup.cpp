@@ -107,6 +107,10 @@ bool GHActorCode_Hero::HandlePickupTrigger(void* payload, MXReflectedDataType* p
     if (payloadType == GHActorTrigger_ItemPickupContact_Payload::GetReflectedDataType())
     {
         const auto& offer = *static_cast<const GHActorTrigger_ItemPickupContact_Payload*>(payload);
+        // A pickup without a network id can be told from no other id-less one and never found for a bid:
+        // its offer would only hold the one contact, and its leave end another's.
+        if (offer.m_ulNetworkIdActorSender == MXActorEntry::kNoNetworkId)
+            return true;
         if (offer.m_bLeaveContact)
         {
             if (offer.m_ulNetworkIdActorSender != m_usPickupNetworkId)
