@@ -337,7 +337,9 @@ TEST(MobPrograms, AHostsMobAppearsOnTheJoinerWhereTheHostHasItFollowsItsWalkAndD
     ASSERT_TRUE(PlaceSaid(host, mob, "actor", first, deadline)) << host.m_strOutput;
     float onHost[3] = {}, onJoiner[3] = {};
     bool walked = false, together = false;
-    for (int look = 0; look < 60 && !(walked && together); ++look)
+    // A look costs a frame or two of each program, and a patroller stands between its walks: counted in
+    // looks, the wait is shorter in game time the quicker the programs' frames are.
+    for (int look = 0; look < 300 && !(walked && together); ++look)
     {
         ASSERT_TRUE(PlaceSaid(host, mob, "actor", onHost, deadline)) << "gone from the host\n"
                                                                      << host.m_strOutput;
