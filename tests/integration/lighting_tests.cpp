@@ -10,7 +10,9 @@
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXTexture.h"
+#include "Rendering/Handlers/MXHandlerAssets.h"
 #include "Rendering/Handlers/MXRenderNodeHandlers_Lighting.h"
+#include "Rendering/MXCompiledShaderPass.h"
 #include "Rendering/MXLightExclusion.h"
 #include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXRenderNode.h"
@@ -72,6 +74,19 @@ protected:
     }
 
     tImage Light() const { return Target("LightBuffer"); }
+
+    // The node of a handler drawn again alone, over the targets its frame left, and waited out.
+    void DrawAlone(MXRenderNodeHandler* handler)
+    {
+        MXRenderInterface* renderInterface = m_pPipeline->GetRenderInterface();
+        for (MXRenderNodeImpl* node : m_pPipeline->GetActiveNodes())
+            if (node->GetHandler() == handler)
+            {
+                node->BeginGenerate({renderInterface});
+                node->GenerateCommandBuffer(renderInterface);
+            }
+        glFinish();
+    }
 };
 
 // The sample's places (data/objects/actorlayer/start.xml).
@@ -168,4 +183,33 @@ TEST_F(LitWorld, FogDarkensDistantPropsAndEachQualityLevelRenders)
     // The walker and the leaning chain keep moving between the two captures: the few texels they cross are
     // the only unlit ones that may differ.
     EXPECT_LT(differingUnlit * 100u, differing);
+}
+
+TEST_F(LitWorld, TheSunsDepthTestLeavesOutOnlyTheSkyWhichItsPixelStageDropsAnyway)
+{
+    auto* directional = FindHandler<MXRenderNodeHandler_LPP_DirectionalLight>(m_pPipeline);
+    ASSERT_NE(directional, nullptr);
+    // The sky shows (nothing drawn: albedo alpha 1), so the test leaves some pixels out.
+    const tTargetImage albedo = ReadPipelineBuffer(*m_pPipeline, "GBuffer_Albedo");
+    uint32_t sky = 0;
+    for (size_t i = 3; i < albedo.m_aTexels.size(); i += 4)
+        sky += albedo.m_aTexels[i] > 127;
+    ASSERT_GT(sky * 10u, albedo.m_aTexels.size() / 4u) << "a tenth of the screen or more is sky";
+    for (uint32_t quality : {0u, 1u})
+    {
+        tQualitySet set("DLQuality", quality);
+        DrawAgain();
+        MXCompiledShaderPass* pass = MXHandlerAssets::BoundPass(directional->SelectShader());
+        ASSERT_NE(pass, nullptr);
+        ASSERT_TRUE(pass->m_DepthStencil.m_bDepth) << "the sun's pass tests depth";
+        DrawAlone(directional);
+        const tImage tested = Light();
+        pass->m_DepthStencil.m_bDepth = false;
+        pass->m_DepthStencil.Commit();
+        DrawAlone(directional);
+        const tImage untested = Light();
+        pass->m_DepthStencil.m_bDepth = true;
+        pass->m_DepthStencil.Commit();
+        EXPECT_TRUE(tested.m_aTexels == untested.m_aTexels) << "quality " << quality;
+    }
 }

@@ -109,6 +109,8 @@ float4 ps_main(float4 position : SV_Position) : SV_Target
 
 #elif defined(MX_LPP_DIRECTIONAL)
 
+// Its depth test leaves out the sky (depth 1) before the pixel stage, which drops those pixels too.
+#define MX_QUAD_AT_FAR 1
 #include "quad_vertex.hlsl"
 
 Texture2D<float> DepthTexture : register(t0);
