@@ -234,3 +234,46 @@ TEST(ParticleDrawingWorld, LiveParticlesAppearTheSameWithAndWithoutTheGeometrySt
     framework->Shutdown();
     delete engine.m_pResources;
 }
+
+TEST(ParticleDrawingWorld, TheCompositeIsHeldToARectangleOutsideWhichTheParticleBufferIsClear)
+{
+    const tPlayersPictureSize playersSize; // the player's screen, not the tests' small one
+    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+    MXTestLog log;
+    tSampleEngine engine;
+    MXRenderPipelineImpl* pipeline = StartDrawingSample(engine);
+    ASSERT_NE(pipeline, nullptr);
+    MXFramework* framework = engine.m_pFramework;
+    RunSampleFrames(*framework, 40);
+    auto* particles = FindHandler<MXRenderNodeHandler_Draw_ParticleShape_EditorPawns>(*pipeline);
+    auto* composite = FindHandler<MXRenderNodeHandler_DrawFullscreenQuad>(*pipeline);
+    ASSERT_TRUE(particles && composite);
+    for (const bool stage : {true, false})
+    {
+        SCOPED_TRACE(stage ? "geometry stage" : "four corners");
+        particles->RequestGeometryShaders(stage);
+        RunSampleFrames(*framework, 3);
+        ASSERT_EQ(composite->GetDrawCount(), 1u);
+        const int32_t* scissor = composite->GetScissor();
+        ASSERT_NE(scissor, nullptr) << "the sample's particles all face the camera in front of it";
+        const tTargetImage buffer = ReadPipelineBuffer(*pipeline, "ParticleBuffer");
+        const int64_t area = int64_t(scissor[2] - scissor[0]) * (scissor[3] - scissor[1]);
+        EXPECT_LT(area * 2, int64_t(buffer.m_ulWidth) * buffer.m_ulHeight) << "less than half the screen";
+        uint32_t inside = 0;
+        uint32_t outside = 0;
+        for (uint32_t y = 0; y < buffer.m_ulHeight; ++y)
+            for (uint32_t x = 0; x < buffer.m_ulWidth; ++x)
+            {
+                const std::array<uint8_t, 4> texel = buffer.At(x, y);
+                if (texel == std::array<uint8_t, 4>{})
+                    continue;
+                const bool in = int32_t(x) >= scissor[0] && int32_t(x) < scissor[2] &&
+                                int32_t(y) >= scissor[1] && int32_t(y) < scissor[3];
+                (in ? inside : outside) += 1;
+            }
+        EXPECT_GT(inside, 100u);
+        EXPECT_EQ(outside, 0u) << "every drawn texel lies in the rectangle the composite draws";
+    }
+    framework->Shutdown();
+    delete engine.m_pResources;
+}

@@ -17,8 +17,10 @@
 #include "Rendering/MXVertexBufferSource.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 using namespace MXHandlerAssets;
 
@@ -393,9 +395,138 @@ MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::GetSystemRenderData(
                 data.m_Combine.m_pConstants.reset(pInterface->CreateConstantBuffer(*builder));
         }
         data.m_pBlend = m_apBlendStates[data.m_ulShaderIndex].get();
+        data.m_fCornerReach = CornerReachFor(*layer, data.m_ulShaderIndex);
         system.m_bLocalSpace |= layer->m_bLocalSpace;
     }
     return &system;
+}
+
+// --- Where the particles lie on the screen
+// ------------------------------------------------------------------------------------------------
+
+float MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::CornerReachFor(
+    const MXProjectData_Core_Raw_ParticleLayer& layer, uint32_t ulShaderIndex)
+{
+    // Only the standard pass faces the camera with the corners below: a local-space, plane-aligned or
+    // depth-offset layer, or a parameter of the corners' name, may place them otherwise.
+    if (ulShaderIndex > 1 || layer.m_bLocalSpace || layer.m_bUseNormal || layer.m_bDistortionPlaneAligned ||
+        layer.m_fDepthOffset != 0.0f || layer.m_strParameter.find("vCornerUV") != std::string::npos)
+        return -1.0f;
+    // The corners lie -cx or 1 - cx across and cy or cy - 1 times the aspect down from the centre (or the
+    // same mirrored), times twice the particle's size.
+    const MXVector2& centre = layer.m_vParticleCenter;
+    const float across = std::max(std::fabs(centre.x), std::fabs(1.0f - centre.x));
+    const float down =
+        std::fabs(layer.m_fSizeAspect) * std::max(std::fabs(centre.y), std::fabs(1.0f - centre.y));
+    const float reach = 2.0f * std::sqrt(across * across + down * down);
+    return std::isfinite(reach) ? reach : -1.0f;
+}
+
+bool MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::AddFacingSquare(const MXVector3& vViewCentre,
+                                                                         float fReach,
+                                                                         const MXMatrix4x4& mProjection,
+                                                                         float afDeviceRect[4])
+{
+    // The quad turns in the view's x-y plane about its centre: the square of its reach holds it whatever
+    // its angle, and the square's image is the hull of its four corners' while they lie in front.
+    float corners[4][2];
+    for (int i = 0; i < 4; ++i)
+    {
+        const float x = vViewCentre.x + ((i & 1) ? fReach : -fReach);
+        const float y = vViewCentre.y + ((i & 2) ? fReach : -fReach);
+        const float z = vViewCentre.z;
+        const MXMatrix4x4& p = mProjection;
+        const float w = x * p[0][3] + y * p[1][3] + z * p[2][3] + p[3][3];
+        if (!(w > 0.0f))
+            return false;
+        corners[i][0] = (x * p[0][0] + y * p[1][0] + z * p[2][0] + p[3][0]) / w;
+        corners[i][1] = (x * p[0][1] + y * p[1][1] + z * p[2][1] + p[3][1]) / w;
+        if (!std::isfinite(corners[i][0]) || !std::isfinite(corners[i][1]))
+            return false;
+    }
+    for (const auto& corner : corners)
+    {
+        afDeviceRect[0] = std::min(afDeviceRect[0], corner[0]);
+        afDeviceRect[1] = std::min(afDeviceRect[1], corner[1]);
+        afDeviceRect[2] = std::max(afDeviceRect[2], corner[0]);
+        afDeviceRect[3] = std::max(afDeviceRect[3], corner[1]);
+    }
+    return true;
+}
+
+void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::DeviceRectToPixels(const float afDeviceRect[4],
+                                                                            uint32_t ulWidth,
+                                                                            uint32_t ulHeight,
+                                                                            int32_t aiPixels[4])
+{
+    constexpr float kMargin = 2.0f;
+    const float width = static_cast<float>(ulWidth);
+    const float height = static_cast<float>(ulHeight);
+    // Device y points up, rows count down from the top.
+    const float left = std::clamp((afDeviceRect[0] * 0.5f + 0.5f) * width - kMargin, 0.0f, width);
+    const float right = std::clamp((afDeviceRect[2] * 0.5f + 0.5f) * width + kMargin, 0.0f, width);
+    const float top = std::clamp((0.5f - afDeviceRect[3] * 0.5f) * height - kMargin, 0.0f, height);
+    const float bottom = std::clamp((0.5f - afDeviceRect[1] * 0.5f) * height + kMargin, 0.0f, height);
+    if (!(left < right && top < bottom))
+    {
+        std::fill(aiPixels, aiPixels + 4, 0);
+        return;
+    }
+    aiPixels[0] = static_cast<int32_t>(std::floor(left));
+    aiPixels[1] = static_cast<int32_t>(std::floor(top));
+    aiPixels[2] = static_cast<int32_t>(std::ceil(right));
+    aiPixels[3] = static_cast<int32_t>(std::ceil(bottom));
+}
+
+void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::MeasureParticleBounds()
+{
+    m_bParticleBounds = false;
+    if (!m_pOutput || !m_pCamera || m_mapGlobalParameters.count("vCornerUV"))
+        return;
+    m_pCamera->GetViewMatrix(m_mBoundsView);
+    m_pCamera->GetProjectionMatrix(m_mBoundsProjection);
+    constexpr float kHuge = std::numeric_limits<float>::max();
+    float rect[4] = {kHuge, kHuge, -kHuge, -kHuge};
+    for (size_t i = 0; i < m_aDrawCalls.size() && i < m_aCopyTasks.size(); ++i)
+    {
+        const tDrawCall& call = m_aDrawCalls[i];
+        if (call.m_ulParticleCount == 0 || !(call.m_pRenderData->m_ulPassKinds & kPassOrdinary))
+            continue;
+        // Goop reaches the output through a combine over the whole buffer.
+        const float reach = call.m_bGoop ? -1.0f : call.m_pRenderData->m_fCornerReach;
+        if (!(reach >= 0.0f))
+            return;
+        // Drawn moved by the placement's translation alone, as the draw places them.
+        const MXVector3 placement = call.m_mPlacement.GetTranslation();
+        const MXParticleCopyTask& task = m_aCopyTasks[i];
+        for (int32_t slot = 0; slot < task.m_iSlotCount; ++slot)
+        {
+            const tParticle& particle = task.m_pParticles[slot];
+            if (!particle.m_bAlive)
+                continue;
+            const MXVector3 centre = m_mBoundsView.TransformPoint(particle.m_vPosition + placement);
+            if (!AddFacingSquare(centre, std::fabs(particle.m_fSize) * reach, m_mBoundsProjection, rect))
+                return;
+        }
+    }
+    DeviceRectToPixels(rect, m_pOutput->GetWidth(), m_pOutput->GetHeight(), m_aiParticleBounds);
+    m_bParticleBounds = true;
+}
+
+bool MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::GetParticleBounds(int32_t aiPixels[4]) const
+{
+    if (!m_bParticleBounds || !m_pCamera)
+        return false;
+    // Measured under another camera, the particles may lie anywhere now.
+    MXMatrix4x4 view;
+    MXMatrix4x4 projection;
+    m_pCamera->GetViewMatrix(view);
+    m_pCamera->GetProjectionMatrix(projection);
+    if (std::memcmp(&view, &m_mBoundsView, sizeof(view)) != 0 ||
+        std::memcmp(&projection, &m_mBoundsProjection, sizeof(projection)) != 0)
+        return false;
+    std::copy(m_aiParticleBounds, m_aiParticleBounds + 4, aiPixels);
+    return true;
 }
 
 // --- Update: cull, sort, reserve, copy
@@ -540,6 +671,7 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::CopyParticles()
 
 void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::OnTask_Update(MXRenderInterface* pInterface)
 {
+    m_bParticleBounds = false;
     MXProjectData_Core_Raw_RenderPass* renderPass = m_pNode ? m_pNode->GetRenderPass() : nullptr;
     if (!renderPass || !m_pCamera || !pInterface)
         return;
@@ -574,7 +706,10 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::OnTask_Update(MXRenderI
     auto* vertices = static_cast<uint8_t*>(m_pVertexBuffer->LockData(pInterface));
     PlanDraws(vertices);
     if (vertices)
+    {
         CopyParticles();
+        MeasureParticleBounds();
+    }
     m_pVertexBuffer->UnlockData(pInterface);
 }
 
@@ -696,7 +831,10 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::OnTask_GenerateCommandB
 {
     m_ulDrawCount = 0;
     if (m_pInput->m_pParticleOutputBuffer)
+    {
         m_pInput->m_pParticleOutputBuffer->m_bBlank = false;
+        m_pInput->m_pParticleOutputBuffer->m_bBounded = false;
+    }
     MXProjectData_Core_Raw_RenderPass* renderPass = m_pNode ? m_pNode->GetRenderPass() : nullptr;
     if (!renderPass)
     {
@@ -725,8 +863,11 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::OnTask_GenerateCommandB
     if (!m_bGeometryShaders)
         pInterface->SetIndexBuffer(m_pIndexBuffer.get());
     const bool drew = DrawCalls(pInterface, kPassOrdinary);
-    if (m_pInput->m_pParticleOutputBuffer)
-        m_pInput->m_pParticleOutputBuffer->m_bBlank = !drew;
+    if (tPinTexture* output = m_pInput->m_pParticleOutputBuffer)
+    {
+        output->m_bBlank = !drew;
+        output->m_bBounded = drew && GetParticleBounds(output->m_aiBounds);
+    }
     pInterface->SetFrameColor(frameColor);
     if (m_pDistortion)
     {

@@ -8,7 +8,9 @@
 #include "Rendering/MXConstantBuffer.h"
 #include "TestLog.h"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -282,4 +284,100 @@ TEST(ParticleDrawing, LayerParametersLandWhereThePassesTablesPlaceThem)
     EXPECT_DEATH(tParticleDrawHandler::CreateConstantBufferFor(*empty, nullptr, "a=1"),
                  "No binding or shader pass");
     pass.m_pDescriptor[0] = pass.m_pDescriptor[1] = nullptr;
+}
+
+TEST(ParticleDrawing, AFacingSquaresScreenRectangleHoldsItsCornersAndGivesUpAtTheCameraPlane)
+{
+    // A 90-degree perspective along +z, depth 0 to 1 from 1 to 5000.
+    MXMatrix4x4 projection;
+    projection[2][2] = 5000.0f / 4999.0f;
+    projection[2][3] = 1.0f;
+    projection[3][2] = -5000.0f / 4999.0f;
+    projection[3][3] = 0.0f;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct tCase
+    {
+        MXVector3 m_vCentre;
+        float m_fReach;
+        bool m_bInFront;
+        float m_afRect[4]; // the 90-degree view: x / z and y / z
+    };
+    const tCase cases[] = {
+        {{0.0f, 0.0f, 200.0f}, 20.0f, true, {-0.1f, -0.1f, 0.1f, 0.1f}},
+        {{100.0f, -40.0f, 200.0f}, 20.0f, true, {0.4f, -0.3f, 0.6f, -0.1f}},
+        {{0.0f, 0.0f, 0.0f}, 1.0f, false, {}},
+        {{0.0f, 0.0f, -50.0f}, 1.0f, false, {}},
+        {{nan, 0.0f, 200.0f}, 1.0f, false, {}},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.m_vCentre.z);
+        float rect[4] = {10.0f, 10.0f, -10.0f, -10.0f};
+        ASSERT_EQ(tParticleDrawHandler::AddFacingSquare(c.m_vCentre, c.m_fReach, projection, rect),
+                  c.m_bInFront);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(rect[i], c.m_bInFront ? c.m_afRect[i] : (i < 2 ? 10.0f : -10.0f), 1e-5f) << i;
+    }
+    // A second square widens the rectangle to hold both.
+    float rect[4] = {10.0f, 10.0f, -10.0f, -10.0f};
+    tParticleDrawHandler::AddFacingSquare({0.0f, 0.0f, 200.0f}, 20.0f, projection, rect);
+    tParticleDrawHandler::AddFacingSquare({100.0f, -40.0f, 200.0f}, 20.0f, projection, rect);
+    EXPECT_NEAR(rect[0], -0.1f, 1e-5f);
+    EXPECT_NEAR(rect[1], -0.3f, 1e-5f);
+    EXPECT_NEAR(rect[2], 0.6f, 1e-5f);
+    EXPECT_NEAR(rect[3], 0.1f, 1e-5f);
+}
+
+TEST(ParticleDrawing, ADeviceRectangleBecomesPixelsTwoWiderEachSideHeldToTheTarget)
+{
+    struct tCase
+    {
+        float m_afDevice[4];
+        int32_t m_aiPixels[4]; // left, top, right, bottom; row 0 on top
+    };
+    const tCase cases[] = {
+        {{-0.1f, -0.1f, 0.1f, 0.1f}, {574, 322, 706, 398}},
+        {{-1.0f, 0.5f, -0.5f, 1.0f}, {0, 0, 322, 182}}, // the top left corner
+        {{-5.0f, -5.0f, 5.0f, 5.0f}, {0, 0, 1280, 720}},
+        {{2.0f, 2.0f, 3.0f, 3.0f}, {0, 0, 0, 0}},       // off the screen: nothing
+        {{1e30f, 1e30f, -1e30f, -1e30f}, {0, 0, 0, 0}}, // no square added
+    };
+    for (const tCase& c : cases)
+    {
+        int32_t pixels[4] = {-1, -1, -1, -1};
+        tParticleDrawHandler::DeviceRectToPixels(c.m_afDevice, 1280, 720, pixels);
+        EXPECT_EQ(std::vector<int32_t>(pixels, pixels + 4),
+                  std::vector<int32_t>(c.m_aiPixels, c.m_aiPixels + 4))
+            << c.m_afDevice[0] << ", " << c.m_afDevice[1];
+    }
+}
+
+TEST(ParticleDrawing, OnlyTheStandardCameraFacingPassHasAKnownCornerReach)
+{
+    const auto reach = [](uint32_t shader, const auto& change)
+    {
+        MXProjectData_Core_Raw_ParticleLayer layer;
+        change(layer);
+        return tParticleDrawHandler::CornerReachFor(layer, shader);
+    };
+    const auto none = [](MXProjectData_Core_Raw_ParticleLayer&) {};
+    // Corners half a size each way from the middle pivot, twice the size in all: 2 * sqrt(0.5).
+    EXPECT_NEAR(reach(0, none), 1.41421f, 1e-4f);
+    EXPECT_NEAR(reach(1,
+                      [](MXProjectData_Core_Raw_ParticleLayer& l)
+                      {
+                          l.m_vParticleCenter = {0.0f, 0.0f};
+                          l.m_fSizeAspect = 2.0f;
+                      }),
+                2.0f * std::sqrt(5.0f), 1e-4f);
+    EXPECT_EQ(reach(2, none), -1.0f) << "local space";
+    EXPECT_EQ(reach(4, none), -1.0f) << "goop";
+    EXPECT_EQ(reach(0, [](MXProjectData_Core_Raw_ParticleLayer& l) { l.m_bLocalSpace = true; }), -1.0f);
+    EXPECT_EQ(reach(0, [](MXProjectData_Core_Raw_ParticleLayer& l) { l.m_bUseNormal = true; }), -1.0f);
+    EXPECT_EQ(reach(0, [](MXProjectData_Core_Raw_ParticleLayer& l) { l.m_bDistortionPlaneAligned = true; }),
+              -1.0f);
+    EXPECT_EQ(reach(0, [](MXProjectData_Core_Raw_ParticleLayer& l) { l.m_fDepthOffset = 1.0f; }), -1.0f);
+    EXPECT_EQ(
+        reach(0, [](MXProjectData_Core_Raw_ParticleLayer& l) { l.m_strParameter = "vCornerUV=0,0,1,1"; }),
+        -1.0f);
 }

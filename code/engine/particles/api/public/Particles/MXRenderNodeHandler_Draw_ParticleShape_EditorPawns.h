@@ -77,6 +77,9 @@ public:
         // The asset, not its device texture: that goes when the asset unloads and is asked for at each draw.
         MXProjectData_Core_Raw_Texture* m_pDiffuse = nullptr;
         MXStateGroupBlend* m_pBlend = nullptr;
+        // How far a corner of the layer's quad lies from the particle's centre, in particle sizes; below 0
+        // when the layer's pass may place its corners otherwise.
+        float m_fCornerReach = -1.0f;
     };
 
     struct tSystemRenderData
@@ -148,6 +151,22 @@ public:
     // Runs the planned copies; each sets its draw call's particle count.
     void CopyParticles();
 
+    // The corner reach of a layer drawn by the standard camera-facing pass: the longest offset of its quad's
+    // corners around the centre (pivot and aspect), in particle sizes; -1 for any other layer.
+    static float CornerReachFor(const MXProjectData_Core_Raw_ParticleLayer& layer, uint32_t ulShaderIndex);
+    // Adds a camera-facing square around a view-space centre, reaching fReach along the view's x and y, to
+    // a device rectangle (min x, min y, max x, max y) through the projection. False, the rectangle left as
+    // it was, when a corner does not lie in front of the camera plane.
+    static bool AddFacingSquare(const MXVector3& vViewCentre, float fReach, const MXMatrix4x4& mProjection,
+                                float afDeviceRect[4]);
+    // A device rectangle as whole pixels of a target (left, top, right, bottom; row 0 on top), widened by
+    // two pixels each side for rounding and held to the target.
+    static void DeviceRectToPixels(const float afDeviceRect[4], uint32_t ulWidth, uint32_t ulHeight,
+                                   int32_t aiPixels[4]);
+    // Where the last update's ordinary particles can lie on the output buffer; false when only the whole
+    // buffer is sure.
+    bool GetParticleBounds(int32_t aiPixels[4]) const;
+
     // Geometry-shader expansion (true where the device has it). A request (any thread between frames)
     // takes effect at the next update, which rebuilds the buffers and takes the other passes.
     bool UsesGeometryShaders() const { return m_bGeometryShaders; }
@@ -173,6 +192,8 @@ private:
     bool DrawCalls(MXRenderInterface* pInterface, uint32_t ulPassMask);
     void DrawCall(MXRenderInterface* pInterface, const tDrawCall& call, uint32_t ulPassMask);
     void CombineGoop(MXRenderInterface* pInterface);
+    // After the copies: the particles' rectangle on the output buffer under the camera of this update.
+    void MeasureParticleBounds();
 
     MXRenderCamera* m_pCamera = nullptr;
     MXTextureSource* m_pOutput = nullptr;
@@ -213,4 +234,9 @@ private:
     // device's current ones.
     std::vector<std::unique_ptr<tSystemRenderData>> m_apRetiredRenderData;
     uint64_t m_uqCollectFrame = 0;
+    bool m_bParticleBounds = false;
+    int32_t m_aiParticleBounds[4] = {};
+    // The camera's matrices the bounds were measured with.
+    MXMatrix4x4 m_mBoundsView;
+    MXMatrix4x4 m_mBoundsProjection;
 };

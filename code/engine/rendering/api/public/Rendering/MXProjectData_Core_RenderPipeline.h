@@ -161,6 +161,10 @@ class MXProjectData_Core_RenderNodePinData_Texture
     void* m_pStandIn = nullptr;
     // The buffer holds only its clear to transparent black: a pass adding it over a target is skipped.
     bool m_bBlank = false;
+    // Beyond this rectangle (left, top, right, bottom pixels, row 0 on top) the buffer holds only its clear:
+    // a pass adding it over a target of its size may leave the rest out.
+    bool m_bBounded = false;
+    int32_t m_aiBounds[4] = {};
 };
 // Begins with the layout of texture pin data (back buffer, no texture asset), so the texture pins of
 // drawing nodes can share it to draw into the back buffer.
@@ -172,6 +176,8 @@ class MXProjectData_Core_RenderNodePinData_SwapChain
     void* m_pSwapChain = nullptr;
     void* m_pStandIn = nullptr; // never set: the back buffer is always drawn
     bool m_bBlank = false;
+    bool m_bBounded = false; // never set
+    int32_t m_aiBounds[4] = {};
 };
 static_assert(offsetof(MXProjectData_Core_RenderNodePinData_SwapChain, m_pRenderTarget) ==
                       offsetof(MXProjectData_Core_RenderNodePinData_Texture, m_pRenderTexture) &&
@@ -180,7 +186,11 @@ static_assert(offsetof(MXProjectData_Core_RenderNodePinData_SwapChain, m_pRender
                   offsetof(MXProjectData_Core_RenderNodePinData_SwapChain, m_pStandIn) ==
                       offsetof(MXProjectData_Core_RenderNodePinData_Texture, m_pStandIn) &&
                   offsetof(MXProjectData_Core_RenderNodePinData_SwapChain, m_bBlank) ==
-                      offsetof(MXProjectData_Core_RenderNodePinData_Texture, m_bBlank),
+                      offsetof(MXProjectData_Core_RenderNodePinData_Texture, m_bBlank) &&
+                  offsetof(MXProjectData_Core_RenderNodePinData_SwapChain, m_bBounded) ==
+                      offsetof(MXProjectData_Core_RenderNodePinData_Texture, m_bBounded) &&
+                  offsetof(MXProjectData_Core_RenderNodePinData_SwapChain, m_aiBounds) ==
+                      offsetof(MXProjectData_Core_RenderNodePinData_Texture, m_aiBounds),
               "texture pins read swap-chain pin data");
 class MXProjectData_Core_RenderNodePinData_Shader
 {

@@ -26,11 +26,16 @@ class MXRenderNodeHandler_DrawFullscreenQuad final
 
     // Draws in the last frame: none while the quad could not change its target.
     uint32_t GetDrawCount() const { return m_ulDrawCount; }
+    // The rectangle (left, top, right, bottom pixels) the last draw was held to by its pass's scissor test,
+    // or null when it covered the whole target.
+    const int32_t* GetScissor() const { return m_bScissored ? m_aiScissor : nullptr; }
 
 private:
     MXTextureSource* m_pRenderTarget = nullptr;
     MXTextureSource* m_pDepthStencil = nullptr;
     uint32_t m_ulDrawCount = 0;
+    bool m_bScissored = false;
+    int32_t m_aiScissor[4] = {};
 };
 
 class MXRenderNodeHandler_DrawFullscreenQuad_4Sampler final
