@@ -142,26 +142,49 @@ TEST(SkinnedChainDrawing, TheColumnIsDrawnWhereThePoseLeansItNotWhereItStandsUnp
     delete engine.m_pResources;
 }
 
-TEST(ParticleDrawingWorld, LiveParticlesAppearTheSameWithAndWithoutTheGeometryStage)
+namespace
 {
-    const tPlayersPictureSize playersSize; // it counts the particles' pixels
-    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    MXTestLog log;
-    tSampleEngine engine;
-    MXRenderPipelineImpl* pipeline = StartDrawingSample(engine);
-    ASSERT_NE(pipeline, nullptr);
-    MXFramework* framework = engine.m_pFramework;
-    RunSampleFrames(*framework, 40);
+// The sample drawn at the player's size (the tests count the particles' pixels), 40 frames in; shut down
+// at the end.
+class ParticleDrawingWorld : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(chdir(MX_DATA_DIR), 0);
+        m_pPipeline = StartDrawingSample(m_Engine);
+        ASSERT_NE(m_pPipeline, nullptr);
+        m_pFramework = m_Engine.m_pFramework;
+        RunSampleFrames(*m_pFramework, 40);
+        m_pParticles = FindHandler<MXRenderNodeHandler_Draw_ParticleShape_EditorPawns>(*m_pPipeline);
+        m_pComposite = FindHandler<MXRenderNodeHandler_DrawFullscreenQuad>(*m_pPipeline);
+        ASSERT_TRUE(m_pParticles && m_pComposite);
+    }
+    void TearDown() override
+    {
+        ExpectOnlyKnownSampleWarnings(m_Log);
+        if (m_pFramework)
+            m_pFramework->Shutdown();
+        delete m_Engine.m_pResources;
+    }
 
-    auto* particles = FindHandler<MXRenderNodeHandler_Draw_ParticleShape_EditorPawns>(*pipeline);
-    ASSERT_NE(particles, nullptr);
-    EXPECT_TRUE(particles->UsesGeometryShaders()) << "the GL device expands points in a geometry stage";
-    EXPECT_GE(particles->GetDrawCount(), 3u) << "a layer of each of the sample's three effects at least";
-    auto* composite = FindHandler<MXRenderNodeHandler_DrawFullscreenQuad>(*pipeline);
-    ASSERT_NE(composite, nullptr);
-    EXPECT_EQ(composite->GetDrawCount(), 1u) << "drawn particles are laid over the scene";
+    const tPlayersPictureSize m_PlayersSize;
+    MXTestLog m_Log;
+    tSampleEngine m_Engine;
+    MXRenderPipelineImpl* m_pPipeline = nullptr;
+    MXFramework* m_pFramework = nullptr;
+    MXRenderNodeHandler_Draw_ParticleShape_EditorPawns* m_pParticles = nullptr;
+    MXRenderNodeHandler_DrawFullscreenQuad* m_pComposite = nullptr;
+};
+} // namespace
+
+TEST_F(ParticleDrawingWorld, LiveParticlesAppearTheSameWithAndWithoutTheGeometryStage)
+{
+    EXPECT_TRUE(m_pParticles->UsesGeometryShaders()) << "the GL device expands points in a geometry stage";
+    EXPECT_GE(m_pParticles->GetDrawCount(), 3u) << "a layer of each of the sample's three effects at least";
+    EXPECT_EQ(m_pComposite->GetDrawCount(), 1u) << "drawn particles are laid over the scene";
     uint32_t drawn = 0;
-    for (const auto& call : particles->GetDrawCalls())
+    for (const auto& call : m_pParticles->GetDrawCalls())
         drawn += call.m_ulParticleCount;
     EXPECT_GT(drawn, 10u);
 
@@ -172,18 +195,18 @@ TEST(ParticleDrawingWorld, LiveParticlesAppearTheSameWithAndWithoutTheGeometrySt
     ASSERT_GE(effects.size(), 3u);
     for (MXParticleEffect* effect : effects)
         process->SetEffectState(effect, true);
-    RunSampleFrames(*framework, 3);
-    const tTargetImage withStage = ReadPipelineBuffer(*pipeline, "ParticleBuffer");
-    MXRenderWindow* swapChain = pipeline->GetSwapChain();
+    RunSampleFrames(*m_pFramework, 3);
+    const tTargetImage withStage = ReadPipelineBuffer(*m_pPipeline, "ParticleBuffer");
+    MXRenderWindow* swapChain = m_pPipeline->GetSwapChain();
     ASSERT_NE(swapChain, nullptr);
     const tTargetImage presented =
         ReadGLTexture(swapChain->m_uBackBufferTexture, swapChain->m_ulWidth, swapChain->m_ulHeight);
 
-    particles->RequestGeometryShaders(false);
-    RunSampleFrames(*framework, 3);
-    EXPECT_FALSE(particles->UsesGeometryShaders());
-    EXPECT_GE(particles->GetDrawCount(), 3u);
-    const tTargetImage withoutStage = ReadPipelineBuffer(*pipeline, "ParticleBuffer");
+    m_pParticles->RequestGeometryShaders(false);
+    RunSampleFrames(*m_pFramework, 3);
+    EXPECT_FALSE(m_pParticles->UsesGeometryShaders());
+    EXPECT_GE(m_pParticles->GetDrawCount(), 3u);
+    const tTargetImage withoutStage = ReadPipelineBuffer(*m_pPipeline, "ParticleBuffer");
 
     ASSERT_EQ(withStage.m_aTexels.size(), withoutStage.m_aTexels.size());
     uint32_t covered = 0;
@@ -230,33 +253,19 @@ TEST(ParticleDrawingWorld, LiveParticlesAppearTheSameWithAndWithoutTheGeometrySt
 
     for (MXParticleEffect* effect : effects)
         process->SetEffectState(effect, false);
-    ExpectOnlyKnownSampleWarnings(log);
-    framework->Shutdown();
-    delete engine.m_pResources;
 }
 
-TEST(ParticleDrawingWorld, TheCompositeIsHeldToARectangleOutsideWhichTheParticleBufferIsClear)
+TEST_F(ParticleDrawingWorld, TheCompositeIsHeldToARectangleOutsideWhichTheParticleBufferIsClear)
 {
-    const tPlayersPictureSize playersSize; // the player's screen, not the tests' small one
-    ASSERT_EQ(chdir(MX_DATA_DIR), 0);
-    MXTestLog log;
-    tSampleEngine engine;
-    MXRenderPipelineImpl* pipeline = StartDrawingSample(engine);
-    ASSERT_NE(pipeline, nullptr);
-    MXFramework* framework = engine.m_pFramework;
-    RunSampleFrames(*framework, 40);
-    auto* particles = FindHandler<MXRenderNodeHandler_Draw_ParticleShape_EditorPawns>(*pipeline);
-    auto* composite = FindHandler<MXRenderNodeHandler_DrawFullscreenQuad>(*pipeline);
-    ASSERT_TRUE(particles && composite);
     for (const bool stage : {true, false})
     {
         SCOPED_TRACE(stage ? "geometry stage" : "four corners");
-        particles->RequestGeometryShaders(stage);
-        RunSampleFrames(*framework, 3);
-        ASSERT_EQ(composite->GetDrawCount(), 1u);
-        const int32_t* scissor = composite->GetScissor();
+        m_pParticles->RequestGeometryShaders(stage);
+        RunSampleFrames(*m_pFramework, 3);
+        ASSERT_EQ(m_pComposite->GetDrawCount(), 1u);
+        const int32_t* scissor = m_pComposite->GetScissor();
         ASSERT_NE(scissor, nullptr) << "the sample's particles all face the camera in front of it";
-        const tTargetImage buffer = ReadPipelineBuffer(*pipeline, "ParticleBuffer");
+        const tTargetImage buffer = ReadPipelineBuffer(*m_pPipeline, "ParticleBuffer");
         const int64_t area = int64_t(scissor[2] - scissor[0]) * (scissor[3] - scissor[1]);
         EXPECT_LT(area * 2, int64_t(buffer.m_ulWidth) * buffer.m_ulHeight) << "less than half the screen";
         uint32_t inside = 0;
@@ -274,6 +283,4 @@ TEST(ParticleDrawingWorld, TheCompositeIsHeldToARectangleOutsideWhichTheParticle
         EXPECT_GT(inside, 100u);
         EXPECT_EQ(outside, 0u) << "every drawn texel lies in the rectangle the composite draws";
     }
-    framework->Shutdown();
-    delete engine.m_pResources;
 }
