@@ -496,15 +496,14 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::MeasureParticleBounds()
         const float reach = call.m_bGoop ? -1.0f : call.m_pRenderData->m_fCornerReach;
         if (!(reach >= 0.0f))
             return;
-        // Drawn moved by the placement's translation alone, as the draw places them.
-        const MXVector3 placement = call.m_mPlacement.GetTranslation();
+        const MXMatrix4x4 world = DrawnWorldMatrix(call);
         const MXParticleCopyTask& task = m_aCopyTasks[i];
         for (int32_t slot = 0; slot < task.m_iSlotCount; ++slot)
         {
             const tParticle& particle = task.m_pParticles[slot];
             if (!particle.m_bAlive)
                 continue;
-            const MXVector3 centre = m_mBoundsView.TransformPoint(particle.m_vPosition + placement);
+            const MXVector3 centre = m_mBoundsView.TransformPoint(world.TransformPoint(particle.m_vPosition));
             if (!AddFacingSquare(centre, std::fabs(particle.m_fSize) * reach, m_mBoundsProjection, rect))
                 return;
         }
@@ -765,6 +764,17 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::DrawCall(MXRenderInterf
     ++m_ulDrawCount;
 }
 
+MXMatrix4x4 MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::DrawnWorldMatrix(const tDrawCall& call)
+{
+    // A local-space layer's particles lie in the layer's frame, so its own orientation and position come
+    // first; the placement then moves them by its translation alone, as it moves world-space particles.
+    MXMatrix4x4 world = call.m_mWorld;
+    world.m_af[3][0] += call.m_mPlacement.m_af[3][0];
+    world.m_af[3][1] += call.m_mPlacement.m_af[3][1];
+    world.m_af[3][2] += call.m_mPlacement.m_af[3][2];
+    return world;
+}
+
 bool MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::DrawCalls(MXRenderInterface* pInterface,
                                                                    uint32_t ulPassMask)
 {
@@ -776,15 +786,9 @@ bool MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::DrawCalls(MXRenderInter
     {
         if (!(call.m_pRenderData->m_ulPassKinds & ulPassMask))
             continue;
-        pInterface->SetWorldMatrix(call.m_mWorld);
         if (call.m_ulParticleCount > 0)
         {
-            // A placement moves the particles; they keep their own orientation.
-            MXMatrix4x4 placement = kParticleIdentity;
-            placement.m_af[3][0] = call.m_mPlacement.m_af[3][0];
-            placement.m_af[3][1] = call.m_mPlacement.m_af[3][1];
-            placement.m_af[3][2] = call.m_mPlacement.m_af[3][2];
-            pInterface->SetWorldMatrix(placement);
+            pInterface->SetWorldMatrix(DrawnWorldMatrix(call));
             DrawCall(pInterface, call, ulPassMask);
             drew = true;
         }

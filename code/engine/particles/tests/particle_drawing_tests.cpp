@@ -8,6 +8,7 @@
 #include "Rendering/MXConstantBuffer.h"
 #include "TestLog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -380,4 +381,70 @@ TEST(ParticleDrawing, OnlyTheStandardCameraFacingPassHasAKnownCornerReach)
     EXPECT_EQ(
         reach(0, [](MXProjectData_Core_Raw_ParticleLayer& l) { l.m_strParameter = "vCornerUV=0,0,1,1"; }),
         -1.0f);
+}
+
+// A local-space layer's particles lie in the layer's frame: they are drawn turned and moved with the layer
+// on its turned, moved effect, then by the placement's translation; world-space particles by that alone.
+TEST(ParticleDrawing, LocalSpaceParticlesAreDrawnInTheirLayersFrameAndPlacementsOnlyMoveThem)
+{
+    MXTestLogInterface log;
+    auto system = HalfFilledSystem({100.0f, 100.0f});
+    MXProjectData_Core_Raw_ParticleLayer& local = *system->m_pEffect->m_apLayers[0];
+    local.m_bLocalSpace = true;
+    local.m_vLocalPos = MXVector3(0.0f, 5.0f, 0.0f);
+    local.m_Emitter.m_eType = PARTICLE_EMITTER_BOX;
+    local.m_Emitter.m_vSizeOrRadius = MXVector3(10.0f, 0.0f, 0.0f); // a line along the layer's x
+    tDrawnEffect effect(system.get(), MXVector3(30.0f, 0.0f, 200.0f));
+    // A quarter turn about z: x goes to y, y to -x.
+    MXMatrix3x3 turn;
+    turn.SetRow(0, MXVector3(0.0f, 1.0f, 0.0f));
+    turn.SetRow(1, MXVector3(-1.0f, 0.0f, 0.0f));
+    turn.SetRow(2, MXVector3(0.0f, 0.0f, 1.0f));
+    effect.m_Effect.SetOrientation(turn);
+
+    // A placement turned about x and moved 50 along z: only its move counts.
+    std::vector<MXProjectData_Core_Raw_RenderPass::tParticleEntry> entries(1);
+    entries[0].m_pParticle = &effect.m_Effect;
+    MXMatrix4x4& placement = entries[0].m_mWorld;
+    placement.m_af[1][1] = placement.m_af[2][2] = 0.0f;
+    placement.m_af[1][2] = 1.0f;
+    placement.m_af[2][1] = -1.0f;
+    placement.m_af[3][2] = 50.0f;
+    tParticleView view;
+    tParticleDrawHandler handler;
+    handler.CollectDrawItems(nullptr, entries, view.m_Camera.GetFrustum(), MXVector3(0, 0, 0));
+    ASSERT_EQ(handler.GetDrawItems().size(), 2u);
+    handler.PlanDraws(nullptr);
+    ASSERT_EQ(handler.GetDrawCalls().size(), 2u);
+
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const MXParticleLayer& layer = *handler.GetDrawItems()[i].m_pLayer;
+        const bool isLocal = layer.m_pDefinition->m_bLocalSpace;
+        SCOPED_TRACE(isLocal ? "local space" : "world space");
+        const MXMatrix4x4 world = tParticleDrawHandler::DrawnWorldMatrix(handler.GetDrawCalls()[i]);
+        float spread = 0.0f;
+        uint32_t checked = 0;
+        for (const tParticle& particle : layer.m_aParticles)
+        {
+            if (!particle.m_bAlive)
+                continue;
+            const MXVector3 p = particle.m_vPosition;
+            // Local: the layer stands 5 along the effect's turned y, at (25, 0, 200), its axes turned.
+            const MXVector3 expected =
+                isLocal ? MXVector3(25.0f - p.y, p.x, 250.0f + p.z) : MXVector3(p.x, p.y, p.z + 50.0f);
+            const MXVector3 drawn = world.TransformPoint(p);
+            EXPECT_NEAR(drawn.x, expected.x, 1e-3f);
+            EXPECT_NEAR(drawn.y, expected.y, 1e-3f);
+            EXPECT_NEAR(drawn.z, expected.z, 1e-3f);
+            spread = std::max(spread, std::fabs(p.x));
+            ++checked;
+        }
+        EXPECT_GT(checked, 0u);
+        if (isLocal)
+        {
+            EXPECT_GT(spread, 2.0f) << "the line along the layer's x shows the turn";
+        }
+    }
+    EXPECT_TRUE(handler.GetDrawItems()[0].m_pLayer->m_pDefinition->m_bLocalSpace);
 }

@@ -163,6 +163,9 @@ public:
     // two pixels each side for rounding and held to the target.
     static void DeviceRectToPixels(const float afDeviceRect[4], uint32_t ulWidth, uint32_t ulHeight,
                                    int32_t aiPixels[4]);
+    // The world matrix a draw call's particles are drawn under: a local-space layer's orientation and
+    // position (identity for world-space layers), moved by the placement's translation.
+    static MXMatrix4x4 DrawnWorldMatrix(const tDrawCall& call);
     // Where the last update's ordinary particles can lie on the output buffer; false when only the whole
     // buffer is sure.
     bool GetParticleBounds(int32_t aiPixels[4]) const;
