@@ -136,8 +136,20 @@ int FinishProgram(tProcess& process, tDeadline deadline)
 
 int StopProgram(tProcess& process, tDeadline deadline)
 {
-    kill(process.m_iPid, SIGTERM);
-    return FinishProgram(process, deadline);
+    return StopPrograms({&process}, deadline).front();
+}
+
+std::vector<int> StopPrograms(const std::vector<tProcess*>& processes, tDeadline deadline)
+{
+    // A process that never started (or was already collected) has no id: kill(-1) would signal every
+    // process of the user.
+    for (tProcess* process : processes)
+        if (process->m_iPid > 0)
+            kill(process->m_iPid, SIGTERM);
+    std::vector<int> codes;
+    for (tProcess* process : processes)
+        codes.push_back(process->m_iPid > 0 ? FinishProgram(*process, deadline) : -1);
+    return codes;
 }
 
 bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string>& hostSettings,

@@ -30,6 +30,8 @@ void SendLine(tProcess& process, const std::string& line);
 int FinishProgram(tProcess& process, tDeadline deadline);
 // Sends the stop signal the program honours at its next frame, then collects its exit code.
 int StopProgram(tProcess& process, tDeadline deadline);
+// Stops several at once, their exit codes in the same order: none runs frames while another tears down.
+std::vector<int> StopPrograms(const std::vector<tProcess*>& processes, tDeadline deadline);
 // Ends the process at once, as a crash or a pulled plug would.
 void KillProgram(tProcess& process);
 
