@@ -1,5 +1,7 @@
 #include "ProgramProcesses.h"
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -150,6 +152,15 @@ std::vector<int> StopPrograms(const std::vector<tProcess*>& processes, tDeadline
     for (tProcess* process : processes)
         codes.push_back(process->m_iPid > 0 ? FinishProgram(*process, deadline) : -1);
     return codes;
+}
+
+void ExpectCommandedPairStops(tProcess& host, tProcess& joiner, tDeadline deadline)
+{
+    const std::vector<int> codes = StopPrograms({&joiner, &host}, deadline);
+    EXPECT_EQ(codes[0], 0) << joiner.m_strOutput;
+    EXPECT_EQ(codes[1], 0) << host.m_strOutput;
+    for (const tProcess* side : {&host, &joiner})
+        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
 }
 
 bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string>& hostSettings,
