@@ -1,5 +1,7 @@
 #include "ProgramProcesses.h"
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -136,8 +138,29 @@ int FinishProgram(tProcess& process, tDeadline deadline)
 
 int StopProgram(tProcess& process, tDeadline deadline)
 {
-    kill(process.m_iPid, SIGTERM);
-    return FinishProgram(process, deadline);
+    return StopPrograms({&process}, deadline).front();
+}
+
+std::vector<int> StopPrograms(const std::vector<tProcess*>& processes, tDeadline deadline)
+{
+    // A process that never started (or was already collected) has no id: kill(-1) would signal every
+    // process of the user.
+    for (tProcess* process : processes)
+        if (process->m_iPid > 0)
+            kill(process->m_iPid, SIGTERM);
+    std::vector<int> codes;
+    for (tProcess* process : processes)
+        codes.push_back(process->m_iPid > 0 ? FinishProgram(*process, deadline) : -1);
+    return codes;
+}
+
+void ExpectCommandedPairStops(tProcess& host, tProcess& joiner, tDeadline deadline)
+{
+    const std::vector<int> codes = StopPrograms({&joiner, &host}, deadline);
+    EXPECT_EQ(codes[0], 0) << joiner.m_strOutput;
+    EXPECT_EQ(codes[1], 0) << host.m_strOutput;
+    for (const tProcess* side : {&host, &joiner})
+        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
 }
 
 bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string>& hostSettings,

@@ -30,6 +30,11 @@ void SendLine(tProcess& process, const std::string& line);
 int FinishProgram(tProcess& process, tDeadline deadline);
 // Sends the stop signal the program honours at its next frame, then collects its exit code.
 int StopProgram(tProcess& process, tDeadline deadline);
+// Stops several at once, their exit codes in the same order: none runs frames while another tears down.
+std::vector<int> StopPrograms(const std::vector<tProcess*>& processes, tDeadline deadline);
+// Stops a pair that took commands, both at once, and expects each to exit with 0 having known every command
+// it was sent.
+void ExpectCommandedPairStops(tProcess& host, tProcess& joiner, tDeadline deadline);
 // Ends the process at once, as a crash or a pulled plug would.
 void KillProgram(tProcess& process);
 

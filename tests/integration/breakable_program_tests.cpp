@@ -257,8 +257,5 @@ TEST(BreakablePrograms, ACrateBrokenOnTheHostLeavesAsManyPiecesOnTheJoinerAndNon
     EXPECT_TRUE(WaitForOutput(host, "LAN play: no actor " + std::to_string(crate), deadline))
         << "the crate went";
 
-    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
-    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
-    for (const tProcess* side : {&host, &joiner})
-        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+    ExpectCommandedPairStops(host, joiner, deadline);
 }

@@ -362,8 +362,5 @@ TEST(CombatPrograms, AShotOnTheJoinerHitsTheHostsDummyOnceWithTheDamageItWasSent
     const size_t first = host.m_strOutput.find(took, before);
     EXPECT_EQ(host.m_strOutput.find(took, first + took.size()), std::string::npos) << host.m_strOutput;
 
-    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
-    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
-    for (const tProcess* side : {&host, &joiner})
-        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+    ExpectCommandedPairStops(host, joiner, deadline);
 }

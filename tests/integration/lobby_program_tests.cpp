@@ -406,9 +406,14 @@ void PlayIntoTheMission(const char* tag, const std::vector<std::pair<const char*
     }
     mark("every hero everywhere");
     game.Within(90);
+    // All at once: one by one, the others kept drawing the mission while each tore down.
+    std::vector<tProcess*> processes;
     for (tLobbyPlayer& player : game.m_aPlayers)
-        EXPECT_EQ(StopProgram(player.m_Process, game.m_Deadline), 0) << player.m_szName << "\n"
-                                                                     << tLobbyGame::Output(player);
+        processes.push_back(&player.m_Process);
+    const std::vector<int> codes = StopPrograms(processes, game.m_Deadline);
+    for (size_t i = 0; i < game.m_aPlayers.size(); ++i)
+        EXPECT_EQ(codes[i], 0) << game.m_aPlayers[i].m_szName << "\n"
+                               << tLobbyGame::Output(game.m_aPlayers[i]);
 }
 } // namespace
 

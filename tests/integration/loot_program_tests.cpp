@@ -374,10 +374,7 @@ TEST(LootPrograms, AMobKilledOnTheHostDropsLootThatBothProgramsSee)
     EXPECT_EQ(onHost[1], 0.0f) << "loot lands at depth 0";
     EXPECT_NEAR(onJoiner[0], onHost[0], 20.0f);
 
-    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
-    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
-    for (const tProcess* side : {&host, &joiner})
-        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+    ExpectCommandedPairStops(host, joiner, deadline);
 }
 
 // The joiner bids for the host's chest: in the host's hero's name it is refused, in its own it is served
@@ -455,10 +452,7 @@ TEST(LootPrograms, TheJoinersBidIsServedOnceAndAForgedBidForTheHostsHeroIsRefuse
     EXPECT_TRUE(PlaceSaid(joiner, hostHero, "replica", again, deadline)) << joiner.m_strOutput;
     EXPECT_EQ(LootCount(joiner.m_strOutput, "LAN play: gold ", bidFrom), 1u) << joiner.m_strOutput;
 
-    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
-    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
-    for (const tProcess* side : {&host, &joiner})
-        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+    ExpectCommandedPairStops(host, joiner, deadline);
 }
 
 // The host's boss, killed by the host's player, drops one pickup for each of the two players where it fell,
@@ -551,8 +545,5 @@ TEST(LootPrograms, ABossKilledOnTheHostDropsLootForEachPlayerAndGoesOnBothProgra
     EXPECT_EQ(LootCount(joiner.m_strOutput, "LAN play: perk sample_bounty fired", 0), 0u)
         << joiner.m_strOutput;
 
-    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
-    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
-    for (const tProcess* side : {&host, &joiner})
-        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+    ExpectCommandedPairStops(host, joiner, deadline);
 }

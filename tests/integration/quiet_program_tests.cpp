@@ -59,3 +59,14 @@ TEST(QuietProgram, StandardErrorHoldsAtMostTheNoSoundWarningFromTheGameFolderAPa
     }
     ASSERT_EQ(chdir("/"), 0);
 }
+
+// A test that stops a program which never started (or was collected already) must signal nobody: a process
+// id of -1 reaches every process of the user, this test binary among them.
+TEST(ProgramProcesses, StoppingProgramsThatDoNotRunSignalsNobodyAndSaysSo)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    tProcess never;
+    EXPECT_EQ(StopProgram(never, deadline), -1);
+    tProcess other;
+    EXPECT_THAT(StopPrograms({&never, &other}, deadline), testing::ElementsAre(-1, -1));
+}

@@ -215,10 +215,7 @@ TEST(ReplicationPrograms, AReplicaShowsItsParticlesPlaysItsSoundsAndItsTriggerMe
     EXPECT_TRUE(WaitForOutput(joiner, "LAN play: " + chime + " plays sound beep\n", deadline))
         << joiner.m_strOutput;
 
-    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
-    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
-    for (const tProcess* side : {&host, &joiner})
-        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+    ExpectCommandedPairStops(host, joiner, deadline);
 }
 
 // A second joiner comes in while the first already talks to the host: the actors its world had before the
@@ -427,10 +424,7 @@ TEST(ReplicationPrograms, InTheMissionEachProgramsHeroIsAReplicaOnTheOtherThatFo
             << mover->m_strOutput;
     }
 
-    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
-    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
-    for (const tProcess* side : {&host, &joiner})
-        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+    ExpectCommandedPairStops(host, joiner, deadline);
 }
 
 namespace
@@ -491,10 +485,7 @@ TEST(ReplicationPrograms, AHeldKeyRunsEachPlayersHeroAChunksLengthInTheMission)
         EXPECT_TRUE(WaitForOutput(*mover, "LAN play: key D up", deadline, from)) << mover->m_strOutput;
     }
 
-    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
-    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
-    for (const tProcess* side : {&host, &joiner})
-        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+    ExpectCommandedPairStops(host, joiner, deadline);
 }
 
 namespace
@@ -543,10 +534,7 @@ TEST(ReplicationPrograms, TheJoinerBuildsTheHostsAssembledLevelFromTheHostsSeed)
     }
     EXPECT_EQ(joinerLevel, hostLevel);
 
-    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
-    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
-    for (const tProcess* side : {&host, &joiner})
-        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+    ExpectCommandedPairStops(host, joiner, deadline);
 }
 
 namespace
@@ -655,10 +643,7 @@ TEST(ReplicationPrograms, AHeroOutOfItsOwnProgramsViewStaysAReplicaOnTheOtherPro
               std::string::npos)
         << host.m_strOutput;
 
-    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
-    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
-    for (const tProcess* side : {&host, &joiner})
-        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+    ExpectCommandedPairStops(host, joiner, deadline);
 }
 
 // The level's drop pod is the host's, and a replica on the joiner. While the host leads, the joiner's
@@ -764,10 +749,7 @@ TEST(ReplicationPrograms, AClientLeaderInTheDropPodEndsTheMissionAndAForgedActiv
         << host.m_strOutput;
     EXPECT_TRUE(WaitForOutput(joiner, "LAN play: mission state 4", deadline)) << joiner.m_strOutput;
 
-    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
-    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
-    for (const tProcess* side : {&host, &joiner})
-        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+    ExpectCommandedPairStops(host, joiner, deadline);
 }
 
 namespace
@@ -874,10 +856,7 @@ TEST(ReplicationPrograms, AHeroRidingTheHostsLiftIsSeenOnTheLiftByTheJoiner)
     }
     EXPECT_GT(highest - lowest, 100.0f) << "the lift travelled while the joiner looked";
 
-    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
-    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
-    for (const tProcess* side : {&host, &joiner})
-        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+    ExpectCommandedPairStops(host, joiner, deadline);
 }
 
 namespace
@@ -987,8 +966,5 @@ TEST(ReplicationPrograms, ABossIntroPlaysOncePerPlayerOnEveryProgram)
     EXPECT_EQ(ReplicationBossIntros(host), 2u) << host.m_strOutput;
     EXPECT_EQ(ReplicationBossIntros(joiner), 2u) << joiner.m_strOutput;
 
-    EXPECT_EQ(StopProgram(joiner, deadline), 0) << joiner.m_strOutput;
-    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
-    for (const tProcess* side : {&host, &joiner})
-        EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
+    ExpectCommandedPairStops(host, joiner, deadline);
 }
