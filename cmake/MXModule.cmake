@@ -29,6 +29,11 @@ function(mx_module NAME)
         ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.h
         ${CMAKE_CURRENT_SOURCE_DIR}/api/*.h)
     add_library(${NAME} STATIC ${sources})
+    # Optimised, every batch compiles its own copy of the shared headers' inline functions: four times as
+    # many sources in a library's batch take about two fifths less processor time. Unoptimised test code
+    # gains nothing from larger batches and keeps more of them to compile side by side.
+    math(EXPR batch "${CMAKE_UNITY_BUILD_BATCH_SIZE} * 4")
+    set_target_properties(${NAME} PROPERTIES UNITY_BUILD_BATCH_SIZE ${batch})
     target_include_directories(${NAME} PUBLIC
         $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/api/public>
         $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/api/protected>

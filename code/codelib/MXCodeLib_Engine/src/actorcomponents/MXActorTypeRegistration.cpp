@@ -6,36 +6,36 @@
 #include "Rendering/Handlers/MXRenderNodeHandlers_FullscreenQuad.h"
 #include "Rendering/MXRenderNodeHandler_PresentSwapChain.h"
 #include "actorcodes/MXActorCode_CameraAxisBounds.h"
+#include "actorcodes/MXActorCode_Effect.h"
 #include "actorcodes/MXActorCode_LightExclusionVolume.h"
 #include "actorcodes/MXActorCode_LightingPreset.h"
-#include "actorcomponents/MXActorComponent_LightShape.h"
-#include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcodes/MXActorCode_Terrain.h"
+#include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_AttachmentSlots.h"
-#include "actorcomponents/MXActorComponent_SimpleSkeletalAnimation.h"
-#include "actorcodes/MXActorCode_Effect.h"
-#include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_ControllerVibration.h"
+#include "actorcomponents/MXActorComponent_Effects.h"
+#include "actorcomponents/MXActorComponent_LightShape.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
 #include "actorcomponents/MXActorComponent_Motion.h"
-#include "actorcomponents/MXActorComponent_Ragdoll.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "actorcomponents/MXActorComponent_ParticleShape.h"
 #include "actorcomponents/MXActorComponent_Physics.h"
+#include "actorcomponents/MXActorComponent_Ragdoll.h"
+#include "actorcomponents/MXActorComponent_SimpleSkeletalAnimation.h"
 #include "actorcomponents/MXActorComponent_SoundSource.h"
+#include "actorcomponents/MXActorComponent_TextShape.h"
 #include "actorcomponents/MXActorComponent_TriggerShape.h"
 #include "actortrigger/MXActorTrigger.h"
 #include "actortrigger/MXActorTrigger_TriggerShapeContact.h"
 #include "actortrigger/MXActorTrigger_WorldGeomContact.h"
 #include "gamestates/MXGameStatePreview.h"
 #include "gamestates/MXGameStateTransitionToState.h"
-#include "worldcomponents/MXWorldComponent_Camera.h"
-#include "worldcomponents/MXWorldComponent_LightExclusionManager.h"
-#include "worldcomponents/MXWorldComponent_ForceFeedback.h"
-#include "worldcomponents/MXWorldComponent_TrailManager.h"
-#include "actorcomponents/MXActorComponent_TextShape.h"
 #include "worldcomponents/MXWorldCode_NetworkEffectDispatcher.h"
+#include "worldcomponents/MXWorldComponent_Camera.h"
+#include "worldcomponents/MXWorldComponent_ForceFeedback.h"
+#include "worldcomponents/MXWorldComponent_LightExclusionManager.h"
 #include "worldcomponents/MXWorldComponent_NetworkTriggerDispatcher.h"
+#include "worldcomponents/MXWorldComponent_TrailManager.h"
 
 #include <cstdio>
 
@@ -134,7 +134,7 @@ constexpr tRegistrationEntry kRegistrationList[] = {
 
 // Every class is known to the type manager by name before main; game-state definitions in data name the
 // preview state's reflected type, declared with it.
-[[maybe_unused]] const bool s_bRegisteredAtStart =
+[[maybe_unused]] const bool s_bActorTypesRegisteredAtStart =
     (MXGameStateTransitionToState::GetStaticType(), MXGameStateTransitionToState::GetReflectedDataType(),
      MXActorComponent_Object3D::GetStaticType(), MXActorComponent_MeshShape::GetStaticType(),
      MXActorCode_CameraAxisBounds::GetStaticType(), MXWorldComponent_Camera::GetStaticType(),
@@ -143,18 +143,18 @@ constexpr tRegistrationEntry kRegistrationList[] = {
      MXActorComponent_Physics::GetStaticType(), MXActorComponent_Trigger::GetStaticType(),
      MXActorComponent_TriggerShape::GetStaticType(), MXActorTrigger_TriggerShapeContact::GetStaticType(),
      MXActorComponent_Motion::GetStaticType(), MXActorTrigger_WorldGeomContact::GetStaticType(),
-     MXActorComponent_Ragdoll::GetStaticType(),
-     MXActorComponent_LightShape::GetStaticType(), MXActorCode_LightingPreset::GetStaticType(),
-     MXActorCode_LayeredGradient::GetStaticType(), MXActorCode_LightExclusionVolume::GetStaticType(),
+     MXActorComponent_Ragdoll::GetStaticType(), MXActorComponent_LightShape::GetStaticType(),
+     MXActorCode_LightingPreset::GetStaticType(), MXActorCode_LayeredGradient::GetStaticType(),
+     MXActorCode_LightExclusionVolume::GetStaticType(),
      MXWorldComponent_LightExclusionManager::GetStaticType(),
      MXWorldComponent_LightExclusionManager::GetReflectedDataType(),
      MXLightingSources::Install(&MXCodeLibLightingSources::Get()),
-     MXActorComponent_ParticleShape::GetStaticType(),
-     MXWorldComponent_ForceFeedback::GetStaticType(), MXWorldComponent_ForceFeedback::GetReflectedDataType(),
+     MXActorComponent_ParticleShape::GetStaticType(), MXWorldComponent_ForceFeedback::GetStaticType(),
+     MXWorldComponent_ForceFeedback::GetReflectedDataType(),
      MXActorComponent_ControllerVibration::GetStaticType(), MXActorCode_Terrain::GetStaticType(),
-     MXActorComponent_SimpleSkeletalAnimation::GetStaticType(), MXActorComponent_AttachmentSlots::GetStaticType(),
-     MXWorldComponent_TrailManager::GetStaticType(), MXWorldComponent_TrailManager::GetReflectedDataType(),
-     MXActorComponent_TextShape::GetStaticType(),
+     MXActorComponent_SimpleSkeletalAnimation::GetStaticType(),
+     MXActorComponent_AttachmentSlots::GetStaticType(), MXWorldComponent_TrailManager::GetStaticType(),
+     MXWorldComponent_TrailManager::GetReflectedDataType(), MXActorComponent_TextShape::GetStaticType(),
      MXActorCode_Effect::GetStaticType(), MXActorComponent_Effects::GetStaticType(),
      MXWorldComponent_NetworkTriggerDispatcher::GetStaticType(),
      MXWorldComponent_NetworkTriggerDispatcher::GetReflectedDataType(),
@@ -162,8 +162,10 @@ constexpr tRegistrationEntry kRegistrationList[] = {
      MXWorldComponent_CameraTriggerDatagram_S2P_TriggerEvent::GetReflectedDataType(),
      MXGameSession_Datagram_S2P_LightExclusionVolumes::GetReflectedDataType(),
      MXActorTrigger_TriggerShapeContact_Payload::GetReflectedDataType(),
-     MXWorldCode_NetworkEffectDispatcher::GetStaticType(), MXWorldCode_NetworkEffectDispatcher::GetReflectedDataType(),
-     MXNetwork_EffectEvents_P2P::GetReflectedDataType(), MXNetwork_EffectKeyFrame_P2P::GetReflectedDataType(), true);
+     MXWorldCode_NetworkEffectDispatcher::GetStaticType(),
+     MXWorldCode_NetworkEffectDispatcher::GetReflectedDataType(),
+     MXNetwork_EffectEvents_P2P::GetReflectedDataType(), MXNetwork_EffectKeyFrame_P2P::GetReflectedDataType(),
+     true);
 } // namespace
 
 void MXRegisterActorAndRenderNodeTypes()

@@ -23,9 +23,9 @@ namespace
 {
 constexpr uint32_t kFirstCommand = GHINPUTCOMMAND_MOVELEFT;
 constexpr uint32_t kLastCommand = GHINPUTCOMMAND_OPENTUTORIAL;
-constexpr int32_t kElementButton = 0;
-constexpr int32_t kElementKey = 1;
-constexpr int32_t kElementAnalog = 2;
+constexpr int32_t kMappedButton = 0;
+constexpr int32_t kMappedKey = 1;
+constexpr int32_t kMappedAnalog = 2;
 constexpr tInputKey kEscapeKey = INPUTKEY_ESCAPE;
 constexpr const char* kSlotNames[3] = {"primary", "secondary", "tertiary"};
 
@@ -564,13 +564,13 @@ void GHInterfaceCode_OptionsMenu::SendGamepadButtonData()
             const int32_t value =
                 translator->GetCommandMappedInput(static_cast<uint32_t>(i), command, kind, threshold);
             char code[16] = "";
-            if (kind == kElementAnalog && value >= 0 && value < 15)
+            if (kind == kMappedAnalog && value >= 0 && value < 15)
             {
                 std::snprintf(code, sizeof(code), "A%i", value + 1);
                 names[i] = std::string(GHAnalogName(static_cast<uint32_t>(value))) +
                            (threshold < 0.0f ? "_NEG" : "");
             }
-            else if (kind == kElementButton && value >= 0 && value < 16)
+            else if (kind == kMappedButton && value >= 0 && value < 16)
             {
                 if (value >= BUTTON_DPAD_UP)
                 {
@@ -616,14 +616,14 @@ void GHInterfaceCode_OptionsMenu::SendGamepadLabels()
             if (value < 0)
                 continue;
             const uint32_t element = static_cast<uint32_t>(value);
-            if (kind == kElementButton && element < 16)
+            if (kind == kMappedButton && element < 16)
                 label(GHButtonName(element), element >= BUTTON_DPAD_UP ? "str_movement"
                                              : command == GHINPUTCOMMAND_OPENTUTORIAL
                                                  ? "str_HELP_tab"
                                                  : GHCommandName(command));
-            else if (kind == kElementAnalog && element < 2)
+            else if (kind == kMappedAnalog && element < 2)
                 label(GHAnalogName(element), GHCommandName(command));
-            else if (kind == kElementAnalog && element < 6)
+            else if (kind == kMappedAnalog && element < 6)
             {
                 if (command >= GHINPUTCOMMAND_MOVELEFT && command <= GHINPUTCOMMAND_MOVEDOWN)
                     label(GHAnalogName(element), "str_movement");
@@ -661,7 +661,7 @@ int32_t GHInterfaceCode_OptionsMenu::FindKeyboardBinding(MXInputTranslator* tran
     {
         int32_t kind = -1;
         translator->GetCommandMappedInput(static_cast<uint32_t>(i), m_ulBindingCommand, kind);
-        if (kind != kElementKey && !(kind == kElementButton && i >= 2))
+        if (kind != kMappedKey && !(kind == kMappedButton && i >= 2))
             continue;
         if (eligible == m_ulBindingSlot)
             return i;
@@ -693,12 +693,12 @@ bool GHInterfaceCode_OptionsMenu::CaptureKeyboard(MXInputState* input, MXPlatfor
                     int32_t kind = -1;
                     if (translator->GetCommandMappedInput(static_cast<uint32_t>(i), command, kind) ==
                             static_cast<int32_t>(button) &&
-                        kind == kElementButton)
-                        translator->SetCommandMappedInput(static_cast<uint32_t>(i), command, kElementKey, 0,
+                        kind == kMappedButton)
+                        translator->SetCommandMappedInput(static_cast<uint32_t>(i), command, kMappedKey, 0,
                                                           0.0f);
                 }
-            translator->SetCommandMappedInput(static_cast<uint32_t>(index), m_ulBindingCommand,
-                                              kElementButton, static_cast<int32_t>(button), 0.0f);
+            translator->SetCommandMappedInput(static_cast<uint32_t>(index), m_ulBindingCommand, kMappedButton,
+                                              static_cast<int32_t>(button), 0.0f);
             ShowBindingMessage(false);
             m_bWaitingForBinding = false;
             SendKeyboardLabels();
@@ -724,15 +724,14 @@ bool GHInterfaceCode_OptionsMenu::CaptureKeyboard(MXInputState* input, MXPlatfor
             {
                 int32_t kind = -1;
                 if (translator->GetCommandMappedInput(static_cast<uint32_t>(i), command, kind) == key &&
-                    kind == kElementKey)
-                    translator->SetCommandMappedInput(static_cast<uint32_t>(i), command, kElementKey, 0,
-                                                      0.0f);
+                    kind == kMappedKey)
+                    translator->SetCommandMappedInput(static_cast<uint32_t>(i), command, kMappedKey, 0, 0.0f);
             }
-        translator->SetCommandMappedInput(static_cast<uint32_t>(index), m_ulBindingCommand, kElementKey, key,
+        translator->SetCommandMappedInput(static_cast<uint32_t>(index), m_ulBindingCommand, kMappedKey, key,
                                           0.0f);
         if (m_ulBindingCommand == GHINPUTCOMMAND_DOWNTHROUGH)
             translator->SetCommandMappedInput(static_cast<uint32_t>(index), GHINPUTCOMMAND_MOVEDOWN,
-                                              kElementKey, key, 0.0f);
+                                              kMappedKey, key, 0.0f);
         ShowBindingMessage(false);
     }
     m_bWaitingForBinding = false;
@@ -772,7 +771,7 @@ bool GHInterfaceCode_OptionsMenu::CaptureGamepad(MXInputState* input, MXPlatform
             const float value = input->GetAnalogValue(controller, axis);
             if (value > 0.5f || value < -0.5f)
             {
-                bind(kElementAnalog, axis, value > 0.5f ? 0.05f : -0.05f);
+                bind(kMappedAnalog, axis, value > 0.5f ? 0.05f : -0.05f);
                 break;
             }
         }
@@ -782,7 +781,7 @@ bool GHInterfaceCode_OptionsMenu::CaptureGamepad(MXInputState* input, MXPlatform
             {
                 if (slotFits)
                 {
-                    bind(kElementButton, static_cast<int32_t>(button), 0.0f);
+                    bind(kMappedButton, static_cast<int32_t>(button), 0.0f);
                     if (settings)
                         settings->StoreCurrentGamepadConfigAsFree();
                 }

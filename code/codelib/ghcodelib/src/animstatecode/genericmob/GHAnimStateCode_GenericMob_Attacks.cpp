@@ -27,7 +27,7 @@
 
 namespace
 {
-constexpr float kRadiansToDegrees = 57.29578f;
+constexpr float kAimRadiansToDegrees = 57.29578f;
 constexpr float kStrikeRadius = 200.0f;
 
 const MXProjectData_ContactTag* HostileTag(const GHActorCode_GenericMob& mob)
@@ -317,11 +317,11 @@ bool GHAnimStateCode_GenericMob_RangedAttack::ComputeAim(bool faceCheck)
     const MXVector3 facing = m_pMotion->m_mRotation.GetRow(0);
     const float fx = facing.x;
     const float fz = facing.z;
-    const float offset = std::atan2(fx * d.z - fz * d.x, fx * d.x + fz * d.z) * kRadiansToDegrees;
+    const float offset = std::atan2(fx * d.z - fz * d.x, fx * d.x + fz * d.z) * kAimRadiansToDegrees;
     const float low = std::min(weapon.m_fMinFireAngle, weapon.m_fMaxFireAngle);
     const float high = std::max(weapon.m_fMinFireAngle, weapon.m_fMaxFireAngle);
     const float w = std::clamp(offset, low, high) * kMobDegrees;
-    m_fAimAngle = -kRadiansToDegrees *
+    m_fAimAngle = -kAimRadiansToDegrees *
                   std::atan2(-(fx * std::sin(w) + fz * std::cos(w)), fx * std::cos(w) - fz * std::sin(w));
     return true;
 }
