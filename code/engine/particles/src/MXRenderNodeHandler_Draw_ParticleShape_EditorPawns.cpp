@@ -407,9 +407,10 @@ MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::GetSystemRenderData(
 float MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::CornerReachFor(
     const MXProjectData_Core_Raw_ParticleLayer& layer, uint32_t ulShaderIndex)
 {
-    // Only the standard pass faces the camera with the corners below: a local-space, plane-aligned or
+    // Only the standard passes face the camera with the corners below (the local-space one the same, its
+    // centres moved by the layer's frame, which the drawn world matrix carries): a plane-aligned or
     // depth-offset layer, or a parameter of the corners' name, may place them otherwise.
-    if (ulShaderIndex > 1 || layer.m_bLocalSpace || layer.m_bUseNormal || layer.m_bDistortionPlaneAligned ||
+    if (ulShaderIndex > 3 || layer.m_bUseNormal || layer.m_bDistortionPlaneAligned ||
         layer.m_fDepthOffset != 0.0f || layer.m_strParameter.find("vCornerUV") != std::string::npos)
         return -1.0f;
     // The corners lie -cx or 1 - cx across and cy or cy - 1 times the aspect down from the centre (or the

@@ -353,7 +353,7 @@ TEST(ParticleDrawing, ADeviceRectangleBecomesPixelsTwoWiderEachSideHeldToTheTarg
     }
 }
 
-TEST(ParticleDrawing, OnlyTheStandardCameraFacingPassHasAKnownCornerReach)
+TEST(ParticleDrawing, OnlyTheStandardCameraFacingPassesHaveAKnownCornerReach)
 {
     const auto reach = [](uint32_t shader, const auto& change)
     {
@@ -371,9 +371,10 @@ TEST(ParticleDrawing, OnlyTheStandardCameraFacingPassHasAKnownCornerReach)
                           l.m_fSizeAspect = 2.0f;
                       }),
                 2.0f * std::sqrt(5.0f), 1e-4f);
-    EXPECT_EQ(reach(2, none), -1.0f) << "local space";
+    // The local-space pass faces the camera alike; the layer's frame only moves the centres.
+    EXPECT_NEAR(reach(3, [](MXProjectData_Core_Raw_ParticleLayer& l) { l.m_bLocalSpace = true; }), 1.41421f,
+                1e-4f);
     EXPECT_EQ(reach(4, none), -1.0f) << "goop";
-    EXPECT_EQ(reach(0, [](MXProjectData_Core_Raw_ParticleLayer& l) { l.m_bLocalSpace = true; }), -1.0f);
     EXPECT_EQ(reach(0, [](MXProjectData_Core_Raw_ParticleLayer& l) { l.m_bUseNormal = true; }), -1.0f);
     EXPECT_EQ(reach(0, [](MXProjectData_Core_Raw_ParticleLayer& l) { l.m_bDistortionPlaneAligned = true; }),
               -1.0f);
