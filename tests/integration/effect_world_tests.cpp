@@ -1,6 +1,6 @@
 // Effects in the sample world, offscreen on the real engine: the sample's effect player plays a key of its
-// bank as game code does, the bank spawns an effect actor showing the phase's particle system, and a stop
-// lets it fade for the phase's timeout before it goes.
+// bank as game code does, the bank spawns an effect actor showing the phase's particle system, a stop lets
+// it fade for the phase's timeout, and a later play shows it again.
 #include "Particles/MXParticleEffect.h"
 #include "Particles/MXParticlesProcess.h"
 #include "Particles/MXProjectData_Core_EffectBank.h"
@@ -78,16 +78,33 @@ TEST(EffectWorldTest, TheSampleEffectPlayerSpawnsItsBanksEffectAndAStopFadesItOu
     const auto& active = particles->GetActiveEffects();
     EXPECT_NE(std::find(active.begin(), active.end(), effect), active.end());
 
-    // A stop lets the sparks fade: no new particles, and the actor goes once 0.5 s have passed.
+    // A stop lets the sparks fade: no new particles, and once 0.5 s have passed the effect is over and its
+    // actor parked, neither simulated nor drawn, for the next play.
     effects->StopEffect(spark, false, true);
     ASSERT_TRUE(spawned->GetActorCode<MXActorCode_Effect>()->IsStopping());
     for (const MXParticleEmitter* emitter : effect->GetEmitters())
         EXPECT_EQ(emitter->m_ulRemainingCount, 0u);
     RunSampleFrames(*framework, 24); // 0.4 s
-    EXPECT_EQ(world->GetAllActors().size(), before + 1);
+    EXPECT_FALSE(shape->IsParked());
     RunSampleFrames(*framework, 12); // 0.6 s
-    EXPECT_EQ(world->GetAllActors().size(), before);
+    particles->WaitForUpdate();
     EXPECT_EQ(effects->GetRunningEffects()[0].count(spark), 0u);
+    EXPECT_EQ(effects->GetParkedActors(), std::vector<MXActorEntry*>{spawned});
+    EXPECT_TRUE(shape->IsParked());
+    EXPECT_EQ(std::find(active.begin(), active.end(), effect), active.end());
+
+    // Played again, the same actor and particle effect start over: new particles, and nothing made.
+    effects->PlayEffect(spark, false, 1.0f, 0.0f, false, true, false);
+    EXPECT_EQ(world->GetAllActors().size(), before + 1);
+    ASSERT_EQ(effects->GetRunningEffects()[0].at(spark)->m_apEffectActors,
+              std::vector<MXActorEntry*>{spawned});
+    EXPECT_EQ(shape->GetParticleEffect(), effect);
+    RunSampleFrames(*framework, 30);
+    particles->WaitForUpdate();
+    EXPECT_NE(std::find(active.begin(), active.end(), effect), active.end());
+    EXPECT_GT(effect->CountLiveParticles(), 0u);
+    for (const MXParticleEmitter* emitter : effect->GetEmitters())
+        EXPECT_NE(emitter->m_ulRemainingCount, 0u);
 
     ExpectOnlyKnownSampleWarnings(log);
     framework->Shutdown();

@@ -227,6 +227,90 @@ TEST_F(EffectsComponentTest, StopsEndEveryActorOnceAndForgetTheInstance)
     EXPECT_FALSE(IsRunning(0, m_Spark));
 }
 
+// An effect played again and again (a hazard's sparks every few seconds) reuses its actor: one that ends
+// by a stop, a restart, its timeout or its own fade is parked, hidden, and the next play of the same prefab
+// and particle system here takes it back, placed anew; a handful is kept, and they go with their owner.
+TEST_F(EffectsComponentTest, AnEffectEndedByARestartOrItsFadeIsParkedAndPlayedAgain)
+{
+    MXProjectData_Core_Raw_ParticleSystem sparks;
+    MXProjectData_Core_Raw_ParticleSystem smoke;
+    AddEntry(m_FirstBank, m_Spark, m_pEffectPrefab, -1.0f)
+        ->m_pEffectPhase[EFFECTPHASE_SUSTAIN]
+        .m_pParticleShape = &sparks;
+    MXProjectData_Core_Raw_EffectInstance* smokeEntry = AddEntry(m_FirstBank, m_Smoke, m_pEffectPrefab, 0.5f);
+    smokeEntry->m_pEffectPhase[EFFECTPHASE_SUSTAIN].m_pParticleShape = &smoke;
+    smokeEntry->m_vWorldOffset = MXVector3(0.0f, 0.0f, 40.0f);
+    auto parked = [](MXActorEntry* actor)
+    {
+        return actor->GetActorCode<MXActorCode_Effect>()->IsParked() &&
+               actor->GetComponent<MXActorComponent_ParticleShape>()->IsParked();
+    };
+
+    // A restart keeps the actor and its particle effect, which starts over.
+    m_pEffects->PlayEffect(&m_Spark, false, 1.0f, 0.0f, false, false, false);
+    MXActorEntry* spark = ActorsOf(0, m_Spark)[0];
+    MXParticleEffect* particles = ParticlesOf(spark);
+    m_pEffects->PauseEffect(&m_Spark, true, false, 0.0f);
+    m_pEffects->PlayEffect(&m_Spark, true, 1.0f, 0.0f, false, true, false);
+    EXPECT_EQ(ActorsOf(0, m_Spark), std::vector<MXActorEntry*>{spark});
+    EXPECT_FALSE(spark->m_bDestructionQueued);
+    EXPECT_FALSE(parked(spark));
+    EXPECT_EQ(ParticlesOf(spark), particles);
+    EXPECT_TRUE(particles->m_bRestartPending);
+    EXPECT_FALSE(particles->m_bEmissionPaused);
+    EXPECT_EQ(spark->m_eNetworkMode, ACTOR_NETWORK_EFFECT_NETWORKED);
+
+    // Faded out: parked rather than ended, no longer tracked, and back at the next play, where a new
+    // actor would stand now.
+    m_pEffects->PlayEffect(&m_Smoke, false, 1.0f, 0.0f, false, false, false);
+    MXActorEntry* puff = ActorsOf(0, m_Smoke)[0];
+    m_pEffects->StopEffect(&m_Smoke, false, false);
+    Run(0.8f);
+    EXPECT_TRUE(IsAlive(puff));
+    EXPECT_TRUE(parked(puff));
+    EXPECT_FALSE(IsRunning(0, m_Smoke));
+    EXPECT_EQ(m_pEffects->GetParkedActors(), std::vector<MXActorEntry*>{puff});
+    m_pOwner->GetComponent<MXActorComponent_Object3D>()->m_vPosition = MXVector3(300.0f, 0.0f, 0.0f);
+    const std::size_t count = m_pWorld->GetAllActors().size();
+    m_pEffects->PlayEffect(&m_Smoke, false, 2.0f, 0.0f, false, false, false);
+    EXPECT_EQ(m_pWorld->GetAllActors().size(), count);
+    EXPECT_EQ(ActorsOf(0, m_Smoke), std::vector<MXActorEntry*>{puff});
+    EXPECT_FALSE(parked(puff));
+    EXPECT_FALSE(puff->GetActorCode<MXActorCode_Effect>()->IsStopping());
+    EXPECT_EQ(puff->GetComponent<MXActorComponent_Object3D>()->m_vPosition, MXVector3(300.0f, 0.0f, 45.0f));
+    EXPECT_EQ(puff->GetComponent<MXActorComponent_Object3D>()->m_vScale, MXVector3(2.0f, 2.0f, 2.0f));
+    EXPECT_EQ(puff->m_vPosition, MXVector3(300.0f, 0.0f, 45.0f));
+    EXPECT_TRUE(m_pEffects->GetParkedActors().empty());
+
+    // A stop at once parks too, and each parked actor serves its own particle system.
+    m_pEffects->StopEffect(&m_Smoke, true, false);
+    m_pEffects->StopEffect(&m_Spark, true, false);
+    ASSERT_TRUE(parked(puff) && parked(spark));
+    EXPECT_FALSE(spark->m_bDestructionQueued);
+    m_pWorld->Update(0.1f);
+    m_pEffects->PlayEffect(&m_Spark, false, 1.0f, 0.0f, false, false, false);
+    EXPECT_EQ(ActorsOf(0, m_Spark), std::vector<MXActorEntry*>{spark});
+    EXPECT_TRUE(parked(puff));
+    m_pEffects->StopEffect(&m_Spark, true, false);
+
+    // Additive puffs ending together (the first is the parked puff): four actors are kept, the rest end.
+    for (int i = 0; i < 6; ++i)
+        m_pEffects->PlayEffect(&m_Smoke, false, 1.0f, 0.0f, true, false, false);
+    EXPECT_EQ(m_pEffects->GetParkedActors(), std::vector<MXActorEntry*>{spark});
+    Run(0.8f);
+    EXPECT_EQ(m_pEffects->GetParkedActors().size(), 4u);
+    EXPECT_EQ(m_pWorld->GetAllActors().size(), 5u);
+
+    // One ended by someone else leaves the store; the owner's end takes the rest along.
+    m_pWorld->QueueActorDestruction(m_pEffects->GetParkedActors()[0]);
+    m_pWorld->Update(0.1f);
+    EXPECT_EQ(m_pEffects->GetParkedActors().size(), 3u);
+    m_pWorld->QueueActorDestruction(m_pOwner);
+    m_pWorld->Update(0.1f);
+    m_pWorld->Update(0.1f);
+    EXPECT_TRUE(m_pWorld->GetAllActors().empty());
+}
+
 TEST_F(EffectsComponentTest, AdditiveAndTimedPlaysEndAfterThePhaseTimeout)
 {
     struct tCase

@@ -6,6 +6,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include <emmintrin.h>
 
@@ -214,9 +216,30 @@ MXParticleLayer::MXParticleLayer(MXParticleEffect* pEffect,
                                  const MXProjectData_Core_Raw_ParticleLayer* pDefinition,
                                  MXParticleEmitter* pEmitter, bool bMirrored, float fScale, uint32_t ulSeed)
     : m_pEmitter(pEmitter), m_pEffect(pEffect), m_pDefinition(pDefinition), m_bMirrored(bMirrored),
-      m_fScale(fScale), m_vScaledLocalPosition(pDefinition->m_vLocalPos * fScale),
-      m_vLocalOrientation(pDefinition->m_vLocalOri), m_Random(ulSeed)
+      m_fScale(fScale), m_Random(ulSeed)
 {
+    Start();
+}
+
+void MXParticleLayer::Restart()
+{
+    m_iLastPose = -1;
+    m_iCurrentPose = -1;
+    m_bPaused = false;
+    m_vStepDisplacement = MXVector3(0.0f, 0.0f, 0.0f);
+    if (m_pEmitter)
+    {
+        m_pEmitter->m_fCountPhase = 0.0f;
+        m_pEmitter->m_fAccumulator = 0.0f;
+    }
+    Start();
+}
+
+void MXParticleLayer::Start()
+{
+    const MXProjectData_Core_Raw_ParticleLayer* pDefinition = m_pDefinition;
+    m_vScaledLocalPosition = pDefinition->m_vLocalPos * m_fScale;
+    m_vLocalOrientation = pDefinition->m_vLocalOri;
     m_fFrameLimit = static_cast<float>(pDefinition->m_ulNumAnimFrames) - 0.01f;
     UpdatePlacement();
     m_vDisplacementAccumulator = MXVector3(0.0f, 0.0f, 0.0f);
@@ -669,6 +692,7 @@ void MXParticleEffect::Setup(MXProjectData_Core_Raw_ParticleSystem* const* ppSys
 
 bool MXParticleEffect::Refresh()
 {
+    const bool restart = std::exchange(m_bRestartPending, false);
     if (m_ppSystem && m_pParticleData && !*m_ppSystem)
     {
         DestroyLayers();
@@ -679,7 +703,19 @@ bool MXParticleEffect::Refresh()
         DestroyLayers();
         Setup(m_ppSystem, m_vPosition, m_mOrientation, m_fScale, m_bMirrored);
     }
+    else if (restart)
+        for (MXParticleLayer* layer : m_apLayers)
+            layer->Restart();
     return m_pParticleData != nullptr;
+}
+
+void MXParticleEffect::Restart()
+{
+    std::fill(std::begin(m_afColorMultiplier), std::end(m_afColorMultiplier), 1.0f);
+    std::fill(std::begin(m_afCustomValues), std::end(m_afCustomValues), 0.0f);
+    m_bDrawOnTop = false;
+    m_bEmissionPaused = false;
+    m_bRestartPending = true;
 }
 
 void MXParticleEffect::SetPosition(const MXVector3& vPosition)

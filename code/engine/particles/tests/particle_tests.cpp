@@ -348,6 +348,46 @@ TEST(ParticleEffect, ScaleMirrorsAndRefreshFollowsTheResource)
     effect.m_bDead = true;
 }
 
+// A restart plays the effect again as a new one: parameters at once, layers at the next refresh (workers
+// may be stepping them until then), in the storage the layers already have.
+TEST(ParticleEffect, ARestartStartsOverInPlaceAtTheNextRefresh)
+{
+    auto system = MakeSystem(1, 1000.0f);
+    system->m_pEffect->m_apLayers[0]->m_Emitter.m_FixedParticleCount.m_fAverage = 5.0f;
+    system->m_pEffect->m_apLayers[0]->m_LifeTime.m_fAverage = 100.0f;
+    tEffect effect(system.get());
+    for (int step = 0; step < 20; ++step)
+        effect.Layer().Update(0.05f);
+    ASSERT_EQ(Alive(effect.Layer()), 5u);
+    effect.m_Effect.StopEmitters();
+    effect.m_Effect.SetEmissionPaused(true);
+    effect.m_Effect.m_afColorMultiplier[3] = 0.25f;
+    effect.m_Effect.m_afCustomValues[1] = 7.0f;
+    effect.m_Effect.m_bDrawOnTop = true;
+    const tParticle* storage = effect.Layer().m_aParticles.data();
+
+    effect.m_Effect.Restart();
+    EXPECT_FALSE(effect.m_Effect.m_bEmissionPaused);
+    EXPECT_FALSE(effect.m_Effect.m_bDrawOnTop);
+    EXPECT_EQ(effect.m_Effect.m_afColorMultiplier[3], 1.0f);
+    EXPECT_EQ(effect.m_Effect.m_afCustomValues[1], 0.0f);
+    EXPECT_EQ(Alive(effect.Layer()), 5u) << "the layers wait for the refresh";
+
+    EXPECT_TRUE(effect.m_Effect.Refresh());
+    EXPECT_EQ(Alive(effect.Layer()), 0u);
+    EXPECT_EQ(effect.Layer().GetLiveCount(), 0);
+    EXPECT_FALSE(effect.Layer().m_bPaused);
+    EXPECT_EQ(effect.m_Effect.GetEmitters()[0]->m_ulRemainingCount, 5u);
+    EXPECT_EQ(effect.Layer().m_aParticles.data(), storage);
+    for (int step = 0; step < 20; ++step)
+        effect.Layer().Update(0.05f);
+    EXPECT_EQ(Alive(effect.Layer()), 5u);
+
+    // Only once: a later refresh leaves the layers running.
+    EXPECT_TRUE(effect.m_Effect.Refresh());
+    EXPECT_EQ(Alive(effect.Layer()), 5u);
+}
+
 TEST_F(ParticlesProcessTest, LayersRunInJobsOfAHundred)
 {
     auto system = MakeSystem(250, 100.0f);

@@ -5,6 +5,7 @@
 #include "Reflection/MXAttributes.h"
 #include "Reflection/MXReflectionDeclaration.h"
 #include "actor/MXActorEntry.h"
+#include "actorcomponents/MXActorComponent_Effects.h"
 #include "actorcomponents/MXActorComponent_ParticleShape.h"
 #include "actorcomponents/MXActorComponent_SoundSource.h"
 #include "world/MXWorldImpl.h"
@@ -41,12 +42,23 @@ void MXActorCode_Effect::Init_PostComponents(int32_t)
 
 void MXActorCode_Effect::QueueOwnDestruction()
 {
+    if (m_pKeeper && m_pActorEntry && m_pKeeper->ParkActor(m_pActorEntry))
+        return;
     if (m_pActorEntry && m_pActorEntry->m_pWorld)
         m_pActorEntry->m_pWorld->QueueActorDestruction(m_pActorEntry);
 }
 
+void MXActorCode_Effect::SetParked(bool parked)
+{
+    m_bParked = parked;
+    m_bStopping = false;
+    m_fStopTimeLeft = 0.0f;
+}
+
 void MXActorCode_Effect::Update(float dt)
 {
+    if (m_bParked)
+        return;
     bool done = false;
     if (m_bStopping)
     {

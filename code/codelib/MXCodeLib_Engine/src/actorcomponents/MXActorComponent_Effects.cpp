@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 enum eMXEffectPrefabs : uint32_t
 {
@@ -77,6 +79,26 @@ EffectsComponentPhaseOf(const MXActorComponent_Effects::tRunningEffect& run)
 {
     return run.m_pTemplate->m_pEffectPhase[run.m_iPhase];
 }
+
+// Visits a copy of the list, as visiting may change it; an instance rarely has more than a few actors,
+// and those are copied on the stack.
+template <typename F> void EffectsComponentVisitCopy(const std::vector<MXActorEntry*>& list, F&& visit)
+{
+    constexpr std::size_t kOnStack = 8;
+    MXActorEntry* onStack[kOnStack];
+    std::vector<MXActorEntry*> onHeap;
+    MXActorEntry* const* actors = onStack;
+    const std::size_t count = list.size();
+    if (count <= kOnStack)
+        std::copy(list.begin(), list.end(), onStack);
+    else
+    {
+        onHeap = list;
+        actors = onHeap.data();
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        visit(actors[i]);
+}
 } // namespace
 
 MXActorComponent_Effects::~MXActorComponent_Effects()
@@ -84,6 +106,13 @@ MXActorComponent_Effects::~MXActorComponent_Effects()
     for (tRunningMap& map : m_aRunningEffects)
         ClearRunningEffects(map);
     m_aRunningEffects.clear();
+    MXWorldImpl* world = m_pActorEntry ? m_pActorEntry->m_pWorld : nullptr;
+    for (MXActorEntry* actor : std::exchange(m_apParkedActors, {}))
+    {
+        Disown(actor);
+        if (MXWorld* target = world ? world : actor->m_pWorld)
+            target->QueueActorDestruction(actor);
+    }
     for (MXProjectData_Core_Raw_EffectBank_Ref* ref : m_apEffectBanks)
         if (std::find(m_apAddedBankRefs.begin(), m_apAddedBankRefs.end(), ref) == m_apAddedBankRefs.end())
             delete ref;
@@ -177,7 +206,14 @@ void MXActorComponent_Effects::PlayEffect(const MXProjectData_Core_Raw_Effect* e
             auto it = map.find(effect);
             if (it != map.end() && !forced)
                 continue;
-            if (it == map.end())
+            if (it == map.end() && !m_aSpareEntries.empty())
+            {
+                tRunningMap::node_type spare = std::move(m_aSpareEntries.back());
+                m_aSpareEntries.pop_back();
+                spare.key() = effect;
+                it = map.insert(std::move(spare)).position;
+            }
+            else if (it == map.end())
                 it = map.emplace(effect, std::make_unique<tRunningEffect>()).first;
             tRunningEffect& run = *it->second;
             run.m_iPhase = 0;
@@ -217,27 +253,48 @@ void MXActorComponent_Effects::SpawnEffectInstance(tRunningEffect& instance, flo
         phase.m_pPrefab ? phase.m_pPrefab : MXGetDefaultEffectPrefab();
     if (!prefab)
         return;
-
-    MXProjectData_Core_Raw_MXObjectTransform transform;
-    if (m_pPositionComponent)
-    {
-        MXTransformSpace& local = *transform.m_LocalTransform;
-        local.m_vPosition =
-            m_pPositionComponent->m_vPosition + bankOffset + instance.m_pTemplate->m_vWorldOffset;
-        local.m_vScale = MXVector3(scale, scale, scale);
-        local.m_vYPR = MXVector3(0.0f, 0.0f, 0.0f);
-        transform.UpdateTransforms();
-        MXTransformSpace& placed = *transform.m_WorldTransform;
-        placed.m_mRigid.SetMatrix3x3(m_pPositionComponent->m_mRotation);
-        MXMatrix4x4 scaling;
-        scaling[0][0] = scaling[1][1] = scaling[2][2] = scale;
-        placed.m_mScaled = scaling * placed.m_mRigid;
-        placed.m_mScaled.SetTranslation(placed.m_vPosition);
-    }
+    const int32_t mode = networked ? ACTOR_NETWORK_EFFECT_NETWORKED : ACTOR_NETWORK_EFFECT_LOCAL;
     tRunningEffect* const previous = m_pSpawningInstance;
     m_pSpawningInstance = &instance;
-    const int32_t mode = networked ? ACTOR_NETWORK_EFFECT_NETWORKED : ACTOR_NETWORK_EFFECT_LOCAL;
-    MXActorEntry* root = world->CreateActor(prefab, &transform, this, false, &mode, false);
+
+    // A parked actor is placed where a new one would stand and starts over.
+    MXActorEntry* root = m_pPositionComponent ? TakeParkedActor(prefab, phase.m_pParticleShape) : nullptr;
+    if (root)
+    {
+        const MXVector3 position =
+            m_pPositionComponent->m_vPosition + bankOffset + instance.m_pTemplate->m_vWorldOffset;
+        if (auto* place = root->GetComponent<MXActorComponent_Object3D>())
+        {
+            place->m_vPosition = position;
+            place->m_mRotation = m_pPositionComponent->m_mRotation;
+            place->m_vScale = MXVector3(scale, scale, scale);
+        }
+        root->SetPosition(position, true);
+        root->m_eNetworkMode = mode;
+        root->GetActorCode<MXActorCode_Effect>()->SetParked(false);
+        root->GetComponent<MXActorComponent_ParticleShape>()->SetParked(false);
+        AdoptSpawnedActor(root);
+    }
+    else
+    {
+        MXProjectData_Core_Raw_MXObjectTransform transform;
+        if (m_pPositionComponent)
+        {
+            MXTransformSpace& local = *transform.m_LocalTransform;
+            local.m_vPosition =
+                m_pPositionComponent->m_vPosition + bankOffset + instance.m_pTemplate->m_vWorldOffset;
+            local.m_vScale = MXVector3(scale, scale, scale);
+            local.m_vYPR = MXVector3(0.0f, 0.0f, 0.0f);
+            transform.UpdateTransforms();
+            MXTransformSpace& placed = *transform.m_WorldTransform;
+            placed.m_mRigid.SetMatrix3x3(m_pPositionComponent->m_mRotation);
+            MXMatrix4x4 scaling;
+            scaling[0][0] = scaling[1][1] = scaling[2][2] = scale;
+            placed.m_mScaled = scaling * placed.m_mRigid;
+            placed.m_mScaled.SetTranslation(placed.m_vPosition);
+        }
+        root = world->CreateActor(prefab, &transform, this, false, &mode, false);
+    }
     m_pSpawningInstance = previous;
 
     if (customValue > 0.0f || m_fParticleCustomValue1 != 0.0f)
@@ -250,6 +307,11 @@ void MXActorComponent_Effects::OnActorCreated(MXActorEntry* actor)
     if (!m_pSpawningInstance || !actor)
         return;
     actor->AddDestroyCallback(this);
+    AdoptSpawnedActor(actor);
+}
+
+void MXActorComponent_Effects::AdoptSpawnedActor(MXActorEntry* actor)
+{
     m_pSpawningInstance->m_apEffectActors.push_back(actor);
     const MXProjectData_Core_Raw_EffectInstance& entry = *m_pSpawningInstance->m_pTemplate;
     const MXProjectData_Core_Raw_EffectPhase& phase = EffectsComponentPhaseOf(*m_pSpawningInstance);
@@ -277,9 +339,59 @@ void MXActorComponent_Effects::OnActorCreated(MXActorEntry* actor)
     auto* sound = actor->GetComponent<MXActorComponent_SoundSource3D>();
     if (phase.m_pSoundSample && sound)
         sound->SetSound(phase.m_pSoundSample);
-    if (m_bSpawnAdditive)
-        if (auto* code = actor->GetActorCode<MXActorCode_Effect>())
-            code->Stop(phase.m_fTimeout, false);
+    auto* code = actor->GetActorCode<MXActorCode_Effect>();
+    if (m_bSpawnAdditive && code)
+        code->Stop(phase.m_fTimeout, false);
+    // Set after that stop: an actor ended before it was listed in its world is not kept.
+    if (code && !actor->m_bDestructionQueued)
+        code->m_pKeeper = this;
+}
+
+MXActorEntry* MXActorComponent_Effects::TakeParkedActor(const MXProjectData_Core_Raw_ActorPrefab* prefab,
+                                                        const MXProjectData_Core_Raw_ParticleSystem* system)
+{
+    if (!system)
+        return nullptr;
+    for (auto it = m_apParkedActors.begin(); it != m_apParkedActors.end(); ++it)
+    {
+        MXActorEntry* actor = *it;
+        if (actor->m_pPrefab != prefab ||
+            actor->GetComponent<MXActorComponent_ParticleShape>()->GetParticleSystem() != system)
+            continue;
+        m_apParkedActors.erase(it);
+        return actor;
+    }
+    return nullptr;
+}
+
+bool MXActorComponent_Effects::ParkActor(MXActorEntry* actor)
+{
+    // An attached actor is not kept: its end may come while the world walks its hierarchy.
+    if (!actor || !m_pActorEntry || m_pActorEntry->m_bDestructionQueued || actor->m_bDestructionQueued ||
+        actor->m_pWorld != m_pActorEntry->m_pWorld || actor->IsReplica() || actor->m_bNoUpdateRegion ||
+        actor->m_pParent || !actor->m_apChildEntries.empty() || m_apParkedActors.size() >= kMaxParkedActors)
+        return false;
+    auto* code = actor->GetActorCode<MXActorCode_Effect>();
+    auto* shape = actor->GetComponent<MXActorComponent_ParticleShape>();
+    if (!code || code->m_pKeeper != this || !shape || !shape->GetParticleEffect() ||
+        !shape->GetParticleSystem() || actor->GetComponent<MXActorComponent_SoundSource3D>())
+        return false;
+    if (code->IsParked())
+        return true;
+    for (tRunningMap& map : m_aRunningEffects)
+        for (auto& [key, run] : map)
+            std::erase(run->m_apEffectActors, actor);
+    code->SetParked(true);
+    shape->SetParked(true);
+    m_apParkedActors.push_back(actor);
+    return true;
+}
+
+void MXActorComponent_Effects::Disown(MXActorEntry* actor)
+{
+    actor->RemoveDestroyCallback(this);
+    if (auto* code = actor->GetActorCode<MXActorCode_Effect>(); code && code->m_pKeeper == this)
+        code->m_pKeeper = nullptr;
 }
 
 void MXActorComponent_Effects::PlayEffectAtPosition(const MXVector3& position,
@@ -330,7 +442,7 @@ void MXActorComponent_Effects::PlayEffectAtPosition(const MXVector3& position,
             const std::vector<MXActorEntry*> actors = std::move(temporary.m_apEffectActors);
             for (MXActorEntry* actor : actors)
             {
-                actor->RemoveDestroyCallback(this);
+                Disown(actor);
                 if (actor->m_pParent)
                     actor->SetParent(nullptr, nullptr, nullptr, true, nullptr);
                 if (auto* code = actor->GetActorCode<MXActorCode_Effect>())
@@ -352,10 +464,8 @@ void MXActorComponent_Effects::ForEachActorOfKey(const MXProjectData_Core_Raw_Ef
         auto it = map.find(effect);
         if (it == map.end())
             continue;
-        // A copy: visiting may detach actors from the instance.
-        const std::vector<MXActorEntry*> actors = it->second->m_apEffectActors;
-        for (MXActorEntry* actor : actors)
-            visit(*it->second, actor);
+        tRunningEffect& run = *it->second;
+        EffectsComponentVisitCopy(run.m_apEffectActors, [&](MXActorEntry* actor) { visit(run, actor); });
     }
 }
 
@@ -377,22 +487,25 @@ void MXActorComponent_Effects::StopEffect(const MXProjectData_Core_Raw_Effect* e
 void MXActorComponent_Effects::StopEffectInstance(tRunningEffect& instance, bool immediate)
 {
     MXWorldImpl* world = m_pActorEntry ? m_pActorEntry->m_pWorld : nullptr;
-    const std::vector<MXActorEntry*> actors = instance.m_apEffectActors;
     const float timeout = EffectsComponentPhaseOf(instance).m_fTimeout;
-    for (MXActorEntry* actor : actors)
-    {
-        MXWorld* actorWorld = world ? world : actor->m_pWorld;
-        if (immediate)
-        {
-            if (actorWorld)
-                actorWorld->QueueActorDestruction(actor);
-            OnChildDetached(actor);
-        }
-        else if (auto* code = actor->GetActorCode<MXActorCode_Effect>())
-            code->Stop(timeout, true);
-        else if (actorWorld)
-            actorWorld->QueueActorDestruction(actor);
-    }
+    EffectsComponentVisitCopy(instance.m_apEffectActors,
+                              [&](MXActorEntry* actor)
+                              {
+                                  MXWorld* actorWorld = world ? world : actor->m_pWorld;
+                                  if (immediate)
+                                  {
+                                      if (ParkActor(actor))
+                                          return;
+                                      if (actorWorld)
+                                          actorWorld->QueueActorDestruction(actor);
+                                      Disown(actor);
+                                      OnChildDetached(actor);
+                                  }
+                                  else if (auto* code = actor->GetActorCode<MXActorCode_Effect>())
+                                      code->Stop(timeout, true);
+                                  else if (actorWorld)
+                                      actorWorld->QueueActorDestruction(actor);
+                              });
 }
 
 void MXActorComponent_Effects::ReleaseEffect(const MXProjectData_Core_Raw_Effect* effect, bool stopEmitting,
@@ -411,7 +524,7 @@ void MXActorComponent_Effects::ReleaseEffect(const MXProjectData_Core_Raw_Effect
         instance.m_apEffectActors.clear();
         for (MXActorEntry* actor : actors)
         {
-            actor->RemoveDestroyCallback(this);
+            Disown(actor);
             if (m_pActorEntry && actor->m_pParent == m_pActorEntry)
                 actor->SetParent(nullptr, nullptr, nullptr, true, nullptr);
             if (auto* code = actor->GetActorCode<MXActorCode_Effect>())
@@ -534,17 +647,20 @@ void MXActorComponent_Effects::ClearRunningEffects(tRunningMap& map)
     tRunningMap taken;
     taken.swap(map);
     for (auto& [key, run] : taken)
-        DestroyInstanceActors(*run);
+        DestroyInstanceActors(*run, false);
 }
 
-void MXActorComponent_Effects::DestroyInstanceActors(tRunningEffect& instance)
+void MXActorComponent_Effects::DestroyInstanceActors(tRunningEffect& instance, bool park)
 {
-    std::vector<MXActorEntry*> actors;
-    actors.swap(instance.m_apEffectActors);
     MXWorldImpl* world = m_pActorEntry ? m_pActorEntry->m_pWorld : nullptr;
-    for (MXActorEntry* actor : actors)
+    // The list keeps its storage for the instance's next play.
+    std::vector<MXActorEntry*> taken;
+    taken.swap(instance.m_apEffectActors);
+    for (MXActorEntry* actor : taken)
     {
-        actor->RemoveDestroyCallback(this);
+        if (park && ParkActor(actor))
+            continue;
+        Disown(actor);
         actor->m_ulAttachmentValue = 0;
         if (actor->m_pParent)
             actor->SetParent(nullptr, nullptr, nullptr, true, nullptr);
@@ -552,6 +668,9 @@ void MXActorComponent_Effects::DestroyInstanceActors(tRunningEffect& instance)
         if (target)
             target->QueueActorDestruction(actor);
     }
+    taken.clear();
+    if (instance.m_apEffectActors.empty())
+        instance.m_apEffectActors.swap(taken);
 }
 
 void MXActorComponent_Effects::Update(float dt)
@@ -564,11 +683,19 @@ void MXActorComponent_Effects::Update(float dt)
             {
                 run.m_fRemainingTime -= dt;
                 if (run.m_fRemainingTime <= 0.0f)
-                    DestroyInstanceActors(run);
+                    DestroyInstanceActors(run, true);
                 ++it;
             }
             else if (run.m_apEffectActors.empty())
-                it = map.erase(it);
+            {
+                // The record is kept for a later play while there is room.
+                const auto next = std::next(it);
+                if (m_aSpareEntries.size() < kMaxSpareEntries)
+                    m_aSpareEntries.push_back(map.extract(it));
+                else
+                    map.erase(it);
+                it = next;
+            }
             else
                 ++it;
         }
@@ -584,4 +711,5 @@ void MXActorComponent_Effects::OnChildDetached(MXActorEntry* actor)
             std::erase(run->m_apEffectActors, actor);
     if (m_pSpawningInstance)
         std::erase(m_pSpawningInstance->m_apEffectActors, actor);
+    std::erase(m_apParkedActors, actor);
 }

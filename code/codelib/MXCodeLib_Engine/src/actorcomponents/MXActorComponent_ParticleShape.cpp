@@ -239,8 +239,29 @@ void MXActorComponent_ParticleShape::ReadNetworkUpdate(const tNetworkUpdate_Inte
 
 void MXActorComponent_ParticleShape::OnHibernate(bool hibernating)
 {
-    MXSetComponentPawnRegistered(m_pPawn, m_bPawnRegistered, !hibernating);
+    ApplyShown(hibernating);
+}
+
+void MXActorComponent_ParticleShape::SetParked(bool parked)
+{
+    if (m_bParked == parked)
+        return;
+    m_bParked = parked;
+    if (m_pEffect)
+    {
+        if (parked)
+            m_pEffect->StopEmitters();
+        else
+            m_pEffect->Restart();
+    }
+    ApplyShown(m_pActorEntry && m_pActorEntry->m_bHibernating);
+}
+
+void MXActorComponent_ParticleShape::ApplyShown(bool hibernating)
+{
+    const bool hidden = hibernating || m_bParked;
+    MXSetComponentPawnRegistered(m_pPawn, m_bPawnRegistered, !hidden);
     if (m_pEffect)
         if (MXParticleInterface* particles = MXParticleInterface::GetInstance())
-            particles->SetEffectState(m_pEffect, hibernating);
+            particles->SetEffectState(m_pEffect, hidden);
 }

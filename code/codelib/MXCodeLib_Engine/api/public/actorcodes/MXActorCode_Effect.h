@@ -5,6 +5,7 @@
 
 #include "actorcomponents/MXActorComponentCode.h"
 
+class MXActorComponent_Effects;
 class MXActorComponent_ParticleShape;
 class MXActorComponent_SoundSource3D;
 
@@ -26,6 +27,14 @@ class MXActorCode_Effect final : public MXActorCode
     void SetPaused(bool pause, float fadeTime);
 
     bool IsStopping() const { return m_bStopping; }
+    // Parked: kept by its effects component for a later play, doing nothing until then; taken out, it runs
+    // as a new one would.
+    void SetParked(bool parked);
+    bool IsParked() const { return m_bParked; }
+
+    // The effects component that tracks the actor and may park it where the actor would end itself; the
+    // component clears it when it lets the actor go.
+    MXActorComponent_Effects* m_pKeeper = nullptr;
 
     MXActorComponent_ParticleShape* m_pParticleShape = nullptr;
     MXActorComponent_SoundSource3D* m_pSoundSource = nullptr;
@@ -34,5 +43,6 @@ private:
     void QueueOwnDestruction();
 
     bool m_bStopping = false;
+    bool m_bParked = false;
     float m_fStopTimeLeft = 0.0f; // seconds
 };

@@ -19,6 +19,7 @@ class MXActorComponent_Object3D;
 class MXWorldCode_NetworkEffectDispatcher;
 class MXProjectData_Core_Raw_ActorPrefab;
 class MXProjectData_Core_Raw_Effect;
+class MXProjectData_Core_Raw_ParticleSystem;
 struct MXProjectData_Core_Raw_EffectInstance;
 struct MXProjectData_Core_Raw_EffectBank_Ref;
 
@@ -85,6 +86,13 @@ class MXActorComponent_Effects : public MXActorComponentCode,
     void RemoveEffectBank(MXProjectData_Core_Raw_EffectBank_Ref* bankRef, bool network);
     void StopEffectInstance(tRunningEffect& instance, bool immediate);
     void ClearRunningEffects(tRunningMap& map);
+    // Keeps an effect actor this component tracks whose end came (a stop at once, a restart, its timeout
+    // or its own fade), hidden, for the next play of the same prefab and particle system here: an effect
+    // played again and again reuses its actor and particle effect rather than making new ones each time.
+    // False when the actor cannot be kept (it then ends as before): a sound, an attachment, a child, an
+    // actor kept active, no particle system, or a full store.
+    bool ParkActor(MXActorEntry* actor);
+    const std::vector<MXActorEntry*>& GetParkedActors() const { return m_apParkedActors; }
 
     const std::vector<tRunningMap>& GetRunningEffects() const { return m_aRunningEffects; }
 
@@ -93,11 +101,22 @@ class MXActorComponent_Effects : public MXActorComponentCode,
     MXActorComponent_MeshShape* m_pMeshShape = nullptr;
 
 private:
+    static constexpr std::size_t kMaxParkedActors = 4;
+    static constexpr std::size_t kMaxSpareEntries = 4;
+
     // The world's, found at initialisation; operations with the network flag queue their change there.
     MXWorldCode_NetworkEffectDispatcher* m_pNetworkDispatcher = nullptr;
     void SpawnEffectInstance(tRunningEffect& instance, float scale, float customValue, bool additive,
                              bool networked, const MXVector3& bankOffset);
-    void DestroyInstanceActors(tRunningEffect& instance);
+    // With `park`, the actors that can be kept are parked instead.
+    void DestroyInstanceActors(tRunningEffect& instance, bool park);
+    // The actor of `prefab` parked here, one with `system` first; null when none is.
+    MXActorEntry* TakeParkedActor(const MXProjectData_Core_Raw_ActorPrefab* prefab,
+                                  const MXProjectData_Core_Raw_ParticleSystem* system);
+    // Tracks a spawned or reused actor in the instance being spawned and sets it up for its phase.
+    void AdoptSpawnedActor(MXActorEntry* actor);
+    // The component stops tracking the actor: no destroy callback, no keeper.
+    void Disown(MXActorEntry* actor);
     void ResizeRunningEffects();
     void WriteCustomValues(int32_t index, float value);
     template <typename F> void ForEachActorOfKey(const MXProjectData_Core_Raw_Effect* effect, F&& visit);
@@ -110,4 +129,6 @@ private:
     // The component owns the references its data holds; those added by callers stay theirs.
     std::vector<MXProjectData_Core_Raw_EffectBank_Ref*> m_apAddedBankRefs;
     std::vector<MXProjectData_Core_Raw_EffectBank_Ref*> m_apRemovedDataBankRefs; // owned
+    std::vector<MXActorEntry*> m_apParkedActors; // ended by the component with the owner, or at its own end
+    std::vector<tRunningMap::node_type> m_aSpareEntries; // forgotten instances' records, for later plays
 };

@@ -48,6 +48,10 @@ class MXActorComponent_ParticleShape : public MXActorComponentCode
     void SetEffectCustomValues(float x, float y, float z, float w);
     void SetEffectDrawOnTop(bool onTop);
     MXProjectData_Core_Raw_EditorPawn* GetPawn() const { return m_pPawn; }
+    // A parked effect is kept for a later play: it stops emitting and is neither simulated nor drawn, even
+    // when its actor wakes; taken out again it starts over as a new effect would.
+    void SetParked(bool parked);
+    bool IsParked() const { return m_bParked; }
 
     MXActorComponent_Object3D* m_pPositionComponent = nullptr; // live siblings, bound by the actor
     MXActorComponent_MeshShape* m_pMeshComponent = nullptr;
@@ -57,10 +61,12 @@ private:
     void ReleaseEffect();
     void CreateEffect(const MXProjectData_Core_Raw_MXObjectTransform& transform);
     void BindSkin();
+    void ApplyShown(bool hibernating);
 
     MXProjectData_Core_Raw_ParticleSystem* m_pParticleSystem = nullptr;
     MXParticleEffect* m_pEffect = nullptr;                // owned through the particle service
     MXProjectData_Core_Raw_EditorPawn* m_pPawn = nullptr; // owned
     uint16_t m_usSkinActorId = 0xFFFF;
     bool m_bPawnRegistered = false;
+    bool m_bParked = false;
 };

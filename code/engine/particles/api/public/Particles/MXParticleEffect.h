@@ -81,6 +81,9 @@ public:
     MXParticleLayer& operator=(const MXParticleLayer&) = delete;
 
     void Update(float dt);
+    // Back to the state of a new layer of the same effect, drawing on from the layer's generator; the
+    // particle array is reused (it grows only when the new draw asks for more room).
+    void Restart();
     // The local bounds offset by the world position; inverted while no particle lives.
     MXAABB GetBoundingBox() const;
     void UpdatePlacement();
@@ -132,6 +135,8 @@ public:
     uint32_t m_ulNeverUsedCount = 0;
 
 private:
+    // What a new layer draws and sets up: timings, capacity, the startup fill.
+    void Start();
     void StartupFill();
 
     MXRandomGeneratorCRT m_Random;
@@ -159,6 +164,9 @@ public:
     void StopEmitters();
     void SetEmissionPaused(bool bPaused);
     void SetSkinnedMeshResult(MXSkinnedMeshResult* pResult);
+    // Plays the effect again from its start, as a new one would: flags and parameters at once, the
+    // layers at the process's next update (workers may still be stepping them now).
+    void Restart();
 
     const std::vector<MXParticleLayer*>& GetLayers() const { return m_apLayers; }
     const std::vector<MXParticleEmitter*>& GetEmitters() const { return m_apEmitters; }
@@ -183,6 +191,7 @@ public:
     int32_t m_iListIndex = -1;
     bool m_bDisabled = false;
     bool m_bPending = false; // queued to join the active list at the next update
+    bool m_bRestartPending = false;
 
 private:
     void DestroyLayers();
