@@ -145,8 +145,7 @@ std::string LanPortFor(const char* tag)
     size_t salt = 0;
     for (const char* c = tag; *c; ++c)
         salt = salt * 31 + static_cast<unsigned char>(*c);
-    // The block's size, as cmake/MXTestSuites.cmake gives it (MX_SUITE_PORT_COUNT).
-    constexpr long kSuitePorts = 16;
+    constexpr long kSuitePorts = MX_SUITE_PORT_COUNT;
     const char* given = std::getenv("KELVARAN_LAN_PORT");
     char* end = nullptr;
     const long first = given && *given ? std::strtol(given, &end, 10) : 0;
