@@ -1,5 +1,5 @@
 # Included by ctest (see MXTestSuites.cmake) with MX_SUITES_EXECUTABLE, _PREFIX, _FILE, _ENVIRONMENT,
-# _SUITE_ENVIRONMENT, _PORT_SHIFT, _PORT_COUNT, _RESOURCE_LOCK, _FIXTURES_REQUIRED, _RUNNER,
+# _SUITE_ENVIRONMENT, _PORT_SHIFT, _PORT_COUNT, _RESOURCE_LOCK, _FIXTURES_REQUIRED, _FIRST_SUITES, _RUNNER,
 # _LOG_DIR and _CMAKE set: writes one add_test per suite the binary lists into MX_SUITES_FILE.
 execute_process(COMMAND "${MX_SUITES_EXECUTABLE}" --gtest_list_tests
     OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 60)
@@ -46,7 +46,9 @@ else()
         if(environment)
             string(APPEND script " ENVIRONMENT [==[${environment}]==]")
         endif()
-        if(MX_SUITES_FIXTURES_REQUIRED)
+        # (ctest reads this without policies: no IN_LIST)
+        list(FIND MX_SUITES_FIRST_SUITES "${suite}" first)
+        if(MX_SUITES_FIXTURES_REQUIRED AND first LESS 0)
             string(APPEND script " FIXTURES_REQUIRED [==[${MX_SUITES_FIXTURES_REQUIRED}]==]")
         endif()
         if(MX_SUITES_RESOURCE_LOCK)
