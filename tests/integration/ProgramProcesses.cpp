@@ -163,15 +163,25 @@ void ExpectCommandedPairStops(tProcess& host, tProcess& joiner, tDeadline deadli
         EXPECT_EQ(side->m_strOutput.find("unknown command"), std::string::npos) << side->m_strOutput;
 }
 
+std::string LanPortFor(const char* tag)
+{
+    size_t salt = 0;
+    for (const char* c = tag; *c; ++c)
+        salt = salt * 31 + static_cast<unsigned char>(*c);
+    constexpr long kSuitePorts = MX_SUITE_PORT_COUNT;
+    const char* given = std::getenv("KELVARAN_LAN_PORT");
+    char* end = nullptr;
+    const long first = given && *given ? std::strtol(given, &end, 10) : 0;
+    if (end && *end == '\0' && first > 0 && first + kSuitePorts <= 65536)
+        return std::to_string(first + 1 + static_cast<long>(salt % (kSuitePorts - 1)));
+    return std::to_string(20000 + (getpid() + salt) % 12000);
+}
+
 bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string>& hostSettings,
                   const std::vector<std::string>& joinerSettings, bool withInput, tDeadline deadline,
                   std::string& failure)
 {
-    // The tag keeps two tests of one binary (same process id) apart.
-    size_t salt = 0;
-    for (const char* c = tag; *c; ++c)
-        salt = salt * 31 + static_cast<unsigned char>(*c);
-    const std::string port = std::to_string(20000 + (getpid() + salt) % 12000);
+    const std::string port = LanPortFor(tag);
     const std::string data =
         std::string(MX_TEST_BINARY_DIR) + "/test-tmp/" + tag + "-" + std::to_string(getpid());
     const std::vector<std::string> common = {"KELVARAN_LAN=loopback", "KELVARAN_LAN_PORT=" + port,

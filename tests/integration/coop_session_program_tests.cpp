@@ -37,7 +37,7 @@ int CoopSlotOf(const tProcess& process)
 
 TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeShareNamesAndKeysAFourthIsRefusedAndTheHostsLossIsShown)
 {
-    const std::string port = std::to_string(21000 + (getpid() * 13) % 11000);
+    const std::string port = LanPortFor("coopplay");
     const std::string data =
         std::string(MX_TEST_BINARY_DIR) + "/test-tmp/coopplay-" + std::to_string(getpid());
     // Five whole engines with software rendering under the sanitizers share the machine: generous, but

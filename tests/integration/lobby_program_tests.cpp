@@ -34,10 +34,7 @@ class tLobbyGame
 public:
     explicit tLobbyGame(const char* tag)
     {
-        size_t salt = 0;
-        for (const char* c = tag; *c; ++c)
-            salt = salt * 31 + static_cast<unsigned char>(*c);
-        m_strPort = std::to_string(20000 + (getpid() * 7 + salt) % 12000);
+        m_strPort = LanPortFor(tag);
         m_strData = std::string(MX_TEST_BINARY_DIR) + "/test-tmp/" + tag + "-" + std::to_string(getpid());
         std::filesystem::create_directories(m_strData);
     }

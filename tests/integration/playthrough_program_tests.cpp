@@ -823,7 +823,7 @@ TEST(CoopPlaythrough, TwoProgramsFromTheMultiplayerMenuThroughACoopMissionToTheR
     const std::string folder =
         std::string(MX_TEST_BINARY_DIR) + "/test-tmp/playthrough-coop-" + std::to_string(getpid());
     std::filesystem::create_directories(folder);
-    const std::string port = std::to_string(20000 + (getpid() * 13 + 83) % 12000);
+    const std::string port = LanPortFor("playthrough-coop");
     tLanPair pair;
     const auto start = [&](const char* name, const char* userId, std::string& errors)
     {
