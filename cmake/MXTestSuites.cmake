@@ -4,7 +4,7 @@
 # configure step.
 #
 # mx_test_suites(TARGET PREFIX [ENVIRONMENT var=value...] [SUITE_ENVIRONMENT var=value...]
-#                [RESOURCE_LOCK name] [FIXTURES_REQUIRED name...] [FIRST_SUITES suite...])
+#                [RESOURCE_LOCK name] [COST n] [FIXTURES_REQUIRED name...] [FIRST_SUITES suite...])
 # adds the tests <PREFIX>.<Suite>, each running `<TARGET> --gtest_filter=<Suite>.*` through MXRunSuite.cmake.
 # SUITE_ENVIRONMENT gives each suite things of its own, so that suites can run side by side: in its values
 # "<SUITE>" stands for the suite's name (a parameterised suite's '/' as '_') and "<PORTS>" for the first of a
@@ -21,7 +21,7 @@ set(MX_TEST_SUITES_RUNNER ${CMAKE_CURRENT_LIST_DIR}/MXRunSuite.cmake)
 set(MX_SUITE_PORT_COUNT 16)
 
 function(mx_test_suites TARGET PREFIX)
-    cmake_parse_arguments(S "" "RESOURCE_LOCK" "ENVIRONMENT;SUITE_ENVIRONMENT;FIXTURES_REQUIRED;FIRST_SUITES"
+    cmake_parse_arguments(S "" "RESOURCE_LOCK;COST" "ENVIRONMENT;SUITE_ENVIRONMENT;FIXTURES_REQUIRED;FIRST_SUITES"
         ${ARGN})
     set(base ${CMAKE_CURRENT_BINARY_DIR}/${TARGET})
     string(SHA1 digest "${CMAKE_BINARY_DIR}")
@@ -36,6 +36,7 @@ set(MX_SUITES_SUITE_ENVIRONMENT [==[${S_SUITE_ENVIRONMENT}]==])
 set(MX_SUITES_PORT_SHIFT ${portShift})
 set(MX_SUITES_PORT_COUNT ${MX_SUITE_PORT_COUNT})
 set(MX_SUITES_RESOURCE_LOCK [==[${S_RESOURCE_LOCK}]==])
+set(MX_SUITES_COST [==[${S_COST}]==])
 set(MX_SUITES_FIXTURES_REQUIRED [==[${S_FIXTURES_REQUIRED}]==])
 set(MX_SUITES_FIRST_SUITES [==[${S_FIRST_SUITES}]==])
 set(MX_SUITES_RUNNER [==[${MX_TEST_SUITES_RUNNER}]==])

@@ -55,6 +55,10 @@ else()
             # Suites sharing a lock run one after another: that chain starts first (ctest runs the costliest
             # first until it has measured them), so the other slots run the rest beside it.
             string(APPEND script " RESOURCE_LOCK [==[${MX_SUITES_RESOURCE_LOCK}]==] COST 1000")
+        elseif(MX_SUITES_COST)
+            # Long suites start first, so that short ones fill the slots at the end instead of a long one
+            # running alone.
+            string(APPEND script " COST ${MX_SUITES_COST}")
         endif()
         string(APPEND script ")\n")
     endforeach()
