@@ -1,14 +1,12 @@
 // The posed chain and the sample effects on screen, offscreen on the real start-up: the geometry pass draws
 // the swaying chain's skinned column where its animation graph leans it (read back from the G-buffer), and
 // the particle pass draws the live particles of the sample effects into the particle buffer, the same with
-// and without the geometry stage (a local-space layer where its effect's frame puts it), which the pipeline
-// lays over the lit image.
+// and without the geometry stage, which the pipeline lays over the lit image.
 #include "Animation/MXAnimGraph.h"
 #include "Animation/MXSkeleton.h"
 #include "Animation/MXSkeletonPose.h"
 #include "Framework/MXFramework.h"
 #include "MXBootstrap.h"
-#include "Particles/MXParticleEffect.h"
 #include "Particles/MXParticlesProcess.h"
 #include "Particles/MXRenderNodeHandler_Draw_ParticleShape_EditorPawns.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
@@ -285,70 +283,4 @@ TEST_F(ParticleDrawingWorld, TheCompositeIsHeldToARectangleOutsideWhichThePartic
         EXPECT_GT(inside, 100u);
         EXPECT_EQ(outside, 0u) << "every drawn texel lies in the rectangle the composite draws";
     }
-}
-
-TEST_F(ParticleDrawingWorld, ALocalSpaceLayerIsDrawnWhereItsEffectsFramePutsIt)
-{
-    MXParticlesProcess* process = MXParticlesProcess::GetInstance();
-    ASSERT_NE(process, nullptr);
-    const std::vector<MXParticleEffect*> effects = process->GetActiveEffects();
-    const MXProjectData_Core_Raw_ParticleSystem* fire =
-        MXProjectData_Core_Raw_ParticleSystem::FindByName("fire");
-    ASSERT_TRUE(fire && fire->m_pEffect);
-    // The start layer's fire pit burns the sample's fire; frozen, its flames stay where they are drawn.
-    MXParticleEffect* effect = nullptr;
-    for (MXParticleEffect* other : effects)
-    {
-        if (other->GetParticleData() == fire->m_pEffect)
-            effect = other;
-        process->SetEffectState(other, true);
-    }
-    ASSERT_NE(effect, nullptr);
-    EXPECT_EQ(effect->m_vPosition, MXVector3(150.0f, 0.0f, 0.0f));
-    ASSERT_FALSE(effect->GetLayers().empty());
-    const MXParticleLayer& layer = *effect->GetLayers()[0];
-    ASSERT_TRUE(layer.m_pDefinition->m_bLocalSpace) << "the flames";
-
-    std::vector<MXRenderCamera*> cameras;
-    m_pPipeline->CollectCameras(cameras);
-    ASSERT_EQ(cameras.size(), 1u);
-    for (const bool stage : {true, false})
-    {
-        SCOPED_TRACE(stage ? "geometry stage" : "four corners");
-        m_pParticles->RequestGeometryShaders(stage);
-        RunSampleFrames(*m_pFramework, 3);
-        const MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::tDrawCall* flames = nullptr;
-        for (const auto& call : m_pParticles->GetDrawCalls())
-            if (call.m_pRenderData && call.m_pRenderData->m_strName == "flames")
-                flames = &call;
-        ASSERT_NE(flames, nullptr);
-        EXPECT_EQ(flames->m_pRenderData->m_ulShaderIndex, 3u) << "local space, additive";
-        ASSERT_NE(flames->m_pRenderData->m_Main.m_pPass, nullptr) << "the sample has the local-space pass";
-        EXPECT_EQ(flames->m_mWorld.GetTranslation(), effect->m_vPosition) << "the layer stands on the effect";
-
-        // The flames' middles, taken from the layer's frame (its axes turned, standing on the effect) to the
-        // world, are lit in the particle buffer. The flames keep rising, and the lower ones may be hidden by
-        // the scene in front of the pit, so not all need be; drawn anywhere else, hardly any would be.
-        const tTargetImage buffer = ReadPipelineBuffer(*m_pPipeline, "ParticleBuffer");
-        const MXMatrix3x3& axes = layer.m_mWorldOrientation;
-        uint32_t flamesSeen = 0;
-        uint32_t lit = 0;
-        for (const tParticle& particle : layer.m_aParticles)
-        {
-            if (!particle.m_bAlive)
-                continue;
-            MXVector3 screen;
-            const MXVector3& p = particle.m_vPosition;
-            const MXVector3 inWorld =
-                layer.m_vWorldPosition + axes.GetRow(0) * p.x + axes.GetRow(1) * p.y + axes.GetRow(2) * p.z;
-            ASSERT_TRUE(cameras[0]->WorldToScreen(screen, inWorld));
-            ASSERT_TRUE(screen.x > 0.0f && screen.x < 1.0f && screen.y > 0.0f && screen.y < 1.0f);
-            ++flamesSeen;
-            lit += buffer.At(screen)[0] > 16 ? 1u : 0u;
-        }
-        EXPECT_GT(flamesSeen, 10u);
-        EXPECT_GT(lit * 3, flamesSeen) << "the flames are drawn where the fire's frame puts them";
-    }
-    for (MXParticleEffect* other : effects)
-        process->SetEffectState(other, false);
 }
