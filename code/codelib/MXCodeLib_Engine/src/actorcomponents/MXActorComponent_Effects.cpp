@@ -21,6 +21,8 @@
 #include "worldcomponents/MXWorldComponent_Camera.h"
 #include "worldcomponents/MXWorldComponent_ForceFeedback.h"
 
+#include "codelib/MXVisitCopy.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -80,25 +82,6 @@ EffectsComponentPhaseOf(const MXActorComponent_Effects::tRunningEffect& run)
     return run.m_pTemplate->m_pEffectPhase[run.m_iPhase];
 }
 
-// Visits a copy of the list, as visiting may change it; an instance rarely has more than a few actors,
-// and those are copied on the stack.
-template <typename F> void EffectsComponentVisitCopy(const std::vector<MXActorEntry*>& list, F&& visit)
-{
-    constexpr std::size_t kOnStack = 8;
-    MXActorEntry* onStack[kOnStack];
-    std::vector<MXActorEntry*> onHeap;
-    MXActorEntry* const* actors = onStack;
-    const std::size_t count = list.size();
-    if (count <= kOnStack)
-        std::copy(list.begin(), list.end(), onStack);
-    else
-    {
-        onHeap = list;
-        actors = onHeap.data();
-    }
-    for (std::size_t i = 0; i < count; ++i)
-        visit(actors[i]);
-}
 } // namespace
 
 MXActorComponent_Effects::~MXActorComponent_Effects()
@@ -465,7 +448,7 @@ void MXActorComponent_Effects::ForEachActorOfKey(const MXProjectData_Core_Raw_Ef
         if (it == map.end())
             continue;
         tRunningEffect& run = *it->second;
-        EffectsComponentVisitCopy(run.m_apEffectActors, [&](MXActorEntry* actor) { visit(run, actor); });
+        MXVisitCopy(run.m_apEffectActors, [&](MXActorEntry* actor) { visit(run, actor); });
     }
 }
 
@@ -488,24 +471,24 @@ void MXActorComponent_Effects::StopEffectInstance(tRunningEffect& instance, bool
 {
     MXWorldImpl* world = m_pActorEntry ? m_pActorEntry->m_pWorld : nullptr;
     const float timeout = EffectsComponentPhaseOf(instance).m_fTimeout;
-    EffectsComponentVisitCopy(instance.m_apEffectActors,
-                              [&](MXActorEntry* actor)
-                              {
-                                  MXWorld* actorWorld = world ? world : actor->m_pWorld;
-                                  if (immediate)
-                                  {
-                                      if (ParkActor(actor))
-                                          return;
-                                      if (actorWorld)
-                                          actorWorld->QueueActorDestruction(actor);
-                                      Disown(actor);
-                                      OnChildDetached(actor);
-                                  }
-                                  else if (auto* code = actor->GetActorCode<MXActorCode_Effect>())
-                                      code->Stop(timeout, true);
-                                  else if (actorWorld)
-                                      actorWorld->QueueActorDestruction(actor);
-                              });
+    MXVisitCopy(instance.m_apEffectActors,
+                [&](MXActorEntry* actor)
+                {
+                    MXWorld* actorWorld = world ? world : actor->m_pWorld;
+                    if (immediate)
+                    {
+                        if (ParkActor(actor))
+                            return;
+                        if (actorWorld)
+                            actorWorld->QueueActorDestruction(actor);
+                        Disown(actor);
+                        OnChildDetached(actor);
+                    }
+                    else if (auto* code = actor->GetActorCode<MXActorCode_Effect>())
+                        code->Stop(timeout, true);
+                    else if (actorWorld)
+                        actorWorld->QueueActorDestruction(actor);
+                });
 }
 
 void MXActorComponent_Effects::ReleaseEffect(const MXProjectData_Core_Raw_Effect* effect, bool stopEmitting,

@@ -6,6 +6,7 @@
 #include "TypeManager/MXTypeManager.h"
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
+#include "codelib/MXVisitCopy.h"
 #include "world/MXWorldImpl.h"
 #include "worldcomponents/MXWorldComponent_NetworkTriggerDispatcher.h"
 
@@ -39,27 +40,13 @@ void MXActorTrigger::Fire(void* payload, MXReflectedDataType* payloadType)
         return;
     }
     // Over a copy: a handler may add or remove listeners of this trigger, or fire it again. Triggers fire
-    // every frame for every actor in contact with something, and few have more than a handful of
-    // listeners: those are copied on the stack.
-    constexpr std::size_t kOnStack = 8;
-    MXActorReactionHandler* onStack[kOnStack];
-    std::vector<MXActorReactionHandler*> onHeap;
-    const std::size_t count = m_apListeners.size();
-    MXActorReactionHandler* const* listeners = onStack;
-    if (count <= kOnStack)
-        std::copy(m_apListeners.begin(), m_apListeners.end(), onStack);
-    else
-    {
-        onHeap = m_apListeners;
-        listeners = onHeap.data();
-    }
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        MXActorReactionHandler* handler = listeners[i];
-        if (std::find(m_apListeners.begin(), m_apListeners.end(), handler) == m_apListeners.end())
-            continue;
-        handler->HandleTrigger(payload, payloadType);
-    }
+    // every frame for every actor in contact with something.
+    MXVisitCopy(m_apListeners,
+                [&](MXActorReactionHandler* handler)
+                {
+                    if (std::find(m_apListeners.begin(), m_apListeners.end(), handler) != m_apListeners.end())
+                        handler->HandleTrigger(payload, payloadType);
+                });
 }
 
 MX_IMPLEMENT_ACTOR_COMPONENT(MXActorComponent_Trigger)
