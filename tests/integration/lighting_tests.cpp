@@ -8,6 +8,7 @@
 #include "ImageChecks.h"
 #include "MXBootstrap.h"
 #include "ProjectData/MXProjectData_Core_RenderConfig.h"
+#include "RenderGL/MXCompiledShaderPass_GL.h"
 #include "RenderGL/MXRenderer_GL.h"
 #include "RenderGL/MXTexture.h"
 #include "Rendering/Handlers/MXHandlerAssets.h"
@@ -29,6 +30,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <unistd.h>
@@ -87,7 +89,57 @@ protected:
             }
         glFinish();
     }
+
+    // The same with the depth and stencil states the device binds for a pass changed by `change` (the
+    // interface binds every pass afresh after the change), then put back.
+    template <typename Change>
+    void DrawAloneWith(MXRenderNodeHandler* handler, MXCompiledShaderPass* pass, Change change)
+    {
+        auto* device = dynamic_cast<MXCompiledShaderPass_GL*>(pass);
+        ASSERT_NE(device, nullptr);
+        MXStateGroupDepthStencil& state = device->GetDepthStencil();
+        const MXStateGroupDepthStencil saved = state;
+        change(state);
+        state.Commit();
+        m_pPipeline->GetRenderInterface()->ResetState();
+        DrawAlone(handler);
+        state = saved;
+        state.Commit();
+        m_pPipeline->GetRenderInterface()->ResetState();
+    }
+
+    // Every texel of a pipeline buffer set to one colour.
+    void Fill(const char* name, const std::array<uint8_t, 4>& colour)
+    {
+        auto* texture = reinterpret_cast<MXTexture*>(m_pPipeline->FindRenderBufferTexture(name));
+        ASSERT_NE(texture, nullptr) << name;
+        glClearTexImage(texture->GetResource(), 0, GL_RGBA, GL_UNSIGNED_BYTE, colour.data());
+    }
+
+    // The stencil of a depth-stencil buffer, row 0 at the top.
+    std::vector<uint8_t> Stencil(const char* name) const
+    {
+        auto* texture = reinterpret_cast<MXTexture*>(m_pPipeline->FindRenderBufferTexture(name));
+        EXPECT_NE(texture, nullptr) << name;
+        if (!texture)
+            return {};
+        std::vector<uint32_t> packed(static_cast<size_t>(texture->GetWidth()) * texture->GetHeight());
+        glGetTextureImage(texture->GetResource(), 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8,
+                          static_cast<GLsizei>(packed.size() * sizeof(uint32_t)), packed.data());
+        std::vector<uint8_t> stencil(packed.size());
+        for (size_t i = 0; i < packed.size(); ++i)
+            stencil[i] = static_cast<uint8_t>(packed[i] & 0xFFu);
+        return stencil;
+    }
 };
+
+// A stencil test no pixel passes.
+void FailEveryStencilTest(MXStateGroupDepthStencil& state)
+{
+    state.m_bStencil = true;
+    state.m_eStencilComparisonFunc_Front = COMPARISON_NEVER;
+    state.m_eStencilComparisonFunc_Back = COMPARISON_NEVER;
+}
 
 // The sample's places (data/objects/actorlayer/start.xml).
 const MXVector3 kNearCubeTop{600.0f, 400.0f, 100.0f};  // prop12, a plain cube in the front row
@@ -204,12 +256,70 @@ TEST_F(LitWorld, TheSunsDepthTestLeavesOutOnlyTheSkyWhichItsPixelStageDropsAnywa
         ASSERT_TRUE(pass->m_DepthStencil.m_bDepth) << "the sun's pass tests depth";
         DrawAlone(directional);
         const tImage tested = Light();
-        pass->m_DepthStencil.m_bDepth = false;
-        pass->m_DepthStencil.Commit();
-        DrawAlone(directional);
+        DrawAloneWith(directional, pass, [](MXStateGroupDepthStencil& state) { state.m_bDepth = false; });
         const tImage untested = Light();
-        pass->m_DepthStencil.m_bDepth = true;
-        pass->m_DepthStencil.Commit();
+        // The changed states are the ones drawn with: failing every pixel leaves only the buffer's clear.
+        DrawAloneWith(directional, pass, FailEveryStencilTest);
+        const tImage none = Light();
+        bool dark = true;
+        for (size_t i = 0; i < none.m_aTexels.size(); i += 4)
+            dark = dark && none.m_aTexels[i] == 0.0f && none.m_aTexels[i + 1] == 0.0f &&
+                   none.m_aTexels[i + 2] == 0.0f;
+        EXPECT_TRUE(dark) << "quality " << quality;
         EXPECT_TRUE(tested.m_aTexels == untested.m_aTexels) << "quality " << quality;
+    }
+}
+
+TEST_F(LitWorld, TheGBufferMarksWhereMeshesAreDrawnAndTheAmbientPassLeavesOutOnlyTheRest)
+{
+    // The stencil's bit 128 lies exactly where a mesh was drawn (albedo alpha 0), under the exclusion
+    // box's bit 1 too.
+    const tTargetImage albedo = ReadPipelineBuffer(*m_pPipeline, "GBuffer_Albedo");
+    const std::vector<uint8_t> stencil = Stencil("GBuffer_Depth");
+    ASSERT_EQ(stencil.size() * 4u, albedo.m_aTexels.size());
+    uint32_t unmarked = 0;
+    uint32_t wrong = 0;
+    uint32_t excludedMeshes = 0;
+    for (size_t i = 0; i < stencil.size(); ++i)
+    {
+        const bool mesh = albedo.m_aTexels[i * 4u + 3u] < 128;
+        const bool marked = (stencil[i] & 128u) != 0;
+        unmarked += !marked;
+        wrong += mesh != marked;
+        excludedMeshes += marked && (stencil[i] & 1u);
+    }
+    EXPECT_EQ(wrong, 0u);
+    ASSERT_GT(unmarked * 10u, stencil.size()) << "a tenth of the screen or more is sky";
+    EXPECT_GT(excludedMeshes, 100u);
+
+    auto* ambient = FindHandler<MXRenderNodeHandler_LPP_Ambient>(m_pPipeline);
+    ASSERT_NE(ambient, nullptr);
+    constexpr std::array<uint8_t, 4> kMagenta = {255, 0, 255, 255};
+    const auto Unfilled = [&kMagenta](const tTargetImage& image)
+    {
+        uint32_t count = 0;
+        for (size_t i = 0; i < image.m_aTexels.size(); i += 4)
+            count += !std::equal(kMagenta.begin(), kMagenta.end(), image.m_aTexels.begin() + i);
+        return count;
+    };
+    for (uint32_t quality : {0u, 1u, 2u})
+    {
+        tQualitySet set("ALQuality", quality);
+        DrawAgain();
+        MXCompiledShaderPass* pass = MXHandlerAssets::BoundPass(ambient->SelectShader());
+        ASSERT_NE(pass, nullptr);
+        ASSERT_TRUE(pass->m_DepthStencil.m_bStencil) << "the ambient pass tests the stencil";
+        Fill("SceneColor", kMagenta);
+        DrawAlone(ambient);
+        const tTargetImage tested = ReadPipelineBuffer(*m_pPipeline, "SceneColor");
+        Fill("SceneColor", kMagenta);
+        DrawAloneWith(ambient, pass, [](MXStateGroupDepthStencil& state) { state.m_bStencil = false; });
+        const tTargetImage untested = ReadPipelineBuffer(*m_pPipeline, "SceneColor");
+        EXPECT_TRUE(tested.m_aTexels == untested.m_aTexels) << "quality " << quality;
+        EXPECT_GT(Unfilled(tested) * 10u, stencil.size()) << "quality " << quality;
+        // The changed states are the ones drawn with: failing every pixel leaves the fill alone.
+        Fill("SceneColor", kMagenta);
+        DrawAloneWith(ambient, pass, FailEveryStencilTest);
+        EXPECT_EQ(Unfilled(ReadPipelineBuffer(*m_pPipeline, "SceneColor")), 0u) << "quality " << quality;
     }
 }

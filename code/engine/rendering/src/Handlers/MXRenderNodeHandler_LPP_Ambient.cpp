@@ -110,7 +110,10 @@ void MXRenderNodeHandler_LPP_Ambient::OnTask_GenerateCommandBuffer(MXRenderInter
     if (m_pInput->m_pCamera && m_pInput->m_pCamera->m_pRenderCamera)
         pInterface->SetCamera(*static_cast<MXRenderCamera*>(m_pInput->m_pCamera->m_pRenderCamera));
     pInterface->ResetRenderTargets();
-    pInterface->SetRenderTarget(0, m_pTarget, true);
+    // The G-buffer's depth-stencil goes with the target: its passes' stencil test can leave out the pixels
+    // no mesh was drawn over before their pixel stage runs.
+    pInterface->SetRenderTarget(0, m_pTarget, false);
+    pInterface->SetDepthBuffer(PinTexture(m_pInput->m_pGBufferDepth), true);
     const tNamedTexture textures[] = {
         {"GBuffer_Ambient", PinTexture(m_pInput->m_pGBufferAmbient)},
         {"LPP_Depth", PinTexture(m_pInput->m_pGBufferDepth)},
