@@ -1,9 +1,11 @@
 // The simulation frame of the sample mission's boss chunk in a full fight: 4 heroes, 300 mobs of the
 // sample's five kinds and 2,000 projectiles in flight, on the real engine and the built game folder. One
 // frame is what the program's loop runs for the simulation (input, the game logic with its world, particles,
-// animation and physics, in that order); drawing, the interface, sound and video are left out. Reported
-// against the 16.7 ms of a 60 Hz frame, with the heap allocations per frame once warm. Run it on one core
-// as the figure is meant: `taskset -c 0 Kelvaran_mission_frame_bench`.
+// animation and physics, in that order); drawing, sound and video are left out. The interface still runs
+// after it, as in the program, but untimed and uncounted: the mission queues the HUD's update for it every
+// frame, and a queue nothing takes grows without end. Reported against the 16.7 ms of a 60 Hz frame, with
+// the heap allocations per frame once warm. Run it on one core as the figure is meant:
+// `taskset -c 0 Kelvaran_mission_frame_bench`.
 #include "Framework/MXSimulationTime.h"
 #include "Framework/MXTime.h"
 #include "JobSystem/MXJobSystem.h"
@@ -29,11 +31,13 @@
 namespace
 {
 std::atomic<uint64_t> g_ulAllocations{0};
+std::atomic<bool> g_bCounting{true};
 } // namespace
 
 void* operator new(std::size_t size)
 {
-    g_ulAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_bCounting.load(std::memory_order_relaxed))
+        g_ulAllocations.fetch_add(1, std::memory_order_relaxed);
     if (void* memory = std::malloc(size ? size : 1))
         return memory;
     throw std::bad_alloc();
@@ -77,18 +81,30 @@ struct tSimulationProcess
     const char* m_szName;
 };
 
-// The simulation's processes in the program's update order.
-std::vector<tSimulationProcess> SimulationProcesses()
+// The program's processes of these types, in its update order.
+template <std::size_t tCount>
+std::vector<tSimulationProcess> FindProcesses(const char* const (&names)[tCount])
 {
     std::vector<tSimulationProcess> processes;
     auto* instance = MXProjectData_Core_FrameworkInstance::FindByName("Kelvaran");
     if (!instance || !instance->m_pConfig)
         return processes;
     for (MXProjectData_Core_ProcessInstance* process : instance->m_pConfig->m_apProcess)
-        for (const char* name : kSimulationProcesses)
+        for (const char* name : names)
             if (process && process->m_pProcess && process->m_strProcessTypeName == name)
                 processes.push_back({process->m_pProcess, name});
     return processes;
+}
+
+// One process's update as the process manager runs it.
+void RunProcess(MXProcess& process)
+{
+    MXMessageInterface* messages = MXMessageInterface::GetInterface();
+    messages->ProcessIncomingMessages();
+    process.PushMemoryArea();
+    process.Update();
+    process.PopMemoryArea();
+    messages->FlushOutgoingMessages();
 }
 
 // One simulation frame as the process manager runs it, the drawing processes skipped; each process's time
@@ -98,16 +114,10 @@ void RunSimulationFrame(const std::vector<tSimulationProcess>& processes, std::v
     MXTime::Update();
     MXSimulationTime::Update();
     MXFramework::GetInstance()->GetJobSystem()->Update();
-    MXMessageInterface* messages = MXMessageInterface::GetInterface();
     for (std::size_t i = 0; i < processes.size(); ++i)
     {
         const auto start = std::chrono::steady_clock::now();
-        messages->ProcessIncomingMessages();
-        MXProcess* process = processes[i].m_pProcess;
-        process->PushMemoryArea();
-        process->Update();
-        process->PopMemoryArea();
-        messages->FlushOutgoingMessages();
+        RunProcess(*processes[i].m_pProcess);
         spent[i] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 }
@@ -179,10 +189,14 @@ struct tBossFight
         }
         if (Flying() != kProjectiles)
             return "not every shot was spawned";
-        m_apProcesses = SimulationProcesses();
+        m_apProcesses = FindProcesses(kSimulationProcesses);
         m_afSpent.assign(m_apProcesses.size(), 0.0);
         if (m_apProcesses.size() != std::size(kSimulationProcesses))
             return "the program's simulation processes were not found";
+        const std::vector<tSimulationProcess> interface = FindProcesses({"MXInterfaceProcess"});
+        if (interface.size() != 1)
+            return "the program's interface process was not found";
+        m_pInterface = interface[0].m_pProcess;
         return {};
     }
 
@@ -196,7 +210,8 @@ struct tBossFight
                     visit(*shot);
     }
 
-    void Frame()
+    // `state` is the running measurement, which the interface's update is kept out of; null while warming up.
+    void Frame(benchmark::State* state = nullptr)
     {
         RunSimulationFrame(m_apProcesses, m_afSpent);
         // Turned back at the edge of the fight rather than despawned: the count stays at 2,000.
@@ -208,6 +223,13 @@ struct tBossFight
                     (x < -kShotReach && shot.m_vFlightDirection.x < 0.0f))
                     shot.m_vFlightDirection.x = -shot.m_vFlightDirection.x;
             });
+        if (state)
+            state->PauseTiming();
+        g_bCounting = false;
+        RunProcess(*m_pInterface);
+        g_bCounting = true;
+        if (state)
+            state->ResumeTiming();
     }
 
     int Flying()
@@ -222,6 +244,7 @@ struct tBossFight
     GHProjectData_Projectile m_Projectile;
     MXProjectData_Core_Raw_ActorPrefab* m_pPellet = nullptr;
     std::vector<tSimulationProcess> m_apProcesses;
+    MXProcess* m_pInterface = nullptr;
     std::vector<double> m_afSpent; // seconds per process, in update order
 };
 
@@ -240,13 +263,15 @@ void BM_BossChunkSimulationFrame(benchmark::State& state)
         state.SkipWithError(error.c_str());
         return;
     }
-    // Five seconds to warm up: paths found, pools and scratch lists grown, the mobs in the fight.
-    for (int frame = 0; frame < 300; ++frame)
+    // Eighty seconds to warm up: the mobs in the fight, paths found, pools and scratch lists grown. Pools of
+    // animation tasks grow whenever more plays of one clip overlap than ever before, which in this fight last
+    // happens about seventy seconds in; a steady allocation would still show in every frame after.
+    for (int frame = 0; frame < 4800; ++frame)
         fight.Frame();
     fight.m_afSpent.assign(fight.m_afSpent.size(), 0.0);
     const uint64_t before = g_ulAllocations.load();
     for (auto _ : state)
-        fight.Frame();
+        fight.Frame(&state);
     const double frames = static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] = static_cast<double>(g_ulAllocations.load() - before) / frames;
     state.counters["shots_flying"] = fight.Flying();
