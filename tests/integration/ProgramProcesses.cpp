@@ -184,8 +184,10 @@ bool StartLanPair(tLanPair& pair, const char* tag, const std::vector<std::string
     const std::string port = LanPortFor(tag);
     const std::string data =
         std::string(MX_TEST_BINARY_DIR) + "/test-tmp/" + tag + "-" + std::to_string(getpid());
+    // Paced frames: the tests wait for the programs' reports, which come with updates on a clock, and a
+    // program drawing as fast as it can meanwhile takes the cores from its peer and the other suites.
     const std::vector<std::string> common = {"KELVARAN_LAN=loopback", "KELVARAN_LAN_PORT=" + port,
-                                             "XDG_DATA_HOME=" + data, "KELVARAN_UNPACED=1"};
+                                             "XDG_DATA_HOME=" + data, "KELVARAN_UNPACED=0"};
     if (chdir(MX_DATA_DIR) != 0)
     {
         failure = "no data folder " MX_DATA_DIR;

@@ -184,9 +184,12 @@ TEST(CoopPrograms, ThreeJoinersTakeSlotsOneToThreeShareNamesAndKeysAFourthIsRefu
     }
     mark("the lost host");
     deadline = within(60);
+    std::vector<tProcess*> stopping;
+    for (tProcess& client : clients)
+        stopping.push_back(&client);
+    const std::vector<int> codes = StopPrograms(stopping, deadline);
     for (size_t i = 0; i < clients.size(); ++i)
-        EXPECT_EQ(StopProgram(clients[i], deadline), 0) << joiners[i].m_szName << "\n"
-                                                        << clients[i].m_strOutput;
+        EXPECT_EQ(codes[i], 0) << joiners[i].m_szName << "\n" << clients[i].m_strOutput;
 }
 
 // The actor inspector opened in a running mission program: the "inspect" command puts it over the mission,
@@ -226,6 +229,7 @@ TEST(CoopPrograms, TheInspectorOpensOverTheRunningMissionAndEscapeEndsIt)
     EXPECT_NE(host.m_strOutput.find("LAN play: inspecting\n", from), std::string::npos)
         << "Escape ended the inspector\n"
         << host.m_strOutput;
-    EXPECT_EQ(StopProgram(two.m_Pair.m_Joiner, deadline), 0) << two.m_Pair.m_Joiner.m_strOutput;
-    EXPECT_EQ(StopProgram(host, deadline), 0) << host.m_strOutput;
+    const std::vector<int> codes = StopPrograms({&two.m_Pair.m_Joiner, &host}, deadline);
+    EXPECT_EQ(codes[0], 0) << two.m_Pair.m_Joiner.m_strOutput;
+    EXPECT_EQ(codes[1], 0) << host.m_strOutput;
 }
