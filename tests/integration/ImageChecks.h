@@ -34,14 +34,14 @@ template <typename T> inline T* FindHandler(MXRenderPipelineImpl* pipeline)
     return nullptr;
 }
 
-// The sample game started offscreen and drawn 60 frames, with the one camera its pipeline draws from; shut
-// down at the end.
-class SampleWorldImageTest : public ::testing::Test
+// The sample game started offscreen and drawn 60 frames at the suites' small size, with the one camera its
+// pipeline draws from; shut down at the end. A test that looks at the picture draws it at the player's size
+// first (the player's default, as no profile is loaded here).
+class SampleWorldTest : public ::testing::Test
 {
-    // It looks at the picture.
-    tPlayersPictureSize m_PlayersPictureSize;
-
 protected:
+    static constexpr tPictureSize kPlayersSize{1280, 720};
+
     void SetUp() override
     {
         ASSERT_EQ(chdir(MX_DATA_DIR), 0);
@@ -61,6 +61,13 @@ protected:
         delete m_Engine.m_pResources;
     }
 
+    // The picture at the player's size, drawn as often as after a change of settings, so that every pass
+    // holds what it drew at that size.
+    void DrawAtPlayersSize()
+    {
+        ASSERT_TRUE(DrawPictureAt(m_Engine.m_pFramework, kPlayersSize));
+        DrawAgain();
+    }
     // A few more frames, so every recording sees what changed.
     void DrawAgain()
     {
@@ -86,4 +93,16 @@ protected:
     tSampleEngine m_Engine;
     MXRenderPipelineImpl* m_pPipeline = nullptr;
     MXRenderCamera* m_pCamera = nullptr;
+};
+
+// The sample world for tests that all look at the picture.
+class SampleWorldImageTest : public SampleWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        SampleWorldTest::SetUp();
+        if (!HasFatalFailure())
+            DrawAtPlayersSize();
+    }
 };

@@ -13,10 +13,13 @@
 #include "Platform/MXPlatformServiceLan.h"
 #include "PlatformSDL/MXInputProviders_SDL.h"
 #include "Reflection/MXReflectionInterface.h"
+#include "Rendering/MXRenderInterfaceProvider.h"
+#include "Rendering/MXRendererInterface.h"
 #include "ResourceSystem/MXResourceSystem_Impl.h"
 #include "ScopedEnv.h"
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 // The suites' environment draws a small picture (KELVARAN_RENDER_SIZE) on the software rasteriser's calling
@@ -27,6 +30,44 @@ struct tPlayersPictureSize
     tScopedEnv m_Size{"KELVARAN_RENDER_SIZE", nullptr};
     tScopedEnv m_RasteriserThreads{"LP_NUM_THREADS", nullptr};
 };
+
+// A booted program's picture size changed between frames, the way the options apply a display mode: a test
+// reaches its screen at the suites' small size and draws at the player's size only the frames it reads.
+struct tPictureSize
+{
+    uint32_t m_ulWidth = 0;
+    uint32_t m_ulHeight = 0;
+    bool operator==(const tPictureSize&) const = default;
+};
+
+// The back buffer's size now; zero without a renderer.
+inline tPictureSize DrawnPictureSize()
+{
+    int32_t width = 0, height = 0;
+    if (MXRendererInterface* renderer = MXRendererInterface::GetInstance())
+        static_cast<void>(renderer->GetBackBufferInfo(width, height));
+    return {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+}
+
+// Draws at this size from the next frame on: runs frames until the back buffer has it, and one more, so that
+// the movies laid out for the size are drawn at it too. False when the size never comes.
+inline bool DrawPictureAt(MXFramework* framework, tPictureSize size, int32_t windowStyle = 1)
+{
+    MXRendererInterface* renderer = MXRendererInterface::GetInstance();
+    if (!renderer)
+        return false;
+    renderer->SetDisplayMode(MXDisplayMode{size.m_ulWidth, size.m_ulHeight, 60, 1, 0}, windowStyle);
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        framework->RunFrame();
+        if (DrawnPictureSize() == size)
+        {
+            framework->RunFrame();
+            return true;
+        }
+    }
+    return false;
+}
 
 struct tSampleEngine
 {

@@ -53,9 +53,6 @@ constexpr float kStep = 1.0f / 30.0f;
 
 class FrontEndTest : public ::testing::Test, protected tStateSteps
 {
-    // It looks at the picture.
-    tPlayersPictureSize m_PlayersPictureSize;
-
 protected:
     FrontEndTest() : tStateSteps("front end", kStep) {}
     void SetUp() override
@@ -96,9 +93,9 @@ protected:
             y += above.m_dY;
         }
         // The picture's size: offscreen the window itself is a stand-in of 1x1.
-        const GHPlayerConfigSettings* settings = m_pEngine->Session()->GetConfigSettings();
-        const int width = static_cast<int>(settings->m_ulResolution_Width);
-        const int height = static_cast<int>(settings->m_ulResolution_Height);
+        const tPictureSize drawn = DrawnPictureSize();
+        const int width = static_cast<int>(drawn.m_ulWidth);
+        const int height = static_cast<int>(drawn.m_ulHeight);
         float stageWidth = 0.0f, stageHeight = 0.0f;
         runtime->GetStageSize(stageWidth, stageHeight);
         const double scale = std::min(width / stageWidth, height / stageHeight);
@@ -192,10 +189,24 @@ protected:
             }
         return count;
     }
+    // The screens are reached at the suites' small size; the frames whose glyphs are counted are drawn at
+    // the size the profile stores, as the player sees them.
+    void DrawAt(tPictureSize size)
+    {
+        const GHPlayerConfigSettings* settings = m_pEngine->Session()->GetConfigSettings();
+        ASSERT_TRUE(DrawPictureAt(m_pFramework, size, static_cast<int32_t>(settings->m_ulWindowStyle)));
+    }
+    tPictureSize PlayersSize() const
+    {
+        const GHPlayerConfigSettings* settings = m_pEngine->Session()->GetConfigSettings();
+        return {settings->m_ulResolution_Width, settings->m_ulResolution_Height};
+    }
+
     // Through the keyboard to the main menu and the hero selection, reading each screen's texts in the
     // language of the locale and their glyphs on the picture.
     void ExpectReadableScreens(const char* singlePlayer, const char* chooseHero, const char* gunner)
     {
+        const tPictureSize small = DrawnPictureSize();
         ASSERT_TRUE(WaitFor<GHGameState_BumperVideo>());
         TapKey(SDL_SCANCODE_ESCAPE);
         ASSERT_TRUE(WaitFor<GHGameStateInterface_MainMenu_PressStart>());
@@ -204,9 +215,11 @@ protected:
         Frames(15);
         MXInterface* menu = Top<GHGameStateInterface_MainMenu>()->GetMovie();
         EXPECT_EQ(Text(menu, "menu.button_singleplayer.label"), singlePlayer);
+        ASSERT_NO_FATAL_FAILURE(DrawAt(PlayersSize()));
         // The "single player" label: menu (80, 190) + row 76 + (28, 12), 400 x 40.
         EXPECT_GT(BrightPixels(108.0f, 278.0f, 508.0f, 318.0f), 100u);
         EXPECT_EQ(BrightPixels(600.0f, 300.0f, 1200.0f, 600.0f), 0u) << "the empty right half stays dark";
+        ASSERT_NO_FATAL_FAILURE(DrawAt(small));
         TapKey(SDL_SCANCODE_RETURN);
         ASSERT_TRUE(WaitFor<GHGameStateInterface_CharSelection>());
         auto* selection = Top<GHGameStateInterface_CharSelection>();
@@ -214,6 +227,7 @@ protected:
         Frames(15);
         EXPECT_EQ(Text(selection->GetMovie(), "title"), chooseHero);
         EXPECT_EQ(Text(selection->GetMovie(), "hero.heroName"), gunner);
+        ASSERT_NO_FATAL_FAILURE(DrawAt(PlayersSize()));
         EXPECT_GT(BrightPixels(80.0f, 40.0f, 880.0f, 110.0f), 200u) << "the title";
         EXPECT_GT(BrightPixels(184.0f, 154.0f, 604.0f, 214.0f), 100u) << "the hero's name";
     }

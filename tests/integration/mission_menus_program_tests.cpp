@@ -51,9 +51,6 @@ constexpr int32_t kKeyK = 37;
 // first saved.
 class MissionMenusTest : public testing::Test
 {
-    // It looks at the picture.
-    tPlayersPictureSize m_PlayersPictureSize;
-
 protected:
     void SetUp() override { ASSERT_EQ(chdir(MX_DATA_DIR), 0); }
     void TearDown() override
@@ -257,6 +254,10 @@ TEST_F(MissionMenusTest, ATestedResolutionCancelledByEscapeRestoresTheStoredMode
     ASSERT_NE(options, nullptr);
     ASSERT_TRUE(RunUntil([&] { return Text(options->GetMovie(), "row_master.value") == "100"; }, 2.0f));
     GHPlayerConfigSettings* settings = GHGameSession::GetInstance()->GetConfigSettings();
+    // The window shows the stored mode: the suites' small picture is made the stored one.
+    const tPictureSize drawn = DrawnPictureSize();
+    settings->m_ulResolution_Width = drawn.m_ulWidth;
+    settings->m_ulResolution_Height = drawn.m_ulHeight;
     const MXDisplayMode stored{settings->m_ulResolution_Width, settings->m_ulResolution_Height,
                                settings->m_ulResolution_RefreshRate,
                                settings->m_ulResolution_RefreshRate_Denominator, 0};
@@ -376,6 +377,41 @@ constexpr tScreenCheck kScreens[] = {
 class MenuScreensDrawnTest : public MissionMenusTest
 {
 protected:
+    static constexpr tPictureSize kSizes[] = {{1920, 1080}, {1280, 720}};
+
+    // The profile stores the first size, as the options do; the window takes it at the next start-ups. The
+    // answer is the suites' small size, which this start drew.
+    tPictureSize StoreTheFirstSize()
+    {
+        Boot();
+        const tPictureSize small = DrawnPictureSize();
+        GHPlayerConfigSettings* settings = GHGameSession::GetInstance()->GetConfigSettings();
+        settings->m_ulResolution_Width = kSizes[0].m_ulWidth;
+        settings->m_ulResolution_Height = kSizes[0].m_ulHeight;
+        GHGameSession::GetInstance()->SaveProfile(false);
+        EXPECT_TRUE(RunUntil([&] { return GHGameSession::GetInstance()->IsSavingDone(); }));
+        Shutdown();
+        return small;
+    }
+    // A start-up at the stored size (the suites' small size set aside for it), with the start state's sample
+    // panel put away so that only the screen shows.
+    void BootAtTheStoredSize()
+    {
+        {
+            tScopedEnv storedSize("KELVARAN_RENDER_SIZE", nullptr);
+            Boot();
+        }
+        Frames(2);
+        EXPECT_EQ(DrawnPictureSize(), kSizes[0]) << "the window takes the size the profile stores";
+        for (const auto& movie : MXInterfaceProcess::GetInstance()->GetInterfaces())
+            movie->GetRootElement()->SetVisible(false);
+    }
+    // Screens are brought up at the small size: only the frames read are drawn at the size checked.
+    void DrawAt(tPictureSize size)
+    {
+        const auto style = int32_t(GHGameSession::GetInstance()->GetConfigSettings()->m_ulWindowStyle);
+        ASSERT_TRUE(DrawPictureAt(m_pFramework, size, style)) << size.m_ulWidth << "x" << size.m_ulHeight;
+    }
     tTargetImage Presented() const
     {
         MXRenderWindow* swapChain = static_cast<MXRenderPipelineImpl*>(m_Engine.m_pPipeline)->GetSwapChain();
@@ -402,49 +438,35 @@ protected:
 };
 } // namespace
 
-// Every screen over the booted sample, at 1280x720 and 1920x1080, in English and German: its title's glyphs
+// Every screen over the booted sample, at 1920x1080 and 1280x720, in English and German: its title's glyphs
 // are drawn in its title field. With MX_MENU_SHOTS=<folder> each picture is also written there.
 TEST_F(MenuScreensDrawnTest, EachScreenDrawsItsTitleAtBothSizesInEnglishAndGerman)
 {
     unsetenv("KELVARAN_MISSION");
     const char* shots = std::getenv("MX_MENU_SHOTS");
-    const struct
-    {
-        uint32_t m_ulWidth, m_ulHeight;
-    } sizes[] = {{1280, 720}, {1920, 1080}};
+    const tPictureSize small = StoreTheFirstSize();
     for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8"})
-        for (const auto& size : sizes)
-        {
-            SCOPED_TRACE(std::string(locale) + " " + std::to_string(size.m_ulWidth));
-            tScopedEnv language("LC_ALL", locale);
-            // The window takes the size the profile stores: store it, then start again.
-            Boot();
-            GHPlayerConfigSettings* settings = GHGameSession::GetInstance()->GetConfigSettings();
-            settings->m_ulResolution_Width = size.m_ulWidth;
-            settings->m_ulResolution_Height = size.m_ulHeight;
-            GHGameSession::GetInstance()->SaveProfile(false);
-            ASSERT_TRUE(RunUntil([&] { return GHGameSession::GetInstance()->IsSavingDone(); }));
-            Shutdown();
-            Boot();
-            Frames(2);
-            // The start state's sample panel is put away so that only the screen shows.
-            for (const auto& movie : MXInterfaceProcess::GetInstance()->GetInterfaces())
-                movie->GetRootElement()->SetVisible(false);
-            // The co-op lobby seats the first engaged player, as press start engages it.
-            MXPlatformServiceUser* users = MXPlatformServices::GetInstance()->GetUserService();
-            const MXRefPtr<MXPlatform_Controller> pad(new MXPlatformController_SDL(
-                1, MX_CONTROLLER_KIND_GAMEPAD, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, 0, true,
-                MX_CONTROLLER_NO_USER));
-            MXPlatform_Player* engaged = users->GetFirstActivePlayer()
-                                             ? nullptr
-                                             : users->CreatePlayer(users->GetLocalUser(), pad.get());
+    {
+        SCOPED_TRACE(locale);
+        tScopedEnv language("LC_ALL", locale);
+        ASSERT_NO_FATAL_FAILURE(BootAtTheStoredSize());
+        ASSERT_NO_FATAL_FAILURE(DrawAt(small));
+        // The co-op lobby seats the first engaged player, as press start engages it.
+        MXPlatformServiceUser* users = MXPlatformServices::GetInstance()->GetUserService();
+        const MXRefPtr<MXPlatform_Controller> pad(new MXPlatformController_SDL(
+            1, MX_CONTROLLER_KIND_GAMEPAD, MX_CONTROLLER_PROVIDER_SDLGAMECONTROLLER, 0, true,
+            MX_CONTROLLER_NO_USER));
+        MXPlatform_Player* engaged =
+            users->GetFirstActivePlayer() ? nullptr : users->CreatePlayer(users->GetLocalUser(), pad.get());
+        for (const tPictureSize& size : kSizes)
             for (const tScreenCheck& screen : kScreens)
             {
-                SCOPED_TRACE(screen.m_szState);
+                SCOPED_TRACE(std::string(screen.m_szState) + " " + std::to_string(size.m_ulWidth));
                 MXGameState* state = CloneStateDefinition(screen.m_szState);
                 ASSERT_NE(state, nullptr);
                 m_pStates->AddStateToStack(state, true);
                 Frames(30); // the results open after half a second
+                ASSERT_NO_FATAL_FAILURE(DrawAt(size));
                 const tTargetImage shown = Presented();
                 ASSERT_EQ(shown.m_ulWidth, size.m_ulWidth);
                 ASSERT_EQ(shown.m_ulHeight, size.m_ulHeight);
@@ -459,18 +481,19 @@ TEST_F(MenuScreensDrawnTest, EachScreenDrawsItsTitleAtBothSizesInEnglishAndGerma
                     EXPECT_TRUE(MXWritePNG(file, shown.m_ulWidth, shown.m_ulHeight, rgba, error)) << error;
                 }
                 // The next screen replaces it.
+                ASSERT_NO_FATAL_FAILURE(DrawAt(small));
                 m_pStates->PopUntil(m_pStates->GetBottomState());
                 Frames(2);
             }
-            // The player is the test's: out of the session's slots, then gone.
-            for (uint32_t slot = 0; slot < GHGameSession::kPlayerSlots; ++slot)
-                if (engaged && GHGameSession::GetInstance()->GetPlatformPlayer(slot) == engaged)
-                    GHGameSession::GetInstance()->RemoveUIPlayer(slot);
-            if (engaged)
-                users->RemovePlayer(engaged);
-            delete engaged;
-            Shutdown();
-        }
+        // The player is the test's: out of the session's slots, then gone.
+        for (uint32_t slot = 0; slot < GHGameSession::kPlayerSlots; ++slot)
+            if (engaged && GHGameSession::GetInstance()->GetPlatformPlayer(slot) == engaged)
+                GHGameSession::GetInstance()->RemoveUIPlayer(slot);
+        if (engaged)
+            users->RemovePlayer(engaged);
+        delete engaged;
+        Shutdown();
+    }
 }
 
 // The boxes of the platform events over the booted sample, at both sizes in English and German: the
@@ -481,63 +504,57 @@ TEST_F(MenuScreensDrawnTest, ThePlatformEventBoxesDrawTheirMessageAtBothSizesInE
     const char* shots = std::getenv("MX_MENU_SHOTS");
     // The box's message field: box (290, 210) + text (120, 36), 550 x 150 on the stage.
     constexpr tScreenCheck kMessage = {"message", 410.0f, 246.0f, 960.0f, 396.0f};
+    const tPictureSize small = StoreTheFirstSize();
     for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8"})
-        for (const uint32_t width : {1280u, 1920u})
+    {
+        SCOPED_TRACE(locale);
+        tScopedEnv language("LC_ALL", locale);
+        ASSERT_NO_FATAL_FAILURE(BootAtTheStoredSize());
+        ASSERT_NO_FATAL_FAILURE(DrawAt(small));
+        MXPlatformServiceUser* users = MXPlatformServices::GetInstance()->GetUserService();
+        std::vector<MXRefPtr<MXPlatform_Controller>> controllers;
+        MXPlatformServices::GetInstance()->GetInputService()->GetControllers(controllers);
+        ASSERT_FALSE(controllers.empty());
+        std::unique_ptr<MXPlatform_Player> player(
+            users->CreatePlayer(users->GetLocalUser(), controllers.front().get()));
+        ASSERT_NE(player, nullptr);
+        const struct
         {
-            SCOPED_TRACE(std::string(locale) + " " + std::to_string(width));
-            tScopedEnv language("LC_ALL", locale);
-            Boot();
-            GHPlayerConfigSettings* settings = GHGameSession::GetInstance()->GetConfigSettings();
-            settings->m_ulResolution_Width = width;
-            settings->m_ulResolution_Height = width * 9 / 16;
-            GHGameSession::GetInstance()->SaveProfile(false);
-            ASSERT_TRUE(RunUntil([&] { return GHGameSession::GetInstance()->IsSavingDone(); }));
-            Shutdown();
-            Boot();
-            Frames(2);
-            for (const auto& movie : MXInterfaceProcess::GetInstance()->GetInterfaces())
-                movie->GetRootElement()->SetVisible(false);
-            MXPlatformServiceUser* users = MXPlatformServices::GetInstance()->GetUserService();
-            std::vector<MXRefPtr<MXPlatform_Controller>> controllers;
-            MXPlatformServices::GetInstance()->GetInputService()->GetControllers(controllers);
-            ASSERT_FALSE(controllers.empty());
-            std::unique_ptr<MXPlatform_Player> player(
-                users->CreatePlayer(users->GetLocalUser(), controllers.front().get()));
-            ASSERT_NE(player, nullptr);
-            const struct
-            {
-                const char* m_szName;
-                std::function<MXGameState*()> m_Make;
-            } boxes[] = {
-                {"controller_disconnected",
-                 [&] { return new GHGameState_HandleControllerDisconnect(player.get(), true); }},
-                {"signed_out", [&] { return new GHGameState_HandleConfirmNewUser(player.get(), false); }},
-            };
+            const char* m_szName;
+            std::function<MXGameState*()> m_Make;
+        } boxes[] = {
+            {"controller_disconnected",
+             [&] { return new GHGameState_HandleControllerDisconnect(player.get(), true); }},
+            {"signed_out", [&] { return new GHGameState_HandleConfirmNewUser(player.get(), false); }},
+        };
+        for (const tPictureSize& size : kSizes)
             for (const auto& box : boxes)
             {
-                SCOPED_TRACE(box.m_szName);
-                MXGameState* state = box.m_Make();
-                m_pStates->AddStateToStack(state, true);
+                SCOPED_TRACE(std::string(box.m_szName) + " " + std::to_string(size.m_ulWidth));
+                m_pStates->AddStateToStack(box.m_Make(), true);
                 Frames(10);
+                ASSERT_NO_FATAL_FAILURE(DrawAt(size));
                 const tTargetImage shown = Presented();
-                ASSERT_EQ(shown.m_ulWidth, width);
-                EXPECT_GT(BrightTexels(shown, kMessage), 300u * width / 1280u) << "the message's glyphs";
+                ASSERT_EQ(shown.m_ulWidth, size.m_ulWidth);
+                EXPECT_GT(BrightTexels(shown, kMessage), 300u * size.m_ulWidth / 1280u)
+                    << "the message's glyphs";
                 if (shots)
                 {
                     std::vector<uint8_t> rgba(shown.m_aTexels.begin(), shown.m_aTexels.end());
                     std::string error;
                     const std::string file = std::string(shots) + "/platformevent_" + box.m_szName + "_" +
-                                             std::string(locale).substr(0, 2) + "_" + std::to_string(width) +
-                                             ".png";
+                                             std::string(locale).substr(0, 2) + "_" +
+                                             std::to_string(size.m_ulWidth) + ".png";
                     EXPECT_TRUE(MXWritePNG(file, shown.m_ulWidth, shown.m_ulHeight, rgba, error)) << error;
                 }
+                ASSERT_NO_FATAL_FAILURE(DrawAt(small));
                 m_pStates->PopUntil(m_pStates->GetBottomState());
                 Frames(2);
             }
-            users->RemovePlayer(player.get());
-            player.reset();
-            Shutdown();
-        }
+        users->RemovePlayer(player.get());
+        player.reset();
+        Shutdown();
+    }
 }
 
 // F1 in the mission opens the tutorial pages over the frozen world and Enter closes them; F1 in the pause

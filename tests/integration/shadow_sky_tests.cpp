@@ -34,7 +34,7 @@ const MXVector3 kShadowed{426.0f, 265.0f, 0.0f};   // the floor just past it, aw
 const MXVector3 kPastShadow{426.0f, 350.0f, 0.0f}; // further on, beyond its shadow's reach
 const MXVector3 kSunSide{320.0f, 150.0f, 0.0f};    // the floor beside it, toward the sun
 
-class ShadowSkyWorld : public SampleWorldImageTest
+class ShadowSkyWorld : public SampleWorldTest
 {
 protected:
     // The sample set's config of that order made active, and the handler made to read it again.
@@ -52,6 +52,7 @@ protected:
 
 TEST_F(ShadowSkyWorld, APropsShadowFallsOnTheFloorAwayFromTheSun)
 {
+    ASSERT_NO_FATAL_FAILURE(DrawAtPlayersSize());
     auto* cameras = FindHandler<MXRenderNodeHandler_CalculateShadowCameras>(m_pPipeline);
     auto* shadowMap = FindHandler<MXRenderNodeHandler_Draw_MeshShape_EditorShadowPawns>(m_pPipeline);
     ASSERT_TRUE(cameras && shadowMap);
@@ -87,6 +88,7 @@ TEST_F(ShadowSkyWorld, APropsShadowFallsOnTheFloorAwayFromTheSun)
 
 TEST_F(ShadowSkyWorld, TheSkyFillsTheBackgroundAndTheSwitchOrAMissingCubeMapMakeItBlack)
 {
+    ASSERT_NO_FATAL_FAILURE(DrawAtPlayersSize());
     auto* sky = FindHandler<MXRenderNodeHandler_CubeSky>(m_pPipeline);
     ASSERT_NE(sky, nullptr);
     EXPECT_EQ(sky->GetSkyAsset(), MXProjectData_Core_Raw_Texture::FindByName("sky_cubemap"));
@@ -120,6 +122,7 @@ TEST_F(ShadowSkyWorld, TheSkyFillsTheBackgroundAndTheSwitchOrAMissingCubeMapMake
 
 TEST_F(ShadowSkyWorld, OcclusionDarkensTheFootOfAPropAndLeavesOpenFloorAlone)
 {
+    ASSERT_NO_FATAL_FAILURE(DrawAtPlayersSize());
     // Drawn at half the screen's size in each direction and read back as the light pass samples it.
     const tImage occlusion = Target("SSAO");
     EXPECT_EQ(occlusion.m_ulWidth * 2, Presented().m_ulWidth);
@@ -258,6 +261,7 @@ TEST_F(ShadowSkyWorld, APassThroughDepthOfFieldDrawsNothingAndTheScreenStillShow
 
 TEST_F(ShadowSkyWorld, GradingAloneByANeutralGradeCopiesTheSceneAndLeavesWhatItsPassDraws)
 {
+    ASSERT_NO_FATAL_FAILURE(DrawAtPlayersSize());
     auto* aa = FindHandler<MXRenderNodeHandler_AA>(m_pPipeline);
     ASSERT_NE(aa, nullptr);
     Select<MXRenderNodeHandler_AA>("FXAA", 0);

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,13 +156,30 @@ TEST(AttractAtStartup, TheVideoLoopsOverASilencedGameUntilInputAfterItsFirstSeco
     attract->HandleInput(&input);
     EXPECT_FALSE(attract->IsFinished()) << "input in the first second is ignored";
 
-    // The attract video lasts a second of the player's own clock: it starts again when it ends.
-    const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(3500))
+    // The delay is counted in the state's own updates, one short of it input is still ignored. The video
+    // (a second of the player's clock) is seen to end and start again. Wall time only bounds the wait:
+    // the decoder works beside the frames at whatever pace the machine allows.
+    const int delayUpdates =
+        static_cast<int>(std::ceil(GHGameState_Attract::kInputDelay / tBumperRun::kStep));
+    int updates = 0;
+    bool ended = false;
+    bool restarted = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((updates < delayUpdates || !restarted) && std::chrono::steady_clock::now() < deadline)
     {
         run.m_pFramework->RunFrame();
+        ended = ended || attract->GetPlayer()->GetState() == MXVideoPlayerManagerInterface::PLAYER_STOPPED;
         attract->OnUpdate(tBumperRun::kStep);
+        restarted = restarted || (ended && attract->GetPlayer()->GetState() ==
+                                               MXVideoPlayerManagerInterface::PLAYER_PLAYING);
+        if (++updates == delayUpdates - 1)
+        {
+            attract->HandleInput(&input);
+            EXPECT_FALSE(attract->IsFinished()) << "input just before the first second is ignored";
+        }
     }
+    ASSERT_TRUE(ended) << "the video did not end in " << updates << " updates";
+    ASSERT_TRUE(restarted) << "and starts again";
     EXPECT_FALSE(attract->IsFinished());
     EXPECT_EQ(attract->GetPlayer()->GetState(), MXVideoPlayerManagerInterface::PLAYER_PLAYING);
 
