@@ -266,6 +266,31 @@ TEST_F(RenderWindowTest, WithoutWindowSystemTheSwapChainIsAnOffscreenTarget)
     m_pRenderer->DestroyRenderWindow(window);
 }
 
+// A software driver draws behind the program; a present lets at most one frame wait behind the one being
+// drawn, so what a frame handed in is finished once the next frame is presented, and the driver's queue
+// (and the memory it keeps for it) stays that short on a busy machine.
+TEST_F(RenderWindowTest, APresentWaitsUntilTheFrameBeforeItIsDrawn)
+{
+    StartRenderer(false);
+    m_pRenderer->SetPacedPresents(false);
+    MXRenderWindow* window = m_pProcess->CreateRenderWindow(1024, 1024, 1, "Offscreen", nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        const float colour[4] = {0.25f * static_cast<float>(frame), 1.0f, 0.0f, 1.0f};
+        glClearNamedFramebufferfv(window->m_uBackBufferFramebuffer, GL_COLOR, 0, colour);
+        GLsync handedIn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        m_pRenderer->Present(window);
+        m_pRenderer->Present(window);
+        EXPECT_EQ(glClientWaitSync(handedIn, 0, 0), static_cast<GLenum>(GL_ALREADY_SIGNALED))
+            << "the frame before the last present is finished";
+        glDeleteSync(handedIn);
+    }
+    m_pRenderer->DestroyRenderWindow(window);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // Offscreen, the frame loop runs at the swap chain's rate, as a window's runs at its display's.
 TEST_F(RenderWindowTest, AnOffscreenPresentWaitsForTheSwapChainsRate)
 {

@@ -306,6 +306,9 @@ void MXRenderer_GL::ReleaseBackBuffer(MXRenderWindow* window)
     }
     window->m_uBackBufferFramebuffer = 0;
     window->m_uBackBufferTexture = 0;
+    if (window->m_pFrameFence)
+        glDeleteSync(static_cast<GLsync>(window->m_pFrameFence));
+    window->m_pFrameFence = nullptr;
 }
 
 void MXRenderer_GL::ApplyWindowMode(MXRenderWindow* window, int32_t mode, uint32_t width, uint32_t height,
@@ -512,6 +515,15 @@ void MXRenderer_GL::Present(MXRenderWindow* window)
         if (window->m_ulRefreshNumerator && window->m_ulRefreshDenominator)
             period = kSecondNs * window->m_ulRefreshDenominator / window->m_ulRefreshNumerator;
     }
+    // At most one presented frame waits behind the one being drawn, as a swap chain holds it. Nothing else
+    // holds the program back where the driver draws later than it is handed the frames (a software
+    // rasteriser on a busy machine): it would queue frame after frame, and the memory it keeps for them.
+    if (window->m_pFrameFence)
+    {
+        MXGLDevice::WaitForFence(window->m_pFrameFence, 10 * kSecondNs);
+        glDeleteSync(static_cast<GLsync>(window->m_pFrameFence));
+    }
+    window->m_pFrameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     if (m_bPacedPresents)
         PaceTo(window, period);
 }

@@ -46,6 +46,7 @@ public:
     uint32_t m_ulRefreshDenominator = 0;
     uint64_t m_uqPresents = 0;
     uint64_t m_uqLastPresentNs = 0;
+    void* m_pFrameFence = nullptr; // the last presented frame's end, waited for at the next present
 };
 
 class MXRenderer_GL final : public MXResourcePlugin,
