@@ -1,7 +1,8 @@
 // The posed chain and the sample effects on screen, offscreen on the real start-up: the geometry pass draws
 // the swaying chain's skinned column where its animation graph leans it (read back from the G-buffer), and
 // the particle pass draws the live particles of the sample effects into the particle buffer, the same with
-// and without the geometry stage, which the pipeline lays over the lit image.
+// and without the geometry stage, which the pipeline lays over the lit image; the fire's flames, held in
+// the pit's own space, are drawn where that space puts them.
 #include "Animation/MXAnimGraph.h"
 #include "Animation/MXSkeleton.h"
 #include "Animation/MXSkeletonPose.h"
@@ -19,6 +20,7 @@
 #include "Rendering/MXRenderCamera.h"
 #include "Rendering/MXRenderNode.h"
 #include "Rendering/MXRenderPipeline.h"
+#include "Rendering/MXShaderSystem.h"
 #include "SampleChecks.h"
 #include "SampleEngine.h"
 #include "TargetReadback.h"
@@ -26,6 +28,7 @@
 #include "WorldChecks.h"
 #include "actorcomponents/MXActorComponent_AnimationGraph.h"
 #include "actorcomponents/MXActorComponent_MeshShape.h"
+#include "actorcomponents/MXActorComponent_ParticleShape.h"
 #include "process/MXGameLogicInterface.h"
 #include "world/MXWorldImpl.h"
 
@@ -283,4 +286,66 @@ TEST_F(ParticleDrawingWorld, TheCompositeIsHeldToARectangleOutsideWhichThePartic
         EXPECT_GT(inside, 100u);
         EXPECT_EQ(outside, 0u) << "every drawn texel lies in the rectangle the composite draws";
     }
+}
+
+TEST_F(ParticleDrawingWorld, TheFiresFlamesAreDrawnInThePitsSpaceWhereTheyRiseAndDie)
+{
+    auto* world = static_cast<MXWorldImpl*>(MXGameLogicInterface::GetInstance()->GetWorld());
+    ASSERT_NE(world, nullptr);
+    MXActorEntry* pit = FindActorOfEntry(*world, "fire_pit");
+    ASSERT_NE(pit, nullptr);
+    auto* shape = pit->GetComponent<MXActorComponent_ParticleShape>();
+    ASSERT_TRUE(shape && shape->GetParticleEffect());
+    MXParticleEffect* fire = shape->GetParticleEffect();
+    MXParticleLayer* flames = fire->GetLayers().at(0);
+    ASSERT_TRUE(flames && flames->m_pDefinition->m_bLocalSpace) << "the flames are held in the pit's space";
+
+    // Well past the first flames' life: bounded means they keep dying above the pit, not drifting off.
+    RunSampleFrames(*m_pFramework, 80);
+    MXParticlesProcess* process = MXParticlesProcess::GetInstance();
+    process->SetEffectState(fire, true);
+    RunSampleFrames(*m_pFramework, 3);
+
+    const MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::tDrawCall* call = nullptr;
+    for (const auto& drawn : m_pParticles->GetDrawCalls())
+        if (drawn.m_pRenderData && drawn.m_pRenderData->m_strName == "flames")
+            call = &drawn;
+    ASSERT_NE(call, nullptr) << "the flames are drawn";
+    MXShaderSystemImpl* shaders = MXShaderSystemImpl::Get();
+    ASSERT_NE(shaders, nullptr);
+    EXPECT_EQ(call->m_pRenderData->m_Main.m_pPass, shaders->FindShaderPass("Particle_Standard_LS"));
+    // The draw places the layer's space at the pit.
+    const MXVector3 origin = call->m_mWorld.TransformPoint(MXVector3(0.0f, 0.0f, 0.0f));
+    EXPECT_NEAR((origin - fire->m_vPosition).Length(), 0.0f, 1.0f);
+
+    std::vector<MXRenderCamera*> cameras;
+    m_pPipeline->CollectCameras(cameras);
+    ASSERT_EQ(cameras.size(), 1u);
+    const tTargetImage buffer = ReadPipelineBuffer(*m_pPipeline, "ParticleBuffer");
+    // The red prop stands in front of the pit, its top 100 up: from the camera it hides the flames' lowest
+    // part. Those above it are seen where their layer's space puts them.
+    constexpr float kClearOfTheProp = 110.0f;
+    uint32_t live = 0;
+    uint32_t clear = 0;
+    uint32_t lit = 0;
+    for (const tParticle& particle : flames->m_aParticles)
+    {
+        if (!particle.m_bAlive)
+            continue;
+        ++live;
+        const MXVector3 place = call->m_mWorld.TransformPoint(particle.m_vPosition);
+        const MXVector3 fromPit = place - fire->m_vPosition;
+        EXPECT_TRUE(std::abs(fromPit.x) < 60.0f && std::abs(fromPit.y) < 60.0f && fromPit.z > -30.0f &&
+                    fromPit.z < 300.0f)
+            << fromPit.x << ", " << fromPit.y << ", " << fromPit.z;
+        MXVector3 screen;
+        if (fromPit.z < kClearOfTheProp || !cameras[0]->WorldToScreen(screen, place))
+            continue;
+        ++clear;
+        lit += buffer.At(screen)[0] > 40 ? 1u : 0u;
+    }
+    EXPECT_GT(live, 10u);
+    EXPECT_GE(clear * 3, live) << "a good part of the flames rise clear of the prop";
+    EXPECT_EQ(lit, clear) << "each flame clear of the prop lit where it is";
+    process->SetEffectState(fire, false);
 }
