@@ -10,6 +10,9 @@
 #include "ProgramProcesses.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_Raw_InputTranslator.h"
+#include "RenderGL/MXTexture.h"
+#include "Rendering/MXProjectData_Core_RenderPipeline.h"
+#include "Rendering/MXRenderPipeline.h"
 #include "SampleChecks.h"
 #include "SampleEngine.h"
 #include "ScopedEnv.h"
@@ -18,6 +21,7 @@
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "codelib/GHInputCommand.h"
+#include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "gamestates/MXGameStatePreview.h"
 #include "process/MXGameLogicInterface.h"
@@ -293,5 +297,32 @@ TEST_F(GameSessionStartupTest, ASpawnedHeroStandsAtItsStartAndADespawnEmptiesIts
     session->AddPlayerActor(marker);
     EXPECT_EQ(session->GetPlayer(0, true), marker);
     config->m_pPlayer->m_pDefaultPlayerPrefab = sampleTemplate;
+    ShutdownGame(engine);
+}
+
+// The front end's first frame shows the logo and draws no world: the start-up makes no device storage for
+// the world's targets (the driver would zero-fill every one of them).
+TEST_F(GameSessionStartupTest, TheLogosFirstFrameMakesNoStorageForTheWorldsTargets)
+{
+    tScopedEnv preview{"KELVARAN_PREVIEW", nullptr};
+    tSampleEngine engine = BootGameWithSession();
+    engine.m_pFramework->SetFrameLimit(1);
+    StartGame(engine.m_pResources, engine.m_pFramework);
+    MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
+    EXPECT_NE(dynamic_cast<GHGameState_BumperVideo*>(gameLogic->GetGameStateManager()->GetTopState()),
+              nullptr);
+    auto* pipeline = static_cast<MXRenderPipelineImpl*>(engine.m_pPipeline);
+    ASSERT_NE(pipeline, nullptr);
+    const auto hasStorage = [pipeline](const char* name)
+    {
+        auto* texture = static_cast<MXTexture*>(pipeline->FindRenderBufferTexture(name));
+        EXPECT_NE(texture, nullptr) << name;
+        return texture && texture->HasDeviceStorage();
+    };
+    for (const char* world :
+         {"GBuffer_Albedo", "GBuffer_Normal", "GBuffer_Material", "GBuffer_Depth", "LightBuffer",
+          "ShadowMask", "SSAO", "SSAOScratch", "FocusedColor", "ShadowAtlas", "MaterialTable"})
+        EXPECT_FALSE(hasStorage(world)) << world;
+    EXPECT_TRUE(hasStorage("SceneColor")) << "the logo is drawn into the scene's colour";
     ShutdownGame(engine);
 }
