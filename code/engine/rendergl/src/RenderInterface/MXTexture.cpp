@@ -199,9 +199,12 @@ void MXTexture::Init(const MXTextureDesc& desc, const char* szName, bool bRender
         const char* name = FormatName(m_eFormat);
         MXFatal("Wrong texture format %s", name ? name : "[ERROR]");
     }
-    if ((bRenderTarget || desc.m_bRenderTarget) && !m_pData && (m_uTarget = TargetOf(m_ulType, m_ulSlices)))
+    const bool deferred =
+        (bRenderTarget || desc.m_bRenderTarget) && !m_pData && TargetOf(m_ulType, m_ulSlices);
+    if (deferred)
     {
         // The name now, so views and bindings can refer to it; the storage when a pass first uses it.
+        m_uTarget = TargetOf(m_ulType, m_ulSlices);
         glCreateTextures(m_uTarget, 1, &m_uResource);
         m_bStorageDeferred = true;
     }

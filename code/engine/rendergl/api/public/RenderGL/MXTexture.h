@@ -2,6 +2,9 @@
 // depth targets, swap-chain back buffers). On GL the texture object is its own shader view; a render
 // buffer's target view is its attachability to a framebuffer.
 // Creation runs on the thread that holds a GL context (the device's, or a loader thread's shared one).
+// A render target gets its storage at its first use, not at creation: the driver zero-fills storage as it
+// makes it, and a pipeline holds many targets its first frames never touch. Every getter that hands out the
+// GL name or a view makes it first, on the calling thread, which must hold the context.
 #pragma once
 
 #include "Rendering/MXRenderInterface.h"
