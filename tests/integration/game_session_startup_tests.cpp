@@ -10,6 +10,9 @@
 #include "ProgramProcesses.h"
 #include "ProjectData/MXProjectData_Core_Actor.h"
 #include "ProjectData/MXProjectData_Core_Raw_InputTranslator.h"
+#include "RenderGL/MXTexture.h"
+#include "Rendering/MXProjectData_Core_RenderPipeline.h"
+#include "Rendering/MXRenderPipeline.h"
 #include "SampleChecks.h"
 #include "SampleEngine.h"
 #include "ScopedEnv.h"
@@ -18,6 +21,7 @@
 #include "actor/MXActorEntry.h"
 #include "actorcomponents/MXActorComponent_Object3D.h"
 #include "codelib/GHInputCommand.h"
+#include "gamestates/GHGameStates.h"
 #include "gamestates/MXGameStateManager.h"
 #include "gamestates/MXGameStatePreview.h"
 #include "process/MXGameLogicInterface.h"
@@ -25,6 +29,7 @@
 #include "session/GHGameSession.h"
 #include "world/MXWorldImpl.h"
 
+#include <epoxy/gl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -293,5 +298,61 @@ TEST_F(GameSessionStartupTest, ASpawnedHeroStandsAtItsStartAndADespawnEmptiesIts
     session->AddPlayerActor(marker);
     EXPECT_EQ(session->GetPlayer(0, true), marker);
     config->m_pPlayer->m_pDefaultPlayerPrefab = sampleTemplate;
+    ShutdownGame(engine);
+}
+
+// The front end's first frame shows the logo and draws no world: the start-up makes no device storage for
+// the world's targets (the driver would zero-fill every one of them). Targets made again for a new picture
+// size, or by a second activation, wait for their first use the same way.
+TEST_F(GameSessionStartupTest, TheLogosFramesMakeNoStorageForTheWorldsTargets)
+{
+    tScopedEnv preview{"KELVARAN_PREVIEW", nullptr};
+    tSampleEngine engine = BootGameWithSession();
+    engine.m_pFramework->SetFrameLimit(1);
+    StartGame(engine.m_pResources, engine.m_pFramework);
+    MXGameLogicInterface* gameLogic = MXGameLogicInterface::GetInstance();
+    auto* pipeline = static_cast<MXRenderPipelineImpl*>(engine.m_pPipeline);
+    ASSERT_NE(pipeline, nullptr);
+    const auto expectStorageForTheLogoAlone = [&](uint32_t width, uint32_t height)
+    {
+        EXPECT_NE(dynamic_cast<GHGameState_BumperVideo*>(gameLogic->GetGameStateManager()->GetTopState()),
+                  nullptr);
+        const auto find = [pipeline](const char* name)
+        { return static_cast<MXTexture*>(pipeline->FindRenderBufferTexture(name)); };
+        for (const char* world :
+             {"GBuffer_Albedo", "GBuffer_Normal", "GBuffer_Material", "GBuffer_Depth", "LightBuffer",
+              "ShadowMask", "SSAO", "SSAOScratch", "FocusedColor", "ShadowAtlas", "MaterialTable"})
+        {
+            MXTexture* texture = find(world);
+            ASSERT_NE(texture, nullptr) << world;
+            EXPECT_FALSE(texture->HasDeviceStorage()) << world;
+        }
+        MXTexture* scene = find("SceneColor");
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(scene->HasDeviceStorage()) << "the logo is drawn into the scene's colour";
+        GLint drawnWidth = 0;
+        GLint drawnHeight = 0;
+        glGetTextureLevelParameteriv(scene->GetResource(), 0, GL_TEXTURE_WIDTH, &drawnWidth);
+        glGetTextureLevelParameteriv(scene->GetResource(), 0, GL_TEXTURE_HEIGHT, &drawnHeight);
+        EXPECT_EQ(drawnWidth, static_cast<GLint>(width));
+        EXPECT_EQ(drawnHeight, static_cast<GLint>(height));
+    };
+    {
+        SCOPED_TRACE("the first frame");
+        const tPictureSize size = DrawnPictureSize();
+        expectStorageForTheLogoAlone(size.m_ulWidth, size.m_ulHeight);
+    }
+    {
+        SCOPED_TRACE("a new picture size");
+        ASSERT_TRUE(DrawPictureAt(engine.m_pFramework, {200, 120}));
+        expectStorageForTheLogoAlone(200, 120);
+    }
+    {
+        SCOPED_TRACE("a second activation");
+        pipeline->SetInitialized(false);
+        pipeline->SetInitialized(true);
+        engine.m_pFramework->RunFrame();
+        expectStorageForTheLogoAlone(200, 120);
+    }
     ShutdownGame(engine);
 }

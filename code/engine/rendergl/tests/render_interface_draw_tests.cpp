@@ -317,19 +317,27 @@ void main() { outColor = vec4(1.0); }
     EXPECT_EQ(ReadPixels(*target)[0], kGreen);
 }
 
-TEST_F(RenderInterfaceTest, TargetWhoseCreationWarnedIsSkippedWhenBound)
+TEST_F(RenderInterfaceTest, TargetWhoseStorageTheDeviceRefusesIsSkippedWhenBound)
 {
     auto good = Target(8, 8);
     MXTestLogInterface log;
-    // Past every device's size limit: creation fails with a warning.
+    // Past every device's size limit: the storage, made at the first binding, fails with a warning.
     auto bad = Target(1u << 20, 8, FORMAT_RGBA, "too_wide");
-    EXPECT_EQ(log.Count("Failed to create texture 'too_wide'"), 1);
-    EXPECT_EQ(log.Count("Failed to create render target view for texture 'too_wide'"), 1);
-    EXPECT_FALSE(bad->HasRenderTargetView());
+    EXPECT_EQ(log.Count(MX_LOG_WARNING, ""), 0) << "nothing is asked of the device before the first use";
 
     m_pInterface->SetRenderTarget(0, good.get(), false);
     m_pInterface->SetRenderTarget(1, bad.get(), true);
+    EXPECT_EQ(log.Count("Failed to create texture 'too_wide'"), 1);
+    EXPECT_EQ(log.Count("Failed to create shader resource view for texture 'too_wide'"), 1);
+    EXPECT_EQ(log.Count("Failed to create render target view for texture 'too_wide'"), 1);
     EXPECT_EQ(log.Count("Color buffer 1 was specified, but no render target view was created"), 1);
+    EXPECT_FALSE(bad->HasRenderTargetView());
+    EXPECT_EQ(bad->GetResource(), 0u);
+    EXPECT_EQ(bad->GetShaderResourceView(), 0u);
+    // A refusal is final: binding again skips the target without asking the device again.
+    m_pInterface->SetRenderTarget(1, bad.get(), true);
+    EXPECT_EQ(log.Count("Color buffer 1 was specified, but no render target view was created"), 2);
+    EXPECT_EQ(log.Count("Failed to create texture 'too_wide'"), 1);
     // Target 0 stays usable.
     auto pass = Compile(CookedPass("colour").get());
     auto quad = Quad(FullQuad(1, 0, 0, 1));
@@ -342,6 +350,8 @@ TEST_F(RenderInterfaceTest, TargetWhoseCreationWarnedIsSkippedWhenBound)
     desc.m_ulHeight = 4;
     MXRenderBuffer badDepth(desc, "too_wide_depth");
     m_pInterface->SetDepthBuffer(&badDepth, true);
+    EXPECT_EQ(log.Count("Failed to create texture 'too_wide_depth'"), 1);
+    EXPECT_EQ(log.Count("Failed to create depth stencil view view for texture 'too_wide_depth'"), 1);
     EXPECT_EQ(log.Count("Depth render buffer was specified, but no depthstencil view was created"), 1);
 }
 

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <utility>
 
@@ -60,6 +61,13 @@ const char* kDepthToGreyPixelShader = R"(#version 450
 layout(binding = 0) uniform sampler2D depthTexture;
 layout(location = 0) out vec4 outColor;
 void main() { outColor = vec4(texelFetch(depthTexture, ivec2(gl_FragCoord.xy), 0).rrr, 1.0); }
+)";
+
+// A pass that copies the texture bound to pixel unit 0 texel for texel.
+const char* kTexelCopyPixelShader = R"(#version 450
+layout(binding = 0) uniform sampler2D source;
+layout(location = 0) out vec4 outColor;
+void main() { outColor = texelFetch(source, ivec2(gl_FragCoord.xy), 0); }
 )";
 } // namespace
 
@@ -513,6 +521,105 @@ TEST_F(RenderInterfaceTest, D24S8IsADepthTargetAndASampledTexture)
     DrawQuad(readPass.get(), quad.get());
     const tPixel p = ReadPixels(*colour)[0];
     EXPECT_NEAR(p[0], 64, 1) << "depth 0.25 read back as grey";
+}
+
+// A render target holds no device storage until a pass first uses it; whatever that use is, it then sees the
+// same texels as a target made with its storage: zeros until something is drawn.
+TEST_F(RenderInterfaceTest, ARenderTargetGetsItsStorageAtItsFirstUseAndHoldsWhatAnEagerOneWould)
+{
+    constexpr tPixel kZero = {0, 0, 0, 0};
+    constexpr tPixel kBlue = {0, 0, 255, 255};
+    constexpr tPixel kGreen = {0, 255, 0, 255};
+    constexpr tPixel kRed = {255, 0, 0, 255};
+    auto colourPass = Compile(CookedPass("colour").get());
+    auto copyPass = Compile(CookedPass("copies", kColorVertexShader, kTexelCopyPixelShader).get());
+    auto redQuad = Quad(FullQuad(1, 0, 0, 1));
+    auto bystander = Target(8, 8, FORMAT_RGBA, "bystander");
+
+    struct tUse
+    {
+        const char* m_szName;
+        std::function<void(MXRenderBuffer& fresh, MXRenderBuffer& other)> m_Use;
+        tPixel m_Fresh; // the fresh target's texels after the use
+        tPixel m_Other; // the other target's, which held green before
+    };
+    const tUse uses[] = {
+        {"drawn into",
+         [&](MXRenderBuffer& fresh, MXRenderBuffer&)
+         {
+             m_pInterface->SetRenderTarget(0, &fresh, true);
+             DrawQuad(colourPass.get(), redQuad.get());
+         },
+         kRed, kGreen},
+        {"cleared",
+         [&](MXRenderBuffer& fresh, MXRenderBuffer&)
+         {
+             m_pInterface->SetRenderTarget(0, &fresh, true);
+             ClearColor(1, kBlue);
+         },
+         kBlue, kGreen},
+        {"sampled",
+         [&](MXRenderBuffer& fresh, MXRenderBuffer& other)
+         {
+             m_pInterface->SetRenderTarget(0, &other, true);
+             m_pInterface->SetTexture(0, &fresh);
+             DrawQuad(copyPass.get(), redQuad.get());
+             m_pInterface->SetTexture(0, nullptr);
+         },
+         kZero, kZero},
+        {"copied from",
+         [&](MXRenderBuffer& fresh, MXRenderBuffer& other)
+         { m_pInterface->CopyTexture(&fresh, &other, nullptr, nullptr); },
+         kZero, kZero},
+        {"copied into",
+         [&](MXRenderBuffer& fresh, MXRenderBuffer& other)
+         { m_pInterface->CopyTexture(&other, &fresh, nullptr, nullptr); },
+         kGreen, kGreen},
+        {"read back", [](MXRenderBuffer& fresh, MXRenderBuffer&) { static_cast<void>(ReadPixels(fresh)); },
+         kZero, kGreen},
+    };
+    for (const tUse& use : uses)
+    {
+        SCOPED_TRACE(use.m_szName);
+        auto other = Target(8, 8, FORMAT_RGBA, "other");
+        m_pInterface->SetRenderTarget(0, other.get(), true);
+        ClearColor(1, kGreen);
+        auto fresh = Target(8, 8, FORMAT_RGBA, "fresh");
+        EXPECT_FALSE(fresh->HasDeviceStorage());
+        use.m_Use(*fresh, *other);
+        EXPECT_TRUE(fresh->HasDeviceStorage());
+        EXPECT_EQ(ReadPixels(*fresh)[0], use.m_Fresh);
+        EXPECT_EQ(ReadPixels(*other)[0], use.m_Other);
+        m_pInterface->ResetRenderTargets();
+    }
+    EXPECT_FALSE(bystander->HasDeviceStorage()) << "the other targets' uses make none for it";
+
+    // A depth target, made when first bound as the depth buffer and cleared there.
+    auto depth = Target(8, 8, FORMAT_D24S8, "depth");
+    EXPECT_FALSE(depth->HasDeviceStorage());
+    auto colour = Target(8, 8);
+    m_pInterface->SetRenderTarget(0, colour.get(), false);
+    m_pInterface->SetDepthBuffer(depth.get(), true);
+    m_pInterface->Clear(MXRenderInterface::kClearDepth, kZero.data(), 0.25f, 0);
+    EXPECT_TRUE(depth->HasDeviceStorage());
+    m_pInterface->SetDepthBuffer(nullptr, true);
+    m_pInterface->SetTexture(0, depth.get());
+    DrawQuad(Compile(CookedPass("reads_depth", kColorVertexShader, kDepthToGreyPixelShader).get()).get(),
+             redQuad.get());
+    EXPECT_NEAR(ReadPixels(*colour)[0][0], 64, 1) << "the cleared depth read back as grey";
+
+    // A target the CPU fills: its first upload makes the storage it goes into.
+    MXRenderTargetDesc desc;
+    desc.m_strName = "cpu";
+    desc.m_ulWidth = 2;
+    desc.m_ulHeight = 2;
+    desc.m_bUpdatedFromCPU = true;
+    std::unique_ptr<MXTexture> filled(static_cast<MXTexture*>(m_pInterface->CreateTexture(desc)));
+    EXPECT_FALSE(filled->HasDeviceStorage());
+    const std::array<tPixel, 4> texels = {kRed, kGreen, kBlue, kRed};
+    filled->UploadMipData(0, texels.data(), 8, MXTextureSource::kKeepFormat);
+    EXPECT_TRUE(filled->HasDeviceStorage());
+    EXPECT_EQ(ReadPixels(*filled)[2], kBlue);
 }
 
 // The mip count comes from the cooked file: past the 32nd a mip's size cannot be computed by shifting.

@@ -143,7 +143,8 @@ bool MXTexture::CreateStorage(const char* szFailureFormat)
     if (!m_uTarget)
         return false;
     TextureTakeError();
-    glCreateTextures(m_uTarget, 1, &m_uResource);
+    if (!m_uResource) // a deferred render target has its name already
+        glCreateTextures(m_uTarget, 1, &m_uResource);
     const GLsizei mips = static_cast<GLsizei>(std::max(1u, m_ulMipLevels));
     const GLsizei width = static_cast<GLsizei>(m_ulWidth);
     const GLsizei height = static_cast<GLsizei>(m_ulHeight);
@@ -198,8 +199,17 @@ void MXTexture::Init(const MXTextureDesc& desc, const char* szName, bool bRender
         const char* name = FormatName(m_eFormat);
         MXFatal("Wrong texture format %s", name ? name : "[ERROR]");
     }
-    if (m_ulType != TEXTURE_DIMENSION_3D && CreateStorage("Failed to create texture '%s' - error %x") &&
-        m_pData && m_ulType != TEXTURE_DIMENSION_1D)
+    const bool deferred =
+        (bRenderTarget || desc.m_bRenderTarget) && !m_pData && TargetOf(m_ulType, m_ulSlices);
+    if (deferred)
+    {
+        // The name now, so views and bindings can refer to it; the storage when a pass first uses it.
+        m_uTarget = TargetOf(m_ulType, m_ulSlices);
+        glCreateTextures(m_uTarget, 1, &m_uResource);
+        m_bStorageDeferred = true;
+    }
+    else if (m_ulType != TEXTURE_DIMENSION_3D && CreateStorage("Failed to create texture '%s' - error %x") &&
+             m_pData && m_ulType != TEXTURE_DIMENSION_1D)
     {
         // Slices follow each other, each with its mips in order.
         const uint8_t* slice = static_cast<const uint8_t*>(m_pData);
@@ -274,6 +284,30 @@ MXTexture::MXTexture(const MXProjectData_Core_Raw_Texture& description,
     if (!CheckUploads())
         return;
     CreateShaderResourceView();
+}
+
+void MXTexture::MakeDeferredStorage() const
+{
+    // The getters that hand out the name are const; the storage is the part of the texture they make late.
+    auto& self = const_cast<MXTexture&>(*this);
+    self.m_bStorageDeferred = false;
+    if (MXGLDevice* device = MXGLDevice::GetInstance())
+        MXCheck(device->HasCurrentContext(), "Render target '%s' first used on a thread without a GL context",
+                m_strName.c_str());
+    if (self.CreateStorage("Failed to create texture '%s' - error %x"))
+        return;
+    if (m_bShaderView)
+        self.CreateShaderResourceView();
+    self.OnDeferredStorageRefused();
+}
+
+bool MXTexture::HasDeviceStorage() const
+{
+    if (!m_uResource)
+        return false;
+    GLint width = 0;
+    glGetTextureLevelParameteriv(m_uResource, 0, GL_TEXTURE_WIDTH, &width);
+    return width > 0;
 }
 
 bool MXTexture::CheckUploads()
@@ -396,7 +430,7 @@ void MXTexture::UploadMipData(uint32_t ulMip, const void* pData, uint32_t ulRowL
 {
     if (iSourceFormat == kKeepFormat)
         iSourceFormat = m_eFormat;
-    if (!m_uResource || !pData)
+    if (!pData || !GetResource())
         return;
     if (m_bImmutable)
         MXFatal("Tried to upload mipmap data to texture '%s', but texture was flagged as immutable",
@@ -500,6 +534,15 @@ void MXRenderBuffer::CreateRenderTargetView()
         MXWarning("Failed to create render target view for texture '%s' - error code %i", m_strName.c_str(),
                   static_cast<int32_t>(GL_INVALID_OPERATION));
     m_bTargetView.store(ok, std::memory_order_release);
+}
+
+void MXRenderBuffer::OnDeferredStorageRefused()
+{
+    // Only the view that creation granted: one refused for its format already warned.
+    if (m_bTargetView.load(std::memory_order_acquire))
+        CreateRenderTargetView();
+    if (m_bDepthView.load(std::memory_order_acquire))
+        CreateDepthStencilView();
 }
 
 void MXRenderBuffer::CreateDepthStencilView()

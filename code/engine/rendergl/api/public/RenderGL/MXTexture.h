@@ -2,6 +2,9 @@
 // depth targets, swap-chain back buffers). On GL the texture object is its own shader view; a render
 // buffer's target view is its attachability to a framebuffer.
 // Creation runs on the thread that holds a GL context (the device's, or a loader thread's shared one).
+// A render target gets its storage at its first use, not at creation: the driver zero-fills storage as it
+// makes it, and a pipeline holds many targets its first frames never touch. Every getter that hands out the
+// GL name or a view makes it first, on the calling thread, which must hold the context.
 #pragma once
 
 #include "Rendering/MXRenderInterface.h"
@@ -67,10 +70,20 @@ public:
     void UploadMipData(uint32_t ulMip, const void* pData, uint32_t ulRowLength,
                        int32_t iSourceFormat) override;
 
-    // The GL texture name, 0 when none was made.
-    uint32_t GetResource() const { return m_uResource; }
+    // The GL texture name, 0 when none was made (or the device refused its storage).
+    uint32_t GetResource() const
+    {
+        MakeStorageIfDeferred();
+        return m_uResource;
+    }
     // The name to bind for sampling, 0 when there is no view.
-    uint32_t GetShaderResourceView() const { return m_bShaderView ? m_uResource : 0; }
+    uint32_t GetShaderResourceView() const
+    {
+        MakeStorageIfDeferred();
+        return m_bShaderView ? m_uResource : 0;
+    }
+    // Whether the device holds storage for this texture now; asks GL and never makes it (checks, tests).
+    bool HasDeviceStorage() const;
     uint32_t GetTarget() const { return m_uTarget; }
     bool IsValid() const { return m_bValid; }
     int32_t GetFormat() const { return m_eFormat; }
@@ -93,6 +106,15 @@ protected:
     // After the initial uploads: on a GL error, warns and drops the device texture (IsValid turns false).
     bool CheckUploads();
     void WarnOnUploadError(uint32_t ulMip) const;
+    void MakeStorageIfDeferred() const
+    {
+        if (m_bStorageDeferred)
+            MakeDeferredStorage();
+    }
+    // Once, at a render target's first use; a refusal warns and drops the views as at creation.
+    void MakeDeferredStorage() const;
+    // The render buffer's target views follow a refused deferred storage.
+    virtual void OnDeferredStorageRefused() {}
 
     std::string m_strName;
     uint32_t m_ulType = TEXTURE_DIMENSION_2D;
@@ -110,6 +132,8 @@ protected:
     bool m_bOwnsResource = true;
     bool m_bShaderView = false;
     bool m_bValid = true;
+    // A render target's name exists, its storage not yet.
+    bool m_bStorageDeferred = false;
 };
 
 class MXRenderBuffer final : public MXTexture
@@ -120,12 +144,21 @@ public:
     // Wraps a 2D texture another owner keeps (a swap chain's back buffer); a name of another kind is fatal.
     MXRenderBuffer(uint32_t uTexture, const char* szName);
 
-    bool HasRenderTargetView() const { return m_bTargetView.load(std::memory_order_acquire); }
-    bool HasDepthStencilView() const { return m_bDepthView.load(std::memory_order_acquire); }
+    bool HasRenderTargetView() const
+    {
+        MakeStorageIfDeferred();
+        return m_bTargetView.load(std::memory_order_acquire);
+    }
+    bool HasDepthStencilView() const
+    {
+        MakeStorageIfDeferred();
+        return m_bDepthView.load(std::memory_order_acquire);
+    }
 
 private:
     void CreateRenderTargetView();
     void CreateDepthStencilView();
+    void OnDeferredStorageRefused() override;
 
     std::atomic<bool> m_bTargetView{false};
     std::atomic<bool> m_bDepthView{false};
