@@ -132,7 +132,8 @@ public:
         bool m_bIgnoreInterrupt = false;
     };
 
-    explicit MXProgram(const std::vector<std::string>& extraEnvironment, std::vector<std::string> arguments = {})
+    explicit MXProgram(const std::vector<std::string>& extraEnvironment,
+                       std::vector<std::string> arguments = {})
         : MXProgram(extraEnvironment, std::move(arguments), tOptions())
     {
     }
@@ -231,6 +232,21 @@ public:
             if (m_strOutput.find("\n" + line + "\n") != std::string::npos ||
                 m_strOutput.rfind(line + "\n", 0) == 0)
                 return true;
+        }
+    }
+    // Reads standard output to its end; false when nothing more came for a minute.
+    bool ReadToEnd()
+    {
+        char buffer[4096];
+        for (;;)
+        {
+            pollfd ready = {m_iOutput, POLLIN, 0};
+            if (poll(&ready, 1, 60000) <= 0)
+                return !(m_bTimedOut = true);
+            const ssize_t count = read(m_iOutput, buffer, sizeof(buffer));
+            if (count <= 0)
+                return true;
+            m_strOutput.append(buffer, static_cast<size_t>(count));
         }
     }
     int Wait()
@@ -707,10 +723,13 @@ TEST(ProgramTest, StartsWithThePlatformUserAndTheLanguageOfItsCommandLine)
                       {"/language", "german"});
     ASSERT_TRUE(program.IsRunning());
     EXPECT_TRUE(program.WaitForLine("Platform user 'Tester' (4242), language de_DE")) << program.GetOutput();
+    EXPECT_TRUE(program.ReadToEnd());
     const int status = program.Wait();
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << program.ReadErrors();
     EXPECT_TRUE(std::filesystem::is_directory(userData.Path() / "Kelvaran" / "4242"));
+    // Start-up is timed to this line: once, for the first of the two frames.
+    EXPECT_EQ(CountOf(program.GetOutput(), "First frame presented\n"), 1) << program.GetOutput();
 }
 
 // The first line comes from a static initialiser, long before main: a signal then already stops it.
@@ -768,7 +787,8 @@ TEST(LauncherTest, TheHeapGoesOnHugePagesUnlessTheUserChoseOtherwiseAndOtherTuna
         {"", "glibc.malloc.hugetlb=1"},
         {"glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
         {"glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=0"},
-        {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2"},
+        {"glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2",
+         "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=2"},
         // A longer name that starts the same is another tunable.
         {"glibc.malloc.hugetlbx=1", "glibc.malloc.hugetlbx=1:glibc.malloc.hugetlb=1"},
         {"xglibc.malloc.hugetlb=0", "xglibc.malloc.hugetlb=0:glibc.malloc.hugetlb=1"},

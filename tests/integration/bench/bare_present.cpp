@@ -34,6 +34,9 @@ int main(int, char**)
     clear(GL_COLOR_BUFFER_BIT);
     SDL_GL_SwapWindow(window);
     finish();
+    // As the program reports its own first frame.
+    std::printf("First frame presented\n");
+    std::fflush(stdout);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -524,6 +525,14 @@ void MXRenderer_GL::Present(MXRenderWindow* window)
         glDeleteSync(static_cast<GLsync>(window->m_pFrameFence));
     }
     window->m_pFrameFence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (!m_bFirstFrameReported)
+    {
+        // Start-up ends when the first frame is drawn and shown: reported then, for whoever times it.
+        m_bFirstFrameReported = true;
+        MXGLDevice::WaitForFence(window->m_pFrameFence, 10 * kSecondNs);
+        std::printf("First frame presented\n");
+        std::fflush(stdout);
+    }
     if (m_bPacedPresents)
         PaceTo(window, period);
 }

@@ -137,6 +137,7 @@ private:
     bool m_bCursorVisible = false;
     bool m_bInitialized = false;
     bool m_bPacedPresents = true;
+    bool m_bFirstFrameReported = false;
     std::unordered_map<std::string, SDL_Cursor*> m_CursorCache;
     std::vector<SDL_Cursor*> m_apOwnedCursors;
     std::unique_ptr<MXRenderApp> m_pApp;
