@@ -208,7 +208,9 @@ MXResourceSystem_Impl* CreateResourceSystem(MXPluginInitContext& context, bool w
     return system;
 }
 
-void InitializeResources(MXResourceSystem_Impl* resources)
+namespace
+{
+MXResourceInitOptions MakeResourceInitOptions(MXResourceSystem_Impl& resources)
 {
     MXResourceInitOptions options;
     options.m_bImport = 1;
@@ -217,27 +219,66 @@ void InitializeResources(MXResourceSystem_Impl* resources)
     options.m_bLoadRawAndCritical = 1;
     options.m_bLoadStatic = 1;
     options.m_bRefreshRawCache = 0;
-    for (uint32_t i = 0; i < resources->GetTypeCount(); ++i)
+    for (uint32_t i = 0; i < resources.GetTypeCount(); ++i)
     {
-        MXResourceDescriptor* descriptor = resources->GetTypeByIndex(i);
+        MXResourceDescriptor* descriptor = resources.GetTypeByIndex(i);
         if (descriptor->ImportsAtStartup())
             options.m_astrImportTypeList.push_back(descriptor->GetShortName());
     }
-    resources->Initialize(options);
+    return options;
+}
+
+// One renderer per process, never freed.
+MXRenderer_GL*& RendererSlot()
+{
+    static MXRenderer_GL* s_pRenderer = nullptr;
+    return s_pRenderer;
+}
+} // namespace
+
+void InitializeResources(MXResourceSystem_Impl* resources)
+{
+    resources->Initialize(MakeResourceInitOptions(*resources));
+}
+
+void StartInitializeResources(MXResourceSystem_Impl* resources)
+{
+    resources->StartInitialize(MakeResourceInitOptions(*resources));
+}
+
+void WaitForResourceThread(MXResourceSystem_Impl* resources)
+{
+    resources->WaitForStartedInitialize();
+}
+
+void FinishInitializeResources(MXResourceSystem_Impl* resources)
+{
+    resources->FinishInitialize();
+}
+
+MXRenderer_GL* RegisterRenderer(const MXPluginInitContext& context)
+{
+    MXRenderer_GL*& renderer = RendererSlot();
+    if (!renderer)
+        renderer = new MXRenderer_GL;
+    renderer->RegisterPlugin(context);
+    return renderer;
+}
+
+MXRenderer_GL* CreateRenderDevice()
+{
+    MXRenderer_GL* renderer = RendererSlot();
+    if (!renderer)
+        MXFatal("The render device was asked for before the renderer's plug-in was registered");
+    if (!renderer->IsInitialized())
+        renderer->Initialize(true);
+    return renderer;
 }
 
 MXRenderer_GL* CreateRenderer(const MXPluginInitContext& context)
 {
-    static MXRenderer_GL* s_pRenderer = nullptr;
-    if (s_pRenderer)
-    {
-        s_pRenderer->RegisterPlugin(context);
-        return s_pRenderer;
-    }
-    s_pRenderer = new MXRenderer_GL;
-    s_pRenderer->RegisterPlugin(context);
-    s_pRenderer->Initialize(true);
-    return s_pRenderer;
+    RegisterRenderer(context);
+    return CreateRenderDevice();
 }
 
 MXRenderPipeline* InitializeRendering()
@@ -326,7 +367,10 @@ void SetInterfaceLanguage()
 MXRenderPipeline* InitializeGame(MXResourceSystem_Impl* resources, MXFramework* framework)
 {
     RecordStartupStep("InitializeResources");
-    InitializeResources(resources);
+    if (resources->IsInitializeStarted())
+        FinishInitializeResources(resources);
+    else
+        InitializeResources(resources);
     SetInterfaceLanguage();
     ActivateGameSessionInstance(framework);
     return InitializeRendering();

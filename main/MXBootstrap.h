@@ -28,11 +28,21 @@ void RegisterCodeLibraries(MXPluginInitContext& context);
 // import of the types that import at start-up, the raw data of every resource (through the raw-data cache)
 // and the critical and static data. Call once every type is registered.
 void InitializeResources(MXResourceSystem_Impl* resources);
+// The same in two halves around the render device's creation: Start runs what needs no device on a thread
+// of its own (nothing else may use the resource system until it is waited for: WaitForResourceThread);
+// Finish, once the device and the renderer process exist (InitializeGame calls it), waits likewise and
+// loads the critical and static data. Call Start once every type is registered.
+void StartInitializeResources(MXResourceSystem_Impl* resources);
+void WaitForResourceThread(MXResourceSystem_Impl* resources);
+void FinishInitializeResources(MXResourceSystem_Impl* resources);
 
-// The GL renderer plug-in: bound to "ogl" in the context's resource system, then initialised (device,
-// render interface, default textures) on the calling thread, which renders from then on. Before
-// CreateFramework, so the renderer process finds it. One per process, living until the process ends: a
-// second start-up (tests) binds the same plug-in to its own resource system.
+// The GL renderer plug-in: bound to "ogl" in the context's resource system (RegisterRenderer), then
+// initialised (device, render interface, default textures) on the calling thread, which renders from then
+// on (CreateRenderDevice; fatal before RegisterRenderer). Before CreateFramework, so the renderer process
+// finds it. One per process, living until the process ends: a second start-up (tests) binds the same
+// plug-in to its own resource system. CreateRenderer does both.
+MXRenderer_GL* RegisterRenderer(const MXPluginInitContext& context);
+MXRenderer_GL* CreateRenderDevice();
 MXRenderer_GL* CreateRenderer(const MXPluginInitContext& context);
 
 // The picture. With a game session, its player settings first: each quality set takes the config of the
@@ -52,7 +62,8 @@ void ActivateGameSessionInstance(MXFramework* framework);
 // that language, once the data is loaded).
 void SetInterfaceLanguage();
 
-// The game's part of the start-up, after CreateFramework: the data (InitializeResources), the interface's
+// The game's part of the start-up, after CreateFramework: the data (InitializeResources, or
+// FinishInitializeResources after StartInitializeResources), the interface's
 // language (SetInterfaceLanguage), the game session (ActivateGameSessionInstance), then the picture with the
 // player's settings (InitializeRendering).
 MXRenderPipeline* InitializeGame(MXResourceSystem_Impl* resources, MXFramework* framework);

@@ -85,13 +85,19 @@ int main(int argc, char** argv)
     }
     MXPlatformServiceLan* services = CreatePlatformServices(commandLine.c_str());
     MXInstallInputProviders_SDL();
-    // The device the renderer process draws with; the window comes with the pipeline.
-    CreateRenderer(context);
-    // The bootstrap's last registrations, after the services the code libraries' types may use.
+    // The render API's bindings, then the bootstrap's last registrations (after the services the code
+    // libraries' types may use): with them every type is known, and the raw data loads on its own thread
+    // while this one makes the device the renderer process draws with (the window comes with the
+    // pipeline). The framework waits for that thread: its processes may use the resource system.
+    RegisterRenderer(context);
     RegisterCodeLibraries(context);
+    StartInitializeResources(resources);
+    CreateRenderDevice();
+    WaitForResourceThread(resources);
     MXFramework* framework = CreateFramework(context);
-    // The data, the game session with the player's profile and settings, and the window (or the
-    // offscreen target) the pipeline draws into with those settings.
+    // The rest of the data (its shaders bind to the renderer process's shader system), the game session
+    // with the player's profile and settings, and the window (or the offscreen target) the pipeline draws
+    // into with those settings.
     MXRenderPipeline* pipeline = InitializeGame(resources, framework);
 
     g_pFramework.store(framework);

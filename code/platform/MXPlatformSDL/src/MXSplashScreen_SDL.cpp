@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <vector>
 
 namespace
@@ -55,21 +56,23 @@ std::vector<uint32_t> DecodeUTF8(const std::string& text)
     return points;
 }
 
-// The file of the system's sans-serif face, looked up once. Fontconfig keeps its caches until FcFini; the
-// splash is its only user, so the lookup releases everything again.
+// The file of the system's sans-serif face, looked up once. Through a configuration of its own, released
+// again after the lookup: the process-wide one is never touched, so the lookup may run beside other
+// fontconfig users (the interface's font library).
 std::string FindSansSerifFont()
 {
     static const std::string s_strFile = []
     {
         std::string file;
-        if (!FcInit())
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        if (!config)
             return file;
         if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif")))
         {
-            FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+            FcConfigSubstitute(config, pattern, FcMatchPattern);
             FcDefaultSubstitute(pattern);
             FcResult result = FcResultNoMatch;
-            if (FcPattern* match = FcFontMatch(nullptr, pattern, &result))
+            if (FcPattern* match = FcFontMatch(config, pattern, &result))
             {
                 FcChar8* path = nullptr;
                 if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
@@ -78,7 +81,7 @@ std::string FindSansSerifFont()
             }
             FcPatternDestroy(pattern);
         }
-        FcFini();
+        FcConfigDestroy(config);
         return file;
     }();
     return s_strFile;
@@ -93,32 +96,26 @@ void PutGray(SDL_Surface* surface, int32_t x, int32_t y, uint8_t value)
 }
 } // namespace
 
-// The system's sans-serif face at a fixed pixel size; empty when fontconfig or FreeType finds none.
+// The system's sans-serif face at a fixed pixel size; empty when fontconfig or FreeType finds none. The
+// lookup parses every fontconfig file, so it runs on its own thread from construction: the window shows and
+// start-up goes on meanwhile, and the first line of text waits for it.
 class MXSplashScreenPCWindow::tTextRenderer
 {
-public:
-    tTextRenderer()
+    struct tFace
     {
-        if (FT_Init_FreeType(&m_pLibrary) != 0)
-        {
-            m_pLibrary = nullptr;
-            return;
-        }
-        const std::string file = FindSansSerifFont();
-        if (!file.empty() && FT_New_Face(m_pLibrary, file.c_str(), 0, &m_pFace) != 0)
-            m_pFace = nullptr;
-        if (m_pFace && FT_Set_Pixel_Sizes(m_pFace, 0, kTextPixelSize) != 0)
-        {
-            FT_Done_Face(m_pFace);
-            m_pFace = nullptr;
-        }
-    }
+        FT_Library m_pLibrary = nullptr;
+        FT_Face m_pFace = nullptr;
+    };
+
+public:
+    tTextRenderer() : m_Opening(std::async(std::launch::async | std::launch::deferred, &OpenFace)) {}
     ~tTextRenderer()
     {
-        if (m_pFace)
-            FT_Done_Face(m_pFace);
-        if (m_pLibrary)
-            FT_Done_FreeType(m_pLibrary);
+        Wait();
+        if (m_Face.m_pFace)
+            FT_Done_Face(m_Face.m_pFace);
+        if (m_Face.m_pLibrary)
+            FT_Done_FreeType(m_Face.m_pLibrary);
     }
     tTextRenderer(const tTextRenderer&) = delete;
     tTextRenderer& operator=(const tTextRenderer&) = delete;
@@ -126,15 +123,19 @@ public:
     // One line centred at the top of the box: white glyphs on a black band as wide as the text.
     void Draw(SDL_Surface* surface, const SDL_Rect& box, const std::string& text)
     {
-        if (!m_pFace || text.empty())
+        if (text.empty())
+            return;
+        Wait();
+        const FT_Face face = m_Face.m_pFace;
+        if (!face)
             return;
         const std::vector<uint32_t> points = DecodeUTF8(text);
         int32_t width = 0;
         for (uint32_t point : points)
-            if (FT_Load_Char(m_pFace, point, FT_LOAD_DEFAULT) == 0)
-                width += static_cast<int32_t>(m_pFace->glyph->advance.x >> 6);
-        const int32_t lineHeight = static_cast<int32_t>(m_pFace->size->metrics.height >> 6);
-        const int32_t ascender = static_cast<int32_t>(m_pFace->size->metrics.ascender >> 6);
+            if (FT_Load_Char(face, point, FT_LOAD_DEFAULT) == 0)
+                width += static_cast<int32_t>(face->glyph->advance.x >> 6);
+        const int32_t lineHeight = static_cast<int32_t>(face->size->metrics.height >> 6);
+        const int32_t ascender = static_cast<int32_t>(face->size->metrics.ascender >> 6);
         const int32_t left = box.x + (box.w - width) / 2;
 
         SDL_Rect band = {left, box.y, width, lineHeight};
@@ -147,9 +148,9 @@ public:
         int32_t pen = left;
         for (uint32_t point : points)
         {
-            if (FT_Load_Char(m_pFace, point, FT_LOAD_RENDER) != 0)
+            if (FT_Load_Char(face, point, FT_LOAD_RENDER) != 0)
                 continue;
-            const FT_GlyphSlot glyph = m_pFace->glyph;
+            const FT_GlyphSlot glyph = face->glyph;
             const FT_Bitmap& bitmap = glyph->bitmap;
             for (uint32_t row = 0; row < bitmap.rows; ++row)
                 for (uint32_t column = 0; column < bitmap.width; ++column)
@@ -169,8 +170,31 @@ public:
     }
 
 private:
-    FT_Library m_pLibrary = nullptr;
-    FT_Face m_pFace = nullptr;
+    // On the lookup's thread: the library is its own until the face is handed over.
+    static tFace OpenFace()
+    {
+        tFace face;
+        if (FT_Init_FreeType(&face.m_pLibrary) != 0)
+            return tFace();
+        const std::string file = FindSansSerifFont();
+        if (!file.empty() && FT_New_Face(face.m_pLibrary, file.c_str(), 0, &face.m_pFace) != 0)
+            face.m_pFace = nullptr;
+        if (face.m_pFace && FT_Set_Pixel_Sizes(face.m_pFace, 0, kTextPixelSize) != 0)
+        {
+            FT_Done_Face(face.m_pFace);
+            face.m_pFace = nullptr;
+        }
+        return face;
+    }
+
+    void Wait()
+    {
+        if (m_Opening.valid())
+            m_Face = m_Opening.get();
+    }
+
+    std::future<tFace> m_Opening;
+    tFace m_Face;
 };
 
 namespace

@@ -44,6 +44,10 @@ std::condition_variable g_LoadArrived;
 std::set<std::thread::id> g_aLoadThreads;
 std::multiset<std::string> g_aLoadedNames;
 bool g_bFourThreadBarrier = false;
+// Raw loads of the cached type wait while it is up (within a bound): a start-up caught half way.
+bool g_bHoldRawLoads = false;
+std::condition_variable g_RawLoadsReleased;
+int g_iRawLoadsFinished = 0;
 
 class MXResourcePlugin_Core_Cached : public MXResource
 {
@@ -56,11 +60,18 @@ class MXResourcePlugin_Core_Cached : public MXResource
             g_aLoadThreads.insert(std::this_thread::get_id());
             g_aLoadedNames.insert(GetName());
             g_LoadArrived.notify_all();
+            g_RawLoadsReleased.wait_for(lock, std::chrono::seconds(20), [] { return !g_bHoldRawLoads; });
             if (g_bFourThreadBarrier)
                 g_LoadArrived.wait_for(lock, std::chrono::seconds(20),
                                        [] { return g_aLoadThreads.size() >= 4; });
         }
-        return MXResource::OnLoadPhase(context);
+        const int32_t result = MXResource::OnLoadPhase(context);
+        if (context->m_iPart == RESOURCE_PART_RAW && context->m_iPhase == PHASE_LOAD_INITIAL_OFFTHREAD)
+        {
+            std::lock_guard lock(g_LoadLock);
+            ++g_iRawLoadsFinished;
+        }
+        return result;
     }
 };
 MX_IMPLEMENT_TYPE(MXResourcePlugin_Core_Cached, MXResource)
@@ -740,6 +751,198 @@ TEST_F(RawCacheTest, InPacksTheShippedCacheCreatesItsResourcesAndIsTrusted)
     for (int32_t id = next; id >= 0 && MXPackFile::GetMountedCount() > 0; --id)
         MXPackFile::Unmount(id);
     EXPECT_EQ(MXPackFile::GetMountedCount(), 0);
+}
+
+// --- The start-up in two halves around the render device --------------------------------------------------
+
+namespace
+{
+// What a start-up leaves behind: each cached resource's raw state and value, the warnings (sorted: loader
+// threads finish in any order) and the cache file's entries (name, type and data: the stamps include the
+// files' change times, which differ from one writing of the files to the next).
+struct tStartupOutcome
+{
+    std::map<std::string, std::pair<int32_t, uint32_t>> m_Resources;
+    std::multiset<std::string> m_aWarnings;
+    std::vector<std::string> m_aCache;
+
+    bool operator==(const tStartupOutcome&) const = default;
+};
+
+void PrintTo(const tStartupOutcome& outcome, std::ostream* out)
+{
+    for (const auto& [name, loaded] : outcome.m_Resources)
+        *out << name << "=" << loaded.first << "/" << loaded.second << " ";
+    for (const std::string& warning : outcome.m_aWarnings)
+        *out << "\n  warning: " << warning;
+    *out << "\n  cache entries: " << outcome.m_aCache.size();
+}
+} // namespace
+
+TEST_F(RawCacheTest, StartedOnItsOwnThreadTheStartUpLoadsWhatInitializeLoadsAndWarnsTheSame)
+{
+    struct tCase
+    {
+        const char* m_szName;
+        std::function<void()> m_Prepare; // the files, before the system is made
+        bool m_bOrphan;                  // a resource made by code, without a raw file
+    };
+    const auto damagedCache = [this]
+    {
+        StartAndInitialize();
+        std::vector<uint8_t> bytes = RawCacheReadBytes(CacheFile());
+        bytes.back() ^= 0x40; // the end marker
+        WriteBytesTo(CacheFile(), bytes);
+        MoveCacheAhead();
+    };
+    const tCase cases[] = {
+        {"no cache yet", [] {}, false},
+        {"a current cache",
+         [this]
+         {
+             StartAndInitialize();
+             MoveCacheAhead();
+         },
+         false},
+        {"a damaged cache", damagedCache, false},
+        {"a resource without a raw file", [] {}, true},
+        {"no cache can be written", [this] { WriteFile("Data/tmp", "not a folder"); }, false},
+    };
+    for (const tCase& test : cases)
+    {
+        SCOPED_TRACE(test.m_szName);
+        tStartupOutcome outcomes[2];
+        for (int threaded = 0; threaded < 2; ++threaded)
+        {
+            m_pSystem.reset();
+            std::filesystem::remove_all(DataFolder());
+            std::filesystem::create_directories(DataFolder() + "/exe");
+            WriteItems(12);
+            test.m_Prepare();
+            {
+                std::lock_guard lock(g_LoadLock);
+                g_aLoadedNames.clear();
+                g_iRawLoadsFinished = 0;
+            }
+            MXResourceSystem_Impl& system = StartCached();
+            if (test.m_bOrphan)
+                system.GetResourceByName(tCached::GetInstance(), "orphan", true);
+            std::vector<std::pair<std::string, std::thread::id>> texts;
+            system.SetProgressTextHandler([&](const char* text)
+                                          { texts.emplace_back(text, std::this_thread::get_id()); });
+            MXResourceInitOptions options;
+            options.m_bLoadRawAndCritical = 1;
+            options.m_bLoadStatic = 1;
+            MXTestLogInterface log;
+            if (threaded)
+            {
+                {
+                    std::lock_guard lock(g_LoadLock);
+                    g_bHoldRawLoads = true;
+                }
+                system.StartInitialize(options);
+                // Back while the raw data is still on its way: a load arrives and none can finish.
+                {
+                    std::unique_lock lock(g_LoadLock);
+                    EXPECT_TRUE(g_LoadArrived.wait_for(lock, std::chrono::seconds(20),
+                                                       [] { return !g_aLoadedNames.empty(); }));
+                    EXPECT_EQ(g_iRawLoadsFinished, 0);
+                    g_bHoldRawLoads = false;
+                }
+                g_RawLoadsReleased.notify_all();
+                system.WaitForStartedInitialize();
+                // The raw data is in; the critical and static data waits for the device.
+                EXPECT_TRUE(system.IsInitializeStarted());
+                EXPECT_FALSE(system.IsInitialized());
+                system.FinishInitialize();
+                EXPECT_FALSE(system.IsInitializeStarted());
+                // The splash's texts come from this thread alone: none while the first half ran.
+                for (const auto& [text, thread] : texts)
+                {
+                    EXPECT_EQ(thread, std::this_thread::get_id()) << text;
+                    EXPECT_TRUE(text.rfind("Loading static", 0) == 0 ||
+                                text.rfind("Loading critical", 0) == 0)
+                        << text;
+                }
+            }
+            else
+            {
+                system.Initialize(options);
+            }
+            EXPECT_TRUE(system.IsInitialized());
+            EXPECT_FALSE(system.HasResourceUpdater());
+            tStartupOutcome& outcome = outcomes[threaded];
+            for (uint32_t i = 0; i < system.GetResourceCount(tCached::GetInstance()); ++i)
+            {
+                MXResource* resource = system.GetResourceByIndex(tCached::GetInstance(), i);
+                const auto* raw = static_cast<tRawCacheThing*>(resource->GetCommonRawData());
+                outcome.m_Resources[resource->GetName()] = {resource->GetPartState(RESOURCE_PART_RAW),
+                                                            raw ? raw->m_ulValue : 0xDEAD};
+            }
+            std::lock_guard lock(log.m_Lock);
+            for (const tLoggedMessage& message : log.m_aMessages)
+                if (message.m_ulLevel == MX_LOG_WARNING)
+                    outcome.m_aWarnings.insert(message.m_strText);
+            const tReadResult cache = ReadAll(RawCacheReadBytes(CacheFile()));
+            outcome.m_aCache.push_back(cache.m_bAccepted ? "whole" : "none");
+            for (const MXRawCacheEntry& entry : cache.m_aEntries)
+                outcome.m_aCache.push_back(
+                    entry.m_strTypeName + "/" + entry.m_strName + "/" +
+                    std::string(reinterpret_cast<const char*>(entry.m_pData.get()), entry.m_ulDataLength));
+        }
+        EXPECT_EQ(outcomes[1], outcomes[0]);
+        EXPECT_EQ(outcomes[0].m_Resources.size(), test.m_bOrphan ? 13u : 12u);
+    }
+}
+
+TEST_F(RawCacheTest, AFatalErrorOnTheStartUpThreadEndsTheProcessAsOnTheMainThread)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A shipped cache of another version cannot be regenerated: fatal, whichever thread reads it.
+    const auto shipOldCache = [this]
+    {
+        MXPackWriter writer;
+        std::string error;
+        writer.AddMember("raw/rawcache.dat",
+                         HandWrittenCache({{"alpha", "Testing_Cached", 5, RawArchive(7)}}, 2), error);
+        std::filesystem::create_directories(DataFolder());
+        writer.WriteFile(DataFolder() + "/game.pak", {}, error);
+    };
+    MXResourceInitOptions options;
+    options.m_bLoadRawAndCritical = 1;
+    EXPECT_DEATH(
+        {
+            shipOldCache();
+            StartCached().Initialize(options);
+        },
+        "Invalid cache version detected and regeneration is disabled");
+    EXPECT_DEATH(
+        {
+            shipOldCache();
+            MXResourceSystem_Impl& system = StartCached();
+            system.StartInitialize(options);
+            system.FinishInitialize();
+        },
+        "Invalid cache version detected and regeneration is disabled");
+
+    // Broken contracts of the two halves, on loose files again.
+    std::filesystem::remove(DataFolder() + "/game.pak");
+    EXPECT_DEATH(StartCached().FinishInitialize(), "finished without being begun");
+    EXPECT_DEATH(
+        {
+            MXResourceSystem_Impl& system = StartCached();
+            system.StartInitialize(options);
+            system.StartInitialize(options);
+        },
+        "begun twice");
+    EXPECT_DEATH(
+        {
+            int device = 0;
+            MXResourceInitOptions splash = options;
+            splash.m_pFullscreenSplashDevice = &device;
+            StartCached().StartInitialize(splash);
+        },
+        "cannot begin before the render device");
 }
 
 // --- The threads wait rather than spin ------------------------------------------------------------------

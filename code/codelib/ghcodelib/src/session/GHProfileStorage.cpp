@@ -245,7 +245,10 @@ void GHProfileStorage::WaitForProfileLoad()
             return;
         if (MXMessageInterface* messages = MXMessageInterface::GetInterface())
             messages->ProcessIncomingMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Woken by the storage's answer, which mostly comes within a millisecond; still a look every 10 ms
+        // for what only the messages bring.
+        std::unique_lock lock(m_Lock);
+        m_JobsDone.wait_for(lock, std::chrono::milliseconds(10), [this] { return !m_aEvents.empty(); });
     }
 }
 

@@ -1,12 +1,13 @@
 // The start-up threads of the raw-cache load: four loader threads that load cache entries from memory,
 // each through a loader of its own, and the resource updater that keeps stepping the resource system
 // while the main thread finishes the raw phase. None of them polls: each waits on a signal when it has
-// nothing to do.
+// nothing to do. Also the thread that runs the device-free half of the start-up for StartInitialize.
 #pragma once
 
 #include "Foundation/MXSemaphore.h"
 #include "Foundation/MXThread.h"
 #include "ResourceSystem/MXQueue_LockFree.h"
+#include "ResourceSystem/MXResourceSystemTypes.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -73,4 +74,20 @@ private:
     std::condition_variable m_Wake;
     bool m_bStop = false;
     bool m_bWoken = false;
+};
+
+// The first half of the resource system's start-up, for StartInitialize.
+class MXResourceStartupRun final : public MXThread::Runnable
+{
+public:
+    MXResourceStartupRun(MXResourceSystem_Impl* system, const MXResourceInitOptions& options)
+        : m_pSystem(system), m_Options(options)
+    {
+    }
+    void Run() override;
+    const MXResourceInitOptions& GetOptions() const { return m_Options; }
+
+private:
+    MXResourceSystem_Impl* m_pSystem;
+    MXResourceInitOptions m_Options;
 };

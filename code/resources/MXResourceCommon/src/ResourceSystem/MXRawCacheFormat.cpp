@@ -105,7 +105,9 @@ bool MXRawCacheReader::ReadEntry(MXRawCacheEntry& entry)
     // Checked before the buffer exists: a damaged length never becomes a huge allocation.
     if (entry.m_ulDataLength > Remaining())
         return !(m_bFailed = true);
-    entry.m_pData = std::make_unique<uint8_t[]>(entry.m_ulDataLength ? entry.m_ulDataLength : 1);
+    // Not zeroed first: the read fills it, and a short read fails the entry.
+    entry.m_pData =
+        std::make_unique_for_overwrite<uint8_t[]>(entry.m_ulDataLength ? entry.m_ulDataLength : 1);
     if (entry.m_ulDataLength && m_pStream->Read(entry.m_pData.get(), entry.m_ulDataLength) !=
                                     static_cast<int64_t>(entry.m_ulDataLength))
         return !(m_bFailed = true);

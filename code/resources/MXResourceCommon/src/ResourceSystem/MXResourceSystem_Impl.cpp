@@ -83,8 +83,7 @@ MXSplashScreen* MakeWindowSplash(const std::string& dataRoot)
 {
     // From packs the bitmap is a member, found by its path relative to the data folders.
     const std::string bitmap = AnyPackFileMounted() ? "res\\splash.bmp" : dataRoot + "res\\splash.bmp";
-    return MXCreateWindowSplash(bitmap.c_str(),
-                                (dataRoot + "res\\splash.ico").c_str());
+    return MXCreateWindowSplash(bitmap.c_str(), (dataRoot + "res\\splash.ico").c_str());
 }
 } // namespace
 
@@ -176,6 +175,9 @@ void MXResourceSystem_Impl::CloseSplashScreen()
 
 MXResourceSystem_Impl::~MXResourceSystem_Impl()
 {
+    // A start-up begun and never finished still uses the system.
+    if (m_pStartupThread)
+        m_pStartupThread->Join();
     StopResourceUpdater();
     m_pMainLoader.reset();
     for (MXResourceGroup* group : m_apGroups)

@@ -1,6 +1,7 @@
 // The resource system's start-up: the phases of Initialize and the waits between them.
 #include "Foundation/MXError.h"
 #include "MXLoadThread.h"
+#include "MemoryManager/MXMemoryManager.h"
 #include "Reflection/MXReflectionInterface.h"
 #include "ResourceSystem/MXResource.h"
 #include "ResourceSystem/MXResourceDescriptor.h"
@@ -28,6 +29,8 @@ bool IsStatic(const MXResource* resource)
 
 void MXResourceSystem_Impl::SendProgressText(const char* text)
 {
+    if (m_bProgressHeld.load(std::memory_order_acquire))
+        return;
     if (m_ProgressText)
         m_ProgressText(text);
     else if (m_pSplash)
@@ -103,13 +106,60 @@ void MXResourceSystem_Impl::Initialize(const MXResourceInitOptions& options)
         ShowSplashScreen();
     }
 
+    LoadWithoutDevice(options);
+    LoadWithDevice(options);
+}
+
+void MXResourceSystem_Impl::StartInitialize(const MXResourceInitOptions& options)
+{
+    // The start-up list is shown on the device's window, which does not exist yet.
+    if (options.m_pFullscreenSplashDevice)
+        MXFatal("A start-up with a fullscreen splash cannot begin before the render device");
+    if (m_pStartupRun)
+        MXFatal("The resource system's start-up was begun twice");
+    // Its first use sets the memory manager up, which must not race the caller's first use.
+    MXMemoryManager::GetInstance();
+    // The splash is the main thread's (its window and events): no text while the thread runs.
+    m_bProgressHeld.store(true, std::memory_order_release);
+    m_pStartupRun = std::make_unique<MXResourceStartupRun>(this, options);
+    m_pStartupThread = std::make_unique<MXThread>(-1, -1, "ResourceStartup");
+    m_pStartupThread->Start(m_pStartupRun.get());
+}
+
+void MXResourceSystem_Impl::WaitForStartedInitialize()
+{
+    if (!m_pStartupThread)
+        return;
+    m_pStartupThread->Join();
+    m_pStartupThread.reset();
+    m_bProgressHeld.store(false, std::memory_order_release);
+}
+
+void MXResourceSystem_Impl::FinishInitialize()
+{
+    if (!m_pStartupRun)
+        MXFatal("The resource system's start-up was finished without being begun");
+    WaitForStartedInitialize();
+    const std::unique_ptr<MXResourceStartupRun> run = std::move(m_pStartupRun);
+    LoadWithDevice(run->GetOptions());
+}
+
+void MXResourceStartupRun::Run()
+{
+    // It stands in for the main thread, which leaves the system alone meanwhile: its requests go to the
+    // main queue, as the main thread's would.
+    t_bOutsideMXThread = 1;
+    m_pSystem->LoadWithoutDevice(m_Options);
+}
+
+void MXResourceSystem_Impl::LoadWithoutDevice(const MXResourceInitOptions& options)
+{
     m_pAccessGuard = options.m_pAccessGuard;
     m_astrImportTypeList = options.m_astrImportTypeList;
     // A shipped game neither imports nor cooks.
     const bool import = options.m_bImport && !IsRunningFromPackFiles();
     const bool cook = options.m_bCook && !IsRunningFromPackFiles();
     SetCookingEnabled(cook);
-
     PopulateResourceTable(import);
     if (import)
         ImportListedTypes(true);
@@ -128,7 +178,13 @@ void MXResourceSystem_Impl::Initialize(const MXResourceInitOptions& options)
     if (cook)
         SaveAndCookAll(false, nullptr);
     if (options.m_bLoadRawAndCritical)
-        EnsureAllRawDataLoaded(true);
+        EnsureAllRawDataLoaded(false);
+}
+
+void MXResourceSystem_Impl::LoadWithDevice(const MXResourceInitOptions& options)
+{
+    if (options.m_bLoadRawAndCritical)
+        EnsureAllCriticalDataLoaded();
     if (options.m_bLoadStatic)
         EnsureAllStaticDataLoaded();
     CloseSplashScreen();
@@ -186,7 +242,6 @@ void MXResourceSystem_Impl::EnsureAllCriticalDataLoaded()
     WaitForQueuedLoads("Loading critical payload resources - %i entries remaining");
     MXLogInfo("Default", "Finished loading critical payload resources - %f seconds",
               StartupSecondsSince(start));
-
     SendProgressText("Loading critical cooked resources");
     for (MXResourceGroup* group : m_apGroups)
     {
@@ -222,7 +277,6 @@ void MXResourceSystem_Impl::EnsureAllStaticDataLoaded()
     WaitForQueuedLoads("Loading static payload resources - %i entries remaining");
     MXLogInfo("Default", "Finished loading static payload resources - %f seconds",
               StartupSecondsSince(start));
-
     SendProgressText("Loading static cooked resources");
     for (MXResourceGroup* group : m_apGroups)
     {

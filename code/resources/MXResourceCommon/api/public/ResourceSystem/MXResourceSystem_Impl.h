@@ -10,6 +10,7 @@
 
 #include "Foundation/MXCriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -23,6 +24,7 @@ class MXIOStream_MemoryDynamic;
 class MXLoadThread;
 class MXProjectConfig;
 class MXResourceLoader;
+class MXResourceStartupRun;
 class MXResourceUpdater;
 class MXThread;
 struct MXRawCacheFeed;
@@ -138,6 +140,19 @@ public:
     // on four loader threads when it can), then the critical and static phases. Main thread, once the
     // types are registered.
     void Initialize(const MXResourceInitOptions& options);
+    // Initialize in two halves, for a caller that makes the render device meanwhile. StartInitialize runs
+    // what needs no device (the resource table, import, cooking, the raw data) on a thread of its own and
+    // returns at once; until that thread is waited for nothing else may use the system, and no progress
+    // text is shown. WaitForStartedInitialize waits for it (nothing when none runs). FinishInitialize, on
+    // the main thread once the device and the renderer process exist (the shaders bind to its shader
+    // system), waits likewise and loads the critical and static data. The same data in the same order as
+    // Initialize; a fatal error on the thread ends the process as it would on the main thread. No start-up
+    // list (fullscreen splash).
+    void StartInitialize(const MXResourceInitOptions& options);
+    void WaitForStartedInitialize();
+    void FinishInitialize();
+    // Between StartInitialize and FinishInitialize.
+    bool IsInitializeStarted() const { return m_pStartupRun != nullptr; }
     void EnsureAllRawDataLoaded(bool alsoCritical);
     void EnsureAllCriticalDataLoaded();
     void EnsureAllStaticDataLoaded();
@@ -187,9 +202,17 @@ public:
     bool SaveResourceHelper_SaveToFile(int32_t part, MXResource* resource, const char* path);
 
 private:
+    friend class MXResourceStartupRun;
+
     // Start-up helpers.
     void SendProgressText(const char* text);
-    bool HasProgressTarget() const { return m_ProgressText || m_pSplash; }
+    bool HasProgressTarget() const
+    {
+        return (m_ProgressText || m_pSplash) && !m_bProgressHeld.load(std::memory_order_acquire);
+    }
+    // Initialize's halves: the first needs no render device, the second binds GPU objects.
+    void LoadWithoutDevice(const MXResourceInitOptions& options);
+    void LoadWithDevice(const MXResourceInitOptions& options);
     void RequestAllRawParts();
     // Calls Update until the loader is idle and the main queue empty; progress text takes the count.
     void WaitForQueuedLoads(const char* progressFormat);
@@ -246,7 +269,10 @@ private:
     std::vector<std::unique_ptr<MXLoadThread>> m_apLoaderRunnables;
     std::unique_ptr<MXThread> m_pUpdaterThread;
     std::unique_ptr<MXResourceUpdater> m_pUpdater;
-    std::mutex m_UpdaterLock; // guards m_pUpdater against RequestResourceLoad's wake-up
+    std::mutex m_UpdaterLock;                   // guards m_pUpdater against RequestResourceLoad's wake-up
+    std::unique_ptr<MXThread> m_pStartupThread; // StartInitialize's, until FinishInitialize
+    std::unique_ptr<MXResourceStartupRun> m_pStartupRun;
+    std::atomic<bool> m_bProgressHeld{false}; // while the start-up runs off the main thread
 
     MXSharedMemoryPtr<MXResourceSystem_RefImpl> m_SystemCell{kCellTypeKey, kCellGroupKey};
     std::unique_ptr<MXSharedMemoryPtr<MXProjectConfig>> m_pConfigCell;
