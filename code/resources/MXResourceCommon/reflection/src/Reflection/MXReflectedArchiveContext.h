@@ -394,8 +394,8 @@ private:
 
     // Reading.
     std::optional<MXStreamWindow> m_Window;
-    bool m_bReadScratch = false;
-    const uint8_t* m_pInput = nullptr; // the archive's bytes, m_uqInputSize of them
+    tReadScratch* m_pReadScratch = nullptr; // the pool's tables while a read holds them; returned at the end
+    const uint8_t* m_pInput = nullptr;      // the archive's bytes, m_uqInputSize of them
     uint64_t m_uqInputSize = 0;
     uint64_t m_uqEnd = 0; // archive bytes consumed, for the stream position afterwards
     int64_t m_iVersion = 0;

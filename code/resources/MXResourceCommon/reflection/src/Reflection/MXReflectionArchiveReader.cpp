@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace
 {
@@ -157,7 +159,6 @@ struct MXReflectedArchiveContext::tReadScratch
     std::vector<tReadEntry> m_ReadQueue;
     std::vector<tPatch> m_Patches;
     std::vector<uint32_t> m_aulHeapObjects;
-    bool m_bInUse = false;
 
     void Exchange(MXReflectedArchiveContext& context)
     {
@@ -170,32 +171,56 @@ struct MXReflectedArchiveContext::tReadScratch
 
 namespace
 {
-// The tables of one read, kept per thread between reads: reading neither depends on nor disturbs the
-// heap once the first read has sized them. A read inside a read (a post-load that clones) uses its own.
-thread_local MXReflectedArchiveContext::tReadScratch t_ReadScratch;
+// The tables of finished reads, kept for the next ones: reading neither depends on nor disturbs the heap
+// once the first reads have sized them. Each read in progress (a read inside a read too) holds its own.
+// Not kept per thread: a thread's first object with a destructor is registered under the dynamic loader's
+// lock, so a loader thread would wait for any shared object another thread is loading (the GL driver).
+struct tReadScratchPool
+{
+    std::mutex m_Lock;
+    std::vector<std::unique_ptr<MXReflectedArchiveContext::tReadScratch>> m_apFree;
+};
+
+tReadScratchPool& ReadScratchPool()
+{
+    // Never destroyed: a read may still end on a thread during the process's exit.
+    static auto* s_pPool = new tReadScratchPool;
+    return *s_pPool;
+}
 } // namespace
 
 void MXReflectedArchiveContext::AcquireReadScratch()
 {
-    if (t_ReadScratch.m_bInUse)
+    if (m_pReadScratch)
         return;
-    t_ReadScratch.m_bInUse = true;
-    t_ReadScratch.Exchange(*this);
-    m_bReadScratch = true;
+    tReadScratchPool& pool = ReadScratchPool();
+    {
+        std::lock_guard lock(pool.m_Lock);
+        if (!pool.m_apFree.empty())
+        {
+            m_pReadScratch = pool.m_apFree.back().release();
+            pool.m_apFree.pop_back();
+        }
+    }
+    if (!m_pReadScratch)
+        m_pReadScratch = new tReadScratch;
+    m_pReadScratch->Exchange(*this);
 }
 
 MXReflectedArchiveContext::~MXReflectedArchiveContext()
 {
     ReleaseWriteScratch();
     DestroyReadObjects(false);
-    if (m_bReadScratch)
+    if (m_pReadScratch)
     {
         m_Objects.clear();
         m_ReadQueue.clear();
         m_Patches.clear();
         m_aulHeapObjects.clear();
-        t_ReadScratch.Exchange(*this);
-        t_ReadScratch.m_bInUse = false;
+        m_pReadScratch->Exchange(*this);
+        tReadScratchPool& pool = ReadScratchPool();
+        std::lock_guard lock(pool.m_Lock);
+        pool.m_apFree.emplace_back(m_pReadScratch);
     }
 }
 
