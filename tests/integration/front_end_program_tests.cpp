@@ -15,6 +15,10 @@
 #include "Platform/MXPlatformServices.h"
 #include "Platform/MXPlatformUser.h"
 #include "RenderGL/MXRenderer_GL.h"
+#include "RenderGL/MXTexture.h"
+#include "Rendering/Handlers/MXRenderNodeHandler_DrawDebug.h"
+#include "Rendering/Handlers/MXRenderNodeHandlers_FullscreenQuad.h"
+#include "Rendering/MXRenderNode.h"
 #include "Rendering/MXRenderPipeline.h"
 #include "SDLInputScript.h"
 #include "SampleSession.h"
@@ -310,6 +314,41 @@ TEST_F(FrontEndTest, TheKeyboardAloneLeadsFromTheLogoToTheMissionWithTheChosenCl
     Frames(5);
     TapKey(SDL_SCANCODE_RETURN);
     ExpectMissionWithFocusedClass(focused);
+}
+
+// The logo's frames, from the first on, show no world: nothing is drawn for the resting world's particles
+// or for a debug drawing without records. The composite leaves out a particle buffer nothing was drawn
+// into, which its pass would lay over the scene without changing a pixel.
+TEST_F(FrontEndTest, TheLogoFramesDrawNoParticleCompositeAndNoEmptyDebugDrawing)
+{
+    MXRenderPipelineImpl* pipeline = Pipeline();
+    MXRenderNodeHandler_DrawFullscreenQuad* composite = nullptr;
+    MXRenderNodeHandler_DrawDebug* debug = nullptr;
+    for (MXRenderNodeImpl* node : pipeline->GetActiveNodes())
+    {
+        if (auto* quad = dynamic_cast<MXRenderNodeHandler_DrawFullscreenQuad*>(node->GetHandler()))
+            composite = quad;
+        if (auto* lines = dynamic_cast<MXRenderNodeHandler_DrawDebug*>(node->GetHandler()))
+            debug = lines;
+    }
+    ASSERT_TRUE(composite && debug);
+    ASSERT_NE(Top<GHGameState_BumperVideo>(), nullptr);
+    for (int frame = 1; frame <= 5; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        EXPECT_FALSE(pipeline->IsWorldShown());
+        EXPECT_EQ(composite->GetDrawCount(), 0u);
+        EXPECT_EQ(debug->GetDrawCount(), 0u);
+        EXPECT_FALSE(debug->HasVertexBuffers()) << "nothing made for a drawing without records";
+        Frames(1);
+    }
+    // Nothing read or wrote the particles' targets or the scene's colour: none has device storage yet.
+    for (const char* name : {"ParticleBuffer", "ParticleAccum", "SceneColor"})
+    {
+        auto* texture = static_cast<MXTexture*>(pipeline->FindRenderBufferTexture(name));
+        ASSERT_NE(texture, nullptr) << name;
+        EXPECT_FALSE(texture->HasDeviceStorage()) << name;
+    }
 }
 
 TEST_F(FrontEndTest, TheMouseAloneLeadsFromTheLogoToTheMission)

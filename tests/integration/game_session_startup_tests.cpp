@@ -321,21 +321,17 @@ TEST_F(GameSessionStartupTest, TheLogosFramesMakeNoStorageForTheWorldsTargets)
         { return static_cast<MXTexture*>(pipeline->FindRenderBufferTexture(name)); };
         for (const char* world :
              {"GBuffer_Albedo", "GBuffer_Normal", "GBuffer_Material", "GBuffer_Depth", "LightBuffer",
-              "ShadowMask", "SSAO", "SSAOScratch", "FocusedColor", "ShadowAtlas", "MaterialTable"})
+              "ShadowMask", "SSAO", "SSAOScratch", "FocusedColor", "ShadowAtlas", "MaterialTable",
+              "ParticleBuffer", "ParticleAccum", "SceneColor"})
         {
             MXTexture* texture = find(world);
             ASSERT_NE(texture, nullptr) << world;
             EXPECT_FALSE(texture->HasDeviceStorage()) << world;
         }
+        // Made for the picture's size, still waiting for a world to draw.
         MXTexture* scene = find("SceneColor");
-        ASSERT_NE(scene, nullptr);
-        ASSERT_TRUE(scene->HasDeviceStorage()) << "the logo is drawn into the scene's colour";
-        GLint drawnWidth = 0;
-        GLint drawnHeight = 0;
-        glGetTextureLevelParameteriv(scene->GetResource(), 0, GL_TEXTURE_WIDTH, &drawnWidth);
-        glGetTextureLevelParameteriv(scene->GetResource(), 0, GL_TEXTURE_HEIGHT, &drawnHeight);
-        EXPECT_EQ(drawnWidth, static_cast<GLint>(width));
-        EXPECT_EQ(drawnHeight, static_cast<GLint>(height));
+        EXPECT_EQ(scene->GetWidth(), width);
+        EXPECT_EQ(scene->GetHeight(), height);
     };
     {
         SCOPED_TRACE("the first frame");

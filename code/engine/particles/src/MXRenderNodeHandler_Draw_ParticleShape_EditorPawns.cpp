@@ -719,6 +719,10 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::OnTask_Update(MXRenderI
 void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::BindTarget(MXRenderInterface* pInterface,
                                                                     eTarget eTargetKind)
 {
+    if (eTargetKind == TARGET_ACCUM)
+        m_eAccumContent = CONTENT_DRAWN;
+    else if (eTargetKind == TARGET_OUTPUT)
+        m_eOutputContent = CONTENT_DRAWN;
     if (m_eCurrentTarget == eTargetKind)
         return;
     m_eCurrentTarget = eTargetKind;
@@ -728,6 +732,17 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::BindTarget(MXRenderInte
     pInterface->ResetRenderTargets();
     pInterface->SetRenderTarget(0, target, false);
     pInterface->SetDepthBuffer(m_pDepth, true);
+}
+
+void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::ClearTarget(MXRenderInterface* pInterface,
+                                                                     eTarget eTargetKind)
+{
+    eContent& content = eTargetKind == TARGET_ACCUM ? m_eAccumContent : m_eOutputContent;
+    if (content == CONTENT_CLEAR)
+        return;
+    BindTarget(pInterface, eTargetKind);
+    pInterface->Clear(1, kParticleClearNothing, 1.0f, 0);
+    content = CONTENT_CLEAR;
 }
 
 void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::DrawCall(MXRenderInterface* pInterface,
@@ -857,11 +872,9 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::OnTask_GenerateCommandB
     pInterface->ResetRenderTargets();
     pInterface->SetDepthBuffer(m_pDepth, true);
     m_eCurrentTarget = TARGET_NONE;
+    // A frame that drew nothing into a target leaves it for the next without another clear.
     for (eTarget target : {TARGET_ACCUM, TARGET_OUTPUT})
-    {
-        BindTarget(pInterface, target);
-        pInterface->Clear(1, kParticleClearNothing, 1.0f, 0);
-    }
+        ClearTarget(pInterface, target);
     const MXVector4 frameColor = pInterface->GetFrameColor();
     pInterface->SetWorldMatrix(kParticleIdentity);
     pInterface->BindConstantBuffers();
@@ -880,4 +893,23 @@ void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::OnTask_GenerateCommandB
         pInterface->Clear(1, kClearDistortion, 1.0f, 0);
         DrawCalls(pInterface, kPassDistortion);
     }
+}
+
+void MXRenderNodeHandler_Draw_ParticleShape_EditorPawns::OnTask_Rest(MXRenderInterface* pInterface)
+{
+    // No particles while the world rests: the output says so, and the passes that lay it over an image
+    // leave it out. Particles of an earlier frame are cleared once; a target never drawn into is left
+    // alone, so a front end that never shows a world makes no storage for it.
+    m_ulDrawCount = 0;
+    tPinTexture* output = m_pInput->m_pParticleOutputBuffer;
+    if (!output || !m_pOutput)
+        return;
+    if (m_eOutputContent == CONTENT_DRAWN)
+    {
+        m_eCurrentTarget = TARGET_NONE;
+        pInterface->ResetRenderTargets();
+        ClearTarget(pInterface, TARGET_OUTPUT);
+    }
+    output->m_bBlank = true;
+    output->m_bBounded = false;
 }

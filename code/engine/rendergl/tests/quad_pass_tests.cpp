@@ -378,6 +378,30 @@ TEST_F(QuadPassTest, QuadAndCopyDrawTheirTexturesIntoTheTarget)
     EXPECT_EQ(PixelAt(Pixels(), 8, 3, 3), (tPixel{0, 0, 255, 255})) << "texture 3 bound to its named slot";
 }
 
+// A blank texture over a target its pass keeps under transparent black is left out, with the pass really
+// drawn: the default one while the node's own is still loading. Drawn, it would change nothing.
+TEST_F(QuadPassTest, ABlankTextureIsLeftOutWhenThePassDrawnWouldKeepTheTarget)
+{
+    tLoadedTexture nothing({0, 0, 0, 0});
+    tPinTexture source;
+    source.m_pTexture = &nothing.m_Raw;
+    MXCompiledShaderPass_Ref loading; // no resource: never bound
+    MXRenderNodeHandler_DrawFullscreenQuad_Input input;
+    input.m_pTexture = &source;
+    input.m_pShader = &loading;
+    MXRefPtr<MXRenderNodeHandler_DrawFullscreenQuad> quad(new MXRenderNodeHandler_DrawFullscreenQuad);
+    for (const bool blank : {false, true})
+    {
+        SCOPED_TRACE(blank ? "marked blank" : "not marked");
+        source.m_bBlank = blank;
+        input.m_pRenderTarget = ImageTarget(8, 8);
+        quad->Setup(&input, nullptr, nullptr, m_pInterface.get(), nullptr);
+        quad->OnTask_GenerateCommandBuffer(m_pInterface.get());
+        EXPECT_EQ(quad->GetDrawCount(), blank ? 0u : 1u);
+        EXPECT_EQ(PixelAt(Pixels(), 8, 3, 3), kImage);
+    }
+}
+
 // The composition quads hand their textures to their own draw: another node drawing with the same pass
 // samples its own texture, not one a composition drew with earlier (which may be gone by then).
 TEST_F(QuadPassTest, CompositionQuadsLeaveNoTexturesInTheSharedPass)

@@ -299,6 +299,12 @@ void MXRenderInterface::SetHiddenRows(float fTopShare, float fBottomShare, float
     m_fHiddenAspect = valid ? fAspect : 0.0f;
 }
 
+MXCompiledShaderPass* MXRenderInterface::DefaultQuadPass()
+{
+    MXShaderSystemImpl* shaders = MXShaderSystemImpl::Get();
+    return shaders ? shaders->FindShaderPass("MXInterface_Default") : nullptr;
+}
+
 void MXRenderInterface::DrawScreenQuad(MXTextureSource* pTexture, MXCompiledShaderPass* pPass,
                                        const uint8_t aucColor[4], const MXVector2& vTopLeft,
                                        const MXVector2& vBottomRight, const MXVector2& vUVTopLeft,
@@ -307,10 +313,7 @@ void MXRenderInterface::DrawScreenQuad(MXTextureSource* pTexture, MXCompiledShad
                                        uint32_t ulSlotCount)
 {
     if (!pPass)
-    {
-        MXShaderSystemImpl* shaders = MXShaderSystemImpl::Get();
-        pPass = shaders ? shaders->FindShaderPass("MXInterface_Default") : nullptr;
-    }
+        pPass = DefaultQuadPass();
     if (!pPass || !m_pQuadVertices)
         return;
     SetShaderPass(pPass);

@@ -41,7 +41,10 @@ void MXRenderNodeHandler_DrawFullscreenQuad::OnTask_GenerateCommandBuffer(MXRend
     // Still loading: the texture is drawn with the default pass this frame.
     MXCompiledShaderPass* pass = m_pInput->m_pShader ? RequestPass(m_pInput->m_pShader) : nullptr;
     tPinTexture* pin = m_pInput->m_pTexture;
-    if (pass && pin && pin->m_bBlank && KeepsTargetUnderNothing(pass->m_Blend))
+    // The test is of the pass really drawn: building the default one for a blank texture would cost the
+    // first frame a program and a draw that change nothing.
+    const MXCompiledShaderPass* drawn = pass ? pass : MXRenderInterface::DefaultQuadPass();
+    if (drawn && pin && pin->m_bBlank && KeepsTargetUnderNothing(drawn->m_Blend))
         return;
     pInterface->ResetRenderTargets();
     pInterface->SetDepthBuffer(m_pDepthStencil, false);

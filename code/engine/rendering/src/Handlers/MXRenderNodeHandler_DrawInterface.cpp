@@ -435,6 +435,11 @@ void MXRenderNodeHandler_DrawInterface::OnTask_GenerateCommandBuffer(MXRenderInt
     pInterface->ResetRenderTargets();
     pInterface->SetRenderTarget(0, m_pTarget, false);
     pInterface->SetDepthBuffer(m_pDepth, true);
+    // Text vertices are made in clip space: the camera a pass before this one left must not move them.
+    const MXMatrix4x4 identity;
+    pInterface->SetWorldMatrix(identity);
+    pInterface->SetViewMatrix(identity);
+    pInterface->SetProjectionMatrix(identity);
     const float width = static_cast<float>(m_pTarget->GetWidth());
     const float height = static_cast<float>(m_pTarget->GetHeight());
     if (MXInterfaceVideoFrames* videos = MXInterfaceVideoFrames::Get())

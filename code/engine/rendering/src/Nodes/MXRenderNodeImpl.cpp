@@ -103,6 +103,12 @@ void MXRenderNodeImpl::GenerateCommandBuffer(MXRenderInterface* pInterface)
         m_pHandler->OnTask_GenerateCommandBuffer(pInterface);
 }
 
+void MXRenderNodeImpl::Rest(MXRenderInterface* pInterface)
+{
+    if (m_pHandler)
+        m_pHandler->OnTask_Rest(pInterface);
+}
+
 void MXRenderNodeImpl::Update(MXRenderInterface* pInterface)
 {
     if (m_pHandler)

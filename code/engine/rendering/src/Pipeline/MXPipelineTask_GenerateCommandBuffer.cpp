@@ -126,7 +126,10 @@ void MXPipelineTask_GenerateCommandBuffer::GeneratePipeline(MXRenderPipelineImpl
     for (MXRenderNodeImpl* node : nodes)
     {
         if (!worldShown && node->DrawsTheWorld())
+        {
+            node->Rest(immediate);
             continue;
+        }
         immediate->BeginGPUMarker(node->GetNodeType());
         immediate->ResetState();
         node->GenerateCommandBuffer(immediate);

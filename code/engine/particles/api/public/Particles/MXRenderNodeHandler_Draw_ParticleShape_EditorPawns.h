@@ -41,6 +41,7 @@ class MXRenderNodeHandler_Draw_ParticleShape_EditorPawns final
     bool DrawsTheWorld() const override { return true; }
 
 public:
+    void OnTask_Rest(MXRenderInterface* pInterface) override;
     static constexpr uint32_t kShaderCount = 9;
     static constexpr uint32_t kGoopShader = 4;
     static constexpr uint32_t kMaxVertices = 0x8000;
@@ -190,7 +191,10 @@ private:
     void CreateBuffers(MXRenderInterface* pInterface);
     void CreateLayerConstants(MXRenderInterface* pInterface, tGroupBinding& binding,
                               const MXProjectData_Core_Raw_ParticleLayer& layer);
+    // Binds the target to be drawn into.
     void BindTarget(MXRenderInterface* pInterface, eTarget eTargetKind);
+    // Clears the accumulation or output target unless it holds only its clear already.
+    void ClearTarget(MXRenderInterface* pInterface, eTarget eTargetKind);
     // True when anything was drawn.
     bool DrawCalls(MXRenderInterface* pInterface, uint32_t ulPassMask);
     void DrawCall(MXRenderInterface* pInterface, const tDrawCall& call, uint32_t ulPassMask);
@@ -229,6 +233,16 @@ private:
     uint32_t m_ulVertexCount = 0;
     uint32_t m_ulDrawCount = 0;
     eTarget m_eCurrentTarget = TARGET_NONE;
+    // What this handler left in its accumulation and output targets. Untouched ones are cleared before the
+    // first draw; while the world rests, only an output that still holds particles needs its clear.
+    enum eContent : uint8_t
+    {
+        CONTENT_UNTOUCHED,
+        CONTENT_CLEAR,
+        CONTENT_DRAWN,
+    };
+    eContent m_eAccumContent = CONTENT_UNTOUCHED;
+    eContent m_eOutputContent = CONTENT_UNTOUCHED;
     std::unordered_map<const MXProjectData_Core_Raw_ParticleData*, std::unique_ptr<tSystemRenderData>>
         m_mapSystemRenderData;
     std::unordered_map<std::string, MXVector4> m_mapGlobalParameters;

@@ -159,7 +159,8 @@ class MXProjectData_Core_RenderNodePinData_Texture
     void* m_pSwapChainSlot = nullptr;
     // Its writer passed its input through untouched: readers take this texture instead of the buffer.
     void* m_pStandIn = nullptr;
-    // The buffer holds only its clear to transparent black: a pass adding it over a target is skipped.
+    // Nothing was drawn into the buffer since its clear to transparent black (or since it was made): a pass
+    // adding it over a target is skipped.
     bool m_bBlank = false;
     // Beyond this rectangle (left, top, right, bottom pixels, row 0 on top) the buffer holds only its clear:
     // a pass adding it over a target of its size may leave the rest out.

@@ -302,6 +302,8 @@ public:
     // bKeepPassTextures, each pixel texture slot i of the pass samples ppSlotTextures[i] when given for this
     // draw, else the slot's own texture, else pTexture; nothing is written into the pass, which other draws
     // share. Nothing is drawn without a pass and without "MXInterface_Default".
+    // The pass a screen quad without its own pass is drawn with; null while the shader system lacks it.
+    static MXCompiledShaderPass* DefaultQuadPass();
     void DrawScreenQuad(MXTextureSource* pTexture, MXCompiledShaderPass* pPass, const uint8_t aucColor[4],
                         const MXVector2& vTopLeft, const MXVector2& vBottomRight, const MXVector2& vUVTopLeft,
                         const MXVector2& vUVBottomRight, bool bKeepPassTextures, float fRotation,

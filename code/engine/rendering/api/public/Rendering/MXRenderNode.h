@@ -64,6 +64,8 @@ public:
 
     MXRenderNodeHandler* GetHandler() const { return m_pHandler; }
     bool DrawsTheWorld() const;
+    // A frame in which a pass that draws the world rests.
+    void Rest(MXRenderInterface* pInterface);
     void AddDependency(MXRenderNode* pNode) { m_apDependencies.push_back(pNode); }
 
 private:

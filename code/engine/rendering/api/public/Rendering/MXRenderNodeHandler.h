@@ -42,6 +42,9 @@ class MXRenderNodeHandler : public MXTypedObject
     virtual bool HasCommandBuffer() = 0;
     // True for the passes that draw the world (or prepare its drawing): with no world shown they rest.
     virtual bool DrawsTheWorld() const { return false; }
+    // In place of OnTask_GenerateCommandBuffer while such a pass rests: whatever its outputs tell the
+    // passes after it must still hold.
+    virtual void OnTask_Rest(MXRenderInterface* /*pInterface*/) {}
 };
 
 // The output type of handlers that have none.

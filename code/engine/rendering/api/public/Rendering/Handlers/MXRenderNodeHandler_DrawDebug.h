@@ -32,6 +32,8 @@ class MXRenderNodeHandler_DrawDebug final
     // What the last frame drew.
     uint32_t GetDrawCount() const { return m_ulDrawCount; }
     uint32_t GetFontTriangles() const { return m_ulFontTriangles; }
+    // Made by the first frame with anything to draw.
+    bool HasVertexBuffers() const { return m_pPrimitiveBuffer != nullptr; }
 
 private:
     MXTextureSource* m_pTarget = nullptr;
